@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/core/exception.h"
 #include "platform/core/guid.h"
 #include "platform/core/interface.h"
+#include "platform/core/large_block_allocator.h"
 #include "platform/core/stream.h"
 
 using namespace kuv;
@@ -83,3 +87,22 @@ TEST(Stream, FileStreamRaisesWithTheName) {
     EXPECT_NE(e.Message().find("/nonexistent/dir/x"), std::string::npos);
   }
 }
+
+namespace kuv {
+namespace {
+
+// Large blocks start zeroed on a 2 MB boundary and keep their contents as a
+// vector grows through the small and the large sizes.
+TEST(LargeBlockAllocator, LargeVectorsGrowKeepingTheirValues) {
+  TLargeVector<uint64_t> values;
+  for (uint64_t i = 0; i < (kLargeBlockBytes / sizeof(uint64_t)) * 3; ++i) values.push_back(i * 7);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(values.data()) % (2 << 20), 0u);
+  for (size_t i = 0; i < values.size(); i += 4093) ASSERT_EQ(values[i], i * 7);
+  void* block = AllocateLargeBlock(kLargeBlockBytes + 1);
+  const auto* bytes = static_cast<const uint8_t*>(block);
+  EXPECT_EQ(*std::max_element(bytes, bytes + kLargeBlockBytes + 1), 0);
+  FreeLargeBlock(block, kLargeBlockBytes + 1);
+}
+
+}  // namespace
+}  // namespace kuv

@@ -4,42 +4,42 @@
 
 namespace kuv {
 
+namespace {
+// The slot is chosen by the hash's low bits; the slot keeps its high bits.
+uint32_t HighBits(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
+}  // namespace
+
 uint32_t TGroupKeyTable::Find(std::string_view key, bool& added) {
   uint64_t hash = std::hash<std::string_view>{}(key);
   size_t mask = slots_.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    uint32_t entry = slots_[slot];
-    if (entry == 0) {
+    TSlot entry = slots_[slot];
+    if (entry.Id == 0) {
       uint32_t id = Count();
       keys_.append(key);
       starts_.push_back(keys_.size());
-      hashes_.push_back(hash);
-      slots_[slot] = id + 1;
+      slots_[slot] = {id + 1, HighBits(hash)};
       added = true;
       // At most half the slots taken keeps the probes short.
       if (Count() * 2 > slots_.size()) Grow();
       return id;
     }
-    if (hashes_[entry - 1] == hash && Key(entry - 1) == key) {
+    if (entry.Hash == HighBits(hash) && Key(entry.Id - 1) == key) {
       added = false;
-      return entry - 1;
+      return entry.Id - 1;
     }
   }
 }
 
-void TGroupKeyTable::Reserve(size_t count, size_t keyBytes) {
-  keys_.reserve(count * keyBytes);
-  hashes_.reserve(count);
-  starts_.reserve(count + 1);
-}
-
 void TGroupKeyTable::Grow() {
-  slots_.assign(slots_.size() * 2, 0);
+  slots_.assign(slots_.size() * 2, TSlot{0, 0});
   size_t mask = slots_.size() - 1;
+  // Hashing the keys again reads them in order, one block after the other.
   for (uint32_t id = 0; id < Count(); ++id) {
-    size_t slot = hashes_[id] & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = id + 1;
+    uint64_t hash = std::hash<std::string_view>{}(Key(id));
+    size_t slot = hash & mask;
+    while (slots_[slot].Id != 0) slot = (slot + 1) & mask;
+    slots_[slot] = {id + 1, HighBits(hash)};
   }
 }
 

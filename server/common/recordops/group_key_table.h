@@ -1,12 +1,13 @@
 #pragma once
 // TGroupKeyTable: gives each distinct byte string (a group's key) a dense id,
-// in order of first sight. Open addressing over one array of slots; the keys
-// live one after the other in one block, so a million groups cost no
-// allocation per group.
+// in order of first sight. Open addressing over one array of slots, each
+// holding an id and its key's hash, so that a probe reads a key only when
+// the hashes agree; the keys live one after the other in one block, so a
+// million groups cost no allocation per group.
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/core/large_block_allocator.h"
 
 namespace kuv {
 
@@ -17,18 +18,23 @@ class TGroupKeyTable {
   std::string_view Key(uint32_t id) const {
     return std::string_view(keys_.data() + starts_[id], starts_[id + 1] - starts_[id]);
   }
+  // Ask the memory early for where the key of id lies, then for the key.
+  void PrefetchStart(uint32_t id) const { __builtin_prefetch(&starts_[id]); }
+  void PrefetchKey(uint32_t id) const { __builtin_prefetch(keys_.data() + starts_[id]); }
   uint32_t Count() const { return static_cast<uint32_t>(starts_.size() - 1); }
-  // Room for up to count keys of about keyBytes each without moving.
-  void Reserve(size_t count, size_t keyBytes);
 
  private:
+  struct TSlot {
+    // id + 1, 0 for an empty slot.
+    uint32_t Id;
+    uint32_t Hash;
+  };
   void Grow();
 
-  // id + 1 per slot, 0 for an empty one; the slot count is a power of two.
-  std::vector<uint32_t> slots_ = std::vector<uint32_t>(64, 0);
-  std::vector<uint64_t> hashes_;
-  std::string keys_;
-  std::vector<size_t> starts_ = {0};
+  // The slot count is a power of two.
+  TLargeVector<TSlot> slots_ = TLargeVector<TSlot>(64, TSlot{0, 0});
+  TLargeString keys_;
+  TLargeVector<size_t> starts_ = TLargeVector<size_t>(1, 0);
 };
 
 }  // namespace kuv

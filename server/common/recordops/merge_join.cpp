@@ -1,10 +1,14 @@
 #include "server/common/recordops/merge_join.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <span>
 
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/field_type.h"
+#include "server/common/recordops/number_order.h"
+#include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/variant_comparers.h"
 #include "server/common/recordset/recordset.h"
 
@@ -31,8 +35,6 @@ class TMergeJoin {
   void Run(const std::vector<std::string>& keys, bool untilBothEnd);
 
  private:
-  // A side's records in key order: their keys and the values the columns
-  // take from them, read in one pass in index order.
   // The first key of a record beside its number, in key order: most
   // comparisons are settled here, in one block of memory.
   struct TEntry {
@@ -40,41 +42,52 @@ class TMergeJoin {
     uint32_t Record;
     uint8_t Null;
   };
-  // Keys and values lie flat, record after record; Order holds the records
-  // in key order and At is the position in it. A column whose field is laid
-  // out as the target's keeps its stored bytes (empty when null), copied as
-  // they are; any other keeps its value.
+  // A side's records as read in one pass in index order: their keys and the
+  // values the columns take from them. Order holds the records in key order
+  // and At is the position in it. A column whose field is laid out as the
+  // target's keeps its stored bytes, copied as they are; any other keeps its
+  // value.
   struct TSide {
+    static constexpr uint32_t kNoBytes = UINT32_MAX;
     size_t KeyCount = 0;
     size_t ValueCount = 0;
     // Not kept when the first key alone decides (one numeric key).
     std::vector<Variant> Keys;
     // The keys as doubles, where the key compares as a number and is not null.
-    std::vector<double> Numbers;
+    TLargeVector<double> Numbers;
     std::vector<bool> Raw;
-    // Per record and column, where its stored bytes end in Bytes; once
-    // sorted, the records lie in key order (Order's), so the join reads
-    // them in one pass.
-    std::vector<size_t> Ends;
-    std::string Bytes;
+    // Per record, its raw columns one after the other, each as a uint32
+    // length (kNoBytes when null) and the bytes; RowStarts has where each
+    // record's begin. Read in index order, then laid out in key order.
+    TLargeString Rows;
+    TLargeVector<size_t> RowStarts;
+    std::string_view Row(size_t i) const {
+      size_t end = i + 1 < RowStarts.size() ? RowStarts[i + 1] : Rows.size();
+      return std::string_view(Rows.data() + RowStarts[i], end - RowStarts[i]);
+    }
     // Per record and column; only kept when a column is not raw.
     std::vector<Variant> Values;
-    std::vector<TEntry> Order;
+    TLargeVector<TEntry> Order;
     size_t At = 0;
     bool AtEnd() const { return At >= Order.size(); }
-    size_t Slot(size_t column) const { return At * ValueCount + column; }
-    const Variant& Value(size_t column) const { return Values[Slot(column)]; }
-    std::string_view Stored(size_t column) const {
-      size_t slot = Slot(column);
-      size_t start = slot == 0 ? 0 : Ends[slot - 1];
-      return std::string_view(Bytes).substr(start, Ends[slot] - start);
+    uint32_t Record() const { return Order[At].Record; }
+    const Variant& Value(size_t column) const { return Values[Record() * ValueCount + column]; }
+    // The current record's raw column; null when the column is null.
+    std::optional<std::string_view> Stored(size_t column) const {
+      const char* at = Rows.data() + RowStarts[At];
+      for (size_t c = 0;; ++c) {
+        uint32_t length;
+        std::memcpy(&length, at, sizeof length);
+        at += sizeof length;
+        if (c == column) return length == kNoBytes ? std::nullopt : std::optional(std::string_view(at, length));
+        if (length != kNoBytes) at += length;
+      }
     }
   };
   void ReadSide(int32_t side, const std::vector<std::string>& keys);
-  void ReadValues(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& fields);
+  static void ReadValues(TSide& read, TRecordReader& reader, const std::vector<int32_t>& fields);
   void SortSide(TSide& read);
-  // Lays the values out in the order of Order.
-  static void PutValuesInOrder(TSide& read);
+  static void PutRowsInOrder(TSide& read);
   // Two records' keys, of sides a and b, by the comparers.
   int32_t Compare(const TSide& a, uint32_t recordA, const TSide& b, uint32_t recordB) const;
   // By the entries' first keys when they are numbers, then by Compare.
@@ -199,33 +212,47 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
     read.Raw.push_back(!from || (!IsLongKind(layout.Kind) && from->Kind == layout.Kind && from->Letter == layout.Letter &&
                                  from->FixedSize == layout.FixedSize && from->StorageSize == layout.StorageSize));
   }
-  auto count = static_cast<size_t>(source.RecordCount());
+  source.First();
+  std::vector<int32_t> needed = keyFields;
+  needed.insert(needed.end(), fields.begin(), fields.end());
+  TRecordReader reader(source, needed);
+  auto count = static_cast<uint32_t>(source.RecordCount());
   if (!first_decides_) read.Keys.reserve(count * read.KeyCount);
   read.Numbers.reserve(count * read.KeyCount);
   read.Order.reserve(count);
-  for (source.First(); !source.Eof(); source.Next()) {
-    auto record = static_cast<uint32_t>(read.Order.size());
+  read.RowStarts.reserve(count);
+  size_t rowBytes = 0;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    rowBytes += sizeof(uint32_t) + (read.Raw[i] && fields[i] >= 0 ? source.FieldLayout(fields[i]).StorageSize : 0);
+  }
+  read.Rows.reserve(count * rowBytes);
+  for (uint32_t record = 0; record < count; ++record) {
+    reader.Read(static_cast<int32_t>(record));
     bool firstNull = true;
     for (size_t k = 0; k < keyFields.size(); ++k) {
-      Variant key = source.GetValueByIndex(keyFields[k]);
-      bool null = key.IsEmpty() || key.IsNull();
+      bool null = reader.IsNull(keyFields[k]);
       if (k == 0) firstNull = null;
-      read.Numbers.push_back(numeric_[k] && !null ? key.ToDouble() : 0.0);
-      if (!first_decides_) read.Keys.push_back(std::move(key));
+      read.Numbers.push_back(numeric_[k] && !null ? reader.Number(keyFields[k]) : 0.0);
+      if (!first_decides_) read.Keys.push_back(reader.Value(keyFields[k]));
     }
     read.Order.push_back({by_number_ ? read.Numbers[record * read.KeyCount] : 0.0, record, static_cast<uint8_t>(firstNull)});
-    ReadValues(read, source, fields);
+    ReadValues(read, reader, fields);
   }
   SortSide(read);
+  PutRowsInOrder(read);
 }
 
-void TMergeJoin::ReadValues(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& fields) {
+void TMergeJoin::ReadValues(TSide& read, TRecordReader& reader, const std::vector<int32_t>& fields) {
   bool anyValue = std::find(read.Raw.begin(), read.Raw.end(), false) != read.Raw.end();
+  read.RowStarts.push_back(read.Rows.size());
   for (size_t i = 0; i < fields.size(); ++i) {
     int32_t field = fields[i];
-    if (read.Raw[i] && field >= 0 && !source.IsNull(field)) read.Bytes += source.FieldData(field);
-    read.Ends.push_back(read.Bytes.size());
-    if (anyValue) read.Values.push_back(read.Raw[i] || field < 0 ? Variant() : source.GetValueByIndex(field));
+    bool stored = read.Raw[i] && field >= 0 && !reader.IsNull(field);
+    std::string_view bytes = stored ? std::string_view(reader.Stored(field)) : std::string_view();
+    uint32_t length = stored ? static_cast<uint32_t>(bytes.size()) : TSide::kNoBytes;
+    read.Rows.append(reinterpret_cast<const char*>(&length), sizeof length);
+    read.Rows.append(bytes);
+    if (anyValue) read.Values.push_back(read.Raw[i] || field < 0 ? Variant() : reader.Value(field));
   }
 }
 
@@ -237,31 +264,42 @@ int32_t TMergeJoin::CompareEntries(const TSide& a, const TEntry& x, const TSide&
 }
 
 void TMergeJoin::SortSide(TSide& read) {
-  // Stable: records of one key keep their order.
-  std::stable_sort(read.Order.begin(), read.Order.end(),
-                   [&](const TEntry& x, const TEntry& y) { return CompareEntries(read, x, read, y) < 0; });
-  PutValuesInOrder(read);
+  if (!first_decides_) {
+    // Stable: records of one key keep their order.
+    std::stable_sort(read.Order.begin(), read.Order.end(),
+                     [&](const TEntry& x, const TEntry& y) { return CompareEntries(read, x, read, y) < 0; });
+    return;
+  }
+  TLargeVector<TNumberKey> keys(read.Order.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const TEntry& entry = read.Order[i];
+    keys[i] = {entry.Null ? kNullNumberBits : NumberOrderBits(entry.First), entry.Record};
+  }
+  SortNumberKeys(keys);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    uint32_t record = keys[i].Id;
+    read.Order[i] = {read.Numbers[record], record, static_cast<uint8_t>(keys[i].Bits == kNullNumberBits)};
+  }
 }
 
-void TMergeJoin::PutValuesInOrder(TSide& read) {
-  std::string bytes;
-  bytes.reserve(read.Bytes.size());
-  std::vector<size_t> ends;
-  ends.reserve(read.Ends.size());
-  std::vector<Variant> values;
-  values.reserve(read.Values.size());
-  for (const TEntry& entry : read.Order) {
-    for (size_t column = 0; column < read.ValueCount; ++column) {
-      size_t slot = entry.Record * read.ValueCount + column;
-      size_t start = slot == 0 ? 0 : read.Ends[slot - 1];
-      bytes.append(read.Bytes, start, read.Ends[slot] - start);
-      ends.push_back(bytes.size());
-      if (!read.Values.empty()) values.push_back(std::move(read.Values[slot]));
-    }
+void TMergeJoin::PutRowsInOrder(TSide& read) {
+  TLargeString rows;
+  rows.reserve(read.Rows.size());
+  TLargeVector<size_t> starts;
+  starts.reserve(read.RowStarts.size());
+  // The rows are taken in a random order: their starts and bytes are asked
+  // for a few rows ahead, so that the waits for memory overlap.
+  constexpr size_t kAhead = 8;
+  size_t count = read.Order.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 2 * kAhead < count) __builtin_prefetch(&read.RowStarts[read.Order[i + 2 * kAhead].Record]);
+    if (i + kAhead < count) __builtin_prefetch(read.Rows.data() + read.RowStarts[read.Order[i + kAhead].Record]);
+    starts.push_back(rows.size());
+    std::string_view row = read.Row(read.Order[i].Record);
+    rows.append(row);
   }
-  read.Bytes = std::move(bytes);
-  read.Ends = std::move(ends);
-  read.Values = std::move(values);
+  read.Rows = std::move(rows);
+  read.RowStarts = std::move(starts);
 }
 
 void TMergeJoin::Write(bool joined, int32_t side) {
@@ -275,7 +313,8 @@ void TMergeJoin::Write(bool joined, int32_t side) {
     if (!present) {
       if (target_.FieldLayout(field).Letter == kTypeNumber) WriteValue(field, Variant(0));
     } else if (read.Raw[i]) {
-      target_.SetFieldRaw(field, read.Stored(i));
+      std::optional<std::string_view> bytes = read.Stored(i);
+      if (bytes) target_.SetFieldRaw(field, *bytes);
     } else {
       WriteValue(field, read.Value(i));
     }

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "platform/values/number_format.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/recordops/fix_rec_sort.h"
 #include "server/common/recordops/group_columns.h"
 #include "server/common/recordops/group_key_table.h"
+#include "server/common/recordops/number_order.h"
 #include "server/common/recordops/pivot_map.h"
+#include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/recordset_ops.h"
 #include "server/common/recordops/recordset_sort.h"
 #include "server/common/recordops/saved_data.h"
@@ -20,29 +23,6 @@ namespace kuv {
 namespace {
 constexpr uint16_t kArrayFieldSize = 8190;
 const char kLevelField[] = "_LEVEL";
-
-// A null field's stored bytes are empty.
-const std::string& Stored(TkuvRecordset& recordset, int32_t field) {
-  static const std::string kNone;
-  const std::string& bytes = recordset.FieldData(field);
-  return recordset.IsNull(field) ? kNone : bytes;
-}
-
-double NumberOf(TkuvRecordset& recordset, int32_t field) {
-  const std::string& bytes = recordset.FieldData(field);
-  TValueKind kind = recordset.FieldLayout(field).Kind;
-  if (kind == TValueKind::Integer && bytes.size() >= 4) {
-    int32_t value;
-    std::memcpy(&value, bytes.data(), sizeof value);
-    return value;
-  }
-  if ((kind == TValueKind::Float || kind == TValueKind::Money) && bytes.size() >= 8) {
-    double value;
-    std::memcpy(&value, bytes.data(), sizeof value);
-    return value;
-  }
-  return recordset.DataToVariant(bytes, field).ToDouble();
-}
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\" "; }
 
@@ -115,12 +95,27 @@ class TGrouping {
   void HashScan();
   bool CanHash() const { return columns_.PivotCount == 0 && !options_.LevelRows && !options_.CopyDetails; }
   void GroupKeyOf(std::string& key);
-  // Exchanges the column maps' running values with the group's.
-  void SwapState(size_t group);
+  // A reader over the fields the grouping reads.
+  std::unique_ptr<TRecordReader> NewReader(bool scan);
+  // One numeric key that the recordset's own comparison orders: the groups
+  // are put in order by a radix sort of their keys.
+  bool OrdersByNumber() const;
+  // The running value, count and text of an aggregate column.
+  struct TRunning {
+    double& Value;
+    int32_t& Count;
+    std::string& Text;
+  };
   void SelectCell(const std::string& rowKey, const TPivotItem& item);
+  // Adds the record's values to the maps' running values (and their cells).
   void Accumulate();
-  void AccumulateText(TGroupFieldMap& map);
-  void AccumulateNumber(TGroupFieldMap& map);
+  // Adds the record's values to the group's running values.
+  void AccumulateGroup(size_t group);
+  void AccumulateColumn(TGroupFieldMap& map, TRunning running);
+  void AccumulateText(TGroupFieldMap& map, TRunning running);
+  void AccumulateNumber(TGroupFieldMap& map, TRunning running);
+  // The group's running values into the maps, for FinishGroup.
+  void TakeGroup(size_t group);
   void FinishGroup(int32_t changed);
   void WriteColumn(TGroupFieldMap& map, bool write);
   void WriteLevels(int32_t changed);
@@ -132,17 +127,19 @@ class TGrouping {
   const TGroupOptions& options_;
   TGroupColumns columns_;
   std::unique_ptr<TkuvRecordset> result_;
+  std::unique_ptr<TRecordReader> reader_;
   std::unique_ptr<TPivotMap> pivots_;
   const TPivotList* list_ = nullptr;
   std::string row_key_;
   TPivotItem item_;
-  // HashScan: per group and aggregate column, its running state.
-  struct TAggregateState {
-    double Value = 0;
-    int32_t Count = 0;
-    std::string Text;
-  };
-  std::vector<TAggregateState> states_;
+  // HashScan: per group and aggregate column, its running value and count,
+  // and its text when some aggregate is of a text.
+  TLargeVector<double> values_;
+  TLargeVector<int32_t> counts_;
+  std::vector<std::string> texts_;
+  bool text_aggregates_ = false;
+  // The running text of number columns, which none of them touches.
+  std::string no_text_;
   std::vector<size_t> aggregates_;
   int32_t cell_ = -1;
   int32_t level_field_ = -1;
@@ -153,13 +150,13 @@ void TGrouping::CollectPivot(std::string& rowKey, TPivotItem& item) {
   for (size_t i = 0; i < columns_.PivotRowFields.size(); ++i) {
     if (i > 0) rowKey += '\t';
     int32_t field = source_.FieldIndex(columns_.PivotRowFields[i]);
-    if (field >= 0) rowKey += Stored(source_, field);
+    if (field >= 0) rowKey += reader_->Stored(field);
   }
   item.assign(static_cast<size_t>(columns_.PivotCount), std::string());
   for (const TGroupFieldMap& map : columns_.Maps) {
     if (map.Kind != gkPivot || map.Source < 0) continue;
     std::string& bytes = item[static_cast<size_t>(map.PivotPosition)];
-    bytes = Stored(source_, map.Source);
+    bytes = reader_->Stored(map.Source);
     if (!bytes.empty()) bytes.resize(static_cast<size_t>(source_.FieldLayout(map.Source).StorageSize), '\0');
   }
 }
@@ -177,8 +174,9 @@ void TGrouping::BuildPivotMap() {
     fields[static_cast<size_t>(map.PivotPosition)] = {comparer, layout.StorageSize, map.Descending};
   }
   pivots_ = std::make_unique<TPivotMap>(std::move(fields));
+  reader_ = NewReader(true);
   for (int32_t i = 0; i < source_.RecordCount(); ++i) {
-    source_.GoTo(i);
+    reader_->Read(i);
     CollectPivot(row_key_, item_);
     pivots_->Add(row_key_, item_);
   }
@@ -285,8 +283,8 @@ void TGrouping::SelectCell(const std::string& rowKey, const TPivotItem& item) {
   }
 }
 
-void TGrouping::AccumulateText(TGroupFieldMap& map) {
-  const std::string& value = Stored(source_, map.Source);
+void TGrouping::AccumulateText(TGroupFieldMap& map, TRunning running) {
+  const std::string& value = reader_->Stored(map.Source);
   std::string* cellText = cell_ >= 0 ? &map.CellTexts[cell_] : nullptr;
   int32_t* cellCount = cell_ >= 0 ? &map.CellCounts[cell_] : nullptr;
   bool isNull = value.empty();
@@ -296,24 +294,24 @@ void TGrouping::AccumulateText(TGroupFieldMap& map) {
       if (isNull) return;
       bool min = map.Kind == gkMin;
       auto better = [&](const std::string& held) { return (min && held.empty()) || (min ? value < held : value > held); };
-      if (better(map.Text)) map.Text = value;
+      if (better(running.Text)) running.Text = value;
       if (cellText && better(*cellText)) *cellText = value;
       if (cellCount) ++*cellCount;
-      ++map.Count;
+      ++running.Count;
       return;
     }
     case gkFirst:
     case gkLast:
-      if (map.Kind == gkLast || map.Count == 0) map.Text = value;
+      if (map.Kind == gkLast || running.Count == 0) running.Text = value;
       if (cellText && (map.Kind == gkLast || *cellCount == 0)) *cellText = value;
       if (cellCount) ++*cellCount;
-      ++map.Count;
+      ++running.Count;
       return;
     case gkNullDup:
       if (isNull) return;
-      if (map.Text != value) {
-        map.Text = value;
-        ++map.Count;
+      if (running.Text != value) {
+        running.Text = value;
+        ++running.Count;
       }
       if (cellText && *cellText != value) {
         *cellText = value;
@@ -324,34 +322,34 @@ void TGrouping::AccumulateText(TGroupFieldMap& map) {
   }
 }
 
-void TGrouping::AccumulateNumber(TGroupFieldMap& map) {
-  if (source_.IsNull(map.Source)) return;
-  double value = NumberOf(source_, map.Source);
+void TGrouping::AccumulateNumber(TGroupFieldMap& map, TRunning running) {
+  if (reader_->IsNull(map.Source)) return;
+  double value = reader_->Number(map.Source);
   double* cell = cell_ >= 0 ? &map.Cells[cell_] : nullptr;
   int32_t* cellCount = cell_ >= 0 ? &map.CellCounts[cell_] : nullptr;
   switch (map.Kind) {
     case gkSum:
     case gkAvg:
-      map.Value += value;
+      running.Value += value;
       if (cell) *cell += value;
       break;
     case gkMin:
     case gkMax: {
       bool min = map.Kind == gkMin;
       auto better = [&](double held) { return min ? value < held : value > held; };
-      if (map.Count == 0 || better(map.Value)) map.Value = value;
+      if (running.Count == 0 || better(running.Value)) running.Value = value;
       if (cell && (*cellCount == 0 || better(*cell))) *cell = value;
       break;
     }
     case gkFirst:
     case gkLast:
-      if (map.Kind == gkLast || map.Count == 0) map.Value = value;
+      if (map.Kind == gkLast || running.Count == 0) running.Value = value;
       if (cell && (map.Kind == gkLast || *cellCount == 0)) *cell = value;
       break;
     case gkNullDup:
-      if (FloatToStr(map.Value) != FloatToStr(value)) {
-        map.Value = value;
-        ++map.Count;
+      if (FloatToStr(running.Value) != FloatToStr(value)) {
+        running.Value = value;
+        ++running.Count;
       }
       if (cell && FloatToStr(*cell) != FloatToStr(value)) {
         *cell = value;
@@ -360,23 +358,43 @@ void TGrouping::AccumulateNumber(TGroupFieldMap& map) {
       return;
     default: return;
   }
-  ++map.Count;
+  ++running.Count;
   if (cellCount) ++*cellCount;
+}
+
+void TGrouping::AccumulateColumn(TGroupFieldMap& map, TRunning running) {
+  if (map.Kind == gkCount) {
+    // Every value that is not null counts, in the group and in its cell.
+    if (reader_->IsNull(map.Source)) return;
+    running.Value = ++running.Count;
+    if (cell_ >= 0) ++map.CellCounts[cell_];
+  } else if (map.IsText) {
+    AccumulateText(map, running);
+  } else {
+    AccumulateNumber(map, running);
+  }
 }
 
 void TGrouping::Accumulate() {
   for (TGroupFieldMap& map : columns_.Maps) {
-    if (!map.IsAggregate() || map.Source < 0) continue;
-    if (map.Kind == gkCount) {
-      // Every value that is not null counts, in the group and in its cell.
-      if (source_.IsNull(map.Source)) continue;
-      map.Value = ++map.Count;
-      if (cell_ >= 0) ++map.CellCounts[cell_];
-    } else if (map.IsText) {
-      AccumulateText(map);
-    } else {
-      AccumulateNumber(map);
-    }
+    if (map.IsAggregate() && map.Source >= 0) AccumulateColumn(map, {map.Value, map.Count, map.Text});
+  }
+}
+
+void TGrouping::AccumulateGroup(size_t group) {
+  for (size_t a = 0; a < aggregates_.size(); ++a) {
+    size_t slot = group * aggregates_.size() + a;
+    AccumulateColumn(columns_.Maps[aggregates_[a]], {values_[slot], counts_[slot], text_aggregates_ ? texts_[slot] : no_text_});
+  }
+}
+
+void TGrouping::TakeGroup(size_t group) {
+  for (size_t a = 0; a < aggregates_.size(); ++a) {
+    size_t slot = group * aggregates_.size() + a;
+    TGroupFieldMap& map = columns_.Maps[aggregates_[a]];
+    map.Value = values_[slot];
+    map.Count = counts_[slot];
+    if (text_aggregates_) map.Text = std::move(texts_[slot]);
   }
 }
 
@@ -391,7 +409,7 @@ void TGrouping::WriteColumn(TGroupFieldMap& map, bool write) {
   auto setText = [&](const std::string& bytes) {
     if (write && map.Output >= 0) out.SetFieldRaw(map.Output, bytes);
   };
-  auto takeRecordText = [&]() { map.Text = map.Source < 0 ? std::string() : Stored(source_, map.Source); };
+  auto takeRecordText = [&]() { map.Text = map.Source < 0 ? std::string() : reader_->Stored(map.Source); };
   if (map.IsKey()) {
     setText(map.Text);
     takeRecordText();
@@ -479,21 +497,31 @@ void TGrouping::FinishGroup(int32_t changed) {
   WriteLevels(changed);
 }
 
+std::unique_ptr<TRecordReader> TGrouping::NewReader(bool scan) {
+  std::vector<int32_t> fields;
+  for (const TGroupFieldMap& map : columns_.Maps) fields.push_back(map.Source);
+  for (const std::string& name : columns_.PivotRowFields) fields.push_back(source_.FieldIndex(name));
+  return std::make_unique<TRecordReader>(source_, fields, scan);
+}
+
 void TGrouping::Scan() {
   int32_t count = source_.RecordCount();
-  source_.GoTo(0);
+  // The records are read in the sorted order: through the current record,
+  // which reads them where they lie.
+  reader_ = NewReader(false);
+  reader_->Read(0);
   for (TGroupFieldMap& map : columns_.Maps) {
-    if (map.IsKey()) map.Text = Stored(source_, map.Source);
+    if (map.IsKey()) map.Text = reader_->Stored(map.Source);
   }
   std::string rowKey;
   TPivotItem item;
   for (int32_t current = 0; current <= count; ++current) {
-    source_.GoTo(current);
+    reader_->Read(current);
     bool finished = current == count && count > 0;
     int32_t changed = -1;
     for (size_t i = 0; current < count && current > 0 && i < columns_.Maps.size(); ++i) {
       const TGroupFieldMap& map = columns_.Maps[i];
-      if (!map.IsKey() || Stored(source_, map.Source) == map.Text) continue;
+      if (!map.IsKey() || reader_->Stored(map.Source) == map.Text) continue;
       finished = true;
       if (changed < 0) changed = static_cast<int32_t>(i);
     }
@@ -512,66 +540,87 @@ void TGrouping::GroupKeyOf(std::string& key) {
   key.clear();
   for (const TGroupFieldMap& map : columns_.Maps) {
     if (!map.IsKey()) continue;
-    const std::string& bytes = Stored(source_, map.Source);
+    const std::string& bytes = reader_->Stored(map.Source);
     auto length = static_cast<uint32_t>(bytes.size());
     key.append(reinterpret_cast<const char*>(&length), sizeof length);
     key.append(bytes);
   }
 }
 
-void TGrouping::SwapState(size_t group) {
-  for (size_t a = 0; a < aggregates_.size(); ++a) {
-    TGroupFieldMap& map = columns_.Maps[aggregates_[a]];
-    TAggregateState& state = states_[group * aggregates_.size() + a];
-    std::swap(map.Value, state.Value);
-    std::swap(map.Count, state.Count);
-    map.Text.swap(state.Text);
-  }
+bool TGrouping::OrdersByNumber() const {
+  if (columns_.SortNames.size() != 1 || typeid(source_) != typeid(TkuvRecordset)) return false;
+  int32_t field = source_.FieldIndex(columns_.SortNames[0]);
+  TValueKind kind = field < 0 ? TValueKind::Raw : source_.FieldLayout(field).Kind;
+  return kind == TValueKind::Integer || kind == TValueKind::Float || kind == TValueKind::Money;
 }
 
 void TGrouping::HashScan() {
   for (size_t i = 0; i < columns_.Maps.size(); ++i) {
-    if (columns_.Maps[i].IsAggregate() && columns_.Maps[i].Source >= 0) aggregates_.push_back(i);
+    const TGroupFieldMap& map = columns_.Maps[i];
+    if (!map.IsAggregate() || map.Source < 0) continue;
+    aggregates_.push_back(i);
+    text_aggregates_ = text_aggregates_ || map.IsText;
   }
   std::vector<TSortFieldDesc> descs = SortFieldDescs(source_, columns_.SortNames);
   int32_t keySize = SortKeySize(descs);
+  bool byNumber = OrdersByNumber();
+  int32_t numberField = byNumber ? descs[0].Field : -1;
   int32_t count = source_.RecordCount();
-  // Room for a group per record: memory is only taken as groups come.
-  states_.reserve(static_cast<size_t>(count) * aggregates_.size());
+  reader_ = NewReader(true);
   std::string key;
   TGroupKeyTable groups;
-  GroupKeyOf(key);
-  groups.Reserve(static_cast<size_t>(count), key.size());
-  // Each group's sort key, with its id in the place of the index entry.
+  // Each group's sort key, with its id in the place of the index entry, or
+  // its number's order bits beside its id.
   std::string sortKeys;
-  sortKeys.reserve(static_cast<size_t>(count) * static_cast<size_t>(keySize));
+  TLargeVector<TNumberKey> numberKeys;
   std::vector<uint8_t> sortKey(static_cast<size_t>(keySize));
   for (int32_t current = 0; current < count; ++current) {
-    source_.GoTo(current);
+    reader_->Read(current);
     GroupKeyOf(key);
     bool added = false;
     uint64_t group = groups.Find(key, added);
     if (added) {
-      states_.resize(states_.size() + aggregates_.size());
-      FillSortKey(source_, descs, sortKey.data());
-      std::memcpy(sortKey.data(), &group, sizeof group);
-      sortKeys.append(reinterpret_cast<const char*>(sortKey.data()), sortKey.size());
+      values_.resize(values_.size() + aggregates_.size());
+      counts_.resize(counts_.size() + aggregates_.size());
+      if (text_aggregates_) texts_.resize(texts_.size() + aggregates_.size());
+      if (byNumber) {
+        uint64_t bits = reader_->IsNull(numberField) ? kNullNumberBits : NumberOrderBits(reader_->Number(numberField));
+        numberKeys.push_back({bits, static_cast<uint32_t>(group)});
+      } else {
+        FillSortKey(*reader_, descs, sortKey.data());
+        std::memcpy(sortKey.data(), &group, sizeof group);
+        sortKeys.append(reinterpret_cast<const char*>(sortKey.data()), sortKey.size());
+      }
     }
-    SwapState(group);
-    Accumulate();
-    SwapState(group);
+    AccumulateGroup(group);
   }
   std::unique_ptr<TStream> sorted;
-  {
+  if (byNumber) {
+    SortNumberKeys(numberKeys);
+  } else {
     TSortDescsScope scope(std::move(descs));
     TMemoryStream keys(std::move(sortKeys));
     TFixRecSort(keySize).Sort(keys, sorted, &source_, VirtualCompareKeys);
   }
-  source_.GoTo(count);
+  reader_->Read(count);
+  // The groups are taken in key order, so their keys and values lie anywhere
+  // in memory: those of a few groups ahead are asked for early.
+  constexpr uint32_t kAhead = 8;
   for (uint32_t i = 0; i < groups.Count(); ++i) {
-    uint64_t group;
-    sorted->ReadBuffer(sortKey.data(), keySize);
-    std::memcpy(&group, sortKey.data(), sizeof group);
+    uint64_t group = 0;
+    if (byNumber) {
+      if (i + 2 * kAhead < groups.Count()) groups.PrefetchStart(numberKeys[i + 2 * kAhead].Id);
+      if (i + kAhead < groups.Count()) {
+        uint32_t ahead = numberKeys[i + kAhead].Id;
+        groups.PrefetchKey(ahead);
+        __builtin_prefetch(&values_[ahead * aggregates_.size()]);
+        __builtin_prefetch(&counts_[ahead * aggregates_.size()]);
+      }
+      group = numberKeys[i].Id;
+    } else {
+      sorted->ReadBuffer(sortKey.data(), keySize);
+      std::memcpy(&group, sortKey.data(), sizeof group);
+    }
     std::string_view packed = groups.Key(static_cast<uint32_t>(group));
     size_t at = 0;
     for (TGroupFieldMap& map : columns_.Maps) {
@@ -581,7 +630,7 @@ void TGrouping::HashScan() {
       map.Text.assign(packed.substr(at + sizeof length, length));
       at += sizeof length + length;
     }
-    SwapState(group);
+    TakeGroup(group);
     FinishGroup(-1);
   }
 }

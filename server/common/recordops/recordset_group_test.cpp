@@ -250,5 +250,39 @@ TEST(RecordsetGroup, HashedAndSortedGroupingAgreeOnRandomData) {
   }
 }
 
+// One numeric key puts the groups in the order of the numbers (a null
+// first), the fractions and negative numbers in their places; a descendant
+// recordset's own comparison still decides its order.
+TEST(RecordsetGroup, OneNumericKeyGivesGroupsInNumberOrder) {
+  auto rows = Table({{"K", 'N', 8, 2}, {"V", 'N', 8}},
+                    {{3.0, 1}, {-1.5, 2}, {Variant(), 3}, {0.0, 4}, {2.25, 5}, {-1.5, 6}, {-20.0, 7}, {Variant(), 8}});
+  auto grouped = GroupOf(*rows, {"K", "SUM(V) as S"});
+  EXPECT_EQ(Column(*grouped, "K"), (Texts{"-", "-20", "-1.5", "0", "2.25", "3"}));
+  EXPECT_EQ(Column(*grouped, "S"), (Texts{"11", "7", "8", "4", "5", "1"}));
+
+  class TReversed : public TkuvRecordset {
+   public:
+    int32_t CompareKeys(const uint8_t* a, const uint8_t* b) override { return -TkuvRecordset::CompareKeys(a, b); }
+  } reversed;
+  reversed.SetFieldDefs(test::MakeSchema({{"K", 'N', 8}}));
+  for (int k : {2, -4, 7, 2}) reversed.AppendValues(std::vector<Variant>{k});
+  EXPECT_EQ(Column(*GroupOf(reversed, {"K"}), "K"), (Texts{"7", "2", "-4"}));
+}
+
+// A calculated key is computed for each record while grouping.
+TEST(RecordsetGroup, CalculatedKeysAreComputed) {
+  auto defs = test::MakeSchema({{"A", 'N', 8}, {"K", 'N', 8}});
+  defs->GetItem(1).Expression = "A * 2";
+  auto rows = std::make_unique<TkuvRecordset>();
+  rows->SetFieldDefs(std::move(defs));
+  for (int a : {3, 1, 3, 2}) rows->AppendValues(std::vector<Variant>{a, Variant()});
+  TGroupOptions options;
+  options.Columns = {"K", "COUNT(A) as C"};
+  options.DropExpressions = true;
+  auto grouped = Group(*rows, options);
+  EXPECT_EQ(Column(*grouped, "K"), (Texts{"2", "4", "6"}));
+  EXPECT_EQ(Column(*grouped, "C"), (Texts{"1", "1", "2"}));
+}
+
 }  // namespace
 }  // namespace kuv

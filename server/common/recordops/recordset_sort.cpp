@@ -4,6 +4,7 @@
 
 #include "server/common/recordops/fix_rec_sort.h"
 #include "server/common/recordops/index_streams.h"
+#include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/recordset_index.h"
 #include "server/common/recordops/recordset_ops.h"
 #include "server/common/recordops/sort_record.h"
@@ -34,9 +35,12 @@ std::unique_ptr<TkuvStream> BuildKeys(TkuvRecordset& recordset, const std::vecto
   std::vector<uint8_t> key(static_cast<size_t>(keySize));
   int32_t current = recordset.Current();
   TIndexEntryReader entries(recordset.Index());
+  std::vector<int32_t> fields;
+  for (const TSortFieldDesc& desc : descs) fields.push_back(desc.Field);
+  TRecordReader record(recordset, fields);
   for (int32_t i = 0; i < count; ++i) {
-    recordset.GoTo(i);
-    FillSortKey(recordset, descs, key.data());
+    record.Read(i);
+    FillSortKey(record, descs, key.data());
     std::copy_n(entries.Entry(i), kSortKeyEntryBytes, key.data());
     keys->WriteBuffer(key.data(), keySize);
   }

@@ -5,6 +5,7 @@
 
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/field_type.h"
+#include "server/common/recordops/record_reader.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv {
@@ -101,11 +102,11 @@ int32_t SortKeySize(const std::vector<TSortFieldDesc>& descs) {
   return descs.empty() ? kSortKeyEntryBytes : descs.back().Offset + descs.back().Size;
 }
 
-void FillSortKey(TkuvRecordset& recordset, const std::vector<TSortFieldDesc>& descs, uint8_t* key) {
+void FillSortKey(TRecordReader& record, const std::vector<TSortFieldDesc>& descs, uint8_t* key) {
   std::memset(key + kSortKeyEntryBytes, 0, static_cast<size_t>(SortKeySize(descs) - kSortKeyEntryBytes));
   for (const TSortFieldDesc& desc : descs) {
-    const std::string& bytes = recordset.FieldData(desc.Field);
-    if (recordset.IsNull(desc.Field)) {
+    const std::string& bytes = record.Stored(desc.Field);
+    if (record.IsNull(desc.Field)) {
       key[desc.Offset - 1] = 1;
       continue;
     }

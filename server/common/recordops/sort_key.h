@@ -19,6 +19,7 @@
 namespace kuv {
 
 class TkuvRecordset;
+class TRecordReader;
 
 inline constexpr int32_t kSortKeyEntryBytes = 8;
 
@@ -50,9 +51,9 @@ struct TSortFieldDesc {
 std::vector<TSortFieldDesc> SortFieldDescs(TkuvRecordset& recordset, const std::vector<std::string>& names);
 // Bytes of a key over the descriptors.
 int32_t SortKeySize(const std::vector<TSortFieldDesc>& descs);
-// Writes the sort fields of the current record after the key's entry (the
-// key is zeroed first); calculated fields are computed on the way.
-void FillSortKey(TkuvRecordset& recordset, const std::vector<TSortFieldDesc>& descs, uint8_t* key);
+// Writes the sort fields of the record just read after the key's entry (the
+// key is zeroed first).
+void FillSortKey(TRecordReader& record, const std::vector<TSortFieldDesc>& descs, uint8_t* key);
 
 // Field by field over the descriptors; a null sorts first with nullsFirst,
 // else last; the direction reverses only the comparer's result.

@@ -1,0 +1,48 @@
+#pragma once
+// TLargeBlockAllocator: an allocator for the large working arrays of bulk
+// operations (sort keys, rows gathered for a join, group states). Blocks of
+// kLargeBlockBytes and more are mapped on their own, aligned to 2 MB and
+// marked for huge pages, so that filling a block of hundreds of megabytes
+// takes a page fault per 2 MB instead of one per 4 KB (faults dominate the
+// cost of fresh memory on virtual machines). Smaller blocks come from the
+// ordinary heap.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kuv {
+
+inline constexpr size_t kLargeBlockBytes = size_t{4} << 20;
+
+// A zero-filled block of at least bytes; raises std::bad_alloc.
+void* AllocateLargeBlock(size_t bytes);
+void FreeLargeBlock(void* block, size_t bytes);
+
+template <class T>
+class TLargeBlockAllocator {
+ public:
+  using value_type = T;
+  TLargeBlockAllocator() = default;
+  template <class U>
+  TLargeBlockAllocator(const TLargeBlockAllocator<U>&) {}
+
+  T* allocate(size_t n) {
+    if (n * sizeof(T) < kLargeBlockBytes) return std::allocator<T>().allocate(n);
+    return static_cast<T*>(AllocateLargeBlock(n * sizeof(T)));
+  }
+  void deallocate(T* block, size_t n) {
+    if (n * sizeof(T) < kLargeBlockBytes) std::allocator<T>().deallocate(block, n);
+    else FreeLargeBlock(block, n * sizeof(T));
+  }
+  template <class U>
+  bool operator==(const TLargeBlockAllocator<U>&) const {
+    return true;
+  }
+};
+
+template <class T>
+using TLargeVector = std::vector<T, TLargeBlockAllocator<T>>;
+using TLargeString = std::basic_string<char, std::char_traits<char>, TLargeBlockAllocator<char>>;
+
+}  // namespace kuv

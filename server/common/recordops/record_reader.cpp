@@ -1,0 +1,67 @@
+#include "server/common/recordops/record_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "server/common/recordset/recordset.h"
+
+namespace kuv {
+
+namespace {
+const std::string kNoBytes;
+}  // namespace
+
+TRecordReader::TRecordReader(TkuvRecordset& recordset, const std::vector<int32_t>& fields, bool scan)
+    : recordset_(recordset) {
+  // A record being appended is posted first, as moving to a record would.
+  if (recordset.Appending()) recordset.PostPending();
+  if (!scan) return;
+  int32_t last = -1;
+  for (int32_t field : fields) {
+    if (field < 0) continue;
+    const TFieldLayout& layout = recordset.FieldLayout(field);
+    if (IsLongKind(layout.Kind) || !recordset.FieldDef(field).Expression.empty()) return;
+    last = std::max(last, field);
+  }
+  scanner_ = std::make_unique<TRecordScanner>(recordset, last + 1);
+  nulls_.Values.resize(static_cast<size_t>(last + 1));
+  nulls_.NullBits.SetSize(last + 1);
+  nulls_.NullBits.SetAll(true);
+}
+
+void TRecordReader::Read(int32_t position) {
+  if (!scanner_) recordset_.GoTo(position);
+  else if (position >= recordset_.RecordCount()) buffer_ = &nulls_;
+  else buffer_ = &scanner_->Read(position);
+}
+
+bool TRecordReader::IsNull(int32_t field) { return buffer_ ? buffer_->NullBits.GetBit(field) : recordset_.IsNull(field); }
+
+const std::string& TRecordReader::Stored(int32_t field) {
+  if (IsNull(field)) return kNoBytes;
+  return buffer_ ? buffer_->Values[static_cast<size_t>(field)] : recordset_.FieldData(field);
+}
+
+double TRecordReader::Number(int32_t field) {
+  const std::string& bytes = Stored(field);
+  TValueKind kind = recordset_.FieldLayout(field).Kind;
+  if (kind == TValueKind::Integer && bytes.size() >= 4) {
+    int32_t value;
+    std::memcpy(&value, bytes.data(), sizeof value);
+    return value;
+  }
+  if ((kind == TValueKind::Float || kind == TValueKind::Money) && bytes.size() >= 8) {
+    double value;
+    std::memcpy(&value, bytes.data(), sizeof value);
+    return value;
+  }
+  return Value(field).ToDouble();
+}
+
+Variant TRecordReader::Value(int32_t field) {
+  if (!buffer_) return recordset_.GetValueByIndex(field);
+  if (IsNull(field)) return Variant();
+  return recordset_.DataToVariant(Stored(field), field);
+}
+
+}  // namespace kuv

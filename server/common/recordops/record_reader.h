@@ -1,0 +1,43 @@
+#pragma once
+// TRecordReader: the records of a pass over a whole recordset, one after the
+// other in index order, with the values the pass asks for. When every field
+// it needs is stored (no expression) and not a long field, records are read
+// by a TRecordScanner of its own, up to the last needed field, and the
+// recordset's current record stays where it is; otherwise the reader moves
+// the current record, so that calculated fields are computed and long fields
+// read. A position past the last record reads as a record of nulls.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/values/variant.h"
+#include "server/common/recordops/record_scanner.h"
+
+namespace kuv {
+
+class TkuvRecordset;
+
+class TRecordReader {
+ public:
+  // fields: the positions the pass reads (negative ones are ignored).
+  // Without scan the reader always moves the current record.
+  TRecordReader(TkuvRecordset& recordset, const std::vector<int32_t>& fields, bool scan = true);
+  // Positions must not go backwards.
+  void Read(int32_t position);
+  bool IsNull(int32_t field);
+  // The field's bytes as the record buffer holds them; empty when null.
+  const std::string& Stored(int32_t field);
+  // An `N`, `+` or `M` value from its bytes, any other through its variant.
+  double Number(int32_t field);
+  // Unassigned when null.
+  Variant Value(int32_t field);
+
+ private:
+  TkuvRecordset& recordset_;
+  std::unique_ptr<TRecordScanner> scanner_;
+  const TRecordBuffer* buffer_ = nullptr;
+  TRecordBuffer nulls_;
+};
+
+}  // namespace kuv
