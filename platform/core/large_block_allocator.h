@@ -13,7 +13,7 @@
 
 namespace kuv {
 
-inline constexpr size_t kLargeBlockBytes = size_t{4} << 20;
+inline constexpr size_t kLargeBlockBytes = size_t{1} << 20;
 
 // A zero-filled block of at least bytes; raises std::bad_alloc.
 void* AllocateLargeBlock(size_t bytes);

@@ -1,16 +1,42 @@
 #include "server/common/recordops/group_key_table.h"
 
-#include <functional>
+#include <cstring>
 
 namespace kuv {
 
 namespace {
+// Mixes every bit into every other (the finaliser of splitmix64).
+uint64_t Mixed(uint64_t h) {
+  h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+  h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+  return h ^ (h >> 31);
+}
+
+// Group keys are mostly a few bytes: taken eight at a time, inline.
+uint64_t HashOf(std::string_view key) {
+  uint64_t h = key.size();
+  const char* at = key.data();
+  size_t left = key.size();
+  for (; left >= 8; left -= 8, at += 8) {
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    h = Mixed(h ^ word);
+  }
+  uint64_t word = 0;
+  std::memcpy(&word, at, left);
+  return Mixed(h ^ word ^ (uint64_t{left} << 59));
+}
+
 // The slot is chosen by the hash's low bits; the slot keeps its high bits.
 uint32_t HighBits(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
 }  // namespace
 
+void TGroupKeyTable::PrefetchSlot(std::string_view key) const {
+  __builtin_prefetch(&slots_[HashOf(key) & (slots_.size() - 1)]);
+}
+
 uint32_t TGroupKeyTable::Find(std::string_view key, bool& added) {
-  uint64_t hash = std::hash<std::string_view>{}(key);
+  uint64_t hash = HashOf(key);
   size_t mask = slots_.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     TSlot entry = slots_[slot];
@@ -36,7 +62,7 @@ void TGroupKeyTable::Grow() {
   size_t mask = slots_.size() - 1;
   // Hashing the keys again reads them in order, one block after the other.
   for (uint32_t id = 0; id < Count(); ++id) {
-    uint64_t hash = std::hash<std::string_view>{}(Key(id));
+    uint64_t hash = HashOf(Key(id));
     size_t slot = hash & mask;
     while (slots_[slot].Id != 0) slot = (slot + 1) & mask;
     slots_[slot] = {id + 1, HighBits(hash)};

@@ -7,9 +7,7 @@
 
 namespace kuv {
 
-namespace {
-const std::string kNoBytes;
-}  // namespace
+const std::string TRecordReader::kNoBytes;
 
 TRecordReader::TRecordReader(TkuvRecordset& recordset, const std::vector<int32_t>& fields, bool scan)
     : recordset_(recordset) {
@@ -23,7 +21,11 @@ TRecordReader::TRecordReader(TkuvRecordset& recordset, const std::vector<int32_t
     if (IsLongKind(layout.Kind) || !recordset.FieldDef(field).Expression.empty()) return;
     last = std::max(last, field);
   }
-  scanner_ = std::make_unique<TRecordScanner>(recordset, last + 1);
+  std::vector<uint8_t> wanted(static_cast<size_t>(last + 1), 0);
+  for (int32_t field : fields) {
+    if (field >= 0) wanted[static_cast<size_t>(field)] = 1;
+  }
+  scanner_ = std::make_unique<TRecordScanner>(recordset, last + 1, std::move(wanted));
   nulls_.Values.resize(static_cast<size_t>(last + 1));
   nulls_.NullBits.SetSize(last + 1);
   nulls_.NullBits.SetAll(true);
@@ -35,11 +37,10 @@ void TRecordReader::Read(int32_t position) {
   else buffer_ = &scanner_->Read(position);
 }
 
-bool TRecordReader::IsNull(int32_t field) { return buffer_ ? buffer_->NullBits.GetBit(field) : recordset_.IsNull(field); }
+bool TRecordReader::CurrentIsNull(int32_t field) { return recordset_.IsNull(field); }
 
-const std::string& TRecordReader::Stored(int32_t field) {
-  if (IsNull(field)) return kNoBytes;
-  return buffer_ ? buffer_->Values[static_cast<size_t>(field)] : recordset_.FieldData(field);
+const std::string& TRecordReader::CurrentStored(int32_t field) {
+  return recordset_.IsNull(field) ? kNoBytes : recordset_.FieldData(field);
 }
 
 double TRecordReader::Number(int32_t field) {

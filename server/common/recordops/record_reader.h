@@ -25,15 +25,25 @@ class TRecordReader {
   TRecordReader(TkuvRecordset& recordset, const std::vector<int32_t>& fields, bool scan = true);
   // Positions must not go backwards.
   void Read(int32_t position);
-  bool IsNull(int32_t field);
+  // Records are read by the reader's own scanner.
+  bool Scans() const { return scanner_ != nullptr; }
+  bool IsNull(int32_t field) { return buffer_ ? buffer_->NullBits.GetBit(field) : CurrentIsNull(field); }
   // The field's bytes as the record buffer holds them; empty when null.
-  const std::string& Stored(int32_t field);
+  const std::string& Stored(int32_t field) {
+    if (!buffer_) return CurrentStored(field);
+    return buffer_->NullBits.GetBit(field) ? kNoBytes : buffer_->Values[static_cast<size_t>(field)];
+  }
   // An `N`, `+` or `M` value from its bytes, any other through its variant.
   double Number(int32_t field);
   // Unassigned when null.
   Variant Value(int32_t field);
 
  private:
+  static const std::string kNoBytes;
+  // Through the recordset's current record.
+  bool CurrentIsNull(int32_t field);
+  const std::string& CurrentStored(int32_t field);
+
   TkuvRecordset& recordset_;
   std::unique_ptr<TRecordScanner> scanner_;
   const TRecordBuffer* buffer_ = nullptr;

@@ -8,8 +8,10 @@
 
 namespace kuv {
 
-TRecordScanner::TRecordScanner(TkuvRecordset& recordset, int32_t fieldCount)
-    : recordset_(recordset), field_count_(std::clamp(fieldCount, 0, recordset.FieldCount())), entries_(recordset.Index()) {
+TRecordScanner::TRecordScanner(TkuvRecordset& recordset, int32_t fieldCount, std::vector<uint8_t> wanted)
+    : recordset_(recordset), field_count_(std::clamp(fieldCount, 0, recordset.FieldCount())), entries_(recordset.Index()),
+      wanted_(std::move(wanted)) {
+  if (!wanted_.empty()) wanted_.resize(static_cast<size_t>(field_count_), 0);
   buffer_.Values.resize(static_cast<size_t>(field_count_));
   buffer_.BlobPositions.assign(static_cast<size_t>(field_count_), TRecordBuffer::kNoPosition);
 }
@@ -27,7 +29,7 @@ const TRecordBuffer& TRecordScanner::Read(int32_t position) {
     } else if (field_count_ > 0) {
       ReadRecord(recordset_.Data(), window_, offset, length,
                  std::span<const TFieldLayout>(&recordset_.FieldLayout(0), static_cast<size_t>(field_count_)), false,
-                 buffer_);
+                 buffer_, wanted_);
     }
   } catch (const std::exception&) {
     throw EkuvRecordsetError("EOF error trying to read a " + recordset_.DefinitionName() + " recordset");

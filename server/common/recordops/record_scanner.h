@@ -4,6 +4,7 @@
 // through blocks of the index and the data (the recordset's current record
 // is left alone). For passes over every record that read a few fields.
 #include <cstdint>
+#include <vector>
 
 #include "server/common/recordops/index_streams.h"
 #include "server/common/recordset/read_window.h"
@@ -15,8 +16,9 @@ class TkuvRecordset;
 
 class TRecordScanner {
  public:
-  // Reads fields 0 to fieldCount - 1 (at most the recordset's fields).
-  TRecordScanner(TkuvRecordset& recordset, int32_t fieldCount);
+  // Reads fields 0 to fieldCount - 1 (at most the recordset's fields); with
+  // wanted (a flag per field up to fieldCount), only the flagged ones.
+  TRecordScanner(TkuvRecordset& recordset, int32_t fieldCount, std::vector<uint8_t> wanted = {});
   // The record at position; positions must not go backwards. A damaged
   // record raises "EOF error trying to read a <name> recordset".
   const TRecordBuffer& Read(int32_t position);
@@ -29,6 +31,7 @@ class TRecordScanner {
   TIndexEntryReader entries_;
   TReadWindow window_;
   TRecordBuffer buffer_;
+  std::vector<uint8_t> wanted_;
   const uint8_t* entry_ = nullptr;
 };
 

@@ -94,7 +94,7 @@ class TGrouping {
   // written in the order of their keys (the source is not sorted).
   void HashScan();
   bool CanHash() const { return columns_.PivotCount == 0 && !options_.LevelRows && !options_.CopyDetails; }
-  void GroupKeyOf(std::string& key);
+  void GroupKeyOf(TRecordReader& record, std::string& key);
   // A reader over the fields the grouping reads.
   std::unique_ptr<TRecordReader> NewReader(bool scan);
   // One numeric key that the recordset's own comparison orders: the groups
@@ -406,6 +406,13 @@ void TGrouping::WriteColumn(TGroupFieldMap& map, bool write) {
   auto setValue = [&](const Variant& value) {
     if (write && map.Output >= 0) out.SetFieldFromVariant(map.Output, value);
   };
+  // A number goes into a field of doubles as it is.
+  auto setNumber = [&](auto number) {
+    if (!write || map.Output < 0) return;
+    if (out.FieldLayout(map.Output).Kind != TValueKind::Float) return out.SetFieldFromVariant(map.Output, Variant(number));
+    auto value = static_cast<double>(number);
+    out.SetFieldRaw(map.Output, std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
+  };
   auto setText = [&](const std::string& bytes) {
     if (write && map.Output >= 0) out.SetFieldRaw(map.Output, bytes);
   };
@@ -425,7 +432,7 @@ void TGrouping::WriteColumn(TGroupFieldMap& map, bool write) {
     std::string list;
     for (int32_t count : map.CellCounts) list += Quoted(std::to_string(count));
     setPivot(list);
-    setValue(Variant(map.Count));
+    setNumber(map.Count);
     for (size_t j = 0; write && j < map.Expanded.size() && j < map.CellCounts.size(); ++j) {
       out.SetFieldFromVariant(map.Expanded[j], Variant(map.CellCounts[j]));
     }
@@ -456,7 +463,8 @@ void TGrouping::WriteColumn(TGroupFieldMap& map, bool write) {
     }
   }
   setPivot(CellList(map));
-  setValue(map.Kind == gkNullDup && map.Count >= 2 ? Variant() : Variant(map.Value));
+  if (map.Kind == gkNullDup && map.Count >= 2) setValue(Variant());
+  else setNumber(map.Value);
   for (size_t j = 0; write && j < map.Expanded.size() && j < map.Cells.size(); ++j) {
     out.SetFieldFromVariant(map.Expanded[j], Variant(map.Cells[j]));
   }
@@ -536,11 +544,11 @@ void TGrouping::Scan() {
 }
 
 // Each key field's null flag, length and stored bytes.
-void TGrouping::GroupKeyOf(std::string& key) {
+void TGrouping::GroupKeyOf(TRecordReader& record, std::string& key) {
   key.clear();
   for (const TGroupFieldMap& map : columns_.Maps) {
     if (!map.IsKey()) continue;
-    const std::string& bytes = reader_->Stored(map.Source);
+    const std::string& bytes = record.Stored(map.Source);
     auto length = static_cast<uint32_t>(bytes.size());
     key.append(reinterpret_cast<const char*>(&length), sizeof length);
     key.append(bytes);
@@ -574,9 +582,33 @@ void TGrouping::HashScan() {
   std::string sortKeys;
   TLargeVector<TNumberKey> numberKeys;
   std::vector<uint8_t> sortKey(static_cast<size_t>(keySize));
+  // Room for a group per record: large blocks are only mapped, and their
+  // memory is taken as groups come.
+  auto groupsAtMost = static_cast<size_t>(count);
+  values_.reserve(groupsAtMost * aggregates_.size());
+  counts_.reserve(groupsAtMost * aggregates_.size());
+  if (byNumber) numberKeys.reserve(groupsAtMost);
+  if (count > 0) {
+    reader_->Read(0);
+    GroupKeyOf(*reader_, key);
+    groups.Reserve(groupsAtMost, key.size());
+  }
+  // Once the table outgrows the caches, a second reader goes a few records
+  // ahead and asks the memory for the table slots of their keys, so that the
+  // waits for memory overlap.
+  constexpr int32_t kSlotsAhead = 16;
+  constexpr uint32_t kCachedGroups = 32768;
+  std::unique_ptr<TRecordReader> ahead;
+  std::string aheadKey;
   for (int32_t current = 0; current < count; ++current) {
+    if (!ahead && reader_->Scans() && groups.Count() > kCachedGroups) ahead = NewReader(true);
+    if (ahead && current + kSlotsAhead < count) {
+      ahead->Read(current + kSlotsAhead);
+      GroupKeyOf(*ahead, aheadKey);
+      groups.PrefetchSlot(aheadKey);
+    }
     reader_->Read(current);
-    GroupKeyOf(key);
+    GroupKeyOf(*reader_, key);
     bool added = false;
     uint64_t group = groups.Find(key, added);
     if (added) {

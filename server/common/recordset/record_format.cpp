@@ -149,8 +149,14 @@ void ReadValue(Cursor& cursor, int64_t recordOffset, const TFieldLayout& field, 
 }
 
 template <class Cursor>
-void ReadFields(Cursor& cursor, int64_t offset, std::span<const TFieldLayout> fields, bool eagerBlobs,
-                TRecordBuffer& buffer) {
+void SkipValue(Cursor& cursor, const TFieldLayout& field) {
+  if (field.Kind == TValueKind::Text || field.Kind == TValueKind::Long) cursor.Skip(TakeLength(cursor));
+  else cursor.Skip(field.FixedSize);
+}
+
+template <class Cursor>
+void ReadFields(Cursor& cursor, int64_t offset, std::span<const TFieldLayout> fields, std::span<const uint8_t> wanted,
+                bool eagerBlobs, TRecordBuffer& buffer) {
   uint8_t n = *cursor.Take(1);
   if (n % 4 != 0 || static_cast<size_t>(n) * 8 < fields.size()) RaiseDamaged();
   // The bits are read from a copy: a stream cursor may move its window on.
@@ -158,7 +164,8 @@ void ReadFields(Cursor& cursor, int64_t offset, std::span<const TFieldLayout> fi
   const uint8_t* bits = buffer.NullBits.Bytes();
   for (size_t i = 0; i < fields.size(); ++i) {
     if ((bits[i / 8] >> (i % 8)) & 1) continue;
-    ReadValue(cursor, offset, fields[i], eagerBlobs, buffer.Values[i], buffer.BlobPositions[i]);
+    if (!wanted.empty() && !wanted[i]) SkipValue(cursor, fields[i]);
+    else ReadValue(cursor, offset, fields[i], eagerBlobs, buffer.Values[i], buffer.BlobPositions[i]);
   }
 }
 }  // namespace
@@ -166,13 +173,14 @@ void ReadFields(Cursor& cursor, int64_t offset, std::span<const TFieldLayout> fi
 int32_t NullBitBytesFor(int32_t fieldCount) { return (fieldCount + 31) / 32 * 4; }
 
 void ReadRecord(TStream& data, TReadWindow& window, int64_t offset, int64_t length,
-                std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer) {
+                std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer,
+                std::span<const uint8_t> wanted) {
   if (length <= kWholeRecordBytes) {
     TMemoryCursor cursor(window.At(data, offset, length), length);
-    ReadFields(cursor, offset, fields, eagerBlobs, buffer);
+    ReadFields(cursor, offset, fields, wanted, eagerBlobs, buffer);
   } else {
     TStreamCursor cursor(data, window, offset, length);
-    ReadFields(cursor, offset, fields, eagerBlobs, buffer);
+    ReadFields(cursor, offset, fields, wanted, eagerBlobs, buffer);
   }
 }
 

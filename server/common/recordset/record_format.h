@@ -20,9 +20,12 @@ int32_t NullBitBytesFor(int32_t fieldCount);
 // Reads the record of length bytes at offset in data into buffer, through
 // the caller's window onto data. Long fields are remembered by position and
 // read only with eagerBlobs. Damaged or short records raise (any Exception);
-// nothing outside [offset, offset + length) is taken as the record's.
+// nothing outside [offset, offset + length) is taken as the record's. With
+// wanted (a flag per field), the fields not wanted are passed over and their
+// buffer values left as they were.
 void ReadRecord(TStream& data, TReadWindow& window, int64_t offset, int64_t length,
-                std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer);
+                std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer,
+                std::span<const uint8_t> wanted = {});
 
 // Appends the null-bit count and bits.
 void AppendNullBits(const TBits& bits, std::string& out);
