@@ -6,6 +6,7 @@
 // takes a page fault per 2 MB instead of one per 4 KB (faults dominate the
 // cost of fresh memory on virtual machines). Smaller blocks come from the
 // ordinary heap.
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -40,6 +41,16 @@ class TLargeBlockAllocator {
     return true;
   }
 };
+
+// The most a reservation for an estimated size takes: an estimate from the
+// largest possible values must not ask for more than the machine has.
+inline constexpr size_t kMaxReservedBytes = size_t{256} << 20;
+
+// Room for count elements, or for as many as kMaxReservedBytes holds.
+template <class Container>
+void ReserveAtMost(Container& container, size_t count) {
+  container.reserve(std::min(count, kMaxReservedBytes / sizeof(typename Container::value_type)));
+}
 
 template <class T>
 using TLargeVector = std::vector<T, TLargeBlockAllocator<T>>;

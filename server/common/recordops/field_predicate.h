@@ -26,6 +26,14 @@ class TFieldPredicate {
   bool Test(const TRecordBuffer& buffer) const { return Test(root_, buffer); }
   // The fields a record must be read up to.
   int32_t FieldCount() const { return field_count_; }
+  // A flag per field up to FieldCount: the fields the comparisons read.
+  std::vector<uint8_t> WantedFields() const {
+    std::vector<uint8_t> wanted(static_cast<size_t>(field_count_), 0);
+    for (const TNode& node : Nodes) {
+      if (node.Kind == TKind::Compare) wanted[static_cast<size_t>(node.Field)] = 1;
+    }
+    return wanted;
+  }
 
   // Public for the compiler in field_predicate.cpp.
   enum class TKind : uint8_t { Compare, And, Or };

@@ -28,8 +28,8 @@ class TGroupKeyTable {
   // Room for up to count keys of about keyBytes each without moving them
   // (large blocks are only mapped: memory is taken as keys come).
   void Reserve(size_t count, size_t keyBytes) {
-    keys_.reserve(count * keyBytes);
-    starts_.reserve(count + 1);
+    ReserveAtMost(keys_, count * keyBytes);
+    ReserveAtMost(starts_, count + 1);
   }
 
  private:

@@ -218,14 +218,14 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   TRecordReader reader(source, needed);
   auto count = static_cast<uint32_t>(source.RecordCount());
   if (!first_decides_) read.Keys.reserve(count * read.KeyCount);
-  read.Numbers.reserve(count * read.KeyCount);
-  read.Order.reserve(count);
-  read.RowStarts.reserve(count);
+  ReserveAtMost(read.Numbers, count * read.KeyCount);
+  ReserveAtMost(read.Order, count);
+  ReserveAtMost(read.RowStarts, count);
   size_t rowBytes = 0;
   for (size_t i = 0; i < fields.size(); ++i) {
     rowBytes += sizeof(uint32_t) + (read.Raw[i] && fields[i] >= 0 ? source.FieldLayout(fields[i]).StorageSize : 0);
   }
-  read.Rows.reserve(count * rowBytes);
+  ReserveAtMost(read.Rows, count * rowBytes);
   for (uint32_t record = 0; record < count; ++record) {
     reader.Read(static_cast<int32_t>(record));
     bool firstNull = true;

@@ -31,7 +31,7 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFilt
 std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFieldPredicate& predicate) {
   int64_t count = recordset.RecordCount();
   std::unique_ptr<TkuvStream> index = NewWorkStream(count * kEntryBytes, count * kEntryBytes * 100);
-  TRecordScanner scanner(recordset, predicate.FieldCount());
+  TRecordScanner scanner(recordset, predicate.FieldCount(), predicate.WantedFields());
   for (int32_t i = 0; i < count; ++i) {
     if (predicate.Test(scanner.Read(i))) index->WriteBuffer(scanner.Entry(), kEntryBytes);
   }

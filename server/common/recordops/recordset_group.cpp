@@ -585,9 +585,9 @@ void TGrouping::HashScan() {
   // Room for a group per record: large blocks are only mapped, and their
   // memory is taken as groups come.
   auto groupsAtMost = static_cast<size_t>(count);
-  values_.reserve(groupsAtMost * aggregates_.size());
-  counts_.reserve(groupsAtMost * aggregates_.size());
-  if (byNumber) numberKeys.reserve(groupsAtMost);
+  ReserveAtMost(values_, groupsAtMost * aggregates_.size());
+  ReserveAtMost(counts_, groupsAtMost * aggregates_.size());
+  if (byNumber) ReserveAtMost(numberKeys, groupsAtMost);
   if (count > 0) {
     reader_->Read(0);
     GroupKeyOf(*reader_, key);
