@@ -10,6 +10,7 @@
 #include "server/common/recordops/number_order.h"
 #include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/variant_comparers.h"
+#include "server/common/recordset/record_writer.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv {
@@ -103,10 +104,13 @@ class TMergeJoin {
   void Write(bool joined, int32_t side);
   void WriteValue(int32_t field, const Variant& value);
   void RunByPosition(bool untilBothEnd);
+  // Both sides in key order, side by side.
+  void Merge(bool untilBothEnd);
 
   TkuvRecordset& target_;
   TkuvRecordset* sides_[2];
   std::vector<TJoinColumn> columns_;
+  std::unique_ptr<TRecordWriter> writer_;
   std::vector<TVariantComparer> comparers_;
   std::vector<bool> numeric_;
   TSide read_[2];
@@ -303,7 +307,6 @@ void TMergeJoin::PutRowsInOrder(TSide& read) {
 }
 
 void TMergeJoin::Write(bool joined, int32_t side) {
-  target_.Append();
   for (size_t i = 0; i < columns_.size(); ++i) {
     const TJoinColumn& column = columns_[i];
     int32_t from = joined ? column.Side : side;
@@ -314,17 +317,17 @@ void TMergeJoin::Write(bool joined, int32_t side) {
       if (target_.FieldLayout(field).Letter == kTypeNumber) WriteValue(field, Variant(0));
     } else if (read.Raw[i]) {
       std::optional<std::string_view> bytes = read.Stored(i);
-      if (bytes) target_.SetFieldRaw(field, *bytes);
+      if (bytes) writer_->Set(field, *bytes);
     } else {
       WriteValue(field, read.Value(i));
     }
   }
-  target_.PostNew();
+  writer_->Post();
 }
 
 void TMergeJoin::WriteValue(int32_t field, const Variant& value) {
   try {
-    target_.SetFieldFromVariant(field, value);
+    writer_->SetValue(field, value);
   } catch (const std::exception&) {
     const TKUVSymbolDef& def = target_.FieldDef(field);
     throw EkuvRecordsetError("Error trying to write field " + def.Name() + " at " + target_.DefinitionName() + " to " +
@@ -340,7 +343,13 @@ void TMergeJoin::RunByPosition(bool untilBothEnd) {
 void TMergeJoin::Run(const std::vector<std::string>& keys, bool untilBothEnd) {
   ReadSide(1, keys);
   ReadSide(0, keys);
-  if (keys.empty()) return RunByPosition(untilBothEnd);
+  writer_ = std::make_unique<TRecordWriter>(target_);
+  if (keys.empty()) RunByPosition(untilBothEnd);
+  else Merge(untilBothEnd);
+  writer_->Flush();
+}
+
+void TMergeJoin::Merge(bool untilBothEnd) {
   TSide& left = read_[0];
   TSide& right = read_[1];
   auto done = [&] { return untilBothEnd ? left.AtEnd() && right.AtEnd() : left.AtEnd() || right.AtEnd(); };

@@ -15,6 +15,7 @@
 #include "server/common/recordops/recordset_ops.h"
 #include "server/common/recordops/recordset_sort.h"
 #include "server/common/recordops/saved_data.h"
+#include "server/common/recordset/record_writer.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/streams/buffered_temp_stream.h"
 
@@ -128,6 +129,7 @@ class TGrouping {
   TGroupColumns columns_;
   std::unique_ptr<TkuvRecordset> result_;
   std::unique_ptr<TRecordReader> reader_;
+  std::unique_ptr<TRecordWriter> writer_;
   std::unique_ptr<TPivotMap> pivots_;
   const TPivotList* list_ = nullptr;
   std::string row_key_;
@@ -400,21 +402,22 @@ void TGrouping::TakeGroup(size_t group) {
 
 void TGrouping::WriteColumn(TGroupFieldMap& map, bool write) {
   TkuvRecordset& out = *result_;
+  TRecordWriter& writer = *writer_;
   auto setPivot = [&](const std::string& text) {
-    if (write && map.PivotColumn >= 0) out.SetFieldFromVariant(map.PivotColumn, Variant(text));
+    if (write && map.PivotColumn >= 0) writer.SetValue(map.PivotColumn, Variant(text));
   };
   auto setValue = [&](const Variant& value) {
-    if (write && map.Output >= 0) out.SetFieldFromVariant(map.Output, value);
+    if (write && map.Output >= 0) writer.SetValue(map.Output, value);
   };
   // A number goes into a field of doubles as it is.
   auto setNumber = [&](auto number) {
     if (!write || map.Output < 0) return;
-    if (out.FieldLayout(map.Output).Kind != TValueKind::Float) return out.SetFieldFromVariant(map.Output, Variant(number));
+    if (out.FieldLayout(map.Output).Kind != TValueKind::Float) return writer.SetValue(map.Output, Variant(number));
     auto value = static_cast<double>(number);
-    out.SetFieldRaw(map.Output, std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
+    writer.Set(map.Output, std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
   };
   auto setText = [&](const std::string& bytes) {
-    if (write && map.Output >= 0) out.SetFieldRaw(map.Output, bytes);
+    if (write && map.Output >= 0) writer.Set(map.Output, bytes);
   };
   auto takeRecordText = [&]() { map.Text = map.Source < 0 ? std::string() : reader_->Stored(map.Source); };
   if (map.IsKey()) {
@@ -434,7 +437,7 @@ void TGrouping::WriteColumn(TGroupFieldMap& map, bool write) {
     setPivot(list);
     setNumber(map.Count);
     for (size_t j = 0; write && j < map.Expanded.size() && j < map.CellCounts.size(); ++j) {
-      out.SetFieldFromVariant(map.Expanded[j], Variant(map.CellCounts[j]));
+      writer.SetValue(map.Expanded[j], Variant(map.CellCounts[j]));
     }
     return;
   }
@@ -466,7 +469,7 @@ void TGrouping::WriteColumn(TGroupFieldMap& map, bool write) {
   if (map.Kind == gkNullDup && map.Count >= 2) setValue(Variant());
   else setNumber(map.Value);
   for (size_t j = 0; write && j < map.Expanded.size() && j < map.Cells.size(); ++j) {
-    out.SetFieldFromVariant(map.Expanded[j], Variant(map.Cells[j]));
+    writer.SetValue(map.Expanded[j], Variant(map.Cells[j]));
   }
 }
 
@@ -475,13 +478,12 @@ void TGrouping::WriteLevels(int32_t changed) {
   int32_t top = options_.CopyDetails ? columns - 1 : columns - 2;
   if (!(options_.LevelRows || (options_.CopyDetails && options_.LevelColumn)) || changed > top) return;
   for (int32_t level = top; level >= std::max(changed, 0); --level) {
-    result_->Append();
     for (int32_t c = 0; options_.LevelRows && c <= level; ++c) {
       const TGroupFieldMap& map = columns_.Maps[static_cast<size_t>(c)];
-      if (map.Output >= 0) result_->SetFieldRaw(map.Output, map.SavedText);
+      if (map.Output >= 0) writer_->Set(map.Output, map.SavedText);
     }
-    result_->SetFieldFromVariant(level_field_, Variant(level));
-    result_->PostNew();
+    writer_->SetValue(level_field_, Variant(level));
+    writer_->Post();
   }
 }
 
@@ -490,7 +492,6 @@ void TGrouping::FinishGroup(int32_t changed) {
   if (options_.LevelRows) {
     for (TGroupFieldMap& map : columns_.Maps) map.SavedText = map.Text;
   }
-  if (write) result_->Append();
   for (TGroupFieldMap& map : columns_.Maps) {
     WriteColumn(map, write);
     map.Value = 0;
@@ -499,8 +500,8 @@ void TGrouping::FinishGroup(int32_t changed) {
     std::fill(map.CellCounts.begin(), map.CellCounts.end(), 0);
   }
   if (write) {
-    if (level_field_ >= 0) result_->SetFieldFromVariant(level_field_, Variant(static_cast<int32_t>(columns_.Maps.size()) - 1));
-    result_->PostNew();
+    if (level_field_ >= 0) writer_->SetValue(level_field_, Variant(static_cast<int32_t>(columns_.Maps.size()) - 1));
+    writer_->Post();
   }
   WriteLevels(changed);
 }
@@ -677,8 +678,10 @@ std::unique_ptr<TkuvRecordset> TGrouping::Run() {
   result_ = TkuvRecordset::CreateOnStream(ResultDataStream(source_), source_.ResultDefinitions());
   result_->SetFieldDefs(ResultSchema());
   if (options_.CopyDetails) result_->CopyFrom(source_, false, false);
+  writer_ = std::make_unique<TRecordWriter>(*result_);
   if (CanHash()) HashScan();
   else Scan();
+  writer_->Flush();
   if (options_.CopyDetails && (options_.LevelRows || options_.LevelColumn)) {
     std::vector<std::string> names;
     for (const TGroupFieldMap& map : columns_.Maps) {

@@ -247,6 +247,10 @@ class TkuvRecordset : public TkuvBlobSource {
   // Commits a record written into the data at the append position (its
   // length is the data position minus the append position).
   void FinishAppend();
+  // Appends records already in their stored form, one after the other, with
+  // their lengths; a pending new record is posted first. The last one
+  // becomes current.
+  void AppendEncoded(std::string_view records, std::span<const int32_t> lengths);
   // Empties tags and records; the schema stays.
   void Clear();
   // Clear, then Append.

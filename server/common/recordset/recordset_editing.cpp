@@ -207,6 +207,39 @@ void TkuvRecordset::FinishAppend() {
   data_changed_ = true;
 }
 
+void TkuvRecordset::AppendEncoded(std::string_view records, std::span<const int32_t> lengths) {
+  if (lengths.empty()) return;
+  PostPending();
+  PrepareChange();
+  CheckWritable();
+  int64_t end = append_position_ + static_cast<int64_t>(records.size());
+  CheckDataLimit(end);
+  std::vector<TIndexEntry> entries(lengths.size());
+  int64_t at = append_position_;
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    entries[i] = {static_cast<int32_t>(at), lengths[i]};
+    at += lengths[i];
+  }
+  if (at != end) throw EkuvRecordsetError("Record lengths do not match the records appended");
+  TkuvStream& data = WritableData();
+  data.SetPosition(append_position_);
+  data.WriteBuffer(records.data(), static_cast<int64_t>(records.size()));
+  data_window_.Changed(append_position_, end);
+  if (end > kLargeDataBytes && !large_buffers_) UseLargeBuffers();
+  TkuvStream& index = WritableIndex();
+  int64_t indexAt = int64_t{count_} * 8;
+  index.SetPosition(indexAt);
+  index.WriteBuffer(entries.data(), static_cast<int64_t>(entries.size() * sizeof(TIndexEntry)));
+  index_window_.Changed(indexAt, indexAt + static_cast<int64_t>(entries.size() * sizeof(TIndexEntry)));
+  count_ += static_cast<int32_t>(lengths.size());
+  current_ = count_ - 1;
+  loaded_ = false;
+  appending_ = false;
+  append_position_ = end;
+  modified_ = false;
+  data_changed_ = true;
+}
+
 void TkuvRecordset::AppendValues(std::span<const Variant> values) {
   PrepareChange();
   CheckWritable();

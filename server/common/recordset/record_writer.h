@@ -1,0 +1,47 @@
+#pragma once
+// TRecordWriter: fills a recordset with many new records. Each record's
+// values are given as the record buffer would hold them; the writer lays the
+// record out in its stored form at the end of a block of records and writes
+// a full block with its index entries in one piece (AppendEncoded), instead
+// of one stream write for each record and its entry. A descendant of
+// TkuvRecordset gets its records one by one through Append and PostNew, so
+// that its hooks see each of them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/values/variant.h"
+#include "server/common/recordset/bits.h"
+
+namespace kuv {
+
+class TkuvRecordset;
+
+class TRecordWriter {
+ public:
+  explicit TRecordWriter(TkuvRecordset& target);
+  // The field's bytes in the record being written; empty bytes make it null.
+  // Every field starts null.
+  void Set(int32_t field, std::string_view bytes);
+  // As TkuvRecordset::SetFieldFromVariant.
+  void SetValue(int32_t field, const Variant& value);
+  // Ends the record; full blocks are written.
+  void Post();
+  // Writes the records not written yet. Records posted but not flushed are
+  // not in the recordset.
+  void Flush();
+
+ private:
+  static constexpr size_t kBlockBytes = 256 << 10;
+
+  TkuvRecordset& target_;
+  bool direct_;
+  std::vector<std::string> values_;
+  TBits nulls_;
+  std::string block_;
+  std::vector<int32_t> lengths_;
+  std::string value_bytes_;
+};
+
+}  // namespace kuv
