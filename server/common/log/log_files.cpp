@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/core/guarded_value.h"
 #include "platform/os/files.h"
 #include "platform/os/program_path.h"
 #include "platform/os/threads.h"
@@ -15,7 +16,7 @@ namespace {
 
 struct LogRegistry {
   std::mutex lock;
-  TLogSettings settings;
+  TGuardedValue<TLogSettings> settings;
   THashList logs{255};
   std::string trace_folder;
   LogRegistry() {
@@ -52,17 +53,9 @@ std::pair<std::string, int32_t> ChooseLog(const std::string& logName, IkuvServer
 
 }  // namespace
 
-TLogSettings GetLogSettings() {
-  auto& r = Registry();
-  std::lock_guard g(r.lock);
-  return r.settings;
-}
+TLogSettings GetLogSettings() { return Registry().settings.Get(); }
 
-void SetLogSettings(const TLogSettings& settings) {
-  auto& r = Registry();
-  std::lock_guard g(r.lock);
-  r.settings = settings;
-}
+void SetLogSettings(const TLogSettings& settings) { Registry().settings.Set(settings); }
 
 std::string TraceFolder() { return Registry().trace_folder; }
 

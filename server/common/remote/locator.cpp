@@ -1,7 +1,7 @@
 #include "server/common/remote/locator.h"
 
-#include <mutex>
 
+#include "platform/core/guarded_value.h"
 #include "platform/os/threads.h"
 #include "platform/text/cp1252.h"
 #include "server/common/log/log_files.h"
@@ -18,13 +18,8 @@ namespace kuv {
 
 namespace {
 
-struct TNetworkSetting {
-  std::mutex lock;
-  TLocatorNetwork value;
-};
-
-TNetworkSetting& NetworkSetting() {
-  static TNetworkSetting setting;
+TGuardedValue<TLocatorNetwork>& NetworkSetting() {
+  static TGuardedValue<TLocatorNetwork> setting;
   return setting;
 }
 
@@ -66,17 +61,9 @@ std::vector<std::string> ServerList(const std::string& text) {
 
 }  // namespace
 
-TLocatorNetwork LocatorNetwork() {
-  TNetworkSetting& setting = NetworkSetting();
-  std::lock_guard guard(setting.lock);
-  return setting.value;
-}
+TLocatorNetwork LocatorNetwork() { return NetworkSetting().Get(); }
 
-void SetLocatorNetwork(const TLocatorNetwork& network) {
-  TNetworkSetting& setting = NetworkSetting();
-  std::lock_guard guard(setting.lock);
-  setting.value = network;
-}
+void SetLocatorNetwork(const TLocatorNetwork& network) { NetworkSetting().Set(network); }
 
 TLocatorAnswer AskLocatorServer(const std::string& server, const std::string& query) {
   std::string reply;
