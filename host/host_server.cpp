@@ -12,6 +12,7 @@
 #include "platform/os/program_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
+#include "server/common/config/server_settings_file.h"
 #include "server/common/interfaces/library_file_name.h"
 #include "server/common/log/log_files.h"
 #include "server/common/recordset/recordset.h"
@@ -27,7 +28,6 @@ namespace kuv {
 namespace {
 
 constexpr const char* kSection = "SERVER";
-constexpr const char* kSettingsFile = "kuvserver.ini";
 // The library of the host's own services ("kuvsystem.tasks.cancel").
 constexpr const char* kSystemLibrary = "kuvsystem";
 constexpr const char* kServerLog = "KUVHOST_SERVER";
@@ -106,7 +106,7 @@ THostServerSettings ReadHostServerSettings(TCustomIniFile& ini, const std::strin
 }
 
 THostServerSettings LoadHostServerSettings(const std::string& defaultUser) {
-  TMemIniFile ini(ProgramFolder() + kSettingsFile);
+  TMemIniFile ini(ServerSettingsFile(ProgramFolder()));
   return ReadHostServerSettings(ini, defaultUser);
 }
 

@@ -6,12 +6,12 @@
 #include "platform/os/program_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
+#include "server/common/config/server_settings_file.h"
 
 namespace kuv {
 
 namespace {
 
-constexpr const char* kSettingsFile = "kuvserver.ini";
 constexpr const char* kSourcesSection = "DATASOURCES";
 constexpr const char* kOptionsSection = "DATASOURCE_OPTIONS";
 constexpr const char* kBusinessDatabase = "QUILLOMAR";
@@ -28,7 +28,7 @@ std::string FileLocation(const std::string& location, const std::string& program
 
 TDataSourceSettings TDataSourceSettings::Load() {
   std::string folder = ProgramFolder();
-  TMemIniFile ini(folder + kSettingsFile);
+  TMemIniFile ini(ServerSettingsFile(folder));
   return TDataSourceSettings(ini, folder);
 }
 

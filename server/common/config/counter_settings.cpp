@@ -5,6 +5,7 @@
 #include "platform/os/files.h"
 #include "platform/os/program_path.h"
 #include "platform/values/number_format.h"
+#include "server/common/config/server_settings_file.h"
 
 namespace kuv {
 
@@ -43,7 +44,7 @@ TCounterRange EffectiveCounterRange(const TCounterTexts& texts) {
 
 TCounterTexts ReadCounterTexts(const std::string& programFolder, TRegistry& registry) {
   TCounterTexts texts;
-  const std::string iniName = programFolder + "kuvserver.ini";
+  const std::string iniName = ServerSettingsFile(programFolder);
   if (FileExists(iniName)) {
     TIniFile ini(iniName);
     texts.CounterPath = ini.ReadString(kSection, "CounterPath", "");
