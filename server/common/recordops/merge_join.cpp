@@ -57,6 +57,8 @@ class TMergeJoin {
     // The keys as doubles, where the key compares as a number and is not null.
     TLargeVector<double> Numbers;
     std::vector<bool> Raw;
+    // Some column is not raw: Values is kept.
+    bool AnyValue = false;
     // Per record, its raw columns one after the other, each as a uint32
     // length (kNoBytes when null) and the bytes; RowStarts has where each
     // record's begin. Read in index order, then laid out in key order.
@@ -216,6 +218,7 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
     read.Raw.push_back(!from || (!IsLongKind(layout.Kind) && from->Kind == layout.Kind && from->Letter == layout.Letter &&
                                  from->FixedSize == layout.FixedSize && from->StorageSize == layout.StorageSize));
   }
+  read.AnyValue = std::find(read.Raw.begin(), read.Raw.end(), false) != read.Raw.end();
   source.First();
   std::vector<int32_t> needed = keyFields;
   needed.insert(needed.end(), fields.begin(), fields.end());
@@ -247,7 +250,6 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
 }
 
 void TMergeJoin::ReadValues(TSide& read, TRecordReader& reader, const std::vector<int32_t>& fields) {
-  bool anyValue = std::find(read.Raw.begin(), read.Raw.end(), false) != read.Raw.end();
   read.RowStarts.push_back(read.Rows.size());
   for (size_t i = 0; i < fields.size(); ++i) {
     int32_t field = fields[i];
@@ -256,7 +258,7 @@ void TMergeJoin::ReadValues(TSide& read, TRecordReader& reader, const std::vecto
     uint32_t length = stored ? static_cast<uint32_t>(bytes.size()) : TSide::kNoBytes;
     read.Rows.append(reinterpret_cast<const char*>(&length), sizeof length);
     read.Rows.append(bytes);
-    if (anyValue) read.Values.push_back(read.Raw[i] || field < 0 ? Variant() : reader.Value(field));
+    if (read.AnyValue) read.Values.push_back(read.Raw[i] || field < 0 ? Variant() : reader.Value(field));
   }
 }
 
