@@ -181,7 +181,7 @@ TEST_F(KuvHost, FailuresGiveClearTextsAndLeaveTheDatabaseUnchanged) {
   EXPECT_NE(wrongType.err.find("CLIENTE = :CLIENTE"), std::string::npos) << wrongType.err;
 }
 
-TEST_F(KuvHost, AScriptFromTheCommandLineIsARequestItsCallsRunIn) {
+TEST_F(KuvHost, ACommandLineScriptRunsAsARequestSoItsCallsWork) {
   HostRun r = Test("--user maria script QUILLOMAR \"#call test.echo(A=1)\"");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("1 | maria"), std::string::npos) << r.out;

@@ -252,6 +252,7 @@ TEST(NetworkCall, ReadingALargeAnswerReportsItsProgressFromTheReader) {
   EXPECT_GE(std::count_if(reading.begin(), reading.end(), [](int32_t p) { return p > 30 && p < 90; }), 2)
       << ::testing::PrintToString(reading);
   EXPECT_EQ(reading.back(), 100);
+  EXPECT_FALSE(result.OnProgress()) << "the recordset keeps no event of the reader it outlives";
 }
 
 TEST(NetworkCall, AnAnswerLateBeyondTIMEOUTEndsTheCallWithTheTimeOutText) {
