@@ -67,14 +67,25 @@ IntfPtr<THostOutput> THost::Call(const std::string& method, const THostValues& p
   return Run(request);
 }
 
+IntfPtr<THostOutput> THost::CallScript(const std::string& dataSource, const std::string& script) {
+  THostRequest request(*this, "script", {}, options_.User, dataSource);
+  return InRequest(request, [&] { return RunTransaction(request, script); });
+}
+
 IntfPtr<THostOutput> THost::Run(THostRequest& request) {
+  return InRequest(request, [&] {
+    if (auto script = TransactionScript(request.Method())) return RunTransaction(request, *script);
+    return RunLibraryMethod(request);
+  });
+}
+
+IntfPtr<THostOutput> THost::InRequest(THostRequest& request, const std::function<IntfPtr<THostOutput>()>& body) {
   bool nested = tRequest != nullptr && request.Task() != 0;
   TRequestScope scope(tasks_, request, !nested);
   IntfPtr<THostServerContext> server(new THostServerContext(request, options_.Log));
   TServerContextScope serverScope(server.get());
   try {
-    if (auto script = TransactionScript(request.Method())) return RunTransaction(request, *script);
-    return RunLibraryMethod(request);
+    return body();
   } catch (const std::exception& e) {
     scope.SetResult(e.what());
     throw;

@@ -3,6 +3,7 @@
 // transactions read from interface library files, data sources, and the
 // requests that run methods and transactions, each with its input, output,
 // call context and server context on the calling thread.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ class THost : public IScriptCallHandler {
   // Runs a business transaction or a library method as a new request on
   // the calling thread; raises its error text.
   IntfPtr<THostOutput> Call(const std::string& method, const THostValues& params, const std::string& dataSource = {});
+  // Runs a script on a data source as a new request on the calling thread,
+  // as Call runs a method: a task of the host, with its user and its
+  // cancellation, so that the script's "#call"s run inside it.
+  IntfPtr<THostOutput> CallScript(const std::string& dataSource, const std::string& script);
   // Runs a request: a business transaction (an interface with a script) on
   // the request's data source, else a method of the libraries, asked in the
   // order they were loaded (one that does not know the name passes it on).
@@ -56,6 +61,9 @@ class THost : public IScriptCallHandler {
   static THostRequest* CurrentRequest();
 
  private:
+  // Runs body as the request: the thread's current request, a task of its
+  // own unless it is nested, and its server context.
+  IntfPtr<THostOutput> InRequest(THostRequest& request, const std::function<IntfPtr<THostOutput>()>& body);
   IntfPtr<THostOutput> RunTransaction(THostRequest& request, const std::string& script);
   IntfPtr<THostOutput> RunLibraryMethod(THostRequest& request);
   THostRequest& OuterRequest();  // raises outside a request

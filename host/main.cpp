@@ -120,14 +120,8 @@ void Serve(kuv::THost& host) {
 // Runs the command line's request and prints or writes its result.
 void Execute(kuv::THost& host, const CommandLine& cl) {
   if (cl.command == "serve") return Serve(host);
-  kuv::IntfPtr<kuv::THostOutput> output;
-  if (cl.command == "script") {
-    kuv::THostRequest request(host, "script", {}, cl.options.User, cl.dataSource);
-    output = new kuv::THostOutput;
-    if (auto rows = host.RunScript(request, cl.dataSource, cl.script, {})) output->SetResult(rows.get());
-  } else {
-    output = host.Call(cl.method, cl.params);
-  }
+  kuv::IntfPtr<kuv::THostOutput> output =
+      cl.command == "script" ? host.CallScript(cl.dataSource, cl.script) : host.Call(cl.method, cl.params);
   if (cl.outFile.empty()) {
     kuv::PrintOutput(*output, std::cout);
     return;

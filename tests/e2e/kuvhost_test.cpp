@@ -181,6 +181,12 @@ TEST_F(KuvHost, FailuresGiveClearTextsAndLeaveTheDatabaseUnchanged) {
   EXPECT_NE(wrongType.err.find("CLIENTE = :CLIENTE"), std::string::npos) << wrongType.err;
 }
 
+TEST_F(KuvHost, ACommandLineScriptRunsAsARequestSoItsCallsWork) {
+  HostRun r = Test("--user maria script QUILLOMAR \"#call test.echo(A=1)\"");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("1 | maria"), std::string::npos) << r.out;
+}
+
 TEST_F(KuvHost, CancelledCallStops) {
   HostRun r = Test("call test.cancelself DELAY=300");
   EXPECT_EQ(r.code, 1);

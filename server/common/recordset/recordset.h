@@ -330,6 +330,7 @@ class TkuvRecordset : public TkuvBlobSource {
   uint8_t ApplyInterfaceExtensions() const { return apply_interface_extensions_; }
   void SetApplyInterfaceExtensions(uint8_t value) { apply_interface_extensions_ = value; }
 
+  const TProgressEvent& OnProgress() const { return on_progress_; }
   void SetOnProgress(TProgressEvent event) { on_progress_ = std::move(event); }
   void SetOnSchemaChanged(TNotifyEvent event) { on_schema_changed_ = std::move(event); }
 

@@ -4,6 +4,7 @@
 #include "platform/os/threads.h"
 #include "server/common/objects/main_thread.h"
 #include "server/common/objects/message_boxes.h"
+#include "server/common/recordset/interface_stream.h"
 #include "server/common/remote/call_async_recordset.h"
 #include "server/common/remote/execute_threads.h"
 #include "server/common/remote/locator.h"
@@ -155,6 +156,22 @@ int32_t CountBox(const std::string& text, const std::string& caption, uint32_t) 
   return IDOK;
 }
 
+// Counts the message boxes shown while it lives.
+class TBoxCounter {
+ public:
+  TBoxCounter() {
+    g_boxes = 0;
+    g_box_text.clear();
+    InstallCodeHook(MessageBoxRoutine(), &CountBox, saved_);
+  }
+  ~TBoxCounter() { RemoveCodeHook(MessageBoxRoutine(), saved_); }
+  TBoxCounter(const TBoxCounter&) = delete;
+  TBoxCounter& operator=(const TBoxCounter&) = delete;
+
+ private:
+  TMessageBoxProc saved_ = nullptr;
+};
+
 TEST_F(AsyncCall, AWaitingCallReturnsWithItsResultAndShowsItsError) {
   TkuvClientRecordset call;
   call.SetDefinitionName(server_.Address() + "@teste.eco");
@@ -163,16 +180,63 @@ TEST_F(AsyncCall, AWaitingCallReturnsWithItsResultAndShowsItsError) {
   EXPECT_EQ(call.GetValue("NOME").ToString(), "esperado");
   EXPECT_EQ(call.ExecuteThread(), nullptr) << "released after the wait";
 
-  g_boxes = 0;
-  TMessageBoxProc saved = nullptr;
-  InstallCodeHook(MessageBoxRoutine(), &CountBox, saved);
-  call.SetDefinitionName(server_.Address() + "@teste.erro");
-  call.SetRaiseErrors(true);
-  call.Execute(*Params("teste.erro", "ana", 1));
-  RemoveCodeHook(MessageBoxRoutine(), saved);
+  {
+    TBoxCounter boxes;
+    call.SetDefinitionName(server_.Address() + "@teste.erro");
+    call.SetRaiseErrors(true);
+    call.Execute(*Params("teste.erro", "ana", 1));
+  }
   EXPECT_EQ(g_boxes, 1);
   EXPECT_EQ(g_box_text, "Erro|falhou: ana");
   EXPECT_TRUE(call.HasError());
+}
+
+TEST_F(AsyncCall, ACallAsyncRecordsetHandsItsKeptParametersAndTokenToItsDoneEvent) {
+  TkuvCallAsyncRecordset call;
+  call.SetDescription("k");
+  call.SetOption(1);
+  IntfPtr<IInterface> token(BytesToStream("ficha").get());
+  call.SetToken(token);
+  struct TDone {
+    std::string Name;  // of the parameters handed over
+    TkuvCallAsyncRecordset* Sender = nullptr;
+    IInterface* Token = nullptr;
+    bool HasError = false;
+  };
+  std::vector<TDone> done;
+  auto record = [&](TkuvRecordset& params, TkuvCallAsyncRecordset& sender, const IntfPtr<IInterface>& t) {
+    params.First();
+    done.push_back({params.GetValue("NOME").ToString(), &sender, t.get(), sender.HasError()});
+  };
+  call.SetOnCallDone(record);
+
+  call.SetDefinitionName(server_.Address() + "@teste.eco");
+  call.Execute(Params("teste.eco", "ana", 1));
+  ASSERT_NE(call.KeptParameters(), nullptr) << "kept while the call runs";
+  PumpUntil([&] { return done.size() == 1; });
+  EXPECT_EQ(done[0].Name, "ana");
+  EXPECT_EQ(done[0].Sender, &call);
+  EXPECT_EQ(done[0].Token, token.get());
+  EXPECT_EQ(call.GetValue("NOME").ToString(), "ana");
+  EXPECT_EQ(call.KeptParameters(), nullptr) << "freed once the done event has run";
+
+  // A failed call is done too; a done event that raises shows its error.
+  {
+    TBoxCounter boxes;
+    call.SetDefinitionName(server_.Address() + "@teste.erro");
+    call.SetOnCallDone([&](TkuvRecordset& params, TkuvCallAsyncRecordset& sender, const IntfPtr<IInterface>& t) {
+      record(params, sender, t);
+      throw Exception("tratamento falhou");
+    });
+    call.Execute(Params("teste.erro", "bia", 1));
+    PumpUntil([&] { return done.size() == 2; });
+  }
+  EXPECT_EQ(done[1].Name, "bia");
+  EXPECT_TRUE(done[1].HasError);
+  EXPECT_EQ(call.ErrorText(), "falhou: bia");
+  EXPECT_EQ(g_boxes, 1);
+  EXPECT_EQ(g_box_text, "Erro|tratamento falhou");
+  EXPECT_EQ(call.KeptParameters(), nullptr);
 }
 
 TEST_F(AsyncCall, AChangedKeyReleasesTheThreadAndAFreedRecordsetIsFreedByItsDelivery) {

@@ -1,6 +1,7 @@
 #include "server/common/remote/client_settings.h"
 
 #include "platform/config/ini_file.h"
+#include "platform/core/guarded_value.h"
 #include "platform/config/reg_ini_file.h"
 #include "platform/os/files.h"
 #include "platform/os/program_path.h"
@@ -32,9 +33,20 @@ TkuvClientSettings LoadClientSettings() {
   return ReadClientSettings(ini, settings);
 }
 
-const TkuvClientSettings& TkuvClientCfg::Settings() {
-  static const TkuvClientSettings settings = LoadClientSettings();
-  return settings;
+namespace {
+struct TLoadedSettings {
+  TGuardedValue<TkuvClientSettings> value;
+  TLoadedSettings() { value.Set(LoadClientSettings()); }
+};
+
+TGuardedValue<TkuvClientSettings>& CurrentSettings() {
+  static TLoadedSettings settings;
+  return settings.value;
 }
+}  // namespace
+
+TkuvClientSettings TkuvClientCfg::Settings() { return CurrentSettings().Get(); }
+
+void TkuvClientCfg::SetSettings(const TkuvClientSettings& settings) { CurrentSettings().Set(settings); }
 
 }  // namespace kuv

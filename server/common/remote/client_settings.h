@@ -3,7 +3,7 @@
 // current user's registry key "SOFTWARE\HOLTRAN\PRAN" (read, never created),
 // then "kuvclient.ini" in the program's folder, whose values win where it
 // has them. TkuvClientCfg reads them once, on first use, and keeps them for
-// the life of the process.
+// the life of the process unless they are replaced.
 #include <cstdint>
 #include <string>
 
@@ -29,12 +29,14 @@ class TkuvClientCfg {
   TkuvClientCfg() = delete;
   static bool RequestCompression() { return Settings().RequestCompression; }
   static bool Debug() { return Settings().Debug; }
-  static const std::string& ForceAddress() { return Settings().ForceAddress; }
+  static std::string ForceAddress() { return Settings().ForceAddress; }
   static int32_t Timeout() { return Settings().Timeout; }
   static int32_t UserTimeout() { return Settings().UserTimeout; }
 
- private:
-  static const TkuvClientSettings& Settings();
+  // The settings in force: those loaded on first use, unless replaced.
+  static TkuvClientSettings Settings();
+  // Replaces them for the rest of the process (hosts and tests that know better).
+  static void SetSettings(const TkuvClientSettings& settings);
 };
 
 }  // namespace kuv

@@ -1,7 +1,10 @@
 // Remote calls inside the server: through the calling thread's server context.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/core/stream.h"
+#include "platform/os/scratch_folder_for_tests.h"
 #include "server/common/process/activity_list.h"
 #include "server/common/recordset/interface_stream.h"
 #include "server/common/remote/client_recordset.h"
@@ -9,6 +12,7 @@
 #include "server/common/remote/package_test_util.h"
 #include "server/common/remote/remote_call_test_util.h"
 #include "server/common/remote/remote_error.h"
+#include "server/common/runtime/macro_caption.h"
 
 namespace kuv {
 namespace {
@@ -143,6 +147,45 @@ TEST_F(InProcessCall, AnErrorAnswerRaisesOrIsLeftInTheRecordset) {
   EXPECT_EQ(call.ErrorText(), "falhou: bia");
   EXPECT_TRUE(call.Complete());
   EXPECT_EQ(completed, 1);
+}
+
+TEST_F(InProcessCall, RaisedErrorsGoThroughTheCaptionMacrosAndDebugPutsRemoteErrorInFront) {
+  ScratchFolder folder;
+  std::ofstream(folder / "captions.bin") << "ana;Maria\r\n";
+  SetMacroCaptionFile(folder / "captions.bin");
+  for (bool debug : {false, true}) {
+    TClientSettingsScope settings([debug](TkuvClientSettings& s) { s.Debug = debug; });
+    TkuvClientRecordset call;
+    call.SetRaiseErrors(true);
+    call.SetDefinitionName("teste.erro");
+    std::string expected = std::string(debug ? "Remote Error:" : "") + "falhou: Maria";
+    try {
+      call.Execute(*Params("teste.erro", "ana", 1));
+      ADD_FAILURE() << debug;
+    } catch (const EkuvRemoteError& e) {
+      EXPECT_EQ(e.Message(), expected);
+    }
+    EXPECT_EQ(call.ErrorText(), expected);
+  }
+  SetMacroCaptionFile(folder / "absent.bin");
+}
+
+TEST_F(InProcessCall, KuvCallRecordsetAnswersTheFirstRowAndLeavesTheParametersToTheCaller) {
+  auto params = Params("teste.eco", "ana", 5);
+  std::vector<Variant> row;
+  ASSERT_TRUE(KuvCallRecordset("vendas:teste.eco", *params, row));
+  ASSERT_EQ(row.size(), 3u);
+  EXPECT_EQ(row[0].ToString(), "ana");
+  EXPECT_EQ(row[1].ToInt(), 5);
+  EXPECT_TRUE(row[2].IsNull()) << "an empty text of no fixed size gives null";
+  EXPECT_EQ(params->RecordCount(), 1);
+  EXPECT_EQ(params->Tags().GetTag("KUVREQUEST/DEFAULTDS/1.0"), "vendas");
+
+  auto none = Params("teste.vazio", "ana", 5);
+  EXPECT_FALSE(KuvCallRecordset("teste.vazio", *none, row));
+  EXPECT_EQ(row.size(), 3u);
+  auto failing = Params("teste.erro", "bia", 5);
+  EXPECT_THROW(KuvCallRecordset("teste.erro", *failing, row), EkuvRemoteError);
 }
 
 TEST_F(InProcessCall, NoDataCompletesWithoutRowsOrError) {

@@ -1,22 +1,19 @@
 #pragma once
 // A locator query to a locator server over a connection, in the package
-// protocol's framing (integers signed 32-bit little-endian):
+// protocol (package.h, package_format.h):
 //
-//   client -> server   4 bytes  signature "KVLS"
-//                      4 bytes  marker 1000 (a text frame)
-//                      4 bytes  length n (0..65536)
-//                      n bytes  the query text (locator_texts.h)
-//   server -> client   4 bytes  marker 1000
-//                      4 bytes  length n (0..65536)
-//                      n bytes  the reply text; empty when the server
-//                               offers nothing for the query
+//   client -> server   signature "KVLS", then a text frame (marker 1000, a
+//                      block) with the query text (locator_texts.h)
+//   server -> client   a text frame with the reply text; empty when the
+//                      server offers nothing for the query
 //
-// Writes are given 15000 ms and reads 30000 ms in all. A link that breaks
-// raises ENoConnectionError with the no-connection text; running out of
-// time raises EPackageError with the transfer text; a wrong signature,
-// marker or length raises EPackageError "Inconsistent package
-// communication". Every failure of the link first asks the connection to
-// reconnect (5000), so that the layer below drops the socket.
+// A text is at most 65536 bytes. The package's transfers apply: the query
+// is flushed within 15000 ms, each read takes at most 30000 ms; a link that
+// breaks raises ENoConnectionError, running out of time EPackageError with
+// the transfer text, a wrong signature, marker or length EPackageError
+// "Inconsistent package communication", and every failure of the link
+// first asks the connection to reconnect (5000). The connection's time-out
+// is given back as it was.
 #include <cstdint>
 #include <string>
 
@@ -24,18 +21,14 @@
 
 namespace kuv {
 
-inline constexpr char kLocatorSignature[4] = {'K', 'V', 'L', 'S'};
-inline constexpr int32_t kTextFrameMarker = 1000;
 inline constexpr int32_t kMaxLocatorText = 65536;
 
 // Client side.
 void SendLocatorQuery(TCustomConn& conn, const std::string& text);
 std::string ReceiveLocatorReply(TCustomConn& conn);
 
-// Server side: the query with its signature, or the query alone when the
-// caller has read the signature already.
+// Server side: the query with its signature, and the reply.
 std::string ReceiveLocatorQuery(TCustomConn& conn);
-std::string ReceiveLocatorQueryText(TCustomConn& conn);
 void SendLocatorReply(TCustomConn& conn, const std::string& text);
 
 }  // namespace kuv

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "server/common/remote/local_addresses.h"
-#include "server/common/remote/locator_conversation.h"
 #include "server/common/remote/locator_texts.h"
 #include "server/common/remote/udp.h"
 
@@ -47,10 +46,6 @@ std::string TLocatorResponder::AnswerServerQuery(const std::string& text) const 
   if (blank == std::string::npos) return {};
   std::string server = command->substr(blank + 1);
   return Answer(command->substr(0, blank), settings_.Address.empty() ? server : settings_.Address);
-}
-
-void TLocatorResponder::ServeQuery(TCustomConn& conn) const {
-  SendLocatorReply(conn, AnswerServerQuery(ReceiveLocatorQueryText(conn)));
 }
 
 TLocatorBroadcastListener::TLocatorBroadcastListener(std::shared_ptr<const TLocatorResponder> responder,

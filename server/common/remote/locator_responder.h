@@ -1,7 +1,7 @@
 #pragma once
 // The server side of the service locator, for the host to run: the reply to
-// a query (locator_texts.h), a locator-server query over a connection
-// after its "KVLS" signature (locator_conversation.h), and a thread that
+// a query (locator_texts.h) and to a locator-server query (the host's
+// package server reads it after its "KVLS" signature), and a thread that
 // answers broadcasts on the locator's UDP port.
 #include <atomic>
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "server/common/remote/custom_conn.h"
 #include "server/common/remote/server_address.h"
 
 namespace kuv {
@@ -43,9 +42,6 @@ class TLocatorResponder {
   std::string AnswerDatagram(const std::string& datagram) const;
   // A locator-server query ("#COMMAND#" query, a blank, the server's address, "#END#").
   std::string AnswerServerQuery(const std::string& text) const;
-  // Over a connection whose "KVLS" signature the caller has read: reads the
-  // query and writes the reply (empty when not offered).
-  void ServeQuery(TCustomConn& conn) const;
 
   const TLocatorResponderSettings& Settings() const { return settings_; }
 

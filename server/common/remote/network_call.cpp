@@ -113,12 +113,10 @@ TPackageCallRequest BuildRequest(const TRemoteCallArgs& args, const std::string&
     request.Parameters = [&params, flags](TStream& stream) { params.SaveToStream(stream, flags); };
   }
   request.AnswerTimeout = TkuvClientCfg::Timeout();
-  std::string method = header.MethodName();
   int32_t level = args.DefinitionLevel;
-  request.LoadRows = [&result, method, level](TStream& stream) {
+  request.LoadRows = [&result, level](TkuvPackageReader& reader) {
     result.SetDefinitionLevel(level);
-    if (result.DefinitionName().empty()) result.SetDefinitionName(method);
-    result.LoadFromStream(stream, true);
+    reader.LoadRecordset(result);
   };
   const TCallProgressEvent& progress = args.Progress;
   if (progress) {

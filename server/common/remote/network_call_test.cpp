@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/text/cp1252.h"
@@ -19,6 +20,7 @@
 #include "server/common/remote/package_test_util.h"
 #include "server/common/remote/remote_call_test_util.h"
 #include "server/common/remote/remote_error.h"
+#include "server/common/remote/transport_errors.h"
 
 namespace kuv {
 namespace {
@@ -27,19 +29,24 @@ using namespace remote_test;
 using package_test::HandHeader;
 using package_test::I32;
 
+// A socket listening on a port of the loopback that the system picks.
+int ListenOnLoopback(uint16_t& port) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  listen(listener, 1);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
 // Passes one connection through to the server, keeping what each side sent.
 class TTapProxy {
  public:
-  explicit TTapProxy(uint16_t serverPort) : server_port_(serverPort) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 1);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+  explicit TTapProxy(uint16_t serverPort) : server_port_(serverPort), listener_(ListenOnLoopback(port_)) {
     pump_ = std::thread([this] { Pump(); });
   }
   ~TTapProxy() {
@@ -87,6 +94,44 @@ class TTapProxy {
   uint16_t port_ = 0;
   int listener_;
   std::thread pump_;
+};
+
+// Takes one call and confirms its request; then, instead of answering,
+// sends Ending (when not empty) and waits for the client to go, or breaks
+// the link at once.
+class TEndingServer {
+ public:
+  explicit TEndingServer(std::string ending) : ending_(std::move(ending)), listener_(ListenOnLoopback(port_)) {
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~TEndingServer() {
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+  }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  void Serve() {
+    int client = accept(listener_, nullptr, nullptr);
+    if (client < 0) return;
+    std::string request;
+    char buffer[65536];
+    for (ssize_t got = 1; got > 0 && !request.ends_with(I32(1004));) {
+      got = read(client, buffer, sizeof buffer);
+      if (got > 0) request.append(buffer, static_cast<size_t>(got));
+    }
+    std::string reply = "RECVOK" + ending_;
+    if (write(client, reply.data(), reply.size()) == static_cast<ssize_t>(reply.size()) && !ending_.empty())
+      while (read(client, buffer, sizeof buffer) > 0) {
+      }
+    close(client);
+  }
+
+  std::string ending_;
+  uint16_t port_ = 0;
+  int listener_;
+  std::thread thread_;
 };
 
 size_t Occurrences(const std::string& text, const std::string& what) {
@@ -184,6 +229,52 @@ TEST(NetworkCall, AnUnreachableServerGivesTheTransportsReason) {
   std::vector<Variant> values{Variant("ana")};
   EXPECT_THROW(KuvCall("teste.eco", {}, values, "127.0.0.1:1"), EkuvRemoteError);
   SetNetworkCallLimits(saved);
+}
+
+TEST(NetworkCall, ReadingALargeAnswerReportsItsProgressFromTheReader) {
+  TTestServer server;
+  auto params = Params("teste.grande", "ana", 300);
+  TkuvRecordset result;
+  TkuvCallHeader header;
+  header.SetMethodName("teste.grande");
+  TRemoteCallArgs args;
+  args.ServerAddress = server.Address();
+  std::vector<int32_t> reading;  // what the reader told, in order
+  args.Progress = [&](TkuvPackageReader* reader, int32_t percent, bool&) {
+    if (reader) reading.push_back(percent);
+  };
+  std::string errorText;
+  ExecuteCall(args, header, *params, result, errorText);
+  ASSERT_EQ(errorText, "");
+  ASSERT_EQ(result.RecordCount(), 300);
+  ASSERT_FALSE(reading.empty());
+  // The rows are the stream's part from 30 to 90 percent.
+  EXPECT_GE(std::count_if(reading.begin(), reading.end(), [](int32_t p) { return p > 30 && p < 90; }), 2)
+      << ::testing::PrintToString(reading);
+  EXPECT_EQ(reading.back(), 100);
+  EXPECT_FALSE(result.OnProgress()) << "the recordset keeps no event of the reader it outlives";
+}
+
+TEST(NetworkCall, AnAnswerLateBeyondTIMEOUTEndsTheCallWithTheTimeOutText) {
+  TTestServer server(50);
+  TClientSettingsScope shortWait([](TkuvClientSettings& settings) { settings.Timeout = 300; });
+  TkuvClientRecordset call;
+  call.SetDefinitionName(server.Address() + "@teste.lento");
+  call.Execute(*Params("teste.lento", "ana", 1500));
+  EXPECT_EQ(call.ErrorText(), "Erro chamando teste.lento:" + std::string(kAnswerTimeoutText));
+  EXPECT_EQ(call.Header().ResultKind(), 2);
+}
+
+TEST(NetworkCall, AServerThatEndsTheCallOrALinkThatBreaksWhileWaitingGivesNoConnection) {
+  // Faults would show as the time-out text instead.
+  TClientSettingsScope shortWait([](TkuvClientSettings& settings) { settings.Timeout = 3000; });
+  for (const std::string ending : {"KUVC", ""}) {
+    TEndingServer server(ending);
+    TkuvClientRecordset call;
+    call.SetDefinitionName(server.Address() + "@teste.eco");
+    call.Execute(*Params("teste.eco", "ana", 1));
+    EXPECT_EQ(call.ErrorText(), "Erro chamando teste.eco:" + std::string(kNoConnectionText)) << ending;
+  }
 }
 
 }  // namespace

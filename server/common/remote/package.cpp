@@ -10,22 +10,6 @@ namespace kuv {
 
 namespace {
 
-// Sets the connection's time-out for a scope and restores the previous one.
-class TConnTimeout {
- public:
-  TConnTimeout(TCustomConn* conn, int32_t milliseconds)
-      : conn_(conn), previous_(conn ? conn->SetConnTimeout(milliseconds) : 0) {}
-  ~TConnTimeout() {
-    if (conn_) conn_->SetConnTimeout(previous_);
-  }
-  TConnTimeout(const TConnTimeout&) = delete;
-  TConnTimeout& operator=(const TConnTimeout&) = delete;
-
- private:
-  TCustomConn* conn_;
-  int32_t previous_;
-};
-
 // Pieces in which a block from the peer is taken in.
 constexpr int64_t kBlockPiece = 65536;
 
@@ -148,7 +132,7 @@ bool TkuvPackage::TryReceiveSignature(int32_t timeoutMs, TPackageSignature& sign
   char bytes[4];
   int64_t got;
   {
-    TConnTimeout wait(conn_, timeoutMs > 0 ? timeoutMs : kDefaultTransferTimeout);
+    TConnTimeoutScope wait(conn_, timeoutMs > 0 ? timeoutMs : kDefaultTransferTimeout);
     got = ReadSome(bytes, sizeof bytes);
   }
   signature = got == kConnBroken ? psBroken : psNone;
@@ -241,7 +225,7 @@ void TkuvPackage::Flush(int32_t timeoutMs) {
 
 void TkuvPackage::SendAll(const void* bytes, int64_t count, int32_t timeoutMs) {
   const int32_t timeout = OrDefault(timeoutMs);
-  TConnTimeout wait(conn_, timeout);
+  TConnTimeoutScope wait(conn_, timeout);
   auto* p = static_cast<const uint8_t*>(bytes);
   const uint64_t start = GetTickCount64();
   while (count > 0) {
@@ -264,7 +248,7 @@ void TkuvPackage::SendAll(const void* bytes, int64_t count, int32_t timeoutMs) {
 bool TkuvPackage::ReceiveAll(void* bytes, int64_t count, int32_t timeoutMs) {
   if (fill_ > 0) Flush(timeoutMs);
   const int32_t timeout = OrDefault(timeoutMs);
-  TConnTimeout wait(conn_, std::min(timeout, kReadSlice));
+  TConnTimeoutScope wait(conn_, std::min(timeout, kReadSlice));
   auto* p = static_cast<uint8_t*>(bytes);
   const uint64_t start = GetTickCount64();
   while (count > 0) {

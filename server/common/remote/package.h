@@ -161,6 +161,23 @@ class TPackageLock {
   TkuvPackage& package_;
 };
 
+// Sets a connection's time-out for a scope and gives the previous one back
+// (nothing for a plain stream: conn nullptr).
+class TConnTimeoutScope {
+ public:
+  TConnTimeoutScope(TCustomConn* conn, int32_t milliseconds)
+      : conn_(conn), previous_(conn ? conn->SetConnTimeout(milliseconds) : 0) {}
+  ~TConnTimeoutScope() {
+    if (conn_) conn_->SetConnTimeout(previous_);
+  }
+  TConnTimeoutScope(const TConnTimeoutScope&) = delete;
+  TConnTimeoutScope& operator=(const TConnTimeoutScope&) = delete;
+
+ private:
+  TCustomConn* conn_;
+  int32_t previous_;
+};
+
 // The pool of 65536-byte output buffers that packages share.
 TBufferManager& PackageBufferManager();
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/core/exception.h"
+#include "server/common/recordset/recordset.h"
 #include "server/common/remote/block_compression.h"
 #include "server/common/remote/transport_errors.h"
 #include "server/common/streams/copy_streams.h"
@@ -130,6 +131,20 @@ void TkuvPackageReader::ReadRecordsetFrame(int32_t marker, const TRecordsetLoade
     load(*this);
   else
     InCompressedFrame([&] { load(*this); });
+}
+
+void TkuvPackageReader::LoadRecordset(TkuvRecordset& recordset) {
+  if (recordset.DefinitionName().empty()) recordset.SetDefinitionName(last_header_.MethodName());
+  // The recordset outlives this reader: its own event comes back afterwards.
+  struct TRestore {
+    TkuvRecordset& recordset;
+    TkuvRecordset::TProgressEvent previous;
+    ~TRestore() { recordset.SetOnProgress(std::move(previous)); }
+  } restore{recordset, recordset.OnProgress()};
+  recordset.SetOnProgress([this](TkuvRecordset&, int32_t percent, bool& cancel) {
+    if (on_progress_) on_progress_(this, percent, cancel);
+  });
+  recordset.LoadFromStream(*this, true);
 }
 
 int32_t TkuvPackageReader::ReadDecodedInt() {

@@ -17,9 +17,12 @@
 
 namespace kuv {
 
+class TkuvPackageReader;
+class TkuvRecordset;
+
 // Reads a recordset stream (its byte format belongs to the recordset) from
-// the stream given, exactly to its end.
-using TRecordsetLoader = std::function<void(TStream& stream)>;
+// the reader, exactly to its end.
+using TRecordsetLoader = std::function<void(TkuvPackageReader& reader)>;
 
 // What a file reply carries besides its bytes.
 struct TFileReply {
@@ -59,6 +62,11 @@ class TkuvPackageReader : public TkuvRemoteStream {
   // The same after the caller has read the marker itself (a server that
   // also accepts the end of the request there).
   void ReadRecordsetFrame(int32_t marker, const TRecordsetLoader& load);
+  // Loads recordset, with its definitions, from the frame being read; one
+  // without a definition name takes the last header's method name. While
+  // it loads, its progress is this reader's: OnProgress, with this reader
+  // as the sender, follows the rows as they arrive.
+  void LoadRecordset(TkuvRecordset& recordset);
   // A file reply into destination (appended at its position). A text frame
   // instead is the server's refusal, raised as ERemoteFileError.
   TFileReply ReadFile(TStream& destination);

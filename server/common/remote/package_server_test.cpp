@@ -99,7 +99,10 @@ class TTapConn : public TCustomConn {
     if (n > 0) Sent.append(static_cast<const char*>(buffer), static_cast<size_t>(n));
     return n;
   }
-  void Reconnect(int32_t value) override { inner_.Reconnect(value); }
+  void Reconnect(int32_t value) override {
+    Reconnects.push_back(value);
+    inner_.Reconnect(value);
+  }
   int32_t SetConnTimeout(int32_t ms) override { return inner_.SetConnTimeout(ms); }
   void Lock() override {}
   void Unlock() override {}
@@ -107,6 +110,7 @@ class TTapConn : public TCustomConn {
 
   std::string Sent;
   std::string Received;
+  std::vector<int32_t> Reconnects;
 
  private:
   TCustomConn& inner_;
@@ -215,6 +219,22 @@ TEST_F(PackageServerTest, KeepAlivesFlowDuringASlowCall) {
   // The connection is still in step: a second call on another link works too.
   Call(Request("teste.eco", "x"));
   EXPECT_EQ(rows, "x");
+}
+
+TEST_F(PackageServerTest, AnAnswerLateBeyondTheTimeOutDropsTheLink) {
+  TClientConn client(address, TClientConn::kModeCall);
+  TTapConn tap(client);
+  TPackageCallRequest request = Request("teste.lento", "1000");
+  request.AnswerTimeout = 200;
+  try {
+    Call(tap, request);
+    FAIL();
+  } catch (const ENoDataError& e) {
+    EXPECT_EQ(e.Message(), std::string(kAnswerTimeoutText));
+  }
+  // The answer still on its way must not meet the link's next conversation.
+  ASSERT_FALSE(tap.Reconnects.empty());
+  EXPECT_EQ(tap.Reconnects.front(), 0);
 }
 
 TEST_F(PackageServerTest, FailuresAnswerTheErrorText) {

@@ -181,6 +181,15 @@ std::string ReadCallLog() {
   return FileExists(path) ? ReadFileBytes(path) : std::string();
 }
 
+TClientSettingsScope::TClientSettingsScope(const std::function<void(TkuvClientSettings&)>& change)
+    : saved_(TkuvClientCfg::Settings()) {
+  TkuvClientSettings settings = saved_;
+  change(settings);
+  TkuvClientCfg::SetSettings(settings);
+}
+
+TClientSettingsScope::~TClientSettingsScope() { TkuvClientCfg::SetSettings(saved_); }
+
 }  // namespace kuv::remote_test
 
 // The host program exports the bridge routine; the broker bridge finds it among the program's exports.

@@ -7,6 +7,7 @@
 // scratch folder whose kuvclient.ini turns REQUESTCOMPRESSION on, shortens
 // the connection limits and silences the debugger output.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +16,7 @@
 #include "server/common/entry/server_context.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/remote/call_header.h"
+#include "server/common/remote/client_settings.h"
 #include "server/common/remote/package_server.h"
 
 namespace kuv::remote_test {
@@ -70,5 +72,17 @@ struct TTestServer {
 
 // The hourly log file of the log "LOG".
 std::string ReadCallLog();
+
+// The client settings changed for a scope.
+class TClientSettingsScope {
+ public:
+  explicit TClientSettingsScope(const std::function<void(TkuvClientSettings&)>& change);
+  ~TClientSettingsScope();
+  TClientSettingsScope(const TClientSettingsScope&) = delete;
+  TClientSettingsScope& operator=(const TClientSettingsScope&) = delete;
+
+ private:
+  TkuvClientSettings saved_;
+};
 
 }  // namespace kuv::remote_test
