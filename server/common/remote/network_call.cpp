@@ -118,7 +118,7 @@ TPackageCallRequest BuildRequest(const TRemoteCallArgs& args, const std::string&
   request.LoadRows = [&result, method, level](TStream& stream) {
     result.SetDefinitionLevel(level);
     if (result.DefinitionName().empty()) result.SetDefinitionName(method);
-    result.LoadFromStream(stream, true);
+    result.LoadFromStream(stream, true, TkuvRecordset::TStreamOrigin::Outside);
   };
   const TCallProgressEvent& progress = args.Progress;
   if (progress) {

@@ -171,6 +171,17 @@ TEST(NetworkCall, AnErrorAnswerRaisesTheCalleesText) {
   }
 }
 
+TEST(NetworkCall, AnAnswerNamingSharedFilesIsRefused) {
+  TTestServer server;
+  std::vector<Variant> values{Variant("ana")};
+  try {
+    KuvCall("teste.arquivos", {}, values, server.Address());
+    FAIL();
+  } catch (const EkuvRemoteError& e) {
+    EXPECT_EQ(e.Message(), "Erro chamando teste.arquivos:Invalid shared file name in recordset stream");
+  }
+}
+
 TEST(NetworkCall, AnUnreachableServerGivesTheTransportsReason) {
   TNetworkCallLimits saved = NetworkCallLimits();
   SetNetworkCallLimits(TNetworkCallLimits{300, 100, 50});
