@@ -1,6 +1,7 @@
 // The multidimensional parsers on random and mutated texts: every failure is
 // one of the system's exceptions and leaves no tree; a parsed tree prints
-// back; nothing crashes or hangs (the suite runs under the sanitizers).
+// back; nothing crashes or hangs (the suite runs under the sanitizers) or
+// makes an allocation above the fuzz loops' ceiling of 64 MB.
 #include <gtest/gtest.h>
 
 #include "dimmod/md_expr_parser.h"

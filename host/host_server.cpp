@@ -85,7 +85,7 @@ std::unique_ptr<TkuvRecordset> ReadParameters(const std::string& method, TStream
   } catch (const std::exception&) {
     // A library method may have no interface; the records are read all the same.
   }
-  if (parameters) params->LoadFromStream(*parameters, true);
+  if (parameters) params->LoadFromStream(*parameters, true, TkuvRecordset::TStreamOrigin::Outside);
   return params;
 }
 

@@ -23,6 +23,10 @@
 #include "platform/text/cp1252.h"
 #include "server/common/process/process_context_text.h"
 #include "server/common/process/process_info.h"
+#include "server/common/recordset/recordset_test_util.h"
+#include "server/common/recordset/shared_file_name.h"
+#include "server/common/remote/client_conn.h"
+#include "server/common/remote/package_call.h"
 #include "server/common/remote/kuv_call.h"
 #include "server/common/remote/locator.h"
 #include "server/common/remote/locator_texts.h"
@@ -319,6 +323,29 @@ TEST_F(HostServer, TheLocatorFindsTheServerForItsLibraries) {
   // Without a server address the client's broadcast finds it.
   EXPECT_EQ(CallRows("quillomar.clientes.Le", {"CLIENTE"}, {Variant(5)}, ""),
             HostRows("quillomar.clientes.Le", {{"CLIENTE", Variant(5)}}));
+}
+
+TEST_F(HostServer, HostileParametersAreRefusedAndTheServerServesOn) {
+  // Rows in files that this process shares: only a handoff inside the
+  // process may name them, never a request.
+  auto shared = test::MakeRecordset({{"CLIENTE", 'N'}});
+  shared->AppendValues(std::vector<Variant>{Variant(3)});
+  const std::string sharedStream = test::Saved(*shared, 0x09);
+  const std::string files[] = {SharedTempFileNameOf(shared->Data()), SharedTempFileNameOf(shared->Index())};
+  for (const std::string& parameters : {test::OversizedRecordStream(), sharedStream}) {
+    TClientConn conn(Address(), TClientConn::kModeCall);
+    TkuvPackage package(conn);
+    package.Open();
+    TPackageCallRequest request;
+    request.Header.SetMethodName("quillomar.clientes.Le");
+    request.Parameters = [&parameters](TStream& stream) {
+      stream.WriteBuffer(parameters.data(), static_cast<int64_t>(parameters.size()));
+    };
+    EXPECT_THROW(CallOverPackage(package, request), Exception) << "the connection is closed";
+  }
+  for (const std::string& file : files) EXPECT_TRUE(FileExists(file)) << file;
+  EXPECT_EQ(CallRows("quillomar.clientes.Le", {"CLIENTE"}, {Variant(3)}, Address()),
+            HostRows("quillomar.clientes.Le", {{"CLIENTE", Variant(3)}}));
 }
 
 TEST(HostServerSettings, DefaultsValuesAndRefusals) {

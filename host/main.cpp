@@ -51,7 +51,7 @@ struct CommandLine {
 kuv::Variant RowsetFromFile(const std::string& path) {
   auto recordset = std::make_unique<kuv::TkuvRecordset>();
   kuv::TMemoryStream bytes(kuv::ReadFileBytes(path));
-  recordset->LoadFromStream(bytes, true);
+  recordset->LoadFromStream(bytes, true, kuv::TkuvRecordset::TStreamOrigin::Outside);
   return kuv::Variant(kuv::IntfPtr<kuv::IkuvData>(new kuv::TkuvRecordsetData(std::move(recordset))));
 }
 

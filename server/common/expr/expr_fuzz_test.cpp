@@ -1,6 +1,7 @@
 // The scanner and the constraint language on random and mutated texts: every
 // failure is one of the system's exceptions; nothing crashes or hangs (the
-// suite runs under AddressSanitizer and UndefinedBehaviorSanitizer).
+// suite runs under AddressSanitizer and UndefinedBehaviorSanitizer) or makes
+// an allocation above the fuzz loops' ceiling of 64 MB.
 #include <gtest/gtest.h>
 
 #include "server/common/expr/constraint_parser.h"

@@ -32,7 +32,7 @@ const TRecordBuffer& TRecordScanner::Read(int32_t position) {
                  buffer_, wanted_);
     }
   } catch (const std::exception&) {
-    throw EkuvRecordsetError("EOF error trying to read a " + recordset_.DefinitionName() + " recordset");
+    recordset_.RaiseReadError();
   }
   return buffer_;
 }

@@ -224,6 +224,8 @@ class TkuvRecordset : public TkuvBlobSource {
   void ClearRecordBuffer();
   // Any failure raises EkuvRecordsetError "EOF error trying to read a <name> recordset".
   void ReadCurrentRecord();
+  // That error, for any reader of this recordset's records.
+  [[noreturn]] void RaiseReadError() const;
 
   // ---- changing records -----------------------------------------------------
   // Starts a new record (all fields null) unless one is being appended.
@@ -294,9 +296,16 @@ class TkuvRecordset : public TkuvBlobSource {
   // ---- saved form (recordset_stream.cpp) ---------------------------------------
   // Flags 0 take the recordset's flags byte masked with 0xD1.
   void SaveToStream(TStream& stream, uint8_t flags);
+  // Where a saved recordset comes from. Only a handoff inside this process
+  // may name shared temporary files (flag 0x08): a stream from outside (the
+  // network, a file, a record's nested value) could name any file of the
+  // private temporary folder and have the reader open and delete it.
+  enum class TStreamOrigin { InProcess, Outside };
   // Reads from the version byte on; the recordset is cleared first, and is
-  // left cleared when the stream is refused.
-  void LoadFromStream(TStream& stream, bool loadDefinitions);
+  // left cleared when the stream is refused. Every index entry must lie
+  // inside the data; a stream from outside that names shared files raises
+  // "Invalid shared file name in recordset stream".
+  void LoadFromStream(TStream& stream, bool loadDefinitions, TStreamOrigin origin = TStreamOrigin::InProcess);
   // Opens a saved recordset in place, copying nothing; the recordset becomes
   // read-only. The caller's stream must outlive the recordset and keep its
   // bytes while it is open.
@@ -419,7 +428,8 @@ class TkuvRecordset : public TkuvBlobSource {
   // saved form (recordset_stream.cpp)
   void ReadTagChunk(TkuvStream& in);
   void ReadDefinitionsChunk(TkuvStream& in, bool loadDefinitions);
-  void OpenSharedFiles(TkuvStream& in);
+  void OpenSharedFiles(TkuvStream& in, TStreamOrigin origin);
+  void CheckRecordsInsideData() const;
   void CopyChunk(TkuvStream& in, TStream& destination, int32_t base, int32_t span);
   static std::unique_ptr<TkuvStream> ChunkWindow(TkuvStream& in);
   void ReportProgress(int32_t percent);

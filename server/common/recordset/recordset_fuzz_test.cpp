@@ -1,39 +1,17 @@
 // Damaged recordset streams: valid streams are truncated, bit-flipped and
 // given forged lengths, then loaded, opened in place and read through. Each
 // must raise the system's errors or load other values: never crash, read out
-// of bounds (the sanitizers watch) or take a large block of memory (a single
-// allocation above kLargestAllocation fails the run).
+// of bounds (the sanitizers watch) or take a large block of memory (the
+// program is linked with the allocation ceiling of the fuzz loops).
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <random>
 
+#include "platform/core/byte_mutations_for_tests.h"
 #include "platform/values/date_time.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
 #include "server/common/recordset/recordset_test_util.h"
-
-namespace {
-constexpr std::size_t kLargestAllocation = 64u << 20;
-
-void* Allocate(std::size_t size) {
-  if (size > kLargestAllocation) {
-    std::fprintf(stderr, "allocation of %zu bytes from a damaged stream\n", size);
-    std::abort();
-  }
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace kuv {
 namespace {
@@ -93,43 +71,22 @@ void EditThrough(TkuvRecordset& recordset) {
   }
 }
 
-std::string Mutate(std::string bytes, std::mt19937& random) {
-  static const int32_t kForged[] = {0, -1, -65536, 7, 65535, 65536, 1 << 20, 1 << 30, INT32_MAX, INT32_MIN};
-  auto at = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
-  switch (at(4)) {
-    case 0:
-      bytes.resize(at(bytes.size()));
-      break;
-    case 1:
-      for (size_t flips = 1 + at(4); flips > 0; --flips) bytes[at(bytes.size())] ^= static_cast<char>(1 << at(8));
-      break;
-    case 2: {
-      int32_t value = kForged[at(std::size(kForged))];
-      size_t pos = at(bytes.size() - 3);
-      std::memcpy(bytes.data() + pos, &value, 4);
-      break;
-    }
-    default:
-      bytes[at(bytes.size())] = static_cast<char>(at(256));
-      break;
-  }
-  return bytes;
-}
-
 TEST(RecordsetFuzz, DamagedStreamsRaiseOrLoadOtherValues) {
   std::unique_ptr<TkuvRecordset> sample = Sample();
   struct TBase {
-    uint8_t Flags;
+    std::string Bytes;
     bool SchemaInCode;
   };
-  const TBase bases[] = {{0x11, false}, {0x05, false}, {0x00, true}, {0x40, true}};
+  // The last base is hostile already: a record and its field claim 2 GB.
+  const TBase bases[] = {{test::Saved(*sample, 0x11), false}, {test::Saved(*sample, 0x05), false},
+                         {test::Saved(*sample, 0x00), true}, {test::Saved(*sample, 0x40), true},
+                         {test::OversizedRecordStream(), false}};
   std::mt19937 random(20240229);
   int loaded = 0;
   int refused = 0;
   for (const TBase& base : bases) {
-    std::string valid = test::Saved(*sample, base.Flags);
     for (int n = 0; n < kMutationsPerStream; ++n) {
-      std::string damaged = Mutate(valid, random);
+      std::string damaged = n == 0 ? base.Bytes : test::MutateBytes(base.Bytes, random);
       auto recordset = base.SchemaInCode ? Sample() : std::make_unique<TkuvRecordset>();
       try {
         test::Load(*recordset, damaged, !base.SchemaInCode);

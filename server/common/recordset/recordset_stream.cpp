@@ -25,10 +25,14 @@
 // and index in the two named files; 0x10 full (not compact) definition
 // records; 0x20 no data; 0x40 and 0x80 kept in the recordset's flags byte.
 //
-// Reading checks every length against what the source holds; the named files
-// of 0x08 are honoured only inside the private temporary folder
+// Reading checks every length against what the source holds, and every index
+// entry against the data: a record's length bounds what its reader takes for
+// its values. The named files of 0x08 are honoured only for a stream handed
+// over inside the process, and only inside the private temporary folder
 // (shared_file_name.h).
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "server/common/hash/sub_stream.h"
 #include "server/common/recordset/recordset.h"
@@ -83,6 +87,29 @@ void WriteFileName(TkuvStream& out, const std::string& name) {
 }
 
 std::string ReadFileName(TkuvStream& in) { return in.ReadExact(in.ReadWord()); }
+
+// Whether every index entry that names a record (offset 0 or more, length 1
+// or more; others read as all-null records) lies inside dataSize bytes. The
+// index is read in blocks from its start; its position is kept.
+bool IndexEntriesInsideData(TStream& index, int64_t dataSize) {
+  constexpr int64_t kBlockEntries = 8192;
+  const int64_t count = index.GetSize() / 8;
+  const int64_t kept = index.Position();
+  std::vector<int32_t> block(static_cast<size_t>(2 * std::min(count, kBlockEntries)));
+  index.SetPosition(0);
+  for (int64_t done = 0; done < count;) {
+    int64_t n = std::min(kBlockEntries, count - done);
+    index.ReadBuffer(block.data(), n * 8);
+    for (int64_t i = 0; i < n; ++i) {
+      int64_t offset = block[2 * i];
+      int64_t length = block[2 * i + 1];
+      if (offset >= 0 && length >= 1 && length > dataSize - offset) return false;
+    }
+    done += n;
+  }
+  index.SetPosition(kept);
+  return true;
+}
 
 // A memory stream written at its end grows once to take the whole recordset
 // instead of doubling its block while the chunks arrive.
@@ -175,7 +202,8 @@ void TkuvRecordset::ReadDefinitionsChunk(TkuvStream& in, bool loadDefinitions) {
   SchemaChanged();
 }
 
-void TkuvRecordset::OpenSharedFiles(TkuvStream& in) {
+void TkuvRecordset::OpenSharedFiles(TkuvStream& in, TStreamOrigin origin) {
+  if (origin != TStreamOrigin::InProcess) throw EkuvRecordsetError("Invalid shared file name in recordset stream");
   std::string dataName = ReadFileName(in);
   std::string indexName = ReadFileName(in);
   std::unique_ptr<TkuvStream> data = OpenSharedTempFile(dataName);
@@ -185,7 +213,11 @@ void TkuvRecordset::OpenSharedFiles(TkuvStream& in) {
   ReplaceIndex(std::move(index), true);
 }
 
-void TkuvRecordset::LoadFromStream(TStream& stream, bool loadDefinitions) {
+void TkuvRecordset::CheckRecordsInsideData() const {
+  if (!IndexEntriesInsideData(*index_, data_->GetSize())) RaiseReadError();
+}
+
+void TkuvRecordset::LoadFromStream(TStream& stream, bool loadDefinitions, TStreamOrigin origin) {
   Clear();
   try {
     TkuvStream in(stream);
@@ -194,11 +226,12 @@ void TkuvRecordset::LoadFromStream(TStream& stream, bool loadDefinitions) {
     ReadTagChunk(in);
     if (flags_ & kFlagDefinitions) ReadDefinitionsChunk(in, loadDefinitions);
     if (flags_ & kFlagSharedFiles) {
-      OpenSharedFiles(in);
+      OpenSharedFiles(in, origin);
     } else {
       CopyChunk(in, WritableData(), kDataProgress.Base, kDataProgress.Span);
       CopyChunk(in, WritableIndex(), kIndexProgress.Base, kIndexProgress.Span);
     }
+    CheckRecordsInsideData();
   } catch (...) {
     ClearAfterFailedLoad();
     throw;
@@ -238,6 +271,7 @@ void TkuvRecordset::OpenInPlace(TStream& stream, std::unique_ptr<TStream> owned)
   Clear();
   owned_source_ = std::move(owned);
   source_stream_ = &stream;
+  int64_t end = 0;
   try {
     TkuvStream in(stream);
     ReadByte(in);
@@ -245,18 +279,20 @@ void TkuvRecordset::OpenInPlace(TStream& stream, std::unique_ptr<TStream> owned)
     ReadTagChunk(in);
     if (flags_ & kFlagDefinitions) ReadDefinitionsChunk(in, true);
     if (flags_ & kFlagSharedFiles) {
-      OpenSharedFiles(in);
+      OpenSharedFiles(in, TStreamOrigin::InProcess);
     } else {
       std::unique_ptr<TkuvStream> data = ChunkWindow(in);
       std::unique_ptr<TkuvStream> index = ChunkWindow(in);
       ReplaceData(std::move(data), true);
       ReplaceIndex(std::move(index), true);
     }
+    // Reading the index through its window moves the source.
+    end = stream.Position();
+    CheckRecordsInsideData();
   } catch (...) {
     ClearAfterFailedLoad();
     throw;
   }
-  int64_t end = stream.Position();
   RecountRecords();
   data_changed_ = true;
   read_only_ = true;

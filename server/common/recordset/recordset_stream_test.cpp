@@ -139,6 +139,12 @@ TEST(RecordsetStreamFormat, RefusedStreams) {
        "Stream copy error at kuvStreams.CopyStreams"},
       {"file outside the temporary folder", Bytes({1, 8}) + kNoTags + LE<uint16_t>(11) + "/etc/passwd" +
        LE<uint16_t>(11) + "/etc/passwd", "Invalid shared file name in recordset stream"},
+      {"index entry past the data", Stream(Bytes({4, 0, 0, 0, 0}) + LE<int32_t>(7), Entry(4, 100)),
+       "EOF error trying to read a  recordset"},
+      {"index entry at the end of 2 GB", Stream(Bytes({4, 0, 0, 0, 0}), Entry(INT32_MAX, 1)),
+       "EOF error trying to read a  recordset"},
+      {"record and field lengths beyond the data", test::OversizedRecordStream(),
+       "EOF error trying to read a  recordset"},
   };
   for (const TCase& c : cases) {
     auto recordset = MakeRecordset({{"ID", 'N'}});
@@ -172,9 +178,23 @@ TEST(RecordsetStreamFormat, DamagedRecordsRaiseTheReadError) {
       EXPECT_EQ(e.Message(), kError);
     }
   }
+}
+
+TEST(RecordsetStreamFormat, EntriesOfNoRecordAndTheLastByteOfTheDataAreAccepted) {
+  const std::string record = Bytes({4, 0xFE, 0xFF, 0xFF, 0xFF}) + LE<int32_t>(7);
   auto recordset = MakeRecordset({{"ID", 'N'}});
-  Load(*recordset, Stream(Bytes({4, 0, 0, 0, 0}) + LE<int32_t>(7), Entry(4, 100)));
-  EXPECT_THROW(recordset->GetValue("ID"), EkuvRecordsetError);  // entry past the data
+  Load(*recordset, Stream(Bytes({9}) + record, Entry(1, 9) + Entry(-5, 100) + Entry(50, 0)));
+  ASSERT_EQ(recordset->RecordCount(), 3);
+  EXPECT_EQ(recordset->GetValue("ID").ToInt(), 7);
+  for (int32_t row : {1, 2}) {
+    recordset->GoTo(row);
+    EXPECT_TRUE(recordset->IsNull(0)) << row;
+  }
+}
+
+TEST(RecordsetStreamFormat, OpeningInPlaceChecksTheIndexToo) {
+  TMemoryStream source(test::OversizedRecordStream());
+  EXPECT_THROW(TkuvRecordset::CreateFromStream(source), EkuvRecordsetError);
 }
 
 TEST(RecordsetStreamFormat, TooManyFieldsAreRefusedOnWriteAndOnRead) {
@@ -428,6 +448,36 @@ TEST(RecordsetFiles, SharedFilesTravelByNameAndGoWhenClosed) {
   EXPECT_EQ(writer->RecordCount(), 5);
   writer->Last();
   EXPECT_EQ(writer->GetValue("ID").ToInt(), 4) << "the writer keeps its open files";
+}
+
+TEST(RecordsetFiles, StreamsFromOutsideNeverOpenSharedFiles) {
+  auto writer = MakeRecordset({{"ID", 'N'}});
+  writer->AppendValues(std::vector<Variant>{1});
+  std::string saved = Saved(*writer, 0x09);
+  std::vector<std::string> names = SharedFileNames(saved);
+  const std::string kError = "Invalid shared file name in recordset stream";
+  {
+    TkuvRecordset reader;
+    TMemoryStream stream(saved);
+    try {
+      reader.LoadFromStream(stream, true, TkuvRecordset::TStreamOrigin::Outside);
+      ADD_FAILURE();
+    } catch (const EkuvRecordsetError& e) {
+      EXPECT_EQ(e.Message(), kError);
+    }
+    // A nested value is bytes of a record: it never names files either.
+    auto outer = MakeRecordset({{"ROWS", 'R'}});
+    outer->Append();
+    outer->SetFieldRaw(0, saved);
+    outer->PostNew();
+    try {
+      outer->GetNestedRecordset("ROWS");
+      ADD_FAILURE();
+    } catch (const EkuvRecordsetError& e) {
+      EXPECT_EQ(e.Message(), kError);
+    }
+  }
+  for (const std::string& name : names) EXPECT_TRUE(std::filesystem::exists(name)) << name;
 }
 
 TEST(RecordsetFiles, NamesOutsideThePatternAreNotTouched) {

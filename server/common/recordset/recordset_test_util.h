@@ -7,6 +7,7 @@
 #include <string>
 
 #include "server/common/recordset/recordset.h"
+#include "server/common/streams/stream_test_util.h"
 
 namespace kuv::test {
 
@@ -39,6 +40,16 @@ inline std::string Bytes(std::initializer_list<int> values) {
   std::string bytes;
   for (int v : values) bytes.push_back(static_cast<char>(v));
   return bytes;
+}
+
+// A 100-byte stream (flags 0x11, one text field) whose index entry gives its
+// one record a length of 2 GB in a 10-byte data chunk, and whose field claims
+// almost as much: a reader that trusted the record's length would size the
+// value from it.
+inline std::string OversizedRecordStream() {
+  return HexBytes(
+      "011104000000000000003c000000000000000000000000000025000201000000044e4f4d45413c0000000000ffff000000000000"
+      "000000000000000000000000000000000000000000000a00000004feffffff00ffff7f780800000000000000ffffff7f");
 }
 
 // The little-endian bytes of a value.

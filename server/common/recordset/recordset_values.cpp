@@ -27,9 +27,13 @@ void TkuvRecordset::ReadCurrentRecord() {
     }
     loaded_ = true;
   } catch (const std::exception&) {
-    throw EkuvRecordsetError("EOF error trying to read a " + definition_name_ + " recordset");
+    RaiseReadError();
   }
   if (calculated_) extension_->BufferChanged();
+}
+
+void TkuvRecordset::RaiseReadError() const {
+  throw EkuvRecordsetError("EOF error trying to read a " + definition_name_ + " recordset");
 }
 
 void TkuvRecordset::ClearRecordBuffer() {
@@ -55,7 +59,7 @@ bool TkuvRecordset::LongFieldBytes(int32_t position, std::string& bytes) {
       data_->ReadBuffer(bytes.data(), length);
     }
   } catch (const std::exception&) {
-    throw EkuvRecordsetError("EOF error trying to read a " + definition_name_ + " recordset");
+    RaiseReadError();
   }
   return !bytes.empty();
 }
@@ -179,7 +183,8 @@ std::unique_ptr<TkuvRecordset> TkuvRecordset::GetNestedRecordset(std::string_vie
   nested->definition_level_ = definition_level_;
   nested->eager_blobs_ = eager_blobs_;
   std::unique_ptr<TkuvBlobStream> blob = GetBlobStream(name, TkuvBlobStream::kModeRead);
-  if (blob && blob->GetSize() > 0) nested->LoadFromStream(*blob, loadDefinitions);
+  // A record's bytes may have come from anywhere: they never name shared files.
+  if (blob && blob->GetSize() > 0) nested->LoadFromStream(*blob, loadDefinitions, TStreamOrigin::Outside);
   return nested;
 }
 

@@ -205,14 +205,25 @@ TEST(NetworkCall, KeepAlivesFlowWhileASlowCallRuns) {
   EXPECT_EQ(Occurrences(proxy.FromClient, I32(1007)), probes) << "each probe answered";
 }
 
-TEST(NetworkCall, AnErrorAnswerRaisesTheCalleesText) {
+TEST(NetworkCall, AnErrorAnswerOrARefusedAnswerRaisesItsText) {
+  struct Case {
+    const char* Method;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {"teste.erro", "falhou: ana"},
+      // Only a handoff inside a process may name shared files.
+      {"teste.arquivos", "Erro chamando teste.arquivos:Invalid shared file name in recordset stream"},
+  };
   TTestServer server;
   std::vector<Variant> values{Variant("ana")};
-  try {
-    KuvCall("teste.erro", {}, values, server.Address());
-    FAIL();
-  } catch (const EkuvRemoteError& e) {
-    EXPECT_EQ(e.Message(), "falhou: ana");
+  for (const Case& c : cases) {
+    try {
+      KuvCall(c.Method, {}, values, server.Address());
+      ADD_FAILURE() << c.Method;
+    } catch (const EkuvRemoteError& e) {
+      EXPECT_EQ(e.Message(), c.Text) << c.Method;
+    }
   }
 }
 

@@ -45,7 +45,8 @@ int32_t AwaitAnswer(TkuvPackage& package, const TPackageCallRequest& request) {
 void ReadItems(TkuvPackage& package, const TPackageCallRequest& request, TPackageCallResult& result) {
   TkuvPackageReader reader(package);
   reader.SetOnProgress(request.OnReading);
-  int32_t total = 0;
+  // Summed wide: a peer's counts may add up past what a recordset holds.
+  int64_t total = 0;
   while (reader.HasCommand()) {
     std::string text;
     reader.ReadCommand(result.Header, text);
@@ -55,9 +56,10 @@ void ReadItems(TkuvPackage& package, const TPackageCallRequest& request, TPackag
       reader.ReadRecordset(request.LoadRows);
     reader.EndCommand();
     total += result.Header.RecordCount();
+    if (total != static_cast<int32_t>(total)) throw EPackageError(std::string(kProtocolErrorText));
     ++result.Items;
   }
-  result.Header.SetTotal(total);
+  result.Header.SetTotal(static_cast<int32_t>(total));
 }
 
 }  // namespace

@@ -144,7 +144,8 @@ void TkuvPackageReader::LoadRecordset(TkuvRecordset& recordset) {
   recordset.SetOnProgress([this](TkuvRecordset&, int32_t percent, bool& cancel) {
     if (on_progress_) on_progress_(this, percent, cancel);
   });
-  recordset.LoadFromStream(*this, true);
+  // A peer never names files of this machine: shared files are refused.
+  recordset.LoadFromStream(*this, true, TkuvRecordset::TStreamOrigin::Outside);
 }
 
 int32_t TkuvPackageReader::ReadDecodedInt() {

@@ -5,6 +5,7 @@
 
 #include "server/common/remote/block_compression.h"
 #include "server/common/remote/package.h"
+#include "server/common/remote/package_call.h"
 #include "server/common/remote/package_reader.h"
 #include "server/common/remote/package_test_util.h"
 #include "server/common/remote/package_writer.h"
@@ -213,6 +214,33 @@ TEST(TkuvPackageReaderTest, RefusesBrokenFramesBeforeAllocating) {
     package.SetMaxTextLength(1 << 20);
     TkuvPackageReader reader(package);
     ExpectError<EPackageError>([&] { read_all(reader, c.want); }, c.message);
+  }
+}
+
+TEST(PackageCallTest, RecordCountsAddingUpPastARecordsetAreAProtocolError) {
+  auto item = [](int32_t count) {
+    return I32(1002) + I32(132) + HandHeader(1, "m", 0, 3, 0, count, 0, false) + I32(1003) + I32(0);
+  };
+  struct Case {
+    const char* what;
+    std::string items;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"just what a recordset holds", item(INT32_MAX - 1) + item(1), false},
+      {"one record more", item(INT32_MAX) + item(1), true},
+      {"two full counts", item(INT32_MAX) + item(INT32_MAX), true},
+  };
+  for (const Case& c : cases) {
+    TDuplexStream link("RECVOK" + Bytes(SignatureBytes(psRequest)) + c.items + I32(1005));
+    TkuvPackage package(link);
+    TPackageCallRequest request;
+    if (!c.refused) {
+      EXPECT_EQ(CallOverPackage(package, request).Header.Total(), INT32_MAX) << c.what;
+      continue;
+    }
+    ExpectError<EPackageError>([&] { CallOverPackage(package, request); }, kProtocolErrorText);
+    EXPECT_TRUE(link.Output.ends_with("RECVOK")) << c.what << ": the server still gets its receipt";
   }
 }
 

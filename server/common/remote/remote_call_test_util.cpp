@@ -101,8 +101,9 @@ class TTestCall : public IkuvPackageCall {
   void WriteAnswer(TkuvPackageAnswer& answer) override {
     if (method_ == "teste.erro") return answer.WriteError("falhou: " + params_->GetValue("NOME").ToString());
     if (method_ == "teste.vazio" || method_ == "kuvsystem.tasks.cancel") return answer.WriteNoData();
-    answer.WriteRows(params_->RecordCount(), [this](TStream& stream) {
-      params_->SaveToStream(stream, static_cast<uint8_t>(PackageSaveFlags(true, false, false)));
+    bool shareFiles = method_ == "teste.arquivos";
+    answer.WriteRows(params_->RecordCount(), [this, shareFiles](TStream& stream) {
+      params_->SaveToStream(stream, static_cast<uint8_t>(PackageSaveFlags(true, false, shareFiles)));
     });
   }
 
@@ -131,7 +132,7 @@ std::unique_ptr<IkuvPackageCall> TTestHandler::ReadRequest(const TkuvCallHeader&
   std::string bytes;
   if (parameters) {
     TKeepingStream keeping(*parameters);
-    params->LoadFromStream(keeping, true);
+    params->LoadFromStream(keeping, true, TkuvRecordset::TStreamOrigin::Outside);
     bytes = std::move(keeping.Kept);
   }
   Record(TRequest{header, context, bytes});

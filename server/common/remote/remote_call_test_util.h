@@ -34,6 +34,8 @@ std::unique_ptr<TkuvRecordset> Params(const std::string& method, const std::stri
 //   teste.lento     sleeps VALOR ms, then answers like teste.eco
 //   teste.grande    answers VALOR rows whose TEXTO holds 1000 bytes each
 //   teste.espera    waits until Release(), then answers like teste.eco
+//   teste.arquivos  answers like teste.eco with its data and index in files
+//                   shared by name
 //   kuvsystem.tasks.cancel  keeps its first value among the cancelled numbers, no data
 class TTestHandler : public IkuvPackageHandler {
  public:
