@@ -9,17 +9,18 @@
 // Values are typed by their look (see argument_values.h); --rowset passes a
 // recordset stream file as a rowset parameter; --out writes the result rows
 // as a recordset stream instead of printing them. Each request runs on a
-// worker thread, as the application server runs requests; a failure prints
-// its error text and exits with 1. serve answers the package protocol (see
+// worker thread, as the application server runs requests, while the main
+// thread runs the calls the libraries hand to it (host_main_loop.h); a
+// failure prints its error text and exits with 1. serve answers the package protocol (see
 // host_server.h) until SIGINT or SIGTERM, after printing where it listens.
 #include <signal.h>
 
 #include <iostream>
-#include <thread>
 
 #include "host/argument_values.h"
 #include "host/datasource/firebird_client.h"
 #include "host/host.h"
+#include "host/host_main_loop.h"
 #include "host/host_server.h"
 #include "host/result_printer.h"
 #include "host/script/script_environment.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
     if (cl.command == "serve") pthread_sigmask(SIG_BLOCK, &kStopSignals, nullptr);
     kuv::THost host(cl.options);
     for (const auto& lib : cl.libraries) host.LoadLibrary(lib);
-    std::thread worker([&] {
+    kuv::RunWithMainLoop([&] {
       try {
         Execute(host, cl);
       } catch (const std::exception& e) {
@@ -150,7 +151,6 @@ int main(int argc, char** argv) {
       }
       host.DataSources().ReleaseThread();
     });
-    worker.join();
   } catch (const std::exception& e) {
     std::cerr << kuv::Cp1252ToUtf8(e.what()) << "\n";
     rc = 1;

@@ -11,6 +11,9 @@ class Exception : public std::exception {
   explicit Exception(std::string message) : message_(std::move(message)) {}
   const std::string& Message() const noexcept { return message_; }
   const char* what() const noexcept override { return message_.c_str(); }
+  // Puts text in front of the message; a handler that adds where a failure
+  // happened rethrows the same object, so its class is kept.
+  void PrefixMessage(const std::string& text) { message_.insert(0, text); }
 
  private:
   std::string message_;

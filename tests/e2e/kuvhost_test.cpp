@@ -108,6 +108,13 @@ TEST_F(KuvHost, MethodsSeeTheServerThroughTheBridge) {
   EXPECT_NE(r.out.find("test.whoami | True"), std::string::npos) << r.out;
 }
 
+TEST_F(KuvHost, CallsHandedToALibrarysMainThreadRunInTheHostsMainLoop) {
+  HostRun r = Test("call test.mainthread");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("MAIN_THREAD | PROCESS_MAIN_THREAD | OTHER_THREAD"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("True        | True                | True"), std::string::npos) << r.out;
+}
+
 TEST_F(KuvHost, TransactionsReturnTheirRowsFromTheDatabase) {
   HostRun list = Host("call quillomar.clientes.Lista");
   ASSERT_EQ(list.code, 0) << list.err;

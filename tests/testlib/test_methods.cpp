@@ -1,5 +1,9 @@
 // Methods that exercise the library entry and the host end to end.
+#include <unistd.h>
+
 #include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +13,7 @@
 #include "server/common/entry/lib_entry.h"
 #include "server/common/entry/method_registry.h"
 #include "server/common/log/log_files.h"
+#include "server/common/objects/main_thread.h"
 #include "server/common/remote/kuv_call.h"
 
 namespace kuv {
@@ -113,6 +118,31 @@ void CallOther(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   out->SetValue("DOBRO", row.at(0));
 }
 
+// Hands a call to the library's main thread, as a background thread hands
+// over its results, and waits for it without running the main thread's calls
+// itself: where it ran, or a failure when nothing ran it within 10 s.
+void MainThreadCall(IkuvInput*, IkuvOutput* out, IkuvDataPool*) {
+  struct TRan {
+    std::promise<void> done;
+    bool onMainThread = false;
+    bool onProcessMainThread = false;
+    std::thread::id thread;
+  };
+  auto ran = std::make_shared<TRan>();
+  std::future<void> done = ran->done.get_future();
+  QueueToMainThread([ran] {
+    ran->onMainThread = IsMainThread();
+    ran->onProcessMainThread = gettid() == getpid();
+    ran->thread = std::this_thread::get_id();
+    ran->done.set_value();
+  });
+  if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    throw Exception("the main thread did not run the call");
+  out->SetValue("MAIN_THREAD", ran->onMainThread);
+  out->SetValue("PROCESS_MAIN_THREAD", ran->onProcessMainThread);
+  out->SetValue("OTHER_THREAD", ran->thread != std::this_thread::get_id());
+}
+
 TLibShutdownProc gPreviousShutdown = nullptr;
 void Shutdown() {
   LogWrite(0, "shutdown", "TESTLIB");
@@ -131,6 +161,7 @@ const bool kRegistered = [] {
   KuvRegisterMethod("test.cancelself", CancelSelf);
   KuvRegisterMethod("test.callother", CallOther);
   KuvRegisterMethod("test.newrowset", NewRowset);
+  KuvRegisterMethod("test.mainthread", MainThreadCall);
   gPreviousShutdown = SetLibShutdownProc(Shutdown);
   return true;
 }();

@@ -14,12 +14,6 @@ namespace {
 // Sentence mode of the caption macros.
 constexpr int kCaptionSentence = 0;
 
-// The same error class with the message prefixed.
-template <typename Error>
-[[noreturn]] void RaisePrefixed(const std::string& prefix, const Error& e) {
-  throw Error(prefix + e.Message());
-}
-
 }  // namespace
 
 TKUVSymbolDef::TKUVSymbolDef(TKUVCustomSymbolDefs* owner, uint8_t kind) : owner_(owner), kind_(kind) {}
@@ -79,13 +73,11 @@ TKUVSymbolDefs& TKUVSymbolDef::RecordDefs() {
     record_defs_ = std::make_unique<TKUVSymbolDefs>();
     return *record_defs_;
   }
-  std::string prefix = "Erro lendo estrutura do campo " + name_ + " em " + (owner_ ? owner_->GetName() : "") + ":";
   try {
     record_defs_ = TKUVSymbolDefs::CreateForInterface(type_name_, kParameterKind, true);
-  } catch (const TKUVInterfaceError& e) {
-    RaisePrefixed(prefix, e);
-  } catch (const Exception& e) {
-    RaisePrefixed(prefix, e);
+  } catch (Exception& e) {
+    e.PrefixMessage("Erro lendo estrutura do campo " + name_ + " em " + (owner_ ? owner_->GetName() : "") + ":");
+    throw;
   }
   return *record_defs_;
 }

@@ -31,7 +31,14 @@ TKUVSymbolDef& AddField(TKUVCustomSymbolDefs& defs, const std::string& name, cha
   return def;
 }
 
-// A registry of two interfaces, installed for the life of the object.
+// An error class of its own, as a failing read of an interface file raises.
+class EReadFailure : public Exception {
+ public:
+  using Exception::Exception;
+};
+constexpr std::string_view kBrokenInterface = "quillomar.vendas.quebrada";
+
+// A registry of two interfaces (and one whose read fails), installed for the life of the object.
 class FakeRegistry : public TKUVInterfaceDefsSource {
  public:
   FakeRegistry() {
@@ -49,6 +56,7 @@ class FakeRegistry : public TKUVInterfaceDefsSource {
   void WithInterfaceDefs(std::string_view fullName, uint8_t, bool applyExtensions, const TCopyDefs& copy) override {
     requests.emplace_back(fullName);
     lastApplyExtensions = applyExtensions;
+    if (fullName == kBrokenInterface) throw EReadFailure("Stream read error");
     auto it = interfaces_.find(std::string(fullName));
     if (it == interfaces_.end())
       throw TKUVInterfaceError(std::string("Interface não encontrada:"_w) + std::string(fullName));
@@ -352,6 +360,17 @@ TEST(SymbolDefs, RecordDefsOfRecordFields) {
   EXPECT_THROW(record.RecordDefs(), TKUVInterfaceError);
 
   FakeRegistry registry;
+  // A failing read keeps its error class under the prefix.
+  record.SetTypeName(std::string(kBrokenInterface));
+  try {
+    record.RecordDefs();
+    ADD_FAILURE() << "no error";
+  } catch (const EReadFailure& e) {
+    EXPECT_EQ(e.Message(), "Erro lendo estrutura do campo ITENS em quillomar.vendas.pedido:Stream read error");
+  }
+  EXPECT_EQ(record.NestedDefs(), nullptr);
+  registry.requests.clear();
+
   record.SetTypeName("quillomar.vendas.itens");
   TKUVSymbolDefs& items = record.RecordDefs();
   EXPECT_TRUE(registry.lastApplyExtensions);

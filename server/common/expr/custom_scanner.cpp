@@ -252,6 +252,11 @@ uint8_t TCustomScanner::ScanLineComment() {
   offset_ += static_cast<int32_t>(LineComment.size());
   const int32_t size = static_cast<int32_t>(text_.size());
   while (offset_ < size && text_[offset_] != '\r' && text_[offset_] != '\n') ++offset_;
+  // The line end belongs to the comment: CR LF as one, or a lone CR or LF.
+  if (Starts("\r\n"))
+    offset_ += 2;
+  else if (offset_ < size)
+    ++offset_;
   return tkLineComment;
 }
 

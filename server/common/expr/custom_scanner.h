@@ -30,7 +30,7 @@ inline constexpr uint8_t tkReal = 8;
 inline constexpr uint8_t tkOperator = 9;     // one character of the operator set
 inline constexpr uint8_t tkString = 10;      // quotes removed
 inline constexpr uint8_t tkRelational = 11;  // < <= <> = > >= | || when those are not operator characters
-inline constexpr uint8_t tkLineComment = 12;
+inline constexpr uint8_t tkLineComment = 12;  // with the line end that ends it
 
 struct TToken {
   uint8_t Kind = tkEnd;

@@ -85,12 +85,35 @@ TEST(ScannerTest, StringsAndComments) {
   EXPECT_EQ(Scan("x 'open"), (Tokens{{tkIdentifier, "x"}}));
   EXPECT_EQ(Scan("{a{b}c} x // rest\ny"), (Tokens{{tkBlockComment, "a{b}c"},
                                                   {tkIdentifier, "x"},
-                                                  {tkLineComment, "// rest"},
+                                                  {tkLineComment, "// rest\n"},
                                                   {tkIdentifier, "y"}}));
   EXPECT_EQ(Scan("x {never closed"), (Tokens{{tkIdentifier, "x"}}));
   EXPECT_EQ(Scan("\"a", "", ""), Tokens{});
   std::string nul("'a\0b'", 5);
   EXPECT_EQ(Scan(nul), (Tokens{{tkInvalid, "'a"}, {tkInvalid, std::string(1, '\0')}, {tkIdentifier, "b"}}));
+}
+
+TEST(ScannerTest, LineCommentsConsumeTheLineEndThatEndsThem) {
+  const struct {
+    std::string_view text;
+    std::string_view comment;
+  } cases[] = {
+      {"// c\r\nb", "// c\r\n"},  // CR LF is one line end
+      {"// c\rb", "// c\r"},
+      {"// c\nb", "// c\n"},
+      {"// c\n\rb", "// c\n"},  // the CR starts a line of its own
+      {"// c\r\n\r\nb", "// c\r\n"},
+  };
+  for (const auto& c : cases) {
+    TCustomScanner s;
+    s.SetText(c.text);
+    TToken t;
+    ASSERT_TRUE(s.NextToken(t)) << c.text;
+    EXPECT_EQ(t.Kind, tkLineComment);
+    EXPECT_EQ(s.TokenText(t), c.comment);
+    EXPECT_EQ(s.Bookmark().Offset, static_cast<int32_t>(c.comment.size())) << "the scanner stands after the line end";
+  }
+  EXPECT_EQ(Scan("x // c"), (Tokens{{tkIdentifier, "x"}, {tkLineComment, "// c"}}));
 }
 
 TEST(ScannerTest, TokenOffsetsLeaveDelimitersOut) {

@@ -91,11 +91,6 @@ void ScanExtensionLibraries(TKUVInterfaceLib& library, const std::vector<TKUVInt
     if (BelongsToNamespace(FileNamespace(file), library.Namespace())) OpenSubLibrary(library, file);
 }
 
-std::vector<std::string> KnownExtensionFiles() {
-  std::lock_guard<TCriticalSection> guard(InterfacesLock());
-  return {ExtensionFiles().Files.begin(), ExtensionFiles().Files.end()};
-}
-
 void ForgetExtensionFiles() {
   std::lock_guard<TCriticalSection> guard(InterfacesLock());
   ExtensionFiles() = TExtensionFiles{};

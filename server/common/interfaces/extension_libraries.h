@@ -23,8 +23,6 @@ class TKUVInterfaceLib;
 // output), so that a broken extension does not take its base library down.
 void ScanExtensionLibraries(TKUVInterfaceLib& library, const std::vector<TKUVInterface*>& noted);
 
-// The extension library files known to the process (sorted).
-std::vector<std::string> KnownExtensionFiles();
 // Empties that list and lets the next scan outside the server ask again.
 void ForgetExtensionFiles();
 

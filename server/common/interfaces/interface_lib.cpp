@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 
 #include "platform/core/exception.h"
 #include "platform/os/file_names.h"
@@ -99,22 +100,24 @@ void TKUVInterfaceLib::Open(std::string_view name) {
 void TKUVInterfaceLib::Load() {
   TLibraryGuard guard(lock_);
   loading_ = true;
-  refs_built_ = false;
+  // Cleared before the file is opened, so that the scan below, which runs
+  // on every path, never finds the extensions of an earlier load.
+  Clear();
   std::vector<TKUVInterface*> noted;
+  std::exception_ptr failure;
   try {
     loaded_date_ = FileDateOf(file_name_);
     auto stream = OpenStream({});
-    Clear();
     ReadIndex(**stream, noted);
   } catch (...) {
-    Sort();
-    loading_ = false;
-    throw;
+    failure = std::current_exception();
   }
+  // What was read stays, with its extensions, when the index fails halfway.
   Sort();
   loading_ = false;
   ScanExtensionLibraries(*this, noted);
   file_date_ = CurrentDate();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TKUVInterfaceLib::ReadIndex(TStream& stream, std::vector<TKUVInterface*>& noted) {
@@ -236,7 +239,7 @@ void TKUVInterfaceLib::EndUse() {
 void TKUVInterfaceLib::CloseCachedFiles() { files_->ExpireAll(); }
 
 std::unique_ptr<TKUVInterfaceLib::TRecordStream> TKUVInterfaceLib::OpenStream(std::string_view prefix) {
-  bool prefixFile = !stored_not_split_ && !prefix.empty();
+  bool prefixFile = StoredSplit() && !prefix.empty();
   std::string path = prefixFile ? PrefixFileName(file_name_, prefix) : file_name_;
   if (prefixFile && !InServer()) FetchInterfaceFile(ExtractFileName(path));
   BeginUse();
@@ -256,7 +259,7 @@ std::unique_ptr<TKUVInterfaceLib::TRecordStream> TKUVInterfaceLib::OpenStream(st
 }
 
 std::unique_ptr<TKUVInterfaceLib::TRecordStream> TKUVInterfaceLib::OpenRecordStream(const TKUVInterface& intf) {
-  return OpenStream(stored_not_split_ ? std::string() : intf.Prefix());
+  return OpenStream(StoredSplit() ? intf.Prefix() : std::string());
 }
 
 // ---- the interfaces ----

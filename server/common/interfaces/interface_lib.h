@@ -45,7 +45,8 @@ class TKUVInterfaceLib : public TObject {
   // server the module loader is first asked to bring the file up to date.
   void Open(std::string_view name);
   // Reads the file's header and index (an empty file is an empty library),
-  // then the extension libraries beside it. Interfaces read before are freed.
+  // then, even when the index fails, the extension libraries beside it.
+  // Interfaces read before are freed.
   void Load();
   // An empty library that SaveToFile will write at path; nothing is read.
   void StartNewFile(const std::string& path);

@@ -241,6 +241,27 @@ TEST_F(RegistryTest, ExtensionLibrariesFromTheServersListOutsideIt) {
   EXPECT_EQ(fetcher.fetched, (std::vector<std::string>{"quillomar.kuv", "quillomar!extra.kuv"}));
 }
 
+TEST_F(RegistryTest, ALoadThatFailsStillScansTheExtensionLibraries) {
+  g_in_server = true;
+  WriteSample("quillomar", 6, false);
+  WriteExtension();
+  std::string bytes = ReadFileBytes(Path("quillomar.kuv"));
+  bytes[6] = '\x7F';  // the header counts more interfaces than the index holds
+  WriteFileAtomic(Path("quillomar.kuv"), bytes);
+  TKUVInterfaceLib library;
+  EXPECT_THROW(library.Open(Path("quillomar.kuv")), TKUVInterfaceError);
+  EXPECT_FALSE(library.Loading());
+  ASSERT_EQ(library.SubLibraries().size(), 1u);
+  EXPECT_NE(library.Extensions().Find("clientes.Metodo0"), nullptr);
+  EXPECT_NE(library.FileDate(), 0);
+  // A file that cannot be opened any more: the extensions are scanned once, not twice.
+  ASSERT_TRUE(DeleteFile(Path("quillomar.kuv")));
+  EXPECT_THROW(library.Load(), TKUVInterfaceError);
+  EXPECT_EQ(library.SubLibraries().size(), 1u);
+  ASSERT_NE(library.Extensions().Find("clientes.Metodo0"), nullptr);
+  EXPECT_EQ(library.Extensions().Find("clientes.Metodo0")->size(), 1u);
+}
+
 TEST_F(RegistryTest, ARewrittenLibraryIsReloadedOnTheNextLookup) {
   WriteSample("quillomar", 6, false);
   TKUVInterfaces& registry = KuvInterfacesInstance();

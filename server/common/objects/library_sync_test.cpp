@@ -42,16 +42,22 @@ TEST(MainThread, SynchronizedCallsRunOnTheMainThreadAndRaiseInTheCaller) {
 int g_wakes = 0;
 void CountWake() { ++g_wakes; }
 
+// The host's own loop and the routines two libraries were given to post into it.
+TMainThreadQueue* g_host = nullptr;
+std::atomic<int> g_posted{0};
+void PostToHost(void (*call)()) { g_host->Queue(call); }
+void CountAndPostToHost(void (*call)()) {
+  ++g_posted;
+  g_host->Queue(call);
+}
+
 TEST(LibrarySynchronizer, HostLoopRunsTheLibraryCallsAndFreeingRestoresTheChain) {
   TWakeMainThreadProc before = SetWakeMainThread(&CountWake);
-  TMainThreadQueue host;  // the host's own loop, on this thread
-  std::atomic<int> posted{0};
+  TMainThreadQueue host;  // on this thread
+  g_host = &host;
   {
-    TLibrarySynchronizer outer([&](std::function<void()> call) { host.Queue(std::move(call)); });
-    TLibrarySynchronizer inner([&](std::function<void()> call) {
-      ++posted;
-      host.Queue(std::move(call));
-    });
+    TLibrarySynchronizer outer(&PostToHost);
+    TLibrarySynchronizer inner(&CountAndPostToHost);
     EXPECT_EQ(TLibrarySynchronizer::Current(), &inner);
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -62,13 +68,14 @@ TEST(LibrarySynchronizer, HostLoopRunsTheLibraryCallsAndFreeingRestoresTheChain)
     PumpUntil(done, [&] { host.WaitAndProcess(10); });
     worker.join();
     EXPECT_TRUE(done);
-    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(g_posted, 1);
   }
   EXPECT_EQ(TLibrarySynchronizer::Current(), nullptr);
   QueueToMainThread([] {});
   EXPECT_EQ(g_wakes, 1) << "the wake-up routine from before the synchronizers is back";
   CheckSynchronize(0);
   SetWakeMainThread(before);
+  g_host = nullptr;
 }
 
 int32_t BoxA(const std::string&, const std::string&, uint32_t) { return 7; }

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/os/dyn_lib.h"
+
 namespace kuv {
 
 namespace {
@@ -9,7 +11,7 @@ std::atomic<TLibrarySynchronizer*> g_current{nullptr};
 }  // namespace
 
 TLibrarySynchronizer::TLibrarySynchronizer(TPostToHostProc postToHost)
-    : post_to_host_(std::move(postToHost)), saved_wake_(nullptr), previous_(nullptr) {
+    : post_to_host_(postToHost), saved_wake_(nullptr), previous_(nullptr) {
   SetMainThread();
   previous_ = g_current.exchange(this);
   saved_wake_ = SetWakeMainThread(&TLibrarySynchronizer::Wake);
@@ -27,5 +29,10 @@ void TLibrarySynchronizer::Wake() {
 }
 
 void TLibrarySynchronizer::RunQueuedCalls() { CheckSynchronize(0); }
+
+std::unique_ptr<TLibrarySynchronizer> StartLibrarySynchronizer() {
+  auto post = reinterpret_cast<TPostToHostProc>(FindProgramSymbol(kPostToMainThreadExport));
+  return post ? std::make_unique<TLibrarySynchronizer>(post) : nullptr;
+}
 
 }  // namespace kuv

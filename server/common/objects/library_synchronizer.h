@@ -11,14 +11,18 @@
 // the wake-up routine and the synchronizer installed before it, and installs
 // a wake-up routine that posts "run the library's queued calls" through the
 // host's routine. Freeing it restores both, so several synchronizers chain.
-#include <functional>
+#include <memory>
 
 #include "server/common/objects/main_thread.h"
 
 namespace kuv {
 
-// Hands a call to the host's main loop; called on any thread.
-using TPostToHostProc = std::function<void(std::function<void()> call)>;
+extern "C" {
+// Hands a call to the host's main loop; called on any thread. A host
+// exports it under kPostToMainThreadExport.
+using TPostToHostProc = void (*)(void (*call)());
+}
+inline constexpr const char* kPostToMainThreadExport = "kuvPostToMainThread";
 
 class TLibrarySynchronizer {
  public:
@@ -39,5 +43,11 @@ class TLibrarySynchronizer {
   TWakeMainThreadProc saved_wake_;
   TLibrarySynchronizer* previous_;
 };
+
+// A library's start-up, on the host's thread that loads it: the
+// synchronizer over the routine the program exports, which the library
+// keeps until it unloads; none when the program exports no such routine
+// (the library's calls then run in CheckSynchronize only).
+std::unique_ptr<TLibrarySynchronizer> StartLibrarySynchronizer();
 
 }  // namespace kuv

@@ -21,7 +21,7 @@
 //     13 Unknown              String form of the whole content of its stream
 //                             interface, int32 0 without one (read: a stream
 //                             interface over the bytes)
-//     other                   nothing (read: the value is left as it was)
+//     other                   never written (read: nothing more; the value is left as it was)
 //
 // A length above 65535 must fit in what remains of the stream, so a forged
 // length never allocates more than the stream holds.

@@ -76,7 +76,7 @@ class TkuvStream : public TStream {
   // The type code, then the value (see kuv_stream.cpp). A value that the
   // form cannot carry is converted to a type it can (smaller integers to
   // Integer, LongWord and Int64 to Double when exact) or refused with
-  // "Unsupported variant type <name> in TkuvStream.WriteVariant".
+  // "Can not store a variant of type (<name>) in TkuvStream.WriteVariant".
   void WriteVariant(const Variant& value);
   // A type the form does not know leaves value unchanged and reads nothing more.
   void ReadVariant(Variant& value);
