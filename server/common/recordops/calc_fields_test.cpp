@@ -91,6 +91,9 @@ TEST(CalcFields, LoadingStoresTheComputedValuesInTheRecords) {
   auto plain = test::MakeRecordset({{"A", 'N', 8}, {"C", 'N', 8}});
   plain->AppendValues(std::vector<Variant>{3, 6});
   EXPECT_EQ(loaded->DataChecksum(), plain->DataChecksum());
+  // A record that cannot be read refuses the stream and leaves the recordset cleared.
+  EXPECT_THROW(test::Load(*loaded, saved(Bytes({3, 0xFE, 0xFF, 0xFF}) + LE<int32_t>(3) + Bytes({0}))), EkuvRecordsetError);
+  EXPECT_EQ(loaded->RecordCount(), 0);
 }
 
 TEST(CalcFields, ExpressionThatDoesNotParseFailsTheSchemaChange) {
