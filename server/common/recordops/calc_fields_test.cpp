@@ -70,6 +70,32 @@ TEST(CalcFields, SortsAndFiltersSeeCalculatedValues) {
   EXPECT_EQ(Column(*recordset, "A"), (Texts{"3", "1"}));
 }
 
+// Loading a stream computes the calculated fields into the records: a record
+// written by hand with A = 3 and C null is saved again, and checksummed,
+// with C = A * 2 = 6.
+TEST(CalcFields, LoadingStoresTheComputedValuesInTheRecords) {
+  using test::Bytes;
+  using test::LE;
+  auto loaded = std::make_unique<TkuvRecordset>();
+  auto defs = test::MakeSchema({{"A", 'N', 8}, {"C", 'N', 8}});
+  defs->GetItem(1).Expression = "A * 2";
+  loaded->SetFieldDefs(std::move(defs));
+  const std::string record = Bytes({4, 0xFE, 0xFF, 0xFF, 0xFF}) + LE<int32_t>(3);
+  const std::string stored = Bytes({4, 0xFC, 0xFF, 0xFF, 0xFF}) + LE<int32_t>(3) + LE<int32_t>(6);
+  auto saved = [](const std::string& data) {
+    return Bytes({1, 0}) + LE<int32_t>(0) + LE<int32_t>(static_cast<int32_t>(data.size())) + data + LE<int32_t>(8) +
+           LE<int32_t>(0) + LE<int32_t>(static_cast<int32_t>(data.size()));
+  };
+  test::Load(*loaded, saved(record));
+  EXPECT_EQ(loaded->GetAsString(), Bytes({1, 4}) + LE<int32_t>(4) + LE<int32_t>(0) + saved(stored).substr(6));
+  auto plain = test::MakeRecordset({{"A", 'N', 8}, {"C", 'N', 8}});
+  plain->AppendValues(std::vector<Variant>{3, 6});
+  EXPECT_EQ(loaded->DataChecksum(), plain->DataChecksum());
+  // A record that cannot be read refuses the stream and leaves the recordset cleared.
+  EXPECT_THROW(test::Load(*loaded, saved(Bytes({3, 0xFE, 0xFF, 0xFF}) + LE<int32_t>(3) + Bytes({0}))), EkuvRecordsetError);
+  EXPECT_EQ(loaded->RecordCount(), 0);
+}
+
 TEST(CalcFields, ExpressionThatDoesNotParseFailsTheSchemaChange) {
   EXPECT_THROW(WithCalc("A + ("), Exception);
 }

@@ -21,9 +21,6 @@ class TGroupKeyTable {
   // Asks the memory for the slot where the key's search starts, before the
   // key is looked for.
   void PrefetchSlot(std::string_view key) const;
-  // Ask the memory early for where the key of id lies, then for the key.
-  void PrefetchStart(uint32_t id) const { __builtin_prefetch(&starts_[id]); }
-  void PrefetchKey(uint32_t id) const { __builtin_prefetch(keys_.data() + starts_[id]); }
   uint32_t Count() const { return static_cast<uint32_t>(starts_.size() - 1); }
   // Room for up to count keys of about keyBytes each without moving them
   // (large blocks are only mapped: memory is taken as keys come).

@@ -31,6 +31,7 @@ class TMergeJoin {
       : target_(target), sides_{&left, &right} {}
 
   void AddColumn(int32_t side, const std::string& name);
+  const TKUVSymbolDef& FieldDefOf(const TJoinColumn& column) const { return sides_[column.Side]->FieldDef(column.Field); }
   void FindColumn(const std::string& name);
   void BuildSchema();
   void Run(const std::vector<std::string>& keys, bool untilBothEnd);
@@ -146,17 +147,15 @@ void TMergeJoin::FindColumn(const std::string& name) {
 
 void TMergeJoin::BuildSchema() {
   auto defs = std::make_unique<TKUVSymbolDefs>();
-  for (const TJoinColumn& column : columns_) {
-    const TKUVSymbolDef& source = sides_[column.Side]->FieldDef(column.Field);
+  for (size_t c = 0; c < columns_.size(); ++c) {
+    const TKUVSymbolDef& source = FieldDefOf(columns_[c]);
     int32_t same = 0;
-    for (int i = 0; i < defs->Count(); ++i) {
-      const std::string& name = defs->GetItem(i).Name();
-      if (AnsiSameText(name, source.Name()) ||
-          (name.size() > source.Name().size() && AnsiSameText(name.substr(0, source.Name().size() + 1), source.Name() + "_"))) {
-        ++same;
-      }
+    for (size_t before = 0; before < c; ++before) {
+      if (AnsiSameText(FieldDefOf(columns_[before]).Name(), source.Name())) ++same;
     }
     std::string name = same == 0 ? source.Name() : source.Name() + "_" + std::to_string(same);
+    // A name that an earlier column took already takes the next free number.
+    while (defs->IndexOf(name) >= 0) name = source.Name() + "_" + std::to_string(++same);
     defs->AddSymbol(name).AssignFrom(source, false);
   }
   if (TKUVSymbolDefs* previous = target_.Schema()) {

@@ -16,9 +16,10 @@ class TkuvRecordset;
 
 // The target's schema becomes one field per key (from the left), then one
 // per column: "0.field" from the left, "1.field" from the right, a plain name
-// from the left when it has it, else from the right; a name already in the
-// schema gets "_" and the number of such fields appended. The target's
-// previous fields follow. Without keys the rows are paired in their order.
+// from the left when it has it, else from the right; a field whose name an
+// earlier column's field has too gets "_" and the number of those columns
+// appended (the next free number when an earlier column took that name). The
+// target's previous fields follow. Without keys the rows are paired in their order.
 // The loop ends when both sides are at their end (untilBothEnd) or when
 // either is. Raises "Error in MergeJoin. Field <name> not found" and the
 // comparers' "Unsuported field type in kuvStream.TkuvRecordset".

@@ -87,6 +87,31 @@ TEST(RecordsetMergeJoin, ColumnsBySideAndRepeatedNames) {
   }
 }
 
+// A repeated name counts only the columns of that exact name before it, not
+// those whose names merely begin with it.
+TEST(RecordsetMergeJoin, RepeatedNamesCountOnlyTheSameName) {
+  struct TCase {
+    std::vector<std::string> Keys;
+    std::vector<std::string> Columns;
+    Texts Names;
+  } cases[] = {
+      {{"K"}, {"K_X", "1.K"}, {"K", "K_X", "K_1"}},
+      {{"ID"}, {"K_X", "K"}, {"ID", "K_X", "K"}},
+      // A name a column already has takes the next free number.
+      {{"K"}, {"K_1", "1.K"}, {"K", "K_1", "K_2"}},
+      {{"K"}, {"1.K", "K_1"}, {"K", "K_1", "K_1_1"}},
+  };
+  for (const TCase& c : cases) {
+    auto left = Table({{"K", 'N', 8}, {"ID", 'N', 8}, {"K_X", 'N', 8}, {"K_1", 'N', 8}}, {{1, 1, 2, 3}});
+    auto right = Table({{"K", 'N', 8}, {"ID", 'N', 8}}, {{1, 1}});
+    TkuvRecordset target;
+    MergeJoin(target, *left, *right, c.Columns, c.Keys, true);
+    Texts names;
+    for (int32_t i = 0; i < target.FieldCount(); ++i) names.push_back(target.FieldDef(i).Name());
+    EXPECT_EQ(names, c.Names) << c.Columns[0];
+  }
+}
+
 TEST(RecordsetMergeJoin, JoinOnKeysOfOtherNames) {
   auto left = Left();
   auto right = Table({{"ID", 'N', 8}, {"R", 'A', 5}}, {{2, "r2"}, {5, "r5"}});

@@ -95,7 +95,15 @@ class TGrouping {
   // written in the order of their keys (the source is not sorted).
   void HashScan();
   bool CanHash() const { return columns_.PivotCount == 0 && !options_.LevelRows && !options_.CopyDetails; }
-  void GroupKeyOf(TRecordReader& record, std::string& key);
+  // Appends the field's value in the record as the sort compares it
+  // (AppendEqualityKey): so a key falls in one group whatever the path.
+  void AppendKeyPart(TRecordReader& record, int32_t field, std::string& key) const {
+    AppendEqualityKey(source_.FieldLayout(field), record.Stored(field), record.IsNull(field), key);
+  }
+  // The key columns' parts one after the other.
+  void GroupKeyOf(TRecordReader& record, std::string& key) const;
+  // The key columns' stored bytes, each after its uint32 length.
+  void AppendKeyBytes(TRecordReader& record, TLargeString& packed) const;
   // A reader over the fields the grouping reads.
   std::unique_ptr<TRecordReader> NewReader(bool scan);
   // One numeric key that the recordset's own comparison orders: the groups
@@ -148,11 +156,11 @@ class TGrouping {
 };
 
 void TGrouping::CollectPivot(std::string& rowKey, TPivotItem& item) {
+  // Compared as the keys are: the row fields stay the same within a group.
   rowKey.clear();
-  for (size_t i = 0; i < columns_.PivotRowFields.size(); ++i) {
-    if (i > 0) rowKey += '\t';
-    int32_t field = source_.FieldIndex(columns_.PivotRowFields[i]);
-    if (field >= 0) rowKey += reader_->Stored(field);
+  for (const std::string& name : columns_.PivotRowFields) {
+    int32_t field = source_.FieldIndex(name);
+    if (field >= 0) AppendKeyPart(*reader_, field, rowKey);
   }
   item.assign(static_cast<size_t>(columns_.PivotCount), std::string());
   for (const TGroupFieldMap& map : columns_.Maps) {
@@ -349,11 +357,12 @@ void TGrouping::AccumulateNumber(TGroupFieldMap& map, TRunning running) {
       if (cell && (map.Kind == gkLast || *cellCount == 0)) *cell = value;
       break;
     case gkNullDup:
-      if (FloatToStr(running.Value) != FloatToStr(value)) {
+      // The first value counts whatever it is: a 0 differs from nothing.
+      if (running.Count == 0 || FloatToStr(running.Value) != FloatToStr(value)) {
         running.Value = value;
         ++running.Count;
       }
-      if (cell && FloatToStr(*cell) != FloatToStr(value)) {
+      if (cell && (*cellCount == 0 || FloatToStr(*cell) != FloatToStr(value))) {
         *cell = value;
         ++*cellCount;
       }
@@ -457,7 +466,8 @@ void TGrouping::WriteColumn(TGroupFieldMap& map, bool write) {
     setText(keep ? map.Text : std::string());
     setPivot(TextCellList(map));
     std::fill(map.CellTexts.begin(), map.CellTexts.end(), std::string());
-    takeRecordText();
+    // The next group's values start from nothing, as in the hash pass.
+    map.Text.clear();
     return;
   }
   if (map.Kind == gkNullDup) {
@@ -519,6 +529,17 @@ void TGrouping::Scan() {
   // which reads them where they lie.
   reader_ = NewReader(false);
   reader_->Read(0);
+  // Per column, the key's part (AppendKeyPart) in the current group and in
+  // the record.
+  std::vector<std::string> groupKeys(columns_.Maps.size());
+  std::vector<std::string> recordKeys(columns_.Maps.size());
+  auto readKeys = [&](std::vector<std::string>& keys) {
+    for (size_t i = 0; i < columns_.Maps.size(); ++i) {
+      keys[i].clear();
+      if (columns_.Maps[i].IsKey()) AppendKeyPart(*reader_, columns_.Maps[i].Source, keys[i]);
+    }
+  };
+  readKeys(groupKeys);
   for (TGroupFieldMap& map : columns_.Maps) {
     if (map.IsKey()) map.Text = reader_->Stored(map.Source);
   }
@@ -528,11 +549,14 @@ void TGrouping::Scan() {
     reader_->Read(current);
     bool finished = current == count && count > 0;
     int32_t changed = -1;
-    for (size_t i = 0; current < count && current > 0 && i < columns_.Maps.size(); ++i) {
-      const TGroupFieldMap& map = columns_.Maps[i];
-      if (!map.IsKey() || reader_->Stored(map.Source) == map.Text) continue;
-      finished = true;
-      if (changed < 0) changed = static_cast<int32_t>(i);
+    if (current < count && current > 0) {
+      readKeys(recordKeys);
+      for (size_t i = 0; i < columns_.Maps.size(); ++i) {
+        if (recordKeys[i] == groupKeys[i]) continue;
+        finished = true;
+        if (changed < 0) changed = static_cast<int32_t>(i);
+      }
+      if (finished) groupKeys.swap(recordKeys);
     }
     if (finished) FinishGroup(current == count ? -1 : changed);
     if (current == count) break;
@@ -544,15 +568,20 @@ void TGrouping::Scan() {
   }
 }
 
-// Each key field's null flag, length and stored bytes.
-void TGrouping::GroupKeyOf(TRecordReader& record, std::string& key) {
+void TGrouping::GroupKeyOf(TRecordReader& record, std::string& key) const {
   key.clear();
+  for (const TGroupFieldMap& map : columns_.Maps) {
+    if (map.IsKey()) AppendKeyPart(record, map.Source, key);
+  }
+}
+
+void TGrouping::AppendKeyBytes(TRecordReader& record, TLargeString& packed) const {
   for (const TGroupFieldMap& map : columns_.Maps) {
     if (!map.IsKey()) continue;
     const std::string& bytes = record.Stored(map.Source);
     auto length = static_cast<uint32_t>(bytes.size());
-    key.append(reinterpret_cast<const char*>(&length), sizeof length);
-    key.append(bytes);
+    packed.append(reinterpret_cast<const char*>(&length), sizeof length);
+    packed.append(bytes);
   }
 }
 
@@ -578,6 +607,10 @@ void TGrouping::HashScan() {
   reader_ = NewReader(true);
   std::string key;
   TGroupKeyTable groups;
+  // Each group's key columns as its first record holds them (AppendKeyBytes),
+  // one group after the other: they name the group.
+  TLargeString firstKeys;
+  TLargeVector<size_t> firstKeyStarts;
   // Each group's sort key, with its id in the place of the index entry, or
   // its number's order bits beside its id.
   std::string sortKeys;
@@ -589,6 +622,7 @@ void TGrouping::HashScan() {
   ReserveAtMost(values_, groupsAtMost * aggregates_.size());
   ReserveAtMost(counts_, groupsAtMost * aggregates_.size());
   if (byNumber) ReserveAtMost(numberKeys, groupsAtMost);
+  ReserveAtMost(firstKeyStarts, groupsAtMost);
   if (count > 0) {
     reader_->Read(0);
     GroupKeyOf(*reader_, key);
@@ -613,6 +647,8 @@ void TGrouping::HashScan() {
     bool added = false;
     uint64_t group = groups.Find(key, added);
     if (added) {
+      firstKeyStarts.push_back(firstKeys.size());
+      AppendKeyBytes(*reader_, firstKeys);
       values_.resize(values_.size() + aggregates_.size());
       counts_.resize(counts_.size() + aggregates_.size());
       if (text_aggregates_) texts_.resize(texts_.size() + aggregates_.size());
@@ -642,10 +678,10 @@ void TGrouping::HashScan() {
   for (uint32_t i = 0; i < groups.Count(); ++i) {
     uint64_t group = 0;
     if (byNumber) {
-      if (i + 2 * kAhead < groups.Count()) groups.PrefetchStart(numberKeys[i + 2 * kAhead].Id);
+      if (i + 2 * kAhead < groups.Count()) __builtin_prefetch(&firstKeyStarts[numberKeys[i + 2 * kAhead].Id]);
       if (i + kAhead < groups.Count()) {
         uint32_t ahead = numberKeys[i + kAhead].Id;
-        groups.PrefetchKey(ahead);
+        __builtin_prefetch(firstKeys.data() + firstKeyStarts[ahead]);
         __builtin_prefetch(&values_[ahead * aggregates_.size()]);
         __builtin_prefetch(&counts_[ahead * aggregates_.size()]);
       }
@@ -654,7 +690,7 @@ void TGrouping::HashScan() {
       sorted->ReadBuffer(sortKey.data(), keySize);
       std::memcpy(&group, sortKey.data(), sizeof group);
     }
-    std::string_view packed = groups.Key(static_cast<uint32_t>(group));
+    std::string_view packed(firstKeys.data() + firstKeyStarts[group], firstKeys.size() - firstKeyStarts[group]);
     size_t at = 0;
     for (TGroupFieldMap& map : columns_.Maps) {
       if (!map.IsKey()) continue;

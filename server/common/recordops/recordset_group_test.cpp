@@ -15,6 +15,7 @@ namespace kuv {
 namespace {
 
 using test::Column;
+using test::TFieldSpec;
 using test::Table;
 using test::Texts;
 
@@ -267,6 +268,108 @@ TEST(RecordsetGroup, OneNumericKeyGivesGroupsInNumberOrder) {
   reversed.SetFieldDefs(test::MakeSchema({{"K", 'N', 8}}));
   for (int k : {2, -4, 7, 2}) reversed.AppendValues(std::vector<Variant>{k});
   EXPECT_EQ(Column(*GroupOf(reversed, {"K"}), "K"), (Texts{"7", "2", "-4"}));
+}
+
+// The groups of the hash pass and of the sorted scan (taken with level rows,
+// whose group records carry the highest level), each record as its fields'
+// texts joined by "|".
+std::pair<Texts, Texts> BothPaths(TkuvRecordset& rows, const std::vector<std::string>& columns,
+                                  const std::vector<std::string>& fields) {
+  auto texts = [&](TkuvRecordset& grouped) {
+    Texts got;
+    for (grouped.First(); !grouped.Eof(); grouped.Next()) {
+      std::string record;
+      for (const std::string& field : fields) {
+        Variant value = grouped.GetValue(field);
+        record += (record.empty() ? "" : "|") + (value.IsEmpty() ? std::string("-") : value.ToString());
+      }
+      got.push_back(record);
+    }
+    return got;
+  };
+  TGroupOptions options;
+  options.Columns = columns;
+  Texts hashed = texts(*Group(rows, options));
+  options.LevelRows = true;
+  auto sorted = Group(rows, options);
+  SetFilter(*sorted, "_LEVEL = " + std::to_string(columns.size() - 1), true);
+  return {hashed, texts(*sorted)};
+}
+
+// Both ways of grouping give one answer: keys equal as the sort compares
+// them (texts without case on their first Size characters, zero of either
+// sign) form one group, named by its first record; NULLDUP is null for two
+// different values in any group.
+TEST(RecordsetGroup, HashedAndSortedGroupingGiveOneAnswer) {
+  struct TCase {
+    const char* Name;
+    TFieldSpec Key;
+    TFieldSpec Value;
+    std::vector<std::vector<Variant>> Rows;
+    std::vector<std::string> Columns;
+    Texts Groups;  // K|the aggregate
+  } cases[] = {
+      {"case", {"K", 'A', 5}, {"V", 'N', 8}, {{"a", 1}, {"A", 2}, {"a", 3}, {"b", 4}, {"B", 5}},
+       {"K", "SUM(V) as A"}, {"a|6", "b|9"}},
+      {"size", {"K", 'A', 3}, {"V", 'N', 8}, {{"abcd", 1}, {"ABCE", 2}, {"abd", 3}},
+       {"K", "SUM(V) as A"}, {"abcd|3", "abd|3"}},
+      {"zero", {"K", 'N', 8, 2}, {"V", 'N', 8}, {{0.0, 1}, {-0.0, 2}, {0.0, 3}, {1.5, 4}},
+       {"K", "SUM(V) as A"}, {"0|6", "1.5|4"}},
+      {"nulldup texts", {"K", 'A', 5}, {"V", 'A', 5},
+       {{"x", "s"}, {"x", "s"}, {"y", "s"}, {"y", "t"}, {"z", Variant()}, {"z", "u"}},
+       {"K", "NULLDUP(V) as A"}, {"x|s", "y|-", "z|u"}},
+      {"nulldup numbers", {"K", 'A', 5}, {"V", 'N', 8}, {{"x", 0}, {"x", 5}, {"y", 0}, {"y", 0}, {"z", 5}, {"z", 0}},
+       {"K", "NULLDUP(V) as A"}, {"x|-", "y|0", "z|-"}},
+  };
+  for (const TCase& c : cases) {
+    auto rows = Table({c.Key, c.Value}, c.Rows);
+    auto [hashed, sorted] = BothPaths(*rows, c.Columns, {"K", "A"});
+    EXPECT_EQ(hashed, c.Groups) << c.Name;
+    EXPECT_EQ(sorted, c.Groups) << c.Name;
+  }
+}
+
+// A row field's values that differ only in case fall in one group and in
+// one pivot list, as the keys do.
+TEST(RecordsetGroup, PivotRowsFollowTheGroupKeys) {
+  auto rows = Table({{"A", 'A', 5}, {"B", 'A', 5}, {"Q", 'N', 8}}, {{"x", "b1", 1}, {"X", "b2", 2}, {"x", "b1", 4}});
+  TGroupOptions options;
+  options.Columns = {"A", "SUM(Q) as T"};
+  options.RowFields = {"A"};
+  options.PivotFields = {"B"};
+  auto grouped = Group(*rows, options);
+  EXPECT_EQ(Column(*grouped, "A"), (Texts{"x"}));
+  EXPECT_EQ(Column(*grouped, "ARRAY_B"), (Texts{"\"b1\" \"b2\" "}));
+  EXPECT_EQ(Column(*grouped, "ARRAY_T"), (Texts{"\"5\" \"2\" "}));
+}
+
+// FIRST and LAST see the bytes of nested recordsets (which, unlike blobs and
+// memos, do not make the grouping read long fields with the records),
+// whether or not the source reads them with the records.
+TEST(RecordsetGroup, FirstAndLastOfNestedRecordFields) {
+  for (bool eager : {false, true}) {
+    auto rows = Table({{"K", 'N', 8}, {"R", 'R', 8}, {"M", 'R'}}, {{1, "r1", "m1"}, {1, "r2", "m2"}, {2, "r3", "m3"}});
+    rows->SetEagerBlobs(eager);
+    auto [hashed, sorted] = BothPaths(*rows, {"K", "LAST(R) as LR", "FIRST(M) as FM"}, {"K", "LR", "FM"});
+    EXPECT_EQ(hashed, (Texts{"1|r2|m1", "2|r3|m3"})) << eager;
+    EXPECT_EQ(sorted, hashed) << eager;
+  }
+}
+
+// Grouping in place takes the result over whole: with copied details the
+// source's tags come with it; restoring leaves them.
+TEST(RecordsetGroup, GroupInPlaceWithDetailsKeepsTheTags) {
+  auto sales = Sales();
+  sales->Tags().SetTag("ORIGEM", "vendas");
+  TGroupOptions options;
+  options.KeepSchema = true;
+  options.Columns = {"A", "SUM(Q)"};
+  options.CopyDetails = true;
+  GroupInPlace(*sales, options);
+  EXPECT_EQ(sales->RecordCount(), 5);
+  EXPECT_EQ(sales->Tags().GetTag("ORIGEM"), "vendas");
+  RestoreSavedData(*sales);
+  EXPECT_EQ(sales->Tags().GetTag("ORIGEM"), "vendas");
 }
 
 // A calculated key is computed for each record while grouping.

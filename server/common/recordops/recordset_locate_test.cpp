@@ -83,6 +83,23 @@ TEST(RecordsetLocate, KeyCountAndErrors) {
   EXPECT_FALSE(Locate(*empty, {"G"}, {1}));
 }
 
+// Blobs and nested recordsets of a Size keep their bytes whole and are keys:
+// a locate and an index see their bytes whether or not long fields are read
+// with the records.
+TEST(RecordsetLocate, SizedBlobAndRecordFieldsAreKeys) {
+  for (bool eager : {false, true}) {
+    for (bool useIndex : {true, false}) {
+      auto rows = Table({{"I", 'I', 8}, {"R", 'R', 8}, {"N", 'N', 8}}, {{"abc", "r1", 1}, {"xyz", "r2", 2}});
+      rows->SetEagerBlobs(eager);
+      EXPECT_TRUE(Locate(*rows, {"I"}, {"xyz"}, -1, useIndex)) << eager << useIndex;
+      EXPECT_EQ(rows->GetValue("N").ToString(), "2");
+      EXPECT_TRUE(Locate(*rows, {"N", "R"}, {1, "r1"}, -1, useIndex)) << eager << useIndex;
+      EXPECT_EQ(rows->GetValue("I").ToString(), "abc");
+      EXPECT_FALSE(Locate(*rows, {"I"}, {"xy"}, -1, useIndex));
+    }
+  }
+}
+
 TEST(RecordsetIndex, TemporaryIndexesGoWithAChangeOthersStay) {
   auto items = Items();
   Locate(*items, {"G"}, {1});

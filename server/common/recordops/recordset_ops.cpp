@@ -52,6 +52,10 @@ void TkuvRecordsetOps::ComputeField(int32_t position) {
   if (TCalcEngine* engine = CalcEngines[position].get()) ComputeCalcField(recordset_, *engine, position);
 }
 
+bool TkuvRecordsetOps::IsCalculated(int32_t position) const {
+  return position >= 0 && static_cast<size_t>(position) < CalcEngines.size() && CalcEngines[position] != nullptr;
+}
+
 void TkuvRecordsetOps::Cleared() {
   SortFields.clear();
   UnfilteredIndex.reset();

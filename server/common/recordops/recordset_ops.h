@@ -26,6 +26,7 @@ class TkuvRecordsetOps final : public TkuvRecordsetExtension {
   void FieldsPrepared() override;
   void BufferChanged() override;
   void ComputeField(int32_t position) override;
+  bool IsCalculated(int32_t position) const override;
   // The sort fields and the filter go with the records.
   void Cleared() override;
   void BeforeReset() override;

@@ -115,6 +115,43 @@ void FillSortKey(TRecordReader& record, const std::vector<TSortFieldDesc>& descs
   }
 }
 
+void AppendEqualityKey(const TFieldLayout& field, std::string_view bytes, bool isNull, std::string& key) {
+  key.push_back(isNull ? 1 : 0);
+  if (isNull) return;
+  TValueComparer comparer = SortComparerOf(field);
+  if (!comparer) {
+    auto length = static_cast<uint32_t>(bytes.size());
+    key.append(reinterpret_cast<const char*>(&length), sizeof length);
+    key.append(bytes);
+    return;
+  }
+  if (comparer == CompareTexts) {
+    // The sort key keeps a text's first storage size - 1 characters (its last byte is NUL).
+    size_t room = field.StorageSize > 0 ? static_cast<size_t>(field.StorageSize - 1) : 0;
+    for (size_t i = 0; i < room && i < bytes.size() && bytes[i] != 0; ++i) {
+      key.push_back(static_cast<char>(FoldAscii(static_cast<uint8_t>(bytes[i]))));
+    }
+    key.push_back(0);
+    return;
+  }
+  size_t at = key.size();
+  auto size = static_cast<size_t>(field.StorageSize);
+  key.append(bytes.substr(0, size));
+  key.resize(at + size, '\0');
+  char* value = key.data() + at;
+  if (comparer == CompareBooleans) {
+    int16_t flag;
+    std::memcpy(&flag, value, sizeof flag);
+    flag = flag != 0 ? int16_t{-1} : int16_t{0};
+    std::memcpy(value, &flag, sizeof flag);
+  } else if (comparer == CompareNumbers<double>) {
+    double number;
+    std::memcpy(&number, value, sizeof number);
+    if (number == 0) number = 0.0;
+    std::memcpy(value, &number, sizeof number);
+  }
+}
+
 int32_t CompareSortField(const TSortFieldDesc& desc, const uint8_t* a, const uint8_t* b) {
   uint8_t nullA = a[desc.Offset - 1];
   uint8_t nullB = b[desc.Offset - 1];

@@ -55,6 +55,16 @@ int32_t SortKeySize(const std::vector<TSortFieldDesc>& descs);
 // key is zeroed first).
 void FillSortKey(TRecordReader& record, const std::vector<TSortFieldDesc>& descs, uint8_t* key);
 
+// Appends a field's value (its stored bytes; isNull for a null) in a form
+// that is the same bytes exactly when the field's sort comparer finds two
+// values equal: a null flag, then a text folded as the comparer folds it, up
+// to its first NUL and at most the characters the sort compares, ended by
+// NUL; a fixed-size value as its storage size of bytes, with zero of either
+// sign and every true alike; a field without a comparer as its bytes after
+// their uint32 length. Grouping takes its group keys from it, so that its
+// groups are those of the sort.
+void AppendEqualityKey(const TFieldLayout& field, std::string_view bytes, bool isNull, std::string& key);
+
 // Field by field over the descriptors; a null sorts first with nullsFirst,
 // else last; the direction reverses only the comparer's result.
 int32_t CompareSortKeys(const std::vector<TSortFieldDesc>& descs, const uint8_t* a, const uint8_t* b, bool nullsFirst);

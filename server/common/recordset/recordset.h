@@ -58,6 +58,8 @@ class TkuvRecordsetExtension {
   virtual void BufferChanged() = 0;
   // Computes the field into the record buffer when it is calculated.
   virtual void ComputeField(int32_t position) = 0;
+  // The field is computed when read (a ranking column is not: it is stored).
+  virtual bool IsCalculated(int32_t position) const = 0;
   // The records were emptied (Clear).
   virtual void Cleared() = 0;
   // Reset: data saved by grouping in place comes back first.
@@ -201,13 +203,16 @@ class TkuvRecordset : public TkuvBlobSource {
   // A null field gives an unassigned variant; a long field its bytes as text.
   Variant GetValue(std::string_view name);
   Variant GetValueByIndex(int32_t position);
-  // The field's bytes in the record buffer (a long field's only when read
-  // with the record); the reference lives until the buffer changes.
+  // The field's bytes in the record buffer; a long field not read with the
+  // record is read into the buffer now. The reference lives until the
+  // buffer changes.
   const std::string& FieldData(int32_t position) {
     CheckedPosition(position);
     LoadRecord();
     if (calculated_) extension_->ComputeField(position);
-    return buffer_.Values[position];
+    std::string& bytes = buffer_.Values[position];
+    if (bytes.empty() && buffer_.BlobPositions[position] != TRecordBuffer::kNoPosition) LongFieldBytes(position, bytes);
+    return bytes;
   }
   std::string GetFieldData(int32_t position) { return FieldData(position); }
   // Stored bytes to a value by the field's type letter; missing bytes of a
@@ -424,6 +429,10 @@ class TkuvRecordset : public TkuvBlobSource {
   void WriteWholeIndex(const std::vector<TIndexEntry>& entries);
   void ShiftEntriesFrom(std::vector<TIndexEntry>& entries, int64_t from, int64_t by);
   void WriteRecordAt(int64_t offset, const std::string& bytes);
+
+  // Computes the calculated fields of every record and stores them in the
+  // records, which are written anew one after the other.
+  void StoreCalculatedFields();
 
   // saved form (recordset_stream.cpp)
   void ReadTagChunk(TkuvStream& in);

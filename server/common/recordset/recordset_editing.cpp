@@ -340,6 +340,36 @@ void TkuvRecordset::Update() {
   data_changed_ = true;
 }
 
+void TkuvRecordset::StoreCalculatedFields() {
+  if (!calculated_ || count_ == 0) return;
+  std::vector<int32_t> calculated;
+  for (int32_t i = 0; i < FieldCount(); ++i) {
+    if (extension_->IsCalculated(i)) calculated.push_back(i);
+  }
+  if (calculated.empty()) return;
+  PrepareChange();
+  std::unique_ptr<TkuvStream> data = NewTemporaryStream();
+  std::vector<TIndexEntry> entries(static_cast<size_t>(count_));
+  std::vector<std::pair<int32_t, int64_t>> blobPositions;
+  for (int32_t i = 0; i < count_; ++i) {
+    GoTo(i);
+    for (int32_t field : calculated) FieldData(field);
+    blobPositions.clear();
+    std::string record = BuildEditedRecord(blobPositions);
+    int64_t at = data->Position();
+    auto length = static_cast<int64_t>(record.size());
+    CheckDataLimit(at + length);
+    data->WriteBuffer(record.data(), length);
+    entries[i] = {static_cast<int32_t>(at), static_cast<int32_t>(length)};
+  }
+  ReplaceData(std::move(data), false);
+  ReplaceIndex(NewTemporaryStream(), false);
+  WriteWholeIndex(entries);
+  if (data_->GetSize() > kLargeDataBytes) UseLargeBuffers();
+  current_ = -1;
+  RecountRecords();
+}
+
 void TkuvRecordset::Delete() {
   CheckWritable();
   if (count_ == 0) {

@@ -238,8 +238,15 @@ void TkuvRecordset::LoadFromStream(TStream& stream, bool loadDefinitions, TStrea
   }
   data_window_.Invalidate();
   index_window_.Invalidate();
-  // Calculated fields will be computed into every record here.
   RecountRecords();
+  // The calculated fields' values go into the records, so that a save and
+  // the checksum hold them.
+  try {
+    StoreCalculatedFields();
+  } catch (...) {
+    ClearAfterFailedLoad();
+    throw;
+  }
   data_changed_ = true;
 }
 

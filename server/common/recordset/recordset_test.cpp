@@ -229,7 +229,7 @@ TEST(Recordset, LongFieldsAreReadOnDemandOrWithTheRecord) {
     recordset->AppendValues(Row({1, std::string("a\0b", 3), "note"}));
     recordset->AppendValues(Row({2}));
     recordset->First();
-    EXPECT_EQ(recordset->FieldData(1).size(), eager ? 3u : 0u);
+    EXPECT_EQ(recordset->FieldData(1), std::string("a\0b", 3));
     EXPECT_EQ(recordset->GetValue("DOC").ToString(), std::string("a\0b", 3));
     std::unique_ptr<TkuvBlobStream> blob = recordset->GetBlobStream("NOTE", TkuvBlobStream::kModeRead);
     ASSERT_TRUE(blob);
