@@ -188,7 +188,9 @@ void TConnectionPoller::ReadFrom(int fd) {
 }
 
 void TConnectionPoller::Frame(TWatched& watched, const uint8_t* bytes, size_t count) {
-  if (!watched.framer.Started()) {
+  // A connection back from an answer gets its request's time from its first
+  // byte; a new one has had it since it opened.
+  if (watched.answered && !watched.framer.Started()) {
     watched.since = TClock::now();
     watched.received = 0;
   }
@@ -203,6 +205,7 @@ void TConnectionPoller::Frame(TWatched& watched, const uint8_t* bytes, size_t co
   TFramedRequest request = watched.framer.Take();
   if (request.Aborted) {  // the client dropped its request: the connection waits on
     watched.answered = true;
+    watched.since = TClock::now();
     if (used < count) Frame(watched, bytes + used, count - used);
     return;
   }

@@ -8,8 +8,9 @@
 //
 // It drops, and reports as failed, a connection whose request breaks the
 // protocol, breaks off, or arrives slower than its allowance: a request has
-// RequestTimeout from its first byte, or from the connection's opening, plus
-// one second per MinRequestRate bytes that arrived. A connection back from
+// RequestTimeout from the connection's opening (from its first byte on a
+// connection back from an answer) plus one second per MinRequestRate bytes
+// that arrived. A connection back from
 // an answer may wait IdleTimeout for its next request and is then closed
 // quietly, as is one its client closes between requests.
 //
