@@ -9,10 +9,7 @@
 //                                    counter peak_over_context: the growth of
 //                                    the process's peak memory over the call,
 //                                    in context sizes
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -24,9 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/exception.h"
 #include "server/common/remote/client_conn.h"
 #include "server/common/remote/package_call.h"
 #include "server/common/remote/package_server.h"
+#include "server/common/remote/tcp_link.h"
 #include "server/common/streams/tag_bag.h"
 
 namespace {
@@ -45,23 +44,19 @@ class TNoDataCall : public IkuvPackageCall {
 class TContextHandler : public IkuvPackageHandler {
  public:
   std::unique_ptr<IkuvPackageCall> ReadRequestFrom(const TkuvCallHeader&, TStream& context, TStream*) override {
-    TkuvTagBag tags;
-    if (context.GetSize() > 0) tags.LoadFromStream(context);
+    try {
+      TkuvTagBag tags;
+      if (context.GetSize() > 0) tags.LoadFromStream(context);
+    } catch (const std::exception&) {
+      // A context of another form names no user.
+    }
     return std::make_unique<TNoDataCall>();
   }
 };
 
-int ConnectLoopback(uint16_t port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+TTcpLink ConnectLoopback(uint16_t port) {
+  std::string error;
+  return TTcpLink::Connect({"127.0.0.1", port}, 5000, error);
 }
 
 TPackageCallRequest ContextCall(std::string context) {
@@ -84,7 +79,7 @@ void BM_NewCaller(benchmark::State& state) {
   TContextHandler handler;
   TkuvPackageServer server(handler);
   const std::string address = "127.0.0.1:" + std::to_string(server.Port());
-  std::vector<int> idle, trickling;
+  std::vector<TTcpLink> idle, trickling;
   std::atomic<bool> done{false};
   std::thread trickle;
   if (crowded) {
@@ -96,7 +91,7 @@ void BM_NewCaller(benchmark::State& state) {
     slow.resize(slow.size() + (1 << 20), 'c');
     trickle = std::thread([&, slow] {
       for (size_t at = 0; !done && at < slow.size(); ++at) {
-        for (int fd : trickling) send(fd, slow.data() + at, 1, MSG_NOSIGNAL);
+        for (TTcpLink& link : trickling) send(link.Handle(), slow.data() + at, 1, MSG_NOSIGNAL);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
     });
@@ -105,8 +100,6 @@ void BM_NewCaller(benchmark::State& state) {
   for (auto _ : state) CallOnce(address, request);
   done = true;
   if (trickle.joinable()) trickle.join();
-  for (int fd : idle) close(fd);
-  for (int fd : trickling) close(fd);
 }
 BENCHMARK(BM_NewCaller)->Arg(0)->Arg(1)->ArgNames({"idle_and_trickling"})->Unit(benchmark::kMicrosecond);
 
@@ -143,3 +136,5 @@ void BM_LargeContext(benchmark::State& state) {
 BENCHMARK(BM_LargeContext)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+BENCHMARK_MAIN();

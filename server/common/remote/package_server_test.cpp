@@ -20,6 +20,7 @@
 #include "server/common/remote/client_conn.h"
 #include "server/common/remote/package_call.h"
 #include "server/common/remote/package_test_util.h"
+#include "server/common/remote/tcp_link.h"
 #include "server/common/remote/transport_errors.h"
 
 namespace kuv {
@@ -255,16 +256,10 @@ TEST_F(PackageServerTest, OneConnectionCarriesAbortsCallsAndLocatorQueries) {
   EXPECT_EQ(server->Counts().Failed, 0);
 }
 
-// A raw client socket on the server's port; -1 when it cannot connect.
-int ConnectRaw(uint16_t port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
-  close(fd);
-  return -1;
+// A raw client socket on the server's port (closed when it cannot connect).
+TTcpLink ConnectRaw(uint16_t port) {
+  std::string error;
+  return TTcpLink::Connect({"127.0.0.1", port}, 5000, error);
 }
 
 // Whether the server closes fd within timeoutMs; what came before is dropped.
@@ -294,13 +289,11 @@ std::string ReceiveRaw(int fd, size_t count) {
 
 // A raw client: sends bytes, ends its side and waits for the server to close.
 bool SendAndAwaitClose(uint16_t port, const std::string& bytes) {
-  int fd = ConnectRaw(port);
-  if (fd < 0) return false;
-  send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-  shutdown(fd, SHUT_WR);
-  bool closed = AwaitClose(fd, 5000);
-  close(fd);
-  return closed;
+  TTcpLink link = ConnectRaw(port);
+  if (!link.IsOpen()) return false;
+  send(link.Handle(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  shutdown(link.Handle(), SHUT_WR);
+  return AwaitClose(link.Handle(), 5000);
 }
 
 // A valid request as the client writes it, receipt of the answer included.
@@ -387,7 +380,7 @@ TEST_F(PackageServerTest, IdleAndTricklingConnectionsCostNoWorker) {
   TPackageServerSettings settings = Probing(10000);
   settings.Workers = 2;
   Start(settings);
-  std::vector<int> idle, trickling;
+  std::vector<TTcpLink> idle, trickling;
   for (int i = 0; i < 100; ++i) idle.push_back(ConnectRaw(server->Port()));
   // Each trickling client sends the start of a request, then a byte now and then.
   const std::string slow = RequestBytes(Request("teste.eco", std::string(5000, 't')));
@@ -395,7 +388,7 @@ TEST_F(PackageServerTest, IdleAndTricklingConnectionsCostNoWorker) {
   std::atomic<bool> done{false};
   std::thread trickle([&] {
     for (size_t at = 0; at < 200 && !done; ++at) {
-      for (int fd : trickling) send(fd, slow.data() + at, 1, MSG_NOSIGNAL);
+      for (TTcpLink& link : trickling) send(link.Handle(), slow.data() + at, 1, MSG_NOSIGNAL);
       Sleep(50);
     }
   });
@@ -416,8 +409,6 @@ TEST_F(PackageServerTest, IdleAndTricklingConnectionsCostNoWorker) {
   EXPECT_EQ(failure, "");
   EXPECT_EQ(rows, "a tempo");
   EXPECT_LT(took, 5000u);  // generous: a worker held by a waiting connection makes it fail
-  for (int fd : idle) close(fd);
-  for (int fd : trickling) close(fd);
 }
 
 TEST_F(PackageServerTest, RequestsThatComeTooSlowlyOrNotAtAllAreDropped) {
@@ -425,20 +416,18 @@ TEST_F(PackageServerTest, RequestsThatComeTooSlowlyOrNotAtAllAreDropped) {
   settings.RequestTimeout = 500;
   settings.MinRequestRate = 1000;  // a byte per millisecond buys time
   Start(settings);
-  int silent = ConnectRaw(server->Port());
-  int trickling = ConnectRaw(server->Port());
+  TTcpLink silent = ConnectRaw(server->Port());
+  TTcpLink trickling = ConnectRaw(server->Port());
   const std::string request = RequestBytes(Request("teste.eco", std::string(100, 'x')));
   // 20 bytes a second: far below the floor.
   bool closed = false;
   for (size_t at = 0; at < 100 && !closed; ++at) {
-    send(trickling, request.data() + at, 1, MSG_NOSIGNAL);
-    pollfd p{trickling, POLLIN, 0};
+    send(trickling.Handle(), request.data() + at, 1, MSG_NOSIGNAL);
+    pollfd p{trickling.Handle(), POLLIN, 0};
     closed = poll(&p, 1, 50) > 0;
   }
   EXPECT_TRUE(closed);
-  EXPECT_TRUE(AwaitClose(silent, 5000));
-  close(silent);
-  close(trickling);
+  EXPECT_TRUE(AwaitClose(silent.Handle(), 5000));
   std::lock_guard<std::mutex> hold(handler.lock);
   ASSERT_EQ(handler.failures.size(), 2u);
   std::sort(handler.failures.begin(), handler.failures.end());
@@ -450,7 +439,7 @@ TEST_F(PackageServerTest, ConnectionsBeyondTheCapGetTheBusyErrorNotAReset) {
   TPackageServerSettings settings = Probing(10000);
   settings.MaxConnections = 3;
   Start(settings);
-  std::vector<int> held;
+  std::vector<TTcpLink> held;
   for (int i = 0; i < 3; ++i) held.push_back(ConnectRaw(server->Port()));
   Sleep(200);
   TPackageCallResult busy = Call(Request("teste.eco", "cheio"));
@@ -458,7 +447,6 @@ TEST_F(PackageServerTest, ConnectionsBeyondTheCapGetTheBusyErrorNotAReset) {
   EXPECT_EQ(busy.ErrorText, TooManyConnectionsText(3));
   EXPECT_EQ(server->Counts().Refused, 1);
 
-  close(held.back());
   held.pop_back();
   bool served = false;
   for (int i = 0; i < 50 && !served; ++i) {
@@ -467,7 +455,6 @@ TEST_F(PackageServerTest, ConnectionsBeyondTheCapGetTheBusyErrorNotAReset) {
   }
   EXPECT_TRUE(served);
   EXPECT_EQ(rows, "vaga");
-  for (int fd : held) close(fd);
 }
 
 TEST_F(PackageServerTest, CallsBeyondTheSizeLimitAreRefusedWithTheirSize) {
@@ -489,7 +476,8 @@ TEST_F(PackageServerTest, CallsBeyondTheSizeLimitAreRefusedWithTheirSize) {
 
 TEST_F(PackageServerTest, ARequestThatFollowsTheReceiptInOneWriteIsServed) {
   Start(Probing(10000));
-  int fd = ConnectRaw(server->Port());
+  TTcpLink link = ConnectRaw(server->Port());
+  const int fd = link.Handle();
   const std::string first = RequestBytes(Request("teste.eco", "um"));
   const std::string second = RequestBytes(Request("teste.eco", "dois"));
   send(fd, first.data(), first.size(), MSG_NOSIGNAL);
@@ -500,7 +488,6 @@ TEST_F(PackageServerTest, ARequestThatFollowsTheReceiptInOneWriteIsServed) {
   answer = ReceiveRaw(fd, EchoAnswerSize("dois"));
   ASSERT_EQ(answer.size(), EchoAnswerSize("dois"));
   EXPECT_NE(answer.find(RowsStream("dois") + I32(1005)), std::string::npos);
-  close(fd);
 }
 
 }  // namespace
