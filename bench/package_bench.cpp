@@ -82,8 +82,12 @@ class TBenchHandler : public IkuvPackageHandler {
  public:
   std::unique_ptr<IkuvPackageCall> ReadRequest(const TkuvCallHeader& header, const std::string&,
                                                TStream* parameters) override {
+    // The parameters' recordset stand-in: the stream's outline around the bytes.
+    char head[10], tail[4];
     std::string small(kSmall, '\0');
+    parameters->ReadBuffer(head, sizeof head);
     parameters->ReadBuffer(small.data(), kSmall);
+    parameters->ReadBuffer(tail, sizeof tail);
     return std::make_unique<TBenchCall>(header.MethodName() == "bench.large", std::move(small));
   }
 };
@@ -107,7 +111,14 @@ TPackageCallRequest BenchRequest(const std::string& method, bool compress, std::
   TPackageCallRequest r;
   r.Header.SetMethodName(method);
   r.Header.SetCompression(compress);
-  r.Parameters = [](TStream& s) { s.WriteBuffer(Listing().data(), kSmall); };
+  // Version 1, no flags, no tags, the bytes as the data chunk, no index.
+  r.Parameters = [](TStream& s) {
+    const uint8_t head[10] = {1, 0, 0, 0, 0, 0, kSmall, 0, 0, 0};
+    const uint8_t tail[4] = {};
+    s.WriteBuffer(head, sizeof head);
+    s.WriteBuffer(Listing().data(), kSmall);
+    s.WriteBuffer(tail, sizeof tail);
+  };
   r.AnswerTimeout = 60000;
   r.LoadRows = [&sink, &got, method](TStream& s) {
     int64_t want = method == "bench.large" ? kLarge : kSmall;

@@ -1,6 +1,9 @@
 #include "host/host_server.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <climits>
 #include <charconv>
 
 #include "host/host.h"
@@ -32,6 +35,8 @@ constexpr const char* kSection = "SERVER";
 constexpr const char* kSystemLibrary = "kuvsystem";
 constexpr const char* kServerLog = "KUVHOST_SERVER";
 constexpr int32_t kMaxWorkers = 1024;
+constexpr int32_t kMaxRequestTimeout = 3600;
+constexpr int32_t kMaxConnections = 1000000;
 
 // A whole number within [min, max]; the default when the key is absent or empty.
 int32_t ReadBounded(TCustomIniFile& ini, const char* key, int32_t defaultValue, int32_t min, int32_t max) {
@@ -59,17 +64,25 @@ std::vector<std::string> SplitList(const std::string& text) {
   return items;
 }
 
+// Each open connection takes a file: the soft limit goes up to the hard one.
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 bool IsLoopback(const std::string& host) {
   return host.starts_with("127.") || AnsiSameText(host, "localhost") || host == "::1" || host == "[::1]";
 }
 
-// The user that the call's context names; empty when it names none.
-std::string ContextUser(const std::string& context) {
-  if (context.empty()) return {};
+// The user that the call's context names; empty when it names none. Read
+// from the stream: a large context is never held twice.
+std::string ContextUser(TStream& context) {
+  if (context.GetSize() == 0) return {};
   try {
-    TMemoryStream bytes(context);
     TkuvTagBag tags;
-    tags.LoadFromStream(bytes);
+    tags.LoadFromStream(context);
     return tags.GetTag(kContextUserTag);
   } catch (const std::exception&) {
     return {};  // a context of another form names no user
@@ -98,6 +111,9 @@ THostServerSettings ReadHostServerSettings(TCustomIniFile& ini, const std::strin
   s.Package.Host = ini.ReadString(kSection, "HOST", s.Package.Host);
   s.Package.Port = static_cast<uint16_t>(ReadBounded(ini, "PORT", kDefaultServerPort, 0, 65535));
   s.Package.Workers = ReadBounded(ini, "WORKERS", 8, 1, kMaxWorkers);
+  s.Package.RequestTimeout = ReadBounded(ini, "REQUEST_TIMEOUT", 30, 1, kMaxRequestTimeout) * 1000;
+  s.Package.MaxConnections = ReadBounded(ini, "MAX_CONNECTIONS", 1000, 1, kMaxConnections);
+  s.Package.MaxRequestBytes = ReadBounded(ini, "MAX_REQUEST_BYTES", 256 << 20, 1, INT32_MAX);
   s.User = ini.ReadString(kSection, "USER", defaultUser);
   s.Libraries = SplitList(ini.ReadString(kSection, "LIBRARIES", ""));
   s.Locator = ReadBounded(ini, "LOCATOR", 0, 0, 1) == 1;
@@ -175,6 +191,7 @@ class THostServer::TCancelCall : public IkuvPackageCall {
 // --- server -----------------------------------------------------------------
 
 THostServer::THostServer(THost& host, THostServerSettings settings) : host_(host), settings_(std::move(settings)) {
+  RaiseOpenFileLimit();
   // Locator servers' queries are answered with the address the client reached this server by.
   responder_ = NewResponder({}, kDefaultServerPort);
   server_ = std::make_unique<TkuvPackageServer>(*this, settings_.Package);
@@ -256,8 +273,8 @@ int32_t THostServer::WorkerSession() {
   return session;
 }
 
-std::unique_ptr<IkuvPackageCall> THostServer::ReadRequest(const TkuvCallHeader& header, const std::string& context,
-                                                          TStream* parameters) {
+std::unique_ptr<IkuvPackageCall> THostServer::ReadRequestFrom(const TkuvCallHeader& header, TStream& context,
+                                                              TStream* parameters) {
   std::string method = header.MethodName();
   std::unique_ptr<TkuvRecordset> params = ReadParameters(method, parameters);
   std::string user = ContextUser(context);
@@ -269,7 +286,11 @@ std::unique_ptr<IkuvPackageCall> THostServer::ReadRequest(const TkuvCallHeader& 
 std::string THostServer::LocatorQuery(const std::string& query) { return responder_->AnswerServerQuery(query); }
 
 void THostServer::ConnectionFailed(const std::string& peer, const std::string& message) {
-  LogWrite(0, std::string("Conexão "_w) + peer + std::string(" encerrada: "_w) + message, kServerLog);
+  int64_t suppressed = 0;
+  if (!failure_log_.Admit(peer, TPeerLogLimiter::TClock::now(), suppressed)) return;
+  std::string line = std::string("Conexão "_w) + peer + std::string(" encerrada: "_w) + message;
+  if (suppressed > 0) line += " (" + std::to_string(suppressed) + std::string(" outras omitidas no último minuto)"_w);
+  LogWrite(0, line, kServerLog);
 }
 
 }  // namespace kuv

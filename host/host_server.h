@@ -7,7 +7,20 @@
 //
 //   HOST=127.0.0.1      the address listened on (0.0.0.0: every interface)
 //   PORT=6015           the package protocol's port (0: one the system picks)
-//   WORKERS=8           worker threads; each serves one connection at a time
+//   WORKERS=8           worker threads; each answers one call at a time
+//   REQUEST_TIMEOUT=30  seconds a request has to arrive whole, from its first
+//                       byte (or from the connection's opening), plus one
+//                       second per 64 KB that came; a connection that misses
+//                       it is closed. Waiting for a request costs no worker:
+//                       one thread watches every open connection.
+//   MAX_CONNECTIONS=1000  open connections; a call on a connection beyond
+//                       them is answered "Servidor ocupado: ..." and the
+//                       connection closed. The soft limit of open files is
+//                       raised to the hard one at start.
+//   MAX_REQUEST_BYTES=268435456  context and parameter bytes of one call; a
+//                       larger call is refused with "Requisição de N bytes
+//                       excede o limite ..." before any of it is kept
+//                       (requests are kept in a temporary file, not memory)
 //   USER=<host user>    the user of calls whose context names none (kuvhost's --user)
 //   LIBRARIES=a;b       libraries answered for besides the interface library
 //                       files beside the program and "kuvsystem" (the
@@ -19,10 +32,14 @@
 // TkuvTagBag); its tag "KUVCONTEXT/USER/1.0" names the user. Every call has
 // the host's group (kuvhost's --group).
 //
-// Sessions: a worker thread serves one connection at a time, and the calls
-// of a worker are one session of the host's services (listed and ended
-// there); the package server tells its handler of no connection's start or
-// end, so a worker's later connections share its session number.
+// Sessions: the calls of a worker thread are one session of the host's
+// services (listed and ended there); the package server tells its handler
+// of no connection's start or end, so a worker's later calls share its
+// session number whatever connection they come on.
+//
+// Connections closed for a failure (a protocol error, a time-out, a reset,
+// a refusal) are written to the log "KUVHOST_SERVER", at most once a minute
+// per client address, with the number of those held back.
 //
 // "kuvsystem.tasks.cancel" (its first value: the request number of a call
 // running here) cancels that call by the host's rule: only its user or an
@@ -34,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "host/peer_log_limiter.h"
 #include "server/common/remote/package_server.h"
 
 namespace kuv {
@@ -83,8 +101,8 @@ class THostServer : public IkuvPackageHandler {
   // "Requisição <n> não está em execução" when no such call runs here.
   void CancelCall(int32_t requestNumber, const std::string& user);
 
-  std::unique_ptr<IkuvPackageCall> ReadRequest(const TkuvCallHeader& header, const std::string& context,
-                                               TStream* parameters) override;
+  std::unique_ptr<IkuvPackageCall> ReadRequestFrom(const TkuvCallHeader& header, TStream& context,
+                                                   TStream* parameters) override;
   std::string LocatorQuery(const std::string& query) override;
   void ConnectionFailed(const std::string& peer, const std::string& message) override;
 
@@ -113,6 +131,7 @@ class THostServer : public IkuvPackageHandler {
   std::vector<TCallEntry> running_;
   std::unique_ptr<TkuvPackageServer> server_;
   std::unique_ptr<TLocatorBroadcastListener> listener_;
+  TPeerLogLimiter failure_log_;
 };
 
 }  // namespace kuv

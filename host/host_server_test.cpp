@@ -362,9 +362,13 @@ TEST(HostServerSettings, DefaultsValuesAndRefusals) {
   EXPECT_TRUE(defaults.Libraries.empty());
   EXPECT_FALSE(defaults.Locator);
   EXPECT_EQ(defaults.LocatorPort, 6015);
+  EXPECT_EQ(defaults.Package.RequestTimeout, 30000);
+  EXPECT_EQ(defaults.Package.MaxConnections, 1000);
+  EXPECT_EQ(defaults.Package.MaxRequestBytes, 256 << 20);
 
   THostServerSettings set = read("HOST=0.0.0.0\r\nPORT=7000\r\nWORKERS=2\r\nUSER=ana\r\n"
-                                 "LIBRARIES= test ; outra;;\r\nLOCATOR=1\r\nLOCATOR_PORT=0\r\n");
+                                 "LIBRARIES= test ; outra;;\r\nLOCATOR=1\r\nLOCATOR_PORT=0\r\n"
+                                 "REQUEST_TIMEOUT=5\r\nMAX_CONNECTIONS=20\r\nMAX_REQUEST_BYTES=4096\r\n");
   EXPECT_EQ(set.Package.Host, "0.0.0.0");
   EXPECT_EQ(set.Package.Port, 7000);
   EXPECT_EQ(set.Package.Workers, 2);
@@ -372,8 +376,12 @@ TEST(HostServerSettings, DefaultsValuesAndRefusals) {
   EXPECT_EQ(set.Libraries, (std::vector<std::string>{"test", "outra"}));
   EXPECT_TRUE(set.Locator);
   EXPECT_EQ(set.LocatorPort, 0);
+  EXPECT_EQ(set.Package.RequestTimeout, 5000);
+  EXPECT_EQ(set.Package.MaxConnections, 20);
+  EXPECT_EQ(set.Package.MaxRequestBytes, 4096);
 
-  for (const char* bad : {"PORT=70000", "PORT=-1", "PORT=60x", "WORKERS=0", "LOCATOR=2", "LOCATOR_PORT=abc"}) {
+  for (const char* bad : {"PORT=70000", "PORT=-1", "PORT=60x", "WORKERS=0", "LOCATOR=2", "LOCATOR_PORT=abc",
+                          "REQUEST_TIMEOUT=0", "MAX_CONNECTIONS=0", "MAX_REQUEST_BYTES=3000000000"}) {
     std::string key(bad, std::string_view(bad).find('='));
     EXPECT_EQ(MessageOf([&] { read(std::string(bad) + "\r\n"); }),
               std::string("Valor inválido em [SERVER] "_w) + key + ": " + (bad + key.size() + 1))

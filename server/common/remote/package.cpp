@@ -63,6 +63,13 @@ int64_t TkuvPackage::ReadSome(void* bytes, int64_t count) {
   return n;
 }
 
+std::string TkuvPackage::TakeReadAhead() {
+  if (in_pos_ == in_len_) return {};
+  std::string rest(reinterpret_cast<const char*>(input_.get()) + in_pos_, static_cast<size_t>(in_len_ - in_pos_));
+  in_pos_ = in_len_ = 0;
+  return rest;
+}
+
 // --- conversation steps -----------------------------------------------------
 
 void TkuvPackage::Open() {

@@ -120,6 +120,10 @@ class TkuvPackage {
   // that a forged length costs nothing before the bytes are there.
   std::string ReadBlock();
 
+  // The bytes read ahead and not used yet, given up (a server hands its
+  // connection on with them).
+  std::string TakeReadAhead();
+
   // Drops the link after a failure (the connection's Reconnect with 5000).
   void ResetLink();
   // The connection's lock and trace (nothing for a plain stream).

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/core/exception.h"
+#include "platform/text/cp1252.h"
 #include "server/common/remote/transport_errors.h"
 
 namespace kuv {
@@ -12,16 +13,56 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// How often an idle connection looks whether the server stops.
-constexpr int32_t kIdleSlice = 250;
 // A client waits 20 s for the receipt, which goes with the first probe.
 constexpr int32_t kMaxKeepAliveInterval = 10000;
-// How often the acceptor looks whether the server stops.
-constexpr uint32_t kAcceptSlice = 200;
+// A refusal is a few hundred bytes: the socket takes them at once.
+constexpr int32_t kRefusalTimeout = 1000;
+
+// A window of the request's temporary stream with a position of its own, so
+// that the context and the parameters may be read in any order.
+class TBodyWindow : public TStream {
+ public:
+  TBodyWindow(TStream& body, int64_t start, int64_t size) : body_(body), start_(start), size_(size) {}
+  int64_t Read(void* buffer, int64_t count) override {
+    count = std::clamp<int64_t>(size_ - position_, 0, count);
+    if (count == 0) return 0;
+    body_.SetPosition(start_ + position_);
+    int64_t n = body_.Read(buffer, count);
+    position_ += std::max<int64_t>(n, 0);
+    return n;
+  }
+  int64_t Write(const void*, int64_t) override { throw Exception("A request cannot be written"); }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? position_ : size_;
+    position_ = std::clamp<int64_t>(base + offset, 0, size_);
+    return position_;
+  }
+  void SetSize(int64_t) override { throw Exception("A request cannot be written"); }
+  int64_t GetSize() override { return size_; }
+  bool AtEnd() const { return position_ == size_; }
+
+ private:
+  TStream& body_;
+  int64_t start_;
+  int64_t size_;
+  int64_t position_ = 0;
+};
+
+std::string FormatBytes(int64_t bytes) { return std::to_string(bytes) + " bytes"; }
 
 [[noreturn]] void RaiseProtocolError() { throw EPackageError(std::string(kProtocolErrorText)); }
 
 }  // namespace
+
+std::string RequestTooLargeText(int64_t size, int64_t limit) {
+  return std::string("Requisição de "_w) + FormatBytes(size) + " excede o limite de " + FormatBytes(limit) +
+         " ([SERVER] MAX_REQUEST_BYTES)";
+}
+
+std::string TooManyConnectionsText(int32_t limit) {
+  return std::string("Servidor ocupado: o limite de "_w) + std::to_string(limit) +
+         std::string(" conexões está atingido ([SERVER] MAX_CONNECTIONS)"_w);
+}
 
 // --- answer -----------------------------------------------------------------
 
@@ -60,6 +101,18 @@ void TkuvPackageAnswer::WriteNoData(std::string_view text) {
 }
 
 // --- handler defaults -------------------------------------------------------
+
+std::unique_ptr<IkuvPackageCall> IkuvPackageHandler::ReadRequest(const TkuvCallHeader& header, const std::string&,
+                                                                 TStream*) {
+  throw Exception("No call was made for " + header.MethodName());
+}
+
+std::unique_ptr<IkuvPackageCall> IkuvPackageHandler::ReadRequestFrom(const TkuvCallHeader& header, TStream& context,
+                                                                     TStream* parameters) {
+  std::string text(static_cast<size_t>(context.GetSize()), '\0');
+  context.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
+  return ReadRequest(header, text, parameters);
+}
 
 std::string IkuvPackageHandler::LocatorQuery(const std::string&) {
   throw Exception("This server answers no locator queries");
@@ -168,137 +221,157 @@ TkuvPackageServer::TkuvPackageServer(IkuvPackageHandler& handler, TPackageServer
       listener_(settings_.Port, settings_.Host),
       keep_alive_(std::make_unique<TKeepAlive>(std::min(settings_.KeepAliveInterval, kMaxKeepAliveInterval))) {
   for (int32_t i = 0; i < std::max(settings_.Workers, 1); ++i) workers_.emplace_back([this] { WorkerLoop(); });
-  acceptor_ = std::thread([this] { AcceptLoop(); });
+  TPollerSettings polling;
+  polling.MaxConnections = settings_.MaxConnections;
+  polling.RequestTimeout = settings_.RequestTimeout;
+  polling.IdleTimeout = settings_.IdleTimeout;
+  polling.MinRequestRate = settings_.MinRequestRate;
+  polling.Limits = {settings_.MaxRequestBytes, settings_.MaxTextLength};
+  poller_ = std::make_unique<TConnectionPoller>(
+      listener_, polling,
+      [this](std::unique_ptr<TServerConn> conn, TFramedRequest request, bool refused) {
+        Deliver(std::move(conn), std::move(request), refused);
+      },
+      [this](const std::string& peer, const std::string& message) { Failed(peer, message); });
 }
 
 TkuvPackageServer::~TkuvPackageServer() { Stop(); }
 
 void TkuvPackageServer::Stop() {
   if (stopping_.exchange(true)) return;
-  waiting_cv_.notify_all();
-  acceptor_.join();
+  poller_->Stop();
+  work_cv_.notify_all();
   for (std::thread& t : workers_) t.join();
   std::lock_guard<std::mutex> hold(lock_);
-  waiting_.clear();
+  work_.clear();
 }
 
 TPackageServerCounts TkuvPackageServer::Counts() const {
+  TPollerCounts polled = poller_->Counts();
   std::lock_guard<std::mutex> hold(lock_);
-  return counts_;
+  TPackageServerCounts counts = counts_;
+  counts.Accepted = polled.Accepted;
+  counts.Refused = polled.Refused;
+  return counts;
 }
 
-void TkuvPackageServer::AcceptLoop() {
-  while (!stopping_) {
-    std::unique_ptr<TServerConn> conn = listener_.Accept(kAcceptSlice);
-    if (!conn) continue;
+void TkuvPackageServer::Deliver(std::unique_ptr<TServerConn> conn, TFramedRequest request, bool refused) {
+  if (refused || request.TooLarge) {
+    std::string text = refused ? TooManyConnectionsText(settings_.MaxConnections)
+                               : RequestTooLargeText(request.Size, settings_.MaxRequestBytes);
+    Refuse(*conn, request, text);
+    if (!refused) poller_->Release();
+    Failed(conn->Peer(), text);
+    return;
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  work_.push_back({std::move(conn), std::move(request)});
+  work_cv_.notify_one();
+}
+
+void TkuvPackageServer::Refuse(TServerConn& conn, const TFramedRequest& request, const std::string& text) {
+  if (request.Signature != psRequest) return;  // only a call has an answer to carry the text
+  try {
+    TkuvPackage package(conn);
+    package.SetTransferTimeout(kRefusalTimeout);
+    package.WriteRaw(kReceipt.data(), static_cast<int64_t>(kReceipt.size()));
+    package.WriteRaw(SignatureBytes(psRequest).data(), 4);
+    TkuvPackageWriter writer(package);
+    TkuvPackageAnswer answer(writer, request.Header);
+    answer.WriteError(text);
+    writer.WriteEndAnswer();
+    package.Flush();
+  } catch (const std::exception&) {
+    // A client that takes no answer is closed all the same.
+  }
+}
+
+void TkuvPackageServer::Failed(const std::string& peer, const std::string& message) {
+  {
     std::lock_guard<std::mutex> hold(lock_);
-    ++counts_.Accepted;
-    if (static_cast<int32_t>(waiting_.size()) >= settings_.MaxWaiting) {
-      ++counts_.Refused;
-      continue;  // closed as it goes
-    }
-    waiting_.push_back(std::move(conn));
-    waiting_cv_.notify_one();
+    ++counts_.Failed;
+  }
+  try {
+    handler_.ConnectionFailed(peer, message);
+  } catch (...) {
+    // The server serves on whatever the handler does with the news.
   }
 }
 
 void TkuvPackageServer::WorkerLoop() {
   for (;;) {
-    std::unique_ptr<TServerConn> conn;
+    TWork work;
     {
       std::unique_lock<std::mutex> hold(lock_);
-      waiting_cv_.wait(hold, [this] { return stopping_ || !waiting_.empty(); });
+      work_cv_.wait(hold, [this] { return stopping_ || !work_.empty(); });
       if (stopping_) return;
-      conn = std::move(waiting_.front());
-      waiting_.pop_front();
+      work = std::move(work_.front());
+      work_.pop_front();
     }
-    Serve(*conn);
+    Serve(work);
   }
 }
 
-void TkuvPackageServer::Serve(TServerConn& conn) {
-  TkuvPackage package(conn);
-  package.SetTransferTimeout(settings_.ReadTimeout);
-  package.SetMaxTextLength(settings_.MaxTextLength);
+void TkuvPackageServer::Serve(TWork& work) {
+  TServerConn& conn = *work.Conn;
   std::string failure;
   try {
-    while (!stopping_) {
-      TPackageSignature signature = NextSignature(package);
-      if (!ServeSignature(package, conn, signature)) return;
-    }
+    TkuvPackage package(conn);
+    package.SetTransferTimeout(settings_.ReadTimeout);
+    package.SetMaxTextLength(settings_.MaxTextLength);
+    ServeRequest(package, conn, work.Request);
+    work.Request = {};  // the temporary stream goes before the connection waits on
+    std::string rest = package.TakeReadAhead() + conn.TakePending();
+    conn.SetPending(std::move(rest));
+    if (!stopping_) return poller_->Return(std::move(work.Conn));
+    poller_->Release();
     return;
   } catch (const std::exception& e) {
     failure = e.what();
   } catch (...) {
     failure = "Unknown failure";
   }
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    ++counts_.Failed;
-  }
-  try {
-    handler_.ConnectionFailed(conn.Peer(), failure);
-  } catch (...) {
-    // The worker serves on whatever the handler does with the news.
-  }
+  poller_->Release();
+  Failed(conn.Peer(), failure);
 }
 
-TPackageSignature TkuvPackageServer::NextSignature(TkuvPackage& package) {
-  const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(settings_.IdleTimeout);
-  TPackageSignature signature = psNone;
-  while (!stopping_ && TClock::now() < deadline)
-    if (package.TryReceiveSignature(kIdleSlice, signature)) return signature;
-  return psBroken;  // idle too long, or the server stops: the connection ends quietly
+std::unique_ptr<IkuvPackageCall> TkuvPackageServer::ReadCall(TFramedRequest& request) {
+  TMemoryStream empty;
+  TStream& body = request.Body ? *request.Body : empty;
+  TBodyWindow context(body, 0, request.ContextSize);
+  if (!request.HasParameters) return handler_.ReadRequestFrom(request.Header, context, nullptr);
+  TBodyWindow parameters(body, request.ContextSize, body.GetSize() - request.ContextSize);
+  std::unique_ptr<IkuvPackageCall> call = handler_.ReadRequestFrom(request.Header, context, &parameters);
+  // Parameters read short: the handler and the frame disagree on their end.
+  if (!parameters.AtEnd()) RaiseProtocolError();
+  return call;
 }
 
-bool TkuvPackageServer::ServeSignature(TkuvPackage& package, TServerConn& conn, TPackageSignature signature) {
-  switch (signature) {
-    case psBroken: return false;
-    case psRequest: return ServeCall(package, conn);
+void TkuvPackageServer::ServeRequest(TkuvPackage& package, TServerConn& conn, TFramedRequest& request) {
+  switch (request.Signature) {
+    case psRequest: {
+      std::unique_ptr<IkuvPackageCall> call = ReadCall(request);
+      if (!call) throw Exception("No call was made for " + request.Header.MethodName());
+      RunCall(package, conn, *call, request.Header);
+      std::lock_guard<std::mutex> hold(lock_);
+      ++counts_.Calls;
+      return;
+    }
     case psLocator: {
-      TkuvPackageReader reader(package);
-      std::string reply = handler_.LocatorQuery(reader.ReadText());
+      std::string reply = handler_.LocatorQuery(request.Text);
       TkuvPackageWriter writer(package);
       writer.WriteText(reply);
       package.Flush();
-      return true;
+      return;
     }
     case psFileTransfer: {
       TkuvPackageWriter writer(package);
       handler_.FileTransfer(package, writer);
       package.Flush();
-      return true;
+      return;
     }
     default: RaiseProtocolError();
   }
-}
-
-bool TkuvPackageServer::ServeCall(TkuvPackage& package, TServerConn& conn) {
-  TkuvPackageReader reader(package);
-  int32_t marker = package.ReadInt();
-  if (marker == pmAbort) return true;
-  if (marker != pmCommandHeader) RaiseProtocolError();
-  TkuvCallHeader header;
-  std::string context;
-  reader.ReadCommand(header, context);
-  reader.EndCommand();
-
-  std::unique_ptr<IkuvPackageCall> call;
-  marker = package.ReadInt();
-  if (marker == pmAbort) return true;
-  if (marker == pmEndRequest) {
-    call = handler_.ReadRequest(header, context, nullptr);
-  } else {
-    reader.ReadRecordsetFrame(marker, [&](TStream& parameters) { call = handler_.ReadRequest(header, context, &parameters); });
-    marker = package.ReadInt();
-    if (marker == pmAbort) return true;
-    if (marker != pmEndRequest) RaiseProtocolError();
-  }
-  if (!call) throw Exception("No call was made for " + header.MethodName());
-  RunCall(package, conn, *call, header);
-  std::lock_guard<std::mutex> hold(lock_);
-  ++counts_.Calls;
-  return true;
 }
 
 void TkuvPackageServer::RunCall(TkuvPackage& package, TServerConn& conn, IkuvPackageCall& call,

@@ -1,7 +1,9 @@
 #pragma once
 // TkuvPackageServer: the server side of the package protocol. It listens on
-// 127.0.0.1 unless told otherwise, serves each connection on one of a pool
-// of worker threads and hands each call to the host's handler:
+// 127.0.0.1 unless told otherwise. One thread watches the open connections
+// and takes in their requests (connection_poller.h); each whole request goes
+// to one of a pool of worker threads, which hands the call to the host's
+// handler and answers it, and the connection goes back to be watched:
 //
 //   client                              server
 //   "KUV1" 1002 header 1003 context
@@ -13,9 +15,13 @@
 //   "RECVOK"                      ->
 //
 // "KVLS" (a locator query) and "KVFT" (file requests) go to the handler
-// too. A frame that breaks the protocol, a link that breaks and a peer that
-// stalls beyond the read time-out close that connection only; the handler
-// is told, and the other connections are served on.
+// too. A frame that breaks the protocol, a link that breaks, a request that
+// arrives too slowly and a peer that stalls beyond the read time-out close
+// that connection only; the handler is told, and the other connections are
+// served on. A call beyond MaxRequestBytes, and every call of a connection
+// opened beyond MaxConnections, is answered with an error item
+// ("RECVOK" "KUV1" <header, result kind 2> 1000 <text> 1005) and its
+// connection closed.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -29,6 +35,7 @@
 
 #include "platform/core/stream.h"
 #include "server/common/remote/call_header.h"
+#include "server/common/remote/connection_poller.h"
 #include "server/common/remote/package_reader.h"
 #include "server/common/remote/package_writer.h"
 #include "server/common/remote/tcp_listener.h"
@@ -43,15 +50,25 @@ struct TPackageServerSettings {
   // 10000: the receipt of a call goes with its first probe, or with its
   // answer, and a client waits 20 s for it).
   int32_t KeepAliveInterval = 5000;
-  // The longest wait for bytes a client has begun to send, and for its receipt.
+  // The longest wait for a client's receipt and its answers to probes.
   int32_t ReadTimeout = 30000;
-  // A connection with no request for this long is closed.
+  // A request has this long from its first byte (or from the connection's
+  // opening) plus one second per MinRequestRate bytes that came.
+  int32_t RequestTimeout = 30000;
+  int64_t MinRequestRate = 65536;
+  // A connection back from an answer with no new request for this long is closed.
   int32_t IdleTimeout = 60000;
-  // The longest text block (context, error, locator query) taken from a client.
+  // Open connections; beyond them calls are refused (answered with an error).
+  int32_t MaxConnections = 1000;
+  // Context and parameter bytes of one call; beyond them it is refused.
+  int64_t MaxRequestBytes = 256LL << 20;
+  // The longest text block (locator query) taken from a client.
   int32_t MaxTextLength = TkuvPackage::kDefaultMaxTextLength;
-  // Accepted connections waiting for a worker; more are closed at once.
-  int32_t MaxWaiting = 1024;
 };
+
+// The texts of the refusals.
+std::string RequestTooLargeText(int64_t size, int64_t limit);
+std::string TooManyConnectionsText(int32_t limit);
 
 // The answer to one call: result items, each a copy of the request's header
 // with its result kind, record count and running total. Recordsets travel
@@ -102,7 +119,11 @@ class IkuvPackageHandler {
   // run. An error meant for the caller belongs in the call's answer: a
   // failure raised here closes the connection.
   virtual std::unique_ptr<IkuvPackageCall> ReadRequest(const TkuvCallHeader& header, const std::string& context,
-                                                       TStream* parameters) = 0;
+                                                       TStream* parameters);
+  // The same with the context as a stream (it may be large: it is read from
+  // a temporary file). The default reads it whole and calls ReadRequest.
+  virtual std::unique_ptr<IkuvPackageCall> ReadRequestFrom(const TkuvCallHeader& header, TStream& context,
+                                                           TStream* parameters);
   // The reply to a locator query; the default refuses (the connection closes).
   virtual std::string LocatorQuery(const std::string& query);
   // Serves file requests after their "KVFT": reads the request records from
@@ -117,7 +138,7 @@ struct TPackageServerCounts {
   int64_t Accepted = 0;
   int64_t Calls = 0;
   int64_t Failed = 0;   // connections closed for a failure
-  int64_t Refused = 0;  // connections closed because too many were waiting
+  int64_t Refused = 0;  // connections opened beyond MaxConnections
 };
 
 class TkuvPackageServer {
@@ -139,15 +160,21 @@ class TkuvPackageServer {
  private:
   struct TRunningCall;
   class TKeepAlive;
+  struct TWork {
+    std::unique_ptr<TServerConn> Conn;
+    TFramedRequest Request;
+  };
 
-  void AcceptLoop();
+  // On the poller's thread: to a worker, or refused at once.
+  void Deliver(std::unique_ptr<TServerConn> conn, TFramedRequest request, bool refused);
+  void Refuse(TServerConn& conn, const TFramedRequest& request, const std::string& text);
+  void Failed(const std::string& peer, const std::string& message);
   void WorkerLoop();
-  void Serve(TServerConn& conn);
-  // One conversation after its signature; false when the connection is done.
-  bool ServeSignature(TkuvPackage& package, TServerConn& conn, TPackageSignature signature);
-  bool ServeCall(TkuvPackage& package, TServerConn& conn);
+  void Serve(TWork& work);
+  // Answers one whole request.
+  void ServeRequest(TkuvPackage& package, TServerConn& conn, TFramedRequest& request);
+  std::unique_ptr<IkuvPackageCall> ReadCall(TFramedRequest& request);
   void RunCall(TkuvPackage& package, TServerConn& conn, IkuvPackageCall& call, const TkuvCallHeader& header);
-  TPackageSignature NextSignature(TkuvPackage& package);
 
   IkuvPackageHandler& handler_;
   const TPackageServerSettings settings_;
@@ -155,13 +182,13 @@ class TkuvPackageServer {
   std::unique_ptr<TKeepAlive> keep_alive_;
 
   mutable std::mutex lock_;
-  std::condition_variable waiting_cv_;
-  std::deque<std::unique_ptr<TServerConn>> waiting_;
+  std::condition_variable work_cv_;
+  std::deque<TWork> work_;
   std::atomic<bool> stopping_{false};
   TPackageServerCounts counts_;
 
-  std::thread acceptor_;
   std::vector<std::thread> workers_;
+  std::unique_ptr<TConnectionPoller> poller_;
 };
 
 }  // namespace kuv

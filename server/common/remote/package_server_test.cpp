@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "server/common/remote/client_conn.h"
 #include "server/common/remote/package_call.h"
 #include "server/common/remote/package_test_util.h"
+#include "server/common/remote/tcp_link.h"
 #include "server/common/remote/transport_errors.h"
 
 namespace kuv {
@@ -25,14 +28,25 @@ namespace {
 
 using namespace package_test;
 
-// Reads the tests' recordset stand-in: a length (at most 16 MB) and the bytes.
-std::string LoadBytes(TStream& stream) {
-  uint8_t n[4];
-  stream.ReadBuffer(n, 4);
-  int32_t size = GetInt32(n);
-  if (size < 0 || size > (16 << 20)) throw Exception("bad test recordset");
+// The tests' recordset stand-in has the outline of a recordset stream, which
+// the server follows to find where parameters end: version 1, no flags, no
+// tags, the bytes as the data chunk, no index.
+constexpr int32_t kRowsOverhead = 14;
+std::string RowsStream(const std::string& bytes) {
+  return std::string("\x01\x00", 2) + I32(0) + I32(static_cast<int32_t>(bytes.size())) + bytes + I32(0);
+}
+void SaveRows(TStream& stream, const std::string& bytes) {
+  std::string framed = RowsStream(bytes);
+  stream.WriteBuffer(framed.data(), static_cast<int64_t>(framed.size()));
+}
+std::string LoadRows(TStream& stream) {
+  uint8_t head[10];
+  stream.ReadBuffer(head, 10);
+  int32_t size = GetInt32(head + 6);
+  if (head[0] != 1 || GetInt32(head + 2) != 0 || size < 0 || size > (16 << 20)) throw Exception("bad test recordset");
   std::string bytes(static_cast<size_t>(size), '\0');
   stream.ReadBuffer(bytes.data(), size);
+  stream.ReadBuffer(head, 4);
   return bytes;
 }
 
@@ -58,7 +72,7 @@ class TTestCall : public IkuvPackageCall {
     if (method_ == "teste.lento")
       answer.WriteNoData();
     else
-      answer.WriteRows(1, [&](TStream& s) { SaveBytes(s, rows_); });
+      answer.WriteRows(1, [&](TStream& s) { SaveRows(s, rows_); });
   }
 
  private:
@@ -72,7 +86,7 @@ class TTestHandler : public IkuvPackageHandler {
   std::unique_ptr<IkuvPackageCall> ReadRequest(const TkuvCallHeader& header, const std::string& context,
                                                TStream* parameters) override {
     last_context = context;
-    return std::make_unique<TTestCall>(header.MethodName(), parameters ? LoadBytes(*parameters) : "");
+    return std::make_unique<TTestCall>(header.MethodName(), parameters ? LoadRows(*parameters) : "");
   }
   std::string LocatorQuery(const std::string& query) override { return "em:" + query; }
   void ConnectionFailed(const std::string&, const std::string& message) override {
@@ -137,9 +151,9 @@ class PackageServerTest : public ::testing::Test {
     r.Header.SetVersion(2);
     r.Header.SetCompression(compression);
     r.Context = "contexto";
-    r.Parameters = [params](TStream& s) { SaveBytes(s, params); };
+    r.Parameters = [params](TStream& s) { SaveRows(s, params); };
     r.AnswerTimeout = 20000;
-    r.LoadRows = [this](TStream& s) { rows = LoadBytes(s); };
+    r.LoadRows = [this](TStream& s) { rows = LoadRows(s); };
     return r;
   }
   TPackageCallResult Call(TCustomConn& conn, const TPackageCallRequest& request) {
@@ -168,7 +182,7 @@ TEST_F(PackageServerTest, RequestAndAnswerFollowTheLayoutOnTheWire) {
   EXPECT_EQ(result.KeepAlives, 0);
 
   const std::string request = HandHeader(4242, "teste.eco", 2, 0, 0, 0, 0, false);
-  const std::string params = I32(3) + std::string("olá"_w);
+  const std::string params = RowsStream(std::string("olá"_w));
   EXPECT_EQ(tap.Sent, "KUV1" + I32(1002) + I32(132) + request + I32(1003) + I32(8) + "contexto" + I32(1001) + params +
                           I32(1004) + "RECVOK");
   const std::string item = HandHeader(4242, "teste.eco", 2, 1, 0, 1, 1, false);
@@ -196,18 +210,18 @@ TEST_F(PackageServerTest, LargeAnswerTravelsCompressedInPieces) {
   at += 4;
   int64_t decoded = 0, pieces = 0;
   std::vector<uint8_t> piece(kCompressedPieceSize);
-  while (decoded < size + 4) {
+  while (decoded < size + kRowsOverhead) {
     int32_t length = GetInt32(reinterpret_cast<const uint8_t*>(in.data() + at));
     ASSERT_LE(length, kMaxCompressedBlock);
     size_t n = DecompressBlock({reinterpret_cast<const uint8_t*>(in.data() + at + 4), static_cast<size_t>(length)}, piece);
     decoded += static_cast<int64_t>(n);
-    if (decoded < size + 4) {
+    if (decoded < size + kRowsOverhead) {
       EXPECT_EQ(n, static_cast<size_t>(kCompressedPieceSize));
     }
     at += 4 + static_cast<size_t>(length);
     ++pieces;
   }
-  EXPECT_EQ(pieces, (size + 4 + kCompressedPieceSize - 1) / kCompressedPieceSize);
+  EXPECT_EQ(pieces, (size + kRowsOverhead + kCompressedPieceSize - 1) / kCompressedPieceSize);
   EXPECT_EQ(in.substr(at), I32(1005));
   EXPECT_LT(in.size(), static_cast<size_t>(size));  // it did compress
 }
@@ -262,32 +276,44 @@ TEST_F(PackageServerTest, OneConnectionCarriesAbortsCallsAndLocatorQueries) {
   EXPECT_EQ(server->Counts().Failed, 0);
 }
 
-// A raw client: sends bytes, ends its side and waits for the server to close.
-bool SendAndAwaitClose(uint16_t port, const std::string& bytes) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    close(fd);
-    return false;
-  }
-  send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-  shutdown(fd, SHUT_WR);
+// A raw client socket on the server's port (closed when it cannot connect).
+TTcpLink ConnectRaw(uint16_t port) {
+  std::string error;
+  return TTcpLink::Connect({"127.0.0.1", port}, 5000, error);
+}
+
+// Whether the server closes fd within timeoutMs; what came before is dropped.
+bool AwaitClose(int fd, int timeoutMs) {
   char sink[4096];
-  bool closed = false;
   for (;;) {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 5000) <= 0) break;
+    if (poll(&p, 1, timeoutMs) <= 0) return false;
     ssize_t n = recv(fd, sink, sizeof sink, 0);
-    if (n <= 0) {
-      closed = true;
-      break;
-    }
+    if (n <= 0) return true;
   }
-  close(fd);
-  return closed;
+}
+
+// Exactly count bytes from fd (fewer when it closes or 5 s pass without any).
+std::string ReceiveRaw(int fd, size_t count) {
+  std::string got;
+  char buffer[4096];
+  while (got.size() < count) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0) break;
+    ssize_t n = recv(fd, buffer, std::min(sizeof buffer, count - got.size()), 0);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+// A raw client: sends bytes, ends its side and waits for the server to close.
+bool SendAndAwaitClose(uint16_t port, const std::string& bytes) {
+  TTcpLink link = ConnectRaw(port);
+  if (!link.IsOpen()) return false;
+  send(link.Handle(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  shutdown(link.Handle(), SHUT_WR);
+  return AwaitClose(link.Handle(), 5000);
 }
 
 // A valid request as the client writes it, receipt of the answer included.
@@ -355,6 +381,133 @@ TEST_F(PackageServerTest, MalformedFramesCloseOnlyTheirConnection) {
   EXPECT_GT(server->Counts().Failed, 1000);
   std::lock_guard<std::mutex> hold(handler.lock);
   EXPECT_FALSE(handler.failures.empty());
+}
+
+
+// The wire form of a call as the client sends it, without the receipt of its answer.
+std::string RequestBytes(const TPackageCallRequest& request) {
+  std::string bytes = ValidRequestBytes(request);
+  return bytes.substr(0, bytes.size() - kReceipt.size());
+}
+
+// The answer to "teste.eco" with these bytes, as the client receives it
+// (no probe comes when probes are 10 s apart).
+size_t EchoAnswerSize(const std::string& bytes) {
+  return kReceipt.size() + 4 + 4 + 4 + 132 + 4 + 4 + 4 + RowsStream(bytes).size() + 4;
+}
+
+TEST_F(PackageServerTest, IdleAndTricklingConnectionsCostNoWorker) {
+  TPackageServerSettings settings = Probing(10000);
+  settings.Workers = 2;
+  Start(settings);
+  std::vector<TTcpLink> idle, trickling;
+  for (int i = 0; i < 100; ++i) idle.push_back(ConnectRaw(server->Port()));
+  // Each trickling client sends the start of a request, then a byte now and then.
+  const std::string slow = RequestBytes(Request("teste.eco", std::string(5000, 't')));
+  for (int i = 0; i < 10; ++i) trickling.push_back(ConnectRaw(server->Port()));
+  std::atomic<bool> done{false};
+  std::thread trickle([&] {
+    for (size_t at = 0; at < 200 && !done; ++at) {
+      for (TTcpLink& link : trickling) send(link.Handle(), slow.data() + at, 1, MSG_NOSIGNAL);
+      Sleep(50);
+    }
+  });
+  Sleep(300);  // every connection is in before the call
+
+  TPackageCallRequest request = Request("teste.eco", "a tempo");
+  request.AnswerTimeout = 5000;
+  uint64_t start = GetTickCount64();
+  std::string failure;
+  try {
+    Call(request);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  uint64_t took = GetTickCount64() - start;
+  done = true;
+  trickle.join();
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(rows, "a tempo");
+  EXPECT_LT(took, 5000u);  // generous: a worker held by a waiting connection makes it fail
+}
+
+TEST_F(PackageServerTest, RequestsThatComeTooSlowlyOrNotAtAllAreDropped) {
+  TPackageServerSettings settings = Probing(10000);
+  settings.RequestTimeout = 500;
+  settings.MinRequestRate = 1000;  // a byte per millisecond buys time
+  Start(settings);
+  TTcpLink silent = ConnectRaw(server->Port());
+  TTcpLink trickling = ConnectRaw(server->Port());
+  const std::string request = RequestBytes(Request("teste.eco", std::string(100, 'x')));
+  // 20 bytes a second: far below the floor.
+  bool closed = false;
+  for (size_t at = 0; at < 100 && !closed; ++at) {
+    send(trickling.Handle(), request.data() + at, 1, MSG_NOSIGNAL);
+    pollfd p{trickling.Handle(), POLLIN, 0};
+    closed = poll(&p, 1, 50) > 0;
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(AwaitClose(silent.Handle(), 5000));
+  std::lock_guard<std::mutex> hold(handler.lock);
+  ASSERT_EQ(handler.failures.size(), 2u);
+  std::sort(handler.failures.begin(), handler.failures.end());
+  EXPECT_TRUE(handler.failures[0].starts_with("nenhuma requisição em "_w)) << handler.failures[0];
+  EXPECT_TRUE(handler.failures[1].starts_with("requisição incompleta após "_w)) << handler.failures[1];
+}
+
+TEST_F(PackageServerTest, ConnectionsBeyondTheCapGetTheBusyErrorNotAReset) {
+  TPackageServerSettings settings = Probing(10000);
+  settings.MaxConnections = 3;
+  Start(settings);
+  std::vector<TTcpLink> held;
+  for (int i = 0; i < 3; ++i) held.push_back(ConnectRaw(server->Port()));
+  Sleep(200);
+  TPackageCallResult busy = Call(Request("teste.eco", "cheio"));
+  EXPECT_EQ(busy.Header.ResultKind(), crkError);
+  EXPECT_EQ(busy.ErrorText, TooManyConnectionsText(3));
+  EXPECT_EQ(server->Counts().Refused, 1);
+
+  held.pop_back();
+  bool served = false;
+  for (int i = 0; i < 50 && !served; ++i) {
+    Sleep(50);
+    served = Call(Request("teste.eco", "vaga")).Header.ResultKind() == crkRows;
+  }
+  EXPECT_TRUE(served);
+  EXPECT_EQ(rows, "vaga");
+}
+
+TEST_F(PackageServerTest, CallsBeyondTheSizeLimitAreRefusedWithTheirSize) {
+  TPackageServerSettings settings = Probing(10000);
+  settings.MaxRequestBytes = 1000;
+  Start(settings);
+  for (bool compress : {false, true}) {
+    SCOPED_TRACE(compress ? "compressed" : "plain");
+    const std::string big(2000, 'g');
+    TPackageCallRequest request = Request("teste.eco", big, compress);
+    request.Compress = compress;
+    TPackageCallResult result = Call(request);
+    EXPECT_EQ(result.Header.ResultKind(), crkError);
+    EXPECT_EQ(result.ErrorText, RequestTooLargeText(8 + static_cast<int64_t>(RowsStream(big).size()), 1000));
+    Call(Request("teste.eco", "pequeno", compress));
+    EXPECT_EQ(rows, "pequeno");
+  }
+}
+
+TEST_F(PackageServerTest, ARequestThatFollowsTheReceiptInOneWriteIsServed) {
+  Start(Probing(10000));
+  TTcpLink link = ConnectRaw(server->Port());
+  const int fd = link.Handle();
+  const std::string first = RequestBytes(Request("teste.eco", "um"));
+  const std::string second = RequestBytes(Request("teste.eco", "dois"));
+  send(fd, first.data(), first.size(), MSG_NOSIGNAL);
+  std::string answer = ReceiveRaw(fd, EchoAnswerSize("um"));
+  ASSERT_EQ(answer.size(), EchoAnswerSize("um"));
+  std::string next = std::string(kReceipt) + second;
+  send(fd, next.data(), next.size(), MSG_NOSIGNAL);
+  answer = ReceiveRaw(fd, EchoAnswerSize("dois"));
+  ASSERT_EQ(answer.size(), EchoAnswerSize("dois"));
+  EXPECT_NE(answer.find(RowsStream("dois") + I32(1005)), std::string::npos);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ class TTcpLink {
   static TTcpLink Connect(const TServerAddress& address, uint32_t timeoutMs, std::string& error);
 
   bool IsOpen() const { return fd_ >= 0; }
+  int Handle() const { return fd_; }
   void Close();
 
   int64_t Read(void* buffer, int64_t count, uint32_t timeoutMs);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "platform/core/exception.h"
@@ -16,7 +17,20 @@
 namespace kuv {
 
 int64_t TServerConn::Read(void* buffer, int64_t count) {
+  if (pending_pos_ < pending_.size() && count > 0) {
+    size_t n = std::min(pending_.size() - pending_pos_, static_cast<size_t>(count));
+    std::memcpy(buffer, pending_.data() + pending_pos_, n);
+    pending_pos_ += n;
+    return static_cast<int64_t>(n);
+  }
   return link_.Read(buffer, count, static_cast<uint32_t>(timeout_ > 0 ? timeout_ : 0));
+}
+
+std::string TServerConn::TakePending() {
+  std::string rest = pending_.substr(pending_pos_);
+  pending_.clear();
+  pending_pos_ = 0;
+  return rest;
 }
 
 int64_t TServerConn::Write(const void* buffer, int64_t count) {

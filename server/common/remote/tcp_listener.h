@@ -12,7 +12,8 @@
 namespace kuv {
 
 // An accepted connection. Reconnect drops the link (the client has to
-// connect again); Lock and Unlock do nothing.
+// connect again); Lock and Unlock do nothing. Bytes that a server read from
+// it ahead of the conversation (pending) are read before the link's.
 class TServerConn : public TCustomConn {
  public:
   explicit TServerConn(TTcpLink link, std::string peer) : link_(std::move(link)), peer_(std::move(peer)) {}
@@ -25,10 +26,20 @@ class TServerConn : public TCustomConn {
   void Unlock() override {}
   void Disconnect() override { link_.Close(); }
   const std::string& Peer() const { return peer_; }  // the client's address
+  int Handle() const { return link_.Handle(); }
+
+  void SetPending(std::string bytes) {
+    pending_ = std::move(bytes);
+    pending_pos_ = 0;
+  }
+  // The pending bytes not read yet, given up.
+  std::string TakePending();
 
  private:
   TTcpLink link_;
   std::string peer_;
+  std::string pending_;
+  size_t pending_pos_ = 0;
   int32_t timeout_ = 30000;
 };
 
@@ -42,7 +53,9 @@ class TTcpListener {
   TTcpListener& operator=(const TTcpListener&) = delete;
 
   uint16_t Port() const { return port_; }
-  // The next connection, or nullptr when none came within timeoutMs.
+  int Handle() const { return fd_; }
+  // The next connection, or nullptr when none came within timeoutMs (or
+  // accepting failed: errno tells).
   std::unique_ptr<TServerConn> Accept(uint32_t timeoutMs);
 
  private:
