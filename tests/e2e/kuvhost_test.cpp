@@ -210,3 +210,22 @@ TEST_F(KuvHost, BadArgumentsAreRefused) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("/nonexistent/lib.so"), std::string::npos);
 }
+
+TEST_F(KuvHost, UnreadableNumbersNameTheirOptionOrArgument) {
+  struct Case {
+    const char* args;
+    const char* err;
+  } cases[] = {
+      {"--log-level abc call test.echo", "kuvhost: --log-level: not a number: abc\n"},
+      {"--log-mode 2x call test.echo", "kuvhost: --log-mode: not a number: 2x\n"},
+      {"--log-level '' call test.echo", "kuvhost: --log-level: not a number: \n"},
+      {"--log-level 99999999999 call test.echo", "kuvhost: --log-level: out of range: 99999999999\n"},
+      {"call test.echo PRECO=1.5e999", "kuvhost: PRECO: number out of range: 1.5e999\n"},
+      {"call test.echo DIA=2024-13-45", "kuvhost: DIA: not a date: 2024-13-45\n"},
+  };
+  for (const Case& c : cases) {
+    HostRun r = Host(c.args);
+    EXPECT_EQ(r.code, 1) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
+}
