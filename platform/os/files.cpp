@@ -104,6 +104,7 @@ std::string ReadToEnd(int fd, const std::string& path) {
 void WriteFileAtomic(const std::string& path, std::string_view bytes, std::optional<mode_t> mode) {
   struct stat old;
   if (!mode && ::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
+  RemoveAbandonedTempFiles(path);  // of rewrites of this file that were killed
   std::string temp;
   int fd = CreateAtomicTempFile(path, mode.value_or(0644), temp);
   try {

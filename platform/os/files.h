@@ -38,8 +38,9 @@ std::string ReadToEnd(int fd, const std::string& path);
 // over path and flushes the folder: readers see the old bytes or the new ones,
 // never a part. The file gets exactly `mode`; without one, the mode of the
 // file it replaces (0644 less the umask for a new file), so a private file
-// stays private. Raises on failure and leaves no temporary file behind
-// (unless the process is killed: see RemoveAbandonedTempFiles).
+// stays private. Raises on failure and leaves no temporary file behind;
+// one that a process killed in the middle left is removed by the next
+// rewrite (RemoveAbandonedTempFiles).
 void WriteFileAtomic(const std::string& path, std::string_view bytes,
                      std::optional<mode_t> mode = std::nullopt);
 

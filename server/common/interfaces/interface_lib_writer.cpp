@@ -152,7 +152,6 @@ void TKUVInterfaceLibWriter::Save() {
   ReadAllForSave();
   std::set<std::string> changed = ChangedPrefixes();
   library_.UnwatchFile();
-  RemoveAbandonedTempFiles(library_.file_name_);
   std::vector<std::pair<TKUVInterface*, TPlacement>> placed;
   try {
     auto& interfaces = library_.interfaces_;

@@ -61,7 +61,9 @@ std::string TLogClass::FilePrefix() const {
   }
 }
 
-const char* TLogClass::DateFormat() const { return mode_ == lmPerMethod || mode_ == lmPerUser ? "yymmdd" : "yymmdd_hh"; }
+const char* TLogClass::DateFormat() const {
+  return mode_ == lmPerMethod || mode_ == lmPerUser ? "yymmdd" : "yymmdd_hh";
+}
 
 std::string TLogClass::FileNameAt(double time) const {
   return FilePrefix() + FormatDateTime(DateFormat(), time) + ".txt";

@@ -42,7 +42,8 @@ TEST(ProcessInfoTest, BlocksOfKilledProcessesAreRemovedAtTheNextStart) {
     return 0;
   });
   ASSERT_EQ(WaitChild(killed), -1);
-  std::string object = "/dev/shm" + TSharedMemory::ObjectName("QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(killed));
+  std::string name = "QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(killed);
+  std::string object = "/dev/shm" + TSharedMemory::ObjectName(name);
   struct stat st;
   ASSERT_EQ(stat(object.c_str(), &st), 0);
   RemoveAbandonedProcessInfoBlocks();
