@@ -1,5 +1,7 @@
 // kuvhost end to end: loads the test libraries and calls their methods.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -8,6 +10,8 @@
 
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
+#include "platform/os/fork_for_tests.h"
+#include "platform/os/shared_memory.h"
 #include "platform/values/date_time.h"
 
 using namespace kuv;
@@ -228,4 +232,19 @@ TEST_F(KuvHost, UnreadableNumbersNameTheirOptionOrArgument) {
     EXPECT_EQ(r.code, 1) << c.args;
     EXPECT_EQ(r.err, c.err) << c.args;
   }
+}
+
+TEST_F(KuvHost, StartRemovesTheProcessBlocksOfKilledHosts) {
+  pid_t killed = ForkChild([] {
+    new TSharedMemory("QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(getpid()), 8196);
+    raise(SIGKILL);
+    return 0;
+  });
+  ASSERT_EQ(WaitChild(killed), -1);
+  std::string name = "QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(killed);
+  std::string object = "/dev/shm" + TSharedMemory::ObjectName(name);
+  struct stat st;
+  ASSERT_EQ(stat(object.c_str(), &st), 0);
+  Host("call nada.aqui");
+  EXPECT_NE(stat(object.c_str(), &st), 0);
 }
