@@ -78,13 +78,10 @@ TEST(FilesTest, TemporariesLeftByDeadWritersAreRemoved) {
   ScratchFolder dir;
   std::string file = dir / "vendas.kuv";
   WriteFileAtomic(file, "biblioteca");
-  pid_t dead = ForkChild([&] {  // a writer killed in the middle of its write
+  pid_t dead = KilledChild([&] {  // a writer killed in the middle of its write
     std::string name;
     CreateAtomicTempFile(file, 0644, name);
-    raise(SIGKILL);
-    return 0;
   });
-  ASSERT_EQ(WaitChild(dead), -1);
   std::vector<std::string> left = ListFiles(dir.Path(), ".vendas.kuv.*.tmp");
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].rfind(".vendas.kuv." + std::to_string(dead) + ".", 0), 0u) << left[0];

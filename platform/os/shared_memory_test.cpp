@@ -51,12 +51,7 @@ bool ObjectExists(const std::string& name) {
 TEST(SharedMemoryTest, BlocksThatDeadProcessesLeftAreRemoved) {
   const std::string prefix = "KUV_TEST_BLOCK_" + std::to_string(getpid()) + "_";
   auto named = [&](pid_t pid) { return prefix + std::to_string(pid); };
-  pid_t killed = ForkChild([&] {
-    new TSharedMemory(named(getpid()), 4);
-    raise(SIGKILL);  // no chance to remove its name
-    return 0;
-  });
-  ASSERT_EQ(WaitChild(killed), -1);
+  pid_t killed = KilledChild([&] { new TSharedMemory(named(getpid()), 4); });
   TestPipe made, done;
   pid_t living = ForkChild([&] {
     TSharedMemory block(named(getpid()), 4);

@@ -1,6 +1,5 @@
 // kuvhost end to end: loads the test libraries and calls their methods.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -235,12 +234,9 @@ TEST_F(KuvHost, UnreadableNumbersNameTheirOptionOrArgument) {
 }
 
 TEST_F(KuvHost, StartRemovesTheProcessBlocksOfKilledHosts) {
-  pid_t killed = ForkChild([] {
+  pid_t killed = KilledChild([] {  // a host's block, as its libraries make it
     new TSharedMemory("QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(getpid()), 8196);
-    raise(SIGKILL);
-    return 0;
   });
-  ASSERT_EQ(WaitChild(killed), -1);
   std::string name = "QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(killed);
   std::string object = "/dev/shm" + TSharedMemory::ObjectName(name);
   struct stat st;

@@ -3,7 +3,6 @@
 #include "server/common/interfaces/interface_lib.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <functional>
@@ -206,12 +205,10 @@ TEST_F(InterfaceLibTest, ASaveThatFailsHalfwayLeavesTheOldLibrary) {
 TEST_F(InterfaceLibTest, TemporariesOfAKilledSaveGoAtTheNextOpenOrSave) {
   WriteSample("quillomar", 3, false);
   auto killedSave = [&] {  // what a save killed in the middle of its write leaves beside the library
-    WaitChild(ForkChild([&] {
+    KilledChild([&] {
       std::string name;
       CreateAtomicTempFile(Path("quillomar.kuv"), 0644, name);
-      raise(SIGKILL);
-      return 0;
-    }));
+    });
     return ListFiles(folder_.Path(), ".quillomar.kuv.*.tmp").size();
   };
   ASSERT_EQ(killedSave(), 1u);

@@ -36,12 +36,8 @@ TEST(ProcessInfoTest, HostWritesTheContextLibraryReadsIt) {
 }
 
 TEST(ProcessInfoTest, BlocksOfKilledProcessesAreRemovedAtTheNextStart) {
-  pid_t killed = ForkChild([&] {
-    new TSharedMemory(ProcessInfoName(), kProcessInfoSize);  // this child's block, made as a host makes it
-    raise(SIGKILL);
-    return 0;
-  });
-  ASSERT_EQ(WaitChild(killed), -1);
+  // The child's block, made as a module makes it.
+  pid_t killed = KilledChild([] { new TSharedMemory(ProcessInfoName(), kProcessInfoSize); });
   std::string name = "QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(killed);
   std::string object = "/dev/shm" + TSharedMemory::ObjectName(name);
   struct stat st;
