@@ -1,7 +1,9 @@
 #include "host/argument_values.h"
 
+#include <charconv>
 #include <cstdint>
 
+#include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
 
@@ -53,16 +55,26 @@ bool ParseDate(const std::string& t, int (&f)[6]) {
 
 }  // namespace
 
-Variant ParseArgumentValue(const std::string& text) {
+Variant ParseArgumentValue(const std::string& name, const std::string& text) {
   if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') return Variant(text.substr(1, text.size() - 2));
+  auto refuse = [&](const char* what) { return Exception("kuvhost: " + name + ": " + what + ": " + text); };
   if (IsInteger(text)) {
-    int64_t v = std::stoll(text);
+    int64_t v = std::stoll(text);  // at most 18 digits: always held
     if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
     return Variant(v);
   }
-  if (IsFloating(text)) return Variant(std::stod(text));
+  if (IsFloating(text)) {
+    double v = 0;
+    auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (error != std::errc() || stop != text.data() + text.size()) throw refuse("number out of range");
+    return Variant(v);
+  }
   int f[6];
-  if (ParseDate(text, f)) return Variant::FromDate(EncodeDate(f[0], f[1], f[2]) + EncodeTime(f[3], f[4], f[5], 0));
+  if (ParseDate(text, f)) {
+    TDateTime date = 0, time = 0;
+    if (!TryEncodeDate(f[0], f[1], f[2], date) || !TryEncodeTime(f[3], f[4], f[5], 0, time)) throw refuse("not a date");
+    return Variant::FromDate(date + time);
+  }
   return Variant(text);
 }
 
@@ -70,7 +82,8 @@ std::pair<std::string, Variant> ParseArgument(const std::string& argument) {
   size_t eq = argument.find('=');
   if (eq == std::string::npos || eq == 0) throw Exception("Expected name=value, got \"" + argument + "\"");
   // The terminal speaks UTF-8; the system's texts are Windows-1252.
-  return {Utf8ToCp1252(argument.substr(0, eq)), ParseArgumentValue(Utf8ToCp1252(argument.substr(eq + 1)))};
+  std::string name = Utf8ToCp1252(argument.substr(0, eq));
+  return {name, ParseArgumentValue(name, Utf8ToCp1252(argument.substr(eq + 1)))};
 }
 
 }  // namespace kuv

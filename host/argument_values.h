@@ -10,7 +10,10 @@
 
 namespace kuv {
 
-Variant ParseArgumentValue(const std::string& text);
+// A value that looks like a number or a date but is none (out of range, no
+// such day) raises "kuvhost: NAME: number out of range: TEXT" or
+// "kuvhost: NAME: not a date: TEXT".
+Variant ParseArgumentValue(const std::string& name, const std::string& text);
 // "name=value" -> (name, typed value); raises when there is no "=" or no name.
 std::pair<std::string, Variant> ParseArgument(const std::string& argument);
 

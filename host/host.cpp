@@ -11,6 +11,7 @@
 #include "platform/os/threads.h"
 #include "platform/text/cp1252.h"
 #include "server/common/entry/lib_entry.h"
+#include "server/common/process/process_info.h"
 
 namespace kuv {
 namespace {
@@ -50,6 +51,7 @@ bool IsNotFoundHere(const std::string& text, const std::string& method) {
 
 THost::THost(THostOptions options)
     : options_(std::move(options)), data_sources_(TDataSourceSettings::Load()) {
+  RemoveAbandonedProcessInfoBlocks();  // of hosts and libraries killed before they could remove them
   EnableTransactionScripts();
 }
 

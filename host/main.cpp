@@ -15,6 +15,7 @@
 // host_server.h) until SIGINT or SIGTERM, after printing where it listens.
 #include <signal.h>
 
+#include <charconv>
 #include <iostream>
 
 #include "host/argument_values.h"
@@ -24,6 +25,7 @@
 #include "host/host_server.h"
 #include "host/result_printer.h"
 #include "host/script/script_environment.h"
+#include "platform/core/exception.h"
 #include "platform/core/stream.h"
 #include "platform/os/files.h"
 #include "platform/text/cp1252.h"
@@ -56,6 +58,17 @@ kuv::Variant RowsetFromFile(const std::string& path) {
   return kuv::Variant(kuv::IntfPtr<kuv::IkuvData>(new kuv::TkuvRecordsetData(std::move(recordset))));
 }
 
+// The number an option gives, or an error that names the option and the text.
+int32_t NumberOption(const std::string& option, const std::string& text) {
+  int32_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  std::string shown = kuv::Utf8ToCp1252(text);
+  if (error == std::errc::result_out_of_range) throw kuv::Exception("kuvhost: " + option + ": out of range: " + shown);
+  if (error != std::errc() || stop != end) throw kuv::Exception("kuvhost: " + option + ": not a number: " + shown);
+  return value;
+}
+
 CommandLine Parse(int argc, char** argv) {
   CommandLine cl;
   int i = 1;
@@ -68,8 +81,8 @@ CommandLine Parse(int argc, char** argv) {
     if (a == "--lib") cl.libraries.push_back(next());
     else if (a == "--user") cl.options.User = kuv::Utf8ToCp1252(next());
     else if (a == "--group") cl.options.Group = kuv::Utf8ToCp1252(next());
-    else if (a == "--log-level") cl.options.Log.LogLevel = std::stoi(next());
-    else if (a == "--log-mode") cl.options.Log.LogMode = std::stoi(next());
+    else if (a == "--log-level") cl.options.Log.LogLevel = NumberOption(a, next());
+    else if (a == "--log-mode") cl.options.Log.LogMode = NumberOption(a, next());
     else if (a == "call" || a == "script" || a == "serve") break;
     else Usage();
   }

@@ -65,6 +65,10 @@ TEST(DataSourcePoolTest, TheSampleDataSourceIsCreatedWithTheSameSalesEveryTime) 
                            std::string("select count(*), max(nome) from produto where nome like '%ç%'"_w));
   EXPECT_EQ(products[0].ToInt(), 1);  // texts pass in WIN1252
   EXPECT_EQ(products[1].ToString(), std::string("Açúcar 1 kg"_w));
+  auto comment = FirstRow(first.Connection("VENDAS_A"),
+                          "select rdb$description from rdb$relation_fields "
+                          "where rdb$relation_name = 'CLIENTE' and rdb$field_name = 'UF'");
+  EXPECT_EQ(comment[0].ToString(), std::string("Unidade da federação"_w));  // stored once encoded
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ constexpr std::array kProducts = {
     TProduct{"Óleo de soja 900 ml"_w, "Mercearia", 799},  TProduct{"Farinha de mandioca", "Mercearia", 639}};
 constexpr std::array<std::string_view, 3> kStates = {"Faturada", "Aberta", "Cancelada"};
 
-constexpr std::array<const char*, 7> kSchema = {
+// The comments are Windows-1252, as the database stores its texts.
+constexpr std::array<std::string_view, 7> kSchema = {
     "CREATE TABLE CLIENTE (CLIENTE INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(60) NOT NULL, "
     "CIDADE VARCHAR(40), UF CHAR(2))",
     "CREATE TABLE PRODUTO (PRODUTO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(60) NOT NULL, "
@@ -75,8 +76,8 @@ constexpr std::array<const char*, 7> kSchema = {
     "QUANTIDADE INTEGER NOT NULL, VALOR DOUBLE PRECISION NOT NULL, SITUACAO VARCHAR(20) NOT NULL)",
     "COMMENT ON COLUMN VENDA.VALOR IS 'Valor total da venda'",
     "COMMENT ON COLUMN VENDA.SITUACAO IS 'Faturada, Aberta ou Cancelada'",
-    "COMMENT ON COLUMN CLIENTE.UF IS 'Unidade da federação'",
-    "COMMENT ON COLUMN PRODUTO.PRECO IS 'Preço unitário'"};
+    "COMMENT ON COLUMN CLIENTE.UF IS 'Unidade da federação'"_w,
+    "COMMENT ON COLUMN PRODUTO.PRECO IS 'Preço unitário'"_w};
 
 void RunAll(TFirebirdStatement& insert, const std::vector<std::vector<Variant>>& rows) {
   for (const auto& row : rows) insert.Run(row, {});
@@ -134,7 +135,7 @@ void InsertSales(TFirebirdConnection& connection, int sales, int customers, TSam
 void CreateSalesSample(TFirebirdConnection& connection, int sales) {
   {
     TTransactionScope ddl(connection);
-    for (const char* statement : kSchema) connection.ExecuteImmediate(statement);
+    for (std::string_view statement : kSchema) connection.ExecuteImmediate(std::string(statement));
     ddl.Commit();
   }
   TSampleRandom random;

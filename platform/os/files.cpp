@@ -1,14 +1,17 @@
 #include "platform/os/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/core/exception.h"
+#include "platform/os/abandoned_files.h"
 #include "platform/os/file_names.h"
 #include "platform/os/object_names.h"
+#include "platform/os/threads.h"
 
 namespace kuv {
 
@@ -48,12 +51,12 @@ bool FileExists(const std::string& path) { return StatIs(path, S_IFREG); }
 
 bool DirectoryExists(const std::string& path) { return StatIs(path, S_IFDIR); }
 
-bool ForceDirectories(const std::string& path) {
+bool ForceDirectories(const std::string& path, mode_t mode) {
   std::string folder = ExcludeTrailingPathDelimiter(path);
   if (folder.empty()) return false;
   for (std::size_t p = folder.find(PathDelim, 1);; p = folder.find(PathDelim, p + 1)) {
     std::string part = folder.substr(0, p);
-    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
     if (p == std::string::npos) break;
   }
   return DirectoryExists(folder);
@@ -101,13 +104,9 @@ std::string ReadToEnd(int fd, const std::string& path) {
 void WriteFileAtomic(const std::string& path, std::string_view bytes, std::optional<mode_t> mode) {
   struct stat old;
   if (!mode && ::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
+  RemoveAbandonedTempFiles(path);  // of rewrites of this file that were killed
   std::string temp;
-  int fd = -1;
-  do {
-    temp = ExtractFilePath(path) + "." + ExtractFileName(path) + "." + RandomHex() + ".tmp";
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode.value_or(0644));
-  } while (fd < 0 && errno == EEXIST);
-  if (fd < 0) RaiseLastOSError("Cannot create file " + temp);
+  int fd = CreateAtomicTempFile(path, mode.value_or(0644), temp);
   try {
     FdCloser closer{fd};
     if (mode && ::fchmod(fd, *mode) != 0) RaiseLastOSError("Cannot set the mode of file " + temp);
@@ -121,6 +120,27 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes, std::optio
     throw;
   }
   SyncFolder(path);
+}
+
+namespace {
+std::string TempPrefix(const std::string& path) { return "." + ExtractFileName(path) + "."; }
+}  // namespace
+
+int CreateAtomicTempFile(const std::string& path, mode_t mode, std::string& name) {
+  std::string prefix = ExtractFilePath(path) + TempPrefix(path) + std::to_string(GetCurrentProcessId()) + ".";
+  int fd = -1;
+  do {
+    name = prefix + RandomHex() + ".tmp";
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  } while (fd < 0 && errno == EEXIST);
+  if (fd < 0) RaiseLastOSError("Cannot create file " + name);
+  ::flock(fd, LOCK_EX);  // new and unknown to any other process: never waits
+  return fd;
+}
+
+void RemoveAbandonedTempFiles(const std::string& path) {
+  std::string folder = ExtractFilePath(path);
+  RemoveAbandonedFiles(folder.empty() ? "." : folder, TempPrefix(path), '.', ".tmp");
 }
 
 }  // namespace kuv

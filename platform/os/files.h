@@ -19,9 +19,10 @@ struct TFileInfo {
 
 bool FileExists(const std::string& path);       // a file (not a folder); follows links
 bool DirectoryExists(const std::string& path);  // a folder; follows links
-// Creates the folder and every missing parent (mode 0777 & ~umask).
-// Answers whether the folder exists afterwards.
-bool ForceDirectories(const std::string& path);
+// Creates the folder and every missing parent with mode (less the umask):
+// by default 0750, so that no other user can plant a file or a link in a
+// folder of ours. Answers whether the folder exists afterwards.
+bool ForceDirectories(const std::string& path, mode_t mode = 0750);
 bool DeleteFile(const std::string& path);
 // Atomic rename; replaces an existing target (same file system).
 bool RenameFile(const std::string& oldName, const std::string& newName);
@@ -37,8 +38,19 @@ std::string ReadToEnd(int fd, const std::string& path);
 // over path and flushes the folder: readers see the old bytes or the new ones,
 // never a part. The file gets exactly `mode`; without one, the mode of the
 // file it replaces (0644 less the umask for a new file), so a private file
-// stays private. Raises on failure and leaves no temporary file behind.
+// stays private. Raises on failure and leaves no temporary file behind;
+// one that a process killed in the middle left is removed by the next
+// rewrite (RemoveAbandonedTempFiles).
 void WriteFileAtomic(const std::string& path, std::string_view bytes,
                      std::optional<mode_t> mode = std::nullopt);
+
+// The temporary file WriteFileAtomic writes for path: "." + file name + "."
+// + process id + "." + 16 random hex digits + ".tmp" in the same folder,
+// created new with mode and held under a flock() until it is closed.
+// Answers its descriptor and sets name; raises on failure.
+int CreateAtomicTempFile(const std::string& path, mode_t mode, std::string& name);
+// Removes the temporary files of path that writers killed in the middle of
+// their write left behind (abandoned_files.h); those of live writers stay.
+void RemoveAbandonedTempFiles(const std::string& path);
 
 }  // namespace kuv

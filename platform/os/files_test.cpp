@@ -1,11 +1,17 @@
 #include "platform/os/files.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/core/exception.h"
 #include "platform/os/file_listing.h"
+#include "platform/os/file_names.h"
+#include "platform/os/fork_for_tests.h"
 #include "platform/os/scratch_folder_for_tests.h"
 
 namespace kuv {
@@ -53,6 +59,54 @@ TEST(FilesTest, WriteFileAtomicReplacesWholeFileAndLeavesNoTemporary) {
   EXPECT_EQ(ListFiles(dir.Path(), ".*"), std::vector<std::string>{});
 
   EXPECT_THROW(WriteFileAtomic(dir / "missing/x.ini", "x"), Exception);
+}
+
+TEST(FilesTest, NewFoldersAreClosedToOtherUsersWhateverTheUmask) {
+  ScratchFolder dir;
+  mode_t old = umask(0);
+  bool made = ForceDirectories(dir / "trace/sub");
+  umask(old);
+  ASSERT_TRUE(made);
+  for (const char* folder : {"trace", "trace/sub"}) {
+    struct stat st;
+    ASSERT_EQ(stat((dir / folder).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0750u) << folder;
+  }
+}
+
+TEST(FilesTest, TemporariesLeftByDeadWritersAreRemoved) {
+  ScratchFolder dir;
+  std::string file = dir / "vendas.kuv";
+  WriteFileAtomic(file, "biblioteca");
+  pid_t dead = KilledChild([&] {  // a writer killed in the middle of its write
+    std::string name;
+    CreateAtomicTempFile(file, 0644, name);
+  });
+  std::vector<std::string> left = ListFiles(dir.Path(), ".vendas.kuv.*.tmp");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind(".vendas.kuv." + std::to_string(dead) + ".", 0), 0u) << left[0];
+
+  std::string working;  // a writer of this process at work
+  int workingFd = CreateAtomicTempFile(file, 0644, working);
+  // Named after a pid that is gone here but held by a live process (one in another pid namespace, say).
+  std::string pid = std::to_string(dead);
+  std::string held = ".vendas.kuv." + pid + ".00000000000000aa.tmp";
+  WriteFileAtomic(dir / held, "");
+  int heldFd = open((dir / held).c_str(), O_RDONLY);
+  ASSERT_EQ(flock(heldFd, LOCK_EX), 0);
+  // Names of other files, or not of the writer's pattern.
+  std::set<std::string> foreign = {".outra.kuv." + pid + ".0123456789abcdef.tmp",
+                                   ".vendas.kuv." + pid + ".xyz.tmp", "vendas.kuv." + pid + ".0123456789abcdef.tmp",
+                                   ".vendas.kuv.x" + pid + ".0123456789abcdef.tmp"};
+  for (const std::string& name : foreign) WriteFileAtomic(dir / name, "");
+
+  RemoveAbandonedTempFiles(file);
+  std::set<std::string> expected = foreign;
+  expected.insert({"vendas.kuv", ExtractFileName(working), held});
+  std::vector<std::string> all = ListFiles(dir.Path(), "*");
+  EXPECT_EQ(std::set<std::string>(all.begin(), all.end()), expected);
+  close(workingFd);
+  close(heldFd);
 }
 
 TEST(FilesTest, MatchesMaskLikeTheFileSearch) {

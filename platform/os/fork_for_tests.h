@@ -41,4 +41,16 @@ inline int WaitChild(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs leave in a child process that is then killed (SIGKILL), with no
+// chance to clean up what it made; answers the dead child's id.
+inline pid_t KilledChild(const std::function<void()>& leave) {
+  pid_t pid = ForkChild([&] {
+    leave();
+    raise(SIGKILL);
+    return 0;
+  });
+  WaitChild(pid);
+  return pid;
+}
+
 }  // namespace kuv

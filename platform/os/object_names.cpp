@@ -41,10 +41,14 @@ bool SafeChar(char c) {
 }
 }  // namespace
 
-std::string SafeObjectName(std::string_view name, std::size_t maxPrefix) {
+std::string SafeObjectPrefix(std::string_view name, std::size_t maxPrefix) {
   std::string result;
   for (char c : name.substr(0, maxPrefix)) result += SafeChar(c) ? c : '_';
-  return result + "-" + NameHashHex(name);
+  return result;
+}
+
+std::string SafeObjectName(std::string_view name, std::size_t maxPrefix) {
+  return SafeObjectPrefix(name, maxPrefix) + "-" + NameHashHex(name);
 }
 
 }  // namespace kuv

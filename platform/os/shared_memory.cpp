@@ -1,6 +1,7 @@
 #include "platform/os/shared_memory.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +9,24 @@
 #include <cerrno>
 
 #include "platform/core/exception.h"
+#include "platform/os/abandoned_files.h"
 #include "platform/os/object_names.h"
 
 namespace kuv {
 
+namespace {
+constexpr const char* kObjectFolder = "/dev/shm";  // where the C library keeps POSIX shm objects
+constexpr std::size_t kMaxReadableName = 180;
+
+std::string ObjectPrefix() { return "kuv." + std::to_string(geteuid()) + "."; }
+}  // namespace
+
 std::string TSharedMemory::ObjectName(const std::string& name) {
-  return "/kuv." + std::to_string(geteuid()) + "." + SafeObjectName(name, 180);
+  return "/" + ObjectPrefix() + SafeObjectName(name, kMaxReadableName);
+}
+
+void TSharedMemory::RemoveAbandoned(const std::string& prefix) {
+  RemoveAbandonedFiles(kObjectFolder, ObjectPrefix() + SafeObjectPrefix(prefix, kMaxReadableName), '-', "");
 }
 
 TSharedMemory::TSharedMemory(const std::string& name, std::size_t size) : name_(name), size_(size) {
@@ -26,6 +39,7 @@ TSharedMemory::TSharedMemory(const std::string& name, std::size_t size) : name_(
   if (fd_ < 0) RaiseLastOSError("Cannot open shared memory " + name);
   try {
     struct stat st;
+    Hold();
     if (fstat(fd_, &st) != 0) RaiseLastOSError("Cannot examine shared memory " + name);
     // A creator may not have sized it yet; growing is what it would do too.
     if (static_cast<std::size_t>(st.st_size) < size && ftruncate(fd_, static_cast<off_t>(size)) != 0)
@@ -35,6 +49,18 @@ TSharedMemory::TSharedMemory(const std::string& name, std::size_t size) : name_(
     close(fd_);
     throw;
   }
+}
+
+// Marks the object in use by this process with a shared lock. An existing
+// object that nobody holds was left by users that were killed: it is taken
+// as new.
+void TSharedMemory::Hold() {
+  if (!created_ && flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    if (ftruncate(fd_, 0) != 0) RaiseLastOSError("Cannot clear shared memory " + name_);
+    created_ = true;
+  }
+  while (flock(fd_, LOCK_SH) != 0)
+    if (errno != EINTR) RaiseLastOSError("Cannot lock shared memory " + name_);
 }
 
 TSharedMemory::~TSharedMemory() {

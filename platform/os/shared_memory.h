@@ -6,7 +6,10 @@
 // the original platform gave its mappings (open to the low-integrity
 // processes of the same user), here giving access to this user's processes
 // only. Unlike the platform's mappings, the object outlives its last user
-// until Unlink is called.
+// until Unlink is called; but every user holds a shared flock() on it, and
+// an object that no process holds any more (its users were killed) counts
+// as gone: the next one to open it gets it new, zeroed, as its creator, and
+// RemoveAbandoned removes those named after processes that are gone.
 #include <cstddef>
 #include <string>
 
@@ -33,6 +36,9 @@ class TSharedMemory {
   void Unlink();
   static void Unlink(const std::string& name);
   static std::string ObjectName(const std::string& name);
+  // Removes the objects named prefix + a process id that their process,
+  // killed, left behind: its process is gone and no process holds them.
+  static void RemoveAbandoned(const std::string& prefix);
 
  private:
   std::string name_;
@@ -40,6 +46,8 @@ class TSharedMemory {
   int fd_ = -1;
   void* memory_ = nullptr;
   bool created_ = false;
+
+  void Hold();
 };
 
 }  // namespace kuv

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,47 @@ TEST(SharedMemoryTest, CreatedOnceOwnerOnlyAndSharedBetweenProcesses) {
   TSharedMemory again(name, 8);
   EXPECT_TRUE(again.Created());  // the name was removed
   again.Unlink();
+}
+
+bool ObjectExists(const std::string& name) {
+  struct stat st;
+  return stat(("/dev/shm" + TSharedMemory::ObjectName(name)).c_str(), &st) == 0;
+}
+
+TEST(SharedMemoryTest, BlocksThatDeadProcessesLeftAreRemoved) {
+  const std::string prefix = "KUV_TEST_BLOCK_" + std::to_string(getpid()) + "_";
+  auto named = [&](pid_t pid) { return prefix + std::to_string(pid); };
+  pid_t killed = KilledChild([&] { new TSharedMemory(named(getpid()), 4); });
+  TestPipe made, done;
+  pid_t living = ForkChild([&] {
+    TSharedMemory block(named(getpid()), 4);
+    made.Send('m');
+    done.Receive();
+    return 0;
+  });
+  ASSERT_EQ(made.Receive(), 'm');
+  auto own = std::make_unique<TSharedMemory>(named(getpid()), 4);
+  own->Unmap();  // mapped or not, it is this live process's
+  TSharedMemory other("KUV_TEST_OTHER_" + std::to_string(killed), 4);
+  ASSERT_TRUE(ObjectExists(named(killed)));
+
+  TSharedMemory::RemoveAbandoned(prefix);
+  EXPECT_FALSE(ObjectExists(named(killed)));
+  EXPECT_TRUE(ObjectExists(named(living)));
+  EXPECT_TRUE(ObjectExists(named(getpid())));
+  EXPECT_TRUE(ObjectExists(other.Name()));
+  // A block that nothing holds any more, as one an earlier process of this id left, comes new to its next user.
+  *static_cast<uint32_t*>(own->Map()) = 7;
+  own.reset();
+  TSharedMemory again(named(getpid()), 4);
+  EXPECT_TRUE(again.Created());
+  EXPECT_EQ(*static_cast<uint32_t*>(again.Memory()), 0u);
+  again.Unlink();
+
+  done.Send('d');
+  EXPECT_EQ(WaitChild(living), 0);
+  TSharedMemory::Unlink(named(living));
+  other.Unlink();
 }
 
 TEST(SharedMemoryTest, LongAndOddNamesMakeValidObjects) {

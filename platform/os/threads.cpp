@@ -1,9 +1,11 @@
 #include "platform/os/threads.h"
 
+#include <signal.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -12,6 +14,12 @@ namespace kuv {
 uint32_t GetCurrentThreadId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
 
 uint32_t GetCurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
+bool ProcessExists(uint32_t pid) {
+  if (pid == 0 || pid > static_cast<uint32_t>(INT32_MAX)) return false;
+  // EPERM: it exists, under another user.
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 uint64_t GetTickCount64() {
   timespec ts;

@@ -1,5 +1,6 @@
 // kuvhost end to end: loads the test libraries and calls their methods.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -8,6 +9,8 @@
 
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
+#include "platform/os/fork_for_tests.h"
+#include "platform/os/shared_memory.h"
 #include "platform/values/date_time.h"
 
 using namespace kuv;
@@ -222,4 +225,35 @@ TEST_F(KuvHost, BadArgumentsAreRefused) {
   HostRun r = Host("--lib /nonexistent/lib.so call test.echo");
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("/nonexistent/lib.so"), std::string::npos);
+}
+
+TEST_F(KuvHost, UnreadableNumbersNameTheirOptionOrArgument) {
+  struct Case {
+    const char* args;
+    const char* err;
+  } cases[] = {
+      {"--log-level abc call test.echo", "kuvhost: --log-level: not a number: abc\n"},
+      {"--log-mode 2x call test.echo", "kuvhost: --log-mode: not a number: 2x\n"},
+      {"--log-level '' call test.echo", "kuvhost: --log-level: not a number: \n"},
+      {"--log-level 99999999999 call test.echo", "kuvhost: --log-level: out of range: 99999999999\n"},
+      {"call test.echo PRECO=1.5e999", "kuvhost: PRECO: number out of range: 1.5e999\n"},
+      {"call test.echo DIA=2024-13-45", "kuvhost: DIA: not a date: 2024-13-45\n"},
+  };
+  for (const Case& c : cases) {
+    HostRun r = Host(c.args);
+    EXPECT_EQ(r.code, 1) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
+}
+
+TEST_F(KuvHost, StartRemovesTheProcessBlocksOfKilledHosts) {
+  pid_t killed = KilledChild([] {  // a host's block, as its libraries make it
+    new TSharedMemory("QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(getpid()), 8196);
+  });
+  std::string name = "QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(killed);
+  std::string object = "/dev/shm" + TSharedMemory::ObjectName(name);
+  struct stat st;
+  ASSERT_EQ(stat(object.c_str(), &st), 0);
+  Host("call nada.aqui");
+  EXPECT_NE(stat(object.c_str(), &st), 0);
 }

@@ -93,6 +93,7 @@ void TKUVInterfaceLib::Open(std::string_view name) {
   UnwatchFile();
   file_name_ = path;
   namespace_ = FileNamespace(path);
+  RemoveAbandonedTempFiles(file_name_);  // of saves killed in the middle
   Load();
   WatchFile();
 }

@@ -7,7 +7,9 @@
 
 #include <functional>
 
+#include "platform/os/file_listing.h"
 #include "platform/os/files.h"
+#include "platform/os/fork_for_tests.h"
 #include "platform/text/cp1252.h"
 #include "server/common/defs/interface_error.h"
 #include "server/common/defs/symbol_def.h"
@@ -198,6 +200,24 @@ TEST_F(InterfaceLibTest, ASaveThatFailsHalfwayLeavesTheOldLibrary) {
   auto read = Reopen("dividida");
   EXPECT_EQ(read->InterfaceByName("clientes.Metodo0").GetCaption(), "Novo");
   EXPECT_TRUE(read->HasInterface("estoque.Saldo"));
+}
+
+TEST_F(InterfaceLibTest, TemporariesOfAKilledSaveGoAtTheNextOpenOrSave) {
+  WriteSample("quillomar", 3, false);
+  auto killedSave = [&] {  // what a save killed in the middle of its write leaves beside the library
+    KilledChild([&] {
+      std::string name;
+      CreateAtomicTempFile(Path("quillomar.kuv"), 0644, name);
+    });
+    return ListFiles(folder_.Path(), ".quillomar.kuv.*.tmp").size();
+  };
+  ASSERT_EQ(killedSave(), 1u);
+  auto library = Reopen("quillomar");
+  EXPECT_TRUE(ListFiles(folder_.Path(), ".quillomar.kuv.*.tmp").empty());
+  ASSERT_EQ(killedSave(), 1u);
+  library->InterfaceByName("clientes.Metodo0").SetCaption("Novo");
+  library->SaveToFile();
+  EXPECT_TRUE(ListFiles(folder_.Path(), "*.tmp").empty());
 }
 
 TEST_F(InterfaceLibTest, NewInterfacesAndTheirKinds) {

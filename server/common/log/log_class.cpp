@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/os/file_listing.h"
 #include "platform/os/file_names.h"
@@ -52,30 +53,57 @@ std::string FormatLogLine(const TLogEntry& entry, uint32_t processId) {
 TLogClass::TLogClass(std::string name, int32_t mode)
     : name_(SafeLogName(name)), mode_(mode), mutex_(LogMutexName(name_)) {}
 
-std::string TLogClass::FileNameAt(double time) const {
+std::string TLogClass::FilePrefix() const {
   switch (mode_) {
-    case lmPerMethod: return "@M_" + name_ + "_" + FormatDateTime("yymmdd", time) + ".txt";
-    case lmPerUser: return "@U_" + name_ + "_" + FormatDateTime("yymmdd", time) + ".txt";
-    default: return ProgramBaseName() + name_ + "_" + FormatDateTime("yymmdd_hh", time) + ".txt";
+    case lmPerMethod: return "@M_" + name_ + "_";
+    case lmPerUser: return "@U_" + name_ + "_";
+    default: return ProgramBaseName() + name_ + "_";
   }
+}
+
+const char* TLogClass::DateFormat() const {
+  return mode_ == lmPerMethod || mode_ == lmPerUser ? "yymmdd" : "yymmdd_hh";
+}
+
+std::string TLogClass::FileNameAt(double time) const {
+  return FilePrefix() + FormatDateTime(DateFormat(), time) + ".txt";
+}
+
+bool TLogClass::OwnsFile(const std::string& fileName) const {
+  std::string prefix = FilePrefix();
+  std::string_view format = DateFormat();
+  if (!fileName.starts_with(prefix)) return false;
+  std::string_view rest = std::string_view(fileName).substr(prefix.size());
+  if (rest.size() < format.size()) return false;
+  for (size_t i = 0; i < format.size(); ++i)
+    if (format[i] == '_' ? rest[i] != '_' : !std::isdigit(static_cast<unsigned char>(rest[i]))) return false;
+  rest.remove_prefix(format.size());
+  return rest == ".txt" || rest == "_BIG.txt";
 }
 
 bool TLogClass::OpenFile(const std::string& path) {
   file_.reset();
   file_name_.clear();
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, kLogFileMode);
+  // Never through a link: the file is created or appended to where it is named.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, kLogFileMode);
   if (fd < 0) return false;
   file_ = std::make_unique<THandleStream>(fd, true);
   file_name_ = path;
   return true;
 }
 
-void TLogClass::RotateWhenTooBig(const std::string& path) {
+// Copies the file to its "_BIG.txt" name and empties it when the line would
+// take it past the maximum size, so that no file outgrows it (but for a
+// single line longer than the maximum, which is written whole).
+void TLogClass::RotateBefore(const std::string& path, int64_t lineSize) {
   int64_t max = GetLogSettings().MaxFileSize;
-  if (max <= 0 || file_->GetSize() <= max) return;
+  if (max <= 0) return;
+  int64_t size = file_->GetSize();
+  if (size == 0 || size + lineSize <= max) return;
   std::string big = path.substr(0, path.size() - 4) + "_BIG.txt";
   try {
-    WriteFileAtomic(big, ReadFileBytes(path), kLogFileMode);
+    file_->Seek(0, SeekOrigin::Begin);
+    WriteFileAtomic(big, ReadToEnd(file_->Handle(), path), kLogFileMode);
     file_->SetSize(0);
   } catch (const std::exception&) {
     // Logging never fails its caller; the file just keeps growing.
@@ -93,19 +121,27 @@ void TLogClass::Write(const TLogEntry& entry) {
     }
     opened = true;
   }
-  RotateWhenTooBig(path);
-  if (!entry.Text.empty()) {
-    std::string line = FormatLogLine(entry, GetCurrentProcessId());
-    file_->Write(line.data(), static_cast<int64_t>(line.size()));
-  }
+  std::string line = entry.Text.empty() ? std::string() : FormatLogLine(entry, GetCurrentProcessId());
+  RotateBefore(path, static_cast<int64_t>(line.size()));
+  if (!line.empty()) file_->Write(line.data(), static_cast<int64_t>(line.size()));
   mutex_.Release();
   if (opened && GetLogSettings().MaxFileSize > 0) Prune();
 }
 
+// The log's files, oldest first: by date and hour, a "_BIG.txt" copy before
+// the file it was copied from.
+std::vector<std::string> TLogClass::FilesByAge() const {
+  std::vector<std::string> names = ListFiles(TraceFolder(), FilePrefix() + "*.txt");
+  std::erase_if(names, [&](const std::string& n) { return !OwnsFile(n); });
+  size_t dateAt = FilePrefix().size(), dateSize = std::string_view(DateFormat()).size();
+  auto key = [&](const std::string& n) { return std::make_pair(n.substr(dateAt, dateSize), !n.ends_with("_BIG.txt")); };
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
+  return names;
+}
+
 void TLogClass::Prune() {
   std::string folder = TraceFolder();
-  std::vector<std::string> names = ListFiles(folder, ProgramBaseName() + name_ + "_*.txt");
-  std::sort(names.begin(), names.end());  // by name, which is their age order
+  std::vector<std::string> names = FilesByAge();
   auto settings = GetLogSettings();
   int64_t limit = std::max(settings.MaxFileSize, settings.TotalSizePerLog);
   int64_t total = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/stream.h"
 #include "platform/os/named_mutex.h"
@@ -29,10 +30,16 @@ class TLogClass : public TObject {
 
   // The file name of an entry at that time (within the trace folder).
   std::string FileNameAt(double time) const;
+  // Whether a file of the trace folder is one of this log's: its name for
+  // some date or hour, or the "_BIG.txt" copy of one.
+  bool OwnsFile(const std::string& fileName) const;
 
  private:
+  std::string FilePrefix() const;
+  const char* DateFormat() const;
   bool OpenFile(const std::string& path);
-  void RotateWhenTooBig(const std::string& path);
+  void RotateBefore(const std::string& path, int64_t lineSize);
+  std::vector<std::string> FilesByAge() const;
   void Prune();
 
   std::string name_;

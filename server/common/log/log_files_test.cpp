@@ -167,3 +167,84 @@ TEST(LogFiles, PruningKeepsTheNewestFilesWithinTheLimit) {
   // This hour's file and the newest old one fit in 500 bytes; the two older ones go.
   EXPECT_EQ(left, (std::set<std::string>{"brokerPRUNE_200101_03.txt", PlainFile("PRUNE")}));
 }
+
+TEST(LogFiles, TraceFolderIsClosedToOtherUsers) {
+  struct stat st;
+  ASSERT_EQ(stat(TraceFolder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 027, 0u);  // no one else may plant a file or a link in it
+}
+
+TEST(LogFiles, PlantedLinksAreNotFollowed) {
+  std::string target = kProgramFolder + "alvo.txt";
+  WriteFileAtomic(target, "intocado", 0640);
+  std::string name = PlainFile("LINK");
+  ASSERT_EQ(symlink(target.c_str(), (TraceFolder() + name).c_str()), 0);
+  std::string big = PlainFile("LINKBIG");
+  big = big.substr(0, big.size() - 4) + "_BIG.txt";
+  ASSERT_EQ(symlink(target.c_str(), (TraceFolder() + big).c_str()), 0);
+
+  LogWrite(0, "pela ligacao", "LINK");
+  SetLogSettings({0, 10, 10485760});
+  LogWrite(0, "grande o bastante para a copia", "LINKBIG");
+  LogWrite(0, "e mais uma", "LINKBIG");
+  SetLogSettings({});
+  EXPECT_EQ(ReadFileBytes(target), "intocado");
+  struct stat st;
+  ASSERT_EQ(lstat((TraceFolder() + big).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));  // the copy replaced the link, not its target
+}
+
+TEST(LogFiles, NoLogGrowsPastItsMaximumWhateverItsMode) {
+  const int64_t kMax = 300;
+  struct Case {
+    const char* logName;
+    int32_t mode;
+    std::string file;
+  } cases[] = {
+      {"LIMIT", 0, PlainFile("LIMIT")},
+      {"", 1, "@M_limit.method_" + Today("yymmdd") + ".txt"},
+      {"", 2, "@U_limituser_" + Today("yymmdd") + ".txt"},
+  };
+  for (const Case& c : cases) {
+    tContext = new FakeContext;
+    tContext->mode = c.mode;
+    tContext->method = "limit.method";
+    tContext->user = "limituser";
+    SetLogSettings({0, kMax, 10485760});
+    for (int i = 0; i < 10; ++i) {
+      LogWrite(0, std::string(80, 'a' + i), c.logName);
+      EXPECT_LE(FileSize(TraceFolder() + c.file), kMax) << c.file << " after line " << i;
+    }
+    SetLogSettings({});
+    tContext.reset();
+    // Two lines fit in a file: the copy holds the two before the last two.
+    std::string big = ReadLog(c.file.substr(0, c.file.size() - 4) + "_BIG.txt");
+    EXPECT_NE(big.find(std::string(80, 'a' + 7)), std::string::npos) << c.file;
+    EXPECT_NE(ReadLog(c.file).find(std::string(80, 'a' + 9)), std::string::npos) << c.file;
+  }
+}
+
+TEST(LogFiles, PruningTakesOnlyTheLogsOwnFiles) {
+  std::string folder = TraceFolder();
+  std::string day = Today("yymmdd");
+  // Another log whose name starts with this one's, and the per-user log of a user of the same name.
+  for (const char* other : {"brokerOWN_X_200101_01.txt", "@U_OWN_200101.txt"})
+    WriteFileAtomic(folder + other, std::string(600, 'x'), 0640);
+  WriteFileAtomic(folder + "@U_dono_200101.txt", std::string(400, 'o'), 0640);
+  WriteFileAtomic(folder + "@U_dono_200102.txt", std::string(400, 'o'), 0640);
+  SetLogSettings({0, 500, 0});
+  LogWrite(0, "nova", "OWN");
+  tContext = new FakeContext;
+  tContext->mode = 2;
+  tContext->user = "dono";
+  LogWrite(0, "do dono", "");
+  tContext.reset();
+  SetLogSettings({});
+  EXPECT_TRUE(FileExists(folder + "brokerOWN_X_200101_01.txt"));
+  EXPECT_TRUE(FileExists(folder + "@U_OWN_200101.txt"));
+  EXPECT_NE(ReadLog(PlainFile("OWN")).find("nova"), std::string::npos);
+  // The per-user log keeps its newest old file within the limit and loses the older one.
+  EXPECT_FALSE(FileExists(folder + "@U_dono_200101.txt"));
+  EXPECT_TRUE(FileExists(folder + "@U_dono_200102.txt"));
+  EXPECT_NE(ReadLog("@U_dono_" + day + ".txt").find("do dono"), std::string::npos);
+}

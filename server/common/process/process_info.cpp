@@ -12,9 +12,16 @@ namespace kuv {
 
 namespace {
 
+constexpr const char* kProcessInfoPrefix = "QUILLOMAR_GLOBAL_PROCESS_INFO_";
+
+TSharedMemory MakeProcessInfoBlock() {
+  RemoveAbandonedProcessInfoBlocks();
+  return TSharedMemory(ProcessInfoName(), kProcessInfoSize);
+}
+
 class TProcessInfoMapping {
  public:
-  TProcessInfoMapping() : memory_(ProcessInfoName(), kProcessInfoSize) {}
+  TProcessInfoMapping() : memory_(MakeProcessInfoBlock()) {}
   ~TProcessInfoMapping() {
     if (memory_.Created()) memory_.Unlink();  // POSIX names outlive their users otherwise
   }
@@ -26,7 +33,9 @@ class TProcessInfoMapping {
 
 }  // namespace
 
-std::string ProcessInfoName() { return "QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(GetCurrentProcessId()); }
+std::string ProcessInfoName() { return kProcessInfoPrefix + std::to_string(GetCurrentProcessId()); }
+
+void RemoveAbandonedProcessInfoBlocks() { TSharedMemory::RemoveAbandoned(kProcessInfoPrefix); }
 
 void* ProcessInfoBlock() {
   static TProcessInfoMapping mapping;

@@ -4,7 +4,9 @@
 // current process, through which the host hands its libraries the caller's
 // context. It is created (or opened when the host already made it) on first
 // use, owner-only (TSharedMemory), and mapped until the module unloads; the
-// module that created the name removes it then.
+// module that created the name removes it then. The blocks of processes that
+// were killed are removed when the next process starts (the host at its
+// start, any module when it makes its block).
 #include <cstdint>
 #include <string>
 
@@ -16,6 +18,7 @@ inline constexpr int64_t kProcessInfoSize = 8196;
 
 std::string ProcessInfoName();  // for the current process
 void* ProcessInfoBlock();        // the mapped block of the current process
+void RemoveAbandonedProcessInfoBlocks();
 
 // A memory stream over the mapped block. It never reallocates: its size is
 // at most 8196 bytes, writes stop at the end of the block, and a larger size

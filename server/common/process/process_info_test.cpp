@@ -35,6 +35,19 @@ TEST(ProcessInfoTest, HostWritesTheContextLibraryReadsIt) {
   EXPECT_EQ(ReadProcessContextText(stream), "user=ana");
 }
 
+TEST(ProcessInfoTest, BlocksOfKilledProcessesAreRemovedAtTheNextStart) {
+  // The child's block, made as a module makes it.
+  pid_t killed = KilledChild([] { new TSharedMemory(ProcessInfoName(), kProcessInfoSize); });
+  std::string name = "QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(killed);
+  std::string object = "/dev/shm" + TSharedMemory::ObjectName(name);
+  struct stat st;
+  ASSERT_EQ(stat(object.c_str(), &st), 0);
+  RemoveAbandonedProcessInfoBlocks();
+  EXPECT_NE(stat(object.c_str(), &st), 0);
+  EXPECT_NE(ProcessInfoBlock(), nullptr);  // this process's own block stays usable
+  ASSERT_EQ(stat(("/dev/shm" + TSharedMemory::ObjectName(ProcessInfoName())).c_str(), &st), 0);
+}
+
 TEST(ProcessInfoTest, ContextTextLayout) {
   alignas(4) uint8_t block[kProcessInfoSize] = {};
   TProcessInfoStream stream(block, kProcessInfoSize);
