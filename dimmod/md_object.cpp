@@ -66,11 +66,11 @@ TMDO::~TMDO() {
 }
 
 TMDOAttribute* TMDO::GetKeyAttribute() const {
-  return MainLevel ? Attributes->Find(MainLevel->KeyAttribute) : nullptr;
+  return MainLevel ? Attributes->FindIndexed(MainLevel->KeyAttribute) : nullptr;
 }
 
 TMDOAttribute* TMDO::GetOwnerAttribute() const {
-  return MainLevel ? Attributes->Find(MainLevel->OwnerAttribute) : nullptr;
+  return MainLevel ? Attributes->FindIndexed(MainLevel->OwnerAttribute) : nullptr;
 }
 
 }  // namespace kuv::MDModel
