@@ -51,9 +51,10 @@ std::string Translate(TMDSession& session, std::string_view text) {
   const std::string key = AnsiUpperCase(text);
   void* data = nullptr;
   if (session.Translations.Find(key, data)) return static_cast<TNameTranslation*>(static_cast<TObject*>(data))->Name;
-  TBuiltName built = BuildName(key);
-  std::string name = std::move(built.Name);
-  const bool needs_prefix = !name.empty() && ((name[0] >= '0' && name[0] <= '9') || name[0] == '_');
+  const TBuiltName built = BuildName(key);
+  const char first = built.Name.empty() ? 'A' : built.Name.front();
+  const bool needs_prefix = (first >= '0' && first <= '9') || first == '_';
+  std::string name = built.Name;
   if (name.size() > kMaxPlainName || (needs_prefix && name.size() + 2 > kMaxIdentifier))
     name = CrcName(built.Crc);
   else if (needs_prefix)
