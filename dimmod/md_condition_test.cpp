@@ -12,15 +12,6 @@
 namespace kuv::MDModel {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no error)";
-}
-
 TEST(MDConditionTextTest, ParseConditionsPrefixesAndPrompts) {
   TMDConditionList list;
   ParseConditions(list, "x = :p and (a.y in (1, 2) or z is not null)", "obj");

@@ -25,12 +25,12 @@ TMDFunctionList::TMDFunctionList() : by_name_(kFunctionIndexBuckets), by_alt_nam
 }
 
 TMDFunction& TMDFunctionList::AddFunction(std::string_view name, std::string_view altName) {
-  auto function = std::make_unique<TMDFunction>();
-  function->Name = std::string(name);
-  function->AltName = std::string(altName);
-  by_name_.Add(name, function.get());
-  if (!altName.empty()) by_alt_name_.Add(altName, function.get());
-  return *items_.emplace_back(std::move(function));
+  TMDFunction& function = AddItem();
+  function.Name = std::string(name);
+  function.AltName = std::string(altName);
+  by_name_.Add(name, &function);
+  if (!altName.empty()) by_alt_name_.Add(altName, &function);
+  return function;
 }
 
 TMDFunction* TMDFunctionList::FindFunction(std::string_view name, bool required) const {
@@ -40,7 +40,5 @@ TMDFunction* TMDFunctionList::FindFunction(std::string_view name, bool required)
 TMDFunction* TMDFunctionList::FindByAltName(std::string_view name, bool required) const {
   return Lookup(by_alt_name_, name, required);
 }
-
-TMDFunction& TMDFunctionList::Item(int index) const { return *items_[CheckedIndex(index, Count())]; }
 
 }  // namespace kuv::MDModel

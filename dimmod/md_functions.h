@@ -2,11 +2,10 @@
 // The function catalogue of the query language: functions found by name
 // and by alternative name.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "dimmod/md_item_list.h"
 #include "dimmod/md_names.h"
 #include "server/common/hash/hash_list.h"
 
@@ -28,7 +27,7 @@ class TMDFunction {
   std::string AltName;
 };
 
-class TMDFunctionList {
+class TMDFunctionList : public TItemList<TMDFunction> {
  public:
   TMDFunctionList();
   TMDFunctionList(const TMDFunctionList&) = delete;
@@ -38,13 +37,10 @@ class TMDFunctionList {
   // With required, a missing name raises "Função <name> não encontrada".
   TMDFunction* FindFunction(std::string_view name, bool required) const;
   TMDFunction* FindByAltName(std::string_view name, bool required) const;
-  int Count() const { return static_cast<int>(items_.size()); }
-  TMDFunction& Item(int index) const;
 
  private:
   THashList by_name_;
   THashList by_alt_name_;
-  std::vector<std::unique_ptr<TMDFunction>> items_;
 };
 
 }  // namespace kuv::MDModel

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/exception.h"
@@ -19,7 +20,10 @@ inline size_t CheckedIndex(int index, int count) {
 template <class T>
 class TItemList {
  public:
-  T& AddItem() { return *items_.emplace_back(std::make_unique<T>()); }
+  template <class... Args>
+  T& AddItem(Args&&... args) {
+    return *items_.emplace_back(std::make_unique<T>(std::forward<Args>(args)...));
+  }
   int Count() const { return static_cast<int>(items_.size()); }
   T& Item(int index) const { return *items_[CheckedIndex(index, Count())]; }
   void Clear() { items_.clear(); }

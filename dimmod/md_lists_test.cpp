@@ -14,15 +14,6 @@
 namespace kuv::MDModel {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no error)";
-}
-
 TEST(MDObjectTest, NamesDefaultFromTheFile) {
   TMDUniverse universe;
   TMDO object(&universe, "dir/customer.mdo", "", "");

@@ -25,6 +25,16 @@ struct TTestColumn {
   int32_t Size;
 };
 
+// The message of the exception an action raises, or "(no error)".
+inline std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "(no error)";
+}
+
 class TTestUniverse : public TMDUniverse {
  public:
   void DescribeTable(const std::string& tableName, TFieldsList& fields) override {

@@ -1,6 +1,5 @@
 #include "dimmod/md_outrigger.h"
 
-#include "dimmod/md_item_list.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_relation.h"
 #include "dimmod/md_relations_list.h"
@@ -27,14 +26,8 @@ std::string CardinalityRight(TCustomRelation& relation) {
   return cardinality.size() >= 3 ? cardinality.substr(2, 1) : std::string();
 }
 
-TOutrigger& TOutriggerList::AddOutrigger() { return *items_.emplace_back(std::make_unique<TOutrigger>(Owner)); }
-
 TOutrigger* TOutriggerList::FindOutrigger(std::string_view fullName) const {
-  for (const auto& outrigger : items_)
-    if (SameTextAscii(outrigger->FullName, fullName)) return outrigger.get();
-  return nullptr;
+  return FindIf([&](const TOutrigger& outrigger) { return SameTextAscii(outrigger.FullName, fullName); });
 }
-
-TOutrigger& TOutriggerList::Item(int index) const { return *items_[CheckedIndex(index, Count())]; }
 
 }  // namespace kuv::MDModel

@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "dimmod/md_item_list.h"
 
 namespace kuv::MDModel {
 
@@ -40,20 +41,15 @@ class TOutrigger {
 // Character 3 of the relation's cardinality.
 std::string CardinalityRight(TCustomRelation& relation);
 
-class TOutriggerList {
+class TOutriggerList : public TItemList<TOutrigger> {
  public:
   explicit TOutriggerList(TMDO* owner) : Owner(owner) {}
 
-  TOutrigger& AddOutrigger();
+  TOutrigger& AddOutrigger() { return AddItem(Owner); }
   // By full name, ignoring ASCII case.
   TOutrigger* FindOutrigger(std::string_view fullName) const;
-  int Count() const { return static_cast<int>(items_.size()); }
-  TOutrigger& Item(int index) const;
 
   TMDO* Owner;
-
- private:
-  std::vector<std::unique_ptr<TOutrigger>> items_;
 };
 
 }  // namespace kuv::MDModel

@@ -1,17 +1,12 @@
 #include "dimmod/md_perspectives.h"
 
-#include "dimmod/md_item_list.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 
 namespace kuv::MDModel {
 
-TMDPerspective& TMDPerspectives::AddPerspective() { return *items_.emplace_back(std::make_unique<TMDPerspective>(this)); }
-
 TMDPerspective* TMDPerspectives::FindByName(std::string_view name) const {
-  for (const auto& perspective : items_)
-    if (SameTextAscii(perspective->Name, name)) return perspective.get();
-  return nullptr;
+  return FindIf([&](const TMDPerspective& perspective) { return SameTextAscii(perspective.Name, name); });
 }
 
 TMDPerspective& TMDPerspectives::PerspectiveByName(std::string_view name) const {
@@ -22,11 +17,7 @@ TMDPerspective& TMDPerspectives::PerspectiveByName(std::string_view name) const 
 }
 
 TMDPerspective* TMDPerspectives::FindPerspective(std::string_view caption) const {
-  for (const auto& perspective : items_)
-    if (perspective->Caption == caption) return perspective.get();
-  return nullptr;
+  return FindIf([&](const TMDPerspective& perspective) { return perspective.Caption == caption; });
 }
-
-TMDPerspective& TMDPerspectives::Item(int index) const { return *items_[CheckedIndex(index, Count())]; }
 
 }  // namespace kuv::MDModel

@@ -2,11 +2,10 @@
 // Perspectives: named views of the universe listing dimensions, measures and
 // KPIs. Resolving a perspective's dimension names into objects (and their
 // outriggers and measures) is the universe's work.
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "dimmod/md_item_list.h"
 #include "dimmod/md_names.h"
 
 namespace kuv::MDModel {
@@ -27,23 +26,18 @@ class TMDPerspective {
   bool Resolved = false;
 };
 
-class TMDPerspectives {
+class TMDPerspectives : public TItemList<TMDPerspective> {
  public:
   explicit TMDPerspectives(TMDUniverse* universe) : Universe(universe) {}
 
-  TMDPerspective& AddPerspective();
+  TMDPerspective& AddPerspective() { return AddItem(this); }
   TMDPerspective* FindByName(std::string_view name) const;
   // Raises "Perspectiva <name> não encontrada".
   TMDPerspective& PerspectiveByName(std::string_view name) const;
   // The first perspective with that caption (exact), or nullptr.
   TMDPerspective* FindPerspective(std::string_view caption) const;
-  int Count() const { return static_cast<int>(items_.size()); }
-  TMDPerspective& Item(int index) const;
 
   TMDUniverse* Universe;
-
- private:
-  std::vector<std::unique_ptr<TMDPerspective>> items_;
 };
 
 }  // namespace kuv::MDModel

@@ -5,6 +5,7 @@
 #include "dimmod/md_aggregates.h"
 #include "dimmod/md_field_types.h"
 #include "dimmod/md_measure_levels.h"
+#include "dimmod/md_model_test_util.h"
 #include "dimmod/md_method_params.h"
 #include "dimmod/md_names.h"
 #include "dimmod/md_operators.h"
@@ -14,15 +15,6 @@
 
 namespace kuv::MDModel {
 namespace {
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no error)";
-}
 
 TEST(MDRulesTest, NamesFlattenAndCaption) {
   EXPECT_EQ(NameToCaption("valor_total"), "Valor total");
