@@ -54,7 +54,8 @@ TEST_F(MDObjectListTest, FindsByFullNameAliasKeyAndShortName) {
 }
 
 TEST_F(MDObjectListTest, AliasClashesRaiseAfterTheObjectIsAppended) {
-  list_.AddMDO(Make("cliente", "cliente", {"Comprador"}));
+  TMDO* cliente = Make("cliente", "cliente", {"Comprador"});
+  list_.AddMDO(cliente);
   TMDO* other = Make("fornecedor", "fornecedor", {"Comprador"});
   EXPECT_EQ(ErrorOf([&] { list_.AddMDO(other); }),
             std::string("Colisão de nomes detectada. O alias Comprador já está sendo usado pela classe cliente$cliente"_w));
@@ -66,6 +67,14 @@ TEST_F(MDObjectListTest, AliasClashesRaiseAfterTheObjectIsAppended) {
   EXPECT_EQ(list_.Count(), 3);
   EXPECT_EQ(list_.FindByKey("Cl$Cli"), nullptr);
   EXPECT_EQ(list_.FindByAlias("Cl"), cli);
+
+  // A second object of a key is refused before any of its names is taken.
+  TMDO* twin = Make("cliente", "cliente", {"Outro"});
+  EXPECT_EQ(ErrorOf([&] { list_.AddMDO(twin); }), "Duplicated item: cliente$cliente");
+  EXPECT_EQ(list_.Count(), 3);
+  EXPECT_EQ(list_.FindByAlias("Outro"), nullptr);
+  delete twin;
+  EXPECT_EQ(list_.FindByAlias("cliente"), cliente);
 }
 
 TEST_F(MDObjectListTest, AFullNameMovesOnlyToAnObjectNamedByIt) {

@@ -37,6 +37,9 @@ void TMDOList::Changed() {
 }
 
 void TMDOList::AddMDO(TMDO* object) {
+  // A key already taken refuses the object before its name is registered,
+  // so that no name is left answering an object the list does not hold.
+  if (by_key_.Contains(object->Key)) throw Exception("Duplicated item: " + object->Key);
   if (!by_name_.Contains(object->FullName)) {
     by_name_.Add(object->FullName, object);
   } else if (object->FullName == object->Name || by_name_.Contains(object->Name)) {
