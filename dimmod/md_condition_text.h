@@ -1,0 +1,38 @@
+#pragma once
+// Conditions from and to text, the null-tolerant equality of condition
+// lists, and simple filters turned into conditions.
+#include <string>
+#include <string_view>
+
+#include "dimmod/md_names.h"
+
+namespace kuv::MDModel {
+
+class TMDCondition;
+class TMDConditionList;
+class TMDSimpleFilterList;
+class TMDUniverse;
+
+// "(" attribute " " symbol " " value ")".
+std::string ConditionText(const TMDCondition& condition);
+// The conditions joined by " AND " / " OR ", nested lists as their own text,
+// more than one condition in parentheses.
+std::string ConditionListText(const TMDConditionList& list);
+// Nil and empty lists are equal; else same count and each pair equal
+// (texts ignoring ASCII case, mode, logical and comparison, nested lists).
+bool ConditionListsEqual(const TMDConditionList* a, const TMDConditionList* b);
+// The values as a condition value: one value alone, several as "[a,b]".
+// Values of text attributes (field types 1, 9, 11) are quoted with the quote
+// they do not hold; other values must be numbers. Raises "Valor de filtro
+// inválido: <value>" for a value with both quotes or a non-number, and the
+// universe's message for an attribute it does not know.
+std::string SimpleFilterValueText(TMDUniverse& universe, std::string_view attributeName, const TStringList& values);
+// A condition "AND variable = value" or "AND variable in [values]" for
+// each filter with values.
+void SimpleFiltersToConditions(TMDUniverse& universe, const TMDSimpleFilterList& filters, TMDConditionList& conditions);
+// Parses text as conditions into list. With a prefix, variables without "."
+// (except prompt references ":name") get prefix "." in front, except under
+// "exists"; a value ":p" becomes prompt("p"). Raises the parser's errors.
+void ParseConditions(TMDConditionList& list, std::string_view text, std::string_view prefix);
+
+}  // namespace kuv::MDModel

@@ -1,0 +1,55 @@
+#pragma once
+// Outriggers: dimensions reached through another object, with their own
+// relations to it. Materializing one is the owner object's work.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dimmod/md_item_list.h"
+
+namespace kuv::MDModel {
+
+class TCustomRelation;
+class TMDO;
+class TMDORelationsList;
+
+class TOutrigger {
+ public:
+  // Relations: a new owning relation list on the owner's universe.
+  explicit TOutrigger(TMDO* owner);
+  // Frees the materialized object and the relations.
+  ~TOutrigger();
+  TOutrigger(const TOutrigger&) = delete;
+  TOutrigger& operator=(const TOutrigger&) = delete;
+
+  // Some relation has "N" on its right side.
+  bool HasManySide() const;
+
+  TMDO* Owner;
+  TMDO* Materialized = nullptr;  // owned
+  bool MaterializedFlag = false;
+  bool Implicit = false;
+  std::string Name;
+  std::string FileBase;
+  std::string FullName;
+  std::string DeclaringFile;
+  std::unique_ptr<TMDORelationsList> Relations;
+  bool KeyLink = false;
+};
+
+// Character 3 of the relation's cardinality.
+std::string CardinalityRight(TCustomRelation& relation);
+
+class TOutriggerList : public TItemList<TOutrigger> {
+ public:
+  explicit TOutriggerList(TMDO* owner) : Owner(owner) {}
+
+  TOutrigger& AddOutrigger() { return AddItem(Owner); }
+  // By full name, ignoring ASCII case.
+  TOutrigger* FindOutrigger(std::string_view fullName) const;
+
+  TMDO* Owner;
+};
+
+}  // namespace kuv::MDModel

@@ -1,0 +1,43 @@
+#pragma once
+// Perspectives: named views of the universe listing dimensions, measures and
+// KPIs. Resolving a perspective's dimension names into objects (and their
+// outriggers and measures) is the universe's work.
+#include <string>
+#include <string_view>
+
+#include "dimmod/md_item_list.h"
+#include "dimmod/md_names.h"
+
+namespace kuv::MDModel {
+
+class TMDUniverse;
+class TMDPerspectives;
+
+class TMDPerspective {
+ public:
+  explicit TMDPerspective(TMDPerspectives* owner) : Owner(owner) {}
+
+  TStringList Dimensions;
+  TStringList Measures;
+  TStringList KPIs;
+  TMDPerspectives* Owner;
+  std::string Name;
+  std::string Caption;
+  bool Resolved = false;
+};
+
+class TMDPerspectives : public TItemList<TMDPerspective> {
+ public:
+  explicit TMDPerspectives(TMDUniverse* universe) : Universe(universe) {}
+
+  TMDPerspective& AddPerspective() { return AddItem(this); }
+  TMDPerspective* FindByName(std::string_view name) const;
+  // Raises "Perspectiva <name> não encontrada".
+  TMDPerspective& PerspectiveByName(std::string_view name) const;
+  // The first perspective with that caption (exact), or nullptr.
+  TMDPerspective* FindPerspective(std::string_view caption) const;
+
+  TMDUniverse* Universe;
+};
+
+}  // namespace kuv::MDModel

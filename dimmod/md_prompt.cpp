@@ -1,0 +1,38 @@
+#include "dimmod/md_prompt.h"
+
+namespace kuv::MDModel {
+
+void TMDPromptList::Assign(const TMDPromptList& source) {
+  if (&source == this) return;
+  Clear();
+  for (int i = 0; i < source.Count(); ++i) {
+    const TMDPrompt& from = source.Item(i);
+    TMDPrompt& to = AddPrompt();
+    to.AutoAdded = from.AutoAdded;
+    to.HasValue = from.HasValue;
+    to.Value = from.Value;
+    to.PromptText = from.PromptText;
+    to.Caption = from.Caption;
+    to.ExtraText1 = from.ExtraText1;
+    to.ExtraText2 = from.ExtraText2;
+    to.Kind = from.Kind;
+    to.Name = from.Name;
+  }
+}
+
+void TMDPromptList::RemoveAutoAdded() {
+  RemoveIf([](const TMDPrompt& prompt) { return prompt.AutoAdded; });
+}
+
+void TMDSimpleFilter::Assign(const TMDSimpleFilter& source) {
+  Variable = source.Variable;
+  Values = source.Values;
+}
+
+void TMDSimpleFilterList::Assign(const TMDSimpleFilterList& source) {
+  if (&source == this) return;
+  Clear();
+  for (int i = 0; i < source.Count(); ++i) AddFilter().Assign(source.Item(i));
+}
+
+}  // namespace kuv::MDModel
