@@ -20,6 +20,10 @@ uint32_t CRC32Buffer(uint32_t reg, const void* data, size_t len) {
   return ~static_cast<uint32_t>(crc32_z(~reg & 0xFFFFFFFFul, static_cast<const Bytef*>(data), len));
 }
 
+uint32_t StreamCRC32(const void* data, size_t length) {
+  return static_cast<uint32_t>(crc32_z(0, static_cast<const Bytef*>(data), length));
+}
+
 uint32_t CRC32String(std::string_view text) { return CRC32Buffer(kCRC32Start, text.data(), text.size()); }
 
 uint32_t CRC32Stream(TStream& stream, uint32_t reg) {

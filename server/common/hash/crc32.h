@@ -22,5 +22,8 @@ uint32_t CRC32Buffer(uint32_t reg, const void* data, size_t len);
 uint32_t CRC32String(std::string_view text);
 // The register over the stream's bytes from its position to its end.
 uint32_t CRC32Stream(TStream& stream, uint32_t reg = kCRC32Start);
+// The standard CRC-32 (zlib's crc32, final complement applied) of length
+// bytes of data: the value the file deltas check every block with.
+uint32_t StreamCRC32(const void* data, size_t length);
 
 }  // namespace kuv

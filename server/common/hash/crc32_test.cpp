@@ -15,6 +15,11 @@ TEST(CRC32, RegisterFormHasNoFinalComplement) {
   EXPECT_EQ(CRC32String(""), 0xFFFFFFFFu);
 }
 
+TEST(CRC32, StreamCRC32IsTheStandardValue) {
+  EXPECT_EQ(StreamCRC32("123456789", 9), 0xCBF43926u);
+  EXPECT_EQ(StreamCRC32("abc", 3), ~CRC32String("abc"));
+}
+
 TEST(CRC32, ByteStepsMatchTheBufferRoutine) {
   uint32_t reg = 0;
   CRC32Init(reg);
