@@ -3,7 +3,8 @@
 // each with 500 edits of 20 bytes (replaced, inserted or deleted in turn).
 // Every side reads its inputs from files and writes its output to a file in
 // the same temporary folder; a plain copy of the new file is the floor.
-// Counters: bytes/s of the new file, and delta = the delta's size in bytes.
+// Counters: bytes/s of the new file, and delta = the delta's size in bytes
+// (for the copy, the new file's).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
