@@ -193,7 +193,8 @@ void TkuvCustomStorage::OpenStreamAsync(const std::string& name, int32_t mode, I
                         [this](TkuvRecordset& result, const IntfPtr<IInterface>& t) { Deliver(result, TokenOf(t)); },
                         carried);
   }
-  state->SetRequestNumber(request);
+  // A call that ran at once may have chained into another that numbered the token already.
+  if (state->RequestNumber() == 0) state->SetRequestNumber(request);
 }
 
 void TkuvCustomStorage::ChecksumAnswered(TkuvRecordset& result, TAsyncToken& token) {
