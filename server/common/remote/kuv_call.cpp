@@ -69,8 +69,10 @@ bool SetDescribedName(TkuvRecordset& recordset, const std::string& name) {
   }
 }
 
-std::unique_ptr<TkuvRecordset> ParametersOf(const std::string& method, std::span<const std::string> names,
-                                            std::span<const Variant> values) {
+}  // namespace
+
+std::unique_ptr<TkuvRecordset> KuvCallParameters(const std::string& method, std::span<const std::string> names,
+                                                 std::span<const Variant> values) {
   const bool positional = Positional(names);
   if (!positional && names.size() != values.size()) throw Exception(std::string(kNamesMismatchText));
   std::unique_ptr<TkuvRecordset> params = TkuvRecordset::CreateFromStream(std::unique_ptr<TStream>());
@@ -90,7 +92,7 @@ std::unique_ptr<TkuvRecordset> ParametersOf(const std::string& method, std::span
   return params;
 }
 
-std::unique_ptr<TkuvClientRecordset> CallWith(const std::string& method, TkuvRecordset& params,
+std::unique_ptr<TkuvClientRecordset> KuvCallWith(const std::string& method, TkuvRecordset& params,
                                               const std::string& server) {
   auto result = std::make_unique<TkuvClientRecordset>();
   result->SetRaiseErrors(true);
@@ -111,6 +113,7 @@ bool FirstRowValues(TkuvRecordset& result, std::vector<Variant>& values) {
   return true;
 }
 
+namespace {
 bool IsTextKind(const TKUVSymbolDef& def) {
   char letter = def.DataType();
   return (letter == kTypeText || letter == kTypeBlob || letter == kTypeRecord) && def.Size() == 0;
@@ -120,8 +123,8 @@ bool IsTextKind(const TKUVSymbolDef& def) {
 
 std::unique_ptr<TkuvClientRecordset> KuvCall(const std::string& method, std::span<const std::string> names,
                                              std::span<const Variant> values, const std::string& server) {
-  std::unique_ptr<TkuvRecordset> params = ParametersOf(method, names, values);
-  return CallWith(method, *params, server);
+  std::unique_ptr<TkuvRecordset> params = KuvCallParameters(method, names, values);
+  return KuvCallWith(method, *params, server);
 }
 
 bool KuvCallValues(const std::string& method, std::span<const std::string> names, std::span<const Variant> valuesIn,
@@ -132,7 +135,7 @@ bool KuvCallValues(const std::string& method, std::span<const std::string> names
 
 bool KuvCallRecordset(const std::string& method, TkuvRecordset& params, std::vector<Variant>& values,
                       const std::string& server) {
-  std::unique_ptr<TkuvClientRecordset> result = CallWith(method, params, server);
+  std::unique_ptr<TkuvClientRecordset> result = KuvCallWith(method, params, server);
   return FirstRowValues(*result, values);
 }
 

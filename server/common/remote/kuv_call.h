@@ -32,6 +32,20 @@ bool KuvCallValues(const std::string& method, std::span<const std::string> names
 bool KuvCallRecordset(const std::string& method, TkuvRecordset& params, std::vector<Variant>& values,
                       const std::string& server = {});
 
+// The call with a ready parameter recordset, which stays the caller's;
+// answers the result recordset.
+std::unique_ptr<TkuvClientRecordset> KuvCallWith(const std::string& method, TkuvRecordset& params,
+                                                 const std::string& server = {});
+
+// The parameter recordset of a call: one row of the values, by position or
+// by name as above.
+std::unique_ptr<TkuvRecordset> KuvCallParameters(const std::string& method, std::span<const std::string> names,
+                                                 std::span<const Variant> values);
+
+// True with the first row's values (RowValues); false with one empty value
+// per field when there is no row.
+bool FirstRowValues(TkuvRecordset& result, std::vector<Variant>& values);
+
 // The current row's values: null for a null field; the text (null when
 // empty) of a field of kinds "A", "I" and "R" without a fixed size; the
 // field's typed value otherwise.
