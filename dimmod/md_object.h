@@ -77,6 +77,15 @@ class TMDO {
   // the column name was given already), captions from the table's mapped
   // interface, in table and column order.
   void BuildAttributesFromTables();
+  // A chain of table relations joining table a to table b (found relations
+  // appended to out); deeper than 100 raises.
+  bool FindTablePath(const std::string& a, const std::string& b, TTableRelationsList& out,
+                     const TStringList& transforms);
+  // Copies into out (as temporary copies) the table relations needed to
+  // read the given tables together: paths between them and to extraTables,
+  // forced relations and the other relations of their groups.
+  void CollectTableRelations(TStringList tableKeys, TMDORelationsList& out, const TStringList* extraTables,
+                             const TStringList& transforms);
   // Copies the parent's relations (and its parent's, up to depth 100) that
   // this object does not declare to the same object.
   void ResolveInheritance();
@@ -138,6 +147,8 @@ class TMDO {
  private:
   void ReadFile(const std::string& fileName, uint8_t merge);
   void InheritFrom(std::string parentName, int depth);
+  bool SearchTablePath(const std::string& a, const std::string& b, TTableRelationsList& out,
+                       const TStringList& transforms, TStringList& visited, int depth);
 };
 
 // Appends to target the relations of source it does not hold: a relation

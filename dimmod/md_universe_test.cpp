@@ -12,6 +12,8 @@
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_outrigger.h"
+#include "dimmod/md_perspectives.h"
+#include "dimmod/md_measure_list.h"
 #include "dimmod/md_relation.h"
 #include "dimmod/md_relations_list.h"
 #include "dimmod/md_tables_list.h"
@@ -230,6 +232,21 @@ TEST_F(ObjectFilesTest, PathThroughARelatedObjectMaterializesAnOutrigger) {
   EXPECT_EQ(outrigger->Relations->Item(0).RightEnd().Name, "cliente$cliente.id");
 }
 
+TEST_F(ObjectFilesTest, PerspectiveResolvesFactsIntoTheirDimensionsAndMeasures) {
+  TMDO& sales = u.AddObject("vendas", "vendas", mtFact, {"cliente", "valor"});
+  sales.Attributes->Find("valor")->Additive = true;
+  u.NewObject("cliente.mdo", "cliente", "");
+  Relate(u, "vendas$vendas.cliente", "cliente$cliente.id");
+  u.Measures->AddAttribute("", "measures.vendas.main.valor", true);
+  TMDPerspective& perspective = u.Perspectives->AddPerspective();
+  perspective.Dimensions = {"VENDAS"};
+  EXPECT_EQ(perspective.GetDimensions(), (TStringList{"vendas", "cliente"}));
+  EXPECT_EQ(perspective.GetMeasures(), TStringList{"measures.vendas.main.valor"});
+  ASSERT_NE(sales.Outriggers->FindOutrigger("cliente"), nullptr);
+  EXPECT_TRUE(sales.Outriggers->FindOutrigger("cliente")->Implicit);
+  EXPECT_EQ(perspective.GetDimensions().size(), 2u);
+}
+
 TEST(UniverseTest, AttributesBuiltFromTables) {
   TTestUniverse u;
   u.DataSource = "attrs";
@@ -271,6 +288,79 @@ TEST(UniverseTest, InheritedRelationsUnlessDeclaredToTheSameObject) {
   TMDO& loop = u.AddObject("loop", "loop", mtDim);
   loop.ParentName = "loop";
   EXPECT_EQ(ErrorOf([&] { loop.GetRelations(); }), std::string("Referência circular detectada na herança de loop$loop"_w));
+}
+
+// Table relations of one object: t1-t2, t2-t3 and t3-t1 (a cycle); t3-t4
+// only under the transform "mes"; t1-t5 a group of two relations.
+class TablePathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    add("t1", "t2");
+    add("t2", "t3");
+    add("t3", "t1");
+    add("t3", "t4").Transform = "mes";
+    add("t3", "t4").Transform = "none";
+    add("t1", "t5").Group = 7;
+    add("t1", "t5").Group = 7;
+    add("t2", "t5").Group = 7;
+  }
+  TRelation& add(const char* a, const char* b) {
+    TRelation& relation = object.TableRelations->AddNewRelation();
+    relation.Left->Table = a;
+    relation.Right->Table = b;
+    relation.Forced = 0;
+    return relation;
+  }
+  std::vector<std::string> path(const std::string& a, const std::string& b, const TStringList& transforms) {
+    TTableRelationsList out(false);
+    std::vector<std::string> texts;
+    if (!object.FindTablePath(a, b, out, transforms)) return {"none"};
+    for (int i = 0; i < out.Count(); ++i)
+      texts.push_back(out.TableRelationAt(i).Left->Table + "-" + out.TableRelationAt(i).Right->Table);
+    return texts;
+  }
+  TTestUniverse u;
+  TMDO& object = u.AddObject("o", "o", mtFact);
+};
+
+TEST_F(TablePathTest, PathsFollowTheTransformRule) {
+  EXPECT_EQ(path("t1", "t3", {}), std::vector<std::string>{"t3-t1"});
+  // Depth first in relation order: t2 reaches t1 before t3.
+  EXPECT_EQ(path("t2", "t4", {"MES"}), (std::vector<std::string>{"t3-t4", "t3-t1", "t1-t2"}));
+  EXPECT_EQ(path("t2", "t4", {}), (std::vector<std::string>{"t3-t4", "t3-t1", "t1-t2"}));
+  EXPECT_EQ(path("t1", "t4", {"ano"}), std::vector<std::string>{"none"});
+  EXPECT_EQ(path("t1", "nada", {}), std::vector<std::string>{"none"});  // the cycle ends
+}
+
+TEST_F(TablePathTest, CollectedRelationsBringTheirGroupAndForcedOnes) {
+  add("t8", "t9").Forced = 1;
+  add("t1", "t9").Forced = 2;
+  TMDORelationsList out(&u, false);
+  object.CollectTableRelations({"t1", "t5"}, out, nullptr, {});
+  std::vector<std::string> texts;
+  for (int i = 0; i < out.Count(); ++i) {
+    EXPECT_TRUE(out.Item(i).Temporary);
+    texts.push_back(out.Item(i).Left->Table + "-" + out.Item(i).Right->Table);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"t1-t5", "t8-t9", "t2-t5"}));
+  TMDORelationsList with_extra(&u, false);
+  const TStringList extra{"t9"};
+  object.CollectTableRelations({"t1"}, with_extra, &extra, {});
+  EXPECT_EQ(with_extra.Count(), 2);  // t1-t9 found and forced (one copy), t8-t9
+}
+
+TEST(TablePathDepthTest, ChainLongerThan100Raises) {
+  TTestUniverse u;
+  TMDO& object = u.AddObject("o", "o", mtFact);
+  for (int i = 0; i < 102; ++i) {
+    TRelation& relation = object.TableRelations->AddNewRelation();
+    relation.Left->Table = "t" + std::to_string(i);
+    relation.Right->Table = "t" + std::to_string(i + 1);
+  }
+  TTableRelationsList out(false);
+  EXPECT_TRUE(object.FindTablePath("t0", "t100", out, {}));
+  EXPECT_EQ(out.Count(), 100);
+  EXPECT_TRUE(ErrorOf([&] { object.FindTablePath("t0", "t102", out, {}); }).starts_with(std::string("Recursão entre tabelas"_w)));
 }
 
 // vendas and metas are facts, cliente a dimension and regiao a dimension
