@@ -1,5 +1,6 @@
 #include "dimmod/md_condition.h"
 
+#include "dimmod/md_component_notifier.h"
 #include "dimmod/md_item_list.h"
 #include "platform/text/ansi_case.h"
 
@@ -10,7 +11,21 @@ TMDCondition::TMDCondition(TMDConditionList* owner)
   conditions_->OnChange = [this](TMDConditionList&) { Changed(); };
 }
 
-TMDCondition::~TMDCondition() = default;
+TMDCondition::~TMDCondition() {
+  if (component_) notifier_->RemoveFreeNotification(component_);
+}
+
+void TMDCondition::SetComponent(TComponent* component) {
+  if (!notifier_) {
+    notifier_ = std::make_unique<TComponentDestroyNotifier>();
+    notifier_->OnDestroy = [this](TComponent* destroyed) {
+      if (destroyed == component_) component_ = nullptr;
+    };
+  }
+  if (component_) notifier_->RemoveFreeNotification(component_);
+  component_ = component;
+  if (component_) notifier_->FreeNotification(component_);
+}
 
 void TMDCondition::Changed() {
   if (owner_ && owner_->OnChange) owner_->OnChange(*owner_);
@@ -55,6 +70,7 @@ void TMDCondition::Assign(const TMDCondition& source) {
   comparison_ = source.comparison_;
   logical_ = source.logical_;
   Active = source.Active;
+  SetComponent(source.component_);
   LevelClass = source.LevelClass;
   ResolvedValue = source.ResolvedValue;
   ResolvedAttribute = source.ResolvedAttribute;

@@ -13,10 +13,12 @@
 
 #include "dimmod/md_expr_info.h"
 #include "dimmod/md_names.h"
+#include "platform/controls/component.h"
 
 namespace kuv::MDModel {
 
 class TMDConditionList;
+class TComponentDestroyNotifier;
 
 class TMDCondition {
  public:
@@ -32,6 +34,9 @@ class TMDCondition {
   void SetLogical(uint8_t index);
   void SetMode(uint8_t mode);
   void SetActive(bool active) { Active = active; }
+  // Remembers a component until it is destroyed (then nullptr).
+  void SetComponent(TComponent* component);
+  TComponent* Component() const { return component_; }
   void Assign(const TMDCondition& source);
   // Attribute and value (ASCII case), comparison, mode and nested lists.
   bool Equals(const TMDCondition& other) const;
@@ -57,6 +62,8 @@ class TMDCondition {
   void Changed();
 
   std::unique_ptr<TMDConditionList> conditions_;
+  TComponent* component_ = nullptr;
+  std::unique_ptr<TComponentDestroyNotifier> notifier_;  // carries the component's free notification
   uint8_t mode_ = 0;
   std::string value_;
   std::string attribute_;

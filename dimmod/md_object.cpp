@@ -8,6 +8,13 @@
 #include "dimmod/md_outrigger.h"
 #include "dimmod/md_relations_list.h"
 #include "dimmod/md_tables_list.h"
+#include "dimmod/md_tables_schema.h"
+#include "dimmod/md_universe.h"
+#include "platform/core/exception.h"
+#include "platform/text/ansi_case.h"
+#include "server/common/defs/symbol_def.h"
+#include "server/common/defs/symbol_defs.h"
+#include "server/common/hash/hash_list.h"
 
 namespace kuv::MDModel {
 
@@ -65,12 +72,147 @@ TMDO::~TMDO() {
   Outriggers.reset();
 }
 
-TMDOAttribute* TMDO::GetKeyAttribute() const {
+void TMDO::LoadIfNeeded() {
+  if (!LoadError.empty()) throw Exception(LoadError);
+  if (Loaded) return;
+  Loaded = true;
+  try {
+    if (!FileName.empty()) LoadFile(FileName);
+  } catch (const Exception& e) {
+    LoadError = e.Message();
+    throw;
+  }
+  if (!Levels->FindLevel("")) Levels->AddLevel();
+}
+
+std::unique_ptr<TMDO> TMDO::Clone(std::string_view name, std::string_view fullName) {
+  auto clone = std::make_unique<TMDO>(Universe, FileName, name, fullName);
+  clone->FileName = FileName;
+  return clone;
+}
+
+void TMDO::ReadFile(const std::string& fileName, uint8_t merge) {
+  const TMDFileReaders& readers = MetadataFileReaders();
+  auto* reader = HasExtension(fileName, "mdc") ? readers.Class : readers.Object;
+  if (!reader) throw Exception("Erro carregando " + fileName + ":Leitor de objetos ausente");
+  reader(fileName, *this, merge);
+}
+
+void TMDO::LoadFile(const std::string& fileName) { ReadFile(fileName, 0); }
+
+void TMDO::MergeFile(const std::string& fileName) { ReadFile(fileName, 1); }
+
+TMDOTablesList& TMDO::GetTables() {
+  LoadIfNeeded();
+  return *Tables;
+}
+
+TTableRelationsList& TMDO::GetTableRelations() {
+  LoadIfNeeded();
+  return *TableRelations;
+}
+
+TMDOAttributeList& TMDO::GetAttributes() {
+  LoadIfNeeded();
+  return *Attributes;
+}
+
+TMDOLevelList& TMDO::GetLevels() {
+  LoadIfNeeded();
+  return *Levels;
+}
+
+TOutriggerList& TMDO::GetOutriggers() {
+  LoadIfNeeded();
+  return *Outriggers;
+}
+
+TMDOType TMDO::GetMDOType() {
+  LoadIfNeeded();
+  return MDOType;
+}
+
+int32_t TMDO::GetSize() {
+  LoadIfNeeded();
+  return Size;
+}
+
+TMDORelationsList& TMDO::GetRelations() {
+  ResolveInheritance();
+  return *Relations;
+}
+
+TMDOAttribute* TMDO::GetKeyAttribute() {
+  LoadIfNeeded();
   return MainLevel ? Attributes->FindIndexed(MainLevel->KeyAttribute) : nullptr;
 }
 
-TMDOAttribute* TMDO::GetOwnerAttribute() const {
+TMDOAttribute* TMDO::GetOwnerAttribute() {
+  LoadIfNeeded();
   return MainLevel ? Attributes->FindIndexed(MainLevel->OwnerAttribute) : nullptr;
+}
+
+std::string TMDO::GetAlias() {
+  LoadIfNeeded();
+  if (!Alias.empty()) return Alias;
+  const auto dot = FullName.find('.');
+  return NameToCaption(dot == std::string::npos ? std::string_view(FullName) : std::string_view(FullName).substr(dot + 1));
+}
+
+void TMDO::SetAlias(std::string_view value) { Alias = SameTextAscii(value, FullName) ? std::string() : std::string(value); }
+
+bool TMDO::IsManyOutrigger() const { return Outrigger && Outrigger->HasManySide(); }
+
+bool TMDO::HasAttributes(const TStringList& names, bool skipVirtual) {
+  TMDOAttributeList& attributes = GetAttributes();
+  for (const std::string& name : names) {
+    if (name == "*") continue;
+    const TMDOAttribute* attribute = attributes.Find(name);
+    if (!attribute || (skipVirtual && attribute->Virtual)) return false;
+  }
+  return true;
+}
+
+void TMDO::BuildAttributesFromTables() {
+  Attributes->Clear();
+  THashList given(1000);  // adding a name given already raises "Duplicated item: "
+  given.SetCompareMode(THashCompare::IgnoreCase);
+  given.SetDuplicates(THashDuplicates::Error);
+  for (int t = 0; t < Tables->Count(); ++t) {
+    TTablesSchema& table = Tables->Item(t);
+    std::unique_ptr<TKUVSymbolDefs> definitions;
+    const TkuvMapping* mapping = nullptr;
+    for (int m = 0; m < Mappings->Count(); ++m)
+      if (SameTextAscii(Mappings->Item(m).Alias, table.TableName)) mapping = &Mappings->Item(m);
+    if (mapping) definitions = TKUVSymbolDefs::CreateForInterface(mapping->Name, 1, true);
+    const std::string prefix = Tables->Count() < 2 ? std::string() : table.TableName;
+    for (int c = 0; c < table.FieldCount(); ++c) {
+      const TFieldsSchema& column = table.Field(c);
+      const bool repeated = given.Contains(column.Name);
+      TMDOAttribute& attribute =
+          Attributes->AddAttribute(prefix, repeated ? table.TableName + "_" + column.Name : column.Name, true);
+      attribute.Order = c;
+      attribute.SetFieldName(column.Name);
+      attribute.TableName = table.TableName;
+      attribute.TableKey = Key + "%" + table.TableName;
+      attribute.CanGroup = true;
+      attribute.TypeText.clear();
+      if (!Levels->FindLevel(table.TableName)) Levels->AddLevel().Name = table.TableName;
+      if (!HasTransforms) attribute.Caption = column.Caption.empty() ? attribute.Name : column.Caption;
+      const int index = definitions ? definitions->IndexOf(column.Name) : -1;
+      if (index >= 0) {
+        const TKUVSymbolDef& definition = definitions->GetItem(index);
+        const bool listed = definition.TypeName().empty() ||
+                            (definition.TypeName().size() >= 5 && SameTextAscii(definition.TypeName().substr(0, 5), "list:"));
+        if (listed && (definition.Flags & 0x0001)) {
+          attribute.Caption = definition.GetCaption();
+          attribute.Order = definition.Order;
+        }
+      }
+      given.Add(attribute.Name, nullptr);
+    }
+  }
+  Attributes->SortByTable();
 }
 
 }  // namespace kuv::MDModel

@@ -3,6 +3,7 @@
 // contract or a class): its tables, attributes, levels, relations and
 // outriggers. Its file is read by the universe's readers.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ class TOutrigger;
 class TOutriggerList;
 class TMDConditionList;
 class TMDORelationsList;
+class TMDORelation;
 
 enum TMDOType : uint8_t { mtDim = 0, mtFact = 1, mtUnknown = 2 };
 
@@ -39,10 +41,67 @@ class TMDO {
   TMDO(const TMDO&) = delete;
   TMDO& operator=(const TMDO&) = delete;
 
+  // Reads the object file once and adds the unnamed level when missing. A
+  // failed first read is remembered: every later call raises its message.
+  virtual void LoadIfNeeded();
+  // An unloaded object of the same class, universe and file, in no list.
+  virtual std::unique_ptr<TMDO> Clone(std::string_view name, std::string_view fullName);
+  // Reads an object ("mdc": a class) file, replacing or adding to the content.
+  void LoadFile(const std::string& fileName);
+  void MergeFile(const std::string& fileName);
+
+  TMDOTablesList& GetTables();
+  TTableRelationsList& GetTableRelations();
+  TMDOAttributeList& GetAttributes();
+  TMDOLevelList& GetLevels();
+  TOutriggerList& GetOutriggers();
+  TMDOType GetMDOType();
+  int32_t GetSize();
+  // With the parent's relations inherited.
+  TMDORelationsList& GetRelations();
   // The attribute named by the main level's key attribute ("OID") and owner
-  // attribute ("OWNER"); nullptr without a main level.
-  TMDOAttribute* GetKeyAttribute() const;
-  TMDOAttribute* GetOwnerAttribute() const;
+  // attribute ("OWNER"), after loading; nullptr without a main level.
+  TMDOAttribute* GetKeyAttribute();
+  TMDOAttribute* GetOwnerAttribute();
+  // The alias, or the full name after its first "." in caption form.
+  std::string GetAlias();
+  // The full name (ignoring ASCII case) clears the alias.
+  void SetAlias(std::string_view value);
+  // Materialized from an outrigger with an "N" on the right of a relation.
+  bool IsManyOutrigger() const;
+  // Every name is an attribute ("*" always counts); with skipVirtual,
+  // virtual attributes do not count.
+  bool HasAttributes(const TStringList& names, bool skipVirtual);
+
+  // One attribute per column of each table (named table + "_" + column when
+  // the column name was given already), captions from the table's mapped
+  // interface, in table and column order.
+  void BuildAttributesFromTables();
+  // A chain of table relations joining table a to table b (found relations
+  // appended to out); deeper than 100 raises.
+  bool FindTablePath(const std::string& a, const std::string& b, TTableRelationsList& out,
+                     const TStringList& transforms);
+  // Copies into out (as temporary copies) the table relations needed to
+  // read the given tables together: paths between them and to extraTables,
+  // forced relations and the other relations of their groups.
+  void CollectTableRelations(TStringList tableKeys, TMDORelationsList& out, const TStringList* extraTables,
+                             const TStringList& transforms);
+  // Copies the parent's relations (and its parent's, up to depth 100) that
+  // this object does not declare to the same object.
+  void ResolveInheritance();
+  // The clone of the outrigger's object under FullName + "." + its full
+  // name, added to the universe, with the outrigger's relations rewritten to
+  // join this object and the clone. Failures raise "Erro materializando
+  // outrigger <name> de <Name>:<message>" and leave no half-made object.
+  TMDO& MaterializeOutrigger(TOutrigger& outrigger);
+  // An outrigger per related object not reached through one yet.
+  void CreateImplicitOutriggers();
+  // Copies relations into the outrigger and points their ends at it and at
+  // this object by attribute key; with reverse, a relation written from the
+  // outrigger's side is turned round first. Raises errorText when an end
+  // names neither object.
+  void RewriteOutriggerRelations(TOutrigger& outrigger, TMDORelationsList& source, bool reverse,
+                                 const std::string& errorText);
 
   bool AttributesFromTables = false;
   std::string Name;
@@ -83,6 +142,23 @@ class TMDO {
   TOutrigger* Outrigger = nullptr;
   TStringList Aliases;
   TStringList Implements;  // sorted
+  std::string LoadError;   // the message of a failed first read
+
+ private:
+  void ReadFile(const std::string& fileName, uint8_t merge);
+  void InheritFrom(std::string parentName, int depth);
+  bool SearchTablePath(const std::string& a, const std::string& b, TTableRelationsList& out,
+                       const TStringList& transforms, TStringList& visited, int depth);
 };
+
+// Appends to target the relations of source it does not hold: a relation
+// of ownerName itself (target claims it), any other as a temporary copy
+// given ownerName and handed to onCopy; then empties source.
+void AppendRelations(TMDORelationsList& source, TMDORelationsList& target, const std::string& ownerName,
+                     const std::function<void(TMDORelation&)>& onCopy = nullptr);
+
+// Every relation of the object: both end objects loaded, and the
+// inheritance flag set when one end's parent is the other's full name.
+void MarkInheritanceRelations(TMDO& object);
 
 }  // namespace kuv::MDModel

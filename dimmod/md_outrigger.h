@@ -18,16 +18,19 @@ class TOutrigger {
  public:
   // Relations: a new owning relation list on the owner's universe.
   explicit TOutrigger(TMDO* owner);
-  // Frees the materialized object and the relations.
+  // Frees the relations; the materialized object stays with the universe.
   ~TOutrigger();
   TOutrigger(const TOutrigger&) = delete;
   TOutrigger& operator=(const TOutrigger&) = delete;
 
+  // The materialized object, materializing it through the owner on first
+  // use; it forgets the object when the object is destroyed.
+  TMDO* GetObject();
   // Some relation has "N" on its right side.
   bool HasManySide() const;
 
   TMDO* Owner;
-  TMDO* Materialized = nullptr;  // owned
+  TMDO* Materialized = nullptr;  // in the universe's object list
   bool MaterializedFlag = false;
   bool Implicit = false;
   std::string Name;

@@ -10,12 +10,20 @@
 
 namespace kuv::MDModel {
 
+class TMDO;
 class TMDUniverse;
 class TMDPerspectives;
 
 class TMDPerspective {
  public:
   explicit TMDPerspective(TMDPerspectives* owner) : Owner(owner) {}
+
+  // The lists after resolving once: each dimension name becomes the objects
+  // it brings (a fact brings its outriggers' objects and its additive
+  // measures).
+  const TStringList& GetDimensions();
+  const TStringList& GetMeasures();
+  const TStringList& GetKPIs();
 
   TStringList Dimensions;
   TStringList Measures;
@@ -24,6 +32,10 @@ class TMDPerspective {
   std::string Name;
   std::string Caption;
   bool Resolved = false;
+
+ private:
+  void Resolve();
+  void AddObject(TMDO& object, TMDO& base);
 };
 
 class TMDPerspectives : public TItemList<TMDPerspective> {

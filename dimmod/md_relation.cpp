@@ -24,9 +24,9 @@ std::string Joined(std::initializer_list<std::string_view> values) {
 }
 
 // The side character of an end between two objects.
-char SideOf(const TMDO& object, const std::string& attributeName, bool bothFacts) {
-  if (!bothFacts) return object.MDOType == mtDim ? '1' : 'N';
-  const TMDOLevel& level = object.Attributes->AttributeByName(attributeName).GetLevel();
+char SideOf(TMDO& object, const std::string& attributeName, bool bothFacts) {
+  if (!bothFacts) return object.GetMDOType() == mtDim ? '1' : 'N';
+  const TMDOLevel& level = object.GetAttributes().AttributeByName(attributeName).GetLevel();
   return &level == object.MainLevel ? '1' : 'N';
 }
 
@@ -94,9 +94,9 @@ std::string TMDORelation::GetCardinality() {
   const TMDORelationField& left = LeftEnd();
   const TMDORelationField& right = RightEnd();
   if (!Cardinality.empty() || left.ObjectKey.empty() || right.ObjectKey.empty() || !Universe) return Cardinality;
-  const TMDO& a = Universe->Objects->ByKey(left.ObjectKey);
-  const TMDO& b = Universe->Objects->ByKey(right.ObjectKey);
-  const bool facts = a.MDOType == mtFact && b.MDOType == mtFact;
+  TMDO& a = Universe->Objects->ByKey(left.ObjectKey);
+  TMDO& b = Universe->Objects->ByKey(right.ObjectKey);
+  const bool facts = a.GetMDOType() == mtFact && b.GetMDOType() == mtFact;
   Cardinality = std::string{SideOf(a, left.AttributeName, facts), '-', SideOf(b, right.AttributeName, facts)};
   return Cardinality;
 }

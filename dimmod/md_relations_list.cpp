@@ -104,6 +104,10 @@ int TTableRelationsList::AppendTableRelation(TRelation* relation) {
   return Count() - 1;
 }
 
+bool TTableRelationsList::Holds(const TRelation* relation) const {
+  return std::find(items_.begin(), items_.end(), relation) != items_.end();
+}
+
 TRelation& TTableRelationsList::TableRelationAt(int index) const { return *items_[CheckedIndex(index, Count())]; }
 
 }  // namespace kuv::MDModel

@@ -60,6 +60,7 @@ class TTableRelationsList {
   TRelation& AddNewRelation();
   int AppendTableRelation(TRelation* relation);
   TRelation& TableRelationAt(int index) const;
+  bool Holds(const TRelation* relation) const;
   int Count() const { return static_cast<int>(items_.size()); }
 
  private:

@@ -4,6 +4,7 @@
 
 #include "dimmod/md_destroy_notifier.h"
 #include "dimmod/md_functions.h"
+#include "dimmod/md_measure_list.h"
 #include "dimmod/md_model_test_util.h"
 #include "dimmod/md_relation.h"
 #include "dimmod/md_relations_list.h"

@@ -5,12 +5,15 @@
 // empty here and the server-bound universe answers them.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "dimmod/md_names.h"
 #include "platform/controls/component.h"
+
+#include "platform/core/stream.h"
 
 namespace kuv::MDModel {
 
@@ -25,6 +28,12 @@ class TMDPerspectives;
 class TMDTransformList;
 class TMDO;
 class TMDORelation;
+class TMDOMeasureList;
+class TMDKPIList;
+class TMDKPIGroupList;
+class TMDSession;
+class TMDMeasureLevelList;
+class IMDOMetaStorage;
 
 // The order of the relation index: the platform's case-insensitive text order.
 struct TRelationTextLess {
@@ -48,8 +57,66 @@ class TMDUniverse : public TComponent {
   virtual void DescribeTable(const std::string& tableName, TFieldsList& fields);
   virtual void DoProgress(int32_t value);
   virtual void Hook(int32_t a, int32_t b);
+  // Reads a universe file ("mdn": a namespace file), replacing the content,
+  // unless the name equals (case-sensitive) the one given last. A failed
+  // read leaves the universe empty and forgets the name, so that the same
+  // name reads again.
+  virtual void LoadFromFile(const std::string& fileName);
+  // Reads a further universe or namespace file into the universe.
+  void MergeFromFile(const std::string& fileName);
+  // Writes the universe (a namespace when FileName is one) as XML.
+  void SaveToStream(TStream& stream);
+  // Empties the universe as it was after construction (the function
+  // catalogue and the capabilities stay).
+  void Clear();
   // The data source the universe's tables are described in; empty here.
   virtual std::string DataSourceName() const { return {}; }
+
+  TMDO& NewObject(std::string_view fileName, std::string_view name, std::string_view fullName);
+  std::unique_ptr<TMDSession> NewSession();
+  // The full names of all objects, sorted; rebuilt after the object list changed.
+  const TStringList& GetObjectNames();
+  // The object of that full name or alias, after materializing a path it
+  // may denote; with required, raises "Objeto <name> não encontrado".
+  TMDO* FindObject(std::string_view name, bool required);
+  // Materializes the outrigger objects along a dotted path.
+  void MaterializePath(std::string_view path, bool loadAfter);
+  // Splits "full$name.attribute" (or "object.attribute") into its object
+  // key and attribute name, with the object of that key (or nullptr).
+  void SplitAttributeKey(std::string_view key, std::string& objectKey, std::string& attributeName, TMDO*& object);
+  // With required, raises "Não foi possível decodificar expressão:<path>.
+  // O objeto ou atributo não existem." when either part is missing.
+  void DecodeExpression(std::string_view path, std::string& objectName, std::string& attributeName, bool required);
+  // The first relation of the object that uses that attribute on its side.
+  bool FindRelationByAttribute(std::string_view objectName, std::string_view attributeName, std::string& otherObject,
+                               std::string& ownField);
+  // Attaches a relation to the objects its ends name and indexes its text;
+  // a temporary copy is an assertion failure.
+  void RegisterRelation(TMDORelation& relation);
+  // True when a relation of the same text (its ends split as registering
+  // splits them) is registered.
+  bool HasRelation(TMDORelation& relation);
+  // Appends the objects whose stored header says they implement className.
+  void ObjectsImplementing(std::string_view className, TStringList& list);
+
+  // The relations that join two objects (Flags: 1 direct and derived only,
+  // 2 set for the searches of a dotted name, 4 skip grouped relations);
+  // renames "alias=full name" come back as transient copies under the alias.
+  void FindRelations(const std::string& nameA, const std::string& nameB, std::string fullNameA,
+                     std::string fullNameB, TMDORelationsList& out, const TStringList* renames, uint8_t flags,
+                     const TMDMeasureLevelList* excludedLevels);
+  bool FindRelationPath(const std::string& nameA, const std::string& nameB, const std::string& fullNameA,
+                        const std::string& fullNameB, TMDORelationsList& out, uint8_t flags);
+  // Depth-first search for a chain of relations; deeper than 100 raises.
+  bool FindPath(const std::string& keyA, const std::string& keyB, TMDORelationsList& out,
+                std::set<std::string, TRelationTextLess>& visited, int depth);
+  bool FindPathAlongNamespace(const std::string& path, const std::string& root, TMDORelationsList& out);
+  bool DirectRelations(TMDO& a, TMDO& b, TMDORelationsList& out);
+  bool DirectOrOutriggerRelations(TMDO* a, TMDO* b, TMDORelationsList& out, uint8_t flags,
+                                  const TMDMeasureLevelList* excludedLevels);
+  // A relation through a dimension both objects are related to (weight -200).
+  void DeriveRelations(TMDO& a, TMDO& b, TMDORelationsList& out, bool shared,
+                       const TMDMeasureLevelList* excludedLevels);
 
   // The attribute a path names ("object.attribute", the object by full
   // name, alias or, with "$", by key); nullptr when none, or with required
@@ -77,13 +144,36 @@ class TMDUniverse : public TComponent {
   std::unique_ptr<TMDORelationsList> Relations;
   std::string CurrentFileName;
   std::string FileName;
-  std::unique_ptr<TMDOAttributeList> Measures;
+  std::unique_ptr<TMDOMeasureList> Measures;
+  std::unique_ptr<TMDKPIList> KPIs;
+  std::unique_ptr<TMDKPIGroupList> KPIGroups;
   std::unique_ptr<TMDFunctionList> Functions;
   std::unique_ptr<TMDOTablesList> Tables;  // every table schema of every object; not owned
   std::unique_ptr<TMDPerspectives> Perspectives;
   std::unique_ptr<TMDTransformList> Transforms;
+  std::shared_ptr<IMDOMetaStorage> MetaStorage;  // nullptr: the universe cannot read metadata
   // The identifying text of each registered relation, to refuse duplicates.
   std::map<std::string, TMDORelation*, TRelationTextLess> RelationIndex;
+
+ private:
+  // Splits the ends that name an attribute key into object key and
+  // attribute; answers the objects of both ends (nullptr when missing).
+  std::pair<TMDO*, TMDO*> SplitRelationEnds(TMDORelation& relation);
+  // Reads a file with the reader its extension selects.
+  void ReadFile(const std::string& fileName, uint8_t merge);
 };
+
+// The readers and writer of the namespace, object and class files, which
+// their unit installs; a file of a kind whose reader is missing fails.
+struct TMDFileReaders {
+  void (*Namespace)(const std::string& fileName, TMDUniverse& universe, uint8_t merge) = nullptr;
+  void (*NamespaceSaver)(TMDUniverse& universe, uint8_t asExtension, TStream& stream) = nullptr;
+  void (*Object)(const std::string& fileName, TMDO& object, uint8_t merge) = nullptr;
+  void (*Class)(const std::string& fileName, TMDO& object, uint8_t merge) = nullptr;
+};
+TMDFileReaders& MetadataFileReaders();
+
+// The extension of a file name without its dot is ext (ASCII case-insensitive).
+bool HasExtension(std::string_view fileName, std::string_view ext);
 
 }  // namespace kuv::MDModel

@@ -11,6 +11,7 @@
 #include "dimmod/md_qualifiers.h"
 #include "dimmod/md_tables_list.h"
 #include "dimmod/md_tables_schema.h"
+#include "dimmod/md_measure_list.h"
 #include "dimmod/md_universe.h"
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"

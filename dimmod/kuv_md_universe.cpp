@@ -1,0 +1,63 @@
+#include "dimmod/kuv_md_universe.h"
+
+#include "dimmod/md_tables_schema.h"
+#include "platform/core/exception.h"
+#include "platform/text/ansi_case.h"
+
+namespace kuv::MDModel {
+
+int TScriptResult::ColumnIndex(std::string_view name) const {
+  for (size_t i = 0; i < Columns.size(); ++i)
+    if (SameTextAscii(Columns[i], name)) return static_cast<int>(i);
+  return -1;
+}
+
+TkuvMDUniverse::TkuvMDUniverse(TScriptPassThrough passThrough, std::shared_ptr<IMDOMetaStorage> storage)
+    : pass_through_(std::move(passThrough)) {
+  MetaStorage = std::move(storage);
+}
+
+void TkuvMDUniverse::ListDatabaseObjects(TStringList& list) {
+  const TScriptResult result = pass_through_(DataSourceName(), "describe objects");
+  const int name = result.ColumnIndex("NAME");
+  if (name < 0) return;
+  for (const auto& row : result.Rows) list.push_back(row[name].ToString());
+}
+
+void TkuvMDUniverse::DescribeTable(const std::string& tableName, TFieldsList& fields) {
+  const TScriptResult result = pass_through_(DataSourceName(), "describe table " + tableName);
+  const int name = result.ColumnIndex("NAME");
+  const int type = result.ColumnIndex("TYPE");
+  const int size = result.ColumnIndex("SIZE");
+  const int caption = result.ColumnIndex("CAPTION");
+  const int description = result.ColumnIndex("DESCRIPTION");
+  const int visible = result.ColumnIndex("VISIBLE");
+  if (name < 0 || type < 0 || size < 0) throw Exception("describe table " + tableName + ": NAME, TYPE ou SIZE ausente");
+  for (const auto& row : result.Rows) {
+    TFieldsSchema& field = fields.AddFieldSchema();
+    field.Name = row[name].ToString();
+    field.DataType = static_cast<uint8_t>(row[type].ToInt());
+    field.Size = row[size].ToInt();
+    if (caption >= 0) field.Caption = row[caption].ToString();
+    if (description >= 0) field.Description = row[description].ToString();
+    if (visible >= 0) field.Visible = row[visible].ToBool();
+  }
+}
+
+void TkuvMDUniverse::LoadFromFile(const std::string& fileName) {
+  if (fileName == FileName) return;
+  TMDUniverse::LoadFromFile(fileName);
+  try {
+    pass_through_(DataSourceName(), "select min((select dual from dual)) from dual");
+  } catch (const Exception&) {
+    Capabilities->Views |= 1;  // the database rejects a scalar sub-select
+  }
+}
+
+std::string TkuvMDUniverse::DataSourceName() const {
+  std::string name = FileName.substr(FileName.find_last_of("/\\") + 1);
+  name = name.substr(0, name.rfind('.'));
+  return name.substr(0, name.find('!'));
+}
+
+}  // namespace kuv::MDModel

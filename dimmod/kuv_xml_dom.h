@@ -1,0 +1,86 @@
+#pragma once
+// The XML document model of the metadata readers and writers, over libxml2.
+// Texts cross it as Windows-1252 (the system's 8-bit strings) and are UTF-8
+// inside the parser. Element queries answer direct children only and hand
+// out node lists that the model keeps until ReleaseLists. Documents are
+// parsed without DTD loading, entity substitution or network access, and a
+// document with a DOCTYPE is refused.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct _xmlDoc;
+struct _xmlNode;
+
+namespace kuv::MDModel {
+
+// One element of a document; a null element stands for "none".
+class TXmlElement {
+ public:
+  TXmlElement() = default;
+  explicit TXmlElement(_xmlNode* node) : node_(node) {}
+  explicit operator bool() const { return node_ != nullptr; }
+  _xmlNode* Node() const { return node_; }
+
+  // The tag name (with its prefix, if any).
+  std::string Name() const;
+  // The attribute's value; empty when absent. Raises when the value holds a
+  // character Windows-1252 lacks.
+  std::string Attribute(std::string_view name) const;
+  bool HasAttribute(std::string_view name) const;
+  // Integer attributes read 0 when absent or not numeric.
+  int32_t IntAttribute(std::string_view name) const;
+  void SetAttribute(std::string_view name, std::string_view value) const;
+  // Every attribute, in document order, as (name, value).
+  std::vector<std::pair<std::string, std::string>> Attributes() const;
+  // A new child element appended at the end.
+  TXmlElement AppendElement(std::string_view name) const;
+
+ private:
+  _xmlNode* node_ = nullptr;
+};
+
+using TXmlNodeList = std::vector<TXmlElement>;
+
+class TxpObjModelEx {
+ public:
+  TxpObjModelEx();
+  ~TxpObjModelEx();
+  TxpObjModelEx(const TxpObjModelEx&) = delete;
+  TxpObjModelEx& operator=(const TxpObjModelEx&) = delete;
+
+  // Parses a document (any encoding its declaration names, UTF-8 without
+  // one), replacing the current one. Raises with the parser's message.
+  void LoadMemory(std::string_view bytes);
+  // The document as UTF-8 text under "<?xml version="1.0"?>", indented
+  // when FormattedOutput is set.
+  std::string SaveToString() const;
+  bool HasDocument() const { return doc_ != nullptr; }
+  TXmlElement DocumentElement() const;
+
+  // The element's child elements with that tag name ("*" every one,
+  // "prefix:*" every one of that namespace prefix), in document order.
+  const TXmlNodeList& ElementsByTagName(TXmlElement element, std::string_view tagName);
+  TXmlElement FirstElementByTagName(TXmlElement element, std::string_view tagName);
+  // The child elements of the first such child; the shared empty list when
+  // there is none. Comments and text between elements are not listed.
+  const TXmlNodeList& ChildNodesOf(TXmlElement element, std::string_view tagName);
+  // Frees every list handed out; lists returned before must not be used after.
+  void ReleaseLists();
+
+  bool FormattedOutput = false;
+
+ private:
+  const TXmlNodeList& Keep(TXmlNodeList list);
+
+  _xmlDoc* doc_ = nullptr;
+  std::vector<std::unique_ptr<TXmlNodeList>> lists_;
+  std::unique_ptr<TXmlNodeList> empty_;
+};
+
+// UTF-8 to Windows-1252, raising on a character Windows-1252 lacks.
+std::string XmlTextToCp1252(std::string_view utf8);
+
+}  // namespace kuv::MDModel
