@@ -10,7 +10,6 @@
 namespace kuv {
 namespace {
 
-TSystemState gState;
 std::once_flag gStarted;
 TLibShutdownProc gPreviousShutdown = nullptr;
 
@@ -84,18 +83,23 @@ const std::vector<TSystemMethod>& SystemMethodTable() {
   return table;
 }
 
-TSystemState& SystemState() { return gState; }
+// Made on first use: the library's start runs from another unit's initialization.
+TSystemState& SystemState() {
+  static TSystemState state;
+  return state;
+}
 
 void SystemLibStart() {
   std::call_once(gStarted, [] {
-    gState.AccessLogLock = std::make_unique<std::mutex>();
-    gState.IpAddressList = std::make_unique<std::vector<std::string>>();
-    gState.AddressListLock = std::make_unique<std::mutex>();
-    gState.MacAddressList = std::make_unique<std::vector<std::string>>();
-    gState.FileReadCache = NewFileCache(&MakeCacheItem<TReadFileCacheItem>);
-    gState.FileWriteCache = NewFileCache(&MakeCacheItem<TWriteFileCacheItem>);
-    gState.ClassIdLock = std::make_unique<std::mutex>();
-    gState.ClassIdCache = std::make_unique<THashList>(kClassIdCacheBuckets);
+    auto& s = SystemState();
+    s.AccessLogLock = std::make_unique<std::mutex>();
+    s.IpAddressList = std::make_unique<std::vector<std::string>>();
+    s.AddressListLock = std::make_unique<std::mutex>();
+    s.MacAddressList = std::make_unique<std::vector<std::string>>();
+    s.FileReadCache = NewFileCache(&MakeCacheItem<TReadFileCacheItem>);
+    s.FileWriteCache = NewFileCache(&MakeCacheItem<TWriteFileCacheItem>);
+    s.ClassIdLock = std::make_unique<std::mutex>();
+    s.ClassIdCache = std::make_unique<THashList>(kClassIdCacheBuckets);
     for (const TSystemMethod& method : SystemMethodTable())
       if (method.Routine) KuvRegisterMethod(method.Name, method.Routine);
     SetFilterDeleted(false);
@@ -104,14 +108,15 @@ void SystemLibStart() {
 }
 
 void SystemLibShutdown() {
-  Free(gState.FileReadCache);
-  Free(gState.FileWriteCache);
-  Free(gState.AccessLogLock);
-  Free(gState.IpAddressList);
-  Free(gState.MacAddressList);
-  Free(gState.AddressListLock);
-  Free(gState.ClassIdCache);
-  Free(gState.ClassIdLock);
+  TSystemState& s = SystemState();
+  Free(s.FileReadCache);
+  Free(s.FileWriteCache);
+  Free(s.AccessLogLock);
+  Free(s.IpAddressList);
+  Free(s.MacAddressList);
+  Free(s.AddressListLock);
+  Free(s.ClassIdCache);
+  Free(s.ClassIdLock);
   if (gPreviousShutdown) gPreviousShutdown();
 }
 

@@ -1,20 +1,25 @@
 #include "server/system/server_units.h"
 
+#include <cmath>
 #include <ctime>
 
 #include "platform/text/ansi_case.h"
 #include "server/common/entry/lib_entry.h"
+#include "server/system/server_time.h"
 
 namespace kuv {
 namespace {
 
-TServerUnits gUnits;
 std::once_flag gStarted;
 TLibShutdownProc gPreviousShutdown = nullptr;
 
 }  // namespace
 
-TServerUnits& ServerUnits() { return gUnits; }
+// Made on first use: the library's start runs from another unit's initialization.
+TServerUnits& ServerUnits() {
+  static TServerUnits state;
+  return state;
+}
 
 std::array<uint8_t, 256> MakeUpperCaseTable() {
   std::array<uint8_t, 256> table{};
@@ -23,32 +28,31 @@ std::array<uint8_t, 256> MakeUpperCaseTable() {
 }
 
 int32_t CurrentTimeZoneBias() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return static_cast<int32_t>(-local.tm_gmtoff / 60);
+  return static_cast<int32_t>(std::lround(-LocalUtcOffsetHours(std::time(nullptr)) * 60));
 }
 
 void StartServerUnits(const std::string& programFolder) {
   std::call_once(gStarted, [&] {
-    gUnits.Settings = ReadServerSettings(programFolder);
-    gUnits.WriteFileCache = std::make_unique<TWriteFileCache>();
-    gUnits.Lock = std::make_unique<TMultiReadExclusiveWriteSynchronizerFix>();
-    gUnits.UpperCaseTable = MakeUpperCaseTable();
-    gUnits.TimeZoneBiasLock = std::make_unique<std::mutex>();
-    gUnits.TimeZoneBias = CurrentTimeZoneBias();
+    auto& u = ServerUnits();
+    u.Settings = ReadServerSettings(programFolder);
+    u.WriteFileCache = std::make_unique<TWriteFileCache>();
+    u.Lock = std::make_unique<TMultiReadExclusiveWriteSynchronizerFix>();
+    u.UpperCaseTable = MakeUpperCaseTable();
+    u.TimeZoneBiasLock = std::make_unique<std::mutex>();
+    u.TimeZoneBias = CurrentTimeZoneBias();
     gPreviousShutdown = SetLibShutdownProc(&StopServerUnits);
   });
 }
 
 void StopServerUnits() {
-  gUnits.TimeZoneBiasLock.reset();
-  if (gUnits.WriteFileCache) {  // made together with the lock
-    gUnits.Lock->BeginWrite();
-    gUnits.WriteFileCache.reset();
-    gUnits.Lock->EndWrite();
+  TServerUnits& u = ServerUnits();
+  u.TimeZoneBiasLock.reset();
+  if (u.WriteFileCache) {  // made together with the lock
+    u.Lock->BeginWrite();
+    u.WriteFileCache.reset();
+    u.Lock->EndWrite();
   }
-  gUnits.Lock.reset();
+  u.Lock.reset();
   if (gPreviousShutdown) gPreviousShutdown();
 }
 

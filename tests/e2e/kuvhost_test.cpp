@@ -257,3 +257,52 @@ TEST_F(KuvHost, StartRemovesTheProcessBlocksOfKilledHosts) {
   Host("call nada.aqui");
   EXPECT_NE(stat(object.c_str(), &st), 0);
 }
+
+// --- the system library ------------------------------------------------------
+
+namespace {
+std::string SystemLib() { return std::string("--lib ") + KUVSYSTEM_PATH + " "; }
+}  // namespace
+
+TEST_F(KuvHost, SystemLibraryIsReachedByItsNameInAnyCase) {
+  for (const char* method : {"KUVSYSTEM.SYSTEM.NOW", "kuvsystem.system.now", "System.Now"}) {
+    HostRun r = Host(SystemLib() + "call " + method + " DIFF_UTC=0");
+    ASSERT_EQ(r.code, 0) << method << r.err;
+    EXPECT_NE(r.out.find("NOW"), std::string::npos) << r.out;
+  }
+  HostRun bad = Host(SystemLib() + "call kuvsystem.nada.x");
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("não encontrada (2)"), std::string::npos) << bad.err;
+  std::string log = Trace("brokerMETHOD_NOT_FOUND_" + FormatDateTime("yymmdd_hh", Now()) + ".txt");
+  EXPECT_NE(log.find("DIRECT.PassThrough\r\n"), std::string::npos) << log;
+  HostRun text = Host(SystemLib() + "call kuvsystem.system.now DIFF_UTC=abc");
+  EXPECT_EQ(text.code, 1);
+}
+
+TEST_F(KuvHost, PassThroughAnswersTheScriptsRowsToTheAdminGroup) {
+  std::string call = SystemLib() + "--group ADMIN call kuvsystem.direct.passthrough DATASOURCE=QUILLOMAR SCRIPT=";
+  HostRun three = Host(call + "\"select CLIENTE, NOME from CLIENTE where CLIENTE <= 3\"");
+  ASSERT_EQ(three.code, 0) << three.err;
+  EXPECT_EQ(three.out.rfind("CLIENTE | NOME", 0), 0u) << three.out;
+  EXPECT_NE(three.out.find("(3 rows)"), std::string::npos) << three.out;
+  HostRun none = Host(call + "\"select CLIENTE from CLIENTE where CLIENTE < 0\"");
+  ASSERT_EQ(none.code, 0) << none.err;
+  EXPECT_NE(none.out.find("(0 rows)"), std::string::npos) << none.out;
+  HostRun unknown = Host(SystemLib() + "--group ADMIN call kuvsystem.direct.passthrough DATASOURCE=NADA SCRIPT=x");
+  EXPECT_EQ(unknown.err, "Fonte de dados não configurada: NADA\n");
+}
+
+TEST_F(KuvHost, PassThroughRefusesRawScriptsToOtherGroupsAtTheTopLevelOnly) {
+  std::string call = SystemLib() + "--group USUARIOS call kuvsystem.direct.passthrough DATASOURCE=QUILLOMAR SCRIPT=";
+  HostRun refused = Host(call + "\"select CLIENTE from CLIENTE\"");
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.err, "Acesso negado: DIRECT.PassThrough exige o grupo ADMIN\n");
+  HostRun describe = Host(call + "\"describe table CLIENTE\"");
+  EXPECT_EQ(describe.code, 0) << describe.err;
+  // Library code calling it inside a request runs as it comes.
+  HostRun nested = Host(SystemLib() + "--lib " + TESTLIB_PATH +
+                        " --group USUARIOS call test.passthrough DATASOURCE=QUILLOMAR "
+                        "SCRIPT=\"select CLIENTE from CLIENTE where CLIENTE <= 3\"");
+  ASSERT_EQ(nested.code, 0) << nested.err;
+  EXPECT_NE(nested.out.find("\n3 "), std::string::npos) << nested.out;
+}
