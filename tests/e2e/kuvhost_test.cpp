@@ -306,3 +306,23 @@ TEST_F(KuvHost, PassThroughRefusesRawScriptsToOtherGroupsAtTheTopLevelOnly) {
   ASSERT_EQ(nested.code, 0) << nested.err;
   EXPECT_NE(nested.out.find("\n3 "), std::string::npos) << nested.out;
 }
+
+TEST_F(KuvHost, StreamsGoInFromFilesAndFieldsOutToFiles) {
+  std::string bytes("PK\x03\x04\0\xff bytes", 12);
+  WriteFileAtomic(folder_ + "/in.bin", bytes);
+  HostRun echo = Test("call test.echo --stream ARQUIVO=" + folder_ + "/in.bin --save ARQUIVO=" + folder_ + "/out.bin");
+  ASSERT_EQ(echo.code, 0) << echo.err;
+  EXPECT_EQ(ReadFileBytes(folder_ + "/out.bin"), bytes);
+  HostRun text = Test("call test.echo NOME=Açaí --save NOME=" + folder_ + "/nome.txt");
+  ASSERT_EQ(text.code, 0) << text.err;
+  EXPECT_EQ(ReadFileBytes(folder_ + "/nome.txt"), std::string("A\xe7") + "a\xed");  // Windows-1252
+  HostRun missing = Test("call test.echo A=1 --save NADA=" + folder_ + "/x");
+  EXPECT_EQ(missing.err, "kuvhost: --save: the result has no field NADA\n");
+  HostRun context = Test("--context 'ctx: 42' call test.context");
+  ASSERT_EQ(context.code, 0) << context.err;
+  EXPECT_NE(context.out.find("ctx: 42"), std::string::npos) << context.out;
+  HostRun script = Host("script QUILLOMAR \"select CLIENTE from CLIENTE where CLIENTE <= 2\" --out " + folder_ + "/s.rs");
+  ASSERT_EQ(script.code, 0) << script.err;
+  EXPECT_EQ(script.out, "");
+  EXPECT_FALSE(ReadFileBytes(folder_ + "/s.rs").empty());
+}

@@ -118,6 +118,9 @@ void CallOther(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   out->SetValue("DOBRO", row.at(0));
 }
 
+// The call's context text.
+void Context(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) { out->SetValue("CONTEXT", in->ContextText()); }
+
 // Runs SCRIPT on DATASOURCE through the system library's pass-through, in
 // process as library code calls it; answers the number of rows it gave.
 void PassThroughRows(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
@@ -171,6 +174,7 @@ const bool kRegistered = [] {
   KuvRegisterMethod("test.newrowset", NewRowset);
   KuvRegisterMethod("test.mainthread", MainThreadCall);
   KuvRegisterMethod("test.passthrough", PassThroughRows);
+  KuvRegisterMethod("test.context", Context);
   gPreviousShutdown = SetLibShutdownProc(Shutdown);
   return true;
 }();
