@@ -14,6 +14,11 @@ THostValues& THostOutput::CurrentRow() {
   return rows_.back();
 }
 
+void THostOutput::SetResult(IkuvData* rows) {
+  IntfPtr<IkuvCommand> command = rows ? Supports<IkuvCommand>(rows) : IntfPtr<IkuvCommand>();
+  result_ = command ? command->Result() : IntfPtr<IkuvData>(rows);
+}
+
 void THostOutput::SetValueByIndex(int32_t index, const Variant& value) {
   auto& row = CurrentRow();
   if (index < 0 || index >= static_cast<int32_t>(row.size()))
