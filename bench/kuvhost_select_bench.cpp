@@ -1,5 +1,6 @@
 // A 100,000-row select end to end: kuvhost calling a pass-through business
-// transaction into a recordset (written as a recordset stream file), beside
+// transaction, or the system library's "DIRECT.PassThrough" with the select
+// as its script, into a recordset (written as a recordset stream file), beside
 // Firebird's own isql-fb running the same select on the same database. Both
 // are whole processes started the same way, one after the other (an embedded
 // database is one process's at a time).
@@ -55,6 +56,16 @@ void BM_KuvhostCallIntoRecordset(benchmark::State& state) {
   Report(state);
 }
 BENCHMARK(BM_KuvhostCallIntoRecordset)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_KuvsystemPassThroughIntoRecordset(benchmark::State& state) {
+  Fixture& f = TheFixture();
+  std::string command = f.HostCommand(std::string("--lib ") + KUVSYSTEM_PATH +
+                                      " --group ADMIN call kuvsystem.direct.passthrough DATASOURCE=QUILLOMAR "
+                                      "SCRIPT=\"" + kSelect + "\" --out " + f.folder + "/passthrough.rs");
+  for (auto _ : state) Fixture::Run(command);
+  Report(state);
+}
+BENCHMARK(BM_KuvsystemPassThroughIntoRecordset)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_IsqlFbSelect(benchmark::State& state) {
   Fixture& f = TheFixture();

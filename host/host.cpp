@@ -9,6 +9,7 @@
 #include "host/host_transactions.h"
 #include "host/script/script_interpreter.h"
 #include "platform/os/threads.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "server/common/entry/lib_entry.h"
 #include "server/common/process/process_info.h"
@@ -64,8 +65,10 @@ THostRequest& THost::OuterRequest() {
   return *tRequest;
 }
 
-IntfPtr<THostOutput> THost::Call(const std::string& method, const THostValues& params, const std::string& dataSource) {
+IntfPtr<THostOutput> THost::Call(const std::string& method, const THostValues& params, const std::string& dataSource,
+                                 const std::string& context) {
   THostRequest request(*this, method, params, options_.User, dataSource);
+  request.SetContextText(context);
   return Run(request);
 }
 
@@ -102,17 +105,38 @@ IntfPtr<THostOutput> THost::RunTransaction(THostRequest& request, const std::str
   return output;
 }
 
+const TMethodLibrary* THost::RoutedLibrary(const std::string& method, std::string& rest) const {
+  size_t dot = method.find('.');
+  if (dot == std::string::npos || method.find('.', dot + 1) == std::string::npos) return nullptr;
+  for (const auto& lib : libraries_)
+    if (AnsiSameText(lib->Name(), std::string_view(method).substr(0, dot))) {
+      rest = method.substr(dot + 1);
+      return lib.get();
+    }
+  return nullptr;
+}
+
+IntfPtr<THostOutput> THost::CallLibrary(const TMethodLibrary& lib, THostRequest& request, const std::string& method,
+                                        std::string& error) {
+  std::vector<char> buffer(kMaxErrorText + 1);
+  IntfPtr<THostInput> input(new THostInput(request, options_.Group));
+  IntfPtr<THostOutput> output(new THostOutput);
+  IntfPtr<THostDataPool> context(new THostDataPool(request));
+  if (lib.Call(method.c_str(), input.get(), output.get(), context.get(), buffer.data()) == 0) return output;
+  error = buffer.data();
+  return {};
+}
+
 IntfPtr<THostOutput> THost::RunLibraryMethod(THostRequest& request) {
   if (libraries_.empty()) throw Exception(MethodNotFoundText(request.Method(), 2));
-  std::vector<char> error(kMaxErrorText + 1);
+  std::string error, rest;
+  if (const TMethodLibrary* lib = RoutedLibrary(request.Method(), rest)) {
+    if (auto output = CallLibrary(*lib, request, rest, error)) return output;
+    throw Exception(error);
+  }
   for (const auto& lib : libraries_) {
-    IntfPtr<THostInput> input(new THostInput(request, options_.Group));
-    IntfPtr<THostOutput> output(new THostOutput);
-    IntfPtr<THostDataPool> context(new THostDataPool(request));
-    if (lib->Call(request.Method().c_str(), input.get(), output.get(), context.get(), error.data()) == 0)
-      return output;
-    std::string text = error.data();
-    if (!IsNotFoundHere(text, request.Method()) || lib == libraries_.back()) throw Exception(text);
+    if (auto output = CallLibrary(*lib, request, request.Method(), error)) return output;
+    if (!IsNotFoundHere(error, request.Method()) || lib == libraries_.back()) throw Exception(error);
   }
   throw Exception(MethodNotFoundText(request.Method(), 2));  // not reached: the last library answers above
 }

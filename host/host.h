@@ -37,7 +37,8 @@ class THost : public IScriptCallHandler {
 
   // Runs a business transaction or a library method as a new request on
   // the calling thread; raises its error text.
-  IntfPtr<THostOutput> Call(const std::string& method, const THostValues& params, const std::string& dataSource = {});
+  IntfPtr<THostOutput> Call(const std::string& method, const THostValues& params, const std::string& dataSource = {},
+                            const std::string& context = {});
   // Runs a script on a data source as a new request on the calling thread,
   // as Call runs a method: a task of the host, with its user and its
   // cancellation, so that the script's "#call"s run inside it.
@@ -65,7 +66,14 @@ class THost : public IScriptCallHandler {
   // own unless it is nested, and its server context.
   IntfPtr<THostOutput> InRequest(THostRequest& request, const std::function<IntfPtr<THostOutput>()>& body);
   IntfPtr<THostOutput> RunTransaction(THostRequest& request, const std::string& script);
+  // A library method: "kuvsystem.system.now" goes to the library named
+  // kuvsystem as "system.now" when two or more parts remain; other names go
+  // to the libraries in the order they were loaded.
   IntfPtr<THostOutput> RunLibraryMethod(THostRequest& request);
+  const TMethodLibrary* RoutedLibrary(const std::string& method, std::string& rest) const;
+  // The call's output, or nil with the library's error text.
+  IntfPtr<THostOutput> CallLibrary(const TMethodLibrary& lib, THostRequest& request, const std::string& method,
+                                   std::string& error);
   THostRequest& OuterRequest();  // raises outside a request
 
   THostOptions options_;

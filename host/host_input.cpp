@@ -1,6 +1,7 @@
 #include "host/host_input.h"
 
 #include "host/host_services.h"
+#include "host/stream_values.h"
 #include "platform/os/program_path.h"
 #include "platform/text/ansi_case.h"
 
@@ -37,10 +38,8 @@ IntfPtr<IkuvData> THostInput::Rowset(const std::string& name) {
   return rows;
 }
 
-std::string THostInput::Text(const std::string& name) {
-  Variant v = Value(name);
-  return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
-}
+// A long text arrives as a stream value.
+std::string THostInput::Text(const std::string& name) { return ValueText(Value(name)); }
 
 IntfPtr<IkuvHostServices> THostInput::HostServices() {
   return IntfPtr<IkuvHostServices>(new THostServices(request_.Host(), request_.User(), group_));
@@ -48,7 +47,9 @@ IntfPtr<IkuvHostServices> THostInput::HostServices() {
 
 std::string THostInput::ServerFolder() { return ProgramFolder(); }
 
-// The first host answers every call as one that wants its result rowset.
-std::string THostInput::Property(const std::string& tag) { return tag == "KUVRESULT/REQUESTED/1.0" ? "1" : ""; }
+std::string THostInput::Property(const std::string& tag) {
+  if (AnsiSameText(tag, kNestedRequestTag)) return request_.Nested() ? "1" : "";
+  return request_.Tags().GetTag(tag);
+}
 
 }  // namespace kuv

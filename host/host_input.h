@@ -26,6 +26,8 @@ class THostInput : public TInterfacedObject, public IkuvInput, public IkuvReques
   bool StillRunning() override { return !request_.Cancel().Cancelled(); }
   void SetTaskText(const std::string& text) override { task_text_ = text; }
   std::string ServerFolder() override;
+  std::string ContextText() override { return request_.ContextText(); }
+  // The tags the caller sent, plus kNestedRequestTag.
   std::string Property(const std::string& tag) override;
 
   const std::string& TaskText() const { return task_text_; }

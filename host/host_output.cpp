@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/script/script_rows.h"
+#include "host/stream_values.h"
 #include "server/common/defs/field_type.h"
 #include "platform/text/ansi_case.h"
 
@@ -11,6 +12,11 @@ namespace kuv {
 THostValues& THostOutput::CurrentRow() {
   if (rows_.empty()) rows_.emplace_back();
   return rows_.back();
+}
+
+void THostOutput::SetResult(IkuvData* rows) {
+  IntfPtr<IkuvCommand> command = rows ? Supports<IkuvCommand>(rows) : IntfPtr<IkuvCommand>();
+  result_ = command ? command->Result() : IntfPtr<IkuvData>(rows);
 }
 
 void THostOutput::SetValueByIndex(int32_t index, const Variant& value) {
@@ -46,16 +52,6 @@ int32_t FieldTypeOf(const Variant& v) {
     case varLongWord: case varInt64: case varSingle: case varDouble: case varCurrency: return kuvftFloat;
     default: return kuvftString;
   }
-}
-
-// A blob field takes the stream's bytes.
-Variant StoredValue(const Variant& v) {
-  auto stream = v.IsInterface() ? v.Query<IStream>() : nullptr;
-  if (!stream) return v;
-  std::string bytes(static_cast<size_t>(stream->GetSize()), '\0');
-  stream->Seek(0, SeekOrigin::Begin);
-  bytes.resize(static_cast<size_t>(stream->Read(bytes.data(), static_cast<int64_t>(bytes.size()))));
-  return Variant(std::move(bytes));
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ class THostOutput : public TInterfacedObject, public IkuvOutput {
  public:
   KUV_INTERFACED(THostOutput, IkuvOutput)
 
-  void SetResult(IkuvData* rows) override { result_ = rows; }
+  // A command hands over its last run's rows themselves, so that they are
+  // not copied row by row through the command.
+  void SetResult(IkuvData* rows) override;
   void SetValueByIndex(int32_t index, const Variant& value) override;
   void SetValue(const std::string& name, const Variant& value) override;
   void NewRow() override { rows_.emplace_back(); }

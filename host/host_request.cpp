@@ -22,7 +22,9 @@ THostRequest::THostRequest(THostRequest& outer, std::string method, THostValues 
       data_source_(outer.data_source_),
       cancel_(outer.cancel_),
       task_(outer.task_),
-      session_(outer.session_) {}
+      session_(outer.session_),
+      nested_(true),
+      context_text_(outer.context_text_) {}
 
 TScriptEnvironment THostRequest::Environment() {
   TScriptEnvironment env;

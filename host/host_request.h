@@ -10,6 +10,7 @@
 #include "host/host_calls.h"
 #include "host/script/cancel_token.h"
 #include "host/script/script_environment.h"
+#include "server/common/streams/tag_bag.h"
 
 namespace kuv {
 
@@ -35,6 +36,15 @@ class THostRequest : public IScriptInput {
   int32_t Session() const { return session_; }
   void SetSession(int32_t session) { session_ = session; }
   void SetTask(int32_t task) { task_ = task; }
+  // The caller's context (a package call's context bytes, the command line's
+  // --context); a nested request keeps its outer one's.
+  const std::string& ContextText() const { return context_text_; }
+  void SetContextText(std::string text) { context_text_ = std::move(text); }
+  // Made inside another request.
+  bool Nested() const { return nested_; }
+  // The tags the caller sent with the request (a client recordset's tag bag).
+  const TkuvTagBag& Tags() const { return tags_; }
+  void SetTags(const TkuvTagBag& tags) { tags_.Assign(tags); }
 
   // A fresh environment for one script run of this request.
   TScriptEnvironment Environment();
@@ -51,6 +61,9 @@ class THostRequest : public IScriptInput {
   TCancelToken* cancel_;
   int32_t task_ = 0;
   int32_t session_ = 1;
+  bool nested_ = false;
+  TkuvTagBag tags_;
+  std::string context_text_;
 };
 
 }  // namespace kuv

@@ -148,6 +148,7 @@ class THostServer::TMethodCall : public IkuvPackageCall {
     THostRequest request(server_.host_, method_, ValuesOfParams(*params_), user_,
                          params_->Tags().GetTag(kDefaultDataSourceTag));
     request.SetSession(entry_.Session);
+    request.SetTags(params_->Tags());
     IntfPtr<THostOutput> output = server_.host_.Run(request);
     if (IntfPtr<IkuvData> rows = output->ResultRows()) rows_ = RowsOfData(rows.get());
   }

@@ -1,14 +1,17 @@
 // kuvhost: the host of our own. Loads method libraries and runs their methods
 // and the business transactions of its interface libraries.
 //
-//   kuvhost [options] call METHOD [name=value ...] [--rowset NAME=FILE] [--out FILE]
-//   kuvhost [options] script DATASOURCE TEXT
+//   kuvhost [options] call METHOD [name=value ...] [--rowset NAME=FILE] [--stream NAME=FILE]
+//                              [--out FILE] [--save FIELD=FILE]
+//   kuvhost [options] script DATASOURCE TEXT [--out FILE] [--save FIELD=FILE]
 //   kuvhost [options] serve
-//   options: [--lib PATH]... [--user NAME] [--group NAME] [--log-level N] [--log-mode N]
+//   options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]
 //
 // Values are typed by their look (see argument_values.h); --rowset passes a
-// recordset stream file as a rowset parameter; --out writes the result rows
-// as a recordset stream instead of printing them. Each request runs on a
+// recordset stream file as a rowset parameter, --stream a file's bytes as a
+// stream value; --out writes the result rows as a recordset stream instead
+// of printing them; --save writes the first row's stream, blob or text field
+// into a file; --context is the call's context text. Each request runs on a
 // worker thread, as the application server runs requests, while the main
 // thread runs the calls the libraries hand to it (host_main_loop.h); a
 // failure prints its error text and exits with 1. serve answers the package protocol (see
@@ -24,21 +27,24 @@
 #include "host/host_main_loop.h"
 #include "host/host_server.h"
 #include "host/result_printer.h"
+#include "host/stream_values.h"
 #include "host/script/script_environment.h"
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
 #include "platform/os/files.h"
 #include "platform/text/cp1252.h"
+#include "server/common/objects/stream_istream_adapter.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
 
 namespace {
 
 [[noreturn]] void Usage() {
-  std::cerr << "usage: kuvhost [options] call METHOD [name=value ...] [--rowset NAME=FILE] [--out FILE]\n"
-               "       kuvhost [options] script DATASOURCE TEXT\n"
+  std::cerr << "usage: kuvhost [options] call METHOD [name=value ...] [--rowset NAME=FILE] [--stream NAME=FILE]\n"
+               "                            [--out FILE] [--save FIELD=FILE]\n"
+               "       kuvhost [options] script DATASOURCE TEXT [--out FILE] [--save FIELD=FILE]\n"
                "       kuvhost [options] serve\n"
-               "options: [--lib PATH]... [--user NAME] [--group NAME] [--log-level N] [--log-mode N]\n";
+               "options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]\n";
   std::exit(2);
 }
 
@@ -46,7 +52,8 @@ struct CommandLine {
   kuv::THostOptions options;
   std::vector<std::string> libraries;
   std::string command;  // "call", "script" or "serve"
-  std::string method, dataSource, script, outFile;
+  std::string method, dataSource, script, outFile, context;
+  std::string saveField, saveFile;
   kuv::THostValues params;
 };
 
@@ -56,6 +63,12 @@ kuv::Variant RowsetFromFile(const std::string& path) {
   kuv::TMemoryStream bytes(kuv::ReadFileBytes(path));
   recordset->LoadFromStream(bytes, true, kuv::TkuvRecordset::TStreamOrigin::Outside);
   return kuv::Variant(kuv::IntfPtr<kuv::IkuvData>(new kuv::TkuvRecordsetData(std::move(recordset))));
+}
+
+// A file's bytes as a stream value.
+kuv::Variant StreamFromFile(const std::string& path) {
+  return kuv::Variant(kuv::IntfPtr<kuv::IInterface>(
+      kuv::StreamToIStream(std::make_unique<kuv::TMemoryStream>(kuv::ReadFileBytes(path)))));
 }
 
 // The number an option gives, or an error that names the option and the text.
@@ -81,6 +94,7 @@ CommandLine Parse(int argc, char** argv) {
     if (a == "--lib") cl.libraries.push_back(next());
     else if (a == "--user") cl.options.User = kuv::Utf8ToCp1252(next());
     else if (a == "--group") cl.options.Group = kuv::Utf8ToCp1252(next());
+    else if (a == "--context") cl.context = kuv::Utf8ToCp1252(next());
     else if (a == "--log-level") cl.options.Log.LogLevel = NumberOption(a, next());
     else if (a == "--log-mode") cl.options.Log.LogMode = NumberOption(a, next());
     else if (a == "call" || a == "script" || a == "serve") break;
@@ -92,18 +106,27 @@ CommandLine Parse(int argc, char** argv) {
     if (i + 1 != argc) Usage();
     return cl;
   }
-  if (cl.command == "script") {
-    if (i + 3 != argc) Usage();
-    cl.dataSource = kuv::Utf8ToCp1252(argv[i + 1]);
-    cl.script = kuv::Utf8ToCp1252(argv[i + 2]);
-    return cl;
+  bool script = cl.command == "script";
+  if (i + (script ? 2 : 1) >= argc) Usage();
+  if (script) {
+    cl.dataSource = kuv::Utf8ToCp1252(argv[++i]);
+    cl.script = kuv::Utf8ToCp1252(argv[++i]);
+  } else {
+    cl.method = kuv::Utf8ToCp1252(argv[++i]);
   }
-  if (i + 1 >= argc) Usage();
-  cl.method = kuv::Utf8ToCp1252(argv[++i]);
   for (++i; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--out") {
       cl.outFile = next();
+    } else if (a == "--save") {
+      auto [field, file] = kuv::ParseArgument(next());
+      cl.saveField = field;
+      cl.saveFile = file.ToString();
+    } else if (script) {
+      Usage();
+    } else if (a == "--stream") {
+      auto [name, file] = kuv::ParseArgument(next());
+      cl.params.emplace_back(name, StreamFromFile(file.ToString()));
     } else if (a == "--rowset") {
       auto [name, file] = kuv::ParseArgument(next());
       cl.params.emplace_back(name, RowsetFromFile(file.ToString()));
@@ -131,11 +154,23 @@ void Serve(kuv::THost& host) {
   sigwait(&kStopSignals, &signal);
 }
 
+// The bytes of a field of the first result row: a stream's (blob or long
+// text) or the value's text.
+std::string FirstRowField(const kuv::THostOutput& output, const std::string& field) {
+  kuv::IntfPtr<kuv::IkuvData> rows = output.ResultRows();
+  if (rows) rows->First();
+  if (!rows || rows->Eof()) throw kuv::Exception("kuvhost: --save: the result has no row");
+  if (rows->FieldIndex(field) < 0) throw kuv::Exception("kuvhost: --save: the result has no field " + field);
+  return kuv::ValueText(rows->Value(field));
+}
+
 // Runs the command line's request and prints or writes its result.
 void Execute(kuv::THost& host, const CommandLine& cl) {
   if (cl.command == "serve") return Serve(host);
-  kuv::IntfPtr<kuv::THostOutput> output =
-      cl.command == "script" ? host.CallScript(cl.dataSource, cl.script) : host.Call(cl.method, cl.params);
+  kuv::IntfPtr<kuv::THostOutput> output = cl.command == "script"
+                                              ? host.CallScript(cl.dataSource, cl.script)
+                                              : host.Call(cl.method, cl.params, {}, cl.context);
+  if (!cl.saveField.empty()) kuv::WriteFileAtomic(cl.saveFile, FirstRowField(*output, cl.saveField));
   if (cl.outFile.empty()) {
     kuv::PrintOutput(*output, std::cout);
     return;

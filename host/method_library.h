@@ -20,9 +20,11 @@ class TMethodLibrary {
     return entry_(name, input, output, context, errorBuf);
   }
   const std::string& Path() const { return path_; }
+  // The file name without "lib" in front and ".so" behind: "kuvsystem".
+  const std::string& Name() const { return name_; }
 
  private:
-  std::string path_;
+  std::string path_, name_;
   std::unique_ptr<TDynLib> lib_;
   TKuvLibEntryProc entry_ = nullptr;
   TKuvLibShutdownProc shutdown_ = nullptr;

@@ -40,6 +40,7 @@ TRecordsetCallResult CallWithRecordsets(THostRequest& outer, const std::string& 
       recordset.LoadFromStream(*in, true);
     }
     THostRequest request(outer, method, ValuesOfParams(recordset));
+    request.SetTags(recordset.Tags());
     std::string ds = recordset.Tags().GetTag(kDefaultDataSourceTag);
     if (!ds.empty()) request.SetDataSource(ds);
     return RunForRecordsets(request);

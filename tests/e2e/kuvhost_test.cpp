@@ -257,3 +257,72 @@ TEST_F(KuvHost, StartRemovesTheProcessBlocksOfKilledHosts) {
   Host("call nada.aqui");
   EXPECT_NE(stat(object.c_str(), &st), 0);
 }
+
+// --- the system library ------------------------------------------------------
+
+namespace {
+std::string SystemLib() { return std::string("--lib ") + KUVSYSTEM_PATH + " "; }
+}  // namespace
+
+TEST_F(KuvHost, SystemLibraryIsReachedByItsNameInAnyCase) {
+  for (const char* method : {"KUVSYSTEM.SYSTEM.NOW", "kuvsystem.system.now", "System.Now"}) {
+    HostRun r = Host(SystemLib() + "call " + method + " DIFF_UTC=0");
+    ASSERT_EQ(r.code, 0) << method << r.err;
+    EXPECT_NE(r.out.find("NOW"), std::string::npos) << r.out;
+  }
+  HostRun bad = Host(SystemLib() + "call kuvsystem.nada.x");
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("não encontrada (2)"), std::string::npos) << bad.err;
+  std::string log = Trace("brokerMETHOD_NOT_FOUND_" + FormatDateTime("yymmdd_hh", Now()) + ".txt");
+  EXPECT_NE(log.find("DIRECT.PassThrough\r\n"), std::string::npos) << log;
+  HostRun text = Host(SystemLib() + "call kuvsystem.system.now DIFF_UTC=abc");
+  EXPECT_EQ(text.code, 1);
+}
+
+TEST_F(KuvHost, PassThroughAnswersTheScriptsRowsToTheAdminGroup) {
+  std::string call = SystemLib() + "--group ADMIN call kuvsystem.direct.passthrough DATASOURCE=QUILLOMAR SCRIPT=";
+  HostRun three = Host(call + "\"select CLIENTE, NOME from CLIENTE where CLIENTE <= 3\"");
+  ASSERT_EQ(three.code, 0) << three.err;
+  EXPECT_EQ(three.out.rfind("CLIENTE | NOME", 0), 0u) << three.out;
+  EXPECT_NE(three.out.find("(3 rows)"), std::string::npos) << three.out;
+  HostRun none = Host(call + "\"select CLIENTE from CLIENTE where CLIENTE < 0\"");
+  ASSERT_EQ(none.code, 0) << none.err;
+  EXPECT_NE(none.out.find("(0 rows)"), std::string::npos) << none.out;
+  HostRun unknown = Host(SystemLib() + "--group ADMIN call kuvsystem.direct.passthrough DATASOURCE=NADA SCRIPT=x");
+  EXPECT_EQ(unknown.err, "Fonte de dados não configurada: NADA\n");
+}
+
+TEST_F(KuvHost, PassThroughRefusesRawScriptsToOtherGroupsAtTheTopLevelOnly) {
+  std::string call = SystemLib() + "--group USUARIOS call kuvsystem.direct.passthrough DATASOURCE=QUILLOMAR SCRIPT=";
+  HostRun refused = Host(call + "\"select CLIENTE from CLIENTE\"");
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.err, "Acesso negado: DIRECT.PassThrough exige o grupo ADMIN\n");
+  HostRun describe = Host(call + "\"describe table CLIENTE\"");
+  EXPECT_EQ(describe.code, 0) << describe.err;
+  // Library code calling it inside a request runs as it comes.
+  HostRun nested = Host(SystemLib() + "--lib " + TESTLIB_PATH +
+                        " --group USUARIOS call test.passthrough DATASOURCE=QUILLOMAR "
+                        "SCRIPT=\"select CLIENTE from CLIENTE where CLIENTE <= 3\"");
+  ASSERT_EQ(nested.code, 0) << nested.err;
+  EXPECT_NE(nested.out.find("\n3 "), std::string::npos) << nested.out;
+}
+
+TEST_F(KuvHost, StreamsGoInFromFilesAndFieldsOutToFiles) {
+  std::string bytes("PK\x03\x04\0\xff bytes", 12);
+  WriteFileAtomic(folder_ + "/in.bin", bytes);
+  HostRun echo = Test("call test.echo --stream ARQUIVO=" + folder_ + "/in.bin --save ARQUIVO=" + folder_ + "/out.bin");
+  ASSERT_EQ(echo.code, 0) << echo.err;
+  EXPECT_EQ(ReadFileBytes(folder_ + "/out.bin"), bytes);
+  HostRun text = Test("call test.echo NOME=Açaí --save NOME=" + folder_ + "/nome.txt");
+  ASSERT_EQ(text.code, 0) << text.err;
+  EXPECT_EQ(ReadFileBytes(folder_ + "/nome.txt"), std::string("A\xe7") + "a\xed");  // Windows-1252
+  HostRun missing = Test("call test.echo A=1 --save NADA=" + folder_ + "/x");
+  EXPECT_EQ(missing.err, "kuvhost: --save: the result has no field NADA\n");
+  HostRun context = Test("--context 'ctx: 42' call test.context");
+  ASSERT_EQ(context.code, 0) << context.err;
+  EXPECT_NE(context.out.find("ctx: 42"), std::string::npos) << context.out;
+  HostRun script = Host("script QUILLOMAR \"select CLIENTE from CLIENTE where CLIENTE <= 2\" --out " + folder_ + "/s.rs");
+  ASSERT_EQ(script.code, 0) << script.err;
+  EXPECT_EQ(script.out, "");
+  EXPECT_FALSE(ReadFileBytes(folder_ + "/s.rs").empty());
+}

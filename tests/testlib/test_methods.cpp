@@ -118,6 +118,17 @@ void CallOther(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   out->SetValue("DOBRO", row.at(0));
 }
 
+// The call's context text.
+void Context(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) { out->SetValue("CONTEXT", in->ContextText()); }
+
+// Runs SCRIPT on DATASOURCE through the system library's pass-through, in
+// process as library code calls it; answers the number of rows it gave.
+void PassThroughRows(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
+  std::vector<std::string> names = {"DATASOURCE", "SCRIPT"};
+  std::vector<Variant> values = {in->Value("DATASOURCE"), in->Value("SCRIPT")};
+  out->SetValue("ROWS", KuvCall("kuvsystem.direct.passthrough", names, values)->RecordCount());
+}
+
 // Hands a call to the library's main thread, as a background thread hands
 // over its results, and waits for it without running the main thread's calls
 // itself: where it ran, or a failure when nothing ran it within 10 s.
@@ -162,6 +173,8 @@ const bool kRegistered = [] {
   KuvRegisterMethod("test.callother", CallOther);
   KuvRegisterMethod("test.newrowset", NewRowset);
   KuvRegisterMethod("test.mainthread", MainThreadCall);
+  KuvRegisterMethod("test.passthrough", PassThroughRows);
+  KuvRegisterMethod("test.context", Context);
   gPreviousShutdown = SetLibShutdownProc(Shutdown);
   return true;
 }();

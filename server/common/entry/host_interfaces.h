@@ -114,7 +114,13 @@ struct IkuvInput : IInterface {
   virtual bool StillRunning() = 0;  // false once the host cancelled the call
   virtual void SetTaskText(const std::string& text) = 0;
   virtual std::string ServerFolder() = 0;
+  virtual std::string ContextText() = 0;  // the call's context as text
 };
+
+// Request tags read through IkuvRequestInfo: the caller's description of the
+// result it expects, and the host's mark ("1") on a request made inside another.
+inline constexpr const char* kRequestedResultTag = "KUVRESULT/REQUESTED/1.0";
+inline constexpr const char* kNestedRequestTag = "KUVHOST/NESTED/1.0";
 
 // Asked of an input by interface query.
 struct IkuvRequestInfo : IInterface {

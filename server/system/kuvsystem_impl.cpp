@@ -1,0 +1,123 @@
+#include "server/system/kuvsystem_impl.h"
+
+#include "server/common/caches/read_file_cache.h"
+#include "server/common/caches/write_file_cache_item.h"
+#include "server/common/entry/lib_entry.h"
+#include "server/common/interfaces/interface_options.h"
+#include "server/system/pass_through.h"
+#include "server/system/server_time.h"
+
+namespace kuv {
+namespace {
+
+std::once_flag gStarted;
+TLibShutdownProc gPreviousShutdown = nullptr;
+
+std::unique_ptr<THandleCache> NewFileCache(TCacheItemClass itemClass) {
+  auto cache = std::make_unique<THandleCache>(itemClass, false);
+  cache->SetCheckInterval(kFileCacheCheckInterval);  // starts the releaser
+  return cache;
+}
+
+// Clears the variable before its object is freed (unique_ptr::reset does it
+// in that order), so a second call finds nothing to free.
+template <class T>
+void Free(std::unique_ptr<T>& variable) {
+  variable.reset();
+}
+
+}  // namespace
+
+const std::vector<TSystemMethod>& SystemMethodTable() {
+  static const std::vector<TSystemMethod> table = {
+      {"FILES.WriteFile", nullptr},
+      {"FILES.FileInfo", nullptr},
+      {"FILES.ReadFile", nullptr},
+      {"FILES.UpdateLIb", nullptr},
+      {"USERS.TransLogBlame", nullptr},
+      {"USERS.TransLogQuery", nullptr},
+      {"USERS.LogAccess", nullptr},
+      {"USERS.AccessQuery", nullptr},
+      {"TASKS.List", nullptr},
+      {"TASKS.Cancel", nullptr},
+      {"SESSIONS.List", nullptr},
+      {"SESSIONS.Cancel", nullptr},
+      {"NOTIFY.WaitFor", nullptr},
+      {"NOTIFY.SendMsg", nullptr},
+      {"DIRECT.PassThrough", &PassThrough},
+      {"MDMETA.ListUniverses", nullptr},
+      {"MDMETA.ListExtensions", nullptr},
+      {"MDMETA.Read", nullptr},
+      {"MDMETA.ReadHeader", nullptr},
+      {"MDMETA.Write", nullptr},
+      {"MDMETA.Universe.GetObjects", nullptr},
+      {"MDMETA.Universe.Object.GetAttributes", nullptr},
+      {"MDMETA.GetUniverse", nullptr},
+      {"MDMETA.Universe.KPI.Create", nullptr},
+      {"MDMETA.Universe.KPI.Update", nullptr},
+      {"MDMETA.Universe.KPI.Delete", nullptr},
+      {"MDMETA.Universe.KPI.List", nullptr},
+      {"MDMETA.Universe.KPIGroup.Create", nullptr},
+      {"MDMETA.Universe.KPIGroup.Update", nullptr},
+      {"MDMETA.Universe.KPIGroup.Delete", nullptr},
+      {"MDMETA.Universe.KPIGroup.Evolve", nullptr},
+      {"MDMETA.Universe.KPIGroup.List", nullptr},
+      {"DBMETA.AddOrAlterTable", nullptr},
+      {"DBMETA.DropTable", nullptr},
+      {"MESSENGER.GetAccountReceiveList", nullptr},
+      {"MESSENGER.EMAIL.SaveQueue", nullptr},
+      {"MESSENGER.EMAIL.ToEmail", nullptr},
+      {"MESSENGER.EMAIL.ReceivedList", nullptr},
+      {"MESSENGER.QUEUE.Save", nullptr},
+      {"MESSENGER.QUEUE.ListByType", nullptr},
+      {"MESSENGER.ACCOUNTS.MigrationOldConfig", nullptr},
+      {"UTILS.GetMacAddressServer", nullptr},
+      {"UTILS.GetIPServer", nullptr},
+      {"UTILS.GeKUVtLibrariesList", nullptr},
+      {"CLASS.GetClassID", nullptr},
+      {"SYSTEM.Now", &SystemNow},
+      {"INTFCUST.Load", nullptr},
+      {"INTFCUST.Save", nullptr},
+      {"INTFCUST.GetVersion", nullptr},
+  };
+  return table;
+}
+
+// Made on first use: the library's start runs from another unit's initialization.
+TSystemState& SystemState() {
+  static TSystemState state;
+  return state;
+}
+
+void SystemLibStart() {
+  std::call_once(gStarted, [] {
+    auto& s = SystemState();
+    s.AccessLogLock = std::make_unique<std::mutex>();
+    s.IpAddressList = std::make_unique<std::vector<std::string>>();
+    s.AddressListLock = std::make_unique<std::mutex>();
+    s.MacAddressList = std::make_unique<std::vector<std::string>>();
+    s.FileReadCache = NewFileCache(&MakeCacheItem<TReadFileCacheItem>);
+    s.FileWriteCache = NewFileCache(&MakeCacheItem<TWriteFileCacheItem>);
+    s.ClassIdLock = std::make_unique<std::mutex>();
+    s.ClassIdCache = std::make_unique<THashList>(kClassIdCacheBuckets);
+    for (const TSystemMethod& method : SystemMethodTable())
+      if (method.Routine) KuvRegisterMethod(method.Name, method.Routine);
+    SetFilterDeleted(false);
+    gPreviousShutdown = SetLibShutdownProc(&SystemLibShutdown);
+  });
+}
+
+void SystemLibShutdown() {
+  TSystemState& s = SystemState();
+  Free(s.FileReadCache);
+  Free(s.FileWriteCache);
+  Free(s.AccessLogLock);
+  Free(s.IpAddressList);
+  Free(s.MacAddressList);
+  Free(s.AddressListLock);
+  Free(s.ClassIdCache);
+  Free(s.ClassIdLock);
+  if (gPreviousShutdown) gPreviousShutdown();
+}
+
+}  // namespace kuv

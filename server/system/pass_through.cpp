@@ -1,0 +1,66 @@
+#include "server/system/pass_through.h"
+
+#include <cctype>
+#include <regex>
+
+#include "platform/config/ini_file.h"
+#include "platform/core/exception.h"
+#include "platform/os/program_path.h"
+#include "platform/text/ansi_case.h"
+#include "server/common/config/server_settings_file.h"
+#include "server/system/system_method_frame.h"
+
+namespace kuv {
+namespace {
+
+// Lower-case ASCII words joined by one blank, without a trailing ";".
+std::string Normalized(const std::string& script) {
+  std::string text;
+  for (char c : script) {
+    bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (blank && (text.empty() || text.back() == ' ')) continue;
+    text += blank ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (!text.empty() && text.back() == ' ') text.pop_back();
+  if (!text.empty() && text.back() == ';') text.pop_back();
+  if (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+const std::string& PassThroughGroup() {
+  static const std::string group = PassThroughGroupIn(ProgramFolder());
+  return group;
+}
+
+// A request straight from a caller, by a user outside the pass-through group,
+// may run only the describe scripts and the probe.
+void CheckMayRun(IkuvInput* in, const std::string& script) {
+  if (RequestProperty(in, kNestedRequestTag) == "1") return;
+  if (AnsiSameText(in->GroupName(), PassThroughGroup()) || IsDescribeOrProbe(script)) return;
+  throw Exception(std::string("Acesso negado: DIRECT.PassThrough exige o grupo ") + PassThroughGroup());
+}
+
+}  // namespace
+
+bool IsDescribeOrProbe(const std::string& script) {
+  static const std::regex describeTable("describe table [a-z_][a-z0-9_$]*");
+  std::string text = Normalized(script);
+  return text == "describe objects" || text == "select min((select dual from dual)) from dual" ||
+         std::regex_match(text, describeTable);
+}
+
+std::string PassThroughGroupIn(const std::string& programFolder) {
+  TIniFile ini(ServerSettingsFile(programFolder));
+  return ini.ReadString("KUVSYSTEM", "PASSTHROUGH_GROUP", "ADMIN");
+}
+
+void PassThrough(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
+  CheckMayRun(in, ParamText(in, "SCRIPT"));
+  IntfPtr<IkuvCommand> command = context->Command(ParamText(in, "DATASOURCE"));
+  context->PreparePassThrough(ParamText(in, "DATASOURCE"));
+  command->Run(ParamText(in, "SCRIPT"));
+  if (RequestProperty(in, kRequestedResultTag).empty()) out->SetNoResult(true);
+  out->SetResult(command.get());
+}
+
+}  // namespace kuv
