@@ -25,6 +25,9 @@
 
 namespace kuv {
 
+// The SQL dialect every connection and statement speaks.
+inline constexpr unsigned kDialect = 3;
+
 // A failure reported by Firebird: the formatted status text and its first
 // error code (isc_... of iberror.h).
 class EFirebirdError : public Exception {

@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kEmbeddedUser = "SYSDBA";
 constexpr const char* kCharSet = "WIN1252";
-constexpr int kDialect = 3;
 constexpr int kPageSize = 8192;
 constexpr int kLockTimeoutSeconds = 30;
 constexpr unsigned kMaxSegment = 32768;

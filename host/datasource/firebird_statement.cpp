@@ -10,8 +10,6 @@ namespace kuv {
 
 namespace {
 
-constexpr unsigned kDialect = 3;
-
 bool ControlsTransactions(unsigned type) {
   return type == isc_info_sql_stmt_start_trans || type == isc_info_sql_stmt_commit ||
          type == isc_info_sql_stmt_rollback;

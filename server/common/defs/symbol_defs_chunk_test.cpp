@@ -9,8 +9,11 @@
 #include "server/common/defs/debug_output.h"
 #include "server/common/defs/interface_error.h"
 #include "server/common/defs/symbol_defs.h"
+#include "server/common/defs/symbol_defs_test_util.h"
 
 using namespace kuv;
+using kuv::test::AddField;
+using kuv::test::MessageOf;
 
 namespace {
 
@@ -36,15 +39,6 @@ class Chunk {
   }
   std::string bytes;
 };
-
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no error)";
-}
 
 std::string Saved(const TKUVCustomSymbolDefs& defs, bool compact, int level) {
   TMemoryStream stream;
@@ -126,13 +120,6 @@ std::string Version37Chunk() {
   c.S16("");
   c.S16("");
   return c.bytes;
-}
-
-TKUVSymbolDef& AddField(TKUVCustomSymbolDefs& defs, const std::string& name, char type, uint16_t size) {
-  TKUVSymbolDef& def = defs.AddSymbol(name);
-  def.SetDataType(type);
-  def.SetSize(size);
-  return def;
 }
 
 // A set that uses every stored attribute.

@@ -8,28 +8,13 @@
 #include "server/common/defs/debug_output.h"
 #include "server/common/defs/interface_defs_source.h"
 #include "server/common/defs/interface_error.h"
+#include "server/common/defs/symbol_defs_test_util.h"
 
 using namespace kuv;
+using kuv::test::AddField;
+using kuv::test::MessageOf;
 
 namespace {
-
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no error)";
-}
-
-TKUVSymbolDef& AddField(TKUVCustomSymbolDefs& defs, const std::string& name, char type, uint16_t size,
-                        uint8_t decimals = 0) {
-  TKUVSymbolDef& def = defs.AddSymbol(name);
-  def.SetDataType(type);
-  def.SetSize(size);
-  def.SetDecimals(decimals);
-  return def;
-}
 
 // An error class of its own, as a failing read of an interface file raises.
 class EReadFailure : public Exception {

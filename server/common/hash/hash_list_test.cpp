@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "platform/core/exception.h"
+#include "server/common/hash/counted_for_tests.h"
 
 namespace kuv {
 namespace {
+
+using test::Counted;
 
 // The bucket rules written out independently of the table.
 uint32_t ExactBucket(const std::string& key, uint32_t buckets) {
@@ -33,13 +36,6 @@ uint32_t FoldedBucket(const std::string& key, uint32_t buckets) {
   int32_t r = static_cast<int32_t>(h) % static_cast<int32_t>(buckets);
   return static_cast<uint32_t>(r < 0 ? -r : r);
 }
-
-// Counts its live instances, to see what the table frees.
-struct Counted : TObject {
-  explicit Counted(int& live) : live_(live) { ++live_; }
-  ~Counted() override { --live_; }
-  int& live_;
-};
 
 void* AsData(Counted* c) { return static_cast<TObject*>(c); }
 

@@ -10,9 +10,12 @@
 #include "platform/text/ansi_case.h"
 #include "server/common/hash/crc32.h"
 #include "server/common/hash/object.h"
+#include "server/common/hash/counted_for_tests.h"
 
 namespace kuv {
 namespace {
+
+using test::Counted;
 
 // A trie whose hashes the test chooses: "k<n>" (or "k<n>-anything") hashes
 // to n shifted left by the given amount, or-ed with 0x42.
@@ -127,12 +130,6 @@ TEST(StringHashTrie, ForEachStopsAfterTheChainItWasSetIn) {
   });
   EXPECT_EQ(seen, (std::vector<std::string>{"k256", "k0"}));
 }
-
-struct Counted : TObject {
-  explicit Counted(int& live) : live_(live) { ++live_; }
-  ~Counted() override { --live_; }
-  int& live_;
-};
 
 TEST(StringHashTrie, OwnedValuesAreFreedOnReplaceDeleteAndDestroy) {
   int live = 0;

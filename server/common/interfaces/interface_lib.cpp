@@ -38,8 +38,6 @@ constexpr int kHandleIdleTime = 10000;    // ms a file stays open after its last
 constexpr uint32_t kRefreshWait = 10000;  // ms a changed file may take to reappear
 constexpr uint32_t kRefreshStep = 100;
 
-std::string Key(std::string_view name) { return AnsiUpperCase(name); }
-
 }  // namespace
 
 // ---- record streams ----
@@ -144,7 +142,7 @@ void TKUVInterfaceLib::ReadIndex(TStream& stream, std::vector<TKUVInterface*>& n
 
 void TKUVInterfaceLib::AddFromEntry(const TIndexInfo& entry, std::vector<TKUVInterface*>& noted) {
   if (FilterDeleted() && entry.Deleted && version_ > 16) return;
-  if (interface_index_.Contains(Key(entry.Name)))
+  if (interface_index_.Contains(InterfaceKey(entry.Name)))
     throw TKUVInterfaceError("Interface duplicada " + NamePrefix(entry.Name) + "." + NameShort(entry.Name));
   auto intf = std::make_unique<TKUVInterface>(*this, entry.Name, entry.Kind);
   intf->TakeEntry(entry);
@@ -266,7 +264,7 @@ std::unique_ptr<TKUVInterfaceLib::TRecordStream> TKUVInterfaceLib::OpenRecordStr
 // ---- the interfaces ----
 
 TKUVInterface& TKUVInterfaceLib::Insert(std::unique_ptr<TKUVInterface> intf, bool keepSorted) {
-  std::string key = Key(intf->GetName());
+  std::string key = InterfaceKey(intf->GetName());
   TKUVInterface* added = intf.get();
   interface_index_.Add(key, added);
   TSortedInterface item{key, std::move(intf)};
@@ -303,7 +301,7 @@ TKUVInterface& TKUVInterfaceLib::NewInterface(std::string_view library, std::str
 TKUVInterface* TKUVInterfaceLib::Lookup(std::string_view name) const {
   TLibraryGuard guard(lock_);
   void* data = nullptr;
-  return interface_index_.Find(Key(name), data) ? static_cast<TKUVInterface*>(data) : nullptr;
+  return interface_index_.Find(InterfaceKey(name), data) ? static_cast<TKUVInterface*>(data) : nullptr;
 }
 
 TKUVInterface& TKUVInterfaceLib::InterfaceByName(std::string_view name) {
@@ -341,7 +339,7 @@ TKUVInterface& TKUVInterfaceLib::InterfaceByPosition(int position) {
 
 int TKUVInterfaceLib::IndexOfName(std::string_view name) const {
   TLibraryGuard guard(lock_);
-  return PositionOf(Key(name));
+  return PositionOf(InterfaceKey(name));
 }
 
 int TKUVInterfaceLib::InterfaceCount() const {
@@ -352,17 +350,17 @@ int TKUVInterfaceLib::InterfaceCount() const {
 // ---- references ----
 
 void TKUVInterfaceLib::EnterDescriptor(const TKUVInterface& intf) {
-  descriptors_.emplace(Key(intf.Prefix()), intf.GetName());
+  descriptors_.emplace(InterfaceKey(intf.Prefix()), intf.GetName());
 }
 
 void TKUVInterfaceLib::DropDescriptor(const TKUVInterface& intf) {
-  auto it = descriptors_.find(Key(intf.Prefix()));
+  auto it = descriptors_.find(InterfaceKey(intf.Prefix()));
   if (it != descriptors_.end() && it->second == intf.GetName()) descriptors_.erase(it);
 }
 
 std::string TKUVInterfaceLib::Descriptor(std::string_view prefix) const {
   TLibraryGuard guard(lock_);
-  auto it = descriptors_.find(Key(prefix));
+  auto it = descriptors_.find(InterfaceKey(prefix));
   return it == descriptors_.end() ? std::string() : it->second;
 }
 

@@ -25,6 +25,7 @@
 #include "server/common/interfaces/library_file_header.h"
 #include "server/common/interfaces/library_file_name.h"
 #include "server/common/interfaces/library_guard.h"
+#include "server/common/interfaces/method_name.h"
 
 namespace kuv {
 
@@ -34,8 +35,6 @@ constexpr size_t kMaxInterfaces = 0xFFFF;
 constexpr size_t kMaxLinkName = TKUVIntfIndexV2::kSlotSize - 1;
 constexpr size_t kMaxLongText = 0xFFFF;
 constexpr int64_t kMaxFilePosition = 0x7FFFFFFF;
-
-std::string Key(std::string_view name) { return AnsiUpperCase(name); }
 
 [[noreturn]] void Refuse(std::string_view what, const std::string& name) {
   throw TKUVInterfaceError(std::string(what) + name);
@@ -88,12 +87,12 @@ bool TKUVInterfaceLibWriter::RewritesAll() const {
 std::set<std::string> TKUVInterfaceLibWriter::ChangedPrefixes() const {
   std::set<std::string> changed;
   for (const auto& item : library_.interfaces_)
-    if (item.Intf->IsNew() || item.Intf->Modified()) changed.insert(Key(item.Intf->Prefix()));
+    if (item.Intf->IsNew() || item.Intf->Modified()) changed.insert(InterfaceKey(item.Intf->Prefix()));
   return changed;
 }
 
 bool TKUVInterfaceLibWriter::Rewrites(const TKUVInterface& intf, const std::set<std::string>& changed) const {
-  return RewritesAll() || changed.count(Key(intf.Prefix())) != 0;
+  return RewritesAll() || changed.count(InterfaceKey(intf.Prefix())) != 0;
 }
 
 void TKUVInterfaceLibWriter::ReadAllForSave() {
@@ -169,7 +168,7 @@ void TKUVInterfaceLibWriter::Save() {
           placement = WriteRecord(intf, main, 0);
         } else {
           std::string prefix = intf.Prefix();
-          TPrefixFile& file = prefixFiles[Key(prefix)];
+          TPrefixFile& file = prefixFiles[InterfaceKey(prefix)];
           if (file.Path.empty()) {
             file.Path = PrefixFileName(library_.file_name_, prefix);
             file.Base = std::max<int64_t>(FileSize(file.Path), 0);

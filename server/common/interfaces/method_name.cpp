@@ -1,5 +1,7 @@
 #include "server/common/interfaces/method_name.h"
 
+#include "platform/text/ansi_case.h"
+
 namespace kuv {
 
 TMethodName SplitMethodName(std::string_view fullName) {
@@ -29,5 +31,7 @@ std::string NameShort(std::string_view name) {
   size_t last = name.rfind('.');
   return std::string(last == std::string_view::npos ? name : name.substr(last + 1));
 }
+
+std::string InterfaceKey(std::string_view name) { return AnsiUpperCase(name); }
 
 }  // namespace kuv

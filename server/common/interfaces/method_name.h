@@ -24,4 +24,7 @@ TMethodName SplitMethodName(std::string_view fullName);
 std::string NamePrefix(std::string_view name);
 std::string NameShort(std::string_view name);
 
+// The key a library keeps an interface name under: names match in any case.
+std::string InterfaceKey(std::string_view name);
+
 }  // namespace kuv

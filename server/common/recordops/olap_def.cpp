@@ -8,7 +8,7 @@
 namespace kuv {
 
 namespace {
-bool NoValue(const Variant& value) { return value.IsEmpty() || value.IsNull(); }
+bool NoOlapValue(const Variant& value) { return value.IsEmpty() || value.IsNull(); }
 
 std::string Trimmed(std::string text) {
   size_t first = text.find_first_not_of(' ');
@@ -42,8 +42,8 @@ void TRankAggregateFunction::Reset() {
 }
 
 void TRankAggregateFunction::Add(const Variant& value) {
-  ValueIsNull = NoValue(value);
-  auto text = [](const Variant& v) { return NoValue(v) ? std::string() : v.ToString(); };
+  ValueIsNull = NoOlapValue(value);
+  auto text = [](const Variant& v) { return NoOlapValue(v) ? std::string() : v.ToString(); };
   if (!ValueIsNull && text(value) != text(Previous)) ++Rank;
   Previous = value;
 }
@@ -51,7 +51,7 @@ void TRankAggregateFunction::Add(const Variant& value) {
 void TRankAggregateFunction::GetResult(Variant& value) { value = ValueIsNull ? Variant::Null() : Variant(Rank); }
 
 void TRSumAggregateFunction::Add(const Variant& value) {
-  if (!NoValue(value)) Sum = (Variant(Sum) + value).ToDouble();
+  if (!NoOlapValue(value)) Sum = (Variant(Sum) + value).ToDouble();
 }
 
 std::unique_ptr<TOLAPDef> ParseOlapExpression(std::string_view expression) {

@@ -17,7 +17,7 @@ using test::Column;
 using test::Table;
 using test::Texts;
 
-std::unique_ptr<TkuvRecordset> Items() {
+std::unique_ptr<TkuvRecordset> FilterItems() {
   return Table({{"ID", 'A', 4}, {"G", 'N', 8}, {"V", 'N', 8, 2}, {"T", 'A', 10}},
                {{"r0", 1, 1.5, "apple"}, {"r1", 2, Variant(), "Banana"}, {"r2", 1, 7.0, Variant()},
                 {"r3", 3, 2.0, "cherry"}, {"r4", 2, 9.5, "apple pie"}});
@@ -39,7 +39,7 @@ TEST(RecordsetFilter, ExpressionsSelectTheirRows) {
       {"G > 10", {}},
   };
   for (const TCase& c : cases) {
-    auto items = Items();
+    auto items = FilterItems();
     SetFilter(*items, c.Expression, true);
     EXPECT_EQ(Column(*items, "ID"), c.Ids) << c.Expression;
     EXPECT_EQ(items->RecordCount(), static_cast<int32_t>(c.Ids.size()));
@@ -47,7 +47,7 @@ TEST(RecordsetFilter, ExpressionsSelectTheirRows) {
 }
 
 TEST(RecordsetFilter, NothingPassingThenClearBringsEveryRecordBack) {
-  auto items = Items();
+  auto items = FilterItems();
   SetFilter(*items, "G > 10", true);
   EXPECT_EQ(items->RecordCount(), 0);
   EXPECT_TRUE(items->Eof());
@@ -59,7 +59,7 @@ TEST(RecordsetFilter, NothingPassingThenClearBringsEveryRecordBack) {
 }
 
 TEST(RecordsetFilter, StackedFiltersNarrowAndClearStepsBackOne) {
-  auto items = Items();
+  auto items = FilterItems();
   SetFilter(*items, "G < 3", true);
   SetFilter(*items, "V > 1.5", false);
   EXPECT_EQ(Column(*items, "ID"), (Texts{"r2", "r4"}));
@@ -70,7 +70,7 @@ TEST(RecordsetFilter, StackedFiltersNarrowAndClearStepsBackOne) {
   ClearFilter(*items);
   EXPECT_EQ(items->RecordCount(), 4);
   // With restore a filter starts again from the records before it.
-  items = Items();
+  items = FilterItems();
   SetFilter(*items, "G < 3", true);
   SetFilter(*items, "G = 3", true);
   EXPECT_EQ(Column(*items, "ID"), (Texts{"r3"}));
@@ -82,14 +82,14 @@ TEST(RecordsetFilter, StackedFiltersNarrowAndClearStepsBackOne) {
 }
 
 TEST(RecordsetFilter, FollowsASortedIndex) {
-  auto items = Items();
+  auto items = FilterItems();
   Sort(*items, {"V desc"});
   SetFilter(*items, "G <> 3", true);
   EXPECT_EQ(Column(*items, "ID"), (Texts{"r4", "r2", "r0", "r1"}));
 }
 
 TEST(RecordsetFilter, FailuresLeaveTheRecordsAsTheyWere) {
-  auto items = Items();
+  auto items = FilterItems();
   SetFilter(*items, "G = 1", true);
   EXPECT_THROW(SetFilter(*items, "NOPE = 1", false), Exception);
   EXPECT_EQ(Column(*items, "ID"), (Texts{"r0", "r2"}));

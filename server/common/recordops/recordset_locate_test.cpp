@@ -13,7 +13,7 @@ namespace {
 
 using test::Table;
 
-std::unique_ptr<TkuvRecordset> Items() {
+std::unique_ptr<TkuvRecordset> LocateItems() {
   return Table({{"ID", 'A', 4}, {"G", 'N', 8}, {"T", 'A', 5}, {"D", 'D'}, {"L", 'A'}},
                {{"r0", 1, "abc", Variant::FromDate(40000), "long"},
                 {"r1", 2, "Abc", Variant(), Variant()},
@@ -46,14 +46,14 @@ TEST(RecordsetLocate, FindsTheFirstMatchByIndexAndByScan) {
   };
   for (bool useIndex : {true, false}) {
     for (const TCase& c : cases) {
-      auto items = Items();
+      auto items = LocateItems();
       EXPECT_EQ(Found(*items, c.Names, c.Values, useIndex), c.Id) << c.Names[0] << useIndex;
     }
   }
 }
 
 TEST(RecordsetLocate, NotFoundLeavesCurrentThroughAnIndexAndEndsAScan) {
-  auto items = Items();
+  auto items = LocateItems();
   items->GoTo(2);
   EXPECT_FALSE(Locate(*items, {"G"}, {9}));
   EXPECT_EQ(items->Current(), 2);
@@ -63,7 +63,7 @@ TEST(RecordsetLocate, NotFoundLeavesCurrentThroughAnIndexAndEndsAScan) {
 }
 
 TEST(RecordsetLocate, KeyCountAndErrors) {
-  auto items = Items();
+  auto items = LocateItems();
   EXPECT_TRUE(Locate(*items, {"G", "T"}, {2, "none"}, 1));
   EXPECT_EQ(items->GetValue("ID").ToString(), "r1");
   auto message = [&](const std::vector<std::string>& names, const std::vector<Variant>& values, bool useIndex) {
@@ -101,7 +101,7 @@ TEST(RecordsetLocate, SizedBlobAndRecordFieldsAreKeys) {
 }
 
 TEST(RecordsetIndex, TemporaryIndexesGoWithAChangeOthersStay) {
-  auto items = Items();
+  auto items = LocateItems();
   Locate(*items, {"G"}, {1});
   AddIndex(*items, {"T", "ID"}, false, false);
   EXPECT_EQ(Ops(*items).Indexes.size(), 2u);

@@ -19,7 +19,6 @@ struct TPackageBuffers {
   ~TPackageBuffers() { manager->FreeWhenIdle(); }
 };
 
-[[noreturn]] void RaiseProtocolError() { throw EPackageError(std::string(kProtocolErrorText)); }
 [[noreturn]] void RaiseNoConnection() { throw ENoConnectionError(std::string(kNoConnectionText)); }
 
 }  // namespace

@@ -12,10 +12,6 @@
 
 namespace kuv {
 
-namespace {
-[[noreturn]] void RaiseProtocolError() { throw EPackageError(std::string(kProtocolErrorText)); }
-}  // namespace
-
 // One compressed piece as it came and as it decodes.
 struct TkuvPackageReader::TDecoder {
   std::array<uint8_t, kMaxCompressedBlock> block;

@@ -50,7 +50,6 @@ class TBodyWindow : public TStream {
 
 std::string FormatBytes(int64_t bytes) { return std::to_string(bytes) + " bytes"; }
 
-[[noreturn]] void RaiseProtocolError() { throw EPackageError(std::string(kProtocolErrorText)); }
 
 }  // namespace
 

@@ -14,7 +14,6 @@ namespace {
 // The part of a kept request held in memory; the rest goes to a file.
 constexpr int32_t kSpoolWindow = 65536;
 
-[[noreturn]] void RaiseProtocolError() { throw EPackageError(std::string(kProtocolErrorText)); }
 }  // namespace
 
 // One compressed piece as it arrives, and decoded.

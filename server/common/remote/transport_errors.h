@@ -26,6 +26,8 @@ class ERemoteFileError : public Exception {  // the server refused a file reques
 };
 
 inline constexpr std::string_view kProtocolErrorText = "Inconsistent package communication";
+// A conversation that broke the protocol's rules.
+[[noreturn]] inline void RaiseProtocolError() { throw EPackageError(std::string(kProtocolErrorText)); }
 inline constexpr std::string_view kNoReceiptText = "Could not send data package (other peer did not confirm)";
 inline constexpr std::string_view kTransferErrorText =
     "Erro recebendo dados do servidor.A rede pode estar temporariamente lenta ou danificada.Se o problema "

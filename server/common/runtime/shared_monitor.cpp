@@ -17,7 +17,7 @@ struct GlobalMonitor {
   IntfPtr<ISharedMonitor> monitor{new TVoidSharedMon};
 };
 
-GlobalMonitor& Global() {
+GlobalMonitor& Monitor() {
   static GlobalMonitor global;
   return global;
 }
@@ -25,13 +25,13 @@ GlobalMonitor& Global() {
 }  // namespace
 
 IntfPtr<ISharedMonitor> SharedMonitor() {
-  GlobalMonitor& g = Global();
+  GlobalMonitor& g = Monitor();
   std::lock_guard<std::mutex> hold(g.lock);
   return g.monitor;
 }
 
 void SetSharedMonitor(IntfPtr<ISharedMonitor> monitor) {
-  GlobalMonitor& g = Global();
+  GlobalMonitor& g = Monitor();
   std::lock_guard<std::mutex> hold(g.lock);
   // The previous monitor goes out with the parameter, after the lock is let go.
   std::swap(g.monitor, monitor);
