@@ -1,46 +1,121 @@
 #include "server/common/recordset/read_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#include <unistd.h>
 
 #include "platform/core/exception.h"
 
 namespace kuv {
 
+namespace {
+int64_t LeastBudget() { return TReadWindow::kMaxSpanBytes + TReadWindow::kBlockBytes; }
+
+std::atomic<int64_t> budget{
+    std::max(static_cast<int64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE) / 16, LeastBudget())};
+}  // namespace
+
+void TReadWindow::SetBudget(int64_t bytes) { budget = std::max(bytes, LeastBudget()); }
+
+int64_t TReadWindow::Budget() { return budget; }
+
+TReadWindow::TReadWindow() : budget_(budget) {}
+
 const uint8_t* TReadWindow::Fill(TStream& stream, int64_t position, int64_t n) {
-  // Reading on from the window, or back to just before it: a larger block,
-  // laid out in the direction of the reads. Anything else: a small one.
-  bool forward = length_ > 0 && position >= start_ && position <= start_ + length_;
-  bool backward = length_ > 0 && position < start_ && position + block_ >= start_;
-  block_ = forward || backward ? std::min(block_ * 2, kMaxBlockBytes) : kMinBlockBytes;
-  length_ = 0;
-  int64_t from = backward ? std::clamp<int64_t>(position + n - block_, 0, position) : position;
-  int64_t needed = position + n - from;
-  int64_t want = std::max(needed, std::min(stream.GetSize() - from, block_));
-  if (static_cast<int64_t>(bytes_.size()) < want) bytes_.resize(static_cast<size_t>(want));
-  stream.SetPosition(from);
+  if (position < 0 || n < 0 || n > kMaxSpanBytes) throw Exception("Stream read error");
+  int64_t first = position / kBlockBytes;
+  int64_t last = n == 0 ? first : (position + n - 1) / kBlockBytes;
+  if (first == last) {
+    const std::vector<uint8_t>& block = Block(stream, first, position + n);
+    last_ = block.data();
+    last_start_ = first * kBlockBytes;
+    last_length_ = static_cast<int64_t>(block.size());
+    return last_ + (position - last_start_);
+  }
+  // Rare (a span across a block boundary): put the pieces together.
+  span_.resize(static_cast<size_t>(n));
+  for (int64_t number = first; number <= last; ++number) {
+    int64_t blockStart = number * kBlockBytes;
+    int64_t from = std::max(position, blockStart);
+    int64_t to = std::min(position + n, blockStart + kBlockBytes);
+    const std::vector<uint8_t>& block = Block(stream, number, to);
+    std::memcpy(span_.data() + (from - position), block.data() + (from - blockStart), static_cast<size_t>(to - from));
+  }
+  Forget();  // the span is not a block
+  return span_.data();
+}
+
+const std::vector<uint8_t>& TReadWindow::Block(TStream& stream, int64_t number, int64_t needEnd) {
+  int64_t start = number * kBlockBytes;
+  auto found = blocks_.find(number);
+  if (found != blocks_.end() && start + static_cast<int64_t>(found->second.size()) >= needEnd) return found->second;
+  if (found != blocks_.end()) Drop(number);  // the stream grew past a short last block
+  int64_t want = std::min(kBlockBytes, stream.GetSize() - start);
+  if (start + want < needEnd) throw Exception("Stream read error");
+  while (held_bytes_ + want > budget_ && !order_.empty()) {
+    Drop(order_.front());
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(want));
+  stream.SetPosition(start);
   int64_t got = 0;
   while (got < want) {
-    int64_t step = stream.Read(bytes_.data() + got, want - got);
+    int64_t step = stream.Read(bytes.data() + got, want - got);
     if (step <= 0) break;
     got += step;
   }
-  if (got < needed) throw Exception("Stream read error");
-  start_ = from;
-  length_ = got;
-  return bytes_.data() + (position - from);
+  if (start + got < needEnd) throw Exception("Stream read error");
+  bytes.resize(static_cast<size_t>(got));
+  held_bytes_ += got;
+  order_.push_back(number);
+  return blocks_.emplace(number, std::move(bytes)).first->second;
+}
+
+void TReadWindow::Drop(int64_t number) {
+  auto found = blocks_.find(number);
+  if (found == blocks_.end()) return;
+  held_bytes_ -= static_cast<int64_t>(found->second.size());
+  blocks_.erase(found);
+  // Blocks dropped by changes are mostly the latest read.
+  order_.erase(std::find(order_.rbegin(), order_.rend(), number).base() - 1);
+  Forget();
 }
 
 void TReadWindow::Written(int64_t position, const void* bytes, int64_t n) {
-  int64_t from = std::max(position, start_);
-  int64_t to = std::min(position + n, start_ + length_);
-  if (from >= to) return;
-  std::memcpy(bytes_.data() + (from - start_), static_cast<const uint8_t*>(bytes) + (from - position),
-              static_cast<size_t>(to - from));
+  if (n <= 0 || blocks_.empty()) return;
+  for (int64_t number = position / kBlockBytes; number <= (position + n - 1) / kBlockBytes; ++number) {
+    auto found = blocks_.find(number);
+    if (found == blocks_.end()) continue;
+    int64_t blockStart = number * kBlockBytes;
+    int64_t from = std::max(position, blockStart);
+    int64_t to = std::min(position + n, blockStart + static_cast<int64_t>(found->second.size()));
+    if (from < to) {
+      std::memcpy(found->second.data() + (from - blockStart), static_cast<const uint8_t*>(bytes) + (from - position),
+                  static_cast<size_t>(to - from));
+    }
+  }
 }
 
 void TReadWindow::Changed(int64_t from, int64_t to) {
-  if (from < start_ + length_ && to > start_) Invalidate();
+  if (to <= from || blocks_.empty()) return;
+  int64_t first = from / kBlockBytes;
+  int64_t last = (to - 1) / kBlockBytes;
+  if (last - first < static_cast<int64_t>(blocks_.size())) {
+    for (int64_t number = first; number <= last; ++number) Drop(number);
+    return;
+  }
+  std::vector<int64_t> held(order_.begin(), order_.end());
+  for (int64_t number : held) {
+    if (number >= first && number <= last) Drop(number);
+  }
+}
+
+void TReadWindow::Invalidate() {
+  blocks_.clear();
+  order_.clear();
+  held_bytes_ = 0;
+  Forget();
 }
 
 }  // namespace kuv

@@ -323,6 +323,8 @@ class TkuvRecordset : public TkuvBlobSource {
   // ---- state --------------------------------------------------------------------
   TkuvTagBag& Tags() { return tags_; }
   TkuvStream& Data() { return *data_; }
+  // The blocks of the data kept in memory; readers of records share them.
+  TReadWindow& DataWindow() { return data_window_; }
   TkuvStream& Index() { return *index_; }
   bool ReadOnly() const { return read_only_; }
   bool Modified() const { return modified_; }

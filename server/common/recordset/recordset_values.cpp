@@ -51,7 +51,7 @@ bool TkuvRecordset::LongFieldBytes(int32_t position, std::string& bytes) {
     int32_t length;
     std::memcpy(&length, data_window_.At(*data_, at, sizeof length), sizeof length);
     if (length < 0 || length > data_->GetSize() - at - 4) throw Exception("Past the data");
-    if (length <= TReadWindow::kMaxBlockBytes) {
+    if (length <= TReadWindow::kMaxSpanBytes) {
       bytes.assign(reinterpret_cast<const char*>(data_window_.At(*data_, at + 4, length)), static_cast<size_t>(length));
     } else {
       bytes.resize(static_cast<size_t>(length));
