@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/core/exception.h"
+#include "server/common/streams/kuv_stream.h"
 
 namespace kuv {
 
@@ -15,6 +16,11 @@ int64_t LeastBudget() { return TReadWindow::kMaxSpanBytes + TReadWindow::kBlockB
 
 std::atomic<int64_t> budget{
     std::max(static_cast<int64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE) / 16, LeastBudget())};
+
+TMemoryStream* InMemory(TStream& stream) {
+  if (auto* typed = dynamic_cast<TkuvStream*>(&stream)) return dynamic_cast<TMemoryStream*>(&typed->Inner());
+  return dynamic_cast<TMemoryStream*>(&stream);
+}
 }  // namespace
 
 void TReadWindow::SetBudget(int64_t bytes) { budget = std::max(bytes, LeastBudget()); }
@@ -25,6 +31,8 @@ TReadWindow::TReadWindow() : budget_(budget) {}
 
 const uint8_t* TReadWindow::Fill(TStream& stream, int64_t position, int64_t n) {
   if (position < 0 || n < 0 || n > kMaxSpanBytes) throw Exception("Stream read error");
+  if (TMemoryStream* memory = InMemory(stream)) return FromMemory(stream, *memory, position, n);
+  memory_source_ = nullptr;
   int64_t first = position / kBlockBytes;
   int64_t last = n == 0 ? first : (position + n - 1) / kBlockBytes;
   if (first == last) {
@@ -47,6 +55,14 @@ const uint8_t* TReadWindow::Fill(TStream& stream, int64_t position, int64_t n) {
   return span_.data();
 }
 
+const uint8_t* TReadWindow::FromMemory(const TStream& source, TMemoryStream& memory, int64_t position, int64_t n) {
+  memory_source_ = nullptr;
+  if (position + n > memory.GetSize()) throw Exception("Stream read error");
+  memory_source_ = &source;
+  memory_ = &memory;
+  return memory.Memory() + position;
+}
+
 const std::vector<uint8_t>& TReadWindow::Block(TStream& stream, int64_t number, int64_t needEnd) {
   int64_t start = number * kBlockBytes;
   auto found = blocks_.find(number);
@@ -55,7 +71,8 @@ const std::vector<uint8_t>& TReadWindow::Block(TStream& stream, int64_t number, 
   int64_t want = std::min(kBlockBytes, stream.GetSize() - start);
   if (start + want < needEnd) throw Exception("Stream read error");
   while (held_bytes_ + want > budget_ && !order_.empty()) {
-    Drop(order_.front());
+    Release(order_.front());
+    order_.pop_front();
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(want));
   stream.SetPosition(start);
@@ -72,14 +89,18 @@ const std::vector<uint8_t>& TReadWindow::Block(TStream& stream, int64_t number, 
   return blocks_.emplace(number, std::move(bytes)).first->second;
 }
 
-void TReadWindow::Drop(int64_t number) {
+bool TReadWindow::Release(int64_t number) {
   auto found = blocks_.find(number);
-  if (found == blocks_.end()) return;
+  if (found == blocks_.end()) return false;
   held_bytes_ -= static_cast<int64_t>(found->second.size());
   blocks_.erase(found);
-  // Blocks dropped by changes are mostly the latest read.
-  order_.erase(std::find(order_.rbegin(), order_.rend(), number).base() - 1);
   Forget();
+  return true;
+}
+
+void TReadWindow::Drop(int64_t number) {
+  // Blocks dropped by changes are mostly the latest read.
+  if (Release(number)) order_.erase(std::find(order_.rbegin(), order_.rend(), number).base() - 1);
 }
 
 void TReadWindow::Written(int64_t position, const void* bytes, int64_t n) {
@@ -112,6 +133,7 @@ void TReadWindow::Changed(int64_t from, int64_t to) {
 }
 
 void TReadWindow::Invalidate() {
+  memory_source_ = nullptr;
   blocks_.clear();
   order_.clear();
   held_bytes_ = 0;

@@ -5,7 +5,8 @@
 // and a block once read serves every later record in it. The whole stream
 // stays in memory while it fits the budget; past it the oldest blocks go.
 // Writes that the owner makes through other paths patch the blocks (Written)
-// or drop them (Changed, Invalidate).
+// or drop them (Changed, Invalidate). Bytes that already live in memory (a
+// memory stream, bare or typed) are read where they lie, without a copy.
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
@@ -33,6 +34,9 @@ class TReadWindow {
   // before them.
   const uint8_t* At(TStream& stream, int64_t position, int64_t n) {
     if (position >= last_start_ && position + n <= last_start_ + last_length_) return last_ + (position - last_start_);
+    if (&stream == memory_source_ && position >= 0 && n >= 0 && position + n <= memory_->GetSize()) {
+      return memory_->Memory() + position;
+    }
     return Fill(stream, position, n);
   }
 
@@ -49,8 +53,11 @@ class TReadWindow {
   const uint8_t* Fill(TStream& stream, int64_t position, int64_t n);
   // The block holding position, read when missing or shorter than needed.
   const std::vector<uint8_t>& Block(TStream& stream, int64_t number, int64_t needEnd);
+  // Frees a block that is held; false when it is not.
+  bool Release(int64_t number);
   void Drop(int64_t number);
   void Forget() { last_length_ = 0; }
+  const uint8_t* FromMemory(const TStream& source, TMemoryStream& memory, int64_t position, int64_t n);
 
   const int64_t budget_;
   std::unordered_map<int64_t, std::vector<uint8_t>> blocks_;
@@ -60,6 +67,9 @@ class TReadWindow {
   const uint8_t* last_ = nullptr;
   int64_t last_start_ = 0;
   int64_t last_length_ = 0;
+  // The stream last read whose bytes live in memory, and that memory.
+  const TStream* memory_source_ = nullptr;
+  TMemoryStream* memory_ = nullptr;
 };
 
 }  // namespace kuv

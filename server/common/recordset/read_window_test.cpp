@@ -2,27 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/core/exception.h"
+#include "server/common/recordset/recordset_test_util.h"
+#include "server/common/streams/kuv_stream.h"
 
 namespace kuv {
 namespace {
 
-// A memory stream that counts the reads asked of it.
-class TCountingStream : public TMemoryStream {
- public:
-  explicit TCountingStream(int64_t size) {
-    std::string bytes(static_cast<size_t>(size), '\0');
-    for (int64_t i = 0; i < size; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(i * 7 % 251);
-    Write(bytes.data(), size);
-  }
-  int64_t Read(void* buffer, int64_t count) override {
-    ++Reads;
-    return TMemoryStream::Read(buffer, count);
-  }
-  int64_t Reads = 0;
-};
+using test::TCountingStream;
+
+// size bytes of a pattern that Expected tells.
+std::string Pattern(int64_t size) {
+  std::string bytes(static_cast<size_t>(size), '\0');
+  for (int64_t i = 0; i < size; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(i * 7 % 251);
+  return bytes;
+}
 
 uint8_t Expected(int64_t i) { return static_cast<uint8_t>(i * 7 % 251); }
 
@@ -33,7 +30,7 @@ void ExpectBytes(const uint8_t* p, int64_t position, int64_t n) {
 constexpr int64_t kBlock = TReadWindow::kBlockBytes;
 
 TEST(ReadWindow, JumpsAcrossAStreamReadEachBlockOnce) {
-  TCountingStream stream(10 * kBlock + 123);
+  TCountingStream stream(Pattern(10 * kBlock + 123));
   TReadWindow window;
   // Records of 40 bytes read backwards and in a stride, as after a sort.
   for (int64_t r = stream.GetSize() / 40 - 1; r >= 0; r -= 3) ExpectBytes(window.At(stream, r * 40, 40), r * 40, 40);
@@ -43,7 +40,7 @@ TEST(ReadWindow, JumpsAcrossAStreamReadEachBlockOnce) {
 }
 
 TEST(ReadWindow, SpansAcrossBlocksAndUpToTheLargestSpan) {
-  TCountingStream stream(TReadWindow::kMaxSpanBytes + 2 * kBlock);
+  TCountingStream stream(Pattern(TReadWindow::kMaxSpanBytes + 2 * kBlock));
   TReadWindow window;
   for (auto [position, n] : {std::pair<int64_t, int64_t>{kBlock - 3, 8}, {kBlock / 2, TReadWindow::kMaxSpanBytes},
                              {stream.GetSize() - 1, 1}, {0, 0}}) {
@@ -52,7 +49,7 @@ TEST(ReadWindow, SpansAcrossBlocksAndUpToTheLargestSpan) {
 }
 
 TEST(ReadWindow, BytesPastTheStreamRaise) {
-  TCountingStream stream(100);
+  TCountingStream stream(Pattern(100));
   TReadWindow window;
   EXPECT_THROW(window.At(stream, 96, 8), Exception);
   EXPECT_THROW(window.At(stream, 200, 1), Exception);
@@ -66,7 +63,7 @@ TEST(ReadWindow, KeepsToItsBudgetDroppingTheOldestBlocks) {
   TReadWindow::SetBudget(TReadWindow::kMaxSpanBytes + kBlock);  // the least: 9 blocks
   TReadWindow window;
   TReadWindow::SetBudget(saved);
-  TCountingStream stream(20 * kBlock);
+  TCountingStream stream(Pattern(20 * kBlock));
   for (int64_t b = 0; b < 20; ++b) ExpectBytes(window.At(stream, b * kBlock + 5, 10), b * kBlock + 5, 10);
   EXPECT_LE(window.HeldBytes(), 9 * kBlock);
   int64_t reads = stream.Reads;
@@ -77,7 +74,7 @@ TEST(ReadWindow, KeepsToItsBudgetDroppingTheOldestBlocks) {
 }
 
 TEST(ReadWindow, FollowsWritesChangesAndGrowth) {
-  TCountingStream stream(kBlock + 100);
+  TCountingStream stream(Pattern(kBlock + 100));
   TReadWindow window;
   window.At(stream, 0, 4);
   window.At(stream, kBlock, 4);
@@ -99,6 +96,22 @@ TEST(ReadWindow, FollowsWritesChangesAndGrowth) {
   stream.Write(patch, 4);
   EXPECT_EQ(std::memcmp(window.At(stream, kBlock + 100, 4), patch, 4), 0);
   window.Invalidate();
+  EXPECT_EQ(window.HeldBytes(), 0);
+}
+
+TEST(ReadWindow, MemoryStreamsAreReadWhereTheyLie) {
+  TMemoryStream memory(Pattern(100));
+  TkuvStream typed(memory);
+  TReadWindow window;
+  for (TStream* stream : {static_cast<TStream*>(&memory), static_cast<TStream*>(&typed)}) {
+    EXPECT_EQ(window.At(*stream, 10, 4), memory.Memory() + 10);
+    EXPECT_THROW(window.At(*stream, 98, 4), Exception);
+  }
+  // Growth may move the memory: reads follow it, told or not.
+  memory.SetPosition(100);
+  for (int i = 0; i < 1000; ++i) memory.Write("abcd", 4);
+  EXPECT_EQ(window.At(typed, 10, 4), memory.Memory() + 10);
+  EXPECT_EQ(std::memcmp(window.At(typed, 4096, 4), "abcd", 4), 0);
   EXPECT_EQ(window.HeldBytes(), 0);
 }
 

@@ -332,22 +332,11 @@ TEST_F(RecordsetRoundTrip, ProgressIsReportedPerChunk) {
 // ---- opened in place, file-backed, shared files ---------------------------------------
 
 // A memory stream that counts the bytes read from it.
-class TCountingStream : public TMemoryStream {
- public:
-  using TMemoryStream::TMemoryStream;
-  int64_t Read(void* buffer, int64_t count) override {
-    int64_t got = TMemoryStream::Read(buffer, count);
-    BytesRead += got;
-    return got;
-  }
-  int64_t BytesRead = 0;
-};
-
 TEST_F(RecordsetRoundTrip, SavedStreamOpensReadOnlyWithoutCopying) {
   auto original = MakeRecordset({{"ID", 'N'}, {"NAME", 'A', 0}});
   original->AppendValues(std::vector<Variant>{1, std::string(100000, 'a')});
   original->AppendValues(std::vector<Variant>{2, std::string(100000, 'b')});
-  TCountingStream stream(std::string("xx") + Saved(*original, 0x11) + "tail");
+  test::TCountingStream stream(std::string("xx") + Saved(*original, 0x11) + "tail");
   stream.SetPosition(2);
   std::unique_ptr<TkuvRecordset> opened = TkuvRecordset::CreateFromStream(stream);
   EXPECT_TRUE(opened->ReadOnly());
@@ -381,7 +370,7 @@ TEST_F(RecordsetRoundTrip, ReadingInAnotherOrderReadsTheDataOnce) {
   auto original = MakeRecordset({{"ID", 'N'}, {"NAME", 'A', 20}});
   constexpr int32_t kCount = 20000;
   for (int32_t i = 0; i < kCount; ++i) original->AppendValues(std::vector<Variant>{i, "cliente " + std::to_string(i)});
-  TCountingStream stream(Saved(*original, 0x11));
+  test::TCountingStream stream(Saved(*original, 0x11));
   std::unique_ptr<TkuvRecordset> opened = TkuvRecordset::CreateFromStream(stream);
   int64_t opening = stream.BytesRead;
   // Jumps all over the records, as reading a sorted recordset does.

@@ -84,6 +84,12 @@ Variant TkuvRecordset::GetValueByIndex(int32_t position) {
   return StoredBytesToVariant(layouts_[position], buffer_.Values[position]);
 }
 
+std::string_view TkuvRecordset::FieldText(int32_t position) {
+  std::string_view bytes = FieldData(position);
+  if (buffer_.NullBits.GetBit(position)) return {};
+  return layouts_[position].Kind == TValueKind::Text ? StoredText(bytes) : bytes;
+}
+
 Variant TkuvRecordset::DataToVariant(std::string_view bytes, int32_t position) const {
   return StoredBytesToVariant(FieldLayout(position), bytes);
 }
