@@ -7,7 +7,9 @@
 // The SQLite side steps through every result row of the equivalent query
 // (reading the columns a caller would read); the recordset side produces the
 // same result (an index in the sorted or filtered order, a grouped or joined
-// recordset). Counters: rows per second and the process's peak resident memory.
+// recordset). Counters: rows per second, the process's peak resident memory
+// during the benchmark, and that peak over the memory held when it started
+// (peak_growth_MB).
 //
 // Beside them, the same work on both sides at 1 000 000 and 10 000 000 rows
 // (the argument is the row count): sort and read every row in order, filter
@@ -166,13 +168,21 @@ sqlite3* Sqlite(int32_t count = kRows) {
   return db;
 }
 
+// Resident memory when the benchmark started its own peak (StartPeak).
+double gStartMB = 0;
+
+// The peak resident memory from here on is the benchmark's own: its growth
+// over the tables made before shows as peak_growth_MB.
+void StartPeak() {
+  bench::ResetPeakResident();
+  gStartMB = bench::ResidentMB();
+}
+
 void Report(benchmark::State& state, int64_t rows) {
   state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
   state.counters["peak_rss_MB"] = bench::PeakResidentMB();
+  state.counters["peak_growth_MB"] = bench::PeakResidentMB() - gStartMB;
 }
-
-// The peak resident memory from here on is the benchmark's own.
-void StartPeak() { bench::ResetPeakResident(); }
 
 void ReportSqlite(benchmark::State& state, int32_t rows) {
   Report(state, rows);
@@ -235,6 +245,7 @@ void BM_SqliteSort(benchmark::State& state) {
 // Builds the sorted index only.
 void BM_RecordsetSort(benchmark::State& state) {
   TIndexReset reset;
+  StartPeak();
   for (auto _ : state) {
     state.PauseTiming();
     reset.Reset();
@@ -278,6 +289,7 @@ void BM_SqliteFilter(benchmark::State& state) {
 // Builds the filtered index only.
 void BM_RecordsetFilter(benchmark::State& state) {
   Table();
+  StartPeak();
   for (auto _ : state) {
     SetFilter(Table(), kFilterExpression, true);
     benchmark::DoNotOptimize(Table().RecordCount());
@@ -370,6 +382,7 @@ void BM_SqliteLookup(benchmark::State& state) {
   std::vector<int32_t> keys = LookupKeys();
   sqlite3_stmt* statement = nullptr;
   Check(sqlite3_prepare_v2(Sqlite(), "SELECT id FROM t WHERE g1m = ?", -1, &statement, nullptr), Sqlite());
+  StartPeak();
   int64_t found = 0;
   for (auto _ : state) {
     for (int32_t key : keys) {
@@ -386,6 +399,7 @@ void BM_SqliteLookup(benchmark::State& state) {
 void BM_RecordsetLookup(benchmark::State& state) {
   std::vector<int32_t> keys = LookupKeys();
   AddIndex(Table(), {"G1M"}, false, false);
+  StartPeak();
   int64_t found = 0;
   std::vector<std::string> names{"G1M"};
   std::vector<Variant> values(1);
@@ -426,14 +440,13 @@ void BM_ExternalSort10M(benchmark::State& state) {
   }
   TFixRecSort sorter(kKeySize);
   TFixRecSort::TRunSizes sizes = sorter.SizesFor(input.GetSize());
-  double before = bench::PeakResidentMB();
+  StartPeak();
   for (auto _ : state) {
     std::unique_ptr<TStream> result;
     sorter.Sort(input, result, nullptr, CompareKeys16);
     benchmark::DoNotOptimize(result->GetSize());
   }
   state.counters["run_MB"] = static_cast<double>(sizes.Run) / (1 << 20);
-  state.counters["peak_rss_growth_MB"] = bench::PeakResidentMB() - before;
   Report(state, kKeys);
 }
 

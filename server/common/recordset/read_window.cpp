@@ -65,11 +65,14 @@ const uint8_t* TReadWindow::FromMemory(const TStream& source, TMemoryStream& mem
 
 const std::vector<uint8_t>& TReadWindow::Block(TStream& stream, int64_t number, int64_t needEnd) {
   int64_t start = number * kBlockBytes;
-  auto found = blocks_.find(number);
-  if (found != blocks_.end() && start + static_cast<int64_t>(found->second.size()) >= needEnd) return found->second;
-  if (found != blocks_.end()) Drop(number);  // the stream grew past a short last block
+  if (const std::vector<uint8_t>* held = Held(number)) {
+    if (start + static_cast<int64_t>(held->size()) >= needEnd) return *held;
+    Drop(number);  // the stream grew past a short last block
+  }
   int64_t want = std::min(kBlockBytes, stream.GetSize() - start);
   if (start + want < needEnd) throw Exception("Stream read error");
+  static const std::vector<uint8_t> kNone;
+  if (want <= 0) return kNone;  // nothing asked at the very end
   while (held_bytes_ + want > budget_ && !order_.empty()) {
     Release(order_.front());
     order_.pop_front();
@@ -86,14 +89,15 @@ const std::vector<uint8_t>& TReadWindow::Block(TStream& stream, int64_t number, 
   bytes.resize(static_cast<size_t>(got));
   held_bytes_ += got;
   order_.push_back(number);
-  return blocks_.emplace(number, std::move(bytes)).first->second;
+  if (number >= static_cast<int64_t>(blocks_.size())) blocks_.resize(static_cast<size_t>(number) + 1);
+  return blocks_[static_cast<size_t>(number)] = std::move(bytes);
 }
 
 bool TReadWindow::Release(int64_t number) {
-  auto found = blocks_.find(number);
-  if (found == blocks_.end()) return false;
-  held_bytes_ -= static_cast<int64_t>(found->second.size());
-  blocks_.erase(found);
+  std::vector<uint8_t>* held = Held(number);
+  if (!held) return false;
+  held_bytes_ -= static_cast<int64_t>(held->size());
+  *held = std::vector<uint8_t>();
   Forget();
   return true;
 }
@@ -104,25 +108,25 @@ void TReadWindow::Drop(int64_t number) {
 }
 
 void TReadWindow::Written(int64_t position, const void* bytes, int64_t n) {
-  if (n <= 0 || blocks_.empty()) return;
+  if (n <= 0 || order_.empty()) return;
   for (int64_t number = position / kBlockBytes; number <= (position + n - 1) / kBlockBytes; ++number) {
-    auto found = blocks_.find(number);
-    if (found == blocks_.end()) continue;
+    std::vector<uint8_t>* held = Held(number);
+    if (!held) continue;
     int64_t blockStart = number * kBlockBytes;
     int64_t from = std::max(position, blockStart);
-    int64_t to = std::min(position + n, blockStart + static_cast<int64_t>(found->second.size()));
+    int64_t to = std::min(position + n, blockStart + static_cast<int64_t>(held->size()));
     if (from < to) {
-      std::memcpy(found->second.data() + (from - blockStart), static_cast<const uint8_t*>(bytes) + (from - position),
+      std::memcpy(held->data() + (from - blockStart), static_cast<const uint8_t*>(bytes) + (from - position),
                   static_cast<size_t>(to - from));
     }
   }
 }
 
 void TReadWindow::Changed(int64_t from, int64_t to) {
-  if (to <= from || blocks_.empty()) return;
+  if (to <= from || order_.empty()) return;
   int64_t first = from / kBlockBytes;
   int64_t last = (to - 1) / kBlockBytes;
-  if (last - first < static_cast<int64_t>(blocks_.size())) {
+  if (last - first < static_cast<int64_t>(order_.size())) {
     for (int64_t number = first; number <= last; ++number) Drop(number);
     return;
   }

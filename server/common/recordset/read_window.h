@@ -9,7 +9,6 @@
 // memory stream, bare or typed) are read where they lie, without a copy.
 #include <cstdint>
 #include <deque>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/stream.h"
@@ -53,6 +52,11 @@ class TReadWindow {
   const uint8_t* Fill(TStream& stream, int64_t position, int64_t n);
   // The block holding position, read when missing or shorter than needed.
   const std::vector<uint8_t>& Block(TStream& stream, int64_t number, int64_t needEnd);
+  std::vector<uint8_t>* Held(int64_t number) {
+    if (number >= static_cast<int64_t>(blocks_.size())) return nullptr;
+    std::vector<uint8_t>& block = blocks_[static_cast<size_t>(number)];
+    return block.empty() ? nullptr : &block;
+  }
   // Frees a block that is held; false when it is not.
   bool Release(int64_t number);
   void Drop(int64_t number);
@@ -60,7 +64,8 @@ class TReadWindow {
   const uint8_t* FromMemory(const TStream& source, TMemoryStream& memory, int64_t position, int64_t n);
 
   const int64_t budget_;
-  std::unordered_map<int64_t, std::vector<uint8_t>> blocks_;
+  // By block number; an empty block is not held.
+  std::vector<std::vector<uint8_t>> blocks_;
   std::deque<int64_t> order_;  // block numbers, oldest first
   int64_t held_bytes_ = 0;
   std::vector<uint8_t> span_;  // a span across blocks, put together
