@@ -7,12 +7,20 @@
 // The SQLite side steps through every result row of the equivalent query
 // (reading the columns a caller would read); the recordset side produces the
 // same result (an index in the sorted or filtered order, a grouped or joined
-// recordset). Counters: rows per second and the process's peak resident memory.
+// recordset). Counters: rows per second, the process's peak resident memory
+// during the benchmark, and that peak over the memory held when it started
+// (peak_growth_MB).
+//
+// Beside them, the same work on both sides at 1 000 000 and 10 000 000 rows
+// (the argument is the row count): sort and read every row in order, filter
+// and read every match, group with SQLite unable to use the lookup index
+// ("+key"), and join. The peak resident memory is each benchmark's own, and
+// the SQLite side shows the size of its in-memory database (sqlite_db_MB).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -20,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_memory.h"
 #include "server/common/recordops/fix_rec_sort.h"
 #include "server/common/recordops/merge_join.h"
 #include "server/common/recordops/recordset_filter.h"
@@ -36,6 +45,7 @@ namespace {
 using namespace kuv;
 
 constexpr int32_t kRows = 1000000;
+constexpr int32_t kRows10M = 10000000;
 constexpr int32_t kJoinRows = 100000;
 constexpr int32_t kLookups = 100000;
 
@@ -45,22 +55,25 @@ struct TRow {
   std::string T;
 };
 
-const std::vector<TRow>& Rows() {
-  static const std::vector<TRow> rows = [] {
+// Generated once per row count; G1M is unique (one group per row).
+const std::vector<TRow>& Rows(int32_t count = kRows) {
+  static std::map<int32_t, std::vector<TRow>> made;
+  auto [found, inserted] = made.try_emplace(count);
+  if (inserted) {
     std::mt19937 random(42);
-    std::vector<int32_t> unique(kRows);
-    for (int32_t i = 0; i < kRows; ++i) unique[i] = i;
+    std::vector<int32_t> unique(count);
+    for (int32_t i = 0; i < count; ++i) unique[i] = i;
     std::shuffle(unique.begin(), unique.end(), random);
-    std::vector<TRow> result(kRows);
-    for (int32_t i = 0; i < kRows; ++i) {
+    std::vector<TRow>& result = found->second;
+    result.resize(count);
+    for (int32_t i = 0; i < count; ++i) {
       result[i] = {i, static_cast<int32_t>(random() % 1000), static_cast<int32_t>(random() % 10),
                    static_cast<int32_t>(random() % 10000), unique[i], static_cast<int32_t>(random() % kJoinRows),
                    static_cast<double>(random() % 100000) / 100, static_cast<double>(random() % 100000) / 100,
                    "cliente " + std::to_string(random() % 5000)};
     }
-    return result;
-  }();
-  return rows;
+  }
+  return found->second;
 }
 
 std::unique_ptr<TKUVSymbolDefs> Schema(std::initializer_list<std::tuple<const char*, char, int, int>> fields) {
@@ -74,19 +87,21 @@ std::unique_ptr<TKUVSymbolDefs> Schema(std::initializer_list<std::tuple<const ch
   return defs;
 }
 
-TkuvRecordset& Table() {
-  static std::unique_ptr<TkuvRecordset> table = [] {
+TkuvRecordset& Table(int32_t count = kRows) {
+  static std::map<int32_t, std::unique_ptr<TkuvRecordset>> made;
+  std::unique_ptr<TkuvRecordset>& table = made[count];
+  if (!table) {
     auto recordset = std::make_unique<TkuvRecordset>();
     recordset->SetFieldDefs(Schema({{"ID", 'N', 8, 0}, {"K1", 'N', 8, 0}, {"K2", 'N', 8, 2}, {"G10", 'N', 8, 0},
                                     {"G10K", 'N', 8, 0}, {"G1M", 'N', 8, 0}, {"J", 'N', 8, 0}, {"V", 'N', 8, 2},
                                     {"T", 'A', 20, 0}}));
     std::vector<Variant> values(9);
-    for (const TRow& r : Rows()) {
+    for (const TRow& r : Rows(count)) {
       values = {r.Id, r.K1, r.K2, r.G10, r.G10K, r.G1M, r.J, r.V, r.T};
       recordset->AppendValues(values);
     }
-    return recordset;
-  }();
+    table = std::move(recordset);
+  }
   return *table;
 }
 
@@ -104,8 +119,17 @@ void Check(int rc, sqlite3* db) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
 }
 
-sqlite3* Sqlite() {
-  static sqlite3* db = [] {
+// Bytes SQLite took for each database (tables and the g1m index).
+std::map<int32_t, int64_t>& DatabaseBytes() {
+  static std::map<int32_t, int64_t> bytes;
+  return bytes;
+}
+
+sqlite3* Sqlite(int32_t count = kRows) {
+  static std::map<int32_t, sqlite3*> made;
+  sqlite3*& db = made[count];
+  if (!db) {
+    int64_t before = sqlite3_memory_used();
     sqlite3* d = nullptr;
     Check(sqlite3_open(":memory:", &d), d);
     Check(sqlite3_exec(d,
@@ -117,7 +141,7 @@ sqlite3* Sqlite() {
     Check(sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr), d);
     sqlite3_stmt* insert = nullptr;
     Check(sqlite3_prepare_v2(d, "INSERT INTO t VALUES (?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr), d);
-    for (const TRow& r : Rows()) {
+    for (const TRow& r : Rows(count)) {
       int32_t ints[] = {r.Id, r.K1};
       for (int k = 0; k < 2; ++k) sqlite3_bind_int(insert, 1 + k, ints[k]);
       sqlite3_bind_double(insert, 3, r.K2);
@@ -138,26 +162,37 @@ sqlite3* Sqlite() {
     }
     sqlite3_finalize(insert);
     Check(sqlite3_exec(d, "COMMIT; CREATE INDEX t_g1m ON t (g1m);", nullptr, nullptr, nullptr), d);
-    return d;
-  }();
+    DatabaseBytes()[count] = sqlite3_memory_used() - before;
+    db = d;
+  }
   return db;
 }
 
-double PeakResidentMB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
+// Resident memory when the benchmark started its own peak (StartPeak).
+double gStartMB = 0;
+
+// The peak resident memory from here on is the benchmark's own: its growth
+// over the tables made before shows as peak_growth_MB.
+void StartPeak() {
+  bench::ResetPeakResident();
+  gStartMB = bench::ResidentMB();
 }
 
 void Report(benchmark::State& state, int64_t rows) {
   state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
-  state.counters["peak_rss_MB"] = PeakResidentMB();
+  state.counters["peak_rss_MB"] = bench::PeakResidentMB();
+  state.counters["peak_growth_MB"] = bench::PeakResidentMB() - gStartMB;
+}
+
+void ReportSqlite(benchmark::State& state, int32_t rows) {
+  Report(state, rows);
+  state.counters["sqlite_db_MB"] = static_cast<double>(DatabaseBytes()[rows]) / (1 << 20);
 }
 
 // Steps through every row of a query, reading the given number of columns.
-int64_t RunQuery(const char* sql, int columns) {
+int64_t RunQuery(const char* sql, int columns, int32_t count = kRows) {
   sqlite3_stmt* statement = nullptr;
-  Check(sqlite3_prepare_v2(Sqlite(), sql, -1, &statement, nullptr), Sqlite());
+  Check(sqlite3_prepare_v2(Sqlite(count), sql, -1, &statement, nullptr), Sqlite(count));
   int64_t rows = 0;
   double sum = 0;
   while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -172,28 +207,45 @@ int64_t RunQuery(const char* sql, int columns) {
 // The table's index in insertion order, put back before each timed run.
 class TIndexReset {
  public:
-  TIndexReset() : original_(std::make_unique<TkuvStream>()) { CopyStreams(Table().Index(), *original_, 0); }
+  explicit TIndexReset(TkuvRecordset& table = Table()) : table_(table), original_(std::make_unique<TkuvStream>()) {
+    CopyStreams(table_.Index(), *original_, 0);
+  }
   void Reset() {
     auto copy = std::make_unique<TkuvStream>();
     CopyStreams(*original_, *copy, 0);
-    Table().ExchangeIndex(std::move(copy));
-    Table().RecountRecords();
+    table_.ExchangeIndex(std::move(copy));
+    table_.RecountRecords();
   }
 
  private:
+  TkuvRecordset& table_;
   std::unique_ptr<TkuvStream> original_;
 };
 
-// ---- sort by two keys ------------------------------------------------------
-
-void BM_SqliteSort(benchmark::State& state) {
-  Sqlite();
-  for (auto _ : state) benchmark::DoNotOptimize(RunQuery("SELECT id FROM t ORDER BY k1, k2 DESC", 1));
-  Report(state, kRows);
+// Reads the first field of every record in the recordset's order, as a caller
+// stepping through a result does.
+double ReadEveryRow(TkuvRecordset& recordset) {
+  double sum = 0;
+  for (recordset.First(); !recordset.Eof(); recordset.Next()) sum += recordset.GetValueByIndex(0).ToDouble();
+  return sum;
 }
 
+// ---- sort by two keys ------------------------------------------------------
+
+const char kSortSql[] = "SELECT id FROM t ORDER BY k1, k2 DESC";
+
+void BM_SqliteSort(benchmark::State& state) {
+  auto count = static_cast<int32_t>(state.range(0));
+  Sqlite(count);
+  StartPeak();
+  for (auto _ : state) benchmark::DoNotOptimize(RunQuery(kSortSql, 1, count));
+  ReportSqlite(state, count);
+}
+
+// Builds the sorted index only.
 void BM_RecordsetSort(benchmark::State& state) {
   TIndexReset reset;
+  StartPeak();
   for (auto _ : state) {
     state.PauseTiming();
     reset.Reset();
@@ -204,66 +256,117 @@ void BM_RecordsetSort(benchmark::State& state) {
   Report(state, kRows);
 }
 
-// ---- filter by an expression -----------------------------------------------
-
-void BM_SqliteFilter(benchmark::State& state) {
-  Sqlite();
-  for (auto _ : state) benchmark::DoNotOptimize(RunQuery("SELECT id FROM t WHERE v > 500 AND g10 <> 3", 1));
-  Report(state, kRows);
+// Sorts and reads every row in the sorted order: SQLite's work.
+void BM_RecordsetSortRead(benchmark::State& state) {
+  auto count = static_cast<int32_t>(state.range(0));
+  TkuvRecordset& table = Table(count);
+  TIndexReset reset(table);
+  StartPeak();
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset.Reset();
+    state.ResumeTiming();
+    Sort(table, {"K1", "K2 desc"});
+    benchmark::DoNotOptimize(ReadEveryRow(table));
+  }
+  reset.Reset();
+  Report(state, count);
 }
 
+// ---- filter by an expression -----------------------------------------------
+
+const char kFilterSql[] = "SELECT id FROM t WHERE v > 500 AND g10 <> 3";
+const char kFilterExpression[] = "(V > 500) and (G10 <> 3)";
+
+void BM_SqliteFilter(benchmark::State& state) {
+  auto count = static_cast<int32_t>(state.range(0));
+  Sqlite(count);
+  StartPeak();
+  for (auto _ : state) benchmark::DoNotOptimize(RunQuery(kFilterSql, 1, count));
+  ReportSqlite(state, count);
+}
+
+// Builds the filtered index only.
 void BM_RecordsetFilter(benchmark::State& state) {
   Table();
+  StartPeak();
   for (auto _ : state) {
-    SetFilter(Table(), "(V > 500) and (G10 <> 3)", true);
+    SetFilter(Table(), kFilterExpression, true);
     benchmark::DoNotOptimize(Table().RecordCount());
   }
   ClearFilter(Table());
   Report(state, kRows);
 }
 
+// Filters and reads every match: SQLite's work.
+void BM_RecordsetFilterRead(benchmark::State& state) {
+  auto count = static_cast<int32_t>(state.range(0));
+  TkuvRecordset& table = Table(count);
+  StartPeak();
+  for (auto _ : state) {
+    SetFilter(table, kFilterExpression, true);
+    benchmark::DoNotOptimize(ReadEveryRow(table));
+  }
+  ClearFilter(table);
+  Report(state, count);
+}
+
 // ---- group by one key ------------------------------------------------------
 
 const char* const kGroupKeys[] = {"G10", "G10K", "G1M"};
 
+// Arguments: the key (0 to 2), the row count, and whether SQLite may use the
+// lookup test's index on G1M ("+key" keeps it from any index).
 void BM_SqliteGroup(benchmark::State& state) {
-  Sqlite();
+  auto count = static_cast<int32_t>(state.range(1));
+  Sqlite(count);
   std::string key = kGroupKeys[state.range(0)];
-  std::string sql = "SELECT " + key + ", SUM(v), COUNT(v) FROM t GROUP BY " + key;
-  for (auto _ : state) benchmark::DoNotOptimize(RunQuery(sql.c_str(), 3));
-  Report(state, kRows);
+  std::string by = state.range(2) ? key : "+" + key;
+  std::string sql = "SELECT " + key + ", SUM(v), COUNT(v) FROM t GROUP BY " + by;
+  StartPeak();
+  for (auto _ : state) benchmark::DoNotOptimize(RunQuery(sql.c_str(), 3, count));
+  ReportSqlite(state, count);
 }
 
 void BM_RecordsetGroup(benchmark::State& state) {
-  Table();
+  auto count = static_cast<int32_t>(state.range(1));
+  TkuvRecordset& table = Table(count);
   TGroupOptions options;
   std::string key = kGroupKeys[state.range(0)];
   options.Columns = {key, "SUM(V) as S", "COUNT(V) as C"};
-  for (auto _ : state) benchmark::DoNotOptimize(Group(Table(), options)->RecordCount());
-  Report(state, kRows);
+  StartPeak();
+  for (auto _ : state) benchmark::DoNotOptimize(Group(table, options)->RecordCount());
+  Report(state, count);
 }
 
-// ---- join 1 000 000 by 100 000 rows ---------------------------------------------
+// ---- join by 100 000 rows ---------------------------------------------------------
 
 void BM_SqliteJoin(benchmark::State& state) {
-  Sqlite();
-  for (auto _ : state) benchmark::DoNotOptimize(RunQuery("SELECT t.id, t.v, s.w FROM t JOIN s ON t.j = s.jid", 3));
-  Report(state, kRows);
+  auto count = static_cast<int32_t>(state.range(0));
+  Sqlite(count);
+  StartPeak();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RunQuery("SELECT t.id, t.v, s.w FROM t JOIN s ON t.j = s.jid", 3, count));
+  }
+  ReportSqlite(state, count);
 }
 
 void BM_RecordsetJoin(benchmark::State& state) {
-  TIndexReset reset;
+  auto count = static_cast<int32_t>(state.range(0));
+  TkuvRecordset& table = Table(count);
+  TIndexReset reset(table);
   JoinTable();
+  StartPeak();
   for (auto _ : state) {
     state.PauseTiming();
     reset.Reset();
     state.ResumeTiming();
     TkuvRecordset joined;
-    MergeJoin(joined, Table(), JoinTable(), {"ID", "V", "W"}, {"J"}, false);
+    MergeJoin(joined, table, JoinTable(), {"ID", "V", "W"}, {"J"}, false);
     benchmark::DoNotOptimize(joined.RecordCount());
   }
   reset.Reset();
-  Report(state, kRows);
+  Report(state, count);
 }
 
 // ---- hash lookups --------------------------------------------------------------
@@ -279,6 +382,7 @@ void BM_SqliteLookup(benchmark::State& state) {
   std::vector<int32_t> keys = LookupKeys();
   sqlite3_stmt* statement = nullptr;
   Check(sqlite3_prepare_v2(Sqlite(), "SELECT id FROM t WHERE g1m = ?", -1, &statement, nullptr), Sqlite());
+  StartPeak();
   int64_t found = 0;
   for (auto _ : state) {
     for (int32_t key : keys) {
@@ -295,6 +399,7 @@ void BM_SqliteLookup(benchmark::State& state) {
 void BM_RecordsetLookup(benchmark::State& state) {
   std::vector<int32_t> keys = LookupKeys();
   AddIndex(Table(), {"G1M"}, false, false);
+  StartPeak();
   int64_t found = 0;
   std::vector<std::string> names{"G1M"};
   std::vector<Variant> values(1);
@@ -335,25 +440,28 @@ void BM_ExternalSort10M(benchmark::State& state) {
   }
   TFixRecSort sorter(kKeySize);
   TFixRecSort::TRunSizes sizes = sorter.SizesFor(input.GetSize());
-  double before = PeakResidentMB();
+  StartPeak();
   for (auto _ : state) {
     std::unique_ptr<TStream> result;
     sorter.Sort(input, result, nullptr, CompareKeys16);
     benchmark::DoNotOptimize(result->GetSize());
   }
   state.counters["run_MB"] = static_cast<double>(sizes.Run) / (1 << 20);
-  state.counters["peak_rss_growth_MB"] = PeakResidentMB() - before;
   Report(state, kKeys);
 }
 
-BENCHMARK(BM_SqliteSort)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Each at 1 000 000 rows, and the work SQLite does also at 10 000 000.
+BENCHMARK(BM_SqliteSort)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
 BENCHMARK(BM_RecordsetSort)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SqliteFilter)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecordsetSortRead)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
+BENCHMARK(BM_SqliteFilter)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
 BENCHMARK(BM_RecordsetFilter)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SqliteGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->DenseRange(0, 2);
-BENCHMARK(BM_RecordsetGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->DenseRange(0, 2);
-BENCHMARK(BM_SqliteJoin)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RecordsetJoin)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecordsetFilterRead)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
+BENCHMARK(BM_SqliteGroup)->Unit(benchmark::kMillisecond)->Iterations(3)
+    ->ArgsProduct({{0, 1, 2}, {kRows}, {1}})->ArgsProduct({{0, 1, 2}, {kRows, kRows10M}, {0}});
+BENCHMARK(BM_RecordsetGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgsProduct({{0, 1, 2}, {kRows, kRows10M}});
+BENCHMARK(BM_SqliteJoin)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
+BENCHMARK(BM_RecordsetJoin)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
 BENCHMARK(BM_SqliteLookup)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RecordsetLookup)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExternalSort10M)->Unit(benchmark::kMillisecond)->Iterations(1);

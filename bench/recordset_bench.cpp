@@ -8,23 +8,26 @@
 // raw size of the values (4 bytes an integer, 8 a float or a date, the bytes
 // of each text) as storage_ratio, and the process's peak resident memory.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_memory.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/streams/temp_stream.h"
 
 namespace {
 
 using namespace kuv;
+using bench::PeakResidentMB;
+using bench::ResidentMB;
 
 constexpr int32_t kRecords = 1000000;
 constexpr int32_t kTexts = 64;
@@ -55,23 +58,6 @@ struct TSource {
 const TSource& Source() {
   static const TSource source;
   return source;
-}
-
-// Resident memory now, from /proc/self/statm.
-double ResidentMB() {
-  long pages = 0;
-  long resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-double PeakResidentMB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
 }
 
 void ReportCommon(benchmark::State& state, int64_t records) {
@@ -149,19 +135,32 @@ void BM_RecordsetAppend(benchmark::State& state) {
   state.counters["raw_MB"] = static_cast<double>(kRawBytesPerRecord * kRecords) / (1024.0 * 1024.0);
 }
 
-// Every value of every record as a variant.
-void BM_RecordsetScan(benchmark::State& state) {
+// Numbers and dates of every record as variants, and the size of each text
+// as textSize(recordset, field) reads it.
+template <class TextSize>
+void ScanThroughVariants(benchmark::State& state, TextSize textSize) {
   TkuvRecordset& recordset = Built();
   for (auto _ : state) {
     double sum = 0;
     for (recordset.First(); !recordset.Eof(); recordset.Next()) {
       for (int32_t i = 0; i < 6; ++i) sum += recordset.GetValueByIndex(i).ToDouble();
-      for (int32_t i = 6; i < 8; ++i) sum += static_cast<double>(recordset.GetValueByIndex(i).RawText().size());
+      for (int32_t i = 6; i < 8; ++i) sum += static_cast<double>(textSize(recordset, i));
       for (int32_t i = 8; i < 10; ++i) sum += recordset.GetValueByIndex(i).ToDate();
     }
     benchmark::DoNotOptimize(sum);
   }
   ReportCommon(state, state.iterations() * int64_t{kRecords});
+}
+
+// Every value of every record as a variant.
+void BM_RecordsetScan(benchmark::State& state) {
+  ScanThroughVariants(state, [](TkuvRecordset& r, int32_t i) { return r.GetValueByIndex(i).RawText().size(); });
+}
+
+// As above, the texts taken as views (FieldText) by a caller that only
+// compares or copies them: no text is copied to the heap.
+void BM_RecordsetScanTextViews(benchmark::State& state) {
+  ScanThroughVariants(state, [](TkuvRecordset& r, int32_t i) { return r.FieldText(i).size(); });
 }
 
 // Every field's stored bytes, numbers and dates decoded, without variants.
@@ -291,6 +290,24 @@ void BM_SqliteInsert(benchmark::State& state) {
   ReportCommon(state, state.iterations() * int64_t{kRecords});
 }
 
+// The same inserts with SQLite's heap warm: one untimed run first, and freed
+// memory kept in the process, so that SQLite pays no first-touch page faults
+// (the recordset's data and index live in temporary files).
+void BM_SqliteInsertWarmHeap(benchmark::State& state) {
+  Source();
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+  {
+    TSqlite warm;
+    Insert(warm);
+  }
+  for (auto _ : state) {
+    TSqlite sqlite;
+    Insert(sqlite);
+  }
+  mallopt(M_TRIM_THRESHOLD, 128 << 10);
+  ReportCommon(state, state.iterations() * int64_t{kRecords});
+}
+
 void BM_SqliteScan(benchmark::State& state) {
   TSqlite sqlite;
   Insert(sqlite);
@@ -312,8 +329,10 @@ void BM_SqliteScan(benchmark::State& state) {
 
 BENCHMARK(BM_SqliteInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RecordsetAppend)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteInsertWarmHeap)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RecordsetScan)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecordsetScanTextViews)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RecordsetScanStored)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RecordsetScanOtherOrder)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
 BENCHMARK(BM_RecordsetSave)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(kNewMemory)->Arg(kReusedMemory)->Arg(kTempFile);

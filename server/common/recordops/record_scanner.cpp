@@ -27,7 +27,7 @@ const TRecordBuffer& TRecordScanner::Read(int32_t position) {
       buffer_.NullBits.SetSize(field_count_);
       buffer_.NullBits.SetAll(true);
     } else if (field_count_ > 0) {
-      ReadRecord(recordset_.Data(), window_, offset, length,
+      ReadRecord(recordset_.Data(), recordset_.DataWindow(), offset, length,
                  std::span<const TFieldLayout>(&recordset_.FieldLayout(0), static_cast<size_t>(field_count_)), false,
                  buffer_, wanted_);
     }

@@ -1,13 +1,13 @@
 #pragma once
 // TRecordScanner: reads a recordset's records one after the other in index
 // order into a record buffer of its own, only up to the fields a pass needs,
-// through blocks of the index and the data (the recordset's current record
-// is left alone). For passes over every record that read a few fields.
+// through blocks of the index and the blocks of the data the recordset keeps
+// (its current record is left alone). For passes over every record that read
+// a few fields.
 #include <cstdint>
 #include <vector>
 
 #include "server/common/recordops/index_streams.h"
-#include "server/common/recordset/read_window.h"
 #include "server/common/recordset/record_buffer.h"
 
 namespace kuv {
@@ -29,7 +29,6 @@ class TRecordScanner {
   TkuvRecordset& recordset_;
   int32_t field_count_;
   TIndexEntryReader entries_;
-  TReadWindow window_;
   TRecordBuffer buffer_;
   std::vector<uint8_t> wanted_;
   const uint8_t* entry_ = nullptr;

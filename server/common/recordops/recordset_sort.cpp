@@ -4,6 +4,7 @@
 
 #include "server/common/recordops/fix_rec_sort.h"
 #include "server/common/recordops/index_streams.h"
+#include "server/common/recordops/key_comparers.h"
 #include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/recordset_index.h"
 #include "server/common/recordops/recordset_ops.h"
@@ -80,6 +81,9 @@ std::unique_ptr<TkuvStream> Order(TkuvRecordset& recordset, const std::vector<st
   // One record or none is in order already.
   if (recordset.RecordCount() < 2) return nullptr;
   std::unique_ptr<TkuvStream> keys = BuildKeys(recordset, CurrentSortDescs());
+  if (compare == DefaultCompare) {
+    if (TKeyCompare layout = LayoutKeyCompare(CurrentSortDescs())) compare = layout;
+  }
   std::unique_ptr<TStream> sorted;
   TFixRecSort(keySize).Sort(*keys, sorted, context, compare);
   keys.reset();

@@ -13,15 +13,6 @@ namespace kuv {
 namespace {
 thread_local std::vector<TSortFieldDesc> tSortDescs;
 
-template <class T>
-int32_t CompareNumbers(const uint8_t* a, const uint8_t* b, int32_t) {
-  T x;
-  T y;
-  std::memcpy(&x, a, sizeof x);
-  std::memcpy(&y, b, sizeof y);
-  return x < y ? -1 : (y < x ? 1 : 0);
-}
-
 uint8_t FoldAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
 // Texts end at their first NUL or at size bytes.

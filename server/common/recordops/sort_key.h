@@ -10,6 +10,7 @@
 //                                 last byte is NUL, so texts compare on at most
 //                                 storage size - 1 characters
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,16 @@ inline constexpr int32_t kSortKeyEntryBytes = 8;
 using TValueComparer = int32_t (*)(const uint8_t* a, const uint8_t* b, int32_t size);
 // Compares two whole keys (or records) of a sort.
 using TKeyCompare = int32_t (*)(void* context, const uint8_t* a, const uint8_t* b);
+
+// The comparer of numbers stored as T.
+template <class T>
+int32_t CompareNumbers(const uint8_t* a, const uint8_t* b, int32_t) {
+  T x;
+  T y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x < y ? -1 : (y < x ? 1 : 0);
+}
 
 // The comparer of a field's stored values: doubles for `+`, `M` and `N`
 // with decimals and for `D`, `H`, `T`; int32 for `+` and `N` without

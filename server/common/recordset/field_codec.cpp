@@ -131,7 +131,7 @@ Variant StoredBytesToVariant(const TFieldLayout& field, std::string_view bytes) 
     case TValueKind::Time: return Variant::FromDate(TimeStampToDateTime({ValueAt<int32_t>(bytes, 4), DateDelta}));
     case TValueKind::DateTime: return Variant::FromDate(TimeStampToDateTime(MSecsToTimeStamp(ValueAt<double>(bytes))));
     case TValueKind::Boolean: return Variant(ValueAt<int16_t>(bytes) != 0);
-    case TValueKind::Text: return Variant(bytes.substr(0, std::min(bytes.find('\0'), bytes.size())));
+    case TValueKind::Text: return Variant(StoredText(bytes));
     case TValueKind::Long: return Variant(bytes);
     case TValueKind::Raw: return Variant();
   }

@@ -22,6 +22,8 @@ void WriteFieldValue(const TKUVSymbolDef& def, const TFieldLayout& field, const 
 // The value of stored bytes (buffer form). A sized text ends at its first
 // NUL; a long field gives its bytes as text; other letters give an
 // unassigned variant. Missing bytes of a fixed-size value count as zeros.
+// A stored text's characters: those before its first NUL.
+inline std::string_view StoredText(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 Variant StoredBytesToVariant(const TFieldLayout& field, std::string_view bytes);
 
 }  // namespace kuv

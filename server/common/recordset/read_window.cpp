@@ -1,46 +1,147 @@
 #include "server/common/recordset/read_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "platform/core/exception.h"
+#include "server/common/streams/kuv_stream.h"
 
 namespace kuv {
 
+namespace {
+int64_t LeastBudget() { return TReadWindow::kMaxSpanBytes + TReadWindow::kBlockBytes; }
+
+std::atomic<int64_t> budget{
+    std::max(static_cast<int64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE) / 16, LeastBudget())};
+
+TMemoryStream* InMemory(TStream& stream) {
+  if (auto* typed = dynamic_cast<TkuvStream*>(&stream)) return dynamic_cast<TMemoryStream*>(&typed->Inner());
+  return dynamic_cast<TMemoryStream*>(&stream);
+}
+}  // namespace
+
+void TReadWindow::SetBudget(int64_t bytes) { budget = std::max(bytes, LeastBudget()); }
+
+int64_t TReadWindow::Budget() { return budget; }
+
+TReadWindow::TReadWindow() : budget_(budget) {}
+
 const uint8_t* TReadWindow::Fill(TStream& stream, int64_t position, int64_t n) {
-  // Reading on from the window, or back to just before it: a larger block,
-  // laid out in the direction of the reads. Anything else: a small one.
-  bool forward = length_ > 0 && position >= start_ && position <= start_ + length_;
-  bool backward = length_ > 0 && position < start_ && position + block_ >= start_;
-  block_ = forward || backward ? std::min(block_ * 2, kMaxBlockBytes) : kMinBlockBytes;
-  length_ = 0;
-  int64_t from = backward ? std::clamp<int64_t>(position + n - block_, 0, position) : position;
-  int64_t needed = position + n - from;
-  int64_t want = std::max(needed, std::min(stream.GetSize() - from, block_));
-  if (static_cast<int64_t>(bytes_.size()) < want) bytes_.resize(static_cast<size_t>(want));
-  stream.SetPosition(from);
+  if (position < 0 || n < 0 || n > kMaxSpanBytes) throw Exception("Stream read error");
+  if (TMemoryStream* memory = InMemory(stream)) return FromMemory(stream, *memory, position, n);
+  memory_source_ = nullptr;
+  int64_t first = position / kBlockBytes;
+  int64_t last = n == 0 ? first : (position + n - 1) / kBlockBytes;
+  if (first == last) {
+    const std::vector<uint8_t>& block = Block(stream, first, position + n);
+    last_ = block.data();
+    last_start_ = first * kBlockBytes;
+    last_length_ = static_cast<int64_t>(block.size());
+    return last_ + (position - last_start_);
+  }
+  // Rare (a span across a block boundary): put the pieces together.
+  span_.resize(static_cast<size_t>(n));
+  for (int64_t number = first; number <= last; ++number) {
+    int64_t blockStart = number * kBlockBytes;
+    int64_t from = std::max(position, blockStart);
+    int64_t to = std::min(position + n, blockStart + kBlockBytes);
+    const std::vector<uint8_t>& block = Block(stream, number, to);
+    std::memcpy(span_.data() + (from - position), block.data() + (from - blockStart), static_cast<size_t>(to - from));
+  }
+  Forget();  // the span is not a block
+  return span_.data();
+}
+
+const uint8_t* TReadWindow::FromMemory(const TStream& source, TMemoryStream& memory, int64_t position, int64_t n) {
+  memory_source_ = nullptr;
+  if (position + n > memory.GetSize()) throw Exception("Stream read error");
+  memory_source_ = &source;
+  memory_ = &memory;
+  return memory.Memory() + position;
+}
+
+const std::vector<uint8_t>& TReadWindow::Block(TStream& stream, int64_t number, int64_t needEnd) {
+  int64_t start = number * kBlockBytes;
+  if (const std::vector<uint8_t>* held = Held(number)) {
+    if (start + static_cast<int64_t>(held->size()) >= needEnd) return *held;
+    Drop(number);  // the stream grew past a short last block
+  }
+  int64_t want = std::min(kBlockBytes, stream.GetSize() - start);
+  if (start + want < needEnd) throw Exception("Stream read error");
+  static const std::vector<uint8_t> kNone;
+  if (want <= 0) return kNone;  // nothing asked at the very end
+  while (held_bytes_ + want > budget_ && !order_.empty()) {
+    Release(order_.front());
+    order_.pop_front();
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(want));
+  stream.SetPosition(start);
   int64_t got = 0;
   while (got < want) {
-    int64_t step = stream.Read(bytes_.data() + got, want - got);
+    int64_t step = stream.Read(bytes.data() + got, want - got);
     if (step <= 0) break;
     got += step;
   }
-  if (got < needed) throw Exception("Stream read error");
-  start_ = from;
-  length_ = got;
-  return bytes_.data() + (position - from);
+  if (start + got < needEnd) throw Exception("Stream read error");
+  bytes.resize(static_cast<size_t>(got));
+  held_bytes_ += got;
+  order_.push_back(number);
+  if (number >= static_cast<int64_t>(blocks_.size())) blocks_.resize(static_cast<size_t>(number) + 1);
+  return blocks_[static_cast<size_t>(number)] = std::move(bytes);
+}
+
+bool TReadWindow::Release(int64_t number) {
+  std::vector<uint8_t>* held = Held(number);
+  if (!held) return false;
+  held_bytes_ -= static_cast<int64_t>(held->size());
+  *held = std::vector<uint8_t>();
+  Forget();
+  return true;
+}
+
+void TReadWindow::Drop(int64_t number) {
+  // Blocks dropped by changes are mostly the latest read.
+  if (Release(number)) order_.erase(std::find(order_.rbegin(), order_.rend(), number).base() - 1);
 }
 
 void TReadWindow::Written(int64_t position, const void* bytes, int64_t n) {
-  int64_t from = std::max(position, start_);
-  int64_t to = std::min(position + n, start_ + length_);
-  if (from >= to) return;
-  std::memcpy(bytes_.data() + (from - start_), static_cast<const uint8_t*>(bytes) + (from - position),
-              static_cast<size_t>(to - from));
+  if (n <= 0 || order_.empty()) return;
+  for (int64_t number = position / kBlockBytes; number <= (position + n - 1) / kBlockBytes; ++number) {
+    std::vector<uint8_t>* held = Held(number);
+    if (!held) continue;
+    int64_t blockStart = number * kBlockBytes;
+    int64_t from = std::max(position, blockStart);
+    int64_t to = std::min(position + n, blockStart + static_cast<int64_t>(held->size()));
+    if (from < to) {
+      std::memcpy(held->data() + (from - blockStart), static_cast<const uint8_t*>(bytes) + (from - position),
+                  static_cast<size_t>(to - from));
+    }
+  }
 }
 
 void TReadWindow::Changed(int64_t from, int64_t to) {
-  if (from < start_ + length_ && to > start_) Invalidate();
+  if (to <= from || order_.empty()) return;
+  int64_t first = from / kBlockBytes;
+  int64_t last = (to - 1) / kBlockBytes;
+  if (last - first < static_cast<int64_t>(order_.size())) {
+    for (int64_t number = first; number <= last; ++number) Drop(number);
+    return;
+  }
+  std::vector<int64_t> held(order_.begin(), order_.end());
+  for (int64_t number : held) {
+    if (number >= first && number <= last) Drop(number);
+  }
+}
+
+void TReadWindow::Invalidate() {
+  memory_source_ = nullptr;
+  blocks_.clear();
+  order_.clear();
+  held_bytes_ = 0;
+  Forget();
 }
 
 }  // namespace kuv

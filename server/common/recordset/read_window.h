@@ -1,12 +1,14 @@
 #pragma once
-// TReadWindow: a block of a stream's bytes kept in memory between reads, so
-// that records and index entries read one after the other come from memory
-// and the stream is asked for a block only now and then. Blocks grow while
-// the reads go forward (up to kMaxBlockBytes) and start small again after a
-// jump, so that reading in another order than the data's costs little. Writes
-// that the owner makes through other paths patch the block (Written) or drop
-// it (Invalidate).
+// TReadWindow: a cache of a stream's bytes in aligned blocks kept in memory
+// between reads, so that records and index entries come from memory in any
+// order of reading: after a sort or a filter the records are read by jumps,
+// and a block once read serves every later record in it. The whole stream
+// stays in memory while it fits the budget; past it the oldest blocks go.
+// Writes that the owner makes through other paths patch the blocks (Written)
+// or drop them (Changed, Invalidate). Bytes that already live in memory (a
+// memory stream, bare or typed) are read where they lie, without a copy.
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "platform/core/stream.h"
@@ -15,35 +17,64 @@ namespace kuv {
 
 class TReadWindow {
  public:
-  static constexpr int64_t kMinBlockBytes = 4096;
-  static constexpr int64_t kMaxBlockBytes = 512 << 10;
+  static constexpr int64_t kBlockBytes = 64 << 10;
+  // Largest span At gives in one piece; larger values are read from the stream.
+  static constexpr int64_t kMaxSpanBytes = 512 << 10;
 
-  // The n bytes at position, read with a new block (of at least n bytes)
-  // when the window does not hold them. Raises "Stream read error" when the
-  // stream ends before them.
+  // Bytes each window may keep (at least one span and a block), for windows
+  // made later. By default a sixteenth of the machine's physical memory.
+  static void SetBudget(int64_t bytes);
+  static int64_t Budget();
+
+  TReadWindow();
+
+  // The n bytes at position (n at most kMaxSpanBytes), valid until the next
+  // call on the window. Raises "Stream read error" when the stream ends
+  // before them.
   const uint8_t* At(TStream& stream, int64_t position, int64_t n) {
-    if (const uint8_t* held = Held(position, n)) return held;
+    if (position >= last_start_ && position + n <= last_start_ + last_length_) return last_ + (position - last_start_);
+    if (&stream == memory_source_ && position >= 0 && n >= 0 && position + n <= memory_->GetSize()) {
+      return memory_->Memory() + position;
+    }
     return Fill(stream, position, n);
-  }
-  // A pointer when the window holds [position, position + n), else null.
-  const uint8_t* Held(int64_t position, int64_t n) const {
-    if (position < start_ || position + n > start_ + length_) return nullptr;
-    return bytes_.data() + (position - start_);
   }
 
   // The bytes [position, position + n) were written with these values.
   void Written(int64_t position, const void* bytes, int64_t n);
   // The bytes [from, to) changed in a way the window cannot follow.
   void Changed(int64_t from, int64_t to);
-  void Invalidate() { length_ = 0; }
+  void Invalidate();
+
+  // Bytes the window holds now.
+  int64_t HeldBytes() const { return held_bytes_; }
 
  private:
   const uint8_t* Fill(TStream& stream, int64_t position, int64_t n);
+  // The block holding position, read when missing or shorter than needed.
+  const std::vector<uint8_t>& Block(TStream& stream, int64_t number, int64_t needEnd);
+  std::vector<uint8_t>* Held(int64_t number) {
+    if (number >= static_cast<int64_t>(blocks_.size())) return nullptr;
+    std::vector<uint8_t>& block = blocks_[static_cast<size_t>(number)];
+    return block.empty() ? nullptr : &block;
+  }
+  // Frees a block that is held; false when it is not.
+  bool Release(int64_t number);
+  void Drop(int64_t number);
+  void Forget() { last_length_ = 0; }
+  const uint8_t* FromMemory(const TStream& source, TMemoryStream& memory, int64_t position, int64_t n);
 
-  std::vector<uint8_t> bytes_;
-  int64_t start_ = 0;
-  int64_t length_ = 0;
-  int64_t block_ = kMinBlockBytes;
+  const int64_t budget_;
+  // By block number; an empty block is not held.
+  std::vector<std::vector<uint8_t>> blocks_;
+  std::deque<int64_t> order_;  // block numbers, oldest first
+  int64_t held_bytes_ = 0;
+  std::vector<uint8_t> span_;  // a span across blocks, put together
+  const uint8_t* last_ = nullptr;
+  int64_t last_start_ = 0;
+  int64_t last_length_ = 0;
+  // The stream last read whose bytes live in memory, and that memory.
+  const TStream* memory_source_ = nullptr;
+  TMemoryStream* memory_ = nullptr;
 };
 
 }  // namespace kuv

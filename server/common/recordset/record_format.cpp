@@ -89,7 +89,7 @@ class TStreamCursor {
   }
   void TakeInto(std::string& out, int64_t n, bool terminate) {
     Need(n);
-    if (n <= TReadWindow::kMaxBlockBytes) {
+    if (n <= TReadWindow::kMaxSpanBytes) {
       StoreBytes(out, window_.At(data_, start_ + pos_, n), n, terminate);
     } else {
       out.resize(static_cast<size_t>(n));

@@ -215,6 +215,10 @@ class TkuvRecordset : public TkuvBlobSource {
     return bytes;
   }
   std::string GetFieldData(int32_t position) { return FieldData(position); }
+  // A field's text without a copy, for callers that compare or copy it: an
+  // `A` field's characters (up to its NUL), a long field's bytes, any other
+  // field's stored bytes; empty for a null. Lives until the buffer changes.
+  std::string_view FieldText(int32_t position);
   // Stored bytes to a value by the field's type letter; missing bytes of a
   // fixed-size value count as zeros.
   Variant DataToVariant(std::string_view bytes, int32_t position) const;
@@ -323,6 +327,8 @@ class TkuvRecordset : public TkuvBlobSource {
   // ---- state --------------------------------------------------------------------
   TkuvTagBag& Tags() { return tags_; }
   TkuvStream& Data() { return *data_; }
+  // The blocks of the data kept in memory; readers of records share them.
+  TReadWindow& DataWindow() { return data_window_; }
   TkuvStream& Index() { return *index_; }
   bool ReadOnly() const { return read_only_; }
   bool Modified() const { return modified_; }

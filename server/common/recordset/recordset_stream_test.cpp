@@ -332,22 +332,11 @@ TEST_F(RecordsetRoundTrip, ProgressIsReportedPerChunk) {
 // ---- opened in place, file-backed, shared files ---------------------------------------
 
 // A memory stream that counts the bytes read from it.
-class TCountingStream : public TMemoryStream {
- public:
-  using TMemoryStream::TMemoryStream;
-  int64_t Read(void* buffer, int64_t count) override {
-    int64_t got = TMemoryStream::Read(buffer, count);
-    BytesRead += got;
-    return got;
-  }
-  int64_t BytesRead = 0;
-};
-
 TEST_F(RecordsetRoundTrip, SavedStreamOpensReadOnlyWithoutCopying) {
   auto original = MakeRecordset({{"ID", 'N'}, {"NAME", 'A', 0}});
   original->AppendValues(std::vector<Variant>{1, std::string(100000, 'a')});
   original->AppendValues(std::vector<Variant>{2, std::string(100000, 'b')});
-  TCountingStream stream(std::string("xx") + Saved(*original, 0x11) + "tail");
+  test::TCountingStream stream(std::string("xx") + Saved(*original, 0x11) + "tail");
   stream.SetPosition(2);
   std::unique_ptr<TkuvRecordset> opened = TkuvRecordset::CreateFromStream(stream);
   EXPECT_TRUE(opened->ReadOnly());
@@ -356,7 +345,8 @@ TEST_F(RecordsetRoundTrip, SavedStreamOpensReadOnlyWithoutCopying) {
   ASSERT_EQ(opened->RecordCount(), 2);
   opened->GoTo(1);
   EXPECT_EQ(opened->GetValue("ID").ToInt(), 2);
-  EXPECT_LT(stream.BytesRead, 30000) << "a long field is read only when asked for";
+  // One block of the data around the record, never the whole long field.
+  EXPECT_LT(stream.BytesRead, 100000) << "a long field is read only when asked for";
   EXPECT_EQ(opened->GetValue("NAME").ToString(), std::string(100000, 'b'));
 
   std::string bytes = stream.ToString();
@@ -374,6 +364,23 @@ TEST_F(RecordsetRoundTrip, SavedStreamOpensReadOnlyWithoutCopying) {
   copy.CopyFrom(*opened, false, true);
   copy.AppendValues(std::vector<Variant>{3, "three"});
   EXPECT_EQ(copy.RecordCount(), 3);
+}
+
+TEST_F(RecordsetRoundTrip, ReadingInAnotherOrderReadsTheDataOnce) {
+  auto original = MakeRecordset({{"ID", 'N'}, {"NAME", 'A', 20}});
+  constexpr int32_t kCount = 20000;
+  for (int32_t i = 0; i < kCount; ++i) original->AppendValues(std::vector<Variant>{i, "cliente " + std::to_string(i)});
+  test::TCountingStream stream(Saved(*original, 0x11));
+  std::unique_ptr<TkuvRecordset> opened = TkuvRecordset::CreateFromStream(stream);
+  int64_t opening = stream.BytesRead;
+  // Jumps all over the records, as reading a sorted recordset does.
+  for (int32_t step = 0; step < kCount; ++step) {
+    int32_t position = static_cast<int32_t>(int64_t{step} * 7919 % kCount);
+    opened->GoTo(position);
+    ASSERT_EQ(opened->GetValue("ID").ToInt(), position);
+    ASSERT_EQ(opened->GetValue("NAME").ToString(), "cliente " + std::to_string(position));
+  }
+  EXPECT_LE(stream.BytesRead - opening, stream.GetSize());
 }
 
 TEST_F(RecordsetRoundTrip, OpenModeReadOnlyReadsASavedFile) {

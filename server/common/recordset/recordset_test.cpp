@@ -203,6 +203,22 @@ TEST(Recordset, DataToVariantPadsShortBytes) {
   EXPECT_TRUE(recordset->DataToVariant("abc", 2).IsEmpty());
 }
 
+TEST(Recordset, FieldTextViewsTheStoredTextAsItsVariantReadsIt) {
+  auto recordset = MakeRecordset({{"NAME", 'A', 10}, {"NOTE", 'A', 0}, {"DOC", 'I'}, {"N", 'N'}});
+  recordset->AppendValues(Row({"longer one", "a long note", std::string("a\0b", 3), 7}));
+  recordset->AppendValues(Row({"ab", "", "x"}));
+  recordset->First();
+  EXPECT_EQ(recordset->FieldText(0), "longer one");
+  EXPECT_EQ(recordset->FieldText(1), "a long note");
+  EXPECT_EQ(recordset->FieldText(2), std::string_view("a\0b", 3));
+  EXPECT_EQ(recordset->FieldText(3), recordset->FieldData(3)) << "other fields: their stored bytes";
+  recordset->Next();
+  // A shorter text after a longer one, and nulls (whose buffer kept old bytes).
+  EXPECT_EQ(recordset->FieldText(0), "ab");
+  for (int32_t field : {1, 3}) EXPECT_EQ(recordset->FieldText(field), "") << field;
+  EXPECT_EQ(recordset->FieldText(2), recordset->GetValueByIndex(2).ToString());
+}
+
 TEST(Recordset, AppendValuesFillsMissingFieldsWithNullsAndReportsBadValues) {
   auto recordset = MakeRecordset({{"ID", 'N'}, {"NAME", 'A', 10}});
   recordset->AppendValues(Row({1}));

@@ -66,6 +66,30 @@ inline std::string Saved(TkuvRecordset& recordset, uint8_t flags) {
   return stream.ToString();
 }
 
+// Bytes in memory read as a file's are (it is no memory stream, so no reader
+// takes its memory directly), counting the reads and the bytes read.
+class TCountingStream : public TStream {
+ public:
+  explicit TCountingStream(std::string bytes = {}) : inner_(std::move(bytes)) {}
+  int64_t Read(void* buffer, int64_t count) override {
+    ++Reads;
+    int64_t got = inner_.Read(buffer, count);
+    BytesRead += got;
+    return got;
+  }
+  int64_t Write(const void* buffer, int64_t count) override { return inner_.Write(buffer, count); }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override { return inner_.Seek(offset, origin); }
+  void SetSize(int64_t size) override { inner_.SetSize(size); }
+  int64_t GetSize() override { return inner_.GetSize(); }
+  std::string ToString() const { return inner_.ToString(); }
+
+  int64_t Reads = 0;
+  int64_t BytesRead = 0;
+
+ private:
+  TMemoryStream inner_;
+};
+
 inline void Load(TkuvRecordset& recordset, const std::string& bytes, bool loadDefinitions = false) {
   TMemoryStream stream(bytes);
   recordset.LoadFromStream(stream, loadDefinitions);

@@ -51,7 +51,7 @@ bool TkuvRecordset::LongFieldBytes(int32_t position, std::string& bytes) {
     int32_t length;
     std::memcpy(&length, data_window_.At(*data_, at, sizeof length), sizeof length);
     if (length < 0 || length > data_->GetSize() - at - 4) throw Exception("Past the data");
-    if (length <= TReadWindow::kMaxBlockBytes) {
+    if (length <= TReadWindow::kMaxSpanBytes) {
       bytes.assign(reinterpret_cast<const char*>(data_window_.At(*data_, at + 4, length)), static_cast<size_t>(length));
     } else {
       bytes.resize(static_cast<size_t>(length));
@@ -82,6 +82,12 @@ Variant TkuvRecordset::GetValueByIndex(int32_t position) {
     return LongFieldBytes(position, bytes) ? Variant(std::move(bytes)) : Variant();
   }
   return StoredBytesToVariant(layouts_[position], buffer_.Values[position]);
+}
+
+std::string_view TkuvRecordset::FieldText(int32_t position) {
+  std::string_view bytes = FieldData(position);
+  if (buffer_.NullBits.GetBit(position)) return {};
+  return layouts_[position].Kind == TValueKind::Text ? StoredText(bytes) : bytes;
 }
 
 Variant TkuvRecordset::DataToVariant(std::string_view bytes, int32_t position) const {

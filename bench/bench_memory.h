@@ -1,0 +1,36 @@
+#pragma once
+// Resident memory of the benchmark process: now, and the peak since the last
+// ResetPeakResident (so that each benchmark shows its own peak, not the
+// largest of those that ran before it).
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace kuv::bench {
+
+inline double ResidentMB() {
+  long pages = 0;
+  long resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Linux resets the high-water mark that getrusage reports to the present size.
+inline void ResetPeakResident() {
+  if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
+}
+
+inline double PeakResidentMB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+}  // namespace kuv::bench
