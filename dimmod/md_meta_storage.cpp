@@ -37,10 +37,6 @@ std::string FileContent(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-bool Listed(const TStringList& names, std::string_view name) {
-  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameTextAscii(n, name); });
-}
-
 }  // namespace
 
 TStringList TMDOFolderStorage::FileNames() const {

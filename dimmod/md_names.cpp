@@ -1,5 +1,7 @@
 #include "dimmod/md_names.h"
 
+#include <algorithm>
+
 #include "platform/text/ansi_case.h"
 #include "server/common/expr/custom_scanner.h"
 #include "server/common/expr/expr_text.h"
@@ -109,6 +111,10 @@ bool SameStrings(const TStringList& a, const TStringList& b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (!SameTextAscii(a[i], b[i])) return false;
   return true;
+}
+
+bool Listed(const TStringList& names, std::string_view name) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameTextAscii(n, name); });
 }
 
 }  // namespace kuv::MDModel

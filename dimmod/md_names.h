@@ -11,6 +11,9 @@ namespace kuv::MDModel {
 
 using TStringList = std::vector<std::string>;
 
+// Whether names holds name, ASCII letters folded.
+bool Listed(const TStringList& names, std::string_view name);
+
 // Every "." and "/" becomes "_".
 std::string NameToIdent(std::string_view text);
 // ".", "/" and "_" become blanks; the first character upper case, the rest

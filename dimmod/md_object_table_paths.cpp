@@ -16,10 +16,6 @@ namespace {
 
 constexpr int kMaxTableDepth = 100;
 
-bool Listed(const TStringList& names, std::string_view name) {
-  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameTextAscii(n, name); });
-}
-
 // A relation with transform X is used when X is empty, X is "none" and no
 // transform is asked for, or X is asked for.
 bool Allowed(const TRelation& relation, const TStringList& transforms) {

@@ -19,6 +19,12 @@ class TestPipe {
     close(fds_[1]);
   }
   void Send(char c) { (void)!write(fds_[1], &c, 1); }
+  // This process sends nothing more: a read at the other end sees the end
+  // once the other process's sender is gone too.
+  void CloseSending() {
+    close(fds_[1]);
+    fds_[1] = -1;
+  }
   char Receive() {
     char c = 0;
     return read(fds_[0], &c, 1) == 1 ? c : '\0';
@@ -42,13 +48,21 @@ inline int WaitChild(pid_t pid) {
 }
 
 // Runs leave in a child process that is then killed (SIGKILL), with no
-// chance to clean up what it made; answers the dead child's id.
-inline pid_t KilledChild(const std::function<void()>& leave) {
+// chance to clean up what it made; answers the dead child's id. whileAlive
+// runs in the parent between the two, while what the child made still has a
+// live owner (another process's clean-up cannot take it away yet).
+inline pid_t KilledChild(const std::function<void()>& leave, const std::function<void(pid_t)>& whileAlive = {}) {
+  TestPipe made, kill;
   pid_t pid = ForkChild([&] {
     leave();
+    made.Send('m');
+    kill.Receive();
     raise(SIGKILL);
     return 0;
   });
+  made.CloseSending();  // a child that dies early does not leave us waiting
+  if (made.Receive() == 'm' && whileAlive) whileAlive(pid);
+  kill.Send('k');
   WaitChild(pid);
   return pid;
 }

@@ -10,8 +10,8 @@
 namespace kuv {
 namespace {
 
-std::once_flag gStarted;
-TLibShutdownProc gPreviousShutdown = nullptr;
+std::once_flag gUnitsStarted;
+TLibShutdownProc gShutdownBeforeUnits = nullptr;
 
 }  // namespace
 
@@ -32,7 +32,7 @@ int32_t CurrentTimeZoneBias() {
 }
 
 void StartServerUnits(const std::string& programFolder) {
-  std::call_once(gStarted, [&] {
+  std::call_once(gUnitsStarted, [&] {
     auto& u = ServerUnits();
     u.Settings = ReadServerSettings(programFolder);
     u.WriteFileCache = std::make_unique<TWriteFileCache>();
@@ -40,7 +40,7 @@ void StartServerUnits(const std::string& programFolder) {
     u.UpperCaseTable = MakeUpperCaseTable();
     u.TimeZoneBiasLock = std::make_unique<std::mutex>();
     u.TimeZoneBias = CurrentTimeZoneBias();
-    gPreviousShutdown = SetLibShutdownProc(&StopServerUnits);
+    gShutdownBeforeUnits = SetLibShutdownProc(&StopServerUnits);
   });
 }
 
@@ -53,7 +53,7 @@ void StopServerUnits() {
     u.Lock->EndWrite();
   }
   u.Lock.reset();
-  if (gPreviousShutdown) gPreviousShutdown();
+  if (gShutdownBeforeUnits) gShutdownBeforeUnits();
 }
 
 }  // namespace kuv

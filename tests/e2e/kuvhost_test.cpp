@@ -247,13 +247,18 @@ TEST_F(KuvHost, UnreadableNumbersNameTheirOptionOrArgument) {
 }
 
 TEST_F(KuvHost, StartRemovesTheProcessBlocksOfKilledHosts) {
-  pid_t killed = KilledChild([] {  // a host's block, as its libraries make it
-    new TSharedMemory("QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(getpid()), 8196);
-  });
-  std::string name = "QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(killed);
-  std::string object = "/dev/shm" + TSharedMemory::ObjectName(name);
+  std::string object;
   struct stat st;
-  ASSERT_EQ(stat(object.c_str(), &st), 0);
+  bool made = false;
+  KilledChild(
+      [] {  // a host's block, as its libraries make it
+        new TSharedMemory("QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(getpid()), 8196);
+      },
+      [&](pid_t child) {
+        object = "/dev/shm" + TSharedMemory::ObjectName("QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(child));
+        made = stat(object.c_str(), &st) == 0;
+      });
+  ASSERT_TRUE(made);
   Host("call nada.aqui");
   EXPECT_NE(stat(object.c_str(), &st), 0);
 }

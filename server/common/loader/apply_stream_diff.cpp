@@ -11,8 +11,7 @@ namespace kuv {
 
 namespace {
 
-constexpr int64_t kRecordSize = 10;
-constexpr int64_t kRecordBuffer = kDiffBlockSize / kRecordSize * kRecordSize;
+constexpr int64_t kRecordBuffer = kDiffBlockSize / kDiffRecordSize * kDiffRecordSize;
 
 [[noreturn]] void CRCError() { throw Exception("CRC Error"); }
 
@@ -131,7 +130,7 @@ class TDiffApplier {
     int32_t literalCount = delta_.Int32();
     int32_t recordBytes = delta_.Int32();
     Require(literalCount >= 0 && literalCount <= kDiffBlockSize);
-    Require(recordBytes >= 0 && recordBytes % kRecordSize == 0);
+    Require(recordBytes >= 0 && recordBytes % kDiffRecordSize == 0);
     uint8_t* literals = literals_.Room(literalCount);
     delta_.Take(literals, literalCount);
     int64_t output = 0, literal = 0;
@@ -141,8 +140,8 @@ class TDiffApplier {
       uint8_t* records = records_.Room(piece);
       delta_.TakeAhead(records, piece);
       left -= piece;
-      for (const uint8_t* r = records; r < records + piece; r += kRecordSize) {
-        delta_.Used(kRecordSize);
+      for (const uint8_t* r = records; r < records + piece; r += kDiffRecordSize) {
+        delta_.Used(kDiffRecordSize);
         delta_.Report();
         int64_t length = r[0] | r[1] << 8;
         int64_t source = diff::GetInt32(r + 2) - int64_t{1};

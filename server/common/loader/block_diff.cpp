@@ -12,7 +12,6 @@ namespace kuv {
 namespace {
 
 constexpr size_t kHeads = 131072;
-constexpr size_t kRecordSize = 10;
 constexpr uint32_t kShortestCopy = 20;
 constexpr int kStepsPerProgress = 16;
 
@@ -61,7 +60,7 @@ void TBlockDiff::AddRecord(uint32_t length, uint32_t source, uint32_t target) {
   at[1] = static_cast<uint8_t>(length >> 8);
   diff::PutUInt32(at + 2, source);
   diff::PutUInt32(at + 6, target);
-  recordBytes_ += kRecordSize;
+  recordBytes_ += kDiffRecordSize;
 }
 
 void TBlockDiff::Make(std::span<const uint8_t> newBlock, std::span<const uint8_t> oldBlock, int32_t depth,
@@ -72,7 +71,7 @@ void TBlockDiff::Make(std::span<const uint8_t> newBlock, std::span<const uint8_t
   const uint32_t o = static_cast<uint32_t>(oldBlock.size());
   literals_.resize(n);
   // Every copy covers at least kShortestCopy new bytes; one more record ends the block.
-  records_.resize((n / kShortestCopy + 1) * kRecordSize);
+  records_.resize((n / kShortestCopy + 1) * kDiffRecordSize);
   literalCount_ = recordBytes_ = 0;
 
   uint32_t q = 1, reportedQ = 1;

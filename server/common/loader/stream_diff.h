@@ -22,6 +22,8 @@
 namespace kuv {
 
 inline constexpr int32_t kDiffBlockSize = 2097152;
+// Bytes of one copy record of a block delta.
+inline constexpr int32_t kDiffRecordSize = 10;
 
 // Receives the number of bytes consumed since its previous call: new-block
 // bytes when making, delta bytes when applying.

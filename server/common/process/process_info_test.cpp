@@ -37,11 +37,15 @@ TEST(ProcessInfoTest, HostWritesTheContextLibraryReadsIt) {
 
 TEST(ProcessInfoTest, BlocksOfKilledProcessesAreRemovedAtTheNextStart) {
   // The child's block, made as a module makes it.
-  pid_t killed = KilledChild([] { new TSharedMemory(ProcessInfoName(), kProcessInfoSize); });
-  std::string name = "QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(killed);
-  std::string object = "/dev/shm" + TSharedMemory::ObjectName(name);
+  std::string object;
   struct stat st;
-  ASSERT_EQ(stat(object.c_str(), &st), 0);
+  bool made = false;
+  KilledChild([] { new TSharedMemory(ProcessInfoName(), kProcessInfoSize); },
+              [&](pid_t child) {
+                object = "/dev/shm" + TSharedMemory::ObjectName("QUILLOMAR_GLOBAL_PROCESS_INFO_" + std::to_string(child));
+                made = stat(object.c_str(), &st) == 0;
+              });
+  ASSERT_TRUE(made);
   RemoveAbandonedProcessInfoBlocks();
   EXPECT_NE(stat(object.c_str(), &st), 0);
   EXPECT_NE(ProcessInfoBlock(), nullptr);  // this process's own block stays usable

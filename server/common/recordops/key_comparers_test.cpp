@@ -14,7 +14,7 @@ int32_t Sign(int32_t value) { return (value > 0) - (value < 0); }
 
 // Rows of an int32 field I, a double field F and a text T, with nulls,
 // repeats, negatives and both zeros.
-std::unique_ptr<TkuvRecordset> Rows() {
+std::unique_ptr<TkuvRecordset> KeyRows() {
   std::unique_ptr<TkuvRecordset> rows = test::MakeRecordset({{"I", 'N', 8}, {"F", 'N', 15, 2}, {"T", 'A', 10}});
   std::mt19937 random(3);
   const double floats[] = {0.0, -0.0, -1.5, 2.25, 1e300, -1e300, 7.0};
@@ -27,7 +27,7 @@ std::unique_ptr<TkuvRecordset> Rows() {
 }
 
 TEST(KeyComparers, OrderAsTheGeneralComparer) {
-  std::unique_ptr<TkuvRecordset> rows = Rows();
+  std::unique_ptr<TkuvRecordset> rows = KeyRows();
   const std::vector<std::vector<std::string>> layouts = {
       {"I"}, {"I desc"}, {"F"}, {"F desc"}, {"I", "F desc"}, {"F desc", "I"}, {"I desc", "I"}, {"F", "F desc"}};
   for (const auto& names : layouts) {
@@ -54,7 +54,7 @@ TEST(KeyComparers, OrderAsTheGeneralComparer) {
 }
 
 TEST(KeyComparers, OtherLayoutsKeepTheGeneralComparer) {
-  std::unique_ptr<TkuvRecordset> rows = Rows();
+  std::unique_ptr<TkuvRecordset> rows = KeyRows();
   for (const std::vector<std::string>& names : std::vector<std::vector<std::string>>{{"T"}, {"I", "T"}, {"I", "F", "I"}}) {
     EXPECT_EQ(LayoutKeyCompare(SortFieldDescs(*rows, names)), nullptr) << names[0];
   }
