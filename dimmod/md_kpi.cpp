@@ -7,7 +7,7 @@
 #include "dimmod/md_measure_list.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
-#include "dimmod/md_perspectives.h"
+#include "dimmod/md_viewpoints.h"
 #include "dimmod/md_relation.h"
 #include "dimmod/md_relations_list.h"
 #include "dimmod/md_tables_list.h"

@@ -7,7 +7,7 @@
 #include "dimmod/md_measure_levels.h"
 #include "dimmod/md_method_params.h"
 #include "dimmod/md_model_test_util.h"
-#include "dimmod/md_perspectives.h"
+#include "dimmod/md_viewpoints.h"
 #include "dimmod/md_tables_list.h"
 #include "platform/text/cp1252.h"
 

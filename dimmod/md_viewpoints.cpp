@@ -1,4 +1,4 @@
-#include "dimmod/md_perspectives.h"
+#include "dimmod/md_viewpoints.h"
 
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_measure_list.h"
