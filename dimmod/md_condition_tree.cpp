@@ -1,0 +1,341 @@
+#include "dimmod/md_condition_tree.h"
+
+#include "dimmod/md_attribute.h"
+#include "dimmod/md_compiler_prompts.h"
+#include "dimmod/md_condition.h"
+#include "dimmod/md_condition_text.h"
+#include "dimmod/md_expr_names.h"
+#include "dimmod/md_object.h"
+#include "dimmod/md_object_list.h"
+#include "dimmod/md_prompt.h"
+#include "dimmod/md_operators.h"
+#include "dimmod/md_processor.h"
+#include "dimmod/md_relations_list.h"
+#include "dimmod/md_universe.h"
+#include "platform/core/exception.h"
+#include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
+
+namespace kuv::MDModel {
+
+namespace {
+
+// AnalysisBytes of a condition list: its combined class, and whether it
+// holds a measure's own conditions.
+uint8_t& CombinedClass(TMDConditionList& list) { return list.AnalysisBytes[0]; }
+bool MeasureOwn(const TMDConditionList& list) { return list.AnalysisBytes[1] != 0; }
+
+bool IsPlainFact(const TMDQueryMember& member) { return !member.Computed && !member.NestedFunction && !member.Literal; }
+
+uint8_t SideKind(TMDProcessor& level, TExprInfo& info, const std::string& text) {
+  if (!info.Computed) {
+    info.Kind = text.empty() ? 0 : ExpressionKind(*level.Universe, text);
+    if (info.Kind == 1)
+      if (TMDOAttribute* attribute = level.Universe->FindAttribute(text, false)) {
+        info.DataType = attribute->GetDataType();
+        info.Size = attribute->GetDataSize();
+      }
+    info.Computed = true;
+  }
+  return info.Kind;
+}
+
+uint8_t SideClass(TMDProcessor& level, const std::string& text, uint8_t kind) {
+  switch (kind) {
+    case 1: {
+      TMDQueryMember* member = level.FindMemberByAttribute(text);
+      return member && member->IsGroupingMember() ? 1 : 2;
+    }
+    case 6:
+    case 8:
+      return 2;
+    case 2:
+    case 7: {
+      if (!ExpressionNames(text, false).empty()) return 2;
+      TMDQueryMember* member = level.FindMember(level.Translate(text));
+      if (member && member->RunningKind) return 4;
+      return kind == 2 ? 3 : 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+uint8_t PromptKind(const TMDCondition& condition) {
+  switch (condition.Comparison()) {
+    case coIn:
+    case coNotIn:
+      return 1;
+    case coBetween:
+      return condition.AttributeInfo.DataType == 11 ? 3 : 2;
+    default:
+      return 0;
+  }
+}
+
+// The members a side uses, added hidden to the level when missing.
+void RegisterSide(TMDProcessor& level, TMDCondition& condition, const std::string& text, const TExprInfo& info,
+                  const std::string& caption, bool allowAdd, bool allowAggregates) {
+  for (const std::string& name : ExpressionNames(text, true)) {
+    if (StartsWithLiteral(name)) continue;
+    if (StartsWithPrompt(name)) {
+      AddPrompt(level, name, caption, false, info, PromptKind(condition));
+      continue;
+    }
+    const std::string column = level.Translate(name);
+    if (StartsWithAggregate(name)) {
+      TMDQueryMember* member = level.FindMember(column);
+      if (!member && !level.NoAutoFacts) {
+        if (!allowAdd) throw Exception("Referenced Fact attribute not found:" + name);
+        auto& added = level.AddFactMember();
+        added.SetExpression(name);
+        if (!allowAggregates && added.AggregateKind > 1)
+          throw Exception("Can not accept aggregated members in condition");
+        added.AutoAdded = added.AggregateKind < 2;
+        added.Derived = true;
+        added.Visible = added.TopLevel = false;
+        member = &added;
+      }
+      if (member) {
+        AddSorted(condition.Members, member->ColumnName);
+        if (member->AggregateKind == 0) condition.LevelClass = 2;
+      }
+      continue;
+    }
+    if (level.FindMember(column)) {
+      AddSorted(condition.Members, column);
+      continue;
+    }
+    std::string object_name, attribute_name;
+    level.Universe->DecodeExpression(name, object_name, attribute_name, false);
+    TMDO* object = level.Universe->Objects->FindByAlias(object_name);
+    if (object && object->GetMDOType() == mtFact && attribute_name.empty()) continue;
+    auto& added = level.AddDimMember();
+    added.SetExpression(name);
+    added.AutoAdded = added.Derived = true;
+    added.Visible = added.TopLevel = false;
+    AddSorted(condition.Members, added.ColumnName);
+  }
+}
+
+// Every condition whose class is in the mask (bit n for class n) takes target.
+void RaiseClass(TMDConditionList& list, unsigned mask, uint8_t target) {
+  for (int i = 0; i < list.Count(); ++i) {
+    TMDCondition& condition = list.Item(i);
+    if (mask & (1u << condition.LevelClass)) condition.LevelClass = target;
+    if (condition.Conditions().Count() > 0) RaiseClass(condition.Conditions(), mask, target);
+  }
+}
+
+bool HasOr(const TMDConditionList& list) {
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.Item(i).Logical() == loOr || HasOr(list.Item(i).Conditions())) return true;
+  return false;
+}
+
+void AddGroup(TMDConditionList& tree, const TMDConditionList& source, uint8_t logical, bool measureOwn) {
+  TMDCondition& group = tree.AddCondition();
+  group.SetLogical(logical);
+  group.Conditions().Assign(&source);
+  group.Conditions().AnalysisBytes[1] = measureOwn ? 1 : 0;
+}
+
+void Flatten(const TMDConditionList& list, std::vector<const TMDCondition*>& out) {
+  for (int i = 0; i < list.Count(); ++i) {
+    const TMDCondition& condition = list.Item(i);
+    if (condition.Conditions().Count() > 0)
+      Flatten(condition.Conditions(), out);
+    else
+      out.push_back(&condition);
+  }
+}
+
+std::string Connector(const TMDCondition& condition, const std::string& text) {
+  if (text.empty() || condition.Logical() == loNone) return text.empty() ? "" : " AND ";
+  return " " + std::string(LogicalOperatorText(condition.Logical())) + " ";
+}
+
+std::string ConditionSQL(TMDProcessor& level, TMDCondition& condition, TConditionContext& context) {
+  const std::string left = FilterValue(level, condition, condition.Attribute(), context);
+  const std::string right = FilterValue(level, condition, condition.Value(), context);
+  std::string op(ComparisonOperatorText(condition.Comparison()));
+  if (condition.Comparison() == coEqual) {
+    std::string value = right;
+    if (StartsWithPrompt(condition.Value()))
+      if (TMDPrompt* prompt = FindPrompt(level, condition.Value(), condition.Attribute()))
+        value = prompt->Value.ToString();
+    if (value.find('%') != std::string::npos) op = "like";
+  }
+  return left + " " + op + " " + right;
+}
+
+}  // namespace
+
+uint8_t CombineClasses(uint8_t c, uint8_t n) {
+  if (c <= 1) return n == 0 ? c : n;
+  if (c == 2 && n >= 3 && n <= 5) return 5;
+  if (c == 3 && n == 4) return 4;
+  if ((c == 3 || c == 4) && (n == 2 || n == 5)) return 5;
+  return c;
+}
+
+bool SideApplies(TMDProcessor& level, const std::string& text, uint8_t kind, bool force) {
+  if (kind == 2 || kind == 7) return level.PlanLevel == 0;
+  if (kind != 1 || level.FactMembers.empty()) return true;
+  TMDOAttribute* attribute = level.Universe->FindAttribute(text, false);
+  if (!attribute) return true;
+  TMDO& object = attribute->GetMDO();
+  bool any_plain = false;
+  for (TMDQueryMember* member : level.Members) {
+    if (!member->IsFact() && SameTextAscii(member->ObjectName, object.FullName)) return true;
+    if (!member->IsFact() || !IsPlainFact(*member)) continue;
+    any_plain = true;
+    if (force || member->ObjectName.empty()) continue;
+    TMDO* fact = level.Universe->Objects->FindByAlias(member->ObjectName);
+    if (!fact || fact->Temporary) continue;
+    if (fact == &object) return true;
+    TMDORelationsList found(level.Universe, false);
+    level.Universe->FindRelations(fact->Name, object.Name, fact->FullName, object.FullName, found, &level.Transforms,
+                                  2, &level.MeasureLevels);
+    if (found.Count() > 0) return true;
+  }
+  return !any_plain;
+}
+
+void BuildConditionTree(TMDProcessor& level) {
+  TMDConditionList& tree = level.ConditionTree;
+  tree.Clear();
+  if (level.LevelConditions.Count() > 0) {
+    AddGroup(tree, level.LevelConditions, loAnd, false);
+    AnalyseConditions(level, tree.Item(tree.Count() - 1).Conditions(), true, false, true);
+  }
+  if (level.Conditions.Count() > 0) AddGroup(tree, level.Conditions, loAnd, false);
+  TMDConditionList filters;
+  SimpleFiltersToConditions(*level.Universe, level.SimpleFilters, filters);
+  if (filters.Count() > 0) AddGroup(tree, filters, loAnd, false);
+  for (TMDQueryMember* member : level.Members)
+    if (member->IsFact() && member->IsGroupingMember() && member->AggregateKind != 0 &&
+        (member->Conditions.Count() == 0 || member->NestedFunction))
+      return;
+  TMDConditionList* common = nullptr;
+  std::vector<const TMDConditionList*> added;
+  std::vector<std::vector<const TMDCondition*>> plain_lists;
+  for (TMDQueryMember* member : level.Members) {
+    if (!member->IsFact() || member->Conditions.Count() == 0 || member->AggregateKind == 15 || member->NestedFunction)
+      continue;
+    bool seen = false;
+    for (const TMDConditionList* list : added) seen = seen || ConditionListsEqual(list, &member->Conditions);
+    if (seen) continue;
+    if (!common) {
+      TMDCondition& group = tree.AddCondition();
+      group.SetLogical(loAnd);
+      common = &group.Conditions();
+    }
+    AddGroup(*common, member->Conditions, common->Count() == 0 ? loNone : loOr, true);
+    const TMDConditionList& copy = common->Item(common->Count() - 1).Conditions();
+    added.push_back(&copy);
+    if (!HasOr(copy)) {
+      plain_lists.emplace_back();
+      Flatten(copy, plain_lists.back());
+    }
+  }
+  if (plain_lists.size() < 2) return;
+  TMDConditionList shared;
+  for (const TMDCondition* condition : plain_lists[0]) {
+    bool everywhere = true;
+    for (size_t l = 1; l < plain_lists.size() && everywhere; ++l) {
+      bool found = false;
+      for (const TMDCondition* other : plain_lists[l]) found = found || condition->Equals(*other);
+      everywhere = found;
+    }
+    if (!everywhere) continue;
+    TMDCondition& copy = shared.AddCondition();
+    copy.Assign(*condition);
+    copy.SetLogical(loAnd);
+  }
+  if (shared.Count() > 0) AddGroup(tree, shared, loAnd, false);
+}
+
+void AnalyseConditions(TMDProcessor& level, TMDConditionList& list, bool allowAdd, bool force, bool allowAggregates) {
+  force = force || MeasureOwn(list);
+  bool below_two = false, has_or = false;
+  CombinedClass(list) = 0;
+  for (int i = 0; i < list.Count(); ++i) {
+    TMDCondition& condition = list.Item(i);
+    if (condition.Conditions().Count() > 0) {
+      AnalyseConditions(level, condition.Conditions(), allowAdd, force, allowAggregates);
+      condition.LevelClass = CombinedClass(condition.Conditions());
+    } else {
+      const uint8_t left_kind = SideKind(level, condition.AttributeInfo, condition.Attribute());
+      const uint8_t right_kind = SideKind(level, condition.ValueInfo, condition.Value());
+      condition.LevelClass = CombineClasses(SideClass(level, condition.Attribute(), left_kind),
+                                            SideClass(level, condition.Value(), right_kind));
+      const bool applies = force || (SideApplies(level, condition.Attribute(), left_kind, false) &&
+                                     SideApplies(level, condition.Value(), right_kind, false));
+      if ((condition.Active || force) && applies) {
+        RegisterSide(level, condition, condition.Value(), condition.AttributeInfo, condition.Attribute(), allowAdd,
+                     allowAggregates);
+        RegisterSide(level, condition, condition.Attribute(), condition.ValueInfo, condition.Value(), allowAdd,
+                     allowAggregates);
+      }
+    }
+    below_two = below_two || condition.LevelClass < 2;
+    has_or = has_or || (i > 0 && condition.Logical() == loOr);
+    CombinedClass(list) = CombineClasses(CombinedClass(list), condition.LevelClass);
+  }
+  if (has_or && CombinedClass(list) == 4)
+    RaiseClass(list, 0b1011, 4);
+  else if (has_or && below_two && CombinedClass(list) == 3)
+    RaiseClass(list, 0b0011, 3);
+  level.ChangedFlag = false;
+}
+
+void CheckOrMix(const TMDConditionList& list) {
+  for (int i = 0; i < list.Count(); ++i) {
+    const TMDCondition& condition = list.Item(i);
+    if (condition.Conditions().Count() > 0) CheckOrMix(condition.Conditions());
+    if (i > 0 && condition.Logical() == loOr && list.AnalysisBytes[0] == 5)
+      throw Exception(std::string("Incompatibilidade de tipos detectada nas condições:\r\nNão é possível mesclar "
+                                  "medidas e atributos fora do nível do relatório usando a combinação lógica \"OU\""_w));
+  }
+}
+
+void PrepareConditions(TMDProcessor& level) {
+  BuildConditionTree(level);
+  AnalyseConditions(level, level.ConditionTree, false, false, true);
+  CheckOrMix(level.ConditionTree);
+  std::string unused;
+  level.PostFilterText.clear();
+  TConditionContext context;
+  context.Mode = 3;
+  ConditionTexts(level, level.ConditionTree, unused, false, context, level.PostFilterText);
+}
+
+void ConditionTexts(TMDProcessor& level, TMDConditionList& list, std::string& where, bool allowHaving,
+                    TConditionContext& context, std::string& having) {
+  const bool own = MeasureOwn(list) && context.Mode != 2;
+  for (int i = 0; i < list.Count(); ++i) {
+    TMDCondition& condition = list.Item(i);
+    if (!condition.Active && !own && !context.Force) continue;
+    if (condition.Conditions().Count() > 0) {
+      std::string inner_where, inner_having;
+      ConditionTexts(level, condition.Conditions(), inner_where, allowHaving, context, inner_having);
+      if (!inner_where.empty()) where += Connector(condition, where) + "(" + inner_where + ")";
+      if (!inner_having.empty()) having += Connector(condition, having) + "(" + inner_having + ")";
+      continue;
+    }
+    const uint8_t cls = condition.LevelClass;
+    std::string* target = nullptr;
+    if (context.Mode == 3) {
+      if (cls == 4) target = &having;
+    } else if (cls != 4) {
+      if (allowHaving && (cls == 3 || context.Mode == 2 || (cls == 1 && CombinedClass(list) == 3)))
+        target = &having;
+      else if (cls != 3)
+        target = &where;
+    }
+    if (target) *target += Connector(condition, *target) + ConditionSQL(level, condition, context);
+  }
+}
+
+}  // namespace kuv::MDModel

@@ -1,0 +1,159 @@
+// The from clause: join kinds, null-safe joins, nesting, pending
+// conditions and tables no relation reaches.
+#include "dimmod/md_join_tree.h"
+
+#include <gtest/gtest.h>
+
+#include "dimmod/md_condition.h"
+#include "dimmod/md_references.h"
+#include "dimmod/md_sales_universe_test_util.h"
+#include "dimmod/md_string_sets.h"
+
+namespace kuv::MDModel {
+namespace {
+
+class JoinTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { level_.SetUniverse(&universe_); }
+
+  // A relation between two table keys of the sales universe.
+  TMDORelation& Join(const std::string& left, const std::string& leftField, const std::string& right,
+                     const std::string& rightField, const std::string& cardinality) {
+    TMDORelation& relation = relations_.AddRelation();
+    relation.Left->Table = left;
+    relation.Left->Field = leftField;
+    relation.Right->Table = right;
+    relation.Right->Field = rightField;
+    relation.Cardinality = cardinality;
+    return relation;
+  }
+
+  std::string From(const std::vector<std::string>& keys = {""}) {
+    int fan_out = 0;
+    return FromClause(level_, relations_, tables_, keys, fan_out);
+  }
+
+  TSalesUniverse universe_;
+  TMDProcessor level_;
+  TMDORelationsList relations_{&universe_, true};
+  TStringSet tables_;
+  const std::string venda_ = "Venda$Venda%VENDA";
+  const std::string cliente_ = "Cliente$Cliente%CLIENTE";
+  const std::string produto_ = "Produto$Produto%PRODUTO";
+};
+
+TEST_F(JoinTreeTest, OneTableIsItsSourceAndAlias) {
+  tables_.Add(venda_);
+  EXPECT_EQ(From(), "VENDA VENDA_VENDA_VENDA");
+  EXPECT_EQ(TableRef(level_, "dual"), "dual");
+}
+
+TEST_F(JoinTreeTest, JoinKindsFollowTheCardinalityAndTheRightObject) {
+  struct Case {
+    const char* cardinality;
+    bool toFact;
+    const char* expected;
+  } cases[] = {
+      // A dimension on the many side's right stays inner.
+      {"N-1", false,
+       "VENDA VENDA_VENDA_VENDA\r\n inner join CLIENTE CLIENTE_CLIENTE_CLIENTE  on \r\n"
+       "VENDA_VENDA_VENDA.CLIENTE=CLIENTE_CLIENTE_CLIENTE.CODIGO"},
+      // An optional dimension compares the null stand-in of the key's type.
+      {"1-0", false,
+       "VENDA VENDA_VENDA_VENDA\r\n inner join CLIENTE CLIENTE_CLIENTE_CLIENTE  on \r\n"
+       "#null_to_n(VENDA_VENDA_VENDA.CLIENTE,-2000000000)=CLIENTE_CLIENTE_CLIENTE.CODIGO"},
+      // Joins to a fact are outer.
+      {"1-0", true,
+       "CLIENTE CLIENTE_CLIENTE_CLIENTE\r\n left join VENDA VENDA_VENDA_VENDA  on \r\n"
+       "CLIENTE_CLIENTE_CLIENTE.CODIGO=VENDA_VENDA_VENDA.CLIENTE"},
+      {"0-0", false,
+       "VENDA VENDA_VENDA_VENDA\r\n full join CLIENTE CLIENTE_CLIENTE_CLIENTE  on \r\n"
+       "#null_to_n(VENDA_VENDA_VENDA.CLIENTE,-2000000000)=CLIENTE_CLIENTE_CLIENTE.CODIGO"},
+  };
+  for (const Case& c : cases) {
+    relations_.Clear();
+    if (c.toFact)
+      Join(cliente_, "CODIGO", venda_, "CLIENTE", c.cardinality);
+    else
+      Join(venda_, "CLIENTE", cliente_, "CODIGO", c.cardinality);
+    EXPECT_EQ(From(), c.expected) << c.cardinality;
+  }
+}
+
+TEST_F(JoinTreeTest, OptionalTextColumnsAndMirroredRelations) {
+  TMDORelation& relation = Join(cliente_, "UF", venda_, "SITUACAO", "0-1");
+  // "0-1" is mirrored for good into "1-0": venda becomes the left end and
+  // compares the null stand-in of its text column.
+  const std::string text = From();
+  EXPECT_EQ(relation.GetCardinality(), "1-0");
+  EXPECT_EQ(relation.Left->Table, venda_);
+  EXPECT_EQ(text,
+            "CLIENTE CLIENTE_CLIENTE_CLIENTE\r\n inner join VENDA VENDA_VENDA_VENDA  on \r\n"
+            "#null_to_s(VENDA_VENDA_VENDA.SITUACAO,\".\")=CLIENTE_CLIENTE_CLIENTE.UF");
+}
+
+TEST_F(JoinTreeTest, UnreachedTablesJoinOnOneEqualsOne) {
+  tables_.Add(venda_);
+  tables_.Add(produto_);
+  EXPECT_EQ(From(), "VENDA VENDA_VENDA_VENDA\r\n inner join PRODUTO PRODUTO_PRODUTO_PRODUTO on 1=1");
+}
+
+TEST_F(JoinTreeTest, ConditionOnAShallowerTableWaitsForItsDepth) {
+  // venda - cliente - produto, and produto refers back to venda: its
+  // condition is attached to cliente's join, which encloses produto's.
+  Join(venda_, "CLIENTE", cliente_, "CODIGO", "1-1");
+  Join(cliente_, "CODIGO", produto_, "CODIGO", "1-1");
+  Join(produto_, "CODIGO", venda_, "PRODUTO", "1-1");
+  relations_.Item(2).OwnerName = "Other$Other";  // seen only by another fact object
+  EXPECT_EQ(From({"Venda$Venda"}),
+            "VENDA VENDA_VENDA_VENDA\r\n inner join (CLIENTE CLIENTE_CLIENTE_CLIENTE \r\n"
+            " inner join PRODUTO PRODUTO_PRODUTO_PRODUTO  on \r\n"
+            "CLIENTE_CLIENTE_CLIENTE.CODIGO=PRODUTO_PRODUTO_PRODUTO.CODIGO) on \r\n"
+            "VENDA_VENDA_VENDA.CLIENTE=CLIENTE_CLIENTE_CLIENTE.CODIGO");
+  relations_.Item(2).OwnerName.clear();
+  EXPECT_EQ(From(),
+            "VENDA VENDA_VENDA_VENDA\r\n inner join (CLIENTE CLIENTE_CLIENTE_CLIENTE \r\n"
+            " inner join PRODUTO PRODUTO_PRODUTO_PRODUTO  on \r\n"
+            "CLIENTE_CLIENTE_CLIENTE.CODIGO=PRODUTO_PRODUTO_PRODUTO.CODIGO) on \r\n"
+            "VENDA_VENDA_VENDA.CLIENTE=CLIENTE_CLIENTE_CLIENTE.CODIGO AND "
+            "PRODUTO_PRODUTO_PRODUTO.CODIGO=VENDA_VENDA_VENDA.PRODUTO");
+}
+
+TEST_F(JoinTreeTest, FieldTablesResolvesAttributeEnds) {
+  TMDORelation& relation = relations_.AddRelation();
+  relation.LeftEnd().ObjectKey = "Venda$Venda";
+  relation.LeftEnd().AttributeName = "Cliente";
+  TStringList tables;
+  FieldTables(level_, relation.LeftEnd(), tables);
+  EXPECT_EQ(relation.Left->Table, venda_);
+  EXPECT_EQ(relation.Left->Field, "CLIENTE");
+  EXPECT_EQ(relation.Left->EndKind, mtFact);
+  EXPECT_EQ(tables, TStringList{venda_});
+  relation.LeftEnd().AttributeName = "Nada";
+  EXPECT_EQ(ErrorOf([&] { FieldTables(level_, relation.LeftEnd(), tables); }),
+            "Attribute Venda$Venda.Nada not found in relation");
+}
+
+TEST(ReferencesTest, TableAndAttributeReferences) {
+  TSalesUniverse universe;
+  TMDProcessor level;
+  level.SetUniverse(&universe);
+  const std::string key = "Venda$Venda%VENDA";
+  TStringList tables;
+  EXPECT_EQ(ExpandReferences(level, key, "VALOR", &tables, "Venda$Venda"), "VENDA_VENDA_VENDA.VALOR");
+  EXPECT_EQ(ExpandReferences(level, key, "$.VALOR * ${Id}", &tables, "Venda$Venda"),
+            "VENDA_VENDA_VENDA.VALOR * VENDA_VENDA_VENDA.ID");
+  EXPECT_EQ(ExpandReferences(level, key, "$CLIENTE.NOME", &tables, "Cliente$Cliente"),
+            "CLIENTE_CLIENTE_CLIENTE.NOME");
+  EXPECT_EQ(tables, (TStringList{key, "Cliente$Cliente%CLIENTE"}));
+  EXPECT_EQ(ExpandReferences(level, key, "'x'", nullptr, ""), "'x'");
+  EXPECT_EQ(ErrorOf([&] { ExpandReferences(level, key, "$VENDA", nullptr, ""); }),
+            "Unterminated $TableName expression");
+  EXPECT_EQ(ErrorOf([&] { ExpandReferences(level, key, "${Id", nullptr, "Venda"); }),
+            "Unterminated ${Attribute} expression");
+  EXPECT_EQ(ErrorOf([&] { ExpandReferences(level, key, "${Nada}", nullptr, "Venda"); }),
+            "Attribute Nada used in field expression not found");
+}
+
+}  // namespace
+}  // namespace kuv::MDModel

@@ -1,0 +1,349 @@
+// SetExpression of query members: the analysis of a member's expression
+// into its object, attribute, aggregate kind, type, qualifiers and the
+// members it needs for the names it refers to.
+#include <algorithm>
+
+#include "dimmod/md_aggregates.h"
+#include "dimmod/md_attribute.h"
+#include "dimmod/md_condition_text.h"
+#include "dimmod/md_expr_names.h"
+#include "dimmod/md_expr_operands.h"
+#include "dimmod/md_levels.h"
+#include "dimmod/md_measure_list.h"
+#include "dimmod/md_object_list.h"
+#include "dimmod/md_processor.h"
+#include "dimmod/md_qualifiers.h"
+#include "dimmod/md_query_member.h"
+#include "dimmod/md_sql_literal.h"
+#include "dimmod/md_universe.h"
+#include "dimmod/md_validating_parser.h"
+#include "platform/core/exception.h"
+#include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
+
+namespace kuv::MDModel {
+
+using MDExpr::TExprConst;
+using MDExpr::TExprFunc;
+using MDExpr::TExprNode;
+using MDExpr::TExprVar;
+
+namespace {
+
+std::string Trim(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// A constant as the SQL it stands for: text constants as SQL literals.
+std::string ConstantText(const TExprConst& constant) {
+  const std::string value = constant.GetValue().ToString();
+  return constant.Kind() == MDExpr::ckText ? SqlLiteral(value) : value;
+}
+
+uint8_t ConstantType(const TExprConst& constant) {
+  switch (constant.Kind()) {
+    case MDExpr::ckText:
+      return 1;
+    case MDExpr::ckReal:
+      return 6;
+    case MDExpr::ckInteger:
+      return 3;
+    case MDExpr::ckBoolean:
+      return 5;
+    case MDExpr::ckDateTime:
+      return 11;
+    default:
+      return 0;
+  }
+}
+
+// The first argument's first node of a "literal" or "prompt" call, which
+// must be a constant.
+const TExprConst& LiteralArgument(const TExprFunc& call) {
+  const TExprNode* first = call.Count() > 0 ? call.ArgBlock(0).GetNode(0) : nullptr;
+  const auto* constant = dynamic_cast<const TExprConst*>(first);
+  if (!constant) throw Exception("Literal() function must have a constant parameter");
+  return *constant;
+}
+
+std::string CommentBlocks(const TExprNode& node) {
+  std::string text;
+  for (const std::string& comment : node.Tokens) text += "{" + comment + "}";
+  return text;
+}
+
+// The type of a prompt call from its arguments: caption, size, type name.
+void ReadPromptInfo(const TExprFunc& call, TMDQueryMember& member) {
+  member.DataType = 3;
+  member.DataSize = 0;
+  auto argument = [&](int index) -> std::string {
+    const TExprNode* node = index < call.Count() ? call.ArgBlock(index).GetNode(0) : nullptr;
+    return node ? Trim(node->SourceText()) : std::string();
+  };
+  if (call.Count() > 0) {
+    const std::string caption = argument(0);
+    member.DefaultCaption = caption.size() >= 2 && caption.front() == '\'' ? caption.substr(1, caption.size() - 2) : caption;
+  }
+  if (call.Count() > 1) member.DataSize = std::atoi(argument(1).c_str());
+  if (call.Count() > 2) {
+    std::string name = LowerCaseAscii(argument(2));
+    name.erase(std::remove(name.begin(), name.end(), '\''), name.end());
+    static const std::pair<const char*, uint8_t> kTypes[] = {
+        {"string", 1}, {"smallint", 2}, {"integer", 3}, {"word", 4}, {"boolean", 5}, {"float", 6},
+        {"currency", 7}, {"bcd", 8}, {"date", 9}, {"time", 10}, {"datetime", 11}};
+    for (const auto& [type_name, code] : kTypes)
+      if (name == type_name) member.DataType = code;
+  }
+}
+
+// The object and attribute a name splits into; the object by its full name.
+void SplitName(TMDUniverse& universe, const std::string& name, std::string& objectName, std::string& attributeName) {
+  TMDO* object = nullptr;
+  TMDOAttribute* attribute = nullptr;
+  universe.ResolveAttributePath(name, objectName, attributeName, object, attribute);
+  if (object) objectName = object->FullName;
+}
+
+}  // namespace
+
+void TMDQueryMember::ReadQualifiers(const std::string& qualifierText) {
+  ParseMeasureLevels(qualifierText, MeasureLevels);
+  ExtractTableItems(qualifierText, Qualifiers);
+  TStringList filters;
+  ExtractQualifierItems('f', qualifierText, filters);
+  for (const std::string& filter : filters) PendingConditions += (PendingConditions.empty() ? "" : " and ") + filter;
+  for (const std::string& table : Qualifiers) Processor().Transforms.push_back(table);
+  HasTildeLevel = false;
+  for (int i = 0; i < MeasureLevels.Count(); ++i)
+    if (MeasureLevels.Item(i).LevelName == "~") HasTildeLevel = true;
+}
+
+void TMDQueryMember::FinishAnalysis() {
+  SummaryKind = SummaryKindOf(AggregateKind);
+  TopLevel = !Processor().Session->Busy();
+}
+
+void TMDDimQueryMember::SetExpression(const std::string& text) {
+  if (text.empty()) throw Exception(std::string("Expressão em branco"_w));
+  TMDProcessor& processor = Processor();
+  TMDUniverse& universe = *processor.Universe;
+  if (!processor.AllowDuplicates) {
+    std::vector<TMDQueryMember*> same;
+    for (TMDQueryMember* other : processor.Members)
+      if (other != this && !other->IsFact() &&
+          (SameTextAscii(other->Expression, text) || SameTextAscii(other->RawExpression, text)))
+        same.push_back(other);
+    for (TMDQueryMember* other : same) processor.RemoveMember(other);
+  }
+  RawExpression = text;
+  Expression = text;
+  AggregateKind = 0;
+  TMDExprParser parser(&universe, "");
+  parser.Validate = processor.ValidateExpressions;
+  parser.Parse(Expression);
+  const TExprNode* first = parser.Root()->GetNode(0);
+  const bool single = parser.Root()->Count() == 1;
+  if (single && dynamic_cast<const TExprConst*>(first)) {
+    const auto& constant = static_cast<const TExprConst&>(*first);
+    ValueText = ConstantText(constant);
+    DataType = ConstantType(constant);
+    DataSize = static_cast<int32_t>(Trim(constant.SourceText()).size());
+    Literal = true;
+  } else if (single && dynamic_cast<const TExprFunc*>(first) &&
+             AggregateKindOf(LowerCaseAscii(first->GetName())) == akLiteral) {
+    const auto& call = static_cast<const TExprFunc&>(*first);
+    ValueText = LiteralArgument(call).GetValue().ToString();
+    Literal = true;
+    IsPrompt = LowerCaseAscii(call.GetName()) == "prompt";
+    if (IsPrompt) ReadPromptInfo(call, *this);
+  } else {
+    const TStringList names = ExpressionNames(RawExpression, true);
+    Computed = names.size() != 1 || dynamic_cast<const TExprFunc*>(first);
+    if (Computed)
+      AggregateKind = 1;
+    else
+      SplitName(universe, names[0], ObjectName, AttributeName);
+    for (const std::string& name : names) {
+      try {
+        universe.MaterializePath(name, false);
+        if (!Computed) continue;
+        TMDQueryMember* member = processor.FindMemberByExpression(name);
+        if (!member) {
+          auto& added = processor.AddDimMember(this);
+          added.SetExpression(name);
+          added.Origin = 3;
+          added.Visible = false;
+          member = &added;
+        }
+        SubMembers.push_back(member);
+      } catch (const Exception& e) {
+        throw Exception(std::string("Erro materializando ") + text + ":" + e.Message());
+      }
+    }
+    ValueText = Trim(parser.Root()->SourceText());
+  }
+  ColumnName = processor.Translate(Expression);
+  if (ObjectName.empty() && !Literal) TranslatedExpression = ColumnName;
+  Literal = Literal || (ObjectName.empty() && !Computed);
+  if (!ObjectName.empty()) {
+    TMDO* object = universe.Objects->FindByAlias(ObjectName);
+    if (!object) throw Exception("Invalid dimension expression:" + RawExpression);
+    if (!object->HasTransforms) {
+      if (AttributeName.empty()) throw Exception("Attribute " + text + " not found in " + ObjectName);
+      TMDOAttribute& attribute = object->Attributes->AttributeByName(AttributeName);
+      DefaultCaption = attribute.Caption;
+      OrderAttribute = attribute.Ordering;
+      const TMDOLevel& level = attribute.GetLevel();
+      LevelKeyAttribute = level.KeyAttribute;
+      LevelKey = attribute.IsLevelKey();
+      DataType = attribute.GetDataType();
+      DataSize = attribute.GetDataSize();
+      LevelName = level.Name;
+      Format = attribute.DisplayFormat;
+      Degenerate = attribute.IsDegenerateNonKey();
+      NeedsView = attribute.IsSubSelect();
+    }
+  }
+  OrderKeys = !OrderAttribute.empty() && processor.UseOrderKeys;
+  FinishAnalysis();
+}
+
+void TMDFactQueryMember::SetExpression(const std::string& text) {
+  TMDProcessor& processor = Processor();
+  TMDUniverse& universe = *processor.Universe;
+  RawExpression = text;
+  AggregateKind = 0;
+  HasTildeLevel = Computed = NestedFunction = false;
+  ObjectName.clear();
+  AttributeName.clear();
+  Expression = text;
+  const TStringList names = ExpressionNames(Expression, true);
+  Computed = names.size() != 1 || names[0] != Expression;
+  IsExpression = Computed;
+  TMDExprParser parser(&universe, "");
+  parser.Validate = processor.ValidateExpressions && Computed;
+  parser.Parse(Expression);
+  const TExprNode* first = parser.Root()->GetNode(0);
+  if (!Computed && first) {
+    if (const auto* constant = dynamic_cast<const TExprConst*>(first)) {
+      ValueText = ConstantText(*constant);
+      Literal = true;
+    } else if (const auto* call = dynamic_cast<const TExprFunc*>(first)) {
+      const std::string name = LowerCaseAscii(call->GetName());
+      AggregateKind = AggregateKindOf(name);
+      if (AggregateKind == akLiteral) {
+        IsPrompt = name == "prompt";
+        ValueText = call->Count() == 0 || call->ArgumentText().empty() ? std::string()
+                                                                        : LiteralArgument(*call).GetValue().ToString();
+        Literal = true;
+        AggregateKind = 0;
+        if (IsPrompt) {
+          ReadPromptInfo(*call, *this);
+        } else {
+          const TExprConst& constant = LiteralArgument(*call);
+          DataType = ConstantType(constant);
+          if (DataType == 1) DataSize = 1024;
+        }
+      } else if (AggregateKind == 9) {
+        // union(a, b, ...): this member is the first part, the others its parts.
+        const std::string column = processor.Translate(Expression);
+        const std::string raw = RawExpression;
+        TStringList parts;
+        for (int i = 0; i < call->Count(); ++i) parts.push_back(Trim(call->ArgBlock(i).SourceText()));
+        SetExpression(parts.empty() ? std::string() : parts[0]);
+        ColumnName = column;
+        RawExpression = raw;
+        for (size_t i = 1; i < parts.size(); ++i) {
+          auto part = std::make_unique<TMDFactQueryMember>(Query, this);
+          part->SetExpression(parts[i]);
+          part->ColumnName = column;
+          part->UnionPart = true;
+          UnionParts.push_back(std::move(part));
+        }
+        return;
+      } else {
+        static constexpr uint8_t kRunning[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 3, 0, 5, 0};
+        RunningKind = AggregateKind < 16 ? kRunning[AggregateKind] : 0;
+        ValueText = call->Count() > 0 ? Trim(RemoveQualifiers(Trim(call->ArgBlock(0).SourceText()))) : std::string();
+        const TStringList inner = ValueText.empty() ? TStringList() : ExpressionNames(ValueText, false);
+        for (const std::string& name : inner) NestedFunction = NestedFunction || StartsWithAggregate(name);
+        if (!inner.empty()) SplitName(universe, inner[0], ObjectName, AttributeName);
+        for (size_t i = 1; i < inner.size() && !ObjectName.empty(); ++i) {
+          std::string object, attribute;
+          SplitName(universe, inner[i], object, attribute);
+          if (!SameTextAscii(object, ObjectName)) ObjectName.clear();
+        }
+        CommonObject = ObjectName;
+        const auto& argument = call->ArgBlock(0);
+        if (!(argument.Count() == 1 && dynamic_cast<const TExprVar*>(argument.GetNode(0)))) {
+          AttributeName.clear();
+          IsExpression = true;
+        }
+      }
+    } else {
+      ValueText = Trim(first->SourceText());
+      SplitName(universe, ValueText, ObjectName, AttributeName);
+    }
+    ReadQualifiers(CommentBlocks(*first));
+  }
+  if (Computed) {
+    SingleObject = true;
+    HasAggregates = false;
+    std::string previous;
+    for (size_t i = 0; i < names.size(); ++i) {
+      HasAggregates = HasAggregates || StartsWithAggregate(names[i]);
+      auto sub = std::make_unique<TMDFactQueryMember>(Query, this);
+      sub->SetExpression(names[i]);
+      const std::string object = sub->AggregateKind == 0 ? sub->ObjectName : std::string();
+      if (i > 0 && !SameTextAscii(object, previous)) SingleObject = false;
+      previous = object;
+      if (sub->RunningKind) RunningKind = 4;
+      SubMembers.push_back(sub.get());
+      OwnedSubMembers.push_back(std::move(sub));
+    }
+    ColumnName = processor.Translate(Expression);
+    TStringList columns;
+    for (TMDQueryMember* sub : SubMembers) columns.push_back(sub->ColumnName);
+    TranslatedExpression = ReplaceExpressionNames(Expression, columns, true);
+    NeedsView = true;
+    ValueText = Trim(Expression);
+    if (SingleObject && !SubMembers.empty()) ObjectName = previous;
+  }
+  Conditions.Clear();
+  if (!PendingConditions.empty()) ParseConditions(Conditions, PendingConditions, ObjectName);
+  ColumnName = processor.Translate(Expression);
+  if (TranslatedExpression.empty()) TranslatedExpression = ColumnName;
+  if (MeasureLevels.Count() == 0) HasTildeLevel = true;
+  if (TMDOMeasure* measure = universe.Measures->FindMeasure(RawExpression)) {
+    DefaultCaption = measure->Caption;
+    Format = measure->DisplayFormat;
+    DataType = measure->GetDataType();
+    DataSize = measure->GetDataSize();
+  } else if (!ObjectName.empty() && !IsExpression && !NestedFunction && !Literal) {
+    try {
+      TMDOAttribute& attribute = *universe.FindAttribute(ObjectName + "." + AttributeName, true);
+      DefaultCaption = attribute.Caption;
+      if (AggregateKind == 3 || AggregateKind == 4) {
+        DataType = 3;
+        DataSize = 0;
+      } else {
+        DataType = attribute.GetDataType();
+        DataSize = attribute.GetDataSize();
+      }
+      Format = attribute.DisplayFormat;
+    } catch (const Exception& e) {
+      throw Exception("Error reading datatype from attribute " + ObjectName + "." + AttributeName + e.Message());
+    }
+  }
+  if (DataType == 0) {
+    DataType = (AggregateKind == 3 || AggregateKind == 4) ? 3 : 6;
+    DataSize = 0;
+  }
+  Aggregatable = SingleObject || !IsExpression || !IsAggregateLike();
+  FinishAnalysis();
+}
+
+}  // namespace kuv::MDModel

@@ -1,0 +1,153 @@
+#include "dimmod/md_query_member.h"
+
+#include <algorithm>
+
+#include "dimmod/md_field_types.h"
+#include "dimmod/md_object_list.h"
+#include "dimmod/md_processor.h"
+#include "dimmod/md_universe.h"
+#include "platform/core/exception.h"
+#include "platform/text/ansi_case.h"
+
+namespace kuv::MDModel {
+
+TMDQueryMember::TMDQueryMember(TMDQueryDef* query, TMDQueryMember* parent) : Query(query), ParentMember(parent) {}
+
+TMDQueryMember::~TMDQueryMember() = default;
+
+TMDProcessor& TMDQueryMember::Processor() const {
+  auto* processor = dynamic_cast<TMDProcessor*>(Query);
+  if (!processor) throw Exception("Query member outside a query processor");
+  return *processor;
+}
+
+void TMDQueryMember::SetCaption(const std::string& text) {
+  if (!SameTextAscii(text, GetCaption())) Caption = text;
+}
+
+void TMDQueryMember::Reset() { LinkedMember = nullptr; }
+
+void TMDQueryMember::Unbind() {
+  MDO = nullptr;
+  Attribute = nullptr;
+  SourceMDO = nullptr;
+  LinkedMember = nullptr;
+  ThroughKey = false;
+  FromOtherObject = false;
+}
+
+bool TMDQueryMember::IsGrandTotal() const {
+  const TMDMeasureLevelList& levels = EffectiveLevels();
+  return levels.Count() == 1 && levels.Item(0).LevelName == "_top";
+}
+
+bool TMDQueryMember::IsGroupingMember() const {
+  if (Literal) return true;
+  if (AggregateKind == 1 || IsAutoPlain()) return false;
+  return !Derived || TopLevel || (AggregateKind >= 2 && AggregateKind <= 7) || AggregateKind == 13;
+}
+
+std::string TMDQueryMember::SqlType() const { return SqlColumnType(DataType, DataSize); }
+
+uint8_t SummaryKindOf(uint8_t aggregateKind) {
+  switch (aggregateKind) {
+    case 2:
+    case 3:
+      return 1;
+    case 5:
+      return 2;
+    case 6:
+      return 3;
+    case 7:
+      return 8;
+    case 8:
+      return 4;
+    case 11:
+      return 5;
+    case 12:
+      return 7;
+    case 13:
+      return 9;
+    case 14:
+      return 6;
+    default:
+      return 0;
+  }
+}
+
+bool IsBlobLike(uint8_t dataType) {
+  return dataType == 12 || dataType == 13 || (dataType >= 15 && dataType <= 22) || (dataType >= 26 && dataType <= 29);
+}
+
+void AddSorted(TStringList& list, std::string_view text) {
+  auto less = [](const std::string& a, std::string_view b) { return CompareTextAscii(a, b) < 0; };
+  auto at = std::lower_bound(list.begin(), list.end(), text, less);
+  if (at != list.end() && SameTextAscii(*at, text)) return;
+  list.insert(at, std::string(text));
+}
+
+// Query objects.
+
+TMDQueryObj::TMDQueryObj(TMDProcessor* processor, std::string name) : Processor(processor), Name(std::move(name)) {}
+
+void TMDQueryObj::SetName(const std::string& name) {
+  Name = name;
+  Candidates.clear();
+  TMDOList& objects = *Processor->Universe->Objects;
+  for (int i = 0; i < objects.Count(); ++i)
+    if (SameTextAscii(objects.GetItem(i).Name, name)) Candidates.push_back(&objects.GetItem(i));
+  if (Candidates.empty()) throw Exception("MD Object " + name + " not found in universe");
+  std::stable_sort(Candidates.begin(), Candidates.end(),
+                   [](TMDO* a, TMDO* b) { return a->GetSize() < b->GetSize(); });
+  First();
+}
+
+bool TMDQueryObj::Select(int index) {
+  if (index < 0 || index >= static_cast<int>(Candidates.size())) return false;
+  CurrentIndex = index;
+  Current = Candidates[static_cast<size_t>(index)];
+  return true;
+}
+
+TMDO* TMDQueryObj::ObjectFor(std::string_view name) const {
+  if (Current && (SameTextAscii(Current->Name, name) || SameTextAscii(Current->FullName, name))) return Current;
+  return Processor->Universe->Objects->FindByAlias(name);
+}
+
+bool TMDQueryObj::CurrentHasAttributes() const { return Current && Current->HasAttributes(Attributes, false); }
+
+TMDQueryObj& TMDQueryObjList::Item(int index) const {
+  if (index < 0 || index >= Count()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+  return *items_[static_cast<size_t>(index)];
+}
+
+TMDQueryObj* TMDQueryObjList::FindByName(std::string_view name) const {
+  for (const auto& item : items_)
+    if (SameTextAscii(item->Name, name)) return item.get();
+  return nullptr;
+}
+
+TMDQueryObj& TMDQueryObjList::FindOrAdd(TMDProcessor* processor, const std::string& name) {
+  if (TMDQueryObj* found = FindByName(name)) return *found;
+  TMDQueryObj& added = AddEmpty(processor);
+  added.SetName(name);
+  return added;
+}
+
+TMDQueryObj& TMDQueryObjList::AddEmpty(TMDProcessor* processor) {
+  return *items_.emplace_back(std::make_unique<TMDQueryObj>(processor, std::string()));
+}
+
+TMDO* TMDQueryObjList::FindMDO(std::string_view name) const {
+  for (const auto& item : items_)
+    if (TMDO* object = item->ObjectFor(name)) return object;
+  return nullptr;
+}
+
+std::string TMDQueryObjList::Names() const {
+  std::string out;
+  for (const auto& item : items_) out += (out.empty() ? "" : ",") + item->Name;
+  return out;
+}
+
+}  // namespace kuv::MDModel

@@ -1,0 +1,206 @@
+#pragma once
+// Query members: one column of a multidimensional query (an attribute, a
+// measure, an aggregate, an expression, a literal or a prompt), with what
+// the analysis of its expression found and the SQL its last binding gave;
+// and query objects: one object a level reads, with its candidates.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dimmod/md_condition.h"
+#include "dimmod/md_measure_levels.h"
+#include "dimmod/md_names.h"
+#include "dimmod/md_object.h"
+#include "dimmod/md_string_sets.h"
+
+namespace kuv::MDModel {
+
+class TMDProcessor;
+class TMDQueryDef;
+class TMDQueryObj;
+class TMDOAttribute;
+
+class TMDQueryMember {
+ public:
+  TMDQueryMember(TMDQueryDef* query, TMDQueryMember* parent);
+  virtual ~TMDQueryMember();
+  TMDQueryMember(const TMDQueryMember&) = delete;
+  TMDQueryMember& operator=(const TMDQueryMember&) = delete;
+
+  virtual void SetExpression(const std::string& text) = 0;
+  virtual TMDOType GetMDOType() const = 0;
+  bool IsFact() const { return GetMDOType() == mtFact; }
+
+  // Alias when set, else DefaultCaption; GetCaption: Caption, else Name.
+  std::string Name() const { return Alias.empty() ? DefaultCaption : Alias; }
+  std::string GetCaption() const { return Caption.empty() ? Name() : Caption; }
+  void SetCaption(const std::string& text);
+  void Reset();
+  void Unbind();
+  const TMDMeasureLevelList& EffectiveLevels() const {
+    return LevelOverrides.Count() > 0 ? LevelOverrides : MeasureLevels;
+  }
+  bool IsGrandTotal() const;
+  bool IsAggregateLike() const { return (Computed && HasAggregates) || AggregateKind > 1 || PreAggregated; }
+  bool IsAutoPlain() const { return AutoAdded && RunningKind == 0; }
+  bool IsPlainMeasure() const { return (AggregateKind != 1 && !IsAutoPlain() && !Derived) || Literal; }
+  bool IsGroupingMember() const;
+  // The SQL of the member's value at the current level (false when it was bound already).
+  bool Bind(TMDQueryObj* queryObject);
+  // The SQL type of the member's data type and size.
+  std::string SqlType() const;
+
+  // The processor of the member's query (members compile only in one).
+  TMDProcessor& Processor() const;
+
+  TMDQueryDef* Query;
+  TMDQueryMember* ParentMember;
+  // Members made for the names of an expression, in order; a fact member
+  // owns its own (OwnedSubMembers), a dimension member's are query members.
+  std::vector<TMDQueryMember*> SubMembers;
+  std::vector<std::unique_ptr<TMDQueryMember>> OwnedSubMembers;
+  std::vector<std::unique_ptr<TMDQueryMember>> UnionParts;
+  TStringList Qualifiers;
+  std::string Alias;
+  std::string Caption;
+  TMDQueryMember* LinkedMember = nullptr;
+  std::string Expression;
+  std::string ValueText;
+  std::string TranslatedExpression;
+  std::string ConditionText;
+  std::string RawExpression;
+  uint8_t AggregateKind = 0;
+  uint8_t SummaryKind = 0;
+  TMDO* MDO = nullptr;
+  TMDO* SourceMDO = nullptr;
+  TMDOAttribute* Attribute = nullptr;
+  std::string DefaultCaption;
+  TMDConditionList Conditions;
+  TMDMeasureLevelList MeasureLevels;
+  TMDMeasureLevelList LevelOverrides;
+  bool Aggregatable = false;
+  bool SimpleColumn = false;
+  std::string ColumnName;
+  std::string AttributeText;
+  std::string SQL;
+  std::string ObjectName;
+  std::string CommonObject;
+  std::string AttributeName;
+  bool IsExpression = false;
+  bool NestedFunction = false;
+  bool Computed = false;
+  bool UnionPart = false;
+  bool Literal = false;
+  bool IsPrompt = false;
+  bool HasAggregates = false;
+  bool HasTildeLevel = false;
+  bool LevelsDiffer = false;
+  bool PreAggregated = false;
+  bool NeedsView = false;
+  bool SingleObject = false;
+  bool AutoAdded = false;
+  bool Derived = false;
+  bool TopLevel = false;
+  std::string LevelKeyAttribute;
+  std::string LevelName;
+  bool LevelKey = false;
+  uint8_t DataType = 0;
+  int32_t DataSize = 0;
+  uint8_t RunningKind = 0;
+  bool Visible = true;
+  std::string Format;
+  TStringList UsedTables;  // sorted, each once (ASCII case)
+  bool ThroughKey = false;
+  bool FromOtherObject = false;
+  bool OptionalJoin = false;
+  bool Joinable = true;
+  std::string PendingConditions;  // the "{f:" text until Conditions are built
+  // Dimension members: 3 made for a referenced attribute; the ordering attribute.
+  uint8_t Origin = 0;
+  bool OrderKeys = false;
+  std::string OrderAttribute;
+  bool Degenerate = false;
+
+ protected:
+  // Shared steps of SetExpression.
+  void ReadQualifiers(const std::string& qualifierText);
+  void FinishAnalysis();
+
+ private:
+  // Steps of Bind.
+  void BindExpression();
+  void BindAttribute(TMDQueryObj* queryObject);
+  // A prompt's value as a typed parameter, or a typed null without a value.
+  std::string PromptSQL(const std::string& expression, const std::string& type);
+  // The attribute's field text qualified for its table, or a typed null.
+  std::string NullOrFieldText(TMDOAttribute& attribute, const std::string& fieldText, bool asNull);
+};
+
+class TMDDimQueryMember : public TMDQueryMember {
+ public:
+  using TMDQueryMember::TMDQueryMember;
+  void SetExpression(const std::string& text) override;
+  TMDOType GetMDOType() const override { return mtDim; }
+};
+
+class TMDFactQueryMember : public TMDQueryMember {
+ public:
+  using TMDQueryMember::TMDQueryMember;
+  void SetExpression(const std::string& text) override;
+  TMDOType GetMDOType() const override { return mtFact; }
+};
+
+// SummaryKind from AggregateKind.
+uint8_t SummaryKindOf(uint8_t aggregateKind);
+// Field types 12, 13, 15..22, 26..29.
+bool IsBlobLike(uint8_t dataType);
+
+class TMDQueryObj {
+ public:
+  TMDQueryObj(TMDProcessor* processor, std::string name);
+
+  // Candidates: the universe's objects of that name, by sort weight; the
+  // first is selected. Raises "MD Object <name> not found in universe".
+  void SetName(const std::string& name);
+  bool Select(int index);
+  bool Next() { return Select(CurrentIndex + 1); }
+  bool First() { return Select(0); }
+  // Current when its name equals name, else the object of that alias.
+  TMDO* ObjectFor(std::string_view name) const;
+  bool CurrentHasAttributes() const;
+
+  TMDProcessor* Processor;
+  std::string Name;
+  TMDO* Current = nullptr;
+  TStringList Attributes;  // sorted, each once
+  TStringList JoinAttributes;
+  std::vector<TMDO*> Objects;
+  std::vector<TMDO*> Candidates;
+  int32_t CurrentIndex = -1;
+  TSupressedDims SuppressedDims;
+};
+
+class TMDQueryObjList {
+ public:
+  int Count() const { return static_cast<int>(items_.size()); }
+  TMDQueryObj& Item(int index) const;
+  TMDQueryObj* FindByName(std::string_view name) const;
+  TMDQueryObj& FindOrAdd(TMDProcessor* processor, const std::string& name);
+  TMDQueryObj& AddEmpty(TMDProcessor* processor);
+  TMDO* FindMDO(std::string_view name) const;
+  // The names joined by ",".
+  std::string Names() const;
+  void Clear() { items_.clear(); }
+
+  bool MultipleFacts = false;
+
+ private:
+  std::vector<std::unique_ptr<TMDQueryObj>> items_;
+};
+
+// Adds text to a sorted list holding each text once (ASCII case).
+void AddSorted(TStringList& list, std::string_view text);
+
+}  // namespace kuv::MDModel
