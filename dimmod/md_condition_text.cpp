@@ -158,6 +158,8 @@ void SimpleFiltersToConditions(TMDUniverse& universe, const TMDSimpleFilterList&
   }
 }
 
+void ConditionsFromBlock(TMDConditionList& list, const MDExpr::TExprNode& block) { AddConditions(list, block, ""); }
+
 void ParseConditions(TMDConditionList& list, std::string_view text, std::string_view prefix) {
   if (text.empty()) return;
   MDExpr::TCondParser parser;

@@ -6,6 +6,10 @@
 
 #include "dimmod/md_names.h"
 
+namespace kuv::MDExpr {
+class TExprNode;
+}
+
 namespace kuv::MDModel {
 
 class TMDCondition;
@@ -34,5 +38,7 @@ void SimpleFiltersToConditions(TMDUniverse& universe, const TMDSimpleFilterList&
 // (except prompt references ":name") get prefix "." in front, except under
 // "exists"; a value ":p" becomes prompt("p"). Raises the parser's errors.
 void ParseConditions(TMDConditionList& list, std::string_view text, std::string_view prefix);
+// The conditions of a parsed condition block (a query's where block).
+void ConditionsFromBlock(TMDConditionList& list, const MDExpr::TExprNode& block);
 
 }  // namespace kuv::MDModel

@@ -292,4 +292,15 @@ std::string FromClause(const TMDProcessor& level, TMDORelationsList& relations, 
   return text;
 }
 
+int JoinFanOut(const TMDProcessor& level, TMDORelationsList& relations, const TStringSet& tableSet,
+               const std::string& start) {
+  TStringSet remaining;
+  remaining.Add(start);
+  for (int t = 0; t < tableSet.Count(); ++t) remaining.Add(tableSet.Strings(t));
+  TJoinWalk walk(level, relations, remaining, "");
+  std::string text;
+  walk.JoinTree(0, start, text);
+  return walk.FanOut;
+}
+
 }  // namespace kuv::MDModel

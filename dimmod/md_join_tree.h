@@ -43,4 +43,8 @@ std::string_view JoinKindName(uint8_t kind);
 std::string FromClause(const TMDProcessor& level, TMDORelationsList& relations, const TStringSet& tableSet,
                        const std::vector<std::string>& factKeys, int& fanOut);
 
+// How many joins of the tree that starts at a table cross a many side.
+int JoinFanOut(const TMDProcessor& level, TMDORelationsList& relations, const TStringSet& tableSet,
+               const std::string& start);
+
 }  // namespace kuv::MDModel

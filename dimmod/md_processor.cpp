@@ -1,6 +1,12 @@
 #include "dimmod/md_processor.h"
 
+#include "dimmod/md_condition_text.h"
+#include "dimmod/md_expr_names.h"
+#include "dimmod/md_level_select.h"
 #include "dimmod/md_object.h"
+#include "dimmod/mdq_parser.h"
+#include "platform/core/exception.h"
+#include "platform/text/cp1252.h"
 #include "dimmod/md_translate.h"
 #include "dimmod/md_universe.h"
 #include "platform/text/ansi_case.h"
@@ -60,6 +66,100 @@ std::string TMDProcessor::GetQueryName(std::string_view prefix) const {
   const std::string base = Name().empty() ? AltName : Name();
   if (!(NamePrefix + base).empty()) return std::string(prefix) + NamePrefix + base;
   return PlanLevel == 0 ? "MAIN" : "";
+}
+
+void TMDProcessor::SetQueryText(const std::string& text) {
+  Unprepare();
+  CheckUniverse();
+  if (text == QueryText) return;
+  Clear();
+  if (OwnsSession) Session->ForgetNames();
+  MDExpr::TMDQParser parser;
+  parser.Parse(text);
+  const MDExpr::TMDQRootBlock& root = *parser.Root();
+  auto add_member = [&](const MDExpr::TMDQMemberBlock& block) {
+    const std::string expression = block.MemberText();
+    const uint8_t kind = ExpressionKind(*Universe, expression);
+    TMDQueryMember& member =
+        (kind == 2 || kind == 6 || kind == 7) ? static_cast<TMDQueryMember&>(AddFactMember()) : AddDimMember();
+    member.SetExpression(expression);
+    if (!block.Alias().empty()) member.SetCaption("");
+    member.Alias = block.Alias();
+  };
+  if (const auto* serialize = root.SerializeBlock()) {
+    QueryKind = 1;
+    for (int i = 0; i < serialize->Count(); ++i) add_member(serialize->Member(i));
+  } else if (const auto* select = root.SelectBlock()) {
+    QueryKind = 0;
+    Distinct = select->Distinct();
+    for (int i = 0; i < select->Count(); ++i) add_member(select->Member(i));
+  } else if (root.DeleteBlock()) {
+    QueryKind = 2;
+  }
+  Conditions.Clear();
+  if (root.WhereBlock()) ConditionsFromBlock(Conditions, *root.WhereBlock());
+  QueryText = text;
+}
+
+namespace {
+
+void ResetAnalysis(TMDConditionList& list) {
+  list.AnalysisBytes[0] = 0;
+  for (int i = 0; i < list.Count(); ++i) {
+    TMDCondition& condition = list.Item(i);
+    condition.Active = true;
+    condition.LevelClass = 0;
+    condition.Members.clear();
+    ResetAnalysis(condition.Conditions());
+  }
+}
+
+}  // namespace
+
+void TMDProcessor::Prepare(std::string& script) {
+  Preparing = true;
+  TMDPromptList& prompts = EffectivePrompts();
+  prompts.Preparing = true;
+  try {
+    Prompts.RemoveAutoAdded();
+    ResetAnalysis(ConditionTree);
+    std::vector<TMDQueryMember*> added;
+    for (TMDQueryMember* member : Members)
+      if (member->IsFact() && member->AutoAdded) added.push_back(member);
+    for (TMDQueryMember* member : added) RemoveMember(member);
+    for (TMDQueryMember* member : Members)
+      if (member->IsFact()) member->Reset();
+    if (Universe) BuildScript(script);
+  } catch (...) {
+    prompts.Preparing = Preparing = false;
+    Prepared = true;
+    throw;
+  }
+  prompts.Preparing = Preparing = false;
+  Prepared = true;
+}
+
+void TMDProcessor::BuildScript(std::string& script) {
+  if (QueryKind == 2) throw Exception(std::string("Consulta delete não suportada pelo compilador"_w));
+  if (QueryKind == 1) throw Exception(std::string("Consulta serialize não suportada pelo compilador"_w));
+  if (Modified || ChangedFlag) {
+    // The main level is compiled as the working copy named by GetQueryName.
+    const std::string alt_name = AltName;
+    if (Name().empty() && AltName.empty() && NamePrefix.empty()) AltName = GetQueryName("");
+    Session->BeginBuild();
+    std::string text;
+    try {
+      text = LevelSelect(*this);
+    } catch (...) {
+      AltName = alt_name;
+      Session->EndBuild();
+      throw;
+    }
+    AltName = alt_name;
+    Session->EndBuild();
+    Script = (WithComments ? "//MAIN \r\n" : "") + text + ";\r\n\r\n";
+  }
+  script = Script;
 }
 
 std::string TMDProcessor::Translate(std::string_view text) const { return MDModel::Translate(*Session, text); }

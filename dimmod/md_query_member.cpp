@@ -138,6 +138,12 @@ TMDQueryObj& TMDQueryObjList::AddEmpty(TMDProcessor* processor) {
   return *items_.emplace_back(std::make_unique<TMDQueryObj>(processor, std::string()));
 }
 
+void TMDQueryObjList::Reorder(const std::vector<int>& order) {
+  std::vector<std::unique_ptr<TMDQueryObj>> sorted;
+  for (int index : order) sorted.push_back(std::move(items_[static_cast<size_t>(index)]));
+  items_ = std::move(sorted);
+}
+
 TMDO* TMDQueryObjList::FindMDO(std::string_view name) const {
   for (const auto& item : items_)
     if (TMDO* object = item->ObjectFor(name)) return object;

@@ -193,6 +193,8 @@ class TMDQueryObjList {
   // The names joined by ",".
   std::string Names() const;
   void Clear() { items_.clear(); }
+  // Puts the items in the order of their indexes in order.
+  void Reorder(const std::vector<int>& order);
 
   bool MultipleFacts = false;
 

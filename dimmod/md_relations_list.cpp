@@ -82,6 +82,10 @@ int TMDORelationsList::IndexOfSame(TMDORelation& relation) const {
   return -1;
 }
 
+void TMDORelationsList::Sort(const std::function<bool(TMDORelation& a, TMDORelation& b)>& less) {
+  std::stable_sort(items_.begin(), items_.end(), [&](TMDORelation* a, TMDORelation* b) { return less(*a, *b); });
+}
+
 int TMDORelationsList::IndexOfEqual(TMDORelation& relation) const {
   for (int i = 0; i < Count(); ++i)
     if (RelationEquals(*items_[i], relation)) return i;

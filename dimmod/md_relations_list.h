@@ -3,6 +3,7 @@
 // not; a temporary relation (a copy made during a search or compilation)
 // belongs to the list that made it, which frees it exactly once when it
 // leaves, whether the list owns its other relations or not.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ class TMDORelationsList {
   int IndexOf(const TMDORelation* relation) const;
   int IndexOfSame(TMDORelation& relation) const;
   int IndexOfEqual(TMDORelation& relation) const;
+  // A stable sort by the given order.
+  void Sort(const std::function<bool(TMDORelation& a, TMDORelation& b)>& less);
 
   TMDUniverse* Universe;
   TMDO* Owner;

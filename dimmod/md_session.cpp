@@ -43,7 +43,10 @@ void TMDSession::EndBuild() {
   if (--BusyCount != 0) return;
   for (TMDSessionProcessor* processor : Processors) processor->ResetPlan();
   if (Universe) Universe->Purge();
-  if (!ResetOnEnd) return;
+  if (ResetOnEnd) ForgetNames();
+}
+
+void TMDSession::ForgetNames() {
   NameSet.Clear();
   Translations.Clear();
   UsedNames.Clear();

@@ -47,6 +47,8 @@ class TMDSession {
   // EndBuild without a build does nothing.
   void EndBuild();
   bool Busy() const { return BusyCount > 0; }
+  // Forgets the translated names and the reserved ones.
+  void ForgetNames();
   int32_t NextNumber() { return Counter++; }
   // False when the name was reserved before.
   bool ReserveName(std::string_view name);
