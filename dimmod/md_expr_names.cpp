@@ -81,6 +81,31 @@ TStringList ExpressionNames(std::string_view text, bool withFunctions) {
   return names;
 }
 
+namespace {
+
+void CollectVariables(const TExprNode& node, TStringList& names) {
+  if (dynamic_cast<const TExprVar*>(&node)) {
+    names.push_back(node.GetName());
+    return;
+  }
+  if (dynamic_cast<const TExprFunc*>(&node)) {
+    const std::string name = LowerCaseAscii(node.GetName());
+    if (name == "prompt" || name == "literal") return;
+  }
+  for (int i = 0; i < node.Count(); ++i)
+    if (const TExprNode* child = node.GetNode(i)) CollectVariables(*child, names);
+}
+
+}  // namespace
+
+TStringList ExpressionVariables(std::string_view text) {
+  MDExpr::TExprParser parser;
+  parser.Parse(text);
+  TStringList names;
+  CollectVariables(*parser.Root(), names);
+  return names;
+}
+
 std::string RewriteNames(std::string_view text, bool withFunctions, bool withConstants, const TNameReplacer& replace) {
   MDExpr::TExprParser parser;
   parser.Parse(text);

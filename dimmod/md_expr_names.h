@@ -29,6 +29,8 @@ bool StartsWithLiteral(std::string_view text);
 // The names in order; with functions, calls of aggregates, "prompt" and
 // "literal" count as one name (their source text) and are not entered.
 TStringList ExpressionNames(std::string_view text, bool withFunctions);
+// The variables at any depth, outside calls of "prompt" and "literal".
+TStringList ExpressionVariables(std::string_view text);
 // The expression with its names (as ExpressionNames lists them) replaced in order.
 std::string ReplaceExpressionNames(std::string_view text, const TStringList& replacements, bool withFunctions);
 // The expression with each name, and with constants each constant, replaced

@@ -124,8 +124,13 @@ Variant TExprConst::ParseSet() {
 
 std::string TExprConst::ToText() const {
   switch (kind_) {
-    case ckText:
-      return "'" + value_.ToString() + "'";
+    case ckText: {
+      // A text holding a single quote is written in double quotes, so that
+      // the printed text reads back as the same constant.
+      const std::string text = value_.ToString();
+      const char quote = text.find('\'') != std::string::npos && text.find('"') == std::string::npos ? '"' : '\'';
+      return quote + text + quote;
+    }
     case ckReal:
       return RealToText(value_.ToDouble());
     case ckInteger:

@@ -37,7 +37,8 @@ class TExprVar : public TExprNode {
 class TExprConst : public TExprNode {
  public:
   using TExprNode::TExprNode;
-  // Texts in single quotes (quotes inside are not doubled), reals with "."
+  // Texts in single quotes (in double quotes when they hold a single quote
+  // and no double one; quotes inside are not doubled), reals with "."
   // and at least one decimal, sets as [a,b] (items quoted when any was).
   std::string ToText() const override;
   Variant GetValue() const override { return value_; }

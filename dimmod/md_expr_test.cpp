@@ -240,7 +240,9 @@ TEST(MDExprTest, ToTextForms) {
   } cases[] = {
       {false, "2.0", "2.0"},
       {false, "0.25", "0.25"},
-      {false, "\"it's\"", "'it's'"},
+      // A printed text reads back as the same constant.
+      {false, "\"it's\"", "\"it's\""},
+      {false, "'say \"hi\"'", "'say \"hi\"'"},
       {false, "x{level}", "x{level}"},
       {false, "TRUE or -1", "true or -1"},
       {false, "null", "null"},

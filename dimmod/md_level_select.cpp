@@ -36,22 +36,6 @@ bool Allowed(const TMDProcessor& level, const TMDQueryMember& member, bool alway
   return always || level.ColumnFilter.empty() || Listed(level.ColumnFilter, member.ColumnName);
 }
 
-// The variables of an expression at any depth, outside "prompt" and "literal" calls.
-TStringList AttributeNames(const std::string& text) {
-  TStringList names;
-  for (const std::string& name : ExpressionNames(text, true)) {
-    if (StartsWithPrompt(name) || StartsWithLiteral(name)) continue;
-    const size_t open = name.find('(');
-    if (StartsWithAggregate(name) && open != std::string::npos && name.back() == ')') {
-      for (const std::string& inner : AttributeNames(name.substr(open + 1, name.size() - open - 2)))
-        names.push_back(inner);
-    } else {
-      names.push_back(name);
-    }
-  }
-  return names;
-}
-
 class TLevelSelect {
  public:
   explicit TLevelSelect(TMDProcessor& level) : level_(level), universe_(*level.Universe), relations_(&universe_, false) {}
@@ -113,7 +97,7 @@ void TLevelSelect::CollectMandatory(const TMDConditionList& list) {
 
 void TLevelSelect::RegisterExpression(const std::string& text, bool asFact) {
   std::string first_object;
-  for (const std::string& name : AttributeNames(text)) {
+  for (const std::string& name : ExpressionVariables(text)) {
     TMDOAttribute* attribute = universe_.FindAttribute(name, true);
     TMDO& object = attribute->GetMDO();
     auto add = [&](TMDQueryObjList& list) { AddSorted(list.FindOrAdd(&level_, object.Name).Attributes, attribute->FullName); };
@@ -226,7 +210,8 @@ void TLevelSelect::BindMembers() {
     for (TMDQueryMember* member : level_.Members) {
       if (member->IsFact()) continue;
       if (!(member->FromOtherObject && level_.NoLevelConditions)) member->Unbind();
-      if (!member->Bind(&fact)) level_.Aggregated = level_.Aggregated && member->Aggregatable;
+      member->Bind(&fact);
+      if (member->MDO) level_.Aggregated = level_.Aggregated && member->Aggregatable;
     }
   }
   for (TMDQueryMember* member : level_.Members)
@@ -239,6 +224,10 @@ void TLevelSelect::Bind() {
     member->Reset();
   }
   level_.MeasureLevels.Clear();
+  const std::vector<TMDQueryMember*> members = level_.Members;
+  for (TMDQueryMember* member : members)
+    if (member->IsFact() && member->Conditions.Count() > 0)
+      AnalyseConditions(level_, member->Conditions, false, true, false);
   PrepareConditions(level_);
   CollectMandatory(level_.ConditionTree);
   level_.Tables.Clear();

@@ -2,6 +2,7 @@
 // level reads it from, directly or through the join to that object.
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_compiler_prompts.h"
+#include "dimmod/md_condition_tree.h"
 #include "dimmod/md_expr_names.h"
 #include "dimmod/md_field_types.h"
 #include "dimmod/md_object_list.h"
@@ -86,8 +87,33 @@ bool TMDQueryMember::Bind(TMDQueryObj* queryObject) {
   } else if (RunningKind) {
     SQL = "0.0";
   }
+  ApplyOwnConditions(queryObject);
   if (universe.Capabilities->Grouping == 0 && !SimpleColumn) Aggregatable = false;
   return false;
+}
+
+namespace {
+
+bool HasMeasure(const TMDConditionList& list) {
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.Item(i).LevelClass == 3 || HasMeasure(list.Item(i).Conditions())) return true;
+  return false;
+}
+
+}  // namespace
+
+void TMDQueryMember::ApplyOwnConditions(TMDQueryObj* queryObject) {
+  ConditionText.clear();
+  if (Conditions.Count() == 0 || !queryObject) return;
+  if (HasMeasure(Conditions)) throw Exception("Measure conditions can not reference other measures");
+  TConditionContext context;
+  context.QueryObject = queryObject;
+  context.Force = true;
+  std::string having;
+  ConditionTexts(Processor(), Conditions, ConditionText, false, context, having);
+  if (ConditionText.empty()) return;
+  SQL = "#if(" + ConditionText + "," + SQL + ",null)";
+  SimpleColumn = false;
 }
 
 void TMDQueryMember::BindExpression() {

@@ -132,6 +132,8 @@ class TMDQueryMember {
   // Steps of Bind.
   void BindExpression();
   void BindAttribute(TMDQueryObj* queryObject);
+  // Wraps SQL in "#if(" the member's own conditions ",...,null)".
+  void ApplyOwnConditions(TMDQueryObj* queryObject);
   // A prompt's value as a typed parameter, or a typed null without a value.
   std::string PromptSQL(const std::string& expression, const std::string& type);
   // The attribute's field text qualified for its table, or a typed null.

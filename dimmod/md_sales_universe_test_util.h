@@ -22,8 +22,8 @@ class TSalesUniverse : public TTestUniverse {
         "Venda", mtFact, "VENDA",
         {{"Id", 3, 0}, {"Cliente", 3, 0}, {"Produto", 3, 0}, {"Situacao", 1, 1}, {"Valor", 6, 0}, {"Data", 11, 0}},
         "Id");
-    Relate("Venda.Cliente", "Cliente.Codigo", "N-1");
-    Relate("Venda.Produto", "Produto.Codigo", "N-1");
+    Relate("Venda$Venda.Cliente", "Cliente$Cliente.Codigo", "N-1");
+    Relate("Venda$Venda.Produto", "Produto$Produto.Codigo", "N-1");
   }
 
   // An object of one table whose attributes are its columns (attribute
