@@ -57,25 +57,25 @@ TEST_F(JoinTreeTest, JoinKindsFollowTheCardinalityAndTheRightObject) {
       // A dimension on the many side's right stays inner.
       {"N-1", false,
        "VENDA VENDA_VENDA_VENDA\r\n inner join CLIENTE CLIENTE_CLIENTE_CLIENTE  on \r\n"
-       "VENDA_VENDA_VENDA.CLIENTE=CLIENTE_CLIENTE_CLIENTE.CODIGO"},
+       "VENDA_VENDA_VENDA.CLIENTE=CLIENTE_CLIENTE_CLIENTE.CLIENTE"},
       // An optional dimension compares the null stand-in of the key's type.
       {"1-0", false,
        "VENDA VENDA_VENDA_VENDA\r\n inner join CLIENTE CLIENTE_CLIENTE_CLIENTE  on \r\n"
-       "#null_to_n(VENDA_VENDA_VENDA.CLIENTE,-2000000000)=CLIENTE_CLIENTE_CLIENTE.CODIGO"},
+       "#null_to_n(VENDA_VENDA_VENDA.CLIENTE,-2000000000)=CLIENTE_CLIENTE_CLIENTE.CLIENTE"},
       // Joins to a fact are outer.
       {"1-0", true,
        "CLIENTE CLIENTE_CLIENTE_CLIENTE\r\n left join VENDA VENDA_VENDA_VENDA  on \r\n"
-       "CLIENTE_CLIENTE_CLIENTE.CODIGO=VENDA_VENDA_VENDA.CLIENTE"},
+       "CLIENTE_CLIENTE_CLIENTE.CLIENTE=VENDA_VENDA_VENDA.CLIENTE"},
       {"0-0", false,
        "VENDA VENDA_VENDA_VENDA\r\n full join CLIENTE CLIENTE_CLIENTE_CLIENTE  on \r\n"
-       "#null_to_n(VENDA_VENDA_VENDA.CLIENTE,-2000000000)=CLIENTE_CLIENTE_CLIENTE.CODIGO"},
+       "#null_to_n(VENDA_VENDA_VENDA.CLIENTE,-2000000000)=CLIENTE_CLIENTE_CLIENTE.CLIENTE"},
   };
   for (const Case& c : cases) {
     relations_.Clear();
     if (c.toFact)
-      Join(cliente_, "CODIGO", venda_, "CLIENTE", c.cardinality);
+      Join(cliente_, "CLIENTE", venda_, "CLIENTE", c.cardinality);
     else
-      Join(venda_, "CLIENTE", cliente_, "CODIGO", c.cardinality);
+      Join(venda_, "CLIENTE", cliente_, "CLIENTE", c.cardinality);
     EXPECT_EQ(From(), c.expected) << c.cardinality;
   }
 }
@@ -101,22 +101,22 @@ TEST_F(JoinTreeTest, UnreachedTablesJoinOnOneEqualsOne) {
 TEST_F(JoinTreeTest, ConditionOnAShallowerTableWaitsForItsDepth) {
   // venda - cliente - produto, and produto refers back to venda: its
   // condition is attached to cliente's join, which encloses produto's.
-  Join(venda_, "CLIENTE", cliente_, "CODIGO", "1-1");
-  Join(cliente_, "CODIGO", produto_, "CODIGO", "1-1");
-  Join(produto_, "CODIGO", venda_, "PRODUTO", "1-1");
+  Join(venda_, "CLIENTE", cliente_, "CLIENTE", "1-1");
+  Join(cliente_, "CLIENTE", produto_, "PRODUTO", "1-1");
+  Join(produto_, "PRODUTO", venda_, "PRODUTO", "1-1");
   relations_.Item(2).OwnerName = "Other$Other";  // seen only by another fact object
   EXPECT_EQ(From({"Venda$Venda"}),
             "VENDA VENDA_VENDA_VENDA\r\n inner join (CLIENTE CLIENTE_CLIENTE_CLIENTE \r\n"
             " inner join PRODUTO PRODUTO_PRODUTO_PRODUTO  on \r\n"
-            "CLIENTE_CLIENTE_CLIENTE.CODIGO=PRODUTO_PRODUTO_PRODUTO.CODIGO) on \r\n"
-            "VENDA_VENDA_VENDA.CLIENTE=CLIENTE_CLIENTE_CLIENTE.CODIGO");
+            "CLIENTE_CLIENTE_CLIENTE.CLIENTE=PRODUTO_PRODUTO_PRODUTO.PRODUTO) on \r\n"
+            "VENDA_VENDA_VENDA.CLIENTE=CLIENTE_CLIENTE_CLIENTE.CLIENTE");
   relations_.Item(2).OwnerName.clear();
   EXPECT_EQ(From(),
             "VENDA VENDA_VENDA_VENDA\r\n inner join (CLIENTE CLIENTE_CLIENTE_CLIENTE \r\n"
             " inner join PRODUTO PRODUTO_PRODUTO_PRODUTO  on \r\n"
-            "CLIENTE_CLIENTE_CLIENTE.CODIGO=PRODUTO_PRODUTO_PRODUTO.CODIGO) on \r\n"
-            "VENDA_VENDA_VENDA.CLIENTE=CLIENTE_CLIENTE_CLIENTE.CODIGO AND "
-            "PRODUTO_PRODUTO_PRODUTO.CODIGO=VENDA_VENDA_VENDA.PRODUTO");
+            "CLIENTE_CLIENTE_CLIENTE.CLIENTE=PRODUTO_PRODUTO_PRODUTO.PRODUTO) on \r\n"
+            "VENDA_VENDA_VENDA.CLIENTE=CLIENTE_CLIENTE_CLIENTE.CLIENTE AND "
+            "PRODUTO_PRODUTO_PRODUTO.PRODUTO=VENDA_VENDA_VENDA.PRODUTO");
 }
 
 TEST_F(JoinTreeTest, FieldTablesResolvesAttributeEnds) {
@@ -142,7 +142,7 @@ TEST(ReferencesTest, TableAndAttributeReferences) {
   TStringList tables;
   EXPECT_EQ(ExpandReferences(level, key, "VALOR", &tables, "Venda$Venda"), "VENDA_VENDA_VENDA.VALOR");
   EXPECT_EQ(ExpandReferences(level, key, "$.VALOR * ${Id}", &tables, "Venda$Venda"),
-            "VENDA_VENDA_VENDA.VALOR * VENDA_VENDA_VENDA.ID");
+            "VENDA_VENDA_VENDA.VALOR * VENDA_VENDA_VENDA.VENDA");
   EXPECT_EQ(ExpandReferences(level, key, "$CLIENTE.NOME", &tables, "Cliente$Cliente"),
             "CLIENTE_CLIENTE_CLIENTE.NOME");
   EXPECT_EQ(tables, (TStringList{key, "Cliente$Cliente%CLIENTE"}));

@@ -1,9 +1,14 @@
-// The select of one level over the sales universe.
+// The select of one level over the sales universe: the worked example,
+// facts with their dimensions, where and having, prompts, constants,
+// measures' own conditions, queries without facts, and the errors of
+// queries the level cannot read.
 #include "dimmod/md_level_select.h"
 
 #include <gtest/gtest.h>
 
+#include "dimmod/md_prompt.h"
 #include "dimmod/md_sales_universe_test_util.h"
+#include "platform/text/cp1252.h"
 
 namespace kuv::MDModel {
 namespace {
@@ -23,12 +28,20 @@ class LevelSelectTest : public ::testing::Test {
   TMDProcessor query_;
 };
 
+const std::string kJoinCliente =
+    " from VENDA VENDA_VENDA_VENDA\r\n inner join CLIENTE CLIENTE_CLIENTE_CLIENTE  on \r\n"
+    "VENDA_VENDA_VENDA.CLIENTE=CLIENTE_CLIENTE_CLIENTE.CLIENTE";
+const std::string kNomeAndSum =
+    "select:MAIN CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME,\r\n"
+    "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR_\r\n";
+
 TEST_F(LevelSelectTest, WorkedExample) {
   EXPECT_EQ(Select("select Venda.Situacao, sum(Venda.Valor)"),
             "select:MAIN VENDA_VENDA_VENDA.SITUACAO as VENDA_SITUACAO,\r\n"
             "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR_\r\n"
             " from VENDA VENDA_VENDA_VENDA\r\n"
             " group by VENDA_VENDA_VENDA.SITUACAO");
+  // Every item groups: no group-by, and "distinct" only when asked for.
   EXPECT_EQ(Select("select Venda.Situacao"),
             "select:MAIN VENDA_VENDA_VENDA.SITUACAO as VENDA_SITUACAO\r\n from VENDA VENDA_VENDA_VENDA");
   EXPECT_EQ(Select("select distinct Venda.Situacao"),
@@ -37,6 +50,108 @@ TEST_F(LevelSelectTest, WorkedExample) {
   EXPECT_EQ(Select("select Venda.Situacao, Venda.Data"),
             "#nofilter()\r\nselect:MAIN VENDA_VENDA_VENDA.SITUACAO as VENDA_SITUACAO,\r\n"
             "VENDA_VENDA_VENDA.DATA as VENDA_DATA\r\n from VENDA VENDA_VENDA_VENDA");
+  EXPECT_EQ(query_.FromText, "VENDA VENDA_VENDA_VENDA");
+}
+
+TEST_F(LevelSelectTest, FactWithTwoDimensionsWhereAndHaving) {
+  EXPECT_EQ(Select("select Cliente.Nome, Produto.Nome, sum(Venda.Valor) "
+                   "where Cliente.UF = 'SP' and sum(Venda.Valor) > 100"),
+            "select:MAIN CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME,\r\n"
+            "PRODUTO_PRODUTO_PRODUTO.NOME as PRODUTO_NOME,\r\n"
+            "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR_\r\n" +
+                kJoinCliente +
+                "\r\n inner join PRODUTO PRODUTO_PRODUTO_PRODUTO  on \r\n"
+                "VENDA_VENDA_VENDA.PRODUTO=PRODUTO_PRODUTO_PRODUTO.PRODUTO\r\n"
+                " where \r\n(CLIENTE_CLIENTE_CLIENTE.UF = 'SP')\r\n"
+                " group by CLIENTE_CLIENTE_CLIENTE.NOME,\r\nPRODUTO_PRODUTO_PRODUTO.NOME\r\n"
+                " having \r\n(#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) > 100)");
+  // The attribute of the where condition became a hidden member.
+  TMDQueryMember* uf = query_.FindMember("CLIENTE_UF");
+  ASSERT_NE(uf, nullptr);
+  EXPECT_FALSE(uf->Visible);
+  EXPECT_TRUE(uf->AutoAdded);
+}
+
+TEST_F(LevelSelectTest, ConstantsAreSqlLiteralsAndLiteralPassesThrough) {
+  struct Case {
+    const char* condition;
+    const char* where;
+  } cases[] = {
+      {"Cliente.Nome = \"O'Brien\"", "(CLIENTE_CLIENTE_CLIENTE.NOME = 'O''Brien')"},
+      {"Cliente.UF in ['SP','RJ']", "(CLIENTE_CLIENTE_CLIENTE.UF in ('SP','RJ'))"},
+      // The key of the dimension is read from the fact's own column.
+      {"Cliente.Codigo in [1,2]", "(VENDA_VENDA_VENDA.CLIENTE in (1,2))"},
+      {"Cliente.Nome = 'A%'", "(CLIENTE_CLIENTE_CLIENTE.NOME like 'A%')"},
+      {"Cliente.Nome = literal(\"upper('x')\")", "(CLIENTE_CLIENTE_CLIENTE.NOME = upper('x'))"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Select(std::string("select Cliente.Nome, sum(Venda.Valor) where ") + c.condition),
+              kNomeAndSum + kJoinCliente + "\r\n where \r\n" + c.where + "\r\n group by CLIENTE_CLIENTE_CLIENTE.NOME")
+        << c.condition;
+}
+
+TEST_F(LevelSelectTest, PromptsAreTypedParameters) {
+  const std::string query = "select Cliente.Nome, sum(Venda.Valor) where Cliente.UF ";
+  auto where = [&](const std::string& condition) {
+    const std::string text = Select(query + condition);
+    const size_t at = text.find(" where \r\n");
+    return at == std::string::npos ? text : text.substr(at + 9, text.find("\r\n group by") - at - 9);
+  };
+  EXPECT_EQ(where("= prompt('uf')"), "(CLIENTE_CLIENTE_CLIENTE.UF = cast(:UF as varchar(2)))");
+  ASSERT_EQ(query_.Prompts.Count(), 1);
+  EXPECT_EQ(query_.Prompts.Item(0).Name, "UF");
+  EXPECT_TRUE(query_.Prompts.Item(0).AutoAdded);
+  EXPECT_EQ(where("in prompt(':ufs')"), "(CLIENTE_CLIENTE_CLIENTE.UF in #replace(ufs))");
+  EXPECT_EQ(query_.Prompts.Item(0).Kind, 1);
+  // A value holding "%" compares with "like" through the host's text macro.
+  query_.SetQueryText(query + "= prompt(':ufs')");
+  TMDPrompt& prompt = query_.Prompts.AddPrompt();
+  prompt.Name = "ufs";
+  prompt.Value = Variant(std::string("S%"));
+  prompt.HasValue = true;
+  const std::string text = LevelSelect(query_);
+  EXPECT_NE(text.find("(CLIENTE_CLIENTE_CLIENTE.UF like #replacet(ufs))"), std::string::npos) << text;
+  EXPECT_EQ(ErrorOf([&] { Select(query + "= prompt(':x y')"); }), std::string("Nome de prompt inválido: x y"_w));
+}
+
+TEST_F(LevelSelectTest, MeasuresOwnConditionsJoinByOr) {
+  const std::string text = Select(
+      "select Cliente.Nome, sum(Venda.Valor){f: Venda.Situacao = 'Aberta' and Cliente.UF = 'SP'}, "
+      "sum(Venda.Quantidade){f: Venda.Situacao = 'Faturada' and Cliente.UF = 'SP'}");
+  EXPECT_NE(text.find("#null_to_z(sum(#if(VENDA_VENDA_VENDA.SITUACAO = 'Aberta' AND CLIENTE_CLIENTE_CLIENTE.UF = "
+                      "'SP',VENDA_VENDA_VENDA.VALOR,null)))"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(" where \r\n((VENDA_VENDA_VENDA.SITUACAO = 'Aberta' AND CLIENTE_CLIENTE_CLIENTE.UF = 'SP') OR "
+                      "(VENDA_VENDA_VENDA.SITUACAO = 'Faturada' AND CLIENTE_CLIENTE_CLIENTE.UF = 'SP')) AND "
+                      "(CLIENTE_CLIENTE_CLIENTE.UF = 'SP')"),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(LevelSelectTest, QueriesWithoutFacts) {
+  EXPECT_EQ(Select("select Cliente.Nome"),
+            "select:MAIN CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME\r\n from CLIENTE CLIENTE_CLIENTE_CLIENTE");
+  EXPECT_EQ(Select("select literal(1)"), "select:MAIN 1 as LITERAL_1_\r\n from DUAL");
+  EXPECT_EQ(ErrorOf([&] { Select("select Cliente.Nome, Produto.Nome"); }),
+            std::string("Uma consulta sem fatos não pode misturar dimensões:Cliente,Produto"_w));
+}
+
+TEST_F(LevelSelectTest, BadQueries) {
+  struct Case {
+    const char* query;
+    std::string message;
+  } cases[] = {
+      {"select Nada.Campo", "Invalid dimension expression:Nada.Campo"},
+      {"select abc", "Invalid dimension expression:abc"},
+      {"select Cliente.Nada", "Attribute Cliente.Nada not found in Cliente"},
+      {"select literal(Venda.Valor)", "Literal() function must have a constant parameter"},
+      {"select Cliente.Nome, sum(Venda.Valor) where Cliente.UF = 'SP' or sum(Venda.Valor) > 1",
+       std::string("Incompatibilidade de tipos detectada nas condições:\r\nNão é possível mesclar medidas e "
+                   "atributos fora do nível do relatório usando a combinação lógica \"OU\""_w)},
+      {"select Cliente.Nome where sum(Venda.Valor) > 1", "Referenced Fact attribute not found:sum(Venda.Valor)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { Select(c.query); }), c.message) << c.query;
 }
 
 }  // namespace

@@ -99,12 +99,18 @@ void ReadPromptInfo(const TExprFunc& call, TMDQueryMember& member) {
   }
 }
 
-// The object and attribute a name splits into; the object by its full name.
+// The object and attribute a name splits into (the object by its full
+// name); a name the universe does not resolve splits at its last ".".
 void SplitName(TMDUniverse& universe, const std::string& name, std::string& objectName, std::string& attributeName) {
   TMDO* object = nullptr;
   TMDOAttribute* attribute = nullptr;
   universe.ResolveAttributePath(name, objectName, attributeName, object, attribute);
-  if (object) objectName = object->FullName;
+  if (object) {
+    objectName = object->FullName;
+    return;
+  }
+  SplitLastDot(name, objectName, attributeName);
+  if (attributeName.empty()) objectName = name;
 }
 
 }  // namespace

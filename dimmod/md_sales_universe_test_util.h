@@ -13,37 +13,49 @@
 
 namespace kuv::MDModel {
 
+// An attribute of a one-table object and the column it reads.
+struct TSalesColumn {
+  std::string Attribute;
+  std::string Column;
+  uint8_t Type;
+  int32_t Size;
+};
+
+// The tables and columns are those of the host's sample sales database.
 class TSalesUniverse : public TTestUniverse {
  public:
   TSalesUniverse() {
-    Cliente = &AddTableObject("Cliente", mtDim, "CLIENTE", {{"Codigo", 3, 0}, {"Nome", 1, 60}, {"UF", 1, 2}}, "Codigo");
-    Produto = &AddTableObject("Produto", mtDim, "PRODUTO", {{"Codigo", 3, 0}, {"Descricao", 1, 60}}, "Codigo");
-    Venda = &AddTableObject(
-        "Venda", mtFact, "VENDA",
-        {{"Id", 3, 0}, {"Cliente", 3, 0}, {"Produto", 3, 0}, {"Situacao", 1, 1}, {"Valor", 6, 0}, {"Data", 11, 0}},
-        "Id");
+    Cliente = &AddTableObject("Cliente", mtDim, "CLIENTE",
+                              {{"Codigo", "CLIENTE", 3, 0}, {"Nome", "NOME", 1, 60}, {"Cidade", "CIDADE", 1, 40},
+                               {"UF", "UF", 1, 2}},
+                              "Codigo");
+    Produto = &AddTableObject("Produto", mtDim, "PRODUTO",
+                              {{"Codigo", "PRODUTO", 3, 0}, {"Nome", "NOME", 1, 60}, {"Categoria", "CATEGORIA", 1, 30},
+                               {"Preco", "PRECO", 8, 0}},
+                              "Codigo");
+    Venda = &AddTableObject("Venda", mtFact, "VENDA",
+                            {{"Id", "VENDA", 3, 0}, {"Data", "DATA", 9, 0}, {"Cliente", "CLIENTE", 3, 0},
+                             {"Produto", "PRODUTO", 3, 0}, {"Quantidade", "QUANTIDADE", 3, 0},
+                             {"Valor", "VALOR", 6, 0}, {"Situacao", "SITUACAO", 1, 20}},
+                            "Id");
     Relate("Venda$Venda.Cliente", "Cliente$Cliente.Codigo", "N-1");
     Relate("Venda$Venda.Produto", "Produto$Produto.Codigo", "N-1");
   }
 
-  // An object of one table whose attributes are its columns (attribute
-  // name, column name in upper case).
   TMDO& AddTableObject(const std::string& name, TMDOType type, const std::string& table,
-                       const std::vector<TTestColumn>& columns, const std::string& key) {
-    std::vector<TTestColumn> upper;
-    for (const TTestColumn& column : columns) upper.push_back({Upper(column.Name), column.Type, column.Size});
-    Columns[table] = upper;
+                       const std::vector<TSalesColumn>& columns, const std::string& key) {
+    for (const TSalesColumn& column : columns) Columns[table].push_back({column.Column, column.Type, column.Size});
     TMDO& object = AddObject(name, name, type);
     object.Loaded = true;
     TTablesSchema& schema = object.Tables->AddTable();
     schema.TableName = table;
     schema.Key = object.Key + "%" + table;
-    for (const TTestColumn& column : columns) {
-      TMDOAttribute& attribute = object.Attributes->AddAttribute("main", column.Name, true);
-      attribute.SetFieldName(Upper(column.Name));
+    for (const TSalesColumn& column : columns) {
+      TMDOAttribute& attribute = object.Attributes->AddAttribute("main", column.Attribute, true);
+      attribute.SetFieldName(column.Column);
       attribute.TableName = table;
       attribute.TableKey = schema.Key;
-      attribute.Caption = column.Name;
+      attribute.Caption = column.Attribute;
     }
     object.MainLevel->KeyAttribute = "main." + key;
     return object;
@@ -56,12 +68,6 @@ class TSalesUniverse : public TTestUniverse {
     relation.Cardinality = cardinality;
     RegisterRelation(relation);
     return relation;
-  }
-
-  static std::string Upper(std::string text) {
-    for (char& c : text)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
   }
 
   TMDO* Cliente;
