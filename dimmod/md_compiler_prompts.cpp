@@ -29,8 +29,11 @@ bool AddPrompt(TMDProcessor& level, const std::string& expression, const std::st
                const TExprInfo& info, uint8_t kind) {
   TMDPromptList& prompts = level.EffectivePrompts();
   const std::string name = PromptName(level, expression, caption);
-  if (TMDPrompt* found = prompts.FindIf([&](const TMDPrompt& p) { return SameTextAscii(p.Name, name); }))
+  if (TMDPrompt* found = prompts.FindIf([&](const TMDPrompt& p) { return SameTextAscii(p.Name, name); })) {
+    // A prompt the caller gave without a type takes the type of what it is compared with.
+    if (found->ExprInfo.DataType == 0) found->ExprInfo = info;
     return found->HasValue || prompts.Preparing;
+  }
   TMDPrompt& prompt = prompts.AddPrompt();
   prompt.Expression = expression;
   prompt.Caption = caption;

@@ -33,13 +33,20 @@ std::string RealToText(double value) {
   return text;
 }
 
+// A text in the quote it lacks (single unless it holds a single quote and
+// no double one), so that the printed text reads back as the same constant.
+std::string QuotedText(const std::string& text) {
+  const char quote = text.find('\'') != std::string::npos && text.find('"') == std::string::npos ? '"' : '\'';
+  return quote + text + quote;
+}
+
 std::string SetToText(const Variant& value) {
   IntfPtr<ISet> set = AsMDSet(value);
   std::string out = "[";
   const bool quoted = set->QuotedItems();
   for (int i = 0; i < set->Count(); ++i) {
     if (i > 0) out += ",";
-    out += quoted ? "'" + set->Item(i) + "'" : set->Item(i);
+    out += quoted ? QuotedText(set->Item(i)) : set->Item(i);
   }
   return out + "]";
 }
@@ -124,13 +131,8 @@ Variant TExprConst::ParseSet() {
 
 std::string TExprConst::ToText() const {
   switch (kind_) {
-    case ckText: {
-      // A text holding a single quote is written in double quotes, so that
-      // the printed text reads back as the same constant.
-      const std::string text = value_.ToString();
-      const char quote = text.find('\'') != std::string::npos && text.find('"') == std::string::npos ? '"' : '\'';
-      return quote + text + quote;
-    }
+    case ckText:
+      return QuotedText(value_.ToString());
     case ckReal:
       return RealToText(value_.ToDouble());
     case ckInteger:
