@@ -73,6 +73,13 @@ TEST_F(CompilerHostTest, FactWithTwoDimensionsWhereAndHaving) {
                         "group by p.CATEGORIA having count(v.VENDA) > 40"));
 }
 
+TEST_F(CompilerHostTest, ExistsSubQuery) {
+  const TRows rows = Query("select Cliente.Nome, Cliente.Codigo where exists Venda");
+  EXPECT_FALSE(rows.empty());
+  EXPECT_EQ(rows, Run("select c.NOME, c.CLIENTE from CLIENTE c "
+                      "where exists (select 1 from VENDA v where v.CLIENTE = c.CLIENTE)"));
+}
+
 TEST_F(CompilerHostTest, ScalarPromptsAreBoundAsParameters) {
   const TRows rows = Query("select Cliente.Nome, sum(Venda.Quantidade) where Cliente.UF = prompt(':uf')", {{"uf", "SP"}});
   EXPECT_FALSE(rows.empty());

@@ -18,6 +18,7 @@
 namespace kuv::MDModel {
 
 class TMDConditionList;
+class TMDProcessor;
 class TComponentDestroyNotifier;
 
 class TMDCondition {
@@ -57,6 +58,9 @@ class TMDCondition {
   std::string AnalysisTexts[4];
   TExprInfo AttributeInfo;
   TExprInfo ValueInfo;
+  // The sub-query an "exists" condition stands for in the level being
+  // compiled (owned by the level's lookups; not copied).
+  TMDProcessor* SubQuery = nullptr;
 
  private:
   void Changed();

@@ -4,7 +4,9 @@
 #include "dimmod/md_compiler_prompts.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_condition_text.h"
+#include "dimmod/md_exists_query.h"
 #include "dimmod/md_expr_names.h"
+#include "dimmod/md_level_select.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_prompt.h"
@@ -119,6 +121,34 @@ void RegisterSide(TMDProcessor& level, TMDCondition& condition, const std::strin
 }
 
 // Every condition whose class is in the mask (bit n for class n) takes target.
+// The object an "exists" condition names becomes its sub-query.
+void RegisterExists(TMDProcessor& level, TMDCondition& condition) {
+  const std::string& name = condition.Attribute().empty() ? condition.Value() : condition.Attribute();
+  level.Lookups.push_back(BuildExistsQuery(level, name, ""));
+  condition.SubQuery = level.Lookups.back().get();
+}
+
+// Right sides naming attributes become the outer query's SQL of them.
+void ReferToOuter(TMDProcessor& level, TMDConditionList& conditions, TConditionContext& context) {
+  for (int i = 0; i < conditions.Count(); ++i) {
+    TMDCondition& join = conditions.Item(i);
+    ReferToOuter(level, join.Conditions(), context);
+    if (join.Conditions().Count() > 0 || ExpressionKind(*level.Universe, join.Value()) != 1) continue;
+    const std::string outer = FilterValue(level, join, join.Value(), context);
+    const char quote = outer.find('"') == std::string::npos ? '"' : '\'';
+    join.SetValue("literal(" + std::string(1, quote) + outer + quote + ")");
+  }
+}
+
+// "exists (" + the sub-query's select + ")", its join columns of the outer
+// query written as the outer query writes them.
+std::string ExistsText(TMDProcessor& level, TMDCondition& condition, TConditionContext& context) {
+  if (condition.Comparison() != coExists) throw Exception("Operator not supported in composesq()");
+  TMDProcessor& sub = *condition.SubQuery;
+  ReferToOuter(level, sub.Conditions, context);
+  return "exists (" + LevelSelect(sub) + ")";
+}
+
 void RaiseClass(TMDConditionList& list, unsigned mask, uint8_t target) {
   for (int i = 0; i < list.Count(); ++i) {
     TMDCondition& condition = list.Item(i);
@@ -156,6 +186,7 @@ std::string Connector(const TMDCondition& condition, const std::string& text) {
 }
 
 std::string ConditionSQL(TMDProcessor& level, TMDCondition& condition, TConditionContext& context) {
+  if (condition.SubQuery) return ExistsText(level, condition, context);
   const std::string left = FilterValue(level, condition, condition.Attribute(), context);
   const std::string right = FilterValue(level, condition, condition.Value(), context);
   std::string op(ComparisonOperatorText(condition.Comparison()));
@@ -272,7 +303,9 @@ void AnalyseConditions(TMDProcessor& level, TMDConditionList& list, bool allowAd
                                             SideClass(level, condition.Value(), right_kind));
       const bool applies = force || (SideApplies(level, condition.Attribute(), left_kind, false) &&
                                      SideApplies(level, condition.Value(), right_kind, false));
-      if ((condition.Active || force) && applies) {
+      if ((condition.Active || force) && applies && condition.Comparison() == coExists) {
+        RegisterExists(level, condition);
+      } else if ((condition.Active || force) && applies) {
         RegisterSide(level, condition, condition.Value(), condition.AttributeInfo, condition.Attribute(), allowAdd,
                      allowAggregates);
         RegisterSide(level, condition, condition.Attribute(), condition.ValueInfo, condition.Value(), allowAdd,

@@ -224,6 +224,7 @@ void TLevelSelect::Bind() {
     member->Reset();
   }
   level_.MeasureLevels.Clear();
+  level_.Lookups.clear();
   const std::vector<TMDQueryMember*> members = level_.Members;
   for (TMDQueryMember* member : members)
     if (member->IsFact() && member->Conditions.Count() > 0)

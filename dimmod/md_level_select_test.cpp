@@ -129,6 +129,19 @@ TEST_F(LevelSelectTest, MeasuresOwnConditionsJoinByOr) {
       << text;
 }
 
+TEST_F(LevelSelectTest, ExistsSubQueries) {
+  // The join column of the outer query is written as the outer select reads it.
+  EXPECT_EQ(Select("select Cliente.Nome where exists Venda"),
+            "select:MAIN CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME\r\n from CLIENTE CLIENTE_CLIENTE_CLIENTE\r\n"
+            " where \r\n(exists (select 1 as LITERAL__1__\r\n from VENDA VENDA_VENDA_VENDA\r\n where \r\n"
+            "((VENDA_VENDA_VENDA.CLIENTE = CLIENTE_CLIENTE_CLIENTE.CLIENTE))))");
+  // Without a relation the sub-query only asks for a row.
+  universe_.AddTableObject("Meta", mtFact, "META", {{"Id", "META", 3, 0}}, "Id");
+  EXPECT_EQ(Select("select Cliente.Nome where exists Meta"),
+            "select:MAIN CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME\r\n from CLIENTE CLIENTE_CLIENTE_CLIENTE\r\n"
+            " where \r\n(exists (select 1 as LITERAL__1__\r\n from DUAL))");
+}
+
 TEST_F(LevelSelectTest, QueriesWithoutFacts) {
   EXPECT_EQ(Select("select Cliente.Nome"),
             "select:MAIN CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME\r\n from CLIENTE CLIENTE_CLIENTE_CLIENTE");

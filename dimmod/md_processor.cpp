@@ -3,7 +3,9 @@
 #include "dimmod/md_condition_text.h"
 #include "dimmod/md_expr_names.h"
 #include "dimmod/md_level_select.h"
+#include "dimmod/md_condition.h"
 #include "dimmod/md_object.h"
+#include "dimmod/md_object_list.h"
 #include "dimmod/mdq_parser.h"
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
@@ -160,6 +162,32 @@ void TMDProcessor::BuildScript(std::string& script) {
     Script = (WithComments ? "//MAIN \r\n" : "") + text + ";\r\n\r\n";
   }
   script = Script;
+}
+
+namespace {
+
+// The objects of fact members (or members bound to a fact) and the objects
+// with conditions of their own, over members and their sub-members.
+void CollectSharingNames(TMDUniverse& universe, const std::vector<TMDQueryMember*>& members, TStringList& facts,
+                         TStringList& conditioned) {
+  for (TMDQueryMember* member : members) {
+    CollectSharingNames(universe, member->SubMembers, facts, conditioned);
+    if (member->ObjectName.empty()) continue;
+    TMDO* object = member->MDO ? member->MDO : universe.Objects->FindByAlias(member->ObjectName);
+    if (member->IsFact() || (object && object->GetMDOType() == mtFact)) AddSorted(facts, member->ObjectName);
+    if (object && (object->Conditions->Count() > 0 || object->QualifiedConditions->Count() > 0))
+      AddSorted(conditioned, member->ObjectName);
+  }
+}
+
+}  // namespace
+
+bool TMDProcessor::SameAs(const TMDProcessor& other) const {
+  if (NoLevelConditions != other.NoLevelConditions || !Universe || !other.Universe) return false;
+  TStringList facts, conditioned, other_facts, other_conditioned;
+  CollectSharingNames(*Universe, Members, facts, conditioned);
+  CollectSharingNames(*other.Universe, other.Members, other_facts, other_conditioned);
+  return SameStrings(facts, other_facts) && SameStrings(conditioned, other_conditioned);
 }
 
 std::string TMDProcessor::Translate(std::string_view text) const { return MDModel::Translate(*Session, text); }

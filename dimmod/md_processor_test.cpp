@@ -1,0 +1,158 @@
+// The query processor: query texts into members, preparing and building
+// the script, names, lookups of members, period bounds.
+#include "dimmod/md_processor.h"
+
+#include <gtest/gtest.h>
+
+#include "dimmod/md_sales_universe_test_util.h"
+#include "platform/text/cp1252.h"
+#include "platform/values/date_time.h"
+
+namespace kuv::MDModel {
+namespace {
+
+class ProcessorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { query_.SetUniverse(&universe_); }
+
+  TSalesUniverse universe_;
+  TMDProcessor query_;
+};
+
+TEST_F(ProcessorTest, QueryTextMakesDimensionAndFactMembers) {
+  query_.SetQueryText(
+      "select Cliente.Nome as Quem, sum(Venda.Valor), sum(Venda.Valor) * 2, Cliente.Nome || 'x', 'abc'");
+  ASSERT_EQ(query_.GetMemberCount(), 5);
+  EXPECT_EQ(query_.DimMembers.size(), 3u);
+  EXPECT_EQ(query_.FactMembers.size(), 2u);
+  const TMDQueryMember& nome = query_.GetMember(0);
+  EXPECT_FALSE(nome.IsFact());
+  EXPECT_EQ(nome.Alias, "Quem");
+  EXPECT_EQ(nome.ColumnName, "CLIENTE_NOME");
+  EXPECT_TRUE(query_.GetMember(1).IsFact());
+  EXPECT_TRUE(query_.GetMember(2).IsFact());  // an expression over measures
+  EXPECT_FALSE(query_.GetMember(3).IsFact());  // an attribute mixed with a constant
+  EXPECT_EQ(query_.QueryKind, 0);
+  EXPECT_FALSE(query_.Distinct);
+}
+
+TEST_F(ProcessorTest, TheSameTextOnlyUnprepares) {
+  std::string script;
+  query_.SetQueryText("select Venda.Situacao");
+  query_.Prepare(script);
+  EXPECT_TRUE(query_.Prepared);
+  EXPECT_EQ(script, "select:MAIN VENDA_VENDA_VENDA.SITUACAO as VENDA_SITUACAO\r\n from VENDA VENDA_VENDA_VENDA;\r\n\r\n");
+  TMDQueryMember* first = &query_.GetMember(0);
+  query_.SetQueryText("select Venda.Situacao");
+  EXPECT_FALSE(query_.Prepared);
+  EXPECT_EQ(&query_.GetMember(0), first);
+  query_.WithComments = true;
+  query_.Prepare(script);
+  EXPECT_EQ(script.substr(0, 9), "//MAIN \r\n");
+}
+
+TEST_F(ProcessorTest, FailuresLeaveTheScript) {
+  std::string script;
+  query_.SetQueryText("select Venda.Situacao");
+  query_.Prepare(script);
+  const std::string before = query_.Script;
+  query_.SetQueryText("select Cliente.Nome, Produto.Nome");
+  std::string failed = "untouched";
+  EXPECT_NE(ErrorOf([&] { query_.Prepare(failed); }), "(no error)");
+  EXPECT_EQ(failed, "untouched");
+  EXPECT_EQ(query_.Script, before);
+  EXPECT_TRUE(query_.Prepared);
+  EXPECT_FALSE(query_.Preparing);
+  query_.SetQueryText("delete Venda where Venda.Situacao = 'Aberta'");
+  EXPECT_EQ(query_.QueryKind, 2);
+  EXPECT_EQ(ErrorOf([&] { query_.Prepare(failed); }), std::string("Consulta delete não suportada pelo compilador"_w));
+  TMDProcessor unbound;
+  EXPECT_EQ(ErrorOf([&] { unbound.SetQueryText("select x"); }),
+            std::string("Não foi associado um universo à query multidimensional"_w));
+  EXPECT_EQ(ErrorOf([&] { query_.AddDimMember().SetExpression(""); }), std::string("Expressão em branco"_w));
+}
+
+TEST_F(ProcessorTest, RepeatedDimensionExpressionReplacesTheOther) {
+  query_.SetQueryText("select Cliente.Nome, cliente.nome");
+  EXPECT_EQ(query_.GetMemberCount(), 1);
+  query_.AllowDuplicates = true;
+  query_.SetQueryText("select Cliente.Nome, cliente.nome, sum(Venda.Valor)");
+  EXPECT_EQ(query_.GetMemberCount(), 3);
+}
+
+TEST_F(ProcessorTest, NamesAndMemberLookups) {
+  EXPECT_EQ(query_.GetQueryName(":"), "MAIN");
+  query_.PlanLevel = 1;
+  EXPECT_EQ(query_.GetQueryName(":"), "");
+  query_.SetName("lvl");
+  query_.NamePrefix = "p_";
+  EXPECT_EQ(query_.GetQueryName(":"), ":p_lvl");
+  query_.Anonymous = true;
+  EXPECT_EQ(query_.GetQueryName(":"), "");
+
+  query_.SetQueryText("select Cliente.Nome, sum(Venda.Valor)");
+  EXPECT_EQ(query_.FindMember("cliente_nome"), &query_.GetMember(0));
+  // Only ASCII letters fold: an accented letter of another case differs.
+  query_.GetMember(0).ColumnName = std::string("AÇÃO"_w);
+  EXPECT_EQ(query_.FindMember(std::string("ação"_w)), nullptr);
+  EXPECT_EQ(query_.FindMember(std::string("aÇÃo"_w)), &query_.GetMember(0));
+  EXPECT_EQ(query_.GetMemberColumn("SUM(venda.valor)"), "SUM_VENDA_VALOR_");
+  EXPECT_EQ(ErrorOf([&] { query_.GetMemberColumn("Produto.Nome"); }), "Member Produto.Nome not found");
+  EXPECT_EQ(query_.FindMemberByAttribute("Cliente.Nome"), &query_.GetMember(0));
+  EXPECT_EQ(query_.FindMemberByAttribute("Venda.Valor"), nullptr);
+
+  TStringList values;
+  query_.GetSpecialLevelAttrs("_top", values);
+  EXPECT_TRUE(values.empty());
+  query_.GetSpecialLevelAttrs("~", values);
+  EXPECT_TRUE(values.empty());
+  query_.GetSpecialLevelAttrs("Cliente.UF", values);
+  EXPECT_EQ(values, TStringList{"Cliente.UF"});
+  query_.AddSpecialLevelAttrs("_TOP", {"a", "b"});
+  query_.GetSpecialLevelAttrs("_top", values);
+  EXPECT_EQ(values, (TStringList{"a", "b"}));
+}
+
+TEST_F(ProcessorTest, SameAsNeedsBothTests) {
+  TMDProcessor other;
+  other.SetUniverse(&universe_);
+  query_.SetQueryText("select Cliente.Nome, sum(Venda.Valor)");
+  other.SetQueryText("select Cliente.UF, count(Venda.Id)");
+  EXPECT_TRUE(query_.SameAs(other));
+  other.NoLevelConditions = false;
+  EXPECT_FALSE(query_.SameAs(other));
+  other.NoLevelConditions = true;
+  other.SetQueryText("select Cliente.UF");
+  EXPECT_FALSE(query_.SameAs(other));
+}
+
+TEST(PeriodBoundsTest, Kinds) {
+  const double wednesday = EncodeDate(2024, 2, 14) + 0.75;
+  struct Case {
+    int kind;
+    double first;
+    double last;
+  } cases[] = {
+      {1, EncodeDate(2024, 2, 14), EncodeDate(2024, 2, 14)},
+      {2, EncodeDate(2024, 2, 11), EncodeDate(2024, 2, 17)},
+      {3, EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29)},
+      {4, EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 31)},
+      {5, EncodeDate(2024, 1, 1), EncodeDate(2024, 6, 30)},
+      {6, EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31)},
+  };
+  for (const Case& c : cases) {
+    double first = 0, last = 0;
+    PeriodBounds(c.kind, wednesday, first, last);
+    EXPECT_EQ(first, c.first) << c.kind;
+    EXPECT_EQ(last, c.last) << c.kind;
+  }
+  for (int kind : {0, 7}) {
+    double first = -1, last = -2;
+    PeriodBounds(kind, wednesday, first, last);
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(last, -2);
+  }
+}
+
+}  // namespace
+}  // namespace kuv::MDModel

@@ -1,0 +1,125 @@
+// What the analysis of a member's expression finds, and the SQL a member
+// binds to: literals, prompts, aggregates with their levels, unions, types.
+#include "dimmod/md_query_member.h"
+
+#include <gtest/gtest.h>
+
+#include "dimmod/md_member_sql.h"
+#include "dimmod/md_processor.h"
+#include "dimmod/md_sales_universe_test_util.h"
+
+namespace kuv::MDModel {
+namespace {
+
+class QueryMemberTest : public ::testing::Test {
+ protected:
+  void SetUp() override { query_.SetUniverse(&universe_); }
+  TMDQueryMember& Dim(const std::string& text) {
+    TMDQueryMember& member = query_.AddDimMember();
+    member.SetExpression(text);
+    return member;
+  }
+  TMDQueryMember& Fact(const std::string& text) {
+    TMDQueryMember& member = query_.AddFactMember();
+    member.SetExpression(text);
+    return member;
+  }
+
+  TSalesUniverse universe_;
+  TMDProcessor query_;
+};
+
+TEST_F(QueryMemberTest, DimensionMembers) {
+  TMDQueryMember& nome = Dim("Cliente.Nome");
+  EXPECT_EQ(nome.ObjectName, "Cliente");
+  EXPECT_EQ(nome.AttributeName, "Nome");
+  EXPECT_FALSE(nome.Computed);
+  EXPECT_FALSE(nome.Literal);
+  EXPECT_EQ(nome.ColumnName, "CLIENTE_NOME");
+  EXPECT_EQ(nome.DataType, 1);
+  EXPECT_EQ(nome.DataSize, 60);
+  struct Case {
+    const char* text;
+    const char* value;
+  } literals[] = {{"'abc'", "'abc'"}, {"\"it's\"", "'it''s'"}, {"literal(5)", "5"}, {"literal(null)", ""}};
+  for (const Case& c : literals) {
+    TMDQueryMember& member = Dim(c.text);
+    EXPECT_TRUE(member.Literal) << c.text;
+    EXPECT_EQ(member.ValueText, c.value) << c.text;
+  }
+  TMDQueryMember& computed = Dim("Cliente.Nome || Cliente.UF");
+  EXPECT_TRUE(computed.Computed);
+  EXPECT_EQ(computed.AggregateKind, 1);
+  EXPECT_EQ(computed.SubMembers.size(), 2u);
+  EXPECT_EQ(computed.SubMembers[0], &nome);
+  EXPECT_EQ(computed.SubMembers[1]->Origin, 3);
+}
+
+TEST_F(QueryMemberTest, FactMembers) {
+  TMDQueryMember& sum = Fact("sum(Venda.Valor){l:Cliente.UF}");
+  EXPECT_EQ(sum.AggregateKind, 2);
+  EXPECT_EQ(sum.SummaryKind, 1);
+  EXPECT_EQ(sum.ValueText, "Venda.Valor");
+  ASSERT_EQ(sum.MeasureLevels.Count(), 1);
+  EXPECT_EQ(sum.MeasureLevels.Item(0).LevelName, "Cliente.UF");
+  EXPECT_FALSE(sum.HasTildeLevel);
+  EXPECT_EQ(sum.DataType, 6);
+
+  TMDQueryMember& count = Fact("count(Venda.Id)");
+  EXPECT_EQ(count.DataType, 3);
+  EXPECT_EQ(count.DataSize, 0);
+  EXPECT_TRUE(count.HasTildeLevel);
+
+  TMDQueryMember& prompt = Fact("prompt()");
+  EXPECT_TRUE(prompt.IsPrompt);
+  EXPECT_TRUE(prompt.ValueText.empty());
+  TMDQueryMember& text = Fact("literal('x')");
+  EXPECT_EQ(text.DataType, 1);
+  EXPECT_EQ(text.DataSize, 1024);
+  EXPECT_EQ(ErrorOf([&] { Fact("literal(Venda.Valor)"); }), "Literal() function must have a constant parameter");
+  EXPECT_EQ(ErrorOf([&] { Dim("literal(Venda.Valor)"); }), "Literal() function must have a constant parameter");
+
+  TMDQueryMember& rank = Fact("rank(Venda.Valor)");
+  EXPECT_EQ(rank.RunningKind, 1);
+
+  TMDQueryMember& both = Fact("union(sum(Venda.Valor), sum(Venda.Quantidade), count(Venda.Id))");
+  EXPECT_EQ(both.AggregateKind, 2);
+  EXPECT_EQ(both.ValueText, "Venda.Valor");
+  ASSERT_EQ(both.UnionParts.size(), 2u);
+  for (const auto& part : both.UnionParts) {
+    EXPECT_TRUE(part->UnionPart);
+    EXPECT_EQ(part->ColumnName, both.ColumnName);
+  }
+  EXPECT_EQ(both.UnionParts[1]->AggregateKind, 3);
+}
+
+TEST_F(QueryMemberTest, OutputExpressions) {
+  TMDQueryMember& sum = Fact("sum(Venda.Valor)");
+  sum.SQL = "T.VALOR";
+  bool grouping = true;
+  EXPECT_EQ(MemberSQL(query_, sum, grouping, false), "#null_to_z(sum(T.VALOR))");
+  EXPECT_FALSE(grouping);
+  uint8_t kind = 0;
+  query_.Aggregated = true;
+  EXPECT_EQ(MemberOutput(query_, sum, "#viewname()", false, kind, false), "#null_to_z(sum(#viewname().SUM_VENDA_VALOR_))");
+  TMDQueryMember& text = Fact("Venda.Situacao");
+  text.SQL = "T.SITUACAO";
+  EXPECT_EQ(MemberOutput(query_, text, "v", false, kind, true), "min(v.VENDA_SITUACAO)");
+  EXPECT_EQ(kind, 6);
+  TMDQueryMember& rank = Fact("rank(Venda.Valor)");
+  rank.SQL = "0.0";
+  grouping = true;
+  EXPECT_EQ(MemberSQL(query_, rank, grouping, false), "#null_to_z(0.0)");
+  // A distinct count outside a grouping select still groups.
+  TMDQueryMember& distinct = Dim("Cliente.Nome");
+  distinct.AggregateKind = 4;
+  distinct.SQL = "C.NOME";
+  grouping = false;
+  EXPECT_EQ(MemberSQL(query_, distinct, grouping, false), "C.NOME");
+  EXPECT_TRUE(grouping);
+  EXPECT_EQ(ErrorOf([&] { MemberOutput(query_, distinct, "v", false, kind, true); }),
+            "Error generating top level SQL. Invalid aggregate used in dimension expression:count(distinct )");
+}
+
+}  // namespace
+}  // namespace kuv::MDModel
