@@ -72,6 +72,14 @@ TEST_F(ProcessorTest, FailuresLeaveTheScript) {
   EXPECT_EQ(ErrorOf([&] { query_.AddDimMember().SetExpression(""); }), std::string("Expressão em branco"_w));
 }
 
+TEST_F(ProcessorTest, ABuildEndsWithItsSubQueriesFreed) {
+  std::string script;
+  query_.SetQueryText("select Cliente.Nome where exists Venda");
+  query_.Prepare(script);
+  EXPECT_NE(script.find("exists (select 1 as"), std::string::npos) << script;
+  EXPECT_TRUE(query_.Lookups.empty());
+}
+
 TEST_F(ProcessorTest, RepeatedDimensionExpressionReplacesTheOther) {
   query_.SetQueryText("select Cliente.Nome, cliente.nome");
   EXPECT_EQ(query_.GetMemberCount(), 1);

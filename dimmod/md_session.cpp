@@ -41,7 +41,10 @@ void TMDSession::BeginBuild() {
 void TMDSession::EndBuild() {
   if (BusyCount == 0) return;
   if (--BusyCount != 0) return;
-  for (TMDSessionProcessor* processor : Processors) processor->ResetPlan();
+  // A processor's reset may free others (its sub-queries), which leave the list.
+  const std::vector<TMDSessionProcessor*> processors = Processors;
+  for (TMDSessionProcessor* processor : processors)
+    if (std::find(Processors.begin(), Processors.end(), processor) != Processors.end()) processor->ResetPlan();
   if (Universe) Universe->Purge();
   if (ResetOnEnd) ForgetNames();
 }
