@@ -9,6 +9,7 @@
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_universe.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/expr/expr_text.h"
 
 namespace kuv::MDModel {
 
@@ -20,16 +21,9 @@ using MDExpr::TExprVar;
 
 namespace {
 
-std::string Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
-
 std::string FunctionName(std::string_view text) {
   const size_t open = text.find('(');
-  return open == std::string_view::npos ? std::string() : LowerCaseAscii(Trim(text.substr(0, open)));
+  return open == std::string_view::npos ? std::string() : LowerCaseAscii(TrimBlanks(text.substr(0, open)));
 }
 
 bool IsWholeCall(const TExprNode& node) {

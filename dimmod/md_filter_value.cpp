@@ -3,6 +3,7 @@
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_compiler_prompts.h"
 #include "dimmod/md_condition.h"
+#include "dimmod/md_condition_tree.h"
 #include "dimmod/md_expr_names.h"
 #include "dimmod/md_expr_operands.h"
 #include "dimmod/md_field_types.h"
@@ -18,6 +19,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
 #include "platform/values/number_format.h"
+#include "server/common/expr/expr_text.h"
 
 namespace kuv::MDModel {
 
@@ -151,9 +153,8 @@ std::string FilterValue(TMDProcessor& level, TMDCondition& condition, const std:
     const std::string name = dynamic_cast<const TExprVar*>(&node) ? node.GetName() : node.SourceText();
     if (StartsWithLiteral(name)) {
       const auto& call = static_cast<const MDExpr::TExprFunc&>(node);
-      const std::string argument = call.ArgumentText();
-      const size_t first = argument.find_first_not_of(' '), last = argument.find_last_not_of(' ');
-      return first == std::string::npos || last - first < 1 ? std::string() : argument.substr(first + 1, last - first - 1);
+      const std::string_view argument = TrimBlanks(call.ArgumentText());
+      return argument.size() < 2 ? std::string() : std::string(argument.substr(1, argument.size() - 2));
     }
     if (StartsWithPrompt(name)) return PromptValue(level, condition, name, context.Mode);
     if (StartsWithAggregate(name)) {
@@ -164,6 +165,10 @@ std::string FilterValue(TMDProcessor& level, TMDCondition& condition, const std:
     }
     TMDQueryMember* member = level.FindMemberByAttribute(name);
     if (!member && !level.Universe->FindAttribute(name, false)) member = level.FindMember(level.Translate(name));
+    if (!member && !SideApplies(level, name, ExpressionKind(*level.Universe, name), false))
+      throw Exception(std::string("O atributo ") + name +
+                      std::string(" não pode ser utilizado como condição, pois seu nível está abaixo do utilizado na "
+                                  "consulta."_w));
     if (!member) throw Exception("Error building condition: Attribute " + name + " could not be found");
     const std::string value = MemberValue(level, *member, context);
     if (value.empty())
@@ -171,9 +176,7 @@ std::string FilterValue(TMDProcessor& level, TMDCondition& condition, const std:
                       " can not be used as a filter because it is not at the query level.");
     return value;
   });
-  text = RemoveQualifiers(text);
-  const size_t first = text.find_first_not_of(" \r\n"), last = text.find_last_not_of(" \r\n");
-  text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+  text = std::string(TrimBlanks(RemoveQualifiers(text)));
   if ((condition.Comparison() == coIn || condition.Comparison() == coNotIn) && !text.empty() && text[0] == '[')
     text = "(" + text.substr(1, text.size() - 2) + ")";
   return text;

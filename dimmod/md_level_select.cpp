@@ -434,8 +434,9 @@ std::string TLevelSelect::SelectText(TMDQueryObj& fact, const std::string& from,
       ++placeholders;
       continue;
     }
-    const bool aggregates = level_.Aggregated || member->AggregateKind == 0;
-    if (AddSelectItem(level_, *member, aggregates, plain && !aggregates, group, select)) fact_column = true;
+    // The selects under an outer select give plain rows, which it aggregates.
+    const bool aggregates = (level_.Aggregated || member->AggregateKind == 0) && !plain;
+    if (AddSelectItem(level_, *member, aggregates, plain, group, select)) fact_column = true;
   }
   if (!fact_column && has_facts_ && !level_.FactMembers.empty()) return {};
   std::string text;

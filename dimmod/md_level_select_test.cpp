@@ -129,6 +129,30 @@ TEST_F(LevelSelectTest, MeasuresOwnConditionsJoinByOr) {
       << text;
 }
 
+TEST_F(LevelSelectTest, TwoFactsUnionUnderAnOuterSelect) {
+  universe_.AddTableObject("Devolucao", mtFact, "DEVOLUCAO",
+                           {{"Id", "DEVOLUCAO", 3, 0}, {"Cliente", "CLIENTE", 3, 0}, {"Valor", "VALOR", 6, 0}}, "Id");
+  universe_.Relate("Devolucao$Devolucao.Cliente", "Cliente$Cliente.Codigo", "N-1");
+  // Each fact gives plain rows, with a typed null for the other fact's
+  // measure; the outer select over the view sums them.
+  EXPECT_EQ(Select("select Cliente.Nome, sum(Venda.Valor), sum(Devolucao.Valor)"),
+            "select #viewname().CLIENTE_NOME as CLIENTE_NOME,\r\n"
+            "#null_to_z(sum(#viewname().SUM_VENDA_VALOR_)) as SUM_VENDA_VALOR_,\r\n"
+            "#null_to_z(sum(#viewname().SUM_DEVOLUCAO_VALOR_)) as SUM_DEVOLUCAO_VALOR_ from #view(\r\n"
+            "select:MAIN CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME,\r\n"
+            "#null_to_z(VENDA_VENDA_VENDA.VALOR) as SUM_VENDA_VALOR_,\r\n"
+            "cast(null as double precision) as SUM_DEVOLUCAO_VALOR_\r\n" +
+                kJoinCliente +
+                "\r\n union all \r\n"
+                "select:MAIN CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME,\r\n"
+                "cast(null as double precision) as SUM_VENDA_VALOR_,\r\n"
+                "#null_to_z(DEVOLUCAO_DEVOLUCAO_DEVOLUCAO.VALOR) as SUM_DEVOLUCAO_VALOR_\r\n"
+                " from DEVOLUCAO DEVOLUCAO_DEVOLUCAO_DEVOLUCAO\r\n"
+                " inner join CLIENTE CLIENTE_CLIENTE_CLIENTE  on \r\n"
+                "DEVOLUCAO_DEVOLUCAO_DEVOLUCAO.CLIENTE=CLIENTE_CLIENTE_CLIENTE.CLIENTE) v  group by "
+                "#viewname().CLIENTE_NOME");
+}
+
 TEST_F(LevelSelectTest, ExistsSubQueries) {
   // The join column of the outer query is written as the outer select reads it.
   EXPECT_EQ(Select("select Cliente.Nome where exists Venda"),

@@ -20,6 +20,7 @@
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
+#include "server/common/expr/expr_text.h"
 
 namespace kuv::MDModel {
 
@@ -30,12 +31,7 @@ using MDExpr::TExprVar;
 
 namespace {
 
-std::string Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
+std::string Trim(std::string_view text) { return std::string(TrimBlanks(text)); }
 
 // A constant as the SQL it stands for: text constants as SQL literals.
 std::string ConstantText(const TExprConst& constant) {
