@@ -14,7 +14,6 @@
 #include "dimmod/md_references.h"
 #include "dimmod/md_relation.h"
 #include "dimmod/md_relations_list.h"
-#include "dimmod/md_string_sets.h"
 #include "dimmod/md_tables_list.h"
 #include "dimmod/md_tables_schema.h"
 #include "dimmod/md_universe.h"
@@ -75,7 +74,7 @@ std::string WriteSide(const TMDProcessor& level, const std::string& text) {
 // One walk over the relations of a level from a starting table.
 class TJoinWalk {
  public:
-  TJoinWalk(const TMDProcessor& level, TMDORelationsList& relations, TStringSet& remaining, std::string_view filter)
+  TJoinWalk(const TMDProcessor& level, TMDORelationsList& relations, TStringList& remaining, std::string_view filter)
       : level_(level), relations_(relations), remaining_(remaining), filter_(filter) {}
 
   void JoinTree(int depth, const std::string& table, std::string& text);
@@ -91,7 +90,7 @@ class TJoinWalk {
 
   const TMDProcessor& level_;
   TMDORelationsList& relations_;
-  TStringSet& remaining_;
+  TStringList& remaining_;
   std::string filter_;
   std::map<std::string, int> placed_;  // upper-cased table -> depth
   std::vector<std::pair<int, std::unique_ptr<TMDConditionList>>> pending_;
@@ -100,7 +99,7 @@ class TJoinWalk {
 int TJoinWalk::PlacedDepth(const std::string& table) const {
   auto it = placed_.find(UpperCaseAscii(table));
   if (it != placed_.end()) return it->second;
-  return remaining_.Exists(table) ? -1 : INT_MAX;
+  return Listed(remaining_, table) ? -1 : INT_MAX;
 }
 
 // The kind of the join and its on-condition. The other table is always
@@ -118,12 +117,12 @@ uint8_t TJoinWalk::JoinCondition(TMDConditionList& conditions, TMDORelation& rel
 }
 
 void TJoinWalk::JoinTree(int depth, const std::string& table, std::string& text) {
-  if (!remaining_.Exists(table) || placed_.count(UpperCaseAscii(table))) return;
+  if (!Listed(remaining_, table) || placed_.count(UpperCaseAscii(table))) return;
   placed_[UpperCaseAscii(table)] = depth;
   const bool opened = text.empty();
   if (opened) text = TableRef(level_, table);
   TMDConditionList on;
-  TStringSet neighbours;
+  TStringList neighbours;
   uint8_t kind = 0;
   bool joined = false, crossed = false;
   for (int i = 0; i < relations_.Count(); ++i) {
@@ -153,14 +152,14 @@ void TJoinWalk::JoinTree(int depth, const std::string& table, std::string& text)
       kind = JoinCondition(on, relation, tableIsLeft, crosses);
       crossed = crossed || crosses;
       joined = true;
-    } else if (remaining_.Exists(other)) {
-      neighbours.Add(other);
+    } else if (Listed(remaining_, other)) {
+      AddTable(neighbours, other);
     }
   }
   if (joined) {
     if (crossed) ++FanOut;
     std::string nested = " ";
-    for (int n = 0; n < neighbours.Count(); ++n) JoinTree(depth + 1, neighbours.Strings(n), nested);
+    for (const std::string& neighbour : neighbours) JoinTree(depth + 1, neighbour, nested);
     const bool has_nested = nested != " ";
     text += "\r\n " + std::string(JoinKindName(kind)) + (has_nested ? " join (" : " join ") + TableRef(level_, table) +
             nested + (has_nested ? ") on \r\n" : " on \r\n");
@@ -176,16 +175,24 @@ void TJoinWalk::JoinTree(int depth, const std::string& table, std::string& text)
   } else if (!opened) {
     text += "\r\n inner join " + TableRef(level_, table) + " on 1=1";
   } else {
-    for (int n = 0; n < neighbours.Count(); ++n) JoinTree(depth + 1, neighbours.Strings(n), text);
+    for (const std::string& neighbour : neighbours) JoinTree(depth + 1, neighbour, text);
   }
   if (depth == 0) {
-    for (const auto& [name, unused] : placed_) remaining_.Remove(name);
+    for (const auto& [name, unused] : placed_) RemoveTable(remaining_, name);
     placed_.clear();
     pending_.clear();
   }
 }
 
 }  // namespace
+
+void AddTable(TStringList& tables, const std::string& table) {
+  if (!Listed(tables, table)) tables.push_back(table);
+}
+
+void RemoveTable(TStringList& tables, const std::string& table) {
+  std::erase_if(tables, [&](const std::string& item) { return SameTextAscii(item, table); });
+}
 
 std::string_view JoinKindName(uint8_t kind) {
   static constexpr std::string_view kNames[] = {"inner", "left", "right", "full"};
@@ -266,15 +273,15 @@ std::string WriteConditions(const TMDProcessor& level, const TMDConditionList& c
   return text;
 }
 
-std::string FromClause(const TMDProcessor& level, TMDORelationsList& relations, const TStringSet& tableSet,
+std::string FromClause(const TMDProcessor& level, TMDORelationsList& relations, const TStringList& tableSet,
                        const std::vector<std::string>& factKeys, int& fanOut) {
-  TStringSet written;
+  TStringList written;
   std::string text;
   for (size_t f = 0; f < factKeys.size(); ++f) {
     const std::string& key = factKeys[f];
-    TStringSet remaining;
+    TStringList remaining;
     auto add = [&](const std::string& table) {
-      if (!table.empty() && !written.Exists(table)) remaining.Add(table);
+      if (!table.empty() && !Listed(written, table)) AddTable(remaining, table);
     };
     for (int i = 0; i < relations.Count(); ++i) {
       TMDORelation& relation = relations.Item(i);
@@ -283,20 +290,19 @@ std::string FromClause(const TMDProcessor& level, TMDORelationsList& relations, 
       add(relation.Right->Table);
     }
     if (relations.Count() == 0 || f + 1 == factKeys.size())
-      for (int t = 0; t < tableSet.Count(); ++t) add(tableSet.Strings(t));
-    for (int t = 0; t < remaining.Count(); ++t) written.Add(remaining.Strings(t));
+      for (const std::string& table : tableSet) add(table);
+    for (const std::string& table : remaining) AddTable(written, table);
     TJoinWalk walk(level, relations, remaining, key);
-    while (remaining.Count() > 0) walk.JoinTree(0, remaining.Strings(0), text);
+    while (!remaining.empty()) walk.JoinTree(0, remaining.front(), text);
     fanOut += walk.FanOut;
   }
   return text;
 }
 
-int JoinFanOut(const TMDProcessor& level, TMDORelationsList& relations, const TStringSet& tableSet,
+int JoinFanOut(const TMDProcessor& level, TMDORelationsList& relations, const TStringList& tableSet,
                const std::string& start) {
-  TStringSet remaining;
-  remaining.Add(start);
-  for (int t = 0; t < tableSet.Count(); ++t) remaining.Add(tableSet.Strings(t));
+  TStringList remaining{start};
+  for (const std::string& table : tableSet) AddTable(remaining, table);
   TJoinWalk walk(level, relations, remaining, "");
   std::string text;
   walk.JoinTree(0, start, text);

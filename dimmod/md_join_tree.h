@@ -16,7 +16,6 @@ class TMDConditionList;
 class TMDORelation;
 class TMDORelationField;
 class TMDORelationsList;
-class TStringSet;
 
 // "dual" unchanged; else the table's source (a prepared table through
 // "#replace(...)") and its alias.
@@ -33,6 +32,10 @@ void JoinExpression(const TMDProcessor& level, TMDConditionList& conditions, TMD
 // A condition tree written as an on-condition.
 std::string WriteConditions(const TMDProcessor& level, const TMDConditionList& conditions);
 
+// Table sets of a level are short lists, each table once (ASCII case).
+void AddTable(TStringList& tables, const std::string& table);
+void RemoveTable(TStringList& tables, const std::string& table);
+
 // The join kind names by index: 0 inner, 1 left, 2 right, 3 full.
 std::string_view JoinKindName(uint8_t kind);
 
@@ -40,11 +43,11 @@ std::string_view JoinKindName(uint8_t kind);
 // in a wrapped level); every table of the table set that no relation
 // reaches is attached to the last.
 // fanOut counts the joins that cross a many side.
-std::string FromClause(const TMDProcessor& level, TMDORelationsList& relations, const TStringSet& tableSet,
+std::string FromClause(const TMDProcessor& level, TMDORelationsList& relations, const TStringList& tableSet,
                        const std::vector<std::string>& factKeys, int& fanOut);
 
 // How many joins of the tree that starts at a table cross a many side.
-int JoinFanOut(const TMDProcessor& level, TMDORelationsList& relations, const TStringSet& tableSet,
+int JoinFanOut(const TMDProcessor& level, TMDORelationsList& relations, const TStringList& tableSet,
                const std::string& start);
 
 }  // namespace kuv::MDModel

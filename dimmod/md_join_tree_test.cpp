@@ -7,7 +7,6 @@
 #include "dimmod/md_condition.h"
 #include "dimmod/md_references.h"
 #include "dimmod/md_sales_universe_test_util.h"
-#include "dimmod/md_string_sets.h"
 
 namespace kuv::MDModel {
 namespace {
@@ -36,14 +35,14 @@ class JoinTreeTest : public ::testing::Test {
   TSalesUniverse universe_;
   TMDProcessor level_;
   TMDORelationsList relations_{&universe_, true};
-  TStringSet tables_;
+  TStringList tables_;
   const std::string venda_ = "Venda$Venda%VENDA";
   const std::string cliente_ = "Cliente$Cliente%CLIENTE";
   const std::string produto_ = "Produto$Produto%PRODUTO";
 };
 
 TEST_F(JoinTreeTest, OneTableIsItsSourceAndAlias) {
-  tables_.Add(venda_);
+  tables_.push_back(venda_);
   EXPECT_EQ(From(), "VENDA VENDA_VENDA_VENDA");
   EXPECT_EQ(TableRef(level_, "dual"), "dual");
 }
@@ -93,8 +92,8 @@ TEST_F(JoinTreeTest, OptionalTextColumnsAndMirroredRelations) {
 }
 
 TEST_F(JoinTreeTest, UnreachedTablesJoinOnOneEqualsOne) {
-  tables_.Add(venda_);
-  tables_.Add(produto_);
+  tables_.push_back(venda_);
+  tables_.push_back(produto_);
   EXPECT_EQ(From(), "VENDA VENDA_VENDA_VENDA\r\n inner join PRODUTO PRODUTO_PRODUTO_PRODUTO on 1=1");
 }
 

@@ -64,7 +64,7 @@ class TLevelSelect {
   TMDProcessor& level_;
   TMDUniverse& universe_;
   TMDORelationsList relations_;
-  TStringSet tables_;
+  TStringList tables_;
   std::set<std::string> mandatory_;  // full names, upper case
   bool has_facts_ = false;
   bool mixed_ = false;
@@ -284,7 +284,7 @@ void TLevelSelect::AddTableRelations(TMDO& object, const TStringList& tables, co
     TStringList read;
     for (TMDORelationField* end : {&relation.LeftEnd(), &relation.RightEnd()}) {
       FieldTables(level_, *end, read);
-      for (const std::string& table : read) tables_.Add(table);
+      for (const std::string& table : read) AddTable(tables_, table);
     }
   }
   AppendRelations(found, relations_, owner);
@@ -322,7 +322,7 @@ void TLevelSelect::CollectLevelRelations(TMDQueryObj& fact, TStringList& factTab
         TStringList read;
         FieldTables(level_, *end, read);
         for (const std::string& table : read) {
-          tables_.Add(table);
+          AddTable(tables_, table);
           if (SameTextAscii(BeforePercent(table), key))
             AddSorted(factTables, table);
           else
@@ -334,7 +334,7 @@ void TLevelSelect::CollectLevelRelations(TMDQueryObj& fact, TStringList& factTab
       for (TMDQueryMember* member : level_.Members) {
         if (!SameTextAscii(member->ObjectName, dim->FullName) || (!member->Attribute && !member->IsFact())) continue;
         for (const std::string& table : member->UsedTables) {
-          tables_.Add(table);
+          AddTable(tables_, table);
           if (member->Attribute && !SameTextAscii(BeforePercent(table), key)) AddSorted(dim_tables, table);
         }
         if (found.Count() == 0 && dim != fact.Current) unlinked_dimension_ = true;
@@ -383,8 +383,7 @@ void TLevelSelect::WeighRelations(TMDQueryObj& fact) {
 }
 
 void TLevelSelect::CheckTables() {
-  for (int t = 0; t < tables_.Count(); ++t) {
-    const std::string& name = tables_.Strings(t);
+  for (const std::string& name : tables_) {
     TTablesSchema* schema = nullptr;
     if (TMDO* object = universe_.Objects->FindByKey(BeforePercent(name))) schema = object->Tables->FindByKey(name);
     if (!schema) throw Exception("Table " + name + " not found");
@@ -404,10 +403,7 @@ void TLevelSelect::CheckTables() {
 void TLevelSelect::FanOutTest(const TStringList& summedTables) {
   if (!has_facts_) return;
   for (const std::string& table : summedTables) {
-    TStringSet reached;
-    reached.Add(table);
-    for (int t = 0; t < tables_.Count(); ++t) reached.Add(tables_.Strings(t));
-    if (JoinFanOut(level_, relations_, reached, table) == 0) continue;
+    if (JoinFanOut(level_, relations_, tables_, table) == 0) continue;
     for (TMDQueryMember* member : level_.Members) {
       if (!member->IsFact() || (member->AggregateKind != 2 && member->AggregateKind != 3)) continue;
       for (TMDQueryMember* linked = member; linked; linked = linked->LinkedMember) linked->SummaryKind = 0;
@@ -461,7 +457,7 @@ std::string TLevelSelect::SelectText(TMDQueryObj& fact, const std::string& from,
 void TLevelSelect::ReadFact(TMDQueryObj& fact, bool first, bool last) {
   if (first || wrapped_) {
     relations_.Clear();
-    tables_.Clear();
+    tables_.clear();
     where_.clear();
     having_.clear();
   }
@@ -481,7 +477,7 @@ void TLevelSelect::ReadFact(TMDQueryObj& fact, bool first, bool last) {
         for (const std::string& table : member->UsedTables)
           if (SameTextAscii(BeforePercent(table), key)) {
             AddSorted(fact_tables, table);
-            tables_.Add(table);
+            AddTable(tables_, table);
           }
         if (facts && member->Attribute && (member->AggregateKind == 2 || member->AggregateKind == 3))
           AddSorted(summed, AttributeTableKey(*member->Attribute));
@@ -507,7 +503,7 @@ void TLevelSelect::ReadFact(TMDQueryObj& fact, bool first, bool last) {
   }
   CheckTables();
   FanOutTest(summed);
-  if (tables_.Count() == 0) tables_.Add("DUAL");
+  if (tables_.empty()) tables_.push_back("DUAL");
   std::vector<std::string> keys;
   if (wrapped_)
     keys.push_back(key);
