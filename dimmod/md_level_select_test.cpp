@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dimmod/md_condition_text.h"
 #include "dimmod/md_prompt.h"
 #include "dimmod/md_sales_universe_test_util.h"
 #include "platform/text/cp1252.h"
@@ -151,6 +152,18 @@ TEST_F(LevelSelectTest, TwoFactsUnionUnderAnOuterSelect) {
                 " inner join CLIENTE CLIENTE_CLIENTE_CLIENTE  on \r\n"
                 "DEVOLUCAO_DEVOLUCAO_DEVOLUCAO.CLIENTE=CLIENTE_CLIENTE_CLIENTE.CLIENTE) v  group by "
                 "#viewname().CLIENTE_NOME");
+}
+
+TEST_F(LevelSelectTest, ObjectConditionsJoinTheirTableOrTheWhere) {
+  ParseConditions(*universe_.Venda->QualifiedConditions, "Venda.Situacao <> 'Cancelada'", "");
+  // Joined tables: the condition goes into the join of its table.
+  EXPECT_EQ(Select("select Cliente.Nome, sum(Venda.Valor)"),
+            kNomeAndSum + kJoinCliente + " AND VENDA_VENDA_VENDA.SITUACAO<>'Cancelada'\r\n group by CLIENTE_CLIENTE_CLIENTE.NOME");
+  // A universe without outer joins, or a level without relations, writes it into the where part.
+  universe_.Capabilities->Joins = 1;
+  EXPECT_EQ(Select("select Cliente.Nome, sum(Venda.Valor)"),
+            kNomeAndSum + kJoinCliente +
+                "\r\n where \r\n(VENDA_VENDA_VENDA.SITUACAO<>'Cancelada')\r\n group by CLIENTE_CLIENTE_CLIENTE.NOME");
 }
 
 TEST_F(LevelSelectTest, ExistsSubQueries) {
