@@ -293,6 +293,11 @@ void TLevelSelect::AddTableRelations(TMDO& object, const TStringList& tables, co
 void TLevelSelect::CollectLevelRelations(TMDQueryObj& fact, TStringList& factTables) {
   const std::string key = fact.Current ? fact.Current->Key : std::string();
   const bool multiple = level_.FactObjects.MultipleFacts;
+  if (fact.Current) {
+    TStringList condition_tables;
+    ConditionTables(level_, *fact.Current->QualifiedConditions, condition_tables);
+    for (const std::string& table : condition_tables) AddTable(tables_, table);
+  }
   for (TMDO* dim : fact.Objects) {
     bool needed = false;
     for (TMDQueryMember* member : level_.Members) {

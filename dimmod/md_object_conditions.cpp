@@ -20,15 +20,6 @@ TMDOAttribute* SideAttribute(const TMDProcessor& level, const std::string& text)
   return text.empty() ? nullptr : level.Universe->FindAttribute(text, false);
 }
 
-void CollectTables(const TMDProcessor& level, const TMDConditionList& conditions, TStringList& tables) {
-  for (int i = 0; i < conditions.Count(); ++i) {
-    const TMDCondition& condition = conditions.Item(i);
-    CollectTables(level, condition.Conditions(), tables);
-    for (const std::string* side : {&condition.Attribute(), &condition.Value()})
-      if (TMDOAttribute* attribute = SideAttribute(level, *side)) AddSorted(tables, AttributeTableKey(*attribute));
-  }
-}
-
 // A side naming an attribute as its table key and column; any other as written.
 std::string CopiedSide(const TMDProcessor& level, const std::string& text) {
   TMDOAttribute* attribute = SideAttribute(level, text);
@@ -88,12 +79,21 @@ std::string WriteText(const TMDProcessor& level, const TMDConditionList& conditi
 
 }  // namespace
 
+void ConditionTables(const TMDProcessor& level, const TMDConditionList& conditions, TStringList& tables) {
+  for (int i = 0; i < conditions.Count(); ++i) {
+    const TMDCondition& condition = conditions.Item(i);
+    ConditionTables(level, condition.Conditions(), tables);
+    for (const std::string* side : {&condition.Attribute(), &condition.Value()})
+      if (TMDOAttribute* attribute = SideAttribute(level, *side)) AddSorted(tables, AttributeTableKey(*attribute));
+  }
+}
+
 std::string ObjectConditions(const TMDProcessor& level, const TMDConditionList& conditions,
                              TMDORelationsList& relations) {
   if (conditions.Count() == 0) return {};
   if (level.Universe->Capabilities->Joins == 1 || relations.Count() == 0) return WriteText(level, conditions);
   TStringList tables;
-  CollectTables(level, conditions, tables);
+  ConditionTables(level, conditions, tables);
   for (const std::string& table : tables) {
     TMDORelation* relation = nullptr;
     for (int i = 0; i < relations.Count() && !relation; ++i)
