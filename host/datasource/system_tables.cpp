@@ -60,11 +60,14 @@ std::vector<std::string> SplitStatements(const std::string& text, const std::str
 
 // The table a statement creates; empty when it creates none.
 std::string CreatedTable(const std::string& statement) {
-  static const std::regex create(R"re(^CREATE\s+TABLE\s+(?:"([^"]+)"|([A-Za-z][A-Za-z0-9_$]*)))re",
+  static const std::regex create(R"re(^CREATE\s+TABLE\s+(?:"((?:[^"]|"")+)"|([A-Za-z][A-Za-z0-9_$]*)))re",
                                  std::regex::icase);
   std::smatch m;
   if (!std::regex_search(statement, m, create)) return {};
-  return m[1].matched ? m[1].str() : AnsiUpperCase(m[2].str());
+  if (!m[1].matched) return AnsiUpperCase(m[2].str());
+  std::string quoted = m[1].str(), name;  // a doubled quote is one quote of the name
+  for (size_t i = 0; i < quoted.size(); i += quoted[i] == '"' ? 2 : 1) name += quoted[i];
+  return name;
 }
 
 bool TableExists(TFirebirdConnection& connection, const std::string& name) {
@@ -124,7 +127,11 @@ std::vector<std::string> CreateMissingTables(TFirebirdConnection& connection,
     try {
       for (size_t i = 1; i < table.Statements.size(); ++i) ExecuteCommitted(connection, table.Statements[i]);
     } catch (const std::exception&) {
-      ExecuteCommitted(connection, "DROP TABLE " + QuotedName(table.Name));  // its indexes go with it
+      try {
+        ExecuteCommitted(connection, "DROP TABLE " + QuotedName(table.Name));  // its indexes go with it
+      } catch (const std::exception&) {
+        // the statement's failure is the one to report
+      }
       throw;
     }
     created.push_back(table.Name);
