@@ -197,6 +197,21 @@ TEST_F(KuvHost, ACommandLineScriptRunsAsARequestSoItsCallsWork) {
   EXPECT_NE(r.out.find("1 | maria"), std::string::npos) << r.out;
 }
 
+TEST_F(KuvHost, TheInstalledSystemTablesAreMadeAtTheFirstAttachment) {
+  ASSERT_TRUE(ForceDirectories(folder_ + "/schema"));
+  for (const std::string& file : ListFiles(SCHEMA_FOLDER, "*.sql"))
+    WriteFileAtomic(folder_ + "/schema/" + file, ReadFileBytes(std::string(SCHEMA_FOLDER) + "/" + file));
+  HostRun r = Host("script QUILLOMAR \"select count(*) as N from KUVSYS_CLASS\"");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("(1 rows)"), std::string::npos) << r.out;  // the table is there, empty
+}
+
+TEST_F(KuvHost, ALibrarysExpressionsReachItsBaseFunctions) {
+  HostRun r = Test("call test.expr EXPR=\"extenso(1.5)\"");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("um real e cinquenta centavos"), std::string::npos) << r.out;
+}
+
 TEST_F(KuvHost, CancelledCallStops) {
   HostRun r = Test("call test.cancelself DELAY=300");
   EXPECT_EQ(r.code, 1);
