@@ -3,7 +3,10 @@
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_assertion.h"
 #include "dimmod/md_functions.h"
+#include "dimmod/md_class_xml.h"
 #include "dimmod/md_kpi.h"
+#include "dimmod/md_namespace_xml.h"
+#include "dimmod/md_object_xml.h"
 #include "dimmod/md_measure_list.h"
 #include "dimmod/md_meta_storage.h"
 #include "dimmod/md_session.h"
@@ -33,7 +36,8 @@ std::string DisplayPath(const TMDOLevel& level) {
 }  // namespace
 
 TMDFileReaders& MetadataFileReaders() {
-  static TMDFileReaders readers;
+  static TMDFileReaders readers{TMDNamespaceXMLLoader::Load, TMDNamespaceXMLSaver::Save, TMDMDOXMLLoader::Load,
+                                TMDClassXMLLoader::Load};
   return readers;
 }
 
@@ -85,7 +89,6 @@ void TMDUniverse::Hook(int32_t, int32_t) {}
 
 void TMDUniverse::ReadFile(const std::string& fileName, uint8_t merge) {
   if (!HasExtension(fileName, "mdn")) return TMDUniverseXMLLoader::Load(fileName, *this, merge);
-  if (!MetadataFileReaders().Namespace) throw Exception("Erro carregando " + fileName + ":Leitor de namespaces ausente");
   MetadataFileReaders().Namespace(fileName, *this, merge);
 }
 
@@ -105,7 +108,6 @@ void TMDUniverse::MergeFromFile(const std::string& fileName) { ReadFile(fileName
 
 void TMDUniverse::SaveToStream(TStream& stream) {
   if (!HasExtension(FileName, "mdn")) return TMDUniverseXMLSaver::Save(*this, 0, stream);
-  if (!MetadataFileReaders().NamespaceSaver) throw Exception("Gravador de namespaces ausente");
   MetadataFileReaders().NamespaceSaver(*this, 0, stream);
 }
 

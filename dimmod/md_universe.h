@@ -163,8 +163,8 @@ class TMDUniverse : public TComponent {
   void ReadFile(const std::string& fileName, uint8_t merge);
 };
 
-// The readers and writer of the namespace, object and class files, which
-// their unit installs; a file of a kind whose reader is missing fails.
+// The readers and writer of the namespace, object and class files (tests
+// may put others in their place).
 struct TMDFileReaders {
   void (*Namespace)(const std::string& fileName, TMDUniverse& universe, uint8_t merge) = nullptr;
   void (*NamespaceSaver)(TMDUniverse& universe, uint8_t asExtension, TStream& stream) = nullptr;
