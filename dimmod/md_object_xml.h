@@ -3,8 +3,8 @@
 // inheritance source first and the extension files after it; the writer
 // writes an object back as a file.
 //
-// root "dimension" | "fact" | "contract": inheritedfrom, size, transforms,
-//   implements, aliases, caption
+// root "dimension" | "fact" | "contract": inheritedfrom size transforms
+//   implements aliases caption
 //   kuvmethod name alias          the method whose output fields make the only table
 //   tables/table                  name materialize designrect{left,top,right,bottom}
 //   relations/relation            cardinality forced; condition: transform connector left right operator

@@ -76,6 +76,9 @@ class TObjectXmlWriting {
       root.SetAttribute("size", std::to_string(o_.Size));
       root.SetAttribute("transforms", o_.Transforms);
     }
+    // Read back, so that a saved object keeps its interfaces and aliases.
+    SetIf(root, "implements", Joined(o_.Implements));
+    SetIf(root, "aliases", Joined(o_.Aliases));
     SetIf(root, "caption", o_.AliasText());
     if (extension_ || !HasMethodTable()) {
       WriteTables(root);

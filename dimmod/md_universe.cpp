@@ -15,6 +15,7 @@
 #include "dimmod/md_method_params.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
+#include "dimmod/md_object_sets.h"
 #include "dimmod/md_viewpoints.h"
 #include "dimmod/md_relation.h"
 #include "dimmod/md_relations_list.h"
@@ -52,6 +53,8 @@ bool TRelationTextLess::operator()(const std::string& a, const std::string& b) c
 
 TMDUniverse::TMDUniverse()
     : Capabilities(std::make_unique<TSqlCapabilities>()),
+      Sets(std::make_unique<TMDOSetList>(this)),
+      Groups(std::make_unique<TMDOGroupList>(this)),
       Objects(std::make_unique<TMDOList>(true)),
       Relations(std::make_unique<TMDORelationsList>(this, true)),
       Measures(std::make_unique<TMDOMeasureList>(this)),
@@ -113,6 +116,8 @@ void TMDUniverse::SaveToStream(TStream& stream) {
 
 void TMDUniverse::Clear() {
   RelationIndex.clear();
+  Sets->Clear();
+  Groups->Clear();
   Objects->Clear();
   Relations->Clear();
   Measures->Clear();

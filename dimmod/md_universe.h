@@ -29,6 +29,8 @@ class TMDTransformList;
 class TMDO;
 class TMDORelation;
 class TMDOMeasureList;
+class TMDOSetList;
+class TMDOGroupList;
 class TMDKPIList;
 class TMDKPIGroupList;
 class TMDSession;
@@ -140,6 +142,8 @@ class TMDUniverse : public TComponent {
   int32_t RelationCounter = 0;
   TStringList ObjectNames;
   int32_t OwnObjectCount = 0;
+  std::unique_ptr<TMDOSetList> Sets;
+  std::unique_ptr<TMDOGroupList> Groups;
   std::unique_ptr<TMDOList> Objects;
   std::unique_ptr<TMDORelationsList> Relations;
   std::string CurrentFileName;
