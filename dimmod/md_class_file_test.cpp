@@ -12,6 +12,7 @@
 #include "dimmod/md_levels.h"
 #include "dimmod/md_measure_list.h"
 #include "dimmod/md_metadata_document.h"
+#include "dimmod/md_method_params.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_cache.h"
 #include "dimmod/md_object_list.h"
@@ -134,9 +135,9 @@ TEST_F(ClassFileTest, AContainerIsReadClassByClass) {
 TEST_F(ClassFileTest, InheritanceJoinsTheKeyAndContractsGetTheirTable) {
   TStoredUniverse u;
   u.Storage->Files = {
-      {"pessoa.mdc", R"(<root><class><implements name="contract"/><tables><table name="pessoas"/></tables>
+      {"pessoa.mdc", R"(<root><class><tables><table name="pessoas"/></tables>
           <attribute name="id" OID="true" tablename="pessoas" fieldname="pid"/><attribute name="nome"/></class></root>)"},
-      {"cliente.mdc", R"(<root><class inheritedfrom="x$pessoa">
+      {"cliente.mdc", R"(<root><class inheritedfrom="x$pessoa"><implements name="contract"/>
           <attribute name="codigo" OID="true" fieldname="cid"/><attribute name="nome" caption="razao"/></class></root>)"}};
   TMDO& o = u.NewObject("cliente.mdc", "", "");
   o.GetAttributes();

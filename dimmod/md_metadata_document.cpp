@@ -36,7 +36,7 @@ class TMetadataDocument::THold {
  public:
   explicit THold(std::string name) : name_(std::move(name)) {
     if (!HeldByThisThread().insert(name_).second)
-      throw Exception("Referência circular detectada na leitura de " + name_.substr(name_.find('.') + 1));
+      throw Exception(std::string("Referência circular detectada na leitura de "_w) + name_.substr(name_.find('.') + 1));
     cached_ = CacheAcquire(name_);
   }
   ~THold() {

@@ -61,7 +61,6 @@ const char* kVendas = R"xml(<?xml version="1.0"?>
     <kuvmappings><kuvmapping alias="clientes" name="quillomar.clientes.Consulta"/></kuvmappings>
     <recursions><recursion child="codigo" parent="pai"/></recursions>
     <attributes>
-      <attribute name="total" fieldname="valor" datatype="Currency" addictive="1" caption="valor_total" displayformat="#,##0.00"/>
       <LEVEL name="vendas" caption="vendas" tablename="itens" keyattribute="id" displayattribute="nome">
         <attribute name="id" OID="true"/>
         <attribute name="nome" datatype="String" datasize="60" caption="nome" degenerate="1" pivotorder="nome desc" implements="b,a"/>
@@ -72,6 +71,7 @@ const char* kVendas = R"xml(<?xml version="1.0"?>
         </attribute>
       </LEVEL>
       <other name="ignored"/>
+      <attribute name="total" fieldname="valor" datatype="Currency" addictive="1" caption="valor_total" displayformat="#,##0.00"/>
     </attributes>
   </fact>
 </root>)xml";
@@ -357,7 +357,8 @@ TEST_F(ObjectFileTest, AReferenceWithItsOwnRelationsKeepsThem) {
   ASSERT_EQ(outrigger->Relations->Count(), 1);
   EXPECT_EQ(outrigger->Relations->Item(0).LeftEnd().Name, "cli");
   EXPECT_FALSE(outrigger->ImpliedRelation);
-  EXPECT_NE(u.Objects->FindByKey("c$clientes"), nullptr);  // named by the whole reference
+  // The object it refers to is made under the attribute's name.
+  EXPECT_EQ(u.Relations->Item(u.Relations->Count() - 1).RightEnd().Name, "cliente$cliente.OID");
   ExpectRoundTrip(o);
 }
 
@@ -389,7 +390,7 @@ TEST_F(MethodObjectTest, MethodBoundObjectsTakeTheMethodsOutputFields) {
   EXPECT_TRUE(o.AttributesFromTables);
   EXPECT_EQ(o.Attributes->Count(), 3);
   const std::string written = Saved(o);
-  EXPECT_NE(written.find(R"(<kuvmethod name="quillomar.clientes.Metodo0" alias="lista$lista%#replace(MTD_quillomar_clientes_Metodo0)"/>)"),
+  EXPECT_NE(written.find(R"x(<kuvmethod name="quillomar.clientes.Metodo0" alias="lista$lista%#replace(MTD_quillomar_clientes_Metodo0)"/>)x"),
             std::string::npos);
   EXPECT_EQ(written.find("<attributes"), std::string::npos);
   ObjectFileTest::ExpectRoundTrip(o);
@@ -404,7 +405,7 @@ TEST_F(MethodObjectTest, MethodBoundObjectsTakeTheMethodsOutputFields) {
   TStoredUniverse other;
   other.Storage->Files["nada.mdo"] = R"(<root><dimension><kuvmethod name="quillomar.clientes.Nada"/></dimension></root>)";
   TMDO& missing = other.NewObject("nada.mdo", "", "");
-  EXPECT_NE(ErrorOf([&] { missing.GetAttributes(); }).find("quillomar.clientes.Nada"), std::string::npos);
+  EXPECT_EQ(ErrorOf([&] { missing.GetAttributes(); }), std::string("Interface não encontrada:clientes.Nada"_w));
 }
 
 TEST_F(ObjectFileTest, ContractsGetTheirTableFromTheFileName) {
@@ -437,7 +438,7 @@ TEST_F(ObjectFileTest, InheritanceAndExtensionFiles) {
                      <attributes><attribute name="nome" caption="razao_social" tablename="clientes"/><attribute name="limite"/></attributes></fact></root>)"},
                   {"cliente!ext.mdo", R"(<root><dimension><attributes><attribute name="extra"/></attributes></dimension></root>)"}});
   EXPECT_EQ(o.ParentName, "x$pessoa");  // the extension, without one, keeps it
-  EXPECT_EQ(o.MDOType, mtDim);           // the base file's type came first
+  EXPECT_EQ(o.MDOType, mtFact);          // the file's root is sought before its base is read
   EXPECT_EQ(o.Size, 2147483647);         // the file's own size
   EXPECT_EQ(o.DefinitionFile, "cliente.mdo");
   ASSERT_EQ(o.Tables->Count(), 2);

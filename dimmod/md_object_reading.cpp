@@ -25,6 +25,7 @@
 #include "server/common/defs/field_type.h"
 #include "server/common/defs/symbol_def.h"
 #include "server/common/defs/symbol_defs.h"
+#include "server/common/expr/expr_text.h"
 #include "server/common/hash/delimited_text.h"
 
 namespace kuv::MDModel {

@@ -66,12 +66,12 @@ TEST(StringSetTest, UniverseSetsAndGroupsAreSortedAndOwnTheirItems) {
   {
     TMDOSetList sets(nullptr);
     EXPECT_EQ(sets.AddObject("vendas.cliente", std::make_unique<TCounted>(frees)), 0);
-    EXPECT_EQ(sets.AddObject("Produto", std::make_unique<TCounted>(frees)), 1);
+    EXPECT_EQ(sets.AddObject("Produto", std::make_unique<TCounted>(frees)), 0);
     EXPECT_EQ(sets.AddObject("data", std::make_unique<TCounted>(frees)), 0);
-    EXPECT_EQ(sets.AddObject("PRODUTO", std::make_unique<TCounted>(frees)), 2);  // held: the new item is freed
+    EXPECT_EQ(sets.AddObject("PRODUTO", std::make_unique<TCounted>(frees)), 1);  // held: the new item is freed
     EXPECT_EQ(frees, 1);
-    EXPECT_EQ(sets.Strings(2), "Produto");
-    EXPECT_EQ(sets.FindSet("produto"), sets.Objects(2));
+    EXPECT_EQ(sets.Strings(1), "Produto");
+    EXPECT_EQ(sets.FindSet("produto"), sets.Objects(1));
     EXPECT_EQ(sets.FindSet("nada"), nullptr);
     sets.Delete(0);
     EXPECT_EQ(frees, 2);

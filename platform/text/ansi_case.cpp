@@ -90,13 +90,6 @@ std::string UpperCaseAscii(std::string_view s) {
   return out;
 }
 
-std::string LowerCaseAscii(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
 int CompareTextAscii(std::string_view a, std::string_view b) {
   std::size_t n = a.size() < b.size() ? a.size() : b.size();
   for (std::size_t i = 0; i < n; ++i) {

@@ -23,8 +23,6 @@ int AnsiCompareStr(std::string_view a, std::string_view b);
 // Folds only a..z.
 char UpperAscii(char c);
 std::string UpperCaseAscii(std::string_view s);
-// Folds only A..Z.
-std::string LowerCaseAscii(std::string_view s);
 bool SameTextAscii(std::string_view a, std::string_view b);
 int CompareTextAscii(std::string_view a, std::string_view b);
 
