@@ -161,25 +161,7 @@ TEST_F(ClassFileTest, InheritanceJoinsTheKeyAndContractsGetTheirTable) {
   EXPECT_EQ(contract.FieldCount(), 3);
 }
 
-TEST_F(ClassFileTest, BadClassDocuments) {
-  struct Case {
-    const char* file;
-    const char* content;
-    std::string error;
-  } cases[] = {
-      {"vazio.mdc", "<root><classe/></root>", "Invalid MDO structure."},
-      {"herda.mdc", R"(<root><class inheritedfrom="base"><kuvmethod name="m"/></class></root>)",
-       std::string("Objetos herdados não podem  ter métodos KUV associados"_w)},
-      {"quebrado.mdc", "<root><class>", "Erro carregando quebrado.mdc:"},
-      {"ciclo.mdc", R"(<root><class inheritedfrom="ciclo"/></root>)",
-       std::string("Erro carregando ciclo.mdc:Referência circular detectada na leitura de ciclo.mdc"_w)},
-  };
-  for (const Case& c : cases) {
-    TStoredUniverse u;
-    u.Storage->Files = {{c.file, c.content}, {"base.mdc", "<root><class/></root>"}};
-    const std::string error = ErrorOf([&] { u.NewObject(c.file, "", "").GetAttributes(); });
-    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.file;
-  }
+TEST_F(ClassFileTest, ANestedClassThatIsNotThereLeavesTheContainer) {
   // A nested class that is not there: the outer element is the class.
   TStoredUniverse u;
   u.Storage->Files["lista.mdc"] = R"(<root><class><attribute name="x"/><class name="outro"/></class></root>)";

@@ -37,7 +37,12 @@ class TMetadataDocument::THold {
   explicit THold(std::string name) : name_(std::move(name)) {
     if (!HeldByThisThread().insert(name_).second)
       throw Exception(std::string("Referência circular detectada na leitura de "_w) + name_.substr(name_.find('.') + 1));
-    cached_ = CacheAcquire(name_);
+    try {
+      cached_ = CacheAcquire(name_);
+    } catch (...) {
+      HeldByThisThread().erase(name_);
+      throw;
+    }
   }
   ~THold() {
     TObject* obj = cached_ ? cached_ : kept_.release();

@@ -1,7 +1,8 @@
 // Object files: hand-written files read element by element, the writer's
 // bytes, round trips (written, read back into a new universe and written
 // again), method-bound objects, contracts, inheritance and extension
-// files, failures, and damaged files under the sanitizers.
+// files, failures of object and class files, and damaged files under the
+// sanitizers.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -438,7 +439,7 @@ TEST_F(ObjectFileTest, InheritanceAndExtensionFiles) {
                      <attributes><attribute name="nome" caption="razao_social" tablename="clientes"/><attribute name="limite"/></attributes></fact></root>)"},
                   {"cliente!ext.mdo", R"(<root><dimension><attributes><attribute name="extra"/></attributes></dimension></root>)"}});
   EXPECT_EQ(o.ParentName, "x$pessoa");  // the extension, without one, keeps it
-  EXPECT_EQ(o.MDOType, mtFact);          // the file's root is sought before its base is read
+  EXPECT_EQ(o.MDOType, mtFact);  // sought before the base is read; the extension's "dimension" keeps it
   EXPECT_EQ(o.Size, 2147483647);         // the file's own size
   EXPECT_EQ(o.DefinitionFile, "cliente.mdo");
   ASSERT_EQ(o.Tables->Count(), 2);
@@ -464,11 +465,19 @@ TEST_F(ObjectFileTest, FailuresCarryTheSystemsMessages) {
       {"ext.mdo", "<root><dimension/></root>", "Extensions must not have inheritance attribute"},
       {"ciclo.mdo", R"(<root><dimension inheritedfrom="ciclo"/></root>)",
        std::string("Erro carregando ciclo.mdo:Referência circular detectada na leitura de ciclo.mdo"_w)},
+      // Class files.
+      {"vazio.mdc", "<root><classe/></root>", "Invalid MDO structure."},
+      {"herda.mdc", R"(<root><class inheritedfrom="base"><kuvmethod name="m"/></class></root>)",
+       std::string("Objetos herdados não podem  ter métodos KUV associados"_w)},
+      {"quebrado.mdc", "<root><class>", "Erro carregando quebrado.mdc:"},
+      {"ciclo.mdc", R"(<root><class inheritedfrom="ciclo"/></root>)",
+       std::string("Erro carregando ciclo.mdc:Referência circular detectada na leitura de ciclo.mdc"_w)},
   };
   for (const Case& c : cases) {
     TStoredUniverse u;
     u.Storage->Files = {{c.file, c.content},
                         {"base.mdo", "<root><dimension/></root>"},
+                        {"base.mdc", "<root><class/></root>"},
                         {"ext!x.mdo", R"(<root><dimension inheritedfrom="base"/></root>)"}};
     TMDO& o = u.NewObject(c.file, "", "");
     const std::string error = ErrorOf([&] { o.GetAttributes(); });

@@ -3,11 +3,14 @@
 // reading the file again rebuilds the same outrigger; the outriggers such
 // references made are not listed under "outriggers".
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dimmod/kuv_xml_dom.h"
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_condition_text.h"
+#include "dimmod/md_item_list.h"
 #include "dimmod/md_levels.h"
 #include "dimmod/md_mappings.h"
 #include "dimmod/md_object.h"
@@ -59,6 +62,23 @@ void WriteObjectRelation(const TXmlElement& parent, TMDORelation& relation) {
   condition.SetAttribute("right", relation.RightEnd().Name);
 }
 
+template <class T>
+using TNamedField = std::pair<const char*, std::string T::*>;
+
+// A list element with one child per item carrying two of its texts; nothing
+// for an empty list.
+template <class T>
+void WritePairs(const TXmlElement& root, const char* listName, const char* itemName, const TItemList<T>& items,
+                TNamedField<T> first, TNamedField<T> second) {
+  if (items.Count() == 0) return;
+  const TXmlElement list = root.AppendElement(listName);
+  for (int i = 0; i < items.Count(); ++i) {
+    const TXmlElement e = list.AppendElement(itemName);
+    e.SetAttribute(first.first, items.Item(i).*first.second);
+    e.SetAttribute(second.first, items.Item(i).*second.second);
+  }
+}
+
 class TObjectXmlWriting {
  public:
   TObjectXmlWriting(TMDO& object, uint8_t asExtension) : o_(object), extension_(asExtension) {}
@@ -88,22 +108,10 @@ class TObjectXmlWriting {
       WriteMethod(root);
     }
     if (o_.Conditions->Count() > 0) root.AppendElement("conditions").AppendText(ConditionListText(*o_.Conditions));
-    if (o_.Mappings->Count() > 0) {
-      const TXmlElement mappings = root.AppendElement("kuvmappings");
-      for (int i = 0; i < o_.Mappings->Count(); ++i) {
-        const TXmlElement e = mappings.AppendElement("kuvmapping");
-        e.SetAttribute("alias", o_.Mappings->Item(i).Alias);
-        e.SetAttribute("name", o_.Mappings->Item(i).Name);
-      }
-    }
-    if (o_.Recursions->Count() > 0) {
-      const TXmlElement recursions = root.AppendElement("recursions");
-      for (int i = 0; i < o_.Recursions->Count(); ++i) {
-        const TXmlElement e = recursions.AppendElement("recursion");
-        e.SetAttribute("child", o_.Recursions->Item(i).Child);
-        e.SetAttribute("parent", o_.Recursions->Item(i).Parent);
-      }
-    }
+    WritePairs(root, "kuvmappings", "kuvmapping", *o_.Mappings, {"alias", &TkuvMapping::Alias},
+               {"name", &TkuvMapping::Name});
+    WritePairs(root, "recursions", "recursion", *o_.Recursions, {"child", &TRecursionItem::Child},
+               {"parent", &TRecursionItem::Parent});
     if (!o_.AttributesFromTables) WriteAttributes(root);
     return xml_.SaveToString();
   }
