@@ -29,6 +29,8 @@ class TMDTransformList;
 class TMDO;
 class TMDORelation;
 class TMDOMeasureList;
+class TMDOSetList;
+class TMDOGroupList;
 class TMDKPIList;
 class TMDKPIGroupList;
 class TMDSession;
@@ -140,6 +142,8 @@ class TMDUniverse : public TComponent {
   int32_t RelationCounter = 0;
   TStringList ObjectNames;
   int32_t OwnObjectCount = 0;
+  std::unique_ptr<TMDOSetList> Sets;
+  std::unique_ptr<TMDOGroupList> Groups;
   std::unique_ptr<TMDOList> Objects;
   std::unique_ptr<TMDORelationsList> Relations;
   std::string CurrentFileName;
@@ -163,8 +167,8 @@ class TMDUniverse : public TComponent {
   void ReadFile(const std::string& fileName, uint8_t merge);
 };
 
-// The readers and writer of the namespace, object and class files, which
-// their unit installs; a file of a kind whose reader is missing fails.
+// The readers and writer of the namespace, object and class files (tests
+// may put others in their place).
 struct TMDFileReaders {
   void (*Namespace)(const std::string& fileName, TMDUniverse& universe, uint8_t merge) = nullptr;
   void (*NamespaceSaver)(TMDUniverse& universe, uint8_t asExtension, TStream& stream) = nullptr;
