@@ -1,6 +1,37 @@
 #include "server/common/defs/field_type.h"
 
+#include "platform/text/ansi_case.h"
+
 namespace kuv {
+
+namespace {
+
+struct TFieldTypeName {
+  std::string_view Name;
+  TFieldType Type;
+};
+
+constexpr TFieldTypeName kFieldTypeNames[] = {
+    {"ftUnknown", TFieldType::ftUnknown},   {"ftString", TFieldType::ftString},
+    {"ftSmallint", TFieldType::ftSmallint}, {"ftInteger", TFieldType::ftInteger},
+    {"ftWord", TFieldType::ftWord},         {"ftBoolean", TFieldType::ftBoolean},
+    {"ftFloat", TFieldType::ftFloat},       {"ftCurrency", TFieldType::ftCurrency},
+    {"ftBCD", TFieldType::ftBCD},           {"ftDate", TFieldType::ftDate},
+    {"ftTime", TFieldType::ftTime},         {"ftDateTime", TFieldType::ftDateTime},
+    {"ftBytes", TFieldType::ftBytes},       {"ftVarBytes", TFieldType::ftVarBytes},
+    {"ftAutoInc", TFieldType::ftAutoInc},   {"ftBlob", TFieldType::ftBlob},
+    {"ftMemo", TFieldType::ftMemo},         {"ftWideString", TFieldType::ftWideString},
+    {"ftReference", TFieldType::ftReference}, {"ftDataSet", TFieldType::ftDataSet},
+    {"ftOraBlob", TFieldType::ftOraBlob},   {"ftOraClob", TFieldType::ftOraClob},
+};
+
+}  // namespace
+
+int FieldTypeByName(std::string_view name) {
+  for (const auto& entry : kFieldTypeNames)
+    if (SameTextAscii(entry.Name, name)) return static_cast<int>(entry.Type);
+  return -1;
+}
 
 TFieldType FieldTypeOf(char dataType, uint16_t size, uint8_t decimals) {
   switch (dataType) {

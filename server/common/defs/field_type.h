@@ -3,6 +3,7 @@
 // data-set field type each maps to, and the bytes a value of each occupies
 // in a record buffer.
 #include <cstdint>
+#include <string_view>
 
 namespace kuv {
 
@@ -32,6 +33,10 @@ enum class TFieldType : uint8_t {
   ftOraBlob = 30,
   ftOraClob = 31,
 };
+
+// The field type a name ("ftString", any ASCII case) stands for; -1 for a
+// name no field type has.
+int FieldTypeByName(std::string_view name);
 
 // Type letters.
 constexpr char kTypeAutoInc = '+';

@@ -29,3 +29,11 @@ TEST(FieldType, LettersMapToFieldTypesAndStorageSizes) {
   EXPECT_EQ(static_cast<int>(TFieldType::ftMemo), 16);
   EXPECT_EQ(static_cast<int>(TFieldType::ftDateTime), 11);
 }
+
+TEST(FieldType, NamesAnswerTheirCodeInAnyCaseAndUnknownNamesMinusOne) {
+  EXPECT_EQ(FieldTypeByName("ftString"), 1);
+  EXPECT_EQ(FieldTypeByName("FTDATETIME"), 11);
+  EXPECT_EQ(FieldTypeByName("ftReference"), 28);
+  EXPECT_EQ(FieldTypeByName("ftUnknown"), 0);
+  for (const char* name : {"", "ft", "String", "ftStrin", "ftStringX"}) EXPECT_EQ(FieldTypeByName(name), -1) << name;
+}
