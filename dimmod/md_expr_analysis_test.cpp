@@ -208,8 +208,9 @@ TEST_F(AnalysisTest, LowestLevelOfAMeasureExpression) {
       EXPECT_EQ(TMDUniverse::LowestLevelOf(c.text), c.lowest) << c.text;
       continue;
     }
-    EXPECT_EQ(ErrorOf([&] { TMDUniverse::LowestLevelOf(c.text); }),
-              std::string("Não é possível achar o menor nível de "_w) + c.text + std::string(" pois é uma expressão complexa"_w));
+    const std::string message = std::string("Não é possível achar o menor nível de "_w) + c.text +
+                                std::string(" pois é uma expressão complexa"_w);
+    EXPECT_EQ(ErrorOf([&] { TMDUniverse::LowestLevelOf(c.text); }), message);
   }
 }
 
@@ -360,12 +361,13 @@ TEST_F(AnalysisTest, ExpandingMeasures) {
 }
 
 TEST_F(AnalysisTest, RelationCallsNameTheFactsJoiningAttribute) {
+  const std::string failed = std::string("A função relation() falhou. Não existe conexão determinística entre "_w);
   EXPECT_EQ(Expanded("count(relation(clientes, vendas))"), "count(vendas.cliente)");
   EXPECT_EQ(Expanded("relation(vendas, clientes)"), "vendas.cliente");
   EXPECT_EQ(ErrorOf([&] { Expanded("relation(metas, pessoas)"); }),
-            std::string("A função relation() falhou. Não existe conexão determinística entre "_w) + "metas e pessoas");
+            failed + "metas e pessoas");
   EXPECT_EQ(ErrorOf([&] { Expanded("relation(vendas, pessoas)"); }),
-            std::string("A função relation() falhou. Não existe conexão determinística entre "_w) + "vendas e pessoas");
+            failed + "vendas e pessoas");
   EXPECT_EQ(ErrorOf([&] { Expanded("relation(vendas, nada)"); }), "MDO Alias nada not found");
 }
 

@@ -144,8 +144,8 @@ class TExpansionRound {
     TMDORelationsList relations(&universe_, false);
     universe_.FindRelations(a.Name, b.Name, a.FullName, b.FullName, relations, nullptr, 0, nullptr);
     if (relations.Count() != 1)
-      throw Exception(std::string("A função relation() falhou. Não existe conexão determinística entre "_w) + first +
-                      " e " + second);
+      throw Exception(std::string("A função relation() falhou. Não existe conexão determinística entre "_w) +
+                      first + " e " + second);
     const bool firstIsFact = a.GetMDOType() == mtFact;
     const TMDO& fact = firstIsFact ? a : b;
     TMDORelation& relation = relations.Item(0);
