@@ -122,8 +122,9 @@ TEST_F(AnalysisTest, AggregateNamesAndTextHeads) {
   EXPECT_FALSE(TMDUniverse::StartsWithLiteral("literals('x')"));
 }
 
-// The kinds, types and widths the universe gives expressions.
-TEST_F(AnalysisTest, KindsTypesAndWidthsOfExpressions) {
+// The edge cases of the analysis: the kinds, types and widths of
+// expressions, then the texts LowestLevelOf and ExpandMeasures give.
+TEST_F(AnalysisTest, EdgeCasesOfTheAnalysis) {
   struct Case {
     const char* text;
     int kind;
@@ -174,6 +175,38 @@ TEST_F(AnalysisTest, KindsTypesAndWidthsOfExpressions) {
     EXPECT_EQ(type, c.type) << c.text;
     EXPECT_EQ(width, c.width) << c.text;
   }
+
+  const auto complex = [](const std::string& text) {
+    return std::string("Não é possível achar o menor nível de "_w) + text +
+           std::string(" pois é uma expressão complexa"_w);
+  };
+  const std::string no_relation =
+      std::string("A função relation() falhou. Não existe conexão determinística entre "_w) + "metas e pessoas";
+  struct Result {
+    bool lowest;  // LowestLevelOf, else ExpandMeasures
+    std::string text;
+    std::string expected;  // the result, or the message it raises
+  } results[] = {
+      {true, "sum(a.b)", "a.b"},
+      {true, "max(x)", "x"},
+      {true, " SUM ( a.b ) ", "a.b"},
+      {true, "sum(f(x))", "f(x)"},
+      {true, "x", "x"},  // one character without "("
+      {true, "xy", complex("xy")},
+      {true, "sum(a.b) * 2", complex("sum(a.b) * 2")},
+      {true, "abs(x)", complex("abs(x)")},
+      {true, "sum(x", complex("sum(x")},
+      {true, "(sum(x))", complex("(sum(x))")},
+      {true, ")sum(x)", complex(")sum(x)")},
+      {false, " dobro / 2 ", "(sum(vendas.valor) * 2) / 2"},  // a measure over a measure
+      {false, "count(relation(clientes, vendas))", "count(vendas.cliente)"},
+      {false, "relation(metas, pessoas)", no_relation},  // two relations join them
+  };
+  for (const Result& r : results) {
+    std::string got;
+    const std::string error = ErrorOf([&] { got = r.lowest ? TMDUniverse::LowestLevelOf(r.text) : Expanded(r.text); });
+    EXPECT_EQ(error == "(no error)" ? got : error, r.expected) << r.text;
+  }
 }
 
 TEST_F(AnalysisTest, CombiningTypes) {
@@ -193,27 +226,6 @@ TEST_F(AnalysisTest, CombiningTypes) {
   }
 }
 
-TEST_F(AnalysisTest, LowestLevelOfAMeasureExpression) {
-  const char* kComplex = "(complex)";
-  struct Case {
-    const char* text;
-    const char* lowest;
-  } cases[] = {
-      {"sum(a.b)", "a.b"},  {"max(x)", "x"},          {" SUM ( a.b ) ", "a.b"}, {"sum(f(x))", "f(x)"},
-      {"x", "x"},           {"xy", kComplex},         {"sum(a.b) * 2", kComplex}, {"abs(x)", kComplex},
-      {"sum(x", kComplex},  {"(sum(x))", kComplex},   {")sum(x)", kComplex},
-  };
-  for (const Case& c : cases) {
-    if (c.lowest != kComplex) {
-      EXPECT_EQ(TMDUniverse::LowestLevelOf(c.text), c.lowest) << c.text;
-      continue;
-    }
-    const std::string message = std::string("Não é possível achar o menor nível de "_w) + c.text +
-                                std::string(" pois é uma expressão complexa"_w);
-    EXPECT_EQ(ErrorOf([&] { TMDUniverse::LowestLevelOf(c.text); }), message);
-  }
-}
-
 TEST_F(AnalysisTest, CheckExpressionDescribesEachKind) {
   TExprInfo info;
   u.CheckExpression("clientes.nome{l:x}", info);
@@ -230,6 +242,8 @@ TEST_F(AnalysisTest, CheckExpressionDescribesEachKind) {
   EXPECT_EQ(info.Caption, "Nome do cliente");
   u.CheckExpression("vendas.valor", info);
   EXPECT_FALSE(info.HasOrdering);
+  EXPECT_EQ(ErrorOf([&] { u.CheckExpression("vendas.preco", info); }),
+            std::string("O atributo vendas.preco não foi encontrado"_w));
 
   u.CheckExpression("dobro", info);  // untyped measure: the type of its expansion
   EXPECT_EQ(info.Kind, 2);
@@ -346,8 +360,8 @@ TEST_F(AnalysisTest, ExpandingMeasures) {
   std::string caption;
   std::string result;
   u.ExpandMeasures(" dobro / 2 ", caption, result, false);
-  EXPECT_EQ(result, "(sum(vendas.valor) * 2) / 2");  // a measure over a measure: both expanded
-  EXPECT_EQ(caption, "Total");
+  EXPECT_EQ(result, "(sum(vendas.valor) * 2) / 2");
+  EXPECT_EQ(caption, "Total");  // the last measure expanded
   u.ExpandMeasures(" vendas.valor ", caption, result, false);
   EXPECT_EQ(result, "vendas.valor");
   EXPECT_EQ(caption, "");
@@ -362,10 +376,7 @@ TEST_F(AnalysisTest, ExpandingMeasures) {
 
 TEST_F(AnalysisTest, RelationCallsNameTheFactsJoiningAttribute) {
   const std::string failed = std::string("A função relation() falhou. Não existe conexão determinística entre "_w);
-  EXPECT_EQ(Expanded("count(relation(clientes, vendas))"), "count(vendas.cliente)");
-  EXPECT_EQ(Expanded("relation(vendas, clientes)"), "vendas.cliente");
-  EXPECT_EQ(ErrorOf([&] { Expanded("relation(metas, pessoas)"); }),
-            failed + "metas e pessoas");
+  EXPECT_EQ(Expanded("relation(vendas, clientes)"), "vendas.cliente");  // the fact named second or first
   EXPECT_EQ(ErrorOf([&] { Expanded("relation(vendas, pessoas)"); }),
             failed + "vendas e pessoas");
   EXPECT_EQ(ErrorOf([&] { Expanded("relation(vendas, nada)"); }), "MDO Alias nada not found");
