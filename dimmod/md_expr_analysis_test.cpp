@@ -2,6 +2,7 @@
 // types and widths, the name walks and their rewrites, measure expansion.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "dimmod/md_functions.h"
@@ -10,6 +11,7 @@
 #include "dimmod/md_relation.h"
 #include "dimmod/md_relations_list.h"
 #include "platform/text/cp1252.h"
+#include "server/common/expr/fuzz_texts.h"
 
 namespace kuv::MDModel {
 namespace {
@@ -388,6 +390,56 @@ TEST_F(AnalysisTest, AMeasureThatReachesItselfIsRefused) {
   for (const char* text : {"ciclo", "eco + 1", "sum(eco)"})
     EXPECT_TRUE(ErrorOf([&] { Expanded(text); }).starts_with("Referência circular na medida "_w)) << text;
   EXPECT_EQ(Expanded("dobro + total"), "(sum(vendas.valor) * 2) + sum(vendas.valor)");  // shared, not circular
+}
+
+// Random and mutated expressions through every routine: each fails with one
+// of the system's exceptions or answers; nothing crashes under the sanitizers.
+TEST_F(AnalysisTest, FuzzedExpressionsFailCleanly) {
+  const TStringList replacements(8, "r");
+  int answered = 0;
+  for (const std::string& text : FuzzTexts(7, 1000)) {
+    const std::function<void()> routines[] = {
+        [&] { u.ClassifyExpression(text); },
+        [&] {
+          TExprInfo info;
+          u.CheckExpression(text, info);
+        },
+        [&] {
+          int32_t type, width;
+          u.ExprType(text, type, width);
+        },
+        [&] {
+          TStringList names;
+          u.CollectNames(text, names, true, true, false);
+          std::string rewritten = text;
+          u.SubstituteNames(rewritten, names, true, true, true);
+        },
+        [&] {
+          TStringList found;
+          u.CollectAggregates(text, found, 1, true);
+          std::string rewritten = text;
+          u.RewriteAggregates(rewritten, replacements, 1, true, true, true, true);
+        },
+        [&] {
+          TStringList variables;
+          bool nested = false, aggregate = false;
+          u.FindNestedAggregates(text, variables, nested, aggregate);
+        },
+        [&] { u.TranslateFunctions(text); },
+        [&] { Expanded(text, true); },
+        [&] { TMDUniverse::LowestLevelOf(text); },
+    };
+    for (const auto& routine : routines) {
+      try {
+        routine();
+        ++answered;
+      } catch (const Exception&) {
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "foreign exception " << e.what() << " for: " << text;
+      }
+    }
+  }
+  EXPECT_GT(answered, 1000);
 }
 
 }  // namespace
