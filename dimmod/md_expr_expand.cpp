@@ -108,7 +108,7 @@ class TExpansionRound {
   void Rewrite(TExprBlock& block, int index) {
     TExprNode& child = *block.GetNode(index);
     if (IsCallNamed(&child, "leaf")) {
-      const TMDOMeasure& measure = universe_.Measures->MeasureByName(ArgumentText(*AsCall(&child), 0));
+      const TMDOMeasure& measure = universe_.Measures->MeasureByName(ArgumentValueText(*AsCall(&child), 0));
       Replace(block, index, "(" + TMDUniverse::LowestLevelOf(measure.Expression) + ")");
     } else if (IsCallNamed(&child, "relation")) {
       Replace(block, index, JoiningAttribute(*AsCall(&child)));
@@ -137,8 +137,8 @@ class TExpansionRound {
 
   // relation(a, b): the fact's attribute of the one relation between the two objects.
   std::string JoiningAttribute(const TExprFunc& call) {
-    const std::string first = ArgumentText(call, 0);
-    const std::string second = ArgumentText(call, 1);
+    const std::string first = ArgumentValueText(call, 0);
+    const std::string second = ArgumentValueText(call, 1);
     TMDO& a = universe_.Objects->ByAlias(first);
     TMDO& b = universe_.Objects->ByAlias(second);
     TMDORelationsList relations(&universe_, false);

@@ -72,7 +72,7 @@ const std::string& NextReplacement(const TStringList& replacements, int& counter
   return name;
 }
 
-std::string ArgumentText(const TExprFunc& call, int index) {
+std::string ArgumentValueText(const TExprFunc& call, int index) {
   const TExprNode* argument = call.GetNode(index);
   if (!argument) return {};
   const auto* constant = argument->Count() == 1 ? dynamic_cast<const TExprConst*>(argument->GetNode(0)) : nullptr;
@@ -83,10 +83,10 @@ void ReadPromptCall(const TExprFunc& call, TExprInfo& info) {
   info.Kind = kPromptKind;
   info.DataType = kPromptDefaultType;
   info.Size = 0;
-  if (call.Count() > 0) info.Caption = ArgumentText(call, 0);
-  if (call.Count() > 1) info.Size = StrToInt(ArgumentText(call, 1));
-  if (call.Count() > 2) info.DataType = FieldTypeByName("ft" + ArgumentText(call, 2));
-  if (call.Count() > 3) info.PromptExtra = ArgumentText(call, 3);
+  if (call.Count() > 0) info.Caption = ArgumentValueText(call, 0);
+  if (call.Count() > 1) info.Size = StrToInt(ArgumentValueText(call, 1));
+  if (call.Count() > 2) info.DataType = FieldTypeByName("ft" + ArgumentValueText(call, 2));
+  if (call.Count() > 3) info.PromptExtra = ArgumentValueText(call, 3);
 }
 
 }  // namespace kuv::MDModel

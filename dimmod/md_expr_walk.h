@@ -21,10 +21,10 @@ MDExpr::TExprFunc* AsCall(MDExpr::TExprNode* node);
 bool IsAggregateCall(const MDExpr::TExprNode* node);
 // A call named exactly lowerName after lower-casing its name.
 bool IsCallNamed(const MDExpr::TExprNode* node, std::string_view lowerName);
-// The first comment of the node holding "t:", as "{" + comment + "}"; empty when none.
-std::string Annotation(const MDExpr::TExprNode& node);
 // A call whose name is exactly name.
 bool IsCallWrittenAs(const MDExpr::TExprNode* node, std::string_view name);
+// The first comment of the node holding "t:", as "{" + comment + "}"; empty when none.
+std::string Annotation(const MDExpr::TExprNode& node);
 // Puts a new variable of that name, without comments, in the node's place.
 void ReplaceByVariable(MDExpr::TExprBlock& block, int index, std::string name);
 // Translates the call at the index when the catalogue has its name with an
@@ -36,7 +36,7 @@ bool TranslateCall(const TMDFunctionList& functions, MDExpr::TExprBlock& block, 
 const std::string& NextReplacement(const TStringList& replacements, int& counter);
 // The argument's value as text: a single constant gives its value, any
 // other argument its source text; empty when the call has no such argument.
-std::string ArgumentText(const MDExpr::TExprFunc& call, int index);
+std::string ArgumentValueText(const MDExpr::TExprFunc& call, int index);
 // What a prompt call says of its value: kind 4, caption (argument 1), size
 // (argument 2), type "ft" + argument 3 (-1 when that names no field type;
 // integer without it), extra text (argument 4).
