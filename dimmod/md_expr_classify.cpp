@@ -10,6 +10,7 @@
 #include "dimmod/md_validating_parser.h"
 #include "dimmod/mdq_blocks.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/defs/field_type.h"
 
 #include <algorithm>
 
@@ -32,7 +33,7 @@ enum : uint8_t {
   kMixed = 8,
   kObject = 9,
 };
-constexpr int32_t kReferenceType = 28;
+constexpr int32_t kReferenceType = static_cast<int32_t>(TFieldType::ftReference);
 
 uint8_t OwnKind(TMDUniverse& universe, const TExprNode& node) {
   if (dynamic_cast<const TExprConst*>(&node)) return kConstant;

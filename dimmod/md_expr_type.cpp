@@ -8,6 +8,7 @@
 #include "dimmod/md_universe.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
+#include "server/common/defs/field_type.h"
 
 #include <algorithm>
 
@@ -20,16 +21,15 @@ using MDExpr::TExprVar;
 
 namespace {
 
-enum : int32_t {
-  kString = 1,
-  kSmallint = 2,
-  kInteger = 3,
-  kBoolean = 5,
-  kFloat = 6,
-  kBCD = 8,
-  kDate = 9,
-  kDateTime = 11,
-};
+constexpr int32_t Code(TFieldType type) { return static_cast<int32_t>(type); }
+constexpr int32_t kString = Code(TFieldType::ftString);
+constexpr int32_t kSmallint = Code(TFieldType::ftSmallint);
+constexpr int32_t kInteger = Code(TFieldType::ftInteger);
+constexpr int32_t kBoolean = Code(TFieldType::ftBoolean);
+constexpr int32_t kFloat = Code(TFieldType::ftFloat);
+constexpr int32_t kBCD = Code(TFieldType::ftBCD);
+constexpr int32_t kDate = Code(TFieldType::ftDate);
+constexpr int32_t kDateTime = Code(TFieldType::ftDateTime);
 constexpr int32_t kDefaultTypeWidth = 250;
 
 struct TTypeWidth {

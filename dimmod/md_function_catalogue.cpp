@@ -6,6 +6,7 @@
 #include "dimmod/md_functions.h"
 #include "dimmod/md_universe.h"
 #include "platform/text/cp1252.h"
+#include "server/common/defs/field_type.h"
 #include "server/common/expr/expr_text.h"
 
 namespace kuv::MDModel {
@@ -14,9 +15,9 @@ namespace {
 
 constexpr uint8_t kAggregateKind = 0;
 constexpr uint8_t kPlainKind = 1;
-constexpr uint8_t kFloat = 6;
-constexpr uint8_t kInteger = 3;
-constexpr uint8_t kAnyType = 0;
+constexpr uint8_t kFloat = static_cast<uint8_t>(TFieldType::ftFloat);
+constexpr uint8_t kInteger = static_cast<uint8_t>(TFieldType::ftInteger);
+constexpr uint8_t kAnyType = static_cast<uint8_t>(TFieldType::ftUnknown);
 
 struct TCatalogueEntry {
   std::string_view Category;
