@@ -65,6 +65,7 @@ TMDUniverse::TMDUniverse()
       Perspectives(std::make_unique<TMDPerspectives>(this)),
       Transforms(std::make_unique<TMDTransformList>()) {
   Objects->OnChange = [this](TMDOList&) { ObjectNamesDirty = true; };
+  BuildFunctionCatalogue();
 }
 
 TMDUniverse::~TMDUniverse() {

@@ -35,7 +35,8 @@ TEST(FieldType, NamesAndNumbers) {
     std::string_view name;
     int number;
   } cases[] = {{"ftString", 1}, {"FTINTEGER", 3}, {"ftdataset", 29}, {"ftUnknown", 0}, {"ftFMTBcd", 37},
-               {"String", -1}, {"ftNada", -1}, {"", -1}};
+               {"FTDATETIME", 11}, {"String", -1}, {"ftNada", -1}, {"ftStrin", -1},
+               {"ftStringX", -1}, {"", -1}};
   for (const Case& c : cases) EXPECT_EQ(FieldTypeByName(c.name), c.number) << c.name;
   EXPECT_EQ(FieldTypeName(29), "ftDataSet");
   EXPECT_EQ(FieldTypeName(38), "");
