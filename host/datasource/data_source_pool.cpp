@@ -1,6 +1,7 @@
 #include "host/datasource/data_source_pool.h"
 
 #include "host/datasource/database_opening.h"
+#include "host/datasource/system_tables.h"
 
 namespace kuv {
 
@@ -20,6 +21,13 @@ TFirebirdConnection& TDataSourcePool::Connection(const std::string& dataSource) 
   // Opened outside the lock: other threads go on while a database is created;
   // only this thread adds this key.
   auto connection = OpenDataSource(config);
+  {
+    std::lock_guard tables(tables_lock_);
+    if (!with_system_tables_.count(config.Name)) {
+      CreateMissingSystemTables(*connection);
+      with_system_tables_.insert(config.Name);
+    }
+  }
   std::lock_guard guard(lock_);
   return *(connections_[key] = std::move(connection));
 }

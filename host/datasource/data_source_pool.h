@@ -1,11 +1,13 @@
 #pragma once
 // The host's attachments: one per worker thread and data source, opened on
 // the thread's first use of that data source (creating an embedded database
-// on first use) and kept for the thread's later calls. An attachment is used
+// on first use, and the system tables of system_tables.h when the process
+// first attaches to it) and kept for the thread's later calls. An attachment is used
 // only by its thread; transactions are per call (TTransactionScope).
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -36,6 +38,8 @@ class TDataSourcePool {
   TDataSourceSettings settings_;
   std::mutex lock_;
   std::map<TKey, std::unique_ptr<TFirebirdConnection>> connections_;
+  std::mutex tables_lock_;                  // one thread at a time creates system tables
+  std::set<std::string> with_system_tables_;  // data sources checked by this process
 };
 
 }  // namespace kuv
