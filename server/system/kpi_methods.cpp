@@ -46,6 +46,14 @@ void ReplaceDimensions(IkuvInput* in, IkuvCommand& command, const Variant& group
   }
 }
 
+// Binds grp to the key of the group named groupname; a group that is not
+// found ends the call with "Grupo " + groupname + notFound.
+void BindGroupKey(IkuvInput* in, IkuvOutput* out, IkuvCommand& command, const std::string& notFound) {
+  if (!RunHasRow(command, "select kuvmd_kpigroup from kuvmd_kpigroups where name=:groupname"))
+    Refuse(out, "Grupo " + ParamText(in, "groupname") + notFound);
+  command.SetParam("grp", command.ValueByIndex(0));
+}
+
 void EvolveGroup(IkuvCommand& command, const std::string& groupName) {
   command.SetParam("name", groupName);
   command.Run(kEvolveScript);
@@ -110,6 +118,7 @@ void KpiGroupEvolve(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
       "g.timedimensionname from kuvmd_kpis k inner join kuvmd_kpigroups g on (g.kuvmd_kpigroup = k.kuvmd_kpigroup) "
       "where  k.kuvmd_kpigroup=:main.kuvmd_kpigroup}) from kuvmd_kpigroups where name=:name");
   command->First();
+  if (command->Eof()) throw Exception("O grupo " + ParamText(in, "name") + std::string(" não foi encontrado."_w));
   IntfPtr<IkuvData> dims = command->NestedRowset("dims");
   IntfPtr<IkuvData> kpis = command->NestedRowset("kpis");
   IntfPtr<IkuvWriteData> fields = context->NewRowset("kuvsystem.dbmeta.fields", nullptr);
@@ -134,9 +143,7 @@ void KpiCreate(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
   IntfPtr<IkuvCommand> command = UniverseCommand(in, context);
   if (RunHasRow(*command, "select kuvmd_kpi from kuvmd_kpis where name=:name"))
     Refuse(out, "O KPI " + ParamText(in, "name") + std::string(" já existe."_w));
-  if (!RunHasRow(*command, "select kuvmd_kpigroup from kuvmd_kpigroups where name=:groupname"))
-    Refuse(out, "Grupo " + ParamText(in, "groupname") + std::string(" não encontrado."_w));
-  command->SetParam("grp", command->ValueByIndex(0));
+  BindGroupKey(in, out, *command, std::string(" não encontrado."_w));
   command->Run(
       "insert into kuvmd_kpis(kuvmd_kpigroup,name,expression,description,perspective) "
       "values(:grp,:name,:expression,:description,:perspective) #return(kuvmd_kpi);#call "
@@ -145,9 +152,7 @@ void KpiCreate(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
 
 void KpiUpdate(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
   IntfPtr<IkuvCommand> command = UniverseCommand(in, context);
-  if (!RunHasRow(*command, "select kuvmd_kpigroup from kuvmd_kpigroups where name=:groupname"))
-    Refuse(out, "Grupo " + ParamText(in, "groupname") + std::string(" não encontrado"_w));
-  command->SetParam("grp", command->ValueByIndex(0));
+  BindGroupKey(in, out, *command, std::string(" não encontrado"_w));  // Update's notice has no full stop
   command->Run(
       "update kuvmd_kpis set kuvmd_kpigroup=:grp,expression=:expression,description=:description, "
       "perspective=:perspective where name=:name;#call "
