@@ -325,7 +325,7 @@ TEST_F(KuvHost, StreamsGoInFromFilesAndFieldsOutToFiles) {
   EXPECT_EQ(missing.err, "kuvhost: --save: the result has no field NADA\n");
   HostRun context = Test("--context 'ctx: 42' call test.context");
   ASSERT_EQ(context.code, 0) << context.err;
-  EXPECT_NE(context.out.find("ctx: 42"), std::string::npos) << context.out;
+  EXPECT_NE(context.out.find("ctx: 42 | test.context"), std::string::npos) << context.out;
   HostRun script = Host("script QUILLOMAR \"select CLIENTE from CLIENTE where CLIENTE <= 2\" --out " + folder_ + "/s.rs");
   ASSERT_EQ(script.code, 0) << script.err;
   EXPECT_EQ(script.out, "");
@@ -524,6 +524,12 @@ TEST_F(KuvSystem, TableDefinitionsCreateAlterAndDropTheirTables) {
   EXPECT_EQ(bad.err, "Nome de tabela inválido: t x\n");
   HostRun kept = Host("script QUILLOMAR \"select count(*) as N from kuvsys_tables\"");
   EXPECT_NE(kept.out.find("\n1\n"), std::string::npos) << kept.out;
+
+  // A stored name that is no identifier never reaches "drop table"; its definition stays.
+  ASSERT_EQ(Host("script QUILLOMAR \"insert into kuvsys_tables(name) values ('x; delete from DUAL')\"").code, 0);
+  HostRun injected = System("call kuvsystem.dbmeta.droptable DATASOURCE=QUILLOMAR \"name=x; delete from DUAL\"");
+  EXPECT_EQ(injected.err, "Nome de tabela inválido: x; delete from DUAL\n");
+  EXPECT_NE(Host("script QUILLOMAR \"select count(*) as N from kuvsys_tables\"").out.find("\n2\n"), std::string::npos);
 
   ASSERT_EQ(Host("script QUILLOMAR \"create table t_solta (x integer)\"").code, 0);
   EXPECT_EQ(System("call kuvsystem.dbmeta.droptable DATASOURCE=QUILLOMAR name=t_solta").code, 0);
