@@ -518,6 +518,12 @@ TEST_F(KuvSystem, TableDefinitionsCreateAlterAndDropTheirTables) {
   EXPECT_NE(described.out.find("A    | 6    | 0"), std::string::npos) << described.out;
   EXPECT_NE(described.out.find("B    | 1    | 20"), std::string::npos) << described.out;
   EXPECT_NE(described.out.find("(2 rows)"), std::string::npos) << described.out;
+  // A text that becomes a long text cannot be converted: the column is made again.
+  std::string one = fields("one", "select 'b' as N, 16 as T, 0 as S from DUAL");
+  ASSERT_EQ(System(add + one).code, 0);
+  described = Host("script QUILLOMAR \"describe table t_teste\"");
+  EXPECT_NE(described.out.find("B    | 16   | 0"), std::string::npos) << described.out;
+  EXPECT_NE(described.out.find("(1 rows)"), std::string::npos) << described.out;
 
   // A failed change leaves neither a definition nor a table behind.
   HostRun bad = System("call kuvsystem.dbmeta.addoraltertable DATASOURCE=QUILLOMAR \"NAME=t x\" --rowset fields=" + two);
