@@ -121,7 +121,11 @@ void CallOther(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
 }
 
 // The call's context text.
-void Context(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) { out->SetValue("CONTEXT", in->ContextText()); }
+// The call's context text and the name the method was called by.
+void Context(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
+  out->SetValue("CONTEXT", in->ContextText());
+  out->SetValue("CALL_TEXT", out->CallText());
+}
 
 // Runs SCRIPT on DATASOURCE through the system library's pass-through, in
 // process as library code calls it; answers the number of rows it gave.
