@@ -81,12 +81,12 @@ bool TXmlElement::HasAttribute(std::string_view name) const {
   return xmlHasProp(node_, X(ToUtf8(name))) != nullptr;
 }
 
-int32_t TXmlElement::IntAttribute(std::string_view name) const {
+int32_t TXmlElement::IntAttribute(std::string_view name, int32_t absent) const {
   const std::string text = Attribute(name);
-  if (text.empty()) return 0;
+  if (text.empty()) return absent;
   char* end = nullptr;
   const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (*end != '\0' || value < INT32_MIN || value > INT32_MAX) return 0;
+  if (*end != '\0' || value < INT32_MIN || value > INT32_MAX) return absent;
   return static_cast<int32_t>(value);
 }
 
@@ -105,6 +105,19 @@ std::vector<std::pair<std::string, std::string>> TXmlElement::Attributes() const
 
 TXmlElement TXmlElement::AppendElement(std::string_view name) const {
   return TXmlElement(xmlNewChild(node_, nullptr, X(ToUtf8(name)), nullptr));
+}
+
+std::string TXmlElement::Text() const {
+  for (xmlNode* child = node_->children; child; child = child->next) {
+    if (child->type == XML_COMMENT_NODE || child->type == XML_PI_NODE) continue;
+    if (child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE) return {};
+    return child->content ? XmlTextToCp1252(reinterpret_cast<const char*>(child->content)) : std::string();
+  }
+  return {};
+}
+
+void TXmlElement::AppendText(std::string_view text) const {
+  xmlAddChild(node_, xmlNewText(X(ToUtf8(text))));
 }
 
 TxpObjModelEx::TxpObjModelEx() = default;

@@ -30,13 +30,18 @@ class TXmlElement {
   // character Windows-1252 lacks.
   std::string Attribute(std::string_view name) const;
   bool HasAttribute(std::string_view name) const;
-  // Integer attributes read 0 when absent or not numeric.
-  int32_t IntAttribute(std::string_view name) const;
+  // Integer attributes read absent (0 unless given) when absent or not numeric.
+  int32_t IntAttribute(std::string_view name, int32_t absent = 0) const;
   void SetAttribute(std::string_view name, std::string_view value) const;
   // Every attribute, in document order, as (name, value).
   std::vector<std::pair<std::string, std::string>> Attributes() const;
   // A new child element appended at the end.
   TXmlElement AppendElement(std::string_view name) const;
+  // The text of the element's first child node that is text (comments
+  // skipped); empty when its first such node is an element or it has none.
+  std::string Text() const;
+  // A text node appended at the end.
+  void AppendText(std::string_view text) const;
 
  private:
   _xmlNode* node_ = nullptr;

@@ -77,6 +77,8 @@ class TMDOAttribute {
   bool Virtual = false;
   bool Required = false;
   std::string Mask;
+  // The object its file's "datatype" referred to, as written ("clientes[]").
+  std::string ObjectReference;
   int32_t Order = 0;  // position of its column, for the order of attributes built from tables
 
  private:

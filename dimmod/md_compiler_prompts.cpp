@@ -42,7 +42,7 @@ bool AddPrompt(TMDProcessor& level, const std::string& expression, const std::st
   prompt.ValueFlag = hasValue;
   prompt.AutoAdded = true;
   prompt.ExprInfo = info;
-  prompt.DefaultText = info.PromptText;
+  prompt.DefaultText = info.PromptExtra;
   return true;
 }
 

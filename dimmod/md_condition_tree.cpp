@@ -5,7 +5,7 @@
 #include "dimmod/md_condition.h"
 #include "dimmod/md_condition_text.h"
 #include "dimmod/md_exists_query.h"
-#include "dimmod/md_expr_names.h"
+#include "dimmod/md_member_names.h"
 #include "dimmod/md_level_select.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
@@ -31,7 +31,7 @@ bool IsPlainFact(const TMDQueryMember& member) { return !member.Computed && !mem
 
 uint8_t SideKind(TMDProcessor& level, TExprInfo& info, const std::string& text) {
   if (!info.Computed) {
-    info.Kind = text.empty() ? 0 : ExpressionKind(*level.Universe, text);
+    info.Kind = text.empty() ? 0 : level.Universe->ClassifyExpression(text);
     if (info.Kind == 1)
       if (TMDOAttribute* attribute = level.Universe->FindAttribute(text, false)) {
         info.DataType = attribute->GetDataType();
@@ -79,13 +79,13 @@ uint8_t PromptKind(const TMDCondition& condition) {
 void RegisterSide(TMDProcessor& level, TMDCondition& condition, const std::string& text, const TExprInfo& info,
                   const std::string& caption, bool allowAdd, bool allowAggregates) {
   for (const std::string& name : ExpressionNames(text, true)) {
-    if (StartsWithLiteral(name)) continue;
-    if (StartsWithPrompt(name)) {
+    if (TMDUniverse::StartsWithLiteral(name)) continue;
+    if (TMDUniverse::StartsWithPrompt(name)) {
       AddPrompt(level, name, caption, false, info, PromptKind(condition));
       continue;
     }
     const std::string column = level.Translate(name);
-    if (StartsWithAggregate(name)) {
+    if (TMDUniverse::StartsWithAggregate(name)) {
       TMDQueryMember* member = level.FindMember(column);
       if (!member && !level.NoAutoFacts) {
         if (!allowAdd) throw Exception("Referenced Fact attribute not found:" + name);
@@ -133,7 +133,7 @@ void ReferToOuter(TMDProcessor& level, TMDConditionList& conditions, TConditionC
   for (int i = 0; i < conditions.Count(); ++i) {
     TMDCondition& join = conditions.Item(i);
     ReferToOuter(level, join.Conditions(), context);
-    if (join.Conditions().Count() > 0 || ExpressionKind(*level.Universe, join.Value()) != 1) continue;
+    if (join.Conditions().Count() > 0 || level.Universe->ClassifyExpression(join.Value()) != 1) continue;
     const std::string outer = FilterValue(level, join, join.Value(), context);
     const char quote = outer.find('"') == std::string::npos ? '"' : '\'';
     join.SetValue("literal(" + std::string(1, quote) + outer + quote + ")");
@@ -192,7 +192,7 @@ std::string ConditionSQL(TMDProcessor& level, TMDCondition& condition, TConditio
   std::string op(ComparisonOperatorText(condition.Comparison()));
   if (condition.Comparison() == coEqual) {
     std::string value = right;
-    if (StartsWithPrompt(condition.Value()))
+    if (TMDUniverse::StartsWithPrompt(condition.Value()))
       if (TMDPrompt* prompt = FindPrompt(level, condition.Value(), condition.Attribute()))
         value = prompt->Value.ToString();
     if (value.find('%') != std::string::npos) op = "like";

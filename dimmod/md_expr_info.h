@@ -9,12 +9,14 @@ namespace kuv::MDModel {
 
 struct TExprInfo {
   bool Computed = false;
-  uint8_t Kind = 0;
+  uint8_t Kind = 0;  // the expression kind of TMDUniverse::ClassifyExpression
   std::string Caption;
-  uint8_t DataType = 0;
+  int32_t DataType = 0;  // a field-type code; -1 for a prompt's type name that names none
   int32_t Size = 0;
-  std::string Hints;
-  std::string PromptText;
+  std::string DataHint;
+  std::string DisplayFormat;
+  bool HasOrdering = false;
+  std::string PromptExtra;  // the fourth argument of a prompt call
 };
 
 }  // namespace kuv::MDModel

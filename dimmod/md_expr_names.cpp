@@ -1,157 +1,187 @@
-#include "dimmod/md_expr_names.h"
-
-#include <array>
-#include <functional>
-
-#include "dimmod/md_expr_operands.h"
+// The walks that list the names and aggregate calls of an expression and
+// the rewrites that put replacements in their place, in the same order.
 #include "dimmod/md_expr_parser.h"
-#include "dimmod/md_measure_list.h"
-#include "dimmod/md_object_list.h"
+#include "dimmod/md_expr_walk.h"
 #include "dimmod/md_universe.h"
-#include "platform/text/ansi_case.h"
-#include "server/common/expr/expr_text.h"
+#include "dimmod/md_validating_parser.h"
 
 namespace kuv::MDModel {
 
 using MDExpr::TExprBlock;
 using MDExpr::TExprConst;
-using MDExpr::TExprFunc;
 using MDExpr::TExprNode;
 using MDExpr::TExprVar;
 
 namespace {
 
-std::string FunctionName(std::string_view text) {
-  const size_t open = text.find('(');
-  return open == std::string_view::npos ? std::string() : LowerCaseAscii(TrimBlanks(text.substr(0, open)));
+bool IsVariable(const TExprNode* node) { return dynamic_cast<const TExprVar*>(node) != nullptr; }
+bool IsConstant(const TExprNode* node) { return dynamic_cast<const TExprConst*>(node) != nullptr; }
+
+// Aggregate, "prompt" and "literal" calls: the walks over names stop at them.
+bool IsNameBoundary(const TExprNode* node) {
+  return IsAggregateCall(node) || IsCallNamed(node, "prompt") || IsCallNamed(node, "literal");
 }
 
-bool IsWholeCall(const TExprNode& node) {
-  if (!dynamic_cast<const TExprFunc*>(&node)) return false;
-  const std::string name = LowerCaseAscii(node.GetName());
-  return IsAggregateName(name) || name == "prompt" || name == "literal";
-}
+// Children with children are blocks (groups, calls and arguments).
+TExprBlock* AsBlock(TExprNode* node) { return dynamic_cast<TExprBlock*>(node); }
 
-// Visits the names of a tree in order; a visitor answering a replacement
-// node puts it in the name's place.
-using TNameVisit = std::function<std::unique_ptr<TExprNode>(TExprNode& node)>;
-
-void WalkNames(TExprBlock& block, bool withFunctions, bool withConstants, const TNameVisit& visit) {
-  for (int i = 0; i < block.Count(); ++i) {
-    TExprNode& node = *block.GetNode(i);
-    const bool whole = withFunctions && IsWholeCall(node);
-    const bool constant = withConstants && dynamic_cast<TExprConst*>(&node);
-    if (whole || constant || dynamic_cast<TExprVar*>(&node)) {
-      if (auto replacement = visit(node)) block.SetNode(i, std::move(replacement));
-    } else if (!IsWholeCall(node)) {
-      if (auto* nested = dynamic_cast<TExprBlock*>(&node)) WalkNames(*nested, withFunctions, withConstants, visit);
+// The variables and whether aggregate calls nest.
+struct TNestingWalk {
+  void Walk(TExprNode& node, int level) {
+    for (int i = 0; i < node.Count(); ++i) {
+      TExprNode* child = node.GetNode(i);
+      if (!child) continue;
+      if (IsAggregateCall(child)) {
+        if (level > 0) {
+          HasNested = true;
+          continue;
+        }
+        HasAggregate = true;
+        Walk(*child, level + 1);
+      } else if (IsVariable(child)) {
+        List.push_back(child->GetName());
+      } else {
+        Walk(*child, level);
+      }
     }
   }
-}
+
+  TStringList& List;
+  bool HasNested = false;
+  bool HasAggregate = false;
+};
 
 }  // namespace
 
-bool IsAggregateName(std::string_view name) {
-  static constexpr std::array<std::string_view, 14> kNames = {"sum",    "min",        "max",  "avg",   "rank",
-                                                              "drank",  "rsum",       "drsum", "count", "countd",
-                                                              "collection", "list", "union", "none"};
-  for (std::string_view known : kNames)
-    if (known == name) return true;
-  return false;
+void TMDUniverse::CollectNames(std::string_view text, TStringList& list, bool withFunctions, bool withConstants,
+                               bool descendAggregates) {
+  list.clear();
+  TMDExprParser parser(this, "");
+  parser.Parse(text);
+  const auto walk = [&](const auto& self, TExprNode& node, const std::string& prefix) -> void {
+    for (int i = 0; i < node.Count(); ++i) {
+      TExprNode* child = node.GetNode(i);
+      if (!child) continue;
+      bool enter = true;
+      if (IsNameBoundary(child)) {
+        if (withFunctions) list.push_back(child->SourceText() + prefix);
+        enter = descendAggregates;
+      } else if (IsVariable(child)) {
+        list.push_back(child->GetName() + prefix);
+      } else if (IsConstant(child) && withConstants) {
+        list.push_back(child->SourceText() + prefix);
+      }
+      if (enter) self(self, *child, prefix + Annotation(*child));
+    }
+  };
+  walk(walk, *parser.Root(), Annotation(*parser.Root()));
 }
 
-bool StartsWithAggregate(std::string_view text) { return IsAggregateName(FunctionName(text)); }
-bool StartsWithPrompt(std::string_view text) { return FunctionName(text) == "prompt"; }
-bool StartsWithLiteral(std::string_view text) { return FunctionName(text) == "literal"; }
-
-TStringList ExpressionNames(std::string_view text, bool withFunctions) {
+void TMDUniverse::SubstituteNames(std::string& text, const TStringList& replacements, bool replaceAggregates,
+                                  bool translateFunctions, bool withConstants) {
   MDExpr::TExprParser parser;
   parser.Parse(text);
-  TStringList names;
-  WalkNames(*parser.Root(), withFunctions, false, [&](TExprNode& node) -> std::unique_ptr<TExprNode> {
-    names.push_back(dynamic_cast<TExprVar*>(&node) ? node.GetName() : node.SourceText());
-    return nullptr;
-  });
-  return names;
+  int counter = 0;
+  const auto walk = [&](const auto& self, TExprBlock& block) -> void {
+    for (int i = 0; i < block.Count(); ++i) {
+      TExprNode* child = block.GetNode(i);
+      if (!child) continue;
+      if (IsNameBoundary(child)) {
+        if (replaceAggregates) ReplaceByVariable(block, i, NextReplacement(replacements, counter));
+      } else if (IsVariable(child)) {
+        child->SetName(NextReplacement(replacements, counter));
+      } else if (IsConstant(child)) {
+        if (withConstants) ReplaceByVariable(block, i, NextReplacement(replacements, counter));
+      } else {
+        if (translateFunctions && AsCall(child)) TranslateCall(*Functions, block, i);
+        if (TExprBlock* inner = AsBlock(block.GetNode(i))) self(self, *inner);
+      }
+    }
+  };
+  walk(walk, *parser.Root());
+  text = parser.Root()->ToText();
 }
 
-namespace {
-
-void CollectVariables(const TExprNode& node, TStringList& names) {
-  if (dynamic_cast<const TExprVar*>(&node)) {
-    names.push_back(node.GetName());
-    return;
-  }
-  if (dynamic_cast<const TExprFunc*>(&node)) {
-    const std::string name = LowerCaseAscii(node.GetName());
-    if (name == "prompt" || name == "literal") return;
-  }
-  for (int i = 0; i < node.Count(); ++i)
-    if (const TExprNode* child = node.GetNode(i)) CollectVariables(*child, names);
-}
-
-}  // namespace
-
-TStringList ExpressionVariables(std::string_view text) {
+void TMDUniverse::CollectAggregates(std::string_view text, TStringList& list, int32_t depth, bool includePrompts) {
+  list.clear();
   MDExpr::TExprParser parser;
   parser.Parse(text);
-  TStringList names;
-  CollectVariables(*parser.Root(), names);
-  return names;
+  const auto walk = [&](const auto& self, TExprNode& node, int level, const std::string& prefix) -> void {
+    for (int i = 0; i < node.Count(); ++i) {
+      TExprNode* child = node.GetNode(i);
+      if (!child) continue;
+      if (IsCallWrittenAs(child, "prompt")) {
+        if (includePrompts) list.push_back(child->SourceText() + prefix);
+        self(self, *child, level, Annotation(*child));
+      } else if (IsAggregateCall(child) && level >= depth) {
+        list.push_back(child->SourceText() + prefix);
+      } else {
+        self(self, *child, IsAggregateCall(child) ? level + 1 : level, Annotation(*child));
+      }
+    }
+  };
+  walk(walk, *parser.Root(), 0, Annotation(*parser.Root()));
 }
 
-std::string RewriteNames(std::string_view text, bool withFunctions, bool withConstants, const TNameReplacer& replace) {
+void TMDUniverse::ListVariables(std::string_view text, TStringList& list) {
+  bool hasAggregate = false;
+  bool hasNested = false;
+  FindNestedAggregates(text, list, hasNested, hasAggregate);
+}
+
+void TMDUniverse::FindNestedAggregates(std::string_view text, TStringList& list, bool& hasNested,
+                                       bool& hasAggregate) {
+  hasNested = false;
+  list.clear();
+  TMDExprParser parser(this, "");
+  parser.Parse(text);
+  TNestingWalk walk{list};
+  walk.Walk(*parser.Root(), 0);
+  hasNested = walk.HasNested;
+  if (walk.HasAggregate) hasAggregate = true;
+}
+
+void TMDUniverse::RewriteAggregates(std::string& text, const TStringList& replacements, int32_t depth,
+                                    bool stripAnnotations, bool includePrompts, bool dropNames,
+                                    bool translateFunctions) {
   MDExpr::TExprParser parser;
   parser.Parse(text);
-  WalkNames(*parser.Root(), withFunctions, withConstants, [&](TExprNode& node) -> std::unique_ptr<TExprNode> {
-    auto variable = TExprNode::CreateFrom<TExprVar>(node);
-    variable->SetName(replace(node));
-    return variable;
-  });
-  return parser.Root()->ToText();
+  int counter = 0;
+  const auto walk = [&](const auto& self, TExprBlock& block, int level) -> void {
+    for (int i = 0; i < block.Count(); ++i) {
+      TExprNode* child = block.GetNode(i);
+      if (!child) continue;
+      if (IsAggregateCall(child) || (includePrompts && IsCallWrittenAs(child, "prompt"))) {
+        if (level >= depth) {
+          ReplaceByVariable(block, i, NextReplacement(replacements, counter));
+          continue;
+        }
+        if (dropNames) child->SetName("");
+        self(self, *AsBlock(child), level + 1);
+        continue;
+      }
+      if (translateFunctions && AsCall(child)) TranslateCall(*Functions, block, i);
+      child = block.GetNode(i);
+      if (stripAnnotations) child->Tokens.clear();
+      if (TExprBlock* inner = AsBlock(child)) self(self, *inner, level);
+    }
+  };
+  walk(walk, *parser.Root(), 0);
+  text = parser.Root()->ToText();
 }
 
-std::string ReplaceExpressionNames(std::string_view text, const TStringList& replacements, bool withFunctions) {
-  size_t counter = 0;
-  return RewriteNames(text, withFunctions, false, [&](const TExprNode& node) {
-    if (counter < replacements.size()) return replacements[counter++];
-    return dynamic_cast<const TExprVar*>(&node) ? node.GetName() : node.SourceText();
-  });
-}
-
-namespace {
-
-uint8_t NodeKind(TMDUniverse& universe, const TExprNode& node) {
-  if (dynamic_cast<const TExprConst*>(&node)) return 3;
-  if (dynamic_cast<const TExprVar*>(&node)) {
-    if (universe.Measures->FindMeasure(node.GetName())) return 2;
-    return universe.Objects->FindByAlias(node.GetName()) ? 9 : 1;
-  }
-  if (dynamic_cast<const TExprFunc*>(&node)) {
-    const std::string name = LowerCaseAscii(node.GetName());
-    if (name == "prompt") return 4;
-    if (name == "collection") return 6;
-    if (IsAggregateName(name)) return 2;
-  }
-  uint8_t kind = 0;
-  for (int i = 0; i < node.Count(); ++i) {
-    const uint8_t child = NodeKind(universe, *node.GetNode(i));
-    if (kind == 0 || kind == 3)
-      kind = child;
-    else if (kind == 1 || child == 1)
-      kind = 8;
-    else if ((kind >= 1 && kind <= 4) || kind == 7)
-      kind = 7;
-  }
-  return kind;
-}
-
-}  // namespace
-
-uint8_t ExpressionKind(TMDUniverse& universe, std::string_view text) {
+std::string TMDUniverse::TranslateFunctions(std::string_view text) {
   MDExpr::TExprParser parser;
   parser.Parse(text);
-  return NodeKind(universe, *parser.Root());
+  bool changed = false;
+  const auto walk = [&](const auto& self, TExprBlock& block) -> void {
+    for (int i = 0; i < block.Count(); ++i) {
+      if (AsCall(block.GetNode(i)) && TranslateCall(*Functions, block, i)) changed = true;
+      if (TExprBlock* inner = AsBlock(block.GetNode(i))) self(self, *inner);
+    }
+  };
+  walk(walk, *parser.Root());
+  return changed ? parser.Root()->ToText() : std::string(text);
 }
 
 }  // namespace kuv::MDModel

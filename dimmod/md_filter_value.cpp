@@ -4,7 +4,7 @@
 #include "dimmod/md_compiler_prompts.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_condition_tree.h"
-#include "dimmod/md_expr_names.h"
+#include "dimmod/md_member_names.h"
 #include "dimmod/md_expr_operands.h"
 #include "dimmod/md_field_types.h"
 #include "dimmod/md_member_sql.h"
@@ -151,13 +151,13 @@ std::string FilterValue(TMDProcessor& level, TMDCondition& condition, const std:
   std::string text = RewriteNames(expression, true, true, [&](const TExprNode& node) -> std::string {
     if (const auto* constant = dynamic_cast<const TExprConst*>(&node)) return ConstantSQL(*constant);
     const std::string name = dynamic_cast<const TExprVar*>(&node) ? node.GetName() : node.SourceText();
-    if (StartsWithLiteral(name)) {
+    if (TMDUniverse::StartsWithLiteral(name)) {
       const auto& call = static_cast<const MDExpr::TExprFunc&>(node);
       const std::string_view argument = TrimBlanks(call.ArgumentText());
       return argument.size() < 2 ? std::string() : std::string(argument.substr(1, argument.size() - 2));
     }
-    if (StartsWithPrompt(name)) return PromptValue(level, condition, name, context.Mode);
-    if (StartsWithAggregate(name)) {
+    if (TMDUniverse::StartsWithPrompt(name)) return PromptValue(level, condition, name, context.Mode);
+    if (TMDUniverse::StartsWithAggregate(name)) {
       TMDQueryMember* member = level.FindMember(level.Translate(name));
       if (member) return MemberValue(level, *member, context);
       if (condition.LevelClass == 4) return std::string();
@@ -165,7 +165,7 @@ std::string FilterValue(TMDProcessor& level, TMDCondition& condition, const std:
     }
     TMDQueryMember* member = level.FindMemberByAttribute(name);
     if (!member && !level.Universe->FindAttribute(name, false)) member = level.FindMember(level.Translate(name));
-    if (!member && !SideApplies(level, name, ExpressionKind(*level.Universe, name), false))
+    if (!member && !SideApplies(level, name, level.Universe->ClassifyExpression(name), false))
       throw Exception(std::string("O atributo ") + name +
                       std::string(" não pode ser utilizado como condição, pois seu nível está abaixo do utilizado na "
                                   "consulta."_w));

@@ -7,7 +7,7 @@
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_condition_tree.h"
-#include "dimmod/md_expr_names.h"
+#include "dimmod/md_member_names.h"
 #include "dimmod/md_join_tree.h"
 #include "dimmod/md_member_sql.h"
 #include "dimmod/md_object.h"
@@ -109,7 +109,7 @@ void TLevelSelect::RegisterExpression(const std::string& text, bool asFact) {
       if (level_.FactMembers.empty() && (attribute->IsDegenerateNonKey() || object.GetMDOType() == mtFact))
         add(level_.FactObjects);
     }
-    if ((StartsWithAggregate(text) || (asFact && level_.PlanLevel > 0)) && !first_object.empty() &&
+    if ((TMDUniverse::StartsWithAggregate(text) || (asFact && level_.PlanLevel > 0)) && !first_object.empty() &&
         !SameTextAscii(first_object, object.FullName))
       mixed_ = true;
     first_object = object.FullName;

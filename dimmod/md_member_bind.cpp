@@ -3,7 +3,7 @@
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_compiler_prompts.h"
 #include "dimmod/md_condition_tree.h"
-#include "dimmod/md_expr_names.h"
+#include "dimmod/md_member_names.h"
 #include "dimmod/md_field_types.h"
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_processor.h"
@@ -121,7 +121,7 @@ void TMDQueryMember::BindExpression() {
   const TStringList names = ExpressionNames(ValueText, true);
   TStringList replacements;
   for (const std::string& name : names) {
-    if (StartsWithPrompt(name)) {
+    if (TMDUniverse::StartsWithPrompt(name)) {
       replacements.push_back(PromptSQL(name, SqlType()));
       continue;
     }

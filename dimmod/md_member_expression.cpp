@@ -6,7 +6,7 @@
 #include "dimmod/md_aggregates.h"
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_condition_text.h"
-#include "dimmod/md_expr_names.h"
+#include "dimmod/md_member_names.h"
 #include "dimmod/md_expr_operands.h"
 #include "dimmod/md_levels.h"
 #include "dimmod/md_measure_list.h"
@@ -271,7 +271,7 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
         RunningKind = AggregateKind < 16 ? kRunning[AggregateKind] : 0;
         ValueText = call->Count() > 0 ? Trim(RemoveQualifiers(Trim(call->ArgBlock(0).SourceText()))) : std::string();
         const TStringList inner = ValueText.empty() ? TStringList() : ExpressionNames(ValueText, false);
-        for (const std::string& name : inner) NestedFunction = NestedFunction || StartsWithAggregate(name);
+        for (const std::string& name : inner) NestedFunction = NestedFunction || TMDUniverse::StartsWithAggregate(name);
         if (!inner.empty()) SplitName(universe, inner[0], ObjectName, AttributeName);
         for (size_t i = 1; i < inner.size() && !ObjectName.empty(); ++i) {
           std::string object, attribute;
@@ -296,7 +296,7 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
     HasAggregates = false;
     std::string previous;
     for (size_t i = 0; i < names.size(); ++i) {
-      HasAggregates = HasAggregates || StartsWithAggregate(names[i]);
+      HasAggregates = HasAggregates || TMDUniverse::StartsWithAggregate(names[i]);
       auto sub = std::make_unique<TMDFactQueryMember>(Query, this);
       sub->SetExpression(names[i]);
       const std::string object = sub->AggregateKind == 0 ? sub->ObjectName : std::string();

@@ -1,9 +1,10 @@
 #include "dimmod/md_member_sql.h"
 
 #include "dimmod/md_aggregates.h"
-#include "dimmod/md_expr_names.h"
+#include "dimmod/md_member_names.h"
 #include "dimmod/md_processor.h"
 #include "dimmod/md_query_member.h"
+#include "dimmod/md_universe.h"
 #include "platform/core/exception.h"
 
 namespace kuv::MDModel {
@@ -43,7 +44,7 @@ std::string MemberOutput(TMDProcessor& level, TMDQueryMember& member, const std:
     return column;
   }
   const uint8_t type = member.DataType;
-  if (member.IsExpression && ExpressionKind(*level.Universe, member.RawExpression) != 2)
+  if (member.IsExpression && level.Universe->ClassifyExpression(member.RawExpression) != 2)
     kind = member.AggregateKind;
   else if (member.AggregateKind != 0)
     kind = member.AggregateKind;

@@ -5,6 +5,7 @@
 #include "dimmod/md_destroy_notifier.h"
 #include "dimmod/md_levels.h"
 #include "dimmod/md_mappings.h"
+#include "dimmod/md_object_xml.h"
 #include "dimmod/md_outrigger.h"
 #include "dimmod/md_relations_list.h"
 #include "dimmod/md_tables_list.h"
@@ -93,12 +94,14 @@ std::unique_ptr<TMDO> TMDO::Clone(std::string_view name, std::string_view fullNa
 
 void TMDO::ReadFile(const std::string& fileName, uint8_t merge) {
   const TMDFileReaders& readers = MetadataFileReaders();
-  auto* reader = HasExtension(fileName, "mdc") ? readers.Class : readers.Object;
-  if (!reader) throw Exception("Erro carregando " + fileName + ":Leitor de objetos ausente");
-  reader(fileName, *this, merge);
+  (HasExtension(fileName, "mdc") ? readers.Class : readers.Object)(fileName, *this, merge);
 }
 
 void TMDO::LoadFile(const std::string& fileName) { ReadFile(fileName, 0); }
+
+void TMDO::SaveToStream(TStream& stream) {
+  if (!HasExtension(DefinitionFile, "mdc")) TMDMDOXMLSaver::Save(*this, 0, stream);
+}
 
 void TMDO::MergeFile(const std::string& fileName) { ReadFile(fileName, 1); }
 
@@ -154,6 +157,10 @@ TMDOAttribute* TMDO::GetOwnerAttribute() {
 
 std::string TMDO::GetAlias() {
   LoadIfNeeded();
+  return AliasText();
+}
+
+std::string TMDO::AliasText() const {
   if (!Alias.empty()) return Alias;
   const auto dot = FullName.find('.');
   return NameToCaption(dot == std::string::npos ? std::string_view(FullName) : std::string_view(FullName).substr(dot + 1));

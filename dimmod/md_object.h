@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dimmod/md_names.h"
+#include "platform/core/stream.h"
 
 namespace kuv::MDModel {
 
@@ -49,6 +50,8 @@ class TMDO {
   // Reads an object ("mdc": a class) file, replacing or adding to the content.
   void LoadFile(const std::string& fileName);
   void MergeFile(const std::string& fileName);
+  // Writes the object file; an object read from a class file writes nothing.
+  void SaveToStream(TStream& stream);
 
   TMDOTablesList& GetTables();
   TTableRelationsList& GetTableRelations();
@@ -65,6 +68,8 @@ class TMDO {
   TMDOAttribute* GetOwnerAttribute();
   // The alias, or the full name after its first "." in caption form.
   std::string GetAlias();
+  // GetAlias without loading.
+  std::string AliasText() const;
   // The full name (ignoring ASCII case) clears the alias.
   void SetAlias(std::string_view value);
   // Materialized from an outrigger with an "N" on the right of a relation.

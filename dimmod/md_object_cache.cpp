@@ -58,6 +58,11 @@ void CacheRelease(const std::string& name, TObject*& obj) {
   gCache.Entries.erase(found);
 }
 
+void CacheClearForTests() {
+  std::lock_guard guard(gCache.ListLock);
+  std::erase_if(gCache.Entries, [](const auto& entry) { return entry.second->UseCount == 0; });
+}
+
 int CacheEntryCount() {
   std::lock_guard guard(gCache.ListLock);
   return static_cast<int>(gCache.Entries.size());

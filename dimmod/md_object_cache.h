@@ -43,5 +43,8 @@ TObject* CacheAcquire(const std::string& name);
 void CacheRelease(const std::string& name, TObject*& obj);
 // The number of entries (for tests and benchmarks).
 int CacheEntryCount();
+// Tests and benchmarks only: frees every entry no caller holds, so that the
+// next read of a name goes to the storage again.
+void CacheClearForTests();
 
 }  // namespace kuv::MDModel

@@ -39,6 +39,11 @@ class TOutrigger {
   std::string DeclaringFile;
   std::unique_ptr<TMDORelationsList> Relations;
   bool KeyLink = false;
+  // The full name of the attribute whose object reference made it (empty
+  // for an outrigger of its own), and whether its relation is the one the
+  // reader adds when the reference gives none.
+  std::string Attribute;
+  bool ImpliedRelation = false;
 };
 
 // Character 3 of the relation's cardinality.

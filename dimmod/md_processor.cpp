@@ -1,7 +1,7 @@
 #include "dimmod/md_processor.h"
 
 #include "dimmod/md_condition_text.h"
-#include "dimmod/md_expr_names.h"
+#include "dimmod/md_member_names.h"
 #include "dimmod/md_level_select.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_object.h"
@@ -81,7 +81,7 @@ void TMDProcessor::SetQueryText(const std::string& text) {
   const MDExpr::TMDQRootBlock& root = *parser.Root();
   auto add_member = [&](const MDExpr::TMDQMemberBlock& block) {
     const std::string expression = block.MemberText();
-    const uint8_t kind = ExpressionKind(*Universe, expression);
+    const uint8_t kind = Universe->ClassifyExpression(expression);
     TMDQueryMember& member =
         (kind == 2 || kind == 6 || kind == 7) ? static_cast<TMDQueryMember&>(AddFactMember()) : AddDimMember();
     member.SetExpression(expression);

@@ -156,7 +156,6 @@ class MDValidatingParserTest : public ::testing::Test {
  protected:
   void SetUp() override {
     universe_.AddObject("Venda", "Venda", mtFact, {"Valor"});
-    universe_.Functions->AddFunction("sum", "");
     TMDFunction& strict = universe_.Functions->AddFunction("pair", "");
     strict.CheckArity = true;
     strict.Params = {"a=number", "b"};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dimmod/md_condition.h"
+#include "dimmod/md_object_sets.h"
 #include "dimmod/md_model_test_util.h"
 
 namespace kuv::MDModel {
@@ -56,6 +57,31 @@ TEST(StringSetTest, ObjectSetFreesEachObjectOnce) {
     set.Clear();
     EXPECT_EQ(frees, 4);
     set.AddObject("d", new TCounted(frees));
+  }
+  EXPECT_EQ(frees, 5);
+}
+
+TEST(StringSetTest, UniverseSetsAndGroupsAreSortedAndOwnTheirItems) {
+  int frees = 0;
+  {
+    TMDOSetList sets(nullptr);
+    EXPECT_EQ(sets.AddObject("vendas.cliente", std::make_unique<TCounted>(frees)), 0);
+    EXPECT_EQ(sets.AddObject("Produto", std::make_unique<TCounted>(frees)), 0);
+    EXPECT_EQ(sets.AddObject("data", std::make_unique<TCounted>(frees)), 0);
+    EXPECT_EQ(sets.AddObject("PRODUTO", std::make_unique<TCounted>(frees)), 1);  // held: the new item is freed
+    EXPECT_EQ(frees, 1);
+    EXPECT_EQ(sets.Strings(1), "Produto");
+    EXPECT_EQ(sets.FindSet("produto"), sets.Objects(1));
+    EXPECT_EQ(sets.FindSet("nada"), nullptr);
+    sets.Delete(0);
+    EXPECT_EQ(frees, 2);
+    EXPECT_EQ(sets.IndexOf("VENDAS.CLIENTE"), 1);
+    TMDOGroupList groups(nullptr);
+    groups.AddObject("g", std::make_unique<TCounted>(frees));
+    EXPECT_NE(groups.FindGroup("G"), nullptr);
+    groups.Clear();
+    EXPECT_EQ(frees, 3);
+    EXPECT_EQ(groups.Count(), 0);
   }
   EXPECT_EQ(frees, 5);
 }

@@ -3,7 +3,10 @@
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_assertion.h"
 #include "dimmod/md_functions.h"
+#include "dimmod/md_class_xml.h"
 #include "dimmod/md_kpi.h"
+#include "dimmod/md_namespace_xml.h"
+#include "dimmod/md_object_xml.h"
 #include "dimmod/md_measure_list.h"
 #include "dimmod/md_meta_storage.h"
 #include "dimmod/md_session.h"
@@ -12,6 +15,7 @@
 #include "dimmod/md_method_params.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
+#include "dimmod/md_object_sets.h"
 #include "dimmod/md_viewpoints.h"
 #include "dimmod/md_relation.h"
 #include "dimmod/md_relations_list.h"
@@ -33,7 +37,8 @@ std::string DisplayPath(const TMDOLevel& level) {
 }  // namespace
 
 TMDFileReaders& MetadataFileReaders() {
-  static TMDFileReaders readers;
+  static TMDFileReaders readers{TMDNamespaceXMLLoader::Load, TMDNamespaceXMLSaver::Save, TMDMDOXMLLoader::Load,
+                                TMDClassXMLLoader::Load};
   return readers;
 }
 
@@ -48,6 +53,8 @@ bool TRelationTextLess::operator()(const std::string& a, const std::string& b) c
 
 TMDUniverse::TMDUniverse()
     : Capabilities(std::make_unique<TSqlCapabilities>()),
+      Sets(std::make_unique<TMDOSetList>(this)),
+      Groups(std::make_unique<TMDOGroupList>(this)),
       Objects(std::make_unique<TMDOList>(true)),
       Relations(std::make_unique<TMDORelationsList>(this, true)),
       Measures(std::make_unique<TMDOMeasureList>(this)),
@@ -58,6 +65,7 @@ TMDUniverse::TMDUniverse()
       Perspectives(std::make_unique<TMDPerspectives>(this)),
       Transforms(std::make_unique<TMDTransformList>()) {
   Objects->OnChange = [this](TMDOList&) { ObjectNamesDirty = true; };
+  BuildFunctionCatalogue();
 }
 
 TMDUniverse::~TMDUniverse() {
@@ -85,7 +93,6 @@ void TMDUniverse::Hook(int32_t, int32_t) {}
 
 void TMDUniverse::ReadFile(const std::string& fileName, uint8_t merge) {
   if (!HasExtension(fileName, "mdn")) return TMDUniverseXMLLoader::Load(fileName, *this, merge);
-  if (!MetadataFileReaders().Namespace) throw Exception("Erro carregando " + fileName + ":Leitor de namespaces ausente");
   MetadataFileReaders().Namespace(fileName, *this, merge);
 }
 
@@ -105,12 +112,13 @@ void TMDUniverse::MergeFromFile(const std::string& fileName) { ReadFile(fileName
 
 void TMDUniverse::SaveToStream(TStream& stream) {
   if (!HasExtension(FileName, "mdn")) return TMDUniverseXMLSaver::Save(*this, 0, stream);
-  if (!MetadataFileReaders().NamespaceSaver) throw Exception("Gravador de namespaces ausente");
   MetadataFileReaders().NamespaceSaver(*this, 0, stream);
 }
 
 void TMDUniverse::Clear() {
   RelationIndex.clear();
+  Sets->Clear();
+  Groups->Clear();
   Objects->Clear();
   Relations->Clear();
   Measures->Clear();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "dimmod/md_expr_info.h"
 #include "dimmod/md_names.h"
 #include "platform/controls/component.h"
 
@@ -29,6 +30,8 @@ class TMDTransformList;
 class TMDO;
 class TMDORelation;
 class TMDOMeasureList;
+class TMDOSetList;
+class TMDOGroupList;
 class TMDKPIList;
 class TMDKPIGroupList;
 class TMDSession;
@@ -129,6 +132,51 @@ class TMDUniverse : public TComponent {
   // like the object (or of its unnamed level).
   void ResolveAttributePath(std::string_view path, std::string& objectName, std::string& attributeName,
                             TMDO*& object, TMDOAttribute*& attribute);
+  // The function catalogue the universe is created with (md_function_catalogue.cpp).
+  void BuildFunctionCatalogue();
+  // Exactly one of the aggregate function names (lower case).
+  static bool IsAggregateFunction(std::string_view name);
+  // The text before the first "(", trimmed and lower-cased, is an aggregate
+  // function name / "prompt" / "literal"; false without "(".
+  static bool StartsWithAggregate(std::string_view text);
+  static bool StartsWithPrompt(std::string_view text);
+  static bool StartsWithLiteral(std::string_view text);
+
+  // Expression analysis (md_expr_classify.cpp, md_expr_type.cpp,
+  // md_expr_names.cpp, md_expr_expand.cpp). The kinds: 0 nothing
+  // recognised, 1 attribute, 2 measure or aggregate call, 3 constant,
+  // 4 prompt, 6 collection, 7 expression over measures and constants,
+  // 8 attributes mixed with other terms, 9 object name.
+  uint8_t ClassifyExpression(std::string_view text);
+  void CheckExpression(std::string_view text, TExprInfo& info);
+  // The field type and width the expression produces.
+  void ExprType(std::string_view text, int32_t& dataType, int32_t& size);
+  // Raises "Tipos incompatíveis" for two types no rule combines.
+  static int32_t CombineTypes(int32_t a, int32_t c);
+  // The names the expression uses, each followed by its "t:" annotations.
+  void CollectNames(std::string_view text, TStringList& list, bool withFunctions, bool withConstants,
+                    bool descendAggregates);
+  // The aggregate calls at nesting depth Depth (0: the outermost).
+  void CollectAggregates(std::string_view text, TStringList& list, int32_t depth, bool includePrompts);
+  void ListVariables(std::string_view text, TStringList& list);
+  // The variables, and whether an aggregate call stands inside another one
+  // (HasNested) or at the top (HasAggregate, only ever set).
+  void FindNestedAggregates(std::string_view text, TStringList& list, bool& hasNested, bool& hasAggregate);
+  // Replaces the names CollectNames (with the same flags) collects, in the
+  // same order, by the replacements.
+  void SubstituteNames(std::string& text, const TStringList& replacements, bool replaceAggregates,
+                       bool translateFunctions, bool withConstants);
+  // Replaces the aggregate calls at nesting depth Depth by the replacements.
+  void RewriteAggregates(std::string& text, const TStringList& replacements, int32_t depth, bool stripAnnotations,
+                         bool includePrompts, bool dropNames, bool translateFunctions);
+  // The calls the catalogue translates written with their alternative names.
+  std::string TranslateFunctions(std::string_view text);
+  // Measures replaced by their expressions (again while any is found),
+  // "leaf" and "relation" calls resolved; caption: the last measure's.
+  void ExpandMeasures(std::string_view text, std::string& caption, std::string& result, bool translate);
+  // The argument of the one aggregate call a measure expression is.
+  static std::string LowestLevelOf(std::string_view text);
+
   // Deletes the temporary objects and the transient relations that query
   // compilation added.
   void Purge();
@@ -140,6 +188,8 @@ class TMDUniverse : public TComponent {
   int32_t RelationCounter = 0;
   TStringList ObjectNames;
   int32_t OwnObjectCount = 0;
+  std::unique_ptr<TMDOSetList> Sets;
+  std::unique_ptr<TMDOGroupList> Groups;
   std::unique_ptr<TMDOList> Objects;
   std::unique_ptr<TMDORelationsList> Relations;
   std::string CurrentFileName;
@@ -163,8 +213,8 @@ class TMDUniverse : public TComponent {
   void ReadFile(const std::string& fileName, uint8_t merge);
 };
 
-// The readers and writer of the namespace, object and class files, which
-// their unit installs; a file of a kind whose reader is missing fails.
+// The readers and writer of the namespace, object and class files (tests
+// may put others in their place).
 struct TMDFileReaders {
   void (*Namespace)(const std::string& fileName, TMDUniverse& universe, uint8_t merge) = nullptr;
   void (*NamespaceSaver)(TMDUniverse& universe, uint8_t asExtension, TStream& stream) = nullptr;

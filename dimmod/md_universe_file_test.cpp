@@ -217,7 +217,9 @@ TEST(UniverseFileTest, ObjectsListedTwiceAndNamespaceFiles) {
       "<root><cube><objects><o fullname=\"x\"/><o fullname=\"x\"/><o fullname=\"x$x\"/></objects></cube></root>";
   u.LoadFromFile("twice.mdu");
   EXPECT_EQ(u.Objects->Count(), 1);
-  EXPECT_NE(ErrorOf([&] { u.LoadFromFile("space.MDN"); }).find("namespaces"), std::string::npos);
+  u.Storage->Files["space.MDN"] = "<root><namespace><classes><c name=\"k\"/></classes></namespace></root>";
+  u.LoadFromFile("space.MDN");  // read by the namespace reader
+  EXPECT_EQ(u.Objects->GetItem(0).FileName, "k.mdc");
   u.Storage->Files["space.mdnx"] = "<root><cube/></root>";
   u.LoadFromFile("space.mdnx");  // read by the universe reader
   EXPECT_EQ(u.FileName, "space.mdnx");

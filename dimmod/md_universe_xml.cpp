@@ -4,6 +4,7 @@
 #include "dimmod/md_kpi.h"
 #include "dimmod/md_measure_list.h"
 #include "dimmod/md_meta_storage.h"
+#include "dimmod/md_metadata_document.h"
 #include "dimmod/md_method_params.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_cache.h"
@@ -19,61 +20,8 @@ namespace kuv::MDModel {
 
 namespace {
 
-class TCachedDocument : public TObject {
- public:
-  TxpObjModelEx Xml;
-};
-
-class TCachedNames : public TObject {
- public:
-  TStringList Items;
-};
-
-// Holds a cache entry from acquiring to releasing; the object it holds goes
-// into an empty entry only when Keep was called (after a good read).
-template <class T>
-class TCacheHold {
- public:
-  explicit TCacheHold(std::string name) : name_(std::move(name)), cached_(static_cast<T*>(CacheAcquire(name_))) {}
-  ~TCacheHold() {
-    TObject* obj = cached_ ? cached_ : fresh_.release();
-    CacheRelease(name_, obj);
-    delete obj;  // a fresh object the cache did not take
-  }
-  TCacheHold(const TCacheHold&) = delete;
-  TCacheHold& operator=(const TCacheHold&) = delete;
-
-  bool Cached() const { return cached_ != nullptr; }
-  // A new object to fill; the entry takes it only after Keep.
-  T& Fresh() {
-    made_ = std::make_unique<T>();
-    return *made_;
-  }
-  void Keep() { fresh_ = std::move(made_); }
-  T& Get() { return cached_ ? *cached_ : *fresh_; }
-
- private:
-  std::string name_;
-  T* cached_;
-  std::unique_ptr<T> made_;
-  std::unique_ptr<T> fresh_;
-};
-
 [[noreturn]] void RaiseLoading(const std::string& fileName, const std::string& message) {
   throw Exception("Erro carregando " + fileName + ":" + message);
-}
-
-// Runs a storage or parse step, prefixing its failure with the file's name.
-template <class F>
-void Loading(const std::string& fileName, F&& step) {
-  try {
-    step();
-  } catch (Exception& e) {
-    e.PrefixMessage("Erro carregando " + fileName + ":");
-    throw;
-  } catch (const std::exception& e) {
-    RaiseLoading(fileName, e.what());
-  }
 }
 
 bool SameName(const TXmlElement& element, std::string_view name) { return SameTextAscii(element.Name(), name); }
@@ -92,8 +40,7 @@ class TUniverseReader {
   void Read(TxpObjModelEx& xml, const TStringList& extensions) {
     const TXmlElement cube = xml.FirstElementByTagName(xml.DocumentElement(), "cube");
     if (!cube) return;
-    for (const TXmlElement& e : xml.ChildNodesOf(cube, "transforms"))
-      u_.Transforms->AddTransform(e.Attribute("name")).Description = e.Attribute("description");
+    ReadTransforms(u_, xml, cube);
     for (const TXmlElement& e : xml.ChildNodesOf(cube, "objects")) ReadObject(e);
     for (const TXmlElement& e : xml.ChildNodesOf(cube, "relations")) ReadRelation(e);
     for (const TXmlElement& e : xml.ChildNodesOf(cube, "measures")) ReadMeasure(e, "");
@@ -147,10 +94,7 @@ class TUniverseReader {
   }
 
   TMDOAttribute& ReadMeasure(const TXmlElement& e, const std::string& owner) {
-    TMDOAttribute& measure = u_.Measures->AddAttribute(owner, e.Attribute("name"), true);
-    measure.Expression = e.Attribute("expression");
-    measure.Caption = NameToCaption(e.Attribute("caption"));
-    measure.DisplayFormat = e.Attribute("displayformat");
+    TMDOAttribute& measure = ReadUniverseMeasure(u_, e, owner);
     if (measure.Caption.empty()) measure.Caption = measure.Name;
     return measure;
   }
@@ -199,7 +143,7 @@ class TUniverseReader {
   template <class F>
   void ReadSideDocument(const std::string& name, F&& readChild) {
     TxpObjModelEx side;
-    Loading(name, [&] {
+    LoadingStep(name, [&] {
       std::unique_ptr<TStream> stream = u_.MetaStorage->Read(name, nullptr);
       const std::string bytes = stream ? StreamBytes(*stream) : std::string();
       if (!bytes.empty()) side.LoadMemory(bytes);
@@ -213,7 +157,7 @@ class TUniverseReader {
   uint8_t merge_;
 };
 
-// Restores the file being read and frees the reader's node lists, also after a failure.
+// Restores the file being read, also after a failure.
 class TReadingFile {
  public:
   TReadingFile(TMDUniverse& universe, const std::string& fileName)
@@ -221,52 +165,43 @@ class TReadingFile {
     universe.CurrentFileName = fileName;
   }
   ~TReadingFile() {
-    if (xml_) xml_->ReleaseLists();
     if (!outer_.empty()) universe_.CurrentFileName = outer_;
   }
   TReadingFile(const TReadingFile&) = delete;
   TReadingFile& operator=(const TReadingFile&) = delete;
-  void Uses(TxpObjModelEx& xml) { xml_ = &xml; }
 
  private:
   TMDUniverse& universe_;
   std::string outer_;
-  TxpObjModelEx* xml_ = nullptr;
 };
 
 }  // namespace
 
-std::string StreamBytes(TStream& stream) {
-  stream.SetPosition(0);
-  std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
-  if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  return bytes;
+void ReadTransforms(TMDUniverse& universe, TxpObjModelEx& xml, const TXmlElement& root) {
+  for (const TXmlElement& e : xml.ChildNodesOf(root, "transforms"))
+    universe.Transforms->AddTransform(e.Attribute("name")).Description = e.Attribute("description");
+}
+
+TMDOAttribute& ReadUniverseMeasure(TMDUniverse& universe, const TXmlElement& e, const std::string& owner) {
+  TMDOAttribute& measure = universe.Measures->AddAttribute(owner, e.Attribute("name"), true);
+  measure.Expression = e.Attribute("expression");
+  measure.Caption = NameToCaption(e.Attribute("caption"));
+  measure.DisplayFormat = e.Attribute("displayformat");
+  return measure;
+}
+
+void ClearReadContent(TMDUniverse& universe) {
+  universe.Objects->Clear();
+  universe.RelationIndex.clear();
+  universe.Relations->Clear();
+  universe.Measures->Clear();
 }
 
 void TMDUniverseXMLLoader::Load(const std::string& fileName, TMDUniverse& universe, uint8_t merge) {
-  if (merge == 0) {
-    universe.Objects->Clear();
-    universe.RelationIndex.clear();
-    universe.Relations->Clear();
-    universe.Measures->Clear();
-  }
+  if (merge == 0) ClearReadContent(universe);
   TReadingFile reading(universe, fileName);
-  TCacheHold<TCachedDocument> document("xml." + fileName);
-  TCacheHold<TCachedNames> extensions("uext." + fileName);
-  if (!document.Cached() || !extensions.Cached()) {
-    TCachedDocument& fresh = document.Fresh();
-    TCachedNames& names = extensions.Fresh();
-    Loading(fileName, [&] {
-      if (!universe.MetaStorage) throw Exception("Sem armazenamento de metadados");
-      std::unique_ptr<TStream> stream = universe.MetaStorage->Read(fileName, &names.Items);
-      if (!stream) throw Exception(std::string("Arquivo não encontrado"_w));
-      fresh.Xml.LoadMemory(StreamBytes(*stream));
-    });
-    document.Keep();
-    extensions.Keep();
-  }
-  reading.Uses(document.Get().Xml);
-  TUniverseReader(fileName, universe, merge).Read(document.Get().Xml, extensions.Get().Items);
+  TMetadataDocument document(universe.MetaStorage.get(), fileName, fileName, "uext.");
+  TUniverseReader(fileName, universe, merge).Read(document.Xml(), document.Extensions());
 }
 
 void TMDUniverseXMLSaver::Save(TMDUniverse& universe, uint8_t asExtension, TStream& stream) {

@@ -10,7 +10,10 @@
 
 namespace kuv::MDModel {
 
+class TMDOAttribute;
 class TMDUniverse;
+class TXmlElement;
+class TxpObjModelEx;
 
 class TMDUniverseXMLLoader {
  public:
@@ -26,7 +29,12 @@ class TMDUniverseXMLSaver {
   static void Save(TMDUniverse& universe, uint8_t asExtension, TStream& stream);
 };
 
-// The whole content of a stream, from its start.
-std::string StreamBytes(TStream& stream);
+// Empties the objects, relations and measures before a file replaces them.
+void ClearReadContent(TMDUniverse& universe);
+// Each child of the root's "transforms": a transform ("name", "description").
+void ReadTransforms(TMDUniverse& universe, TxpObjModelEx& xml, const TXmlElement& root);
+// A measure of the universe's list ("name", "expression", the normalised
+// "caption", "displayformat"), its bare name registered too.
+TMDOAttribute& ReadUniverseMeasure(TMDUniverse& universe, const TXmlElement& element, const std::string& owner);
 
 }  // namespace kuv::MDModel

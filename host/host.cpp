@@ -80,7 +80,10 @@ IntfPtr<THostOutput> THost::CallScript(const std::string& dataSource, const std:
 IntfPtr<THostOutput> THost::Run(THostRequest& request) {
   return InRequest(request, [&] {
     if (auto script = TransactionScript(request.Method())) return RunTransaction(request, *script);
-    return RunLibraryMethod(request);
+    request.Work().Begin();
+    IntfPtr<THostOutput> output = RunLibraryMethod(request);
+    request.Work().Commit();
+    return output;
   });
 }
 
@@ -121,6 +124,7 @@ IntfPtr<THostOutput> THost::CallLibrary(const TMethodLibrary& lib, THostRequest&
   std::vector<char> buffer(kMaxErrorText + 1);
   IntfPtr<THostInput> input(new THostInput(request, options_.Group));
   IntfPtr<THostOutput> output(new THostOutput);
+  output->SetCallText(method);
   IntfPtr<THostDataPool> context(new THostDataPool(request));
   if (lib.Call(method.c_str(), input.get(), output.get(), context.get(), buffer.data()) == 0) return output;
   error = buffer.data();
@@ -146,7 +150,9 @@ TScriptRows THost::RunScript(THostRequest& request, const std::string& dataSourc
   TScriptEnvironment env = request.Environment();
   env.Params = params;
   const std::string& ds = dataSource.empty() ? request.DataSource() : dataSource;
-  return kuv::RunScript(data_sources_.Connection(ds), script, env);
+  TFirebirdConnection& connection = data_sources_.Connection(ds);
+  request.Work().Join(connection);
+  return kuv::RunScript(connection, script, env);
 }
 
 IntfPtr<IkuvData> THost::Call(const std::string& method, const std::vector<TScriptCallArgument>& arguments) {
@@ -172,7 +178,8 @@ IntfPtr<IkuvData> THost::Call(const std::string& method, const std::vector<TScri
 THostValues THost::CallNested(const std::string& method, const THostValues& params) {
   THostRequest nested(OuterRequest(), method, params);
   IntfPtr<THostOutput> out = Run(nested);
-  return out->Rows().empty() ? THostValues{} : out->Rows().front();
+  std::vector<THostValues> rows = out->Rows();
+  return rows.empty() ? THostValues{} : rows.front();
 }
 
 }  // namespace kuv

@@ -1,8 +1,8 @@
 #pragma once
 // A script command on one data source, as the call context hands it to a
 // method: parameters are bound by name, the script runs on the calling
-// thread's attachment in one transaction, and the row operations read the
-// last run's result (no rows before the first run).
+// thread's attachment inside the call's transaction (call_work.h), and the
+// row operations read the last run's result (no rows before the first run).
 #include <string>
 
 #include "host/host_request.h"

@@ -2,6 +2,7 @@
 
 #include "host/host.h"
 #include "host/host_command.h"
+#include "host/table_definition.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
 
@@ -21,6 +22,14 @@ IntfPtr<IkuvWriteData> THostDataPool::NewRowset(const std::string& recordType, I
 IntfPtr<IkuvData> THostDataPool::MetadataObjects(const std::optional<std::string>&, const std::string&,
                                                  const std::optional<std::string>&) {
   throw Exception("Multidimensional metadata objects not available in this host");
+}
+
+void THostDataPool::TableChanged(const std::string& dataSource, const std::string& table) {
+  TFirebirdConnection& connection = request_.Host().DataSources().Connection(dataSource);
+  request_.Work().Join(connection);
+  TTransactionScope change(connection);
+  ApplyTableDefinition(connection, table);
+  change.Commit();
 }
 
 THostValues THostDataPool::CallMethod(const std::string& method, const THostValues& params) {

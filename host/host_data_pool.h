@@ -17,7 +17,9 @@ class THostDataPool : public TInterfacedObject, public IkuvDataPool, public Ikuv
   void DatabaseChanged() override {}
   IntfPtr<IkuvData> MetadataObjects(const std::optional<std::string>& universe, const std::string& callText,
                                     const std::optional<std::string>& objectId) override;
-  void TableChanged(const std::string&, const std::string&) override {}
+  // Applies the stored definition of the table (table_definition.h) in the
+  // call's transaction.
+  void TableChanged(const std::string& dataSource, const std::string& table) override;
   void SignalEvent(const std::string&) override {}
   void PreparePassThrough(const std::string&) override {}
   void SetCallOption(bool) override {}

@@ -1,6 +1,7 @@
 #include "host/host_input.h"
 
 #include "host/host_services.h"
+#include "host/script/script_rows.h"
 #include "host/stream_values.h"
 #include "platform/os/program_path.h"
 #include "platform/text/ansi_case.h"
@@ -32,8 +33,7 @@ Variant THostInput::Value(const std::string& name) {
 }
 
 IntfPtr<IkuvData> THostInput::Rowset(const std::string& name) {
-  Variant v = Value(name);
-  IntfPtr<IkuvData> rows = v.IsInterface() ? v.Query<IkuvData>() : nullptr;
+  IntfPtr<IkuvData> rows(ExpectedRows(Value(name)).get());
   if (!rows) throw Exception("Parameter " + name + " is not a rowset");
   return rows;
 }

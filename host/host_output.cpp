@@ -1,6 +1,7 @@
 #include "host/host_output.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "host/script/script_rows.h"
 #include "host/stream_values.h"
@@ -12,6 +13,12 @@ namespace kuv {
 THostValues& THostOutput::CurrentRow() {
   if (rows_.empty()) rows_.emplace_back();
   return rows_.back();
+}
+
+std::vector<THostValues> THostOutput::Rows() const {
+  std::vector<THostValues> rows;
+  std::copy_if(rows_.begin(), rows_.end(), std::back_inserter(rows), [](const THostValues& r) { return !r.empty(); });
+  return rows;
 }
 
 void THostOutput::SetResult(IkuvData* rows) {
@@ -58,9 +65,10 @@ int32_t FieldTypeOf(const Variant& v) {
 
 IntfPtr<IkuvData> THostOutput::ResultRows() const {
   if (result_) return result_;
-  if (rows_.empty()) return {};
+  const std::vector<THostValues> answer = Rows();
+  if (answer.empty()) return {};
   std::vector<TScriptColumn> columns;
-  for (const auto& row : rows_)
+  for (const auto& row : answer)
     for (const auto& [name, value] : row) {
       auto it = std::find_if(columns.begin(), columns.end(), [&](const TScriptColumn& c) { return AnsiSameText(c.Name, name); });
       if (it == columns.end()) it = columns.insert(columns.end(), TScriptColumn{name, kuvftString, 1});
@@ -69,7 +77,7 @@ IntfPtr<IkuvData> THostOutput::ResultRows() const {
       if (it->Type == kuvftString) it->Size = std::max<int32_t>(it->Size, static_cast<int32_t>(value.ToString().size()));
     }
   TScriptRows rows = NewScriptRows(columns);
-  for (const auto& row : rows_) {
+  for (const auto& row : answer) {
     rows->Append();
     for (const auto& [name, value] : row) rows->SetField(name, StoredValue(value));
     rows->Post();

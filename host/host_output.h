@@ -23,9 +23,12 @@ class THostOutput : public TInterfacedObject, public IkuvOutput {
   void SetNestedRowset(const std::string& field, IkuvData* rows) override;
   void RowsWritten(const std::string&) override {}
   void SetNoResult(bool noResult) override { no_result_ = noResult; }
-  std::string CallText() override { return {}; }
+  // The name of the method called, as its library received it.
+  std::string CallText() override { return call_text_; }
+  void SetCallText(std::string text) { call_text_ = std::move(text); }
 
-  const std::vector<THostValues>& Rows() const { return rows_; }
+  // The answer rows: those that received a value.
+  std::vector<THostValues> Rows() const;
   IkuvData* Result() const { return result_.get(); }
   // The call's rows as a rowset: the whole result when one was set, else the
   // named values of the result rows (fields in the order the names first
@@ -41,6 +44,7 @@ class THostOutput : public TInterfacedObject, public IkuvOutput {
   IntfPtr<IkuvData> result_;
   std::vector<std::string> messages_;
   bool no_result_ = false;
+  std::string call_text_;
 };
 
 }  // namespace kuv

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/host_calls.h"
+#include "host/call_work.h"
 #include "host/script/cancel_token.h"
 #include "host/script/script_environment.h"
 #include "server/common/streams/tag_bag.h"
@@ -44,6 +45,8 @@ class THostRequest : public IScriptInput {
   bool Nested() const { return nested_; }
   // The tags the caller sent with the request (a client recordset's tag bag).
   const TkuvTagBag& Tags() const { return tags_; }
+  // The transaction of a library method's call (call_work.h).
+  TCallWork& Work() { return work_; }
   void SetTags(const TkuvTagBag& tags) { tags_.Assign(tags); }
 
   // A fresh environment for one script run of this request.
@@ -63,6 +66,7 @@ class THostRequest : public IScriptInput {
   int32_t session_ = 1;
   bool nested_ = false;
   TkuvTagBag tags_;
+  TCallWork work_;  // last member: rolled back before anything else goes
   std::string context_text_;
 };
 

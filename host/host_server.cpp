@@ -76,11 +76,11 @@ bool IsLoopback(const std::string& host) {
   return host.starts_with("127.") || AnsiSameText(host, "localhost") || host == "::1" || host == "[::1]";
 }
 
-// The user that the call's context names; empty when it names none. Read
-// from the stream: a large context is never held twice.
-std::string ContextUser(TStream& context) {
-  if (context.GetSize() == 0) return {};
+// The user that the call's context names; empty when it names none.
+std::string ContextUser(const std::string& contextText) {
+  if (contextText.empty()) return {};
   try {
+    TMemoryStream context(contextText);
     TkuvTagBag tags;
     tags.LoadFromStream(context);
     return tags.GetTag(kContextUserTag);
@@ -130,12 +130,13 @@ THostServerSettings LoadHostServerSettings(const std::string& defaultUser) {
 
 class THostServer::TMethodCall : public IkuvPackageCall {
  public:
-  TMethodCall(THostServer& server, const TkuvCallHeader& header, std::string user, int32_t session,
-              std::unique_ptr<TkuvRecordset> params)
+  TMethodCall(THostServer& server, const TkuvCallHeader& header, std::string user, std::string contextText,
+              int32_t session, std::unique_ptr<TkuvRecordset> params)
       : server_(server),
         method_(header.MethodName()),
         entry_{header.RequestNumber(), session},
         user_(std::move(user)),
+        context_text_(std::move(contextText)),
         params_(std::move(params)) {}
 
   void Execute() override {
@@ -148,6 +149,7 @@ class THostServer::TMethodCall : public IkuvPackageCall {
     THostRequest request(server_.host_, method_, ValuesOfParams(*params_), user_,
                          params_->Tags().GetTag(kDefaultDataSourceTag));
     request.SetSession(entry_.Session);
+    request.SetContextText(context_text_);
     request.SetTags(params_->Tags());
     IntfPtr<THostOutput> output = server_.host_.Run(request);
     if (IntfPtr<IkuvData> rows = output->ResultRows()) rows_ = RowsOfData(rows.get());
@@ -166,6 +168,7 @@ class THostServer::TMethodCall : public IkuvPackageCall {
   std::string method_;
   TCallEntry entry_;
   std::string user_;
+  std::string context_text_;
   std::unique_ptr<TkuvRecordset> params_;
   TScriptRows rows_;
 };
@@ -274,14 +277,14 @@ int32_t THostServer::WorkerSession() {
   return session;
 }
 
-std::unique_ptr<IkuvPackageCall> THostServer::ReadRequestFrom(const TkuvCallHeader& header, TStream& context,
-                                                              TStream* parameters) {
+std::unique_ptr<IkuvPackageCall> THostServer::ReadRequest(const TkuvCallHeader& header, const std::string& context,
+                                                          TStream* parameters) {
   std::string method = header.MethodName();
   std::unique_ptr<TkuvRecordset> params = ReadParameters(method, parameters);
   std::string user = ContextUser(context);
   if (user.empty()) user = settings_.User;
   if (AnsiSameText(method, kCancelMethod)) return std::make_unique<TCancelCall>(*this, user, std::move(params));
-  return std::make_unique<TMethodCall>(*this, header, user, WorkerSession(), std::move(params));
+  return std::make_unique<TMethodCall>(*this, header, user, context, WorkerSession(), std::move(params));
 }
 
 std::string THostServer::LocatorQuery(const std::string& query) { return responder_->AnswerServerQuery(query); }

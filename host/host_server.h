@@ -101,8 +101,9 @@ class THostServer : public IkuvPackageHandler {
   // "Requisição <n> não está em execução" when no such call runs here.
   void CancelCall(int32_t requestNumber, const std::string& user);
 
-  std::unique_ptr<IkuvPackageCall> ReadRequestFrom(const TkuvCallHeader& header, TStream& context,
-                                                   TStream* parameters) override;
+  // The context (its bytes are the method's context text) names the user.
+  std::unique_ptr<IkuvPackageCall> ReadRequest(const TkuvCallHeader& header, const std::string& context,
+                                               TStream* parameters) override;
   std::string LocatorQuery(const std::string& query) override;
   void ConnectionFailed(const std::string& peer, const std::string& message) override;
 

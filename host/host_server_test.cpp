@@ -80,6 +80,12 @@ void PrepareProgramFolder(const std::string& folder, const std::string& serverSe
   WriteFileAtomic(folder + "/quillomar.kuv", ReadFileBytes(SAMPLE_LIBRARY_PATH));
 }
 
+// The calling process's context text.
+void SetCallerContext(const std::string& text) {
+  TProcessInfoStream block;
+  WriteProcessContextText(block, text);
+}
+
 // The calling process's context names the user (none when empty).
 void SetCaller(const std::string& user) {
   std::string text;
@@ -90,8 +96,7 @@ void SetCaller(const std::string& user) {
     tags.SaveToStream(saved);
     text = saved.ToString();
   }
-  TProcessInfoStream block;
-  WriteProcessContextText(block, text);
+  SetCallerContext(text);
 }
 
 std::string MessageOf(const std::function<void()>& f) {
@@ -133,6 +138,7 @@ class HostServer : public ::testing::Test {
     BuildLibrary(folder, "hostserve", kTestTransactions);
     BuildLibrary(folder, "kuvsystem", kSystemInterfaces);
     host_.emplace(THostOptions{});
+    host_->LoadLibrary(TESTLIB_PATH);
     server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
     // The locator's broadcasts stay on loopback and reach this server's listener.
     SetLocatorNetwork({server_->LocatorPort(), "127.255.255.255", 300});
@@ -183,6 +189,15 @@ TEST_F(HostServer, TheCallersContextNamesTheUserElseTheSettingsDo) {
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal.back().Task.User, caller.empty() ? "anonimo" : caller);
     EXPECT_GE(journal.back().Task.Session, 2);  // 1 is the command line's
+  }
+}
+
+TEST_F(HostServer, TheMethodReadsTheCallersContextAsItsContextText) {
+  // The empty text travels as null; the worker keeps nothing of the call before.
+  for (const std::string& context : {std::string("ctx: 42"), std::string()}) {
+    SetCallerContext(context);
+    TRows expected{{"CONTEXT"}, {context.empty() ? "<null>" : context}};
+    EXPECT_EQ(CallRows("test.context", {}, {}, Address()), expected) << context;
   }
 }
 

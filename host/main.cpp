@@ -59,10 +59,7 @@ struct CommandLine {
 
 // A recordset stream file as a rowset value.
 kuv::Variant RowsetFromFile(const std::string& path) {
-  auto recordset = std::make_unique<kuv::TkuvRecordset>();
-  kuv::TMemoryStream bytes(kuv::ReadFileBytes(path));
-  recordset->LoadFromStream(bytes, true, kuv::TkuvRecordset::TStreamOrigin::Outside);
-  return kuv::Variant(kuv::IntfPtr<kuv::IkuvData>(new kuv::TkuvRecordsetData(std::move(recordset))));
+  return kuv::RowsValue(kuv::RowsFromSavedText(kuv::ReadFileBytes(path)));
 }
 
 // A file's bytes as a stream value.

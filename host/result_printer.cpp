@@ -78,9 +78,10 @@ void PrintRowset(IkuvData& rows, std::ostream& out) {
 
 void PrintOutput(THostOutput& output, std::ostream& out) {
   for (const auto& m : output.Messages()) out << "message: " << Cp1252ToUtf8(m) << "\n";
-  if (!output.Rows().empty()) PrintTable(ValuesTable(output.Rows()), out);
+  const std::vector<THostValues> answer = output.Rows();
+  if (!answer.empty()) PrintTable(ValuesTable(answer), out);
   if (auto* rows = output.Result()) PrintRowset(*rows, out);
-  for (const auto& row : output.Rows())
+  for (const auto& row : answer)
     for (const auto& [n, v] : row)
       if (auto nested = v.IsInterface() ? v.Query<IkuvData>() : nullptr) {
         out << Cp1252ToUtf8(n) << ":\n";

@@ -1,6 +1,7 @@
 #include "host/datasource/data_source_pool.h"
 
 #include "host/datasource/database_opening.h"
+#include "platform/os/named_mutex.h"
 
 namespace kuv {
 
@@ -20,8 +21,19 @@ TFirebirdConnection& TDataSourcePool::Connection(const std::string& dataSource) 
   // Opened outside the lock: other threads go on while a database is created;
   // only this thread adds this key.
   auto connection = OpenDataSource(config);
+  PrepareSystemTables(config, *connection);
   std::lock_guard guard(lock_);
   return *(connections_[key] = std::move(connection));
+}
+
+void TDataSourcePool::PrepareSystemTables(const TDataSourceConfig& config, TFirebirdConnection& connection) {
+  std::lock_guard guard(schema_lock_);
+  if (prepared_.contains(config.Name)) return;
+  // Another process may be making the same database's tables.
+  TMutex mutex("KUVHOST_SCHEMA_" + config.Address.Location);
+  TMutexLock lock(mutex);
+  CreateMissingTables(connection, ReadSchemaFolder(schema_folder_));
+  prepared_.insert(config.Name);
 }
 
 void TDataSourcePool::ReleaseThread() {

@@ -2,22 +2,27 @@
 // The host's attachments: one per worker thread and data source, opened on
 // the thread's first use of that data source (creating an embedded database
 // on first use) and kept for the thread's later calls. An attachment is used
-// only by its thread; transactions are per call (TTransactionScope).
+// only by its thread; transactions are per call (TTransactionScope). The
+// first attachment to a data source in a process creates the system tables
+// it lacks; other threads' first attachments to it wait until that is done.
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
 
 #include "host/datasource/data_source_settings.h"
 #include "host/datasource/firebird_connection.h"
+#include "host/datasource/system_tables.h"
 
 namespace kuv {
 
 class TDataSourcePool {
  public:
-  explicit TDataSourcePool(TDataSourceSettings settings) : settings_(std::move(settings)) {}
+  explicit TDataSourcePool(TDataSourceSettings settings, std::string schemaFolder = SystemTablesFolder())
+      : settings_(std::move(settings)), schema_folder_(std::move(schemaFolder)) {}
   ~TDataSourcePool();  // detaches every attachment
   TDataSourcePool(const TDataSourcePool&) = delete;
   TDataSourcePool& operator=(const TDataSourcePool&) = delete;
@@ -33,7 +38,12 @@ class TDataSourcePool {
 
  private:
   using TKey = std::pair<std::thread::id, std::string>;
+  void PrepareSystemTables(const TDataSourceConfig& config, TFirebirdConnection& connection);
+
   TDataSourceSettings settings_;
+  std::string schema_folder_;
+  std::mutex schema_lock_;          // held while a data source's system tables are made
+  std::set<std::string> prepared_;  // data sources whose system tables are made
   std::mutex lock_;
   std::map<TKey, std::unique_ptr<TFirebirdConnection>> connections_;
 };

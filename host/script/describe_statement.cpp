@@ -5,13 +5,12 @@
 #include "host/script/sql_statement.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
+#include "server/common/runtime/sql_identifier.h"
 #include "server/common/entry/host_interfaces.h"
 
 namespace kuv {
 
 namespace {
-
-constexpr size_t kMaxIdentifier = 31;
 
 constexpr const char* kObjects =
     "select trim(rdb$relation_name) as NAME from rdb$relations "
@@ -22,15 +21,6 @@ constexpr const char* kColumns =
     "coalesce(f.rdb$character_length, 0), cast(rf.rdb$description as varchar(4000)) "
     "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
     "where rf.rdb$relation_name = ? order by rf.rdb$field_position";
-
-bool IsPlainIdentifier(const std::string& name) {
-  if (name.empty() || name.size() > kMaxIdentifier) return false;
-  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-  if (!letter(name[0])) return false;
-  for (char c : name)
-    if (!letter(c) && !(c >= '0' && c <= '9') && c != '$') return false;
-  return true;
-}
 
 std::vector<Variant> ColumnRow(const std::vector<Variant>& stored) {
   // Null sub-types and scales (empty values in a recordset) read as 0.
@@ -45,14 +35,14 @@ TScriptRows TDescribeObjects::Execute(TScriptRun& run) const { return QueryRows(
 
 TDescribeTable::TDescribeTable(std::string source, std::string table)
     : TScriptStatement(std::move(source)), table_(std::move(table)) {
-  if (!IsPlainIdentifier(table_)) throw EScriptError(std::string("Nome de tabela inválido: "_w) + table_);
+  if (!IsSqlIdentifier(table_)) throw EScriptError(std::string("Nome de tabela inválido: "_w) + table_);
 }
 
 TScriptRows TDescribeTable::Execute(TScriptRun& run) const {
   TScriptRows stored = QueryRows(run, kColumns, {UpperCaseAscii(table_)});
   TkuvRecordset& columns = stored->Recordset();
   if (columns.RecordCount() == 0) throw Exception(std::string("Tabela não encontrada: "_w) + table_);
-  TScriptRows described = NewScriptRows({{"NAME", kuvftString, static_cast<int32_t>(kMaxIdentifier)},
+  TScriptRows described = NewScriptRows({{"NAME", kuvftString, static_cast<int32_t>(kMaxSqlIdentifier)},
                                           {"TYPE", kuvftInteger, 0},
                                           {"SIZE", kuvftInteger, 0},
                                           {"DESCRIPTION", kuvftString, stored->FieldSize(5)},

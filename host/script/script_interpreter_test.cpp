@@ -317,3 +317,69 @@ TEST_F(ScriptInterpreterTest, ACancelledCallStopsAndLeavesTheDatabaseUnchanged) 
 
 }  // namespace
 }  // namespace kuv
+
+namespace kuv {
+namespace {
+
+TEST_F(ScriptInterpreterTest, CheckStopsWithItsMessageWhenTheConditionHoldsForARow) {
+  Run("create table S_CHECK (NOME varchar(20))");
+  const std::string script = "#check(\"select count(*) as N from S_CHECK where NOME=:nome\",\"N>0\",\"Já existe.\");"
+                             "insert into S_CHECK values (:nome) #return(NOME)";
+  env_.Params.Set("nome", "a");
+  TScriptRows first = Run(script);
+  EXPECT_EQ(FieldNames(first), std::vector<std::string>{"NOME"});  // the check yields no rows
+  EXPECT_EQ(ErrorOf(script), "Já existe.");
+  EXPECT_EQ(Count("S_CHECK"), 1);
+  EXPECT_NE(ErrorOf("#check(\"select 1 from dual\", \"1=1\")").find("#check espera"), std::string::npos);
+  EXPECT_NE(ErrorOf("#check(\"select 1 as N from dual\", \"NADA>0\", \"x\")").find("NADA"), std::string::npos);
+}
+
+TEST_F(ScriptInterpreterTest, RowsetNestsAnInnerSelectPerOuterRow) {
+  Run("create table S_GRP (ID integer, NOME varchar(20))");
+  Run("create table S_DIM (GRP integer, NOME varchar(20))");
+  Run("insert into S_GRP values (1, 'g1'); insert into S_GRP values (2, 'g2'); "
+      "insert into S_DIM values (1, 'b'); insert into S_DIM values (1, 'a'); insert into S_DIM values (2, 'c')");
+  auto nested = [](const TScriptRows& rows, int32_t row, const std::string& field) {
+    rows->Recordset().GoTo(row);
+    std::vector<std::string> names;
+    for (const auto& values : AllRows(RowsOfData(rows->NestedRowset(field).get())))
+      names.push_back(values[0].ToString());
+    return names;
+  };
+  struct Case {
+    std::string select;
+    std::vector<std::string> fields;
+  } cases[] = {
+      // With a comma before it, between two, or none at all (the KPI group list writes it so).
+      {"select:main ID,NOME,#rowset({select:dims NOME from S_DIM where GRP=:main.ID order by NOME}) from S_GRP "
+       "order by ID",
+       {"ID", "NOME", "dims"}},
+      {"select:main ID,#rowset({select:dims NOME from S_DIM where GRP=:main.ID order by NOME}),#rowset({select:n "
+       "count(*) from S_DIM where GRP=:main.ID}) from S_GRP order by ID",
+       {"ID", "dims", "n"}},
+      {"select:main ID,NOME#rowset({select:dims NOME from S_DIM where GRP=:main.ID order by NOME}) from S_GRP "
+       "order by ID",
+       {"ID", "NOME", "dims"}},
+  };
+  for (const Case& c : cases) {
+    TScriptRows rows = Run(c.select);
+    EXPECT_EQ(FieldNames(rows), c.fields) << c.select;
+    EXPECT_EQ(nested(rows, 0, "dims"), (std::vector<std::string>{"a", "b"})) << c.select;
+    EXPECT_EQ(nested(rows, 1, "dims"), std::vector<std::string>{"c"}) << c.select;
+  }
+  EXPECT_NE(ErrorOf("select #rowset(select NOME from S_DIM) from S_GRP").find("#rowset espera"), std::string::npos);
+}
+
+TEST_F(ScriptInterpreterTest, ARowsetSentAsItsSavedTextReadsAsThatRowset) {
+  Run("create table S_SAVED (NOME varchar(20))");
+  inputs_.Values["USERS"] = Variant(MakeTable({"NAME"}, {{"ana"}, {"bia"}})->AsText());
+  Run("#each() USERS as u; insert into S_SAVED values (:u.NAME)");
+  EXPECT_EQ(Count("S_SAVED"), 2);
+  EXPECT_EQ(Rows("select NOME from S_SAVED where NOME = :USERS.NAME").size(), 1u);  // the first row
+  inputs_.Values["TEXTO"] = "abc";
+  EXPECT_NE(ErrorOf("#each() TEXTO; select 1 from dual").find("Conjunto de registros não encontrado"_w),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace kuv

@@ -116,6 +116,12 @@ std::string_view ReferenceField(const TScriptToken& token) {
 
 namespace kuv {
 
+std::span<const TScriptToken> TrimmedTokens(std::span<const TScriptToken> tokens) {
+  while (!tokens.empty() && IsBlank(tokens.front())) tokens = tokens.subspan(1);
+  while (!tokens.empty() && IsBlank(tokens.back())) tokens = tokens.subspan(0, tokens.size() - 1);
+  return tokens;
+}
+
 size_t ClosingParenthesis(std::span<const TScriptToken> tokens, size_t open) {
   int depth = 0;
   for (size_t i = open; i < tokens.size(); ++i) {

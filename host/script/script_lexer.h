@@ -46,6 +46,8 @@ inline bool IsSymbol(const TScriptToken& token, char c) { return token.Kind == T
 inline bool IsBlank(const TScriptToken& token) {
   return token.Kind == TTokenKind::Space || token.Kind == TTokenKind::Comment;
 }
+// The tokens without the blanks at both ends.
+std::span<const TScriptToken> TrimmedTokens(std::span<const TScriptToken> tokens);
 // The index of the ")" that closes the "(" at `open`; raises when there is none.
 size_t ClosingParenthesis(std::span<const TScriptToken> tokens, size_t open);
 // The arguments between parentheses, split at the commas outside nested

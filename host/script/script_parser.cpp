@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "host/script/call_statement.h"
+#include "host/script/check_statement.h"
 #include "host/script/describe_statement.h"
 #include "host/script/each_statement.h"
 #include "host/script/script_errors.h"
@@ -20,12 +21,6 @@ bool IsWord(const TScriptToken& token, std::string_view word) {
   return token.Kind == TTokenKind::Word && SameTextAscii(token.Text, word);
 }
 
-// Trims blanks at both ends of a run of tokens.
-std::span<const TScriptToken> Trimmed(std::span<const TScriptToken> tokens) {
-  while (!tokens.empty() && IsBlank(tokens.front())) tokens = tokens.subspan(1);
-  while (!tokens.empty() && IsBlank(tokens.back())) tokens = tokens.subspan(0, tokens.size() - 1);
-  return tokens;
-}
 
 Variant NumberValue(std::string_view text, bool negative) {
   int64_t whole = 0;
@@ -65,7 +60,7 @@ class TScriptParser {
   }
   // The script's text of tokens [start, end), trimmed.
   std::string Source(size_t start, size_t end) const {
-    auto tokens = Trimmed(std::span(tokens_).subspan(start, end - start));
+    auto tokens = TrimmedTokens(std::span(tokens_).subspan(start, end - start));
     if (tokens.empty()) return {};
     size_t from = tokens.front().Position;
     return std::string(script_.substr(from, tokens.back().Position + tokens.back().Text.size() - from));
@@ -103,6 +98,7 @@ class TScriptParser {
     static constexpr std::array kDirectives = {
         TStatementDirective{"each", &TScriptParser::ParseEach},
         TStatementDirective{"call", &TScriptParser::ParseCall},
+        TStatementDirective{"check", &TScriptParser::ParseCheck},
     };
     size_t start = at_;
     if (Current().Kind == TTokenKind::Directive) {
@@ -181,18 +177,37 @@ class TScriptParser {
     size_t close = ClosingParenthesis(tokens_, at_);
     std::vector<TCallArgumentSource> args;
     for (auto arg : SplitArguments(std::span(tokens_).subspan(at_ + 1, close - at_ - 1)))
-      args.push_back(CallArgument(Trimmed(arg)));
+      args.push_back(CallArgument(TrimmedTokens(arg)));
     at_ = close + 1;
     std::string source = Source(start, at_);
     EndDirective();
     return std::make_unique<TCallStatement>(std::move(source), std::move(label), std::move(method), std::move(args));
   }
 
+  std::unique_ptr<TScriptStatement> ParseCheck(size_t start) {
+    ++at_;
+    SkipBlanks();
+    if (AtEnd() || !IsSymbol(Current(), '(')) Fail("Esperado \"(\" em #check");
+    size_t close = ClosingParenthesis(tokens_, at_);
+    std::vector<std::string> texts;
+    for (auto arg : SplitArguments(std::span(tokens_).subspan(at_ + 1, close - at_ - 1))) {
+      auto text = TrimmedTokens(arg);
+      if (text.size() != 1 || text[0].Kind != TTokenKind::String) Fail(std::string("Argumento inválido em #check"_w));
+      texts.push_back(StringTokenValue(text[0]));
+    }
+    if (texts.size() != 3) Fail(std::string("#check espera consulta, condição e mensagem"_w));
+    at_ = close + 1;
+    std::string source = Source(start, at_);
+    EndDirective();
+    return std::make_unique<TCheckStatement>(std::move(source), ParseScript(texts[0]), std::move(texts[1]),
+                                             std::move(texts[2]));
+  }
+
   TCallArgumentSource CallArgument(std::span<const TScriptToken> arg) const {
     TCallArgumentSource source;
-    if (arg.size() >= 2 && arg[0].Kind == TTokenKind::Word && IsSymbol(Trimmed(arg.subspan(1))[0], '=')) {
+    if (arg.size() >= 2 && arg[0].Kind == TTokenKind::Word && IsSymbol(TrimmedTokens(arg.subspan(1))[0], '=')) {
       source.Name = std::string(arg[0].Text);
-      arg = Trimmed(Trimmed(arg.subspan(1)).subspan(1));
+      arg = TrimmedTokens(TrimmedTokens(arg.subspan(1)).subspan(1));
     }
     bool negative = arg.size() == 2 && IsSymbol(arg[0], '-');
     if (negative) arg = arg.subspan(1);

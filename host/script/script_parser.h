@@ -5,18 +5,20 @@
 // Grammar (keywords and directive names ignore case):
 //
 //   script      := { ";" | statement }
-//   statement   := each | call | describe | sql
+//   statement   := each | call | check | describe | sql
 //   each        := "#each" "(" ")" set-path [ "as" NAME ] ";" statement
 //   set-path    := NAME { "." FIELD }                 a result set, a rowset parameter, nested rowset fields
 //   call        := "#call" [ ":" [ NAME ] ] method "(" [ argument { "," argument } ] ")" [ ";" ]
 //   method      := name parts joined by "." (a "!" may stand in it: "QUILLOMAR!MAIL.EMAIL.TOEMAIL")
 //   argument    := [ NAME "=" ] value
 //   value       := reference | string | number | "true" | "false" | "null"
+//   check       := "#check" "(" string "," string "," string ")" [ ";" ]   query, condition, message
 //   describe    := "describe" "objects" | "describe" "table" NAME      up to ";"
 //   sql         := [ KEYWORD ":" LABEL ] { sql-text | reference | inline }   up to a ";" outside parentheses
 //   reference   := ":" NAME [ "." FIELD ]             bound as a parameter, never pasted
 //   inline      := "#" NAME "(" [ sql { "," sql } ] ")"   (script_macros.h: #if, #null_to_z, #null_to_n,
 //                                                          #null_to_s, #now, #user, #return)
+//                | "#rowset" "(" "{" sql "}" ")"         a nested rowset column (sql_statement.h)
 //   string      := "'" ... "'" | '"' ... '"'          a doubled quote stands for one; "..." is a text
 //                                                     literal (sent as '...'), never a quoted identifier
 //   comments    := "//" or "--" to the end of the line, "/*" ... "*/"
@@ -25,8 +27,8 @@
 // #return(key)") for later references (":MAIN.FIELD"). Statement directives
 // are rows of the table in script_parser.cpp and inline directives rows of
 // the table in script_macros.cpp: the directives of compiled
-// multidimensional queries ("#set(", "#private()", "#noerror()", "#rowset(",
-// "#check(", ...) slot in there. An unknown directive is an error before
+// multidimensional queries ("#set(", "#private()", "#noerror()", ...) slot
+// in there. An unknown directive is an error before
 // anything runs.
 #include <memory>
 #include <string_view>

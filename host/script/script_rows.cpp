@@ -1,5 +1,7 @@
 #include "host/script/script_rows.h"
 
+#include "platform/core/exception.h"
+#include "platform/core/stream.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/recordset/nested_recordset.h"
@@ -46,6 +48,22 @@ TScriptRows RowsOfData(IkuvData* data) {
 TScriptRows RowsOf(const Variant& value) {
   if (!value.IsInterface()) return {};
   return RowsOfData(value.Query<IkuvData>().get());
+}
+
+TScriptRows RowsFromSavedText(const std::string& text) {
+  auto recordset = std::make_unique<TkuvRecordset>();
+  TMemoryStream bytes(text);
+  recordset->LoadFromStream(bytes, true, TkuvRecordset::TStreamOrigin::Outside);
+  return TScriptRows(new TkuvRecordsetData(std::move(recordset)));
+}
+
+TScriptRows ExpectedRows(const Variant& value) {
+  if (!value.IsText()) return RowsOf(value);
+  try {
+    return RowsFromSavedText(value.ToString());
+  } catch (const Exception&) {
+    return {};  // an ordinary text
+  }
 }
 
 }  // namespace kuv

@@ -31,6 +31,12 @@ TScriptRows NewScriptRowsLike(TkuvRecordset& model);
 TScriptRows RowsOfData(IkuvData* data);
 // The rows a value holds (a rowset parameter or a nested rowset); null for any other value.
 TScriptRows RowsOf(const Variant& value);
+// A rowset in its saved text (the recordset stream with its definitions, as
+// IkuvWriteData::AsText writes it); raises for a text that is not one.
+TScriptRows RowsFromSavedText(const std::string& text);
+// Where a rowset is expected: the rows a value holds, or those of a text in
+// the saved form (callers from outside send rowsets so); null otherwise.
+TScriptRows ExpectedRows(const Variant& value);
 inline Variant RowsValue(const TScriptRows& rows) { return Variant(IntfPtr<IkuvData>(rows)); }
 
 }  // namespace kuv

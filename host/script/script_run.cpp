@@ -21,7 +21,7 @@ std::optional<TScriptCursor> TScriptRun::FindCursor(const std::string& name) {
   std::string key = AnsiUpperCase(name);
   auto it = cursors_.find(key);
   if (it != cursors_.end()) return it->second;
-  TScriptRows rows = RowsOf(ParamValue(name));
+  TScriptRows rows = ExpectedRows(ParamValue(name));
   if (!rows) return std::nullopt;
   return cursors_[key] = TScriptCursor{rows, 0};
 }

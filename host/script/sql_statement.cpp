@@ -1,6 +1,45 @@
 #include "host/script/sql_statement.h"
 
+#include "server/common/defs/field_type.h"
+
 namespace kuv {
+
+namespace {
+
+constexpr int32_t kNestedRowsType = static_cast<int32_t>(TFieldType::ftDataSet);
+
+// The rows with a nested rowset column per "#rowset(" of the select: its
+// inner select run once per row, with the row current under the label.
+TScriptRows WithNestedRowsets(TScriptRun& run, const std::string& label, const TScriptRows& rows,
+                              const TSqlTemplate& sql) {
+  std::vector<const TSqlPart*> nested;
+  for (const TSqlPart& part : sql.Parts)
+    if (part.Kind == TSqlPart::TKind::Rowset) nested.push_back(&part);
+  if (nested.empty()) return rows;
+  std::vector<TScriptColumn> columns;
+  for (int32_t f = 0; f < rows->FieldCount(); ++f)
+    columns.push_back({rows->FieldName(f), rows->FieldType(f), rows->FieldSize(f)});
+  for (const TSqlPart* part : nested) columns.push_back({part->Text, kNestedRowsType, 0});
+  TScriptRows filled = NewScriptRows(columns);
+  TkuvRecordset& outer = rows->Recordset();
+  std::vector<Variant> values(columns.size());
+  for (int32_t row = 0; row < outer.RecordCount(); ++row) {
+    if (!label.empty()) run.SetCursor(label, {rows, row});
+    outer.GoTo(row);
+    for (int32_t f = 0; f < outer.FieldCount(); ++f) values[static_cast<size_t>(f)] = outer.GetValueByIndex(f);
+    size_t at = static_cast<size_t>(outer.FieldCount());
+    for (const TSqlPart* part : nested) {
+      TSqlRender render(run);
+      render.Render(part->Args[0]);
+      TScriptRows inner = QueryRows(run, render.Sql, render.Values);
+      values[at++] = RowsValue(inner ? inner : NewScriptRows({}));
+    }
+    filled->Recordset().AppendValues(values);
+  }
+  return filled;
+}
+
+}  // namespace
 
 TScriptRows QueryRows(TScriptRun& run, const std::string& sql, const std::vector<Variant>& values) {
   TFirebirdStatement& statement = run.Statement(sql);
@@ -24,6 +63,7 @@ TScriptRows TSqlStatement::Execute(TScriptRun& run) const {
   TSqlRender render(run);
   render.Render(sql_);
   TScriptRows rows = QueryRows(run, render.Sql, render.Values);
+  if (rows) rows = WithNestedRowsets(run, label_, rows, sql_);
   if (rows) run.Publish(label_, rows);
   return rows;
 }

@@ -3,6 +3,7 @@
 #include "host/script/script_errors.h"
 #include "host/script/script_macros.h"
 #include "host/script/script_run.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 
 namespace kuv {
@@ -42,20 +43,61 @@ class TTemplateBuilder {
 
  private:
   void AppendText(std::string_view text) {
+    if (drop_next_comma_ && !text.empty()) {
+      size_t first = text.find_first_not_of(" \t\r\n");
+      if (first != std::string_view::npos) {
+        if (text[first] == ',') text.remove_prefix(first + 1);
+        drop_next_comma_ = false;
+      }
+    }
     if (result_.Parts.empty() || result_.Parts.back().Kind != TSqlPart::TKind::Text) result_.Parts.push_back({});
     result_.Parts.back().Text += text;
+  }
+
+  // Takes the comma that joins a nested rowset to the select list: the one
+  // before it, else the one after it.
+  void DropJoiningComma() {
+    if (!result_.Parts.empty() && result_.Parts.back().Kind == TSqlPart::TKind::Text) {
+      std::string& text = result_.Parts.back().Text;
+      size_t last = text.find_last_not_of(" \t\r\n");
+      if (last != std::string::npos && text[last] == ',') {
+        text.erase(last, 1);
+        return;
+      }
+    }
+    drop_next_comma_ = true;
+  }
+
+  // "#rowset({select:LABEL ...})" from its parentheses' inside.
+  void Rowset(std::span<const TScriptToken> inside) {
+    auto body = TrimmedTokens(inside);
+    if (body.size() < 2 || !IsSymbol(body.front(), '{') || !IsSymbol(body.back(), '}'))
+      throw EScriptError("#rowset espera {select:NOME ...}");
+    body = TrimmedTokens(body.subspan(1, body.size() - 2));
+    if (body.size() < 3 || body[0].Kind != TTokenKind::Word || body[1].Kind != TTokenKind::Reference ||
+        !ReferenceField(body[1]).empty())
+      throw EScriptError("#rowset espera {select:NOME ...}");
+    std::vector<TScriptToken> inner{body[0]};
+    inner.insert(inner.end(), body.begin() + 2, body.end());
+    DropJoiningComma();
+    result_.Parts.push_back({TSqlPart::TKind::Rowset, std::string(ReferenceName(body[1])), {},
+                             {TTemplateBuilder().Build(inner)}});
   }
 
   // Parses the directive at `at` with its arguments; answers the index of its last token.
   size_t Macro(std::span<const TScriptToken> tokens, size_t at) {
     std::string name(DirectiveName(tokens[at]));
     const TScriptMacro* macro = FindScriptMacro(name);
-    if (macro == nullptr) throw EScriptError("Diretiva desconhecida: #" + name);
+    if (macro == nullptr && !SameTextAscii(name, "rowset")) throw EScriptError("Diretiva desconhecida: #" + name);
     size_t open = at + 1;
     while (open < tokens.size() && tokens[open].Kind == TTokenKind::Space) ++open;
     if (open >= tokens.size() || !IsSymbol(tokens[open], '('))
       throw EScriptError("A diretiva #" + name + std::string(" precisa de parênteses"_w));
     size_t close = ClosingParenthesis(tokens, open);
+    if (SameTextAscii(name, "rowset")) {
+      Rowset(tokens.subspan(open + 1, close - open - 1));
+      return close;
+    }
     TSqlPart part{TSqlPart::TKind::Macro, std::string(macro->Name), {}, {}};
     for (auto arg : SplitArguments(tokens.subspan(open + 1, close - open - 1)))
       part.Args.push_back(TTemplateBuilder().Build(arg));
@@ -67,6 +109,7 @@ class TTemplateBuilder {
   }
 
   TSqlTemplate result_;
+  bool drop_next_comma_ = false;
 };
 
 }  // namespace
@@ -91,6 +134,7 @@ void TSqlRender::Render(const TSqlTemplate& sql) {
         break;
       }
       case TSqlPart::TKind::Macro: FindScriptMacro(part.Text)->Expand(*this, part.Args); break;
+      case TSqlPart::TKind::Rowset: break;  // the statement fills the column (sql_statement.h)
     }
   }
 }

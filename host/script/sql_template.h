@@ -16,12 +16,16 @@ namespace kuv {
 class TScriptRun;
 struct TSqlTemplate;
 
+// A "#rowset({select:LABEL ...})" in a select list renders as nothing (the
+// comma that joined it to the list goes with it); the statement runs the
+// inner select once per row of its own result, ":OUTER.FIELD" reading the
+// outer row, and adds the rows as the nested rowset column LABEL.
 struct TSqlPart {
-  enum class TKind { Text, Reference, Macro };
+  enum class TKind { Text, Reference, Macro, Rowset };
   TKind Kind = TKind::Text;
-  std::string Text;                // Text: SQL; Reference: the name; Macro: the directive's name
+  std::string Text;                // Text: SQL; Reference: the name; Macro: the directive's name; Rowset: LABEL
   std::string Field;               // Reference: the field, empty for a parameter
-  std::vector<TSqlTemplate> Args;  // Macro: its arguments
+  std::vector<TSqlTemplate> Args;  // Macro: its arguments; Rowset: the inner select
 };
 
 struct TSqlTemplate {

@@ -4,8 +4,11 @@
 #include "server/common/caches/write_file_cache_item.h"
 #include "server/common/entry/lib_entry.h"
 #include "server/common/interfaces/interface_options.h"
+#include "server/system/kpi_methods.h"
+#include "server/system/metadata_methods.h"
 #include "server/system/pass_through.h"
 #include "server/system/server_time.h"
+#include "server/system/table_definitions.h"
 
 namespace kuv {
 namespace {
@@ -45,25 +48,25 @@ const std::vector<TSystemMethod>& SystemMethodTable() {
       {"NOTIFY.WaitFor", nullptr},
       {"NOTIFY.SendMsg", nullptr},
       {"DIRECT.PassThrough", &PassThrough},
-      {"MDMETA.ListUniverses", nullptr},
-      {"MDMETA.ListExtensions", nullptr},
-      {"MDMETA.Read", nullptr},
-      {"MDMETA.ReadHeader", nullptr},
-      {"MDMETA.Write", nullptr},
-      {"MDMETA.Universe.GetObjects", nullptr},
-      {"MDMETA.Universe.Object.GetAttributes", nullptr},
-      {"MDMETA.GetUniverse", nullptr},
-      {"MDMETA.Universe.KPI.Create", nullptr},
-      {"MDMETA.Universe.KPI.Update", nullptr},
-      {"MDMETA.Universe.KPI.Delete", nullptr},
-      {"MDMETA.Universe.KPI.List", nullptr},
-      {"MDMETA.Universe.KPIGroup.Create", nullptr},
-      {"MDMETA.Universe.KPIGroup.Update", nullptr},
-      {"MDMETA.Universe.KPIGroup.Delete", nullptr},
-      {"MDMETA.Universe.KPIGroup.Evolve", nullptr},
-      {"MDMETA.Universe.KPIGroup.List", nullptr},
-      {"DBMETA.AddOrAlterTable", nullptr},
-      {"DBMETA.DropTable", nullptr},
+      {"MDMETA.ListUniverses", &MdMetaListUniverses},
+      {"MDMETA.ListExtensions", &MdMetaListExtensions},
+      {"MDMETA.Read", &MdMetaRead},
+      {"MDMETA.ReadHeader", &MdMetaReadHeader},
+      {"MDMETA.Write", &MdMetaWrite},
+      {"MDMETA.Universe.GetObjects", &MdMetaGetObjects},
+      {"MDMETA.Universe.Object.GetAttributes", &MdMetaGetObjects},
+      {"MDMETA.GetUniverse", &MdMetaGetUniverse},
+      {"MDMETA.Universe.KPI.Create", &KpiCreate},
+      {"MDMETA.Universe.KPI.Update", &KpiUpdate},
+      {"MDMETA.Universe.KPI.Delete", &KpiDelete},
+      {"MDMETA.Universe.KPI.List", &KpiList},
+      {"MDMETA.Universe.KPIGroup.Create", &KpiGroupCreate},
+      {"MDMETA.Universe.KPIGroup.Update", &KpiGroupUpdate},
+      {"MDMETA.Universe.KPIGroup.Delete", &KpiGroupDelete},
+      {"MDMETA.Universe.KPIGroup.Evolve", &KpiGroupEvolve},
+      {"MDMETA.Universe.KPIGroup.List", &KpiGroupList},
+      {"DBMETA.AddOrAlterTable", &DbMetaAddOrAlterTable},
+      {"DBMETA.DropTable", &DbMetaDropTable},
       {"MESSENGER.GetAccountReceiveList", nullptr},
       {"MESSENGER.EMAIL.SaveQueue", nullptr},
       {"MESSENGER.EMAIL.ToEmail", nullptr},

@@ -35,7 +35,9 @@ void StartServerUnits(const std::string& programFolder) {
   std::call_once(gUnitsStarted, [&] {
     auto& u = ServerUnits();
     u.Settings = ReadServerSettings(programFolder);
+    u.LocalCounters = std::make_unique<TLocalCounters>();
     u.WriteFileCache = std::make_unique<TWriteFileCache>();
+    u.KeyInfoList = std::make_unique<TKeyInfoList>();
     u.Lock = std::make_unique<TMultiReadExclusiveWriteSynchronizerFix>();
     u.UpperCaseTable = MakeUpperCaseTable();
     u.TimeZoneBiasLock = std::make_unique<std::mutex>();
@@ -52,7 +54,9 @@ void StopServerUnits() {
     u.WriteFileCache.reset();
     u.Lock->EndWrite();
   }
+  u.KeyInfoList.reset();
   u.Lock.reset();
+  u.LocalCounters.reset();
   if (gShutdownBeforeUnits) gShutdownBeforeUnits();
 }
 

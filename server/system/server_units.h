@@ -12,16 +12,21 @@
 #include <string>
 
 #include "server/system/mrew_sync.h"
+#include "server/system/owning_list.h"
 #include "server/system/server_settings.h"
 #include "server/system/write_file_cache.h"
 
 namespace kuv {
 
+// Made in the order of the fields; freed in reverse (the write-file cache
+// while holding the write lock of Lock).
 struct TServerUnits {
   TServerSettings Settings;
+  std::unique_ptr<TLocalCounters> LocalCounters;
   bool NtFamily = true;
   uint32_t KernelObjectMode = 0600;
   std::unique_ptr<TWriteFileCache> WriteFileCache;
+  std::unique_ptr<TKeyInfoList> KeyInfoList;
   std::unique_ptr<TMultiReadExclusiveWriteSynchronizerFix> Lock;  // the process-wide reader-writer lock
   // Entry i: byte i in upper case (Windows-1252); entry 0 is 0.
   std::array<uint8_t, 256> UpperCaseTable{};

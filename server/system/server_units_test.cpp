@@ -49,11 +49,17 @@ TEST(ServerUnits, MadeOnceAtStartAndFreedOnceAtStop) {
   StartServerUnits("/nowhere/");  // nothing more
   TServerUnits& u = ServerUnits();
   EXPECT_EQ(u.Settings.MaxWorkers, 9);
-  EXPECT_TRUE(u.WriteFileCache && u.Lock && u.TimeZoneBiasLock);
+  ASSERT_TRUE(u.LocalCounters && u.WriteFileCache && u.KeyInfoList && u.Lock && u.TimeZoneBiasLock);
+  EXPECT_EQ(u.LocalCounters->Count(), 0u);
+  EXPECT_EQ(u.KeyInfoList->Count(), 0u);
+  u.LocalCounters->Add(std::make_unique<TLocalCounter>("tarefas")).Value += 2;
+  u.KeyInfoList->Add(std::make_unique<TKeyInfo>("chave", "info"));  // freed with its list
+  EXPECT_EQ(u.LocalCounters->Find("tarefas")->Value, 2);
+  EXPECT_EQ(u.LocalCounters->Find("TAREFAS"), nullptr);
   EXPECT_EQ(u.TimeZoneBias, 180);  // São Paulo keeps no daylight time since 2019
   EXPECT_TRUE(u.NtFamily);
   KuvLibShutdown();
-  EXPECT_FALSE(u.WriteFileCache || u.Lock || u.TimeZoneBiasLock);
+  EXPECT_FALSE(u.LocalCounters || u.WriteFileCache || u.KeyInfoList || u.Lock || u.TimeZoneBiasLock);
   KuvLibShutdown();  // the sanitizers catch a second free
   unsetenv("TZ");
   tzset();

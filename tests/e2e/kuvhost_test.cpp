@@ -197,6 +197,21 @@ TEST_F(KuvHost, ACommandLineScriptRunsAsARequestSoItsCallsWork) {
   EXPECT_NE(r.out.find("1 | maria"), std::string::npos) << r.out;
 }
 
+TEST_F(KuvHost, TheInstalledSystemTablesAreMadeAtTheFirstAttachment) {
+  ASSERT_TRUE(ForceDirectories(folder_ + "/schema"));
+  for (const std::string& file : ListFiles(SCHEMA_FOLDER, "*.sql"))
+    WriteFileAtomic(folder_ + "/schema/" + file, ReadFileBytes(std::string(SCHEMA_FOLDER) + "/" + file));
+  HostRun r = Host("script QUILLOMAR \"select count(*) as N from KUVSYS_CLASS\"");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("(1 rows)"), std::string::npos) << r.out;  // the table is there, empty
+}
+
+TEST_F(KuvHost, ALibrarysExpressionsReachItsBaseFunctions) {
+  HostRun r = Test("call test.expr EXPR=\"extenso(1.5)\"");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("um real e cinquenta centavos"), std::string::npos) << r.out;
+}
+
 TEST_F(KuvHost, CancelledCallStops) {
   HostRun r = Test("call test.cancelself DELAY=300");
   EXPECT_EQ(r.code, 1);
@@ -325,9 +340,221 @@ TEST_F(KuvHost, StreamsGoInFromFilesAndFieldsOutToFiles) {
   EXPECT_EQ(missing.err, "kuvhost: --save: the result has no field NADA\n");
   HostRun context = Test("--context 'ctx: 42' call test.context");
   ASSERT_EQ(context.code, 0) << context.err;
-  EXPECT_NE(context.out.find("ctx: 42"), std::string::npos) << context.out;
+  EXPECT_NE(context.out.find("ctx: 42 | test.context"), std::string::npos) << context.out;
   HostRun script = Host("script QUILLOMAR \"select CLIENTE from CLIENTE where CLIENTE <= 2\" --out " + folder_ + "/s.rs");
   ASSERT_EQ(script.code, 0) << script.err;
   EXPECT_EQ(script.out, "");
   EXPECT_FALSE(ReadFileBytes(folder_ + "/s.rs").empty());
+}
+
+// --- metadata files, KPI definitions and table definitions ---------------------
+
+namespace {
+
+// The system library with its interface library beside the program, which
+// the positional calls of its scripts need.
+class KuvSystem : public KuvHost {
+ protected:
+  void SetUp() override {
+    KuvHost::SetUp();
+    std::string programs(KUVHOST_PATH);
+    programs.resize(programs.rfind('/') + 1);
+    WriteFileAtomic(folder_ + "/kuvsystem.kuv", ReadFileBytes(programs + "kuvsystem.kuv"));
+    mdmeta_ = folder_ + "/mdmeta/";
+    ForceDirectories(mdmeta_);
+  }
+  HostRun System(const std::string& args) { return Host(SystemLib() + args); }
+  // A recordset stream file holding a script's rows, for --rowset.
+  std::string RowsFile(const std::string& name, const std::string& select) {
+    std::string file = folder_ + "/" + name + ".rs";
+    HostRun r = Host("script QUILLOMAR \"" + select + "\" --out " + file);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return file;
+  }
+  std::string Saved(const std::string& args) {
+    HostRun r = System(args + " --save DATA=" + folder_ + "/saved");
+    EXPECT_EQ(r.code, 0) << args << r.err;
+    return ReadFileBytes(folder_ + "/saved");
+  }
+  std::string mdmeta_;
+};
+
+}  // namespace
+
+TEST_F(KuvSystem, MetadataFilesAreListedAndReadWithTheirExtensions) {
+  WriteFileAtomic(mdmeta_ + "sales.mdu", "<root><cube/></root>");
+  WriteFileAtomic(mdmeta_ + "sales!a.mdu", "extension a");
+  WriteFileAtomic(mdmeta_ + "sales!b.mdu", "b");
+  WriteFileAtomic(mdmeta_ + "x.mdo", "<object/>");
+  HostRun universes = System("call kuvsystem.mdmeta.listuniverses");
+  ASSERT_EQ(universes.code, 0) << universes.err;
+  EXPECT_EQ(universes.out, "name \n-----\nsales\n");
+  HostRun bare = System("call kuvsystem.mdmeta.listextensions UNIVERSENAME=sales");
+  ASSERT_EQ(bare.code, 0) << bare.err;
+  EXPECT_EQ(bare.out, "EXTENSIONNAME\n-------------\nsales!a.mdu  \nsales!b.mdu  \n");
+  EXPECT_EQ(System("call kuvsystem.mdmeta.listextensions UNIVERSENAME=sales.mdu").out, bare.out);
+
+  HostRun read = System("call kuvsystem.mdmeta.read OBJNAME=sales.mdu");
+  ASSERT_EQ(read.code, 0) << read.err;
+  size_t main = read.out.find("(stream, 20 bytes) | sales.mdu");
+  size_t a = read.out.find("(stream, 11 bytes) | sales!a.mdu");
+  size_t b = read.out.find("(stream, 1 bytes)  | sales!b.mdu");
+  EXPECT_TRUE(main < a && a < b && b != std::string::npos) << read.out;
+  for (const char* name : {"sales.mdu", "sales!a.mdu", "sales!b.mdu"})
+    EXPECT_EQ(Saved(std::string("call kuvsystem.mdmeta.read OBJNAME=") + name), ReadFileBytes(mdmeta_ + name));
+  // A requested name in a rowset; the extension files follow it.
+  std::string names = RowsFile("names", "select cast('sales.mdu' as varchar(20)) as NAME from DUAL");
+  EXPECT_EQ(System("call kuvsystem.mdmeta.read --rowset OBJNAMES=" + names).out, read.out);
+}
+
+TEST_F(KuvSystem, MetadataNamesNeverLeaveMdmeta) {
+  WriteFileAtomic(mdmeta_ + "sales.mdu", "x");
+  HostRun outside = System("call kuvsystem.mdmeta.read OBJNAME=../kuvserver.ini");
+  EXPECT_EQ(outside.code, 1);
+  EXPECT_NE(outside.err.find("mdmeta/kuvserver.ini"), std::string::npos) << outside.err;
+  EXPECT_EQ(outside.out, "");
+  for (const char* name : {"..", "mdmeta/", "."}) {
+    HostRun bad = System(std::string("call kuvsystem.mdmeta.read OBJNAME=") + name);
+    EXPECT_EQ(bad.err, std::string("Nome de arquivo inválido: ") + name + "\n");
+  }
+  WriteFileAtomic(folder_ + "/x", "x");
+  HostRun write = System("call kuvsystem.mdmeta.write OBJNAME=novo.mdu --stream DATA=" + folder_ + "/x");
+  EXPECT_EQ(write.code, 1);
+  EXPECT_FALSE(FileExists(mdmeta_ + "novo.mdu"));
+}
+
+TEST_F(KuvSystem, HeadersAreReadFromTheFirstKilobyteAndFilesRewrittenWhole) {
+  const std::string header = "<?xml version=\"1.0\"?>\r\n<cube name=\"Vendas\" caption = \" Vendas 2 \">";
+  WriteFileAtomic(mdmeta_ + "x.mdo", header + "<object/></cube>");
+  WriteFileAtomic(mdmeta_ + "y.mdo", "<fact name=\"f\"/>");
+  std::string cube = RowsFile("cube", "select cast('cube' as varchar(10)) as NAME from DUAL");
+  std::string some = RowsFile("some", "select cast('x.mdo' as varchar(10)) as NAME from DUAL");
+  std::string none = RowsFile("none", "select cast('x' as varchar(10)) as NAME from DUAL where DUAL is null");
+  EXPECT_EQ(Saved("call kuvsystem.mdmeta.readheader --rowset OBJNAMES=" + some + " --rowset HEADER_ELEMENT_NAMES=" +
+                  cube),
+            "name=Vendas\r\ncaption=Vendas 2\r\n");
+  // No names: every object file, each with its header element when it has one.
+  HostRun all = System("call kuvsystem.mdmeta.readheader --rowset OBJNAMES=" + none +
+                       " --rowset HEADER_ELEMENT_NAMES=" + cube);
+  ASSERT_EQ(all.code, 0) << all.err;
+  EXPECT_NE(all.out.find("x.mdo   | cube"), std::string::npos) << all.out;
+  EXPECT_EQ(all.out.find("y.mdo"), std::string::npos) << all.out;
+  EXPECT_NE(System("call kuvsystem.mdmeta.readheader --rowset OBJNAMES=" + some).err.find("HEADER_ELEMENT_NAMES"),
+            std::string::npos);
+
+  WriteFileAtomic(folder_ + "/new.mdo", "<cube name=\"Novo\"/>");
+  HostRun write = System("call kuvsystem.mdmeta.write OBJNAME=x.mdo --stream DATA=" + folder_ + "/new.mdo");
+  ASSERT_EQ(write.code, 0) << write.err;
+  EXPECT_EQ(Saved("call kuvsystem.mdmeta.read OBJNAME=x.mdo"), "<cube name=\"Novo\"/>");
+}
+
+TEST_F(KuvSystem, KpiGroupsAndKpisKeepTheirTargetTableAndDocuments) {
+  const std::string forty = "dimensao_com_um_nome_de_quarenta_letrass";
+  ASSERT_EQ(forty.size(), 40u);
+  std::string dims = RowsFile("dims", "select cast('cli.cod' as varchar(60)) as name, 3 as type from DUAL union all "
+                                      "select cast('" + forty + "' as varchar(60)), 9 from DUAL");
+  const std::string create = "call kuvsystem.mdmeta.universe.kpigroup.create UNIVERSENAME=QUILLOMAR name=Vendas "
+                             "timedimensionname=tempo --rowset DIMENSIONS=" + dims;
+  HostRun group = System(create);
+  ASSERT_EQ(group.code, 0) << group.err;
+  HostRun table = Host("script QUILLOMAR \"describe table kpigroup_vendas_target\"");
+  ASSERT_EQ(table.code, 0) << table.err;
+  const std::string shortened = "DIMENSAO_COM_UM_NOME_DE_QUARE_1";
+  EXPECT_NE(table.out.find("CLI_COD "), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find(shortened + " | 9"), std::string::npos) << table.out;
+  HostRun again = System(create);
+  EXPECT_EQ(again.err, "Já existe um grupo de KPI com este nome.\n");
+
+  HostRun kpi = System("call kuvsystem.mdmeta.universe.kpi.create UNIVERSENAME=QUILLOMAR name=margem/bruta "
+                       "groupname=Vendas expression=\"sum(v.valor)\" \"description=A&B <c>\"");
+  ASSERT_EQ(kpi.code, 0) << kpi.err;
+  table = Host("script QUILLOMAR \"describe table kpigroup_vendas_target\"");
+  EXPECT_NE(table.out.find("MARGEM_BRUTA_TARGET             | 6"), std::string::npos) << table.out;
+
+  EXPECT_EQ(Saved("call kuvsystem.mdmeta.read OBJNAME=kpis"),
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?> <root><kpis><kpi name=\"margem/bruta\" "
+            "expression=\"sum(v.valor)\" groupname=\"Vendas\" description=\"A&amp;B &lt;c&gt;\" perspective=\"\"/>"
+            "\r\n</kpis></root>");
+  EXPECT_EQ(Saved("call kuvsystem.mdmeta.read OBJNAME=kpigroups"),
+            "<root><kpigroups><kpigroup name=\"Vendas\" timedimension=\"tempo\"><dimensions><dimension "
+            "name=\"cli.cod\" fieldname=\"cli.cod\" /><dimension name=\"" + forty + "\" fieldname=\"" +
+            forty.substr(0, 29) + "_1\" /></dimensions></kpigroup>\r\n</kpigroups></root>");
+}
+
+TEST_F(KuvSystem, NoticesStopTheirCallsAndTheLastKpiTakesItsGroupAlong) {
+  std::string dims = RowsFile("dims", "select cast('cli' as varchar(60)) as name, 3 as type from DUAL");
+  ASSERT_EQ(System("call kuvsystem.mdmeta.universe.kpigroup.create UNIVERSENAME=QUILLOMAR name=Vendas "
+                   "timedimensionname=tempo --rowset DIMENSIONS=" + dims).code, 0);
+  const std::string kpi = "call kuvsystem.mdmeta.universe.kpi.";
+  ASSERT_EQ(System(kpi + "create UNIVERSENAME=QUILLOMAR name=margem groupname=Vendas expression=x").code, 0);
+  struct Case {
+    std::string call;
+    std::string err;
+  } cases[] = {
+      {kpi + "create UNIVERSENAME=QUILLOMAR name=margem groupname=Vendas", "O KPI margem já existe.\n"},
+      {kpi + "create UNIVERSENAME=QUILLOMAR name=outro groupname=Nada", "Grupo Nada não encontrado.\n"},
+      {kpi + "update UNIVERSENAME=QUILLOMAR name=margem groupname=Nada", "Grupo Nada não encontrado\n"},
+      {"call kuvsystem.mdmeta.universe.kpigroup.update UNIVERSENAME=QUILLOMAR name=Nada --rowset DIMENSIONS=" + dims,
+       "O grupo Nada não foi encontrado.\n"},
+      {"call kuvsystem.mdmeta.universe.kpigroup.delete UNIVERSENAME=QUILLOMAR KUVMD_KPIGROUP=1",
+       "Este grupo não pode ser excluído.\n"},
+  };
+  for (const Case& c : cases) {
+    HostRun r = System(c.call);
+    EXPECT_EQ(r.code, 1) << c.call;
+    EXPECT_EQ(r.err, c.err) << c.call;
+  }
+  HostRun stored = Host("script QUILLOMAR \"select count(*) as N from kuvmd_kpis\"");
+  EXPECT_NE(stored.out.find("\n1\n"), std::string::npos) << stored.out;
+
+  HostRun kpis = System("call kuvsystem.mdmeta.universe.kpi.list UNIVERSENAME=QUILLOMAR");
+  EXPECT_NE(kpis.out.find("Vendas"), std::string::npos) << kpis.out;
+  ASSERT_EQ(System(kpi + "delete UNIVERSENAME=QUILLOMAR kuvmd_kpi=1").code, 0);
+  HostRun left = Host("script QUILLOMAR \"select count(*) as N from kuvmd_kpigroups\"");
+  EXPECT_NE(left.out.find("\n0\n"), std::string::npos) << left.out;
+  EXPECT_EQ(Host("script QUILLOMAR \"describe table kpigroup_vendas_target\"").err,
+            "Tabela não encontrada: kpigroup_vendas_target\r\ndescribe table kpigroup_vendas_target\n");
+  EXPECT_EQ(System(kpi + "delete UNIVERSENAME=QUILLOMAR kuvmd_kpi=1").code, 0);  // no such KPI: nothing
+}
+
+TEST_F(KuvSystem, TableDefinitionsCreateAlterAndDropTheirTables) {
+  auto fields = [&](const std::string& name, const std::string& rows) {
+    return RowsFile(name, "select cast(N as varchar(31)) as name, T as datatype, S as datasize from (" + rows + ")");
+  };
+  std::string three = fields("three", "select 'a' as N, 3 as T, 0 as S from DUAL union all "
+                                      "select 'b', 1, 20 from DUAL union all select 'c', 7, 0 from DUAL");
+  std::string two = fields("two", "select 'a' as N, 6 as T, 0 as S from DUAL union all select 'b', 1, 20 from DUAL");
+  const std::string add = "call kuvsystem.dbmeta.addoraltertable DATASOURCE=QUILLOMAR NAME=t_teste --rowset fields=";
+  ASSERT_EQ(System(add + three).code, 0);
+  HostRun described = Host("script QUILLOMAR \"describe table t_teste\"");
+  EXPECT_NE(described.out.find("(3 rows)"), std::string::npos) << described.out;
+  ASSERT_EQ(System(add + two).code, 0);
+  described = Host("script QUILLOMAR \"describe table t_teste\"");
+  EXPECT_NE(described.out.find("A    | 6    | 0"), std::string::npos) << described.out;
+  EXPECT_NE(described.out.find("B    | 1    | 20"), std::string::npos) << described.out;
+  EXPECT_NE(described.out.find("(2 rows)"), std::string::npos) << described.out;
+  // A text that becomes a long text cannot be converted: the column is made again.
+  std::string one = fields("one", "select 'b' as N, 16 as T, 0 as S from DUAL");
+  ASSERT_EQ(System(add + one).code, 0);
+  described = Host("script QUILLOMAR \"describe table t_teste\"");
+  EXPECT_NE(described.out.find("B    | 16   | 0"), std::string::npos) << described.out;
+  EXPECT_NE(described.out.find("(1 rows)"), std::string::npos) << described.out;
+
+  // A failed change leaves neither a definition nor a table behind.
+  HostRun bad = System("call kuvsystem.dbmeta.addoraltertable DATASOURCE=QUILLOMAR \"NAME=t x\" --rowset fields=" + two);
+  EXPECT_EQ(bad.err, "Nome de tabela inválido: t x\n");
+  HostRun kept = Host("script QUILLOMAR \"select count(*) as N from kuvsys_tables\"");
+  EXPECT_NE(kept.out.find("\n1\n"), std::string::npos) << kept.out;
+
+  // A stored name that is no identifier never reaches "drop table"; its definition stays.
+  ASSERT_EQ(Host("script QUILLOMAR \"insert into kuvsys_tables(name) values ('x; delete from DUAL')\"").code, 0);
+  HostRun injected = System("call kuvsystem.dbmeta.droptable DATASOURCE=QUILLOMAR \"name=x; delete from DUAL\"");
+  EXPECT_EQ(injected.err, "Nome de tabela inválido: x; delete from DUAL\n");
+  EXPECT_NE(Host("script QUILLOMAR \"select count(*) as N from kuvsys_tables\"").out.find("\n2\n"), std::string::npos);
+
+  ASSERT_EQ(Host("script QUILLOMAR \"create table t_solta (x integer)\"").code, 0);
+  EXPECT_EQ(System("call kuvsystem.dbmeta.droptable DATASOURCE=QUILLOMAR name=t_solta").code, 0);
+  EXPECT_EQ(Host("script QUILLOMAR \"describe table t_solta\"").code, 0);
+  EXPECT_EQ(System("call kuvsystem.dbmeta.droptable DATASOURCE=QUILLOMAR name=t_teste").code, 0);
+  EXPECT_EQ(Host("script QUILLOMAR \"describe table t_teste\"").code, 1);
 }

@@ -8,10 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "dimmod/expr_base_module.h"
 #include "host/host_calls.h"
 #include "server/common/entry/broker_bridge.h"
 #include "server/common/entry/lib_entry.h"
 #include "server/common/entry/method_registry.h"
+#include "server/common/expr/constraint_parser.h"
 #include "server/common/log/log_files.h"
 #include "server/common/objects/main_thread.h"
 #include "server/common/remote/kuv_call.h"
@@ -119,7 +121,11 @@ void CallOther(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
 }
 
 // The call's context text.
-void Context(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) { out->SetValue("CONTEXT", in->ContextText()); }
+// The call's context text and the name the method was called by.
+void Context(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
+  out->SetValue("CONTEXT", in->ContextText());
+  out->SetValue("CALL_TEXT", out->CallText());
+}
 
 // Runs SCRIPT on DATASOURCE through the system library's pass-through, in
 // process as library code calls it; answers the number of rows it gave.
@@ -154,6 +160,13 @@ void MainThreadCall(IkuvInput*, IkuvOutput* out, IkuvDataPool*) {
   out->SetValue("OTHER_THREAD", ran->thread != std::this_thread::get_id());
 }
 
+// The value of the expression EXPR, through the library's function modules.
+void Expression(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
+  TExprParser parser;
+  parser.SetExpression(in->Text("EXPR"));
+  out->SetValue("VALUE", parser.Evaluate());
+}
+
 TLibShutdownProc gPreviousShutdown = nullptr;
 void Shutdown() {
   LogWrite(0, "shutdown", "TESTLIB");
@@ -175,6 +188,8 @@ const bool kRegistered = [] {
   KuvRegisterMethod("test.mainthread", MainThreadCall);
   KuvRegisterMethod("test.passthrough", PassThroughRows);
   KuvRegisterMethod("test.context", Context);
+  KuvRegisterMethod("test.expr", Expression);
+  RegisterExprBaseModule();
   gPreviousShutdown = SetLibShutdownProc(Shutdown);
   return true;
 }();

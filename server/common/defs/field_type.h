@@ -3,6 +3,7 @@
 // data-set field type each maps to, and the bytes a value of each occupies
 // in a record buffer.
 #include <cstdint>
+#include <string_view>
 
 namespace kuv {
 
@@ -49,5 +50,11 @@ constexpr char kTypeRecord = 'R';
 TFieldType FieldTypeOf(char dataType, uint16_t size, uint8_t decimals);
 // Bytes a value of (letter, Size, Decimals) takes in a record buffer.
 int StorageSizeOf(char dataType, uint16_t size, uint8_t decimals);
+
+// The name of a field type number ("ftString" ... "ftFMTBcd", the platform's
+// names, numbered 0 to 37); empty for a number without one.
+std::string_view FieldTypeName(int fieldType);
+// The number of the field type of that name (ASCII case-insensitive), or -1.
+int FieldTypeByName(std::string_view name);
 
 }  // namespace kuv

@@ -29,3 +29,16 @@ TEST(FieldType, LettersMapToFieldTypesAndStorageSizes) {
   EXPECT_EQ(static_cast<int>(TFieldType::ftMemo), 16);
   EXPECT_EQ(static_cast<int>(TFieldType::ftDateTime), 11);
 }
+
+TEST(FieldType, NamesAndNumbers) {
+  struct Case {
+    std::string_view name;
+    int number;
+  } cases[] = {{"ftString", 1}, {"FTINTEGER", 3}, {"ftdataset", 29}, {"ftUnknown", 0}, {"ftFMTBcd", 37},
+               {"FTDATETIME", 11}, {"String", -1}, {"ftNada", -1}, {"ftStrin", -1},
+               {"ftStringX", -1}, {"", -1}};
+  for (const Case& c : cases) EXPECT_EQ(FieldTypeByName(c.name), c.number) << c.name;
+  EXPECT_EQ(FieldTypeName(29), "ftDataSet");
+  EXPECT_EQ(FieldTypeName(38), "");
+  EXPECT_EQ(FieldTypeName(-1), "");
+}

@@ -29,9 +29,13 @@ struct TExtensionFiles {
   bool Fetched = false;
 };
 
+// A plain pointer, so no destructor of its own runs at unload: the registry
+// frees it when it goes (ForgetExtensionFiles).
+TExtensionFiles* g_files = nullptr;
+
 TExtensionFiles& ExtensionFiles() {
-  static TExtensionFiles* files = new TExtensionFiles;  // used until the registry's last library is gone
-  return *files;
+  if (g_files == nullptr) g_files = new TExtensionFiles;
+  return *g_files;
 }
 
 void GatherFiles(const TKUVInterfaceLib& library) {
@@ -93,7 +97,8 @@ void ScanExtensionLibraries(TKUVInterfaceLib& library, const std::vector<TKUVInt
 
 void ForgetExtensionFiles() {
   std::lock_guard<TCriticalSection> guard(InterfacesLock());
-  ExtensionFiles() = TExtensionFiles{};
+  delete g_files;
+  g_files = nullptr;
 }
 
 }  // namespace kuv

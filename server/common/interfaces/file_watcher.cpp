@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <mutex>
 #include <set>
+#include <type_traits>
 
 #include "platform/core/exception.h"
 #include "platform/os/file_names.h"
@@ -24,10 +26,13 @@ namespace {
 constexpr uint32_t kFolderEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_ONLYDIR;
 
-std::mutex& WatcherLock() {
-  static std::mutex* lock = new std::mutex;  // outlives every static destructor that releases the watcher
-  return *lock;
-}
+// Set up before any code runs and never torn down, so every static destructor
+// that releases the watcher can still take it (and nothing is left on the heap
+// when a library holding it unloads).
+constinit std::mutex g_watcher_lock;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+
+std::mutex& WatcherLock() { return g_watcher_lock; }
 TFileWatcher* g_watcher = nullptr;
 int g_watcher_uses = 0;
 

@@ -18,14 +18,6 @@ namespace kuv::MDModel {
 
 class TMDUniverse;
 
-// One of the aggregate function names (lower case, exact).
-bool IsAggregateName(std::string_view name);
-// The text before the first "(", trimmed and lower-cased, is an aggregate
-// name / "prompt" / "literal".
-bool StartsWithAggregate(std::string_view text);
-bool StartsWithPrompt(std::string_view text);
-bool StartsWithLiteral(std::string_view text);
-
 // The names in order; with functions, calls of aggregates, "prompt" and
 // "literal" count as one name (their source text) and are not entered.
 TStringList ExpressionNames(std::string_view text, bool withFunctions);
@@ -37,9 +29,5 @@ std::string ReplaceExpressionNames(std::string_view text, const TStringList& rep
 // by the text replace answers for its node.
 using TNameReplacer = std::function<std::string(const MDExpr::TExprNode& node)>;
 std::string RewriteNames(std::string_view text, bool withFunctions, bool withConstants, const TNameReplacer& replace);
-// 0 nothing, 1 attribute, 2 measure or aggregate call, 3 constant, 4 prompt,
-// 6 collection, 7 expression over measures and constants, 8 attributes with
-// other terms, 9 an object name.
-uint8_t ExpressionKind(TMDUniverse& universe, std::string_view text);
 
 }  // namespace kuv::MDModel

@@ -1,0 +1,25 @@
+#include "host/call_work.h"
+
+#include <algorithm>
+
+namespace kuv {
+
+TCallWork::~TCallWork() {
+  while (!scopes_.empty()) scopes_.pop_back();
+}
+
+void TCallWork::Join(TFirebirdConnection& connection) {
+  if (!begun_) return;
+  auto joined = [&](const auto& scope) { return scope.first == &connection; };
+  if (std::any_of(scopes_.begin(), scopes_.end(), joined)) return;
+  scopes_.emplace_back(&connection, std::make_unique<TTransactionScope>(connection));
+}
+
+void TCallWork::Commit() {
+  while (!scopes_.empty()) {
+    scopes_.back().second->Commit();
+    scopes_.pop_back();
+  }
+}
+
+}  // namespace kuv
