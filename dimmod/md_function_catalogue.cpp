@@ -15,9 +15,9 @@ namespace {
 
 constexpr uint8_t kAggregateKind = 0;
 constexpr uint8_t kPlainKind = 1;
-constexpr uint8_t kFloat = static_cast<uint8_t>(TFieldType::ftFloat);
-constexpr uint8_t kInteger = static_cast<uint8_t>(TFieldType::ftInteger);
-constexpr uint8_t kAnyType = static_cast<uint8_t>(TFieldType::ftUnknown);
+constexpr uint8_t kFloatResult = static_cast<uint8_t>(TFieldType::ftFloat);
+constexpr uint8_t kIntegerResult = static_cast<uint8_t>(TFieldType::ftInteger);
+constexpr uint8_t kAnyResult = static_cast<uint8_t>(TFieldType::ftUnknown);
 
 struct TCatalogueEntry {
   std::string_view Category;
@@ -32,40 +32,40 @@ struct TCatalogueEntry {
 constexpr std::string_view kValue = "valor=numero|variável numérica|expressão numérica"_w;
 constexpr std::string_view kValue1 = "valor1=numero|variável numérica|expressão numérica"_w;
 constexpr std::string_view kValue2 = "valor2=numero|variável numérica|expressão numérica"_w;
-constexpr std::string_view kAggregates = "Agregadas";
-constexpr std::string_view kPrompt = "Prompt";
-constexpr std::string_view kDirect = "Acesso direto";
+constexpr std::string_view kAggregatesCategory = "Agregadas";
+constexpr std::string_view kPromptCategory = "Prompt";
+constexpr std::string_view kDirectCategory = "Acesso direto";
 constexpr std::string_view kNumber = "número"_w;
 
 constexpr TCatalogueEntry kCatalogue[] = {
-    {kAggregates, "sum", "retorna a soma em um grupo de registros", kNumber, {kValue, {}}, kAggregateKind, kFloat},
-    {kAggregates, "min", "retorna o menor valor em um grupo de registros", kNumber, {kValue, {}}, kAggregateKind,
-     kFloat},
-    {kAggregates, "max", "retorna o maior valor em um grupo de registros", kNumber, {kValue, {}}, kAggregateKind,
-     kFloat},
-    {kAggregates, "avg", "retorna a média simples de um grupo de registros"_w, kNumber, {kValue, {}},
-     kAggregateKind, kFloat},
-    {kAggregates, "count", "retorna a contagem de um grupo de registros", kNumber, {kValue, {}}, kAggregateKind,
-     kInteger},
-    {kAggregates, "countd", "retorna a contagem distinta (sem duplicados) de um grupo de registros", kNumber,
-     {kValue, {}}, kAggregateKind, kInteger},
-    {kAggregates, "rank", "retorna o ranking do valor no grupo", kNumber, {kValue, {}}, kAggregateKind, kInteger},
-    {kAggregates, "drank", "retorna o ranking decrescente do valor no grupo", kNumber, {kValue, {}}, kAggregateKind,
-     kInteger},
-    {kAggregates, "rsum", "retorna a soma acumulada do valor no grupo", kNumber, {kValue, {}}, kAggregateKind,
-     kFloat},
-    {kAggregates, "drsum", "Retorna a soma acumulada decrescente do valor no grupo", kNumber, {kValue, {}},
-     kAggregateKind, kFloat},
-    {kAggregates, "none", "força o uso da medida sem agregação"_w, kNumber, {kValue, {}}, kAggregateKind, kFloat},
-    {kAggregates, "union", "retorna a uniao dos membros da medida", kNumber, {kValue1, kValue2}, kAggregateKind,
-     kFloat},
-    {kPrompt, "list", "retorna uma lista", "valor", {"nome=expressão"_w, {}}, kPlainKind, kAnyType},
-    {kDirect, "literal", "passa a expressão diretamente para o interpretador de scripts"_w, "valor",
-     {"valor=texto", {}}, kPlainKind, kAnyType},
-    {kDirect, "relation", "busca o atributo de ligação entre uma dimensão e um fato"_w, "atributo",
-     {"nome do fato=texto", "nome da dimensão=texto"_w}, kPlainKind, kAnyType},
-    {kPrompt, "prompt", "retorna um valor alimentado pelo usuário"_w, "valor",
-     {"nome=texto,tamanho=texto,tipo_dados=texto", {}}, kPlainKind, kAnyType},
+    {kAggregatesCategory, "sum", "retorna a soma em um grupo de registros", kNumber, {kValue, {}}, kAggregateKind, kFloatResult},
+    {kAggregatesCategory, "min", "retorna o menor valor em um grupo de registros", kNumber, {kValue, {}}, kAggregateKind,
+     kFloatResult},
+    {kAggregatesCategory, "max", "retorna o maior valor em um grupo de registros", kNumber, {kValue, {}}, kAggregateKind,
+     kFloatResult},
+    {kAggregatesCategory, "avg", "retorna a média simples de um grupo de registros"_w, kNumber, {kValue, {}},
+     kAggregateKind, kFloatResult},
+    {kAggregatesCategory, "count", "retorna a contagem de um grupo de registros", kNumber, {kValue, {}}, kAggregateKind,
+     kIntegerResult},
+    {kAggregatesCategory, "countd", "retorna a contagem distinta (sem duplicados) de um grupo de registros", kNumber,
+     {kValue, {}}, kAggregateKind, kIntegerResult},
+    {kAggregatesCategory, "rank", "retorna o ranking do valor no grupo", kNumber, {kValue, {}}, kAggregateKind, kIntegerResult},
+    {kAggregatesCategory, "drank", "retorna o ranking decrescente do valor no grupo", kNumber, {kValue, {}}, kAggregateKind,
+     kIntegerResult},
+    {kAggregatesCategory, "rsum", "retorna a soma acumulada do valor no grupo", kNumber, {kValue, {}}, kAggregateKind,
+     kFloatResult},
+    {kAggregatesCategory, "drsum", "Retorna a soma acumulada decrescente do valor no grupo", kNumber, {kValue, {}},
+     kAggregateKind, kFloatResult},
+    {kAggregatesCategory, "none", "força o uso da medida sem agregação"_w, kNumber, {kValue, {}}, kAggregateKind, kFloatResult},
+    {kAggregatesCategory, "union", "retorna a uniao dos membros da medida", kNumber, {kValue1, kValue2}, kAggregateKind,
+     kFloatResult},
+    {kPromptCategory, "list", "retorna uma lista", "valor", {"nome=expressão"_w, {}}, kPlainKind, kAnyResult},
+    {kDirectCategory, "literal", "passa a expressão diretamente para o interpretador de scripts"_w, "valor",
+     {"valor=texto", {}}, kPlainKind, kAnyResult},
+    {kDirectCategory, "relation", "busca o atributo de ligação entre uma dimensão e um fato"_w, "atributo",
+     {"nome do fato=texto", "nome da dimensão=texto"_w}, kPlainKind, kAnyResult},
+    {kPromptCategory, "prompt", "retorna um valor alimentado pelo usuário"_w, "valor",
+     {"nome=texto,tamanho=texto,tipo_dados=texto", {}}, kPlainKind, kAnyResult},
 };
 
 constexpr std::string_view kAggregateNames[] = {"sum",   "min",    "max",        "avg",  "rank",

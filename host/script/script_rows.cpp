@@ -9,8 +9,6 @@
 namespace kuv {
 
 namespace {
-constexpr int32_t kNestedRowsType = static_cast<int32_t>(TFieldType::ftDataSet);
-
 // A field of nested rows: the rowset interfaces add none of those.
 void AddNestedRowsField(TkuvRecordset& recordset, const std::string& name) {
   TKUVSymbolDef def(nullptr, kFreeKind);

@@ -9,6 +9,7 @@
 
 #include "platform/core/interface.h"
 #include "platform/values/variant.h"
+#include "server/common/defs/field_type.h"
 #include "server/common/entry/host_interfaces.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
@@ -16,6 +17,9 @@
 namespace kuv {
 
 using TScriptRows = IntfPtr<TkuvRecordsetData>;
+
+// The field type of a column of nested rows.
+constexpr int32_t kNestedRowsType = static_cast<int32_t>(TFieldType::ftDataSet);
 
 struct TScriptColumn {
   std::string Name;

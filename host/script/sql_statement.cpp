@@ -6,8 +6,6 @@ namespace kuv {
 
 namespace {
 
-constexpr int32_t kNestedRowsType = static_cast<int32_t>(TFieldType::ftDataSet);
-
 // The rows with a nested rowset column per "#rowset(" of the select: its
 // inner select run once per row, with the row current under the label.
 TScriptRows WithNestedRowsets(TScriptRun& run, const std::string& label, const TScriptRows& rows,

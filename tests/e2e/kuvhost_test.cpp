@@ -40,6 +40,13 @@ class KuvHost : public ::testing::Test {
     WriteFileAtomic(folder_ + "/quillomar.kuv", ReadFileBytes(SAMPLE_LIBRARY_PATH));
   }
 
+  // The system tables' schema files beside the program, as installed.
+  void InstallSchema() {
+    ASSERT_TRUE(ForceDirectories(folder_ + "/schema"));
+    for (const std::string& file : ListFiles(SCHEMA_FOLDER, "*.sql"))
+      WriteFileAtomic(folder_ + "/schema/" + file, ReadFileBytes(std::string(SCHEMA_FOLDER) + "/" + file));
+  }
+
   // Runs kuvhost with its program folder (and so its trace folder) in the test's own folder.
   HostRun Host(const std::string& args) {
     std::string cmd = "KUV_PROGRAM_PATH=" + folder_ + "/broker " + KUVHOST_PATH + " " + args + " >" + folder_ +
@@ -198,9 +205,7 @@ TEST_F(KuvHost, ACommandLineScriptRunsAsARequestSoItsCallsWork) {
 }
 
 TEST_F(KuvHost, TheInstalledSystemTablesAreMadeAtTheFirstAttachment) {
-  ASSERT_TRUE(ForceDirectories(folder_ + "/schema"));
-  for (const std::string& file : ListFiles(SCHEMA_FOLDER, "*.sql"))
-    WriteFileAtomic(folder_ + "/schema/" + file, ReadFileBytes(std::string(SCHEMA_FOLDER) + "/" + file));
+  InstallSchema();
   HostRun r = Host("script QUILLOMAR \"select count(*) as N from KUVSYS_CLASS\"");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("(1 rows)"), std::string::npos) << r.out;  // the table is there, empty
@@ -357,6 +362,7 @@ class KuvSystem : public KuvHost {
  protected:
   void SetUp() override {
     KuvHost::SetUp();
+    InstallSchema();
     std::string programs(KUVHOST_PATH);
     programs.resize(programs.rfind('/') + 1);
     WriteFileAtomic(folder_ + "/kuvsystem.kuv", ReadFileBytes(programs + "kuvsystem.kuv"));
@@ -525,7 +531,8 @@ TEST_F(KuvSystem, TableDefinitionsCreateAlterAndDropTheirTables) {
                                       "select 'b', 1, 20 from DUAL union all select 'c', 7, 0 from DUAL");
   std::string two = fields("two", "select 'a' as N, 6 as T, 0 as S from DUAL union all select 'b', 1, 20 from DUAL");
   const std::string add = "call kuvsystem.dbmeta.addoraltertable DATASOURCE=QUILLOMAR NAME=t_teste --rowset fields=";
-  ASSERT_EQ(System(add + three).code, 0);
+  HostRun added = System(add + three);
+  ASSERT_EQ(added.code, 0) << added.err;
   HostRun described = Host("script QUILLOMAR \"describe table t_teste\"");
   EXPECT_NE(described.out.find("(3 rows)"), std::string::npos) << described.out;
   ASSERT_EQ(System(add + two).code, 0);

@@ -120,7 +120,6 @@ void CallOther(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   out->SetValue("DOBRO", row.at(0));
 }
 
-// The call's context text.
 // The call's context text and the name the method was called by.
 void Context(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   out->SetValue("CONTEXT", in->ContextText());
