@@ -49,6 +49,12 @@ class KuvHost : public ::testing::Test {
   }
   HostRun Test(const std::string& args) { return Host(std::string("--lib ") + TESTLIB_PATH + " " + args); }
   std::string Trace(const std::string& name) { return Slurp(folder_ + "/trace/" + name); }
+  // The installed schema files beside the program, which make the system tables at the first attachment.
+  void InstallSchema() {
+    ASSERT_TRUE(ForceDirectories(folder_ + "/schema"));
+    for (const std::string& file : ListFiles(SCHEMA_FOLDER, "*.sql"))
+      WriteFileAtomic(folder_ + "/schema/" + file, ReadFileBytes(std::string(SCHEMA_FOLDER) + "/" + file));
+  }
 
   std::string folder_;
 };
@@ -198,9 +204,7 @@ TEST_F(KuvHost, ACommandLineScriptRunsAsARequestSoItsCallsWork) {
 }
 
 TEST_F(KuvHost, TheInstalledSystemTablesAreMadeAtTheFirstAttachment) {
-  ASSERT_TRUE(ForceDirectories(folder_ + "/schema"));
-  for (const std::string& file : ListFiles(SCHEMA_FOLDER, "*.sql"))
-    WriteFileAtomic(folder_ + "/schema/" + file, ReadFileBytes(std::string(SCHEMA_FOLDER) + "/" + file));
+  InstallSchema();
   HostRun r = Host("script QUILLOMAR \"select count(*) as N from KUVSYS_CLASS\"");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("(1 rows)"), std::string::npos) << r.out;  // the table is there, empty
@@ -360,6 +364,7 @@ class KuvSystem : public KuvHost {
     std::string programs(KUVHOST_PATH);
     programs.resize(programs.rfind('/') + 1);
     WriteFileAtomic(folder_ + "/kuvsystem.kuv", ReadFileBytes(programs + "kuvsystem.kuv"));
+    InstallSchema();
     mdmeta_ = folder_ + "/mdmeta/";
     ForceDirectories(mdmeta_);
   }
