@@ -79,7 +79,7 @@ IntfPtr<THostOutput> THost::CallScript(const std::string& dataSource, const std:
 
 IntfPtr<THostOutput> THost::Run(THostRequest& request) {
   return InRequest(request, [&] {
-    if (auto script = TransactionScript(request.Method())) return RunTransaction(request, *script);
+    if (auto script = TransactionScript(request.Method())) return RunTransactionPerRecord(request, *script);
     request.Work().Begin();
     IntfPtr<THostOutput> output = RunLibraryMethod(request);
     request.Work().Commit();
@@ -105,6 +105,18 @@ IntfPtr<THostOutput> THost::RunTransaction(THostRequest& request, const std::str
   for (const auto& [name, value] : request.Params()) params.Set(name, value);
   IntfPtr<THostOutput> output(new THostOutput);
   if (TScriptRows rows = RunScript(request, {}, script, params)) output->SetResult(rows.get());
+  return output;
+}
+
+IntfPtr<THostOutput> THost::RunTransactionPerRecord(THostRequest& request, const std::string& script) {
+  if (request.LaterRecords().empty()) return RunTransaction(request, script);
+  request.Work().Begin();  // one database transaction for all the records
+  IntfPtr<THostOutput> output = RunTransaction(request, script);
+  for (const THostValues& record : request.LaterRecords()) {
+    request.SetParams(record);
+    output = RunTransaction(request, script);
+  }
+  request.Work().Commit();
   return output;
 }
 

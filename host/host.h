@@ -66,6 +66,8 @@ class THost : public IScriptCallHandler {
   // own unless it is nested, and its server context.
   IntfPtr<THostOutput> InRequest(THostRequest& request, const std::function<IntfPtr<THostOutput>()>& body);
   IntfPtr<THostOutput> RunTransaction(THostRequest& request, const std::string& script);
+  // Once per parameter record, all in one database transaction.
+  IntfPtr<THostOutput> RunTransactionPerRecord(THostRequest& request, const std::string& script);
   // A library method: "kuvsystem.system.now" goes to the library named
   // kuvsystem as "system.now" when two or more parts remain; other names go
   // to the libraries in the order they were loaded.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/host_calls.h"
 #include "host/call_work.h"
@@ -27,6 +28,11 @@ class THostRequest : public IScriptInput {
   THost& Host() const { return host_; }
   const std::string& Method() const { return method_; }
   const THostValues& Params() const { return params_; }
+  // A call with several parameter records: the records after the first. A
+  // transaction runs once per record, each in turn as the parameters.
+  const std::vector<THostValues>& LaterRecords() const { return later_records_; }
+  void SetLaterRecords(std::vector<THostValues> records) { later_records_ = std::move(records); }
+  void SetParams(THostValues params) { params_ = std::move(params); }
   const std::string& User() const { return user_; }
   // The data source of commands and transactions that name none.
   const std::string& DataSource() const { return data_source_; }
@@ -58,6 +64,7 @@ class THostRequest : public IScriptInput {
   THost& host_;
   std::string method_;
   THostValues params_;
+  std::vector<THostValues> later_records_;
   std::string user_;
   std::string data_source_;
   TCancelToken own_cancel_;

@@ -146,11 +146,10 @@ class THostServer::TMethodCall : public IkuvPackageCall {
       TCallEntry entry;
       ~TLeave() { server.Leave(entry); }
     } leave{server_, entry_};
-    THostRequest request(server_.host_, method_, ValuesOfParams(*params_), user_,
-                         params_->Tags().GetTag(kDefaultDataSourceTag));
+    THostRequest request(server_.host_, method_, {}, user_, {});
+    TakeParams(request, *params_);
     request.SetSession(entry_.Session);
     request.SetContextText(context_text_);
-    request.SetTags(params_->Tags());
     IntfPtr<THostOutput> output = server_.host_.Run(request);
     if (IntfPtr<IkuvData> rows = output->ResultRows()) rows_ = RowsOfData(rows.get());
   }

@@ -137,6 +137,9 @@ class HostServer : public ::testing::Test {
     WriteFileAtomic(folder + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=60000\r\n");
     BuildLibrary(folder, "hostserve", kTestTransactions);
     BuildLibrary(folder, "kuvsystem", kSystemInterfaces);
+    ASSERT_TRUE(ForceDirectories(folder + "/schema"));
+    const std::string security = "/kuvsys_seguranca.sql";
+    WriteFileAtomic(folder + "/schema" + security, ReadFileBytes(std::string(SCHEMA_FOLDER) + security));
     host_.emplace(THostOptions{});
     host_->LoadLibrary(TESTLIB_PATH);
     server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
@@ -251,6 +254,64 @@ TEST_F(HostServer, FailuresComeBackAsErrorTexts) {
   }
   std::string database = MessageOf([] { KuvCall("hostserve.testes.Falha", {}, {}, Address()); });
   EXPECT_NE(database.find("select NADA from NAOEXISTE"), std::string::npos) << database;
+}
+
+// Sends every row as one call's parameter records.
+void CallWithRecords(const std::string& server, const std::string& method,
+                     const std::vector<std::vector<Variant>>& rows) {
+  std::unique_ptr<TkuvRecordset> params = KuvCallParameters(method, {}, rows.front());
+  for (size_t i = 1; i < rows.size(); ++i) params->AppendValues(rows[i]);
+  TkuvClientRecordset call;
+  call.SetRaiseErrors(true);
+  call.SetDefinitionName(method);
+  call.SetServerAddress(server);
+  call.Execute(*params);
+}
+
+TEST_F(HostServer, SecurityValuesKeepEveryByteAndSaveEveryRecordInOneTransaction) {
+  const std::string save = "quillomar.users.salvagrupo";
+  const std::string binary("a\0\x81\x8D\xFFz", 6);
+  std::string large(1 << 20, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 251);
+  const Variant null = Variant::Null();
+  CallWithRecords(Address(), save, {{Variant("GROUP=a"), Variant(binary), Variant(11), null, null, null},
+                         {Variant("GROUP=_x"), Variant(large), Variant(-12), null, null, null},
+                         {Variant("GROUP=\\b"), Variant("c"), Variant(14), null, null, null},
+                         {Variant("user=ana"), Variant("u"), Variant(13), Variant("ana"), Variant("G1"), Variant("7")}});
+  auto dataOf = [](const std::string& name) {
+    std::unique_ptr<TkuvClientRecordset> rows =
+        KuvCall("quillomar.users.carregagrupo", {}, std::vector<Variant>{Variant(name)}, Address());
+    rows->First();
+    return rows->Eof() ? std::string("<none>") : rows->GetValueByIndex(1).ToString();
+  };
+  EXPECT_EQ(dataOf("GROUP=a"), binary);
+  EXPECT_TRUE(dataOf("GROUP=_x") == large) << "the 1 MB value changed";
+  auto checksum = [](const std::string& name) {
+    return CallRows("quillomar.users.ConsultaChecksum", {}, {Variant(name)}, Address());
+  };
+  EXPECT_EQ(checksum("GROUP=_x"), (TRows{{"CHECKSUM"}, {"-12"}}));
+
+  // A second save of a name updates its row; a failing record undoes the whole call.
+  CallWithRecords(Address(), save, {{Variant("GROUP=a"), Variant("novo"), Variant(21), null, null, null}});
+  EXPECT_EQ(dataOf("GROUP=a"), "novo");
+  EXPECT_THROW(CallWithRecords(Address(), save, {{Variant("GROUP=b"), Variant("b"), Variant(1), null, null, null},
+                                      {null, Variant("sem nome"), Variant(2), null, null, null}}),
+               Exception);
+  EXPECT_EQ(dataOf("GROUP=b"), "<none>");
+
+  // Only "%" is a wildcard.
+  const std::pair<const char*, TRows> patterns[] = {
+      {"GROUP=%", {{"NOME"}, {"GROUP=\\b"}, {"GROUP=_x"}, {"GROUP=a"}}},
+      {"GROUP=_%", {{"NOME"}, {"GROUP=_x"}}},
+      {"GROUP=\\%", {{"NOME"}, {"GROUP=\\b"}}},
+      {"GROUP_a", {{"NOME"}}},
+      {"%", {{"NOME"}, {"GROUP=\\b"}, {"GROUP=_x"}, {"GROUP=a"}, {"user=ana"}}},
+  };
+  for (const auto& [pattern, names] : patterns)
+    EXPECT_EQ(CallRows("quillomar.users.listagrupos", {}, {Variant(pattern)}, Address()), names) << pattern;
+
+  KuvCall("quillomar.users.excluirnome", {}, std::vector<Variant>{Variant("GROUP=a")}, Address());
+  EXPECT_EQ(dataOf("GROUP=a"), "<none>");
 }
 
 // A call of the long transaction on a thread of its own, with its request number.

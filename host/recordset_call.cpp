@@ -7,13 +7,33 @@
 
 namespace kuv {
 
-THostValues ValuesOfParams(TkuvRecordset& params) {
-  THostValues values;
+namespace {
+// The fields of the first record, or of every record.
+std::vector<THostValues> RecordsOfParams(TkuvRecordset& params, bool firstOnly) {
+  std::vector<THostValues> records;
   IntfPtr<TkuvRecordsetData> rows(new TkuvRecordsetData(params));
-  rows->First();
-  if (rows->Eof()) return values;
-  for (int32_t i = 0; i < rows->FieldCount(); ++i) values.emplace_back(rows->FieldName(i), rows->ValueByIndex(i));
-  return values;
+  for (rows->First(); !rows->Eof() && !(firstOnly && !records.empty()); rows->Next()) {
+    THostValues& values = records.emplace_back();
+    for (int32_t i = 0; i < rows->FieldCount(); ++i) values.emplace_back(rows->FieldName(i), rows->ValueByIndex(i));
+  }
+  return records;
+}
+}  // namespace
+
+THostValues ValuesOfParams(TkuvRecordset& params) {
+  std::vector<THostValues> records = RecordsOfParams(params, true);
+  return records.empty() ? THostValues{} : std::move(records.front());
+}
+
+void TakeParams(THostRequest& request, TkuvRecordset& params) {
+  std::vector<THostValues> records = RecordsOfParams(params, false);
+  if (!records.empty()) {
+    request.SetParams(std::move(records.front()));
+    request.SetLaterRecords({std::make_move_iterator(records.begin() + 1), std::make_move_iterator(records.end())});
+  }
+  request.SetTags(params.Tags());
+  std::string ds = params.Tags().GetTag(kDefaultDataSourceTag);
+  if (!ds.empty()) request.SetDataSource(ds);
 }
 
 TRecordsetCallResult RunForRecordsets(THostRequest& request) {
@@ -39,10 +59,8 @@ TRecordsetCallResult CallWithRecordsets(THostRequest& outer, const std::string& 
       in->SetPosition(0);
       recordset.LoadFromStream(*in, true);
     }
-    THostRequest request(outer, method, ValuesOfParams(recordset));
-    request.SetTags(recordset.Tags());
-    std::string ds = recordset.Tags().GetTag(kDefaultDataSourceTag);
-    if (!ds.empty()) request.SetDataSource(ds);
+    THostRequest request(outer, method, {});
+    TakeParams(request, recordset);
     return RunForRecordsets(request);
   } catch (const std::exception& e) {
     return {2, e.what()};

@@ -25,6 +25,10 @@ inline constexpr const char* kDefaultDataSourceTag = "KUVREQUEST/DEFAULTDS/1.0";
 
 // The first record's fields by name (nested rowsets as rowset values).
 THostValues ValuesOfParams(TkuvRecordset& params);
+// Gives the request the parameter records (the first as its parameters, the
+// rest as its later records) and the recordset's tags; the data-source tag,
+// when set, names the default data source.
+void TakeParams(THostRequest& request, TkuvRecordset& params);
 // A request made by outer, on this thread.
 TRecordsetCallResult CallWithRecordsets(THostRequest& outer, const std::string& method, IStream* params);
 // Runs a request whose values came from ValuesOfParams; never raises.

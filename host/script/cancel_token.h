@@ -1,9 +1,13 @@
 #pragma once
-// Cancellation of a running call: the host sets it from any thread; a script
-// run checks it between statements and between rows, and the database
-// operation running at that moment is interrupted at once.
+// Cancellation of a running call: the host sets it from any thread. The flag
+// sticks: every statement start honours it, and while a statement runs the
+// database operation of the bound connection is interrupted, again and again
+// until the statement ends, because the engine drops an interrupt that lands
+// before its operation has begun.
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "host/datasource/firebird_connection.h"
 
@@ -11,6 +15,11 @@ namespace kuv {
 
 class TCancelToken {
  public:
+  TCancelToken() = default;
+  ~TCancelToken();
+  TCancelToken(const TCancelToken&) = delete;
+  TCancelToken& operator=(const TCancelToken&) = delete;
+
   void Cancel();
   bool Cancelled() const { return cancelled_.load(); }
 
@@ -28,10 +37,30 @@ class TCancelToken {
     TFirebirdConnection* outer_;
   };
 
+  // A running statement: raises EScriptCancelled when the call is already
+  // cancelled; while it lives a cancel keeps interrupting the bound
+  // connection. Statements nest (a loop's body inside the loop).
+  class TStatement {
+   public:
+    explicit TStatement(TCancelToken& token);
+    ~TStatement();
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
+
+   private:
+    TCancelToken& token_;
+  };
+
  private:
+  void Interrupt();  // the interrupting thread's loop
+  void StopInterrupting(std::unique_lock<std::mutex>& guard);
+
   std::atomic<bool> cancelled_ = false;
   std::mutex lock_;
+  std::condition_variable changed_;
   TFirebirdConnection* running_ = nullptr;
+  int statements_ = 0;  // statements running (nested)
+  std::thread interrupter_;
 };
 
 }  // namespace kuv

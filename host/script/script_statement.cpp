@@ -1,12 +1,16 @@
 #include "host/script/script_statement.h"
 
+#include <optional>
+
 #include "host/datasource/firebird_client.h"
+#include "host/script/cancel_token.h"
 #include "host/script/script_errors.h"
 
 namespace kuv {
 
 TScriptRows TScriptStatement::Run(TScriptRun& run) const {
-  run.CheckCancelled();
+  std::optional<TCancelToken::TStatement> running;
+  if (TCancelToken* cancel = run.Environment().Cancel) running.emplace(*cancel);
   try {
     return Execute(run);
   } catch (const EScriptError&) {
