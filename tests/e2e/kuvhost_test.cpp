@@ -56,12 +56,6 @@ class KuvHost : public ::testing::Test {
   }
   HostRun Test(const std::string& args) { return Host(std::string("--lib ") + TESTLIB_PATH + " " + args); }
   std::string Trace(const std::string& name) { return Slurp(folder_ + "/trace/" + name); }
-  // The installed schema files beside the program, which make the system tables at the first attachment.
-  void InstallSchema() {
-    ASSERT_TRUE(ForceDirectories(folder_ + "/schema"));
-    for (const std::string& file : ListFiles(SCHEMA_FOLDER, "*.sql"))
-      WriteFileAtomic(folder_ + "/schema/" + file, ReadFileBytes(std::string(SCHEMA_FOLDER) + "/" + file));
-  }
 
   std::string folder_;
 };
@@ -372,7 +366,6 @@ class KuvSystem : public KuvHost {
     std::string programs(KUVHOST_PATH);
     programs.resize(programs.rfind('/') + 1);
     WriteFileAtomic(folder_ + "/kuvsystem.kuv", ReadFileBytes(programs + "kuvsystem.kuv"));
-    InstallSchema();
     mdmeta_ = folder_ + "/mdmeta/";
     ForceDirectories(mdmeta_);
   }
