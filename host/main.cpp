@@ -37,16 +37,6 @@
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// The Firebird client's converters, loaded and kept for the life of the
-// process, are left out of the leak report by their library's name (see
-// firebird_client.cpp); that name is on their stacks only when the stacks
-// are unwound in full, which the XML parser's presence in the host (the
-// model reads the universes in mdmeta/) makes necessary.
-extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-  return "fast_unwind_on_malloc=0";
-}
-#endif
 
 namespace {
 

@@ -49,6 +49,12 @@ class KuvHost : public ::testing::Test {
   }
   HostRun Test(const std::string& args) { return Host(std::string("--lib ") + TESTLIB_PATH + " " + args); }
   std::string Trace(const std::string& name) { return Slurp(folder_ + "/trace/" + name); }
+  // The system tables' schema files in the program folder.
+  void InstallSchema() {
+    ASSERT_TRUE(ForceDirectories(folder_ + "/schema"));
+    for (const std::string& file : ListFiles(SCHEMA_FOLDER, "*.sql"))
+      WriteFileAtomic(folder_ + "/schema/" + file, ReadFileBytes(std::string(SCHEMA_FOLDER) + "/" + file));
+  }
 
   std::string folder_;
 };
@@ -198,9 +204,7 @@ TEST_F(KuvHost, ACommandLineScriptRunsAsARequestSoItsCallsWork) {
 }
 
 TEST_F(KuvHost, TheInstalledSystemTablesAreMadeAtTheFirstAttachment) {
-  ASSERT_TRUE(ForceDirectories(folder_ + "/schema"));
-  for (const std::string& file : ListFiles(SCHEMA_FOLDER, "*.sql"))
-    WriteFileAtomic(folder_ + "/schema/" + file, ReadFileBytes(std::string(SCHEMA_FOLDER) + "/" + file));
+  InstallSchema();
   HostRun r = Host("script QUILLOMAR \"select count(*) as N from KUVSYS_CLASS\"");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("(1 rows)"), std::string::npos) << r.out;  // the table is there, empty
@@ -299,55 +303,6 @@ TEST_F(KuvHost, SystemLibraryIsReachedByItsNameInAnyCase) {
   EXPECT_EQ(text.code, 1);
 }
 
-class KuvHostUniverse : public KuvHost {
- protected:
-  void SetUp() override {
-    KuvHost::SetUp();
-    ASSERT_TRUE(ForceDirectories(folder_ + "/mdmeta"));
-    for (const std::string& file : ListFiles(MDMETA_FOLDER, "*.*"))
-      WriteFileAtomic(folder_ + "/mdmeta/" + file, ReadFileBytes(std::string(MDMETA_FOLDER) + "/" + file));
-    // The KPI tables the universe loader reads, and the system methods'
-    // descriptors, for the positional calls of the metadata storage.
-    ASSERT_TRUE(ForceDirectories(folder_ + "/schema"));
-    for (const std::string& file : ListFiles(SCHEMA_FOLDER, "*.sql"))
-      WriteFileAtomic(folder_ + "/schema/" + file, ReadFileBytes(std::string(SCHEMA_FOLDER) + "/" + file));
-    WriteFileAtomic(folder_ + "/kuvsystem.kuv", ReadFileBytes(std::string(MDMETA_FOLDER) + "/../kuvsystem.kuv"));
-  }
-};
-
-TEST_F(KuvHostUniverse, TheServerBoundUniverseLoadsDescribesAndProbes) {
-  HostRun r = Host(SystemLib() + "--lib " + TESTLIB_PATH + " call test.universe NAME=quillomar.mdu TABLE=CLIENTE");
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("quillomar  | False | cliente,produto,venda,data | CLIENTE,NOME,CIDADE,UF\n"),
-            std::string::npos)
-      << r.out;
-}
-
-TEST_F(KuvHostUniverse, MetadataObjectsComeFromTheUniverseThroughTheModel) {
-  HostRun universe = Host(SystemLib() + "call kuvsystem.mdmeta.getuniverse NAME=quillomar");
-  ASSERT_EQ(universe.code, 0) << universe.err;
-  EXPECT_EQ(universe.out,
-            "NAME    | CAPTION | KIND\n"
-            "--------+---------+-----\n"
-            "cliente | Cliente | 0   \n"
-            "produto | Produto | 0   \n"
-            "venda   | Venda   | 1   \n"
-            "data    | Data    | 0   \n"
-            "(4 rows)\n");
-  HostRun objects = Host(SystemLib() + "call kuvsystem.mdmeta.universe.getobjects ID=quillomar");
-  ASSERT_EQ(objects.code, 0) << objects.err;
-  EXPECT_EQ(objects.out, universe.out);
-  HostRun attributes = Host(SystemLib() + "call kuvsystem.mdmeta.universe.object.getattributes ID=cliente");
-  ASSERT_EQ(attributes.code, 0) << attributes.err;
-  EXPECT_EQ(attributes.out.substr(0, attributes.out.find("codigo")),
-            "NAME   | CAPTION              | LEVEL   | DATATYPE | SIZE\n"
-            "-------+----------------------+---------+----------+-----\n");
-  EXPECT_NE(attributes.out.find("nome   | Nome                 | cliente | 1        | 60  \n"), std::string::npos)
-      << attributes.out;
-  HostRun missing = Host(SystemLib() + "call kuvsystem.mdmeta.getuniverse NAME=nada");
-  EXPECT_EQ(missing.code, 1);
-}
-
 TEST_F(KuvHost, PassThroughAnswersTheScriptsRowsToTheAdminGroup) {
   std::string call = SystemLib() + "--group ADMIN call kuvsystem.direct.passthrough DATASOURCE=QUILLOMAR SCRIPT=";
   HostRun three = Host(call + "\"select CLIENTE, NOME from CLIENTE where CLIENTE <= 3\"");
@@ -411,6 +366,7 @@ class KuvSystem : public KuvHost {
     WriteFileAtomic(folder_ + "/kuvsystem.kuv", ReadFileBytes(programs + "kuvsystem.kuv"));
     mdmeta_ = folder_ + "/mdmeta/";
     ForceDirectories(mdmeta_);
+    InstallSchema();  // the system tables, made at the first attachment
   }
   HostRun System(const std::string& args) { return Host(SystemLib() + args); }
   // A recordset stream file holding a script's rows, for --rowset.
@@ -427,6 +383,50 @@ class KuvSystem : public KuvHost {
   }
   std::string mdmeta_;
 };
+
+class KuvHostUniverse : public KuvSystem {
+ protected:
+  // The sample universe in mdmeta/.
+  void SetUp() override {
+    KuvSystem::SetUp();
+    for (const std::string& file : ListFiles(MDMETA_FOLDER, "*.*"))
+      WriteFileAtomic(mdmeta_ + file, ReadFileBytes(std::string(MDMETA_FOLDER) + "/" + file));
+  }
+};
+
+TEST_F(KuvHostUniverse, TheServerBoundUniverseLoadsDescribesAndProbes) {
+  HostRun r = Host(SystemLib() + "--lib " + TESTLIB_PATH + " call test.universe NAME=quillomar.mdu TABLE=CLIENTE");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("quillomar  | False | cliente,produto,venda,data | CLIENTE,NOME,CIDADE,UF\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(KuvHostUniverse, MetadataObjectsComeFromTheUniverseThroughTheModel) {
+  HostRun universe = Host(SystemLib() + "call kuvsystem.mdmeta.getuniverse NAME=quillomar");
+  ASSERT_EQ(universe.code, 0) << universe.err;
+  EXPECT_EQ(universe.out,
+            "NAME    | CAPTION | KIND\n"
+            "--------+---------+-----\n"
+            "cliente | Cliente | 0   \n"
+            "produto | Produto | 0   \n"
+            "venda   | Venda   | 1   \n"
+            "data    | Data    | 0   \n"
+            "(4 rows)\n");
+  HostRun objects = Host(SystemLib() + "call kuvsystem.mdmeta.universe.getobjects ID=quillomar");
+  ASSERT_EQ(objects.code, 0) << objects.err;
+  EXPECT_EQ(objects.out, universe.out);
+  HostRun attributes = Host(SystemLib() + "call kuvsystem.mdmeta.universe.object.getattributes ID=cliente");
+  ASSERT_EQ(attributes.code, 0) << attributes.err;
+  EXPECT_EQ(attributes.out.substr(0, attributes.out.find("codigo")),
+            "NAME   | CAPTION              | LEVEL   | DATATYPE | SIZE\n"
+            "-------+----------------------+---------+----------+-----\n");
+  EXPECT_NE(attributes.out.find("nome   | Nome                 | cliente | 1        | 60  \n"), std::string::npos)
+      << attributes.out;
+  HostRun missing = Host(SystemLib() + "call kuvsystem.mdmeta.getuniverse NAME=nada");
+  EXPECT_EQ(missing.code, 1);
+}
+
 
 }  // namespace
 
