@@ -196,7 +196,7 @@ TEST_F(HostServer, TheMethodReadsTheCallersContextAsItsContextText) {
   // The empty text travels as null; the worker keeps nothing of the call before.
   for (const std::string& context : {std::string("ctx: 42"), std::string()}) {
     SetCallerContext(context);
-    TRows expected{{"CONTEXT"}, {context.empty() ? "<null>" : context}};
+    TRows expected{{"CONTEXT", "CALL_TEXT"}, {context.empty() ? "<null>" : context, "test.context"}};
     EXPECT_EQ(CallRows("test.context", {}, {}, Address()), expected) << context;
   }
 }
