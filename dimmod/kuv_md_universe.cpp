@@ -1,8 +1,12 @@
 #include "dimmod/kuv_md_universe.h"
 
+#include "dimmod/md_functions.h"
+#include "dimmod/md_server_storage.h"
 #include "dimmod/md_tables_schema.h"
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/recordset/recordset.h"
+#include "server/common/remote/kuv_call.h"
 
 namespace kuv::MDModel {
 
@@ -12,20 +16,38 @@ int TScriptResult::ColumnIndex(std::string_view name) const {
   return -1;
 }
 
+TScriptResult SystemPassThrough(const std::string& server, const std::string& dataSource, const std::string& script) {
+  const std::vector<std::string> names{"DATASOURCE", "SCRIPT"};
+  const std::vector<Variant> values{Variant(dataSource), Variant(script)};
+  std::unique_ptr<TkuvRecordset> answer = KuvCall("kuvsystem.direct.passthrough", names, values, server);
+  TScriptResult result;
+  for (int32_t f = 0; f < answer->FieldCount(); ++f) result.Columns.push_back(answer->FieldDef(f).Name());
+  for (answer->First(); !answer->Eof(); answer->Next()) {
+    std::vector<Variant>& row = result.Rows.emplace_back();
+    for (int32_t f = 0; f < answer->FieldCount(); ++f)
+      row.push_back(answer->IsNull(f) ? Variant() : answer->GetValueByIndex(f));
+  }
+  return result;
+}
+
+TkuvMDUniverse::TkuvMDUniverse() : TkuvMDUniverse(SystemPassThrough, std::make_shared<TMDOMetaStorage>()) {}
+
 TkuvMDUniverse::TkuvMDUniverse(TScriptPassThrough passThrough, std::shared_ptr<IMDOMetaStorage> storage)
     : pass_through_(std::move(passThrough)) {
   MetaStorage = std::move(storage);
+  RegisterBaseFunctions(*Functions);
 }
 
 void TkuvMDUniverse::ListDatabaseObjects(TStringList& list) {
-  const TScriptResult result = pass_through_(DataSourceName(), "describe objects");
+  const TScriptResult result = pass_through_(Server, DataSourceName(), "describe objects");
+  if (result.Rows.empty()) return;
   const int name = result.ColumnIndex("NAME");
-  if (name < 0) return;
+  if (name < 0) throw Exception("describe objects: NAME ausente");
   for (const auto& row : result.Rows) list.push_back(row[name].ToString());
 }
 
 void TkuvMDUniverse::DescribeTable(const std::string& tableName, TFieldsList& fields) {
-  const TScriptResult result = pass_through_(DataSourceName(), "describe table " + tableName);
+  const TScriptResult result = pass_through_(Server, DataSourceName(), "describe table " + tableName);
   const int name = result.ColumnIndex("NAME");
   const int type = result.ColumnIndex("TYPE");
   const int size = result.ColumnIndex("SIZE");
@@ -48,8 +70,8 @@ void TkuvMDUniverse::LoadFromFile(const std::string& fileName) {
   if (fileName == FileName) return;
   TMDUniverse::LoadFromFile(fileName);
   try {
-    pass_through_(DataSourceName(), "select min((select dual from dual)) from dual");
-  } catch (const Exception&) {
+    pass_through_(std::string(), DataSourceName(), "select min((select dual from dual)) from dual");
+  } catch (const std::exception&) {
     Capabilities->Views |= 1;  // the database rejects a scalar sub-select
   }
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "dimmod/md_functions.h"
 #include "dimmod/md_tables_schema.h"
 #include "dimmod/md_universe_test_util.h"
 #include "host/datasource/data_source_pool.h"
@@ -29,8 +32,9 @@ namespace {
 class KuvUniverseTest : public ::testing::Test {
  protected:
   // The host's script runner, its rows copied into a script result.
-  TScriptResult Run(const std::string& dataSource, const std::string& script) {
-    scripts.push_back(dataSource + ":" + script);
+  TScriptResult Run(const std::string& server, const std::string& dataSource, const std::string& script) {
+    scripts.push_back(server + "@" + dataSource + ":" + script);
+    if (crafted) return *crafted;
     if (reject_subselect && script.find("(select") != std::string::npos) throw Exception("scalar sub-select");
     TScriptEnvironment environment;
     TScriptRows rows = RunScript(pool.Connection(dataSource), script, environment);
@@ -50,7 +54,10 @@ class KuvUniverseTest : public ::testing::Test {
   TDataSourcePool pool{TDataSourceSettings::Load()};
   std::vector<std::string> scripts;
   bool reject_subselect = false;
-  TkuvMDUniverse universe{[this](const std::string& ds, const std::string& s) { return Run(ds, s); }, storage};
+  std::optional<TScriptResult> crafted;
+  TkuvMDUniverse universe{
+      [this](const std::string& server, const std::string& ds, const std::string& s) { return Run(server, ds, s); },
+      storage};
 };
 
 TEST_F(KuvUniverseTest, DescribesTheSampleTablesOfItsDataSource) {
@@ -81,7 +88,69 @@ TEST_F(KuvUniverseTest, RejectedSubSelectSetsTheViewsBit) {
   universe.LoadFromFile("vendas!x.mdu");
   EXPECT_EQ(universe.DataSourceName(), "vendas");
   EXPECT_EQ(universe.Capabilities->Views, 1);
-  EXPECT_EQ(scripts, (std::vector<std::string>{"vendas:select min((select dual from dual)) from dual"}));
+  EXPECT_EQ(scripts, (std::vector<std::string>{"@vendas:select min((select dual from dual)) from dual"}));
+  reject_subselect = false;
+  storage->Files["vendas.mdu"] = "<root><cube/></root>";
+  universe.LoadFromFile("vendas.mdu");  // a new name probes again; the flag stays
+  EXPECT_EQ(universe.Capabilities->Views, 1);
+  EXPECT_EQ(scripts.size(), 2u);
+}
+
+TEST_F(KuvUniverseTest, AnUnknownDataSourceSetsTheFlagAndStillLoads) {
+  storage->Files["desconhecida.mdu"] = "<root><cube/></root>";
+  universe.LoadFromFile("desconhecida.mdu");
+  EXPECT_EQ(universe.FileName, "desconhecida.mdu");
+  EXPECT_EQ(universe.Capabilities->Views, 1);
+}
+
+TEST_F(KuvUniverseTest, DescribeCallsGoToItsServerAndTheProbeToTheLocalOne) {
+  universe.Server = "srv:6010";
+  storage->Files["quillomar.mdu"] = "<root><cube/></root>";
+  universe.LoadFromFile("quillomar.mdu");
+  TStringList objects;
+  universe.ListDatabaseObjects(objects);
+  EXPECT_EQ(scripts, (std::vector<std::string>{"@quillomar:select min((select dual from dual)) from dual",
+                                               "srv:6010@quillomar:describe objects"}));
+}
+
+TEST_F(KuvUniverseTest, AnAnswerWithoutTheOptionalColumnsGivesEmptyCaptionsAndHiddenFields) {
+  crafted = TScriptResult{{"NAME", "TYPE", "SIZE"}, {{Variant(), Variant(1), Variant(20)}, {Variant("B"), Variant(3), Variant(0)}}};
+  TFieldsList fields;
+  universe.DescribeTable("T", fields);
+  ASSERT_EQ(fields.Count(), 2);
+  EXPECT_EQ(fields.Item(0).Name, "");
+  EXPECT_EQ(fields.Item(0).Size, 20);
+  EXPECT_EQ(fields.Item(1).Caption, "");
+  EXPECT_EQ(fields.Item(1).Description, "");
+  EXPECT_FALSE(fields.Item(1).Visible);
+  TStringList objects{"X"};
+  crafted = TScriptResult{{"NAME"}, {}};
+  universe.ListDatabaseObjects(objects);
+  EXPECT_EQ(objects, TStringList{"X"});
+}
+
+TEST_F(KuvUniverseTest, TheBaseFunctionsFollowTheAggregatesAndAreFoundByServerExpression) {
+  const TMDFunction* yearMonth = universe.Functions->FindFunction("yearmonth", true);
+  EXPECT_EQ(universe.Functions->FindByAltName(yearMonth->AltName, true), yearMonth);
+  EXPECT_EQ(yearMonth->Kind, 2);
+  EXPECT_EQ(yearMonth->Params, TStringList{""});
+  const TMDFunction* pow = universe.Functions->FindByAltName("#pow", true);
+  EXPECT_EQ(pow->Name, "pow");
+  EXPECT_EQ(pow->Params.size(), 2u);
+  EXPECT_FALSE(pow->CheckArity);
+  const TMDFunction* extenso = universe.Functions->FindFunction("extenso", true);
+  EXPECT_EQ(extenso->AltName, "");
+  EXPECT_EQ(extenso->ResultSize, 250);
+  EXPECT_EQ(extenso->ResultType, 1);
+  const TMDFunction* cbarra = universe.Functions->FindFunction("cbarrainterno", true);
+  EXPECT_EQ(cbarra->Params.size(), 4u);
+  std::vector<std::string> names;
+  for (int i = universe.Functions->Count() - 23; i < universe.Functions->Count(); ++i)
+    names.push_back(universe.Functions->Item(i).Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"abs", "ceil", "div", "floor", "max_num", "min_num", "mod", "round",
+                                             "sign", "sqrt", "pow", "if", "extenso", "codean", "calculadigitobarra",
+                                             "FormatCardNumber", "cbarrainterno", "null_to_z", "year", "month", "day",
+                                             "date", "yearmonth"}));
 }
 
 }  // namespace

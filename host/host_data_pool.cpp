@@ -2,7 +2,9 @@
 
 #include "host/host.h"
 #include "host/host_command.h"
+#include "host/metadata_objects.h"
 #include "host/table_definition.h"
+#include "platform/os/program_path.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
 
@@ -19,9 +21,9 @@ IntfPtr<IkuvWriteData> THostDataPool::NewRowset(const std::string& recordType, I
   return IntfPtr<IkuvWriteData>(new TkuvRecordsetData(std::move(rows)));
 }
 
-IntfPtr<IkuvData> THostDataPool::MetadataObjects(const std::optional<std::string>&, const std::string&,
-                                                 const std::optional<std::string>&) {
-  throw Exception("Multidimensional metadata objects not available in this host");
+IntfPtr<IkuvData> THostDataPool::MetadataObjects(const std::optional<std::string>& universe, const std::string& callText,
+                                                 const std::optional<std::string>& objectId) {
+  return MetadataObjectRows(ProgramFolder() + "mdmeta/", universe, callText, objectId);
 }
 
 void THostDataPool::TableChanged(const std::string& dataSource, const std::string& table) {

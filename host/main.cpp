@@ -37,6 +37,7 @@
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
 
+
 namespace {
 
 [[noreturn]] void Usage() {

@@ -56,7 +56,13 @@ void TFirebirdClient::Raise(const Firebird::IStatus* status) const {
 //   collation objects for the life of the process and never frees them;
 // - the engine's plugins carry thread-local storage and leave the leak
 //   checker's record of dynamic thread-local blocks unusable (it crashes
-//   walking them), so thread-local storage is not scanned for references.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfbclient.so\nleak:libicuuc.so\n"; }
+//   walking them), so thread-local storage is not scanned for references;
+// - the libraries the client loads by itself keep the loader's records of
+//   their dependencies; once other libraries (the XML parser of the model)
+//   stand in the program, the client's frames are no longer named on those
+//   stacks, so the loader's own routine names them.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfbclient.so\nleak:libicuuc.so\nleak:_dl_map_object_deps\n";
+}
 extern "C" const char* __lsan_default_options() { return "use_tls=0:print_suppressions=0"; }
 #endif

@@ -10,9 +10,13 @@ std::string ParamText(IkuvInput* in, const std::string& name) { return in->Text(
 
 Variant ParamValue(IkuvInput* in, const std::string& name) { return in->Value(name); }
 
-// The host raises for an absent rowset name; routines test for none instead.
+// The host raises for an absent rowset name, and for a null one (a
+// positional call leaves the later parameters null); routines test for none
+// instead.
 IntfPtr<IkuvData> ParamRowset(IkuvInput* in, const std::string& name) {
-  return HasParam(in, name) ? in->Rowset(name) : IntfPtr<IkuvData>();
+  if (!HasParam(in, name)) return {};
+  const Variant value = in->Value(name);
+  return value.IsNull() || value.IsEmpty() ? IntfPtr<IkuvData>() : in->Rowset(name);
 }
 
 std::string RequestProperty(IkuvInput* in, const std::string& tag) {

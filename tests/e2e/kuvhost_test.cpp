@@ -385,6 +385,50 @@ class KuvSystem : public KuvHost {
   std::string mdmeta_;
 };
 
+class KuvHostUniverse : public KuvSystem {
+ protected:
+  // The sample universe in mdmeta/.
+  void SetUp() override {
+    KuvSystem::SetUp();
+    for (const std::string& file : ListFiles(MDMETA_FOLDER, "*.*"))
+      WriteFileAtomic(mdmeta_ + file, ReadFileBytes(std::string(MDMETA_FOLDER) + "/" + file));
+  }
+};
+
+TEST_F(KuvHostUniverse, TheServerBoundUniverseLoadsDescribesAndProbes) {
+  HostRun r = Host(SystemLib() + "--lib " + TESTLIB_PATH + " call test.universe NAME=quillomar.mdu TABLE=CLIENTE");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("quillomar  | False | cliente,produto,venda,data | CLIENTE,NOME,CIDADE,UF\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(KuvHostUniverse, MetadataObjectsComeFromTheUniverseThroughTheModel) {
+  HostRun universe = Host(SystemLib() + "call kuvsystem.mdmeta.getuniverse NAME=quillomar");
+  ASSERT_EQ(universe.code, 0) << universe.err;
+  EXPECT_EQ(universe.out,
+            "NAME    | CAPTION | KIND\n"
+            "--------+---------+-----\n"
+            "cliente | Cliente | 0   \n"
+            "produto | Produto | 0   \n"
+            "venda   | Venda   | 1   \n"
+            "data    | Data    | 0   \n"
+            "(4 rows)\n");
+  HostRun objects = Host(SystemLib() + "call kuvsystem.mdmeta.universe.getobjects ID=quillomar");
+  ASSERT_EQ(objects.code, 0) << objects.err;
+  EXPECT_EQ(objects.out, universe.out);
+  HostRun attributes = Host(SystemLib() + "call kuvsystem.mdmeta.universe.object.getattributes ID=cliente");
+  ASSERT_EQ(attributes.code, 0) << attributes.err;
+  EXPECT_EQ(attributes.out.substr(0, attributes.out.find("codigo")),
+            "NAME   | CAPTION              | LEVEL   | DATATYPE | SIZE\n"
+            "-------+----------------------+---------+----------+-----\n");
+  EXPECT_NE(attributes.out.find("nome   | Nome                 | cliente | 1        | 60  \n"), std::string::npos)
+      << attributes.out;
+  HostRun missing = Host(SystemLib() + "call kuvsystem.mdmeta.getuniverse NAME=nada");
+  EXPECT_EQ(missing.code, 1);
+}
+
+
 }  // namespace
 
 TEST_F(KuvSystem, MetadataFilesAreListedAndReadWithTheirExtensions) {

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "dimmod/expr_base_module.h"
+#include "dimmod/kuv_md_universe.h"
+#include "dimmod/md_object.h"
+#include "dimmod/md_object_list.h"
+#include "dimmod/md_tables_schema.h"
 #include "host/host_calls.h"
 #include "server/common/entry/broker_bridge.h"
 #include "server/common/entry/lib_entry.h"
@@ -166,6 +170,25 @@ void Expression(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   out->SetValue("VALUE", parser.Evaluate());
 }
 
+// Loads the universe NAME through the server-bound universe and answers its
+// data source, whether the probe set the capability flag, its objects and
+// the columns of TABLE (none without TABLE), each list joined by ",".
+void UniverseOverTheServer(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
+  MDModel::TkuvMDUniverse universe;
+  universe.LoadFromFile(in->Text("NAME"));
+  std::string objects;
+  for (int i = 0; i < universe.Objects->Count(); ++i)
+    objects += (i ? "," : "") + universe.Objects->GetItem(i).Name;
+  MDModel::TFieldsList fields;
+  if (!in->Text("TABLE").empty()) universe.DescribeTable(in->Text("TABLE"), fields);
+  std::string columns;
+  for (int i = 0; i < fields.Count(); ++i) columns += (i ? "," : "") + fields.Item(i).Name;
+  out->SetValue("DATASOURCE", universe.DataSourceName());
+  out->SetValue("FLAG", (universe.Capabilities->Views & 1) != 0);
+  out->SetValue("OBJECTS", objects);
+  out->SetValue("COLUMNS", columns);
+}
+
 TLibShutdownProc gPreviousShutdown = nullptr;
 void Shutdown() {
   LogWrite(0, "shutdown", "TESTLIB");
@@ -188,6 +211,7 @@ const bool kRegistered = [] {
   KuvRegisterMethod("test.passthrough", PassThroughRows);
   KuvRegisterMethod("test.context", Context);
   KuvRegisterMethod("test.expr", Expression);
+  KuvRegisterMethod("test.universe", UniverseOverTheServer);
   RegisterExprBaseModule();
   gPreviousShutdown = SetLibShutdownProc(Shutdown);
   return true;
