@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -31,6 +33,8 @@
 #include "server/common/remote/locator.h"
 #include "server/common/remote/locator_texts.h"
 #include "server/common/remote/remote_error.h"
+#include "server/common/security/kuv_storage.h"
+#include "server/common/security/storage_cache.h"
 #include "server/common/streams/tag_bag.h"
 
 extern char** environ;
@@ -312,6 +316,66 @@ TEST_F(HostServer, SecurityValuesKeepEveryByteAndSaveEveryRecordInOneTransaction
 
   KuvCall("quillomar.users.excluirnome", {}, std::vector<Variant>{Variant("GROUP=a")}, Address());
   EXPECT_EQ(dataOf("GROUP=a"), "<none>");
+}
+
+// The security storage with no server address finds this server through the
+// locator; its values reach the database and come back byte for byte.
+TEST_F(HostServer, TheSecurityStorageKeepsItsValuesOnTheServer) {
+  auto dropCache = [] {
+    const std::string cache = TStorageCache::FileName();
+    DeleteFile(cache);
+    DeleteFile(cache.substr(0, cache.rfind('.')) + ".rgx");
+  };
+  auto write = [](TkuvStorage& storage, const std::string& name, const std::string& data) {
+    std::unique_ptr<TStream> stream = storage.OpenStream(name, TCustomStorage::kModeWrite, nullptr);
+    stream->WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+  };
+  auto read = [](TkuvStorage& storage, const std::string& name) {
+    std::unique_ptr<TStream> stream = storage.OpenStream(name, TCustomStorage::kModeRead, nullptr);
+    std::string bytes(static_cast<size_t>(stream->GetSize()), '\0');
+    stream->ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    return bytes;
+  };
+  auto allNames = [] { return CallRows("quillomar.users.listagrupos", {}, {Variant("%")}, Address()); };
+  const std::string odd("n\0\x81\x8D\xFF", 5);
+  std::string large(1 << 20, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 13 + i / 509);
+
+  for (const char* name : {"user=storage", "GROUP=storage_odd", "GROUP=storage_large"})
+    KuvCall("quillomar.users.excluirnome", {}, std::vector<Variant>{Variant(name)}, Address());
+  dropCache();
+  const TRows before = allNames();
+  {
+    TkuvStorage storage;
+    write(storage, "user=storage", "u");
+    storage.Flush();
+    write(storage, "GROUP=storage_odd", odd);
+    write(storage, "GROUP=storage_large", large);
+    const TRows withUser = allNames();
+    storage.Flush();
+    EXPECT_FALSE(storage.HasPendingWrites());
+    TRows after = allNames();
+    ASSERT_EQ(after.size(), withUser.size() + 2) << "two writes, one flush, two rows";
+    std::vector<std::string> listed = storage.List("GROUP=%");
+    EXPECT_FALSE(listed.empty());
+    std::vector<std::string> expected;
+    for (size_t i = 1; i < after.size(); ++i)
+      if (after[i][0].starts_with("GROUP=")) expected.push_back(after[i][0]);
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "GROUP=storage_odd"), listed.end());
+  }
+  EXPECT_EQ(allNames().size(), before.size() + 3);
+
+  // With no cache left, a new storage reads from the database.
+  dropCache();
+  TkuvStorage storage;
+  EXPECT_EQ(read(storage, "GROUP=storage_odd"), odd);
+  EXPECT_TRUE(read(storage, "GROUP=storage_large") == large) << "the 1 MB value changed";
+  struct stat st;
+  ASSERT_EQ(stat(TStorageCache::FileName().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // A call of the long transaction on a thread of its own, with its request number.
