@@ -116,6 +116,8 @@ THostServerSettings ReadHostServerSettings(TCustomIniFile& ini, const std::strin
   s.Package.MaxRequestBytes = ReadBounded(ini, "MAX_REQUEST_BYTES", 256 << 20, 1, INT32_MAX);
   s.User = ini.ReadString(kSection, "USER", defaultUser);
   s.Libraries = SplitList(ini.ReadString(kSection, "LIBRARIES", ""));
+  std::string files = ini.ReadString(kSection, "FILES", "");
+  if (!files.empty()) s.FilesFolder = files[0] == '/' ? files : ProgramFolder() + files;
   s.Locator = ReadBounded(ini, "LOCATOR", 0, 0, 1) == 1;
   s.LocatorPort = static_cast<uint16_t>(ReadBounded(ini, "LOCATOR_PORT", TLocatorNetwork{}.Port, 0, 65535));
   return s;
@@ -193,7 +195,10 @@ class THostServer::TCancelCall : public IkuvPackageCall {
 
 // --- server -----------------------------------------------------------------
 
-THostServer::THostServer(THost& host, THostServerSettings settings) : host_(host), settings_(std::move(settings)) {
+THostServer::THostServer(THost& host, THostServerSettings settings)
+    : host_(host),
+      settings_(std::move(settings)),
+      files_(settings_.FilesFolder.empty() ? ProgramFolder() + "files" : settings_.FilesFolder) {
   RaiseOpenFileLimit();
   // Locator servers' queries are answered with the address the client reached this server by.
   responder_ = NewResponder({}, kDefaultServerPort);
@@ -287,6 +292,8 @@ std::unique_ptr<IkuvPackageCall> THostServer::ReadRequest(const TkuvCallHeader& 
 }
 
 std::string THostServer::LocatorQuery(const std::string& query) { return responder_->AnswerServerQuery(query); }
+
+void THostServer::FileTransfer(TkuvPackage& package, TkuvPackageWriter& writer) { files_.Serve(package, writer); }
 
 void THostServer::ConnectionFailed(const std::string& peer, const std::string& message) {
   int64_t suppressed = 0;

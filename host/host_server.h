@@ -25,6 +25,8 @@
 //   LIBRARIES=a;b       libraries answered for besides the interface library
 //                       files beside the program and "kuvsystem" (the
 //                       libraries of the loaded method libraries' names)
+//   FILES=files         the folder whose files the module update loader
+//                       fetches (host_file_server.h); relative to the program
 //   LOCATOR=0           1: also answer the locator's broadcasts
 //   LOCATOR_PORT=6015   the UDP port of those broadcasts (0: one the system picks)
 //
@@ -51,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_file_server.h"
 #include "host/peer_log_limiter.h"
 #include "server/common/remote/package_server.h"
 
@@ -67,6 +70,7 @@ struct THostServerSettings {
   TPackageServerSettings Package;  // Host, Port and Workers from the settings
   std::string User;
   std::vector<std::string> Libraries;
+  std::string FilesFolder;  // empty: the program folder + "files"
   bool Locator = false;
   uint16_t LocatorPort = 0;
 };
@@ -105,6 +109,8 @@ class THostServer : public IkuvPackageHandler {
   std::unique_ptr<IkuvPackageCall> ReadRequest(const TkuvCallHeader& header, const std::string& context,
                                                TStream* parameters) override;
   std::string LocatorQuery(const std::string& query) override;
+  // The module update loader's requests, from the files folder.
+  void FileTransfer(TkuvPackage& package, TkuvPackageWriter& writer) override;
   void ConnectionFailed(const std::string& peer, const std::string& message) override;
 
  private:
@@ -126,6 +132,7 @@ class THostServer : public IkuvPackageHandler {
 
   THost& host_;
   const THostServerSettings settings_;
+  const THostFileServer files_;
   std::shared_ptr<TLocatorResponder> responder_;  // for locator servers' queries
   std::atomic<int32_t> next_session_{2};          // 1 is the command line's
   std::mutex lock_;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "server/common/interfaces/interfaces.h"
+#include "server/common/loader/loader_unit.h"
 #include "server/common/objects/library_synchronizer.h"
 
 namespace kuv {
@@ -13,6 +14,10 @@ namespace {
 // The interface registry installs itself as the source of interface
 // definitions (recordsets load their schemas through it).
 [[maybe_unused]] TKUVInterfaces& (*const kInterfaceRegistry)() = &KuvInterfacesInstance;
+
+// Outside the server the module update loader brings interface library
+// files up to date before they are opened.
+[[maybe_unused]] const bool kModuleLoader = (InstallModuleLoader(), true);
 
 // The host's thread that loads the library becomes its main thread, and the
 // calls handed to it run in the host's main loop; freed when the library

@@ -9,13 +9,10 @@
 #include "platform/core/exception.h"
 #include "server/common/hash/crc32.h"
 #include "server/common/loader/block_diff.h"
+#include "server/common/loader/le32_for_tests.h"
 
 namespace kuv {
 namespace {
-
-std::string Le32(uint32_t v) {
-  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-}
 
 struct TCopy {
   uint16_t length;

@@ -1,0 +1,50 @@
+#pragma once
+// The host's side of the module update loader's file requests (the records
+// of file_request.h after "KVFT"), served from one folder, by default
+// "files/" beside the program ([SERVER] FILES):
+//   - a path loses one leading "\"; "\" means "/"; names resolve ignoring
+//     case and may not leave the folder (no "..", absolute paths or links
+//     out);
+//   - command 2 answers the file's bytes from the offset on (value 0); a
+//     missing file, or an offset past its end, gets an empty reply: the
+//     loader takes empty as "not published", while a refusal fails it;
+//   - command 3 answers the files matching the mask's name part ("*" and
+//     "?", ignoring case) in its folder, as paths relative to the folder
+//     with "\", one per line (CR LF), sorted;
+//   - a batch (command 4 items, then command 5) is read whole, then
+//     answered item by item;
+//   - text refusals: a path leaving the folder, a negative offset, an
+//     unknown command, a batch of more than 1,000 items (the connection is
+//     then closed, as the rest of the batch is not read).
+// Files are streamed; every request is written to the log "KVFT" with its
+// command, name, offset and the bytes answered.
+#include <string>
+
+#include "server/common/loader/file_request.h"
+#include "server/common/remote/package.h"
+#include "server/common/remote/package_writer.h"
+
+namespace kuv {
+
+class THostFileServer {
+ public:
+  static constexpr int kMaxBatch = 1000;
+
+  explicit THostFileServer(std::string folder) : folder_(std::move(folder)) {}
+  const std::string& Folder() const { return folder_; }
+
+  // Reads the requests that follow "KVFT" and answers them.
+  void Serve(TkuvPackage& package, TkuvPackageWriter& writer) const;
+
+ private:
+  void Answer(const TFileRequest& request, TkuvPackageWriter& writer) const;
+  // The bytes answered.
+  int64_t SendFile(const std::string& name, int32_t offset, TkuvPackageWriter& writer) const;
+  int64_t SendList(const std::string& mask, TkuvPackageWriter& writer) const;
+  // The local path of a requested name; raises with the refusal's text.
+  std::string Resolve(const std::string& name) const;
+
+  std::string folder_;
+};
+
+}  // namespace kuv

@@ -1,0 +1,247 @@
+// The host serving the module update loader's file requests over loopback:
+// hand-made requests check the answers and refusals, and the loader itself
+// fetches, lists and reports progress against the same server.
+#include "host/host_file_server.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/config/ini_file.h"
+#include "platform/core/exception.h"
+#include "platform/os/file_listing.h"
+#include "platform/os/files.h"
+#include "platform/os/scratch_folder_for_tests.h"
+#include "platform/text/cp1252.h"
+#include "server/common/hash/crc32.h"
+#include "server/common/loader/kuv_loader.h"
+#include "server/common/log/log_files.h"
+#include "server/common/remote/client_conn.h"
+#include "server/common/remote/locator.h"
+#include "server/common/remote/locator_cache.h"
+#include "server/common/remote/locator_texts.h"
+#include "server/common/remote/package_reader.h"
+#include "server/common/remote/package_server.h"
+#include "server/common/remote/transport_errors.h"
+
+namespace kuv {
+namespace {
+
+class TFilesHandler : public IkuvPackageHandler {
+ public:
+  explicit TFilesHandler(const std::string& folder) : files_(folder) {}
+  void FileTransfer(TkuvPackage& package, TkuvPackageWriter& writer) override { files_.Serve(package, writer); }
+
+ private:
+  THostFileServer files_;
+};
+
+// One reply as the client sees it: the bytes, or the refusal's text.
+struct TReply {
+  bool Refused = false;
+  std::string Bytes;
+};
+
+class HostFileServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ForceDirectories(files_ / "Apps/sub"));
+    WriteFileAtomic(files_ / "Apps/Mod.dll", "0123456789");
+    WriteFileAtomic(files_ / "Apps/b!y.kuv", "y");
+    WriteFileAtomic(files_ / "Apps/A!x.kuv", "x");
+    WriteFileAtomic(files_ / "Apps/plain.kuv", "p");
+    WriteFileAtomic(outside_ / "secret", "secret");
+    ASSERT_EQ(symlink((outside_ / "secret").c_str(), (files_ / "Apps/leak").c_str()), 0);
+    handler_ = std::make_unique<TFilesHandler>(files_.Path());
+    server_ = std::make_unique<TkuvPackageServer>(*handler_);
+    address_ = "127.0.0.1:" + std::to_string(server_->Port());
+  }
+  void TearDown() override { server_.reset(); }
+
+  // Sends the records in one "KVFT" section and reads one reply per record.
+  std::vector<TReply> Exchange(const std::vector<TFileRequest>& records, size_t replies) {
+    TClientConn conn(address_, TClientConn::kModeCall);
+    TkuvPackage package(conn);
+    TkuvPackageWriter writer(package);
+    writer.BeginFileSection();
+    for (const TFileRequest& r : records) writer.WriteFileRequest(EncodeFileRequest(r));
+    writer.EndFileSection();
+    TkuvPackageReader reader(package);
+    std::vector<TReply> got;
+    for (size_t i = 0; i < replies; ++i) {
+      TReply reply;
+      TMemoryStream bytes;
+      try {
+        reader.ReadFile(bytes);
+        reply.Bytes = bytes.ToString();
+      } catch (const ERemoteFileError& e) {
+        reply.Refused = true;
+        reply.Bytes = e.Message();
+      }
+      got.push_back(reply);
+    }
+    return got;
+  }
+  TReply One(const TFileRequest& request) { return Exchange({request}, 1).at(0); }
+
+  ScratchFolder files_, outside_;
+  std::unique_ptr<TFilesHandler> handler_;
+  std::unique_ptr<TkuvPackageServer> server_;
+  std::string address_;
+};
+
+TEST_F(HostFileServerTest, FilesAnswerFromTheirOffsetAndMissingOnesAnswerEmpty) {
+  struct Case {
+    std::string name;
+    int32_t offset;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"apps\\mod.dll", 0, "0123456789"},  // names resolve ignoring case
+      {"\\apps\\MOD.DLL", 4, "456789"},    // one leading "\" is dropped
+      {"apps/mod.dll", 9, "9"},
+      {"apps\\mod.dll", 10, ""},  // at the end
+      {"apps\\mod.dll", 11, ""},  // past the end
+      {"apps\\absent.dll", 0, ""},
+      {"apps\\sub", 0, ""},  // a folder is no file
+  };
+  for (const Case& c : cases) {
+    TReply reply = One({fcGetFile, c.name, c.offset, 0});
+    EXPECT_FALSE(reply.Refused) << c.name << " " << reply.Bytes;
+    EXPECT_EQ(reply.Bytes, c.bytes) << c.name << "@" << c.offset;
+  }
+}
+
+TEST_F(HostFileServerTest, PathsOutOfTheFolderNegativeOffsetsAndUnknownCommandsAreRefused) {
+  const TFileRequest cases[] = {
+      {fcGetFile, "..\\secret", 0, 0},      {fcGetFile, "apps\\..\\..\\x", 0, 0}, {fcGetFile, "/etc/passwd", 0, 0},
+      {fcGetFile, "\\\\srv\\share\\x", 0, 0}, {fcGetFile, "C:\\x", 0, 0},         {fcGetFile, "apps\\leak", 0, 0},
+      {fcGetFile, "apps\\mod.dll", -1, 0},  {9, "apps\\mod.dll", 0, 0},           {fcListFiles, "..\\*", 0, 0},
+  };
+  for (const TFileRequest& c : cases) {
+    TReply reply = One(c);
+    EXPECT_TRUE(reply.Refused) << c.Name << " " << c.Command;
+    EXPECT_EQ(reply.Bytes.find("secret"), std::string::npos);
+  }
+}
+
+TEST_F(HostFileServerTest, ListsAreRelativeWithBackslashesSortedIgnoringCase) {
+  EXPECT_EQ(One({fcListFiles, "apps\\*!*.kuv", 0, kListRequestSecond}).Bytes,
+            "Apps\\A!x.kuv\r\nApps\\b!y.kuv\r\n");
+  EXPECT_EQ(One({fcListFiles, "\\APPS\\?!?.KUV", 0, kListRequestSecond}).Bytes,
+            "Apps\\A!x.kuv\r\nApps\\b!y.kuv\r\n");
+  EXPECT_EQ(One({fcListFiles, "nothing\\*", 0, kListRequestSecond}).Bytes, "");
+}
+
+TEST_F(HostFileServerTest, BatchesAreReadWholeThenAnsweredInOrderUpToAThousandItems) {
+  std::vector<TReply> replies = Exchange({{fcBatchItem, "apps\\mod.dll", 8, 0},
+                                          {fcBatchItem, "apps\\absent", 0, 0},
+                                          {fcBatchItem, "apps\\leak", 0, 0},
+                                          {fcBatchItem, "apps\\a!x.kuv", 0, 0},
+                                          {fcBatchEnd, "apps\\a!x.kuv", 0, 0}},
+                                         4);
+  EXPECT_EQ(replies[0].Bytes, "89");
+  EXPECT_EQ(replies[1].Bytes, "");
+  EXPECT_TRUE(replies[2].Refused);
+  EXPECT_EQ(replies[3].Bytes, "x");
+
+  std::vector<TFileRequest> tooMany(THostFileServer::kMaxBatch + 1, {fcBatchItem, "apps\\mod.dll", 0, 0});
+  tooMany.push_back({fcBatchEnd, "", 0, 0});
+  TReply first = Exchange(tooMany, 1).at(0);
+  EXPECT_TRUE(first.Refused);
+  EXPECT_NE(first.Bytes.find("1000"), std::string::npos);
+  // The server is still there for the next client.
+  EXPECT_EQ(One({fcGetFile, "apps\\mod.dll", 0, 0}).Bytes, "0123456789");
+}
+
+TEST_F(HostFileServerTest, EveryRequestIsLogged) {
+  One({fcGetFile, "apps\\mod.dll", 3, 0});
+  One({fcGetFile, "apps\\leak", 0, 0});
+  std::string log;
+  for (const std::string& file : ListFiles(TraceFolder(), "*KVFT_*.txt")) log += ReadFileBytes(TraceFolder() + file);
+  EXPECT_NE(log.find("2 apps\\mod.dll 3 7"), std::string::npos) << log;
+  EXPECT_NE(log.find("2 apps\\leak 0 0 Caminho recusado"), std::string::npos) << log;
+}
+
+// The loader against the same server, located through the locator's cache.
+class LoaderOverLoopbackTest : public HostFileServerTest {
+ protected:
+  void SetUp() override {
+    HostFileServerTest::SetUp();
+    saved_network_ = LocatorNetwork();
+    SetLocatorNetwork({9, "127.255.255.255", 100});  // nothing answers a broadcast
+    CachePut(Query(), address_, 0);
+    SetVersion("1");
+  }
+  void TearDown() override {
+    CacheRemove(Query());
+    SetLocatorNetwork(saved_network_);
+    HostFileServerTest::TearDown();
+  }
+  static std::string Query() { return std::string(kLibraryQueryPrefix) + " quillomar"; }
+  void SetVersion(const std::string& version) {
+    WriteFileAtomic(base_ / "_version.ini", "[Attributes]\r\nGlobalVersion=" + version + "\r\n");
+    process_ = std::make_unique<TLoaderProcess>(base_.Path() + "/", "UNKNOWN");
+  }
+  void Publish(const std::string& name, const std::string& bytes) {
+    WriteFileAtomic(files_ / ("Apps/" + name), bytes);
+    WriteFileAtomic(files_ / ("Apps/" + name + ".upd"), "[Attributes]\r\nCheckSum=" +
+                                                          std::to_string(CRC32String(bytes)) + "\r\nAge=1484750848\r\n");
+  }
+
+  ScratchFolder base_;
+  std::unique_ptr<TLoaderProcess> process_;
+  TLocatorNetwork saved_network_;
+};
+
+TEST_F(LoaderOverLoopbackTest, FetchesReportsProgressAndListsFromTheCacheWhileTheVersionHolds) {
+  std::string bytes(200000, 'm');
+  Publish("mod.dll", bytes);
+  TkuvLoader loader(*process_);
+  std::vector<std::string> texts;
+  loader.OnProgress = [&](TCustomLoader&, const std::string& text, int32_t percent) {
+    texts.push_back(text + " " + std::to_string(percent));
+  };
+  EXPECT_EQ(loader.FetchFile("mod.dll"), base_ / "mod.dll");
+  EXPECT_EQ(ReadFileBytes(base_ / "mod.dll"), bytes);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "apps\\mod.dll 0");
+  EXPECT_EQ(texts.back(), "apps\\mod.dll 100");
+  for (const std::string& text : texts) EXPECT_EQ(text.find(".upd"), std::string::npos) << text;
+
+  std::vector<std::string> names;
+  loader.GetFileList("apps\\*!*.kuv", names);
+  const std::vector<std::string> first{"Apps\\A!x.kuv", "Apps\\b!y.kuv"};
+  EXPECT_EQ(names, first);
+  WriteFileAtomic(files_ / "Apps/c!z.kuv", "z");
+  loader.GetFileList("apps\\*!*.kuv", names);
+  EXPECT_EQ(names, first);  // version 1 still holds
+  SetVersion("2");
+  TkuvLoader next(*process_);
+  next.GetFileList("apps\\*!*.kuv", names);
+  EXPECT_EQ(names.size(), 3u);
+}
+
+TEST_F(LoaderOverLoopbackTest, AFailingProgressHandlerCancelsTheLoad) {
+  Publish("mod.dll", "module");
+  TkuvLoader loader(*process_);
+  loader.OnProgress = [](TCustomLoader&, const std::string&, int32_t) { throw Exception("parar"); };
+  EXPECT_THROW(loader.FetchFile("mod.dll"), Exception);
+  EXPECT_TRUE(loader.Cancelled());
+  EXPECT_FALSE(FileExists(base_ / "mod.dll"));
+}
+
+TEST_F(LoaderOverLoopbackTest, NoServerGivesTheConnectionErrorAfterThreeAttempts) {
+  server_.reset();
+  TkuvLoader loader(*process_);
+  try {
+    loader.FetchFile("mod.dll");
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    // Each of the three attempts tried three times; the last error names the connection.
+    EXPECT_NE(e.Message().find(std::string("Último erro:Não foi possível conectar ao servidor"_w)), std::string::npos)
+        << e.Message();
+  }
+}
+
+}  // namespace
+}  // namespace kuv

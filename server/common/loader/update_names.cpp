@@ -1,0 +1,56 @@
+#include "server/common/loader/update_names.h"
+
+#include "platform/os/file_names.h"
+#include "platform/text/ansi_case.h"
+
+namespace kuv {
+
+namespace {
+bool IsBackslash(char c) { return c == '\\' || c == '/'; }
+}  // namespace
+
+std::string EscapedUpdateName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() + 8);
+  for (char c : name) {
+    if (c == '_')
+      out += "__";
+    else if (c == '*' || c == ':' || IsBackslash(c))
+      out += '_';
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string MutexNamePart(std::string_view path) {
+  std::string out;
+  out.reserve(path.size() + 8);
+  for (char c : path) {
+    if (c == '_')
+      out += "__";
+    else if (c == '.' || c == ':' || IsBackslash(c))
+      out += '_';
+    else
+      out += UpperAscii(c);
+  }
+  return out;
+}
+
+std::string RemoteFileName(std::string_view name) {
+  if (name.size() >= 2 && name[0] == '\\' && name[1] == '\\') return "\\apps\\" + std::string(name.substr(2));
+  return "apps\\" + std::string(name);
+}
+
+std::string AttemptLabel(int attempt) { return attempt <= 1 ? std::string() : " n. " + std::to_string(attempt); }
+
+bool IsDescriptorName(std::string_view name) {
+  return SameTextAscii(ExtractFileExt(LocalPath(name)), kDescriptorExt);
+}
+
+std::string NameFolder(std::string_view name) {
+  size_t slash = name.find_last_of("\\/");
+  return slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash + 1));
+}
+
+}  // namespace kuv
