@@ -49,7 +49,7 @@ class HostFileServerTest : public ::testing::Test {
     WriteFileAtomic(files_ / "Apps/b!y.kuv", "y");
     WriteFileAtomic(files_ / "Apps/A!x.kuv", "x");
     WriteFileAtomic(files_ / "Apps/plain.kuv", "p");
-    WriteFileAtomic(outside_ / "secret", "secret");
+    WriteFileAtomic(outside_ / "secret", "conteudo secreto");
     ASSERT_EQ(symlink((outside_ / "secret").c_str(), (files_ / "Apps/leak").c_str()), 0);
     handler_ = std::make_unique<TFilesHandler>(files_.Path());
     server_ = std::make_unique<TkuvPackageServer>(*handler_);
@@ -120,7 +120,7 @@ TEST_F(HostFileServerTest, PathsOutOfTheFolderNegativeOffsetsAndUnknownCommandsA
   for (const TFileRequest& c : cases) {
     TReply reply = One(c);
     EXPECT_TRUE(reply.Refused) << c.Name << " " << c.Command;
-    EXPECT_EQ(reply.Bytes.find("secret"), std::string::npos);
+    EXPECT_EQ(reply.Bytes.find("conteudo secreto"), std::string::npos);
   }
 }
 

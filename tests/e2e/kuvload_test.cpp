@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <random>
 #include <thread>
 
@@ -23,7 +25,7 @@ using namespace kuv;
 
 namespace {
 
-constexpr const char* kTimeZone = "TZ=America/Sao_Paulo";
+constexpr const char* kTimeZone = "America/Sao_Paulo";
 constexpr uint32_t kAge = 1484750848;
 
 struct TLoadRun {
@@ -34,6 +36,9 @@ struct TLoadRun {
 class KuvLoad : public ::testing::Test {
  protected:
   void SetUp() override {
+    // This process reads the local ages the loader writes in that zone.
+    setenv("TZ", kTimeZone, 1);
+    tzset();
     ASSERT_TRUE(ForceDirectories(server_ / "files/apps"));
     WriteFileAtomic(server_ / "kuvserver.ini", "[SERVER]\r\nPORT=0\r\nLIBRARIES=quillomar\r\n");
     serve_ = std::make_unique<TServeProcess>(KUVHOST_PATH, server_.Path());
@@ -53,20 +58,21 @@ class KuvLoad : public ::testing::Test {
     version_ = version;
   }
   // The published file and its descriptor, as the update-pack builder writes them.
-  void Publish(const std::string& name, const std::string& bytes, const std::string& more = {}) {
+  void Publish(const std::string& name, const std::string& bytes, const std::string& more = {},
+               uint32_t age = kAge) {
     WriteFileAtomic(server_ / ("files/apps/" + name), bytes);
-    Describe(name, bytes, version_, more);
+    Describe(name, bytes, version_, more, age);
   }
   void Describe(const std::string& name, const std::string& bytes, const std::string& version,
-                const std::string& more = {}) {
+                const std::string& more = {}, uint32_t age = kAge) {
     WriteFileAtomic(server_ / ("files/apps/" + name + ".upd"),
                     "[Attributes]\r\nGlobalVersion=" + version + "\r\nCheckSum=" +
-                        std::to_string(static_cast<int32_t>(CRC32String(bytes))) + "\r\nAge=" + std::to_string(kAge) +
+                        std::to_string(static_cast<int32_t>(CRC32String(bytes))) + "\r\nAge=" + std::to_string(age) +
                         "\r\n" + more);
   }
 
   std::string LoadCommand(const std::string& names) {
-    return std::string("env ") + kTimeZone + " KUV_PROGRAM_PATH=" + client_.Path() + "/kuvload " + KUVLOAD_PATH +
+    return std::string("env TZ=") + kTimeZone + " KUV_PROGRAM_PATH=" + client_.Path() + "/kuvload " + KUVLOAD_PATH +
            " " + names + " >" + client_.Path() + "/load.out 2>" + client_.Path() + "/load.err";
   }
   TLoadRun Load(const std::string& names) {
@@ -137,14 +143,15 @@ TEST_F(KuvLoad, AChangedFileComesAsItsDeltaAndTheVersionTakesEffectInTheNextProc
   Describe("_version.ini", ReadFileBytes(server_ / "files/apps/_version.ini"), "1");
   version_ = "2";
   Publish("mod.dll", now,
-          "[Diff_Files]\r\n" + std::to_string(static_cast<int32_t>(CRC32String(old))) + "=mod.diff\r\n");
+          "[Diff_Files]\r\n" + std::to_string(static_cast<int32_t>(CRC32String(old))) + "=mod.diff\r\n",
+          kAge + (1 << 5));  // a minute later
   std::string before = Requests();
 
   // The new version arrives like any file, and counts from the next process on.
   ASSERT_EQ(Load("_version.ini mod.dll").Code, 0) << LoadErrors();
-  EXPECT_EQ(Local("mod.dll"), old);
+  EXPECT_TRUE(Local("mod.dll") == old);
   ASSERT_EQ(Load("mod.dll").Code, 0) << LoadErrors();
-  EXPECT_EQ(Local("mod.dll"), now);
+  EXPECT_TRUE(Local("mod.dll") == now);
   std::string after = Requests().substr(before.size());
   EXPECT_NE(after.find("2 apps\\mod.diff 0"), std::string::npos) << after;
   EXPECT_EQ(after.find("2 apps\\mod.dll 0"), std::string::npos) << after;
