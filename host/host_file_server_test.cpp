@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
+
 #include "platform/config/ini_file.h"
 #include "platform/core/exception.h"
 #include "platform/os/file_listing.h"
@@ -219,6 +221,30 @@ TEST_F(LoaderOverLoopbackTest, FetchesReportsProgressAndListsFromTheCacheWhileTh
   TkuvLoader next(*process_);
   next.GetFileList("apps\\*!*.kuv", names);
   EXPECT_EQ(names.size(), 3u);
+}
+
+// A server whose every answer is a list one byte over the loader's limit.
+class TOversizedListHandler : public IkuvPackageHandler {
+ public:
+  void FileTransfer(TkuvPackage& package, TkuvPackageWriter& writer) override {
+    std::array<uint8_t, kFileRequestSize> record;
+    package.ReadExact(record.data(), static_cast<int64_t>(record.size()));
+    std::string names(static_cast<size_t>(TkuvLoader::kMaxFileList) + 1, 'a');
+    TMemoryStream list(names);
+    writer.WriteFileReply(0, list, static_cast<int32_t>(names.size()));
+  }
+};
+
+TEST_F(LoaderOverLoopbackTest, AFileListPastSixteenMegabytesFailsAndIsNotCached) {
+  TOversizedListHandler oversized;
+  TkuvPackageServer server(oversized);
+  CachePut(Query(), "127.0.0.1:" + std::to_string(server.Port()), 0);
+  ASSERT_TRUE(ForceDirectories(base_ / "_updcache"));
+  TkuvLoader loader(*process_);
+  std::vector<std::string> names;
+  EXPECT_THROW(loader.GetFileList("apps\\*!*.kuv", names), Exception);
+  EXPECT_TRUE(names.empty());
+  EXPECT_FALSE(FileExists(base_ / "_updcache/apps__!_.kuv"));
 }
 
 TEST_F(LoaderOverLoopbackTest, AFailingProgressHandlerCancelsTheLoad) {

@@ -11,6 +11,11 @@ namespace {
 
 class TLoaderFileFetcher : public TKUVInterfaceFileFetcher {
  public:
+  // A library unloading takes its fetcher away with it.
+  ~TLoaderFileFetcher() override {
+    TKUVInterfaceFileFetcher* installed = SetInterfaceFileFetcher(nullptr);
+    if (installed != this) SetInterfaceFileFetcher(installed);
+  }
   void FetchFile(const std::string& fileName) override {
     std::lock_guard<std::mutex> hold(lock_);
     Loader().FetchFile(fileName);
@@ -33,9 +38,8 @@ class TLoaderFileFetcher : public TKUVInterfaceFileFetcher {
 };
 
 TLoaderFileFetcher& Fetcher() {
-  // Never freed: libraries may still ask it while the process ends.
-  static TLoaderFileFetcher* fetcher = new TLoaderFileFetcher;
-  return *fetcher;
+  static TLoaderFileFetcher fetcher;
+  return fetcher;
 }
 
 }  // namespace

@@ -6,36 +6,30 @@
 namespace kuv {
 
 namespace {
-bool IsBackslash(char c) { return c == '\\' || c == '/'; }
-}  // namespace
 
-std::string EscapedUpdateName(std::string_view name) {
+// "_" becomes "__"; the characters of toUnderscore, and "/" as "\", become
+// "_"; every other character goes through other.
+std::string EscapeName(std::string_view name, std::string_view toUnderscore, char (*other)(char)) {
   std::string out;
   out.reserve(name.size() + 8);
   for (char c : name) {
     if (c == '_')
       out += "__";
-    else if (c == '*' || c == ':' || IsBackslash(c))
+    else if (c == '/' || toUnderscore.find(c) != std::string_view::npos)
       out += '_';
     else
-      out += c;
+      out += other(c);
   }
   return out;
 }
 
-std::string MutexNamePart(std::string_view path) {
-  std::string out;
-  out.reserve(path.size() + 8);
-  for (char c : path) {
-    if (c == '_')
-      out += "__";
-    else if (c == '.' || c == ':' || IsBackslash(c))
-      out += '_';
-    else
-      out += UpperAscii(c);
-  }
-  return out;
-}
+char Unchanged(char c) { return c; }
+
+}  // namespace
+
+std::string EscapedUpdateName(std::string_view name) { return EscapeName(name, "*:\\", Unchanged); }
+
+std::string MutexNamePart(std::string_view path) { return EscapeName(path, ".:\\", UpperAscii); }
 
 std::string RemoteFileName(std::string_view name) {
   if (name.size() >= 2 && name[0] == '\\' && name[1] == '\\') return "\\apps\\" + std::string(name.substr(2));
