@@ -84,7 +84,7 @@ TEST(ElGamal, KeyTexts) {
       {"10111;101;1000;", "23", "5", "8", nullptr},      // three numbers: x empty
       {"10111;101;1000;110", "23", "5", "8", nullptr},   // a fourth without ";" is ignored
       {"10111;101;1000;110;1;", "23", "5", "8", "6"},    // a fifth is ignored
-      {"1x111;1a1;1000;0;", "17", "5", "8", "0"},        // other characters are 0 bits
+      {"1x111;1a1;1000;0;", "23", "5", "8", "0"},        // other characters are 0 bits
       {"", nullptr, nullptr, nullptr, nullptr},
   };
   for (const auto& c : cases) {
@@ -111,7 +111,7 @@ TEST(ElGamal, NumberTexts) {
   EXPECT_EQ(NumberToBase2(Integer::Zero()), "0");
   EXPECT_EQ(NumberToBase256(Integer::Zero()), std::string(1, '\0'));
   EXPECT_EQ(NumberToBase256(Integer(0x1234)), "\x12\x34");
-  EXPECT_EQ(Base256ToNumber("\x01\x00"), Integer(256));
+  EXPECT_EQ(Base256ToNumber(std::string("\x01\x00", 2)), Integer(256));
   EXPECT_EQ(NumberToDecimal(Integer(-12)), "-12");
 }
 

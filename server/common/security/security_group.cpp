@@ -204,7 +204,7 @@ std::string TSecurityGroup::SignedRecord() {
   body.ParentCounter = parent_counter_;
   for (const auto& list : lists_) body.Lists.push_back(list->ToStored());
   for (const TDataFilter& filter : filters_) body.Filters.push_back({filter.Name, filter.Text1, filter.Text2});
-  for (const auto& member : members_) body.Members.push_back({member->name_, member->loaded_ ? !member->members_.empty() : member->has_members_});
+  for (const auto& member : members_) body.Members.push_back({member->name_, !member->members_.empty() || (!member->loaded_ && member->has_members_)});
   TGroupRecord record;
   record.Body = TGroupCipher(GroupPassword(root.PublicKey())).Encipher(WriteGroupBody(body));
   const std::string digest = Sha1Text(record.Body);

@@ -113,9 +113,10 @@ TEST_F(Groups, ASavedTreeLoadsInARootHoldingOnlyThePublicKey) {
   ASSERT_NE(a->MemberByName("b"), nullptr);
   EXPECT_FALSE(a->Modified());
   EXPECT_EQ(ErrorOf([&] { root->Save(false); }), "Saving of group not allowed");
-  EXPECT_EQ(&root->GroupByPath("ROOT\\A\\b"), &root->GroupByPath("root\\a\\B"));
-  EXPECT_EQ(root->GroupByPath("root\\a\\b").Name(), "root\\a\\b");
-  EXPECT_TRUE(root->GroupByPath("root\\a\\b").Loaded());
+  TSecurityGroup& b = root->GroupByPath("root\\a\\b");
+  EXPECT_EQ(&root->GroupByPath("ROOT\\A\\B"), &b);
+  EXPECT_EQ(b.Name(), "root\\a\\b");
+  EXPECT_TRUE(b.Loaded());
 }
 
 TEST_F(Groups, AGroupWithoutARecordLoadsEmptyAndStaysModified) {
@@ -204,7 +205,9 @@ TEST_F(Groups, MembersMergeTheirParentsStates) {
   EXPECT_EQ(States(a.List(0)), (TStates{{"V", 0}, {"E", 2}}));
   mine.Add("N", 0, 0);
   EXPECT_FALSE(a.Check()) << "new keys take their defaults, no granted state changed";
-  EXPECT_EQ(States(a.List(0)), (TStates{{"V", 0}, {"E", 2}, {"C", 1}, {"N", 0}}));
+  // A stored access list carries no Granted: every new key defaults to denied.
+  EXPECT_EQ(States(a.List(0)), (TStates{{"V", 0}, {"E", 2}, {"C", 1}, {"N", 1}}));
+  a.List(0).Find("N")->State = 0;
   const int32_t counter = a.ChangeCounter();
   mine.Find("V")->State = 1;
   mine.Find("N")->State = 2;
