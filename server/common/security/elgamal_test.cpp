@@ -7,8 +7,13 @@
 
 #include <cryptopp/nbtheory.h>
 
+#include <filesystem>
+
 #include "platform/core/exception.h"
+#include "platform/os/files.h"
+#include "platform/os/fork_for_tests.h"
 #include "platform/os/scratch_folder_for_tests.h"
+#include "server/common/security/default_data_form.h"
 #include "server/common/security/key_file.h"
 #include "server/common/security/random_isaac.h"
 
@@ -147,6 +152,12 @@ TEST(Isaac, ZeroSeedGivesTheReferenceBlock) {
   EXPECT_EQ(block[255], IsaacSeed(TIsaacBlock{})[255]) << "seeding resets the state";
 }
 
+TEST(Isaac, RandomNumbersAreTheFirstWordsOfTheBlockHighFirst) {
+  auto zeros = [] { return TIsaacBlock{}; };
+  EXPECT_EQ(RandomNumberFrom(64, zeros), Integer("0xF650E4C8E448E96D"));
+  EXPECT_EQ(RandomNumberFrom(8, zeros), Integer(0xF6)) << "the first bits of the base-2 text";
+}
+
 TEST(Isaac, RandomNumbersKeepToTheirBits) {
   for (int bits : {1, 7, 64, 100, 9000}) {
     const Integer n = RandomNumber(bits);
@@ -165,6 +176,25 @@ TEST(KeyFile, IsWrittenPrivateAndRefusedWhenOthersMayReadIt) {
   EXPECT_EQ(ReadKeyFile(path), kToyKey);
   chmod(path.c_str(), 0644);
   EXPECT_THROW(ReadKeyFile(path), Exception);
+}
+
+// The name is fixed on first use in a process: each case runs in a child.
+TEST(DefaultDataForm, DependsOnTheMarkerFileBesideTheProgram) {
+  for (bool marker : {false, true}) {
+    ScratchFolder folder;
+    if (marker) {
+      std::filesystem::create_directories(folder / "appmap");
+      WriteFileAtomic(folder / "appmap/STANDARD_WIN32", "");
+    }
+    const std::string expected = marker ? "standard.tdataedit" : "#dataform";
+    const pid_t child = ForkChild([&] {
+      setenv("KUV_PROGRAM_PATH", (folder / "kuvhost").c_str(), 1);
+      return std::string(DefaultDataFormName()) == expected ? 0 : 1;
+    });
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << expected;
+  }
 }
 
 }  // namespace

@@ -100,12 +100,14 @@ TIsaacBlock IsaacSeed(const TIsaacBlock& seed) {
   return s.rsl;
 }
 
-CryptoPP::Integer RandomNumber(int bits) {
+CryptoPP::Integer RandomNumber(int bits) { return RandomNumberFrom(bits, OsSeed); }
+
+CryptoPP::Integer RandomNumberFrom(int bits, const std::function<TIsaacBlock()>& seeds) {
   if (bits <= 0) return CryptoPP::Integer::Zero();
   const size_t wanted = static_cast<size_t>(bits) / 4;
   std::string hex;
   while (hex.size() < static_cast<size_t>(bits) / 8 || hex.empty()) {
-    const TIsaacBlock block = IsaacSeed(OsSeed());
+    const TIsaacBlock block = IsaacSeed(seeds());
     for (size_t i = 0; i < block.size() && (hex.size() < wanted || hex.empty()); ++i) {
       static constexpr char kDigits[] = "0123456789ABCDEF";
       for (int shift = 28; shift >= 0; shift -= 4) hex += kDigits[(block[i] >> shift) & 0xF];

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace kuv {
 
@@ -17,5 +18,7 @@ TIsaacBlock IsaacSeed(const TIsaacBlock& seed);
 // A random non-negative integer of at most bits bits: result words of ISAAC
 // blocks seeded from the operating system, the first word the highest.
 CryptoPP::Integer RandomNumber(int bits);
+// The same over blocks seeded from the given seeds.
+CryptoPP::Integer RandomNumberFrom(int bits, const std::function<TIsaacBlock()>& seeds);
 
 }  // namespace kuv
