@@ -404,6 +404,9 @@ TEST_F(HostServer, SecurityGroupsSavedThroughTheHostLoadInAnotherProcessWithTheP
     root.GroupByPath("root\\c").AddFilter({"regiao", "UF='SP'", ""});
     root.GroupByPath("root\\c").Save(false);
     storage.Flush();
+    const std::vector<THostJournalEntry> journal = host_->Tasks().Journal("quillomar.users.salvagrupo");
+    ASSERT_FALSE(journal.empty());
+    EXPECT_GE(journal.back().Task.Session, 2) << "saved by a client of the server";
 
     TPublicKey wrong = key;
     *wrong.Y += 1;
