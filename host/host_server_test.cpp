@@ -22,6 +22,8 @@
 #include "host/serve_process_for_tests.h"
 #include "platform/config/ini_file.h"
 #include "platform/os/files.h"
+#include "platform/os/fork_for_tests.h"
+#include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
 #include "server/common/process/process_context_text.h"
 #include "server/common/process/process_info.h"
@@ -33,7 +35,9 @@
 #include "server/common/remote/locator.h"
 #include "server/common/remote/locator_texts.h"
 #include "server/common/remote/remote_error.h"
+#include "server/common/security/key_file.h"
 #include "server/common/security/kuv_storage.h"
+#include "server/common/security/security_group_root.h"
 #include "server/common/security/storage_cache.h"
 #include "server/common/streams/tag_bag.h"
 
@@ -374,6 +378,67 @@ TEST_F(HostServer, TheSecurityStorageKeepsItsValuesOnTheServer) {
   struct stat st;
   ASSERT_EQ(stat(TStorageCache::FileName().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A tree saved by a method in process and a group saved by this process over
+// loopback load in another process that holds only p, g and y, whose root
+// refuses to save; keys that cannot sign store nothing.
+TEST_F(HostServer, SecurityGroupsSavedThroughTheHostLoadInAnotherProcessWithThePublicKey) {
+  for (const char* name : {"GROUP=root", "GROUP=root\\a", "GROUP=root\\a\\b", "GROUP=root\\c", "ACCESSLIST=vendas"})
+    KuvCall("quillomar.users.excluirnome", {}, std::vector<Variant>{Variant(name)}, Address());
+  ScratchFolder keys;
+  const std::string keyFile = keys / "root.key";
+  GenerateKeyFile(keyFile, 1024);
+  TPublicKey key;
+  StrToPublicKey(ReadKeyFile(keyFile), key);
+
+  const TRows saved = HostRows("test.securitytree", {{"KEYFILE", Variant(keyFile)}, {"FOLDER", Variant(PROVIDER_FOLDER)}});
+  ASSERT_EQ(saved, (TRows{{"GROUPS"}, {"3"}}));
+  {
+    TkuvStorage storage;
+    TSecurityGroupRoot root;
+    root.SetKeys(TPrivateKey{}, key, false);
+    root.SetStorage(&storage);
+    root.GroupByPath("root\\c").AddFilter({"regiao", "UF='SP'", ""});
+    root.GroupByPath("root\\c").Save(false);
+    storage.Flush();
+    const std::vector<THostJournalEntry> journal = host_->Tasks().Journal("quillomar.users.salvagrupo");
+    ASSERT_FALSE(journal.empty());
+    EXPECT_GE(journal.back().Task.Session, 2) << "saved by a client of the server";
+
+    TPublicKey wrong = key;
+    *wrong.Y += 1;
+    TSecurityGroupRoot mismatched;
+    mismatched.SetKeys(TPrivateKey{}, wrong, false);
+    mismatched.SetStorage(&storage);
+    mismatched.AddMember("d");
+    EXPECT_EQ(MessageOf([&] { mismatched.Save(true); }),
+              "Could not save group. Security check failed (signature does not verify)");
+    EXPECT_FALSE(storage.HasPendingWrites());
+  }
+
+  key.X.reset();
+  const pid_t child = ForkChild([&] {
+    try {
+      TkuvStorage storage;
+      TSecurityGroupRoot root;
+      root.SetKeys(TPrivateKey{}, key, true);
+      root.SetStorage(&storage);
+      if (root.ListCount() != 1 || root.List(0).Accesses().size() != 4) return 2;
+      TSecurityGroup* a = root.MemberByName("a");
+      if (a == nullptr || a->ListCount() != 1 || a->MemberByName("b") == nullptr) return 3;
+      if (a->MemberByName("b")->ListCount() != 1) return 4;
+      if (root.GroupByPath("root\\c").FilterCount() != 1) return 5;
+      if (MessageOf([&] { root.Save(false); }) != "Saving of group not allowed") return 6;
+      return 0;
+    } catch (...) {
+      return 9;
+    }
+  });
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A call of the long transaction on a thread of its own, with its request number.

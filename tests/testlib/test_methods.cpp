@@ -21,6 +21,9 @@
 #include "server/common/log/log_files.h"
 #include "server/common/objects/main_thread.h"
 #include "server/common/remote/kuv_call.h"
+#include "server/common/security/key_file.h"
+#include "server/common/security/kuv_storage.h"
+#include "server/common/security/security_group_root.h"
 
 namespace kuv {
 namespace {
@@ -189,6 +192,29 @@ void UniverseOverTheServer(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   out->SetValue("COLUMNS", columns);
 }
 
+// Builds the security tree as the system library does, with the key of
+// KEYFILE and the provider modules of FOLDER: the root with the list
+// "vendas" and the members "a" and "a\b", merged and saved in the security
+// storage. Answers the stored groups.
+void SecurityTree(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
+  TPublicKey key;
+  StrToPublicKey(ReadKeyFile(in->Text("KEYFILE")), key);
+  TkuvStorage storage;
+  TSecurityGroupRoot root;
+  root.SetFolder(in->Text("FOLDER"));
+  root.SetStorage(&storage);
+  root.SetKeys(TPrivateKey{}, key, false);
+  root.Load();
+  if (root.IndexOfList("vendas") < 0) root.AddList("vendas");
+  if (root.MemberByName("a") == nullptr) root.AddMember("a").AddMember("b");
+  // The first update writes the access list, the second merges it into the root.
+  root.UpdateAccessLists();
+  root.UpdateAccessLists();
+  root.Save(true);
+  storage.Flush();
+  out->SetValue("GROUPS", static_cast<int32_t>(storage.List("GROUP=root%").size()));
+}
+
 TLibShutdownProc gPreviousShutdown = nullptr;
 void Shutdown() {
   LogWrite(0, "shutdown", "TESTLIB");
@@ -212,6 +238,7 @@ const bool kRegistered = [] {
   KuvRegisterMethod("test.context", Context);
   KuvRegisterMethod("test.expr", Expression);
   KuvRegisterMethod("test.universe", UniverseOverTheServer);
+  KuvRegisterMethod("test.securitytree", SecurityTree);
   RegisterExprBaseModule();
   gPreviousShutdown = SetLibShutdownProc(Shutdown);
   return true;

@@ -24,7 +24,10 @@ std::string ResolveModulePath(const std::string& modulePath) {
 // module cannot be loaded or lacks the export.
 TDLLCreateObjectProc ModuleCreateProc(const std::string& path) {
   static std::mutex lock;
-  static std::map<std::string, std::unique_ptr<TDynLib>> modules;
+  // Never destroyed: modules stay loaded for the life of the process. Closing
+  // them from this map's destructor, while the library holding it is being
+  // unloaded, unmapped that library under its own destructor.
+  static auto& modules = *new std::map<std::string, std::unique_ptr<TDynLib>>;
   std::lock_guard guard(lock);
   auto it = modules.find(path);
   if (it == modules.end()) {
