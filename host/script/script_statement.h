@@ -1,11 +1,19 @@
 #pragma once
 // One statement of a parsed script.
 #include <string>
+#include <vector>
 
 #include "host/script/script_run.h"
 #include "host/script/script_rows.h"
 
 namespace kuv {
+
+// The work tables and views a script defines ("#set(") and the names its
+// "#replace(", "#replacet(" and "#select(" read.
+struct TScriptNames {
+  std::vector<std::string> Defined;
+  std::vector<std::string> Used;
+};
 
 class TScriptStatement {
  public:
@@ -16,6 +24,7 @@ class TScriptStatement {
 
   // The statement as the script wrote it.
   const std::string& Source() const { return source_; }
+  virtual void CollectNames(TScriptNames&) const {}
 
   // Runs it after checking for cancellation; answers its rows (null when it
   // yields none). A failure becomes an EScriptError whose text is the
