@@ -34,8 +34,7 @@ TScriptRows RunScript(TFirebirdConnection& db, const std::string& script, TScrip
   TScriptRows result;
   {
     TScriptRun run(db, environment);
-    for (const auto& statement : statements)
-      if (TScriptRows rows = statement->Run(run)) result = rows;
+    result = RunStatements(statements, run);
   }
   work.Commit();
   return result;

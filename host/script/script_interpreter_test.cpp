@@ -279,6 +279,11 @@ TEST_F(ScriptInterpreterTest, RowsetNestsAnInnerSelectPerOuterRow) {
       {"select:main ID,NOME#rowset({select:dims NOME from S_DIM where GRP=:main.ID order by NOME}) from S_GRP "
        "order by ID",
        {"ID", "NOME", "dims"}},
+      // A compiled query's whole script: its sections, then the main select that names the rows.
+      {"select:main ID,#rowset({//QUERY q\r\n#set(q,${#createtable(NOME VARCHAR(20))});\r\n"
+       "#private() insert into #replace(q) (NOME)\r\nselect:q NOME from S_DIM where GRP=:main.ID;\r\n\r\n"
+       "//MAIN \r\nselect:dims NOME from #replace(q) order by NOME;\r\n\r\n}) from S_GRP order by ID",
+       {"ID", "dims"}},
   };
   for (const Case& c : cases) {
     TScriptRows rows = Run(c.select);

@@ -38,8 +38,6 @@
 
 namespace kuv {
 
-using TScript = std::vector<std::unique_ptr<TScriptStatement>>;
-
 // Raises EScriptError (with the position) for a script that breaks the grammar.
 TScript ParseScript(std::string_view script);
 

@@ -1,5 +1,6 @@
 #pragma once
 // One statement of a parsed script.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class TScriptStatement {
   // The statement as the script wrote it.
   const std::string& Source() const { return source_; }
   virtual void CollectNames(TScriptNames&) const {}
+  // The name its rows are known by ("select:NAME", "#call:NAME"); empty without one.
+  virtual std::string Label() const { return {}; }
 
   // Runs it after checking for cancellation; answers its rows (null when it
   // yields none). A failure becomes an EScriptError whose text is the
@@ -38,5 +41,10 @@ class TScriptStatement {
  private:
   std::string source_;
 };
+
+using TScript = std::vector<std::unique_ptr<TScriptStatement>>;
+
+// Runs the statements in order; the rows of the last one that yielded rows.
+TScriptRows RunStatements(const TScript& statements, TScriptRun& run);
 
 }  // namespace kuv

@@ -9,7 +9,7 @@ TScriptRows TCreateTableStatement::Execute(TScriptRun& run) const {
 
 void TViewDefinition::CollectNames(TScriptNames& names) const {
   names.Defined.push_back(name_);
-  CollectReplacedNames(select_, names.Used);
+  CollectReplacedNames(select_, names);
 }
 
 TScriptRows TViewDefinition::Execute(TScriptRun& run) const {

@@ -15,7 +15,8 @@ class TSqlStatement : public TScriptStatement {
  public:
   TSqlStatement(std::string source, std::string label, TSqlTemplate sql)
       : TScriptStatement(std::move(source)), label_(std::move(label)), sql_(std::move(sql)) {}
-  void CollectNames(TScriptNames& names) const override { CollectReplacedNames(sql_, names.Used); }
+  void CollectNames(TScriptNames& names) const override { CollectReplacedNames(sql_, names); }
+  std::string Label() const override { return label_; }
 
  protected:
   TScriptRows Execute(TScriptRun& run) const override;

@@ -4,6 +4,7 @@
 
 #include "host/script/script_errors.h"
 #include "host/script/script_macros.h"
+#include "host/script/script_parser.h"
 #include "host/script/script_run.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
@@ -20,6 +21,13 @@ std::string SqlStringLiteral(const std::string& value) {
     if (c == '\'') sql += '\'';
   }
   return sql + "'";
+}
+
+TSqlPart NewPart(TSqlPart::TKind kind, std::string text) {
+  TSqlPart part;
+  part.Kind = kind;
+  part.Text = std::move(text);
+  return part;
 }
 
 // "select:LABEL" inside a statement: the label goes, "select" stays.
@@ -82,8 +90,8 @@ class TTemplateBuilder {
           AppendText(t.Text[0] == '"' ? SqlStringLiteral(StringTokenValue(t)) : std::string(t.Text));
           break;
         case TTokenKind::Reference:
-          result_.Parts.push_back({TSqlPart::TKind::Reference, std::string(ReferenceName(t)),
-                                   std::string(ReferenceField(t)), {}, {}});
+          result_.Parts.push_back(NewPart(TSqlPart::TKind::Reference, std::string(ReferenceName(t))));
+          result_.Parts.back().Field = ReferenceField(t);
           break;
         case TTokenKind::Directive: i = Macro(tokens, i); break;
         default:
@@ -121,31 +129,33 @@ class TTemplateBuilder {
     drop_next_comma_ = true;
   }
 
-  // "#rowset({select:LABEL ...})" from its parentheses' inside.
+  // "#rowset({SCRIPT})" from its parentheses' inside.
   void Rowset(const std::string&, std::span<const TScriptToken> inside) {
     auto body = TrimmedTokens(inside);
     if (body.size() < 2 || !IsSymbol(body.front(), '{') || !IsSymbol(body.back(), '}'))
       throw EScriptError("#rowset espera {select:NOME ...}");
-    body = TrimmedTokens(body.subspan(1, body.size() - 2));
-    if (body.size() < 3 || body[0].Kind != TTokenKind::Word || body[1].Kind != TTokenKind::Reference ||
-        !ReferenceField(body[1]).empty())
-      throw EScriptError("#rowset espera {select:NOME ...}");
-    std::vector<TScriptToken> inner{body[0]};
-    inner.insert(inner.end(), body.begin() + 2, body.end());
+    const char* from = body.front().Text.data() + 1;
+    auto script = std::make_shared<const TScript>(ParseScript(std::string_view(from, body.back().Text.data() - from)));
+    std::string label;
+    for (const auto& statement : *script)
+      if (!statement->Label().empty()) label = statement->Label();
+    if (label.empty()) throw EScriptError("#rowset espera {select:NOME ...}");
     DropJoiningComma();
-    result_.Parts.push_back({TSqlPart::TKind::Rowset, std::string(ReferenceName(body[1])), {}, {Inner(inner)}, {}});
+    result_.Parts.push_back(NewPart(TSqlPart::TKind::Rowset, label));
+    result_.Parts.back().Script = std::move(script);
   }
 
   void Replace(const std::string& name, std::span<const TScriptToken> inside) {
-    result_.Parts.push_back({SameTextAscii(name, "replace") ? TSqlPart::TKind::Replace : TSqlPart::TKind::ReplaceValue,
-                             NameArgument(inside, name), {}, {}, {}});
+    result_.Parts.push_back(NewPart(
+        SameTextAscii(name, "replace") ? TSqlPart::TKind::Replace : TSqlPart::TKind::ReplaceValue,
+        NameArgument(inside, name)));
   }
 
   // "#select(P, key:{SQL}, ...)".
   void Choice(const std::string& name, std::span<const TScriptToken> inside) {
     auto args = SplitArguments(inside);
     if (args.size() < 2) throw EScriptError("#select espera um parâmetro e opções chave:{...}"_w.data());
-    TSqlPart part{TSqlPart::TKind::Choice, NameArgument(args[0], name), {}, {}, {}};
+    TSqlPart part = NewPart(TSqlPart::TKind::Choice, NameArgument(args[0], name));
     for (size_t a = 1; a < args.size(); ++a) {
       auto branch = TrimmedTokens(args[a]);
       if (branch.size() < 4 || (branch[0].Kind != TTokenKind::Number && branch[0].Kind != TTokenKind::Word) ||
@@ -191,7 +201,7 @@ class TTemplateBuilder {
       (this->*special->Build)(name, inside);
       return close;
     }
-    TSqlPart part{TSqlPart::TKind::Macro, std::string(macro->Name), {}, {}, {}};
+    TSqlPart part = NewPart(TSqlPart::TKind::Macro, std::string(macro->Name));
     for (auto arg : SplitArguments(inside)) part.Args.push_back(Inner(arg));
     if (part.Args.size() < macro->MinArgs || part.Args.size() > macro->MaxArgs)
       throw EScriptError("A diretiva #" + name + " recebeu " + std::to_string(part.Args.size()) +
@@ -211,12 +221,14 @@ TSqlTemplate BuildSqlTemplate(std::span<const TScriptToken> tokens) {
   return TTemplateBuilder(ViewAlias(tokens)).Build(tokens);
 }
 
-void CollectReplacedNames(const TSqlTemplate& sql, std::vector<std::string>& names) {
+void CollectReplacedNames(const TSqlTemplate& sql, TScriptNames& names) {
   for (const TSqlPart& part : sql.Parts) {
     if (part.Kind == TSqlPart::TKind::Replace || part.Kind == TSqlPart::TKind::ReplaceValue ||
         part.Kind == TSqlPart::TKind::Choice)
-      names.push_back(part.Text);
+      names.Used.push_back(part.Text);
     for (const TSqlTemplate& arg : part.Args) CollectReplacedNames(arg, names);
+    if (part.Script)
+      for (const auto& statement : *part.Script) statement->CollectNames(names);
   }
 }
 

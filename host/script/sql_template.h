@@ -4,11 +4,13 @@
 // Rendering it for a run gives the statement Firebird prepares, with a "?"
 // for every reference and the values to bind in the same order: values are
 // never pasted into the SQL.
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "host/script/script_lexer.h"
+#include "host/script/script_statement.h"
 #include "platform/values/variant.h"
 
 namespace kuv {
@@ -16,10 +18,11 @@ namespace kuv {
 class TScriptRun;
 struct TSqlTemplate;
 
-// A "#rowset({select:LABEL ...})" in a select list renders as nothing (the
-// comma that joined it to the list goes with it); the statement runs the
-// inner select once per row of its own result, ":OUTER.FIELD" reading the
-// outer row, and adds the rows as the nested rowset column LABEL.
+// A "#rowset({SCRIPT})" in a select list renders as nothing (the comma that
+// joined it to the list goes with it); the statement runs SCRIPT (a compiled
+// query's whole script, or one "select:LABEL ...") once per row of its own
+// result, ":OUTER.FIELD" reading the outer row, and adds SCRIPT's rows as the
+// nested rowset column named by the label of SCRIPT's last labelled statement.
 //
 // The names of compiled multidimensional queries:
 // - "#replace(NAME)": a work table's physical name, "(" + a view's select +
@@ -37,8 +40,9 @@ struct TSqlPart {
   std::string Text;                // Text: SQL; Reference, Replace, ReplaceValue, Choice: the name;
                                    // Macro: the directive's name; Rowset: LABEL
   std::string Field;               // Reference: the field, empty for a parameter
-  std::vector<TSqlTemplate> Args;  // Macro: its arguments; Rowset: the inner select; Choice: the branches
+  std::vector<TSqlTemplate> Args;  // Macro: its arguments; Choice: the branches
   std::vector<std::string> Keys;   // Choice: the branches' keys
+  std::shared_ptr<const TScript> Script;  // Rowset: SCRIPT
 };
 
 struct TSqlTemplate {
@@ -51,8 +55,9 @@ struct TSqlTemplate {
 // its arguments.
 TSqlTemplate BuildSqlTemplate(std::span<const TScriptToken> tokens);
 
-// The names the template's "#replace(", "#replacet(" and "#select(" read.
-void CollectReplacedNames(const TSqlTemplate& sql, std::vector<std::string>& names);
+// The names the template's "#replace(", "#replacet(" and "#select(" read,
+// and those its nested rowsets' scripts define and read.
+void CollectReplacedNames(const TSqlTemplate& sql, TScriptNames& names);
 
 // The SQL and the bound values of a template in a run.
 class TSqlRender {
