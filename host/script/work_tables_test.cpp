@@ -92,6 +92,19 @@ TEST_F(WorkTablesTest, AFailedRunLeavesNoWorkTableAndNoChangedRow) {
   EXPECT_FALSE(db_.InTransaction());
 }
 
+// A script run by a "#call" shares its caller's transaction: its work tables
+// last until that transaction ends.
+TEST_F(WorkTablesTest, TheWorkTablesOfACalledScriptGoWhenTheCallersTransactionEnds) {
+  std::vector<std::string> before = Objects();
+  calls_.Answer = [&](const TCall&) {
+    return Run("#set(t,${#createtable(K INTEGER)}); insert into #replace(t) (K) values (7); "
+               "select:MAIN K from #replace(t)");
+  };
+  auto rows = Rows("#call:R m.faz(); select count(*) from rdb$relations where rdb$relation_name starting with 'WT_'");
+  EXPECT_EQ(rows[0][0].ToInt(), 1);
+  EXPECT_EQ(Objects(), before);
+}
+
 TEST_F(WorkTablesTest, AViewIsItsSelectWithItsValuesBound) {
   env_.Params.Set("MINIMO", 100.0);
   EXPECT_EQ(RowSet("#private() #set(caras,{#view(select:caras SITUACAO, VALOR from VENDA where VALOR > :MINIMO)});\r\n"
