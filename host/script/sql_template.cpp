@@ -1,5 +1,6 @@
 #include "host/script/sql_template.h"
 
+#include <algorithm>
 #include <array>
 
 #include "host/script/script_errors.h"
@@ -253,7 +254,11 @@ void TSqlRender::RenderReplace(const std::string& name) {
   if (const std::string* table = run_.WorkTables().FindTable(name)) return Append(*table);
   Append("(");
   if (const TSqlTemplate* view = run_.WorkTables().FindView(name)) {
+    if (std::find(views_.begin(), views_.end(), view) != views_.end())
+      throw Exception(std::string("Visão definida sobre si mesma: "_w) + name);
+    views_.push_back(view);
     Render(*view);
+    views_.pop_back();
   } else if (Variant value = KnownParam(name); !value.IsArray()) {
     BindScalar(name, std::move(value));
   } else if (value.ArrayHighBound() < value.ArrayLowBound()) {

@@ -76,6 +76,7 @@ class TSqlRender {
   Variant KnownParam(const std::string& name) const;       // raises for a name that is no parameter
   void RenderReplace(const std::string& name);
   void RenderChoice(const TSqlPart& choice);
+  std::vector<const TSqlTemplate*> views_;  // being written, innermost last
   TScriptRun& run_;
 };
 

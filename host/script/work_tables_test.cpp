@@ -90,6 +90,13 @@ TEST_F(WorkTablesTest, AFailedRunLeavesNoWorkTableAndNoChangedRow) {
   EXPECT_EQ(Objects(), before);
   EXPECT_EQ(Count("S_WT_FAIL"), 0);
   EXPECT_FALSE(db_.InTransaction());
+  // Bad definitions fail as errors and leave nothing behind either.
+  EXPECT_NE(ErrorOf("#set(t,${#createtable(K NO_SUCH_TYPE)})").find("NO_SUCH_TYPE"), std::string::npos);
+  EXPECT_NE(ErrorOf("#set(v,{#view(select * from #replace(w))}); #set(w,{#view(select * from #replace(v))});\r\n"
+                    "select count(*) from #replace(v) x")
+                .find("Visão definida sobre si mesma: "_w),
+            std::string::npos);
+  EXPECT_EQ(Objects(), before);
 }
 
 // A script run by a "#call" shares its caller's transaction: its work tables
