@@ -4,6 +4,7 @@
 
 #include "host/script/script_test_fixture.h"
 #include "platform/text/cp1252.h"
+#include "platform/values/date_time.h"
 
 namespace kuv {
 namespace {
@@ -17,8 +18,8 @@ TEST_F(QueryDirectivesTest, EachDirectiveGivesTheRowsOfItsHandWrittenSql) {
   env_.Params.Set("LISTA", Variant::ArrayOf({1, 3, 5}));
   env_.Params.Set("VAZIA", Variant::CreateArray(0, -1));
   env_.Params.Set("MINIMO", 50);
-  inputs_.Values["D_START"] = Variant("2024-03-01");
-  inputs_.Values["D_END"] = Variant("2024-03-31");
+  inputs_.Values["D_START"] = Variant::FromDate(EncodeDate(2024, 3, 1));
+  inputs_.Values["D_END"] = Variant::FromDate(EncodeDate(2024, 3, 31));
   const std::string interval =
       "select count(*) from VENDA where cast(DATA as timestamp) between #select(D_interval,"
       "0:{cast(:D_start as DATE) and cast(cast(:D_end as varchar(50)) || cast(\" 23:59:59\" as varchar(10)) "
