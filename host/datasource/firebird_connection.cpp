@@ -117,6 +117,36 @@ void TFirebirdConnection::ExecuteImmediate(const std::string& sql) {
   });
 }
 
+void TFirebirdConnection::ExecuteApart(const std::string& sql) {
+  Firebird::ITransaction* apart = StartTransaction(attachment_);
+  try {
+    FbCall([&](auto* st) {
+      attachment_->execute(st, apart, 0, sql.c_str(), kDialect, nullptr, nullptr, nullptr, nullptr);
+      apart->commit(st);
+    });
+  } catch (const Exception&) {
+    EndQuietly(apart, &Firebird::ITransaction::rollback<Firebird::ThrowStatusWrapper>);
+    throw;
+  }
+}
+
+void TFirebirdConnection::DropWhenTransactionEnds(std::string table) {
+  Transaction();  // raises when none runs
+  droppedAtEnd_.push_back(std::move(table));
+}
+
+// A table that cannot be dropped stays behind; the call's outcome stands.
+void TFirebirdConnection::DropEndedTables() {
+  std::vector<std::string> tables = std::move(droppedAtEnd_);
+  droppedAtEnd_.clear();
+  for (const std::string& table : tables) {
+    try {
+      ExecuteApart("drop table " + table);
+    } catch (const Exception&) {
+    }
+  }
+}
+
 void TFirebirdConnection::CancelOperation() {
   try {
     FbCall([&](auto* st) { attachment_->cancelOperation(st, fb_cancel_raise); });
@@ -179,6 +209,7 @@ void TTransactionScope::Commit() {
   if (level_ == 1) {
     FbCall([&](auto* st) { connection_.transaction_->commit(st); });
     connection_.transaction_ = nullptr;
+    connection_.DropEndedTables();
   } else {
     connection_.ExecuteImmediate("RELEASE SAVEPOINT " + SavePointName() + " ONLY");
   }
@@ -192,6 +223,7 @@ TTransactionScope::~TTransactionScope() {
   if (level_ == 1) {
     EndQuietly(connection_.transaction_, &Firebird::ITransaction::rollback<Firebird::ThrowStatusWrapper>);
     connection_.transaction_ = nullptr;
+    connection_.DropEndedTables();
     return;
   }
   try {

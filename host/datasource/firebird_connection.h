@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/datasource/firebird_message.h"
 
@@ -41,6 +42,13 @@ class TFirebirdConnection : public IFbBlobIo {
 
   // Runs a statement without parameters or result in the running transaction.
   void ExecuteImmediate(const std::string& sql);
+  // Runs a statement without parameters or result in a short transaction of
+  // its own, committed at once: Firebird applies DDL at commit, so a table
+  // the running transaction is to use is created apart.
+  void ExecuteApart(const std::string& sql);
+  // The table is dropped (apart) once the outermost transaction ends,
+  // committed or rolled back, after the call's statements are gone.
+  void DropWhenTransactionEnds(std::string table);
 
   // Interrupts the operation running on this attachment; the operation fails
   // with an EFirebirdError whose Cancelled() is true. Safe from any thread;
@@ -53,9 +61,11 @@ class TFirebirdConnection : public IFbBlobIo {
  private:
   friend class TTransactionScope;
   explicit TFirebirdConnection(Firebird::IAttachment* attachment) : attachment_(attachment) {}
+  void DropEndedTables();
   Firebird::IAttachment* attachment_;
   Firebird::ITransaction* transaction_ = nullptr;
   int depth_ = 0;  // open transaction scopes
+  std::vector<std::string> droppedAtEnd_;
 };
 
 // The unit of work of one call: the outermost scope on a connection starts a

@@ -21,6 +21,7 @@ class TCallStatement : public TScriptStatement {
  public:
   TCallStatement(std::string source, std::string label, std::string method, std::vector<TCallArgumentSource> args)
       : TScriptStatement(std::move(source)), label_(std::move(label)), method_(std::move(method)), args_(std::move(args)) {}
+  std::string Label() const override { return label_; }
 
  protected:
   TScriptRows Execute(TScriptRun& run) const override;

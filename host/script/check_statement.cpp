@@ -6,9 +6,7 @@
 namespace kuv {
 
 TScriptRows TCheckStatement::Execute(TScriptRun& run) const {
-  TScriptRows rows;
-  for (const auto& statement : query_)
-    if (TScriptRows result = statement->Run(run)) rows = result;
+  TScriptRows rows = RunStatements(query_, run);
   if (!rows) return {};
   TkuvRecordset& recordset = rows->Recordset();
   TExprParser condition;

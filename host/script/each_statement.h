@@ -17,6 +17,7 @@ class TEachStatement : public TScriptStatement {
   TEachStatement(std::string source, std::vector<std::string> path, std::string alias,
                  std::unique_ptr<TScriptStatement> body)
       : TScriptStatement(std::move(source)), path_(std::move(path)), alias_(std::move(alias)), body_(std::move(body)) {}
+  void CollectNames(TScriptNames& names) const override { body_->CollectNames(names); }
 
  protected:
   TScriptRows Execute(TScriptRun& run) const override;

@@ -11,4 +11,10 @@ const Variant* TScriptParams::Find(const std::string& name) const {
   return it == values_.end() ? nullptr : &it->second;
 }
 
+std::optional<Variant> FindScriptParam(const TScriptEnvironment& environment, const std::string& name) {
+  if (const Variant* bound = environment.Params.Find(name)) return *bound;
+  if (environment.Input != nullptr) return environment.Input->Value(name);
+  return std::nullopt;
+}
+
 }  // namespace kuv

@@ -59,4 +59,8 @@ struct TScriptEnvironment {
   std::string UserName;  // what "#user()" gives
 };
 
+// The parameter bound on the command, else the call's input of that name;
+// nothing when there is neither.
+std::optional<Variant> FindScriptParam(const TScriptEnvironment& environment, const std::string& name);
+
 }  // namespace kuv

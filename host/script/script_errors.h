@@ -13,6 +13,10 @@ class EScriptError : public Exception {
   using Exception::Exception;
 };
 
+// "#replace(", "#replacet(" or "#select(" naming what is neither the
+// script's own work table or view nor a parameter of the call.
+std::string UnknownScriptNameMessage(const std::string& name);
+
 class EScriptCancelled : public EScriptError {
  public:
   EScriptCancelled();

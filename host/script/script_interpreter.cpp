@@ -1,22 +1,40 @@
 #include "host/script/script_interpreter.h"
 
 #include <optional>
+#include <set>
 
 #include "host/script/script_parser.h"
+#include "host/script/script_errors.h"
 #include "host/script/script_run.h"
+#include "platform/text/ansi_case.h"
 
 namespace kuv {
 
+namespace {
+
+// Before anything runs: every name a directive reads is the script's own or a parameter of the call.
+void CheckReplacedNames(const TScript& statements, const TScriptEnvironment& environment) {
+  TScriptNames names;
+  for (const auto& statement : statements) statement->CollectNames(names);
+  std::set<std::string> defined;
+  for (const std::string& name : names.Defined) defined.insert(AnsiUpperCase(name));
+  for (const std::string& name : names.Used)
+    if (!defined.contains(AnsiUpperCase(name)) && !FindScriptParam(environment, name))
+      throw EScriptError(UnknownScriptNameMessage(name));
+}
+
+}  // namespace
+
 TScriptRows RunScript(TFirebirdConnection& db, const std::string& script, TScriptEnvironment& environment) {
   TScript statements = ParseScript(script);
+  CheckReplacedNames(statements, environment);
   std::optional<TCancelToken::TBinding> cancelBinding;
   if (environment.Cancel != nullptr) cancelBinding.emplace(*environment.Cancel, db);
   TTransactionScope work(db);
   TScriptRows result;
   {
     TScriptRun run(db, environment);
-    for (const auto& statement : statements)
-      if (TScriptRows rows = statement->Run(run)) result = rows;
+    result = RunStatements(statements, run);
   }
   work.Commit();
   return result;

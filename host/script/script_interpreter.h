@@ -1,8 +1,11 @@
 #pragma once
 // Runs a script of the host's script language (script_parser.h) on a
-// connection: the whole script is parsed first, then its statements run in
-// order in one transaction (a save point when a transaction already runs on
-// the connection, as for a "#call" inside a script), committed when every
+// connection: the whole script is parsed first and the names its
+// "#replace(", "#replacet(" and "#select(" read are checked (each is a work
+// table or view the script defines or a parameter of the call), then its
+// statements run in order in one transaction (a save point when a
+// transaction already runs on the connection, as for a "#call" inside a
+// script), committed when every
 // statement succeeded and rolled back otherwise, so a failed script leaves
 // the database as it was. The result is the rows of the last statement that
 // yielded rows: a select, an insert with "#return(", a "#call", a "describe";

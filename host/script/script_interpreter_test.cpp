@@ -6,9 +6,8 @@
 #include <map>
 #include <thread>
 
-#include "host/datasource/data_source_pool.h"
-#include "host/datasource/test_program_folder.h"
 #include "host/script/script_errors.h"
+#include "host/script/script_test_fixture.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
@@ -17,86 +16,6 @@
 
 namespace kuv {
 namespace {
-
-// A recordset of text columns (or typed ones) with the rows given.
-constexpr int32_t kNestedRows = static_cast<int32_t>(TFieldType::ftDataSet);
-
-TScriptRows MakeTable(const std::vector<std::string>& names, const std::vector<std::vector<Variant>>& rows,
-                      const std::vector<int32_t>& types = {}) {
-  std::vector<TScriptColumn> columns;
-  for (size_t i = 0; i < names.size(); ++i) columns.push_back({names[i], i < types.size() ? types[i] : kuvftString, 40});
-  TScriptRows table = NewScriptRows(columns);
-  for (const auto& row : rows) table->Recordset().AppendValues(row);
-  return table;
-}
-
-std::vector<std::vector<Variant>> AllRows(const TScriptRows& rows) {
-  std::vector<std::vector<Variant>> all;
-  TkuvRecordset& recordset = rows->Recordset();
-  for (int32_t r = 0; r < recordset.RecordCount(); ++r) {
-    recordset.GoTo(r);
-    all.emplace_back();
-    for (int32_t f = 0; f < recordset.FieldCount(); ++f) all.back().push_back(recordset.GetValueByIndex(f));
-  }
-  return all;
-}
-
-std::vector<std::string> FieldNames(const TScriptRows& rows) {
-  std::vector<std::string> names;
-  for (int32_t f = 0; f < rows->FieldCount(); ++f) names.push_back(rows->FieldName(f));
-  return names;
-}
-
-class TInputs : public IScriptInput {
- public:
-  std::map<std::string, Variant> Values;  // upper-case names
-  std::optional<Variant> Value(const std::string& name) override {
-    auto it = Values.find(AnsiUpperCase(name));
-    return it == Values.end() ? std::nullopt : std::optional<Variant>(it->second);
-  }
-};
-
-struct TCall {
-  std::string Method;
-  std::vector<TScriptCallArgument> Arguments;
-};
-
-class TCalls : public IScriptCallHandler {
- public:
-  std::vector<TCall> Made;
-  std::function<TScriptRows(const TCall&)> Answer;
-  IntfPtr<IkuvData> Call(const std::string& method, const std::vector<TScriptCallArgument>& arguments) override {
-    Made.push_back({method, arguments});
-    return Answer ? IntfPtr<IkuvData>(Answer(Made.back())) : nullptr;
-  }
-};
-
-class ScriptInterpreterTest : public ::testing::Test {
- protected:
-  ScriptInterpreterTest() {
-    env_.Input = &inputs_;
-    env_.Calls = &calls_;
-    env_.UserName = "maria";
-  }
-  TScriptRows Run(const std::string& script) { return RunScript(db_, script, env_); }
-  std::vector<std::vector<Variant>> Rows(const std::string& script) { return AllRows(Run(script)); }
-  std::string ErrorOf(const std::string& script) {
-    try {
-      Run(script);
-    } catch (const EScriptError& e) {
-      return e.Message();
-    }
-    ADD_FAILURE() << "no error from " << script;
-    return {};
-  }
-  int Count(const std::string& table) { return Rows("select count(*) from " + table)[0][0].ToInt(); }
-
-  TDataSourcePool pool_{TDataSourceSettings::Load()};
-  TFirebirdConnection& db_ = pool_.Connection("");
-  TInputs inputs_;
-  TCalls calls_;
-  TScriptEnvironment env_;
-};
 
 TEST_F(ScriptInterpreterTest, ValuesAreBoundSoQuotesAndSqlInThemAreStoredVerbatim) {
   Run("create table S_TEXT (ID integer, T varchar(200))");
@@ -232,7 +151,7 @@ TEST_F(ScriptInterpreterTest, EachRepeatsTheNextStatementForEveryRow) {
   inputs_.Values["USERS"] = RowsValue(MakeTable({"NAME"}, {{"ana"}, {"bia"}}));
   Run("#EACH() USERS;\r\n  INSERT INTO S_EACH (NOME, TIPO) VALUES (:USERS.NAME, 7)");
   TScriptRows from = MakeTable({"NAME", "EMAIL"}, {{"Ana", "ana@exemplo.com"}, {"Bia", "bia@exemplo.com"}});
-  env_.Params.Set("MAIL", RowsValue(MakeTable({"ID", "FROM"}, {{40, RowsValue(from)}}, {kuvftInteger, kNestedRows})));
+  env_.Params.Set("MAIL", RowsValue(MakeTable({"ID", "FROM"}, {{40, RowsValue(from)}}, {kuvftInteger, kNestedRowsType})));
   Run("#EACH() MAIL.FROM AS USER; INSERT INTO S_EACH (NOME, TIPO) VALUES (:USER.EMAIL, :MAIL.ID)");
   auto rows = Rows("select NOME, TIPO from S_EACH where TIPO in (7, 40) order by NOME");
   ASSERT_EQ(rows.size(), 4u);
@@ -360,6 +279,11 @@ TEST_F(ScriptInterpreterTest, RowsetNestsAnInnerSelectPerOuterRow) {
       {"select:main ID,NOME#rowset({select:dims NOME from S_DIM where GRP=:main.ID order by NOME}) from S_GRP "
        "order by ID",
        {"ID", "NOME", "dims"}},
+      // A compiled query's whole script: its sections, then the main select that names the rows.
+      {"select:main ID,#rowset({//QUERY q\r\n#set(q,${#createtable(NOME VARCHAR(20))});\r\n"
+       "#private() insert into #replace(q) (NOME)\r\nselect:q NOME from S_DIM where GRP=:main.ID;\r\n\r\n"
+       "//MAIN \r\nselect:dims NOME from #replace(q) order by NOME;\r\n\r\n}) from S_GRP order by ID",
+       {"ID", "dims"}},
   };
   for (const Case& c : cases) {
     TScriptRows rows = Run(c.select);

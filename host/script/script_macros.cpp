@@ -25,6 +25,10 @@ void Function(TSqlRender& out, std::string_view name, const std::vector<TSqlTemp
 void If(TSqlRender& out, const std::vector<TSqlTemplate>& args) { Function(out, "iif", args); }
 void Coalesce(TSqlRender& out, const std::vector<TSqlTemplate>& args) { Function(out, "coalesce", args); }
 void NullToZero(TSqlRender& out, const std::vector<TSqlTemplate>& args) { Function(out, "coalesce", args, ", 0"); }
+void Lpad(TSqlRender& out, const std::vector<TSqlTemplate>& args) { Function(out, "lpad", args); }
+// Marks of compiled queries with no effect on this host: work tables are
+// private to the run, and the host has no data filters or replication.
+void NoEffect(TSqlRender&, const std::vector<TSqlTemplate>&) {}
 void Now(TSqlRender& out, const std::vector<TSqlTemplate>&) { out.Append("current_timestamp"); }
 void User(TSqlRender& out, const std::vector<TSqlTemplate>&) { out.Bind(out.Run().Environment().UserName); }
 
@@ -43,6 +47,10 @@ constexpr std::array kMacros = {
     TScriptMacro{"null_to_z", 1, 1, NullToZero},
     TScriptMacro{"null_to_n", 2, 2, Coalesce},
     TScriptMacro{"null_to_s", 2, 2, Coalesce},
+    TScriptMacro{"lpad", 2, 3, Lpad},
+    TScriptMacro{"private", 0, 0, NoEffect},
+    TScriptMacro{"nofilter", 0, 0, NoEffect},
+    TScriptMacro{"rpl", 0, 1, NoEffect},
     TScriptMacro{"now", 0, 0, Now},
     TScriptMacro{"user", 0, 0, User},
     TScriptMacro{"return", 1, kAny, Return},

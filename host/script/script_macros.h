@@ -8,12 +8,15 @@
 // | #null_to_z(x)             | coalesce(x, 0)                                 |
 // | #null_to_n(x, n)          | coalesce(x, n)                                 |
 // | #null_to_s(x, s)          | coalesce(x, s)                                 |
+// | #lpad(x, n, c)            | lpad(x, n, c)                                  |
+// | #private(), #nofilter(),  | nothing (work tables are private to the run;   |
+// | #rpl(no)                  | the host has no data filters or replication)   |
 // | #now()                    | current_timestamp                              |
 // | #user()                   | ? bound to the call's user name                |
 // | #return(c1, ...)          | returning c1, ... (the statement yields a row) |
 //
-// The directives that compiled multidimensional queries place inside selects
-// are further rows of this table.
+// "#replace(", "#replacet(", "#select(", "#view(", "#viewname()" and
+// "#rowset(" are forms of their own (sql_template.h).
 #include <cstddef>
 #include <string_view>
 #include <vector>

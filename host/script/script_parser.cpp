@@ -7,8 +7,10 @@
 #include "host/script/check_statement.h"
 #include "host/script/describe_statement.h"
 #include "host/script/each_statement.h"
+#include "host/script/noerror_statement.h"
 #include "host/script/script_errors.h"
 #include "host/script/script_lexer.h"
+#include "host/script/set_statement.h"
 #include "host/script/sql_statement.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
@@ -59,8 +61,9 @@ class TScriptParser {
     throw EScriptError(what + std::string(" na posição "_w) + std::to_string(position));
   }
   // The script's text of tokens [start, end), trimmed.
-  std::string Source(size_t start, size_t end) const {
-    auto tokens = TrimmedTokens(std::span(tokens_).subspan(start, end - start));
+  std::string Source(size_t start, size_t end) const { return Source(std::span(tokens_).subspan(start, end - start)); }
+  std::string Source(std::span<const TScriptToken> tokens) const {
+    tokens = TrimmedTokens(tokens);
     if (tokens.empty()) return {};
     size_t from = tokens.front().Position;
     return std::string(script_.substr(from, tokens.back().Position + tokens.back().Text.size() - from));
@@ -99,6 +102,11 @@ class TScriptParser {
         TStatementDirective{"each", &TScriptParser::ParseEach},
         TStatementDirective{"call", &TScriptParser::ParseCall},
         TStatementDirective{"check", &TScriptParser::ParseCheck},
+        TStatementDirective{"set", &TScriptParser::ParseSet},
+        TStatementDirective{"noerror", &TScriptParser::ParseNoError},
+        TStatementDirective{"private", &TScriptParser::ParseMarked},
+        TStatementDirective{"nofilter", &TScriptParser::ParseMarked},
+        TStatementDirective{"rpl", &TScriptParser::ParseMarked},
     };
     size_t start = at_;
     if (Current().Kind == TTokenKind::Directive) {
@@ -182,6 +190,59 @@ class TScriptParser {
     std::string source = Source(start, at_);
     EndDirective();
     return std::make_unique<TCallStatement>(std::move(source), std::move(label), std::move(method), std::move(args));
+  }
+
+  // The parentheses after the directive at the current token; at_ moves past them.
+  std::span<const TScriptToken> DirectiveInside() {
+    std::string directive(DirectiveName(Current()));
+    ++at_;
+    SkipBlanks();
+    if (AtEnd() || !IsSymbol(Current(), '(')) Fail("Esperado \"(\" em #" + directive);
+    size_t open = at_;
+    at_ = ClosingParenthesis(tokens_, open) + 1;
+    return std::span(tokens_).subspan(open + 1, at_ - open - 2);
+  }
+
+  // "#private()", "#nofilter()", "#rpl(no)": marks of compiled queries with
+  // no effect here; the statement after them is what runs.
+  std::unique_ptr<TScriptStatement> ParseMarked(size_t) {
+    DirectiveInside();
+    std::unique_ptr<TScriptStatement> marked = ParseStatement();
+    if (!marked) Fail("Esperado um comando depois da marca");
+    return marked;
+  }
+
+  std::unique_ptr<TScriptStatement> ParseNoError(size_t start) {
+    if (!TrimmedTokens(DirectiveInside()).empty()) Fail("#noerror() não recebe argumentos"_w.data());
+    std::string source = Source(start, at_);
+    std::unique_ptr<TScriptStatement> body = ParseStatement();
+    if (!body) Fail("#noerror() sem comando"_w.data());
+    return std::make_unique<TNoErrorStatement>(source + " " + body->Source(), std::move(body));
+  }
+
+  // "#set(NAME,${#createtable(COLUMNS)})" or "#set(NAME,{#view(SELECT)})".
+  std::unique_ptr<TScriptStatement> ParseSet(size_t start) {
+    auto args = SplitArguments(DirectiveInside());
+    std::string source = Source(start, at_);
+    EndDirective();
+    auto name = args.size() == 2 ? TrimmedTokens(args[0]) : std::span<const TScriptToken>();
+    auto value = args.size() == 2 ? TrimmedTokens(args[1]) : std::span<const TScriptToken>();
+    bool table = !value.empty() && IsWord(value[0], "$");
+    if (table) value = TrimmedTokens(value.subspan(1));
+    if (name.size() != 1 || name[0].Kind != TTokenKind::Word || value.size() < 2 || !IsSymbol(value.front(), '{') ||
+        !IsSymbol(value.back(), '}'))
+      throw EScriptError(source + std::string(": esperado #set(NOME,${#createtable(...)}) ou #set(NOME,{#view(...)})"_w));
+    auto body = TrimmedTokens(value.subspan(1, value.size() - 2));
+    const char* form = table ? "createtable" : "view";
+    size_t open = 1;
+    while (open < body.size() && IsBlank(body[open])) ++open;
+    if (body.empty() || body[0].Kind != TTokenKind::Directive || !SameTextAscii(DirectiveName(body[0]), form) ||
+        open >= body.size() || !IsSymbol(body[open], '(') || ClosingParenthesis(body, open) != body.size() - 1)
+      throw EScriptError(source + ": esperado #" + form + "(...)");
+    auto inside = body.subspan(open + 1, body.size() - open - 2);
+    if (TrimmedTokens(inside).empty()) throw EScriptError(source + std::string(": #set sem conteúdo"_w));
+    if (table) return std::make_unique<TCreateTableStatement>(source, std::string(name[0].Text), Source(inside));
+    return std::make_unique<TViewDefinition>(source, std::string(name[0].Text), BuildSqlTemplate(inside));
   }
 
   std::unique_ptr<TScriptStatement> ParseCheck(size_t start) {

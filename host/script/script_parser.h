@@ -5,7 +5,11 @@
 // Grammar (keywords and directive names ignore case):
 //
 //   script      := { ";" | statement }
-//   statement   := each | call | check | describe | sql
+//   statement   := { mark } ( each | call | check | set | noerror | describe | sql )
+//   mark        := "#private" "(" ")" | "#nofilter" "(" ")" | "#rpl" "(" [ NAME ] ")"   no effect here
+//   set         := "#set" "(" NAME "," ( "$" "{" "#createtable" "(" columns ")" "}"    a work table
+//                                      | "{" "#view" "(" sql ")" "}" ) ")" [ ";" ]     a view (work_tables.h)
+//   noerror     := "#noerror" "(" ")" statement         in a save point; a failure is dropped
 //   each        := "#each" "(" ")" set-path [ "as" NAME ] ";" statement
 //   set-path    := NAME { "." FIELD }                 a result set, a rowset parameter, nested rowset fields
 //   call        := "#call" [ ":" [ NAME ] ] method "(" [ argument { "," argument } ] ")" [ ";" ]
@@ -17,19 +21,23 @@
 //   sql         := [ KEYWORD ":" LABEL ] { sql-text | reference | inline }   up to a ";" outside parentheses
 //   reference   := ":" NAME [ "." FIELD ]             bound as a parameter, never pasted
 //   inline      := "#" NAME "(" [ sql { "," sql } ] ")"   (script_macros.h: #if, #null_to_z, #null_to_n,
-//                                                          #null_to_s, #now, #user, #return)
-//                | "#rowset" "(" "{" sql "}" ")"         a nested rowset column (sql_statement.h)
+//                                                          #null_to_s, #lpad, #now, #user, #return, marks)
+//                | "#rowset" "(" "{" script "}" ")"      a nested rowset column (sql_statement.h)
+//                | "#replace" "(" NAME ")" | "#replacet" "(" [ ":" ] NAME ")"
+//                | "#select" "(" NAME { "," key ":" "{" sql "}" } ")"
+//                | "#view" "(" sql ")" ALIAS | "#viewname" "(" ")"        (sql_template.h)
 //   string      := "'" ... "'" | '"' ... '"'          a doubled quote stands for one; "..." is a text
 //                                                     literal (sent as '...'), never a quoted identifier
 //   comments    := "//" or "--" to the end of the line, "/*" ... "*/"
 //
 // A label names the statement's rows ("select:MAIN ...", "insert:tbl ...
-// #return(key)") for later references (":MAIN.FIELD"). Statement directives
-// are rows of the table in script_parser.cpp and inline directives rows of
-// the table in script_macros.cpp: the directives of compiled
-// multidimensional queries ("#set(", "#private()", "#noerror()", ...) slot
-// in there. An unknown directive is an error before
-// anything runs.
+// #return(key)") for later references (":MAIN.FIELD"); a "select:LABEL"
+// later in a statement (after "union all", "#view(", "insert into t (...)")
+// loses its label. Statement directives are rows of the table in
+// script_parser.cpp and inline directives rows of the table in
+// script_macros.cpp. An unknown directive, and a "#replace(", "#replacet("
+// or "#select(" naming neither a work table or view of the script nor a
+// parameter of the call, is an error before anything runs.
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -37,8 +45,6 @@
 #include "host/script/script_statement.h"
 
 namespace kuv {
-
-using TScript = std::vector<std::unique_ptr<TScriptStatement>>;
 
 // Raises EScriptError (with the position) for a script that breaks the grammar.
 TScript ParseScript(std::string_view script);

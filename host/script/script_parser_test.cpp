@@ -33,6 +33,13 @@ TEST(ScriptParserTest, DirectivesEndWhereTheirGrammarSays) {
   EXPECT_EQ(Sources("#CALL:MAC KUVSYSTEM.UTILS.GetMacAddressServer(); describe table VENDA; describe objects"),
             (std::vector<std::string>{"#CALL:MAC KUVSYSTEM.UTILS.GetMacAddressServer()", "describe table VENDA",
                                       "describe objects"}));
+  // A method table as compiled queries prepare it: "#set(" ends at its ")", marks lead the statement they mark.
+  EXPECT_EQ(Sources("#private() #set(W,${#createtable(A INTEGER)})\r\n#call:_CALL_W m.x(P=:V.P);\r\n"
+                    "#each() _CALL_W AS CALL_W;\r\n #rpl(no) insert into t(A) values(:CALL_W.A);\r\n"
+                    "#noerror() create index idx_#replace(W) on #replace(W)(A);"),
+            (std::vector<std::string>{"#set(W,${#createtable(A INTEGER)})", "#call:_CALL_W m.x(P=:V.P)",
+                                      "#each() _CALL_W AS CALL_W;",
+                                      "#noerror() create index idx_#replace(W) on #replace(W)(A)"}));
 }
 
 TEST(ScriptParserTest, ScriptsThatBreakTheGrammarFailBeforeRunning) {
@@ -52,6 +59,10 @@ TEST(ScriptParserTest, ScriptsThatBreakTheGrammarFailBeforeRunning) {
       {"#call (a)", "Esperado o nome do método"},
       {"#call a.b(x + 1)", "Argumento inválido em #call"},
       {"#call a.b(P=:X, 1.2.3)", "Número inválido: 1.2.3"},
+      {"#noerror(x) select 1 from dual", "#noerror() não recebe argumentos"},
+      {"#noerror()", "#noerror() sem comando"},
+      {"#private() ;", "Esperado um comando depois da marca"},
+      {"#set(a,{#view(select 1 from dual)}", "Parêntese não fechado"},
   };
   for (const auto& [script, message] : cases) {
     try {

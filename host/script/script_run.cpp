@@ -11,10 +11,7 @@ void TScriptRun::CheckCancelled() const {
 }
 
 Variant TScriptRun::ParamValue(const std::string& name) const {
-  if (const Variant* bound = environment_.Params.Find(name)) return *bound;
-  if (environment_.Input != nullptr)
-    if (std::optional<Variant> input = environment_.Input->Value(name)) return *input;
-  return Variant::Null();
+  return FindScriptParam(environment_, name).value_or(Variant::Null());
 }
 
 std::optional<TScriptCursor> TScriptRun::FindCursor(const std::string& name) {

@@ -11,6 +11,7 @@
 #include "host/datasource/firebird_statement.h"
 #include "host/script/script_environment.h"
 #include "host/script/script_rows.h"
+#include "host/script/work_tables.h"
 
 namespace kuv {
 
@@ -54,6 +55,9 @@ class TScriptRun {
   // A statement's rows: known by its label (when it has one) at its first row.
   void Publish(const std::string& label, const TScriptRows& rows);
 
+  // The work tables and views the script defined so far.
+  TScriptWorkTables& WorkTables() { return workTables_; }
+
   // Prepared once per run and text.
   TFirebirdStatement& Statement(const std::string& sql);
 
@@ -61,6 +65,7 @@ class TScriptRun {
   TFirebirdConnection& db_;
   TScriptEnvironment& environment_;
   std::map<std::string, TScriptCursor> cursors_;  // by upper-case name
+  TScriptWorkTables workTables_;
   std::map<std::string, std::unique_ptr<TFirebirdStatement>> statements_;
 };
 

@@ -23,4 +23,11 @@ TScriptRows TScriptStatement::Run(TScriptRun& run) const {
   }
 }
 
+TScriptRows RunStatements(const TScript& statements, TScriptRun& run) {
+  TScriptRows result;
+  for (const auto& statement : statements)
+    if (TScriptRows rows = statement->Run(run)) result = rows;
+  return result;
+}
+
 }  // namespace kuv

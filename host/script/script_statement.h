@@ -1,11 +1,20 @@
 #pragma once
 // One statement of a parsed script.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "host/script/script_run.h"
 #include "host/script/script_rows.h"
 
 namespace kuv {
+
+// The work tables and views a script defines ("#set(") and the names its
+// "#replace(", "#replacet(" and "#select(" read.
+struct TScriptNames {
+  std::vector<std::string> Defined;
+  std::vector<std::string> Used;
+};
 
 class TScriptStatement {
  public:
@@ -16,6 +25,9 @@ class TScriptStatement {
 
   // The statement as the script wrote it.
   const std::string& Source() const { return source_; }
+  virtual void CollectNames(TScriptNames&) const {}
+  // The name its rows are known by ("select:NAME", "#call:NAME"); empty without one.
+  virtual std::string Label() const { return {}; }
 
   // Runs it after checking for cancellation; answers its rows (null when it
   // yields none). A failure becomes an EScriptError whose text is the
@@ -29,5 +41,10 @@ class TScriptStatement {
  private:
   std::string source_;
 };
+
+using TScript = std::vector<std::unique_ptr<TScriptStatement>>;
+
+// Runs the statements in order; the rows of the last one that yielded rows.
+TScriptRows RunStatements(const TScript& statements, TScriptRun& run);
 
 }  // namespace kuv

@@ -27,9 +27,7 @@ TScriptRows WithNestedRowsets(TScriptRun& run, const std::string& label, const T
     for (int32_t f = 0; f < outer.FieldCount(); ++f) values[static_cast<size_t>(f)] = outer.GetValueByIndex(f);
     size_t at = static_cast<size_t>(outer.FieldCount());
     for (const TSqlPart* part : nested) {
-      TSqlRender render(run);
-      render.Render(part->Args[0]);
-      TScriptRows inner = QueryRows(run, render.Sql, render.Values);
+      TScriptRows inner = RunStatements(*part->Script, run);
       values[at++] = RowsValue(inner ? inner : NewScriptRows({}));
     }
     filled->Recordset().AppendValues(values);

@@ -1,8 +1,9 @@
 #pragma once
 // A SQL statement of a script, optionally labelled ("select:NAME ...",
 // "insert:NAME ..."): its rows become the result set of that name. Each
-// "#rowset({select:LABEL ...})" of a select adds the column LABEL of nested
-// rows, the inner select run once per row with that row current under NAME.
+// "#rowset({SCRIPT})" of a select adds a column of nested rows named by
+// SCRIPT's last label, SCRIPT run once per row with that row current under
+// NAME.
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ class TSqlStatement : public TScriptStatement {
  public:
   TSqlStatement(std::string source, std::string label, TSqlTemplate sql)
       : TScriptStatement(std::move(source)), label_(std::move(label)), sql_(std::move(sql)) {}
+  void CollectNames(TScriptNames& names) const override { CollectReplacedNames(sql_, names); }
+  std::string Label() const override { return label_; }
 
  protected:
   TScriptRows Execute(TScriptRun& run) const override;

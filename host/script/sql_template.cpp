@@ -1,7 +1,11 @@
 #include "host/script/sql_template.h"
 
+#include <algorithm>
+#include <array>
+
 #include "host/script/script_errors.h"
 #include "host/script/script_macros.h"
+#include "host/script/script_parser.h"
 #include "host/script/script_run.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
@@ -20,9 +24,65 @@ std::string SqlStringLiteral(const std::string& value) {
   return sql + "'";
 }
 
+TSqlPart NewPart(TSqlPart::TKind kind, std::string text) {
+  TSqlPart part;
+  part.Kind = kind;
+  part.Text = std::move(text);
+  return part;
+}
+
+// "select:LABEL" inside a statement: the label goes, "select" stays.
+bool IsInnerLabel(std::span<const TScriptToken> tokens, size_t at) {
+  return at + 1 < tokens.size() && tokens[at].Kind == TTokenKind::Word && SameTextAscii(tokens[at].Text, "select") &&
+         tokens[at + 1].Kind == TTokenKind::Reference && ReferenceField(tokens[at + 1]).empty();
+}
+
+size_t NextNonBlank(std::span<const TScriptToken> tokens, size_t at) {
+  while (at < tokens.size() && IsBlank(tokens[at])) ++at;
+  return at;
+}
+
+// The alias after the statement's "#view(...)" ("#view(...) v", "#view(...) as v"); empty without one.
+std::string ViewAlias(std::span<const TScriptToken> tokens) {
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].Kind != TTokenKind::Directive || !SameTextAscii(DirectiveName(tokens[i]), "view")) continue;
+    size_t open = NextNonBlank(tokens, i + 1);
+    if (open >= tokens.size() || !IsSymbol(tokens[open], '(')) return {};
+    size_t alias = NextNonBlank(tokens, ClosingParenthesis(tokens, open) + 1);
+    if (alias < tokens.size() && tokens[alias].Kind == TTokenKind::Word && SameTextAscii(tokens[alias].Text, "as"))
+      alias = NextNonBlank(tokens, alias + 1);
+    return alias < tokens.size() && tokens[alias].Kind == TTokenKind::Word ? std::string(tokens[alias].Text)
+                                                                           : std::string();
+  }
+  return {};
+}
+
+// The one name a directive takes: NAME or :NAME.
+std::string NameArgument(std::span<const TScriptToken> arg, const std::string& directive) {
+  auto name = TrimmedTokens(arg);
+  if (name.size() == 1 && name[0].Kind == TTokenKind::Word) return std::string(name[0].Text);
+  if (name.size() == 1 && name[0].Kind == TTokenKind::Reference && ReferenceField(name[0]).empty())
+    return std::string(ReferenceName(name[0]));
+  throw EScriptError("#" + directive + " espera um nome");
+}
+
 class TTemplateBuilder {
  public:
+  explicit TTemplateBuilder(std::string viewAlias) : viewAlias_(std::move(viewAlias)) {}
+
   TSqlTemplate Build(std::span<const TScriptToken> tokens) {
+    Add(tokens);
+    return std::move(result_);
+  }
+
+ private:
+  using TSpecialForm = void (TTemplateBuilder::*)(const std::string& name, std::span<const TScriptToken> inside);
+  struct TSpecial {
+    std::string_view Name;
+    TSpecialForm Build;
+  };
+
+  void Add(std::span<const TScriptToken> tokens) {
     for (size_t i = 0; i < tokens.size(); ++i) {
       const TScriptToken& t = tokens[i];
       switch (t.Kind) {
@@ -31,17 +91,19 @@ class TTemplateBuilder {
           AppendText(t.Text[0] == '"' ? SqlStringLiteral(StringTokenValue(t)) : std::string(t.Text));
           break;
         case TTokenKind::Reference:
-          result_.Parts.push_back({TSqlPart::TKind::Reference, std::string(ReferenceName(t)),
-                                   std::string(ReferenceField(t)), {}});
+          result_.Parts.push_back(NewPart(TSqlPart::TKind::Reference, std::string(ReferenceName(t))));
+          result_.Parts.back().Field = ReferenceField(t);
           break;
         case TTokenKind::Directive: i = Macro(tokens, i); break;
-        default: AppendText(t.Text);
+        default:
+          AppendText(t.Text);
+          if (IsInnerLabel(tokens, i)) ++i;
       }
     }
-    return std::move(result_);
   }
 
- private:
+  TSqlTemplate Inner(std::span<const TScriptToken> tokens) const { return TTemplateBuilder(viewAlias_).Build(tokens); }
+
   void AppendText(std::string_view text) {
     if (drop_next_comma_ && !text.empty()) {
       size_t first = text.find_first_not_of(" \t\r\n");
@@ -68,39 +130,80 @@ class TTemplateBuilder {
     drop_next_comma_ = true;
   }
 
-  // "#rowset({select:LABEL ...})" from its parentheses' inside.
-  void Rowset(std::span<const TScriptToken> inside) {
+  // "#rowset({SCRIPT})" from its parentheses' inside.
+  void Rowset(const std::string&, std::span<const TScriptToken> inside) {
     auto body = TrimmedTokens(inside);
     if (body.size() < 2 || !IsSymbol(body.front(), '{') || !IsSymbol(body.back(), '}'))
       throw EScriptError("#rowset espera {select:NOME ...}");
-    body = TrimmedTokens(body.subspan(1, body.size() - 2));
-    if (body.size() < 3 || body[0].Kind != TTokenKind::Word || body[1].Kind != TTokenKind::Reference ||
-        !ReferenceField(body[1]).empty())
-      throw EScriptError("#rowset espera {select:NOME ...}");
-    std::vector<TScriptToken> inner{body[0]};
-    inner.insert(inner.end(), body.begin() + 2, body.end());
+    const char* from = body.front().Text.data() + 1;
+    auto script = std::make_shared<const TScript>(ParseScript(std::string_view(from, body.back().Text.data() - from)));
+    std::string label;
+    for (const auto& statement : *script)
+      if (!statement->Label().empty()) label = statement->Label();
+    if (label.empty()) throw EScriptError("#rowset espera {select:NOME ...}");
     DropJoiningComma();
-    result_.Parts.push_back({TSqlPart::TKind::Rowset, std::string(ReferenceName(body[1])), {},
-                             {TTemplateBuilder().Build(inner)}});
+    result_.Parts.push_back(NewPart(TSqlPart::TKind::Rowset, label));
+    result_.Parts.back().Script = std::move(script);
+  }
+
+  void Replace(const std::string& name, std::span<const TScriptToken> inside) {
+    result_.Parts.push_back(NewPart(
+        SameTextAscii(name, "replace") ? TSqlPart::TKind::Replace : TSqlPart::TKind::ReplaceValue,
+        NameArgument(inside, name)));
+  }
+
+  // "#select(P, key:{SQL}, ...)".
+  void Choice(const std::string& name, std::span<const TScriptToken> inside) {
+    auto args = SplitArguments(inside);
+    if (args.size() < 2) throw EScriptError("#select espera um parâmetro e opções chave:{...}"_w.data());
+    TSqlPart part = NewPart(TSqlPart::TKind::Choice, NameArgument(args[0], name));
+    for (size_t a = 1; a < args.size(); ++a) {
+      auto branch = TrimmedTokens(args[a]);
+      if (branch.size() < 4 || (branch[0].Kind != TTokenKind::Number && branch[0].Kind != TTokenKind::Word) ||
+          !IsSymbol(branch[1], ':') || !IsSymbol(branch[2], '{') || !IsSymbol(branch.back(), '}'))
+        throw EScriptError("#select espera opções chave:{...}"_w.data());
+      part.Keys.emplace_back(branch[0].Text);
+      part.Args.push_back(Inner(branch.subspan(3, branch.size() - 4)));
+    }
+    result_.Parts.push_back(std::move(part));
+  }
+
+  void View(const std::string&, std::span<const TScriptToken> inside) {
+    AppendText("(");
+    Add(inside);
+    AppendText(")");
+  }
+
+  void ViewName(const std::string&, std::span<const TScriptToken> inside) {
+    if (!TrimmedTokens(inside).empty()) throw EScriptError("#viewname() não recebe argumentos"_w.data());
+    if (viewAlias_.empty()) throw EScriptError("#viewname() sem #view(...) seguido de um apelido");
+    AppendText(viewAlias_);
   }
 
   // Parses the directive at `at` with its arguments; answers the index of its last token.
   size_t Macro(std::span<const TScriptToken> tokens, size_t at) {
+    static constexpr std::array kSpecials = {
+        TSpecial{"rowset", &TTemplateBuilder::Rowset}, TSpecial{"replace", &TTemplateBuilder::Replace},
+        TSpecial{"replacet", &TTemplateBuilder::Replace}, TSpecial{"select", &TTemplateBuilder::Choice},
+        TSpecial{"view", &TTemplateBuilder::View},       TSpecial{"viewname", &TTemplateBuilder::ViewName},
+    };
     std::string name(DirectiveName(tokens[at]));
     const TScriptMacro* macro = FindScriptMacro(name);
-    if (macro == nullptr && !SameTextAscii(name, "rowset")) throw EScriptError("Diretiva desconhecida: #" + name);
-    size_t open = at + 1;
-    while (open < tokens.size() && tokens[open].Kind == TTokenKind::Space) ++open;
+    const TSpecial* special = nullptr;
+    for (const TSpecial& s : kSpecials)
+      if (SameTextAscii(s.Name, name)) special = &s;
+    if (macro == nullptr && special == nullptr) throw EScriptError("Diretiva desconhecida: #" + name);
+    size_t open = NextNonBlank(tokens, at + 1);
     if (open >= tokens.size() || !IsSymbol(tokens[open], '('))
       throw EScriptError("A diretiva #" + name + std::string(" precisa de parênteses"_w));
     size_t close = ClosingParenthesis(tokens, open);
-    if (SameTextAscii(name, "rowset")) {
-      Rowset(tokens.subspan(open + 1, close - open - 1));
+    auto inside = tokens.subspan(open + 1, close - open - 1);
+    if (special != nullptr) {
+      (this->*special->Build)(name, inside);
       return close;
     }
-    TSqlPart part{TSqlPart::TKind::Macro, std::string(macro->Name), {}, {}};
-    for (auto arg : SplitArguments(tokens.subspan(open + 1, close - open - 1)))
-      part.Args.push_back(TTemplateBuilder().Build(arg));
+    TSqlPart part = NewPart(TSqlPart::TKind::Macro, std::string(macro->Name));
+    for (auto arg : SplitArguments(inside)) part.Args.push_back(Inner(arg));
     if (part.Args.size() < macro->MinArgs || part.Args.size() > macro->MaxArgs)
       throw EScriptError("A diretiva #" + name + " recebeu " + std::to_string(part.Args.size()) +
                          std::string(" argumentos, fora do número esperado"_w));
@@ -108,33 +211,87 @@ class TTemplateBuilder {
     return close;
   }
 
+  std::string viewAlias_;
   TSqlTemplate result_;
   bool drop_next_comma_ = false;
 };
 
 }  // namespace
 
-TSqlTemplate BuildSqlTemplate(std::span<const TScriptToken> tokens) { return TTemplateBuilder().Build(tokens); }
+TSqlTemplate BuildSqlTemplate(std::span<const TScriptToken> tokens) {
+  return TTemplateBuilder(ViewAlias(tokens)).Build(tokens);
+}
+
+void CollectReplacedNames(const TSqlTemplate& sql, TScriptNames& names) {
+  for (const TSqlPart& part : sql.Parts) {
+    if (part.Kind == TSqlPart::TKind::Replace || part.Kind == TSqlPart::TKind::ReplaceValue ||
+        part.Kind == TSqlPart::TKind::Choice)
+      names.Used.push_back(part.Text);
+    for (const TSqlTemplate& arg : part.Args) CollectReplacedNames(arg, names);
+    if (part.Script)
+      for (const auto& statement : *part.Script) statement->CollectNames(names);
+  }
+}
 
 void TSqlRender::Bind(Variant value) {
   Sql += '?';
   Values.push_back(std::move(value));
 }
 
+void TSqlRender::BindScalar(const std::string& name, Variant value) {
+  if (RowsOf(value))
+    throw Exception(std::string("O parâmetro "_w) + name + std::string(" é um conjunto de registros, não um valor"_w));
+  Bind(std::move(value));
+}
+
+Variant TSqlRender::KnownParam(const std::string& name) const {
+  std::optional<Variant> value = FindScriptParam(run_.Environment(), name);
+  if (!value) throw Exception(UnknownScriptNameMessage(name));
+  return *value;
+}
+
+void TSqlRender::RenderReplace(const std::string& name) {
+  if (const std::string* table = run_.WorkTables().FindTable(name)) return Append(*table);
+  Append("(");
+  if (const TSqlTemplate* view = run_.WorkTables().FindView(name)) {
+    if (std::find(views_.begin(), views_.end(), view) != views_.end())
+      throw Exception(std::string("Visão definida sobre si mesma: "_w) + name);
+    views_.push_back(view);
+    Render(*view);
+    views_.pop_back();
+  } else if (Variant value = KnownParam(name); !value.IsArray()) {
+    BindScalar(name, std::move(value));
+  } else if (value.ArrayHighBound() < value.ArrayLowBound()) {
+    Bind(Variant::Null());  // an empty list matches nothing
+  } else {
+    for (int32_t i = value.ArrayLowBound(); i <= value.ArrayHighBound(); ++i) {
+      if (i > value.ArrayLowBound()) Append(",");
+      BindScalar(name, value.GetElement(i));
+    }
+  }
+  Append(")");
+}
+
+void TSqlRender::RenderChoice(const TSqlPart& choice) {
+  Variant value = KnownParam(choice.Text);
+  std::string key = value.IsNull() || value.IsEmpty() ? "0" : value.ToString();
+  for (size_t i = 0; i < choice.Keys.size(); ++i)
+    if (SameTextAscii(choice.Keys[i], key)) return Render(choice.Args[i]);
+  throw Exception("#select(" + choice.Text + std::string("): nenhuma opção para o valor "_w) + key);
+}
+
 void TSqlRender::Render(const TSqlTemplate& sql) {
   for (const TSqlPart& part : sql.Parts) {
     switch (part.Kind) {
       case TSqlPart::TKind::Text: Append(part.Text); break;
-      case TSqlPart::TKind::Reference: {
-        Variant value = part.Field.empty() ? run_.ParamValue(part.Text) : run_.FieldValue(part.Text, part.Field);
-        if (RowsOf(value))
-          throw Exception(std::string("O parâmetro "_w) + part.Text +
-                          std::string(" é um conjunto de registros, não um valor"_w));
-        Bind(std::move(value));
+      case TSqlPart::TKind::Reference:
+        BindScalar(part.Text, part.Field.empty() ? run_.ParamValue(part.Text) : run_.FieldValue(part.Text, part.Field));
         break;
-      }
       case TSqlPart::TKind::Macro: FindScriptMacro(part.Text)->Expand(*this, part.Args); break;
       case TSqlPart::TKind::Rowset: break;  // the statement fills the column (sql_statement.h)
+      case TSqlPart::TKind::Replace: RenderReplace(part.Text); break;
+      case TSqlPart::TKind::ReplaceValue: BindScalar(part.Text, KnownParam(part.Text)); break;
+      case TSqlPart::TKind::Choice: RenderChoice(part); break;
     }
   }
 }

@@ -4,11 +4,13 @@
 // Rendering it for a run gives the statement Firebird prepares, with a "?"
 // for every reference and the values to bind in the same order: values are
 // never pasted into the SQL.
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "host/script/script_lexer.h"
+#include "host/script/script_statement.h"
 #include "platform/values/variant.h"
 
 namespace kuv {
@@ -16,16 +18,31 @@ namespace kuv {
 class TScriptRun;
 struct TSqlTemplate;
 
-// A "#rowset({select:LABEL ...})" in a select list renders as nothing (the
-// comma that joined it to the list goes with it); the statement runs the
-// inner select once per row of its own result, ":OUTER.FIELD" reading the
-// outer row, and adds the rows as the nested rowset column LABEL.
+// A "#rowset({SCRIPT})" in a select list renders as nothing (the comma that
+// joined it to the list goes with it); the statement runs SCRIPT (a compiled
+// query's whole script, or one "select:LABEL ...") once per row of its own
+// result, ":OUTER.FIELD" reading the outer row, and adds SCRIPT's rows as the
+// nested rowset column named by the label of SCRIPT's last labelled statement.
+//
+// The names of compiled multidimensional queries:
+// - "#replace(NAME)": a work table's physical name, "(" + a view's select +
+//   ")", or else the parameter NAME bound: "(?)", or "(?,?,...)" with one "?"
+//   per item of a list (an array value);
+// - "#replacet(NAME)" and "#replacet(:NAME)": the parameter bound ("?");
+// - "#select(P, k1:{SQL}, k2:{SQL}, ...)": the SQL of the branch whose key is
+//   the value of parameter P as text ("0" when it is null).
+// "#view(SELECT) ALIAS" is written "(SELECT) ALIAS", and "#viewname()" in the
+// same statement ALIAS; a "select:LABEL" inside a statement (after "union
+// all", "#view(", "insert into ... (...)") drops its label.
 struct TSqlPart {
-  enum class TKind { Text, Reference, Macro, Rowset };
+  enum class TKind { Text, Reference, Macro, Rowset, Replace, ReplaceValue, Choice };
   TKind Kind = TKind::Text;
-  std::string Text;                // Text: SQL; Reference: the name; Macro: the directive's name; Rowset: LABEL
+  std::string Text;                // Text: SQL; Reference, Replace, ReplaceValue, Choice: the name;
+                                   // Macro: the directive's name; Rowset: LABEL
   std::string Field;               // Reference: the field, empty for a parameter
-  std::vector<TSqlTemplate> Args;  // Macro: its arguments; Rowset: the inner select
+  std::vector<TSqlTemplate> Args;  // Macro: its arguments; Choice: the branches
+  std::vector<std::string> Keys;   // Choice: the branches' keys
+  std::shared_ptr<const TScript> Script;  // Rowset: SCRIPT
 };
 
 struct TSqlTemplate {
@@ -37,6 +54,10 @@ struct TSqlTemplate {
 // a blank. Raises EScriptError for an unknown directive or a wrong number of
 // its arguments.
 TSqlTemplate BuildSqlTemplate(std::span<const TScriptToken> tokens);
+
+// The names the template's "#replace(", "#replacet(" and "#select(" read,
+// and those its nested rowsets' scripts define and read.
+void CollectReplacedNames(const TSqlTemplate& sql, TScriptNames& names);
 
 // The SQL and the bound values of a template in a run.
 class TSqlRender {
@@ -51,6 +72,11 @@ class TSqlRender {
   std::vector<Variant> Values;
 
  private:
+  void BindScalar(const std::string& name, Variant value);  // raises for a rowset
+  Variant KnownParam(const std::string& name) const;       // raises for a name that is no parameter
+  void RenderReplace(const std::string& name);
+  void RenderChoice(const TSqlPart& choice);
+  std::vector<const TSqlTemplate*> views_;  // being written, innermost last
   TScriptRun& run_;
 };
 
