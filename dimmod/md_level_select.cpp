@@ -7,7 +7,7 @@
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_condition_tree.h"
-#include "dimmod/md_member_names.h"
+#include "dimmod/md_join_filters.h"
 #include "dimmod/md_join_tree.h"
 #include "dimmod/md_member_sql.h"
 #include "dimmod/md_object.h"
@@ -15,6 +15,7 @@
 #include "dimmod/md_object_conditions.h"
 #include "dimmod/md_operators.h"
 #include "dimmod/md_processor.h"
+#include "dimmod/md_redundant_links.h"
 #include "dimmod/md_references.h"
 #include "dimmod/md_relation.h"
 #include "dimmod/md_relations_list.h"
@@ -97,7 +98,10 @@ void TLevelSelect::CollectMandatory(const TMDConditionList& list) {
 
 void TLevelSelect::RegisterExpression(const std::string& text, bool asFact) {
   std::string first_object;
-  for (const std::string& name : ExpressionVariables(text)) {
+  TStringList names;
+  bool nested = false, aggregates = false;
+  universe_.FindNestedAggregates(text, names, nested, aggregates);
+  for (const std::string& name : names) {
     TMDOAttribute* attribute = universe_.FindAttribute(name, true);
     TMDO& object = attribute->GetMDO();
     auto add = [&](TMDQueryObjList& list) { AddSorted(list.FindOrAdd(&level_, object.Name).Attributes, attribute->FullName); };
@@ -109,7 +113,7 @@ void TLevelSelect::RegisterExpression(const std::string& text, bool asFact) {
       if (level_.FactMembers.empty() && (attribute->IsDegenerateNonKey() || object.GetMDOType() == mtFact))
         add(level_.FactObjects);
     }
-    if ((TMDUniverse::StartsWithAggregate(text) || (asFact && level_.PlanLevel > 0)) && !first_object.empty() &&
+    if ((aggregates || (asFact && level_.PlanLevel > 0)) && !first_object.empty() &&
         !SameTextAscii(first_object, object.FullName))
       mixed_ = true;
     first_object = object.FullName;
@@ -394,6 +398,7 @@ void TLevelSelect::CheckTables() {
     if (!schema) throw Exception("Table " + name + " not found");
     if (!level_.Tables.FindByKey(name)) level_.Tables.AddTable().Assign(*schema);
   }
+  if (merged_ && !level_.OwnGrouping) RemoveRedundantLinks(level_, relations_, tables_);
   for (int i = 0; i < relations_.Count(); ++i) {
     TMDORelation& relation = relations_.Item(i);
     const std::string cardinality = relation.GetCardinality();
@@ -495,6 +500,9 @@ void TLevelSelect::ReadFact(TMDQueryObj& fact, bool first, bool last) {
     context.QueryObject = &fact;
     ConditionTexts(level_, level_.ConditionTree, where_, !wrapped_ && !view_member_, context, having_);
   }
+  AddJoinFilters(level_, fact, relations_, tables_);
+  const std::string values = last || wrapped_ ? ValueRelationsText(level_, relations_) : std::string();
+  if (!values.empty()) where_ = where_.empty() ? values : where_ + " AND (" + values + ")";
   if (fact.Current && (last || wrapped_)) {
     std::vector<TMDO*> objects{fact.Current};
     if (!fact.Current->Temporary)

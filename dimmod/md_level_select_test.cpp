@@ -166,6 +166,74 @@ TEST_F(LevelSelectTest, ObjectConditionsJoinTheirTableOrTheWhere) {
                 "\r\n where \r\n(VENDA_VENDA_VENDA.SITUACAO<>'Cancelada')\r\n group by CLIENTE_CLIENTE_CLIENTE.NOME");
 }
 
+TEST_F(LevelSelectTest, JoinFiltersJoinTheFactToAWorkTable) {
+  // A work table holding the allowed customers, in the column named after
+  // the filtered attribute.
+  universe_.AddTableObject("Filtro", mtDim, "FILTRO", {{"Cliente", "VENDA_CLIENTE", 3, 0}}, "Cliente");
+  query_.SetQueryText("select Venda.Situacao, sum(Venda.Valor)");
+  TMDCondition& filter = query_.JoinFilters.AddCondition();
+  filter.SetAttribute("Venda.Cliente");
+  filter.SetValue("Filtro$Filtro%FILTRO");
+  EXPECT_EQ(LevelSelect(query_),
+            "select:MAIN VENDA_VENDA_VENDA.SITUACAO as VENDA_SITUACAO,\r\n"
+            "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR_\r\n"
+            " from VENDA VENDA_VENDA_VENDA\r\n inner join FILTRO FILTRO_FILTRO_FILTRO  on \r\n"
+            "VENDA_VENDA_VENDA.CLIENTE=FILTRO_FILTRO_FILTRO.VENDA_CLIENTE\r\n"
+            " group by VENDA_VENDA_VENDA.SITUACAO");
+  // A filter on another object is not this fact's.
+  filter.SetAttribute("Cliente.UF");
+  EXPECT_EQ(LevelSelect(query_).find("FILTRO"), std::string::npos);
+  filter.SetAttribute("Venda.Valor");
+  universe_.Venda->Attributes->Find("Valor")->SetFieldName("VALOR * 2");
+  EXPECT_EQ(ErrorOf([&] { LevelSelect(query_); }), "Can not create filter on a expression attribute");
+}
+
+TEST_F(LevelSelectTest, RelationsToValuesGoIntoTheWhere) {
+  // Table relations of the fact that compare a column with a constant.
+  auto value_relation = [&](const char* field, const char* value, int32_t group) {
+    TRelation& relation = universe_.Venda->TableRelations->AddNewRelation();
+    relation.Left->Table = "Venda$Venda%VENDA";
+    relation.Left->Field = field;
+    relation.Right->Field = value;
+    relation.Cardinality = "1-C";
+    relation.Forced = 1;
+    relation.Group = group;
+  };
+  value_relation("SITUACAO", "'Aberta'", 1);
+  value_relation("QUANTIDADE", "1", 1);
+  value_relation("VALOR", "0", 2);
+  EXPECT_EQ(Select("select Venda.Situacao, sum(Venda.Valor) where Venda.Cliente = 3"),
+            "select:MAIN VENDA_VENDA_VENDA.SITUACAO as VENDA_SITUACAO,\r\n"
+            "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR_\r\n"
+            " from VENDA VENDA_VENDA_VENDA\r\n where \r\n(VENDA_VENDA_VENDA.CLIENTE = 3) AND "
+            "((VENDA_VENDA_VENDA.SITUACAO='Aberta'  and VENDA_VENDA_VENDA.QUANTIDADE=1 ) and "
+            "(VENDA_VENDA_VENDA.VALOR=0 ))\r\n group by VENDA_VENDA_VENDA.SITUACAO");
+}
+
+TEST_F(LevelSelectTest, BlobAttributesAreReadByTheirLevelKey) {
+  TMDOAttribute& obs = universe_.Cliente->Attributes->AddAttribute("main", "Obs", true);
+  obs.SetFieldName("OBS");
+  obs.TableName = "CLIENTE";
+  obs.TableKey = "Cliente$Cliente%CLIENTE";
+  obs.DataType = 16;
+  // The key the sub-select reads by becomes a hidden member of the level.
+  EXPECT_EQ(Select("select Cliente.Obs, sum(Venda.Valor)"),
+            "select:MAIN (select first 1 OBS from CLIENTE where CLIENTE=CLIENTE_CLIENTE_CLIENTE.CLIENTE order by "
+            "CLIENTE) as CLIENTE_OBS,\r\n"
+            "VENDA_VENDA_VENDA.CLIENTE as CLIENTE_CODIGO,\r\n"
+            "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR_\r\n" +
+                kJoinCliente + "\r\n group by VENDA_VENDA_VENDA.CLIENTE");
+  TMDQueryMember* key = query_.FindMember("CLIENTE_CODIGO");
+  ASSERT_NE(key, nullptr);
+  EXPECT_FALSE(key->Visible);
+  // A fact member reads one row's blob, or "(multiplos)" when the rows differ.
+  TMDFactQueryMember& fact = query_.AddFactMember();
+  EXPECT_EQ(fact.AttributeSQL(obs),
+            "(select first 1 #if(${min(Codigo)}<>${max(Codigo)},\"(multiplos)\",substring(OBS from 1 for 32000)) "
+            "from CLIENTE where CLIENTE=${min(Codigo)})");
+  EXPECT_EQ(fact.AttributeSQL(*universe_.Cliente->Attributes->Find("Nome")), "NOME");
+}
+
 TEST_F(LevelSelectTest, ExistsSubQueries) {
   // The join column of the outer query is written as the outer select reads it.
   EXPECT_EQ(Select("select Cliente.Nome where exists Venda"),

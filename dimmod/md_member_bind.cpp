@@ -3,7 +3,6 @@
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_compiler_prompts.h"
 #include "dimmod/md_condition_tree.h"
-#include "dimmod/md_member_names.h"
 #include "dimmod/md_field_types.h"
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_processor.h"
@@ -118,7 +117,8 @@ void TMDQueryMember::ApplyOwnConditions(TMDQueryObj* queryObject) {
 
 void TMDQueryMember::BindExpression() {
   TMDProcessor& level = Processor();
-  const TStringList names = ExpressionNames(ValueText, true);
+  TStringList names;
+  level.Universe->CollectNames(ValueText, names, true, false, false);
   TStringList replacements;
   for (const std::string& name : names) {
     if (TMDUniverse::StartsWithPrompt(name)) {
@@ -133,7 +133,25 @@ void TMDQueryMember::BindExpression() {
     NeedsView = NeedsView || attribute->IsSubSelect();
     replacements.push_back("(" + NullOrFieldText(*attribute, attribute->GetFieldName(), false) + ")");
   }
-  SQL = ReplaceExpressionNames(ValueText, replacements, true);
+  SQL = ValueText;
+  level.Universe->SubstituteNames(SQL, replacements, true, false, false);
+}
+
+std::string TMDQueryMember::AttributeSQL(TMDOAttribute& attribute) const {
+  const std::string& field = attribute.GetFieldName();
+  if (!IsBlobLike(attribute.GetDataType()) || attribute.IsSubSelect()) return field;
+  TMDOAttribute* key = attribute.GetMDO().Attributes->Find(attribute.GetLevel().KeyAttribute);
+  if (!key) return field;
+  // Blobs are never grouped: one row's value is read by the level's key.
+  const std::string& table = attribute.TableName;
+  const std::string& key_field = key->GetFieldName();
+  if (!IsFact())
+    return "(select first 1 " + field + " from " + table + " where " + key_field + "=${" + key->Name + "} order by " +
+           key_field + ")";
+  if (!SameTextAscii(key->TableName, table)) return field;
+  const std::string min = "${min(" + key->Name + ")}";
+  return "(select first 1 #if(" + min + "<>${max(" + key->Name + ")},\"(multiplos)\",substring(" + field +
+         " from 1 for 32000)) from " + table + " where " + key_field + "=" + min + ")";
 }
 
 void TMDQueryMember::BindAttribute(TMDQueryObj* queryObject) {
@@ -168,7 +186,10 @@ void TMDQueryMember::BindAttribute(TMDQueryObj* queryObject) {
     }
   }
   if (IsBlobLike(DataType)) {
-    AttributeText = field;
+    // A fact member's "${min(...)}" references name members of an outer
+    // select, which this level does not write: it reads the field.
+    AttributeText = IsFact() ? field : AttributeSQL(*value);
+    field = AttributeText;
     NeedsView = true;
   } else {
     AttributeText = field;

@@ -21,6 +21,7 @@ class TMDProcessor;
 class TMDQueryDef;
 class TMDQueryObj;
 class TMDOAttribute;
+class TMDUniverse;
 
 class TMDQueryMember {
  public:
@@ -49,6 +50,10 @@ class TMDQueryMember {
   bool IsGroupingMember() const;
   // The SQL of the member's value at the current level (false when it was bound already).
   bool Bind(TMDQueryObj* queryObject);
+  // The attribute's SQL: its field, or for a blob-like attribute a
+  // sub-select of one row by its level's key ("${key}" for dimension
+  // members; for fact members "(multiplos)" when the rows' keys differ).
+  std::string AttributeSQL(TMDOAttribute& attribute) const;
   // The SQL type of the member's data type and size.
   std::string SqlType() const;
 
@@ -127,6 +132,8 @@ class TMDQueryMember {
   // Shared steps of SetExpression.
   void ReadQualifiers(const std::string& qualifierText);
   void FinishAnalysis();
+  // The field type and width the universe infers for an expression.
+  void InferType(TMDUniverse& universe, const std::string& text);
 
  private:
   // Steps of Bind.
@@ -145,6 +152,10 @@ class TMDDimQueryMember : public TMDQueryMember {
   using TMDQueryMember::TMDQueryMember;
   void SetExpression(const std::string& text) override;
   TMDOType GetMDOType() const override { return mtDim; }
+
+ private:
+  // Hidden members for the attributes a field text names as "${name}".
+  void AddReferencedMembers(const std::string& fieldText);
 };
 
 class TMDFactQueryMember : public TMDQueryMember {
