@@ -234,6 +234,51 @@ TEST_F(LevelSelectTest, BlobAttributesAreReadByTheirLevelKey) {
   EXPECT_EQ(fact.AttributeSQL(*universe_.Cliente->Attributes->Find("Nome")), "NOME");
 }
 
+TEST_F(LevelSelectTest, CollectionsReadTheRowsOfTheOuterRow) {
+  // The nested select is bound to the level keys of the outer row.
+  const std::string outer = Select("select Cliente.Codigo, Cliente.Nome, collection(Venda.Data, Venda.Valor)");
+  EXPECT_EQ(outer,
+            "select:MAIN CLIENTE_CLIENTE_CLIENTE.CLIENTE as CLIENTE_CODIGO,\r\n"
+            "CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME,\r\n"
+            "#rowset({select:" + query_.GetMember(2).ColumnName +
+                " VENDA_VENDA_VENDA.DATA as VENDA_DATA,\r\nVENDA_VENDA_VENDA.VALOR as VENDA_VALOR\r\n"
+                " from VENDA VENDA_VENDA_VENDA\r\n where \r\n"
+                "((VENDA_VENDA_VENDA.CLIENTE = cast(:MAIN.CLIENTE_CODIGO as int)))})\r\n"
+                " from CLIENTE CLIENTE_CLIENTE_CLIENTE\r\n"
+                " group by CLIENTE_CLIENTE_CLIENTE.CLIENTE,\r\nCLIENTE_CLIENTE_CLIENTE.NOME");
+  const TMDQueryMember& rows = query_.GetMember(2);
+  EXPECT_TRUE(rows.IsFact());
+  EXPECT_EQ(rows.DataType, 29);
+  EXPECT_EQ(rows.GetCaption(), "Venda");
+  ASSERT_NE(rows.SubQuery, nullptr);
+  EXPECT_EQ(rows.SubQuery->QueryText, "select Venda.Data, Venda.Valor");
+  // Without a level key the nested select reads every row.
+  const std::string text = Select("select Cliente.Nome, collection(Produto.Nome)");
+  EXPECT_NE(text.find("#rowset({select:"), std::string::npos) << text;
+  EXPECT_EQ(text.find(" where "), std::string::npos) << text;
+}
+
+TEST_F(LevelSelectTest, GrandTotals) {
+  // Alone, grand totals are the level's facts.
+  EXPECT_EQ(Select("select sum(Venda.Valor){l:_top}"),
+            "select:MAIN #null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR__L__TOP_\r\n"
+            " from VENDA VENDA_VENDA_VENDA");
+  // Beside other measures they read the fact as a dimension, bound without object.
+  Select("select Cliente.Nome, sum(Venda.Valor), sum(Venda.Quantidade){l:_top}");
+  const TMDQueryMember& total = query_.GetMember(2);
+  EXPECT_TRUE(total.IsGrandTotal());
+  EXPECT_EQ(total.SQL, "VENDA_VENDA_VENDA.QUANTIDADE");
+  // A level a member excludes is excluded for the level.
+  query_.SetQueryText("select Cliente.Nome, sum(Venda.Valor)");
+  TMDMeasureLevel& excluded = query_.GetMember(1).LevelOverrides.AddLevel();
+  excluded.LevelName = "Cliente.UF";
+  excluded.Exclude = true;
+  LevelSelect(query_);
+  ASSERT_EQ(query_.MeasureLevels.Count(), 1);
+  EXPECT_EQ(query_.MeasureLevels.Item(0).LevelName, "Cliente.UF");
+  EXPECT_TRUE(query_.MeasureLevels.Item(0).Exclude);
+}
+
 TEST_F(LevelSelectTest, ExistsSubQueries) {
   // The join column of the outer query is written as the outer select reads it.
   EXPECT_EQ(Select("select Cliente.Nome where exists Venda"),

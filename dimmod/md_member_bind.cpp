@@ -4,7 +4,9 @@
 #include "dimmod/md_compiler_prompts.h"
 #include "dimmod/md_condition_tree.h"
 #include "dimmod/md_field_types.h"
+#include "dimmod/md_level_select.h"
 #include "dimmod/md_object_list.h"
+#include "dimmod/md_operators.h"
 #include "dimmod/md_processor.h"
 #include "dimmod/md_prompt.h"
 #include "dimmod/md_query_member.h"
@@ -77,7 +79,9 @@ bool TMDQueryMember::Bind(TMDQueryObj* queryObject) {
     MDO = object;
     Attribute = object ? object->Attributes->Find(AttributeName) : nullptr;
   }
-  if (Literal) {
+  if (AggregateKind == 15 && SubQuery) {
+    BindCollection();
+  } else if (Literal) {
     SQL = IsPrompt ? PromptSQL(Expression, SqlType()) : ValueText;
   } else if (queryObject && IsExpression && (!ObjectName.empty() || multiple || level.IsSubQuery)) {
     BindExpression();
@@ -113,6 +117,33 @@ void TMDQueryMember::ApplyOwnConditions(TMDQueryObj* queryObject) {
   if (ConditionText.empty()) return;
   SQL = "#if(" + ConditionText + "," + SQL + ",null)";
   SimpleColumn = false;
+}
+
+void TMDQueryMember::BindCollection() {
+  TMDProcessor& level = Processor();
+  TMDProcessor rows;
+  rows.Universe = level.Universe;
+  rows.ShareSession(level);
+  rows.NoFilter = level.NoFilter;
+  rows.AltName = ColumnName;
+  rows.SetQueryText(SubQuery->QueryText);
+  for (int i = 0; i < Conditions.Count(); ++i) rows.Conditions.AddCondition().Assign(Conditions.Item(i));
+  // The rows of the outer row: its level keys, as the script binds them.
+  TMDCondition& keys = rows.Conditions.AddCondition();
+  keys.SetLogical(loAnd);
+  for (TMDQueryMember* member : level.Members) {
+    if (member->IsFact() || !member->IsGroupingMember() || !member->LevelKey) continue;
+    TMDCondition& key = keys.Conditions().AddCondition();
+    if (keys.Conditions().Count() > 1) key.SetLogical(loAnd);
+    key.Active = true;
+    key.SetAttribute(member->RawExpression);
+    key.SetComparison(coEqual);
+    key.SetValue("literal('cast(" + level.GetQueryName(":") + "." + member->ColumnName + " as " + member->SqlType() +
+                 ")')");
+  }
+  if (keys.Conditions().Count() == 0) rows.Conditions.Delete(rows.Conditions.Count() - 1);
+  // The select alone: a build of its own would end the level's build.
+  SQL = "#rowset({" + LevelSelect(rows) + "})";
 }
 
 void TMDQueryMember::BindExpression() {

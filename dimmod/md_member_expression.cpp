@@ -238,6 +238,23 @@ void TMDDimQueryMember::AddReferencedMembers(const std::string& fieldText) {
   }
 }
 
+void TMDFactQueryMember::MakeCollection(const std::string& columns) {
+  TMDProcessor& processor = Processor();
+  SubQuery = std::make_unique<TMDProcessor>();
+  SubQuery->SetUniverse(processor.Universe);
+  SubQuery->NoFilter = processor.NoFilter;
+  SubQuery->SetQueryText(std::string(processor.NoFilter ? "#nofilter()\r\n" : "") + "select " + columns);
+  DataType = 29;
+  // A collection of one object's attributes is captioned as that object.
+  std::string object;
+  for (const auto& member : SubQuery->DimMembers) {
+    if (member->ObjectName.empty() || (!object.empty() && !SameTextAscii(object, member->ObjectName))) return;
+    object = member->ObjectName;
+  }
+  if (TMDO* found = object.empty() ? nullptr : processor.Universe->Objects->FindByAlias(object))
+    SetCaption(found->GetAlias());
+}
+
 void TMDFactQueryMember::SetExpression(const std::string& text) {
   TMDProcessor& processor = Processor();
   TMDUniverse& universe = *processor.Universe;
@@ -279,6 +296,8 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
           DataType = ConstantType(constant);
           if (DataType == 1) DataSize = 1024;
         }
+      } else if (AggregateKind == 15) {
+        MakeCollection(Trim(call->ArgumentText()));
       } else if (AggregateKind == 9) {
         // union(a, b, ...): this member is the first part, the others its parts.
         const std::string column = processor.Translate(Expression);

@@ -121,6 +121,8 @@ class TMDQueryMember {
   bool FromOtherObject = false;
   bool OptionalJoin = false;
   bool Joinable = true;
+  // The nested query of a "collection" member.
+  std::unique_ptr<TMDProcessor> SubQuery;
   std::string PendingConditions;  // the "{f:" text until Conditions are built
   // Dimension members: 3 made for a referenced attribute; the ordering attribute.
   uint8_t Origin = 0;
@@ -141,6 +143,8 @@ class TMDQueryMember {
   void BindAttribute(TMDQueryObj* queryObject);
   // Wraps SQL in "#if(" the member's own conditions ",...,null)".
   void ApplyOwnConditions(TMDQueryObj* queryObject);
+  // "#rowset({" the script of the nested query for the current row "})".
+  void BindCollection();
   // A prompt's value as a typed parameter, or a typed null without a value.
   std::string PromptSQL(const std::string& expression, const std::string& type);
   // The attribute's field text qualified for its table, or a typed null.
@@ -163,6 +167,10 @@ class TMDFactQueryMember : public TMDQueryMember {
   using TMDQueryMember::TMDQueryMember;
   void SetExpression(const std::string& text) override;
   TMDOType GetMDOType() const override { return mtFact; }
+
+ private:
+  // "collection(...)": the nested query of the columns it lists.
+  void MakeCollection(const std::string& columns);
 };
 
 // SummaryKind from AggregateKind.
