@@ -85,6 +85,11 @@ class TMDQueryMember {
   TMDConditionList Conditions;
   TMDMeasureLevelList MeasureLevels;
   TMDMeasureLevelList LevelOverrides;
+  // Filled by planning: the member's own grouping, the query's dimensions
+  // that apply to it, and the level it was planned into.
+  TMDMeasureLevelList PlannedLevels;
+  TMDMeasureLevelList PlannedBaseLevels;
+  TMDProcessor* PlannedInto = nullptr;
   bool Aggregatable = false;
   bool SimpleColumn = false;
   std::string ColumnName;
