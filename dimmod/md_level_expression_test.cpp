@@ -22,11 +22,7 @@ class LevelExpressionTest : public ::testing::Test {
     target_.Universe = &universe_;
     target_.ShareSession(query_);
   }
-  TMDQueryMember& Fact(const std::string& text) {
-    TMDQueryMember& member = query_.AddFactMember();
-    member.SetExpression(text);
-    return member;
-  }
+  TMDQueryMember& Fact(const std::string& text) { return AddMember(query_, text, true); }
 
   TSalesUniverse universe_;
   TMDProcessor query_;

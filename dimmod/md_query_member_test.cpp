@@ -15,16 +15,8 @@ namespace {
 class QueryMemberTest : public ::testing::Test {
  protected:
   void SetUp() override { query_.SetUniverse(&universe_); }
-  TMDQueryMember& Dim(const std::string& text) {
-    TMDQueryMember& member = query_.AddDimMember();
-    member.SetExpression(text);
-    return member;
-  }
-  TMDQueryMember& Fact(const std::string& text) {
-    TMDQueryMember& member = query_.AddFactMember();
-    member.SetExpression(text);
-    return member;
-  }
+  TMDQueryMember& Dim(const std::string& text) { return AddMember(query_, text, false); }
+  TMDQueryMember& Fact(const std::string& text) { return AddMember(query_, text, true); }
 
   TSalesUniverse universe_;
   TMDProcessor query_;
