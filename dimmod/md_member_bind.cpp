@@ -5,6 +5,7 @@
 #include "dimmod/md_condition_tree.h"
 #include "dimmod/md_field_types.h"
 #include "dimmod/md_level_select.h"
+#include "dimmod/md_levels.h"
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_operators.h"
 #include "dimmod/md_processor.h"
