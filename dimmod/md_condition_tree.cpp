@@ -5,7 +5,6 @@
 #include "dimmod/md_condition.h"
 #include "dimmod/md_condition_text.h"
 #include "dimmod/md_exists_query.h"
-#include "dimmod/md_member_names.h"
 #include "dimmod/md_level_select.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
@@ -53,7 +52,9 @@ uint8_t SideClass(TMDProcessor& level, const std::string& text, uint8_t kind) {
       return 2;
     case 2:
     case 7: {
-      if (!ExpressionNames(text, false).empty()) return 2;
+      TStringList names;
+      level.Universe->CollectNames(text, names, false, false, false);
+      if (!names.empty()) return 2;
       TMDQueryMember* member = level.FindMember(level.Translate(text));
       if (member && member->RunningKind) return 4;
       return kind == 2 ? 3 : 1;
@@ -78,7 +79,9 @@ uint8_t PromptKind(const TMDCondition& condition) {
 // The members a side uses, added hidden to the level when missing.
 void RegisterSide(TMDProcessor& level, TMDCondition& condition, const std::string& text, const TExprInfo& info,
                   const std::string& caption, bool allowAdd, bool allowAggregates) {
-  for (const std::string& name : ExpressionNames(text, true)) {
+  TStringList names;
+  level.Universe->CollectNames(text, names, true, false, false);
+  for (const std::string& name : names) {
     if (TMDUniverse::StartsWithLiteral(name)) continue;
     if (TMDUniverse::StartsWithPrompt(name)) {
       AddPrompt(level, name, caption, false, info, PromptKind(condition));
@@ -142,12 +145,27 @@ void ReferToOuter(TMDProcessor& level, TMDConditionList& conditions, TConditionC
 
 // "exists (" + the sub-query's select + ")", its join columns of the outer
 // query written as the outer query writes them.
+
+}  // namespace
+
 std::string ExistsText(TMDProcessor& level, TMDCondition& condition, TConditionContext& context) {
-  if (condition.Comparison() != coExists) throw Exception("Operator not supported in composesq()");
   TMDProcessor& sub = *condition.SubQuery;
-  ReferToOuter(level, sub.Conditions, context);
-  return "exists (" + LevelSelect(sub) + ")";
+  const uint8_t op = condition.Comparison();
+  if (op == coExists) {
+    ReferToOuter(level, sub.Conditions, context);
+    return "exists (" + LevelSelect(sub) + ")";
+  }
+  if ((op != coIn && op != coNotIn) || sub.Members.empty())
+    throw Exception("Operator not supported in composesq()");
+  // A lookup is a named result table the script fills before the level.
+  const std::string table = "#replace(" + sub.Name() + ")";
+  const std::string key = table + "." + sub.Members.front()->ColumnName;
+  const std::string value = FilterValue(level, condition, condition.Attribute(), context);
+  return std::string(op == coNotIn ? "not exists" : "exists") + " (select " + key + " from " + table + " where " +
+         key + "=" + value + ")";
 }
+
+namespace {
 
 void RaiseClass(TMDConditionList& list, unsigned mask, uint8_t target) {
   for (int i = 0; i < list.Count(); ++i) {

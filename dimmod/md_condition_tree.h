@@ -9,6 +9,7 @@
 
 namespace kuv::MDModel {
 
+class TMDCondition;
 class TMDConditionList;
 class TMDProcessor;
 
@@ -24,6 +25,10 @@ void AnalyseConditions(TMDProcessor& level, TMDConditionList& list, bool allowAd
 void CheckOrMix(const TMDConditionList& list);
 // The tree built and analysed, checked, and the post-filter text set.
 void PrepareConditions(TMDProcessor& level);
+// The text of a condition with a sub-query: "exists (" its select ")" for
+// exists; for "in" and "not in" a lookup tested for the left side's value.
+// Raises "Operator not supported in composesq()" for other operators.
+std::string ExistsText(TMDProcessor& level, TMDCondition& condition, TConditionContext& context);
 // Writes the active conditions of a list into where (and having, or in
 // mode 3 the running-member conditions into having).
 void ConditionTexts(TMDProcessor& level, TMDConditionList& list, std::string& where, bool allowHaving,

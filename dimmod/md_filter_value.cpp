@@ -4,7 +4,7 @@
 #include "dimmod/md_compiler_prompts.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_condition_tree.h"
-#include "dimmod/md_member_names.h"
+#include "dimmod/md_expr_parser.h"
 #include "dimmod/md_expr_operands.h"
 #include "dimmod/md_field_types.h"
 #include "dimmod/md_member_sql.h"
@@ -27,7 +27,6 @@ namespace {
 
 using MDExpr::TExprConst;
 using MDExpr::TExprNode;
-using MDExpr::TExprVar;
 
 constexpr const char* kFilterError = "Erro ao atribuir valor dos filtros";
 
@@ -146,36 +145,52 @@ std::string ValueLiteral(const std::string& name, uint8_t dataType, int32_t size
   }
 }
 
+namespace {
+
+// The SQL one name, call or constant of a condition side stands for.
+std::string NameValue(TMDProcessor& level, TMDCondition& condition, const std::string& name,
+                      TConditionContext& context) {
+  // Constants and "literal" calls come as their source text.
+  MDExpr::TExprParser parser;
+  parser.Parse(name);
+  const TExprNode* node = parser.Root()->Count() == 1 ? parser.Root()->GetNode(0) : nullptr;
+  if (const auto* constant = dynamic_cast<const TExprConst*>(node)) return ConstantSQL(*constant);
+  if (TMDUniverse::StartsWithLiteral(name)) {
+    const auto* call = dynamic_cast<const MDExpr::TExprFunc*>(node);
+    const std::string_view argument = call ? TrimBlanks(call->ArgumentText()) : std::string_view();
+    return argument.size() < 2 ? std::string() : std::string(argument.substr(1, argument.size() - 2));
+  }
+  if (TMDUniverse::StartsWithPrompt(name)) return PromptValue(level, condition, name, context.Mode);
+  if (TMDUniverse::StartsWithAggregate(name)) {
+    TMDQueryMember* member = level.FindMember(level.Translate(name));
+    if (member) return MemberValue(level, *member, context);
+    if (condition.LevelClass == 4) return std::string();
+    throw Exception("Error building condition: Attribute " + name + " could not be found");
+  }
+  TMDQueryMember* member = level.FindMemberByAttribute(name);
+  if (!member && !level.Universe->FindAttribute(name, false)) member = level.FindMember(level.Translate(name));
+  if (!member && !SideApplies(level, name, level.Universe->ClassifyExpression(name), false))
+    throw Exception(std::string("O atributo ") + name +
+                    std::string(" não pode ser utilizado como condição, pois seu nível está abaixo do utilizado na "
+                                "consulta."_w));
+  if (!member) throw Exception("Error building condition: Attribute " + name + " could not be found");
+  const std::string value = MemberValue(level, *member, context);
+  if (value.empty())
+    throw Exception("Can not bind attribute: The attribute " + member->Expression +
+                    " can not be used as a filter because it is not at the query level.");
+  return value;
+}
+
+}  // namespace
+
 std::string FilterValue(TMDProcessor& level, TMDCondition& condition, const std::string& expression,
                         TConditionContext& context) {
-  std::string text = RewriteNames(expression, true, true, [&](const TExprNode& node) -> std::string {
-    if (const auto* constant = dynamic_cast<const TExprConst*>(&node)) return ConstantSQL(*constant);
-    const std::string name = dynamic_cast<const TExprVar*>(&node) ? node.GetName() : node.SourceText();
-    if (TMDUniverse::StartsWithLiteral(name)) {
-      const auto& call = static_cast<const MDExpr::TExprFunc&>(node);
-      const std::string_view argument = TrimBlanks(call.ArgumentText());
-      return argument.size() < 2 ? std::string() : std::string(argument.substr(1, argument.size() - 2));
-    }
-    if (TMDUniverse::StartsWithPrompt(name)) return PromptValue(level, condition, name, context.Mode);
-    if (TMDUniverse::StartsWithAggregate(name)) {
-      TMDQueryMember* member = level.FindMember(level.Translate(name));
-      if (member) return MemberValue(level, *member, context);
-      if (condition.LevelClass == 4) return std::string();
-      throw Exception("Error building condition: Attribute " + name + " could not be found");
-    }
-    TMDQueryMember* member = level.FindMemberByAttribute(name);
-    if (!member && !level.Universe->FindAttribute(name, false)) member = level.FindMember(level.Translate(name));
-    if (!member && !SideApplies(level, name, level.Universe->ClassifyExpression(name), false))
-      throw Exception(std::string("O atributo ") + name +
-                      std::string(" não pode ser utilizado como condição, pois seu nível está abaixo do utilizado na "
-                                  "consulta."_w));
-    if (!member) throw Exception("Error building condition: Attribute " + name + " could not be found");
-    const std::string value = MemberValue(level, *member, context);
-    if (value.empty())
-      throw Exception("Can not bind attribute: The attribute " + member->Expression +
-                      " can not be used as a filter because it is not at the query level.");
-    return value;
-  });
+  TStringList names;
+  level.Universe->CollectNames(expression, names, true, true, false);
+  TStringList replacements;
+  for (const std::string& name : names) replacements.push_back(NameValue(level, condition, name, context));
+  std::string text = expression;
+  level.Universe->SubstituteNames(text, replacements, true, false, true);
   text = std::string(TrimBlanks(RemoveQualifiers(text)));
   if ((condition.Comparison() == coIn || condition.Comparison() == coNotIn) && !text.empty() && text[0] == '[')
     text = "(" + text.substr(1, text.size() - 2) + ")";

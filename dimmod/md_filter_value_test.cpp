@@ -72,6 +72,42 @@ TEST(FilterValueTest, DateTimeRangesSelectThePeriod) {
   EXPECT_EQ(FilterValue(level, condition, condition.Value(), context), "#replace(periodo_start) and #replace(periodo_end)");
 }
 
+TEST(ExistsTextTest, LookupsAreTestedForTheLeftValue) {
+  TSalesUniverse universe;
+  TMDProcessor level;
+  level.SetUniverse(&universe);
+  level.SetName("MAIN");
+  level.SetQueryText("select Cliente.Nome, sum(Venda.Valor)");
+  TMDProcessor lookup;
+  lookup.SetUniverse(&universe);
+  lookup.SetName("lkp_X");
+  lookup.AddDimMember().SetExpression("Produto.Codigo");
+  TMDConditionList list;
+  TMDCondition& condition = list.AddCondition();
+  condition.SetAttribute("Venda.Produto");
+  condition.SubQuery = &lookup;
+  TConditionContext context;
+  context.Mode = 3;  // members by their column names
+  level.AddDimMember().SetExpression("Venda.Produto");
+  struct Case {
+    uint8_t op;
+    const char* text;
+  } cases[] = {
+      {coIn, "exists (select #replace(lkp_X).PRODUTO_CODIGO from #replace(lkp_X) where "
+             "#replace(lkp_X).PRODUTO_CODIGO=VENDA_PRODUTO)"},
+      {coNotIn, "not exists (select #replace(lkp_X).PRODUTO_CODIGO from #replace(lkp_X) where "
+                "#replace(lkp_X).PRODUTO_CODIGO=VENDA_PRODUTO)"},
+  };
+  for (const Case& c : cases) {
+    condition.SetComparison(c.op);
+    EXPECT_EQ(ExistsText(level, condition, context), c.text);
+  }
+  for (uint8_t op : {coEqual, coBetween}) {
+    condition.SetComparison(op);
+    EXPECT_EQ(ErrorOf([&] { ExistsText(level, condition, context); }), "Operator not supported in composesq()");
+  }
+}
+
 TEST(ConditionClassTest, Combining) {
   struct Case {
     uint8_t current, next, result;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dimmod/md_condition.h"
+#include "dimmod/md_redundant_links.h"
 #include "dimmod/md_references.h"
 #include "dimmod/md_sales_universe_test_util.h"
 
@@ -152,6 +153,64 @@ TEST(ReferencesTest, TableAndAttributeReferences) {
             "Unterminated ${Attribute} expression");
   EXPECT_EQ(ErrorOf([&] { ExpandReferences(level, key, "${Nada}", nullptr, "Venda"); }),
             "Attribute Nada used in field expression not found");
+}
+
+TEST_F(JoinTreeTest, RedundantDimensionLinksJoinTheFactsInstead) {
+  universe_.AddTableObject("Devolucao", mtFact, "DEVOLUCAO", {{"Id", "DEVOLUCAO", 3, 0}, {"Cliente", "CLIENTE", 3, 0}},
+                           "Id");
+  universe_.AddTableObject("Cidade", mtDim, "CIDADE", {{"Nome", "NOME", 1, 20}}, "Nome");
+  const std::string devolucao = "Devolucao$Devolucao%DEVOLUCAO";
+  const std::string cidade = "Cidade$Cidade%CIDADE";
+  auto link = [&](const std::string& left, uint8_t leftKind, const std::string& leftField, const std::string& right,
+                  uint8_t rightKind, const std::string& rightField, const std::string& cardinality) {
+    TMDORelation& relation = Join(left, leftField, right, rightField, cardinality);
+    relation.LeftEnd().EndKind = leftKind;
+    relation.LeftEnd().ObjectKey = BeforePercent(left);
+    relation.RightEnd().EndKind = rightKind;
+    relation.RightEnd().ObjectKey = BeforePercent(right);
+    return &relation;
+  };
+  link(cliente_, 0, "CIDADE", cidade, 0, "NOME", "N-1");
+  TMDORelation* venda_cliente = link(venda_, 1, "CLIENTE", cliente_, 0, "CLIENTE", "N-1");
+  link(devolucao, 1, "CLIENTE", cliente_, 0, "CLIENTE", "N-1");
+  TMDORelation* venda_produto = link(venda_, 1, "PRODUTO", produto_, 0, "PRODUTO", "N-1");
+  tables_ = {venda_, devolucao, cliente_, produto_, cidade};
+  // Both facts hold Cliente (no column of it is read) and Cidade; only
+  // Venda holds Produto, with the flag that leaves it to the other fact.
+  TMDQueryObj& venda = level_.FactObjects.FindOrAdd(&level_, "Venda");
+  TMDQueryObj& devolucao_obj = level_.FactObjects.FindOrAdd(&level_, "Devolucao");
+  for (TMDQueryObj* fact : {&venda, &devolucao_obj}) {
+    fact->SuppressedDims.Add("Cliente", 1);
+    fact->SuppressedDims.Add("Cidade", 1);
+  }
+  RemoveRedundantLinks(level_, relations_, tables_);
+  // Devolucao's link to Cliente became a join of the two facts' columns;
+  // the dimension-to-dimension relation went with its tables.
+  ASSERT_EQ(relations_.Count(), 3);
+  EXPECT_EQ(&relations_.Item(0), venda_cliente);
+  EXPECT_EQ(venda_cliente->Weight, 1);
+  EXPECT_EQ(&relations_.Item(1), venda_produto);
+  TMDORelation& joined = relations_.Item(2);
+  EXPECT_EQ(joined.LeftEnd().Table + "." + joined.LeftEnd().Field, venda_ + ".CLIENTE");
+  EXPECT_EQ(joined.RightEnd().Table + "." + joined.RightEnd().Field, devolucao + ".CLIENTE");
+  EXPECT_EQ(joined.GetCardinality(), "1-0");
+  EXPECT_EQ(joined.Weight, 2);
+  EXPECT_EQ(joined.OwnerName, "Devolucao$Devolucao");
+  EXPECT_TRUE(joined.Temporary);
+  EXPECT_EQ(tables_, (TStringList{venda_, devolucao, produto_}));
+
+  // A dimension one fact suppresses with flag 0 loses its link when no other relation reads it.
+  relations_.Clear();
+  level_.FactObjects.Clear();
+  level_.FactObjects.FindOrAdd(&level_, "Venda").SuppressedDims.Add("Produto", 0);
+  level_.FactObjects.FindOrAdd(&level_, "Devolucao");
+  link(venda_, 1, "PRODUTO", produto_, 0, "PRODUTO", "N-1");
+  link(venda_, 1, "CLIENTE", cliente_, 0, "CLIENTE", "N-1");
+  tables_ = {venda_, cliente_, produto_};
+  RemoveRedundantLinks(level_, relations_, tables_);
+  ASSERT_EQ(relations_.Count(), 1);
+  EXPECT_EQ(relations_.Item(0).RightEnd().Table, cliente_);
+  EXPECT_EQ(tables_, (TStringList{venda_, cliente_}));
 }
 
 }  // namespace

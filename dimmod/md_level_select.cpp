@@ -7,7 +7,7 @@
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_condition_tree.h"
-#include "dimmod/md_member_names.h"
+#include "dimmod/md_join_filters.h"
 #include "dimmod/md_join_tree.h"
 #include "dimmod/md_member_sql.h"
 #include "dimmod/md_object.h"
@@ -15,6 +15,7 @@
 #include "dimmod/md_object_conditions.h"
 #include "dimmod/md_operators.h"
 #include "dimmod/md_processor.h"
+#include "dimmod/md_redundant_links.h"
 #include "dimmod/md_references.h"
 #include "dimmod/md_relation.h"
 #include "dimmod/md_relations_list.h"
@@ -45,6 +46,7 @@ class TLevelSelect {
   void Bind();
   void CollectMandatory(const TMDConditionList& list);
   void RegisterExpression(const std::string& text, bool asFact);
+  void RegisterGrandTotals();
   void ChooseFactWithoutFacts();
   void LinkFact(TMDQueryObj& fact);
   bool Related(TMDO& a, TMDO& b);
@@ -59,6 +61,9 @@ class TLevelSelect {
   std::string SelectText(TMDQueryObj& fact, const std::string& from, const std::string& where,
                          const std::string& having);
   std::string OuterSelect(std::string& groupBy, std::string& having);
+  bool GrandTotalAsDimension(const TMDQueryMember& member) const {
+    return grand_totals_as_dimensions_ && member.IsGrandTotal();
+  }
   bool IsMandatory(const std::string& objectKey) const { return mandatory_.count(UpperCaseAscii(BeforeDollar(objectKey))) > 0; }
 
   TMDProcessor& level_;
@@ -72,6 +77,7 @@ class TLevelSelect {
   bool wrapped_ = false;
   bool view_member_ = false;
   bool unlinked_dimension_ = false;
+  bool grand_totals_as_dimensions_ = false;
   int written_selects_ = 0;
   std::string where_;
   std::string having_;
@@ -97,7 +103,10 @@ void TLevelSelect::CollectMandatory(const TMDConditionList& list) {
 
 void TLevelSelect::RegisterExpression(const std::string& text, bool asFact) {
   std::string first_object;
-  for (const std::string& name : ExpressionVariables(text)) {
+  TStringList names;
+  bool nested = false, aggregates = false;
+  universe_.FindNestedAggregates(text, names, nested, aggregates);
+  for (const std::string& name : names) {
     TMDOAttribute* attribute = universe_.FindAttribute(name, true);
     TMDO& object = attribute->GetMDO();
     auto add = [&](TMDQueryObjList& list) { AddSorted(list.FindOrAdd(&level_, object.Name).Attributes, attribute->FullName); };
@@ -109,10 +118,41 @@ void TLevelSelect::RegisterExpression(const std::string& text, bool asFact) {
       if (level_.FactMembers.empty() && (attribute->IsDegenerateNonKey() || object.GetMDOType() == mtFact))
         add(level_.FactObjects);
     }
-    if ((TMDUniverse::StartsWithAggregate(text) || (asFact && level_.PlanLevel > 0)) && !first_object.empty() &&
+    if ((aggregates || (asFact && level_.PlanLevel > 0)) && !first_object.empty() &&
         !SameTextAscii(first_object, object.FullName))
       mixed_ = true;
     first_object = object.FullName;
+  }
+}
+
+// Grand totals read the facts the level reads for its other measures as
+// dimensions; alone they are the level's facts. Levels a member excludes
+// are excluded for the level.
+void TLevelSelect::RegisterGrandTotals() {
+  bool all_grand = true;
+  for (TMDQueryMember* member : level_.Members)
+    if (member->IsFact()) all_grand = all_grand && member->IsGrandTotal();
+  const bool as_facts = level_.FactObjects.Count() == 0 || all_grand;
+  for (TMDQueryMember* member : level_.Members) {
+    if (!member->IsFact() || Skipped(*member) || !member->IsGrandTotal()) continue;
+    RegisterExpression(member->Expression, as_facts);
+    grand_totals_as_dimensions_ = grand_totals_as_dimensions_ || !as_facts;
+  }
+  TMDMeasureLevelList& excluded = level_.MeasureLevels;
+  auto lacks = [&](const std::string& name) {
+    for (int i = 0; i < excluded.Count(); ++i)
+      if (SameTextAscii(excluded.Item(i).LevelName, name)) return false;
+    return true;
+  };
+  for (TMDQueryMember* member : level_.Members) {
+    if (!member->IsFact()) continue;
+    for (int i = 0; i < member->LevelOverrides.Count(); ++i) {
+      const TMDMeasureLevel& entry = member->LevelOverrides.Item(i);
+      if (!entry.Exclude || !lacks(entry.LevelName)) continue;
+      TMDMeasureLevel& added = excluded.AddLevel();
+      added.LevelName = entry.LevelName;
+      added.Exclude = true;
+    }
   }
 }
 
@@ -201,7 +241,7 @@ void TLevelSelect::BindMembers() {
   for (int f = 0; f < level_.FactObjects.Count(); ++f) {
     TMDQueryObj& fact = level_.FactObjects.Item(f);
     for (TMDQueryMember* member : level_.Members) {
-      if (!member->IsFact() || member->AggregateKind == 15 || member->Literal) continue;
+      if (!member->IsFact() || member->AggregateKind == 15 || member->Literal || GrandTotalAsDimension(*member)) continue;
       const bool bound_here = fact.Current && (fact.ObjectFor(member->ObjectName) == fact.Current);
       if (!bound_here && !((merged_ || level_.IsSubQuery) && member->IsExpression)) continue;
       member->Bind(&fact);
@@ -215,7 +255,8 @@ void TLevelSelect::BindMembers() {
     }
   }
   for (TMDQueryMember* member : level_.Members)
-    if (member->IsFact() && (member->Literal || member->AggregateKind == 15)) member->Bind(nullptr);
+    if (member->IsFact() && (member->Literal || member->AggregateKind == 15 || GrandTotalAsDimension(*member)))
+      member->Bind(nullptr);
 }
 
 void TLevelSelect::Bind() {
@@ -237,6 +278,7 @@ void TLevelSelect::Bind() {
   level_.FactObjects.MultipleFacts = false;
   for (TMDQueryMember* member : level_.Members)
     if (member->IsFact() && !Skipped(*member) && !member->IsGrandTotal()) RegisterExpression(member->Expression, true);
+  RegisterGrandTotals();
   for (TMDQueryMember* member : level_.Members)
     if (!member->IsFact() && !Skipped(*member)) {
       RegisterExpression(member->Expression, false);
@@ -394,6 +436,7 @@ void TLevelSelect::CheckTables() {
     if (!schema) throw Exception("Table " + name + " not found");
     if (!level_.Tables.FindByKey(name)) level_.Tables.AddTable().Assign(*schema);
   }
+  if (merged_ && !level_.OwnGrouping) RemoveRedundantLinks(level_, relations_, tables_);
   for (int i = 0; i < relations_.Count(); ++i) {
     TMDORelation& relation = relations_.Item(i);
     const std::string cardinality = relation.GetCardinality();
@@ -495,6 +538,9 @@ void TLevelSelect::ReadFact(TMDQueryObj& fact, bool first, bool last) {
     context.QueryObject = &fact;
     ConditionTexts(level_, level_.ConditionTree, where_, !wrapped_ && !view_member_, context, having_);
   }
+  AddJoinFilters(level_, fact, relations_, tables_);
+  const std::string values = last || wrapped_ ? ValueRelationsText(level_, relations_) : std::string();
+  if (!values.empty()) where_ = where_.empty() ? values : where_ + " AND (" + values + ")";
   if (fact.Current && (last || wrapped_)) {
     std::vector<TMDO*> objects{fact.Current};
     if (!fact.Current->Temporary)

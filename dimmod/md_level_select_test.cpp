@@ -166,6 +166,119 @@ TEST_F(LevelSelectTest, ObjectConditionsJoinTheirTableOrTheWhere) {
                 "\r\n where \r\n(VENDA_VENDA_VENDA.SITUACAO<>'Cancelada')\r\n group by CLIENTE_CLIENTE_CLIENTE.NOME");
 }
 
+TEST_F(LevelSelectTest, JoinFiltersJoinTheFactToAWorkTable) {
+  // A work table holding the allowed customers, in the column named after
+  // the filtered attribute.
+  universe_.AddTableObject("Filtro", mtDim, "FILTRO", {{"Cliente", "VENDA_CLIENTE", 3, 0}}, "Cliente");
+  query_.SetQueryText("select Venda.Situacao, sum(Venda.Valor)");
+  TMDCondition& filter = query_.JoinFilters.AddCondition();
+  filter.SetAttribute("Venda.Cliente");
+  filter.SetValue("Filtro$Filtro%FILTRO");
+  EXPECT_EQ(LevelSelect(query_),
+            "select:MAIN VENDA_VENDA_VENDA.SITUACAO as VENDA_SITUACAO,\r\n"
+            "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR_\r\n"
+            " from VENDA VENDA_VENDA_VENDA\r\n inner join FILTRO FILTRO_FILTRO_FILTRO  on \r\n"
+            "VENDA_VENDA_VENDA.CLIENTE=FILTRO_FILTRO_FILTRO.VENDA_CLIENTE\r\n"
+            " group by VENDA_VENDA_VENDA.SITUACAO");
+  // A filter on another object is not this fact's.
+  filter.SetAttribute("Cliente.UF");
+  EXPECT_EQ(LevelSelect(query_).find("FILTRO"), std::string::npos);
+  filter.SetAttribute("Venda.Valor");
+  universe_.Venda->Attributes->Find("Valor")->SetFieldName("VALOR * 2");
+  EXPECT_EQ(ErrorOf([&] { LevelSelect(query_); }), "Can not create filter on a expression attribute");
+}
+
+TEST_F(LevelSelectTest, RelationsToValuesGoIntoTheWhere) {
+  // Table relations of the fact that compare a column with a constant.
+  auto value_relation = [&](const char* field, const char* value, int32_t group) {
+    TRelation& relation = universe_.Venda->TableRelations->AddNewRelation();
+    relation.Left->Table = "Venda$Venda%VENDA";
+    relation.Left->Field = field;
+    relation.Right->Field = value;
+    relation.Cardinality = "1-C";
+    relation.Forced = 1;
+    relation.Group = group;
+  };
+  value_relation("SITUACAO", "'Aberta'", 1);
+  value_relation("QUANTIDADE", "1", 1);
+  value_relation("VALOR", "0", 2);
+  EXPECT_EQ(Select("select Venda.Situacao, sum(Venda.Valor) where Venda.Cliente = 3"),
+            "select:MAIN VENDA_VENDA_VENDA.SITUACAO as VENDA_SITUACAO,\r\n"
+            "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR_\r\n"
+            " from VENDA VENDA_VENDA_VENDA\r\n where \r\n(VENDA_VENDA_VENDA.CLIENTE = 3) AND "
+            "((VENDA_VENDA_VENDA.SITUACAO='Aberta'  and VENDA_VENDA_VENDA.QUANTIDADE=1 ) and "
+            "(VENDA_VENDA_VENDA.VALOR=0 ))\r\n group by VENDA_VENDA_VENDA.SITUACAO");
+}
+
+TEST_F(LevelSelectTest, BlobAttributesAreReadByTheirLevelKey) {
+  TMDOAttribute& obs = universe_.Cliente->Attributes->AddAttribute("main", "Obs", true);
+  obs.SetFieldName("OBS");
+  obs.TableName = "CLIENTE";
+  obs.TableKey = "Cliente$Cliente%CLIENTE";
+  obs.DataType = 16;
+  // The key the sub-select reads by becomes a hidden member of the level.
+  EXPECT_EQ(Select("select Cliente.Obs, sum(Venda.Valor)"),
+            "select:MAIN (select first 1 OBS from CLIENTE where CLIENTE=CLIENTE_CLIENTE_CLIENTE.CLIENTE order by "
+            "CLIENTE) as CLIENTE_OBS,\r\n"
+            "VENDA_VENDA_VENDA.CLIENTE as CLIENTE_CODIGO,\r\n"
+            "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR_\r\n" +
+                kJoinCliente + "\r\n group by VENDA_VENDA_VENDA.CLIENTE");
+  TMDQueryMember* key = query_.FindMember("CLIENTE_CODIGO");
+  ASSERT_NE(key, nullptr);
+  EXPECT_FALSE(key->Visible);
+  // A fact member reads one row's blob, or "(multiplos)" when the rows differ.
+  TMDFactQueryMember& fact = query_.AddFactMember();
+  EXPECT_EQ(fact.AttributeSQL(obs),
+            "(select first 1 #if(${min(Codigo)}<>${max(Codigo)},\"(multiplos)\",substring(OBS from 1 for 32000)) "
+            "from CLIENTE where CLIENTE=${min(Codigo)})");
+  EXPECT_EQ(fact.AttributeSQL(*universe_.Cliente->Attributes->Find("Nome")), "NOME");
+}
+
+TEST_F(LevelSelectTest, CollectionsReadTheRowsOfTheOuterRow) {
+  // The nested select is bound to the level keys of the outer row.
+  const std::string outer = Select("select Cliente.Codigo, Cliente.Nome, collection(Venda.Data, Venda.Valor)");
+  EXPECT_EQ(outer,
+            "select:MAIN CLIENTE_CLIENTE_CLIENTE.CLIENTE as CLIENTE_CODIGO,\r\n"
+            "CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME,\r\n"
+            "#rowset({select:" + query_.GetMember(2).ColumnName +
+                " VENDA_VENDA_VENDA.DATA as VENDA_DATA,\r\nVENDA_VENDA_VENDA.VALOR as VENDA_VALOR\r\n"
+                " from VENDA VENDA_VENDA_VENDA\r\n where \r\n"
+                "((VENDA_VENDA_VENDA.CLIENTE = cast(:MAIN.CLIENTE_CODIGO as int)))})\r\n"
+                " from CLIENTE CLIENTE_CLIENTE_CLIENTE\r\n"
+                " group by CLIENTE_CLIENTE_CLIENTE.CLIENTE,\r\nCLIENTE_CLIENTE_CLIENTE.NOME");
+  const TMDQueryMember& rows = query_.GetMember(2);
+  EXPECT_TRUE(rows.IsFact());
+  EXPECT_EQ(rows.DataType, 29);
+  EXPECT_EQ(rows.GetCaption(), "Venda");
+  ASSERT_NE(rows.SubQuery, nullptr);
+  EXPECT_EQ(rows.SubQuery->QueryText, "select Venda.Data, Venda.Valor");
+  // Without a level key the nested select reads every row.
+  const std::string text = Select("select Cliente.Nome, collection(Produto.Nome)");
+  EXPECT_NE(text.find("#rowset({select:"), std::string::npos) << text;
+  EXPECT_EQ(text.find(" where "), std::string::npos) << text;
+}
+
+TEST_F(LevelSelectTest, GrandTotals) {
+  // Alone, grand totals are the level's facts.
+  EXPECT_EQ(Select("select sum(Venda.Valor){l:_top}"),
+            "select:MAIN #null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR__L__TOP_\r\n"
+            " from VENDA VENDA_VENDA_VENDA");
+  // Beside other measures they read the fact as a dimension, bound without object.
+  Select("select Cliente.Nome, sum(Venda.Valor), sum(Venda.Quantidade){l:_top}");
+  const TMDQueryMember& total = query_.GetMember(2);
+  EXPECT_TRUE(total.IsGrandTotal());
+  EXPECT_EQ(total.SQL, "VENDA_VENDA_VENDA.QUANTIDADE");
+  // A level a member excludes is excluded for the level.
+  query_.SetQueryText("select Cliente.Nome, sum(Venda.Valor)");
+  TMDMeasureLevel& excluded = query_.GetMember(1).LevelOverrides.AddLevel();
+  excluded.LevelName = "Cliente.UF";
+  excluded.Exclude = true;
+  LevelSelect(query_);
+  ASSERT_EQ(query_.MeasureLevels.Count(), 1);
+  EXPECT_EQ(query_.MeasureLevels.Item(0).LevelName, "Cliente.UF");
+  EXPECT_TRUE(query_.MeasureLevels.Item(0).Exclude);
+}
+
 TEST_F(LevelSelectTest, ExistsSubQueries) {
   // The join column of the outer query is written as the outer select reads it.
   EXPECT_EQ(Select("select Cliente.Nome where exists Venda"),

@@ -3,9 +3,11 @@
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_compiler_prompts.h"
 #include "dimmod/md_condition_tree.h"
-#include "dimmod/md_member_names.h"
 #include "dimmod/md_field_types.h"
+#include "dimmod/md_level_select.h"
+#include "dimmod/md_levels.h"
 #include "dimmod/md_object_list.h"
+#include "dimmod/md_operators.h"
 #include "dimmod/md_processor.h"
 #include "dimmod/md_prompt.h"
 #include "dimmod/md_query_member.h"
@@ -78,7 +80,9 @@ bool TMDQueryMember::Bind(TMDQueryObj* queryObject) {
     MDO = object;
     Attribute = object ? object->Attributes->Find(AttributeName) : nullptr;
   }
-  if (Literal) {
+  if (AggregateKind == 15 && SubQuery) {
+    BindCollection();
+  } else if (Literal) {
     SQL = IsPrompt ? PromptSQL(Expression, SqlType()) : ValueText;
   } else if (queryObject && IsExpression && (!ObjectName.empty() || multiple || level.IsSubQuery)) {
     BindExpression();
@@ -116,9 +120,37 @@ void TMDQueryMember::ApplyOwnConditions(TMDQueryObj* queryObject) {
   SimpleColumn = false;
 }
 
+void TMDQueryMember::BindCollection() {
+  TMDProcessor& level = Processor();
+  TMDProcessor rows;
+  rows.Universe = level.Universe;
+  rows.ShareSession(level);
+  rows.NoFilter = level.NoFilter;
+  rows.AltName = ColumnName;
+  rows.SetQueryText(SubQuery->QueryText);
+  for (int i = 0; i < Conditions.Count(); ++i) rows.Conditions.AddCondition().Assign(Conditions.Item(i));
+  // The rows of the outer row: its level keys, as the script binds them.
+  TMDCondition& keys = rows.Conditions.AddCondition();
+  keys.SetLogical(loAnd);
+  for (TMDQueryMember* member : level.Members) {
+    if (member->IsFact() || !member->IsGroupingMember() || !member->LevelKey) continue;
+    TMDCondition& key = keys.Conditions().AddCondition();
+    if (keys.Conditions().Count() > 1) key.SetLogical(loAnd);
+    key.Active = true;
+    key.SetAttribute(member->RawExpression);
+    key.SetComparison(coEqual);
+    key.SetValue("literal('cast(" + level.GetQueryName(":") + "." + member->ColumnName + " as " + member->SqlType() +
+                 ")')");
+  }
+  if (keys.Conditions().Count() == 0) rows.Conditions.Delete(rows.Conditions.Count() - 1);
+  // The select alone: a build of its own would end the level's build.
+  SQL = "#rowset({" + LevelSelect(rows) + "})";
+}
+
 void TMDQueryMember::BindExpression() {
   TMDProcessor& level = Processor();
-  const TStringList names = ExpressionNames(ValueText, true);
+  TStringList names;
+  level.Universe->CollectNames(ValueText, names, true, false, false);
   TStringList replacements;
   for (const std::string& name : names) {
     if (TMDUniverse::StartsWithPrompt(name)) {
@@ -133,7 +165,25 @@ void TMDQueryMember::BindExpression() {
     NeedsView = NeedsView || attribute->IsSubSelect();
     replacements.push_back("(" + NullOrFieldText(*attribute, attribute->GetFieldName(), false) + ")");
   }
-  SQL = ReplaceExpressionNames(ValueText, replacements, true);
+  SQL = ValueText;
+  level.Universe->SubstituteNames(SQL, replacements, true, false, false);
+}
+
+std::string TMDQueryMember::AttributeSQL(TMDOAttribute& attribute) const {
+  const std::string& field = attribute.GetFieldName();
+  if (!IsBlobLike(attribute.GetDataType()) || attribute.IsSubSelect()) return field;
+  TMDOAttribute* key = attribute.GetMDO().Attributes->Find(attribute.GetLevel().KeyAttribute);
+  if (!key) return field;
+  // Blobs are never grouped: one row's value is read by the level's key.
+  const std::string& table = attribute.TableName;
+  const std::string& key_field = key->GetFieldName();
+  if (!IsFact())
+    return "(select first 1 " + field + " from " + table + " where " + key_field + "=${" + key->Name + "} order by " +
+           key_field + ")";
+  if (!SameTextAscii(key->TableName, table)) return field;
+  const std::string min = "${min(" + key->Name + ")}";
+  return "(select first 1 #if(" + min + "<>${max(" + key->Name + ")},\"(multiplos)\",substring(" + field +
+         " from 1 for 32000)) from " + table + " where " + key_field + "=" + min + ")";
 }
 
 void TMDQueryMember::BindAttribute(TMDQueryObj* queryObject) {
@@ -168,7 +218,10 @@ void TMDQueryMember::BindAttribute(TMDQueryObj* queryObject) {
     }
   }
   if (IsBlobLike(DataType)) {
-    AttributeText = field;
+    // A fact member's "${min(...)}" references name members of an outer
+    // select, which this level does not write: it reads the field.
+    AttributeText = IsFact() ? field : AttributeSQL(*value);
+    field = AttributeText;
     NeedsView = true;
   } else {
     AttributeText = field;

@@ -6,7 +6,6 @@
 #include "dimmod/md_aggregates.h"
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_condition_text.h"
-#include "dimmod/md_member_names.h"
 #include "dimmod/md_expr_operands.h"
 #include "dimmod/md_levels.h"
 #include "dimmod/md_measure_list.h"
@@ -14,6 +13,7 @@
 #include "dimmod/md_processor.h"
 #include "dimmod/md_qualifiers.h"
 #include "dimmod/md_query_member.h"
+#include "dimmod/md_references.h"
 #include "dimmod/md_sql_literal.h"
 #include "dimmod/md_universe.h"
 #include "dimmod/md_validating_parser.h"
@@ -123,6 +123,12 @@ void TMDQueryMember::ReadQualifiers(const std::string& qualifierText) {
     if (MeasureLevels.Item(i).LevelName == "~") HasTildeLevel = true;
 }
 
+void TMDQueryMember::InferType(TMDUniverse& universe, const std::string& text) {
+  int32_t type = 0;
+  universe.ExprType(text, type, DataSize);
+  DataType = static_cast<uint8_t>(type);
+}
+
 void TMDQueryMember::FinishAnalysis() {
   SummaryKind = SummaryKindOf(AggregateKind);
   TopLevel = !Processor().Session->Busy();
@@ -141,7 +147,7 @@ void TMDDimQueryMember::SetExpression(const std::string& text) {
     for (TMDQueryMember* other : same) processor.RemoveMember(other);
   }
   RawExpression = text;
-  Expression = text;
+  universe.ExpandMeasures(text, DefaultCaption, Expression, false);
   AggregateKind = 0;
   TMDExprParser parser(&universe, "");
   parser.Validate = processor.ValidateExpressions;
@@ -162,7 +168,8 @@ void TMDDimQueryMember::SetExpression(const std::string& text) {
     IsPrompt = LowerCaseAscii(call.GetName()) == "prompt";
     if (IsPrompt) ReadPromptInfo(call, *this);
   } else {
-    const TStringList names = ExpressionNames(RawExpression, true);
+    TStringList names;
+    universe.CollectNames(RawExpression, names, true, false, false);
     Computed = names.size() != 1 || dynamic_cast<const TExprFunc*>(first);
     if (Computed)
       AggregateKind = 1;
@@ -189,6 +196,7 @@ void TMDDimQueryMember::SetExpression(const std::string& text) {
   }
   ColumnName = processor.Translate(Expression);
   if (ObjectName.empty() && !Literal) TranslatedExpression = ColumnName;
+  if (ObjectName.empty() && !IsPrompt) InferType(universe, RawExpression);
   Literal = Literal || (ObjectName.empty() && !Computed);
   if (!ObjectName.empty()) {
     TMDO* object = universe.Objects->FindByAlias(ObjectName);
@@ -207,10 +215,44 @@ void TMDDimQueryMember::SetExpression(const std::string& text) {
       Format = attribute.DisplayFormat;
       Degenerate = attribute.IsDegenerateNonKey();
       NeedsView = attribute.IsSubSelect();
+      AddReferencedMembers(IsBlobLike(DataType) ? AttributeSQL(attribute) : attribute.GetFieldName());
     }
   }
   OrderKeys = !OrderAttribute.empty() && processor.UseOrderKeys;
   FinishAnalysis();
+}
+
+void TMDDimQueryMember::AddReferencedMembers(const std::string& fieldText) {
+  TMDProcessor& processor = Processor();
+  for (const std::string& name : AttributeReferences(fieldText)) {
+    const std::string expression = ObjectName + "." + name;
+    processor.Universe->FindAttribute(expression, true);
+    if (processor.FindMember(processor.Translate(expression))) continue;
+    TMDDimQueryMember& added = processor.AddDimMember();
+    added.AutoAdded = AutoAdded;
+    added.Derived = Derived;
+    added.TopLevel = TopLevel;
+    added.SetExpression(expression);
+    added.Visible = false;
+    added.Origin = 3;
+  }
+}
+
+void TMDFactQueryMember::MakeCollection(const std::string& columns) {
+  TMDProcessor& processor = Processor();
+  SubQuery = std::make_unique<TMDProcessor>();
+  SubQuery->SetUniverse(processor.Universe);
+  SubQuery->NoFilter = processor.NoFilter;
+  SubQuery->SetQueryText(std::string(processor.NoFilter ? "#nofilter()\r\n" : "") + "select " + columns);
+  DataType = 29;
+  // A collection of one object's attributes is captioned as that object.
+  std::string object;
+  for (const auto& member : SubQuery->DimMembers) {
+    if (member->ObjectName.empty() || (!object.empty() && !SameTextAscii(object, member->ObjectName))) return;
+    object = member->ObjectName;
+  }
+  if (TMDO* found = object.empty() ? nullptr : processor.Universe->Objects->FindByAlias(object))
+    SetCaption(found->GetAlias());
 }
 
 void TMDFactQueryMember::SetExpression(const std::string& text) {
@@ -221,8 +263,13 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
   HasTildeLevel = Computed = NestedFunction = false;
   ObjectName.clear();
   AttributeName.clear();
-  Expression = text;
-  const TStringList names = ExpressionNames(Expression, true);
+  // Inside a sub-query's build the names stay as the outer query gave them.
+  if (processor.Session->Busy())
+    Expression = text;
+  else
+    universe.ExpandMeasures(text, DefaultCaption, Expression, false);
+  TStringList names;
+  universe.CollectNames(Expression, names, true, false, false);
   Computed = names.size() != 1 || names[0] != Expression;
   IsExpression = Computed;
   TMDExprParser parser(&universe, "");
@@ -249,6 +296,8 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
           DataType = ConstantType(constant);
           if (DataType == 1) DataSize = 1024;
         }
+      } else if (AggregateKind == 15) {
+        MakeCollection(Trim(call->ArgumentText()));
       } else if (AggregateKind == 9) {
         // union(a, b, ...): this member is the first part, the others its parts.
         const std::string column = processor.Translate(Expression);
@@ -270,8 +319,11 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
         static constexpr uint8_t kRunning[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 3, 0, 5, 0};
         RunningKind = AggregateKind < 16 ? kRunning[AggregateKind] : 0;
         ValueText = call->Count() > 0 ? Trim(RemoveQualifiers(Trim(call->ArgBlock(0).SourceText()))) : std::string();
-        const TStringList inner = ValueText.empty() ? TStringList() : ExpressionNames(ValueText, false);
-        for (const std::string& name : inner) NestedFunction = NestedFunction || TMDUniverse::StartsWithAggregate(name);
+        TStringList inner;
+        if (!ValueText.empty()) universe.CollectNames(ValueText, inner, false, false, false);
+        TStringList variables;
+        bool has_aggregate = false;
+        universe.FindNestedAggregates(Expression, variables, NestedFunction, has_aggregate);
         if (!inner.empty()) SplitName(universe, inner[0], ObjectName, AttributeName);
         for (size_t i = 1; i < inner.size() && !ObjectName.empty(); ++i) {
           std::string object, attribute;
@@ -309,7 +361,8 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
     ColumnName = processor.Translate(Expression);
     TStringList columns;
     for (TMDQueryMember* sub : SubMembers) columns.push_back(sub->ColumnName);
-    TranslatedExpression = ReplaceExpressionNames(Expression, columns, true);
+    TranslatedExpression = Expression;
+    universe.SubstituteNames(TranslatedExpression, columns, true, false, false);
     NeedsView = true;
     ValueText = Trim(Expression);
     if (SingleObject && !SubMembers.empty()) ObjectName = previous;
@@ -324,7 +377,10 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
     Format = measure->DisplayFormat;
     DataType = measure->GetDataType();
     DataSize = measure->GetDataSize();
-  } else if (!ObjectName.empty() && !IsExpression && !NestedFunction && !Literal) {
+    if (DataType == 0) InferType(universe, ValueText);
+  } else if (IsExpression || NestedFunction) {
+    InferType(universe, ValueText);
+  } else if (!ObjectName.empty() && !Literal) {
     try {
       TMDOAttribute& attribute = *universe.FindAttribute(ObjectName + "." + AttributeName, true);
       DefaultCaption = attribute.Caption;

@@ -1,7 +1,6 @@
 #include "dimmod/md_member_sql.h"
 
 #include "dimmod/md_aggregates.h"
-#include "dimmod/md_member_names.h"
 #include "dimmod/md_processor.h"
 #include "dimmod/md_query_member.h"
 #include "dimmod/md_universe.h"

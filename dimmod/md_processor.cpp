@@ -1,7 +1,6 @@
 #include "dimmod/md_processor.h"
 
 #include "dimmod/md_condition_text.h"
-#include "dimmod/md_member_names.h"
 #include "dimmod/md_level_select.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_object.h"
@@ -125,9 +124,11 @@ void TMDProcessor::Prepare(std::string& script) {
   try {
     Prompts.RemoveAutoAdded();
     ResetAnalysis(ConditionTree);
+    // Members the previous compilation added (hidden members of conditions
+    // and join columns of exists sub-queries, of both kinds) go.
     std::vector<TMDQueryMember*> added;
     for (TMDQueryMember* member : Members)
-      if (member->IsFact() && member->AutoAdded) added.push_back(member);
+      if (member->AutoAdded) added.push_back(member);
     for (TMDQueryMember* member : added) RemoveMember(member);
     for (TMDQueryMember* member : Members)
       if (member->IsFact()) member->Reset();

@@ -80,6 +80,31 @@ TEST_F(ProcessorTest, ABuildEndsWithItsSubQueriesFreed) {
   EXPECT_TRUE(query_.Lookups.empty());
 }
 
+TEST_F(ProcessorTest, HiddenMembersOfAnEarlierPrepareDoNotLinger) {
+  // A condition on an attribute the query does not return adds a hidden
+  // dimension member; once the condition is gone so must the member be,
+  // or the level keeps reading (and grouping by) the old attribute.
+  std::string script;
+  query_.SetQueryText("select Venda.Situacao, sum(Venda.Valor)");
+  query_.SetConditionText("Cliente.UF = 'SP'");
+  query_.Prepare(script);
+  EXPECT_NE(script.find("CLIENTE"), std::string::npos) << script;
+  query_.SetConditionText("Venda.Situacao = 'A'");
+  query_.Changed();
+  query_.Prepare(script);
+  EXPECT_EQ(script.find("CLIENTE"), std::string::npos) << script;
+  EXPECT_EQ(query_.GetMemberCount(), 2);
+  // The same text again keeps the query's members and drops the hidden ones.
+  query_.SetConditionText("Cliente.UF = 'SP'");
+  query_.Changed();
+  query_.Prepare(script);
+  query_.SetQueryText("select Venda.Situacao, sum(Venda.Valor)");
+  query_.SetConditionText("");
+  query_.Changed();
+  query_.Prepare(script);
+  EXPECT_EQ(script.find("CLIENTE"), std::string::npos) << script;
+}
+
 TEST_F(ProcessorTest, RepeatedDimensionExpressionReplacesTheOther) {
   query_.SetQueryText("select Cliente.Nome, cliente.nome");
   EXPECT_EQ(query_.GetMemberCount(), 1);

@@ -21,6 +21,7 @@ class TMDProcessor;
 class TMDQueryDef;
 class TMDQueryObj;
 class TMDOAttribute;
+class TMDUniverse;
 
 class TMDQueryMember {
  public:
@@ -49,6 +50,10 @@ class TMDQueryMember {
   bool IsGroupingMember() const;
   // The SQL of the member's value at the current level (false when it was bound already).
   bool Bind(TMDQueryObj* queryObject);
+  // The attribute's SQL: its field, or for a blob-like attribute a
+  // sub-select of one row by its level's key ("${key}" for dimension
+  // members; for fact members "(multiplos)" when the rows' keys differ).
+  std::string AttributeSQL(TMDOAttribute& attribute) const;
   // The SQL type of the member's data type and size.
   std::string SqlType() const;
 
@@ -80,6 +85,11 @@ class TMDQueryMember {
   TMDConditionList Conditions;
   TMDMeasureLevelList MeasureLevels;
   TMDMeasureLevelList LevelOverrides;
+  // Filled by planning: the member's own grouping, the query's dimensions
+  // that apply to it, and the level it was planned into.
+  TMDMeasureLevelList PlannedLevels;
+  TMDMeasureLevelList PlannedBaseLevels;
+  TMDProcessor* PlannedInto = nullptr;
   bool Aggregatable = false;
   bool SimpleColumn = false;
   std::string ColumnName;
@@ -116,6 +126,8 @@ class TMDQueryMember {
   bool FromOtherObject = false;
   bool OptionalJoin = false;
   bool Joinable = true;
+  // The nested query of a "collection" member.
+  std::unique_ptr<TMDProcessor> SubQuery;
   std::string PendingConditions;  // the "{f:" text until Conditions are built
   // Dimension members: 3 made for a referenced attribute; the ordering attribute.
   uint8_t Origin = 0;
@@ -127,6 +139,8 @@ class TMDQueryMember {
   // Shared steps of SetExpression.
   void ReadQualifiers(const std::string& qualifierText);
   void FinishAnalysis();
+  // The field type and width the universe infers for an expression.
+  void InferType(TMDUniverse& universe, const std::string& text);
 
  private:
   // Steps of Bind.
@@ -134,6 +148,8 @@ class TMDQueryMember {
   void BindAttribute(TMDQueryObj* queryObject);
   // Wraps SQL in "#if(" the member's own conditions ",...,null)".
   void ApplyOwnConditions(TMDQueryObj* queryObject);
+  // "#rowset({" the script of the nested query for the current row "})".
+  void BindCollection();
   // A prompt's value as a typed parameter, or a typed null without a value.
   std::string PromptSQL(const std::string& expression, const std::string& type);
   // The attribute's field text qualified for its table, or a typed null.
@@ -145,6 +161,10 @@ class TMDDimQueryMember : public TMDQueryMember {
   using TMDQueryMember::TMDQueryMember;
   void SetExpression(const std::string& text) override;
   TMDOType GetMDOType() const override { return mtDim; }
+
+ private:
+  // Hidden members for the attributes a field text names as "${name}".
+  void AddReferencedMembers(const std::string& fieldText);
 };
 
 class TMDFactQueryMember : public TMDQueryMember {
@@ -152,6 +172,10 @@ class TMDFactQueryMember : public TMDQueryMember {
   using TMDQueryMember::TMDQueryMember;
   void SetExpression(const std::string& text) override;
   TMDOType GetMDOType() const override { return mtFact; }
+
+ private:
+  // "collection(...)": the nested query of the columns it lists.
+  void MakeCollection(const std::string& columns);
 };
 
 // SummaryKind from AggregateKind.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dimmod/md_measure_list.h"
 #include "dimmod/md_member_sql.h"
 #include "dimmod/md_processor.h"
 #include "dimmod/md_sales_universe_test_util.h"
@@ -14,16 +15,8 @@ namespace {
 class QueryMemberTest : public ::testing::Test {
  protected:
   void SetUp() override { query_.SetUniverse(&universe_); }
-  TMDQueryMember& Dim(const std::string& text) {
-    TMDQueryMember& member = query_.AddDimMember();
-    member.SetExpression(text);
-    return member;
-  }
-  TMDQueryMember& Fact(const std::string& text) {
-    TMDQueryMember& member = query_.AddFactMember();
-    member.SetExpression(text);
-    return member;
-  }
+  TMDQueryMember& Dim(const std::string& text) { return AddMember(query_, text, false); }
+  TMDQueryMember& Fact(const std::string& text) { return AddMember(query_, text, true); }
 
   TSalesUniverse universe_;
   TMDProcessor query_;
@@ -91,6 +84,32 @@ TEST_F(QueryMemberTest, FactMembers) {
     EXPECT_EQ(part->ColumnName, both.ColumnName);
   }
   EXPECT_EQ(both.UnionParts[1]->AggregateKind, 3);
+}
+
+TEST_F(QueryMemberTest, MeasuresExpandAndExpressionsTakeTheirInferredType) {
+  TMDOAttribute& measure = universe_.Measures->AddAttribute("", "Faturamento", true);
+  measure.Expression = "sum(Venda.Valor)";
+  measure.Caption = "Faturamento bruto";
+  TMDQueryMember& faturamento = Fact("Faturamento");
+  EXPECT_EQ(faturamento.Expression, "sum(Venda.Valor)");
+  EXPECT_EQ(faturamento.RawExpression, "Faturamento");
+  EXPECT_EQ(faturamento.DefaultCaption, "Faturamento bruto");
+  EXPECT_EQ(faturamento.AggregateKind, 2);
+  EXPECT_EQ(faturamento.DataType, 6);  // the measure has no type: inferred from its value
+  struct Case {
+    bool fact;
+    const char* expression;
+    uint8_t type;
+  } cases[] = {
+      {true, "sum(Venda.Quantidade) * 2", 3},
+      {true, "sum(Venda.Valor) / count(Venda.Id)", 6},
+      {false, "Cliente.Nome || 'x'", 1},
+      {false, "Venda.Quantidade + 1", 3},
+  };
+  for (const Case& c : cases) {
+    TMDQueryMember& member = c.fact ? Fact(c.expression) : Dim(c.expression);
+    EXPECT_EQ(member.DataType, c.type) << c.expression;
+  }
 }
 
 TEST_F(QueryMemberTest, OutputExpressions) {

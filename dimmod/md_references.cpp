@@ -30,6 +30,17 @@ std::string TableAlias(const TMDProcessor& level, std::string_view tableKey) {
   return TranslateIfPercent(*level.Session, tableKey);
 }
 
+TStringList AttributeReferences(std::string_view fieldText) {
+  TStringList names;
+  for (size_t pos = fieldText.find("${"); pos != std::string_view::npos; pos = fieldText.find("${", pos)) {
+    const size_t end = fieldText.find('}', pos);
+    if (end == std::string_view::npos) throw Exception("Unterminated ${Attribute} expression");
+    names.emplace_back(fieldText.substr(pos + 2, end - pos - 2));
+    pos = end + 1;
+  }
+  return names;
+}
+
 std::string ExpandReferences(const TMDProcessor& level, const std::string& tableKey, const std::string& expression,
                              TStringList* tables, const std::string& objectName) {
   if (expression.find('$') == std::string::npos) {

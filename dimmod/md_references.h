@@ -16,6 +16,9 @@ class TMDOAttribute;
 // The key of the attribute's table: its TableKey, else its object's key,
 // "%" and its table name.
 std::string AttributeTableKey(const TMDOAttribute& attribute);
+// The names a field text writes between "${" and "}", in order. Raises
+// "Unterminated ${Attribute} expression".
+TStringList AttributeReferences(std::string_view fieldText);
 // The alias of a table key: its translation when it holds "%", else the key.
 std::string TableAlias(const TMDProcessor& level, std::string_view tableKey);
 // Expression with its references resolved; every table key used is added

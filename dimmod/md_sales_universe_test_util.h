@@ -75,4 +75,11 @@ class TSalesUniverse : public TTestUniverse {
   TMDO* Venda;
 };
 
+// A member of the query with its expression set.
+inline TMDQueryMember& AddMember(TMDProcessor& query, const std::string& text, bool fact) {
+  TMDQueryMember& member = fact ? static_cast<TMDQueryMember&>(query.AddFactMember()) : query.AddDimMember();
+  member.SetExpression(text);
+  return member;
+}
+
 }  // namespace kuv::MDModel

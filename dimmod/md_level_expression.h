@@ -1,0 +1,20 @@
+#pragma once
+// The expression a member takes in the level it is planned into: a column
+// of the level it was computed in, re-aggregated unless both sit on the
+// same side, or its expression over the columns of its sub-members, whose
+// dimensions and (at the top) columns the target level receives.
+#include <string>
+
+namespace kuv::MDModel {
+
+class TMDProcessor;
+class TMDQueryMember;
+
+std::string LevelExpression(TMDQueryMember& member, TMDProcessor* sourceLevel, TMDProcessor& target, bool sameSide,
+                            bool top);
+// What a member planned into a level passes to the level's member that
+// stands for it: running kind, measure levels, visibility, derivation and
+// the object binding.
+void TakeOverPlanned(TMDQueryMember& to, const TMDQueryMember& from);
+
+}  // namespace kuv::MDModel
