@@ -52,42 +52,45 @@ TDateTime FileDate(time_t modified) {
          EncodeTime(local.tm_hour, local.tm_min, local.tm_sec & ~1, 0);
 }
 
+void CheckPosition(int32_t position, const std::string& path) {
+  if (position >= 0) return;
+  errno = EINVAL;
+  RaiseLastOSError("Cannot position " + path);
+}
+
+// Repeats one pread or pwrite (io: the bytes moved so far -> its result)
+// until size bytes have moved, the file ends, or the system fails (what
+// names the failure).
+template <class Io>
+size_t MoveBytes(size_t size, const std::string& what, Io io) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = io(done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) RaiseLastOSError(what);
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
 std::string ReadChunk(THandle handle, const std::string& path, int32_t position, int32_t count) {
   if (handle == NoHandle || count <= 0) return {};
-  if (position < 0) {
-    errno = EINVAL;
-    RaiseLastOSError("Cannot position " + path);
-  }
+  CheckPosition(position, path);
   struct stat st = StatOf(handle, path);
   if (!S_ISREG(st.st_mode) || position >= st.st_size) return {};  // a folder is no file to read
-  const int64_t size = st.st_size;
-  std::string chunk(static_cast<size_t>(std::min<int64_t>(count, size - position)), '\0');
-  size_t got = 0;
-  while (got < chunk.size()) {
-    ssize_t n = pread(handle, chunk.data() + got, chunk.size() - got, position + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) RaiseLastOSError("Cannot read " + path);
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  chunk.resize(got);
+  std::string chunk(static_cast<size_t>(std::min<int64_t>(count, st.st_size - position)), '\0');
+  chunk.resize(MoveBytes(chunk.size(), "Cannot read " + path, [&](size_t done) {
+    return pread(handle, chunk.data() + done, chunk.size() - done, position + static_cast<off_t>(done));
+  }));
   return chunk;
 }
 
 size_t WriteChunk(THandle handle, const std::string& path, int32_t position, const std::string& bytes) {
-  if (position < 0) {
-    errno = EINVAL;
-    RaiseLastOSError("Cannot position " + path);
-  }
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = pwrite(handle, bytes.data() + written, bytes.size() - written, position + static_cast<off_t>(written));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) RaiseLastOSError("Cannot write " + path);
-    if (n == 0) break;
-    written += static_cast<size_t>(n);
-  }
-  return written;
+  CheckPosition(position, path);
+  return MoveBytes(bytes.size(), "Cannot write " + path, [&](size_t done) {
+    return pwrite(handle, bytes.data() + done, bytes.size() - done, position + static_cast<off_t>(done));
+  });
 }
 
 std::string FilePath(IkuvInput* in, const std::string& name) {
