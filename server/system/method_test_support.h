@@ -59,10 +59,11 @@ class TTestInput : public TInterfacedObject, public IkuvInput, public IkuvReques
 // number) or a whole rowset.
 struct TTestRows {
   // The value of a name in a row; Empty when the row has none.
-  Variant At(size_t row, const std::string& name) const {
+  const Variant& At(size_t row, const std::string& name) const {
+    static const Variant none;
     for (const auto& [n, v] : rows_.at(row))
       if (AnsiSameText(n, name)) return v;
-    return Variant();
+    return none;
   }
 
   std::vector<TTestValues> rows_;
@@ -100,7 +101,7 @@ inline TTestRows CallMethod(TKuvMethodProc routine, const std::string& serverFol
   if (prepare) prepare(*in);
   IntfPtr<TTestOutput> out(new TTestOutput);
   routine(in.get(), out.get(), nullptr);
-  return *out;
+  return std::move(static_cast<TTestRows&>(*out));  // chunks of a megabyte are not copied again
 }
 
 }  // namespace kuv
