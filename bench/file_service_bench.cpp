@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -51,6 +52,8 @@ const std::string& ServerFolder() {
   return folder;
 }
 
+double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 TTestRows Call(TKuvMethodProc routine, TTestValues values) {
   return CallMethod(routine, ServerFolder(), std::move(values));
 }
@@ -69,7 +72,7 @@ void BM_Download(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
   state.counters["sent/file"] = static_cast<double>(sent) / static_cast<double>(state.iterations() * kFileSize);
 }
-BENCHMARK(BM_Download)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_Download)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("min", Least);
 
 void BM_Upload(benchmark::State& state) {
   const bool compress = state.range(0) != 0;
@@ -88,7 +91,7 @@ void BM_Upload(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
 }
-BENCHMARK(BM_Upload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_Upload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("min", Least);
 
 void BM_Cp(benchmark::State& state) {
   const std::string from = ServerFolder() + "files/big.bin", to = ServerFolder() + "files/cp.bin";
@@ -97,7 +100,7 @@ void BM_Cp(benchmark::State& state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
 }
-BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_Cp)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("min", Least);
 
 }  // namespace
 
