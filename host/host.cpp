@@ -7,7 +7,9 @@
 #include "host/host_data_pool.h"
 #include "host/host_input.h"
 #include "host/host_transactions.h"
+#include "host/workstation_log.h"
 #include "host/script/script_interpreter.h"
+#include "platform/os/program_path.h"
 #include "platform/os/threads.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
@@ -24,6 +26,9 @@ class TRequestScope {
  public:
   TRequestScope(THostTasks& tasks, THostRequest& request, bool ownTask)
       : tasks_(tasks), request_(request), outer_(tRequest), own_task_(ownTask) {
+    // Before the task starts: a log that cannot be written leaves no task behind.
+    if (own_task_ && !request.Nested())
+      LogWorkstationAccess(ProgramFolder(), ContextWorkstation(request.ContextText()));
     if (own_task_) request.SetTask(tasks.Start(request));
     tRequest = &request;
   }
@@ -137,6 +142,7 @@ IntfPtr<THostOutput> THost::CallLibrary(const TMethodLibrary& lib, THostRequest&
   IntfPtr<THostInput> input(new THostInput(request, options_.Group));
   IntfPtr<THostOutput> output(new THostOutput);
   output->SetCallText(method);
+  output->SetFieldNames(ResultFieldNames(request.Method()));
   IntfPtr<THostDataPool> context(new THostDataPool(request));
   if (lib.Call(method.c_str(), input.get(), output.get(), context.get(), buffer.data()) == 0) return output;
   error = buffer.data();

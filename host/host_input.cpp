@@ -42,7 +42,7 @@ IntfPtr<IkuvData> THostInput::Rowset(const std::string& name) {
 std::string THostInput::Text(const std::string& name) { return ValueText(Value(name)); }
 
 IntfPtr<IkuvHostServices> THostInput::HostServices() {
-  return IntfPtr<IkuvHostServices>(new THostServices(request_.Host(), request_.User(), group_));
+  return IntfPtr<IkuvHostServices>(new THostServices(request_.Host(), request_.User(), group_, request_.Session(), request_.Task()));
 }
 
 std::string THostInput::ServerFolder() { return ProgramFolder(); }

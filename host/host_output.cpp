@@ -27,6 +27,7 @@ void THostOutput::SetResult(IkuvData* rows) {
 }
 
 void THostOutput::SetValueByIndex(int32_t index, const Variant& value) {
+  if (index >= 0 && index < static_cast<int32_t>(field_names_.size())) return SetValue(field_names_[index], value);
   auto& row = CurrentRow();
   if (index < 0 || index >= static_cast<int32_t>(row.size()))
     throw Exception("Result value index out of range: " + std::to_string(index));

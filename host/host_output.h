@@ -16,6 +16,8 @@ class THostOutput : public TInterfacedObject, public IkuvOutput {
   // A command hands over its last run's rows themselves, so that they are
   // not copied row by row through the command.
   void SetResult(IkuvData* rows) override;
+  // A position names the result field of the method's interface (when one
+  // was given); otherwise it must name a value the row already has.
   void SetValueByIndex(int32_t index, const Variant& value) override;
   void SetValue(const std::string& name, const Variant& value) override;
   void NewRow() override { rows_.emplace_back(); }
@@ -26,6 +28,7 @@ class THostOutput : public TInterfacedObject, public IkuvOutput {
   // The name of the method called, as its library received it.
   std::string CallText() override { return call_text_; }
   void SetCallText(std::string text) { call_text_ = std::move(text); }
+  void SetFieldNames(std::vector<std::string> names) { field_names_ = std::move(names); }
 
   // The answer rows: those that received a value.
   std::vector<THostValues> Rows() const;
@@ -45,6 +48,7 @@ class THostOutput : public TInterfacedObject, public IkuvOutput {
   std::vector<std::string> messages_;
   bool no_result_ = false;
   std::string call_text_;
+  std::vector<std::string> field_names_;
 };
 
 }  // namespace kuv

@@ -10,6 +10,7 @@
 #include "host/host_services.h"
 #include "host/recordset_call.h"
 #include "host/script/script_rows.h"
+#include "host/workstation_log.h"
 #include "platform/config/ini_file.h"
 #include "platform/os/files.h"
 #include "platform/os/program_path.h"
@@ -77,17 +78,7 @@ bool IsLoopback(const std::string& host) {
 }
 
 // The user that the call's context names; empty when it names none.
-std::string ContextUser(const std::string& contextText) {
-  if (contextText.empty()) return {};
-  try {
-    TMemoryStream context(contextText);
-    TkuvTagBag tags;
-    tags.LoadFromStream(context);
-    return tags.GetTag(kContextUserTag);
-  } catch (const std::exception&) {
-    return {};  // a context of another form names no user
-  }
-}
+std::string ContextUser(const std::string& contextText) { return ContextTag(contextText, kContextUserTag); }
 
 // The call's parameters: the method's parameter definitions from the
 // interface libraries, unless the caller sent its own with the records.

@@ -20,10 +20,12 @@
 #include "host/host.h"
 #include "host/host_services.h"
 #include "host/serve_process_for_tests.h"
+#include "host/workstation_log.h"
 #include "platform/config/ini_file.h"
 #include "platform/os/files.h"
 #include "platform/os/fork_for_tests.h"
 #include "platform/os/scratch_folder_for_tests.h"
+#include "platform/values/date_time.h"
 #include "platform/text/cp1252.h"
 #include "server/common/process/process_context_text.h"
 #include "server/common/process/process_info.h"
@@ -92,12 +94,14 @@ void SetCallerContext(const std::string& text) {
   WriteProcessContextText(block, text);
 }
 
-// The calling process's context names the user (none when empty).
-void SetCaller(const std::string& user) {
+// The calling process's context names the user (none when empty), and the
+// workstation when one is given.
+void SetCaller(const std::string& user, const std::string& workstation = {}) {
   std::string text;
   if (!user.empty()) {
     TkuvTagBag tags;
     tags.SetTag(kContextUserTag, user);
+    if (!workstation.empty()) tags.SetTag(kContextWorkstationTag, workstation);
     TMemoryStream saved;
     tags.SaveToStream(saved);
     text = saved.ToString();
@@ -495,7 +499,7 @@ TEST_F(HostServer, RunningCallsAreCancelledByTheirUserOnly) {
          host_->Tasks().Cancel(task.Number, user, false);
        }},
       {"session", [](const THostTask& task, int32_t, const std::string& user) {
-         IntfPtr<THostServices>(new THostServices(*host_, user, "USUARIOS"))->EndSession(task.Session);
+         IntfPtr<THostServices>(new THostServices(*host_, user, "USUARIOS"))->CancelSession(std::to_string(task.Session));
        }},
       {"request number", [](const THostTask&, int32_t requestNumber, const std::string& user) {
          SetCaller(user);
@@ -513,6 +517,66 @@ TEST_F(HostServer, RunningCallsAreCancelledByTheirUserOnly) {
     EXPECT_EQ(MessageOf([&] { cancel(task, call.RequestNumber(), "ana"); }), "") << route;
     EXPECT_EQ(call.Error(), std::string("Execução cancelada"_w)) << route;
   }
+}
+
+// A column of a rowset, one text per row.
+std::vector<std::string> ColumnOf(IkuvData& rows, const std::string& field) {
+  std::vector<std::string> texts;
+  for (rows.First(); !rows.Eof(); rows.Next()) texts.push_back(rows.FieldText(field));
+  return texts;
+}
+
+TEST_F(HostServer, TheServicesListAndCancelTasksAndSessionsByKey) {
+  IntfPtr<THostServices> admin(new THostServices(*host_, "root", "ADMIN"));
+  TLongCall call(Address());
+  THostTask task = WaitForTask(*host_, kLongMethod);
+  std::vector<std::string> methods = ColumnOf(*admin->TaskList(), "METHOD");
+  EXPECT_NE(std::find(methods.begin(), methods.end(), kLongMethod), methods.end());
+  const std::string key = std::to_string(task.Session);
+  std::vector<std::string> keys = ColumnOf(*admin->SessionList(), "SESSIONKEY");
+  EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end());
+  EXPECT_EQ(MessageOf([&] { admin->CancelSession("nada"); }), std::string("Sessão nada não encontrada"_w));
+  EXPECT_EQ(MessageOf([&] { IntfPtr<THostServices>(new THostServices(*host_, "bia", "USUARIOS"))->CancelSession(key); }),
+            std::string("Somente o usuário da tarefa ou um administrador pode cancelá-la"_w));
+  admin->CancelSession(key);
+  EXPECT_EQ(call.Error(), std::string("Execução cancelada"_w));
+}
+
+TEST_F(HostServer, TheJournalIsSearchedByUserExpressionAndParameterText) {
+  for (const auto& [user, client] : {std::pair{"bia", 77}, std::pair{"ana", 78}}) {
+    SetCaller(user);
+    CallRows("quillomar.clientes.Le", {"CLIENTE"}, {Variant(client)}, Address());
+  }
+  IntfPtr<THostServices> services(new THostServices(*host_, "root", "ADMIN"));
+  IntfPtr<IkuvData> bia = services->TransLogQuery("BIA", "quillomar.clientes.le", 0, 0, "");
+  std::vector<std::string> users = ColumnOf(*bia, "USER");
+  ASSERT_FALSE(users.empty());
+  EXPECT_EQ(users, std::vector<std::string>(users.size(), "bia"));
+  EXPECT_NE(ColumnOf(*bia, "PARAMS").back().find("CLIENTE=77"), std::string::npos);
+  IntfPtr<IkuvData> filtered = services->TransLogQuery("", "", 0, 0, "(USER = 'ana') and (MS >= 0)");
+  users = ColumnOf(*filtered, "USER");
+  ASSERT_FALSE(users.empty());
+  EXPECT_EQ(users, std::vector<std::string>(users.size(), "ana"));
+  EXPECT_TRUE(ColumnOf(*services->TransLogQuery("", "", Now() + 1, 0, ""), "USER").empty());  // none started tomorrow
+
+  EXPECT_EQ(ColumnOf(*services->TransLogBlame("quillomar.clientes", "77"), "USER"), std::vector<std::string>{"bia"});
+  EXPECT_TRUE(ColumnOf(*services->TransLogBlame("quillomar.vendas", "77"), "USER").empty());
+  EXPECT_TRUE(ColumnOf(*services->TransLogBlame("quillomar.clientes", "7"), "USER").empty());  // whole texts only
+}
+
+TEST_F(HostServer, EachTopLevelCallCountsItsWorkstation) {
+  const std::string file = TestProgramFolder() / "workstations.inf";
+  auto count = [&](const std::string& workstation) {
+    return TIniFile(file).ReadInteger("accesscount", workstation, 0);
+  };
+  const int before = count("PC-77");
+  for (const char* workstation : {"PC-77", "PC-77", "PC-78"}) {
+    SetCaller("ana", workstation);
+    CallRows("quillomar.clientes.Le", {"CLIENTE"}, {Variant(4)}, Address());
+  }
+  EXPECT_EQ(count("PC-77"), before + 2);
+  EXPECT_GE(count("PC-78"), 1);
+  EXPECT_FALSE(TIniFile(file).ReadString("lastaccess", "PC-78", "").empty());
 }
 
 TEST_F(HostServer, TheLocatorFindsTheServerForItsLibraries) {

@@ -1,6 +1,10 @@
 #pragma once
-// The host's task and cancellation services, as a method reaches them
-// through its input: the running tasks, and the cancellation of one.
+// The host's task, session, transaction-log and cancellation services, as a
+// method reaches them through its input.
+//
+// Sessions are the host's (a worker of the package server, or the command
+// line); a session's key is its number as text. A task or a session is
+// cancelled by its own user or by an administrator.
 #include <string>
 
 #include "server/common/entry/host_interfaces.h"
@@ -11,22 +15,29 @@ class THost;
 
 class THostServices : public TInterfacedObject, public IkuvHostServices {
  public:
-  THostServices(THost& host, std::string user, std::string group)
-      : host_(host), user_(std::move(user)), group_(std::move(group)) {}
+  // session and task: the caller's (0 when it has none).
+  THostServices(THost& host, std::string user, std::string group, int32_t session = 0, int32_t task = 0)
+      : host_(host), user_(std::move(user)), group_(std::move(group)), session_(session), task_(task) {}
   KUV_INTERFACED(THostServices, IkuvHostServices)
 
-  // TASK, METHOD, USER, STARTED.
-  IntfPtr<IkuvData> ListTasks() override;
-  // Only the task's user or an administrator may cancel it.
+  // TASK, SESSION, METHOD, USER, STARTED.
+  IntfPtr<IkuvData> TaskList() override;
   void CancelTask(int32_t task) override;
-  // SESSION, USER: the host's one session.
-  IntfPtr<IkuvData> ListSessions() override;
-  void EndSession(int32_t session) override;
-  IntfPtr<IkuvData> ReadTransactionLog(const std::string& filter) override;
+  // SESSIONKEY, SESSION, USER: the sessions with running tasks.
+  IntfPtr<IkuvData> SessionList() override;
+  // Raises "Sessão <key> não encontrada" for a key of no running session.
+  void CancelSession(const std::string& sessionKey) override;
+  // The journal's fields: those of TaskList and MS, RESULT, PARAMS.
+  IntfPtr<IkuvData> TransLogQuery(const std::string& user, const std::string& transaction, double start, double end,
+                                  const std::string& filter) override;
+  IntfPtr<IkuvData> TransLogBlame(const std::string& object, const std::string& key) override;
+  // Cancels the caller's session's other running tasks.
+  void Logout() override;
 
  private:
   THost& host_;
   std::string user_, group_;
+  int32_t session_, task_;
 };
 
 }  // namespace kuv

@@ -9,11 +9,24 @@
 
 namespace kuv {
 
+namespace {
+std::string ParamsText(const THostValues& params) {
+  std::string text;
+  for (const auto& [name, value] : params) {
+    if (value.IsInterface() || value.IsArray()) continue;  // streams, rowsets, arrays
+    std::string valueText = value.ToString();
+    if (valueText.size() <= kParamTextLimit) text += name + "=" + valueText + "\r\n";
+  }
+  return text;
+}
+}  // namespace
+
 int32_t THostTasks::Start(THostRequest& request) {
+  THostTask task{0, request.Session(), request.Method(), request.User(), Now(), ParamsText(request.Params())};
   std::lock_guard g(lock_);
-  int32_t number = next_++;
-  running_.push_back({THostTask{number, request.Session(), request.Method(), request.User(), Now()}, &request});
-  return number;
+  task.Number = next_++;
+  running_.push_back({std::move(task), &request});
+  return running_.back().Task.Number;
 }
 
 void THostTasks::Finish(int32_t number, int64_t milliseconds, const std::string& result) {
@@ -52,6 +65,12 @@ void THostTasks::CancelSession(int32_t session, const std::string& user, bool ad
   std::lock_guard g(lock_);
   for (const auto& e : running_)
     if (e.Task.Session == session) CancelEntry(e, user, administrator);
+}
+
+void THostTasks::CancelSessionExcept(int32_t session, int32_t except) {
+  std::lock_guard g(lock_);
+  for (const auto& e : running_)
+    if (e.Task.Session == session && e.Task.Number != except) e.Request->Cancel().Cancel();
 }
 
 void THostTasks::CancelEntry(const TEntry& entry, const std::string& user, bool administrator) {

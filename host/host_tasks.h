@@ -18,7 +18,13 @@ struct THostTask {
   std::string Method;
   std::string User;
   double Started = 0;  // the platform's date-time
+  // The request's parameters as text, "NAME=text" lines; values longer than
+  // kParamTextLimit (uploads, documents) and rowsets are left out, so the
+  // journal stays small.
+  std::string Params;
 };
+
+inline constexpr size_t kParamTextLimit = 1024;
 
 struct THostJournalEntry {
   THostTask Task;
@@ -36,6 +42,8 @@ class THostTasks {
   void Cancel(int32_t number, const std::string& user, bool administrator);
   // Cancels every task of a session, with the same rule.
   void CancelSession(int32_t session, const std::string& user, bool administrator);
+  // Cancels every task of a session except one (the caller's own request).
+  void CancelSessionExcept(int32_t session, int32_t except);
   // The finished requests whose method contains the filter (ignoring case), oldest first.
   std::vector<THostJournalEntry> Journal(const std::string& filter);
 

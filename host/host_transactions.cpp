@@ -25,12 +25,27 @@ class TRegistryLock {
 
 }  // namespace
 
+namespace {
+std::vector<std::string> InterfaceDefNames(TKUVInterfaceSymbolDefs& defs, int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.push_back(defs.GetItem(i).Name());
+  return names;
+}
+}  // namespace
+
 std::vector<std::string> ParameterNames(const std::string& method) {
   TRegistryLock lock;
   TKUVInterface& intf = lock.Registry().InterfaceByName(method);
-  std::vector<std::string> names;
-  for (int i = 0; i < intf.ParamCount(); ++i) names.push_back(intf.ParamDefs().GetItem(i).Name());
-  return names;
+  return InterfaceDefNames(intf.ParamDefs(), intf.ParamCount());
+}
+
+std::vector<std::string> ResultFieldNames(const std::string& method) {
+  if (method.find('.') == std::string::npos) return {};
+  TRegistryLock lock;
+  TKUVInterfaces& registry = lock.Registry();
+  if (!registry.Exists(method)) return {};
+  TKUVInterface& intf = registry.InterfaceByName(method);
+  return InterfaceDefNames(intf.FieldDefs(), intf.FieldCount());
 }
 
 std::optional<std::string> TransactionScript(const std::string& method) {

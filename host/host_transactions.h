@@ -15,5 +15,8 @@ std::optional<std::string> TransactionScript(const std::string& method);
 // The names of a method's parameters, in order, from its interface
 // description; raises when no interface library describes it.
 std::vector<std::string> ParameterNames(const std::string& method);
+// The names of the result fields of a method's interface, in order; none
+// when no interface library describes the method.
+std::vector<std::string> ResultFieldNames(const std::string& method);
 
 }  // namespace kuv

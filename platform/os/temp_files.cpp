@@ -33,8 +33,8 @@ std::string TempFolder() {
   return IncludeTrailingPathDelimiter(folder);
 }
 
-std::string NewTempFileName(std::string_view prefix) {
-  std::string folder = TempFolder();
+namespace {
+std::string NewFileNameIn(const std::string& folder, std::string_view prefix) {
   for (;;) {
     std::string name = folder + std::string(prefix) + RandomHex() + ".tmp";
     struct stat st;
@@ -43,10 +43,16 @@ std::string NewTempFileName(std::string_view prefix) {
     RaiseLastOSError("Cannot examine " + name);
   }
 }
+}  // namespace
 
-TTempFile CreateTempFile(std::string_view prefix) {
+std::string NewTempFileName(std::string_view prefix) { return NewFileNameIn(TempFolder(), prefix); }
+
+TTempFile CreateTempFile(std::string_view prefix) { return CreateTempFileIn(TempFolder(), prefix); }
+
+TTempFile CreateTempFileIn(const std::string& folder, std::string_view prefix) {
+  const std::string base = IncludeTrailingPathDelimiter(folder);
   for (;;) {
-    std::string name = NewTempFileName(prefix);
+    std::string name = NewFileNameIn(base, prefix);
     int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) return TTempFile{name, std::make_unique<THandleStream>(fd, true)};
     if (errno != EEXIST) RaiseLastOSError("Cannot create temporary file " + name);

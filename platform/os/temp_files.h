@@ -32,5 +32,8 @@ struct TTempFile {
 // folder, trying a new name when one already exists. The file stays on disk
 // until the caller deletes it.
 TTempFile CreateTempFile(std::string_view prefix);
+// The same in a folder of the caller's (which must exist): prefix + 16
+// random hex digits + ".tmp".
+TTempFile CreateTempFileIn(const std::string& folder, std::string_view prefix);
 
 }  // namespace kuv

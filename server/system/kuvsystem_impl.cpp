@@ -4,7 +4,11 @@
 #include "server/common/caches/write_file_cache_item.h"
 #include "server/common/entry/lib_entry.h"
 #include "server/common/interfaces/interface_options.h"
+#include "server/system/access_methods.h"
+#include "server/system/file_service.h"
+#include "server/system/http_methods.h"
 #include "server/system/kpi_methods.h"
+#include "server/system/library_update.h"
 #include "server/system/metadata_methods.h"
 #include "server/system/pass_through.h"
 #include "server/system/server_time.h"
@@ -33,20 +37,20 @@ void Free(std::unique_ptr<T>& variable) {
 
 const std::vector<TSystemMethod>& SystemMethodTable() {
   static const std::vector<TSystemMethod> table = {
-      {"FILES.WriteFile", nullptr},
-      {"FILES.FileInfo", nullptr},
-      {"FILES.ReadFile", nullptr},
-      {"FILES.UpdateLIb", nullptr},
-      {"USERS.TransLogBlame", nullptr},
-      {"USERS.TransLogQuery", nullptr},
-      {"USERS.LogAccess", nullptr},
-      {"USERS.AccessQuery", nullptr},
-      {"TASKS.List", nullptr},
-      {"TASKS.Cancel", nullptr},
-      {"SESSIONS.List", nullptr},
-      {"SESSIONS.Cancel", nullptr},
-      {"NOTIFY.WaitFor", nullptr},
-      {"NOTIFY.SendMsg", nullptr},
+      {"FILES.WriteFile", &FilesWriteFile},
+      {"FILES.FileInfo", &FilesFileInfo},
+      {"FILES.ReadFile", &FilesReadFile},
+      {"FILES.UpdateLIb", &FilesUpdateLIb},
+      {"USERS.TransLogBlame", &UsersTransLogBlame},
+      {"USERS.TransLogQuery", &UsersTransLogQuery},
+      {"USERS.LogAccess", &UsersLogAccess},
+      {"USERS.AccessQuery", &UsersAccessQuery},
+      {"TASKS.List", &TasksList},
+      {"TASKS.Cancel", &TasksCancel},
+      {"SESSIONS.List", &SessionsList},
+      {"SESSIONS.Cancel", &SessionsCancel},
+      {"NOTIFY.WaitFor", &NotifyNothing},
+      {"NOTIFY.SendMsg", &NotifyNothing},
       {"DIRECT.PassThrough", &PassThrough},
       {"MDMETA.ListUniverses", &MdMetaListUniverses},
       {"MDMETA.ListExtensions", &MdMetaListExtensions},
@@ -105,6 +109,7 @@ void SystemLibStart() {
     s.ClassIdCache = std::make_unique<THashList>(kClassIdCacheBuckets);
     for (const TSystemMethod& method : SystemMethodTable())
       if (method.Routine) KuvRegisterMethod(method.Name, method.Routine);
+    RegisterHttpAndGuidMethods();
     SetFilterDeleted(false);
     gPreviousShutdown = SetLibShutdownProc(&SystemLibShutdown);
   });

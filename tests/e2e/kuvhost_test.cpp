@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
@@ -608,4 +611,115 @@ TEST_F(KuvSystem, TableDefinitionsCreateAlterAndDropTheirTables) {
   EXPECT_EQ(Host("script QUILLOMAR \"describe table t_solta\"").code, 0);
   EXPECT_EQ(System("call kuvsystem.dbmeta.droptable DATASOURCE=QUILLOMAR name=t_teste").code, 0);
   EXPECT_EQ(Host("script QUILLOMAR \"describe table t_teste\"").code, 1);
+}
+
+// --- files, access log, tasks ---------------------------------------------------
+
+TEST_F(KuvSystem, FilesAreWrittenReadAndDescribedUnderFilesOnly) {
+  WriteFileAtomic(folder_ + "/chunk", "conteudo");
+  HostRun write = System("call kuvsystem.files.writefile FILENAME=sub\\\\a.txt POSITION=0 NBYTES=99 COMPBYTES=0 "
+                         "--stream BUFFER=" + folder_ + "/chunk");
+  ASSERT_EQ(write.code, 0) << write.err;
+  EXPECT_NE(write.out.find("8      | sub\\a.txt"), std::string::npos) << write.out;
+  EXPECT_EQ(ReadFileBytes(folder_ + "/files/sub/a.txt"), "conteudo");
+  HostRun info = System("call kuvsystem.files.fileinfo FILENAME=sub/a.txt");
+  ASSERT_EQ(info.code, 0) << info.err;
+  EXPECT_EQ(info.out.rfind("DATE ", 0), 0u) << info.out;
+  EXPECT_NE(info.out.find("| 8    | 0"), std::string::npos) << info.out;
+  HostRun read = System("call kuvsystem.files.readfile FILENAME=sub/a.txt POSITION=3 NBYTES=3 --save BUFFER=" +
+                        folder_ + "/saved");
+  ASSERT_EQ(read.code, 0) << read.err;
+  EXPECT_EQ(ReadFileBytes(folder_ + "/saved"), "teu");
+  for (const char* name : {"../kuvserver.ini", "/etc/passwd"}) {
+    HostRun outside = System(std::string("call kuvsystem.files.readfile FILENAME=") + name + " POSITION=0 NBYTES=9");
+    EXPECT_EQ(outside.code, 1);
+    EXPECT_EQ(outside.err, std::string("Unsafe path \"") + name + "\": " +
+                               (name[0] == '/' ? "absolute path" : "\"..\" component") + "\n");
+  }
+}
+
+TEST_F(KuvSystem, AccessQueryListsTheWorkstationsThatCalled) {
+  WriteFileAtomic(folder_ + "/workstations.inf", "[lastaccess]\r\nPC-OUTRA=01/12/2026 08:00:00\r\n"
+                                                 "[accesscount]\r\nPC-OUTRA=4\r\n");
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  ASSERT_EQ(System("call kuvsystem.system.now").code, 0);
+  HostRun all = System("call kuvsystem.users.accessquery");
+  ASSERT_EQ(all.code, 0) << all.err;
+  EXPECT_NE(all.out.find("01/12/2026 08:00:00 | 4           | PC-OUTRA"), std::string::npos) << all.out;
+  // The call that lists counts too: two calls from this machine.
+  EXPECT_NE(all.out.find("| 2           | " + std::string(host)), std::string::npos) << all.out;
+  HostRun one = System("call kuvsystem.users.accessquery WORKSTATION=PC-OUTRA");
+  EXPECT_NE(one.out.find("PC-OUTRA"), std::string::npos) << one.out;
+  EXPECT_EQ(one.out.find(host), std::string::npos) << one.out;
+}
+
+TEST_F(KuvSystem, LogAccessAnswersTheCallersContext) {
+  HostRun r = System("--context \"estação 7\" call kuvsystem.users.logaccess");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "CONTEXT  \n---------\nestação 7\n");
+}
+
+TEST_F(KuvSystem, TaskCancelNeedsANumber) {
+  HostRun r = System("call kuvsystem.tasks.cancel REQUESTID=x");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Could not convert variant of type (String) into type (Integer)\n");
+}
+
+namespace {
+
+// Interfaces of the vendas library in the kuvintf text form: name, version,
+// locked. A copied interface (lower-case name) has its fields in the group of
+// the empty name, as a copy of definitions files them.
+std::string LibraryText(std::initializer_list<std::tuple<const char*, int, bool>> methods) {
+  std::string text;
+  for (const auto& [given, version, locked] : methods) {
+    std::string name = given;
+    bool copied = std::islower(static_cast<unsigned char>(name[0])) != 0;
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    text += "interface vendas." + name + "\n  kind list\n  version " + std::to_string(version) +
+            (locked ? "\n  locked" : "") + "\n  caption \"" + name + " v" + std::to_string(version) + "\"\n" +
+            (copied ? "  group field \"\"\n" : "") + "  field CAMPO_" + name + " A 10" +
+            (copied ? " group=\"\"" : "") + "\nend\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST_F(KuvSystem, UpdateLibMergesAKuvintfLibraryAndLeavesTheServersLead) {
+  auto kuvintf = [&](const std::string& args) {
+    std::string cmd = std::string(KUVINTF_PATH) + " " + args + " >" + folder_ + "/intf.out 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << Slurp(folder_ + "/intf.out");
+    return Slurp(folder_ + "/intf.out");
+  };
+  auto build = [&](const std::string& library, const std::string& text) {
+    WriteFileAtomic(folder_ + "/src.txt", text);
+    kuvintf("build -o " + library + " " + folder_ + "/src.txt");
+  };
+  ASSERT_TRUE(ForceDirectories(folder_ + "/files"));
+  build(folder_ + "/files/novo.kuv", LibraryText({{"A", 2, false}, {"B", 3, false}, {"C", 3, true}, {"D", 1, false},
+                                                   {"E", 1, true}, {"F", 1, false}}));
+  build(folder_ + "/servidor.kuv",
+        LibraryText({{"A", 1, false}, {"B", 1, true}, {"C", 1, false}, {"F", 5, false}, {"G", 1, false}}));
+
+  EXPECT_EQ(System("call kuvsystem.files.updatelib SOURCELIB=novo.kuv DESTLIB=servidor").err,
+            "Acesso negado: FILES.UpdateLIb exige o grupo ADMIN\n");
+  HostRun r = System("--group ADMIN call kuvsystem.files.updatelib SOURCELIB=novo.kuv DESTLIB=servidor DELSOURCE=1");
+  ASSERT_EQ(r.code, 0) << r.err;
+  size_t at = r.out.find("temp\\dif");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.find("\n", at) + 1), "                             | vendas.A                   | 2      \n"
+                                                    "                             | (destino travado) vendas.B | 3      \n"
+                                                    "                             | (origem travada) vendas.C  | 3      \n"
+                                                    "                             | vendas.D                   | -1     \n"
+                                                    "                             | (origem travada) vendas.E  | -1     \n");
+  const std::string diff = folder_ + "/files/temp/" + r.out.substr(at + 5, r.out.find(".tmp", at) + 4 - at - 5);
+  EXPECT_FALSE(FileExists(folder_ + "/files/novo.kuv"));
+
+  build(folder_ + "/esperado.kuv", LibraryText({{"a", 2, false}, {"B", 1, true}, {"C", 1, false}, {"d", 1, false},
+                                                {"F", 5, false}, {"G", 1, false}}));
+  EXPECT_EQ(kuvintf("dump " + folder_ + "/servidor.kuv"), kuvintf("dump " + folder_ + "/esperado.kuv"));
+  build(folder_ + "/esperado.kuv", LibraryText({{"f", 5, false}, {"g", 1, false}}));
+  EXPECT_EQ(kuvintf("dump " + diff), kuvintf("dump " + folder_ + "/esperado.kuv"));
 }

@@ -97,7 +97,7 @@ void CancelSelf(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
   int32_t delay = in->Value("DELAY").ToInt();
   std::thread canceller([services, delay] {
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    auto tasks = services->ListTasks();
+    auto tasks = services->TaskList();
     for (tasks->First(); !tasks->Eof(); tasks->Next())
       if (tasks->FieldText("METHOD") == "test.cancelself") services->CancelTask(tasks->Value("TASK").ToInt());
   });

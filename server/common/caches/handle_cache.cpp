@@ -108,6 +108,12 @@ void THandleCache::Expire(bool force) {
   for (const std::string& name : expired) items_.Remove(name);
 }
 
+void THandleCache::FreeIfIdle(const std::string& name) {
+  std::lock_guard<std::mutex> hold(lock_);
+  TCacheItem* item = Find(name);
+  if (item && item->UseCount() == 0) items_.Remove(name);
+}
+
 int THandleCache::IdleTime() const {
   std::lock_guard<std::mutex> hold(lock_);
   return idle_time_;

@@ -59,6 +59,10 @@ class THandleCache {
   // last user leaves.
   void Expire(bool force);
   void ExpireAll() { Expire(true); }
+  // Frees the name's item (closing its file) when nobody uses it; a name in
+  // use or not held is left as it is. Writers call it so that the next
+  // reader opens the file afresh.
+  void FreeIfIdle(const std::string& name);
 
   int IdleTime() const;            // ms; DefaultIdleTime unless set
   void SetIdleTime(int milliseconds);

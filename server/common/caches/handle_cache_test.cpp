@@ -74,6 +74,17 @@ TEST_F(HandleCacheTest, FreesOnReleaseWithIdleTimeZeroOrFreeNow) {
   EXPECT_EQ(OpenCount(b_), 0);
 }
 
+TEST_F(HandleCacheTest, FreeIfIdleClosesOnlyAnIdleItem) {
+  THandle h = cache_.Acquire(a_);
+  cache_.FreeIfIdle(a_);  // in use: stays
+  EXPECT_EQ(OpenCount(a_), 1);
+  cache_.Release(a_, h);
+  cache_.FreeIfIdle(a_);
+  cache_.FreeIfIdle(b_);  // not held: nothing
+  EXPECT_EQ(cache_.Count(), 0);
+  EXPECT_EQ(OpenCount(a_), 0);
+}
+
 TEST_F(HandleCacheTest, MissingFileGivesNoHandleOrItsErrorAndLeavesTheCacheAsItWas) {
   std::string missing = dir_ / "missing.txt";
   EXPECT_EQ(cache_.Acquire(missing), NoHandle);

@@ -160,11 +160,20 @@ struct IkuvDataPool : IInterface {
 // The host's task, session, transaction-log and cancellation services.
 struct IkuvHostServices : IInterface {
   static constexpr TGUID IID{0x5C1E7A20, 0x3B4D, 0x4E8F, {0x9A, 0x61, 0x2D, 0x70, 0x11, 0xC4, 0x8B, 0x02}};
-  virtual IntfPtr<IkuvData> ListTasks() = 0;
+  virtual IntfPtr<IkuvData> TaskList() = 0;
   virtual void CancelTask(int32_t task) = 0;
-  virtual IntfPtr<IkuvData> ListSessions() = 0;
-  virtual void EndSession(int32_t session) = 0;
-  virtual IntfPtr<IkuvData> ReadTransactionLog(const std::string& filter) = 0;
+  virtual IntfPtr<IkuvData> SessionList() = 0;
+  virtual void CancelSession(const std::string& sessionKey) = 0;
+  // The log of the last requests: by user and transaction (empty: any),
+  // started within start..end (platform date-times; 0: no bound), and
+  // passing filter, a constraint expression over the log's fields (empty: all).
+  virtual IntfPtr<IkuvData> TransLogQuery(const std::string& user, const std::string& transaction, double start,
+                                          double end, const std::string& filter) = 0;
+  // The logged requests of an object (library.prefix) one of whose parameter
+  // texts is the key.
+  virtual IntfPtr<IkuvData> TransLogBlame(const std::string& object, const std::string& key) = 0;
+  // Ends the caller's session.
+  virtual void Logout() = 0;
 };
 
 // Error texts that implementations of these interfaces raise.

@@ -1,0 +1,44 @@
+#include "host/workstation_log.h"
+
+#include <unistd.h>
+
+#include "platform/config/ini_file.h"
+#include "platform/core/stream.h"
+#include "platform/os/named_mutex.h"
+#include "platform/os/object_names.h"
+#include "platform/values/date_time.h"
+#include "server/common/streams/tag_bag.h"
+
+namespace kuv {
+
+std::string ContextTag(const std::string& contextText, const std::string& tag) {
+  if (contextText.empty()) return {};
+  try {
+    TMemoryStream context(contextText);
+    TkuvTagBag tags;
+    tags.LoadFromStream(context);
+    return tags.GetTag(tag);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+std::string ContextWorkstation(const std::string& contextText) {
+  std::string workstation = ContextTag(contextText, kContextWorkstationTag);
+  if (!workstation.empty()) return workstation;
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  return name;
+}
+
+void LogWorkstationAccess(const std::string& programFolder, const std::string& workstation) {
+  const std::string path = programFolder + "workstations.inf";
+  TMutex mutex("kuvhost.workstations." + NameHashHex(programFolder));
+  TMutexLock hold(mutex);
+  TMemIniFile ini(path);
+  ini.WriteInteger("accesscount", workstation, ini.ReadInteger("accesscount", workstation, 0) + 1);
+  ini.WriteString("lastaccess", workstation, DateTimeToStr(Now()));
+  ini.UpdateFile();
+}
+
+}  // namespace kuv

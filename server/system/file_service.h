@@ -1,0 +1,33 @@
+#pragma once
+// The file service: clients move files to and from "files/" under the server
+// folder in chunks, and merge uploaded interface libraries into the server's.
+//
+// Every FILENAME and SOURCELIB stays inside "files/" (absolute paths, ".."
+// and links that lead out are refused), letter case resolved as the file
+// system holds it. A write drops the idle read handle cached for its file, so
+// that the next read sees the new bytes.
+#include <string>
+
+#include "server/common/entry/host_interfaces.h"
+
+namespace kuv {
+
+// The largest chunk a compressed BUFFER may decompress to.
+inline constexpr size_t kMaxChunkBytes = 64u << 20;
+// Chunks up to this size are never compressed.
+inline constexpr size_t kPlainChunkBytes = 4096;
+
+// "FILES.FileInfo": DATE, SIZE, CRC of FILENAME; nothing when it cannot be opened.
+void FilesFileInfo(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
+// "FILES.ReadFile": NBYTES bytes of FILENAME from POSITION, compressed on request.
+void FilesReadFile(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
+// "FILES.WriteFile": BUFFER into FILENAME at POSITION, or into a new
+// "temp\kuv….tmp" when the call has no FILENAME.
+void FilesWriteFile(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
+
+// The file-service folder of a server folder, with the trailing delimiter.
+std::string FileServiceFolder(const std::string& serverFolder);
+// A path under the file-service folder as the client names it: "sub\name.ext".
+std::string FileServiceName(const std::string& folder, const std::string& path);
+
+}  // namespace kuv

@@ -1,0 +1,189 @@
+#include "server/system/file_service.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <random>
+
+#include "platform/os/files.h"
+#include "platform/os/scratch_folder_for_tests.h"
+#include "platform/values/date_time.h"
+#include "server/common/caches/caches_test_support.h"
+#include "server/system/kuvsystem_impl.h"
+#include "server/system/method_test_support.h"
+#include "server/system/zlib_chunk.h"
+
+namespace kuv {
+namespace {
+
+std::string RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string bytes(size, '\0');
+  // Runs of repeated bytes, so that compression has something to do.
+  for (size_t i = 0; i < size; i += 8) bytes.replace(i, std::min<size_t>(8, size - i), std::min<size_t>(8, size - i),
+                                                     static_cast<char>(gen() % 7));
+  return bytes;
+}
+
+class FileService : public ::testing::Test {
+ protected:
+  FileService() {
+    SystemLibStart();
+    ForceDirectories(files_);
+  }
+
+  TTestRows Call(TKuvMethodProc routine, TTestValues values) {
+    return CallMethod(routine, dir_.Path() + "/", std::move(values));
+  }
+  TTestRows Read(const std::string& name, int32_t position, int32_t count, bool compress) {
+    return Call(&FilesReadFile, {{"FILENAME", name}, {"POSITION", position}, {"NBYTES", count}, {"COMPRESS", compress}});
+  }
+
+  ScratchFolder dir_;
+  std::string files_ = dir_ / "files/";
+};
+
+TEST_F(FileService, FileInfoTellsDateOnAnEvenSecondSizeAndAByteCrc) {
+  ForceDirectories(files_ + "sub");
+  WriteFileAtomic(files_ + "sub/a.bin", std::string(1234, 'x'));
+  struct timespec times[2] = {{1700000003, 0}, {1700000003, 0}};  // an odd second
+  ASSERT_EQ(utimensat(AT_FDCWD, (files_ + "sub/a.bin").c_str(), times, 0), 0);
+  TTestRows info = Call(&FilesFileInfo, {{"FILENAME", "SUB\\A.BIN"}});
+  ASSERT_EQ(info.rows_.size(), 1u);
+  std::time_t even = 1700000002;
+  std::tm local{};
+  localtime_r(&even, &local);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", info.At(0, "DATE").ToDate()),
+            FormatDateTime("yyyy-mm-dd hh:nn:ss", EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
+                                                       EncodeTime(local.tm_hour, local.tm_min, local.tm_sec, 0)));
+  EXPECT_EQ(info.At(0, "DATE").VarType(), varDate);
+  EXPECT_EQ(info.At(0, "SIZE").ToInt(), 1234);
+  EXPECT_EQ(info.At(0, "CRC").VarType(), varByte);
+  EXPECT_EQ(info.rows_[0][0].first, "DATE");
+  EXPECT_TRUE(Call(&FilesFileInfo, {{"FILENAME", "nada.bin"}}).rows_.empty());
+}
+
+TEST_F(FileService, ReadAnswersChunksPlainOrCompressed) {
+  const std::string bytes = RandomBytes(10000, 1);
+  WriteFileAtomic(files_ + "a.bin", bytes);
+  struct Case {
+    const char* name;
+    int32_t position, count;
+    bool compress;
+    size_t read;
+    bool packed;
+  } cases[] = {
+      {"a.bin", 0, 4096, true, 4096, false},       // at the limit: plain
+      {"a.bin", 0, 4097, true, 4097, true},
+      {"a.bin", 9900, 1000, true, 100, false},     // the last 100 bytes
+      {"a.bin", 10000, 10, true, 0, false},        // past the end
+      {"a.bin", 20000, 10, false, 0, false},
+      {"a.bin", 100, 0, false, 0, false},
+      {"a.bin", 5, 0x7fffffff, false, 9995, false},  // a huge count reads what there is
+      {"nada.bin", 0, 100, true, 0, false},
+      {"", 0, 100, false, 0, false},  // the folder itself is no file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.position) + "+" + std::to_string(c.count));
+    TTestRows r = Read(c.name, c.position, c.count, c.compress);
+    EXPECT_EQ(r.At(0, "NBYTES").ToInt(), static_cast<int32_t>(c.read));
+    std::string buffer = r.At(0, "BUFFER").ToString();
+    if (c.packed) {
+      EXPECT_EQ(r.At(0, "COMPBYTES").ToInt(), static_cast<int32_t>(buffer.size()));
+      buffer = ZlibDecompress(buffer, 0, kMaxChunkBytes);
+    } else if (c.compress) {
+      EXPECT_EQ(r.At(0, "COMPBYTES").ToInt(), 0);
+    }
+    if (c.compress) EXPECT_EQ(r.At(0, "COMPRESS").ToBool(), c.packed);
+    else EXPECT_TRUE(r.At(0, "COMPRESS").IsEmpty());
+    EXPECT_EQ(buffer, c.read ? bytes.substr(static_cast<size_t>(c.position), c.read) : "");
+  }
+}
+
+TEST_F(FileService, ACompressedUploadWithoutANameComesBackEqual) {
+  const size_t chunk = 1 << 20;
+  const std::string bytes = RandomBytes(3 * chunk, 2);
+  std::string name;
+  for (size_t at = 0; at < bytes.size(); at += chunk) {
+    std::string packed = ZlibCompress(bytes.substr(at, chunk));
+    TTestValues values = {{"POSITION", static_cast<int32_t>(at)}, {"BUFFER", packed},
+                          {"NBYTES", static_cast<int32_t>(packed.size())}, {"COMPBYTES", 0}, {"COMPRESS", true}};
+    if (!name.empty()) values.emplace_back("FILENAME", name);
+    TTestRows w = Call(&FilesWriteFile, values);
+    EXPECT_EQ(w.At(0, "NBYTES").ToInt(), static_cast<int32_t>(chunk));
+    if (name.empty()) name = w.At(0, "FILENAME").ToString();
+    EXPECT_EQ(w.At(0, "FILENAME").ToString(), name);
+  }
+  ASSERT_EQ(name.rfind("temp\\kuv", 0), 0u) << name;
+  EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
+  struct stat st {};
+  ASSERT_EQ(stat((files_ + "temp/" + name.substr(5)).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(OpenCount(files_ + "temp/" + name.substr(5)), 0);  // the write handle went with its last user
+
+  std::string back;
+  for (int32_t at = 0;; at += static_cast<int32_t>(chunk)) {
+    TTestRows r = Read(name, at, static_cast<int32_t>(chunk), true);
+    if (r.At(0, "NBYTES").ToInt() == 0) break;
+    std::string buffer = r.At(0, "BUFFER").ToString();
+    back += r.At(0, "COMPRESS").ToBool() ? ZlibDecompress(buffer, 0, kMaxChunkBytes) : buffer;
+  }
+  EXPECT_TRUE(back == bytes);
+}
+
+TEST_F(FileService, WriteCutsTheBufferOrTheCountToTheShorter) {
+  TTestRows longer = Call(&FilesWriteFile, {{"FILENAME", "sub\\novo\\b.txt"}, {"POSITION", 0}, {"BUFFER", "abcdef"},
+                                              {"NBYTES", 100}, {"COMPBYTES", 0}});
+  EXPECT_EQ(longer.At(0, "NBYTES").ToInt(), 6);
+  EXPECT_EQ(longer.At(0, "FILENAME").ToString(), "sub\\novo\\b.txt");
+  TTestRows shorter = Call(&FilesWriteFile, {{"FILENAME", "SUB\\novo\\b.txt"}, {"POSITION", 8}, {"BUFFER", "xyz"},
+                                               {"NBYTES", 2}, {"COMPBYTES", 0}});
+  EXPECT_EQ(shorter.At(0, "NBYTES").ToInt(), 2);
+  EXPECT_EQ(shorter.At(0, "FILENAME").ToString(), "sub\\novo\\b.txt");  // the case the disk holds
+  EXPECT_EQ(ReadFileBytes(files_ + "sub/novo/b.txt"), std::string("abcdef\0\0xy", 10));
+  EXPECT_THROW(Call(&FilesWriteFile, {{"FILENAME", "b.txt"}, {"POSITION", -1}, {"BUFFER", "a"}, {"NBYTES", 1}}),
+               Exception);
+}
+
+TEST_F(FileService, ASecondReadSeesWhatAWriteBetweenPut) {
+  WriteFileAtomic(files_ + "c.txt", "old bytes");
+  EXPECT_EQ(Read("c.txt", 0, 100, false).At(0, "BUFFER").ToString(), "old bytes");
+  WriteFileAtomic(files_ + "c.txt", "replaced");  // a new file under the same name
+  Call(&FilesWriteFile, {{"FILENAME", "c.txt"}, {"POSITION", 0}, {"BUFFER", "NEW"}, {"NBYTES", 3}});
+  EXPECT_EQ(Read("c.txt", 0, 100, false).At(0, "BUFFER").ToString(), "NEWlaced");
+}
+
+TEST_F(FileService, RefusesNamesOutsideTheFolderAndCorruptChunks) {
+  for (const char* name : {"../x", "/etc/passwd", "sub/../../x", "C:\\x"}) {
+    SCOPED_TRACE(name);
+    try {
+      Read(name, 0, 10, false);
+      ADD_FAILURE() << "read";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(std::string("Unsafe path \"") + name + "\"", 0), 0u) << e.what();
+    }
+    EXPECT_THROW(Call(&FilesWriteFile, {{"FILENAME", name}, {"BUFFER", "a"}, {"NBYTES", 1}}), Exception);
+    EXPECT_THROW(Call(&FilesFileInfo, {{"FILENAME", name}}), Exception);
+  }
+  EXPECT_FALSE(FileExists(dir_ / "x"));
+  try {
+    Call(&FilesWriteFile, {{"FILENAME", "z.bin"}, {"BUFFER", "not zlib"}, {"NBYTES", 8}, {"COMPRESS", true}});
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "incorrect header check");
+  }
+  const std::string truncated = ZlibCompress(std::string(5000, 'a')).substr(0, 6);
+  EXPECT_THROW(Call(&FilesWriteFile, {{"FILENAME", "z.bin"}, {"BUFFER", truncated}, {"NBYTES", 6}, {"COMPRESS", true}}),
+               Exception);
+  EXPECT_FALSE(FileExists(files_ + "z.bin"));
+}
+
+TEST(ZlibChunk, DecompressionStopsAtItsLimit) {
+  const std::string packed = ZlibCompress(std::string(100000, 'a'));
+  EXPECT_EQ(ZlibDecompress(packed, 16, 100000).size(), 100000u);  // a small hint only grows
+  EXPECT_THROW(ZlibDecompress(packed, 0, 99999), Exception);
+}
+
+}  // namespace
+}  // namespace kuv

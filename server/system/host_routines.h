@@ -1,0 +1,30 @@
+#pragma once
+// Routines the system methods share: the server's adapter addresses, the
+// check of e-mail addresses, and tests of variants.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/values/variant.h"
+
+namespace kuv {
+
+// Fills list with the hardware addresses of the network adapters (from
+// /sys/class/net; loopback and all-zero addresses left out), as
+// FormatMacAddress writes them, or the one entry "00-00-00-00-00-00" when
+// none is left. name picks one adapter by name (ignoring case); empty or "*"
+// takes all. Answers the number of adapters, -1 when they cannot be listed.
+int GetMacAddresses(const std::string& name, std::vector<std::string>& list);
+int GetMacAddressesIn(const std::string& netFolder, const std::string& name, std::vector<std::string>& list);
+// "%2.2x-%2.2x-%2.2x-%2.2x-%2.2x-%2.2x" of six bytes.
+std::string FormatMacAddress(const uint8_t (&address)[6]);
+
+// The server's check of an address: user, name, top and country parts.
+bool IsValidEmailAddress(const std::string& address);
+
+bool IsEmptyOrNull(const Variant& value);
+bool HasValue(const Variant& value);
+// The value when it is a 32-bit integer variant, else def.
+int32_t IntegerOrDefault(const Variant& value, int32_t def);
+
+}  // namespace kuv

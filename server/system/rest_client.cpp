@@ -1,0 +1,228 @@
+#include "server/system/rest_client.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/core/exception.h"
+#include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
+
+namespace kuv {
+namespace {
+
+constexpr int kPostConnectMs = 60000;
+constexpr int kTransferMs = 300000;
+constexpr int kMaxRequests = 3;
+constexpr auto kRepeatWait = std::chrono::milliseconds(500);
+
+struct TUrlParts {
+  std::string Scheme, Host, Port;
+};
+
+[[noreturn]] void RefuseUrl(const std::string& url) { throw Exception(std::string("URL não permitida: "_w) + url); }
+
+// Scheme, host and port of an http or https URL; raises for any other.
+TUrlParts ParseUrl(const std::string& url) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
+  if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) RefuseUrl(url);
+  TUrlParts parts;
+  auto part = [&](CURLUPart which, unsigned flags, std::string& into) {
+    char* text = nullptr;
+    if (curl_url_get(handle.get(), which, &text, flags) != CURLUE_OK) RefuseUrl(url);
+    into = text;
+    curl_free(text);
+  };
+  part(CURLUPART_SCHEME, 0, parts.Scheme);
+  if (parts.Scheme != "http" && parts.Scheme != "https") RefuseUrl(url);
+  part(CURLUPART_HOST, 0, parts.Host);
+  part(CURLUPART_PORT, CURLU_DEFAULT_PORT, parts.Port);
+  return parts;
+}
+
+bool IsTokenChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+// "Name: value" with a token name, no control bytes, and not a header the
+// client itself decides.
+bool IsGoodHeader(const std::string& line) {
+  size_t colon = line.find(':');
+  if (colon == 0 || colon == std::string::npos || line.compare(colon, 2, ": ") != 0) return false;
+  for (size_t i = 0; i < colon; ++i)
+    if (!IsTokenChar(line[i])) return false;
+  for (char c : line)
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) return false;
+  const std::string name = line.substr(0, colon);
+  return !AnsiSameText(name, "Host") && !AnsiSameText(name, "Content-Length") &&
+         !AnsiSameText(name, "Transfer-Encoding");
+}
+
+struct TCurlList {
+  curl_slist* List = nullptr;
+  ~TCurlList() { curl_slist_free_all(List); }
+  void Add(const std::string& line) {
+    curl_slist* grown = curl_slist_append(List, line.c_str());
+    if (!grown) throw Exception("Out of memory");
+    List = grown;
+  }
+};
+
+struct TCurlGlobal {
+  TCurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+}  // namespace
+
+void CheckRequestHeaders(const std::string& headers) {
+  size_t start = 0;
+  while (start < headers.size()) {
+    size_t end = headers.find("\r\n", start);
+    if (end == std::string::npos) end = headers.size();
+    std::string line = headers.substr(start, end - start);
+    if (!line.empty() && !IsGoodHeader(line)) throw Exception(std::string("Cabeçalho HTTP inválido: "_w) + line);
+    start = end + 2;
+  }
+}
+
+struct TRESTClient::TConnection {
+  TUrlParts Origin;
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> Handle{nullptr, &curl_easy_cleanup};
+};
+
+TRESTClient::TRESTClient(std::string baseUrl) : BaseUrl(std::move(baseUrl)) {
+  static TCurlGlobal global;
+}
+
+TRESTClient::~TRESTClient() = default;
+
+TRESTClient::TConnection& TRESTClient::ConnectionFor(const std::string& url) {
+  TUrlParts parts = ParseUrl(url);
+  if (connection_ && connection_->Origin.Scheme == parts.Scheme && AnsiSameText(connection_->Origin.Host, parts.Host) &&
+      connection_->Origin.Port == parts.Port)
+    return *connection_;
+  connection_.reset();
+  auto made = std::make_unique<TConnection>();
+  made->Origin = parts;
+  made->Handle.reset(curl_easy_init());
+  if (!made->Handle) throw Exception("Out of memory");
+  connection_ = std::move(made);
+  return *connection_;
+}
+
+namespace {
+
+struct TTransfer {
+  std::string* Body;
+  std::string* StatusLine;
+  int64_t MaxBytes;
+  bool TooLarge = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<TTransfer*>(user);
+  size_t bytes = size * count;
+  if (static_cast<int64_t>(t->Body->size() + bytes) > t->MaxBytes) {
+    t->TooLarge = true;
+    return 0;  // ends the transfer
+  }
+  t->Body->append(data, bytes);
+  return bytes;
+}
+
+// Keeps the first line of the last response's headers.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<TTransfer*>(user);
+  std::string_view line(data, size * count);
+  if (line.rfind("HTTP/", 0) == 0) *t->StatusLine = std::string(line.substr(0, line.find('\r')));
+  return size * count;
+}
+
+}  // namespace
+
+TRESTClient::TReply TRESTClient::Send(const std::string& url, const std::string* body, const std::string& contentType,
+                                      bool compressed, int connectMs, int transferMs) {
+  CheckRequestHeaders(RequestHeaders);
+  CURL* curl = ConnectionFor(url).Handle.get();
+  curl_easy_reset(curl);  // keeps the connection, drops the last request's options
+  TReply reply;
+  TTransfer transfer{&reply.Body, &reply.StatusLine, MaxBytes};
+  TCurlList headers;
+  for (size_t start = 0; start < RequestHeaders.size();) {
+    size_t end = std::min(RequestHeaders.find("\r\n", start), RequestHeaders.size());
+    if (end > start) headers.Add(RequestHeaders.substr(start, end - start));
+    start = end + 2;
+  }
+  headers.Add("Content-Type: " + contentType);
+  headers.Add("Expect:");
+  char error[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
+  // Send and receive time-outs: the transfer fails when it stalls that long.
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>((transferMs + 999) / 1000));
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxBytes));
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.List);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+  if (compressed) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
+  if (body) {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+  }
+  CURLcode code = curl_easy_perform(curl);
+  long opened = 0;
+  curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &opened);
+  connections_opened_ += static_cast<int>(opened);
+  if (transfer.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
+    throw Exception("Resposta HTTP excede " + std::to_string(MaxBytes) + " bytes");
+  if (code != CURLE_OK) {
+    connection_.reset();  // a failed connection is not kept
+    throw Exception(error[0] ? error : curl_easy_strerror(code));
+  }
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.Status);
+  char* location = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) reply.Location = location;
+  return reply;
+}
+
+namespace {
+void RaiseForStatus(long status, const std::string& statusLine, const std::string& body) {
+  if (status >= 300) throw Exception(statusLine + ":" + body);
+}
+}  // namespace
+
+void TRESTClient::Get(const std::string& url, bool useCompression, std::string& response, int timeout) {
+  std::string address = BaseUrl + url;
+  TReply reply;
+  for (int sent = 1;; ++sent) {
+    reply = Send(address, nullptr, "application/json", useCompression, timeout / 5, timeout);
+    if (reply.Status != 302 || sent == kMaxRequests) break;
+    if (reply.Location.empty())
+      std::this_thread::sleep_for(kRepeatWait);
+    else
+      address = reply.Location;
+  }
+  RaiseForStatus(reply.Status, reply.StatusLine, reply.Body);
+  response = std::move(reply.Body);
+}
+
+void TRESTClient::Post(const std::string& url, const std::string& body, std::string& response,
+                       const std::string& contentType) {
+  TReply reply = Send(BaseUrl + url, &body, contentType, true, kPostConnectMs, kTransferMs);
+  RaiseForStatus(reply.Status, reply.StatusLine, reply.Body);
+  response = std::move(reply.Body);
+}
+
+}  // namespace kuv
