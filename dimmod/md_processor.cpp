@@ -3,6 +3,7 @@
 #include "dimmod/md_condition_text.h"
 #include "dimmod/md_member_names.h"
 #include "dimmod/md_level_select.h"
+#include "dimmod/md_plan.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
@@ -145,21 +146,9 @@ void TMDProcessor::BuildScript(std::string& script) {
   if (QueryKind == 2) throw Exception(std::string("Consulta delete não suportada pelo compilador"_w));
   if (QueryKind == 1) throw Exception(std::string("Consulta serialize não suportada pelo compilador"_w));
   if (Modified || ChangedFlag) {
-    // The main level is compiled as the working copy named by GetQueryName.
-    const std::string alt_name = AltName;
-    if (Name().empty() && AltName.empty() && NamePrefix.empty()) AltName = GetQueryName("");
-    Session->BeginBuild();
     std::string text;
-    try {
-      text = LevelSelect(*this);
-    } catch (...) {
-      AltName = alt_name;
-      Session->EndBuild();
-      throw;
-    }
-    AltName = alt_name;
-    Session->EndBuild();
-    Script = (WithComments ? "//MAIN \r\n" : "") + text + ";\r\n\r\n";
+    BuildPlan(*this, text);
+    Script = text;
   }
   script = Script;
 }
