@@ -234,6 +234,11 @@ class TMDPlanner {
   bool Compatible(const TMDQueryMember& a, const TMDQueryMember& b);
   TStringList JoinKeys(TMDO& object);
   bool StopsEarly() const { return !full_ && !plan_.empty(); }
+  // The main level or a continuation of its union chain: planned in every pass.
+  bool InMainChain(const TMDProcessor* level) const {
+    while (level && level->ParentUnion) level = level->ParentUnion;
+    return level == main_.get();
+  }
   void InitLevel(TMDProcessor& level, const std::string& name);
 
   TMDProcessor& q_;
@@ -399,7 +404,7 @@ TMDProcessor* TMDPlanner::PlanMember(TMDProcessor* level, TMDQueryMember& member
                                      const TMDConditionList* conditions, bool side, bool merge) {
   if (member.RunningKind && member.NestedFunction) return PlanRunningNested(level, member, depth, side, merge);
   TMDProcessor* target = ChooseTarget(level, member, depth, conditions, side);
-  if (target != main_.get() && !full_) return target;
+  if (!InMainChain(target) && !full_) return target;
   // Sub-levels plan themselves in builds of their own: their depth counts from the query's.
   if (q_.PlanLevel + depth > kMaxPlanDepth)
     throw Exception(std::string("Não foi possível criar um plano para a consulta solicitada (nível do plano maior que 100)."_w));
