@@ -4,6 +4,7 @@
 #include "dimmod/md_member_names.h"
 #include "dimmod/md_level_select.h"
 #include "dimmod/md_plan.h"
+#include "dimmod/md_serialization_script.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
@@ -144,7 +145,20 @@ void TMDProcessor::Prepare(std::string& script) {
 
 void TMDProcessor::BuildScript(std::string& script) {
   if (QueryKind == 2) throw Exception(std::string("Consulta delete não suportada pelo compilador"_w));
-  if (QueryKind == 1) throw Exception(std::string("Consulta serialize não suportada pelo compilador"_w));
+  if (QueryKind == 1) {
+    std::string text;
+    TMDO* cls = nullptr;
+    Session->BeginBuild();
+    try {
+      SerializationScript(*this, nullptr, "", text, cls, "");
+    } catch (...) {
+      Session->EndBuild();
+      throw;
+    }
+    Session->EndBuild();
+    script = Script = text;
+    return;
+  }
   if (Modified || ChangedFlag) {
     std::string text;
     BuildPlan(*this, text);
