@@ -116,6 +116,19 @@ TEST_F(PlanTest, PlanDeeperThan100LevelsIsRefused) {
   query_.PlanLevel = 100;
   EXPECT_EQ(ErrorOf([&] { Script(text + " "); }),
             std::string("Não foi possível criar um plano para a consulta solicitada (nível do plano maior que 100)."_w));
+  // The failed build was ended and its published level purged.
+  EXPECT_EQ(query_.Session->BusyCount, 0);
+  EXPECT_EQ(universe_.Objects->FindByName("query_1"), nullptr);
+}
+
+TEST_F(PlanTest, AFailedPlanEndsOnlyTheBuildsItBegan) {
+  // The measure level names an attribute the universe lacks: planning fails
+  // before it begins a build, inside a build its caller began.
+  query_.Session->BeginBuild();
+  EXPECT_EQ(ErrorOf([&] { Script("select Cliente.Nome, sum(Venda.Valor){l: Cliente.Nada}"); }),
+            std::string("O atributo Cliente.Nada não foi encontrado"_w));
+  EXPECT_EQ(query_.Session->BusyCount, 1);
+  query_.Session->EndBuild();
 }
 
 }  // namespace
