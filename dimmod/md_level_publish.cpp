@@ -13,6 +13,7 @@
 #include "dimmod/md_plan.h"
 #include "dimmod/md_processor.h"
 #include "dimmod/md_relation.h"
+#include "dimmod/md_relation_sides.h"
 #include "dimmod/md_relations_list.h"
 #include "dimmod/md_tables_list.h"
 #include "dimmod/md_tables_schema.h"
@@ -198,10 +199,7 @@ void GroupingLevel(TMDProcessor& query, TMDProcessor& level, TMDQueryMember& mem
     universe.DecodeExpression(entry.LevelName, object, attribute, false);
     TMDORelationsList& relations = fact.GetRelations();
     for (int r = 0; r < relations.Count(); ++r) {
-      TMDORelation& relation = relations.Item(r);
-      const bool left_is_fact = SameTextAscii(relation.LeftEnd().ObjectKey, fact.Key);
-      TMDORelationField& other = left_is_fact ? relation.RightEnd() : relation.LeftEnd();
-      TMDORelationField& own = left_is_fact ? relation.LeftEnd() : relation.RightEnd();
+      const auto [own, other] = SidesFrom(relations.Item(r), fact.Key);
       if (SameTextAscii(other.Field, attribute) && SameTextAscii(other.ObjectKey, object + "$" + object)) {
         object = fact.FullName;
         attribute = own.Field;
@@ -231,10 +229,7 @@ void GroupingLevel(TMDProcessor& query, TMDProcessor& level, TMDQueryMember& mem
       TMDO& again = GroupingFact(level, member, fact_name);
       TMDORelationsList& relations = again.GetRelations();
       for (int r = 0; r < relations.Count(); ++r) {
-        TMDORelation& relation = relations.Item(r);
-        const bool left_is_fact = SameTextAscii(relation.LeftEnd().ObjectKey, again.Key);
-        TMDORelationField& other = left_is_fact ? relation.RightEnd() : relation.LeftEnd();
-        TMDORelationField& own = left_is_fact ? relation.LeftEnd() : relation.RightEnd();
+        const auto [own, other] = SidesFrom(relations.Item(r), again.Key);
         TMDO* target = universe.Objects->FindByKey(other.ObjectKey);
         if (!target || !SameTextAscii(target->FullName, dim->ObjectName)) continue;
         std::erase_if(keys, [&](const std::string& key) { return SameTextAscii(key, fact_name + "." + own.Field); });

@@ -9,25 +9,13 @@
 
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_relations_list.h"
-#include "dimmod/md_sales_universe_test_util.h"
+#include "dimmod/md_compile_test_util.h"
 #include "platform/text/cp1252.h"
 
 namespace kuv::MDModel {
 namespace {
 
-class PlanTest : public ::testing::Test {
- protected:
-  void SetUp() override { query_.SetUniverse(&universe_); }
-  std::string Script(const std::string& text) {
-    query_.SetQueryText(text);
-    std::string script;
-    query_.Prepare(script);
-    return script;
-  }
-
-  TSalesUniverse universe_;
-  TMDProcessor query_;
-};
+using PlanTest = CompileTest;
 
 const std::string kWorkedExample =
     "select:MAIN VENDA_VENDA_VENDA.SITUACAO as VENDA_SITUACAO,\r\n"

@@ -7,6 +7,7 @@
 #include "dimmod/md_object.h"
 #include "dimmod/md_processor.h"
 #include "dimmod/md_relation.h"
+#include "dimmod/md_relation_sides.h"
 #include "dimmod/md_relations_list.h"
 #include "dimmod/md_serialize_tables.h"
 #include "dimmod/md_universe.h"
@@ -75,10 +76,7 @@ void LinkParent(TMDProcessor& query, TMDO& cls, TMDO& parent, TSerializeTblsList
   if (relations.Count() == 0)
     throw Exception(std::string("Não foi possível relacionar "_w) + cls.FullName + " com " + parent.FullName);
   for (int i = 0; i < relations.Count(); ++i) {
-    TMDORelation& relation = relations.Item(i);
-    const bool left_is_class = SameTextAscii(relation.LeftEnd().ObjectKey, cls.Key);
-    TMDORelationField& own = left_is_class ? relation.LeftEnd() : relation.RightEnd();
-    TMDORelationField& other = left_is_class ? relation.RightEnd() : relation.LeftEnd();
+    const auto [own, other] = SidesFrom(relations.Item(i), cls.Key);
     TMDOAttribute* attribute = cls.Attributes->Find(own.Field);
     TMDOAttribute* parent_attribute = parent.Attributes->Find(other.Field);
     if (!attribute || !parent_attribute) continue;

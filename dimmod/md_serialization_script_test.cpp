@@ -6,25 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "dimmod/md_levels.h"
-#include "dimmod/md_sales_universe_test_util.h"
+#include "dimmod/md_compile_test_util.h"
 #include "platform/text/cp1252.h"
 
 namespace kuv::MDModel {
 namespace {
 
-class SerializationScriptTest : public ::testing::Test {
- protected:
-  void SetUp() override { query_.SetUniverse(&universe_); }
-  std::string Script(const std::string& text) {
-    query_.SetQueryText(text);
-    std::string script;
-    query_.Prepare(script);
-    return script;
-  }
-
-  TSalesUniverse universe_;
-  TMDProcessor query_;
-};
+using SerializationScriptTest = CompileTest;
 
 TEST_F(SerializationScriptTest, KeyTableInsertReturnsTheKey) {
   EXPECT_EQ(Script("serialize Venda.Situacao, Venda.Valor"),
