@@ -20,7 +20,7 @@ using kuv::MDModel::TSalesUniverse;
 
 const char* const kReportQuery =
     "select Cliente.UF, Cliente.Nome, Produto.Categoria, sum(Venda.Valor), sum(Venda.Valor){l: _top}, "
-    "count(Venda.Id) where Cliente.UF in ['SP','RJ'] and Venda.Situacao = 'Faturada' and "
+    "count(Venda.Id) where Cliente.UF in ['SP','RJ'] and Cliente.Cidade <> 'Santos' and "
     "Produto.Categoria <> 'Outros'";
 
 std::string Compile(TMDProcessor& query, const std::string& text) {
@@ -64,7 +64,7 @@ void BM_HundredThousandDistinctQueries(benchmark::State& state) {
   double after_warm_up = 0;
   for (auto _ : state) {
     for (int i = 0; i < kQueries; ++i) {
-      std::string script = Compile(query, std::string(kReportQuery) + " and Venda.Quantidade > " + std::to_string(i));
+      std::string script = Compile(query, std::string(kReportQuery) + " and Cliente.Codigo > " + std::to_string(i));
       benchmark::DoNotOptimize(script.data());
       if (universe.Objects->Count() != objects || universe.Relations->Count() != relations) {
         state.SkipWithError("the universe kept objects or relations of a compile");

@@ -182,8 +182,7 @@ void GroupingLevel(TMDProcessor& query, TMDProcessor& level, TMDQueryMember& mem
   TMDO& fact = GroupingFact(level, member, fact_name);
   auto grouping = std::make_unique<TMDProcessor>();
   TMDProcessor& g = *grouping;
-  g.SetUniverse(query.Universe);
-  g.SetSession(query.Session);
+  g.JoinCompilation(query);
   g.NoFilter = query.NoFilter;
   g.SetName("flt_" + level.Name() + "_" + member.ColumnName);
   g.SharedPrompts = &query.EffectivePrompts();

@@ -7,8 +7,7 @@ namespace kuv::MDModel {
 std::unique_ptr<TMDProcessor> CreateLookup(TMDProcessor& query, const std::string& expression, const std::string& text,
                                            const std::string& functionName) {
   auto lookup = std::make_unique<TMDProcessor>();
-  lookup->SetUniverse(query.Universe);
-  lookup->SetSession(query.Session);
+  lookup->JoinCompilation(query);
   lookup->NoFilter = query.NoFilter;
   lookup->SetName("lkp_" + query.Translate(text));
   lookup->SharedPrompts = &query.EffectivePrompts();

@@ -259,8 +259,7 @@ void TMDPlanner::DeleteAutoAddedFacts() {
 }
 
 void TMDPlanner::InitLevel(TMDProcessor& level, const std::string& name) {
-  level.SetUniverse(q_.Universe);
-  level.SetSession(q_.Session);
+  level.JoinCompilation(q_);
   level.NoFilter = q_.NoFilter;
   level.SetName(name);
   level.SharedPrompts = &q_.EffectivePrompts();

@@ -37,6 +37,13 @@ void TMDProcessor::SetUniverse(TMDUniverse* universe) {
   DoChanged();
 }
 
+void TMDProcessor::JoinCompilation(TMDProcessor& query) {
+  SetSession(nullptr);
+  Universe = query.Universe;
+  SetSession(query.Session);
+  DoChanged();
+}
+
 void TMDProcessor::SetSession(TMDSession* session) {
   if (session == Session) return;
   if (Session) Session->RemoveProcessor(this);

@@ -28,6 +28,9 @@ class TMDProcessor : public TMDQueryDef, public TMDSessionProcessor {
   void SetUniverse(TMDUniverse* universe) override;
   void SetSession(TMDSession* session) override;
   void ShareSession(TMDProcessor& other) { SetSession(other.Session); }
+  // A level or sub-query of a compilation: the universe and the session of
+  // its query, without a session of its own.
+  void JoinCompilation(TMDProcessor& query);
   void ResetPlan() override;
   void Changed() override { ChangedFlag = true; }
   void Clear() override;

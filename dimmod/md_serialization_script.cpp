@@ -27,7 +27,7 @@ std::string AfterPercent(const std::string& key) {
 // The members of the query bound to the universe through a working level.
 std::unique_ptr<TMDProcessor> BoundCopy(TMDProcessor& query) {
   auto work = std::make_unique<TMDProcessor>();
-  work->SetUniverse(query.Universe);
+  work->JoinCompilation(query);
   work->NoFilter = query.NoFilter;
   for (bool fact : {false, true})
     for (TMDQueryMember* member : query.Members) {

@@ -36,8 +36,7 @@ std::string Before(const std::string& text, char c) { return text.substr(0, text
 // A processor of the compilation's session, for a sub-query the emitter writes.
 std::unique_ptr<TMDProcessor> SubQuery(TMDProcessor& query, const std::string& name) {
   auto sub = std::make_unique<TMDProcessor>();
-  sub->SetUniverse(query.Universe);
-  sub->SetSession(query.Session);
+  sub->JoinCompilation(query);
   sub->NoFilter = query.NoFilter;
   sub->SetName(name);
   return sub;
