@@ -10,7 +10,7 @@
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_outrigger.h"
-#include "dimmod/md_plan.h"
+#include "dimmod/md_measure_grouping.h"
 #include "dimmod/md_processor.h"
 #include "dimmod/md_relation.h"
 #include "dimmod/md_relation_sides.h"
