@@ -109,6 +109,16 @@ TEST_F(PlanTest, PlanDeeperThan100LevelsIsRefused) {
   EXPECT_EQ(universe_.Objects->FindByName("query_1"), nullptr);
 }
 
+TEST_F(PlanTest, AGroupingMeasureReadsItsGroupingLevel) {
+  const std::string script = Script("select Cliente.Nome, count(Venda.Id){l: >Venda.Valor}");
+  const std::string grouping = "#set(flt_query_1_" + query_.Translate("count(Venda.Id){l: >Venda.Valor}") +
+                               ",${#createtable(MAX_VENDA_VALOR_ double precision)});";
+  const size_t at = script.find(grouping);
+  ASSERT_NE(at, std::string::npos) << script;
+  EXPECT_EQ(script.find(grouping, at + 1), std::string::npos) << "written once per build:\n" << script;
+  EXPECT_LT(at, script.find("#set(query_1,")) << script;
+}
+
 TEST_F(PlanTest, AFailedPlanEndsOnlyTheBuildsItBegan) {
   // The measure level names an attribute the universe lacks: planning fails
   // before it begins a build, inside a build its caller began.

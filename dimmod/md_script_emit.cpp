@@ -123,8 +123,10 @@ std::string UnionText(TMDProcessor& level) {
 
 std::string PreparationChain(TMDProcessor& query, TMDProcessor& level) {
   std::string text;
+  // A level's own build plans it again: its grouping level is written once per build.
   for (TMDProcessor* part = &level; part; part = part->NextUnion.get())
-    if (part->Preparation) text += TableStatement(query, *part->Preparation, false) + kLineBreak;
+    if (part->Preparation && level.Session->ReserveName(part->Preparation->Name()))
+      text += TableStatement(query, *part->Preparation, false) + kLineBreak;
   return text;
 }
 
