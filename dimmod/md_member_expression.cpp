@@ -113,6 +113,8 @@ void SplitName(TMDUniverse& universe, const std::string& name, std::string& obje
 
 void TMDQueryMember::ReadQualifiers(const std::string& qualifierText) {
   ParseMeasureLevels(qualifierText, MeasureLevels);
+  MethodParams.Clear();
+  ParseMethodParams(qualifierText, MethodParams);
   ExtractTableItems(qualifierText, Qualifiers);
   TStringList filters;
   ExtractQualifierItems('f', qualifierText, filters);

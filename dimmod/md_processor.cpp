@@ -2,6 +2,8 @@
 
 #include "dimmod/md_condition_text.h"
 #include "dimmod/md_level_select.h"
+#include "dimmod/md_plan.h"
+#include "dimmod/md_serialization_script.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
@@ -31,6 +33,13 @@ void TMDProcessor::SetUniverse(TMDUniverse* universe) {
     owned_session_ = std::move(session);
     OwnsSession = true;
   }
+  DoChanged();
+}
+
+void TMDProcessor::JoinCompilation(TMDProcessor& query) {
+  SetSession(nullptr);
+  Universe = query.Universe;
+  SetSession(query.Session);
   DoChanged();
 }
 
@@ -144,23 +153,24 @@ void TMDProcessor::Prepare(std::string& script) {
 
 void TMDProcessor::BuildScript(std::string& script) {
   if (QueryKind == 2) throw Exception(std::string("Consulta delete não suportada pelo compilador"_w));
-  if (QueryKind == 1) throw Exception(std::string("Consulta serialize não suportada pelo compilador"_w));
-  if (Modified || ChangedFlag) {
-    // The main level is compiled as the working copy named by GetQueryName.
-    const std::string alt_name = AltName;
-    if (Name().empty() && AltName.empty() && NamePrefix.empty()) AltName = GetQueryName("");
-    Session->BeginBuild();
+  if (QueryKind == 1) {
     std::string text;
+    TMDO* cls = nullptr;
+    Session->BeginBuild();
     try {
-      text = LevelSelect(*this);
+      SerializationScript(*this, nullptr, "", text, cls, "");
     } catch (...) {
-      AltName = alt_name;
       Session->EndBuild();
       throw;
     }
-    AltName = alt_name;
     Session->EndBuild();
-    Script = (WithComments ? "//MAIN \r\n" : "") + text + ";\r\n\r\n";
+    script = Script = text;
+    return;
+  }
+  if (Modified || ChangedFlag) {
+    std::string text;
+    BuildPlan(*this, text);
+    Script = text;
   }
   script = Script;
 }

@@ -28,6 +28,9 @@ class TMDProcessor : public TMDQueryDef, public TMDSessionProcessor {
   void SetUniverse(TMDUniverse* universe) override;
   void SetSession(TMDSession* session) override;
   void ShareSession(TMDProcessor& other) { SetSession(other.Session); }
+  // A level or sub-query of a compilation: the universe and the session of
+  // its query, without a session of its own.
+  void JoinCompilation(TMDProcessor& query);
   void ResetPlan() override;
   void Changed() override { ChangedFlag = true; }
   void Clear() override;
@@ -67,7 +70,7 @@ class TMDProcessor : public TMDQueryDef, public TMDSessionProcessor {
   bool OwnGrouping = false;
   bool NoAutoFacts = false;
   bool IsSubQuery = false;
-  bool FactSide = true;
+  bool FactSide = false;
   std::string FromText;
   TStringList SelectColumns;
   bool WithComments = false;
@@ -76,6 +79,14 @@ class TMDProcessor : public TMDQueryDef, public TMDSessionProcessor {
   TStringList ColumnFilter;
   TMDMeasureLevelList MeasureLevels;
   bool Anonymous = false;
+  // Planning: a level of a union chain and its continuation, the grouping
+  // level prepared before this one, and how the level is written.
+  std::unique_ptr<TMDProcessor> NextUnion;
+  TMDProcessor* ParentUnion = nullptr;
+  std::unique_ptr<TMDProcessor> Preparation;
+  bool AsView = false;
+  bool HasSubLevels = false;
+  std::string TargetColumns;
 
  private:
   std::unique_ptr<TMDSession> owned_session_;

@@ -25,7 +25,12 @@ void TMDQueryMember::SetCaption(const std::string& text) {
   if (!SameTextAscii(text, GetCaption())) Caption = text;
 }
 
-void TMDQueryMember::Reset() { LinkedMember = nullptr; }
+void TMDQueryMember::Reset() {
+  LinkedMember = nullptr;
+  PlannedLevel = nullptr;
+  PlannedBaseLevels.Clear();
+  PlannedLevels.Clear();
+}
 
 void TMDQueryMember::Unbind() {
   MDO = nullptr;

@@ -11,6 +11,7 @@
 
 #include "dimmod/md_condition.h"
 #include "dimmod/md_measure_levels.h"
+#include "dimmod/md_method_params.h"
 #include "dimmod/md_names.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_string_sets.h"
@@ -134,6 +135,13 @@ class TMDQueryMember {
   bool OrderKeys = false;
   std::string OrderAttribute;
   bool Degenerate = false;
+  // Planning: the query's dimensions that apply to the member, its own
+  // grouping, and the level it was planned into.
+  TMDMeasureLevelList PlannedBaseLevels;
+  TMDMeasureLevelList PlannedLevels;
+  TMDProcessor* PlannedLevel = nullptr;
+  // The "{p: name=value}" arguments of the server calls that fill tables.
+  TMDMethodParamList MethodParams;
 
  protected:
   // Shared steps of SetExpression.

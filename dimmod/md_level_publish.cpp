@@ -1,0 +1,266 @@
+#include "dimmod/md_level_publish.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "dimmod/md_attribute.h"
+#include "dimmod/md_level_select.h"
+#include "dimmod/md_levels.h"
+#include "dimmod/md_object.h"
+#include "dimmod/md_object_list.h"
+#include "dimmod/md_outrigger.h"
+#include "dimmod/md_measure_grouping.h"
+#include "dimmod/md_processor.h"
+#include "dimmod/md_relation.h"
+#include "dimmod/md_relation_sides.h"
+#include "dimmod/md_relations_list.h"
+#include "dimmod/md_tables_list.h"
+#include "dimmod/md_tables_schema.h"
+#include "dimmod/md_universe.h"
+#include "platform/core/exception.h"
+#include "platform/text/ansi_case.h"
+
+namespace kuv::MDModel {
+
+namespace {
+
+// Weight of the joins to a level aggregated at a grouping of its own: the
+// join search takes them last.
+constexpr int32_t kGroupedLevelWeight = -300;
+
+bool HasZeroSide(const TMDORelationsList& relations) {
+  for (int i = 0; i < relations.Count(); ++i)
+    if (relations.Item(i).Cardinality.find('0') != std::string::npos) return true;
+  return false;
+}
+
+// The member's own measure levels make it a grand total (whatever level it
+// is computed at inside the sub-level).
+bool IsTopLevelEntry(const TMDMeasureLevelList& levels) {
+  return levels.Count() == 1 && levels.Item(0).LevelName == "_top";
+}
+
+TMDO& NewPublishedObject(TMDUniverse& universe, const TMDProcessor& level) {
+  const std::string name = level.Name();
+  auto object = std::make_unique<TMDO>(&universe, "", name, name);
+  object->FileBaseName = name;
+  object->MDOType = mtFact;
+  object->Temporary = true;
+  object->Loaded = true;
+  if (!object->Levels->FindLevel("")) object->Levels->AddLevel();
+  TTablesSchema& table = object->Tables->AddTable();
+  table.TableName = "#replace(" + name + ")";
+  table.Key = object->Key + "%" + table.TableName;
+  TMDO& added = *object;
+  universe.Objects->AddMDO(object.release());
+  return added;
+}
+
+void RelatePublished(TMDProcessor& query, TMDProcessor& level, TMDO& published, const TStringList& facts) {
+  TMDUniverse& universe = *level.Universe;
+  const std::string name = level.Name();
+  for (TMDQueryMember* member : level.Members) {
+    if (member->IsFact() || !member->IsGroupingMember() || member->AttributeName.empty()) continue;
+    TMDOAttribute* attribute = universe.FindAttribute(member->ObjectName + "." + member->AttributeName, false);
+    if (!attribute) continue;
+    TMDO& candidate = attribute->GetMDO();
+    TMDORelation& relation = universe.Relations->AddRelation();
+    relation.Optional = member->Degenerate || !member->LevelKey;
+    relation.LeftEnd().Name = published.Key + "." + member->ColumnName;
+    relation.LeftEnd().EndKind = 1;
+    relation.RightEnd().Name = candidate.Key + "." + attribute->FullName;
+    relation.RightEnd().EndKind = 0;
+    if (!level.OwnGrouping && !member->OptionalJoin &&
+        !OptionalPath(query, member->ObjectName, member->AttributeName, facts)) {
+      relation.Cardinality = "1-1";
+    } else {
+      relation.Cardinality = level.OwnGrouping ? "0-1" : "1-N";
+      relation.Weight = kGroupedLevelWeight;
+      relation.Grouped = level.OwnGrouping;
+    }
+    relation.Transient = true;
+    universe.RegisterRelation(relation);
+  }
+}
+
+}  // namespace
+
+void LevelAsObject(TMDProcessor& query, TMDProcessor& level) {
+  TMDUniverse& universe = *level.Universe;
+  TMDO* object = universe.Objects->FindByName(level.Name());
+  const bool created = !object;
+  if (created) object = &NewPublishedObject(universe, level);
+  object->OwnGrouping = level.OwnGrouping;
+  bool any_fact = false;
+  bool all_top = true;
+  TTablesSchema& table = object->Tables->Item(0);
+  table.Clear();
+  table.FieldsLoaded = true;
+  TStringList facts;
+  for (bool fact : {false, true})
+    for (TMDQueryMember* member : level.Members) {
+      if (member->IsFact() != fact || member->ParentMember) continue;
+      table.AddField(member->ColumnName, member->DataType, member->DataSize);
+      if (!fact) continue;
+      any_fact = true;
+      all_top = all_top && IsTopLevelEntry(member->MeasureLevels);
+      if (!member->ObjectName.empty()) facts.push_back(member->ObjectName);
+    }
+  object->GlobalLevel = any_fact && all_top;
+  object->BuildAttributesFromTables();
+  if (created) RelatePublished(query, level, *object, facts);
+}
+
+bool OptionalPath(TMDProcessor& query, const std::string& objectName, const std::string& attributeName,
+                  const TStringList& factObjects) {
+  TMDUniverse& universe = *query.Universe;
+  TMDO* object = universe.Objects->FindByAlias(objectName);
+  if (!object) return false;
+  if (object->Outrigger) {
+    const TMDORelationsList& relations = *object->Outrigger->Relations;
+    for (int i = 0; i < relations.Count(); ++i) {
+      const std::string& cardinality = relations.Item(i).Cardinality;
+      if (cardinality.size() > 2 && (cardinality[2] == 'N' || cardinality[2] == '0')) return true;
+    }
+    return false;
+  }
+  for (const std::string& name : factObjects) {
+    if (name.empty() || SameTextAscii(name, objectName)) continue;
+    TMDO* other = universe.Objects->FindByAlias(name);
+    if (!other) continue;
+    TMDORelationsList found(&universe, false);
+    universe.FindRelations(object->Name, other->Name, object->FullName, other->FullName, found, nullptr, 0,
+                           &query.MeasureLevels);
+    if (HasZeroSide(found)) return true;
+  }
+  TMDOAttribute* attribute = object->Attributes->Find(attributeName);
+  TMDOAttribute* key = object->GetKeyAttribute();
+  if (!attribute || !key) return false;
+  TMDORelationsList tables(&universe, true);
+  object->CollectTableRelations({attribute->TableKey, key->TableKey}, tables, nullptr, TStringList());
+  return HasZeroSide(tables);
+}
+
+void AddNeededDimensions(TMDProcessor& query, TMDProcessor& level, TMDQueryMember& member) {
+  for (const std::string& name : OwnGroupingOf(query, member, false)) {
+    if (level.FindMemberByExpression(name)) continue;
+    TMDQueryMember& dim = level.AddDimMember();
+    dim.SetExpression(name);
+    if (TMDQueryMember* own = query.FindMemberByAttribute(name)) {
+      dim.ColumnName = own->ColumnName;
+      dim.Visible = own->Visible;
+    }
+  }
+}
+
+namespace {
+
+bool HasComparison(const TMDQueryMember& member) {
+  for (int i = 0; i < member.MeasureLevels.Count(); ++i)
+    if (!member.MeasureLevels.Item(i).Direction.empty()) return true;
+  return false;
+}
+
+// The current object of the level's fact query object named by the member's value.
+TMDO& GroupingFact(TMDProcessor& level, const TMDQueryMember& member, std::string& factName) {
+  std::string attribute;
+  level.Universe->DecodeExpression(member.ValueText, factName, attribute, false);
+  TMDQueryObj* fact = level.FactObjects.FindByName(factName);
+  if (!fact || !fact->Current) throw Exception("Error! Fact " + factName + " not found in Sub MDQuery");
+  return *fact->Current;
+}
+
+}  // namespace
+
+void GroupingLevel(TMDProcessor& query, TMDProcessor& level, TMDQueryMember& member) {
+  if (!HasComparison(member)) return;
+  if (member.NestedFunction) throw Exception("Can not create a Grouping Measure in nested expressions");
+  TMDUniverse& universe = *level.Universe;
+  LevelSelect(level);
+  std::string fact_name;
+  TMDO& fact = GroupingFact(level, member, fact_name);
+  auto grouping = std::make_unique<TMDProcessor>();
+  TMDProcessor& g = *grouping;
+  g.JoinCompilation(query);
+  g.NoFilter = query.NoFilter;
+  g.SetName("flt_" + level.Name() + "_" + member.ColumnName);
+  g.SharedPrompts = &query.EffectivePrompts();
+  AddNeededDimensions(query, g, member);
+  TStringList keys;
+  for (TMDQueryMember* dim : g.Members)
+    if (!dim->IsFact()) AddSorted(keys, dim->ObjectName + "." + dim->AttributeName);
+  const TMDMeasureLevelList& levels = member.MeasureLevels;
+  for (int i = 0; i < levels.Count(); ++i) {
+    const TMDMeasureLevel& entry = levels.Item(i);
+    if (entry.Direction.empty() || g.FindMemberByExpression(entry.LevelName)) continue;
+    std::string object, attribute;
+    universe.DecodeExpression(entry.LevelName, object, attribute, false);
+    TMDORelationsList& relations = fact.GetRelations();
+    for (int r = 0; r < relations.Count(); ++r) {
+      const auto [own, other] = SidesFrom(relations.Item(r), fact.Key);
+      if (SameTextAscii(other.Field, attribute) && SameTextAscii(other.ObjectKey, object + "$" + object)) {
+        object = fact.FullName;
+        attribute = own.Field;
+        break;
+      }
+    }
+    if (entry.Direction != ">" && entry.Direction != "<") throw Exception("Grouping " + entry.Direction + " not supported");
+    TMDQueryMember& extreme = g.AddFactMember();
+    extreme.SetExpression(std::string(entry.Direction == ">" ? "max(" : "min(") + object + "." + attribute + ")");
+    TMDQueryMember& dim = level.AddDimMember();
+    dim.SetExpression(entry.LevelName);
+    dim.AutoAdded = dim.Derived = true;
+    dim.Visible = dim.TopLevel = false;
+  }
+  for (TMDQueryMember* dim : query.Members) {
+    if (dim->IsFact()) continue;
+    for (int i = 0; i < levels.Count(); ++i) {
+      const TMDMeasureLevel& entry = levels.Item(i);
+      std::string object, attribute;
+      universe.DecodeExpression(entry.LevelName, object, attribute, false);
+      if (entry.Direction.empty() || !SameTextAscii(object, dim->ObjectName)) continue;
+      if (!g.FindMemberByExpression(dim->Expression)) {
+        TMDQueryMember& copy = g.AddDimMember();
+        copy.SetExpression(dim->Expression);
+        copy.ColumnName = dim->ColumnName;
+      }
+      TMDO& again = GroupingFact(level, member, fact_name);
+      TMDORelationsList& relations = again.GetRelations();
+      for (int r = 0; r < relations.Count(); ++r) {
+        const auto [own, other] = SidesFrom(relations.Item(r), again.Key);
+        TMDO* target = universe.Objects->FindByKey(other.ObjectKey);
+        if (!target || !SameTextAscii(target->FullName, dim->ObjectName)) continue;
+        std::erase_if(keys, [&](const std::string& key) { return SameTextAscii(key, fact_name + "." + own.Field); });
+      }
+    }
+  }
+  for (const std::string& key : keys) {
+    if (g.FindMemberByExpression(key)) continue;
+    TMDQueryMember& dim = g.AddDimMember();
+    dim.SetExpression(key);
+    dim.AggregateKind = 0;
+    dim.ColumnName = g.Translate(key);
+  }
+  LevelAsObject(query, g);
+  TMDQueryMember* first_fact = nullptr;
+  TMDQueryMember* first_dim = nullptr;
+  for (TMDQueryMember* m : g.Members) {
+    if (m->IsFact() && !first_fact) first_fact = m;
+    if (!m->IsFact() && !first_dim) first_dim = m;
+  }
+  for (int i = 0; i < levels.Count() && first_fact; ++i) {
+    const TMDMeasureLevel& entry = levels.Item(i);
+    if (entry.Direction.empty()) continue;
+    TMDORelation& relation = universe.Relations->AddRelation();
+    relation.LeftEnd().Name = g.Name() + "$" + g.Name() + "." + first_fact->ColumnName;
+    relation.RightEnd().Name = entry.LevelName;
+    relation.Cardinality = "1-1";
+    relation.Transient = true;
+    universe.RegisterRelation(relation);
+  }
+  if (first_dim) level.AddFactMember().SetExpression("count(" + g.Name() + "." + first_dim->AttributeName + ")");
+  level.Preparation = std::move(grouping);
+}
+
+}  // namespace kuv::MDModel

@@ -1,0 +1,133 @@
+// Planning and the whole script of a query over the sales universe: the
+// main section alone, with comments and without filters, and measures
+// computed in sub-levels.
+#include "dimmod/md_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "dimmod/md_object_list.h"
+#include "dimmod/md_relations_list.h"
+#include "dimmod/md_compile_test_util.h"
+#include "platform/text/cp1252.h"
+
+namespace kuv::MDModel {
+namespace {
+
+using PlanTest = CompileTest;
+
+const std::string kWorkedExample =
+    "select:MAIN VENDA_VENDA_VENDA.SITUACAO as VENDA_SITUACAO,\r\n"
+    "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR_\r\n"
+    " from VENDA VENDA_VENDA_VENDA\r\n"
+    " group by VENDA_VENDA_VENDA.SITUACAO;\r\n\r\n";
+
+TEST_F(PlanTest, WorkedExampleIsTheWholeScript) {
+  EXPECT_EQ(Script("select Venda.Situacao, sum(Venda.Valor)"), kWorkedExample);
+  query_.WithComments = true;
+  EXPECT_EQ(Script("select Venda.Situacao, sum(Venda.Valor)"), "//MAIN \r\n" + kWorkedExample);
+  query_.WithComments = false;
+  query_.NoFilter = true;
+  EXPECT_EQ(Script("select Venda.Situacao, sum(Venda.Valor)"), "#nofilter()\r\n" + kWorkedExample);
+}
+
+TEST_F(PlanTest, GrandTotalIsComputedInASubLevel) {
+  const int objects = universe_.Objects->Count();
+  const int relations = universe_.Relations->Count();
+  query_.WithComments = true;
+  const std::string script = Script("select Venda.Situacao, sum(Venda.Valor){l: _top}");
+  EXPECT_EQ(script,
+            "//QUERY query_1\r\n"
+            "#set(query_1,${#createtable(SUM_VENDA_VALOR__L__TOP_ double precision)});\r\n"
+            "#private() insert into #replace(query_1) (SUM_VENDA_VALOR__L__TOP_)\r\n"
+            "select:query_1 #null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR__L__TOP_\r\n"
+            " from VENDA VENDA_VENDA_VENDA;\r\n\r\n\r\n\r\n"
+            "//MAIN \r\n"
+            "select:MAIN VENDA_VENDA_VENDA.SITUACAO as VENDA_SITUACAO,\r\n"
+            "#null_to_z(F_262559571.SUM_VENDA_VALOR__L__TOP_) as SUM_VENDA_VALOR__L__TOP_\r\n"
+            " from VENDA VENDA_VENDA_VENDA\r\n"
+            " inner join #replace(query_1) F_262559571 on 1=1;\r\n\r\n");
+  // The published level and its relations last only for the build.
+  EXPECT_EQ(universe_.Objects->Count(), objects);
+  EXPECT_EQ(universe_.Relations->Count(), relations);
+}
+
+TEST_F(PlanTest, MeasuresWithTheSameLevelsShareOneSubLevel) {
+  const std::string script =
+      Script("select Cliente.Nome, sum(Venda.Valor){l: _top}, sum(Venda.Quantidade){l: _top}{f: Venda.Situacao = 'A'}");
+  EXPECT_NE(script.find("select:query_1 #null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR__L__TOP_,\r\n"
+                        "#null_to_z(sum(#if(VENDA_VENDA_VENDA.SITUACAO = 'A',VENDA_VENDA_VENDA.QUANTIDADE,null)))"),
+            std::string::npos)
+      << script;
+  EXPECT_EQ(script.find("query_2"), std::string::npos) << script;
+}
+
+TEST_F(PlanTest, ALevelTakesAtMost21MeasuresWithConditions) {
+  std::string text = "select Cliente.Nome";
+  for (int i = 0; i < 22; ++i)
+    text += ", sum(Venda.Valor){l: _top}{f: Venda.Quantidade = " + std::to_string(i) + "}";
+  const std::string script = Script(text);
+  // The column definitions of each level's work table.
+  auto columns = [&](const std::string& level) {
+    const std::string opener = "#set(" + level + ",${#createtable(";
+    const size_t at = script.find(opener);
+    if (at == std::string::npos) return -1;
+    const size_t from = at + opener.size();
+    const std::string list = script.substr(from, script.find(")})", from) - from);
+    return static_cast<int>(std::count(list.begin(), list.end(), ',')) + 1;
+  };
+  EXPECT_EQ(columns("query_1"), 21) << script;
+  EXPECT_EQ(columns("query_2"), 1) << script;
+}
+
+TEST_F(PlanTest, UnionPartsFillTheContinuationLevel) {
+  const std::string script = Script("select Cliente.Nome, union(sum(Venda.Valor), sum(Venda.Quantidade))");
+  // The parts share the level's columns; the level becomes a view over both selects.
+  EXPECT_NE(script.find("#private() #set(query_1,{#view(select:query_1 VENDA_VENDA_VENDA.CLIENTE as CLIENTE_MAIN_CODIGO,\r\n"
+                        "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as F_3734678523\r\n"
+                        " from VENDA VENDA_VENDA_VENDA\r\n"
+                        " group by VENDA_VENDA_VENDA.CLIENTE\r\n"
+                        " union all \r\n"
+                        "select:uq_query_1 VENDA_VENDA_VENDA.CLIENTE as CLIENTE_MAIN_CODIGO,\r\n"
+                        "#null_to_z(sum(VENDA_VENDA_VENDA.QUANTIDADE)) as F_3734678523\r\n"),
+            std::string::npos)
+      << script;
+  EXPECT_NE(script.find(" from #replace(query_1) "), std::string::npos) << script;
+}
+
+TEST_F(PlanTest, PlanDeeperThan100LevelsIsRefused) {
+  const std::string text = "select Cliente.Nome, sum(Venda.Valor){l: _top}";
+  query_.PlanLevel = 99;
+  query_.SetName("deep");
+  EXPECT_NE(Script(text).find("insert into #replace(query_1)"), std::string::npos);
+  query_.PlanLevel = 100;
+  EXPECT_EQ(ErrorOf([&] { Script(text + " "); }),
+            std::string("Não foi possível criar um plano para a consulta solicitada (nível do plano maior que 100)."_w));
+  // The failed build was ended and its published level purged.
+  EXPECT_EQ(query_.Session->BusyCount, 0);
+  EXPECT_EQ(universe_.Objects->FindByName("query_1"), nullptr);
+}
+
+TEST_F(PlanTest, AGroupingMeasureReadsItsGroupingLevel) {
+  const std::string script = Script("select Cliente.Nome, count(Venda.Id){l: >Venda.Valor}");
+  const std::string grouping = "#set(flt_query_1_" + query_.Translate("count(Venda.Id){l: >Venda.Valor}") +
+                               ",${#createtable(MAX_VENDA_VALOR_ double precision)});";
+  const size_t at = script.find(grouping);
+  ASSERT_NE(at, std::string::npos) << script;
+  EXPECT_EQ(script.find(grouping, at + 1), std::string::npos) << "written once per build:\n" << script;
+  EXPECT_LT(at, script.find("#set(query_1,")) << script;
+}
+
+TEST_F(PlanTest, AFailedPlanEndsOnlyTheBuildsItBegan) {
+  // The measure level names an attribute the universe lacks: planning fails
+  // before it begins a build, inside a build its caller began.
+  query_.Session->BeginBuild();
+  EXPECT_EQ(ErrorOf([&] { Script("select Cliente.Nome, sum(Venda.Valor){l: Cliente.Nada}"); }),
+            std::string("O atributo Cliente.Nada não foi encontrado"_w));
+  EXPECT_EQ(query_.Session->BusyCount, 1);
+  query_.Session->EndBuild();
+}
+
+}  // namespace
+}  // namespace kuv::MDModel

@@ -1,0 +1,140 @@
+// The statements that prepare a level's tables and materialize a level:
+// tables filled by a server call, materialized copies, work tables of
+// levels and their index, lookups written once per build.
+#include "dimmod/md_script_emit.h"
+
+#include <gtest/gtest.h>
+
+#include "dimmod/md_lookup.h"
+#include "dimmod/md_sales_universe_test_util.h"
+#include "dimmod/md_table_preparation.h"
+#include "dimmod/md_tables_list.h"
+#include "dimmod/md_tables_schema.h"
+#include "server/common/defs/symbol_def.h"
+#include "server/common/interfaces/interface.h"
+#include "server/common/interfaces/interface_kinds.h"
+#include "server/common/interfaces/interfaces_test_util.h"
+
+namespace kuv::MDModel {
+namespace {
+
+// A stock fact read from a work table that the server method
+// "estoque.estoque.Saldos" fills, and a materialized copy of the sales table.
+class ScriptEmitTest : public InterfaceFolderTest {
+ protected:
+  void SetUp() override {
+    InterfaceFolderTest::SetUp();
+    TKUVInterfaceLib library;
+    library.StartNewFile(Path("estoque.kuv"));
+    TKUVInterface& intf = library.NewInterface("estoque", "Saldos", kIntfRead);
+    intf.NewParam("produto").SetDataType('N');
+    intf.NewParam("dias").SetDataType('N');
+    library.SaveToFile();
+
+    TMDO& estoque = universe_.AddTableObject("Estoque", mtFact, "ESTOQUE",
+                                             {{"Produto", "PRODUTO", 3, 0}, {"Saldo", "SALDO", 6, 0}}, "Produto");
+    TTablesSchema& table = estoque.Tables->Item(0);
+    table.MethodName = "estoque.estoque.Saldos";
+    table.PhysicalName = "ESTOQUE_W";
+    table.AddField("PRODUTO", 3, 0);
+    table.AddField("SALDO", 6, 0);
+    table.FieldsLoaded = true;
+    universe_.Relate("Estoque$Estoque.Produto", "Produto$Produto.Codigo", "N-1");
+    query_.SetUniverse(&universe_);
+    query_.SetName("MAIN");
+  }
+  void TearDown() override {
+    query_.Session->EndBuild();
+    InterfaceFolderTest::TearDown();
+  }
+  std::string Prepared(const std::string& text) {
+    query_.SetQueryText(text);
+    query_.Session->BeginBuild();
+    return TablePreparation(query_, query_);
+  }
+
+  TSalesUniverse universe_;
+  TMDProcessor query_;
+};
+
+TEST_F(ScriptEmitTest, ServerCallFillsAWorkTableRowByRow) {
+  const std::string block =
+      "#private() #set(ESTOQUE_W_MAIN,${#createtable(PRODUTO int,SALDO double precision)})\r\n"
+      "#call:_CALL_ESTOQUE_W_MAIN estoque.estoque.Saldos(produto=:prod);\r\n"
+      "#each() _CALL_ESTOQUE_W_MAIN AS CALL_ESTOQUE_W_MAIN;\r\n"
+      " #rpl(no) insert into #replace(ESTOQUE_W_MAIN)(PRODUTO,SALDO) values(:CALL_ESTOQUE_W_MAIN.PRODUTO,"
+      ":CALL_ESTOQUE_W_MAIN.SALDO);\r\n\r\n";
+  // A prompt argument is bound from the prompt: no values line.
+  EXPECT_EQ(Prepared("select Produto.Nome, sum(Estoque.Saldo){p: Estoque.produto=prompt(':prod')}"), block);
+  ASSERT_EQ(query_.Prompts.Count(), 1);
+  EXPECT_EQ(query_.Prompts.Item(0).Name, "prod");
+  EXPECT_EQ(query_.Prompts.Item(0).ExprInfo.DataType, 3);  // "N" without decimals
+  // Other values are selected first and read from that row.
+  query_.Session->EndBuild();
+  query_.NoFilter = true;
+  EXPECT_EQ(Prepared("select Produto.Nome, sum(Estoque.Saldo){p: Estoque.dias=30}"),
+            "#nofilter()\r\nselect:ESTOQUE_W_MAIN_VALS 30 as dias FROM DUAL;\r\n"
+            "#private() #set(ESTOQUE_W_MAIN,${#createtable(PRODUTO int,SALDO double precision)})\r\n"
+            "#call:_CALL_ESTOQUE_W_MAIN estoque.estoque.Saldos(dias=:ESTOQUE_W_MAIN_VALS.dias);\r\n"
+            "#each() _CALL_ESTOQUE_W_MAIN AS CALL_ESTOQUE_W_MAIN;\r\n"
+            " #rpl(no) insert into #replace(ESTOQUE_W_MAIN)(PRODUTO,SALDO) values(:CALL_ESTOQUE_W_MAIN.PRODUTO,"
+            ":CALL_ESTOQUE_W_MAIN.SALDO);\r\n\r\n");
+  // Prepared once per build.
+  EXPECT_EQ(TablePreparation(query_, query_), "");
+}
+
+TEST_F(ScriptEmitTest, MaterializedCopyIsReadFromItsSource) {
+  TTablesSchema& venda = universe_.Venda->Tables->Item(0);
+  venda.PhysicalName = "VENDA_M";
+  venda.SourceName = "VENDA";
+  EXPECT_EQ(Prepared("select Venda.Situacao, sum(Venda.Quantidade)"),
+            "#private() #set(VENDA_M,${#createtable(VENDA int,DATA date,CLIENTE int,PRODUTO int,QUANTIDADE int,"
+            "VALOR double precision,SITUACAO varchar(20))})\r\n"
+            "insert into #replace(VENDA_M)(VENDA,DATA,CLIENTE,PRODUTO,QUANTIDADE,VALOR,SITUACAO) select "
+            "VENDA,DATA,CLIENTE,PRODUTO,QUANTIDADE,VALOR,SITUACAO from VENDA;\r\n\r\n");
+}
+
+TEST_F(ScriptEmitTest, WorkTableOfALevelIndexesItsGroupingColumns) {
+  universe_.AddTableObject("Nota", mtDim, "NOTA", {{"Id", "NOTA", 3, 0}, {"Texto", "TEXTO", 16, 0}}, "Id");
+  TMDProcessor level;
+  level.SetUniverse(&universe_);
+  level.ShareSession(query_);
+  level.SetName("query_1");
+  level.PlanLevel = 1;
+  level.AddDimMember().SetExpression("Cliente.Nome");
+  level.AddFactMember().SetExpression("sum(Venda.Valor)");
+  query_.Session->BeginBuild();
+  const std::string text = TableStatement(query_, level, false);
+  EXPECT_EQ(text.substr(0, text.find("#private() ")),
+            "#set(query_1,${#createtable(CLIENTE_NOME varchar(60),SUM_VENDA_VALOR_ double precision)});\r\n"
+            "#noerror() create index idx_#replace(query_1) on #replace(query_1)(CLIENTE_NOME);\r\n");
+  EXPECT_NE(text.find("#private() insert into #replace(query_1) (CLIENTE_NOME,SUM_VENDA_VALOR_)\r\n"),
+            std::string::npos)
+      << text;
+  // Blob-like dimension columns are never indexed.
+  TMDProcessor notes;
+  notes.SetUniverse(&universe_);
+  notes.ShareSession(query_);
+  notes.SetName("query_2");
+  notes.AddDimMember().SetExpression("Nota.Texto");
+  notes.AddFactMember().SetExpression("count(Nota.Id)");
+  EXPECT_EQ(TableStatement(query_, notes, false).find("create index"), std::string::npos);
+}
+
+TEST_F(ScriptEmitTest, ALookupIsWrittenOncePerBuild) {
+  query_.SetQueryText("select Cliente.Nome");
+  query_.Session->BeginBuild();
+  for (int i = 0; i < 2; ++i)
+    query_.Lookups.push_back(CreateLookup(query_, "Cliente.Nome", "collection(Cliente.UF = 'SP')", "collection"));
+  TMDProcessor& lookup = *query_.Lookups.front();
+  EXPECT_EQ(lookup.Name(), "lkp_" + query_.Translate("collection(Cliente.UF = 'SP')"));
+  ASSERT_EQ(lookup.Conditions.Count(), 1);
+  EXPECT_EQ(lookup.Conditions.Item(0).Attribute(), "Cliente.UF");
+  const std::string text = LookupScripts(query_, query_);
+  const std::string statement = "#set(" + lookup.Name() + ",${#createtable(CLIENTE_NOME varchar(60))});";
+  EXPECT_EQ(text.find(statement), 0u) << text;
+  EXPECT_EQ(text.find(statement, 1), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace kuv::MDModel
