@@ -308,7 +308,7 @@ TMDProcessor* TMDPlanner::PlanMember(TMDProcessor* level, TMDQueryMember& member
 void TMDPlanner::BindToTarget(TMDProcessor& target, TMDQueryMember& member, TMDProcessor* source, int depth, bool side,
                               bool countsSubLevels) {
   if (StopsEarly()) return;
-  member.PlannedLevel = &target;
+  member.PlannedInto = &target;
   member.LevelName = target.Name();
   const bool writes = depth > 0 || q_.PlanLevel > 0 || !(member.Computed || member.RunningKind);
   std::string expression;

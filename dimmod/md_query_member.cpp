@@ -27,7 +27,7 @@ void TMDQueryMember::SetCaption(const std::string& text) {
 
 void TMDQueryMember::Reset() {
   LinkedMember = nullptr;
-  PlannedLevel = nullptr;
+  PlannedInto = nullptr;
   PlannedBaseLevels.Clear();
   PlannedLevels.Clear();
 }

@@ -135,11 +135,6 @@ class TMDQueryMember {
   bool OrderKeys = false;
   std::string OrderAttribute;
   bool Degenerate = false;
-  // Planning: the query's dimensions that apply to the member, its own
-  // grouping, and the level it was planned into.
-  TMDMeasureLevelList PlannedBaseLevels;
-  TMDMeasureLevelList PlannedLevels;
-  TMDProcessor* PlannedLevel = nullptr;
   // The "{p: name=value}" arguments of the server calls that fill tables.
   TMDMethodParamList MethodParams;
 

@@ -111,14 +111,17 @@ TEST_F(ScriptEmitTest, WorkTableOfALevelIndexesItsGroupingColumns) {
   EXPECT_NE(text.find("#private() insert into #replace(query_1) (CLIENTE_NOME,SUM_VENDA_VALOR_)\r\n"),
             std::string::npos)
       << text;
-  // Blob-like dimension columns are never indexed.
+  // Blob-like dimension columns are never indexed: the blob is read by its
+  // level key, and only that key is indexed.
   TMDProcessor notes;
   notes.SetUniverse(&universe_);
   notes.ShareSession(query_);
   notes.SetName("query_2");
   notes.AddDimMember().SetExpression("Nota.Texto");
   notes.AddFactMember().SetExpression("count(Nota.Id)");
-  EXPECT_EQ(TableStatement(query_, notes, false).find("create index"), std::string::npos);
+  const std::string notesText = TableStatement(query_, notes, false);
+  EXPECT_NE(notesText.find("create index idx_#replace(query_2) on #replace(query_2)(NOTA_ID);"), std::string::npos)
+      << notesText;
 }
 
 TEST_F(ScriptEmitTest, ALookupIsWrittenOncePerBuild) {
