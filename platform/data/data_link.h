@@ -58,6 +58,7 @@ class TDataLink {
 
  private:
   friend class TDataSource;
+  friend class TDataSet;
   void SetActive(bool value);
   void SetEditing(bool value);
   void UpdateRange();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/data/application_exceptions.h"
 #include "platform/data/data_link.h"
 #include "platform/data/data_source.h"
 #include "platform/text/ansi_case.h"
@@ -169,12 +170,19 @@ void TDataSet::WriteCalcField(uint8_t* area, const TField& field, const void* so
 }
 
 void TDataSet::CalculateFields(TRecBuf buffer) {
-  if (!HasCalcFields()) return;
+  bool internal = InternalCalcFieldsPresent();
+  if (!internal && !HasCalcFields()) return;
   TRecBuf saved = calc_buffer_;
   TDataSetState savedState = state_;
   calc_buffer_ = buffer;
-  state_ = TDataSetState::dsCalcFields;
   try {
+    if (internal) {
+      state_ = TDataSetState::dsInternalCalc;
+      PrepareInternalCalc(buffer);
+      for (auto& field : fields_)
+        if (field->FieldKind() == TFieldKind::fkInternalCalc) SetFieldData(*field, nullptr);
+    }
+    state_ = TDataSetState::dsCalcFields;
     for (auto& field : fields_)
       if (field->Calculated()) SetFieldData(*field, nullptr);
     Fire(OnCalcFields, *this);
@@ -629,7 +637,7 @@ void TDataSet::Delete() {
   DoAfterScroll();
 }
 
-void TDataSet::InternalHandleException(std::exception_ptr error) { std::rethrow_exception(error); }
+void TDataSet::InternalHandleException(std::exception_ptr error) { ApplicationHandleException(error); }
 
 // ---- searching and filters ----------------------------------------------------------------------
 

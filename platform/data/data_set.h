@@ -211,8 +211,11 @@ class TDataSet {
   virtual void DoAfterDelete();
   virtual void DoAfterScroll();
   virtual void DoBeforeScroll();
-  // Computes the calculated fields of a buffer (state calc-fields).
-  virtual void CalculateFields(TRecBuf buffer);
+  // Computes the calculated fields of a buffer: internal ones first (state
+  // internal-calc: the descendant fills them in SetFieldData), then the
+  // others through OnCalcFields (state calc-fields).
+  void CalculateFields(TRecBuf buffer);
+  virtual void PrepareInternalCalc(TRecBuf) {}
   // Makes default fields from the field definitions.
   virtual void CreateFields();
   void DestroyFields();
@@ -239,8 +242,6 @@ class TDataSet {
   void FinishScroll();
   bool GettingNewRecord() const { return initialising_record_; }
   void CheckActive() const;
-  // Set by the descendant while it opens; closing clears it.
-  bool destroying_ = false;
 
  private:
   friend class TDataSource;

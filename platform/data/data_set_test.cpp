@@ -98,8 +98,9 @@ class TMemoryDataSet : public TDataSet {
   TBookmarkFlag GetBookmarkFlag(TRecBuf b) override { return Of(b).Flag; }
   void SetBookmarkFlag(TRecBuf b, TBookmarkFlag f) override { Of(b).Flag = f; }
   bool GetFieldData(TField& field, void* dest) override {
-    TRecBuf b = State() == TDataSetState::dsCalcFields ? CalcBuffer() : ActiveBuffer();
-    if (!b || BufferedRecords() == 0 && State() != TDataSetState::dsInsert) return false;
+    bool calc = State() == TDataSetState::dsCalcFields;
+    TRecBuf b = calc ? CalcBuffer() : ActiveBuffer();
+    if (!b || (!calc && BufferedRecords() == 0 && State() != TDataSetState::dsInsert)) return false;
     if (field.Calculated()) return ReadCalcField(Of(b).Calc, field, dest);
     if (Of(b).IsNull) return false;
     if (dest) std::memcpy(dest, &Of(b).Value, 4);

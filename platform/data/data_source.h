@@ -28,6 +28,7 @@ class TDataSource {
 
  private:
   friend class TDataLink;
+  friend class TDataSet;
   void AddLink(TDataLink* link) { links_.push_back(link); }
   void RemoveLink(TDataLink* link);
 
