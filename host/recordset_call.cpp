@@ -1,6 +1,8 @@
 #include "host/recordset_call.h"
 
 #include "host/host.h"
+#include "host/host_transactions.h"
+#include "host/result_definitions.h"
 #include "server/common/objects/istream_stream_adapter.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
@@ -43,7 +45,10 @@ TRecordsetCallResult RunForRecordsets(THostRequest& request) {
     IntfPtr<IkuvData> rows = output->ResultRows();
     answer.Kind = rows ? 1 : 3;
     TScriptRows saved = rows ? RowsOfData(rows.get()) : NewScriptRows({});
-    answer.Bytes = saved->Recordset().SaveToString();
+    std::unique_ptr<TkuvRecordset> conformed;
+    if (rows && TransactionScript(request.Method()) && !WantsDynamicResult(request.Tags()))
+      conformed = ConformToResultDefinitions(saved->Recordset(), request.Method());
+    answer.Bytes = (conformed ? *conformed : saved->Recordset()).SaveToString();
   } catch (const std::exception& e) {
     answer.Kind = 2;
     answer.Bytes = e.what();
