@@ -19,6 +19,7 @@
 
 #include "host/datasource/test_program_folder.h"
 #include "host/host.h"
+#include "client/methodviews/method_view.h"
 #include "host/host_services.h"
 #include "platform/config/ini_file.h"
 #include "platform/os/files.h"
@@ -61,6 +62,15 @@ interface testes.Falha
   field NADA N 10
   script <<END
 select NADA from NAOEXISTE
+END
+end
+
+interface testes.Colunas
+  kind list
+  field cliente A 10
+  field FALTA A 10
+  script <<END
+select CLIENTE, NOME as EXTRA from CLIENTE where CLIENTE = 1
 END
 end
 )";
@@ -526,6 +536,98 @@ TEST(HostServerSettings, DefaultsValuesAndRefusals) {
     EXPECT_EQ(MessageOf([&] { read(std::string(bad) + "\r\n"); }),
               std::string("Valor inválido em [SERVER] "_w) + key + ": " + (bad + key.size() + 1))
         << bad;
+  }
+}
+
+// ---- method views over the server ---------------------------------------------------------
+
+std::string ViewNome(TkuvMethodView& view, int32_t recNo) {
+  view.SetRecNo(recNo);
+  return view.FieldByName("NOME").AsString();
+}
+
+TEST_F(HostServer, AViewOfTheCustomerListShowsItsRowsWithTheInterfacesAttributes) {
+  TkuvMethodView view;
+  view.SetTransaction(Address() + "@quillomar.clientes.Lista");
+  view.Open();
+  const TRows expected = HostRows("quillomar.clientes.Lista", {});
+  EXPECT_GE(view.RecordCount(), 20);
+  EXPECT_EQ(view.RecordCount() + 1, static_cast<int32_t>(expected.size()));
+  EXPECT_EQ(ViewNome(view, 2), expected[2][1]);
+  TField& cliente = view.FieldByName("CLIENTE");
+  EXPECT_EQ(cliente.DisplayLabel(), "Cliente");
+  EXPECT_TRUE(cliente.ReadOnly);
+  EXPECT_TRUE(view.FieldByName("NOME").Required);
+  EXPECT_FALSE(view.FieldByName("CIDADE").Required);
+  EXPECT_EQ(view.FieldByName("NOME").Size(), 60);
+}
+
+TEST_F(HostServer, TransactionRowsTakeTheResultDefinitionsUnlessDynamic) {
+  // cliente: the integer column CLIENTE as text; FALTA: no column; EXTRA: no field.
+  const std::string method = "hostserve.testes.Colunas";
+  EXPECT_EQ(CallRows(method, {}, {}, Address()), (TRows{{"cliente", "FALTA"}, {"1", "<null>"}}));
+  TkuvMethodView view;
+  view.SetDynamic(true);
+  view.SetTransaction(Address() + "@" + method);
+  view.Open();
+  ASSERT_EQ(view.FieldCount(), 2);
+  EXPECT_EQ(view.Fields(1).FieldName(), "EXTRA");
+  EXPECT_EQ(view.Fields(0).AsInteger(), 1);
+}
+
+TEST_F(HostServer, EditsPostIntoTheResultAndADetailViewWritesThemToTheDatabase) {
+  TkuvMethodView list;
+  list.SetTransaction(Address() + "@quillomar.clientes.Lista");
+  list.Open();
+  list.SetRecNo(3);
+  list.Edit();
+  list.FieldByName("NOME").SetAsString("Nome alterado");
+  list.Post();
+  TkuvRecordset& result = *list.GetResultRecordset();
+  result.GoTo(2);
+  EXPECT_EQ(result.GetValue("NOME").ToString(), "Nome alterado");
+
+  TDataSource source;
+  source.SetDataSet(&list);
+  TkuvMethodView update;
+  update.SetTransaction(Address() + "@quillomar.clientes.Altera");
+  update.SetDataSource(&source);  // the master is open: the detail executes with its row
+  EXPECT_TRUE(update.Active());
+  EXPECT_EQ(update.GetParam("CLIENTE").ToInt(), list.FieldByName("CLIENTE").AsInteger());
+  EXPECT_EQ(update.GetParam("UF").ToString(), list.FieldByName("UF").AsString());
+  update.SetDataSource(nullptr);
+
+  TkuvMethodView again;
+  again.SetTransaction(Address() + "@quillomar.clientes.Lista");
+  again.Open();
+  EXPECT_EQ(ViewNome(again, 3), "Nome alterado");
+}
+
+TEST_F(HostServer, AViewInsideTheServerHasItsRowsWhenOpenReturns) {
+  IntfPtr<THostOutput> out = host_->Call("test.view", {{"TRANSACTION", Variant("quillomar.clientes.Lista")}});
+  const TRows expected = HostRows("quillomar.clientes.Lista", {});
+  EXPECT_EQ(RowsOf(RowsOfData(out->ResultRows().get())->Recordset()),
+            (TRows{{"ROWS", "NOME"}, {std::to_string(expected.size() - 1), expected[1][1]}}));
+}
+
+TEST_F(HostServer, AKindNineViewReachesNoHostAndFailuresCarryTheHostsText) {
+  TkuvMethodView model;
+  model.SetTransaction(Address() + "@quillomar.clientes.Modelo");
+  EXPECT_EQ(model.InterfaceKind(), 9);
+  model.Open();
+  EXPECT_TRUE(model.IsEmpty());
+  EXPECT_EQ(model.FieldByName("CLIENTE").DisplayLabel(), "Cliente");
+  EXPECT_TRUE(host_->Tasks().Journal("quillomar.clientes.Modelo").empty());
+
+  TkuvMethodView failing;
+  failing.SetTransaction(Address() + "@hostserve.testes.Falha");
+  std::string expected = MessageOf([&] { KuvCall("hostserve.testes.Falha", {}, {}, Address()); });
+  ASSERT_NE(expected, "");
+  try {
+    failing.Open();
+    FAIL();
+  } catch (const EkuvRemoteError& e) {
+    EXPECT_EQ(std::string(e.what()), expected);
   }
 }
 

@@ -672,11 +672,9 @@ void TkuvCustomMethodView::CopyBufferToRecord(TRecBuf buffer, TkuvRecordset& rs)
         rs.SetFieldRaw(index, std::string_view(at, static_cast<size_t>(size)));
       continue;
     }
-    std::string** slot = layout_.HasSlots() ? &layout_.Slot(buffer, index) : nullptr;
-    if (slot && *slot) {
-      rs.SetFieldRaw(index, **slot);
-      delete *slot;
-      *slot = nullptr;
+    if (std::string* pending = layout_.HasSlots() ? layout_.Slot(buffer, index) : nullptr) {
+      rs.SetFieldRaw(index, *pending);
+      layout_.ReplaceSlot(buffer, index, nullptr);
     } else if (isNull) {
       rs.SetNull(index);
     }
@@ -687,6 +685,7 @@ void TkuvCustomMethodView::InternalPost() {
   TkuvRecordset* rs = GetRecordset();
   if (!rs) return;
   bool inserting = State() == TDataSetState::dsInsert;
+  if (!inserting) UpdateCursorPos();
   if (!inserting && current_row_ >= 0) rs->GoTo(current_row_);
   DataEvent(dePostRecord, 0);
   if (inserting) rs->Append();
@@ -830,11 +829,10 @@ std::unique_ptr<TStream> TkuvCustomMethodView::CreateBlobStream(TField& field, T
       try {
         TRecBuf target = ActiveBuffer();
         if (!target || !layout_.HasSlots()) return;
-        std::string*& slot = layout_.Slot(target, index);
-        delete slot;
-        slot = new std::string(reinterpret_cast<const char*>(written.GetMemory()),
-                               static_cast<size_t>(written.GetSize()));
-        *layout_.NullFlag(target, index) = slot->empty() ? 1 : 0;
+        auto bytes = std::make_unique<std::string>(reinterpret_cast<const char*>(written.GetMemory()),
+                                                   static_cast<size_t>(written.GetSize()));
+        *layout_.NullFlag(target, index) = bytes->empty() ? 1 : 0;
+        layout_.ReplaceSlot(target, index, bytes.release());
         DataChanged(field);
       } catch (...) {
         InternalHandleException(std::current_exception());

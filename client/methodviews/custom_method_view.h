@@ -132,6 +132,7 @@ class TkuvCustomMethodView : public TDataSet {
   void InternalPost() override;
   void InternalDelete() override;
   void InternalCancel() override;
+  void InternalEdit() override { UpdateCursorPos(); }
   void InternalAddRecord(TRecBuf, bool) override { Abort(); }
   void InternalSetToRecord(TRecBuf buffer) override;
   void InternalGotoBookmark(const TBookmark& bookmark) override;

@@ -81,20 +81,15 @@ TEST_F(MethodView, BufferHoldsStoredBytesRowIndexFlagsAndSlots) {
 }
 
 TEST_F(MethodView, FieldsTakeTheirPropertiesFromTheDefinitions) {
-  auto rs = Clientes();
-  TKUVSymbolDef& valor = rs->Schema()->AddSymbol("VALOR");
-  valor.SetDataType('N');
-  valor.SetDecimals(2);
-  valor.Flags = kDefVisible;
-  TKUVSymbolDef& preco = rs->Schema()->AddSymbol("PRECO");
-  preco.SetDataType('N');
-  preco.SetDecimals(3);
-  preco.Mask = "#,##0.000";
-  TKUVSymbolDef& total = rs->Schema()->AddSymbol("TOTAL");
-  total.SetDataType('M');
-  total.SetDecimals(2);
-  total.Mask = "*";
-  rs->SetFieldDefs(std::make_unique<TKUVSymbolDefs>(*rs->Schema()));
+  auto rs = test::Table({{"CLIENTE", 'N', 10}, {"NOME", 'A', 10}, {"OBS", 'A', 0}, {"VALOR", 'N', 15, 2},
+                         {"PRECO", 'N', 15, 3}, {"TOTAL", 'M', 15, 2}},
+                        {});
+  rs->FieldDef(0).Flags = kDefVisible | kDefReadOnly;
+  rs->FieldDef(0).SetCaption("Cliente");
+  rs->FieldDef(1).Flags = kDefVisible | kDefRequired;
+  rs->FieldDef(3).Flags = kDefVisible;
+  rs->FieldDef(4).Mask = "#,##0.000";
+  rs->FieldDef(5).Mask = "*";
   OpenOn(std::move(rs));
 
   TField& cliente = view_.FieldByName("CLIENTE");
@@ -133,8 +128,8 @@ TEST_F(MethodView, WalksEveryRowThroughThreeBuffers) {
   ASSERT_EQ(names.size(), 8u);
   EXPECT_EQ(names.back(), "Cliente 8");
   view_.Last();
-  EXPECT_EQ(view_.RecNo(), 8);
   EXPECT_EQ(view_.CurrentRow(), 5);  // the first of the three buffered rows was read last
+  EXPECT_EQ(view_.RecNo(), 8);
   view_.SetRecNo(3);
   EXPECT_EQ(Nome(), "Cliente 3");
   TBookmark third = view_.GetBookmark();
@@ -150,6 +145,7 @@ TEST_F(MethodView, EditsPostIntoTheResultRecord) {
   view_.SetRecNo(3);
   view_.Edit();
   view_.FieldByName("NOME").SetAsString("Zoé");
+  rs_->GoTo(2);
   EXPECT_EQ(rs_->GetValue("NOME").ToString(), "Cliente 3");  // not before the post
   link_.events.clear();
   view_.Post();
@@ -171,6 +167,7 @@ TEST_F(MethodView, EmptyTextsAndBlankMaskFormsAreStoredAsNull) {
   EXPECT_TRUE(nome.IsNull());
   EXPECT_FALSE(nome.GetData(nullptr));
   view_.Post();
+  rs_->GoTo(0);
   EXPECT_TRUE(rs_->IsNull(1));
 
   view_.Next();
@@ -178,6 +175,7 @@ TEST_F(MethodView, EmptyTextsAndBlankMaskFormsAreStoredAsNull) {
   nome.SetAsString("  -  ");
   EXPECT_FALSE(nome.IsNull());  // null only once posted
   view_.Post();
+  rs_->GoTo(1);
   EXPECT_TRUE(rs_->IsNull(1));
 }
 
@@ -243,7 +241,7 @@ TEST_F(MethodView, AppendPostsAtTheEndAndCancelDropsTheNewRow) {
   EXPECT_EQ(view_.RecordCount(), 4);
   view_.Cancel();
   EXPECT_EQ(link_.Count(deRowsChanged), 2u);
-  EXPECT_EQ(view_.CurrentRow(), 2);
+  EXPECT_EQ(view_.RecNo(), 3);
   EXPECT_EQ(Nome(), "Cliente 3");
 
   view_.Append();
@@ -279,7 +277,7 @@ TEST_F(MethodView, LocateMatchesByTheViewsRules) {
       {"ATIVO", Variant(true), 0, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fields + std::string(" ") + c.key.ToString());
+    SCOPED_TRACE(c.fields + std::string(" ") + (c.key.IsArray() ? "[...]" : c.key.ToString()));
     view_.SetRecNo(2);
     bool found = view_.Locate(c.fields, c.key, c.options);
     EXPECT_EQ(found, c.recNo != 0);
@@ -347,12 +345,12 @@ TEST_F(MethodView, ErrorsCarryTheSystemsTexts) {
 }
 
 TEST_F(MethodView, InternalCalculatedFieldsComeFromTheSchemasExpression) {
-  auto rs = Clientes();
-  TKUVSymbolDef& dobro = rs->Schema()->AddSymbol("DOBRO");
-  dobro.SetDataType('N');
-  dobro.Expression = "CLIENTE * 2";
-  rs->SetFieldDefs(std::make_unique<TKUVSymbolDefs>(*rs->Schema()));
-  for (int32_t i = 1; i <= 3; ++i) rs->AppendValues(std::vector<Variant>{Variant(i), Variant("c")});
+  auto schema = test::MakeSchema({{"CLIENTE", 'N', 10}, {"DOBRO", 'N', 10}});
+  schema->GetItem(1).Expression = "CLIENTE * 2";
+  auto rs = std::make_unique<TkuvRecordset>();
+  rs->SetFieldDefs(std::move(schema));
+  for (int32_t i = 1; i <= 3; ++i) rs->AppendValues(std::vector<Variant>{Variant(i)});
+  rs->First();
   OpenOn(std::move(rs));
   TField& field = view_.FieldByName("DOBRO");
   EXPECT_EQ(field.FieldKind(), TFieldKind::fkInternalCalc);

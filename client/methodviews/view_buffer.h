@@ -44,17 +44,21 @@ struct TViewBufferLayout {
   }
   void SetRowIndex(uint8_t* buffer, int32_t row) const { std::memcpy(buffer + RowIndexOffset(), &row, 4); }
   uint8_t* NullFlag(uint8_t* buffer, int32_t field) const { return buffer + NullOffset() + field; }
-  // A blob slot holds a pointer to the pending bytes (owned by the buffer).
-  std::string*& Slot(uint8_t* buffer, int32_t field) const {
-    return *reinterpret_cast<std::string**>(buffer + SlotOffset() + field * 8);
+  // A blob slot holds a pointer to the pending bytes (owned by the buffer);
+  // slots need not be aligned, so they are copied in and out.
+  std::string* Slot(const uint8_t* buffer, int32_t field) const {
+    std::string* bytes;
+    std::memcpy(&bytes, buffer + SlotOffset() + field * 8, sizeof bytes);
+    return bytes;
+  }
+  // Frees the slot's bytes and stores the new ones (nullptr: empty).
+  void ReplaceSlot(uint8_t* buffer, int32_t field, std::string* bytes) const {
+    delete Slot(buffer, field);
+    std::memcpy(buffer + SlotOffset() + field * 8, &bytes, sizeof bytes);
   }
   bool HasSlots() const { return BlobSlots > 0; }
-  // Frees and empties every slot.
   void ClearSlots(uint8_t* buffer) const {
-    for (int32_t i = 0; i < BlobSlots; ++i) {
-      delete Slot(buffer, i);
-      Slot(buffer, i) = nullptr;
-    }
+    for (int32_t i = 0; i < BlobSlots; ++i) ReplaceSlot(buffer, i, nullptr);
   }
   // Zero, every null flag set, row -1, flag BOF (slots must be empty).
   void Init(uint8_t* buffer) const {
