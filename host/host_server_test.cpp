@@ -548,7 +548,8 @@ std::string ViewNome(TkuvMethodView& view, int32_t recNo) {
 
 TEST_F(HostServer, AViewOfTheCustomerListShowsItsRowsWithTheInterfacesAttributes) {
   TkuvMethodView view;
-  view.SetTransaction(Address() + "@quillomar.clientes.Lista");
+  view.Server = Address();
+  view.SetTransaction("quillomar.clientes.Lista");
   view.Open();
   const TRows expected = HostRows("quillomar.clientes.Lista", {});
   EXPECT_GE(view.RecordCount(), 20);
@@ -568,7 +569,8 @@ TEST_F(HostServer, TransactionRowsTakeTheResultDefinitionsUnlessDynamic) {
   EXPECT_EQ(CallRows(method, {}, {}, Address()), (TRows{{"cliente", "FALTA"}, {"1", "<null>"}}));
   TkuvMethodView view;
   view.SetDynamic(true);
-  view.SetTransaction(Address() + "@" + method);
+  view.Server = Address();
+  view.SetTransaction(method);
   view.Open();
   ASSERT_EQ(view.FieldCount(), 2);
   EXPECT_EQ(view.Fields(1).FieldName(), "EXTRA");
@@ -577,7 +579,8 @@ TEST_F(HostServer, TransactionRowsTakeTheResultDefinitionsUnlessDynamic) {
 
 TEST_F(HostServer, EditsPostIntoTheResultAndADetailViewWritesThemToTheDatabase) {
   TkuvMethodView list;
-  list.SetTransaction(Address() + "@quillomar.clientes.Lista");
+  list.Server = Address();
+  list.SetTransaction("quillomar.clientes.Lista");
   list.Open();
   list.SetRecNo(3);
   list.Edit();
@@ -590,7 +593,8 @@ TEST_F(HostServer, EditsPostIntoTheResultAndADetailViewWritesThemToTheDatabase) 
   TDataSource source;
   source.SetDataSet(&list);
   TkuvMethodView update;
-  update.SetTransaction(Address() + "@quillomar.clientes.Altera");
+  update.Server = Address();
+  update.SetTransaction("quillomar.clientes.Altera");
   update.SetDataSource(&source);  // the master is open: the detail executes with its row
   EXPECT_TRUE(update.Active());
   EXPECT_EQ(update.GetParam("CLIENTE").ToInt(), list.FieldByName("CLIENTE").AsInteger());
@@ -598,7 +602,8 @@ TEST_F(HostServer, EditsPostIntoTheResultAndADetailViewWritesThemToTheDatabase) 
   update.SetDataSource(nullptr);
 
   TkuvMethodView again;
-  again.SetTransaction(Address() + "@quillomar.clientes.Lista");
+  again.Server = Address();
+  again.SetTransaction("quillomar.clientes.Lista");
   again.Open();
   EXPECT_EQ(ViewNome(again, 3), "Nome alterado");
 }
@@ -610,9 +615,25 @@ TEST_F(HostServer, AViewInsideTheServerHasItsRowsWhenOpenReturns) {
             (TRows{{"ROWS", "NOME"}, {std::to_string(expected.size() - 1), expected[1][1]}}));
 }
 
+TEST_F(HostServer, CancelExecuteEndsALongCallOfAView) {
+  SetMainThread();
+  TkuvMethodView view;
+  view.Server = Address();
+  view.ExecMode = 1;
+  view.SetTransaction(kLongMethod);
+  view.Open();
+  WaitForTask(*host_, kLongMethod);
+  EXPECT_TRUE(view.IsBusy());
+  view.CancelExecute(true);
+  EXPECT_FALSE(view.IsBusy());
+  EXPECT_TRUE(view.GetHasError());
+  EXPECT_NE(view.GetErrorText().find(std::string("Execução cancelada"_w)), std::string::npos) << view.GetErrorText();
+}
+
 TEST_F(HostServer, AKindNineViewReachesNoHostAndFailuresCarryTheHostsText) {
   TkuvMethodView model;
-  model.SetTransaction(Address() + "@quillomar.clientes.Modelo");
+  model.Server = Address();
+  model.SetTransaction("quillomar.clientes.Modelo");
   EXPECT_EQ(model.InterfaceKind(), 9);
   model.Open();
   EXPECT_TRUE(model.IsEmpty());
@@ -620,7 +641,8 @@ TEST_F(HostServer, AKindNineViewReachesNoHostAndFailuresCarryTheHostsText) {
   EXPECT_TRUE(host_->Tasks().Journal("quillomar.clientes.Modelo").empty());
 
   TkuvMethodView failing;
-  failing.SetTransaction(Address() + "@hostserve.testes.Falha");
+  failing.Server = Address();
+  failing.SetTransaction("hostserve.testes.Falha");
   std::string expected = MessageOf([&] { KuvCall("hostserve.testes.Falha", {}, {}, Address()); });
   ASSERT_NE(expected, "");
   try {

@@ -254,6 +254,12 @@ void TkuvCustomMethodView::RefreshView() {
     Open();
 }
 
+std::unique_ptr<TkuvCustomMethodView> TkuvCustomMethodView::CreateLookupView(const std::string&, std::string&,
+                                                                           std::string&, std::string&,
+                                                                           std::string&) {
+  return nullptr;
+}
+
 void TkuvCustomMethodView::Reopen() {
   DisableControls();
   bool saved = reopened_;
@@ -582,12 +588,13 @@ void TkuvCustomMethodView::SetFieldData(TField& field, const void* source) {
     }
   } else if (source && size > 0) {
     bool emptyText = field.DataType() == TFieldType::ftString && static_cast<const char*>(source)[0] == 0;
+    size_t n = std::min(size, static_cast<size_t>(field.DataSize()));
     if (emptyText) {
       changed = nullFlag == 0;
       nullFlag = 1;
     } else {
-      changed = nullFlag != 0 || std::memcmp(at, source, size) != 0;
-      std::memcpy(at, source, size);
+      changed = nullFlag != 0 || std::memcmp(at, source, n) != 0;
+      std::memcpy(at, source, n);
       nullFlag = 0;
     }
   } else {

@@ -86,6 +86,11 @@ class TkuvCustomMethodView : public TDataSet {
   virtual void MasterActivated(TMVDataLink&) {}
   virtual void PostToMaster() {}
   virtual void RefreshView();
+  // A view of the lookup transaction for a field; the texts are the key
+  // field, display code, display field and data field, which the answer may fill.
+  virtual std::unique_ptr<TkuvCustomMethodView> CreateLookupView(const std::string& transaction, std::string& keyField,
+                                                                 std::string& displayCode, std::string& displayField,
+                                                                 std::string& dataField);
 
   // ---- operations ---------------------------------------------------------------
   void Reopen();

@@ -9,6 +9,7 @@ namespace kuv {
 TkuvMethodView::TkuvMethodView() = default;
 
 TkuvMethodView::~TkuvMethodView() {
+  MasterLink().SetDataSource(nullptr);
   Close();
   if (owns_result_) delete result_;
 }
@@ -65,6 +66,13 @@ void TkuvMethodView::CancelExecute(bool wait) {
   if (!result_) return;
   result_->CancelRequest();
   while (wait && IsBusy()) CheckSynchronize(10);
+}
+
+std::unique_ptr<TkuvCustomMethodView> TkuvMethodView::CreateLookupView(const std::string& transaction, std::string&,
+                                                                     std::string&, std::string&, std::string&) {
+  auto view = std::make_unique<TkuvMethodView>();
+  view->SetTransaction(transaction);
+  return view;
 }
 
 int32_t TkuvMethodView::ParamIndex(const std::string& name) {

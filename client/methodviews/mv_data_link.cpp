@@ -7,7 +7,7 @@ namespace kuv {
 void TMVDataLink::ActiveChanged() {
   TDataSet* master = DataSet();
   bool masterActive = master && master->Active();
-  if (masterActive && master->Eof() && !master->IsEmpty()) return;
+  if (masterActive && master->Eof()) return;
   if (masterActive) view_.MasterActivated(*this);
   if (!view_.FollowMasterActive) return;
   if (masterActive && view_.Active())

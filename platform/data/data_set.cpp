@@ -369,38 +369,33 @@ void TDataSet::FinishScroll() {
   DoAfterScroll();
 }
 
-void TDataSet::First() {
-  CheckBrowseMode();
-  DoBeforeScroll();
-  ClearBuffers();
-  try {
-    InternalFirst();
-    GetNextRecord();
-    GetNextRecords();
-  } catch (...) {
-    bof_ = true;
-    FinishScroll();
-    throw;
-  }
-  bof_ = true;
-  FinishScroll();
-}
+void TDataSet::First() { MoveToEdge(false); }
 
-void TDataSet::Last() {
+void TDataSet::Last() { MoveToEdge(true); }
+
+void TDataSet::MoveToEdge(bool last) {
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
-  try {
-    InternalLast();
-    GetPriorRecord();
-    GetPriorRecords();
-  } catch (...) {
-    eof_ = true;
+  auto finish = [&] {
+    (last ? eof_ : bof_) = true;
     FinishScroll();
+  };
+  try {
+    if (last) {
+      InternalLast();
+      GetPriorRecord();
+      GetPriorRecords();
+    } else {
+      InternalFirst();
+      GetNextRecord();
+      GetNextRecords();
+    }
+  } catch (...) {
+    finish();
     throw;
   }
-  eof_ = true;
-  FinishScroll();
+  finish();
 }
 
 int32_t TDataSet::MoveBy(int32_t distance) {

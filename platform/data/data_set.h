@@ -247,6 +247,8 @@ class TDataSet {
   friend class TDataSource;
   friend class TDataLink;
 
+  // First (the first rows in the buffers) or Last (the last rows).
+  void MoveToEdge(bool last);
   void OpenCursor();
   void CloseCursor();
   void UpdateBufferCount();
