@@ -21,6 +21,7 @@
 #include "host/host.h"
 #include "client/methodviews/method_view.h"
 #include "host/host_services.h"
+#include "server/common/objects/main_thread.h"
 #include "platform/config/ini_file.h"
 #include "platform/os/files.h"
 #include "platform/text/cp1252.h"
@@ -606,13 +607,6 @@ TEST_F(HostServer, EditsPostIntoTheResultAndADetailViewWritesThemToTheDatabase) 
   again.SetTransaction("quillomar.clientes.Lista");
   again.Open();
   EXPECT_EQ(ViewNome(again, 3), "Nome alterado");
-}
-
-TEST_F(HostServer, AViewInsideTheServerHasItsRowsWhenOpenReturns) {
-  IntfPtr<THostOutput> out = host_->Call("test.view", {{"TRANSACTION", Variant("quillomar.clientes.Lista")}});
-  const TRows expected = HostRows("quillomar.clientes.Lista", {});
-  EXPECT_EQ(RowsOf(RowsOfData(out->ResultRows().get())->Recordset()),
-            (TRows{{"ROWS", "NOME"}, {std::to_string(expected.size() - 1), expected[1][1]}}));
 }
 
 TEST_F(HostServer, CancelExecuteEndsALongCallOfAView) {

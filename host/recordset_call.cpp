@@ -1,8 +1,6 @@
 #include "host/recordset_call.h"
 
 #include "host/host.h"
-#include "host/host_transactions.h"
-#include "host/result_definitions.h"
 #include "server/common/objects/istream_stream_adapter.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
@@ -45,10 +43,7 @@ TRecordsetCallResult RunForRecordsets(THostRequest& request) {
     IntfPtr<IkuvData> rows = output->ResultRows();
     answer.Kind = rows ? 1 : 3;
     TScriptRows saved = rows ? RowsOfData(rows.get()) : NewScriptRows({});
-    std::unique_ptr<TkuvRecordset> conformed;
-    if (rows && TransactionScript(request.Method()) && !WantsDynamicResult(request.Tags()))
-      conformed = ConformToResultDefinitions(saved->Recordset(), request.Method());
-    answer.Bytes = (conformed ? *conformed : saved->Recordset()).SaveToString();
+    answer.Bytes = saved->Recordset().SaveToString();
   } catch (const std::exception& e) {
     answer.Kind = 2;
     answer.Bytes = e.what();

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "host/host_output.h"
+#include "host/host_request.h"
+#include "host/script/script_rows.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/streams/tag_bag.h"
 
@@ -27,5 +30,13 @@ std::unique_ptr<TkuvRecordset> ConformToResultDefinitions(TkuvRecordset& rows, c
 }
 
 bool WantsDynamicResult(const TkuvTagBag& tags) { return tags.GetTag(kDynamicResultTag) == "1"; }
+
+void ConformTransactionOutput(const THostRequest& request, THostOutput& output) {
+  if (WantsDynamicResult(request.Tags())) return;
+  IntfPtr<IkuvData> rows = output.ResultRows();
+  if (!rows) return;
+  if (std::unique_ptr<TkuvRecordset> conformed = ConformToResultDefinitions(RowsOfData(rows.get())->Recordset(), request.Method()))
+    output.SetResult(IntfPtr<IkuvData>(new TkuvRecordsetData(std::move(conformed))).get());
+}
 
 }  // namespace kuv

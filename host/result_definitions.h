@@ -12,6 +12,8 @@ namespace kuv {
 
 class TkuvRecordset;
 class TkuvTagBag;
+class THostOutput;
+class THostRequest;
 
 inline constexpr const char* kDynamicResultTag = "KUVRESULT/DYNAMIC/1.0";
 
@@ -20,5 +22,7 @@ inline constexpr const char* kDynamicResultTag = "KUVRESULT/DYNAMIC/1.0";
 std::unique_ptr<TkuvRecordset> ConformToResultDefinitions(TkuvRecordset& rows, const std::string& method);
 // Whether the request asks for the script's own columns.
 bool WantsDynamicResult(const TkuvTagBag& tags);
+// Gives the output of the request's transaction its conformed rows.
+void ConformTransactionOutput(const THostRequest& request, THostOutput& output);
 
 }  // namespace kuv

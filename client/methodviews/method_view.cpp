@@ -17,6 +17,8 @@ TkuvMethodView::~TkuvMethodView() {
 TkuvRecordset* TkuvMethodView::GetResultRecordset() {
   if (!result_) {
     result_ = new TkuvClientRecordset();
+    // Named after the transaction, it takes the result-field definitions.
+    result_->SetResultDefinitions(true);
     owns_result_ = true;
   }
   return result_;

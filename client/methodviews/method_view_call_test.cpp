@@ -120,6 +120,17 @@ TEST_F(MethodViewCall, ModeTwoRunsQueuedCallsWhileItWaits) {
   EXPECT_EQ(view_.FieldByName("NOME").AsString(), "Ana");
 }
 
+TEST_F(MethodViewCall, RenamingInAnotherCaseChangesNothingAndANewNameClearsTheParameters) {
+  Name("teste.eco");
+  view_.Open();
+  view_.SetTransaction("TESTE.ECO");
+  EXPECT_TRUE(view_.Active());
+  EXPECT_EQ(view_.GetParam("NOME").ToString(), "Ana");
+  view_.SetTransaction("teste.vazio");
+  EXPECT_FALSE(view_.Active());
+  EXPECT_TRUE(view_.GetParam("NOME").IsNull());
+}
+
 TEST_F(MethodViewCall, KindNineNeverCalls) {
   Name("teste.eco");
   view_.SetInterfaceKind(9);

@@ -303,6 +303,26 @@ TEST_F(MethodView, LookupAnswersValuesAndKeepsTheRow) {
   EXPECT_EQ(Nome(), "Cliente 2");
 }
 
+TEST_F(MethodView, PersistentFieldsAndALookupFieldThroughAnotherView) {
+  TTestView names;
+  names.SetClientRecordset(Clientes().release());
+  names.Open();
+  auto& cliente = view_.AddField(std::make_unique<TField>(view_, "CLIENTE", TFieldType::ftInteger, 0, TFieldKind::fkData));
+  auto& nome = view_.AddField(std::make_unique<TField>(view_, "NOME_CLIENTE", TFieldType::ftString, 10, TFieldKind::fkLookup));
+  nome.LookupDataSet = &names;
+  nome.KeyFields = "CLIENTE";
+  nome.LookupKeyFields = "CLIENTE";
+  nome.LookupResultField = "NOME";
+  OpenOn(test::Table({{"VENDA", 'N'}, {"CLIENTE", 'N'}}, {{Variant(10), Variant(4)}, {Variant(11), Variant(2)}}));
+  EXPECT_EQ(view_.FieldCount(), 2);
+  EXPECT_EQ(cliente.AsInteger(), 4);
+  EXPECT_EQ(nome.DisplayText(), "Cliente 4");
+  view_.Next();
+  EXPECT_EQ(nome.AsString(), "Cliente 2");
+  view_.Close();
+  EXPECT_EQ(view_.FieldCount(), 2);
+}
+
 TEST_F(MethodView, ExecuteDoneKeepsTheRowUnlessFirstOnReload) {
   OpenOn(Clientes());
   int refreshed = 0;
