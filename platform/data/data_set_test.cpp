@@ -1,6 +1,7 @@
 // The dataset base over a small in-memory cursor: one int32 column "ID",
 // rows numbered from 0; the bookmark is the row number.
 #include <cstring>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,68 @@ TEST(DataSet, FieldLinkFollowsItsFieldAndCalculatedFieldsAreComputed) {
   EXPECT_EQ(id.AsInteger(), 20);
   data.Close();
   EXPECT_EQ(data.FieldCount(), 2);  // persistent fields stay
+}
+
+// Values kept as raw bytes per field name, to read fields' native forms.
+class TBytesDataSet : public TMemoryDataSet {
+ public:
+  TBytesDataSet() : TMemoryDataSet({0}) {}
+  std::map<std::string, std::string> bytes;
+  bool GetFieldData(TField& field, void* dest) override {
+    auto it = bytes.find(field.FieldName());
+    if (it == bytes.end()) return false;
+    if (dest) std::memcpy(dest, it->second.data(), it->second.size());
+    return true;
+  }
+  void SetFieldData(TField& field, const void* source) override {
+    if (!source)
+      bytes.erase(field.FieldName());
+    else
+      bytes[field.FieldName()].assign(static_cast<const char*>(source), static_cast<size_t>(field.DataSize()));
+  }
+};
+
+std::string LE32(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+std::string LEDouble(double v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
+
+TEST(Field, NativeFormsReadAndWriteAsTheTableSays) {
+  TBytesDataSet data;
+  struct Case {
+    const char* name;
+    TFieldType type;
+    int32_t size;
+    std::string stored;  // written by hand from the table in field.h
+    Variant value;
+  };
+  const Case cases[] = {
+      {"D", TFieldType::ftDate, 0, LE32(693595) + LE32(0), Variant::FromDate(1.0)},  // 1899-12-31
+      {"T", TFieldType::ftTime, 0, LE32(0) + LE32(43200000), Variant::FromDate(0.5)},
+      {"H", TFieldType::ftDateTime, 0, LEDouble(693595.0 * 86400000 + 43200000), Variant::FromDate(1.5)},
+      {"B", TFieldType::ftBoolean, 0, std::string("\xFF\xFF", 2), Variant(true)},
+      {"N", TFieldType::ftInteger, 0, LE32(-7), Variant(-7)},
+      {"F", TFieldType::ftFloat, 0, LEDouble(2.25), Variant(2.25)},
+      {"A", TFieldType::ftString, 5, std::string("abc\0\0\0", 6), Variant("abc")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TField field(data, c.name, c.type, c.size, TFieldKind::fkData);
+    EXPECT_EQ(field.DataSize(), static_cast<int32_t>(c.stored.size()));
+    data.bytes[c.name] = c.stored;
+    EXPECT_EQ(field.AsVariant().ToString(), c.value.ToString());
+    data.bytes.clear();
+    field.SetAsVariant(c.value);
+    EXPECT_EQ(data.bytes[c.name], c.stored);
+  }
+  TField text(data, "A", TFieldType::ftString, 5, TFieldKind::fkData);
+  text.SetAsString("abcdefg");
+  EXPECT_EQ(text.AsString(), "abcde");
+  text.Clear();
+  EXPECT_TRUE(text.IsNull());
+  TField number(data, "F", TFieldType::ftFloat, 0, TFieldKind::fkData);
+  number.DisplayFormat = "#.##";
+  number.SetAsFloat(1.5);
+  EXPECT_EQ(number.DisplayText(), "1.5");
+  EXPECT_FALSE(number.IsValidChar('x'));
 }
 
 }  // namespace
