@@ -48,7 +48,8 @@ TViewBenchHost& TheHost() {
 }
 
 void OpenView(TkuvMethodView& view) {
-  view.SetTransaction(TheHost().Address() + "@" + kMethod);
+  view.Server = TheHost().Address();
+  view.SetTransaction(kMethod);
   view.Open();
   if (view.RecordCount() != kSales) std::abort();
 }
