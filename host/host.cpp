@@ -8,6 +8,7 @@
 #include "host/host_input.h"
 #include "host/host_transactions.h"
 #include "host/workstation_log.h"
+#include "host/result_definitions.h"
 #include "host/script/script_interpreter.h"
 #include "platform/os/program_path.h"
 #include "platform/os/threads.h"
@@ -84,7 +85,11 @@ IntfPtr<THostOutput> THost::CallScript(const std::string& dataSource, const std:
 
 IntfPtr<THostOutput> THost::Run(THostRequest& request) {
   return InRequest(request, [&] {
-    if (auto script = TransactionScript(request.Method())) return RunTransactionPerRecord(request, *script);
+    if (auto script = TransactionScript(request.Method())) {
+      IntfPtr<THostOutput> output = RunTransactionPerRecord(request, *script);
+      ConformTransactionOutput(request, *output);
+      return output;
+    }
     request.Work().Begin();
     IntfPtr<THostOutput> output = RunLibraryMethod(request);
     request.Work().Commit();

@@ -18,9 +18,11 @@
 
 #include "host/datasource/test_program_folder.h"
 #include "host/host.h"
+#include "client/methodviews/method_view.h"
 #include "host/host_services.h"
 #include "host/serve_process_for_tests.h"
 #include "host/workstation_log.h"
+#include "server/common/objects/main_thread.h"
 #include "platform/config/ini_file.h"
 #include "platform/os/files.h"
 #include "platform/os/fork_for_tests.h"
@@ -65,6 +67,15 @@ interface testes.Falha
   field NADA N 10
   script <<END
 select NADA from NAOEXISTE
+END
+end
+
+interface testes.Colunas
+  kind list
+  field cliente A 10
+  field FALTA A 10
+  script <<END
+select CLIENTE, NOME as EXTRA from CLIENTE where CLIENTE = 1
 END
 end
 )";
@@ -655,6 +666,152 @@ TEST(HostServerSettings, DefaultsValuesAndRefusals) {
         << bad;
   }
 }
+
+// ---- method views over the server ---------------------------------------------------------
+
+std::string ViewNome(TkuvMethodView& view, int32_t recNo) {
+  view.SetRecNo(recNo);
+  return view.FieldByName("NOME").AsString();
+}
+
+TEST_F(HostServer, AViewOfTheCustomerListShowsItsRowsWithTheInterfacesAttributes) {
+  TkuvMethodView view;
+  view.Server = Address();
+  view.SetTransaction("quillomar.clientes.Lista");
+  view.Open();
+  const TRows expected = HostRows("quillomar.clientes.Lista", {});
+  EXPECT_GE(view.RecordCount(), 20);
+  EXPECT_EQ(view.RecordCount() + 1, static_cast<int32_t>(expected.size()));
+  EXPECT_EQ(ViewNome(view, 2), expected[2][1]);
+  TField& cliente = view.FieldByName("CLIENTE");
+  EXPECT_EQ(cliente.DisplayLabel(), "Cliente");
+  EXPECT_TRUE(cliente.ReadOnly);
+  EXPECT_TRUE(view.FieldByName("NOME").Required);
+  EXPECT_FALSE(view.FieldByName("CIDADE").Required);
+  EXPECT_EQ(view.FieldByName("NOME").Size(), 60);
+}
+
+TEST_F(HostServer, TransactionRowsTakeTheResultDefinitionsUnlessDynamic) {
+  // cliente: the integer column CLIENTE as text; FALTA: no column; EXTRA: no field.
+  const std::string method = "hostserve.testes.Colunas";
+  EXPECT_EQ(CallRows(method, {}, {}, Address()), (TRows{{"cliente", "FALTA"}, {"1", "<null>"}}));
+  TkuvMethodView view;
+  view.SetDynamic(true);
+  view.Server = Address();
+  view.SetTransaction(method);
+  view.Open();
+  ASSERT_EQ(view.FieldCount(), 2);
+  EXPECT_EQ(view.Fields(1).FieldName(), "EXTRA");
+  EXPECT_EQ(view.Fields(0).AsInteger(), 1);
+}
+
+TEST_F(HostServer, EditsPostIntoTheResultAndADetailViewWritesThemToTheDatabase) {
+  TkuvMethodView list;
+  list.Server = Address();
+  list.SetTransaction("quillomar.clientes.Lista");
+  list.Open();
+  list.SetRecNo(3);
+  list.Edit();
+  list.FieldByName("NOME").SetAsString("Nome alterado");
+  list.Post();
+  TkuvRecordset& result = *list.GetResultRecordset();
+  result.GoTo(2);
+  EXPECT_EQ(result.GetValue("NOME").ToString(), "Nome alterado");
+
+  TDataSource source;
+  source.SetDataSet(&list);
+  TkuvMethodView update;
+  update.Server = Address();
+  update.SetTransaction("quillomar.clientes.Altera");
+  update.SetDataSource(&source);  // the master is open: the detail executes with its row
+  EXPECT_TRUE(update.Active());
+  EXPECT_EQ(update.GetParam("CLIENTE").ToInt(), list.FieldByName("CLIENTE").AsInteger());
+  EXPECT_EQ(update.GetParam("UF").ToString(), list.FieldByName("UF").AsString());
+  update.SetDataSource(nullptr);
+
+  TkuvMethodView again;
+  again.Server = Address();
+  again.SetTransaction("quillomar.clientes.Lista");
+  again.Open();
+  EXPECT_EQ(ViewNome(again, 3), "Nome alterado");
+}
+
+TEST_F(HostServer, CancelExecuteEndsALongCallOfAView) {
+  SetMainThread();
+  TkuvMethodView view;
+  view.Server = Address();
+  view.ExecMode = 1;
+  view.SetTransaction(kLongMethod);
+  view.Open();
+  WaitForTask(*host_, kLongMethod);
+  EXPECT_TRUE(view.IsBusy());
+  view.CancelExecute(true);
+  EXPECT_FALSE(view.IsBusy());
+  EXPECT_TRUE(view.GetHasError());
+  EXPECT_NE(view.GetErrorText().find(std::string("Execução cancelada"_w)), std::string::npos) << view.GetErrorText();
+}
+
+TEST_F(HostServer, AKindNineViewReachesNoHostAndFailuresCarryTheHostsText) {
+  TkuvMethodView model;
+  model.Server = Address();
+  model.SetTransaction("quillomar.clientes.Modelo");
+  EXPECT_EQ(model.InterfaceKind(), 9);
+  model.Open();
+  EXPECT_TRUE(model.IsEmpty());
+  EXPECT_EQ(model.FieldByName("CLIENTE").DisplayLabel(), "Cliente");
+  EXPECT_TRUE(host_->Tasks().Journal("quillomar.clientes.Modelo").empty());
+
+  TkuvMethodView failing;
+  failing.Server = Address();
+  failing.SetTransaction("hostserve.testes.Falha");
+  std::string expected = MessageOf([&] { KuvCall("hostserve.testes.Falha", {}, {}, Address()); });
+  ASSERT_NE(expected, "");
+  try {
+    failing.Open();
+    FAIL();
+  } catch (const EkuvRemoteError& e) {
+    EXPECT_EQ(std::string(e.what()), expected);
+  }
+}
+
+// `kuvhost serve` as a child process, stopped by SIGTERM.
+class TServeProcess {
+ public:
+  explicit TServeProcess(const std::string& folder) : out_(folder + "/serve.out") {
+    std::string command = "exec env KUV_PROGRAM_PATH=" + folder + "/kuvhost " + KUVHOST_PATH + " serve >" + out_ +
+                          " 2>" + folder + "/serve.err";
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) pid_ = 0;
+  }
+  ~TServeProcess() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  // The address it prints once it listens; empty when it never does.
+  std::string Address() {
+    const std::string prefix = "kuvhost: serving on ";
+    for (int i = 0; i < 600 && pid_ > 0; ++i) {
+      std::string out = FileExists(out_) ? ReadFileBytes(out_) : "";
+      if (size_t at = out.find(prefix), end = out.find('\n', at); at != std::string::npos && end != std::string::npos)
+        return out.substr(at + prefix.size(), end - at - prefix.size());
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+  }
+  // SIGTERM; its exit status.
+  int Stop() {
+    int status = -1;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  std::string out_;
+  pid_t pid_ = 0;
+};
 
 TEST(KuvhostServe, AnswersWithTheRowsOfItsCallUntilStopped) {
   ScratchFolder folder;

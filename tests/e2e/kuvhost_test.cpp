@@ -166,6 +166,13 @@ TEST_F(KuvHost, LibrariesCallEachOtherAndTransactionsInProcess) {
   EXPECT_EQ(rows.err, "");
 }
 
+TEST_F(KuvHost, AViewInsideTheServerHasItsRowsWhenOpenReturns) {
+  HostRun r = Test("call test.view TRANSACTION=quillomar.clientes.Lista");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("ROWS | NOME"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n20 "), std::string::npos) << r.out;
+}
+
 TEST_F(KuvHost, NewRowsetsHaveTheirRecordTypesFields) {
   HostRun r = Test("call test.newrowset TIPO=quillomar.clientes.Lista VALOR=77");
   ASSERT_EQ(r.code, 0) << r.err;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/methodviews/method_view.h"
 #include "dimmod/expr_base_module.h"
 #include "dimmod/kuv_md_universe.h"
 #include "dimmod/md_object.h"
@@ -213,6 +214,15 @@ void SecurityTree(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   root.Save(true);
   storage.Flush();
   out->SetValue("GROUPS", static_cast<int32_t>(storage.List("GROUP=root%").size()));
+// Opens a method view on TRANSACTION inside the server: its rows are there
+// when Open returns. Answers their count and the first row's NOME.
+void ViewRows(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
+  TkuvMethodView view;
+  view.ExecMode = 1;  // inside the server every call runs at once
+  view.SetTransaction(in->Text("TRANSACTION"));
+  view.Open();
+  out->SetValue("ROWS", view.RecordCount());
+  out->SetValue("NOME", view.FieldByName("NOME").AsString());
 }
 
 TLibShutdownProc gPreviousShutdown = nullptr;
@@ -239,6 +249,7 @@ const bool kRegistered = [] {
   KuvRegisterMethod("test.expr", Expression);
   KuvRegisterMethod("test.universe", UniverseOverTheServer);
   KuvRegisterMethod("test.securitytree", SecurityTree);
+  KuvRegisterMethod("test.view", ViewRows);
   RegisterExprBaseModule();
   gPreviousShutdown = SetLibShutdownProc(Shutdown);
   return true;

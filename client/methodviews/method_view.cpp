@@ -1,0 +1,102 @@
+#include "client/methodviews/method_view.h"
+
+#include "platform/core/stream.h"
+#include "server/common/interfaces/interfaces.h"
+#include "server/common/objects/main_thread.h"
+
+namespace kuv {
+
+TkuvMethodView::TkuvMethodView() = default;
+
+TkuvMethodView::~TkuvMethodView() {
+  MasterLink().SetDataSource(nullptr);
+  Close();
+  if (owns_result_) delete result_;
+}
+
+TkuvRecordset* TkuvMethodView::GetResultRecordset() {
+  if (!result_) {
+    result_ = new TkuvClientRecordset();
+    // Named after the transaction, it takes the result-field definitions.
+    result_->SetResultDefinitions(true);
+    owns_result_ = true;
+  }
+  return result_;
+}
+
+void TkuvMethodView::SetClientRecordset(TkuvRecordset* recordset) {
+  Close();
+  if (recordset == result_) return;
+  if (owns_result_) delete result_;
+  // A view owns its result recordset from construction on, so an adopted one goes with the view.
+  result_ = recordset;
+  if (result_) StoreTransactionName(result_->DefinitionName());
+}
+
+void TkuvMethodView::SetTransaction(const std::string& name) {
+  if (NameUnchanged(name)) return;
+  StoreTransactionName(name);
+  if (!params_) params_ = TkuvRecordset::CreateFromStream(std::make_unique<TMemoryStream>());
+  if (!name.empty() && !(Designing && !KuvInterfacesInstance().Exists(name))) {
+    params_->SetApplyInterfaceExtensions(1);
+    params_->SetDefinitionName(GetResultRecordset()->DefinitionName());
+  }
+  params_->Clear();
+}
+
+void TkuvMethodView::SetParamsRecordset(std::unique_ptr<TkuvRecordset> params) { params_ = std::move(params); }
+
+void TkuvMethodView::Execute() {
+  TkuvRecordset* rs = GetResultRecordset();
+  TkuvTagBag& tags = rs->Tags();
+  tags.SetTag("SERVER_FILTER", ServerFilter);
+  tags.SetTag("KUVRESULT/DYNAMIC/1.0", GetDynamic() ? "1" : "0");
+  tags.SetTag("KUVREQUEST/CACHETYPE/1.0", std::to_string(static_cast<int>(CacheType)));
+  tags.SetTag("KUVREQUEST/CACHETAG/1.0", CacheTag);
+  tags.SetTag("KUVREQUEST/DESCRIPTION/1.0", Description);
+  tags.SetTag("KUVREQUEST/INTENT/1.0", std::to_string(Intent));
+  if (auto* client = dynamic_cast<TkuvClientRecordset*>(rs)) client->SetServerAddress(Server);
+  ExecuteSteps();
+}
+
+bool TkuvMethodView::IsBusy() {
+  auto* client = dynamic_cast<TkuvClientRecordset*>(result_);
+  return client && client->PendingCalls() > 0;
+}
+
+void TkuvMethodView::CancelExecute(bool wait) {
+  if (!result_) return;
+  result_->CancelRequest();
+  while (wait && IsBusy()) CheckSynchronize(10);
+}
+
+std::unique_ptr<TkuvCustomMethodView> TkuvMethodView::CreateLookupView(const std::string& transaction, std::string&,
+                                                                     std::string&, std::string&, std::string&) {
+  auto view = std::make_unique<TkuvMethodView>();
+  view->SetTransaction(transaction);
+  return view;
+}
+
+int32_t TkuvMethodView::ParamIndex(const std::string& name) {
+  int32_t index = params_ ? params_->FieldIndex(name) : -1;
+  if (index < 0) DatabaseError("Parameter " + name + " not found in " + GetTransaction());
+  return index;
+}
+
+void TkuvMethodView::SetParam(const std::string& name, const Variant& value) { SetParamValue(ParamIndex(name), value); }
+
+Variant TkuvMethodView::GetParam(const std::string& name) { return GetParamValue(ParamIndex(name)); }
+
+void TkuvMethodView::MasterActivated(TMVDataLink& link) {
+  TDataSet* master = link.DataSet();
+  for (int32_t i = 0; master && i < ParamCount(); ++i)
+    if (TField* field = master->FindField(ParamSymbolDef(i).Name())) SetParamValue(i, field->AsVariant());
+}
+
+void TkuvMethodView::MasterRecordChanged(TMVDataLink& link, TField* field) {
+  if (field) return;
+  MasterActivated(link);
+  RefreshView();
+}
+
+}  // namespace kuv

@@ -1,0 +1,56 @@
+#pragma once
+// TkuvMethodView: the method view that owns its parameter recordset and
+// calls its transaction through a TkuvClientRecordset. Execute writes the
+// request tags into the call's tag bag, in this order: "SERVER_FILTER",
+// "KUVRESULT/DYNAMIC/1.0", "KUVREQUEST/CACHETYPE/1.0",
+// "KUVREQUEST/CACHETAG/1.0", "KUVREQUEST/DESCRIPTION/1.0",
+// "KUVREQUEST/INTENT/1.0".
+#include <memory>
+#include <string>
+
+#include "client/methodviews/custom_method_view.h"
+#include "server/common/remote/client_recordset.h"
+
+namespace kuv {
+
+class TkuvMethodView : public TkuvCustomMethodView {
+ public:
+  TkuvMethodView();
+  ~TkuvMethodView() override;
+
+  std::string ServerFilter;
+  // The server part handed to the client recordset.
+  std::string Server;
+  uint8_t Intent = 0;
+
+  // True while the client recordset has an asynchronous call outstanding.
+  bool IsBusy();
+  // Cancels the outstanding call; with wait, processes the main thread's
+  // queue until the view is no longer busy.
+  void CancelExecute(bool wait);
+  void SetParam(const std::string& name, const Variant& value);
+  Variant GetParam(const std::string& name);
+  void SetParamsRecordset(std::unique_ptr<TkuvRecordset> params);
+
+  void Execute() override;
+  void SetTransaction(const std::string& name) override;
+  void SetClientRecordset(TkuvRecordset* recordset) override;
+  TkuvRecordset* GetResultRecordset() override;
+  TkuvRecordset* GetParamsRecordset() override { return params_.get(); }
+  void MasterRecordChanged(TMVDataLink& link, TField* field) override;
+  void MasterActivated(TMVDataLink& link) override;
+  // A new method view named after the transaction.
+  std::unique_ptr<TkuvCustomMethodView> CreateLookupView(const std::string& transaction, std::string& keyField,
+                                                         std::string& displayCode, std::string& displayField,
+                                                         std::string& dataField) override;
+
+ private:
+  int32_t ParamIndex(const std::string& name);
+
+  std::unique_ptr<TkuvRecordset> params_;
+  // The result recordset; owned unless owns_result_ is false.
+  TkuvRecordset* result_ = nullptr;
+  bool owns_result_ = true;
+};
+
+}  // namespace kuv

@@ -1,0 +1,28 @@
+#pragma once
+// The rows of a business transaction take its interface's result
+// definitions (captions, flags, masks, lookups, groups, kinds, record
+// types): each defined field takes the column of the same name (any letter
+// case) converted to the field's type; a field without a column is null and
+// columns without a field are dropped. A request whose tag
+// "KUVRESULT/DYNAMIC/1.0" is "1" keeps the script's own columns.
+#include <memory>
+#include <string>
+
+namespace kuv {
+
+class TkuvRecordset;
+class TkuvTagBag;
+class THostOutput;
+class THostRequest;
+
+inline constexpr const char* kDynamicResultTag = "KUVRESULT/DYNAMIC/1.0";
+
+// The rows in the definitions of method's result fields; nullptr when the
+// interface defines no result field (the rows stay as they are).
+std::unique_ptr<TkuvRecordset> ConformToResultDefinitions(TkuvRecordset& rows, const std::string& method);
+// Whether the request asks for the script's own columns.
+bool WantsDynamicResult(const TkuvTagBag& tags);
+// Gives the output of the request's transaction its conformed rows.
+void ConformTransactionOutput(const THostRequest& request, THostOutput& output);
+
+}  // namespace kuv

@@ -1,0 +1,354 @@
+// The dataset base over a small in-memory cursor: one int32 column "ID",
+// rows numbered from 0; the bookmark is the row number.
+#include <cstring>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "platform/data/data_link.h"
+#include "platform/data/data_set.h"
+#include "platform/data/data_source.h"
+
+namespace kuv {
+namespace {
+
+struct TRowBuffer {
+  int32_t Value;
+  bool IsNull;
+  int32_t Row;
+  TBookmarkFlag Flag;
+  uint8_t Calc[16];
+};
+
+class TMemoryDataSet : public TDataSet {
+ public:
+  explicit TMemoryDataSet(std::vector<int32_t> rows) : rows_(std::move(rows)) {}
+  ~TMemoryDataSet() override { Close(); }
+  std::vector<int32_t> rows_;
+  int32_t current_ = -1;
+  int32_t reads_ = 0;
+
+  int32_t RecordCount() override { return static_cast<int32_t>(rows_.size()); }
+  int32_t RecNo() override { return BufferedRecords() ? Row(ActiveBuffer()) + 1 : 0; }
+
+ protected:
+  static TRowBuffer& Of(TRecBuf b) { return *reinterpret_cast<TRowBuffer*>(b); }
+  static int32_t Row(TRecBuf b) { return Of(b).Row; }
+  TRecBuf AllocRecordBuffer() override { return reinterpret_cast<TRecBuf>(new TRowBuffer{}); }
+  void FreeRecordBuffer(TRecBuf& b) override {
+    delete reinterpret_cast<TRowBuffer*>(b);
+    b = nullptr;
+  }
+  TGetResult GetRecord(TRecBuf buffer, TGetMode mode, bool) override {
+    int32_t count = RecordCount();
+    if (count == 0) return TGetResult::grEOF;
+    if (mode == TGetMode::gmNext) {
+      if (current_ >= count - 1) {
+        current_ = count;
+        return TGetResult::grEOF;
+      }
+      ++current_;
+    } else if (mode == TGetMode::gmPrior) {
+      if (current_ <= 0) {
+        current_ = -1;
+        return TGetResult::grBOF;
+      }
+      --current_;
+    } else if (current_ < 0 || current_ >= count) {
+      return TGetResult::grError;
+    }
+    ++reads_;
+    Of(buffer) = TRowBuffer{rows_[static_cast<size_t>(current_)], false, current_, TBookmarkFlag::bfCurrent, {}};
+    CalculateFields(buffer);
+    return TGetResult::grOK;
+  }
+  void InternalOpen() override {
+    current_ = -1;
+    if (FieldDefs().Count() == 0) FieldDefs().Add({"ID", TFieldType::ftInteger, 0, 1});
+    if (DefaultFields()) CreateFields();
+    BindFields();
+    open_ = true;
+    BookmarkSize = 4;
+  }
+  void InternalClose() override {
+    if (DefaultFields()) DestroyFields();
+    open_ = false;
+  }
+  bool IsCursorOpen() override { return open_; }
+  void InternalFirst() override { current_ = -1; }
+  void InternalLast() override { current_ = RecordCount(); }
+  void InternalInitRecord(TRecBuf b) override { Of(b) = TRowBuffer{0, true, -1, TBookmarkFlag::bfInserted, {}}; }
+  void InternalPost() override {
+    TRowBuffer& b = Of(ActiveBuffer());
+    if (State() == TDataSetState::dsEdit) {
+      rows_[static_cast<size_t>(current_)] = b.Value;
+    } else {
+      rows_.push_back(b.Value);
+      current_ = RecordCount() - 1;
+    }
+  }
+  void InternalDelete() override {
+    rows_.erase(rows_.begin() + current_);
+    if (current_ >= RecordCount()) current_ = RecordCount() - 1;
+  }
+  void InternalAddRecord(TRecBuf, bool) override { Abort(); }
+  void InternalSetToRecord(TRecBuf b) override { current_ = Row(b); }
+  void InternalGotoBookmark(const TBookmark& bm) override { std::memcpy(&current_, bm.data(), 4); }
+  TBookmark GetBookmarkData(TRecBuf b) override { return TBookmark(reinterpret_cast<const char*>(&Of(b).Row), 4); }
+  void SetBookmarkData(TRecBuf b, const TBookmark& bm) override { std::memcpy(&Of(b).Row, bm.data(), 4); }
+  TBookmarkFlag GetBookmarkFlag(TRecBuf b) override { return Of(b).Flag; }
+  void SetBookmarkFlag(TRecBuf b, TBookmarkFlag f) override { Of(b).Flag = f; }
+  bool GetFieldData(TField& field, void* dest) override {
+    bool calc = State() == TDataSetState::dsCalcFields;
+    TRecBuf b = calc ? CalcBuffer() : ActiveBuffer();
+    if (!b || (!calc && BufferedRecords() == 0 && State() != TDataSetState::dsInsert)) return false;
+    if (field.Calculated()) return ReadCalcField(Of(b).Calc, field, dest);
+    if (Of(b).IsNull) return false;
+    if (dest) std::memcpy(dest, &Of(b).Value, 4);
+    return true;
+  }
+  void SetFieldData(TField& field, const void* source) override {
+    if (State() == TDataSetState::dsCalcFields) {
+      WriteCalcField(Of(CalcBuffer()).Calc, field, source);
+      return;
+    }
+    CheckEditMode();
+    TRowBuffer& b = Of(ActiveBuffer());
+    b.IsNull = source == nullptr;
+    if (source) std::memcpy(&b.Value, source, 4);
+    DataChanged(field);
+  }
+
+ private:
+  bool open_ = false;
+};
+
+std::vector<int32_t> Rows(int32_t n) {
+  std::vector<int32_t> rows;
+  for (int32_t i = 0; i < n; ++i) rows.push_back(i * 10);
+  return rows;
+}
+
+// A grid-like link of several rows that records every event it hears.
+struct TRecordingLink : TDataLink {
+  std::vector<TDataEvent> events;
+  TRecordingLink() {
+    OnDataEvent = [this](TDataLink&, TDataEvent e, intptr_t) { events.push_back(e); };
+  }
+};
+
+TEST(DataSet, OpensWithOneBufferPerShownRowAndReadsOnlyThose) {
+  TMemoryDataSet data(Rows(100));
+  TDataSource source;
+  source.SetDataSet(&data);
+  TRecordingLink grid;
+  grid.SetDataSource(&source);
+  grid.SetBufferCount(5);
+  data.Open();
+  EXPECT_EQ(data.BufferCount(), 5);
+  EXPECT_EQ(data.BufferedRecords(), 5);
+  EXPECT_EQ(data.reads_, 5);
+  EXPECT_EQ(data.FieldByName("id").AsInteger(), 0);
+  EXPECT_TRUE(grid.Active());
+
+  data.reads_ = 0;
+  data.Last();
+  EXPECT_EQ(data.reads_, 5);
+  EXPECT_TRUE(data.Eof());
+  EXPECT_EQ(data.FieldByName("ID").AsInteger(), 990);
+  EXPECT_EQ(grid.ActiveRecord(), 4);
+  EXPECT_THROW(data.FieldByName("NADA"), EDatabaseError);
+}
+
+TEST(DataSet, WalksEveryRowForwardAndBack) {
+  TMemoryDataSet data(Rows(7));
+  TDataSource source;
+  source.SetDataSet(&data);
+  TRecordingLink grid;
+  grid.SetDataSource(&source);
+  grid.SetBufferCount(3);
+  data.Open();
+  std::vector<int32_t> seen;
+  for (; !data.Eof(); data.Next()) seen.push_back(data.FieldByName("ID").AsInteger());
+  EXPECT_EQ(seen, Rows(7));
+  seen.clear();
+  for (data.Last(); !data.Bof(); data.Prior()) seen.push_back(data.FieldByName("ID").AsInteger());
+  EXPECT_EQ(seen, std::vector<int32_t>({60, 50, 40, 30, 20, 10, 0}));
+  EXPECT_EQ(data.MoveBy(3), 3);
+  EXPECT_EQ(data.FieldByName("ID").AsInteger(), 30);
+}
+
+TEST(DataSet, BookmarksAndExactResyncKeepTheRow) {
+  TMemoryDataSet data(Rows(20));
+  data.Open();
+  data.MoveBy(12);
+  TBookmark mark = data.GetBookmark();
+  data.First();
+  data.GotoBookmark(mark);
+  EXPECT_EQ(data.FieldByName("ID").AsInteger(), 120);
+  data.Resync(rmExact);
+  EXPECT_EQ(data.FieldByName("ID").AsInteger(), 120);
+  data.rows_.resize(5);
+  data.Resync(0);
+  EXPECT_EQ(data.FieldByName("ID").AsInteger(), 40);
+}
+
+TEST(DataSet, EditInsertPostCancelAndDelete) {
+  TMemoryDataSet data(Rows(3));
+  std::vector<std::string> trail;
+  data.OnNewRecord = [&](TDataSet& d) {
+    trail.push_back("new");
+    d.FieldByName("ID").SetAsInteger(7);
+  };
+  data.BeforePost = [&](TDataSet&) { trail.push_back("before-post"); };
+  data.AfterCancel = [&](TDataSet&) { trail.push_back("after-cancel"); };
+  data.Open();
+  EXPECT_THROW(data.FieldByName("ID").SetAsInteger(1), EDatabaseError);
+
+  data.Next();
+  data.Edit();
+  data.FieldByName("ID").SetAsInteger(11);
+  data.Post();
+  EXPECT_EQ(data.rows_[1], 11);
+
+  data.Append();
+  EXPECT_EQ(data.State(), TDataSetState::dsInsert);
+  EXPECT_FALSE(data.Modified());  // OnNewRecord's values do not count as a change
+  data.Post();
+  EXPECT_EQ(data.rows_.back(), 7);
+
+  data.Insert();
+  data.Cancel();
+  EXPECT_EQ(data.rows_.size(), 4u);
+
+  data.First();
+  data.Delete();
+  EXPECT_EQ(data.rows_, std::vector<int32_t>({11, 20, 7}));
+  EXPECT_EQ(data.FieldByName("ID").AsInteger(), 11);
+  EXPECT_EQ(trail, std::vector<std::string>({"before-post", "new", "before-post", "new", "after-cancel"}));
+}
+
+TEST(DataSet, DisabledControlsHearOneChangeWhenEnabledAgain) {
+  TMemoryDataSet data(Rows(10));
+  TDataSource source;
+  source.SetDataSet(&data);
+  TRecordingLink link;
+  link.SetDataSource(&source);
+  data.Open();
+  link.events.clear();
+  data.DisableControls();
+  data.DisableControls();
+  data.Next();
+  data.Last();
+  data.EnableControls();
+  EXPECT_TRUE(link.events.empty());
+  data.EnableControls();
+  EXPECT_EQ(link.events, std::vector<TDataEvent>({deDataSetChange}));
+}
+
+TEST(DataSet, CustomEventCodesReachEveryLink) {
+  TMemoryDataSet data(Rows(2));
+  TDataSource one, two;
+  one.SetDataSet(&data);
+  two.SetDataSet(&data);
+  TRecordingLink a, b, c;
+  a.SetDataSource(&one);
+  b.SetDataSource(&one);
+  c.SetDataSource(&two);
+  data.Open();
+  for (auto* link : {&a, &b, &c}) link->events.clear();
+  for (TDataEvent code : {100, 101, 110}) data.DataEvent(code, 0);
+  for (auto* link : {&a, &b, &c}) EXPECT_EQ(link->events, std::vector<TDataEvent>({100, 101, 110}));
+}
+
+TEST(DataSet, FieldLinkFollowsItsFieldAndCalculatedFieldsAreComputed) {
+  TMemoryDataSet data(Rows(3));
+  auto& id = data.AddField(std::make_unique<TField>(data, "ID", TFieldType::ftInteger, 0, TFieldKind::fkData));
+  auto& twice = data.AddField(std::make_unique<TField>(data, "TWICE", TFieldType::ftInteger, 0, TFieldKind::fkCalculated));
+  data.OnCalcFields = [&](TDataSet&) { twice.SetAsInteger(id.AsInteger() * 2); };
+  TDataSource source;
+  source.SetDataSet(&data);
+  TFieldDataLink link;
+  int changes = 0;
+  link.OnDataChange = [&](TFieldDataLink&) { ++changes; };
+  link.SetDataSource(&source);
+  link.SetFieldName("ID");
+  data.Open();
+  ASSERT_EQ(link.Field(), &id);
+  data.Last();
+  EXPECT_EQ(twice.AsInteger(), 40);
+  changes = 0;
+  data.Edit();
+  id.SetAsInteger(5);
+  EXPECT_EQ(twice.AsInteger(), 10);
+  EXPECT_GE(changes, 1);
+  data.Cancel();
+  EXPECT_EQ(id.AsInteger(), 20);
+  data.Close();
+  EXPECT_EQ(data.FieldCount(), 2);  // persistent fields stay
+}
+
+// Values kept as raw bytes per field name, to read fields' native forms.
+class TBytesDataSet : public TMemoryDataSet {
+ public:
+  TBytesDataSet() : TMemoryDataSet({0}) {}
+  std::map<std::string, std::string> bytes;
+  bool GetFieldData(TField& field, void* dest) override {
+    auto it = bytes.find(field.FieldName());
+    if (it == bytes.end()) return false;
+    if (dest) std::memcpy(dest, it->second.data(), it->second.size());
+    return true;
+  }
+  void SetFieldData(TField& field, const void* source) override {
+    if (!source)
+      bytes.erase(field.FieldName());
+    else
+      bytes[field.FieldName()].assign(static_cast<const char*>(source), static_cast<size_t>(field.DataSize()));
+  }
+};
+
+std::string LE32(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+std::string LEDouble(double v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
+
+TEST(Field, NativeFormsReadAndWriteAsTheTableSays) {
+  TBytesDataSet data;
+  struct Case {
+    const char* name;
+    TFieldType type;
+    int32_t size;
+    std::string stored;  // written by hand from the table in field.h
+    Variant value;
+  };
+  const Case cases[] = {
+      {"D", TFieldType::ftDate, 0, LE32(693595) + LE32(0), Variant::FromDate(1.0)},  // 1899-12-31
+      {"T", TFieldType::ftTime, 0, LE32(0) + LE32(43200000), Variant::FromDate(0.5)},
+      {"H", TFieldType::ftDateTime, 0, LEDouble(693595.0 * 86400000 + 43200000), Variant::FromDate(1.5)},
+      {"B", TFieldType::ftBoolean, 0, std::string("\xFF\xFF", 2), Variant(true)},
+      {"N", TFieldType::ftInteger, 0, LE32(-7), Variant(-7)},
+      {"F", TFieldType::ftFloat, 0, LEDouble(2.25), Variant(2.25)},
+      {"A", TFieldType::ftString, 5, std::string("abc\0\0\0", 6), Variant("abc")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TField field(data, c.name, c.type, c.size, TFieldKind::fkData);
+    EXPECT_EQ(field.DataSize(), static_cast<int32_t>(c.stored.size()));
+    data.bytes[c.name] = c.stored;
+    EXPECT_EQ(field.AsVariant().ToString(), c.value.ToString());
+    data.bytes.clear();
+    field.SetAsVariant(c.value);
+    EXPECT_EQ(data.bytes[c.name], c.stored);
+  }
+  TField text(data, "A", TFieldType::ftString, 5, TFieldKind::fkData);
+  text.SetAsString("abcdefg");
+  EXPECT_EQ(text.AsString(), "abcde");
+  text.Clear();
+  EXPECT_TRUE(text.IsNull());
+  TField number(data, "F", TFieldType::ftFloat, 0, TFieldKind::fkData);
+  number.DisplayFormat = "#.##";
+  number.SetAsFloat(1.5);
+  EXPECT_EQ(number.DisplayText(), "1.5");
+  EXPECT_FALSE(number.IsValidChar('x'));
+}
+
+}  // namespace
+}  // namespace kuv
