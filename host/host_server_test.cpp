@@ -774,45 +774,6 @@ TEST_F(HostServer, AKindNineViewReachesNoHostAndFailuresCarryTheHostsText) {
   }
 }
 
-// `kuvhost serve` as a child process, stopped by SIGTERM.
-class TServeProcess {
- public:
-  explicit TServeProcess(const std::string& folder) : out_(folder + "/serve.out") {
-    std::string command = "exec env KUV_PROGRAM_PATH=" + folder + "/kuvhost " + KUVHOST_PATH + " serve >" + out_ +
-                          " 2>" + folder + "/serve.err";
-    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-    if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) pid_ = 0;
-  }
-  ~TServeProcess() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  // The address it prints once it listens; empty when it never does.
-  std::string Address() {
-    const std::string prefix = "kuvhost: serving on ";
-    for (int i = 0; i < 600 && pid_ > 0; ++i) {
-      std::string out = FileExists(out_) ? ReadFileBytes(out_) : "";
-      if (size_t at = out.find(prefix), end = out.find('\n', at); at != std::string::npos && end != std::string::npos)
-        return out.substr(at + prefix.size(), end - at - prefix.size());
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return {};
-  }
-  // SIGTERM; its exit status.
-  int Stop() {
-    int status = -1;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, &status, 0);
-    pid_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  std::string out_;
-  pid_t pid_ = 0;
-};
-
 TEST(KuvhostServe, AnswersWithTheRowsOfItsCallUntilStopped) {
   ScratchFolder folder;
   PrepareProgramFolder(folder.Path(), "PORT=0\r\n");

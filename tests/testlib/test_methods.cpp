@@ -214,6 +214,8 @@ void SecurityTree(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   root.Save(true);
   storage.Flush();
   out->SetValue("GROUPS", static_cast<int32_t>(storage.List("GROUP=root%").size()));
+}
+
 // Opens a method view on TRANSACTION inside the server: its rows are there
 // when Open returns. Answers their count and the first row's NOME.
 void ViewRows(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
