@@ -13,6 +13,7 @@
 #include "server/system/pass_through.h"
 #include "server/system/server_time.h"
 #include "server/system/table_definitions.h"
+#include "server/system/utility_methods.h"
 
 namespace kuv {
 namespace {
@@ -78,10 +79,10 @@ const std::vector<TSystemMethod>& SystemMethodTable() {
       {"MESSENGER.QUEUE.Save", nullptr},
       {"MESSENGER.QUEUE.ListByType", nullptr},
       {"MESSENGER.ACCOUNTS.MigrationOldConfig", nullptr},
-      {"UTILS.GetMacAddressServer", nullptr},
-      {"UTILS.GetIPServer", nullptr},
-      {"UTILS.GeKUVtLibrariesList", nullptr},
-      {"CLASS.GetClassID", nullptr},
+      {"UTILS.GetMacAddressServer", UtilsGetMacAddressServer},
+      {"UTILS.GetIPServer", UtilsGetIPServer},
+      {"UTILS.GeKUVtLibrariesList", UtilsGetLibrariesList},
+      {"CLASS.GetClassID", ClassGetClassID},
       {"SYSTEM.Now", &SystemNow},
       {"INTFCUST.Load", nullptr},
       {"INTFCUST.Save", nullptr},

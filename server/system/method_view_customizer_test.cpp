@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "server/common/defs/symbol_def.h"
-#include "server/system/config_store_for_tests.h"
+#include "server/system/system_store_for_tests.h"
 #include "server/system/registry_impl.h"
 
 using namespace kuv;
@@ -19,7 +19,7 @@ struct TDefinedField {
 
 class MethodViewCustomizer : public ::testing::Test {
  protected:
-  IntfPtr<TConfigStoreForTests> store_{new TConfigStoreForTests};
+  IntfPtr<TSystemStoreForTests> store_{new TSystemStoreForTests};
 
   // A customizer over the store for ana of vendas, on definitions given here.
   std::unique_ptr<TMethodViewCustomizer> Make(uint8_t mode, int32_t level,

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/values/number_format.h"
-#include "server/system/config_store_for_tests.h"
+#include "server/system/system_store_for_tests.h"
 
 using namespace kuv;
 
@@ -11,7 +11,7 @@ namespace {
 
 class RegistryImpl : public ::testing::Test {
  protected:
-  IntfPtr<TConfigStoreForTests> store_{new TConfigStoreForTests};
+  IntfPtr<TSystemStoreForTests> store_{new TSystemStoreForTests};
   IntfPtr<IRegistry> reg_{new TkuvRegistryImpl("ctx", "ana", "vendas")};
 
   void Call(const std::function<void()>& body) { RunInConfigCall(*store_, body); }

@@ -1,7 +1,8 @@
 #pragma once
-// A user configuration store kept in memory, answering the three
-// quillomar.users configuration transactions the way the host does, and a way
-// to run test code inside a call whose default data source is that store.
+// The default data source of the system methods kept in memory: the three
+// quillomar.users configuration transactions answered the way the host does,
+// and the class table; and a way to run test code inside a call whose
+// default data source is this store.
 #include <cstring>
 #include <functional>
 #include <map>
@@ -21,11 +22,12 @@ struct TConfigEntry {
   int32_t TipoV = 0;
 };
 
-class TConfigStoreForTests : public TInterfacedObject, public IkuvDataPool, public IkuvCommand {
+class TSystemStoreForTests : public TInterfacedObject, public IkuvDataPool, public IkuvCommand {
  public:
-  KUV_INTERFACED(TConfigStoreForTests, IkuvDataPool, IkuvCommand)
+  KUV_INTERFACED(TSystemStoreForTests, IkuvDataPool, IkuvCommand)
 
   std::map<std::string, TConfigEntry> entries_;  // by name as stored
+  std::vector<std::string> classes_;             // KUVSYS_CLASS rows; OID is position + 1
   std::vector<std::string> calls_;               // the scripts run, in order
   bool fail_ = false;                            // every transaction raises
 
@@ -56,7 +58,12 @@ class TConfigStoreForTests : public TInterfacedObject, public IkuvDataPool, publ
     if (fail_) throw Exception("store is down");
     row_.clear();
     const std::string nome = params_["NOME"].ToString();
-    if (script.find("carregaconf") != std::string::npos) {
+    if (script.find("FROM KUVSYS_CLASS") != std::string::npos || script.find("INTO KUVSYS_CLASS") != std::string::npos) {
+      const std::string name = params_["KUVSYS_CLASS"].ToString();
+      if (script.rfind("INSERT", 0) == 0) classes_.push_back(name);
+      for (size_t i = 0; i < classes_.size(); ++i)
+        if (AnsiUpperCase(classes_[i]) == name) row_ = {{"OID", Variant(static_cast<int32_t>(i + 1))}};
+    } else if (script.find("carregaconf") != std::string::npos) {
       if (auto it = entries_.find(nome); it != entries_.end())
         row_ = {{"NOME", Variant(nome)}, {"VALOR_G", Variant(it->second.ValorG)}, {"VALOR_S", Variant::Null()},
                 {"TIPO_V", Variant(it->second.TipoV)}};
@@ -102,7 +109,7 @@ class TConfigStoreForTests : public TInterfacedObject, public IkuvDataPool, publ
 
 // Runs body as the current call of this thread with store as its context;
 // a failure comes back as an Exception with the call's error text.
-inline void RunInConfigCall(TConfigStoreForTests& store, const std::function<void()>& body) {
+inline void RunInConfigCall(TSystemStoreForTests& store, const std::function<void()>& body) {
   static thread_local const std::function<void()>* tBody = nullptr;
   static const bool registered = [] {
     KuvRegisterMethod("testes.configcall", [](IkuvInput*, IkuvOutput*, IkuvDataPool*) { (*tBody)(); });
