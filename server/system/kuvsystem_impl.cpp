@@ -5,6 +5,7 @@
 #include "server/common/entry/lib_entry.h"
 #include "server/common/interfaces/interface_options.h"
 #include "server/system/access_methods.h"
+#include "server/system/customization_methods.h"
 #include "server/system/file_service.h"
 #include "server/system/http_methods.h"
 #include "server/system/kpi_methods.h"
@@ -84,9 +85,9 @@ const std::vector<TSystemMethod>& SystemMethodTable() {
       {"UTILS.GeKUVtLibrariesList", UtilsGetLibrariesList},
       {"CLASS.GetClassID", ClassGetClassID},
       {"SYSTEM.Now", &SystemNow},
-      {"INTFCUST.Load", nullptr},
-      {"INTFCUST.Save", nullptr},
-      {"INTFCUST.GetVersion", nullptr},
+      {"INTFCUST.Load", IntfCustLoad},
+      {"INTFCUST.Save", IntfCustSave},
+      {"INTFCUST.GetVersion", IntfCustGetVersion},
   };
   return table;
 }
