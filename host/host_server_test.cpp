@@ -159,8 +159,8 @@ class HostServer : public ::testing::Test {
     BuildLibrary(folder, "hostserve", kTestTransactions);
     BuildLibrary(folder, "kuvsystem", kSystemInterfaces);
     ASSERT_TRUE(ForceDirectories(folder + "/schema"));
-    const std::string security = "/kuvsys_seguranca.sql";
-    WriteFileAtomic(folder + "/schema" + security, ReadFileBytes(std::string(SCHEMA_FOLDER) + security));
+    for (const std::string table : {"/kuvsys_seguranca.sql", "/kuvsys_userconf.sql"})
+      WriteFileAtomic(folder + "/schema" + table, ReadFileBytes(std::string(SCHEMA_FOLDER) + table));
     host_.emplace(THostOptions{});
     host_->LoadLibrary(TESTLIB_PATH);
     server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
@@ -333,6 +333,28 @@ TEST_F(HostServer, SecurityValuesKeepEveryByteAndSaveEveryRecordInOneTransaction
 
   KuvCall("quillomar.users.excluirnome", {}, std::vector<Variant>{Variant("GROUP=a")}, Address());
   EXPECT_EQ(dataOf("GROUP=a"), "<none>");
+}
+
+TEST_F(HostServer, UserConfigurationEntriesAreSavedReadAndDeleted) {
+  const std::string name = "QUILLOMAR\\WINREG\\2\\VENDAS\\ANA\\CTX\\K";
+  const std::string content("%%01\0\x81z", 7);
+  auto load = [&] {
+    std::unique_ptr<TkuvClientRecordset> rows =
+        KuvCall("quillomar.users.carregaconf", {}, std::vector<Variant>{Variant(name)}, Address());
+    rows->First();
+    if (rows->Eof()) return std::string("<none>");
+    return rows->GetValueByIndex(1).ToString() + "|" + rows->GetValueByIndex(3).ToString();
+  };
+  EXPECT_EQ(load(), "<none>");
+  const Variant null = Variant::Null();
+  KuvCall("quillomar.users.salvaconf", {}, std::vector<Variant>{Variant(name), Variant("raw"), null, Variant(1)},
+          Address());
+  EXPECT_EQ(load(), "raw|1");
+  KuvCall("quillomar.users.salvaconf", {}, std::vector<Variant>{Variant(name), Variant(content), null, Variant(0)},
+          Address());
+  EXPECT_EQ(load(), content + "|0") << "a second save updates the entry";
+  KuvCall("quillomar.users.excluirconf", {}, std::vector<Variant>{Variant(name)}, Address());
+  EXPECT_EQ(load(), "<none>");
 }
 
 // The security storage with no server address finds this server through the

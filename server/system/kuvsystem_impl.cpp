@@ -5,6 +5,7 @@
 #include "server/common/entry/lib_entry.h"
 #include "server/common/interfaces/interface_options.h"
 #include "server/system/access_methods.h"
+#include "server/system/customization_methods.h"
 #include "server/system/file_service.h"
 #include "server/system/http_methods.h"
 #include "server/system/kpi_methods.h"
@@ -13,6 +14,7 @@
 #include "server/system/pass_through.h"
 #include "server/system/server_time.h"
 #include "server/system/table_definitions.h"
+#include "server/system/utility_methods.h"
 
 namespace kuv {
 namespace {
@@ -78,14 +80,14 @@ const std::vector<TSystemMethod>& SystemMethodTable() {
       {"MESSENGER.QUEUE.Save", nullptr},
       {"MESSENGER.QUEUE.ListByType", nullptr},
       {"MESSENGER.ACCOUNTS.MigrationOldConfig", nullptr},
-      {"UTILS.GetMacAddressServer", nullptr},
-      {"UTILS.GetIPServer", nullptr},
-      {"UTILS.GeKUVtLibrariesList", nullptr},
-      {"CLASS.GetClassID", nullptr},
+      {"UTILS.GetMacAddressServer", UtilsGetMacAddressServer},
+      {"UTILS.GetIPServer", UtilsGetIPServer},
+      {"UTILS.GeKUVtLibrariesList", UtilsGetLibrariesList},
+      {"CLASS.GetClassID", ClassGetClassID},
       {"SYSTEM.Now", &SystemNow},
-      {"INTFCUST.Load", nullptr},
-      {"INTFCUST.Save", nullptr},
-      {"INTFCUST.GetVersion", nullptr},
+      {"INTFCUST.Load", IntfCustLoad},
+      {"INTFCUST.Save", IntfCustSave},
+      {"INTFCUST.GetVersion", IntfCustGetVersion},
   };
   return table;
 }

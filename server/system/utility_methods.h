@@ -1,0 +1,25 @@
+#pragma once
+// Small server services: the server's MAC and IP addresses, the descriptor
+// libraries beside the host, and one numeric identifier per class name.
+#include <string>
+#include <vector>
+
+#include "server/common/entry/host_interfaces.h"
+
+namespace kuv {
+
+class TRegistry;
+
+// The value "MacAddress" of "\SOFTWARE\quillomar\System" in the current
+// user's settings, as stored; empty when absent.
+std::string ConfiguredMacAddress(TRegistry& settings);
+// Drops loopback entries, then "192." entries from the end while more than
+// one entry is left; "192.168.0.1" when nothing is left.
+void PreferServerAddress(std::vector<std::string>& list);
+
+void UtilsGetMacAddressServer(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
+void UtilsGetIPServer(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
+void UtilsGetLibrariesList(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
+void ClassGetClassID(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
+
+}  // namespace kuv
