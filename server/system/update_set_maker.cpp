@@ -20,6 +20,7 @@
 #include "platform/os/files.h"
 #include "platform/os/program_path.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/text_lines.h"
 #include "server/common/loader/delta_file.h"
 #include "server/common/loader/file_stamp.h"
 #include "server/common/loader/stream_diff.h"
@@ -172,15 +173,7 @@ TSystemModules LoadSystemModules(const std::string& path) {
   TFileStream file(path, FileMode::OpenRead);  // raises when missing
   std::string text(static_cast<size_t>(file.GetSize()), '\0');
   file.ReadBuffer(text.data(), file.GetSize());
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) names.insert(line);
-    start = end + 1;
-  }
+  for (std::string& line : SplitLines(text)) names.insert(std::move(line));
   return names;
 }
 
