@@ -5,6 +5,7 @@
 #include "platform/os/files.h"
 #include "platform/os/threads.h"
 #include "platform/text/cp1252.h"
+#include "platform/text/text_lines.h"
 #include "server/common/defs/debug_output.h"
 #include "server/common/loader/file_request.h"
 #include "server/common/loader/update_descriptor.h"
@@ -36,20 +37,6 @@ class TCappedMemoryStream : public TMemoryStream {
  private:
   int64_t limit_;
 };
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
 
 void SendRequest(TkuvPackageWriter& writer, const TFileRequest& request) {
   writer.WriteFileRequest(EncodeFileRequest(request));
