@@ -332,7 +332,6 @@ void TMDPlanner::BindToTarget(TMDProcessor& target, TMDQueryMember& member, TMDP
     // the member from the sub-level that computed it reads a plain column.
     copy->LevelOverrides.Assign(member.LevelOverrides);
     if (depth > 0 && copy->LevelOverrides.Count() == 0) copy->LevelOverrides.AddLevel().LevelName = "~";
-    if (source) copy->MeasureLevels.Clear();
     copy->TopLevel = (computedBelow && copy->Derived) || member.TopLevel || outermost_;
     if (added && &target == main_.get()) copy->AutoAdded = member.AutoAdded;
     if (!copy->ParentMember && (copy->LevelsDiffer || member.LevelsDiffer || copy->IsGrandTotal()))
