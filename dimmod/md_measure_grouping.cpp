@@ -9,6 +9,7 @@
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_processor.h"
+#include "dimmod/md_relation.h"
 #include "dimmod/md_relation_rules.h"
 #include "dimmod/md_relations_list.h"
 #include "dimmod/md_universe.h"
