@@ -1,12 +1,16 @@
 #include "dimmod/md_measure_grouping.h"
 
 #include <algorithm>
+#include <map>
 
 #include "dimmod/md_attribute.h"
+#include "dimmod/md_exists_query.h"
 #include "dimmod/md_levels.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_processor.h"
+#include "dimmod/md_relation.h"
+#include "dimmod/md_relation_rules.h"
 #include "dimmod/md_relations_list.h"
 #include "dimmod/md_universe.h"
 #include "platform/text/ansi_case.h"
@@ -50,6 +54,80 @@ TStringList BaseLevels(TMDProcessor& query) {
 
 bool IsPlainLevel(const TMDMeasureLevel& level) { return level.Direction.empty() && !level.Exclude; }
 
+// The text inside the first outermost parentheses (quoted text skipped).
+std::string_view FirstParenthesised(std::string_view text) {
+  const size_t open = text.find('(');
+  if (open == std::string_view::npos) return {};
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = open; i < text.size(); ++i) {
+    if (text[i] == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (text[i] == '(') ++depth;
+    if (text[i] == ')' && --depth == 0) return text.substr(open + 1, i - open - 1);
+  }
+  return text.substr(open + 1);
+}
+
+bool IncludesLevels(const TMDQueryMember& member) {
+  for (int i = 0; i < member.MeasureLevels.Count(); ++i)
+    if (!member.MeasureLevels.Item(i).Exclude) return true;
+  return false;
+}
+
+// The objects a nested expression aggregates over; empty when a sub-member
+// names levels of its own (then nothing is inferred).
+TStringList NestedObjects(TMDUniverse& universe, const TMDQueryMember& member) {
+  TStringList names, objects;
+  universe.CollectNames(FirstParenthesised(member.Expression), names, false, false, false);
+  for (const std::string& name : names) objects.push_back(universe.FindAttribute(name, true)->GetMDO().FullName);
+  for (const TMDQueryMember* sub : member.SubMembers) {
+    if (sub->ObjectName.empty()) continue;
+    if (IncludesLevels(*sub)) return {};
+    objects.push_back(sub->ObjectName);
+  }
+  return SortedUnique(objects);
+}
+
+// The dimensions every object of a nested expression reaches by exactly one
+// relation become a level of each sub-member, so the inner aggregates group
+// by what the objects share.
+void InferCommonDimensions(TMDUniverse& universe, TMDQueryMember& member) {
+  const TStringList objects = NestedObjects(universe, member);
+  if (objects.size() < 2) return;
+  struct Tally {
+    int objects = 0;
+    std::string attribute;
+  };
+  std::map<std::string, Tally> tallies;  // by dimension key
+  for (const std::string& name : objects) {
+    TMDO* object = universe.Objects->FindByName(name);
+    if (!object) continue;
+    std::map<std::string, const TMDORelation*> single;  // nullptr: ambiguous
+    TMDORelationsList& relations = object->GetRelations();
+    for (int i = 0; i < relations.Count(); ++i) {
+      const TMDORelation& relation = relations.Item(i);
+      TMDOAttribute* own = object->GetAttributes().Find(SideAttribute(relation, object->Key, true));
+      if (!own || own->Virtual) continue;
+      const std::string other_key = SideObjectKey(relation, object->Key, false);
+      TMDO* other = universe.Objects->FindByKey(other_key);
+      if (!other || other->GetMDOType() != mtDim || !MemberAllowsLevel(member, other->Key)) continue;
+      auto [at, fresh] = single.try_emplace(other->Key, &relation);
+      if (!fresh) at->second = nullptr;
+    }
+    for (const auto& [key, relation] : single) {
+      if (!relation) continue;
+      Tally& tally = tallies[key];
+      ++tally.objects;
+      tally.attribute = SideAttribute(*relation, key, true);
+    }
+  }
+  for (const auto& [key, tally] : tallies) {
+    if (tally.objects != static_cast<int>(objects.size())) continue;
+    for (TMDQueryMember* sub : member.SubMembers) sub->MeasureLevels.AddLevel().LevelName = key + "." + tally.attribute;
+  }
+}
+
 }  // namespace
 
 std::string QualifiedAttribute(TMDUniverse& universe, const TMDQueryMember& member) {
@@ -92,6 +170,7 @@ TStringList OwnGroupingOf(TMDProcessor& query, TMDQueryMember& member, bool reco
       if (!Listed(named_objects, object)) names.push_back(name);
     }
     const bool infers = !member.ParentMember && !member.SubMembers.empty() && member.NestedFunction && !member.RunningKind;
+    if (infers && record) InferCommonDimensions(universe, member);
     if (!infers && !member.ObjectName.empty()) {
       TMDO* own = universe.Objects->FindByAlias(member.ObjectName);
       TStringList kept;

@@ -345,7 +345,12 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
     }
     ReadQualifiers(CommentBlocks(*first));
   }
-  if (Computed) {
+  if (NestedFunction) {
+    // The aggregates inside the outer one are computed as sub-members.
+    names.clear();
+    universe.CollectAggregates(Expression, names, 1, false);
+  }
+  if (Computed || NestedFunction) {
     SingleObject = true;
     HasAggregates = false;
     std::string previous;
@@ -365,9 +370,9 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
     for (TMDQueryMember* sub : SubMembers) columns.push_back(sub->ColumnName);
     TranslatedExpression = Expression;
     universe.SubstituteNames(TranslatedExpression, columns, true, false, false);
-    NeedsView = true;
+    NeedsView = NeedsView || Computed;
     ValueText = Trim(Expression);
-    if (SingleObject && !SubMembers.empty()) ObjectName = previous;
+    if (SingleObject && !SubMembers.empty() && !NestedFunction) ObjectName = previous;
   }
   Conditions.Clear();
   if (!PendingConditions.empty()) ParseConditions(Conditions, PendingConditions, ObjectName);

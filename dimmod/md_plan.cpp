@@ -9,6 +9,7 @@
 #include "dimmod/md_condition_tree.h"
 #include "dimmod/md_level_publish.h"
 #include "dimmod/md_measure_grouping.h"
+#include "dimmod/md_level_expression.h"
 #include "dimmod/md_levels.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
@@ -65,16 +66,6 @@ bool SameConditions(const TMDConditionList* a, const TMDConditionList& b) {
   for (int i = 0; i < count; ++i)
     if (!a->Item(i).Equals(b.Item(i))) return false;
   return true;
-}
-
-// The expression a member takes in the level it is planned into: the
-// column of the level that computed it (aggregated again unless computed on
-// the same side), or its own expression in the catalogue's function names.
-std::string PlannedExpression(TMDUniverse& universe, const TMDQueryMember& member, const TMDProcessor* source,
-                              bool sameSide) {
-  if (!source) return universe.TranslateFunctions(member.Expression);
-  const std::string column = source->Name() + "." + member.ColumnName;
-  return sameSide ? column : AggregateFormat(column, member.AggregateKind);
 }
 
 // What a member is planned with: the build's state.
@@ -315,7 +306,7 @@ void TMDPlanner::BindToTarget(TMDProcessor& target, TMDQueryMember& member, TMDP
   if (IsBlobLike(member.DataType) || member.Literal) {
     expression = member.RawExpression;
   } else {
-    expression = RemoveLevelQualifier(PlannedExpression(universe_, member, source, side));
+    expression = RemoveLevelQualifier(LevelExpression(member, source, target, side, depth == 0));
     if (member.NestedFunction && AnyNonSimpleSide(universe_, member.Conditions))
       expression = RemoveFilterQualifier(expression, true);
   }
@@ -335,17 +326,12 @@ void TMDPlanner::BindToTarget(TMDProcessor& target, TMDQueryMember& member, TMDP
     copy->ColumnName = member.ColumnName;
     const bool computedBelow = !member.SubMembers.empty() && side && depth > 0;
     if (IsBlobLike(copy->DataType) && depth > 0) copy->AutoAdded = true;
-    copy->RunningKind = member.RunningKind;
-    copy->MeasureLevels.Assign(member.MeasureLevels);
+    TakeOverPlanned(*copy, member);
     copy->HasTildeLevel = member.HasTildeLevel;
     // A sub-level computes the member at its own grouping; a level reading
     // the member from the sub-level that computed it reads a plain column.
     copy->LevelOverrides.Assign(member.LevelOverrides);
     if (depth > 0 && copy->LevelOverrides.Count() == 0) copy->LevelOverrides.AddLevel().LevelName = "~";
-    if (source) copy->MeasureLevels.Clear();
-    copy->Visible = member.Visible;
-    copy->Derived = member.Derived;
-    copy->MDO = member.MDO;
     copy->TopLevel = (computedBelow && copy->Derived) || member.TopLevel || outermost_;
     if (added && &target == main_.get()) copy->AutoAdded = member.AutoAdded;
     if (!copy->ParentMember && (copy->LevelsDiffer || member.LevelsDiffer || copy->IsGrandTotal()))

@@ -32,6 +32,7 @@ TEST_F(PlanTest, WorkedExampleIsTheWholeScript) {
   EXPECT_EQ(Script("select Venda.Situacao, sum(Venda.Valor)"), "#nofilter()\r\n" + kWorkedExample);
 }
 
+// The main level takes the grand total once per group of its dimensions.
 TEST_F(PlanTest, GrandTotalIsComputedInASubLevel) {
   const int objects = universe_.Objects->Count();
   const int relations = universe_.Relations->Count();
@@ -45,9 +46,10 @@ TEST_F(PlanTest, GrandTotalIsComputedInASubLevel) {
             " from VENDA VENDA_VENDA_VENDA;\r\n\r\n\r\n\r\n"
             "//MAIN \r\n"
             "select:MAIN VENDA_VENDA_VENDA.SITUACAO as VENDA_SITUACAO,\r\n"
-            "#null_to_z(F_262559571.SUM_VENDA_VALOR__L__TOP_) as SUM_VENDA_VALOR__L__TOP_\r\n"
+            "#null_to_z(min(F_262559571.SUM_VENDA_VALOR__L__TOP_)) as SUM_VENDA_VALOR__L__TOP_\r\n"
             " from VENDA VENDA_VENDA_VENDA\r\n"
-            " inner join #replace(query_1) F_262559571 on 1=1;\r\n\r\n");
+            " inner join #replace(query_1) F_262559571 on 1=1\r\n"
+            " group by VENDA_VENDA_VENDA.SITUACAO;\r\n\r\n");
   // The published level and its relations last only for the build.
   EXPECT_EQ(universe_.Objects->Count(), objects);
   EXPECT_EQ(universe_.Relations->Count(), relations);

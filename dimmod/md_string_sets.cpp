@@ -6,14 +6,35 @@
 
 namespace kuv::MDModel {
 
-TStringSet::TStringSet() : fHash(1000) {
-  fHash.SetCompareMode(THashCompare::IgnoreCase);
-  fHash.SetDuplicates(THashDuplicates::Ignore);
+namespace {
+
+constexpr int kStringSetHashFrom = 32;
+constexpr int kStringSetBuckets = 1000;
+
+}  // namespace
+
+TStringSet::TStringSet() = default;
+
+void TStringSet::Hashed(std::string_view text) {
+  if (hash_) {
+    hash_->AddKey(text);
+    return;
+  }
+  if (Count() + 1 < kStringSetHashFrom) return;
+  hash_ = std::make_unique<THashList>(kStringSetBuckets);
+  hash_->SetCompareMode(THashCompare::IgnoreCase);
+  hash_->SetDuplicates(THashDuplicates::Ignore);
+  for (const auto& item : items_) hash_->AddKey(item.first);
+  hash_->AddKey(text);
+}
+
+void TStringSet::Unhashed(std::string_view text) {
+  if (hash_) hash_->Remove(text);
 }
 
 int TStringSet::AddObject(std::string_view text, TObject* object) {
   if (Exists(text)) return -1;
-  fHash.AddKey(text);
+  Hashed(text);
   items_.emplace_back(std::string(text), object);
   return Count() - 1;
 }
@@ -21,15 +42,15 @@ int TStringSet::AddObject(std::string_view text, TObject* object) {
 void TStringSet::Insert(int index, std::string_view text) {
   if (Exists(text)) return;
   if (index < 0 || index > Count()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-  fHash.AddKey(text);
+  Hashed(text);
   items_.insert(items_.begin() + index, {std::string(text), nullptr});
 }
 
 void TStringSet::Put(int index, std::string_view text) {
   std::string& slot = items_[CheckedIndex(index, Count())].first;
   if (Exists(text) && !SameTextAscii(slot, text)) throw Exception("Name already exists in set:" + std::string(text));
-  fHash.Remove(slot);
-  fHash.AddKey(text);
+  Unhashed(slot);
+  if (hash_) hash_->AddKey(text);
   slot = std::string(text);
 }
 
@@ -39,7 +60,7 @@ void TStringSet::PutObject(int index, TObject* object) {
 }
 
 void TStringSet::Delete(int index) {
-  fHash.Remove(items_[CheckedIndex(index, Count())].first);
+  Unhashed(items_[CheckedIndex(index, Count())].first);
   items_.erase(items_.begin() + index);
 }
 
@@ -49,7 +70,7 @@ void TStringSet::Remove(std::string_view text) {
 }
 
 void TStringSet::Clear() {
-  fHash.Clear();
+  hash_.reset();
   items_.clear();
 }
 

@@ -3,6 +3,7 @@
 // case), with a hash of its texts; the variant that owns the objects of its
 // texts; and the query processor's set of suppressed dimensions.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,7 +21,7 @@ class TStringSet {
   TStringSet(const TStringSet&) = delete;
   TStringSet& operator=(const TStringSet&) = delete;
 
-  bool Exists(std::string_view text) const { return fHash.Contains(text); }
+  bool Exists(std::string_view text) const { return hash_ ? hash_->Contains(text) : IndexOf(text) >= 0; }
   // -1 and nothing changes when the text exists.
   int AddObject(std::string_view text, TObject* object);
   int Add(std::string_view text) { return AddObject(text, nullptr); }
@@ -41,7 +42,13 @@ class TStringSet {
 
  protected:
   std::vector<std::pair<std::string, TObject*>> items_;
-  THashList fHash;
+
+ private:
+  // Most sets hold a few names: they are searched in place, and the hash
+  // table is built only once a set grows past a few dozen.
+  void Hashed(std::string_view text);
+  void Unhashed(std::string_view text);
+  std::unique_ptr<THashList> hash_;
 };
 
 // Owns the objects of its texts.

@@ -40,6 +40,26 @@ TEST(StringSetTest, HoldsEachTextOnceIgnoringCase) {
   EXPECT_FALSE(set.Exists("abc"));
 }
 
+// A large set is hashed: renames, removals and case still hold.
+TEST(StringSetTest, AGrownSetStillHoldsEachTextOnce) {
+  TStringSet set;
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(set.Add("name" + std::to_string(i)), i);
+  EXPECT_EQ(set.Add("NAME42"), -1);
+  set.Put(42, "Renamed");
+  EXPECT_FALSE(set.Exists("name42"));
+  EXPECT_TRUE(set.Exists("RENAMED"));
+  EXPECT_EQ(ErrorOf([&] { set.Put(0, "renamed"); }), "Name already exists in set:renamed");
+  set.Remove("NAME7");
+  EXPECT_FALSE(set.Exists("name7"));
+  EXPECT_EQ(set.Add("name7"), 99);
+  set.Delete(0);
+  EXPECT_FALSE(set.Exists("name0"));
+  EXPECT_EQ(set.IndexOf("renamed"), 40);
+  set.Clear();
+  EXPECT_FALSE(set.Exists("renamed"));
+  EXPECT_EQ(set.Add("renamed"), 0);
+}
+
 TEST(StringSetTest, ObjectSetFreesEachObjectOnce) {
   int frees = 0;
   {
