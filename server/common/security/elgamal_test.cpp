@@ -136,10 +136,16 @@ TEST(ElGamal, GeneratedKeysSignWithAFreshNonceEveryTime) {
 }
 
 TEST(ElGamal, AKeyThatCannotSignGivesFalse) {
+  // y is not g^x: with the fixed nonce 3 the toy signature fails to verify.
+  // Through the random nonce the toy group is too small (a wrong signature
+  // verifies about once in 22 draws), so that path takes a 1024-bit key.
   TPublicKey key = ToyKey();
-  key.Y = Integer(9);  // not 5^6
+  key.Y = Integer(9);
   TSignature sig;
-  EXPECT_FALSE(ElGamalSign(key, TPrivateKey{}, "A", sig));
+  EXPECT_FALSE(ElGamalSignWithNonce(key, Integer(3), "A", sig));
+  TPublicKey large = Key1024();
+  large.Y = *large.Y + Integer::One();
+  EXPECT_FALSE(ElGamalSign(large, TPrivateKey{}, "A", sig));
   EXPECT_FALSE(ElGamalSignWithNonce(ToyKey(), Integer(2), "A", sig)) << "a nonce sharing a factor with p-1";
 }
 
