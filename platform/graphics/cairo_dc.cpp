@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/core/exception.h"
@@ -61,8 +62,17 @@ void TCairoDC::SavePng(const std::string& path) {
     throw Exception("Cannot write " + path);
 }
 
+void TCairoDC::ApplyClip() {
+  cairo_reset_clip(cr_);
+  if (!State().Clipped) return;
+  const TRect& clip = State().Clip;
+  cairo_rectangle(cr_, clip.Left, clip.Top, std::max(0, clip.Width()), std::max(0, clip.Height()));
+  cairo_clip(cr_);
+}
+
 void TCairoDC::FillArea(const TRect& rect, TColor color) {
   if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
+  ApplyClip();
   SetCairoColor(cr_, color);
   cairo_rectangle(cr_, rect.Left, rect.Top, rect.Width(), rect.Height());
   cairo_fill(cr_);
@@ -125,6 +135,7 @@ void TCairoDC::TextOut(int x, int y, const std::string& text) {
   PangoLayout* layout = MakeCairoLayout(cr_, State().Font, text);
   int w = 0, h = 0;
   pango_layout_get_pixel_size(layout, &w, &h);
+  ApplyClip();
   if (State().BkMode == TBkMode::bmOpaque) FillArea({x, y, x + w, y + h}, State().BkColor);
   SetCairoColor(cr_, State().TextColor);
   cairo_save(cr_);
@@ -151,10 +162,27 @@ void TCairoDC::GradientFill(const TRect& rect, TColor color1, TColor color2, boo
                                         : cairo_pattern_create_linear(0, area.Top, 0, area.Bottom);
   cairo_pattern_add_color_stop_rgb(pattern, 0, GetRValue(c1) / 255.0, GetGValue(c1) / 255.0, GetBValue(c1) / 255.0);
   cairo_pattern_add_color_stop_rgb(pattern, 1, GetRValue(c2) / 255.0, GetGValue(c2) / 255.0, GetBValue(c2) / 255.0);
+  ApplyClip();
   cairo_set_source(cr_, pattern);
   cairo_rectangle(cr_, area.Left, area.Top, area.Width(), area.Height());
   cairo_fill(cr_);
   cairo_pattern_destroy(pattern);
+}
+
+void TCairoDC::CopyRect(TDeviceContext& source, const TRect& sourceRect, TPoint dest) {
+  auto* raster = dynamic_cast<TCairoDC*>(source.Raster());
+  if (!raster) throw Exception("Cannot copy from a context without pixels");
+  cairo_surface_flush(raster->surface_);
+  TPoint to{dest.X + State().Origin.X, dest.Y + State().Origin.Y};
+  TPoint from{sourceRect.Left + source.State().Origin.X, sourceRect.Top + source.State().Origin.Y};
+  ApplyClip();
+  cairo_save(cr_);
+  cairo_rectangle(cr_, to.X, to.Y, sourceRect.Width(), sourceRect.Height());
+  cairo_clip(cr_);
+  cairo_set_source_surface(cr_, raster->surface_, to.X - from.X, to.Y - from.Y);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
 }
 
 }  // namespace kuv

@@ -31,9 +31,12 @@ class TCairoDC : public TDeviceContext {
   void TextOut(int x, int y, const std::string& text) override;
   TPoint TextExtent(const std::string& text) override;
   void GradientFill(const TRect& rect, TColor color1, TColor color2, bool horizontal) override;
+  // The source's raster must be a cairo surface.
+  void CopyRect(TDeviceContext& source, const TRect& sourceRect, TPoint dest) override;
 
  private:
-  void FillArea(const TRect& rect, TColor color);  // device-free of origin
+  void FillArea(const TRect& rect, TColor color);  // in surface coordinates
+  void ApplyClip();
   void PlotPen(int x, int y);
 
   int width_;

@@ -41,6 +41,8 @@ struct TDrawState {
   TBkMode BkMode = TBkMode::bmOpaque;
   TPoint Origin;  // added to every coordinate
   TPoint PenPos;
+  bool Clipped = false;
+  TRect Clip;  // in surface coordinates, when Clipped
 };
 
 class TDeviceContext {
@@ -53,6 +55,9 @@ class TDeviceContext {
   // restore without a save changes nothing and answers false).
   void SaveDC() { saved_.push_back(state_); }
   bool RestoreDC();
+
+  // Narrows the clip to rect (in the current coordinates).
+  void IntersectClipRect(const TRect& rect);
 
   void MoveTo(int x, int y) { state_.PenPos = {x, y}; }
   // Draws with the pen from the pen position up to, not including, (x, y).
@@ -67,6 +72,11 @@ class TDeviceContext {
   virtual TPoint TextExtent(const std::string& text) = 0;
   // Linear gradient from colour1 to colour2, left to right or top to bottom.
   virtual void GradientFill(const TRect& rect, TColor color1, TColor color2, bool horizontal) = 0;
+  // Copies the source's pixels of sourceRect (source coordinates) with their
+  // top-left corner to dest; a plain copy, as the platform's block transfer.
+  virtual void CopyRect(TDeviceContext& source, const TRect& sourceRect, TPoint dest) = 0;
+  // The surface whose pixels this context shows (nullptr: none).
+  virtual TDeviceContext* Raster() { return this; }
 
  private:
   TDrawState state_;

@@ -87,6 +87,23 @@ TEST(CairoDCTest, BadSizesRaiseAndPngIsWritten) {
   std::remove(path.c_str());
 }
 
+TEST(CairoDCTest, ClipAndCopy) {
+  TCairoDC source(4, 4), target(6, 4);
+  source.State().Brush.Color = clBlack;
+  source.FillRect({1, 0, 3, 4});
+  target.State().Origin = {1, 0};
+  target.IntersectClipRect({0, 0, 3, 4});  // surface columns 1 to 3
+  target.CopyRect(source, {0, 0, 4, 2}, {0, 1});
+  target.State().Origin = {};
+  EXPECT_EQ(Marks(target, 6, 4),
+            "......\n"
+            "..##..\n"
+            "..##..\n"
+            "......\n");
+  TRecordingDC noPixels;
+  EXPECT_THROW(target.CopyRect(noPixels, {0, 0, 1, 1}, {0, 0}), Exception);
+}
+
 TEST(RecordingDCTest, RecordsCallsAndTeesPixels) {
   TCairoDC raster(10, 10);
   TRecordingDC dc(&raster);

@@ -79,4 +79,10 @@ void TRecordingDC::GradientFill(const TRect& rect, TColor color1, TColor color2,
   if (auto* tee = Tee()) tee->GradientFill(rect, color1, color2, horizontal);
 }
 
+void TRecordingDC::CopyRect(TDeviceContext& source, const TRect& sourceRect, TPoint dest) {
+  Record("CopyRect " + std::to_string(sourceRect.Left) + "," + std::to_string(sourceRect.Top) + "," +
+         std::to_string(sourceRect.Right) + "," + std::to_string(sourceRect.Bottom) + " to " + Shown(dest));
+  if (auto* tee = Tee()) tee->CopyRect(source, sourceRect, dest);
+}
+
 }  // namespace kuv

@@ -30,6 +30,8 @@ class TRecordingDC : public TDeviceContext {
   void TextOut(int x, int y, const std::string& text) override;
   TPoint TextExtent(const std::string& text) override;
   void GradientFill(const TRect& rect, TColor color1, TColor color2, bool horizontal) override;
+  void CopyRect(TDeviceContext& source, const TRect& sourceRect, TPoint dest) override;
+  TDeviceContext* Raster() override { return tee_; }
 
  private:
   void Record(std::string line);
