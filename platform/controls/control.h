@@ -56,6 +56,8 @@ class TControl : public TComponent {
   }
   // After the bounds changed (a windowed control lays its children out).
   virtual void BoundsChanged() {}
+  // After the control moved within its parent.
+  virtual void Moved() {}
 
  private:
   friend class TWinControl;
