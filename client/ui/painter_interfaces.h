@@ -12,7 +12,7 @@
 namespace kuv {
 
 struct IPainter : IInterface {
-  static constexpr TGUID IID{0xED1DEA11, 0x261F, 0x4154, {0x90, 0xF9, 0xC5, 0xCA, 0x87, 0xE6, 0x37, 0x77}};
+  static constexpr TGUID IID{0xED1DEA11, 0x261F, 0x4154, {0x90, 0xF9, 0xC5, 0xCC, 0xA8, 0x7E, 0x63, 0x77}};
   // data: a painter-data object or nullptr.
   virtual void Paint(IControl* control, TDeviceContext* dc, IInterface* data, const TRect& rect, const char* part) = 0;
   // Fills rect for the part ("margins", "renderdims", "button", "link"); a
@@ -55,7 +55,7 @@ struct IExpandableControl : IInterface {
 };
 
 struct ICheckBoxState : IInterface {
-  static constexpr TGUID IID{0x559DDEEA, 0x4112, 0x462C, {0x86, 0x5F, 0x46, 0x5F, 0x68, 0x7A, 0xCC, 0x85}};
+  static constexpr TGUID IID{0x559DDEEA, 0x4112, 0x462C, {0x86, 0x5F, 0x46, 0x56, 0x87, 0xAC, 0xC8, 0x50}};
   virtual int32_t GetOption2() = 0;
   virtual int32_t GetState() = 0;  // 0 unchecked, 1 checked, 2 grayed
   virtual int32_t GetOption1() = 0;
