@@ -39,7 +39,11 @@ PangoLayout* MakeCairoLayout(cairo_t* cr, const TFontState& font, const std::str
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig and pango keep their font caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libpango\nleak:libglib\n"; }
+// Weak: a program with suppressions of its own keeps those.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libpango\nleak:libglib\n";
+}
+extern "C" __attribute__((weak)) const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 TCairoDC::TCairoDC(int width, int height) : width_(width), height_(height) {
@@ -183,6 +187,20 @@ void TCairoDC::CopyRect(TDeviceContext& source, const TRect& sourceRect, TPoint 
   cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr_);
   cairo_restore(cr_);
+}
+
+std::unique_ptr<TCairoDC> TCairoDC::LoadPng(const std::string& path) {
+  cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(picture);
+    throw Exception("Cannot read " + path);
+  }
+  int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+  auto dc = std::make_unique<TCairoDC>(width, height);
+  cairo_set_source_surface(dc->cr_, picture, 0, 0);
+  cairo_paint(dc->cr_);
+  cairo_surface_destroy(picture);
+  return dc;
 }
 
 }  // namespace kuv

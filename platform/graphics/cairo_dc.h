@@ -22,6 +22,8 @@ class TCairoDC : public TDeviceContext {
   int Width() const { return width_; }
   int Height() const { return height_; }
   void SavePng(const std::string& path);
+  // A context over the picture of a PNG file; raises when it cannot be read.
+  static std::unique_ptr<TCairoDC> LoadPng(const std::string& path);
 
   void FillRect(const TRect& rect) override;
   void Rectangle(const TRect& rect) override;
