@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "client/ui/parent_background.h"
 #include "platform/graphics/screen.h"
 
@@ -68,6 +70,17 @@ TEST_F(BackgroundTest, TheLastBufferedControlFreesTheSharedBuffer) {
   EXPECT_EQ(BackBufferUseCount(), 1);
   TCairoDC* none = nullptr;
   ReleaseBackBuffer(none);  // a cleared reference releases nothing
+  EXPECT_EQ(BackBufferUseCount(), 1);
+}
+
+TEST_F(BackgroundTest, EachThreadHasItsOwnBuffer) {
+  TCellControl here;
+  int usesThere = -1;
+  std::thread([&usesThere] {
+    TCellControl there;
+    usesThere = BackBufferUseCount();
+  }).join();
+  EXPECT_EQ(usesThere, 1);
   EXPECT_EQ(BackBufferUseCount(), 1);
 }
 
