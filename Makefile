@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_COMMON = -G Ninja -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
 
-.PHONY: demo test bench deps release testbuild clean
+.PHONY: demo test bench deps release testbuild clean ui-gallery
 
 deps:
 	scripts/install-deps
@@ -18,6 +18,12 @@ demo: release
 testbuild: deps
 	cmake -S . -B $(BUILD)/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DKUV_SANITIZE=ON -DKUV_TESTS=ON -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
 	cmake --build $(BUILD)/test -j $(JOBS)
+
+# One PNG per sample control of the toolkit, in build/ui-gallery.
+ui-gallery: deps
+	cmake -S . -B $(BUILD)/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DKUV_TESTS=OFF -DKUV_BENCH=ON >/dev/null
+	cmake --build $(BUILD)/release -j $(JOBS) --target ui_gallery
+	FONTCONFIG_FILE=$(CURDIR)/client/ui/testdata/fonts.conf $(BUILD)/release/client/ui/ui_gallery $(BUILD)/ui-gallery
 
 test: testbuild
 	cd $(BUILD)/test && ctest --output-on-failure -j $$(( $(JOBS) * 2 )) --timeout 600

@@ -48,6 +48,20 @@ class TComponent {
   // the base offers none.
   virtual bool GetInterface(const TGUID& iid, void** obj);
 
+  // The class names from the component's own class up to TComponent; each
+  // class of the tree adds its name in front of its base's.
+  std::vector<std::string> ClassNames() const {
+    std::vector<std::string> names;
+    AddClassNames(names);
+    return names;
+  }
+  std::string ClassName() const { return ClassNames().front(); }
+
+ protected:
+  virtual void AddClassNames(std::vector<std::string>& names) const { names.push_back("TComponent"); }
+
+ public:
+
  protected:
   // Called when a linked or owned component is freed.
   virtual void Notification(TComponent* component, TOperation operation);

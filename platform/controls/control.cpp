@@ -18,8 +18,10 @@ void TControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t heigh
   TRect next{left, top, left + std::max(width, 0), top + std::max(height, 0)};
   if (next == bounds_) return;
   bool resized = next.Width() != bounds_.Width() || next.Height() != bounds_.Height();
+  bool moved = next.Left != bounds_.Left || next.Top != bounds_.Top;
   bounds_ = next;
   if (resized) BoundsChanged();
+  if (moved) Moved();
   RequestParentAlign();
 }
 

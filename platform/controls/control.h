@@ -50,8 +50,14 @@ class TControl : public TComponent {
   TPoint ClientToScreen(TPoint point) const;
 
  protected:
+  void AddClassNames(std::vector<std::string>& names) const override {
+    names.push_back("TControl");
+    TComponent::AddClassNames(names);
+  }
   // After the bounds changed (a windowed control lays its children out).
   virtual void BoundsChanged() {}
+  // After the control moved within its parent.
+  virtual void Moved() {}
 
  private:
   friend class TWinControl;

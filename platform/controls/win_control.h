@@ -32,6 +32,10 @@ class TWinControl : public TControl {
   void AlignControls();
 
  protected:
+  void AddClassNames(std::vector<std::string>& names) const override {
+    names.push_back("TWinControl");
+    TControl::AddClassNames(names);
+  }
   void BoundsChanged() override { AlignControls(); }
 
  private:

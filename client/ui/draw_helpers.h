@@ -1,0 +1,30 @@
+#pragma once
+// Drawing helpers shared by the panels, pagers, grids and link bars: colour
+// mixing (channel by channel, truncating), gradients, check glyphs, grips and
+// the pixels that soften a tab's corner. Colours are resolved to RGB first.
+#include "platform/graphics/device_context.h"
+
+namespace kuv {
+
+TColor LightenColor(TColor color, int percent);
+TColor DarkenColor(TColor color, int percent);
+TColor BlendColors(TColor color, TColor target, int percent);
+
+// The system gradient routine (cairo's linear gradient).
+void GradientFillDC(TDeviceContext& dc, TColor color1, TColor color2, bool horizontal, const TRect& rect);
+// The system routine when the screen has it, else one-pixel strips: strip i
+// of n takes trunc(colour1 + (colour2 - colour1) * i / n) per channel.
+void GradientFillRect(TDeviceContext& canvas, TColor color1, TColor color2, bool horizontal, const TRect& rect);
+
+// Below 9 bits per pixel on the screen.
+bool IsLowColorDisplay();
+
+// state: 0 unchecked, 1 checked, 2 grayed. A 13-pixel glyph centred in the
+// rectangle; on low-colour screens the plain frame-control look.
+void DrawCheckBoxGlyph(TDeviceContext& canvas, const TRect& rect, int state);
+// A column of staggered 2x2 dots, a light one under each dark one.
+void DrawGrip(TDeviceContext& canvas, const TRect& rect);
+// Seven pixels around corner (x, y), pointing along (dx, dy).
+void DrawRoundCorner(TDeviceContext& dc, TColor color, int x, int dy, int dx, int y);
+
+}  // namespace kuv

@@ -1,0 +1,206 @@
+#include "platform/graphics/cairo_dc.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/core/exception.h"
+
+namespace kuv {
+
+namespace {
+
+constexpr int kMaxBitmapSide = 32768;
+
+void SetCairoColor(cairo_t* cr, TColor color) {
+  TColor rgb = ColorToRGB(color);
+  cairo_set_source_rgb(cr, GetRValue(rgb) / 255.0, GetGValue(rgb) / 255.0, GetBValue(rgb) / 255.0);
+}
+
+// A pango layout of the text in the state's font, at 96 ppi.
+PangoLayout* MakeCairoLayout(cairo_t* cr, const TFontState& font, const std::string& text) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  pango_cairo_context_set_resolution(pango_layout_get_context(layout), 96);
+  pango_layout_context_changed(layout);
+  PangoFontDescription* description = pango_font_description_new();
+  pango_font_description_set_family(description, font.Name.c_str());
+  pango_font_description_set_size(description, font.Points * PANGO_SCALE);
+  pango_font_description_set_weight(description, font.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(description, font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_layout_set_font_description(layout, description);
+  pango_font_description_free(description);
+  pango_layout_set_text(layout, text.data(), int(text.size()));
+  return layout;
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig and pango keep their font caches for the life of the process.
+// Weak: a program with suppressions of its own keeps those.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libpango\nleak:libglib\n";
+}
+extern "C" __attribute__((weak)) const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
+TCairoDC::TCairoDC(int width, int height) : width_(width), height_(height) {
+  if (width < 0 || height < 0 || width > kMaxBitmapSide || height > kMaxBitmapSide)
+    throw Exception("Invalid bitmap size");
+  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cr_ = cairo_create(surface_);
+  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+  FillArea({0, 0, width, height}, clWhite);
+}
+
+TCairoDC::~TCairoDC() {
+  cairo_destroy(cr_);
+  cairo_surface_destroy(surface_);
+}
+
+void TCairoDC::SavePng(const std::string& path) {
+  cairo_surface_flush(surface_);
+  if (cairo_surface_write_to_png(surface_, path.c_str()) != CAIRO_STATUS_SUCCESS)
+    throw Exception("Cannot write " + path);
+}
+
+void TCairoDC::ApplyClip() {
+  cairo_reset_clip(cr_);
+  if (!State().Clipped) return;
+  const TRect& clip = State().Clip;
+  cairo_rectangle(cr_, clip.Left, clip.Top, std::max(0, clip.Width()), std::max(0, clip.Height()));
+  cairo_clip(cr_);
+}
+
+void TCairoDC::FillArea(const TRect& rect, TColor color) {
+  if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
+  ApplyClip();
+  SetCairoColor(cr_, color);
+  cairo_rectangle(cr_, rect.Left, rect.Top, rect.Width(), rect.Height());
+  cairo_fill(cr_);
+}
+
+void TCairoDC::FillRect(const TRect& rect) {
+  if (State().Brush.Clear) return;
+  FillArea(rect.Offset(State().Origin.X, State().Origin.Y), State().Brush.Color);
+}
+
+void TCairoDC::Rectangle(const TRect& rect) {
+  FillRect({rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1});
+  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  TPoint corners[] = {{rect.Left, rect.Top}, {rect.Right - 1, rect.Top}, {rect.Right - 1, rect.Bottom - 1},
+                      {rect.Left, rect.Bottom - 1}, {rect.Left, rect.Top}};
+  for (int i = 0; i < 4; ++i) Line(corners[i], corners[i + 1]);
+  // The closing line leaves out its end point, which the first line drew.
+}
+
+void TCairoDC::PlotPen(int x, int y) {
+  const TPenState& pen = State().Pen;
+  int half = (pen.Width - 1) / 2;
+  FillArea({x - half, y - half, x - half + pen.Width, y - half + pen.Width}, pen.Color);
+}
+
+void TCairoDC::Line(TPoint from, TPoint to) {
+  const TPenState& pen = State().Pen;
+  if (pen.Style == TPenStyle::psClear) return;
+  int x = from.X + State().Origin.X, y = from.Y + State().Origin.Y;
+  int x1 = to.X + State().Origin.X, y1 = to.Y + State().Origin.Y;
+  // Bresenham; a dotted pen draws every second pixel, starting with the first.
+  int dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
+  int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+  int error = dx + dy;
+  for (int step = 0; x != x1 || y != y1; ++step) {
+    if (pen.Style == TPenStyle::psSolid || step % 2 == 0) PlotPen(x, y);
+    int doubled = 2 * error;
+    if (doubled >= dy) { error += dy; x += sx; }
+    if (doubled <= dx) { error += dx; y += sy; }
+  }
+}
+
+void TCairoDC::SetPixel(int x, int y, TColor color) {
+  FillArea({x + State().Origin.X, y + State().Origin.Y, x + State().Origin.X + 1, y + State().Origin.Y + 1}, color);
+}
+
+TColor TCairoDC::GetPixel(int x, int y) {
+  x += State().Origin.X;
+  y += State().Origin.Y;
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return clNone;
+  cairo_surface_flush(surface_);
+  const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+  uint32_t argb = reinterpret_cast<const uint32_t*>(row)[x];
+  return RGB(uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb));
+}
+
+void TCairoDC::TextOut(int x, int y, const std::string& text) {
+  x += State().Origin.X;
+  y += State().Origin.Y;
+  PangoLayout* layout = MakeCairoLayout(cr_, State().Font, text);
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  ApplyClip();
+  if (State().BkMode == TBkMode::bmOpaque) FillArea({x, y, x + w, y + h}, State().BkColor);
+  SetCairoColor(cr_, State().TextColor);
+  cairo_save(cr_);
+  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);  // text is always smoothed
+  cairo_move_to(cr_, x, y);
+  pango_cairo_show_layout(cr_, layout);
+  cairo_restore(cr_);
+  g_object_unref(layout);
+}
+
+TPoint TCairoDC::TextExtent(const std::string& text) {
+  PangoLayout* layout = MakeCairoLayout(cr_, State().Font, text);
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  g_object_unref(layout);
+  return {w, h};
+}
+
+void TCairoDC::GradientFill(const TRect& rect, TColor color1, TColor color2, bool horizontal) {
+  if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
+  TRect area = rect.Offset(State().Origin.X, State().Origin.Y);
+  TColor c1 = ColorToRGB(color1), c2 = ColorToRGB(color2);
+  cairo_pattern_t* pattern = horizontal ? cairo_pattern_create_linear(area.Left, 0, area.Right, 0)
+                                        : cairo_pattern_create_linear(0, area.Top, 0, area.Bottom);
+  cairo_pattern_add_color_stop_rgb(pattern, 0, GetRValue(c1) / 255.0, GetGValue(c1) / 255.0, GetBValue(c1) / 255.0);
+  cairo_pattern_add_color_stop_rgb(pattern, 1, GetRValue(c2) / 255.0, GetGValue(c2) / 255.0, GetBValue(c2) / 255.0);
+  ApplyClip();
+  cairo_set_source(cr_, pattern);
+  cairo_rectangle(cr_, area.Left, area.Top, area.Width(), area.Height());
+  cairo_fill(cr_);
+  cairo_pattern_destroy(pattern);
+}
+
+void TCairoDC::CopyRect(TDeviceContext& source, const TRect& sourceRect, TPoint dest) {
+  auto* raster = dynamic_cast<TCairoDC*>(source.Raster());
+  if (!raster) throw Exception("Cannot copy from a context without pixels");
+  cairo_surface_flush(raster->surface_);
+  TPoint to{dest.X + State().Origin.X, dest.Y + State().Origin.Y};
+  TPoint from{sourceRect.Left + source.State().Origin.X, sourceRect.Top + source.State().Origin.Y};
+  ApplyClip();
+  cairo_save(cr_);
+  cairo_rectangle(cr_, to.X, to.Y, sourceRect.Width(), sourceRect.Height());
+  cairo_clip(cr_);
+  cairo_set_source_surface(cr_, raster->surface_, to.X - from.X, to.Y - from.Y);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+}
+
+std::unique_ptr<TCairoDC> TCairoDC::LoadPng(const std::string& path) {
+  cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(picture);
+    throw Exception("Cannot read " + path);
+  }
+  int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+  auto dc = std::make_unique<TCairoDC>(width, height);
+  cairo_set_source_surface(dc->cr_, picture, 0, 0);
+  cairo_paint(dc->cr_);
+  cairo_surface_destroy(picture);
+  return dc;
+}
+
+}  // namespace kuv

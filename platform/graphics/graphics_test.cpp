@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/core/exception.h"
+#include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/recording_dc.h"
+
+namespace kuv {
+namespace {
+
+TEST(ColorTest, ChannelsAndSystemColors) {
+  EXPECT_EQ(RGB(127, 157, 185), 12164479);  // decimal colours are 0x00BBGGRR
+  EXPECT_EQ(ColorToRGB(clBtnFace), RGB(212, 208, 200));
+  EXPECT_EQ(ColorToRGB(clWindow), clWhite);
+  EXPECT_EQ(ColorToRGB(SystemColor(200)), clBlack);
+  EXPECT_EQ(clNone, 536870911);
+}
+
+// A picture of which pixels of a small surface are not white, row by row.
+std::string Marks(TDeviceContext& dc, int width, int height) {
+  std::string out;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) out += dc.GetPixel(x, y) == clWhite ? '.' : '#';
+    out += '\n';
+  }
+  return out;
+}
+
+TEST(CairoDCTest, AliasedPixelRules) {
+  TCairoDC dc(6, 5);
+  dc.State().Brush.Color = clBlack;
+  dc.FillRect({1, 1, 3, 3});
+  dc.MoveTo(4, 0);
+  dc.LineTo(4, 3);  // the end point (4, 3) stays white
+  EXPECT_EQ(Marks(dc, 6, 5),
+            "....#.\n"
+            ".##.#.\n"
+            ".##.#.\n"
+            "......\n"
+            "......\n");
+}
+
+TEST(CairoDCTest, OutlineInsideBoundsWithDottedPenAndOrigin) {
+  TCairoDC dc(7, 5);
+  dc.State().Pen.Style = TPenStyle::psDot;
+  dc.State().Brush.Color = RGB(0, 0, 255);
+  dc.State().Origin = {1, 0};
+  dc.Rectangle({0, 0, 5, 4});
+  dc.State().Origin = {};
+  EXPECT_EQ(Marks(dc, 7, 5),
+            ".#.#.#.\n"
+            ".####..\n"
+            "..####.\n"
+            ".#.#.#.\n"
+            ".......\n");
+  EXPECT_EQ(dc.GetPixel(3, 1), RGB(0, 0, 255));  // the interior has the brush
+  EXPECT_EQ(dc.GetPixel(10, 1), clNone);
+}
+
+TEST(CairoDCTest, StateStackAndText) {
+  TCairoDC dc(60, 20);
+  dc.SaveDC();
+  dc.State().Font.Points = 20;
+  TPoint big = dc.TextExtent("Wg");
+  EXPECT_TRUE(dc.RestoreDC());
+  EXPECT_FALSE(dc.RestoreDC());
+  TPoint small = dc.TextExtent("Wg");
+  EXPECT_GT(big.X, small.X);
+  EXPECT_GT(small.Y, 0);
+  dc.State().BkMode = TBkMode::bmTransparent;
+  dc.TextOut(0, 0, "Wg");
+  EXPECT_NE(Marks(dc, 60, 20).find('#'), std::string::npos);
+}
+
+TEST(CairoDCTest, BadSizesRaiseAndPngIsWritten) {
+  for (auto [w, h] : {std::pair{-1, 4}, {4, -1}, {32769, 1}, {1, 40000}})
+    EXPECT_THROW(TCairoDC(w, h), Exception) << w << "x" << h;
+  TCairoDC dc(3, 2);
+  std::string path = ::testing::TempDir() + "cairo_dc_test.png";
+  dc.SavePng(path);
+  std::ifstream file(path, std::ios::binary);
+  std::string head(8, '\0');
+  file.read(head.data(), 8);
+  EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+  std::remove(path.c_str());
+}
+
+TEST(CairoDCTest, ClipAndCopy) {
+  TCairoDC source(4, 4), target(6, 4);
+  source.State().Brush.Color = clBlack;
+  source.FillRect({1, 0, 3, 4});
+  target.State().Origin = {1, 0};
+  target.IntersectClipRect({0, 0, 3, 4});  // surface columns 1 to 3
+  target.CopyRect(source, {0, 0, 4, 2}, {0, 1});
+  target.State().Origin = {};
+  EXPECT_EQ(Marks(target, 6, 4),
+            "......\n"
+            "..##..\n"
+            "..##..\n"
+            "......\n");
+  TRecordingDC noPixels;
+  EXPECT_THROW(target.CopyRect(noPixels, {0, 0, 1, 1}, {0, 0}), Exception);
+}
+
+TEST(RecordingDCTest, RecordsCallsAndTeesPixels) {
+  TCairoDC raster(10, 10);
+  TRecordingDC dc(&raster);
+  dc.State().Origin = {2, 1};
+  dc.State().Brush.Color = clBlack;
+  dc.FillRect({0, 0, 2, 2});
+  dc.State().Pen.Style = TPenStyle::psDot;
+  dc.Rectangle({0, 0, 4, 3});
+  dc.TextOut(1, 1, "abc");
+  EXPECT_EQ(dc.TextExtent("abc").X, 3 * TRecordingDC::kCharWidth);
+  EXPECT_EQ(dc.Calls(), (std::vector<std::string>{
+                            "FillRect 2,1,4,3 brush=0",
+                            "Rectangle 2,1,6,4 brush=0 pen=0,1,dot",
+                            "TextOut 3,2 \"abc\" color=0 font=DejaVu Sans,8",
+                        }));
+  EXPECT_EQ(dc.GetPixel(0, 0), clBlack);  // through the tee, with the origin
+  raster.State().Origin = {};
+  EXPECT_EQ(raster.GetPixel(2, 1), clBlack);
+  EXPECT_EQ(raster.GetPixel(1, 1), clWhite);
+  EXPECT_EQ(TRecordingDC().GetPixel(0, 0), clNone);
+}
+
+}  // namespace
+}  // namespace kuv

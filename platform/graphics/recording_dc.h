@@ -1,0 +1,47 @@
+#pragma once
+// The recording back end for tests: one text line per drawing call with its
+// arguments (after the origin is applied), e.g. "FillRect 0,0,10,10 brush=16777215".
+// Text metrics are fixed so that tests compute positions by hand: every
+// character is kCharWidth pixels wide, a line kLineHeight high.
+// With a raster tee the same calls also draw there, so pixel reads answer
+// real colours; without one GetPixel answers clNone.
+#include <string>
+#include <vector>
+
+#include "platform/graphics/device_context.h"
+
+namespace kuv {
+
+class TRecordingDC : public TDeviceContext {
+ public:
+  static constexpr int kCharWidth = 6;
+  static constexpr int kLineHeight = 13;
+
+  explicit TRecordingDC(TDeviceContext* tee = nullptr) : tee_(tee) {}
+
+  const std::vector<std::string>& Calls() const { return calls_; }
+  void ClearCalls() { calls_.clear(); }
+
+  void FillRect(const TRect& rect) override;
+  void Rectangle(const TRect& rect) override;
+  void Line(TPoint from, TPoint to) override;
+  void SetPixel(int x, int y, TColor color) override;
+  TColor GetPixel(int x, int y) override;
+  void TextOut(int x, int y, const std::string& text) override;
+  TPoint TextExtent(const std::string& text) override;
+  void GradientFill(const TRect& rect, TColor color1, TColor color2, bool horizontal) override;
+  void CopyRect(TDeviceContext& source, const TRect& sourceRect, TPoint dest) override;
+  TDeviceContext* Raster() override { return tee_; }
+
+ private:
+  void Record(std::string line);
+  std::string Shown(const TRect& rect) const;
+  std::string Shown(TPoint point) const;
+  // The tee with this context's state, or nullptr.
+  TDeviceContext* Tee();
+
+  TDeviceContext* tee_;
+  std::vector<std::string> calls_;
+};
+
+}  // namespace kuv
