@@ -804,7 +804,9 @@ TEST_P(MdqCorpus, QueryGivesTheRowsOfHandWrittenSql) {
   HostRun sql = Sql(c.Sql);
   ASSERT_EQ(sql.code, 0) << c.Sql << "\n" << sql.err;
   const auto rows = PrintedRows(query.out);
-  if (!c.MayBeEmpty) EXPECT_FALSE(rows.empty()) << query.out;
+  if (!c.MayBeEmpty) {
+    EXPECT_FALSE(rows.empty()) << query.out;
+  }
   EXPECT_TRUE(SameRowSets(rows, PrintedRows(sql.out))) << c.Query << "\n" << query.out << "\n" << sql.out;
 }
 

@@ -2,6 +2,7 @@
 // The end-to-end corpus of multidimensional queries over the sample universe:
 // each case asks one question twice, as a query (with its prompt values as
 // kuvhost call arguments) and as hand-written SQL on the sample database.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct TCorpusCase {
   const char* Skip = nullptr;  // the compiler fault that keeps the case from passing
   bool MayBeEmpty = false;     // the question has no answer in the sample (periods of today)
 };
+
+// Test reports name a case by its query.
+inline void PrintTo(const TCorpusCase& c, std::ostream* out) { *out << c.Query; }
 
 inline const char* const kSold = " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE join PRODUTO p on p.PRODUTO = v.PRODUTO"
                           " where v.SITUACAO <> 'Cancelada'";
