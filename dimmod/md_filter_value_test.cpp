@@ -72,6 +72,23 @@ TEST(FilterValueTest, DateTimeRangesSelectThePeriod) {
   EXPECT_EQ(FilterValue(level, condition, condition.Value(), context), "#replace(periodo_start) and #replace(periodo_end)");
 }
 
+TEST(FilterValueTest, ListPromptsHoldingTheirValuesBindAsAList) {
+  TSalesUniverse universe;
+  TMDProcessor level;
+  level.SetUniverse(&universe);
+  TMDPrompt& prompt = level.Prompts.AddPrompt();
+  prompt.Name = "ufs";
+  prompt.Value = Variant::ArrayOf({Variant(std::string("SP")), Variant(std::string("RJ"))});
+  prompt.HasValue = true;
+  TMDConditionList list;
+  TMDCondition& condition = list.AddCondition();
+  condition.SetAttribute("Cliente.UF");
+  condition.SetComparison(coIn);
+  condition.SetValue("prompt(':ufs')");
+  TConditionContext context;
+  EXPECT_EQ(FilterValue(level, condition, condition.Value(), context), "#replace(ufs)");
+}
+
 TEST(ExistsTextTest, LookupsAreTestedForTheLeftValue) {
   TSalesUniverse universe;
   TMDProcessor level;
