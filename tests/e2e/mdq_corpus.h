@@ -74,7 +74,6 @@ inline std::vector<TCorpusCase> CorpusCases() {
        "periodo_interval=0 periodo_start=2023-03-01 periodo_end=2023-03-31",
        "select p.CATEGORIA, sum(v.VALOR)" + sold + " and v.DATA between '2023-03-01' and '2023-03-31' "
        "group by p.CATEGORIA"},
-       "an attribute whose field is an expression is written after the table alias (ALIAS.cast(...))",
       {"Exists", "select cliente.nome, cliente.codigo where exists venda", "",
        "select c.NOME, c.CLIENTE from CLIENTE c where exists (select 1 from VENDA v where v.CLIENTE = c.CLIENTE "
        "and v.SITUACAO <> 'Cancelada')"},
@@ -114,7 +113,6 @@ inline std::vector<TCorpusCase> CorpusCases() {
                      "periodo_interval=" + std::to_string(k),
                      "select p.CATEGORIA, sum(v.VALOR)" + sold + " and " + periods[k - 1] + " group by p.CATEGORIA"});
     cases.back().MayBeEmpty = true;
-    cases.back().Skip = "an attribute whose field is an expression is written after the table alias (ALIAS.cast(...))";
   }
   return cases;
 }
