@@ -405,7 +405,8 @@ class KuvHostUniverse : public KuvSystem {
 TEST_F(KuvHostUniverse, TheServerBoundUniverseLoadsDescribesAndProbes) {
   HostRun r = Host(SystemLib() + "--lib " + TESTLIB_PATH + " call test.universe NAME=quillomar.mdu TABLE=CLIENTE");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("quillomar  | False | cliente,produto,venda,data | CLIENTE,NOME,CIDADE,UF\n"),
+  EXPECT_NE(r.out.find("quillomar  | False | cliente,produto,venda,data,catalogo,clientelista,cadastro,nota | "
+                       "CLIENTE,NOME,CIDADE,UF\n"),
             std::string::npos)
       << r.out;
 }
@@ -414,13 +415,17 @@ TEST_F(KuvHostUniverse, MetadataObjectsComeFromTheUniverseThroughTheModel) {
   HostRun universe = Host(SystemLib() + "call kuvsystem.mdmeta.getuniverse NAME=quillomar");
   ASSERT_EQ(universe.code, 0) << universe.err;
   EXPECT_EQ(universe.out,
-            "NAME    | CAPTION | KIND\n"
-            "--------+---------+-----\n"
-            "cliente | Cliente | 0   \n"
-            "produto | Produto | 0   \n"
-            "venda   | Venda   | 1   \n"
-            "data    | Data    | 0   \n"
-            "(4 rows)\n");
+            "NAME         | CAPTION      | KIND\n"
+            "-------------+--------------+-----\n"
+            "cliente      | Cliente      | 0   \n"
+            "produto      | Produto      | 0   \n"
+            "venda        | Venda        | 1   \n"
+            "data         | Data         | 0   \n"
+            "catalogo     | Catalogo     | 0   \n"
+            "clientelista | Clientelista | 0   \n"
+            "cadastro     | Cadastro     | 0   \n"
+            "nota         | Nota         | 0   \n"
+            "(8 rows)\n");
   HostRun objects = Host(SystemLib() + "call kuvsystem.mdmeta.universe.getobjects ID=quillomar");
   ASSERT_EQ(objects.code, 0) << objects.err;
   EXPECT_EQ(objects.out, universe.out);

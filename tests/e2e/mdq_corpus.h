@@ -53,14 +53,14 @@ inline std::vector<TCorpusCase> CorpusCases() {
       {"CoarserLevel", "select cliente.nome, cliente.uf, sum(venda.valor){l: cliente.uf}", "",
        "select c.NOME, c.UF, (select sum(v2.VALOR) from VENDA v2 join CLIENTE c2 on c2.CLIENTE = v2.CLIENTE "
        "where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF) from CLIENTE c where exists (select 1 from VENDA v "
-       "where v.CLIENTE = c.CLIENTE and v.SITUACAO <> 'Cancelada')"},
-       "the main select over \"#replace(query_1)\" has no group-by yet: one row per fact row (grand-total main level)",
+       "where v.CLIENTE = c.CLIENTE and v.SITUACAO <> 'Cancelada')",
+       "the main select over \"#replace(query_1)\" has no group-by yet: one row per fact row (grand-total main level)"},
       {"MeasureFilter", "select cliente.uf, sum(venda.valor){f: venda.situacao = 'Aberta'}", "",
        "select c.UF, sum(v.VALOR)" + sold + " and v.SITUACAO = 'Aberta' group by c.UF"},
       {"Union", "select cliente.uf, union(sum(venda.valor), sum(venda.quantidade))", "",
        "select c.UF, sum(v.VALOR)" + sold + " group by c.UF union select c.UF, sum(v.QUANTIDADE)" + sold +
-           " group by c.UF"},
-       "union(...) gives 40 distinct rows where the hand-written union gives 24: not yet diagnosed",
+           " group by c.UF",
+       "union(...) gives 40 distinct rows where the hand-written union gives 24: not yet diagnosed"},
       {"SinglePrompt", "select cliente.nome, sum(venda.quantidade) where cliente.uf = prompt(':uf')", "uf=SP",
        "select c.NOME, sum(v.QUANTIDADE)" + sold + " and c.UF = 'SP' group by c.NOME"},
       {"LikePrompt", "select cliente.nome, sum(venda.quantidade) where cliente.nome = prompt(':nome')", "nome=A%",
@@ -85,15 +85,15 @@ inline std::vector<TCorpusCase> CorpusCases() {
       {"TransactionBoundObject", "select clientelista.uf, count(venda.venda)", "",
        "select c.UF, count(v.VENDA)" + sold + " group by c.UF"},
       {"ContractOfTwoObjects", "select cadastro.codigo, cadastro.nome", "",
-       "select CLIENTE, NOME from CLIENTE union select PRODUTO, NOME from PRODUTO"},
-       "the contract's view fails with \"Field index out of bounds (0)\"",
+       "select CLIENTE, NOME from CLIENTE union select PRODUTO, NOME from PRODUTO",
+       "the contract's view fails with \"Field index out of bounds (0)\""},
       // Nested rowsets print as "(rowset)": the outer rows are compared.
       {"CollectionMember", "select cliente.codigo, cliente.nome, collection(venda.data, venda.valor)", "",
        "select c.CLIENTE, c.NOME, '(rowset)' from CLIENTE c where exists (select 1 from VENDA v "
        "where v.CLIENTE = c.CLIENTE and v.SITUACAO <> 'Cancelada')"},
       {"Lookup", "select cliente.nome, sum(venda.valor) where cliente.codigo in collection(cliente.uf = 'SP')", "",
-       "select c.NOME, sum(v.VALOR)" + sold + " and c.UF = 'SP' group by c.NOME"},
-       "collection condition sides are not yet built as lookups",
+       "select c.NOME, sum(v.VALOR)" + sold + " and c.UF = 'SP' group by c.NOME",
+       "collection condition sides are not yet built as lookups"},
   };
   // The selectors of the current period: day, week, month, quarter, half year, year.
   const std::vector<std::string> periods = {
