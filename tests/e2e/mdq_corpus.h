@@ -47,9 +47,9 @@ inline std::vector<TCorpusCase> CorpusCases() {
       {"Distinct", "select distinct produto.categoria where exists venda", "",
        "select distinct p.CATEGORIA" + sold},
       {"TopShare", "select produto.categoria, sum(venda.valor), sum(venda.valor){l: _top}", "",
-       "select p.CATEGORIA, sum(v.VALOR), (select sum(VALOR) from VENDA where SITUACAO <> 'Cancelada')" + sold +
-           " group by p.CATEGORIA",
-       "the main select over \"#replace(query_1)\" has no group-by yet (grand-total main level)"},
+       "select p.CATEGORIA, sum(v.VALOR) as VALOR, (select sum(VALOR) from VENDA where SITUACAO <> 'Cancelada') as TOPO" +
+           sold + " group by p.CATEGORIA",
+       "the main select over \"#replace(query_1)\" has no group-by: the \"_top\" total is summed once per fact row"},
       {"CoarserLevel", "select cliente.nome, cliente.uf, sum(venda.valor){l: cliente.uf}", "",
        "select c.NOME, c.UF, (select sum(v2.VALOR) from VENDA v2 join CLIENTE c2 on c2.CLIENTE = v2.CLIENTE "
        "where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF) from CLIENTE c where exists (select 1 from VENDA v "
@@ -60,7 +60,7 @@ inline std::vector<TCorpusCase> CorpusCases() {
       {"Union", "select cliente.uf, union(sum(venda.valor), sum(venda.quantidade))", "",
        "select c.UF, sum(v.VALOR)" + sold + " group by c.UF union select c.UF, sum(v.QUANTIDADE)" + sold +
            " group by c.UF",
-       "union(...) gives 40 distinct rows where the hand-written union gives 24: not yet diagnosed"},
+       "the main select over \"#replace(query_1)\" has no group-by: one row per customer, not per state"},
       {"SinglePrompt", "select cliente.nome, sum(venda.quantidade) where cliente.uf = prompt(':uf')", "uf=SP",
        "select c.NOME, sum(v.QUANTIDADE)" + sold + " and c.UF = 'SP' group by c.NOME"},
       {"LikePrompt", "select cliente.nome, sum(venda.quantidade) where cliente.nome = prompt(':nome')", "nome=A%",
