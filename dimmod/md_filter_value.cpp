@@ -65,7 +65,8 @@ std::string PromptValue(TMDProcessor& level, TMDCondition& condition, const std:
   const uint8_t type = prompt ? prompt->ExprInfo.DataType : 0;
   const int32_t size = prompt ? prompt->ExprInfo.Size : 0;
   const Variant value = prompt ? prompt->Value : Variant();
-  const std::string text = value.ToString();
+  // A list prompt's value is an array: only its name is written.
+  const std::string text = value.IsArray() ? std::string() : value.ToString();
   switch (condition.Comparison()) {
     case coBetween: {
       const std::string end_of_day =

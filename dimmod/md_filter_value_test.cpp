@@ -40,18 +40,27 @@ TEST(ValueLiteralTest, ParametersAndPostFilterValues) {
             "Erro ao atribuir valor dos filtros: ");
 }
 
-TEST(FilterValueTest, DateTimeRangesSelectThePeriod) {
+// A condition of the sales universe comparing ATTRIBUTE with the prompt NAME.
+class FilterValueTest : public ::testing::Test {
+ protected:
+  FilterValueTest() { level.SetUniverse(&universe); }
+  TMDCondition& PromptCondition(const std::string& name, const std::string& attribute, uint8_t comparison) {
+    TMDPrompt& added = level.Prompts.AddPrompt();
+    added.Name = name;
+    TMDCondition& condition = list.AddCondition();
+    condition.SetAttribute(attribute);
+    condition.SetComparison(comparison);
+    condition.SetValue("prompt(':" + name + "')");
+    return condition;
+  }
   TSalesUniverse universe;
   TMDProcessor level;
-  level.SetUniverse(&universe);
-  TMDPrompt& prompt = level.Prompts.AddPrompt();
-  prompt.Name = "periodo";
-  prompt.ExprInfo.DataType = 11;
   TMDConditionList list;
-  TMDCondition& condition = list.AddCondition();
-  condition.SetAttribute("Venda.Data");
-  condition.SetComparison(coBetween);
-  condition.SetValue("prompt(':periodo')");
+};
+
+TEST_F(FilterValueTest, DateTimeRangesSelectThePeriod) {
+  TMDCondition& condition = PromptCondition("periodo", "Venda.Data", coBetween);
+  level.Prompts.Item(0).ExprInfo.DataType = 11;
   condition.AttributeInfo.DataType = 11;
   TConditionContext context;
   const std::string text = FilterValue(level, condition, condition.Value(), context);
@@ -70,6 +79,15 @@ TEST(FilterValueTest, DateTimeRangesSelectThePeriod) {
   condition.AttributeInfo.DataType = 3;
   context.Mode = 2;
   EXPECT_EQ(FilterValue(level, condition, condition.Value(), context), "#replace(periodo_start) and #replace(periodo_end)");
+}
+
+TEST_F(FilterValueTest, ListPromptsHoldingTheirValuesBindAsAList) {
+  TMDCondition& condition = PromptCondition("ufs", "Cliente.UF", coIn);
+  TMDPrompt& prompt = level.Prompts.Item(0);
+  prompt.Value = Variant::ArrayOf({Variant(std::string("SP")), Variant(std::string("RJ"))});
+  prompt.HasValue = true;
+  TConditionContext context;
+  EXPECT_EQ(FilterValue(level, condition, condition.Value(), context), "#replace(ufs)");
 }
 
 TEST(ExistsTextTest, LookupsAreTestedForTheLeftValue) {

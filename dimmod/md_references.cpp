@@ -23,6 +23,8 @@ void NoteTable(TStringList* tables, const std::string& key) {
 
 std::string AttributeTableKey(const TMDOAttribute& attribute) {
   if (!attribute.TableKey.empty() || attribute.TableName.empty()) return attribute.TableKey;
+  // Object files name the table by its key already.
+  if (attribute.TableName.find('%') != std::string::npos) return attribute.TableName;
   return attribute.GetMDO().Key + "%" + attribute.TableName;
 }
 

@@ -13,8 +13,8 @@ class TMDProcessor;
 
 class TMDOAttribute;
 
-// The key of the attribute's table: its TableKey, else its object's key,
-// "%" and its table name.
+// The key of the attribute's table: its TableKey, else its table name when
+// that is a key (holds "%"), else its object's key, "%" and its table name.
 std::string AttributeTableKey(const TMDOAttribute& attribute);
 // The names a field text writes between "${" and "}", in order. Raises
 // "Unterminated ${Attribute} expression".

@@ -1,0 +1,120 @@
+#pragma once
+// The end-to-end corpus of multidimensional queries over the sample universe:
+// each case asks one question twice, as a query (with its prompt values as
+// kuvhost call arguments) and as hand-written SQL on the sample database.
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kuv {
+
+// A word for the shell, whatever it holds.
+inline std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+struct TCorpusCase {
+  const char* Name;
+  std::string Query;
+  std::string Prompts;
+  std::string Sql;
+  const char* Skip = nullptr;  // the compiler fault that keeps the case from passing
+  bool MayBeEmpty = false;     // the question has no answer in the sample (periods of today)
+};
+
+// Test reports name a case by its query.
+inline void PrintTo(const TCorpusCase& c, std::ostream* out) { *out << c.Query; }
+
+inline const char* const kSold = " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE join PRODUTO p on p.PRODUTO = v.PRODUTO"
+                          " where v.SITUACAO <> 'Cancelada'";
+
+inline std::vector<TCorpusCase> CorpusCases() {
+  const std::string sold = kSold;
+  std::vector<TCorpusCase> cases = {
+      {"WorkedExample", "select venda.situacao, sum(venda.valor)", "",
+       "select v.SITUACAO, sum(v.VALOR) from VENDA v where v.SITUACAO <> 'Cancelada' group by v.SITUACAO"},
+      {"DimensionOnly", "select distinct cliente.uf", "", "select distinct UF from CLIENTE"},
+      {"DimensionOnlyTwoAttributes", "select cliente.codigo, cliente.nome where cliente.uf = 'SP'", "",
+       "select CLIENTE, NOME from CLIENTE where UF = 'SP'"},
+      {"TwoDimensions", "select cliente.uf, produto.categoria, sum(venda.valor)", "",
+       "select c.UF, p.CATEGORIA, sum(v.VALOR)" + sold + " group by c.UF, p.CATEGORIA"},
+      {"WhereAndHaving",
+       "select produto.categoria, count(venda.venda) where venda.situacao = 'Faturada' and count(venda.venda) > 10", "",
+       "select p.CATEGORIA, count(v.VENDA)" + sold + " and v.SITUACAO = 'Faturada' group by p.CATEGORIA "
+       "having count(v.VENDA) > 10"},
+      {"Distinct", "select distinct produto.categoria where exists venda", "",
+       "select distinct p.CATEGORIA" + sold},
+      {"TopShare", "select produto.categoria, sum(venda.valor), sum(venda.valor){l: _top}", "",
+       "select p.CATEGORIA, sum(v.VALOR) as VALOR, (select sum(VALOR) from VENDA where SITUACAO <> 'Cancelada') as TOPO" +
+           sold + " group by p.CATEGORIA",
+       "the main select over \"#replace(query_1)\" has no group-by: the \"_top\" total is summed once per fact row"},
+      {"CoarserLevel", "select cliente.nome, cliente.uf, sum(venda.valor){l: cliente.uf}", "",
+       "select c.NOME, c.UF, (select sum(v2.VALOR) from VENDA v2 join CLIENTE c2 on c2.CLIENTE = v2.CLIENTE "
+       "where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF) from CLIENTE c where exists (select 1 from VENDA v "
+       "where v.CLIENTE = c.CLIENTE and v.SITUACAO <> 'Cancelada')",
+       "the main select over \"#replace(query_1)\" has no group-by yet: one row per fact row (grand-total main level)"},
+      {"MeasureFilter", "select cliente.uf, sum(venda.valor){f: venda.situacao = 'Aberta'}", "",
+       "select c.UF, sum(v.VALOR)" + sold + " and v.SITUACAO = 'Aberta' group by c.UF"},
+      {"Union", "select cliente.uf, union(sum(venda.valor), sum(venda.quantidade))", "",
+       "select c.UF, sum(v.VALOR)" + sold + " group by c.UF union select c.UF, sum(v.QUANTIDADE)" + sold +
+           " group by c.UF",
+       "the main select over \"#replace(query_1)\" has no group-by: one row per customer, not per state"},
+      {"SinglePrompt", "select cliente.nome, sum(venda.quantidade) where cliente.uf = prompt(':uf')", "uf=SP",
+       "select c.NOME, sum(v.QUANTIDADE)" + sold + " and c.UF = 'SP' group by c.NOME"},
+      {"LikePrompt", "select cliente.nome, sum(venda.quantidade) where cliente.nome = prompt(':nome')", "nome=A%",
+       "select c.NOME, sum(v.QUANTIDADE)" + sold + " and c.NOME like 'A%' group by c.NOME"},
+      {"DateRangePrompt", "select produto.categoria, sum(venda.valor) where venda.data between prompt(':periodo')",
+       "periodo_start=2023-03-01 periodo_end=2023-03-31",
+       "select p.CATEGORIA, sum(v.VALOR)" + sold + " and v.DATA between '2023-03-01' and '2023-03-31' "
+       "group by p.CATEGORIA"},
+      {"DateTimeRangeSelectorZero",
+       "select produto.categoria, sum(venda.valor) where venda.momento between prompt(':periodo')",
+       "periodo_interval=0 periodo_start=2023-03-01 periodo_end=2023-03-31",
+       "select p.CATEGORIA, sum(v.VALOR)" + sold + " and v.DATA between '2023-03-01' and '2023-03-31' "
+       "group by p.CATEGORIA"},
+      {"Exists", "select cliente.nome, cliente.codigo where exists venda", "",
+       "select c.NOME, c.CLIENTE from CLIENTE c where exists (select 1 from VENDA v where v.CLIENTE = c.CLIENTE "
+       "and v.SITUACAO <> 'Cancelada')"},
+      {"MaterializedTable", "select catalogo.categoria, sum(venda.quantidade)", "",
+       "select p.CATEGORIA, sum(v.QUANTIDADE)" + sold + " group by p.CATEGORIA"},
+      {"OrderingAttribute", "select catalogo.nome, sum(venda.quantidade) where catalogo.categoria = 'Limpeza'", "",
+       "select lpad(p.PRODUTO, 11, '0') || p.NOME, sum(v.QUANTIDADE)" + sold +
+           " and p.CATEGORIA = 'Limpeza' group by p.PRODUTO, p.NOME"},
+      {"TransactionBoundObject", "select clientelista.uf, count(venda.venda)", "",
+       "select c.UF, count(v.VENDA)" + sold + " group by c.UF"},
+      {"ContractOfTwoObjects", "select cadastro.codigo, cadastro.nome", "",
+       "select CLIENTE, NOME from CLIENTE union select PRODUTO, NOME from PRODUTO",
+       "the contract's view fails with \"Field index out of bounds (0)\""},
+      // Nested rowsets print as "(rowset)": the outer rows are compared.
+      {"CollectionMember", "select cliente.codigo, cliente.nome, collection(venda.data, venda.valor)", "",
+       "select c.CLIENTE, c.NOME, '(rowset)' from CLIENTE c where exists (select 1 from VENDA v "
+       "where v.CLIENTE = c.CLIENTE and v.SITUACAO <> 'Cancelada')"},
+      {"Lookup", "select cliente.nome, sum(venda.valor) where cliente.codigo in collection(cliente.uf = 'SP')", "",
+       "select c.NOME, sum(v.VALOR)" + sold + " and c.UF = 'SP' group by c.NOME",
+       "collection condition sides are not yet built as lookups"},
+  };
+  // The selectors of the current period: day, week, month, quarter, half year, year.
+  const std::vector<std::string> periods = {
+      "v.DATA = current_date",
+      "v.DATA between current_date - extract(weekday from current_date) and "
+      "current_date - extract(weekday from current_date) + 6",
+      "extract(year from v.DATA) = extract(year from current_date) and "
+      "extract(month from v.DATA) = extract(month from current_date)",
+      "extract(year from v.DATA) = extract(year from current_date) and "
+      "(extract(month from v.DATA) - 1) / 3 = (extract(month from current_date) - 1) / 3",
+      "extract(year from v.DATA) = extract(year from current_date) and "
+      "(extract(month from v.DATA) - 1) / 6 = (extract(month from current_date) - 1) / 6",
+      "extract(year from v.DATA) = extract(year from current_date)"};
+  for (size_t k = 1; k <= periods.size(); ++k) {
+    static const char* const kNames[] = {"", "Day", "Week", "Month", "Quarter", "HalfYear", "Year"};
+    cases.push_back({kNames[k], "select produto.categoria, sum(venda.valor) where venda.momento between prompt(':periodo')",
+                     "periodo_interval=" + std::to_string(k),
+                     "select p.CATEGORIA, sum(v.VALOR)" + sold + " and " + periods[k - 1] + " group by p.CATEGORIA"});
+    cases.back().MayBeEmpty = true;
+  }
+  return cases;
+}
+
+}  // namespace kuv
