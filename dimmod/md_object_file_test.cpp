@@ -550,10 +550,13 @@ TEST_F(ObjectFileTest, TheSampleUniverseReadsAndWritesBack) {
   TTestUniverse u;
   u.MetaStorage = std::make_shared<TMDOFolderStorage>(std::string(source) + "/samples/mdmeta");
   u.LoadFromFile("quillomar.mdu");
-  ASSERT_EQ(u.Objects->Count(), 4);
-  EXPECT_EQ(u.Relations->Count(), 3);
+  ASSERT_EQ(u.Objects->Count(), 8);
+  EXPECT_EQ(u.Relations->Count(), 5);
   for (int i = 0; i < u.Objects->Count(); ++i) {
     TMDO& object = u.Objects->GetItem(i);
+    // Its fields come from the interface library beside kuvhost; the
+    // end-to-end query corpus reads it there.
+    if (object.Name == "clientelista") continue;
     ASSERT_EQ(ErrorOf([&] { object.GetAttributes(); }), "(no error)") << object.Name;
     EXPECT_NE(object.GetKeyAttribute(), nullptr) << object.Name;
     const std::string written = Saved(object);
