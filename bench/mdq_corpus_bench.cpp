@@ -73,3 +73,5 @@ void BM_CorpusHandWrittenSql(benchmark::State& state) {
 BENCHMARK(BM_CorpusHandWrittenSql)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "platform/core/stream.h"
 #include "platform/os/files.h"
 #include "server/common/hash/crc32.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/exception.h"
+#include "platform/core/stream.h"
 #include "platform/os/file_names.h"
 #include "platform/os/files.h"
 #include "platform/os/safe_join.h"
