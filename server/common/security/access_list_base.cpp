@@ -2,26 +2,11 @@
 
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/text_lines.h"
 #include "server/common/hash/hash_list.h"
 
 namespace kuv {
 namespace {
-
-// The lines of a text: "\n" ends a line, a "\r" before it is dropped, and a
-// final line break opens no further line.
-std::vector<std::string> CategoryLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
 
 std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
 
@@ -56,7 +41,7 @@ void TAccessListBase::Filter(const std::function<bool(const TAccessRec&)>& match
 
 void TAccessListBase::FilterByCategory(const char* values, IAccessList** out) {
   THashList set;
-  for (const std::string& line : CategoryLines(TextOf(values))) set.AddKey(line);
+  for (const std::string& line : SplitLines(TextOf(values), true)) set.AddKey(line);
   Filter([&](const TAccessRec& rec) { return set.Contains(rec.Category); }, out);
 }
 
