@@ -21,6 +21,7 @@ namespace kuv {
 
 namespace {
 constexpr uint8_t kKindNeverCalled = 9;
+constexpr const char* kTreeLevelField = "_level";
 
 // Field definitions of every view are changed one view at a time.
 std::mutex& FieldDefsLock() {
@@ -339,6 +340,39 @@ void TkuvCustomMethodView::GroupRows(const std::vector<std::string>& fields, boo
     derived_ = Group(*rs, options);
   }
   ExecuteDone();
+}
+
+void TkuvCustomMethodView::GroupTree(const std::vector<std::string>& fields, int32_t depth) {
+  derived_.reset();
+  TkuvRecordset* rs = GetResultRecordset();
+  if (depth >= 0 && rs && rs->RecordCount() > 0) {
+    TGroupOptions options;
+    options.KeepSchema = true;
+    options.Columns.assign(fields.begin(), fields.begin() + std::min<size_t>(fields.size(), size_t(depth) + 1));
+    options.LevelRows = true;
+    options.LevelColumn = true;
+    options.CopyDetails = true;
+    derived_ = Group(*rs, options);
+  }
+  if (Active()) {
+    ExecuteDone();
+    return;
+  }
+  MatchLevelField();
+  Reopen();
+}
+
+// Persistent fields name what the view shows, so "_level" is added or freed
+// to follow the shown recordset; default fields take it from the definitions.
+void TkuvCustomMethodView::MatchLevelField() {
+  if (FieldCount() == 0) return;
+  TkuvRecordset* shown = GetRecordset();
+  const bool hasColumn = shown && shown->FieldIndex(kTreeLevelField) >= 0;
+  TField* field = FindField(kTreeLevelField);
+  if (hasColumn && !field)
+    AddField(std::make_unique<TField>(*this, kTreeLevelField, TFieldType::ftInteger, 0, TFieldKind::fkData));
+  else if (!hasColumn && field)
+    RemoveField(*field);
 }
 
 void TkuvCustomMethodView::ClearDerived() {

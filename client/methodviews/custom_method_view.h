@@ -97,6 +97,11 @@ class TkuvCustomMethodView : public TDataSet {
   void ClearRows();
   void SortBy(const std::vector<std::string>& fields, bool customCompare);
   void GroupRows(const std::vector<std::string>& fields, bool option);
+  // Groups the result on fields[0..depth] in tree form: the detail rows with
+  // "_level" null, and above each group's details one row per level with
+  // "_level" set to its depth (0 for the outermost field). A depth of -1
+  // only drops the grouping.
+  void GroupTree(const std::vector<std::string>& fields, int32_t depth);
   void ClearDerived();
   void FilterRows(const std::string& expression, bool restore);
   // The derived recordset when there is one, else the result recordset.
@@ -160,6 +165,7 @@ class TkuvCustomMethodView : public TDataSet {
   bool NameUnchanged(const std::string& name) const;
 
  private:
+  void MatchLevelField();
   friend class TMVDataLink;
   bool HasResult() { return GetRecordset() != nullptr; }
   TRecBuf ReadBuffer();

@@ -401,5 +401,53 @@ TEST_F(MethodView, ANewMasterRowCopiesSameNamedParametersAndRefreshes) {
   EXPECT_THROW(view_.SetDataSource(&detailSource), EDatabaseError);  // circular
 }
 
+// Vendas: UF, CLIENTE, VALOR; two states, three rows.
+std::unique_ptr<TkuvRecordset> VendasPorUf() {
+  return test::Table({{"UF", 'A', 2}, {"CLIENTE", 'N'}, {"VALOR", 'N'}},
+                     {{Variant("SP"), Variant(1), Variant(10)},
+                      {Variant("RJ"), Variant(2), Variant(20)},
+                      {Variant("SP"), Variant(3), Variant(30)}});
+}
+
+std::vector<std::string> LevelsAndStates(TkuvCustomMethodView& view) {
+  std::vector<std::string> rows;
+  for (view.First(); !view.Eof(); view.Next()) {
+    TField& level = view.FieldByName("_level");
+    rows.push_back(view.FieldByName("UF").AsString() + ":" + (level.IsNull() ? "-" : level.AsString()));
+  }
+  return rows;
+}
+
+// A grid closes its view before grouping, so the fields follow the tree.
+TEST_F(MethodView, GroupTreeShowsAGroupRowAboveItsDetailsAndDepthMinusOneDropsIt) {
+  OpenOn(VendasPorUf());
+  view_.Close();
+  view_.GroupTree({"UF", "CLIENTE"}, 0);
+  ASSERT_TRUE(view_.Active());
+  const std::vector<std::string> tree{"RJ:0", "RJ:-", "SP:0", "SP:-", "SP:-"};
+  EXPECT_EQ(LevelsAndStates(view_), tree);
+  view_.GroupTree({"UF"}, 0);  // an open view keeps its fields and shows the new tree
+  EXPECT_EQ(LevelsAndStates(view_), tree);
+  view_.Close();
+  view_.GroupTree({}, -1);
+  EXPECT_EQ(view_.GetRecordset(), rs_);
+  EXPECT_EQ(view_.FindField("_level"), nullptr);
+  EXPECT_EQ(view_.RecordCount(), 3);
+}
+
+TEST_F(MethodView, GroupTreeOnAClosedViewAddsAndFreesThePersistentLevelField) {
+  view_.AddField(std::make_unique<TField>(view_, "UF", TFieldType::ftString, 2, TFieldKind::fkData));
+  OpenOn(VendasPorUf());
+  view_.Close();
+  view_.GroupTree({"UF"}, 0);
+  ASSERT_TRUE(view_.Active());  // reopened over the tree
+  EXPECT_EQ(view_.FieldCount(), 2);
+  EXPECT_EQ(LevelsAndStates(view_).front(), "RJ:0");
+  view_.Close();
+  view_.GroupTree({"UF"}, -1);
+  EXPECT_EQ(view_.FieldCount(), 1);
+  EXPECT_EQ(view_.RecordCount(), 3);
+}
+
 }  // namespace
 }  // namespace kuv

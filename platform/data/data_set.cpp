@@ -127,6 +127,11 @@ TField& TDataSet::AddField(std::unique_ptr<TField> field) {
   return *fields_.emplace_back(std::move(field));
 }
 
+void TDataSet::RemoveField(TField& field) {
+  if (Active()) DatabaseError("Cannot perform this operation on an open dataset");
+  std::erase_if(fields_, [&](const std::unique_ptr<TField>& f) { return f.get() == &field; });
+}
+
 TField* TDataSet::FindField(std::string_view name) const {
   for (const auto& field : fields_)
     if (AnsiSameText(field->FieldName(), name)) return field.get();

@@ -146,6 +146,8 @@ class TDataSet {
   TField& FieldByName(std::string_view name) const;
   // A persistent field (made before opening; kept when closing).
   TField& AddField(std::unique_ptr<TField> field);
+  // Frees a persistent field.
+  void RemoveField(TField& field);
   // Default fields are made from the field definitions at open and go at close.
   bool DefaultFields() const { return default_fields_; }
   Variant FieldValues(std::string_view names);
