@@ -15,7 +15,7 @@
 #include "host/script/script_interpreter.h"
 #include "server/common/entry/host_interfaces.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KUV_SANITIZED)
 // The Firebird client's converters, loaded and kept for the life of the
 // process, are left out of the leak report by their library's name (see
 // firebird_client.cpp); that name is on their stacks only when the stacks
