@@ -116,6 +116,8 @@ void TMDQueryMember::ReadQualifiers(const std::string& qualifierText) {
   MethodParams.Clear();
   ParseMethodParams(qualifierText, MethodParams);
   ExtractTableItems(qualifierText, Qualifiers);
+  Breaks.clear();
+  BreakFlag = ExtractRelationItems(qualifierText, Breaks) ? 1 : 0;
   TStringList filters;
   ExtractQualifierItems('f', qualifierText, filters);
   for (const std::string& filter : filters) PendingConditions += (PendingConditions.empty() ? "" : " and ") + filter;
@@ -227,7 +229,7 @@ void TMDDimQueryMember::SetExpression(const std::string& text) {
 void TMDDimQueryMember::AddReferencedMembers(const std::string& fieldText) {
   TMDProcessor& processor = Processor();
   for (const std::string& name : AttributeReferences(fieldText)) {
-    const std::string expression = ObjectName + "." + name;
+    const std::string expression = ReferenceExpression(name);
     processor.Universe->FindAttribute(expression, true);
     if (processor.FindMember(processor.Translate(expression))) continue;
     TMDDimQueryMember& added = processor.AddDimMember();

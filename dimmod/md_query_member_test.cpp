@@ -86,6 +86,29 @@ TEST_F(QueryMemberTest, FactMembers) {
   EXPECT_EQ(both.UnionParts[1]->AggregateKind, 3);
 }
 
+// Running members break by the "{r:" items (relations), else by the "{b:" ones.
+TEST_F(QueryMemberTest, BreaksOfRunningMembers) {
+  struct Case {
+    const char* expression;
+    TStringList breaks;
+    uint8_t flag;
+  } cases[] = {
+      {"rank(Venda.Valor){b: Cliente.UF, Cliente.Nome}", {"Cliente.UF", "Cliente.Nome"}, 0},
+      {"rsum(Venda.Valor){r: Cliente.UF}", {"Cliente.UF"}, 1},
+      {"rank(Venda.Valor){b: Cliente.Nome}{r: Cliente.UF}", {"Cliente.UF"}, 1},
+      {"rank(Venda.Valor){l: Cliente.UF}", {}, 0},
+  };
+  for (const Case& c : cases) {
+    TMDQueryMember& member = Fact(c.expression);
+    EXPECT_EQ(member.Breaks, c.breaks) << c.expression;
+    EXPECT_EQ(member.BreakFlag, c.flag) << c.expression;
+  }
+  // Setting another expression forgets the breaks of the previous one.
+  TMDQueryMember& member = Fact("rank(Venda.Valor){b: Cliente.UF}");
+  member.SetExpression("rank(Venda.Valor)");
+  EXPECT_TRUE(member.Breaks.empty());
+}
+
 TEST_F(QueryMemberTest, MeasuresExpandAndExpressionsTakeTheirInferredType) {
   TMDOAttribute& measure = universe_.Measures->AddAttribute("", "Faturamento", true);
   measure.Expression = "sum(Venda.Valor)";
