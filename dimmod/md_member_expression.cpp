@@ -360,6 +360,10 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
       HasAggregates = HasAggregates || TMDUniverse::StartsWithAggregate(names[i]);
       auto sub = std::make_unique<TMDFactQueryMember>(Query, this);
       sub->SetExpression(names[i]);
+      if (NestedFunction && sub->RunningKind)
+        throw Exception("Function " + std::string(AggregationKind(sub->AggregateKind).Name) +
+                        " can not used inside the aggregated function " +
+                        std::string(AggregationKind(AggregateKind).Name));
       const std::string object = sub->AggregateKind == 0 ? sub->ObjectName : std::string();
       if (i > 0 && !SameTextAscii(object, previous)) SingleObject = false;
       previous = object;

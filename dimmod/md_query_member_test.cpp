@@ -74,6 +74,12 @@ TEST_F(QueryMemberTest, FactMembers) {
 
   TMDQueryMember& rank = Fact("rank(Venda.Valor)");
   EXPECT_EQ(rank.RunningKind, 1);
+  // Running values are computed after the select: no aggregate can take them.
+  EXPECT_EQ(ErrorOf([&] { Fact("sum(rank(Venda.Valor))"); }),
+            "Function rank can not used inside the aggregated function sum");
+  EXPECT_EQ(ErrorOf([&] { Fact("max(drsum(Venda.Valor))"); }),
+            "Function drsum can not used inside the aggregated function max");
+  EXPECT_EQ(Fact("rank(Venda.Valor) + 1").RunningKind, 4);
 
   TMDQueryMember& both = Fact("union(sum(Venda.Valor), sum(Venda.Quantidade), count(Venda.Id))");
   EXPECT_EQ(both.AggregateKind, 2);
