@@ -6,6 +6,7 @@
 #include "dimmod/md_condition_text.h"
 #include "dimmod/md_exists_query.h"
 #include "dimmod/md_level_select.h"
+#include "dimmod/md_lookup.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_prompt.h"
@@ -76,6 +77,8 @@ uint8_t PromptKind(const TMDCondition& condition) {
   }
 }
 
+bool IsCollectionCall(const std::string& name) { return SameTextAscii(name.substr(0, 10), "collection"); }
+
 // The members a side uses, added hidden to the level when missing.
 void RegisterSide(TMDProcessor& level, TMDCondition& condition, const std::string& text, const TExprInfo& info,
                   const std::string& caption, bool allowAdd, bool allowAggregates) {
@@ -85,6 +88,13 @@ void RegisterSide(TMDProcessor& level, TMDCondition& condition, const std::strin
     if (TMDUniverse::StartsWithLiteral(name)) continue;
     if (TMDUniverse::StartsWithPrompt(name)) {
       AddPrompt(level, name, caption, false, info, PromptKind(condition));
+      continue;
+    }
+    if (IsCollectionCall(name)) {
+      // The rows the call selects are a lookup the script fills before the level.
+      if (names.size() > 1) throw Exception("List functions can not be mixed with expressions");
+      level.Lookups.push_back(CreateLookup(level, caption, name, "collection"));
+      condition.SubQuery = level.Lookups.back().get();
       continue;
     }
     const std::string column = level.Translate(name);

@@ -51,6 +51,8 @@ TMDQueryMember& AddTargetFact(TMDProcessor& target, const std::string& expressio
 
 void TakeOverPlanned(TMDQueryMember& to, const TMDQueryMember& from) {
   to.RunningKind = from.RunningKind;
+  to.Breaks = from.Breaks;
+  to.BreakFlag = from.BreakFlag;
   to.MeasureLevels.Assign(from.MeasureLevels);
   to.Visible = from.Visible;
   to.Derived = from.Derived;

@@ -13,7 +13,7 @@ class TMDQueryMember;
 std::string LevelExpression(TMDQueryMember& member, TMDProcessor* sourceLevel, TMDProcessor& target, bool sameSide,
                             bool top);
 // What a member planned into a level passes to the level's member that
-// stands for it: running kind, measure levels, visibility, derivation and
+// stands for it: running kind, breaks, measure levels, visibility, derivation and
 // the object binding.
 void TakeOverPlanned(TMDQueryMember& to, const TMDQueryMember& from);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dimmod/md_condition_text.h"
+#include "dimmod/md_member_sql.h"
 #include "dimmod/md_prompt.h"
 #include "dimmod/md_sales_universe_test_util.h"
 #include "platform/text/cp1252.h"
@@ -232,6 +233,50 @@ TEST_F(LevelSelectTest, BlobAttributesAreReadByTheirLevelKey) {
             "(select first 1 #if(${min(Codigo)}<>${max(Codigo)},\"(multiplos)\",substring(OBS from 1 for 32000)) "
             "from CLIENTE where CLIENTE=${min(Codigo)})");
   EXPECT_EQ(fact.AttributeSQL(*universe_.Cliente->Attributes->Find("Nome")), "NOME");
+}
+
+// Members the selects under an outer select leave out are computed over the
+// view, from the columns of the attributes their text refers to.
+TEST_F(LevelSelectTest, BlobAndSubSelectMembersOverAView) {
+  universe_.AddTableObject("Devolucao", mtFact, "DEVOLUCAO",
+                           {{"Id", "DEVOLUCAO", 3, 0}, {"Cliente", "CLIENTE", 3, 0}, {"Valor", "VALOR", 6, 0}}, "Id");
+  universe_.Relate("Devolucao$Devolucao.Cliente", "Cliente$Cliente.Codigo", "N-1");
+  TMDOAttribute& obs = universe_.Cliente->Attributes->AddAttribute("main", "Obs", true);
+  obs.SetFieldName("OBS");
+  obs.TableName = "CLIENTE";
+  obs.TableKey = "Cliente$Cliente%CLIENTE";
+  obs.DataType = 16;
+  TMDOAttribute& compras = universe_.Cliente->Attributes->AddAttribute("main", "Compras", true);
+  compras.SetFieldName("(select count(*) from VENDA x where x.CLIENTE=${Codigo})");
+  compras.TableName = "CLIENTE";
+  compras.TableKey = "Cliente$Cliente%CLIENTE";
+  compras.DataType = 3;
+  compras.SubSelect = true;
+  query_.FactSide = true;
+  const std::string text = Select("select Cliente.Obs, Cliente.Compras, sum(Venda.Valor), sum(Devolucao.Valor)");
+  const std::string outer = text.substr(0, text.find(" from #view("));
+  EXPECT_EQ(outer,
+            "select (select first 1 OBS from CLIENTE where CLIENTE=#viewname().CLIENTE_CODIGO order by CLIENTE) as "
+            "CLIENTE_OBS,\r\n"
+            "#viewname().CLIENTE_CODIGO as CLIENTE_CODIGO,\r\n"
+            "(select count(*) from VENDA x where x.CLIENTE=#viewname().CLIENTE_CODIGO) as CLIENTE_COMPRAS,\r\n"
+            "#null_to_z(sum(#viewname().SUM_VENDA_VALOR_)) as SUM_VENDA_VALOR_,\r\n"
+            "#null_to_z(sum(#viewname().SUM_DEVOLUCAO_VALOR_)) as SUM_DEVOLUCAO_VALOR_");
+  // The view gives the key they read by, not the members themselves.
+  const std::string view = text.substr(outer.size());
+  EXPECT_EQ(view.find("CLIENTE_OBS"), std::string::npos) << view;
+  EXPECT_EQ(view.find("CLIENTE_COMPRAS"), std::string::npos) << view;
+  EXPECT_NE(view.find("as CLIENTE_CODIGO"), std::string::npos) << view;
+  EXPECT_NE(view.find(" group by #viewname().CLIENTE_CODIGO,\r\n"
+                      "(select count(*) from VENDA x where x.CLIENTE=#viewname().CLIENTE_CODIGO)"),
+            std::string::npos)
+      << view;
+  // A level not read on the fact side takes the sub-select's column from the view.
+  query_.FactSide = false;
+  query_.SetQueryText("select Cliente.Compras, sum(Venda.Valor), sum(Devolucao.Valor)");
+  uint8_t kind = 0;
+  LevelSelect(query_);
+  EXPECT_EQ(MemberOutput(query_, query_.GetMember(0), "v", false, kind, false), "v.CLIENTE_COMPRAS");
 }
 
 TEST_F(LevelSelectTest, CollectionsReadTheRowsOfTheOuterRow) {

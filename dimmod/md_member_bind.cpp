@@ -6,6 +6,7 @@
 #include "dimmod/md_field_types.h"
 #include "dimmod/md_level_select.h"
 #include "dimmod/md_levels.h"
+#include "dimmod/md_member_sql.h"
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_operators.h"
 #include "dimmod/md_processor.h"
@@ -167,6 +168,33 @@ void TMDQueryMember::BindExpression() {
   }
   SQL = ValueText;
   level.Universe->SubstituteNames(SQL, replacements, true, false, false);
+}
+
+std::string TMDQueryMember::ExpandAttributeRefs(const std::string& text, TMDQueryObj* queryObject,
+                                                const std::string& viewName) {
+  TMDProcessor& level = Processor();
+  std::string result = text;
+  for (size_t pos = result.find("${"); pos != std::string::npos; pos = result.find("${", pos)) {
+    const size_t end = result.find('}', pos);
+    if (end == std::string::npos) throw Exception("Unterminated ${Attribute} expression");
+    const std::string name = result.substr(pos + 2, end - pos - 2);
+    const std::string expression = ReferenceExpression(name);
+    level.Universe->FindAttribute(expression, true);
+    TMDQueryMember* member = level.FindMember(level.Translate(expression));
+    if (!member) throw Exception("Attribute " + name + " used in field expression not found");
+    std::string output;
+    if (viewName.empty()) {
+      if (!member->MDO) member->Bind(queryObject);
+      bool grouping = false;
+      output = MemberSQL(level, *member, grouping, true);
+    } else {
+      uint8_t kind = 0;
+      output = MemberOutput(level, *member, viewName, false, kind, true);
+    }
+    result.replace(pos, end + 1 - pos, output);
+    pos += output.size();
+  }
+  return result;
 }
 
 std::string TMDQueryMember::AttributeSQL(TMDOAttribute& attribute) const {

@@ -116,6 +116,8 @@ void TMDQueryMember::ReadQualifiers(const std::string& qualifierText) {
   MethodParams.Clear();
   ParseMethodParams(qualifierText, MethodParams);
   ExtractTableItems(qualifierText, Qualifiers);
+  Breaks.clear();
+  BreakFlag = ExtractRelationItems(qualifierText, Breaks) ? 1 : 0;
   TStringList filters;
   ExtractQualifierItems('f', qualifierText, filters);
   for (const std::string& filter : filters) PendingConditions += (PendingConditions.empty() ? "" : " and ") + filter;
@@ -227,7 +229,7 @@ void TMDDimQueryMember::SetExpression(const std::string& text) {
 void TMDDimQueryMember::AddReferencedMembers(const std::string& fieldText) {
   TMDProcessor& processor = Processor();
   for (const std::string& name : AttributeReferences(fieldText)) {
-    const std::string expression = ObjectName + "." + name;
+    const std::string expression = ReferenceExpression(name);
     processor.Universe->FindAttribute(expression, true);
     if (processor.FindMember(processor.Translate(expression))) continue;
     TMDDimQueryMember& added = processor.AddDimMember();
@@ -358,6 +360,10 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
       HasAggregates = HasAggregates || TMDUniverse::StartsWithAggregate(names[i]);
       auto sub = std::make_unique<TMDFactQueryMember>(Query, this);
       sub->SetExpression(names[i]);
+      if (NestedFunction && sub->RunningKind)
+        throw Exception("Function " + std::string(AggregationKind(sub->AggregateKind).Name) +
+                        " can not used inside the aggregated function " +
+                        std::string(AggregationKind(AggregateKind).Name));
       const std::string object = sub->AggregateKind == 0 ? sub->ObjectName : std::string();
       if (i > 0 && !SameTextAscii(object, previous)) SingleObject = false;
       previous = object;

@@ -32,10 +32,21 @@ std::string MemberSQL(TMDProcessor&, TMDQueryMember& member, bool& grouping, boo
   return text;
 }
 
-std::string MemberOutput(TMDProcessor& level, TMDQueryMember& member, const std::string& viewName, bool,
+namespace {
+
+// A dimension member the view does not give as a column: its attribute's
+// text over the view's columns of the attributes it refers to.
+std::string OverView(TMDQueryMember& member, const std::string& viewName) {
+  if (member.AttributeText.empty()) return viewName + "." + member.ColumnName;
+  return member.ExpandAttributeRefs(member.AttributeText, nullptr, viewName);
+}
+
+}  // namespace
+
+std::string MemberOutput(TMDProcessor& level, TMDQueryMember& member, const std::string& viewName, bool inWrapper,
                          uint8_t& kind, bool force) {
   const std::string column = viewName + "." + member.ColumnName;
-  if (IsBlobLike(member.DataType)) return column;
+  if (IsBlobLike(member.DataType)) return member.IsFact() ? column : OverView(member, viewName);
   bool grouping = level.Aggregated;
   if (MemberSQL(level, member, grouping, false).empty() && !member.Computed && !force) return {};
   if (!member.IsFact()) {
@@ -43,7 +54,7 @@ std::string MemberOutput(TMDProcessor& level, TMDQueryMember& member, const std:
       throw Exception("Error generating top level SQL. Invalid aggregate used in dimension expression:" +
                       AggregateFormat("", member.AggregateKind));
     kind = member.AggregateKind;
-    return column;
+    return member.NeedsView && level.FactSide && !inWrapper ? OverView(member, viewName) : column;
   }
   const uint8_t type = member.DataType;
   if (member.IsExpression && level.Universe->ClassifyExpression(member.RawExpression) != 2)

@@ -121,6 +121,41 @@ TEST_F(PlanTest, AGroupingMeasureReadsItsGroupingLevel) {
   EXPECT_LT(at, script.find("#set(query_1,")) << script;
 }
 
+// "in collection(...)" reads the rows of a lookup work table the script
+// fills before the main select; "not in" tests that no row matches.
+TEST_F(PlanTest, CollectionConditionsReadALookup) {
+  const std::string call = "collection(Cliente.UF = 'SP')";
+  const std::string script = Script("select Cliente.Nome, sum(Venda.Valor) where Cliente.Codigo in " + call);
+  const std::string lookup = "lkp_COLLECTION__CLIENTE_UF__SP___";
+  const std::string key = "#replace(" + lookup + ").CLIENTE_CODIGO";
+  EXPECT_EQ(script.find("#set(" + lookup + ",${#createtable(CLIENTE_CODIGO int)});\r\n"), 0u) << script;
+  EXPECT_NE(script.find("insert into #replace(" + lookup + ") (CLIENTE_CODIGO)\r\n"
+                        "select:" + lookup + " CLIENTE_CLIENTE_CLIENTE.CLIENTE as CLIENTE_CODIGO\r\n"
+                        " from CLIENTE CLIENTE_CLIENTE_CLIENTE\r\n where \r\n((CLIENTE_CLIENTE_CLIENTE.UF = 'SP'));"),
+            std::string::npos)
+      << script;
+  EXPECT_NE(script.find(" where \r\n(exists (select " + key + " from #replace(" + lookup + ") where " + key +
+                        "=VENDA_VENDA_VENDA.CLIENTE))"),
+            std::string::npos)
+      << script;
+  EXPECT_LT(script.find("#set(" + lookup), script.find("select:MAIN")) << script;
+  EXPECT_NE(Script("select Cliente.Nome, sum(Venda.Valor) where Cliente.Codigo not in " + call)
+                .find("(not exists (select " + key),
+            std::string::npos);
+  struct Case {
+    const char* condition;
+    const char* message;
+  } errors[] = {
+      {"Cliente.Codigo in collection(Cliente.UF = 'SP') || Cliente.Nome",
+       "List functions can not be mixed with expressions"},
+      {"Cliente.Codigo = collection(Cliente.UF = 'SP')", "Operator not supported in composesq()"},
+  };
+  for (const Case& c : errors)
+    EXPECT_EQ(ErrorOf([&] { Script(std::string("select Cliente.Nome, sum(Venda.Valor) where ") + c.condition); }),
+              c.message)
+        << c.condition;
+}
+
 TEST_F(PlanTest, AFailedPlanEndsOnlyTheBuildsItBegan) {
   // The measure level names an attribute the universe lacks: planning fails
   // before it begins a build, inside a build its caller began.

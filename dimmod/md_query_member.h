@@ -55,6 +55,15 @@ class TMDQueryMember {
   // sub-select of one row by its level's key ("${key}" for dimension
   // members; for fact members "(multiplos)" when the rows' keys differ).
   std::string AttributeSQL(TMDOAttribute& attribute) const;
+  // The "${name}" references of a field text of the member's object replaced
+  // by the members giving those attributes: by their SQL in the level (an
+  // unbound one bound first to queryObject), or with viewName by their
+  // output in an outer select over that view. Raises "Unterminated
+  // ${Attribute} expression" and "Attribute <name> used in field
+  // expression not found".
+  std::string ExpandAttributeRefs(const std::string& text, TMDQueryObj* queryObject, const std::string& viewName);
+  // The expression of the attribute a "${name}" reference names.
+  std::string ReferenceExpression(const std::string& name) const { return ObjectName + "." + name; }
   // The SQL type of the member's data type and size.
   std::string SqlType() const;
 
@@ -107,6 +116,10 @@ class TMDQueryMember {
   bool IsPrompt = false;
   bool HasAggregates = false;
   bool HasTildeLevel = false;
+  // The break qualifier's items: the "{r:" items, else the "{b:" ones;
+  // BreakFlag 1 when they came as "r" (relation) items, 0 as "b" items.
+  TStringList Breaks;
+  uint8_t BreakFlag = 0;
   bool LevelsDiffer = false;
   bool PreAggregated = false;
   bool NeedsView = false;

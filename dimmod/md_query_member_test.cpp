@@ -74,6 +74,12 @@ TEST_F(QueryMemberTest, FactMembers) {
 
   TMDQueryMember& rank = Fact("rank(Venda.Valor)");
   EXPECT_EQ(rank.RunningKind, 1);
+  // Running values are computed after the select: no aggregate can take them.
+  EXPECT_EQ(ErrorOf([&] { Fact("sum(rank(Venda.Valor))"); }),
+            "Function rank can not used inside the aggregated function sum");
+  EXPECT_EQ(ErrorOf([&] { Fact("max(drsum(Venda.Valor))"); }),
+            "Function drsum can not used inside the aggregated function max");
+  EXPECT_EQ(Fact("rank(Venda.Valor) + 1").RunningKind, 4);
 
   TMDQueryMember& both = Fact("union(sum(Venda.Valor), sum(Venda.Quantidade), count(Venda.Id))");
   EXPECT_EQ(both.AggregateKind, 2);
@@ -84,6 +90,29 @@ TEST_F(QueryMemberTest, FactMembers) {
     EXPECT_EQ(part->ColumnName, both.ColumnName);
   }
   EXPECT_EQ(both.UnionParts[1]->AggregateKind, 3);
+}
+
+// Running members break by the "{r:" items (relations), else by the "{b:" ones.
+TEST_F(QueryMemberTest, BreaksOfRunningMembers) {
+  struct Case {
+    const char* expression;
+    TStringList breaks;
+    uint8_t flag;
+  } cases[] = {
+      {"rank(Venda.Valor){b: Cliente.UF, Cliente.Nome}", {"Cliente.UF", "Cliente.Nome"}, 0},
+      {"rsum(Venda.Valor){r: Cliente.UF}", {"Cliente.UF"}, 1},
+      {"rank(Venda.Valor){b: Cliente.Nome}{r: Cliente.UF}", {"Cliente.UF"}, 1},
+      {"rank(Venda.Valor){l: Cliente.UF}", {}, 0},
+  };
+  for (const Case& c : cases) {
+    TMDQueryMember& member = Fact(c.expression);
+    EXPECT_EQ(member.Breaks, c.breaks) << c.expression;
+    EXPECT_EQ(member.BreakFlag, c.flag) << c.expression;
+  }
+  // Setting another expression forgets the breaks of the previous one.
+  TMDQueryMember& member = Fact("rank(Venda.Valor){b: Cliente.UF}");
+  member.SetExpression("rank(Venda.Valor)");
+  EXPECT_TRUE(member.Breaks.empty());
 }
 
 TEST_F(QueryMemberTest, MeasuresExpandAndExpressionsTakeTheirInferredType) {

@@ -187,6 +187,9 @@ TEST_F(MDValidatingParserTest, NamesThatDoNotExistFailWithTheirName) {
   EXPECT_EQ(ErrorOf("sum(Venda.Valor){l:Venda, _top}"), "(no error)");
   EXPECT_EQ(ErrorOf("Venda.Valor{b:Venda}"),
             std::string("Erro na expressão de quebra: O atributo \"\" do objeto Venda não existe"_w));
+  // Relation items stand for the breaks when there are any.
+  EXPECT_EQ(ErrorOf("Venda.Valor{b:Venda.Valor}{r:Venda.Preco}"),
+            std::string("Erro na expressão de quebra: O atributo \"Preco\" do objeto Venda não existe"_w));
   EXPECT_EQ(ErrorOf("sum(Venda.Valor){p:Venda.x=1}"),
             std::string("Erro nos parâmetros da medida: O objeto \"Venda\" não existe"_w));
   TMDExprParser lenient(&universe_, "");

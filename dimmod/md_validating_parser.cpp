@@ -93,7 +93,7 @@ void TMDExprParser::TestQualifiers(const std::vector<std::string>& comments) con
     TMDMeasureLevelList levels;
     ParseMeasureLevels(block, levels);
     TStringList breaks;
-    ExtractQualifierItems('b', block, breaks);
+    ExtractRelationItems(block, breaks);
     TMDMethodParamList params;
     ParseMethodParams(block, params);
     for (int i = 0; i < levels.Count(); ++i) {

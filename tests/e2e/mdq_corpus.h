@@ -92,8 +92,7 @@ inline std::vector<TCorpusCase> CorpusCases() {
        "select c.CLIENTE, c.NOME, '(rowset)' from CLIENTE c where exists (select 1 from VENDA v "
        "where v.CLIENTE = c.CLIENTE and v.SITUACAO <> 'Cancelada')"},
       {"Lookup", "select cliente.nome, sum(venda.valor) where cliente.codigo in collection(cliente.uf = 'SP')", "",
-       "select c.NOME, sum(v.VALOR)" + sold + " and c.UF = 'SP' group by c.NOME",
-       "collection condition sides are not yet built as lookups"},
+       "select c.NOME, sum(v.VALOR)" + sold + " and c.UF = 'SP' group by c.NOME"},
   };
   // The selectors of the current period: day, week, month, quarter, half year, year.
   const std::vector<std::string> periods = {
