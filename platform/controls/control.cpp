@@ -19,16 +19,6 @@ bool MouseButtonOf(uint32_t msg, TMouseButton& button, int& kind) {
   return true;
 }
 
-TShiftState ShiftFromKeys(uintptr_t keys) {
-  TShiftState shift = 0;
-  if (keys & MK_SHIFT) shift |= ssShift;
-  if (keys & MK_CONTROL) shift |= ssCtrl;
-  if (keys & MK_LBUTTON) shift |= ssLeft;
-  if (keys & MK_RBUTTON) shift |= ssRight;
-  if (keys & MK_MBUTTON) shift |= ssMiddle;
-  return shift;
-}
-
 }  // namespace
 
 TControl* GetCaptureControl() { return captureControl; }
@@ -81,7 +71,7 @@ void TControl::WndProc(TMessage& message) {
       break;
     case WM_MOUSEMOVE: {
       TPoint p = PointFromLParam(message.LParam);
-      MouseMove(ShiftFromKeys(message.WParam), p.X, p.Y);
+      MouseMove(ShiftFromMouseKeys(message.WParam), p.X, p.Y);
       break;
     }
     default: MouseMessage(message); break;
@@ -93,7 +83,7 @@ void TControl::MouseMessage(TMessage& message) {
   int kind;
   if (!MouseButtonOf(message.Msg, button, kind)) return;
   TPoint p = PointFromLParam(message.LParam);
-  TShiftState shift = ShiftFromKeys(message.WParam);
+  TShiftState shift = ShiftFromMouseKeys(message.WParam);
   // Without csDoubleClicks a double click is a second press.
   if (kind == 2 && (style_ & csDoubleClicks)) {
     if (button == TMouseButton::mbLeft) DblClick();

@@ -6,16 +6,6 @@ namespace {
 
 thread_local TCursor currentCursor = crDefault;
 
-uintptr_t MouseKeys(TShiftState shift) {
-  uintptr_t keys = 0;
-  if (shift & ssShift) keys |= MK_SHIFT;
-  if (shift & ssCtrl) keys |= MK_CONTROL;
-  if (shift & ssLeft) keys |= MK_LBUTTON;
-  if (shift & ssRight) keys |= MK_RBUTTON;
-  if (shift & ssMiddle) keys |= MK_MBUTTON;
-  return keys;
-}
-
 TShiftState ButtonShift(TMouseButton button) {
   switch (button) {
     case TMouseButton::mbLeft: return ssLeft;
@@ -36,7 +26,7 @@ void SendMouse(TWinControl& top, uint32_t msg, TPoint point, TShiftState shift) 
   currentCursor = target->Cursor();
   if (!target->Enabled()) return;
   TPoint local = target->ScreenToClient(top.ClientToScreen(point));
-  target->Perform(msg, MouseKeys(shift), MakeLParam(local.X, local.Y));
+  target->Perform(msg, MouseKeysFromShift(shift), MakeLParam(local.X, local.Y));
 }
 
 TWinControl& KeyTarget(TWinControl& top) {

@@ -84,6 +84,27 @@ constexpr TShiftState ssRight = 16;
 constexpr TShiftState ssMiddle = 32;
 constexpr TShiftState ssDouble = 64;
 
+// The mouse-message key flags and the shift states they stand for.
+constexpr struct {
+  uintptr_t Key;
+  TShiftState Shift;
+} kMouseKeyShifts[] = {{MK_SHIFT, ssShift}, {MK_CONTROL, ssCtrl}, {MK_LBUTTON, ssLeft}, {MK_RBUTTON, ssRight},
+                       {MK_MBUTTON, ssMiddle}};
+
+constexpr TShiftState ShiftFromMouseKeys(uintptr_t keys) {
+  TShiftState shift = 0;
+  for (const auto& pair : kMouseKeyShifts)
+    if (keys & pair.Key) shift |= pair.Shift;
+  return shift;
+}
+
+constexpr uintptr_t MouseKeysFromShift(TShiftState shift) {
+  uintptr_t keys = 0;
+  for (const auto& pair : kMouseKeyShifts)
+    if (shift & pair.Shift) keys |= pair.Key;
+  return keys;
+}
+
 constexpr intptr_t MakeLParam(int32_t low, int32_t high) {
   return intptr_t(uint32_t(uint16_t(low)) | (uint32_t(uint16_t(high)) << 16));
 }

@@ -7,7 +7,7 @@ namespace kuv {
 TDeviceContext& TCanvas::Selected() {
   if (!dc_) throw Exception("Canvas does not allow drawing");
   TDrawState& state = dc_->State();
-  state.Pen = {Pen.Color, Pen.Width, Pen.Style};
+  state.Pen = Pen;
   state.Brush = {Brush.Color, Brush.Style == TBrushStyle::bsClear};
   state.Font = Font;
   state.TextColor = Font.Color;

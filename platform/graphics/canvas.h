@@ -12,12 +12,6 @@ namespace kuv {
 
 enum class TBrushStyle { bsSolid, bsClear };
 
-struct TCanvasPen {
-  TColor Color = clBlack;
-  int Width = 1;
-  TPenStyle Style = TPenStyle::psSolid;
-};
-
 struct TCanvasBrush {
   TColor Color = clWhite;
   TBrushStyle Style = TBrushStyle::bsSolid;
@@ -37,7 +31,7 @@ class TCanvas {
   void SetHandle(TDeviceContext* dc) { dc_ = dc; }
   bool HandleAllocated() const { return dc_ != nullptr; }
 
-  TCanvasPen Pen;
+  TPenState Pen;
   TCanvasBrush Brush;
   TCanvasFont Font;
   TPoint PenPos() const { return penPos_; }
