@@ -17,7 +17,14 @@ TPoint TBackground::RenderSize() const {
   return {renderWidth_ > 0 ? renderWidth_ : Width(), renderHeight_ > 0 ? renderHeight_ : Height()};
 }
 
-void TBackground::RenderBackground(TDeviceContext& dc, int, int) { PaintBackground(dc); }
+void TBackground::RenderBackground(TDeviceContext& dc, int, int) {
+  struct TDetach {
+    TCanvas& Canvas;
+    ~TDetach() { Canvas.SetHandle(nullptr); }
+  } detach{renderCanvas_};
+  renderCanvas_.SetHandle(&dc);
+  PaintBackground();
+}
 
 bool TBackground::UsesCache() { return !Screen().DesktopComposition && (renderWidth_ > 0 || renderHeight_ > 0); }
 
@@ -53,10 +60,28 @@ void TBackground::Invalidate() {
   TBufferedWinControl::Invalidate();
 }
 
+void TBackground::PaintWindow(TDeviceContext& dc) { CopyBackground(&dc, ClientRect()); }
+
+void TBackground::WndProc(TMessage& message) {
+  if (message.Msg != WM_PAINT) return TBufferedWinControl::WndProc(message);
+  TControlState before = ControlState();
+  SetControlState(before | csCustomPaint);
+  try {
+    TBufferedWinControl::WndProc(message);
+  } catch (...) {
+    SetControlState(before);
+    throw;
+  }
+  SetControlState(before);
+}
+
 void TBackground::BoundsChanged() {
-  TBufferedWinControl::BoundsChanged();
+  TPoint size{Width(), Height()};
+  if (size == lastSize_) return;  // a size message that changes nothing
+  lastSize_ = size;
   if (!UsesCache()) dirty_ = true;
   if (rerenderOnSize_) UpdateCache(true);
+  TBufferedWinControl::BoundsChanged();
 }
 
 void TBackground::Moved() {
@@ -66,8 +91,11 @@ void TBackground::Moved() {
     UpdateCache(true);
     Invalidate();
   }
-  for (int i = 0; i < ControlCount(); ++i)
-    if (auto* child = dynamic_cast<TBufferedWinControl*>(Controls(i))) child->FollowMove();
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* child = Controls(i);
+    if (child->IsWindowed() && static_cast<TWinControl*>(child)->HandleAllocated())
+      child->Perform(WM_MOVE, 0, MakeLParam(child->Left(), child->Top()));
+  }
 }
 
 }  // namespace kuv

@@ -23,8 +23,10 @@ class TBackground : public TBufferedWinControl, public IBackgroundOwner {
   bool GetInterface(const TGUID& iid, void** obj) override;
 
   // Draws the background on the render canvas; empty here.
-  virtual void PaintBackground(TDeviceContext&) {}
+  virtual void PaintBackground() {}
+  // Points the render canvas at dc for PaintBackground, even when it raises.
   void RenderBackground(TDeviceContext& dc, int width, int height);
+  TCanvas& RenderCanvas() { return renderCanvas_; }
   void CopyBackground(TDeviceContext* dc, const TRect& rect) override;
   // Only with composition off and a fixed render width or height.
   bool UsesCache() override;
@@ -36,9 +38,10 @@ class TBackground : public TBufferedWinControl, public IBackgroundOwner {
   bool Dirty() const { return dirty_; }
   void UpdateCache(bool force);
   void Invalidate() override;
-  void PaintWindow(TDeviceContext& dc) override { CopyBackground(&dc, ClientRect()); }
 
  protected:
+  // Window painting copies the background of the client area.
+  void PaintWindow(TDeviceContext& dc) override;
   void AddClassNames(std::vector<std::string>& names) const override {
     names.push_back("TBackground");
     TBufferedWinControl::AddClassNames(names);
@@ -47,15 +50,18 @@ class TBackground : public TBufferedWinControl, public IBackgroundOwner {
   TPoint RenderSize() const;
   void BoundsChanged() override;
   // A translucent background follows what lies below it and passes the move
-  // on to its windowed children.
+  // on to its child windows.
   void Moved() override;
+  void WndProc(TMessage& message) override;
 
  private:
   std::unique_ptr<TCairoDC> cache_;
+  TCanvas renderCanvas_;
   bool dirty_ = true;
   int renderWidth_ = 0;
   int renderHeight_ = 0;
   bool rerenderOnSize_ = false;
+  TPoint lastSize_;
 };
 
 }  // namespace kuv

@@ -24,18 +24,18 @@ void PaintCells(TDeviceContext& dc, int width, int height) {
 class TCellControl : public TBufferedWinControl {
  public:
   int Paints = 0;
-  void PaintWindow(TDeviceContext& dc) override {
+  void Paint() override {
     ++Paints;
-    PaintCells(dc, Width(), Height());
+    PaintCells(*Canvas().Handle(), Width(), Height());
   }
 };
 
 class TCellBackground : public TBackground {
  public:
   int Renders = 0;
-  void PaintBackground(TDeviceContext& dc) override {
+  void PaintBackground() override {
     ++Renders;
-    PaintCells(dc, RenderSize().X, RenderSize().Y);
+    PaintCells(*RenderCanvas().Handle(), RenderSize().X, RenderSize().Y);
   }
 };
 
@@ -49,8 +49,15 @@ TEST_F(BackgroundTest, PartialRepaintGivesThePixelsOfAFullOne) {
   TCellControl control;
   control.SetBounds(0, 0, 200, 160);
   TCairoDC full(200, 160), partial(200, 160);
-  control.PaintMessage(full, {0, 0, 200, 160});
-  control.PaintMessage(partial, {100, 100, 150, 130});
+  control.SetSurface(&full);
+  control.HandleNeeded();  // a new window is invalid all over
+  control.Update();
+  control.SetSurface(&partial);
+  TRect update{100, 100, 150, 130};
+  control.InvalidateRect(&update);
+  control.Update();
+  EXPECT_EQ(control.Paints, 2);
+  EXPECT_FALSE(control.NeedsPaint());
   for (auto [x, y] : {std::pair{100, 100}, {125, 115}, {149, 129}}) EXPECT_EQ(partial.GetPixel(x, y), full.GetPixel(x, y));
   EXPECT_EQ(partial.GetPixel(100, 100), CellColor(100, 100));
   EXPECT_EQ(partial.GetPixel(99, 100), clWhite);   // outside the update rectangle
@@ -111,13 +118,20 @@ TEST_F(BackgroundTest, TranslucentBackgroundForwardsItsMove) {
   TCellControl child;
   inner.SetParent(&outer);
   child.SetParent(&inner);
+  inner.SetRenderSize(20, 20);
+  outer.HandleNeeded();
   EXPECT_TRUE(IsBackgroundTranslucent(&child));
+  int childMoves = 0;
+  TWndMethod childProc = child.WindowProc;
+  child.WindowProc = [&](TMessage& message) {
+    childMoves += message.Msg == WM_MOVE;
+    childProc(message);
+  };
   inner.SetBounds(3, 4, 20, 20);
-  EXPECT_TRUE(inner.PaintPending());  // it has an owner below it
-  EXPECT_TRUE(child.PaintPending());  // the move reached the child
+  EXPECT_EQ(inner.Renders, 1);  // it has an owner below it: its cache follows
+  EXPECT_EQ(childMoves, 1);     // the move reached the child window
+  child.WindowProc = childProc;
   TCellControl loose;
-  loose.SetBounds(1, 1, 5, 5);
-  EXPECT_FALSE(loose.PaintPending());
   EXPECT_FALSE(IsBackgroundTranslucent(&loose));
 }
 

@@ -6,8 +6,9 @@
 
 namespace kuv {
 
-TBufferedWinControl::TBufferedWinControl()
-    : adapter_(new TControlAdapter(this)), buffer_(AcquireBackBuffer()) {}
+TBufferedWinControl::TBufferedWinControl() : adapter_(new TControlAdapter(this)), buffer_(AcquireBackBuffer()) {
+  SetControlStyle(ControlStyle() | csAcceptsControls | csOpaque);
+}
 
 TBufferedWinControl::~TBufferedWinControl() { ReleaseBackBuffer(buffer_); }
 
@@ -17,18 +18,40 @@ bool TBufferedWinControl::GetInterface(const TGUID& iid, void** obj) {
     *obj = adapter_.get();
     return true;
   }
-  return TWinControl::GetInterface(iid, obj);
+  return TCustomControl::GetInterface(iid, obj);
 }
 
-void TBufferedWinControl::PaintMessage(TDeviceContext& window, const TRect& update) {
-  paintPending_ = false;
-  if (!doubleBuffered_ || Screen().DesktopComposition) return PaintWindow(window);
+void TBufferedWinControl::WndProc(TMessage& message) {
+  if (message.Msg == WM_ERASEBKGND) {
+    message.Result = 1;
+    return;
+  }
+  if (message.Msg != WM_PAINT || message.WParam || !doubleBuffered_ || Screen().DesktopComposition)
+    return TCustomControl::WndProc(message);
+  TPaintStruct paint;
+  if (TDeviceContext* window = BeginPaint(paint)) BufferedPaint(*window, paint.Paint);
+  EndPaint(paint);
+}
+
+void TBufferedWinControl::BufferedPaint(TDeviceContext& window, const TRect& update) {
   buffer_->SaveDC();
   buffer_->State().Origin = {-update.Left, -update.Top};
+  buffer_->State().Clipped = false;
   buffer_->IntersectClipRect(update);
-  PaintWindow(*buffer_);
+  try {
+    PaintHandler(*buffer_);
+  } catch (...) {
+    buffer_->RestoreDC();
+    throw;
+  }
   buffer_->RestoreDC();
   window.CopyRect(*buffer_, {0, 0, update.Width(), update.Height()}, {update.Left, update.Top});
+}
+
+void TBufferedWinControl::BoundsChanged() {
+  TCustomControl::BoundsChanged();
+  Invalidate();
+  Update();
 }
 
 void TBufferedWinControl::Moved() {

@@ -1,6 +1,10 @@
 #include "client/ui/draw_helpers.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
+
+#include "platform/graphics/cairo_dc.h"
 
 #include "platform/graphics/screen.h"
 
@@ -38,6 +42,19 @@ void DrawCheckBox(TDeviceContext& canvas, const TRect& box, int state, TColor fr
     DrawCheckMark(canvas, box.Left + (size - 7) / 2, box.Top + (size - 7) / 2, state == 2 ? clGray : clBlack);
   }
   canvas.RestoreDC();
+}
+
+// The glyph of a state (1 checked, 2 grayed, else unchecked), made on first
+// use by each thread that paints.
+TCairoDC& CheckGlyphBitmap(int state) {
+  thread_local std::array<std::unique_ptr<TCairoDC>, 3> glyphs;
+  int index = state == 1 || state == 2 ? state : 0;
+  std::unique_ptr<TCairoDC>& glyph = glyphs[size_t(index)];
+  if (!glyph) {
+    glyph = std::make_unique<TCairoDC>(kCheckGlyphSize, kCheckGlyphSize);
+    DrawCheckBox(*glyph, {0, 0, kCheckGlyphSize, kCheckGlyphSize}, index, RGB(28, 81, 128));
+  }
+  return *glyph;
 }
 
 }  // namespace
@@ -79,7 +96,7 @@ void DrawCheckBoxGlyph(TDeviceContext& canvas, const TRect& rect, int state) {
     return DrawCheckBox(canvas, square, state, clGray);
   }
   int left = rect.Left + (rect.Width() - kCheckGlyphSize) / 2, top = rect.Top + (rect.Height() - kCheckGlyphSize) / 2;
-  DrawCheckBox(canvas, {left, top, left + kCheckGlyphSize, top + kCheckGlyphSize}, state, RGB(28, 81, 128));
+  canvas.CopyRect(CheckGlyphBitmap(state), {0, 0, kCheckGlyphSize, kCheckGlyphSize}, {left, top});
 }
 
 void DrawGrip(TDeviceContext& canvas, const TRect& rect) {

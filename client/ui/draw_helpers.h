@@ -19,8 +19,9 @@ void GradientFillRect(TDeviceContext& canvas, TColor color1, TColor color2, bool
 // Below 9 bits per pixel on the screen.
 bool IsLowColorDisplay();
 
-// state: 0 unchecked, 1 checked, 2 grayed. A 13-pixel glyph centred in the
-// rectangle; on low-colour screens the plain frame-control look.
+// state: 0 unchecked, 1 checked, 2 grayed. A 13-pixel glyph bitmap, made on
+// first use, copied centred into the rectangle; on low-colour screens the
+// plain frame-control look drawn to the rectangle's size.
 void DrawCheckBoxGlyph(TDeviceContext& canvas, const TRect& rect, int state);
 // A column of staggered 2x2 dots, a light one under each dark one.
 void DrawGrip(TDeviceContext& canvas, const TRect& rect);

@@ -61,6 +61,13 @@ TEST_F(DrawHelpersTest, CheckGlyphDependsOnColourDepth) {
     EXPECT_EQ(dc.GetPixel(9, 10), clGray) << bits;
     EXPECT_EQ(dc.GetPixel(4, 4), ColorToRGB(clBtnFace)) << bits;
   }
+  // The glyph is a bitmap copied centred; a state it does not know shows unchecked.
+  TCairoDC raster(30, 30);
+  TRecordingDC calls(&raster);
+  DrawCheckBoxGlyph(calls, {10, 10, 30, 30}, 7);
+  EXPECT_EQ(calls.Calls(), (std::vector<std::string>{"CopyRect 0,0,13,13 to 13,13"}));
+  EXPECT_EQ(raster.GetPixel(13, 13), RGB(28, 81, 128));
+  EXPECT_EQ(raster.GetPixel(19, 20), clWhite);
 }
 
 TEST_F(DrawHelpersTest, GripRowsAlternate) {

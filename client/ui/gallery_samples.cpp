@@ -3,7 +3,8 @@
 #include "client/ui/draw_helpers.h"
 #include "client/ui/paint_manager.h"
 #include "client/ui/std_painter.h"
-#include "platform/controls/win_control.h"
+#include "platform/controls/custom_control.h"
+#include "platform/graphics/cairo_dc.h"
 
 namespace kuv {
 
@@ -33,12 +34,61 @@ void DrawSimpleControlSample(TDeviceContext& dc) {
   StdPainter::DrawEditText(&edit, &dc, "Quillomar", TFontState{"Liberation Sans", 10}, {2, 2, 122, 26});
 }
 
+// A custom control that draws the canvas's shapes and text.
+class TShapesSample : public TCustomControl {
+ protected:
+  void Paint() override {
+    TCanvas& canvas = Canvas();
+    canvas.Brush.Color = RGB(127, 157, 185);
+    canvas.Ellipse({6, 6, 46, 36});
+    canvas.Brush.Color = RGB(240, 220, 120);
+    canvas.RoundRect({52, 6, 96, 36}, 12, 12);
+    canvas.Brush.Color = RGB(200, 60, 20);
+    canvas.Polygon({{102, 36}, {122, 6}, {142, 36}});
+    canvas.Brush.Style = TBrushStyle::bsClear;
+    canvas.Font = TCanvasFont{{"Liberation Sans", 9}, clBlack};
+    TRect words{6, 42, 96, 80};
+    canvas.DrawText("Words break inside their rectangle, centred", words, DT_WORDBREAK | DT_CENTER);
+    TRect cut{102, 42, 150, 56};
+    canvas.DrawText("Ellipsis at the end", cut, DT_SINGLELINE | DT_END_ELLIPSIS);
+  }
+};
+
+// A translucent badge drawn with anti-aliased paths and blended on top.
+class TBadgeSample : public TGraphicControl {
+ protected:
+  void Paint() override {
+    TDeviceContext& dc = *Canvas().Handle();
+    TCairoDC layer(Width(), Height(), true);
+    TPathBrush glow{RGB(20, 80, 200), 255, true, RGB(20, 80, 200), 40, 0, 0, double(Width()), 0};
+    layer.FillPath(TPath().Circle(Width() / 2.0, Height() / 2.0, Height() / 2.0 - 1), glow);
+    layer.StrokePath(TPath().Arc(Width() / 2.0, Height() / 2.0, Height() / 2.0 - 3, 90, -270), clWhite, 220, 2);
+    dc.AlphaBlend(layer, {0, 0, Width(), Height()}, {0, 0, Width(), Height()}, 200);
+  }
+};
+
+// A form with the shapes control and the badge over it, through PaintTo.
+void DrawControlsSample(TDeviceContext& dc) {
+  TCustomControl form;
+  form.SetBounds(0, 0, 160, 112);
+  form.SetColor(RGB(236, 233, 216));
+  TShapesSample shapes;
+  shapes.SetColor(clWhite);
+  shapes.SetBounds(4, 4, 152, 84);
+  shapes.SetParent(&form);
+  TBadgeSample badge;
+  badge.SetBounds(120, 80, 30, 30);
+  badge.SetParent(&form);
+  form.PaintTo(dc, 0, 0);
+}
+
 }  // namespace
 
 const std::vector<TGallerySample>& GallerySamples() {
   static const std::vector<TGallerySample> samples = {
       {"drawing-helpers", 150, 72, DrawHelpersSample},
       {"simple-control", 126, 30, DrawSimpleControlSample},
+      {"controls", 160, 112, DrawControlsSample},
   };
   return samples;
 }

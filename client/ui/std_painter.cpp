@@ -7,6 +7,9 @@ namespace kuv {
 
 namespace {
 
+// How an edit control lays out its one line.
+constexpr uint32_t kEditTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_EDITCONTROL;
+
 IntfPtr<IPainter> StandardPainter(TControl* control, const char* painterName) {
   return PaintManager().GetPainter(control, {}, painterName);
 }
@@ -90,8 +93,7 @@ void StdPainter::DrawEditText(TControl* control, TDeviceContext* dc, const std::
   dc->SaveDC();
   dc->State().BkMode = TBkMode::bmTransparent;
   dc->State().Font = font;
-  TPoint extent = dc->TextExtent(text);
-  dc->TextOut(inner.Left, inner.Top + (inner.Height() - extent.Y) / 2, text);
+  dc->DrawText(text, inner, kEditTextFormat);
   dc->RestoreDC();
 }
 

@@ -8,6 +8,7 @@
 namespace kuv {
 
 TComponent::~TComponent() {
+  Destroying();
   while (!free_notifies_.empty()) {
     TComponent* other = free_notifies_.back();
     free_notifies_.pop_back();

@@ -12,6 +12,11 @@ namespace kuv {
 
 enum class TOperation { opInsert, opRemove };
 
+// What a component is going through.
+using TComponentState = uint32_t;
+constexpr TComponentState csLoading = 0x01;     // being read; Loaded ends it
+constexpr TComponentState csDestroying = 0x02;  // its destructor has begun
+
 class TComponent {
  public:
   TComponent() = default;
@@ -34,6 +39,11 @@ class TComponent {
   TComponent* Components(int index) const;
   // The owned component of that name (case-insensitive), or nullptr.
   TComponent* FindComponent(const std::string& name) const;
+
+  TComponentState ComponentState() const { return componentState_; }
+  void BeginLoading() { componentState_ |= csLoading; }
+  // Ends loading; a control lays itself out again here.
+  virtual void Loaded() { componentState_ &= ~csLoading; }
 
   const std::string& Name() const { return name_; }
   // Raises "A component named <name> already exists" when a sibling of the
@@ -63,6 +73,8 @@ class TComponent {
  public:
 
  protected:
+  // Marks the destruction's start (destructors of derived classes call it first).
+  void Destroying() { componentState_ |= csDestroying; }
   // Called when a linked or owned component is freed.
   virtual void Notification(TComponent* component, TOperation operation);
 
@@ -71,6 +83,7 @@ class TComponent {
   void Unlink(TComponent* other);
 
   std::string name_;
+  TComponentState componentState_ = 0;
   TComponent* owner_ = nullptr;
   std::vector<std::unique_ptr<TComponent>> components_;
   std::vector<TComponent*> free_notifies_;

@@ -1,11 +1,16 @@
 #pragma once
 // TControl: a component with a place in the control tree: a windowed parent,
 // bounds relative to the parent's client area, an alignment that lets the
-// parent lay it out, visibility and the enabled state.
+// parent lay it out, visibility and the enabled state. Every control has a
+// message procedure (WindowProc, replaceable for subclassing, WndProc by
+// default) through which mouse, size, move and paint messages reach it.
 #include <cstdint>
+#include <functional>
 
 #include "platform/controls/component.h"
+#include "platform/controls/messages.h"
 #include "platform/controls/rect.h"
+#include "platform/graphics/color.h"
 
 namespace kuv {
 
@@ -15,11 +20,68 @@ class TWinControl;
 // client area, over all of it, or not at all (alNone, alCustom).
 enum class TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
+// Control style: what kind of control it is.
+using TControlStyle = uint32_t;
+constexpr TControlStyle csAcceptsControls = 0x01;
+constexpr TControlStyle csCaptureMouse = 0x02;
+constexpr TControlStyle csClickEvents = 0x04;
+constexpr TControlStyle csOpaque = 0x08;  // covers its whole area when it paints
+constexpr TControlStyle csDoubleClicks = 0x10;
+
+// Control state: what it is doing now.
+using TControlState = uint32_t;
+constexpr TControlState csLButtonDown = 0x01;
+constexpr TControlState csClicked = 0x02;
+constexpr TControlState csCustomPaint = 0x04;
+constexpr TControlState csPaintCopy = 0x08;
+
+// Cursor shapes (the platform's numbers).
+using TCursor = int16_t;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crArrow = -2;
+constexpr TCursor crCross = -3;
+constexpr TCursor crIBeam = -4;
+constexpr TCursor crSizeWE = -9;
+constexpr TCursor crHandPoint = -21;
+
+class TControl;
+using TWndMethod = std::function<void(TMessage&)>;
+using TNotifyEvent = std::function<void(TControl*)>;
+using TMouseEvent = std::function<void(TControl*, TMouseButton, TShiftState, int32_t, int32_t)>;
+
+class TDeviceContext;
+
 class TControl : public TComponent {
  public:
-  TControl() = default;
-  // Leaves the parent.
+  TControl();
+  // Leaves the parent and gives up the mouse capture.
   ~TControl() override;
+
+  // The message procedure; assign to subclass, keeping the old one to call on.
+  TWndMethod WindowProc;
+  // Sends a message through WindowProc and answers its result.
+  intptr_t Perform(uint32_t msg, uintptr_t wparam = 0, intptr_t lparam = 0);
+
+  TControlStyle ControlStyle() const { return style_; }
+  void SetControlStyle(TControlStyle style) { style_ = style; }
+  TControlState ControlState() const { return state_; }
+  void SetControlState(TControlState state) { state_ = state; }
+
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor cursor) { cursor_ = cursor; }
+
+  // Asks for a repaint of the control's area.
+  virtual void Invalidate();
+  // Invalidates and paints at once.
+  void Repaint();
+
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  std::function<void(TControl*, TShiftState, int32_t, int32_t)> OnMouseMove;
 
   TWinControl* Parent() const { return parent_; }
   // Moves the control to the end of the new parent's children (nullptr: no parent).
@@ -48,20 +110,36 @@ class TControl : public TComponent {
   // parent stands at its own Left and Top.
   TPoint ClientOrigin() const;
   TPoint ClientToScreen(TPoint point) const;
+  TPoint ScreenToClient(TPoint point) const;
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
     names.push_back("TControl");
     TComponent::AddClassNames(names);
   }
-  // After the bounds changed (a windowed control lays its children out).
+  // The default message procedure.
+  virtual void WndProc(TMessage& message);
+  // After the bounds changed (WM_SIZE; a windowed control lays its children out).
   virtual void BoundsChanged() {}
-  // After the control moved within its parent.
+  // After the control moved within its parent (WM_MOVE).
   virtual void Moved() {}
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+  virtual void MouseMove(TShiftState shift, int32_t x, int32_t y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+  virtual void Click();
+  virtual void DblClick();
+  // Paints a control that has no window of its own, in its own coordinates.
+  virtual void PaintControl(TDeviceContext&) {}
 
  private:
   friend class TWinControl;
   void RequestParentAlign();
+  void MouseMessage(TMessage& message);
+
+  TControlStyle style_ = csCaptureMouse | csClickEvents | csDoubleClicks;
+  TControlState state_ = 0;
+  TColor color_ = clBtnFace;
+  TCursor cursor_ = crDefault;
 
   TWinControl* parent_ = nullptr;
   TRect bounds_;
@@ -69,5 +147,14 @@ class TControl : public TComponent {
   bool visible_ = true;
   bool enabled_ = true;
 };
+
+}  // namespace kuv
+
+namespace kuv {
+
+// The control that holds the mouse capture on this thread (nullptr: none).
+TControl* GetCaptureControl();
+// Gives the capture to control (nullptr releases it); the one losing it gets WM_CAPTURECHANGED.
+void SetCaptureControl(TControl* control);
 
 }  // namespace kuv

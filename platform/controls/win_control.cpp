@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/controls/message_queue.h"
 #include "platform/core/exception.h"
+#include "platform/graphics/device_context.h"
 
 namespace kuv {
 
@@ -50,11 +52,212 @@ void PlaceAligned(TControl& c, TRect& rest) {
 
 }  // namespace
 
+TRect IntersectRect(const TRect& a, const TRect& b) {
+  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
+  return IsRectEmpty(r) ? TRect{} : r;
+}
+
+bool IsRectEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
+TRect UnionRect(const TRect& a, const TRect& b) {
+  if (IsRectEmpty(a)) return b;
+  if (IsRectEmpty(b)) return a;
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+TWinControl::TWinControl() { SetControlStyle(ControlStyle() | csAcceptsControls); }
+
 TWinControl::~TWinControl() {
+  Destroying();
   // The focus is dropped while the children still lead up here.
   if (TWinControl* p = Parent()) p->LoseFocusWithin(this);
+  DestroyHandle();
   for (TControl* c : controls_) c->parent_ = nullptr;
   controls_.clear();
+}
+
+HWND TWinControl::Handle() {
+  if (handle_) return handle_;
+  if (TWinControl* p = Parent()) p->HandleNeeded();
+  handle_ = RegisterWindow(this);
+  Perform(WM_CREATE);
+  // Windowed children follow their parent onto the screen.
+  for (TControl* c : controls_)
+    if (c->IsWindowed()) static_cast<TWinControl*>(c)->HandleNeeded();
+  Invalidate();
+  return handle_;
+}
+
+void TWinControl::DestroyHandle() {
+  if (!handle_) return;
+  for (TControl* c : controls_)
+    if (c->IsWindowed()) static_cast<TWinControl*>(c)->DestroyHandle();
+  Perform(WM_DESTROY);
+  DestroyWnd();
+  UnregisterWindow(handle_);
+  handle_ = 0;
+  update_ = {};
+}
+
+void TWinControl::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_PAINT:
+      if (message.WParam) {
+        PaintHandler(*reinterpret_cast<TDeviceContext*>(message.WParam));
+      } else {
+        TPaintStruct paint;
+        if (BeginPaint(paint)) PaintHandler(*paint.DC);
+        EndPaint(paint);
+      }
+      return;
+    case WM_PRINTCLIENT:
+      if (message.WParam) PaintHandler(*reinterpret_cast<TDeviceContext*>(message.WParam));
+      return;
+    case WM_ERASEBKGND: return EraseBackground(message);
+    case WM_SETFOCUS: return DoEnter();
+    case WM_KILLFOCUS: return DoExit();
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+      uint16_t key = uint16_t(message.WParam);
+      TShiftState shift = TShiftState(message.LParam);
+      if (message.Msg == WM_KEYUP) return KeyUp(key, shift);
+      KeyDown(key, shift);
+      // A tab nobody took moves the focus, unless the control wants tabs.
+      if (key == VK_TAB && !(Perform(WM_GETDLGCODE) & DLGC_WANTTAB)) Root()->SelectNext(this, !(shift & ssShift));
+      return;
+    }
+    case WM_CHAR: {
+      char key = char(message.WParam);
+      return KeyPress(key);
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      if (TabStop() && CanFocus() && !Focused()) SetFocus();
+      break;
+    default: break;
+  }
+  TControl::WndProc(message);
+}
+
+void TWinControl::KeyDown(uint16_t& key, TShiftState shift) {
+  if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+void TWinControl::KeyUp(uint16_t&, TShiftState) {}
+
+void TWinControl::KeyPress(char& key) {
+  if (OnKeyPress) OnKeyPress(this, key);
+}
+
+void TWinControl::EraseBackground(TMessage& message) {
+  auto& dc = *reinterpret_cast<TDeviceContext*>(message.WParam);
+  dc.SaveDC();
+  dc.State().Brush = {Color(), false};
+  dc.FillRect(ClientRect());
+  dc.RestoreDC();
+  message.Result = 1;
+}
+
+void TWinControl::PaintHandler(TDeviceContext& dc) {
+  PaintWindow(dc);
+  PaintControls(dc);
+}
+
+void TWinControl::PaintControls(TDeviceContext& dc) {
+  for (TControl* c : controls_) {
+    if (c->IsWindowed() || !c->Visible()) continue;
+    dc.SaveDC();
+    dc.IntersectClipRect(c->BoundsRect());
+    dc.State().Origin.X += c->Left();
+    dc.State().Origin.Y += c->Top();
+    if (!IsRectEmpty(dc.State().Clip)) c->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(&dc));
+    dc.RestoreDC();
+  }
+}
+
+void TWinControl::InvalidateRect(const TRect* rect, bool erase) {
+  if (!handle_ || (ComponentState() & (csLoading | csDestroying))) return;
+  TRect area = IntersectRect(rect ? *rect : ClientRect(), ClientRect());
+  if (IsRectEmpty(area)) return;
+  update_ = UnionRect(update_, area);
+  erase_ = erase_ || erase;
+  // Child windows repaint what their parent paints over.
+  for (TControl* c : controls_)
+    if (c->IsWindowed() && c->Visible()) {
+      TRect inChild = area.Offset(-c->Left(), -c->Top());
+      static_cast<TWinControl*>(c)->InvalidateRect(&inChild, erase);
+    }
+}
+
+TRect TWinControl::VisibleClientRect() const {
+  TRect visible = ClientRect();
+  for (const TWinControl* c = this; c->Parent(); c = c->Parent()) {
+    if (!c->Visible()) return {};
+    // The parent's client area in this control's coordinates.
+    TPoint offset = ClientOrigin();
+    TPoint parentOrigin = c->Parent()->ClientOrigin();
+    TRect parentArea = c->Parent()->ClientRect().Offset(parentOrigin.X - offset.X, parentOrigin.Y - offset.Y);
+    visible = IntersectRect(visible, parentArea);
+  }
+  return Visible() ? visible : TRect{};
+}
+
+TDeviceContext* TWinControl::BeginPaint(TPaintStruct& paint) {
+  paint.Paint = IntersectRect(update_, VisibleClientRect());
+  paint.Erase = erase_;
+  update_ = {};
+  erase_ = false;
+  const TWinControl* root = Root();
+  paint.DC = IsRectEmpty(paint.Paint) ? nullptr : root->surface_;
+  if (!paint.DC) return nullptr;
+  TPoint origin = ClientOrigin(), rootOrigin = root->ClientOrigin();
+  paint.DC->SaveDC();
+  paint.DC->State().Origin = {origin.X - rootOrigin.X, origin.Y - rootOrigin.Y};
+  paint.DC->State().Clipped = false;
+  paint.DC->IntersectClipRect(paint.Paint);
+  if (paint.Erase) Perform(WM_ERASEBKGND, reinterpret_cast<uintptr_t>(paint.DC));
+  return paint.DC;
+}
+
+void TWinControl::EndPaint(const TPaintStruct& paint) {
+  if (paint.DC) paint.DC->RestoreDC();
+}
+
+void TWinControl::PaintInvalid() {
+  if (!Visible()) return;
+  if (NeedsPaint()) Perform(WM_PAINT);
+  for (TControl* c : controls_)
+    if (c->IsWindowed()) static_cast<TWinControl*>(c)->PaintInvalid();
+}
+
+void TWinControl::Update() {
+  if (handle_) PaintInvalid();
+}
+
+void TWinControl::PaintTree(TDeviceContext& dc) {
+  Perform(WM_ERASEBKGND, reinterpret_cast<uintptr_t>(&dc));
+  Perform(WM_PAINT, reinterpret_cast<uintptr_t>(&dc));
+  for (TControl* c : controls_) {
+    if (!c->IsWindowed() || !c->Visible()) continue;
+    dc.SaveDC();
+    dc.IntersectClipRect(c->BoundsRect());
+    dc.State().Origin.X += c->Left();
+    dc.State().Origin.Y += c->Top();
+    if (!IsRectEmpty(dc.State().Clip)) static_cast<TWinControl*>(c)->PaintTree(dc);
+    dc.RestoreDC();
+  }
+}
+
+void TWinControl::PaintTo(TDeviceContext& dc, int x, int y) {
+  dc.SaveDC();
+  dc.State().Origin.X += x;
+  dc.State().Origin.Y += y;
+  dc.IntersectClipRect(ClientRect());
+  SetControlState(ControlState() | csPaintCopy);
+  PaintTree(dc);
+  SetControlState(ControlState() & ~csPaintCopy);
+  dc.RestoreDC();
 }
 
 TControl* TWinControl::Controls(int index) const {
@@ -66,11 +269,13 @@ TControl* TWinControl::Controls(int index) const {
 void TWinControl::InsertControl(TControl* control) {
   controls_.push_back(control);
   control->parent_ = this;
+  if (handle_ && control->IsWindowed()) static_cast<TWinControl*>(control)->HandleNeeded();
   control->RequestParentAlign();
 }
 
 void TWinControl::RemoveControl(TControl* control) {
   LoseFocusWithin(control);
+  if (control->IsWindowed()) static_cast<TWinControl*>(control)->DestroyHandle();
   std::erase(controls_, control);
   control->parent_ = nullptr;
   if (control->Align() != TAlign::alNone) AlignControls();
@@ -92,7 +297,63 @@ bool TWinControl::CanFocus() const {
 
 void TWinControl::SetFocus() {
   if (!CanFocus()) throw Exception("Cannot focus a disabled or invisible window");
-  Root()->focused_ = this;
+  TWinControl* root = Root();
+  TWinControl* from = root->focused_;
+  if (from == this) return;
+  root->focused_ = this;
+  FocusChanged(from, this);
+}
+
+void TWinControl::FocusChanged(TWinControl* from, TWinControl* to) {
+  if (from) from->Perform(WM_KILLFOCUS, to ? to->handle_ : 0);
+  if (to) to->Perform(WM_SETFOCUS, from ? from->handle_ : 0);
+}
+
+int TWinControl::TabOrder() const {
+  if (!Parent()) return -1;
+  int order = 0;
+  for (TControl* c : Parent()->controls_) {
+    if (c == this) return order;
+    if (c->IsWindowed()) ++order;
+  }
+  return -1;
+}
+
+void TWinControl::SetTabOrder(int order) {
+  TWinControl* parent = Parent();
+  if (!parent) return;
+  std::vector<TControl*>& list = parent->controls_;
+  std::erase(list, static_cast<TControl*>(this));
+  // Before the order-th windowed sibling, or last.
+  auto at = list.end();
+  int seen = 0;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if ((*it)->IsWindowed() && seen++ == order) {
+      at = it;
+      break;
+    }
+  list.insert(at, this);
+}
+
+void TWinControl::TabStops(std::vector<TWinControl*>& stops) {
+  for (TControl* c : controls_) {
+    if (!c->IsWindowed() || !c->Visible() || !c->Enabled()) continue;
+    auto* w = static_cast<TWinControl*>(c);
+    if (w->tabStop_) stops.push_back(w);
+    w->TabStops(stops);
+  }
+}
+
+TWinControl* TWinControl::SelectNext(TWinControl* current, bool forward) {
+  std::vector<TWinControl*> stops;
+  TabStops(stops);
+  if (stops.empty()) return nullptr;
+  auto it = std::find(stops.begin(), stops.end(), current);
+  size_t n = stops.size(), index;
+  if (it == stops.end()) index = forward ? 0 : n - 1;
+  else index = (size_t(it - stops.begin()) + (forward ? 1 : n - 1)) % n;
+  stops[index]->SetFocus();
+  return stops[index];
 }
 
 bool TWinControl::Focused() const { return FocusedControl() == this; }
@@ -103,13 +364,15 @@ void TWinControl::LoseFocusWithin(const TControl* leaving) {
   TWinControl* root = Root();
   for (const TControl* c = root->focused_; c; c = c->Parent())
     if (c == leaving) {
+      TWinControl* from = root->focused_;
       root->focused_ = nullptr;
+      FocusChanged(from, nullptr);
       return;
     }
 }
 
 void TWinControl::AlignControls() {
-  if (aligning_) return;
+  if (aligning_ || (ComponentState() & csLoading)) return;
   aligning_ = true;
   std::vector<TControl*> order;
   for (TControl* c : controls_)

@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/core/exception.h"
@@ -14,9 +15,39 @@ namespace {
 
 constexpr int kMaxBitmapSide = 32768;
 
-void SetCairoColor(cairo_t* cr, TColor color) {
+void SetCairoColor(cairo_t* cr, TColor color, uint8_t alpha = 255) {
   TColor rgb = ColorToRGB(color);
-  cairo_set_source_rgb(cr, GetRValue(rgb) / 255.0, GetGValue(rgb) / 255.0, GetBValue(rgb) / 255.0);
+  cairo_set_source_rgba(cr, GetRValue(rgb) / 255.0, GetGValue(rgb) / 255.0, GetBValue(rgb) / 255.0, alpha / 255.0);
+}
+
+void AddCairoStop(cairo_pattern_t* pattern, double offset, TColor color, uint8_t alpha) {
+  TColor rgb = ColorToRGB(color);
+  cairo_pattern_add_color_stop_rgba(pattern, offset, GetRValue(rgb) / 255.0, GetGValue(rgb) / 255.0,
+                                    GetBValue(rgb) / 255.0, alpha / 255.0);
+}
+
+// An ellipse (or, with corner radii, a rounded rectangle) traced clockwise
+// inside x, y, w, h; radii of 0 give square corners.
+void CairoRoundRectPath(cairo_t* cr, double x, double y, double w, double h, double rx, double ry) {
+  rx = std::min(rx, w / 2);
+  ry = std::min(ry, h / 2);
+  if (rx <= 0 || ry <= 0) {
+    cairo_rectangle(cr, x, y, w, h);
+    return;
+  }
+  struct Corner {
+    double cx, cy, from;
+  } corners[] = {{x + w - rx, y + ry, -M_PI / 2}, {x + w - rx, y + h - ry, 0}, {x + rx, y + h - ry, M_PI / 2},
+                 {x + rx, y + ry, M_PI}};
+  cairo_new_sub_path(cr);
+  for (const Corner& c : corners) {
+    cairo_save(cr);
+    cairo_translate(cr, c.cx, c.cy);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, c.from, c.from + M_PI / 2);
+    cairo_restore(cr);
+  }
+  cairo_close_path(cr);
 }
 
 // A pango layout of the text in the state's font, at 96 ppi.
@@ -46,13 +77,13 @@ extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
 extern "C" __attribute__((weak)) const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
-TCairoDC::TCairoDC(int width, int height) : width_(width), height_(height) {
+TCairoDC::TCairoDC(int width, int height, bool transparent) : width_(width), height_(height) {
   if (width < 0 || height < 0 || width > kMaxBitmapSide || height > kMaxBitmapSide)
     throw Exception("Invalid bitmap size");
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   cr_ = cairo_create(surface_);
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
-  FillArea({0, 0, width, height}, clWhite);
+  if (!transparent) FillArea({0, 0, width, height}, clWhite);
 }
 
 TCairoDC::~TCairoDC() {
@@ -123,15 +154,22 @@ void TCairoDC::SetPixel(int x, int y, TColor color) {
   FillArea({x + State().Origin.X, y + State().Origin.Y, x + State().Origin.X + 1, y + State().Origin.Y + 1}, color);
 }
 
+uint32_t TCairoDC::Argb(int x, int y) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  cairo_surface_flush(surface_);
+  const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+  return reinterpret_cast<const uint32_t*>(row)[x];
+}
+
 TColor TCairoDC::GetPixel(int x, int y) {
   x += State().Origin.X;
   y += State().Origin.Y;
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return clNone;
-  cairo_surface_flush(surface_);
-  const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
-  uint32_t argb = reinterpret_cast<const uint32_t*>(row)[x];
+  uint32_t argb = Argb(x, y);
   return RGB(uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb));
 }
+
+uint8_t TCairoDC::GetAlpha(int x, int y) { return uint8_t(Argb(x + State().Origin.X, y + State().Origin.Y) >> 24); }
 
 void TCairoDC::TextOut(int x, int y, const std::string& text) {
   x += State().Origin.X;
@@ -174,19 +212,150 @@ void TCairoDC::GradientFill(const TRect& rect, TColor color1, TColor color2, boo
 }
 
 void TCairoDC::CopyRect(TDeviceContext& source, const TRect& sourceRect, TPoint dest) {
+  StretchRect(source, sourceRect, {dest.X, dest.Y, dest.X + sourceRect.Width(), dest.Y + sourceRect.Height()});
+}
+
+template <class MakePath>
+void TCairoDC::FillAndFrame(MakePath makePath) {
+  ApplyClip();
+  cairo_save(cr_);
+  cairo_translate(cr_, State().Origin.X, State().Origin.Y);
+  if (!State().Brush.Clear) {
+    makePath(0.0);
+    SetCairoColor(cr_, State().Brush.Color);
+    cairo_fill(cr_);
+  }
+  const TPenState& pen = State().Pen;
+  if (pen.Style != TPenStyle::psClear) {
+    makePath(pen.Width / 2.0);
+    SetCairoColor(cr_, pen.Color);
+    cairo_set_line_width(cr_, pen.Width);
+    double dot = 1;
+    if (pen.Style == TPenStyle::psDot) cairo_set_dash(cr_, &dot, 1, 0);
+    cairo_stroke(cr_);
+  }
+  cairo_restore(cr_);
+}
+
+void TCairoDC::Polygon(const std::vector<TPoint>& points) {
+  if (points.size() < 2) return;
+  if (!State().Brush.Clear && points.size() > 2) {
+    ApplyClip();
+    cairo_save(cr_);
+    cairo_translate(cr_, State().Origin.X, State().Origin.Y);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    for (const TPoint& p : points) cairo_line_to(cr_, p.X, p.Y);
+    cairo_close_path(cr_);
+    SetCairoColor(cr_, State().Brush.Color);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+  }
+  for (size_t i = 0; i < points.size(); ++i) Line(points[i], points[(i + 1) % points.size()]);
+}
+
+void TCairoDC::Ellipse(const TRect& rect) {
+  RoundRect(rect, rect.Width(), rect.Height());
+}
+
+void TCairoDC::RoundRect(const TRect& rect, int cornerWidth, int cornerHeight) {
+  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  FillAndFrame([&](double inset) {
+    CairoRoundRectPath(cr_, rect.Left + inset, rect.Top + inset, rect.Width() - 2 * inset, rect.Height() - 2 * inset,
+                       cornerWidth / 2.0 - inset, cornerHeight / 2.0 - inset);
+  });
+}
+
+void TCairoDC::Transfer(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect, int op,
+                        uint8_t alpha) {
   auto* raster = dynamic_cast<TCairoDC*>(source.Raster());
   if (!raster) throw Exception("Cannot copy from a context without pixels");
+  if (sourceRect.Width() <= 0 || sourceRect.Height() <= 0 || destRect.Width() <= 0 || destRect.Height() <= 0) return;
   cairo_surface_flush(raster->surface_);
-  TPoint to{dest.X + State().Origin.X, dest.Y + State().Origin.Y};
+  TRect to = destRect.Offset(State().Origin.X, State().Origin.Y);
   TPoint from{sourceRect.Left + source.State().Origin.X, sourceRect.Top + source.State().Origin.Y};
   ApplyClip();
   cairo_save(cr_);
-  cairo_rectangle(cr_, to.X, to.Y, sourceRect.Width(), sourceRect.Height());
+  cairo_rectangle(cr_, to.Left, to.Top, to.Width(), to.Height());
   cairo_clip(cr_);
-  cairo_set_source_surface(cr_, raster->surface_, to.X - from.X, to.Y - from.Y);
-  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr_);
+  cairo_translate(cr_, to.Left, to.Top);
+  cairo_scale(cr_, double(to.Width()) / sourceRect.Width(), double(to.Height()) / sourceRect.Height());
+  cairo_set_source_surface(cr_, raster->surface_, -from.X, -from.Y);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+  cairo_set_operator(cr_, cairo_operator_t(op));
+  cairo_paint_with_alpha(cr_, alpha / 255.0);
   cairo_restore(cr_);
+}
+
+void TCairoDC::StretchRect(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect) {
+  Transfer(source, sourceRect, destRect, CAIRO_OPERATOR_SOURCE, 255);
+}
+
+void TCairoDC::AlphaBlend(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect, uint8_t alpha) {
+  Transfer(source, sourceRect, destRect, CAIRO_OPERATOR_OVER, alpha);
+}
+
+void TCairoDC::AddPath(const TPath& path) {
+  cairo_new_path(cr_);
+  for (const TPathElement& e : path.Elements()) {
+    switch (e.Kind) {
+      case TPathElement::peMove: cairo_move_to(cr_, e.X, e.Y); break;
+      case TPathElement::peLine: cairo_line_to(cr_, e.X, e.Y); break;
+      case TPathElement::peClose: cairo_close_path(cr_); break;
+      case TPathElement::peArc: {
+        // Counter-clockwise on the screen is the negative direction of cairo's angles.
+        double from = -e.Start * M_PI / 180, to = -(e.Start + e.Sweep) * M_PI / 180;
+        if (e.Sweep >= 0) cairo_arc_negative(cr_, e.X, e.Y, e.Radius, from, to);
+        else cairo_arc(cr_, e.X, e.Y, e.Radius, from, to);
+        break;
+      }
+      case TPathElement::peText: {
+        PangoLayout* layout = MakeCairoLayout(cr_, State().Font, e.Text);
+        cairo_move_to(cr_, e.X, e.Y);
+        pango_cairo_layout_path(cr_, layout);
+        g_object_unref(layout);
+        break;
+      }
+    }
+  }
+}
+
+void TCairoDC::FillPath(const TPath& path, const TPathBrush& brush) {
+  ApplyClip();
+  cairo_save(cr_);
+  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
+  cairo_translate(cr_, State().Origin.X, State().Origin.Y);
+  AddPath(path);
+  cairo_pattern_t* gradient = nullptr;
+  if (brush.Gradient) {
+    gradient = cairo_pattern_create_linear(brush.X1, brush.Y1, brush.X2, brush.Y2);
+    AddCairoStop(gradient, 0, brush.Color, brush.Alpha);
+    AddCairoStop(gradient, 1, brush.Color2, brush.Alpha2);
+    cairo_set_source(cr_, gradient);
+  } else {
+    SetCairoColor(cr_, brush.Color, brush.Alpha);
+  }
+  cairo_fill(cr_);
+  if (gradient) cairo_pattern_destroy(gradient);
+  cairo_restore(cr_);
+}
+
+void TCairoDC::StrokePath(const TPath& path, TColor color, uint8_t alpha, double width) {
+  ApplyClip();
+  cairo_save(cr_);
+  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
+  cairo_translate(cr_, State().Origin.X, State().Origin.Y);
+  AddPath(path);
+  SetCairoColor(cr_, color, alpha);
+  cairo_set_line_width(cr_, width);
+  cairo_stroke(cr_);
+  cairo_restore(cr_);
+}
+
+int TCairoDC::TextAscent() {
+  PangoLayout* layout = MakeCairoLayout(cr_, State().Font, "Wg");
+  int baseline = pango_layout_get_baseline(layout) / PANGO_SCALE;
+  g_object_unref(layout);
+  return baseline;
 }
 
 std::unique_ptr<TCairoDC> TCairoDC::LoadPng(const std::string& path) {

@@ -13,8 +13,9 @@ namespace kuv {
 
 class TCairoDC : public TDeviceContext {
  public:
-  // Sizes below 0 or above 32768 raise "Invalid bitmap size".
-  TCairoDC(int width, int height);
+  // Sizes below 0 or above 32768 raise "Invalid bitmap size". A transparent
+  // bitmap starts with every pixel at alpha 0, to be blended later.
+  TCairoDC(int width, int height, bool transparent = false);
   ~TCairoDC() override;
   TCairoDC(const TCairoDC&) = delete;
   TCairoDC& operator=(const TCairoDC&) = delete;
@@ -35,11 +36,30 @@ class TCairoDC : public TDeviceContext {
   void GradientFill(const TRect& rect, TColor color1, TColor color2, bool horizontal) override;
   // The source's raster must be a cairo surface.
   void CopyRect(TDeviceContext& source, const TRect& sourceRect, TPoint dest) override;
+  void Polygon(const std::vector<TPoint>& points) override;
+  void Ellipse(const TRect& rect) override;
+  void RoundRect(const TRect& rect, int cornerWidth, int cornerHeight) override;
+  void StretchRect(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect) override;
+  void AlphaBlend(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect, uint8_t alpha) override;
+  void FillPath(const TPath& path, const TPathBrush& brush) override;
+  void StrokePath(const TPath& path, TColor color, uint8_t alpha, double width) override;
+  int TextAscent() override;
+  // The alpha of a pixel (0 outside the surface).
+  uint8_t GetAlpha(int x, int y);
 
  private:
   void FillArea(const TRect& rect, TColor color);  // in surface coordinates
   void ApplyClip();
   void PlotPen(int x, int y);
+  // Fills with the brush, then strokes with the pen inset by half its width,
+  // the shape that makePath(inset) traces; aliased.
+  template <class MakePath>
+  void FillAndFrame(MakePath makePath);
+  void AddPath(const TPath& path);
+  // Paints source's sourceRect scaled into destRect with op.
+  void Transfer(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect, int op, uint8_t alpha);
+  // The 32-bit pixel in surface coordinates (0 outside).
+  uint32_t Argb(int x, int y);
 
   int width_;
   int height_;

@@ -1,5 +1,7 @@
 #include "platform/graphics/recording_dc.h"
 
+#include <cstdio>
+
 namespace kuv {
 
 namespace {
@@ -17,14 +19,50 @@ std::string RecordedColor(TColor color) { return std::to_string(color); }
 
 std::string RecordedBrush(const TBrushState& brush) { return brush.Clear ? "clear" : RecordedColor(brush.Color); }
 
+std::string RecordedNumber(double value) {
+  char text[32];
+  snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+std::string RecordedSource(const TRect& r) {
+  return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
+         std::to_string(r.Bottom);
+}
+
 }  // namespace
 
 void TRecordingDC::Record(std::string line) { calls_.push_back(std::move(line)); }
 
 std::string TRecordingDC::Shown(const TRect& rect) const {
-  TRect r = rect.Offset(State().Origin.X, State().Origin.Y);
-  return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
-         std::to_string(r.Bottom);
+  return RecordedSource(rect.Offset(State().Origin.X, State().Origin.Y));
+}
+
+std::string TRecordingDC::Shown(const TPath& path) const {
+  std::string out;
+  auto point = [this](double x, double y) {
+    return RecordedNumber(x + State().Origin.X) + "," + RecordedNumber(y + State().Origin.Y);
+  };
+  for (const TPathElement& e : path.Elements()) {
+    if (!out.empty()) out += ' ';
+    switch (e.Kind) {
+      case TPathElement::peMove: out += "M " + point(e.X, e.Y); break;
+      case TPathElement::peLine: out += "L " + point(e.X, e.Y); break;
+      case TPathElement::peClose: out += "Z"; break;
+      case TPathElement::peArc:
+        out += "A " + point(e.X, e.Y) + " r=" + RecordedNumber(e.Radius) + " " + RecordedNumber(e.Start) +
+               (e.Sweep < 0 ? "" : "+") + RecordedNumber(e.Sweep);
+        break;
+      case TPathElement::peText: out += "T " + point(e.X, e.Y) + " \"" + e.Text + "\""; break;
+    }
+  }
+  return out;
+}
+
+std::string TRecordingDC::BrushAndPen() const {
+  const TPenState& pen = State().Pen;
+  return " brush=" + RecordedBrush(State().Brush) + " pen=" + RecordedColor(pen.Color) + "," +
+         std::to_string(pen.Width) + "," + RecordedPenStyle(pen.Style);
 }
 
 std::string TRecordingDC::Shown(TPoint point) const {
@@ -42,9 +80,7 @@ void TRecordingDC::FillRect(const TRect& rect) {
 }
 
 void TRecordingDC::Rectangle(const TRect& rect) {
-  const TPenState& pen = State().Pen;
-  Record("Rectangle " + Shown(rect) + " brush=" + RecordedBrush(State().Brush) + " pen=" + RecordedColor(pen.Color) + "," +
-         std::to_string(pen.Width) + "," + RecordedPenStyle(pen.Style));
+  Record("Rectangle " + Shown(rect) + BrushAndPen());
   if (auto* tee = Tee()) tee->Rectangle(rect);
 }
 
@@ -80,9 +116,52 @@ void TRecordingDC::GradientFill(const TRect& rect, TColor color1, TColor color2,
 }
 
 void TRecordingDC::CopyRect(TDeviceContext& source, const TRect& sourceRect, TPoint dest) {
-  Record("CopyRect " + std::to_string(sourceRect.Left) + "," + std::to_string(sourceRect.Top) + "," +
-         std::to_string(sourceRect.Right) + "," + std::to_string(sourceRect.Bottom) + " to " + Shown(dest));
+  Record("CopyRect " + RecordedSource(sourceRect) + " to " + Shown(dest));
   if (auto* tee = Tee()) tee->CopyRect(source, sourceRect, dest);
+}
+
+void TRecordingDC::Polygon(const std::vector<TPoint>& points) {
+  std::string shown;
+  for (const TPoint& p : points) shown += Shown(p) + " ";
+  Record("Polygon " + shown + BrushAndPen().substr(1));
+  if (auto* tee = Tee()) tee->Polygon(points);
+}
+
+void TRecordingDC::Ellipse(const TRect& rect) {
+  Record("Ellipse " + Shown(rect) + BrushAndPen());
+  if (auto* tee = Tee()) tee->Ellipse(rect);
+}
+
+void TRecordingDC::RoundRect(const TRect& rect, int cornerWidth, int cornerHeight) {
+  Record("RoundRect " + Shown(rect) + " " + std::to_string(cornerWidth) + "," + std::to_string(cornerHeight) +
+         BrushAndPen());
+  if (auto* tee = Tee()) tee->RoundRect(rect, cornerWidth, cornerHeight);
+}
+
+void TRecordingDC::StretchRect(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect) {
+  Record("StretchRect " + RecordedSource(sourceRect) + " to " + Shown(destRect));
+  if (auto* tee = Tee()) tee->StretchRect(source, sourceRect, destRect);
+}
+
+void TRecordingDC::AlphaBlend(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect, uint8_t alpha) {
+  Record("AlphaBlend " + RecordedSource(sourceRect) + " to " + Shown(destRect) + " alpha=" + std::to_string(alpha));
+  if (auto* tee = Tee()) tee->AlphaBlend(source, sourceRect, destRect, alpha);
+}
+
+void TRecordingDC::FillPath(const TPath& path, const TPathBrush& brush) {
+  std::string shownBrush = RecordedColor(brush.Color) + "," + std::to_string(brush.Alpha);
+  if (brush.Gradient)
+    shownBrush += " to " + RecordedColor(brush.Color2) + "," + std::to_string(brush.Alpha2) + " from " +
+                  RecordedNumber(brush.X1) + "," + RecordedNumber(brush.Y1) + " to " + RecordedNumber(brush.X2) + "," +
+                  RecordedNumber(brush.Y2);
+  Record("FillPath " + Shown(path) + " brush=" + shownBrush);
+  if (auto* tee = Tee()) tee->FillPath(path, brush);
+}
+
+void TRecordingDC::StrokePath(const TPath& path, TColor color, uint8_t alpha, double width) {
+  Record("StrokePath " + Shown(path) + " pen=" + RecordedColor(color) + "," + std::to_string(alpha) + "," +
+         RecordedNumber(width));
+  if (auto* tee = Tee()) tee->StrokePath(path, color, alpha, width);
 }
 
 }  // namespace kuv

@@ -16,6 +16,7 @@ class TRecordingDC : public TDeviceContext {
  public:
   static constexpr int kCharWidth = 6;
   static constexpr int kLineHeight = 13;
+  static constexpr int kAscent = 10;
 
   explicit TRecordingDC(TDeviceContext* tee = nullptr) : tee_(tee) {}
 
@@ -31,12 +32,22 @@ class TRecordingDC : public TDeviceContext {
   TPoint TextExtent(const std::string& text) override;
   void GradientFill(const TRect& rect, TColor color1, TColor color2, bool horizontal) override;
   void CopyRect(TDeviceContext& source, const TRect& sourceRect, TPoint dest) override;
+  void Polygon(const std::vector<TPoint>& points) override;
+  void Ellipse(const TRect& rect) override;
+  void RoundRect(const TRect& rect, int cornerWidth, int cornerHeight) override;
+  void StretchRect(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect) override;
+  void AlphaBlend(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect, uint8_t alpha) override;
+  void FillPath(const TPath& path, const TPathBrush& brush) override;
+  void StrokePath(const TPath& path, TColor color, uint8_t alpha, double width) override;
+  int TextAscent() override { return kAscent; }
   TDeviceContext* Raster() override { return tee_; }
 
  private:
   void Record(std::string line);
   std::string Shown(const TRect& rect) const;
   std::string Shown(TPoint point) const;
+  std::string Shown(const TPath& path) const;
+  std::string BrushAndPen() const;
   // The tee with this context's state, or nullptr.
   TDeviceContext* Tee();
 

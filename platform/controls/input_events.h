@@ -1,0 +1,33 @@
+#pragma once
+// Headless input: what a user's mouse and keyboard would send to a tree of
+// controls, given at points of the top window's client area. The mouse goes
+// to the control holding the capture, else to the deepest visible control
+// under the point (none when that one is disabled); the cursor becomes that
+// control's. Keys go to the focused window, else to the top one; a tab that
+// no control takes moves the focus along the tab order.
+#include "platform/controls/win_control.h"
+
+namespace kuv {
+
+// The deepest visible control under point (parent's client coordinates),
+// the parent itself when no child is there, nullptr outside the parent.
+TControl* ControlAtPos(TWinControl& parent, TPoint point);
+
+void MouseDown(TWinControl& top, TMouseButton button, TPoint point, TShiftState shift = 0);
+void MouseMove(TWinControl& top, TPoint point, TShiftState shift = 0);
+void MouseUp(TWinControl& top, TMouseButton button, TPoint point, TShiftState shift = 0);
+// Press and release.
+void MouseClick(TWinControl& top, TPoint point, TShiftState shift = 0);
+// Press, release, double click, release: what the platform sends.
+void MouseDoubleClick(TWinControl& top, TPoint point, TShiftState shift = 0);
+// The cursor the last mouse event showed.
+TCursor CurrentCursor();
+
+void KeyDown(TWinControl& top, uint16_t key, TShiftState shift = 0);
+void KeyUp(TWinControl& top, uint16_t key, TShiftState shift = 0);
+// A character as typed (WM_CHAR).
+void TypeChar(TWinControl& top, char ch);
+// Down and up; a printable key also types its character.
+void PressKey(TWinControl& top, uint16_t key, TShiftState shift = 0);
+
+}  // namespace kuv

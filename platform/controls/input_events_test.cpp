@@ -1,0 +1,108 @@
+#include "platform/controls/input_events.h"
+
+#include <gtest/gtest.h>
+
+namespace kuv {
+namespace {
+
+class TNoting : public TWinControl {
+ public:
+  explicit TNoting(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {
+    SetTabStop(true);
+  }
+
+ protected:
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override {
+    Note("down", button, shift, x, y);
+  }
+  void MouseMove(TShiftState, int32_t x, int32_t y) override {
+    log_.push_back(name_ + " move " + std::to_string(x) + "," + std::to_string(y));
+  }
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override {
+    Note("up", button, shift, x, y);
+  }
+  void Click() override { log_.push_back(name_ + " click"); }
+  void DblClick() override { log_.push_back(name_ + " dblclick"); }
+  void KeyDown(uint16_t& key, TShiftState shift) override {
+    log_.push_back(name_ + " key " + std::to_string(key) + (shift & ssShift ? "+shift" : ""));
+  }
+  void KeyPress(char& key) override { log_.push_back(name_ + " char " + std::string(1, key)); }
+  void DoEnter() override { log_.push_back(name_ + " enter"); }
+  void DoExit() override { log_.push_back(name_ + " exit"); }
+
+ private:
+  void Note(const char* what, TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+    log_.push_back(name_ + " " + what + (button == TMouseButton::mbLeft ? " left " : " other ") + std::to_string(x) +
+                   "," + std::to_string(y) + (shift & ssDouble ? " double" : ""));
+  }
+  std::vector<std::string>& log_;
+  std::string name_;
+};
+
+// A form 100 x 50 with edits a at (10, 10) and b at (60, 10), 30 x 20 each,
+// and c inside b at (5, 5), 10 x 10.
+class InputEventsTest : public ::testing::Test {
+ protected:
+  InputEventsTest() {
+    form.SetBounds(0, 0, 100, 50);
+    a.SetBounds(10, 10, 30, 20);
+    b.SetBounds(60, 10, 30, 20);
+    c.SetBounds(5, 5, 10, 10);
+    a.SetParent(&form);
+    b.SetParent(&form);
+    c.SetParent(&b);
+    form.SetTabStop(false);
+  }
+  std::vector<std::string> log;
+  TNoting form{log, "form"}, a{log, "a"}, b{log, "b"}, c{log, "c"};
+};
+
+TEST_F(InputEventsTest, HitTestFindsTheDeepestVisibleControl) {
+  EXPECT_EQ(ControlAtPos(form, {66, 16}), &c);
+  EXPECT_EQ(ControlAtPos(form, {61, 11}), &b);
+  EXPECT_EQ(ControlAtPos(form, {5, 5}), &form);
+  EXPECT_EQ(ControlAtPos(form, {100, 5}), nullptr);
+  c.SetVisible(false);
+  EXPECT_EQ(ControlAtPos(form, {66, 16}), &b);
+}
+
+TEST_F(InputEventsTest, CaptureKeepsTheMouseUntilRelease) {
+  a.SetCursor(crHandPoint);
+  MouseDown(form, TMouseButton::mbLeft, {12, 13});
+  EXPECT_EQ(GetCaptureControl(), &a);
+  EXPECT_EQ(CurrentCursor(), crHandPoint);
+  MouseMove(form, {70, 15});  // over b, but a holds the capture
+  MouseUp(form, TMouseButton::mbLeft, {70, 15});
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  MouseClick(form, {15, 15});
+  EXPECT_EQ(log, (std::vector<std::string>{"a enter", "a down left 2,3", "a move 60,5", "a up left 60,5",
+                                           "a down left 5,5", "a up left 5,5", "a click"}));
+  log.clear();
+  MouseDoubleClick(form, {15, 15});
+  EXPECT_EQ(log, (std::vector<std::string>{"a down left 5,5", "a up left 5,5", "a click", "a dblclick",
+                                           "a down left 5,5 double", "a up left 5,5", "a click"}));
+  log.clear();
+  b.SetEnabled(false);
+  MouseClick(form, {62, 12});  // a disabled control takes no clicks
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(InputEventsTest, KeysGoToTheFocusedControlAndTabMovesOn) {
+  KeyDown(form, 'X');
+  a.SetFocus();
+  PressKey(form, 'Q');
+  PressKey(form, VK_TAB);
+  PressKey(form, VK_TAB);
+  PressKey(form, VK_TAB, ssShift);
+  EXPECT_EQ(log, (std::vector<std::string>{"form key 88", "a enter", "a key 81", "a char q", "a key 9", "a exit",
+                                           "b enter", "b key 9", "b exit", "c enter", "c key 9+shift", "c exit",
+                                           "b enter"}));
+  EXPECT_EQ(form.FocusedControl(), &b);
+  b.SetTabOrder(0);  // b, then its child c, then a; wrapping round to b
+  EXPECT_EQ(b.TabOrder(), 0);
+  EXPECT_EQ(form.SelectNext(&c, true), &a);
+  EXPECT_EQ(form.SelectNext(&a, true), &b);
+}
+
+}  // namespace
+}  // namespace kuv

@@ -1,0 +1,116 @@
+#pragma once
+// Window messages with the platform's numbers, so that numbers met in the
+// system's code mean the same here. A message travels as TMessage through a
+// control's message procedure; mouse positions are packed into the second
+// parameter as two 16-bit client coordinates, key codes travel in the first.
+#include <cstdint>
+
+#include "platform/controls/rect.h"
+
+namespace kuv {
+
+using HWND = uintptr_t;
+
+struct TMessage {
+  uint32_t Msg = 0;
+  uintptr_t WParam = 0;
+  intptr_t LParam = 0;
+  intptr_t Result = 0;
+};
+
+constexpr uint32_t WM_CREATE = 0x0001;
+constexpr uint32_t WM_DESTROY = 0x0002;
+constexpr uint32_t WM_MOVE = 0x0003;
+constexpr uint32_t WM_SIZE = 0x0005;
+constexpr uint32_t WM_SETFOCUS = 0x0007;
+constexpr uint32_t WM_KILLFOCUS = 0x0008;
+constexpr uint32_t WM_PAINT = 0x000F;         // WParam: a device context to paint on, or 0
+constexpr uint32_t WM_ERASEBKGND = 0x0014;    // WParam: the device context
+constexpr uint32_t WM_SETCURSOR = 0x0020;
+constexpr uint32_t WM_GETDLGCODE = 0x0087;
+// Key messages carry the key code in WParam and, since there is no keyboard
+// to ask, the shift state in LParam.
+constexpr uint32_t WM_KEYDOWN = 0x0100;
+constexpr uint32_t WM_KEYUP = 0x0101;
+constexpr uint32_t WM_CHAR = 0x0102;
+constexpr uint32_t WM_TIMER = 0x0113;         // WParam: the timer's id
+constexpr uint32_t WM_MOUSEMOVE = 0x0200;
+constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
+constexpr uint32_t WM_LBUTTONUP = 0x0202;
+constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
+constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
+constexpr uint32_t WM_RBUTTONUP = 0x0205;
+constexpr uint32_t WM_RBUTTONDBLCLK = 0x0206;
+constexpr uint32_t WM_MBUTTONDOWN = 0x0207;
+constexpr uint32_t WM_MBUTTONUP = 0x0208;
+constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
+constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
+constexpr uint32_t WM_PRINTCLIENT = 0x0318;   // WParam: the device context
+constexpr uint32_t WM_USER = 0x0400;
+
+// Answers of WM_GETDLGCODE.
+constexpr intptr_t DLGC_WANTTAB = 0x0002;
+
+// Mouse-message key flags (WParam).
+constexpr uintptr_t MK_LBUTTON = 0x0001;
+constexpr uintptr_t MK_RBUTTON = 0x0002;
+constexpr uintptr_t MK_SHIFT = 0x0004;
+constexpr uintptr_t MK_CONTROL = 0x0008;
+constexpr uintptr_t MK_MBUTTON = 0x0010;
+
+// Virtual key codes.
+constexpr uint16_t VK_BACK = 0x08;
+constexpr uint16_t VK_TAB = 0x09;
+constexpr uint16_t VK_RETURN = 0x0D;
+constexpr uint16_t VK_SHIFT = 0x10;
+constexpr uint16_t VK_CONTROL = 0x11;
+constexpr uint16_t VK_ESCAPE = 0x1B;
+constexpr uint16_t VK_SPACE = 0x20;
+constexpr uint16_t VK_LEFT = 0x25;
+constexpr uint16_t VK_UP = 0x26;
+constexpr uint16_t VK_RIGHT = 0x27;
+constexpr uint16_t VK_DOWN = 0x28;
+constexpr uint16_t VK_DELETE = 0x2E;
+
+enum class TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+
+// Shift state as a set of flags.
+using TShiftState = uint8_t;
+constexpr TShiftState ssShift = 1;
+constexpr TShiftState ssAlt = 2;
+constexpr TShiftState ssCtrl = 4;
+constexpr TShiftState ssLeft = 8;
+constexpr TShiftState ssRight = 16;
+constexpr TShiftState ssMiddle = 32;
+constexpr TShiftState ssDouble = 64;
+
+// The mouse-message key flags and the shift states they stand for.
+constexpr struct {
+  uintptr_t Key;
+  TShiftState Shift;
+} kMouseKeyShifts[] = {{MK_SHIFT, ssShift}, {MK_CONTROL, ssCtrl}, {MK_LBUTTON, ssLeft}, {MK_RBUTTON, ssRight},
+                       {MK_MBUTTON, ssMiddle}};
+
+constexpr TShiftState ShiftFromMouseKeys(uintptr_t keys) {
+  TShiftState shift = 0;
+  for (const auto& pair : kMouseKeyShifts)
+    if (keys & pair.Key) shift |= pair.Shift;
+  return shift;
+}
+
+constexpr uintptr_t MouseKeysFromShift(TShiftState shift) {
+  uintptr_t keys = 0;
+  for (const auto& pair : kMouseKeyShifts)
+    if (shift & pair.Shift) keys |= pair.Key;
+  return keys;
+}
+
+constexpr intptr_t MakeLParam(int32_t low, int32_t high) {
+  return intptr_t(uint32_t(uint16_t(low)) | (uint32_t(uint16_t(high)) << 16));
+}
+// The point packed in a mouse message's LParam (signed 16-bit coordinates).
+constexpr TPoint PointFromLParam(intptr_t lparam) {
+  return {int16_t(uint16_t(lparam & 0xFFFF)), int16_t(uint16_t((lparam >> 16) & 0xFFFF))};
+}
+
+}  // namespace kuv
