@@ -852,6 +852,10 @@ TEST_F(KuvSystemCustom, TransactionsRunWithTheirExtensions) {
   EXPECT_NE(Sql("select NOME from CLIENTE where CLIENTE = 9302").out.find("Bia"), std::string::npos);
   EXPECT_EQ(Sql("select KUVSYS_CLASS from KUVSYS_CLASS").out,
             "KUVSYS_CLASS         \n---------------------\nQUILLOMAR.CLIENTESOBS\n(1 rows)\n");
+  // Kind 2, which the extension does not list, changes the object only.
+  run("Altera CLIENTE=9302 NOME=Bea --rowset _EXT_OBS=" + two);
+  EXPECT_EQ(observations(9302), Sql("select OBS from OBS_OBJETO where 1 = 0").out);
+  EXPECT_NE(Sql("select NOME from CLIENTE where CLIENTE = 9302").out.find("Bea"), std::string::npos);
   // Kind 6: the extension's answer fills the record field of the result row.
   const std::string read = run("Le CLIENTE=9301");
   EXPECT_NE(read.find("Ana"), std::string::npos) << read;
