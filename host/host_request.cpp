@@ -2,6 +2,7 @@
 
 #include "host/host.h"
 #include "platform/text/ansi_case.h"
+#include "platform/values/number_format.h"
 
 namespace kuv {
 
@@ -38,6 +39,13 @@ TScriptEnvironment THostRequest::Environment() {
 std::optional<Variant> THostRequest::Value(const std::string& name) {
   for (const auto& [n, v] : params_)
     if (AnsiSameText(n, name)) return v;
+  // The class and object an extension's transaction is called for travel as
+  // request tags; its script reads them as parameters.
+  for (const char* tag : {"KUVSYS_CLASS", "KUVSYS_OBJECT"}) {
+    if (!AnsiSameText(name, tag)) continue;
+    const std::string text = tags_.GetTag(tag);
+    if (!text.empty()) return Variant(StrToInt(text));
+  }
   return std::nullopt;
 }
 

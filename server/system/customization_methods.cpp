@@ -53,28 +53,25 @@ void FillCustomizationRows(const TMethodViewCustomizer& view, IkuvWriteData& row
   }
 }
 
-std::string RowText(IkuvData& rows, const char* field) {
-  const Variant value = rows.Value(field);
-  if (value.IsNull()) throw Exception("Invalid variant type conversion");
-  return value.ToString();
-}
 
+// Texts go through FieldText: long ones arrive as streams, and an empty text
+// (which a recordset keeps as null) reads as empty.
 void ReadCustomizationRows(IkuvData& rows, TMethodViewCustomizer& view) {
   for (; !rows.Eof(); rows.Next()) {
     auto item = std::make_unique<TKUVCItem>();
-    item->Name = RowText(rows, "name");
+    item->Name = rows.FieldText("name");
     item->Flags = static_cast<uint16_t>(rows.Value("useds").ToInt());
-    item->FieldLabel = RowText(rows, "label");
-    item->DefaultValue = RowText(rows, "default");
+    item->FieldLabel = rows.FieldText("label");
+    item->DefaultValue = rows.FieldText("default");
     item->Visible = rows.Value("visible").ToBool();
     item->NotNull = rows.Value("notnull").ToBool();
     item->ReadOnly = rows.Value("readonly").ToBool();
-    item->GroupName = RowText(rows, "groupName");
+    item->GroupName = rows.FieldText("groupName");
     item->Order = rows.Value("order").ToInt();
     item->DisplayWidth = rows.Value("displayWidth").ToInt();
     item->CrossTab = rows.Value("crossTabAttr").ToInt();
-    item->LookupList = RowText(rows, "lookupList");
-    item->SourceExpression = RowText(rows, "sourceExpression");
+    item->LookupList = rows.FieldText("lookupList");
+    item->SourceExpression = rows.FieldText("sourceExpression");
     view.AddItem(std::move(item));
   }
 }

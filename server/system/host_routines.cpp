@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/core/exception.h"
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/text/ansi_case.h"
@@ -110,6 +111,10 @@ bool HasValue(const Variant& value) { return !IsEmptyOrNull(value); }
 
 int32_t IntegerOrDefault(const Variant& value, int32_t def) {
   return value.VarType() == varInteger ? static_cast<int32_t>(value.RawInt()) : def;
+}
+
+void RequireGroup(IkuvInput* in, const std::string& method, const std::string& group) {
+  if (!AnsiSameText(in->GroupName(), group)) throw Exception("Acesso negado: " + method + " exige o grupo " + group);
 }
 
 }  // namespace kuv

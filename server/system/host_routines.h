@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/values/variant.h"
+#include "server/common/entry/host_interfaces.h"
 
 namespace kuv {
 
@@ -26,5 +27,9 @@ bool IsEmptyOrNull(const Variant& value);
 bool HasValue(const Variant& value);
 // The value when it is a 32-bit integer variant, else def.
 int32_t IntegerOrDefault(const Variant& value, int32_t def);
+
+// Raises "Acesso negado: <method> exige o grupo <group>" unless the caller's
+// group is group (ignoring letter case).
+void RequireGroup(IkuvInput* in, const std::string& method, const std::string& group);
 
 }  // namespace kuv

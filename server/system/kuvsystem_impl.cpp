@@ -6,12 +6,14 @@
 #include "server/common/interfaces/interface_options.h"
 #include "server/system/access_methods.h"
 #include "server/system/customization_methods.h"
+#include "server/system/extension_methods.h"
 #include "server/system/file_service.h"
 #include "server/system/http_methods.h"
 #include "server/system/kpi_methods.h"
 #include "server/system/library_update.h"
 #include "server/system/metadata_methods.h"
 #include "server/system/pass_through.h"
+#include "server/system/root_access_list.h"
 #include "server/system/server_time.h"
 #include "server/system/table_definitions.h"
 #include "server/system/utility_methods.h"
@@ -112,6 +114,8 @@ void SystemLibStart() {
     for (const TSystemMethod& method : SystemMethodTable())
       if (method.Routine) KuvRegisterMethod(method.Name, method.Routine);
     RegisterHttpAndGuidMethods();
+    RegisterExtensionMethods();
+    RegisterRootAccessListMethod();
     SetFilterDeleted(false);
     gPreviousShutdown = SetLibShutdownProc(&SystemLibShutdown);
   });

@@ -9,6 +9,7 @@
 #include "server/common/interfaces/interface_lib.h"
 #include "server/common/interfaces/library_file_name.h"
 #include "server/system/file_service.h"
+#include "server/system/host_routines.h"
 #include "server/system/system_method_frame.h"
 
 namespace kuv {
@@ -18,10 +19,6 @@ constexpr const char* kUpdateGroup = "ADMIN";
 constexpr const char* kDestinationLocked = "(destino travado) ";
 constexpr const char* kSourceLocked = "(origem travada) ";
 
-void CheckMayUpdate(IkuvInput* in) {
-  if (!AnsiSameText(in->GroupName(), kUpdateGroup))
-    throw Exception(std::string("Acesso negado: FILES.UpdateLIb exige o grupo ") + kUpdateGroup);
-}
 
 // A library base name: no folder, no "..", nothing empty.
 std::string DestinationName(const std::string& name) {
@@ -85,7 +82,7 @@ void KeepAhead(TKUVInterfaceLib& source, TKUVInterfaceLib& destination, TKUVInte
 }  // namespace
 
 void FilesUpdateLIb(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
-  CheckMayUpdate(in);
+  RequireGroup(in, "FILES.UpdateLIb", kUpdateGroup);
   const std::string folder = FileServiceFolder(in->ServerFolder());
   const std::string sourcePath = ResolveFileCase(folder, ParamText(in, "SOURCELIB"));
   const std::string destinationName = DestinationName(ParamText(in, "DESTLIB"));

@@ -49,10 +49,11 @@ void TkuvRegistryImpl::Load(const std::string& path, std::string& text, int32_t&
   text.clear();
   type = 0;
   if (command->Eof()) return;
-  type = StrToIntDef(command->Value("tipo_v").ToString(), 0);
-  // The answer is nome, valor_g, valor_s, tipo_v: a null valor_g leaves valor_s.
-  text = command->ValueByIndex(1).IsNull() ? command->Value("valor_s").ToString()
-                                           : command->Value("valor_g").ToString();
+  type = StrToIntDef(command->FieldText("tipo_v"), 0);
+  // The answer is nome, valor_g, valor_s, tipo_v: a null valor_g leaves
+  // valor_s. The contents are blobs, which arrive as streams: FieldText
+  // reads their bytes.
+  text = command->ValueByIndex(1).IsNull() ? command->FieldText("valor_s") : command->FieldText("valor_g");
 }
 
 void TkuvRegistryImpl::Store(const std::string& path, const std::string& text, int32_t type) {

@@ -14,6 +14,7 @@
 #include "platform/text/ansi_case.h"
 #include "server/common/entry/lib_entry.h"
 #include "server/common/entry/method_registry.h"
+#include "server/common/recordset/interface_stream.h"
 
 namespace kuv {
 
@@ -65,7 +66,8 @@ class TSystemStoreForTests : public TInterfacedObject, public IkuvDataPool, publ
         if (AnsiUpperCase(classes_[i]) == name) row_ = {{"OID", Variant(static_cast<int32_t>(i + 1))}};
     } else if (script.find("carregaconf") != std::string::npos) {
       if (auto it = entries_.find(nome); it != entries_.end())
-        row_ = {{"NOME", Variant(nome)}, {"VALOR_G", Variant(it->second.ValorG)}, {"VALOR_S", Variant::Null()},
+        // The host hands blob columns over as streams.
+        row_ = {{"NOME", Variant(nome)}, {"VALOR_G", Variant(BytesToStream(it->second.ValorG))}, {"VALOR_S", Variant::Null()},
                 {"TIPO_V", Variant(it->second.TipoV)}};
     } else if (script.find("salvaconf") != std::string::npos) {
       if (!params_["VALOR_S"].IsNull()) throw Exception("valor_s is written null");
@@ -87,7 +89,12 @@ class TSystemStoreForTests : public TInterfacedObject, public IkuvDataPool, publ
     int32_t i = FieldIndex(field);
     return i < 0 ? Variant() : row_[static_cast<size_t>(i)].second;
   }
-  std::string FieldText(const std::string& field) override { return Value(field).ToString(); }
+  std::string FieldText(const std::string& field) override {
+    const Variant value = Value(field);
+    std::string bytes;
+    if (value.IsInterface() && ReadStreamInterface(value.ToInterface().get(), bytes)) return bytes;
+    return value.IsNull() ? std::string() : value.ToString();
+  }
   void First() override {}
   std::string Position() override { return {}; }
   void GoTo(const std::string&) override {}

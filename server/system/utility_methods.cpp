@@ -77,6 +77,18 @@ void UtilsGetLibrariesList(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   }
 }
 
+int32_t ClassOidOn(IkuvCommand& command, const std::string& className) {
+  command.SetParam("KUVSYS_CLASS", className);
+  command.Run("SELECT OID FROM KUVSYS_CLASS WHERE UPPER(KUVSYS_CLASS)=:KUVSYS_CLASS");
+  command.First();
+  if (command.Eof()) {
+    command.SetParam("KUVSYS_CLASS", className);
+    command.Run("INSERT INTO KUVSYS_CLASS(KUVSYS_CLASS) VALUES(:KUVSYS_CLASS) #RETURN(OID);");
+    command.First();
+  }
+  return command.Value("OID").ToInt();
+}
+
 void ClassGetClassID(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
   TSystemState& state = SystemState();
   int32_t oid = 0;
@@ -87,16 +99,7 @@ void ClassGetClassID(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
     if (state.ClassIdCache->Find(name, cached)) {
       oid = static_cast<int32_t>(reinterpret_cast<intptr_t>(cached));
     } else {
-      IntfPtr<IkuvCommand> command = context->Command("");
-      command->SetParam("KUVSYS_CLASS", name);
-      command->Run("SELECT OID FROM KUVSYS_CLASS WHERE UPPER(KUVSYS_CLASS)=:KUVSYS_CLASS");
-      command->First();
-      if (command->Eof()) {
-        command->SetParam("KUVSYS_CLASS", name);
-        command->Run("INSERT INTO KUVSYS_CLASS(KUVSYS_CLASS) VALUES(:KUVSYS_CLASS) #RETURN(OID);");
-        command->First();
-      }
-      oid = command->Value("OID").ToInt();
+      oid = ClassOidOn(*context->Command(""), name);
       state.ClassIdCache->Add(name, reinterpret_cast<void*>(static_cast<intptr_t>(oid)));
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Small server services: the server's MAC and IP addresses, the descriptor
 // libraries beside the host, and one numeric identifier per class name.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ std::string ConfiguredMacAddress(TRegistry& settings);
 // Drops loopback entries, then "192." entries from the end while more than
 // one entry is left; "192.168.0.1" when nothing is left.
 void PreferServerAddress(std::vector<std::string>& list);
+
+// The identifier of an upper-cased class name in KUVSYS_CLASS of the
+// command's data source; a name met for the first time is inserted.
+int32_t ClassOidOn(IkuvCommand& command, const std::string& className);
 
 void UtilsGetMacAddressServer(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 void UtilsGetIPServer(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);

@@ -740,6 +740,144 @@ TEST_F(KuvSystem, UpdateLibMergesAKuvintfLibraryAndLeavesTheServersLead) {
   EXPECT_EQ(kuvintf("dump " + diff), kuvintf("dump " + folder_ + "/esperado.kuv"));
 }
 
+// --- screen customisations and extensions ---------------------------------------
+
+namespace {
+
+// The system library with the sample extension library beside the program.
+class KuvSystemCustom : public KuvSystem {
+ protected:
+  void SetUp() override {
+    KuvSystem::SetUp();
+    std::string programs(KUVHOST_PATH);
+    programs.resize(programs.rfind('/') + 1);
+    WriteFileAtomic(folder_ + "/quillomar!ext.kuv", ReadFileBytes(programs + "quillomar!ext.kuv"));
+  }
+  // A script's rows as a recordset stream file, for --rowset.
+  std::string Rows(const std::string& name, const std::string& select) {
+    std::string file = folder_ + "/" + name + ".rs";
+    HostRun r = Host("script QUILLOMAR " + ShellQuoted(select) + " --out " + file);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return file;
+  }
+  HostRun Sql(const std::string& sql) { return Host("script QUILLOMAR " + ShellQuoted(sql)); }
+  // One customisation item row of the result field NOME: the flags, its label and width.
+  std::string Item(const std::string& name, int useds, const std::string& label, int width) {
+    std::string file = folder_ + "/" + name + ".rs";
+    HostRun r = Test("call test.customitem NAME=NOME USEDS=" + std::to_string(useds) + " " +
+                     ShellQuoted("LABEL=" + label) + " WIDTH=" + std::to_string(width) + " --out " + file);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return file;
+  }
+  HostRun Customise(const std::string& who, const std::string& args) {
+    return System(who + " call kuvsystem.intfcust." + args + " context=ctx name=quillomar.clientes.Lista");
+  }
+  std::string Version() {
+    HostRun r = Customise("--user ana --group VENDAS", "getversion");
+    EXPECT_EQ(r.code, 0) << r.err;
+    return r.out;
+  }
+};
+
+}  // namespace
+
+TEST_F(KuvSystemCustom, CustomisationsAreSavedPerLevelAndMergedOnLoad) {
+  const std::string none = Rows("nada", "select 0 as useds from DUAL where 1 = 0");
+  const std::string before = Version();
+  // Ana's own label and the group's label and width (saved by an administrator).
+  HostRun own = Customise("--user ana --group VENDAS", "save level=2 --rowset params=" + none +
+                                                           " --rowset fields=" + Item("ana", 0x001, "Nome da Ana", 0));
+  ASSERT_EQ(own.code, 0) << own.err;
+  const std::string afterOwn = Version();
+  EXPECT_NE(afterOwn, before);
+  HostRun group = Customise("--user chefe --group ADMIN", "save level=1 groupname=VENDAS --rowset params=" + none +
+                                                              " --rowset fields=" + Item("grupo", 0x041, "Nome do grupo", 33));
+  ASSERT_EQ(group.code, 0) << group.err;
+  EXPECT_NE(Version(), afterOwn);
+
+  HostRun merged = Customise("--user ana --group VENDAS", "load");
+  ASSERT_EQ(merged.code, 0) << merged.err;
+  EXPECT_NE(merged.out.find("Nome da Ana"), std::string::npos) << merged.out;
+  EXPECT_NE(merged.out.find("33"), std::string::npos) << "the group's width stays: " << merged.out;
+  EXPECT_EQ(merged.out.find("Nome do grupo"), std::string::npos) << merged.out;
+  HostRun groupOnly = Customise("--user ana --group VENDAS", "load level=1");
+  ASSERT_EQ(groupOnly.code, 0) << groupOnly.err;
+  EXPECT_NE(groupOnly.out.find("Nome do grupo"), std::string::npos) << groupOnly.out;
+  EXPECT_EQ(groupOnly.out.find("Nome da Ana"), std::string::npos) << groupOnly.out;
+  // Only flagged values were stored, under upper-cased paths.
+  HostRun stored = Sql("select NOME from KUVSYS_USERCONF where NOME like 'QUILLOMAR\\WINREG\\2\\VENDAS\\ANA\\%' "
+                       "order by NOME");
+  ASSERT_EQ(stored.code, 0) << stored.err;
+  EXPECT_NE(stored.out.find("QUILLOMAR\\WINREG\\2\\VENDAS\\ANA\\CTX\\QUILLOMAR.CLIENTES.LISTA\\\\RESULTSET"),
+            std::string::npos) << stored.out;
+}
+
+TEST_F(KuvSystemCustom, AnotherUsersCustomisationsNeedTheAdminGroup) {
+  const std::string none = Rows("nada", "select 0 as useds from DUAL where 1 = 0");
+  const std::string item = Item("bia", 0x001, "Nome da Bia", 0);
+  const std::string refused = "Acesso negado: personalização de outro usuário ou nível exige o grupo ADMIN\n";
+  for (const std::string args : {"save level=2 username=bia", "save level=1", "load username=bia"}) {
+    HostRun r = Customise("--user ana --group VENDAS", args + " --rowset params=" + none + " --rowset fields=" + item);
+    EXPECT_EQ(r.code, 1) << args;
+    EXPECT_EQ(r.err, refused) << args;
+  }
+  EXPECT_EQ(Sql("select count(*) as N from KUVSYS_USERCONF where NOME like '%BIA%'").out.find("\n1"),
+            std::string::npos);
+  EXPECT_EQ(Customise("--user chefe --group ADMIN", "save level=2 username=bia --rowset params=" + none +
+                                                        " --rowset fields=" + item).code, 0);
+}
+
+// Runs a sample transaction with its extensions through test.extensions, which
+// calls EXTENSIONS.EXECUTE as a client does.
+TEST_F(KuvSystemCustom, TransactionsRunWithTheirExtensions) {
+  auto run = [&](const std::string& args) {
+    HostRun r = Host(SystemLib() + "--lib " + TESTLIB_PATH + " call test.extensions TRANSACTION=quillomar.clientesobs." +
+                     args);
+    EXPECT_EQ(r.code, 0) << args << "\n" << r.err;
+    return r.out;
+  };
+  auto observations = [&](int object) {
+    return Sql("select o.OBS from OBS_OBJETO o join KUVSYS_CLASS c on c.OID = o.KUVSYS_CLASS "
+               "where c.KUVSYS_CLASS = 'QUILLOMAR.CLIENTESOBS' and o.KUVSYS_OBJECT = " + std::to_string(object) +
+               " order by o.OID").out;
+  };
+  const std::string two = Rows("duas", "select 'primeira' as OBS from DUAL union all select 'segunda' from DUAL");
+  const std::string none = Rows("nenhuma", "select 'x' as OBS from DUAL where 1 = 0");
+  // Kind 1: the main row, then the extension's rows under the class (inserted now) and the new object.
+  EXPECT_NE(run("Insere CLIENTE=9301 NOME=Ana --rowset _EXT_OBS=" + two).find("9301"), std::string::npos);
+  EXPECT_EQ(observations(9301), "OBS     \n--------\nprimeira\nsegunda \n(2 rows)\n");
+  // Without extension rows only the main transaction runs.
+  EXPECT_NE(run("Insere CLIENTE=9302 NOME=Bia --rowset _EXT_OBS=" + none).find("9302"), std::string::npos);
+  EXPECT_EQ(observations(9302), Sql("select OBS from OBS_OBJETO where 1 = 0").out);
+  EXPECT_NE(Sql("select NOME from CLIENTE where CLIENTE = 9302").out.find("Bia"), std::string::npos);
+  EXPECT_EQ(Sql("select KUVSYS_CLASS from KUVSYS_CLASS").out,
+            "KUVSYS_CLASS         \n---------------------\nQUILLOMAR.CLIENTESOBS\n(1 rows)\n");
+  // Kind 2, which the extension does not list, changes the object only.
+  run("Altera CLIENTE=9302 NOME=Bea --rowset _EXT_OBS=" + two);
+  EXPECT_EQ(observations(9302), Sql("select OBS from OBS_OBJETO where 1 = 0").out);
+  EXPECT_NE(Sql("select NOME from CLIENTE where CLIENTE = 9302").out.find("Bea"), std::string::npos);
+  // Kind 6: the extension's answer fills the record field of the result row.
+  const std::string read = run("Le CLIENTE=9301");
+  EXPECT_NE(read.find("Ana"), std::string::npos) << read;
+  EXPECT_NE(read.find("primeira"), std::string::npos) << read;
+  EXPECT_NE(read.find("segunda"), std::string::npos) << read;
+  // Kind 3: the object's extension rows go with it.
+  run("Exclui CLIENTE=9301");
+  EXPECT_EQ(observations(9301), observations(9302));
+  EXPECT_EQ(Sql("select NOME from CLIENTE where CLIENTE = 9301").out.find("Ana"), std::string::npos);
+  // Another kind answers no DATA, and runs nothing.
+  EXPECT_NE(run("Conta").find("NODATA"), std::string::npos);
+}
+
+TEST_F(KuvSystemCustom, InstalledTellsWhetherAnExtensionLibraryIsBesideTheHost) {
+  for (const auto& [name, installed] : std::vector<std::pair<std::string, std::string>>{
+           {"quillomar!ext", "True"}, {"../../quillomar!ext", "True"}, {"quillomar!nada", "False"}}) {
+    HostRun r = System("call kuvsystem.extensions.installed " + ShellQuoted("NAME=" + name));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\n" + installed), std::string::npos) << name << "\n" << r.out;
+  }
+}
+
 namespace {
 
 // The data rows of kuvhost's printed table, each cell trimmed; the header,

@@ -21,6 +21,8 @@
 #include "server/common/expr/constraint_parser.h"
 #include "server/common/log/log_files.h"
 #include "server/common/objects/main_thread.h"
+#include "server/common/recordset/recordset_data.h"
+#include "server/common/remote/client_recordset.h"
 #include "server/common/remote/kuv_call.h"
 #include "server/common/security/key_file.h"
 #include "server/common/security/kuv_storage.h"
@@ -227,6 +229,58 @@ void ViewRows(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   out->SetValue("NOME", view.FieldByName("NOME").AsString());
 }
 
+// Runs TRANSACTION with its extensions as a client does: one parameter row
+// of the other values (a rowset fills a record field), saved for
+// kuvsystem.extensions.execute. Answers the rows of the DATA that came back,
+// record fields as their rows, or NODATA when no answer came.
+void ExecuteWithExtensions(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
+  const std::string transaction = in->Text("TRANSACTION");
+  std::unique_ptr<TkuvRecordset> params = TkuvRecordset::CreateFromStream(std::unique_ptr<TStream>());
+  params->SetDefinitionName(transaction);
+  params->Append();
+  for (int32_t i = 0; i < in->ParamCount(); ++i)
+    if (params->FieldIndex(in->ParamName(i)) >= 0) params->SetValue(in->ParamName(i), in->ValueByIndex(i));
+  params->PostNew();
+  std::vector<std::string> names = {"TRANSACTION", "PARAMS_DATA"};
+  std::vector<Variant> values = {Variant(transaction), Variant(params->GetAsString())};
+  std::unique_ptr<TkuvClientRecordset> answer = KuvCall("kuvsystem.extensions.execute", names, values);
+  answer->First();
+  if (answer->Eof()) return out->SetValue("NODATA", true);
+  std::unique_ptr<TkuvRecordset> result = TkuvRecordset::CreateFromStream(std::unique_ptr<TStream>());
+  result->SetResultDefinitions(true);
+  result->SetDefinitionName(transaction);
+  result->SetAsString(answer->GetValue("DATA").ToString());
+  for (result->First(); !result->Eof(); result->Next()) {
+    out->NewRow();
+    for (int32_t i = 0; i < result->FieldCount(); ++i) {
+      const std::string name = result->FieldDef(i).Name();
+      if (result->FieldDef(i).DataType() == 'R')
+        out->SetValue(name, Variant(IntfPtr<IkuvData>(new TkuvRecordsetData(result->GetNestedRecordset(name)))));
+      else
+        out->SetValue(name, result->GetValueByIndex(i));
+    }
+  }
+}
+
+// One screen-customisation item row, as a client sends it: field NAME with
+// the flags USEDS, the label LABEL and the width WIDTH; the other texts blank
+// (so null in the rowset), the other values false or 0.
+void CustomItem(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
+  IntfPtr<IkuvWriteData> rows = context->NewRowset("kuvsystem.internaltypes.intfcustitem", nullptr);
+  rows->Append();
+  rows->SetField("useds", in->Value("USEDS"));
+  rows->SetField("name", in->Value("NAME"));
+  rows->SetField("label", in->Value("LABEL"));
+  rows->SetField("visible", true);
+  rows->SetField("notnull", false);
+  rows->SetField("readonly", false);
+  rows->SetField("order", 0);
+  rows->SetField("displayWidth", in->Value("WIDTH"));
+  rows->SetField("crossTabAttr", 0);
+  rows->Post();
+  out->SetResult(rows.get());
+}
+
 TLibShutdownProc gPreviousShutdown = nullptr;
 void Shutdown() {
   LogWrite(0, "shutdown", "TESTLIB");
@@ -252,6 +306,8 @@ const bool kRegistered = [] {
   KuvRegisterMethod("test.universe", UniverseOverTheServer);
   KuvRegisterMethod("test.securitytree", SecurityTree);
   KuvRegisterMethod("test.view", ViewRows);
+  KuvRegisterMethod("test.extensions", ExecuteWithExtensions);
+  KuvRegisterMethod("test.customitem", CustomItem);
   RegisterExprBaseModule();
   gPreviousShutdown = SetLibShutdownProc(Shutdown);
   return true;

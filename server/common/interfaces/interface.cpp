@@ -5,6 +5,7 @@
 #include "platform/core/stream.h"
 #include "platform/os/threads.h"
 #include "platform/text/cp1252.h"
+#include "platform/text/text_lines.h"
 #include "server/common/defs/interface_error.h"
 #include "server/common/defs/symbol_def.h"
 #include "server/common/defs/symbol_names.h"
@@ -144,6 +145,8 @@ std::string TKUVInterface::GetRemarks() {
   LoadHeader();
   return remarks_;
 }
+
+std::vector<std::string> TKUVInterface::GetTextLines() { return SplitLines(GetRemarks()); }
 
 void TKUVInterface::SetRemarks(std::string_view remarks) {
   Touch();

@@ -70,6 +70,9 @@ class TKUVInterface : public TObject {
   bool Locked();  // must not be replaced by file updates
   void SetLocked(bool locked);
   std::string GetRemarks();
+  // The lines of its remarks: a record type lists there the full names of
+  // its related transactions.
+  std::vector<std::string> GetTextLines();
   void SetRemarks(std::string_view remarks);
   uint8_t GetAttribute2();
   void SetAttribute2(uint8_t value);

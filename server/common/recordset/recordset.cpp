@@ -128,6 +128,24 @@ void TkuvRecordset::SetDefinitionName(const std::string& text) {
   SchemaChanged();
 }
 
+void TkuvRecordset::CastTo(const std::string& name) {
+  std::unique_ptr<TKUVSymbolDefs> defs = TKUVSymbolDefs::CreateForInterface(
+      name, result_definitions_ ? kResultKind : kParameterKind, apply_interface_extensions_ != 0);
+  bool samePositions = true;
+  for (int i = 0; i < defs->Count(); ++i) {
+    const int32_t at = FieldIndex(defs->GetItem(i).Name());
+    if (at < 0) throw EkuvRecordsetError("Invalid recordset cast from " + definition_name_ + " to " + name);
+    samePositions = samePositions && at == i;
+  }
+  if (!samePositions) return;
+  CheckFieldCount(MergedFieldCount(*defs));
+  schema_ = std::move(defs);
+  definition_name_ = name;
+  PrepareFields();
+  RecountRecords();
+  SchemaChanged();
+}
+
 std::string TkuvRecordset::GetAsString() {
   TMemoryStream saved;
   // A flags byte without the definitions bit that changes nothing else.

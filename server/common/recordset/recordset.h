@@ -151,6 +151,13 @@ class TkuvRecordset : public TkuvBlobSource {
   // and the schema becomes the named interface's result-field
   // (ResultDefinitions) or parameter definitions (none for an empty name).
   virtual void SetDefinitionName(const std::string& text);
+  // Re-types the recordset to the named interface's definitions of its own
+  // kind (result fields or parameters). Every new field must exist among the
+  // current ones (by name, any case), else "Invalid recordset cast from
+  // <DefinitionName> to <name>"; when each stands at its own position the
+  // new definitions replace the current ones and the records stay, otherwise
+  // nothing changes.
+  void CastTo(const std::string& name);
   // The recordset saved without its definitions.
   virtual std::string GetAsString();
   // Empties the records, then loads the text (with its definitions, when it

@@ -150,6 +150,60 @@ TEST_F(RecordsetWithRegistry, DefinitionNameChoosesTheSchema) {
   EXPECT_EQ(results.RecordCount(), 0);
 }
 
+// Interfaces whose definitions are the given fields, in either mode.
+class TNamedInterfaces : public TKUVInterfaceDefsSource {
+ public:
+  void WithInterfaceDefs(std::string_view fullName, uint8_t, bool, const TCopyDefs& copy) override {
+    std::unique_ptr<TKUVSymbolDefs> defs;
+    if (AnsiSameText(fullName, "EXT.GRAVA")) defs = MakeSchema({{"id", 'N'}, {"OBS", 'A', 40}});
+    if (AnsiSameText(fullName, "EXT.INVERTIDA")) defs = MakeSchema({{"OBS", 'A', 40}, {"ID", 'N'}});
+    if (AnsiSameText(fullName, "EXT.MENOR")) defs = MakeSchema({{"ID", 'N'}});
+    if (AnsiSameText(fullName, "EXT.FALTA")) defs = MakeSchema({{"ID", 'N'}, {"NADA", 'N'}});
+    if (!defs) throw Exception("Interface " + std::string(fullName) + " not found");
+    defs->SetDefName(fullName);
+    copy(*defs, kCurrentFormatVersion);
+  }
+};
+
+TEST(Recordset, CastToTakesDefinitionsWhoseFieldsStandInPlace) {
+  TNamedInterfaces source;
+  TKUVInterfaceDefsSource* previous = SetInterfaceDefsSource(&source);
+  const struct {
+    const char* target;
+    const char* nameAfter;  // empty: the cast raises
+    int32_t fieldsAfter;
+  } cases[] = {
+      {"ext.grava", "ext.grava", 2},    // same fields in place: the new definitions, the rows stay
+      {"EXT.INVERTIDA", "REG", 2},      // found elsewhere: nothing changes
+      {"EXT.MENOR", "EXT.MENOR", 1},    // a prefix of the fields is in place too
+      {"EXT.FALTA", "", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto recordset = std::make_unique<TkuvRecordset>();
+    std::unique_ptr<TKUVSymbolDefs> schema = MakeSchema({{"ID", 'N'}, {"OBS", 'A', 0}});
+    schema->SetDefName("REG");
+    recordset->SetFieldDefs(std::move(schema));
+    for (int i = 1; i <= 2; ++i) recordset->AppendValues(Row({i, "obs " + std::to_string(i)}));
+    if (*c.nameAfter == 0) {
+      try {
+        recordset->CastTo(c.target);
+        ADD_FAILURE() << "cast";
+      } catch (const EkuvRecordsetError& e) {
+        EXPECT_EQ(e.Message(), std::string("Invalid recordset cast from REG to ") + c.target);
+      }
+    } else {
+      recordset->CastTo(c.target);
+    }
+    EXPECT_EQ(recordset->DefinitionName(), *c.nameAfter ? c.nameAfter : "REG");
+    EXPECT_EQ(recordset->FieldCount(), c.fieldsAfter);
+    ASSERT_EQ(recordset->RecordCount(), 2);
+    recordset->GoTo(1);
+    EXPECT_EQ(recordset->GetValue("ID").ToInt(), 2);
+  }
+  SetInterfaceDefsSource(previous);
+}
+
 TEST(Recordset, AddedFieldsKeepTheRecords) {
   auto recordset = ThreeRecords();
   int changes = 0;
