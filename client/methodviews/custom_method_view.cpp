@@ -193,7 +193,11 @@ void TkuvCustomMethodView::CreateNestedViews() {
 }
 
 void TkuvCustomMethodView::FreeNestedViews() {
-  for (int32_t f = 0; f < FieldCount(); ++f) Fields(f).NestedDataSet = nullptr;
+  for (int32_t f = 0; f < FieldCount(); ++f) {
+    TField& field = Fields(f);
+    for (const auto& view : nested_views_)
+      if (field.NestedDataSet == view.get()) field.NestedDataSet = nullptr;
+  }
   nested_views_.clear();
 }
 

@@ -15,6 +15,7 @@
 #include "client/methodviews/server_time.h"
 #include "platform/config/reg_ini_file.h"
 #include "platform/config/registry.h"
+#include "platform/data/application_exceptions.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
 #include "server/common/objects/message_boxes.h"
@@ -210,6 +211,15 @@ int32_t CaptureWarning(const std::string& text, const std::string& caption, uint
   return 1;
 }
 
+std::string g_displayed;
+void CaptureDisplayed(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    g_displayed = e.what();
+  }
+}
+
 TEST_F(DefaultsTest, ParametersAndNewRowsTakeTheirDefaults) {
   view_.SetTransaction("teste.Item");
   view_.GetParamsRecordset()->FieldDef(1).DefaultExpression = "day";
@@ -219,14 +229,17 @@ TEST_F(DefaultsTest, ParametersAndNewRowsTakeTheirDefaults) {
   EXPECT_EQ(view_.GetParam("PRODUTO").ToString(), "Prego");
 
   auto rows = test::MakeRecordset({{"PRODUTO", 'A', 10}, {"QUANTIDADE", 'N'}, {"ENTREGA", 'D'}});
-  rows->FieldDef(0).DefaultExpression = "  ";
+  rows->FieldDef(0).DefaultExpression = "(sem fim";
   rows->FieldDef(1).DefaultExpression = "Muitos";
   rows->FieldDef(2).DefaultExpression = "today + 1";
   view_.SetClientRecordset(rows.release());
   view_.Open();
   TMessageBoxProc saved = MessageBoxRoutine().Exchange(&CaptureWarning);
+  TApplicationExceptionHandler savedHandler = SetApplicationExceptionHandler(&CaptureDisplayed);
   view_.Append();
+  SetApplicationExceptionHandler(savedHandler);
   MessageBoxRoutine().Exchange(saved);
+  EXPECT_EQ(g_displayed, std::string("Erro na expressão"_w)) << "a failing expression is displayed and skipped";
   EXPECT_EQ(view_.FieldByName("ENTREGA").AsDateTime(), EncodeDate(2026, 1, 16));
   EXPECT_TRUE(view_.FieldByName("PRODUTO").IsNull());
   EXPECT_TRUE(view_.FieldByName("QUANTIDADE").IsNull());
