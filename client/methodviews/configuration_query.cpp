@@ -21,15 +21,29 @@ TConfigurationCache& ConfigurationCache() {
   return cache;
 }
 
+struct TStampBlock {
+  std::mutex Lock;
+  std::string Name = kConfigurationStampName;
+  std::unique_ptr<TSharedMemory> Block;
+};
+
+TStampBlock& StampBlock() {
+  static TStampBlock block;
+  return block;
+}
+
+// The stamp in the shared block, opened on first use; a 0 found there
+// becomes this process's tick count.
 uint32_t* StampCell() {
-  static TSharedMemory block(kConfigurationStampName, sizeof(uint32_t));
-  static uint32_t* cell = [] {
-    auto* stamp = static_cast<uint32_t*>(block.Map());
+  TStampBlock& stamp = StampBlock();
+  std::lock_guard<std::mutex> hold(stamp.Lock);
+  if (!stamp.Block) {
+    stamp.Block = std::make_unique<TSharedMemory>(stamp.Name, sizeof(uint32_t));
+    auto* cell = static_cast<uint32_t*>(stamp.Block->Map());
     uint32_t expected = 0;
-    __atomic_compare_exchange_n(stamp, &expected, GetTickCount(), false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
-    return stamp;
-  }();
-  return cell;
+    __atomic_compare_exchange_n(cell, &expected, GetTickCount(), false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+  }
+  return static_cast<uint32_t*>(stamp.Block->Memory());
 }
 
 std::unique_ptr<TkuvMethodView> NewConfigurationView(const std::string& server) {
@@ -56,6 +70,13 @@ TField* CachedField(TConfigurationCache& cache, const std::string& name) {
 uint32_t ConfigurationStamp() { return __atomic_load_n(StampCell(), __ATOMIC_SEQ_CST); }
 
 void SetConfigurationStamp(uint32_t value) { __atomic_store_n(StampCell(), value, __ATOMIC_SEQ_CST); }
+
+void UseConfigurationStampBlock(const std::string& name) {
+  TStampBlock& stamp = StampBlock();
+  std::lock_guard<std::mutex> hold(stamp.Lock);
+  stamp.Name = name;
+  stamp.Block.reset();
+}
 
 void SetConfigurationServer(const std::string& server) {
   TConfigurationCache& cache = ConfigurationCache();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "client/methodviews/method_view.h"
 #include "platform/os/fork_for_tests.h"
 #include "platform/os/shared_memory.h"
@@ -17,11 +19,15 @@ using namespace remote_test;
 class Configuration : public ::testing::Test {
  protected:
   void SetUp() override {
+    UseConfigurationStampBlock(StampName());
     SetConfigurationServer(server_.Address());
     // A new stamp: whatever ran before in this process, the next use refreshes.
     SetConfigurationStamp(ConfigurationStamp() + 1);
   }
+  void TearDown() override { TSharedMemory::Unlink(StampName()); }
   size_t Calls() { return server_.Handler.Requests().size(); }
+  // A block of this test process's own.
+  static std::string StampName() { return std::string(kConfigurationStampName) + ".test." + std::to_string(getpid()); }
 
   TTestServer server_;
 };
@@ -33,8 +39,8 @@ TEST_F(Configuration, AStampWrittenByAnotherProcessRefreshesExactlyOnce) {
   EXPECT_EQ(Calls(), 1u) << "an unchanged stamp uses the cache";
 
   const uint32_t next = ConfigurationStamp() + 7;
-  pid_t child = ForkChild([next] {
-    TSharedMemory block(kConfigurationStampName, sizeof(uint32_t));
+  pid_t child = ForkChild([next, name = StampName()] {
+    TSharedMemory block(name, sizeof(uint32_t));
     *static_cast<uint32_t*>(block.Map()) = next;
     return 0;
   });
