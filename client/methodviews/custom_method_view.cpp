@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "client/methodviews/before_post_checks.h"
+#include "client/methodviews/field_defaults.h"
+#include "client/methodviews/record_view.h"
 #include "platform/core/stream.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
@@ -150,6 +153,7 @@ void TkuvCustomMethodView::InternalOpen() {
   }
   BindFields();
   if (DefaultFields()) ApplyFieldProperties();
+  CreateNestedViews();
 
   TkuvRecordset* rs = GetRecordset();
   int32_t count = rs ? rs->FieldCount() : 0;
@@ -173,8 +177,28 @@ void TkuvCustomMethodView::InternalOpen() {
 }
 
 void TkuvCustomMethodView::InternalClose() {
-  if (DefaultFields()) DestroyFields();
+  // Closed first: the nested views leaving their links ask for no buffers.
   cursor_open_ = false;
+  FreeNestedViews();
+  if (DefaultFields()) DestroyFields();
+}
+
+void TkuvCustomMethodView::CreateNestedViews() {
+  for (int32_t f = 0; f < FieldCount(); ++f) {
+    TField& field = Fields(f);
+    if (field.DataType() != TFieldType::ftDataSet || field.NestedDataSet) continue;
+    nested_views_.push_back(std::make_unique<TkuvRecordView>(&field));
+    field.NestedDataSet = nested_views_.back().get();
+  }
+}
+
+void TkuvCustomMethodView::FreeNestedViews() {
+  for (int32_t f = 0; f < FieldCount(); ++f) {
+    TField& field = Fields(f);
+    for (const auto& view : nested_views_)
+      if (field.NestedDataSet == view.get()) field.NestedDataSet = nullptr;
+  }
+  nested_views_.clear();
 }
 
 bool TkuvCustomMethodView::IsCursorOpen() { return cursor_open_ && HasResult(); }
@@ -752,6 +776,16 @@ void TkuvCustomMethodView::InternalDelete() {
 void TkuvCustomMethodView::InternalCancel() {
   // The row an append would have added is gone.
   if (State() == TDataSetState::dsInsert) current_row_ = std::min(current_row_, RecordCount() - 2);
+}
+
+void TkuvCustomMethodView::DoOnNewRecord() {
+  ApplyDefaults(*this, false, std::string());
+  TDataSet::DoOnNewRecord();
+}
+
+void TkuvCustomMethodView::DoBeforePost() {
+  CheckBeforePost(*this, ActiveBuffer() ? layout_.RowIndex(ActiveBuffer()) : -1);
+  TDataSet::DoBeforePost();
 }
 
 void TkuvCustomMethodView::DoAfterCancel() {

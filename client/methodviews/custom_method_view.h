@@ -8,11 +8,13 @@
 //
 // The fields come from the result recordset's definitions (the flags byte:
 // bit 0 visible, bit 4 required, bit 6 unique or, for Booleans, exclusive,
-// bit 7 read-only).
+// bit 7 read-only). R fields shown as nested data sets (ObjectView) are
+// served by record views (record_view.h).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/methodviews/mv_data_link.h"
 #include "client/methodviews/view_buffer.h"
@@ -153,6 +155,10 @@ class TkuvCustomMethodView : public TDataSet {
   void SetFilterText(const std::string& text) override;
   void SetFilterEnabled(bool value) override;
   void DoAfterOpen() override;
+  // New rows take the default values of the result fields.
+  void DoOnNewRecord() override;
+  // The before-post checks (before_post_checks.h), then BeforePost.
+  void DoBeforePost() override;
   void DoAfterCancel() override;
   void DoAfterInsert() override;
   void DoAfterDelete() override;
@@ -166,6 +172,9 @@ class TkuvCustomMethodView : public TDataSet {
 
  private:
   void MatchLevelField();
+  // Record views (record_view.h) for the nested data-set fields.
+  void CreateNestedViews();
+  void FreeNestedViews();
   friend class TMVDataLink;
   bool HasResult() { return GetRecordset() != nullptr; }
   TRecBuf ReadBuffer();
@@ -193,6 +202,7 @@ class TkuvCustomMethodView : public TDataSet {
   TMVDataLink master_link_{*this};
   std::unique_ptr<TkuvRecordset> derived_;
   std::unique_ptr<TkuvRecordset> scratch_;
+  std::vector<std::unique_ptr<TkuvCustomMethodView>> nested_views_;
   // Per result field: offset in the data area and storage size (0: kept in a blob slot).
   std::vector<int32_t> offsets_;
   std::vector<int32_t> sizes_;

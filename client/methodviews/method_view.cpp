@@ -1,5 +1,8 @@
 #include "client/methodviews/method_view.h"
 
+#include <algorithm>
+
+#include "client/methodviews/parameter_view.h"
 #include "platform/core/stream.h"
 #include "server/common/interfaces/interfaces.h"
 #include "server/common/objects/main_thread.h"
@@ -9,6 +12,7 @@ namespace kuv {
 TkuvMethodView::TkuvMethodView() = default;
 
 TkuvMethodView::~TkuvMethodView() {
+  for (TkuvParamsView* view : std::vector<TkuvParamsView*>(params_views_)) view->MethodViewFreed();
   MasterLink().SetDataSource(nullptr);
   Close();
   if (owns_result_) delete result_;
@@ -35,16 +39,60 @@ void TkuvMethodView::SetClientRecordset(TkuvRecordset* recordset) {
 
 void TkuvMethodView::SetTransaction(const std::string& name) {
   if (NameUnchanged(name)) return;
+  const std::vector<TkuvParamsView*> reopen = CloseParamsViews();
   StoreTransactionName(name);
-  if (!params_) params_ = TkuvRecordset::CreateFromStream(std::make_unique<TMemoryStream>());
+  if (!params_) {
+    params_ = TkuvRecordset::CreateFromStream(std::make_unique<TMemoryStream>());
+    HookParamsChange();
+  }
   if (!name.empty() && !(Designing && !KuvInterfacesInstance().Exists(name))) {
     params_->SetApplyInterfaceExtensions(1);
     params_->SetDefinitionName(GetResultRecordset()->DefinitionName());
   }
   params_->Clear();
+  OpenParamsViews(reopen);
 }
 
-void TkuvMethodView::SetParamsRecordset(std::unique_ptr<TkuvRecordset> params) { params_ = std::move(params); }
+void TkuvMethodView::SetParamsRecordset(std::unique_ptr<TkuvRecordset> params) {
+  const std::vector<TkuvParamsView*> reopen = CloseParamsViews();
+  params_ = std::move(params);
+  HookParamsChange();
+  OpenParamsViews(reopen);
+}
+
+void TkuvMethodView::AddParamsView(TkuvParamsView* view) {
+  if (std::find(params_views_.begin(), params_views_.end(), view) == params_views_.end()) params_views_.push_back(view);
+}
+
+void TkuvMethodView::RemoveParamsView(TkuvParamsView* view) {
+  params_views_.erase(std::remove(params_views_.begin(), params_views_.end(), view), params_views_.end());
+}
+
+std::vector<TkuvParamsView*> TkuvMethodView::CloseParamsViews() {
+  std::vector<TkuvParamsView*> open;
+  for (TkuvParamsView* view : params_views_) {
+    if (view->Active()) open.push_back(view);
+    view->Close();
+    view->FieldDefs().SetUpdated(false);
+  }
+  return open;
+}
+
+void TkuvMethodView::OpenParamsViews(const std::vector<TkuvParamsView*>& views) {
+  for (TkuvParamsView* view : views) view->Open();
+}
+
+void TkuvMethodView::HookParamsChange() {
+  if (params_) params_->SetOnSchemaChanged([this](TkuvRecordset&) { ParamsChanged(); });
+}
+
+void TkuvMethodView::ParamsChanged() {
+  for (TkuvParamsView* view : params_views_) {
+    if (!view->Active() || view->Executing()) continue;
+    view->Close();
+    view->Open();
+  }
+}
 
 void TkuvMethodView::Execute() {
   TkuvRecordset* rs = GetResultRecordset();

@@ -7,11 +7,14 @@
 // "KUVREQUEST/INTENT/1.0".
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/methodviews/custom_method_view.h"
 #include "server/common/remote/client_recordset.h"
 
 namespace kuv {
+
+class TkuvParamsView;
 
 class TkuvMethodView : public TkuvCustomMethodView {
  public:
@@ -30,7 +33,11 @@ class TkuvMethodView : public TkuvCustomMethodView {
   void CancelExecute(bool wait);
   void SetParam(const std::string& name, const Variant& value);
   Variant GetParam(const std::string& name);
+  // Closes the bound parameter views, adopts the recordset and opens them again.
   void SetParamsRecordset(std::unique_ptr<TkuvRecordset> params);
+  // The parameter views bound to this view (parameter_view.h).
+  void AddParamsView(TkuvParamsView* view);
+  void RemoveParamsView(TkuvParamsView* view);
 
   void Execute() override;
   void SetTransaction(const std::string& name) override;
@@ -46,6 +53,13 @@ class TkuvMethodView : public TkuvCustomMethodView {
 
  private:
   int32_t ParamIndex(const std::string& name);
+  // Parameter views close before the parameter recordset changes; those
+  // that were open open again after it.
+  std::vector<TkuvParamsView*> CloseParamsViews();
+  void OpenParamsViews(const std::vector<TkuvParamsView*>& views);
+  void HookParamsChange();
+  void ParamsChanged();
+  std::vector<TkuvParamsView*> params_views_;
 
   std::unique_ptr<TkuvRecordset> params_;
   // The result recordset; owned unless owns_result_ is false.

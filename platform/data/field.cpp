@@ -231,4 +231,29 @@ std::string TField::DisplayText() {
   return AsString();
 }
 
+std::string TField::ClassName() const {
+  switch (data_type_) {
+    case TFieldType::ftString: return "TStringField";
+    case TFieldType::ftSmallint: return "TSmallintField";
+    case TFieldType::ftInteger: return "TIntegerField";
+    case TFieldType::ftWord: return "TWordField";
+    case TFieldType::ftBoolean: return "TBooleanField";
+    case TFieldType::ftFloat: return "TFloatField";
+    case TFieldType::ftCurrency: return "TCurrencyField";
+    case TFieldType::ftBCD: return "TBCDField";
+    case TFieldType::ftDate: return "TDateField";
+    case TFieldType::ftTime: return "TTimeField";
+    case TFieldType::ftDateTime: return "TDateTimeField";
+    case TFieldType::ftBytes: return "TBytesField";
+    case TFieldType::ftVarBytes: return "TVarBytesField";
+    case TFieldType::ftAutoInc: return "TAutoIncField";
+    case TFieldType::ftBlob: return "TBlobField";
+    case TFieldType::ftMemo: return "TMemoField";
+    case TFieldType::ftWideString: return "TWideStringField";
+    case TFieldType::ftReference: return "TReferenceField";
+    case TFieldType::ftDataSet: return "TDataSetField";
+    default: return "TField";
+  }
+}
+
 }  // namespace kuv

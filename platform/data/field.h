@@ -59,6 +59,8 @@ class TField {
   bool Calculated() const { return field_kind_ == TFieldKind::fkCalculated || field_kind_ == TFieldKind::fkLookup; }
   bool IsBlob() const;
   bool IsNumeric() const;
+  // The class name of the framework's field for the data type ("TIntegerField").
+  std::string ClassName() const;
 
   // ---- members ----------------------------------------------------------------
   // The label shown for the field; the field name while none is set.

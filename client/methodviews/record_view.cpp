@@ -1,0 +1,277 @@
+#include "client/methodviews/record_view.h"
+
+#include "platform/core/stream.h"
+#include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
+
+namespace kuv {
+
+namespace {
+bool RecordViewEditing(TDataSet& dataSet) {
+  return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
+}
+
+// Restores a flag when the scope ends.
+class TFlagScope {
+ public:
+  explicit TFlagScope(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
+  ~TFlagScope() { flag_ = saved_; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+}  // namespace
+
+TkuvRecordView::TkuvRecordView(TField* owner)
+    : own_(TkuvRecordset::CreateFromStream(std::make_unique<TMemoryStream>())) {
+  FirstOnReload = true;
+  FollowMasterActive = false;
+  if (!owner) return;
+  if (owner->DataType() != TFieldType::ftDataSet)
+    throw Exception(std::string("Can´t create a TkuvRecordView for a "_w) + owner->ClassName() + " field");
+  owner_field_ = owner;
+  nested_source_ = std::make_unique<TDataSource>();
+  nested_source_->SetDataSet(&owner->DataSet());
+  field_name_ = owner->FieldName();
+  SetDataSource(nested_source_.get());
+}
+
+TkuvRecordView::~TkuvRecordView() {
+  MasterLink().SetDataSource(nullptr);
+  Close();
+}
+
+// ---- binding -------------------------------------------------------------------------------------
+
+void TkuvRecordView::SetFieldName(const std::string& name) {
+  if (name == field_name_) return;
+  field_name_ = name;
+  param_name_.clear();
+  Bind();
+}
+
+void TkuvRecordView::SetParamName(const std::string& name) {
+  if (name == param_name_) return;
+  param_name_ = name;
+  field_name_.clear();
+  Bind();
+}
+
+void TkuvRecordView::SetDataSource(TDataSource* source) {
+  TkuvCustomMethodView::SetDataSource(source);
+  Bind();
+}
+
+TkuvRecordset* TkuvRecordView::MasterParams() {
+  TkuvCustomMethodView* master = MasterView();
+  return master ? master->GetParamsRecordset() : nullptr;
+}
+
+TkuvRecordset* TkuvRecordView::MasterResult() {
+  TkuvCustomMethodView* master = MasterView();
+  return master ? master->GetRecordset() : nullptr;
+}
+
+void TkuvRecordView::Bind() {
+  // A schema built here (the nested definitions of a field) stays.
+  const bool localSchema = own_->Schema() && own_->DefinitionName().empty();
+  if (binding_ || localSchema || !Master()) return;
+  TFlagScope binding(binding_);
+  try {
+    std::string recordType = GetTransaction();
+    TkuvRecordset* params = MasterParams();
+    TkuvRecordset* result = MasterResult();
+    if (!param_name_.empty() && params) {
+      const int32_t index = params->FieldIndex(param_name_);
+      if (index >= 0) recordType = params->FieldDef(index).TypeName();
+    } else if (!field_name_.empty() && result && result->Schema()) {
+      const int32_t index = result->FieldIndex(field_name_);
+      if (index >= 0) recordType = result->FieldDef(index).TypeName();
+    }
+    if (!NameUnchanged(recordType)) StoreTransactionName(recordType);
+  } catch (...) {
+    if (!Designing) throw;
+    Close();
+  }
+}
+
+TkuvRecordset* TkuvRecordView::GetResultRecordset() {
+  Bind();
+  return own_.get();
+}
+
+bool TkuvRecordView::GetTypedRecordsets() {
+  TkuvCustomMethodView* master = MasterView();
+  return master && master->GetTypedRecordsets();
+}
+
+bool TkuvRecordView::GetDynamic() {
+  TkuvCustomMethodView* master = MasterView();
+  return master && master->GetDynamic();
+}
+
+std::unique_ptr<TkuvCustomMethodView> TkuvRecordView::CreateLookupView(const std::string& transaction,
+                                                                     std::string& keyField, std::string& displayCode,
+                                                                     std::string& displayField,
+                                                                     std::string& dataField) {
+  TkuvCustomMethodView* master = MasterView();
+  return master ? master->CreateLookupView(transaction, keyField, displayCode, displayField, dataField) : nullptr;
+}
+
+// ---- loading ---------------------------------------------------------------------------------------
+
+void TkuvRecordView::LoadFromMaster() {
+  TkuvRecordset* params = MasterParams();
+  TkuvRecordset* result = MasterResult();
+  const int32_t paramIndex = params && !param_name_.empty() ? params->FieldIndex(param_name_) : -1;
+  if (paramIndex >= 0) {
+    if (params->Current() < 0 && params->RecordCount() > 0) params->GoTo(0);
+    own_->SetAsString(params->IsNull(paramIndex) ? std::string() : params->GetFieldData(paramIndex));
+    return;
+  }
+  own_->Clear();
+  TField* field = result && !field_name_.empty() ? Master()->FindField(field_name_) : nullptr;
+  if (!field) return;
+  std::unique_ptr<TStream> stream = Master()->CreateBlobStream(*field, TBlobStreamMode::bmRead);
+  if (stream->GetSize() > 0) own_->LoadFromStream(*stream, GetDynamic(), TkuvRecordset::TStreamOrigin::Outside);
+}
+
+void TkuvRecordView::InternalOpen() {
+  TkuvCustomMethodView* master = owner_field_ ? MasterView() : nullptr;
+  TkuvRecordset* result = master ? master->GetRecordset() : nullptr;
+  const int32_t index = result ? result->FieldIndex(owner_field_->FieldName()) : -1;
+  if (index >= 0 && result->FieldDef(index).NestedDefs()) {
+    auto defs = std::make_unique<TKUVSymbolDefs>();
+    defs->Assign(*result->FieldDef(index).NestedDefs());
+    own_->SetFieldDefs(std::move(defs));
+  }
+  if (!own_->Schema()) LoadFromMaster();
+  TkuvCustomMethodView::InternalOpen();
+}
+
+void TkuvRecordView::Execute() {
+  if ((!Active() && !Executing()) || writing_back_ || posting_ || marking_) return;
+  if (RecordViewEditing(*this)) {
+    if (Modified())
+      Post();
+    else
+      Cancel();
+  }
+  TDataSet* master = Master();
+  if (master && master->Active()) LoadFromMaster();
+  if (own_->RecordCount() > 0) own_->First();
+  if (AfterLoadRecordset) AfterLoadRecordset(*this);
+  if (Active()) ExecuteDone();
+}
+
+void TkuvRecordView::MasterRecordChanged(TMVDataLink&, TField* field) {
+  if (field && !AnsiSameText(field->FieldName(), field_name_) && !AnsiSameText(field->FieldName(), param_name_))
+    return;
+  if (FieldCount() > 0) {
+    Execute();
+  } else if (Active()) {
+    Close();
+    Open();
+  }
+}
+
+void TkuvRecordView::MasterActivated(TMVDataLink&) { Execute(); }
+
+void TkuvRecordView::RefreshView() {
+  if (!writing_back_) TkuvCustomMethodView::RefreshView();
+}
+
+// ---- marking and writing back ----------------------------------------------------------------------
+
+void TkuvRecordView::PutMasterInEdit() {
+  TDataSet* master = Master();
+  if (!master || !master->Active() || RecordViewEditing(*master)) return;
+  if (master->IsEmpty())
+    master->Append();
+  else
+    master->Edit();
+}
+
+// The master's record change that its edit sends is the view's own doing:
+// reloading then would drop the change being made.
+void TkuvRecordView::MarkDirty(bool flag) {
+  dirty_ = flag;
+  if (!flag) return;
+  TFlagScope marking(marking_);
+  PutMasterInEdit();
+}
+
+void TkuvRecordView::InternalEdit() {
+  TkuvCustomMethodView::InternalEdit();
+  MarkDirty(true);
+}
+
+void TkuvRecordView::InternalInsert() {
+  TkuvCustomMethodView::InternalInsert();
+  MarkDirty(true);
+}
+
+void TkuvRecordView::InternalPost() {
+  {
+    TFlagScope posting(posting_);
+    TkuvCustomMethodView::InternalPost();
+  }
+  MarkDirty(true);
+}
+
+void TkuvRecordView::InternalDelete() {
+  TkuvCustomMethodView::InternalDelete();
+  MarkDirty(true);
+}
+
+void TkuvRecordView::SetFieldData(TField& field, const void* source) {
+  TkuvCustomMethodView::SetFieldData(field, source);
+  TDataSet* master = Master();
+  if (Modified() && master && RecordViewEditing(*master)) master->SetModified();
+}
+
+void TkuvRecordView::PostToMaster() {
+  if (BeforePostRecordset) BeforePostRecordset(*this);
+  WriteBack();
+}
+
+void TkuvRecordView::WriteParameter(TkuvRecordset& params) {
+  const int32_t index = params.FieldIndex(param_name_);
+  if (index < 0) return;
+  TkuvCustomMethodView& master = *MasterView();
+  master.SetParamValue(index, own_->RecordCount() == 0 ? Variant::Null() : Variant(own_->GetAsString()));
+}
+
+// An empty nested recordset makes the field null, so deleting the last row sticks.
+void TkuvRecordView::WriteField() {
+  TField* field = Master()->FindField(field_name_);
+  if (!field) return;
+  PutMasterInEdit();
+  if (own_->RecordCount() == 0) {
+    field->Clear();
+    return;
+  }
+  const std::string text = GetTypedRecordsets() ? own_->SaveToString() : own_->GetAsString();
+  std::unique_ptr<TStream> stream = Master()->CreateBlobStream(*field, TBlobStreamMode::bmWrite);
+  stream->Write(text.data(), static_cast<int64_t>(text.size()));
+}
+
+void TkuvRecordView::WriteBack() {
+  if (RecordViewEditing(*this) && Modified() && !posting_) Post();
+  if (writing_back_ || !dirty_) return;
+  TFlagScope writing(writing_back_);
+  TDataSet* master = Master();
+  if (master && master->Active()) {
+    TkuvRecordset* params = MasterParams();
+    if (!param_name_.empty() && params)
+      WriteParameter(*params);
+    else if (!field_name_.empty() && MasterResult())
+      WriteField();
+  }
+  MarkDirty(false);
+}
+
+}  // namespace kuv

@@ -1,0 +1,83 @@
+#pragma once
+// TkuvRecordView: a method view over one nested record of its master data
+// set (the data set of DataSource): a result field of type R (FieldName),
+// or an R parameter of the master's parameter recordset (ParamName). It
+// loads the nested recordset from the master's current row, lets grids and
+// forms edit it, and writes it back into the master (WriteBack), putting the
+// master into edit as soon as the record view changes (MarkDirty). Every
+// method view serves its R fields shown as nested data sets through one.
+// FirstOnReload is on and FollowMasterActive off: the view reloads on the
+// master's events instead of following its active state.
+#include <memory>
+#include <string>
+
+#include "client/methodviews/custom_method_view.h"
+
+namespace kuv {
+
+class TkuvRecordView : public TkuvCustomMethodView {
+ public:
+  using TDataSetNotifyEvent = TDataSet::TDataSetNotifyEvent;
+
+  // With a nested data-set field as owner, the view shows that field of its
+  // data set; any other field raises "Can´t create a TkuvRecordView for a
+  // <class> field".
+  explicit TkuvRecordView(TField* owner = nullptr);
+  ~TkuvRecordView() override;
+
+  const std::string& FieldName() const { return field_name_; }
+  const std::string& ParamName() const { return param_name_; }
+  void SetFieldName(const std::string& name);
+  void SetParamName(const std::string& name);
+  bool Dirty() const { return dirty_; }
+
+  TDataSetNotifyEvent BeforePostRecordset, AfterLoadRecordset;
+
+  void Bind();
+  void LoadFromMaster();
+  void WriteBack();
+  void MarkDirty(bool flag);
+
+  void SetDataSource(TDataSource* source) override;
+  TkuvRecordset* GetResultRecordset() override;
+  bool GetTypedRecordsets() override;
+  bool GetDynamic() override;
+  std::unique_ptr<TkuvCustomMethodView> CreateLookupView(const std::string& transaction, std::string& keyField,
+                                                         std::string& displayCode, std::string& displayField,
+                                                         std::string& dataField) override;
+  void MasterRecordChanged(TMVDataLink& link, TField* field) override;
+  void MasterActivated(TMVDataLink& link) override;
+  void RefreshView() override;
+  void PostToMaster() override;
+  void Execute() override;
+
+ protected:
+  void InternalOpen() override;
+  void InternalEdit() override;
+  void InternalInsert() override;
+  void InternalPost() override;
+  void InternalDelete() override;
+  void SetFieldData(TField& field, const void* source) override;
+
+ private:
+  TDataSet* Master() { return MasterLink().DataSet(); }
+  TkuvCustomMethodView* MasterView() { return dynamic_cast<TkuvCustomMethodView*>(Master()); }
+  TkuvRecordset* MasterParams();
+  TkuvRecordset* MasterResult();
+  void WriteParameter(TkuvRecordset& params);
+  void WriteField();
+  void PutMasterInEdit();
+
+  std::unique_ptr<TkuvRecordset> own_;
+  std::unique_ptr<TDataSource> nested_source_;
+  TField* owner_field_ = nullptr;
+  std::string field_name_;
+  std::string param_name_;
+  bool writing_back_ = false;
+  bool dirty_ = false;
+  bool posting_ = false;
+  bool binding_ = false;
+  bool marking_ = false;  // set while the view puts its master into edit
+};
+
+}  // namespace kuv
