@@ -70,6 +70,17 @@ TEST_F(PlanTest, MeasuresReadFromASubLevelAreCombinedIntoTheMainGroups) {
   EXPECT_NE(script.find("\r\n group by PRODUTO_PRODUTO_PRODUTO.CATEGORIA;"), std::string::npos) << script;
 }
 
+// The sub-level that reads the fact applies a condition on a fact attribute;
+// the main level, reading only published levels and dimensions, leaves it.
+TEST_F(PlanTest, AFactConditionIsAppliedWhereTheFactIsRead) {
+  const std::string script = Script("select Produto.Categoria, sum(Venda.Valor){l: _top} where Venda.Situacao = 'A'");
+  const size_t main = script.find("select:MAIN");
+  ASSERT_NE(main, std::string::npos) << script;
+  EXPECT_NE(script.find("VENDA_VENDA_VENDA.SITUACAO = 'A'"), std::string::npos) << script;
+  EXPECT_LT(script.find("VENDA_VENDA_VENDA.SITUACAO = 'A'"), main) << script;
+  EXPECT_EQ(script.find("SITUACAO", main), std::string::npos) << script;
+}
+
 TEST_F(PlanTest, MeasuresWithTheSameLevelsShareOneSubLevel) {
   const std::string script =
       Script("select Cliente.Nome, sum(Venda.Valor){l: _top}, sum(Venda.Quantidade){l: _top}{f: Venda.Situacao = 'A'}");

@@ -54,6 +54,11 @@ inline std::vector<TCorpusCase> CorpusCases() {
       // measure is the client's own total.
       {"LevelOfTheQuerysOwnDimension", "select cliente.nome, cliente.uf, sum(venda.valor){l: cliente.uf}", "",
        "select c.NOME, c.UF, sum(v.VALOR)" + sold + " group by c.NOME, c.UF"},
+      // The inner sum is taken at the level key of the query's dimension (per
+      // client), the outer maximum over those per state.
+      {"NestedAggregate", "select cliente.uf, max(sum(venda.valor))", "",
+       "select t.UF, max(t.TOTAL) from (select c.CLIENTE, c.UF, sum(v.VALOR) as TOTAL" + sold +
+           " group by c.CLIENTE, c.UF) t group by t.UF"},
       {"MeasureFilter", "select cliente.uf, sum(venda.valor){f: venda.situacao = 'Aberta'}", "",
        "select c.UF, sum(v.VALOR)" + sold + " and v.SITUACAO = 'Aberta' group by c.UF"},
       // The parts of a union are computed at the level keys of the query's
