@@ -47,6 +47,19 @@ uint8_t AggregateKindOf(std::string_view name) {
   return 0;
 }
 
+uint8_t ReaggregateKindOf(uint8_t code) {
+  switch (code) {
+    case 2:
+    case 3:
+      return 2;
+    case 5:
+    case 6:
+      return code;
+    default:
+      return 0;
+  }
+}
+
 std::string AggregateFormat(std::string_view expression, uint8_t code) {
   return Applied(AggregationKind(code).Format, expression);
 }

@@ -20,6 +20,10 @@ const TAggOpMap& AggregationKind(uint8_t code);
 // "prompt" 10, else the first kind of that name (any case), else 0.
 uint8_t AggregateKindOf(std::string_view name);
 std::string AggregateFormat(std::string_view expression, uint8_t code);
+// The kind that combines rows already aggregated with code into coarser
+// groups: sums and counts add up, extremes stay extremes; 0 for kinds whose
+// partial results cannot be combined (distinct counts, averages, lists).
+uint8_t ReaggregateKindOf(uint8_t code);
 // Codes 1 rank, 2 rsum, 3 drank, 4 the expression, 5 drsum; others empty.
 std::string RunningFormat(std::string_view expression, uint8_t code);
 

@@ -213,6 +213,12 @@ std::string Connector(const TMDCondition& condition, const std::string& text) {
   return " " + std::string(LogicalOperatorText(condition.Logical())) + " ";
 }
 
+// Both sides of the condition can be read at the level.
+bool SidesApply(TMDProcessor& level, TMDCondition& condition) {
+  return SideApplies(level, condition.Attribute(), SideKind(level, condition.AttributeInfo, condition.Attribute()), false) &&
+         SideApplies(level, condition.Value(), SideKind(level, condition.ValueInfo, condition.Value()), false);
+}
+
 std::string ConditionSQL(TMDProcessor& level, TMDCondition& condition, TConditionContext& context) {
   if (condition.SubQuery) return ExistsText(level, condition, context);
   const std::string left = FilterValue(level, condition, condition.Attribute(), context);
@@ -329,8 +335,7 @@ void AnalyseConditions(TMDProcessor& level, TMDConditionList& list, bool allowAd
       const uint8_t right_kind = SideKind(level, condition.ValueInfo, condition.Value());
       condition.LevelClass = CombineClasses(SideClass(level, condition.Attribute(), left_kind),
                                             SideClass(level, condition.Value(), right_kind));
-      const bool applies = force || (SideApplies(level, condition.Attribute(), left_kind, false) &&
-                                     SideApplies(level, condition.Value(), right_kind, false));
+      const bool applies = force || SidesApply(level, condition);
       if ((condition.Active || force) && applies && condition.Comparison() == coExists) {
         RegisterExists(level, condition);
       } else if ((condition.Active || force) && applies) {
@@ -395,7 +400,9 @@ void ConditionTexts(TMDProcessor& level, TMDConditionList& list, std::string& wh
       else if (cls != 3)
         target = &where;
     }
-    if (target) *target += Connector(condition, *target) + ConditionSQL(level, condition, context);
+    // A condition on a fact the level does not read was applied by the levels that read it.
+    if (target && (context.Force || SidesApply(level, condition)))
+      *target += Connector(condition, *target) + ConditionSQL(level, condition, context);
   }
 }
 

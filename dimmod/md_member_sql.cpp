@@ -16,7 +16,9 @@ std::string MemberSQL(TMDProcessor&, TMDQueryMember& member, bool& grouping, boo
   // A level reading a grand total computed below takes it once per group:
   // the value is the same on every row, so "min" keeps it.
   const bool grand_total_column = member.IsFact() && member.AggregateKind == 0 && member.IsGrandTotal();
-  const uint8_t kind = grand_total_column ? 6 : member.AggregateKind;
+  const uint8_t kind = grand_total_column                          ? 6
+                       : member.AggregateKind == 0 && member.IsFact() ? member.ReaggregateKind
+                                                                      : member.AggregateKind;
   const bool aggregate = grouping && kind > 1 && !AggregationKind(kind).Format.empty();
   std::string text;
   if (!member.IsFact() && kind == 4 && !grouping) {

@@ -322,6 +322,9 @@ void TMDPlanner::BindToTarget(TMDProcessor& target, TMDQueryMember& member, TMDP
       copy->SetExpression(expression);
       copy->DataType = member.DataType;
       copy->DataSize = member.DataSize;
+      // The source level groups by level keys, the target by what it selects:
+      // its rows are combined again, except a union chain's, which stay apart.
+      if (source && !source->NextUnion) copy->ReaggregateKind = ReaggregateKindOf(member.AggregateKind);
     }
     copy->ColumnName = member.ColumnName;
     const bool computedBelow = !member.SubMembers.empty() && side && depth > 0;

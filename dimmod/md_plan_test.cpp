@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_relations_list.h"
@@ -53,6 +54,31 @@ TEST_F(PlanTest, GrandTotalIsComputedInASubLevel) {
   // The published level and its relations last only for the build.
   EXPECT_EQ(universe_.Objects->Count(), objects);
   EXPECT_EQ(universe_.Relations->Count(), relations);
+}
+
+// A grand total sends every measure to a sub-level grouped by level keys:
+// the main level combines those rows again into its own groups.
+TEST_F(PlanTest, MeasuresReadFromASubLevelAreCombinedIntoTheMainGroups) {
+  // The published levels' aliases are hashes: each reads "F" here.
+  const std::string script = std::regex_replace(
+      Script("select Produto.Categoria, sum(Venda.Valor), count(Venda.Id), max(Venda.Valor), sum(Venda.Valor){l: _top}"),
+      std::regex("F_[0-9]+"), "F");
+  for (const char* item : {"#null_to_z(sum(F.SUM_VENDA_VALOR_)) as SUM_VENDA_VALOR_",
+                           "#null_to_z(sum(F.COUNT_VENDA_ID_)) as COUNT_VENDA_ID_",
+                           "#null_to_z(max(F.MAX_VENDA_VALOR_)) as MAX_VENDA_VALOR_"})
+    EXPECT_NE(script.find(std::string("\n") + item), std::string::npos) << item << "\n" << script;
+  EXPECT_NE(script.find("\r\n group by PRODUTO_PRODUTO_PRODUTO.CATEGORIA;"), std::string::npos) << script;
+}
+
+// The sub-level that reads the fact applies a condition on a fact attribute;
+// the main level, reading only published levels and dimensions, leaves it.
+TEST_F(PlanTest, AFactConditionIsAppliedWhereTheFactIsRead) {
+  const std::string script = Script("select Produto.Categoria, sum(Venda.Valor){l: _top} where Venda.Situacao = 'A'");
+  const size_t main = script.find("select:MAIN");
+  ASSERT_NE(main, std::string::npos) << script;
+  EXPECT_NE(script.find("VENDA_VENDA_VENDA.SITUACAO = 'A'"), std::string::npos) << script;
+  EXPECT_LT(script.find("VENDA_VENDA_VENDA.SITUACAO = 'A'"), main) << script;
+  EXPECT_EQ(script.find("SITUACAO", main), std::string::npos) << script;
 }
 
 TEST_F(PlanTest, MeasuresWithTheSameLevelsShareOneSubLevel) {

@@ -100,6 +100,9 @@ class TMDQueryMember {
   TMDMeasureLevelList PlannedLevels;
   TMDMeasureLevelList PlannedBaseLevels;
   TMDProcessor* PlannedInto = nullptr;
+  // A level's copy of a measure that a lower level computed at a finer
+  // grouping: the aggregate that combines the lower level's rows (0: none).
+  uint8_t ReaggregateKind = 0;
   bool Aggregatable = false;
   bool SimpleColumn = false;
   std::string ColumnName;

@@ -33,7 +33,8 @@ Variant THostInput::Value(const std::string& name) {
 }
 
 IntfPtr<IkuvData> THostInput::Rowset(const std::string& name) {
-  IntfPtr<IkuvData> rows(ExpectedRows(Value(name)).get());
+  // A saved recordset holds zero bytes: it arrives as a stream value, like long texts.
+  IntfPtr<IkuvData> rows(ExpectedRows(StoredValue(Value(name))).get());
   if (!rows) throw Exception("Parameter " + name + " is not a rowset");
   return rows;
 }
