@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
@@ -25,6 +26,7 @@
 #include "server/common/loader/file_stamp.h"
 #include "server/common/loader/stream_diff.h"
 #include "server/common/log/log_files.h"
+#include "server/system/image_imports.h"
 
 namespace kuv {
 
@@ -177,10 +179,59 @@ TSystemModules LoadSystemModules(const std::string& path) {
   return names;
 }
 
-// Dependencies named in the module's "soft_dependencies" (a path or mask
-// relative to its folder), each followed by its own, added once.
-void CollectDependencies(const std::string& folder, const std::string& module, const TSystemModules& system,
-                         std::set<std::string>& deps) {
+// The imports of the images read in one metadata pass, shared by its workers.
+class TImageImportCache {
+ public:
+  std::vector<std::string> Imports(const std::string& path) {
+    {
+      std::lock_guard guard(lock_);
+      auto known = images_.find(path);
+      if (known != images_.end()) return known->second;
+    }
+    std::vector<std::string> imports = ReadImageImportsOfFile(path);
+    std::lock_guard guard(lock_);
+    return images_.emplace(path, std::move(imports)).first->second;
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<std::string, std::vector<std::string>> images_;
+};
+
+// What the dependency walk of one file reads.
+struct TDependencySources {
+  const std::string& Folder;
+  const TSystemModules& System;
+  TImageImportCache& Images;
+};
+
+void CollectDependencies(const TDependencySources& sources, const std::string& module, std::set<std::string>& deps);
+
+// Adds a dependency (relative to the set) once, then its own dependencies.
+void AddDependency(const TDependencySources& sources, const std::string& module, const std::string& relative,
+                   std::set<std::string>& deps) {
+  if (deps.insert(relative).second && relative != module) CollectDependencies(sources, relative, deps);
+}
+
+// A library of the image's import table counts when a file of its name (any
+// case) lies in the module's folder and it is not a system module.
+void CollectImports(const TDependencySources& sources, const std::string& module, std::set<std::string>& deps) {
+  const std::string moduleFolder = ExtractFilePath(module);
+  for (const std::string& library : sources.Images.Imports(sources.Folder + module)) {
+    if (sources.System.count(library) != 0 || library.find_first_of("/\\*?") != std::string::npos) continue;
+    for (const std::string& name : kuv::ListFiles(sources.Folder + moduleFolder, library))
+      if (AnsiSameText(name, library)) {
+        AddDependency(sources, module, moduleFolder + name, deps);
+        break;
+      }
+  }
+}
+
+// Dependencies named in the module's "soft_dependencies": a path or mask
+// relative to its folder; every file a mask matches counts.
+void CollectSoftDependencies(const TDependencySources& sources, const std::string& module,
+                             std::set<std::string>& deps) {
+  const std::string& folder = sources.Folder;
   if (!FileExists(folder + module + ".upd")) return;
   TMemIniFile upd(folder + module + ".upd");
   const std::string moduleFolder = ExtractFilePath(module);
@@ -198,16 +249,19 @@ void CollectDependencies(const std::string& folder, const std::string& module, c
       for (const std::string& name : kuv::ListFiles(folder + moduleFolder + maskFolder, ExtractFileName(named)))
         found.push_back(maskFolder + name);
     }
-    for (const std::string& dep : found) {
-      if (system.count(ExtractFileName(dep)) != 0) continue;
-      std::string relative = moduleFolder + dep;
-      if (deps.insert(relative).second && relative != module) CollectDependencies(folder, relative, system, deps);
-    }
+    for (const std::string& dep : found)
+      if (sources.System.count(ExtractFileName(dep)) == 0) AddDependency(sources, module, moduleFolder + dep, deps);
   }
 }
 
+void CollectDependencies(const TDependencySources& sources, const std::string& module, std::set<std::string>& deps) {
+  if (HasExtension(module, {".EXE", ".DLL", ".MFE"})) CollectImports(sources, module, deps);
+  CollectSoftDependencies(sources, module, deps);
+}
+
 // The metadata of one file of the set.
-void RefreshMetadata(const std::string& folder, const std::string& relative, const TSystemModules& system) {
+void RefreshMetadata(const TDependencySources& sources, const std::string& relative) {
+  const std::string& folder = sources.Folder;
   const std::string file = folder + relative;
   TMemIniFile upd(file + ".upd");
   const int64_t age = FileAge(file);
@@ -219,7 +273,7 @@ void RefreshMetadata(const std::string& folder, const std::string& relative, con
   if (HasExtension(relative, {".KUVPACK"})) upd.WriteString(kUpdAttributes, "IsPack", "1");
   upd.UpdateFile();
   std::set<std::string> deps;
-  CollectDependencies(folder, relative, system, deps);
+  CollectDependencies(sources, relative, deps);
   if (deps.empty()) return;
   TMemIniFile again(file + ".upd");
   again.EraseSection("hard_dependencies");
@@ -355,8 +409,10 @@ void TMKUPD::MetadataPass() {
     LogWrite(1, "Erro carregando sysmodules.txt", "KUVUPD");
     return;
   }
+  TImageImportCache images;
+  const TDependencySources sources{target_folder_, system, images};
   RunWorkers([&](const std::string& path) {
-    RefreshMetadata(target_folder_, path, system);
+    RefreshMetadata(sources, path);
     LogText(".");
   });
   Log("");

@@ -12,6 +12,7 @@
 #include "server/common/loader/delta_file.h"
 #include "server/common/loader/file_stamp.h"
 #include "server/common/loader/stream_diff.h"
+#include "server/system/image_for_tests.h"
 
 namespace kuv {
 namespace {
@@ -120,6 +121,26 @@ TEST_F(UpdateSetMakerTest, SoftDependenciesAreRecordedOnceWithTheirChecksums) {
             std::to_string(static_cast<int32_t>(FileChecksum(folder_ / "set/b.dll"))));
   TMemIniFile b(folder_ / "set/b.dll.upd");
   EXPECT_EQ(b.ReadSection("hard_dependencies"), (std::vector<std::string>{"a.dll", "b.dll"}));
+}
+
+TEST_F(UpdateSetMakerTest, ImportedLibrariesOfTheModulesFolderAreRecordedOnce) {
+  Put("set/sysmodules.txt", "kernel32.dll\n");
+  // Mutual imports, a system library beside them, one in another folder, one absent.
+  Put("set/a.dll", test::ImageImporting({"KERNEL32.DLL", "B.DLL", "far.dll", "absent.dll"}));
+  Put("set/b.dll", test::ImageImporting({"a.dll"}));
+  Put("set/kernel32.dll", "system");
+  Put("set/other/far.dll", "elsewhere");
+  Put("set/x.mfe", test::ImageImporting({"b.dll"}));
+  Put("set/notes.txt", test::ImageImporting({"b.dll"}));  // not an image by its name
+  RunOneFolder("set");
+  TMemIniFile a(folder_ / "set/a.dll.upd");
+  EXPECT_EQ(a.ReadSection("hard_dependencies"), (std::vector<std::string>{"a.dll", "b.dll"}));
+  EXPECT_EQ(a.ReadString("hard_dependencies", "b.dll", ""),
+            std::to_string(static_cast<int32_t>(FileChecksum(folder_ / "set/b.dll"))));
+  TMemIniFile x(folder_ / "set/x.mfe.upd");
+  EXPECT_EQ(x.ReadSection("hard_dependencies"), (std::vector<std::string>{"a.dll", "b.dll"}));
+  TMemIniFile notes(folder_ / "set/notes.txt.upd");
+  EXPECT_TRUE(notes.ReadSection("hard_dependencies").empty());
 }
 
 TEST_F(UpdateSetMakerTest, TwoFolderRunMakesDeltasForLargeChangedFilesAndMovesEverything) {
