@@ -11,6 +11,7 @@
 #include "server/system/kpi_methods.h"
 #include "server/system/library_update.h"
 #include "server/system/metadata_methods.h"
+#include "server/system/module_methods.h"
 #include "server/system/pass_through.h"
 #include "server/system/server_time.h"
 #include "server/system/table_definitions.h"
@@ -112,6 +113,7 @@ void SystemLibStart() {
     for (const TSystemMethod& method : SystemMethodTable())
       if (method.Routine) KuvRegisterMethod(method.Name, method.Routine);
     RegisterHttpAndGuidMethods();
+    RegisterModuleMethods();
     SetFilterDeleted(false);
     gPreviousShutdown = SetLibShutdownProc(&SystemLibShutdown);
   });

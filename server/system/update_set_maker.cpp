@@ -315,10 +315,7 @@ void TMKUPD::LogText(const std::string& text) { std::cout << text << std::flush;
 
 void TMKUPD::GetPaths(std::string& programPath, std::string& sourceArg, std::string& targetArg) {
   programPath = ProgramPath();
-  // The process's first and second arguments, from its command line.
-  std::ifstream commandLine("/proc/self/cmdline", std::ios::binary);
-  std::vector<std::string> args;
-  for (std::string arg; std::getline(commandLine, arg, '\0');) args.push_back(arg);
+  const std::vector<std::string> args = ProcessArguments();
   sourceArg = args.size() > 1 ? args[1] : std::string();
   targetArg = args.size() > 2 ? args[2] : std::string();
 }
