@@ -1,6 +1,7 @@
 #include "server/system/update_set_maker.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -80,8 +81,9 @@ int64_t FileAge(const std::string& path) { return std::max<int64_t>(FileDosDateT
 
 // One worker per processor over the queue; each runs handle for every entry
 // until the queue is empty. A worker's failure ends that worker only.
-void RunWorkers(const std::function<void(const std::string&)>& handle, const std::function<bool()>& start = {}) {
-  unsigned count = std::max(1u, std::thread::hardware_concurrency());
+void RunWorkers(unsigned workers, const std::function<void(const std::string&)>& handle,
+                const std::function<bool()>& start = {}) {
+  unsigned count = workers != 0 ? workers : std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::thread> workers;
   for (unsigned i = 0; i < count; ++i)
     workers.emplace_back([&] {
@@ -304,6 +306,26 @@ uint32_t FileChecksumOrZero(const std::string& path) {
   }
 }
 
+TMakerArguments ParseMakerArguments(const std::vector<std::string>& args) {
+  TMakerArguments parsed;
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (!AnsiSameText(args[i], "-worker")) {
+      paths.push_back(args[i]);
+      continue;
+    }
+    unsigned count = 0;
+    const std::string number = i + 1 < args.size() ? args[++i] : std::string();
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), count);
+    if (error != std::errc() || end != number.data() + number.size() || count < 1 || count > 1024)
+      throw Exception("-worker: a count from 1 to 1024, not \"" + number + "\"");
+    parsed.Workers = count;
+  }
+  parsed.Source = paths.size() > 0 ? paths[0] : std::string();
+  parsed.Target = paths.size() > 1 ? paths[1] : std::string();
+  return parsed;
+}
+
 void TMKUPD::ListFiles(const std::string& folder, std::vector<std::string>& files) {
   files.clear();
   ListBelow(folder, "", files);
@@ -316,8 +338,10 @@ void TMKUPD::LogText(const std::string& text) { std::cout << text << std::flush;
 void TMKUPD::GetPaths(std::string& programPath, std::string& sourceArg, std::string& targetArg) {
   programPath = ProgramPath();
   const std::vector<std::string> args = ProcessArguments();
-  sourceArg = args.size() > 1 ? args[1] : std::string();
-  targetArg = args.size() > 2 ? args[2] : std::string();
+  TMakerArguments parsed = ParseMakerArguments(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
+  sourceArg = parsed.Source;
+  targetArg = parsed.Target;
+  workers_ = parsed.Workers;
 }
 
 void TMKUPD::ReportError(const std::string& text) { std::cerr << text << '\n'; }
@@ -367,7 +391,7 @@ void TMKUPD::DeltaPass() {
   queue.Pending.clear();
   for (const std::string& path : files_)
     if (FileExists(target_folder_ + path) && !HasExtension(path, {".UPD", ".DIFF"})) queue.Pending.push_back(path);
-  RunWorkers([&](const std::string& path) {
+  RunWorkers(workers_, [&](const std::string& path) {
     MakeDelta(source_folder_, target_folder_, path);
     LogText(".");
   });
@@ -378,7 +402,7 @@ void TMKUPD::DeltaPass() {
 void TMKUPD::MovePass() {
   Log("Moving files to " + target_folder_ + "...");
   Queue().Pending = files_;
-  RunWorkers([&](const std::string& path) {
+  RunWorkers(workers_, [&](const std::string& path) {
     const std::string from = source_folder_ + path, to = target_folder_ + path;
     std::error_code error;
     ForceDirectories(ExtractFilePath(to));
@@ -408,7 +432,7 @@ void TMKUPD::MetadataPass() {
   }
   TImageImportCache images;
   const TDependencySources sources{target_folder_, system, images};
-  RunWorkers([&](const std::string& path) {
+  RunWorkers(workers_, [&](const std::string& path) {
     RefreshMetadata(sources, path);
     LogText(".");
   });

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/config/ini_file.h"
+#include "platform/core/exception.h"
 #include "platform/core/stream.h"
 #include "platform/os/file_listing.h"
 #include "platform/os/scratch_folder_for_tests.h"
@@ -141,6 +142,28 @@ TEST_F(UpdateSetMakerTest, ImportedLibrariesOfTheModulesFolderAreRecordedOnce) {
   EXPECT_EQ(x.ReadSection("hard_dependencies"), (std::vector<std::string>{"a.dll", "b.dll"}));
   TMemIniFile notes(folder_ / "set/notes.txt.upd");
   EXPECT_TRUE(notes.ReadSection("hard_dependencies").empty());
+}
+
+TEST(UpdateSetMakerArguments, WorkerCountIsTakenOutOfThePaths) {
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Source, Target;
+    unsigned Workers;
+  };
+  const TCase cases[] = {{{}, "", "", 0},
+                         {{"a", "b"}, "a", "b", 0},
+                         {{"-worker", "3", "a", "b"}, "a", "b", 3},
+                         {{"a", "-WORKER", "1", "b"}, "a", "b", 1},
+                         {{"a", "-worker", "2"}, "a", "", 2}};
+  for (const TCase& c : cases) {
+    TMakerArguments parsed = ParseMakerArguments(c.Args);
+    EXPECT_EQ(parsed.Source, c.Source);
+    EXPECT_EQ(parsed.Target, c.Target);
+    EXPECT_EQ(parsed.Workers, c.Workers);
+  }
+  for (std::vector<std::string> bad : {std::vector<std::string>{"-worker"}, {"-worker", "0"}, {"-worker", "x"},
+                                       {"-worker", "2x"}, {"-worker", "5000"}})
+    EXPECT_THROW(ParseMakerArguments(bad), Exception) << bad.back();
 }
 
 TEST_F(UpdateSetMakerTest, TwoFolderRunMakesDeltasForLargeChangedFilesAndMovesEverything) {
