@@ -81,9 +81,9 @@ int64_t FileAge(const std::string& path) { return std::max<int64_t>(FileDosDateT
 
 // One worker per processor over the queue; each runs handle for every entry
 // until the queue is empty. A worker's failure ends that worker only.
-void RunWorkers(unsigned workers, const std::function<void(const std::string&)>& handle,
+void RunWorkers(unsigned requested, const std::function<void(const std::string&)>& handle,
                 const std::function<bool()>& start = {}) {
-  unsigned count = workers != 0 ? workers : std::max(1u, std::thread::hardware_concurrency());
+  unsigned count = requested != 0 ? requested : std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::thread> workers;
   for (unsigned i = 0; i < count; ++i)
     workers.emplace_back([&] {

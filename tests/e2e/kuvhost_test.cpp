@@ -828,10 +828,10 @@ TEST_F(KuvModules, CompilerPacksTheProjectIntoTheModulesFolder) {
                 Entry("kuv\\mdmeta\\pedidos.mdo", "object") + Entry("kuv\\pedidos.ini", "[jobs]") +
                 Entry("kuv\\modules\\installed\\lib!mod.mproj", ReadFileBytes(dev_ + "lib!mod.mproj")) +
                 Entry("kuv\\files\\res\\a.txt", "a") + Entry("kuv\\files\\res\\sub\\b.txt", "b"));
-  Put("scheduler/pedidos.ini", "");
-  std::remove((dev_ + "services-kuv/lib!mod.kuv").c_str());
+  // A library's project source without the library built beside it.
+  Put("views-win32/tela.dpr", "program");
   EXPECT_EQ(Admin("kuvsystem.module.compiler FILE_MPROJ=" + dev_ + "lib!mod.mproj").err,
-            "File not found " + dev_ + "services-kuv/lib!mod.kuv\n");
+            "File not found " + dev_ + "views-win32/tela.dll\n");
 }
 
 TEST_F(KuvModules, InstallPutsTheFilesAltersTheTablesAndRecordsTheModule) {
