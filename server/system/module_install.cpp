@@ -1,5 +1,6 @@
 #include "server/system/module_install.h"
 
+#include "platform/core/stream.h"
 #include "platform/os/file_names.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/remote/kuv_call.h"
@@ -14,9 +15,11 @@ bool EndsWithText(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && AnsiSameText(text.substr(text.size() - end.size()), end);
 }
 
-// The columns of the current object as "KUVSYSTEM.DBMETA.FIELDS" text.
+// The columns of the current object as "KUVSYSTEM.DBMETA.FIELDS" rows in
+// the recordset stream format.
 std::string TableFieldsText(TkuvRecordset& objects) {
   TkuvRecordset fields;
+  fields.SetResultDefinitions(true);
   fields.SetDefinitionName("KUVSYSTEM.DBMETA.FIELDS");
   if (auto columns = objects.GetNestedRecordset("FIELDS"))
     for (columns->First(); !columns->Eof(); columns->Next()) {
@@ -26,7 +29,11 @@ std::string TableFieldsText(TkuvRecordset& objects) {
       fields.SetValue("DATASIZE", columns->GetValue("SIZE"));
       fields.PostNew();
     }
-  return fields.GetAsString();
+  // With its definitions: the host reads a text parameter as rows only when
+  // the text names its fields.
+  TMemoryStream text;
+  fields.SaveToStream(text, TkuvRecordset::kFlagDefinitions | TkuvRecordset::kFlagFullDefinitions);
+  return text.ToString();
 }
 
 }  // namespace
