@@ -1,8 +1,10 @@
 #include "server/system/module_install.h"
 
-#include "platform/core/stream.h"
 #include "platform/os/file_names.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/defs/field_type.h"
+#include "server/common/defs/symbol_defs.h"
+#include "server/common/recordset/recordset_data.h"
 #include "server/common/remote/kuv_call.h"
 #include "server/system/metadata_persister.h"
 #include "server/system/update_set_maker.h"
@@ -15,25 +17,41 @@ bool EndsWithText(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && AnsiSameText(text.substr(text.size() - end.size()), end);
 }
 
-// The columns of the current object as "KUVSYSTEM.DBMETA.FIELDS" rows in
-// the recordset stream format.
-std::string TableFieldsText(TkuvRecordset& objects) {
-  TkuvRecordset fields;
-  fields.SetResultDefinitions(true);
-  fields.SetDefinitionName("KUVSYSTEM.DBMETA.FIELDS");
+// The columns of the current object as "KUVSYSTEM.DBMETA.FIELDS" rows.
+std::unique_ptr<TkuvRecordset> TableFields(TkuvRecordset& objects) {
+  auto fields = std::make_unique<TkuvRecordset>();
+  fields->SetResultDefinitions(true);
+  fields->SetDefinitionName("KUVSYSTEM.DBMETA.FIELDS");
   if (auto columns = objects.GetNestedRecordset("FIELDS"))
     for (columns->First(); !columns->Eof(); columns->Next()) {
-      fields.Append();
-      fields.SetValue("NAME", columns->GetValue("NAME"));
-      fields.SetValue("DATATYPE", columns->GetValue("DATATYPE"));
-      fields.SetValue("DATASIZE", columns->GetValue("SIZE"));
-      fields.PostNew();
+      fields->Append();
+      fields->SetValue("NAME", columns->GetValue("NAME"));
+      fields->SetValue("DATATYPE", columns->GetValue("DATATYPE"));
+      fields->SetValue("DATASIZE", columns->GetValue("SIZE"));
+      fields->PostNew();
     }
-  // With its definitions: the host reads a text parameter as rows only when
-  // the text names its fields.
-  TMemoryStream text;
-  fields.SaveToStream(text, TkuvRecordset::kFlagDefinitions | TkuvRecordset::kFlagFullDefinitions);
-  return text.ToString();
+  return fields;
+}
+
+// The parameters of "KUVSYSTEM.DBMETA.AddOrAlterTable" for the current
+// object: its columns travel as a nested rowset with their definitions, which
+// the host reads as the rows of FIELDS.
+std::unique_ptr<TkuvRecordset> AddOrAlterTableParams(TkuvRecordset& objects) {
+  auto defs = std::make_unique<TKUVSymbolDefs>();
+  for (const char* name : {"DATASOURCE", "NAME"}) {
+    TKUVSymbolDef& text = defs->AddSymbol(name);
+    text.SetDataType(kTypeText);
+    text.SetSize(0);
+  }
+  defs->AddSymbol("FIELDS").SetDataType(kTypeRecord);
+  auto params = std::make_unique<TkuvRecordset>();
+  params->SetFieldDefs(std::move(defs));
+  params->Append();
+  params->SetValue("DATASOURCE", Variant("QUILLOMAR"));
+  params->SetValue("NAME", objects.GetValue("NAME"));
+  params->SetValue("FIELDS", Variant(IntfPtr<IkuvData>(new TkuvRecordsetData(TableFields(objects)))));
+  params->PostNew();
+  return params;
 }
 
 }  // namespace
@@ -42,11 +60,8 @@ void ApplyDataDictionary(const std::string& dictionaryFile) {
   TMetadataFilePersister dictionary;
   dictionary.LoadFromFile(dictionaryFile, false);
   TkuvRecordset& objects = dictionary.Objects();
-  static const std::string names[] = {"DATASOURCE", "NAME", "FIELDS"};
-  for (objects.First(); !objects.Eof(); objects.Next()) {
-    const Variant values[] = {Variant("QUILLOMAR"), objects.GetValue("NAME"), Variant(TableFieldsText(objects))};
-    KuvCall("KUVSYSTEM.DBMETA.AddOrAlterTable", names, values);
-  }
+  for (objects.First(); !objects.Eof(); objects.Next())
+    KuvCallWith("KUVSYSTEM.DBMETA.AddOrAlterTable", *AddOrAlterTableParams(objects));
 }
 
 TModuleInstall::TModuleInstall(const std::string& packFile, const std::string& serverFolder)
