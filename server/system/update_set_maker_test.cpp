@@ -62,6 +62,16 @@ class UpdateSetMakerTest : public ::testing::Test {
     return bytes;
   }
   void RunOneFolder(const std::string& sub) { TTestMaker(folder_ / (sub + "/kuvupd")).Run(); }
+  // The descriptor's hard dependencies are exactly set/a.dll and set/b.dll,
+  // each with its checksum.
+  void ExpectDependsOnAAndB(const std::string& upd) {
+    SCOPED_TRACE(upd);
+    TMemIniFile ini(folder_ / upd);
+    EXPECT_EQ(ini.ReadSection("hard_dependencies"), (std::vector<std::string>{"a.dll", "b.dll"}));
+    for (const char* dep : {"a.dll", "b.dll"})
+      EXPECT_EQ(ini.ReadString("hard_dependencies", dep, ""),
+                std::to_string(static_cast<int32_t>(FileChecksum(folder_ / ("set/" + std::string(dep))))));
+  }
 
   ScratchFolder folder_;
 };
@@ -116,12 +126,8 @@ TEST_F(UpdateSetMakerTest, SoftDependenciesAreRecordedOnceWithTheirChecksums) {
   Put("set/a.dll.upd", "[soft_dependencies]\r\n1=\\b.dll\r\n2=system.dll\r\n");
   Put("set/b.dll.upd", "[soft_dependencies]\r\n1=a.dll\r\n");
   RunOneFolder("set");
-  TMemIniFile a(folder_ / "set/a.dll.upd");
-  EXPECT_EQ(a.ReadSection("hard_dependencies"), (std::vector<std::string>{"a.dll", "b.dll"}));
-  EXPECT_EQ(a.ReadString("hard_dependencies", "b.dll", ""),
-            std::to_string(static_cast<int32_t>(FileChecksum(folder_ / "set/b.dll"))));
-  TMemIniFile b(folder_ / "set/b.dll.upd");
-  EXPECT_EQ(b.ReadSection("hard_dependencies"), (std::vector<std::string>{"a.dll", "b.dll"}));
+  ExpectDependsOnAAndB("set/a.dll.upd");
+  ExpectDependsOnAAndB("set/b.dll.upd");
 }
 
 TEST_F(UpdateSetMakerTest, ImportedLibrariesOfTheModulesFolderAreRecordedOnce) {
@@ -134,12 +140,8 @@ TEST_F(UpdateSetMakerTest, ImportedLibrariesOfTheModulesFolderAreRecordedOnce) {
   Put("set/x.mfe", test::ImageImporting({"b.dll"}));
   Put("set/notes.txt", test::ImageImporting({"b.dll"}));  // not an image by its name
   RunOneFolder("set");
-  TMemIniFile a(folder_ / "set/a.dll.upd");
-  EXPECT_EQ(a.ReadSection("hard_dependencies"), (std::vector<std::string>{"a.dll", "b.dll"}));
-  EXPECT_EQ(a.ReadString("hard_dependencies", "b.dll", ""),
-            std::to_string(static_cast<int32_t>(FileChecksum(folder_ / "set/b.dll"))));
-  TMemIniFile x(folder_ / "set/x.mfe.upd");
-  EXPECT_EQ(x.ReadSection("hard_dependencies"), (std::vector<std::string>{"a.dll", "b.dll"}));
+  ExpectDependsOnAAndB("set/a.dll.upd");
+  ExpectDependsOnAAndB("set/x.mfe.upd");
   TMemIniFile notes(folder_ / "set/notes.txt.upd");
   EXPECT_TRUE(notes.ReadSection("hard_dependencies").empty());
 }
