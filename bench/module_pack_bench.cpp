@@ -4,7 +4,8 @@
 // text of a small vocabulary, half random bytes, below one resource that
 // keeps their folders. Every side reads the files and writes its output into
 // the same temporary folder. Counters: bytes/s of the module's files; for the
-// packers, ratio = output size / input size.
+// packers, ratio = output size / input size. Times are wall-clock: zip and
+// cksum run as child processes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -147,10 +148,10 @@ void BM_Cksum(benchmark::State& state) {
   Finish(state, {});
 }
 
-BENCHMARK(BM_ModulePackBuild)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_Zip)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_MetadataPass)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_Cksum)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ModulePackBuild)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_Zip)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_MetadataPass)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_Cksum)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
 }  // namespace
 
