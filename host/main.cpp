@@ -6,6 +6,7 @@
 //   kuvhost [options] script DATASOURCE TEXT [--out FILE] [--save FIELD=FILE]
 //   kuvhost [options] serve
 //   options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]
+//            [-worker N]
 //
 // Values are typed by their look (see argument_values.h); --rowset passes a
 // recordset stream file as a rowset parameter, --stream a file's bytes as a
@@ -32,6 +33,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
 #include "platform/os/files.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "server/common/objects/stream_istream_adapter.h"
 #include "server/common/recordset/recordset.h"
@@ -45,7 +47,8 @@ namespace {
                "                            [--out FILE] [--save FIELD=FILE]\n"
                "       kuvhost [options] script DATASOURCE TEXT [--out FILE] [--save FIELD=FILE]\n"
                "       kuvhost [options] serve\n"
-               "options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]\n";
+               "options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]\n"
+               "         [-worker N]\n";
   std::exit(2);
 }
 
@@ -95,6 +98,9 @@ CommandLine Parse(int argc, char** argv) {
     else if (a == "--context") cl.context = kuv::Utf8ToCp1252(next());
     else if (a == "--log-level") cl.options.Log.LogLevel = NumberOption(a, next());
     else if (a == "--log-mode") cl.options.Log.LogMode = NumberOption(a, next());
+    // The worker number the application server gives its processes; the
+    // libraries read it from the command line (MODULE.Initialize).
+    else if (kuv::AnsiSameText(a, "-worker")) next();
     else if (a == "call" || a == "script" || a == "serve") break;
     else Usage();
   }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "platform/core/exception.h"
@@ -29,5 +30,12 @@ std::string ProgramPath() {
 }
 
 std::string ProgramFolder() { return ExtractFilePath(ProgramPath()); }
+
+std::vector<std::string> ProcessArguments() {
+  std::ifstream commandLine("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::string> args;
+  for (std::string arg; std::getline(commandLine, arg, '\0');) args.push_back(arg);
+  return args;
+}
 
 }  // namespace kuv

@@ -4,10 +4,13 @@
 // path (tests and sandboxed runs put the program folder where they want it);
 // otherwise the path is the one of /proc/self/exe.
 #include <string>
+#include <vector>
 
 namespace kuv {
 
 std::string ProgramPath();    // full path of the program file
 std::string ProgramFolder();  // its folder, with the trailing delimiter
+// The process's command line, the program first.
+std::vector<std::string> ProcessArguments();
 
 }  // namespace kuv

@@ -12,6 +12,7 @@
 #include "server/system/kpi_methods.h"
 #include "server/system/library_update.h"
 #include "server/system/metadata_methods.h"
+#include "server/system/module_methods.h"
 #include "server/system/pass_through.h"
 #include "server/system/root_access_list.h"
 #include "server/system/server_time.h"
@@ -116,6 +117,7 @@ void SystemLibStart() {
     RegisterHttpAndGuidMethods();
     RegisterExtensionMethods();
     RegisterRootAccessListMethod();
+    RegisterModuleMethods();
     SetFilterDeleted(false);
     gPreviousShutdown = SetLibShutdownProc(&SystemLibShutdown);
   });

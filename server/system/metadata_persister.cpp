@@ -13,6 +13,8 @@ namespace {
 
 std::unique_ptr<TkuvRecordset> DictionaryRecordset(const char* definitionName) {
   auto recordset = std::make_unique<TkuvRecordset>();
+  // Record types are descriptors: their fields, not parameters, are the schema.
+  recordset->SetResultDefinitions(true);
   recordset->SetDefinitionName(definitionName);
   return recordset;
 }

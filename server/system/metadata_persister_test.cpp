@@ -21,9 +21,11 @@ using test::MakeSchema;
 // definitions.
 class TDictionaryDefs : public TKUVInterfaceDefsSource {
  public:
-  void WithInterfaceDefs(std::string_view fullName, uint8_t, bool, const TCopyDefs& copy) override {
+  void WithInterfaceDefs(std::string_view fullName, uint8_t mode, bool, const TCopyDefs& copy) override {
     std::string name(fullName);
-    auto defs = name == "dbdic.objects.objects"
+    // The record types are descriptors: they have fields and no parameters.
+    auto defs = mode != 0                           ? MakeSchema({})
+                : name == "dbdic.objects.objects"
                     ? MakeSchema({{"NAME", 'A', 60}, {"DESCRIPTION", 'A', 255}, {"TYPE", 'N', 10}, {"FIELDS", 'R'},
                                   {"INDEXES", 'R'}})
                     : MakeSchema({{"NAME", 'A', 60}, {"SOURCE", 'A', 255}});
@@ -80,9 +82,11 @@ TEST_F(MetadataPersisterTest, ReadsRecordsetsInFileOrderWhileBytesRemain) {
   // The file: Objects, then Views, built one after the other as a writer
   // lays them; no header, no count.
   auto objects = std::make_unique<TkuvRecordset>();
+  objects->SetResultDefinitions(true);
   objects->SetDefinitionName("dbdic.objects.objects");
   objects->AppendValues(std::vector<Variant>{Variant("CLIENTES"), Variant("Clientes"), Variant(0)});
   auto views = std::make_unique<TkuvRecordset>();
+  views->SetResultDefinitions(true);
   views->SetDefinitionName("dbdic.objects.views");
   views->AppendValues(std::vector<Variant>{Variant("V_CLIENTES"), Variant("select 1")});
   TMemoryStream file(test::Saved(*objects, 0) + test::Saved(*views, 0));

@@ -1,7 +1,6 @@
 #include "server/system/module_pack.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,39 +8,15 @@
 
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
+#include "server/system/module_pack_for_tests.h"
 
 namespace kuv {
 namespace {
 
-std::string Le32(int32_t value) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
-  return bytes;
-}
-
-// One entry as the format's table lays it out.
-std::string Entry(const std::string& path, const std::string& data, char end = 0) {
-  return Le32(static_cast<int32_t>(path.size())) + path + Le32(static_cast<int32_t>(data.size())) + data +
-         std::string(1, end);
-}
-
-std::string Deflate(const std::string& bytes) {
-  uLongf size = compressBound(bytes.size());
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(), 9);
-  out.resize(size);
-  return out;
-}
-
-std::string Inflate(const std::string& bytes) {
-  std::string out(1 << 20, '\0');
-  uLongf size = out.size();
-  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-                       bytes.size()),
-            Z_OK);
-  out.resize(size);
-  return out;
-}
+using test::Deflate;
+using test::Entry;
+using test::Inflate;
+using test::Le32;
 
 class ModulePackTest : public ::testing::Test {
  protected:

@@ -1,12 +1,14 @@
 #include "server/system/update_set_maker.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
@@ -25,6 +27,7 @@
 #include "server/common/loader/file_stamp.h"
 #include "server/common/loader/stream_diff.h"
 #include "server/common/log/log_files.h"
+#include "server/system/image_imports.h"
 
 namespace kuv {
 
@@ -78,8 +81,9 @@ int64_t FileAge(const std::string& path) { return std::max<int64_t>(FileDosDateT
 
 // One worker per processor over the queue; each runs handle for every entry
 // until the queue is empty. A worker's failure ends that worker only.
-void RunWorkers(const std::function<void(const std::string&)>& handle, const std::function<bool()>& start = {}) {
-  unsigned count = std::max(1u, std::thread::hardware_concurrency());
+void RunWorkers(unsigned requested, const std::function<void(const std::string&)>& handle,
+                const std::function<bool()>& start = {}) {
+  unsigned count = requested != 0 ? requested : std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::thread> workers;
   for (unsigned i = 0; i < count; ++i)
     workers.emplace_back([&] {
@@ -177,10 +181,59 @@ TSystemModules LoadSystemModules(const std::string& path) {
   return names;
 }
 
-// Dependencies named in the module's "soft_dependencies" (a path or mask
-// relative to its folder), each followed by its own, added once.
-void CollectDependencies(const std::string& folder, const std::string& module, const TSystemModules& system,
-                         std::set<std::string>& deps) {
+// The imports of the images read in one metadata pass, shared by its workers.
+class TImageImportCache {
+ public:
+  std::vector<std::string> Imports(const std::string& path) {
+    {
+      std::lock_guard guard(lock_);
+      auto known = images_.find(path);
+      if (known != images_.end()) return known->second;
+    }
+    std::vector<std::string> imports = ReadImageImportsOfFile(path);
+    std::lock_guard guard(lock_);
+    return images_.emplace(path, std::move(imports)).first->second;
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<std::string, std::vector<std::string>> images_;
+};
+
+// What the dependency walk of one file reads.
+struct TDependencySources {
+  const std::string& Folder;
+  const TSystemModules& System;
+  TImageImportCache& Images;
+};
+
+void CollectDependencies(const TDependencySources& sources, const std::string& module, std::set<std::string>& deps);
+
+// Adds a dependency (relative to the set) once, then its own dependencies.
+void AddDependency(const TDependencySources& sources, const std::string& module, const std::string& relative,
+                   std::set<std::string>& deps) {
+  if (deps.insert(relative).second && relative != module) CollectDependencies(sources, relative, deps);
+}
+
+// A library of the image's import table counts when a file of its name (any
+// case) lies in the module's folder and it is not a system module.
+void CollectImports(const TDependencySources& sources, const std::string& module, std::set<std::string>& deps) {
+  const std::string moduleFolder = ExtractFilePath(module);
+  for (const std::string& library : sources.Images.Imports(sources.Folder + module)) {
+    if (sources.System.count(library) != 0 || library.find_first_of("/\\*?") != std::string::npos) continue;
+    for (const std::string& name : kuv::ListFiles(sources.Folder + moduleFolder, library))
+      if (AnsiSameText(name, library)) {
+        AddDependency(sources, module, moduleFolder + name, deps);
+        break;
+      }
+  }
+}
+
+// Dependencies named in the module's "soft_dependencies": a path or mask
+// relative to its folder; every file a mask matches counts.
+void CollectSoftDependencies(const TDependencySources& sources, const std::string& module,
+                             std::set<std::string>& deps) {
+  const std::string& folder = sources.Folder;
   if (!FileExists(folder + module + ".upd")) return;
   TMemIniFile upd(folder + module + ".upd");
   const std::string moduleFolder = ExtractFilePath(module);
@@ -198,16 +251,19 @@ void CollectDependencies(const std::string& folder, const std::string& module, c
       for (const std::string& name : kuv::ListFiles(folder + moduleFolder + maskFolder, ExtractFileName(named)))
         found.push_back(maskFolder + name);
     }
-    for (const std::string& dep : found) {
-      if (system.count(ExtractFileName(dep)) != 0) continue;
-      std::string relative = moduleFolder + dep;
-      if (deps.insert(relative).second && relative != module) CollectDependencies(folder, relative, system, deps);
-    }
+    for (const std::string& dep : found)
+      if (sources.System.count(ExtractFileName(dep)) == 0) AddDependency(sources, module, moduleFolder + dep, deps);
   }
 }
 
+void CollectDependencies(const TDependencySources& sources, const std::string& module, std::set<std::string>& deps) {
+  if (HasExtension(module, {".EXE", ".DLL", ".MFE"})) CollectImports(sources, module, deps);
+  CollectSoftDependencies(sources, module, deps);
+}
+
 // The metadata of one file of the set.
-void RefreshMetadata(const std::string& folder, const std::string& relative, const TSystemModules& system) {
+void RefreshMetadata(const TDependencySources& sources, const std::string& relative) {
+  const std::string& folder = sources.Folder;
   const std::string file = folder + relative;
   TMemIniFile upd(file + ".upd");
   const int64_t age = FileAge(file);
@@ -219,7 +275,7 @@ void RefreshMetadata(const std::string& folder, const std::string& relative, con
   if (HasExtension(relative, {".KUVPACK"})) upd.WriteString(kUpdAttributes, "IsPack", "1");
   upd.UpdateFile();
   std::set<std::string> deps;
-  CollectDependencies(folder, relative, system, deps);
+  CollectDependencies(sources, relative, deps);
   if (deps.empty()) return;
   TMemIniFile again(file + ".upd");
   again.EraseSection("hard_dependencies");
@@ -250,6 +306,26 @@ uint32_t FileChecksumOrZero(const std::string& path) {
   }
 }
 
+TMakerArguments ParseMakerArguments(const std::vector<std::string>& args) {
+  TMakerArguments parsed;
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (!AnsiSameText(args[i], "-worker")) {
+      paths.push_back(args[i]);
+      continue;
+    }
+    unsigned count = 0;
+    const std::string number = i + 1 < args.size() ? args[++i] : std::string();
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), count);
+    if (error != std::errc() || end != number.data() + number.size() || count < 1 || count > 1024)
+      throw Exception("-worker: a count from 1 to 1024, not \"" + number + "\"");
+    parsed.Workers = count;
+  }
+  parsed.Source = paths.size() > 0 ? paths[0] : std::string();
+  parsed.Target = paths.size() > 1 ? paths[1] : std::string();
+  return parsed;
+}
+
 void TMKUPD::ListFiles(const std::string& folder, std::vector<std::string>& files) {
   files.clear();
   ListBelow(folder, "", files);
@@ -261,12 +337,11 @@ void TMKUPD::LogText(const std::string& text) { std::cout << text << std::flush;
 
 void TMKUPD::GetPaths(std::string& programPath, std::string& sourceArg, std::string& targetArg) {
   programPath = ProgramPath();
-  // The process's first and second arguments, from its command line.
-  std::ifstream commandLine("/proc/self/cmdline", std::ios::binary);
-  std::vector<std::string> args;
-  for (std::string arg; std::getline(commandLine, arg, '\0');) args.push_back(arg);
-  sourceArg = args.size() > 1 ? args[1] : std::string();
-  targetArg = args.size() > 2 ? args[2] : std::string();
+  const std::vector<std::string> args = ProcessArguments();
+  TMakerArguments parsed = ParseMakerArguments(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
+  sourceArg = parsed.Source;
+  targetArg = parsed.Target;
+  workers_ = parsed.Workers;
 }
 
 void TMKUPD::ReportError(const std::string& text) { std::cerr << text << '\n'; }
@@ -316,7 +391,7 @@ void TMKUPD::DeltaPass() {
   queue.Pending.clear();
   for (const std::string& path : files_)
     if (FileExists(target_folder_ + path) && !HasExtension(path, {".UPD", ".DIFF"})) queue.Pending.push_back(path);
-  RunWorkers([&](const std::string& path) {
+  RunWorkers(workers_, [&](const std::string& path) {
     MakeDelta(source_folder_, target_folder_, path);
     LogText(".");
   });
@@ -327,7 +402,7 @@ void TMKUPD::DeltaPass() {
 void TMKUPD::MovePass() {
   Log("Moving files to " + target_folder_ + "...");
   Queue().Pending = files_;
-  RunWorkers([&](const std::string& path) {
+  RunWorkers(workers_, [&](const std::string& path) {
     const std::string from = source_folder_ + path, to = target_folder_ + path;
     std::error_code error;
     ForceDirectories(ExtractFilePath(to));
@@ -355,8 +430,10 @@ void TMKUPD::MetadataPass() {
     LogWrite(1, "Erro carregando sysmodules.txt", "KUVUPD");
     return;
   }
-  RunWorkers([&](const std::string& path) {
-    RefreshMetadata(target_folder_, path, system);
+  TImageImportCache images;
+  const TDependencySources sources{target_folder_, system, images};
+  RunWorkers(workers_, [&](const std::string& path) {
+    RefreshMetadata(sources, path);
     LogText(".");
   });
   Log("");

@@ -24,6 +24,15 @@ int32_t UpdateSetVersion();
 // The file's CRC-32 register without final complement; 0 when it cannot be read.
 uint32_t FileChecksumOrZero(const std::string& path);
 
+// The maker's command line after the program: [-worker N] [SOURCE TARGET].
+// "-worker" (any case) with a count of 1 to 1024 sets the workers of each
+// pass; without it there is one per processor (Workers 0).
+struct TMakerArguments {
+  std::string Source, Target;
+  unsigned Workers = 0;
+};
+TMakerArguments ParseMakerArguments(const std::vector<std::string>& args);
+
 class TMKUPD {
  public:
   virtual ~TMKUPD() = default;
@@ -41,6 +50,8 @@ class TMKUPD {
   virtual void LogText(const std::string& text);
   virtual void GetPaths(std::string& programPath, std::string& sourceArg, std::string& targetArg);
   virtual void ReportError(const std::string& text);
+
+  unsigned workers_ = 0;  // per pass; 0: one per processor
 
  private:
   void RunLocked();

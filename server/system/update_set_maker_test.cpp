@@ -6,12 +6,14 @@
 #include <fstream>
 
 #include "platform/config/ini_file.h"
+#include "platform/core/exception.h"
 #include "platform/core/stream.h"
 #include "platform/os/file_listing.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "server/common/loader/delta_file.h"
 #include "server/common/loader/file_stamp.h"
 #include "server/common/loader/stream_diff.h"
+#include "server/system/image_for_tests.h"
 
 namespace kuv {
 namespace {
@@ -60,6 +62,16 @@ class UpdateSetMakerTest : public ::testing::Test {
     return bytes;
   }
   void RunOneFolder(const std::string& sub) { TTestMaker(folder_ / (sub + "/kuvupd")).Run(); }
+  // The descriptor's hard dependencies are exactly set/a.dll and set/b.dll,
+  // each with its checksum.
+  void ExpectDependsOnAAndB(const std::string& upd) {
+    SCOPED_TRACE(upd);
+    TMemIniFile ini(folder_ / upd);
+    EXPECT_EQ(ini.ReadSection("hard_dependencies"), (std::vector<std::string>{"a.dll", "b.dll"}));
+    for (const char* dep : {"a.dll", "b.dll"})
+      EXPECT_EQ(ini.ReadString("hard_dependencies", dep, ""),
+                std::to_string(static_cast<int32_t>(FileChecksum(folder_ / ("set/" + std::string(dep))))));
+  }
 
   ScratchFolder folder_;
 };
@@ -114,12 +126,46 @@ TEST_F(UpdateSetMakerTest, SoftDependenciesAreRecordedOnceWithTheirChecksums) {
   Put("set/a.dll.upd", "[soft_dependencies]\r\n1=\\b.dll\r\n2=system.dll\r\n");
   Put("set/b.dll.upd", "[soft_dependencies]\r\n1=a.dll\r\n");
   RunOneFolder("set");
-  TMemIniFile a(folder_ / "set/a.dll.upd");
-  EXPECT_EQ(a.ReadSection("hard_dependencies"), (std::vector<std::string>{"a.dll", "b.dll"}));
-  EXPECT_EQ(a.ReadString("hard_dependencies", "b.dll", ""),
-            std::to_string(static_cast<int32_t>(FileChecksum(folder_ / "set/b.dll"))));
-  TMemIniFile b(folder_ / "set/b.dll.upd");
-  EXPECT_EQ(b.ReadSection("hard_dependencies"), (std::vector<std::string>{"a.dll", "b.dll"}));
+  ExpectDependsOnAAndB("set/a.dll.upd");
+  ExpectDependsOnAAndB("set/b.dll.upd");
+}
+
+TEST_F(UpdateSetMakerTest, ImportedLibrariesOfTheModulesFolderAreRecordedOnce) {
+  Put("set/sysmodules.txt", "kernel32.dll\n");
+  // Mutual imports, a system library beside them, one in another folder, one absent.
+  Put("set/a.dll", test::ImageImporting({"KERNEL32.DLL", "B.DLL", "far.dll", "absent.dll"}));
+  Put("set/b.dll", test::ImageImporting({"a.dll"}));
+  Put("set/kernel32.dll", "system");
+  Put("set/other/far.dll", "elsewhere");
+  Put("set/x.mfe", test::ImageImporting({"b.dll"}));
+  Put("set/notes.txt", test::ImageImporting({"b.dll"}));  // not an image by its name
+  RunOneFolder("set");
+  ExpectDependsOnAAndB("set/a.dll.upd");
+  ExpectDependsOnAAndB("set/x.mfe.upd");
+  TMemIniFile notes(folder_ / "set/notes.txt.upd");
+  EXPECT_TRUE(notes.ReadSection("hard_dependencies").empty());
+}
+
+TEST(UpdateSetMakerArguments, WorkerCountIsTakenOutOfThePaths) {
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Source, Target;
+    unsigned Workers;
+  };
+  const TCase cases[] = {{{}, "", "", 0},
+                         {{"a", "b"}, "a", "b", 0},
+                         {{"-worker", "3", "a", "b"}, "a", "b", 3},
+                         {{"a", "-WORKER", "1", "b"}, "a", "b", 1},
+                         {{"a", "-worker", "2"}, "a", "", 2}};
+  for (const TCase& c : cases) {
+    TMakerArguments parsed = ParseMakerArguments(c.Args);
+    EXPECT_EQ(parsed.Source, c.Source);
+    EXPECT_EQ(parsed.Target, c.Target);
+    EXPECT_EQ(parsed.Workers, c.Workers);
+  }
+  for (std::vector<std::string> bad : {std::vector<std::string>{"-worker"}, {"-worker", "0"}, {"-worker", "x"},
+                                       {"-worker", "2x"}, {"-worker", "5000"}})
+    EXPECT_THROW(ParseMakerArguments(bad), Exception) << bad.back();
 }
 
 TEST_F(UpdateSetMakerTest, TwoFolderRunMakesDeltasForLargeChangedFilesAndMovesEverything) {

@@ -8,16 +8,22 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <tuple>
 #include <vector>
 
+#include "platform/core/stream.h"
 #include "platform/os/file_listing.h"
+#include "platform/os/file_names.h"
 #include "platform/os/files.h"
 #include "platform/os/fork_for_tests.h"
 #include "platform/os/shared_memory.h"
 #include "platform/values/date_time.h"
+#include "server/common/recordset/recordset_data.h"
+#include "server/common/recordset/recordset_test_util.h"
+#include "server/system/module_pack_for_tests.h"
 #include "tests/e2e/mdq_corpus.h"
 
 using namespace kuv;
@@ -41,10 +47,14 @@ class KuvHost : public ::testing::Test {
   // A program folder of the test's own: its settings keep the sample small,
   // and the sample interface library stands beside the program.
   void SetUp() override {
-    char tmpl[] = "/tmp/kuv-e2e-XXXXXX";
-    folder_ = mkdtemp(tmpl);
+    folder_ = NewProgramFolder();
     WriteFileAtomic(folder_ + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n");
     WriteFileAtomic(folder_ + "/quillomar.kuv", ReadFileBytes(SAMPLE_LIBRARY_PATH));
+  }
+
+  virtual std::string NewProgramFolder() {
+    char tmpl[] = "/tmp/kuv-e2e-XXXXXX";
+    return mkdtemp(tmpl);
   }
 
   // The system tables' schema files beside the program, as installed.
@@ -738,6 +748,188 @@ TEST_F(KuvSystem, UpdateLibMergesAKuvintfLibraryAndLeavesTheServersLead) {
   EXPECT_EQ(kuvintf("dump " + folder_ + "/servidor.kuv"), kuvintf("dump " + folder_ + "/esperado.kuv"));
   build(folder_ + "/esperado.kuv", LibraryText({{"f", 5, false}, {"g", 1, false}}));
   EXPECT_EQ(kuvintf("dump " + diff), kuvintf("dump " + folder_ + "/esperado.kuv"));
+}
+
+// --- modules -----------------------------------------------------------------
+
+namespace {
+
+// An installation root holding the program folder "kuv" with its modules
+// folder, the update set's files/apps with sysmodules.txt, and the data
+// dictionary's record types; beside it the development folder of the module
+// lib!mod.
+class KuvModules : public KuvSystem {
+ protected:
+  std::string NewProgramFolder() override {
+    char tmpl[] = "/tmp/kuv-e2e-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    ForceDirectories(root_ + "/kuv");
+    return root_ + "/kuv";
+  }
+  void SetUp() override {
+    KuvSystem::SetUp();
+    std::string programs(KUVHOST_PATH);
+    programs.resize(programs.rfind('/') + 1);
+    WriteFileAtomic(folder_ + "/dbdic.kuv", ReadFileBytes(programs + "dbdic.kuv"));
+    ForceDirectories(folder_ + "/modules");
+    ForceDirectories(folder_ + "/files/apps");
+    WriteFileAtomic(folder_ + "/files/apps/sysmodules.txt", "kernel32.dll\r\n");
+    dev_ = root_ + "/dev/lib!mod/";
+    Put("lib!mod.mproj",
+        "<module><properties><version>1.0</version><description>Pedidos</description><author>Ana</author>"
+        "</properties><resources><resource source=\"\\res\\*.txt\" target=\"kuv\\files\\res\\\" "
+        "flags=\"recursesubdirs createallsubdirs\"/></resources></module>");
+    Put("services-kuv/lib!mod.kuv", "interfaces");
+    Put("routes/pedidos.lin", "route");
+    Put("mdmeta/pedidos.mdo", "object");
+    Put("scheduler/pedidos.ini", "[jobs]");
+    Put("res/a.txt", "a");
+    Put("res/sub/b.txt", "b");
+    Put("models-db/lib!mod.dbd", Dictionary());
+  }
+  void Put(const std::string& path, const std::string& bytes) {
+    ForceDirectories(ExtractFilePath(dev_ + path));
+    WriteFileAtomic(dev_ + path, bytes);
+  }
+  // One table, USR_PEDIDO, of two columns; only the first recordset.
+  static std::string Dictionary() {
+    auto columns = test::MakeRecordset({{"NAME", 'A', 31}, {"DATATYPE", 'N', 3}, {"SIZE", 'N', 5}, {"PRECISION", 'N', 3}});
+    columns->AppendValues(std::vector<Variant>{Variant("PEDIDO"), Variant(3), Variant(0), Variant(0)});
+    columns->AppendValues(std::vector<Variant>{Variant("CLIENTE"), Variant(1), Variant(40), Variant(0)});
+    auto objects = test::MakeRecordset({{"NAME", 'A', 31}, {"DESCRIPTION", 'A', 255}, {"TYPE", 'N', 3},
+                                        {"CREATE_BLANK", 'B', 1}, {"FIELDS", 'R'}, {"INDEXES", 'R'}});
+    objects->AppendValues(std::vector<Variant>{Variant("USR_PEDIDO"), Variant("Pedidos"), Variant(0), Variant(false),
+                                               Variant(IntfPtr<IkuvData>(new TkuvRecordsetData(std::move(columns))))});
+    TMemoryStream stream;
+    objects->SaveToStream(stream, 0);
+    return stream.ToString();
+  }
+  HostRun Admin(const std::string& args) { return System("--group ADMIN call " + args); }
+  std::string Count(const std::string& table) {
+    return Host("script QUILLOMAR \"select count(*) as N from " + table + "\"").out;
+  }
+  std::string Installed(const std::string& file) { return folder_ + "/" + file; }
+
+  std::string root_, dev_;
+};
+
+}  // namespace
+
+TEST_F(KuvModules, CompilerPacksTheProjectIntoTheModulesFolder) {
+  EXPECT_EQ(System("call kuvsystem.module.compiler FILE_MPROJ=" + dev_ + "lib!mod.mproj").err,
+            "Acesso negado: MODULE.Compiler exige o grupo ADMIN\n");
+  HostRun r = Admin("kuvsystem.module.compiler FILE_MPROJ=" + dev_ + "lib!mod.mproj");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find(folder_ + "/modules/lib!mod.minst"), std::string::npos) << r.out;
+  using test::Entry;
+  EXPECT_EQ(test::Inflate(ReadFileBytes(folder_ + "/modules/lib!mod.minst")),
+            test::Le32(9) + Entry("kuv\\files\\apps\\lib!mod.kuv", "interfaces") + Entry("kuv\\lib!mod.kuv", "interfaces") +
+                Entry("kuv\\appmap\\pedidos.lin", "route") + Entry("kuv\\dbdic\\lib!mod.dbd", Dictionary()) +
+                Entry("kuv\\mdmeta\\pedidos.mdo", "object") + Entry("kuv\\pedidos.ini", "[jobs]") +
+                Entry("kuv\\modules\\installed\\lib!mod.mproj", ReadFileBytes(dev_ + "lib!mod.mproj")) +
+                Entry("kuv\\files\\res\\a.txt", "a") + Entry("kuv\\files\\res\\sub\\b.txt", "b"));
+  // A library's project source without the library built beside it.
+  Put("views-win32/tela.dpr", "program");
+  EXPECT_EQ(Admin("kuvsystem.module.compiler FILE_MPROJ=" + dev_ + "lib!mod.mproj").err,
+            "File not found " + dev_ + "views-win32/tela.dll\n");
+}
+
+TEST_F(KuvModules, InstallPutsTheFilesAltersTheTablesAndRecordsTheModule) {
+  ASSERT_EQ(Admin("kuvsystem.module.compiler FILE_MPROJ=" + dev_ + "lib!mod.mproj").code, 0);
+  const std::string pack = folder_ + "/modules/lib!mod.minst";
+  EXPECT_EQ(System("call kuvsystem.module.install FILE_MINST=" + pack).err,
+            "Acesso negado: MODULE.Install exige o grupo ADMIN\n");
+  EXPECT_EQ(Admin("kuvsystem.module.install FILE_MINST=" + folder_ + "/modules/x.minst").err,
+            "Módulo \"" + folder_ + "/modules/x.minst\" não encontrado\n");
+  HostRun r = Admin("kuvsystem.module.install FILE_MINST=" + pack);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("True      | lib!mod"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadFileBytes(Installed("lib!mod.kuv")), "interfaces");
+  EXPECT_EQ(ReadFileBytes(Installed("files/res/sub/b.txt")), "b");
+  HostRun table = Host("script QUILLOMAR \"describe table USR_PEDIDO\"");
+  EXPECT_NE(table.out.find("CLIENTE"), std::string::npos) << table.out << table.err;
+  EXPECT_NE(table.out.find("(2 rows)"), std::string::npos) << table.out;
+  const std::string upd = ReadFileBytes(Installed("files/apps/lib!mod.kuv.upd"));
+  for (const char* key : {"CheckSum=", "Age=", "GlobalVersion="}) EXPECT_NE(upd.find(key), std::string::npos) << upd;
+  EXPECT_NE(Count("KUVSYS_MODULE_INSTALLED_FILES").find("\n9\n"), std::string::npos);
+  HostRun module = Host("script QUILLOMAR \"select NAME, VERSION, AUTHOR from KUVSYS_MODULES_INSTALLED\"");
+  EXPECT_NE(module.out.find("lib!mod | 1.0     | Ana"), std::string::npos) << module.out;
+
+  // Installed again: the record's file list is replaced, not doubled.
+  ASSERT_EQ(Admin("kuvsystem.module.install FILE_MINST=" + pack).code, 0);
+  EXPECT_NE(Count("KUVSYS_MODULE_INSTALLED_FILES").find("\n9\n"), std::string::npos);
+  EXPECT_NE(Count("KUVSYS_MODULES_INSTALLED").find("\n1\n"), std::string::npos);
+}
+
+TEST_F(KuvModules, UnInstallRestoresEverythingWhenAFileCannotGo) {
+  ASSERT_EQ(Admin("kuvsystem.module.compiler FILE_MPROJ=" + dev_ + "lib!mod.mproj").code, 0);
+  ASSERT_EQ(Admin("kuvsystem.module.install FILE_MINST=" + folder_ + "/modules/lib!mod.minst").code, 0);
+  EXPECT_EQ(Admin("kuvsystem.module.uninstall MODULE_INSTALLED=outro").err, "Módulo não instalado.\n");
+
+  // A folder in place of the route file cannot be deleted as a file.
+  std::remove(Installed("appmap/pedidos.lin").c_str());
+  ForceDirectories(Installed("appmap/pedidos.lin/busy"));
+  HostRun failed = Admin("kuvsystem.module.uninstall MODULE_INSTALLED=lib!mod");
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_EQ(failed.err,
+            "Não foi possível desinstalar o módulo. Há arquivos em uso, saia do sistema e reinicie o kuvBroker.\n");
+  EXPECT_EQ(ReadFileBytes(Installed("files/apps/lib!mod.kuv")), "interfaces");
+  EXPECT_EQ(ReadFileBytes(Installed("lib!mod.kuv")), "interfaces");
+  EXPECT_NE(Count("KUVSYS_MODULE_INSTALLED_FILES").find("\n9\n"), std::string::npos);
+
+  std::filesystem::remove_all(Installed("appmap/pedidos.lin"));
+  HostRun done = Admin("kuvsystem.module.uninstall MODULE_INSTALLED=lib!mod");
+  ASSERT_EQ(done.code, 0) << done.err;
+  EXPECT_NE(done.out.find("True"), std::string::npos) << done.out;
+  EXPECT_FALSE(FileExists(Installed("lib!mod.kuv")));
+  EXPECT_FALSE(FileExists(Installed("files/res/a.txt")));
+  EXPECT_NE(Count("KUVSYS_MODULE_INSTALLED_FILES").find("\n0\n"), std::string::npos);
+  EXPECT_NE(Count("KUVSYS_MODULES_INSTALLED").find("\n0\n"), std::string::npos);
+}
+
+TEST_F(KuvModules, UpgradeInstallsAndReplacesThroughCalls) {
+  ASSERT_EQ(Admin("kuvsystem.module.compiler FILE_MPROJ=" + dev_ + "lib!mod.mproj").code, 0);
+  const std::string pack = folder_ + "/modules/lib!mod.minst";
+  HostRun first = Admin("kuvsystem.module.upgrade FILE_MINST=" + pack);
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_NE(first.out.find("True      | lib!mod"), std::string::npos) << first.out;
+  Put("routes/pedidos.lin", "route 2");
+  ASSERT_EQ(Admin("kuvsystem.module.compiler FILE_MPROJ=" + dev_ + "lib!mod.mproj").code, 0);
+  HostRun second = Admin("kuvsystem.module.upgrade FILE_MINST=" + pack);
+  ASSERT_EQ(second.code, 0) << second.err;
+  EXPECT_EQ(ReadFileBytes(Installed("appmap/pedidos.lin")), "route 2");
+  EXPECT_NE(Count("KUVSYS_MODULES_INSTALLED").find("\n1\n"), std::string::npos);
+}
+
+TEST_F(KuvModules, HostilePackIsRefusedWithNothingWritten) {
+  using test::Entry;
+  WriteFileAtomic(folder_ + "/modules/mau.minst",
+                  test::Deflate(test::Le32(2) + Entry("kuv\\ok.txt", "ok") + Entry("kuv\\..\\..\\x", "x")));
+  HostRun r = Admin("kuvsystem.module.install FILE_MINST=" + folder_ + "/modules/mau.minst");
+  EXPECT_EQ(r.err, "Caminho inválido no pacote: kuv\\..\\..\\x\n");
+  EXPECT_FALSE(FileExists(Installed("ok.txt")));
+  EXPECT_FALSE(FileExists(root_ + "/x"));
+}
+
+TEST_F(KuvModules, InitializeClearsTheSessionsOnlyForWorkerZero) {
+  auto sessions = [&] {
+    return Host("script QUILLOMAR \"select count(*) as N from KUVSYS_KEY_VALUES where NAMESPACE like 'USERSESSION%'\"")
+        .out;
+  };
+  ASSERT_EQ(Host("script QUILLOMAR \"insert into KUVSYS_KEY_VALUES (NAMESPACE, KEY_NAME) values ('USERSESSION_LOJAS', "
+                 "'a'); insert into KUVSYS_KEY_VALUES (NAMESPACE, KEY_NAME) values ('USERSESSION_QORBA', 'b'); "
+                 "insert into KUVSYS_KEY_VALUES (NAMESPACE, KEY_NAME) values ('OUTRO', 'c')\"")
+                .code,
+            0);
+  EXPECT_EQ(Host("-worker 0 " + SystemLib() + "call kuvsystem.module.initialize").err,
+            "Acesso negado: MODULE.Initialize exige o grupo ADMIN\n");
+  for (const char* worker : {"-worker 00", "-worker 1"}) {
+    ASSERT_EQ(Host(std::string(worker) + " --group ADMIN " + SystemLib() + "call kuvsystem.module.initialize").code, 0);
+    EXPECT_NE(sessions().find("\n2\n"), std::string::npos) << worker;
+  }
+  ASSERT_EQ(Host("-Worker 0 --group ADMIN " + SystemLib() + "call kuvsystem.module.initialize").code, 0);
+  EXPECT_NE(sessions().find("\n0\n"), std::string::npos);
+  EXPECT_NE(Count("KUVSYS_KEY_VALUES").find("\n1\n"), std::string::npos);
 }
 
 // --- screen customisations and extensions ---------------------------------------
