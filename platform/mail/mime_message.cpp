@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/core/exception.h"
+#include "platform/core/library_leak_suppressions.h"
 #include "platform/text/cp1252.h"
 
 namespace kuv {

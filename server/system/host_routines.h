@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/istream.h"
 #include "platform/values/variant.h"
 
 namespace kuv {
@@ -26,5 +27,14 @@ bool IsEmptyOrNull(const Variant& value);
 bool HasValue(const Variant& value);
 // The value when it is a 32-bit integer variant, else def.
 int32_t IntegerOrDefault(const Variant& value, int32_t def);
+
+// Moves the rows to their first row; false when there is none (or no rows).
+struct IkuvData;
+bool FirstRow(IkuvData* rows);
+
+// Every byte of a stream, from its beginning.
+std::string StreamBytes(IStream& stream);
+// The bytes a value carries: a stream's, else the value's text (empty for null).
+std::string ValueBytes(const Variant& value);
 
 }  // namespace kuv
