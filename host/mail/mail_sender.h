@@ -7,6 +7,7 @@
 // marks the recipients "S"; a failure adds 1 to the message's N_ERROS and
 // stores its text in the recipients' MSG, leaving them "P" for a later pass.
 // Each message's outcome is committed on its own.
+#include <cstdint>
 #include <string>
 #include <vector>
 
