@@ -6,6 +6,7 @@
 #include "host/host_command.h"
 #include "host/host_data_pool.h"
 #include "host/host_input.h"
+#include "host/host_methods.h"
 #include "host/host_transactions.h"
 #include "host/workstation_log.h"
 #include "host/result_definitions.h"
@@ -78,13 +79,16 @@ IntfPtr<THostOutput> THost::Call(const std::string& method, const THostValues& p
   return Run(request);
 }
 
-IntfPtr<THostOutput> THost::CallScript(const std::string& dataSource, const std::string& script) {
-  THostRequest request(*this, "script", {}, options_.User, dataSource);
+IntfPtr<THostOutput> THost::CallScript(const std::string& dataSource, const std::string& script,
+                                       const THostValues& params) {
+  THostRequest request(*this, "script", params, options_.User, dataSource);
   return InRequest(request, [&] { return RunTransaction(request, script); });
 }
 
 IntfPtr<THostOutput> THost::Run(THostRequest& request) {
   return InRequest(request, [&] {
+    CheckTopLevelAccess(request);
+    if (THostMethod own = FindHostMethod(request.Method())) return own(request);
     if (auto script = TransactionScript(request.Method())) {
       IntfPtr<THostOutput> output = RunTransactionPerRecord(request, *script);
       ConformTransactionOutput(request, *output);

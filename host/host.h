@@ -42,7 +42,9 @@ class THost : public IScriptCallHandler {
   // Runs a script on a data source as a new request on the calling thread,
   // as Call runs a method: a task of the host, with its user and its
   // cancellation, so that the script's "#call"s run inside it.
-  IntfPtr<THostOutput> CallScript(const std::string& dataSource, const std::string& script);
+  // params: the script's parameters (":NAME").
+  IntfPtr<THostOutput> CallScript(const std::string& dataSource, const std::string& script,
+                                  const THostValues& params = {});
   // Runs a request: a business transaction (an interface with a script) on
   // the request's data source, else a method of the libraries, asked in the
   // order they were loaded (one that does not know the name passes it on).

@@ -1,10 +1,14 @@
 #include "host/host_data_pool.h"
 
+#include <regex>
+
 #include "host/host.h"
 #include "host/host_command.h"
 #include "host/metadata_objects.h"
 #include "host/table_definition.h"
+#include "platform/core/exception.h"
 #include "platform/os/program_path.h"
+#include "platform/text/cp1252.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
 
@@ -32,6 +36,32 @@ void THostDataPool::TableChanged(const std::string& dataSource, const std::strin
   TTransactionScope change(connection);
   ApplyTableDefinition(connection, table);
   change.Commit();
+}
+
+namespace {
+
+// A save point's name goes into the statement: an identifier only.
+const std::string& SavePointName(const std::string& name) {
+  static const std::regex identifier("[A-Za-z][A-Za-z0-9_$]{0,30}");
+  if (!std::regex_match(name, identifier))
+    throw Exception(std::string("Nome de ponto de salvamento inválido: "_w) + name);
+  return name;
+}
+
+}  // namespace
+
+TFirebirdConnection& THostDataPool::DefaultConnection() {
+  TFirebirdConnection& connection = request_.Host().DataSources().Connection(request_.DataSource());
+  request_.Work().Join(connection);
+  return connection;
+}
+
+void THostDataPool::SavePoint(const std::string& name) {
+  DefaultConnection().ExecuteImmediate("SAVEPOINT " + SavePointName(name));
+}
+
+void THostDataPool::RollbackToSavePoint(const std::string& name) {
+  DefaultConnection().ExecuteImmediate("ROLLBACK TO SAVEPOINT " + SavePointName(name));
 }
 
 THostValues THostDataPool::CallMethod(const std::string& method, const THostValues& params) {

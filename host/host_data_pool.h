@@ -23,10 +23,15 @@ class THostDataPool : public TInterfacedObject, public IkuvDataPool, public Ikuv
   void SignalEvent(const std::string&) override {}
   void PreparePassThrough(const std::string&) override {}
   void SetCallOption(bool) override {}
+  // Firebird save points in the call's transaction on the default data source.
+  void SavePoint(const std::string& name) override;
+  void RollbackToSavePoint(const std::string& name) override;
 
   THostValues CallMethod(const std::string& method, const THostValues& params) override;
 
  private:
+  // The default data source's connection, joined to the call's transaction.
+  TFirebirdConnection& DefaultConnection();
   THostRequest& request_;
 };
 

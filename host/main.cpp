@@ -5,6 +5,7 @@
 //                              [--out FILE] [--save FIELD=FILE]
 //   kuvhost [options] script DATASOURCE TEXT [--out FILE] [--save FIELD=FILE]
 //   kuvhost [options] serve
+//   kuvhost [options] send-mail
 //   options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]
 //            [-worker N]
 //
@@ -17,6 +18,8 @@
 // thread runs the calls the libraries hand to it (host_main_loop.h); a
 // failure prints its error text and exits with 1. serve answers the package protocol (see
 // host_server.h) until SIGINT or SIGTERM, after printing where it listens.
+// send-mail runs one pass of the mail sender (mail/mail_sender.h) and prints
+// each message's outcome; it needs the system library (--lib).
 #include <signal.h>
 
 #include <charconv>
@@ -27,6 +30,7 @@
 #include "host/host.h"
 #include "host/host_main_loop.h"
 #include "host/host_server.h"
+#include "host/mail/mail_sender.h"
 #include "host/result_printer.h"
 #include "host/stream_values.h"
 #include "host/script/script_environment.h"
@@ -47,6 +51,7 @@ namespace {
                "                            [--out FILE] [--save FIELD=FILE]\n"
                "       kuvhost [options] script DATASOURCE TEXT [--out FILE] [--save FIELD=FILE]\n"
                "       kuvhost [options] serve\n"
+               "       kuvhost [options] send-mail\n"
                "options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]\n"
                "         [-worker N]\n";
   std::exit(2);
@@ -55,7 +60,7 @@ namespace {
 struct CommandLine {
   kuv::THostOptions options;
   std::vector<std::string> libraries;
-  std::string command;  // "call", "script" or "serve"
+  std::string command;  // "call", "script", "serve" or "send-mail"
   std::string method, dataSource, script, outFile, context;
   std::string saveField, saveFile;
   kuv::THostValues params;
@@ -101,12 +106,12 @@ CommandLine Parse(int argc, char** argv) {
     // The worker number the application server gives its processes; the
     // libraries read it from the command line (MODULE.Initialize).
     else if (kuv::AnsiSameText(a, "-worker")) next();
-    else if (a == "call" || a == "script" || a == "serve") break;
+    else if (a == "call" || a == "script" || a == "serve" || a == "send-mail") break;
     else Usage();
   }
   if (i >= argc) Usage();
   cl.command = argv[i];
-  if (cl.command == "serve") {
+  if (cl.command == "serve" || cl.command == "send-mail") {
     if (i + 1 != argc) Usage();
     return cl;
   }
@@ -158,6 +163,15 @@ void Serve(kuv::THost& host) {
   sigwait(&kStopSignals, &signal);
 }
 
+// One pass of the mail sender: a line per listed message.
+void SendMail(kuv::THost& host) {
+  for (const kuv::TMailOutcome& outcome : kuv::SendQueuedMail(host)) {
+    std::cout << "MSG_DADOS " << outcome.Message << ": ";
+    if (outcome.Sent) std::cout << "enviada\n";
+    else std::cout << "falhou: " << kuv::Cp1252ToUtf8(outcome.Error) << "\n";
+  }
+}
+
 // The bytes of a field of the first result row: a stream's (blob or long
 // text) or the value's text.
 std::string FirstRowField(const kuv::THostOutput& output, const std::string& field) {
@@ -171,6 +185,7 @@ std::string FirstRowField(const kuv::THostOutput& output, const std::string& fie
 // Runs the command line's request and prints or writes its result.
 void Execute(kuv::THost& host, const CommandLine& cl) {
   if (cl.command == "serve") return Serve(host);
+  if (cl.command == "send-mail") return SendMail(host);
   kuv::IntfPtr<kuv::THostOutput> output = cl.command == "script"
                                               ? host.CallScript(cl.dataSource, cl.script)
                                               : host.Call(cl.method, cl.params, {}, cl.context);

@@ -1,5 +1,7 @@
 #include "host/datasource/database_opening.h"
 
+#include <sys/stat.h>
+
 #include "host/datasource/sales_sample.h"
 #include "platform/core/exception.h"
 #include "platform/os/file_names.h"
@@ -42,6 +44,9 @@ std::unique_ptr<TFirebirdConnection> OpenDataSource(const TDataSourceConfig& con
     TMutexLock lock(mutex);
     if (!FileExists(config.Address.Location)) BuildDatabase(config);
   }
+  // The file holds the mail accounts' passwords: its owner's only.
+  if (config.Address.Embedded && ::chmod(config.Address.Location.c_str(), S_IRUSR | S_IWUSR) != 0)
+    RaiseLastOSError("Cannot restrict the access to " + config.Address.Location);
   return TFirebirdConnection::Attach(config.Address);
 }
 

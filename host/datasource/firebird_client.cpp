@@ -60,9 +60,11 @@ void TFirebirdClient::Raise(const Firebird::IStatus* status) const {
 // - the libraries the client loads by itself keep the loader's records of
 //   their dependencies; once other libraries (the XML parser of the model)
 //   stand in the program, the client's frames are no longer named on those
-//   stacks, so the loader's own routine names them.
+//   stacks, so the loader's own routine names them;
+// - GLib and GMime, which the mail layer brings in, keep their type tables
+//   (library_leak_suppressions.h).
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfbclient.so\nleak:libicuuc.so\nleak:_dl_map_object_deps\n";
+  return "leak:libfbclient.so\nleak:libicuuc.so\nleak:_dl_map_object_deps\nleak:libglib\nleak:libgobject\nleak:libgmime\n";
 }
 extern "C" const char* __lsan_default_options() { return "use_tls=0:print_suppressions=0"; }
 #endif

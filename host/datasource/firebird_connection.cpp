@@ -135,8 +135,12 @@ void TFirebirdConnection::DropWhenTransactionEnds(std::string table) {
   droppedAtEnd_.push_back(std::move(table));
 }
 
+void TFirebirdConnection::WhenTransactionEnds(std::function<void()> action) {
+  endActions_.push_back(std::move(action));
+}
+
 // A table that cannot be dropped stays behind; the call's outcome stands.
-void TFirebirdConnection::DropEndedTables() {
+void TFirebirdConnection::EndTransactionActions() {
   std::vector<std::string> tables = std::move(droppedAtEnd_);
   droppedAtEnd_.clear();
   for (const std::string& table : tables) {
@@ -145,6 +149,9 @@ void TFirebirdConnection::DropEndedTables() {
     } catch (const Exception&) {
     }
   }
+  std::vector<std::function<void()>> actions = std::move(endActions_);
+  endActions_.clear();
+  for (const auto& action : actions) action();
 }
 
 void TFirebirdConnection::CancelOperation() {
@@ -209,7 +216,7 @@ void TTransactionScope::Commit() {
   if (level_ == 1) {
     FbCall([&](auto* st) { connection_.transaction_->commit(st); });
     connection_.transaction_ = nullptr;
-    connection_.DropEndedTables();
+    connection_.EndTransactionActions();
   } else {
     connection_.ExecuteImmediate("RELEASE SAVEPOINT " + SavePointName() + " ONLY");
   }
@@ -223,7 +230,7 @@ TTransactionScope::~TTransactionScope() {
   if (level_ == 1) {
     EndQuietly(connection_.transaction_, &Firebird::ITransaction::rollback<Firebird::ThrowStatusWrapper>);
     connection_.transaction_ = nullptr;
-    connection_.DropEndedTables();
+    connection_.EndTransactionActions();
     return;
   }
   try {

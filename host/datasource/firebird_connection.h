@@ -4,6 +4,7 @@
 // contents, and the cancellation of a running operation from another thread.
 #include <firebird/Interface.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ class TFirebirdConnection : public IFbBlobIo {
   // The table is dropped (apart) once the outermost transaction ends,
   // committed or rolled back, after the call's statements are gone.
   void DropWhenTransactionEnds(std::string table);
+  // Runs the action once the outermost transaction ends, committed or
+  // rolled back (after the tables above are dropped); it must not throw.
+  void WhenTransactionEnds(std::function<void()> action);
 
   // Interrupts the operation running on this attachment; the operation fails
   // with an EFirebirdError whose Cancelled() is true. Safe from any thread;
@@ -61,11 +65,12 @@ class TFirebirdConnection : public IFbBlobIo {
  private:
   friend class TTransactionScope;
   explicit TFirebirdConnection(Firebird::IAttachment* attachment) : attachment_(attachment) {}
-  void DropEndedTables();
+  void EndTransactionActions();
   Firebird::IAttachment* attachment_;
   Firebird::ITransaction* transaction_ = nullptr;
   int depth_ = 0;  // open transaction scopes
   std::vector<std::string> droppedAtEnd_;
+  std::vector<std::function<void()>> endActions_;
 };
 
 // The unit of work of one call: the outermost scope on a connection starts a

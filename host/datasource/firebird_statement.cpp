@@ -5,6 +5,7 @@
 #include "host/datasource/firebird_client.h"
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
+#include "server/common/entry/host_interfaces.h"
 
 namespace kuv {
 
@@ -17,13 +18,22 @@ bool ControlsTransactions(unsigned type) {
 
 bool OpensCursor(unsigned type) { return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd; }
 
+// COUNT(...) answers BIGINT in dialect 3, INTEGER in the older dialect the
+// system's scripts were written for: they take counts as 32-bit integers.
+bool IsCount(Firebird::IMessageMetadata* meta, Firebird::ThrowStatusWrapper* st, unsigned i) {
+  return meta->getType(st, i) == SQL_INT64 && meta->getScale(st, i) == 0 && std::string(meta->getField(st, i)) == "COUNT" &&
+         std::string(meta->getRelation(st, i)).empty();
+}
+
 std::vector<TDbColumn> ColumnsOf(Firebird::IMessageMetadata* meta, Firebird::ThrowStatusWrapper* st) {
   std::vector<TDbColumn> columns;
   for (unsigned i = 0, n = meta->getCount(st); i < n; ++i) {
     std::string name = meta->getAlias(st, i);
     if (name.empty()) name = meta->getField(st, i);
-    columns.push_back({std::move(name), DbFieldTypeOfSql(meta->getType(st, i), meta->getSubType(st, i),
-                                                         meta->getScale(st, i), meta->getLength(st, i))});
+    TDbFieldType type = IsCount(meta, st, i) ? TDbFieldType{kuvftInteger, 0}
+                                             : DbFieldTypeOfSql(meta->getType(st, i), meta->getSubType(st, i),
+                                                                meta->getScale(st, i), meta->getLength(st, i));
+    columns.push_back({std::move(name), type});
   }
   return columns;
 }

@@ -150,5 +150,17 @@ TEST_F(FirebirdStatementTest, ALongQueryStopsWhenCancelledFromAnotherThread) {
   EXPECT_EQ(Rows("select dual from dual")[0][0].ToInt(), 1);  // the attachment still works
 }
 
+TEST_F(FirebirdStatementTest, CountsAreIntegersAndOtherBigIntegersFloatingNumbers) {
+  TTransactionScope work(db_);
+  TFirebirdStatement select(db_, "select count(*) as QTD, count(dual), sum(dual), cast(1 as bigint) as BIG from dual");
+  std::vector<int32_t> types;
+  for (const TDbColumn& c : select.Columns()) types.push_back(c.Type.Type);
+  EXPECT_EQ(types, (std::vector<int32_t>{kuvftInteger, kuvftInteger, kuvftFloat, kuvftFloat}));
+  select.Run({}, [&](std::vector<Variant>& row) {
+    EXPECT_EQ(row[0].ToInt(), 1);
+    return false;
+  });
+}
+
 }  // namespace
 }  // namespace kuv

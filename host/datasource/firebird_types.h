@@ -7,7 +7,8 @@
 // |---------------------------------------|------------|------------------|
 // | CHAR, VARCHAR                         | 1          | length in chars  |
 // | SMALLINT, INTEGER (scale 0)           | 3          | 0                |
-// | BIGINT (count(*) too)                 | 6          | 0                |
+// | BIGINT                                | 6          | 0                |
+// | COUNT(...) (a BIGINT in dialect 3)    | 3          | 0                |
 // | NUMERIC, DECIMAL (scale below 0)      | 6          | 0                |
 // | FLOAT, DOUBLE PRECISION               | 6          | 0                |
 // | BOOLEAN                               | 5          | 0                |
@@ -17,7 +18,8 @@
 // | other BLOB sub-types                  | 15         | 0                |
 //
 // The host's rowsets keep integers in 32 bits; a 64-bit column is a floating
-// number, exact to 2^53, so that its values are never refused or cut.
+// number, exact to 2^53, so that its values are never refused or cut. Counts
+// are integers as the older dialect gave them (firebird_statement.cpp).
 // Databases of the host use WIN1252, one byte per character, so a text's
 // length in bytes is its length in characters.
 #include <cstdint>

@@ -307,3 +307,38 @@ TEST_F(ScriptInterpreterTest, ARowsetSentAsItsSavedTextReadsAsThatRowset) {
 
 }  // namespace
 }  // namespace kuv
+
+namespace kuv {
+namespace {
+
+TEST_F(ScriptInterpreterTest, MakeListBindsAFieldOfEveryRowOfASet) {
+  Run("create table S_MAKELIST (K integer)");
+  Run("insert into S_MAKELIST values (1); insert into S_MAKELIST values (2); insert into S_MAKELIST values (3)");
+  env_.Params.Set("IDS", RowsValue(MakeTable({"ID"}, {{Variant(1)}, {Variant(3)}}, {kuvftInteger})));
+  EXPECT_EQ(RowSet("select K from S_MAKELIST where K in #makelist(IDS, ID)"), (std::vector<std::string>{"1|", "3|"}));
+  env_.Params.Set("IDS", RowsValue(MakeTable({"ID"}, {}, {kuvftInteger})));
+  EXPECT_TRUE(Rows("select K from S_MAKELIST where K in #makelist(IDS,ID)").empty());
+  // A result set of the script, by its label.
+  EXPECT_EQ(RowSet("select:LOW K from S_MAKELIST where K < 3; update S_MAKELIST set K = K * 10 where K in "
+                   "#MAKELIST(LOW,K); select K from S_MAKELIST"),
+            (std::vector<std::string>{"10|", "20|", "3|"}));
+  EXPECT_NE(ErrorOf("select K from S_MAKELIST where K in #makelist(IDS,NADA)").find("NADA"), std::string::npos);
+}
+
+TEST_F(ScriptInterpreterTest, AnOptionalClauseStaysOnlyWhenItsParametersHaveValues) {
+  Run("create table S_OPTIONAL (K integer, T varchar(10))");
+  Run("insert into S_OPTIONAL values (1, 'a'); insert into S_OPTIONAL values (2, 'b')");
+  const std::string query = "select K from S_OPTIONAL where K > :MIN [and T = :T] [and K < :MAX and T <> :T]";
+  env_.Params.Set("MIN", 0);
+  EXPECT_EQ(Rows(query).size(), 2u);  // T and MAX absent
+  env_.Params.Set("T", std::string());
+  EXPECT_EQ(Rows(query).size(), 2u);  // an empty text is no value
+  env_.Params.Set("T", "b");
+  EXPECT_EQ(RowSet(query), (std::vector<std::string>{"2|"}));
+  env_.Params.Set("MAX", 5);
+  EXPECT_TRUE(Rows(query).empty());  // both clauses now
+  EXPECT_NE(ErrorOf("select K from S_OPTIONAL where K > 0 [and T = :T").find("["), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kuv

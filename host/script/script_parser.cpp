@@ -7,6 +7,7 @@
 #include "host/script/check_statement.h"
 #include "host/script/describe_statement.h"
 #include "host/script/each_statement.h"
+#include "host/script/lock_statement.h"
 #include "host/script/noerror_statement.h"
 #include "host/script/script_errors.h"
 #include "host/script/script_lexer.h"
@@ -107,6 +108,7 @@ class TScriptParser {
         TStatementDirective{"private", &TScriptParser::ParseMarked},
         TStatementDirective{"nofilter", &TScriptParser::ParseMarked},
         TStatementDirective{"rpl", &TScriptParser::ParseMarked},
+        TStatementDirective{"lock", &TScriptParser::ParseLock},
     };
     size_t start = at_;
     if (Current().Kind == TTokenKind::Directive) {
@@ -210,6 +212,15 @@ class TScriptParser {
     std::unique_ptr<TScriptStatement> marked = ParseStatement();
     if (!marked) Fail("Esperado um comando depois da marca");
     return marked;
+  }
+
+  // "#lock(NAME)".
+  std::unique_ptr<TScriptStatement> ParseLock(size_t start) {
+    auto name = TrimmedTokens(DirectiveInside());
+    if (name.size() != 1 || name[0].Kind != TTokenKind::Word) Fail("#lock espera um nome");
+    std::string source = Source(start, at_);
+    EndDirective();
+    return std::make_unique<TLockStatement>(std::move(source), std::string(name[0].Text));
   }
 
   std::unique_ptr<TScriptStatement> ParseNoError(size_t start) {

@@ -5,8 +5,9 @@
 // Grammar (keywords and directive names ignore case):
 //
 //   script      := { ";" | statement }
-//   statement   := { mark } ( each | call | check | set | noerror | describe | sql )
+//   statement   := { mark } ( each | call | check | set | noerror | lock | describe | sql )
 //   mark        := "#private" "(" ")" | "#nofilter" "(" ")" | "#rpl" "(" [ NAME ] ")"   no effect here
+//   lock        := "#lock" "(" NAME ")" [ ";" ]      a host-wide lock to the transaction's end (lock_statement.h)
 //   set         := "#set" "(" NAME "," ( "$" "{" "#createtable" "(" columns ")" "}"    a work table
 //                                      | "{" "#view" "(" sql ")" "}" ) ")" [ ";" ]     a view (work_tables.h)
 //   noerror     := "#noerror" "(" ")" statement         in a save point; a failure is dropped
@@ -25,6 +26,8 @@
 //                | "#rowset" "(" "{" script "}" ")"      a nested rowset column (sql_statement.h)
 //                | "#replace" "(" NAME ")" | "#replacet" "(" [ ":" ] NAME ")"
 //                | "#select" "(" NAME { "," key ":" "{" sql "}" } ")"
+//                | "#makelist" "(" NAME "," FIELD ")"   "(?,?,...)": the field of each row of a set
+//                | "[" sql "]"                          kept only when each parameter it names has a value
 //                | "#view" "(" sql ")" ALIAS | "#viewname" "(" ")"        (sql_template.h)
 //   string      := "'" ... "'" | '"' ... '"'          a doubled quote stands for one; "..." is a text
 //                                                     literal (sent as '...'), never a quoted identifier

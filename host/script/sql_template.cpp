@@ -95,11 +95,42 @@ class TTemplateBuilder {
           result_.Parts.back().Field = ReferenceField(t);
           break;
         case TTokenKind::Directive: i = Macro(tokens, i); break;
+        case TTokenKind::Symbol:
+          if (IsSymbol(t, '[')) {
+            i = OptionalClause(tokens, i);
+            break;
+          }
+          [[fallthrough]];
         default:
           AppendText(t.Text);
           if (IsInnerLabel(tokens, i)) ++i;
       }
     }
+  }
+
+  // "[ SQL ]" from its "["; answers the index of its "]".
+  size_t OptionalClause(std::span<const TScriptToken> tokens, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < tokens.size(); ++i) {
+      if (IsSymbol(tokens[i], '[')) ++depth;
+      if (IsSymbol(tokens[i], ']') && --depth == 0) {
+        TSqlPart part = NewPart(TSqlPart::TKind::Optional, {});
+        part.Args.push_back(Inner(tokens.subspan(open + 1, i - open - 1)));
+        result_.Parts.push_back(std::move(part));
+        return i;
+      }
+    }
+    throw EScriptError("\"[\" sem \"]\"");
+  }
+
+  // "#makelist(SET, FIELD)".
+  void MakeList(const std::string& name, std::span<const TScriptToken> inside) {
+    auto args = SplitArguments(inside);
+    auto field = args.size() == 2 ? TrimmedTokens(args[1]) : std::span<const TScriptToken>();
+    if (field.size() != 1 || field[0].Kind != TTokenKind::Word) throw EScriptError("#makelist espera (CONJUNTO, CAMPO)");
+    TSqlPart part = NewPart(TSqlPart::TKind::MakeList, NameArgument(args[0], name));
+    part.Field = std::string(field[0].Text);
+    result_.Parts.push_back(std::move(part));
   }
 
   TSqlTemplate Inner(std::span<const TScriptToken> tokens) const { return TTemplateBuilder(viewAlias_).Build(tokens); }
@@ -186,6 +217,7 @@ class TTemplateBuilder {
         TSpecial{"rowset", &TTemplateBuilder::Rowset}, TSpecial{"replace", &TTemplateBuilder::Replace},
         TSpecial{"replacet", &TTemplateBuilder::Replace}, TSpecial{"select", &TTemplateBuilder::Choice},
         TSpecial{"view", &TTemplateBuilder::View},       TSpecial{"viewname", &TTemplateBuilder::ViewName},
+        TSpecial{"makelist", &TTemplateBuilder::MakeList},
     };
     std::string name(DirectiveName(tokens[at]));
     const TScriptMacro* macro = FindScriptMacro(name);
@@ -280,6 +312,33 @@ void TSqlRender::RenderChoice(const TSqlPart& choice) {
   throw Exception("#select(" + choice.Text + std::string("): nenhuma opção para o valor "_w) + key);
 }
 
+void TSqlRender::RenderMakeList(const TSqlPart& list) {
+  TScriptCursor& cursor = run_.Cursor(list.Text);
+  TkuvRecordset& rows = cursor.Rows->Recordset();
+  int32_t field = rows.FieldIndex(list.Field);
+  if (field < 0) throw Exception("Campo " + list.Field + std::string(" não encontrado em "_w) + list.Text);
+  Append("(");
+  if (rows.RecordCount() == 0) Bind(Variant::Null());
+  for (int32_t row = 0; row < rows.RecordCount(); ++row) {
+    if (row > 0) Append(",");
+    rows.GoTo(row);
+    Bind(rows.GetValueByIndex(field));
+  }
+  Append(")");
+}
+
+bool TSqlRender::HasEveryParam(const TSqlTemplate& clause) const {
+  for (const TSqlPart& part : clause.Parts) {
+    if (part.Kind == TSqlPart::TKind::Reference && part.Field.empty()) {
+      Variant value = run_.ParamValue(part.Text);
+      if (value.IsNull() || value.IsEmpty() || (value.IsText() && value.ToString().empty())) return false;
+    }
+    for (const TSqlTemplate& arg : part.Args)
+      if (!HasEveryParam(arg)) return false;
+  }
+  return true;
+}
+
 void TSqlRender::Render(const TSqlTemplate& sql) {
   for (const TSqlPart& part : sql.Parts) {
     switch (part.Kind) {
@@ -292,6 +351,10 @@ void TSqlRender::Render(const TSqlTemplate& sql) {
       case TSqlPart::TKind::Replace: RenderReplace(part.Text); break;
       case TSqlPart::TKind::ReplaceValue: BindScalar(part.Text, KnownParam(part.Text)); break;
       case TSqlPart::TKind::Choice: RenderChoice(part); break;
+      case TSqlPart::TKind::MakeList: RenderMakeList(part); break;
+      case TSqlPart::TKind::Optional:
+        if (HasEveryParam(part.Args[0])) Render(part.Args[0]);
+        break;
     }
   }
 }

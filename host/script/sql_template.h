@@ -31,16 +31,22 @@ struct TSqlTemplate;
 // - "#replacet(NAME)" and "#replacet(:NAME)": the parameter bound ("?");
 // - "#select(P, k1:{SQL}, k2:{SQL}, ...)": the SQL of the branch whose key is
 //   the value of parameter P as text ("0" when it is null).
+// - "#makelist(SET, FIELD)": "(?,?,...)" binding FIELD of every row of the
+//   result set or rowset parameter SET ("(?)" bound to null for no rows:
+//   "IN" then matches nothing).
+// "[ SQL ]" is an optional clause: it is written (without its brackets) only
+// when every parameter it names (":NAME") has a value (neither null nor an
+// empty text).
 // "#view(SELECT) ALIAS" is written "(SELECT) ALIAS", and "#viewname()" in the
 // same statement ALIAS; a "select:LABEL" inside a statement (after "union
 // all", "#view(", "insert into ... (...)") drops its label.
 struct TSqlPart {
-  enum class TKind { Text, Reference, Macro, Rowset, Replace, ReplaceValue, Choice };
+  enum class TKind { Text, Reference, Macro, Rowset, Replace, ReplaceValue, Choice, MakeList, Optional };
   TKind Kind = TKind::Text;
   std::string Text;                // Text: SQL; Reference, Replace, ReplaceValue, Choice: the name;
                                    // Macro: the directive's name; Rowset: LABEL
-  std::string Field;               // Reference: the field, empty for a parameter
-  std::vector<TSqlTemplate> Args;  // Macro: its arguments; Choice: the branches
+  std::string Field;               // Reference: the field, empty for a parameter; MakeList: the field
+  std::vector<TSqlTemplate> Args;  // Macro: its arguments; Choice: the branches; Optional: the clause
   std::vector<std::string> Keys;   // Choice: the branches' keys
   std::shared_ptr<const TScript> Script;  // Rowset: SCRIPT
 };
@@ -76,6 +82,8 @@ class TSqlRender {
   Variant KnownParam(const std::string& name) const;       // raises for a name that is no parameter
   void RenderReplace(const std::string& name);
   void RenderChoice(const TSqlPart& choice);
+  void RenderMakeList(const TSqlPart& list);
+  bool HasEveryParam(const TSqlTemplate& clause) const;
   std::vector<const TSqlTemplate*> views_;  // being written, innermost last
   TScriptRun& run_;
 };

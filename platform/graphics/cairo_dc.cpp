@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/core/exception.h"
+#include "platform/core/library_leak_suppressions.h"
 
 namespace kuv {
 
@@ -67,15 +68,6 @@ PangoLayout* MakeCairoLayout(cairo_t* cr, const TFontState& font, const std::str
 }
 
 }  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig and pango keep their font caches for the life of the process.
-// Weak: a program with suppressions of its own keeps those.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\nleak:libpango\nleak:libglib\n";
-}
-extern "C" __attribute__((weak)) const char* __lsan_default_options() { return "print_suppressions=0"; }
-#endif
 
 TCairoDC::TCairoDC(int width, int height, bool transparent) : width_(width), height_(height) {
   if (width < 0 || height < 0 || width > kMaxBitmapSide || height > kMaxBitmapSide)

@@ -7,6 +7,7 @@
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/entry/host_interfaces.h"
 
 namespace kuv {
 namespace {
@@ -115,6 +116,28 @@ int32_t IntegerOrDefault(const Variant& value, int32_t def) {
 
 void RequireGroup(IkuvInput* in, const std::string& method, const std::string& group) {
   if (!AnsiSameText(in->GroupName(), group)) throw Exception("Acesso negado: " + method + " exige o grupo " + group);
+}
+
+bool FirstRow(IkuvData* rows) {
+  if (rows == nullptr) return false;
+  rows->First();
+  return !rows->Eof();
+}
+
+std::string StreamBytes(IStream& stream) {
+  constexpr size_t kCopyPiece = 65536;
+  std::string bytes, piece(kCopyPiece, '\0');
+  stream.Seek(0, SeekOrigin::Begin);
+  for (int64_t got; (got = stream.Read(piece.data(), static_cast<int64_t>(piece.size()))) > 0;)
+    bytes.append(piece.data(), static_cast<size_t>(got));
+  return bytes;
+}
+
+std::string ValueBytes(const Variant& value) {
+  if (value.IsInterface()) {
+    if (IntfPtr<IStream> stream = value.Query<IStream>()) return StreamBytes(*stream);
+  }
+  return value.IsNull() || value.IsEmpty() ? std::string() : value.ToString();
 }
 
 }  // namespace kuv

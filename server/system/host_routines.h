@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/istream.h"
 #include "platform/values/variant.h"
 #include "server/common/entry/host_interfaces.h"
 
@@ -31,5 +32,14 @@ int32_t IntegerOrDefault(const Variant& value, int32_t def);
 // Raises "Acesso negado: <method> exige o grupo <group>" unless the caller's
 // group is group (ignoring letter case).
 void RequireGroup(IkuvInput* in, const std::string& method, const std::string& group);
+
+// Moves the rows to their first row; false when there is none (or no rows).
+struct IkuvData;
+bool FirstRow(IkuvData* rows);
+
+// Every byte of a stream, from its beginning.
+std::string StreamBytes(IStream& stream);
+// The bytes a value carries: a stream's, else the value's text (empty for null).
+std::string ValueBytes(const Variant& value);
 
 }  // namespace kuv

@@ -5,12 +5,14 @@
 #include "server/common/entry/lib_entry.h"
 #include "server/common/interfaces/interface_options.h"
 #include "server/system/access_methods.h"
+#include "server/system/account_migration.h"
 #include "server/system/customization_methods.h"
 #include "server/system/extension_methods.h"
 #include "server/system/file_service.h"
 #include "server/system/http_methods.h"
 #include "server/system/kpi_methods.h"
 #include "server/system/library_update.h"
+#include "server/system/messenger_methods.h"
 #include "server/system/metadata_methods.h"
 #include "server/system/module_methods.h"
 #include "server/system/pass_through.h"
@@ -76,13 +78,13 @@ const std::vector<TSystemMethod>& SystemMethodTable() {
       {"MDMETA.Universe.KPIGroup.List", &KpiGroupList},
       {"DBMETA.AddOrAlterTable", &DbMetaAddOrAlterTable},
       {"DBMETA.DropTable", &DbMetaDropTable},
-      {"MESSENGER.GetAccountReceiveList", nullptr},
-      {"MESSENGER.EMAIL.SaveQueue", nullptr},
-      {"MESSENGER.EMAIL.ToEmail", nullptr},
-      {"MESSENGER.EMAIL.ReceivedList", nullptr},
-      {"MESSENGER.QUEUE.Save", nullptr},
-      {"MESSENGER.QUEUE.ListByType", nullptr},
-      {"MESSENGER.ACCOUNTS.MigrationOldConfig", nullptr},
+      {"MESSENGER.GetAccountReceiveList", MessengerGetAccountReceiveList},
+      {"MESSENGER.EMAIL.SaveQueue", MessengerSaveQueue},
+      {"MESSENGER.EMAIL.ToEmail", MessengerToEmail},
+      {"MESSENGER.EMAIL.ReceivedList", MessengerReceivedList},
+      {"MESSENGER.QUEUE.Save", MessengerQueueSave},
+      {"MESSENGER.QUEUE.ListByType", MessengerListByType},
+      {"MESSENGER.ACCOUNTS.MigrationOldConfig", MessengerMigrationOldConfig},
       {"UTILS.GetMacAddressServer", UtilsGetMacAddressServer},
       {"UTILS.GetIPServer", UtilsGetIPServer},
       {"UTILS.GeKUVtLibrariesList", UtilsGetLibrariesList},

@@ -8,6 +8,7 @@
 #include "platform/os/files.h"
 #include "server/common/objects/stream_istream_adapter.h"
 #include "server/system/header_element.h"
+#include "server/system/host_routines.h"
 #include "server/system/kpi_documents.h"
 #include "server/system/metadata_names.h"
 #include "server/system/system_method_frame.h"
@@ -15,7 +16,6 @@
 namespace kuv {
 namespace {
 
-constexpr size_t kCopyPiece = 65536;
 
 // The first field of every row of a rowset, as text; a null raises the
 // conversion error.
@@ -61,14 +61,6 @@ std::string HeaderBytes(const std::string& path) {
          (got = file.Read(bytes.data() + read, static_cast<int64_t>(bytes.size()) - read)) > 0)
     read += got;
   bytes.resize(static_cast<size_t>(read));
-  return bytes;
-}
-
-std::string StreamBytes(IStream& stream) {
-  std::string bytes, piece(kCopyPiece, '\0');
-  stream.Seek(0, SeekOrigin::Begin);
-  for (int64_t got; (got = stream.Read(piece.data(), static_cast<int64_t>(piece.size()))) > 0;)
-    bytes.append(piece.data(), static_cast<size_t>(got));
   return bytes;
 }
 

@@ -48,6 +48,8 @@ class TSystemStoreForTests : public TInterfacedObject, public IkuvDataPool, publ
   void SignalEvent(const std::string&) override {}
   void PreparePassThrough(const std::string&) override {}
   void SetCallOption(bool) override {}
+  void SavePoint(const std::string&) override {}
+  void RollbackToSavePoint(const std::string&) override {}
 
   // IkuvCommand
   void SetRowsetParam(const std::string&, IkuvData*) override {}

@@ -24,60 +24,10 @@
 #include "server/common/recordset/recordset_data.h"
 #include "server/common/recordset/recordset_test_util.h"
 #include "server/system/module_pack_for_tests.h"
+#include "tests/e2e/kuvhost_fixture.h"
 #include "tests/e2e/mdq_corpus.h"
 
 using namespace kuv;
-
-namespace {
-
-struct HostRun {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-class KuvHost : public ::testing::Test {
- protected:
-  // A program folder of the test's own: its settings keep the sample small,
-  // and the sample interface library stands beside the program.
-  void SetUp() override {
-    folder_ = NewProgramFolder();
-    WriteFileAtomic(folder_ + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n");
-    WriteFileAtomic(folder_ + "/quillomar.kuv", ReadFileBytes(SAMPLE_LIBRARY_PATH));
-  }
-
-  virtual std::string NewProgramFolder() {
-    char tmpl[] = "/tmp/kuv-e2e-XXXXXX";
-    return mkdtemp(tmpl);
-  }
-
-  // The system tables' schema files beside the program, as installed.
-  void InstallSchema() {
-    ASSERT_TRUE(ForceDirectories(folder_ + "/schema"));
-    for (const std::string& file : ListFiles(SCHEMA_FOLDER, "*.sql"))
-      WriteFileAtomic(folder_ + "/schema/" + file, ReadFileBytes(std::string(SCHEMA_FOLDER) + "/" + file));
-  }
-
-  // Runs kuvhost with its program folder (and so its trace folder) in the test's own folder.
-  HostRun Host(const std::string& args) {
-    std::string cmd = "KUV_PROGRAM_PATH=" + folder_ + "/broker " + KUVHOST_PATH + " " + args + " >" + folder_ +
-                      "/out 2>" + folder_ + "/err";
-    int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder_ + "/out"), Slurp(folder_ + "/err")};
-  }
-  HostRun Test(const std::string& args) { return Host(std::string("--lib ") + TESTLIB_PATH + " " + args); }
-  std::string Trace(const std::string& name) { return Slurp(folder_ + "/trace/" + name); }
-
-  std::string folder_;
-};
-
-}  // namespace
 
 TEST_F(KuvHost, CallsARegisteredMethodWithTypedValues) {
   HostRun r = Test("call test.echo CLIENTE=Açaí QTD=12 PRECO=12.5 DIA=2026-12-13 CODIGO=\"'0042'\"");
@@ -309,9 +259,6 @@ TEST_F(KuvHost, StartRemovesTheProcessBlocksOfKilledHosts) {
 
 // --- the system library ------------------------------------------------------
 
-namespace {
-std::string SystemLib() { return std::string("--lib ") + KUVSYSTEM_PATH + " "; }
-}  // namespace
 
 TEST_F(KuvHost, SystemLibraryIsReachedByItsNameInAnyCase) {
   for (const char* method : {"KUVSYSTEM.SYSTEM.NOW", "kuvsystem.system.now", "System.Now"}) {
@@ -379,35 +326,6 @@ TEST_F(KuvHost, StreamsGoInFromFilesAndFieldsOutToFiles) {
 // --- metadata files, KPI definitions and table definitions ---------------------
 
 namespace {
-
-// The system library with its interface library beside the program, which
-// the positional calls of its scripts need.
-class KuvSystem : public KuvHost {
- protected:
-  void SetUp() override {
-    KuvHost::SetUp();
-    InstallSchema();
-    std::string programs(KUVHOST_PATH);
-    programs.resize(programs.rfind('/') + 1);
-    WriteFileAtomic(folder_ + "/kuvsystem.kuv", ReadFileBytes(programs + "kuvsystem.kuv"));
-    mdmeta_ = folder_ + "/mdmeta/";
-    ForceDirectories(mdmeta_);
-  }
-  HostRun System(const std::string& args) { return Host(SystemLib() + args); }
-  // A recordset stream file holding a script's rows, for --rowset.
-  std::string RowsFile(const std::string& name, const std::string& select) {
-    std::string file = folder_ + "/" + name + ".rs";
-    HostRun r = Host("script QUILLOMAR \"" + select + "\" --out " + file);
-    EXPECT_EQ(r.code, 0) << r.err;
-    return file;
-  }
-  std::string Saved(const std::string& args) {
-    HostRun r = System(args + " --save DATA=" + folder_ + "/saved");
-    EXPECT_EQ(r.code, 0) << args << r.err;
-    return ReadFileBytes(folder_ + "/saved");
-  }
-  std::string mdmeta_;
-};
 
 class KuvHostUniverse : public KuvSystem {
  protected:

@@ -155,6 +155,10 @@ struct IkuvDataPool : IInterface {
   virtual void SignalEvent(const std::string& event) = 0;
   virtual void PreparePassThrough(const std::string& dataSource) = 0;
   virtual void SetCallOption(bool value) = 0;
+  // A named save point in the call's transaction, and the return to it: what
+  // the call did after SavePoint(name) is undone, what it did before stays.
+  virtual void SavePoint(const std::string& name) = 0;
+  virtual void RollbackToSavePoint(const std::string& name) = 0;
 };
 
 // The host's task, session, transaction-log and cancellation services.

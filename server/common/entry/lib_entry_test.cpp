@@ -37,6 +37,8 @@ class FakePool : public TInterfacedObject, public IkuvDataPool {
   void SignalEvent(const std::string&) override {}
   void PreparePassThrough(const std::string&) override {}
   void SetCallOption(bool) override {}
+  void SavePoint(const std::string&) override {}
+  void RollbackToSavePoint(const std::string&) override {}
 };
 
 int gFirstRuns = 0, gSecondRuns = 0;

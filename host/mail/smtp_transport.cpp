@@ -1,0 +1,93 @@
+#include "host/mail/smtp_transport.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netdb.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/core/exception.h"
+#include "platform/text/cp1252.h"
+
+namespace kuv {
+
+namespace {
+
+constexpr long kSmtpsPort = 465;
+constexpr long kConnectTimeoutSeconds = 30;
+constexpr long kTransferTimeoutSeconds = 300;
+
+bool IsLoopbackAddress(const sockaddr* address) {
+  if (address->sa_family == AF_INET)
+    return (ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) >> 24) == 127;
+  if (address->sa_family == AF_INET6)
+    return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr);
+  return false;
+}
+
+struct TUpload {
+  const std::string& Bytes;
+  size_t At = 0;
+};
+
+size_t ReadUpload(char* buffer, size_t size, size_t count, void* data) {
+  auto& upload = *static_cast<TUpload*>(data);
+  size_t n = std::min(size * count, upload.Bytes.size() - upload.At);
+  std::memcpy(buffer, upload.Bytes.data() + upload.At, n);
+  upload.At += n;
+  return n;
+}
+
+}  // namespace
+
+bool IsLoopbackHost(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return false;
+  bool loopback = found != nullptr;
+  for (addrinfo* a = found; a != nullptr; a = a->ai_next) loopback = loopback && IsLoopbackAddress(a->ai_addr);
+  freeaddrinfo(found);
+  return loopback;
+}
+
+void SendSmtp(const TSmtpAccount& account, const std::string& from, const std::vector<std::string>& recipients,
+              const std::string& mime) {
+  if (recipients.empty()) throw Exception("Mensagem sem destinatários"_w.data());
+  const bool plain = !account.Ssl && IsLoopbackHost(account.Server);
+  const bool implicitTls = !plain && account.Port == kSmtpsPort;
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+  if (!curl) throw Exception("libcurl: cannot start a transfer");
+  std::unique_ptr<curl_slist, void (*)(curl_slist*)> rcpt(nullptr, curl_slist_free_all);
+  for (const std::string& to : recipients) rcpt.reset(curl_slist_append(rcpt.release(), ("<" + to + ">").c_str()));
+  const std::string url =
+      std::string(implicitTls ? "smtps://" : "smtp://") + account.Server + ":" + std::to_string(account.Port);
+  const std::string sender = "<" + from + ">";
+  TUpload upload{mime};
+  char error[CURL_ERROR_SIZE] = {};
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  curl_easy_setopt(c, CURLOPT_USE_SSL, plain ? CURLUSESSL_NONE : CURLUSESSL_ALL);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!account.Password.empty()) {
+    curl_easy_setopt(c, CURLOPT_USERNAME, account.User.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, account.Password.c_str());
+  }
+  curl_easy_setopt(c, CURLOPT_MAIL_FROM, sender.c_str());
+  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+  curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadUpload);
+  curl_easy_setopt(c, CURLOPT_READDATA, &upload);
+  curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(mime.size()));
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  if (CURLcode rc = curl_easy_perform(c); rc != CURLE_OK)
+    throw Exception("SMTP " + account.Server + ": " + (error[0] ? std::string(error) : curl_easy_strerror(rc)));
+}
+
+}  // namespace kuv

@@ -1,0 +1,96 @@
+#pragma once
+// The end-to-end tests' kuvhost: a program folder of the test's own, the
+// host run as a process in it, and the system library with its interface
+// library beside the program.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/os/file_listing.h"
+#include "platform/os/files.h"
+
+namespace kuv {
+
+struct HostRun {
+  int code = -1;
+  std::string out, err;
+};
+
+inline std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class KuvHost : public ::testing::Test {
+ protected:
+  // A program folder of the test's own: its settings keep the sample small,
+  // and the sample interface library stands beside the program.
+  void SetUp() override {
+    folder_ = NewProgramFolder();
+    WriteFileAtomic(folder_ + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n");
+    WriteFileAtomic(folder_ + "/quillomar.kuv", ReadFileBytes(SAMPLE_LIBRARY_PATH));
+  }
+
+  virtual std::string NewProgramFolder() {
+    char tmpl[] = "/tmp/kuv-e2e-XXXXXX";
+    return mkdtemp(tmpl);
+  }
+
+  // The system tables' schema files beside the program, as installed.
+  void InstallSchema() {
+    ASSERT_TRUE(ForceDirectories(folder_ + "/schema"));
+    for (const std::string& file : ListFiles(SCHEMA_FOLDER, "*.sql"))
+      WriteFileAtomic(folder_ + "/schema/" + file, ReadFileBytes(std::string(SCHEMA_FOLDER) + "/" + file));
+  }
+
+  // Runs kuvhost with its program folder (and so its trace folder) in the test's own folder.
+  HostRun Host(const std::string& args) {
+    std::string cmd = "KUV_PROGRAM_PATH=" + folder_ + "/broker " + KUVHOST_PATH + " " + args + " >" + folder_ +
+                      "/out 2>" + folder_ + "/err";
+    int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder_ + "/out"), Slurp(folder_ + "/err")};
+  }
+  HostRun Test(const std::string& args) { return Host(std::string("--lib ") + TESTLIB_PATH + " " + args); }
+  std::string Trace(const std::string& name) { return Slurp(folder_ + "/trace/" + name); }
+
+  std::string folder_;
+};
+
+inline std::string SystemLib() { return std::string("--lib ") + KUVSYSTEM_PATH + " "; }
+
+// The system library with its interface library beside the program, which
+// the positional calls of its scripts need.
+class KuvSystem : public KuvHost {
+ protected:
+  void SetUp() override {
+    KuvHost::SetUp();
+    InstallSchema();
+    std::string programs(KUVHOST_PATH);
+    programs.resize(programs.rfind('/') + 1);
+    WriteFileAtomic(folder_ + "/kuvsystem.kuv", ReadFileBytes(programs + "kuvsystem.kuv"));
+    mdmeta_ = folder_ + "/mdmeta/";
+    ForceDirectories(mdmeta_);
+  }
+  HostRun System(const std::string& args) { return Host(SystemLib() + args); }
+  // A recordset stream file holding a script's rows, for --rowset.
+  std::string RowsFile(const std::string& name, const std::string& select) {
+    std::string file = folder_ + "/" + name + ".rs";
+    HostRun r = Host("script QUILLOMAR \"" + select + "\" --out " + file);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return file;
+  }
+  std::string Saved(const std::string& args) {
+    HostRun r = System(args + " --save DATA=" + folder_ + "/saved");
+    EXPECT_EQ(r.code, 0) << args << r.err;
+    return ReadFileBytes(folder_ + "/saved");
+  }
+  std::string mdmeta_;
+};
+
+}  // namespace kuv

@@ -1,0 +1,309 @@
+// The messenger end to end: e-mails queued through the system library, the
+// queue listed per server, received e-mails registered, the old settings
+// migrated, and `kuvhost send-mail` delivering to a mail sink on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/mail/mime_message.h"
+#include "tests/e2e/kuvhost_fixture.h"
+#include "tests/e2e/smtp_sink.h"
+
+using namespace kuv;
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t first = s.find_first_not_of(' '), last = s.find_last_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+}
+
+// The cells of a printed result table (titles and count line left out; the
+// nested rowsets printed after it, each under its field's name, too).
+std::vector<std::vector<std::string>> Cells(const std::string& printed) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(printed);
+  std::string line;
+  for (int n = 0; std::getline(lines, line); ++n) {
+    if (!line.empty() && line.back() == ':') break;
+    if (n < 2 || line.rfind("(", 0) == 0) continue;
+    rows.emplace_back();
+    for (size_t at = 0;;) {
+      size_t bar = line.find(" | ", at);
+      rows.back().push_back(Trim(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at)));
+      if (bar == std::string::npos) break;
+      at = bar + 3;
+    }
+  }
+  return rows;
+}
+
+class Messenger : public KuvSystem {
+ protected:
+  void SetUp() override {
+    KuvSystem::SetUp();
+    std::string programs(KUVHOST_PATH);
+    programs.resize(programs.rfind('/') + 1);
+    WriteFileAtomic(folder_ + "/quillomar!crm.kuv", ReadFileBytes(programs + "quillomar!crm.kuv"));
+  }
+  // Runs SQL on the business database; the printed rows' cells.
+  std::vector<std::vector<std::string>> Sql(const std::string& sql) {
+    HostRun r = Host("script QUILLOMAR \"" + sql + "\"");
+    EXPECT_EQ(r.code, 0) << sql << "\n" << r.err;
+    return Cells(r.out);
+  }
+  std::string One(const std::string& sql) {
+    auto rows = Sql(sql);
+    return rows.empty() || rows[0].empty() ? std::string("<none>") : rows[0][0];
+  }
+  // A rowset file of one or more rows of text fields: "select ... from DUAL".
+  std::string Rowset(const std::string& name, const std::string& select) { return RowsFile(name, select); }
+  std::string Addresses(const std::string& name, const std::string& rows) {
+    return Rowset(name, "select cast(N as varchar(60)) as NAME, cast(E as varchar(255)) as EMAIL from (" + rows + ")");
+  }
+  std::string MacAddress() {
+    HostRun r = System("call kuvsystem.utils.getmacaddressserver");
+    EXPECT_EQ(r.code, 0) << r.err;
+    return Cells(r.out).at(0).at(0);
+  }
+  std::string SaveQueue(const std::string& args) {
+    return "call kuvsystem.messenger.email.savequeue DATASOURCE=QUILLOMAR " + args;
+  }
+  // The default queue arguments with a header rowset of the given SQL text expression.
+  std::string QueueArguments(const std::string& toEmail, const std::string& headerSql) {
+    return "SUBJECT=assunto TEXT=corpo --rowset FROM=" + Addresses("from", "select 'Loja' N, 'loja@exemplo.com.br' E from DUAL") +
+           " --rowset TO=" + Addresses("to", "select 'Ana' N, '" + toEmail + "' E from DUAL") +
+           " --rowset HEADER=" + Rowset("header", "select cast(" + headerSql + " as varchar(200)) as ITEM from DUAL");
+  }
+};
+
+TEST_F(Messenger, QueuedEmailsAreSentToEveryRecipientWithBccOnlyInTheEnvelope) {
+  TSmtpSink sink;
+  Sql("insert into MSG_CONFIG_TEMPLATES (ID, HTML) values (7, '<div>{BODY}</div><i>{BODY}</i>')");
+  Sql("insert into KUVSYS_EMAILS_ACCOUNT (NAME, EMAIL, PASSWORD, SERVER_OUTPUT, SERVER_OUTPUT_PORT, "
+      "SERVER_OUTPUT_SSL, DEFAULT_ACCOUNT) values ('Loja', 'envio@exemplo.com.br', '', '127.0.0.1', '" +
+      std::to_string(sink.Port()) + "', false, true)");
+  const std::string subject = std::string(150, 'A') + std::string(50, 'B');
+  std::string args =
+      "SUBJECT=" + subject + " TEXT=\"<p>Corpo</p>\" TEMPLATE=7 SENDER=3" +
+      " --rowset FROM=" + Addresses("from", "select 'Loja' N, 'loja@exemplo.com.br' E from DUAL") +
+      " --rowset TO=" + Addresses("to", "select 'Ana' N, 'ana@exemplo.com' E from DUAL") +
+      " --rowset CC=" + Addresses("cc", "select 'Bia' N, 'bia@exemplo.com;caio@exemplo.com' E from DUAL") +
+      " --rowset CO=" + Addresses("co", "select 'Oculto' N, 'oculto@exemplo.com' E from DUAL") +
+      " --rowset HEADER=" + Rowset("header", "select cast('X-Pedido: 42' as varchar(200)) as ITEM from DUAL") +
+      " --rowset ATTACHMENT=" +
+      Rowset("attachment", "select cast('nota.bin' as varchar(60)) as NAME, "
+                           "cast(x'00FF0D0A2E0D0A41' as blob sub_type 0) as STREAM from DUAL");
+  HostRun queued = System(SaveQueue(args));
+  ASSERT_EQ(queued.code, 0) << queued.err;
+  const std::string id = Cells(queued.out).at(0).at(0);
+  EXPECT_EQ(One("select DESCRICAO from MSG_DADOS where MSG_DADOS = " + id), std::string(150, 'A'));
+  EXPECT_EQ(Sql("select NOME, STATUS from MSG_USUARIOS order by MSG_USUARIO"),
+            (std::vector<std::vector<std::string>>{{"ana@exemplo.com", "P"},
+                                                   {"bia@exemplo.com;caio@exemplo.com", "P"},
+                                                   {"oculto@exemplo.com", "P"}}));
+
+  HostRun sent = System("send-mail");
+  ASSERT_EQ(sent.code, 0) << sent.err;
+  EXPECT_EQ(sent.out, "MSG_DADOS " + id + ": enviada\n");
+  auto deliveries = sink.Deliveries();
+  ASSERT_EQ(deliveries.size(), 1u);
+  EXPECT_EQ(deliveries[0].From, "envio@exemplo.com.br");
+  EXPECT_EQ(deliveries[0].To, (std::vector<std::string>{"ana@exemplo.com", "bia@exemplo.com", "caio@exemplo.com",
+                                                        "oculto@exemplo.com"}));
+  const std::string& mime = deliveries[0].Message;
+  EXPECT_EQ(mime.find("oculto@"), std::string::npos) << mime;
+  EXPECT_NE(mime.find("X-Pedido: 42\r\n"), std::string::npos);
+  size_t plain = mime.find("Content-Type: text/plain"), html = mime.find("Content-Type: text/html"),
+         attachment = mime.find("Content-Type: application/octet-stream");
+  EXPECT_TRUE(plain < html && html < attachment && attachment != std::string::npos) << mime;
+  TMailMessage message = ReadMimeMessage(mime);
+  EXPECT_EQ(message.Subject, std::string(150, 'A'));
+  EXPECT_EQ(message.Html, "<div><p>Corpo</p></div><i>{BODY}</i>");
+  EXPECT_EQ(message.PlainText, "Corpo");
+  ASSERT_EQ(message.Attachments.size(), 1u);
+  EXPECT_EQ(message.Attachments[0].Name, "nota.bin");
+  EXPECT_EQ(message.Attachments[0].Bytes, std::string("\x00\xff\r\n.\r\nA", 8));
+  EXPECT_EQ(Sql("select distinct STATUS from MSG_USUARIOS"), (std::vector<std::vector<std::string>>{{"S"}}));
+  EXPECT_EQ(System("send-mail").out, "");  // nothing pending
+}
+
+TEST_F(Messenger, AFailedDeliveryCountsAnErrorAndKeepsTheRecipientsPending) {
+  HostRun queued = System(SaveQueue(QueueArguments("ana@exemplo.com", "'X-A: 1'")));
+  ASSERT_EQ(queued.code, 0) << queued.err;
+  HostRun sent = System("send-mail");  // no default account
+  ASSERT_EQ(sent.code, 0) << sent.err;
+  EXPECT_NE(sent.out.find("falhou: Nenhuma conta de e-mail padrão"), std::string::npos) << sent.out;
+  EXPECT_EQ(One("select N_ERROS from MSG_DADOS"), "1");
+  EXPECT_EQ(Sql("select STATUS, cast(MSG as varchar(200)) from MSG_USUARIOS"),
+            (std::vector<std::vector<std::string>>{{"P", "Nenhuma conta de e-mail padrão em KUVSYS_EMAILS_ACCOUNT"}}));
+}
+
+TEST_F(Messenger, ABadAddressOrHeaderQueuesNothing) {
+  HostRun address = System(SaveQueue(QueueArguments("ana@exemplo.com;x", "'X-A: 1'")));
+  EXPECT_EQ(address.code, 1);
+  EXPECT_EQ(address.err, "ana@exemplo.com;x não é um endereço de e-mail válido!\n");
+  HostRun header =
+      System(SaveQueue(QueueArguments("ana@exemplo.com", "'X-A: 1' || ascii_char(13) || ascii_char(10) || 'Bcc: x@y.com'")));
+  EXPECT_EQ(header.code, 1);
+  EXPECT_EQ(header.err, "Cabeçalho inválido: X-A: 1\r\nBcc: x@y.com\n");
+  EXPECT_EQ(One("select count(*) from MSG_DADOS"), "0");
+  EXPECT_EQ(One("select count(*) from MSG_USUARIOS"), "0");
+}
+
+TEST_F(Messenger, TheQueueListsAtMostFiftyMessagesOfThisServerAndStampsThem) {
+  const std::string mac = MacAddress();
+  Sql("insert into MSG_DADOS (TIPO, MAC_ADDRESS) select first 60 'email', '" + mac +
+      "' from CLIENTE A cross join CLIENTE B");
+  Sql("insert into MSG_DADOS (TIPO, MAC_ADDRESS) values ('sms', '" + mac + "')");
+  Sql("insert into MSG_DADOS (TIPO, MAC_ADDRESS) values ('email', 'ff-ff-ff-ff-ff-ff')");
+  Sql("insert into MSG_USUARIOS (NOME, MSG_DADOS, STATUS) select 'ana@exemplo.com', MSG_DADOS, 'P' from MSG_DADOS");
+  const std::string other = One("select MSG_DADOS from MSG_DADOS where MAC_ADDRESS = 'ff-ff-ff-ff-ff-ff'");
+
+  HostRun sms = System("call kuvsystem.messenger.queue.listbytype TYPE=sms --save USERS=" + folder_ + "/users");
+  ASSERT_EQ(sms.code, 0) << sms.err;
+  auto smsRows = Cells(sms.out);
+  ASSERT_EQ(smsRows.size(), 1u) << sms.out;
+  EXPECT_EQ(smsRows[0][0], "-1");  // SENDER
+  EXPECT_EQ(smsRows[0][2], "sms");
+  EXPECT_EQ(ReadFileBytes(folder_ + "/users"), One("select MSG_USUARIO from MSG_USUARIOS U join MSG_DADOS M using "
+                                                   "(MSG_DADOS) where M.TIPO = 'sms'") + "|ana@exemplo.com");
+
+  HostRun email = System("call kuvsystem.messenger.queue.listbytype TYPE=email");
+  ASSERT_EQ(email.code, 0) << email.err;
+  auto rows = Cells(email.out);
+  EXPECT_EQ(rows.size(), 50u);
+  for (const auto& row : rows) EXPECT_NE(row[1], other);
+  EXPECT_EQ(One("select count(*) from MSG_DADOS where DATA_FILA is not null"), "51");
+  HostRun rest = System("call kuvsystem.messenger.queue.listbytype");  // any type: the ten left
+  ASSERT_EQ(rest.code, 0) << rest.err;
+  EXPECT_EQ(Cells(rest.out).size(), 10u);
+  EXPECT_EQ(One("select count(*) from MSG_DADOS where DATA_FILA is null"), "1");  // another server's
+}
+
+// A received e-mail from a sender, written by hand.
+std::string ReceivedEmail(const std::string& from) {
+  return "From: Cliente <" + from + ">\r\nTo: loja@exemplo.com\r\nSubject: Pedido 12\r\n"
+         "Date: Mon, 14 Dec 2026 10:30:00 +0000\r\nMIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+         "<p>Quero comprar</p>\r\n";
+}
+
+class ReceivedMessages : public Messenger {
+ protected:
+  HostRun Receive(const std::string& from) {
+    WriteFileAtomic(folder_ + "/mail.eml", ReceivedEmail(from));
+    return System("call kuvsystem.messenger.queue.save TYPE=email_received --stream MESSAGE=" + folder_ +
+                  "/mail.eml --rowset USERS=" +
+                  Rowset("users", "select cast('maria' as varchar(60)) as NAME from DUAL"));
+  }
+};
+
+TEST_F(ReceivedMessages, BlacklistedSendersRaiseNoEventAndOthersDo) {
+  Sql("insert into KUVSYS_EMAILS_BLACKLIST (EMAIL) values ('Spam@Exemplo.com')");
+  HostRun spam = Receive("spam@exemplo.COM");
+  ASSERT_EQ(spam.code, 0) << spam.err;
+  HostRun good = Receive("cliente@exemplo.com");
+  ASSERT_EQ(good.code, 0) << good.err;
+  EXPECT_EQ(Sql("select DE_NOME, DE_ENDERECO, ASSUNTO, BLACKLIST from MSG_DADOS_DETALHES order by MSG_DADOS"),
+            (std::vector<std::vector<std::string>>{{"Cliente", "spam@exemplo.COM", "Pedido 12", "True"},
+                                                   {"Cliente", "cliente@exemplo.com", "Pedido 12", "False"}}));
+  EXPECT_EQ(Sql("select MSG_DADOS from MSG_EVENTOS"),
+            (std::vector<std::vector<std::string>>{{Cells(good.out).at(0).at(0)}}));
+  EXPECT_EQ(Sql("select distinct STATUS from MSG_USUARIOS"), (std::vector<std::vector<std::string>>{{"P"}}));
+
+  // The received list of a user, pending (0) and read (1), with the e-mail rowset.
+  HostRun pending = System("call kuvsystem.messenger.email.receivedlist USER=maria STATUS=0");
+  ASSERT_EQ(pending.code, 0) << pending.err;
+  EXPECT_EQ(Cells(pending.out).size(), 2u) << pending.out;
+  EXPECT_NE(pending.out.find("(rowset)"), std::string::npos);
+  Sql("update MSG_USUARIOS set STATUS = 'E' where MSG_DADOS = " + Cells(good.out).at(0).at(0));
+  EXPECT_EQ(Cells(System("call kuvsystem.messenger.email.receivedlist USER=maria STATUS=1").out).size(), 1u);
+  EXPECT_EQ(Cells(System("call kuvsystem.messenger.email.receivedlist USER=maria STATUS=0").out).size(), 1u);
+  EXPECT_EQ(Cells(System("call kuvsystem.messenger.email.receivedlist USER=joao STATUS=0").out).size(), 0u);
+}
+
+TEST_F(ReceivedMessages, AFailingEventIsUndoneAndRecordedWhileTheCallSucceeds) {
+  // The interface library's variant whose event fails.
+  std::string source = ReadFileBytes(KUVSYSTEM_INTERFACES);
+  const std::string event = "insert into MSG_EVENTOS (MSG_DADOS, DATA) values (:MSG_DADOS, current_timestamp)";
+  ASSERT_NE(source.find(event), std::string::npos);
+  source.replace(source.find(event), event.size(),
+                 event + ";\ninsert into MSG_SEM_TABELA values (1)");
+  WriteFileAtomic(folder_ + "/kuvsystem.txt", source);
+  ASSERT_EQ(std::system((std::string(KUVINTF_PATH) + " build -o " + folder_ + "/kuvsystem.kuv " + folder_ +
+                         "/kuvsystem.txt >/dev/null").c_str()),
+            0);
+  HostRun r = Receive("cliente@exemplo.com");
+  ASSERT_EQ(r.code, 0) << r.err;
+  // The message names the table that failed (its text spans lines: the statement follows).
+  EXPECT_EQ(Sql("select STATUS, position('MSG_SEM_TABELA' in MSG) > 0 from MSG_USUARIOS"),
+            (std::vector<std::vector<std::string>>{{"X", "True"}}));
+  EXPECT_EQ(One("select count(*) from MSG_EVENTOS"), "0");        // the event's insert was undone
+  EXPECT_EQ(One("select count(*) from MSG_DADOS_DETALHES"), "1");  // the work before it stays
+}
+
+TEST_F(ReceivedMessages, ACorruptMessageFailsTheCallAndLeavesNothing) {
+  WriteFileAtomic(folder_ + "/mail.eml", std::string("\x00\x01\x02", 3));
+  // The type in any case: the message is read as a received e-mail, which fails.
+  HostRun r = System("call kuvsystem.messenger.queue.save TYPE=Email_Received --stream MESSAGE=" + folder_ +
+                     "/mail.eml --rowset USERS=" + Rowset("users", "select cast('maria' as varchar(60)) as NAME from DUAL"));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Mensagem MIME inválida"), std::string::npos) << r.err;
+  EXPECT_EQ(One("select count(*) from MSG_DADOS"), "0");
+}
+
+TEST_F(Messenger, TheOldSettingsMoveOnceIntoTheAccountTable) {
+  WriteFileAtomic(folder_ + "/kuvMessenger.ini", "[Email]\r\nSSLMode=1\r\n");
+  Sql("insert into MSG_CONFIG_SMTP values (true, 'Loja', 'LOJA@Exemplo.com', 'segredo1', 'SMTP.Exemplo.com', '587')");
+  Sql("insert into MSG_CONFIG_SENDERS values (1, false, 'Filial 1', 'f1@exemplo.com', 'segredo2', 'smtp.f1.com', '25')");
+  Sql("insert into IFILIAIS (FILIAL, NOME) values (1, 'Matriz')");
+  Sql("insert into MSG_CONFIG_POP3 values ('loja@exemplo.com', 'segredo3', 'POP.Exemplo.com', 'abc', true, false, "
+      "'02/01/2026', 'x')");
+  Sql("insert into MSG_CONFIG_POP3 values ('Outro@exemplo.com', 'segredo4', 'pop.outro.com', '110', false, true, "
+      "'nada', '7')");
+  Sql("insert into CONFIGURACOES (OBJECT_NAME, PARAM_LEVEL, PARAM_NAME, PARAM_VALUE) values ('VRQ', 0, "
+      "'CRM_TIPO_CHAMADO', 'Suporte')");
+  HostRun first = System("call kuvsystem.messenger.accounts.migrationoldconfig");
+  ASSERT_EQ(first.code, 0) << first.err;
+  const std::string accounts =
+      "select NAME, EMAIL, PASSWORD, SERVER_OUTPUT, SERVER_OUTPUT_SSL, SERVER_OUTPUT_CRYPT, SERVER_OUTPUT_PORT, "
+      "SERVER_OUTPUT_SSL_VERSION, DEFAULT_ACCOUNT, SERVER_INPUT, SERVER_INPUT_PORT, SERVER_INPUT_SSL, "
+      "SERVER_INPUT_COPY, SERVER_INPUT_COPY_DAYS, SERVER_INPUT_BOXS from KUVSYS_EMAILS_ACCOUNT order by 1";
+  auto rows = Sql(accounts);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"Filial 1", "f1@exemplo.com", "segredo2", "smtp.f1.com", "False", "0",
+                                               "25", "5", "False", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"Loja", "loja@exemplo.com", "segredo1", "smtp.exemplo.com", "True", "3",
+                                               "587", "5", "True", "pop.exemplo.com", "995", "True", "False", "0",
+                                               "INBOX"}));
+  EXPECT_EQ(rows[2], (std::vector<std::string>{"Outro@exemplo.com", "outro@exemplo.com", "segredo4", "NULL", "NULL",
+                                               "NULL", "NULL", "NULL", "NULL", "pop.outro.com", "110", "False", "True",
+                                               "7", "INBOX"}));
+  EXPECT_EQ(One("select A.EMAIL from IFILIAIS F join KUVSYS_EMAILS_ACCOUNT A using (KUVSYS_EMAIL_ACCOUNT)"),
+            "f1@exemplo.com");
+  EXPECT_EQ(Sql("select OBJECT_NAME, PARAM_NAME, PARAM_VTYPE from CONFIGURACOES where PARAM_VALUE_DATA is not null "
+                "order by PARAM_NAME"),
+            (std::vector<std::vector<std::string>>{{"TITULOS_RECEBER", "BOLETO_EMAILS_FILIAIS", "32"},
+                                                   {"VRQ", "CRM_FILIAIS", "32"},
+                                                   {"NFE", "NFE_EMAILS_FILIAIS", "32"}}));
+  const std::string settings = Host("script QUILLOMAR \"select * from CONFIGURACOES order by 1\"").out;
+
+  HostRun second = System("call kuvsystem.messenger.accounts.migrationoldconfig");
+  ASSERT_EQ(second.code, 0) << second.err;
+  EXPECT_EQ(Sql(accounts), rows);
+  EXPECT_EQ(Host("script QUILLOMAR \"select * from CONFIGURACOES order by 1\"").out, settings);
+}
+
+TEST_F(Messenger, TheConfigurationStaysInsideTheServerAndNoAnswerHoldsAPassword) {
+  Sql("insert into MSG_CONFIG_POP3 (USER_NAME, PASSWORD, SERVER, PORT) values ('loja@exemplo.com', 'segredo', "
+      "'pop.exemplo.com', '995')");
+  HostRun config = System("call KUVSYSTEM.MESSENGER.GetConfig");
+  EXPECT_EQ(config.code, 1);
+  EXPECT_EQ(config.err, "Acesso negado: KUVSYSTEM.MESSENGER.GetConfig só pode ser chamado por outro método\n");
+  HostRun accounts = System("call kuvsystem.messenger.getaccountreceivelist");
+  ASSERT_EQ(accounts.code, 0) << accounts.err;
+  EXPECT_EQ(accounts.out, "EMAIL           \n----------------\nloja@exemplo.com\n");
+  EXPECT_EQ(accounts.out.find("segredo"), std::string::npos);
+}
+
+}  // namespace
