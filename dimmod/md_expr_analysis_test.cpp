@@ -295,6 +295,9 @@ TEST_F(AnalysisTest, CollectedNamesComeBackInTheSameOrder) {
 
   u.CollectNames(text, names, false, false, true);
   EXPECT_EQ(names, (TStringList{"vendas.valor", "vendas.valor", "vendas.nome"}));
+  // Answers are remembered by text and flags together.
+  u.CollectNames(text, names, true, true, false);
+  EXPECT_EQ(names, (TStringList{"vendas.valor", "2", "sum(vendas.valor)", "vendas.nome"}));
   u.CollectNames("upper(vendas.nome){t:x} + prompt('p'){t:y} + literal(z)", names, true, false, false);
   EXPECT_EQ(names, (TStringList{"vendas.nome{t:x}", "prompt('p'){t:y}", "literal(z)"}));
 }

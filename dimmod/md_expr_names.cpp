@@ -55,6 +55,15 @@ struct TNestingWalk {
 
 void TMDUniverse::CollectNames(std::string_view text, TStringList& list, bool withFunctions, bool withConstants,
                                bool descendAggregates) {
+  // Enough for the expressions of any one query; a long-lived universe
+  // compiling ever new queries starts over rather than grow.
+  constexpr size_t kRemembered = 4096;
+  std::string key{static_cast<char>('0' + withFunctions * 4 + withConstants * 2 + descendAggregates)};
+  key.append(text);
+  if (auto found = collected_names_.find(key); found != collected_names_.end()) {
+    list = found->second;
+    return;
+  }
   list.clear();
   TMDExprParser parser(this, "");
   parser.Parse(text);
@@ -75,6 +84,8 @@ void TMDUniverse::CollectNames(std::string_view text, TStringList& list, bool wi
     }
   };
   walk(walk, *parser.Root(), Annotation(*parser.Root()));
+  if (collected_names_.size() >= kRemembered) collected_names_.clear();
+  collected_names_.emplace(std::move(key), list);
 }
 
 void TMDUniverse::SubstituteNames(std::string& text, const TStringList& replacements, bool replaceAggregates,

@@ -49,10 +49,19 @@ class TMDOSetList : public TMDONamedItems {
   TObject* FindSet(std::string_view fullName) const { return Find(fullName); }
 };
 
+// A group: an object whose table holds a measure summed by some
+// dimensions; the script fills that table before a level reads it.
+class TMDOGroup : public TObject {
+ public:
+  std::vector<std::string> Dimensions;  // the dimension attributes, in column order
+  std::string Measure;                  // the measure's expression
+};
+
 class TMDOGroupList : public TMDONamedItems {
  public:
   using TMDONamedItems::TMDONamedItems;
-  TObject* FindGroup(std::string_view fullName) const { return Find(fullName); }
+  // nullptr also for an entry that holds no group.
+  TMDOGroup* FindGroup(std::string_view fullName) const { return dynamic_cast<TMDOGroup*>(Find(fullName)); }
 };
 
 }  // namespace kuv::MDModel

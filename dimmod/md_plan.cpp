@@ -137,6 +137,8 @@ void TMDPlanner::MakeWorkingCopy() {
   m.FactSide = true;
   m.IsSubQuery = q_.IsSubQuery;
   m.ColumnFilter = q_.ColumnFilter;
+  // A set's or group's table names the columns its select fills.
+  m.TargetColumns = q_.TargetColumns;
   m.Distinct = q_.Distinct && !q_.FactSide;
   m.NoLevelConditions = q_.NoLevelConditions;
   m.UseOrderKeys = q_.UseOrderKeys;

@@ -1,11 +1,12 @@
 // The statements that prepare a level's tables and materialize a level:
-// tables filled by a server call, materialized copies, work tables of
-// levels and their index, lookups written once per build.
+// tables filled by a server call, materialized copies, group tables, work
+// tables of levels and their index, lookups written once per build.
 #include "dimmod/md_script_emit.h"
 
 #include <gtest/gtest.h>
 
 #include "dimmod/md_lookup.h"
+#include "dimmod/md_object_sets.h"
 #include "dimmod/md_sales_universe_test_util.h"
 #include "dimmod/md_table_preparation.h"
 #include "dimmod/md_tables_list.h"
@@ -92,6 +93,67 @@ TEST_F(ScriptEmitTest, MaterializedCopyIsReadFromItsSource) {
             "VALOR double precision,SITUACAO varchar(20))})\r\n"
             "insert into #replace(VENDA_M)(VENDA,DATA,CLIENTE,PRODUTO,QUANTIDADE,VALOR,SITUACAO) select "
             "VENDA,DATA,CLIENTE,PRODUTO,QUANTIDADE,VALOR,SITUACAO from VENDA;\r\n\r\n");
+}
+
+// A group's table is filled with its measure by its dimensions, under the
+// conditions of the query (of the first level of its union chain).
+TEST_F(ScriptEmitTest, GroupTableIsFilledByItsSubQuery) {
+  TMDO& por_uf = universe_.AddTableObject("VendaUF", mtFact, "VENDAUF", {{"UF", "UF", 1, 2}, {"Valor", "VALOR", 6, 0}},
+                                          "UF");
+  TTablesSchema& table = por_uf.Tables->Item(0);
+  table.PhysicalName = "VENDAUF_W";
+  table.AddField("UF", 1, 2);
+  table.AddField("VALOR", 6, 0);
+  table.FieldsLoaded = true;
+  auto group = std::make_unique<TMDOGroup>();
+  group->Dimensions = {"Cliente.UF"};
+  group->Measure = "sum(Venda.Valor)";
+  universe_.Groups->AddObject("VendaUF", std::move(group));
+
+  query_.SetQueryText("select Venda.Situacao where Venda.Situacao = 'Faturada'");
+  TMDProcessor part;  // a later part of the query's union chain, without conditions of its own
+  part.JoinCompilation(query_);
+  part.ParentUnion = &query_;
+  TMDProcessor level;
+  level.JoinCompilation(query_);
+  level.SetName("MAIN");
+  level.SetQueryText("select VendaUF.UF, sum(VendaUF.Valor)");
+  query_.Session->BeginBuild();
+  EXPECT_EQ(TablePreparation(part, level),
+            "#private() #set(VENDAUF_W,${#createtable(UF varchar(2),VALOR double precision)})\r\n"
+            "insert into #replace(VENDAUF_W) (UF,VALOR)\r\n"
+            "select:query_VENDAUF CLIENTE_CLIENTE_CLIENTE.UF as CLIENTE_UF,\r\n"
+            "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR_\r\n"
+            " from VENDA VENDA_VENDA_VENDA\r\n"
+            " inner join CLIENTE CLIENTE_CLIENTE_CLIENTE  on \r\n"
+            "VENDA_VENDA_VENDA.CLIENTE=CLIENTE_CLIENTE_CLIENTE.CLIENTE\r\n"
+            " where \r\n"
+            "(VENDA_VENDA_VENDA.SITUACAO = 'Faturada')\r\n"
+            " group by CLIENTE_CLIENTE_CLIENTE.UF;\r\n\r\n\r\n");
+}
+
+// A set's table holds the keys of its members in its column key_value.
+TEST_F(ScriptEmitTest, SetTableHoldsTheKeysOfItsMembers) {
+  TMDO& paulistas = universe_.AddTableObject("Paulistas", mtDim, "PAULISTAS", {{"Codigo", "KEY_VALUE", 3, 0}},
+                                             "Codigo");
+  paulistas.ParentName = "Cliente";
+  paulistas.MainLevel->KeyAttribute = "Codigo";
+  TMDCondition& in_sp = paulistas.Conditions->AddCondition();
+  in_sp.SetAttribute("Cliente.UF");
+  in_sp.SetComparison(0);
+  in_sp.SetValue("'SP'");
+  TTablesSchema& table = paulistas.Tables->Item(0);
+  table.PhysicalName = "PAULISTAS_W";
+  table.AddField("key_value", 3, 0);
+  table.FieldsLoaded = true;
+  universe_.Sets->AddObject("Paulistas", std::make_unique<TObject>());
+  EXPECT_EQ(Prepared("select Paulistas.Codigo"),
+            "#private() #set(PAULISTAS_W,${#createtable(key_value int)})\r\n"
+            "insert into #replace(PAULISTAS_W) (key_value)\r\n"
+            "select:query_PAULISTAS CLIENTE_CLIENTE_CLIENTE.CLIENTE as CLIENTE_CODIGO\r\n"
+            " from CLIENTE CLIENTE_CLIENTE_CLIENTE\r\n"
+            " where \r\n"
+            "(CLIENTE_CLIENTE_CLIENTE.UF = 'SP');\r\n\r\n\r\n");
 }
 
 TEST_F(ScriptEmitTest, WorkTableOfALevelIndexesItsGroupingColumns) {

@@ -6,6 +6,7 @@
 #include "dimmod/md_level_select.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_processor.h"
+#include "dimmod/md_references.h"
 #include "dimmod/md_relation.h"
 #include "dimmod/md_relation_sides.h"
 #include "dimmod/md_relations_list.h"
@@ -77,11 +78,47 @@ void LinkParent(TMDProcessor& query, TMDO& cls, TMDO& parent, TSerializeTblsList
     throw Exception(std::string("Não foi possível relacionar "_w) + cls.FullName + " com " + parent.FullName);
   for (int i = 0; i < relations.Count(); ++i) {
     const auto [own, other] = SidesFrom(relations.Item(i), cls.Key);
-    TMDOAttribute* attribute = cls.Attributes->Find(own.Field);
-    TMDOAttribute* parent_attribute = parent.Attributes->Find(other.Field);
+    TMDOAttribute* attribute = cls.Attributes->Find(own.AttributeName);
+    TMDOAttribute* parent_attribute = parent.Attributes->Find(other.AttributeName);
     if (!attribute || !parent_attribute) continue;
-    tables.Table(attribute->TableKey).Field(attribute->GetFieldName()).Value =
+    tables.Table(AttributeTableKey(*attribute)).Field(attribute->GetFieldName()).Value =
         ":" + keyRef + "." + parent_attribute->GetFieldName();
+  }
+}
+
+std::string InsertStatements(TMDProcessor& query, TSerializeTblsList& tables) {
+  const std::string name = query.GetQueryName("");
+  std::string text;
+  for (int i = 0; i < tables.Count(); ++i) {
+    TSerializeTbls& table = tables.Items(i);
+    std::string fields, values;
+    for (int f = 0; f < table.FieldCount(); ++f) {
+      fields += (f ? "," : "") + table.Fields(f).Name;
+      values += (f ? "," : "") + table.Fields(f).Value;
+    }
+    text += "insert:" + query.Translate(name + table.Name) + " into " + AfterPercent(table.Name) + "(" + fields +
+            ") values(" + values + (table.Key.empty() ? ");\r\n" : ") #return(" + table.Key + ");\r\n");
+  }
+  return text;
+}
+
+// Each nested collection's rows arrive as a rowset field named by its
+// column; every row is inserted with the key the parent's insert returned.
+void NestedCollections(TMDProcessor& query, TMDProcessor& work, TMDO& cls, std::string& text) {
+  TMDOAttribute* key = cls.GetKeyAttribute();
+  const std::string key_ref = query.Translate(query.GetQueryName("") + (key ? AttributeTableKey(*key) : ""));
+  for (TMDQueryMember* member : work.Members) {
+    if (!member->IsFact()) continue;
+    if (!member->SubQuery)
+      throw Exception(std::string("Somente coleções podem ser serializadas como membros aninhados: "_w) +
+                      member->RawExpression);
+    TMDProcessor& sub = *member->SubQuery;
+    sub.JoinCompilation(query);
+    sub.SetName(member->ColumnName);
+    TMDO* sub_class = nullptr;
+    text += "#EACH() " + member->ColumnName + ";\r\n";
+    SerializationScript(sub, &cls, member->ColumnName + ".", text, sub_class, key_ref);
+    text += "\r\n";
   }
 }
 
@@ -96,31 +133,24 @@ void SerializationScript(TMDProcessor& query, TMDO* parentClass, const std::stri
     throw Exception("A classe " + (cls ? cls->FullName : std::string()) + " deve ter uma chave para ser serializada.");
   if (!cls) return;
   TSerializeTblsList tables;
-  if (key) tables.Table(key->TableKey).Key = key->GetFieldName();
+  if (key) tables.Table(AttributeTableKey(*key)).Key = key->GetFieldName();
   for (TMDQueryMember* member : work->Members) {
     TMDOAttribute* attribute = member->Attribute;
     if (member->IsFact() || !attribute || attribute == key) continue;
     const std::string column = attribute->GetFieldName();
     if (column.find('$') != std::string::npos) continue;
-    tables.Table(attribute->TableKey).Field(column).Value = ":" + prefix + member->ColumnName;
+    tables.Table(AttributeTableKey(*attribute)).Field(column).Value = ":" + prefix + member->ColumnName;
   }
   LinkTables(query, *cls, tables);
-  if (parentClass) LinkParent(query, *cls, *parentClass, tables, parentKeyRef);
-  const std::string name = query.GetQueryName("");
-  for (int i = 0; i < tables.Count(); ++i) {
-    TSerializeTbls& table = tables.Items(i);
-    std::string fields, values;
-    for (int f = 0; f < table.FieldCount(); ++f) {
-      fields += (f ? "," : "") + table.Fields(f).Name;
-      values += (f ? "," : "") + table.Fields(f).Value;
-    }
-    text += "insert:" + query.Translate(name + table.Name) + " into " + AfterPercent(table.Name) + "(" + fields +
-            ") values(" + values + (table.Key.empty() ? ");\r\n" : ") #return(" + table.Key + ");\r\n");
+  if (parentClass) {
+    LinkParent(query, *cls, *parentClass, tables, parentKeyRef);
+    // "#each()" repeats the one statement after it: the inserts of a
+    // further table would run once, after the loop.
+    if (tables.Count() > 1)
+      throw Exception(std::string("Serialização aninhada de classe com mais de uma tabela não suportada"_w));
   }
-  for (TMDQueryMember* member : work->Members)
-    if (member->IsFact())
-      // Nested collections need the collection members' sub-queries.
-      throw Exception("Serialização aninhada não suportada: " + member->ColumnName);
+  text += InsertStatements(query, tables);
+  NestedCollections(query, *work, *cls, text);
 }
 
 }  // namespace kuv::MDModel

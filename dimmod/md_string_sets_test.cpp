@@ -98,7 +98,8 @@ TEST(StringSetTest, UniverseSetsAndGroupsAreSortedAndOwnTheirItems) {
     EXPECT_EQ(sets.IndexOf("VENDAS.CLIENTE"), 1);
     TMDOGroupList groups(nullptr);
     groups.AddObject("g", std::make_unique<TCounted>(frees));
-    EXPECT_NE(groups.FindGroup("G"), nullptr);
+    EXPECT_EQ(groups.FindGroup("G"), nullptr);  // an entry that is no group
+    EXPECT_EQ(groups.IndexOf("G"), 0);
     groups.Clear();
     EXPECT_EQ(frees, 3);
     EXPECT_EQ(groups.Count(), 0);

@@ -135,17 +135,13 @@ std::string MethodTable(TMDProcessor& query, TMDProcessor& level, TTablesSchema&
         arguments += name + "=:" + work + "_VALS." + name + ",";
       }
     }
-  std::string definitions, names, row;
-  for (int i = 0; i < table.FieldCount(); ++i) {
-    const TFieldsSchema& field = table.Field(i);
-    definitions += field.Name + " " + SqlColumnType(field.DataType, field.Size) + ",";
-    names += field.Name + ",";
-    row += ":CALL_" + work + "." + field.Name + ",";
-  }
-  std::string text = CreateTable(work, CutComma(definitions));
+  const TTableColumns columns = ColumnsOf(table);
+  std::string row;
+  for (int i = 0; i < table.FieldCount(); ++i) row += ":CALL_" + work + "." + table.Field(i).Name + ",";
+  std::string text = CreateTable(work, columns.Definitions);
   text += "#call:_CALL_" + work + " " + table.MethodName + "(" + CutComma(arguments) + ");" + kBreak;
   text += "#each() _CALL_" + work + " AS CALL_" + work + ";" + kBreak;
-  text += " #rpl(no) insert into #replace(" + work + ")(" + CutComma(names) + ") values(" + CutComma(row) + ");" +
+  text += " #rpl(no) insert into #replace(" + work + ")(" + columns.Names + ") values(" + CutComma(row) + ");" +
           kBreak + kBreak;
   if (!values.empty())
     valuesLine = std::string(query.NoFilter ? "#nofilter()\r\n" : "") + "select:" + work + "_VALS " + CutComma(values) +
@@ -153,24 +149,51 @@ std::string MethodTable(TMDProcessor& query, TMDProcessor& level, TTablesSchema&
   return text;
 }
 
-std::string SetTable(TMDProcessor& query, TTablesSchema& table, TMDO& object) {
+// The first level of the union chain the level belongs to.
+const TMDProcessor& ChainFirst(const TMDProcessor& level) {
+  const TMDProcessor* first = &level;
+  while (first->ParentUnion) first = first->ParentUnion;
+  return *first;
+}
+
+// The members and conditions that fill the work table of a set (the keys
+// of its members) or of a group (its measure by its dimensions, under the
+// query's conditions); false for neither.
+bool DefineFillQuery(TMDProcessor& query, TMDO& object, const TTableColumns& columns, TMDProcessor& sub) {
+  TMDUniverse& universe = *query.Universe;
+  if (universe.Sets->FindSet(object.FullName)) {
+    const std::string key_attribute = object.MainLevel ? object.MainLevel->KeyAttribute : std::string();
+    sub.AddDimMember().SetExpression(object.ParentName + "." + key_attribute);
+    sub.SetConditions(*object.Conditions);
+    sub.TargetColumns = "key_value";
+    return true;
+  }
+  if (const TMDOGroup* group = universe.Groups->FindGroup(object.FullName)) {
+    for (const std::string& dimension : group->Dimensions) sub.AddDimMember().SetExpression(dimension);
+    sub.AddFactMember().SetExpression(group->Measure);
+    sub.SetConditions(ChainFirst(query).Conditions);
+    // The select's columns land in the table's own columns, in order.
+    sub.TargetColumns = columns.Names;
+    return true;
+  }
+  return false;
+}
+
+std::string MaterializedCopy(TTablesSchema& table, const TTableColumns& columns) {
+  return CreateTable(table.PhysicalName, columns.Definitions) + "insert into #replace(" + table.PhysicalName + ")(" +
+         columns.Names + ") select " + columns.Names + " from " + table.SourceName + ";" + kBreak + kBreak;
+}
+
+// A set's or a group's work table filled by its sub-query, else a
+// materialized copy of the table's source.
+std::string FilledTable(TMDProcessor& query, TTablesSchema& table, TMDO* object) {
   const TTableColumns columns = ColumnsOf(table);
   auto sub = SubQuery(query, "query_" + table.TableName);
-  TMDQueryMember& key = sub->AddDimMember();
-  std::string key_attribute = object.MainLevel ? object.MainLevel->KeyAttribute : std::string();
-  key.SetExpression(object.ParentName + "." + key_attribute);
-  sub->SetConditions(*object.Conditions);
+  if (!object || !DefineFillQuery(query, *object, columns, *sub)) return MaterializedCopy(table, columns);
   sub->TargetTable = table.PhysicalName;
-  sub->TargetColumns = "key_value";
   std::string script;
   sub->BuildScript(script);
   return CreateTable(table.PhysicalName, columns.Definitions) + script + kBreak;
-}
-
-std::string MaterializedCopy(TTablesSchema& table) {
-  const TTableColumns columns = ColumnsOf(table);
-  return CreateTable(table.PhysicalName, columns.Definitions) + "insert into #replace(" + table.PhysicalName + ")(" +
-         columns.Names + ") select " + columns.Names + " from " + table.SourceName + ";" + kBreak + kBreak;
 }
 
 }  // namespace
@@ -191,11 +214,7 @@ std::string TablePreparation(TMDProcessor& query, TMDProcessor& level) {
       // The values are selected before anything this preparation wrote.
       text = values_line + text;
     } else {
-      TMDO* object = universe.Objects->FindByKey(Before(table.Key, '%'));
-      if (object && universe.Sets->FindSet(object->FullName))
-        text += SetTable(query, table, *object);
-      else
-        text += MaterializedCopy(table);
+      text += FilledTable(query, table, universe.Objects->FindByKey(Before(table.Key, '%')));
     }
   }
   return text;

@@ -211,6 +211,9 @@ class TMDUniverse : public TComponent {
   std::pair<TMDO*, TMDO*> SplitRelationEnds(TMDORelation& relation);
   // Reads a file with the reader its extension selects.
   void ReadFile(const std::string& fileName, uint8_t merge);
+  // CollectNames' answers by flags and text, of which they depend on alone:
+  // one compile asks for the names of the same expressions many times.
+  std::map<std::string, TStringList, std::less<>> collected_names_;
 };
 
 // The readers and writer of the namespace, object and class files (tests

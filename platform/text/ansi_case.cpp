@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/text/ascii_fold.h"
+
 namespace kuv {
 namespace {
 
@@ -82,25 +84,28 @@ int AnsiCompareStr(std::string_view a, std::string_view b) {
   return -CompareBy(a, b, T().ident);
 }
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char UpperAscii(char c) { return FoldAscii(c); }
 
 std::string UpperCaseAscii(std::string_view s) {
   std::string out(s);
-  for (auto& c : out) c = UpperAscii(c);
+  for (auto& c : out) c = FoldAscii(c);
   return out;
 }
 
 int CompareTextAscii(std::string_view a, std::string_view b) {
   std::size_t n = a.size() < b.size() ? a.size() : b.size();
   for (std::size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(UpperAscii(a[i])), y = static_cast<unsigned char>(UpperAscii(b[i]));
+    auto x = static_cast<unsigned char>(FoldAscii(a[i])), y = static_cast<unsigned char>(FoldAscii(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 bool SameTextAscii(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CompareTextAscii(a, b) == 0;
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
 }
 
 }  // namespace kuv

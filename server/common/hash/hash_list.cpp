@@ -9,6 +9,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/ascii_fold.h"
 #include "server/common/hash/delimited_text.h"
 
 namespace kuv {
@@ -30,7 +31,7 @@ bool IsPrime(uint32_t n) {
 uint32_t FoldedHash(std::string_view key) {
   uint32_t h = 0;
   for (char c : key) {
-    h += static_cast<unsigned char>(UpperAscii(c));
+    h += static_cast<unsigned char>(FoldAscii(c));
     h += h << 10;
     h ^= h >> 6;
   }
