@@ -36,10 +36,12 @@ class LookupResolver : public ::testing::Test {
     Variant value;
     return resolver_.TryGetValue(transaction, key, value);
   }
-  // Holds the worker in a call of teste.espera until Release.
+  // Holds the worker in a call of teste.espera until Release: the server
+  // has its request once the count of requests grows.
   void HoldWorker() {
+    const size_t before = server_.Handler.Requests().size();
     resolver_.RequestValue("teste.espera", {Variant("segura")});
-    WaitUntil([&] { return !server_.Handler.Requests().empty(); });
+    WaitUntil([&] { return server_.Handler.Requests().size() > before; });
   }
   // The parameter rows of every call, in order.
   std::vector<int32_t> CallRows() {
