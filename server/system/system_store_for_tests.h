@@ -14,6 +14,7 @@
 #include "platform/text/ansi_case.h"
 #include "server/common/entry/lib_entry.h"
 #include "server/common/entry/method_registry.h"
+#include "server/common/entry/quiet_data_pool_for_tests.h"
 #include "server/common/recordset/interface_stream.h"
 
 namespace kuv {
@@ -23,7 +24,7 @@ struct TConfigEntry {
   int32_t TipoV = 0;
 };
 
-class TSystemStoreForTests : public TInterfacedObject, public IkuvDataPool, public IkuvCommand {
+class TSystemStoreForTests : public TInterfacedObject, public TQuietDataPoolForTests, public IkuvCommand {
  public:
   KUV_INTERFACED(TSystemStoreForTests, IkuvDataPool, IkuvCommand)
 
@@ -38,18 +39,6 @@ class TSystemStoreForTests : public TInterfacedObject, public IkuvDataPool, publ
     params_.clear();
     return IntfPtr<IkuvCommand>(this);
   }
-  IntfPtr<IkuvWriteData> NewRowset(const std::string&, IInterface*) override { return {}; }
-  void DatabaseChanged() override {}
-  IntfPtr<IkuvData> MetadataObjects(const std::optional<std::string>&, const std::string&,
-                                    const std::optional<std::string>&) override {
-    return {};
-  }
-  void TableChanged(const std::string&, const std::string&) override {}
-  void SignalEvent(const std::string&) override {}
-  void PreparePassThrough(const std::string&) override {}
-  void SetCallOption(bool) override {}
-  void SavePoint(const std::string&) override {}
-  void RollbackToSavePoint(const std::string&) override {}
 
   // IkuvCommand
   void SetRowsetParam(const std::string&, IkuvData*) override {}

@@ -11,6 +11,7 @@
 #include "platform/values/date_time.h"
 #include "platform/values/number_format.h"
 #include "server/common/entry/method_registry.h"
+#include "server/common/entry/quiet_data_pool_for_tests.h"
 #include "server/common/log/log_files.h"
 
 using namespace kuv;
@@ -23,22 +24,9 @@ const bool kProgramInTempFolder = [] {
   return true;
 }();
 
-class FakePool : public TInterfacedObject, public IkuvDataPool {
+class FakePool : public TInterfacedObject, public TQuietDataPoolForTests {
  public:
   KUV_INTERFACED(FakePool, IkuvDataPool)
-  IntfPtr<IkuvCommand> Command(const std::string&) override { return {}; }
-  IntfPtr<IkuvWriteData> NewRowset(const std::string&, IInterface*) override { return {}; }
-  void DatabaseChanged() override {}
-  IntfPtr<IkuvData> MetadataObjects(const std::optional<std::string>&, const std::string&,
-                                    const std::optional<std::string>&) override {
-    return {};
-  }
-  void TableChanged(const std::string&, const std::string&) override {}
-  void SignalEvent(const std::string&) override {}
-  void PreparePassThrough(const std::string&) override {}
-  void SetCallOption(bool) override {}
-  void SavePoint(const std::string&) override {}
-  void RollbackToSavePoint(const std::string&) override {}
 };
 
 int gFirstRuns = 0, gSecondRuns = 0;
