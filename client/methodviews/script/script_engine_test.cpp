@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "platform/core/byte_mutations_for_tests.h"
+
 #include "client/methodviews/script/script_test_probe.h"
 #include "platform/values/value_errors.h"
 #include "server/common/objects/message_boxes.h"
@@ -121,6 +125,21 @@ TEST(Script, RunErrorsReachTheCallerWithTheirClass) {
   }
   // Runaway recursion ends as an error, not a crash.
   EXPECT_THROW(RunWithProbe("procedure R; begin R end; R;"), Exception);
+}
+
+TEST(Script, DamagedOrDeeplyNestedScriptsFailCleanly) {
+  EXPECT_THROW(RunWithProbe("Emit(" + std::string(5000, '(') + "1" + std::string(5000, ')') + ");"), EScriptCompileError);
+  std::string nested;
+  for (int i = 0; i < 3000; ++i) nested += "if True then ";
+  EXPECT_THROW(RunWithProbe(nested + "Emit(1);"), EScriptCompileError);
+  const std::string valid = kOutcomes[3].source;
+  std::mt19937 random(11);
+  for (int i = 0; i < 400; ++i) {
+    try {
+      RunWithProbe(test::MutateBytes(valid, random));
+    } catch (const Exception&) {
+    }
+  }
 }
 
 int32_t g_dialogAnswer = 0;

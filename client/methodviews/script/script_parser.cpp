@@ -230,7 +230,19 @@ class TParser {
     }
   }
 
+  // Stored scripts come from customisations: nesting is bounded so a hostile
+  // text cannot exhaust the stack.
+  struct TNesting {
+    TParser& p;
+    explicit TNesting(TParser& parser) : p(parser) {
+      if (++p.depth_ > kMaxNesting) p.in_.Fail("Statement or expression nested too deeply");
+    }
+    ~TNesting() { --p.depth_; }
+  };
+  static constexpr int kMaxNesting = 200;
+
   TStmtPtr ParseStatement() {
+    TNesting nesting(*this);
     const TScriptToken& t = in_.Peek();
     if (t.kind == TTokenKind::Identifier) {
       static const std::map<std::string, TStmtPtr (TParser::*)(), std::less<>> kKeywords = {
@@ -530,6 +542,7 @@ class TParser {
   }
 
   TExprPtr ParseFactor() {
+    TNesting nesting(*this);
     const TScriptToken& t = in_.Peek();
     switch (t.kind) {
       case TTokenKind::Integer: {
@@ -704,6 +717,7 @@ class TParser {
   TScriptRoutine* current_ = nullptr;
   int loops_ = 0;
   int handlers_ = 0;
+  int depth_ = 0;
   bool constOnly_ = false;
 };
 
