@@ -64,6 +64,13 @@ PangoLayout* MakeCairoLayout(cairo_t* cr, const TFontState& font, const std::str
   pango_layout_set_font_description(layout, description);
   pango_font_description_free(description);
   pango_layout_set_text(layout, text.data(), int(text.size()));
+  if (font.Underline || font.StrikeOut) {
+    PangoAttrList* attributes = pango_attr_list_new();
+    if (font.Underline) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.StrikeOut) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+  }
   return layout;
 }
 
