@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "client/ui/panel_painter.h"
+#include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/recording_dc.h"
 #include "platform/graphics/screen.h"
+#include "server/common/objects/com_object.h"
 
 namespace kuv {
 namespace {
@@ -76,6 +77,33 @@ TEST_F(PanelTest, HeaderAndFooterBandsMatchTheirReferencePicture) {
   ASSERT_EQ(reference->Height(), 80);
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < 60; ++x) ASSERT_EQ(actual.GetPixel(x, y), reference->GetPixel(x, y)) << x << "," << y;
+}
+
+// Green on the left half of the picture, blue on the right.
+class THalvesOwner : public TBackground {
+ public:
+  void PaintBackground() override {
+    TDeviceContext& dc = *RenderCanvas().Handle();
+    dc.State().Brush = {RGB(0, 160, 0), false};
+    dc.FillRect({0, 0, Width() / 2, Height()});
+    dc.State().Brush = {RGB(0, 0, 160), false};
+    dc.FillRect({Width() / 2, 0, Width(), Height()});
+  }
+};
+
+TEST_F(PanelTest, BackgroundAndTransparentPanelsShowTheOwnersPictureAtTheirPlace) {
+  for (TdmPanelStyle style : {TdmPanelStyle::psBackground, TdmPanelStyle::psTransparent}) {
+    THalvesOwner owner;
+    owner.SetBounds(0, 0, 60, 40);
+    TdmPanel panel;
+    panel.SetStyle(style);
+    panel.SetParent(&owner);
+    panel.SetBounds(20, 10, 30, 20);
+    TCairoDC dc(30, 20);
+    panel.RenderBackground(dc, 30, 20);
+    EXPECT_EQ(dc.GetPixel(9, 5), RGB(0, 160, 0)) << PanelStyleName(style);
+    EXPECT_EQ(dc.GetPixel(10, 5), RGB(0, 0, 160)) << PanelStyleName(style);
+  }
 }
 
 TEST_F(PanelTest, CaptionBandLowersTheClientArea) {

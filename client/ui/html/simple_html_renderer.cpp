@@ -213,20 +213,12 @@ void TSimpleHtmlRenderer::SkipTag() {
   }
 }
 
-void TSimpleHtmlRenderer::Push(const TCanvasFont& font) {
-  fontStack_.push_back({font.Name, font.Bold, font.Italic, font.Underline, font.Color, font.Points});
-}
+void TSimpleHtmlRenderer::Push(const TCanvasFont& font) { fontStack_.push_back({font}); }
 
 // Pops are not matched against the tag that pushed.
 void TSimpleHtmlRenderer::Pop(TCanvasFont& font) {
   if (fontStack_.empty()) return;
-  const TTagItem& top = fontStack_.back();
-  font.Name = top.fontName;
-  font.Bold = top.bold;
-  font.Italic = top.italic;
-  font.Underline = top.underline;
-  font.Color = top.fontColor;
-  font.Points = top.fontSize;
+  font = fontStack_.back().font;
   fontStack_.pop_back();
 }
 

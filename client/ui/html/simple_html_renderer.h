@@ -25,14 +25,9 @@ struct TWordItem {
   int32_t height = 0;
 };
 
-// One entry of the font stack.
+// One entry of the font stack: the font's name, style, colour and size.
 struct TTagItem {
-  std::string fontName;
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  TColor fontColor = clBlack;
-  int32_t fontSize = 0;
+  TCanvasFont font;
 };
 
 enum THtmlAlignment : uint8_t { haLeft = 0, haRight = 1, haCenter = 2 };
