@@ -15,6 +15,10 @@ namespace {
 
 constexpr int kWidth = 600;
 constexpr int kWords = 600;
+constexpr int kHeight = 800;  // the page is 756 pixels high
+// Each iteration starts on a new surface, so that nothing laid out in one
+// iteration serves the next on either side; within one, the renderer keeps
+// its word widths per font.
 
 const char* const kVocabulary[] = {"pedido", "cliente", "entrega", "valor", "produto", "filial", "prazo", "nota",
                                    "fiscal", "estoque", "venda", "compra", "desconto", "frete", "conta", "saldo",
@@ -58,11 +62,11 @@ const kuv::TCanvasFont kPageFont{{"Liberation Sans", 9}, kuv::clBlack};
 
 void HtmlRenderer(benchmark::State& state, bool measureOnly) {
   const std::string& text = Page().html;
-  kuv::TCairoDC dc(kWidth, 1200);
-  kuv::TCanvas canvas(&dc);
-  canvas.Brush.Style = kuv::TBrushStyle::bsClear;
   int height = 0;
   for (auto _ : state) {
+    kuv::TCairoDC dc(kWidth, kHeight);
+    kuv::TCanvas canvas(&dc);
+    canvas.Brush.Style = kuv::TBrushStyle::bsClear;
     kuv::TRect rect{0, 0, kWidth, 100000};
     kuv::DrawHtmlText(canvas, text, kPageFont, measureOnly, rect);
     height = rect.Bottom;
@@ -72,10 +76,10 @@ void HtmlRenderer(benchmark::State& state, bool measureOnly) {
 
 void Pango(benchmark::State& state, bool measureOnly) {
   const std::string& markup = Page().markup;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, 1200);
-  cairo_t* cr = cairo_create(surface);
   int height = 0;
   for (auto _ : state) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
     PangoLayout* layout = pango_cairo_create_layout(cr);
     pango_cairo_context_set_resolution(pango_layout_get_context(layout), 96);
     pango_layout_context_changed(layout);
@@ -92,9 +96,9 @@ void Pango(benchmark::State& state, bool measureOnly) {
       pango_cairo_show_layout(cr, layout);
     }
     g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
   }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
   state.counters["height"] = height;
 }
 

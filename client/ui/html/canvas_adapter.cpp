@@ -24,4 +24,11 @@ void THTMLRendererVCLCanvasAdapter::TextExtent(const std::string& text, TPoint& 
   size = found->second;
 }
 
+void THTMLRendererVCLCanvasAdapter::TextOut(int32_t x, int32_t y, const std::string& text) {
+  const TCanvasFont& font = canvas_.Font;
+  const bool invisible = canvas_.Brush.Style == TBrushStyle::bsClear && !font.Underline && !font.StrikeOut &&
+                         text.find_first_not_of(' ') == std::string::npos;
+  if (!invisible) canvas_.TextOut(x, y, text);
+}
+
 }  // namespace kuv

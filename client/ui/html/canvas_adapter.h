@@ -20,7 +20,9 @@ class THTMLRendererVCLCanvasAdapter : public IHTMLRendererCanvas {
   TCanvasFont& GetFont() override { return canvas_.Font; }
   void GetTextMetrics(TTextMetric& metrics) override;
   void TextExtent(const std::string& text, TPoint& size) override;
-  void TextOut(int32_t x, int32_t y, const std::string& text) override { canvas_.TextOut(x, y, text); }
+  // Spaces over a clear brush without underline or strike-out show nothing
+  // and are not drawn.
+  void TextOut(int32_t x, int32_t y, const std::string& text) override;
 
  private:
   // What changes a text's size: name, points, bold, italic.

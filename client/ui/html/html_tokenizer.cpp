@@ -85,7 +85,7 @@ void THtmlTokenizer::ReadPlain(THtmlToken& token, bool tagMode) {
     ReadValue(token);
   } else if (!tagMode && c == ' ') {
     token.kind = htWord;
-    token.text = " ";
+    token.text.assign(1, ' ');  // assigning " " trips a false -Wrestrict of g++ 12 at -O2
     ++cursor_;
   } else {
     ReadWord(token, tagMode);

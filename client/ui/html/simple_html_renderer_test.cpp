@@ -68,6 +68,9 @@ TEST(SimpleHtmlRenderer, PlacesWordsByTheFixedMetrics) {
       {"<p align=\"center\">a b<p align=\"left\">c", 60, "21,0 a|27,0  |33,0 b|0,13 c"},
       {"<x y=\"1\">a<unknown/> b", 200, "0,0 a|6,0  |12,0 b"},  // other tags are skipped
       {"<p align=\"center\" >a", 60, "27,0 a"},
+      // a tag name runs to a space or ">": "br/" is unknown, "<br />" breaks and leaves "/"
+      {"a<br/>b", 200, "0,0 a|6,0 b"},
+      {"a<br />b", 200, "0,0 a|0,13 /|6,13 b"},
   };
   for (const auto& c : cases) EXPECT_EQ(LaidOut(c.html, c.width), c.words) << c.html;
 }
