@@ -228,6 +228,14 @@ TEST(SimpleHtmlRenderer, SyntaxErrorsRaiseTheirMessages) {
   }
 }
 
+TEST(SimpleHtmlRenderer, SpacesOverAClearBrushAreDrawnOnlyWhenUnderlined) {
+  TRecordingSetup s;
+  s.canvas.Brush.Style = TBrushStyle::bsClear;
+  TRect rect{0, 0, 200, 100};
+  DrawHtmlText(s.canvas, "a b <u>c d</u>", kBase, false, rect);
+  EXPECT_EQ(WordsOf(s.dc.Calls()), "0,0 a|12,0 b|24,0 c|30,0  |36,0 d");
+}
+
 // Any text lays out or raises one of the renderer's errors, in few steps.
 TEST(SimpleHtmlRenderer, ArbitraryTextNeverCrashes) {
   const std::string alphabet = "<>/=\"&;# abp\r\nfontcolorsizetabr${}";
