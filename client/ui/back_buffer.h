@@ -4,6 +4,9 @@
 // The first acquisition makes it; each acquisition saves the context's state
 // and each release restores it; the last release frees it. Threads that
 // build reports at once each have their own.
+#include <functional>
+
+#include "platform/controls/win_control.h"
 #include "platform/graphics/cairo_dc.h"
 
 namespace kuv {
@@ -13,5 +16,13 @@ TCairoDC* AcquireBackBuffer();
 void ReleaseBackBuffer(TCairoDC*& buffer);
 // Users of this thread's buffer (0: there is none).
 int BackBufferUseCount();
+
+// The paint message of a window painted through buffer: without a context in
+// the message, double buffered and with the desktop not composing, the
+// update rectangle is painted by paint into the buffer at its origin, then
+// copied to its place in the window, so a partial repaint gives the pixels of
+// a full one. Answers false when the window must paint as usual.
+bool PaintThroughBackBuffer(TWinControl& window, TCairoDC& buffer, bool doubleBuffered, const TMessage& message,
+                            const std::function<void(TDeviceContext&)>& paint);
 
 }  // namespace kuv

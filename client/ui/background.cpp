@@ -91,11 +91,7 @@ void TBackground::Moved() {
     UpdateCache(true);
     Invalidate();
   }
-  for (int i = 0; i < ControlCount(); ++i) {
-    TControl* child = Controls(i);
-    if (child->IsWindowed() && static_cast<TWinControl*>(child)->HandleAllocated())
-      child->Perform(WM_MOVE, 0, MakeLParam(child->Left(), child->Top()));
-  }
+  ForwardMoveToChildren(*this);
 }
 
 }  // namespace kuv

@@ -25,7 +25,7 @@ class TBackground : public TBufferedWinControl, public IBackgroundOwner {
   // Draws the background on the render canvas; empty here.
   virtual void PaintBackground() {}
   // Points the render canvas at dc for PaintBackground, even when it raises.
-  void RenderBackground(TDeviceContext& dc, int width, int height);
+  virtual void RenderBackground(TDeviceContext& dc, int width, int height);
   TCanvas& RenderCanvas() { return renderCanvas_; }
   void CopyBackground(TDeviceContext* dc, const TRect& rect) override;
   // Only with composition off and a fixed render width or height.

@@ -1,7 +1,6 @@
 #include "client/ui/buffered_win_control.h"
 
 #include "client/ui/parent_background.h"
-#include "platform/graphics/screen.h"
 #include "server/common/objects/control_adapter.h"
 
 namespace kuv {
@@ -26,26 +25,9 @@ void TBufferedWinControl::WndProc(TMessage& message) {
     message.Result = 1;
     return;
   }
-  if (message.Msg != WM_PAINT || message.WParam || !doubleBuffered_ || Screen().DesktopComposition)
-    return TCustomControl::WndProc(message);
-  TPaintStruct paint;
-  if (TDeviceContext* window = BeginPaint(paint)) BufferedPaint(*window, paint.Paint);
-  EndPaint(paint);
-}
-
-void TBufferedWinControl::BufferedPaint(TDeviceContext& window, const TRect& update) {
-  buffer_->SaveDC();
-  buffer_->State().Origin = {-update.Left, -update.Top};
-  buffer_->State().Clipped = false;
-  buffer_->IntersectClipRect(update);
-  try {
-    PaintHandler(*buffer_);
-  } catch (...) {
-    buffer_->RestoreDC();
-    throw;
-  }
-  buffer_->RestoreDC();
-  window.CopyRect(*buffer_, {0, 0, update.Width(), update.Height()}, {update.Left, update.Top});
+  if (PaintThroughBackBuffer(*this, *buffer_, doubleBuffered_, message, [this](TDeviceContext& dc) { PaintHandler(dc); }))
+    return;
+  TCustomControl::WndProc(message);
 }
 
 void TBufferedWinControl::BoundsChanged() {

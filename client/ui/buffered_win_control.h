@@ -35,8 +35,6 @@ class TBufferedWinControl : public TCustomControl {
   void Moved() override;
 
  private:
-  void BufferedPaint(TDeviceContext& window, const TRect& update);
-
   IntfPtr<IControl> adapter_;
   TCairoDC* buffer_ = nullptr;
   bool doubleBuffered_ = true;

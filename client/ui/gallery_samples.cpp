@@ -1,6 +1,8 @@
 #include "client/ui/gallery_samples.h"
 
+#include "client/ui/dm_panel.h"
 #include "client/ui/draw_helpers.h"
+#include "client/ui/html/draw_html_text.h"
 #include "client/ui/paint_manager.h"
 #include "client/ui/std_painter.h"
 #include "platform/controls/custom_control.h"
@@ -82,6 +84,32 @@ void DrawControlsSample(TDeviceContext& dc) {
   form.PaintTo(dc, 0, 0);
 }
 
+// A header panel over a footer panel, drawn by the default panel painter.
+void DrawPanelBandsSample(TDeviceContext& dc) {
+  for (auto [style, top] : {std::pair{TdmPanelStyle::psHeader, 0}, {TdmPanelStyle::psFooter, 40}}) {
+    TdmPanel panel;
+    panel.SetStyle(style);
+    panel.SetBounds(0, 0, 60, 40);
+    dc.SaveDC();
+    dc.State().Origin.Y += top;
+    panel.RenderBackground(dc, 60, 40);
+    dc.RestoreDC();
+  }
+}
+
+// One paragraph of formatted text: bold, italic, colour, sizes, tabs and a centred paragraph.
+void DrawHtmlParagraphSample(TDeviceContext& dc) {
+  TCanvas canvas(&dc);
+  canvas.Brush.Style = TBrushStyle::bsClear;
+  TRect rect{6, 6, 254, 134};
+  DrawHtmlText(canvas,
+               "Pedido <b>1042</b> de <i>Quillomar</i>: <font color=\"#C03020\">atrasado</font> desde "
+               "<font size=\"12\" face=\"Liberation Serif\">segunda</font>, com <u>dois</u> itens."
+               "<br><tab>Valor<tab><b>R$ 1.250,00</b><br><tab>Frete<tab>R$ 80,00"
+               "<p align=\"center\"><font size=\"10\" color=\"#2050A0\"><b>Entrega</b> <i>prevista</i> para sexta</font>",
+               TCanvasFont{{"Liberation Sans", 9}, clBlack}, false, rect);
+}
+
 }  // namespace
 
 const std::vector<TGallerySample>& GallerySamples() {
@@ -89,6 +117,8 @@ const std::vector<TGallerySample>& GallerySamples() {
       {"drawing-helpers", 150, 72, DrawHelpersSample},
       {"simple-control", 126, 30, DrawSimpleControlSample},
       {"controls", 160, 112, DrawControlsSample},
+      {"panel-bands", 60, 80, DrawPanelBandsSample},
+      {"html-paragraph", 260, 140, DrawHtmlParagraphSample},
   };
   return samples;
 }

@@ -26,7 +26,7 @@ bool IsBackgroundTranslucent(TControl* control) {
   return FindBackgroundOwner(control, owner, ownerControl) && owner->IsTranslucent();
 }
 
-bool PaintParentBackground(TControl* control, TDeviceContext* dc, const TRect& screenRect) {
+bool PaintParentBackground(IControl* control, TDeviceContext* dc, const TRect& screenRect) {
   IntfPtr<IBackgroundOwner> owner;
   IntfPtr<IControl> ownerControl;
   if (!FindBackgroundOwner(control, owner, ownerControl)) return false;
@@ -36,9 +36,10 @@ bool PaintParentBackground(TControl* control, TDeviceContext* dc, const TRect& s
     owner->CopyBackground(dc, screenRect.Offset(-ownerScreen.Left, -ownerScreen.Top));
     return true;
   }
-  TPoint clientOrigin = control->ClientOrigin();
+  TRect self;
+  control->GetScreenClientRect(self);
   dc->SaveDC();
-  dc->IntersectClipRect(screenRect.Offset(-clientOrigin.X, -clientOrigin.Y));
+  dc->IntersectClipRect(screenRect.Offset(-self.Left, -self.Top));
   dc->State().Origin.X += ownerScreen.Left - screenRect.Left;
   dc->State().Origin.Y += ownerScreen.Top - screenRect.Top;
   owner->CopyBackground(dc, {0, 0, screenRect.Right - ownerScreen.Left, screenRect.Bottom - ownerScreen.Top});
@@ -46,10 +47,26 @@ bool PaintParentBackground(TControl* control, TDeviceContext* dc, const TRect& s
   return true;
 }
 
+bool PaintParentBackground(IControl* control, TDeviceContext* dc) {
+  TRect self;
+  control->GetScreenClientRect(self);
+  return PaintParentBackground(control, dc, self);
+}
+
+bool PaintParentBackground(TControl* control, TDeviceContext* dc, const TRect& screenRect) {
+  return PaintParentBackground(ControlInterface(control).get(), dc, screenRect);
+}
+
 bool PaintParentBackground(TControl* control, TDeviceContext* dc) {
-  TPoint origin = control->ClientOrigin();
-  TRect client = control->ClientRect();
-  return PaintParentBackground(control, dc, client.Offset(origin.X, origin.Y));
+  return PaintParentBackground(ControlInterface(control).get(), dc);
+}
+
+void ForwardMoveToChildren(TWinControl& control) {
+  for (int i = 0; i < control.ControlCount(); ++i) {
+    TControl* child = control.Controls(i);
+    if (child->IsWindowed() && static_cast<TWinControl*>(child)->HandleAllocated())
+      child->Perform(WM_MOVE, 0, MakeLParam(child->Left(), child->Top()));
+  }
 }
 
 }  // namespace kuv

@@ -2,7 +2,7 @@
 // Translucency: a control shows the picture of the nearest background owner
 // among its parents behind itself.
 #include "client/ui/painter_interfaces.h"
-#include "platform/controls/control.h"
+#include "platform/controls/win_control.h"
 
 namespace kuv {
 
@@ -18,5 +18,11 @@ bool IsBackgroundTranslucent(TControl* control);
 bool PaintParentBackground(TControl* control, TDeviceContext* dc, const TRect& screenRect);
 // Over the control's client area on the screen.
 bool PaintParentBackground(TControl* control, TDeviceContext* dc);
+bool PaintParentBackground(IControl* control, TDeviceContext* dc, const TRect& screenRect);
+bool PaintParentBackground(IControl* control, TDeviceContext* dc);
+
+// Sends every child window that has a window WM_MOVE with its own place, so
+// that translucent children repaint the picture now behind them.
+void ForwardMoveToChildren(TWinControl& control);
 
 }  // namespace kuv

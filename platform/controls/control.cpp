@@ -135,6 +135,7 @@ void TControl::SetParent(TWinControl* parent) {
     parent->InsertControl(this);
     if (Visible()) Invalidate();
   }
+  ParentChanged();
 }
 
 void TControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {

@@ -123,6 +123,8 @@ class TControl : public TComponent {
   virtual void BoundsChanged() {}
   // After the control moved within its parent (WM_MOVE).
   virtual void Moved() {}
+  // After the control went to another parent (or none).
+  virtual void ParentChanged() {}
   virtual void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
   virtual void MouseMove(TShiftState shift, int32_t x, int32_t y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);

@@ -34,6 +34,9 @@ constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_CHAR = 0x0102;
 constexpr uint32_t WM_TIMER = 0x0113;         // WParam: the timer's id
+// Scroll requests: the SB_ code in WParam's low word, a thumb position in its high word.
+constexpr uint32_t WM_HSCROLL = 0x0114;
+constexpr uint32_t WM_VSCROLL = 0x0115;
 constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 constexpr uint32_t WM_LBUTTONUP = 0x0202;
@@ -47,6 +50,20 @@ constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
 constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
 constexpr uint32_t WM_PRINTCLIENT = 0x0318;   // WParam: the device context
 constexpr uint32_t WM_USER = 0x0400;
+
+// Scroll request codes.
+constexpr uint16_t SB_LINEUP = 0;
+constexpr uint16_t SB_LINEDOWN = 1;
+constexpr uint16_t SB_PAGEUP = 2;
+constexpr uint16_t SB_PAGEDOWN = 3;
+constexpr uint16_t SB_THUMBPOSITION = 4;
+constexpr uint16_t SB_THUMBTRACK = 5;
+constexpr uint16_t SB_TOP = 6;
+constexpr uint16_t SB_BOTTOM = 7;
+constexpr uint16_t SB_ENDSCROLL = 8;
+
+// Extended window styles.
+constexpr uint32_t WS_EX_COMPOSITED = 0x02000000;
 
 // Answers of WM_GETDLGCODE.
 constexpr intptr_t DLGC_WANTTAB = 0x0002;

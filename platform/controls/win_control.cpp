@@ -11,6 +11,9 @@ namespace kuv {
 
 namespace {
 
+// The window whose drawing is locked on this thread.
+thread_local TWinControl* lockedWindow = nullptr;
+
 // The position by which controls of one alignment are taken in turn: those
 // nearest the edge they cling to come first.
 int32_t AlignOrder(const TControl& c) {
@@ -72,6 +75,7 @@ TWinControl::~TWinControl() {
   // The focus is dropped while the children still lead up here.
   if (TWinControl* p = Parent()) p->LoseFocusWithin(this);
   DestroyHandle();
+  if (lockedWindow == this) lockedWindow = nullptr;
   for (TControl* c : controls_) c->parent_ = nullptr;
   controls_.clear();
 }
@@ -224,8 +228,20 @@ void TWinControl::EndPaint(const TPaintStruct& paint) {
   if (paint.DC) paint.DC->RestoreDC();
 }
 
+bool LockWindowUpdate(TWinControl* window) {
+  if (window && lockedWindow && lockedWindow != window) return false;
+  lockedWindow = window;
+  return true;
+}
+
+bool IsWindowUpdateLocked(const TWinControl* window) {
+  for (const TWinControl* w = window; w && lockedWindow; w = w->Parent())
+    if (w == lockedWindow) return true;
+  return false;
+}
+
 void TWinControl::PaintInvalid() {
-  if (!Visible()) return;
+  if (!Visible() || IsWindowUpdateLocked(this)) return;
   if (NeedsPaint()) Perform(WM_PAINT);
   for (TControl* c : controls_)
     if (c->IsWindowed()) static_cast<TWinControl*>(c)->PaintInvalid();
@@ -382,6 +398,7 @@ void TWinControl::AlignControls() {
     return AlignOrder(*a) < AlignOrder(*b);
   });
   TRect rest = ClientRect();
+  AdjustClientRect(rest);
   for (TControl* c : order) PlaceAligned(*c, rest);
   aligning_ = false;
 }

@@ -88,6 +88,10 @@ class TWinControl : public TControl {
   TDeviceContext* BeginPaint(TPaintStruct& paint);
   void EndPaint(const TPaintStruct& paint);
 
+  // Extended window styles (WS_EX_...).
+  uint32_t ExStyle() const { return exStyle_; }
+  void SetExStyle(uint32_t exStyle) { exStyle_ = exStyle; }
+
   // Paints the control with its children into dc, its top-left corner at
   // (x, y) of dc's coordinates, whatever lies on its surface.
   void PaintTo(TDeviceContext& dc, int x, int y);
@@ -98,6 +102,8 @@ class TWinControl : public TControl {
     TControl::AddClassNames(names);
   }
   void BoundsChanged() override { AlignControls(); }
+  // The part of the client area that aligned children share; all of it here.
+  virtual void AdjustClientRect(TRect&) {}
   void WndProc(TMessage& message) override;
   // WM_PAINT on a given context: PaintWindow, then the children without windows.
   virtual void PaintHandler(TDeviceContext& dc);
@@ -145,7 +151,15 @@ class TWinControl : public TControl {
   TRect update_;
   bool erase_ = false;
   TDeviceContext* surface_ = nullptr;
+  uint32_t exStyle_ = 0;
 };
+
+// Locks drawing in one window of the thread (and its children): it stays
+// invalid until unlocked, however often it is told to update. nullptr
+// unlocks; locking while another window is locked answers false.
+bool LockWindowUpdate(TWinControl* window);
+// Whether window or one of its parents is locked.
+bool IsWindowUpdateLocked(const TWinControl* window);
 
 // The rectangle both rectangles cover (empty when they do not meet).
 TRect IntersectRect(const TRect& a, const TRect& b);

@@ -51,11 +51,9 @@ void CairoRoundRectPath(cairo_t* cr, double x, double y, double w, double h, dou
   cairo_close_path(cr);
 }
 
-// A pango layout of the text in the state's font, at 96 ppi.
-PangoLayout* MakeCairoLayout(cairo_t* cr, const TFontState& font, const std::string& text) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  pango_cairo_context_set_resolution(pango_layout_get_context(layout), 96);
-  pango_layout_context_changed(layout);
+// A pango layout of the text in the state's font.
+PangoLayout* MakeCairoLayout(PangoContext* context, const TFontState& font, const std::string& text) {
+  PangoLayout* layout = pango_layout_new(context);
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, font.Name.c_str());
   pango_font_description_set_size(description, font.Points * PANGO_SCALE);
@@ -64,6 +62,13 @@ PangoLayout* MakeCairoLayout(cairo_t* cr, const TFontState& font, const std::str
   pango_layout_set_font_description(layout, description);
   pango_font_description_free(description);
   pango_layout_set_text(layout, text.data(), int(text.size()));
+  if (font.Underline || font.StrikeOut) {
+    PangoAttrList* attributes = pango_attr_list_new();
+    if (font.Underline) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.StrikeOut) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+  }
   return layout;
 }
 
@@ -79,8 +84,37 @@ TCairoDC::TCairoDC(int width, int height, bool transparent) : width_(width), hei
 }
 
 TCairoDC::~TCairoDC() {
+  for (auto& [key, layout] : layouts_) g_object_unref(layout);
+  if (longLayout_) g_object_unref(longLayout_);
+  if (text_) g_object_unref(text_);
   cairo_destroy(cr_);
   cairo_surface_destroy(surface_);
+}
+
+PangoLayout* TCairoDC::TextLayout(const std::string& text) {
+  constexpr size_t kMaxLayouts = 512, kMaxKeptText = 64;
+  const TFontState& font = State().Font;
+  if (text.size() > kMaxKeptText) {  // long texts rarely recur: only the last one is kept
+    if (longLayout_) g_object_unref(longLayout_);
+    return longLayout_ = MakeCairoLayout(TextContext(), font, text);
+  }
+  std::string key = font.Name + '\0' + std::to_string(font.Points) + char('0' + font.Bold + 2 * font.Italic +
+                    4 * font.Underline + 8 * font.StrikeOut) + text;
+  auto found = layouts_.find(key);
+  if (found != layouts_.end()) return found->second;
+  if (layouts_.size() >= kMaxLayouts) {
+    for (auto& [unused, layout] : layouts_) g_object_unref(layout);
+    layouts_.clear();
+  }
+  return layouts_.emplace(std::move(key), MakeCairoLayout(TextContext(), font, text)).first->second;
+}
+
+PangoContext* TCairoDC::TextContext() {
+  if (!text_) {
+    text_ = pango_cairo_create_context(cr_);
+    pango_cairo_context_set_resolution(text_, 96);
+  }
+  return text_;
 }
 
 void TCairoDC::SavePng(const std::string& path) {
@@ -166,7 +200,7 @@ uint8_t TCairoDC::GetAlpha(int x, int y) { return uint8_t(Argb(x + State().Origi
 void TCairoDC::TextOut(int x, int y, const std::string& text) {
   x += State().Origin.X;
   y += State().Origin.Y;
-  PangoLayout* layout = MakeCairoLayout(cr_, State().Font, text);
+  PangoLayout* layout = TextLayout(text);
   int w = 0, h = 0;
   pango_layout_get_pixel_size(layout, &w, &h);
   ApplyClip();
@@ -177,14 +211,11 @@ void TCairoDC::TextOut(int x, int y, const std::string& text) {
   cairo_move_to(cr_, x, y);
   pango_cairo_show_layout(cr_, layout);
   cairo_restore(cr_);
-  g_object_unref(layout);
 }
 
 TPoint TCairoDC::TextExtent(const std::string& text) {
-  PangoLayout* layout = MakeCairoLayout(cr_, State().Font, text);
   int w = 0, h = 0;
-  pango_layout_get_pixel_size(layout, &w, &h);
-  g_object_unref(layout);
+  pango_layout_get_pixel_size(TextLayout(text), &w, &h);
   return {w, h};
 }
 
@@ -301,10 +332,8 @@ void TCairoDC::AddPath(const TPath& path) {
         break;
       }
       case TPathElement::peText: {
-        PangoLayout* layout = MakeCairoLayout(cr_, State().Font, e.Text);
         cairo_move_to(cr_, e.X, e.Y);
-        pango_cairo_layout_path(cr_, layout);
-        g_object_unref(layout);
+        pango_cairo_layout_path(cr_, TextLayout(e.Text));
         break;
       }
     }
@@ -344,10 +373,7 @@ void TCairoDC::StrokePath(const TPath& path, TColor color, uint8_t alpha, double
 }
 
 int TCairoDC::TextAscent() {
-  PangoLayout* layout = MakeCairoLayout(cr_, State().Font, "Wg");
-  int baseline = pango_layout_get_baseline(layout) / PANGO_SCALE;
-  g_object_unref(layout);
-  return baseline;
+  return pango_layout_get_baseline(TextLayout("Wg")) / PANGO_SCALE;
 }
 
 std::unique_ptr<TCairoDC> TCairoDC::LoadPng(const std::string& path) {

@@ -3,11 +3,15 @@
 // text through pango at 96 ppi, written out as PNG. Aliased primitives keep
 // the platform's pixel rules.
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "platform/graphics/device_context.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoLayout PangoLayout;
 
 namespace kuv {
 
@@ -60,11 +64,20 @@ class TCairoDC : public TDeviceContext {
   void Transfer(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect, int op, uint8_t alpha);
   // The 32-bit pixel in surface coordinates (0 outside).
   uint32_t Argb(int x, int y);
+  // The text context of the surface at 96 ppi, made on first use and kept:
+  // making one per text was most of the cost of drawing words one by one.
+  PangoContext* TextContext();
+  // The laid-out text in the state's font, owned by the context: short
+  // texts are kept (a few hundred at most), since the words of a page recur.
+  PangoLayout* TextLayout(const std::string& text);
 
   int width_;
   int height_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
+  PangoContext* text_ = nullptr;
+  std::unordered_map<std::string, PangoLayout*> layouts_;
+  PangoLayout* longLayout_ = nullptr;
 };
 
 }  // namespace kuv

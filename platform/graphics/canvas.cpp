@@ -54,6 +54,8 @@ TColor TCanvas::Pixel(int x, int y) { return Selected().GetPixel(x, y); }
 
 void TCanvas::SetPixel(int x, int y, TColor color) { Selected().SetPixel(x, y, color); }
 
+int TCanvas::TextAscent() { return Selected().TextAscent(); }
+
 void TCanvas::TextOut(int x, int y, const std::string& text) {
   TDeviceContext& dc = Selected();
   dc.TextOut(x, y, text);

@@ -57,6 +57,8 @@ class TCanvas {
   TPoint TextExtent(const std::string& text);
   int TextWidth(const std::string& text) { return TextExtent(text).X; }
   int TextHeight(const std::string& text) { return TextExtent(text).Y; }
+  // The font's ascent: from a line's top to its base line.
+  int TextAscent();
   // Copies source's rectangle into dest, stretched to its size.
   void CopyRect(const TRect& dest, TDeviceContext& source, const TRect& sourceRect);
   void Draw(int x, int y, TDeviceContext& source, const TRect& sourceRect);

@@ -32,6 +32,7 @@ constexpr TColor clBtnShadow = SystemColor(16);
 constexpr TColor clGrayText = SystemColor(17);
 constexpr TColor clBtnText = SystemColor(18);
 constexpr TColor clBtnHighlight = SystemColor(20);
+constexpr TColor clInfoBk = SystemColor(24);
 
 // The RGB value of a colour: system colours resolved through one fixed table
 // (the classic desktop scheme), an index outside it gives black; clNone gives

@@ -31,6 +31,8 @@ struct TFontState {
   int Points = 8;  // at 96 pixels per inch
   bool Bold = false;
   bool Italic = false;
+  bool Underline = false;
+  bool StrikeOut = false;
 };
 
 struct TDrawState {

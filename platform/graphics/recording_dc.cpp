@@ -19,6 +19,12 @@ std::string RecordedColor(TColor color) { return std::to_string(color); }
 
 std::string RecordedBrush(const TBrushState& brush) { return brush.Clear ? "clear" : RecordedColor(brush.Color); }
 
+// ",bold", ",italic", ",underline", ",strikeout" for each style the font has (nothing for plain text).
+std::string RecordedStyle(const TFontState& font) {
+  return std::string(font.Bold ? ",bold" : "") + (font.Italic ? ",italic" : "") + (font.Underline ? ",underline" : "") +
+         (font.StrikeOut ? ",strikeout" : "");
+}
+
 std::string RecordedNumber(double value) {
   char text[32];
   snprintf(text, sizeof text, "%g", value);
@@ -103,7 +109,7 @@ TColor TRecordingDC::GetPixel(int x, int y) {
 
 void TRecordingDC::TextOut(int x, int y, const std::string& text) {
   Record("TextOut " + Shown(TPoint{x, y}) + " \"" + text + "\" color=" + RecordedColor(State().TextColor) + " font=" +
-         State().Font.Name + "," + std::to_string(State().Font.Points));
+         State().Font.Name + "," + std::to_string(State().Font.Points) + RecordedStyle(State().Font));
   if (auto* tee = Tee()) tee->TextOut(x, y, text);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The recording back end for tests: one text line per drawing call with its
-// arguments (after the origin is applied), e.g. "FillRect 0,0,10,10 brush=16777215".
+// arguments (after the origin is applied), e.g. "FillRect 0,0,10,10 brush=16777215";
+// text carries its font, e.g. "font=DejaVu Sans,8,bold,italic".
 // Text metrics are fixed so that tests compute positions by hand: every
 // character is kCharWidth pixels wide, a line kLineHeight high.
 // With a raster tee the same calls also draw there, so pixel reads answer

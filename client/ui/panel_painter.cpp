@@ -1,0 +1,57 @@
+#include "client/ui/panel_painter.h"
+
+#include <cstring>
+
+#include "client/ui/draw_helpers.h"
+#include "client/ui/parent_background.h"
+
+namespace kuv {
+
+namespace {
+
+constexpr TColor kHeaderColor = RGB(214, 231, 255);
+constexpr TColor kFooterColor = RGB(251, 250, 217);
+
+// The brush stays selected, as a canvas over the context leaves it.
+void FillPanelBand(TDeviceContext& dc, TColor color, const TRect& band) {
+  dc.State().Brush = {color, false};
+  dc.FillRect(band);
+}
+
+// A vertical gradient, or one plain colour on a low-colour screen.
+void PanelGradient(TDeviceContext& dc, TColor from, TColor to, TColor lowColor, const TRect& band) {
+  if (IsLowColorDisplay())
+    FillPanelBand(dc, lowColor, band);
+  else
+    GradientFillRect(dc, from, to, false, band);
+}
+
+// Bottom band, top band, then the middle, which covers the bottom band's first row.
+void PaintPanelHeader(TDeviceContext& dc, const TRect& r) {
+  PanelGradient(dc, kHeaderColor, DarkenColor(kHeaderColor, 15), clBtnFace, {r.Left, r.Bottom - 5, r.Right, r.Bottom});
+  PanelGradient(dc, LightenColor(kHeaderColor, 40), kHeaderColor, clBtnFace, {r.Left, r.Top, r.Right, r.Top + 6});
+  FillPanelBand(dc, IsLowColorDisplay() ? clBtnFace : kHeaderColor, {r.Left, r.Top + 6, r.Right, r.Bottom - 4});
+}
+
+void PaintPanelFooter(TDeviceContext& dc, const TRect& r) {
+  const int split = r.Top + (r.Bottom - r.Top) / 3;
+  FillPanelBand(dc, IsLowColorDisplay() ? clInfoBk : kFooterColor, {r.Left, r.Top, r.Right, split});
+  PanelGradient(dc, kFooterColor, DarkenColor(kFooterColor, 10), clInfoBk, {r.Left, split, r.Right, r.Bottom});
+}
+
+}  // namespace
+
+void TPanelPainter::Paint(IControl* control, TDeviceContext* dc, IInterface*, const TRect& rect, const char* part) {
+  if (std::strcmp(part, "psHeader") == 0)
+    PaintPanelHeader(*dc, rect);
+  else if (std::strcmp(part, "psContent") == 0)
+    FillPanelBand(*dc, clWhite, rect);
+  else if (std::strcmp(part, "psFooter") == 0)
+    PaintPanelFooter(*dc, rect);
+  else if (std::strcmp(part, "psBackground") == 0)
+    FillPanelBand(*dc, clBtnFace, rect);
+  else if (std::strcmp(part, "psTransparent") == 0)
+    PaintParentBackground(control, dc);
+}
+
+}  // namespace kuv
