@@ -27,6 +27,7 @@
 #include "server/common/recordset/recordset_data.h"
 #include "server/system/doc_model_names.h"
 #include "server/system/generated_interfaces.h"
+#include "server/system/generated_md_metadata.h"
 #include "server/system/metadata_persister.h"
 #include "server/system/module_project.h"
 #include "server/system/route_file.h"
@@ -335,6 +336,7 @@ void RegisterEvolveMethods() {
   KuvRegisterMethod("MODULE.EVOLVE.RUN", &EvolveRun);
   KuvRegisterMethod("MODULE.EVOLVE.DataDictionary", &EvolveDataDictionary);
   KuvRegisterMethod("MODULE.EVOLVE.LibrariesInterfaces", &EvolveLibrariesInterfaces);
+  KuvRegisterMethod("MODULE.EVOLVE.MDMetadatas", &EvolveMDMetadatas);
 }
 
 }  // namespace kuv
