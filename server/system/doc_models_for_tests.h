@@ -117,43 +117,25 @@ inline TTestRows CallWithRowsets(TKuvMethodProc routine, std::map<std::string, I
   return std::move(static_cast<TTestRows&>(*out));
 }
 
-// A data source that answers "#CALL KUVSYSTEM.<method>(NAME=:NAME...)" by
-// running the routine given for the method with the rowset parameters, and
-// answers the rows it output.
-class TCallingDataSource : public TInterfacedObject, public TQuietDataPoolForTests, public IkuvCommand {
+// The rows a fake command answered, read through the command.
+class TAnswerRows : public IkuvCommand {
  public:
-  KUV_INTERFACED(TCallingDataSource, IkuvDataPool, IkuvCommand)
-
-  std::map<std::string, TKuvMethodProc> routines_;  // by upper-cased method name
-  std::vector<std::string> scripts_;
-
-  IntfPtr<IkuvCommand> Command(const std::string&) override { return IntfPtr<IkuvCommand>(this); }
-  void SetRowsetParam(const std::string& name, IkuvData* rowset) override {
-    rowsets_[AnsiUpperCase(name)] = IntfPtr<IkuvData>(rowset);
-  }
-  void SetParam(const std::string&, const Variant&) override {}
-  void SetScript(const std::string&) override {}
-  IntfPtr<IkuvData> Result() override { return IntfPtr<IkuvData>(static_cast<IkuvCommand*>(this)); }
-  IntfPtr<IkuvData> Run(const std::string& script) override {
-    scripts_.push_back(script);
-    const std::string prefix = "#CALL KUVSYSTEM.";
-    const size_t open = script.find('(');
-    auto it = routines_.find(AnsiUpperCase(script.substr(prefix.size(), open - prefix.size())));
-    if (script.rfind(prefix, 0) != 0 || it == routines_.end()) throw Exception("unexpected script " + script);
-    rows_ = CallWithRowsets(it->second, rowsets_, this).rows_;
-    row_ = 0;
-    return Result();
-  }
-
   int32_t FieldCount() override { return static_cast<int32_t>(Row().size()); }
   int32_t FieldType(int32_t) override { return 0; }
-  IntfPtr<IkuvData> NestedRowset(const std::string& f) override { throw Exception("no rowset " + f); }
+  IntfPtr<IkuvData> NestedRowset(const std::string& f) override {
+    IntfPtr<IkuvData> rows = Value(f).Query<IkuvData>();
+    if (!rows) throw Exception("no rowset " + f);
+    return rows;
+  }
   Variant ValueByIndex(int32_t index) override { return Row().at(static_cast<size_t>(index)).second; }
   Variant Value(const std::string& field) override {
     int32_t i = FieldIndex(field);
     return i < 0 ? Variant() : Row()[static_cast<size_t>(i)].second;
   }
-  std::string FieldText(const std::string& field) override { return Value(field).ToString(); }
+  std::string FieldText(const std::string& field) override {
+    const Variant value = Value(field);
+    return value.IsNull() || value.IsEmpty() ? std::string() : value.ToString();
+  }
   void First() override { row_ = 0; }
   std::string Position() override { return std::to_string(row_); }
   void GoTo(const std::string& position) override { row_ = std::stoul(position); }
@@ -167,13 +149,108 @@ class TCallingDataSource : public TInterfacedObject, public TQuietDataPoolForTes
   void Next() override { ++row_; }
   int32_t FieldSize(int32_t) override { return 0; }
   bool IsNestedRowset(int32_t) override { return false; }
+  void SetScript(const std::string&) override {}
+  IntfPtr<IkuvData> Result() override { return IntfPtr<IkuvData>(static_cast<IkuvCommand*>(this)); }
+
+ protected:
+  void Answer(std::vector<TTestValues> rows) {
+    rows_ = std::move(rows);
+    row_ = 0;
+  }
 
  private:
-  const TTestValues& Row() { return rows_.at(row_); }
+  const TTestValues& Row() {
+    static const TTestValues none;
+    return row_ < rows_.size() ? rows_[row_] : none;
+  }
 
-  std::map<std::string, IntfPtr<IkuvData>> rowsets_;
   std::vector<TTestValues> rows_;
   size_t row_ = 0;
+};
+
+// A data source that answers "#CALL KUVSYSTEM.<method>(NAME=:NAME...)" by
+// running the routine given for the method with the rowset parameters, and
+// answers the rows it output.
+class TCallingDataSource : public TInterfacedObject, public TQuietDataPoolForTests, public TAnswerRows {
+ public:
+  KUV_INTERFACED(TCallingDataSource, IkuvDataPool, IkuvCommand)
+
+  std::map<std::string, TKuvMethodProc> routines_;  // by upper-cased method name
+  std::vector<std::string> scripts_;
+
+  IntfPtr<IkuvCommand> Command(const std::string&) override { return IntfPtr<IkuvCommand>(this); }
+  void SetRowsetParam(const std::string& name, IkuvData* rowset) override {
+    rowsets_[AnsiUpperCase(name)] = IntfPtr<IkuvData>(rowset);
+  }
+  void SetParam(const std::string&, const Variant&) override {}
+  IntfPtr<IkuvData> Run(const std::string& script) override {
+    scripts_.push_back(script);
+    const std::string prefix = "#CALL KUVSYSTEM.";
+    const size_t open = script.find('(');
+    auto it = routines_.find(AnsiUpperCase(script.substr(prefix.size(), open - prefix.size())));
+    if (script.rfind(prefix, 0) != 0 || it == routines_.end()) throw Exception("unexpected script " + script);
+    Answer(CallWithRowsets(it->second, rowsets_, this).rows_);
+    return Result();
+  }
+
+ private:
+  std::map<std::string, IntfPtr<IkuvData>> rowsets_;
+};
+
+// A data source whose commands answer scripts by their start with rows
+// given by the test; it records each script with the parameters its command
+// had, and makes rowsets of the record types it was given.
+class TScriptedDataSource : public TInterfacedObject, public TQuietDataPoolForTests {
+ public:
+  KUV_INTERFACED(TScriptedDataSource, IkuvDataPool)
+
+  struct TRun {
+    std::string Script;
+    std::map<std::string, Variant> Params;
+  };
+  std::vector<std::pair<std::string, std::vector<TTestValues>>> answers_;  // script start, rows
+  std::map<std::string, IntfPtr<IkuvWriteData> (*)()> record_types_;
+  std::vector<TRun> runs_;
+  std::map<std::string, IntfPtr<IkuvData>> rowsets_;  // the rowset parameters of every command
+
+  IntfPtr<IkuvCommand> Command(const std::string&) override { return IntfPtr<IkuvCommand>(new TScriptedCommand(*this)); }
+  IntfPtr<IkuvWriteData> NewRowset(const std::string& recordType, IInterface*) override {
+    auto it = record_types_.find(recordType);
+    if (it == record_types_.end()) throw Exception("unknown record type " + recordType);
+    return it->second();
+  }
+  // The scripts run, in order.
+  std::vector<std::string> Scripts() const {
+    std::vector<std::string> scripts;
+    for (const TRun& run : runs_) scripts.push_back(run.Script);
+    return scripts;
+  }
+
+ private:
+  class TScriptedCommand : public TInterfacedObject, public TAnswerRows {
+   public:
+    explicit TScriptedCommand(TScriptedDataSource& source) : source_(source) {}
+    KUV_INTERFACED(TScriptedCommand, IkuvCommand)
+
+    void SetRowsetParam(const std::string& name, IkuvData* rowset) override {
+      source_.rowsets_[AnsiUpperCase(name)] = IntfPtr<IkuvData>(rowset);
+    }
+    void SetParam(const std::string& name, const Variant& value) override { params_[AnsiUpperCase(name)] = value; }
+    IntfPtr<IkuvData> Run(const std::string& script) override {
+      source_.runs_.push_back({script, params_});
+      for (const auto& [start, rows] : source_.answers_)
+        if (script.rfind(start, 0) == 0) {
+          Answer(rows);
+          return Result();
+        }
+      Answer({});
+      return Result();
+    }
+
+   private:
+    TScriptedDataSource& source_;
+    std::map<std::string, Variant> params_;
+  };
 };
 
 }  // namespace kuv::test

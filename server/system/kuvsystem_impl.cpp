@@ -14,6 +14,7 @@
 #include "server/system/library_update.h"
 #include "server/system/messenger_methods.h"
 #include "server/system/metadata_methods.h"
+#include "server/system/doc_model_methods.h"
 #include "server/system/module_evolve.h"
 #include "server/system/module_methods.h"
 #include "server/system/pass_through.h"
@@ -122,6 +123,7 @@ void SystemLibStart() {
     RegisterRootAccessListMethod();
     RegisterModuleMethods();
     RegisterEvolveMethods();
+    RegisterDocModelMethods();
     SetFilterDeleted(false);
     gPreviousShutdown = SetLibShutdownProc(&SystemLibShutdown);
   });
