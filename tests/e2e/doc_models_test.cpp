@@ -16,11 +16,8 @@ class KuvDocModels : public KuvSystem {
  protected:
   void SetUp() override {
     KuvSystem::SetUp();
-    std::string programs(KUVHOST_PATH);
-    programs.resize(programs.rfind('/') + 1);
-    WriteFileAtomic(folder_ + "/dbdic.kuv", ReadFileBytes(programs + "dbdic.kuv"));
-    for (const std::string& file : ListFiles(MDMETA_FOLDER, "*.*"))
-      WriteFileAtomic(mdmeta_ + file, ReadFileBytes(std::string(MDMETA_FOLDER) + "/" + file));
+    InstallLibrary("dbdic.kuv");
+    InstallMetadata(MDMETA_FOLDER);
   }
   void TearDown() override {
     if (!project_.empty()) std::filesystem::remove_all(std::filesystem::path(project_).parent_path().parent_path());
