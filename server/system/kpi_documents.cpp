@@ -1,26 +1,13 @@
 #include "server/system/kpi_documents.h"
 
+#include "server/system/xml_escape.h"
+
 namespace kuv {
 namespace {
 
-std::string Escaped(const std::string& value) {
-  std::string text;
-  text.reserve(value.size());
-  for (char c : value) {
-    switch (c) {
-      case '&': text += "&amp;"; break;
-      case '<': text += "&lt;"; break;
-      case '>': text += "&gt;"; break;
-      case '"': text += "&quot;"; break;
-      default: text += c;
-    }
-  }
-  return text;
-}
-
 // attribute="value" with the field's value escaped.
 std::string Attribute(IkuvData& rows, const char* attribute, const char* field) {
-  return std::string(attribute) + "=\"" + Escaped(rows.FieldText(field)) + "\"";
+  return std::string(attribute) + "=\"" + XmlEscaped(rows.FieldText(field)) + "\"";
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "server/system/library_update.h"
 #include "server/system/messenger_methods.h"
 #include "server/system/metadata_methods.h"
+#include "server/system/doc_model_methods.h"
+#include "server/system/module_evolve.h"
 #include "server/system/module_methods.h"
 #include "server/system/pass_through.h"
 #include "server/system/root_access_list.h"
@@ -120,6 +122,8 @@ void SystemLibStart() {
     RegisterExtensionMethods();
     RegisterRootAccessListMethod();
     RegisterModuleMethods();
+    RegisterEvolveMethods();
+    RegisterDocModelMethods();
     SetFilterDeleted(false);
     gPreviousShutdown = SetLibShutdownProc(&SystemLibShutdown);
   });

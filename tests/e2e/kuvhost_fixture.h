@@ -78,6 +78,16 @@ class KuvSystem : public KuvHost {
     ForceDirectories(mdmeta_);
   }
   HostRun System(const std::string& args) { return Host(SystemLib() + args); }
+  // An interface library built beside kuvhost, copied beside the program.
+  void InstallLibrary(const std::string& fileName) {
+    std::string programs(KUVHOST_PATH);
+    programs.resize(programs.rfind('/') + 1);
+    WriteFileAtomic(folder_ + "/" + fileName, ReadFileBytes(programs + fileName));
+  }
+  // The files of a folder (the sample universe's, say) copied into mdmeta/.
+  void InstallMetadata(const std::string& from) {
+    for (const std::string& file : ListFiles(from, "*.*")) WriteFileAtomic(mdmeta_ + file, ReadFileBytes(from + "/" + file));
+  }
   // A recordset stream file holding a script's rows, for --rowset.
   std::string RowsFile(const std::string& name, const std::string& select) {
     std::string file = folder_ + "/" + name + ".rs";

@@ -332,8 +332,7 @@ class KuvHostUniverse : public KuvSystem {
   // The sample universe in mdmeta/.
   void SetUp() override {
     KuvSystem::SetUp();
-    for (const std::string& file : ListFiles(MDMETA_FOLDER, "*.*"))
-      WriteFileAtomic(mdmeta_ + file, ReadFileBytes(std::string(MDMETA_FOLDER) + "/" + file));
+    InstallMetadata(MDMETA_FOLDER);
   }
 };
 
@@ -686,9 +685,7 @@ class KuvModules : public KuvSystem {
   }
   void SetUp() override {
     KuvSystem::SetUp();
-    std::string programs(KUVHOST_PATH);
-    programs.resize(programs.rfind('/') + 1);
-    WriteFileAtomic(folder_ + "/dbdic.kuv", ReadFileBytes(programs + "dbdic.kuv"));
+    InstallLibrary("dbdic.kuv");
     ForceDirectories(folder_ + "/modules");
     ForceDirectories(folder_ + "/files/apps");
     WriteFileAtomic(folder_ + "/files/apps/sysmodules.txt", "kernel32.dll\r\n");
@@ -859,9 +856,7 @@ class KuvSystemCustom : public KuvSystem {
  protected:
   void SetUp() override {
     KuvSystem::SetUp();
-    std::string programs(KUVHOST_PATH);
-    programs.resize(programs.rfind('/') + 1);
-    WriteFileAtomic(folder_ + "/quillomar!ext.kuv", ReadFileBytes(programs + "quillomar!ext.kuv"));
+    InstallLibrary("quillomar!ext.kuv");
   }
   // A script's rows as a recordset stream file, for --rowset.
   std::string Rows(const std::string& name, const std::string& select) {

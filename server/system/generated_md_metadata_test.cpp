@@ -1,0 +1,124 @@
+#include "server/system/generated_md_metadata.h"
+
+#include <gtest/gtest.h>
+
+#include "dimmod/md_sales_universe_test_util.h"
+#include "dimmod/md_viewpoints.h"
+#include "server/system/doc_models_for_tests.h"
+
+namespace kuv {
+namespace {
+
+using test::TAttr;
+using test::TModel;
+
+class GeneratedMetadataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main_.AddTableObject("CADASTROS", MDModel::mtDim, "CADCLI", {{"Codigo", "CODIGO", 3, 0}}, "Codigo");
+    MDModel::TMDPerspective& known = main_.Perspectives->AddPerspective();
+    known.Name = "comercial";
+    known.Caption = "Comercial";
+  }
+
+  std::vector<TGeneratedMetadataFile> Generate(const std::vector<TModel>& models) {
+    IntfPtr<IkuvWriteData> rows = test::Models(models);
+    return GenerateMetadata(*rows, [this]() -> MDModel::TMDUniverse& { return main_; });
+  }
+
+  static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+  MDModel::TSalesUniverse main_;
+};
+
+TEST_F(GeneratedMetadataTest, ListLookupsTranslateTheirPairs) {
+  EXPECT_EQ(TranslatedListField("SITUACAO", "list:'A','Aberto';'F','Fechado';"),
+            "CAST(#TRANSLATE($.SITUACAO, 'A':'Aberto','F':'Fechado') AS VARCHAR(100))");
+  EXPECT_EQ(TranslatedListField("S", "LIST:'1','Um';'2'"), "CAST(#TRANSLATE($.S, '1':'Um') AS VARCHAR(100))");
+}
+
+TEST_F(GeneratedMetadataTest, ObjectWithLevelsTablesAndUniverseRelations) {
+  TModel model{"PEDIDO", "Pedido de venda",
+               {{.Name = "ID", .Type = "+", .Size = "8"},
+                {.Name = "CODIGO", .Type = "A", .Size = "10", .Flags = {1}},
+                {.Name = "NOME", .Type = "A", .Size = "50", .Flags = {2}, .Caption = "Nome do pedido"},
+                {.Name = "EMISSAO", .Type = "D", .Required = "1"},
+                {.Name = "ENTREGA", .Type = "D", .Required = "S"},
+                {.Name = "CLIENTE", .Type = "N", .Lookup = "cliente", .LookupKey = "cliente.codigo", .Required = "1"},
+                {.Name = "SITUACAO", .Type = "A", .Size = "1", .Lookup = "list:'A','Aberto';'F','Fechado'"},
+                {.Name = "FOTO", .Type = "I"},
+                {.Name = "ITENS", .Type = "R", .Lookup = "produto", .LookupKey = "produto.codigo", .Required = "1"},
+                {.Name = "NOTAS", .Type = "R"}}};
+  model.Perspective = "Vendas Diretas";
+  const std::vector<TGeneratedMetadataFile> files = Generate({model});
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].Name, "PEDIDO.mdo");
+  const std::string& mdo = files[0].Content;
+  for (const char* part : {
+           "<fact size=\"2147483647\" transforms=\"\" caption=\"Pedido de venda\">",
+           "<table name=\"USR_PEDIDO\"/>",
+           "<table name=\"USR_PEDIDO_ITENS\"/>",
+           "<relation cardinality=\"N-1\">",
+           "left=\"USR_PEDIDO_ITENS.ID\"",
+           "right=\"USR_PEDIDO.ID\"",
+           "<level name=\"PEDIDO\" caption=\"Pedido de venda\" main=\"1\" tablename=\"USR_PEDIDO\" "
+           "keyattribute=\"ID\" codeattribute=\"CODIGO\" displayattribute=\"NOME\">",
+           "<attribute name=\"NOME\" datatype=\"String\" datasize=\"50\" degenerate=\"1\" caption=\"Nome do pedido\"/>",
+           "fieldname=\"CAST(#TRANSLATE($.SITUACAO, 'A':'Aberto','F':'Fechado') AS VARCHAR(100))\"",
+           "datahint=\"image\"",
+           "<level name=\"ITENS\" tablename=\"USR_PEDIDO_ITENS\" keyattribute=\"ITENS\" displayattribute=\"ITENS\">",
+       })
+    EXPECT_TRUE(Has(mdo, part)) << part << "\n" << mdo;
+  EXPECT_FALSE(Has(mdo, "NOTAS")) << mdo;
+
+  EXPECT_EQ(files[1].Name, "quillomar!PEDIDO.mdu");
+  const std::string& mdu = files[1].Content;
+  for (const char* part : {
+           "<relation left=\"PEDIDO$PEDIDO.EMISSAO\" right=\"data$data.data\" forced=\"none\" cardinality=\"1-1\"/>",
+           "<relation left=\"PEDIDO$PEDIDO.ENTREGA\" right=\"data$data.data\" forced=\"none\"/>",
+           "<relation left=\"PEDIDO$PEDIDO.CLIENTE\" right=\"cliente$cliente.codigo\" forced=\"none\" "
+           "cardinality=\"1-1\"/>",
+           "<relation left=\"PEDIDO$PEDIDO.ITENS\" right=\"produto$produto.codigo\" forced=\"none\" "
+           "cardinality=\"1-1\"/>",
+           "<perspective name=\"VENDASDIRETAS\" caption=\"Vendas Diretas\">",
+           "<dimension name=\"PEDIDO\"/>",
+       })
+    EXPECT_TRUE(Has(mdu, part)) << part << "\n" << mdu;
+}
+
+TEST_F(GeneratedMetadataTest, BaseClassNamesAnObjectOfTheMainUniverse) {
+  TModel model{"ATEND", "ATEND", {{.Name = "CODIGO", .Type = "N"}}};
+  model.BaseClass = "quillomar.crm.CADASTRO";
+  model.Perspective = "comercial";
+  const std::vector<TGeneratedMetadataFile> files = Generate({model});
+  ASSERT_EQ(files.size(), 2u);
+  const std::string& mdo = files[0].Content;
+  EXPECT_TRUE(Has(mdo, "<dimension inheritedfrom=\"CADASTROS\" size=\"2147483647\" transforms=\"\"")) << mdo;
+  EXPECT_TRUE(Has(mdo, "<table name=\"CADCLI\"/>")) << mdo;
+  EXPECT_TRUE(Has(mdo, "<relation cardinality=\"1-1\" forced=\"always\">")) << mdo;
+  EXPECT_TRUE(Has(mdo, "left=\"CADCLI.ATEND\"")) << mdo;
+  EXPECT_TRUE(Has(mdo, "right=\"USR_ATEND.ATEND\"")) << mdo;
+  EXPECT_TRUE(Has(files[1].Content, "<perspective name=\"comercial\" caption=\"comercial\">")) << files[1].Content;
+}
+
+TEST_F(GeneratedMetadataTest, UniverseIsWrittenOnlyWithAPerspectiveOrRelations) {
+  TModel plain{"NOTA", "Nota", {{.Name = "NUMERO", .Type = "N"}}};
+  TModel other{"BASE0", "Base", {}};
+  other.BaseClass = "0";
+  std::vector<TGeneratedMetadataFile> files = Generate({plain, other});
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_TRUE(Has(files[0].Content, "<fact ")) << files[0].Content;
+  EXPECT_TRUE(Has(files[1].Content, "<dimension ")) << files[1].Content;
+  EXPECT_FALSE(Has(files[1].Content, "<attributes>\n")) << files[1].Content;
+
+  TModel dated{"NOTA", "Nota", {{.Name = "DATA", .Type = "D"}}};
+  files = Generate({dated});
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[1].Name, "quillomar!NOTA.mdu");
+  EXPECT_TRUE(Has(files[1].Content, "left=\"NOTA$NOTA.DATA\"")) << files[1].Content;
+  EXPECT_EQ(MDModel::ErrorOf([&] { Generate({{"X", "X", {{.Name = "Y", .Type = "Q"}}}}); }),
+            "Incompatible format Q in format_to_db_info");
+}
+
+}  // namespace
+}  // namespace kuv
