@@ -345,6 +345,23 @@ TEST_F(LevelSelectTest, QueriesWithoutFacts) {
             std::string("Uma consulta sem fatos não pode misturar dimensões:Cliente,Produto"_w));
 }
 
+// A dimension is read with a fact only through relations between real
+// attributes; a dimension asked only for the attributes it is joined by
+// needs no table of its own.
+TEST_F(LevelSelectTest, DimensionsLinkThroughRealAttributes) {
+  EXPECT_EQ(Select("select Cliente.Codigo, sum(Venda.Valor)"),
+            "select:MAIN VENDA_VENDA_VENDA.CLIENTE as CLIENTE_CODIGO,\r\n"
+            "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR_\r\n"
+            " from VENDA VENDA_VENDA_VENDA\r\n group by VENDA_VENDA_VENDA.CLIENTE");
+  TMDQueryObj* cliente = query_.DimObjects.FindByName("Cliente");
+  ASSERT_NE(cliente, nullptr);
+  EXPECT_EQ(cliente->JoinAttributes, TStringList{"main.Codigo"});
+  EXPECT_TRUE(query_.FactObjects.AllHaveTable("Cliente"));
+  universe_.Cliente->Attributes->Find("Codigo")->Virtual = true;
+  EXPECT_EQ(ErrorOf([&] { Select("select Cliente.Nome, sum(Venda.Valor)"); }),
+            std::string("Não foi possível encontrar uma ligação entre 'Venda' e 'Cliente'"_w));
+}
+
 TEST_F(LevelSelectTest, BadQueries) {
   struct Case {
     const char* query;
@@ -360,6 +377,35 @@ TEST_F(LevelSelectTest, BadQueries) {
       {"select Cliente.Nome where sum(Venda.Valor) > 1", "Referenced Fact attribute not found:sum(Venda.Valor)"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { Select(c.query); }), c.message) << c.query;
+}
+
+// The attributes a fact attribute's text names become hidden members of the
+// query; they lend their values and never group the measure's rows.
+TEST_F(LevelSelectTest, FactAttributesReferringToOthers) {
+  TMDOAttribute& liquido = universe_.Venda->Attributes->AddAttribute("main", "Liquido", true);
+  liquido.SetFieldName("${Valor} - ${Quantidade}");
+  liquido.TableName = "VENDA";
+  liquido.TableKey = "Venda$Venda%VENDA";
+  liquido.DataType = 6;
+  EXPECT_EQ(Select("select Cliente.Nome, Venda.Quantidade, sum(Venda.Liquido)"),
+            "select:MAIN CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME,\r\n"
+            "VENDA_VENDA_VENDA.QUANTIDADE as VENDA_QUANTIDADE,\r\n"
+            "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR - VENDA_VENDA_VENDA.QUANTIDADE)) as SUM_VENDA_LIQUIDO_\r\n" +
+                kJoinCliente + "\r\n group by CLIENTE_CLIENTE_CLIENTE.NOME,\r\nVENDA_VENDA_VENDA.QUANTIDADE");
+  // Venda.Quantidade is a member already: only Venda.Valor is added.
+  ASSERT_EQ(query_.GetMemberCount(), 4);
+  TMDQueryMember& valor = query_.GetMember(3);
+  EXPECT_TRUE(valor.IsFact());
+  EXPECT_EQ(valor.Expression, "Venda.Valor");
+  EXPECT_EQ(valor.ColumnName, "VENDA_VALOR");
+  EXPECT_FALSE(valor.Visible);
+  EXPECT_TRUE(valor.AutoAdded);
+  EXPECT_TRUE(valor.TopLevel);
+  std::string script;
+  query_.Prepare(script);
+  EXPECT_EQ(script.find("VENDA_VALOR"), std::string::npos) << script;
+  liquido.SetFieldName("${Valor} - ${Nada}");
+  EXPECT_NE(ErrorOf([&] { Select("select sum(Venda.Liquido)"); }).find("Nada"), std::string::npos);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "dimmod/md_attribute.h"
 #include "dimmod/md_field_types.h"
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_processor.h"
+#include "dimmod/md_relation.h"
+#include "dimmod/md_relations_list.h"
 #include "dimmod/md_universe.h"
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
@@ -50,6 +53,21 @@ bool TMDQueryMember::IsGroupingMember() const {
   if (Literal) return true;
   if (AggregateKind == 1 || IsAutoPlain()) return false;
   return !Derived || TopLevel || (AggregateKind >= 2 && AggregateKind <= 7) || AggregateKind == 13;
+}
+
+uint8_t TMDQueryMember::LevelKind() const {
+  if (NestedFunction && RunningKind && !SubMembers.empty()) return SubMembers.front()->LevelKind();
+  if (Computed || IsGrandTotal()) return 6;
+  if (LevelsDiffer || AggregateKind == 1) return 0;
+  return SummaryKind;
+}
+
+bool TMDQueryMember::SameTable(TMDOAttribute& attribute) const {
+  if (ObjectName.empty() || AttributeName.empty()) return false;
+  const TMDOAttribute* own = Attribute ? Attribute : Processor().Universe->FindAttribute(ObjectName + "." + AttributeName, false);
+  if (!own) return false;
+  const std::string table = UpperCaseAscii(attribute.GetLevel().TableName) + ".";
+  return table.find(UpperCaseAscii(own->GetLevel().TableName) + ".") != std::string::npos;
 }
 
 std::string TMDQueryMember::SqlType() const { return SqlColumnType(DataType, DataSize); }
@@ -121,6 +139,39 @@ TMDO* TMDQueryObj::ObjectFor(std::string_view name) const {
 
 bool TMDQueryObj::CurrentHasAttributes() const { return Current && Current->HasAttributes(Attributes, false); }
 
+bool TMDQueryObj::SelectFor(TMDO* target) {
+  TMDUniverse& universe = *Processor->Universe;
+  for (size_t i = 0; i < Candidates.size(); ++i) {
+    TMDO& candidate = *Candidates[i];
+    if (!candidate.HasAttributes(Attributes, false)) continue;
+    if (!target || &candidate == target) return Select(static_cast<int>(i));
+    if (SameTextAscii(candidate.Name, target->Name)) continue;
+    TMDORelationsList found(&universe, false);
+    universe.FindRelations(candidate.Name, target->Name, candidate.FullName, target->FullName, found,
+                           &Processor->Transforms, 0, &Processor->MeasureLevels);
+    TStringList joins;
+    bool joined = false;
+    for (int r = 0; r < found.Count(); ++r) {
+      TMDORelation& relation = found.Item(r);
+      TMDOAttribute* left = universe.FindAttribute(relation.LeftEnd().ObjectKey + "." + relation.LeftEnd().AttributeName, false);
+      TMDOAttribute* right =
+          universe.FindAttribute(relation.RightEnd().ObjectKey + "." + relation.RightEnd().AttributeName, false);
+      if ((left && left->Virtual) || (right && right->Virtual)) continue;
+      joined = true;
+      const std::string cardinality = relation.GetCardinality();
+      if (cardinality.size() != 3) continue;
+      if (SameTextAscii(relation.LeftEnd().ObjectKey, candidate.Key))
+        AddSorted(joins, left ? left->FullName : relation.LeftEnd().AttributeName);
+      else if (SameTextAscii(relation.RightEnd().ObjectKey, candidate.Key))
+        AddSorted(joins, right ? right->FullName : relation.RightEnd().AttributeName);
+    }
+    if (!joined) continue;
+    JoinAttributes = std::move(joins);
+    return Select(static_cast<int>(i));
+  }
+  return false;
+}
+
 TMDQueryObj& TMDQueryObjList::Item(int index) const {
   if (index < 0 || index >= Count()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
   return *items_[static_cast<size_t>(index)];
@@ -153,6 +204,27 @@ TMDO* TMDQueryObjList::FindMDO(std::string_view name) const {
   for (const auto& item : items_)
     if (TMDO* object = item->ObjectFor(name)) return object;
   return nullptr;
+}
+
+bool TMDQueryObjList::AllHaveTable(std::string_view name) const {
+  if (items_.empty()) return false;
+  for (const auto& item : items_)
+    if (!item->SuppressedDims.Exists(name)) return false;
+  return true;
+}
+
+bool TMDQueryObjList::SingleTable(std::string_view name) const {
+  int flagged = 0, unflagged = 0;
+  for (const auto& item : items_) {
+    const int index = item->SuppressedDims.IndexOf(name);
+    if (index < 0) continue;
+    const auto* info = dynamic_cast<const TSupressedDimsInfo*>(item->SuppressedDims.Objects(index));
+    if (info && info->Flag != 0)
+      ++flagged;
+    else
+      ++unflagged;
+  }
+  return unflagged == 1 || (Count() - flagged == unflagged && flagged + unflagged > 0);
 }
 
 std::string TMDQueryObjList::Names() const {
