@@ -4,6 +4,7 @@
 
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_field_types.h"
+#include "dimmod/md_levels.h"
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_processor.h"
 #include "dimmod/md_relation.h"
@@ -64,7 +65,8 @@ uint8_t TMDQueryMember::LevelKind() const {
 
 bool TMDQueryMember::SameTable(TMDOAttribute& attribute) const {
   if (ObjectName.empty() || AttributeName.empty()) return false;
-  const TMDOAttribute* own = Attribute ? Attribute : Processor().Universe->FindAttribute(ObjectName + "." + AttributeName, false);
+  const TMDOAttribute* own =
+      Attribute ? Attribute : Processor().Universe->FindAttribute(ObjectName + "." + AttributeName, false);
   if (!own) return false;
   const std::string table = UpperCaseAscii(attribute.GetLevel().TableName) + ".";
   return table.find(UpperCaseAscii(own->GetLevel().TableName) + ".") != std::string::npos;
@@ -139,33 +141,44 @@ TMDO* TMDQueryObj::ObjectFor(std::string_view name) const {
 
 bool TMDQueryObj::CurrentHasAttributes() const { return Current && Current->HasAttributes(Attributes, false); }
 
+namespace {
+
+TMDOAttribute* EndAttribute(TMDUniverse& universe, const TMDORelationField& end) {
+  return universe.FindAttribute(end.ObjectKey + "." + end.AttributeName, false);
+}
+
+// Whether relations not ending in virtual attributes join candidate to
+// target; joins receives the candidate's attributes they join by.
+bool JoinedBy(TMDQueryObj& query, TMDO& candidate, TMDO& target, TStringList& joins) {
+  TMDUniverse& universe = *query.Processor->Universe;
+  TMDORelationsList found(&universe, false);
+  universe.FindRelations(candidate.Name, target.Name, candidate.FullName, target.FullName, found,
+                         &query.Processor->Transforms, 0, &query.Processor->MeasureLevels);
+  bool joined = false;
+  for (int i = 0; i < found.Count(); ++i) {
+    TMDORelation& relation = found.Item(i);
+    TMDOAttribute* left = EndAttribute(universe, relation.LeftEnd());
+    TMDOAttribute* right = EndAttribute(universe, relation.RightEnd());
+    if ((left && left->Virtual) || (right && right->Virtual)) continue;
+    joined = true;
+    if (relation.GetCardinality().size() != 3) continue;
+    if (SameTextAscii(relation.LeftEnd().ObjectKey, candidate.Key))
+      AddSorted(joins, left ? left->FullName : relation.LeftEnd().AttributeName);
+    else if (SameTextAscii(relation.RightEnd().ObjectKey, candidate.Key))
+      AddSorted(joins, right ? right->FullName : relation.RightEnd().AttributeName);
+  }
+  return joined;
+}
+
+}  // namespace
+
 bool TMDQueryObj::SelectFor(TMDO* target) {
-  TMDUniverse& universe = *Processor->Universe;
   for (size_t i = 0; i < Candidates.size(); ++i) {
     TMDO& candidate = *Candidates[i];
     if (!candidate.HasAttributes(Attributes, false)) continue;
     if (!target || &candidate == target) return Select(static_cast<int>(i));
-    if (SameTextAscii(candidate.Name, target->Name)) continue;
-    TMDORelationsList found(&universe, false);
-    universe.FindRelations(candidate.Name, target->Name, candidate.FullName, target->FullName, found,
-                           &Processor->Transforms, 0, &Processor->MeasureLevels);
     TStringList joins;
-    bool joined = false;
-    for (int r = 0; r < found.Count(); ++r) {
-      TMDORelation& relation = found.Item(r);
-      TMDOAttribute* left = universe.FindAttribute(relation.LeftEnd().ObjectKey + "." + relation.LeftEnd().AttributeName, false);
-      TMDOAttribute* right =
-          universe.FindAttribute(relation.RightEnd().ObjectKey + "." + relation.RightEnd().AttributeName, false);
-      if ((left && left->Virtual) || (right && right->Virtual)) continue;
-      joined = true;
-      const std::string cardinality = relation.GetCardinality();
-      if (cardinality.size() != 3) continue;
-      if (SameTextAscii(relation.LeftEnd().ObjectKey, candidate.Key))
-        AddSorted(joins, left ? left->FullName : relation.LeftEnd().AttributeName);
-      else if (SameTextAscii(relation.RightEnd().ObjectKey, candidate.Key))
-        AddSorted(joins, right ? right->FullName : relation.RightEnd().AttributeName);
-    }
-    if (!joined) continue;
+    if (SameTextAscii(candidate.Name, target->Name) || !JoinedBy(*this, candidate, *target, joins)) continue;
     JoinAttributes = std::move(joins);
     return Select(static_cast<int>(i));
   }
