@@ -252,7 +252,8 @@ bool SideApplies(TMDProcessor& level, const std::string& text, uint8_t kind, boo
   TMDO& object = attribute->GetMDO();
   bool any_plain = false;
   for (TMDQueryMember* member : level.Members) {
-    if (!member->IsFact() && SameTextAscii(member->ObjectName, object.FullName)) return true;
+    if (!member->IsFact() && SameTextAscii(member->ObjectName, object.FullName) && member->SameTable(*attribute))
+      return true;
     if (!member->IsFact() || !IsPlainFact(*member)) continue;
     any_plain = true;
     if (force || member->ObjectName.empty()) continue;

@@ -49,7 +49,6 @@ class TLevelSelect {
   void RegisterGrandTotals();
   void ChooseFactWithoutFacts();
   void LinkFact(TMDQueryObj& fact);
-  bool Related(TMDO& a, TMDO& b);
   void BindMembers();
   void SortFacts();
   void ReadFact(TMDQueryObj& fact, bool first, bool last);
@@ -191,12 +190,6 @@ void TLevelSelect::ChooseFactWithoutFacts() {
     if (dims.Item(i).Current) level_.FactObjects.Item(0).Objects.push_back(dims.Item(i).Current);
 }
 
-bool TLevelSelect::Related(TMDO& a, TMDO& b) {
-  TMDORelationsList found(&universe_, false);
-  universe_.FindRelations(a.Name, b.Name, a.FullName, b.FullName, found, &level_.Transforms, 0, &level_.MeasureLevels);
-  return found.Count() > 0;
-}
-
 void TLevelSelect::LinkFact(TMDQueryObj& fact) {
   TMDQueryObjList& dims = level_.DimObjects;
   for (bool again = true; again;) {
@@ -215,12 +208,9 @@ void TLevelSelect::LinkFact(TMDQueryObj& fact) {
     for (int i = 0; i < dims.Count(); ++i) {
       TMDQueryObj& dim = dims.Item(i);
       TMDO& current = *fact.Current;
-      if (dim.Current == &current || Related(*dim.Current, current) || current.Temporary) {
-        if (dim.Current != &current && !Related(*dim.Current, current)) {
-          dim.First();
-          while (!dim.CurrentHasAttributes())
-            if (!dim.Next()) throw Exception("No compatible object for " + dim.Name);
-        }
+      const bool related = dim.Current == &current || dim.SelectFor(&current);
+      if (related || current.Temporary) {
+        if (!related && !dim.SelectFor(nullptr)) throw Exception("No compatible object for " + dim.Name);
         if (SuppressedDimension(*dim.Current, current) && SameStrings(dim.Attributes, dim.JoinAttributes))
           fact.SuppressedDims.Add(dim.Current->FullName, 1);
         fact.Objects.push_back(dim.Current);

@@ -10,6 +10,7 @@
 #include "dimmod/md_member_sql.h"
 #include "dimmod/md_prompt.h"
 #include "dimmod/md_sales_universe_test_util.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 
 namespace kuv::MDModel {
@@ -24,6 +25,16 @@ class LevelSelectTest : public ::testing::Test {
   std::string Select(const std::string& text) {
     query_.SetQueryText(text);
     return LevelSelect(query_);
+  }
+  // An attribute of one of the universe's one-table objects.
+  TMDOAttribute& AddAttribute(TMDO& object, const std::string& name, const std::string& fieldText, uint8_t type) {
+    const std::string table = UpperCaseAscii(object.Name);
+    TMDOAttribute& attribute = object.Attributes->AddAttribute("main", name, true);
+    attribute.SetFieldName(fieldText);
+    attribute.TableName = table;
+    attribute.TableKey = object.Key + "%" + table;
+    attribute.DataType = type;
+    return attribute;
   }
 
   TSalesUniverse universe_;
@@ -212,11 +223,7 @@ TEST_F(LevelSelectTest, RelationsToValuesGoIntoTheWhere) {
 }
 
 TEST_F(LevelSelectTest, BlobAttributesAreReadByTheirLevelKey) {
-  TMDOAttribute& obs = universe_.Cliente->Attributes->AddAttribute("main", "Obs", true);
-  obs.SetFieldName("OBS");
-  obs.TableName = "CLIENTE";
-  obs.TableKey = "Cliente$Cliente%CLIENTE";
-  obs.DataType = 16;
+  TMDOAttribute& obs = AddAttribute(*universe_.Cliente, "Obs", "OBS", 16);
   // The key the sub-select reads by becomes a hidden member of the level.
   EXPECT_EQ(Select("select Cliente.Obs, sum(Venda.Valor)"),
             "select:MAIN (select first 1 OBS from CLIENTE where CLIENTE=CLIENTE_CLIENTE_CLIENTE.CLIENTE order by "
@@ -241,16 +248,9 @@ TEST_F(LevelSelectTest, BlobAndSubSelectMembersOverAView) {
   universe_.AddTableObject("Devolucao", mtFact, "DEVOLUCAO",
                            {{"Id", "DEVOLUCAO", 3, 0}, {"Cliente", "CLIENTE", 3, 0}, {"Valor", "VALOR", 6, 0}}, "Id");
   universe_.Relate("Devolucao$Devolucao.Cliente", "Cliente$Cliente.Codigo", "N-1");
-  TMDOAttribute& obs = universe_.Cliente->Attributes->AddAttribute("main", "Obs", true);
-  obs.SetFieldName("OBS");
-  obs.TableName = "CLIENTE";
-  obs.TableKey = "Cliente$Cliente%CLIENTE";
-  obs.DataType = 16;
-  TMDOAttribute& compras = universe_.Cliente->Attributes->AddAttribute("main", "Compras", true);
-  compras.SetFieldName("(select count(*) from VENDA x where x.CLIENTE=${Codigo})");
-  compras.TableName = "CLIENTE";
-  compras.TableKey = "Cliente$Cliente%CLIENTE";
-  compras.DataType = 3;
+  AddAttribute(*universe_.Cliente, "Obs", "OBS", 16);
+  TMDOAttribute& compras =
+      AddAttribute(*universe_.Cliente, "Compras", "(select count(*) from VENDA x where x.CLIENTE=${Codigo})", 3);
   compras.SubSelect = true;
   query_.FactSide = true;
   const std::string text = Select("select Cliente.Obs, Cliente.Compras, sum(Venda.Valor), sum(Devolucao.Valor)");
@@ -345,6 +345,23 @@ TEST_F(LevelSelectTest, QueriesWithoutFacts) {
             std::string("Uma consulta sem fatos não pode misturar dimensões:Cliente,Produto"_w));
 }
 
+// A dimension is read with a fact only through relations between real
+// attributes; a dimension asked only for the attributes it is joined by
+// needs no table of its own.
+TEST_F(LevelSelectTest, DimensionsLinkThroughRealAttributes) {
+  EXPECT_EQ(Select("select Cliente.Codigo, sum(Venda.Valor)"),
+            "select:MAIN VENDA_VENDA_VENDA.CLIENTE as CLIENTE_CODIGO,\r\n"
+            "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as SUM_VENDA_VALOR_\r\n"
+            " from VENDA VENDA_VENDA_VENDA\r\n group by VENDA_VENDA_VENDA.CLIENTE");
+  TMDQueryObj* cliente = query_.DimObjects.FindByName("Cliente");
+  ASSERT_NE(cliente, nullptr);
+  EXPECT_EQ(cliente->JoinAttributes, TStringList{"main.Codigo"});
+  EXPECT_TRUE(query_.FactObjects.AllHaveTable("Cliente"));
+  universe_.Cliente->Attributes->Find("Codigo")->Virtual = true;
+  EXPECT_EQ(ErrorOf([&] { Select("select Cliente.Nome, sum(Venda.Valor)"); }),
+            std::string("Não foi possível encontrar uma ligação entre 'Venda' e 'Cliente'"_w));
+}
+
 TEST_F(LevelSelectTest, BadQueries) {
   struct Case {
     const char* query;
@@ -360,6 +377,31 @@ TEST_F(LevelSelectTest, BadQueries) {
       {"select Cliente.Nome where sum(Venda.Valor) > 1", "Referenced Fact attribute not found:sum(Venda.Valor)"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { Select(c.query); }), c.message) << c.query;
+}
+
+// The attributes a fact attribute's text names become hidden members of the
+// query; they lend their values and never group the measure's rows.
+TEST_F(LevelSelectTest, FactAttributesReferringToOthers) {
+  TMDOAttribute& liquido = AddAttribute(*universe_.Venda, "Liquido", "${Valor} - ${Quantidade}", 6);
+  EXPECT_EQ(Select("select Cliente.Nome, Venda.Quantidade, sum(Venda.Liquido)"),
+            "select:MAIN CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME,\r\n"
+            "VENDA_VENDA_VENDA.QUANTIDADE as VENDA_QUANTIDADE,\r\n"
+            "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR - VENDA_VENDA_VENDA.QUANTIDADE)) as SUM_VENDA_LIQUIDO_\r\n" +
+                kJoinCliente + "\r\n group by CLIENTE_CLIENTE_CLIENTE.NOME,\r\nVENDA_VENDA_VENDA.QUANTIDADE");
+  // Venda.Quantidade is a member already: only Venda.Valor is added.
+  ASSERT_EQ(query_.GetMemberCount(), 4);
+  TMDQueryMember& valor = query_.GetMember(3);
+  EXPECT_TRUE(valor.IsFact());
+  EXPECT_EQ(valor.Expression, "Venda.Valor");
+  EXPECT_EQ(valor.ColumnName, "VENDA_VALOR");
+  EXPECT_FALSE(valor.Visible);
+  EXPECT_TRUE(valor.AutoAdded);
+  EXPECT_TRUE(valor.TopLevel);
+  std::string script;
+  query_.Prepare(script);
+  EXPECT_EQ(script.find("VENDA_VALOR"), std::string::npos) << script;
+  liquido.SetFieldName("${Valor} - ${Nada}");
+  EXPECT_NE(ErrorOf([&] { Select("select sum(Venda.Liquido)"); }).find("Nada"), std::string::npos);
 }
 
 }  // namespace

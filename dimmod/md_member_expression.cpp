@@ -122,9 +122,41 @@ void TMDQueryMember::ReadQualifiers(const std::string& qualifierText) {
   ExtractQualifierItems('f', qualifierText, filters);
   for (const std::string& filter : filters) PendingConditions += (PendingConditions.empty() ? "" : " and ") + filter;
   for (const std::string& table : Qualifiers) Processor().Transforms.push_back(table);
-  HasTildeLevel = false;
-  for (int i = 0; i < MeasureLevels.Count(); ++i)
-    if (MeasureLevels.Item(i).LevelName == "~") HasTildeLevel = true;
+  HasTildeLevel = HasOpenLevel = HasIncludedLevels = false;
+  for (int i = 0; i < MeasureLevels.Count(); ++i) {
+    const TMDMeasureLevel& level = MeasureLevels.Item(i);
+    HasTildeLevel = HasTildeLevel || level.LevelName == "~";
+    HasOpenLevel = HasOpenLevel || level.Direction.empty();
+    HasIncludedLevels = HasIncludedLevels || !level.Exclude;
+  }
+}
+
+std::string TMDQueryMember::TranslateExpression(const std::string& text) {
+  TMDProcessor& processor = Processor();
+  TMDUniverse& universe = *processor.Universe;
+  std::string result = RunningKind ? RunningFormat(text, RunningKind) : text;
+  // The names are listed as the sub-members were made for them.
+  TStringList names;
+  if (NestedFunction)
+    universe.CollectAggregates(result, names, 1, false);
+  else
+    universe.CollectNames(result, names, true, false, false);
+  if (names.empty()) return ColumnName;
+  auto column_of = [&](const std::string& name) -> std::string {
+    const std::string column = processor.Translate(name);
+    if (SameTextAscii(column, ColumnName)) return ColumnName;
+    for (const TMDQueryMember* sub : SubMembers)
+      if (SameTextAscii(sub->ColumnName, column)) return sub->ColumnName;
+    return "null";
+  };
+  TStringList columns;
+  for (const std::string& name : names) columns.push_back(column_of(name));
+  if (NestedFunction)
+    universe.RewriteAggregates(result, columns, 1, false, false, false, false);
+  else
+    universe.SubstituteNames(result, columns, true, false, false);
+  NeedsView = true;
+  return RemoveQualifiers(result);
 }
 
 void TMDQueryMember::InferType(TMDUniverse& universe, const std::string& text) {
@@ -226,19 +258,22 @@ void TMDDimQueryMember::SetExpression(const std::string& text) {
   FinishAnalysis();
 }
 
-void TMDDimQueryMember::AddReferencedMembers(const std::string& fieldText) {
+void TMDQueryMember::AddReferencedMembers(const std::string& fieldText) {
   TMDProcessor& processor = Processor();
   for (const std::string& name : AttributeReferences(fieldText)) {
     const std::string expression = ReferenceExpression(name);
     processor.Universe->FindAttribute(expression, true);
     if (processor.FindMember(processor.Translate(expression))) continue;
-    TMDDimQueryMember& added = processor.AddDimMember();
-    added.AutoAdded = AutoAdded;
+    TMDQueryMember& added =
+        IsFact() ? static_cast<TMDQueryMember&>(processor.AddFactMember()) : processor.AddDimMember();
+    // A plain fact column beside the measure would split its groups: the
+    // compiler's own (not a grouping column) it only lends its value.
+    added.AutoAdded = AutoAdded || IsFact();
     added.Derived = Derived;
     added.TopLevel = TopLevel;
     added.SetExpression(expression);
     added.Visible = false;
-    added.Origin = 3;
+    if (!IsFact()) added.Origin = 3;
   }
 }
 
@@ -264,7 +299,7 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
   TMDUniverse& universe = *processor.Universe;
   RawExpression = text;
   AggregateKind = 0;
-  HasTildeLevel = Computed = NestedFunction = false;
+  HasTildeLevel = HasOpenLevel = Computed = NestedFunction = false;
   ObjectName.clear();
   AttributeName.clear();
   // Inside a sub-query's build the names stay as the outer query gave them.
@@ -372,11 +407,7 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
       OwnedSubMembers.push_back(std::move(sub));
     }
     ColumnName = processor.Translate(Expression);
-    TStringList columns;
-    for (TMDQueryMember* sub : SubMembers) columns.push_back(sub->ColumnName);
-    TranslatedExpression = Expression;
-    universe.SubstituteNames(TranslatedExpression, columns, true, false, false);
-    NeedsView = NeedsView || Computed;
+    TranslatedExpression = TranslateExpression(Expression);
     ValueText = Trim(Expression);
     if (SingleObject && !SubMembers.empty() && !NestedFunction) ObjectName = previous;
   }
@@ -394,8 +425,10 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
   } else if (IsExpression || NestedFunction) {
     InferType(universe, ValueText);
   } else if (!ObjectName.empty() && !Literal) {
+    TMDOAttribute* found = nullptr;
     try {
-      TMDOAttribute& attribute = *universe.FindAttribute(ObjectName + "." + AttributeName, true);
+      found = universe.FindAttribute(ObjectName + "." + AttributeName, true);
+      TMDOAttribute& attribute = *found;
       DefaultCaption = attribute.Caption;
       if (AggregateKind == 3 || AggregateKind == 4) {
         DataType = 3;
@@ -408,6 +441,7 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
     } catch (const Exception& e) {
       throw Exception("Error reading datatype from attribute " + ObjectName + "." + AttributeName + e.Message());
     }
+    AddReferencedMembers(found->GetFieldName());
   }
   if (DataType == 0) {
     DataType = (AggregateKind == 3 || AggregateKind == 4) ? 3 : 6;

@@ -229,7 +229,7 @@ void TMDPlanner::CopyResultsBack() {
     added.SetExpression(member->Expression);
     added.ColumnName = member->ColumnName;
     added.HasTildeLevel = member->HasTildeLevel;
-    added.SummaryKind = SummaryKindOf(member->AggregateKind);
+    added.SummaryKind = member->LevelKind();
     added.MeasureLevels.Assign(member->MeasureLevels);
     added.AutoAdded = true;
   }

@@ -201,6 +201,11 @@ bool TMDProcessor::SameAs(const TMDProcessor& other) const {
   return SameStrings(facts, other_facts) && SameStrings(conditioned, other_conditioned);
 }
 
+void TMDProcessor::AddUsedObjects(TStringSet& names) const {
+  for (const auto& member : DimMembers)
+    if (!member->ObjectName.empty()) names.Add(member->ObjectName);
+}
+
 std::string TMDProcessor::Translate(std::string_view text) const { return MDModel::Translate(*Session, text); }
 
 }  // namespace kuv::MDModel

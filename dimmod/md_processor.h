@@ -13,6 +13,7 @@
 #include "dimmod/md_query_def.h"
 #include "dimmod/md_query_member.h"
 #include "dimmod/md_session.h"
+#include "dimmod/md_string_sets.h"
 #include "dimmod/md_tables_list.h"
 
 namespace kuv::MDModel {
@@ -45,6 +46,8 @@ class TMDProcessor : public TMDQueryDef, public TMDSessionProcessor {
   std::string GetQueryName(std::string_view prefix) const;
   // Two queries may share one compiled level.
   bool SameAs(const TMDProcessor& other) const;
+  // Adds the object each dimension member reads, once.
+  void AddUsedObjects(TStringSet& names) const;
   TMDPromptList& EffectivePrompts() { return SharedPrompts ? *SharedPrompts : Prompts; }
   std::string Translate(std::string_view text) const;
 

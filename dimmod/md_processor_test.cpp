@@ -146,6 +146,32 @@ TEST_F(ProcessorTest, NamesAndMemberLookups) {
   EXPECT_EQ(values, (TStringList{"a", "b"}));
 }
 
+TEST_F(ProcessorTest, UsedObjectsAreTheDimensionMembersObjects) {
+  query_.SetQueryText("select Cliente.Nome, Produto.Nome, Cliente.UF, 'abc', sum(Venda.Valor)");
+  TStringSet names;
+  names.Add("CLIENTE");
+  query_.AddUsedObjects(names);
+  ASSERT_EQ(names.Count(), 2);
+  EXPECT_EQ(names.Strings(0), "CLIENTE");
+  EXPECT_EQ(names.Strings(1), "Produto");
+}
+
+// The measures a compilation adds to the query are summarised by their
+// level: the grand total as a computed value (6), not as their plain column.
+TEST_F(ProcessorTest, CopiedMeasuresTakeTheirLevelKind) {
+  query_.SetQueryText("select Cliente.UF, sum(Venda.Valor) / sum(Venda.Valor){l: _top}");
+  std::string script;
+  query_.Prepare(script);
+  int copied = 0;
+  for (TMDQueryMember* member : query_.Members) {
+    if (!member->AutoAdded || !member->IsFact()) continue;
+    ++copied;
+    const bool top = member->Expression.find("_TOP") != std::string::npos;
+    EXPECT_EQ(member->SummaryKind, top ? 6 : 1) << member->Expression;
+  }
+  EXPECT_EQ(copied, 2) << script;
+}
+
 TEST_F(ProcessorTest, SameAsNeedsBothTests) {
   TMDProcessor other;
   other.SetUniverse(&universe_);

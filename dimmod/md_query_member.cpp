@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "dimmod/md_attribute.h"
 #include "dimmod/md_field_types.h"
+#include "dimmod/md_levels.h"
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_processor.h"
+#include "dimmod/md_relation.h"
+#include "dimmod/md_relations_list.h"
 #include "dimmod/md_universe.h"
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
@@ -50,6 +54,22 @@ bool TMDQueryMember::IsGroupingMember() const {
   if (Literal) return true;
   if (AggregateKind == 1 || IsAutoPlain()) return false;
   return !Derived || TopLevel || (AggregateKind >= 2 && AggregateKind <= 7) || AggregateKind == 13;
+}
+
+uint8_t TMDQueryMember::LevelKind() const {
+  if (NestedFunction && RunningKind && !SubMembers.empty()) return SubMembers.front()->LevelKind();
+  if (Computed || IsGrandTotal()) return 6;
+  if (LevelsDiffer || AggregateKind == 1) return 0;
+  return SummaryKind;
+}
+
+bool TMDQueryMember::SameTable(TMDOAttribute& attribute) const {
+  if (ObjectName.empty() || AttributeName.empty()) return false;
+  const TMDOAttribute* own =
+      Attribute ? Attribute : Processor().Universe->FindAttribute(ObjectName + "." + AttributeName, false);
+  if (!own) return false;
+  const std::string table = UpperCaseAscii(attribute.GetLevel().TableName) + ".";
+  return table.find(UpperCaseAscii(own->GetLevel().TableName) + ".") != std::string::npos;
 }
 
 std::string TMDQueryMember::SqlType() const { return SqlColumnType(DataType, DataSize); }
@@ -121,6 +141,50 @@ TMDO* TMDQueryObj::ObjectFor(std::string_view name) const {
 
 bool TMDQueryObj::CurrentHasAttributes() const { return Current && Current->HasAttributes(Attributes, false); }
 
+namespace {
+
+TMDOAttribute* EndAttribute(TMDUniverse& universe, const TMDORelationField& end) {
+  return universe.FindAttribute(end.ObjectKey + "." + end.AttributeName, false);
+}
+
+// Whether relations not ending in virtual attributes join candidate to
+// target; joins receives the candidate's attributes they join by.
+bool JoinedBy(TMDQueryObj& query, TMDO& candidate, TMDO& target, TStringList& joins) {
+  TMDUniverse& universe = *query.Processor->Universe;
+  TMDORelationsList found(&universe, false);
+  universe.FindRelations(candidate.Name, target.Name, candidate.FullName, target.FullName, found,
+                         &query.Processor->Transforms, 0, &query.Processor->MeasureLevels);
+  bool joined = false;
+  for (int i = 0; i < found.Count(); ++i) {
+    TMDORelation& relation = found.Item(i);
+    TMDOAttribute* left = EndAttribute(universe, relation.LeftEnd());
+    TMDOAttribute* right = EndAttribute(universe, relation.RightEnd());
+    if ((left && left->Virtual) || (right && right->Virtual)) continue;
+    joined = true;
+    if (relation.GetCardinality().size() != 3) continue;
+    if (SameTextAscii(relation.LeftEnd().ObjectKey, candidate.Key))
+      AddSorted(joins, left ? left->FullName : relation.LeftEnd().AttributeName);
+    else if (SameTextAscii(relation.RightEnd().ObjectKey, candidate.Key))
+      AddSorted(joins, right ? right->FullName : relation.RightEnd().AttributeName);
+  }
+  return joined;
+}
+
+}  // namespace
+
+bool TMDQueryObj::SelectFor(TMDO* target) {
+  for (size_t i = 0; i < Candidates.size(); ++i) {
+    TMDO& candidate = *Candidates[i];
+    if (!candidate.HasAttributes(Attributes, false)) continue;
+    if (!target || &candidate == target) return Select(static_cast<int>(i));
+    TStringList joins;
+    if (SameTextAscii(candidate.Name, target->Name) || !JoinedBy(*this, candidate, *target, joins)) continue;
+    JoinAttributes = std::move(joins);
+    return Select(static_cast<int>(i));
+  }
+  return false;
+}
+
 TMDQueryObj& TMDQueryObjList::Item(int index) const {
   if (index < 0 || index >= Count()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
   return *items_[static_cast<size_t>(index)];
@@ -153,6 +217,27 @@ TMDO* TMDQueryObjList::FindMDO(std::string_view name) const {
   for (const auto& item : items_)
     if (TMDO* object = item->ObjectFor(name)) return object;
   return nullptr;
+}
+
+bool TMDQueryObjList::AllHaveTable(std::string_view name) const {
+  if (items_.empty()) return false;
+  for (const auto& item : items_)
+    if (!item->SuppressedDims.Exists(name)) return false;
+  return true;
+}
+
+bool TMDQueryObjList::SingleTable(std::string_view name) const {
+  int flagged = 0, unflagged = 0;
+  for (const auto& item : items_) {
+    const int index = item->SuppressedDims.IndexOf(name);
+    if (index < 0) continue;
+    const auto* info = dynamic_cast<const TSupressedDimsInfo*>(item->SuppressedDims.Objects(index));
+    if (info && info->Flag != 0)
+      ++flagged;
+    else
+      ++unflagged;
+  }
+  return unflagged == 1 || (Count() - flagged == unflagged && flagged + unflagged > 0);
 }
 
 std::string TMDQueryObjList::Names() const {

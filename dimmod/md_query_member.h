@@ -49,8 +49,21 @@ class TMDQueryMember {
   bool IsAutoPlain() const { return AutoAdded && RunningKind == 0; }
   bool IsPlainMeasure() const { return (AggregateKind != 1 && !IsAutoPlain() && !Derived) || Literal; }
   bool IsGroupingMember() const;
+  // The level the member is planned by: a nested running member's first
+  // sub-member's; 6 computed or grand total; 0 when its levels differ or it
+  // is a plain expression; else its SummaryKind.
+  uint8_t LevelKind() const;
+  // Whether the table of the level of the member's attribute occurs in the
+  // table of the given attribute's level (each followed by "."): a member
+  // reads the level of an attribute of its object.
+  bool SameTable(TMDOAttribute& attribute) const;
   // The SQL of the member's value at the current level (false when it was bound already).
   bool Bind(TMDQueryObj* queryObject);
+  // The text over result columns: a running member's text inside its
+  // running function, each name replaced by the column of this member or
+  // of the sub-member giving it ("null" when none does), qualifiers
+  // removed; ColumnName for a text without names.
+  std::string TranslateExpression(const std::string& text);
   // The attribute's SQL: its field, or for a blob-like attribute a
   // sub-select of one row by its level's key ("${key}" for dimension
   // members; for fact members "(multiplos)" when the rows' keys differ).
@@ -118,7 +131,11 @@ class TMDQueryMember {
   bool Literal = false;
   bool IsPrompt = false;
   bool HasAggregates = false;
+  // Some measure level is named "~" (or there is none), has no direction,
+  // is not excluded.
   bool HasTildeLevel = false;
+  bool HasOpenLevel = false;
+  bool HasIncludedLevels = false;
   // The break qualifier's items: the "{r:" items, else the "{b:" ones;
   // BreakFlag 1 when they came as "r" (relation) items, 0 as "b" items.
   TStringList Breaks;
@@ -160,6 +177,9 @@ class TMDQueryMember {
   void FinishAnalysis();
   // The field type and width the universe infers for an expression.
   void InferType(TMDUniverse& universe, const std::string& text);
+  // Hidden members, of this member's kind, for the attributes of its object
+  // that a field text names as "${name}" and no member gives yet.
+  void AddReferencedMembers(const std::string& fieldText);
 
  private:
   // Steps of Bind.
@@ -180,10 +200,6 @@ class TMDDimQueryMember : public TMDQueryMember {
   using TMDQueryMember::TMDQueryMember;
   void SetExpression(const std::string& text) override;
   TMDOType GetMDOType() const override { return mtDim; }
-
- private:
-  // Hidden members for the attributes a field text names as "${name}".
-  void AddReferencedMembers(const std::string& fieldText);
 };
 
 class TMDFactQueryMember : public TMDQueryMember {
@@ -215,6 +231,12 @@ class TMDQueryObj {
   // Current when its name equals name, else the object of that alias.
   TMDO* ObjectFor(std::string_view name) const;
   bool CurrentHasAttributes() const;
+  // Selects the first candidate with every attribute asked that is the
+  // target, or is joined to it by relations not ending in virtual
+  // attributes; JoinAttributes then lists the candidate's attributes those
+  // relations join by. Without a target, the first candidate with the
+  // attributes. False, and nothing selected, when no candidate qualifies.
+  bool SelectFor(TMDO* target);
 
   TMDProcessor* Processor;
   std::string Name;
@@ -237,6 +259,11 @@ class TMDQueryObjList {
   TMDO* FindMDO(std::string_view name) const;
   // The names joined by ",".
   std::string Names() const;
+  // Over the query objects' suppressed objects: every query object holds
+  // the name (and there is one); exactly one holds it with flag 0, or every
+  // one holds it.
+  bool AllHaveTable(std::string_view name) const;
+  bool SingleTable(std::string_view name) const;
   void Clear() { items_.clear(); }
   // Puts the items in the order of their indexes in order.
   void Reorder(const std::vector<int>& order);

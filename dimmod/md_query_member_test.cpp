@@ -169,5 +169,128 @@ TEST_F(QueryMemberTest, OutputExpressions) {
             "Error generating top level SQL. Invalid aggregate used in dimension expression:count(distinct )");
 }
 
+TEST_F(QueryMemberTest, MeasureLevelFlags) {
+  struct Case {
+    const char* expression;
+    bool tilde, open, included;
+  } cases[] = {
+      {"sum(Venda.Valor)", true, false, false},
+      {"sum(Venda.Valor){l: Cliente.UF}", false, true, true},
+      {"sum(Venda.Valor){l: -<Cliente.UF}", false, false, false},
+      {"sum(Venda.Valor){l: -<Cliente.UF, -Produto.Nome}", false, true, false},
+      {"sum(Venda.Valor){l: >Cliente.UF, ~}", true, true, true},
+  };
+  for (const Case& c : cases) {
+    TMDQueryMember& member = Fact(c.expression);
+    EXPECT_EQ(member.HasTildeLevel, c.tilde) << c.expression;
+    EXPECT_EQ(member.HasOpenLevel, c.open) << c.expression;
+    EXPECT_EQ(member.HasIncludedLevels, c.included) << c.expression;
+  }
+}
+
+TEST_F(QueryMemberTest, LevelKinds) {
+  struct Case {
+    const char* expression;
+    uint8_t kind;
+  } cases[] = {
+      {"sum(Venda.Valor)", 1},
+      {"max(Venda.Valor)", 2},
+      {"avg(Venda.Valor)", 8},
+      {"max(sum(Venda.Valor))", 2},
+      {"sum(Venda.Valor) + 1", 6},
+      {"sum(Venda.Valor){l: _top}", 6},
+      // A running member is planned by what it ranks, not by its own kind (4).
+      {"rank(sum(Venda.Valor))", 1},
+      {"Venda.Valor", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Fact(c.expression).LevelKind(), c.kind) << c.expression;
+  TMDQueryMember& differs = Fact("max(Venda.Quantidade)");
+  differs.LevelsDiffer = true;
+  EXPECT_EQ(differs.LevelKind(), 0);
+}
+
+TEST_F(QueryMemberTest, TranslatedExpressionsReadResultColumns) {
+  TMDQueryMember& ratio = Fact("sum(Venda.Valor) / count(Venda.Id)");
+  ASSERT_EQ(ratio.SubMembers.size(), 2u);
+  EXPECT_EQ(ratio.TranslatedExpression, ratio.SubMembers[0]->ColumnName + " / " + ratio.SubMembers[1]->ColumnName);
+  EXPECT_TRUE(ratio.NeedsView);
+  // The running function is applied to the member's own column.
+  TMDQueryMember& ranked = Fact("rsum(sum(Venda.Valor))");
+  EXPECT_EQ(ranked.TranslatedExpression, "rsum(" + ranked.ColumnName + ")");
+  TMDQueryMember& shifted = Fact("rank(Venda.Valor) + 1");
+  EXPECT_EQ(shifted.TranslatedExpression, shifted.SubMembers[0]->ColumnName + " + 1");
+  TMDQueryMember& nested = Fact("max(sum(Venda.Valor){l: Cliente.UF})");
+  ASSERT_EQ(nested.SubMembers.size(), 1u);
+  EXPECT_EQ(nested.TranslatedExpression, "max(" + nested.SubMembers[0]->ColumnName + ")");
+  EXPECT_EQ(Fact("rank(Venda.Valor)").TranslatedExpression, Fact("rank(Venda.Valor)").ColumnName);
+  // A name no sub-member gives is null; a text without names is the column.
+  EXPECT_EQ(ratio.TranslateExpression("sum(Venda.Quantidade) + 1"), "null + 1");
+  EXPECT_EQ(ratio.TranslateExpression("1 + 2"), ratio.ColumnName);
+}
+
+TEST_F(QueryMemberTest, QueryObjectsSelectACandidateJoinedToATarget) {
+  universe_.AddTableObject("Devolucao", mtFact, "DEVOLUCAO", {{"Id", "DEVOLUCAO", 3, 0}}, "Id");
+  TMDQueryObj cliente(&query_, "");
+  cliente.SetName("Cliente");
+  AddSorted(cliente.Attributes, "main.Codigo");
+  EXPECT_TRUE(cliente.SelectFor(universe_.Venda));
+  EXPECT_EQ(cliente.Current, universe_.Cliente);
+  EXPECT_EQ(cliente.JoinAttributes, TStringList{"main.Codigo"});
+  TMDQueryObj venda(&query_, "");
+  venda.SetName("Venda");
+  EXPECT_TRUE(venda.SelectFor(universe_.Cliente));
+  EXPECT_EQ(venda.JoinAttributes, TStringList{"main.Cliente"});
+  EXPECT_TRUE(cliente.SelectFor(universe_.Cliente));
+  EXPECT_TRUE(cliente.SelectFor(nullptr));
+  EXPECT_FALSE(cliente.SelectFor(universe_.Objects->FindByAlias("Devolucao")));
+  AddSorted(cliente.Attributes, "main.Nada");
+  EXPECT_FALSE(cliente.SelectFor(nullptr));
+  // A join through a virtual attribute does not count.
+  universe_.Cliente->Attributes->Find("Codigo")->Virtual = true;
+  EXPECT_FALSE(venda.SelectFor(universe_.Cliente));
+}
+
+// A dimension object is suppressed for a level when exactly one fact object
+// suppresses it with flag 0 or every one does; by all when every one does.
+TEST_F(QueryMemberTest, SuppressedObjectsOverTheFactObjects) {
+  struct Case {
+    std::vector<int> flags;  // per fact object; -1 does not hold the name
+    bool single, all;
+  } cases[] = {
+      {{}, false, false},          {{-1, -1}, false, false}, {{0, -1}, true, false},  {{1, -1}, false, false},
+      {{1, 1}, true, true},        {{0, 0}, true, true},     {{0, 0, -1}, false, false}, {{0, 1, -1}, true, false},
+  };
+  for (const Case& c : cases) {
+    TMDQueryObjList facts;
+    for (int flag : c.flags) {
+      TMDQueryObj& fact = facts.AddEmpty(&query_);
+      if (flag >= 0) fact.SuppressedDims.Add("Cliente", static_cast<uint8_t>(flag));
+    }
+    EXPECT_EQ(facts.SingleTable("CLIENTE"), c.single) << ::testing::PrintToString(c.flags);
+    EXPECT_EQ(facts.AllHaveTable("CLIENTE"), c.all) << ::testing::PrintToString(c.flags);
+  }
+}
+
+// Whether a member reads the level table of an attribute of its object.
+TEST_F(QueryMemberTest, SameTableComparesLevelTables) {
+  TMDOLevel& cidade = universe_.Cliente->Levels->AddLevel();
+  cidade.Name = "cidade";
+  TMDOAttribute& regiao = universe_.Cliente->Attributes->AddAttribute("cidade", "Regiao", true);
+  regiao.SetFieldName("REGIAO");
+  universe_.Cliente->MainLevel->TableName = "CLIENTE";
+  TMDQueryMember& nome = Dim("Cliente.Nome");
+  TMDOAttribute& uf = *universe_.Cliente->Attributes->Find("UF");
+  struct Case {
+    const char* table;
+    bool same;
+  } cases[] = {{"CLIENTE", true}, {"cliente", true}, {"CIDADE", false}, {"CLIENTE_X", false}, {"X.CLIENTE", true}};
+  for (const Case& c : cases) {
+    cidade.TableName = c.table;
+    EXPECT_EQ(nome.SameTable(regiao), c.same) << c.table;
+  }
+  EXPECT_TRUE(nome.SameTable(uf));
+  EXPECT_FALSE(Dim("Cliente.Nome || Cliente.UF").SameTable(uf));
+}
+
 }  // namespace
 }  // namespace kuv::MDModel

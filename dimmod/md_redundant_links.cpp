@@ -31,10 +31,12 @@ class TRedundantLinks {
     return relation.LeftEnd().EndKind == 1 ? relation.LeftEnd() : relation.RightEnd();
   }
   static std::string EndText(const TMDORelationField& end) { return end.Table + "." + end.Field; }
-  // How many fact query objects hold the object, and how many with flag 0.
-  void Holders(const std::string& objectKey, int& all, int& flagZero) const;
-  bool Suppressed(const std::string& objectKey) const;
-  bool SuppressedByAll(const std::string& objectKey) const;
+  bool Suppressed(const std::string& objectKey) const {
+    return level_.FactObjects.SingleTable(BeforeDollar(objectKey));
+  }
+  bool SuppressedByAll(const std::string& objectKey) const {
+    return level_.FactObjects.AllHaveTable(BeforeDollar(objectKey));
+  }
   bool Published(const std::string& objectKey) const;
   // Whether a relation other than the ones given reads the table.
   bool ReadByOthers(const std::string& table, const TMDORelation* a, const TMDORelation* b) const;
@@ -57,30 +59,6 @@ bool TRedundantLinks::IsLink(TMDORelation& relation) {
   if (left == 1 && right == 0) return side_is(2);
   if (right == 1 && left == 0) return side_is(0);
   return left == 1 && right == 1 && cardinality != "N-N";
-}
-
-void TRedundantLinks::Holders(const std::string& objectKey, int& all, int& flagZero) const {
-  const std::string name = BeforeDollar(objectKey);
-  all = flagZero = 0;
-  for (int f = 0; f < level_.FactObjects.Count(); ++f) {
-    const TSupressedDims& dims = level_.FactObjects.Item(f).SuppressedDims;
-    const int index = dims.IndexOf(name);
-    if (index < 0) continue;
-    ++all;
-    if (auto* info = dynamic_cast<TSupressedDimsInfo*>(dims.Objects(index)); info && info->Flag == 0) ++flagZero;
-  }
-}
-
-bool TRedundantLinks::Suppressed(const std::string& objectKey) const {
-  int all = 0, flag_zero = 0;
-  Holders(objectKey, all, flag_zero);
-  return flag_zero == 1 || (all > 0 && all == level_.FactObjects.Count());
-}
-
-bool TRedundantLinks::SuppressedByAll(const std::string& objectKey) const {
-  int all = 0, flag_zero = 0;
-  Holders(objectKey, all, flag_zero);
-  return all > 0 && all == level_.FactObjects.Count();
 }
 
 bool TRedundantLinks::Published(const std::string& objectKey) const {

@@ -59,6 +59,10 @@ inline std::vector<TCorpusCase> CorpusCases() {
       {"NestedAggregate", "select cliente.uf, max(sum(venda.valor))", "",
        "select t.UF, max(t.TOTAL) from (select c.CLIENTE, c.UF, sum(v.VALOR) as TOTAL" + sold +
            " group by c.CLIENTE, c.UF) t group by t.UF"},
+      // An attribute computed from two others: they lend their columns, they
+      // do not split the groups.
+      {"AttributeOfAttributes", "select cliente.uf, sum(venda.liquido)", "",
+       "select c.UF, sum(v.VALOR - v.QUANTIDADE)" + sold + " group by c.UF"},
       {"MeasureFilter", "select cliente.uf, sum(venda.valor){f: venda.situacao = 'Aberta'}", "",
        "select c.UF, sum(v.VALOR)" + sold + " and v.SITUACAO = 'Aberta' group by c.UF"},
       // The parts of a union are computed at the level keys of the query's
