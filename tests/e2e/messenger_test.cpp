@@ -272,9 +272,10 @@ TEST_F(ReceivedMessages, BlacklistedSendersRaiseNoEventAndOthersDo) {
   ASSERT_EQ(spam.code, 0) << spam.err;
   HostRun good = Receive("cliente@exemplo.com");
   ASSERT_EQ(good.code, 0) << good.err;
-  EXPECT_EQ(Sql("select DE_NOME, DE_ENDERECO, ASSUNTO, BLACKLIST from MSG_DADOS_DETALHES order by MSG_DADOS"),
-            (std::vector<std::vector<std::string>>{{"Cliente", "spam@exemplo.COM", "Pedido 12", "True"},
-                                                   {"Cliente", "cliente@exemplo.com", "Pedido 12", "False"}}));
+  EXPECT_EQ(Sql("select DE_NOME, DE_ENDERECO, ASSUNTO, BLACKLIST, DATA from MSG_DADOS_DETALHES order by MSG_DADOS"),
+            (std::vector<std::vector<std::string>>{
+                {"Cliente", "spam@exemplo.COM", "Pedido 12", "True", "14/12/2026 10:30:00"},
+                {"Cliente", "cliente@exemplo.com", "Pedido 12", "False", "14/12/2026 10:30:00"}}));
   EXPECT_EQ(Sql("select MSG_DADOS from MSG_EVENTOS"),
             (std::vector<std::vector<std::string>>{{Cells(good.out).at(0).at(0)}}));
   EXPECT_EQ(Sql("select distinct STATUS from MSG_USUARIOS"), (std::vector<std::vector<std::string>>{{"P"}}));
@@ -283,7 +284,9 @@ TEST_F(ReceivedMessages, BlacklistedSendersRaiseNoEventAndOthersDo) {
   HostRun pending = System("call kuvsystem.messenger.email.receivedlist USER=maria STATUS=0");
   ASSERT_EQ(pending.code, 0) << pending.err;
   EXPECT_EQ(Cells(pending.out).size(), 2u) << pending.out;
-  EXPECT_NE(pending.out.find("(rowset)"), std::string::npos);
+  // Each e-mail rowset holds the subject and the date; the list asks for no body.
+  const std::string emails = pending.out.substr(pending.out.find("EMAIL:\n"));
+  EXPECT_NE(emails.find("| Pedido 12 | 14/12/2026 10:30:00 | NULL | (rowset)"), std::string::npos) << emails;
   Sql("update MSG_USUARIOS set STATUS = 'E' where MSG_DADOS = " + Cells(good.out).at(0).at(0));
   EXPECT_EQ(Cells(System("call kuvsystem.messenger.email.receivedlist USER=maria STATUS=1").out).size(), 1u);
   EXPECT_EQ(Cells(System("call kuvsystem.messenger.email.receivedlist USER=maria STATUS=0").out).size(), 1u);
