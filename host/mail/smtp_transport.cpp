@@ -65,8 +65,8 @@ void SendSmtp(const TSmtpAccount& account, const std::string& from, const std::v
   if (!curl) throw Exception("libcurl: cannot start a transfer");
   std::unique_ptr<curl_slist, void (*)(curl_slist*)> rcpt(nullptr, curl_slist_free_all);
   for (const std::string& to : recipients) rcpt.reset(curl_slist_append(rcpt.release(), ("<" + to + ">").c_str()));
-  const std::string url =
-      std::string(security == TSmtpSecurity::ImplicitTls ? "smtps://" : "smtp://") + account.Server + ":" + std::to_string(account.Port);
+  const std::string url = std::string(security == TSmtpSecurity::ImplicitTls ? "smtps://" : "smtp://") +
+                          account.Server + ":" + std::to_string(account.Port);
   const std::string sender = "<" + from + ">";
   TUpload upload{mime};
   char error[CURL_ERROR_SIZE] = {};

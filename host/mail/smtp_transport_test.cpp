@@ -48,10 +48,14 @@ TEST(SmtpTransport, TheClearIsChosenOnlyForALoopbackServerThatAsksForNoTls) {
     int port;
     bool ssl;
     TSmtpSecurity security;
-  } cases[] = {{"127.0.0.1", 25, false, TSmtpSecurity::Plain},      {"localhost", 587, false, TSmtpSecurity::Plain},
-               {"127.0.0.1", 465, false, TSmtpSecurity::Plain},     {"127.0.0.1", 25, true, TSmtpSecurity::StartTls},
-               {"127.0.0.1", 465, true, TSmtpSecurity::ImplicitTls}, {"192.0.2.10", 25, false, TSmtpSecurity::StartTls},
-               {"192.0.2.10", 587, true, TSmtpSecurity::StartTls},  {"192.0.2.10", 465, false, TSmtpSecurity::ImplicitTls},
+  } cases[] = {{"127.0.0.1", 25, false, TSmtpSecurity::Plain},
+               {"localhost", 587, false, TSmtpSecurity::Plain},
+               {"127.0.0.1", 465, false, TSmtpSecurity::Plain},
+               {"127.0.0.1", 25, true, TSmtpSecurity::StartTls},
+               {"127.0.0.1", 465, true, TSmtpSecurity::ImplicitTls},
+               {"192.0.2.10", 25, false, TSmtpSecurity::StartTls},
+               {"192.0.2.10", 587, true, TSmtpSecurity::StartTls},
+               {"192.0.2.10", 465, false, TSmtpSecurity::ImplicitTls},
                {"", 25, false, TSmtpSecurity::StartTls}};
   for (const Case& c : cases) {
     TSmtpAccount account{c.server, c.port, c.ssl, "", "", ""};

@@ -196,7 +196,8 @@ TEST_F(Messenger, TlsDeliveryWaitsForACertificateThatVerifies) {
 
   // The authority named in the host's settings, relative to the program folder.
   WriteFileAtomic(folder_ + "/ca.pem", certificates.CaCertificate);
-  WriteFileAtomic(folder_ + "/kuvserver.ini", ReadFileBytes(folder_ + "/kuvserver.ini") + "[MAIL]\r\nCA_FILE=ca.pem\r\n");
+  WriteFileAtomic(folder_ + "/kuvserver.ini",
+                  ReadFileBytes(folder_ + "/kuvserver.ini") + "[MAIL]\r\nCA_FILE=ca.pem\r\n");
   HostRun sent = System("send-mail");
   ASSERT_EQ(sent.code, 0) << sent.err;
   EXPECT_EQ(sent.out, "MSG_DADOS " + id + ": enviada\n");

@@ -21,7 +21,8 @@ constexpr int kWaitMilliseconds = 5000;
 
 std::string Address(const std::string& line) {
   size_t open = line.find('<'), close = line.find('>');
-  return open == std::string::npos || close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
+  if (open == std::string::npos || close == std::string::npos) return {};
+  return line.substr(open + 1, close - open - 1);
 }
 
 std::string Verb(const std::string& line) {

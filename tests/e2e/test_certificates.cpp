@@ -94,7 +94,9 @@ TTestCertificates MakeTestCertificates(const std::vector<std::string>& names) {
   Sign(server.get(), caKey.get());
   return {Pem([&](BIO* b) { return PEM_write_bio_X509(b, ca.get()); }),
           Pem([&](BIO* b) { return PEM_write_bio_X509(b, server.get()); }),
-          Pem([&](BIO* b) { return PEM_write_bio_PrivateKey(b, serverKey.get(), nullptr, nullptr, 0, nullptr, nullptr); })};
+          Pem([&](BIO* b) {
+            return PEM_write_bio_PrivateKey(b, serverKey.get(), nullptr, nullptr, 0, nullptr, nullptr);
+          })};
 }
 
 }  // namespace kuv
