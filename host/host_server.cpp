@@ -108,7 +108,7 @@ THostServerSettings ReadHostServerSettings(TCustomIniFile& ini, const std::strin
   s.User = ini.ReadString(kSection, "USER", defaultUser);
   s.Libraries = SplitList(ini.ReadString(kSection, "LIBRARIES", ""));
   std::string files = ini.ReadString(kSection, "FILES", "");
-  if (!files.empty()) s.FilesFolder = files[0] == '/' ? files : ProgramFolder() + files;
+  if (!files.empty()) s.FilesFolder = ProgramRelativePath(files);
   s.Locator = ReadBounded(ini, "LOCATOR", 0, 0, 1) == 1;
   s.LocatorPort = static_cast<uint16_t>(ReadBounded(ini, "LOCATOR_PORT", TLocatorNetwork{}.Port, 0, 65535));
   return s;

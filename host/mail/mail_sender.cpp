@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "host/host.h"
+#include "host/mail/mail_settings.h"
 #include "host/mail/smtp_transport.h"
 #include "host/stream_values.h"
 #include "platform/core/exception.h"
@@ -36,6 +37,7 @@ std::optional<TSmtpAccount> DefaultAccount(THost& host) {
   if (!TryStrToInt(ValueText(rows->Value("SERVER_OUTPUT_PORT")), account.Port)) account.Port = kDefaultSmtpPort;
   Variant ssl = rows->Value("SERVER_OUTPUT_SSL");
   account.Ssl = !ssl.IsNull() && !ssl.IsEmpty() && ssl.ToBool();
+  account.CaFile = LoadMailSettings().CaFile;
   return account;
 }
 
@@ -71,7 +73,8 @@ std::vector<TMailOutcome> SendQueuedMail(THost& host) {
     } catch (const std::exception& e) {
       outcome.Error = e.what();
       host.CallScript({},
-                      "update MSG_DADOS set N_ERROS = coalesce(N_ERROS, 0) + 1 where MSG_DADOS = :ID; "
+                      "update MSG_DADOS set N_ERROS = coalesce(N_ERROS, 0) + 1, DATA_FILA = null "
+                      "where MSG_DADOS = :ID; "
                       "update MSG_USUARIOS set MSG = :MSG where MSG_DADOS = :ID and STATUS = 'P'",
                       {{"ID", Variant(outcome.Message)}, {"MSG", Variant(outcome.Error)}});
     }

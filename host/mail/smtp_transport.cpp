@@ -52,26 +52,31 @@ bool IsLoopbackHost(const std::string& host) {
   return loopback;
 }
 
+TSmtpSecurity SmtpSecurity(const TSmtpAccount& account) {
+  if (!account.Ssl && IsLoopbackHost(account.Server)) return TSmtpSecurity::Plain;
+  return account.Port == kSmtpsPort ? TSmtpSecurity::ImplicitTls : TSmtpSecurity::StartTls;
+}
+
 void SendSmtp(const TSmtpAccount& account, const std::string& from, const std::vector<std::string>& recipients,
               const std::string& mime) {
   if (recipients.empty()) throw Exception("Mensagem sem destinatários"_w.data());
-  const bool plain = !account.Ssl && IsLoopbackHost(account.Server);
-  const bool implicitTls = !plain && account.Port == kSmtpsPort;
+  const TSmtpSecurity security = SmtpSecurity(account);
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) throw Exception("libcurl: cannot start a transfer");
   std::unique_ptr<curl_slist, void (*)(curl_slist*)> rcpt(nullptr, curl_slist_free_all);
   for (const std::string& to : recipients) rcpt.reset(curl_slist_append(rcpt.release(), ("<" + to + ">").c_str()));
-  const std::string url =
-      std::string(implicitTls ? "smtps://" : "smtp://") + account.Server + ":" + std::to_string(account.Port);
+  const std::string url = std::string(security == TSmtpSecurity::ImplicitTls ? "smtps://" : "smtp://") +
+                          account.Server + ":" + std::to_string(account.Port);
   const std::string sender = "<" + from + ">";
   TUpload upload{mime};
   char error[CURL_ERROR_SIZE] = {};
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  curl_easy_setopt(c, CURLOPT_USE_SSL, plain ? CURLUSESSL_NONE : CURLUSESSL_ALL);
+  curl_easy_setopt(c, CURLOPT_USE_SSL, security == TSmtpSecurity::Plain ? CURLUSESSL_NONE : CURLUSESSL_ALL);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!account.CaFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, account.CaFile.c_str());
   if (!account.Password.empty()) {
     curl_easy_setopt(c, CURLOPT_USERNAME, account.User.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, account.Password.c_str());

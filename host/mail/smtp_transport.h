@@ -4,6 +4,9 @@
 // port 465, STARTTLS required elsewhere); plain SMTP only to a server whose
 // every address is a loopback one. Credentials go to the server only: no
 // error text carries them.
+//
+// The server's certificate is checked against the certificates of the PEM
+// file CaFile, or the system's store when it is empty (mail_settings.h).
 #include <string>
 #include <vector>
 
@@ -15,7 +18,17 @@ struct TSmtpAccount {
   bool Ssl = false;  // the account asks for TLS (always used off loopback)
   std::string User;
   std::string Password;  // none: no login
+  std::string CaFile;    // certificates that verify the server; empty: the system's store
 };
+
+enum class TSmtpSecurity {
+  Plain,        // in the clear: a loopback server, no TLS asked
+  StartTls,     // STARTTLS required
+  ImplicitTls,  // TLS from the first byte (port 465)
+};
+
+// How the connection to the account's server is made.
+TSmtpSecurity SmtpSecurity(const TSmtpAccount& account);
 
 // True when every address the name resolves to is a loopback address.
 bool IsLoopbackHost(const std::string& host);

@@ -2,11 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/exception.h"
+#include "platform/os/scratch_folder_for_tests.h"
 #include "tests/e2e/smtp_sink.h"
+#include "tests/e2e/test_certificates.h"
 
 namespace kuv {
 namespace {
+
+const std::string kMime = "Subject: x\r\n\r\n.linha com ponto\r\nfim\r\n";
+
+// The error of a send that must fail; it never holds the password.
+std::string Refusal(const TSmtpAccount& account) {
+  try {
+    SendSmtp(account, "conta@exemplo.com", {"a@exemplo.com"}, kMime);
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()).find(account.Password), std::string::npos) << e.what();
+    return e.what();
+  }
+  ADD_FAILURE() << "sent to " << account.Server;
+  return {};
+}
+
+// Whether a client logged in or named a sender or a recipient.
+bool SentTheEnvelope(const std::vector<std::string>& commands) {
+  for (const char* verb : {"AUTH", "MAIL", "RCPT", "DATA"})
+    if (std::find(commands.begin(), commands.end(), verb) != commands.end()) return true;
+  return false;
+}
 
 TEST(SmtpTransport, OnlyLoopbackNamesAreLoopback) {
   struct Case {
@@ -17,27 +42,79 @@ TEST(SmtpTransport, OnlyLoopbackNamesAreLoopback) {
   for (const Case& c : cases) EXPECT_EQ(IsLoopbackHost(c.host), c.loopback) << c.host;
 }
 
+TEST(SmtpTransport, TheClearIsChosenOnlyForALoopbackServerThatAsksForNoTls) {
+  struct Case {
+    const char* server;
+    int port;
+    bool ssl;
+    TSmtpSecurity security;
+  } cases[] = {{"127.0.0.1", 25, false, TSmtpSecurity::Plain},
+               {"localhost", 587, false, TSmtpSecurity::Plain},
+               {"127.0.0.1", 465, false, TSmtpSecurity::Plain},
+               {"127.0.0.1", 25, true, TSmtpSecurity::StartTls},
+               {"127.0.0.1", 465, true, TSmtpSecurity::ImplicitTls},
+               {"192.0.2.10", 25, false, TSmtpSecurity::StartTls},
+               {"192.0.2.10", 587, true, TSmtpSecurity::StartTls},
+               {"192.0.2.10", 465, false, TSmtpSecurity::ImplicitTls},
+               {"", 25, false, TSmtpSecurity::StartTls}};
+  for (const Case& c : cases) {
+    TSmtpAccount account{c.server, c.port, c.ssl, "", "", ""};
+    EXPECT_EQ(SmtpSecurity(account), c.security) << c.server << ":" << c.port << " ssl " << c.ssl;
+  }
+}
+
 TEST(SmtpTransport, PlainToLoopbackDeliversAndAnAccountAskingForTlsGetsItOrNothing) {
-  TSmtpSink sink;  // speaks no STARTTLS
-  TSmtpAccount account{"127.0.0.1", sink.Port(), false, "conta@exemplo.com", ""};
-  const std::string mime = "Subject: x\r\n\r\n.linha com ponto\r\nfim\r\n";
-  SendSmtp(account, "conta@exemplo.com", {"a@exemplo.com", "b@exemplo.com"}, mime);
+  TSmtpSink sink;  // offers no STARTTLS
+  TSmtpAccount account{"127.0.0.1", sink.Port(), false, "conta@exemplo.com", "", ""};
+  SendSmtp(account, "conta@exemplo.com", {"a@exemplo.com", "b@exemplo.com"}, kMime);
   auto deliveries = sink.Deliveries();
   ASSERT_EQ(deliveries.size(), 1u);
   EXPECT_EQ(deliveries[0].From, "conta@exemplo.com");
   EXPECT_EQ(deliveries[0].To, (std::vector<std::string>{"a@exemplo.com", "b@exemplo.com"}));
-  EXPECT_EQ(deliveries[0].Message, mime);  // dot-stuffed on the way and unstuffed by the sink
+  EXPECT_EQ(deliveries[0].Message, kMime);  // dot-stuffed on the way and unstuffed by the sink
+  EXPECT_FALSE(deliveries[0].Tls);
 
   account.Ssl = true;
   account.Password = "segredo";
-  try {
-    SendSmtp(account, "conta@exemplo.com", {"a@exemplo.com"}, mime);
-    ADD_FAILURE() << "sent without TLS";
-  } catch (const Exception& e) {
-    EXPECT_EQ(std::string(e.what()).find("segredo"), std::string::npos) << e.what();
-  }
+  Refusal(account);
   EXPECT_EQ(sink.Deliveries().size(), 1u);
-  EXPECT_THROW(SendSmtp(account, "conta@exemplo.com", {}, mime), Exception);
+  EXPECT_THROW(SendSmtp(account, "conta@exemplo.com", {}, kMime), Exception);
+}
+
+TEST(SmtpTransport, TlsDeliversOnlyWhenTheCertificateVerifies) {
+  ScratchFolder folder;
+  TTestCertificates certificates = MakeTestCertificates({"127.0.0.1", "localhost"});
+  TTestCertificates stranger = MakeTestCertificates({"127.0.0.1", "localhost"});
+  folder.Put("ca.pem", certificates.CaCertificate);
+  folder.Put("stranger.pem", stranger.CaCertificate);
+  TSmtpSink sink({"127.0.0.1", certificates.ServerCertificate, certificates.ServerKey});
+  TSmtpAccount account{"127.0.0.1", sink.Port(), true, "conta@exemplo.com", "segredo", ""};
+
+  for (const std::string& caFile : {std::string(), folder / "stranger.pem"}) {
+    account.CaFile = caFile;  // the system's store, then another authority
+    EXPECT_NE(Refusal(account).find("certificate"), std::string::npos) << caFile;
+  }
+  EXPECT_TRUE(sink.Deliveries().empty());
+  EXPECT_FALSE(SentTheEnvelope(sink.Commands()));
+
+  account.CaFile = folder / "ca.pem";
+  SendSmtp(account, "conta@exemplo.com", {"a@exemplo.com"}, kMime);
+  auto deliveries = sink.Deliveries();
+  ASSERT_EQ(deliveries.size(), 1u);
+  EXPECT_TRUE(deliveries[0].Tls);
+  EXPECT_EQ(deliveries[0].Message, kMime);
+}
+
+TEST(SmtpTransport, NothingGoesInTheClearToAServerOffTheLoopback) {
+  const std::string address = NonLoopbackAddress();
+  if (address.empty()) GTEST_SKIP() << "this machine has no address off the loopback";
+  TSmtpSink sink({address, "", ""});  // answers everything but STARTTLS
+  EXPECT_NE(Refusal({address, sink.Port(), false, "conta@exemplo.com", "segredo", ""}).find("STARTTLS"),
+            std::string::npos);
+  const std::vector<std::string> commands = sink.Commands();
+  ASSERT_FALSE(commands.empty());  // it did reach the sink
+  EXPECT_FALSE(SentTheEnvelope(commands));
+  EXPECT_TRUE(sink.Deliveries().empty());
 }
 
 }  // namespace

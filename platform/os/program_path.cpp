@@ -31,6 +31,10 @@ std::string ProgramPath() {
 
 std::string ProgramFolder() { return ExtractFilePath(ProgramPath()); }
 
+std::string ProgramRelativePath(const std::string& path) {
+  return !path.empty() && path[0] == '/' ? path : ProgramFolder() + path;
+}
+
 std::vector<std::string> ProcessArguments() {
   std::ifstream commandLine("/proc/self/cmdline", std::ios::binary);
   std::vector<std::string> args;

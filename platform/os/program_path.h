@@ -10,6 +10,8 @@ namespace kuv {
 
 std::string ProgramPath();    // full path of the program file
 std::string ProgramFolder();  // its folder, with the trailing delimiter
+// A path from the settings: an absolute one as it is, a relative one under the program folder.
+std::string ProgramRelativePath(const std::string& path);
 // The process's command line, the program first.
 std::vector<std::string> ProcessArguments();
 

@@ -1,17 +1,29 @@
 // The messenger end to end: e-mails queued through the system library, the
 // queue listed per server, received e-mails registered, the old settings
-// migrated, and `kuvhost send-mail` delivering to a mail sink on 127.0.0.1.
+// migrated, and `kuvhost send-mail` delivering to a mail sink on 127.0.0.1,
+// in the clear and over STARTTLS.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
+#include "platform/core/stream.h"
 #include "platform/mail/mime_message.h"
+#include "server/common/recordset/recordset.h"
 #include "tests/e2e/kuvhost_fixture.h"
 #include "tests/e2e/smtp_sink.h"
+#include "tests/e2e/test_certificates.h"
 
 using namespace kuv;
 
 namespace {
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : bytes) hex += {digits[c >> 4], digits[c & 15]};
+  return hex;
+}
 
 std::string Trim(const std::string& s) {
   size_t first = s.find_first_not_of(' '), last = s.find_last_not_of(' ');
@@ -61,6 +73,29 @@ class Messenger : public KuvSystem {
   std::string Addresses(const std::string& name, const std::string& rows) {
     return Rowset(name, "select cast(N as varchar(60)) as NAME, cast(E as varchar(255)) as EMAIL from (" + rows + ")");
   }
+  // The rows of a rowset saved in CONFIGURACOES: each row's fields by name, as text (null as empty).
+  using SettingRows = std::vector<std::vector<std::pair<std::string, std::string>>>;
+  SettingRows SavedSetting(const std::string& name) {
+    HostRun r = Host("script QUILLOMAR \"select PARAM_VALUE_DATA from CONFIGURACOES where PARAM_NAME = '" + name +
+                     "'\" --save PARAM_VALUE_DATA=" + folder_ + "/setting");
+    EXPECT_EQ(r.code, 0) << name << "\n" << r.err;
+    TkuvRecordset rows;
+    TMemoryStream saved(ReadFileBytes(folder_ + "/setting"));
+    rows.LoadFromStream(saved, true);
+    SettingRows found;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      found.emplace_back();
+      for (int32_t i = 0; i < rows.FieldCount(); ++i)
+        found.back().emplace_back(rows.FieldDef(i).Name(), rows.IsNull(i) ? "" : rows.GetValueByIndex(i).ToString());
+    }
+    return found;
+  }
+  // The sending account of the mail sender, on 127.0.0.1.
+  void DefaultAccount(int port, bool ssl) {
+    Sql("insert into KUVSYS_EMAILS_ACCOUNT (NAME, EMAIL, PASSWORD, SERVER_OUTPUT, SERVER_OUTPUT_PORT, "
+        "SERVER_OUTPUT_SSL, DEFAULT_ACCOUNT) values ('Loja', 'envio@exemplo.com.br', '', '127.0.0.1', '" +
+        std::to_string(port) + "', " + (ssl ? "true" : "false") + ", true)");
+  }
   std::string MacAddress() {
     HostRun r = System("call kuvsystem.utils.getmacaddressserver");
     EXPECT_EQ(r.code, 0) << r.err;
@@ -80,9 +115,7 @@ class Messenger : public KuvSystem {
 TEST_F(Messenger, QueuedEmailsAreSentToEveryRecipientWithBccOnlyInTheEnvelope) {
   TSmtpSink sink;
   Sql("insert into MSG_CONFIG_TEMPLATES (ID, HTML) values (7, '<div>{BODY}</div><i>{BODY}</i>')");
-  Sql("insert into KUVSYS_EMAILS_ACCOUNT (NAME, EMAIL, PASSWORD, SERVER_OUTPUT, SERVER_OUTPUT_PORT, "
-      "SERVER_OUTPUT_SSL, DEFAULT_ACCOUNT) values ('Loja', 'envio@exemplo.com.br', '', '127.0.0.1', '" +
-      std::to_string(sink.Port()) + "', false, true)");
+  DefaultAccount(sink.Port(), false);
   const std::string subject = std::string(150, 'A') + std::string(50, 'B');
   std::string args =
       "SUBJECT=" + subject + " TEXT=\"<p>Corpo</p>\" TEMPLATE=7 SENDER=3" +
@@ -137,6 +170,42 @@ TEST_F(Messenger, AFailedDeliveryCountsAnErrorAndKeepsTheRecipientsPending) {
   EXPECT_EQ(One("select N_ERROS from MSG_DADOS"), "1");
   EXPECT_EQ(Sql("select STATUS, cast(MSG as varchar(200)) from MSG_USUARIOS"),
             (std::vector<std::vector<std::string>>{{"P", "Nenhuma conta de e-mail padrão em KUVSYS_EMAILS_ACCOUNT"}}));
+  // The next pass tries it again.
+  EXPECT_NE(System("send-mail").out.find("falhou"), std::string::npos);
+  EXPECT_EQ(One("select N_ERROS from MSG_DADOS"), "2");
+}
+
+TEST_F(Messenger, TlsDeliveryWaitsForACertificateThatVerifies) {
+  TTestCertificates certificates = MakeTestCertificates({"127.0.0.1"});
+  TSmtpSink sink({"127.0.0.1", certificates.ServerCertificate, certificates.ServerKey});
+  DefaultAccount(sink.Port(), true);
+  HostRun queued = System(SaveQueue(QueueArguments("ana@exemplo.com", "'X-A: 1'")));
+  ASSERT_EQ(queued.code, 0) << queued.err;
+  const std::string id = Cells(queued.out).at(0).at(0);
+
+  // The system's store does not know the test's authority.
+  HostRun refused = System("send-mail");
+  ASSERT_EQ(refused.code, 0) << refused.err;
+  EXPECT_NE(refused.out.find("MSG_DADOS " + id + ": falhou: SMTP 127.0.0.1: SSL certificate problem"),
+            std::string::npos)
+      << refused.out;
+  EXPECT_TRUE(sink.Deliveries().empty());
+  EXPECT_EQ(One("select N_ERROS from MSG_DADOS"), "1");
+  EXPECT_EQ(Sql("select STATUS, position('certificate' in MSG) > 0 from MSG_USUARIOS"),
+            (std::vector<std::vector<std::string>>{{"P", "True"}}));
+
+  // The authority named in the host's settings, relative to the program folder.
+  WriteFileAtomic(folder_ + "/ca.pem", certificates.CaCertificate);
+  WriteFileAtomic(folder_ + "/kuvserver.ini",
+                  ReadFileBytes(folder_ + "/kuvserver.ini") + "[MAIL]\r\nCA_FILE=ca.pem\r\n");
+  HostRun sent = System("send-mail");
+  ASSERT_EQ(sent.code, 0) << sent.err;
+  EXPECT_EQ(sent.out, "MSG_DADOS " + id + ": enviada\n");
+  auto deliveries = sink.Deliveries();
+  ASSERT_EQ(deliveries.size(), 1u);
+  EXPECT_TRUE(deliveries[0].Tls);
+  EXPECT_EQ(deliveries[0].To, std::vector<std::string>{"ana@exemplo.com"});
+  EXPECT_EQ(Sql("select STATUS from MSG_USUARIOS"), (std::vector<std::vector<std::string>>{{"S"}}));
 }
 
 TEST_F(Messenger, ABadAddressOrHeaderQueuesNothing) {
@@ -204,9 +273,10 @@ TEST_F(ReceivedMessages, BlacklistedSendersRaiseNoEventAndOthersDo) {
   ASSERT_EQ(spam.code, 0) << spam.err;
   HostRun good = Receive("cliente@exemplo.com");
   ASSERT_EQ(good.code, 0) << good.err;
-  EXPECT_EQ(Sql("select DE_NOME, DE_ENDERECO, ASSUNTO, BLACKLIST from MSG_DADOS_DETALHES order by MSG_DADOS"),
-            (std::vector<std::vector<std::string>>{{"Cliente", "spam@exemplo.COM", "Pedido 12", "True"},
-                                                   {"Cliente", "cliente@exemplo.com", "Pedido 12", "False"}}));
+  EXPECT_EQ(Sql("select DE_NOME, DE_ENDERECO, ASSUNTO, BLACKLIST, DATA from MSG_DADOS_DETALHES order by MSG_DADOS"),
+            (std::vector<std::vector<std::string>>{
+                {"Cliente", "spam@exemplo.COM", "Pedido 12", "True", "14/12/2026 10:30:00"},
+                {"Cliente", "cliente@exemplo.com", "Pedido 12", "False", "14/12/2026 10:30:00"}}));
   EXPECT_EQ(Sql("select MSG_DADOS from MSG_EVENTOS"),
             (std::vector<std::vector<std::string>>{{Cells(good.out).at(0).at(0)}}));
   EXPECT_EQ(Sql("select distinct STATUS from MSG_USUARIOS"), (std::vector<std::vector<std::string>>{{"P"}}));
@@ -215,7 +285,9 @@ TEST_F(ReceivedMessages, BlacklistedSendersRaiseNoEventAndOthersDo) {
   HostRun pending = System("call kuvsystem.messenger.email.receivedlist USER=maria STATUS=0");
   ASSERT_EQ(pending.code, 0) << pending.err;
   EXPECT_EQ(Cells(pending.out).size(), 2u) << pending.out;
-  EXPECT_NE(pending.out.find("(rowset)"), std::string::npos);
+  // Each e-mail rowset holds the subject and the date; the list asks for no body.
+  const std::string emails = pending.out.substr(pending.out.find("EMAIL:\n"));
+  EXPECT_NE(emails.find("| Pedido 12 | 14/12/2026 10:30:00 | NULL | (rowset)"), std::string::npos) << emails;
   Sql("update MSG_USUARIOS set STATUS = 'E' where MSG_DADOS = " + Cells(good.out).at(0).at(0));
   EXPECT_EQ(Cells(System("call kuvsystem.messenger.email.receivedlist USER=maria STATUS=1").out).size(), 1u);
   EXPECT_EQ(Cells(System("call kuvsystem.messenger.email.receivedlist USER=maria STATUS=0").out).size(), 1u);
@@ -261,8 +333,16 @@ TEST_F(Messenger, TheOldSettingsMoveOnceIntoTheAccountTable) {
       "'02/01/2026', 'x')");
   Sql("insert into MSG_CONFIG_POP3 values ('Outro@exemplo.com', 'segredo4', 'pop.outro.com', '110', false, true, "
       "'nada', '7')");
+  // The customer-service settings: the inbox's accounts as a saved rowset, and two of the copied settings.
+  const std::string inbox = ReadFileBytes(
+      Rowset("inbox", "select cast('LOJA@Exemplo.com' as varchar(255)) as ACCOUNT from DUAL union all "
+                      "select cast('outro@exemplo.com' as varchar(255)) from DUAL"));
+  Sql("insert into CONFIGURACOES (OBJECT_NAME, PARAM_LEVEL, PARAM_NAME, PARAM_VALUE_DATA) values ('VRQ', 0, "
+      "'IBX_ACCOUNTS', x'" + Hex(inbox) + "')");
   Sql("insert into CONFIGURACOES (OBJECT_NAME, PARAM_LEVEL, PARAM_NAME, PARAM_VALUE) values ('VRQ', 0, "
       "'CRM_TIPO_CHAMADO', 'Suporte')");
+  Sql("insert into CONFIGURACOES (OBJECT_NAME, PARAM_LEVEL, PARAM_NAME, PARAM_VALUE) values ('VRQ_EMAIL', 0, "
+      "'IBX_TEMPLATE_SIGN', 'Atenciosamente')");
   HostRun first = System("call kuvsystem.messenger.accounts.migrationoldconfig");
   ASSERT_EQ(first.code, 0) << first.err;
   const std::string accounts =
@@ -281,17 +361,53 @@ TEST_F(Messenger, TheOldSettingsMoveOnceIntoTheAccountTable) {
                                                "7", "INBOX"}));
   EXPECT_EQ(One("select A.EMAIL from IFILIAIS F join KUVSYS_EMAILS_ACCOUNT A using (KUVSYS_EMAIL_ACCOUNT)"),
             "f1@exemplo.com");
-  EXPECT_EQ(Sql("select OBJECT_NAME, PARAM_NAME, PARAM_VTYPE from CONFIGURACOES where PARAM_VALUE_DATA is not null "
+  EXPECT_EQ(Sql("select OBJECT_NAME, PARAM_NAME, PARAM_VTYPE from CONFIGURACOES where PARAM_VTYPE is not null "
                 "order by PARAM_NAME"),
             (std::vector<std::vector<std::string>>{{"TITULOS_RECEBER", "BOLETO_EMAILS_FILIAIS", "32"},
                                                    {"VRQ", "CRM_FILIAIS", "32"},
                                                    {"NFE", "NFE_EMAILS_FILIAIS", "32"}}));
+  auto key = [&](const std::string& email) {
+    return One("select KUVSYS_EMAIL_ACCOUNT from KUVSYS_EMAILS_ACCOUNT where EMAIL = '" + email + "'");
+  };
+  const std::string branch = key("f1@exemplo.com");
+  EXPECT_EQ(SavedSetting("NFE_EMAILS_FILIAIS"),
+            (SettingRows{{{"FILIAL", "1"}, {"KUVSYS_EMAIL_ACCOUNT", branch}, {"TEMPLATE_EMISSAO", ""},
+                          {"TEMPLATE_CORRECAO", ""}, {"TEMPLATE_CANCELAMENTO", ""}}}));
+  EXPECT_EQ(SavedSetting("BOLETO_EMAILS_FILIAIS"),
+            (SettingRows{{{"FILIAL", "1"}, {"KUVSYS_EMAIL_ACCOUNT", branch}, {"TEMPLATE", ""}}}));
+  // One branch row of no branch, with the account of the inbox's first address (compared in lower case).
+  EXPECT_EQ(SavedSetting("CRM_FILIAIS"),
+            (SettingRows{{{"FILIAL", ""}, {"KUVSYS_EMAIL_ACCOUNT", key("loja@exemplo.com")}, {"CRM_ORIGEM_CHAMADO", ""},
+                          {"CRM_TIPO_CHAMADO", "Suporte"}, {"CRM_NOTIFICAR_ABERTURA_CHAMADO", ""},
+                          {"CRM_TEMPLATE_NOTIFICACAO_ABERTURA", ""}, {"IBX_TEMPLATE_SIGN", "Atenciosamente"},
+                          {"CRM_ANEXAR_RESPOSTAS", ""}}}));
   const std::string settings = Host("script QUILLOMAR \"select * from CONFIGURACOES order by 1\"").out;
 
   HostRun second = System("call kuvsystem.messenger.accounts.migrationoldconfig");
   ASSERT_EQ(second.code, 0) << second.err;
   EXPECT_EQ(Sql(accounts), rows);
   EXPECT_EQ(Host("script QUILLOMAR \"select * from CONFIGURACOES order by 1\"").out, settings);
+}
+
+TEST_F(Messenger, WithoutAnSslModeOnlyTheRowsThatTheOldSettingsHoldAreWritten) {
+  // No kuvMessenger.ini: SSLMode reads 0. No branch senders; an inbox address that no account has.
+  Sql("insert into MSG_CONFIG_SMTP values (false, 'Loja', 'loja@exemplo.com', 'segredo1', 'smtp.exemplo.com', '25')");
+  const std::string inbox =
+      ReadFileBytes(Rowset("inbox", "select cast('ninguem@exemplo.com' as varchar(255)) as ACCOUNT from DUAL"));
+  Sql("insert into CONFIGURACOES (OBJECT_NAME, PARAM_LEVEL, PARAM_NAME, PARAM_VALUE_DATA) values ('VRQ', 0, "
+      "'IBX_ACCOUNTS', x'" + Hex(inbox) + "')");
+  HostRun r = System("call kuvsystem.messenger.accounts.migrationoldconfig");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Sql("select SERVER_OUTPUT_SSL, SERVER_OUTPUT_CRYPT, SERVER_OUTPUT_SSL_VERSION, DEFAULT_ACCOUNT "
+                "from KUVSYS_EMAILS_ACCOUNT"),
+            (std::vector<std::vector<std::string>>{{"False", "0", "2", "True"}}));
+  EXPECT_EQ(Sql("select PARAM_NAME from CONFIGURACOES where PARAM_VTYPE is not null"),
+            (std::vector<std::vector<std::string>>{{"CRM_FILIAIS"}}));
+  EXPECT_EQ(SavedSetting("CRM_FILIAIS"),
+            (SettingRows{{{"FILIAL", ""}, {"KUVSYS_EMAIL_ACCOUNT", ""}, {"CRM_ORIGEM_CHAMADO", ""},
+                          {"CRM_TIPO_CHAMADO", ""}, {"CRM_NOTIFICAR_ABERTURA_CHAMADO", ""},
+                          {"CRM_TEMPLATE_NOTIFICACAO_ABERTURA", ""}, {"IBX_TEMPLATE_SIGN", ""},
+                          {"CRM_ANEXAR_RESPOSTAS", ""}}}));
 }
 
 TEST_F(Messenger, TheConfigurationStaysInsideTheServerAndNoAnswerHoldsAPassword) {
@@ -304,6 +420,13 @@ TEST_F(Messenger, TheConfigurationStaysInsideTheServerAndNoAnswerHoldsAPassword)
   ASSERT_EQ(accounts.code, 0) << accounts.err;
   EXPECT_EQ(accounts.out, "EMAIL           \n----------------\nloja@exemplo.com\n");
   EXPECT_EQ(accounts.out.find("segredo"), std::string::npos);
+  // The database holds the passwords: its owner's only, again at every opening.
+  const std::string database = folder_ + "/data/quillomar.fdb";
+  ASSERT_EQ(chmod(database.c_str(), 0644), 0);
+  ASSERT_EQ(System("call kuvsystem.messenger.getaccountreceivelist").code, 0);
+  struct stat st;
+  ASSERT_EQ(stat(database.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace
