@@ -1,17 +1,43 @@
 #include "server/common/recordops/number_group_table.h"
 
+#include <cstdlib>
+#include <new>
+
+#include "platform/core/large_block_allocator.h"
+
 namespace kuv {
 
-void TNumberGroupTable::Grow() {
-  TLargeVector<TSlot> old(slots_.size() * 2, TSlot{0, 0, false});
-  old.swap(slots_);
-  size_t mask = slots_.size() - 1;
-  for (const TSlot& entry : old) {
-    if (!entry.Taken) continue;
-    size_t slot = MixedBits(entry.Key) & mask;
-    while (slots_[slot].Taken) slot = (slot + 1) & mask;
-    slots_[slot] = entry;
+void TNumberGroupTable::Allocate(size_t slots) {
+  size_t bytes = slots * sizeof(TSlot);
+  void* memory = bytes < kLargeBlockBytes ? std::calloc(slots, sizeof(TSlot)) : AllocateLargeBlock(bytes);
+  if (!memory) throw std::bad_alloc();
+  slots_ = static_cast<TSlot*>(memory);
+  mask_ = slots - 1;
+}
+
+void TNumberGroupTable::Release(TSlot* slots, size_t count) {
+  size_t bytes = count * sizeof(TSlot);
+  if (bytes < kLargeBlockBytes) std::free(slots);
+  else FreeLargeBlock(slots, bytes);
+}
+
+void TNumberGroupTable::Reserve(size_t groups) {
+  size_t slots = mask_ + 1;
+  while (slots < groups * 2) slots *= 2;
+  if (slots > mask_ + 1) Resize(slots);
+}
+
+void TNumberGroupTable::Resize(size_t slots) {
+  TSlot* old = slots_;
+  size_t oldCount = mask_ + 1;
+  Allocate(slots);
+  for (size_t i = 0; i < oldCount; ++i) {
+    if (!old[i].Taken) continue;
+    size_t slot = MixedBits(old[i].Key) & mask_;
+    while (slots_[slot].Taken) slot = (slot + 1) & mask_;
+    slots_[slot] = old[i];
   }
+  Release(old, oldCount);
 }
 
 }  // namespace kuv

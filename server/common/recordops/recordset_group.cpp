@@ -706,7 +706,7 @@ void TGrouping::NumberScan() {
   for (size_t map : aggregates_) kinds.push_back(source_.FieldLayout(columns_.Maps[map].Source).Kind);
   int32_t count = source_.RecordCount();
   reader_ = NewReader(true);
-  TNumberGroupTable groups;
+  TNumberGroupTable keyTable;
   // The null key's group, when there is one.
   int64_t nullGroup = -1;
   // A batch of records is read first (its keys and numbers), then the table
@@ -723,8 +723,26 @@ void TGrouping::NumberScan() {
   std::vector<double> numbers(kBatch * aggregates);
   std::vector<uint8_t> nulls(kBatch * aggregates);
   char keyBytes[sizeof(uint32_t) + sizeof(uint64_t)];
+  // Once a sample of the records is grouped, room is made at once for the
+  // groups the whole pass finds at the sample's rate, when they are many:
+  // the table and the arrays are then not grown (and copied) step by step.
+  constexpr int32_t kSampleRecords = 65536;
+  bool estimated = false;
   for (int32_t first = 0; first < count; first += kBatch) {
     int32_t size = std::min(kBatch, count - first);
+    if (!estimated && first >= kSampleRecords) {
+      estimated = true;
+      size_t found = first_key_starts_.size();
+      if (found * 4 > static_cast<size_t>(first)) {
+        size_t groups = std::min<size_t>(count, found * static_cast<size_t>(count) / static_cast<size_t>(first) * 9 / 8);
+        keyTable.Reserve(groups);
+        ReserveAtMost(values_, groups * aggregates);
+        ReserveAtMost(counts_, groups * aggregates);
+        ReserveAtMost(first_key_starts_, groups);
+        ReserveAtMost(number_keys_, groups);
+        ReserveAtMost(first_keys_, groups * (sizeof(uint32_t) + keySize));
+      }
+    }
     for (int32_t r = 0; r < size; ++r) {
       std::span<const TStoredField> fields = reader_->Locate(first + r);
       const TStoredField& key = fields[static_cast<size_t>(keyField)];
@@ -735,7 +753,7 @@ void TGrouping::NumberScan() {
       // Zero of either sign is one key, as the sort compares them.
       bool zero = keyKind != TValueKind::Integer && !batchKey.Null && StoredNumber(keyKind, key.Data) == 0;
       batchKey.Bits = batchKey.Null || zero ? 0 : batchKey.Stored;
-      if (!batchKey.Null) groups.PrefetchSlot(batchKey.Bits);
+      if (!batchKey.Null) keyTable.PrefetchSlot(batchKey.Bits);
       for (size_t a = 0; a < aggregates; ++a) {
         const TStoredField& value = fields[static_cast<size_t>(columns_.Maps[aggregates_[a]].Source)];
         size_t at = static_cast<size_t>(r) * aggregates + a;
@@ -747,7 +765,7 @@ void TGrouping::NumberScan() {
     for (int32_t r = 0; r < size; ++r) {
       const TBatchKey& key = keys[r];
       auto next = static_cast<uint32_t>(first_key_starts_.size());
-      uint32_t group = key.Null ? static_cast<uint32_t>(nullGroup < 0 ? next : nullGroup) : groups.Find(key.Bits, next);
+      uint32_t group = key.Null ? static_cast<uint32_t>(nullGroup < 0 ? next : nullGroup) : keyTable.Find(key.Bits, next);
       if (group == next) {
         if (key.Null) nullGroup = next;
         // The key column's bytes as AppendKeyBytes packs them.

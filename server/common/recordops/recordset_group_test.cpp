@@ -379,6 +379,27 @@ TEST(RecordsetGroup, NumericKeysGroupAlikeOnEveryLayout) {
   }
 }
 
+// Many groups (the pass makes room for them after a sample of the records)
+// come out whole and in number order, each with its sum and count.
+TEST(RecordsetGroup, ManyNumericGroupsFromALargeSource) {
+  auto rows = test::MakeRecordset({{"K", 'N', 8}, {"V", 'N', 8}});
+  std::map<int, std::pair<int64_t, int>> expected;
+  for (int i = 0; i < 90000; ++i) {
+    int k = static_cast<int>(int64_t{i} * 7919 % 70000) - 35000;
+    rows->AppendValues(std::vector<Variant>{k, i % 13});
+    expected[k].first += i % 13;
+    ++expected[k].second;
+  }
+  auto grouped = GroupOf(*rows, {"K", "SUM(V) as S", "COUNT(V) as C"});
+  ASSERT_EQ(grouped->RecordCount(), static_cast<int32_t>(expected.size()));
+  auto want = expected.begin();
+  for (grouped->First(); !grouped->Eof(); grouped->Next(), ++want) {
+    ASSERT_EQ(grouped->GetValue("K").ToInt(), want->first);
+    ASSERT_EQ(grouped->GetValue("S").ToDouble(), static_cast<double>(want->second.first)) << want->first;
+    ASSERT_EQ(grouped->GetValue("C").ToInt(), want->second.second) << want->first;
+  }
+}
+
 // A record larger than the data window gives in one piece is read whole
 // while grouping from stored bytes.
 TEST(RecordsetGroup, NumericKeysOfRecordsLargerThanAReadSpan) {
