@@ -106,6 +106,8 @@ class TGrouping {
   // A group found by a hash pass: room for its running values, and its key
   // columns' stored bytes (the first record's) for its output.
   void AddGroup(std::string_view keyBytes);
+  // Room for groups groups whose key columns take about keyBytes.
+  void ReserveGroups(size_t groups, size_t keyBytes);
   // The groups of a hash pass written in the order of their keys: by
   // numberKeys_ when they are set, else by the sorted keys (each with its
   // group's id in its first 8 bytes).
@@ -353,7 +355,8 @@ void TGrouping::AccumulateText(TGroupFieldMap& map, TRunning running) {
   }
 }
 
-void TGrouping::AccumulateNumber(TGroupFieldMap& map, TRunning running, bool isNull, double value) {
+// Inlined: the grouping by number runs it for every value.
+[[gnu::always_inline]] inline void TGrouping::AccumulateNumber(TGroupFieldMap& map, TRunning running, bool isNull, double value) {
   if (isNull) return;
   if (map.Kind == gkCount) {
     // Every value that is not null counts, in the group and in its cell.
@@ -628,6 +631,14 @@ void TGrouping::AddGroup(std::string_view keyBytes) {
   if (text_aggregates_) texts_.resize(texts_.size() + aggregates_.size());
 }
 
+void TGrouping::ReserveGroups(size_t groups, size_t keyBytes) {
+  ReserveAtMost(values_, groups * aggregates_.size());
+  ReserveAtMost(counts_, groups * aggregates_.size());
+  ReserveAtMost(first_key_starts_, groups);
+  ReserveAtMost(number_keys_, groups);
+  ReserveAtMost(first_keys_, groups * keyBytes);
+}
+
 void TGrouping::HashScan() {
   CollectAggregates();
   std::vector<TSortFieldDesc> descs = SortFieldDescs(source_, columns_.SortNames);
@@ -736,11 +747,7 @@ void TGrouping::NumberScan() {
       if (found * 4 > static_cast<size_t>(first)) {
         size_t groups = std::min<size_t>(count, found * static_cast<size_t>(count) / static_cast<size_t>(first) * 9 / 8);
         keyTable.Reserve(groups);
-        ReserveAtMost(values_, groups * aggregates);
-        ReserveAtMost(counts_, groups * aggregates);
-        ReserveAtMost(first_key_starts_, groups);
-        ReserveAtMost(number_keys_, groups);
-        ReserveAtMost(first_keys_, groups * (sizeof(uint32_t) + keySize));
+        ReserveGroups(groups, sizeof(uint32_t) + keySize);
       }
     }
     for (int32_t r = 0; r < size; ++r) {
