@@ -23,7 +23,7 @@ void TNumberGroupTable::Release(TSlot* slots, size_t count) {
 
 void TNumberGroupTable::Reserve(size_t groups) {
   size_t slots = mask_ + 1;
-  while (slots < groups * 2) slots *= 2;
+  while (Limit(slots) < groups) slots *= 2;
   if (slots > mask_ + 1) Resize(slots);
 }
 
@@ -32,9 +32,9 @@ void TNumberGroupTable::Resize(size_t slots) {
   size_t oldCount = mask_ + 1;
   Allocate(slots);
   for (size_t i = 0; i < oldCount; ++i) {
-    if (!old[i].Taken) continue;
+    if (old[i].GroupAfter == 0) continue;
     size_t slot = MixedBits(old[i].Key) & mask_;
-    while (slots_[slot].Taken) slot = (slot + 1) & mask_;
+    while (slots_[slot].GroupAfter != 0) slot = (slot + 1) & mask_;
     slots_[slot] = old[i];
   }
   Release(old, oldCount);

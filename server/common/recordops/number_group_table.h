@@ -3,7 +3,9 @@
 // numeric group key). Open addressing over slots that hold the key itself,
 // so a probe compares one number and no key is packed as text; the caller
 // names each new key's group. The slots start as zero-filled memory (an
-// empty slot is all zeros), so a large table costs no filling pass.
+// empty slot is all zeros), so a large table costs no filling pass; a slot
+// takes 12 bytes and up to three in four are taken, so that ten million
+// groups fit in 192 MB.
 #include <cstddef>
 #include <cstdint>
 
@@ -22,11 +24,10 @@ class TNumberGroupTable {
   uint32_t Find(uint64_t key, uint32_t newGroup) {
     for (size_t slot = MixedBits(key) & mask_;; slot = (slot + 1) & mask_) {
       TSlot& entry = slots_[slot];
-      if (entry.Taken && entry.Key == key) return entry.Group;
-      if (!entry.Taken) {
-        entry = {key, newGroup, true};
-        // At most half the slots taken keeps the probes short.
-        if (++count_ * 2 > mask_ + 1) Resize((mask_ + 1) * 2);
+      if (entry.GroupAfter != 0 && entry.Key == key) return entry.GroupAfter - 1;
+      if (entry.GroupAfter == 0) {
+        entry = {key, newGroup + 1};
+        if (++count_ > Limit(mask_ + 1)) Resize((mask_ + 1) * 2);
         return newGroup;
       }
     }
@@ -38,11 +39,15 @@ class TNumberGroupTable {
   void Reserve(size_t groups);
 
  private:
+#pragma pack(push, 4)
   struct TSlot {
     uint64_t Key;
-    uint32_t Group;
-    bool Taken;
+    uint32_t GroupAfter;  // the group + 1; 0 for an empty slot
   };
+#pragma pack(pop)
+  // The keys a table of slots holds before it grows: linear probes stay
+  // short up to three slots in four taken.
+  static size_t Limit(size_t slots) { return slots / 4 * 3; }
   // The slot count is a power of two.
   void Allocate(size_t slots);
   static void Release(TSlot* slots, size_t count);
