@@ -87,6 +87,14 @@ std::unique_ptr<TKUVSymbolDefs> Schema(std::initializer_list<std::tuple<const ch
   return defs;
 }
 
+// Reads the first field of every record in the recordset's order, as a caller
+// stepping through a result does.
+double ReadEveryRow(TkuvRecordset& recordset) {
+  double sum = 0;
+  for (recordset.First(); !recordset.Eof(); recordset.Next()) sum += recordset.GetValueByIndex(0).ToDouble();
+  return sum;
+}
+
 TkuvRecordset& Table(int32_t count = kRows) {
   static std::map<int32_t, std::unique_ptr<TkuvRecordset>> made;
   std::unique_ptr<TkuvRecordset>& table = made[count];
@@ -100,6 +108,9 @@ TkuvRecordset& Table(int32_t count = kRows) {
       values = {r.Id, r.K1, r.K2, r.G10, r.G10K, r.G1M, r.J, r.V, r.T};
       recordset->AppendValues(values);
     }
+    // Read once, as SQLite's pages were touched while it inserted: every
+    // benchmark finds the data in the recordset's read window.
+    ReadEveryRow(*recordset);
     table = std::move(recordset);
   }
   return *table;
@@ -179,7 +190,8 @@ void StartPeak() {
 }
 
 void Report(benchmark::State& state, int64_t rows) {
-  state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+  // rows per iteration over the time of one.
+  state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_rss_MB"] = bench::PeakResidentMB();
   state.counters["peak_growth_MB"] = bench::PeakResidentMB() - gStartMB;
 }
@@ -221,14 +233,6 @@ class TIndexReset {
   TkuvRecordset& table_;
   std::unique_ptr<TkuvStream> original_;
 };
-
-// Reads the first field of every record in the recordset's order, as a caller
-// stepping through a result does.
-double ReadEveryRow(TkuvRecordset& recordset) {
-  double sum = 0;
-  for (recordset.First(); !recordset.Eof(); recordset.Next()) sum += recordset.GetValueByIndex(0).ToDouble();
-  return sum;
-}
 
 // ---- sort by two keys ------------------------------------------------------
 

@@ -102,8 +102,14 @@ std::unique_ptr<TkuvRecordset> Build() {
   return recordset;
 }
 
+// Built once and read once, as SQLite's pages were touched while it
+// inserted: the scans find the data in the recordset's read window.
 TkuvRecordset& Built() {
-  static std::unique_ptr<TkuvRecordset> recordset = Build();
+  static std::unique_ptr<TkuvRecordset> recordset = [] {
+    std::unique_ptr<TkuvRecordset> built = Build();
+    for (built->First(); !built->Eof(); built->Next()) benchmark::DoNotOptimize(built->FieldData(0).size());
+    return built;
+  }();
   return *recordset;
 }
 

@@ -2,15 +2,11 @@
 
 #include <cstring>
 
+#include "server/common/recordops/hash_mix.h"
+
 namespace kuv {
 
 namespace {
-// Mixes every bit into every other (the finaliser of splitmix64).
-uint64_t Mixed(uint64_t h) {
-  h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
-  h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
-  return h ^ (h >> 31);
-}
 
 // Group keys are mostly a few bytes: taken eight at a time, inline.
 uint64_t HashOf(std::string_view key) {
@@ -20,11 +16,11 @@ uint64_t HashOf(std::string_view key) {
   for (; left >= 8; left -= 8, at += 8) {
     uint64_t word;
     std::memcpy(&word, at, 8);
-    h = Mixed(h ^ word);
+    h = MixedBits(h ^ word);
   }
   uint64_t word = 0;
   std::memcpy(&word, at, left);
-  return Mixed(h ^ word ^ (uint64_t{left} << 59));
+  return MixedBits(h ^ word ^ (uint64_t{left} << 59));
 }
 
 // The slot is chosen by the hash's low bits; the slot keeps its high bits.

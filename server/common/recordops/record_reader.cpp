@@ -29,12 +29,18 @@ TRecordReader::TRecordReader(TkuvRecordset& recordset, const std::vector<int32_t
   nulls_.Values.resize(static_cast<size_t>(last + 1));
   nulls_.NullBits.SetSize(last + 1);
   nulls_.NullBits.SetAll(true);
+  null_fields_.resize(static_cast<size_t>(last + 1));
 }
 
 void TRecordReader::Read(int32_t position) {
   if (!scanner_) recordset_.GoTo(position);
   else if (position >= recordset_.RecordCount()) buffer_ = &nulls_;
   else buffer_ = &scanner_->Read(position);
+}
+
+std::span<const TStoredField> TRecordReader::Locate(int32_t position) {
+  if (position >= recordset_.RecordCount()) return null_fields_;
+  return scanner_->Locate(position);
 }
 
 bool TRecordReader::CurrentIsNull(int32_t field) { return recordset_.IsNull(field); }
@@ -46,15 +52,8 @@ const std::string& TRecordReader::CurrentStored(int32_t field) {
 double TRecordReader::Number(int32_t field) {
   const std::string& bytes = Stored(field);
   TValueKind kind = recordset_.FieldLayout(field).Kind;
-  if (kind == TValueKind::Integer && bytes.size() >= 4) {
-    int32_t value;
-    std::memcpy(&value, bytes.data(), sizeof value);
-    return value;
-  }
-  if ((kind == TValueKind::Float || kind == TValueKind::Money) && bytes.size() >= 8) {
-    double value;
-    std::memcpy(&value, bytes.data(), sizeof value);
-    return value;
+  if ((kind == TValueKind::Integer && bytes.size() >= 4) || (IsNumberKind(kind) && bytes.size() >= 8)) {
+    return StoredNumber(kind, reinterpret_cast<const uint8_t*>(bytes.data()));
   }
   return Value(field).ToDouble();
 }

@@ -7,7 +7,9 @@
 // the current record, so that calculated fields are computed and long fields
 // read. A position past the last record reads as a record of nulls.
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,23 @@
 namespace kuv {
 
 class TkuvRecordset;
+
+// An `N`, `+` or `M` value (TValueKind Integer: int32; Float, Money: double)
+// from its stored bytes.
+inline double StoredNumber(TValueKind kind, const uint8_t* bytes) {
+  if (kind == TValueKind::Integer) {
+    int32_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  }
+  double value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+inline bool IsNumberKind(TValueKind kind) {
+  return kind == TValueKind::Integer || kind == TValueKind::Float || kind == TValueKind::Money;
+}
 
 class TRecordReader {
  public:
@@ -33,6 +52,9 @@ class TRecordReader {
     if (!buffer_) return CurrentStored(field);
     return buffer_->NullBits.GetBit(field) ? kNoBytes : buffer_->Values[static_cast<size_t>(field)];
   }
+  // The record's fields where they lie, for a reader that Scans (a position
+  // past the last record reads as nulls); valid until the next call.
+  std::span<const TStoredField> Locate(int32_t position);
   // An `N`, `+` or `M` value from its bytes, any other through its variant.
   double Number(int32_t field);
   // Unassigned when null.
@@ -48,6 +70,7 @@ class TRecordReader {
   std::unique_ptr<TRecordScanner> scanner_;
   const TRecordBuffer* buffer_ = nullptr;
   TRecordBuffer nulls_;
+  std::vector<TStoredField> null_fields_;
 };
 
 }  // namespace kuv

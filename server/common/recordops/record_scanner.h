@@ -5,10 +5,12 @@
 // (its current record is left alone). For passes over every record that read
 // a few fields.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "server/common/recordops/index_streams.h"
 #include "server/common/recordset/record_buffer.h"
+#include "server/common/recordset/record_format.h"
 
 namespace kuv {
 
@@ -22,15 +24,24 @@ class TRecordScanner {
   // The record at position; positions must not go backwards. A damaged
   // record raises "EOF error trying to read a <name> recordset".
   const TRecordBuffer& Read(int32_t position);
+  // The record's fields 0 to fieldCount - 1 where they lie (wanted is not
+  // looked at), valid until the next call: nothing is copied. A record
+  // larger than the data window gives in one piece is read as Read does.
+  std::span<const TStoredField> Locate(int32_t position);
   // The record's index entry (8 bytes), after Read.
   const uint8_t* Entry() const { return entry_; }
 
  private:
+  // Reads the record's index entry: false for a record without data.
+  bool Place(int32_t position, int32_t& offset, int32_t& length);
+  std::span<const TFieldLayout> Layouts() const;
+
   TkuvRecordset& recordset_;
   int32_t field_count_;
   TIndexEntryReader entries_;
   TRecordBuffer buffer_;
   std::vector<uint8_t> wanted_;
+  std::vector<TStoredField> located_;
   const uint8_t* entry_ = nullptr;
 };
 

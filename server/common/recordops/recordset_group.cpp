@@ -9,6 +9,7 @@
 #include "server/common/recordops/fix_rec_sort.h"
 #include "server/common/recordops/group_columns.h"
 #include "server/common/recordops/group_key_table.h"
+#include "server/common/recordops/number_group_table.h"
 #include "server/common/recordops/number_order.h"
 #include "server/common/recordops/pivot_map.h"
 #include "server/common/recordops/record_reader.h"
@@ -95,6 +96,22 @@ class TGrouping {
   // written in the order of their keys (the source is not sorted).
   void HashScan();
   bool CanHash() const { return columns_.PivotCount == 0 && !options_.LevelRows && !options_.CopyDetails; }
+  // HashScan for one numeric key ordered by number and aggregates of numbers
+  // (or counts), every field stored: the records are read where they lie,
+  // numbers straight from their bytes, and the key's bits find the group.
+  bool GroupsByNumber();
+  void NumberScan();
+  // The aggregate columns (aggregates_), and whether some aggregate is of a text.
+  void CollectAggregates();
+  // A group found by a hash pass: room for its running values, and its key
+  // columns' stored bytes (the first record's) for its output.
+  void AddGroup(std::string_view keyBytes);
+  // Room for groups groups whose key columns take about keyBytes.
+  void ReserveGroups(size_t groups, size_t keyBytes);
+  // The groups of a hash pass written in the order of their keys: by
+  // numberKeys_ when they are set, else by the sorted keys (each with its
+  // group's id in its first 8 bytes).
+  void WriteGroups(TStream* sorted, int32_t keySize);
   // Appends the field's value in the record as the sort compares it
   // (AppendEqualityKey): so a key falls in one group whatever the path.
   void AppendKeyPart(TRecordReader& record, int32_t field, std::string& key) const {
@@ -122,7 +139,7 @@ class TGrouping {
   void AccumulateGroup(size_t group);
   void AccumulateColumn(TGroupFieldMap& map, TRunning running);
   void AccumulateText(TGroupFieldMap& map, TRunning running);
-  void AccumulateNumber(TGroupFieldMap& map, TRunning running);
+  void AccumulateNumber(TGroupFieldMap& map, TRunning running, bool isNull, double value);
   // The group's running values into the maps, for FinishGroup.
   void TakeGroup(size_t group);
   void FinishGroup(int32_t changed);
@@ -151,6 +168,12 @@ class TGrouping {
   // The running text of number columns, which none of them touches.
   std::string no_text_;
   std::vector<size_t> aggregates_;
+  // Each group's key columns as its first record holds them (AppendKeyBytes),
+  // one group after the other: they name the group.
+  TLargeString first_keys_;
+  TLargeVector<size_t> first_key_starts_;
+  // With one numeric key: each group's number order bits beside its id.
+  TLargeVector<TNumberKey> number_keys_;
   int32_t cell_ = -1;
   int32_t level_field_ = -1;
 };
@@ -332,9 +355,15 @@ void TGrouping::AccumulateText(TGroupFieldMap& map, TRunning running) {
   }
 }
 
-void TGrouping::AccumulateNumber(TGroupFieldMap& map, TRunning running) {
-  if (reader_->IsNull(map.Source)) return;
-  double value = reader_->Number(map.Source);
+// Inlined: the grouping by number runs it for every value.
+[[gnu::always_inline]] inline void TGrouping::AccumulateNumber(TGroupFieldMap& map, TRunning running, bool isNull, double value) {
+  if (isNull) return;
+  if (map.Kind == gkCount) {
+    // Every value that is not null counts, in the group and in its cell.
+    running.Value = ++running.Count;
+    if (cell_ >= 0) ++map.CellCounts[cell_];
+    return;
+  }
   double* cell = cell_ >= 0 ? &map.Cells[cell_] : nullptr;
   int32_t* cellCount = cell_ >= 0 ? &map.CellCounts[cell_] : nullptr;
   switch (map.Kind) {
@@ -374,16 +403,9 @@ void TGrouping::AccumulateNumber(TGroupFieldMap& map, TRunning running) {
 }
 
 void TGrouping::AccumulateColumn(TGroupFieldMap& map, TRunning running) {
-  if (map.Kind == gkCount) {
-    // Every value that is not null counts, in the group and in its cell.
-    if (reader_->IsNull(map.Source)) return;
-    running.Value = ++running.Count;
-    if (cell_ >= 0) ++map.CellCounts[cell_];
-  } else if (map.IsText) {
-    AccumulateText(map, running);
-  } else {
-    AccumulateNumber(map, running);
-  }
+  if (map.Kind != gkCount && map.IsText) return AccumulateText(map, running);
+  bool isNull = reader_->IsNull(map.Source);
+  AccumulateNumber(map, running, isNull, isNull || map.Kind == gkCount ? 0 : reader_->Number(map.Source));
 }
 
 void TGrouping::Accumulate() {
@@ -592,13 +614,33 @@ bool TGrouping::OrdersByNumber() const {
   return kind == TValueKind::Integer || kind == TValueKind::Float || kind == TValueKind::Money;
 }
 
-void TGrouping::HashScan() {
+void TGrouping::CollectAggregates() {
   for (size_t i = 0; i < columns_.Maps.size(); ++i) {
     const TGroupFieldMap& map = columns_.Maps[i];
     if (!map.IsAggregate() || map.Source < 0) continue;
     aggregates_.push_back(i);
     text_aggregates_ = text_aggregates_ || map.IsText;
   }
+}
+
+void TGrouping::AddGroup(std::string_view keyBytes) {
+  first_key_starts_.push_back(first_keys_.size());
+  first_keys_.append(keyBytes);
+  values_.resize(values_.size() + aggregates_.size());
+  counts_.resize(counts_.size() + aggregates_.size());
+  if (text_aggregates_) texts_.resize(texts_.size() + aggregates_.size());
+}
+
+void TGrouping::ReserveGroups(size_t groups, size_t keyBytes) {
+  ReserveAtMost(values_, groups * aggregates_.size());
+  ReserveAtMost(counts_, groups * aggregates_.size());
+  ReserveAtMost(first_key_starts_, groups);
+  ReserveAtMost(number_keys_, groups);
+  ReserveAtMost(first_keys_, groups * keyBytes);
+}
+
+void TGrouping::HashScan() {
+  CollectAggregates();
   std::vector<TSortFieldDesc> descs = SortFieldDescs(source_, columns_.SortNames);
   int32_t keySize = SortKeySize(descs);
   bool byNumber = OrdersByNumber();
@@ -606,28 +648,11 @@ void TGrouping::HashScan() {
   int32_t count = source_.RecordCount();
   reader_ = NewReader(true);
   std::string key;
+  TLargeString keyBytes;
   TGroupKeyTable groups;
-  // Each group's key columns as its first record holds them (AppendKeyBytes),
-  // one group after the other: they name the group.
-  TLargeString firstKeys;
-  TLargeVector<size_t> firstKeyStarts;
-  // Each group's sort key, with its id in the place of the index entry, or
-  // its number's order bits beside its id.
+  // Each group's sort key, with its id in the place of the index entry.
   std::string sortKeys;
-  TLargeVector<TNumberKey> numberKeys;
   std::vector<uint8_t> sortKey(static_cast<size_t>(keySize));
-  // Room for a group per record: large blocks are only mapped, and their
-  // memory is taken as groups come.
-  auto groupsAtMost = static_cast<size_t>(count);
-  ReserveAtMost(values_, groupsAtMost * aggregates_.size());
-  ReserveAtMost(counts_, groupsAtMost * aggregates_.size());
-  if (byNumber) ReserveAtMost(numberKeys, groupsAtMost);
-  ReserveAtMost(firstKeyStarts, groupsAtMost);
-  if (count > 0) {
-    reader_->Read(0);
-    GroupKeyOf(*reader_, key);
-    groups.Reserve(groupsAtMost, key.size());
-  }
   // Once the table outgrows the caches, a second reader goes a few records
   // ahead and asks the memory for the table slots of their keys, so that the
   // waits for memory overlap.
@@ -647,14 +672,12 @@ void TGrouping::HashScan() {
     bool added = false;
     uint64_t group = groups.Find(key, added);
     if (added) {
-      firstKeyStarts.push_back(firstKeys.size());
-      AppendKeyBytes(*reader_, firstKeys);
-      values_.resize(values_.size() + aggregates_.size());
-      counts_.resize(counts_.size() + aggregates_.size());
-      if (text_aggregates_) texts_.resize(texts_.size() + aggregates_.size());
+      keyBytes.clear();
+      AppendKeyBytes(*reader_, keyBytes);
+      AddGroup(keyBytes);
       if (byNumber) {
         uint64_t bits = reader_->IsNull(numberField) ? kNullNumberBits : NumberOrderBits(reader_->Number(numberField));
-        numberKeys.push_back({bits, static_cast<uint32_t>(group)});
+        number_keys_.push_back({bits, static_cast<uint32_t>(group)});
       } else {
         FillSortKey(*reader_, descs, sortKey.data());
         std::memcpy(sortKey.data(), &group, sizeof group);
@@ -664,33 +687,142 @@ void TGrouping::HashScan() {
     AccumulateGroup(group);
   }
   std::unique_ptr<TStream> sorted;
-  if (byNumber) {
-    SortNumberKeys(numberKeys);
-  } else {
+  if (!byNumber) {
     TSortDescsScope scope(std::move(descs));
     TMemoryStream keys(std::move(sortKeys));
     TFixRecSort(keySize).Sort(keys, sorted, &source_, VirtualCompareKeys);
   }
-  reader_->Read(count);
+  WriteGroups(sorted.get(), keySize);
+}
+
+bool TGrouping::GroupsByNumber() {
+  if (!CanHash() || !OrdersByNumber()) return false;
+  if (std::count_if(columns_.Maps.begin(), columns_.Maps.end(), [](const TGroupFieldMap& map) { return map.IsKey(); }) != 1) {
+    return false;
+  }
+  for (const TGroupFieldMap& map : columns_.Maps) {
+    if (!map.IsAggregate() || map.Source < 0 || map.Kind == gkCount) continue;
+    if (map.IsText || !IsNumberKind(source_.FieldLayout(map.Source).Kind)) return false;
+  }
+  return NewReader(true)->Scans();
+}
+
+void TGrouping::NumberScan() {
+  CollectAggregates();
+  int32_t keyField = source_.FieldIndex(columns_.SortNames[0]);
+  TValueKind keyKind = source_.FieldLayout(keyField).Kind;
+  auto keySize = static_cast<uint32_t>(source_.FieldLayout(keyField).FixedSize);
+  size_t aggregates = aggregates_.size();
+  std::vector<TValueKind> kinds;
+  for (size_t map : aggregates_) kinds.push_back(source_.FieldLayout(columns_.Maps[map].Source).Kind);
+  int32_t count = source_.RecordCount();
+  reader_ = NewReader(true);
+  TNumberGroupTable keyTable;
+  // The null key's group, when there is one.
+  int64_t nullGroup = -1;
+  // A batch of records is read first (its keys and numbers), then the table
+  // slots of its keys and the running values of its groups are asked of the
+  // memory before they are used, so that with many groups the waits overlap.
+  constexpr int32_t kBatch = 64;
+  struct TBatchKey {
+    uint64_t Bits;  // the stored bits, -0 as 0
+    uint64_t Stored;
+    bool Null;
+  };
+  std::vector<TBatchKey> keys(kBatch);
+  std::vector<uint32_t> batchGroups(kBatch);
+  std::vector<double> numbers(kBatch * aggregates);
+  std::vector<uint8_t> nulls(kBatch * aggregates);
+  char keyBytes[sizeof(uint32_t) + sizeof(uint64_t)];
+  // Once a sample of the records is grouped, room is made at once for the
+  // groups the whole pass finds at the sample's rate, when they are many:
+  // the table and the arrays are then not grown (and copied) step by step.
+  constexpr int32_t kSampleRecords = 65536;
+  bool estimated = false;
+  for (int32_t first = 0; first < count; first += kBatch) {
+    int32_t size = std::min(kBatch, count - first);
+    if (!estimated && first >= kSampleRecords) {
+      estimated = true;
+      size_t found = first_key_starts_.size();
+      if (found * 4 > static_cast<size_t>(first)) {
+        size_t groups = std::min<size_t>(count, found * static_cast<size_t>(count) / static_cast<size_t>(first) * 9 / 8);
+        keyTable.Reserve(groups);
+        ReserveGroups(groups, sizeof(uint32_t) + keySize);
+      }
+    }
+    for (int32_t r = 0; r < size; ++r) {
+      std::span<const TStoredField> fields = reader_->Locate(first + r);
+      const TStoredField& key = fields[static_cast<size_t>(keyField)];
+      TBatchKey& batchKey = keys[r];
+      batchKey.Null = key.Data == nullptr;
+      batchKey.Stored = 0;
+      if (!batchKey.Null) std::memcpy(&batchKey.Stored, key.Data, keySize);
+      // Zero of either sign is one key, as the sort compares them.
+      bool zero = keyKind != TValueKind::Integer && !batchKey.Null && StoredNumber(keyKind, key.Data) == 0;
+      batchKey.Bits = batchKey.Null || zero ? 0 : batchKey.Stored;
+      if (!batchKey.Null) keyTable.PrefetchSlot(batchKey.Bits);
+      for (size_t a = 0; a < aggregates; ++a) {
+        const TStoredField& value = fields[static_cast<size_t>(columns_.Maps[aggregates_[a]].Source)];
+        size_t at = static_cast<size_t>(r) * aggregates + a;
+        nulls[at] = value.Data == nullptr;
+        // A counted field of another kind needs no number.
+        numbers[at] = value.Data && IsNumberKind(kinds[a]) ? StoredNumber(kinds[a], value.Data) : 0;
+      }
+    }
+    for (int32_t r = 0; r < size; ++r) {
+      const TBatchKey& key = keys[r];
+      auto next = static_cast<uint32_t>(first_key_starts_.size());
+      uint32_t group = key.Null ? static_cast<uint32_t>(nullGroup < 0 ? next : nullGroup) : keyTable.Find(key.Bits, next);
+      if (group == next) {
+        if (key.Null) nullGroup = next;
+        // The key column's bytes as AppendKeyBytes packs them.
+        uint32_t length = key.Null ? 0 : keySize;
+        std::memcpy(keyBytes, &length, sizeof length);
+        std::memcpy(keyBytes + sizeof length, &key.Stored, length);
+        AddGroup(std::string_view(keyBytes, sizeof length + length));
+        uint64_t bits = key.Null ? kNullNumberBits
+                                 : NumberOrderBits(StoredNumber(keyKind, reinterpret_cast<const uint8_t*>(&key.Stored)));
+        number_keys_.push_back({bits, group});
+      }
+      __builtin_prefetch(values_.data() + group * aggregates);
+      batchGroups[r] = group;
+    }
+    for (int32_t r = 0; r < size; ++r) {
+      size_t slot = batchGroups[r] * aggregates;
+      for (size_t a = 0; a < aggregates; ++a) {
+        size_t at = static_cast<size_t>(r) * aggregates + a;
+        AccumulateNumber(columns_.Maps[aggregates_[a]], {values_[slot + a], counts_[slot + a], no_text_}, nulls[at],
+                         numbers[at]);
+      }
+    }
+  }
+  WriteGroups(nullptr, 0);
+}
+
+void TGrouping::WriteGroups(TStream* sorted, int32_t keySize) {
+  if (sorted == nullptr) SortNumberKeys(number_keys_);
+  std::vector<uint8_t> sortKey(static_cast<size_t>(keySize));
+  reader_->Read(source_.RecordCount());
   // The groups are taken in key order, so their keys and values lie anywhere
   // in memory: those of a few groups ahead are asked for early.
   constexpr uint32_t kAhead = 8;
-  for (uint32_t i = 0; i < groups.Count(); ++i) {
+  auto groups = static_cast<uint32_t>(first_key_starts_.size());
+  for (uint32_t i = 0; i < groups; ++i) {
     uint64_t group = 0;
-    if (byNumber) {
-      if (i + 2 * kAhead < groups.Count()) __builtin_prefetch(&firstKeyStarts[numberKeys[i + 2 * kAhead].Id]);
-      if (i + kAhead < groups.Count()) {
-        uint32_t ahead = numberKeys[i + kAhead].Id;
-        __builtin_prefetch(firstKeys.data() + firstKeyStarts[ahead]);
-        __builtin_prefetch(&values_[ahead * aggregates_.size()]);
-        __builtin_prefetch(&counts_[ahead * aggregates_.size()]);
+    if (sorted == nullptr) {
+      if (i + 2 * kAhead < groups) __builtin_prefetch(&first_key_starts_[number_keys_[i + 2 * kAhead].Id]);
+      if (i + kAhead < groups) {
+        uint32_t ahead = number_keys_[i + kAhead].Id;
+        __builtin_prefetch(first_keys_.data() + first_key_starts_[ahead]);
+        __builtin_prefetch(values_.data() + ahead * aggregates_.size());
+        __builtin_prefetch(counts_.data() + ahead * aggregates_.size());
       }
-      group = numberKeys[i].Id;
+      group = number_keys_[i].Id;
     } else {
       sorted->ReadBuffer(sortKey.data(), keySize);
       std::memcpy(&group, sortKey.data(), sizeof group);
     }
-    std::string_view packed(firstKeys.data() + firstKeyStarts[group], firstKeys.size() - firstKeyStarts[group]);
+    std::string_view packed(first_keys_.data() + first_key_starts_[group], first_keys_.size() - first_key_starts_[group]);
     size_t at = 0;
     for (TGroupFieldMap& map : columns_.Maps) {
       if (!map.IsKey()) continue;
@@ -715,7 +847,8 @@ std::unique_ptr<TkuvRecordset> TGrouping::Run() {
   result_->SetFieldDefs(ResultSchema());
   if (options_.CopyDetails) result_->CopyFrom(source_, false, false);
   writer_ = std::make_unique<TRecordWriter>(*result_);
-  if (CanHash()) HashScan();
+  if (GroupsByNumber()) NumberScan();
+  else if (CanHash()) HashScan();
   else Scan();
   writer_->Flush();
   if (options_.CopyDetails && (options_.LevelRows || options_.LevelColumn)) {

@@ -329,6 +329,95 @@ TEST(RecordsetGroup, HashedAndSortedGroupingGiveOneAnswer) {
   }
 }
 
+// One numeric key and aggregates of numbers are grouped from the records'
+// stored bytes: the same groups and values as the sorted scan, whatever the
+// key's type and place (after texts of any length, or last), with null keys
+// and values, zero of either sign and negative numbers.
+TEST(RecordsetGroup, NumericKeysGroupAlikeOnEveryLayout) {
+  struct TLayout {
+    const char* Name;
+    std::vector<TFieldSpec> Fields;
+  } layouts[] = {
+      {"integer key after a text", {{"T", 'A', 6}, {"K", 'N', 8}, {"V", 'N', 8, 2}, {"W", 'M', 8}}},
+      {"fraction key", {{"K", 'N', 8, 2}, {"V", 'N', 8, 2}, {"T", 'A', 6}, {"W", 'M', 8}}},
+      {"money key last", {{"V", 'N', 8, 2}, {"W", 'N', 8}, {"T", 'A', 6}, {"K", 'M', 8}}},
+  };
+  const std::vector<std::string> columns = {"K",           "SUM(V) as S",  "MIN(V) as MI",  "MAX(W) as MA", "AVG(V) as AV",
+                                            "COUNT(T) as C", "FIRST(V) as F", "LAST(W) as L", "NULLDUP(W) as ND"};
+  const std::vector<std::string> fields = {"K", "S", "MI", "MA", "AV", "C", "F", "L", "ND"};
+  std::mt19937 random(29);
+  auto maybeNull = [&](Variant value) { return random() % 5 == 0 ? Variant() : value; };
+  for (const TLayout& layout : layouts) {
+    auto defs = std::make_unique<TKUVSymbolDefs>();
+    for (const TFieldSpec& field : layout.Fields) {
+      TKUVSymbolDef& def = defs->AddSymbol(field.Name);
+      def.SetDataType(field.Letter);
+      def.SetSize(field.Size);
+      def.SetDecimals(field.Decimals);
+    }
+    TkuvRecordset rows;
+    rows.SetFieldDefs(std::move(defs));
+    bool integerKey = layout.Fields[1].Name[0] == 'K';
+    for (int i = 0; i < 600; ++i) {
+      std::vector<Variant> row;
+      for (const TFieldSpec& field : layout.Fields) {
+        int n = static_cast<int>(random() % 9) - 4;
+        switch (field.Name[0]) {
+          case 'K':
+            if (integerKey) row.push_back(maybeNull(n));
+            else row.push_back(maybeNull(n == 0 && random() % 2 ? -0.0 : n / 4.0));
+            break;
+          case 'T': row.push_back(maybeNull(std::string(random() % 6, 'a'))); break;
+          default: row.push_back(maybeNull(static_cast<double>(random() % 1000) / 8 - 60)); break;
+        }
+      }
+      rows.AppendValues(row);
+    }
+    auto [hashed, sorted] = BothPaths(rows, columns, fields);
+    EXPECT_GT(hashed.size(), 5u) << layout.Name;
+    EXPECT_EQ(hashed, sorted) << layout.Name;
+  }
+}
+
+// Many groups (the pass makes room for them after a sample of the records)
+// come out whole and in number order, each with its sum and count.
+TEST(RecordsetGroup, ManyNumericGroupsFromALargeSource) {
+  auto rows = test::MakeRecordset({{"K", 'N', 8}, {"V", 'N', 8}});
+  std::map<int, std::pair<int64_t, int>> expected;
+  for (int i = 0; i < 90000; ++i) {
+    int k = static_cast<int>(int64_t{i} * 7919 % 70000) - 35000;
+    rows->AppendValues(std::vector<Variant>{k, i % 13});
+    expected[k].first += i % 13;
+    ++expected[k].second;
+  }
+  auto grouped = GroupOf(*rows, {"K", "SUM(V) as S", "COUNT(V) as C"});
+  ASSERT_EQ(grouped->RecordCount(), static_cast<int32_t>(expected.size()));
+  auto want = expected.begin();
+  for (grouped->First(); !grouped->Eof(); grouped->Next(), ++want) {
+    ASSERT_EQ(grouped->GetValue("K").ToInt(), want->first);
+    ASSERT_EQ(grouped->GetValue("S").ToDouble(), static_cast<double>(want->second.first)) << want->first;
+    ASSERT_EQ(grouped->GetValue("C").ToInt(), want->second.second) << want->first;
+  }
+}
+
+// A record larger than the data window gives in one piece is read whole
+// while grouping from stored bytes.
+TEST(RecordsetGroup, NumericKeysOfRecordsLargerThanAReadSpan) {
+  auto rows = test::MakeRecordset({{"A", 'A', 60000}, {"B", 'A', 60000}, {"C", 'A', 60000}, {"D", 'A', 60000},
+                                   {"E", 'A', 60000}, {"F", 'A', 60000}, {"G", 'A', 60000}, {"H", 'A', 60000},
+                                   {"I", 'A', 60000}, {"K", 'N', 8}, {"V", 'N', 8}});
+  std::string big(59000, 'x');
+  for (int k : {2, 1, 2}) {
+    std::vector<Variant> row(9, Variant(big));
+    row.push_back(k);
+    row.push_back(k * 10);
+    rows->AppendValues(row);
+  }
+  auto [hashed, sorted] = BothPaths(*rows, {"K", "SUM(V) as S", "COUNT(I) as C"}, {"K", "S", "C"});
+  EXPECT_EQ(hashed, (Texts{"1|10|1", "2|40|2"}));
+  EXPECT_EQ(sorted, hashed);
+}
+
 // A row field's values that differ only in case fall in one group and in
 // one pivot list, as the keys do.
 TEST(RecordsetGroup, PivotRowsFollowTheGroupKeys) {

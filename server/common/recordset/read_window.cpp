@@ -36,7 +36,7 @@ const uint8_t* TReadWindow::Fill(TStream& stream, int64_t position, int64_t n) {
   int64_t first = position / kBlockBytes;
   int64_t last = n == 0 ? first : (position + n - 1) / kBlockBytes;
   if (first == last) {
-    const std::vector<uint8_t>& block = Block(stream, first, position + n);
+    const TBlock& block = Block(stream, first, position + n);
     last_ = block.data();
     last_start_ = first * kBlockBytes;
     last_length_ = static_cast<int64_t>(block.size());
@@ -48,7 +48,7 @@ const uint8_t* TReadWindow::Fill(TStream& stream, int64_t position, int64_t n) {
     int64_t blockStart = number * kBlockBytes;
     int64_t from = std::max(position, blockStart);
     int64_t to = std::min(position + n, blockStart + kBlockBytes);
-    const std::vector<uint8_t>& block = Block(stream, number, to);
+    const TBlock& block = Block(stream, number, to);
     std::memcpy(span_.data() + (from - position), block.data() + (from - blockStart), static_cast<size_t>(to - from));
   }
   Forget();  // the span is not a block
@@ -63,21 +63,21 @@ const uint8_t* TReadWindow::FromMemory(const TStream& source, TMemoryStream& mem
   return memory.Memory() + position;
 }
 
-const std::vector<uint8_t>& TReadWindow::Block(TStream& stream, int64_t number, int64_t needEnd) {
+const TReadWindow::TBlock& TReadWindow::Block(TStream& stream, int64_t number, int64_t needEnd) {
   int64_t start = number * kBlockBytes;
-  if (const std::vector<uint8_t>* held = Held(number)) {
+  if (const TBlock* held = Held(number)) {
     if (start + static_cast<int64_t>(held->size()) >= needEnd) return *held;
     Drop(number);  // the stream grew past a short last block
   }
   int64_t want = std::min(kBlockBytes, stream.GetSize() - start);
   if (start + want < needEnd) throw Exception("Stream read error");
-  static const std::vector<uint8_t> kNone;
+  static const TBlock kNone;
   if (want <= 0) return kNone;  // nothing asked at the very end
   while (held_bytes_ + want > budget_ && !order_.empty()) {
     Release(order_.front());
     order_.pop_front();
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(want));
+  TBlock bytes(static_cast<size_t>(want));
   stream.SetPosition(start);
   int64_t got = 0;
   while (got < want) {
@@ -94,10 +94,10 @@ const std::vector<uint8_t>& TReadWindow::Block(TStream& stream, int64_t number, 
 }
 
 bool TReadWindow::Release(int64_t number) {
-  std::vector<uint8_t>* held = Held(number);
+  TBlock* held = Held(number);
   if (!held) return false;
   held_bytes_ -= static_cast<int64_t>(held->size());
-  *held = std::vector<uint8_t>();
+  *held = TBlock();
   Forget();
   return true;
 }
@@ -110,7 +110,7 @@ void TReadWindow::Drop(int64_t number) {
 void TReadWindow::Written(int64_t position, const void* bytes, int64_t n) {
   if (n <= 0 || order_.empty()) return;
   for (int64_t number = position / kBlockBytes; number <= (position + n - 1) / kBlockBytes; ++number) {
-    std::vector<uint8_t>* held = Held(number);
+    TBlock* held = Held(number);
     if (!held) continue;
     int64_t blockStart = number * kBlockBytes;
     int64_t from = std::max(position, blockStart);

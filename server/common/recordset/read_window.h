@@ -9,6 +9,8 @@
 // memory stream, bare or typed) are read where they lie, without a copy.
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/core/stream.h"
@@ -49,12 +51,24 @@ class TReadWindow {
   int64_t HeldBytes() const { return held_bytes_; }
 
  private:
+  // Block bytes are read over at once: they are not zeroed first (on a
+  // fresh page that would be a second pass over the memory).
+  struct TUnfilledAllocator : std::allocator<uint8_t> {
+    template <class U>
+    struct rebind {
+      using other = TUnfilledAllocator;
+    };
+    void construct(uint8_t* at) noexcept { ::new (static_cast<void*>(at)) uint8_t; }
+    void construct(uint8_t* at, uint8_t value) noexcept { ::new (static_cast<void*>(at)) uint8_t(value); }
+  };
+  using TBlock = std::vector<uint8_t, TUnfilledAllocator>;
+
   const uint8_t* Fill(TStream& stream, int64_t position, int64_t n);
   // The block holding position, read when missing or shorter than needed.
-  const std::vector<uint8_t>& Block(TStream& stream, int64_t number, int64_t needEnd);
-  std::vector<uint8_t>* Held(int64_t number) {
+  const TBlock& Block(TStream& stream, int64_t number, int64_t needEnd);
+  TBlock* Held(int64_t number) {
     if (number >= static_cast<int64_t>(blocks_.size())) return nullptr;
-    std::vector<uint8_t>& block = blocks_[static_cast<size_t>(number)];
+    TBlock& block = blocks_[static_cast<size_t>(number)];
     return block.empty() ? nullptr : &block;
   }
   // Frees a block that is held; false when it is not.
@@ -65,7 +79,7 @@ class TReadWindow {
 
   const int64_t budget_;
   // By block number; an empty block is not held.
-  std::vector<std::vector<uint8_t>> blocks_;
+  std::vector<TBlock> blocks_;
   std::deque<int64_t> order_;  // block numbers, oldest first
   int64_t held_bytes_ = 0;
   std::vector<uint8_t> span_;  // a span across blocks, put together

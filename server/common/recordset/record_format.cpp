@@ -184,6 +184,24 @@ void ReadRecord(TStream& data, TReadWindow& window, int64_t offset, int64_t leng
   }
 }
 
+void LocateFields(const uint8_t* record, int64_t length, std::span<const TFieldLayout> fields,
+                  std::span<TStoredField> out) {
+  TMemoryCursor cursor(record, length);
+  uint8_t n = *cursor.Take(1);
+  if (n % 4 != 0 || static_cast<size_t>(n) * 8 < fields.size()) RaiseDamaged();
+  const uint8_t* bits = cursor.Take(n);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if ((bits[i / 8] >> (i % 8)) & 1) {
+      out[i] = {};
+      continue;
+    }
+    const TFieldLayout& field = fields[i];
+    bool prefixed = field.Kind == TValueKind::Text || field.Kind == TValueKind::Long;
+    int32_t size = prefixed ? TakeLength(cursor) : field.FixedSize;
+    out[i] = {cursor.Take(size), size};
+  }
+}
+
 void AppendNullBits(const TBits& bits, std::string& out) { bits.AppendTo(out); }
 
 void AppendLengthPrefixed(std::string_view bytes, std::string& out) {

@@ -27,6 +27,19 @@ void ReadRecord(TStream& data, TReadWindow& window, int64_t offset, int64_t leng
                 std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer,
                 std::span<const uint8_t> wanted = {});
 
+// A field's stored bytes where its record lies (a text's characters without
+// its length); Data is null for a null field.
+struct TStoredField {
+  const uint8_t* Data = nullptr;
+  int32_t Size = 0;
+};
+
+// Finds every field of the record held whole at record (length bytes) in
+// place, without copying: out gets one entry per field. Raises as
+// ReadRecord does for a damaged or short record.
+void LocateFields(const uint8_t* record, int64_t length, std::span<const TFieldLayout> fields,
+                  std::span<TStoredField> out);
+
 // Appends the null-bit count and bits.
 void AppendNullBits(const TBits& bits, std::string& out);
 // Appends int32 length + bytes.
