@@ -27,6 +27,7 @@
 #include "host/stream_values.h"
 #include "platform/config/reg_ini_file.h"
 #include "platform/data/database_error.h"
+#include "platform/os/files.h"
 #include "platform/os/fork_for_tests.h"
 #include "platform/os/shared_memory.h"
 #include "platform/text/cp1252.h"
@@ -38,7 +39,7 @@ namespace {
 // The transactions of the checks: a unique code, a value that may not be
 // negative and a required record; one field per validation outcome; a
 // call held until the test lets it go; names read from a table made later.
-constexpr const char* kTestTransactions = R"(interface regras.Lista
+constexpr const char* kTestTransactions = R"INTF(interface regras.Lista
   kind list
   field CODIGO A 10 flags=0x0041 caption="Código"
   field VALOR N 10 flags=0x0021 caption="Valor"
@@ -90,6 +91,14 @@ select 1 as X from DUAL
 END
 end
 
+interface contagem.Registra
+  kind create
+  param N N 10
+  script <<END
+#each() PARAMS as P; insert into CONTAGEM (N) values (:P.N)
+END
+end
+
 interface tardio.Nome
   kind list
   field NOME A 60
@@ -98,7 +107,7 @@ interface tardio.Nome
 #each() PARAMS as P; select (select NOME from CLIENTE where CLIENTE = :P.CLIENTE) as NOME from TARDIO
 END
 end
-)";
+)INTF";
 
 constexpr const char* kNames = "quillomar.clientes.Nome";
 constexpr const char* kHold = "mvteste.espera.Segura";
@@ -168,7 +177,7 @@ class MethodViews : public ::testing::Test {
   static std::vector<std::string> Column(const std::string& select) {
     IntfPtr<IkuvData> rows = host_->CallScript("QUILLOMAR", select)->ResultRows();
     std::vector<std::string> texts;
-    for (rows->First(); !rows->Eof(); rows->Next()) texts.push_back(rows->ValueByIndex(0).ToString());
+    for (rows->First(); !rows->Eof(); rows->Next()) texts.push_back(ValueText(rows->ValueByIndex(0)));
     return texts;
   }
   static void Sql(const std::string& statement) { host_->CallScript("QUILLOMAR", statement); }
@@ -192,6 +201,16 @@ class MethodViews : public ::testing::Test {
   TLocalClockProc saved_clock_ = nullptr;
   TInServerProc saved_in_server_ = nullptr;
 };
+
+// ---- the host's set of parameter records -----------------------------------------------
+
+TEST_F(MethodViews, ATransactionWalkingTheParameterRecordsRunsOnceForAllOfThem) {
+  Sql("create table CONTAGEM (N integer)");
+  THostRequest request(*host_, "mvteste.contagem.Registra", {{"N", Variant(1)}}, "ana", "");
+  request.SetLaterRecords({{{"N", Variant(2)}}, {{"N", Variant(3)}}});
+  host_->Run(request);
+  EXPECT_EQ(Column("select N from CONTAGEM order by N"), (std::vector<std::string>{"1", "2", "3"}));
+}
 
 // ---- defaults ------------------------------------------------------------------------
 
@@ -304,13 +323,11 @@ TEST_F(MethodViews, BeforePostRefusesDuplicatesNegativesAndAnEmptyRequiredRecord
   view.Append();
   view.FieldByName("CODIGO").SetAsString("A");
   view.FieldByName("VALOR").SetAsInteger(1);
-  view.FieldByName("ITENS").SetAsString(items);
   EXPECT_EQ(postError(), std::string("O valor do campo Código já está cadastrado.Não são permitidos valores duplicados."_w));
   view.FieldByName("CODIGO").SetAsString("a");
   view.FieldByName("VALOR").SetAsInteger(-1);
   EXPECT_EQ(postError(), std::string("O valor do campo Valor não pode ser negativo."_w));
   view.FieldByName("VALOR").Clear();
-  view.FieldByName("ITENS").Clear();
   EXPECT_EQ(postError(), "Field 'Itens' must have a value");
   view.FieldByName("ITENS").SetAsString(items);
   EXPECT_EQ(postError(), "");
@@ -353,17 +370,19 @@ TEST_F(MethodViews, ValidationModulesAcceptRefuseWithATextOrSilently) {
 class OrderViews : public MethodViews {
  protected:
   void OpenOrders(bool typed = false) {
-    orders_.ObjectView = true;
     orders_.TypedRecordsets = typed;
     Name(orders_, "quillomar.pedidos.Lista");
     orders_.Open();
     source_.SetDataSet(&orders_);
   }
+  // A record view on the orders' ITENS, as a frame binds one.
   TkuvRecordView& Items() {
-    auto* view = dynamic_cast<TkuvRecordView*>(orders_.FieldByName("ITENS").NestedDataSet);
-    if (!view) throw Exception("no nested record view");
-    if (!view->Active()) view->Open();
-    return *view;
+    if (!items_.Active()) {
+      items_.SetDataSource(&source_);
+      items_.SetFieldName("ITENS");
+      items_.Open();
+    }
+    return items_;
   }
   // pedidos.Grava with the current order, as a detail of the list.
   void SaveOrder() {
@@ -372,7 +391,7 @@ class OrderViews : public MethodViews {
     save.SetDataSource(&source_);
     save.SetDataSource(nullptr);
   }
-  std::vector<std::string> ItemProducts(TDataSet& items) {
+  static std::vector<std::string> ItemProducts(TDataSet& items) {
     std::vector<std::string> products;
     for (items.First(); !items.Eof(); items.Next()) products.push_back(items.FieldByName("PRODUTO").AsString());
     return products;
@@ -380,24 +399,28 @@ class OrderViews : public MethodViews {
 
   TkuvMethodView orders_;
   TDataSource source_;
+  TkuvRecordView items_;
 };
 
 TEST_F(OrderViews, TheItemsFieldHoldsTheStoredBytesAndItemsFollowTheOrder) {
+  orders_.ObjectView = true;  // every record field served by a nested record view
   OpenOrders();
   TkuvRecordset& rows = *orders_.GetResultRecordset();
   rows.GoTo(0);
   EXPECT_EQ(rows.GetFieldData(rows.FieldIndex("ITENS")), SavedOrderItems({{1, 2, 1890}, {5, 1, 799}}));
-  TkuvRecordView& items = Items();
-  EXPECT_EQ(items.GetTransaction(), "quillomar.pedidos.Item");
-  EXPECT_EQ(ItemProducts(items), (std::vector<std::string>{"1", "5"}));
+  auto* items = dynamic_cast<TkuvRecordView*>(orders_.FieldByName("ITENS").NestedDataSet);
+  ASSERT_NE(items, nullptr);
+  items->Open();
+  EXPECT_EQ(items->GetTransaction(), "quillomar.pedidos.Item");
+  EXPECT_EQ(ItemProducts(*items), (std::vector<std::string>{"1", "5"}));
   orders_.Next();
-  EXPECT_EQ(ItemProducts(items), (std::vector<std::string>{"3"}));
+  EXPECT_EQ(ItemProducts(*items), (std::vector<std::string>{"3"}));
   orders_.Next();
-  EXPECT_EQ(ItemProducts(items), (std::vector<std::string>{"12", "13", "15"}));
-  EXPECT_DOUBLE_EQ(items.FieldByName("PRECO").AsFloat(), 27.90);
+  EXPECT_EQ(ItemProducts(*items), (std::vector<std::string>{"12", "13", "15"}));
+  EXPECT_DOUBLE_EQ(items->FieldByName("PRECO").AsFloat(), 27.90);
 
-  items.First();
-  items.Edit();
+  items->First();
+  items->Edit();
   EXPECT_EQ(orders_.State(), TDataSetState::dsEdit) << "an item edit puts the order into edit";
 }
 
@@ -417,20 +440,23 @@ TEST_F(OrderViews, EditedItemsReachTheDatabaseThroughTheSaveTransaction) {
   EXPECT_EQ(Column("select PEDIDO from PEDIDO order by PEDIDO"), (std::vector<std::string>{"1", "2", "3"}));
 
   TkuvMethodView again;
-  again.ObjectView = true;
   Name(again, "quillomar.pedidos.Lista");
   again.Open();
   again.Next();
-  auto* reread = dynamic_cast<TkuvRecordView*>(again.FieldByName("ITENS").NestedDataSet);
-  ASSERT_NE(reread, nullptr);
-  reread->Open();
-  EXPECT_EQ(reread->FieldByName("QUANTIDADE").AsInteger(), 9);
+  TDataSource source;
+  source.SetDataSet(&again);
+  TkuvRecordView reread;
+  reread.SetDataSource(&source);
+  reread.SetFieldName("ITENS");
+  reread.Open();
+  EXPECT_EQ(reread.FieldByName("QUANTIDADE").AsInteger(), 9);
 }
 
 TEST_F(OrderViews, DeletingEveryItemSticks) {
   OpenOrders();
   orders_.Last();
   TkuvRecordView& items = Items();
+  ASSERT_EQ(items.RecordCount(), 3);
   while (!items.IsEmpty()) items.Delete();
   items.WriteBack();
   orders_.Post();
@@ -465,11 +491,13 @@ TEST_F(OrderViews, ATypedWriteBackReadsBackInADynamicMaster) {
 TEST_F(MethodViews, AParameterViewsEditsAreWhatTheNextExecuteSends) {
   TkuvMethodView view;
   Name(view, "quillomar.clientes.Le");
+  view.SetParam("CLIENTE", Variant(1));
+  view.Open();
+  EXPECT_EQ(view.FieldByName("CLIENTE").AsInteger(), 1);
   TkuvParamsView params;
   params.SetMethodView(&view);
   params.Open();
-  if (params.IsEmpty()) params.Append();
-  else params.Edit();
+  params.Edit();
   params.FieldByName("CLIENTE").SetAsInteger(5);
   params.Post();
   view.Execute();
@@ -503,8 +531,9 @@ TEST_F(ConfigurationOverHost, AStampWrittenByAChildProcessRefreshesExactlyOnce) 
   EXPECT_EQ(Refreshes(), first);
 
   const uint32_t next = ConfigurationStamp() + 7;
-  pid_t child = ForkChild([next] {
-    SetConfigurationStamp(next);
+  pid_t child = ForkChild([next, name = StampName()] {
+    TSharedMemory block(name, sizeof(uint32_t));
+    *static_cast<uint32_t*>(block.Map()) = next;
     return 0;
   });
   ASSERT_EQ(WaitChild(child), 0);
@@ -592,7 +621,8 @@ TEST_F(ResolverOverHost, RequestsGoInCallsOfFiftyNewestFirstByPosition) {
   EXPECT_EQ(CallRecords(kNames, before), (std::vector<int32_t>{50, 50, 20}));
   std::string text;
   ASSERT_TRUE(Cached(kNames, 3, &text));
-  EXPECT_EQ(text, Column("select NOME from CLIENTE where CLIENTE = 3").at(0));
+  // The stored bytes of a text field end with its terminator.
+  EXPECT_EQ(text, Column("select NOME from CLIENTE where CLIENTE = 3").at(0) + '\0');
   ASSERT_TRUE(Cached(kNames, 120, &text));
   EXPECT_EQ(text, "<null>") << "a missing customer keeps the positions";
 
