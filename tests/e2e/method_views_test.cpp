@@ -396,6 +396,24 @@ class OrderViews : public MethodViews {
     for (items.First(); !items.Eof(); items.Next()) products.push_back(items.FieldByName("PRODUTO").AsString());
     return products;
   }
+  // A column of one order's items read again by a new list (dynamic: with
+  // the script's own columns, the items' definitions read from their bytes).
+  std::vector<std::string> ItemColumn(bool dynamic, int32_t order, const std::string& column) {
+    TkuvMethodView again;
+    again.SetDynamic(dynamic);
+    Name(again, "quillomar.pedidos.Lista");
+    again.Open();
+    again.SetRecNo(order + 1);
+    TDataSource source;
+    source.SetDataSet(&again);
+    TkuvRecordView reader;
+    reader.SetDataSource(&source);
+    reader.SetFieldName("ITENS");
+    reader.Open();
+    std::vector<std::string> values;
+    for (reader.First(); !reader.Eof(); reader.Next()) values.push_back(reader.FieldByName(column).AsString());
+    return values;
+  }
 
   TkuvMethodView orders_;
   TDataSource source_;
@@ -439,17 +457,7 @@ TEST_F(OrderViews, EditedItemsReachTheDatabaseThroughTheSaveTransaction) {
   EXPECT_EQ(StoredProducts(2), (std::vector<std::string>{"3", "4"}));
   EXPECT_EQ(Column("select PEDIDO from PEDIDO order by PEDIDO"), (std::vector<std::string>{"1", "2", "3"}));
 
-  TkuvMethodView again;
-  Name(again, "quillomar.pedidos.Lista");
-  again.Open();
-  again.Next();
-  TDataSource source;
-  source.SetDataSet(&again);
-  TkuvRecordView reread;
-  reread.SetDataSource(&source);
-  reread.SetFieldName("ITENS");
-  reread.Open();
-  EXPECT_EQ(reread.FieldByName("QUANTIDADE").AsInteger(), 9);
+  EXPECT_EQ(ItemColumn(false, 1, "QUANTIDADE"), (std::vector<std::string>{"9", "1"}));
 }
 
 TEST_F(OrderViews, DeletingEveryItemSticks) {
@@ -473,17 +481,7 @@ TEST_F(OrderViews, ATypedWriteBackReadsBackInADynamicMaster) {
   orders_.Post();
   SaveOrder();
 
-  TkuvMethodView dynamicOrders;
-  dynamicOrders.SetDynamic(true);
-  Name(dynamicOrders, "quillomar.pedidos.Lista");
-  dynamicOrders.Open();
-  TDataSource source;
-  source.SetDataSet(&dynamicOrders);
-  TkuvRecordView reader;
-  reader.SetDataSource(&source);
-  reader.SetFieldName("ITENS");
-  reader.Open();
-  EXPECT_EQ(ItemProducts(reader), (std::vector<std::string>{"20", "5"}));
+  EXPECT_EQ(ItemColumn(true, 0, "PRODUTO"), (std::vector<std::string>{"20", "5"}));
 }
 
 // ---- parameter views ---------------------------------------------------------------------
