@@ -91,6 +91,15 @@ select 1 as X from DUAL
 END
 end
 
+interface padrao.Lista
+  kind list
+  field NOME A 20 flags=0x0001 default="'Novo'"
+  field DIA D 8 flags=0x0001 default="today + 1"
+  script <<END
+select 'a' as NOME, current_date as DIA from DUAL
+END
+end
+
 interface contagem.Registra
   kind create
   param N N 10
@@ -263,6 +272,16 @@ TEST_F(MethodViews, DefaultsFollowEveryRuleWithTheServersTimeAndTransactions) {
   }
 }
 
+TEST_F(MethodViews, ANewRowOfAViewTakesTheTransactionsDefaults) {
+  const TDateTime today = ServerToday(Address());  // new rows ask the default server: the offset is known
+  TkuvMethodView view;
+  Name(view, "mvteste.padrao.Lista");
+  view.Open();
+  view.Append();
+  EXPECT_EQ(view.FieldByName("NOME").AsString(), "Novo");
+  EXPECT_EQ(view.FieldByName("DIA").AsDateTime(), today + 1);
+}
+
 TEST_F(MethodViews, AnEncodedRecordDefaultIsASavedRowOfTheRecordType) {
   const std::string saved = SavedOrderItems({{7, 2, 350}});
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -323,11 +342,14 @@ TEST_F(MethodViews, BeforePostRefusesDuplicatesNegativesAndAnEmptyRequiredRecord
   view.Append();
   view.FieldByName("CODIGO").SetAsString("A");
   view.FieldByName("VALOR").SetAsInteger(1);
+  view.FieldByName("ITENS").SetAsString(items);
   EXPECT_EQ(postError(), std::string("O valor do campo Código já está cadastrado.Não são permitidos valores duplicados."_w));
   view.FieldByName("CODIGO").SetAsString("a");
   view.FieldByName("VALOR").SetAsInteger(-1);
   EXPECT_EQ(postError(), std::string("O valor do campo Valor não pode ser negativo."_w));
   view.FieldByName("VALOR").Clear();
+  view.FieldByName("ITENS").Clear();
+  EXPECT_TRUE(view.FieldByName("ITENS").IsNull());
   EXPECT_EQ(postError(), "Field 'Itens' must have a value");
   view.FieldByName("ITENS").SetAsString(items);
   EXPECT_EQ(postError(), "");
