@@ -90,7 +90,10 @@ IntfPtr<THostOutput> THost::Run(THostRequest& request) {
     CheckTopLevelAccess(request);
     if (THostMethod own = FindHostMethod(request.Method())) return own(request);
     if (auto script = TransactionScript(request.Method())) {
-      IntfPtr<THostOutput> output = RunTransactionPerRecord(request, *script);
+      // A script that walks the set of parameter records runs once for all of them.
+      IntfPtr<THostOutput> output = ScriptWalksSet(*script, kParameterRecordsSet)
+                                        ? RunTransaction(request, *script)
+                                        : RunTransactionPerRecord(request, *script);
       ConformTransactionOutput(request, *output);
       return output;
     }

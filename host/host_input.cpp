@@ -1,6 +1,7 @@
 #include "host/host_input.h"
 
 #include "host/host_services.h"
+#include "host/host_transactions.h"
 #include "host/script/script_rows.h"
 #include "host/stream_values.h"
 #include "platform/os/program_path.h"
@@ -33,8 +34,10 @@ Variant THostInput::Value(const std::string& name) {
 }
 
 IntfPtr<IkuvData> THostInput::Rowset(const std::string& name) {
-  // A saved recordset holds zero bytes: it arrives as a stream value, like long texts.
-  IntfPtr<IkuvData> rows(ExpectedRows(StoredValue(Value(name))).get());
+  // A saved recordset holds zero bytes: it arrives as a stream value, like
+  // long texts. Saved without definitions, it has the fields of the record
+  // type of the method's parameter.
+  IntfPtr<IkuvData> rows(ExpectedRows(StoredValue(Value(name)), ParameterRecordType(request_.Method(), name)).get());
   if (!rows) throw Exception("Parameter " + name + " is not a rowset");
   return rows;
 }

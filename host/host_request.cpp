@@ -1,6 +1,8 @@
 #include "host/host_request.h"
 
 #include "host/host.h"
+#include "host/host_output.h"
+#include "host/script/script_rows.h"
 #include "platform/text/ansi_case.h"
 #include "platform/values/number_format.h"
 
@@ -46,7 +48,25 @@ std::optional<Variant> THostRequest::Value(const std::string& name) {
     const std::string text = tags_.GetTag(tag);
     if (!text.empty()) return Variant(StrToInt(text));
   }
+  if (AnsiSameText(name, kParameterRecordsSet)) return ParameterRecordsValue();
   return std::nullopt;
+}
+
+std::vector<THostValues> THostRequest::ParameterRecords() const {
+  std::vector<THostValues> records{params_};
+  records.insert(records.end(), later_records_.begin(), later_records_.end());
+  return records;
+}
+
+Variant THostRequest::ParameterRecordsValue() const {
+  // The rows an output makes of named values: fields typed by their values.
+  IntfPtr<THostOutput> rows(new THostOutput);
+  for (const THostValues& record : ParameterRecords()) {
+    rows->NewRow();
+    for (const auto& [name, value] : record) rows->SetValue(name, value);
+  }
+  IntfPtr<IkuvData> set = rows->ResultRows();
+  return set ? Variant(set) : RowsValue(NewScriptRows({}));
 }
 
 }  // namespace kuv

@@ -18,6 +18,10 @@ namespace kuv {
 
 class THost;
 
+// The set a script reads every parameter record of its call from ("#each()
+// PARAMS as P"): one row per record, in their order.
+inline constexpr const char* kParameterRecordsSet = "PARAMS";
+
 class THostRequest : public IScriptInput {
  public:
   THostRequest(THost& host, std::string method, THostValues params, std::string user, std::string dataSource);
@@ -33,6 +37,8 @@ class THostRequest : public IScriptInput {
   const std::vector<THostValues>& LaterRecords() const { return later_records_; }
   void SetLaterRecords(std::vector<THostValues> records) { later_records_ = std::move(records); }
   void SetParams(THostValues params) { params_ = std::move(params); }
+  // Every parameter record: the parameters, then the later records.
+  std::vector<THostValues> ParameterRecords() const;
   const std::string& User() const { return user_; }
   // The data source of commands and transactions that name none.
   const std::string& DataSource() const { return data_source_; }
@@ -58,9 +64,13 @@ class THostRequest : public IScriptInput {
   // A fresh environment for one script run of this request.
   TScriptEnvironment Environment();
 
+  // A parameter of the request; without one of that name, "PARAMS" is the
+  // set of every parameter record (kParameterRecordsSet).
   std::optional<Variant> Value(const std::string& name) override;
 
  private:
+  Variant ParameterRecordsValue() const;
+
   THost& host_;
   std::string method_;
   THostValues params_;

@@ -22,7 +22,8 @@ std::string ParamsText(const THostValues& params) {
 }  // namespace
 
 int32_t THostTasks::Start(THostRequest& request) {
-  THostTask task{0, request.Session(), request.Method(), request.User(), Now(), ParamsText(request.Params())};
+  THostTask task{0,     request.Session(), request.Method(), request.User(), Now(), ParamsText(request.Params()),
+                 static_cast<int32_t>(1 + request.LaterRecords().size())};
   std::lock_guard g(lock_);
   task.Number = next_++;
   running_.push_back({std::move(task), &request});

@@ -22,6 +22,8 @@ struct THostTask {
   // kParamTextLimit (uploads, documents) and rowsets are left out, so the
   // journal stays small.
   std::string Params;
+  // The parameter records the request carried: its parameters and the later ones.
+  int32_t Records = 1;
 };
 
 inline constexpr size_t kParamTextLimit = 1024;

@@ -3,6 +3,8 @@
 #include "server/common/interfaces/interface.h"
 #include "server/common/interfaces/interface_options.h"
 #include "server/common/interfaces/interfaces.h"
+#include "platform/text/ansi_case.h"
+#include "server/common/defs/field_type.h"
 
 namespace kuv {
 
@@ -37,6 +39,18 @@ std::vector<std::string> ParameterNames(const std::string& method) {
   TRegistryLock lock;
   TKUVInterface& intf = lock.Registry().InterfaceByName(method);
   return InterfaceDefNames(intf.ParamDefs(), intf.ParamCount());
+}
+
+std::string ParameterRecordType(const std::string& method, const std::string& param) {
+  if (method.find('.') == std::string::npos) return {};
+  TRegistryLock lock;
+  TKUVInterfaces& registry = lock.Registry();
+  if (!registry.Exists(method)) return {};
+  TKUVInterface& intf = registry.InterfaceByName(method);
+  for (int i = 0; i < intf.ParamCount(); ++i)
+    if (const auto& def = intf.ParamDefs().GetItem(i); AnsiSameText(def.Name(), param) && def.DataType() == kTypeRecord)
+      return def.TypeName();
+  return {};
 }
 
 std::vector<std::string> ResultFieldNames(const std::string& method) {

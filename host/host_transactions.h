@@ -15,6 +15,9 @@ std::optional<std::string> TransactionScript(const std::string& method);
 // The names of a method's parameters, in order, from its interface
 // description; raises when no interface library describes it.
 std::vector<std::string> ParameterNames(const std::string& method);
+// The record type of a method's record parameter of that name (any letter
+// case); empty when the interface, the parameter or its type is unknown.
+std::string ParameterRecordType(const std::string& method, const std::string& param);
 // The names of the result fields of a method's interface, in order; none
 // when no interface library describes the method.
 std::vector<std::string> ResultFieldNames(const std::string& method);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/datasource/firebird_statement.h"
+#include "host/datasource/orders_sample.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
 
@@ -144,6 +145,7 @@ void CreateSalesSample(TFirebirdConnection& connection, int sales) {
              Customers(customers, random));
   InsertRows(connection, "INSERT INTO PRODUTO (PRODUTO, NOME, CATEGORIA, PRECO) VALUES (?, ?, ?, ?)", Products());
   InsertSales(connection, sales, customers, random);
+  CreateOrdersSample(connection);
 }
 
 }  // namespace kuv

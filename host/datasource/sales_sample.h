@@ -7,6 +7,7 @@
 //   PRODUTO (PRODUTO integer key, NOME varchar(60), CATEGORIA varchar(30), PRECO numeric(15,2))
 //   VENDA   (VENDA integer key, DATA date, CLIENTE, PRODUTO, QUANTIDADE integer,
 //            VALOR double precision = QUANTIDADE x PRECO, SITUACAO varchar(20))
+//   PEDIDO  three orders with their items (orders_sample.h)
 //
 // Sales fall on the days of 2023 and 2024; one customer per 20 sales (at least
 // 20, at most 5,000); the product list is fixed.

@@ -17,7 +17,10 @@ class TEachStatement : public TScriptStatement {
   TEachStatement(std::string source, std::vector<std::string> path, std::string alias,
                  std::unique_ptr<TScriptStatement> body)
       : TScriptStatement(std::move(source)), path_(std::move(path)), alias_(std::move(alias)), body_(std::move(body)) {}
-  void CollectNames(TScriptNames& names) const override { body_->CollectNames(names); }
+  void CollectNames(TScriptNames& names) const override {
+    names.Walked.push_back(path_[0]);
+    body_->CollectNames(names);
+  }
 
  protected:
   TScriptRows Execute(TScriptRun& run) const override;

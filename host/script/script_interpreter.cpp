@@ -1,5 +1,6 @@
 #include "host/script/script_interpreter.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -12,10 +13,15 @@ namespace kuv {
 
 namespace {
 
-// Before anything runs: every name a directive reads is the script's own or a parameter of the call.
-void CheckReplacedNames(const TScript& statements, const TScriptEnvironment& environment) {
+TScriptNames CollectScriptNames(const TScript& statements) {
   TScriptNames names;
   for (const auto& statement : statements) statement->CollectNames(names);
+  return names;
+}
+
+// Before anything runs: every name a directive reads is the script's own or a parameter of the call.
+void CheckReplacedNames(const TScript& statements, const TScriptEnvironment& environment) {
+  const TScriptNames names = CollectScriptNames(statements);
   std::set<std::string> defined;
   for (const std::string& name : names.Defined) defined.insert(AnsiUpperCase(name));
   for (const std::string& name : names.Used)
@@ -38,6 +44,11 @@ TScriptRows RunScript(TFirebirdConnection& db, const std::string& script, TScrip
   }
   work.Commit();
   return result;
+}
+
+bool ScriptWalksSet(const std::string& script, const std::string& set) {
+  const TScriptNames names = CollectScriptNames(ParseScript(script));
+  return std::any_of(names.Walked.begin(), names.Walked.end(), [&](const std::string& name) { return AnsiSameText(name, set); });
 }
 
 }  // namespace kuv

@@ -24,4 +24,8 @@ namespace kuv {
 
 TScriptRows RunScript(TFirebirdConnection& db, const std::string& script, TScriptEnvironment& environment);
 
+// Whether an "#each()" of the script walks the set of that name (ignoring
+// case); raises EScriptError for a script that breaks the grammar.
+bool ScriptWalksSet(const std::string& script, const std::string& set);
+
 }  // namespace kuv

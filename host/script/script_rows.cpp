@@ -48,17 +48,18 @@ TScriptRows RowsOf(const Variant& value) {
   return RowsOfData(value.Query<IkuvData>().get());
 }
 
-TScriptRows RowsFromSavedText(const std::string& text) {
+TScriptRows RowsFromSavedText(const std::string& text, const std::string& recordType) {
   auto recordset = std::make_unique<TkuvRecordset>();
+  if (!recordType.empty()) recordset->SetDefinitionName(recordType);
   TMemoryStream bytes(text);
   recordset->LoadFromStream(bytes, true, TkuvRecordset::TStreamOrigin::Outside);
   return TScriptRows(new TkuvRecordsetData(std::move(recordset)));
 }
 
-TScriptRows ExpectedRows(const Variant& value) {
+TScriptRows ExpectedRows(const Variant& value, const std::string& recordType) {
   if (!value.IsText()) return RowsOf(value);
   try {
-    return RowsFromSavedText(value.ToString());
+    return RowsFromSavedText(value.ToString(), recordType);
   } catch (const Exception&) {
     return {};  // an ordinary text
   }

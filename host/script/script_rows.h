@@ -35,12 +35,14 @@ TScriptRows NewScriptRowsLike(TkuvRecordset& model);
 TScriptRows RowsOfData(IkuvData* data);
 // The rows a value holds (a rowset parameter or a nested rowset); null for any other value.
 TScriptRows RowsOf(const Variant& value);
-// A rowset in its saved text (the recordset stream with its definitions, as
-// IkuvWriteData::AsText writes it); raises for a text that is not one.
-TScriptRows RowsFromSavedText(const std::string& text);
+// A rowset in its saved text (the recordset stream, with its definitions as
+// IkuvWriteData::AsText writes it); raises for a text that is not one. A
+// text saved without definitions takes the fields of the record type named
+// (an interface's parameter definitions), and has none without one.
+TScriptRows RowsFromSavedText(const std::string& text, const std::string& recordType = {});
 // Where a rowset is expected: the rows a value holds, or those of a text in
 // the saved form (callers from outside send rowsets so); null otherwise.
-TScriptRows ExpectedRows(const Variant& value);
+TScriptRows ExpectedRows(const Variant& value, const std::string& recordType = {});
 inline Variant RowsValue(const TScriptRows& rows) { return Variant(IntfPtr<IkuvData>(rows)); }
 
 }  // namespace kuv

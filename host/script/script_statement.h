@@ -10,10 +10,12 @@
 namespace kuv {
 
 // The work tables and views a script defines ("#set(") and the names its
-// "#replace(", "#replacet(" and "#select(" read.
+// "#replace(", "#replacet(" and "#select(" read; the sets its "#each()"
+// loops walk (the first name of each path).
 struct TScriptNames {
   std::vector<std::string> Defined;
   std::vector<std::string> Used;
+  std::vector<std::string> Walked;
 };
 
 class TScriptStatement {

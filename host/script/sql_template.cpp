@@ -270,9 +270,9 @@ void TSqlRender::Bind(Variant value) {
   Values.push_back(std::move(value));
 }
 
-void TSqlRender::BindScalar(const std::string& name, Variant value) {
-  if (RowsOf(value))
-    throw Exception(std::string("O parâmetro "_w) + name + std::string(" é um conjunto de registros, não um valor"_w));
+void TSqlRender::BindValue(Variant value) {
+  // A rowset (a nested record) binds as its saved text, which a blob column keeps.
+  if (TScriptRows rows = RowsOf(value)) return Bind(Variant(rows->Recordset().SaveToString()));
   Bind(std::move(value));
 }
 
@@ -292,13 +292,13 @@ void TSqlRender::RenderReplace(const std::string& name) {
     Render(*view);
     views_.pop_back();
   } else if (Variant value = KnownParam(name); !value.IsArray()) {
-    BindScalar(name, std::move(value));
+    BindValue(std::move(value));
   } else if (value.ArrayHighBound() < value.ArrayLowBound()) {
     Bind(Variant::Null());  // an empty list matches nothing
   } else {
     for (int32_t i = value.ArrayLowBound(); i <= value.ArrayHighBound(); ++i) {
       if (i > value.ArrayLowBound()) Append(",");
-      BindScalar(name, value.GetElement(i));
+      BindValue(value.GetElement(i));
     }
   }
   Append(")");
@@ -344,12 +344,12 @@ void TSqlRender::Render(const TSqlTemplate& sql) {
     switch (part.Kind) {
       case TSqlPart::TKind::Text: Append(part.Text); break;
       case TSqlPart::TKind::Reference:
-        BindScalar(part.Text, part.Field.empty() ? run_.ParamValue(part.Text) : run_.FieldValue(part.Text, part.Field));
+        BindValue(part.Field.empty() ? run_.ParamValue(part.Text) : run_.FieldValue(part.Text, part.Field));
         break;
       case TSqlPart::TKind::Macro: FindScriptMacro(part.Text)->Expand(*this, part.Args); break;
       case TSqlPart::TKind::Rowset: break;  // the statement fills the column (sql_statement.h)
       case TSqlPart::TKind::Replace: RenderReplace(part.Text); break;
-      case TSqlPart::TKind::ReplaceValue: BindScalar(part.Text, KnownParam(part.Text)); break;
+      case TSqlPart::TKind::ReplaceValue: BindValue(KnownParam(part.Text)); break;
       case TSqlPart::TKind::Choice: RenderChoice(part); break;
       case TSqlPart::TKind::MakeList: RenderMakeList(part); break;
       case TSqlPart::TKind::Optional:

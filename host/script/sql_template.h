@@ -78,7 +78,7 @@ class TSqlRender {
   std::vector<Variant> Values;
 
  private:
-  void BindScalar(const std::string& name, Variant value);  // raises for a rowset
+  void BindValue(Variant value);  // a rowset as its saved text
   Variant KnownParam(const std::string& name) const;       // raises for a name that is no parameter
   void RenderReplace(const std::string& name);
   void RenderChoice(const TSqlPart& choice);

@@ -77,6 +77,8 @@ bool TField::IsNumeric() const {
 bool TField::GetData(void* dest) { return data_set_.GetFieldData(*this, dest); }
 
 void TField::SetData(const void* source) {
+  // A blob's bytes are in its blob stream, not in the record buffer: null empties the stream.
+  if (!source && IsBlob()) return SetBlobValue(Variant::Null());
   data_set_.SetFieldData(*this, source);
 }
 

@@ -437,6 +437,14 @@ TEST_F(KuvSystem, HeadersAreReadFromTheFirstKilobyteAndFilesRewrittenWhole) {
   EXPECT_EQ(all.out.find("y.mdo"), std::string::npos) << all.out;
   EXPECT_NE(System("call kuvsystem.mdmeta.readheader --rowset OBJNAMES=" + some).err.find("HEADER_ELEMENT_NAMES"),
             std::string::npos);
+  // Names saved without definitions (as a client sends a record it knows) take
+  // the record type of the method's parameter.
+  std::unique_ptr<TkuvRecordset> bare = test::MakeRecordset({{"VALUE", 'A', 255}});
+  bare->AppendValues(std::vector<Variant>{Variant("x.mdo")});
+  WriteFileAtomic(folder_ + "/bare", bare->GetAsString());
+  EXPECT_EQ(Saved("call kuvsystem.mdmeta.readheader --stream OBJNAMES=" + folder_ + "/bare --rowset HEADER_ELEMENT_NAMES=" +
+                  cube),
+            "name=Vendas\r\ncaption=Vendas 2\r\n");
 
   WriteFileAtomic(folder_ + "/new.mdo", "<cube name=\"Novo\"/>");
   HostRun write = System("call kuvsystem.mdmeta.write OBJNAME=x.mdo --stream DATA=" + folder_ + "/new.mdo");

@@ -94,9 +94,7 @@ inline std::vector<TCorpusCase> CorpusCases() {
       {"TransactionBoundObject", "select clientelista.uf, count(venda.venda)", "",
        "select c.UF, count(v.VENDA)" + sold + " group by c.UF"},
       {"ContractOfTwoObjects", "select cadastro.codigo, cadastro.nome", "",
-       "select CLIENTE, NOME from CLIENTE union select PRODUTO, NOME from PRODUTO",
-       "kuvhost reads a rowset parameter sent as saved text (no definitions) without the record type of the "
-       "method's parameter: \"mdmeta.readheader\" sees rows without fields"},
+       "select CLIENTE, NOME from CLIENTE union select PRODUTO, NOME from PRODUTO"},
       // Nested rowsets print as "(rowset)": the outer rows are compared.
       {"CollectionMember", "select cliente.codigo, cliente.nome, collection(venda.data, venda.valor)", "",
        "select c.CLIENTE, c.NOME, '(rowset)' from CLIENTE c where exists (select 1 from VENDA v "
