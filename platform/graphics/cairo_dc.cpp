@@ -203,6 +203,13 @@ void TCairoDC::GradientFill(const TRect& rect, TColor color1, TColor color2, boo
   cairo_pattern_destroy(pattern);
 }
 
+uint32_t* TCairoDC::Pixels() {
+  cairo_surface_flush(surface_);
+  return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_));
+}
+
+void TCairoDC::PixelsChanged() { cairo_surface_mark_dirty(surface_); }
+
 void TCairoDC::CopyRect(TDeviceContext& source, const TRect& sourceRect, TPoint dest) {
   StretchRect(source, sourceRect, {dest.X, dest.Y, dest.X + sourceRect.Width(), dest.Y + sourceRect.Height()});
 }
