@@ -5,6 +5,7 @@
 #include "client/ui/image.h"
 #include "client/ui/image_container.h"
 #include "client/ui/image_file.h"
+#include "client/ui/picture_fixtures_for_tests.h"
 #include "platform/core/exception.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/cairo_dc.h"
@@ -19,13 +20,10 @@ using namespace kuv;
 
 namespace {
 
-std::string Le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+using test::Le32;
 
 // A 2 x 1 24-bit BMP: red, blue.
-std::string RedBlueBmp() {
-  return "BM" + Le32(14 + 40 + 8) + Le32(0) + Le32(54) + Le32(40) + Le32(2) + Le32(1) + std::string("\1\0\x18\0", 4) +
-         std::string(24, '\0') + std::string("\x00\x00\xFF\xFF\x00\x00\x00\x00", 8);
-}
+std::string RedBlueBmp() { return test::OneRowBmp(2, std::string("\x00\x00\xFF\xFF\x00\x00\x00\x00", 8)); }
 
 // The header by hand from the format's table.
 std::string Header(const std::string& className, char flag, uint32_t size) {
