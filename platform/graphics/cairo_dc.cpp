@@ -9,6 +9,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/library_leak_suppressions.h"
+#include "platform/text/cp1252.h"
 
 namespace kuv {
 
@@ -63,7 +64,9 @@ PangoLayout* MakeCairoLayout(cairo_t* cr, const TFontState& font, const std::str
   pango_font_description_set_style(description, font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_layout_set_font_description(layout, description);
   pango_font_description_free(description);
-  pango_layout_set_text(layout, text.data(), int(text.size()));
+  // Texts are Windows-1252; pango speaks UTF-8.
+  const std::string utf8 = Cp1252ToUtf8(text);
+  pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
   return layout;
 }
 
