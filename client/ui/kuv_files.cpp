@@ -6,6 +6,7 @@
 #include "platform/core/exception.h"
 #include "platform/os/files.h"
 #include "platform/text/cp1252.h"
+#include "server/common/remote/call_address.h"
 #include "server/common/remote/kuv_call.h"
 #include "server/common/streams/zlib_chunk.h"
 
@@ -23,13 +24,16 @@ constexpr const char* kReadFileMethod = "kuvsystem.files.readfile";
 }  // namespace
 
 std::unique_ptr<TkuvRecordset> TkuvFiles::Call(const std::string& method, TkuvRecordset& params) {
-  return KuvCallWith(server_ + ":" + method, params);
+  const std::string address = server_ + ":" + method;
+  // The call takes the server part apart; the address keeps the rest.
+  return KuvCallWith(address, params, SplitCallAddress(address).ServerAddress);
 }
 
 int64_t TkuvFiles::ServerFileSize(const std::string& fileName) {
-  const std::string noNames[] = {""};
+  // By name: a client without the method's description cannot place it by position.
+  const std::string names[] = {"FILENAME"};
   const Variant values[] = {Variant(fileName)};
-  std::unique_ptr<TkuvRecordset> params = KuvCallParameters(server_ + ":" + kFileInfoMethod, noNames, values);
+  std::unique_ptr<TkuvRecordset> params = KuvCallParameters(server_ + ":" + kFileInfoMethod, names, values);
   std::unique_ptr<TkuvRecordset> answer = Call(kFileInfoMethod, *params);
   std::vector<Variant> row;
   if (!FirstRowValues(*answer, row) || row.size() < 2 || row[1].IsNull()) return -1;
@@ -41,7 +45,7 @@ std::string TkuvFiles::ChunkOf(TkuvRecordset& answer, int32_t& count) {
   if (count <= 0) return {};
   if (count > kChunkBytes) BadChunk("NBYTES " + std::to_string(count));
   Variant buffer = answer.GetValue("BUFFER");
-  const std::string bytes = buffer.IsText() ? buffer.RawText() : std::string();
+  const std::string bytes = buffer.IsNull() ? std::string() : buffer.ToString();
   if (answer.FieldIndex("COMPRESS") >= 0 && answer.GetValue("COMPRESS").ToBool()) {
     const int32_t packed = answer.GetValue("COMPBYTES").ToInt();
     if (packed <= 0 || static_cast<size_t>(packed) > bytes.size()) BadChunk("COMPBYTES " + std::to_string(packed));

@@ -32,7 +32,7 @@ class TTestFiles : public TkuvFiles {
   std::unique_ptr<TkuvRecordset> Call(const std::string& method, TkuvRecordset& params) override {
     params.First();
     if (method == "kuvsystem.files.fileinfo") {
-      EXPECT_EQ(params.GetValueByIndex(0).RawText(), "pasta\\foto.png");
+      EXPECT_EQ(params.GetValue("FILENAME").RawText(), "pasta\\foto.png");
       if (!known_) return Empty();
       return Row({"DATE", "SIZE", "CRC"}, {Variant(1.0), Variant(int32_t(content_.size())), Variant(int32_t(7))});
     }
