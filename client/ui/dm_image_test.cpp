@@ -62,8 +62,6 @@ class DmImage : public ::testing::Test {
  protected:
   void SetUp() override {
     SetMainThread();
-    setenv("KUV_REGISTRY_FILE", (folder_ / "registry").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
     RegisterImageManager();
     parent_.SetBounds(0, 0, 60, 40);
     image_.SetParent(&parent_);
@@ -73,11 +71,7 @@ class DmImage : public ::testing::Test {
     image_.SetParent(nullptr);
     g_in_server = false;
   }
-  void Pump(const std::function<bool()>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < until) CheckSynchronize(5);
-    ASSERT_TRUE(done());
-  }
+  void Pump(const std::function<bool()>& done) { ASSERT_TRUE(test::PumpUntil(done)); }
   // The control painted against its reference picture (each channel within
   // 2); KUV_WRITE_REFERENCES=1 writes the references instead.
   void ExpectLooksLike(const std::string& name) {
@@ -99,6 +93,7 @@ class DmImage : public ::testing::Test {
   }
 
   ScratchFolder folder_;
+  test::TImageSettingsScope settings_{folder_.Path()};
   TWinControl parent_;
   TdmImage image_;
 };

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "client/ui/image_cache.h"
+#include "client/ui/picture_fixtures_for_tests.h"
 #include "platform/core/exception.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
@@ -16,15 +17,7 @@ namespace {
 
 class ImageCache : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("KUV_REGISTRY_FILE", (folder_ / "registry").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
-    registry_ = std::make_unique<TRegistry>();
-  }
-  void TearDown() override {
-    unsetenv("KUV_REGISTRY_FILE");
-    unsetenv("XDG_CACHE_HOME");
-  }
+  void SetUp() override { registry_ = std::make_unique<TRegistry>(); }
 
   // A fetched file of size bytes, as a loader leaves it.
   std::string Fetched(const std::string& name, size_t size) {
@@ -68,6 +61,7 @@ class ImageCache : public ::testing::Test {
   }
 
   ScratchFolder folder_;
+  test::TImageSettingsScope settings_{folder_.Path()};
   std::unique_ptr<TRegistry> registry_;
 };
 

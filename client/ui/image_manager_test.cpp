@@ -65,15 +65,9 @@ class ImageManager : public ::testing::Test {
  protected:
   void SetUp() override {
     SetMainThread();
-    setenv("KUV_REGISTRY_FILE", (folder_ / "registry").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
     RegisterImageManager();
     manager_ = CreateCOMObjectAs<IImageManager>(kImageManagerModule, kImageManagerClassId);
     ASSERT_TRUE(manager_);
-  }
-  void TearDown() override {
-    unsetenv("KUV_REGISTRY_FILE");
-    unsetenv("XDG_CACHE_HOME");
   }
 
   IntfPtr<TTestNotifier> Notifier() { return IntfPtr<TTestNotifier>(new TTestNotifier); }
@@ -86,14 +80,10 @@ class ImageManager : public ::testing::Test {
       done = true;
     };
   }
-  // Runs the main thread's calls until done (at most 20 s).
-  void Pump(const std::function<bool()>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < until) CheckSynchronize(5);
-    ASSERT_TRUE(done());
-  }
+  void Pump(const std::function<bool()>& done) { ASSERT_TRUE(test::PumpUntil(done)); }
 
   ScratchFolder folder_;
+  test::TImageSettingsScope settings_{folder_.Path()};
   IntfPtr<IImageManager> manager_;
   std::atomic<int> fetched_{0};
 };

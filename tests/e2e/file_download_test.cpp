@@ -1,15 +1,19 @@
 // The server file download end to end: TkuvFiles in this process against
 // `kuvhost serve` with the system library over loopback.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 
+#include "client/ui/dm_image.h"
 #include "client/ui/kuv_files.h"
 #include "host/serve_process_for_tests.h"
 #include "platform/core/exception.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
+#include "platform/os/temp_files.h"
 #include "platform/text/cp1252.h"
+#include "server/common/objects/com_string.h"
 
 using namespace kuv;
 
@@ -106,4 +110,23 @@ TEST_F(FileDownload, AMissingFileFailsAndACancelDeletesThePartialFile) {
   EXPECT_EQ(cancelled.Reads, 1);
   EXPECT_EQ(progress, 1);
   EXPECT_FALSE(FileExists(local_ / "f"));
+}
+
+TEST_F(FileDownload, TheImageControlsNotifierFetchesIntoAPrivateFileNamedAfterTheServerFile) {
+  IntfPtr<TNotifier> notifier(new TNotifier(nullptr));
+  IntfPtr<IString> path = StrToIString("");
+  bool done = false;
+  notifier->Fetch(Server().c_str(), "fotos\\f128000.bin", path.get(), done);
+  ASSERT_TRUE(done);
+  const std::string file = IStringToStr(path.get());
+  EXPECT_EQ(file.rfind(TempFolder(), 0), 0u);
+  EXPECT_TRUE(file.ends_with("-f128000.bin")) << file;
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadFileBytes(file), Bytes(128000));
+  DeleteFile(file);
+  // A file the server does not have: not done.
+  notifier->Fetch(Server().c_str(), "fotos\\nada.png", path.get(), done);
+  EXPECT_FALSE(done);
 }
