@@ -21,7 +21,9 @@
 #include "platform/graphics/jpeg_image.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
+#include "server/common/objects/com_string.h"
 #include "server/common/objects/main_thread.h"
+#include "server/common/objects/object_runtime.h"
 
 namespace {
 
@@ -70,11 +72,33 @@ TLoadWorld& World() {
   return *world;
 }
 
-// Sets the control's file name and runs the main thread's calls until it has its picture.
-void LoadInto(TdmImage& image, const std::string& fileName, benchmark::State& state) {
-  image.SetFileName(fileName);
-  while (image.Loading()) CheckSynchronize(1);
-  if (!image.Picture()) state.SkipWithError(("no picture: " + image.ErrorText()).c_str());
+// The image control's notifier (its download into the private temporary
+// folder), telling the bench instead of a control.
+class TBenchNotifier : public TNotifier {
+ public:
+  TBenchNotifier() : TNotifier(nullptr) {}
+  void Loaded(IInterface* object) override {
+    Image = Supports<IImage>(object);
+    Done = true;
+  }
+  void Failed(IString* message, int32_t) override { Error = IStringToStr(message); }
+  IntfPtr<IImage> Image;
+  std::string Error;
+  bool Done = false;
+};
+
+// Loads (location, name) and runs the main thread's calls until it is done.
+IntfPtr<IImage> Load(IImageManager& manager, const std::string& location, const std::string& name,
+                     benchmark::State& state) {
+  IntfPtr<TBenchNotifier> notifier(new TBenchNotifier);
+  manager.Load(location.c_str(), name.c_str(), notifier.get());
+  while (!notifier->Done) CheckSynchronize(1);
+  if (!notifier->Image) state.SkipWithError(("no picture: " + notifier->Error).c_str());
+  return notifier->Image;
+}
+
+IntfPtr<IImageManager> NewManager() {
+  return CreateCOMObjectAs<IImageManager>(kImageManagerModule, kImageManagerClassId);
 }
 
 void ForgetCache() {
@@ -85,12 +109,12 @@ void ForgetCache() {
 
 void BM_LoadCold(benchmark::State& state) {
   TLoadWorld& world = World();
+  IntfPtr<IImageManager> manager = NewManager();
   for (auto _ : state) {
     state.PauseTiming();
     ForgetCache();
     state.ResumeTiming();
-    TdmImage image;
-    LoadInto(image, world.Location + ":foto.jpg", state);
+    Load(*manager, world.Location, "foto.jpg", state);
   }
   state.SetBytesProcessed(state.iterations() * world.PictureSize);
 }
@@ -98,14 +122,9 @@ BENCHMARK(BM_LoadCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetition
 
 void BM_LoadCached(benchmark::State& state) {
   TLoadWorld& world = World();
-  {
-    TdmImage first;
-    LoadInto(first, world.Location + ":foto.jpg", state);
-  }
-  for (auto _ : state) {
-    TdmImage image;
-    LoadInto(image, world.Location + ":foto.jpg", state);
-  }
+  IntfPtr<IImageManager> manager = NewManager();
+  Load(*manager, world.Location, "foto.jpg", state);
+  for (auto _ : state) Load(*manager, world.Location, "foto.jpg", state);
   state.SetBytesProcessed(state.iterations() * world.PictureSize);
 }
 BENCHMARK(BM_LoadCached)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("min", Least);
@@ -115,12 +134,9 @@ void BM_LoadLive(benchmark::State& state) {
   // A local picture (never cached) kept alive by a first control.
   const std::string file = world.Client / "foto.jpg";
   WriteFileAtomic(file, ReadFileBytes(world.Server / "files/foto.jpg"));
-  TdmImage first;
-  LoadInto(first, file, state);
-  for (auto _ : state) {
-    TdmImage image;
-    LoadInto(image, file, state);
-  }
+  IntfPtr<IImageManager> manager = NewManager();
+  IntfPtr<IImage> first = Load(*manager, "", file, state);
+  for (auto _ : state) Load(*manager, "", file, state);
   state.SetBytesProcessed(state.iterations() * world.PictureSize);
 }
 BENCHMARK(BM_LoadLive)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("min", Least);

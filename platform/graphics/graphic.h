@@ -8,11 +8,9 @@
 
 #include "platform/controls/rect.h"
 #include "platform/core/stream.h"
+#include "platform/graphics/cairo_dc.h"
 
 namespace kuv {
-
-class TDeviceContext;
-class TCairoDC;
 
 // The most pixels (width x height) a picture may have: 64 MB of 32-bit pixels.
 inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 24;
