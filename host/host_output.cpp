@@ -75,7 +75,11 @@ IntfPtr<IkuvData> THostOutput::ResultRows() const {
       if (it == columns.end()) it = columns.insert(columns.end(), TScriptColumn{name, kuvftString, 1});
       if (value.IsNull() || value.IsEmpty()) continue;
       if (it->Size == 1 && it->Type == kuvftString) it->Type = FieldTypeOf(value);
-      if (it->Type == kuvftString) it->Size = std::max<int32_t>(it->Size, static_cast<int32_t>(value.ToString().size()));
+      if (it->Type != kuvftString) continue;
+      const std::string text = value.ToString();
+      // Bytes with a NUL (a file's chunk) travel whole only in a long field.
+      if (text.find('\0') != std::string::npos) it->Type = kuvftBlob;
+      else it->Size = std::max<int32_t>(it->Size, static_cast<int32_t>(text.size()));
     }
   TScriptRows rows = NewScriptRows(columns);
   for (const auto& row : answer) {

@@ -45,7 +45,7 @@ struct IImage : IInterface {
   virtual bool IsAnimated() = 0;
   virtual int32_t GetWidth() = 0;
   virtual int32_t GetHeight() = 0;
-  virtual void SaveToStream(IStream* stream, bool compress, IInterface* source, int32_t format) = 0;
+  virtual void SaveToStream(IStream* stream, bool compress, bool source, int32_t format) = 0;
   virtual void SetTransparent(bool transparent) = 0;
   virtual bool GetTransparent() = 0;
   virtual void SetNaturalSize(bool natural) = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/library_leak_suppressions.h"
+#include "platform/text/cp1252.h"
 
 namespace kuv {
 
@@ -61,7 +62,9 @@ PangoLayout* MakeCairoLayout(PangoContext* context, const TFontState& font, cons
   pango_font_description_set_style(description, font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_layout_set_font_description(layout, description);
   pango_font_description_free(description);
-  pango_layout_set_text(layout, text.data(), int(text.size()));
+  // Texts are Windows-1252; pango speaks UTF-8.
+  const std::string utf8 = Cp1252ToUtf8(text);
+  pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
   if (font.Underline || font.StrikeOut) {
     PangoAttrList* attributes = pango_attr_list_new();
     if (font.Underline) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
@@ -233,6 +236,13 @@ void TCairoDC::GradientFill(const TRect& rect, TColor color1, TColor color2, boo
   cairo_fill(cr_);
   cairo_pattern_destroy(pattern);
 }
+
+uint32_t* TCairoDC::Pixels() {
+  cairo_surface_flush(surface_);
+  return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_));
+}
+
+void TCairoDC::PixelsChanged() { cairo_surface_mark_dirty(surface_); }
 
 void TCairoDC::CopyRect(TDeviceContext& source, const TRect& sourceRect, TPoint dest) {
   StretchRect(source, sourceRect, {dest.X, dest.Y, dest.X + sourceRect.Width(), dest.Y + sourceRect.Height()});

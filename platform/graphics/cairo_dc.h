@@ -50,6 +50,10 @@ class TCairoDC : public TDeviceContext {
   int TextAscent() override;
   // The alpha of a pixel (0 outside the surface).
   uint8_t GetAlpha(int x, int y);
+  // The surface's pixels, row after row without padding (Width() words a
+  // row): premultiplied 0xAARRGGBB. Writers call PixelsChanged afterwards.
+  uint32_t* Pixels();
+  void PixelsChanged();
 
  private:
   void FillArea(const TRect& rect, TColor color);  // in surface coordinates

@@ -14,7 +14,7 @@
 #include "platform/values/date_time.h"
 #include "server/system/kuvsystem_impl.h"
 #include "server/system/system_method_frame.h"
-#include "server/system/zlib_chunk.h"
+#include "server/common/streams/zlib_chunk.h"
 
 namespace kuv {
 namespace {

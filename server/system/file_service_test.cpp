@@ -12,7 +12,7 @@
 #include "server/common/caches/caches_test_support.h"
 #include "server/system/kuvsystem_impl.h"
 #include "server/system/method_test_support.h"
-#include "server/system/zlib_chunk.h"
+#include "server/common/streams/zlib_chunk.h"
 
 namespace kuv {
 namespace {

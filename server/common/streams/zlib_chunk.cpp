@@ -1,4 +1,4 @@
-#include "server/system/zlib_chunk.h"
+#include "server/common/streams/zlib_chunk.h"
 
 #include <zlib.h>
 

@@ -1,0 +1,64 @@
+#include "platform/graphics/graphic.h"
+
+#include "platform/core/exception.h"
+#include "platform/graphics/cairo_dc.h"
+
+namespace kuv {
+
+void CheckPictureSize(int64_t width, int64_t height) {
+  if (width < 1 || height < 1 || width > kMaxPicturePixels || height > kMaxPicturePixels ||
+      width * height > kMaxPicturePixels)
+    throw Exception("Invalid image size (" + std::to_string(width) + " x " + std::to_string(height) + ")");
+}
+
+std::unique_ptr<TCairoDC> NewPictureRaster(int64_t width, int64_t height) {
+  CheckPictureSize(width, height);
+  return std::make_unique<TCairoDC>(static_cast<int>(width), static_cast<int>(height), true);
+}
+
+std::string ReadRestOfStream(TStream& stream) {
+  int64_t rest = stream.GetSize() - stream.Position();
+  std::string bytes(static_cast<size_t>(rest > 0 ? rest : 0), '\0');
+  stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  return bytes;
+}
+
+int TRasterGraphic::Width() const { return pixels_ ? pixels_->Width() : 0; }
+int TRasterGraphic::Height() const { return pixels_ ? pixels_->Height() : 0; }
+
+void TRasterGraphic::LoadFromStream(TStream& stream) { LoadFromBytes(ReadRestOfStream(stream)); }
+
+void TRasterGraphic::LoadFromBytes(std::string bytes) {
+  pixels_ = Decode(bytes);
+  encoded_ = std::move(bytes);
+  ++version_;
+}
+
+void TRasterGraphic::SaveToStream(TStream& stream) {
+  if (encoded_.empty()) {
+    if (!pixels_) return;
+    encoded_ = Encode(*pixels_);
+  }
+  stream.WriteBuffer(encoded_.data(), static_cast<int64_t>(encoded_.size()));
+}
+
+void TRasterGraphic::SetPixels(std::unique_ptr<TCairoDC> pixels) {
+  pixels_ = std::move(pixels);
+  encoded_.clear();
+  ++version_;
+}
+
+void TRasterGraphic::Assign(TGraphic& source) { SetPixels(source.Empty() ? nullptr : source.Rasterize()); }
+
+std::unique_ptr<TCairoDC> TRasterGraphic::Rasterize() {
+  auto copy = NewPictureRaster(Width(), Height());
+  copy->CopyRect(*pixels_, {0, 0, Width(), Height()}, {0, 0});
+  return copy;
+}
+
+void TRasterGraphic::Draw(TDeviceContext& dc, const TRect& dest) {
+  if (!pixels_) return;
+  dc.AlphaBlend(Shown(), {0, 0, Width(), Height()}, dest, 255);
+}
+
+}  // namespace kuv
