@@ -54,6 +54,11 @@ inline std::vector<TCorpusCase> CorpusCases() {
       // measure is the client's own total.
       {"LevelOfTheQuerysOwnDimension", "select cliente.nome, cliente.uf, sum(venda.valor){l: cliente.uf}", "",
        "select c.NOME, c.UF, sum(v.VALOR)" + sold + " group by c.NOME, c.UF"},
+      // Carteira's state is a level of its own above the client: the measure
+      // level groups by the state, and every client row shows its state's total.
+      {"CoarserLevel", "select carteira.nome, carteira.uf, sum(venda.valor), sum(venda.valor){l: carteira.uf}", "",
+       "select c.NOME, c.UF, sum(v.VALOR) as VALOR, (select sum(v2.VALOR) from VENDA v2 join CLIENTE c2 on c2.CLIENTE = "
+       "v2.CLIENTE where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF) as ESTADO" + sold + " group by c.NOME, c.UF"},
       // The inner sum is taken at the level key of the query's dimension (per
       // client), the outer maximum over those per state.
       {"NestedAggregate", "select cliente.uf, max(sum(venda.valor))", "",
