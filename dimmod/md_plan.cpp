@@ -63,8 +63,11 @@ bool AnyNonSimpleSide(TMDUniverse& universe, const TMDConditionList& list) {
 // A measure whose values cannot be combined again from a finer grouping
 // (an average, a distinct count, a list, the parts of a union) is computed at
 // the query's own dimensions when a level below computes it.
+// An aggregate inside a nested expression keeps the level keys: the outer
+// aggregate combines its values per key.
 bool ReadsAtOwnGrain(const TMDQueryMember& member) {
   if (member.LevelsDiffer || member.IsGrandTotal() || !member.SubMembers.empty()) return false;
+  if (member.ParentMember && !member.UnionPart) return false;
   const uint8_t kind = member.AggregateKind;
   return !member.UnionParts.empty() || member.UnionPart || kind == akCountDistinct || kind == akAvg || kind == akList;
 }

@@ -155,6 +155,10 @@ TEST_F(PlanTest, MeasuresThatDoNotCombineAreComputedAtTheQuerysGrouping) {
     EXPECT_NE(script.find("F_262559571.CLIENTE_UF=CLIENTE_CLIENTE_CLIENTE.UF"), std::string::npos) << script;
     EXPECT_EQ(script.find("VENDA_VENDA_VENDA.CLIENTE as"), std::string::npos) << script;
   }
+  // Inside a nested aggregate the average is taken per client, the maximum per state.
+  const std::string nested = Script("select Cliente.UF, max(avg(Venda.Valor))");
+  EXPECT_NE(nested.find("VENDA_VENDA_VENDA.CLIENTE as CLIENTE_MAIN_CODIGO"), std::string::npos) << nested;
+  EXPECT_NE(nested.find(" group by VENDA_VENDA_VENDA.CLIENTE"), std::string::npos) << nested;
 }
 
 TEST_F(PlanTest, PlanDeeperThan100LevelsIsRefused) {

@@ -64,6 +64,9 @@ inline std::vector<TCorpusCase> CorpusCases() {
       {"NestedAggregate", "select cliente.uf, max(sum(venda.valor))", "",
        "select t.UF, max(t.TOTAL) from (select c.CLIENTE, c.UF, sum(v.VALOR) as TOTAL" + sold +
            " group by c.CLIENTE, c.UF) t group by t.UF"},
+      {"NestedAverage", "select cliente.uf, max(avg(venda.valor))", "",
+       "select t.UF, max(t.MEDIA) from (select c.CLIENTE, c.UF, avg(v.VALOR) as MEDIA" + sold +
+           " group by c.CLIENTE, c.UF) t group by t.UF"},
       {"MeasureFilter", "select cliente.uf, sum(venda.valor){f: venda.situacao = 'Aberta'}", "",
        "select c.UF, sum(v.VALOR)" + sold + " and v.SITUACAO = 'Aberta' group by c.UF"},
       // The parts of a union keep their rows apart, each answered per state.
