@@ -13,7 +13,11 @@ struct TAggOpMap {
 };
 
 inline constexpr uint8_t kAggregationCount = 16;
+inline constexpr uint8_t akCountDistinct = 4;
+inline constexpr uint8_t akMin = 6;
+inline constexpr uint8_t akAvg = 7;
 inline constexpr uint8_t akLiteral = 10;
+inline constexpr uint8_t akList = 13;
 
 // The table entry of a code; an empty entry outside the table.
 const TAggOpMap& AggregationKind(uint8_t code);

@@ -124,6 +124,19 @@ TEST_F(AnalysisTest, AggregateNamesAndTextHeads) {
   EXPECT_FALSE(TMDUniverse::StartsWithLiteral("literals('x')"));
 }
 
+// The universe remembers what an expression's text holds, not what its names
+// are: an object or a measure added later changes the kind.
+TEST_F(AnalysisTest, KindsFollowTheObjectsAndMeasuresOfTheMoment) {
+  EXPECT_EQ(u.ClassifyExpression("publicado"), 1);
+  EXPECT_EQ(u.ClassifyExpression("upper(publicado)"), 1);
+  EXPECT_EQ(u.ClassifyExpression("publicado + 1"), 8);
+  u.AddObject("publicado", "publicado", mtFact, {"valor"});
+  EXPECT_EQ(u.ClassifyExpression("publicado"), 9);
+  EXPECT_EQ(u.ClassifyExpression("upper(publicado)"), 9);
+  Measure("publicado", "sum(vendas.valor)", "Publicado");
+  EXPECT_EQ(u.ClassifyExpression("publicado + 1"), 7);
+}
+
 // The edge cases of the analysis: the kinds, types and widths of
 // expressions, then the texts LowestLevelOf and ExpandMeasures give.
 TEST_F(AnalysisTest, EdgeCasesOfTheAnalysis) {

@@ -35,32 +35,26 @@ enum : uint8_t {
 };
 constexpr int32_t kReferenceType = static_cast<int32_t>(TFieldType::ftReference);
 
-uint8_t OwnKind(TMDUniverse& universe, const TExprNode& node) {
+// A variable's kind depends on the universe's measures and objects of the
+// moment; every other node's on the text alone.
+constexpr uint8_t kName = 255;
+
+uint8_t FixedKind(const TExprNode& node) {
   if (dynamic_cast<const TExprConst*>(&node)) return kConstant;
-  if (dynamic_cast<const TExprVar*>(&node)) {
-    const std::string name = node.GetName();
-    if (universe.Measures->FindMeasure(name)) return kMeasure;
-    const TStringList& objects = universe.GetObjectNames();
-    return std::binary_search(objects.begin(), objects.end(), name, TRelationTextLess()) ? kObject : kAttribute;
-  }
+  if (dynamic_cast<const TExprVar*>(&node)) return kName;
   if (dynamic_cast<const MDExpr::TMDQSubSelectBlock*>(&node)) return kCollection;
   if (IsCallNamed(&node, "prompt")) return kPrompt;
   if (IsCallNamed(&node, "collection")) return kCollection;
   return IsAggregateCall(&node) ? kMeasure : kNothing;
 }
 
+// Measures, prompts and collections are classified without their arguments.
+bool EndsClassification(uint8_t kind) { return kind == kMeasure || kind == kPrompt || kind == kCollection; }
+
 uint8_t Combine(uint8_t kind, uint8_t child) {
   if (kind == kNothing || kind == kConstant) return child;
   if (kind == kAttribute || child == kAttribute) return kMixed;
   if ((kind >= kAttribute && kind <= kPrompt) || kind == kCalculated) return kCalculated;
-  return kind;
-}
-
-uint8_t Classify(TMDUniverse& universe, const TExprNode& node) {
-  uint8_t kind = OwnKind(universe, node);
-  if (kind == kMeasure || kind == kPrompt || kind == kCollection) return kind;  // arguments are not looked at
-  for (int i = 0; i < node.Count(); ++i)
-    if (const TExprNode* child = node.GetNode(i)) kind = Combine(kind, Classify(universe, *child));
   return kind;
 }
 
@@ -87,11 +81,40 @@ const MDExpr::TExprFunc* FirstPrompt(const TExprNode& node) {
 
 }  // namespace
 
-uint8_t TMDUniverse::ClassifyExpression(std::string_view text) {
+const std::vector<TMDUniverse::TKindStep>& TMDUniverse::KindSteps(std::string_view text) {
+  if (const std::vector<TKindStep>* found = kind_steps_.Find(text)) return *found;
   TMDExprParser parser(this, "");
   parser.Parse(text);
-  return Classify(*this, *parser.Root());
+  std::vector<TKindStep> steps;
+  const auto add = [&](const auto& self, const TExprNode& node) -> void {
+    const size_t at = steps.size();
+    const uint8_t kind = FixedKind(node);
+    steps.push_back({kind, 1, kind == kName ? node.GetName() : std::string()});
+    if (EndsClassification(kind)) return;
+    for (int i = 0; i < node.Count(); ++i)
+      if (const TExprNode* child = node.GetNode(i)) self(self, *child);
+    steps[at].Size = static_cast<uint32_t>(steps.size() - at);
+  };
+  add(add, *parser.Root());
+  return kind_steps_.Remember(std::string(text), std::move(steps));
 }
+
+uint8_t TMDUniverse::KindOfSteps(const std::vector<TKindStep>& steps, size_t at) {
+  const TKindStep& step = steps[at];
+  uint8_t kind = step.Kind;
+  if (kind == kName) {
+    const TStringList& objects = GetObjectNames();
+    kind = Measures->FindMeasure(step.Name) ? kMeasure
+           : std::binary_search(objects.begin(), objects.end(), step.Name, TRelationTextLess()) ? kObject
+                                                                                                : kAttribute;
+  }
+  if (EndsClassification(kind)) return kind;
+  for (size_t child = at + 1; child < at + step.Size; child += steps[child].Size)
+    kind = Combine(kind, KindOfSteps(steps, child));
+  return kind;
+}
+
+uint8_t TMDUniverse::ClassifyExpression(std::string_view text) { return KindOfSteps(KindSteps(text), 0); }
 
 void TMDUniverse::CheckExpression(std::string_view text, TExprInfo& info) {
   info = TExprInfo();

@@ -55,13 +55,10 @@ struct TNestingWalk {
 
 void TMDUniverse::CollectNames(std::string_view text, TStringList& list, bool withFunctions, bool withConstants,
                                bool descendAggregates) {
-  // Enough for the expressions of any one query; a long-lived universe
-  // compiling ever new queries starts over rather than grow.
-  constexpr size_t kRemembered = 4096;
   std::string key{static_cast<char>('0' + withFunctions * 4 + withConstants * 2 + descendAggregates)};
   key.append(text);
-  if (auto found = collected_names_.find(key); found != collected_names_.end()) {
-    list = found->second;
+  if (const TStringList* found = collected_names_.Find(key)) {
+    list = *found;
     return;
   }
   list.clear();
@@ -84,8 +81,7 @@ void TMDUniverse::CollectNames(std::string_view text, TStringList& list, bool wi
     }
   };
   walk(walk, *parser.Root(), Annotation(*parser.Root()));
-  if (collected_names_.size() >= kRemembered) collected_names_.clear();
-  collected_names_.emplace(std::move(key), list);
+  collected_names_.Remember(std::move(key), list);
 }
 
 void TMDUniverse::SubstituteNames(std::string& text, const TStringList& replacements, bool replaceAggregates,
@@ -144,12 +140,20 @@ void TMDUniverse::FindNestedAggregates(std::string_view text, TStringList& list,
                                        bool& hasAggregate) {
   hasNested = false;
   list.clear();
-  TMDExprParser parser(this, "");
-  parser.Parse(text);
-  TNestingWalk walk{list};
-  walk.Walk(*parser.Root(), 0);
-  hasNested = walk.HasNested;
-  if (walk.HasAggregate) hasAggregate = true;
+  const TNestedAggregates* found = nested_aggregates_.Find(text);
+  if (!found) {
+    TNestedAggregates walked;
+    TMDExprParser parser(this, "");
+    parser.Parse(text);
+    TNestingWalk walk{walked.Names};
+    walk.Walk(*parser.Root(), 0);
+    walked.HasNested = walk.HasNested;
+    walked.HasAggregate = walk.HasAggregate;
+    found = &nested_aggregates_.Remember(std::string(text), std::move(walked));
+  }
+  list = found->Names;
+  hasNested = found->HasNested;
+  if (found->HasAggregate) hasAggregate = true;
 }
 
 void TMDUniverse::RewriteAggregates(std::string& text, const TStringList& replacements, int32_t depth,

@@ -66,7 +66,9 @@ void RelatePublished(TMDProcessor& query, TMDProcessor& level, TMDO& published, 
     if (!attribute) continue;
     TMDO& candidate = attribute->GetMDO();
     TMDORelation& relation = universe.Relations->AddRelation();
-    relation.Optional = member->Degenerate || !member->LevelKey;
+    // A level at the query's own grain joins through the attributes it groups
+    // by, keys or not; its reader keeps one row per group.
+    relation.Optional = !level.OwnGrain && (member->Degenerate || !member->LevelKey);
     relation.LeftEnd().Name = published.Key + "." + member->ColumnName;
     relation.LeftEnd().EndKind = 1;
     relation.RightEnd().Name = candidate.Key + "." + attribute->FullName;

@@ -65,6 +65,8 @@ std::string MemberOutput(TMDProcessor& level, TMDQueryMember& member, const std:
     kind = member.AggregateKind;
   else if (member.Literal)
     kind = 0;
+  else if (member.ReaggregateKind != 0)
+    kind = member.ReaggregateKind;
   else if (type == 1 || type == 5 || type == 9 || type == 10 || type == 11 || member.IsGrandTotal())
     kind = 6;
   else

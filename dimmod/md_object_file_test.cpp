@@ -550,8 +550,8 @@ TEST_F(ObjectFileTest, TheSampleUniverseReadsAndWritesBack) {
   TTestUniverse u;
   u.MetaStorage = std::make_shared<TMDOFolderStorage>(std::string(source) + "/samples/mdmeta");
   u.LoadFromFile("quillomar.mdu");
-  ASSERT_EQ(u.Objects->Count(), 8);
-  EXPECT_EQ(u.Relations->Count(), 5);
+  ASSERT_EQ(u.Objects->Count(), 9);
+  EXPECT_EQ(u.Relations->Count(), 6);
   for (int i = 0; i < u.Objects->Count(); ++i) {
     TMDO& object = u.Objects->GetItem(i);
     // Its fields come from the interface library beside kuvhost; the

@@ -60,6 +60,18 @@ bool AnyNonSimpleSide(TMDUniverse& universe, const TMDConditionList& list) {
   return false;
 }
 
+// A measure whose values cannot be combined again from a finer grouping
+// (an average, a distinct count, a list, the parts of a union) is computed at
+// the query's own dimensions when a level below computes it.
+// An aggregate inside a nested expression keeps the level keys: the outer
+// aggregate combines its values per key.
+bool ReadsAtOwnGrain(const TMDQueryMember& member) {
+  if (member.LevelsDiffer || member.IsGrandTotal() || !member.SubMembers.empty()) return false;
+  if (member.ParentMember && !member.UnionPart) return false;
+  const uint8_t kind = member.AggregateKind;
+  return !member.UnionParts.empty() || member.UnionPart || kind == akCountDistinct || kind == akAvg || kind == akList;
+}
+
 bool SameConditions(const TMDConditionList* a, const TMDConditionList& b) {
   const int count = a ? a->Count() : 0;
   if (count != b.Count()) return false;
@@ -102,6 +114,7 @@ class TMDPlanner {
     return level == main_.get();
   }
   void InitLevel(TMDProcessor& level, const std::string& name);
+  void AddQueryDimensions(TMDProcessor& level);
 
   TMDProcessor& q_;
   TMDUniverse& universe_;
@@ -254,7 +267,8 @@ TMDProcessor* TMDPlanner::ChooseTarget(TMDProcessor* level, TMDQueryMember& memb
                                        const TMDConditionList* conditions, bool& side) {
   if (level) return level;
   if (depth == 0) return main_.get();
-  if (deep_ && !member.IsGrandTotal() && !member.LevelsDiffer && depth == 1 && !member.Computed) {
+  if (deep_ && !member.IsGrandTotal() && !member.LevelsDiffer && depth == 1 && !member.Computed &&
+      !ReadsAtOwnGrain(member)) {
     if (!shared_) shared_ = &CreateLevel(member, true, 1, conditions);
     side = true;
     return shared_;
@@ -326,9 +340,15 @@ void TMDPlanner::BindToTarget(TMDProcessor& target, TMDQueryMember& member, TMDP
       copy->DataSize = member.DataSize;
       // The source level groups by level keys, the target by what it selects:
       // its rows are combined again, except a union chain's, which stay apart.
-      if (source && !source->NextUnion) copy->ReaggregateKind = ReaggregateKindOf(member.AggregateKind);
+      // A level at the target's own grain gives one value per group, which the
+      // join repeats once per key: the minimum takes it once.
+      if (source && !source->NextUnion)
+        copy->ReaggregateKind = source->OwnGrain ? akMin : ReaggregateKindOf(member.AggregateKind);
     }
     copy->ColumnName = member.ColumnName;
+    // The level joins a union chain at its own grain through the dimensions'
+    // attributes, which repeat its rows once per key: one of each is kept.
+    if (source && source->OwnGrain && source->NextUnion) target.Distinct = true;
     const bool computedBelow = !member.SubMembers.empty() && side && depth > 0;
     if (IsBlobLike(copy->DataType) && depth > 0) copy->AutoAdded = true;
     TakeOverPlanned(*copy, member);
@@ -376,7 +396,7 @@ TMDProcessor* TMDPlanner::FindLevel(TMDQueryMember& member, bool side, int depth
   TMDProcessor* remembered = nullptr;
   for (auto it = plan_.rbegin(); it != plan_.rend(); ++it) {
     TMDProcessor& level = **it;
-    if (!LevelMatches(member, level, side, conditions, depth)) continue;
+    if (level.OwnGrain != ReadsAtOwnGrain(member) || !LevelMatches(member, level, side, conditions, depth)) continue;
     if (level.FindMember(member.ColumnName)) return &level;
     if (!remembered) remembered = &level;
   }
@@ -398,9 +418,23 @@ TMDProcessor& TMDPlanner::CreateLevel(TMDQueryMember& member, bool side, int dep
   level.IsSubQuery = true;
   if (conditions) level.LevelConditions.Assign(conditions);
   level.PlanLevel = q_.PlanLevel + depth;
-  AddNeededDimensions(q_, level, member);
+  level.OwnGrain = ReadsAtOwnGrain(member);
+  if (level.OwnGrain)
+    AddQueryDimensions(level);
+  else
+    AddNeededDimensions(q_, level, member);
   plan_.push_back(std::move(created));
   return level;
+}
+
+void TMDPlanner::AddQueryDimensions(TMDProcessor& level) {
+  for (TMDQueryMember* own : MembersOfKind(q_, false)) {
+    if (!own->IsGroupingMember() || own->Literal || IsBlobLike(own->DataType)) continue;
+    TMDQueryMember& dim = level.AddDimMember();
+    dim.SetExpression(own->Expression);
+    dim.ColumnName = own->ColumnName;
+    dim.Visible = own->Visible;
+  }
 }
 
 bool TMDPlanner::LevelMatches(TMDQueryMember& member, TMDProcessor& level, bool side, const TMDConditionList* conditions,

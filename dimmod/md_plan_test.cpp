@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_relations_list.h"
@@ -111,17 +113,52 @@ TEST_F(PlanTest, ALevelTakesAtMost21MeasuresWithConditions) {
 
 TEST_F(PlanTest, UnionPartsFillTheContinuationLevel) {
   const std::string script = Script("select Cliente.Nome, union(sum(Venda.Valor), sum(Venda.Quantidade))");
-  // The parts share the level's columns; the level becomes a view over both selects.
-  EXPECT_NE(script.find("#private() #set(query_1,{#view(select:query_1 VENDA_VENDA_VENDA.CLIENTE as CLIENTE_MAIN_CODIGO,\r\n"
-                        "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as F_3734678523\r\n"
-                        " from VENDA VENDA_VENDA_VENDA\r\n"
-                        " group by VENDA_VENDA_VENDA.CLIENTE\r\n"
-                        " union all \r\n"
-                        "select:uq_query_1 VENDA_VENDA_VENDA.CLIENTE as CLIENTE_MAIN_CODIGO,\r\n"
-                        "#null_to_z(sum(VENDA_VENDA_VENDA.QUANTIDADE)) as F_3734678523\r\n"),
+  // Both parts fill the level's work table at the query's own grouping; the
+  // main select joins it by name and keeps one row of each.
+  const std::string part = " from VENDA VENDA_VENDA_VENDA\r\n"
+                           " inner join CLIENTE CLIENTE_CLIENTE_CLIENTE  on \r\n"
+                           "VENDA_VENDA_VENDA.CLIENTE=CLIENTE_CLIENTE_CLIENTE.CLIENTE\r\n"
+                           " group by CLIENTE_CLIENTE_CLIENTE.NOME;\r\n";
+  for (const std::string& select : {std::string("select:query_1 CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME,\r\n"
+                                                "#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) as F_3734678523\r\n"),
+                                    std::string("select:uq_query_1 CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME,\r\n"
+                                                "#null_to_z(sum(VENDA_VENDA_VENDA.QUANTIDADE)) as F_3734678523\r\n")})
+    EXPECT_NE(script.find("insert into #replace(query_1) (CLIENTE_NOME,F_3734678523)\r\n" + select + part),
+              std::string::npos)
+        << script;
+  EXPECT_NE(script.find("select:MAIN  DISTINCT CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME,\r\n"
+                        "#null_to_z(F_262559571.F_3734678523) as F_3734678523\r\n"
+                        " from #replace(query_1) F_262559571\r\n"
+                        " inner join CLIENTE CLIENTE_CLIENTE_CLIENTE  on \r\n"
+                        "F_262559571.CLIENTE_NOME=CLIENTE_CLIENTE_CLIENTE.NOME;"),
             std::string::npos)
       << script;
-  EXPECT_NE(script.find(" from #replace(query_1) "), std::string::npos) << script;
+}
+
+// Averages, distinct counts and lists cannot be combined again from the
+// level keys: beside a grand total they are computed at the query's own
+// grouping and the main select takes their one value per group.
+TEST_F(PlanTest, MeasuresThatDoNotCombineAreComputedAtTheQuerysGrouping) {
+  struct TCase {
+    std::string Function, Sql, Column;
+  };
+  for (const auto& [function, sql, column] : std::vector<TCase>{
+           {"avg", "avg(VENDA_VENDA_VENDA.VALOR)", "AVG_VENDA_VALOR_"},
+           {"countd", "count(distinct VENDA_VENDA_VENDA.VALOR)", "COUNTD_VENDA_VALOR_"},
+           {"list", "list(distinct VENDA_VENDA_VENDA.VALOR)", "LIST_VENDA_VALOR_"}}) {
+    const std::string script =
+        Script("select Cliente.UF, " + function + "(Venda.Valor), sum(Venda.Valor){l: _top}");
+    EXPECT_NE(script.find("select:query_1 CLIENTE_CLIENTE_CLIENTE.UF as CLIENTE_UF,"), std::string::npos) << script;
+    EXPECT_NE(script.find(sql + ") as " + column + "\r\n"), std::string::npos) << script;
+    EXPECT_NE(script.find(" group by CLIENTE_CLIENTE_CLIENTE.UF;"), std::string::npos) << script;
+    EXPECT_NE(script.find("min(F_262559571." + column + ")"), std::string::npos) << script;
+    EXPECT_NE(script.find("F_262559571.CLIENTE_UF=CLIENTE_CLIENTE_CLIENTE.UF"), std::string::npos) << script;
+    EXPECT_EQ(script.find("VENDA_VENDA_VENDA.CLIENTE as"), std::string::npos) << script;
+  }
+  // Inside a nested aggregate the average is taken per client, the maximum per state.
+  const std::string nested = Script("select Cliente.UF, max(avg(Venda.Valor))");
+  EXPECT_NE(nested.find("VENDA_VENDA_VENDA.CLIENTE as CLIENTE_MAIN_CODIGO"), std::string::npos) << nested;
+  EXPECT_NE(nested.find(" group by VENDA_VENDA_VENDA.CLIENTE"), std::string::npos) << nested;
 }
 
 TEST_F(PlanTest, PlanDeeperThan100LevelsIsRefused) {

@@ -89,6 +89,10 @@ class TMDProcessor : public TMDQueryDef, public TMDSessionProcessor {
   std::unique_ptr<TMDProcessor> Preparation;
   bool AsView = false;
   bool HasSubLevels = false;
+  // The level groups by the query's own dimensions rather than their level
+  // keys: its measures (averages, distinct counts, lists, union parts) cannot
+  // be combined again, so the level reading them takes one value per group.
+  bool OwnGrain = false;
   std::string TargetColumns;
 
  private:

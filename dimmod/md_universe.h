@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dimmod/md_expr_info.h"
 #include "dimmod/md_names.h"
+#include "dimmod/md_text_memo.h"
 #include "platform/controls/component.h"
 
 #include "platform/core/stream.h"
@@ -211,9 +213,26 @@ class TMDUniverse : public TComponent {
   std::pair<TMDO*, TMDO*> SplitRelationEnds(TMDORelation& relation);
   // Reads a file with the reader its extension selects.
   void ReadFile(const std::string& fileName, uint8_t merge);
-  // CollectNames' answers by flags and text, of which they depend on alone:
-  // one compile asks for the names of the same expressions many times.
-  std::map<std::string, TStringList, std::less<>> collected_names_;
+  // What the walks over an expression find depends on its text alone (and
+  // the flags of the walk); the kinds of its names are looked up each time,
+  // as objects and measures come and go.
+  struct TNestedAggregates {
+    TStringList Names;
+    bool HasNested = false;
+    bool HasAggregate = false;
+  };
+  // One node of an expression as ClassifyExpression sees it, in pre-order:
+  // a fixed kind or a name, and the size of its subtree.
+  struct TKindStep {
+    uint8_t Kind = 0;
+    uint32_t Size = 1;
+    std::string Name;
+  };
+  TTextMemo<TStringList> collected_names_;
+  TTextMemo<TNestedAggregates> nested_aggregates_;
+  TTextMemo<std::vector<TKindStep>> kind_steps_;
+  const std::vector<TKindStep>& KindSteps(std::string_view text);
+  uint8_t KindOfSteps(const std::vector<TKindStep>& steps, size_t at);
 };
 
 // The readers and writer of the namespace, object and class files (tests

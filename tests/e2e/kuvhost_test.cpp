@@ -339,7 +339,7 @@ class KuvHostUniverse : public KuvSystem {
 TEST_F(KuvHostUniverse, TheServerBoundUniverseLoadsDescribesAndProbes) {
   HostRun r = Host(SystemLib() + "--lib " + TESTLIB_PATH + " call test.universe NAME=quillomar.mdu TABLE=CLIENTE");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("quillomar  | False | cliente,produto,venda,data,catalogo,clientelista,cadastro,nota | "
+  EXPECT_NE(r.out.find("quillomar  | False | cliente,produto,venda,data,catalogo,clientelista,cadastro,nota,carteira | "
                        "CLIENTE,NOME,CIDADE,UF\n"),
             std::string::npos)
       << r.out;
@@ -359,7 +359,8 @@ TEST_F(KuvHostUniverse, MetadataObjectsComeFromTheUniverseThroughTheModel) {
             "clientelista | Clientelista | 0   \n"
             "cadastro     | Cadastro     | 0   \n"
             "nota         | Nota         | 0   \n"
-            "(8 rows)\n");
+            "carteira     | Carteira     | 0   \n"
+            "(9 rows)\n");
   HostRun objects = Host(SystemLib() + "call kuvsystem.mdmeta.universe.getobjects ID=quillomar");
   ASSERT_EQ(objects.code, 0) << objects.err;
   EXPECT_EQ(objects.out, universe.out);

@@ -54,6 +54,11 @@ inline std::vector<TCorpusCase> CorpusCases() {
       // measure is the client's own total.
       {"LevelOfTheQuerysOwnDimension", "select cliente.nome, cliente.uf, sum(venda.valor){l: cliente.uf}", "",
        "select c.NOME, c.UF, sum(v.VALOR)" + sold + " group by c.NOME, c.UF"},
+      // Carteira's state is a level of its own above the client: the measure
+      // level groups by the state, and every client row shows its state's total.
+      {"CoarserLevel", "select carteira.nome, carteira.uf, sum(venda.valor), sum(venda.valor){l: carteira.uf}", "",
+       "select c.NOME, c.UF, sum(v.VALOR) as VALOR, (select sum(v2.VALOR) from VENDA v2 join CLIENTE c2 on c2.CLIENTE = "
+       "v2.CLIENTE where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF) as ESTADO" + sold + " group by c.NOME, c.UF"},
       // The inner sum is taken at the level key of the query's dimension (per
       // client), the outer maximum over those per state.
       {"NestedAggregate", "select cliente.uf, max(sum(venda.valor))", "",
@@ -63,13 +68,27 @@ inline std::vector<TCorpusCase> CorpusCases() {
       // do not split the groups.
       {"AttributeOfAttributes", "select cliente.uf, sum(venda.liquido)", "",
        "select c.UF, sum(v.VALOR - v.QUANTIDADE)" + sold + " group by c.UF"},
+      {"NestedAverage", "select cliente.uf, max(avg(venda.valor))", "",
+       "select t.UF, max(t.MEDIA) from (select c.CLIENTE, c.UF, avg(v.VALOR) as MEDIA" + sold +
+           " group by c.CLIENTE, c.UF) t group by t.UF"},
       {"MeasureFilter", "select cliente.uf, sum(venda.valor){f: venda.situacao = 'Aberta'}", "",
        "select c.UF, sum(v.VALOR)" + sold + " and v.SITUACAO = 'Aberta' group by c.UF"},
-      // The parts of a union are computed at the level keys of the query's
-      // dimensions (one row per client and part) and keep their rows apart.
+      // The parts of a union keep their rows apart, each answered per state.
       {"Union", "select cliente.uf, union(sum(venda.valor), sum(venda.quantidade))", "",
-       "select c.UF, sum(v.VALOR)" + sold + " group by c.CLIENTE, c.UF union select c.UF, sum(v.QUANTIDADE)" + sold +
-           " group by c.CLIENTE, c.UF"},
+       "select c.UF, sum(v.VALOR)" + sold + " group by c.UF union all select c.UF, sum(v.QUANTIDADE)" + sold +
+           " group by c.UF"},
+      // Averages, distinct counts and lists beside a grand total: a level
+      // computing them below the query cannot combine partial results again.
+      {"AverageBesideTopTotal", "select produto.categoria, avg(venda.valor), avg(venda.valor){l: _top}", "",
+       "select p.CATEGORIA, avg(v.VALOR) as MEDIA, (select avg(VALOR) from VENDA where SITUACAO <> 'Cancelada') as TOPO" +
+           sold + " group by p.CATEGORIA"},
+      {"DistinctCountBesideTopTotal",
+       "select cliente.uf, countd(venda.produto), countd(venda.produto){l: _top}, sum(venda.valor)", "",
+       "select c.UF, count(distinct v.PRODUTO) as PRODUTOS, (select count(distinct PRODUTO) from VENDA where SITUACAO "
+       "<> 'Cancelada') as TOPO, sum(v.VALOR) as VALOR" + sold + " group by c.UF"},
+      {"ListBesideTopTotal", "select cliente.uf, list(venda.situacao), count(venda.venda){l: _top}", "",
+       "select c.UF, cast(list(distinct v.SITUACAO) as varchar(100)) as SITUACOES, (select count(*) from VENDA where "
+       "SITUACAO <> 'Cancelada') as TOPO" + sold + " group by c.UF"},
       {"SinglePrompt", "select cliente.nome, sum(venda.quantidade) where cliente.uf = prompt(':uf')", "uf=SP",
        "select c.NOME, sum(v.QUANTIDADE)" + sold + " and c.UF = 'SP' group by c.NOME"},
       {"LikePrompt", "select cliente.nome, sum(venda.quantidade) where cliente.nome = prompt(':nome')", "nome=A%",
