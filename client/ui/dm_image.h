@@ -10,15 +10,12 @@
 
 #include "client/ui/document_interfaces.h"
 #include "platform/controls/custom_control.h"
+#include "platform/controls/messages.h"
 #include "platform/core/stream.h"
 
 namespace kuv {
 
 class TNotifier;
-
-// Window messages that scroll a window (the platform's numbers).
-constexpr uint32_t WM_HSCROLL = 0x0114;
-constexpr uint32_t WM_VSCROLL = 0x0115;
 
 class TdmImage : public TGraphicControl {
  public:
