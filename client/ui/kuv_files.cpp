@@ -48,7 +48,8 @@ std::string TkuvFiles::ChunkOf(TkuvRecordset& answer, int32_t& count) {
   const std::string bytes = buffer.IsNull() ? std::string() : buffer.ToString();
   if (answer.FieldIndex("COMPRESS") >= 0 && answer.GetValue("COMPRESS").ToBool()) {
     const int32_t packed = answer.GetValue("COMPBYTES").ToInt();
-    if (packed <= 0 || static_cast<size_t>(packed) > bytes.size()) BadChunk("COMPBYTES " + std::to_string(packed));
+    if (packed <= 0 || static_cast<size_t>(packed) > bytes.size())
+      BadChunk("COMPBYTES " + std::to_string(packed) + " de " + std::to_string(bytes.size()) + " bytes");
     std::string plain = ZlibDecompress(std::string_view(bytes).substr(0, static_cast<size_t>(packed)),
                                        static_cast<size_t>(count), static_cast<size_t>(count));
     if (plain.size() != static_cast<size_t>(count))

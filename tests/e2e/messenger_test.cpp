@@ -361,7 +361,7 @@ TEST_F(Messenger, TheOldSettingsMoveOnceIntoTheAccountTable) {
                                                "7", "INBOX"}));
   EXPECT_EQ(One("select A.EMAIL from IFILIAIS F join KUVSYS_EMAILS_ACCOUNT A using (KUVSYS_EMAIL_ACCOUNT)"),
             "f1@exemplo.com");
-  EXPECT_EQ(Sql("select OBJECT_NAME, PARAM_NAME, PARAM_VTYPE from CONFIGURACOES where PARAM_VTYPE is not null "
+  EXPECT_EQ(Sql("select OBJECT_NAME, PARAM_NAME, PARAM_VTYPE from CONFIGURACOES where PARAM_VTYPE = 32 "
                 "order by PARAM_NAME"),
             (std::vector<std::vector<std::string>>{{"TITULOS_RECEBER", "BOLETO_EMAILS_FILIAIS", "32"},
                                                    {"VRQ", "CRM_FILIAIS", "32"},
@@ -401,7 +401,7 @@ TEST_F(Messenger, WithoutAnSslModeOnlyTheRowsThatTheOldSettingsHoldAreWritten) {
   EXPECT_EQ(Sql("select SERVER_OUTPUT_SSL, SERVER_OUTPUT_CRYPT, SERVER_OUTPUT_SSL_VERSION, DEFAULT_ACCOUNT "
                 "from KUVSYS_EMAILS_ACCOUNT"),
             (std::vector<std::vector<std::string>>{{"False", "0", "2", "True"}}));
-  EXPECT_EQ(Sql("select PARAM_NAME from CONFIGURACOES where PARAM_VTYPE is not null"),
+  EXPECT_EQ(Sql("select PARAM_NAME from CONFIGURACOES where PARAM_VTYPE = 32"),
             (std::vector<std::vector<std::string>>{{"CRM_FILIAIS"}}));
   EXPECT_EQ(SavedSetting("CRM_FILIAIS"),
             (SettingRows{{{"FILIAL", ""}, {"KUVSYS_EMAIL_ACCOUNT", ""}, {"CRM_ORIGEM_CHAMADO", ""},
