@@ -66,4 +66,13 @@ struct ICheckBoxData : IInterface {
   virtual bool GetLabelless() = 0;
 };
 
+// The font a painter draws a control's text with (link bars, grids).
+struct IFontData : IInterface {
+  static constexpr TGUID IID{0x64A78795, 0xC5B3, 0x460F, {0x88, 0x6B, 0x09, 0xD7, 0x9D, 0x69, 0x56, 0x75}};
+  virtual void GetName(IntfPtr<IString>& name) = 0;
+  virtual int32_t GetSize() = 0;   // points
+  virtual int32_t GetStyle() = 0;  // set of fsBold 1, fsItalic 2, fsUnderline 4, fsStrikeOut 8
+  virtual TColor GetColour() = 0;
+};
+
 }  // namespace kuv
