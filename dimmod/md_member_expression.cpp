@@ -433,6 +433,10 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
       if (AggregateKind == 3 || AggregateKind == 4) {
         DataType = 3;
         DataSize = 0;
+      } else if (AggregateKind == 13) {
+        // The values joined by "," are text whatever their type: its work-table column too.
+        DataType = 1;
+        DataSize = 0;
       } else {
         DataType = attribute.GetDataType();
         DataSize = attribute.GetDataSize();

@@ -143,13 +143,14 @@ TEST_F(PlanTest, MeasuresThatDoNotCombineAreComputedAtTheQuerysGrouping) {
     std::string Function, Sql, Column;
   };
   for (const auto& [function, sql, column] : std::vector<TCase>{
-           {"avg", "avg(VENDA_VENDA_VENDA.VALOR)", "AVG_VENDA_VALOR_"},
-           {"countd", "count(distinct VENDA_VENDA_VENDA.VALOR)", "COUNTD_VENDA_VALOR_"},
+           {"avg", "#null_to_z(avg(VENDA_VENDA_VENDA.VALOR))", "AVG_VENDA_VALOR_"},
+           {"countd", "#null_to_z(count(distinct VENDA_VENDA_VENDA.VALOR))", "COUNTD_VENDA_VALOR_"},
+           // A list of numbers is text: no zero for a group without values.
            {"list", "list(distinct VENDA_VENDA_VENDA.VALOR)", "LIST_VENDA_VALOR_"}}) {
     const std::string script =
         Script("select Cliente.UF, " + function + "(Venda.Valor), sum(Venda.Valor){l: _top}");
     EXPECT_NE(script.find("select:query_1 CLIENTE_CLIENTE_CLIENTE.UF as CLIENTE_UF,"), std::string::npos) << script;
-    EXPECT_NE(script.find(sql + ") as " + column + "\r\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("\r\n" + sql + " as " + column + "\r\n"), std::string::npos) << script;
     EXPECT_NE(script.find(" group by CLIENTE_CLIENTE_CLIENTE.UF;"), std::string::npos) << script;
     EXPECT_NE(script.find("min(F_262559571." + column + ")"), std::string::npos) << script;
     EXPECT_NE(script.find("F_262559571.CLIENTE_UF=CLIENTE_CLIENTE_CLIENTE.UF"), std::string::npos) << script;

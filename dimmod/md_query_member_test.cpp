@@ -62,6 +62,10 @@ TEST_F(QueryMemberTest, FactMembers) {
   EXPECT_EQ(count.DataType, 3);
   EXPECT_EQ(count.DataSize, 0);
   EXPECT_TRUE(count.HasTildeLevel);
+  for (const char* list : {"list(Venda.Valor)", "list(Venda.Data)"}) {
+    TMDQueryMember& member = Fact(list);
+    EXPECT_EQ(member.SqlType(), "varchar(8000)") << list;
+  }
 
   TMDQueryMember& prompt = Fact("prompt()");
   EXPECT_TRUE(prompt.IsPrompt);

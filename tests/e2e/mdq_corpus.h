@@ -89,6 +89,13 @@ inline std::vector<TCorpusCase> CorpusCases() {
       {"ListBesideTopTotal", "select cliente.uf, list(venda.situacao), count(venda.venda){l: _top}", "",
        "select c.UF, cast(list(distinct v.SITUACAO) as varchar(100)) as SITUACOES, (select count(*) from VENDA where "
        "SITUACAO <> 'Cancelada') as TOPO" + sold + " group by c.UF"},
+      // A list is text whatever it lists: its work-table column holds the joined values.
+      {"ListOfDatesBesideTopTotal", "select cliente.uf, list(venda.data), count(venda.venda){l: _top}", "",
+       "select c.UF, cast(list(distinct v.DATA) as varchar(8000)) as DATAS, (select count(*) from VENDA where "
+       "SITUACAO <> 'Cancelada') as TOPO" + sold + " group by c.UF"},
+      {"ListOfNumbersBesideTopTotal", "select cliente.uf, list(venda.quantidade), count(venda.venda){l: _top}", "",
+       "select c.UF, cast(list(distinct v.QUANTIDADE) as varchar(8000)) as QUANTIDADES, (select count(*) from VENDA "
+       "where SITUACAO <> 'Cancelada') as TOPO" + sold + " group by c.UF"},
       {"SinglePrompt", "select cliente.nome, sum(venda.quantidade) where cliente.uf = prompt(':uf')", "uf=SP",
        "select c.NOME, sum(v.QUANTIDADE)" + sold + " and c.UF = 'SP' group by c.NOME"},
       {"LikePrompt", "select cliente.nome, sum(venda.quantidade) where cliente.nome = prompt(':nome')", "nome=A%",
