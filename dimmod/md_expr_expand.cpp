@@ -170,6 +170,11 @@ class TExpansionRound {
 
 void TMDUniverse::ExpandMeasures(std::string_view text, std::string& caption, std::string& result, bool translate) {
   caption.clear();
+  // A path names a measure or stays as it is: no parse needed for the latter.
+  if (MDExpr::IsDottedPath(text) && !Measures->FindMeasure(text)) {
+    result = std::string(text);
+    return;
+  }
   TMeasureCycleCheck cycles(*this);
   std::string current(text);
   for (;;) {

@@ -86,6 +86,15 @@ void TMDUniverse::CollectNames(std::string_view text, TStringList& list, bool wi
 
 void TMDUniverse::SubstituteNames(std::string& text, const TStringList& replacements, bool replaceAggregates,
                                   bool translateFunctions, bool withConstants) {
+  // Each part with its length in front: no two calls share a key.
+  std::string key{static_cast<char>('0' + replaceAggregates * 4 + translateFunctions * 2 + withConstants)};
+  const auto append = [&key](const std::string& part) { key += std::to_string(part.size()) + ":" + part; };
+  append(text);
+  for (const std::string& replacement : replacements) append(replacement);
+  if (const std::string* found = substituted_.Find(key)) {
+    text = *found;
+    return;
+  }
   MDExpr::TExprParser parser;
   parser.Parse(text);
   int counter = 0;
@@ -107,6 +116,7 @@ void TMDUniverse::SubstituteNames(std::string& text, const TStringList& replacem
   };
   walk(walk, *parser.Root());
   text = parser.Root()->ToText();
+  substituted_.Remember(std::move(key), text);
 }
 
 void TMDUniverse::CollectAggregates(std::string_view text, TStringList& list, int32_t depth, bool includePrompts) {

@@ -211,4 +211,21 @@ std::unique_ptr<TExprBlock> TCondParser::CreateBlock(TExprBlock* parent) {
   return TExprNode::Create<TCondExpr>(*this, parent);
 }
 
+bool IsDottedPath(std::string_view text) {
+  bool word_start = true;
+  bool dotted = false;
+  for (char c : text) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (c == '.') {
+      if (word_start) return false;
+      word_start = dotted = true;
+    } else if (letter || (!word_start && c >= '0' && c <= '9')) {
+      word_start = false;
+    } else {
+      return false;
+    }
+  }
+  return dotted && !word_start;
+}
+
 }  // namespace kuv::MDExpr

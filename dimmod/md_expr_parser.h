@@ -105,4 +105,10 @@ class TCondParser : public TCustomExprParser {
   std::unique_ptr<TExprBlock> CreateBlock(TExprBlock* parent) override;
 };
 
+// "Object.Attribute" and longer paths of plain ASCII words and digits (no
+// word starting with a digit): TExprParser reads such a text as one variable
+// of that name, so callers that only look for constants, calls or measures
+// need not parse it.
+bool IsDottedPath(std::string_view text);
+
 }  // namespace kuv::MDExpr

@@ -346,5 +346,21 @@ TEST(MDExprTest, DeepNestingFailsWithAClearError) {
   EXPECT_EQ(ExprError(calls), "Expressão aninhada demais (limite de 256 níveis)"_w);
 }
 
+// The compiler skips parsing the texts IsDottedPath accepts: each must parse
+// to exactly one variable named by the whole text.
+TEST(MDExprTest, DottedPathsAreSingleVariables) {
+  for (const char* path : {"Cliente.Nome", "a.b.c", "_x.y1", "Venda.Valor2", "x.end", "not.x"}) {
+    EXPECT_TRUE(IsDottedPath(path)) << path;
+    TExprParser parser;
+    parser.Parse(path);
+    ASSERT_EQ(parser.Root()->Count(), 1) << path;
+    const auto* variable = dynamic_cast<const TExprVar*>(parser.Root()->GetNode(0));
+    ASSERT_NE(variable, nullptr) << path;
+    EXPECT_EQ(variable->GetName(), path);
+  }
+  for (const char* other : {"Cliente", "1.5", "a..b", "a.", ".a", "a.b c", "a.b(1)", "'a.b'", "a.$b", "a.1b", "a.b "})
+    EXPECT_FALSE(IsDottedPath(other)) << other;
+}
+
 }  // namespace
 }  // namespace kuv::MDExpr

@@ -151,15 +151,17 @@ namespace {
 // The SQL one name, call or constant of a condition side stands for.
 std::string NameValue(TMDProcessor& level, TMDCondition& condition, const std::string& name,
                       TConditionContext& context) {
-  // Constants and "literal" calls come as their source text.
-  MDExpr::TExprParser parser;
-  parser.Parse(name);
-  const TExprNode* node = parser.Root()->Count() == 1 ? parser.Root()->GetNode(0) : nullptr;
-  if (const auto* constant = dynamic_cast<const TExprConst*>(node)) return ConstantSQL(*constant);
-  if (TMDUniverse::StartsWithLiteral(name)) {
-    const auto* call = dynamic_cast<const MDExpr::TExprFunc*>(node);
-    const std::string_view argument = call ? TrimBlanks(call->ArgumentText()) : std::string_view();
-    return argument.size() < 2 ? std::string() : std::string(argument.substr(1, argument.size() - 2));
+  // Constants and "literal" calls come as their source text; a path is neither.
+  if (!MDExpr::IsDottedPath(name)) {
+    MDExpr::TExprParser parser;
+    parser.Parse(name);
+    const TExprNode* node = parser.Root()->Count() == 1 ? parser.Root()->GetNode(0) : nullptr;
+    if (const auto* constant = dynamic_cast<const TExprConst*>(node)) return ConstantSQL(*constant);
+    if (TMDUniverse::StartsWithLiteral(name)) {
+      const auto* call = dynamic_cast<const MDExpr::TExprFunc*>(node);
+      const std::string_view argument = call ? TrimBlanks(call->ArgumentText()) : std::string_view();
+      return argument.size() < 2 ? std::string() : std::string(argument.substr(1, argument.size() - 2));
+    }
   }
   if (TMDUniverse::StartsWithPrompt(name)) return PromptValue(level, condition, name, context.Mode);
   if (TMDUniverse::StartsWithAggregate(name)) {

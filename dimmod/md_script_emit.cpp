@@ -1,5 +1,7 @@
 #include "dimmod/md_script_emit.h"
 
+#include <utility>
+
 #include "dimmod/md_level_select.h"
 #include "dimmod/md_processor.h"
 #include "dimmod/md_table_preparation.h"
@@ -73,9 +75,12 @@ std::string LevelScript(TMDProcessor& query, TMDProcessor& level) {
 
 std::string MainScript(TMDProcessor& query, TMDProcessor& main) {
   std::string text = PreparationChain(query, main);
+  // A level not read yet is selected once: that select fills the tables to
+  // prepare and is the level's own part of the main select.
+  std::string select = main.Tables.Count() == 0 ? LevelSelect(main) : std::string();
   text += TablePreparation(query, main);
   // The select runs first: it adds the members its conditions need and the lookups.
-  const std::string select = UnionText(main);
+  select = UnionText(main, std::move(select));
   text += LookupScripts(query, main);
   if (!query.TargetTable.empty())
     text += "insert into #replace(" + query.TargetTable + ") (" + InsertColumns(main) + ")" + kLineBreak;
@@ -114,8 +119,8 @@ std::string TableStatement(TMDProcessor& query, TMDProcessor& level, bool byBuil
   return text;
 }
 
-std::string UnionText(TMDProcessor& level) {
-  std::string text = LevelSelect(level);
+std::string UnionText(TMDProcessor& level, std::string select) {
+  std::string text = select.empty() ? LevelSelect(level) : std::move(select);
   for (TMDProcessor* part = level.NextUnion.get(); part; part = part->NextUnion.get())
     text += std::string(kLineBreak) + " union all " + kLineBreak + LevelSelect(*part);
   return text;

@@ -18,7 +18,9 @@ std::string LevelScript(TMDProcessor& query, TMDProcessor& level);
 std::string MainScript(TMDProcessor& query, TMDProcessor& main);
 std::string ViewStatement(TMDProcessor& level);
 std::string TableStatement(TMDProcessor& query, TMDProcessor& level, bool byBuildScript);
-std::string UnionText(TMDProcessor& level);
+// The level's select and those of its union chain; select is the level's
+// own when the caller has it already.
+std::string UnionText(TMDProcessor& level, std::string select = {});
 std::string PreparationChain(TMDProcessor& query, TMDProcessor& level);
 std::string LookupScripts(TMDProcessor& query, TMDProcessor& level);
 std::string ColumnDefinitions(TMDProcessor& level, bool resetFilter);

@@ -231,6 +231,8 @@ class TMDUniverse : public TComponent {
   TTextMemo<TStringList> collected_names_;
   TTextMemo<TNestedAggregates> nested_aggregates_;
   TTextMemo<std::vector<TKindStep>> kind_steps_;
+  // Substitutions by the flags, the text and the replacements.
+  TTextMemo<std::string> substituted_;
   const std::vector<TKindStep>& KindSteps(std::string_view text);
   uint8_t KindOfSteps(const std::vector<TKindStep>& steps, size_t at);
 };
