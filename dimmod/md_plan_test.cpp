@@ -133,6 +133,15 @@ TEST_F(PlanTest, UnionPartsFillTheContinuationLevel) {
                         "F_262559571.CLIENTE_NOME=CLIENTE_CLIENTE_CLIENTE.NOME;"),
             std::string::npos)
       << script;
+  // With comments the sub-level's section is named and its parts are told apart.
+  query_.WithComments = true;
+  const std::string commented = Script("select Cliente.Nome, union(sum(Venda.Valor), sum(Venda.Quantidade))");
+  EXPECT_EQ(commented.rfind("//QUERY query_1\r\n", 0), 0u) << commented;
+  const size_t chain = commented.find(";\r\n//UNION ALL\r\n");
+  ASSERT_NE(chain, std::string::npos) << commented;
+  EXPECT_LT(commented.find("select:query_1 "), chain) << commented;
+  EXPECT_GT(commented.find("select:uq_query_1 "), chain) << commented;
+  EXPECT_LT(chain, commented.find("//MAIN \r\n")) << commented;
 }
 
 // Averages, distinct counts and lists cannot be combined again from the
