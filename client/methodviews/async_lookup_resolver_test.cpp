@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 #include "platform/core/istream.h"
 #include "platform/core/stream.h"
 #include "platform/os/threads.h"
+#include "server/common/defs/debug_output.h"
 #include "server/common/remote/remote_call_test_util.h"
 
 namespace kuv {
@@ -114,13 +116,32 @@ TEST_F(LookupResolver, DuplicatesGiveOneEntryAndTwoRows) {
 }
 
 TEST_F(LookupResolver, AFailedCallCachesNothingAndIsAskedAgain) {
+  std::mutex lock;
+  std::vector<std::string> notes;  // written by the worker thread
+  TDebugOutputSink previous = SetDebugOutputSink([&](std::string_view text) {
+    std::lock_guard<std::mutex> hold(lock);
+    notes.emplace_back(text);
+  });
   resolver_.RequestValue("teste.erro", {Variant("x")});
   WaitUntil([&] { return CallRows().size() == 1 && !resolver_.IsPending(""); });
+  SetDebugOutputSink(previous);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back().rfind("AsyncLookResolverError:", 0), 0u) << notes.back();
+  }
   resolver_.RequestValue("teste.eco", {Variant("depois")});
   WaitUntil([&] { return Cached("teste.eco", {Variant("depois")}); });
   EXPECT_FALSE(Cached("teste.erro", {Variant("x")}));
   resolver_.RequestValue("teste.erro", {Variant("x")});
   WaitUntil([&] { return CallRows().size() == 3; });
+
+  // A call that succeeded without rows for a request caches it empty.
+  resolver_.RequestValue("teste.vazio", {Variant("y")});
+  WaitUntil([&] { return Cached("teste.vazio", {Variant("y")}); });
+  Variant value;
+  resolver_.TryGetValue("teste.vazio", {Variant("y")}, value);
+  EXPECT_TRUE(value.IsEmpty() || value.IsNull());
 }
 
 TEST_F(LookupResolver, TheLastUserEmptiesTheCacheAndCancelsTheCallInFlight) {

@@ -77,9 +77,7 @@ void ValidateField(TkuvCustomMethodView& view, TField& field) {
   const int32_t index = field.FieldNo() - 1;
   if (index < 0 || index >= view.ResultFieldCount()) return;
   const TKUVSymbolDef& def = view.ResultSymbolDef(index);
-  // The constraint the field took from the transaction's definitions when it
-  // was made: a server's answer brings compact definitions, which lack it.
-  const std::string constraint(TrimBlanks(field.CustomConstraint));
+  const std::string constraint(TrimBlanks(def.Constraint));
   if (constraint.empty()) return;
   const TValidationFieldInfo info = MakeValidationFieldInfo(def.Name(), def.Size(), def.DataType());
   const std::vector<std::string> names = ArgumentNames(constraint);

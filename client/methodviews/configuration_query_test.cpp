@@ -9,6 +9,7 @@
 #include "client/methodviews/method_view.h"
 #include "platform/os/fork_for_tests.h"
 #include "platform/os/shared_memory.h"
+#include "platform/os/threads.h"
 #include "server/common/remote/remote_call_test_util.h"
 
 namespace kuv {
@@ -50,6 +51,15 @@ TEST_F(Configuration, AStampWrittenByAnotherProcessRefreshesExactlyOnce) {
   EXPECT_EQ(Calls(), 2u);
   ConfigurationField("VALOR");
   EXPECT_EQ(Calls(), 2u);
+}
+
+TEST_F(Configuration, ANewBlocksZeroBecomesTheTickCount) {
+  TSharedMemory::Unlink(StampName());
+  UseConfigurationStampBlock(StampName());
+  const uint32_t before = GetTickCount();
+  const uint32_t stamp = ConfigurationStamp();
+  EXPECT_GE(stamp, before);
+  EXPECT_LE(stamp, GetTickCount());
 }
 
 TEST_F(Configuration, AnUnknownFieldRaisesTheDatasetsError) {

@@ -168,7 +168,7 @@ void TkuvCustomMethodView::InternalOpen() {
   }
   bool blobs = false;
   for (int32_t f = 0; f < FieldCount(); ++f)
-    blobs = blobs || Fields(f).IsBlob() || Fields(f).DataType() == TFieldType::ftDataSet;
+    blobs = blobs || Fields(f).ValueInStream();
   layout_ = TViewBufferLayout{offset, CalcFieldsSize(), count, blobs ? count : 0};
   current_row_ = -1;
   BookmarkSize = 4;

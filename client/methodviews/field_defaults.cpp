@@ -227,11 +227,7 @@ void ApplyDefaults(TkuvCustomMethodView& view, bool params, const std::string& s
   if (!recordset) return;
   for (int32_t i = 0; i < recordset->FieldCount(); ++i) {
     const TKUVSymbolDef& def = recordset->FieldDef(i);
-    // A result field keeps the default it took from the transaction's
-    // definitions when it was made: a server's answer brings compact
-    // definitions, which lack it.
-    const TField* field = params ? nullptr : view.FindField(def.Name());
-    const std::string expression(TrimBlanks(field ? field->DefaultExpression : def.DefaultExpression));
+    const std::string expression(TrimBlanks(def.DefaultExpression));
     if (expression.empty()) continue;
     Variant value;
     try {

@@ -7,6 +7,7 @@
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/parameter_view.h"
 #include "client/methodviews/rules_test_interfaces.h"
+#include "platform/core/stream.h"
 #include "platform/text/cp1252.h"
 #include "server/common/recordops/recordops_test_util.h"
 
@@ -81,6 +82,24 @@ TEST_F(RecordView, ItemsFollowTheMastersRowAndAnEditPutsTheOrderIntoEdit) {
   EXPECT_EQ(StoredProducts(*rs_, 1), (test::Texts{"Parafuso", "Arruela"}));
   EXPECT_EQ(StoredProducts(*rs_, 0), (test::Texts{"Prego", "Porca"}));
   EXPECT_EQ(items.RecordCount(), 2) << "its own write did not reload it";
+}
+
+TEST_F(RecordView, ANestedDataSetFieldsRecordIsWhatADetailsParameterTakes) {
+  OpenMaster();
+  TkuvRecordView& items = Items();
+  items.Edit();
+  items.FieldByName("QUANTIDADE").SetAsInteger(8);
+  items.PostToMaster();
+  TkuvMethodView detail;
+  detail.SetTransaction("teste.Pedido");
+  detail.SetClientRecordset(test::Table({{"PEDIDO", 'N'}}, {}).release());
+  TDataSource source;
+  source.SetDataSet(&master_);
+  detail.SetDataSource(&source);
+  TkuvRecordset sent;
+  sent.SetDefinitionName("teste.Item");
+  sent.SetAsString(detail.GetParam("ITENS").ToString());
+  EXPECT_EQ(test::Column(sent, "QUANTIDADE"), (test::Texts{"8", "5"}));
 }
 
 TEST_F(RecordView, DeletingEveryItemSticks) {
@@ -184,6 +203,27 @@ TEST(ParamsView, ShowsTheParametersAndFollowsARenaming) {
   EXPECT_NE(params.FindField("ITENS"), nullptr);
   EXPECT_EQ(params.FindField("PRODUTO"), nullptr);
   EXPECT_EQ(params.GetTransaction(), "teste.Pedido");
+}
+
+TEST(ParamsView, ReopensOnEveryChangeOfTheParameterRecordset) {
+  test::TRulesTestInterfacesScope interfaces;
+  TkuvMethodView view;
+  view.SetTransaction("teste.Item");
+  TkuvParamsView params;
+  params.SetMethodView(&view);
+  params.Open();
+  ASSERT_NE(params.FindField("PRODUTO"), nullptr);
+
+  view.GetParamsRecordset()->SetFieldDefs(test::MakeSchema({{"LOTE", 'N'}}));
+  EXPECT_TRUE(params.Active());
+  EXPECT_NE(params.FindField("LOTE"), nullptr) << "the schema change reopened the view";
+  EXPECT_EQ(params.FindField("PRODUTO"), nullptr);
+
+  auto adopted = TkuvRecordset::CreateFromStream(std::make_unique<TMemoryStream>());
+  adopted->SetFieldDefs(test::MakeSchema({{"SERIE", 'A', 5}}));
+  view.SetParamsRecordset(std::move(adopted));
+  EXPECT_TRUE(params.Active());
+  EXPECT_NE(params.FindField("SERIE"), nullptr) << "closed and opened around the adoption";
 }
 
 TEST(ParamsView, LeavesAMethodViewThatIsFreed) {

@@ -77,20 +77,20 @@ bool TField::IsNumeric() const {
 bool TField::GetData(void* dest) { return data_set_.GetFieldData(*this, dest); }
 
 void TField::SetData(const void* source) {
-  // A blob's bytes are in its blob stream, not in the record buffer: null empties the stream.
-  if (!source && IsBlob()) return SetBlobValue(Variant::Null());
+  // Null empties the blob stream that holds the bytes.
+  if (!source && ValueInStream()) return SetBlobValue(Variant::Null());
   data_set_.SetFieldData(*this, source);
 }
 
 bool TField::IsNull() {
   if (field_kind_ == TFieldKind::fkLookup) return LookupValue().IsNull();
-  if (IsBlob()) return BlobValue().IsNull();
+  if (ValueInStream()) return BlobValue().IsNull();
   return !GetData(nullptr);
 }
 
 Variant TField::AsVariant() {
   if (field_kind_ == TFieldKind::fkLookup) return LookupValue();
-  if (IsBlob()) return BlobValue();
+  if (ValueInStream()) return BlobValue();
   int32_t size = DataSize();
   if (size == 0) return Variant::Null();
   std::string bytes(static_cast<size_t>(size), '\0');
@@ -99,7 +99,7 @@ Variant TField::AsVariant() {
 }
 
 void TField::SetAsVariant(const Variant& value) {
-  if (IsBlob()) {
+  if (ValueInStream()) {
     SetBlobValue(value);
     return;
   }

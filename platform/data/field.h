@@ -58,6 +58,8 @@ class TField {
   void SetOffset(int32_t value) { offset_ = value; }
   bool Calculated() const { return field_kind_ == TFieldKind::fkCalculated || field_kind_ == TFieldKind::fkLookup; }
   bool IsBlob() const;
+  // Blobs and nested data sets: their bytes live in blob streams, not in the record buffer.
+  bool ValueInStream() const { return IsBlob() || data_type_ == TFieldType::ftDataSet; }
   bool IsNumeric() const;
   // The class name of the framework's field for the data type ("TIntegerField").
   std::string ClassName() const;

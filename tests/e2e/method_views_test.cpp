@@ -282,6 +282,28 @@ TEST_F(MethodViews, ANewRowOfAViewTakesTheTransactionsDefaults) {
   EXPECT_EQ(view.FieldByName("DIA").AsDateTime(), today + 1);
 }
 
+TEST_F(MethodViews, AnAnswerKeepsTheTransactionsFullDefinitionsOnBothRoads) {
+  for (uint8_t mode : {0, 2}) {  // on the calling thread, and queued to the call thread
+    TkuvMethodView view;
+    view.ExecMode = mode;
+    Name(view, "mvteste.regras.Lista");
+    view.Open();
+    TkuvRecordset& rows = *view.GetResultRecordset();
+    ASSERT_EQ(rows.RecordCount(), 1) << int(mode);
+    const TKUVSymbolDef& code = rows.FieldDef(rows.FieldIndex("CODIGO"));
+    EXPECT_EQ(code.GetCaption(), std::string("Código"_w)) << int(mode);
+    EXPECT_EQ(code.Flags, 0x0041) << int(mode);
+  }
+  TkuvMethodView defaults;
+  Name(defaults, "mvteste.padrao.Lista");
+  defaults.Open();
+  EXPECT_EQ(defaults.GetResultRecordset()->FieldDef(1).DefaultExpression, "today + 1");
+  TkuvMethodView validated;
+  Name(validated, "mvteste.validacao.Recusa");
+  validated.Open();
+  EXPECT_EQ(validated.GetResultRecordset()->FieldDef(0).Constraint, "teste.recusa(X)");
+}
+
 TEST_F(MethodViews, AnEncodedRecordDefaultIsASavedRowOfTheRecordType) {
   const std::string saved = SavedOrderItems({{7, 2, 350}});
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -462,6 +484,24 @@ TEST_F(OrderViews, TheItemsFieldHoldsTheStoredBytesAndItemsFollowTheOrder) {
   items->First();
   items->Edit();
   EXPECT_EQ(orders_.State(), TDataSetState::dsEdit) << "an item edit puts the order into edit";
+}
+
+TEST_F(OrderViews, ItemsShownAsANestedDataSetReachTheSaveTransactionsParameter) {
+  orders_.ObjectView = true;
+  OpenOrders();
+  orders_.Next();
+  auto* items = dynamic_cast<TkuvRecordView*>(orders_.FieldByName("ITENS").NestedDataSet);
+  ASSERT_NE(items, nullptr);
+  items->Open();
+  const std::vector<std::string> products = ItemProducts(*items);
+  items->First();
+  items->Edit();
+  items->FieldByName("QUANTIDADE").SetAsInteger(77);
+  items->PostToMaster();
+  orders_.Post();
+  SaveOrder();
+  EXPECT_EQ(StoredProducts(2), products);
+  EXPECT_EQ(ItemColumn(false, 1, "QUANTIDADE").at(0), "77");
 }
 
 TEST_F(OrderViews, EditedItemsReachTheDatabaseThroughTheSaveTransaction) {

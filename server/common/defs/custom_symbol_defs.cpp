@@ -210,6 +210,17 @@ void TKUVCustomSymbolDefs::Assign(const TKUVCustomSymbolDefs& source) {
   custom_ = source.custom_;
 }
 
+void TKUVCustomSymbolDefs::CompleteFrom(const TKUVCustomSymbolDefs& full) {
+  for (const auto& def : symbols_) {
+    const int at = full.IndexOf(def->Name());
+    if (at < 0) continue;
+    const TKUVSymbolDef& known = full.GetItem(at);
+    if (known.DataType() != def->DataType()) continue;
+    def->AssignFullAttributes(known);
+    if (def->NestedDefs() && known.NestedDefs()) def->NestedDefs()->CompleteFrom(*known.NestedDefs());
+  }
+}
+
 void TKUVCustomSymbolDefs::SaveToStream(TStream& stream, bool compact, int level) const {
   TDefsStreamWriter out;
   TSymbolDefsChunk::Write(out, *this, compact, level);

@@ -77,6 +77,11 @@ class TKUVCustomSymbolDefs : public TObject {
   // Replaces the content with a copy of source.
   void Assign(const TKUVCustomSymbolDefs& source);
 
+  // Gives every definition of this set the attributes that compact records
+  // leave out from the definition of the same name and type letter in full,
+  // down the nested layouts of record fields; the rest stays as it is.
+  void CompleteFrom(const TKUVCustomSymbolDefs& full);
+
   // The symbol-definition chunk: compact records hold only the fields a
   // recordset needs; level 2 and above carry nested record layouts.
   void SaveToStream(TStream& stream, bool compact, int level) const;

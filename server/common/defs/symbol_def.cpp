@@ -23,29 +23,11 @@ TKUVSymbolDef::~TKUVSymbolDef() = default;
 void TKUVSymbolDef::Assign(const TKUVSymbolDef& source, bool copyName) {
   if (&source == this) return;
   if (copyName) name_ = source.name_;
-  alias_ = source.alias_;
-  Mask = source.Mask;
   data_type_ = source.data_type_;
   size_ = source.size_;
   Flags = source.Flags;
   decimals_ = source.decimals_;
-  SetGroupName(source.GetGroupName());
-  SetGroupStyle(source.GetGroupStyle());
-  LookupSource = source.LookupSource;
-  LookupKey = source.LookupKey;
-  LookupDisplay = source.LookupDisplay;
-  LookupCode = source.LookupCode;
-  Order = source.Order;
-  caption_ = source.caption_;
   SetTypeName(source.type_name_);
-  DefaultExpression = source.DefaultExpression;
-  Constraint = source.Constraint;
-  EditorKind = source.EditorKind;
-  AuxText = source.AuxText;
-  Hint = source.Hint;
-  EnabledExpression = source.EnabledExpression;
-  LookupFilter = source.LookupFilter;
-  CubeRole = source.CubeRole;
   Expression = source.Expression;
   MeasureKind = source.MeasureKind;
   OriginName = source.OriginName;
@@ -56,6 +38,29 @@ void TKUVSymbolDef::Assign(const TKUVSymbolDef& source, bool copyName) {
     record_defs_.reset();
   }
   ExtensionName = source.ExtensionName;
+  AssignFullAttributes(source);
+}
+
+void TKUVSymbolDef::AssignFullAttributes(const TKUVSymbolDef& source) {
+  if (&source == this) return;
+  alias_ = source.alias_;
+  Mask = source.Mask;
+  SetGroupName(source.GetGroupName());
+  SetGroupStyle(source.GetGroupStyle());
+  LookupSource = source.LookupSource;
+  LookupKey = source.LookupKey;
+  LookupDisplay = source.LookupDisplay;
+  LookupCode = source.LookupCode;
+  Order = source.Order;
+  caption_ = source.caption_;
+  DefaultExpression = source.DefaultExpression;
+  Constraint = source.Constraint;
+  EditorKind = source.EditorKind;
+  AuxText = source.AuxText;
+  Hint = source.Hint;
+  EnabledExpression = source.EnabledExpression;
+  LookupFilter = source.LookupFilter;
+  CubeRole = source.CubeRole;
 }
 
 void TKUVSymbolDef::AssignFrom(const TKUVSymbolDef& source, bool copyName) {

@@ -44,6 +44,10 @@ class TKUVSymbolDef : public TObject {
   // ParamExtensionName and the lookup definitions stay. The group is found
   // or created by name in this definition's own set.
   virtual void Assign(const TKUVSymbolDef& source, bool copyName);
+  // Copies the attributes that compact records leave out (symbol_defs_chunk.cpp):
+  // alias, mask, group, lookups, order, caption, default, constraint, editor
+  // kind, texts and cube role.
+  void AssignFullAttributes(const TKUVSymbolDef& source);
   // Assign, then the owner's offsets and name index are rebuilt.
   void AssignFrom(const TKUVSymbolDef& source, bool copyName);
 

@@ -318,7 +318,9 @@ class TkuvRecordset : public TkuvBlobSource {
   // private temporary folder and have the reader open and delete it.
   enum class TStreamOrigin { InProcess, Outside };
   // Reads from the version byte on; the recordset is cleared first, and is
-  // left cleared when the stream is refused. Every index entry must lie
+  // left cleared when the stream is refused. Compact definitions of the set
+  // the recordset holds keep what its full ones say beyond them
+  // (TKUVCustomSymbolDefs::CompleteFrom). Every index entry must lie
   // inside the data; a stream from outside that names shared files raises
   // "Invalid shared file name in recordset stream".
   void LoadFromStream(TStream& stream, bool loadDefinitions, TStreamOrigin origin = TStreamOrigin::InProcess);

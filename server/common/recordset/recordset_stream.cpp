@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/text/ansi_case.h"
 #include "server/common/hash/sub_stream.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/shared_file_name.h"
@@ -192,6 +193,12 @@ void TkuvRecordset::ReadDefinitionsChunk(TkuvStream& in, bool loadDefinitions) {
     auto defs = std::make_unique<TKUVSymbolDefs>();
     defs->LoadFromStream(chunk, true, definition_level_);
     CheckFieldCount(MergedFieldCount(*defs));
+    // An answer's compact definitions of the set this recordset already
+    // holds lack what the full ones say (captions, defaults, constraints,
+    // lookups): those stay.
+    if (schema_ && !(flags_ & kFlagFullDefinitions) && defs->GetKind() == schema_->GetKind() &&
+        AnsiSameText(defs->GetName(), schema_->GetName()))
+      defs->CompleteFrom(*schema_);
     schema_ = std::move(defs);
   }
   if (schema_) {

@@ -125,6 +125,59 @@ TEST(RecordsetStreamFormat, EmptyNestedRecordsetIsAnEmptyField) {
   EXPECT_FALSE(recordset->IsNull(0));
 }
 
+// A set "teste.vendas.Lista": CODIGO A, VALOR N and ITENS R whose nested layout
+// holds QTD N; with full attributes, CODIGO's size and VALOR's type as given.
+std::unique_ptr<TKUVSymbolDefs> OrderDefs(const std::string& name, uint16_t codeSize, char valueType, bool full) {
+  auto defs = test::MakeSchema({{"CODIGO", 'A', codeSize}, {"VALOR", valueType, 10}, {"ITENS", 'R'}});
+  defs->SetDefName(name);
+  TKUVSymbolDef& quantity = defs->GetItem(2).RecordDefs().AddSymbol("QTD");
+  quantity.SetDataType('N');
+  if (!full) return defs;
+  TKUVSymbolDef& code = defs->GetItem(0);
+  code.SetCaption("Cod. do pedido");
+  code.DefaultExpression = "'novo'";
+  code.Constraint = "teste.aceita";
+  code.LookupSource = "clientes.Nome";
+  defs->GetItem(1).Constraint = "teste.valor";
+  quantity.Constraint = "teste.qtd";
+  return defs;
+}
+
+TEST(RecordsetStreamFormat, CompactDefinitionsOfTheHeldSetKeepItsFullOnes) {
+  struct TCase {
+    const char* What;
+    std::string AnswerName;
+    uint8_t Flags;
+    bool Kept;
+  };
+  const TCase cases[] = {
+      {"compact, same set", "TESTE.VENDAS.LISTA", TkuvRecordset::kFlagDefinitions, true},
+      {"compact, another set", "teste.vendas.Outra", TkuvRecordset::kFlagDefinitions, false},
+      {"full definitions", "teste.vendas.Lista", TkuvRecordset::kFlagDefinitions | TkuvRecordset::kFlagFullDefinitions, false},
+  };
+  for (const TCase& c : cases) {
+    TkuvRecordset answer;
+    answer.SetFieldDefs(OrderDefs(c.AnswerName, 20, 'A', false));
+    answer.AppendValues(std::vector<Variant>{Variant("um"), Variant("dois")});
+    TkuvRecordset reader;
+    reader.SetFieldDefs(OrderDefs("teste.vendas.Lista", 10, 'N', true));
+    std::string bytes = Saved(answer, c.Flags);
+    Load(reader, bytes, true);
+    ASSERT_EQ(reader.FieldCount(), 3) << c.What;
+    const TKUVSymbolDef& code = reader.FieldDef(0);
+    EXPECT_EQ(code.Size(), 20) << c.What << ": the answer's size";
+    EXPECT_EQ(reader.FieldDef(1).DataType(), 'A') << c.What << ": the answer's type";
+    EXPECT_EQ(reader.GetValue("CODIGO").ToString(), "um") << c.What;
+    EXPECT_EQ(code.Constraint, c.Kept ? "teste.aceita" : "") << c.What;
+    EXPECT_EQ(code.DefaultExpression, c.Kept ? "'novo'" : "") << c.What;
+    EXPECT_EQ(code.LookupSource, c.Kept ? "clientes.Nome" : "") << c.What;
+    EXPECT_EQ(code.StoredCaption(), c.Kept ? "Cod. do pedido" : "") << c.What;
+    EXPECT_EQ(reader.FieldDef(1).Constraint, "") << c.What << ": a field of another type takes nothing";
+    ASSERT_NE(reader.FieldDef(2).NestedDefs(), nullptr) << c.What;
+    EXPECT_EQ(reader.FieldDef(2).NestedDefs()->GetItem(0).Constraint, c.Kept ? "teste.qtd" : "") << c.What;
+  }
+}
+
 TEST(RecordsetStreamFormat, RefusedStreams) {
   struct TCase {
     const char* What;

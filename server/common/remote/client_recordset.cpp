@@ -152,6 +152,11 @@ void TkuvClientRecordset::QueueCall(TkuvRecordset& params, uint8_t mode) {
     task->Parameters = std::make_unique<TkuvRecordset>();
     task->Parameters->CopyFrom(params, false, true);
     task->Result = std::make_unique<TkuvRecordset>();
+    if (Schema()) {  // the answer's compact definitions keep what this recordset's say
+      auto known = std::make_unique<TKUVSymbolDefs>();
+      known->Assign(*Schema());
+      task->Result->SetFieldDefs(std::move(known));
+    }
     task->Deliver = &TkuvClientRecordset::DeliverQueued;
     task->ServerAddress = server_address_;
     task->FreeRecordset = free_after_delivery_;
