@@ -26,7 +26,11 @@ constexpr uint32_t WM_SETFOCUS = 0x0007;
 constexpr uint32_t WM_KILLFOCUS = 0x0008;
 constexpr uint32_t WM_PAINT = 0x000F;         // WParam: a device context to paint on, or 0
 constexpr uint32_t WM_ERASEBKGND = 0x0014;    // WParam: the device context
+// Sent before each mouse message with the client point in LParam: the
+// control sets the cursor it wants shown there.
 constexpr uint32_t WM_SETCURSOR = 0x0020;
+// Moves the focus to the next tab stop of the window (WParam 1: the previous).
+constexpr uint32_t WM_NEXTDLGCTL = 0x0028;
 constexpr uint32_t WM_GETDLGCODE = 0x0087;
 // Key messages carry the key code in WParam and, since there is no keyboard
 // to ask, the shift state in LParam.
@@ -50,6 +54,11 @@ constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
 constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
 constexpr uint32_t WM_PRINTCLIENT = 0x0318;   // WParam: the device context
 constexpr uint32_t WM_USER = 0x0400;
+// Messages of the component library. A dialog key (Enter, Escape) the
+// focused control left goes to every control of the form until one takes it
+// (Result 1), as does a dialog character (an accelerator: WParam the character).
+constexpr uint32_t CM_DIALOGKEY = 0xB000 + 5;  // WParam: key, LParam: shift state
+constexpr uint32_t CM_DIALOGCHAR = 0xB000 + 6;
 
 // Scroll request codes.
 constexpr uint16_t SB_LINEUP = 0;
@@ -66,7 +75,10 @@ constexpr uint16_t SB_ENDSCROLL = 8;
 constexpr uint32_t WS_EX_COMPOSITED = 0x02000000;
 
 // Answers of WM_GETDLGCODE.
+constexpr intptr_t DLGC_WANTARROWS = 0x0001;
 constexpr intptr_t DLGC_WANTTAB = 0x0002;
+constexpr intptr_t DLGC_WANTALLKEYS = 0x0004;
+constexpr intptr_t DLGC_WANTCHARS = 0x0080;
 
 // Mouse-message key flags (WParam).
 constexpr uintptr_t MK_LBUTTON = 0x0001;
