@@ -26,6 +26,7 @@ constexpr uint32_t WM_SETFOCUS = 0x0007;
 constexpr uint32_t WM_KILLFOCUS = 0x0008;
 constexpr uint32_t WM_PAINT = 0x000F;         // WParam: a device context to paint on, or 0
 constexpr uint32_t WM_ERASEBKGND = 0x0014;    // WParam: the device context
+constexpr uint32_t WM_CANCELMODE = 0x001F;
 // Sent before each mouse message with the client point in LParam: the
 // control sets the cursor it wants shown there.
 constexpr uint32_t WM_SETCURSOR = 0x0020;
@@ -72,7 +73,9 @@ constexpr uint16_t SB_BOTTOM = 7;
 constexpr uint16_t SB_ENDSCROLL = 8;
 
 // Extended window styles.
+constexpr uint32_t WS_EX_TOOLWINDOW = 0x00000080;
 constexpr uint32_t WS_EX_COMPOSITED = 0x02000000;
+constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;
 
 // Answers of WM_GETDLGCODE.
 constexpr intptr_t DLGC_WANTARROWS = 0x0001;
