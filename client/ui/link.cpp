@@ -88,10 +88,12 @@ void TCustomLinks::Delete(int index) {
 }
 
 void TCustomLinks::Clear() {
+  if (items_.empty()) return;
   while (!items_.empty()) {
     if (bar_) bar_->LinkRemoved(*items_.back());
     items_.pop_back();
   }
+  Changed();
 }
 
 int TCustomLinks::IndexOf(const TLink* link) const {

@@ -144,6 +144,7 @@ void TCustomLinkList::LinkRemoved(TLink& link) {
   if (focused_ == &link) focused_ = nullptr;
   if (hot_ == &link) hot_ = nullptr;
   std::erase(entries_, &link);
+  UpdateVisibleEnds();
   if (data_->Link() == &link) data_->SetLink(nullptr);
   if (link.Action()) actions_->RemoveAction(link.Action());
   link.SetAction(nullptr);
@@ -163,14 +164,18 @@ void TCustomLinkList::RebuildEntries() {
     if (group && group->Expanded())
       for (int j = 0; j < group->Links().Count(); ++j) entries_.push_back(group->Links().GetLink(j));
   }
+  UpdateVisibleEnds();
+  if (!IsEntry(focused_)) focused_ = nullptr;
+  if (!IsEntry(hot_)) hot_ = nullptr;
+}
+
+void TCustomLinkList::UpdateVisibleEnds() {
   firstVisible_ = lastVisible_ = -1;
   for (int i = 0; i < int(entries_.size()); ++i)
     if (entries_[size_t(i)]->Visible()) {
       if (firstVisible_ < 0) firstVisible_ = i;
       lastVisible_ = i;
     }
-  if (!IsEntry(focused_)) focused_ = nullptr;
-  if (!IsEntry(hot_)) hot_ = nullptr;
 }
 
 void TCustomLinkList::LinksChanged() {
@@ -304,12 +309,11 @@ void TCustomLinkList::AdjustSize() {
     ~TReset() { flag = false; }
   } reset{resizing_};
   if (isPopup_) {
-    if (!autoSize_) return;
-    TLinksLayout layout = Layout(nullptr);
-    SetBounds(Left(), Top(), layout.Widest + 2 * margin_ + 2, layout.Height);
+    if (autoSize_) FitPopup();
     return;
   }
   if (Align() != TAlign::alTop && Align() != TAlign::alBottom && !autoSize_) {
+    Layout(nullptr);  // the places the repaint will show, for hit tests before it
     Invalidate();
     return;
   }
@@ -538,18 +542,23 @@ TCustomLinkList& TCustomLinkList::MakePopup() {
 
 bool TCustomLinkList::PopupOpen() const { return popup_ && popup_->Visible(); }
 
+void TCustomLinkList::FitPopup() {
+  TLinksLayout layout = Layout(nullptr);
+  SetBounds(Left(), Top(), autoSize_ ? layout.Widest + 2 * margin_ + 2 : Width(), layout.Height);
+  Layout(nullptr);  // the entries' places at the final width
+}
+
 void TCustomLinkList::ShowPopup(TCustomLinks& source, TRect anchor, bool centred) {
   TCustomLinkList& popup = MakePopup();
   popup.source_ = &source;
   popup.autoSize_ = centred;
+  popup.resizing_ = true;
   popup.SetBounds(anchor.Left, anchor.Top, centred ? Screen().Width : anchor.Width(), popup.Height());
   popup.RebuildEntries();
   popup.MeasureLinks();
-  TLinksLayout layout = popup.Layout(nullptr);
-  int width = centred ? layout.Widest + 2 * popup.margin_ + 2 : anchor.Width();
-  int left = centred ? (anchor.Left + anchor.Right) / 2 - width / 2 : anchor.Left;
-  popup.resizing_ = true;
-  popup.SetBounds(left, anchor.Top - layout.Height, width, layout.Height);
+  popup.FitPopup();
+  int left = centred ? (anchor.Left + anchor.Right) / 2 - popup.Width() / 2 : anchor.Left;
+  popup.SetBounds(left, anchor.Top - popup.Height(), popup.Width(), popup.Height());
   popup.resizing_ = false;
   popup.SetVisible(true);
   popup.HandleNeeded();

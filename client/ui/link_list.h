@@ -146,6 +146,7 @@ class TCustomLinkList : public TBufferedWinControl {
   void LinkAdded(TLink& link);
   void LinkRemoved(TLink& link);
   void RebuildEntries();
+  void UpdateVisibleEnds();
   void MeasureLinks();
   void MeasureLink(TLink& link, TDeviceContext& dc);
   void ApplyMargins();
@@ -159,6 +160,8 @@ class TCustomLinkList : public TBufferedWinControl {
   // The visible entry after (or before) from, nullptr at the end.
   TLink* NextVisible(TLink* from, bool forward) const;
   void ClickDialogChar(TMessage& message);
+  // A popup takes its entries' height, and with AutoSize the widest entry's width.
+  void FitPopup();
   void ShowPopup(TCustomLinks& source, TRect screenRect, bool centred);
   TCustomLinkList& MakePopup();
   TDeviceContext& MeasureDC();

@@ -69,7 +69,7 @@ class TPainterForm : public TWinControl {
 };
 
 class LinkBar : public ::testing::Test {
- protected:
+ public:
   TPainterForm form;
   TTestLinkList* bar = form.Own(std::make_unique<TTestLinkList>());
   TWinControl* other = form.Own(std::make_unique<TWinControl>());
@@ -106,7 +106,8 @@ class LinkBar : public ::testing::Test {
     return group;
   }
   TPoint Centre(TLink* link) {
-    return bar->ClientToScreen({(link->Rect.Left + link->Rect.Right) / 2, (link->Rect.Top + link->Rect.Bottom) / 2});
+    return form.ScreenToClient(
+        bar->ClientToScreen({(link->Rect.Left + link->Rect.Right) / 2, (link->Rect.Top + link->Rect.Bottom) / 2}));
   }
   std::vector<std::string> Rects() {
     std::vector<std::string> out;
@@ -125,12 +126,256 @@ TEST_F(LinkBar, LinksSeparatorsAndPicturesLieInOneRow) {
   Add("Sair");
   open->Image().SetPixels(std::make_unique<TCairoDC>(12, 12));
   open->Changed();
-  // Margin 2, spacing 3, links margin 2, start at 3; LinksHeight 24 for an aligned bar.
+  // Margin 2, spacing 3, links margin 2, start at 3; LinksHeight 24 for an
+  // aligned bar; a picture adds its width + 4.
   EXPECT_EQ(Rects(), (std::vector<std::string>{"Novo 3,2,47,26", "&Abrir 50,2,120,26", " 123,2,130,26",
                                                 "Sair 133,2,177,26"}));
   EXPECT_EQ(bar->Height(), 24 + 2 + 4);
   EXPECT_EQ(bar->Rows(), 1);
   EXPECT_EQ(bar->LinksHeight(), 24);
+}
+
+
+// The Part's edge cases for bars, one row each.
+TEST_F(LinkBar, EdgeCases) {
+  struct TCase {
+    const char* name;
+    std::function<void(LinkBar&)> build;
+    std::function<void(LinkBar&)> check;
+  };
+  const TCase cases[] = {
+      {"collapse the last group first",
+       [](LinkBar& t) {
+         t.form.SetBounds(0, 0, 140, 200);  // expanded needs 163, the last group collapsed 133
+         t.Group("G1", {"aaaa", "bbbb"});
+         t.Group("G2", {"cccc", "dddd"});
+       },
+       [](LinkBar& t) {
+         auto* g1 = static_cast<TLinkGroup*>(t.bar->Links().GetLink(0));
+         auto* g2 = static_cast<TLinkGroup*>(t.bar->Links().GetLink(1));
+         EXPECT_TRUE(g1->Expanded());
+         EXPECT_FALSE(g2->Expanded());
+         EXPECT_EQ(t.bar->Rows(), 1);
+         EXPECT_EQ(t.Rects(), (std::vector<std::string>{"G1 3,2,10,26", "aaaa 13,2,57,26", "bbbb 60,2,104,26",
+                                                       "G2 107,2,131,26"}));
+       }},
+      {"then the next group",
+       [](LinkBar& t) {
+         t.form.SetBounds(0, 0, 60, 200);
+         t.Group("G1", {"aaaa", "bbbb"});
+         t.Group("G2", {"cccc", "dddd"});
+       },
+       [](LinkBar& t) {
+         EXPECT_EQ(t.Rects(), (std::vector<std::string>{"G1 3,2,27,26", "G2 30,2,54,26"}));
+         EXPECT_EQ(t.bar->Height(), 30);
+       }},
+      {"two rows when no group is left",
+       [](LinkBar& t) {
+         t.form.SetBounds(0, 0, 60, 200);
+         t.Add("aaaa");
+         t.Add("bbbb");
+       },
+       [](LinkBar& t) {
+         EXPECT_EQ(t.bar->Rows(), 2);
+         EXPECT_EQ(t.Rects(), (std::vector<std::string>{"aaaa 3,2,47,26", "bbbb 3,29,47,53"}));
+         EXPECT_EQ(t.bar->Height(), 24 + 29 + 4);
+       }},
+      {"600-pixel screen",
+       [](LinkBar& t) {
+         Screen().Width = 600;
+         t.Add("Novo");
+         t.Add("Sair");
+       },
+       [](LinkBar& t) {
+         EXPECT_TRUE(t.bar->CompactMode());
+         EXPECT_EQ(t.bar->LinkAtPos({10, 5}), &t.bar->CompactLink());
+         MouseClick(t.form, {10, 5});
+         ASSERT_TRUE(t.bar->PopupOpen());
+         EXPECT_EQ(t.bar->PopupBar()->Entries().size(), 2u);
+         EXPECT_EQ(t.bar->PopupBar()->Width(), t.bar->Width());
+         EXPECT_EQ(t.bar->PopupBar()->Top() + t.bar->PopupBar()->Height(), t.bar->Top());
+         EXPECT_TRUE(t.clicks.empty());
+       }},
+      {"shortcut caption",
+       [](LinkBar& t) { t.Add("(Ctrl+N) Novo"); },
+       [](LinkBar& t) {
+         TLink* link = t.bar->Links().GetLink(0);
+         EXPECT_EQ(link->DisplayCaption(), "Novo");
+         EXPECT_EQ(link->ShortCutText(), "Ctrl+N");
+         EXPECT_EQ(link->Width, 40);
+       }},
+      {"hidden link",
+       [](LinkBar& t) {
+         t.Add("&Um");
+         t.Add("&Dois")->SetVisible(false);
+         t.Add("&Tres");
+       },
+       [](LinkBar& t) {
+         EXPECT_EQ(t.Rects(), (std::vector<std::string>{"&Um 3,2,27,26", "&Tres 30,2,74,26"}));
+         EXPECT_EQ(t.bar->LinkAtPos({35, 10}), t.bar->Links().GetLink(2));
+         t.bar->SetFocus();  // the first link
+         PressKey(t.form, VK_RIGHT);
+         EXPECT_EQ(t.bar->FocusedLink(), t.bar->Links().GetLink(2));
+         PressKey(t.form, 'D', ssAlt);
+         EXPECT_TRUE(t.clicks.empty());
+         PressKey(t.form, 'T', ssAlt);
+         EXPECT_EQ(t.clicks, (std::vector<std::string>{"&Tres"}));
+       }},
+      {"196 x 50 tile",
+       [](LinkBar& t) {
+         t.bar->SetAlign(TAlign::alNone);
+         t.bar->SetBounds(0, 0, 300, 100);
+         t.bar->SetList(true);
+         t.bar->SetListSmallHorizontal(true);
+         t.Add("Lancamentos");  // 11 characters: 110 wide ...
+         t.Add("x");
+         t.bar->Links().GetLink(0)->SetCaption("Lancamentos12");  // ... 13: 130
+         t.bar->Layout(nullptr);
+       },
+       [](LinkBar& t) {
+         TLink* link = t.bar->Links().GetLink(0);
+         EXPECT_EQ(link->Width, 130);
+         EXPECT_EQ(t.bar->LinksMargin(), 4);
+         EXPECT_EQ(t.bar->LinksSpacing(), 4);
+         EXPECT_EQ(link->Rect.Width(), 196);
+         EXPECT_EQ(link->Rect.Height(), 50);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    bar->Links().Clear();
+    clicks.clear();
+    other->SetFocus();
+    bar->SetAlign(TAlign::alTop);
+    form.SetBounds(0, 0, 400, 200);
+    SetUp();
+    c.build(*this);
+    c.check(*this);
+    bar->ClosePopup();
+  }
+}
+
+TEST_F(LinkBar, TheHotLinkClearsFiftyMillisecondsAfterTheMouseLeft) {
+  TLink* link = Add("Novo");
+  MouseMove(form, Centre(link));
+  EXPECT_EQ(bar->HotLink(), link);
+  EXPECT_EQ(CurrentCursor(), crHandPoint);
+  MouseMove(form, {10, 160});  // onto the other control: the bar hears nothing
+  EXPECT_EQ(bar->HotLink(), link);
+  clock.Advance(49);
+  ProcessMessages();
+  EXPECT_EQ(bar->HotLink(), link);
+  clock.Advance(1);
+  ProcessMessages();
+  EXPECT_EQ(bar->HotLink(), nullptr);
+}
+
+TEST_F(LinkBar, MessageClicksTheEntryAtItsPoint) {
+  Add("Novo");
+  Add("Sair");
+  bar->Perform(CM_CLICKLINKAT, 0, MakeLParam(60, 10));
+  bar->Perform(CM_CLICKLINKAT, 0, MakeLParam(200, 10));  // no entry there
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Sair"}));
+  bar->SetLinksHeight(5);
+  bar->Perform(CM_RECALCLINKSHEIGHT);
+  EXPECT_GE(bar->LinksHeight(), 8 + 3);
+}
+
+TEST_F(LinkBar, AClickNeedsDownAndUpOnTheSameLink) {
+  TLink* a = Add("Novo");
+  TLink* b = Add("Sair");
+  MouseDown(form, TMouseButton::mbLeft, Centre(a));
+  EXPECT_TRUE(bar->Focused());
+  EXPECT_EQ(bar->FocusedLink(), a);  // focused by the mouse, not moved to the first
+  MouseUp(form, TMouseButton::mbLeft, Centre(b));
+  EXPECT_TRUE(clicks.empty());
+  MouseClick(form, Centre(b));
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Sair"}));
+}
+
+TEST_F(LinkBar, KeysWalkTheLinksAndTabLeavesPastTheEnds) {
+  Add("Um");
+  Add("");
+  Add("Dois");
+  bar->SetFocus();
+  EXPECT_EQ(bar->FocusedLink()->DisplayCaption(), "Um");
+  PressKey(form, VK_LEFT);  // no wrap
+  EXPECT_EQ(bar->FocusedLink()->DisplayCaption(), "Um");
+  PressKey(form, VK_TAB);
+  EXPECT_EQ(bar->FocusedLink()->DisplayCaption(), "");
+  PressKey(form, VK_DOWN);
+  EXPECT_EQ(bar->FocusedLink()->DisplayCaption(), "Dois");
+  PressKey(form, VK_RETURN);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Dois"}));
+  PressKey(form, VK_TAB);
+  EXPECT_TRUE(other->Focused());
+  PressKey(form, VK_TAB, ssShift);  // back in, at the last link
+  EXPECT_TRUE(bar->Focused());
+  EXPECT_EQ(bar->FocusedLink()->DisplayCaption(), "Dois");
+  int lost = 0;
+  bar->OnLostFocus = [&](TControl*) { ++lost; };
+  other->SetFocus();
+  EXPECT_EQ(bar->FocusedLink(), nullptr);
+  EXPECT_EQ(lost, 1);
+}
+
+TEST_F(LinkBar, ShortcutsClickVisibleLinksFromAnywhereOnTheForm) {
+  TLink* link = Add("Novo");
+  link->SetShortCut(ShortCut('N', ssCtrl));
+  other->SetFocus();
+  PressKey(form, 'N', ssCtrl);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Novo"}));
+  link->SetVisible(false);
+  PressKey(form, 'N', ssCtrl);
+  EXPECT_EQ(clicks.size(), 1u);
+  bar->Links().Delete(0);  // its action goes with it
+  PressKey(form, 'N', ssCtrl);
+  EXPECT_EQ(clicks.size(), 1u);
+}
+
+TEST_F(LinkBar, AGroupOpensItsPopupCentredAboveItsLink) {
+  form.SetBounds(0, 300, 400, 200);
+  bar->SetAlign(TAlign::alNone);  // not aligned: groups stay as they are, closed
+  bar->SetBounds(0, 100, 400, 30);
+  TLinkGroup* group = Group("Mais", {"Um", "Dois"});
+  group->OnClick = [this](TLink*) { clicks.push_back("group"); };
+  Add("Fim");
+  ASSERT_FALSE(group->Expanded());
+  MouseClick(form, Centre(group));
+  EXPECT_EQ(clicks, (std::vector<std::string>{"group"}));
+  ASSERT_TRUE(bar->PopupOpen());
+  TCustomLinkList* popup = bar->PopupBar();
+  EXPECT_EQ(GetCaptureControl(), popup);
+  EXPECT_TRUE(popup->ExStyle() & WS_EX_NOACTIVATE);
+  TPoint linkTop = bar->ClientToScreen({group->Rect.Left, group->Rect.Top});
+  EXPECT_EQ(popup->Top() + popup->Height(), linkTop.Y);
+  EXPECT_LE(std::abs(popup->Left() + popup->Width() / 2 - (linkTop.X + group->Rect.Width() / 2)), 1);
+  ASSERT_EQ(popup->Rows(), 2);  // one link a row
+  // A click in the popup clicks its link and closes it.
+  TLink* two = group->Links().GetLink(1);
+  TPoint at = popup->ClientToScreen({two->Rect.Left + 2, two->Rect.Top + 2});
+  MouseClick(form, form.ScreenToClient(at));
+  EXPECT_EQ(clicks, (std::vector<std::string>{"group", "Dois"}));
+  EXPECT_FALSE(bar->PopupOpen());
+  // Cancel mode closes it too.
+  MouseClick(form, Centre(group));
+  ASSERT_TRUE(bar->PopupOpen());
+  popup->Perform(WM_CANCELMODE);
+  EXPECT_FALSE(bar->PopupOpen());
+}
+
+TEST_F(LinkBar, PaintingHandsThePainterEachLinksState) {
+  TLink* a = Add("Novo");
+  Add("Sair")->SetDown(true);
+  Add("");
+  MouseMove(form, Centre(a));
+  bar->SetFocus();
+  FixedPainter().Log.clear();
+  TRecordingDC dc;
+  bar->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(&dc));
+  EXPECT_EQ(FixedPainter().Log, (std::vector<std::string>{"background 0,0,400,30", "link Novo hot focused 3,2,47,26",
+                                                           "link Sair pressed 50,2,94,26"}));
 }
 
 }  // namespace
