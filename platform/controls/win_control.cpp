@@ -83,6 +83,8 @@ TWinControl::~TWinControl() {
 HWND TWinControl::Handle() {
   if (handle_) return handle_;
   if (TWinControl* p = Parent()) p->HandleNeeded();
+  // Making the parent's window made this one too.
+  if (handle_) return handle_;
   handle_ = RegisterWindow(this);
   Perform(WM_CREATE);
   // Windowed children follow their parent onto the screen.
