@@ -1,8 +1,20 @@
 #include "client/ui/link_button.h"
 
 #include "platform/controls/form.h"
+#include "platform/controls/persistent_classes.h"
 
 namespace kuv {
+
+namespace {
+
+// Forms stream their bars and buttons by class name.
+const bool linkClassesRegistered = [] {
+  RegisterClass("TLinkList", [] { return std::make_unique<TLinkList>(); });
+  RegisterClass("TLinkButton", [] { return std::make_unique<TLinkButton>(); });
+  return true;
+}();
+
+}  // namespace
 
 TLinkButton::TLinkButton() {
   link_ = Links().Add();

@@ -10,6 +10,7 @@
 #include "client/ui/simple_painter.h"
 #include "platform/controls/input_events.h"
 #include "platform/controls/message_queue.h"
+#include "platform/controls/top_level_windows.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/screen.h"
 #include "platform/text/cp1252.h"
@@ -560,8 +561,7 @@ void TCustomLinkList::ShowPopup(TCustomLinks& source, TRect anchor, bool centred
   int left = centred ? (anchor.Left + anchor.Right) / 2 - popup.Width() / 2 : anchor.Left;
   popup.SetBounds(left, anchor.Top - popup.Height(), popup.Width(), popup.Height());
   popup.resizing_ = false;
-  popup.SetVisible(true);
-  popup.HandleNeeded();
+  ShowTopLevelWindow(popup, false);
   popup.Invalidate();
   SetCaptureControl(&popup);
 }
@@ -574,7 +574,7 @@ void TCustomLinkList::OpenGroupPopup(TLinkGroup* group) {
 
 void TCustomLinkList::ClosePopup() {
   if (!PopupOpen()) return;
-  popup_->SetVisible(false);
+  HideTopLevelWindow(*popup_);
   popup_->entries_.clear();
   popup_->hot_ = popup_->focused_ = nullptr;
   if (GetCaptureControl() == popup_) SetCaptureControl(nullptr);

@@ -83,6 +83,8 @@ TWinControl::~TWinControl() {
 HWND TWinControl::Handle() {
   if (handle_) return handle_;
   if (TWinControl* p = Parent()) p->HandleNeeded();
+  // Making the parent's window made this one too.
+  if (handle_) return handle_;
   handle_ = RegisterWindow(this);
   Perform(WM_CREATE);
   // Windowed children follow their parent onto the screen.
@@ -116,6 +118,9 @@ void TWinControl::WndProc(TMessage& message) {
       return;
     case WM_PRINTCLIENT:
       if (message.WParam) PaintHandler(*reinterpret_cast<TDeviceContext*>(message.WParam));
+      return;
+    case WM_PRINT:
+      if (message.WParam) Print(*reinterpret_cast<TDeviceContext*>(message.WParam), message.LParam);
       return;
     case WM_ERASEBKGND: return EraseBackground(message);
     case WM_SETFOCUS: return DoEnter();
@@ -271,6 +276,25 @@ void TWinControl::PaintTree(TDeviceContext& dc) {
     if (!IsRectEmpty(dc.State().Clip)) static_cast<TWinControl*>(c)->PaintTree(dc);
     dc.RestoreDC();
   }
+}
+
+void TWinControl::Print(TDeviceContext& dc, intptr_t flags) {
+  if ((flags & PRF_CHECKVISIBLE) && !Visible()) return;
+  auto dcParam = reinterpret_cast<uintptr_t>(&dc);
+  if (flags & PRF_ERASEBKGND) Perform(WM_ERASEBKGND, dcParam);
+  if (flags & PRF_CLIENT) Perform(WM_PRINTCLIENT, dcParam);
+  for (TControl* c : controls_) {
+    if (!(flags & PRF_CHILDREN) || !c->IsWindowed() || !c->Visible()) continue;
+    dc.SaveDC();
+    dc.IntersectClipRect(c->BoundsRect());
+    dc.State().Origin.X += c->Left();
+    dc.State().Origin.Y += c->Top();
+    if (!IsRectEmpty(dc.State().Clip)) c->Perform(WM_PRINT, dcParam, flags);
+    dc.RestoreDC();
+  }
+  // The frame lies over the window's edge (there is no area outside the
+  // client one here), so it goes last.
+  if (flags & PRF_NONCLIENT) Perform(WM_NCPAINT, dcParam);
 }
 
 void TWinControl::PaintTo(TDeviceContext& dc, int x, int y) {

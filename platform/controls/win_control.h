@@ -92,6 +92,10 @@ class TWinControl : public TControl {
   uint32_t ExStyle() const { return exStyle_; }
   void SetExStyle(uint32_t exStyle) { exStyle_ = exStyle; }
 
+  // WM_PRINT: the background, the client area, the child windows and the
+  // frame (WM_NCPAINT with dc) into dc, as the PRF_ flags ask.
+  void Print(TDeviceContext& dc, intptr_t flags);
+
   // Paints the control with its children into dc, its top-left corner at
   // (x, y) of dc's coordinates, whatever lies on its surface.
   void PaintTo(TDeviceContext& dc, int x, int y);
