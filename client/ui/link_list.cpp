@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/ui/dm_image.h"
 #include "client/ui/draw_helpers.h"
 #include "client/ui/link_data.h"
 #include "client/ui/link_painter.h"
@@ -114,6 +115,48 @@ void TCustomLinkList::SetButtonStyle(TButtonStyle style) {
   Refresh();
 }
 
+bool TCustomLinkList::HasPicture(const TdmImage* image) const { return image && image->Picture(); }
+
+TdmImage& TCustomLinkList::PictureControl(TdmImage*& image, void (TCustomLinkList::*loaded)()) {
+  if (!image) {
+    image = Own(std::make_unique<TdmImage>());
+    image->SetVisible(false);
+    image->OnLoaded = [this, loaded](TControl*) { (this->*loaded)(); };
+  }
+  return *image;
+}
+
+void TCustomLinkList::SetButtonPict(const std::string& fileName) {
+  buttonPictName_ = fileName;
+  PictureControl(buttonPict_, &TCustomLinkList::ButtonPictLoaded).SetFileName(fileName);
+}
+
+void TCustomLinkList::SetAnimation(const std::string& fileName) {
+  animationName_ = fileName;
+  PictureControl(animation_, &TCustomLinkList::AnimationLoaded).SetFileName(fileName);
+}
+
+void TCustomLinkList::ButtonPictLoaded() {
+  linksHeight_ = buttonPict_->Picture()->GetHeight();
+  PostMessage(Handle(), CM_RECALCLINKSHEIGHT, 0, 0);
+}
+
+void TCustomLinkList::AnimationLoaded() {
+  IImage& picture = *animation_->Picture();
+  linksHeight_ = picture.GetHeight();
+  buttonLeftGap_ = picture.GetWidth();
+  for (TLink* link : entries_) {
+    TdmImage* copy = link->AnimationImage();
+    if (!copy) {
+      copy = Own(std::make_unique<TdmImage>());
+      copy->SetParent(this);
+      link->SetAnimationImage(copy);
+    }
+    copy->Assign(*animation_);
+  }
+  AdjustSize();
+}
+
 void TCustomLinkList::SetFont(const TCanvasFont& font) {
   font_ = font;
   parentFont_ = false;
@@ -149,6 +192,8 @@ void TCustomLinkList::LinkRemoved(TLink& link) {
   if (data_->Link() == &link) data_->SetLink(nullptr);
   if (link.Action()) actions_->RemoveAction(link.Action());
   link.SetAction(nullptr);
+  delete link.AnimationImage();  // it leaves its owner, the bar
+  link.SetAnimationImage(nullptr);
   if (popup_) popup_->entries_.clear();
 }
 
@@ -293,6 +338,8 @@ TLinksLayout TCustomLinkList::Layout(TDeviceContext* dc) {
       x = startX;
     }
     link.Rect = {x, y, x + width, y + height};
+    if (TdmImage* animation = link.AnimationImage())
+      animation->SetBounds(x, y, buttonLeftGap_, height);
     if (dc) PaintEntry(link, *dc);
     x += width + linksSpacing_;
   }
@@ -405,23 +452,52 @@ void TCustomLinkList::PaintEntry(TLink& link, TDeviceContext& dc) {
     PaintPicture(link, dc, r.Left + kSeparatorWidth);
     return;
   }
+  const bool buttonPicture = HasPicture(buttonPict_) && !link.HasImage() && link.ImageIndex() < 0;
+  // The button's face goes under the caption the painter draws.
+  if (buttonPicture && buttonStyle_ == TButtonStyle::bsButton) PaintButtonPicture(r, dc);
   data_->SetLink(&link);
   dc.SaveDC();
   Painter()->Paint(ControlInterface(this).get(), &dc, static_cast<ILinkPainterData*>(data_.get()), r, "link");
   dc.RestoreDC();
   data_->SetLink(nullptr);
-  if (buttonStyle_ == TButtonStyle::bsLeftBullet && list_ && !link.HasImage() && link.ImageIndex() < 0) {
-    // The symbol font's bullet: a filled circle in DejaVu Sans at the same size and place.
-    dc.SaveDC();
-    dc.State().Font = TFontState{"DejaVu Sans", 8};
-    dc.State().TextColor = clBlack;
-    dc.State().BkMode = TBkMode::bmTransparent;
-    TRect bullet{r.Left + linksMargin_, r.Top, r.Right, r.Bottom};
-    dc.DrawText(std::string("\xE2\x97\x8F"), bullet, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    dc.RestoreDC();
+  if (buttonPicture) {
+    if (buttonStyle_ == TButtonStyle::bsLeftBullet) PaintButtonPicture(r, dc);
+  } else if (!HasPicture(buttonPict_) && buttonStyle_ == TButtonStyle::bsLeftBullet && list_ &&
+             !HasPicture(animation_)) {
+    PaintBullet(r, dc);
+  } else {
+    PaintPicture(link, dc, r.Left + 4);
+  }
+}
+
+void TCustomLinkList::PaintBullet(const TRect& r, TDeviceContext& dc) {
+  // The symbol font's bullet ("l" of Wingdings): on pixels a filled circle
+  // (U+25CF) in DejaVu Sans at the same size and place, since Debian has no
+  // symbol font; other contexts keep the symbol font and its character.
+  const bool pixels = dynamic_cast<TCairoDC*>(&dc) != nullptr;
+  dc.SaveDC();
+  dc.State().Font = TFontState{pixels ? "DejaVu Sans" : "Wingdings", 8};
+  dc.State().TextColor = clBlack;
+  dc.State().BkMode = TBkMode::bmTransparent;
+  TRect bullet{r.Left + linksMargin_, r.Top, r.Right, r.Bottom};
+  dc.DrawText(pixels ? std::string("\xE2\x97\x8F") : std::string("l"), bullet,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  dc.RestoreDC();
+}
+
+void TCustomLinkList::PaintButtonPicture(const TRect& r, TDeviceContext& dc) {
+  IImage& picture = *buttonPict_->Picture();
+  const int width = picture.GetWidth(), height = picture.GetHeight();
+  const int top = r.Top + (r.Height() - height) / 2;
+  if (buttonStyle_ == TButtonStyle::bsLeftBullet) {
+    picture.Draw(&dc, r.Left, top);
     return;
   }
-  PaintPicture(link, dc, r.Left + 4);
+  const int middle = width - buttonLeftGap_ - buttonRightGap_;
+  picture.DrawPart(&dc, 0, 0, buttonLeftGap_, height, r.Left, top);
+  for (int x = r.Left + buttonLeftGap_; middle > 0 && x < r.Right - buttonRightGap_; x += middle)
+    picture.DrawPart(&dc, buttonLeftGap_, 0, std::min(middle, r.Right - buttonRightGap_ - x), height, x, top);
+  picture.DrawPart(&dc, width - buttonRightGap_, 0, buttonRightGap_, height, r.Right - buttonRightGap_, top);
 }
 
 void TCustomLinkList::PaintPicture(TLink& link, TDeviceContext& dc, int left) {

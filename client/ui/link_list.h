@@ -18,6 +18,7 @@
 namespace kuv {
 
 class TLinkData;
+class TdmImage;
 
 enum class TButtonStyle : uint8_t { bsButton, bsLeftBullet };
 enum class TShortCutPos : uint8_t { scpLeft, scpRight };
@@ -76,6 +77,14 @@ class TCustomLinkList : public TBufferedWinControl {
   void SetShortCutPos(TShortCutPos pos) { shortCutPos_ = pos; }
   TColor ShowtCutColor() const { return showtCutColor_; }
   void SetShowtCutColor(TColor color) { showtCutColor_ = color; }
+  // File names of the button picture and the animation, loaded by image controls.
+  const std::string& ButtonPict() const { return buttonPictName_; }
+  void SetButtonPict(const std::string& fileName);
+  const std::string& Animation() const { return animationName_; }
+  void SetAnimation(const std::string& fileName);
+  // The image controls that load them (nullptr until a name is set).
+  TdmImage* ButtonPictImage() const { return buttonPict_; }
+  TdmImage* AnimationImage() const { return animation_; }
   const TCanvasFont& Font() const { return font_; }
   void SetFont(const TCanvasFont& font);
   bool ParentFont() const { return parentFont_; }
@@ -154,6 +163,13 @@ class TCustomLinkList : public TBufferedWinControl {
   int PictureWidth(const TLink& link) const;
   void PaintEntry(TLink& link, TDeviceContext& dc);
   void PaintPicture(TLink& link, TDeviceContext& dc, int left);
+  // The loaded button picture at the link's left, or in three slices over it.
+  void PaintButtonPicture(const TRect& r, TDeviceContext& dc);
+  void PaintBullet(const TRect& r, TDeviceContext& dc);
+  bool HasPicture(const TdmImage* image) const;
+  TdmImage& PictureControl(TdmImage*& image, void (TCustomLinkList::*loaded)());
+  void ButtonPictLoaded();
+  void AnimationLoaded();
   void InvalidateLink(TLink* link);
   void SetHot(TLink* link);
   void HoverTick();
@@ -184,6 +200,9 @@ class TCustomLinkList : public TBufferedWinControl {
   int rows_ = 1;
   TActionList* actions_ = nullptr;
   std::unique_ptr<TDeviceContext> measureDC_;
+  std::string buttonPictName_, animationName_;
+  TdmImage* buttonPict_ = nullptr;
+  TdmImage* animation_ = nullptr;
 
   int linksHeight_ = 25, linksSpacing_ = 4, linksMargin_ = 0, margin_ = 0;
   bool separators_ = true, list_ = false, listSmall_ = false, listSmallHorizontal_ = false, autoSize_ = false;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "client/ui/dm_image.h"
 #include "client/ui/link_data.h"
 #include "platform/controls/input_events.h"
 #include "platform/controls/message_queue.h"
@@ -66,6 +67,39 @@ class TPainterForm : public TWinControl {
     if (iid == IIDOf<IPainter>()) return FixedPainter().QueryInterface(iid, obj) == S_OK;
     return TWinControl::GetInterface(iid, obj);
   }
+};
+
+// A loaded picture of the test's own that notes what is drawn of it.
+class TNotedPicture : public TInterfacedObject, public IImage {
+ public:
+  KUV_INTERFACED(TNotedPicture, IImage)
+  TNotedPicture(int width, int height) : width_(width), height_(height) {}
+  std::vector<std::string> Calls;
+  void Draw(TDeviceContext*, int32_t x, int32_t y) override {
+    Calls.push_back("Draw " + std::to_string(x) + "," + std::to_string(y));
+  }
+  void StretchDraw(TDeviceContext*, int32_t, int32_t, int32_t, int32_t) override {}
+  void DrawFitted(TDeviceContext*, int32_t, int32_t, int32_t, int32_t) override {}
+  void DrawPart(TDeviceContext*, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t dx, int32_t dy) override {
+    Calls.push_back("DrawPart " + std::to_string(sx) + "," + std::to_string(sy) + " " + std::to_string(w) + "x" +
+                    std::to_string(h) + " at " + std::to_string(dx) + "," + std::to_string(dy));
+  }
+  THandle DrawFrame(THandle animation, HWND, int32_t, int32_t, int32_t, int32_t) override { return animation; }
+  void StopAnimation(THandle) override {}
+  void BeforeScroll(THandle) override {}
+  bool IsAnimated() override { return false; }
+  int32_t GetWidth() override { return width_; }
+  int32_t GetHeight() override { return height_; }
+  void SaveToStream(IStream*, bool, bool, int32_t) override {}
+  void SetTransparent(bool) override {}
+  bool GetTransparent() override { return false; }
+  void SetNaturalSize(bool) override {}
+  bool GetNaturalSize() override { return false; }
+  void CopyToClipboard() override {}
+  void Reserved17() override {}
+
+ private:
+  int width_, height_;
 };
 
 class LinkBar : public ::testing::Test {
@@ -376,6 +410,70 @@ TEST_F(LinkBar, PaintingHandsThePainterEachLinksState) {
   bar->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(&dc));
   EXPECT_EQ(FixedPainter().Log, (std::vector<std::string>{"background 0,0,400,30", "link Novo hot focused 3,2,47,26",
                                                            "link Sair pressed 50,2,94,26"}));
+}
+
+TEST_F(LinkBar, ALoadedButtonPictureGivesTheHeightAndIsDrawnInThreeSlicesUnderTheCaption) {
+  bar->SetAlign(TAlign::alNone);
+  bar->SetBounds(0, 0, 300, 40);
+  Add("Novo");
+  Add("Sair")->Image().SetPixels(std::make_unique<TCairoDC>(8, 8));  // its own picture instead
+  bar->Links().GetLink(1)->Changed();
+  bar->SetButtonLeftGap(3);
+  bar->SetButtonRightGap(3);
+  bar->SetButtonPict("botao.png");
+  IntfPtr<TNotedPicture> picture(new TNotedPicture(10, 30));
+  bar->ButtonPictImage()->Loaded(picture);
+  EXPECT_EQ(bar->LinksHeight(), 30);
+  ProcessMessages();  // the posted recount keeps it: above the text height
+  EXPECT_EQ(bar->LinksHeight(), 30);
+  TRecordingDC dc;
+  FixedPainter().Log.clear();
+  bar->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(&dc));
+  // "Novo": 40 + 2 x 2 + 3 + 3 = 50 wide at 3; the middle (4 pixels) repeats from 6 to 50.
+  ASSERT_EQ(picture->Calls.size(), 13u);
+  EXPECT_EQ(picture->Calls.front(), "DrawPart 0,0 3x30 at 3,2");
+  EXPECT_EQ(picture->Calls[1], "DrawPart 3,0 4x30 at 6,2");
+  EXPECT_EQ(picture->Calls[11], "DrawPart 3,0 4x30 at 46,2");
+  EXPECT_EQ(picture->Calls.back(), "DrawPart 7,0 3x30 at 50,2");
+  EXPECT_EQ(FixedPainter().Log[1], "link Novo 3,2,53,32");
+  picture->Calls.clear();
+  bar->SetButtonStyle(TButtonStyle::bsLeftBullet);
+  bar->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(&dc));
+  EXPECT_EQ(picture->Calls, (std::vector<std::string>{"Draw 3,2"}));
+}
+
+TEST_F(LinkBar, ALoadedAnimationGivesEveryLinkACopyAtItsLeft) {
+  Add("Novo");
+  Add("Sair");
+  bar->SetAnimation("roda.gif");
+  IntfPtr<TNotedPicture> picture(new TNotedPicture(16, 20));
+  bar->AnimationImage()->Loaded(picture);
+  EXPECT_EQ(bar->ButtonLeftGap(), 16);
+  for (TLink* link : bar->Entries()) {
+    ASSERT_NE(link->AnimationImage(), nullptr);
+    EXPECT_EQ(link->AnimationImage()->Picture().get(), picture.get());
+    EXPECT_EQ(link->AnimationImage()->Left(), link->Rect.Left);
+    EXPECT_EQ(link->AnimationImage()->Width(), 16);
+  }
+  bar->Links().Delete(0);  // its copy goes with it
+  EXPECT_EQ(bar->Links().GetLink(0)->Rect.Left, 3);
+}
+
+TEST_F(LinkBar, ListBulletsKeepTheSymbolFontOutsidePixels) {
+  bar->SetAlign(TAlign::alNone);
+  bar->SetBounds(0, 0, 400, 120);
+  bar->SetList(true);
+  bar->SetButtonStyle(TButtonStyle::bsLeftBullet);
+  Add("Novo");
+  Add("Sair");
+  TRecordingDC dc;
+  bar->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(&dc));
+  int bullets = 0;
+  for (const std::string& call : dc.Calls())
+    if (call.find("\"l\"") != std::string::npos && call.find("font=Wingdings,8") != std::string::npos) ++bullets;
+  EXPECT_EQ(bullets, 2);
+  // Tiles of 200 steps: 40 + 2 x 10 = 60 wide becomes 190, 100 high, spacing 10.
+  EXPECT_EQ(Rects(), (std::vector<std::string>{"Novo 2,2,192,102", "Sair 202,2,392,102"}));
 }
 
 }  // namespace
