@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace kuv {
 namespace {
 
@@ -51,6 +53,25 @@ TEST(LinkCaption, ShortCutTexts) {
   EXPECT_EQ(ShortCutToText(ShortCut(0x74, 0)), "F5");
   EXPECT_EQ(ShortCutToText(ShortCut(VK_DELETE, ssShift | ssAlt)), "Shift+Alt+Del");
   EXPECT_EQ(ShortCutToText(0), "");
+}
+
+// Short captions of the characters that mean something ("&", "(", ")", " ")
+// and others: every split and accelerator stays inside the text (the
+// sanitizers watch) and the split never grows the text.
+TEST(LinkCaption, ArbitraryCaptionsStayInsideTheirText) {
+  std::mt19937 random(1579);
+  const char alphabet[] = {'&', '(', ')', ' ', 'a', 'Z', '\xE7', '\0'};
+  for (int round = 0; round < 5000; ++round) {
+    std::string caption(size_t(random() % 7), ' ');
+    for (char& c : caption) c = alphabet[random() % sizeof(alphabet)];
+    TLinkCaption split = SplitLinkCaption(caption);
+    EXPECT_LE(split.Text.size() + split.ShortCutText.size(), caption.size());
+    char accelerator = AcceleratorChar(caption);
+    if (accelerator) {
+      EXPECT_NE(caption.find(std::string("&") + accelerator), std::string::npos) << caption;
+    }
+    (void)IsAccelerator('a', caption);
+  }
 }
 
 }  // namespace

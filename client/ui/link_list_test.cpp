@@ -10,6 +10,7 @@
 
 #include "client/ui/dm_image.h"
 #include "client/ui/link_data.h"
+#include "client/ui/picture_fixtures_for_tests.h"
 #include "platform/controls/input_events.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/window_clock.h"
@@ -69,37 +70,18 @@ class TPainterForm : public TWinControl {
   }
 };
 
-// A loaded picture of the test's own that notes what is drawn of it.
-class TNotedPicture : public TInterfacedObject, public IImage {
+// A loaded picture that notes what is drawn of it.
+class TNotedPicture : public test::TTestImage {
  public:
-  KUV_INTERFACED(TNotedPicture, IImage)
-  TNotedPicture(int width, int height) : width_(width), height_(height) {}
+  using TTestImage::TTestImage;
   std::vector<std::string> Calls;
   void Draw(TDeviceContext*, int32_t x, int32_t y) override {
     Calls.push_back("Draw " + std::to_string(x) + "," + std::to_string(y));
   }
-  void StretchDraw(TDeviceContext*, int32_t, int32_t, int32_t, int32_t) override {}
-  void DrawFitted(TDeviceContext*, int32_t, int32_t, int32_t, int32_t) override {}
   void DrawPart(TDeviceContext*, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t dx, int32_t dy) override {
     Calls.push_back("DrawPart " + std::to_string(sx) + "," + std::to_string(sy) + " " + std::to_string(w) + "x" +
                     std::to_string(h) + " at " + std::to_string(dx) + "," + std::to_string(dy));
   }
-  THandle DrawFrame(THandle animation, HWND, int32_t, int32_t, int32_t, int32_t) override { return animation; }
-  void StopAnimation(THandle) override {}
-  void BeforeScroll(THandle) override {}
-  bool IsAnimated() override { return false; }
-  int32_t GetWidth() override { return width_; }
-  int32_t GetHeight() override { return height_; }
-  void SaveToStream(IStream*, bool, bool, int32_t) override {}
-  void SetTransparent(bool) override {}
-  bool GetTransparent() override { return false; }
-  void SetNaturalSize(bool) override {}
-  bool GetNaturalSize() override { return false; }
-  void CopyToClipboard() override {}
-  void Reserved17() override {}
-
- private:
-  int width_, height_;
 };
 
 class LinkBar : public ::testing::Test {
@@ -457,6 +439,32 @@ TEST_F(LinkBar, ALoadedAnimationGivesEveryLinkACopyAtItsLeft) {
   }
   bar->Links().Delete(0);  // its copy goes with it
   EXPECT_EQ(bar->Links().GetLink(0)->Rect.Left, 3);
+}
+
+TEST_F(LinkBar, AFreedImageListLeavesTheBarAndItsPlaces) {
+  auto images = std::make_unique<TCustomImageList>();
+  TCairoDC square(16, 16);
+  images->Add(square, {0, 0, 16, 16});
+  bar->SetImageList(images.get());
+  TLink* link = Add("Novo");
+  link->SetImageIndex(0);
+  EXPECT_EQ(link->Rect.Width(), 44 + 20);
+  images.reset();
+  EXPECT_EQ(bar->ImageList(), nullptr);
+  EXPECT_EQ(link->Rect.Width(), 44);
+}
+
+TEST_F(LinkBar, AnyKeyClosesTheCompactPopup) {
+  Screen().Width = 600;
+  Add("Novo");
+  Add("Sair");
+  MouseClick(form, {10, 5});
+  ASSERT_TRUE(bar->PopupOpen());
+  bar->Perform(WM_KEYDOWN, 'X');
+  EXPECT_FALSE(bar->PopupOpen());
+  MouseClick(form, {10, 5});
+  MouseClick(form, {10, 5});  // a second press on the bar toggles it shut
+  EXPECT_FALSE(bar->PopupOpen());
 }
 
 TEST_F(LinkBar, ListBulletsKeepTheSymbolFontOutsidePixels) {
