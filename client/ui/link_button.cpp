@@ -39,8 +39,9 @@ void TLinkButton::WndProc(TMessage& message) {
 }
 
 void TLinkButton::BoundsChanged() {
-  TCustomLinkList::BoundsChanged();
+  // The height first, so that the link's place follows the new size at once.
   if (LinksHeight() != Height()) SetLinksHeight(Height());
+  TCustomLinkList::BoundsChanged();
 }
 
 }  // namespace kuv

@@ -67,6 +67,7 @@ TEST_F(LinkButton, TheLinkIsAsHighAsTheButtonAndIsTheWholeButton) {
   EXPECT_EQ(ok->LinksHeight(), 40);
   EXPECT_TRUE(ok->SingleLinkMode());
   EXPECT_EQ(ok->Links().GetLink(0)->Rect.Width(), 80);  // the client width in single-link mode
+  EXPECT_EQ(ok->Links().GetLink(0)->Rect.Height(), 40);
   PressKey(form, 'O', ssAlt);  // its accelerator
   EXPECT_EQ(clicks, (std::vector<std::string>{"ok"}));
 }
