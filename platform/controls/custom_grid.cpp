@@ -35,14 +35,14 @@ void TCustomGrid::SetRowCount(int32_t count) {
 
 void TCustomGrid::SetFixedCols(int32_t count) {
   fixedCols_ = std::clamp(count, 0, ColCount() - 1);
-  topLeft_.X = std::max(topLeft_.X, fixedCols_);
+  topLeft_.X = fixedCols_;
   ClampCurrent();
   Invalidate();
 }
 
 void TCustomGrid::SetFixedRows(int32_t count) {
   fixedRows_ = std::clamp(count, 0, RowCount() - 1);
-  topLeft_.Y = std::max(topLeft_.Y, fixedRows_);
+  topLeft_.Y = fixedRows_;
   ClampCurrent();
   Invalidate();
 }
@@ -242,7 +242,10 @@ void TCustomGrid::MoveCurrent(int32_t col, int32_t row, bool moveAnchor) {
   current_ = {col, row};
   if (moveAnchor || !(options_ & goRangeSelect)) anchor_ = current_;
   ScrollInView(col, row);
-  if (before != Selection()) Invalidate();
+  if (before != Selection()) {
+    InvalidateGridRect(before);
+    InvalidateGridRect(Selection());
+  }
   InvalidateCell(col, row);
   if (moved) UpdateEditor();
 }
@@ -265,6 +268,13 @@ void TCustomGrid::DeleteRow(int32_t row) {
 void TCustomGrid::InvalidateCell(int32_t col, int32_t row) {
   TRect r = CellRect(col, row);
   if (!IsRectEmpty(r)) InvalidateRect(&r);
+}
+
+void TCustomGrid::InvalidateGridRect(const TGridRect& cells) {
+  TRect first = CellRect(cells.Left, cells.Top), last = CellRect(cells.Right, cells.Bottom);
+  if (IsRectEmpty(first) || IsRectEmpty(last)) return Invalidate();  // partly scrolled away
+  TRect r = UnionRect(first, last);
+  InvalidateRect(&r);
 }
 
 void TCustomGrid::InvalidateRow(int32_t row) {
@@ -313,9 +323,10 @@ void TCustomGrid::ShowEditor() {
 void TCustomGrid::HideEditor() {
   if (!editorShown_) return;
   editorShown_ = false;
-  bool hadFocus = editor_->Focused();
+  // The focus comes back to the grid before the editor hides, so that it
+  // never leaves the grid on the way.
+  if (editor_->Focused() && CanFocus()) SetFocus();
   editor_->SetVisible(false);
-  if (hadFocus && CanFocus()) SetFocus();
 }
 
 void TCustomGrid::InvalidateEditor() {

@@ -105,6 +105,7 @@ class TCustomGrid : public TCustomControl {
   void InvalidateCell(int32_t col, int32_t row);
   void InvalidateRow(int32_t row);
   void InvalidateCol(int32_t col);
+  void InvalidateGridRect(const TGridRect& cells);
 
   bool EditorMode() const;
   void SetEditorMode(bool on);
