@@ -63,7 +63,10 @@ class TCellNotingPainter : public TCOMObject, public IPainter {
 // it in tab order, an edit that takes the focus when the grid lets it go.
 class TGridForm : public TWinControl {
  public:
-  IntfPtr<TCellNotingPainter> Painter{NewCOMObject<TCellNotingPainter>()};
+  // One painter for every form: the paint manager keeps the painter it found
+  // for the grid's class, weakly.
+  TGridForm() { Painter->Seen.clear(); }
+  static inline IntfPtr<TCellNotingPainter> Painter{NewCOMObject<TCellNotingPainter>()};
   bool GetInterface(const TGUID& iid, void** obj) override {
     if (iid == IIDOf<IPainter>()) return Painter->QueryInterface(iid, obj) == S_OK;
     return TWinControl::GetInterface(iid, obj);
