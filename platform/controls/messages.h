@@ -28,10 +28,18 @@ constexpr uint32_t WM_KILLFOCUS = 0x0008;
 constexpr uint32_t WM_PAINT = 0x000F;         // WParam: a device context to paint on, or 0
 constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_ERASEBKGND = 0x0014;    // WParam: the device context
+<<<<<<< HEAD
 constexpr uint32_t WM_CANCELMODE = 0x001F;
 constexpr uint32_t WM_SETCURSOR = 0x0020;
 // WParam: the device context to paint the frame into (no window DC here).
 constexpr uint32_t WM_NCPAINT = 0x0085;
+=======
+// Sent before each mouse message with the client point in LParam: the
+// control sets the cursor it wants shown there.
+constexpr uint32_t WM_SETCURSOR = 0x0020;
+// Moves the focus to the next tab stop of the window (WParam 1: the previous).
+constexpr uint32_t WM_NEXTDLGCTL = 0x0028;
+>>>>>>> h/u4links
 constexpr uint32_t WM_GETDLGCODE = 0x0087;
 // Key messages carry the key code in WParam and, since there is no keyboard
 // to ask, the shift state in LParam.
@@ -56,6 +64,11 @@ constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
 constexpr uint32_t WM_PRINT = 0x0317;         // WParam: the device context, LParam: PRF_ flags
 constexpr uint32_t WM_PRINTCLIENT = 0x0318;   // WParam: the device context
 constexpr uint32_t WM_USER = 0x0400;
+// Messages of the component library. A dialog key (Enter, Escape) the
+// focused control left goes to every control of the form until one takes it
+// (Result 1), as does a dialog character (an accelerator: WParam the character).
+constexpr uint32_t CM_DIALOGKEY = 0xB000 + 5;  // WParam: key, LParam: shift state
+constexpr uint32_t CM_DIALOGCHAR = 0xB000 + 6;
 
 // Scroll request codes.
 constexpr uint16_t SB_LINEUP = 0;
@@ -88,7 +101,10 @@ constexpr intptr_t PRF_ERASEBKGND = 0x08;
 constexpr intptr_t PRF_CHILDREN = 0x10;
 
 // Answers of WM_GETDLGCODE.
+constexpr intptr_t DLGC_WANTARROWS = 0x0001;
 constexpr intptr_t DLGC_WANTTAB = 0x0002;
+constexpr intptr_t DLGC_WANTALLKEYS = 0x0004;
+constexpr intptr_t DLGC_WANTCHARS = 0x0080;
 
 // Mouse-message key flags (WParam).
 constexpr uintptr_t MK_LBUTTON = 0x0001;

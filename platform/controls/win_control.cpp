@@ -133,8 +133,16 @@ void TWinControl::WndProc(TMessage& message) {
       KeyDown(key, shift);
       // A tab nobody took moves the focus, unless the control wants tabs.
       if (key == VK_TAB && !(Perform(WM_GETDLGCODE) & DLGC_WANTTAB)) Root()->SelectNext(this, !(shift & ssShift));
+      // Enter and Escape left over are offered to the form's buttons.
+      if ((key == VK_RETURN || key == VK_ESCAPE) && !(Perform(WM_GETDLGCODE) & DLGC_WANTALLKEYS)) {
+        TMessage dialogKey{CM_DIALOGKEY, key, shift, 0};
+        BroadcastToTree(*Root(), dialogKey);
+      }
       return;
     }
+    case WM_NEXTDLGCTL:
+      Root()->SelectNext(Root()->FocusedControl(), message.WParam == 0);
+      return;
     case WM_CHAR: {
       char key = char(message.WParam);
       return KeyPress(key);
@@ -394,6 +402,16 @@ TWinControl* TWinControl::SelectNext(TWinControl* current, bool forward) {
   else index = (size_t(it - stops.begin()) + (forward ? 1 : n - 1)) % n;
   stops[index]->SetFocus();
   return stops[index];
+}
+
+bool BroadcastToTree(TWinControl& root, TMessage& message) {
+  for (int i = 0; i < root.ControlCount(); ++i) {
+    TControl* control = root.Controls(i);
+    control->WindowProc(message);
+    if (message.Result) return true;
+    if (control->IsWindowed() && BroadcastToTree(*static_cast<TWinControl*>(control), message)) return true;
+  }
+  return false;
 }
 
 bool TWinControl::Focused() const { return FocusedControl() == this; }

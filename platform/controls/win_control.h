@@ -158,6 +158,10 @@ class TWinControl : public TControl {
   uint32_t exStyle_ = 0;
 };
 
+// Sends message to every control under root, depth first in child order,
+// until one answers it (Result not 0); answers whether one did.
+bool BroadcastToTree(TWinControl& root, TMessage& message);
+
 // Locks drawing in one window of the thread (and its children): it stays
 // invalid until unlocked, however often it is told to update. nullptr
 // unlocks; locking while another window is locked answers false.
