@@ -26,7 +26,7 @@ void TDragFloatingWindow::ApplyAlpha() {
   Invalidate();
 }
 
-void TDragFloatingWindow::SetImages(TDragImages* images) {
+void TDragFloatingWindow::SetImages(TCustomImageList* images) {
   images_ = images;
   ApplyAlpha();
 }
@@ -40,10 +40,7 @@ void TDragFloatingWindow::WndProc(TMessage& message) {
   if (message.Msg == WM_CREATE) SetLayeredWindowAlpha(*this, kAlpha);
   if (message.Msg != WM_ERASEBKGND) return TCustomControl::WndProc(message);
   auto& dc = *reinterpret_cast<TDeviceContext*>(message.WParam);
-  if (images_ && imageIndex_ >= 0 && size_t(imageIndex_) < images_->size()) {
-    TCairoDC& image = *(*images_)[size_t(imageIndex_)];
-    dc.AlphaBlend(image, {0, 0, image.Width(), image.Height()}, {0, 0, image.Width(), image.Height()}, 255);
-  }
+  if (images_) images_->Draw(dc, 0, 0, imageIndex_);
   message.Result = 1;
 }
 

@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "platform/controls/custom_control.h"
-#include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/image_list.h"
 
 namespace kuv {
-
-// The pictures of a drag; the floating window shows one of them.
-using TDragImages = std::vector<std::unique_ptr<TCairoDC>>;
 
 enum class TDragMessage : uint8_t { dmStartDrag, dmDragOver, dmDragDrop };
 enum class TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
@@ -25,7 +22,7 @@ struct TDragRec {
   TPoint Pos;  // in the receiver's client coordinates
   TControl* Source = nullptr;
   bool Accept = true;
-  std::unique_ptr<TDragImages> Images;  // filled by the source on dmStartDrag
+  std::unique_ptr<TCustomImageList> Images;  // made by the source on dmStartDrag
 };
 // LParam: the TDragRec.
 constexpr uint32_t CM_DRAG = 0xB036;
@@ -37,8 +34,8 @@ class TDragFloatingWindow : public TCustomControl {
   static constexpr uint8_t kAlpha = 180;
   TDragFloatingWindow();
 
-  void SetImages(TDragImages* images);  // not owned
-  TDragImages* Images() const { return images_; }
+  void SetImages(TCustomImageList* images);  // not owned
+  TCustomImageList* Images() const { return images_; }
   void SetImageIndex(int index);
   int ImageIndex() const { return imageIndex_; }
 
@@ -52,7 +49,7 @@ class TDragFloatingWindow : public TCustomControl {
  private:
   void ApplyAlpha();
 
-  TDragImages* images_ = nullptr;
+  TCustomImageList* images_ = nullptr;
   int imageIndex_ = 0;
 };
 
@@ -92,7 +89,7 @@ class TDragManager {
   bool armed_ = false;
   bool dragging_ = false;
   std::unique_ptr<TDragFloatingWindow> floating_;
-  std::unique_ptr<TDragImages> images_;
+  std::unique_ptr<TCustomImageList> images_;
 };
 
 }  // namespace kuv

@@ -28,18 +28,14 @@ constexpr uint32_t WM_KILLFOCUS = 0x0008;
 constexpr uint32_t WM_PAINT = 0x000F;         // WParam: a device context to paint on, or 0
 constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_ERASEBKGND = 0x0014;    // WParam: the device context
-<<<<<<< HEAD
 constexpr uint32_t WM_CANCELMODE = 0x001F;
-constexpr uint32_t WM_SETCURSOR = 0x0020;
-// WParam: the device context to paint the frame into (no window DC here).
-constexpr uint32_t WM_NCPAINT = 0x0085;
-=======
 // Sent before each mouse message with the client point in LParam: the
 // control sets the cursor it wants shown there.
 constexpr uint32_t WM_SETCURSOR = 0x0020;
 // Moves the focus to the next tab stop of the window (WParam 1: the previous).
 constexpr uint32_t WM_NEXTDLGCTL = 0x0028;
->>>>>>> h/u4links
+// WParam: the device context to paint the frame into (no window DC here).
+constexpr uint32_t WM_NCPAINT = 0x0085;
 constexpr uint32_t WM_GETDLGCODE = 0x0087;
 // Key messages carry the key code in WParam and, since there is no keyboard
 // to ask, the shift state in LParam.
