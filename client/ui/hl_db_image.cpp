@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "client/ui/image_container.h"
+#include "platform/controls/modal_form.h"
 #include "platform/controls/open_dialog.h"
 #include "platform/core/stream.h"
 #include "platform/data/data_source.h"
 #include "platform/graphics/scanner_source.h"
+#include "platform/graphics/screen.h"
 #include "platform/text/cp1252.h"
 
 namespace kuv {
@@ -193,6 +195,25 @@ void ThlDBImage::Delete() {
   if (!CanChange()) return;
   image_->SetFileName("");
   PictureChanged();
+}
+
+void ThlDBImage::Zoom() {
+  auto window = std::make_unique<TForm>();
+  window->SetFormStyle(TFormStyle::fsStayOnTop);
+  window->SetBorderStyle(TFormBorderStyle::bsSingle);
+  window->SetColor(clWhite);
+  window->SetCaption(std::string("Zoom de imagem"));
+  int32_t width = Screen().Width * 2 / 3, height = Screen().Height * 2 / 3;
+  window->SetBounds((Screen().Width - width) / 2, (Screen().Height - height) / 2, width, height);
+  TdmImage* zoomed = window->Own(std::make_unique<TdmImage>());
+  zoomed->SetAlign(TAlign::alClient);
+  zoomed->SetStretch(true);
+  zoomed->SetParent(window.get());
+  TMemoryStream copy;
+  image_->SaveToStream(copy, 0);
+  copy.SetPosition(0);
+  zoomed->LoadFromStream(copy);
+  ShowModal(*window);
 }
 
 // ---- input ----------------------------------------------------------------------------------------

@@ -65,7 +65,13 @@ void TControl::Repaint() {
 void TControl::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_MOVE: Moved(); break;
-    case WM_SIZE: BoundsChanged(); break;
+    case WM_SIZE:
+      BoundsChanged();
+      if (OnResize) OnResize(this);
+      break;
+    case WM_CANCELMODE:
+      if (captureControl == this) SetCaptureControl(nullptr);
+      break;
     case WM_PAINT:
       if (message.WParam) PaintControl(*reinterpret_cast<TDeviceContext*>(message.WParam));
       break;

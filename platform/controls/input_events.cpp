@@ -1,5 +1,7 @@
 #include "platform/controls/input_events.h"
 
+#include "platform/controls/action_list.h"
+
 namespace kuv {
 
 namespace {
@@ -23,9 +25,10 @@ void SendMouse(TWinControl& top, uint32_t msg, TPoint point, TShiftState shift) 
   TControl* target = GetCaptureControl();
   if (!target) target = ControlAtPos(top, point);
   if (!target) return;
+  TPoint local = target->ScreenToClient(top.ClientToScreen(point));
+  target->Perform(WM_SETCURSOR, 0, MakeLParam(local.X, local.Y));
   currentCursor = target->Cursor();
   if (!target->Enabled()) return;
-  TPoint local = target->ScreenToClient(top.ClientToScreen(point));
   target->Perform(msg, MouseKeysFromShift(shift), MakeLParam(local.X, local.Y));
 }
 
@@ -74,16 +77,25 @@ void MouseDoubleClick(TWinControl& top, TPoint point, TShiftState shift) {
 
 TCursor CurrentCursor() { return currentCursor; }
 
-void KeyDown(TWinControl& top, uint16_t key, TShiftState shift) { KeyTarget(top).Perform(WM_KEYDOWN, key, shift); }
+void KeyDown(TWinControl& top, uint16_t key, TShiftState shift) {
+  if (IsShortCut(top, ShortCut(key, shift))) return;
+  KeyTarget(top).Perform(WM_KEYDOWN, key, shift);
+}
 
 void KeyUp(TWinControl& top, uint16_t key, TShiftState shift) { KeyTarget(top).Perform(WM_KEYUP, key, shift); }
 
 void TypeChar(TWinControl& top, char ch) { KeyTarget(top).Perform(WM_CHAR, uint8_t(ch)); }
 
+bool DialogChar(TWinControl& top, char ch) {
+  TMessage message{CM_DIALOGCHAR, uint8_t(ch), 0, 0};
+  return BroadcastToTree(top, message);
+}
+
 void PressKey(TWinControl& top, uint16_t key, TShiftState shift) {
   KeyDown(top, key, shift);
   bool printable = key == VK_SPACE || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
-  if (printable && !(shift & (ssCtrl | ssAlt)))
+  if (printable && (shift & ssAlt) && !(shift & ssCtrl)) DialogChar(top, char(key));
+  else if (printable && !(shift & (ssCtrl | ssAlt)))
     TypeChar(top, char(key >= 'A' && key <= 'Z' && !(shift & ssShift) ? key - 'A' + 'a' : key));
   KeyUp(top, key, shift);
 }

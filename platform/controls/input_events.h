@@ -3,7 +3,7 @@
 // controls, given at points of the top window's client area. The mouse goes
 // to the control holding the capture, else to the deepest visible control
 // under the point (none when that one is disabled); the cursor becomes that
-// control's. Keys go to the focused window, else to the top one; a tab that
+// control's once WM_SETCURSOR let it choose. Keys go to the focused window, else to the top one; a tab that
 // no control takes moves the focus along the tab order.
 #include "platform/controls/win_control.h"
 
@@ -28,7 +28,12 @@ void KeyDown(TWinControl& top, uint16_t key, TShiftState shift = 0);
 void KeyUp(TWinControl& top, uint16_t key, TShiftState shift = 0);
 // A character as typed (WM_CHAR).
 void TypeChar(TWinControl& top, char ch);
-// Down and up; a printable key also types its character.
+// An accelerator (Alt and the character) offered to every control of the
+// tree until one takes it; answers whether one did.
+bool DialogChar(TWinControl& top, char ch);
+// Down and up; a printable key also types its character (with Alt alone it
+// is a dialog character). A key down that is a shortcut of an action list
+// on the form runs the action and goes no further.
 void PressKey(TWinControl& top, uint16_t key, TShiftState shift = 0);
 
 }  // namespace kuv

@@ -22,11 +22,20 @@ constexpr uint32_t WM_CREATE = 0x0001;
 constexpr uint32_t WM_DESTROY = 0x0002;
 constexpr uint32_t WM_MOVE = 0x0003;
 constexpr uint32_t WM_SIZE = 0x0005;
+constexpr uint32_t WM_ACTIVATE = 0x0006;       // WParam: WA_INACTIVE or WA_ACTIVE
 constexpr uint32_t WM_SETFOCUS = 0x0007;
 constexpr uint32_t WM_KILLFOCUS = 0x0008;
 constexpr uint32_t WM_PAINT = 0x000F;         // WParam: a device context to paint on, or 0
+constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_ERASEBKGND = 0x0014;    // WParam: the device context
+constexpr uint32_t WM_CANCELMODE = 0x001F;
+// Sent before each mouse message with the client point in LParam: the
+// control sets the cursor it wants shown there.
 constexpr uint32_t WM_SETCURSOR = 0x0020;
+// Moves the focus to the next tab stop of the window (WParam 1: the previous).
+constexpr uint32_t WM_NEXTDLGCTL = 0x0028;
+// WParam: the device context to paint the frame into (no window DC here).
+constexpr uint32_t WM_NCPAINT = 0x0085;
 constexpr uint32_t WM_GETDLGCODE = 0x0087;
 // Key messages carry the key code in WParam and, since there is no keyboard
 // to ask, the shift state in LParam.
@@ -48,6 +57,7 @@ constexpr uint32_t WM_MBUTTONDOWN = 0x0207;
 constexpr uint32_t WM_MBUTTONUP = 0x0208;
 constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
 constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
+constexpr uint32_t WM_PRINT = 0x0317;         // WParam: the device context, LParam: PRF_ flags
 constexpr uint32_t WM_PRINTCLIENT = 0x0318;   // WParam: the device context
 constexpr uint32_t WM_CUT = 0x0300;
 constexpr uint32_t WM_COPY = 0x0301;
@@ -56,6 +66,11 @@ constexpr uint32_t WM_PASTE = 0x0302;
 constexpr uint32_t WM_NCHITTEST = 0x0084;
 constexpr intptr_t HTTRANSPARENT = -1;
 constexpr uint32_t WM_USER = 0x0400;
+// Messages of the component library. A dialog key (Enter, Escape) the
+// focused control left goes to every control of the form until one takes it
+// (Result 1), as does a dialog character (an accelerator: WParam the character).
+constexpr uint32_t CM_DIALOGKEY = 0xB000 + 5;  // WParam: key, LParam: shift state
+constexpr uint32_t CM_DIALOGCHAR = 0xB000 + 6;
 
 // Scroll request codes.
 constexpr uint16_t SB_LINEUP = 0;
@@ -69,10 +84,29 @@ constexpr uint16_t SB_BOTTOM = 7;
 constexpr uint16_t SB_ENDSCROLL = 8;
 
 // Extended window styles.
+constexpr uint32_t WS_EX_TOPMOST = 0x00000008;
+constexpr uint32_t WS_EX_TRANSPARENT = 0x00000020;
+constexpr uint32_t WS_EX_TOOLWINDOW = 0x00000080;
+constexpr uint32_t WS_EX_LAYERED = 0x00080000;
 constexpr uint32_t WS_EX_COMPOSITED = 0x02000000;
+constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;
+
+// WM_ACTIVATE states.
+constexpr uintptr_t WA_INACTIVE = 0;
+constexpr uintptr_t WA_ACTIVE = 1;
+
+// What WM_PRINT paints.
+constexpr intptr_t PRF_CHECKVISIBLE = 0x01;
+constexpr intptr_t PRF_NONCLIENT = 0x02;
+constexpr intptr_t PRF_CLIENT = 0x04;
+constexpr intptr_t PRF_ERASEBKGND = 0x08;
+constexpr intptr_t PRF_CHILDREN = 0x10;
 
 // Answers of WM_GETDLGCODE.
+constexpr intptr_t DLGC_WANTARROWS = 0x0001;
 constexpr intptr_t DLGC_WANTTAB = 0x0002;
+constexpr intptr_t DLGC_WANTALLKEYS = 0x0004;
+constexpr intptr_t DLGC_WANTCHARS = 0x0080;
 
 // Mouse-message key flags (WParam).
 constexpr uintptr_t MK_LBUTTON = 0x0001;

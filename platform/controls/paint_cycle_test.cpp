@@ -166,6 +166,12 @@ TEST_F(PaintCycleTest, PostedMessagesAndTimersWaitForTheOwnersPump) {
   SetWindowClock(nullptr);
 }
 
+TEST_F(PaintCycleTest, AChildAskedFirstMakesOneWindowWithItsParent) {
+  HWND handle = panel.Handle();
+  form.DestroyHandle();
+  for (HWND near = handle - 3; near <= handle + 3; ++near) EXPECT_NE(FindControl(near), &panel);
+}
+
 TEST_F(PaintCycleTest, LoadingDefersLayout) {
   TSwatch top{clWhite};
   top.SetBounds(0, 0, 50, 50);

@@ -83,6 +83,8 @@ TWinControl::~TWinControl() {
 HWND TWinControl::Handle() {
   if (handle_) return handle_;
   if (TWinControl* p = Parent()) p->HandleNeeded();
+  // Making the parent's window made this one too.
+  if (handle_) return handle_;
   handle_ = RegisterWindow(this);
   Perform(WM_CREATE);
   // Windowed children follow their parent onto the screen.
@@ -117,6 +119,9 @@ void TWinControl::WndProc(TMessage& message) {
     case WM_PRINTCLIENT:
       if (message.WParam) PaintHandler(*reinterpret_cast<TDeviceContext*>(message.WParam));
       return;
+    case WM_PRINT:
+      if (message.WParam) Print(*reinterpret_cast<TDeviceContext*>(message.WParam), message.LParam);
+      return;
     case WM_ERASEBKGND: return EraseBackground(message);
     case WM_SETFOCUS: return DoEnter();
     case WM_KILLFOCUS: return DoExit();
@@ -128,8 +133,16 @@ void TWinControl::WndProc(TMessage& message) {
       KeyDown(key, shift);
       // A tab nobody took moves the focus, unless the control wants tabs.
       if (key == VK_TAB && !(Perform(WM_GETDLGCODE) & DLGC_WANTTAB)) Root()->SelectNext(this, !(shift & ssShift));
+      // Enter and Escape left over are offered to the form's buttons.
+      if ((key == VK_RETURN || key == VK_ESCAPE) && !(Perform(WM_GETDLGCODE) & DLGC_WANTALLKEYS)) {
+        TMessage dialogKey{CM_DIALOGKEY, key, shift, 0};
+        BroadcastToTree(*Root(), dialogKey);
+      }
       return;
     }
+    case WM_NEXTDLGCTL:
+      Root()->SelectNext(Root()->FocusedControl(), message.WParam == 0);
+      return;
     case WM_CHAR: {
       char key = char(message.WParam);
       return KeyPress(key);
@@ -265,6 +278,25 @@ void TWinControl::PaintTree(TDeviceContext& dc) {
   }
 }
 
+void TWinControl::Print(TDeviceContext& dc, intptr_t flags) {
+  if ((flags & PRF_CHECKVISIBLE) && !Visible()) return;
+  auto dcParam = reinterpret_cast<uintptr_t>(&dc);
+  if (flags & PRF_ERASEBKGND) Perform(WM_ERASEBKGND, dcParam);
+  if (flags & PRF_CLIENT) Perform(WM_PRINTCLIENT, dcParam);
+  for (TControl* c : controls_) {
+    if (!(flags & PRF_CHILDREN) || !c->IsWindowed() || !c->Visible()) continue;
+    dc.SaveDC();
+    dc.IntersectClipRect(c->BoundsRect());
+    dc.State().Origin.X += c->Left();
+    dc.State().Origin.Y += c->Top();
+    if (!IsRectEmpty(dc.State().Clip)) c->Perform(WM_PRINT, dcParam, flags);
+    dc.RestoreDC();
+  }
+  // The frame lies over the window's edge (there is no area outside the
+  // client one here), so it goes last.
+  if (flags & PRF_NONCLIENT) Perform(WM_NCPAINT, dcParam);
+}
+
 void TWinControl::PaintTo(TDeviceContext& dc, int x, int y) {
   dc.SaveDC();
   dc.State().Origin.X += x;
@@ -370,6 +402,16 @@ TWinControl* TWinControl::SelectNext(TWinControl* current, bool forward) {
   else index = (size_t(it - stops.begin()) + (forward ? 1 : n - 1)) % n;
   stops[index]->SetFocus();
   return stops[index];
+}
+
+bool BroadcastToTree(TWinControl& root, TMessage& message) {
+  for (int i = 0; i < root.ControlCount(); ++i) {
+    TControl* control = root.Controls(i);
+    control->WindowProc(message);
+    if (message.Result) return true;
+    if (control->IsWindowed() && BroadcastToTree(*static_cast<TWinControl*>(control), message)) return true;
+  }
+  return false;
 }
 
 bool TWinControl::Focused() const { return FocusedControl() == this; }

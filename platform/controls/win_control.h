@@ -92,6 +92,10 @@ class TWinControl : public TControl {
   uint32_t ExStyle() const { return exStyle_; }
   void SetExStyle(uint32_t exStyle) { exStyle_ = exStyle; }
 
+  // WM_PRINT: the background, the client area, the child windows and the
+  // frame (WM_NCPAINT with dc) into dc, as the PRF_ flags ask.
+  void Print(TDeviceContext& dc, intptr_t flags);
+
   // Paints the control with its children into dc, its top-left corner at
   // (x, y) of dc's coordinates, whatever lies on its surface.
   void PaintTo(TDeviceContext& dc, int x, int y);
@@ -153,6 +157,10 @@ class TWinControl : public TControl {
   TDeviceContext* surface_ = nullptr;
   uint32_t exStyle_ = 0;
 };
+
+// Sends message to every control under root, depth first in child order,
+// until one answers it (Result not 0); answers whether one did.
+bool BroadcastToTree(TWinControl& root, TMessage& message);
 
 // Locks drawing in one window of the thread (and its children): it stays
 // invalid until unlocked, however often it is told to update. nullptr

@@ -8,6 +8,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/os/file_names.h"
+#include "platform/text/ansi_case.h"
 
 namespace kuv {
 
@@ -41,5 +42,13 @@ std::vector<std::string> ProcessArguments() {
   for (std::string arg; std::getline(commandLine, arg, '\0');) args.push_back(arg);
   return args;
 }
+
+bool FindCmdLineSwitch(const std::vector<std::string>& args, const std::string& name) {
+  for (size_t i = 1; i < args.size(); ++i)
+    if (args[i].size() == name.size() + 1 && args[i][0] == '/' && AnsiSameText(args[i].substr(1), name)) return true;
+  return false;
+}
+
+bool FindCmdLineSwitch(const std::string& name) { return FindCmdLineSwitch(ProcessArguments(), name); }
 
 }  // namespace kuv

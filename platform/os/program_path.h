@@ -14,5 +14,8 @@ std::string ProgramFolder();  // its folder, with the trailing delimiter
 std::string ProgramRelativePath(const std::string& path);
 // The process's command line, the program first.
 std::vector<std::string> ProcessArguments();
+// Whether an argument after the program is "/" + name, in any case.
+bool FindCmdLineSwitch(const std::vector<std::string>& args, const std::string& name);
+bool FindCmdLineSwitch(const std::string& name);
 
 }  // namespace kuv
