@@ -1,5 +1,7 @@
 #pragma once
 // TFontData: a canvas font as painters read it (IFontData).
+#include <utility>
+
 #include "client/ui/painter_interfaces.h"
 #include "platform/graphics/canvas.h"
 

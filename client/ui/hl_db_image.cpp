@@ -1,6 +1,7 @@
 #include "client/ui/hl_db_image.h"
 
 #include <memory>
+#include <iterator>
 
 #include "client/ui/image_container.h"
 #include "platform/controls/modal_form.h"
@@ -223,6 +224,7 @@ void ThlDBImage::WndProc(TMessage& message) {
     case WM_CUT: return CutToClipboard();
     case WM_COPY: return CopyToClipboard();
     case WM_PASTE: return PasteFromClipboard();
+    case CM_GETDATALINK: message.Result = reinterpret_cast<intptr_t>(&dataLink_); return;
     default: return TCustomControl::WndProc(message);
   }
 }

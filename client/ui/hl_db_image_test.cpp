@@ -11,6 +11,7 @@
 #include "platform/controls/modal_form.h"
 #include "platform/controls/open_dialog.h"
 #include "platform/data/data_source.h"
+#include "platform/data/row_cursor_for_tests.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/scanner_source.h"
@@ -66,17 +67,8 @@ class TBlobDataSet : public TDataSet {
     b = nullptr;
   }
   TGetResult GetRecord(TRecBuf buffer, TGetMode mode, bool) override {
-    int32_t count = RecordCount();
-    if (count == 0) return TGetResult::grEOF;
-    if (mode == TGetMode::gmNext) {
-      if (current_ >= count - 1) return current_ = count, TGetResult::grEOF;
-      ++current_;
-    } else if (mode == TGetMode::gmPrior) {
-      if (current_ <= 0) return current_ = -1, TGetResult::grBOF;
-      --current_;
-    } else if (current_ < 0 || current_ >= count) {
-      return TGetResult::grError;
-    }
+    TGetResult result = test::StepRowCursor(current_, RecordCount(), mode);
+    if (result != TGetResult::grOK) return result;
     Of(buffer) = {rows_[size_t(current_)], current_, TBookmarkFlag::bfCurrent};
     return TGetResult::grOK;
   }
@@ -175,6 +167,7 @@ TEST_F(DbImage, ControlMenuAndInnerImage) {
     EXPECT_EQ(image_.PopupMenu().Items(i)->Caption, expected[i][1]);
   }
   EXPECT_EQ(image_.PopupMenu().DefaultItem(), image_.PopupMenu().Items(0));
+  EXPECT_EQ(image_.Perform(CM_GETDATALINK), reinterpret_cast<intptr_t>(&image_.DataLink()));
   // A double click over the picture reaches the control and opens the dialog.
   std::string title, filter;
   SetOpenDialogAnswer([&](const TOpenDialog& d) -> std::optional<std::string> {

@@ -357,6 +357,7 @@ void TPalGrid::EnterKey() {
       entered_ = {};
       return LeaveWithTab();
     }
+    entered_ = {};  // committed: the move only enters
     MoveTo(next, row);
   } else {
     MoveTo(next, row);

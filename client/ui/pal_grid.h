@@ -24,7 +24,20 @@ class TPalInplaceEdit;
 // This grid's own effects (the data grid has classes of the same names).
 namespace palgrid {
 
-class TRowsEffect {
+// What both effects share: each change tells the grid, which repaints.
+class TGridEffect {
+ public:
+  std::function<void()> OnChange;
+
+ protected:
+  template <class T>
+  void Set(T& field, T value) {
+    field = value;
+    if (OnChange) OnChange();
+  }
+};
+
+class TRowsEffect : public TGridEffect {
  public:
   bool Active() const { return active_; }
   void SetActive(bool on) { Set(active_, on); }
@@ -32,19 +45,13 @@ class TRowsEffect {
   void SetOddColor(TColor color) { Set(odd_, color); }
   TColor EvenColor() const { return even_; }
   void SetEvenColor(TColor color) { Set(even_, color); }
-  std::function<void()> OnChange;
 
  private:
-  template <class T>
-  void Set(T& field, T value) {
-    field = value;
-    if (OnChange) OnChange();
-  }
   bool active_ = false;
   TColor odd_ = clWhite, even_ = clWhite;
 };
 
-class TSelectionEffect {
+class TSelectionEffect : public TGridEffect {
  public:
   TColor Color() const { return color_; }
   void SetColor(TColor color) { Set(color_, color); }
@@ -52,14 +59,8 @@ class TSelectionEffect {
   void SetFontColor(TColor color) { Set(fontColor_, color); }
   bool Beveled() const { return beveled_; }
   void SetBeveled(bool on) { Set(beveled_, on); }
-  std::function<void()> OnChange;
 
  private:
-  template <class T>
-  void Set(T& field, T value) {
-    field = value;
-    if (OnChange) OnChange();
-  }
   TColor color_ = clHighlight, fontColor_ = clHighlightText;
   bool beveled_ = false;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "client/ui/color_palette.h"
 #include "client/ui/pal_inplace_edit.h"
 #include "client/ui/popup_listbox.h"
 #include "platform/controls/input_events.h"
@@ -13,6 +14,7 @@
 #include "platform/data/database_error.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/recording_dc.h"
+#include "platform/graphics/screen.h"
 #include "server/common/objects/com_object.h"
 
 namespace kuv {
@@ -194,11 +196,14 @@ TEST(PalGrid, EdgeCases) {
          t.Focus(1, 1);
          t.Enter();
          EXPECT_TRUE(t.next.Focused());
-         t.grid.SetFocus();
-         t.grid.SetCells(0, 1, "k");
+         t.grid.OnCellExit = [&t](TPalGrid& g, int32_t c, int32_t r) {
+           t.events.push_back(TGridBench::Coord("exit", c, r));
+           if (c == 1) g.SetCells(0, 1, "k");  // the exit fills the key
+         };
          t.Focus(1, 1);
          t.Enter();
          EXPECT_EQ(t.Current(), (TGridCoord{2, 1}));
+         EXPECT_EQ(t.events, (std::vector<std::string>{"exit 1,1", "enter 2,1"}));
        }},
       {"Esc restores the entered text; the change check fires once",
        [](TGridBench& t) {
@@ -209,7 +214,12 @@ TEST(PalGrid, EdgeCases) {
          KeyDown(t.form, VK_ESCAPE);
          EXPECT_EQ(t.grid.Cells(1, 1), "old");
          EXPECT_EQ(t.grid.InplaceEditor()->Text(), "old");
+         t.grid.OnGetEditLimit = [](TPalGrid&, int32_t, int32_t, int32_t& limit) { limit = 4; };
+         t.grid.HideEditor();
+         t.grid.ShowEditor();
          TypeChar(t.form, 'y');
+         TypeChar(t.form, 'z');  // past the limit of 4
+         EXPECT_EQ(t.grid.Cells(1, 1), "oldy");
          t.Enter();
          EXPECT_EQ(t.events, (std::vector<std::string>{"changed 1,1", "exit 1,1", "enter 2,1"}));
          EXPECT_EQ(t.grid.EnteredText(), "");
@@ -271,6 +281,52 @@ TEST(PalGrid, EdgeCases) {
          editor.DropDown();
          EXPECT_EQ(editor.PickList()->Height(), 11 + 4);
          EXPECT_EQ(editor.PickList()->BoundsRect().Bottom, editor.ClientToScreen({0, 0}).Y);
+         editor.PickList()->SetItemIndex(0);
+         editor.Perform(WM_CANCELMODE);  // another control's cancel mode: closed, nothing taken
+         EXPECT_FALSE(editor.ListVisible());
+         EXPECT_EQ(t.grid.Cells(1, 2), "");
+       }},
+      {"the editor sits inside its cell, with room for its button",
+       [](TGridBench& t) {
+         t.grid.OnGetEditStyle = [](TPalGrid&, int32_t c, int32_t, bool&, TEditStyle& s) {
+           if (c == 2) s = TEditStyle::esEllipsis;
+         };
+         int clicks = 0;
+         t.grid.OnEditButtonClick = [&](TPalGrid&) { ++clicks; };
+         struct {
+           int32_t col;
+           TRect bounds;
+         } places[] = {{0, {1 + 5, 23 + 3, 1 + 98, 45 - 2}}, {1, {101 + 3, 23 + 3, 201, 45 - 2}},
+                       {2, {201 + 3, 23 + 3, 301 - 2, 45 - 2}}};
+         for (const auto& p : places) {
+           t.Focus(p.col, 1);
+           t.grid.ShowEditor();
+           EXPECT_EQ(t.grid.InplaceEditor()->BoundsRect(), p.bounds) << p.col;
+         }
+         auto& editor = static_cast<TPalInplaceEdit&>(*t.grid.InplaceEditor());
+         EXPECT_EQ(editor.EditRect(), (TRect{2, 2, editor.Width() - 19, editor.Height()}));
+         TPoint button = editor.ClientToScreen({editor.Width() - 5, 5});
+         MouseDown(t.form, TMouseButton::mbLeft, button);
+         EXPECT_TRUE(editor.Pressed());
+         MouseUp(t.form, TMouseButton::mbLeft, button);
+         EXPECT_EQ(clicks, 1);
+         KeyDown(t.form, VK_DOWN);  // Down in an ellipsis cell
+         EXPECT_EQ(clicks, 2);
+       }},
+      {"deleting a row keeps the current row and enters its cell again",
+       [](TGridBench& t) {
+         std::vector<int32_t> deleted;
+         t.grid.OnDeleteRow = [&](TPalGrid&, int32_t row) { deleted.push_back(row); };
+         t.grid.SetCells(1, 2, "dois");
+         t.Focus(1, 1);
+         t.grid.ShowEditor();
+         t.grid.DeletePalRow(1);
+         EXPECT_EQ(deleted, std::vector<int32_t>{1});
+         EXPECT_EQ(t.grid.RowCount(), 2);
+         EXPECT_EQ(t.Current(), (TGridCoord{1, 1}));
+         EXPECT_EQ(t.grid.EnteredText(), "dois");
+         EXPECT_TRUE(t.grid.EditorMode());
+         EXPECT_EQ(t.grid.InplaceEditor()->Text(), "dois");
        }},
       {"proportional widths follow the client width, the last column takes the rest",
        [](TGridBench& t) {
@@ -354,6 +410,14 @@ TEST(PalGrid, RowHeightFollowsTheFont) {
   grid.SetAutoRowHeight(false);
   grid.SetDefaultRowHeight(40);
   EXPECT_EQ(grid.RowHeights(2), 40);
+}
+
+TEST(PalGrid, ReportsTheHalftonePaletteOnPaletteScreens) {
+  TGridBench t;
+  EXPECT_EQ(t.grid.GetPalette(), nullptr);
+  Screen().BitsPerPixel = 8;
+  EXPECT_EQ(t.grid.GetPalette(), &HalftonePalette());
+  Screen() = TScreenInfo();
 }
 
 // A grid with a footer painted with the test painter, against its reference picture.

@@ -35,6 +35,9 @@ void TPalInplaceEdit::UpdateContents() {
   bool readOnly = false;
   editStyle_ = grid.EditStyle(grid.Col(), grid.Row(), readOnly);
   SetReadOnly(readOnly || !(grid.Options() & dgeEditing));
+  int32_t limit = 0;
+  if (grid.OnGetEditLimit) grid.OnGetEditLimit(grid, grid.Col(), grid.Row(), limit);
+  SetMaxLength(limit);
   if (editStyle_ == TEditStyle::esCheck) {
     TColor color = grid.SelectionEffect.Color();
     bool system = (uint32_t(color) & 0xFF000000u) == 0xFF000000u;
@@ -63,6 +66,9 @@ void TPalInplaceEdit::WndProc(TMessage& message) {
       break;
     case WM_LBUTTONDBLCLK:
       if (editStyle_ == TEditStyle::esCheck) message.Msg = WM_LBUTTONDOWN;  // a double click counts as a press
+      break;
+    case WM_CANCELMODE:
+      CloseUp(false);
       break;
     case WM_KILLFOCUS: {
       CloseUp(false);

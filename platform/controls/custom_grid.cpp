@@ -95,18 +95,34 @@ void TCustomGrid::SetBorderWidth(int32_t width) {
 
 // ---- geometry -----------------------------------------------------------------------------------
 
-bool TCustomGrid::NeedsVertBar() const {
-  if (scrollBars_ != TScrollStyle::ssVertical && scrollBars_ != TScrollStyle::ssBoth) return false;
+namespace {
+
+int32_t SumOf(const std::vector<int32_t>& sizes) {
   int32_t total = 0;
-  for (int32_t h : rowHeights_) total += h;
-  return total > Height() - 2 * borderWidth_;
+  for (int32_t size : sizes) total += size;
+  return total;
+}
+
+// The leading edge of a column or row along one axis: the fixed ones from
+// origin, then the scrolling ones from first; -1 when scrolled away.
+int32_t LeadingEdge(const std::vector<int32_t>& sizes, int32_t fixed, int32_t first, int32_t index, int32_t origin) {
+  if (index >= fixed && index < first) return -1;
+  int32_t edge = origin;
+  for (int32_t i = 0; i < std::min(index, fixed); ++i) edge += sizes[size_t(i)];
+  for (int32_t i = first; i < index; ++i) edge += sizes[size_t(i)];
+  return edge;
+}
+
+}  // namespace
+
+bool TCustomGrid::NeedsVertBar() const {
+  return (scrollBars_ == TScrollStyle::ssVertical || scrollBars_ == TScrollStyle::ssBoth) &&
+         SumOf(rowHeights_) > Height() - 2 * borderWidth_;
 }
 
 bool TCustomGrid::NeedsHorzBar() const {
-  if (scrollBars_ != TScrollStyle::ssHorizontal && scrollBars_ != TScrollStyle::ssBoth) return false;
-  int32_t total = 0;
-  for (int32_t w : colWidths_) total += w;
-  return total > Width() - 2 * borderWidth_;
+  return (scrollBars_ == TScrollStyle::ssHorizontal || scrollBars_ == TScrollStyle::ssBoth) &&
+         SumOf(colWidths_) > Width() - 2 * borderWidth_;
 }
 
 TRect TCustomGrid::GridClientRect() const {
@@ -118,29 +134,12 @@ TRect TCustomGrid::GridClientRect() const {
   return r;
 }
 
-// Left edge of a column when it is visible (fixed or at LeftCol or after), else -1.
 int32_t TCustomGrid::ColLeft(int32_t col) const {
-  int32_t x = GridClientRect().Left;
-  if (col < fixedCols_) {
-    for (int32_t c = 0; c < col; ++c) x += ColWidths(c);
-    return x;
-  }
-  if (col < topLeft_.X) return -1;
-  for (int32_t c = 0; c < fixedCols_; ++c) x += ColWidths(c);
-  for (int32_t c = topLeft_.X; c < col; ++c) x += ColWidths(c);
-  return x;
+  return LeadingEdge(colWidths_, fixedCols_, topLeft_.X, col, GridClientRect().Left);
 }
 
 int32_t TCustomGrid::RowTop(int32_t row) const {
-  int32_t y = GridClientRect().Top;
-  if (row < fixedRows_) {
-    for (int32_t r = 0; r < row; ++r) y += RowHeights(r);
-    return y;
-  }
-  if (row < topLeft_.Y) return -1;
-  for (int32_t r = 0; r < fixedRows_; ++r) y += RowHeights(r);
-  for (int32_t r = topLeft_.Y; r < row; ++r) y += RowHeights(r);
-  return y;
+  return LeadingEdge(rowHeights_, fixedRows_, topLeft_.Y, row, GridClientRect().Top);
 }
 
 TRect TCustomGrid::CellRect(int32_t col, int32_t row) const {

@@ -48,6 +48,7 @@ void TInplaceEdit::KeyPress(char& key) {
     if (selLength_ == 0 && selStart_ > 0) --selStart_, selLength_ = 1;
     text_.erase(static_cast<size_t>(selStart_), static_cast<size_t>(selLength_));
   } else if (static_cast<uint8_t>(key) >= 32) {
+    if (maxLength_ > 0 && int32_t(text_.size()) - selLength_ >= maxLength_) return;
     text_.replace(static_cast<size_t>(selStart_), static_cast<size_t>(selLength_), 1, key);
     ++selStart_;
   } else {

@@ -23,6 +23,9 @@ class TInplaceEdit : public TCustomControl {
   int32_t SelStart() const { return selStart_; }
   int32_t SelLength() const { return selLength_; }
   void SelectAll();
+  // Characters beyond MaxLength are refused (0: no limit).
+  int32_t MaxLength() const { return maxLength_; }
+  void SetMaxLength(int32_t length) { maxLength_ = length; }
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
   // The text area inside the editor's client area.
@@ -43,7 +46,7 @@ class TInplaceEdit : public TCustomControl {
  private:
   TCustomGrid& grid_;
   std::string text_;
-  int32_t selStart_ = 0, selLength_ = 0;
+  int32_t selStart_ = 0, selLength_ = 0, maxLength_ = 0;
   bool readOnly_ = false;
   TRect editRect_;
 };

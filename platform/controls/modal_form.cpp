@@ -1,5 +1,7 @@
 #include "platform/controls/modal_form.h"
 
+#include <utility>
+
 namespace kuv {
 
 namespace {
@@ -10,9 +12,7 @@ TModalUser& ModalUser() {
 }  // namespace
 
 TModalUser SetModalUser(TModalUser user) {
-  TModalUser old = std::move(ModalUser());
-  ModalUser() = std::move(user);
-  return old;
+  return std::exchange(ModalUser(), std::move(user));
 }
 
 void ShowModal(TCustomForm& form) {

@@ -1,5 +1,7 @@
 #include "platform/controls/open_dialog.h"
 
+#include <utility>
+
 namespace kuv {
 
 namespace {
@@ -10,9 +12,7 @@ TOpenDialogAnswer& OpenDialogAnswer() {
 }  // namespace
 
 TOpenDialogAnswer SetOpenDialogAnswer(TOpenDialogAnswer answer) {
-  TOpenDialogAnswer old = std::move(OpenDialogAnswer());
-  OpenDialogAnswer() = std::move(answer);
-  return old;
+  return std::exchange(OpenDialogAnswer(), std::move(answer));
 }
 
 bool TOpenDialog::Execute() {

@@ -1,5 +1,7 @@
 #include "platform/controls/popup_menu.h"
 
+#include <utility>
+
 namespace kuv {
 
 namespace {
@@ -10,9 +12,7 @@ TPopupChooser& PopupChooser() {
 }  // namespace
 
 TPopupChooser SetPopupChooser(TPopupChooser chooser) {
-  TPopupChooser old = std::move(PopupChooser());
-  PopupChooser() = std::move(chooser);
-  return old;
+  return std::exchange(PopupChooser(), std::move(chooser));
 }
 
 TMenuItem* TPopupMenu::Add(std::unique_ptr<TMenuItem> item) {

@@ -4,7 +4,9 @@
 // the item clicked (-1, the default, closes the menu without a choice).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/controls/component.h"
 #include "platform/controls/rect.h"

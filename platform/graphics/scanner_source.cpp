@@ -1,5 +1,7 @@
 #include "platform/graphics/scanner_source.h"
 
+#include <utility>
+
 namespace kuv {
 
 namespace {
@@ -10,9 +12,7 @@ TScannerSource& ScannerSource() {
 }  // namespace
 
 TScannerSource SetScannerSource(TScannerSource source) {
-  TScannerSource old = std::move(ScannerSource());
-  ScannerSource() = std::move(source);
-  return old;
+  return std::exchange(ScannerSource(), std::move(source));
 }
 
 std::unique_ptr<TBitmap> AcquireScannedPicture() { return ScannerSource() ? ScannerSource()() : nullptr; }
