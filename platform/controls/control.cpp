@@ -65,7 +65,10 @@ void TControl::Repaint() {
 void TControl::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_MOVE: Moved(); break;
-    case WM_SIZE: BoundsChanged(); break;
+    case WM_SIZE:
+      BoundsChanged();
+      if (OnResize) OnResize(this);
+      break;
     case WM_CANCELMODE:
       if (captureControl == this) SetCaptureControl(nullptr);
       break;

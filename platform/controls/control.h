@@ -79,6 +79,8 @@ class TControl : public TComponent {
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
+  // After the size changed and the children were laid out.
+  TNotifyEvent OnResize;
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   std::function<void(TControl*, TShiftState, int32_t, int32_t)> OnMouseMove;

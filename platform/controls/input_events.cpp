@@ -50,6 +50,7 @@ TControl* ControlAtPos(TWinControl& parent, TPoint point) {
     TControl* c = parent.Controls(i);
     const TRect& r = c->BoundsRect();
     if (!c->Visible() || point.X < r.Left || point.Y < r.Top || point.X >= r.Right || point.Y >= r.Bottom) continue;
+    if (c->Perform(WM_NCHITTEST, 0, MakeLParam(point.X - r.Left, point.Y - r.Top)) == HTTRANSPARENT) continue;
     if (!c->IsWindowed()) return c;
     return ControlAtPos(*static_cast<TWinControl*>(c), {point.X - r.Left, point.Y - r.Top});
   }

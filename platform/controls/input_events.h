@@ -9,7 +9,8 @@
 
 namespace kuv {
 
-// The deepest visible control under point (parent's client coordinates),
+// The deepest visible control under point (parent's client coordinates)
+// that does not let hits through (WM_NCHITTEST answering HTTRANSPARENT),
 // the parent itself when no child is there, nullptr outside the parent.
 TControl* ControlAtPos(TWinControl& parent, TPoint point);
 

@@ -59,6 +59,12 @@ constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
 constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
 constexpr uint32_t WM_PRINT = 0x0317;         // WParam: the device context, LParam: PRF_ flags
 constexpr uint32_t WM_PRINTCLIENT = 0x0318;   // WParam: the device context
+constexpr uint32_t WM_CUT = 0x0300;
+constexpr uint32_t WM_COPY = 0x0301;
+constexpr uint32_t WM_PASTE = 0x0302;
+// Asked of a control under the mouse (LParam: the point); HTTRANSPARENT lets the hit through.
+constexpr uint32_t WM_NCHITTEST = 0x0084;
+constexpr intptr_t HTTRANSPARENT = -1;
 constexpr uint32_t WM_USER = 0x0400;
 // Messages of the component library. A dialog key (Enter, Escape) the
 // focused control left goes to every control of the form until one takes it
@@ -121,6 +127,7 @@ constexpr uint16_t VK_LEFT = 0x25;
 constexpr uint16_t VK_UP = 0x26;
 constexpr uint16_t VK_RIGHT = 0x27;
 constexpr uint16_t VK_DOWN = 0x28;
+constexpr uint16_t VK_INSERT = 0x2D;
 constexpr uint16_t VK_DELETE = 0x2E;
 
 enum class TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };

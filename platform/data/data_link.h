@@ -16,6 +16,9 @@ namespace kuv {
 
 class TDataSource;
 
+// Asked of a data-aware control: it answers its data link (as the result), or 0.
+constexpr uint32_t CM_GETDATALINK = 0xB03A;
+
 class TDataLink {
  public:
   using TDataEventHook = std::function<void(TDataLink& link, TDataEvent event, intptr_t info)>;

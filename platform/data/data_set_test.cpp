@@ -8,6 +8,7 @@
 #include "platform/data/data_link.h"
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
+#include "platform/data/row_cursor_for_tests.h"
 
 namespace kuv {
 namespace {
@@ -40,23 +41,8 @@ class TMemoryDataSet : public TDataSet {
     b = nullptr;
   }
   TGetResult GetRecord(TRecBuf buffer, TGetMode mode, bool) override {
-    int32_t count = RecordCount();
-    if (count == 0) return TGetResult::grEOF;
-    if (mode == TGetMode::gmNext) {
-      if (current_ >= count - 1) {
-        current_ = count;
-        return TGetResult::grEOF;
-      }
-      ++current_;
-    } else if (mode == TGetMode::gmPrior) {
-      if (current_ <= 0) {
-        current_ = -1;
-        return TGetResult::grBOF;
-      }
-      --current_;
-    } else if (current_ < 0 || current_ >= count) {
-      return TGetResult::grError;
-    }
+    TGetResult result = test::StepRowCursor(current_, RecordCount(), mode);
+    if (result != TGetResult::grOK) return result;
     ++reads_;
     Of(buffer) = TRowBuffer{rows_[static_cast<size_t>(current_)], false, current_, TBookmarkFlag::bfCurrent, {}};
     CalculateFields(buffer);

@@ -1,0 +1,59 @@
+#pragma once
+// TPalInplaceEdit: the string grid's in-place editor. Its style comes from
+// the grid per cell: a plain edit, an edit with an ellipsis button, one with
+// a drop-down pick list, or a check cell that toggles instead of taking text.
+#include <cstdint>
+#include <memory>
+
+#include "client/ui/pal_grid_cells.h"
+#include "platform/controls/inplace_edit.h"
+
+namespace kuv {
+
+class TPalGrid;
+class TPopupListbox;
+
+class TPalInplaceEdit : public TInplaceEdit {
+ public:
+  static constexpr int32_t kMaxListItems = 8;
+  static constexpr int32_t kListItemHeight = 11;
+
+  explicit TPalInplaceEdit(TPalGrid& grid);
+  ~TPalInplaceEdit() override;
+
+  TEditStyle EditStyle() const { return editStyle_; }
+  int32_t ButtonWidth() const;
+  // The button's place in the editor's client area (empty without one).
+  TRect ButtonRect() const;
+  TPopupListbox* PickList() const { return pickList_.get(); }
+  bool ListVisible() const { return listVisible_; }
+  bool Pressed() const { return pressed_; }
+  // Style, read-only state and colour for the grid's current cell.
+  void UpdateContents();
+  void DropDown();
+  void CloseUp(bool accept);
+
+ protected:
+  void AddClassNames(std::vector<std::string>& names) const override {
+    names.push_back("TPalInplaceEdit");
+    TInplaceEdit::AddClassNames(names);
+  }
+  void WndProc(TMessage& message) override;
+  void Paint() override;
+  void KeyDown(uint16_t& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+
+ private:
+  TPalGrid& PalGrid() const;
+  bool OverButton(int32_t x, int32_t y) const;
+  bool HasButton() const { return editStyle_ == TEditStyle::esEllipsis || editStyle_ == TEditStyle::esPickList; }
+
+  TEditStyle editStyle_ = TEditStyle::esSimple;
+  std::unique_ptr<TPopupListbox> pickList_;
+  bool listVisible_ = false, pressed_ = false, tracking_ = false;
+};
+
+}  // namespace kuv
