@@ -6,6 +6,7 @@
 
 #include "client/ui/cmdlist/cmd_list_parser.h"
 #include "client/ui/document_host_for_tests.h"
+#include "client/ui/reference_pictures_for_tests.h"
 #include "platform/controls/top_level_windows.h"
 #include "platform/controls/window_clock.h"
 #include "platform/data/application_exceptions.h"
@@ -15,6 +16,7 @@
 namespace kuv {
 namespace {
 
+using test::ExpectMatchesReference;
 using test::Pump;
 
 // A document module "sales.TSalesDocument" that writes down its commands.
@@ -187,11 +189,12 @@ TEST_F(DmDocumentTest, ATopLevelFrameFadesTheNewDocumentInOver30Milliseconds) {
   EXPECT_EQ(progress, (std::vector<double>{100.0 / 6, 100.0 / 3, 50, 100.0 * 2 / 3, 100.0 * 5 / 6, 100}));
   EXPECT_EQ(frame->TransitionProgress(), 0);
   ASSERT_TRUE(halfway);
-  // The document's blue laid over the background at alpha ceil(ease(50)) = 128.
+  // The document's blue laid over the frame's colour at alpha ceil(ease(50)) = 128.
   EXPECT_EQ(TdmDocument::FadeAlpha(50), 128);
-  TColor pixel = halfway->GetPixel(60, 40);
-  EXPECT_NEAR(GetBValue(pixel), 128 + (GetBValue(surface.GetPixel(119, 79)) * 127) / 255, 3);
-  halfway->SavePng(::testing::TempDir() + "/half-faded-frame.png");
+  const TColor pixel = halfway->GetPixel(60, 40), under = ColorToRGB(frame->Color());
+  EXPECT_NEAR(GetRValue(pixel), GetRValue(under) * 127 / 255, 2);
+  EXPECT_NEAR(GetBValue(pixel), (GetBValue(under) * 127 + 255 * 128) / 255, 2);
+  ExpectMatchesReference(*halfway, "half-faded-frame");
 
   // A frame inside a document never fades.
   auto* inner = frame->Document().get();
