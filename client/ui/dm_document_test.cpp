@@ -18,79 +18,9 @@ namespace {
 
 using test::ExpectMatchesReference;
 using test::Pump;
+using test::TSalesDocument;
 
-// A document module "sales.TSalesDocument" that writes down its commands.
-class TSalesDocument : public TDMBase {
- public:
-  TSalesDocument() { SetModuleName("sales"); }
-  std::vector<std::string>* Commands = nullptr;
-
- protected:
-  void AddClassNames(std::vector<std::string>& names) const override {
-    names.push_back("TSalesDocument");
-    TDMBase::AddClassNames(names);
-  }
-  int32_t ExecuteCommand() override {
-    if (Commands) Commands->push_back(Parser()->Source());
-    return 0;
-  }
-  void Paint() override {
-    Canvas().Brush.Color = RGB(0, 0, 255);
-    Canvas().FillRect(ClientRect());
-  }
-};
-
-std::vector<std::string> errors;
-void RecordError(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    errors.push_back(e.what());
-  }
-}
-
-// A window 120 x 80 holding the frame "main" over its whole client area.
-class DmDocumentTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    errors.clear();
-    previousHandler = SetApplicationExceptionHandler(RecordError);
-    window.SetBounds(0, 0, 120, 80);
-    window.SetSurface(&surface);
-    frame = window.Own(std::make_unique<TdmDocument>());
-    frame->SetName("main");
-    frame->SetBounds(0, 0, 120, 80);
-    frame->SetParent(&window);
-    window.Show();
-    window.Application->Factories["sales.tsalesdocument"] = [this](IFrame* holder) {
-      auto* document = TCustomCOMForm::CreateCOMForm<TSalesDocument>(holder, nullptr);
-      document->Commands = &commands;
-      ++made;
-      return static_cast<IDocument*>(document);
-    };
-  }
-  void TearDown() override {
-    frame->Clear();
-    SetActiveWindow(nullptr);
-    SetApplicationExceptionHandler(previousHandler);
-    OverrideProcessArguments({});
-    SetWindowClock(nullptr);
-  }
-  void Load() {
-    frame->Navigate("sales.TSalesDocument");
-    Pump();
-    ASSERT_TRUE(frame->IsLoaded());
-    window.Log.clear();
-  }
-
-  TCairoDC surface{120, 80};
-  test::TTestWindow window;
-  TdmDocument* frame = nullptr;
-  std::vector<std::string> commands;
-  int made = 0;
-  TApplicationExceptionHandler previousHandler = nullptr;
-  test::TMessageBoxLog boxes;
-};
+class DmDocumentTest : public test::DocumentHostTest {};
 
 TEST_F(DmDocumentTest, AddressesForOtherTargetsGoToTheWindow) {
   struct {
@@ -135,7 +65,7 @@ TEST_F(DmDocumentTest, LoadsThroughTheLoaderAndReusesTheDocumentForItsOwnID) {
 TEST_F(DmDocumentTest, RefusedKeysAndFailedLoadsEndTheNavigation) {
   window.Denied = {"SECRET"};
   frame->NavigateEx("sales.TSalesDocument", "SECRET");
-  EXPECT_EQ(errors, (std::vector<std::string>{std::string("Permissão Negada"_w)}));
+  EXPECT_EQ(test::HandledErrors(), (std::vector<std::string>{std::string("Permissão Negada"_w)}));
   EXPECT_EQ(window.Log, (std::vector<std::string>{"navigated"}));
   EXPECT_FALSE(frame->Navigating());
 

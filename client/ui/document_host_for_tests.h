@@ -8,7 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "client/ui/cmdlist/cmd_list_parser.h"
 #include "client/ui/dm_base.h"
+#include "client/ui/dm_document.h"
+#include "platform/controls/top_level_windows.h"
+#include "platform/controls/window_clock.h"
+#include "platform/data/application_exceptions.h"
+#include "platform/os/program_path.h"
 #include "platform/controls/message_queue.h"
 #include "platform/os/main_thread_queue.h"
 #include "platform/text/ansi_case.h"
@@ -176,5 +184,84 @@ inline void Pump() {
   while (ProcessMessages()) {
   }
 }
+
+// A document module "sales.TSalesDocument" that writes down its commands.
+class TSalesDocument : public TDMBase {
+ public:
+  TSalesDocument() { SetModuleName("sales"); }
+  std::vector<std::string>* Commands = nullptr;
+
+ protected:
+  void AddClassNames(std::vector<std::string>& names) const override {
+    names.push_back("TSalesDocument");
+    TDMBase::AddClassNames(names);
+  }
+  int32_t ExecuteCommand() override {
+    if (Commands) Commands->push_back(Parser()->Source());
+    if (Parser()->Source().find("fail") != std::string::npos) throw Exception("command failed");
+    return 0;
+  }
+  void Paint() override {
+    Canvas().Brush.Color = RGB(0, 0, 255);
+    Canvas().FillRect(ClientRect());
+  }
+};
+
+// Failures that reached the application's exception handler.
+inline std::vector<std::string>& HandledErrors() {
+  static std::vector<std::string> errors;
+  return errors;
+}
+inline void RecordError(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    HandledErrors().push_back(e.what());
+  }
+}
+
+// A window 120 x 80 holding the frame "main" over its whole client area.
+class DocumentHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HandledErrors().clear();
+    previousHandler = SetApplicationExceptionHandler(RecordError);
+    window.SetBounds(0, 0, 120, 80);
+    window.SetSurface(&surface);
+    frame = window.Own(std::make_unique<TdmDocument>());
+    frame->SetName("main");
+    frame->SetBounds(0, 0, 120, 80);
+    frame->SetParent(&window);
+    window.Show();
+    window.Application->Factories["sales.tsalesdocument"] = [this](IFrame* holder) {
+      auto* document = TCustomCOMForm::CreateCOMForm<TSalesDocument>(holder, nullptr);
+      document->Commands = &commands;
+      ++made;
+      return static_cast<IDocument*>(document);
+    };
+  }
+  void TearDown() override {
+    SetWindowClock(nullptr);  // a test's clock is gone by now
+    frame->Clear();
+    Pump();
+    SetActiveWindow(nullptr);
+    SetApplicationExceptionHandler(previousHandler);
+    OverrideProcessArguments({});
+  }
+  void Load() {
+    frame->Navigate("sales.TSalesDocument");
+    Pump();
+    ASSERT_TRUE(frame->IsLoaded());
+    window.Log.clear();
+  }
+
+  TCairoDC surface{120, 80};
+  TTestWindow window;
+  TdmDocument* frame = nullptr;
+  std::vector<std::string> commands;
+  int made = 0;
+  TApplicationExceptionHandler previousHandler = nullptr;
+  TMessageBoxLog boxes;
+};
 
 }  // namespace kuv::test
