@@ -31,14 +31,12 @@ const bool dmImageFontsPinned = [] {
 }();
 
 // An animated picture of the test's own: it counts what the control asks.
-class TAnimatedImage : public TInterfacedObject, public IImage {
+class TAnimatedImage : public test::TTestImage {
  public:
-  KUV_INTERFACED(TAnimatedImage, IImage)
+  TAnimatedImage() : TTestImage(10, 10) {}
   std::vector<std::string> Calls;
   void Draw(TDeviceContext*, int32_t, int32_t) override { Calls.push_back("Draw"); }
-  void StretchDraw(TDeviceContext*, int32_t, int32_t, int32_t, int32_t) override {}
   void DrawFitted(TDeviceContext*, int32_t, int32_t, int32_t, int32_t) override { Calls.push_back("DrawFitted"); }
-  void DrawPart(TDeviceContext*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
   THandle DrawFrame(THandle animation, HWND, int32_t left, int32_t top, int32_t w, int32_t h) override {
     Calls.push_back("DrawFrame " + std::to_string(animation) + " " + std::to_string(left) + "," +
                     std::to_string(top) + "," + std::to_string(w) + "," + std::to_string(h));
@@ -47,15 +45,6 @@ class TAnimatedImage : public TInterfacedObject, public IImage {
   void StopAnimation(THandle animation) override { Calls.push_back("Stop " + std::to_string(animation)); }
   void BeforeScroll(THandle animation) override { Calls.push_back("Scroll " + std::to_string(animation)); }
   bool IsAnimated() override { return true; }
-  int32_t GetWidth() override { return 10; }
-  int32_t GetHeight() override { return 10; }
-  void SaveToStream(IStream*, bool, bool, int32_t) override {}
-  void SetTransparent(bool) override {}
-  bool GetTransparent() override { return false; }
-  void SetNaturalSize(bool) override {}
-  bool GetNaturalSize() override { return false; }
-  void CopyToClipboard() override {}
-  void Reserved17() override {}
 };
 
 class DmImage : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "client/ui/document_interfaces.h"
 #include "server/common/objects/main_thread.h"
 
 namespace kuv::test {
@@ -45,5 +46,33 @@ inline bool PumpUntil(const std::function<bool()>& done) {
   while (!done() && std::chrono::steady_clock::now() < until) CheckSynchronize(5);
   return done();
 }
+
+// A loaded picture of a test's own, width x height, that draws nothing;
+// tests override what they watch.
+class TTestImage : public TInterfacedObject, public IImage {
+ public:
+  KUV_INTERFACED(TTestImage, IImage)
+  TTestImage(int32_t width, int32_t height) : width_(width), height_(height) {}
+  void Draw(TDeviceContext*, int32_t, int32_t) override {}
+  void StretchDraw(TDeviceContext*, int32_t, int32_t, int32_t, int32_t) override {}
+  void DrawFitted(TDeviceContext*, int32_t, int32_t, int32_t, int32_t) override {}
+  void DrawPart(TDeviceContext*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+  THandle DrawFrame(THandle animation, HWND, int32_t, int32_t, int32_t, int32_t) override { return animation; }
+  void StopAnimation(THandle) override {}
+  void BeforeScroll(THandle) override {}
+  bool IsAnimated() override { return false; }
+  int32_t GetWidth() override { return width_; }
+  int32_t GetHeight() override { return height_; }
+  void SaveToStream(IStream*, bool, bool, int32_t) override {}
+  void SetTransparent(bool) override {}
+  bool GetTransparent() override { return false; }
+  void SetNaturalSize(bool) override {}
+  bool GetNaturalSize() override { return false; }
+  void CopyToClipboard() override {}
+  void Reserved17() override {}
+
+ private:
+  int32_t width_, height_;
+};
 
 }  // namespace kuv::test

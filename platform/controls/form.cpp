@@ -124,4 +124,9 @@ void TCustomForm::WndProc(TMessage& message) {
   TCustomControl::WndProc(message);
 }
 
+TCustomForm* GetParentForm(TControl* control) {
+  while (control && control->Parent()) control = control->Parent();
+  return dynamic_cast<TCustomForm*>(control);
+}
+
 }  // namespace kuv

@@ -45,6 +45,10 @@ class TCustomForm : public TCustomControl {
   TWinControl* ActiveControl() const;
   virtual void SetActiveControl(TWinControl* control);
 
+  // What a modal form answers when it ends (0: none yet); buttons set it.
+  int ModalResult() const { return modalResult_; }
+  void SetModalResult(int result) { modalResult_ = result; }
+
   TFormStyle FormStyle() const { return formStyle_; }
   void SetFormStyle(TFormStyle style);
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
@@ -78,7 +82,11 @@ class TCustomForm : public TCustomControl {
   TWinControl* activeControl_ = nullptr;
   TFormStyle formStyle_ = TFormStyle::fsNormal;
   TFormBorderStyle borderStyle_ = TFormBorderStyle::bsNone;
+  int modalResult_ = 0;
 };
+
+// The form a control stands on (the top of its tree when that is a form), or nullptr.
+TCustomForm* GetParentForm(TControl* control);
 
 class TForm : public TCustomForm {
  protected:

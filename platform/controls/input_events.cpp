@@ -7,6 +7,8 @@ namespace kuv {
 namespace {
 
 thread_local TCursor currentCursor = crDefault;
+thread_local TPoint cursorPos;
+thread_local TShiftState keyShift = 0;
 
 TShiftState ButtonShift(TMouseButton button) {
   switch (button) {
@@ -23,6 +25,7 @@ uint32_t ButtonMessage(TMouseButton button, int kind) { return WM_LBUTTONDOWN + 
 // Sends a mouse message to the control that gets the mouse at point.
 void SendMouse(TWinControl& top, uint32_t msg, TPoint point, TShiftState shift) {
   TControl* target = GetCaptureControl();
+  cursorPos = top.ClientToScreen(point);
   if (!target) target = ControlAtPos(top, point);
   if (!target) return;
   TPoint local = target->ScreenToClient(top.ClientToScreen(point));
@@ -76,9 +79,14 @@ void MouseDoubleClick(TWinControl& top, TPoint point, TShiftState shift) {
 
 TCursor CurrentCursor() { return currentCursor; }
 
+TPoint CursorPos() { return cursorPos; }
+
+TShiftState KeyboardShiftState() { return keyShift; }
+
 void KeyDown(TWinControl& top, uint16_t key, TShiftState shift) {
-  if (IsShortCut(top, ShortCut(key, shift))) return;
-  KeyTarget(top).Perform(WM_KEYDOWN, key, shift);
+  keyShift = shift;
+  if (!IsShortCut(top, ShortCut(key, shift))) KeyTarget(top).Perform(WM_KEYDOWN, key, shift);
+  keyShift = 0;
 }
 
 void KeyUp(TWinControl& top, uint16_t key, TShiftState shift) { KeyTarget(top).Perform(WM_KEYUP, key, shift); }

@@ -22,6 +22,10 @@ void MouseClick(TWinControl& top, TPoint point, TShiftState shift = 0);
 void MouseDoubleClick(TWinControl& top, TPoint point, TShiftState shift = 0);
 // The cursor the last mouse event showed.
 TCursor CurrentCursor();
+// Where the last mouse event was, on the screen.
+TPoint CursorPos();
+// The shift keys held while a key goes down (0 outside a key event).
+TShiftState KeyboardShiftState();
 
 void KeyDown(TWinControl& top, uint16_t key, TShiftState shift = 0);
 void KeyUp(TWinControl& top, uint16_t key, TShiftState shift = 0);
