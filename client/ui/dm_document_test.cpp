@@ -6,7 +6,7 @@
 
 #include "client/ui/cmdlist/cmd_list_parser.h"
 #include "client/ui/document_host_for_tests.h"
-#include "client/ui/reference_pictures_for_tests.h"
+#include "client/ui/reference_picture_for_tests.h"
 #include "platform/controls/top_level_windows.h"
 #include "platform/controls/window_clock.h"
 #include "platform/data/application_exceptions.h"
@@ -16,7 +16,7 @@
 namespace kuv {
 namespace {
 
-using test::ExpectMatchesReference;
+using test::ExpectReferencePicture;
 using test::Pump;
 using test::TSalesDocument;
 
@@ -124,7 +124,7 @@ TEST_F(DmDocumentTest, ATopLevelFrameFadesTheNewDocumentInOver30Milliseconds) {
   const TColor pixel = halfway->GetPixel(60, 40), under = ColorToRGB(frame->Color());
   EXPECT_NEAR(GetRValue(pixel), GetRValue(under) * 127 / 255, 2);
   EXPECT_NEAR(GetBValue(pixel), (GetBValue(under) * 127 + 255 * 128) / 255, 2);
-  ExpectMatchesReference(*halfway, "half-faded-frame");
+  ExpectReferencePicture(*halfway, "half-faded-frame");
 
   // A frame inside a document never fades.
   auto* inner = frame->Document().get();
