@@ -42,6 +42,12 @@ class TDMBaseControlAdapter : public TControlAdapter {
   TDMBase* form_;
 };
 
+// Keys with Ctrl or Alt, and the function keys, are shortcuts.
+bool IsShortCutKey(uint16_t key, TShiftState shift) {
+  constexpr uint16_t kF1 = 0x70, kF24 = 0x87;
+  return (shift & (ssCtrl | ssAlt)) || (key >= kF1 && key <= kF24);
+}
+
 std::string ApplicationTitle() { return ChangeFileExt(ExtractFileName(ProgramPath()), ""); }
 
 // The position of the character that closes the group opening at start
@@ -327,6 +333,17 @@ void TDMBase::SetActiveControl(TWinControl* control) {
   if (!wasActive && Parent() && holder_ && ActiveControl() == control) holder_->ActivateFrame(this);
 }
 
+bool TDMBase::OfferToWindow(uint32_t messageNumber, uintptr_t key, intptr_t keyData) {
+  if (handlingHostMessage_) return false;
+  IntfPtr<IWindow> window;
+  GetWindow(window);
+  if (!window) return false;
+  TMsg record{Handle(), messageNumber, key, keyData, 0, {0, 0}};
+  int32_t result = 0;
+  window->TranslateAccelerator(record, result);
+  return result == 1;
+}
+
 bool TDMBase::LeaveThroughHolder(bool forward) {
   if (!holder_) return false;
   std::vector<TWinControl*> stops;
@@ -347,6 +364,16 @@ void TDMBase::WndProc(TMessage& message) {
       if (!quiet_ && holder_) holder_->TitleChanged(this, 0);
       break;
     case WM_ERASEBKGND: message.Result = 1; return;
+    case CM_CHILDKEY:
+      if (IsShortCutKey(uint16_t(message.WParam), TShiftState(message.LParam)) &&
+          OfferToWindow(kShortcutKeyMessage, message.WParam, message.LParam))
+        message.Result = 1;
+      return;
+    case CM_DIALOGCHAR:
+      if (handlingHostMessage_) break;
+      if (!BroadcastToTree(*this, message) && OfferToWindow(kDialogCharMessage, message.WParam, message.LParam))
+        message.Result = 1;
+      return;
     default: break;
   }
   if (PaintThroughBackBuffer(*this, *buffer_, true, message, [this](TDeviceContext& dc) { PaintHandler(dc); })) return;

@@ -91,6 +91,9 @@ class TDMBase : public TCustomCOMForm, public IDocument {
   // Leaves the document through the holder when the focus stands on the last
   // (first, backward) tab stop; answers whether it did.
   bool LeaveThroughHolder(bool forward);
+  // A shortcut (2024) or dialog character (2025) the form left, offered to
+  // the window; answers whether the window took it.
+  bool OfferToWindow(uint32_t messageNumber, uintptr_t key, intptr_t keyData);
   void RestoreFrame(const std::string& group, const std::string& state);
 
   IntfPtr<IControl> adapter_;

@@ -119,6 +119,27 @@ TEST_F(DmBaseTest, TabOnTheLastControlMovesToTheNextControlOfTheHoldingForm) {
   EXPECT_EQ(document->ActiveControl(), nullptr);
 }
 
+TEST_F(DmBaseTest, ShortcutsAndDialogCharactersTheFormLeavesGoToTheWindow) {
+  TSalesDocument* document = Loaded();
+  auto* field = document->Own(std::make_unique<TWinControl>());
+  field->SetBounds(0, 0, 50, 15);
+  field->SetTabStop(true);
+  field->SetParent(document);
+  field->SetFocus();
+  KeyDown(window, 'S', ssCtrl);
+  KeyDown(window, 'S');  // a plain key is no shortcut
+  DialogChar(window, 'x');
+  EXPECT_EQ(window.Log, (std::vector<std::string>{"accelerator 2024 83", "accelerator 2025 120"}));
+
+  window.Log.clear();
+  int32_t result = 5;
+  document->HandleHostMessage({0, kShortcutKeyMessage, 'S', ssCtrl, 0, {}}, result);
+  EXPECT_EQ(result, 0);
+  document->HandleHostMessage({0, kDialogCharMessage, 'x', 0, 0, {}}, result);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(window.Log.empty());  // nothing goes back to the window it came from
+}
+
 // Tells when its target goes away and whether the target was whole then.
 class TWeakListener : public TInterfacedObject, public IWeakRefNotify {
  public:

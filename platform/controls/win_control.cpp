@@ -130,6 +130,7 @@ void TWinControl::WndProc(TMessage& message) {
       uint16_t key = uint16_t(message.WParam);
       TShiftState shift = TShiftState(message.LParam);
       if (message.Msg == WM_KEYUP) return KeyUp(key, shift);
+      if (TWinControl* form = DialogRoot(); form != this && form->Perform(CM_CHILDKEY, key, shift)) return;
       KeyDown(key, shift);
       // A tab nobody took moves the focus, unless the control wants tabs.
       if (key == VK_TAB && !(Perform(WM_GETDLGCODE) & DLGC_WANTTAB))
