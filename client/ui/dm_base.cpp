@@ -137,13 +137,11 @@ void TDMBase::Deactivate(int32_t reason) {
   if (ComponentState() & csDestroying) return;
   Perform(WM_ACTIVATE, WA_INACTIVE);
   if (reason == 0) TCustomForm::SetActiveControl(nullptr);
-  for (int32_t i = 0; i < GetFrameCount(); ++i) {
-    IntfPtr<IFrame> frame;
-    GetFrame(i, frame);
+  ForEachFrame([reason](IFrame& frame) {
     IntfPtr<IDocument> document;
-    frame->GetDocument(document);
+    frame.GetDocument(document);
     if (document) document->Deactivate(reason);
-  }
+  });
   if (reason == 2) firstActivation_ = true;
 }
 
@@ -188,24 +186,14 @@ void TDMBase::DoCommand(const char* command, int32_t& result) {
 }
 
 void TDMBase::CanClose(bool& canClose) {
-  for (int32_t i = 0; i < GetFrameCount(); ++i) {
-    IntfPtr<IFrame> frame;
-    GetFrame(i, frame);
-    if (!frame->CanClose()) {
-      canClose = false;
-      return;
-    }
-  }
-  canClose = CloseQuery();
+  bool framesCanClose = true;
+  ForEachFrame([&](IFrame& frame) { framesCanClose = framesCanClose && frame.CanClose(); });
+  canClose = framesCanClose && CloseQuery();
 }
 
 void TDMBase::Close() {
   if (ComponentState() & csDestroying) return;
-  for (int32_t i = 0; i < GetFrameCount(); ++i) {
-    IntfPtr<IFrame> frame;
-    GetFrame(i, frame);
-    frame->Close();
-  }
+  ForEachFrame([](IFrame& frame) { frame.Close(); });
   Destroying();
   TNotifyEvent onDestroy = std::move(OnDestroy);
   OnDestroy = nullptr;
@@ -245,6 +233,14 @@ void TDMBase::PaintTo(TDeviceContext* dc) {
   PaintControlTo(*this, *dc, false, false);
 }
 
+void TDMBase::ForEachFrame(const std::function<void(IFrame&)>& visit) {
+  for (size_t i = 0; i < frames_.size(); ++i) {  // a visit may change the list
+    IntfPtr<IFrame> frame;
+    GetFrame(int32_t(i), frame);
+    visit(*frame);
+  }
+}
+
 void TDMBase::GetFrame(int32_t index, IntfPtr<IFrame>& frame) {
   if (index < 0 || index >= GetFrameCount()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
   frame.reset();
@@ -267,11 +263,7 @@ void TDMBase::GetState(IString* state) {
   location.Address = IStringToStr(id.get()) + (params_.empty() ? "" : "&" + params_);
   std::string text = FormatLocation(location);
   state->Append((text + "(").c_str());
-  for (int32_t i = 0; i < GetFrameCount(); ++i) {
-    IntfPtr<IFrame> frame;
-    GetFrame(i, frame);
-    frame->GetState(state);
-  }
+  ForEachFrame([state](IFrame& frame) { frame.GetState(state); });
   state->Append(")");
 }
 
@@ -298,15 +290,13 @@ void TDMBase::SetState(IString* state) {
 void TDMBase::RestoreFrame(const std::string& group, const std::string& state) {
   TLocation location;
   ParseLocation(group, location);
-  for (int32_t i = 0; i < GetFrameCount(); ++i) {
-    IntfPtr<IFrame> frame;
-    GetFrame(i, frame);
+  ForEachFrame([&](IFrame& frame) {
     IntfPtr<IString> name;
-    frame->GetName(name);
-    if (!AnsiSameText(IStringToStr(name.get()), location.Name)) continue;
-    frame->NavigateEx(location.Address.c_str(), location.Key.c_str());
-    frame->SetState(StrToIString(state).get());
-  }
+    frame.GetName(name);
+    if (!AnsiSameText(IStringToStr(name.get()), location.Name)) return;
+    frame.NavigateEx(location.Address.c_str(), location.Key.c_str());
+    frame.SetState(StrToIString(state).get());
+  });
 }
 
 void TDMBase::AppendSummary(IString* summary) {
@@ -314,13 +304,11 @@ void TDMBase::AppendSummary(IString* summary) {
   std::string own;
   GetSummaryText(own);
   summary->Append(own.c_str());
-  for (int32_t i = 0; i < GetFrameCount(); ++i) {
-    IntfPtr<IFrame> frame;
-    GetFrame(i, frame);
+  ForEachFrame([summary](IFrame& frame) {
     IntfPtr<IDocument> document;
-    frame->GetDocument(document);
+    frame.GetDocument(document);
     if (document) document->AppendSummary(summary);
-  }
+  });
 }
 
 void TDMBase::GetCaption(IntfPtr<IString>& caption) { caption = StrToIString(Caption()); }

@@ -4,6 +4,7 @@
 // sent to it through the command-list parser, takes part in focus and tab
 // order across frames, hands shortcut keys it does not handle to the hosting
 // window, and saves and restores the navigation state of its frames.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,8 @@ class TDMBase : public TCustomCOMForm, public IDocument {
   // A shortcut (2024) or dialog character (2025) the form left, offered to
   // the window; answers whether the window took it.
   bool OfferToWindow(uint32_t messageNumber, uintptr_t key, intptr_t keyData);
+  // Every frame of the form in order; raises "Invalid Frame" as GetFrame does.
+  void ForEachFrame(const std::function<void(IFrame&)>& visit);
   void RestoreFrame(const std::string& group, const std::string& state);
 
   IntfPtr<IControl> adapter_;
