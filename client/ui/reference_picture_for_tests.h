@@ -24,7 +24,9 @@ inline int ChannelDistance(TColor a, TColor b) {
                    std::abs(GetBValue(a) - GetBValue(b))});
 }
 
+// KUV_WRITE_REFERENCES=1 writes the references instead.
 inline void ExpectReferencePicture(TCairoDC& actual, const std::string& name) {
+  if (std::getenv("KUV_WRITE_REFERENCES")) actual.SavePng(std::string(KUV_UI_TESTDATA "/") + name + ".png");
   auto reference = TCairoDC::LoadPng(std::string(KUV_UI_TESTDATA "/") + name + ".png");
   ASSERT_EQ(reference->Width(), actual.Width()) << name;
   ASSERT_EQ(reference->Height(), actual.Height()) << name;

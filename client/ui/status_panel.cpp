@@ -38,8 +38,6 @@ TStatusPanel::TStatusPanel(TWinControl* owner, bool noSnapshot, bool light, bool
       showCancel_(showCancel) {
   SetVisible(false);
   owner->FreeNotification(this);
-  if (!noSnapshot) TakeSnapshot();
-  if (fitOwner) FitToOwner();
   auto button = std::make_unique<TLinkButton>();
   button->SetBounds(0, 0, 60, 25);
   button->SetAutoSize(true);
@@ -50,6 +48,8 @@ TStatusPanel::TStatusPanel(TWinControl* owner, bool noSnapshot, bool light, bool
   };
   button_ = Own(std::move(button));
   button_->SetParent(this);
+  if (!noSnapshot) TakeSnapshot();
+  if (fitOwner) FitToOwner();
   PlaceButton();
   SetParent(owner->Parent() ? owner->Parent() : owner);
   if (fitOwner) SetVisible(true);

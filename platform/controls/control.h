@@ -27,6 +27,8 @@ constexpr TControlStyle csCaptureMouse = 0x02;
 constexpr TControlStyle csClickEvents = 0x04;
 constexpr TControlStyle csOpaque = 0x08;  // covers its whole area when it paints
 constexpr TControlStyle csDoubleClicks = 0x10;
+// Takes the tab keys of the windows inside it (forms, also forms inside frames).
+constexpr TControlStyle csDialogRoot = 0x20;
 
 // Control state: what it is doing now.
 using TControlState = uint32_t;

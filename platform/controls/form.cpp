@@ -6,7 +6,10 @@
 
 namespace kuv {
 
-TCustomForm::TCustomForm() { SetVisible(false); }
+TCustomForm::TCustomForm() {
+  SetVisible(false);
+  SetControlStyle(ControlStyle() | csDialogRoot);
+}
 
 TCustomForm::~TCustomForm() {
   Destroying();
@@ -80,12 +83,12 @@ void TCustomForm::SetFormStyle(TFormStyle style) {
   SetWindowTopMost(*this, style == TFormStyle::fsStayOnTop);
 }
 
-void TCustomForm::Activate() {
+void TCustomForm::Activated() {
   if (activeControl_ && activeControl_->CanFocus()) activeControl_->SetFocus();
   if (OnActivate) OnActivate(this);
 }
 
-void TCustomForm::Deactivate() {
+void TCustomForm::Deactivated() {
   if (OnDeactivate) OnDeactivate(this);
 }
 
@@ -107,8 +110,8 @@ void TCustomForm::WndProc(TMessage& message) {
         if (focused != this && Contains(focused)) SetActiveControl(focused);
       }
       active_ = activating;
-      if (activating) Activate();
-      else Deactivate();
+      if (activating) Activated();
+      else Deactivated();
       return;
     }
     case WM_CLOSE: return Close();

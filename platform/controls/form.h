@@ -69,8 +69,8 @@ class TCustomForm : public TCustomControl {
   void WndProc(TMessage& message) override;
   void Notification(TComponent* component, TOperation operation) override;
   // WM_ACTIVATE: the flag is set, then these run.
-  virtual void Activate();
-  virtual void Deactivate();
+  virtual void Activated();
+  virtual void Deactivated();
   // WM_NCPAINT: the frame of bsSingle over the window's edge.
   virtual void PaintFrame(TDeviceContext& dc);
 

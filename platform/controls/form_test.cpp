@@ -18,13 +18,13 @@ class TActivationLog : public TForm {
   ~TActivationLog() override { log_->push_back(name_ + " freed"); }
 
  protected:
-  void Activate() override {
+  void Activated() override {
     log_->push_back(name_ + " active");
-    TForm::Activate();
+    TForm::Activated();
   }
-  void Deactivate() override {
+  void Deactivated() override {
     log_->push_back(name_ + " inactive");
-    TForm::Deactivate();
+    TForm::Deactivated();
   }
 
  private:

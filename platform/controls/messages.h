@@ -71,6 +71,9 @@ constexpr uint32_t WM_USER = 0x0400;
 // (Result 1), as does a dialog character (an accelerator: WParam the character).
 constexpr uint32_t CM_DIALOGKEY = 0xB000 + 5;  // WParam: key, LParam: shift state
 constexpr uint32_t CM_DIALOGCHAR = 0xB000 + 6;
+// A key down offered to the form around the focused control before the
+// control sees it (WParam: key, LParam: shift state); Result 1 takes it.
+constexpr uint32_t CM_CHILDKEY = 0xB000 + 7;
 
 // Scroll request codes.
 constexpr uint16_t SB_LINEUP = 0;

@@ -130,9 +130,11 @@ void TWinControl::WndProc(TMessage& message) {
       uint16_t key = uint16_t(message.WParam);
       TShiftState shift = TShiftState(message.LParam);
       if (message.Msg == WM_KEYUP) return KeyUp(key, shift);
+      if (TWinControl* form = DialogRoot(); form != this && form->Perform(CM_CHILDKEY, key, shift)) return;
       KeyDown(key, shift);
       // A tab nobody took moves the focus, unless the control wants tabs.
-      if (key == VK_TAB && !(Perform(WM_GETDLGCODE) & DLGC_WANTTAB)) Root()->SelectNext(this, !(shift & ssShift));
+      if (key == VK_TAB && !(Perform(WM_GETDLGCODE) & DLGC_WANTTAB))
+        DialogRoot()->Perform(WM_NEXTDLGCTL, (shift & ssShift) ? 1 : 0);
       // Enter and Escape left over are offered to the form's buttons.
       if ((key == VK_RETURN || key == VK_ESCAPE) && !(Perform(WM_GETDLGCODE) & DLGC_WANTALLKEYS)) {
         TMessage dialogKey{CM_DIALOGKEY, key, shift, 0};
@@ -141,7 +143,7 @@ void TWinControl::WndProc(TMessage& message) {
       return;
     }
     case WM_NEXTDLGCTL:
-      Root()->SelectNext(Root()->FocusedControl(), message.WParam == 0);
+      SelectNext(FocusedControl(), message.WParam == 0);
       return;
     case WM_CHAR: {
       char key = char(message.WParam);
@@ -336,6 +338,12 @@ TWinControl* TWinControl::Root() {
 }
 
 const TWinControl* TWinControl::Root() const { return const_cast<TWinControl*>(this)->Root(); }
+
+TWinControl* TWinControl::DialogRoot() {
+  TWinControl* r = this;
+  while (r->Parent() && !(r->ControlStyle() & csDialogRoot)) r = r->Parent();
+  return r;
+}
 
 bool TWinControl::CanFocus() const {
   for (const TControl* c = this; c; c = c->Parent())

@@ -53,6 +53,11 @@ class TWinControl : public TControl {
   // Focuses the next (or previous) tab stop after current in the tree, in
   // tab order, wrapping around; answers it or nullptr when there is none.
   TWinControl* SelectNext(TWinControl* current, bool forward);
+  // The nearest window up from this one (itself included) with
+  // csDialogRoot, else the top of the tree.
+  TWinControl* DialogRoot();
+  // The visible, enabled tab stops inside this window, in tab order.
+  void TabStops(std::vector<TWinControl*>& stops);
 
   // Places the aligned visible children: alTop, alBottom, alLeft and alRight
   // ones (each group in order of position) take strips off the edges of the
@@ -144,7 +149,6 @@ class TWinControl : public TControl {
   void PaintInvalid();
   // PaintTo's walk: dc's origin at this window's client (0, 0), clip set.
   void PaintTree(TDeviceContext& dc);
-  void TabStops(std::vector<TWinControl*>& stops);
 
   std::vector<TControl*> controls_;
   TWinControl* focused_ = nullptr;  // kept by the top of the tree only

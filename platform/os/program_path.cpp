@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <vector>
 
 #include "platform/core/exception.h"
@@ -36,7 +37,23 @@ std::string ProgramRelativePath(const std::string& path) {
   return !path.empty() && path[0] == '/' ? path : ProgramFolder() + path;
 }
 
+namespace {
+
+std::mutex argumentsLock;
+std::vector<std::string> overriddenArguments;
+
+}  // namespace
+
+void OverrideProcessArguments(std::vector<std::string> args) {
+  std::lock_guard lock(argumentsLock);
+  overriddenArguments = std::move(args);
+}
+
 std::vector<std::string> ProcessArguments() {
+  {
+    std::lock_guard lock(argumentsLock);
+    if (!overriddenArguments.empty()) return overriddenArguments;
+  }
   std::ifstream commandLine("/proc/self/cmdline", std::ios::binary);
   std::vector<std::string> args;
   for (std::string arg; std::getline(commandLine, arg, '\0');) args.push_back(arg);

@@ -14,6 +14,9 @@ std::string ProgramFolder();  // its folder, with the trailing delimiter
 std::string ProgramRelativePath(const std::string& path);
 // The process's command line, the program first.
 std::vector<std::string> ProcessArguments();
+// Tests: the command line ProcessArguments answers from now on; an empty
+// list reads the process's own again.
+void OverrideProcessArguments(std::vector<std::string> args);
 // Whether an argument after the program is "/" + name, in any case.
 bool FindCmdLineSwitch(const std::vector<std::string>& args, const std::string& name);
 bool FindCmdLineSwitch(const std::string& name);
