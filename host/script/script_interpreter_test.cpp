@@ -116,6 +116,11 @@ TEST_F(ScriptInterpreterTest, LabelledStatementsAreNamedResultSetsThatReferences
   EXPECT_NE(ErrorOf("select ID from S_REF where ID = :fantasma.ID").find("Conjunto de registros não encontrado"_w),
             std::string::npos);
   EXPECT_EQ(Rows("select:vazio ID from S_REF where ID < 0; select NOME from S_REF where ID = :vazio.ID").size(), 0u);  // a set without rows reads as null
+  // The set labelled MAIN answers, whatever yields rows after it.
+  TScriptRows main = Run("insert:MAIN into S_REF (NOME) values ('quarta') #return(ID);\r\n"
+                         "insert:det into S_REF (NOME) values ('quinta') #return(NOME)");
+  ASSERT_TRUE(main);
+  EXPECT_EQ(FieldNames(main), std::vector<std::string>{"ID"});
 }
 
 TEST_F(ScriptInterpreterTest, InlineDirectivesBecomeFirebirdSql) {
