@@ -192,6 +192,11 @@ TEST_F(KuvDocModelRoad, AModelBecomesAModuleWhoseMethodsRunAndGoesBackToEditing)
   for (const char* value : {"primeiro pedido", "P1", "Ana", "12.5"})
     EXPECT_NE(consulted.out.find(value), std::string::npos) << value << consulted.out;
   EXPECT_EQ(Column(*SavedRows(folder_ + "/itens"), "ITEM", true), (std::vector<std::string>{"7", "9"}));
+  // The customer lookup's list, generated from the lookup list's members, runs on the sample data.
+  HostRun customers = Host("call quillomar!pedido.CLIENTE.Listar");
+  ASSERT_EQ(customers.code, 0) << customers.err;
+  EXPECT_NE(customers.out.find(" rows)"), std::string::npos) << customers.out;
+  EXPECT_EQ(customers.out.find("(0 rows)"), std::string::npos) << customers.out;
   HostRun listed = Host("call quillomar!pedido.PEDIDO.Listar");
   ASSERT_EQ(listed.code, 0) << listed.err;
   EXPECT_NE(listed.out.find("(2 rows)"), std::string::npos) << listed.out;
