@@ -50,6 +50,25 @@ void THostOutput::SetNestedRowset(const std::string& field, IkuvData* rows) {
 
 namespace {
 
+Variant FieldOfRow(const THostValues& row, const std::string& field) {
+  for (const auto& [name, value] : row)
+    if (AnsiSameText(name, field)) return value;
+  return Variant::Null();
+}
+
+}  // namespace
+
+void THostOutput::RowsWritten(const std::string& field) {
+  std::stable_sort(rows_.begin(), rows_.end(), [&](const THostValues& a, const THostValues& b) {
+    const Variant x = FieldOfRow(a, field), y = FieldOfRow(b, field);
+    const bool xMissing = x.IsNull() || x.IsEmpty(), yMissing = y.IsNull() || y.IsEmpty();
+    if (xMissing || yMissing) return xMissing && !yMissing;
+    return x < y;
+  });
+}
+
+namespace {
+
 // The field type code that holds a value.
 int32_t FieldTypeOf(const Variant& v) {
   if (v.IsInterface()) return v.Query<IkuvData>() ? static_cast<int32_t>(TFieldType::ftDataSet) : kuvftBlob;

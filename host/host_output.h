@@ -23,7 +23,9 @@ class THostOutput : public TInterfacedObject, public IkuvOutput {
   void NewRow() override { rows_.emplace_back(); }
   void Message(IInterface*, const std::string& text) override { messages_.push_back(text); }
   void SetNestedRowset(const std::string& field, IkuvData* rows) override;
-  void RowsWritten(const std::string&) override {}
+  // Once the last row is written: the rows sorted by that field's value
+  // (rows without it first, ties in the order written).
+  void RowsWritten(const std::string& field) override;
   void SetNoResult(bool noResult) override { no_result_ = noResult; }
   // The name of the method called, as its library received it.
   std::string CallText() override { return call_text_; }

@@ -173,13 +173,16 @@ void SendMail(kuv::THost& host) {
 }
 
 // The bytes of a field of the first result row: a stream's (blob or long
-// text) or the value's text.
+// text), a nested rowset's recordset stream, or the value's text.
 std::string FirstRowField(const kuv::THostOutput& output, const std::string& field) {
   kuv::IntfPtr<kuv::IkuvData> rows = output.ResultRows();
   if (rows) rows->First();
   if (!rows || rows->Eof()) throw kuv::Exception("kuvhost: --save: the result has no row");
   if (rows->FieldIndex(field) < 0) throw kuv::Exception("kuvhost: --save: the result has no field " + field);
-  return kuv::ValueText(rows->Value(field));
+  const kuv::Variant value = rows->Value(field);
+  // A nested rowset is written in the recordset stream format, as --rowset reads it.
+  if (auto nested = value.IsInterface() ? value.Query<kuv::IkuvData>() : nullptr) return kuv::RowsOfData(nested.get())->Recordset().SaveToString();
+  return kuv::ValueText(value);
 }
 
 // Runs the command line's request and prints or writes its result.

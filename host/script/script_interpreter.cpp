@@ -41,6 +41,7 @@ TScriptRows RunScript(TFirebirdConnection& db, const std::string& script, TScrip
   {
     TScriptRun run(db, environment);
     result = RunStatements(statements, run);
+    if (run.MainRows()) result = run.MainRows();
   }
   work.Commit();
   return result;

@@ -7,9 +7,10 @@
 // transaction already runs on the connection, as for a "#call" inside a
 // script), committed when every
 // statement succeeded and rolled back otherwise, so a failed script leaves
-// the database as it was. The result is the rows of the last statement that
-// yielded rows: a select, an insert with "#return(", a "#call", a "describe";
-// null when none did.
+// the database as it was. The result is the rows of the statement labelled
+// MAIN (an insert's returned key, say, before the inserts of its details),
+// else those of the last statement that yielded rows: a select, an insert
+// with "#return(", a "#call", a "describe"; null when none did.
 //
 // Errors: EScriptError with the failure's message, a line break and the
 // statement that failed; EScriptCancelled ("Execução cancelada") once the

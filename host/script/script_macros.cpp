@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "host/script/returned_key.h"
 #include "host/script/script_run.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/expr/expr_text.h"
 
 namespace kuv {
 
@@ -32,7 +34,16 @@ void NoEffect(TSqlRender&, const std::vector<TSqlTemplate>&) {}
 void Now(TSqlRender& out, const std::vector<TSqlTemplate>&) { out.Append("current_timestamp"); }
 void User(TSqlRender& out, const std::vector<TSqlTemplate>&) { out.Bind(out.Run().Environment().UserName); }
 
+// The name an argument holds when it is plain text ("ID"); empty otherwise.
+std::string PlainName(const TSqlTemplate& arg) {
+  if (arg.Parts.size() != 1 || arg.Parts[0].Kind != TSqlPart::TKind::Text) return {};
+  return std::string(TrimBlanks(arg.Parts[0].Text));
+}
+
 void Return(TSqlRender& out, const std::vector<TSqlTemplate>& args) {
+  std::vector<std::string> names;
+  for (const TSqlTemplate& arg : args) names.push_back(PlainName(arg));
+  FillReturnedKeys(out, names);
   out.Append(" returning ");
   for (size_t i = 0; i < args.size(); ++i) {
     if (i > 0) out.Append(",");

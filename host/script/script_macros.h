@@ -13,7 +13,8 @@
 // | #rpl(no)                  | the host has no data filters or replication)   |
 // | #now()                    | current_timestamp                              |
 // | #user()                   | ? bound to the call's user name                |
-// | #return(c1, ...)          | returning c1, ... (the statement yields a row) |
+// | #return(c1, ...)          | returning c1, ... (the statement yields a row; |
+// |                           | an insert's missing key: returned_key.h)       |
 //
 // "#replace(", "#replacet(", "#select(", "#view(", "#viewname()" and
 // "#rowset(" are forms of their own (sql_template.h).

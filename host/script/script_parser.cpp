@@ -89,6 +89,12 @@ class TScriptParser {
     if (AtEnd() || !IsSymbol(Current(), c)) Fail(std::string("Esperado \"") + c + "\"");
     ++at_;
   }
+  // Skips blanks; true when they held a line break.
+  bool SkipBlanksAcrossLines() {
+    bool lineBreak = false;
+    for (; !AtEnd() && IsBlank(Current()); ++at_) lineBreak = lineBreak || Current().Text.find('\n') != std::string_view::npos;
+    return lineBreak;
+  }
   // After a directive statement: its ";" when there is one.
   void EndDirective() {
     SkipBlanks();
@@ -155,13 +161,15 @@ class TScriptParser {
       ++at_;
       path.emplace_back(Expect(TTokenKind::Word, "o nome de um campo").Text);
     }
-    SkipBlanks();
+    bool lineBreak = SkipBlanksAcrossLines();
     std::string alias = path.back();
     if (!AtEnd() && IsWord(Current(), "as")) {
       ++at_;
       alias = std::string(Expect(TTokenKind::Word, "o nome depois de \"as\"").Text);
+      lineBreak = SkipBlanksAcrossLines();
     }
-    ExpectSymbol(';');
+    // The line break ends the header as ";" does (scripts written one line per part).
+    if (!lineBreak || (!AtEnd() && IsSymbol(Current(), ';'))) ExpectSymbol(';');
     std::string source = Source(start, at_);
     std::unique_ptr<TScriptStatement> body = ParseStatement();
     if (!body) Fail("#each sem comando a repetir");

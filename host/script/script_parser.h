@@ -11,7 +11,7 @@
 //   set         := "#set" "(" NAME "," ( "$" "{" "#createtable" "(" columns ")" "}"    a work table
 //                                      | "{" "#view" "(" sql ")" "}" ) ")" [ ";" ]     a view (work_tables.h)
 //   noerror     := "#noerror" "(" ")" statement         in a save point; a failure is dropped
-//   each        := "#each" "(" ")" set-path [ "as" NAME ] ";" statement
+//   each        := "#each" "(" ")" set-path [ "as" NAME ] ( ";" | line break ) statement
 //   set-path    := NAME { "." FIELD }                 a result set, a rowset parameter, nested rowset fields
 //   call        := "#call" [ ":" [ NAME ] ] method "(" [ argument { "," argument } ] ")" [ ";" ]
 //   method      := name parts joined by "." (a "!" may stand in it: "QUILLOMAR!MAIL.EMAIL.TOEMAIL")
@@ -27,6 +27,7 @@
 //                | "#replace" "(" NAME ")" | "#replacet" "(" [ ":" ] NAME ")"
 //                | "#select" "(" NAME { "," key ":" "{" sql "}" } ")"
 //                | "#makelist" "(" NAME "," FIELD ")"   "(?,?,...)": the field of each row of a set
+//                | "#translate" "(" sql { "," string ":" string } ")"   a CASE over the bound texts
 //                | "[" sql "]"                          kept only when each parameter it names has a value
 //                | "#view" "(" sql ")" ALIAS | "#viewname" "(" ")"        (sql_template.h)
 //   string      := "'" ... "'" | '"' ... '"'          a doubled quote stands for one; "..." is a text

@@ -30,6 +30,10 @@ TEST(ScriptParserTest, DirectivesEndWhereTheirGrammarSays) {
                     "#return(id);#call kuvsystem.x.evolve(:name,:universename)\r\nselect 1 from dual"),
             (std::vector<std::string>{"delete from d where k=:k", "#each() dimensions as fld;",
                                       "#call kuvsystem.x.evolve(:name,:universename)", "select 1 from dual"}));
+  // A line break ends the header of "#each" as ";" does.
+  EXPECT_EQ(Sources("#EACH() FIELDS\r\n  INSERT INTO t (A)\r\n  VALUES (:FIELDS.A)\r\n  #RETURN(K);"
+                    "#each() v as x\n;select 1 from dual"),
+            (std::vector<std::string>{"#EACH() FIELDS", "#each() v as x\n;"}));
   EXPECT_EQ(Sources("#CALL:MAC KUVSYSTEM.UTILS.GetMacAddressServer(); describe table VENDA; describe objects"),
             (std::vector<std::string>{"#CALL:MAC KUVSYSTEM.UTILS.GetMacAddressServer()", "describe table VENDA",
                                       "describe objects"}));
@@ -56,6 +60,7 @@ TEST(ScriptParserTest, ScriptsThatBreakTheGrammarFailBeforeRunning) {
       {"describe tables", "Comando describe inválido"},
       {"#each() vendas", "Esperado \";\""},
       {"#each() vendas;", "#each sem comando a repetir"},
+      {"#each() vendas\r\n", "#each sem comando a repetir"},
       {"#call (a)", "Esperado o nome do método"},
       {"#call a.b(x + 1)", "Argumento inválido em #call"},
       {"#call a.b(P=:X, 1.2.3)", "Número inválido: 1.2.3"},

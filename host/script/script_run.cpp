@@ -73,6 +73,7 @@ Variant TScriptRun::FieldValue(const std::string& name, const std::string& field
 
 void TScriptRun::Publish(const std::string& label, const TScriptRows& rows) {
   if (!label.empty()) SetCursor(label, {rows, 0});
+  if (AnsiSameText(label, "MAIN")) main_ = rows;
 }
 
 TFirebirdStatement& TScriptRun::Statement(const std::string& sql) {

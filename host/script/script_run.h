@@ -54,6 +54,8 @@ class TScriptRun {
 
   // A statement's rows: known by its label (when it has one) at its first row.
   void Publish(const std::string& label, const TScriptRows& rows);
+  // The rows last published as "MAIN" (null when none were): the script's answer.
+  const TScriptRows& MainRows() const { return main_; }
 
   // The work tables and views the script defined so far.
   TScriptWorkTables& WorkTables() { return workTables_; }
@@ -67,6 +69,7 @@ class TScriptRun {
   std::map<std::string, TScriptCursor> cursors_;  // by upper-case name
   TScriptWorkTables workTables_;
   std::map<std::string, std::unique_ptr<TFirebirdStatement>> statements_;
+  TScriptRows main_;
 };
 
 }  // namespace kuv

@@ -199,6 +199,26 @@ class TTemplateBuilder {
     result_.Parts.push_back(std::move(part));
   }
 
+  // "#translate(EXPR, 'v':'t', ...)".
+  void Translate(const std::string&, std::span<const TScriptToken> inside) {
+    auto args = SplitArguments(inside);
+    if (args.size() < 2) throw EScriptError("#translate espera uma expressão e pares 'valor':'texto'"_w.data());
+    TSqlPart part = NewPart(TSqlPart::TKind::Translate, {});
+    part.Args.push_back(Inner(args[0]));
+    for (size_t a = 1; a < args.size(); ++a) {
+      auto pair = TrimmedTokens(args[a]);
+      std::vector<const TScriptToken*> solid;
+      for (const TScriptToken& t : pair)
+        if (!IsBlank(t)) solid.push_back(&t);
+      if (solid.size() != 3 || solid[0]->Kind != TTokenKind::String || !IsSymbol(*solid[1], ':') ||
+          solid[2]->Kind != TTokenKind::String)
+        throw EScriptError("#translate espera pares 'valor':'texto'");
+      part.Keys.push_back(StringTokenValue(*solid[0]));
+      part.Texts.push_back(StringTokenValue(*solid[2]));
+    }
+    result_.Parts.push_back(std::move(part));
+  }
+
   void View(const std::string&, std::span<const TScriptToken> inside) {
     AppendText("(");
     Add(inside);
@@ -217,7 +237,7 @@ class TTemplateBuilder {
         TSpecial{"rowset", &TTemplateBuilder::Rowset}, TSpecial{"replace", &TTemplateBuilder::Replace},
         TSpecial{"replacet", &TTemplateBuilder::Replace}, TSpecial{"select", &TTemplateBuilder::Choice},
         TSpecial{"view", &TTemplateBuilder::View},       TSpecial{"viewname", &TTemplateBuilder::ViewName},
-        TSpecial{"makelist", &TTemplateBuilder::MakeList},
+        TSpecial{"makelist", &TTemplateBuilder::MakeList}, TSpecial{"translate", &TTemplateBuilder::Translate},
     };
     std::string name(DirectiveName(tokens[at]));
     const TScriptMacro* macro = FindScriptMacro(name);
@@ -327,6 +347,20 @@ void TSqlRender::RenderMakeList(const TSqlPart& list) {
   Append(")");
 }
 
+void TSqlRender::RenderTranslate(const TSqlPart& translate) {
+  Append("CASE CAST(");
+  Render(translate.Args[0]);
+  Append(" AS VARCHAR(255))");
+  for (size_t i = 0; i < translate.Keys.size(); ++i) {
+    Append(" WHEN CAST(");
+    Bind(Variant(translate.Keys[i]));
+    Append(" AS VARCHAR(255)) THEN CAST(");
+    Bind(Variant(translate.Texts[i]));
+    Append(" AS VARCHAR(255))");
+  }
+  Append(" END");
+}
+
 bool TSqlRender::HasEveryParam(const TSqlTemplate& clause) const {
   for (const TSqlPart& part : clause.Parts) {
     if (part.Kind == TSqlPart::TKind::Reference && part.Field.empty()) {
@@ -352,6 +386,7 @@ void TSqlRender::Render(const TSqlTemplate& sql) {
       case TSqlPart::TKind::ReplaceValue: BindValue(KnownParam(part.Text)); break;
       case TSqlPart::TKind::Choice: RenderChoice(part); break;
       case TSqlPart::TKind::MakeList: RenderMakeList(part); break;
+      case TSqlPart::TKind::Translate: RenderTranslate(part); break;
       case TSqlPart::TKind::Optional:
         if (HasEveryParam(part.Args[0])) Render(part.Args[0]);
         break;

@@ -34,6 +34,9 @@ struct TSqlTemplate;
 // - "#makelist(SET, FIELD)": "(?,?,...)" binding FIELD of every row of the
 //   result set or rowset parameter SET ("(?)" bound to null for no rows:
 //   "IN" then matches nothing).
+// - "#translate(EXPR, 'v1':'t1', 'v2':'t2', ...)": the text of EXPR's value
+//   in a list of codes, "CASE CAST(EXPR AS VARCHAR(255)) WHEN ? THEN ? ...
+//   END" with the codes and texts bound (null for a value not listed).
 // "[ SQL ]" is an optional clause: it is written (without its brackets) only
 // when every parameter it names (":NAME") has a value (neither null nor an
 // empty text).
@@ -41,13 +44,15 @@ struct TSqlTemplate;
 // same statement ALIAS; a "select:LABEL" inside a statement (after "union
 // all", "#view(", "insert into ... (...)") drops its label.
 struct TSqlPart {
-  enum class TKind { Text, Reference, Macro, Rowset, Replace, ReplaceValue, Choice, MakeList, Optional };
+  enum class TKind { Text, Reference, Macro, Rowset, Replace, ReplaceValue, Choice, MakeList, Optional, Translate };
   TKind Kind = TKind::Text;
   std::string Text;                // Text: SQL; Reference, Replace, ReplaceValue, Choice: the name;
                                    // Macro: the directive's name; Rowset: LABEL
   std::string Field;               // Reference: the field, empty for a parameter; MakeList: the field
-  std::vector<TSqlTemplate> Args;  // Macro: its arguments; Choice: the branches; Optional: the clause
-  std::vector<std::string> Keys;   // Choice: the branches' keys
+  std::vector<TSqlTemplate> Args;  // Macro: its arguments; Choice: the branches; Optional: the clause;
+                                   // Translate: the expression
+  std::vector<std::string> Keys;   // Choice: the branches' keys; Translate: the codes
+  std::vector<std::string> Texts;  // Translate: the text of each code
   std::shared_ptr<const TScript> Script;  // Rowset: SCRIPT
 };
 
@@ -83,6 +88,7 @@ class TSqlRender {
   void RenderReplace(const std::string& name);
   void RenderChoice(const TSqlPart& choice);
   void RenderMakeList(const TSqlPart& list);
+  void RenderTranslate(const TSqlPart& translate);
   bool HasEveryParam(const TSqlTemplate& clause) const;
   std::vector<const TSqlTemplate*> views_;  // being written, innermost last
   TScriptRun& run_;

@@ -1,6 +1,5 @@
 #include "server/system/doc_model_methods.h"
 
-#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -112,7 +111,14 @@ std::set<std::string> GeneratedColumns(IkuvDataPool* context, const std::string&
     return columns;
   }
   IntfPtr<IkuvCommand> describe = context->Command(kDocModelsDataSource);
-  describe->Run("describe table " + std::string(GeneratedTablePrefix) + table);
+  // Describing a table the database lacks is an error: ask for the tables first.
+  const std::string name = std::string(GeneratedTablePrefix) + table;
+  bool exists = false;
+  describe->Run("describe objects");
+  for (describe->First(); !describe->Eof() && !exists; describe->Next())
+    exists = AnsiSameText(describe->FieldText("NAME"), name);
+  if (!exists) return columns;
+  describe->Run("describe table " + name);
   for (describe->First(); !describe->Eof(); describe->Next()) columns.insert(AnsiUpperCase(describe->FieldText("NAME")));
   return columns;
 }
@@ -223,9 +229,6 @@ std::vector<TLookupDimension> LookupDimensions(MDModel::TMDUniverse& universe) {
                             level.DisplayAttribute.empty() ? key : attribute(object, level.DisplayAttribute)});
     }
   }
-  std::stable_sort(dimensions.begin(), dimensions.end(), [](const TLookupDimension& a, const TLookupDimension& b) {
-    return AnsiCompareText(a.Caption, b.Caption) < 0;
-  });
   return dimensions;
 }
 
@@ -300,6 +303,7 @@ void DocModelsGetLookupList(IkuvInput*, IkuvOutput* out, IkuvDataPool*) {
     out->SetValue("COD_ATTR", dimension.CodAttr);
     out->SetValue("DISPLAY_ATTR", dimension.DisplayAttr);
   }
+  out->RowsWritten("CAPTION");
 }
 
 void DocModelsInstallModule(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {

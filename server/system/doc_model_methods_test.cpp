@@ -174,6 +174,7 @@ TEST(DocModelMethods, ReadLocksTheFieldsTheGeneratedTableHas) {
       {"SELECT:MAIN",
        {{{"KUVSYS_DOC_MODEL", Variant(7)}, {"NAME", Variant("NOTA_FISCAL")}, {"STATUS", Variant(0)},
          {"FIELDS", Nested(stored)}}}},
+      {"describe objects", {{{"NAME", Variant("USR_NOTA")}}, {{"NAME", Variant("USR_NOTA_FISCAL")}}}},
       {"describe table USR_NOTA_FISCAL", {{{"NAME", Variant("nome")}}, {{"NAME", Variant("NOTA_FISCAL")}}}}};
   TTestRows rows = call.Run(&DocModelsRead, {{"KUVSYS_DOC_MODEL", Variant(7)}});
   ASSERT_EQ(rows.rows_.size(), 1u);
@@ -188,7 +189,7 @@ TEST(DocModelMethods, ReadLocksTheFieldsTheGeneratedTableHas) {
   EXPECT_EQ(call.Source->Scripts().back(), "describe table USR_NOTA_FISCAL");
 }
 
-TEST(DocModelMethods, LookupListHasMainLevelsWithAKeySortedByCaption) {
+TEST(DocModelMethods, LookupListHasMainLevelsWithAKey) {
   MDModel::TSalesUniverse universe;
   universe.Cliente->Alias = "Pessoas";
   universe.Produto->MainLevel->DisplayAttribute = "main.Nome";

@@ -133,6 +133,11 @@ std::string NormalizeCaption(std::string_view text) {
   return result;
 }
 
+std::string LookupAttribute(std::string_view member) {
+  const size_t dot = member.find('.');
+  return std::string(dot == std::string_view::npos ? member : member.substr(dot + 1));
+}
+
 bool IsModuleBaseClass(std::string_view text) { return !text.empty() && text != "0" && text != "1"; }
 
 std::string KeyAttributeName(IkuvData* attributes) {

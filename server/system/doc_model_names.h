@@ -28,6 +28,12 @@ std::string CaptionCase(std::string_view text);
 // dictionary, the scripts and the metadata name it alike.
 std::string DetailTableName(const std::string& modelName, const std::string& listName);
 
+// The attribute a field's "LOOKUP_KEY", "LOOKUP_CODE" or "LOOKUP_DISPLAY"
+// names in its lookup object: the lookup list offers them as
+// "object.attribute", so the text after the first "." (all of it without
+// one). The interfaces' list query and the universe's relation both read it.
+std::string LookupAttribute(std::string_view member);
+
 // Upper-cased (A to Z), blanks to "_", accents folded.
 std::string MakeFieldIdentifier(std::string_view text);
 std::string FoldAccents(std::string_view text);

@@ -281,7 +281,8 @@ const TInterfaceGenerator::TLookup& TInterfaceGenerator::ResolveLookup(const TLI
   if (auto it = lookups_.find(AnsiUpperCase(object)); it != lookups_.end()) {
     const TLookup& known = it->second;
     // The same members again: the list interface exists already.
-    if (known.Key == field.LookupKey && known.Code == field.LookupCode && known.Display == field.LookupDisplay)
+    auto same = [](const std::string& a, const std::string& b) { return LookupAttribute(a) == LookupAttribute(b); };
+    if (same(known.Key, field.LookupKey) && same(known.Code, field.LookupCode) && same(known.Display, field.LookupDisplay))
       return known;
   }
   TLookup lookup{field.LookupKey, field.LookupCode, field.LookupDisplay, {}, {}, {}, {}};
@@ -290,7 +291,7 @@ const TInterfaceGenerator::TLookup& TInterfaceGenerator::ResolveLookup(const TLI
   processor.ClearMembers();
   auto addMember = [&](TLIBField& target, const std::string& attribute) -> MDModel::TMDQueryMember& {
     MDModel::TMDQueryMember& member = processor.AddDimMember();
-    member.SetExpression(object + "." + attribute);
+    member.SetExpression(object + "." + LookupAttribute(attribute));
     target.Name = member.Name();
     target.DataType = 'A';
     target.Flags = 1;

@@ -135,10 +135,12 @@ TEST_F(GeneratedInterfacesTest, BaseClassGivesNamesCaptionsAndLinks) {
   EXPECT_EQ(list.GetScript(), "SELECT * FROM #REPLACE(PARENT_RESULT) TMP\rINNER JOIN USR_ATEND TBL ON (TBL.CHAMADO=TMP.CHAMADO)");
 }
 
+// The lookup list offers members as "object.attribute"; a bare attribute names the same member.
 TEST_F(GeneratedInterfacesTest, LookupsBecomeListInterfacesOnce) {
   TModel model{"PEDIDO", "Pedido",
                {{.Name = "CLIENTE", .Type = "N", .Lookup = "Cliente", .LookupKey = "Codigo", .LookupDisplay = "Nome"},
-                {.Name = "PAGADOR", .Type = "N", .Lookup = "Cliente", .LookupKey = "Codigo", .LookupDisplay = "Nome"},
+                {.Name = "PAGADOR", .Type = "N", .Lookup = "Cliente", .LookupKey = "Cliente.Codigo",
+                 .LookupDisplay = "Cliente.Nome"},
                 {.Name = "SITUACAO", .Type = "A", .Size = "1", .Lookup = "list:'A','Aberto';'F','Fechado'"}}};
   Generate({model});
   TKUVInterface& lookup = At("CLIENTE.Listar");
@@ -154,6 +156,7 @@ TEST_F(GeneratedInterfacesTest, LookupsBecomeListInterfacesOnce) {
   EXPECT_EQ(cliente.LookupDisplay, lookup.FieldDefs().GetItem(1).Name());
   EXPECT_EQ(cliente.OriginName, "PEDIDO.Cliente");
   EXPECT_EQ(insert.ParamDefs().SymbolByName("PAGADOR").LookupSource, "Cliente.Listar");
+  EXPECT_EQ(insert.ParamDefs().SymbolByName("PAGADOR").LookupKey, cliente.LookupKey);
   EXPECT_EQ(insert.ParamDefs().SymbolByName("SITUACAO").LookupSource, "list:'A','Aberto';'F','Fechado'");
 
 }

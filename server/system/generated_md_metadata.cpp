@@ -142,8 +142,7 @@ class TMetadataBuilder {
   }
 
   static std::string LookupEnd(const std::string& object, const std::string& key) {
-    const size_t dot = key.find('.');
-    return object + "$" + object + "." + (dot == std::string::npos ? key : key.substr(dot + 1));
+    return object + "$" + object + "." + LookupAttribute(key);
   }
 
   TMDOAttribute& AddAttribute(TMDO& object, const std::string& level, const std::string& name) {

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "dimmod/md_levels.h"
+#include "dimmod/md_object.h"
+#include "dimmod/md_relation.h"
+#include "dimmod/md_relations_list.h"
 #include "dimmod/md_sales_universe_test_util.h"
+#include "dimmod/md_tables_list.h"
+#include "dimmod/md_universe_test_util.h"
 #include "dimmod/md_viewpoints.h"
 #include "server/system/doc_models_for_tests.h"
 
@@ -118,6 +124,80 @@ TEST_F(GeneratedMetadataTest, UniverseIsWrittenOnlyWithAPerspectiveOrRelations) 
   EXPECT_TRUE(Has(files[1].Content, "left=\"NOTA$NOTA.DATA\"")) << files[1].Content;
   EXPECT_EQ(MDModel::ErrorOf([&] { Generate({{"X", "X", {{.Name = "Y", .Type = "Q"}}}}); }),
             "Incompatible format Q in format_to_db_info");
+}
+
+// Loads the generated files back through the model (the universe named by
+// the first model, the objects as it names them).
+class GeneratedMetadataLoadBackTest : public GeneratedMetadataTest {
+ protected:
+  MDModel::TMDUniverse& LoadBack(const std::vector<TModel>& models) {
+    for (const TGeneratedMetadataFile& file : Generate(models)) loaded_.Storage->Files[file.Name] = file.Content;
+    loaded_.LoadFromFile("quillomar!" + models[0].Name + ".mdu");
+    return loaded_;
+  }
+  static std::vector<std::string> UniverseRelations(MDModel::TMDUniverse& u) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < u.Relations->Count(); ++i) {
+      const MDModel::TMDORelation& r = u.Relations->Item(i);
+      texts.push_back(r.LeftEnd().Name + " " + r.RightEnd().Name + " " + r.Cardinality + " " +
+                      std::to_string(r.Forced));
+    }
+    return texts;
+  }
+  static std::vector<std::string> TableRelations(MDModel::TMDO& object) {
+    std::vector<std::string> texts;
+    MDModel::TTableRelationsList& relations = object.GetTableRelations();
+    for (int i = 0; i < relations.Count(); ++i) {
+      const MDModel::TRelation& r = relations.TableRelationAt(i);
+      texts.push_back(r.Left->Table + "." + r.Left->Field + " " + r.Right->Table + "." + r.Right->Field + " " +
+                      r.Cardinality + " " + std::to_string(r.Forced));
+    }
+    return texts;
+  }
+
+  MDModel::TStoredUniverse loaded_;
+};
+
+TEST_F(GeneratedMetadataLoadBackTest, ObjectsAndRelationsReadBackAsWritten) {
+  TModel model{"ENCOMENDA", "Encomenda",
+               {{.Name = "ID", .Type = "+", .Size = "8"},
+                {.Name = "NOME", .Type = "A", .Size = "50", .Flags = {2}},
+                {.Name = "EMISSAO", .Type = "D", .Required = "1"},
+                {.Name = "CLIENTE", .Type = "N", .Lookup = "cliente", .LookupKey = "cliente.codigo"},
+                {.Name = "ITENS", .Type = "R", .Lookup = "produto", .LookupKey = "produto.codigo", .Required = "1"}}};
+  model.Perspective = "comercial";
+  TModel other{"RECIBO", "Recibo", {{.Name = "PAGO_EM", .Type = "D"}}};
+  MDModel::TMDUniverse& u = LoadBack({model, other});
+  EXPECT_EQ(UniverseRelations(u), (std::vector<std::string>{
+                                      "ENCOMENDA$ENCOMENDA.EMISSAO data$data.data 1-1 0",
+                                      "ENCOMENDA$ENCOMENDA.CLIENTE cliente$cliente.codigo  0",
+                                      "ENCOMENDA$ENCOMENDA.ITENS produto$produto.codigo 1-1 0",
+                                      "RECIBO$RECIBO.PAGO_EM data$data.data  0",
+                                  }));
+  ASSERT_EQ(u.Perspectives->Count(), 1);
+  EXPECT_EQ(u.Perspectives->Item(0).Name, "comercial");
+  MDModel::TMDO* encomenda = u.FindObject("ENCOMENDA", true);
+  ASSERT_NE(encomenda, nullptr);
+  EXPECT_NE(encomenda->GetTables().FindTable("USR_ENCOMENDA"), nullptr);
+  EXPECT_NE(encomenda->GetTables().FindTable("USR_ENCOMENDA_ITENS"), nullptr);
+  EXPECT_EQ(TableRelations(*encomenda),
+            (std::vector<std::string>{"ENCOMENDA$ENCOMENDA%USR_ENCOMENDA_ITENS.ID ENCOMENDA$ENCOMENDA%USR_ENCOMENDA.ID N-1 0"}));
+  ASSERT_GE(encomenda->GetLevels().Count(), 2);
+  EXPECT_EQ(encomenda->GetLevels().GetItem(0).Name, "ENCOMENDA");
+  EXPECT_EQ(encomenda->GetLevels().GetItem(1).Name, "ITENS");
+  EXPECT_NE(u.FindObject("RECIBO", true), nullptr);
+}
+
+// Without a perspective the universe still carries the model's relations.
+TEST_F(GeneratedMetadataLoadBackTest, AModelWithoutAPerspectiveKeepsItsRelations) {
+  TModel model{"DESPESA", "Despesa",
+               {{.Name = "DATA", .Type = "D"}, {.Name = "CLIENTE", .Type = "N", .Lookup = "cliente",
+                                                .LookupKey = "codigo"}}};
+  MDModel::TMDUniverse& u = LoadBack({model});
+  EXPECT_EQ(UniverseRelations(u), (std::vector<std::string>{"DESPESA$DESPESA.DATA data$data.data  0",
+                                                            "DESPESA$DESPESA.CLIENTE cliente$cliente.codigo  0"}));
+  EXPECT_EQ(u.Perspectives->Count(), 0);
+  EXPECT_NE(u.FindObject("DESPESA", true), nullptr);
 }
 
 }  // namespace

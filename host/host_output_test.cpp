@@ -1,0 +1,37 @@
+#include "host/host_output.h"
+
+#include <gtest/gtest.h>
+
+using namespace kuv;
+
+namespace {
+
+std::vector<std::string> Column(const THostOutput& out, size_t at) {
+  std::vector<std::string> texts;
+  for (const THostValues& row : out.Rows()) texts.push_back(row.size() > at ? row[at].second.ToString() : "-");
+  return texts;
+}
+
+// Rows written after the field was named keep the order given by the sort;
+// a row without the field sorts first, equal values keep their order.
+TEST(HostOutput, RowsWrittenSortsTheAnswerByTheFieldItNames) {
+  IntfPtr<THostOutput> out(new THostOutput);
+  for (auto [caption, name] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"Produto", "p"}, {"Cliente", "c1"}, {nullptr, "x"}, {"Cliente", "c2"}, {"Banco", "b"}}) {
+    out->NewRow();
+    out->SetValue("NAME", Variant(name));
+    if (caption) out->SetValue("CAPTION", Variant(caption));
+  }
+  out->RowsWritten("caption");
+  EXPECT_EQ(Column(*out, 0), (std::vector<std::string>{"x", "b", "c1", "c2", "p"}));
+  // Numbers sort as numbers, not as their texts.
+  IntfPtr<THostOutput> numbers(new THostOutput);
+  for (int n : {10, 9, 100}) {
+    numbers->NewRow();
+    numbers->SetValue("N", Variant(n));
+  }
+  numbers->RowsWritten("N");
+  EXPECT_EQ(Column(*numbers, 0), (std::vector<std::string>{"9", "10", "100"}));
+}
+
+}  // namespace
