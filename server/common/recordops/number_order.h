@@ -4,7 +4,6 @@
 // whose order is decided by one numeric key (grouping, merge join): it gives
 // the order of a stable comparison sort (nulls first, then ascending, records
 // of one key in their first order) in a few passes over the keys.
-#include <cstddef>
 #include <cstdint>
 
 #include "platform/core/large_block_allocator.h"
@@ -24,9 +23,5 @@ uint64_t NumberOrderBits(double value);
 
 // Sorts by Bits ascending; keys with the same Bits keep their order.
 void SortNumberKeys(TLargeVector<TNumberKey>& keys);
-
-// Sorts records of recordWords words each by their first word ascending
-// (the Bits of a number), keeping the order of equal ones.
-void SortNumberRecords(TLargeVector<uint64_t>& records, size_t recordWords);
 
 }  // namespace kuv

@@ -22,21 +22,18 @@ TEST(NumberOrder, BitsOrderAsTheNumbersAboveNull) {
 }
 
 // The radix sort gives the order of a stable comparison sort: nulls first,
-// then ascending, equal numbers in their first order; records of several
-// words keep their words together.
+// then ascending, equal numbers in their first order.
 TEST(NumberOrder, SortMatchesAStableComparisonSort) {
   std::mt19937 random(3);
   for (size_t count : {0, 1, 2, 100, 70000}) {
     std::vector<std::pair<bool, double>> values(count);
     TLargeVector<TNumberKey> keys;
-    TLargeVector<uint64_t> records;
     for (size_t i = 0; i < count; ++i) {
       bool null = random() % 10 == 0;
       double value = static_cast<double>(static_cast<int>(random() % 2001) - 1000) / 8;
       if (random() % 50 == 0) value = -0.0;
       values[i] = {null, value};
       keys.push_back({null ? kNullNumberBits : NumberOrderBits(value), static_cast<uint32_t>(i)});
-      records.insert(records.end(), {keys.back().Bits, i, i * 7});
     }
     std::vector<uint32_t> expected(count);
     for (size_t i = 0; i < count; ++i) expected[i] = static_cast<uint32_t>(i);
@@ -47,13 +44,6 @@ TEST(NumberOrder, SortMatchesAStableComparisonSort) {
     SortNumberKeys(keys);
     std::vector<uint32_t> got;
     for (const TNumberKey& key : keys) got.push_back(key.Id);
-    EXPECT_EQ(got, expected) << count;
-    SortNumberRecords(records, 3);
-    got.clear();
-    for (size_t at = 0; at < records.size(); at += 3) {
-      got.push_back(static_cast<uint32_t>(records[at + 1]));
-      ASSERT_EQ(records[at + 2], records[at + 1] * 7);
-    }
     EXPECT_EQ(got, expected) << count;
   }
 }

@@ -101,14 +101,6 @@ class TGrouping {
   // numbers straight from their bytes, and the key's bits find the group.
   bool GroupsByNumber();
   void NumberScan();
-  // The groups of NumberScan, found by the key's bits.
-  void GroupNumbers(int32_t keyField, uint32_t keySize);
-  // Renumbers NumberScan's groups in key order (number_keys_ then lists
-  // them in order, each with its own number).
-  void RenumberGroupsByKey(uint32_t keySize);
-  // The words of a group's record there: its order bits, its key's stored
-  // bytes, then each aggregate's value and count.
-  size_t RenumberedWords() const { return 2 + 2 * aggregates_.size(); }
   // The aggregate columns (aggregates_), and whether some aggregate is of a text.
   void CollectAggregates();
   // A group found by a hash pass: room for its running values, and its key
@@ -117,8 +109,8 @@ class TGrouping {
   // Room for groups groups whose key columns take about keyBytes.
   void ReserveGroups(size_t groups, size_t keyBytes);
   // The groups of a hash pass written in the order of their keys: by
-  // number_keys_ (sorted) when sorted is null, else by the sorted keys (each
-  // with its group's id in its first 8 bytes).
+  // numberKeys_ when they are set, else by the sorted keys (each with its
+  // group's id in its first 8 bytes).
   void WriteGroups(TStream* sorted, int32_t keySize);
   // Appends the field's value in the record as the sort compares it
   // (AppendEqualityKey): so a key falls in one group whatever the path.
@@ -699,8 +691,6 @@ void TGrouping::HashScan() {
     TSortDescsScope scope(std::move(descs));
     TMemoryStream keys(std::move(sortKeys));
     TFixRecSort(keySize).Sort(keys, sorted, &source_, VirtualCompareKeys);
-  } else {
-    SortNumberKeys(number_keys_);
   }
   WriteGroups(sorted.get(), keySize);
 }
@@ -717,29 +707,11 @@ bool TGrouping::GroupsByNumber() {
   return NewReader(true)->Scans();
 }
 
-// The key column's bytes as AppendKeyBytes packs them: their length (0 for
-// a null), then the stored bytes.
-std::string_view PackedNumberKey(uint64_t stored, uint32_t length, char (&packed)[sizeof(uint32_t) + sizeof(uint64_t)]) {
-  std::memcpy(packed, &length, sizeof length);
-  std::memcpy(packed + sizeof length, &stored, length);
-  return std::string_view(packed, sizeof length + length);
-}
-
 void TGrouping::NumberScan() {
   CollectAggregates();
   int32_t keyField = source_.FieldIndex(columns_.SortNames[0]);
-  auto keySize = static_cast<uint32_t>(source_.FieldLayout(keyField).FixedSize);
-  GroupNumbers(keyField, keySize);
-  // The renumbering's records and their sorted copy take kRenumberBytes at
-  // most; beyond that the groups are written through their ids.
-  constexpr size_t kRenumberBytes = size_t{256} << 20;
-  if (number_keys_.size() * RenumberedWords() * sizeof(uint64_t) * 2 <= kRenumberBytes) RenumberGroupsByKey(keySize);
-  else SortNumberKeys(number_keys_);
-  WriteGroups(nullptr, 0);
-}
-
-void TGrouping::GroupNumbers(int32_t keyField, uint32_t keySize) {
   TValueKind keyKind = source_.FieldLayout(keyField).Kind;
+  auto keySize = static_cast<uint32_t>(source_.FieldLayout(keyField).FixedSize);
   size_t aggregates = aggregates_.size();
   std::vector<TValueKind> kinds;
   for (size_t map : aggregates_) kinds.push_back(source_.FieldLayout(columns_.Maps[map].Source).Kind);
@@ -803,7 +775,11 @@ void TGrouping::GroupNumbers(int32_t keyField, uint32_t keySize) {
       uint32_t group = key.Null ? static_cast<uint32_t>(nullGroup < 0 ? next : nullGroup) : keyTable.Find(key.Bits, next);
       if (group == next) {
         if (key.Null) nullGroup = next;
-        AddGroup(PackedNumberKey(key.Stored, key.Null ? 0 : keySize, keyBytes));
+        // The key column's bytes as AppendKeyBytes packs them.
+        uint32_t length = key.Null ? 0 : keySize;
+        std::memcpy(keyBytes, &length, sizeof length);
+        std::memcpy(keyBytes + sizeof length, &key.Stored, length);
+        AddGroup(std::string_view(keyBytes, sizeof length + length));
         uint64_t bits = key.Null ? kNullNumberBits
                                  : NumberOrderBits(StoredNumber(keyKind, reinterpret_cast<const uint8_t*>(&key.Stored)));
         number_keys_.push_back({bits, group});
@@ -820,45 +796,11 @@ void TGrouping::GroupNumbers(int32_t keyField, uint32_t keySize) {
       }
     }
   }
-}
-
-// Once the groups are many, writing them in key order from where each one's
-// values lie waits on the memory for every group: each group's key and
-// running values go through the radix sort with its order bits instead, and
-// come back in key order, so that the writing reads memory in order.
-void TGrouping::RenumberGroupsByKey(uint32_t keySize) {
-  size_t aggregates = aggregates_.size();
-  size_t words = RenumberedWords();
-  size_t groups = number_keys_.size();
-  TLargeVector<uint64_t> records(groups * words);
-  for (size_t group = 0; group < groups; ++group) {
-    uint64_t* record = records.data() + group * words;
-    record[0] = number_keys_[group].Bits;
-    record[1] = 0;
-    const char* stored = first_keys_.data() + first_key_starts_[group] + sizeof(uint32_t);
-    if (record[0] != kNullNumberBits) std::memcpy(&record[1], stored, keySize);
-    for (size_t a = 0; a < aggregates; ++a) {
-      std::memcpy(&record[2 + 2 * a], &values_[group * aggregates + a], sizeof(double));
-      record[3 + 2 * a] = static_cast<uint32_t>(counts_[group * aggregates + a]);
-    }
-  }
-  SortNumberRecords(records, words);
-  first_keys_.clear();
-  first_key_starts_.clear();
-  char keyBytes[sizeof(uint32_t) + sizeof(uint64_t)];
-  for (size_t group = 0; group < groups; ++group) {
-    const uint64_t* record = records.data() + group * words;
-    number_keys_[group] = {record[0], static_cast<uint32_t>(group)};
-    first_key_starts_.push_back(first_keys_.size());
-    first_keys_.append(PackedNumberKey(record[1], record[0] == kNullNumberBits ? 0 : keySize, keyBytes));
-    for (size_t a = 0; a < aggregates; ++a) {
-      std::memcpy(&values_[group * aggregates + a], &record[2 + 2 * a], sizeof(double));
-      counts_[group * aggregates + a] = static_cast<int32_t>(static_cast<uint32_t>(record[3 + 2 * a]));
-    }
-  }
+  WriteGroups(nullptr, 0);
 }
 
 void TGrouping::WriteGroups(TStream* sorted, int32_t keySize) {
+  if (sorted == nullptr) SortNumberKeys(number_keys_);
   std::vector<uint8_t> sortKey(static_cast<size_t>(keySize));
   reader_->Read(source_.RecordCount());
   // The groups are taken in key order, so their keys and values lie anywhere
