@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/core/exception.h"
 #include "platform/core/guid.h"
@@ -102,6 +103,21 @@ TEST(LargeBlockAllocator, LargeVectorsGrowKeepingTheirValues) {
   const auto* bytes = static_cast<const uint8_t*>(block);
   EXPECT_EQ(*std::max_element(bytes, bytes + kLargeBlockBytes + 1), 0);
   FreeLargeBlock(block, kLargeBlockBytes + 1);
+}
+
+// Blocks given back are handed out again, cut to a smaller request: each
+// comes back zero-filled when asked so, and whole at the size it was asked for.
+TEST(LargeBlockAllocator, GivenBackBlocksComeBackZeroedAndWhole) {
+  for (size_t megabytes : {6, 2, 6, 3}) {
+    size_t bytes = megabytes << 20;
+    auto* block = static_cast<uint8_t*>(AllocateLargeBlock(bytes));
+    ASSERT_EQ(*std::max_element(block, block + bytes), 0) << megabytes;
+    std::memset(block, 0xAB, bytes);
+    FreeLargeBlock(block, bytes);
+  }
+  auto* unzeroed = static_cast<uint8_t*>(AllocateLargeBlock(5 << 20, false));
+  std::memset(unzeroed, 1, 5 << 20);
+  FreeLargeBlock(unzeroed, 5 << 20);
 }
 
 }  // namespace

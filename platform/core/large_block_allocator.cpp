@@ -3,7 +3,10 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace kuv {
 
@@ -11,10 +14,62 @@ namespace {
 constexpr size_t kHugePageBytes = size_t{2} << 20;
 
 size_t RoundedUp(size_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes; }
-}  // namespace
 
-void* AllocateLargeBlock(size_t bytes) {
-  size_t size = RoundedUp(bytes);
+// The blocks given back and kept mapped, oldest first.
+class TRetainedBlocks {
+ public:
+  // The smallest kept block of at least size bytes, cut to size; null when none.
+  void* Take(size_t size) {
+    TBlock found{nullptr, 0};
+    {
+      std::lock_guard lock(mutex_);
+      auto best = blocks_.end();
+      for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+        if (it->Size >= size && (best == blocks_.end() || it->Size < best->Size)) best = it;
+      }
+      if (best == blocks_.end()) return nullptr;
+      found = *best;
+      blocks_.erase(best);
+      bytes_ -= found.Size;
+    }
+    if (found.Size > size) munmap(static_cast<char*>(found.Start) + size, found.Size - size);
+    return found.Start;
+  }
+  // Keeps the block, giving back the oldest ones it leaves no room for;
+  // false (the block is not kept) when it is larger than all the room.
+  bool Keep(void* start, size_t size) {
+    if (size > kRetainedBlockBytes) return false;
+    std::vector<TBlock> dropped;
+    {
+      std::lock_guard lock(mutex_);
+      while (bytes_ + size > kRetainedBlockBytes) {
+        dropped.push_back(blocks_.front());
+        bytes_ -= blocks_.front().Size;
+        blocks_.erase(blocks_.begin());
+      }
+      blocks_.push_back({start, size});
+      bytes_ += size;
+    }
+    for (const TBlock& block : dropped) munmap(block.Start, block.Size);
+    return true;
+  }
+
+ private:
+  struct TBlock {
+    void* Start;
+    size_t Size;
+  };
+  std::mutex mutex_;
+  std::vector<TBlock> blocks_;
+  size_t bytes_ = 0;
+};
+
+TRetainedBlocks& Retained() {
+  static TRetainedBlocks* retained = new TRetainedBlocks;  // outlives every static that frees a block
+  return *retained;
+}
+
+void* MapBlock(size_t size) {
   // Mapped with room to move the start to a 2 MB boundary; the rest is given back.
   size_t mapped = size + kHugePageBytes;
   void* area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -28,7 +83,20 @@ void* AllocateLargeBlock(size_t bytes) {
   madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
 }
+}  // namespace
 
-void FreeLargeBlock(void* block, size_t bytes) { munmap(block, RoundedUp(bytes)); }
+void* AllocateLargeBlock(size_t bytes, bool zeroed) {
+  size_t size = RoundedUp(bytes);
+  // A fresh mapping reads as zeros already.
+  void* kept = Retained().Take(size);
+  if (!kept) return MapBlock(size);
+  if (zeroed) std::memset(kept, 0, bytes);
+  return kept;
+}
+
+void FreeLargeBlock(void* block, size_t bytes) {
+  size_t size = RoundedUp(bytes);
+  if (!Retained().Keep(block, size)) munmap(block, size);
+}
 
 }  // namespace kuv

@@ -4,8 +4,11 @@
 // kLargeBlockBytes and more are mapped on their own, aligned to 2 MB and
 // marked for huge pages, so that filling a block of hundreds of megabytes
 // takes a page fault per 2 MB instead of one per 4 KB (faults dominate the
-// cost of fresh memory on virtual machines). Smaller blocks come from the
-// ordinary heap.
+// cost of fresh memory on virtual machines). Blocks given back are kept
+// mapped, up to kRetainedBlockBytes in all, and handed out again: on a
+// virtual machine the first touch of a fresh page costs far more than
+// clearing a page already touched, and an operation run again asks for the
+// same sizes. Smaller blocks come from the ordinary heap.
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -16,8 +19,12 @@ namespace kuv {
 
 inline constexpr size_t kLargeBlockBytes = size_t{1} << 20;
 
-// A zero-filled block of at least bytes; raises std::bad_alloc.
-void* AllocateLargeBlock(size_t bytes);
+// The most memory the given-back blocks keep mapped for reuse.
+inline constexpr size_t kRetainedBlockBytes = size_t{256} << 20;
+
+// A block of at least bytes, zero-filled when zeroed; raises std::bad_alloc.
+void* AllocateLargeBlock(size_t bytes, bool zeroed = true);
+// bytes as the block was asked for.
 void FreeLargeBlock(void* block, size_t bytes);
 
 template <class T>
@@ -30,7 +37,8 @@ class TLargeBlockAllocator {
 
   T* allocate(size_t n) {
     if (n * sizeof(T) < kLargeBlockBytes) return std::allocator<T>().allocate(n);
-    return static_cast<T*>(AllocateLargeBlock(n * sizeof(T)));
+    // The container constructs (and so fills) what it uses.
+    return static_cast<T*>(AllocateLargeBlock(n * sizeof(T), false));
   }
   void deallocate(T* block, size_t n) {
     if (n * sizeof(T) < kLargeBlockBytes) std::allocator<T>().deallocate(block, n);
