@@ -8,6 +8,7 @@
 #include "client/ui/panel_painter.h"
 #include "client/ui/parent_background.h"
 #include "client/ui/simple_painter.h"
+#include "platform/controls/form.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/window_clock.h"
 #include "platform/data/application_exceptions.h"
