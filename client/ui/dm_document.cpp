@@ -481,6 +481,14 @@ void TdmDocument::WndProc(TMessage& message) {
         message.Result = 1;
         return;
       }
+      if (TCustomForm* form = GetParentForm(this)) form->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<intptr_t>(this));
+      break;
+    case CM_VISIBLECHANGED:
+      if (IsLoaded()) Document()->SetVisible(message.WParam != 0);
+      break;
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTECHANGED:
+      if (IsLoaded()) Document()->PaletteChanged(message.Msg == WM_QUERYNEWPALETTE);
       break;
     case WM_CREATE:
       if (IntfPtr<IDocument> document = Document()) document->AttachToHolder();

@@ -162,6 +162,24 @@ TEST_F(DmDocumentTest, StateTextsAreWrittenAndRestoredThroughTheWindow) {
   EXPECT_EQ(IStringToStr(state.get()), "[{}{main}{sales.TSalesDocument&&a=1}]()");
 }
 
+TEST_F(DmDocumentTest, VisibilityPaletteAndFocusReachTheDocumentAndTheForm) {
+  Load();
+  auto* document = dynamic_cast<TDMBase*>(frame->Document().get());
+  ASSERT_NE(document, nullptr);
+  frame->SetVisible(false);
+  EXPECT_FALSE(document->Visible());
+  frame->SetVisible(true);
+  EXPECT_TRUE(document->Visible());
+
+  frame->Perform(WM_QUERYNEWPALETTE);
+  frame->Perform(WM_PALETTECHANGED);
+  EXPECT_EQ(commands, (std::vector<std::string>{"palette foreground", "palette changed"}));
+
+  window.Log.clear();
+  frame->Perform(WM_SETFOCUS);
+  EXPECT_EQ(window.Log, (std::vector<std::string>{"focus changed"}));
+}
+
 TEST_F(DmDocumentTest, AccessKeysCarryTheFrameKey) {
   struct {
     const char* key;

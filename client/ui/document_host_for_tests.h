@@ -155,6 +155,12 @@ class TTestWindow : public TForm, public IWindow {
   void ShiftContent(int32_t dx, int32_t) override { Log.push_back("shift " + std::to_string(dx)); }
   void FrameClosed(IFrame*) override { Log.push_back("closed"); }
   void Window22() override {}
+
+ protected:
+  void WndProc(TMessage& message) override {
+    if (message.Msg == CM_FOCUSCHANGED) Log.push_back("focus changed");
+    TForm::WndProc(message);
+  }
 };
 
 // Message boxes go to a list while the scope lasts.
@@ -195,6 +201,9 @@ class TSalesDocument : public TDMBase {
   void AddClassNames(std::vector<std::string>& names) const override {
     names.push_back("TSalesDocument");
     TDMBase::AddClassNames(names);
+  }
+  void PaletteChanged(bool foreground) override {
+    if (Commands) Commands->push_back(foreground ? "palette foreground" : "palette changed");
   }
   int32_t ExecuteCommand() override {
     if (Commands) Commands->push_back(Parser()->Source());

@@ -172,6 +172,7 @@ void TControl::SetVisible(bool visible) {
   if (visible) Invalidate();
   if (!visible && parent_) parent_->LoseFocusWithin(this);
   RequestParentAlign();
+  Perform(CM_VISIBLECHANGED, visible ? 1 : 0);
 }
 
 void TControl::RequestParentAlign() {

@@ -74,6 +74,14 @@ constexpr uint32_t CM_DIALOGCHAR = 0xB000 + 6;
 // A key down offered to the form around the focused control before the
 // control sees it (WParam: key, LParam: shift state); Result 1 takes it.
 constexpr uint32_t CM_CHILDKEY = 0xB000 + 7;
+// Sent to a control after its visibility changed (WParam: 1 shown, 0 hidden).
+constexpr uint32_t CM_VISIBLECHANGED = 0xB000 + 8;
+// Sent to a form before a control of its own takes the focus (LParam: the control).
+constexpr uint32_t CM_FOCUSCHANGED = 0xB000 + 9;
+// The system palette: a window about to be activated may realise its own
+// palette; every top window hears that another one changed it (WParam: that window).
+constexpr uint32_t WM_QUERYNEWPALETTE = 0x030F;
+constexpr uint32_t WM_PALETTECHANGED = 0x0311;
 
 // Scroll request codes.
 constexpr uint16_t SB_LINEUP = 0;
