@@ -16,11 +16,9 @@ std::atomic<bool> terminated{false};
 
 }  // namespace
 
-void TerminateApplication() { terminated = true; }
-
 bool ApplicationTerminated() { return terminated; }
 
-void ClearApplicationTerminated() { terminated = false; }
+void SetApplicationTerminated(bool value) { terminated = value; }
 
 void DeactivateApplication() {
   ThreadMessageQueue()->Queue([] {

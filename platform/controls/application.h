@@ -7,10 +7,10 @@
 
 namespace kuv {
 
-// Asks every modal loop to end; stays set until cleared.
-void TerminateApplication();
+// Set when the program is ending: modal loops end, and loops that wait for
+// calls to the main thread stop waiting. Stays as set.
 bool ApplicationTerminated();
-void ClearApplicationTerminated();
+void SetApplicationTerminated(bool terminated);
 
 // Another program took the activation: CM_DEACTIVATE is posted to the thread
 // (its get-message hooks see it) and no window of the thread stays active.

@@ -54,7 +54,7 @@ class ApplicationTest : public ::testing::Test {
     SetActiveWindow(nullptr);
     for (HHOOK hook : hooks) UnhookGetMessageHook(hook);
     SetWindowClock(nullptr);
-    ClearApplicationTerminated();
+    SetApplicationTerminated(false);
     SetMonitors({});
   }
   TActivationForm* Make(const std::string& name) {
@@ -184,7 +184,7 @@ TEST_F(ApplicationTest, ModalLoopsEndAcceptedCancelledOrTerminated) {
   EXPECT_EQ(RunModalLoop(state), TModalLoopState::mlCancelled);  // nothing left to come
 
   PostMessage(form->Handle(), WM_USER, 0, 0);
-  TerminateApplication();
+  SetApplicationTerminated(true);
   EXPECT_EQ(RunModalLoop(state), TModalLoopState::mlTerminated);
 }
 
