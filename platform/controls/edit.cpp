@@ -76,8 +76,8 @@ void TCustomEdit::MoveCaret(int32_t position, bool extend) {
   Invalidate();
 }
 
-bool TCustomEdit::ReplaceSelection(const std::string& text) {
-  if (readOnly_) return false;
+bool TCustomEdit::ReplaceSelection(const std::string& text, bool byUser) {
+  if (readOnly_ && byUser) return false;
   std::string inserted = Cased(text);
   if (maxLength_ > 0) {
     int32_t room = std::max(maxLength_ - (int32_t(text_.size()) - SelLength()), 0);
@@ -97,7 +97,7 @@ void TCustomEdit::Change() {
   if (OnChange) OnChange(this);
 }
 
-void TCustomEdit::Paste() { ReplaceSelection(FirstLine(ClipboardText(this))); }
+void TCustomEdit::PasteText(const std::string& text) { ReplaceSelection(FirstLine(text)); }
 
 void TCustomEdit::Copy() {
   if (SelLength() == 0) return;
@@ -116,7 +116,7 @@ void TCustomEdit::SetMargins(uintptr_t which, intptr_t margins) {
 
 void TCustomEdit::WndProc(TMessage& message) {
   switch (message.Msg) {
-    case WM_PASTE: return Paste();
+    case WM_PASTE: return PasteText(ClipboardText(this));
     case WM_COPY: return Copy();
     case WM_CUT:
       if (readOnly_) return;
@@ -132,7 +132,7 @@ void TCustomEdit::WndProc(TMessage& message) {
       MoveCaret(message.LParam < 0 ? int32_t(text_.size()) : int32_t(message.LParam), true);
       anchor_ = std::clamp<int32_t>(anchor_, 0, int32_t(text_.size()));
       return;
-    case EM_REPLACESEL: ReplaceSelection(*reinterpret_cast<const std::string*>(message.LParam)); return;
+    case EM_REPLACESEL: ReplaceSelection(*reinterpret_cast<const std::string*>(message.LParam), false); return;
     case EM_GETMODIFY: message.Result = modified_; return;
     case EM_SETMODIFY: modified_ = message.WParam != 0; return;
     case EM_SETREADONLY: readOnly_ = message.WParam != 0; return;
@@ -191,11 +191,15 @@ void TCustomEdit::DoExit() {
   Invalidate();
 }
 
+void TCustomEdit::PaintBackground(TCanvas& canvas) {
+  canvas.Brush = {Color(), TBrushStyle::bsSolid};
+  canvas.FillRect(ClientRect());
+}
+
 void TCustomEdit::Paint() {
   TCanvas& canvas = Canvas();
   TRect client = ClientRect();
-  canvas.Brush = {Color(), TBrushStyle::bsSolid};
-  canvas.FillRect(client);
+  PaintBackground(canvas);
   TRect area{client.Left + leftMargin_, client.Top, client.Right - rightMargin_, client.Bottom};
   canvas.Brush.Style = TBrushStyle::bsClear;
   canvas.TextRect(area, area.Left, area.Top, text_);

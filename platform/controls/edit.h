@@ -47,8 +47,8 @@ class TCustomEdit : public TCustomControl {
   // Selects length characters from SelStart (clamped to the text).
   void SetSelLength(int32_t length);
   std::string SelText() const { return text_.substr(size_t(SelStart()), size_t(SelLength())); }
-  // Replaces the selection with text (cased, cut to MaxLength) as the user
-  // would: the caret goes after it, the edit is modified and Change fires.
+  // Replaces the selection with text (cased, cut to MaxLength), also in a
+  // read-only edit: the caret goes after it, the edit is modified and Change fires.
   void SetSelText(const std::string& text);
   void SelectAll();
   // The caret's position: the end of the selection that moves.
@@ -91,14 +91,19 @@ class TCustomEdit : public TCustomControl {
   void DoExit() override;
   // After every change of the text; fires OnChange.
   virtual void Change();
+  // WM_PASTE with the clipboard's text: its first line replaces the
+  // selection as typed text would, unless the edit is read-only.
+  virtual void PasteText(const std::string& text);
+  // Fills the client area in the edit's colour before the text is drawn.
+  virtual void PaintBackground(TCanvas& canvas);
 
  private:
   // Puts the caret at position; with extend the anchor stays.
   void MoveCaret(int32_t position, bool extend);
-  // Replaces the selection unless read-only; answers whether it did.
-  bool ReplaceSelection(const std::string& text);
+  // Replaces the selection (refused to the user in a read-only edit);
+  // answers whether it did.
+  bool ReplaceSelection(const std::string& text, bool byUser = true);
   std::string Cased(const std::string& text) const;
-  void Paste();
   void Copy();
   void SetMargins(uintptr_t which, intptr_t margins);
 

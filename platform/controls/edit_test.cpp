@@ -125,6 +125,9 @@ TEST_F(EditTest, ReadOnlyRefusesChangesButCopies) {
   EXPECT_FALSE(edit->Modified());
   edit->CopyToClipboard();
   EXPECT_EQ(ClipboardText(), "fixed");
+  // Code still replaces the selection.
+  edit->SetSelText("set");
+  EXPECT_EQ(edit->Text(), "set");
 }
 
 TEST_F(EditTest, MaxLengthCutsTypedAndPastedText) {
