@@ -1,6 +1,8 @@
 #include "client/ui/drop_shadow.h"
 
+#include <chrono>
 #include <cmath>
+#include <string>
 
 #include "client/ui/draw_helpers.h"
 #include "client/ui/paint_control_to.h"
@@ -10,6 +12,7 @@
 #include "platform/controls/monitors.h"
 #include "platform/controls/top_level_windows.h"
 #include "platform/graphics/cairo_dc.h"
+#include "server/common/defs/debug_output.h"
 
 namespace kuv {
 
@@ -155,11 +158,14 @@ void TDropShadow::BoundsChanged() {
 
 void TDropShadow::Render() {
   if (!ready_ || !HandleAllocated()) return;
+  auto started = std::chrono::steady_clock::now();
   if (!picture_) {
     picture_ = std::make_shared<TCairoDC>(Width(), Height(), true);
     DrawPicture(*picture_);
   }
   UpdateLayeredWindow(*this, picture_, uint8_t(std::min(opacity_, alpha_)));
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  OutputDebugString("TDropShadow render: " + std::to_string(took.count()) + " ms");
 }
 
 void TDropShadow::DrawPicture(TCairoDC& picture) {

@@ -6,10 +6,11 @@
 
 #include "client/ui/reference_picture_for_tests.h"
 #include "platform/controls/monitors.h"
-#include "platform/controls/top_level_windows.h"
 #include "platform/controls/message_queue.h"
+#include "platform/controls/top_level_windows.h"
 #include "platform/controls/window_clock.h"
 #include "platform/graphics/cairo_dc.h"
+#include "server/common/defs/debug_output.h"
 
 namespace kuv {
 namespace {
@@ -103,6 +104,8 @@ struct DropShadowFade : ::testing::Test {
 };
 
 TEST_F(DropShadowFade, StepsFromEightyByFiftyEveryEighteenMilliseconds) {
+  std::vector<std::string> notes;
+  TDebugOutputSink previous = SetDebugOutputSink([&](std::string_view text) { notes.emplace_back(text); });
   shadow.Popup();
   EXPECT_TRUE(shadow.Visible());
   EXPECT_EQ(LayeredWindowAlpha(shadow), 80);
@@ -116,6 +119,10 @@ TEST_F(DropShadowFade, StepsFromEightyByFiftyEveryEighteenMilliseconds) {
   EXPECT_EQ(shadow.CurrentAlpha(), 280);
   EXPECT_EQ(percents, (std::vector<int>{51, 71, 90}));
   EXPECT_EQ(shown, 1);  // and the timer has stopped
+  SetDebugOutputSink(previous);
+  // Each rendering tells the debugger output how long it took.
+  ASSERT_EQ(notes.size(), 5u);
+  EXPECT_EQ(notes[0].rfind("TDropShadow render: ", 0), 0u);
 }
 
 TEST_F(DropShadowFade, ALowerOpacityEndsSoonerAndCapsTheAlpha) {
