@@ -2,6 +2,7 @@
 
 #include "client/ui/paint_manager.h"
 #include "client/ui/painter_data.h"
+#include "platform/controls/edit.h"
 
 namespace kuv {
 
@@ -84,10 +85,11 @@ void StdPainter::PaintFlatCheckBox(TControl* checkBox, TDeviceContext* dc, bool 
 
 void StdPainter::DrawEditText(TControl* control, TDeviceContext* dc, const std::string& text, const TFontState& font,
                               const TRect& rect) {
-  constexpr int kLeftMargin = 0, kRightMargin = 0;  // what an edit answers when asked for none
   TRect inner = rect;
   if (control->IsWindowed()) {
-    int across = kLeftMargin + 2, down = kRightMargin - 1;
+    // A control that is no edit answers no margins.
+    intptr_t margins = control->Perform(EM_GETMARGINS);
+    int across = int16_t(margins & 0xFFFF) + 2, down = int16_t((margins >> 16) & 0xFFFF) - 1;
     inner = {rect.Left + across, rect.Top + down, rect.Right - across, rect.Bottom - down};
   }
   dc->SaveDC();

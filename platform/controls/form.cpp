@@ -114,6 +114,10 @@ void TCustomForm::WndProc(TMessage& message) {
       else Deactivated();
       return;
     }
+    case WM_NCACTIVATE:
+      captionActive_ = message.WParam != 0;
+      message.Result = 1;
+      return;
     case WM_CLOSE: return Close();
     case CM_RELEASE: delete this; return;
     case WM_NCPAINT:

@@ -40,6 +40,9 @@ class TCustomForm : public TCustomControl {
   void Release();
 
   bool Active() const { return active_; }
+  // Whether the caption has the active look (WM_NCACTIVATE), which a window
+  // may keep while another one is active.
+  bool CaptionActive() const { return captionActive_; }
   // The focused control inside the form while it is active, else the one it
   // gives the focus to when it becomes active.
   TWinControl* ActiveControl() const;
@@ -79,6 +82,7 @@ class TCustomForm : public TCustomControl {
 
   std::string caption_;
   bool active_ = false;
+  bool captionActive_ = false;
   TWinControl* activeControl_ = nullptr;
   TFormStyle formStyle_ = TFormStyle::fsNormal;
   TFormBorderStyle borderStyle_ = TFormBorderStyle::bsNone;

@@ -1,6 +1,10 @@
 #include "platform/controls/input_events.h"
 
+#include <algorithm>
+
 #include "platform/controls/action_list.h"
+#include "platform/controls/get_message_hook.h"
+#include "platform/controls/top_level_windows.h"
 
 namespace kuv {
 
@@ -22,7 +26,30 @@ TShiftState ButtonShift(TMouseButton button) {
 // The message of a button: down, up or double click (0, 1, 2).
 uint32_t ButtonMessage(TMouseButton button, int kind) { return WM_LBUTTONDOWN + uint32_t(button) * 3 + uint32_t(kind); }
 
-// Sends a mouse message to the control that gets the mouse at point.
+// The window a message to control goes to: its own or its parent's.
+HWND WindowOf(TControl& control) {
+  for (TControl* c = &control; c; c = c->Parent())
+    if (c->IsWindowed()) return static_cast<TWinControl*>(c)->Handle();
+  return 0;
+}
+
+bool IsButtonDown(uint32_t msg) {
+  return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN || msg == WM_LBUTTONDBLCLK ||
+         msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+}
+
+// A press on a shown top-level window that is not active asks it whether to
+// activate; answers false when it asked for the press to be eaten.
+bool MouseActivate(TWinControl& top) {
+  std::vector<TWinControl*> shown = TopLevelWindows();
+  if (GetActiveWindow() == &top || std::find(shown.begin(), shown.end(), &top) == shown.end()) return true;
+  intptr_t answer = top.Perform(WM_MOUSEACTIVATE, top.Handle(), 0);
+  if (answer != MA_NOACTIVATE && answer != MA_NOACTIVATEANDEAT) SetActiveWindow(&top);
+  return answer != MA_ACTIVATEANDEAT && answer != MA_NOACTIVATEANDEAT;
+}
+
+// Sends a mouse message to the control that gets the mouse at point, once
+// the thread's get-message hooks let it through.
 void SendMouse(TWinControl& top, uint32_t msg, TPoint point, TShiftState shift) {
   TControl* target = GetCaptureControl();
   cursorPos = top.ClientToScreen(point);
@@ -32,12 +59,21 @@ void SendMouse(TWinControl& top, uint32_t msg, TPoint point, TShiftState shift) 
   target->Perform(WM_SETCURSOR, 0, MakeLParam(local.X, local.Y));
   currentCursor = target->Cursor();
   if (!target->Enabled()) return;
-  target->Perform(msg, MouseKeysFromShift(shift), MakeLParam(local.X, local.Y));
+  TMsg message{WindowOf(*target), msg, MouseKeysFromShift(shift), MakeLParam(local.X, local.Y)};
+  if (!CallGetMessageHooks(message)) return;
+  if (IsButtonDown(msg) && !MouseActivate(top)) return;
+  target->Perform(msg, message.WParam, message.LParam);
 }
 
 TWinControl& KeyTarget(TWinControl& top) {
   TWinControl* focused = top.FocusedControl();
   return focused ? *focused : top;
+}
+
+// Runs a key message to the key target through the thread's get-message hooks.
+bool PassesHooks(TWinControl& top, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+  TMsg message{KeyTarget(top).Handle(), msg, wparam, lparam};
+  return CallGetMessageHooks(message);
 }
 
 }  // namespace
@@ -85,14 +121,19 @@ TPoint CursorPos() { return cursorPos; }
 TShiftState KeyboardShiftState() { return keyShift; }
 
 void KeyDown(TWinControl& top, uint16_t key, TShiftState shift) {
+  if (!PassesHooks(top, WM_KEYDOWN, key, shift)) return;
   keyShift = shift;
   if (!IsShortCut(top, ShortCut(key, shift))) KeyTarget(top).Perform(WM_KEYDOWN, key, shift);
   keyShift = 0;
 }
 
-void KeyUp(TWinControl& top, uint16_t key, TShiftState shift) { KeyTarget(top).Perform(WM_KEYUP, key, shift); }
+void KeyUp(TWinControl& top, uint16_t key, TShiftState shift) {
+  if (PassesHooks(top, WM_KEYUP, key, shift)) KeyTarget(top).Perform(WM_KEYUP, key, shift);
+}
 
-void TypeChar(TWinControl& top, char ch) { KeyTarget(top).Perform(WM_CHAR, uint8_t(ch)); }
+void TypeChar(TWinControl& top, char ch) {
+  if (PassesHooks(top, WM_CHAR, uint8_t(ch), 0)) KeyTarget(top).Perform(WM_CHAR, uint8_t(ch));
+}
 
 bool DialogChar(TWinControl& top, char ch) {
   TMessage message{CM_DIALOGCHAR, uint8_t(ch), 0, 0};

@@ -4,7 +4,10 @@
 // to the control holding the capture, else to the deepest visible control
 // under the point (none when that one is disabled); the cursor becomes that
 // control's once WM_SETCURSOR let it choose. Keys go to the focused window, else to the top one; a tab that
-// no control takes moves the focus along the tab order.
+// no control takes moves the focus along the tab order. Mouse and key
+// messages pass the thread's get-message hooks first. A press on a shown
+// top-level window that is not active activates it unless it answers
+// WM_MOUSEACTIVATE with MA_NOACTIVATE (the ...ANDEAT answers drop the press).
 #include "platform/controls/win_control.h"
 
 namespace kuv {

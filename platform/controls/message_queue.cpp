@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/controls/get_message_hook.h"
 #include "platform/controls/win_control.h"
 #include "platform/controls/window_clock.h"
 #include "platform/os/main_thread_queue.h"
@@ -50,6 +51,12 @@ bool FindEntry(HWND handle, TWindowEntry& entry) {
   return true;
 }
 
+// Delivers a message the pump took out, once the thread's hooks let it through.
+void DeliverHooked(TMsg msg) {
+  if (!CallGetMessageHooks(msg)) return;
+  if (TWinControl* control = FindControl(msg.Window)) control->Perform(msg.Message, msg.WParam, msg.LParam);
+}
+
 bool RunDueTimers() {
   uint64_t now = WindowClock().Now();
   std::vector<TTimer> due;
@@ -58,8 +65,7 @@ bool RunDueTimers() {
       due.push_back(timer);
       timer.Due = now + std::max<uint32_t>(timer.Elapse, 1);
     }
-  for (const TTimer& timer : due)
-    if (TWinControl* control = FindControl(timer.Window)) control->Perform(WM_TIMER, timer.Id, 0);
+  for (const TTimer& timer : due) DeliverHooked({timer.Window, WM_TIMER, timer.Id, 0});
   return !due.empty();
 }
 
@@ -118,9 +124,7 @@ intptr_t SendMessage(HWND handle, uint32_t msg, uintptr_t wparam, intptr_t lpara
 bool PostMessage(HWND handle, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
   TWindowEntry entry;
   if (!FindEntry(handle, entry)) return false;
-  entry.Queue->Queue([=] {
-    if (TWinControl* control = FindControl(handle)) control->Perform(msg, wparam, lparam);
-  });
+  entry.Queue->Queue([=] { DeliverHooked({handle, msg, wparam, lparam}); });
   return true;
 }
 
@@ -133,6 +137,14 @@ bool SetTimer(HWND handle, uintptr_t id, uint32_t elapse) {
 
 bool KillTimer(HWND handle, uintptr_t id) {
   return std::erase_if(threadTimers, [&](const TTimer& t) { return t.Window == handle && t.Id == id; }) > 0;
+}
+
+bool NextTimerDue(uint64_t& due) {
+  if (threadTimers.empty()) return false;
+  due = std::min_element(threadTimers.begin(), threadTimers.end(), [](const TTimer& a, const TTimer& b) {
+          return a.Due < b.Due;
+        })->Due;
+  return true;
 }
 
 bool ProcessMessages() {

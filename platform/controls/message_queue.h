@@ -2,8 +2,9 @@
 // Window handles and the message queues of the threads that own windows. A
 // control tree belongs to the thread that made its windows: messages posted
 // to a window, from any thread, wait in that thread's queue until it
-// processes its messages; timers fire there on the window clock; the same
-// round paints the invalid windows of the thread's top windows.
+// processes its messages; timers fire there on the window clock; both pass
+// the thread's get-message hooks first; the same round paints the invalid
+// windows of the thread's top windows.
 #include <cstdint>
 #include <memory>
 
@@ -33,6 +34,9 @@ bool PostMessage(HWND handle, uint32_t msg, uintptr_t wparam, intptr_t lparam);
 // milliseconds of the window clock; setting an existing id restarts it.
 bool SetTimer(HWND handle, uintptr_t id, uint32_t elapse);
 bool KillTimer(HWND handle, uintptr_t id);
+
+// When the calling thread's next timer is due on the window clock; false without timers.
+bool NextTimerDue(uint64_t& due);
 
 // One round of the calling thread's pump: the posted messages, then each
 // due timer once, then the paint of invalid windows. Answers whether any

@@ -29,6 +29,13 @@ constexpr uint32_t WM_PAINT = 0x000F;         // WParam: a device context to pai
 constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_ERASEBKGND = 0x0014;    // WParam: the device context
 constexpr uint32_t WM_CANCELMODE = 0x001F;
+// Asked of a top-level window about to be activated by a mouse press (WParam:
+// the top-level window, LParam: hit-test code and message); answers an MA_ code.
+constexpr uint32_t WM_MOUSEACTIVATE = 0x0021;
+constexpr intptr_t MA_ACTIVATE = 1;
+constexpr intptr_t MA_ACTIVATEANDEAT = 2;
+constexpr intptr_t MA_NOACTIVATE = 3;
+constexpr intptr_t MA_NOACTIVATEANDEAT = 4;
 // Sent before each mouse message with the client point in LParam: the
 // control sets the cursor it wants shown there.
 constexpr uint32_t WM_SETCURSOR = 0x0020;
@@ -36,7 +43,14 @@ constexpr uint32_t WM_SETCURSOR = 0x0020;
 constexpr uint32_t WM_NEXTDLGCTL = 0x0028;
 // WParam: the device context to paint the frame into (no window DC here).
 constexpr uint32_t WM_NCPAINT = 0x0085;
+// Sent before WM_ACTIVATE: the caption is to look active (WParam 1) or not.
+// The default answers 1 and follows it; a window that answers without
+// passing it on keeps its look.
+constexpr uint32_t WM_NCACTIVATE = 0x0086;
 constexpr uint32_t WM_GETDLGCODE = 0x0087;
+// Mouse presses on a window's frame and caption.
+constexpr uint32_t WM_NCLBUTTONDOWN = 0x00A1;
+constexpr uint32_t WM_NCMBUTTONDBLCLK = 0x00A9;
 // Key messages carry the key code in WParam and, since there is no keyboard
 // to ask, the shift state in LParam.
 constexpr uint32_t WM_KEYDOWN = 0x0100;
@@ -56,6 +70,7 @@ constexpr uint32_t WM_RBUTTONDBLCLK = 0x0206;
 constexpr uint32_t WM_MBUTTONDOWN = 0x0207;
 constexpr uint32_t WM_MBUTTONUP = 0x0208;
 constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
+constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
 constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
 constexpr uint32_t WM_PRINT = 0x0317;         // WParam: the device context, LParam: PRF_ flags
 constexpr uint32_t WM_PRINTCLIENT = 0x0318;   // WParam: the device context
@@ -66,7 +81,10 @@ constexpr uint32_t WM_PASTE = 0x0302;
 constexpr uint32_t WM_NCHITTEST = 0x0084;
 constexpr intptr_t HTTRANSPARENT = -1;
 constexpr uint32_t WM_USER = 0x0400;
-// Messages of the component library. A dialog key (Enter, Escape) the
+// Messages of the component library. The application lost activation to
+// another program: posted to the thread (no window).
+constexpr uint32_t CM_DEACTIVATE = 0xB000 + 1;
+// A dialog key (Enter, Escape) the
 // focused control left goes to every control of the form until one takes it
 // (Result 1), as does a dialog character (an accelerator: WParam the character).
 constexpr uint32_t CM_DIALOGKEY = 0xB000 + 5;  // WParam: key, LParam: shift state
@@ -135,6 +153,8 @@ constexpr uint16_t VK_SHIFT = 0x10;
 constexpr uint16_t VK_CONTROL = 0x11;
 constexpr uint16_t VK_ESCAPE = 0x1B;
 constexpr uint16_t VK_SPACE = 0x20;
+constexpr uint16_t VK_END = 0x23;
+constexpr uint16_t VK_HOME = 0x24;
 constexpr uint16_t VK_LEFT = 0x25;
 constexpr uint16_t VK_UP = 0x26;
 constexpr uint16_t VK_RIGHT = 0x27;

@@ -14,6 +14,7 @@ namespace {
 thread_local std::vector<HWND> stacking;  // bottom first
 thread_local HWND activeWindow = 0;
 thread_local std::map<HWND, uint8_t> layeredAlpha;
+thread_local std::map<HWND, std::shared_ptr<TDeviceContext>> layeredPictures;
 
 bool IsTopMost(const TWinControl& window) { return window.ExStyle() & WS_EX_TOPMOST; }
 
@@ -27,6 +28,7 @@ void DropStaleWindows() {
     return !w || !w->Visible() || w->Parent();
   });
   std::erase_if(layeredAlpha, [](const auto& entry) { return !FindControl(entry.first); });
+  std::erase_if(layeredPictures, [](const auto& entry) { return !FindControl(entry.first); });
   if (activeWindow && !FindControl(activeWindow)) activeWindow = 0;
 }
 
@@ -101,8 +103,15 @@ bool SetActiveWindow(TWinControl* window) {
   HWND handle = window ? window->Handle() : 0;
   activeWindow = handle;
   if (window) PlaceOnTop(*window);
-  if (previous) previous->Perform(WM_ACTIVATE, WA_INACTIVE, intptr_t(handle));
-  if (window) window->Perform(WM_ACTIVATE, WA_ACTIVE, intptr_t(previous ? previous->Handle() : 0));
+  if (previous) {
+    previous->Perform(WM_NCACTIVATE, 0, intptr_t(handle));
+    previous->Perform(WM_ACTIVATE, WA_INACTIVE, intptr_t(handle));
+  }
+  if (window) {
+    HWND from = previous ? previous->Handle() : 0;
+    window->Perform(WM_NCACTIVATE, 1, intptr_t(from));
+    window->Perform(WM_ACTIVATE, WA_ACTIVE, intptr_t(from));
+  }
   return true;
 }
 
@@ -119,6 +128,18 @@ uint8_t LayeredWindowAlpha(TWinControl& window) {
   if (!window.HandleAllocated() || !(window.ExStyle() & WS_EX_LAYERED)) return 255;
   auto it = layeredAlpha.find(window.Handle());
   return it == layeredAlpha.end() ? 255 : it->second;
+}
+
+void UpdateLayeredWindow(TWinControl& window, std::shared_ptr<TDeviceContext> picture, uint8_t alpha) {
+  DropStaleWindows();
+  layeredAlpha[window.Handle()] = alpha;
+  layeredPictures[window.Handle()] = std::move(picture);
+}
+
+std::shared_ptr<TDeviceContext> LayeredWindowPicture(TWinControl& window) {
+  if (!window.HandleAllocated() || !(window.ExStyle() & WS_EX_LAYERED)) return nullptr;
+  auto it = layeredPictures.find(window.Handle());
+  return it == layeredPictures.end() ? nullptr : it->second;
 }
 
 }  // namespace kuv

@@ -6,6 +6,7 @@
 // active window changes, the control holding the mouse capture is told
 // WM_CANCELMODE first, so that pop-ups working on a captured mouse close.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/controls/win_control.h"
@@ -41,5 +42,11 @@ void CancelMode();
 // The constant alpha of a layered window (WS_EX_LAYERED), 255 until set.
 void SetLayeredWindowAlpha(TWinControl& window, uint8_t alpha);
 uint8_t LayeredWindowAlpha(TWinControl& window);
+// A layered window that paints itself once into a picture with per-pixel
+// alpha (premultiplied ARGB of the window's size): the screen shows the
+// picture, weighed by the constant alpha, in place of the window's painting.
+void UpdateLayeredWindow(TWinControl& window, std::shared_ptr<TDeviceContext> picture, uint8_t alpha);
+// nullptr until a picture is given, and for a window that is not layered.
+std::shared_ptr<TDeviceContext> LayeredWindowPicture(TWinControl& window);
 
 }  // namespace kuv

@@ -17,13 +17,18 @@ std::unique_ptr<TCairoDC> ComposeScreen() {
   screen->FillRect({0, 0, Screen().Width, Screen().Height});
   for (TWinControl* window : TopLevelWindows()) {
     if (window->Width() <= 0 || window->Height() <= 0) continue;
+    const TRect& place = window->BoundsRect();
+    TRect whole{0, 0, window->Width(), window->Height()};
+    if (std::shared_ptr<TDeviceContext> picture = LayeredWindowPicture(*window)) {
+      screen->AlphaBlend(*picture, whole, place, LayeredWindowAlpha(*window));
+      continue;
+    }
     TCairoDC layer(window->Width(), window->Height());
     window->SetControlState(window->ControlState() | csPaintCopy);
     window->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(&layer),
                     PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT | PRF_CHILDREN);
     window->SetControlState(window->ControlState() & ~csPaintCopy);
-    const TRect& place = window->BoundsRect();
-    screen->AlphaBlend(layer, {0, 0, window->Width(), window->Height()}, place, LayeredWindowAlpha(*window));
+    screen->AlphaBlend(layer, whole, place, LayeredWindowAlpha(*window));
   }
   return screen;
 }

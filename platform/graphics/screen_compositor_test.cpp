@@ -65,5 +65,25 @@ TEST_F(ScreenCompositorTest, WindowsAreStackedWithFramesChildrenAndLayeredAlpha)
   EXPECT_NEAR(GetBValue(blended), (255 + 165) / 2, 2);
 }
 
+TEST_F(ScreenCompositorTest, ALayeredWindowWithAPictureShowsItWithItsPixelAndConstantAlpha) {
+  auto popup = Window(kRed, {10, 10, 30, 30});
+  popup->SetExStyle(WS_EX_LAYERED | WS_EX_NOACTIVATE);
+  popup->Show();
+  // Opaque blue on the left half, nothing on the right half.
+  auto picture = std::make_shared<TCairoDC>(20, 20, true);
+  picture->State().Brush = {kBlue, false};
+  picture->FillRect({0, 0, 10, 20});
+  UpdateLayeredWindow(*popup, picture, 255);
+  auto screen = ComposeScreen();
+  EXPECT_EQ(screen->GetPixel(12, 15), kBlue);  // the picture, not the window's red painting
+  EXPECT_EQ(screen->GetPixel(25, 15), RGB(58, 110, 165));
+  UpdateLayeredWindow(*popup, picture, 128);
+  screen = ComposeScreen();
+  EXPECT_NEAR(GetBValue(screen->GetPixel(12, 15)), (255 + 165) / 2, 2);
+  // Without the layered style the window paints itself again.
+  popup->SetExStyle(WS_EX_NOACTIVATE);
+  EXPECT_EQ(ComposeScreen()->GetPixel(12, 15), kRed);
+}
+
 }  // namespace
 }  // namespace kuv

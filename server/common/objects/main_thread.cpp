@@ -10,7 +10,6 @@ namespace kuv {
 namespace {
 
 std::atomic<TWakeMainThreadProc> g_wake{nullptr};
-std::atomic<bool> g_terminated{false};
 
 void Wake() {
   if (TWakeMainThreadProc wake = g_wake.load()) wake();
@@ -64,8 +63,5 @@ void SynchronizeWithMainThread(std::function<void()> fn) {
 
 bool CheckSynchronize(uint32_t timeoutMs) { return MainThreadQueue().WaitAndProcess(timeoutMs); }
 
-bool ApplicationTerminated() { return g_terminated.load(); }
-
-void SetApplicationTerminated(bool terminated) { g_terminated.store(terminated); }
 
 }  // namespace kuv

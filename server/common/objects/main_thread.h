@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/controls/application.h"
 #include "platform/os/main_thread_queue.h"
 
 namespace kuv {
@@ -39,9 +40,7 @@ void SynchronizeWithMainThread(std::function<void()> fn);
 // then runs what is queued; answers whether any ran.
 bool CheckSynchronize(uint32_t timeoutMs = 0);
 
-// Set when the program is ending: loops that process the main thread's
-// calls while they wait stop waiting.
-bool ApplicationTerminated();
-void SetApplicationTerminated(bool terminated);
+// ApplicationTerminated and SetApplicationTerminated (application.h): loops
+// that process the main thread's calls while they wait stop waiting.
 
 }  // namespace kuv
