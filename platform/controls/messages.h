@@ -89,8 +89,9 @@ constexpr uint32_t CM_DEACTIVATE = 0xB000 + 1;
 // (Result 1), as does a dialog character (an accelerator: WParam the character).
 constexpr uint32_t CM_DIALOGKEY = 0xB000 + 5;  // WParam: key, LParam: shift state
 constexpr uint32_t CM_DIALOGCHAR = 0xB000 + 6;
-// A key down offered to the form around the focused control before the
-// control sees it (WParam: key, LParam: shift state); Result 1 takes it.
+// A key down offered to the windows around the focused control, from its
+// parent up to its form, before the control sees it (WParam: key, LParam:
+// shift state); Result 1 takes it.
 constexpr uint32_t CM_CHILDKEY = 0xB000 + 7;
 // Sent to a control after its visibility changed (WParam: 1 shown, 0 hidden).
 constexpr uint32_t CM_VISIBLECHANGED = 0xB000 + 8;

@@ -130,7 +130,11 @@ void TWinControl::WndProc(TMessage& message) {
       uint16_t key = uint16_t(message.WParam);
       TShiftState shift = TShiftState(message.LParam);
       if (message.Msg == WM_KEYUP) return KeyUp(key, shift);
-      if (TWinControl* form = DialogRoot(); form != this && form->Perform(CM_CHILDKEY, key, shift)) return;
+      // Offered to the windows around the control, up to its form, before the control sees it.
+      for (TWinControl *form = DialogRoot(), *around = Parent(); form != this && around; around = around->Parent()) {
+        if (around->Perform(CM_CHILDKEY, key, shift)) return;
+        if (around == form) break;
+      }
       KeyDown(key, shift);
       // A tab nobody took moves the focus, unless the control wants tabs.
       if (key == VK_TAB && !(Perform(WM_GETDLGCODE) & DLGC_WANTTAB))

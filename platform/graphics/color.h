@@ -18,6 +18,7 @@ constexpr TColor clBlack = RGB(0, 0, 0);
 constexpr TColor clWhite = RGB(255, 255, 255);
 constexpr TColor clGray = RGB(128, 128, 128);
 constexpr TColor clSilver = RGB(192, 192, 192);
+constexpr TColor clRed = RGB(255, 0, 0);
 
 // System colours: 0xFF000000 | index of the platform's colour table.
 constexpr TColor SystemColor(int index) { return TColor(0xFF000000u | uint32_t(index)); }

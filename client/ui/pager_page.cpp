@@ -1,0 +1,18 @@
+#include "client/ui/pager_page.h"
+
+#include "client/ui/pager.h"
+
+namespace kuv {
+
+TPagerPage::~TPagerPage() {
+  if (pager_) pager_->PageRemoved(this);
+}
+
+void TPagerPage::ParentChanged() {
+  TdmPanel::ParentChanged();
+  if (pager_) pager_->PageRemoved(this);
+  pager_ = dynamic_cast<TPager*>(Parent());
+  if (pager_) pager_->PageInserted(this);
+}
+
+}  // namespace kuv
