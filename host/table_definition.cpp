@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/datasource/firebird_statement.h"
+#include "host/script/key_column_cache.h"
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
@@ -132,6 +133,7 @@ void ApplyTableDefinition(TFirebirdConnection& connection, const std::string& ta
   const std::string name = Checked(table, "Nome de tabela inválido: "_w);
   const std::vector<TColumn> wanted = DefinedColumns(connection, table);
   const std::vector<TColumn> present = PhysicalColumns(connection, name);
+  TKeyColumnCache::Instance().Forget(connection.Location(), UpperCaseAscii(name));
   if (present.empty()) {
     std::string columns;
     for (const TColumn& c : wanted) columns += (columns.empty() ? "" : ", ") + c.Name + " " + c.Type;

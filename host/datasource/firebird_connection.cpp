@@ -89,15 +89,15 @@ void EndQuietly(T* intf, End end) {
 }  // namespace
 
 std::unique_ptr<TFirebirdConnection> TFirebirdConnection::Attach(const TDatabaseAddress& address) {
-  return std::unique_ptr<TFirebirdConnection>(new TFirebirdConnection(Open(address, TOpenMode::Attach)));
+  return std::unique_ptr<TFirebirdConnection>(new TFirebirdConnection(Open(address, TOpenMode::Attach), address.Location));
 }
 
 std::unique_ptr<TFirebirdConnection> TFirebirdConnection::Create(const TDatabaseAddress& address) {
-  return std::unique_ptr<TFirebirdConnection>(new TFirebirdConnection(Open(address, TOpenMode::Create)));
+  return std::unique_ptr<TFirebirdConnection>(new TFirebirdConnection(Open(address, TOpenMode::Create), address.Location));
 }
 
 void TFirebirdConnection::EnableForcedWrites(const TDatabaseAddress& address) {
-  TFirebirdConnection(Open(address, TOpenMode::ForceWrites));
+  TFirebirdConnection(Open(address, TOpenMode::ForceWrites), address.Location);
 }
 
 TFirebirdConnection::~TFirebirdConnection() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/datasource/firebird_message.h"
@@ -37,6 +38,9 @@ class TFirebirdConnection : public IFbBlobIo {
   TFirebirdConnection& operator=(const TFirebirdConnection&) = delete;
 
   Firebird::IAttachment* Attachment() const { return attachment_; }
+  // The database's location as the address gave it: what the host's caches of
+  // a database's catalog are kept by.
+  const std::string& Location() const { return location_; }
   // The running transaction; raises when none runs.
   Firebird::ITransaction* Transaction() const;
   bool InTransaction() const { return transaction_ != nullptr; }
@@ -64,9 +68,11 @@ class TFirebirdConnection : public IFbBlobIo {
 
  private:
   friend class TTransactionScope;
-  explicit TFirebirdConnection(Firebird::IAttachment* attachment) : attachment_(attachment) {}
+  TFirebirdConnection(Firebird::IAttachment* attachment, std::string location)
+      : attachment_(attachment), location_(std::move(location)) {}
   void EndTransactionActions();
   Firebird::IAttachment* attachment_;
+  std::string location_;
   Firebird::ITransaction* transaction_ = nullptr;
   int depth_ = 0;  // open transaction scopes
   std::vector<std::string> droppedAtEnd_;

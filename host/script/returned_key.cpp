@@ -1,9 +1,11 @@
 #include "host/script/returned_key.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
+#include "host/script/key_column_cache.h"
 #include "host/script/script_run.h"
 #include "host/script/sql_template.h"
 #include "platform/core/exception.h"
@@ -26,9 +28,25 @@ bool IsNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
 }
 
-class TInsertScanner {
+class TStatementScanner {
  public:
-  explicit TInsertScanner(const std::string& sql) : sql_(sql) {}
+  explicit TStatementScanner(const std::string& sql) : sql_(sql) {}
+
+  // The table whose definition the statement changes: "create [global
+  // temporary] table T", "recreate table T", "alter table T", "drop table T";
+  // empty for any other statement.
+  std::string ChangedTable() {
+    const std::string verb = Name();
+    if (SameTextAscii(verb, "create")) {
+      const std::string word = Name();
+      const bool temporary = SameTextAscii(word, "global");
+      if (temporary ? !(Word("temporary") && Word("table")) : !SameTextAscii(word, "table")) return {};
+    } else if (!(SameTextAscii(verb, "recreate") || SameTextAscii(verb, "alter") || SameTextAscii(verb, "drop")) ||
+               !Word("table")) {
+      return {};
+    }
+    return UpperCaseAscii(Name());
+  }
 
   std::optional<TInsertShape> Scan() {
     TInsertShape shape;
@@ -99,7 +117,10 @@ constexpr const char* kPlainIntegerColumn =
     "and f.rdb$field_type in (7, 8, 16) and coalesce(f.rdb$field_scale, 0) = 0";
 constexpr const char* kSequenceExists = "select 1 from rdb$generators where rdb$generator_name = ?";
 
+std::atomic<int64_t> catalogQueries{0};
+
 bool HasRow(TScriptRun& run, const char* sql, const std::vector<Variant>& values) {
+  ++catalogQueries;
   bool found = false;
   run.Statement(sql).Run(values, [&](std::vector<Variant>&) { return !(found = true); });
   return found;
@@ -137,20 +158,33 @@ std::string KeySequenceName(const std::string& table, const std::string& column)
 }
 
 void FillReturnedKeys(TSqlRender& out, const std::vector<std::string>& returned) {
-  std::optional<TInsertShape> shape = TInsertScanner(out.Sql).Scan();
+  std::optional<TInsertShape> shape = TStatementScanner(out.Sql).Scan();
   if (!shape) return;
   for (const std::string& name : returned) {
     const std::string column = UpperCaseAscii(name);
     if (column.empty() || !std::all_of(column.begin(), column.end(), IsNameChar)) continue;
     if (std::find(shape->Columns.begin(), shape->Columns.end(), column) != shape->Columns.end()) continue;
-    if (!HasRow(out.Run(), kPlainIntegerColumn, {Variant(shape->Table), Variant(column)})) continue;
     const std::string sequence = KeySequenceName(shape->Table, column);
-    EnsureSequence(out.Run(), shape->Table, column, sequence);
+    TScriptRun& run = out.Run();
+    // The answer is kept only once the sequence exists.
+    if (!TKeyColumnCache::Instance().NeedsSequence(run.Db().Location(), shape->Table, column, [&] {
+          if (!HasRow(run, kPlainIntegerColumn, {Variant(shape->Table), Variant(column)})) return false;
+          EnsureSequence(run, shape->Table, column, sequence);
+          return true;
+        }))
+      continue;
     const bool first = shape->Columns.empty() || (shape->Columns.size() == 1 && shape->Columns[0].empty());
     out.Sql.insert(shape->ValuesClose, std::string(first ? "" : ",") + "next value for " + sequence);
     out.Sql.insert(shape->ColumnsClose, std::string(first ? "" : ",") + column);
-    shape = TInsertScanner(out.Sql).Scan();
+    shape = TStatementScanner(out.Sql).Scan();
   }
 }
+
+void ForgetChangedKeyColumns(const TFirebirdConnection& db, const std::string& sql) {
+  const std::string table = TStatementScanner(sql).ChangedTable();
+  if (!table.empty()) TKeyColumnCache::Instance().Forget(db.Location(), table);
+}
+
+int64_t KeyCatalogQueries() { return catalogQueries; }
 
 }  // namespace kuv

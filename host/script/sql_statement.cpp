@@ -1,5 +1,6 @@
 #include "host/script/sql_statement.h"
 
+#include "host/script/returned_key.h"
 #include "server/common/defs/field_type.h"
 
 namespace kuv {
@@ -59,6 +60,7 @@ TScriptRows TSqlStatement::Execute(TScriptRun& run) const {
   TSqlRender render(run);
   render.Render(sql_);
   TScriptRows rows = QueryRows(run, render.Sql, render.Values);
+  ForgetChangedKeyColumns(run.Db(), render.Sql);
   if (rows) rows = WithNestedRowsets(run, label_, rows, sql_);
   if (rows) run.Publish(label_, rows);
   return rows;
