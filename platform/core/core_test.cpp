@@ -80,6 +80,20 @@ TEST(Stream, MemoryStreamReadsWritesAndSeeks) {
   EXPECT_EQ(m.ToString(), "he");
 }
 
+// A write that runs past the end overwrites what it covers and appends the
+// rest; one that starts past the end leaves zeros in the gap.
+TEST(Stream, MemoryStreamWritesOverAndPastItsEnd) {
+  TMemoryStream m;
+  m.WriteBuffer("abcd", 4);
+  m.SetPosition(2);
+  m.WriteBuffer("XYZ", 3);
+  EXPECT_EQ(m.ToString(), "abXYZ");
+  m.SetPosition(7);
+  m.WriteBuffer("q", 1);
+  EXPECT_EQ(m.ToString(), std::string("abXYZ\0\0q", 8));
+  EXPECT_EQ(m.Position(), 8);
+}
+
 TEST(Stream, FileStreamRaisesWithTheName) {
   try {
     TFileStream f("/nonexistent/dir/x", FileMode::OpenRead);

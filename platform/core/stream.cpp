@@ -50,8 +50,13 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
-  if (pos_ + count > GetSize()) data_.resize(static_cast<size_t>(pos_ + count));
-  std::memcpy(data_.data() + pos_, buffer, static_cast<size_t>(count));
+  auto bytes = static_cast<const uint8_t*>(buffer);
+  // A write past the end appends its bytes instead of zero-filling the room
+  // first and copying over the zeros.
+  if (pos_ > GetSize()) data_.resize(static_cast<size_t>(pos_));
+  int64_t inside = std::min(count, GetSize() - pos_);
+  if (inside > 0) std::memcpy(data_.data() + pos_, bytes, static_cast<size_t>(inside));
+  data_.insert(data_.end(), bytes + inside, bytes + count);
   pos_ += count;
   return count;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <typeinfo>
 
 #include "platform/values/number_format.h"
@@ -9,6 +10,7 @@
 #include "server/common/recordops/fix_rec_sort.h"
 #include "server/common/recordops/group_columns.h"
 #include "server/common/recordops/group_key_table.h"
+#include "server/common/recordops/integer_group_range.h"
 #include "server/common/recordops/number_group_table.h"
 #include "server/common/recordops/number_order.h"
 #include "server/common/recordops/pivot_map.h"
@@ -16,6 +18,9 @@
 #include "server/common/recordops/recordset_ops.h"
 #include "server/common/recordops/recordset_sort.h"
 #include "server/common/recordops/saved_data.h"
+#include "server/common/recordset/bits.h"
+#include "server/common/recordset/field_codec.h"
+#include "server/common/recordset/record_format.h"
 #include "server/common/recordset/record_writer.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/streams/buffered_temp_stream.h"
@@ -106,12 +111,28 @@ class TGrouping {
   // A group found by a hash pass: room for its running values, and its key
   // columns' stored bytes (the first record's) for its output.
   void AddGroup(std::string_view keyBytes);
-  // Room for groups groups whose key columns take about keyBytes.
-  void ReserveGroups(size_t groups, size_t keyBytes);
+  // Room for a new group's running values.
+  void AddGroupValues();
+  // Room for the running values of groups groups.
+  void ReserveGroupValues(size_t groups);
   // The groups of a hash pass written in the order of their keys: by
   // numberKeys_ when they are set, else by the sorted keys (each with its
   // group's id in its first 8 bytes).
   void WriteGroups(TStream* sorted, int32_t keySize);
+  // The groups of NumberScan written in the order of number_keys_, each
+  // record laid out straight from the group's key and running values.
+  void WriteNumberGroups(int32_t keyField, int64_t nullGroup);
+  // What each result field of WriteNumberGroups takes.
+  struct TNumberCell {
+    enum TTakes { Nothing, KeyBytes, Running, Constant } Takes = Nothing;
+    size_t Aggregate = 0;  // Running: its place in aggregates_
+    std::string Bytes;     // Constant: the value in its buffer form
+  };
+  std::vector<TNumberCell> NumberCells();
+  // Appends the number in the buffer form of the result's field: a field of
+  // doubles takes its bytes as they are.
+  template <class TNumber>
+  void AppendNumberBytes(int32_t field, TNumber number, std::string& out);
   // Appends the field's value in the record as the sort compares it
   // (AppendEqualityKey): so a key falls in one group whatever the path.
   void AppendKeyPart(TRecordReader& record, int32_t field, std::string& key) const {
@@ -174,6 +195,8 @@ class TGrouping {
   TLargeVector<size_t> first_key_starts_;
   // With one numeric key: each group's number order bits beside its id.
   TLargeVector<TNumberKey> number_keys_;
+  // NumberScan: each group's key as its first record stores it.
+  TLargeVector<uint64_t> number_stored_;
   int32_t cell_ = -1;
   int32_t level_field_ = -1;
 };
@@ -432,7 +455,6 @@ void TGrouping::TakeGroup(size_t group) {
 }
 
 void TGrouping::WriteColumn(TGroupFieldMap& map, bool write) {
-  TkuvRecordset& out = *result_;
   TRecordWriter& writer = *writer_;
   auto setPivot = [&](const std::string& text) {
     if (write && map.PivotColumn >= 0) writer.SetValue(map.PivotColumn, Variant(text));
@@ -440,12 +462,11 @@ void TGrouping::WriteColumn(TGroupFieldMap& map, bool write) {
   auto setValue = [&](const Variant& value) {
     if (write && map.Output >= 0) writer.SetValue(map.Output, value);
   };
-  // A number goes into a field of doubles as it is.
   auto setNumber = [&](auto number) {
     if (!write || map.Output < 0) return;
-    if (out.FieldLayout(map.Output).Kind != TValueKind::Float) return writer.SetValue(map.Output, Variant(number));
-    auto value = static_cast<double>(number);
-    writer.Set(map.Output, std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
+    std::string bytes;
+    AppendNumberBytes(map.Output, number, bytes);
+    writer.Set(map.Output, bytes);
   };
   auto setText = [&](const std::string& bytes) {
     if (write && map.Output >= 0) writer.Set(map.Output, bytes);
@@ -626,17 +647,18 @@ void TGrouping::CollectAggregates() {
 void TGrouping::AddGroup(std::string_view keyBytes) {
   first_key_starts_.push_back(first_keys_.size());
   first_keys_.append(keyBytes);
+  AddGroupValues();
+}
+
+void TGrouping::AddGroupValues() {
   values_.resize(values_.size() + aggregates_.size());
   counts_.resize(counts_.size() + aggregates_.size());
   if (text_aggregates_) texts_.resize(texts_.size() + aggregates_.size());
 }
 
-void TGrouping::ReserveGroups(size_t groups, size_t keyBytes) {
+void TGrouping::ReserveGroupValues(size_t groups) {
   ReserveAtMost(values_, groups * aggregates_.size());
   ReserveAtMost(counts_, groups * aggregates_.size());
-  ReserveAtMost(first_key_starts_, groups);
-  ReserveAtMost(number_keys_, groups);
-  ReserveAtMost(first_keys_, groups * keyBytes);
 }
 
 void TGrouping::HashScan() {
@@ -696,7 +718,7 @@ void TGrouping::HashScan() {
 }
 
 bool TGrouping::GroupsByNumber() {
-  if (!CanHash() || !OrdersByNumber()) return false;
+  if (!CanHash() || !OrdersByNumber() || !writer_->TakesStoredRecords()) return false;
   if (std::count_if(columns_.Maps.begin(), columns_.Maps.end(), [](const TGroupFieldMap& map) { return map.IsKey(); }) != 1) {
     return false;
   }
@@ -717,6 +739,10 @@ void TGrouping::NumberScan() {
   for (size_t map : aggregates_) kinds.push_back(source_.FieldLayout(columns_.Maps[map].Source).Kind);
   int32_t count = source_.RecordCount();
   reader_ = NewReader(true);
+  // Integer keys are found by their place in a range while their values lie
+  // close together (ids, codes, years), else through the table.
+  bool ranged = keyKind == TValueKind::Integer;
+  std::optional<TIntegerGroupRange> range;
   TNumberGroupTable keyTable;
   // The null key's group, when there is one.
   int64_t nullGroup = -1;
@@ -733,7 +759,6 @@ void TGrouping::NumberScan() {
   std::vector<uint32_t> batchGroups(kBatch);
   std::vector<double> numbers(kBatch * aggregates);
   std::vector<uint8_t> nulls(kBatch * aggregates);
-  char keyBytes[sizeof(uint32_t) + sizeof(uint64_t)];
   // Once a sample of the records is grouped, room is made at once for the
   // groups the whole pass finds at the sample's rate, when they are many:
   // the table and the arrays are then not grown (and copied) step by step.
@@ -743,11 +768,13 @@ void TGrouping::NumberScan() {
     int32_t size = std::min(kBatch, count - first);
     if (!estimated && first >= kSampleRecords) {
       estimated = true;
-      size_t found = first_key_starts_.size();
+      size_t found = number_stored_.size();
       if (found * 4 > static_cast<size_t>(first)) {
         size_t groups = std::min<size_t>(count, found * static_cast<size_t>(count) / static_cast<size_t>(first) * 9 / 8);
-        keyTable.Reserve(groups);
-        ReserveGroups(groups, sizeof(uint32_t) + keySize);
+        if (!ranged) keyTable.Reserve(groups);
+        ReserveGroupValues(groups);
+        ReserveAtMost(number_stored_, groups);
+        ReserveAtMost(number_keys_, groups);
       }
     }
     for (int32_t r = 0; r < size; ++r) {
@@ -760,7 +787,9 @@ void TGrouping::NumberScan() {
       // Zero of either sign is one key, as the sort compares them.
       bool zero = keyKind != TValueKind::Integer && !batchKey.Null && StoredNumber(keyKind, key.Data) == 0;
       batchKey.Bits = batchKey.Null || zero ? 0 : batchKey.Stored;
-      if (!batchKey.Null) keyTable.PrefetchSlot(batchKey.Bits);
+      auto integer = static_cast<int32_t>(batchKey.Stored);
+      if (!batchKey.Null && !ranged) keyTable.PrefetchSlot(batchKey.Bits);
+      else if (!batchKey.Null && range && range->Holds(integer)) range->PrefetchSlot(integer);
       for (size_t a = 0; a < aggregates; ++a) {
         const TStoredField& value = fields[static_cast<size_t>(columns_.Maps[aggregates_[a]].Source)];
         size_t at = static_cast<size_t>(r) * aggregates + a;
@@ -769,20 +798,31 @@ void TGrouping::NumberScan() {
         numbers[at] = value.Data && IsNumberKind(kinds[a]) ? StoredNumber(kinds[a], value.Data) : 0;
       }
     }
+    auto findGroup = [&](const TBatchKey& key, uint32_t next) {
+      if (key.Null) return static_cast<uint32_t>(nullGroup < 0 ? next : nullGroup);
+      auto integer = static_cast<int32_t>(key.Stored);
+      if (ranged && !range) range.emplace(integer);
+      if (ranged && (range->Holds(integer) || range->Widen(integer, static_cast<size_t>(count)))) {
+        return range->Find(integer, next);
+      }
+      if (ranged) {
+        // The keys spread too far: the groups found so far go to the table.
+        for (uint32_t group = 0; group < next; ++group) {
+          if (group != nullGroup) keyTable.Find(number_stored_[group], group);
+        }
+        ranged = false;
+        range.reset();
+      }
+      return keyTable.Find(key.Bits, next);
+    };
     for (int32_t r = 0; r < size; ++r) {
       const TBatchKey& key = keys[r];
-      auto next = static_cast<uint32_t>(first_key_starts_.size());
-      uint32_t group = key.Null ? static_cast<uint32_t>(nullGroup < 0 ? next : nullGroup) : keyTable.Find(key.Bits, next);
+      auto next = static_cast<uint32_t>(number_stored_.size());
+      uint32_t group = findGroup(key, next);
       if (group == next) {
         if (key.Null) nullGroup = next;
-        // The key column's bytes as AppendKeyBytes packs them.
-        uint32_t length = key.Null ? 0 : keySize;
-        std::memcpy(keyBytes, &length, sizeof length);
-        std::memcpy(keyBytes + sizeof length, &key.Stored, length);
-        AddGroup(std::string_view(keyBytes, sizeof length + length));
-        uint64_t bits = key.Null ? kNullNumberBits
-                                 : NumberOrderBits(StoredNumber(keyKind, reinterpret_cast<const uint8_t*>(&key.Stored)));
-        number_keys_.push_back({bits, group});
+        number_stored_.push_back(key.Stored);
+        AddGroupValues();
       }
       __builtin_prefetch(values_.data() + group * aggregates);
       batchGroups[r] = group;
@@ -796,7 +836,104 @@ void TGrouping::NumberScan() {
       }
     }
   }
-  WriteGroups(nullptr, 0);
+  // The groups in key order, a null key's first.
+  if (nullGroup >= 0) number_keys_.push_back({kNullNumberBits, static_cast<uint32_t>(nullGroup)});
+  if (range) {
+    range->AppendInOrder(number_keys_);
+  } else {
+    for (uint32_t group = 0; group < number_stored_.size(); ++group) {
+      auto stored = reinterpret_cast<const uint8_t*>(&number_stored_[group]);
+      if (group != nullGroup) number_keys_.push_back({NumberOrderBits(StoredNumber(keyKind, stored)), group});
+    }
+    SortNumberKeys(number_keys_);
+  }
+  WriteNumberGroups(keyField, nullGroup);
+}
+
+template <class TNumber>
+void TGrouping::AppendNumberBytes(int32_t field, TNumber number, std::string& out) {
+  if (result_->FieldLayout(field).Kind != TValueKind::Float) {
+    return WriteFieldValue(result_->FieldDef(field), result_->FieldLayout(field), Variant(number), false, out);
+  }
+  auto value = static_cast<double>(number);
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+std::vector<TGrouping::TNumberCell> TGrouping::NumberCells() {
+  // As FinishGroup writes them: a later column writing the same field wins.
+  std::vector<TNumberCell> cells(static_cast<size_t>(result_->FieldCount()));
+  for (size_t i = 0; i < columns_.Maps.size(); ++i) {
+    const TGroupFieldMap& map = columns_.Maps[i];
+    if (map.PivotColumn >= 0) cells[static_cast<size_t>(map.PivotColumn)] = {};
+    if (map.Output < 0) continue;
+    TNumberCell& cell = cells[static_cast<size_t>(map.Output)];
+    cell = {};
+    if (map.IsKey()) cell.Takes = TNumberCell::KeyBytes;
+    if (!map.IsAggregate()) continue;
+    cell.Takes = TNumberCell::Running;
+    cell.Aggregate = static_cast<size_t>(std::find(aggregates_.begin(), aggregates_.end(), i) - aggregates_.begin());
+  }
+  if (level_field_ >= 0) {
+    TNumberCell& level = cells[static_cast<size_t>(level_field_)];
+    level.Takes = TNumberCell::Constant;
+    AppendNumberBytes(level_field_, static_cast<int32_t>(columns_.Maps.size()) - 1, level.Bytes);
+  }
+  return cells;
+}
+
+void TGrouping::WriteNumberGroups(int32_t keyField, int64_t nullGroup) {
+  std::vector<TNumberCell> cells = NumberCells();
+  auto keySize = static_cast<size_t>(source_.FieldLayout(keyField).FixedSize);
+  size_t aggregates = aggregates_.size();
+  TBits nulls;
+  nulls.SetSize(result_->FieldCount());
+  std::string record;
+  std::string bytes;
+  // The groups are taken in key order, so their keys and values lie anywhere
+  // in memory: those of a few groups ahead are asked for early.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < number_keys_.size(); ++i) {
+    if (i + kAhead < number_keys_.size()) {
+      uint32_t ahead = number_keys_[i + kAhead].Id;
+      __builtin_prefetch(&number_stored_[ahead]);
+      __builtin_prefetch(values_.data() + ahead * aggregates);
+      __builtin_prefetch(counts_.data() + ahead * aggregates);
+    }
+    uint32_t group = number_keys_[i].Id;
+    const double* values = values_.data() + group * aggregates;
+    const int32_t* counts = counts_.data() + group * aggregates;
+    auto isNull = [&](const TNumberCell& cell) {
+      switch (cell.Takes) {
+        case TNumberCell::Nothing: return true;
+        case TNumberCell::KeyBytes: return group == nullGroup;
+        case TNumberCell::Running:
+          return columns_.Maps[aggregates_[cell.Aggregate]].Kind == gkNullDup && counts[cell.Aggregate] >= 2;
+        default: return false;
+      }
+    };
+    for (size_t f = 0; f < cells.size(); ++f) nulls.SetBit(static_cast<int64_t>(f), isNull(cells[f]));
+    record.clear();
+    AppendNullBits(nulls, record);
+    for (size_t f = 0; f < cells.size(); ++f) {
+      const TNumberCell& cell = cells[f];
+      if (nulls.GetBit(static_cast<int64_t>(f))) continue;
+      auto field = static_cast<int32_t>(f);
+      bytes.clear();
+      if (cell.Takes == TNumberCell::KeyBytes) {
+        bytes.append(reinterpret_cast<const char*>(&number_stored_[group]), keySize);
+      } else if (cell.Takes == TNumberCell::Constant) {
+        bytes = cell.Bytes;
+      } else {
+        TGroupKind kind = columns_.Maps[aggregates_[cell.Aggregate]].Kind;
+        double value = values[cell.Aggregate];
+        int32_t count = counts[cell.Aggregate];
+        if (kind == gkCount) AppendNumberBytes(field, count, bytes);
+        else AppendNumberBytes(field, kind == gkAvg && count > 0 ? value / count : value, bytes);
+      }
+      AppendBufferedValue(result_->FieldLayout(field), bytes, record);
+    }
+    writer_->PostStored(record);
+  }
 }
 
 void TGrouping::WriteGroups(TStream* sorted, int32_t keySize) {

@@ -400,6 +400,80 @@ TEST(RecordsetGroup, ManyNumericGroupsFromALargeSource) {
   }
 }
 
+// The stored bytes of a recordset's data, records in index order.
+std::string StoredRecords(TkuvRecordset& recordset) {
+  std::string bytes(static_cast<size_t>(recordset.Data().GetSize()), '\0');
+  recordset.Data().SetPosition(0);
+  recordset.Data().ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  return bytes;
+}
+
+// The rows grouped by one integer key through the path that lays its
+// records out itself, and through the general one (a descendant recordset
+// is grouped by its own comparison and the record writer): the two data
+// streams are the same bytes, whatever the options and output fields.
+TEST(RecordsetGroup, IntegerKeysWriteTheRecordsTheGeneralPathWrites) {
+  class TDescendant : public TkuvRecordset {};
+  const std::vector<TFieldSpec> fields = {{"K", 'N', 8}, {"I", 'N', 8}, {"V", 'N', 8, 2}, {"T", 'A', 4}};
+  struct TCase {
+    const char* Name;
+    std::vector<int> Keys;  // 99 for a null key
+    std::vector<std::string> Columns;
+    bool KeepSchemaWithLevelAndNullDupColumns = false;
+  } cases[] = {
+      {"dense keys, every aggregate", {3, -2, 3, 99, 0, 7, -2, 3},
+       {"K", "SUM(I) as SI", "SUM(V) as S", "AVG(V) as A", "MIN(V) as MI", "MAX(I) as MA", "COUNT(T) as C",
+        "FIRST(V) as F", "LAST(I) as L", "NULLDUP(V) as N"}},
+      {"schema kept, level column, nulldup texts", {5, 1, 5, 1, 99}, {"K", "SUM(V)", "NULLDUP(I)"}, true},
+      {"keys too far apart for a range", {1, 2, 2000000000, -2000000000, 1, 2000000000},
+       {"K", "COUNT(V) as C", "SUM(V) as S"}},
+  };
+  for (const TCase& c : cases) {
+    TGroupOptions options;
+    options.Columns = c.Columns;
+    options.KeepSchema = options.LevelColumn = options.NullDupColumns = c.KeepSchemaWithLevelAndNullDupColumns;
+    TkuvRecordset rows;
+    TDescendant descendant;
+    for (TkuvRecordset* table : std::initializer_list<TkuvRecordset*>{&rows, &descendant}) {
+      table->SetFieldDefs(test::MakeSchema({fields[0], fields[1], fields[2], fields[3]}));
+      for (size_t i = 0; i < c.Keys.size(); ++i) {
+        auto n = static_cast<int>(i);
+        table->AppendValues(std::vector<Variant>{c.Keys[i] == 99 ? Variant() : Variant(c.Keys[i]), n % 3 ? Variant(n) : Variant(),
+                                                 n * 1.25 - 3, n % 2 ? "ab" : "c"});
+      }
+    }
+    auto fast = Group(rows, options);
+    auto general = Group(descendant, options);
+    ASSERT_GT(fast->RecordCount(), 1) << c.Name;
+    EXPECT_EQ(StoredRecords(*fast), StoredRecords(*general)) << c.Name;
+    EXPECT_EQ(Column(*fast, "K"), Column(*general, "K")) << c.Name;
+  }
+}
+
+// Integer keys found by their place in a range that widens on either side,
+// and keys that then spread too far (the groups found move to the hash
+// table mid-pass): every group once, in number order, with its sum.
+TEST(RecordsetGroup, IntegerKeysInAWideningRangeAndBeyondIt) {
+  auto rows = test::MakeRecordset({{"K", 'N', 8}, {"V", 'N', 8}});
+  std::map<int, int64_t> expected;
+  auto add = [&](int k, int v) {
+    rows->AppendValues(std::vector<Variant>{k, v});
+    expected[k] += v;
+  };
+  for (int i = 0; i < 20000; ++i) add(10000 - i, 1);  // the range grows downwards
+  for (int i = 0; i < 20000; ++i) add(i * 3, 2);       // then upwards
+  add(INT32_MAX, 5);                                  // then too far for any range
+  add(INT32_MIN, 6);
+  for (int i = 0; i < 1000; ++i) add(i * 1000003 % 70000 - 20000, 3);
+  auto grouped = GroupOf(*rows, {"K", "SUM(V) as S"});
+  ASSERT_EQ(grouped->RecordCount(), static_cast<int32_t>(expected.size()));
+  auto want = expected.begin();
+  for (grouped->First(); !grouped->Eof(); grouped->Next(), ++want) {
+    ASSERT_EQ(grouped->GetValue("K").ToInt(), want->first);
+    ASSERT_EQ(grouped->GetValue("S").ToDouble(), static_cast<double>(want->second)) << want->first;
+  }
+}
+
 // A record larger than the data window gives in one piece is read whole
 // while grouping from stored bytes.
 TEST(RecordsetGroup, NumericKeysOfRecordsLargerThanAReadSpan) {

@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "platform/core/exception.h"
 #include "server/common/recordset/field_codec.h"
 #include "server/common/recordset/record_format.h"
 #include "server/common/recordset/recordset.h"
@@ -46,8 +47,19 @@ void TRecordWriter::Post() {
   for (int32_t i = 0; i < target_.FieldCount(); ++i) {
     if (!nulls_.GetBit(i)) AppendBufferedValue(target_.FieldLayout(i), values_[static_cast<size_t>(i)], block_);
   }
-  lengths_.push_back(static_cast<int32_t>(block_.size() - start));
   nulls_.SetAll(true);
+  EndRecord(start);
+}
+
+void TRecordWriter::PostStored(std::string_view record) {
+  if (direct_) throw Exception("Stored records cannot be posted to this recordset");
+  size_t start = block_.size();
+  block_.append(record);
+  EndRecord(start);
+}
+
+void TRecordWriter::EndRecord(size_t start) {
+  lengths_.push_back(static_cast<int32_t>(block_.size() - start));
   if (block_.size() >= kBlockBytes) Flush();
 }
 

@@ -28,12 +28,21 @@ class TRecordWriter {
   void SetValue(int32_t field, const Variant& value);
   // Ends the record; full blocks are written.
   void Post();
+  // Whether whole records may be given in their stored form (PostStored):
+  // not to a descendant of TkuvRecordset, whose hooks see each field.
+  bool TakesStoredRecords() const { return !direct_; }
+  // Adds a record laid out as the data stream holds it (null bits, then the
+  // fields that are not null), for a caller that lays its records out itself.
+  void PostStored(std::string_view record);
   // Writes the records not written yet. Records posted but not flushed are
   // not in the recordset.
   void Flush();
 
  private:
   static constexpr size_t kBlockBytes = 256 << 10;
+
+  // Ends the record laid out in the block from start.
+  void EndRecord(size_t start);
 
   TkuvRecordset& target_;
   bool direct_;
