@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "platform/graphics/device_context.h"
+
 namespace kuv {
 
 namespace {
