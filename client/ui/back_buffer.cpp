@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/controls/off_screen_paint.h"
 #include "platform/graphics/screen.h"
 
 namespace kuv {
@@ -36,24 +37,7 @@ int BackBufferUseCount() { return sharedBackBuffer.Uses; }
 bool PaintThroughBackBuffer(TWinControl& window, TCairoDC& buffer, bool doubleBuffered, const TMessage& message,
                             const std::function<void(TDeviceContext&)>& paint) {
   if (message.Msg != WM_PAINT || message.WParam || !doubleBuffered || Screen().DesktopComposition) return false;
-  TPaintStruct ps;
-  if (TDeviceContext* target = window.BeginPaint(ps)) {
-    const TRect& update = ps.Paint;
-    buffer.SaveDC();
-    buffer.State().Origin = {-update.Left, -update.Top};
-    buffer.State().Clipped = false;
-    buffer.IntersectClipRect(update);
-    try {
-      paint(buffer);
-    } catch (...) {
-      buffer.RestoreDC();
-      window.EndPaint(ps);
-      throw;
-    }
-    buffer.RestoreDC();
-    target->CopyRect(buffer, {0, 0, update.Width(), update.Height()}, {update.Left, update.Top});
-  }
-  window.EndPaint(ps);
+  PaintOffScreen(window, &buffer, paint);
   return true;
 }
 

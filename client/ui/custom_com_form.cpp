@@ -1,7 +1,5 @@
 #include "client/ui/custom_com_form.h"
 
-#include <algorithm>
-
 namespace kuv {
 
 TCustomCOMForm::~TCustomCOMForm() { NotifyWeakRefs(); }
@@ -34,16 +32,10 @@ int32_t TCustomCOMForm::Release() {
   return 0;
 }
 
-void TCustomCOMForm::AddWeakRef(IWeakRefNotify* listener) { listeners_.push_back(listener); }
+void TCustomCOMForm::AddWeakRef(IWeakRefNotify* listener) { listeners_.Add(listener); }
 
-void TCustomCOMForm::RemoveWeakRef(IWeakRefNotify* listener) { std::erase(listeners_, listener); }
+void TCustomCOMForm::RemoveWeakRef(IWeakRefNotify* listener) { listeners_.Remove(listener); }
 
-void TCustomCOMForm::NotifyWeakRefs() {
-  while (!listeners_.empty()) {
-    IWeakRefNotify* listener = listeners_.front();
-    listeners_.erase(listeners_.begin());
-    listener->TargetDestroyed(static_cast<ICOMObject*>(this));
-  }
-}
+void TCustomCOMForm::NotifyWeakRefs() { listeners_.NotifyAll(this); }
 
 }  // namespace kuv

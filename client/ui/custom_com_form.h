@@ -61,7 +61,7 @@ class TCustomCOMForm : public TCustomForm, public ICOMObject {
   bool comObject_ = false;
   bool releasing_ = false;  // references taken while going away free nothing twice
   IntfPtr<IInterface> first_, second_;
-  std::vector<IWeakRefNotify*> listeners_;
+  TWeakRefListeners listeners_;
 };
 
 }  // namespace kuv

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 
 #include "client/ui/image_manager.h"
 #include "client/ui/picture_fixtures_for_tests.h"
@@ -11,7 +10,7 @@
 #include "platform/controls/modal_form.h"
 #include "platform/controls/open_dialog.h"
 #include "platform/data/data_source.h"
-#include "platform/data/row_cursor_for_tests.h"
+#include "platform/data/memory_data_set_for_tests.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/graphics/scanner_source.h"
@@ -25,24 +24,15 @@ extern "C" __attribute__((visibility("default"))) bool GetInServerEnv() { return
 namespace kuv {
 namespace {
 
-// Rows of one blob column "FOTO"; the bookmark is the row number. A blob
+// Rows of one blob column "FOTO"; an empty blob reads as null. A blob
 // written goes into the record buffer when its stream closes.
-class TBlobDataSet : public TDataSet {
+class TBlobDataSet : public test::TMemoryDataSet<std::string> {
  public:
-  struct TRow {
-    std::string Blob;
-    int32_t Row = -1;
-    TBookmarkFlag Flag = TBookmarkFlag::bfCurrent;
-  };
-  explicit TBlobDataSet(std::vector<std::string> rows) : rows_(std::move(rows)) {}
-  ~TBlobDataSet() override { Close(); }
-  std::vector<std::string> rows_;
-  int32_t current_ = -1;
-
-  int32_t RecordCount() override { return static_cast<int32_t>(rows_.size()); }
+  explicit TBlobDataSet(std::vector<std::string> rows)
+      : test::TMemoryDataSet<std::string>(std::move(rows), {"FOTO", TFieldType::ftBlob, 0, 1}) {}
 
   std::unique_ptr<TStream> CreateBlobStream(TField& field, TBlobStreamMode mode) override {
-    if (mode == TBlobStreamMode::bmRead) return std::make_unique<TMemoryStream>(Of(ActiveBuffer()).Blob);
+    if (mode == TBlobStreamMode::bmRead) return std::make_unique<TMemoryStream>(Of(ActiveBuffer()).Value);
     CheckEditMode();
     return std::make_unique<TWriteBack>(*this, field);
   }
@@ -52,7 +42,7 @@ class TBlobDataSet : public TDataSet {
    public:
     TWriteBack(TBlobDataSet& owner, TField& field) : owner_(owner), field_(field) {}
     ~TWriteBack() override {
-      Of(owner_.ActiveBuffer()).Blob = ToString();
+      Of(owner_.ActiveBuffer()).Value = ToString();
       owner_.DataChanged(field_);
     }
 
@@ -60,48 +50,8 @@ class TBlobDataSet : public TDataSet {
     TBlobDataSet& owner_;
     TField& field_;
   };
-  static TRow& Of(TRecBuf b) { return *reinterpret_cast<TRow*>(b); }
-  TRecBuf AllocRecordBuffer() override { return reinterpret_cast<TRecBuf>(new TRow{}); }
-  void FreeRecordBuffer(TRecBuf& b) override {
-    delete reinterpret_cast<TRow*>(b);
-    b = nullptr;
-  }
-  TGetResult GetRecord(TRecBuf buffer, TGetMode mode, bool) override {
-    TGetResult result = test::StepRowCursor(current_, RecordCount(), mode);
-    if (result != TGetResult::grOK) return result;
-    Of(buffer) = {rows_[size_t(current_)], current_, TBookmarkFlag::bfCurrent};
-    return TGetResult::grOK;
-  }
-  void InternalOpen() override {
-    current_ = -1;
-    if (FieldDefs().Count() == 0) FieldDefs().Add({"FOTO", TFieldType::ftBlob, 0, 1});
-    if (DefaultFields()) CreateFields();
-    BindFields();
-    open_ = true;
-    BookmarkSize = 4;
-  }
-  void InternalClose() override {
-    if (DefaultFields()) DestroyFields();
-    open_ = false;
-  }
-  bool IsCursorOpen() override { return open_; }
-  void InternalFirst() override { current_ = -1; }
-  void InternalLast() override { current_ = RecordCount(); }
-  void InternalInitRecord(TRecBuf b) override { Of(b) = {"", -1, TBookmarkFlag::bfInserted}; }
-  void InternalPost() override { rows_[size_t(current_)] = Of(ActiveBuffer()).Blob; }
-  void InternalDelete() override {}
-  void InternalAddRecord(TRecBuf, bool) override { Abort(); }
-  void InternalSetToRecord(TRecBuf b) override { current_ = Of(b).Row; }
-  void InternalGotoBookmark(const TBookmark& bm) override { std::memcpy(&current_, bm.data(), 4); }
-  TBookmark GetBookmarkData(TRecBuf b) override { return TBookmark(reinterpret_cast<const char*>(&Of(b).Row), 4); }
-  void SetBookmarkData(TRecBuf b, const TBookmark& bm) override { std::memcpy(&Of(b).Row, bm.data(), 4); }
-  TBookmarkFlag GetBookmarkFlag(TRecBuf b) override { return Of(b).Flag; }
-  void SetBookmarkFlag(TRecBuf b, TBookmarkFlag f) override { Of(b).Flag = f; }
-  bool GetFieldData(TField&, void*) override { return !Of(ActiveBuffer()).Blob.empty(); }
+  bool GetFieldData(TField&, void*) override { return !Of(ActiveBuffer()).Value.empty(); }
   void SetFieldData(TField&, const void*) override {}
-
- private:
-  bool open_ = false;
 };
 
 std::string Bmp(int32_t width) { return test::OneRowBmp(width); }

@@ -1,6 +1,10 @@
 #include "client/ui/image_container.h"
 
+#include <libdeflate.h>
+#include <zlib.h>
+
 #include <cstring>
+#include <optional>
 
 #include "platform/core/exception.h"
 #include "platform/graphics/picture_bytes.h"
@@ -24,9 +28,9 @@ struct TContainerHeader {
   int32_t PayloadSize = 0;
 };
 
-// Inflates exactly size bytes from source into memory or a temporary file.
-std::unique_ptr<TStream> InflatePayload(TStream& source, int32_t size) {
-  if (size < 0) throw Exception("Image container is not valid: payload size " + std::to_string(size));
+// Inflates exactly size bytes from source through zlib's stream, into memory
+// or a temporary file.
+std::unique_ptr<TStream> InflatePayloadStreaming(TStream& source, int32_t size) {
   std::unique_ptr<TStream> out;
   if (size < kContainerMemoryLimit)
     out = std::make_unique<TMemoryStream>();
@@ -42,6 +46,48 @@ std::unique_ptr<TStream> InflatePayload(TStream& source, int32_t size) {
   }
   out->SetPosition(0);
   return out;
+}
+
+struct TDecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// The whole zlib stream of a payload kept in memory, inflated in one step
+// by libdeflate, which takes a fraction of zlib's streaming time (the main
+// cost of a compressed container beside the decoder). Empty when it does
+// not take the stream whole: the payload is not exactly size bytes, or the
+// data is bad; the source is then back where it was.
+std::optional<std::string> InflatePayloadAtOnce(TStream& source, int32_t size) {
+  thread_local std::unique_ptr<libdeflate_decompressor, TDecompressorFree> decompressor(
+      libdeflate_alloc_decompressor());
+  if (!decompressor) return std::nullopt;
+  const int64_t start = source.Position();
+  // A stream deflate wrote is never longer than its bound.
+  const int64_t compressed = std::min<int64_t>(source.GetSize() - start, compressBound(uLong(size)));
+  // Deflate packs at most 1032 bytes into one: less input cannot fill the payload.
+  if (compressed <= 0 || compressed * 1032 < size) return std::nullopt;
+  std::string input(size_t(compressed), '\0');
+  source.ReadBuffer(input.data(), compressed);
+  std::string payload(size_t(size), '\0');
+  size_t used = 0, got = 0;
+  libdeflate_result result = libdeflate_zlib_decompress_ex(decompressor.get(), input.data(), input.size(),
+                                                           payload.data(), payload.size(), &used, &got);
+  if (result != LIBDEFLATE_SUCCESS || got != payload.size()) {
+    source.SetPosition(start);
+    return std::nullopt;
+  }
+  source.SetPosition(start + int64_t(used));
+  return payload;
+}
+
+// Inflates exactly size bytes from source. Where the one-step inflate does
+// not take it, zlib's stream reads exactly size bytes, and gives the errors.
+std::unique_ptr<TStream> InflatePayload(TStream& source, int32_t size) {
+  if (size < 0) throw Exception("Image container is not valid: payload size " + std::to_string(size));
+  if (size < kContainerMemoryLimit)
+    if (std::optional<std::string> payload = InflatePayloadAtOnce(source, size))
+      return std::make_unique<TMemoryStream>(std::move(*payload));
+  return InflatePayloadStreaming(source, size);
 }
 
 }  // namespace

@@ -78,6 +78,26 @@ TEST(ImageContainer, HandWrittenStoredAndCompressedContainersGiveEqualPictures) 
   EXPECT_EQ(SavedImage(*image, true, 0), Header("TBitmap", 1, uint32_t(bmp.size())) + Zlib1(bmp));
 }
 
+TEST(ImageContainer, ACompressedPayloadIsExactlyItsSizeHoweverItsStreamEnds) {
+  const std::string bmp = RedBlueBmp();
+  const std::string header = Header("TBitmap", 1, uint32_t(bmp.size()));
+  std::string badChecksum = Zlib1(bmp);
+  badChecksum.back() ^= 0x55;
+  const std::pair<const char*, std::string> cases[] = {
+      {"whole", header + Zlib1(bmp)},
+      {"the stream holds more than the size", header + Zlib1(bmp + "more bytes")},
+      {"a damaged checksum past the size", header + badChecksum},
+      {"bytes after the stream", header + Zlib1(bmp) + "trailing"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    auto picture = Read(bytes);
+    TMemoryStream saved;
+    picture->SaveToStream(saved);
+    EXPECT_EQ(saved.ToString(), bmp);
+  }
+}
+
 TEST(ImageContainer, PlainPicturesAreKnownByTheirBytes) {
   EXPECT_EQ(std::string(Read(RedBlueBmp())->ClassName()), "TBitmap");
   auto image = NewImage(Read(RedBlueBmp()), "", "");

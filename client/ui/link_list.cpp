@@ -24,6 +24,7 @@ namespace {
 constexpr uintptr_t kHoverTimerId = 1;
 constexpr int kSeparatorMeasure = 10;
 constexpr int kSeparatorWidth = 7;
+constexpr int kShortCutGap = 4;  // between the shortcut text and the face
 
 // Tiles take whole steps of step pixels, the spacing included.
 int TileWidth(int width, int spacing, int step) { return (width + spacing + step - 1) / step * step - spacing; }
@@ -110,6 +111,11 @@ void TCustomLinkList::SetButtonRightGap(int gap) {
   Refresh();
 }
 
+void TCustomLinkList::SetShortCutPos(TShortCutPos pos) {
+  shortCutPos_ = pos;
+  Refresh();
+}
+
 void TCustomLinkList::SetButtonStyle(TButtonStyle style) {
   buttonStyle_ = style;
   Refresh();
@@ -155,12 +161,6 @@ void TCustomLinkList::AnimationLoaded() {
     copy->Assign(*animation_);
   }
   AdjustSize();
-}
-
-void TCustomLinkList::SetFont(const TCanvasFont& font) {
-  font_ = font;
-  parentFont_ = false;
-  LinksChanged();
 }
 
 void TCustomLinkList::Notification(TComponent* component, TOperation operation) {
@@ -235,7 +235,7 @@ void TCustomLinkList::LinksChanged() {
 
 TDeviceContext& TCustomLinkList::MeasureDC() {
   if (!measureDC_) measureDC_ = std::make_unique<TCairoDC>(1, 1);
-  measureDC_->State().Font = font_;
+  measureDC_->State().Font = Font();
   return *measureDC_;
 }
 
@@ -315,7 +315,7 @@ TLinksLayout TCustomLinkList::Layout(TDeviceContext* dc) {
     TLink& link = *entries_[size_t(i)];
     if (!link.Visible()) continue;
     link.FirstVisible = i == firstVisible_;
-    int width = link.Width + 2 * linksMargin_ + buttonLeftGap_ + buttonRightGap_;
+    int width = link.Width + ShortCutWidth(link) + 2 * linksMargin_ + buttonLeftGap_ + buttonRightGap_;
     result.Widest = std::max(result.Widest, width);
     if ((single && !list_) || isPopup_) width = client.Right - 2 * linksMargin_ - margin_;
     height = linksHeight_;
@@ -420,7 +420,7 @@ TColor TCustomLinkList::PainterBackgroundColor() const {
 
 void TCustomLinkList::Paint() {
   TDeviceContext& dc = *Canvas().Handle();
-  dc.State().Font = font_;
+  dc.State().Font = Font();
   const TRect client = ClientRect();
   if (list_ || SingleLinkMode()) {
     dc.State().Brush = {Color(), false};
@@ -452,22 +452,50 @@ void TCustomLinkList::PaintEntry(TLink& link, TDeviceContext& dc) {
     PaintPicture(link, dc, r.Left + kSeparatorWidth);
     return;
   }
+  const TRect face = PaintShortCut(link, dc);
   const bool buttonPicture = HasPicture(buttonPict_) && !link.HasImage() && link.ImageIndex() < 0;
   // The button's face goes under the caption the painter draws.
-  if (buttonPicture && buttonStyle_ == TButtonStyle::bsButton) PaintButtonPicture(r, dc);
+  if (buttonPicture && buttonStyle_ == TButtonStyle::bsButton) PaintButtonPicture(face, dc);
   data_->SetLink(&link);
   dc.SaveDC();
-  Painter()->Paint(ControlInterface(this).get(), &dc, static_cast<ILinkPainterData*>(data_.get()), r, "link");
+  Painter()->Paint(ControlInterface(this).get(), &dc, static_cast<ILinkPainterData*>(data_.get()), face, "link");
   dc.RestoreDC();
   data_->SetLink(nullptr);
   if (buttonPicture) {
-    if (buttonStyle_ == TButtonStyle::bsLeftBullet) PaintButtonPicture(r, dc);
+    if (buttonStyle_ == TButtonStyle::bsLeftBullet) PaintButtonPicture(face, dc);
   } else if (!HasPicture(buttonPict_) && buttonStyle_ == TButtonStyle::bsLeftBullet && list_ &&
              !HasPicture(animation_)) {
-    PaintBullet(r, dc);
+    PaintBullet(face, dc);
   } else {
-    PaintPicture(link, dc, r.Left + 4);
+    PaintPicture(link, dc, face.Left + 4);
   }
+}
+
+int TCustomLinkList::ShortCutWidth(const TLink& link) {
+  if (link.IsSeparator()) return 0;
+  std::string text = link.ShortCutText();
+  return text.empty() ? 0 : MeasureDC().TextExtent(text).X + kShortCutGap;
+}
+
+TRect TCustomLinkList::PaintShortCut(const TLink& link, TDeviceContext& dc) {
+  TRect face = link.Rect;
+  const int width = ShortCutWidth(link);
+  if (width == 0) return face;
+  TRect room = face;
+  if (shortCutPos_ == TShortCutPos::scpLeft) {
+    room.Right = face.Left += width;
+    room.Left += linksMargin_;
+  } else {
+    room.Left = face.Right -= width;
+    room.Right -= linksMargin_;
+  }
+  dc.SaveDC();
+  dc.State().Font = Font();
+  dc.State().TextColor = showtCutColor_;
+  dc.State().BkMode = TBkMode::bmTransparent;
+  dc.DrawText(link.ShortCutText(), room, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  dc.RestoreDC();
+  return face;
 }
 
 void TCustomLinkList::PaintBullet(const TRect& r, TDeviceContext& dc) {
@@ -612,7 +640,6 @@ TCustomLinkList& TCustomLinkList::MakePopup() {
     popup_->SetTabStop(false);
     popup_->SetExStyle(popup_->ExStyle() | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
   }
-  popup_->font_ = font_;
   popup_->imageList_ = imageList_;
   return *popup_;
 }
@@ -628,6 +655,7 @@ void TCustomLinkList::FitPopup() {
 void TCustomLinkList::ShowPopup(TCustomLinks& source, TRect anchor, bool centred) {
   TCustomLinkList& popup = MakePopup();
   popup.source_ = &source;
+  popup.SetFont(Font());  // a window of its own: no parent to take it from
   popup.autoSize_ = centred;
   popup.resizing_ = true;
   popup.SetBounds(anchor.Left, anchor.Top, centred ? Screen().Width : anchor.Width(), popup.Height());
@@ -756,6 +784,7 @@ void TCustomLinkList::WndProc(TMessage& message) {
     case WM_TIMER:
       if (message.WParam == kHoverTimerId) return HoverTick();
       break;
+    case WM_MOUSELEAVE: SetHot(nullptr); break;
     case CM_DIALOGCHAR: return ClickDialogChar(message);
     case WM_CANCELMODE:
       if (popupOwner_) popupOwner_->ClosePopup();

@@ -73,8 +73,10 @@ class TCustomLinkList : public TBufferedWinControl {
   void SetButtonRightGap(int gap);
   TButtonStyle ButtonStyle() const { return buttonStyle_; }
   void SetButtonStyle(TButtonStyle style);
+  // Where a link's shortcut text stands: before its face or after it.
   TShortCutPos ShortCutPos() const { return shortCutPos_; }
-  void SetShortCutPos(TShortCutPos pos) { shortCutPos_ = pos; }
+  void SetShortCutPos(TShortCutPos pos);
+  // The colour of the shortcut texts.
   TColor ShowtCutColor() const { return showtCutColor_; }
   void SetShowtCutColor(TColor color) { showtCutColor_ = color; }
   // File names of the button picture and the animation, loaded by image controls.
@@ -85,10 +87,6 @@ class TCustomLinkList : public TBufferedWinControl {
   // The image controls that load them (nullptr until a name is set).
   TdmImage* ButtonPictImage() const { return buttonPict_; }
   TdmImage* AnimationImage() const { return animation_; }
-  const TCanvasFont& Font() const { return font_; }
-  void SetFont(const TCanvasFont& font);
-  bool ParentFont() const { return parentFont_; }
-  void SetParentFont(bool on) { parentFont_ = on; }
   TNotifyEvent OnLostFocus;
   TNotifyEvent OnResize;
 
@@ -146,6 +144,7 @@ class TCustomLinkList : public TBufferedWinControl {
   void DoEnter() override;
   void DoExit() override;
   void DestroyWnd() override;
+  void FontChanged() override { LinksChanged(); }
   void Notification(TComponent* component, TOperation operation) override;
   void Loaded() override;
 
@@ -161,6 +160,11 @@ class TCustomLinkList : public TBufferedWinControl {
   void ApplyMargins();
   // The link's picture width + 4, or 0 without one.
   int PictureWidth(const TLink& link) const;
+  // The room of the link's shortcut text, or 0 without one.
+  int ShortCutWidth(const TLink& link);
+  // Draws the shortcut text in its room at the side ShortCutPos names and
+  // answers the rest of the link's rectangle, the face.
+  TRect PaintShortCut(const TLink& link, TDeviceContext& dc);
   void PaintEntry(TLink& link, TDeviceContext& dc);
   void PaintPicture(TLink& link, TDeviceContext& dc, int left);
   // The loaded button picture at the link's left, or in three slices over it.
@@ -211,8 +215,6 @@ class TCustomLinkList : public TBufferedWinControl {
   TButtonStyle buttonStyle_ = TButtonStyle::bsButton;
   TShortCutPos shortCutPos_ = TShortCutPos::scpLeft;
   TColor showtCutColor_ = RGB(255, 0, 0);
-  TCanvasFont font_;
-  bool parentFont_ = true;
   bool refreshing_ = false, resizing_ = false, mouseFocusing_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/controls/input_events.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/window_clock.h"
+#include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/recording_dc.h"
 #include "platform/graphics/screen.h"
 #include "server/common/objects/com_object.h"
@@ -272,19 +273,87 @@ TEST_F(LinkBar, EdgeCases) {
   }
 }
 
-TEST_F(LinkBar, TheHotLinkClearsFiftyMillisecondsAfterTheMouseLeft) {
+TEST_F(LinkBar, LeavingTheBarClearsTheHotLink) {
   TLink* link = Add("Novo");
   MouseMove(form, Centre(link));
   EXPECT_EQ(bar->HotLink(), link);
   EXPECT_EQ(CurrentCursor(), crHandPoint);
-  MouseMove(form, {10, 160});  // onto the other control: the bar hears nothing
-  EXPECT_EQ(bar->HotLink(), link);
+  MouseMove(form, {10, 160});  // onto the other control
+  EXPECT_EQ(bar->HotLink(), nullptr);
+}
+
+TEST_F(LinkBar, TheHotLinkClearsFiftyMillisecondsAfterItLeftTheStillPointer) {
+  TLink* link = Add("Novo");
+  TLink* next = Add("Sair");
+  MouseMove(form, Centre(next));
+  EXPECT_EQ(bar->HotLink(), next);
+  link->SetCaption("Um nome bem mais longo");  // the hot link moves away from the pointer
   clock.Advance(49);
   ProcessMessages();
-  EXPECT_EQ(bar->HotLink(), link);
+  EXPECT_EQ(bar->HotLink(), next);
   clock.Advance(1);
   ProcessMessages();
   EXPECT_EQ(bar->HotLink(), nullptr);
+}
+
+// The shortcut's room: its text in the bar's font, and a gap.
+int ShortCutRoom(const TCustomLinkList& bar, const std::string& text) {
+  TCairoDC dc(1, 1);
+  dc.State().Font = bar.Font();
+  return dc.TextExtent(text).X + 4;
+}
+
+TEST_F(LinkBar, ShortcutTextsStandInRedBesideTheFace) {
+  Add("(Ctrl+N) Novo");
+  bar->SetShowtCutColor(clBlack);  // the layout makes it red again
+  const int room = ShortCutRoom(*bar, "Ctrl+N");
+  struct TCase {
+    TShortCutPos pos;
+    std::string face;
+    int textLeft, textRight;  // the room the text is centred in
+  };
+  const TCase cases[] = {
+      {TShortCutPos::scpLeft, "link Novo " + std::to_string(3 + room) + ",2," + std::to_string(47 + room) + ",26",
+       3 + 2, 3 + room},
+      {TShortCutPos::scpRight, "link Novo 3,2,47,26", 47, 47 + room - 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.pos));
+    bar->SetShortCutPos(c.pos);
+    TLink* link = bar->Links().GetLink(0);
+    EXPECT_EQ(link->Rect.Width(), 40 + 2 * 2 + room);
+    FixedPainter().Log.clear();
+    TRecordingDC dc;
+    bar->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(&dc));
+    EXPECT_EQ(FixedPainter().Log.back(), c.face);
+    std::string text;
+    for (const std::string& call : dc.Calls())
+      if (call.find("\"Ctrl+N\"") != std::string::npos) text = call;
+    const int width = 6 * 6;  // the recording context's metrics
+    EXPECT_EQ(text.rfind("TextOut " + std::to_string((c.textLeft + c.textRight - width) / 2) + ",", 0), 0u) << text;
+    EXPECT_NE(text.find("color=" + std::to_string(RGB(255, 0, 0))), std::string::npos) << text;
+  }
+}
+
+TEST_F(LinkBar, ParentFontTakesTheFormsFontAndFollowsIt) {
+  Add("Novo");
+  TCanvasFont large;
+  large.Name = "Liberation Serif";
+  large.Points = 20;
+  form.SetFont(large);
+  EXPECT_EQ(bar->Font(), large);
+  EXPECT_GT(bar->LinksHeight(), 24);  // 1.2 x the height of "Ag" in the larger font
+  EXPECT_EQ(bar->Height(), bar->LinksHeight() + 6);
+
+  TCanvasFont own;
+  own.Bold = true;
+  bar->SetFont(own);
+  form.SetFont(TCanvasFont());
+  EXPECT_FALSE(bar->ParentFont());
+  EXPECT_EQ(bar->Font(), own);
+  EXPECT_EQ(bar->LinksHeight(), 24);
+  bar->SetParentFont(true);
+  EXPECT_EQ(bar->Font(), TCanvasFont());
 }
 
 TEST_F(LinkBar, MessageClicksTheEntryAtItsPoint) {

@@ -20,7 +20,7 @@ class TPalGridCellData : public TInterfacedObject, public IGridCellData {
  public:
   explicit TPalGridCellData(TPalGrid& grid) : grid_(grid) {}
   KUV_INTERFACED(TPalGridCellData, IGridCellData)
-  void GetFont(IntfPtr<IFontData>& font) override { font = IntfPtr<IFontData>(new TFontData(grid_.font_)); }
+  void GetFont(IntfPtr<IFontData>& font) override { font = IntfPtr<IFontData>(new TFontData(grid_.Font())); }
   bool GetHideSelection() override { return grid_.options_ & dgeHideSelection; }
   int32_t GetCellKind() override {
     if (grid_.IsCheckCell(Col(), Row())) return 2;
@@ -47,6 +47,7 @@ TPalGrid::TPalGrid() : adapter_(new TControlAdapter(this)) {
   SetBorderWidth(1);
   SetColor(clWindow);
   SetControlStyle(ControlStyle() | csAcceptsControls);
+  SetDoubleBuffered(true);
   RowsEffect.OnChange = [this] { Invalidate(); };
   SelectionEffect.OnChange = [this] { Invalidate(); };
   ApplyAutoRowHeight();
@@ -108,8 +109,7 @@ void TPalGrid::SetDefaultRowHeight(int32_t height) {
   if (!autoRowHeight_) TStringGrid::SetDefaultRowHeight(height);
 }
 
-void TPalGrid::SetFont(const TCanvasFont& font) {
-  font_ = font;
+void TPalGrid::FontChanged() {
   ApplyAutoRowHeight();
   Invalidate();
 }
@@ -121,7 +121,7 @@ void TPalGrid::ApplyAutoRowHeight() {
   }
   TCairoDC measure(1, 1);
   TCanvas canvas(&measure);
-  static_cast<TFontState&>(canvas.Font) = font_;
+  static_cast<TFontState&>(canvas.Font) = Font();
   TStringGrid::SetDefaultRowHeight(std::max(22, RoundHalfEven(1.4 * canvas.TextHeight("Ag"))));
 }
 

@@ -110,8 +110,6 @@ class TPalGrid : public TStringGrid {
   bool AutoRowHeight() const { return autoRowHeight_; }
   void SetAutoRowHeight(bool on);
   void SetDefaultRowHeight(int32_t height) override;
-  const TCanvasFont& Font() const { return font_; }
-  void SetFont(const TCanvasFont& font);
   bool DefaultDrawing = false;
   int32_t FixedRowAlignment = 2;  // centre
   int32_t KeyCol = -1;
@@ -171,6 +169,7 @@ class TPalGrid : public TStringGrid {
   }
   void WndProc(TMessage& message) override;
   void Paint() override;
+  void FontChanged() override;
   void DrawCell(int32_t col, int32_t row, const TRect& rect, TGridDrawState state) override;
   void PaintBorder() override;
   bool SelectCell(int32_t col, int32_t row) override;
@@ -221,7 +220,6 @@ class TPalGrid : public TStringGrid {
   TGridStyle style_ = TGridStyle::gsWeb;
   TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
   bool autoRowHeight_ = true;
-  TCanvasFont font_;
   std::vector<int32_t> percents_;
   bool resizing_ = false, settingText_ = false, inSelect_ = false, skipChar_ = false, mouseEditing_ = false;
   TGridCoord entered_, mouseDownCell_;

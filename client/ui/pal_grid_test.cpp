@@ -8,6 +8,7 @@
 #include "client/ui/color_palette.h"
 #include "client/ui/pal_inplace_edit.h"
 #include "client/ui/popup_listbox.h"
+#include "client/ui/reference_picture_for_tests.h"
 #include "platform/controls/input_events.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/window_clock.h"
@@ -460,6 +461,25 @@ TEST(PalGrid, FooterPicture) {
     actual.SavePng("pal-grid-footer.actual.png");
     ADD_FAILURE() << "see " << std::filesystem::current_path().string() << "/pal-grid-footer.actual.png";
   }
+}
+
+// The grid base's scroll bars: arrows, tracks and thumbs at the scrolled
+// position, sized by the page, and the corner between the bars.
+TEST(GridBase, ScrollBarsPicture) {
+  ASSERT_TRUE(palGridFontsPinned);
+  TStringGrid grid;
+  grid.SetBounds(0, 0, 240, 140);
+  grid.SetColCount(8);
+  grid.SetRowCount(20);
+  grid.SetDefaultColWidth(50);
+  grid.SetDefaultRowHeight(20);
+  for (int32_t row = 0; row < 20; ++row)
+    for (int32_t col = 0; col < 8; ++col) grid.SetCells(col, row, std::to_string(col) + "," + std::to_string(row));
+  grid.SetTopRow(10);
+  grid.SetLeftCol(3);
+  TCairoDC actual(240, 140);
+  grid.PaintTo(actual, 0, 0);
+  test::ExpectReferencePicture(actual, "grid-scroll-bars");
 }
 
 }  // namespace

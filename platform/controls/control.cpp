@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "platform/controls/win_control.h"
+#include "platform/graphics/canvas.h"
 
 namespace kuv {
 
 namespace {
 
 thread_local TControl* captureControl = nullptr;
+thread_local TControl* mouseControl = nullptr;
 
 // The button and the kind (0 down, 1 up, 2 double click) of a mouse-button message.
 bool MouseButtonOf(uint32_t msg, TMouseButton& button, int& kind) {
@@ -29,11 +31,20 @@ void SetCaptureControl(TControl* control) {
   if (losing && losing != control) losing->Perform(WM_CAPTURECHANGED);
 }
 
+TControl* GetMouseControl() { return mouseControl; }
+
+void SetMouseControl(TControl* control) {
+  TControl* left = mouseControl;
+  mouseControl = control;
+  if (left && left != control) left->Perform(WM_MOUSELEAVE);
+}
+
 TControl::TControl() : WindowProc([this](TMessage& message) { WndProc(message); }) {}
 
 TControl::~TControl() {
   Destroying();
   if (captureControl == this) captureControl = nullptr;
+  if (mouseControl == this) mouseControl = nullptr;
   if (parent_ && Visible()) Invalidate();
   SetParent(nullptr);
 }
@@ -50,6 +61,34 @@ void TControl::SetColor(TColor color) {
   if (color == color_) return;
   color_ = color;
   Invalidate();
+}
+
+const TCanvasFont& TControl::Font() const {
+  static const TCanvasFont defaultFont;
+  return font_ ? *font_ : defaultFont;
+}
+
+void TControl::SetFont(const TCanvasFont& font) {
+  parentFont_ = false;
+  ChangeFont(font);
+}
+
+void TControl::SetParentFont(bool on) {
+  parentFont_ = on;
+  TakeParentFont();
+}
+
+void TControl::TakeParentFont() {
+  if (parentFont_ && parent_) ChangeFont(parent_->Font());
+}
+
+void TControl::ChangeFont(const TCanvasFont& font) {
+  if (font == Font()) return;
+  font_ = std::make_unique<TCanvasFont>(font);
+  FontChanged();
+  if (!IsWindowed()) return;
+  auto& self = static_cast<TWinControl&>(*this);
+  for (int i = 0; i < self.ControlCount(); ++i) self.Controls(i)->Perform(CM_PARENTFONTCHANGED);
 }
 
 void TControl::Invalidate() {
@@ -72,6 +111,7 @@ void TControl::WndProc(TMessage& message) {
     case WM_CANCELMODE:
       if (captureControl == this) SetCaptureControl(nullptr);
       break;
+    case CM_PARENTFONTCHANGED: TakeParentFont(); break;
     case WM_PAINT:
       if (message.WParam) PaintControl(*reinterpret_cast<TDeviceContext*>(message.WParam));
       break;
@@ -141,6 +181,7 @@ void TControl::SetParent(TWinControl* parent) {
     parent->InsertControl(this);
     if (Visible()) Invalidate();
   }
+  TakeParentFont();
   ParentChanged();
 }
 

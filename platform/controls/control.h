@@ -6,6 +6,7 @@
 // default) through which mouse, size, move and paint messages reach it.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/controls/component.h"
 #include "platform/controls/messages.h"
@@ -44,6 +45,8 @@ constexpr TCursor crArrow = -2;
 constexpr TCursor crCross = -3;
 constexpr TCursor crIBeam = -4;
 constexpr TCursor crSizeWE = -9;
+constexpr TCursor crHSplit = -14;
+constexpr TCursor crVSplit = -15;
 constexpr TCursor crHandPoint = -21;
 
 class TControl;
@@ -52,6 +55,7 @@ using TNotifyEvent = std::function<void(TControl*)>;
 using TMouseEvent = std::function<void(TControl*, TMouseButton, TShiftState, int32_t, int32_t)>;
 
 class TDeviceContext;
+struct TCanvasFont;
 
 class TControl : public TComponent {
  public:
@@ -73,6 +77,12 @@ class TControl : public TComponent {
   void SetColor(TColor color);
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor cursor) { cursor_ = cursor; }
+  // The font of the control's text. With ParentFont (the default) it is the
+  // parent's, followed as that changes; setting a font clears ParentFont.
+  const TCanvasFont& Font() const;
+  void SetFont(const TCanvasFont& font);
+  bool ParentFont() const { return parentFont_; }
+  void SetParentFont(bool on);
 
   // Asks for a repaint of the control's area.
   virtual void Invalidate();
@@ -136,16 +146,23 @@ class TControl : public TComponent {
   virtual void DblClick();
   // Paints a control that has no window of its own, in its own coordinates.
   virtual void PaintControl(TDeviceContext&) {}
+  // After Font changed, set or taken from the parent.
+  virtual void FontChanged() {}
 
  private:
   friend class TWinControl;
   void RequestParentAlign();
   void MouseMessage(TMessage& message);
+  // Takes font when it differs and tells the children.
+  void ChangeFont(const TCanvasFont& font);
+  void TakeParentFont();
 
   TControlStyle style_ = csCaptureMouse | csClickEvents | csDoubleClicks;
   TControlState state_ = 0;
   TColor color_ = clBtnFace;
   TCursor cursor_ = crDefault;
+  std::unique_ptr<TCanvasFont> font_;  // nullptr: the default font
+  bool parentFont_ = true;
 
   TWinControl* parent_ = nullptr;
   TRect bounds_;
@@ -162,5 +179,9 @@ namespace kuv {
 TControl* GetCaptureControl();
 // Gives the capture to control (nullptr releases it); the one losing it gets WM_CAPTURECHANGED.
 void SetCaptureControl(TControl* control);
+// The control the pointer is over on this thread (nullptr: none).
+TControl* GetMouseControl();
+// The pointer is now over control; the one it was over before gets WM_MOUSELEAVE.
+void SetMouseControl(TControl* control);
 
 }  // namespace kuv

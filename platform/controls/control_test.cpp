@@ -6,6 +6,7 @@
 
 #include "platform/controls/win_control.h"
 #include "platform/core/exception.h"
+#include "platform/graphics/canvas.h"
 
 namespace kuv {
 namespace {
@@ -27,6 +28,51 @@ class ControlTreeTest : public ::testing::Test {
 
   TWinControl form;
 };
+
+// Counts the font changes it hears of.
+class TFontCounting : public TWinControl {
+ public:
+  int Changes = 0;
+
+ protected:
+  void FontChanged() override { ++Changes; }
+};
+
+TEST_F(ControlTreeTest, ParentFontFollowsTheParentUntilAFontIsSet) {
+  TCanvasFont serif;
+  serif.Name = "Liberation Serif";
+  serif.Points = 12;
+  TCanvasFont bold;
+  bold.Bold = true;
+  auto* panel = Add<TFontCounting>(form, TAlign::alNone, {0, 0, 100, 50});
+  auto* inner = Add<TFontCounting>(*panel, TAlign::alNone, {0, 0, 10, 10});
+  EXPECT_TRUE(inner->ParentFont());
+  EXPECT_EQ(inner->Changes, 0);  // the default font, as the parent's
+
+  form.SetFont(serif);  // through the panel to the control inside it
+  EXPECT_FALSE(form.ParentFont());
+  EXPECT_EQ(inner->Font(), serif);
+  EXPECT_EQ(inner->Changes, 1);
+  form.SetFont(serif);  // no change, no notice
+  EXPECT_EQ(inner->Changes, 1);
+
+  inner->SetFont(bold);  // its own font: the parent's changes pass it by
+  EXPECT_FALSE(inner->ParentFont());
+  TCanvasFont red = serif;
+  red.Color = RGB(255, 0, 0);
+  form.SetFont(red);
+  EXPECT_EQ(panel->Font(), red);
+  EXPECT_EQ(inner->Font(), bold);
+  inner->SetParentFont(true);
+  EXPECT_EQ(inner->Font(), red);
+  EXPECT_EQ(inner->Changes, 3);
+
+  TWinControl other;
+  inner->SetParent(&other);  // a new parent's font
+  EXPECT_EQ(inner->Font(), TCanvasFont());
+  inner->SetParent(nullptr);  // none to follow: it keeps what it had
+  EXPECT_EQ(inner->Font(), TCanvasFont());
+}
 
 TEST_F(ControlTreeTest, AlignedChildrenShareTheClientArea) {
   auto* top = Add<TControl>(form, TAlign::alTop, {0, 0, 50, 10});

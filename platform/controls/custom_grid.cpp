@@ -3,9 +3,17 @@
 #include <algorithm>
 
 #include "platform/controls/inplace_edit.h"
+#include "platform/controls/off_screen_paint.h"
 #include "platform/graphics/screen.h"
 
 namespace kuv {
+
+namespace {
+
+// How far from a line the pointer may be to drag it.
+constexpr int32_t kSizingSlack = 2;
+
+}  // namespace
 
 TCustomGrid::TCustomGrid() {
   colWidths_.assign(5, defaultColWidth_);
@@ -196,6 +204,26 @@ void TCustomGrid::SetLeftCol(int32_t col) {
   Invalidate();
 }
 
+TRect TCustomGrid::VertScrollBarRect() const {
+  if (!NeedsVertBar()) return {};
+  TRect client = GridClientRect();
+  return {client.Right, client.Top, client.Right + Screen().ScrollBarWidth, client.Bottom};
+}
+
+TRect TCustomGrid::HorzScrollBarRect() const {
+  if (!NeedsHorzBar()) return {};
+  TRect client = GridClientRect();
+  return {client.Left, client.Bottom, client.Right, client.Bottom + Screen().ScrollBarWidth};
+}
+
+TScrollBarFace TCustomGrid::VertScrollFace() const {
+  return {topLeft_.Y - fixedRows_, std::max(VisibleRowCount(), 1), RowCount() - fixedRows_};
+}
+
+TScrollBarFace TCustomGrid::HorzScrollFace() const {
+  return {topLeft_.X - fixedCols_, std::max(VisibleColCount(), 1), ColCount() - fixedCols_};
+}
+
 void TCustomGrid::ScrollInView(int32_t col, int32_t row) {
   if (row >= fixedRows_) {
     if (row < topLeft_.Y) SetTopRow(row);
@@ -366,6 +394,17 @@ void TCustomGrid::PaintBorder() {
   Canvas().Rectangle({0, 0, Width(), Height()});
 }
 
+void TCustomGrid::PaintScrollBars() {
+  TDeviceContext& dc = *Canvas().Handle();
+  TRect vert = VertScrollBarRect(), horz = HorzScrollBarRect();
+  if (!IsRectEmpty(vert)) DrawScrollBar(dc, vert, true, VertScrollFace());
+  if (!IsRectEmpty(horz)) DrawScrollBar(dc, horz, false, HorzScrollFace());
+  if (!IsRectEmpty(vert) && !IsRectEmpty(horz)) {
+    Canvas().Brush = {clBtnFace, TBrushStyle::bsSolid};
+    Canvas().FillRect({vert.Left, horz.Top, vert.Right, horz.Bottom});
+  }
+}
+
 void TCustomGrid::Paint() {
   TGridRect sel = Selection();
   TDeviceContext& dc = *Canvas().Handle();
@@ -384,17 +423,61 @@ void TCustomGrid::Paint() {
       dc.RestoreDC();
     }
   }
+  PaintScrollBars();
   PaintBorder();
 }
 
 // ---- input ------------------------------------------------------------------------------------------
 
 void TCustomGrid::WndProc(TMessage& message) {
-  if (message.Msg == WM_GETDLGCODE) {
-    message.Result = (options_ & goTabs) ? DLGC_WANTTAB : 0;
-    return;
+  switch (message.Msg) {
+    case WM_GETDLGCODE: message.Result = (options_ & goTabs) ? DLGC_WANTTAB : 0; return;
+    case WM_PAINT:
+      if (message.WParam || !doubleBuffered_ || Screen().DesktopComposition) break;
+      PaintOffScreen(*this, nullptr, [this](TDeviceContext& dc) { PaintHandler(dc); });
+      return;
+    case WM_SETCURSOR:
+      if (options_ & (goColSizing | goRowSizing)) {
+        TPoint p = PointFromLParam(message.LParam);
+        TSizing at = Sizing() ? sizing_ : SizingAt(p.X, p.Y);
+        SetCursor(at.Index < 0 ? crDefault : at.Rows ? crVSplit : crHSplit);
+      }
+      break;
+    case WM_CANCELMODE: sizing_ = {}; break;
+    default: break;
   }
   TCustomControl::WndProc(message);
+}
+
+TCustomGrid::TSizing TCustomGrid::SizingAt(int32_t x, int32_t y) const {
+  TSizing found;
+  const TRect client = GridClientRect();
+  // Lines of one axis, dragged within the fixed band of the other.
+  auto search = [&](bool rows, int32_t along, int32_t across, int32_t bandStart, int32_t bandEnd) {
+    if (across < bandStart || across >= bandEnd) return;
+    const int32_t count = rows ? RowCount() : ColCount();
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t start = rows ? RowTop(i) : ColLeft(i);
+      if (start < 0) continue;
+      int32_t line = start + (rows ? RowHeights(i) : ColWidths(i));
+      if (line > (rows ? client.Bottom : client.Right)) break;
+      if (along >= line - kSizingSlack && along <= line + kSizingSlack) found = {i, rows, start};
+    }
+  };
+  auto bandEnd = [](const std::vector<int32_t>& sizes, int32_t fixed, int32_t origin) {
+    for (int32_t i = 0; i < fixed; ++i) origin += sizes[size_t(i)];
+    return origin;
+  };
+  if (options_ & goColSizing) search(false, x, y, client.Top, bandEnd(rowHeights_, fixedRows_, client.Top));
+  if (found.Index < 0 && (options_ & goRowSizing))
+    search(true, y, x, client.Left, bandEnd(colWidths_, fixedCols_, client.Left));
+  return found;
+}
+
+void TCustomGrid::SizeTo(int32_t x, int32_t y) {
+  int32_t extent = std::max((sizing_.Rows ? y : x) - sizing_.Start, MinSizingExtent());
+  if (sizing_.Rows && extent != RowHeights(sizing_.Index)) SetRowHeights(sizing_.Index, extent);
+  if (!sizing_.Rows && extent != ColWidths(sizing_.Index)) SetColWidths(sizing_.Index, extent);
 }
 
 void TCustomGrid::KeyDown(uint16_t& key, TShiftState shift) {
@@ -428,6 +511,8 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int32_t x, i
   TCustomControl::MouseDown(button, shift, x, y);
   if (button != TMouseButton::mbLeft) return;
   if (TabStop() && CanFocus() && !Focused()) SetFocus();
+  sizing_ = SizingAt(x, y);
+  if (Sizing()) return;
   TGridCoord cell = MouseCoord(x, y);
   if (cell.X < fixedCols_ || cell.Y < fixedRows_) return;
   bool same = cell.X == Col() && cell.Y == Row();
@@ -438,12 +523,15 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int32_t x, i
 
 void TCustomGrid::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TCustomControl::MouseMove(shift, x, y);
+  if (Sizing()) return SizeTo(x, y);
   if (gridState_ != TGridState::gsSelecting) return;
   TGridCoord cell = MouseCoord(x, y);
   if (cell.X >= fixedCols_ && cell.Y >= fixedRows_) FocusCell(cell.X, cell.Y, false);
 }
 
 void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  if (Sizing()) SizeTo(x, y);
+  sizing_ = {};
   gridState_ = TGridState::gsNormal;
   TCustomControl::MouseUp(button, shift, x, y);
 }

@@ -6,12 +6,17 @@
 // drawn by DrawCell, edited by an in-place editor the grid makes on first
 // need (CreateEditor) and fed through GetEditText and SetEditText. The cell
 // area lies inside a border of BorderWidth pixels and, when the rows or
-// columns do not fit, leaves room for the scroll bars ScrollBars allows.
+// columns do not fit, leaves room for the scroll bars ScrollBars allows,
+// drawn with their thumbs at TopRow and LeftCol. With goColSizing (or
+// goRowSizing) a drag on a column's right line within the fixed rows (a
+// row's bottom line within the fixed columns) sizes it, never below
+// MinSizingExtent. DoubleBuffered paints through an off-screen bitmap.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/controls/custom_control.h"
+#include "platform/controls/scroll_bar_face.h"
 
 namespace kuv {
 
@@ -74,6 +79,15 @@ class TCustomGrid : public TCustomControl {
   void SetScrollBars(TScrollStyle bars);
   int32_t BorderWidth() const { return borderWidth_; }
   void SetBorderWidth(int32_t width);
+  bool DoubleBuffered() const { return doubleBuffered_; }
+  void SetDoubleBuffered(bool on) { doubleBuffered_ = on; }
+  // The bars' places in the control (empty when a bar is not shown) and what they show.
+  TRect VertScrollBarRect() const;
+  TRect HorzScrollBarRect() const;
+  TScrollBarFace VertScrollFace() const;
+  TScrollBarFace HorzScrollFace() const;
+  // A column (row) line is being dragged.
+  bool Sizing() const { return sizing_.Index >= 0; }
 
   int32_t Col() const { return current_.X; }
   int32_t Row() const { return current_.Y; }
@@ -148,6 +162,10 @@ class TCustomGrid : public TCustomControl {
   virtual void TopLeftChanged() {}
   // Paints the frame inside the control's edge; a plain black line by default.
   virtual void PaintBorder();
+  // Paints the scroll bars that are shown, and the corner between two.
+  virtual void PaintScrollBars();
+  // The smallest width (height) a drag leaves a column (row).
+  virtual int32_t MinSizingExtent() const { return 4; }
   // The current cell moves (SelectCell allowed it).
   void MoveCurrent(int32_t col, int32_t row, bool moveAnchor);
 
@@ -159,6 +177,15 @@ class TCustomGrid : public TCustomControl {
   void UpdateEditor();
   int32_t ColLeft(int32_t col) const;
   int32_t RowTop(int32_t row) const;
+  // The column (row) whose right (bottom) line lies at the point within the
+  // fixed rows (columns), when the options allow sizing it; Index -1: none.
+  struct TSizing {
+    int32_t Index = -1;
+    bool Rows = false;
+    int32_t Start = 0;  // the column's left (row's top) edge
+  };
+  TSizing SizingAt(int32_t x, int32_t y) const;
+  void SizeTo(int32_t x, int32_t y);
 
   std::vector<int32_t> colWidths_, rowHeights_;
   int32_t fixedCols_ = 1, fixedRows_ = 1;
@@ -170,6 +197,8 @@ class TCustomGrid : public TCustomControl {
   TGridState gridState_ = TGridState::gsNormal;
   std::unique_ptr<TInplaceEdit> editor_;
   bool editorShown_ = false;
+  bool doubleBuffered_ = false;
+  TSizing sizing_;
 };
 
 }  // namespace kuv

@@ -51,9 +51,11 @@ bool MouseActivate(TWinControl& top) {
 // Sends a mouse message to the control that gets the mouse at point, once
 // the thread's get-message hooks let it through.
 void SendMouse(TWinControl& top, uint32_t msg, TPoint point, TShiftState shift) {
-  TControl* target = GetCaptureControl();
   cursorPos = top.ClientToScreen(point);
-  if (!target) target = ControlAtPos(top, point);
+  TControl* under = ControlAtPos(top, point);
+  SetMouseControl(under);  // the control left behind hears of it, captured or not
+  TControl* target = GetCaptureControl();
+  if (!target) target = under;
   if (!target) return;
   TPoint local = target->ScreenToClient(top.ClientToScreen(point));
   target->Perform(WM_SETCURSOR, 0, MakeLParam(local.X, local.Y));

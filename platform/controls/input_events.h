@@ -2,7 +2,9 @@
 // Headless input: what a user's mouse and keyboard would send to a tree of
 // controls, given at points of the top window's client area. The mouse goes
 // to the control holding the capture, else to the deepest visible control
-// under the point (none when that one is disabled); the cursor becomes that
+// under the point (none when that one is disabled); the control the pointer
+// was over before gets WM_MOUSELEAVE when it is no longer under the point
+// (a point outside the top window leaves them all); the cursor becomes that
 // control's once WM_SETCURSOR let it choose. Keys go to the focused window, else to the top one; a tab that
 // no control takes moves the focus along the tab order. Mouse and key
 // messages pass the thread's get-message hooks first. A press on a shown

@@ -87,6 +87,41 @@ TEST_F(InputEventsTest, CaptureKeepsTheMouseUntilRelease) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(InputEventsTest, TheControlThePointerLeavesHearsOfIt) {
+  std::vector<std::string> left;
+  auto noteLeaving = [&left](TControl& control, std::string name) {
+    control.WindowProc = [&left, &control, name, old = control.WindowProc](TMessage& message) {
+      if (message.Msg == WM_MOUSELEAVE) left.push_back(name);
+      old(message);
+    };
+  };
+  noteLeaving(form, "form");
+  noteLeaving(a, "a");
+  noteLeaving(b, "b");
+  noteLeaving(c, "c");
+  MouseMove(form, {15, 15});
+  MouseMove(form, {16, 15});  // still over a
+  MouseMove(form, {66, 16});  // into c, inside b
+  MouseMove(form, {61, 11});  // out of c, still in b
+  MouseDown(form, TMouseButton::mbLeft, {61, 11});
+  MouseMove(form, {15, 15});  // b holds the capture, but the pointer is over a
+  MouseUp(form, TMouseButton::mbLeft, {15, 15});
+  MouseMove(form, {5, 5});
+  MouseMove(form, {150, 5});  // out of the window
+  EXPECT_EQ(left, (std::vector<std::string>{"a", "c", "b", "a", "form"}));
+  EXPECT_EQ(GetMouseControl(), nullptr);
+
+  // A control freed under the pointer is not told afterwards.
+  auto d = std::make_unique<TWinControl>();
+  d->SetBounds(0, 40, 10, 10);
+  d->SetParent(&form);
+  MouseMove(form, {2, 42});
+  EXPECT_EQ(GetMouseControl(), d.get());
+  d.reset();
+  MouseMove(form, {5, 5});
+  EXPECT_EQ(GetMouseControl(), &form);
+}
+
 TEST_F(InputEventsTest, KeysGoToTheFocusedControlAndTabMovesOn) {
   KeyDown(form, 'X');
   a.SetFocus();

@@ -72,6 +72,8 @@ constexpr uint32_t WM_MBUTTONUP = 0x0208;
 constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
 constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
 constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
+// The pointer left the control it was last over.
+constexpr uint32_t WM_MOUSELEAVE = 0x02A3;
 constexpr uint32_t WM_PRINT = 0x0317;         // WParam: the device context, LParam: PRF_ flags
 constexpr uint32_t WM_PRINTCLIENT = 0x0318;   // WParam: the device context
 constexpr uint32_t WM_CUT = 0x0300;
@@ -97,6 +99,8 @@ constexpr uint32_t CM_CHILDKEY = 0xB000 + 7;
 constexpr uint32_t CM_VISIBLECHANGED = 0xB000 + 8;
 // Sent to a form before a control of its own takes the focus (LParam: the control).
 constexpr uint32_t CM_FOCUSCHANGED = 0xB000 + 9;
+// Sent to each child after its parent's font changed.
+constexpr uint32_t CM_PARENTFONTCHANGED = 0xB000 + 10;
 // The system palette: a window about to be activated may realise its own
 // palette; every top window hears that another one changed it (WParam: that window).
 constexpr uint32_t WM_QUERYNEWPALETTE = 0x030F;

@@ -4,6 +4,8 @@
 
 #include "platform/controls/inplace_edit.h"
 #include "platform/controls/input_events.h"
+#include "platform/controls/message_queue.h"
+#include "platform/graphics/cairo_dc.h"
 
 namespace kuv {
 namespace {
@@ -75,6 +77,115 @@ TEST_F(GridFixture, TypingShowsTheEditorWhichWritesTheCell) {
   EXPECT_EQ(grid.InplaceEditor()->BoundsRect(), grid.CellRect(1, 2));
   grid.HideEditor();
   EXPECT_TRUE(grid.Focused());
+}
+
+TEST_F(GridFixture, ScrollBarThumbsShowThePositionAndThePage) {
+  grid.SetRowCount(12);  // 11 scrolling rows, 4 in view: the vertical bar only
+  EXPECT_EQ(grid.VertScrollBarRect(), (TRect{183, 0, 200, 100}));
+  EXPECT_EQ(grid.HorzScrollBarRect(), (TRect{}));
+  // The track lies between two 17-pixel arrows: 66 pixels; the thumb is 4/11 of it.
+  struct TCase {
+    int32_t topRow;
+    TRect thumb;
+  };
+  const TCase cases[] = {{1, {183, 17, 200, 41}}, {4, {183, 35, 200, 59}}, {8, {183, 59, 200, 83}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.topRow);
+    grid.SetTopRow(c.topRow);
+    EXPECT_EQ(grid.VertScrollFace().Page, 4);
+    EXPECT_EQ(grid.VertScrollFace().Range, 11);
+    EXPECT_EQ(ScrollThumbRect(grid.VertScrollBarRect(), true, grid.VertScrollFace()), c.thumb);
+  }
+  grid.SetColCount(10);  // now both: the horizontal bar ends at the vertical one
+  EXPECT_EQ(grid.HorzScrollBarRect(), (TRect{0, 83, 183, 100}));
+  EXPECT_EQ(grid.VertScrollBarRect(), (TRect{183, 0, 200, 83}));
+  // All in view: no thumb; a bar too short for its arrows: none either.
+  EXPECT_EQ(ScrollThumbRect({0, 0, 17, 100}, true, {0, 11, 11}), (TRect{}));
+  EXPECT_EQ(ScrollThumbRect({0, 0, 17, 40}, true, {0, 1, 11}), (TRect{}));
+  // The thumb never shrinks below its minimum.
+  EXPECT_EQ(ScrollThumbRect({0, 0, 17, 100}, true, {0, 1, 1000}).Height(), kMinThumbLength);
+}
+
+TEST_F(GridFixture, DraggingAFixedLineSizesItsColumnOrRow) {
+  struct TCase {
+    const char* name;
+    TGridOptions options;
+    TPoint from, to;
+    int32_t col1Width, row1Height;
+    TCursor cursor;
+  };
+  const TCase cases[] = {
+      {"column line in the fixed row", goColSizing, {100, 10}, {130, 12}, 80, 20, crHSplit},
+      {"not below the minimum", goColSizing, {101, 10}, {20, 10}, 4, 20, crHSplit},
+      {"row line in the fixed column", goRowSizing, {10, 40}, {12, 55}, 50, 35, crVSplit},
+      {"a line among the data cells", goColSizing | goRowSizing, {100, 30}, {130, 30}, 50, 20, crDefault},
+      {"options that do not allow it", goRowSizing, {100, 10}, {130, 10}, 50, 20, crDefault},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid.SetColWidths(1, 50);
+    grid.SetRowHeights(1, 20);
+    grid.SetGridOptions(c.options);
+    MouseMove(form, c.from);
+    EXPECT_EQ(CurrentCursor(), c.cursor);
+    MouseDown(form, TMouseButton::mbLeft, c.from);
+    EXPECT_EQ(grid.Sizing(), c.cursor != crDefault);
+    MouseMove(form, c.to, ssLeft);
+    MouseUp(form, TMouseButton::mbLeft, c.to);
+    EXPECT_FALSE(grid.Sizing());
+    EXPECT_EQ(grid.ColWidths(1), c.col1Width);
+    EXPECT_EQ(grid.RowHeights(1), c.row1Height);
+  }
+}
+
+// Notes whether its cells were drawn on the window's own surface.
+class TSurfaceNotingGrid : public TStringGrid {
+ public:
+  TDeviceContext* Surface = nullptr;
+  int OnSurface = 0, OffScreen = 0;
+
+ protected:
+  void DrawCell(int32_t col, int32_t row, const TRect& rect, TGridDrawState state) override {
+    ++(Canvas().Handle() == Surface ? OnSurface : OffScreen);
+    TStringGrid::DrawCell(col, row, rect, state);
+  }
+};
+
+// The pixels of a form holding a grid of texts, painted whole and then in part.
+std::vector<TColor> PaintedGrid(bool doubleBuffered, int& onSurface, int& offScreen) {
+  TCairoDC surface(200, 100);
+  TWinControl form;
+  form.SetBounds(0, 0, 200, 100);
+  form.SetSurface(&surface);
+  TSurfaceNotingGrid grid;
+  grid.Surface = &surface;
+  grid.SetParent(&form);
+  grid.SetBounds(0, 0, 200, 100);
+  grid.SetRowCount(12);
+  for (int32_t row = 0; row < 12; ++row) grid.SetCells(1, row, "r" + std::to_string(row));
+  grid.SetDoubleBuffered(doubleBuffered);
+  form.HandleNeeded();
+  form.Update();
+  grid.SetCells(1, 2, "changed");
+  grid.InvalidateCell(1, 2);
+  ProcessMessages();
+  onSurface = grid.OnSurface;
+  offScreen = grid.OffScreen;
+  std::vector<TColor> pixels;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) pixels.push_back(surface.GetPixel(x, y));
+  return pixels;
+}
+
+TEST(StringGrid, DoubleBufferedPaintsThroughAnOffScreenBitmapToTheSamePixels) {
+  int onSurface = 0, offScreen = 0;
+  std::vector<TColor> direct = PaintedGrid(false, onSurface, offScreen);
+  EXPECT_GT(onSurface, 0);
+  EXPECT_EQ(offScreen, 0);
+  std::vector<TColor> buffered = PaintedGrid(true, onSurface, offScreen);
+  EXPECT_EQ(onSurface, 0);
+  EXPECT_GT(offScreen, 0);
+  EXPECT_TRUE(buffered == direct);
 }
 
 TEST_F(GridFixture, DeletingARowMovesTheCellsBelowUp) {

@@ -1,5 +1,4 @@
-// The dataset base over a small in-memory cursor: one int32 column "ID",
-// rows numbered from 0; the bookmark is the row number.
+// The dataset base over a small in-memory cursor: one int32 column "ID".
 #include <cstring>
 #include <map>
 
@@ -8,105 +7,16 @@
 #include "platform/data/data_link.h"
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
-#include "platform/data/row_cursor_for_tests.h"
+#include "platform/data/memory_data_set_for_tests.h"
 
 namespace kuv {
 namespace {
 
-struct TRowBuffer {
-  int32_t Value;
-  bool IsNull;
-  int32_t Row;
-  TBookmarkFlag Flag;
-  uint8_t Calc[16];
-};
-
-class TMemoryDataSet : public TDataSet {
+// The rows' values in the column "ID".
+class TIdDataSet : public test::TMemoryDataSet<int32_t> {
  public:
-  explicit TMemoryDataSet(std::vector<int32_t> rows) : rows_(std::move(rows)) {}
-  ~TMemoryDataSet() override { Close(); }
-  std::vector<int32_t> rows_;
-  int32_t current_ = -1;
-  int32_t reads_ = 0;
-
-  int32_t RecordCount() override { return static_cast<int32_t>(rows_.size()); }
-  int32_t RecNo() override { return BufferedRecords() ? Row(ActiveBuffer()) + 1 : 0; }
-
- protected:
-  static TRowBuffer& Of(TRecBuf b) { return *reinterpret_cast<TRowBuffer*>(b); }
-  static int32_t Row(TRecBuf b) { return Of(b).Row; }
-  TRecBuf AllocRecordBuffer() override { return reinterpret_cast<TRecBuf>(new TRowBuffer{}); }
-  void FreeRecordBuffer(TRecBuf& b) override {
-    delete reinterpret_cast<TRowBuffer*>(b);
-    b = nullptr;
-  }
-  TGetResult GetRecord(TRecBuf buffer, TGetMode mode, bool) override {
-    TGetResult result = test::StepRowCursor(current_, RecordCount(), mode);
-    if (result != TGetResult::grOK) return result;
-    ++reads_;
-    Of(buffer) = TRowBuffer{rows_[static_cast<size_t>(current_)], false, current_, TBookmarkFlag::bfCurrent, {}};
-    CalculateFields(buffer);
-    return TGetResult::grOK;
-  }
-  void InternalOpen() override {
-    current_ = -1;
-    if (FieldDefs().Count() == 0) FieldDefs().Add({"ID", TFieldType::ftInteger, 0, 1});
-    if (DefaultFields()) CreateFields();
-    BindFields();
-    open_ = true;
-    BookmarkSize = 4;
-  }
-  void InternalClose() override {
-    if (DefaultFields()) DestroyFields();
-    open_ = false;
-  }
-  bool IsCursorOpen() override { return open_; }
-  void InternalFirst() override { current_ = -1; }
-  void InternalLast() override { current_ = RecordCount(); }
-  void InternalInitRecord(TRecBuf b) override { Of(b) = TRowBuffer{0, true, -1, TBookmarkFlag::bfInserted, {}}; }
-  void InternalPost() override {
-    TRowBuffer& b = Of(ActiveBuffer());
-    if (State() == TDataSetState::dsEdit) {
-      rows_[static_cast<size_t>(current_)] = b.Value;
-    } else {
-      rows_.push_back(b.Value);
-      current_ = RecordCount() - 1;
-    }
-  }
-  void InternalDelete() override {
-    rows_.erase(rows_.begin() + current_);
-    if (current_ >= RecordCount()) current_ = RecordCount() - 1;
-  }
-  void InternalAddRecord(TRecBuf, bool) override { Abort(); }
-  void InternalSetToRecord(TRecBuf b) override { current_ = Row(b); }
-  void InternalGotoBookmark(const TBookmark& bm) override { std::memcpy(&current_, bm.data(), 4); }
-  TBookmark GetBookmarkData(TRecBuf b) override { return TBookmark(reinterpret_cast<const char*>(&Of(b).Row), 4); }
-  void SetBookmarkData(TRecBuf b, const TBookmark& bm) override { std::memcpy(&Of(b).Row, bm.data(), 4); }
-  TBookmarkFlag GetBookmarkFlag(TRecBuf b) override { return Of(b).Flag; }
-  void SetBookmarkFlag(TRecBuf b, TBookmarkFlag f) override { Of(b).Flag = f; }
-  bool GetFieldData(TField& field, void* dest) override {
-    bool calc = State() == TDataSetState::dsCalcFields;
-    TRecBuf b = calc ? CalcBuffer() : ActiveBuffer();
-    if (!b || (!calc && BufferedRecords() == 0 && State() != TDataSetState::dsInsert)) return false;
-    if (field.Calculated()) return ReadCalcField(Of(b).Calc, field, dest);
-    if (Of(b).IsNull) return false;
-    if (dest) std::memcpy(dest, &Of(b).Value, 4);
-    return true;
-  }
-  void SetFieldData(TField& field, const void* source) override {
-    if (State() == TDataSetState::dsCalcFields) {
-      WriteCalcField(Of(CalcBuffer()).Calc, field, source);
-      return;
-    }
-    CheckEditMode();
-    TRowBuffer& b = Of(ActiveBuffer());
-    b.IsNull = source == nullptr;
-    if (source) std::memcpy(&b.Value, source, 4);
-    DataChanged(field);
-  }
-
- private:
-  bool open_ = false;
+  explicit TIdDataSet(std::vector<int32_t> rows)
+      : test::TMemoryDataSet<int32_t>(std::move(rows), {"ID", TFieldType::ftInteger, 0, 1}) {}
 };
 
 std::vector<int32_t> Rows(int32_t n) {
@@ -124,7 +34,7 @@ struct TRecordingLink : TDataLink {
 };
 
 TEST(DataSet, OpensWithOneBufferPerShownRowAndReadsOnlyThose) {
-  TMemoryDataSet data(Rows(100));
+  TIdDataSet data(Rows(100));
   TDataSource source;
   source.SetDataSet(&data);
   TRecordingLink grid;
@@ -147,7 +57,7 @@ TEST(DataSet, OpensWithOneBufferPerShownRowAndReadsOnlyThose) {
 }
 
 TEST(DataSet, WalksEveryRowForwardAndBack) {
-  TMemoryDataSet data(Rows(7));
+  TIdDataSet data(Rows(7));
   TDataSource source;
   source.SetDataSet(&data);
   TRecordingLink grid;
@@ -165,7 +75,7 @@ TEST(DataSet, WalksEveryRowForwardAndBack) {
 }
 
 TEST(DataSet, BookmarksAndExactResyncKeepTheRow) {
-  TMemoryDataSet data(Rows(20));
+  TIdDataSet data(Rows(20));
   data.Open();
   data.MoveBy(12);
   TBookmark mark = data.GetBookmark();
@@ -180,7 +90,7 @@ TEST(DataSet, BookmarksAndExactResyncKeepTheRow) {
 }
 
 TEST(DataSet, EditInsertPostCancelAndDelete) {
-  TMemoryDataSet data(Rows(3));
+  TIdDataSet data(Rows(3));
   std::vector<std::string> trail;
   data.OnNewRecord = [&](TDataSet& d) {
     trail.push_back("new");
@@ -215,7 +125,7 @@ TEST(DataSet, EditInsertPostCancelAndDelete) {
 }
 
 TEST(DataSet, DisabledControlsHearOneChangeWhenEnabledAgain) {
-  TMemoryDataSet data(Rows(10));
+  TIdDataSet data(Rows(10));
   TDataSource source;
   source.SetDataSet(&data);
   TRecordingLink link;
@@ -233,7 +143,7 @@ TEST(DataSet, DisabledControlsHearOneChangeWhenEnabledAgain) {
 }
 
 TEST(DataSet, CustomEventCodesReachEveryLink) {
-  TMemoryDataSet data(Rows(2));
+  TIdDataSet data(Rows(2));
   TDataSource one, two;
   one.SetDataSet(&data);
   two.SetDataSet(&data);
@@ -248,7 +158,7 @@ TEST(DataSet, CustomEventCodesReachEveryLink) {
 }
 
 TEST(DataSet, FieldLinkFollowsItsFieldAndCalculatedFieldsAreComputed) {
-  TMemoryDataSet data(Rows(3));
+  TIdDataSet data(Rows(3));
   auto& id = data.AddField(std::make_unique<TField>(data, "ID", TFieldType::ftInteger, 0, TFieldKind::fkData));
   auto& twice = data.AddField(std::make_unique<TField>(data, "TWICE", TFieldType::ftInteger, 0, TFieldKind::fkCalculated));
   data.OnCalcFields = [&](TDataSet&) { twice.SetAsInteger(id.AsInteger() * 2); };
@@ -275,9 +185,9 @@ TEST(DataSet, FieldLinkFollowsItsFieldAndCalculatedFieldsAreComputed) {
 }
 
 // Values kept as raw bytes per field name, to read fields' native forms.
-class TBytesDataSet : public TMemoryDataSet {
+class TBytesDataSet : public TIdDataSet {
  public:
-  TBytesDataSet() : TMemoryDataSet({0}) {}
+  TBytesDataSet() : TIdDataSet({0}) {}
   std::map<std::string, std::string> bytes;
   bool GetFieldData(TField& field, void* dest) override {
     auto it = bytes.find(field.FieldName());

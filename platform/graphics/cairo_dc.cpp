@@ -216,6 +216,10 @@ void TCairoDC::TextOut(int x, int y, const std::string& text) {
   cairo_restore(cr_);
 }
 
+std::unique_ptr<TDeviceContext> TCairoDC::CreateCompatibleBitmap(int width, int height) {
+  return std::make_unique<TCairoDC>(std::max(width, 1), std::max(height, 1));
+}
+
 TPoint TCairoDC::TextExtent(const std::string& text) {
   int w = 0, h = 0;
   pango_layout_get_pixel_size(TextLayout(text), &w, &h);

@@ -37,6 +37,7 @@ class TCairoDC : public TDeviceContext {
   TColor GetPixel(int x, int y) override;
   void TextOut(int x, int y, const std::string& text) override;
   TPoint TextExtent(const std::string& text) override;
+  std::unique_ptr<TDeviceContext> CreateCompatibleBitmap(int width, int height) override;
   void GradientFill(const TRect& rect, TColor color1, TColor color2, bool horizontal) override;
   // The source's raster must be a cairo surface.
   void CopyRect(TDeviceContext& source, const TRect& sourceRect, TPoint dest) override;

@@ -19,6 +19,7 @@ struct TCanvasBrush {
 
 struct TCanvasFont : TFontState {
   TColor Color = clWindowText;
+  bool operator==(const TCanvasFont&) const = default;
 };
 
 class TCanvas {

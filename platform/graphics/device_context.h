@@ -4,6 +4,7 @@
 // [Top, Bottom), a one-pixel outline lies inside its bounds and a line leaves
 // out its end point. Back ends (cairo, recording) implement the primitives.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct TFontState {
   bool Italic = false;
   bool Underline = false;
   bool StrikeOut = false;
+  bool operator==(const TFontState&) const = default;
 };
 
 struct TDrawState {
@@ -163,6 +165,9 @@ class TDeviceContext {
   int DrawText(const std::string& text, TRect& rect, uint32_t format);
   // The surface whose pixels this context shows (nullptr: none).
   virtual TDeviceContext* Raster() { return this; }
+  // An off-screen bitmap of the size that this context can copy from
+  // (nullptr: the context has none).
+  virtual std::unique_ptr<TDeviceContext> CreateCompatibleBitmap(int, int) { return nullptr; }
 
  private:
   TDrawState state_;

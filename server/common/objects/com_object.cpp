@@ -52,19 +52,23 @@ int32_t TCOMObject::DoQueryInterface(const TGUID& iid, void** obj) {
   return E_NOINTERFACE;
 }
 
-void TCOMObject::AddWeakRef(IWeakRefNotify* listener) { listeners_.push_back(listener); }
-
-void TCOMObject::RemoveWeakRef(IWeakRefNotify* listener) {
+void TWeakRefListeners::Remove(IWeakRefNotify* listener) {
   auto it = std::find(listeners_.begin(), listeners_.end(), listener);
   if (it != listeners_.end()) listeners_.erase(it);
 }
 
-void TCOMObject::NotifyWeakRefs() {
+void TWeakRefListeners::NotifyAll(ICOMObject* target) {
   while (!listeners_.empty()) {
     IWeakRefNotify* listener = listeners_.front();
     listeners_.erase(listeners_.begin());
-    listener->TargetDestroyed(static_cast<ICOMObject*>(this));
+    listener->TargetDestroyed(target);
   }
 }
+
+void TCOMObject::AddWeakRef(IWeakRefNotify* listener) { listeners_.Add(listener); }
+
+void TCOMObject::RemoveWeakRef(IWeakRefNotify* listener) { listeners_.Remove(listener); }
+
+void TCOMObject::NotifyWeakRefs() { listeners_.NotifyAll(this); }
 
 }  // namespace kuv

@@ -29,6 +29,19 @@ struct ICOMObject : IInterface {
   virtual void NotifyWeakRefs() = 0;
 };
 
+// The listeners of one object's weak references, for every ICOMObject.
+class TWeakRefListeners {
+ public:
+  void Add(IWeakRefNotify* listener) { listeners_.push_back(listener); }
+  void Remove(IWeakRefNotify* listener);
+  // Takes the listeners out one by one, first to last, and tells each that
+  // target is going; listeners may add or remove others while told.
+  void NotifyAll(ICOMObject* target);
+
+ private:
+  std::vector<IWeakRefNotify*> listeners_;
+};
+
 class TCOMObject : public ICOMObject {
  public:
   explicit TCOMObject(IInterface* controller = nullptr);
@@ -66,7 +79,7 @@ class TCOMObject : public ICOMObject {
   IntfPtr<IInterface> controller_;
   TGUID classId_;
   std::atomic<int32_t> refs_{0};
-  std::vector<IWeakRefNotify*> listeners_;
+  TWeakRefListeners listeners_;
 };
 
 // A new object of class T (reference count 0, as the platform's objects start).

@@ -1,0 +1,77 @@
+#include "platform/controls/scroll_bar_face.h"
+
+#include <algorithm>
+
+#include "platform/controls/win_control.h"
+#include "platform/graphics/device_context.h"
+
+namespace kuv {
+
+namespace {
+
+// A raised button face: highlight at the top and left, shadow at the bottom and right.
+void DrawRaisedFace(TDeviceContext& dc, const TRect& r) {
+  dc.State().Brush = {clBtnFace, false};
+  dc.FillRect(r);
+  dc.State().Pen = {clBtnHighlight, 1, TPenStyle::psSolid};
+  dc.Line({r.Left, r.Bottom - 1}, {r.Left, r.Top});
+  dc.Line({r.Left, r.Top}, {r.Right, r.Top});
+  dc.State().Pen.Color = clBtnShadow;
+  dc.Line({r.Right - 1, r.Top + 1}, {r.Right - 1, r.Bottom});
+  dc.Line({r.Left + 1, r.Bottom - 1}, {r.Right, r.Bottom - 1});
+}
+
+// A button with a small solid triangle pointing away from the track (dx, dy: its direction).
+void DrawArrowButton(TDeviceContext& dc, const TRect& r, int dx, int dy) {
+  DrawRaisedFace(dc, r);
+  const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+  const int size = std::max(std::min(r.Width(), r.Height()) / 4, 1);
+  // The tip, then the two corners of the base across the direction.
+  TPoint tip{cx + dx * size, cy + dy * size};
+  TPoint base{cx - dx * size, cy - dy * size};
+  dc.State().Pen = {clBtnText, 1, TPenStyle::psSolid};
+  dc.State().Brush = {clBtnText, false};
+  dc.Polygon({tip, {base.X + dy * 2 * size, base.Y + dx * 2 * size}, {base.X - dy * 2 * size, base.Y - dx * 2 * size}});
+}
+
+// The arrow buttons are square, unless the bar is too short for two squares.
+int32_t ButtonLength(const TRect& bar, bool vertical) {
+  int32_t thickness = vertical ? bar.Width() : bar.Height();
+  int32_t length = vertical ? bar.Height() : bar.Width();
+  return std::min(thickness, length / 2);
+}
+
+}  // namespace
+
+TRect ScrollThumbRect(const TRect& bar, bool vertical, const TScrollBarFace& face) {
+  const int32_t button = ButtonLength(bar, vertical);
+  const int32_t start = (vertical ? bar.Top : bar.Left) + button;
+  const int32_t track = (vertical ? bar.Height() : bar.Width()) - 2 * button;
+  if (face.Range <= 0 || face.Page >= face.Range || track < kMinThumbLength) return {};
+  const int32_t page = std::max(face.Page, 1);
+  const int32_t length = std::max<int32_t>(int64_t(track) * page / face.Range, kMinThumbLength);
+  const int32_t position = std::clamp(face.Position, 0, face.Range - page);
+  const int32_t offset = int32_t(int64_t(track - length) * position / (face.Range - page));
+  if (vertical) return {bar.Left, start + offset, bar.Right, start + offset + length};
+  return {start + offset, bar.Top, start + offset + length, bar.Bottom};
+}
+
+void DrawScrollBar(TDeviceContext& dc, const TRect& bar, bool vertical, const TScrollBarFace& face) {
+  if (bar.Width() <= 0 || bar.Height() <= 0) return;
+  dc.SaveDC();
+  const int32_t button = ButtonLength(bar, vertical);
+  dc.State().Brush = {clScrollBar, false};
+  dc.FillRect(bar);
+  if (vertical) {
+    DrawArrowButton(dc, {bar.Left, bar.Top, bar.Right, bar.Top + button}, 0, -1);
+    DrawArrowButton(dc, {bar.Left, bar.Bottom - button, bar.Right, bar.Bottom}, 0, 1);
+  } else {
+    DrawArrowButton(dc, {bar.Left, bar.Top, bar.Left + button, bar.Bottom}, -1, 0);
+    DrawArrowButton(dc, {bar.Right - button, bar.Top, bar.Right, bar.Bottom}, 1, 0);
+  }
+  TRect thumb = ScrollThumbRect(bar, vertical, face);
+  if (!IsRectEmpty(thumb)) DrawRaisedFace(dc, thumb);
+  dc.RestoreDC();
+}
+
+}  // namespace kuv
