@@ -208,5 +208,93 @@ TEST(HLGrid, APickListOfThirtyItemsShowsTwenty) {
   EXPECT_EQ(t.view.State(), TDataSetState::dsEdit);
 }
 
+// Orders (VENDA, CLIENTE) with a lookup of the customer's name through a
+// view of customers (CLIENTE, SIGLA, NOME) kept in neither name's order.
+struct TLookupBench {
+  TkuvMethodView names;
+  Bench t;
+  TField* nome = nullptr;
+  std::vector<std::string> messages;
+  TMessageDlgProc saved;
+  static inline TLookupBench* current = nullptr;
+
+  explicit TLookupBench(const std::string& codeColumn) {
+    names.SetClientRecordset(test::Table({{"CLIENTE", 'N', 10}, {"SIGLA", 'A', 5}, {"NOME", 'A', 20}},
+                                         {{Variant(3), Variant("M"), Variant("Caio")},
+                                          {Variant(1), Variant("Z"), Variant("Ana")},
+                                          {Variant(2), Variant("A"), Variant("Bia")}})
+                                 .release());
+    names.Open();
+    t.view.Close();
+    t.view.AddField(std::make_unique<TField>(t.view, "CLIENTE", TFieldType::ftInteger, 0, TFieldKind::fkData));
+    nome = &t.view.AddField(
+        std::make_unique<TField>(t.view, "NOME_CLIENTE", TFieldType::ftString, 20, TFieldKind::fkLookup));
+    nome->LookupDataSet = &names;
+    nome->KeyFields = "CLIENTE";
+    nome->LookupKeyFields = "CLIENTE";
+    nome->LookupResultField = "NOME";
+    t.view.SetClientRecordset(
+        test::Table({{"CLIENTE", 'N', 10}}, {{Variant(1)}, {Variant(3)}}).release());
+    t.view.Open();
+    TColumn& column = t.grid.Columns().Add();
+    column.SetFieldName("NOME_CLIENTE");
+    column.Title().SetCaption("Cliente");
+    column.ColumnCode = codeColumn;
+    t.Bind();
+    current = this;
+    saved = MessageDlgRoutine().Exchange(&Record);
+  }
+  ~TLookupBench() { MessageDlgRoutine().Exchange(saved); }
+  static int32_t Record(const std::string& text, TMsgDlgType, uint32_t, int32_t) {
+    current->messages.push_back(text);
+    return mrOk;
+  }
+  int32_t FirstName() {
+    names.First();
+    return names.FieldByName("CLIENTE").AsInteger();
+  }
+};
+
+TEST(HLGrid, F3SwitchesTheSearchFieldAndSortsTheLookupViewEachTime) {
+  TLookupBench b("SIGLA");
+  EXPECT_EQ(b.nome->DisplayText(), "Ana");
+  KeyDown(b.t.form, VK_F3);
+  auto& editor = static_cast<THLGridInplaceEdit&>(*b.t.grid.InplaceEditor());
+  EXPECT_EQ(editor.EditStyle(), THLEditStyle::esDataList);
+  EXPECT_EQ(editor.ListFields(), "SIGLA;NOME");
+  EXPECT_EQ(b.t.grid.Columns().Items(0).SearchColumn, "NOME");
+  EXPECT_EQ(b.FirstName(), 1);  // sorted by name: Ana
+  KeyDown(b.t.form, VK_F3);
+  EXPECT_EQ(b.t.grid.Columns().Items(0).SearchColumn, "SIGLA");
+  EXPECT_EQ(b.FirstName(), 2);  // sorted by code: A
+  EXPECT_EQ(b.messages, (std::vector<std::string>{"Procurando por campo Nome na coluna Cliente",
+                                                  "Procurando por campo Sigla na coluna Cliente"}));
+}
+
+TEST(HLGrid, F3WithoutACodeColumnOnlySetsTheListField) {
+  TLookupBench b("");
+  KeyDown(b.t.form, VK_F3);
+  auto& editor = static_cast<THLGridInplaceEdit&>(*b.t.grid.InplaceEditor());
+  EXPECT_EQ(editor.ListFields(), "NOME");
+  EXPECT_EQ(b.t.grid.Columns().Items(0).SearchColumn, "");
+  EXPECT_TRUE(b.messages.empty());
+}
+
+TEST(HLGrid, TypingTheOnlyFoundValueCompletesItAndSetsTheKeyAtOnce) {
+  TLookupBench b("SIGLA");
+  TypeChar(b.t.form, 'A');
+  auto& editor = *b.t.grid.InplaceEditor();
+  // The typed text is the whole value: the key is set at once, and the
+  // editor shows the lookup's new display value.
+  EXPECT_EQ(b.t.view.FieldByName("CLIENTE").AsInteger(), 2);
+  EXPECT_EQ(b.nome->DisplayText(), "Bia");
+  EXPECT_EQ(editor.Text(), "Bia");
+  // A lookup list of the three customers, the current one selected.
+  static_cast<THLGridInplaceEdit&>(editor).DropDown();
+  TPopupListbox& list = *static_cast<THLGridInplaceEdit&>(editor).ActiveList();
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Items(list.ItemIndex()), "A Bia");
+}
+
 }  // namespace
 }  // namespace kuv
