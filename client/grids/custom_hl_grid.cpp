@@ -573,7 +573,7 @@ void TCustomHLGrid::DrawDataCell(int32_t dataCol, int32_t dataRow, const TRect& 
   }
   AtBufferRow(dataRow, [&] {
     TField* field = column.Field();
-    std::string text = field ? field->DisplayText() : std::string();
+    std::string text = CellText(column, field);
     if (HighlightCell(dataCol, dataRow, state, text)) {
       canvas.Brush.Color = clHighlight;
       canvas.Font.Color = clHighlightText;
@@ -584,6 +584,8 @@ void TCustomHLGrid::DrawDataCell(int32_t dataCol, int32_t dataRow, const TRect& 
     if (OnDrawColumnCell) OnDrawColumnCell(*this, rect, dataCol, column, state);
   });
 }
+
+std::string TCustomHLGrid::CellText(TColumn&, TField* field) { return field ? field->DisplayText() : std::string(); }
 
 bool TCustomHLGrid::HighlightCell(int32_t, int32_t, TGridDrawState state, const std::string&) {
   if (bookmarks_.Count() > 0) {

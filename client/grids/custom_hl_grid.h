@@ -188,6 +188,8 @@ class TCustomHLGrid : public TCustomGrid {
                  TAlignment alignment);
   // Asks the message-dialog routine; true for OK.
   virtual bool ConfirmDelete(const std::string& question);
+  // The text a data cell shows for the active record: the field's display text.
+  virtual std::string CellText(TColumn& column, TField* field);
 
  private:
   friend class THLGridInplaceEdit;
