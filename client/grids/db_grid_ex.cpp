@@ -6,6 +6,7 @@
 #include "client/ui/draw_helpers.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/popup_menu.h"
+#include "platform/values/stored_value.h"
 
 namespace kuv {
 
@@ -108,9 +109,8 @@ std::string TDBGridEx::CellText(TColumn& column, TField* field) {
     requested_.insert(transaction);
     return field->DisplayText();
   }
-  if (value.IsNull() || value.IsEmpty()) return {};
-  std::string text = value.ToString();
-  return text.substr(0, text.find('\0'));  // the stored bytes of a text end with its terminator
+  std::string text = ValueText(value);  // the display field's stored bytes
+  return text.substr(0, text.find('\0'));  // a text's end with its terminator
 }
 
 void TDBGridEx::Paint() {

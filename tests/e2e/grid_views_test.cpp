@@ -19,7 +19,7 @@
 #include "host/datasource/test_program_folder.h"
 #include "host/host.h"
 #include "host/host_server.h"
-#include "host/stream_values.h"
+#include "platform/values/stored_value.h"
 #include "platform/data/data_source.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/recording_dc.h"
@@ -49,10 +49,13 @@ class GridViews : public ::testing::Test {
     rows->First();
     return ValueText(rows->ValueByIndex(0));
   }
-  void Open(TkuvMethodView& view, const std::string& transaction) {
+  // The sample transactions mark no field visible: the grids here show them all.
+  void Open(TkuvMethodView& view, const std::string& transaction, const std::string& customer = "") {
     view.Server = server_->Address();
     view.SetTransaction(transaction);
+    if (!customer.empty()) view.SetParam("CLIENTE", Variant(std::stoi(customer)));
     view.Open();
+    for (int32_t i = 0; i < view.FieldCount(); ++i) view.Fields(i).Visible = true;
   }
   static void SavePicture(TWinControl& control, const std::string& name) {
     std::filesystem::create_directories(KUV_ARTIFACTS_FOLDER);
@@ -65,16 +68,16 @@ class GridViews : public ::testing::Test {
   static inline std::optional<THostServer> server_;
 };
 
-// A grid in a form, 400 x 200, measuring with the recording context's metrics.
+// A grid in a form, 800 x 200, measuring with the recording context's metrics.
 struct TGridForm {
   TWinControl form;
   TDBGridEx grid;
   TDataSource source;
   explicit TGridForm(TAsyncLookupResolver* resolver = nullptr) : grid(resolver) {
-    form.SetBounds(0, 0, 600, 400);
+    form.SetBounds(0, 0, 900, 400);
     grid.SetMeasureContext(std::make_unique<TRecordingDC>());
     grid.SetParent(&form);
-    grid.SetBounds(0, 0, 400, 200);
+    grid.SetBounds(0, 0, 800, 200);
     form.HandleNeeded();
   }
   void Show(TDataSet& view) {
@@ -96,8 +99,7 @@ TEST_F(GridViews, TheGridOverACustomersSalesMeasuresOnTheRecordingCanvas) {
   const std::string customer =
       First("select first 1 CLIENTE from VENDA group by CLIENTE having count(*) >= 8 order by CLIENTE");
   TkuvMethodView sales;
-  sales.SetParam("CLIENTE", Variant(std::stoi(customer)));
-  Open(sales, "quillomar.vendas.PorCliente");
+  Open(sales, "quillomar.vendas.PorCliente", customer);
   TGridForm t;
   t.Show(sales);
   EXPECT_EQ(t.grid.ColCount(), 1 + 5);
@@ -106,7 +108,7 @@ TEST_F(GridViews, TheGridOverACustomersSalesMeasuresOnTheRecordingCanvas) {
   // Seven rows of 24 fit under the title; the seventh reaches the footer band.
   EXPECT_EQ(t.grid.DataLink().BufferCount(), 6);
   std::vector<std::string> calls = t.Paint();
-  EXPECT_TRUE(HasCall(calls, "FillRect 0,176,400,200 brush=16316664"));
+  EXPECT_TRUE(HasCall(calls, "FillRect 0,176,800,200 brush=16316664"));
   const std::string count = std::to_string(sales.RecordCount());
   EXPECT_TRUE(HasCall(calls, "TextOut 3,180 \"" + count + "\"")) << ::testing::PrintToString(calls);
   EXPECT_TRUE(HasCall(calls, "Polygon 9,30 14,34 9,38"));  // the current record's arrow
@@ -131,8 +133,10 @@ TEST_F(GridViews, ALookupCellShowsTheKeyThenTheNameOnceTheResolverAnswers) {
       return c.rfind("TextOut ", 0) == 0 && c.find(" \"" + text + "\"") != std::string::npos;
     });
   };
-  EXPECT_TRUE(shows(key));
-  for (int i = 0; i < 2000 && resolver.IsPending("quillomar.clientes.Nome"); ++i)
+  EXPECT_TRUE(shows(key)) << ::testing::PrintToString(t.Paint());
+  // The worker answers on its own thread; the next repaint finds the name.
+  Variant cached;
+  for (int i = 0; i < 2000 && !resolver.TryGetValue("quillomar.clientes.Nome", {customer.AsVariant()}, cached); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(shows(name));
 }

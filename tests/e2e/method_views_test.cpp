@@ -24,7 +24,7 @@
 #include "host/host.h"
 #include "host/host_server.h"
 #include "host/script/named_locks.h"
-#include "host/stream_values.h"
+#include "platform/values/stored_value.h"
 #include "platform/config/reg_ini_file.h"
 #include "platform/data/database_error.h"
 #include "platform/os/files.h"
