@@ -585,7 +585,13 @@ void TCustomHLGrid::DrawDataCell(int32_t dataCol, int32_t dataRow, const TRect& 
   });
 }
 
-std::string TCustomHLGrid::CellText(TColumn&, TField* field) { return field ? field->DisplayText() : std::string(); }
+std::string TCustomHLGrid::CellText(TColumn&, TField* field) {
+  if (!field) return {};
+  // Nested rows and binary values have no text of their own: their kind shows.
+  if (field->DataType() == TFieldType::ftDataSet) return "(DATASET)";
+  if (field->IsBlob() && field->DataType() != TFieldType::ftMemo) return "(BLOB)";
+  return field->DisplayText();
+}
 
 bool TCustomHLGrid::HighlightCell(int32_t, int32_t, TGridDrawState state, const std::string&) {
   if (bookmarks_.Count() > 0) {

@@ -37,7 +37,8 @@ void TDBGridEx::SetOptions(TDBGridExOptions options) {
     THLGridOptions To;
   };
   static constexpr TMap kMap[] = {
-      {TDBGridExOption::dgeMultiSelect, dgIndicator},  {TDBGridExOption::dgeEditing, dgEditing | dgTabs},
+      // Multi-select also selects: the selected rows and their panel need it.
+      {TDBGridExOption::dgeMultiSelect, dgIndicator | dgMultiSelect},  {TDBGridExOption::dgeEditing, dgEditing | dgTabs},
       {TDBGridExOption::dgeTitles, dgTitles},          {TDBGridExOption::dgeRowSelect, dgRowSelect},
       {TDBGridExOption::dgeColSizing, dgColumnResize}, {TDBGridExOption::dgeAlwaysShowEditor, dgAlwaysShowEditor},
       {TDBGridExOption::dgeFooter, dgFooter},

@@ -88,7 +88,9 @@ class TDBGridEx : public TCustomHLGrid {
 
  private:
   TAsyncLookupResolver& resolver_;
-  TDBGridExOptions exOptions_ = 0;
+  // As the base grid's own options after construction: titles, column sizing, editing and the indicator.
+  TDBGridExOptions exOptions_ = Opt(TDBGridExOption::dgeTitles) | Opt(TDBGridExOption::dgeColSizing) |
+                                Opt(TDBGridExOption::dgeEditing) | Opt(TDBGridExOption::dgeMultiSelect);
   TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
   bool canSaveColumnsOrder_ = false;
   palgrid::TSelectionEffect selectionEffect_;

@@ -30,10 +30,11 @@ TEST(DBGridEx, ANewGridIsWhiteWithTheBlendedFooterAndHiddenLayoutItems) {
 TEST(DBGridEx, ItsOptionsSetTheBaseGridsOptions) {
   TDBGridEx grid;
   using O = TDBGridExOption;
+  EXPECT_EQ(grid.Options(), Opt(O::dgeTitles) | Opt(O::dgeColSizing) | Opt(O::dgeEditing) | Opt(O::dgeMultiSelect));
   grid.SetOptions(Opt(O::dgeMultiSelect) | Opt(O::dgeEditing) | Opt(O::dgeFooter) | Opt(O::dgeColSizing));
   THLGridOptions base = grid.TCustomHLGrid::Options();
-  EXPECT_EQ(base & (dgIndicator | dgEditing | dgTabs | dgFooter | dgColumnResize),
-            dgIndicator | dgEditing | dgTabs | dgFooter | dgColumnResize);
+  EXPECT_EQ(base & (dgIndicator | dgMultiSelect | dgEditing | dgTabs | dgFooter | dgColumnResize),
+            dgIndicator | dgMultiSelect | dgEditing | dgTabs | dgFooter | dgColumnResize);
   EXPECT_FALSE(base & dgTitles);
   EXPECT_EQ(grid.FooterRows(), 1);
   grid.SetOptions(Opt(O::dgeTitles) | Opt(O::dgeRowSelect));

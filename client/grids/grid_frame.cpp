@@ -24,7 +24,7 @@ void TGVDataLink::ActiveChanged() { frame_.MasterActiveChanged(); }
 
 TkuvGridFrame::TkuvGridFrame() : grid_(std::make_unique<TMasterGrid>()), attributes_(*grid_) {
   grid_->DrawMemo = TgedmMemo::gedmYes;
-  grid_->TCustomHLGrid::SetOptions(grid_->TCustomHLGrid::Options() | dgMultiSelect);
+  grid_->SetOptions(grid_->Options() | Opt(TDBGridExOption::dgeMultiSelect));
   grid_->SetCanSaveColumnsOrder(true);
   grid_->OnDblClick = [this](TControl*) {
     if (OnEdit) OnEdit(grid_.get());

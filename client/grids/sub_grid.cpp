@@ -39,6 +39,11 @@ void TSubGrid::ParentChanged() {
   SetExpanded(expanded);
 }
 
+void TSubGrid::AdjustClientRect(TRect& rect) {
+  rect.Left += kIndent;
+  rect.Top += kHeaderHeight + 2;
+}
+
 void TSubGrid::SetExpanded(bool flag) {
   if (flag == expanded_) return;
   expanded_ = flag;
@@ -72,9 +77,8 @@ void TSubGrid::PaintExpandedArea(TCanvas& canvas) {
   canvas.Brush = {clWindow, TBrushStyle::bsSolid};
   canvas.FillRect({0, kHeaderHeight, Width(), Height()});
   if (frame_) {
-    TRect inner = frame_->ClientRect();
-    TRect box{inner.Left + kIndent - 1, inner.Top + kHeaderHeight + 2 - 1, inner.Right + kIndent + 1,
-              inner.Bottom + kHeaderHeight + 2 + 1};
+    TRect inner = frame_->BoundsRect();
+    TRect box{inner.Left - 1, inner.Top - 1, inner.Right + 1, inner.Bottom + 1};
     canvas.Brush.Color = clBtnShadow;
     canvas.FrameRect(box);
   }

@@ -41,6 +41,8 @@ class TSubGrid : public TCustomControl {
     TCustomControl::AddClassNames(names);
   }
   void ParentChanged() override;
+  // The inner frame sits under the header, indented.
+  void AdjustClientRect(TRect& rect) override;
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void DblClick() override;
