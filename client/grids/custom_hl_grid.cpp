@@ -1,6 +1,7 @@
 #include "client/grids/custom_hl_grid.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "client/grids/hl_grid_inplace_edit.h"
 #include "client/grids/indicator_images.h"

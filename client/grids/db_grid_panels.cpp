@@ -1,6 +1,7 @@
 #include "client/grids/db_grid_panels.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "client/grids/db_grid_ex.h"
 #include "client/ui/draw_helpers.h"

@@ -1,6 +1,7 @@
 #include "client/grids/hl_grid_columns.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "client/grids/custom_hl_grid.h"
 #include "platform/text/ansi_case.h"

@@ -24,23 +24,13 @@ std::vector<std::string> ListFieldNames(const std::string& fields) {
 }
 }  // namespace
 
-THLGridInplaceEdit::THLGridInplaceEdit(TCustomHLGrid& grid) : TInplaceEdit(grid) {}
+THLGridInplaceEdit::THLGridInplaceEdit(TCustomHLGrid& grid) : TButtonInplaceEdit(grid) {}
 
 THLGridInplaceEdit::~THLGridInplaceEdit() { Destroying(); }
 
 TCustomHLGrid& THLGridInplaceEdit::HLGrid() const { return static_cast<TCustomHLGrid&>(Grid()); }
 
 int32_t THLGridInplaceEdit::ButtonWidth() const { return Screen().ScrollBarWidth; }
-
-TRect THLGridInplaceEdit::ButtonRect() const {
-  if (!HasButton()) return {};
-  return {Width() - ButtonWidth(), 0, Width(), Height()};
-}
-
-bool THLGridInplaceEdit::OverButton(int32_t x, int32_t y) const {
-  TRect r = ButtonRect();
-  return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
-}
 
 void THLGridInplaceEdit::UpdateContents() {
   TCustomHLGrid& grid = HLGrid();
@@ -79,15 +69,16 @@ void THLGridInplaceEdit::PaintEllipsis(const TRect& button) {
   TCanvas& canvas = Canvas();
   canvas.Brush = {clBtnFace, TBrushStyle::bsSolid};
   canvas.FillRect(button);
-  canvas.Pen.Color = pressed_ ? clBtnShadow : clWhite;
+  const bool pressed = Pressed();
+  canvas.Pen.Color = pressed ? clBtnShadow : clWhite;
   canvas.MoveTo(button.Left, button.Bottom - 1);
   canvas.LineTo(button.Left, button.Top);
   canvas.LineTo(button.Right - 1, button.Top);
-  canvas.Pen.Color = pressed_ ? clWhite : clBtnShadow;
+  canvas.Pen.Color = pressed ? clWhite : clBtnShadow;
   canvas.LineTo(button.Right - 1, button.Bottom - 1);
   canvas.LineTo(button.Left, button.Bottom - 1);
   int32_t size = button.Width() <= 7 ? 1 : button.Width() / 8;
-  int32_t shift = pressed_ ? 1 : 0;
+  int32_t shift = pressed ? 1 : 0;
   int32_t x = button.Left + (button.Width() - size) / 2 - 2 * size + shift;
   int32_t y = button.Top + (button.Height() - size) / 2 + shift;
   canvas.Brush.Color = clBlack;
@@ -98,7 +89,7 @@ void THLGridInplaceEdit::Paint() {
   TInplaceEdit::Paint();
   if (!HasButton()) return;
   if (editStyle_ == THLEditStyle::esEllipsis) PaintEllipsis(ButtonRect());
-  else DrawComboButton(Canvas(), ButtonRect(), pressed_, activeList_ == nullptr && !list_);
+  else DrawComboButton(Canvas(), ButtonRect(), Pressed(), activeList_ == nullptr && !list_);
 }
 
 // ---- lists -------------------------------------------------------------------------------------
@@ -306,31 +297,24 @@ void THLGridInplaceEdit::MouseDown(TMouseButton button, TShiftState shift, int32
   if (button != TMouseButton::mbLeft || !OverButton(x, y)) return;
   if (listVisible_) return CloseUp(false);
   SetCaptureControl(this);
-  tracking_ = pressed_ = true;
+  StartTracking();
   DropDown();
-  Invalidate();
 }
 
 void THLGridInplaceEdit::MouseMove(TShiftState shift, int32_t x, int32_t y) {
-  TInplaceEdit::MouseMove(shift, x, y);
-  if (!tracking_) return;
-  if (listVisible_) {
+  if (Tracking() && listVisible_) {
     TPoint at = activeList_->ScreenToClient(ClientToScreen({x, y}));
     if (at.X >= 0 && at.Y >= 0 && at.X < activeList_->Width() && at.Y < activeList_->Height()) {
-      tracking_ = pressed_ = false;
+      StopTracking(x, y);  // the list takes the press from here
       activeList_->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.X, at.Y));
       return;
     }
   }
-  if (pressed_ != OverButton(x, y)) {
-    pressed_ = !pressed_;
-    Invalidate();
-  }
+  TButtonInplaceEdit::MouseMove(shift, x, y);
 }
 
 void THLGridInplaceEdit::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
-  bool wasPressed = tracking_ && pressed_ && OverButton(x, y);
-  tracking_ = pressed_ = false;
+  bool wasPressed = StopTracking(x, y);
   if (GetCaptureControl() == this && !listVisible_) SetCaptureControl(nullptr);
   TInplaceEdit::MouseUp(button, shift, x, y);
   if (button == TMouseButton::mbLeft && wasPressed && editStyle_ == THLEditStyle::esEllipsis)

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/inplace_edit.h"
+#include "client/ui/button_inplace_edit.h"
 #include "platform/values/variant.h"
 
 namespace kuv {
@@ -23,7 +23,7 @@ class TPopupListbox;
 
 enum class THLEditStyle : uint8_t { esSimple, esEllipsis, esPickList, esDataList };
 
-class THLGridInplaceEdit : public TInplaceEdit {
+class THLGridInplaceEdit : public TButtonInplaceEdit {
  public:
   static constexpr int32_t kListItemHeight = 11;
 
@@ -32,12 +32,9 @@ class THLGridInplaceEdit : public TInplaceEdit {
 
   THLEditStyle EditStyle() const { return editStyle_; }
   // The system's vertical scroll-bar width.
-  int32_t ButtonWidth() const;
-  // Empty without a button.
-  TRect ButtonRect() const;
+  int32_t ButtonWidth() const override;
   TPopupListbox* ActiveList() const { return activeList_; }
   bool ListVisible() const { return listVisible_; }
-  bool Pressed() const { return pressed_; }
   // Style, read-only state and font for the grid's current column.
   void UpdateContents();
   void DropDown();
@@ -52,7 +49,7 @@ class THLGridInplaceEdit : public TInplaceEdit {
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
     names.push_back("THLGridInplaceEdit");
-    TInplaceEdit::AddClassNames(names);
+    TButtonInplaceEdit::AddClassNames(names);
   }
   void Paint() override;
   void WndProc(TMessage& message) override;
@@ -64,8 +61,7 @@ class THLGridInplaceEdit : public TInplaceEdit {
 
  private:
   TCustomHLGrid& HLGrid() const;
-  bool HasButton() const { return editStyle_ != THLEditStyle::esSimple; }
-  bool OverButton(int32_t x, int32_t y) const;
+  bool HasButton() const override { return editStyle_ != THLEditStyle::esSimple; }
   TPopupListbox& EnsureList();
   void PaintEllipsis(const TRect& button);
   void FillLookupList(TColumn& column, TField& field);
@@ -79,7 +75,7 @@ class THLGridInplaceEdit : public TInplaceEdit {
   THLEditStyle editStyle_ = THLEditStyle::esSimple;
   std::unique_ptr<TPopupListbox> list_;
   TPopupListbox* activeList_ = nullptr;
-  bool listVisible_ = false, tracking_ = false, pressed_ = false, completed_ = false;
+  bool listVisible_ = false, completed_ = false;
   std::string listFields_;
   int32_t searchField_ = 0;
   std::vector<Variant> listKeys_;

@@ -2,6 +2,8 @@
 // The five images of the data grid's indicator column, our own drawings
 // under their resource names: the current record, editing, inserting, a
 // selected record and the current selected record.
+#include <cstdint>
+
 #include "platform/graphics/canvas.h"
 
 namespace kuv {

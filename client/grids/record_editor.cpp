@@ -2,6 +2,7 @@
 
 #include "client/methodviews/record_view.h"
 #include "platform/data/data_source.h"
+#include "platform/data/database_error.h"
 #include "platform/text/ansi_case.h"
 
 namespace kuv {

@@ -1,5 +1,7 @@
 #include "client/grids/sub_grid.h"
 
+#include <utility>
+
 #include "client/grids/grid_frame.h"
 #include "client/grids/text_upwards.h"
 #include "client/ui/draw_helpers.h"

@@ -1,5 +1,6 @@
 #include "client/methodviews/fill_method.h"
 
+#include <functional>
 #include <set>
 
 namespace kuv {

@@ -16,14 +16,13 @@
 #include "client/methodviews/async_lookup_resolver.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
-#include "host/datasource/test_program_folder.h"
+#include "tests/e2e/host_folder_for_tests.h"
 #include "host/host.h"
 #include "host/host_server.h"
 #include "platform/values/stored_value.h"
 #include "platform/data/data_source.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/recording_dc.h"
-#include "platform/os/files.h"
 
 namespace kuv {
 namespace {
@@ -31,12 +30,7 @@ namespace {
 class GridViews : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string folder = TestProgramFolder().Path();
-    setenv("KUV_REGISTRY_FILE", (TestProgramFolder() / "registry").c_str(), 1);
-    WriteFileAtomic(folder + "/kuvserver.ini",
-                    "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\nUSER=ana\r\n");
-    WriteFileAtomic(folder + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=60000\r\n");
-    WriteFileAtomic(folder + "/quillomar.kuv", ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/quillomar.kuv"));
+    test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv"});
     host_.emplace(THostOptions{});
     server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
   }
