@@ -1,7 +1,7 @@
 #include "host/email_rowset.h"
 
 #include "host/script/script_rows.h"
-#include "host/stream_values.h"
+#include "platform/values/stored_value.h"
 #include "platform/mail/mime_message.h"
 
 namespace kuv {

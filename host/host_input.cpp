@@ -3,7 +3,7 @@
 #include "host/host_services.h"
 #include "host/host_transactions.h"
 #include "host/script/script_rows.h"
-#include "host/stream_values.h"
+#include "platform/values/stored_value.h"
 #include "platform/os/program_path.h"
 #include "platform/text/ansi_case.h"
 

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "host/script/script_rows.h"
-#include "host/stream_values.h"
+#include "platform/values/stored_value.h"
 #include "server/common/defs/field_type.h"
 #include "platform/text/ansi_case.h"
 

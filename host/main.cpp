@@ -32,7 +32,7 @@
 #include "host/host_server.h"
 #include "host/mail/mail_sender.h"
 #include "host/result_printer.h"
-#include "host/stream_values.h"
+#include "platform/values/stored_value.h"
 #include "host/script/script_environment.h"
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"

@@ -12,23 +12,13 @@
 
 namespace kuv {
 
-TPalInplaceEdit::TPalInplaceEdit(TPalGrid& grid) : TInplaceEdit(grid) {}
+TPalInplaceEdit::TPalInplaceEdit(TPalGrid& grid) : TButtonInplaceEdit(grid) {}
 
 TPalInplaceEdit::~TPalInplaceEdit() { Destroying(); }
 
 TPalGrid& TPalInplaceEdit::PalGrid() const { return static_cast<TPalGrid&>(Grid()); }
 
 int32_t TPalInplaceEdit::ButtonWidth() const { return Screen().ScrollBarWidth + 2; }
-
-TRect TPalInplaceEdit::ButtonRect() const {
-  if (!HasButton()) return {};
-  return {Width() - ButtonWidth(), 0, Width(), Height()};
-}
-
-bool TPalInplaceEdit::OverButton(int32_t x, int32_t y) const {
-  TRect r = ButtonRect();
-  return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
-}
 
 void TPalInplaceEdit::UpdateContents() {
   TPalGrid& grid = PalGrid();
@@ -52,7 +42,7 @@ void TPalInplaceEdit::UpdateContents() {
 void TPalInplaceEdit::Paint() {
   TInplaceEdit::Paint();
   if (HasButton())
-    DrawComboButton(Canvas(), ButtonRect(), pressed_, editStyle_ == TEditStyle::esEllipsis);
+    DrawComboButton(Canvas(), ButtonRect(), Pressed(), editStyle_ == TEditStyle::esEllipsis);
 }
 
 void TPalInplaceEdit::WndProc(TMessage& message) {
@@ -138,22 +128,12 @@ void TPalInplaceEdit::MouseDown(TMouseButton button, TShiftState shift, int32_t 
     SetCaptureControl(this);
     DropDown();
   } else {
-    tracking_ = pressed_ = true;
-    Invalidate();
-  }
-}
-
-void TPalInplaceEdit::MouseMove(TShiftState shift, int32_t x, int32_t y) {
-  TInplaceEdit::MouseMove(shift, x, y);
-  if (tracking_ && pressed_ != OverButton(x, y)) {
-    pressed_ = !pressed_;
-    Invalidate();
+    StartTracking();
   }
 }
 
 void TPalInplaceEdit::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
-  bool wasPressed = tracking_ && pressed_ && OverButton(x, y);
-  tracking_ = pressed_ = false;
+  bool wasPressed = StopTracking(x, y);
   TInplaceEdit::MouseUp(button, shift, x, y);
   TPalGrid& grid = PalGrid();
   if (listVisible_) {

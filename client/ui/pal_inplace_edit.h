@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "client/ui/pal_grid_cells.h"
-#include "platform/controls/inplace_edit.h"
+#include "client/ui/button_inplace_edit.h"
 
 namespace kuv {
 
 class TPalGrid;
 class TPopupListbox;
 
-class TPalInplaceEdit : public TInplaceEdit {
+class TPalInplaceEdit : public TButtonInplaceEdit {
  public:
   static constexpr int32_t kMaxListItems = 8;
   static constexpr int32_t kListItemHeight = 11;
@@ -22,12 +22,9 @@ class TPalInplaceEdit : public TInplaceEdit {
   ~TPalInplaceEdit() override;
 
   TEditStyle EditStyle() const { return editStyle_; }
-  int32_t ButtonWidth() const;
-  // The button's place in the editor's client area (empty without one).
-  TRect ButtonRect() const;
+  int32_t ButtonWidth() const override;
   TPopupListbox* PickList() const { return pickList_.get(); }
   bool ListVisible() const { return listVisible_; }
-  bool Pressed() const { return pressed_; }
   // Style, read-only state and colour for the grid's current cell.
   void UpdateContents();
   void DropDown();
@@ -36,24 +33,22 @@ class TPalInplaceEdit : public TInplaceEdit {
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
     names.push_back("TPalInplaceEdit");
-    TInplaceEdit::AddClassNames(names);
+    TButtonInplaceEdit::AddClassNames(names);
   }
   void WndProc(TMessage& message) override;
   void Paint() override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
-  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
 
  private:
   TPalGrid& PalGrid() const;
-  bool OverButton(int32_t x, int32_t y) const;
-  bool HasButton() const { return editStyle_ == TEditStyle::esEllipsis || editStyle_ == TEditStyle::esPickList; }
+  bool HasButton() const override { return editStyle_ == TEditStyle::esEllipsis || editStyle_ == TEditStyle::esPickList; }
 
   TEditStyle editStyle_ = TEditStyle::esSimple;
   std::unique_ptr<TPopupListbox> pickList_;
-  bool listVisible_ = false, pressed_ = false, tracking_ = false;
+  bool listVisible_ = false;
 };
 
 }  // namespace kuv

@@ -5,7 +5,7 @@
 #include "host/host.h"
 #include "host/mail/mail_settings.h"
 #include "host/mail/smtp_transport.h"
-#include "host/stream_values.h"
+#include "platform/values/stored_value.h"
 #include "platform/core/exception.h"
 #include "platform/mail/email_list.h"
 #include "platform/mail/mime_message.h"

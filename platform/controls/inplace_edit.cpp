@@ -1,5 +1,7 @@
 #include "platform/controls/inplace_edit.h"
 
+#include <algorithm>
+
 #include "platform/controls/custom_grid.h"
 
 namespace kuv {
@@ -9,6 +11,11 @@ void TInplaceEdit::SetText(const std::string& text) {
   selStart_ = static_cast<int32_t>(text_.size());
   selLength_ = 0;
   Invalidate();
+}
+
+void TInplaceEdit::SetSelection(int32_t start, int32_t length) {
+  selStart_ = std::clamp(start, 0, static_cast<int32_t>(text_.size()));
+  selLength_ = std::clamp(length, 0, static_cast<int32_t>(text_.size()) - selStart_);
 }
 
 void TInplaceEdit::SelectAll() {

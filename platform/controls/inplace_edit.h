@@ -23,6 +23,7 @@ class TInplaceEdit : public TCustomControl {
   int32_t SelStart() const { return selStart_; }
   int32_t SelLength() const { return selLength_; }
   void SelectAll();
+  void SetSelection(int32_t start, int32_t length);
   // Characters beyond MaxLength are refused (0: no limit).
   int32_t MaxLength() const { return maxLength_; }
   void SetMaxLength(int32_t length) { maxLength_ = length; }

@@ -157,6 +157,8 @@ constexpr uint16_t VK_SHIFT = 0x10;
 constexpr uint16_t VK_CONTROL = 0x11;
 constexpr uint16_t VK_ESCAPE = 0x1B;
 constexpr uint16_t VK_SPACE = 0x20;
+constexpr uint16_t VK_PRIOR = 0x21;
+constexpr uint16_t VK_NEXT = 0x22;
 constexpr uint16_t VK_END = 0x23;
 constexpr uint16_t VK_HOME = 0x24;
 constexpr uint16_t VK_LEFT = 0x25;
@@ -165,6 +167,8 @@ constexpr uint16_t VK_RIGHT = 0x27;
 constexpr uint16_t VK_DOWN = 0x28;
 constexpr uint16_t VK_INSERT = 0x2D;
 constexpr uint16_t VK_DELETE = 0x2E;
+constexpr uint16_t VK_F2 = 0x71;
+constexpr uint16_t VK_F3 = 0x72;
 
 enum class TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 

@@ -18,6 +18,7 @@ class TMenuItem : public TComponent {
   std::string Caption;  // "-" for a separator
   bool Default = false;
   bool Enabled = true;
+  bool Visible = true;
   std::function<void(TMenuItem&)> OnClick;
   bool IsLine() const { return Caption == "-"; }
   int32_t MenuIndex() const { return index_; }

@@ -47,6 +47,11 @@ int32_t TDataLink::ActiveRecord() const {
   return dataSet->active_record_ - first_record_;
 }
 
+void TDataLink::SetActiveRecord(int32_t value) {
+  TDataSet* dataSet = DataSet();
+  if (dataSet && dataSet->state_ != TDataSetState::dsCalcFields) dataSet->active_record_ = value + first_record_;
+}
+
 void TDataLink::UpdateRange() {
   TDataSet* dataSet = DataSet();
   if (!dataSet) return;

@@ -37,6 +37,8 @@ class TDataLink {
   void SetBufferCount(int32_t value);
   // The client's row of the dataset's active buffer (0 .. BufferCount - 1).
   int32_t ActiveRecord() const;
+  // Makes the client's row the dataset's active buffer (grids draw each row so).
+  void SetActiveRecord(int32_t value);
   int32_t FirstRecord() const { return first_record_; }
   // Every event the link hears, after its own step.
   TDataEventHook OnDataEvent;

@@ -6,8 +6,16 @@
 
 namespace kuv {
 
+// A link may go while the others hear of a change (a control that an earlier
+// link's client rebuilt): links gone meanwhile are skipped.
+template <class Step>
+void TDataSource::ForEachLink(Step step) {
+  for (TDataLink* link : std::vector<TDataLink*>(links_))
+    if (std::find(links_.begin(), links_.end(), link) != links_.end()) step(*link);
+}
+
 TDataSource::~TDataSource() {
-  for (TDataLink* link : std::vector<TDataLink*>(links_)) link->SetDataSource(nullptr);
+  ForEachLink([](TDataLink& link) { link.SetDataSource(nullptr); });
   SetDataSet(nullptr);
 }
 
@@ -16,7 +24,7 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
   if (data_set_) data_set_->RemoveDataSource(this);
   data_set_ = dataSet;
   if (data_set_) data_set_->AddDataSource(this);
-  for (TDataLink* link : std::vector<TDataLink*>(links_)) link->DataEvent(deUpdateState, 0);
+  ForEachLink([](TDataLink& link) { link.DataEvent(deUpdateState, 0); });
 }
 
 void TDataSource::Edit() {
@@ -26,7 +34,7 @@ void TDataSource::Edit() {
 void TDataSource::RemoveLink(TDataLink* link) { std::erase(links_, link); }
 
 void TDataSource::DataEvent(TDataEvent event, intptr_t info) {
-  for (TDataLink* link : std::vector<TDataLink*>(links_)) link->DataEvent(event, info);
+  ForEachLink([&](TDataLink& link) { link.DataEvent(event, info); });
 }
 
 }  // namespace kuv

@@ -31,6 +31,8 @@ class TDataSource {
   friend class TDataSet;
   void AddLink(TDataLink* link) { links_.push_back(link); }
   void RemoveLink(TDataLink* link);
+  template <class Step>
+  void ForEachLink(Step step);
 
   TDataSet* data_set_ = nullptr;
   std::vector<TDataLink*> links_;

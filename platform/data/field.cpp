@@ -258,4 +258,14 @@ std::string TField::ClassName() const {
   }
 }
 
+TAlignment TField::Alignment() const {
+  if (alignment_) return *alignment_;
+  return IsNumeric() ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
+}
+
+int32_t TField::DisplayWidth() const {
+  if (display_width_ >= 0) return display_width_;
+  return data_type_ == TFieldType::ftString ? size_ : 10;
+}
+
 }  // namespace kuv

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/data/field_type.h"
@@ -28,6 +29,7 @@ class TDataSet;
 class TStream;
 
 enum class TFieldKind : uint8_t { fkData, fkCalculated, fkLookup, fkInternalCalc };
+enum class TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum class TBlobStreamMode : uint8_t { bmRead, bmWrite, bmReadWrite };
 
 class TField {
@@ -72,6 +74,12 @@ class TField {
   bool Required = false;
   bool ReadOnly = false;
   bool Currency = false;
+  // How displays align the value: numbers to the right unless set.
+  TAlignment Alignment() const;
+  void SetAlignment(TAlignment value) { alignment_ = value; }
+  // Characters a display needs: the size of strings, 10 for others, unless set.
+  int32_t DisplayWidth() const;
+  void SetDisplayWidth(int32_t value) { display_width_ = value; }
   std::string DefaultExpression;
   std::string CustomConstraint;
   std::string ConstraintErrorMessage;
@@ -134,6 +142,8 @@ class TField {
   int32_t field_no_ = 0;
   int32_t offset_ = 0;
   std::string display_label_;
+  std::optional<TAlignment> alignment_;
+  int32_t display_width_ = -1;
 };
 
 }  // namespace kuv

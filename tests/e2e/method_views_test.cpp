@@ -21,10 +21,11 @@
 #include "client/methodviews/validation_module.h"
 #include "host/datasource/orders_sample.h"
 #include "host/datasource/test_program_folder.h"
+#include "tests/e2e/host_folder_for_tests.h"
 #include "host/host.h"
 #include "host/host_server.h"
 #include "host/script/named_locks.h"
-#include "host/stream_values.h"
+#include "platform/values/stored_value.h"
 #include "platform/config/reg_ini_file.h"
 #include "platform/data/database_error.h"
 #include "platform/os/files.h"
@@ -142,13 +143,7 @@ bool WaitUntil(Done done) {
 class MethodViews : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string folder = TestProgramFolder().Path();
-    setenv("KUV_REGISTRY_FILE", (TestProgramFolder() / "registry").c_str(), 1);
-    WriteFileAtomic(folder + "/kuvserver.ini",
-                    "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\nUSER=ana\r\n");
-    WriteFileAtomic(folder + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=60000\r\n");
-    for (const char* library : {"quillomar.kuv", "kuvsystem.kuv"})
-      WriteFileAtomic(folder + "/" + library, ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/" + library));
+    const std::string folder = test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
     WriteFileAtomic(folder + "/vlibteste.so", ReadFileBytes(VLIBTESTE_PATH));
     BuildLibrary(folder, "mvteste", kTestTransactions);
     ASSERT_TRUE(ForceDirectories(folder + "/schema"));

@@ -1,4 +1,4 @@
-#include "host/stream_values.h"
+#include "platform/values/stored_value.h"
 
 #include "platform/core/istream.h"
 

@@ -1,0 +1,60 @@
+#pragma once
+// Tests only: a data grid in a form over a method view of sales held in
+// memory (VENDA N 10, PRODUTO A 20, VALOR N 15.2), measuring text with the
+// recording context's fixed metrics (6 pixels a character, 13 a line).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/grids/custom_hl_grid.h"
+#include "client/methodviews/method_view.h"
+#include "platform/data/data_source.h"
+#include "platform/graphics/recording_dc.h"
+#include "server/common/recordops/recordops_test_util.h"
+
+namespace kuv::test {
+
+inline std::unique_ptr<TkuvRecordset> Sales(int32_t rows) {
+  std::vector<std::vector<Variant>> values;
+  for (int32_t i = 1; i <= rows; ++i)
+    values.push_back({Variant(i), Variant("Produto " + std::to_string(i)), Variant(i * 1.5)});
+  auto rs = Table({{"VENDA", 'N', 10}, {"PRODUTO", 'A', 20}, {"VALOR", 'N', 15}}, values);
+  for (int32_t i = 0; i < 3; ++i) rs->FieldDef(i).Flags = 0x01;  // visible
+  return rs;
+}
+
+// The grid in a form, 400 x 200, before its data source is set.
+template <class Grid = TCustomHLGrid>
+struct TGridOverSales {
+  TWinControl form;
+  Grid grid;
+  TWinControl next;
+  TkuvMethodView view;
+  TDataSource source;
+
+  explicit TGridOverSales(int32_t rows = 10) {
+    form.SetBounds(0, 0, 500, 300);
+    grid.SetMeasureContext(std::make_unique<TRecordingDC>());
+    grid.SetParent(&form);
+    grid.SetBounds(0, 0, 400, 200);
+    next.SetParent(&form);
+    next.SetTabStop(true);
+    next.SetBounds(0, 250, 50, 20);
+    form.HandleNeeded();
+    view.SetClientRecordset(Sales(rows).release());
+    source.SetDataSet(&view);
+    view.Open();
+  }
+  void Bind() {
+    grid.SetDataSource(&source);
+    grid.SetFocus();
+  }
+  std::vector<std::string> Paint() {
+    TRecordingDC dc;
+    grid.PaintTo(dc, 0, 0);
+    return dc.Calls();
+  }
+  int32_t Venda() { return view.FieldByName("VENDA").AsInteger(); }
+};
+
+}  // namespace kuv::test

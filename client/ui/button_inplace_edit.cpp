@@ -1,0 +1,34 @@
+#include "client/ui/button_inplace_edit.h"
+
+namespace kuv {
+
+TRect TButtonInplaceEdit::ButtonRect() const {
+  if (!HasButton()) return {};
+  return {Width() - ButtonWidth(), 0, Width(), Height()};
+}
+
+bool TButtonInplaceEdit::OverButton(int32_t x, int32_t y) const {
+  TRect r = ButtonRect();
+  return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+}
+
+void TButtonInplaceEdit::StartTracking() {
+  tracking_ = pressed_ = true;
+  Invalidate();
+}
+
+bool TButtonInplaceEdit::StopTracking(int32_t x, int32_t y) {
+  bool released = tracking_ && pressed_ && OverButton(x, y);
+  tracking_ = pressed_ = false;
+  return released;
+}
+
+void TButtonInplaceEdit::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  TInplaceEdit::MouseMove(shift, x, y);
+  if (tracking_ && pressed_ != OverButton(x, y)) {
+    pressed_ = !pressed_;
+    Invalidate();
+  }
+}
+
+}  // namespace kuv

@@ -1,0 +1,208 @@
+// Data grids and grid frames over method views of the host in this process:
+// the sales of one customer, all sales with the customer's name looked up,
+// and the orders with their nested items. Pictures of a grid frame over the
+// orders and of a grid with footer texts and a selection are written to the
+// artifacts folder for a look.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "client/grids/db_grid_ex.h"
+#include "client/grids/grid_frame.h"
+#include "client/grids/sub_grid.h"
+#include "client/methodviews/async_lookup_resolver.h"
+#include "client/methodviews/method_view.h"
+#include "client/methodviews/record_view.h"
+#include "tests/e2e/host_folder_for_tests.h"
+#include "host/host.h"
+#include "host/host_server.h"
+#include "platform/values/stored_value.h"
+#include "platform/data/data_source.h"
+#include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/recording_dc.h"
+
+namespace kuv {
+namespace {
+
+class GridViews : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv"});
+    host_.emplace(THostOptions{});
+    server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
+  }
+  static void TearDownTestSuite() {
+    server_.reset();
+    host_.reset();
+  }
+  static std::string First(const std::string& select) {
+    IntfPtr<IkuvData> rows = host_->CallScript("QUILLOMAR", select)->ResultRows();
+    rows->First();
+    return ValueText(rows->ValueByIndex(0));
+  }
+  // The sample transactions mark no field visible: the grids here show them all.
+  void Open(TkuvMethodView& view, const std::string& transaction, const std::string& customer = "") {
+    view.Server = server_->Address();
+    view.SetTransaction(transaction);
+    if (!customer.empty()) view.SetParam("CLIENTE", Variant(std::stoi(customer)));
+    view.Open();
+    for (int32_t i = 0; i < view.FieldCount(); ++i) view.Fields(i).Visible = true;
+  }
+  static void SavePicture(TWinControl& control, const std::string& name) {
+    std::filesystem::create_directories(KUV_ARTIFACTS_FOLDER);
+    TCairoDC dc(control.Width(), control.Height());
+    control.PaintTo(dc, 0, 0);
+    dc.SavePng(std::string(KUV_ARTIFACTS_FOLDER) + "/" + name);
+  }
+
+  static inline std::optional<THost> host_;
+  static inline std::optional<THostServer> server_;
+};
+
+// A grid in a form, 800 x 200, measuring with the recording context's metrics.
+struct TGridForm {
+  TWinControl form;
+  TDBGridEx grid;
+  TDataSource source;
+  explicit TGridForm(TAsyncLookupResolver* resolver = nullptr) : grid(resolver) {
+    form.SetBounds(0, 0, 900, 400);
+    grid.SetMeasureContext(std::make_unique<TRecordingDC>());
+    grid.SetParent(&form);
+    grid.SetBounds(0, 0, 800, 200);
+    form.HandleNeeded();
+  }
+  void Show(TDataSet& view) {
+    source.SetDataSet(&view);
+    grid.SetDataSource(&source);
+  }
+  std::vector<std::string> Paint() {
+    TRecordingDC dc;
+    grid.PaintTo(dc, 0, 0);
+    return dc.Calls();
+  }
+};
+
+bool HasCall(const std::vector<std::string>& calls, const std::string& head) {
+  return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(head, 0) == 0; });
+}
+
+TEST_F(GridViews, TheGridOverACustomersSalesMeasuresOnTheRecordingCanvas) {
+  const std::string customer =
+      First("select first 1 CLIENTE from VENDA group by CLIENTE having count(*) >= 8 order by CLIENTE");
+  TkuvMethodView sales;
+  Open(sales, "quillomar.vendas.PorCliente", customer);
+  TGridForm t;
+  t.Show(sales);
+  EXPECT_EQ(t.grid.ColCount(), 1 + 5);
+  EXPECT_EQ(t.grid.ColWidths(0), 20);
+  EXPECT_EQ(t.grid.RowHeights(0), 13 + 10);
+  // Seven rows of 24 fit under the title; the seventh reaches the footer band.
+  EXPECT_EQ(t.grid.DataLink().BufferCount(), 6);
+  std::vector<std::string> calls = t.Paint();
+  EXPECT_TRUE(HasCall(calls, "FillRect 0,176,800,200 brush=16316664"));
+  const std::string count = std::to_string(sales.RecordCount());
+  EXPECT_TRUE(HasCall(calls, "TextOut 3,180 \"" + count + "\"")) << ::testing::PrintToString(calls);
+  EXPECT_TRUE(HasCall(calls, "Polygon 9,30 14,34 9,38"));  // the current record's arrow
+  t.grid.SetOptions(Opt(TDBGridExOption::dgeTitles) | Opt(TDBGridExOption::dgeMultiSelect));  // no footer
+  EXPECT_EQ(t.grid.DataLink().BufferCount(), 7);
+}
+
+TEST_F(GridViews, ALookupCellShowsTheKeyThenTheNameOnceTheResolverAnswers) {
+  TAsyncLookupResolver resolver;
+  resolver.SetServer(server_->Address());
+  TkuvMethodView sales;
+  Open(sales, "quillomar.vendas.Todas");
+  TField& customer = sales.FieldByName("CLIENTE");
+  EXPECT_EQ(TDBGridEx::LookupTransaction(customer), "quillomar.clientes.Nome");
+  const std::string key = customer.AsString();
+  const std::string name = First("select NOME from CLIENTE where CLIENTE = " + key);
+  TGridForm t(&resolver);
+  t.Show(sales);
+  auto shows = [&](const std::string& text) {
+    std::vector<std::string> calls = t.Paint();
+    return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) {
+      return c.rfind("TextOut ", 0) == 0 && c.find(" \"" + text + "\"") != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(shows(key)) << ::testing::PrintToString(t.Paint());
+  // The worker answers on its own thread; the next repaint finds the name.
+  Variant cached;
+  for (int i = 0; i < 2000 && !resolver.TryGetValue("quillomar.clientes.Nome", {customer.AsVariant()}, cached); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(shows(name));
+}
+
+TEST_F(GridViews, GridFramesShowPanelsForNestedRowsetsAndFollowTheMaster) {
+  TWinControl form;
+  form.SetBounds(0, 0, 640, 360);
+  TkuvMethodView sales;
+  Open(sales, "quillomar.vendas.Todas");
+  TDataSource salesSource;
+  salesSource.SetDataSet(&sales);
+  TkuvGridFrame overSales;
+  overSales.SetParent(&form);
+  overSales.SetDataSource(&salesSource);
+  EXPECT_EQ(overSales.SubGridCount(), 0);
+
+  TkuvMethodView orders;
+  Open(orders, "quillomar.pedidos.Lista");
+  TDataSource ordersSource;
+  ordersSource.SetDataSet(&orders);
+  TkuvGridFrame frame;
+  frame.SetParent(&form);
+  frame.SetBounds(0, 0, 640, 360);
+  frame.SetDataSource(&ordersSource);
+  ASSERT_EQ(frame.SubGridCount(), 1);
+  EXPECT_EQ(frame.SubGrids(0).Caption(), "Itens");
+  frame.SubGrids(0).SetExpanded(true);
+  form.HandleNeeded();
+  SavePicture(frame, "grid-frame-pedidos.png");
+
+  orders.Close();
+  EXPECT_EQ(frame.SubGridCount(), 0);
+  orders.Open();
+  EXPECT_EQ(frame.SubGridCount(), 1);
+
+  // A frame on the nested field shows the current order's items.
+  TkuvGridFrame items;
+  items.SetParent(&form);
+  items.SetDataField("ITENS");
+  items.SetDataSource(&ordersSource);
+  ASSERT_NE(items.RecordView(), nullptr);
+  TkuvRecordView& view = *items.RecordView();
+  EXPECT_TRUE(view.Active());
+  EXPECT_GT(view.RecordCount(), 0);
+  EXPECT_EQ(items.MasterGrid().DataLink().DataSet(), &view);
+  EXPECT_NE(items.MasterGrid().Columns().IndexOfField("PRODUTO"), -1);
+}
+
+TEST_F(GridViews, APictureOfAGridWithFooterTextsAndASelection) {
+  TkuvMethodView sales;
+  Open(sales, "quillomar.vendas.Todas");
+  TWinControl form;
+  form.SetBounds(0, 0, 600, 300);
+  TDBGridEx grid;
+  grid.SetParent(&form);
+  grid.SetBounds(0, 0, 600, 300);
+  grid.SetOptions(Opt(TDBGridExOption::dgeTitles) | Opt(TDBGridExOption::dgeMultiSelect) |
+                  Opt(TDBGridExOption::dgeFooter) | Opt(TDBGridExOption::dgeColSizing));
+  form.HandleNeeded();
+  TDataSource source;
+  source.SetDataSet(&sales);
+  grid.SetDataSource(&source);
+  grid.Columns().Items(grid.Columns().IndexOfField("QUANTIDADE")).SetFooterText("1.234");
+  grid.Columns().Items(grid.Columns().IndexOfField("VALOR")).SetFooterText("98.765,43");
+  for (int32_t recNo : {2, 3, 5}) {
+    sales.SetRecNo(recNo);
+    grid.SelectedRows().SetCurrentRowSelected(true);
+  }
+  EXPECT_EQ(grid.SelectedRows().Count(), 3);
+  SavePicture(grid, "grid-footer-selection.png");
+  EXPECT_TRUE(std::filesystem::exists(std::string(KUV_ARTIFACTS_FOLDER) + "/grid-footer-selection.png"));
+}
+
+}  // namespace
+}  // namespace kuv
