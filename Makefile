@@ -16,7 +16,7 @@ demo: release
 	scripts/demo $(BUILD)/release
 
 testbuild: deps
-	cmake -S . -B $(BUILD)/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DKUV_SANITIZE=ON -DKUV_TESTS=ON -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
+	cmake -S . -B $(BUILD)/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DKUV_SANITIZE=ON -DKUV_TESTS=ON -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32 >/dev/null
 	cmake --build $(BUILD)/test -j $(JOBS)
 
 # One PNG per sample control of the toolkit, in build/ui-gallery.

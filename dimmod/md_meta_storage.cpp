@@ -15,7 +15,7 @@ namespace kuv::MDModel {
 
 namespace {
 
-std::string_view WithoutExtension(std::string_view name) { return name.substr(0, name.rfind('.')); }
+std::string_view StoredNameWithoutExtension(std::string_view name) { return name.substr(0, name.rfind('.')); }
 
 std::string_view ExtensionOf(std::string_view name) {
   const auto dot = name.rfind('.');
@@ -51,7 +51,7 @@ std::unique_ptr<TStream> TMDOFolderStorage::Read(const std::string& name, TStrin
   RefuseOutsideNames(name);
   const TStringList files = FileNames();
   if (extensions) {
-    const std::string prefix = std::string(WithoutExtension(name)) + "!";
+    const std::string prefix = std::string(StoredNameWithoutExtension(name)) + "!";
     for (const std::string& file : files)
       if (StartsTextAscii(file, prefix) && !Listed(*extensions, file)) extensions->push_back(file);
   }
@@ -65,7 +65,7 @@ void TMDOFolderStorage::ReadHeaders(const TStringList& objectNames, const TStrin
   for (const std::string& file : FileNames()) {
     const std::string_view extension = ExtensionOf(file);
     if (!SameTextAscii(extension, "mdo") && !SameTextAscii(extension, "mdc")) continue;
-    const std::string name(WithoutExtension(file));
+    const std::string name(StoredNameWithoutExtension(file));
     if (!objectNames.empty() && !Listed(objectNames, name)) continue;
     TxpObjModelEx xml;
     try {

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kMaxPathDepth = 100;
 
-std::string KeyOf(const std::string& name, const std::string& fullName) {
+std::string RelationKeyOf(const std::string& name, const std::string& fullName) {
   return (fullName.empty() ? name : fullName) + "$" + name;
 }
 
@@ -56,7 +56,7 @@ TMDORelationField& OtherSide(TMDORelation& relation, const std::string& key) {
   return SameTextAscii(relation.LeftEnd().ObjectKey, key) ? relation.RightEnd() : relation.LeftEnd();
 }
 
-void AppendOnce(TMDORelationsList& out, TMDORelation& relation) {
+void AppendRelationOnce(TMDORelationsList& out, TMDORelation& relation) {
   if (out.IndexOfSame(relation) < 0) out.Append(&relation);
 }
 
@@ -131,8 +131,8 @@ void TMDUniverse::FindRelations(const std::string& nameA, const std::string& nam
       continue;
     applied.emplace_back(alias, real);
   }
-  std::string key_a = KeyOf(nameA, fullNameA);
-  std::string key_b = KeyOf(nameB, fullNameB);
+  std::string key_a = RelationKeyOf(nameA, fullNameA);
+  std::string key_b = RelationKeyOf(nameB, fullNameB);
   bool path_call = false;
   if (!(flags & 1)) {
     if (fullNameA.find('.') != std::string::npos) {
@@ -318,8 +318,8 @@ void TMDUniverse::DeriveRelations(TMDO& a, TMDO& b, TMDORelationsList& out, bool
 
 bool TMDUniverse::FindRelationPath(const std::string& nameA, const std::string& nameB, const std::string& fullNameA,
                                    const std::string& fullNameB, TMDORelationsList& out, uint8_t) {
-  const std::string key_a = KeyOf(nameA, fullNameA);
-  const std::string key_b = KeyOf(nameB, fullNameB);
+  const std::string key_a = RelationKeyOf(nameA, fullNameA);
+  const std::string key_b = RelationKeyOf(nameB, fullNameB);
   // An empty full name stands for the name, as in the keys.
   const std::string full_a = BeforeDollar(Objects->ByKey(key_a).Key);
   const std::string full_b = BeforeDollar(Objects->ByKey(key_b).Key);
@@ -353,7 +353,7 @@ bool TMDUniverse::FindPath(const std::string& keyA, const std::string& keyB, TMD
     for (TMDO* object : {&a, &Objects->ByKey(keyB)}) {
       TMDORelationsList& relations = object->GetRelations();
       for (int i = 0; i < relations.Count(); ++i)
-        if (HasEnd(relations.Item(i), keyA) && HasEnd(relations.Item(i), keyB)) AppendOnce(out, relations.Item(i));
+        if (HasEnd(relations.Item(i), keyA) && HasEnd(relations.Item(i), keyB)) AppendRelationOnce(out, relations.Item(i));
     }
     if (out.Count() > 0) return true;
   }
@@ -371,7 +371,7 @@ bool TMDUniverse::FindPath(const std::string& keyA, const std::string& keyB, TMD
     visited.insert(other);
     if (!FindPath(other, keyB, out, visited, depth + 1)) continue;
     for (int j = i; j < relations.Count(); ++j)
-      if (SameTextAscii(OtherEnd(relations.Item(j), keyA), other)) AppendOnce(out, relations.Item(j));
+      if (SameTextAscii(OtherEnd(relations.Item(j), keyA), other)) AppendRelationOnce(out, relations.Item(j));
     return true;
   }
   return false;

@@ -142,6 +142,7 @@ class KuvDocModelRoad : public KuvDocModels {
 };
 
 TEST_F(KuvDocModelRoad, AModelBecomesAModuleWhoseMethodsRunAndGoesBackToEditing) {
+  KeepLeakCheck();
   // The customer lookup as the lookup list offers it.
   HostRun lookups = System("call kuvsystem.doc_models.getlookuplist");
   ASSERT_EQ(lookups.code, 0) << lookups.err;

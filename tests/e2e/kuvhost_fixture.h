@@ -9,9 +9,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
+#include "server/common/recordset/recordset.h"
+#include "server/common/recordset/recordset_data.h"
 
 namespace kuv {
 
@@ -51,15 +54,42 @@ class KuvHost : public ::testing::Test {
 
   // Runs kuvhost with its program folder (and so its trace folder) in the test's own folder.
   HostRun Host(const std::string& args) {
-    std::string cmd = "KUV_PROGRAM_PATH=" + folder_ + "/broker " + KUVHOST_PATH + " " + args + " >" + folder_ +
-                      "/out 2>" + folder_ + "/err";
+    std::string cmd = "KUV_PROGRAM_PATH=" + folder_ + "/broker " + (leak_check_ ? "" : kNoLeakCheck) +
+                      KUVHOST_PATH + " " + args + " >" + folder_ + "/out 2>" + folder_ + "/err";
     int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder_ + "/out"), Slurp(folder_ + "/err")};
   }
   HostRun Test(const std::string& args) { return Host(std::string("--lib ") + TESTLIB_PATH + " " + args); }
   std::string Trace(const std::string& name) { return Slurp(folder_ + "/trace/" + name); }
 
+  // A recordset stream file for --rowset, written here as `script ... --out`
+  // writes a select's rows (fields of the host's type codes; a text's size in
+  // characters), without a host run of its own.
+  struct RowsetField {
+    std::string Name;
+    int32_t Type = kuvftString;
+    int32_t Size = 0;
+  };
+  std::string RowsetFile(const std::string& name, const std::vector<RowsetField>& fields,
+                         const std::vector<std::vector<Variant>>& rows) {
+    IntfPtr<TkuvRecordsetData> data(new TkuvRecordsetData(std::make_unique<TkuvRecordset>()));
+    for (const RowsetField& field : fields) data->AddField(field.Name, "", field.Size, field.Type);
+    for (const std::vector<Variant>& row : rows) data->Recordset().AppendValues(row);
+    std::string file = folder_ + "/" + name + ".rs";
+    WriteFileAtomic(file, data->Recordset().SaveToString());
+    return file;
+  }
+  // The sanitized host's leak check at exit is a third of a run's cost: the
+  // runs of a test that calls this keep it, one test or more for each way of
+  // running the host (a library's method, a transaction, a script, files in
+  // and out, the system library, sending mail).
+  void KeepLeakCheck() { leak_check_ = true; }
+
   std::string folder_;
+
+ private:
+  static constexpr const char* kNoLeakCheck = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 ";
+  bool leak_check_ = false;
 };
 
 inline std::string SystemLib() { return std::string("--lib ") + KUVSYSTEM_PATH + " "; }

@@ -30,6 +30,7 @@
 using namespace kuv;
 
 TEST_F(KuvHost, CallsARegisteredMethodWithTypedValues) {
+  KeepLeakCheck();
   HostRun r = Test("call test.echo CLIENTE=Açaí QTD=12 PRECO=12.5 DIA=2026-12-13 CODIGO=\"'0042'\"");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("CLIENTE | QTD | PRECO | DIA        | CODIGO | USER"), std::string::npos) << r.out;
@@ -93,6 +94,7 @@ TEST_F(KuvHost, CallsHandedToALibrarysMainThreadRunInTheHostsMainLoop) {
 }
 
 TEST_F(KuvHost, TransactionsReturnTheirRowsFromTheDatabase) {
+  KeepLeakCheck();
   HostRun list = Host("call quillomar.clientes.Lista");
   ASSERT_EQ(list.code, 0) << list.err;
   EXPECT_NE(list.out.find("CLIENTE | NOME"), std::string::npos) << list.out;
@@ -198,6 +200,7 @@ TEST_F(KuvHost, CancelledCallStops) {
 }
 
 TEST_F(KuvHost, ResultsGoToAndComeFromRecordsetStreamFiles) {
+  KeepLeakCheck();
   std::string file = folder_ + "/clientes.rs";
   ASSERT_EQ(Host("call quillomar.clientes.Le CLIENTE=5 --out " + file).code, 0);
   HostRun echo = Test("call test.echo --rowset LINHAS=" + file);
@@ -304,6 +307,7 @@ TEST_F(KuvHost, PassThroughRefusesRawScriptsToOtherGroupsAtTheTopLevelOnly) {
 }
 
 TEST_F(KuvHost, StreamsGoInFromFilesAndFieldsOutToFiles) {
+  KeepLeakCheck();
   std::string bytes("PK\x03\x04\0\xff bytes", 12);
   WriteFileAtomic(folder_ + "/in.bin", bytes);
   HostRun echo = Test("call test.echo --stream ARQUIVO=" + folder_ + "/in.bin --save ARQUIVO=" + folder_ + "/out.bin");
@@ -400,7 +404,7 @@ TEST_F(KuvSystem, MetadataFilesAreListedAndReadWithTheirExtensions) {
   for (const char* name : {"sales.mdu", "sales!a.mdu", "sales!b.mdu"})
     EXPECT_EQ(Saved(std::string("call kuvsystem.mdmeta.read OBJNAME=") + name), ReadFileBytes(mdmeta_ + name));
   // A requested name in a rowset; the extension files follow it.
-  std::string names = RowsFile("names", "select cast('sales.mdu' as varchar(20)) as NAME from DUAL");
+  std::string names = RowsetFile("names", {{"NAME", kuvftString, 20}}, {{"sales.mdu"}});
   EXPECT_EQ(System("call kuvsystem.mdmeta.read --rowset OBJNAMES=" + names).out, read.out);
 }
 
@@ -424,9 +428,9 @@ TEST_F(KuvSystem, HeadersAreReadFromTheFirstKilobyteAndFilesRewrittenWhole) {
   const std::string header = "<?xml version=\"1.0\"?>\r\n<cube name=\"Vendas\" caption = \" Vendas 2 \">";
   WriteFileAtomic(mdmeta_ + "x.mdo", header + "<object/></cube>");
   WriteFileAtomic(mdmeta_ + "y.mdo", "<fact name=\"f\"/>");
-  std::string cube = RowsFile("cube", "select cast('cube' as varchar(10)) as NAME from DUAL");
-  std::string some = RowsFile("some", "select cast('x.mdo' as varchar(10)) as NAME from DUAL");
-  std::string none = RowsFile("none", "select cast('x' as varchar(10)) as NAME from DUAL where DUAL is null");
+  std::string cube = RowsetFile("cube", {{"NAME", kuvftString, 10}}, {{"cube"}});
+  std::string some = RowsetFile("some", {{"NAME", kuvftString, 10}}, {{"x.mdo"}});
+  std::string none = RowsetFile("none", {{"NAME", kuvftString, 10}}, {});
   EXPECT_EQ(Saved("call kuvsystem.mdmeta.readheader --rowset OBJNAMES=" + some + " --rowset HEADER_ELEMENT_NAMES=" +
                   cube),
             "name=Vendas\r\ncaption=Vendas 2\r\n");
@@ -456,8 +460,7 @@ TEST_F(KuvSystem, HeadersAreReadFromTheFirstKilobyteAndFilesRewrittenWhole) {
 TEST_F(KuvSystem, KpiGroupsAndKpisKeepTheirTargetTableAndDocuments) {
   const std::string forty = "dimensao_com_um_nome_de_quarenta_letrass";
   ASSERT_EQ(forty.size(), 40u);
-  std::string dims = RowsFile("dims", "select cast('cli.cod' as varchar(60)) as name, 3 as type from DUAL union all "
-                                      "select cast('" + forty + "' as varchar(60)), 9 from DUAL");
+  std::string dims = RowsetFile("dims", {{"NAME", kuvftString, 60}, {"TYPE", kuvftInteger}}, {{"cli.cod", 3}, {forty, 9}});
   const std::string create = "call kuvsystem.mdmeta.universe.kpigroup.create UNIVERSENAME=QUILLOMAR name=Vendas "
                              "timedimensionname=tempo --rowset DIMENSIONS=" + dims;
   HostRun group = System(create);
@@ -487,7 +490,7 @@ TEST_F(KuvSystem, KpiGroupsAndKpisKeepTheirTargetTableAndDocuments) {
 }
 
 TEST_F(KuvSystem, NoticesStopTheirCallsAndTheLastKpiTakesItsGroupAlong) {
-  std::string dims = RowsFile("dims", "select cast('cli' as varchar(60)) as name, 3 as type from DUAL");
+  std::string dims = RowsetFile("dims", {{"NAME", kuvftString, 60}, {"TYPE", kuvftInteger}}, {{"cli", 3}});
   ASSERT_EQ(System("call kuvsystem.mdmeta.universe.kpigroup.create UNIVERSENAME=QUILLOMAR name=Vendas "
                    "timedimensionname=tempo --rowset DIMENSIONS=" + dims).code, 0);
   const std::string kpi = "call kuvsystem.mdmeta.universe.kpi.";
@@ -523,12 +526,11 @@ TEST_F(KuvSystem, NoticesStopTheirCallsAndTheLastKpiTakesItsGroupAlong) {
 }
 
 TEST_F(KuvSystem, TableDefinitionsCreateAlterAndDropTheirTables) {
-  auto fields = [&](const std::string& name, const std::string& rows) {
-    return RowsFile(name, "select cast(N as varchar(31)) as name, T as datatype, S as datasize from (" + rows + ")");
+  auto fields = [&](const std::string& name, const std::vector<std::vector<Variant>>& rows) {
+    return RowsetFile(name, {{"NAME", kuvftString, 31}, {"DATATYPE", kuvftInteger}, {"DATASIZE", kuvftInteger}}, rows);
   };
-  std::string three = fields("three", "select 'a' as N, 3 as T, 0 as S from DUAL union all "
-                                      "select 'b', 1, 20 from DUAL union all select 'c', 7, 0 from DUAL");
-  std::string two = fields("two", "select 'a' as N, 6 as T, 0 as S from DUAL union all select 'b', 1, 20 from DUAL");
+  std::string three = fields("three", {{"a", 3, 0}, {"b", 1, 20}, {"c", 7, 0}});
+  std::string two = fields("two", {{"a", 6, 0}, {"b", 1, 20}});
   const std::string add = "call kuvsystem.dbmeta.addoraltertable DATASOURCE=QUILLOMAR NAME=t_teste --rowset fields=";
   HostRun added = System(add + three);
   ASSERT_EQ(added.code, 0) << added.err;
@@ -540,7 +542,7 @@ TEST_F(KuvSystem, TableDefinitionsCreateAlterAndDropTheirTables) {
   EXPECT_NE(described.out.find("B    | 1    | 20"), std::string::npos) << described.out;
   EXPECT_NE(described.out.find("(2 rows)"), std::string::npos) << described.out;
   // A text that becomes a long text cannot be converted: the column is made again.
-  std::string one = fields("one", "select 'b' as N, 16 as T, 0 as S from DUAL");
+  std::string one = fields("one", {{"b", 16, 0}});
   ASSERT_EQ(System(add + one).code, 0);
   described = Host("script QUILLOMAR \"describe table t_teste\"");
   EXPECT_NE(described.out.find("B    | 16   | 0"), std::string::npos) << described.out;
@@ -568,6 +570,7 @@ TEST_F(KuvSystem, TableDefinitionsCreateAlterAndDropTheirTables) {
 // --- files, access log, tasks ---------------------------------------------------
 
 TEST_F(KuvSystem, FilesAreWrittenReadAndDescribedUnderFilesOnly) {
+  KeepLeakCheck();
   WriteFileAtomic(folder_ + "/chunk", "conteudo");
   HostRun write = System("call kuvsystem.files.writefile FILENAME=sub\\\\a.txt POSITION=0 NBYTES=99 COMPBYTES=0 "
                          "--stream BUFFER=" + folder_ + "/chunk");

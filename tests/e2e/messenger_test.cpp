@@ -64,14 +64,25 @@ class Messenger : public KuvSystem {
     EXPECT_EQ(r.code, 0) << sql << "\n" << r.err;
     return Cells(r.out);
   }
+  // Runs statements that answer no rows, in one host run.
+  void Statements(const std::vector<std::string>& statements) {
+    std::string script;
+    for (const std::string& statement : statements) script += (script.empty() ? "" : "; ") + statement;
+    Sql(script);
+  }
   std::string One(const std::string& sql) {
     auto rows = Sql(sql);
     return rows.empty() || rows[0].empty() ? std::string("<none>") : rows[0][0];
   }
-  // A rowset file of one or more rows of text fields: "select ... from DUAL".
-  std::string Rowset(const std::string& name, const std::string& select) { return RowsFile(name, select); }
-  std::string Addresses(const std::string& name, const std::string& rows) {
-    return Rowset(name, "select cast(N as varchar(60)) as NAME, cast(E as varchar(255)) as EMAIL from (" + rows + ")");
+  // Rowset files of the messenger's parameters, with the fields its scripts' rows have.
+  std::string Addresses(const std::string& name, const std::string& who, const std::string& email) {
+    return RowsetFile(name, {{"NAME", kuvftString, 60}, {"EMAIL", kuvftString, 255}}, {{who, email}});
+  }
+  std::string Header(const std::string& item) { return RowsetFile("header", {{"ITEM", kuvftString, 200}}, {{item}}); }
+  std::string Inbox(const std::vector<std::string>& accounts) {
+    std::vector<std::vector<Variant>> rows;
+    for (const std::string& account : accounts) rows.push_back({account});
+    return RowsetFile("inbox", {{"ACCOUNT", kuvftString, 255}}, rows);
   }
   // The rows of a rowset saved in CONFIGURACOES: each row's fields by name, as text (null as empty).
   using SettingRows = std::vector<std::vector<std::pair<std::string, std::string>>>;
@@ -104,29 +115,28 @@ class Messenger : public KuvSystem {
   std::string SaveQueue(const std::string& args) {
     return "call kuvsystem.messenger.email.savequeue DATASOURCE=QUILLOMAR " + args;
   }
-  // The default queue arguments with a header rowset of the given SQL text expression.
-  std::string QueueArguments(const std::string& toEmail, const std::string& headerSql) {
-    return "SUBJECT=assunto TEXT=corpo --rowset FROM=" + Addresses("from", "select 'Loja' N, 'loja@exemplo.com.br' E from DUAL") +
-           " --rowset TO=" + Addresses("to", "select 'Ana' N, '" + toEmail + "' E from DUAL") +
-           " --rowset HEADER=" + Rowset("header", "select cast(" + headerSql + " as varchar(200)) as ITEM from DUAL");
+  // The default queue arguments with a header rowset of one item.
+  std::string QueueArguments(const std::string& toEmail, const std::string& header) {
+    return "SUBJECT=assunto TEXT=corpo --rowset FROM=" + Addresses("from", "Loja", "loja@exemplo.com.br") +
+           " --rowset TO=" + Addresses("to", "Ana", toEmail) + " --rowset HEADER=" + Header(header);
   }
 };
 
 TEST_F(Messenger, QueuedEmailsAreSentToEveryRecipientWithBccOnlyInTheEnvelope) {
+  KeepLeakCheck();
   TSmtpSink sink;
   Sql("insert into MSG_CONFIG_TEMPLATES (ID, HTML) values (7, '<div>{BODY}</div><i>{BODY}</i>')");
   DefaultAccount(sink.Port(), false);
   const std::string subject = std::string(150, 'A') + std::string(50, 'B');
   std::string args =
       "SUBJECT=" + subject + " TEXT=\"<p>Corpo</p>\" TEMPLATE=7 SENDER=3" +
-      " --rowset FROM=" + Addresses("from", "select 'Loja' N, 'loja@exemplo.com.br' E from DUAL") +
-      " --rowset TO=" + Addresses("to", "select 'Ana' N, 'ana@exemplo.com' E from DUAL") +
-      " --rowset CC=" + Addresses("cc", "select 'Bia' N, 'bia@exemplo.com;caio@exemplo.com' E from DUAL") +
-      " --rowset CO=" + Addresses("co", "select 'Oculto' N, 'oculto@exemplo.com' E from DUAL") +
-      " --rowset HEADER=" + Rowset("header", "select cast('X-Pedido: 42' as varchar(200)) as ITEM from DUAL") +
+      " --rowset FROM=" + Addresses("from", "Loja", "loja@exemplo.com.br") +
+      " --rowset TO=" + Addresses("to", "Ana", "ana@exemplo.com") +
+      " --rowset CC=" + Addresses("cc", "Bia", "bia@exemplo.com;caio@exemplo.com") +
+      " --rowset CO=" + Addresses("co", "Oculto", "oculto@exemplo.com") + " --rowset HEADER=" + Header("X-Pedido: 42") +
       " --rowset ATTACHMENT=" +
-      Rowset("attachment", "select cast('nota.bin' as varchar(60)) as NAME, "
-                           "cast(x'00FF0D0A2E0D0A41' as blob sub_type 0) as STREAM from DUAL");
+      RowsetFile("attachment", {{"NAME", kuvftString, 60}, {"STREAM", kuvftBlob}},
+                 {{"nota.bin", std::string("\x00\xff\r\n.\r\nA", 8)}});
   HostRun queued = System(SaveQueue(args));
   ASSERT_EQ(queued.code, 0) << queued.err;
   const std::string id = Cells(queued.out).at(0).at(0);
@@ -162,7 +172,7 @@ TEST_F(Messenger, QueuedEmailsAreSentToEveryRecipientWithBccOnlyInTheEnvelope) {
 }
 
 TEST_F(Messenger, AFailedDeliveryCountsAnErrorAndKeepsTheRecipientsPending) {
-  HostRun queued = System(SaveQueue(QueueArguments("ana@exemplo.com", "'X-A: 1'")));
+  HostRun queued = System(SaveQueue(QueueArguments("ana@exemplo.com", "X-A: 1")));
   ASSERT_EQ(queued.code, 0) << queued.err;
   HostRun sent = System("send-mail");  // no default account
   ASSERT_EQ(sent.code, 0) << sent.err;
@@ -179,7 +189,7 @@ TEST_F(Messenger, TlsDeliveryWaitsForACertificateThatVerifies) {
   TTestCertificates certificates = MakeTestCertificates({"127.0.0.1"});
   TSmtpSink sink({"127.0.0.1", certificates.ServerCertificate, certificates.ServerKey});
   DefaultAccount(sink.Port(), true);
-  HostRun queued = System(SaveQueue(QueueArguments("ana@exemplo.com", "'X-A: 1'")));
+  HostRun queued = System(SaveQueue(QueueArguments("ana@exemplo.com", "X-A: 1")));
   ASSERT_EQ(queued.code, 0) << queued.err;
   const std::string id = Cells(queued.out).at(0).at(0);
 
@@ -209,11 +219,11 @@ TEST_F(Messenger, TlsDeliveryWaitsForACertificateThatVerifies) {
 }
 
 TEST_F(Messenger, ABadAddressOrHeaderQueuesNothing) {
-  HostRun address = System(SaveQueue(QueueArguments("ana@exemplo.com;x", "'X-A: 1'")));
+  HostRun address = System(SaveQueue(QueueArguments("ana@exemplo.com;x", "X-A: 1")));
   EXPECT_EQ(address.code, 1);
   EXPECT_EQ(address.err, "ana@exemplo.com;x não é um endereço de e-mail válido!\n");
   HostRun header =
-      System(SaveQueue(QueueArguments("ana@exemplo.com", "'X-A: 1' || ascii_char(13) || ascii_char(10) || 'Bcc: x@y.com'")));
+      System(SaveQueue(QueueArguments("ana@exemplo.com", "X-A: 1\r\nBcc: x@y.com")));
   EXPECT_EQ(header.code, 1);
   EXPECT_EQ(header.err, "Cabeçalho inválido: X-A: 1\r\nBcc: x@y.com\n");
   EXPECT_EQ(One("select count(*) from MSG_DADOS"), "0");
@@ -222,11 +232,11 @@ TEST_F(Messenger, ABadAddressOrHeaderQueuesNothing) {
 
 TEST_F(Messenger, TheQueueListsAtMostFiftyMessagesOfThisServerAndStampsThem) {
   const std::string mac = MacAddress();
-  Sql("insert into MSG_DADOS (TIPO, MAC_ADDRESS) select first 60 'email', '" + mac +
-      "' from CLIENTE A cross join CLIENTE B");
-  Sql("insert into MSG_DADOS (TIPO, MAC_ADDRESS) values ('sms', '" + mac + "')");
-  Sql("insert into MSG_DADOS (TIPO, MAC_ADDRESS) values ('email', 'ff-ff-ff-ff-ff-ff')");
-  Sql("insert into MSG_USUARIOS (NOME, MSG_DADOS, STATUS) select 'ana@exemplo.com', MSG_DADOS, 'P' from MSG_DADOS");
+  Statements({"insert into MSG_DADOS (TIPO, MAC_ADDRESS) select first 60 'email', '" + mac +
+                  "' from CLIENTE A cross join CLIENTE B",
+              "insert into MSG_DADOS (TIPO, MAC_ADDRESS) values ('sms', '" + mac + "')",
+              "insert into MSG_DADOS (TIPO, MAC_ADDRESS) values ('email', 'ff-ff-ff-ff-ff-ff')",
+              "insert into MSG_USUARIOS (NOME, MSG_DADOS, STATUS) select 'ana@exemplo.com', MSG_DADOS, 'P' from MSG_DADOS"});
   const std::string other = One("select MSG_DADOS from MSG_DADOS where MAC_ADDRESS = 'ff-ff-ff-ff-ff-ff'");
 
   HostRun sms = System("call kuvsystem.messenger.queue.listbytype TYPE=sms --save USERS=" + folder_ + "/users");
@@ -259,11 +269,11 @@ std::string ReceivedEmail(const std::string& from) {
 
 class ReceivedMessages : public Messenger {
  protected:
+  std::string Users() { return RowsetFile("users", {{"NAME", kuvftString, 60}}, {{"maria"}}); }
   HostRun Receive(const std::string& from) {
     WriteFileAtomic(folder_ + "/mail.eml", ReceivedEmail(from));
     return System("call kuvsystem.messenger.queue.save TYPE=email_received --stream MESSAGE=" + folder_ +
-                  "/mail.eml --rowset USERS=" +
-                  Rowset("users", "select cast('maria' as varchar(60)) as NAME from DUAL"));
+                  "/mail.eml --rowset USERS=" + Users());
   }
 };
 
@@ -318,7 +328,7 @@ TEST_F(ReceivedMessages, ACorruptMessageFailsTheCallAndLeavesNothing) {
   WriteFileAtomic(folder_ + "/mail.eml", std::string("\x00\x01\x02", 3));
   // The type in any case: the message is read as a received e-mail, which fails.
   HostRun r = System("call kuvsystem.messenger.queue.save TYPE=Email_Received --stream MESSAGE=" + folder_ +
-                     "/mail.eml --rowset USERS=" + Rowset("users", "select cast('maria' as varchar(60)) as NAME from DUAL"));
+                     "/mail.eml --rowset USERS=" + Users());
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("Mensagem MIME inválida"), std::string::npos) << r.err;
   EXPECT_EQ(One("select count(*) from MSG_DADOS"), "0");
@@ -326,23 +336,22 @@ TEST_F(ReceivedMessages, ACorruptMessageFailsTheCallAndLeavesNothing) {
 
 TEST_F(Messenger, TheOldSettingsMoveOnceIntoTheAccountTable) {
   WriteFileAtomic(folder_ + "/kuvMessenger.ini", "[Email]\r\nSSLMode=1\r\n");
-  Sql("insert into MSG_CONFIG_SMTP values (true, 'Loja', 'LOJA@Exemplo.com', 'segredo1', 'SMTP.Exemplo.com', '587')");
-  Sql("insert into MSG_CONFIG_SENDERS values (1, false, 'Filial 1', 'f1@exemplo.com', 'segredo2', 'smtp.f1.com', '25')");
-  Sql("insert into IFILIAIS (FILIAL, NOME) values (1, 'Matriz')");
-  Sql("insert into MSG_CONFIG_POP3 values ('loja@exemplo.com', 'segredo3', 'POP.Exemplo.com', 'abc', true, false, "
-      "'02/01/2026', 'x')");
-  Sql("insert into MSG_CONFIG_POP3 values ('Outro@exemplo.com', 'segredo4', 'pop.outro.com', '110', false, true, "
-      "'nada', '7')");
   // The customer-service settings: the inbox's accounts as a saved rowset, and two of the copied settings.
-  const std::string inbox = ReadFileBytes(
-      Rowset("inbox", "select cast('LOJA@Exemplo.com' as varchar(255)) as ACCOUNT from DUAL union all "
-                      "select cast('outro@exemplo.com' as varchar(255)) from DUAL"));
-  Sql("insert into CONFIGURACOES (OBJECT_NAME, PARAM_LEVEL, PARAM_NAME, PARAM_VALUE_DATA) values ('VRQ', 0, "
-      "'IBX_ACCOUNTS', x'" + Hex(inbox) + "')");
-  Sql("insert into CONFIGURACOES (OBJECT_NAME, PARAM_LEVEL, PARAM_NAME, PARAM_VALUE) values ('VRQ', 0, "
-      "'CRM_TIPO_CHAMADO', 'Suporte')");
-  Sql("insert into CONFIGURACOES (OBJECT_NAME, PARAM_LEVEL, PARAM_NAME, PARAM_VALUE) values ('VRQ_EMAIL', 0, "
-      "'IBX_TEMPLATE_SIGN', 'Atenciosamente')");
+  const std::string inbox = ReadFileBytes(Inbox({"LOJA@Exemplo.com", "outro@exemplo.com"}));
+  Statements(
+      {"insert into MSG_CONFIG_SMTP values (true, 'Loja', 'LOJA@Exemplo.com', 'segredo1', 'SMTP.Exemplo.com', '587')",
+       "insert into MSG_CONFIG_SENDERS values (1, false, 'Filial 1', 'f1@exemplo.com', 'segredo2', 'smtp.f1.com', '25')",
+       "insert into IFILIAIS (FILIAL, NOME) values (1, 'Matriz')",
+       "insert into MSG_CONFIG_POP3 values ('loja@exemplo.com', 'segredo3', 'POP.Exemplo.com', 'abc', true, false, "
+       "'02/01/2026', 'x')",
+       "insert into MSG_CONFIG_POP3 values ('Outro@exemplo.com', 'segredo4', 'pop.outro.com', '110', false, true, "
+       "'nada', '7')",
+       "insert into CONFIGURACOES (OBJECT_NAME, PARAM_LEVEL, PARAM_NAME, PARAM_VALUE_DATA) values ('VRQ', 0, "
+       "'IBX_ACCOUNTS', x'" + Hex(inbox) + "')",
+       "insert into CONFIGURACOES (OBJECT_NAME, PARAM_LEVEL, PARAM_NAME, PARAM_VALUE) values ('VRQ', 0, "
+       "'CRM_TIPO_CHAMADO', 'Suporte')",
+       "insert into CONFIGURACOES (OBJECT_NAME, PARAM_LEVEL, PARAM_NAME, PARAM_VALUE) values ('VRQ_EMAIL', 0, "
+       "'IBX_TEMPLATE_SIGN', 'Atenciosamente')"});
   HostRun first = System("call kuvsystem.messenger.accounts.migrationoldconfig");
   ASSERT_EQ(first.code, 0) << first.err;
   const std::string accounts =
@@ -391,11 +400,10 @@ TEST_F(Messenger, TheOldSettingsMoveOnceIntoTheAccountTable) {
 
 TEST_F(Messenger, WithoutAnSslModeOnlyTheRowsThatTheOldSettingsHoldAreWritten) {
   // No kuvMessenger.ini: SSLMode reads 0. No branch senders; an inbox address that no account has.
-  Sql("insert into MSG_CONFIG_SMTP values (false, 'Loja', 'loja@exemplo.com', 'segredo1', 'smtp.exemplo.com', '25')");
-  const std::string inbox =
-      ReadFileBytes(Rowset("inbox", "select cast('ninguem@exemplo.com' as varchar(255)) as ACCOUNT from DUAL"));
-  Sql("insert into CONFIGURACOES (OBJECT_NAME, PARAM_LEVEL, PARAM_NAME, PARAM_VALUE_DATA) values ('VRQ', 0, "
-      "'IBX_ACCOUNTS', x'" + Hex(inbox) + "')");
+  const std::string inbox = ReadFileBytes(Inbox({"ninguem@exemplo.com"}));
+  Statements({"insert into MSG_CONFIG_SMTP values (false, 'Loja', 'loja@exemplo.com', 'segredo1', 'smtp.exemplo.com', '25')",
+              "insert into CONFIGURACOES (OBJECT_NAME, PARAM_LEVEL, PARAM_NAME, PARAM_VALUE_DATA) values ('VRQ', 0, "
+              "'IBX_ACCOUNTS', x'" + Hex(inbox) + "')"});
   HostRun r = System("call kuvsystem.messenger.accounts.migrationoldconfig");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Sql("select SERVER_OUTPUT_SSL, SERVER_OUTPUT_CRYPT, SERVER_OUTPUT_SSL_VERSION, DEFAULT_ACCOUNT "

@@ -40,7 +40,7 @@ constexpr int64_t kMaxFilePosition = 0x7FFFFFFF;
   throw TKUVInterfaceError(std::string(what) + name);
 }
 
-int32_t FilePosition(int64_t position) {
+int32_t LibraryFilePosition(int64_t position) {
   if (position > kMaxFilePosition) throw TKUVInterfaceError(std::string("Arquivo de interfaces maior que 2 GB"_w));
   return static_cast<int32_t>(position);
 }
@@ -139,7 +139,7 @@ TKUVInterfaceLibWriter::TPlacement TKUVInterfaceLibWriter::WriteRecord(TKUVInter
   TDefsStreamWriter bodyBytes;
   WriteInterfaceBody(bodyBytes, *intf.field_defs_, *intf.param_defs_);
   WriteCompressedSection(bodyBytes.Bytes(), stream, library_.Buffers());
-  FilePosition(base + stream.Position());
+  LibraryFilePosition(base + stream.Position());
   return placement;
 }
 
@@ -175,7 +175,7 @@ void TKUVInterfaceLibWriter::Save() {
           }
           placement = WriteRecord(intf, file.Records, file.Base);
         }
-        entry.RecordPos = FilePosition(placement.RecordPos);
+        entry.RecordPos = LibraryFilePosition(placement.RecordPos);
         placed.emplace_back(&intf, placement);
       }
       index.PutEntry(static_cast<int>(i), entry);

@@ -10,12 +10,12 @@ int32_t Sign(double a, double b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 int32_t CompareDoubles(const Variant& a, const Variant& b) { return Sign(a.ToDouble(), b.ToDouble()); }
 
-int32_t CompareTexts(const Variant& a, const Variant& b) {
+int32_t CompareTextVariants(const Variant& a, const Variant& b) {
   int c = a.ToString().compare(b.ToString());
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-int32_t CompareBooleans(const Variant& a, const Variant& b) { return Sign(a.ToBool() ? 1 : 0, b.ToBool() ? 1 : 0); }
+int32_t CompareBooleanVariants(const Variant& a, const Variant& b) { return Sign(a.ToBool() ? 1 : 0, b.ToBool() ? 1 : 0); }
 
 bool Unassigned(const Variant& v) { return v.IsEmpty() || v.IsNull(); }
 }  // namespace
@@ -29,8 +29,8 @@ TVariantComparer VariantComparerOf(char letter) {
     case kTypeDateTime:
     case kTypeTime: return CompareDoubles;
     case kTypeText:
-    case kTypeRecord: return CompareTexts;
-    case kTypeBoolean: return CompareBooleans;
+    case kTypeRecord: return CompareTextVariants;
+    case kTypeBoolean: return CompareBooleanVariants;
     default: throw EkuvRecordsetError("Unsuported field type in kuvStream.TkuvRecordset");
   }
 }

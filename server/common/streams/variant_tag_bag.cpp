@@ -40,7 +40,7 @@ bool CarriedByTagBag(TVarType type) {
   }
 }
 
-void WriteValue(TkuvStream& out, const Variant& value) {
+void WriteTaggedValue(TkuvStream& out, const Variant& value) {
   switch (value.VarType()) {
     case varSmallint: case varInteger: case varByte:
       out.WriteInteger(value.ToInt());
@@ -61,7 +61,7 @@ void WriteValue(TkuvStream& out, const Variant& value) {
   }
 }
 
-Variant ReadValue(TkuvStream& in, TVarType type) {
+Variant ReadTaggedValue(TkuvStream& in, TVarType type) {
   switch (type) {
     case varNull: return Variant::Null();
     case varSmallint: case varInteger: case varByte: return Variant(in.ReadInteger());
@@ -151,7 +151,7 @@ void TkuvVariantTagBag::SaveToStream(TStream& stream) const {
     Variant value = NarrowVariantForStream(entry.Value, CarriedByTagBag, "TkuvVariantTagBag.SaveToStream");
     out.WriteString(entry.Name);
     out.WriteWord(value.VarType());
-    WriteValue(out, value);
+    WriteTaggedValue(out, value);
   }
   auto& bytes = static_cast<TMemoryStream&>(out.Inner());
   stream.WriteBuffer(bytes.Memory(), bytes.GetSize());
@@ -171,7 +171,7 @@ bool TkuvVariantTagBag::LoadFromStream(TStream& stream) {
   for (int32_t i = 0; i < count; ++i) {
     std::string name = in.ReadExact(in.ReadInteger());
     TVarType type = in.ReadWord();
-    Variant value = ReadValue(in, type);
+    Variant value = ReadTaggedValue(in, type);
     AddToIndex(name, entries_.size());
     entries_.push_back({std::move(name), std::move(value)});
   }

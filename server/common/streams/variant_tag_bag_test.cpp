@@ -9,7 +9,7 @@
 namespace kuv {
 namespace {
 
-std::string Saved(const TkuvVariantTagBag& bag) {
+std::string SavedVariantBag(const TkuvVariantTagBag& bag) {
   TMemoryStream out;
   bag.SaveToStream(out);
   return out.ToString();
@@ -17,9 +17,9 @@ std::string Saved(const TkuvVariantTagBag& bag) {
 
 TEST(TkuvVariantTagBagTest, SavesItsFixture) {
   TkuvVariantTagBag bag;
-  EXPECT_EQ(Saved(bag), HexBytes("00 00 00 00"));
+  EXPECT_EQ(SavedVariantBag(bag), HexBytes("00 00 00 00"));
   bag.SetValue("X", Variant(int32_t{5}));
-  EXPECT_EQ(Saved(bag), HexBytes("01 00 00 00  01 00 00 00 58  03 00  05 00 00 00"));
+  EXPECT_EQ(SavedVariantBag(bag), HexBytes("01 00 00 00  01 00 00 00 58  03 00  05 00 00 00"));
 }
 
 struct EntryCase {
@@ -56,7 +56,7 @@ TEST(TkuvVariantTagBagTest, EveryTypeMatchesItsFixtureAndReadsBack) {
     TkuvVariantTagBag bag;
     bag.SetValue("N", c.value);
     std::string bytes = HexBytes(std::string("01 00 00 00  01 00 00 00 4E ") + c.valueBytes);
-    EXPECT_EQ(Saved(bag), bytes) << c.name;
+    EXPECT_EQ(SavedVariantBag(bag), bytes) << c.name;
 
     TMemoryStream in(bytes);
     TkuvVariantTagBag loaded;
@@ -75,7 +75,7 @@ TEST(TkuvVariantTagBagTest, ValuesTheLayoutCannotCarryAreRefused) {
                                Variant(IntfPtr<IInterface>())}) {
     TkuvVariantTagBag bag;
     bag.SetValue("v", value);
-    EXPECT_NE(ErrorOf([&] { Saved(bag); }).find("in TkuvVariantTagBag.SaveToStream"), std::string::npos)
+    EXPECT_NE(ErrorOf([&] { SavedVariantBag(bag); }).find("in TkuvVariantTagBag.SaveToStream"), std::string::npos)
         << value.VarType();
   }
 }
@@ -127,10 +127,10 @@ TEST(TkuvVariantTagBagTest, InsertionOrderLookupsAndDefaults) {
   EXPECT_EQ(bag.ValueAt(3).ToInt(), 3);
   EXPECT_EQ(ErrorOf([&] { bag.NameAt(500); }), "List index out of bounds (500)");
 
-  TMemoryStream saved(Saved(bag));
+  TMemoryStream saved(SavedVariantBag(bag));
   TkuvVariantTagBag loaded;
   ASSERT_TRUE(loaded.LoadFromStream(saved));
-  EXPECT_EQ(Saved(loaded), Saved(bag));
+  EXPECT_EQ(SavedVariantBag(loaded), SavedVariantBag(bag));
   bag.Clear();
   EXPECT_EQ(bag.Count(), 0);
   EXPECT_TRUE(bag.GetValue("name1").IsEmpty());
