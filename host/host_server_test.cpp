@@ -576,7 +576,9 @@ TEST_F(HostServer, TheServicesListAndCancelTasksAndSessionsByKey) {
 }
 
 TEST_F(HostServer, TheJournalIsSearchedByUserExpressionAndParameterText) {
-  for (const auto& [user, client] : {std::pair{"bia", 77}, std::pair{"ana", 78}}) {
+  // The suite shares one host, so its journal also holds the other tests' calls:
+  // keys no other test uses.
+  for (const auto& [user, client] : {std::pair{"bia", 9077}, std::pair{"ana", 9078}}) {
     SetCaller(user);
     CallRows("quillomar.clientes.Le", {"CLIENTE"}, {Variant(client)}, Address());
   }
@@ -585,16 +587,16 @@ TEST_F(HostServer, TheJournalIsSearchedByUserExpressionAndParameterText) {
   std::vector<std::string> users = ColumnOf(*bia, "USER");
   ASSERT_FALSE(users.empty());
   EXPECT_EQ(users, std::vector<std::string>(users.size(), "bia"));
-  EXPECT_NE(ColumnOf(*bia, "PARAMS").back().find("CLIENTE=77"), std::string::npos);
+  EXPECT_NE(ColumnOf(*bia, "PARAMS").back().find("CLIENTE=9077"), std::string::npos);
   IntfPtr<IkuvData> filtered = services->TransLogQuery("", "", 0, 0, "(USER = 'ana') and (MS >= 0)");
   users = ColumnOf(*filtered, "USER");
   ASSERT_FALSE(users.empty());
   EXPECT_EQ(users, std::vector<std::string>(users.size(), "ana"));
   EXPECT_TRUE(ColumnOf(*services->TransLogQuery("", "", Now() + 1, 0, ""), "USER").empty());  // none started tomorrow
 
-  EXPECT_EQ(ColumnOf(*services->TransLogBlame("quillomar.clientes", "77"), "USER"), std::vector<std::string>{"bia"});
-  EXPECT_TRUE(ColumnOf(*services->TransLogBlame("quillomar.vendas", "77"), "USER").empty());
-  EXPECT_TRUE(ColumnOf(*services->TransLogBlame("quillomar.clientes", "7"), "USER").empty());  // whole texts only
+  EXPECT_EQ(ColumnOf(*services->TransLogBlame("quillomar.clientes", "9077"), "USER"), std::vector<std::string>{"bia"});
+  EXPECT_TRUE(ColumnOf(*services->TransLogBlame("quillomar.vendas", "9077"), "USER").empty());
+  EXPECT_TRUE(ColumnOf(*services->TransLogBlame("quillomar.clientes", "907"), "USER").empty());  // whole texts only
 }
 
 TEST_F(HostServer, EachTopLevelCallCountsItsWorkstation) {

@@ -10,7 +10,7 @@
 #include "platform/controls/input_events.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
-#include "platform/data/row_cursor_for_tests.h"
+#include "platform/data/memory_data_set_for_tests.h"
 #include "platform/values/sys_locale.h"
 
 namespace kuv {

@@ -40,6 +40,11 @@ std::string Zlib1(const std::string& bytes) {
   return out;
 }
 
+std::string DamagedChecksum(std::string zlibStream) {
+  zlibStream.back() ^= 0x55;
+  return zlibStream;
+}
+
 std::unique_ptr<TGraphic> Read(const std::string& bytes) {
   return ReadImageContainer(std::make_unique<TMemoryStream>(bytes));
 }
@@ -81,12 +86,9 @@ TEST(ImageContainer, HandWrittenStoredAndCompressedContainersGiveEqualPictures) 
 TEST(ImageContainer, ACompressedPayloadIsExactlyItsSizeHoweverItsStreamEnds) {
   const std::string bmp = RedBlueBmp();
   const std::string header = Header("TBitmap", 1, uint32_t(bmp.size()));
-  std::string badChecksum = Zlib1(bmp);
-  badChecksum.back() ^= 0x55;
   const std::pair<const char*, std::string> cases[] = {
       {"whole", header + Zlib1(bmp)},
       {"the stream holds more than the size", header + Zlib1(bmp + "more bytes")},
-      {"a damaged checksum past the size", header + badChecksum},
       {"bytes after the stream", header + Zlib1(bmp) + "trailing"},
   };
   for (const auto& [name, bytes] : cases) {
@@ -123,6 +125,8 @@ TEST(ImageContainer, BadContainersFailClearly) {
       {Header("TBitmap", 1, uint32_t(-5)) + Zlib1(bmp), "Image container is not valid: payload size -5"},
       {Header("TBitmap", 1, uint32_t(bmp.size()) + 10) + Zlib1(bmp), "Image container is truncated"},
       {Header("TBitmap", 1, uint32_t(bmp.size())) + Zlib1(bmp).substr(0, 9), "Compressed data is truncated"},
+      // The stream ends right after the payload, so its checksum is read and checked.
+      {Header("TBitmap", 1, uint32_t(bmp.size())) + DamagedChecksum(Zlib1(bmp)), "incorrect data check"},
   };
   for (const Case& c : cases) EXPECT_EQ(MessageOf([&] { Read(c.Bytes); }), c.Message);
   // A forged size of 2 GB over a short stream fails without taking 2 GB.
