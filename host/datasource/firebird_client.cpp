@@ -61,10 +61,12 @@ void TFirebirdClient::Raise(const Firebird::IStatus* status) const {
 //   their dependencies; once other libraries (the XML parser of the model)
 //   stand in the program, the client's frames are no longer named on those
 //   stacks, so the loader's own routine names them;
-// - GLib and GMime, which the mail layer brings in, keep their type tables
+// - GLib and GMime, which the mail layer brings in, keep their type tables,
+//   and fontconfig and pango, which drawing brings in, their caches
 //   (library_leak_suppressions.h).
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfbclient.so\nleak:libicuuc.so\nleak:_dl_map_object_deps\nleak:libglib\nleak:libgobject\nleak:libgmime\n";
+  return "leak:libfbclient.so\nleak:libicuuc.so\nleak:_dl_map_object_deps\nleak:libglib\nleak:libgobject\nleak:libgmime\n"
+         "leak:libfontconfig\nleak:libpango\n";
 }
 extern "C" const char* __lsan_default_options() { return "use_tls=0:print_suppressions=0"; }
 #endif
