@@ -56,6 +56,7 @@ void TdmCustomPanel::SetShowCaption(bool show) {
 void TdmCustomPanel::SetCaption(const std::string& caption) {
   caption_ = caption;
   Changed();
+  CaptionChanged();
 }
 
 // The simple style library answers every name with its outlining painter,

@@ -70,6 +70,8 @@ class TdmCustomPanel : public TBackground, public ITextControl, public IPanelSty
   void Moved() override;
   // A press on a header's top band fires OnClick.
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  // After SetCaption stored a new caption, for panels others show by it.
+  virtual void CaptionChanged() {}
 
  private:
   // Repaints when the window exists.

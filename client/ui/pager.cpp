@@ -211,6 +211,11 @@ void TPager::PageRemoved(TPagerPage* page) {
   if (!(ComponentState() & csDestroying)) RebuildFromPages();
 }
 
+void TPager::PageCaptionChanged(TPagerPage* page) {
+  for (int i = 0; i < selectors_.Count(); ++i)
+    if (TSelector* selector = selectors_.Items(i); selector->Page() == page) selector->SetCaption(page->Caption());
+}
+
 void TPager::RebuildFromPages() {
   if (ComponentState() & csLoading) return;
   selectors_.BeginUpdate();

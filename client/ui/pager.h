@@ -174,6 +174,7 @@ class TPager : public TBackground {
   void InvalidateSelected();
   void PageInserted(TPagerPage* page);
   void PageRemoved(TPagerPage* page);
+  void PageCaptionChanged(TPagerPage* page);
   void RebuildFromPages();
   bool IsPage(const TControl* control) const;
   void JustifyRow(int first, int last, int rowHeight, int rightMargin);

@@ -15,4 +15,8 @@ void TPagerPage::ParentChanged() {
   if (pager_) pager_->PageInserted(this);
 }
 
+void TPagerPage::CaptionChanged() {
+  if (pager_) pager_->PageCaptionChanged(this);
+}
+
 }  // namespace kuv

@@ -25,6 +25,8 @@ class TPagerPage : public TdmPanel {
     TdmPanel::AddClassNames(names);
   }
   void ParentChanged() override;
+  // Its selector takes the new caption.
+  void CaptionChanged() override;
 
  private:
   friend class TPager;

@@ -318,9 +318,12 @@ TEST(Pager, PagesOnThePagerGenerateTheSelectors) {
   EXPECT_FALSE(second->Selected());
   EXPECT_TRUE(first->Visible());
 
+  second->SetCaption("Itens");
+  EXPECT_EQ(f.pager->Selectors().Items(1)->Caption(), "Itens");
+
   delete first;
   ASSERT_EQ(f.pager->Selectors().Count(), 1);
-  EXPECT_EQ(f.pager->Selectors().Items(0)->Caption(), "Detalhes");
+  EXPECT_EQ(f.pager->Selectors().Items(0)->Caption(), "Itens");
 }
 
 TEST(Pager, TabLeavingAPageGoesToTheNeighbouringPage) {
