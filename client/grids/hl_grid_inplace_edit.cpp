@@ -163,7 +163,7 @@ void THLGridInplaceEdit::FillLookupList(TColumn& column, TField& field) {
 }
 
 void THLGridInplaceEdit::DropDown() {
-  if (listVisible_ || (editStyle_ != THLEditStyle::esPickList && editStyle_ != THLEditStyle::esDataList)) return;
+  if (ListVisible() || (editStyle_ != THLEditStyle::esPickList && editStyle_ != THLEditStyle::esDataList)) return;
   TColumn* column = HLGrid().SelectedColumn();
   if (!column) return;
   EnsureList();
@@ -171,18 +171,12 @@ void THLGridInplaceEdit::DropDown() {
   if (editStyle_ == THLEditStyle::esDataList && field && field->LookupDataSet) FillLookupList(*column, *field);
   else FillPickList(*column, field);
   activeList_ = list_.get();
-  list_->SetVisible(true);
-  listVisible_ = true;
-  Invalidate();
+  ShowList(*activeList_);
 }
 
 void THLGridInplaceEdit::CloseUp(bool accept) {
-  if (!listVisible_) return;
-  if (GetCaptureControl() == this) SetCaptureControl(nullptr);
-  int32_t index = activeList_->ItemIndex();
-  activeList_->SetVisible(false);
-  listVisible_ = false;
-  Invalidate();
+  if (!ListVisible()) return;
+  int32_t index = HideList();
   TCustomHLGrid& grid = HLGrid();
   TField* field = grid.SelectedField();
   if (!accept || index < 0 || !field) return;
@@ -238,7 +232,7 @@ bool THLGridInplaceEdit::Complete(char key) {
 }
 
 void THLGridInplaceEdit::KeyDown(uint16_t& key, TShiftState shift) {
-  if (listVisible_) {
+  if (ListVisible()) {
     if ((key == VK_RETURN || key == VK_ESCAPE) && !(shift & ssAlt)) {
       CloseUp(key == VK_RETURN);
       key = 0;
@@ -273,7 +267,7 @@ void THLGridInplaceEdit::KeyDown(uint16_t& key, TShiftState shift) {
 }
 
 void THLGridInplaceEdit::KeyPress(char& key) {
-  if (listVisible_) {
+  if (ListVisible()) {
     if (key != '\r' && key != 27) activeList_->Perform(WM_CHAR, static_cast<uint8_t>(key));
     key = 0;
     return;
@@ -295,14 +289,14 @@ void THLGridInplaceEdit::KeyPress(char& key) {
 void THLGridInplaceEdit::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TInplaceEdit::MouseDown(button, shift, x, y);
   if (button != TMouseButton::mbLeft || !OverButton(x, y)) return;
-  if (listVisible_) return CloseUp(false);
+  if (ListVisible()) return CloseUp(false);
   SetCaptureControl(this);
   StartTracking();
   DropDown();
 }
 
 void THLGridInplaceEdit::MouseMove(TShiftState shift, int32_t x, int32_t y) {
-  if (Tracking() && listVisible_) {
+  if (Tracking() && ListVisible()) {
     TPoint at = activeList_->ScreenToClient(ClientToScreen({x, y}));
     if (at.X >= 0 && at.Y >= 0 && at.X < activeList_->Width() && at.Y < activeList_->Height()) {
       StopTracking(x, y);  // the list takes the press from here
@@ -315,7 +309,7 @@ void THLGridInplaceEdit::MouseMove(TShiftState shift, int32_t x, int32_t y) {
 
 void THLGridInplaceEdit::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   bool wasPressed = StopTracking(x, y);
-  if (GetCaptureControl() == this && !listVisible_) SetCaptureControl(nullptr);
+  if (GetCaptureControl() == this && !ListVisible()) SetCaptureControl(nullptr);
   TInplaceEdit::MouseUp(button, shift, x, y);
   if (button == TMouseButton::mbLeft && wasPressed && editStyle_ == THLEditStyle::esEllipsis)
     HLGrid().EditButtonClick();

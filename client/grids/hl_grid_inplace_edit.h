@@ -34,7 +34,6 @@ class THLGridInplaceEdit : public TButtonInplaceEdit {
   // The system's vertical scroll-bar width.
   int32_t ButtonWidth() const override;
   TPopupListbox* ActiveList() const { return activeList_; }
-  bool ListVisible() const { return listVisible_; }
   // Style, read-only state and font for the grid's current column.
   void UpdateContents();
   void DropDown();
@@ -75,7 +74,7 @@ class THLGridInplaceEdit : public TButtonInplaceEdit {
   THLEditStyle editStyle_ = THLEditStyle::esSimple;
   std::unique_ptr<TPopupListbox> list_;
   TPopupListbox* activeList_ = nullptr;
-  bool listVisible_ = false, completed_ = false;
+  bool completed_ = false;
   std::string listFields_;
   int32_t searchField_ = 0;
   std::vector<Variant> listKeys_;

@@ -1,5 +1,7 @@
 #include "client/ui/button_inplace_edit.h"
 
+#include "client/ui/popup_listbox.h"
+
 namespace kuv {
 
 TRect TButtonInplaceEdit::ButtonRect() const {
@@ -29,6 +31,21 @@ void TButtonInplaceEdit::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     pressed_ = !pressed_;
     Invalidate();
   }
+}
+
+void TButtonInplaceEdit::ShowList(TPopupListbox& list) {
+  list.SetVisible(true);
+  shownList_ = &list;
+  Invalidate();
+}
+
+int32_t TButtonInplaceEdit::HideList() {
+  if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+  int32_t index = shownList_->ItemIndex();
+  shownList_->SetVisible(false);
+  shownList_ = nullptr;
+  Invalidate();
+  return index;
 }
 
 }  // namespace kuv

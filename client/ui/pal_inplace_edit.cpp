@@ -74,7 +74,7 @@ void TPalInplaceEdit::WndProc(TMessage& message) {
 
 void TPalInplaceEdit::KeyDown(uint16_t& key, TShiftState shift) {
   TWinControl::KeyDown(key, shift);
-  if (listVisible_) {
+  if (ListVisible()) {
     if (key == VK_RETURN || key == VK_ESCAPE) {
       CloseUp(key == VK_RETURN);
       key = 0;
@@ -103,7 +103,7 @@ void TPalInplaceEdit::KeyPress(char& key) {
     key = 0;  // the character of a key the grid has already handled
     return;
   }
-  if (listVisible_) {
+  if (ListVisible()) {
     TWinControl::KeyPress(key);
     if (key == '\r' || key == 27) return;
     pickList_->Perform(WM_CHAR, static_cast<uint8_t>(key));
@@ -123,7 +123,7 @@ void TPalInplaceEdit::KeyPress(char& key) {
 void TPalInplaceEdit::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TInplaceEdit::MouseDown(button, shift, x, y);
   if (button != TMouseButton::mbLeft || !OverButton(x, y)) return;
-  if (listVisible_) return CloseUp(false);
+  if (ListVisible()) return CloseUp(false);
   if (editStyle_ == TEditStyle::esPickList) {
     SetCaptureControl(this);
     DropDown();
@@ -136,7 +136,7 @@ void TPalInplaceEdit::MouseUp(TMouseButton button, TShiftState shift, int32_t x,
   bool wasPressed = StopTracking(x, y);
   TInplaceEdit::MouseUp(button, shift, x, y);
   TPalGrid& grid = PalGrid();
-  if (listVisible_) {
+  if (ListVisible()) {
     TPoint at = pickList_->ScreenToClient(ClientToScreen({x, y}));
     if (pickList_->ItemAtPos(at) >= 0) {
       pickList_->SetItemIndex(pickList_->ItemAtPos(at));
@@ -150,7 +150,7 @@ void TPalInplaceEdit::MouseUp(TMouseButton button, TShiftState shift, int32_t x,
 }
 
 void TPalInplaceEdit::DropDown() {
-  if (listVisible_) return;
+  if (ListVisible()) return;
   TPalGrid& grid = PalGrid();
   if (editStyle_ == TEditStyle::esPickList && grid.OnEditDropDown) grid.OnEditDropDown(grid);
   if (!pickList_) {
@@ -181,18 +181,12 @@ void TPalInplaceEdit::DropDown() {
   for (int32_t i = 0; i < list.Count() && selected < 0; ++i)
     if (list.Items(i) == Text()) selected = i;
   list.SetItemIndex(selected);
-  list.SetVisible(true);
-  listVisible_ = true;
-  Invalidate();
+  ShowList(list);
 }
 
 void TPalInplaceEdit::CloseUp(bool accept) {
-  if (!listVisible_) return;
-  if (GetCaptureControl() == this) SetCaptureControl(nullptr);
-  int32_t index = pickList_->ItemIndex();
-  pickList_->SetVisible(false);
-  listVisible_ = false;
-  Invalidate();
+  if (!ListVisible()) return;
+  int32_t index = HideList();
   if (accept && index >= 0 && !ReadOnly())
     PalGrid().ListChosen(pickList_->Items(index), pickList_->ItemObject(index));
 }

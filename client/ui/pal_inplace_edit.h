@@ -24,7 +24,6 @@ class TPalInplaceEdit : public TButtonInplaceEdit {
   TEditStyle EditStyle() const { return editStyle_; }
   int32_t ButtonWidth() const override;
   TPopupListbox* PickList() const { return pickList_.get(); }
-  bool ListVisible() const { return listVisible_; }
   // Style, read-only state and colour for the grid's current cell.
   void UpdateContents();
   void DropDown();
@@ -48,7 +47,6 @@ class TPalInplaceEdit : public TButtonInplaceEdit {
 
   TEditStyle editStyle_ = TEditStyle::esSimple;
   std::unique_ptr<TPopupListbox> pickList_;
-  bool listVisible_ = false;
 };
 
 }  // namespace kuv
