@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "platform/controls/input_events.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
@@ -16,77 +14,12 @@
 namespace kuv {
 namespace {
 
-// One row of one date-time field "DATA" (native: a double).
-class TDateRowDataSet : public TDataSet {
+// One row of one date-time field "DATA" (native: a double), null or not.
+class TDateRowDataSet : public test::TMemoryDataSet<double> {
  public:
-  explicit TDateRowDataSet(bool isNull, double value) : isNull_(isNull), value_(value) {}
-  ~TDateRowDataSet() override { Close(); }
-  int32_t RecordCount() override { return 1; }
-
- protected:
-  struct TRow {
-    double Value = 0;
-    bool IsNull = true;
-    TBookmarkFlag Flag = TBookmarkFlag::bfCurrent;
-  };
-  static TRow& Of(TRecBuf b) { return *reinterpret_cast<TRow*>(b); }
-  TRecBuf AllocRecordBuffer() override { return reinterpret_cast<TRecBuf>(new TRow{}); }
-  void FreeRecordBuffer(TRecBuf& b) override {
-    delete reinterpret_cast<TRow*>(b);
-    b = nullptr;
+  explicit TDateRowDataSet(bool isNull) : test::TMemoryDataSet<double>({0}, {"DATA", TFieldType::ftDateTime, 0, 1}) {
+    nulls_ = {isNull};
   }
-  TGetResult GetRecord(TRecBuf buffer, TGetMode mode, bool) override {
-    TGetResult result = test::StepRowCursor(current_, 1, mode);
-    if (result == TGetResult::grOK) Of(buffer) = TRow{value_, isNull_, TBookmarkFlag::bfCurrent};
-    return result;
-  }
-  void InternalOpen() override {
-    current_ = -1;
-    if (FieldDefs().Count() == 0) FieldDefs().Add({"DATA", TFieldType::ftDateTime, 0, 1});
-    if (DefaultFields()) CreateFields();
-    BindFields();
-    open_ = true;
-    BookmarkSize = 4;
-  }
-  void InternalClose() override {
-    if (DefaultFields()) DestroyFields();
-    open_ = false;
-  }
-  bool IsCursorOpen() override { return open_; }
-  void InternalFirst() override { current_ = -1; }
-  void InternalLast() override { current_ = 1; }
-  void InternalInitRecord(TRecBuf b) override { Of(b) = TRow{}; }
-  void InternalPost() override {
-    value_ = Of(ActiveBuffer()).Value;
-    isNull_ = Of(ActiveBuffer()).IsNull;
-  }
-  void InternalDelete() override {}
-  void InternalAddRecord(TRecBuf, bool) override {}
-  void InternalSetToRecord(TRecBuf) override { current_ = 0; }
-  void InternalGotoBookmark(const TBookmark&) override { current_ = 0; }
-  TBookmark GetBookmarkData(TRecBuf) override { return TBookmark(4, '\0'); }
-  void SetBookmarkData(TRecBuf, const TBookmark&) override {}
-  TBookmarkFlag GetBookmarkFlag(TRecBuf b) override { return Of(b).Flag; }
-  void SetBookmarkFlag(TRecBuf b, TBookmarkFlag f) override { Of(b).Flag = f; }
-  bool GetFieldData(TField&, void* dest) override {
-    TRecBuf b = ActiveBuffer();
-    if (!b || Of(b).IsNull) return false;
-    if (dest) std::memcpy(dest, &Of(b).Value, 8);
-    return true;
-  }
-  void SetFieldData(TField& field, const void* source) override {
-    CheckEditMode();
-    TRow& b = Of(ActiveBuffer());
-    b.IsNull = source == nullptr;
-    if (source) std::memcpy(&b.Value, source, 8);
-    DataChanged(field);
-  }
-
- private:
-  bool isNull_;
-  double value_;
-  int32_t current_ = -1;
-  bool open_ = false;
 };
 
 struct TDBDateEditFixture {
@@ -95,7 +28,7 @@ struct TDBDateEditFixture {
   TWinControl form;
   TDBDateEdit* edit;
   TWinControl* other;
-  explicit TDBDateEditFixture(bool isNull = false) : data(isNull, 0) {
+  explicit TDBDateEditFixture(bool isNull = false) : data(isNull) {
     data.Open();
     if (!isNull) {
       data.Edit();

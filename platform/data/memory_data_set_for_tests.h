@@ -1,6 +1,6 @@
 #pragma once
 // Tests only: a dataset over rows held in memory, one column of one value
-// per row; the bookmark is the row number. Edits write back into the row,
+// per row, null where nulls_ marks it; the bookmark is the row number. Edits write back into the row,
 // inserts append, deletes erase. Values that are plain bytes read and write
 // as the field's data; other kinds override GetFieldData and SetFieldData.
 #include <cstdint>
@@ -50,6 +50,7 @@ class TMemoryDataSet : public TDataSet {
   TMemoryDataSet(std::vector<TValue> rows, TFieldDef column) : rows_(std::move(rows)), column_(std::move(column)) {}
   ~TMemoryDataSet() override { Close(); }
   std::vector<TValue> rows_;
+  std::vector<bool> nulls_;  // rows past its end are not null
   int32_t current_ = -1;
   int32_t reads_ = 0;  // records fetched from the rows
 
@@ -70,7 +71,7 @@ class TMemoryDataSet : public TDataSet {
     TRowBuffer& row = Of(buffer);
     row = TRowBuffer{};
     row.Value = rows_[static_cast<size_t>(current_)];
-    row.IsNull = false;
+    row.IsNull = IsNullRow(current_);
     row.Row = current_;
     row.Flag = TBookmarkFlag::bfCurrent;
     CalculateFields(buffer);
@@ -93,16 +94,18 @@ class TMemoryDataSet : public TDataSet {
   void InternalLast() override { current_ = RecordCount(); }
   void InternalInitRecord(TRecBuf b) override { Of(b) = TRowBuffer{}; }
   void InternalPost() override {
-    const TValue& value = Of(ActiveBuffer()).Value;
-    if (State() == TDataSetState::dsEdit) {
-      rows_[static_cast<size_t>(current_)] = value;
-    } else {
-      rows_.push_back(value);
+    const TRowBuffer& b = Of(ActiveBuffer());
+    if (State() != TDataSetState::dsEdit) {
+      rows_.emplace_back();
       current_ = RecordCount() - 1;
     }
+    rows_[static_cast<size_t>(current_)] = b.Value;
+    nulls_.resize(rows_.size());
+    nulls_[static_cast<size_t>(current_)] = b.IsNull;
   }
   void InternalDelete() override {
     rows_.erase(rows_.begin() + current_);
+    if (static_cast<size_t>(current_) < nulls_.size()) nulls_.erase(nulls_.begin() + current_);
     if (current_ >= RecordCount()) current_ = RecordCount() - 1;
   }
   void InternalAddRecord(TRecBuf, bool) override { Abort(); }
@@ -138,6 +141,7 @@ class TMemoryDataSet : public TDataSet {
   }
 
  private:
+  bool IsNullRow(int32_t row) const { return static_cast<size_t>(row) < nulls_.size() && nulls_[static_cast<size_t>(row)]; }
   TFieldDef column_;
   bool open_ = false;
 };
