@@ -2,31 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "client/grids/grid_fixture_for_tests.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
 #include "client/methodviews/rules_test_interfaces.h"
 #include "platform/data/data_source.h"
 #include "platform/data/database_error.h"
-#include "server/common/recordops/recordops_test_util.h"
 
 namespace kuv {
 namespace {
-
-// Orders of teste.Pedido: order 1 with two items, order 2 with one.
-std::unique_ptr<TkuvRecordset> EditorOrders() {
-  auto items = [](const std::vector<std::pair<std::string, int>>& rows) {
-    TkuvRecordset rs;
-    rs.SetDefinitionName("teste.Item");
-    for (const auto& [produto, quantidade] : rows)
-      rs.AppendValues(std::vector<Variant>{Variant(produto), Variant(quantidade)});
-    return rs.GetAsString();
-  };
-  auto rs = test::Table({{"PEDIDO", 'N'}, {"ITENS", 'R'}},
-                        {{Variant(1), Variant(items({{"Prego", 10}, {"Porca", 5}}))},
-                         {Variant(2), Variant(items({{"Parafuso", 7}}))}});
-  rs->FieldDef(1).SetTypeName("teste.Item");
-  return rs;
-}
 
 struct TEditorBench {
   test::TRulesTestInterfacesScope interfaces;
@@ -35,7 +19,7 @@ struct TEditorBench {
   TWinControl form;
   TRecordEditor editor;
   TEditorBench() {
-    orders.SetClientRecordset(EditorOrders().release());
+    orders.SetClientRecordset(test::Orders().release());
     orders.Open();
     source.SetDataSet(&orders);
     form.SetBounds(0, 0, 300, 200);
