@@ -28,16 +28,16 @@ TGridOptions BaseGridOptions(THLGridOptions options) {
   if (options & dgAlwaysShowEditor) base |= goAlwaysShowEditor;
   return base;
 }
-// Raised edges inside r: light on the top and left, shadow on the bottom and right.
+// Raised edges around the filled rectangle r: light on its top and left
+// edges, shadow on the row below and the column right of it. Drawn as
+// one-pixel fills, which cost far less than stroked lines.
 void HlGridRaisedEdges(TCanvas& canvas, const TRect& r) {
-  canvas.Pen.Color = clWhite;
-  canvas.MoveTo(r.Left, r.Bottom - 1);
-  canvas.LineTo(r.Left, r.Top);
-  canvas.LineTo(r.Right, r.Top);
-  canvas.Pen.Color = clBtnShadow;
-  canvas.MoveTo(r.Left, r.Bottom);
-  canvas.LineTo(r.Right, r.Bottom);
-  canvas.LineTo(r.Right, r.Top - 1);
+  canvas.Brush = {clWhite, TBrushStyle::bsSolid};
+  canvas.FillRect({r.Left, r.Top, r.Right, r.Top + 1});
+  canvas.FillRect({r.Left, r.Top + 1, r.Left + 1, r.Bottom});
+  canvas.Brush.Color = clBtnShadow;
+  canvas.FillRect({r.Left, r.Bottom, r.Right + 1, r.Bottom + 1});
+  canvas.FillRect({r.Right, r.Top, r.Right + 1, r.Bottom});
 }
 // The rectangle a raised cell fills: one pixel in from its bottom and right.
 TRect HlGridRaisedFill(const TRect& r) { return {r.Left, r.Top, r.Right - 1, r.Bottom - 1}; }
@@ -907,6 +907,10 @@ void TCustomHLGrid::WndProc(TMessage& message) {
     UpdateRowCount();
     UpdateActive();
     UpdateScrollBar();
+    return;
+  }
+  if (message.Msg == WM_ERASEBKGND) {  // painting covers every pixel: nothing to erase first
+    message.Result = 1;
     return;
   }
   if (message.Msg == kMsgDeferredLayout) {

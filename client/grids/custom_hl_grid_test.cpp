@@ -99,7 +99,7 @@ TEST(HLGrid, IndicatorImagesFollowTheRecordsState) {
   };
   // Images of 10 x 10, 2 pixels in from the right edge (19), centred in rows of 23.
   EXPECT_EQ(image(1), "Polygon 9,30");  // the arrow
-  EXPECT_EQ(image(2), "Line 0,69");     // no image: the raised frame follows
+  EXPECT_EQ(image(2), "FillRect 0,47,19,48");  // no image: the raised frame's top edge follows
   t.view.Edit();
   EXPECT_EQ(image(1), "Line 10,30");  // the I-beam
   t.view.Cancel();

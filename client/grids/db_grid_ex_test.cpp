@@ -7,6 +7,7 @@
 #include "client/grids/db_grid_panels.h"
 #include "client/grids/grid_fixture_for_tests.h"
 #include "client/ui/draw_helpers.h"
+#include "client/ui/reference_picture_for_tests.h"
 #include "platform/controls/popup_menu.h"
 
 namespace kuv {
@@ -74,14 +75,35 @@ TEST(DBGridEx, RowsAlternateTheirColoursAndSelectedCellsTakeTheSelectionEffect) 
   ASSERT_NE(text, calls.end());
   EXPECT_NE(text->find("color=" + std::to_string(ink)), std::string::npos);
 
-  // Beveled: the cell fills one pixel short and gets raised edges.
+  // Beveled: the cell fills one pixel short and gets raised edges (the light top edge here).
   t.grid.SelectionEffect().SetBeveled(true);
   calls = t.Paint();
   EXPECT_TRUE(HasCall(calls, "FillRect 84,71,207,94" + brush(chosen)));
-  EXPECT_TRUE(HasCall(calls, "Line 84,93 84,71 pen=" + std::to_string(clWhite) + ",1,solid"))
+  EXPECT_TRUE(HasCall(calls, "FillRect 84,71,207,72" + brush(clWhite)))
       << ::testing::PrintToString(calls);
   t.grid.RowsEffect().SetActive(false);
   EXPECT_TRUE(HasCall(t.Paint(), "FillRect 84,47,208,71" + brush(clWhite)));
+}
+
+const bool g_dbGridExFontsPinned = test::PinTestFonts();
+
+TEST(DBGridEx, APictureOfBothEffectsMatchesItsReference) {
+  ASSERT_TRUE(g_dbGridExFontsPinned);
+  ExBench t;
+  t.Bind();
+  t.grid.SetOptions(t.grid.Options() | Opt(TDBGridExOption::dgeFooter));
+  t.grid.RowsEffect().SetActive(true);
+  t.grid.RowsEffect().SetOddColor(RGB(255, 255, 255));
+  t.grid.RowsEffect().SetEvenColor(RGB(235, 242, 250));
+  t.grid.SelectionEffect().SetColor(RGB(49, 106, 197));
+  t.grid.SelectionEffect().SetBeveled(true);
+  for (int32_t recNo : {2, 4}) {
+    t.view.SetRecNo(recNo);
+    t.grid.SelectedRows().SetCurrentRowSelected(true);
+  }
+  TCairoDC dc(t.grid.Width(), t.grid.Height());
+  t.grid.PaintTo(dc, 0, 0);
+  test::ExpectReferencePicture(dc, "db-grid-effects");
 }
 
 TEST(DBGridEx, TheSelectionPanelShowsAChipPerSelectedRow) {

@@ -1,11 +1,17 @@
 #include "client/grids/record_editor.h"
+#include "client/grids/record_editor_dialog.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 #include "client/grids/grid_fixture_for_tests.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
 #include "client/methodviews/rules_test_interfaces.h"
+#include "platform/controls/input_events.h"
+#include "platform/controls/modal_form.h"
 #include "platform/data/data_source.h"
 #include "platform/data/database_error.h"
 
@@ -68,6 +74,64 @@ TEST(RecordEditor, FrameMessagesReloadAndRebuild) {
   EXPECT_TRUE(b.editor.RecordView().Active());
   EXPECT_EQ(b.editor.Grid().DataLink().DataSet(), &b.editor.RecordView());
   EXPECT_EQ(b.editor.RecordView().RecordCount(), 1);
+}
+
+// The dialog over order 1's items, answered by a user who sets the first item's
+// quantity to 11 and then does what act says.
+struct TDialogBench {
+  test::TRulesTestInterfacesScope interfaces;
+  TkuvMethodView orders;
+  TDataSource source;
+  std::string caption;
+  TDialogBench() {
+    orders.SetClientRecordset(test::Orders().release());
+    orders.Open();
+    source.SetDataSet(&orders);
+  }
+  bool Run(const std::function<void(TRecordEditorDialog&)>& act) {
+    TModalUser saved = SetModalUser([&](TCustomForm& form) {
+      auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
+      caption = dialog.Caption();
+      EXPECT_TRUE(dialog.Editor().Grid().Focused());
+      TkuvRecordView& items = dialog.Editor().RecordView();
+      items.Edit();
+      items.FieldByName("QUANTIDADE").SetAsInteger(11);
+      act(dialog);
+    });
+    TRecordEditorDialog dialog;
+    bool ok = dialog.EditModal(source, "ITENS");
+    SetModalUser(saved);
+    return ok;
+  }
+  std::string Items() { return orders.FieldByName("ITENS").AsString(); }
+};
+
+TEST(RecordEditor, AsADialogEnterWritesTheRowsBackAndEscapeLeavesThem) {
+  TDialogBench b;
+  const std::string before = b.Items();
+  EXPECT_FALSE(b.Run([](TRecordEditorDialog& dialog) { PressKey(dialog, VK_ESCAPE); }));
+  EXPECT_EQ(b.caption, "Tabela de Itens");  // the field's label
+  EXPECT_EQ(b.Items(), before);
+  bool changed = false;
+  EXPECT_TRUE(b.Run([&](TRecordEditorDialog& dialog) {
+    PressKey(dialog, VK_RETURN);
+    changed = dialog.Editor().Changed();
+  }));
+  EXPECT_TRUE(changed);
+  EXPECT_NE(b.Items(), before);
+  EXPECT_EQ(b.orders.State(), TDataSetState::dsEdit);
+}
+
+TEST(RecordEditor, AsADialogAFailingPostOnOkKeepsItOpen) {
+  TDialogBench b;
+  EXPECT_FALSE(b.Run([](TRecordEditorDialog& dialog) {
+    dialog.Editor().RecordView().BeforePost = [](TDataSet&) { throw Exception("Quantidade recusada"); };
+    EXPECT_THROW(dialog.Links().Links().GetLink(0)->Click(), Exception);  // "OK"
+    EXPECT_TRUE(dialog.Visible());
+    EXPECT_EQ(dialog.ModalResult(), 0);
+    dialog.Links().Links().GetLink(1)->Click();  // "Cancelar"
+    EXPECT_FALSE(dialog.Visible());
+  }));
 }
 
 }  // namespace
