@@ -558,7 +558,11 @@ void TCustomHLGrid::WriteText(TCanvas& canvas, const TRect& rect, int32_t dx, in
   int32_t x = rect.Left + dx;
   if (alignment == TAlignment::taRightJustify) x = rect.Right - canvas.TextWidth(text) - 3;
   else if (alignment == TAlignment::taCenter) x = rect.Left + (rect.Width() - canvas.TextWidth(text)) / 2;
+  // Every cell is filled with the brush before its text: filling again under the text would change no pixel.
+  const TBrushStyle style = canvas.Brush.Style;
+  canvas.Brush.Style = TBrushStyle::bsClear;
   canvas.TextRect(rect, x, rect.Top + dy, text);
+  canvas.Brush.Style = style;
 }
 
 void TCustomHLGrid::DrawCell(int32_t col, int32_t row, const TRect& rect, TGridDrawState state) {
