@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "client/grids/floating_sub_grid.h"
 #include "client/grids/hl_grid_inplace_edit.h"
 #include "client/grids/indicator_images.h"
 #include "client/ui/draw_helpers.h"
 #include "platform/controls/message_queue.h"
 #include "platform/data/data_source.h"
 #include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/screen.h"
 #include "server/common/objects/message_boxes.h"
 
 namespace kuv {
@@ -26,6 +28,19 @@ TGridOptions BaseGridOptions(THLGridOptions options) {
   if (options & dgAlwaysShowEditor) base |= goAlwaysShowEditor;
   return base;
 }
+// Raised edges around the filled rectangle r: light on its top and left
+// edges, shadow on the row below and the column right of it. Drawn as
+// one-pixel fills, which cost far less than stroked lines.
+void HlGridRaisedEdges(TCanvas& canvas, const TRect& r) {
+  canvas.Brush = {clWhite, TBrushStyle::bsSolid};
+  canvas.FillRect({r.Left, r.Top, r.Right, r.Top + 1});
+  canvas.FillRect({r.Left, r.Top + 1, r.Left + 1, r.Bottom});
+  canvas.Brush.Color = clBtnShadow;
+  canvas.FillRect({r.Left, r.Bottom, r.Right + 1, r.Bottom + 1});
+  canvas.FillRect({r.Right, r.Top, r.Right + 1, r.Bottom});
+}
+// The rectangle a raised cell fills: one pixel in from its bottom and right.
+TRect HlGridRaisedFill(const TRect& r) { return {r.Left, r.Top, r.Right - 1, r.Bottom - 1}; }
 }  // namespace
 
 void RaiseGridError(const std::string& message) { throw EInvalidGridOperation(message); }
@@ -149,10 +164,14 @@ void TCustomHLGrid::EndUpdate() {
   if (updateLock_ > 0) --updateLock_;
 }
 
-void TCustomHLGrid::LayoutChanged() {
-  if (layoutLock_ > 0 || updateLock_ > 0) return;
+bool TCustomHLGrid::AcquireLayoutLock() {
+  if (layoutLock_ > 0 || updateLock_ > 0) return false;
   BeginLayout();
-  EndLayout();
+  return true;
+}
+
+void TCustomHLGrid::LayoutChanged() {
+  if (AcquireLayoutLock()) EndLayout();
 }
 
 void TCustomHLGrid::LayoutChangedFromDataset() {
@@ -348,6 +367,7 @@ void TCustomHLGrid::LinkActive(bool active) {
   if (!active) HideEditor();
   bookmarks_.LinkActive(active);
   LayoutChanged();
+  floating_.clear();
   UpdateScrollBar();
   if (active && (options_ & dgAlwaysShowEditor)) ShowEditor();
 }
@@ -474,6 +494,45 @@ void TCustomHLGrid::ColExit() {
 }
 void TCustomHLGrid::EditButtonClick() {
   if (OnEditButtonClick) OnEditButtonClick(*this);
+  else if (TColumn* column = SelectedColumn()) ShowPopupEditor(*column);
+}
+
+void TCustomHLGrid::DblClick() {
+  TCustomGrid::DblClick();
+  if (TColumn* column = SelectedColumn(); column && link_.Active()) ShowPopupEditor(*column, TPoint{0, 0});
+}
+
+void TCustomHLGrid::ShowPopupEditor(TColumn& column, std::optional<TPoint> at) {
+  TField* field = column.Field();
+  if (!field || field->DataType() != TFieldType::ftDataSet || !field->NestedDataSet) return;
+  for (const auto& floating : floating_)
+    if (floating->DataSet() == field->NestedDataSet) return floating->Show();
+  auto floating = std::make_unique<TFloatingSubGrid>(CreateSubGrid(), *field->NestedDataSet);
+  field->NestedDataSet->Open();
+  const TRect cell = CellRect(Col(), Row());
+  FloatSubGrid(*floating, at ? *at : ClientToScreen({cell.Right, cell.Bottom}));
+  floating_.push_back(std::move(floating));
+  floating_.back()->Show();
+}
+
+void TCustomHLGrid::FloatSubGrid(TFloatingSubGrid& floating, TPoint at) {
+  TCustomHLGrid& grid = floating.Grid();
+  grid.SetColor(Color());
+  grid.SetCursor(Cursor());
+  grid.SetEnabled(Enabled());
+  grid.SetFixedColor(fixedColor_);
+  grid.SetFont(font_);
+  grid.SetTitleFont(titleFont_);
+  grid.TCustomHLGrid::SetOptions(options_);
+  grid.Columns().SetState(columns_->State());
+  grid.SetDataSource(&floating.Source());
+  if (grid.Columns().Count() > 0) grid.Columns().Items(0).SetExpanded(true);
+  TForm& window = floating.Window();
+  window.SetBounds(at.X, at.Y, Width(), Height());
+  window.HandleNeeded();
+  const int32_t columnsWidth = grid.CellRect(grid.ColCount() - 1, 0).Right;
+  const int32_t width = columnsWidth > 0 && columnsWidth < Screen().Width / 2 ? columnsWidth : Screen().Width / 4;
+  window.SetBounds(at.X, at.Y, width, Screen().Height / 4);
 }
 void TCustomHLGrid::TitleClick(TColumn& column) {
   if (OnTitleClick) OnTitleClick(*this, column);
@@ -499,13 +558,17 @@ void TCustomHLGrid::WriteText(TCanvas& canvas, const TRect& rect, int32_t dx, in
   int32_t x = rect.Left + dx;
   if (alignment == TAlignment::taRightJustify) x = rect.Right - canvas.TextWidth(text) - 3;
   else if (alignment == TAlignment::taCenter) x = rect.Left + (rect.Width() - canvas.TextWidth(text)) / 2;
+  // Every cell is filled with the brush before its text: filling again under the text would change no pixel.
+  const TBrushStyle style = canvas.Brush.Style;
+  canvas.Brush.Style = TBrushStyle::bsClear;
   canvas.TextRect(rect, x, rect.Top + dy, text);
+  canvas.Brush.Style = style;
 }
 
 void TCustomHLGrid::DrawCell(int32_t col, int32_t row, const TRect& rect, TGridDrawState state) {
   TCanvas& canvas = Canvas();
   bool raised = (options_ & dgColLines) && (options_ & dgRowLines) && (state & gdFixed);
-  TRect r = raised ? TRect{rect.Left, rect.Top, rect.Right - 1, rect.Bottom - 1} : rect;
+  TRect r = raised ? HlGridRaisedFill(rect) : rect;
   if (col < indicatorOffset_) {
     canvas.Brush = {fixedColor_, TBrushStyle::bsSolid};
     canvas.FillRect(r);
@@ -515,15 +578,7 @@ void TCustomHLGrid::DrawCell(int32_t col, int32_t row, const TRect& rect, TGridD
   } else {
     DrawDataCell(RawToDataColumn(col), row - titleOffset_, r, state);
   }
-  if (!raised) return;
-  canvas.Pen.Color = clWhite;
-  canvas.MoveTo(r.Left, r.Bottom - 1);
-  canvas.LineTo(r.Left, r.Top);
-  canvas.LineTo(r.Right, r.Top);
-  canvas.Pen.Color = clBtnShadow;
-  canvas.MoveTo(r.Left, r.Bottom);
-  canvas.LineTo(r.Right, r.Bottom);
-  canvas.LineTo(r.Right, r.Top - 1);
+  if (raised) HlGridRaisedEdges(canvas, r);
 }
 
 void TCustomHLGrid::DrawIndicatorCell(int32_t dataRow, const TRect& rect) {
@@ -575,15 +630,20 @@ void TCustomHLGrid::DrawDataCell(int32_t dataCol, int32_t dataRow, const TRect& 
   AtBufferRow(dataRow, [&] {
     TField* field = column.Field();
     std::string text = CellText(column, field);
-    if (HighlightCell(dataCol, dataRow, state, text)) {
-      canvas.Brush.Color = clHighlight;
-      canvas.Font.Color = clHighlightText;
-    }
-    if (!Enabled()) canvas.Font.Color = clGrayText;
-    canvas.FillRect(rect);
+    TCellLook look{canvas.Brush.Color, canvas.Font.Color};
+    DataCellLook(column, dataRow, HighlightCell(dataCol, dataRow, state, text), look);
+    canvas.Brush.Color = look.Back;
+    canvas.Font.Color = Enabled() ? look.Fore : clGrayText;
+    TRect r = look.Raised ? HlGridRaisedFill(rect) : rect;
+    canvas.FillRect(r);
     if (DefaultDrawing) WriteText(canvas, rect, 2, 2, text, column.Alignment());
+    if (look.Raised) HlGridRaisedEdges(canvas, r);
     if (OnDrawColumnCell) OnDrawColumnCell(*this, rect, dataCol, column, state);
   });
+}
+
+void TCustomHLGrid::DataCellLook(TColumn&, int32_t, bool highlighted, TCellLook& look) {
+  if (highlighted) look = {clHighlight, clHighlightText};
 }
 
 std::string TCustomHLGrid::CellText(TColumn&, TField* field) {
@@ -851,6 +911,10 @@ void TCustomHLGrid::WndProc(TMessage& message) {
     UpdateRowCount();
     UpdateActive();
     UpdateScrollBar();
+    return;
+  }
+  if (message.Msg == WM_ERASEBKGND) {  // painting covers every pixel: nothing to erase first
+    message.Result = 1;
     return;
   }
   if (message.Msg == kMsgDeferredLayout) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 namespace kuv {
 
 class TDataSource;
+class TFloatingSubGrid;
 class THLGridInplaceEdit;
 
 class EInvalidGridOperation : public Exception {
@@ -108,6 +110,8 @@ class TCustomHLGrid : public TCustomGrid {
 
   void BeginLayout();
   void EndLayout();
+  // Takes the layout lock when neither lock is held; false otherwise.
+  bool AcquireLayoutLock();
   void BeginUpdate() { ++updateLock_; }
   void EndUpdate();
   bool LayoutFromDataset() const { return layoutFromDataset_; }
@@ -151,6 +155,10 @@ class TCustomHLGrid : public TCustomGrid {
   virtual void ColExit();
   virtual void EditButtonClick();
   virtual void TitleClick(TColumn& column);
+  // For a nested dataset field: shows its floating sub-grid, made on first
+  // need, at screen point at (else at the current cell's bottom right).
+  virtual void ShowPopupEditor(TColumn& column, std::optional<TPoint> at = std::nullopt);
+  const std::vector<std::unique_ptr<TFloatingSubGrid>>& FloatingSubGrids() const { return floating_; }
 
   std::string GetEditText(int32_t col, int32_t row) override;
   void SetEditText(int32_t col, int32_t row, const std::string& value) override;
@@ -183,6 +191,9 @@ class TCustomHLGrid : public TCustomGrid {
   void PlaceEditor(TInplaceEdit& editor, const TRect& cell) override;
   void DoExit() override;
   virtual std::unique_ptr<THLGridColumns> CreateColumns() { return std::make_unique<THLGridColumns>(this); }
+  // A new grid of this grid's class, for a floating sub-grid.
+  virtual std::unique_ptr<TCustomHLGrid> CreateSubGrid() { return std::make_unique<TCustomHLGrid>(); }
+  void DblClick() override;
   // Writes text clipped to rect at dx from the aligned edge, dy from the top.
   void WriteText(TCanvas& canvas, const TRect& rect, int32_t dx, int32_t dy, const std::string& text,
                  TAlignment alignment);
@@ -190,6 +201,13 @@ class TCustomHLGrid : public TCustomGrid {
   virtual bool ConfirmDelete(const std::string& question);
   // The text a data cell shows for the active record: the field's display text.
   virtual std::string CellText(TColumn& column, TField* field);
+  // How a data cell of the active record looks: it comes with the column's
+  // colours, and here a highlighted cell takes the highlight colours.
+  struct TCellLook {
+    TColor Back, Fore;
+    bool Raised = false;  // framed with raised edges, as fixed cells are
+  };
+  virtual void DataCellLook(TColumn& column, int32_t dataRow, bool highlighted, TCellLook& look);
 
  private:
   friend class THLGridInplaceEdit;
@@ -211,6 +229,8 @@ class TCustomHLGrid : public TCustomGrid {
   void ClearSelection();
   void DeleteSelected();
   void DeferLayout();
+  // The sub-grid's look follows this grid's; its window is as wide as its columns.
+  void FloatSubGrid(TFloatingSubGrid& floating, TPoint at);
 
   std::unique_ptr<THLGridColumns> columns_;
   TGridDataLink link_{*this};
@@ -232,6 +252,7 @@ class TCustomHLGrid : public TCustomGrid {
   int32_t selectedRow_ = -1;
   int32_t scrollMin_ = 0, scrollMax_ = 0, scrollPage_ = 0, scrollPos_ = 0;
   std::unique_ptr<TDeviceContext> measure_;
+  std::vector<std::unique_ptr<TFloatingSubGrid>> floating_;
 };
 
 template <class Fn>

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 
+#include "client/grids/floating_sub_grid.h"
 #include "client/grids/grid_fixture_for_tests.h"
 #include "client/grids/hl_grid_inplace_edit.h"
+#include "client/methodviews/rules_test_interfaces.h"
 #include "client/ui/popup_listbox.h"
 #include "platform/controls/input_events.h"
+#include "platform/graphics/screen.h"
 #include "server/common/objects/message_boxes.h"
 
 namespace kuv {
@@ -96,7 +99,7 @@ TEST(HLGrid, IndicatorImagesFollowTheRecordsState) {
   };
   // Images of 10 x 10, 2 pixels in from the right edge (19), centred in rows of 23.
   EXPECT_EQ(image(1), "Polygon 9,30");  // the arrow
-  EXPECT_EQ(image(2), "Line 0,69");     // no image: the raised frame follows
+  EXPECT_EQ(image(2), "FillRect 0,47,19,48");  // no image: the raised frame's top edge follows
   t.view.Edit();
   EXPECT_EQ(image(1), "Line 10,30");  // the I-beam
   t.view.Cancel();
@@ -123,6 +126,64 @@ TEST(HLGrid, TheEditorIsInsetInItsCellByColumn) {
     ASSERT_TRUE(t.grid.InplaceEditor());
     EXPECT_EQ(t.grid.InplaceEditor()->BoundsRect(), c.bounds) << c.index;
   }
+}
+
+TEST(HLGrid, ANestedDatasetFieldFloatsOneSubGridOfItsRows) {
+  test::TRulesTestInterfacesScope interfaces;
+  TkuvMethodView orders;
+  orders.ObjectView = true;  // the items field is a nested dataset
+  orders.SetClientRecordset(test::Orders().release());
+  orders.Open();
+  TDataSet& items = *orders.FieldByName("ITENS").NestedDataSet;
+  auto showAll = [](TDataSet& dataSet) {
+    for (int32_t i = 0; i < dataSet.FieldCount(); ++i) dataSet.Fields(i).Visible = true;
+  };
+  items.Open();
+  showAll(items);
+  TDataSource source;
+  source.SetDataSet(&orders);
+  TWinControl form;
+  form.SetBounds(100, 50, 500, 300);
+  TCustomHLGrid grid;
+  grid.SetMeasureContext(std::make_unique<TRecordingDC>());
+  grid.SetParent(&form);
+  grid.SetBounds(0, 0, 400, 200);
+  form.HandleNeeded();
+  grid.SetDataSource(&source);
+
+  grid.ShowPopupEditor(grid.Columns().Items(0));  // not a nested dataset: nothing
+  EXPECT_TRUE(grid.FloatingSubGrids().empty());
+  grid.SetSelectedIndex(1);
+  grid.EditButtonClick();  // without a handler: the popup editor of the current column
+  ASSERT_EQ(grid.FloatingSubGrids().size(), 1u);
+  TFloatingSubGrid& floating = *grid.FloatingSubGrids()[0];
+  TCustomHLGrid& sub = floating.Grid();
+  EXPECT_EQ(sub.DataLink().DataSet(), &items);
+  EXPECT_EQ(sub.Columns().Count(), 2);
+  EXPECT_TRUE(floating.Window().Visible());
+  EXPECT_TRUE(sub.Focused());
+  // At the current cell's bottom right on the screen, as wide as its columns, a quarter of the screen high.
+  const TRect cell = grid.CellRect(grid.Col(), grid.Row());
+  EXPECT_EQ(floating.Window().BoundsRect().Left, 100 + cell.Right);
+  EXPECT_EQ(floating.Window().BoundsRect().Top, 50 + cell.Bottom);
+  EXPECT_EQ(floating.Window().Width(), sub.CellRect(sub.ColCount() - 1, 0).Right);
+  EXPECT_EQ(floating.Window().Height(), Screen().Height / 4);
+
+  grid.ShowPopupEditor(grid.Columns().Items(1), TPoint{0, 0});  // the same nested rows: the same one
+  EXPECT_EQ(grid.FloatingSubGrids().size(), 1u);
+  orders.Close();  // the link's activity changed: floating sub-grids go
+  EXPECT_TRUE(grid.FloatingSubGrids().empty());
+
+  // Columns wider than half the screen: a quarter of the screen wide, at the point given.
+  const TScreenInfo saved = Screen();
+  Screen().Width = 200;
+  orders.Open();
+  orders.FieldByName("ITENS").NestedDataSet->Open();
+  showAll(*orders.FieldByName("ITENS").NestedDataSet);
+  grid.ShowPopupEditor(grid.Columns().Items(1), TPoint{7, 9});
+  ASSERT_EQ(grid.FloatingSubGrids().size(), 1u);
+  EXPECT_EQ(grid.FloatingSubGrids()[0]->Window().BoundsRect(), (TRect{7, 9, 7 + 50, 9 + Screen().Height / 4}));
+  Screen() = saved;
 }
 
 int32_t g_answer = mrOk;

@@ -21,6 +21,7 @@ TDBGridEx::TDBGridEx(TAsyncLookupResolver* resolver)
   revertItem_ = popupMenu_->Add(std::make_unique<TMenuItem>());
   revertItem_->Caption = "Restaurar a ordem das colunas";
   saveItem_->Visible = revertItem_->Visible = false;
+  selectionEffect_.OnChange = rowsEffect_.OnChange = [this] { Invalidate(); };
   resolver_.AddUser();
 }
 
@@ -64,14 +65,24 @@ void TDBGridEx::SetSelectionEffect(const palgrid::TSelectionEffect& effect) {
   selectionEffect_.SetColor(effect.Color());
   selectionEffect_.SetFontColor(effect.FontColor());
   selectionEffect_.SetBeveled(effect.Beveled());
-  Invalidate();
 }
 
 void TDBGridEx::SetRowsEffect(const palgrid::TRowsEffect& effect) {
   rowsEffect_.SetActive(effect.Active());
   rowsEffect_.SetOddColor(effect.OddColor());
   rowsEffect_.SetEvenColor(effect.EvenColor());
-  Invalidate();
+}
+
+void TDBGridEx::DataCellLook(TColumn& column, int32_t dataRow, bool highlighted, TCellLook& look) {
+  if (highlighted) {
+    look = {selectionEffect_.Color(), selectionEffect_.FontColor(), selectionEffect_.Beveled()};
+    return;
+  }
+  if (!rowsEffect_.Active() || column.Has(cvColor)) return;
+  // Records count from 1 where the dataset numbers them, else the shown rows do.
+  int32_t recNo = DataLink().DataSet()->RecNo();
+  int32_t number = recNo > 0 ? recNo : dataRow + 1;
+  look.Back = number % 2 ? rowsEffect_.OddColor() : rowsEffect_.EvenColor();
 }
 
 void TDBGridEx::SetGrouppingPanel(TDBGridGrouppingPanel* panel) {

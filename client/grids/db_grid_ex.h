@@ -85,6 +85,10 @@ class TDBGridEx : public TCustomHLGrid {
   void WndProc(TMessage& message) override;
   void Paint() override;
   std::string CellText(TColumn& column, TField* field) override;
+  std::unique_ptr<TCustomHLGrid> CreateSubGrid() override { return std::make_unique<TDBGridEx>(&resolver_); }
+  // The selection effect colours highlighted cells (raised when beveled); the
+  // rows effect gives odd and even records their colours where the column has none of its own.
+  void DataCellLook(TColumn& column, int32_t dataRow, bool highlighted, TCellLook& look) override;
 
  private:
   TAsyncLookupResolver& resolver_;

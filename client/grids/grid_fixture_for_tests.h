@@ -4,6 +4,7 @@
 // recording context's fixed metrics (6 pixels a character, 13 a line).
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/grids/custom_hl_grid.h"
@@ -20,6 +21,24 @@ inline std::unique_ptr<TkuvRecordset> Sales(int32_t rows) {
     values.push_back({Variant(i), Variant("Produto " + std::to_string(i)), Variant(i * 1.5)});
   auto rs = Table({{"VENDA", 'N', 10}, {"PRODUTO", 'A', 20}, {"VALOR", 'N', 15}}, values);
   for (int32_t i = 0; i < 3; ++i) rs->FieldDef(i).Flags = 0x01;  // visible
+  return rs;
+}
+
+// Orders of teste.Pedido: order 1 with two items (Prego 10, Porca 5), order 2
+// with one (Parafuso 7). The item type resolves while the rules' test
+// interfaces are in scope.
+inline std::unique_ptr<TkuvRecordset> Orders() {
+  auto items = [](const std::vector<std::pair<std::string, int>>& rows) {
+    TkuvRecordset rs;
+    rs.SetDefinitionName("teste.Item");
+    for (const auto& [produto, quantidade] : rows)
+      rs.AppendValues(std::vector<Variant>{Variant(produto), Variant(quantidade)});
+    return rs.GetAsString();
+  };
+  auto rs = Table({{"PEDIDO", 'N'}, {"ITENS", 'R'}}, {{Variant(1), Variant(items({{"Prego", 10}, {"Porca", 5}}))},
+                                                       {Variant(2), Variant(items({{"Parafuso", 7}}))}});
+  rs->FieldDef(1).SetTypeName("teste.Item");
+  for (int32_t i = 0; i < 2; ++i) rs->FieldDef(i).Flags = 0x01;  // visible
   return rs;
 }
 

@@ -263,7 +263,27 @@ bool TColumn::Showing() const {
 }
 
 void TColumn::SetIndex(int32_t index) {
-  collection_.Move(Index(), std::clamp(index, 0, collection_.Count() - 1));
+  index = std::clamp(index, 0, collection_.Count() - 1);
+  TCustomHLGrid* grid = Grid();
+  // A stored column moves with its sub-columns (none in the dataset layer) under one layout.
+  bool locked = false;
+  if (grid && stored_) {
+    grid->BeginLayout();
+    locked = true;
+  } else if (grid && grid->DataLink().Active()) {
+    locked = grid->AcquireLayoutLock();
+  }
+  try {
+    // A default column shows the dataset's field order: its field takes the place of the
+    // field shown at the target index, and the layout brings the columns after the fields.
+    TField* target = stored_ || !locked ? nullptr : collection_.Items(index).Field();
+    if (target && Field()) Field()->SetIndex(target->Index());
+  } catch (...) {
+    if (locked) grid->EndLayout();
+    throw;
+  }
+  if (locked) grid->EndLayout();
+  collection_.Move(Index(), index);
 }
 
 void TColumn::Assign(const TColumn& source) {

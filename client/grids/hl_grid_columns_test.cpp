@@ -97,6 +97,27 @@ TEST(GridColumns, RebuildMakesStoredColumnsInFieldOrderAndIndexOfFieldIgnoresCas
   EXPECT_FALSE(t.grid.Columns().Items(0).IsStored());
 }
 
+TEST(GridColumns, MovingADefaultColumnMovesItsFieldAndAStoredOneOnlyItself) {
+  Bench t;
+  t.grid.SetDataSource(&t.source);
+  THLGridColumns& columns = t.grid.Columns();
+  columns.Items(2).SetIndex(0);  // VALOR to the front
+  EXPECT_EQ(t.view.Fields(0).FieldName(), "VALOR");
+  EXPECT_EQ(t.view.Fields(1).FieldName(), "VENDA");
+  EXPECT_EQ(columns.Items(0).FieldName(), "VALOR");
+  EXPECT_EQ(columns.Items(2).FieldName(), "PRODUTO");
+  EXPECT_EQ(t.grid.VisibleColumns()[0]->FieldName(), "VALOR");
+  columns.Items(0).SetIndex(99);  // past the end: the last place
+  EXPECT_EQ(t.view.Fields(2).FieldName(), "VALOR");
+  EXPECT_EQ(columns.Items(2).FieldName(), "VALOR");
+
+  columns.SetState(TColumnsState::csCustomized);
+  columns.Items(0).SetIndex(1);  // stored columns leave the fields alone
+  EXPECT_EQ(columns.Items(1).FieldName(), "VENDA");
+  EXPECT_EQ(t.view.Fields(0).FieldName(), "VENDA");
+  EXPECT_EQ(t.grid.VisibleColumns()[1]->FieldName(), "VENDA");
+}
+
 TEST(GridColumns, BookmarksStaySortedAndSelectingTwiceKeepsOne) {
   Bench t;
   t.Bind();

@@ -1,32 +1,22 @@
 #include "client/grids/record_editor.h"
+#include "client/grids/record_editor_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "client/grids/grid_fixture_for_tests.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
 #include "client/methodviews/rules_test_interfaces.h"
+#include "platform/controls/input_events.h"
+#include "platform/controls/modal_form.h"
 #include "platform/data/data_source.h"
 #include "platform/data/database_error.h"
-#include "server/common/recordops/recordops_test_util.h"
 
 namespace kuv {
 namespace {
-
-// Orders of teste.Pedido: order 1 with two items, order 2 with one.
-std::unique_ptr<TkuvRecordset> EditorOrders() {
-  auto items = [](const std::vector<std::pair<std::string, int>>& rows) {
-    TkuvRecordset rs;
-    rs.SetDefinitionName("teste.Item");
-    for (const auto& [produto, quantidade] : rows)
-      rs.AppendValues(std::vector<Variant>{Variant(produto), Variant(quantidade)});
-    return rs.GetAsString();
-  };
-  auto rs = test::Table({{"PEDIDO", 'N'}, {"ITENS", 'R'}},
-                        {{Variant(1), Variant(items({{"Prego", 10}, {"Porca", 5}}))},
-                         {Variant(2), Variant(items({{"Parafuso", 7}}))}});
-  rs->FieldDef(1).SetTypeName("teste.Item");
-  return rs;
-}
 
 struct TEditorBench {
   test::TRulesTestInterfacesScope interfaces;
@@ -35,7 +25,7 @@ struct TEditorBench {
   TWinControl form;
   TRecordEditor editor;
   TEditorBench() {
-    orders.SetClientRecordset(EditorOrders().release());
+    orders.SetClientRecordset(test::Orders().release());
     orders.Open();
     source.SetDataSet(&orders);
     form.SetBounds(0, 0, 300, 200);
@@ -84,6 +74,64 @@ TEST(RecordEditor, FrameMessagesReloadAndRebuild) {
   EXPECT_TRUE(b.editor.RecordView().Active());
   EXPECT_EQ(b.editor.Grid().DataLink().DataSet(), &b.editor.RecordView());
   EXPECT_EQ(b.editor.RecordView().RecordCount(), 1);
+}
+
+// The dialog over order 1's items, answered by a user who sets the first item's
+// quantity to 11 and then does what act says.
+struct TDialogBench {
+  test::TRulesTestInterfacesScope interfaces;
+  TkuvMethodView orders;
+  TDataSource source;
+  std::string caption;
+  TDialogBench() {
+    orders.SetClientRecordset(test::Orders().release());
+    orders.Open();
+    source.SetDataSet(&orders);
+  }
+  bool Run(const std::function<void(TRecordEditorDialog&)>& act) {
+    TModalUser saved = SetModalUser([&](TCustomForm& form) {
+      auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
+      caption = dialog.Caption();
+      EXPECT_TRUE(dialog.Editor().Grid().Focused());
+      TkuvRecordView& items = dialog.Editor().RecordView();
+      items.Edit();
+      items.FieldByName("QUANTIDADE").SetAsInteger(11);
+      act(dialog);
+    });
+    TRecordEditorDialog dialog;
+    bool ok = dialog.EditModal(source, "ITENS");
+    SetModalUser(saved);
+    return ok;
+  }
+  std::string Items() { return orders.FieldByName("ITENS").AsString(); }
+};
+
+TEST(RecordEditor, AsADialogEnterWritesTheRowsBackAndEscapeLeavesThem) {
+  TDialogBench b;
+  const std::string before = b.Items();
+  EXPECT_FALSE(b.Run([](TRecordEditorDialog& dialog) { PressKey(dialog, VK_ESCAPE); }));
+  EXPECT_EQ(b.caption, "Tabela de Itens");  // the field's label
+  EXPECT_EQ(b.Items(), before);
+  bool changed = false;
+  EXPECT_TRUE(b.Run([&](TRecordEditorDialog& dialog) {
+    PressKey(dialog, VK_RETURN);
+    changed = dialog.Editor().Changed();
+  }));
+  EXPECT_TRUE(changed);
+  EXPECT_NE(b.Items(), before);
+  EXPECT_EQ(b.orders.State(), TDataSetState::dsEdit);
+}
+
+TEST(RecordEditor, AsADialogAFailingPostOnOkKeepsItOpen) {
+  TDialogBench b;
+  EXPECT_FALSE(b.Run([](TRecordEditorDialog& dialog) {
+    dialog.Editor().RecordView().BeforePost = [](TDataSet&) { throw Exception("Quantidade recusada"); };
+    EXPECT_THROW(dialog.Links().Links().GetLink(0)->Click(), Exception);  // "OK"
+    EXPECT_TRUE(dialog.Visible());
+    EXPECT_EQ(dialog.ModalResult(), 0);
+    dialog.Links().Links().GetLink(1)->Click();  // "Cancelar"
+    EXPECT_FALSE(dialog.Visible());
+  }));
 }
 
 }  // namespace

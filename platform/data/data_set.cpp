@@ -132,6 +132,23 @@ void TDataSet::RemoveField(TField& field) {
   std::erase_if(fields_, [&](const std::unique_ptr<TField>& f) { return f.get() == &field; });
 }
 
+int32_t TDataSet::FieldIndex(const TField& field) const {
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].get() == &field) return static_cast<int32_t>(i);
+  return -1;
+}
+
+void TDataSet::SetFieldIndex(TField& field, int32_t index) {
+  int32_t from = FieldIndex(field);
+  if (from < 0) return;
+  index = std::clamp(index, 0, FieldCount() - 1);
+  if (index == from) return;
+  auto moved = std::move(fields_[static_cast<size_t>(from)]);
+  fields_.erase(fields_.begin() + from);
+  fields_.insert(fields_.begin() + index, std::move(moved));
+  if (Active()) DataEvent(deLayoutChange, 0);
+}
+
 TField* TDataSet::FindField(std::string_view name) const {
   for (const auto& field : fields_)
     if (AnsiSameText(field->FieldName(), name)) return field.get();

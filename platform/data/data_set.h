@@ -148,6 +148,10 @@ class TDataSet {
   TField& AddField(std::unique_ptr<TField> field);
   // Frees a persistent field.
   void RemoveField(TField& field);
+  // The field's place in the field list; moving it (clamped to the list)
+  // tells the links of an open dataset that the layout changed.
+  int32_t FieldIndex(const TField& field) const;
+  void SetFieldIndex(TField& field, int32_t index);
   // Default fields are made from the field definitions at open and go at close.
   bool DefaultFields() const { return default_fields_; }
   Variant FieldValues(std::string_view names);

@@ -185,6 +185,9 @@ void TField::SetBlobValue(const Variant& value) {
   stream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
+int32_t TField::Index() const { return data_set_.FieldIndex(*this); }
+void TField::SetIndex(int32_t index) { data_set_.SetFieldIndex(*this, index); }
+
 std::string TField::AsString() {
   Variant value = AsVariant();
   if (value.IsNull()) return {};

@@ -51,6 +51,9 @@ class TField {
   // The cursor's number of the field: 1-based; 0 for fields the cursor does not know.
   int32_t FieldNo() const { return field_no_; }
   void SetFieldNo(int32_t value) { field_no_ = value; }
+  // Place in the dataset's field list.
+  int32_t Index() const;
+  void SetIndex(int32_t index);
   int32_t Size() const { return size_; }
   void SetSize(int32_t value) { size_ = value; }
   // Bytes of the native form (table above).

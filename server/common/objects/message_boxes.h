@@ -24,6 +24,7 @@ inline constexpr int32_t IDOK = 1;
 enum TMsgDlgType : uint8_t { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
 inline constexpr uint32_t mbOK = 0x04;
 inline constexpr int32_t mrOk = 1;
+inline constexpr int32_t mrCancel = 2;
 
 using TMessageBoxProc = int32_t (*)(const std::string& text, const std::string& caption, uint32_t flags);
 using TMessageDlgProc = int32_t (*)(const std::string& text, TMsgDlgType kind, uint32_t buttons, int32_t helpContext);

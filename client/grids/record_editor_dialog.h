@@ -1,0 +1,42 @@
+#pragma once
+// The record editor as a dialog: the rows of one nested record field in a
+// modal form titled "Tabela de " + the field's caption, with the links "OK",
+// "Cancelar" and "Mudar Procura" (F3) below. Enter in the grid means OK and
+// Escape Cancelar. OK posts a pending row edit first; when that fails the
+// dialog stays open and the failure passes on. On OK the rows are written
+// back into the field; the editor's Changed tells whether they changed.
+#include <string>
+
+#include "client/grids/record_editor.h"
+#include "client/ui/link_list.h"
+#include "platform/controls/form.h"
+
+namespace kuv {
+
+class TRecordEditorDialog : public TForm {
+ public:
+  TRecordEditorDialog();
+  ~TRecordEditorDialog() override;
+
+  // Shows the record field name of source's dataset modally; true on OK.
+  bool EditModal(TDataSource& source, const std::string& name);
+  TRecordEditor& Editor() { return editor_; }
+  TLinkList& Links() { return links_; }
+  // What the links do.
+  void Ok();
+  void Cancel();
+  void ChangeSearch();
+
+ protected:
+  void AddClassNames(std::vector<std::string>& names) const override {
+    names.push_back("TRecordEditorDialog");
+    TForm::AddClassNames(names);
+  }
+  void WndProc(TMessage& message) override;
+
+ private:
+  TRecordEditor editor_;
+  TLinkList links_;
+};
+
+}  // namespace kuv
