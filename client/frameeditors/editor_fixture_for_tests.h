@@ -1,6 +1,6 @@
 #pragma once
 // Tests only: a form of one row in a method view (NOME A 20, SITUACAO A 3,
-// ATIVO B, OBS A 200), its data source, and a top window with a recording
+// ATIVO B, OBS A 200, CLIENTE N), its data source, and a top window with a recording
 // surface to put editors on.
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ namespace kuv::test {
 class EditorForm : public ::testing::Test {
  protected:
   EditorForm() {
-    form.SetClientRecordset(Table({{"NOME", 'A', 20}, {"SITUACAO", 'A', 3}, {"ATIVO", 'B'}, {"OBS", 'A', 200}},
-                                  {{Variant("Ana"), Variant("sim"), Variant(true), Variant("")}})
+    form.SetClientRecordset(Table({{"NOME", 'A', 20}, {"SITUACAO", 'A', 3}, {"ATIVO", 'B'}, {"OBS", 'A', 200}, {"CLIENTE", 'N'}},
+                                  {{Variant("Ana"), Variant("sim"), Variant(true), Variant(""), Variant(2)}})
                                 .release());
     source.SetDataSet(&form);
     form.Open();

@@ -1,0 +1,143 @@
+#pragma once
+// TFlatDBLookupComboBox: the lookup combo box of method frames, painted
+// flat. It shows the list field of the list row whose key is the bound
+// field's value, and drops down a TFlatDBPopupDataList of the list's rows.
+// Typing a letter opens a borderless edit over the text area (3 pixels in,
+// the button left out); every change of its text over a method-view list
+// restarts a 100 ms timer that filters the list with the text (FilterList)
+// and drops it down, so that a burst of keys filters once. While the list
+// is open, typed keys search it; Enter accepts, Escape closes.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "client/frameeditors/flat_db_lookup_list_box.h"
+#include "client/ui/flat_edit.h"
+
+namespace kuv {
+
+enum class TDropDownAlign : uint8_t { daLeft, daRight, daCenter };
+
+class TFlatDBLookupComboBox : public TCustomControl {
+ public:
+  static constexpr uintptr_t kFilterTimerId = 1;
+  static constexpr uint32_t kFilterDelay = 100;  // milliseconds after the last change
+
+  using TFilterEvent = std::function<void(TFlatDBLookupComboBox& sender, const std::string& text)>;
+
+  TFlatDBLookupComboBox();
+  ~TFlatDBLookupComboBox() override;
+
+  TDataSource* DataSource() const { return dataLink_.DataSource(); }
+  void SetDataSource(TDataSource* source) { dataLink_.SetDataSource(source); }
+  const std::string& DataField() const { return dataLink_.FieldName(); }
+  void SetDataField(const std::string& name) { dataLink_.SetFieldName(name); }
+  TDataSource* ListSource() const { return listLink_.DataSource(); }
+  void SetListSource(TDataSource* source) { listLink_.SetDataSource(source); }
+  TDataSet* ListDataSet() const { return listLink_.Active() ? listLink_.DataSet() : nullptr; }
+  const std::string& KeyField() const { return keyField_; }
+  void SetKeyField(const std::string& name) { keyField_ = name; }
+  // The list fields, ";" between them; the one at ListFieldIndex is shown.
+  const std::string& ListField() const { return listField_; }
+  void SetListField(const std::string& names) { listField_ = names; }
+  int32_t ListFieldIndex() const { return listFieldIndex_; }
+  void SetListFieldIndex(int32_t index) { listFieldIndex_ = index; }
+  std::string ShownListField() const;
+  const Variant& KeyValue() const { return keyValue_; }
+  void SetKeyValue(const Variant& value);
+  // The shown list field of the row whose key is KeyValue (empty when none).
+  std::string DisplayText();
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+  // The list is bound and the value may change (the bound record then edits).
+  bool CanModify();
+
+  int32_t DropDownRows() const { return dropDownRows_; }
+  void SetDropDownRows(int32_t rows) { dropDownRows_ = rows; }
+  int32_t DropDownWidth() const { return dropDownWidth_; }
+  void SetDropDownWidth(int32_t width) { dropDownWidth_ = width; }
+  TDropDownAlign DropDownAlign() const { return dropDownAlign_; }
+  void SetDropDownAlign(TDropDownAlign align) { dropDownAlign_ = align; }
+  // Right-to-left text swaps the left and right alignments of the list.
+  void SetRightToLeft(bool on) { rightToLeft_ = on; }
+  bool ListVisible() const { return listVisible_; }
+  int32_t ButtonWidth() const { return buttonWidth_; }
+  // The text drawn in place of the value while searching.
+  const std::string& SearchText() const { return searchText_; }
+  TFlatDBPopupDataList& List() { return *list_; }
+  TFlatEdit& InlineEdit() { return *edit_; }
+
+  // With OnFilter set, hands it the text; otherwise filters the list data
+  // set on the shown list field containing the text (ignoring case), or
+  // stops filtering when the text is empty.
+  void FilterList(const std::string& text);
+  void DropDown();
+  void CloseUp(bool accept);
+
+  TFilterEvent OnFilter;
+  TNotifyEvent OnDropDown;
+  TNotifyEvent OnCloseUp;
+  TNotifyEvent OnExit;
+
+ protected:
+  void AddClassNames(std::vector<std::string>& names) const override {
+    names.push_back("TFlatDBLookupComboBox");
+    TCustomControl::AddClassNames(names);
+  }
+  void WndProc(TMessage& message) override;
+  void Paint() override;
+  void BoundsChanged() override;
+  void KeyDown(uint16_t& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void DoEnter() override;
+  void DoExit() override;
+
+ private:
+  bool ListOverMethodView() const;
+  void FieldChanged();
+  void SelectKeyValue(const Variant& value);
+  void ShowInlineEdit();
+  void InlineEditChanged();
+  void InlineEditExit();
+  void FilterTimer();
+  void ClearMethodViewFilter();
+  void SearchKey(char key);
+  void StepList(int32_t distance);
+  TRect ButtonRect() const { return {Width() - buttonWidth_, 0, Width(), Height()}; }
+  bool OverButton(int32_t x, int32_t y) const;
+  void PlaceList();
+
+  TFieldDataLink dataLink_;
+  TDataLink listLink_;
+  std::unique_ptr<TFlatDBPopupDataList> list_;
+  TFlatEdit* edit_;
+  std::string keyField_, listField_;
+  int32_t listFieldIndex_ = 0;
+  Variant keyValue_ = Variant::Null();
+  bool readOnly_ = false;
+  int32_t dropDownRows_;
+  int32_t dropDownWidth_ = 0;
+  TDropDownAlign dropDownAlign_ = TDropDownAlign::daLeft;
+  bool rightToLeft_ = false;
+  bool listVisible_ = false;
+  int32_t buttonWidth_;
+  bool buttonPressed_ = false;
+  // Set while filtering or copying the value into the edit: the edit's
+  // changes then restart nothing.
+  bool feedback_ = false;
+  std::string searchText_;
+};
+
+// The quoted literal of a typed search text: in double quotes, or in single
+// quotes when it holds a double quote; a text holding both kinds is cut at
+// its first double quote (the expression language has no escape).
+std::string QuoteSearchText(const std::string& text);
+
+// The rows a drop-down list shows by default: half the screen's height in
+// lines of 1.2 times the frame's text height.
+int32_t DefaultDropDownRows();
+
+}  // namespace kuv
