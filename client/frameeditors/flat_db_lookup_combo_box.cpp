@@ -37,8 +37,6 @@ TFlatDBLookupComboBox::TFlatDBLookupComboBox()
       edit_(Own(std::make_unique<TFlatEdit>())),
       dropDownRows_(DefaultDropDownRows()),
       buttonWidth_(StdPainter::GetComboBoxButtonWidth(this)) {
-  SetColor(clWindow);
-  SetTabStop(true);
   SetBounds(Left(), Top(), 145, 21);
   list_->OnMouseUp = [this](TControl*, TMouseButton button, TShiftState, int32_t x, int32_t y) {
     if (button == TMouseButton::mbLeft) CloseUp(ComboPointIn(list_->ClientRect(), {x, y}));
@@ -59,8 +57,6 @@ TFlatDBLookupComboBox::TFlatDBLookupComboBox()
   edit_->OnKeyDown = [this](TControl*, uint16_t& key, TShiftState shift) {
     if (key == VK_UP || key == VK_DOWN || (listVisible_ && key == VK_ESCAPE)) KeyDown(key, shift);
   };
-  dataLink_.OnDataChange = [this](TFieldDataLink&) { FieldChanged(); };
-  listLink_.OnDataEvent = [this](TDataLink&, TDataEvent, intptr_t) { Invalidate(); };
   BoundsChanged();
 }
 
@@ -68,14 +64,11 @@ TFlatDBLookupComboBox::~TFlatDBLookupComboBox() {
   if (HandleAllocated()) KillTimer(Handle(), kFilterTimerId);
 }
 
-std::string TFlatDBLookupComboBox::ShownListField() const { return ListFieldName(listField_, listFieldIndex_); }
-
 bool TFlatDBLookupComboBox::ListOverMethodView() const {
   return dynamic_cast<TkuvCustomMethodView*>(ListDataSet()) != nullptr;
 }
 
-void TFlatDBLookupComboBox::SetKeyValue(const Variant& value) {
-  keyValue_ = value;
+void TFlatDBLookupComboBox::KeyValueChanged() {
   if (!edit_->Visible() || !edit_->Focused()) {
     feedback_ = true;
     edit_->SetText(DisplayText());
@@ -87,24 +80,9 @@ void TFlatDBLookupComboBox::SetKeyValue(const Variant& value) {
 std::string TFlatDBLookupComboBox::DisplayText() {
   TDataSet* list = ListDataSet();
   const std::string shown = ShownListField();
-  if (!list || keyValue_.IsNull() || keyField_.empty() || shown.empty()) return {};
-  Variant text = list->Lookup(keyField_, keyValue_, shown);
+  if (!list || KeyValue().IsNull() || KeyField().empty() || shown.empty()) return {};
+  Variant text = list->Lookup(KeyField(), KeyValue(), shown);
   return text.IsNull() || text.IsEmpty() ? std::string() : text.ToString();
-}
-
-bool TFlatDBLookupComboBox::CanModify() {
-  return ListDataSet() && !readOnly_ && (!dataLink_.DataSource() || dataLink_.CanModify());
-}
-
-void TFlatDBLookupComboBox::FieldChanged() {
-  TField* field = dataLink_.Field();
-  SetKeyValue(field ? field->AsVariant() : Variant::Null());
-}
-
-void TFlatDBLookupComboBox::SelectKeyValue(const Variant& value) {
-  TField* field = dataLink_.Field();
-  if (field && dataLink_.Edit()) field->SetAsVariant(value);
-  SetKeyValue(value);
 }
 
 void TFlatDBLookupComboBox::FilterList(const std::string& text) {
@@ -141,13 +119,13 @@ void TFlatDBLookupComboBox::DropDown() {
   list.SetColor(Color());
   list.SetFont(Font());
   list.SetReadOnly(!CanModify());
-  list.SetKeyField(keyField_);
+  list.SetKeyField(KeyField());
   std::string fields;
-  for (int32_t i = 0; !ListFieldName(listField_, i).empty(); ++i) fields += ListFieldName(listField_, i) + ";";
+  for (int32_t i = 0; !ListFieldName(ListField(), i).empty(); ++i) fields += ListFieldName(ListField(), i) + ";";
   list.SetListField(fields);
-  list.SetListFieldIndex(listFieldIndex_);
+  list.SetListFieldIndex(ListFieldIndex());
   list.SetListSource(ListSource());
-  list.SetKeyValue(keyValue_);
+  list.SetKeyValue(KeyValue());
   int32_t rows = dropDownRows_;
   const int32_t count = listSet->RecordCount();
   if (count > 0 && count < rows) rows = count;
@@ -176,12 +154,13 @@ void TFlatDBLookupComboBox::CloseUp(bool accept) {
   if (listVisible_) {
     if (OnCloseUp) OnCloseUp(this);
     if (GetCaptureControl() == this) SetCaptureControl(nullptr);
-    if (accept && CanFocus()) SetFocus();
     const Variant key = list_->KeyValue();
+    // Closed before the focus moves: leaving the inline edit closes it too.
     list_->SetVisible(false);
     list_->SetListSource(nullptr);
     listVisible_ = false;
     searchText_.clear();
+    if (accept && CanFocus()) SetFocus();
     if (accept && CanModify()) SelectKeyValue(key);
     Invalidate();
   }
@@ -220,16 +199,16 @@ void TFlatDBLookupComboBox::InlineEditExit() {
 void TFlatDBLookupComboBox::StepList(int32_t distance) {
   TDataSet* list = ListDataSet();
   if (!list || !CanModify()) return;
-  if (keyValue_.IsNull() || !list->Locate(keyField_, keyValue_, 0)) {
+  if (KeyValue().IsNull() || !list->Locate(KeyField(), KeyValue(), 0)) {
     list->First();
   } else {
     list->MoveBy(distance);
   }
-  if (!list->IsEmpty()) SelectKeyValue(list->FieldByName(keyField_).AsVariant());
+  if (!list->IsEmpty()) SelectKeyValue(list->FieldByName(KeyField()).AsVariant());
 }
 
 void TFlatDBLookupComboBox::KeyDown(uint16_t& key, TShiftState shift) {
-  TCustomControl::KeyDown(key, shift);
+  TDBLookupControl::KeyDown(key, shift);
   if (IsAlphaNumericKey(key) && !edit_->Visible() && !(shift & (ssAlt | ssCtrl))) {
     ShowInlineEdit();
     key = 0;
@@ -261,7 +240,7 @@ void TFlatDBLookupComboBox::KeyDown(uint16_t& key, TShiftState shift) {
 }
 
 void TFlatDBLookupComboBox::KeyPress(char& key) {
-  TCustomControl::KeyPress(key);
+  TDBLookupControl::KeyPress(key);
   if (!listVisible_) return;
   if (key == '\r' || key == char(VK_ESCAPE)) {
     CloseUp(key == '\r');
@@ -284,7 +263,7 @@ void TFlatDBLookupComboBox::SearchKey(char key) {
   TField* shown = list ? list->FindField(ShownListField()) : nullptr;
   if (!shown || shown->DataType() != TFieldType::ftString || !CanModify() || searchText_.empty()) return;
   if (list->Locate(shown->FieldName(), Variant(searchText_), loCaseInsensitive | loPartialKey))
-    list_->SetKeyValue(list->FieldByName(keyField_).AsVariant());
+    list_->SetKeyValue(list->FieldByName(KeyField()).AsVariant());
 }
 
 // ---- mouse ------------------------------------------------------------------------------------
@@ -292,7 +271,7 @@ void TFlatDBLookupComboBox::SearchKey(char key) {
 bool TFlatDBLookupComboBox::OverButton(int32_t x, int32_t y) const { return ComboPointIn(ButtonRect(), {x, y}); }
 
 void TFlatDBLookupComboBox::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
-  TCustomControl::MouseDown(button, shift, x, y);
+  TDBLookupControl::MouseDown(button, shift, x, y);
   if (button != TMouseButton::mbLeft) return;
   if (!OverButton(x, y)) {
     if (listVisible_) return CloseUp(false);
@@ -311,7 +290,7 @@ void TFlatDBLookupComboBox::MouseDown(TMouseButton button, TShiftState shift, in
 }
 
 void TFlatDBLookupComboBox::MouseMove(TShiftState shift, int32_t x, int32_t y) {
-  TCustomControl::MouseMove(shift, x, y);
+  TDBLookupControl::MouseMove(shift, x, y);
   if (!listVisible_ || GetCaptureControl() != this) return;
   const TPoint at = list_->ScreenToClient(ClientToScreen({x, y}));
   if (!ComboPointIn(list_->ClientRect(), at)) return;
@@ -321,7 +300,7 @@ void TFlatDBLookupComboBox::MouseMove(TShiftState shift, int32_t x, int32_t y) {
 }
 
 void TFlatDBLookupComboBox::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
-  TCustomControl::MouseUp(button, shift, x, y);
+  TDBLookupControl::MouseUp(button, shift, x, y);
   if (GetCaptureControl() == this) SetCaptureControl(nullptr);
   buttonPressed_ = false;
   Invalidate();
@@ -330,13 +309,13 @@ void TFlatDBLookupComboBox::MouseUp(TMouseButton button, TShiftState shift, int3
 // ---- focus, size and painting -------------------------------------------------------------------
 
 void TFlatDBLookupComboBox::DoEnter() {
-  TCustomControl::DoEnter();
+  TDBLookupControl::DoEnter();
   if (edit_->Visible()) edit_->SetFocus();
   Invalidate();
 }
 
 void TFlatDBLookupComboBox::DoExit() {
-  TCustomControl::DoExit();
+  TDBLookupControl::DoExit();
   if (HandleAllocated()) KillTimer(Handle(), kFilterTimerId);
   Invalidate();
 }
@@ -347,14 +326,13 @@ void TFlatDBLookupComboBox::WndProc(TMessage& message) {
       if (message.WParam == kFilterTimerId) return FilterTimer();
       break;
     case WM_ERASEBKGND: message.Result = 1; return;
-    case CM_GETDATALINK: message.Result = reinterpret_cast<intptr_t>(&dataLink_); return;
     default: break;
   }
-  TCustomControl::WndProc(message);
+  TDBLookupControl::WndProc(message);
 }
 
 void TFlatDBLookupComboBox::BoundsChanged() {
-  TCustomControl::BoundsChanged();
+  TDBLookupControl::BoundsChanged();
   edit_->SetBounds(kInlineEditInset, kInlineEditInset, Width() - buttonWidth_ - 2 * kInlineEditInset,
                    Height() - 2 * kInlineEditInset);
 }

@@ -18,7 +18,7 @@ namespace kuv {
 
 enum class TDropDownAlign : uint8_t { daLeft, daRight, daCenter };
 
-class TFlatDBLookupComboBox : public TCustomControl {
+class TFlatDBLookupComboBox : public TDBLookupControl {
  public:
   static constexpr uintptr_t kFilterTimerId = 1;
   static constexpr uint32_t kFilterDelay = 100;  // milliseconds after the last change
@@ -28,29 +28,8 @@ class TFlatDBLookupComboBox : public TCustomControl {
   TFlatDBLookupComboBox();
   ~TFlatDBLookupComboBox() override;
 
-  TDataSource* DataSource() const { return dataLink_.DataSource(); }
-  void SetDataSource(TDataSource* source) { dataLink_.SetDataSource(source); }
-  const std::string& DataField() const { return dataLink_.FieldName(); }
-  void SetDataField(const std::string& name) { dataLink_.SetFieldName(name); }
-  TDataSource* ListSource() const { return listLink_.DataSource(); }
-  void SetListSource(TDataSource* source) { listLink_.SetDataSource(source); }
-  TDataSet* ListDataSet() const { return listLink_.Active() ? listLink_.DataSet() : nullptr; }
-  const std::string& KeyField() const { return keyField_; }
-  void SetKeyField(const std::string& name) { keyField_ = name; }
-  // The list fields, ";" between them; the one at ListFieldIndex is shown.
-  const std::string& ListField() const { return listField_; }
-  void SetListField(const std::string& names) { listField_ = names; }
-  int32_t ListFieldIndex() const { return listFieldIndex_; }
-  void SetListFieldIndex(int32_t index) { listFieldIndex_ = index; }
-  std::string ShownListField() const;
-  const Variant& KeyValue() const { return keyValue_; }
-  void SetKeyValue(const Variant& value);
   // The shown list field of the row whose key is KeyValue (empty when none).
   std::string DisplayText();
-  bool ReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
-  // The list is bound and the value may change (the bound record then edits).
-  bool CanModify();
 
   int32_t DropDownRows() const { return dropDownRows_; }
   void SetDropDownRows(int32_t rows) { dropDownRows_ = rows; }
@@ -82,7 +61,7 @@ class TFlatDBLookupComboBox : public TCustomControl {
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
     names.push_back("TFlatDBLookupComboBox");
-    TCustomControl::AddClassNames(names);
+    TDBLookupControl::AddClassNames(names);
   }
   void WndProc(TMessage& message) override;
   void Paint() override;
@@ -94,11 +73,11 @@ class TFlatDBLookupComboBox : public TCustomControl {
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void DoEnter() override;
   void DoExit() override;
+  // The value's text goes into the inline edit unless the user is typing there.
+  void KeyValueChanged() override;
 
  private:
   bool ListOverMethodView() const;
-  void FieldChanged();
-  void SelectKeyValue(const Variant& value);
   void ShowInlineEdit();
   void InlineEditChanged();
   void InlineEditExit();
@@ -110,14 +89,8 @@ class TFlatDBLookupComboBox : public TCustomControl {
   bool OverButton(int32_t x, int32_t y) const;
   void PlaceList();
 
-  TFieldDataLink dataLink_;
-  TDataLink listLink_;
   std::unique_ptr<TFlatDBPopupDataList> list_;
   TFlatEdit* edit_;
-  std::string keyField_, listField_;
-  int32_t listFieldIndex_ = 0;
-  Variant keyValue_ = Variant::Null();
-  bool readOnly_ = false;
   int32_t dropDownRows_;
   int32_t dropDownWidth_ = 0;
   TDropDownAlign dropDownAlign_ = TDropDownAlign::daLeft;

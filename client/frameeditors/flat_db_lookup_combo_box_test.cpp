@@ -67,6 +67,46 @@ TEST_F(LookupComboBox, TwoTypedLettersFilterOnce100MillisecondsAfterTheLastKey) 
   EXPECT_EQ(filters.size(), 1u);
 }
 
+TEST_F(LookupComboBox, EnterInTheInlineEditTakesTheFilteredListsRowAndLeavingItClearsTheFilter) {
+  auto* combo = PlaceCombo();
+  int closeUps = 0;
+  combo->OnCloseUp = [&](TControl*) { ++closeUps; };
+  combo->SetFocus();
+  PressKey(top, 'M');
+  combo->InlineEdit().SetText("mar");
+  Wait(100);
+  ASSERT_TRUE(combo->ListVisible());
+  EXPECT_TRUE(clientes.Filtered());
+  EXPECT_EQ(clientes.RecordCount(), 1);
+  PressKey(top, VK_DOWN);  // from the edit to the open list
+  EXPECT_EQ(combo->List().KeyValue().ToInt(), 4);
+  TypeChar(top, '\r');
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_EQ(closeUps, 1);
+  EXPECT_EQ(Value("CLIENTE").ToInt(), 4);
+  EXPECT_FALSE(combo->InlineEdit().Visible());
+  EXPECT_FALSE(clientes.Filtered());
+  EXPECT_TRUE(combo->Focused());
+}
+
+TEST_F(LookupComboBox, LeavingTheInlineEditClosesTheListWithoutTakingItsRow) {
+  auto* combo = PlaceCombo();
+  auto* other = top.Own(std::make_unique<TFlatEdit>());
+  other->SetParent(&top);
+  other->SetBounds(10, 40, 90, 21);
+  combo->SetFocus();
+  PressKey(top, 'C');
+  combo->InlineEdit().SetText("mar");
+  Wait(100);
+  PressKey(top, VK_DOWN);
+  other->SetFocus();
+  EXPECT_FALSE(combo->ListVisible());
+  EXPECT_FALSE(combo->InlineEdit().Visible());
+  EXPECT_FALSE(clientes.Filtered());
+  EXPECT_EQ(Value("CLIENTE").ToInt(), 2);
+  EXPECT_EQ(combo->DisplayText(), "Bia");
+}
+
 TEST_F(LookupComboBox, FilterListKeepsRowsWhoseShownFieldHoldsTheTextIgnoringCase) {
   auto* combo = PlaceCombo();
   struct {

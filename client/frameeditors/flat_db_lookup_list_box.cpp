@@ -2,7 +2,6 @@
 
 #include "client/frameeditors/frame_unit.h"
 #include "client/ui/parent_background.h"
-#include "platform/data/data_source.h"
 #include "platform/data/field.h"
 
 namespace kuv {
@@ -13,64 +12,23 @@ constexpr int32_t kListInset = 2;
 
 }  // namespace
 
-std::string ListFieldName(const std::string& names, int32_t index) {
-  size_t start = 0;
-  for (int32_t i = 0; i < index; ++i) {
-    start = names.find(';', start);
-    if (start == std::string::npos) return {};
-    ++start;
-  }
-  return names.substr(start, names.find(';', start) - start);
-}
-
-TFlatDBLookupListBox::TFlatDBLookupListBox() {
-  SetColor(clWindow);
-  SetTabStop(true);
-  listLink_.OnDataEvent = [this](TDataLink&, TDataEvent, intptr_t) { Invalidate(); };
-  dataLink_.OnDataChange = [this](TFieldDataLink&) { FieldChanged(); };
-  SetRowCount(7);
-}
-
-std::string TFlatDBLookupListBox::ShownListField() const { return ListFieldName(listField_, listFieldIndex_); }
-
-void TFlatDBLookupListBox::SetKeyValue(const Variant& value) {
-  keyValue_ = value;
-  Invalidate();
-}
-
 void TFlatDBLookupListBox::SetRowCount(int32_t rows) {
-  listLink_.SetBufferCount(std::max(rows, 1));
+  ListLink().SetBufferCount(std::max(rows, 1));
   SetBounds(Left(), Top(), Width(), RowCount() * ItemHeight() + 2 * kListInset);
 }
 
 int32_t TFlatDBLookupListBox::ItemHeight() const { return FrameTextHeight(); }
 
-TColor TFlatDBLookupListBox::FrameColor() const {
+TColor TFlatDBLookupListBox::FrameColor() {
   TWinControl* parent = Parent();
-  if (parent && parent->Color() == clBtnFace && !HasBackgroundOwner(const_cast<TFlatDBLookupListBox*>(this)))
+  if (parent && parent->Color() == clBtnFace && !HasBackgroundOwner(this))
     return clBtnShadow;
   return kFrameColor;
 }
 
-void TFlatDBLookupListBox::FieldChanged() {
-  TField* field = dataLink_.Field();
-  SetKeyValue(field ? field->AsVariant() : Variant::Null());
-}
-
 void TFlatDBLookupListBox::SelectCurrent() {
   TDataSet* list = ListDataSet();
-  if (!list || list->IsEmpty()) return;
-  Variant key = list->FieldByName(keyField_).AsVariant();
-  SetKeyValue(key);
-  if (TField* field = dataLink_.Field(); field && !readOnly_ && dataLink_.Edit()) field->SetAsVariant(key);
-}
-
-void TFlatDBLookupListBox::WndProc(TMessage& message) {
-  if (message.Msg == CM_GETDATALINK) {
-    message.Result = reinterpret_cast<intptr_t>(&dataLink_);
-    return;
-  }
-  TCustomControl::WndProc(message);
+  if (list && !list->IsEmpty()) SelectKeyValue(list->FieldByName(KeyField()).AsVariant());
 }
 
 void TFlatDBLookupListBox::Paint() {
@@ -91,33 +49,33 @@ void TFlatDBLookupListBox::Paint() {
 void TFlatDBLookupListBox::PaintRows(TCanvas& canvas, const TRect& inside) {
   TDataSet* list = ListDataSet();
   TField* shown = list ? list->FindField(ShownListField()) : nullptr;
-  TField* key = list ? list->FindField(keyField_) : nullptr;
+  TField* key = list ? list->FindField(KeyField()) : nullptr;
   if (!shown || !key) return;
-  const int32_t rows = std::min(list->BufferedRecords(), listLink_.BufferCount());
-  const int32_t active = listLink_.ActiveRecord();
+  const int32_t rows = std::min(list->BufferedRecords(), ListLink().BufferCount());
+  const int32_t active = ListLink().ActiveRecord();
   for (int32_t row = 0; row < rows; ++row) {
-    listLink_.SetActiveRecord(row);
-    const bool selected = !keyValue_.IsNull() && key->AsVariant() == keyValue_;
+    ListLink().SetActiveRecord(row);
+    const bool selected = !KeyValue().IsNull() && key->AsVariant() == KeyValue();
     TRect line{inside.Left, inside.Top + row * ItemHeight(), inside.Right, inside.Top + (row + 1) * ItemHeight()};
     canvas.Brush = {selected ? clHighlight : Color(), TBrushStyle::bsSolid};
     canvas.Font.Color = selected ? clHighlightText : clWindowText;
     canvas.TextRect(line, line.Left + 2, line.Top, shown->AsString());
   }
-  listLink_.SetActiveRecord(active);
+  ListLink().SetActiveRecord(active);
 }
 
 void TFlatDBLookupListBox::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
-  TCustomControl::MouseDown(button, shift, x, y);
+  TDBLookupControl::MouseDown(button, shift, x, y);
   TDataSet* list = ListDataSet();
   if (button != TMouseButton::mbLeft || !list) return;
   const int32_t row = (y - kListInset) / ItemHeight();
-  if (y < kListInset || row >= std::min(list->BufferedRecords(), listLink_.BufferCount())) return;
-  list->MoveBy(row - listLink_.ActiveRecord());
+  if (y < kListInset || row >= std::min(list->BufferedRecords(), ListLink().BufferCount())) return;
+  list->MoveBy(row - ListLink().ActiveRecord());
   SelectCurrent();
 }
 
 void TFlatDBLookupListBox::KeyDown(uint16_t& key, TShiftState shift) {
-  TCustomControl::KeyDown(key, shift);
+  TDBLookupControl::KeyDown(key, shift);
   TDataSet* list = ListDataSet();
   if (!list || (key != VK_UP && key != VK_DOWN)) return;
   list->MoveBy(key == VK_UP ? -1 : 1);
@@ -136,7 +94,7 @@ void TFlatDBPopupDataList::WndProc(TMessage& message) {
     message.Result = MA_NOACTIVATE;
     return;
   }
-  TFlatDBLookupListBox::WndProc(message);
+  TDBLookupControl::WndProc(message);
 }
 
 }  // namespace kuv
