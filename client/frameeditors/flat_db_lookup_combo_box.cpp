@@ -46,8 +46,9 @@ TFlatDBLookupComboBox::TFlatDBLookupComboBox()
   edit_->SetBorderStyle(TFormBorderStyle::bsNone);
   edit_->OnChange = [this](TControl*) { InlineEditChanged(); };
   edit_->OnValidade = [this](TControl*) { CloseUp(true); };
-  edit_->WindowProc = [this, editProc = edit_->WindowProc](TMessage& message) {
-    editProc(message);
+  editWndProc_ = edit_->WindowProc;
+  edit_->WindowProc = [this](TMessage& message) {
+    editWndProc_(message);
     if (message.Msg == WM_KILLFOCUS) InlineEditExit();
   };
   edit_->OnDblClick = [this](TControl*) {
@@ -61,6 +62,8 @@ TFlatDBLookupComboBox::TFlatDBLookupComboBox()
 }
 
 TFlatDBLookupComboBox::~TFlatDBLookupComboBox() {
+  // The inline edit outlives this body and may still lose the focus.
+  edit_->WindowProc = editWndProc_;
   if (HandleAllocated()) KillTimer(Handle(), kFilterTimerId);
 }
 

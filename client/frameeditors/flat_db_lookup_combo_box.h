@@ -91,6 +91,7 @@ class TFlatDBLookupComboBox : public TDBLookupControl {
 
   std::unique_ptr<TFlatDBPopupDataList> list_;
   TFlatEdit* edit_;
+  TWndMethod editWndProc_;  // the edit's own message procedure
   int32_t dropDownRows_;
   int32_t dropDownWidth_ = 0;
   TDropDownAlign dropDownAlign_ = TDropDownAlign::daLeft;

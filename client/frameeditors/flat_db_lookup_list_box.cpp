@@ -1,5 +1,7 @@
 #include "client/frameeditors/flat_db_lookup_list_box.h"
 
+#include <algorithm>
+
 #include "client/frameeditors/frame_unit.h"
 #include "client/ui/parent_background.h"
 #include "platform/data/field.h"
