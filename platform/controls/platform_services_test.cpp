@@ -5,6 +5,7 @@
 #include "platform/controls/action_list.h"
 #include "platform/controls/input_events.h"
 #include "platform/controls/persistent_classes.h"
+#include "platform/controls/registered_messages.h"
 #include "platform/core/exception.h"
 #include "platform/os/program_path.h"
 
@@ -124,6 +125,14 @@ TEST(CmdLineSwitch, OnlySlashAndTheWholeNameInAnyCase) {
   EXPECT_FALSE(FindCmdLineSwitch({"prog", "-test"}, "test"));
   EXPECT_FALSE(FindCmdLineSwitch({"prog", "/tests"}, "test"));
   EXPECT_FALSE(FindCmdLineSwitch({"prog", "test"}, "test"));
+}
+
+TEST(RegisteredMessages, OneNameInAnyCaseGivesOneNumberAboveTheFixedMessages) {
+  uint32_t first = RegisterWindowMessage("WM_TEST_REGISTERED_A");
+  EXPECT_GE(first, 0xC000u);
+  EXPECT_LE(first, 0xFFFFu);
+  EXPECT_EQ(RegisterWindowMessage("wm_test_registered_a"), first);
+  EXPECT_NE(RegisterWindowMessage("WM_TEST_REGISTERED_B"), first);
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// What the method-frame unit sets up once, when it is first used: the
+// filter-keys message and the height of a line of text.
+#include <cstdint>
+
+namespace kuv {
+
+// The message registered as "WM_KUV_FILTERKEYS": a control that answers it
+// with 1 keeps keys such as Enter for itself instead of letting the frame
+// move the focus.
+uint32_t WM_KUV_FILTERKEYS();
+struct TMessage;
+// When message is the filter-keys message: answers it with keep (1 or 0)
+// and answers true.
+bool AnswerFilterKeys(TMessage& message, bool keep);
+
+// The height of "Ag" in a new bitmap's default font.
+int FrameTextHeight();
+
+}  // namespace kuv
