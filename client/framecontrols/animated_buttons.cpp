@@ -27,8 +27,7 @@ void TAnimatedButton::CheckPointer() {
 }
 
 void TAnimatedButton::Paint() {
-  IPainterImage* image = (hover_ ? hover_image_ : normal_).Get();
-  if (image) image->Draw(Canvas().Handle(), ImageRect());
+  (hover_ ? hover_image_ : normal_).Get()->Draw(Canvas().Handle(), ImageRect());
 }
 
 TAddButton::TAddButton() : TAnimatedButton(TFrameImage::Add, TFrameImage::AddBlack) {

@@ -9,7 +9,6 @@ void TFlatButton::Paint() {
 }
 
 void THintButton::Paint() {
-  if (!image_.Get()) return;
   const int top = (Height() - kImageSize) / 2;
   image_.Get()->Draw(Canvas().Handle(), {0, top, kImageSize, top + kImageSize});
 }

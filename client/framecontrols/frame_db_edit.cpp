@@ -100,7 +100,8 @@ void TFrameDBEdit::Paint() {
   StdPainter::PaintEditBackground(this, dc, client);
   std::string shown = passwordChar_ ? std::string(Text().size(), passwordChar_) : Text();
   TRect inner{client.Left + 5, client.Top + 2, client.Right - 5, client.Bottom - 2};
-  StdPainter::DrawEditText(this, dc, shown, Canvas().Font, inner);
+  dc->State().TextColor = Font().Color;
+  StdPainter::DrawEditText(this, dc, shown, Font(), inner);
   StdPainter::PaintEditBorder(this, dc, client);
 }
 

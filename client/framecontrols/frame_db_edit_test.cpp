@@ -108,6 +108,10 @@ TEST_F(FrameDBEditTest, AClickMovesTheEditAndTheOldFieldHearsTheExitAndKeepsWhat
   EXPECT_EQ(edit.GetFrameParent(), b);
   EXPECT_EQ(edit.Text(), "22");
   EXPECT_EQ(edit.BoundsRect(), b->BoundsRect());
+  b->SetBounds(40, 35, 90, 21);  // the active control's editor follows it
+  EXPECT_EQ(edit.BoundsRect(), b->BoundsRect());
+  a->SetBounds(40, 10, 90, 21);
+  EXPECT_EQ(edit.BoundsRect(), b->BoundsRect());
 }
 
 TEST_F(FrameDBEditTest, PasswordEditsPaintOneCharacterPerTextCharacter) {

@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "client/framecontrols/frame_image_drawings.h"
 #include "client/ui/paint_manager.h"
+#include "client/ui/simple_painter.h"
 
 namespace kuv {
 
@@ -31,7 +33,10 @@ TFrameImageRef::TFrameImageRef(TFrameImage image) : which_(image) {
   TSharedFrameImage& shared = Shared(image);
   if (shared.Uses++ == 0) {
     shared.Image = PaintManager().CreatePainterImage();
-    if (shared.Image) shared.Image->LoadFromResource(0, FrameImageName(image));
+    // The simple painters' images draw nothing: that counts as no image.
+    if (!shared.Image || dynamic_cast<TSimplePainterImage*>(shared.Image.get()))
+      shared.Image = IntfPtr<IPainterImage>(NewCOMObject<TFrameImageDrawing>());
+    shared.Image->LoadFromResource(0, FrameImageName(image));
   }
   image_ = shared.Image.get();
 }

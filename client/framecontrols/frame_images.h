@@ -20,7 +20,7 @@ class TFrameImageRef {
   TFrameImageRef(const TFrameImageRef&) = delete;
   TFrameImageRef& operator=(const TFrameImageRef&) = delete;
 
-  // The shared image (nullptr when the style library made none).
+  // The shared image.
   IPainterImage* Get() const { return image_; }
 
  private:
