@@ -78,6 +78,12 @@ void FreeSharedFrameEdit() { delete sharedFrameEdit; }
 
 TFrameDBEdit::TFrameDBEdit() { SetCursor(crIBeam); }
 
+TFrameDBEdit::~TFrameDBEdit() {
+  Destroying();
+  if (Active()) Deactivate();
+  if (sharedFrameEdit && sharedFrameEdit->GetFrameParent() == this) sharedFrameEdit->SetFrameParent(nullptr);
+}
+
 void TFrameDBEdit::SetPasswordChar(char ch) {
   passwordChar_ = ch;
   Invalidate();

@@ -62,6 +62,8 @@ void FreeSharedFrameEdit();
 class TFrameDBEdit : public TFrameTextControl {
  public:
   TFrameDBEdit();
+  // Gives the shared edit back and makes it forget this control.
+  ~TFrameDBEdit() override;
 
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool on) { readOnly_ = on; }

@@ -136,6 +136,8 @@ TEST_F(FrameDBEditTest, FreeingTheActiveControlOrTheSharedEditForgetsThem) {
   edit->Activate();
   delete edit;
   EXPECT_EQ(TFrameControl::ActiveControl(), nullptr);
+  EXPECT_EQ(SharedFrameEdit().GetFrameParent(), nullptr);
+  EXPECT_EQ(SharedFrameEdit().Parent(), nullptr);
   TFrameDBEditChild* shared = &SharedFrameEdit();
   delete shared;
   // A new one is made on the next use.
