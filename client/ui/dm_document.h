@@ -16,10 +16,19 @@
 
 namespace kuv {
 
+struct IMethodFrameHost;
+
 // The field-editor interface of editor document modules, passed on to the
-// loaded document.
+// loaded document. A method frame streams a field's data (a record type's
+// rows) into the editor and back.
 struct IFieldEditor : IInterface {
   static constexpr TGUID IID{0xF36C4488, 0x6FCB, 0x444E, {0xB0, 0x90, 0x19, 0x8C, 0xF5, 0x40, 0x67, 0xFC}};
+  virtual void LoadData(const char* recordTypeName, IStream* stream) = 0;
+  virtual void SaveData(const char* recordTypeName, IStream* stream) = 0;
+  // The method frame the editor works in.
+  virtual void SetFrame(IMethodFrameHost* frame) = 0;
+  virtual void PrepareSave() = 0;
+  virtual void ClearData() = 0;
 };
 
 using TOnNavigate = std::function<void(TControl* sender, const std::string& place, const std::string& sContext)>;

@@ -124,6 +124,14 @@ void TControl::WndProc(TMessage& message) {
   }
 }
 
+void TControl::SendToBack() {
+  if (!parent_) return;
+  std::vector<TControl*>& siblings = parent_->controls_;
+  std::erase(siblings, this);
+  siblings.insert(siblings.begin(), this);
+  Invalidate();
+}
+
 void TControl::MouseMessage(TMessage& message) {
   TMouseButton button;
   int kind;

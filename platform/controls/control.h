@@ -84,6 +84,10 @@ class TControl : public TComponent {
   bool ParentFont() const { return parentFont_; }
   void SetParentFont(bool on);
 
+  // Moves the control to the start of its parent's children: the first
+  // painted, under the others.
+  void SendToBack();
+
   // Asks for a repaint of the control's area.
   virtual void Invalidate();
   // Invalidates and paints at once.

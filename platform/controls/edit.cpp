@@ -70,6 +70,11 @@ std::string TCustomEdit::Cased(const std::string& text) const {
   }
 }
 
+void TCustomEdit::SetPasswordChar(char ch) {
+  passwordChar_ = ch;
+  Invalidate();
+}
+
 void TCustomEdit::MoveCaret(int32_t position, bool extend) {
   caret_ = std::clamp<int32_t>(position, 0, int32_t(text_.size()));
   if (!extend) anchor_ = caret_;
@@ -100,7 +105,7 @@ void TCustomEdit::Change() {
 void TCustomEdit::PasteText(const std::string& text) { ReplaceSelection(FirstLine(text)); }
 
 void TCustomEdit::Copy() {
-  if (SelLength() == 0) return;
+  if (SelLength() == 0 || passwordChar_) return;
   TClipboard& clipboard = TClipboard::Instance();
   if (!clipboard.Open(this)) return;
   clipboard.Clear(this);
@@ -119,7 +124,7 @@ void TCustomEdit::WndProc(TMessage& message) {
     case WM_PASTE: return PasteText(ClipboardText(this));
     case WM_COPY: return Copy();
     case WM_CUT:
-      if (readOnly_) return;
+      if (readOnly_ || passwordChar_) return;
       Copy();
       ReplaceSelection("");
       return;
@@ -202,18 +207,19 @@ void TCustomEdit::Paint() {
   PaintBackground(canvas);
   TRect area{client.Left + leftMargin_, client.Top, client.Right - rightMargin_, client.Bottom};
   canvas.Brush.Style = TBrushStyle::bsClear;
-  canvas.TextRect(area, area.Left, area.Top, text_);
+  std::string shown = Shown();
+  canvas.TextRect(area, area.Left, area.Top, shown);
   if (!Focused()) return;
-  int32_t selLeft = area.Left + canvas.TextWidth(text_.substr(0, size_t(SelStart())));
+  int32_t selLeft = area.Left + canvas.TextWidth(shown.substr(0, size_t(SelStart())));
   if (SelLength() > 0) {
-    std::string selected = SelText();
+    std::string selected = shown.substr(size_t(SelStart()), size_t(SelLength()));
     canvas.Brush = {clHighlight, TBrushStyle::bsSolid};
     TCanvasFont font = canvas.Font;
     canvas.Font.Color = clHighlightText;
     canvas.TextRect(area, selLeft, area.Top, selected);
     canvas.Font = font;
   }
-  int32_t caretX = area.Left + canvas.TextWidth(text_.substr(0, size_t(caret_)));
+  int32_t caretX = area.Left + canvas.TextWidth(shown.substr(0, size_t(caret_)));
   canvas.Pen.Color = canvas.Font.Color;
   canvas.MoveTo(caretX, area.Top);
   canvas.LineTo(caretX, area.Top + canvas.TextHeight("Wg"));

@@ -67,6 +67,10 @@ class TCustomEdit : public TCustomControl {
   // Selects all of the text when the edit takes the focus.
   bool AutoSelect() const { return autoSelect_; }
   void SetAutoSelect(bool autoSelect) { autoSelect_ = autoSelect; }
+  // Shown in place of every character of the text (0: the text itself);
+  // such an edit neither copies nor cuts.
+  char PasswordChar() const { return passwordChar_; }
+  void SetPasswordChar(char ch);
   int32_t LeftMargin() const { return leftMargin_; }
   int32_t RightMargin() const { return rightMargin_; }
 
@@ -104,6 +108,8 @@ class TCustomEdit : public TCustomControl {
   // answers whether it did.
   bool ReplaceSelection(const std::string& text, bool byUser = true);
   std::string Cased(const std::string& text) const;
+  // The text as drawn.
+  std::string Shown() const { return passwordChar_ ? std::string(text_.size(), passwordChar_) : text_; }
   void Copy();
   void SetMargins(uintptr_t which, intptr_t margins);
 
@@ -115,6 +121,7 @@ class TCustomEdit : public TCustomControl {
   int32_t maxLength_ = 0;
   TEditCharCase charCase_ = TEditCharCase::ecNormal;
   int32_t leftMargin_ = 1, rightMargin_ = 1;
+  char passwordChar_ = 0;
 };
 
 class TEdit : public TCustomEdit {

@@ -130,6 +130,23 @@ TEST_F(EditTest, ReadOnlyRefusesChangesButCopies) {
   EXPECT_EQ(edit->Text(), "set");
 }
 
+TEST_F(EditTest, APasswordCharacterStandsForEachCharacterAndKeepsTheTextOffTheClipboard) {
+  edit->SetText("abc");
+  edit->SetPasswordChar('*');
+  edit->SetSelStart(1);
+  edit->SetSelLength(1);
+  TRecordingDC dc;
+  edit->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(&dc));
+  std::string calls = ::testing::PrintToString(dc.Calls());
+  EXPECT_NE(calls.find("TextOut 1,0 \\\"***\\\""), std::string::npos) << calls;
+  EXPECT_EQ(calls.find("abc"), std::string::npos) << calls;
+  SetClipboardText("kept");
+  edit->CopyToClipboard();
+  edit->CutToClipboard();
+  EXPECT_EQ(ClipboardText(), "kept");
+  EXPECT_EQ(edit->Text(), "abc");
+}
+
 TEST_F(EditTest, MaxLengthCutsTypedAndPastedText) {
   edit->SetMaxLength(4);
   edit->SetText("ab");

@@ -32,7 +32,7 @@ TWindowTable& Windows() {
   return table;
 }
 
-struct TTimer {
+struct TWindowTimer {
   HWND Window;
   uintptr_t Id;
   uint32_t Elapse;
@@ -40,7 +40,7 @@ struct TTimer {
 };
 
 thread_local std::shared_ptr<TMainThreadQueue> threadQueue;
-thread_local std::vector<TTimer> threadTimers;
+thread_local std::vector<TWindowTimer> threadTimers;
 
 bool FindEntry(HWND handle, TWindowEntry& entry) {
   TWindowTable& table = Windows();
@@ -59,13 +59,13 @@ void DeliverHooked(TMsg msg) {
 
 bool RunDueTimers() {
   uint64_t now = WindowClock().Now();
-  std::vector<TTimer> due;
-  for (TTimer& timer : threadTimers)
+  std::vector<TWindowTimer> due;
+  for (TWindowTimer& timer : threadTimers)
     if (timer.Due <= now) {
       due.push_back(timer);
       timer.Due = now + std::max<uint32_t>(timer.Elapse, 1);
     }
-  for (const TTimer& timer : due) DeliverHooked({timer.Window, WM_TIMER, timer.Id, 0});
+  for (const TWindowTimer& timer : due) DeliverHooked({timer.Window, WM_TIMER, timer.Id, 0});
   return !due.empty();
 }
 
@@ -102,7 +102,7 @@ void UnregisterWindow(HWND handle) {
     std::lock_guard lock(table.Lock);
     table.Windows.erase(handle);
   }
-  std::erase_if(threadTimers, [handle](const TTimer& timer) { return timer.Window == handle; });
+  std::erase_if(threadTimers, [handle](const TWindowTimer& timer) { return timer.Window == handle; });
 }
 
 TWinControl* FindControl(HWND handle) {
@@ -136,12 +136,12 @@ bool SetTimer(HWND handle, uintptr_t id, uint32_t elapse) {
 }
 
 bool KillTimer(HWND handle, uintptr_t id) {
-  return std::erase_if(threadTimers, [&](const TTimer& t) { return t.Window == handle && t.Id == id; }) > 0;
+  return std::erase_if(threadTimers, [&](const TWindowTimer& t) { return t.Window == handle && t.Id == id; }) > 0;
 }
 
 bool NextTimerDue(uint64_t& due) {
   if (threadTimers.empty()) return false;
-  due = std::min_element(threadTimers.begin(), threadTimers.end(), [](const TTimer& a, const TTimer& b) {
+  due = std::min_element(threadTimers.begin(), threadTimers.end(), [](const TWindowTimer& a, const TWindowTimer& b) {
           return a.Due < b.Due;
         })->Due;
   return true;

@@ -101,6 +101,8 @@ constexpr uint32_t CM_VISIBLECHANGED = 0xB000 + 8;
 constexpr uint32_t CM_FOCUSCHANGED = 0xB000 + 9;
 // Sent to each child after its parent's font changed.
 constexpr uint32_t CM_PARENTFONTCHANGED = 0xB000 + 10;
+// The focus left the control (sent by the library, not by the window system).
+constexpr uint32_t CM_EXIT = 0xB01B;
 // The system palette: a window about to be activated may realise its own
 // palette; every top window hears that another one changed it (WParam: that window).
 constexpr uint32_t WM_QUERYNEWPALETTE = 0x030F;
