@@ -88,18 +88,22 @@ void TDBFlatCheckListBox::BindInlineList() {
   if (!view_) {
     ownedView_ = std::make_unique<TkuvMethodView>();
     view_ = ownedView_.get();
+    // The rows are the box's own: the record type is never called.
+    view_->ExecuteEnabled = false;
   }
   if (!view_->Active() || view_->IsEmpty()) {
     view_->DisableControls();
     try {
       view_->SetTransaction(kSimpleListType);
-      view_->Reopen();
+      view_->Close();
+      view_->Open();  // the record type's fields, without a call
       ForEachListItem(LookupTrans, [&](const std::string& key, const std::string& text) {
         view_->Append();
         view_->FieldByName("KEY").SetAsString(key);
         view_->FieldByName("VALUE").SetAsString(text);
         view_->Post();
       });
+      view_->First();
     } catch (...) {
       view_->EnableControls();
       throw;
@@ -351,17 +355,18 @@ void TDBFlatCheckListBox::ToggleCurrentRow() {
 
 void TDBFlatCheckListBox::ClickCheck() {
   KeepingPosition(*view_, [&] { SetSelectionTexts(SelectedBookmarks()); });
-  if (fieldLink_.Field() && fieldLink_.Edit()) {
-    fieldLink_.Modified();
-    writing_ = true;
-    try {
+  // Writing: the edit state and the new value come back as data changes.
+  writing_ = true;
+  try {
+    if (fieldLink_.Field() && fieldLink_.Edit()) {
+      fieldLink_.Modified();
       fieldLink_.UpdateRecord();
-    } catch (...) {
-      writing_ = false;
-      throw;
     }
+  } catch (...) {
     writing_ = false;
+    throw;
   }
+  writing_ = false;
   if (OnClickCheck) OnClickCheck(*this);
 }
 

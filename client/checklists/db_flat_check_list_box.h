@@ -21,6 +21,7 @@
 namespace kuv {
 
 class TkuvCustomMethodView;
+class TkuvRecordset;
 
 // Frame control messages the check lists answer (beside those of record_editor.h).
 constexpr uint32_t MF_RELOADIFCHANGED = 3327;
