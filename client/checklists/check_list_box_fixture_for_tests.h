@@ -66,20 +66,14 @@ inline std::unique_ptr<TkuvRecordset> Customers() {
                 {Variant(3), Variant("Caio"), Variant("CA")}});
 }
 
-struct TCheckListForm {
+// The edited view with its one record, and the customers.
+struct TCheckListData {
   TCheckListInterfacesScope interfaces;
-  TWinControl form;
-  TDBFlatCheckListBox box;
   TkuvMethodView edited;
   TDataSource source;
   TkuvMethodView customers;
 
-  TCheckListForm() {
-    form.SetBounds(0, 0, 400, 300);
-    box.SetMeasureContext(std::make_unique<TRecordingDC>());
-    box.SetParent(&form);
-    box.SetBounds(0, 0, 200, 150);
-    form.HandleNeeded();
+  TCheckListData() {
     auto rs = Table({{"TXT", 'A', 100}, {"NUM", 'N', 10}, {"CODES", 'R', 0}, {"TEXTS", 'R', 0}},
                     {{Variant::Null(), Variant(1), Variant::Null(), Variant::Null()}});
     rs->FieldDef(2).SetTypeName("kuvsystem.internaltypes.integerarray");
@@ -89,6 +83,19 @@ struct TCheckListForm {
     source.SetDataSet(&edited);
     customers.SetClientRecordset(Customers().release());
     customers.Open();
+  }
+};
+
+struct TCheckListForm : TCheckListData {
+  TWinControl form;
+  TDBFlatCheckListBox box;
+
+  TCheckListForm() {
+    form.SetBounds(0, 0, 400, 300);
+    box.SetMeasureContext(std::make_unique<TRecordingDC>());
+    box.SetParent(&form);
+    box.SetBounds(0, 0, 200, 150);
+    form.HandleNeeded();
   }
   // The box over an inline list, bound to field.
   void InlineList(const std::string& field, const std::string& list = "list:'A','Alfa','B','Beta','C','Gama'") {

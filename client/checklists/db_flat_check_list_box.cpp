@@ -150,9 +150,13 @@ void TDBFlatCheckListBox::LoadList() {
     return;
   }
   if (!loadPending_ && view_->Active()) return;
+  // Reopening makes new fields: the grid lets go of the old ones first.
+  const bool bound = listSource_.DataSet() == view_;
+  if (bound) listSource_.SetDataSet(nullptr);
   view_->Reopen();
   loadPending_ = false;
   view_->RefreshView();
+  if (bound) listSource_.SetDataSet(view_);
 }
 
 void TDBFlatCheckListBox::BindListSource() {
@@ -350,6 +354,12 @@ void TDBFlatCheckListBox::ListRefreshed() {
 void TDBFlatCheckListBox::ToggleCurrentRow() {
   if (!DataLink().Active()) return;
   SelectedRows().SetCurrentRowSelected(!SelectedRows().CurrentRowSelected());
+  ClickCheck();
+}
+
+void TDBFlatCheckListBox::SelectKey(const Variant& key) {
+  if (!view_ || !view_->Active() || !view_->Locate(KeyFieldName(), key, 0)) return;
+  SelectedRows().SetCurrentRowSelected(true);
   ClickCheck();
 }
 

@@ -68,6 +68,8 @@ class TDBFlatCheckListBox : public TDBGridEx {
   void ParamsChanged();
   // Toggles the current row as a click on its check does, and writes the field.
   void ToggleCurrentRow();
+  // Selects the row of key, when the list has it, and writes the field.
+  void SelectKey(const Variant& key);
   // Leaving the box writes the record; an error brings the focus back.
   void DoExit() override;
 

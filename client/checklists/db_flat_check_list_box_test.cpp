@@ -9,7 +9,7 @@
 namespace kuv {
 namespace {
 
-using TForm = test::TCheckListForm;
+using TBoxForm = test::TCheckListForm;
 
 template <class Fn>
 std::string ErrorOf(Fn fn) {
@@ -32,7 +32,7 @@ TEST(DBFlatCheckListBox, ANewBoxSelectsManyRowsWithoutTitlesOrFooterAndDelaysIts
 }
 
 TEST(DBFlatCheckListBox, AnInlineListBecomesRowsOfTheSimpleList) {
-  TForm t;
+  TBoxForm t;
   t.InlineList("TXT", "list:'1','One','2','Two'");
   TkuvCustomMethodView& rows = *t.box.ListView();
   EXPECT_EQ(rows.GetTransaction(), TDBFlatCheckListBox::kSimpleListType);
@@ -63,7 +63,7 @@ TEST(DBFlatCheckListBox, TextFieldsReadAndWriteTheirKeyLists) {
       {"(\"C\",'B')", false, {"Beta", "Gama"}, "(\"C\",'B')"},
   };
   for (const TCase& c : cases) {
-    TForm t;
+    TBoxForm t;
     t.edited.Edit();
     t.edited.FieldByName("TXT").SetAsString(c.stored);
     if (!c.editing) t.edited.Post();
@@ -81,7 +81,7 @@ TEST(DBFlatCheckListBox, TextFieldsReadAndWriteTheirKeyLists) {
 }
 
 TEST(DBFlatCheckListBox, ClicksAndTheSpaceKeyToggleRowsAndWriteTheField) {
-  TForm t;
+  TBoxForm t;
   t.InlineList("TXT");
   int clicks = 0;
   t.box.OnClickCheck = [&](TDBFlatCheckListBox&) { ++clicks; };
@@ -100,7 +100,7 @@ TEST(DBFlatCheckListBox, ClicksAndTheSpaceKeyToggleRowsAndWriteTheField) {
 }
 
 TEST(DBFlatCheckListBox, RecordFieldsHoldOneRowPerSelectedKey) {
-  TForm t;
+  TBoxForm t;
   t.CustomerList("CODES");
   t.Select({3, 1});
   EXPECT_EQ(t.RecordKeys("CODES", "kuvsystem.internaltypes.integerarray"), (std::vector<std::string>{"1", "3"}));
@@ -118,7 +118,7 @@ TEST(DBFlatCheckListBox, RecordFieldsHoldOneRowPerSelectedKey) {
 }
 
 TEST(DBFlatCheckListBox, SelectionTextShowsCodesOrNamesAndNothingWhenAllAreSelected) {
-  TForm t;
+  TBoxForm t;
   t.CustomerList("TXT");
   t.Select({1, 3});
   EXPECT_EQ(t.edited.FieldByName("TXT").AsString(), "(1,3)");  // numeric keys are not quoted
@@ -135,16 +135,16 @@ TEST(DBFlatCheckListBox, SelectionTextShowsCodesOrNamesAndNothingWhenAllAreSelec
 
 TEST(DBFlatCheckListBox, FieldsOfOtherKindsAndRecordsOfOtherTypesAreRefused) {
   {
-    TForm t;
+    TBoxForm t;
     EXPECT_EQ(ErrorOf([&] { t.InlineList("NUM"); }), std::string("Campo incompatível com TDBFlatCheckListBox"_w));
   }
   {
-    TForm t;  // string keys want a string array, the field holds integers
+    TBoxForm t;  // string keys want a string array, the field holds integers
     EXPECT_EQ(ErrorOf([&] { t.InlineList("CODES"); }),
               std::string("Tipo de registro incompatível com DBCheckListBox. Esperado "_w) +
                   "kuvsystem.internaltypes.stringarray, encontrado kuvsystem.internaltypes.integerarray");
   }
-  TForm t;
+  TBoxForm t;
   t.InlineList("TEXTS");
   t.Select({2});
   EXPECT_EQ(t.RecordKeys("TEXTS", "kuvsystem.internaltypes.stringarray"), std::vector<std::string>{"B"});
