@@ -150,12 +150,12 @@ void TDBFlatCheckListBox::LoadList() {
     return;
   }
   if (!loadPending_ && view_->Active()) return;
-  // Reopening makes new fields: the grid lets go of the old ones first.
+  // Reopening makes new fields (the grid lets go of the old ones first) and
+  // runs the call, whose end refreshes the list.
   const bool bound = listSource_.DataSet() == view_;
   if (bound) listSource_.SetDataSet(nullptr);
-  view_->Reopen();
   loadPending_ = false;
-  view_->RefreshView();
+  view_->Reopen();
   if (bound) listSource_.SetDataSet(view_);
 }
 

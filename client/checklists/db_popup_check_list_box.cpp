@@ -237,6 +237,7 @@ void TDBPopupCheckListBox::BuildSearchList() {
   search.DisplayCode = list_.DisplayCode;
   search.SetListView(nullptr);
   searchView_->Close();
+  if (auto* innerView = dynamic_cast<TkuvMethodView*>(inner)) searchView_->Server = innerView->Server;
   searchView_->SetTransaction(inner->GetTransaction());
   if (list_.ParamsBound()) {
     for (int32_t i = 0; i < inner->ParamCount(); ++i) searchView_->SetParam(inner->ParamSymbolDef(i).Name(), inner->GetParamValue(i));
