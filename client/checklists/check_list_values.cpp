@@ -2,7 +2,9 @@
 
 namespace kuv {
 
-bool IsListLookup(const std::string& lookup) { return lookup.rfind("list:", 0) == 0 || lookup.rfind("prnlist:", 0) == 0; }
+bool IsListLookup(const std::string& lookup) {
+  return lookup.rfind("list:", 0) == 0 || lookup.rfind("prnlist:", 0) == 0;
+}
 
 void ForEachListItem(const std::string& lookup,
                      const std::function<void(const std::string& key, const std::string& text)>& fn) {

@@ -161,7 +161,6 @@ void TDBFlatCheckListBox::LoadList() {
 
 void TDBFlatCheckListBox::BindListSource() {
   if (listSource_.DataSet() == view_) return;
-  rebinding_ = true;
   Columns().BeginUpdate();
   Columns().Clear();
   if (!DisplayCode.empty()) {
@@ -174,7 +173,6 @@ void TDBFlatCheckListBox::BindListSource() {
   listSource_.SetDataSet(view_);
   FitLastColumn();
   if (SelectionPanel) SelectionPanel->DisplayFieldName = DisplayCode.empty() ? DisplayField : DisplayCode;
-  rebinding_ = false;
 }
 
 // ---- reading and writing the field --------------------------------------------------------------

@@ -110,7 +110,6 @@ class TDBFlatCheckListBox : public TDBGridEx {
   bool loadPending_ = false;
   bool reloadPending_ = false;
   bool writing_ = false;
-  bool rebinding_ = false;
   std::string codeText_, displayText_;
 };
 

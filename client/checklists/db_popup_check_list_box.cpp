@@ -18,7 +18,8 @@ namespace {
 // The selection panel of the popup: a press on it goes to the search edit.
 class TPopupSelectionPanel : public TDBGridSelectionPanel {
  public:
-  TPopupSelectionPanel(TDBGridEx& grid, std::function<void()> pressed) : TDBGridSelectionPanel(grid), pressed_(std::move(pressed)) {}
+  TPopupSelectionPanel(TDBGridEx& grid, std::function<void()> pressed)
+      : TDBGridSelectionPanel(grid), pressed_(std::move(pressed)) {}
 
  protected:
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override {
@@ -83,7 +84,10 @@ TDBPopupCheckListBox::TDBPopupCheckListBox(TAsyncLookupResolver* resolver) : lis
   SetBounds(0, 0, 121, kMinHeight);
 }
 
-TDBPopupCheckListBox::~TDBPopupCheckListBox() { FreeDropDown(); }
+TDBPopupCheckListBox::~TDBPopupCheckListBox() {
+  FreeDropDown();
+  list_.SelectionPanel = nullptr;  // the panel goes before the list
+}
 
 TDropDownForm* TDBPopupCheckListBox::OpenDropDown() {
   TDropDownForm* form = PopupCheckListDropDown().get();
@@ -208,7 +212,7 @@ void TDBPopupCheckListBox::SearchChanged() {
     return;
   }
   if (!DroppedDown() || shown_ != searchList_.get()) BuildSearchList();
-  searchView_->SetFilter(SearchFilter(text, list_.DisplayField, list_.DisplayCode));
+  searchView_->SetFilter(SearchFilter(text, searchList_->DisplayField, searchList_->DisplayCode));
   searchView_->SetFiltered(true);
   if (!DroppedDown()) DropDown();
 }
@@ -240,7 +244,8 @@ void TDBPopupCheckListBox::BuildSearchList() {
   if (auto* innerView = dynamic_cast<TkuvMethodView*>(inner)) searchView_->Server = innerView->Server;
   searchView_->SetTransaction(inner->GetTransaction());
   if (list_.ParamsBound()) {
-    for (int32_t i = 0; i < inner->ParamCount(); ++i) searchView_->SetParam(inner->ParamSymbolDef(i).Name(), inner->GetParamValue(i));
+    for (int32_t i = 0; i < inner->ParamCount(); ++i)
+      searchView_->SetParam(inner->ParamSymbolDef(i).Name(), inner->GetParamValue(i));
     searchView_->RefreshView();
     inner->ClearRows();
     inner->GetResultRecordset()->CopyFrom(*searchView_->GetResultRecordset(), false, true);

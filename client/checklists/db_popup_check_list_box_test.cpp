@@ -116,6 +116,27 @@ TEST(DBPopupCheckListBox, TypedTextFiltersTheSearchListAndEnterSelectsAndStores)
   EXPECT_EQ(t.first.SearchEdit().Text(), "");
 }
 
+TEST(DBPopupCheckListBox, AnInlineListIsSearchedByItsTexts) {
+  TPopupForm t;
+  t.first.SetDataSource(nullptr);  // its customers would drop the letters from TXT
+  TDBPopupCheckListBox popup;
+  popup.List().SetMeasureContext(std::make_unique<TRecordingDC>());
+  popup.SetParent(&t.form);
+  popup.SetBounds(10, 150, 120, 19);
+  popup.SetLookupTrans("list:'A','Alfa','B','Beta'");
+  popup.SetDataSource(&t.source);
+  popup.SetDataField("TXT");
+  popup.List().BindList();
+  popup.SearchEdit().SetFocus();
+  for (char c : std::string("et")) TypeChar(t.form, c);
+  ASSERT_NE(popup.SearchList(), nullptr);
+  TkuvCustomMethodView& rows = *popup.SearchList()->ListView();
+  EXPECT_EQ(rows.Filter(), "(poslowercase(\"et\",VALUE)>0)");
+  ASSERT_EQ(rows.RecordCount(), 1);
+  KeyDown(t.form, VK_RETURN);
+  EXPECT_EQ(t.edited.FieldByName("TXT").AsString(), "('B')");
+}
+
 TEST(DBPopupCheckListBox, ChipsPicture) {
   TPopupForm t;
   t.first.SetBounds(10, 10, 200, 19);

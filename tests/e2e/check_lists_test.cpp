@@ -93,6 +93,7 @@ struct TSelectionForm {
     for (rows.First(); !rows.Eof(); rows.Next()) keys.push_back(rows.FieldByName("CLIENTE").AsString());
     return keys;
   }
+  bool Busy() { return dynamic_cast<TkuvMethodView&>(*box.ListView()).IsBusy(); }
   void ChangeState(const std::string& state) {
     TField& uf = params.FieldByName("UF");
     uf.SetAsString(state);
@@ -108,7 +109,8 @@ TEST_F(CheckLists, TheSampleHasTheCustomersOfAStateAndASelectionFormOverThem) {
   customers.SetParam("UF", Variant("SP"));
   customers.Open();
   std::vector<std::string> keys;
-  for (customers.First(); !customers.Eof(); customers.Next()) keys.push_back(customers.FieldByName("CLIENTE").AsString());
+  for (customers.First(); !customers.Eof(); customers.Next())
+    keys.push_back(customers.FieldByName("CLIENTE").AsString());
   EXPECT_EQ(keys, Column(Customers("SP")));
   ASSERT_FALSE(keys.empty());
 
@@ -117,7 +119,8 @@ TEST_F(CheckLists, TheSampleHasTheCustomersOfAStateAndASelectionFormOverThem) {
   selection.SetTransaction("quillomar.vendas.Selecao");
   ASSERT_EQ(selection.ParamCount(), 3);
   const TKUVSymbolDef& names = selection.ParamSymbolDef(1);
-  EXPECT_EQ(names.Name() + names.DataType() + std::to_string(names.EditorKind) + names.LookupSource, "CLIENTESA4clientes.PorUF");
+  EXPECT_EQ(names.Name() + names.DataType() + std::to_string(names.EditorKind) + names.LookupSource,
+            "CLIENTESA4clientes.PorUF");
   const TKUVSymbolDef& codes = selection.ParamSymbolDef(2);
   EXPECT_EQ(codes.Name() + codes.DataType() + std::to_string(codes.EditorKind) + codes.TypeName(),
             "CODIGOSR6kuvsystem.internaltypes.integerarray");
@@ -153,6 +156,15 @@ TEST_F(CheckLists, AsynchronousRowsArriveThroughTheMainThreadQueueAndAStateChang
   EXPECT_EQ(t.ListedKeys(), Column(Customers(states[1])));
   EXPECT_EQ(t.box.SelectedRows().Count(), 0);
   EXPECT_TRUE(t.params.FieldByName("CLIENTES").IsNull()) << "keys of another state are dropped while editing";
+
+  // A change while the list is still being fetched fetches again when it ends.
+  t.ChangeState(states[0]);
+  ASSERT_TRUE(t.Busy());
+  t.ChangeState(states[1]);
+  t.ChangeState(states[0]);
+  const int before = refreshed;
+  ASSERT_TRUE(test::PumpUntil([&] { return refreshed > before && !t.Busy(); }));
+  EXPECT_EQ(t.ListedKeys(), first);
 }
 
 TEST_F(CheckLists, AHiddenDelayedBoxAsksNothingUntilShown) {
