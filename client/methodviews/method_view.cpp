@@ -121,6 +121,7 @@ void TkuvMethodView::CancelExecute(bool wait) {
 std::unique_ptr<TkuvCustomMethodView> TkuvMethodView::CreateLookupView(const std::string& transaction, std::string&,
                                                                      std::string&, std::string&, std::string&) {
   auto view = std::make_unique<TkuvMethodView>();
+  view->Server = Server;  // the lookup asks the form's server
   view->SetTransaction(transaction);
   return view;
 }

@@ -46,7 +46,7 @@ class TkuvMethodView : public TkuvCustomMethodView {
   TkuvRecordset* GetParamsRecordset() override { return params_.get(); }
   void MasterRecordChanged(TMVDataLink& link, TField* field) override;
   void MasterActivated(TMVDataLink& link) override;
-  // A new method view named after the transaction.
+  // A new method view named after the transaction, on this view's server.
   std::unique_ptr<TkuvCustomMethodView> CreateLookupView(const std::string& transaction, std::string& keyField,
                                                          std::string& displayCode, std::string& displayField,
                                                          std::string& dataField) override;

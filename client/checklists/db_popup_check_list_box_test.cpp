@@ -1,0 +1,150 @@
+#include "client/checklists/db_popup_check_list_box.h"
+
+#include <gtest/gtest.h>
+
+#include "client/checklists/check_list_box_fixture_for_tests.h"
+#include "client/grids/db_grid_panels.h"
+#include "client/ui/drop_down_form.h"
+#include "client/ui/flat_edit.h"
+#include "client/ui/reference_picture_for_tests.h"
+#include "platform/controls/form.h"
+#include "platform/controls/input_events.h"
+#include "platform/graphics/cairo_dc.h"
+
+namespace kuv {
+namespace {
+
+const bool kPopupCheckListFontsPinned = test::PinTestFonts();
+
+// Two popups over the customers in a shown form, the first bound to TXT.
+struct TPopupForm : test::TCheckListData {
+  TForm form;
+  TDBPopupCheckListBox first, second;
+
+  TPopupForm() {
+    form.SetBounds(20, 20, 400, 300);
+    for (TDBPopupCheckListBox* popup : {&first, &second}) {
+      popup->List().SetMeasureContext(std::make_unique<TRecordingDC>());
+      popup->SetParent(&form);
+      popup->SetKeyField("CLIENTE");
+      popup->SetDisplayField("NOME");
+      popup->SetDisplayCode("SIGLA");
+      popup->List().SetListView(&customers);
+    }
+    first.SetBounds(10, 10, 120, 19);
+    second.SetBounds(10, 100, 160, 19);
+    first.SetDataSource(&source);
+    first.SetDataField("TXT");
+    form.Show();
+    first.List().BindList();
+    first.List().LoadSelection();
+  }
+  ~TPopupForm() {
+    if (TDropDownForm* open = TDBPopupCheckListBox::OpenDropDown()) open->Close();
+  }
+  void Type(const std::string& text) {
+    first.SearchEdit().SetFocus();
+    for (char c : text) TypeChar(form, c);
+  }
+};
+
+TEST(DBPopupCheckListBox, ItsHeightFollowsTheRowsOfChips) {
+  TPopupForm t;
+  t.first.SetBounds(10, 10, 50, 19);  // two chips of 24 do not fit beside each other
+  EXPECT_EQ(t.first.Height(), TDBPopupCheckListBox::kMinHeight);
+  // One chip row: the gap, a chip of 13 + 6, the gap, and a pixel above and below.
+  t.first.List().SelectKey(Variant(1));
+  ASSERT_EQ(t.first.SelectionPanel().Chips().size(), 1u);
+  EXPECT_EQ(t.first.Height(), 4 + 19 + 4 + 2);
+  t.first.List().SelectKey(Variant(2));
+  t.first.List().SelectKey(Variant(3));
+  EXPECT_EQ(t.edited.FieldByName("TXT").AsString(), "(1,2,3)");
+  const std::vector<TChip>& chips = t.first.SelectionPanel().Chips();
+  ASSERT_EQ(chips.size(), 3u);
+  EXPECT_GT(chips.back().Bounds.Top, chips.front().Bounds.Top) << "the third chip wraps";
+  EXPECT_EQ(t.first.Height(), ChipsHeight(chips) + 2);
+  // The search edit stands after the last chip.
+  EXPECT_EQ(t.first.SearchEdit().Left(), 1 + chips.back().Bounds.Right + kChipGap);
+  EXPECT_EQ(t.first.SearchEdit().Top(), 1 + chips.back().Bounds.Top);
+}
+
+TEST(DBPopupCheckListBox, TheProcessHasOneDropDownAsWideAsItsControlAndAHundredHigh) {
+  TPopupForm t;
+  t.first.DropDown();
+  TDropDownForm* open = TDBPopupCheckListBox::OpenDropDown();
+  ASSERT_NE(open, nullptr);
+  EXPECT_TRUE(t.first.DroppedDown());
+  EXPECT_EQ(t.first.List().Parent(), open);
+  EXPECT_TRUE(t.first.List().Visible());
+  EXPECT_EQ(open->Width(), 120);
+  EXPECT_EQ(open->Height(), TDBPopupCheckListBox::kDropDownHeight);
+  t.second.DropDown();
+  EXPECT_FALSE(t.first.DroppedDown());
+  EXPECT_EQ(t.first.List().Parent(), &t.first) << "the first list came back, hidden";
+  EXPECT_FALSE(t.first.List().Visible());
+  EXPECT_TRUE(t.second.DroppedDown());
+  EXPECT_EQ(TDBPopupCheckListBox::OpenDropDown()->Width(), 160);
+  t.second.CloseUp();
+  EXPECT_EQ(TDBPopupCheckListBox::OpenDropDown(), nullptr);
+  EXPECT_EQ(t.second.List().Parent(), &t.second);
+}
+
+TEST(DBPopupCheckListBox, TypedTextFiltersTheSearchListAndEnterSelectsAndStores) {
+  TPopupForm t;
+  t.Type("AI");
+  TDBFlatCheckListBox* search = t.first.SearchList();
+  ASSERT_NE(search, nullptr);
+  EXPECT_TRUE(t.first.DroppedDown());
+  EXPECT_EQ(&t.first.ShownList(), search);
+  TkuvCustomMethodView& rows = *search->ListView();
+  EXPECT_EQ(rows.Filter(), "(poslowercase(\"AI\",NOME)>0) or (poslowercase(\"AI\",SIGLA)>0)");
+  ASSERT_EQ(rows.RecordCount(), 1);
+  EXPECT_EQ(rows.FieldByName("NOME").AsString(), "Caio");
+  KeyDown(t.form, VK_RETURN);
+  EXPECT_EQ(t.edited.FieldByName("TXT").AsString(), "(3)");
+  EXPECT_EQ(t.first.SearchEdit().Text(), "");
+  EXPECT_FALSE(t.first.DroppedDown()) << "an empty search closes the drop-down";
+  ASSERT_EQ(t.first.SelectionPanel().Chips().size(), 1u);
+  EXPECT_EQ(t.first.SelectionPanel().Chips()[0].Text, "CA");
+  // A typed double quote cannot end the literal: the text goes in single quotes.
+  t.Type("a\"");
+  EXPECT_EQ(t.first.SearchList()->ListView()->Filter(),
+            "(poslowercase('a\"',NOME)>0) or (poslowercase('a\"',SIGLA)>0)");
+  EXPECT_EQ(t.first.SearchList()->ListView()->RecordCount(), 0);
+  KeyDown(t.form, VK_ESCAPE);
+  EXPECT_FALSE(t.first.DroppedDown());
+  EXPECT_EQ(t.first.SearchEdit().Text(), "");
+}
+
+TEST(DBPopupCheckListBox, AnInlineListIsSearchedByItsTexts) {
+  TPopupForm t;
+  t.first.SetDataSource(nullptr);  // its customers would drop the letters from TXT
+  TDBPopupCheckListBox popup;
+  popup.List().SetMeasureContext(std::make_unique<TRecordingDC>());
+  popup.SetParent(&t.form);
+  popup.SetBounds(10, 150, 120, 19);
+  popup.SetLookupTrans("list:'A','Alfa','B','Beta'");
+  popup.SetDataSource(&t.source);
+  popup.SetDataField("TXT");
+  popup.List().BindList();
+  popup.SearchEdit().SetFocus();
+  for (char c : std::string("et")) TypeChar(t.form, c);
+  ASSERT_NE(popup.SearchList(), nullptr);
+  TkuvCustomMethodView& rows = *popup.SearchList()->ListView();
+  EXPECT_EQ(rows.Filter(), "(poslowercase(\"et\",VALUE)>0)");
+  ASSERT_EQ(rows.RecordCount(), 1);
+  KeyDown(t.form, VK_RETURN);
+  EXPECT_EQ(t.edited.FieldByName("TXT").AsString(), "('B')");
+}
+
+TEST(DBPopupCheckListBox, ChipsPicture) {
+  TPopupForm t;
+  t.first.SetBounds(10, 10, 200, 19);
+  for (int32_t key : {1, 3}) t.first.List().SelectKey(Variant(key));
+  TCairoDC dc(t.first.Width(), t.first.Height());
+  t.first.PaintTo(dc, 0, 0);
+  test::ExpectReferencePicture(dc, "popup_check_list_chips");
+}
+
+}  // namespace
+}  // namespace kuv
