@@ -216,6 +216,16 @@ TEST_F(PlanTest, AGroupingMeasureJoinsItsGroupingLevelOnTheExtreme) {
   EXPECT_EQ(universe_.Relations->Count(), relations);
 }
 
+TEST_F(PlanTest, AGroupingEntryInANestedExpressionIsRefusedAndLeavesTheUniverseAsItWas) {
+  const int objects = universe_.Objects->Count();
+  const int relations = universe_.Relations->Count();
+  EXPECT_EQ(ErrorOf([&] { Script("select Cliente.UF, max(sum(Venda.Valor)){l: >Venda.Valor}"); }),
+            "Can not create a Grouping Measure in nested expressions");
+  EXPECT_EQ(query_.Session->BusyCount, 0);
+  EXPECT_EQ(universe_.Objects->Count(), objects);
+  EXPECT_EQ(universe_.Relations->Count(), relations);
+}
+
 // "in collection(...)" reads the rows of a lookup work table the script
 // fills before the main select; "not in" tests that no row matches.
 TEST_F(PlanTest, CollectionConditionsReadALookup) {
