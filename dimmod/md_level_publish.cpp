@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "dimmod/md_aggregates.h"
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_level_select.h"
 #include "dimmod/md_levels.h"
@@ -144,7 +145,36 @@ bool OptionalPath(TMDProcessor& query, const std::string& objectName, const std:
   return HasZeroSide(tables);
 }
 
-void AddNeededDimensions(TMDProcessor& query, TMDProcessor& level, TMDQueryMember& member) {
+bool HasGroupingEntry(const TMDQueryMember& member) {
+  for (int i = 0; i < member.MeasureLevels.Count(); ++i)
+    if (!member.MeasureLevels.Item(i).Direction.empty()) return true;
+  return false;
+}
+
+// Averages, distinct counts, lists and the parts of a union; and a measure
+// with grouping entries, which counts the facts at each group's extreme.
+// An aggregate inside a nested expression keeps the level keys: the outer
+// aggregate combines its values per key.
+bool ReadsAtOwnGrain(const TMDQueryMember& member) {
+  if (member.LevelsDiffer || member.IsGrandTotal() || !member.SubMembers.empty()) return false;
+  if (member.ParentMember && !member.UnionPart) return false;
+  const uint8_t kind = member.AggregateKind;
+  return !member.UnionParts.empty() || member.UnionPart || kind == akCountDistinct || kind == akAvg ||
+         kind == akList || HasGroupingEntry(member);
+}
+
+void AddLevelDimensions(TMDProcessor& query, TMDProcessor& level, TMDQueryMember& member) {
+  level.OwnGrain = ReadsAtOwnGrain(member);
+  if (level.OwnGrain) {
+    for (TMDQueryMember* own : MembersOfKind(query, false)) {
+      if (!own->IsGroupingMember() || own->Literal || IsBlobLike(own->DataType)) continue;
+      TMDQueryMember& dim = level.AddDimMember();
+      dim.SetExpression(own->Expression);
+      dim.ColumnName = own->ColumnName;
+      dim.Visible = own->Visible;
+    }
+    return;
+  }
   for (const std::string& name : OwnGroupingOf(query, member, false)) {
     if (level.FindMemberByExpression(name)) continue;
     TMDQueryMember& dim = level.AddDimMember();
@@ -158,12 +188,6 @@ void AddNeededDimensions(TMDProcessor& query, TMDProcessor& level, TMDQueryMembe
 
 namespace {
 
-bool HasComparison(const TMDQueryMember& member) {
-  for (int i = 0; i < member.MeasureLevels.Count(); ++i)
-    if (!member.MeasureLevels.Item(i).Direction.empty()) return true;
-  return false;
-}
-
 // The current object of the level's fact query object named by the member's value.
 TMDO& GroupingFact(TMDProcessor& level, const TMDQueryMember& member, std::string& factName) {
   std::string attribute;
@@ -173,48 +197,28 @@ TMDO& GroupingFact(TMDProcessor& level, const TMDQueryMember& member, std::strin
   return *fact->Current;
 }
 
-}  // namespace
-
-void GroupingLevel(TMDProcessor& query, TMDProcessor& level, TMDQueryMember& member) {
-  if (!HasComparison(member)) return;
-  if (member.NestedFunction) throw Exception("Can not create a Grouping Measure in nested expressions");
-  TMDUniverse& universe = *level.Universe;
-  LevelSelect(level);
-  std::string fact_name;
-  TMDO& fact = GroupingFact(level, member, fact_name);
-  auto grouping = std::make_unique<TMDProcessor>();
-  TMDProcessor& g = *grouping;
-  g.JoinCompilation(query);
-  g.NoFilter = query.NoFilter;
-  g.SetName("flt_" + level.Name() + "_" + member.ColumnName);
-  g.SharedPrompts = &query.EffectivePrompts();
-  AddNeededDimensions(query, g, member);
-  TStringList keys;
-  for (TMDQueryMember* dim : g.Members)
-    if (!dim->IsFact()) AddSorted(keys, dim->ObjectName + "." + dim->AttributeName);
-  const TMDMeasureLevelList& levels = member.MeasureLevels;
-  for (int i = 0; i < levels.Count(); ++i) {
-    const TMDMeasureLevel& entry = levels.Item(i);
-    if (entry.Direction.empty() || g.FindMemberByExpression(entry.LevelName)) continue;
-    std::string object, attribute;
-    universe.DecodeExpression(entry.LevelName, object, attribute, false);
-    TMDORelationsList& relations = fact.GetRelations();
-    for (int r = 0; r < relations.Count(); ++r) {
-      const auto [own, other] = SidesFrom(relations.Item(r), fact.Key);
-      if (SameTextAscii(other.Field, attribute) && SameTextAscii(other.ObjectKey, object + "$" + object)) {
-        object = fact.FullName;
-        attribute = own.Field;
-        break;
-      }
-    }
-    if (entry.Direction != ">" && entry.Direction != "<") throw Exception("Grouping " + entry.Direction + " not supported");
-    TMDQueryMember& extreme = g.AddFactMember();
-    extreme.SetExpression(std::string(entry.Direction == ">" ? "max(" : "min(") + object + "." + attribute + ")");
-    TMDQueryMember& dim = level.AddDimMember();
-    dim.SetExpression(entry.LevelName);
-    dim.AutoAdded = dim.Derived = true;
-    dim.Visible = dim.TopLevel = false;
+// The attribute a grouping entry compares, as "object.attribute": an
+// attribute the fact reaches through one of its relations becomes the
+// fact's own attribute at that relation.
+std::string FilteredAttribute(TMDUniverse& universe, TMDO& fact, const std::string& entryName) {
+  std::string object, attribute;
+  universe.DecodeExpression(entryName, object, attribute, false);
+  TMDORelationsList& relations = fact.GetRelations();
+  for (int r = 0; r < relations.Count(); ++r) {
+    const auto [own, other] = SidesFrom(relations.Item(r), fact.Key);
+    if (SameTextAscii(other.AttributeName, attribute) && SameTextAscii(other.ObjectKey, object + "$" + object))
+      return fact.FullName + "." + own.AttributeName;
   }
+  return object + "." + attribute;
+}
+
+// The grouping level's dimensions of the query's dimension members whose
+// object a grouping entry compares; the fact's keys to those objects are
+// then no dimensions of their own.
+void AddComparedDimensions(TMDProcessor& query, TMDProcessor& level, TMDProcessor& g, const TMDQueryMember& member,
+                           TStringList& keys) {
+  TMDUniverse& universe = *level.Universe;
+  const TMDMeasureLevelList& levels = member.MeasureLevels;
   for (TMDQueryMember* dim : query.Members) {
     if (dim->IsFact()) continue;
     for (int i = 0; i < levels.Count(); ++i) {
@@ -227,16 +231,71 @@ void GroupingLevel(TMDProcessor& query, TMDProcessor& level, TMDQueryMember& mem
         copy.SetExpression(dim->Expression);
         copy.ColumnName = dim->ColumnName;
       }
-      TMDO& again = GroupingFact(level, member, fact_name);
-      TMDORelationsList& relations = again.GetRelations();
+      std::string fact_name;
+      TMDO& fact = GroupingFact(level, member, fact_name);
+      TMDORelationsList& relations = fact.GetRelations();
       for (int r = 0; r < relations.Count(); ++r) {
-        const auto [own, other] = SidesFrom(relations.Item(r), again.Key);
+        const auto [own, other] = SidesFrom(relations.Item(r), fact.Key);
         TMDO* target = universe.Objects->FindByKey(other.ObjectKey);
         if (!target || !SameTextAscii(target->FullName, dim->ObjectName)) continue;
-        std::erase_if(keys, [&](const std::string& key) { return SameTextAscii(key, fact_name + "." + own.Field); });
+        std::erase_if(keys, [&](const std::string& key) { return SameTextAscii(key, fact_name + "." + own.AttributeName); });
       }
     }
   }
+}
+
+// The grouping level's extreme joins the level's rows of the compared
+// attribute: the level keeps the facts at the extreme of their group.
+void RelateExtreme(TMDUniverse& universe, const TMDProcessor& g, const TMDQueryMember& extreme,
+                   const std::string& filtered) {
+  TMDOAttribute& attribute = *universe.FindAttribute(filtered, true);
+  TMDORelation& relation = universe.Relations->AddRelation();
+  relation.LeftEnd().Name = g.Name() + "$" + g.Name() + "." + extreme.ColumnName;
+  // By its object's key, so that the relation is one of that object's own.
+  relation.RightEnd().Name = attribute.GetMDO().Key + "." + attribute.FullName;
+  relation.Cardinality = "1-1";
+  relation.Transient = true;
+  universe.RegisterRelation(relation);
+}
+
+}  // namespace
+
+void GroupingLevel(TMDProcessor& query, TMDProcessor& level, TMDQueryMember& member) {
+  if (!HasGroupingEntry(member)) return;
+  if (member.NestedFunction) throw Exception("Can not create a Grouping Measure in nested expressions");
+  TMDUniverse& universe = *level.Universe;
+  LevelSelect(level);
+  std::string fact_name;
+  TMDO& fact = GroupingFact(level, member, fact_name);
+  auto grouping = std::make_unique<TMDProcessor>();
+  TMDProcessor& g = *grouping;
+  g.JoinCompilation(query);
+  g.NoFilter = query.NoFilter;
+  g.SetName("flt_" + level.Name() + "_" + member.ColumnName);
+  g.SharedPrompts = &query.EffectivePrompts();
+  AddLevelDimensions(query, g, member);
+  TStringList keys;
+  for (TMDQueryMember* dim : g.Members)
+    if (!dim->IsFact()) AddSorted(keys, dim->ObjectName + "." + dim->AttributeName);
+  std::vector<std::pair<TMDQueryMember*, std::string>> extremes;
+  const TMDMeasureLevelList& levels = member.MeasureLevels;
+  for (int i = 0; i < levels.Count(); ++i) {
+    const TMDMeasureLevel& entry = levels.Item(i);
+    if (entry.Direction.empty() || g.FindMemberByExpression(entry.LevelName)) continue;
+    if (entry.Direction != ">" && entry.Direction != "<") throw Exception("Grouping " + entry.Direction + " not supported");
+    const std::string filtered = FilteredAttribute(universe, fact, entry.LevelName);
+    TMDQueryMember& extreme = g.AddFactMember();
+    extreme.SetExpression(std::string(entry.Direction == ">" ? "max(" : "min(") + filtered + ")");
+    extremes.emplace_back(&extreme, filtered);
+    if (level.FindMemberByExpression(filtered)) continue;
+    // Not a column: it links the compared object to the grouping level, also
+    // in the level's own build, whose clean-up drops what analysis added.
+    TMDQueryMember& dim = level.AddDimMember();
+    dim.SetExpression(filtered);
+    dim.Derived = true;
+    dim.Visible = dim.TopLevel = false;
+  }
+  AddComparedDimensions(query, level, g, member, keys);
   for (const std::string& key : keys) {
     if (g.FindMemberByExpression(key)) continue;
     TMDQueryMember& dim = g.AddDimMember();
@@ -244,24 +303,23 @@ void GroupingLevel(TMDProcessor& query, TMDProcessor& level, TMDQueryMember& mem
     dim.AggregateKind = 0;
     dim.ColumnName = g.Translate(key);
   }
+  // A level's own build makes its grouping level again: the object and its
+  // relations stay from the first time.
+  const bool published = universe.Objects->FindByName(g.Name()) != nullptr;
   LevelAsObject(query, g);
-  TMDQueryMember* first_fact = nullptr;
+  if (!published)
+    for (const auto& [extreme, filtered] : extremes) RelateExtreme(universe, g, *extreme, filtered);
   TMDQueryMember* first_dim = nullptr;
-  for (TMDQueryMember* m : g.Members) {
-    if (m->IsFact() && !first_fact) first_fact = m;
+  for (TMDQueryMember* m : g.Members)
     if (!m->IsFact() && !first_dim) first_dim = m;
+  // It draws the grouping level into the level's select (a published
+  // level's attributes are named after its columns); the level's column is
+  // the member's own, so this one is no column.
+  if (first_dim) {
+    TMDQueryMember& count = level.AddFactMember();
+    count.SetExpression("count(" + g.Name() + "." + first_dim->ColumnName + ")");
+    count.AutoAdded = true;
   }
-  for (int i = 0; i < levels.Count() && first_fact; ++i) {
-    const TMDMeasureLevel& entry = levels.Item(i);
-    if (entry.Direction.empty()) continue;
-    TMDORelation& relation = universe.Relations->AddRelation();
-    relation.LeftEnd().Name = g.Name() + "$" + g.Name() + "." + first_fact->ColumnName;
-    relation.RightEnd().Name = entry.LevelName;
-    relation.Cardinality = "1-1";
-    relation.Transient = true;
-    universe.RegisterRelation(relation);
-  }
-  if (first_dim) level.AddFactMember().SetExpression("count(" + g.Name() + "." + first_dim->AttributeName + ")");
   level.Preparation = std::move(grouping);
 }
 

@@ -17,8 +17,15 @@ void LevelAsObject(TMDProcessor& query, TMDProcessor& level);
 bool OptionalPath(TMDProcessor& query, const std::string& objectName, const std::string& attributeName,
                   const TStringList& factObjects);
 void GroupingLevel(TMDProcessor& query, TMDProcessor& level, TMDQueryMember& member);
-// Adds to level one dimension member per entry of the member's own
-// grouping (expression and the query's column of that attribute).
-void AddNeededDimensions(TMDProcessor& query, TMDProcessor& level, TMDQueryMember& member);
+// Some measure level of the member is a grouping entry (">" or "<").
+bool HasGroupingEntry(const TMDQueryMember& member);
+// A member whose values cannot be combined again from a finer grouping:
+// a level below computes it at the query's own dimensions.
+bool ReadsAtOwnGrain(const TMDQueryMember& member);
+// Adds to level the dimensions it computes the member at: the query's own
+// when the member reads at its own grain (the level's OwnGrain is set), else
+// one per entry of the member's own grouping (expression and the query's
+// column of that attribute).
+void AddLevelDimensions(TMDProcessor& query, TMDProcessor& level, TMDQueryMember& member);
 
 }  // namespace kuv::MDModel

@@ -278,11 +278,14 @@ void TLevelSelect::Bind() {
   if (!has_facts_) ChooseFactWithoutFacts();
   if (has_facts_)
     for (int f = 0; f < level_.FactObjects.Count(); ++f) LinkFact(level_.FactObjects.Item(f));
-  merged_ = level_.MergeFacts && (level_.FactObjects.Count() <= 1 || !level_.NoLevelConditions || mixed_);
+  // A level with a grouping level reads it in one select with the facts it
+  // filters, joined on the extreme value.
+  const bool filtered = level_.Preparation != nullptr;
+  merged_ = level_.MergeFacts && (level_.FactObjects.Count() <= 1 || !level_.NoLevelConditions || mixed_ || filtered);
   level_.FactObjects.MultipleFacts = merged_ && level_.FactObjects.Count() > 1;
   BindMembers();
   const bool single_select = level_.Aggregated && (level_.FactObjects.Count() < 2 || !level_.NoLevelConditions);
-  wrapped_ = !(single_select || mixed_);
+  wrapped_ = !(single_select || mixed_ || filtered);
   for (TMDQueryMember* member : level_.Members)
     if (member->IsFact()) view_member_ = view_member_ || (member->NeedsView && (universe_.Capabilities->Views & 1));
 }
@@ -462,7 +465,9 @@ std::string TLevelSelect::SelectText(TMDQueryObj& fact, const std::string& from,
   for (TMDQueryMember* member : level_.Members) {
     if (!member->IsFact() || !Allowed(level_, *member, wrapped_) || (member->NeedsView && wrapped_)) continue;
     if (!merged_ && (member->ObjectName.empty() || (member->IsExpression && !level_.Aggregated))) continue;
-    if (member->MDO && fact.Current && member->MDO != fact.Current && !member->IsGrandTotal()) {
+    // Facts read in one select each give their own columns.
+    if (!level_.FactObjects.MultipleFacts && member->MDO && fact.Current && member->MDO != fact.Current &&
+        !member->IsGrandTotal()) {
       if (member->AggregateKind == 1) continue;
       select.push_back("cast(null as " + member->SqlType() + ") as " + member->ColumnName);
       ++placeholders;
@@ -531,9 +536,10 @@ void TLevelSelect::ReadFact(TMDQueryObj& fact, bool first, bool last) {
   AddJoinFilters(level_, fact, relations_, tables_);
   const std::string values = last || wrapped_ ? ValueRelationsText(level_, relations_) : std::string();
   if (!values.empty()) where_ = where_.empty() ? values : where_ + " AND (" + values + ")";
-  if (fact.Current && (last || wrapped_)) {
+  // Facts read in one select each bring their own conditions.
+  if (fact.Current && (last || wrapped_ || level_.FactObjects.MultipleFacts)) {
     std::vector<TMDO*> objects{fact.Current};
-    if (!fact.Current->Temporary)
+    if ((last || wrapped_) && !fact.Current->Temporary)
       for (TMDO* object : fact.Objects)
         if (object != fact.Current && !fact.SuppressedDims.Exists(object->FullName)) objects.push_back(object);
     for (TMDO* object : objects) {

@@ -415,7 +415,8 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
   if (!PendingConditions.empty()) ParseConditions(Conditions, PendingConditions, ObjectName);
   ColumnName = processor.Translate(Expression);
   if (TranslatedExpression.empty()) TranslatedExpression = ColumnName;
-  if (MeasureLevels.Count() == 0) HasTildeLevel = true;
+  // Grouping entries filter the facts; they do not change the grouping.
+  if (!HasOpenLevel) HasTildeLevel = true;
   if (TMDOMeasure* measure = universe.Measures->FindMeasure(RawExpression)) {
     DefaultCaption = measure->Caption;
     Format = measure->DisplayFormat;

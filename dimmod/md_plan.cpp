@@ -60,18 +60,6 @@ bool AnyNonSimpleSide(TMDUniverse& universe, const TMDConditionList& list) {
   return false;
 }
 
-// A measure whose values cannot be combined again from a finer grouping
-// (an average, a distinct count, a list, the parts of a union) is computed at
-// the query's own dimensions when a level below computes it.
-// An aggregate inside a nested expression keeps the level keys: the outer
-// aggregate combines its values per key.
-bool ReadsAtOwnGrain(const TMDQueryMember& member) {
-  if (member.LevelsDiffer || member.IsGrandTotal() || !member.SubMembers.empty()) return false;
-  if (member.ParentMember && !member.UnionPart) return false;
-  const uint8_t kind = member.AggregateKind;
-  return !member.UnionParts.empty() || member.UnionPart || kind == akCountDistinct || kind == akAvg || kind == akList;
-}
-
 bool SameConditions(const TMDConditionList* a, const TMDConditionList& b) {
   const int count = a ? a->Count() : 0;
   if (count != b.Count()) return false;
@@ -114,7 +102,6 @@ class TMDPlanner {
     return level == main_.get();
   }
   void InitLevel(TMDProcessor& level, const std::string& name);
-  void AddQueryDimensions(TMDProcessor& level);
 
   TMDProcessor& q_;
   TMDUniverse& universe_;
@@ -418,28 +405,21 @@ TMDProcessor& TMDPlanner::CreateLevel(TMDQueryMember& member, bool side, int dep
   level.IsSubQuery = true;
   if (conditions) level.LevelConditions.Assign(conditions);
   level.PlanLevel = q_.PlanLevel + depth;
-  level.OwnGrain = ReadsAtOwnGrain(member);
-  if (level.OwnGrain)
-    AddQueryDimensions(level);
-  else
-    AddNeededDimensions(q_, level, member);
+  AddLevelDimensions(q_, level, member);
   plan_.push_back(std::move(created));
   return level;
-}
-
-void TMDPlanner::AddQueryDimensions(TMDProcessor& level) {
-  for (TMDQueryMember* own : MembersOfKind(q_, false)) {
-    if (!own->IsGroupingMember() || own->Literal || IsBlobLike(own->DataType)) continue;
-    TMDQueryMember& dim = level.AddDimMember();
-    dim.SetExpression(own->Expression);
-    dim.ColumnName = own->ColumnName;
-    dim.Visible = own->Visible;
-  }
 }
 
 bool TMDPlanner::LevelMatches(TMDQueryMember& member, TMDProcessor& level, bool side, const TMDConditionList* conditions,
                               int depth) {
   if (level.NextUnion || level.PlanLevel < depth || level.FactSide != side) return false;
+  // A grouping level filters every fact its level reads: a member with
+  // grouping entries is computed alone, in a sub-level (the main level of
+  // that sub-level's own build).
+  if (level.Preparation) return false;
+  if (HasGroupingEntry(member) &&
+      (!MembersOfKind(level, true).empty() || (&level == main_.get() && q_.PlanLevel == 0)))
+    return false;
   if (!SameDimensions(member, level) || !SameFacts(member, level)) return false;
   TStringList qualifiers;
   const std::vector<TMDQueryMember*> facts = MembersOfKind(level, true);

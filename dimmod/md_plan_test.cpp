@@ -184,14 +184,46 @@ TEST_F(PlanTest, PlanDeeperThan100LevelsIsRefused) {
   EXPECT_EQ(universe_.Objects->FindByName("query_1"), nullptr);
 }
 
-TEST_F(PlanTest, AGroupingMeasureReadsItsGroupingLevel) {
-  const std::string script = Script("select Cliente.Nome, count(Venda.Id){l: >Venda.Valor}");
-  const std::string grouping = "#set(flt_query_1_" + query_.Translate("count(Venda.Id){l: >Venda.Valor}") +
-                               ",${#createtable(MAX_VENDA_VALOR_ double precision)});";
-  const size_t at = script.find(grouping);
-  ASSERT_NE(at, std::string::npos) << script;
-  EXPECT_EQ(script.find(grouping, at + 1), std::string::npos) << "written once per build:\n" << script;
-  EXPECT_LT(at, script.find("#set(query_1,")) << script;
+// A measure with a grouping entry is computed alone in a sub-level, which
+// joins its grouping level (the extreme per group of the query's own
+// dimensions) on the compared attribute; the main select reads no grouping
+// level.
+TEST_F(PlanTest, AGroupingMeasureJoinsItsGroupingLevelOnTheExtreme) {
+  const int objects = universe_.Objects->Count();
+  const int relations = universe_.Relations->Count();
+  const std::string largest = "count(Venda.Id){l: >Venda.Valor}";
+  const std::string smallest = "count(Venda.Id){l: <Venda.Valor}";
+  const std::string script = Script("select Cliente.Nome, sum(Venda.Valor), " + largest + ", " + smallest);
+  const size_t main = script.find("select:MAIN ");
+  ASSERT_NE(main, std::string::npos) << script;
+  std::vector<std::string> levels;
+  for (const auto& [measure, extreme] : {std::pair{largest, "MAX_VENDA_VALOR_"}, std::pair{smallest, "MIN_VENDA_VALOR_"}}) {
+    std::smatch grouping;
+    const std::regex pattern("#set\\(flt_(query_\\d+)_" + query_.Translate(measure) +
+                             ",\\$\\{#createtable\\(CLIENTE_NOME varchar\\(60\\)," + extreme + " double precision\\)\\}\\);");
+    ASSERT_TRUE(std::regex_search(script, grouping, pattern)) << measure << "\n" << script;
+    const size_t at = static_cast<size_t>(grouping.position(0));
+    EXPECT_EQ(script.find(grouping.str(0), at + 1), std::string::npos) << "written once per build:\n" << script;
+    const size_t level = script.find("#set(" + grouping.str(1) + ",");
+    EXPECT_LT(at, level) << script;
+    const size_t join = script.find("." + std::string(extreme) + "=VENDA_VENDA_VENDA.VALOR", level);
+    EXPECT_LT(join, main) << script;
+    levels.push_back(grouping.str(1));
+  }
+  EXPECT_NE(levels[0], levels[1]);
+  EXPECT_EQ(script.find("flt_", main), std::string::npos) << script;
+  EXPECT_EQ(universe_.Objects->Count(), objects);
+  EXPECT_EQ(universe_.Relations->Count(), relations);
+}
+
+TEST_F(PlanTest, AGroupingEntryInANestedExpressionIsRefusedAndLeavesTheUniverseAsItWas) {
+  const int objects = universe_.Objects->Count();
+  const int relations = universe_.Relations->Count();
+  EXPECT_EQ(ErrorOf([&] { Script("select Cliente.UF, max(sum(Venda.Valor)){l: >Venda.Valor}"); }),
+            "Can not create a Grouping Measure in nested expressions");
+  EXPECT_EQ(query_.Session->BusyCount, 0);
+  EXPECT_EQ(universe_.Objects->Count(), objects);
+  EXPECT_EQ(universe_.Relations->Count(), relations);
 }
 
 // "in collection(...)" reads the rows of a lookup work table the script

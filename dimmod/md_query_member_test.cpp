@@ -180,7 +180,9 @@ TEST_F(QueryMemberTest, MeasureLevelFlags) {
   } cases[] = {
       {"sum(Venda.Valor)", true, false, false},
       {"sum(Venda.Valor){l: Cliente.UF}", false, true, true},
-      {"sum(Venda.Valor){l: -<Cliente.UF}", false, false, false},
+      // Grouping entries keep the query's grouping, as no level does.
+      {"sum(Venda.Valor){l: -<Cliente.UF}", true, false, false},
+      {"count(Venda.Id){l: >Venda.Valor, <Venda.Quantidade}", true, false, true},
       {"sum(Venda.Valor){l: -<Cliente.UF, -Produto.Nome}", false, true, false},
       {"sum(Venda.Valor){l: >Cliente.UF, ~}", true, true, true},
   };

@@ -30,16 +30,6 @@ inline void PrintTo(const TCorpusCase& c, std::ostream* out) { *out << c.Query; 
 inline const char* const kSold = " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE join PRODUTO p on p.PRODUTO = v.PRODUTO"
                           " where v.SITUACAO <> 'Cancelada'";
 
-// A measure whose only levels are grouping entries ("{l: >x}") is planned
-// as a total: its planned grouping leaves the query's dimensions out, so its
-// sub-level and the grouping level have no dimensions, the level gets no
-// count of the grouping level, and the main select joins the total "on 1=1"
-// and sums it once per dimension row. With "~" added the member stays at the
-// query's grouping, but the grouping level is read as a second fact (union
-// all) instead of being joined on its extreme value.
-inline const char* const kGroupingFilterFault =
-    "grouping entries plan the measure as an unjoined total (179 per client row)";
-
 inline std::vector<TCorpusCase> CorpusCases() {
   const std::string sold = kSold;
   std::vector<TCorpusCase> cases = {
@@ -139,23 +129,33 @@ inline std::vector<TCorpusCase> CorpusCases() {
       // (">") or smallest ("<") value of the measure.
       {"GroupingFilterCount", "select cliente.uf, count(venda.venda){l: >venda.valor}", "",
        "select c.UF, count(v.VENDA)" + sold + " and v.VALOR = (select max(v2.VALOR) from VENDA v2 join CLIENTE c2 on "
-       "c2.CLIENTE = v2.CLIENTE where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF) group by c.UF",
-       kGroupingFilterFault},
+       "c2.CLIENTE = v2.CLIENTE where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF) group by c.UF"},
       {"GroupingFilterSmallest", "select cliente.uf, sum(venda.quantidade){l: <venda.valor}", "",
        "select c.UF, sum(v.QUANTIDADE)" + sold + " and v.VALOR = (select min(v2.VALOR) from VENDA v2 join CLIENTE c2 on "
-       "c2.CLIENTE = v2.CLIENTE where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF) group by c.UF",
-       kGroupingFilterFault},
+       "c2.CLIENTE = v2.CLIENTE where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF) group by c.UF"},
       {"GroupingFilterOnADimensionAttribute", "select cliente.uf, count(venda.venda){l: >produto.codigo}", "",
        "select c.UF, count(v.VENDA)" + sold + " and v.PRODUTO = (select max(v2.PRODUTO) from VENDA v2 join CLIENTE c2 on "
-       "c2.CLIENTE = v2.CLIENTE where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF) group by c.UF",
-       kGroupingFilterFault},
+       "c2.CLIENTE = v2.CLIENTE where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF) group by c.UF"},
       {"TwoGroupingFiltersSideBySide",
        "select cliente.uf, count(venda.venda){l: >venda.valor}, count(venda.venda){l: <venda.valor}", "",
        "select c.UF, sum(iif(v.VALOR = (select max(v2.VALOR) from VENDA v2 join CLIENTE c2 on c2.CLIENTE = v2.CLIENTE "
        "where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF), 1, 0)) as MAIORES, sum(iif(v.VALOR = (select min(v2.VALOR) from VENDA "
        "v2 join CLIENTE c2 on c2.CLIENTE = v2.CLIENTE where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF), 1, 0)) as MENORES" +
-           sold + " group by c.UF",
-       kGroupingFilterFault},
+           sold + " group by c.UF"},
+      // The filter is the measure's own: a plain measure beside it reads every sale.
+      {"GroupingFilterBesideAPlainMeasure", "select cliente.uf, sum(venda.valor), count(venda.venda){l: >venda.valor}", "",
+       "select c.UF, sum(v.VALOR) as VALOR, sum(iif(v.VALOR = (select max(v2.VALOR) from VENDA v2 join CLIENTE c2 on "
+       "c2.CLIENTE = v2.CLIENTE where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF), 1, 0)) as MAIORES" + sold +
+           " group by c.UF"},
+      {"GroupingFilterWithTheQuerysGrouping", "select cliente.uf, count(venda.venda){l: ~, >venda.valor}", "",
+       "select c.UF, count(v.VENDA)" + sold + " and v.VALOR = (select max(v2.VALOR) from VENDA v2 join CLIENTE c2 on "
+       "c2.CLIENTE = v2.CLIENTE where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF) group by c.UF"},
+      // The group is the row's: both dimensions.
+      {"GroupingFilterOfAnAverageByTwoDimensions",
+       "select cliente.uf, produto.categoria, avg(venda.quantidade){l: >venda.valor}", "",
+       "select c.UF, p.CATEGORIA, avg(v.QUANTIDADE)" + sold + " and v.VALOR = (select max(v2.VALOR) from VENDA v2 join "
+       "CLIENTE c2 on c2.CLIENTE = v2.CLIENTE join PRODUTO p2 on p2.PRODUTO = v2.PRODUTO where v2.SITUACAO <> 'Cancelada' "
+       "and c2.UF = c.UF and p2.CATEGORIA = p.CATEGORIA) group by c.UF, p.CATEGORIA"},
       {"Lookup", "select cliente.nome, sum(venda.valor) where cliente.codigo in collection(cliente.uf = 'SP')", "",
        "select c.NOME, sum(v.VALOR)" + sold + " and c.UF = 'SP' group by c.NOME"},
   };
