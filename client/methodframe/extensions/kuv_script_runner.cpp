@@ -1,0 +1,43 @@
+#include "client/methodframe/extensions/kuv_script_runner.h"
+
+#include "client/methodframe/extensions/method_frame_unit.h"
+#include "server/common/hash/delimited_text.h"
+
+namespace kuv {
+
+namespace {
+
+const script::TScriptHostClass& UnitClass(std::string_view upperName) {
+  return *MethodFrameUnit().FindClass(upperName);
+}
+
+}  // namespace
+
+void TKuvScriptRunner::Prepare(const TBehavior& behavior) {
+  behavior_ = behavior;
+  engine_.Reset();
+  engine_.AddModule(kModule, script::TScriptEngine::kLanguage);
+  if (Field) engine_.AddObject("Field", UnitClass("TFIELD"), Field);
+  if (Frame) engine_.AddObject("Frame", UnitClass("TCUSTOMMETHODFRAME"), Frame);
+  if (FieldInfo) engine_.AddObject("FieldInfo", UnitClass("TEXTERNALFIELDINFO"), FieldInfo);
+}
+
+void TKuvScriptRunner::Run() {
+  engine_.AddCode(kModule, kUses);
+  for (std::string& line : SplitCommaText(behavior_.Script)) engine_.AddCode(kModule, std::move(line));
+  engine_.Run();
+}
+
+bool RunBehavior(const TBehavior* behavior, TField* field, TExternalFieldInfo* fieldInfo, TScriptedFrame* frame) {
+  if (!behavior || behavior->Script.empty()) return false;
+  // A local runner: unwinding frees it before an error reaches the caller.
+  TKuvScriptRunner runner;
+  runner.Field = field;
+  runner.FieldInfo = fieldInfo;
+  runner.Frame = frame;
+  runner.Prepare(*behavior);
+  runner.Run();
+  return true;
+}
+
+}  // namespace kuv
