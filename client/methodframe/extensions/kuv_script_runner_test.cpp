@@ -4,6 +4,8 @@
 // and TEXTO).
 #include "client/methodframe/extensions/kuv_script_runner.h"
 
+#include "client/methodframe/extensions/field_info_script.h"
+
 #include <gtest/gtest.h>
 
 #include "client/methodviews/method_view.h"
@@ -99,6 +101,29 @@ TEST_F(ScriptRunnerTest, AFieldInfoScriptChangesWhatTheFrameReadsBack) {
   EXPECT_FALSE(info.Enabled);
   EXPECT_TRUE(info.ReadOnly);
   EXPECT_TRUE(info.CustomLookup);
+}
+
+TEST_F(ScriptRunnerTest, TheFrameTakesBackWhatAFieldInfoScriptChangedAndStoresDisablingAsFALSE) {
+  const std::string script = Stored({"FieldInfo.Name := 'OUTRO'; FieldInfo.Visible := False;",
+                                     "FieldInfo.Caption := 'Nome do cliente'; FieldInfo.Enabled := False;"});
+  TBehavior behavior{btGetFieldInfo, script};
+  TFieldInfo nome;
+  nome.Name = "NOME";
+  nome.Visible = 1;
+  EXPECT_TRUE(RunFieldInfoScript(&behavior, nome, &frame_));
+  EXPECT_EQ(nome.Name, "NOME") << "the name is not taken back";
+  EXPECT_EQ(nome.Visible, 0);
+  EXPECT_EQ(nome.Caption, "Nome do cliente");
+  EXPECT_EQ(nome.EnabledExpression, "FALSE");
+  EXPECT_EQ(nome.Enabled, 0);
+
+  TFieldInfo uf;
+  uf.Name = "UF";
+  uf.EnabledExpression = "VALOR > 1";
+  RunFieldInfoScript(&behavior, uf, &frame_);
+  EXPECT_EQ(uf.EnabledExpression, "VALOR > 1") << "an expression of its own stays";
+  EXPECT_EQ(uf.Enabled, 1);
+  EXPECT_FALSE(RunFieldInfoScript(nullptr, uf, &frame_));
 }
 
 TEST_F(ScriptRunnerTest, ADataChangeScriptSeesItsFieldAndChangesAnother) {

@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
+#include "server/common/expr/expr_text.h"
 #include "server/common/objects/message_boxes.h"
 #include "server/common/objects/object_runtime.h"
 
@@ -28,7 +29,7 @@ void TMFEHandlers::LoadExtensions(const std::string& extensionList, const std::s
   while (start <= extensionList.size()) {
     const size_t end = std::min(extensionList.find(';', start), extensionList.size());
     std::vector<std::string> found;
-    modules_.FindModules(extensionList.substr(start, end - start), found);
+    modules_.FindModules(TrimBlanks(std::string_view(extensionList).substr(start, end - start)), found);
     for (const std::string& file : found) {
       if (!LoadModule(file, transaction))
         MessageBox(std::string("Extensão ( "_w) + file + std::string(" ) não pode ser carregada !"_w), "Error", MB_OK);

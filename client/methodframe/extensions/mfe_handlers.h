@@ -21,7 +21,8 @@ class TMFEHandlers {
   // a module that cannot be made is skipped silently.
   void LoadForTransaction(const std::string& transaction);
   // Adds the handlers of the modules found for each name of the
-  // customisation's ";"-separated extension list; a module that cannot be
+  // customisation's ";"-separated extension list (blanks around a name do not
+  // count); a module that cannot be
   // made shows "Extensão ( <module> ) não pode ser carregada !" and the
   // others still load.
   void LoadExtensions(const std::string& extensionList, const std::string& transaction);

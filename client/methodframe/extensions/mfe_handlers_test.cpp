@@ -114,7 +114,7 @@ TEST_F(MFEHandlersTest, AFailingCustomisationExtensionShowsItsBoxWhileTheOthersL
   PutModule("outra_teste.mfe");
   TMFEModuleList modules(folder_ / "apps");
   TMFEHandlers handlers(modules);
-  handlers.LoadExtensions("quebrado;extra;;nenhum;outra", "a.b!c.Cadastro");
+  handlers.LoadExtensions("quebrado; extra ;;nenhum;outra", "a.b!c.Cadastro");
   ASSERT_EQ(handlers.Items().size(), 2u);
   EXPECT_EQ(Calls(handlers.Items()[0].get()), "CreateHandler a.b!c.Cadastro\n");
   ASSERT_EQ(g_boxes.size(), 1u);
