@@ -5,21 +5,15 @@
 
 namespace kuv {
 
-namespace {
-
-const script::TScriptHostClass& UnitClass(std::string_view upperName) {
-  return *MethodFrameUnit().FindClass(upperName);
-}
-
-}  // namespace
-
 void TKuvScriptRunner::Prepare(const TBehavior& behavior) {
+  // The uses line names the unit, so it is registered before any script runs.
+  const script::TScriptUnit& unit = MethodFrameUnit();
   behavior_ = behavior;
   engine_.Reset();
   engine_.AddModule(kModule, script::TScriptEngine::kLanguage);
-  if (Field) engine_.AddObject("Field", UnitClass("TFIELD"), Field);
-  if (Frame) engine_.AddObject("Frame", UnitClass("TCUSTOMMETHODFRAME"), Frame);
-  if (FieldInfo) engine_.AddObject("FieldInfo", UnitClass("TEXTERNALFIELDINFO"), FieldInfo);
+  if (Field) engine_.AddObject("Field", *unit.FindClass("TFIELD"), Field);
+  if (Frame) engine_.AddObject("Frame", *unit.FindClass("TCUSTOMMETHODFRAME"), Frame);
+  if (FieldInfo) engine_.AddObject("FieldInfo", *unit.FindClass("TEXTERNALFIELDINFO"), FieldInfo);
 }
 
 void TKuvScriptRunner::Run() {

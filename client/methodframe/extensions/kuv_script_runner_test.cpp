@@ -84,9 +84,12 @@ TEST_F(ScriptRunnerTest, TheStoredTextIsReadAsCommaText) {
   }
 }
 
-TEST_F(ScriptRunnerTest, NothingRunsWithoutAScript) {
+TEST_F(ScriptRunnerTest, NothingRunsWithoutAScriptAndAScriptNeedsNoObjects) {
   EXPECT_FALSE(RunBehavior(nullptr, nullptr, nullptr, &frame_));
   EXPECT_FALSE(Run(btPost, ""));
+  const TBehavior alone{btPost, Stored({"ShowMessage(VarToStr('sozinho'));"})};
+  EXPECT_TRUE(RunBehavior(&alone, nullptr, nullptr, nullptr));
+  EXPECT_EQ(g_shown, std::vector<std::string>{"sozinho"});
 }
 
 TEST_F(ScriptRunnerTest, AFieldInfoScriptChangesWhatTheFrameReadsBack) {

@@ -1,5 +1,7 @@
 #include "client/methodframe/extensions/method_frame_unit.h"
 
+#include <type_traits>
+
 #include "client/methodframe/extensions/external_field_info.h"
 #include "client/methodframe/extensions/scripted_frame.h"
 #include "client/methodviews/parameter_view.h"
