@@ -86,5 +86,9 @@ constexpr std::string_view operator""_w() {
 // Edges that speak UTF-8. Characters without a Windows-1252 byte become '?'.
 std::string Utf8ToCp1252(std::string_view utf8);
 std::string Cp1252ToUtf8(std::string_view text);
+// Edges that speak UTF-16 (extension modules). A character without a
+// Windows-1252 byte, or a lone or paired surrogate, becomes one '?'.
+std::u16string Cp1252ToUtf16(std::string_view text);
+std::string Utf16ToCp1252(std::u16string_view text);
 
 }  // namespace kuv

@@ -23,6 +23,15 @@ TEST(Cp1252, Utf8EdgesRoundTrip) {
   EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");          // truncated sequence
 }
 
+TEST(Cp1252, Utf16EdgesRoundTrip) {
+  std::string all;
+  for (int c = 1; c < 256; ++c)
+    if (c < 0x80 || c >= 0xA0 || cp1252_detail::kHigh[c - 0x80] != 0) all.push_back(static_cast<char>(c));
+  EXPECT_EQ(Utf16ToCp1252(Cp1252ToUtf16(all)), all);
+  EXPECT_EQ(Cp1252ToUtf16("\x80\xE7"), u"\u20AC\u00E7");
+  EXPECT_EQ(Utf16ToCp1252(u"a\u4E2D\U0001F600b\xD800"), "a??b?");  // no byte; a pair; a lone surrogate
+}
+
 TEST(AnsiCase, MapsLatinLettersBothWays) {
   EXPECT_EQ(AnsiUpperCase("ação š ÿ"_w), "AÇÃO Š Ÿ"_w);
   EXPECT_EQ(AnsiLowerCase("AÇÃO ×"_w), "ação ×"_w);  // the multiplication sign has no case
