@@ -24,22 +24,24 @@ TFrameControlTable& FrameControlTable() {
   return table;
 }
 
+// A data-aware control on the field, read-only as the field, enabled when editable.
+template <class T>
+std::unique_ptr<T> BoundControl(const TFrameControlContext& context) {
+  auto control = std::make_unique<T>();
+  control->SetDataSource(context.DataSource);
+  control->SetDataField(context.Field.Name);
+  control->SetReadOnly(context.Field.ReadOnly);
+  control->SetEnabled(context.Editable());
+  return control;
+}
+
 std::unique_ptr<TControl> CreateDateEditControl(const TFrameControlContext& context) {
-  auto edit = std::make_unique<TDBDateEdit>();
-  edit->SetDataSource(context.DataSource);
-  edit->SetDataField(context.Field.Name);
-  edit->SetReadOnly(context.Field.ReadOnly);
-  edit->SetEnabled(context.Editable());
-  return edit;
+  return BoundControl<TDBDateEdit>(context);
 }
 
 std::unique_ptr<TControl> CreateImageControl(const TFrameControlContext& context) {
-  auto image = std::make_unique<ThlDBImage>();
-  image->SetDataSource(context.DataSource);
-  image->SetDataField(context.Field.Name);
-  image->SetReadOnly(context.Field.ReadOnly);
+  auto image = BoundControl<ThlDBImage>(context);
   image->SetMaxSize(static_cast<uint32_t>(context.MaxImageSize));
-  image->SetEnabled(context.Editable());
   return image;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "client/methodframe/frame_client.h"
+#include "client/methodframe/customize_dialog.h"
 #include "client/methodframe/frame_control_factory.h"
 #include "client/methodframe/group_divider.h"
 #include "client/methodviews/custom_method_view.h"
@@ -21,6 +22,7 @@
 #include "server/common/defs/debug_output.h"
 #include "server/common/defs/group_def.h"
 #include "server/common/defs/symbol_def.h"
+#include "server/common/objects/object_runtime.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv {
@@ -545,6 +547,21 @@ int TCustomMethodFrame::ContentHeight() const {
   if (wizard_->Visible()) return bottom + wizard_->Height();
   if (pager_->Visible()) return bottom + pager_->Height();
   return bottom;
+}
+
+void TCustomMethodFrame::Customize(const std::string& fieldName) {
+  if (!Registry || method_view_ == nullptr) return;
+  IntfPtr<ICustomizeDialog> dialog = CreateCOMObjectAs<ICustomizeDialog>(kCustomizeDialogModule, ICustomizeDialog::IID);
+  if (!dialog) return;
+  std::vector<std::string> values;
+  GetCustomizationValues(values);
+  std::string lines;
+  for (const std::string& value : values) lines += value + "\r\n";
+  const int32_t kind = view_type_ == TViewType::vtParams ? 1 : 0;
+  const bool changed = dialog->Execute(CustomizationKey.c_str(), method_view_->GetTransaction().c_str(), 0, "", "",
+                                       FurtherKey.c_str(), lines.c_str(), compact_, false, 0, nullptr,
+                                       fieldName.c_str(), Registry.get(), kind);
+  if (changed) PostMessage(Handle(), MF_REBUILD, 0, 0);
 }
 
 }  // namespace kuv

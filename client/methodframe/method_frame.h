@@ -15,6 +15,7 @@
 #include "client/methodframe/frame_conditions.h"
 #include "client/methodframe/frame_layout.h"
 #include "client/ui/dm_panel.h"
+#include "server/common/objects/registry.h"
 
 namespace kuv {
 
@@ -71,6 +72,17 @@ class TCustomMethodFrame : public TdmPanel {
   std::vector<std::function<void(TFieldInfo& info)>> ExtensionFieldInfoHandlers;
   // Post steps of loaded extension modules, in load order.
   std::vector<std::function<void(TCustomMethodFrame& frame)>> ExtensionPostHandlers;
+
+  // Where customisations are kept; the enclosing document's registry stands
+  // here once frames live in documents. Without one, "Configurar..." does nothing.
+  IntfPtr<IRegistry> Registry;
+  std::string CustomizationKey;
+  std::string FurtherKey;  // the further key text of the customisation
+  // Runs the customisation dialog of module "orvadel" (nothing happens when
+  // the module or the registry is missing); a true answer posts MF_REBUILD.
+  void Customize(const std::string& fieldName = {});
+  // name=value pairs handed to the customisation dialog; none here.
+  virtual void GetCustomizationValues(std::vector<std::string>&) {}
 
   // Text is measured on this context (a cairo context when none is set).
   void SetMeasureContext(std::unique_ptr<TDeviceContext> dc);

@@ -3,19 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "client/methodframe/frame_client.h"
-#include "client/methodframe/frame_control_factory.h"
+#include "client/methodframe/frame_fixture_for_tests.h"
 #include "client/methodframe/group_divider.h"
-#include "client/methodviews/method_view.h"
 #include "client/ui/pager.h"
 #include "client/ui/wizard_header.h"
-#include "platform/controls/message_queue.h"
-#include "platform/controls/window_clock.h"
 #include "platform/core/exception.h"
-#include "platform/graphics/recording_dc.h"
 #include "platform/text/cp1252.h"
 #include "server/common/defs/symbol_def.h"
 #include "server/common/defs/symbol_defs.h"
-#include "server/common/recordset/recordset.h"
 
 namespace kuv {
 namespace {
@@ -32,27 +27,13 @@ struct TFrameFieldSpec {
   const char* Visible = "";
 };
 
-// A frame 1000 x 600 over result fields held in memory, measuring text
-// with the recording context (6 pixels a character, 13 a line). Edits are
-// plain windowed controls standing in for the data-aware edits.
+// Edits and check boxes are plain windowed controls standing in for the
+// data-aware ones.
 class MethodFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetWindowClock(&clock_);
-    RegisterStandardFrameControls();
     RegisterFrameControl("Edit", [](const TFrameControlContext&) { return std::make_unique<TWinControl>(); });
     RegisterFrameControl("CheckBox", [](const TFrameControlContext&) { return std::make_unique<TWinControl>(); });
-    form_.SetBounds(0, 0, 1000, 600);
-    frame_.SetName("Analise");
-    frame_.SetParent(&form_);
-    frame_.SetBounds(0, 0, 1000, 600);
-    frame_.SetMeasureContext(std::make_unique<TRecordingDC>());
-    frame_.SetViewType(TViewType::vtFields);
-    form_.HandleNeeded();
-  }
-  void TearDown() override {
-    frame_.SetMethodView(nullptr);
-    SetWindowClock(nullptr);
   }
 
   void Bind(std::initializer_list<TFrameFieldSpec> specs, std::vector<Variant> row) {
@@ -62,9 +43,8 @@ class MethodFrameTest : public ::testing::Test {
       TKUVSymbolDef& def = defs->AddSymbol(s.Name);
       def.SetDataType(s.Type);
       def.SetSize(static_cast<uint16_t>(s.Size));
-      ++i;
       def.Flags = s.Flags;
-      def.Order = static_cast<uint16_t>(i);
+      def.Order = static_cast<uint16_t>(++i);
       if (*s.Group) {
         def.SetGroupName(s.Group);
         def.SetGroupStyle(s.Style);
@@ -74,9 +54,7 @@ class MethodFrameTest : public ::testing::Test {
     auto rs = std::make_unique<TkuvRecordset>();
     rs->SetFieldDefs(std::move(defs));
     rs->AppendValues(row);
-    view_.SetClientRecordset(rs.release());
-    view_.Open();
-    frame_.SetMethodView(&view_);
+    on_.Bind(std::move(rs));
   }
 
   TControl* ControlOf(const std::string& name) {
@@ -85,15 +63,9 @@ class MethodFrameTest : public ::testing::Test {
     return nullptr;
   }
 
-  void Tick() {
-    clock_.Advance(1);
-    ProcessMessages();
-  }
-
-  TManualClock clock_;
-  TWinControl form_;
-  TkuvMethodFrame frame_;
-  TkuvMethodView view_;
+  test::TFrameOnForm on_;
+  TkuvMethodFrame& frame_ = on_.Frame;
+  TkuvMethodView& view_ = on_.View;
 };
 
 TEST_F(MethodFrameTest, BindingBuildsPagesAndControlsWhereTheLayoutPutsThem) {
@@ -135,10 +107,10 @@ TEST_F(MethodFrameTest, ThreeDataChangesInOneTickGiveOneRelayout) {
   ativos.SetAsBoolean(true);
   ativos.SetAsBoolean(false);
   EXPECT_EQ(1, frame_.LayoutCount());  // nothing before the timer
-  Tick();
+  on_.Tick();
   EXPECT_EQ(2, frame_.LayoutCount());
   EXPECT_FALSE(ControlOf("VALOR_MIN")->Visible());
-  Tick();
+  on_.Tick();
   EXPECT_EQ(2, frame_.LayoutCount());
 }
 
