@@ -66,3 +66,5 @@ BENCHMARK(BM_FrameRelayoutAfterDataChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kuv
+
+BENCHMARK_MAIN();
