@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/grids/db_grid_ex.h"
+#include "client/methodviews/frame_messages.h"
 #include "platform/controls/custom_control.h"
 
 namespace kuv {
@@ -20,9 +21,6 @@ namespace kuv {
 class TDataSource;
 class TkuvRecordView;
 
-constexpr uint32_t MF_FIELDCHANGED = 3324;
-constexpr uint32_t MF_LOADLIST = 3326;
-constexpr uint32_t MF_RELOADFIELDINFO = 3333;
 
 class TRecordEditor : public TCustomControl {
  public:

@@ -1,0 +1,58 @@
+#pragma once
+// Reads a method frame's field information from a field definition and lets
+// the frame's hooks adjust it: the frame's own events first, then the field
+// handlers of extension modules, then the behaviour script's field step.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "client/methodframe/field_info.h"
+
+namespace kuv {
+
+class TKUVSymbolDef;
+
+// What a behaviour script sees of a field while its information is prepared.
+struct TExternalFieldInfo {
+  std::string Name;
+  bool ReadOnly = false;
+  bool CustomLookup = false;
+  bool Visible = false;
+  std::string Caption;
+  bool Enabled = true;
+};
+
+class TFieldInfoReader {
+ public:
+  // Each hook may stay empty.
+  std::function<bool(const std::string& name)> HasCustomEditor;
+  std::function<void(const std::string& name, bool& visible)> OnGetVisible;
+  std::function<void(TFieldInfo& info)> OnGetFieldInfo;
+  std::function<bool(const std::string& name)> DataSetHasField;
+  // Field handlers of the loaded extension modules, in load order.
+  std::vector<std::function<void(TFieldInfo& info)>> ExtensionFieldInfoHandlers;
+  // The behaviour list's field-information script; empty when it has none.
+  std::function<void(TExternalFieldInfo& fieldInfo)> GetFieldInfoScript;
+  std::string RecordName;
+  std::function<void(std::string& recordName, TFieldInfo& info)> OnGetRecordFieldInfo;
+  // The full transaction name of the bound view; its library qualifies lookups.
+  std::string ViewTransaction;
+
+  // One entry from def; writes back the required flag and the lookup fields.
+  TFieldInfo Read(TKUVSymbolDef& def) const;
+  // The hooks on an entry: the event, the extension handlers, the script.
+  void Prepare(TFieldInfo& info) const;
+
+ private:
+  void ReadLookupWidths(TFieldInfo& info, TKUVSymbolDef& def) const;
+};
+
+// The library part of a full interface name ("a.b.C" gives "a.b"); empty
+// when the name has no library.
+std::string InterfaceLibraryOf(const std::string& fullName);
+// 1 + the longest caption of a "list:" text.
+int32_t FixedListWidth(const std::string& listText);
+// The value of the "VISIBLE=" line of a definition's auxiliary text.
+std::string VisibleExpressionOf(const std::string& auxText);
+
+}  // namespace kuv

@@ -1,0 +1,110 @@
+#include "client/methodframe/frame_control_factory.h"
+
+#include <map>
+#include <mutex>
+
+#include "client/grids/record_editor.h"
+#include "client/methodviews/interface_known.h"
+#include "client/ui/db_date_edit.h"
+#include "client/ui/hl_db_image.h"
+#include "platform/controls/win_control.h"
+#include "platform/core/exception.h"
+
+namespace kuv {
+
+namespace {
+
+struct TFrameControlTable {
+  std::mutex Lock;
+  std::map<std::string, TFrameControlCreator> Creators;
+};
+
+TFrameControlTable& FrameControlTable() {
+  static TFrameControlTable table;
+  return table;
+}
+
+// A data-aware control on the field, read-only as the field, enabled when editable.
+template <class T>
+std::unique_ptr<T> BoundControl(const TFrameControlContext& context) {
+  auto control = std::make_unique<T>();
+  control->SetDataSource(context.DataSource);
+  control->SetDataField(context.Field.Name);
+  control->SetReadOnly(context.Field.ReadOnly);
+  control->SetEnabled(context.Editable());
+  return control;
+}
+
+std::unique_ptr<TControl> CreateDateEditControl(const TFrameControlContext& context) {
+  return BoundControl<TDBDateEdit>(context);
+}
+
+std::unique_ptr<TControl> CreateImageControl(const TFrameControlContext& context) {
+  auto image = BoundControl<ThlDBImage>(context);
+  image->SetMaxSize(static_cast<uint32_t>(context.MaxImageSize));
+  return image;
+}
+
+// The embedded record editor of a grid field.
+std::unique_ptr<TControl> CreateGridViewControl(const TFrameControlContext& context) {
+  const TFieldInfo& f = context.Field;
+  auto editor = std::make_unique<TRecordEditor>();
+  editor->MaxImageSize = context.MaxImageSize;
+  if (!f.LookupName.empty()) {
+    bool qualify = !InterfaceKnown(f.LookupName) && !context.ViewLibrary.empty();
+    editor->LookupTransactions.push_back(qualify ? context.ViewLibrary + "." + f.LookupName : f.LookupName);
+  }
+  editor->SetOptionText(f.ReadOnly ? std::string() : f.Options);
+  editor->SetReadOnly(f.ReadOnly);
+  editor->SetDataSource(context.DataSource);
+  editor->SetRecordField(f.Name);
+  editor->SetVisible(false);
+  editor->SetEnabled(context.Editable());
+  editor->SetBounds(0, 0, editor->Width(), 150);
+  return editor;
+}
+
+}  // namespace
+
+void RegisterFrameControl(const std::string& kindName, TFrameControlCreator creator) {
+  TFrameControlTable& table = FrameControlTable();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  table.Creators[kindName] = std::move(creator);
+}
+
+bool FrameControlRegistered(const std::string& kindName) {
+  TFrameControlTable& table = FrameControlTable();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  return table.Creators.count(kindName) != 0;
+}
+
+std::unique_ptr<TControl> CreateFrameControl(const std::string& kindName, const std::string& frameName,
+                                             TWinControl* page, const TFrameControlContext& context) {
+  TFrameControlCreator creator;
+  {
+    TFrameControlTable& table = FrameControlTable();
+    std::lock_guard<std::mutex> guard(table.Lock);
+    auto found = table.Creators.find(kindName);
+    if (found == table.Creators.end()) throw Exception("No control is registered for the kind " + kindName);
+    creator = found->second;
+  }
+  std::unique_ptr<TControl> control = creator(context);
+  control->SetName(ControlName(frameName, context.Field.Name));
+  if (page) control->SetParent(page);
+  return control;
+}
+
+std::string ControlName(const std::string& frameName, const std::string& fieldName) {
+  std::string field = fieldName;
+  for (char& ch : field)
+    if (ch == '.' || ch == '/') ch = '_';
+  return frameName + "_ctl_" + field;
+}
+
+void RegisterStandardFrameControls() {
+  RegisterFrameControl("DateEdit", CreateDateEditControl);
+  RegisterFrameControl("Image", CreateImageControl);
+  RegisterFrameControl("GridView", CreateGridViewControl);
+}
+
+}  // namespace kuv

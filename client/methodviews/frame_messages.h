@@ -1,0 +1,20 @@
+#pragma once
+// The numbered window messages through which a method frame talks to its
+// lookup-bearing controls (a field changed, redisplay, load, reload or mark
+// their lists stale, save or load filter settings) and to itself (rebuild,
+// reload the field information).
+#include <cstdint>
+
+namespace kuv {
+
+constexpr uint32_t MF_FIELDCHANGED = 3324;     // WParam: the field
+constexpr uint32_t MF_REFRESHDISPLAY = 3325;
+constexpr uint32_t MF_LOADLIST = 3326;         // WParam: the load mode
+constexpr uint32_t MF_RELOADIFCHANGED = 3327;
+constexpr uint32_t MF_LISTSTALE = 3328;
+constexpr uint32_t MF_SAVESETTINGS = 3329;     // WParam: the key's text
+constexpr uint32_t MF_LOADSETTINGS = 3330;     // WParam: the key's text
+constexpr uint32_t MF_REBUILD = 3331;          // to the frame
+constexpr uint32_t MF_RELOADFIELDINFO = 3333;  // to the frame
+
+}  // namespace kuv
