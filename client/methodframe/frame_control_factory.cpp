@@ -3,6 +3,13 @@
 #include <map>
 #include <mutex>
 
+#include "client/checklists/db_flat_check_list_box.h"
+#include "client/checklists/db_popup_check_list_box.h"
+#include "client/framecontrols/custom_editor_container.h"
+#include "client/framecontrols/frame_db_edit.h"
+#include "client/frameeditors/flat_db_check_box.h"
+#include "client/frameeditors/flat_db_memo.h"
+#include "client/frameeditors/flat_rich_edit.h"
 #include "client/grids/record_editor.h"
 #include "client/methodviews/interface_known.h"
 #include "client/ui/db_date_edit.h"
@@ -22,6 +29,13 @@ struct TFrameControlTable {
 TFrameControlTable& FrameControlTable() {
   static TFrameControlTable table;
   return table;
+}
+
+// Lookup transactions not known by their own name belong to the view's library.
+std::string QualifiedLookup(const TFrameControlContext& context) {
+  const std::string& name = context.Field.LookupName;
+  if (name.empty() || InterfaceKnown(name) || context.ViewLibrary.empty()) return name;
+  return context.ViewLibrary + "." + name;
 }
 
 // A data-aware control on the field, read-only as the field, enabled when editable.
@@ -50,10 +64,7 @@ std::unique_ptr<TControl> CreateGridViewControl(const TFrameControlContext& cont
   const TFieldInfo& f = context.Field;
   auto editor = std::make_unique<TRecordEditor>();
   editor->MaxImageSize = context.MaxImageSize;
-  if (!f.LookupName.empty()) {
-    bool qualify = !InterfaceKnown(f.LookupName) && !context.ViewLibrary.empty();
-    editor->LookupTransactions.push_back(qualify ? context.ViewLibrary + "." + f.LookupName : f.LookupName);
-  }
+  if (!f.LookupName.empty()) editor->LookupTransactions.push_back(QualifiedLookup(context));
   editor->SetOptionText(f.ReadOnly ? std::string() : f.Options);
   editor->SetReadOnly(f.ReadOnly);
   editor->SetDataSource(context.DataSource);
@@ -62,6 +73,53 @@ std::unique_ptr<TControl> CreateGridViewControl(const TFrameControlContext& cont
   editor->SetEnabled(context.Editable());
   editor->SetBounds(0, 0, editor->Width(), 150);
   return editor;
+}
+
+std::unique_ptr<TControl> CreateEditControl(const TFrameControlContext& context) {
+  auto edit = BoundControl<TFrameDBEdit>(context);
+  edit->SetKeepCase(context.Field.KeepCase != 0);
+  return edit;
+}
+
+std::unique_ptr<TControl> CreateMemoControl(const TFrameControlContext& context) {
+  return BoundControl<TFlatDBMemo>(context);
+}
+
+std::unique_ptr<TControl> CreateRichMemoControl(const TFrameControlContext& context) {
+  return BoundControl<TFlatRichEdit>(context);
+}
+
+std::unique_ptr<TControl> CreateCheckBoxControl(const TFrameControlContext& context) {
+  auto box = std::make_unique<TFlatDBCheckBox>();
+  box->SetDataSource(context.DataSource);
+  box->SetDataField(context.Field.Name);
+  box->SetEnabled(context.Editable());
+  return box;
+}
+
+std::unique_ptr<TControl> CreateCheckListControl(const TFrameControlContext& context) {
+  auto list = std::make_unique<TDBFlatCheckListBox>();
+  list->LookupTrans = QualifiedLookup(context);
+  list->SetDataSource(context.DataSource);
+  list->SetDataField(context.Field.Name);
+  list->SetEnabled(context.Editable());
+  return list;
+}
+
+std::unique_ptr<TControl> CreateCheckListPopupControl(const TFrameControlContext& context) {
+  auto popup = std::make_unique<TDBPopupCheckListBox>();
+  popup->SetLookupTrans(QualifiedLookup(context));
+  popup->SetDataSource(context.DataSource);
+  popup->SetDataField(context.Field.Name);
+  popup->SetEnabled(context.Editable());
+  return popup;
+}
+
+// The window a custom editor shows in; the editor's module fills it.
+std::unique_ptr<TControl> CreateCustomControl(const TFrameControlContext& context) {
+  auto container = std::make_unique<TCustomEditorContainter>();
+  container->SetEnabled(context.Editable());
+  return container;
 }
 
 }  // namespace
@@ -105,6 +163,13 @@ void RegisterStandardFrameControls() {
   RegisterFrameControl("DateEdit", CreateDateEditControl);
   RegisterFrameControl("Image", CreateImageControl);
   RegisterFrameControl("GridView", CreateGridViewControl);
+  RegisterFrameControl("Edit", CreateEditControl);
+  RegisterFrameControl("Memo", CreateMemoControl);
+  RegisterFrameControl("RTFMemo", CreateRichMemoControl);
+  RegisterFrameControl("CheckBox", CreateCheckBoxControl);
+  RegisterFrameControl("CheckList", CreateCheckListControl);
+  RegisterFrameControl("CheckListPopup", CreateCheckListPopupControl);
+  RegisterFrameControl("Custom", CreateCustomControl);
 }
 
 }  // namespace kuv

@@ -16,13 +16,14 @@
 
 namespace kuv::test {
 
-struct TFrameOnForm {
+template <class TView = TkuvMethodView>
+struct TFrameOnViewForm {
   TManualClock Clock;
   TWinControl Form;
   TkuvMethodFrame Frame;
-  TkuvMethodView View;
+  TView View;
 
-  TFrameOnForm() {
+  TFrameOnViewForm() {
     SetWindowClock(&Clock);
     RegisterStandardFrameControls();
     Form.SetBounds(0, 0, 1000, 600);
@@ -33,7 +34,7 @@ struct TFrameOnForm {
     Frame.SetViewType(TViewType::vtFields);
     Form.HandleNeeded();
   }
-  ~TFrameOnForm() {
+  ~TFrameOnViewForm() {
     Frame.SetMethodView(nullptr);
     SetWindowClock(nullptr);
   }
@@ -53,5 +54,7 @@ struct TFrameOnForm {
     return controls;
   }
 };
+
+using TFrameOnForm = TFrameOnViewForm<>;
 
 }  // namespace kuv::test

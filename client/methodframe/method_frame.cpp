@@ -5,6 +5,7 @@
 
 #include "client/methodframe/frame_client.h"
 #include "client/methodframe/customize_dialog.h"
+#include "client/methodframe/frame_customization.h"
 #include "client/methodframe/frame_control_factory.h"
 #include "client/methodframe/group_divider.h"
 #include "client/methodviews/custom_method_view.h"
@@ -32,10 +33,11 @@ constexpr uintptr_t kRelayoutTimerId = 1;
 constexpr int kEditBorderHeight = 4;  // the two edges of a bordered edit, top and bottom
 }  // namespace
 
-// Tells the frame about every change of its data set's record.
-class TCustomMethodFrame::TFrameChangeLink : public TDataLink {
+// The frame's data link: opening and closing of the data set run the frame's
+// operations; every change of its record reaches the frame too.
+class TCustomMethodFrame::TFrameDataLink : public TMethodFrameDataLink {
  public:
-  explicit TFrameChangeLink(TCustomMethodFrame& frame) : frame_(frame) {}
+  explicit TFrameDataLink(TCustomMethodFrame& frame) : TMethodFrameDataLink(&frame), frame_(frame) {}
 
  protected:
   void RecordChanged(TField* field) override { frame_.DataChanged(field); }
@@ -47,7 +49,7 @@ class TCustomMethodFrame::TFrameChangeLink : public TDataLink {
 TCustomMethodFrame::TCustomMethodFrame()
     : frame_controls_(std::make_unique<TComponent>()),
       data_source_(std::make_unique<TDataSource>()),
-      link_(std::make_unique<TFrameChangeLink>(*this)) {
+      link_(std::make_unique<TFrameDataLink>(*this)) {
   SetStyle(TdmPanelStyle::psTransparent);
   SetControlStyle(ControlStyle() | csAcceptsControls);
   SetTabStop(true);
@@ -130,9 +132,10 @@ void TCustomMethodFrame::Activate() {
       data_set_ = params_view_.get();
       params_view_->Open();
     }
-    data_source_->SetDataSet(data_set_);
     active_ = true;
-    BuildUserInterface();
+    // An open data set builds the frame through the link; one still closed is built when it opens.
+    data_source_->SetDataSet(data_set_);
+    BuildUserInterface();  // the link says nothing when an open set replaces another
   } catch (...) {
     Deactivate();
     throw;
@@ -161,7 +164,10 @@ void TCustomMethodFrame::TearDown() {
   frame_controls_ = std::make_unique<TComponent>();
   frame_controls_->SetName("FrameControls");
   if (view_type_ == TViewType::vtParams || method_view_ == nullptr) {
+    // The frame lets go of its data set itself: the link must not deactivate it again.
+    link_->SetEnabled(false);
     data_source_->SetDataSet(nullptr);
+    link_->SetEnabled(true);
     if (params_view_) params_view_->SetMethodView(nullptr);
     data_set_ = nullptr;
   }
@@ -171,9 +177,32 @@ void TCustomMethodFrame::TearDown() {
   current_page_ = -1;
 }
 
+void TCustomMethodFrame::ApplyCustomization() {
+  if (data_set_ == nullptr || method_view_ == nullptr || !Registry) return;
+  TFrameCustomization customization;
+  customization.Transaction = method_view_->GetTransaction();
+  if (customization.Transaction.empty()) return;
+  customization.Registry = Registry;
+  customization.CustomizationKey = CustomizationKey;
+  customization.Params = view_type_ == TViewType::vtParams;
+  customization.Compact = compact_;
+  customization.LoadExtension = LoadExtensionModule;
+  compact_ = ApplyFrameCustomization(customization, *method_view_, data_set_);
+}
+
 void TCustomMethodFrame::BuildUserInterface() {
   if (!active_ || built_ || data_set_ == nullptr || data_set_->FieldCount() == 0) return;
-  if (BeforeCreateFrame) BeforeCreateFrame(*this);
+  ApplyCustomization();
+  if (BeforeCreateFrame) {
+    link_->SetEnabled(false);  // the link is silent while it runs
+    try {
+      BeforeCreateFrame(*this);
+    } catch (...) {
+      link_->SetEnabled(true);
+      throw;
+    }
+    link_->SetEnabled(true);
+  }
   if (data_set_->Active()) Edit();
   if (CreateUserInterface)
     Rebuild();

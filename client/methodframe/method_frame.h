@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/frameeditors/method_frame_data_link.h"
 #include "client/methodframe/field_info.h"
 #include "client/methodframe/field_info_reader.h"
 #include "client/methodframe/frame_conditions.h"
@@ -32,7 +33,7 @@ class TWizardHeader;
 
 enum class TViewType : uint8_t { vtParams = 0, vtFields = 1 };
 
-class TCustomMethodFrame : public TdmPanel {
+class TCustomMethodFrame : public TdmPanel, public IMethodFrameOperations {
  public:
   static constexpr const char* kDefaultRegKey = "SOFTWARE\\HOLTRAN\\METHODFRAME";
   static constexpr TColor kPagerColor = 0xF8E7D6;
@@ -78,6 +79,9 @@ class TCustomMethodFrame : public TdmPanel {
   IntfPtr<IRegistry> Registry;
   std::string CustomizationKey;
   std::string FurtherKey;  // the further key text of the customisation
+  // Loads an extension module the customisation names; false when it cannot
+  // be created. Unset, every named module is reported as missing.
+  std::function<bool(const std::string& module)> LoadExtensionModule;
   // Runs the customisation dialog of module "orvadel" (nothing happens when
   // the module or the registry is missing); a true answer posts MF_REBUILD.
   void Customize(const std::string& fieldName = {});
@@ -139,12 +143,15 @@ class TCustomMethodFrame : public TdmPanel {
   virtual std::unique_ptr<TFrameClient> CreatePage();
 
  private:
-  class TFrameChangeLink;
+  class TFrameDataLink;
 
   void Activate();
-  void Deactivate();
-  void TearDown();
-  void BuildUserInterface();
+  // What the frame's data link asks for when the data set comes and goes.
+  bool FrameActive() const override { return active_; }
+  void Deactivate() override;
+  void TearDown() override;
+  void BuildUserInterface() override;
+  void ApplyCustomization() override;
   void BuildFieldInfos();
   TFieldInfoReader Reader() const;
   TFrameLayoutInput LayoutInput() const;
@@ -180,7 +187,7 @@ class TCustomMethodFrame : public TdmPanel {
   TDataSet* data_set_ = nullptr;
   std::unique_ptr<TkuvParamsView> params_view_;
   std::unique_ptr<TDataSource> data_source_;
-  std::unique_ptr<TFrameChangeLink> link_;
+  std::unique_ptr<TFrameDataLink> link_;
   TPager* pager_ = nullptr;
   TWizardHeader* wizard_ = nullptr;
   std::unique_ptr<TDeviceContext> measure_;

@@ -94,6 +94,18 @@ TEST_F(MethodFrameTest, BindingBuildsPagesAndControlsWhereTheLayoutPutsThem) {
   EXPECT_EQ(0, frame_.PageCount());
 }
 
+TEST_F(MethodFrameTest, ClosingTheDataSetTearsTheFrameDownAndOpeningItBuildsItAgain) {
+  Bind({{"CODIGO", 'A', 10}}, {Variant("X")});
+  ASSERT_EQ(1, frame_.PageCount());
+  view_.Close();
+  EXPECT_TRUE(frame_.Active());
+  EXPECT_EQ(0, frame_.PageCount());
+  EXPECT_EQ(nullptr, frame_.FieldControl(0));
+  view_.Open();
+  ASSERT_EQ(1, frame_.PageCount());
+  EXPECT_NE(nullptr, ControlOf("CODIGO"));
+}
+
 TEST_F(MethodFrameTest, ThreeDataChangesInOneTickGiveOneRelayout) {
   Bind({{"ATIVOS", 'B', 0}, {"VALOR_MIN", 'N', 15, "", 0, kSymbolVisible, "ATIVOS"},
         {"ERRADO", 'N', 5, "", 0, kSymbolVisible, "NAO_EXISTE = 1"}},
