@@ -152,6 +152,9 @@ void TCustomMethodFrame::Deactivate() {
 
 void TCustomMethodFrame::TearDown() {
   if (HandleAllocated()) KillTimer(Handle(), kRelayoutTimerId);
+  if (!pages_.empty() && !RegKey.empty())  // the controls keep their filter settings under the key
+    for (TControl* control : field_controls_)
+      if (control) control->Perform(MF_SAVESETTINGS, reinterpret_cast<uintptr_t>(RegKey.c_str()));
   pager_->Selectors().Clear();
   wizard_->Steps().Clear();
   wizard_->SetVisible(false);
@@ -445,8 +448,23 @@ void TCustomMethodFrame::ScheduleRelayout() {
   Relayout();
 }
 
+void TCustomMethodFrame::SendToLookupControls(uint32_t message, uintptr_t wparam) {
+  TFrameClient* page = CurrentPage();
+  if (page == nullptr) return;
+  for (size_t i = 0; i < fields_.size() && i < field_controls_.size(); ++i) {
+    TControl* control = field_controls_[i];
+    if (control && fields_[i]->Info.HasLookup && control->Parent() == page) control->Perform(message, wparam);
+  }
+}
+
 void TCustomMethodFrame::DataChanged(TField* field) {
   if (posting_) return;
+  if (field == nullptr || (data_set_ && data_set_->ControlsDisabled())) {
+    SendToLookupControls(MF_RELOADIFCHANGED);
+    SendToLookupControls(MF_REFRESHDISPLAY);
+  } else {
+    SendToLookupControls(MF_FIELDCHANGED, reinterpret_cast<uintptr_t>(field));
+  }
   if (OnDataChanged) OnDataChanged(*data_source_, field);
   if (built_ && has_conditions_) ScheduleRelayout();
 }

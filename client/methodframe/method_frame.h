@@ -163,6 +163,8 @@ class TCustomMethodFrame : public TdmPanel, public IMethodFrameOperations {
   void PlaceAll();
   void ShowPage(int index);
   void DataChanged(TField* field);
+  // To the lookup-bearing controls of the current page.
+  void SendToLookupControls(uint32_t message, uintptr_t wparam = 0);
   bool StepVisible(int index);
 
   TkuvCustomMethodView* method_view_ = nullptr;

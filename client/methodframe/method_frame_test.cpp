@@ -5,12 +5,14 @@
 #include "client/methodframe/frame_client.h"
 #include "client/methodframe/frame_fixture_for_tests.h"
 #include "client/methodframe/group_divider.h"
+#include "client/methodviews/frame_messages.h"
 #include "client/ui/pager.h"
 #include "client/ui/wizard_header.h"
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
 #include "server/common/defs/symbol_def.h"
 #include "server/common/defs/symbol_defs.h"
+#include "server/common/recordops/recordops_test_util.h"
 
 namespace kuv {
 namespace {
@@ -182,6 +184,49 @@ TEST_F(MethodFrameTest, WizardChecksRequiredFieldsAndSkipsStepsWhoseConditionIsF
   EXPECT_FALSE(frame_.IsLastStep());
   frame_.WizardNext();
   EXPECT_EQ(2, frame_.WizardHeader().StepIndex());
+}
+
+}  // namespace
+}  // namespace kuv
+
+namespace kuv {
+namespace {
+
+// A lookup-bearing control that notes the frame messages it receives.
+class TMessageNotingControl : public TWinControl {
+ public:
+  static inline std::vector<std::string> Seen;
+
+ protected:
+  void WndProc(TMessage& message) override {
+    if (message.Msg == MF_FIELDCHANGED)
+      Seen.push_back("changed " + reinterpret_cast<TField*>(message.WParam)->FieldName());
+    else if (message.Msg == MF_RELOADIFCHANGED || message.Msg == MF_REFRESHDISPLAY)
+      Seen.push_back(message.Msg == MF_RELOADIFCHANGED ? "reload" : "refresh");
+    else if (message.Msg == MF_SAVESETTINGS)
+      Seen.push_back(std::string("save ") + reinterpret_cast<const char*>(message.WParam));
+    TWinControl::WndProc(message);
+  }
+};
+
+TEST(MethodFrameMessagesTest, LookupControlsHearOfChangesAndSaveTheirSettingsOnTearDown) {
+  test::TFrameOnForm on;
+  RegisterFrameControl("Edit", [](const TFrameControlContext&) { return std::make_unique<TWinControl>(); });
+  RegisterFrameControl("CheckListPopup",
+                       [](const TFrameControlContext&) { return std::make_unique<TMessageNotingControl>(); });
+  auto rows = test::Table({{"UF", 'A', 20}, {"CIDADE", 'A', 20}}, {{Variant("SP"), Variant("Santos")}});
+  for (int i = 0; i < 2; ++i) rows->FieldDef(i).Flags = kSymbolVisible;
+  rows->FieldDef(0).LookupSource = "list:\"SP\",\"Sao Paulo\"";
+  rows->FieldDef(0).EditorKind = 6;
+  on.Frame.RegKey = "FILTROS";
+  on.Bind(std::move(rows));
+  TMessageNotingControl::Seen.clear();
+
+  on.View.FieldByName("CIDADE").SetAsString("Campinas");
+  on.Frame.Clear();
+  on.Frame.SetMethodView(nullptr);
+  EXPECT_EQ((std::vector<std::string>{"changed CIDADE", "reload", "refresh", "save FILTROS"}),
+            TMessageNotingControl::Seen);
 }
 
 }  // namespace
