@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "client/framecontrols/control_label.h"
 #include "client/methodframe/frame_client.h"
+#include "client/methodframe/frame_flow.h"
 #include "client/methodframe/customize_dialog.h"
 #include "client/methodframe/frame_customization.h"
 #include "client/methodframe/frame_control_factory.h"
@@ -31,6 +33,7 @@ namespace kuv {
 namespace {
 constexpr uintptr_t kRelayoutTimerId = 1;
 constexpr int kEditBorderHeight = 4;  // the two edges of a bordered edit, top and bottom
+constexpr TColor kRequiredLabelColor = RGB(128, 0, 0);  // maroon
 }  // namespace
 
 // The frame's data link: opening and closing of the data set run the frame's
@@ -162,6 +165,7 @@ void TCustomMethodFrame::TearDown() {
   pages_.clear();
   dividers_.clear();
   field_controls_.clear();
+  field_labels_.clear();
   laid_out_.clear();
   fields_.clear();
   frame_controls_ = std::make_unique<TComponent>();
@@ -312,6 +316,25 @@ TControl* TCustomMethodFrame::FieldControl(int index) const {
   return field_controls_[static_cast<size_t>(index)];
 }
 
+TControlLabel* TCustomMethodFrame::FieldLabel(int index) const {
+  if (index < 0 || index >= static_cast<int>(field_labels_.size())) return nullptr;
+  return field_labels_[static_cast<size_t>(index)];
+}
+
+// Grey when the field cannot be edited, maroon when it must be filled.
+TControlLabel* TCustomMethodFrame::CreateFieldLabel(const TFieldInfo& info, TFrameClient* page) {
+  TControlLabel* label = frame_controls_->Own(std::make_unique<TControlLabel>());
+  label->SetParent(page);
+  label->SetCaption(CaptionText(info.Caption));
+  TCanvasFont font = Font();
+  if (info.ReadOnly || !info.Enabled || read_only_)
+    font.Color = clGray;
+  else if (info.Required)
+    font.Color = kRequiredLabelColor;
+  label->SetFont(font);
+  return label;
+}
+
 std::unique_ptr<TFrameClient> TCustomMethodFrame::CreatePage() { return std::make_unique<TFrameClient>(); }
 
 namespace {
@@ -338,6 +361,7 @@ void TCustomMethodFrame::Rebuild() {
   for (size_t i = 0; i < infos.size(); ++i) fields_[i]->Info = infos[i];
   laid_out_ = ComputeFrameLayout(infos, LayoutInput());
   field_controls_.assign(fields_.size(), nullptr);
+  field_labels_.assign(fields_.size(), nullptr);
 
   for (const TLaidOutPage& laid : laid_out_) {
     TFrameClient* page = frame_controls_->Own(CreatePage());
@@ -368,6 +392,7 @@ void TCustomMethodFrame::Rebuild() {
     for (const TPlacedField& placed : laid.Fields) {
       if (!FrameControlRegistered(placed.KindName)) continue;  // kinds whose controls come later
       const TFieldInfo& info = infos[static_cast<size_t>(placed.Index)];
+      if (placed.Label) field_labels_[static_cast<size_t>(placed.Index)] = CreateFieldLabel(info, page);
       TFrameControlContext context{info, data_source_.get(), read_only_, MaxImageSize,
                                    InterfaceLibraryOf(method_view_->GetTransaction())};
       TControl* control = frame_controls_->Own(CreateFrameControl(placed.KindName, Name(), page, context));
@@ -418,6 +443,11 @@ void TCustomMethodFrame::PlaceAll() {
       control->SetVisible(placed.Visible);
     }
     for (const TPlacedField& placed : laid_out_[p].Fields) {
+      if (TControlLabel* label = FieldLabel(placed.Index); label && placed.Label) {
+        const TRect& l = *placed.Label;
+        if (label->BoundsRect() != l) label->SetBounds(l.Left, l.Top, l.Width(), l.Height());
+        label->SetVisible(placed.ControlVisible);
+      }
       TControl* control = FieldControl(placed.Index);
       if (control == nullptr) continue;
       const TRect& r = placed.Control;

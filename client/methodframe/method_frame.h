@@ -24,6 +24,7 @@ class TDataSet;
 class TDataSource;
 class TDeviceContext;
 class TField;
+class TControlLabel;
 class TFrameClient;
 class TGroupDivider;
 class TkuvCustomMethodView;
@@ -117,6 +118,8 @@ class TCustomMethodFrame : public TdmPanel, public IMethodFrameOperations {
   const std::vector<TLaidOutPage>& LaidOutPages() const { return laid_out_; }
   // The control of an entry, nullptr when none was made for it.
   TControl* FieldControl(int index) const;
+  // The caption label of an entry, nullptr when it has none.
+  TControlLabel* FieldLabel(int index) const;
   // How many layouts ran since the frame was built (the full one counts).
   int LayoutCount() const { return layout_count_; }
 
@@ -161,6 +164,7 @@ class TCustomMethodFrame : public TdmPanel, public IMethodFrameOperations {
   // Later layouts move what exists.
   void Relayout();
   void PlaceAll();
+  TControlLabel* CreateFieldLabel(const TFieldInfo& info, TFrameClient* page);
   void ShowPage(int index);
   void DataChanged(TField* field);
   // To the lookup-bearing controls of the current page.
@@ -185,6 +189,7 @@ class TCustomMethodFrame : public TdmPanel, public IMethodFrameOperations {
   std::vector<TFrameClient*> pages_;
   std::vector<TGroupDivider*> dividers_;
   std::vector<TControl*> field_controls_;  // by entry index
+  std::vector<TControlLabel*> field_labels_;  // by entry index
   std::unique_ptr<TComponent> frame_controls_;
   TDataSet* data_set_ = nullptr;
   std::unique_ptr<TkuvParamsView> params_view_;

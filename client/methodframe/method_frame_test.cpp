@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/framecontrols/control_label.h"
 #include "client/methodframe/frame_client.h"
 #include "client/methodframe/frame_fixture_for_tests.h"
 #include "client/methodframe/group_divider.h"
@@ -106,6 +107,28 @@ TEST_F(MethodFrameTest, ClosingTheDataSetTearsTheFrameDownAndOpeningItBuildsItAg
   view_.Open();
   ASSERT_EQ(1, frame_.PageCount());
   EXPECT_NE(nullptr, ControlOf("CODIGO"));
+}
+
+TEST_F(MethodFrameTest, LabelsStandWhereTheLayoutPutsThemColouredByTheFieldsState) {
+  Bind({{"CODIGO", 'A', 10}, {"DATA_INI", 'D', 0, "", 0, kSymbolVisible | kSymbolRequired},
+        {"DATA_FIM", 'D', 0, "", 0, kSymbolVisible | kSymbolReadOnly}},
+       {Variant("X"), Variant::Null(), Variant::Null()});
+  const struct {
+    int Index;
+    TColor Color;
+  } cases[] = {{0, frame_.Font().Color}, {1, RGB(128, 0, 0)}, {2, clGray}};
+  for (const auto& c : cases) {
+    TControlLabel* label = frame_.FieldLabel(c.Index);
+    ASSERT_NE(nullptr, label) << c.Index;
+    ASSERT_TRUE(frame_.LaidOutPages()[0].Fields[static_cast<size_t>(c.Index)].Label.has_value());
+    EXPECT_EQ(*frame_.LaidOutPages()[0].Fields[static_cast<size_t>(c.Index)].Label, label->BoundsRect()) << c.Index;
+    EXPECT_EQ(c.Color, label->Font().Color) << c.Index;
+    EXPECT_EQ(&frame_.Page(0), label->Parent());
+  }
+  EXPECT_EQ("Data Ini", frame_.FieldLabel(1)->Caption());
+  // The label stands above its control.
+  EXPECT_EQ(frame_.FieldLabel(1)->Left(), ControlOf("DATA_INI")->Left());
+  EXPECT_LT(frame_.FieldLabel(1)->Top(), ControlOf("DATA_INI")->Top());
 }
 
 TEST_F(MethodFrameTest, ThreeDataChangesInOneTickGiveOneRelayout) {
