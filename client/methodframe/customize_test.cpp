@@ -2,6 +2,7 @@
 
 #include "client/methodframe/customize_dialog.h"
 #include "client/methodframe/frame_fixture_for_tests.h"
+#include "client/methodframe/memory_registry_for_tests.h"
 #include "server/common/defs/symbol_def.h"
 #include "server/common/objects/class_registry.h"
 #include "server/common/objects/com_object.h"
@@ -9,31 +10,6 @@
 
 namespace kuv {
 namespace {
-
-// A registry that keeps nothing: the dialog only receives it.
-class TNoRegistry : public TInterfacedObject, public IRegistry {
- public:
-  KUV_INTERFACED(TNoRegistry, IRegistry)
-  void OpenKey(int32_t, const char*) override {}
-  void ClearValues() override {}
-  void SetData(IString*) override {}
-  void GetData(IString**) override {}
-  void WriteValue(const char*, IString*) override {}
-  void ReadValue(const char*, IString**) override {}
-  bool ValueExists(const char*) override { return false; }
-  void CloseKey(bool) override {}
-  void GetKeyName(IString**) override {}
-  void GetAppName(IString**) override {}
-  void GetUser(IString**) override {}
-  void GetGroup(IString**) override {}
-  void SaveToStream(IStream*) override {}
-  void LoadFromStream(IStream*) override {}
-  void SetUser(const char*) override {}
-  void SetGroup(const char*) override {}
-  void GetRoot(IInterface**) override {}
-  void CreateChild(IRegistry**) override {}
-  void GetVersion(IString**) override {}
-};
 
 // The dialog of the test "orvadel": answers what the test sets and notes its arguments.
 struct TDialogCall {
@@ -70,7 +46,7 @@ class CustomizeTest : public ::testing::Test {
 };
 
 TEST_F(CustomizeTest, TrueAnswerRebuildsTheFrame) {
-  on_.Frame.Registry = IntfPtr<IRegistry>(new TNoRegistry);
+  on_.Frame.Registry = IntfPtr<IRegistry>(new test::TMemoryRegistry);
   int builds = 0;
   on_.Frame.BeforeCreateFrame = [&builds](TCustomMethodFrame&) { ++builds; };
   TDialogCall::Answer = false;
@@ -92,7 +68,7 @@ TEST_F(CustomizeTest, WithoutRegistryOrModuleNothingHappens) {
   on_.Frame.Customize();
   EXPECT_EQ("", TDialogCall::Seen);
   ClearClassObjects();
-  on_.Frame.Registry = IntfPtr<IRegistry>(new TNoRegistry);
+  on_.Frame.Registry = IntfPtr<IRegistry>(new test::TMemoryRegistry);
   on_.Frame.Customize();
   EXPECT_EQ("", TDialogCall::Seen);
 }

@@ -38,14 +38,21 @@ std::string QualifiedLookup(const TFrameControlContext& context) {
   return context.ViewLibrary + "." + name;
 }
 
-// A data-aware control on the field, read-only as the field, enabled when editable.
+// A data-aware control on the field, enabled when editable.
 template <class T>
-std::unique_ptr<T> BoundControl(const TFrameControlContext& context) {
+std::unique_ptr<T> FieldBoundControl(const TFrameControlContext& context) {
   auto control = std::make_unique<T>();
   control->SetDataSource(context.DataSource);
   control->SetDataField(context.Field.Name);
-  control->SetReadOnly(context.Field.ReadOnly);
   control->SetEnabled(context.Editable());
+  return control;
+}
+
+// The same, read-only as the field.
+template <class T>
+std::unique_ptr<T> BoundControl(const TFrameControlContext& context) {
+  auto control = FieldBoundControl<T>(context);
+  control->SetReadOnly(context.Field.ReadOnly);
   return control;
 }
 
@@ -90,28 +97,18 @@ std::unique_ptr<TControl> CreateRichMemoControl(const TFrameControlContext& cont
 }
 
 std::unique_ptr<TControl> CreateCheckBoxControl(const TFrameControlContext& context) {
-  auto box = std::make_unique<TFlatDBCheckBox>();
-  box->SetDataSource(context.DataSource);
-  box->SetDataField(context.Field.Name);
-  box->SetEnabled(context.Editable());
-  return box;
+  return FieldBoundControl<TFlatDBCheckBox>(context);
 }
 
 std::unique_ptr<TControl> CreateCheckListControl(const TFrameControlContext& context) {
-  auto list = std::make_unique<TDBFlatCheckListBox>();
+  auto list = FieldBoundControl<TDBFlatCheckListBox>(context);
   list->LookupTrans = QualifiedLookup(context);
-  list->SetDataSource(context.DataSource);
-  list->SetDataField(context.Field.Name);
-  list->SetEnabled(context.Editable());
   return list;
 }
 
 std::unique_ptr<TControl> CreateCheckListPopupControl(const TFrameControlContext& context) {
-  auto popup = std::make_unique<TDBPopupCheckListBox>();
+  auto popup = FieldBoundControl<TDBPopupCheckListBox>(context);
   popup->SetLookupTrans(QualifiedLookup(context));
-  popup->SetDataSource(context.DataSource);
-  popup->SetDataField(context.Field.Name);
-  popup->SetEnabled(context.Editable());
   return popup;
 }
 

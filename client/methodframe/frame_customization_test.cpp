@@ -2,62 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <vector>
 
 #include "client/methodframe/frame_fixture_for_tests.h"
 #include "client/methodframe/group_divider.h"
+#include "client/methodframe/memory_registry_for_tests.h"
 #include "platform/core/exception.h"
 #include "platform/data/field.h"
 #include "platform/text/cp1252.h"
 #include "server/common/defs/symbol_def.h"
-#include "server/common/objects/com_object.h"
-#include "server/common/objects/com_string.h"
 #include "server/common/objects/message_boxes.h"
 #include "server/common/recordops/recordops_test_util.h"
 
 namespace kuv {
 namespace {
-
-// Values by level, key and name; GetVersion answers nothing. Reading can be
-// made to fail as a corrupted cache does.
-class TMemoryCustomizationRegistry : public TInterfacedObject, public IRegistry {
- public:
-  KUV_INTERFACED(TMemoryCustomizationRegistry, IRegistry)
-  std::map<std::string, std::string> Values;  // "level|key|name"
-  bool Corrupted = false;
-
-  void Put(int32_t level, const std::string& key, const std::string& name, const std::string& value) {
-    Values[std::to_string(level) + "|" + key + "|" + name] = value;
-  }
-  void OpenKey(int32_t level, const char* key) override {
-    if (Corrupted) throw Exception("cache ilegivel");
-    open_ = std::to_string(level) + "|" + key + "|";
-  }
-  void ClearValues() override {}
-  void SetData(IString*) override {}
-  void GetData(IString**) override {}
-  void WriteValue(const char* name, IString* value) override { Values[open_ + name] = IStringToStr(value); }
-  void ReadValue(const char* name, IString** value) override {
-    *value = StrToIString(Values[open_ + name]).Detach();
-  }
-  bool ValueExists(const char* name) override { return Values.count(open_ + name) != 0; }
-  void CloseKey(bool) override {}
-  void GetKeyName(IString**) override {}
-  void GetAppName(IString**) override {}
-  void GetUser(IString**) override {}
-  void GetGroup(IString**) override {}
-  void SaveToStream(IStream*) override {}
-  void LoadFromStream(IStream*) override {}
-  void SetUser(const char*) override {}
-  void SetGroup(const char*) override {}
-  void GetRoot(IInterface**) override {}
-  void CreateChild(IRegistry**) override {}
-  void GetVersion(IString**) override {}
-
- private:
-  std::string open_;
-};
 
 // A view of a named transaction whose interface nobody has to know.
 class TNamedAnaliseView : public TkuvMethodView {
@@ -102,7 +60,7 @@ class FrameCustomizationTest : public ::testing::Test {
     return names;
   }
 
-  TMemoryCustomizationRegistry* registry_ = new TMemoryCustomizationRegistry;
+  test::TMemoryRegistry* registry_ = new test::TMemoryRegistry;
   test::TFrameOnViewForm<TNamedAnaliseView> on_;
 };
 
