@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "client/grids/db_grid_ex.h"
+#include "client/methodviews/frame_messages.h"  // the frame control messages the check lists answer
 #include "platform/data/data_link.h"
 #include "platform/data/data_source.h"
 
@@ -23,9 +24,6 @@ namespace kuv {
 class TkuvCustomMethodView;
 class TkuvRecordset;
 
-// Frame control messages the check lists answer (beside those of record_editor.h).
-constexpr uint32_t MF_RELOADIFCHANGED = 3327;
-constexpr uint32_t MF_LISTSTALE = 3328;
 
 class TDBFlatCheckListBox : public TDBGridEx {
  public:

@@ -3,6 +3,13 @@
 #include <map>
 #include <mutex>
 
+#include "client/checklists/db_flat_check_list_box.h"
+#include "client/checklists/db_popup_check_list_box.h"
+#include "client/framecontrols/custom_editor_container.h"
+#include "client/framecontrols/frame_db_edit.h"
+#include "client/frameeditors/flat_db_check_box.h"
+#include "client/frameeditors/flat_db_memo.h"
+#include "client/frameeditors/flat_rich_edit.h"
 #include "client/grids/record_editor.h"
 #include "client/methodviews/interface_known.h"
 #include "client/ui/db_date_edit.h"
@@ -24,22 +31,38 @@ TFrameControlTable& FrameControlTable() {
   return table;
 }
 
+// Lookup transactions not known by their own name belong to the view's library.
+std::string QualifiedLookup(const TFrameControlContext& context) {
+  const std::string& name = context.Field.LookupName;
+  if (name.empty() || InterfaceKnown(name) || context.ViewLibrary.empty()) return name;
+  return context.ViewLibrary + "." + name;
+}
+
+// A data-aware control on the field, enabled when editable.
+template <class T>
+std::unique_ptr<T> FieldBoundControl(const TFrameControlContext& context) {
+  auto control = std::make_unique<T>();
+  control->SetDataSource(context.DataSource);
+  control->SetDataField(context.Field.Name);
+  control->SetEnabled(context.Editable());
+  return control;
+}
+
+// The same, read-only as the field.
+template <class T>
+std::unique_ptr<T> BoundControl(const TFrameControlContext& context) {
+  auto control = FieldBoundControl<T>(context);
+  control->SetReadOnly(context.Field.ReadOnly);
+  return control;
+}
+
 std::unique_ptr<TControl> CreateDateEditControl(const TFrameControlContext& context) {
-  auto edit = std::make_unique<TDBDateEdit>();
-  edit->SetDataSource(context.DataSource);
-  edit->SetDataField(context.Field.Name);
-  edit->SetReadOnly(context.Field.ReadOnly);
-  edit->SetEnabled(context.Editable());
-  return edit;
+  return BoundControl<TDBDateEdit>(context);
 }
 
 std::unique_ptr<TControl> CreateImageControl(const TFrameControlContext& context) {
-  auto image = std::make_unique<ThlDBImage>();
-  image->SetDataSource(context.DataSource);
-  image->SetDataField(context.Field.Name);
-  image->SetReadOnly(context.Field.ReadOnly);
+  auto image = BoundControl<ThlDBImage>(context);
   image->SetMaxSize(static_cast<uint32_t>(context.MaxImageSize));
-  image->SetEnabled(context.Editable());
   return image;
 }
 
@@ -48,10 +71,7 @@ std::unique_ptr<TControl> CreateGridViewControl(const TFrameControlContext& cont
   const TFieldInfo& f = context.Field;
   auto editor = std::make_unique<TRecordEditor>();
   editor->MaxImageSize = context.MaxImageSize;
-  if (!f.LookupName.empty()) {
-    bool qualify = !InterfaceKnown(f.LookupName) && !context.ViewLibrary.empty();
-    editor->LookupTransactions.push_back(qualify ? context.ViewLibrary + "." + f.LookupName : f.LookupName);
-  }
+  if (!f.LookupName.empty()) editor->LookupTransactions.push_back(QualifiedLookup(context));
   editor->SetOptionText(f.ReadOnly ? std::string() : f.Options);
   editor->SetReadOnly(f.ReadOnly);
   editor->SetDataSource(context.DataSource);
@@ -60,6 +80,43 @@ std::unique_ptr<TControl> CreateGridViewControl(const TFrameControlContext& cont
   editor->SetEnabled(context.Editable());
   editor->SetBounds(0, 0, editor->Width(), 150);
   return editor;
+}
+
+std::unique_ptr<TControl> CreateEditControl(const TFrameControlContext& context) {
+  auto edit = BoundControl<TFrameDBEdit>(context);
+  edit->SetKeepCase(context.Field.KeepCase != 0);
+  return edit;
+}
+
+std::unique_ptr<TControl> CreateMemoControl(const TFrameControlContext& context) {
+  return BoundControl<TFlatDBMemo>(context);
+}
+
+std::unique_ptr<TControl> CreateRichMemoControl(const TFrameControlContext& context) {
+  return BoundControl<TFlatRichEdit>(context);
+}
+
+std::unique_ptr<TControl> CreateCheckBoxControl(const TFrameControlContext& context) {
+  return FieldBoundControl<TFlatDBCheckBox>(context);
+}
+
+std::unique_ptr<TControl> CreateCheckListControl(const TFrameControlContext& context) {
+  auto list = FieldBoundControl<TDBFlatCheckListBox>(context);
+  list->LookupTrans = QualifiedLookup(context);
+  return list;
+}
+
+std::unique_ptr<TControl> CreateCheckListPopupControl(const TFrameControlContext& context) {
+  auto popup = FieldBoundControl<TDBPopupCheckListBox>(context);
+  popup->SetLookupTrans(QualifiedLookup(context));
+  return popup;
+}
+
+// The window a custom editor shows in; the editor's module fills it.
+std::unique_ptr<TControl> CreateCustomControl(const TFrameControlContext& context) {
+  auto container = std::make_unique<TCustomEditorContainter>();
+  container->SetEnabled(context.Editable());
+  return container;
 }
 
 }  // namespace
@@ -103,6 +160,13 @@ void RegisterStandardFrameControls() {
   RegisterFrameControl("DateEdit", CreateDateEditControl);
   RegisterFrameControl("Image", CreateImageControl);
   RegisterFrameControl("GridView", CreateGridViewControl);
+  RegisterFrameControl("Edit", CreateEditControl);
+  RegisterFrameControl("Memo", CreateMemoControl);
+  RegisterFrameControl("RTFMemo", CreateRichMemoControl);
+  RegisterFrameControl("CheckBox", CreateCheckBoxControl);
+  RegisterFrameControl("CheckList", CreateCheckListControl);
+  RegisterFrameControl("CheckListPopup", CreateCheckListPopupControl);
+  RegisterFrameControl("Custom", CreateCustomControl);
 }
 
 }  // namespace kuv

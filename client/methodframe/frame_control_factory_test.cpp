@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/checklists/db_flat_check_list_box.h"
 #include "client/grids/record_editor.h"
 #include "client/ui/db_date_edit.h"
 #include "client/ui/hl_db_image.h"
@@ -45,6 +46,39 @@ TEST(FrameControlFactoryTest, StandardKindsAreMadeNamedAndPlacedOnThePage) {
   EXPECT_TRUE(editor->EditOnly());
   EXPECT_EQ(150, editor->Height());
   EXPECT_FALSE(editor->Visible());
+}
+
+// The data-aware editors of the frame's own kinds, each bound to its field.
+TEST(FrameControlFactoryTest, EditorKindsMakeTheFrameEditors) {
+  RegisterStandardFrameControls();
+  const struct {
+    const char* Kind;
+    const char* ClassName;
+  } kinds[] = {{"Edit", "TFrameDBEdit"},         {"Memo", "TFlatDBMemo"},
+               {"RTFMemo", "TFlatRichEdit"},     {"CheckBox", "TFlatDBCheckBox"},
+               {"CheckList", "TDBFlatCheckListBox"}, {"CheckListPopup", "TDBPopupCheckListBox"},
+               {"Custom", "TCustomEditorContainter"}};
+  TWinControl page;
+  TFieldInfo f;
+  f.Name = "UF";
+  f.ReadOnly = 1;
+  TFrameControlContext context{f, nullptr, false, 0, "quillomar"};
+  for (const auto& k : kinds) {
+    auto control = CreateFrameControl(k.Kind, "Analise", &page, context);
+    EXPECT_EQ(k.ClassName, control->ClassName()) << k.Kind;
+    EXPECT_EQ("Analise_ctl_UF", control->Name()) << k.Kind;
+    EXPECT_FALSE(control->Enabled()) << k.Kind;  // a read-only field is not editable
+  }
+}
+
+TEST(FrameControlFactoryTest, CheckListLookupsAreQualifiedByTheViewsLibrary) {
+  RegisterStandardFrameControls();
+  TFieldInfo f;
+  f.Name = "UF";
+  f.LookupName = "estados";
+  TFrameControlContext context{f, nullptr, false, 0, "quillomar"};
+  auto control = CreateFrameControl("CheckList", "F", nullptr, context);
+  EXPECT_EQ("quillomar.estados", dynamic_cast<TDBFlatCheckListBox&>(*control).LookupTrans);
 }
 
 TEST(FrameControlFactoryTest, UnregisteredKindRaisesAndRegistrationReplaces) {

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "client/methodframe/customize_dialog.h"
+#include "client/methodframe/frame_fixture_for_tests.h"
+#include "client/methodframe/memory_registry_for_tests.h"
+#include "server/common/defs/symbol_def.h"
+#include "server/common/objects/class_registry.h"
+#include "server/common/objects/com_object.h"
+#include "server/common/recordops/recordops_test_util.h"
+
+namespace kuv {
+namespace {
+
+// The dialog of the test "orvadel": answers what the test sets and notes its arguments.
+struct TDialogCall {
+  static inline bool Answer = false;
+  static inline std::string Seen;
+};
+
+class TTestCustomizeDialog : public TCOMObject, public ICustomizeDialog {
+ public:
+  using TCOMObject::TCOMObject;
+  KUV_COM_INTERFACES(TCOMObject, ICustomizeDialog)
+  bool Execute(const char* key, const char* transaction, int32_t flag, const char*, const char*,
+               const char* furtherKey, const char*, bool compact, bool customMode, int32_t, IStream*,
+               const char* fieldName, IRegistry* registry, int32_t kind) override {
+    TDialogCall::Seen = std::string(key) + "|" + transaction + "|" + std::to_string(flag) + "|" + furtherKey + "|" +
+                        (compact ? "C" : "-") + (customMode ? "M" : "-") + "|" + fieldName + "|" +
+                        (registry ? "R" : "-") + "|" + std::to_string(kind);
+    return TDialogCall::Answer;
+  }
+};
+
+class CustomizeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterClassObject(ICustomizeDialog::IID, &COMClassOf<TTestCustomizeDialog>, kCustomizeDialogModule, nullptr);
+    auto rows = test::Table({{"DATA_INI", 'D'}}, {{Variant::Null()}});
+    rows->FieldDef(0).Flags = kSymbolVisible;
+    on_.Bind(std::move(rows));
+    on_.Frame.CustomizationKey = "CHAVE";
+    on_.Frame.FurtherKey = "MAIS";
+  }
+  void TearDown() override { ClearClassObjects(); }
+  test::TFrameOnForm on_;
+};
+
+TEST_F(CustomizeTest, TrueAnswerRebuildsTheFrame) {
+  on_.Frame.Registry = IntfPtr<IRegistry>(new test::TMemoryRegistry);
+  int builds = 0;
+  on_.Frame.BeforeCreateFrame = [&builds](TCustomMethodFrame&) { ++builds; };
+  TDialogCall::Answer = false;
+  on_.Frame.Customize("DATA_INI");
+  EXPECT_EQ("CHAVE||0|MAIS|--|DATA_INI|R|0", TDialogCall::Seen);
+  on_.Tick();
+  EXPECT_EQ(0, builds);
+
+  TDialogCall::Answer = true;
+  on_.Frame.Customize();
+  EXPECT_EQ(0, builds);  // the rebuild is posted
+  on_.Tick();
+  EXPECT_EQ(1, builds);
+  EXPECT_NE(nullptr, on_.Frame.FieldControl(0));
+}
+
+TEST_F(CustomizeTest, WithoutRegistryOrModuleNothingHappens) {
+  TDialogCall::Seen.clear();
+  on_.Frame.Customize();
+  EXPECT_EQ("", TDialogCall::Seen);
+  ClearClassObjects();
+  on_.Frame.Registry = IntfPtr<IRegistry>(new test::TMemoryRegistry);
+  on_.Frame.Customize();
+  EXPECT_EQ("", TDialogCall::Seen);
+}
+
+}  // namespace
+}  // namespace kuv

@@ -1,0 +1,83 @@
+#include "client/methodframe/frame_customization.h"
+
+#include "client/methodframe/frame_extensions.h"
+#include "client/methodviews/custom_method_view.h"
+#include "platform/core/exception.h"
+#include "platform/data/data_set.h"
+#include "platform/data/field.h"
+#include "platform/text/cp1252.h"
+#include "server/common/defs/symbol_def.h"
+#include "server/common/defs/symbol_defs.h"
+#include "server/system/method_view_customizer.h"
+
+namespace kuv {
+
+namespace {
+
+constexpr const char* kCompactModeValue = "COMPACTMODE";
+
+int CustomizedDefinitionCount(TkuvCustomMethodView& view, bool params) {
+  return params ? view.ParamCount() : view.ResultFieldCount();
+}
+
+TKUVSymbolDef& CustomizedDefinition(TkuvCustomMethodView& view, bool params, int index) {
+  return params ? view.ParamSymbolDef(index) : view.ResultSymbolDef(index);
+}
+
+uint16_t WithBit(uint16_t flags, uint16_t bit, bool on) {
+  return static_cast<uint16_t>(on ? flags | bit : flags & ~bit);
+}
+
+// The entry's values replace the definition's; the field shows them too.
+void ApplyCustomizedItem(const TKUVCItem& item, TKUVSymbolDef& def, TDataSet* dataSet) {
+  def.Flags = WithBit(def.Flags, kSymbolVisible, item.Visible);
+  def.Flags = WithBit(def.Flags, kSymbolRequired, item.NotNull);
+  def.Flags = WithBit(def.Flags, kSymbolReadOnly, item.ReadOnly);
+  def.SetCaption(item.FieldLabel);
+  def.DefaultExpression = item.DefaultValue;
+  def.Order = static_cast<uint16_t>(item.Order);
+  def.SetGroupName(item.GroupName);
+  TField* field = dataSet ? dataSet->FindField(item.Name) : nullptr;
+  if (field == nullptr) return;
+  field->Visible = item.Visible;
+  field->SetDisplayLabel(item.FieldLabel);
+  field->Required = item.NotNull;
+  field->DefaultExpression = item.DefaultValue;
+}
+
+}  // namespace
+
+bool ApplyFrameCustomization(const TFrameCustomization& customization, TkuvCustomMethodView& view, TDataSet* dataSet) {
+  const bool params = customization.Params;
+  // The items are built from the definitions the view already holds.
+  TKUVSymbolDefs defs;
+  for (int i = 0; i < CustomizedDefinitionCount(view, params); ++i) {
+    const TKUVSymbolDef& def = CustomizedDefinition(view, params, i);
+    defs.AddSymbol(def.Name()).Assign(def, false);
+  }
+  TMethodViewCustomizer customizer;
+  customizer.SetMethodName(customization.Transaction);
+  customizer.SetParamsMode(params);
+  customizer.SubKey = customization.CustomizationKey;
+  customizer.SetRegistry(customization.Registry);
+  customizer.SetMode(0);  // every level: application, group, user
+  customizer.SetLevel(0);
+  customizer.SetStruct(&defs);
+  customizer.Values.emplace_back(kCompactModeValue, customization.Compact ? "1" : "0");
+  try {
+    customizer.Load();
+  } catch (const Exception& e) {
+    throw Exception(
+        std::string("Erro no sistema de customização de telas, os arquivos de cache devem estar corrompidos:"_w) +
+        e.Message());
+  }
+  const auto noModule = [](const std::string&) { return false; };
+  LoadFrameExtensions(customizer.Extension, customization.LoadExtension ? customization.LoadExtension : noModule);
+  for (int i = 0; i < CustomizedDefinitionCount(view, params); ++i) {
+    TKUVSymbolDef& def = CustomizedDefinition(view, params, i);
+    if (customizer.HasItem(def.Name())) ApplyCustomizedItem(customizer.ItemByName(def.Name()), def, dataSet);
+  }
+  return customizer.Values.front().second == "1";
+}
+
+}  // namespace kuv

@@ -1,0 +1,32 @@
+#pragma once
+// A frame's screen customisation: the stored levels of the settings registry
+// laid over the definitions of the frame's side (caption, visibility,
+// required, read-only, default, order and group), the frame's compact mode
+// and the extension modules the customisation names.
+#include <functional>
+#include <string>
+
+#include "server/common/objects/registry.h"
+
+namespace kuv {
+
+class TkuvCustomMethodView;
+class TDataSet;
+
+struct TFrameCustomization {
+  IntfPtr<IRegistry> Registry;
+  std::string Transaction;
+  std::string CustomizationKey;
+  bool Params = true;
+  bool Compact = false;
+  // Loads one extension module; false when it cannot be created.
+  std::function<bool(const std::string& module)> LoadExtension;
+};
+
+// Applies the customisation to the view's definitions and to the fields of
+// dataSet (may be null); answers the compact mode it stores. A failing load
+// raises its message prefixed by "Erro no sistema de customização de telas,
+// os arquivos de cache devem estar corrompidos:".
+bool ApplyFrameCustomization(const TFrameCustomization& customization, TkuvCustomMethodView& view, TDataSet* dataSet);
+
+}  // namespace kuv

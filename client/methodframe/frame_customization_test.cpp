@@ -1,0 +1,125 @@
+#include "client/methodframe/frame_customization.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "client/methodframe/frame_fixture_for_tests.h"
+#include "client/methodframe/group_divider.h"
+#include "client/methodframe/memory_registry_for_tests.h"
+#include "platform/core/exception.h"
+#include "platform/data/field.h"
+#include "platform/text/cp1252.h"
+#include "server/common/defs/symbol_def.h"
+#include "server/common/objects/message_boxes.h"
+#include "server/common/recordops/recordops_test_util.h"
+
+namespace kuv {
+namespace {
+
+// A view of a named transaction whose interface nobody has to know.
+class TNamedAnaliseView : public TkuvMethodView {
+ public:
+  const std::string& GetTransaction() const override { return name_; }
+
+ private:
+  std::string name_ = "vendas.Analise";
+};
+
+std::vector<std::string> customizationBoxes;
+
+int32_t NoteCustomizationBox(const std::string& text, const std::string& caption, uint32_t) {
+  customizationBoxes.push_back(caption + ": " + text);
+  return 1;
+}
+
+// A frame over vendas.Analise whose customisations live under "vendas.Analise\TELA".
+class FrameCustomizationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterFrameControl("Edit", [](const TFrameControlContext&) { return std::make_unique<TWinControl>(); });
+    on_.Frame.Registry = IntfPtr<IRegistry>(registry_);
+    on_.Frame.CustomizationKey = "TELA";
+  }
+  void Put(int32_t level, const std::string& name, const std::string& value) {
+    registry_->Put(level, "vendas.Analise\\TELA", name, value);
+  }
+  void Bind() {
+    auto rows = test::Table({{"UF", 'A', 2}, {"CIDADE", 'A', 20}, {"OBS", 'A', 20}},
+                            {{Variant("SP"), Variant("Santos"), Variant("x")}});
+    for (int i = 0; i < 3; ++i) {
+      rows->FieldDef(i).Flags = kSymbolVisible;
+      rows->FieldDef(i).Order = static_cast<uint16_t>(i + 1);
+    }
+    on_.Bind(std::move(rows));
+  }
+  std::vector<std::string> ShownNames() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < on_.Frame.FieldInfoCount(); ++i)
+      if (on_.Frame.GetFieldInfo(i).Visible) names.push_back(on_.Frame.GetFieldInfo(i).Name);
+    return names;
+  }
+
+  test::TMemoryRegistry* registry_ = new test::TMemoryRegistry;
+  test::TFrameOnViewForm<TNamedAnaliseView> on_;
+};
+
+TEST_F(FrameCustomizationTest, StoredLevelsChangeCaptionVisibilityOrderGroupAndCompactMode) {
+  Put(0, "UF.FIELDLABEL", "Estado");
+  Put(2, "CIDADE.VISIBLE", "0");  // the user's level hides what the application shows
+  Put(0, "OBS.ORDER", "0");
+  Put(0, "OBS.GROUPNAME", "Notas");
+  Put(1, "COMPACTMODE", "1");
+  Bind();
+  EXPECT_TRUE(on_.Frame.Compact());
+  // Orders are renumbered group by group: the ungrouped fields stay first.
+  EXPECT_EQ((std::vector<std::string>{"UF", "OBS"}), ShownNames());
+  EXPECT_EQ("Notas", on_.Frame.GetFieldInfo(2).GroupName);
+  EXPECT_EQ("Estado", on_.Frame.GetFieldInfo(0).Caption);
+  EXPECT_EQ("Estado", on_.View.FieldByName("UF").DisplayLabel());
+  EXPECT_FALSE(on_.View.FieldByName("CIDADE").Visible);
+  ASSERT_EQ(1u, on_.Frame.Dividers().size());
+  EXPECT_EQ(" Notas", on_.Frame.Dividers()[0]->Caption());
+}
+
+TEST_F(FrameCustomizationTest, WithoutStoredValuesTheFrameKeepsItsDefinitionsAndMode) {
+  Bind();
+  EXPECT_FALSE(on_.Frame.Compact());
+  EXPECT_EQ((std::vector<std::string>{"UF", "CIDADE", "OBS"}), ShownNames());
+  EXPECT_TRUE(on_.View.FieldByName("CIDADE").Visible);
+  EXPECT_TRUE(on_.Frame.Dividers().empty());
+}
+
+TEST_F(FrameCustomizationTest, NamedExtensionsLoadAndAMissingOneShowsItsBox) {
+  Put(0, "_EXTENSION", " vendas.mfe ; falta.mfe ");
+  std::vector<std::string> loaded;
+  on_.Frame.LoadExtensionModule = [&loaded](const std::string& module) {
+    loaded.push_back(module);
+    return module != "falta.mfe";
+  };
+  TMessageBoxProc previous = MessageBoxRoutine().Exchange(&NoteCustomizationBox);
+  customizationBoxes.clear();
+  Bind();
+  MessageBoxRoutine().Exchange(previous);
+  EXPECT_EQ((std::vector<std::string>{"vendas.mfe", "falta.mfe"}), loaded);
+  EXPECT_EQ(
+      (std::vector<std::string>{std::string("Error: Extensão ( falta.mfe ) não pode ser carregada !"_w)}),
+      customizationBoxes);
+  EXPECT_EQ(1, on_.Frame.PageCount());  // the frame goes on
+}
+
+TEST_F(FrameCustomizationTest, AFailingLoadIsReportedAsACorruptedCache) {
+  registry_->Corrupted = true;
+  try {
+    Bind();
+    FAIL() << "the load did not raise";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string("Erro no sistema de customização de telas, os arquivos de cache devem estar corrompidos:"
+                          "cache ilegivel"_w),
+              e.Message());
+  }
+  EXPECT_FALSE(on_.Frame.Active());
+}
+
+}  // namespace
+}  // namespace kuv

@@ -1,0 +1,644 @@
+#include "client/methodframe/method_frame.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "client/framecontrols/control_label.h"
+#include "client/methodframe/frame_client.h"
+#include "client/methodframe/frame_flow.h"
+#include "client/methodframe/customize_dialog.h"
+#include "client/methodframe/frame_customization.h"
+#include "client/methodframe/frame_control_factory.h"
+#include "client/methodframe/group_divider.h"
+#include "client/methodviews/custom_method_view.h"
+#include "client/methodviews/frame_messages.h"
+#include "client/methodviews/parameter_view.h"
+#include "client/ui/pager.h"
+#include "client/ui/wizard_header.h"
+#include "platform/controls/message_queue.h"
+#include "platform/core/exception.h"
+#include "platform/data/data_link.h"
+#include "platform/data/data_source.h"
+#include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/screen.h"
+#include "platform/text/cp1252.h"
+#include "server/common/defs/debug_output.h"
+#include "server/common/defs/group_def.h"
+#include "server/common/defs/symbol_def.h"
+#include "server/common/objects/object_runtime.h"
+#include "server/common/recordset/recordset.h"
+
+namespace kuv {
+
+namespace {
+constexpr uintptr_t kRelayoutTimerId = 1;
+constexpr int kEditBorderHeight = 4;  // the two edges of a bordered edit, top and bottom
+constexpr TColor kRequiredLabelColor = RGB(128, 0, 0);  // maroon
+}  // namespace
+
+// The frame's data link: opening and closing of the data set run the frame's
+// operations; every change of its record reaches the frame too.
+class TCustomMethodFrame::TFrameDataLink : public TMethodFrameDataLink {
+ public:
+  explicit TFrameDataLink(TCustomMethodFrame& frame) : TMethodFrameDataLink(&frame), frame_(frame) {}
+
+ protected:
+  void RecordChanged(TField* field) override { frame_.DataChanged(field); }
+
+ private:
+  TCustomMethodFrame& frame_;
+};
+
+TCustomMethodFrame::TCustomMethodFrame()
+    : frame_controls_(std::make_unique<TComponent>()),
+      data_source_(std::make_unique<TDataSource>()),
+      link_(std::make_unique<TFrameDataLink>(*this)) {
+  SetStyle(TdmPanelStyle::psTransparent);
+  SetControlStyle(ControlStyle() | csAcceptsControls);
+  SetTabStop(true);
+  frame_controls_->SetName("FrameControls");
+  pager_ = Own(std::make_unique<TPager>());
+  pager_->SetParent(this);
+  pager_->SetVisible(false);
+  pager_->SetAlign(TAlign::alTop);
+  pager_->SetColor(kPagerColor);
+  wizard_ = Own(std::make_unique<TWizardHeader>());
+  wizard_->SetParent(this);
+  wizard_->SetVisible(false);
+  wizard_->SetAlign(TAlign::alTop);
+  link_->SetDataSource(data_source_.get());
+
+  conditions_.FieldValue = [this](const std::string& name) {
+    return data_set_ ? data_set_->FieldByName(name).AsVariant() : Variant::Null();
+  };
+  conditions_.NestedRows = [this](const std::string& record) -> std::unique_ptr<TkuvRecordset> {
+    auto* view = dynamic_cast<TkuvCustomMethodView*>(data_set_);
+    TkuvRecordset* rows = view ? view->GetRecordset() : nullptr;
+    return rows ? rows->GetNestedRecordset(record) : nullptr;
+  };
+}
+
+TCustomMethodFrame::~TCustomMethodFrame() {
+  Destroying();
+  if (HandleAllocated()) KillTimer(Handle(), kRelayoutTimerId);
+  TearDown();
+  link_->SetDataSource(nullptr);
+}
+
+void TCustomMethodFrame::SetMeasureContext(std::unique_ptr<TDeviceContext> dc) { measure_ = std::move(dc); }
+
+void TCustomMethodFrame::SetMethodView(TkuvCustomMethodView* view) {
+  if (view == method_view_) return;
+  method_view_ = view;
+  if (view == nullptr) {
+    Deactivate();
+    return;
+  }
+  Activate();
+}
+
+void TCustomMethodFrame::SetViewType(TViewType type) {
+  if (type == view_type_) return;
+  Deactivate();
+  view_type_ = type;
+}
+
+void TCustomMethodFrame::SetActive(bool active) {
+  if (active == active_) return;
+  if (active)
+    Activate();
+  else
+    Deactivate();
+}
+
+void TCustomMethodFrame::SetReadOnly(bool readOnly) {
+  read_only_ = readOnly;
+  for (TFrameClient* page : pages_)
+    for (TControl* control : page->Slots) control->SetEnabled(!readOnly);
+}
+
+void TCustomMethodFrame::SetCompact(bool compact) {
+  if (compact == compact_) return;
+  compact_ = compact;
+  if (built_) Relayout();
+}
+
+void TCustomMethodFrame::Activate() {
+  Deactivate();
+  if (method_view_ == nullptr) return;
+  try {
+    if (view_type_ == TViewType::vtFields) {
+      data_set_ = method_view_;
+    } else {
+      if (!params_view_) params_view_ = std::make_unique<TkuvParamsView>();
+      params_view_->SetMethodView(method_view_);
+      data_set_ = params_view_.get();
+      params_view_->Open();
+    }
+    active_ = true;
+    // An open data set builds the frame through the link; one still closed is built when it opens.
+    data_source_->SetDataSet(data_set_);
+    BuildUserInterface();  // the link says nothing when an open set replaces another
+  } catch (...) {
+    Deactivate();
+    throw;
+  }
+}
+
+void TCustomMethodFrame::Deactivate() {
+  if (deactivating_) return;
+  deactivating_ = true;
+  TearDown();
+  active_ = false;
+  deactivating_ = false;
+}
+
+void TCustomMethodFrame::TearDown() {
+  if (HandleAllocated()) KillTimer(Handle(), kRelayoutTimerId);
+  if (!pages_.empty() && !RegKey.empty())  // the controls keep their filter settings under the key
+    for (TControl* control : field_controls_)
+      if (control) control->Perform(MF_SAVESETTINGS, reinterpret_cast<uintptr_t>(RegKey.c_str()));
+  pager_->Selectors().Clear();
+  wizard_->Steps().Clear();
+  wizard_->SetVisible(false);
+  pager_->SetVisible(false);
+  pages_.clear();
+  dividers_.clear();
+  field_controls_.clear();
+  field_labels_.clear();
+  laid_out_.clear();
+  fields_.clear();
+  frame_controls_ = std::make_unique<TComponent>();
+  frame_controls_->SetName("FrameControls");
+  if (view_type_ == TViewType::vtParams || method_view_ == nullptr) {
+    // The frame lets go of its data set itself: the link must not deactivate it again.
+    link_->SetEnabled(false);
+    data_source_->SetDataSet(nullptr);
+    link_->SetEnabled(true);
+    if (params_view_) params_view_->SetMethodView(nullptr);
+    data_set_ = nullptr;
+  }
+  if (!(ComponentState() & csDestroying)) SetTabStop(true);
+  built_ = false;
+  has_conditions_ = false;
+  current_page_ = -1;
+}
+
+void TCustomMethodFrame::ApplyCustomization() {
+  if (data_set_ == nullptr || method_view_ == nullptr || !Registry) return;
+  TFrameCustomization customization;
+  customization.Transaction = method_view_->GetTransaction();
+  if (customization.Transaction.empty()) return;
+  customization.Registry = Registry;
+  customization.CustomizationKey = CustomizationKey;
+  customization.Params = view_type_ == TViewType::vtParams;
+  customization.Compact = compact_;
+  customization.LoadExtension = LoadExtensionModule;
+  compact_ = ApplyFrameCustomization(customization, *method_view_, data_set_);
+}
+
+void TCustomMethodFrame::BuildUserInterface() {
+  if (!active_ || built_ || data_set_ == nullptr || data_set_->FieldCount() == 0) return;
+  ApplyCustomization();
+  if (BeforeCreateFrame) {
+    link_->SetEnabled(false);  // the link is silent while it runs
+    try {
+      BeforeCreateFrame(*this);
+    } catch (...) {
+      link_->SetEnabled(true);
+      throw;
+    }
+    link_->SetEnabled(true);
+  }
+  if (data_set_->Active()) Edit();
+  if (CreateUserInterface)
+    Rebuild();
+  else
+    BuildFieldInfos();
+  SetTabStop(pages_.empty());
+  built_ = true;
+}
+
+TFieldInfoReader TCustomMethodFrame::Reader() const {
+  TFieldInfoReader reader;
+  auto* self = const_cast<TCustomMethodFrame*>(this);
+  if (OnGetVisible)
+    reader.OnGetVisible = [self](const std::string& name, bool& visible) { self->OnGetVisible(*self, name, visible); };
+  if (OnGetFieldInfo) reader.OnGetFieldInfo = [self](TFieldInfo& info) { self->OnGetFieldInfo(*self, info); };
+  reader.DataSetHasField = [self](const std::string& name) {
+    return self->data_set_ && self->data_set_->FindField(name) != nullptr;
+  };
+  reader.ExtensionFieldInfoHandlers = ExtensionFieldInfoHandlers;
+  reader.RecordName = RecordName;
+  if (OnGetRecordFieldInfo)
+    reader.OnGetRecordFieldInfo = [self](std::string& record, TFieldInfo& info) {
+      self->OnGetRecordFieldInfo(*self, record, info);
+    };
+  reader.ViewTransaction = method_view_ ? method_view_->GetTransaction() : std::string();
+  return reader;
+}
+
+void TCustomMethodFrame::BuildFieldInfos() {
+  fields_.clear();
+  if (method_view_ == nullptr) return;
+  const TFieldInfoReader reader = Reader();
+  const bool params = view_type_ == TViewType::vtParams;
+  const int count = params ? method_view_->ParamCount() : method_view_->ResultFieldCount();
+  for (int i = 0; i < count; ++i) {
+    TKUVSymbolDef& def = params ? method_view_->ParamSymbolDef(i) : method_view_->ResultSymbolDef(i);
+    fields_.push_back(std::make_unique<TkuvField>(reader.Read(def)));
+  }
+  std::stable_sort(fields_.begin(), fields_.end(),
+                   [](const auto& a, const auto& b) { return a->Info.Order < b->Info.Order; });
+}
+
+TFieldInfo TCustomMethodFrame::GetFieldInfo(int index) const {
+  if (index < 0 || index >= FieldInfoCount())
+    throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+  return fields_[static_cast<size_t>(index)]->Info;
+}
+
+bool TCustomMethodFrame::EvaluateCondition(const std::string& expression) {
+  return conditions_.Evaluate(expression);
+}
+
+TFrameMetrics TCustomMethodFrame::Metrics() const {
+  auto* self = const_cast<TCustomMethodFrame*>(this);
+  if (!self->measure_) self->measure_ = std::make_unique<TCairoDC>(1, 1);
+  TFrameMetrics metrics;
+  TDeviceContext* dc = measure_.get();
+  const TCanvasFont font = Font();
+  metrics.TextWidth = [dc, font](const std::string& text) {
+    TCanvas canvas(dc);
+    canvas.Font = font;
+    return canvas.TextWidth(text);
+  };
+  TCanvas canvas(dc);
+  canvas.Font = font;
+  metrics.TextHeight = canvas.TextHeight("Ag");
+  metrics.BorderHeight = kEditBorderHeight;
+  metrics.ThumbWidth = Screen().ScrollBarWidth;
+  metrics.ScrollBarWidth = Screen().ScrollBarWidth;
+  return metrics;
+}
+
+TFrameLayoutInput TCustomMethodFrame::LayoutInput() const {
+  TFrameLayoutInput input;
+  input.Metrics = Metrics();
+  input.Margins = Margins;
+  input.ClientWidth = AvailableWidth();
+  int header = 0;
+  if (pager_->Visible()) header = pager_->Height();
+  else if (wizard_->Visible()) header = wizard_->Height();
+  input.PageHeight = ClientRect().Height() - header;
+  input.Compact = compact_;
+  input.ScreenWidth = Screen().Width;
+  input.GroupExpanded = [this](int toggleField) {
+    TField* field = data_set_ ? data_set_->FindField(fields_[static_cast<size_t>(toggleField)]->Info.Name) : nullptr;
+    return field == nullptr || field->IsNull() || field->AsVariant().ToBool();
+  };
+  input.OwnHeight = [this, metrics = input.Metrics](int index, const std::string& kind) {
+    TControl* control = FieldControl(index);
+    return control ? control->Height() : DefaultOwnHeight(kind, metrics);
+  };
+  return input;
+}
+
+TFrameClient& TCustomMethodFrame::Page(int index) const { return *pages_.at(static_cast<size_t>(index)); }
+
+TFrameClient* TCustomMethodFrame::CurrentPage() const {
+  if (current_page_ < 0 || current_page_ >= PageCount()) return nullptr;
+  return pages_[static_cast<size_t>(current_page_)];
+}
+
+TControl* TCustomMethodFrame::FieldControl(int index) const {
+  if (index < 0 || index >= static_cast<int>(field_controls_.size())) return nullptr;
+  return field_controls_[static_cast<size_t>(index)];
+}
+
+TControlLabel* TCustomMethodFrame::FieldLabel(int index) const {
+  if (index < 0 || index >= static_cast<int>(field_labels_.size())) return nullptr;
+  return field_labels_[static_cast<size_t>(index)];
+}
+
+// Grey when the field cannot be edited, maroon when it must be filled.
+TControlLabel* TCustomMethodFrame::CreateFieldLabel(const TFieldInfo& info, TFrameClient* page) {
+  TControlLabel* label = frame_controls_->Own(std::make_unique<TControlLabel>());
+  label->SetParent(page);
+  label->SetCaption(CaptionText(info.Caption));
+  TCanvasFont font = Font();
+  if (info.ReadOnly || !info.Enabled || read_only_)
+    font.Color = clGray;
+  else if (info.Required)
+    font.Color = kRequiredLabelColor;
+  label->SetFont(font);
+  return label;
+}
+
+std::unique_ptr<TFrameClient> TCustomMethodFrame::CreatePage() { return std::make_unique<TFrameClient>(); }
+
+namespace {
+
+// The condition text of a group, from the definitions of the frame's side.
+std::string GroupConditionOf(TkuvCustomMethodView& view, bool params, const std::string& group) {
+  const int count = params ? view.ParamCount() : view.ResultFieldCount();
+  for (int i = 0; i < count; ++i) {
+    TKUVSymbolDef& def = params ? view.ParamSymbolDef(i) : view.ResultSymbolDef(i);
+    if (def.Group() && def.Group()->Name == group) return def.Group()->GroupText2;
+  }
+  return {};
+}
+
+}  // namespace
+
+void TCustomMethodFrame::Rebuild() {
+  const auto start = std::chrono::steady_clock::now();
+  building_ = true;
+  BuildFieldInfos();
+  std::vector<TFieldInfo> infos;
+  for (const auto& field : fields_) infos.push_back(field->Info);
+  has_conditions_ = EvaluateFieldConditions(infos, [this](const std::string& e) { return EvaluateCondition(e); });
+  for (size_t i = 0; i < infos.size(); ++i) fields_[i]->Info = infos[i];
+  laid_out_ = ComputeFrameLayout(infos, LayoutInput());
+  field_controls_.assign(fields_.size(), nullptr);
+  field_labels_.assign(fields_.size(), nullptr);
+
+  for (const TLaidOutPage& laid : laid_out_) {
+    TFrameClient* page = frame_controls_->Own(CreatePage());
+    page->SetParent(this);
+    page->GroupCondition = GroupConditionOf(*method_view_, view_type_ == TViewType::vtParams, laid.Group);
+    if (!page->GroupCondition.empty()) has_conditions_ = true;
+    pages_.push_back(page);
+    if (laid.Style == 1 || pager_->Selectors().Count() == 0) pager_->Selectors().Add()->SetCaption(laid.Caption);
+    if (laid.Style == 2 || wizard_->Steps().Count() == 0) wizard_->Steps().Add()->SetCaption(laid.Caption);
+    for (const TPlacedDivider& placed : laid.Dividers) {
+      TGroupDivider* divider = frame_controls_->Own(std::make_unique<TGroupDivider>());
+      divider->SetParent(page);
+      divider->SetCaption(placed.Caption);
+      divider->Group = placed.Group;
+      if (placed.Expandable) {
+        divider->ToggleField = fields_[static_cast<size_t>(placed.ToggleField)]->Info.Name;
+        divider->SetExpandable(true);
+        divider->SetExpanded(placed.Expanded);
+        divider->OnToggle = [this, divider](TControl*) {
+          TField& toggle = data_set_->FieldByName(divider->ToggleField);
+          if (data_set_->State() == TDataSetState::dsBrowse) data_set_->Edit();
+          toggle.SetAsBoolean(divider->Expanded());
+          Relayout();
+        };
+      }
+      dividers_.push_back(divider);
+    }
+    for (const TPlacedField& placed : laid.Fields) {
+      if (!FrameControlRegistered(placed.KindName)) continue;  // kinds whose controls come later
+      const TFieldInfo& info = infos[static_cast<size_t>(placed.Index)];
+      if (placed.Label) field_labels_[static_cast<size_t>(placed.Index)] = CreateFieldLabel(info, page);
+      TFrameControlContext context{info, data_source_.get(), read_only_, MaxImageSize,
+                                   InterfaceLibraryOf(method_view_->GetTransaction())};
+      TControl* control = frame_controls_->Own(CreateFrameControl(placed.KindName, Name(), page, context));
+      field_controls_[static_cast<size_t>(placed.Index)] = control;
+      page->Slots.push_back(control);
+      page->TabOrder.emplace_back(info.Name, control);
+    }
+  }
+  pager_->SetVisible(pager_->Selectors().Count() > 1);
+  wizard_->SetVisible(wizard_->Steps().Count() > 1);
+  if (pager_->Visible() || wizard_->Visible()) laid_out_ = ComputeFrameLayout(infos, LayoutInput());
+  PlaceAll();
+  ShowPage(pages_.empty() ? -1 : 0);
+  layout_count_ = 1;
+  building_ = false;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  OutputDebugString("Frame " + method_view_->GetTransaction() + " time:" + std::to_string(elapsed.count()));
+}
+
+void TCustomMethodFrame::Relayout() {
+  if (!built_ || building_ || fields_.empty()) return;
+  if (HandleAllocated()) KillTimer(Handle(), kRelayoutTimerId);
+  std::vector<TFieldInfo> infos;
+  for (const auto& field : fields_) infos.push_back(field->Info);
+  has_conditions_ = EvaluateFieldConditions(infos, [this](const std::string& e) { return EvaluateCondition(e); });
+  for (size_t i = 0; i < infos.size(); ++i) fields_[i]->Info = infos[i];
+  for (TFrameClient* page : pages_) has_conditions_ = has_conditions_ || !page->GroupCondition.empty();
+  laid_out_ = ComputeFrameLayout(infos, LayoutInput());
+  PlaceAll();
+  ++layout_count_;
+}
+
+void TCustomMethodFrame::PlaceAll() {
+  int header = 0;
+  if (pager_->Visible()) header = pager_->Height();
+  else if (wizard_->Visible()) header = wizard_->Height();
+  const TRect client = ClientRect();
+  size_t divider = 0;
+  for (size_t p = 0; p < laid_out_.size() && p < pages_.size(); ++p) {
+    TFrameClient* page = pages_[p];
+    page->SetBounds(client.Left, client.Top + header, client.Width(), client.Height() - header);
+    page->VisibleCount = laid_out_[p].VisibleCount;
+    for (const TPlacedDivider& placed : laid_out_[p].Dividers) {
+      if (divider >= dividers_.size()) break;
+      TGroupDivider* control = dividers_[divider++];
+      const TRect& r = placed.Bounds;
+      if (control->BoundsRect() != r) control->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+      control->SetVisible(placed.Visible);
+    }
+    for (const TPlacedField& placed : laid_out_[p].Fields) {
+      if (TControlLabel* label = FieldLabel(placed.Index); label && placed.Label) {
+        const TRect& l = *placed.Label;
+        if (label->BoundsRect() != l) label->SetBounds(l.Left, l.Top, l.Width(), l.Height());
+        label->SetVisible(placed.ControlVisible);
+      }
+      TControl* control = FieldControl(placed.Index);
+      if (control == nullptr) continue;
+      const TRect& r = placed.Control;
+      if (control->BoundsRect() != r) control->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+      control->SetVisible(placed.ControlVisible);
+    }
+  }
+  if (AutoSize && !building_) SetBounds(Left(), Top(), Width(), ContentHeight() + Margins.Top);
+}
+
+void TCustomMethodFrame::ShowPage(int index) {
+  current_page_ = index;
+  for (int i = 0; i < PageCount(); ++i) {
+    pages_[static_cast<size_t>(i)]->SetVisible(i == index);
+    pages_[static_cast<size_t>(i)]->SetEnabled(!wizard_->Visible() || i == index);
+  }
+  if (TFrameClient* page = CurrentPage()) {
+    page->LaidOut = true;
+    page->NeedsLayout = false;
+  }
+}
+
+void TCustomMethodFrame::ScheduleRelayout() {
+  if (HandleAllocated() && Visible()) {
+    SetTimer(Handle(), kRelayoutTimerId, kRelayoutInterval);  // a pending timer is restarted, not doubled
+    return;
+  }
+  Relayout();
+}
+
+void TCustomMethodFrame::SendToLookupControls(uint32_t message, uintptr_t wparam) {
+  TFrameClient* page = CurrentPage();
+  if (page == nullptr) return;
+  for (size_t i = 0; i < fields_.size() && i < field_controls_.size(); ++i) {
+    TControl* control = field_controls_[i];
+    if (control && fields_[i]->Info.HasLookup && control->Parent() == page) control->Perform(message, wparam);
+  }
+}
+
+void TCustomMethodFrame::DataChanged(TField* field) {
+  if (posting_) return;
+  if (field == nullptr || (data_set_ && data_set_->ControlsDisabled())) {
+    SendToLookupControls(MF_RELOADIFCHANGED);
+    SendToLookupControls(MF_REFRESHDISPLAY);
+  } else {
+    SendToLookupControls(MF_FIELDCHANGED, reinterpret_cast<uintptr_t>(field));
+  }
+  if (OnDataChanged) OnDataChanged(*data_source_, field);
+  if (built_ && has_conditions_) ScheduleRelayout();
+}
+
+void TCustomMethodFrame::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_TIMER:
+      if (message.WParam == kRelayoutTimerId) {
+        Relayout();
+        return;
+      }
+      break;
+    case MF_REBUILD:
+      Activate();
+      return;
+    case MF_RELOADFIELDINFO:
+      BuildFieldInfos();
+      Relayout();
+      return;
+    default:
+      break;
+  }
+  TdmPanel::WndProc(message);
+}
+
+void TCustomMethodFrame::BoundsChanged() {
+  TdmPanel::BoundsChanged();
+  if (built_ && !building_ && !AutoSize) Relayout();
+}
+
+TkuvParamsView& TCustomMethodFrame::ParamsView() {
+  auto* params = dynamic_cast<TkuvParamsView*>(data_set_);
+  if (params == nullptr) throw Exception("The frame is not bound to parameters");
+  return *params;
+}
+
+void TCustomMethodFrame::Edit() {
+  if (data_set_ == nullptr || data_set_->State() != TDataSetState::dsBrowse || data_set_->FieldCount() == 0) return;
+  if (data_set_->IsEmpty())
+    data_set_->Append();
+  else
+    data_set_->Edit();
+}
+
+void TCustomMethodFrame::Post() {
+  if (data_set_ && (data_set_->State() == TDataSetState::dsEdit || data_set_->State() == TDataSetState::dsInsert)) {
+    posting_ = true;
+    try {
+      data_set_->Post();
+    } catch (...) {
+      posting_ = false;
+      throw;
+    }
+    posting_ = false;
+  }
+  for (const auto& handler : ExtensionPostHandlers) handler(*this);
+}
+
+void TCustomMethodFrame::Clear() {
+  auto* view = dynamic_cast<TkuvCustomMethodView*>(data_set_);
+  if (view == nullptr || !view->Active()) return;
+  Edit();
+  view->DisableControls();
+  try {
+    view->ClearRows();
+    view->Append();
+  } catch (...) {
+    view->EnableControls();
+    throw;
+  }
+  view->EnableControls();
+  ScheduleRelayout();
+  if (HasWizard()) {
+    wizard_->SetStepIndex(0);
+    ShowPage(0);
+  }
+}
+
+bool TCustomMethodFrame::HasWizard() const { return wizard_->Steps().Count() > 1; }
+
+bool TCustomMethodFrame::StepVisible(int index) {
+  if (index >= PageCount()) return true;
+  const std::string& condition = pages_[static_cast<size_t>(index)]->GroupCondition;
+  return condition.empty() || EvaluateCondition(condition);
+}
+
+void TCustomMethodFrame::WizardNext() {
+  if (TFrameClient* page = CurrentPage(); page && data_set_) {
+    for (const auto& [name, control] : page->TabOrder) {
+      TField* field = data_set_->FindField(name);
+      if (field == nullptr || !field->IsNull()) continue;
+      for (const auto& entry : fields_) {
+        if (entry->Info.Name == name && entry->Info.Required)
+          throw Exception(std::string("É necessário o preenchimento do campo \""_w) + field->DisplayLabel() + "\"");
+      }
+    }
+  }
+  const int steps = wizard_->Steps().Count();
+  for (int i = wizard_->StepIndex() + 1; i < steps; ++i) {
+    const bool visible = StepVisible(i);
+    wizard_->Steps().GetLink(i)->SetVisible(visible);
+    if (visible) break;
+  }
+  wizard_->NextStep();
+  ShowPage(wizard_->StepIndex());
+}
+
+void TCustomMethodFrame::WizardPrior() {
+  wizard_->PriorStep();
+  ShowPage(wizard_->StepIndex());
+}
+
+bool TCustomMethodFrame::IsLastStep() {
+  for (int i = wizard_->StepIndex() + 1; i < wizard_->Steps().Count(); ++i)
+    if (StepVisible(i)) return false;
+  return true;
+}
+
+int TCustomMethodFrame::ContentHeight() const {
+  const int page = current_page_;
+  if (page < 0 || page >= static_cast<int>(laid_out_.size())) return 0;
+  int bottom = 0;
+  for (const TPlacedField& placed : laid_out_[static_cast<size_t>(page)].Fields)
+    if (placed.ControlVisible) bottom = std::max(bottom, placed.Control.Bottom);
+  for (const TPlacedDivider& placed : laid_out_[static_cast<size_t>(page)].Dividers)
+    if (placed.Visible) bottom = std::max(bottom, placed.Bounds.Bottom);
+  if (wizard_->Visible()) return bottom + wizard_->Height();
+  if (pager_->Visible()) return bottom + pager_->Height();
+  return bottom;
+}
+
+void TCustomMethodFrame::Customize(const std::string& fieldName) {
+  if (!Registry || method_view_ == nullptr) return;
+  IntfPtr<ICustomizeDialog> dialog = CreateCOMObjectAs<ICustomizeDialog>(kCustomizeDialogModule, ICustomizeDialog::IID);
+  if (!dialog) return;
+  std::vector<std::string> values;
+  GetCustomizationValues(values);
+  std::string lines;
+  for (const std::string& value : values) lines += value + "\r\n";
+  const int32_t kind = view_type_ == TViewType::vtParams ? 1 : 0;
+  const bool changed = dialog->Execute(CustomizationKey.c_str(), method_view_->GetTransaction().c_str(), 0, "", "",
+                                       FurtherKey.c_str(), lines.c_str(), compact_, false, 0, nullptr,
+                                       fieldName.c_str(), Registry.get(), kind);
+  if (changed) PostMessage(Handle(), MF_REBUILD, 0, 0);
+}
+
+}  // namespace kuv
