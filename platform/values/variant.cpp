@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
 #include "platform/text/ansi_case.h"
@@ -265,7 +264,6 @@ TVariantRelationship Relate(const Variant& a, const Variant& b) {
   Base x = BaseOf(a), y = BaseOf(b);
   if (x == Base::Other || y == Base::Other) InvalidOp();
   if (x == Base::Empty && y == Base::Empty) return TVariantRelationship::vrEqual;
-  if (a.IsText() && b.IsText()) return RelateValues(AnsiCompareStr(a.RawText(), b.RawText()), 0);
   if (IsTextLike(x) && IsTextLike(y)) return RelateValues(AnsiCompareStr(a.ToString(), b.ToString()), 0);
   if ((x == Base::Bool && (y == Base::Bool || IsTextLike(y))) || (y == Base::Bool && IsTextLike(x)))
     return RelateValues<int>(a.ToBool(), b.ToBool());
@@ -295,28 +293,12 @@ std::string VarTypeAsText(TVarType type) {
 }
 
 Variant::Variant(bool value) : type_(varBoolean), data_(int64_t{value ? 1 : 0}) {}
-static_assert(sizeof(variant_detail::ShortText) <= sizeof(std::string), "a short text takes no more room than a std::string");
-
-Variant::Data Variant::TextData(std::string_view text) {
-  if (text.size() > variant_detail::ShortText::kCapacity) return Data(std::string(text));
-  Data data(std::in_place_type<variant_detail::ShortText>);
-  auto& inside = std::get<variant_detail::ShortText>(data);
-  inside.size = static_cast<uint8_t>(text.size());
-  std::memcpy(inside.bytes, text.data(), text.size());
-  return data;
-}
-
-Variant::Data Variant::TextData(std::string&& text) {
-  if (text.size() > variant_detail::ShortText::kCapacity) return Data(std::move(text));
-  return TextData(std::string_view(text));
-}
-
-Variant::Variant(char c) : type_(varString), data_(TextData(std::string_view(&c, 1))) {}
+Variant::Variant(char c) : type_(varString), data_(std::string(1, c)) {}
 Variant::Variant(float value) : type_(varSingle), data_(static_cast<double>(value)) {}
 Variant::Variant(double value) : type_(varDouble), data_(value) {}
-Variant::Variant(std::string text) : type_(varString), data_(TextData(std::move(text))) {}
-Variant::Variant(std::string_view text) : type_(varString), data_(TextData(text)) {}
-Variant::Variant(const char* text) : type_(varString), data_(TextData(std::string_view(text ? text : ""))) {}
+Variant::Variant(std::string text) : type_(varString), data_(std::move(text)) {}
+Variant::Variant(std::string_view text) : type_(varString), data_(std::string(text)) {}
+Variant::Variant(const char* text) : type_(varString), data_(std::string(text ? text : "")) {}
 Variant::Variant(IntfPtr<IInterface> intf) : type_(varUnknown), data_(std::move(intf)) {}
 
 Variant Variant::Null() {
@@ -328,7 +310,7 @@ Variant Variant::Empty() { return Variant(); }
 Variant Variant::FromDate(double value) { return Variant(varDate, Data(value)); }
 Variant Variant::FromCurrency(int64_t scaled) { return Variant(varCurrency, Data(scaled)); }
 Variant Variant::FromCurrency(double value) { return FromCurrency(CurrencyFromDouble(value, varDouble)); }
-Variant Variant::FromOleStr(std::string text) { return Variant(varOleStr, TextData(std::move(text))); }
+Variant Variant::FromOleStr(std::string text) { return Variant(varOleStr, Data(std::move(text))); }
 Variant Variant::FromDispatch(IntfPtr<IInterface> intf) { return Variant(varDispatch, Data(std::move(intf))); }
 Variant Variant::FromError(int32_t code) { return Variant(varError, Data(int64_t{code})); }
 
@@ -357,7 +339,7 @@ std::string Variant::ToString() const {
     case varSingle: case varDouble: return FloatToStr(RawDouble());
     case varCurrency: return CurrToStr(RawInt());
     case varDate: return DateTimeToStr(RawDouble());
-    case varString: case varOleStr: return std::string(RawText());
+    case varString: case varOleStr: return RawText();
     default: CastError(varString);
   }
 }

@@ -5,9 +5,7 @@
 //
 // Storage: every ordinal type and Boolean in an int64, Single/Double/Date in
 // a double, Currency as an int64 scaled by 10000, texts (varString and
-// varOleStr, both Windows-1252 here) of up to 31 bytes inside the variant and
-// longer ones in a std::string (reading fields of a recordset as variants
-// then needs no heap block per text), varUnknown/varDispatch
+// varOleStr, both Windows-1252 here) in a std::string, varUnknown/varDispatch
 // as a reference-counted interface, arrays as a one-dimensional vector of
 // Variants copied with the value (as the platform copies variant arrays).
 #include <concepts>
@@ -57,14 +55,6 @@ enum class TVariantRelationship { vrEqual, vrLessThan, vrGreaterThan, vrNotEqual
 
 class Variant;
 namespace variant_detail {
-// A text short enough to live inside the variant, in the room a std::string takes.
-struct ShortText {
-  static constexpr size_t kCapacity = 31;
-  uint8_t size;
-  char bytes[kCapacity];
-  std::string_view View() const { return {bytes, size}; }
-};
-
 // One-dimensional array with its low bound; copies deeply.
 class ArrayBox {
  public:
@@ -161,22 +151,14 @@ class Variant {
   void ArrayRedim(int32_t high);  // keeps the elements that remain
 
   // The stored value without conversion, for code that has checked VarType:
-  // ordinals, Boolean (0/1) and Currency (x 10000); Single, Double and Date;
-  // texts, valid while the variant lives unchanged.
+  // ordinals, Boolean (0/1) and Currency (x 10000); Single, Double and Date; texts.
   int64_t RawInt() const { return std::get<int64_t>(data_); }
   double RawDouble() const { return std::get<double>(data_); }
-  std::string_view RawText() const {
-    if (const auto* inside = std::get_if<variant_detail::ShortText>(&data_)) return inside->View();
-    return std::get<std::string>(data_);
-  }
+  const std::string& RawText() const { return std::get<std::string>(data_); }
 
  private:
-  using Data = std::variant<std::monostate, int64_t, double, std::string, IntfPtr<IInterface>, variant_detail::ArrayBox,
-                            variant_detail::ShortText>;
+  using Data = std::variant<std::monostate, int64_t, double, std::string, IntfPtr<IInterface>, variant_detail::ArrayBox>;
   Variant(TVarType type, Data data) : type_(type), data_(std::move(data)) {}
-  // A text's storage: inside the variant when short enough.
-  static Data TextData(std::string_view text);
-  static Data TextData(std::string&& text);
   template <class T>
   static Variant FromIntegral(T value) {
     if constexpr (sizeof(T) == 8) {

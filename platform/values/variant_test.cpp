@@ -320,39 +320,6 @@ TEST_F(VariantTest, Comparisons) {
   EXPECT_THROW((void)(Variant(1) < Variant("abc")), EVariantTypeCastError);
 }
 
-// Short texts live inside the variant, longer ones on the heap: every
-// length around the limit keeps its bytes (NUL and high bytes too) through
-// copies, moves, assignments across kinds, concatenation and comparison.
-TEST_F(VariantTest, TextsKeepTheirBytesAroundTheInlineLimit) {
-  for (size_t length : {0, 1, 15, 16, 30, 31, 32, 33, 100}) {
-    SCOPED_TRACE(length);
-    std::string text(length, 'x');
-    for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>(i % 3 == 0 ? '\0' : 0xC0 + i % 40);
-    Variant fromString(text), fromView{std::string_view(text)}, ole = Variant::FromOleStr(text);
-    EXPECT_EQ(fromString.RawText(), text);
-    EXPECT_EQ(fromView.RawText(), text);
-    EXPECT_EQ(ole.VarType(), varOleStr);
-    EXPECT_EQ(ole.ToString(), text);
-    EXPECT_EQ(fromString, fromView);
-
-    Variant copy = fromString;
-    Variant moved = std::move(copy);
-    EXPECT_EQ(moved.RawText(), text);
-    Variant other = Variant(std::string(64 - std::min<size_t>(length, 63), 'y'));  // the other storage kind
-    other = moved;
-    EXPECT_EQ(other.RawText(), text);
-    other = Variant(std::string(40, 'z'));
-    EXPECT_EQ(other.RawText(), std::string(40, 'z'));
-    EXPECT_EQ(moved.RawText(), text);  // untouched by the copy's changes
-
-    Variant doubled = fromString + fromView;
-    EXPECT_EQ(doubled.RawText(), text + text);
-    EXPECT_EQ(VarCompareValue(fromString, doubled), length == 0 ? TVariantRelationship::vrEqual : TVariantRelationship::vrLessThan);
-  }
-  EXPECT_EQ(Variant('q').RawText(), "q");
-  EXPECT_EQ(Variant(static_cast<const char*>(nullptr)).RawText(), "");
-}
-
 TEST_F(VariantTest, ArraysHaveBoundsAndCopyWithTheValue) {
   Variant a = Variant::CreateArray(1, 3);
   EXPECT_TRUE(a.IsArray());

@@ -9,7 +9,10 @@ namespace kuv::script {
 
 namespace {
 
-std::string Text(const TScriptCall& c, size_t i) { return c.args[i].ToStringStrict(); }
+const std::string& Text(TScriptCall& c, size_t i) {
+  c.args[i] = Variant(c.args[i].ToStringStrict());
+  return c.args[i].RawText();
+}
 
 int32_t ArrayLength(const Variant& v) { return v.ArrayHighBound() - v.ArrayLowBound() + 1; }
 

@@ -83,8 +83,7 @@ class TKeepPosition {
 void CopyRowsByName(TkuvRecordset& source, TkuvRecordset& target) {
   std::vector<int32_t> sourceField(static_cast<size_t>(target.FieldCount()));
   for (int32_t i = 0; i < target.FieldCount(); ++i) sourceField[i] = source.FieldIndex(target.FieldDef(i).Name());
-  std::vector<Variant> values;
-  values.resize(sourceField.size());
+  std::vector<Variant> values(sourceField.size());
   TKeepPosition keep(source);
   // Counted first: the target may be the source itself.
   int32_t rows = source.RecordCount();
@@ -121,8 +120,7 @@ std::unique_ptr<TkuvRecordset> RecordsetFromData(IkuvData& data, std::string_vie
   for (size_t i = 0; i < sourceField.size(); ++i) {
     sourceField[i] = data.FieldIndex(recordset->FieldDef(static_cast<int32_t>(i)).Name());
   }
-  std::vector<Variant> values;
-  values.resize(sourceField.size());
+  std::vector<Variant> values(sourceField.size());
   for (data.First(); !data.Eof(); data.Next()) {
     for (size_t i = 0; i < values.size(); ++i) values[i] = sourceField[i] < 0 ? Variant() : data.ValueByIndex(sourceField[i]);
     recordset->AppendValues(values);
