@@ -40,9 +40,13 @@ TEST_F(Configuration, AStampWrittenByAnotherProcessRefreshesExactlyOnce) {
   EXPECT_EQ(Calls(), 1u) << "an unchanged stamp uses the cache";
 
   const uint32_t next = ConfigurationStamp() + 7;
-  pid_t child = ForkChild([next, name = StampName()] {
-    TSharedMemory block(name, sizeof(uint32_t));
-    *static_cast<uint32_t*>(block.Map()) = next;
+  // The block is opened before the fork: the child, a copy of a process
+  // with threads, only stores through the shared mapping (a lock another
+  // thread held at the fork would stay held in the child forever).
+  TSharedMemory block(StampName(), sizeof(uint32_t));
+  auto* stamp = static_cast<uint32_t*>(block.Map());
+  pid_t child = ForkChild([next, stamp] {
+    *stamp = next;
     return 0;
   });
   ASSERT_EQ(WaitChild(child), 0);
