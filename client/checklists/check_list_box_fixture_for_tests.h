@@ -21,20 +21,20 @@ namespace kuv::test {
 class TCheckListInterfaces : public TKUVInterfaceDefsSource {
  public:
   void WithInterfaceDefs(std::string_view fullName, uint8_t mode, bool, const TCopyDefs& copy) override {
-    struct TSpec {
+    struct TRecordType {
       const char* Name;
       std::vector<std::pair<const char*, char>> Fields;
     };
-    static const TSpec kSpecs[] = {
+    static const TRecordType kRecordTypes[] = {
         {TDBFlatCheckListBox::kSimpleListType, {{"KEY", 'A'}, {"VALUE", 'A'}}},
         {"kuvsystem.internaltypes.integerarray", {{"ITEM", 'N'}}},
         {"kuvsystem.internaltypes.stringarray", {{"VALUE", 'A'}}},
     };
-    for (const TSpec& spec : kSpecs) {
-      if (!AnsiSameText(fullName, spec.Name)) continue;
+    for (const TRecordType& record : kRecordTypes) {
+      if (!AnsiSameText(fullName, record.Name)) continue;
       TKUVSymbolDefs defs(mode);
-      defs.SetDefName(spec.Name);
-      for (const auto& [name, type] : spec.Fields) {
+      defs.SetDefName(record.Name);
+      for (const auto& [name, type] : record.Fields) {
         defs.AddSymbol(name).SetDataType(type);
         if (type == 'A') defs.SymbolByName(name).SetSize(60);
       }

@@ -19,8 +19,8 @@ class LookupCopy : public ::testing::Test {
     form_.Open();
   }
   // Parameters of the lookup, each with its definition flags.
-  void Params(std::initializer_list<test::TFieldSpec> specs, std::initializer_list<uint16_t> flags) {
-    auto params = test::MakeRecordset(specs);
+  void Params(std::initializer_list<test::TFieldSpec> fields, std::initializer_list<uint16_t> flags) {
+    auto params = test::MakeRecordset(fields);
     int32_t i = 0;
     for (uint16_t f : flags) params->FieldDef(i++).Flags = f;
     lookup_.SetParamsRecordset(std::move(params));
