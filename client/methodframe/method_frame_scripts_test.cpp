@@ -149,5 +149,18 @@ TEST_F(FrameScriptsTest, AHandlersFieldInfoChangeIsKeptAndItsDataChangeDropped) 
   EXPECT_EQ(3, fields->Count());
 }
 
+TEST_F(FrameScriptsTest, LookupButtonRunsHandlersThenItsScriptOnTheField) {
+  Store("btLookUpButtonClick", {"Field.AsString := 'RJ';"});
+  on_.Frame.Registry = IntfPtr<IRegistry>(registry_.get());
+  IntfPtr<THidingHandler> handler(new THidingHandler);
+  on_.Frame.BeforeCreateFrame = [&handler](TCustomMethodFrame& frame) { frame.Handlers().Add(handler); };
+  Bind();
+  on_.Frame.Post();  // browsing again: the button puts the set into edit
+  handler->calls.clear();
+  on_.Frame.LookupButtonClick(1);
+  EXPECT_EQ("lookup UF", handler->calls.front());
+  EXPECT_EQ("RJ", Param("UF").AsString());
+}
+
 }  // namespace
 }  // namespace kuv
