@@ -154,27 +154,7 @@ void TFieldInfoReader::ReadLookupWidths(TFieldInfo& info, TKUVSymbolDef& def) co
 
 void TFieldInfoReader::Prepare(TFieldInfo& info) const {
   if (OnGetFieldInfo) OnGetFieldInfo(info);
-  if (!info.Name.empty() && DataSetHasField && DataSetHasField(info.Name) && !ExtensionFieldInfoHandlers.empty()) {
-    TFieldInfo copy = info;  // handlers work on a copy that is taken back whole
-    for (const auto& handler : ExtensionFieldInfoHandlers) handler(copy);
-    info = copy;
-  }
-  if (!GetFieldInfoScript) return;
-  TExternalFieldInfo external;
-  external.Name = info.Name;
-  external.ReadOnly = info.ReadOnly != 0;
-  external.CustomLookup = info.CustomLookup != 0;
-  external.Visible = info.Visible != 0;
-  external.Caption = info.Caption;
-  GetFieldInfoScript(external);
-  info.ReadOnly = external.ReadOnly ? 1 : 0;
-  info.Visible = external.Visible ? 1 : 0;
-  info.Caption = external.Caption;
-  info.CustomLookup = external.CustomLookup ? 1 : 0;
-  if (!external.Enabled && info.EnabledExpression.empty()) {
-    info.EnabledExpression = "FALSE";
-    info.Enabled = 0;
-  }
+  if (PrepareFieldInfo) PrepareFieldInfo(info);
 }
 
 }  // namespace kuv

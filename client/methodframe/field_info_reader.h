@@ -1,10 +1,9 @@
 #pragma once
 // Reads a method frame's field information from a field definition and lets
-// the frame's hooks adjust it: the frame's own events first, then the field
-// handlers of extension modules, then the behaviour script's field step.
+// the frame's hooks adjust it: the frame's own events first, then the
+// frame's last step (extension handlers and the behaviour script).
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "client/methodframe/field_info.h"
 
@@ -12,27 +11,14 @@ namespace kuv {
 
 class TKUVSymbolDef;
 
-// What a behaviour script sees of a field while its information is prepared.
-struct TExternalFieldInfo {
-  std::string Name;
-  bool ReadOnly = false;
-  bool CustomLookup = false;
-  bool Visible = false;
-  std::string Caption;
-  bool Enabled = true;
-};
-
 class TFieldInfoReader {
  public:
   // Each hook may stay empty.
   std::function<bool(const std::string& name)> HasCustomEditor;
   std::function<void(const std::string& name, bool& visible)> OnGetVisible;
   std::function<void(TFieldInfo& info)> OnGetFieldInfo;
-  std::function<bool(const std::string& name)> DataSetHasField;
-  // Field handlers of the loaded extension modules, in load order.
-  std::vector<std::function<void(TFieldInfo& info)>> ExtensionFieldInfoHandlers;
-  // The behaviour list's field-information script; empty when it has none.
-  std::function<void(TExternalFieldInfo& fieldInfo)> GetFieldInfoScript;
+  // The frame's last step: the extension handlers, then the field-information script.
+  std::function<void(TFieldInfo& info)> PrepareFieldInfo;
   std::string RecordName;
   std::function<void(std::string& recordName, TFieldInfo& info)> OnGetRecordFieldInfo;
   // The full transaction name of the bound view; its library qualifies lookups.
@@ -40,7 +26,7 @@ class TFieldInfoReader {
 
   // One entry from def; writes back the required flag and the lookup fields.
   TFieldInfo Read(TKUVSymbolDef& def) const;
-  // The hooks on an entry: the event, the extension handlers, the script.
+  // The hooks on an entry: the event, then the frame's last step.
   void Prepare(TFieldInfo& info) const;
 
  private:

@@ -163,43 +163,21 @@ TEST_F(FieldInfoReaderTest, LookupNamesAreQualifiedByRecordTypeThenByTheViewsLib
   EXPECT_EQ("teste.Pedido", reader_.Read(byRecord).LookupName);
 }
 
-TEST_F(FieldInfoReaderTest, PreparationRunsEventThenExtensionsThenScript) {
+TEST_F(FieldInfoReaderTest, PreparationRunsTheEventThenTheFramesStep) {
   TKUVSymbolDef& def = Def("VALOR", 'N', 15);
-  def.EditorKind = 4;
   std::string order;
   reader_.OnGetFieldInfo = [&order](TFieldInfo& info) {
     order += "event ";
     info.Caption = "Valor mínimo";
   };
-  reader_.DataSetHasField = [](const std::string& name) { return name == "VALOR"; };
-  reader_.ExtensionFieldInfoHandlers.push_back([&order](TFieldInfo& info) {
-    order += "extension ";
-    info.Kind = 4;  // an extension may ask for kind 4 again
-  });
-  reader_.GetFieldInfoScript = [&order](TExternalFieldInfo& field) {
-    order += "script";
-    EXPECT_EQ("Valor mínimo", field.Caption);
-    field.Enabled = false;
-    field.ReadOnly = true;
+  reader_.PrepareFieldInfo = [&order](TFieldInfo& info) {
+    order += "frame";
+    EXPECT_EQ("Valor mínimo", info.Caption);
+    info.Kind = 4;
   };
   TFieldInfo info = reader_.Read(def);
-  EXPECT_EQ("event extension script", order);
+  EXPECT_EQ("event frame", order);
   EXPECT_EQ(4, info.Kind);
-  EXPECT_EQ(1, info.ReadOnly);
-  EXPECT_EQ("FALSE", info.EnabledExpression);
-  EXPECT_EQ(0, info.Enabled);
-}
-
-TEST_F(FieldInfoReaderTest, ScriptKeepsAnExistingEnabledExpressionAndExtensionsNeedTheField) {
-  TKUVSymbolDef& def = Def("OBS", 'A', 0);
-  def.EnabledExpression = "ATIVOS";
-  bool extensionRan = false;
-  reader_.DataSetHasField = [](const std::string&) { return false; };
-  reader_.ExtensionFieldInfoHandlers.push_back([&extensionRan](TFieldInfo&) { extensionRan = true; });
-  reader_.GetFieldInfoScript = [](TExternalFieldInfo& field) { field.Enabled = false; };
-  TFieldInfo info = reader_.Read(def);
-  EXPECT_EQ("ATIVOS", info.EnabledExpression);
-  EXPECT_FALSE(extensionRan);
 }
 
 TEST_F(FieldInfoReaderTest, RecordFieldInfoEventOnlyWithARecordName) {

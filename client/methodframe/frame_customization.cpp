@@ -1,6 +1,6 @@
 #include "client/methodframe/frame_customization.h"
 
-#include "client/methodframe/frame_extensions.h"
+#include "client/methodframe/extensions/mfe_handlers.h"
 #include "client/methodviews/custom_method_view.h"
 #include "platform/core/exception.h"
 #include "platform/data/data_set.h"
@@ -71,8 +71,8 @@ bool ApplyFrameCustomization(const TFrameCustomization& customization, TkuvCusto
         std::string("Erro no sistema de customização de telas, os arquivos de cache devem estar corrompidos:"_w) +
         e.Message());
   }
-  const auto noModule = [](const std::string&) { return false; };
-  LoadFrameExtensions(customizer.Extension, customization.LoadExtension ? customization.LoadExtension : noModule);
+  if (customization.Handlers) customization.Handlers->LoadExtensions(customizer.Extension, customization.Transaction);
+  if (customization.Behaviors) *customization.Behaviors = customizer.Behaviors;
   for (int i = 0; i < CustomizedDefinitionCount(view, params); ++i) {
     TKUVSymbolDef& def = CustomizedDefinition(view, params, i);
     if (customizer.HasItem(def.Name())) ApplyCustomizedItem(customizer.ItemByName(def.Name()), def, dataSet);

@@ -3,7 +3,6 @@
 // laid over the definitions of the frame's side (caption, visibility,
 // required, read-only, default, order and group), the frame's compact mode
 // and the extension modules the customisation names.
-#include <functional>
 #include <string>
 
 #include "server/common/objects/registry.h"
@@ -12,6 +11,8 @@ namespace kuv {
 
 class TkuvCustomMethodView;
 class TDataSet;
+class TBehaviorList;
+class TMFEHandlers;
 
 struct TFrameCustomization {
   IntfPtr<IRegistry> Registry;
@@ -19,8 +20,10 @@ struct TFrameCustomization {
   std::string CustomizationKey;
   bool Params = true;
   bool Compact = false;
-  // Loads one extension module; false when it cannot be created.
-  std::function<bool(const std::string& module)> LoadExtension;
+  // Where the named extension modules' handlers are added (may be null).
+  TMFEHandlers* Handlers = nullptr;
+  // Receives the customisation's behaviour scripts (may be null).
+  TBehaviorList* Behaviors = nullptr;
 };
 
 // Applies the customisation to the view's definitions and to the fields of

@@ -90,21 +90,14 @@ TEST_F(FrameCustomizationTest, WithoutStoredValuesTheFrameKeepsItsDefinitionsAnd
   EXPECT_TRUE(on_.Frame.Dividers().empty());
 }
 
-TEST_F(FrameCustomizationTest, NamedExtensionsLoadAndAMissingOneShowsItsBox) {
-  Put(0, "_EXTENSION", " vendas.mfe ; falta.mfe ");
-  std::vector<std::string> loaded;
-  on_.Frame.LoadExtensionModule = [&loaded](const std::string& module) {
-    loaded.push_back(module);
-    return module != "falta.mfe";
-  };
+TEST_F(FrameCustomizationTest, NamedExtensionsWithoutAModuleFileLoadNothingAndTheFrameGoesOn) {
+  Put(0, "_EXTENSION", " vendas ; falta ");  // no modules are listed beside the test program
   TMessageBoxProc previous = MessageBoxRoutine().Exchange(&NoteCustomizationBox);
   customizationBoxes.clear();
   Bind();
   MessageBoxRoutine().Exchange(previous);
-  EXPECT_EQ((std::vector<std::string>{"vendas.mfe", "falta.mfe"}), loaded);
-  EXPECT_EQ(
-      (std::vector<std::string>{std::string("Error: Extensão ( falta.mfe ) não pode ser carregada !"_w)}),
-      customizationBoxes);
+  EXPECT_TRUE(customizationBoxes.empty());
+  EXPECT_TRUE(on_.Frame.Handlers().Items().empty());
   EXPECT_EQ(1, on_.Frame.PageCount());  // the frame goes on
 }
 

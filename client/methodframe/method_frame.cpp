@@ -8,6 +8,8 @@
 #include "client/methodframe/frame_flow.h"
 #include "client/methodframe/customize_dialog.h"
 #include "client/methodframe/frame_customization.h"
+#include "client/methodframe/extensions/field_info_script.h"
+#include "client/methodframe/extensions/field_notifications.h"
 #include "client/methodframe/frame_control_factory.h"
 #include "client/methodframe/group_divider.h"
 #include "client/methodviews/custom_method_view.h"
@@ -21,6 +23,7 @@
 #include "platform/data/data_source.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/screen.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "server/common/defs/debug_output.h"
 #include "server/common/defs/group_def.h"
@@ -185,16 +188,22 @@ void TCustomMethodFrame::TearDown() {
 }
 
 void TCustomMethodFrame::ApplyCustomization() {
-  if (data_set_ == nullptr || method_view_ == nullptr || !Registry) return;
-  TFrameCustomization customization;
-  customization.Transaction = method_view_->GetTransaction();
-  if (customization.Transaction.empty()) return;
-  customization.Registry = Registry;
-  customization.CustomizationKey = CustomizationKey;
-  customization.Params = view_type_ == TViewType::vtParams;
-  customization.Compact = compact_;
-  customization.LoadExtension = LoadExtensionModule;
-  compact_ = ApplyFrameCustomization(customization, *method_view_, data_set_);
+  if (data_set_ == nullptr || method_view_ == nullptr) return;
+  const std::string transaction = method_view_->GetTransaction();
+  if (transaction.empty()) return;
+  handlers_.LoadForTransaction(transaction);
+  if (Registry) {
+    TFrameCustomization customization;
+    customization.Transaction = transaction;
+    customization.Registry = Registry;
+    customization.CustomizationKey = CustomizationKey;
+    customization.Params = view_type_ == TViewType::vtParams;
+    customization.Compact = compact_;
+    customization.Handlers = &handlers_;
+    customization.Behaviors = &behaviors_;
+    compact_ = ApplyFrameCustomization(customization, *method_view_, data_set_);
+  }
+  if (!handlers_.Items().empty()) handlers_.HandleFieldsLoaded(FieldsAdapter().get());
 }
 
 void TCustomMethodFrame::BuildUserInterface() {
@@ -225,10 +234,7 @@ TFieldInfoReader TCustomMethodFrame::Reader() const {
   if (OnGetVisible)
     reader.OnGetVisible = [self](const std::string& name, bool& visible) { self->OnGetVisible(*self, name, visible); };
   if (OnGetFieldInfo) reader.OnGetFieldInfo = [self](TFieldInfo& info) { self->OnGetFieldInfo(*self, info); };
-  reader.DataSetHasField = [self](const std::string& name) {
-    return self->data_set_ && self->data_set_->FindField(name) != nullptr;
-  };
-  reader.ExtensionFieldInfoHandlers = ExtensionFieldInfoHandlers;
+  reader.PrepareFieldInfo = [self](TFieldInfo& info) { self->PrepareFieldInfo(info); };
   reader.RecordName = RecordName;
   if (OnGetRecordFieldInfo)
     reader.OnGetRecordFieldInfo = [self](std::string& record, TFieldInfo& info) {
@@ -236,6 +242,24 @@ TFieldInfoReader TCustomMethodFrame::Reader() const {
     };
   reader.ViewTransaction = method_view_ ? method_view_->GetTransaction() : std::string();
   return reader;
+}
+
+void TCustomMethodFrame::PrepareFieldInfo(TFieldInfo& info) {
+  TField* field = info.Name.empty() || data_set_ == nullptr ? nullptr : data_set_->FindField(info.Name);
+  if (field) NotifyFieldInfo(handlers_, info, *field);
+  RunFieldInfoScript(behaviors_.GetByBehavior(btGetFieldInfo), info, this);
+}
+
+const TkuvField* TCustomMethodFrame::EntryOf(const std::string& name) const {
+  for (const auto& entry : fields_)
+    if (SameTextAscii(entry->Info.Name, name)) return entry.get();
+  return nullptr;
+}
+
+IntfPtr<IMFEFields> TCustomMethodFrame::FieldsAdapter() {
+  IntfPtr<IMFEFields> fields;
+  GetFields(fields.Receive());
+  return fields;
 }
 
 void TCustomMethodFrame::BuildFieldInfos() {
@@ -496,7 +520,10 @@ void TCustomMethodFrame::DataChanged(TField* field) {
     SendToLookupControls(MF_FIELDCHANGED, reinterpret_cast<uintptr_t>(field));
   }
   if (OnDataChanged) OnDataChanged(*data_source_, field);
+  const TkuvField* entry = field ? EntryOf(field->FieldName()) : nullptr;
+  if (entry) NotifyDataChange(handlers_, entry->Info, *field);
   if (built_ && has_conditions_) ScheduleRelayout();
+  if (field) RunBehavior(behaviors_.GetByBehavior(btDataChanged), field, nullptr, this);
 }
 
 void TCustomMethodFrame::WndProc(TMessage& message) {
@@ -525,11 +552,7 @@ void TCustomMethodFrame::BoundsChanged() {
   if (built_ && !building_ && !AutoSize) Relayout();
 }
 
-TkuvParamsView& TCustomMethodFrame::ParamsView() {
-  auto* params = dynamic_cast<TkuvParamsView*>(data_set_);
-  if (params == nullptr) throw Exception("The frame is not bound to parameters");
-  return *params;
-}
+TkuvParamsView* TCustomMethodFrame::ParamsView() { return dynamic_cast<TkuvParamsView*>(data_set_); }
 
 void TCustomMethodFrame::Edit() {
   if (data_set_ == nullptr || data_set_->State() != TDataSetState::dsBrowse || data_set_->FieldCount() == 0) return;
@@ -550,7 +573,52 @@ void TCustomMethodFrame::Post() {
     }
     posting_ = false;
   }
-  for (const auto& handler : ExtensionPostHandlers) handler(*this);
+  handlers_.HandlePost(FieldsAdapter().get());
+  RunBehavior(behaviors_.GetByBehavior(btPost), nullptr, nullptr, this);
+}
+
+void TCustomMethodFrame::ReloadFieldInfo() {
+  Perform(MF_RELOADFIELDINFO);
+  for (TControl* control : field_controls_)
+    if (control) control->Perform(MF_RELOADFIELDINFO);
+}
+
+void TCustomMethodFrame::ReloadMustHave() {
+  const TFieldInfoReader reader = Reader();
+  for (const auto& entry : fields_) {
+    TField* field = data_set_ ? data_set_->FindField(entry->Info.Name) : nullptr;
+    if (field == nullptr) continue;
+    reader.Prepare(entry->Info);
+    field->Required = entry->Info.Required != 0;
+    std::string record = RecordName;
+    if (!record.empty() && OnGetRecordFieldInfo) OnGetRecordFieldInfo(*this, record, entry->Info);
+  }
+}
+
+void TCustomMethodFrame::LookupButtonClick(int index) {
+  const TFieldInfo info = GetFieldInfo(index);
+  TField* field = data_set_ ? data_set_->FindField(info.Name) : nullptr;
+  if (field == nullptr) return;
+  if (data_set_->State() == TDataSetState::dsBrowse) data_set_->Edit();
+  NotifyLookupButton(handlers_, info, *field);
+  RunBehavior(behaviors_.GetByBehavior(btLookUpButtonClick), field, nullptr, this);
+}
+
+bool TCustomMethodFrame::GetInterface(const TGUID& iid, void** obj) {
+  if (iid == IMethodFrameHost::IID) {
+    *obj = static_cast<IMethodFrameHost*>(this);
+    return true;
+  }
+  return TdmPanel::GetInterface(iid, obj);
+}
+
+void TCustomMethodFrame::GetApplication(IInterface** application) { *application = nullptr; }
+
+void TCustomMethodFrame::GetFields(IMFEFields** fields) {
+  *fields = nullptr;
+  if (data_set_ == nullptr) return;
+  IntfPtr<IMFEFields> adapter(new TFieldsAdapter(*data_set_, *this));
+  *fields = adapter.Detach();
 }
 
 void TCustomMethodFrame::Clear() {

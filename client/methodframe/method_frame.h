@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "client/frameeditors/method_frame_data_link.h"
+#include "client/methodframe/extensions/fields_adapter.h"
+#include "client/methodframe/extensions/mfe_handlers.h"
+#include "client/methodframe/extensions/scripted_frame.h"
 #include "client/methodframe/field_info.h"
 #include "client/methodframe/field_info_reader.h"
 #include "client/methodframe/frame_conditions.h"
 #include "client/methodframe/frame_layout.h"
 #include "client/ui/dm_panel.h"
 #include "server/common/objects/registry.h"
+#include "server/system/method_view_customizer.h"
 
 namespace kuv {
 
@@ -34,7 +38,14 @@ class TWizardHeader;
 
 enum class TViewType : uint8_t { vtParams = 0, vtFields = 1 };
 
-class TCustomMethodFrame : public TdmPanel, public IMethodFrameOperations {
+// The frame is what behaviour scripts see as "Frame", the field list its
+// extension handlers read, and their host; its lifetime is its owner's, not
+// the host interface's references.
+class TCustomMethodFrame : public TdmPanel,
+                           public IMethodFrameOperations,
+                           public TScriptedFrame,
+                           public TFieldInfoList,
+                           public IMethodFrameHost {
  public:
   static constexpr const char* kDefaultRegKey = "SOFTWARE\\HOLTRAN\\METHODFRAME";
   static constexpr TColor kPagerColor = 0xF8E7D6;
@@ -70,19 +81,17 @@ class TCustomMethodFrame : public TdmPanel, public IMethodFrameOperations {
   std::function<void(TCustomMethodFrame& sender, std::string& recordName, TFieldInfo& info)> OnGetRecordFieldInfo;
   std::function<void(TCustomMethodFrame& sender)> BeforeCreateFrame;
   std::function<void(TDataSource& sender, TField* field)> OnDataChanged;
-  // Field handlers of loaded extension modules; the extension loader fills it.
-  std::vector<std::function<void(TFieldInfo& info)>> ExtensionFieldInfoHandlers;
-  // Post steps of loaded extension modules, in load order.
-  std::vector<std::function<void(TCustomMethodFrame& frame)>> ExtensionPostHandlers;
 
   // Where customisations are kept; the enclosing document's registry stands
   // here once frames live in documents. Without one, "Configurar..." does nothing.
   IntfPtr<IRegistry> Registry;
   std::string CustomizationKey;
   std::string FurtherKey;  // the further key text of the customisation
-  // Loads an extension module the customisation names; false when it cannot
-  // be created. Unset, every named module is reported as missing.
-  std::function<bool(const std::string& module)> LoadExtensionModule;
+  // The extension handlers: the transaction's modules, then those the
+  // customisation names, loaded each time the customisation is applied.
+  TMFEHandlers& Handlers() { return handlers_; }
+  // The customisation's behaviour scripts, replaced each time it is applied.
+  const TBehaviorList& Behaviors() const { return behaviors_; }
   // Runs the customisation dialog of module "orvadel" (nothing happens when
   // the module or the registry is missing); a true answer posts MF_REBUILD.
   void Customize(const std::string& fieldName = {});
@@ -94,15 +103,34 @@ class TCustomMethodFrame : public TdmPanel, public IMethodFrameOperations {
 
   // The bound data set: the parameters view or the method view itself.
   TDataSet* DataSet() const { return data_set_; }
-  // Raises "The frame is not bound to parameters" for result fields.
-  TkuvParamsView& ParamsView();
-  void Edit();
-  // Posts a pending edit, then the extension modules' post steps.
-  void Post();
+  // The bound parameters view; nil for result fields.
+  TkuvParamsView* ParamsView() override;
+  void Edit() override;
+  // Posts a pending edit, then the handlers' HandlePost, then the btPost script.
+  void Post() override;
   // Empties the rows and appends a fresh one; the wizard goes back to step 0.
-  void Clear();
+  void Clear() override;
+  // The frame and every control rebuild their field information.
+  void ReloadFieldInfo() override;
+  // Prepares the entries of the data set's fields again and takes their required flags.
+  void ReloadMustHave() override;
+  // The lookup button of entry index: a browsing data set goes into edit, the
+  // handlers' HandleLookupButton, then the btLookUpButtonClick script.
+  void LookupButtonClick(int index);
 
-  int FieldInfoCount() const { return static_cast<int>(fields_.size()); }
+  int32_t FieldInfoCount() const override { return static_cast<int32_t>(fields_.size()); }
+  const TFieldInfo& FieldInfoAt(int32_t index) const override { return fields_[static_cast<size_t>(index)]->Info; }
+
+  int32_t QueryInterface(const TGUID& iid, void** obj) override { return TdmPanel::QueryInterface(iid, obj); }
+  int32_t AddRef() override { return -1; }
+  int32_t Release() override { return -1; }
+  // IMethodFrameHost too.
+  bool GetInterface(const TGUID& iid, void** obj) override;
+  // Nil: the frame lives in no document here.
+  void GetApplication(IInterface** application) override;
+  // A new adapter over the data set and the entries; nil without a data set.
+  void GetFields(IMFEFields** fields) override;
+
   // A copy of the entry; raises "List index out of bounds (<index>)".
   TFieldInfo GetFieldInfo(int index) const;
   // A condition over the frame's data (see TFrameConditions).
@@ -167,6 +195,12 @@ class TCustomMethodFrame : public TdmPanel, public IMethodFrameOperations {
   TControlLabel* CreateFieldLabel(const TFieldInfo& info, TFrameClient* page);
   void ShowPage(int index);
   void DataChanged(TField* field);
+  // The handlers' and the behaviour script's field-information step.
+  void PrepareFieldInfo(TFieldInfo& info);
+  // The entry of that name (case ignored), nullptr when none.
+  const TkuvField* EntryOf(const std::string& name) const;
+  // An adapter over the frame's fields for the handlers.
+  IntfPtr<IMFEFields> FieldsAdapter();
   // To the lookup-bearing controls of the current page.
   void SendToLookupControls(uint32_t message, uintptr_t wparam = 0);
   bool StepVisible(int index);
@@ -199,6 +233,8 @@ class TCustomMethodFrame : public TdmPanel, public IMethodFrameOperations {
   TWizardHeader* wizard_ = nullptr;
   std::unique_ptr<TDeviceContext> measure_;
   TFrameConditions conditions_;
+  TMFEHandlers handlers_;
+  TBehaviorList behaviors_;
 };
 
 class TkuvMethodFrame : public TCustomMethodFrame {

@@ -166,14 +166,9 @@ TEST_F(MethodFrameTest, CollapsingAToggleGroupHidesItsControlsAndWritesTheToggle
   EXPECT_EQ(nullptr, ControlOf("ABERTO"));  // a toggle field is never shown
 }
 
-TEST_F(MethodFrameTest, ParamsViewRaisesOnResultFieldsAndClearNeedsAnOpenSet) {
+TEST_F(MethodFrameTest, ParamsViewIsNilOnResultFieldsAndClearNeedsAnOpenSet) {
   Bind({{"CODIGO", 'A', 10}}, {Variant("X")});
-  try {
-    frame_.ParamsView();
-    ADD_FAILURE() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ("The frame is not bound to parameters", e.Message());
-  }
+  EXPECT_EQ(nullptr, frame_.ParamsView());
   view_.Close();
   frame_.Clear();  // a closed set is left alone
   EXPECT_FALSE(view_.Active());
