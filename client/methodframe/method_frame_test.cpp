@@ -39,10 +39,10 @@ class MethodFrameTest : public ::testing::Test {
     RegisterFrameControl("CheckBox", [](const TFrameControlContext&) { return std::make_unique<TWinControl>(); });
   }
 
-  void Bind(std::initializer_list<TFrameFieldSpec> specs, std::vector<Variant> row) {
+  void Bind(std::initializer_list<TFrameFieldSpec> fields, std::vector<Variant> row) {
     auto defs = std::make_unique<TKUVSymbolDefs>();
     int i = 0;
-    for (const auto& s : specs) {
+    for (const auto& s : fields) {
       TKUVSymbolDef& def = defs->AddSymbol(s.Name);
       def.SetDataType(s.Type);
       def.SetSize(static_cast<uint16_t>(s.Size));
