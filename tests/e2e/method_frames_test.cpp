@@ -30,6 +30,8 @@
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/objects/main_thread.h"
 #include "server/common/objects/message_boxes.h"
+#include "server/common/recordset/recordset.h"
+#include "server/common/remote/kuv_call.h"
 #include "server/system/method_view_customizer.h"
 #include "tests/e2e/host_folder_for_tests.h"
 #include "tests/e2e/remote_registry_for_tests.h"
@@ -51,7 +53,7 @@ int32_t RecordFrameBox(const std::string& text, const std::string& caption, uint
 class MethodFrames : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string folder = test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv"});
+    const std::string folder = test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
     ASSERT_TRUE(ForceDirectories(folder + "/schema"));
     WriteFileAtomic(folder + "/schema/kuvsys_userconf.sql",
                     ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/schema/kuvsys_userconf.sql"));
@@ -64,6 +66,7 @@ class MethodFrames : public ::testing::Test {
     }
     WriteFileAtomic(folder + "/apps/quebrado.mfe", "not a module");
     host_.emplace(THostOptions{});
+    host_->LoadLibrary(KUVSYSTEM_PATH);
     server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
   }
   static void TearDownTestSuite() {
@@ -97,6 +100,22 @@ class MethodFrames : public ::testing::Test {
     customizer.Load();
     edit(customizer);
     customizer.Save();
+  }
+
+  // Items of the parameters' customisation, as the system library's
+  // customisation method takes them: useds, name, label, default, visible,
+  // notnull, readonly, groupName, order, displayWidth, crossTabAttr,
+  // lookupList, sourceExpression.
+  static void SaveItemsOnTheServer(const std::string& context, int32_t level, const std::string& transaction,
+                                   const std::vector<std::vector<Variant>>& items) {
+    constexpr const char* kItemType = "kuvsystem.internaltypes.intfcustitem";
+    TkuvRecordset rows("", true, 0, kItemType), noFields("", true, 0, kItemType);
+    for (const std::vector<Variant>& item : items) rows.AppendValues(item);
+    const std::vector<Variant> values{Variant(""),    Variant(""),
+                                      Variant(context), Variant(transaction),
+                                      Variant(level),   Variant(rows.GetAsString()),
+                                      Variant(noFields.GetAsString())};
+    KuvCall("kuvsystem.INTFCUST.Save", {}, values, server_->Address());
   }
 
   static inline std::optional<THost> host_;
@@ -269,17 +288,17 @@ TEST_F(MethodFrames, TheRegistrationWizardAsksForRequiredFieldsAndSkipsItsCondit
 
 TEST_F(MethodFrames, ASavedCustomisationChangesCaptionVisibilityOrderAndGroupOfANewFrame) {
   const std::string context = "telas-personalizadas";
-  SaveCustomization(context, 1, kCadastro, [](TMethodViewCustomizer& c) {
-    TKUVCItem& city = c.ItemByName("CIDADE");
-    city.FieldLabel = "Município"_w;
-    city.GroupName = "Identificação"_w;
-    city.Order = 0;
-    city.Flags |= kcFieldLabel | kcGroupName | kcOrder;
-    TKUVCItem& details = c.ItemByName("DETALHAR");
-    details.Visible = false;
-    details.Flags |= kcVisible;
-  });
-  SaveCustomization(context, 2, kCadastro, [](TMethodViewCustomizer& c) { c.Values = {{"COMPACTMODE", "1"}}; });
+  // The user's level through the system library; the group's compact mode
+  // through the registry.
+  const Variant none("");
+  SaveItemsOnTheServer(context, 2, kCadastro,
+                       {{Variant(int32_t{kcFieldLabel | kcGroupName | kcOrder}), Variant("CIDADE"),
+                         Variant("Município"_w), none, Variant(true), Variant(false), Variant(false),
+                         Variant("Identificação"_w), Variant(0), Variant(0), Variant(0), none, none},
+                        {Variant(int32_t{kcVisible}), Variant("DETALHAR"), Variant("Preencher a ficha"), none,
+                         Variant(false), Variant(false), Variant(false), Variant("Endereço"_w), Variant(5),
+                         Variant(0), Variant(0), none, none}});
+  SaveCustomization(context, 1, kCadastro, [](TMethodViewCustomizer& c) { c.Values = {{"COMPACTMODE", "1"}}; });
 
   TParamsFrame t(server_->Address(), kCadastro, Registry(context));
   t.Bind();
@@ -321,26 +340,29 @@ TEST_F(MethodFrames, TheRegistrationsBehavioursAndNamedExtensionsRunOverTheHost)
                             btDataChanged);
     c.Behaviors.AddBehavior(
         StoredScript({"var r: Variant; rs: TkuvRecordset; n: Integer;", "begin", "  Frame.Refresh;",
-                      "  if kuvCall('quillomar.clientes.Le', [], [Frame.ParamsView.FieldByName('CLIENTE').Value], r, " + at +
-                          ") then",
+                      "  if kuvCall('quillomar.clientes.Le', [], [Frame.ParamsView.FieldByName('CLIENTE').Value], r, " +
+                          at + ") then",
                       "    Frame.ParamsView.FieldByName('NOME').AsString := VarToStr(r[1])", "  else",
                       "    Frame.ParamsView.FieldByName('NOME').AsString := 'Cliente novo';",
                       "  kuvCallEx('quillomar.clientes.PorUF', [], [Frame.ParamsView.FieldByName('UF').AsString], rs, " +
                           at + ");",
                       "  n := 0;", "  while not rs.Eof do begin n := n + 1; rs.Next; end;",
-                      "  Frame.ParamsView.FieldByName('FICHA').AsString := IntToStr(n) + ' clientes na UF';", "end."}),
+                      "  Frame.ParamsView.FieldByName('FICHA').AsString := IntToStr(n) + ' clientes na UF';",
+                      "end."}),
         btPost);
   });
 
   TParamsFrame t(server_->Address(), kCadastro, Registry(context));
   t.Bind();
-  EXPECT_EQ(g_boxes, (std::vector<std::string>{std::string("Error: Extensão ( quebrado.mfe ) não pode ser carregada !"_w)}));
+  const std::string box("Error: Extensão ( quebrado.mfe ) não pode ser carregada !"_w);
+  EXPECT_EQ(g_boxes, (std::vector<std::string>{box})) << "the other extension still loads";
   // The transaction's module, then the one the customisation names; each
   // file keeps its own log.
   ASSERT_EQ(t.Frame.Handlers().Items().size(), 2u);
   EXPECT_EQ(t.ModuleCalls(0).rfind("CreateHandler quillomar.clientes.Cadastro\n", 0), 0u) << t.ModuleCalls(0);
   EXPECT_EQ(t.ModuleCalls(1).rfind("CreateHandler quillomar.clientes.Cadastro\n", 0), 0u) << t.ModuleCalls(1);
-  EXPECT_NE(t.ModuleCalls(1).find("FieldsLoaded 6 Field NAOEXISTE not found"), std::string::npos) << t.ModuleCalls(1);
+  EXPECT_NE(t.ModuleCalls(1).find("FieldsLoaded 6 Field NAOEXISTE not found"), std::string::npos)
+      << t.ModuleCalls(1);
 
   // The modules relabel NOME; the script runs after them.
   EXPECT_EQ(t.Info("UF").Visible, 0);
