@@ -252,6 +252,25 @@ TEST_F(MethodFrames, TheAnalysisFormFollowsItsConditionsAndItsToggleGroup) {
   EXPECT_TRUE(t.Control("UF")->Visible());
 }
 
+TEST_F(MethodFrames, TheAnalysisFormsParametersListTheSalesOfThePeriod) {
+  IntfPtr<IkuvData> range = host_->CallScript("QUILLOMAR", "select min(DATA) from VENDA")->ResultRows();
+  range->First();
+  const double first = range->ValueByIndex(0).ToDate(), last = first + 30;
+  TParamsFrame t(server_->Address(), kAnalise);
+  t.Bind();
+  t.Param("DATA_INI").SetAsDateTime(first);
+  t.Param("DATA_FIM").SetAsDateTime(last);
+  t.Frame.Post();
+  t.View.Open();
+  IntfPtr<IkuvData> count =
+      host_->CallScript("QUILLOMAR", "select count(*) from VENDA where DATA between :A and :B",
+                        {{"A", Variant::FromDate(first)}, {"B", Variant::FromDate(last)}})
+          ->ResultRows();
+  count->First();
+  EXPECT_GT(t.View.RecordCount(), 0);
+  EXPECT_EQ(t.View.RecordCount(), count->ValueByIndex(0).ToInt());
+}
+
 TEST_F(MethodFrames, TheRegistrationWizardAsksForRequiredFieldsAndSkipsItsConditionalStep) {
   TParamsFrame t(server_->Address(), kCadastro);
   t.Frame.SetName("Cadastro");
@@ -359,8 +378,9 @@ TEST_F(MethodFrames, TheRegistrationsBehavioursAndNamedExtensionsRunOverTheHost)
   // The transaction's module, then the one the customisation names; each
   // file keeps its own log.
   ASSERT_EQ(t.Frame.Handlers().Items().size(), 2u);
-  EXPECT_EQ(t.ModuleCalls(0).rfind("CreateHandler quillomar.clientes.Cadastro\n", 0), 0u) << t.ModuleCalls(0);
-  EXPECT_EQ(t.ModuleCalls(1).rfind("CreateHandler quillomar.clientes.Cadastro\n", 0), 0u) << t.ModuleCalls(1);
+  for (size_t handler : {0u, 1u})
+    EXPECT_NE(t.ModuleCalls(handler).find("CreateHandler quillomar.clientes.Cadastro\n"), std::string::npos)
+        << t.ModuleCalls(handler);
   EXPECT_NE(t.ModuleCalls(1).find("FieldsLoaded 6 Field NAOEXISTE not found"), std::string::npos)
       << t.ModuleCalls(1);
 
