@@ -8,8 +8,6 @@
 // a line); pictures of them are compared with their references.
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "client/framecontrols/control_label.h"
 #include "client/methodframe/extensions/editor_modules.h"
 #include "client/methodframe/extensions/mfe_test_module.h"
@@ -21,8 +19,6 @@
 #include "client/ui/picture_fixtures_for_tests.h"
 #include "client/ui/reference_picture_for_tests.h"
 #include "client/ui/wizard_header.h"
-#include "host/host.h"
-#include "host/host_server.h"
 #include "platform/data/field.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/stored_value.h"
@@ -34,6 +30,7 @@
 #include "server/common/remote/kuv_call.h"
 #include "server/system/method_view_customizer.h"
 #include "tests/e2e/host_folder_for_tests.h"
+#include "tests/e2e/in_process_host_for_tests.h"
 #include "tests/e2e/remote_registry_for_tests.h"
 
 namespace kuv {
@@ -65,14 +62,9 @@ class MethodFrames : public ::testing::Test {
       WriteFileAtomic(folder + "/apps/" + path.substr(path.rfind('/') + 1), ReadFileBytes(path));
     }
     WriteFileAtomic(folder + "/apps/quebrado.mfe", "not a module");
-    host_.emplace(THostOptions{});
-    host_->LoadLibrary(KUVSYSTEM_PATH);
-    server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
+    host_.Start(KUVSYSTEM_PATH);
   }
-  static void TearDownTestSuite() {
-    server_.reset();
-    host_.reset();
-  }
+  static void TearDownTestSuite() { host_.Stop(); }
   void SetUp() override {
     saved_box_ = MessageBoxRoutine().Exchange(&RecordFrameBox);
     g_boxes.clear();
@@ -80,13 +72,13 @@ class MethodFrames : public ::testing::Test {
   void TearDown() override { MessageBoxRoutine().Exchange(saved_box_); }
 
   static std::string First(const std::string& select) {
-    IntfPtr<IkuvData> rows = host_->CallScript("QUILLOMAR", select)->ResultRows();
+    IntfPtr<IkuvData> rows = host_.Host->CallScript("QUILLOMAR", select)->ResultRows();
     rows->First();
     return ValueText(rows->ValueByIndex(0));
   }
   // A registry of this test's own context in the host's store.
   static IntfPtr<IRegistry> Registry(const std::string& context) {
-    return IntfPtr<IRegistry>(new test::TRemoteRegistry(server_->Address(), context, "ana", "USUARIOS"));
+    return IntfPtr<IRegistry>(new test::TRemoteRegistry(host_.Address(), context, "ana", "USUARIOS"));
   }
   // The customisation of one level of a transaction's parameters, changed
   // by edit and saved.
@@ -115,11 +107,10 @@ class MethodFrames : public ::testing::Test {
                                       Variant(context), Variant(transaction),
                                       Variant(level),   Variant(rows.GetAsString()),
                                       Variant(noFields.GetAsString())};
-    KuvCall("kuvsystem.INTFCUST.Save", {}, values, server_->Address());
+    KuvCall("kuvsystem.INTFCUST.Save", {}, values, host_.Address());
   }
 
-  static inline std::optional<THost> host_;
-  static inline std::optional<THostServer> server_;
+  static inline test::TInProcessHost host_;
   TMessageBoxProc saved_box_ = nullptr;
 };
 
@@ -158,7 +149,7 @@ struct TParamsFrame : test::TFrameOnViewForm<> {
 };
 
 TEST_F(MethodFrames, TheAnalysisFormLaysItsPagesGroupsAndFieldsOutByWidthAndCompactMode) {
-  TParamsFrame t(server_->Address(), kAnalise);
+  TParamsFrame t(host_.Address(), kAnalise);
   t.Bind();
   ASSERT_EQ(t.Frame.PageCount(), 2);
   ASSERT_TRUE(t.Frame.Pager().Visible());
@@ -218,7 +209,7 @@ TEST_F(MethodFrames, TheAnalysisFormLaysItsPagesGroupsAndFieldsOutByWidthAndComp
 }
 
 TEST_F(MethodFrames, TheAnalysisFormFollowsItsConditionsAndItsToggleGroup) {
-  TParamsFrame t(server_->Address(), kAnalise);
+  TParamsFrame t(host_.Address(), kAnalise);
   t.Bind();
   TControl* minimum = t.Control("VALOR_MIN");
   ASSERT_NE(minimum, nullptr);
@@ -253,17 +244,17 @@ TEST_F(MethodFrames, TheAnalysisFormFollowsItsConditionsAndItsToggleGroup) {
 }
 
 TEST_F(MethodFrames, TheAnalysisFormsParametersListTheSalesOfThePeriod) {
-  IntfPtr<IkuvData> range = host_->CallScript("QUILLOMAR", "select min(DATA) from VENDA")->ResultRows();
+  IntfPtr<IkuvData> range = host_.Host->CallScript("QUILLOMAR", "select min(DATA) from VENDA")->ResultRows();
   range->First();
   const double first = range->ValueByIndex(0).ToDate(), last = first + 30;
-  TParamsFrame t(server_->Address(), kAnalise);
+  TParamsFrame t(host_.Address(), kAnalise);
   t.Bind();
   t.Param("DATA_INI").SetAsDateTime(first);
   t.Param("DATA_FIM").SetAsDateTime(last);
   t.Frame.Post();
   t.View.Open();
   IntfPtr<IkuvData> count =
-      host_->CallScript("QUILLOMAR", "select count(*) from VENDA where DATA between :A and :B",
+      host_.Host->CallScript("QUILLOMAR", "select count(*) from VENDA where DATA between :A and :B",
                         {{"A", Variant::FromDate(first)}, {"B", Variant::FromDate(last)}})
           ->ResultRows();
   count->First();
@@ -272,7 +263,7 @@ TEST_F(MethodFrames, TheAnalysisFormsParametersListTheSalesOfThePeriod) {
 }
 
 TEST_F(MethodFrames, TheRegistrationWizardAsksForRequiredFieldsAndSkipsItsConditionalStep) {
-  TParamsFrame t(server_->Address(), kCadastro);
+  TParamsFrame t(host_.Address(), kCadastro);
   t.Frame.SetName("Cadastro");
   t.Bind();
   ASSERT_TRUE(t.Frame.HasWizard());
@@ -319,7 +310,7 @@ TEST_F(MethodFrames, ASavedCustomisationChangesCaptionVisibilityOrderAndGroupOfA
                          Variant(0), Variant(0), none, none}});
   SaveCustomization(context, 1, kCadastro, [](TMethodViewCustomizer& c) { c.Values = {{"COMPACTMODE", "1"}}; });
 
-  TParamsFrame t(server_->Address(), kCadastro, Registry(context));
+  TParamsFrame t(host_.Address(), kCadastro, Registry(context));
   t.Bind();
   EXPECT_TRUE(t.Frame.Compact());
   EXPECT_EQ(t.Info("CIDADE").Caption, "Município"_w);
@@ -329,7 +320,7 @@ TEST_F(MethodFrames, ASavedCustomisationChangesCaptionVisibilityOrderAndGroupOfA
   EXPECT_EQ(t.Control("DETALHAR"), nullptr);
 
   // Without the registry's context the frame shows the definitions.
-  TParamsFrame plain(server_->Address(), kCadastro, Registry("outro-contexto"));
+  TParamsFrame plain(host_.Address(), kCadastro, Registry("outro-contexto"));
   plain.Bind();
   EXPECT_FALSE(plain.Frame.Compact());
   EXPECT_TRUE(plain.Frame.Behaviors().Empty());
@@ -347,7 +338,7 @@ std::string StoredScript(std::initializer_list<std::string> lines) {
 TEST_F(MethodFrames, TheRegistrationsBehavioursAndNamedExtensionsRunOverTheHost) {
   const std::string context = "telas-comportamentos";
   // The scripts name the server: this program has no locator answer for it.
-  const std::string at = "'" + server_->Address() + "'";
+  const std::string at = "'" + host_.Address() + "'";
   SaveCustomization(context, 0, kCadastro, [&at](TMethodViewCustomizer& c) {
     c.Extension = "quebrado; editorteste";
     c.Behaviors.AddBehavior(StoredScript({"if FieldInfo.Name = 'UF' then FieldInfo.Visible := False;",
@@ -371,7 +362,7 @@ TEST_F(MethodFrames, TheRegistrationsBehavioursAndNamedExtensionsRunOverTheHost)
         btPost);
   });
 
-  TParamsFrame t(server_->Address(), kCadastro, Registry(context));
+  TParamsFrame t(host_.Address(), kCadastro, Registry(context));
   t.Bind();
   const std::string box("Error: Extensão ( quebrado.mfe ) não pode ser carregada !"_w);
   EXPECT_EQ(g_boxes, (std::vector<std::string>{box})) << "the other extension still loads";
@@ -407,8 +398,8 @@ TEST_F(MethodFrames, TheRegistrationsBehavioursAndNamedExtensionsRunOverTheHost)
   t.Param("CLIENTE").SetAsInteger(987654);
   t.Frame.Post();
   EXPECT_EQ(t.Param("NOME").AsString(), "Cliente novo");
-  EXPECT_FALSE(host_->Tasks().Journal("quillomar.clientes.Le").empty());
-  EXPECT_TRUE(host_->Tasks().Journal(kCadastro).empty()) << "Refresh edits the parameters; nothing runs the form";
+  EXPECT_FALSE(host_.Host->Tasks().Journal("quillomar.clientes.Le").empty());
+  EXPECT_TRUE(host_.Host->Tasks().Journal(kCadastro).empty()) << "Refresh edits the parameters; nothing runs the form";
 }
 
 TEST_F(MethodFrames, TheKindTenParameterMakesItsEditorModuleThroughTheMainThreadQueue) {
@@ -437,7 +428,7 @@ TEST_F(MethodFrames, AFrameOfResultFieldsShowsACustomersRow) {
   t.Frame.SetName("Cliente");
   t.Frame.SetBounds(0, 0, 500, 200);
   t.Frame.OnGetVisible = [](TCustomMethodFrame&, const std::string&, bool& visible) { visible = true; };
-  t.View.Server = server_->Address();
+  t.View.Server = host_.Address();
   t.View.SetTransaction("quillomar.clientes.Le");
   t.View.SetParam("CLIENTE", Variant(std::stoi(customer)));
   t.View.Open();
@@ -458,7 +449,7 @@ bool HasControlAt(const TWinControl& page, const TRect& bounds) {
 
 TEST_F(MethodFrames, TheKindTenParametersEditorModuleLivesInsideTheFrame) {
   GTEST_SKIP() << "editor modules inside the frame (the frame's custom editor items) are not built yet";
-  TParamsFrame t(server_->Address(), kCadastro);
+  TParamsFrame t(host_.Address(), kCadastro);
   t.Bind();
   EXPECT_EQ(t.Info("FICHA").HasCustomEditor, 1);
   t.Param("CLIENTE").SetAsInteger(9002);
@@ -472,7 +463,7 @@ TEST_F(MethodFrames, TheKindTenParametersEditorModuleLivesInsideTheFrame) {
 
 TEST_F(MethodFrames, TheAnalysisFormPlacesHintMarksAndLookupButtons) {
   GTEST_SKIP() << "hint marks and lookup buttons are laid out but the frame does not place them yet";
-  TParamsFrame t(server_->Address(), kAnalise);
+  TParamsFrame t(host_.Address(), kAnalise);
   t.Frame.OnGetFieldInfo = [](TCustomMethodFrame&, TFieldInfo& info) {
     if (info.Name == "UF") info.CustomLookup = 1;
   };
@@ -492,7 +483,7 @@ TEST_F(MethodFrames, TheAnalysisFormPlacesHintMarksAndLookupButtons) {
 
 TEST_F(MethodFrames, PostingWritesTheCustomEditorsDataBack) {
   GTEST_SKIP() << "custom editor write-back in Post is not built yet";
-  TParamsFrame t(server_->Address(), kCadastro);
+  TParamsFrame t(host_.Address(), kCadastro);
   t.Bind();
   ASSERT_EQ(t.Info("FICHA").HasCustomEditor, 1);
   ASSERT_TRUE(test::PumpUntil([&] { return t.Frame.Handlers().Items().size() == 2; }));
