@@ -287,6 +287,9 @@ TEST_F(MethodFrames, TheRegistrationWizardAsksForRequiredFieldsAndSkipsItsCondit
   EXPECT_EQ(t.Frame.WizardHeader().StepIndex(), 1);
   EXPECT_TRUE(t.Frame.CurrentPage() == &t.Frame.Page(1));
   EXPECT_TRUE(t.Frame.IsLastStep()) << "the record card only when asked for";
+  t.Frame.WizardNext();
+  EXPECT_FALSE(t.Frame.WizardHeader().Steps().GetLink(2)->Visible());
+  EXPECT_EQ(t.Frame.WizardHeader().StepIndex(), 1) << "no step to go to";
   t.Param("DETALHAR").SetAsBoolean(true);
   EXPECT_FALSE(t.Frame.IsLastStep());
   t.Frame.WizardNext();
