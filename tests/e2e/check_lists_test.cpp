@@ -18,31 +18,16 @@
 #include "platform/graphics/recording_dc.h"
 #include "platform/text/ansi_case.h"
 #include "platform/values/stored_value.h"
-#include "tests/e2e/host_folder_for_tests.h"
+#include "tests/e2e/host_suite_for_tests.h"
 
 namespace kuv {
 namespace {
 
 constexpr const char* kCustomersOfState = "quillomar.clientes.PorUF";
 
-class CheckLists : public ::testing::Test {
+class CheckLists : public test::THostSuite {
  protected:
-  static void SetUpTestSuite() {
-    test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
-    host_.emplace(THostOptions{});
-    server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
-  }
-  static void TearDownTestSuite() {
-    server_.reset();
-    host_.reset();
-  }
-  // The first column of a script's rows, as texts.
-  static std::vector<std::string> Column(const std::string& select) {
-    IntfPtr<IkuvData> rows = host_->CallScript("QUILLOMAR", select)->ResultRows();
-    std::vector<std::string> texts;
-    for (rows->First(); !rows->Eof(); rows->Next()) texts.push_back(ValueText(rows->ValueByIndex(0)));
-    return texts;
-  }
+  static void SetUpTestSuite() { StartHost(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"}); }
   static size_t Calls(const std::string& method) {
     size_t count = 0;
     for (const THostJournalEntry& e : host_->Tasks().Journal(method)) count += AnsiSameText(e.Task.Method, method);
@@ -55,9 +40,6 @@ class CheckLists : public ::testing::Test {
   static std::vector<std::string> States() {
     return Column("select UF from CLIENTE group by UF order by count(*) desc, UF");
   }
-
-  static inline std::optional<THost> host_;
-  static inline std::optional<THostServer> server_;
 };
 
 // The selection form's parameters, edited, with a check list in a form.

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 
 #include "client/grids/record_editor_dialog.h"
 #include "client/methodframe/frame_control_factory.h"
@@ -18,39 +17,20 @@
 #include "client/rowsetframes/compound_rowset.h"
 #include "client/rowsetframes/rowset_frame.h"
 #include "client/rowsetframes/rowset_frame_controls.h"
-#include "host/host.h"
-#include "host/host_server.h"
 #include "platform/controls/modal_form.h"
 #include "platform/graphics/cairo_dc.h"
-#include "platform/values/stored_value.h"
-#include "tests/e2e/host_folder_for_tests.h"
+#include "tests/e2e/host_suite_for_tests.h"
 
 namespace kuv {
 namespace {
 
-class RowsetFrames : public ::testing::Test {
+class RowsetFrames : public test::THostSuite {
  protected:
   static void SetUpTestSuite() {
-    test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv"});
-    host_.emplace(THostOptions{});
-    server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
+    StartHost(PROGRAMS_FOLDER, {"quillomar.kuv"});
     RegisterStandardFrameControls();
     RegisterRowsetFrameControls();
   }
-  static void TearDownTestSuite() {
-    server_.reset();
-    host_.reset();
-  }
-  // The first column of a script's rows, as texts.
-  static std::vector<std::string> Column(const std::string& select) {
-    IntfPtr<IkuvData> rows = host_->CallScript("QUILLOMAR", select)->ResultRows();
-    std::vector<std::string> texts;
-    for (rows->First(); !rows->Eof(); rows->Next()) texts.push_back(ValueText(rows->ValueByIndex(0)));
-    return texts;
-  }
-
-  static inline std::optional<THost> host_;
-  static inline std::optional<THostServer> server_;
 };
 
 // The form of one order: a method frame over the result fields of
