@@ -31,13 +31,6 @@ TFrameControlTable& FrameControlTable() {
   return table;
 }
 
-// Lookup transactions not known by their own name belong to the view's library.
-std::string QualifiedLookup(const TFrameControlContext& context) {
-  const std::string& name = context.Field.LookupName;
-  if (name.empty() || InterfaceKnown(name) || context.ViewLibrary.empty()) return name;
-  return context.ViewLibrary + "." + name;
-}
-
 // A data-aware control on the field, enabled when editable.
 template <class T>
 std::unique_ptr<T> FieldBoundControl(const TFrameControlContext& context) {
@@ -120,6 +113,12 @@ std::unique_ptr<TControl> CreateCustomControl(const TFrameControlContext& contex
 }
 
 }  // namespace
+
+std::string QualifiedLookup(const TFrameControlContext& context) {
+  const std::string& name = context.Field.LookupName;
+  if (name.empty() || InterfaceKnown(name) || context.ViewLibrary.empty()) return name;
+  return context.ViewLibrary + "." + name;
+}
 
 void RegisterFrameControl(const std::string& kindName, TFrameControlCreator creator) {
   TFrameControlTable& table = FrameControlTable();
