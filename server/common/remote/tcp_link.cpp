@@ -102,9 +102,13 @@ TTcpLink TTcpLink::Connect(const TServerAddress& address, uint32_t timeoutMs, st
 int64_t TTcpLink::Read(void* buffer, int64_t count, uint32_t timeoutMs) {
   if (fd_ < 0) return kConnBroken;
   if (count <= 0) return 0;
-  int events = WaitFor(fd_, POLLIN, timeoutMs);
-  if (events == 0) return kConnTimedOut;
-  if (events < 0) return kConnBroken;
+  // A read that may not wait asks the socket alone; one that may waits first,
+  // as its bytes are seldom there yet.
+  if (timeoutMs > 0) {
+    int events = WaitFor(fd_, POLLIN, timeoutMs);
+    if (events == 0) return kConnTimedOut;
+    if (events < 0) return kConnBroken;
+  }
   ssize_t n;
   do {
     n = recv(fd_, buffer, static_cast<size_t>(count), MSG_DONTWAIT);
@@ -121,9 +125,16 @@ int64_t TTcpLink::Write(const void* buffer, int64_t count, uint32_t timeoutMs) {
     int rc = poll(&p, 1, 0);
     return rc < 0 || (p.revents & (POLLERR | POLLHUP | POLLRDHUP)) != 0 ? kConnBroken : 0;
   }
+  // The socket's buffer has room as a rule: the wait comes only when it is full.
+  int64_t n = SendNow(buffer, count);
+  if (n != 0) return n;
   int events = WaitFor(fd_, POLLOUT, timeoutMs);
   if (events == 0) return 0;
   if (events < 0 || (events & POLLERR) != 0) return kConnBroken;
+  return SendNow(buffer, count);
+}
+
+int64_t TTcpLink::SendNow(const void* buffer, int64_t count) {
   ssize_t n;
   do {
     n = send(fd_, buffer, static_cast<size_t>(count), MSG_DONTWAIT | MSG_NOSIGNAL);

@@ -33,6 +33,9 @@ class TTcpLink {
   bool Idle() const;
 
  private:
+  // One send that does not wait: the bytes taken, 0 when the socket is full.
+  int64_t SendNow(const void* buffer, int64_t count);
+
   int fd_ = -1;
 };
 
