@@ -358,7 +358,8 @@ bool TkuvPackageServer::TakeNextRequest(TServerConn& conn, TFramedRequest& reque
       uint64_t now = GetTickCount64();
       if (framer.Done() || !wait || now >= deadline || bytes.size() >= kMostTaken) break;
       char piece[4096];
-      TConnTimeoutScope scope(&conn, static_cast<int32_t>(deadline - now));
+      TConnTimeoutScope no_wait(&conn, 0);
+      if (!conn.WaitReadable(static_cast<uint32_t>(deadline - now))) break;
       int64_t n = conn.Read(piece, sizeof piece);
       if (n <= 0) break;  // nothing in time, or a broken link the watching thread will find
       bytes.append(piece, static_cast<size_t>(n));
