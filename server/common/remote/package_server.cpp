@@ -329,12 +329,10 @@ void TkuvPackageServer::Serve(TWork& work) {
       work.Request = {};  // the temporary stream goes before the connection waits on
       std::string rest = package.TakeReadAhead() + conn.TakePending();
       conn.SetPending(std::move(rest));
-      if (stopping_) {
-        poller_->Release();
-        return;
-      }
-    } while (TakeNextRequest(conn, work.Request));
-    return poller_->Return(std::move(work.Conn));
+    } while (!stopping_ && TakeNextRequest(conn, work.Request));
+    if (!stopping_) return poller_->Return(std::move(work.Conn));
+    poller_->Release();
+    return;
   } catch (const std::exception& e) {
     failure = e.what();
   } catch (...) {
