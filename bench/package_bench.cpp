@@ -6,6 +6,8 @@
 //   LargeResult / LargeTcp     a small request answered with 100 MB (sales
 //                              listing text), read in 64 KB pieces; the
 //                              package answer with and without compression
+// Both sides keep one loopback connection for all their iterations, with
+// TCP_NODELAY at both ends, and move the same payload bytes.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
