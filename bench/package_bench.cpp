@@ -1,11 +1,13 @@
 // The package protocol over loopback against the package server in the same
 // process, beside a plain TCP exchange of the same payload in the same run:
 //   SmallCall / SmallTcpEcho   a 64-byte request answered with the same 64
-//                              bytes; counters p50_us and p99_us over the
+//                              bytes; counters p50_us, p90_us and p99_us over the
 //                              iterations (10 000 calls)
 //   LargeResult / LargeTcp     a small request answered with 100 MB (sales
 //                              listing text), read in 64 KB pieces; the
 //                              package answer with and without compression
+// Both sides keep one loopback connection for all their iterations, with
+// TCP_NODELAY at both ends, and move the same payload bytes.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -213,6 +215,7 @@ TEchoSide& EchoSide() {
 void ReportLatencies(benchmark::State& state, std::vector<double>& us) {
   std::sort(us.begin(), us.end());
   state.counters["p50_us"] = us[us.size() / 2];
+  state.counters["p90_us"] = us[us.size() * 9 / 10];
   state.counters["p99_us"] = us[us.size() * 99 / 100];
 }
 

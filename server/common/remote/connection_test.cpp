@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/core/exception.h"
 #include "platform/os/threads.h"
 #include "server/common/remote/client_conn.h"
 #include "server/common/remote/connection_pool.h"
+#include "server/common/remote/tcp_link.h"
 #include "server/common/remote/tcp_listener.h"
 
 namespace kuv {
@@ -68,6 +71,30 @@ TEST(ConnectionTest, TransfersTimeOutsAndBrokenLinks) {
   EXPECT_EQ(client.SetConnTimeout(10), 0);
   EXPECT_EQ(client.Seek(10, SeekOrigin::Begin), 0);
   EXPECT_THROW(client.SetSize(1), Exception);
+}
+
+// The socket keeps the receive time-out of the last read that waited: a read
+// with another one must wait its own, and one that may not wait, not at all.
+TEST(ConnectionTest, EachReadWaitsItsOwnTime) {
+  TTcpListener listener(0);
+  std::string error;
+  TTcpLink client = TTcpLink::Connect({"127.0.0.1", listener.Port()}, 5000, error);
+  std::unique_ptr<TServerConn> server = listener.Accept(5000);
+  ASSERT_TRUE(server);
+  char byte = 0;
+  uint64_t start = GetTickCount64();
+  EXPECT_EQ(client.Read(&byte, 1, 50), kConnTimedOut);
+  EXPECT_GE(GetTickCount64() - start, 40u);
+  start = GetTickCount64();
+  EXPECT_EQ(client.Read(&byte, 1, 0), kConnTimedOut);
+  EXPECT_LT(GetTickCount64() - start, 40u);
+  std::thread late([&] {
+    Sleep(200);
+    server->Write("x", 1);
+  });
+  EXPECT_EQ(client.Read(&byte, 1, 5000), 1);
+  late.join();
+  EXPECT_EQ(byte, 'x');
 }
 
 TEST(ConnectionTest, PoolKeepsIdleConnectionsUpToItsSize) {

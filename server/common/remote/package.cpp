@@ -50,7 +50,7 @@ int64_t TkuvPackage::ReadSome(void* bytes, int64_t count) {
     // Large reads, and reads from a plain stream (whose position its owner
     // may go on from), take nothing ahead.
     if (!conn_ || count >= kInputBufferSize) return connection_.Read(bytes, count);
-    if (!input_) input_ = std::make_unique<uint8_t[]>(kInputBufferSize);
+    if (!input_) input_ = std::make_unique_for_overwrite<uint8_t[]>(kInputBufferSize);
     int64_t got = connection_.Read(input_.get(), kInputBufferSize);
     if (got <= 0) return got;
     in_pos_ = 0;

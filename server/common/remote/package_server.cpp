@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/core/exception.h"
+#include "platform/os/threads.h"
 #include "platform/text/cp1252.h"
 #include "server/common/remote/transport_errors.h"
 
@@ -225,7 +226,7 @@ TkuvPackageServer::TkuvPackageServer(IkuvPackageHandler& handler, TPackageServer
   polling.RequestTimeout = settings_.RequestTimeout;
   polling.IdleTimeout = settings_.IdleTimeout;
   polling.MinRequestRate = settings_.MinRequestRate;
-  polling.Limits = {settings_.MaxRequestBytes, settings_.MaxTextLength};
+  polling.Limits = Limits();
   poller_ = std::make_unique<TConnectionPoller>(
       listener_, polling,
       [this](std::unique_ptr<TServerConn> conn, TFramedRequest request, bool refused) {
@@ -263,8 +264,11 @@ void TkuvPackageServer::Deliver(std::unique_ptr<TServerConn> conn, TFramedReques
     Failed(conn->Peer(), text);
     return;
   }
-  std::lock_guard<std::mutex> hold(lock_);
-  work_.push_back({std::move(conn), std::move(request)});
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    work_.push_back({std::move(conn), std::move(request)});
+  }
+  // Told after the lock is free, so the worker does not wake into it.
   work_cv_.notify_one();
 }
 
@@ -302,7 +306,9 @@ void TkuvPackageServer::WorkerLoop() {
     TWork work;
     {
       std::unique_lock<std::mutex> hold(lock_);
+      ++idle_workers_;
       work_cv_.wait(hold, [this] { return stopping_ || !work_.empty(); });
+      --idle_workers_;
       if (stopping_) return;
       work = std::move(work_.front());
       work_.pop_front();
@@ -315,13 +321,15 @@ void TkuvPackageServer::Serve(TWork& work) {
   TServerConn& conn = *work.Conn;
   std::string failure;
   try {
-    TkuvPackage package(conn);
-    package.SetTransferTimeout(settings_.ReadTimeout);
-    package.SetMaxTextLength(settings_.MaxTextLength);
-    ServeRequest(package, conn, work.Request);
-    work.Request = {};  // the temporary stream goes before the connection waits on
-    std::string rest = package.TakeReadAhead() + conn.TakePending();
-    conn.SetPending(std::move(rest));
+    do {
+      TkuvPackage package(conn);
+      package.SetTransferTimeout(settings_.ReadTimeout);
+      package.SetMaxTextLength(settings_.MaxTextLength);
+      ServeRequest(package, conn, work.Request);
+      work.Request = {};  // the temporary stream goes before the connection waits on
+      std::string rest = package.TakeReadAhead() + conn.TakePending();
+      conn.SetPending(std::move(rest));
+    } while (!stopping_ && TakeNextRequest(conn, work.Request));
     if (!stopping_) return poller_->Return(std::move(work.Conn));
     poller_->Release();
     return;
@@ -332,6 +340,42 @@ void TkuvPackageServer::Serve(TWork& work) {
   }
   poller_->Release();
   Failed(conn.Peer(), failure);
+}
+
+bool TkuvPackageServer::TakeNextRequest(TServerConn& conn, TFramedRequest& request) {
+  // Beyond this the request is no quick one: the watching thread frames it.
+  constexpr size_t kMostTaken = 65536;
+  const bool wait = settings_.NextRequestWait > 0 && idle_workers_ > 0;
+  const uint64_t deadline = GetTickCount64() + static_cast<uint64_t>(std::max(settings_.NextRequestWait, 0));
+  std::string bytes = conn.TakePending();
+  TRequestFramer framer(Limits());
+  size_t fed = 0;
+  try {
+    for (;;) {
+      fed += framer.Feed(std::span(reinterpret_cast<const uint8_t*>(bytes.data()) + fed, bytes.size() - fed));
+      uint64_t now = GetTickCount64();
+      if (framer.Done() || !wait || now >= deadline || bytes.size() >= kMostTaken) break;
+      char piece[4096];
+      TConnTimeoutScope no_wait(&conn, 0);
+      if (!conn.WaitReadable(static_cast<uint32_t>(deadline - now))) break;
+      int64_t n = conn.Read(piece, sizeof piece);
+      if (n <= 0) break;  // nothing in time, or a broken link the watching thread will find
+      bytes.append(piece, static_cast<size_t>(n));
+    }
+  } catch (const std::exception&) {
+    // A broken request is the watching thread's to report.
+  }
+  if (framer.Done()) {
+    TFramedRequest next = framer.Take();
+    // Aborted and oversized requests have their handling there too.
+    if (!next.Aborted && !next.TooLarge) {
+      conn.SetPending(bytes.substr(fed));
+      request = std::move(next);
+      return true;
+    }
+  }
+  conn.SetPending(std::move(bytes));
+  return false;
 }
 
 std::unique_ptr<IkuvPackageCall> TkuvPackageServer::ReadCall(TFramedRequest& request) {

@@ -14,6 +14,9 @@
 //                                 <-    ["RECVOK" when still due] "KUV1" items 1005
 //   "RECVOK"                      ->
 //
+// A client that sends its next request at once is served by the same worker
+// (NextRequestWait); otherwise the connection goes back to be watched.
+//
 // "KVLS" (a locator query) and "KVFT" (file requests) go to the handler
 // too. A frame that breaks the protocol, a link that breaks, a request that
 // arrives too slowly and a peer that stalls beyond the read time-out close
@@ -58,6 +61,11 @@ struct TPackageServerSettings {
   int64_t MinRequestRate = 65536;
   // A connection back from an answer with no new request for this long is closed.
   int32_t IdleTimeout = 60000;
+  // Milliseconds a worker that has answered waits for the same client's
+  // next request, while another worker is free, before the connection goes
+  // back to be watched (0: at once). A client that calls again at once is
+  // served without the hand-off to the watching thread and back.
+  int32_t NextRequestWait = 2;
   // Open connections; beyond them calls are refused (answered with an error).
   int32_t MaxConnections = 1000;
   // Context and parameter bytes of one call; beyond them it is refused.
@@ -171,6 +179,10 @@ class TkuvPackageServer {
   void Failed(const std::string& peer, const std::string& message);
   void WorkerLoop();
   void Serve(TWork& work);
+  // The connection's next whole request, when it follows at once (see
+  // NextRequestWait); false leaves what came pending on the connection.
+  bool TakeNextRequest(TServerConn& conn, TFramedRequest& request);
+  TRequestLimits Limits() const { return {settings_.MaxRequestBytes, settings_.MaxTextLength}; }
   // Answers one whole request.
   void ServeRequest(TkuvPackage& package, TServerConn& conn, TFramedRequest& request);
   std::unique_ptr<IkuvPackageCall> ReadCall(TFramedRequest& request);
@@ -184,6 +196,7 @@ class TkuvPackageServer {
   mutable std::mutex lock_;
   std::condition_variable work_cv_;
   std::deque<TWork> work_;
+  std::atomic<int32_t> idle_workers_{0};
   std::atomic<bool> stopping_{false};
   TPackageServerCounts counts_;
 

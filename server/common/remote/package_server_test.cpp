@@ -510,5 +510,71 @@ TEST_F(PackageServerTest, ARequestThatFollowsTheReceiptInOneWriteIsServed) {
   EXPECT_NE(answer.find(RowsStream("dois") + I32(1005)), std::string::npos);
 }
 
+// After an answer the worker waits a moment for the client's next request
+// and serves it itself; whatever does not come as a whole request in that
+// time goes back to the watching thread, which must see it as it came.
+TEST_F(PackageServerTest, WhatFollowsAnAnswerIsTakenAsItComes) {
+  TPackageServerSettings settings = Probing(10000);
+  settings.NextRequestWait = 100;
+  Start(settings);
+  const std::string first = RequestBytes(Request("teste.eco", "um"));
+  const std::string second = RequestBytes(Request("teste.eco", "dois"));
+  const std::string half = second.substr(0, second.size() / 2), rest = second.substr(second.size() / 2);
+  const std::string aborted = "KUV1" + I32(pmAbort);
+  struct TCase {
+    const char* name;
+    std::vector<std::pair<std::string, uint32_t>> sends;  // bytes, then a pause in ms
+    bool served;  // else closed as a broken request
+  } cases[] = {
+      {"receipt, then the request", {{std::string(kReceipt), 0}, {second, 0}}, true},
+      {"the request in two pieces within the wait", {{std::string(kReceipt) + half, 20}, {rest, 0}}, true},
+      {"the request after the wait", {{std::string(kReceipt), 300}, {second, 0}}, true},
+      {"half of it within the wait, the rest after", {{std::string(kReceipt) + half, 300}, {rest, 0}}, true},
+      {"an aborted request, then the request", {{std::string(kReceipt) + aborted, 0}, {second, 0}}, true},
+      {"garbage", {{std::string(kReceipt) + "XXXX" + second, 0}}, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTcpLink link = ConnectRaw(server->Port());
+    const int fd = link.Handle();
+    send(fd, first.data(), first.size(), MSG_NOSIGNAL);
+    ASSERT_EQ(ReceiveRaw(fd, EchoAnswerSize("um")).size(), EchoAnswerSize("um"));
+    for (const auto& [bytes, pause] : c.sends) {
+      send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (pause > 0) Sleep(pause);
+    }
+    if (!c.served) {
+      EXPECT_TRUE(AwaitClose(fd, 5000));
+      std::lock_guard<std::mutex> hold(handler.lock);
+      EXPECT_EQ(handler.failures, std::vector<std::string>{std::string(kProtocolErrorText)});
+      continue;
+    }
+    std::string answer = ReceiveRaw(fd, EchoAnswerSize("dois"));
+    ASSERT_EQ(answer.size(), EchoAnswerSize("dois"));
+    EXPECT_NE(answer.find(RowsStream("dois") + I32(1005)), std::string::npos);
+    send(fd, kReceipt.data(), kReceipt.size(), MSG_NOSIGNAL);
+  }
+}
+
+// A worker waiting for its client's next request never holds up another
+// client's call: it waits only while another worker is free.
+TEST_F(PackageServerTest, AWorkerWaitingForANextRequestHoldsUpNoOtherCall) {
+  TPackageServerSettings settings = Probing(10000);
+  settings.Workers = 2;
+  settings.NextRequestWait = 10000;
+  Start(settings);
+  // The first one's worker waits on it; the second one's, with no worker
+  // free beside it, must not.
+  TClientConn quiet(address, TClientConn::kModeCall), quieter(address, TClientConn::kModeCall);
+  Call(quiet, Request("teste.eco", "calado"));
+  Call(quieter, Request("teste.eco", "mais calado"));
+  uint64_t start = GetTickCount64();
+  for (const char* text : {"um", "dois", "tres"}) {
+    Call(Request("teste.eco", text));
+    EXPECT_EQ(rows, text);
+  }
+  EXPECT_LT(GetTickCount64() - start, 5000u);  // a call held up waits out the 10 s
+}
+
 }  // namespace
 }  // namespace kuv

@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,12 +67,20 @@ int ConnectOne(const addrinfo& ai, uint32_t timeoutMs, std::string& error) {
 
 }  // namespace
 
-TTcpLink::TTcpLink(TTcpLink&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+TTcpLink::TTcpLink(int fd) : fd_(fd) {
+  // Reads that wait block in recv (see the header).
+  int flags = fcntl(fd_, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) != 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+TTcpLink::TTcpLink(TTcpLink&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), receive_timeout_(std::exchange(other.receive_timeout_, 0)) {}
 
 TTcpLink& TTcpLink::operator=(TTcpLink&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    receive_timeout_ = std::exchange(other.receive_timeout_, 0);
   }
   return *this;
 }
@@ -102,16 +111,30 @@ TTcpLink TTcpLink::Connect(const TServerAddress& address, uint32_t timeoutMs, st
 int64_t TTcpLink::Read(void* buffer, int64_t count, uint32_t timeoutMs) {
   if (fd_ < 0) return kConnBroken;
   if (count <= 0) return 0;
-  int events = WaitFor(fd_, POLLIN, timeoutMs);
-  if (events == 0) return kConnTimedOut;
-  if (events < 0) return kConnBroken;
-  ssize_t n;
-  do {
-    n = recv(fd_, buffer, static_cast<size_t>(count), MSG_DONTWAIT);
-  } while (n < 0 && errno == EINTR);
+  int64_t n = ReceiveWaiting(buffer, count, timeoutMs);
   if (n > 0) return n;
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kConnTimedOut;
   return kConnBroken;  // closed by the peer, or reset
+}
+
+int64_t TTcpLink::ReceiveWaiting(void* buffer, int64_t count, uint32_t timeoutMs) {
+  const uint64_t deadline = GetTickCount64() + timeoutMs;
+  for (;;) {
+    if (timeoutMs > 0 && timeoutMs != receive_timeout_) {
+      timeval tv{static_cast<time_t>(timeoutMs / 1000), static_cast<suseconds_t>(timeoutMs % 1000 * 1000)};
+      if (setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return -1;
+      receive_timeout_ = timeoutMs;
+    }
+    ssize_t n = recv(fd_, buffer, static_cast<size_t>(count), timeoutMs > 0 ? 0 : MSG_DONTWAIT);
+    if (n >= 0 || errno != EINTR) return n;
+    // Interrupted: the rest of the time, no more.
+    uint64_t now = GetTickCount64();
+    if (timeoutMs > 0 && now >= deadline) {
+      errno = EAGAIN;
+      return -1;
+    }
+    if (timeoutMs > 0) timeoutMs = static_cast<uint32_t>(deadline - now);
+  }
 }
 
 int64_t TTcpLink::Write(const void* buffer, int64_t count, uint32_t timeoutMs) {
@@ -121,15 +144,26 @@ int64_t TTcpLink::Write(const void* buffer, int64_t count, uint32_t timeoutMs) {
     int rc = poll(&p, 1, 0);
     return rc < 0 || (p.revents & (POLLERR | POLLHUP | POLLRDHUP)) != 0 ? kConnBroken : 0;
   }
+  // The socket's buffer has room as a rule: the wait comes only when it is full.
+  int64_t n = SendNow(buffer, count);
+  if (n != 0) return n;
   int events = WaitFor(fd_, POLLOUT, timeoutMs);
   if (events == 0) return 0;
   if (events < 0 || (events & POLLERR) != 0) return kConnBroken;
+  return SendNow(buffer, count);
+}
+
+int64_t TTcpLink::SendNow(const void* buffer, int64_t count) {
   ssize_t n;
   do {
     n = send(fd_, buffer, static_cast<size_t>(count), MSG_DONTWAIT | MSG_NOSIGNAL);
   } while (n < 0 && errno == EINTR);
   if (n >= 0) return n;
   return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : kConnBroken;
+}
+
+bool TTcpLink::WaitReadable(uint32_t timeoutMs) const {
+  return fd_ >= 0 && WaitFor(fd_, POLLIN | POLLRDHUP, timeoutMs) != 0;
 }
 
 bool TTcpLink::Idle() const {

@@ -2,7 +2,9 @@
 // One TCP socket with the connection layer's results (custom_conn.h): reads
 // and writes wait at most the time given, a link the peer closed or reset
 // reads and writes as kConnBroken. Sockets are close-on-exec and never
-// raise SIGPIPE.
+// raise SIGPIPE. The socket blocks: a read that may wait waits in recv under
+// the socket's receive time-out (one system call, not a poll and a recv);
+// writes and reads that may not wait say so per call.
 #include <cstdint>
 #include <string>
 
@@ -13,7 +15,7 @@ namespace kuv {
 class TTcpLink {
  public:
   TTcpLink() = default;
-  explicit TTcpLink(int fd) : fd_(fd) {}  // takes over a connected socket
+  explicit TTcpLink(int fd);  // takes over a connected socket
   ~TTcpLink() { Close(); }
   TTcpLink(TTcpLink&& other) noexcept;
   TTcpLink& operator=(TTcpLink&& other) noexcept;
@@ -31,9 +33,22 @@ class TTcpLink {
   int64_t Write(const void* buffer, int64_t count, uint32_t timeoutMs);
   // Open, not closed or reset by the peer, and nothing unread waiting.
   bool Idle() const;
+  // Whether bytes (or the peer's close) came within timeoutMs. A short wait
+  // asks this rather than a read with its own time-out, which would set the
+  // socket's receive time-out away and back.
+  bool WaitReadable(uint32_t timeoutMs) const;
 
  private:
+  // One send that does not wait: the bytes taken, 0 when the socket is full.
+  int64_t SendNow(const void* buffer, int64_t count);
+  // One recv that waits at most timeoutMs (0: not at all); its result, with
+  // errno when negative.
+  int64_t ReceiveWaiting(void* buffer, int64_t count, uint32_t timeoutMs);
+
   int fd_ = -1;
+  // The socket's receive time-out as last set (0: none), set again only when
+  // a read asks for another.
+  uint32_t receive_timeout_ = 0;
 };
 
 }  // namespace kuv

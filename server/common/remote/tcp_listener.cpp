@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -83,6 +85,10 @@ std::unique_ptr<TServerConn> TTcpListener::Accept(uint32_t timeoutMs) {
   socklen_t length = sizeof peer;
   int fd = accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
   if (fd < 0) return nullptr;
+  // Answers are written whole, then flushed: a short one must not wait for
+  // the acknowledgement of the one before.
+  int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   char host[NI_MAXHOST] = "";
   getnameinfo(reinterpret_cast<sockaddr*>(&peer), length, host, sizeof host, nullptr, 0, NI_NUMERICHOST);
   return std::make_unique<TServerConn>(TTcpLink(fd), host);

@@ -70,7 +70,7 @@ void TkuvBufferedStream::NewBuffer(int64_t size) {
     buffer_ = pooled_.Memory;
   } else {
     ReleaseBuffer();  // the pool's size changed in between
-    own_buffer_ = std::make_unique<uint8_t[]>(static_cast<size_t>(size));
+    own_buffer_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));  // bytes count only once written
     buffer_ = own_buffer_.get();
   }
   buffer_bytes_ = size;
