@@ -5,6 +5,7 @@
 #include "client/ui/painter_data.h"
 #include "platform/controls/win_control.h"
 #include "platform/graphics/recording_dc.h"
+#include "platform/graphics/screen.h"
 #include "server/common/objects/com_object.h"
 
 namespace kuv {
@@ -82,9 +83,24 @@ TEST(StdPainterTest, CheckBoxStatesReachThePainter) {
   EXPECT_EQ(box.Painter->Seen, "psDivider down=0 flag1=0 data=Group,0");
 }
 
-TEST(StdPainterTest, ComboBoxButtonWidthIsWhatThePainterMeasures) {
+class TMeasuredComboSample : public TWinControl {
+ protected:
+  void AddClassNames(std::vector<std::string>& names) const override {
+    names.push_back("TMeasuredComboSample");
+    TWinControl::AddClassNames(names);
+  }
+};
+
+TEST(StdPainterTest, ComboBoxButtonWidthIsWhatThePainterMeasuresElseTheScrollBarWidth) {
+  TNotingBox box;
+  TMeasuredComboSample measured;
+  measured.SetParent(&box);
+  EXPECT_EQ(StdPainter::GetComboBoxButtonWidth(&measured), 21);
+  // The simple painter measures nothing: the button keeps a clickable width.
   TComboSample plain;
-  EXPECT_EQ(StdPainter::GetComboBoxButtonWidth(&plain), 0);  // the simple painter measures nothing
+  Screen().ScrollBarWidth = 19;
+  EXPECT_EQ(StdPainter::GetComboBoxButtonWidth(&plain), 19);
+  Screen() = TScreenInfo();
   TRecordingDC dc;
   StdPainter::PaintComboBoxButton(&plain, &dc, true, true, {0, 0, 17, 20});
   EXPECT_EQ(dc.Calls(), (std::vector<std::string>{"Rectangle 0,0,17,20 brush=16777215 pen=0,1,dot"}));
