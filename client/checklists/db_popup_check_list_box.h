@@ -3,8 +3,8 @@
 // show as chips; typed text searches the list through a second check list
 // whose view is filtered on the display and code fields; the list (the inner
 // one, or the search list while there is text) drops down in a drop-down
-// form, of which the process has one at a time. The control grows with the
-// rows of chips.
+// form, of which the process has one at a time, from the lookup button at
+// the control's right. The control grows with the rows of chips.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +16,7 @@ namespace kuv {
 
 class TDBGridSelectionPanel;
 class TDropDownForm;
+class TFlatButtonLookup;
 class TFlatEdit;
 class TkuvMethodView;
 
@@ -46,6 +47,8 @@ class TDBPopupCheckListBox : public TCustomControl {
   TDBFlatCheckListBox& List() { return list_; }
   TDBGridSelectionPanel& SelectionPanel() { return *panel_; }
   TFlatEdit& SearchEdit() { return *edit_; }
+  // Drops the inner list down and closes it again.
+  TFlatButtonLookup& Button() { return *button_; }
   // Made on the first search.
   TDBFlatCheckListBox* SearchList() const { return searchList_.get(); }
   TDBFlatCheckListBox& ShownList() { return *shown_; }
@@ -79,6 +82,7 @@ class TDBPopupCheckListBox : public TCustomControl {
   void TakeListBack();
   void FreeDropDown();
   void ShowSearchEdit();
+  void ButtonClick();
 
   bool asyncLists_ = false;
   bool laying_ = false;
@@ -86,6 +90,7 @@ class TDBPopupCheckListBox : public TCustomControl {
   // Declared after the list, which they show: they go first.
   std::unique_ptr<TDBGridSelectionPanel> panel_;
   std::unique_ptr<TFlatEdit> edit_;
+  std::unique_ptr<TFlatButtonLookup> button_;
   std::unique_ptr<TkuvMethodView> searchView_;
   std::unique_ptr<TDBFlatCheckListBox> searchList_;
   TDBFlatCheckListBox* shown_ = &list_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/checklists/check_list_box_fixture_for_tests.h"
+#include "client/framecontrols/frame_buttons.h"
 #include "client/grids/db_grid_panels.h"
 #include "client/ui/drop_down_form.h"
 #include "client/ui/flat_edit.h"
@@ -10,6 +11,7 @@
 #include "platform/controls/form.h"
 #include "platform/controls/input_events.h"
 #include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/screen.h"
 
 namespace kuv {
 namespace {
@@ -87,6 +89,27 @@ TEST(DBPopupCheckListBox, TheProcessHasOneDropDownAsWideAsItsControlAndAHundredH
   t.second.CloseUp();
   EXPECT_EQ(TDBPopupCheckListBox::OpenDropDown(), nullptr);
   EXPECT_EQ(t.second.List().Parent(), &t.second);
+}
+
+TEST(DBPopupCheckListBox, TheLookupButtonAtTheRightDropsTheInnerListDownAndClosesIt) {
+  TPopupForm t;  // the first popup at (10, 10), 120 x 19 on the form's client
+  const int32_t width = t.first.Button().Width();
+  ASSERT_EQ(width, Screen().ScrollBarWidth) << "the plain painter's combo-box button width";
+  EXPECT_EQ(t.first.Button().BoundsRect(), (TRect{120 - 1 - width, 1, 120 - 1, 18}));
+  const TPoint button{10 + 120 - 1 - width / 2, 20};
+  EXPECT_NE(dynamic_cast<TFlatButtonLookup*>(ControlAtPos(t.form, button)), nullptr);
+  MouseClick(t.form, button);
+  ASSERT_TRUE(t.first.DroppedDown());
+  EXPECT_EQ(&t.first.ShownList(), &t.first.List());
+  // Anchored half a button width left of the bottom-right corner.
+  const TPoint corner = t.first.ClientToScreen({120 - width / 2, 19});
+  EXPECT_EQ(TDBPopupCheckListBox::OpenDropDown()->Shadow().AnchorRect(),
+            (TRect{corner.X, corner.Y, corner.X + 2, corner.Y + 2}));
+  MouseClick(t.form, button);
+  EXPECT_FALSE(t.first.DroppedDown());
+  MouseClick(t.form, {10 + 120 - 2 - width, 20});  // beside the button: the search edit
+  EXPECT_FALSE(t.first.DroppedDown());
+  EXPECT_TRUE(t.first.SearchEdit().Focused());
 }
 
 TEST(DBPopupCheckListBox, TypedTextFiltersTheSearchListAndEnterSelectsAndStores) {
