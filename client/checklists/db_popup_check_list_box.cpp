@@ -144,6 +144,13 @@ void TDBPopupCheckListBox::DropDown() {
   auto form = std::make_unique<TDropDownForm>();
   form->SetBounds(0, 0, Width(), kDropDownHeight);
   form->OnHide = [this](TControl*) { TakeListBack(); };
+  // The keys of the list in the drop-down reach the popup's handler first.
+  form->SetKeyPreview(true);
+  form->OnKeyDown = [this](TControl*, uint16_t& key, TShiftState) {
+    inDropDownKeys_ = true;
+    SearchKeyDown(key);
+    inDropDownKeys_ = false;
+  };
   TDBFlatCheckListBox& shown = *shown_;
   shown.SetParent(form.get());
   shown.SetBorderStyle(TBorderStyle::bsNone);
@@ -160,7 +167,8 @@ void TDBPopupCheckListBox::DropDown() {
 
 void TDBPopupCheckListBox::CloseUp() {
   if (DroppedDown()) PopupCheckListDropDown()->Close();
-  FreeDropDown();
+  // A form running its key handler is only closed: the next drop-down frees it.
+  if (!inDropDownKeys_) FreeDropDown();
 }
 
 // The form that showed this control's list goes (never from the form's own events).
@@ -282,18 +290,23 @@ void TDBPopupCheckListBox::SearchKeyDown(uint16_t& key) {
       if (key == VK_DOWN && !DroppedDown()) {
         if (edit_->Text().empty()) return;
         SearchChanged();
-      } else if (searchView_ && searchView_->Active()) {
+      } else if (Searching()) {
         key == VK_UP ? searchView_->Prior() : searchView_->Next();
+      } else {
+        return;  // the inner list's own
       }
       break;
-    case VK_RETURN: SelectSearchRow(); break;
+    case VK_RETURN:
+      if (!Searching()) return;
+      SelectSearchRow();
+      break;
     default: return;
   }
   key = 0;
 }
 
 void TDBPopupCheckListBox::SelectSearchRow() {
-  if (!searchView_ || !searchView_->Active() || searchView_->IsEmpty()) return;
+  if (!searchView_->Active() || searchView_->IsEmpty()) return;
   list_.SelectKey(searchView_->FieldByName(list_.KeyFieldName()).AsVariant());
   panel_->Refresh();
   edit_->SetText("");

@@ -76,6 +76,9 @@ class TDBPopupCheckListBox : public TCustomControl {
   void PlaceSearchEdit();
   void SearchChanged();
   void BuildSearchList();
+  // Whether the search list is the one shown.
+  bool Searching() const { return searchList_ && shown_ == searchList_.get(); }
+  // Keys of the search edit, and of the list in the drop-down before the list.
   void SearchKeyDown(uint16_t& key);
   void SelectSearchRow();
   void LeaveSearch();
@@ -86,6 +89,7 @@ class TDBPopupCheckListBox : public TCustomControl {
 
   bool asyncLists_ = false;
   bool laying_ = false;
+  bool inDropDownKeys_ = false;  // while the drop-down's key handler runs
   TDBFlatCheckListBox list_;
   // Declared after the list, which they show: they go first.
   std::unique_ptr<TDBGridSelectionPanel> panel_;

@@ -10,6 +10,8 @@
 #include "client/ui/reference_picture_for_tests.h"
 #include "platform/controls/form.h"
 #include "platform/controls/input_events.h"
+#include "platform/controls/message_queue.h"
+#include "platform/controls/window_clock.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/screen.h"
 
@@ -137,6 +139,41 @@ TEST(DBPopupCheckListBox, TypedTextFiltersTheSearchListAndEnterSelectsAndStores)
   KeyDown(t.form, VK_ESCAPE);
   EXPECT_FALSE(t.first.DroppedDown());
   EXPECT_EQ(t.first.SearchEdit().Text(), "");
+}
+
+// The drop-down previews its list's keys: the popup's handler takes them first.
+TEST(DBPopupCheckListBox, KeysOfTheListInTheDropDownReachThePopupFirst) {
+  struct TClockScope {
+    TManualClock clock;
+    TClockScope() { SetWindowClock(&clock); }
+    ~TClockScope() { SetWindowClock(nullptr); }
+  } scope;
+  TManualClock& clock = scope.clock;
+  TPopupForm t;
+  const auto showDropDown = [&] {
+    clock.Advance(200);  // the fade has ended: the drop-down shows
+    ProcessMessages();
+    TDropDownForm* open = TDBPopupCheckListBox::OpenDropDown();
+    EXPECT_TRUE(open && open->Visible() && open->KeyPreview());
+    t.first.ShownList().SetFocus();
+    return open;
+  };
+  t.Type("a");  // all three customers
+  TDropDownForm* open = showDropDown();
+  ASSERT_EQ(&t.first.ShownList(), t.first.SearchList());
+  KeyDown(*open, VK_DOWN);
+  KeyDown(*open, VK_RETURN);
+  EXPECT_EQ(t.edited.FieldByName("TXT").AsString(), "(2)") << "the second row found, selected and stored";
+  EXPECT_FALSE(t.first.DroppedDown());
+
+  MouseClick(t.form, t.form.ScreenToClient(t.first.Button().ClientToScreen({2, 2})));
+  open = showDropDown();
+  ASSERT_EQ(&t.first.ShownList(), &t.first.List());
+  KeyDown(*open, VK_RETURN);  // not searching: Enter is the list's
+  EXPECT_TRUE(t.first.DroppedDown());
+  KeyDown(*open, VK_ESCAPE);
+  EXPECT_FALSE(t.first.DroppedDown());
+  EXPECT_EQ(t.first.List().Parent(), &t.first);
 }
 
 TEST(DBPopupCheckListBox, AnInlineListIsSearchedByItsTexts) {
