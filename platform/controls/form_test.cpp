@@ -8,6 +8,7 @@
 #include "platform/controls/input_events.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/top_level_windows.h"
+#include "platform/core/exception.h"
 
 namespace kuv {
 namespace {
@@ -198,6 +199,25 @@ TEST_F(FormTest, WithKeyPreviewTheFormSeesTheKeysOfItsControlsFirst) {
   TypeChar(*form, 'y');
   EXPECT_EQ(seen, (std::vector<std::string>{"form down 27", "form down 40", "inner down 40", "form char x",
                                             "form char y", "inner char y"}));
+}
+
+TEST_F(FormTest, AnOwnedWindowStaysAboveItsOwnerAndGoesWithIt) {
+  TForm* owner = Make("owner");
+  TForm* owned = Make("owned");
+  TForm* other = Make("other");
+  for (TForm* f : {owner, owned, other}) f->Show();
+  SetWindowOwner(*owned, owner);
+  EXPECT_EQ(WindowOwner(*owned), owner);
+  BringWindowToTop(*owner);
+  EXPECT_EQ(TopLevelWindows(), (std::vector<TWinControl*>{other, owner, owned}));
+  EXPECT_THROW(SetWindowOwner(*owner, owned), Exception) << "no cycles";
+  EXPECT_THROW(SetWindowOwner(*owner, owner), Exception);
+  owner->DestroyHandle();
+  EXPECT_FALSE(owned->Visible());
+  EXPECT_FALSE(owned->HandleAllocated());
+  EXPECT_EQ(TopLevelWindows(), (std::vector<TWinControl*>{other}));
+  owned->Show();
+  EXPECT_EQ(WindowOwner(*owned), nullptr) << "a new window, owned by none";
 }
 
 }  // namespace

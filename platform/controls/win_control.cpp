@@ -5,6 +5,7 @@
 
 #include "platform/controls/form.h"
 #include "platform/controls/message_queue.h"
+#include "platform/controls/top_level_windows.h"
 #include "platform/core/exception.h"
 #include "platform/graphics/device_context.h"
 
@@ -107,6 +108,7 @@ void TWinControl::DestroyHandle() {
     if (c->IsWindowed()) static_cast<TWinControl*>(c)->DestroyHandle();
   Perform(WM_DESTROY);
   DestroyWnd();
+  DestroyOwnedWindows(handle_);
   UnregisterWindow(handle_);
   handle_ = 0;
   update_ = {};
