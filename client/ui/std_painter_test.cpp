@@ -47,24 +47,26 @@ class TNotingBox : public TWinControl {
 };
 
 // Control classes of their own, since the process's paint manager caches by class name.
-class TFlatCheckSample : public TControl {
+template <class Base>
+class TPainterSample : public Base {
+ public:
+  explicit TPainterSample(const char* className) : className_(className) {}
+
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
-    names.push_back("TFlatCheckSample");
-    TControl::AddClassNames(names);
+    names.push_back(className_);
+    Base::AddClassNames(names);
   }
+
+ private:
+  const char* className_;
 };
-class TComboSample : public TWinControl {
- protected:
-  void AddClassNames(std::vector<std::string>& names) const override {
-    names.push_back("TComboSample");
-    TWinControl::AddClassNames(names);
-  }
-};
+using TFlatCheckSample = TPainterSample<TControl>;
+using TComboSample = TPainterSample<TWinControl>;
 
 TEST(StdPainterTest, CheckBoxStatesReachThePainter) {
   TNotingBox box;
-  TFlatCheckSample check;
+  TFlatCheckSample check("TFlatCheckSample");
   check.SetParent(&box);
   TRecordingDC dc;
   struct Case {
@@ -83,21 +85,13 @@ TEST(StdPainterTest, CheckBoxStatesReachThePainter) {
   EXPECT_EQ(box.Painter->Seen, "psDivider down=0 flag1=0 data=Group,0");
 }
 
-class TMeasuredComboSample : public TWinControl {
- protected:
-  void AddClassNames(std::vector<std::string>& names) const override {
-    names.push_back("TMeasuredComboSample");
-    TWinControl::AddClassNames(names);
-  }
-};
-
 TEST(StdPainterTest, ComboBoxButtonWidthIsWhatThePainterMeasuresElseTheScrollBarWidth) {
   TNotingBox box;
-  TMeasuredComboSample measured;
+  TComboSample measured("TMeasuredComboSample");
   measured.SetParent(&box);
   EXPECT_EQ(StdPainter::GetComboBoxButtonWidth(&measured), 21);
   // The simple painter measures nothing: the button keeps a clickable width.
-  TComboSample plain;
+  TComboSample plain("TComboSample");
   Screen().ScrollBarWidth = 19;
   EXPECT_EQ(StdPainter::GetComboBoxButtonWidth(&plain), 19);
   Screen() = TScreenInfo();
@@ -107,8 +101,8 @@ TEST(StdPainterTest, ComboBoxButtonWidthIsWhatThePainterMeasuresElseTheScrollBar
 }
 
 TEST(StdPainterTest, EditTextIsInsetForWindowedControls) {
-  TComboSample windowed;
-  TFlatCheckSample graphic;
+  TComboSample windowed("TComboSample");
+  TFlatCheckSample graphic("TFlatCheckSample");
   TRecordingDC dc;
   TFontState font{"Liberation Sans", 9};
   StdPainter::DrawEditText(&windowed, &dc, "ab", font, {0, 0, 40, 21});

@@ -4,18 +4,14 @@
 // rows into its editor document.
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "client/frameeditors/lookup_copy.h"
 #include "client/framecontrols/custom_editors.h"
 #include "client/framecontrols/field_editor_document_for_tests.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/parameter_view.h"
-#include "host/host.h"
-#include "host/host_server.h"
 #include "platform/text/ansi_case.h"
 #include "platform/values/stored_value.h"
-#include "tests/e2e/host_folder_for_tests.h"
+#include "tests/e2e/sales_host_for_tests.h"
 
 namespace kuv {
 namespace {
@@ -40,30 +36,12 @@ class TSelectionEditorsFrame : public TCustomEditorsFrame {
 
 class CustomEditorLinks : public test::DocumentHostTest {
  protected:
-  static void SetUpTestSuite() {
-    test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
-    host_.emplace(THostOptions{});
-    server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
-  }
-  static void TearDownTestSuite() {
-    server_.reset();
-    host_.reset();
-  }
-  static std::vector<std::string> Column(const std::string& select) {
-    IntfPtr<IkuvData> rows = host_->CallScript("QUILLOMAR", select)->ResultRows();
-    std::vector<std::string> texts;
-    for (rows->First(); !rows->Eof(); rows->Next()) texts.push_back(ValueText(rows->ValueByIndex(0)));
-    return texts;
-  }
-  static size_t Calls(const std::string& method) {
-    size_t count = 0;
-    for (const THostJournalEntry& e : host_->Tasks().Journal(method)) count += AnsiSameText(e.Task.Method, method);
-    return count;
-  }
+  static void SetUpTestSuite() { test::TSalesHost::Start(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"}); }
+  static void TearDownTestSuite() { test::TSalesHost::Stop(); }
 
   void SetUp() override {
     test::DocumentHostTest::SetUp();
-    selection.Server = server_->Address();
+    selection.Server = test::TSalesHost::Address();
     selection.SetTransaction("quillomar.vendas.Selecao");
     params.SetMethodView(&selection);
     params.Open();
@@ -73,7 +51,7 @@ class CustomEditorLinks : public test::DocumentHostTest {
     item.OnCreateEditor = [this](TCustomEditorItem&, TWinControl*, TControl*& control) { control = frame; };
     item.OnDestroyEditor = [](TCustomEditorItem&, TWinControl*, TControl*& control) { control = nullptr; };
     editors.GetEditor(item, &window);
-    item.LinkView().Server = server_->Address();
+    item.LinkView().Server = test::TSalesHost::Address();
   }
 
   // The customers the editor was last loaded with: the saved rows carry no
@@ -96,8 +74,6 @@ class CustomEditorLinks : public test::DocumentHostTest {
     return {};
   }
 
-  static inline std::optional<THost> host_;
-  static inline std::optional<THostServer> server_;
   TkuvMethodView selection;
   TkuvParamsView params;
   TSelectionEditorsFrame methodFrame{params};
@@ -107,30 +83,28 @@ class CustomEditorLinks : public test::DocumentHostTest {
 };
 
 TEST_F(CustomEditorLinks, TheLinkRefreshesWhenTheFormsStateChangesAndLoadsItsRowsIntoTheEditor) {
-  const std::vector<std::string> states = Column("select UF from CLIENTE group by UF order by count(*) desc, UF");
+  using test::TSalesHost;
+  const std::vector<std::string> states = TSalesHost::States();
   ASSERT_GE(states.size(), 2u);
-  const auto customersOf = [](const std::string& state) {
-    return Column("select CLIENTE from CLIENTE where UF = '" + state + "' order by CLIENTE");
-  };
-  const size_t before = Calls(kCustomersOfState);
+  const size_t before = TSalesHost::Calls(kCustomersOfState);
   params.FieldByName("UF").SetAsString(states[0]);
   editors.RefreshLink(item);
-  EXPECT_EQ(Calls(kCustomersOfState), before + 1);
+  EXPECT_EQ(TSalesHost::Calls(kCustomersOfState), before + 1);
   EXPECT_TRUE(AnsiSameText(item.LinkView().GetTransaction(), kCustomersOfState));
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1], "SetFrame none") << "loaded, then told its frame";
-  EXPECT_EQ(LoadedCustomers(), customersOf(states[0]));
+  EXPECT_EQ(LoadedCustomers(), TSalesHost::CustomersOf(states[0]));
   ASSERT_FALSE(LoadedCustomers().empty());
 
   editors.RefreshLink(item);  // the state is the same: nothing to ask
-  EXPECT_EQ(Calls(kCustomersOfState), before + 1);
+  EXPECT_EQ(TSalesHost::Calls(kCustomersOfState), before + 1);
   EXPECT_EQ(calls.size(), 2u);
 
   params.FieldByName("UF").SetAsString(states[1]);
   editors.RefreshLink(item);
-  EXPECT_EQ(Calls(kCustomersOfState), before + 2);
+  EXPECT_EQ(TSalesHost::Calls(kCustomersOfState), before + 2);
   ASSERT_EQ(calls.size(), 4u);
-  EXPECT_EQ(LoadedCustomers(), customersOf(states[1]));
+  EXPECT_EQ(LoadedCustomers(), TSalesHost::CustomersOf(states[1]));
 }
 
 }  // namespace
