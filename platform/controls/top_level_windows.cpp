@@ -145,6 +145,7 @@ TWinControl* WindowOwner(TWinControl& window) {
 }
 
 void DestroyOwnedWindows(HWND owner) {
+  if (owners.empty()) return;  // every window's destruction asks
   std::vector<HWND> owned;
   for (const auto& [window, itsOwner] : owners)
     if (itsOwner == owner) owned.push_back(window);
