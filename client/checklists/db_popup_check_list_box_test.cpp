@@ -52,6 +52,13 @@ struct TPopupForm : test::TCheckListData {
   }
 };
 
+// The window clock of a test: drop-downs fade in as the test advances it.
+struct TPopupClockScope {
+  TManualClock clock;
+  TPopupClockScope() { SetWindowClock(&clock); }
+  ~TPopupClockScope() { SetWindowClock(nullptr); }
+};
+
 TEST(DBPopupCheckListBox, ItsHeightFollowsTheRowsOfChips) {
   TPopupForm t;
   t.first.SetBounds(10, 10, 50, 19);  // two chips of 24 do not fit beside each other
@@ -94,6 +101,7 @@ TEST(DBPopupCheckListBox, TheProcessHasOneDropDownAsWideAsItsControlAndAHundredH
 }
 
 TEST(DBPopupCheckListBox, TheLookupButtonAtTheRightDropsTheInnerListDownAndClosesIt) {
+  TPopupClockScope scope;
   TPopupForm t;  // the first popup at (10, 10), 120 x 19 on the form's client
   const int32_t width = t.first.Button().Width();
   ASSERT_EQ(width, Screen().ScrollBarWidth) << "the plain painter's combo-box button width";
@@ -107,6 +115,8 @@ TEST(DBPopupCheckListBox, TheLookupButtonAtTheRightDropsTheInnerListDownAndClose
   const TPoint corner = t.first.ClientToScreen({120 - width / 2, 19});
   EXPECT_EQ(TDBPopupCheckListBox::OpenDropDown()->Shadow().AnchorRect(),
             (TRect{corner.X, corner.Y, corner.X + 2, corner.Y + 2}));
+  scope.clock.Advance(200);  // faded in: the drop-down watches the presses outside it
+  ProcessMessages();
   MouseClick(t.form, button);
   EXPECT_FALSE(t.first.DroppedDown());
   MouseClick(t.form, {10 + 120 - 2 - width, 20});  // beside the button: the search edit
@@ -143,11 +153,7 @@ TEST(DBPopupCheckListBox, TypedTextFiltersTheSearchListAndEnterSelectsAndStores)
 
 // The drop-down previews its list's keys: the popup's handler takes them first.
 TEST(DBPopupCheckListBox, KeysOfTheListInTheDropDownReachThePopupFirst) {
-  struct TClockScope {
-    TManualClock clock;
-    TClockScope() { SetWindowClock(&clock); }
-    ~TClockScope() { SetWindowClock(nullptr); }
-  } scope;
+  TPopupClockScope scope;
   TManualClock& clock = scope.clock;
   TPopupForm t;
   const auto showDropDown = [&] {
