@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/checklists/check_list_values.h"
+#include "client/framecontrols/frame_buttons.h"
 #include "client/grids/db_grid_panels.h"
 #include "client/grids/record_editor.h"
 #include "client/methodviews/method_view.h"
@@ -81,6 +82,9 @@ TDBPopupCheckListBox::TDBPopupCheckListBox(TAsyncLookupResolver* resolver) : lis
   edit_ = std::move(edit);
   edit_->SetBorderStyle(TFormBorderStyle::bsNone);
   edit_->SetParent(this);
+  button_ = std::make_unique<TFlatButtonLookup>();
+  button_->OnClick = [this](TControl*) { ButtonClick(); };
+  button_->SetParent(this);
   SetBounds(0, 0, 121, kMinHeight);
 }
 
@@ -113,6 +117,7 @@ void TDBPopupCheckListBox::PanelChanged() {
   panel_->SetBounds(1, 1, std::max(0, Width() - 2 - ButtonWidth()), panel_->Height());
   const int32_t height = std::max(kMinHeight, panel_->Height() + 2);
   if (height != Height()) SetBounds(Left(), Top(), Width(), height);
+  button_->SetBounds(panel_->Left() + panel_->Width(), 1, ButtonWidth(), Height() - 2);
   PlaceSearchEdit();
   laying_ = false;
 }
@@ -128,8 +133,6 @@ void TDBPopupCheckListBox::PlaceSearchEdit() {
 void TDBPopupCheckListBox::PaintWindow(TDeviceContext& dc) {
   const TRect client = ClientRect();
   StdPainter::PaintComboBoxBackground(this, &dc, Enabled(), Focused(), client);
-  StdPainter::PaintComboBoxButton(this, &dc, Enabled(), DroppedDown(),
-                                  {client.Right - ButtonWidth(), 0, client.Right, client.Bottom});
   StdPainter::PaintComboBoxBorder(this, &dc, client);
 }
 
@@ -141,6 +144,13 @@ void TDBPopupCheckListBox::DropDown() {
   auto form = std::make_unique<TDropDownForm>();
   form->SetBounds(0, 0, Width(), kDropDownHeight);
   form->OnHide = [this](TControl*) { TakeListBack(); };
+  // The keys of the list in the drop-down reach the popup's handler first.
+  form->SetKeyPreview(true);
+  form->OnKeyDown = [this](TControl*, uint16_t& key, TShiftState) {
+    inDropDownKeys_ = true;
+    SearchKeyDown(key);
+    inDropDownKeys_ = false;
+  };
   TDBFlatCheckListBox& shown = *shown_;
   shown.SetParent(form.get());
   shown.SetBorderStyle(TBorderStyle::bsNone);
@@ -157,7 +167,8 @@ void TDBPopupCheckListBox::DropDown() {
 
 void TDBPopupCheckListBox::CloseUp() {
   if (DroppedDown()) PopupCheckListDropDown()->Close();
-  FreeDropDown();
+  // A form running its key handler is only closed: the next drop-down frees it.
+  if (!inDropDownKeys_) FreeDropDown();
 }
 
 // The form that showed this control's list goes (never from the form's own events).
@@ -178,14 +189,14 @@ void TDBPopupCheckListBox::TakeListBack() {
   Invalidate();
 }
 
+void TDBPopupCheckListBox::ButtonClick() {
+  shown_ = &list_;
+  if (DroppedDown()) CloseUp();
+  else DropDown();
+}
+
 void TDBPopupCheckListBox::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TCustomControl::MouseDown(button, shift, x, y);
-  if (x >= ClientRect().Right - ButtonWidth()) {
-    shown_ = &list_;
-    if (DroppedDown()) CloseUp();
-    else DropDown();
-    return;
-  }
   ShowSearchEdit();
 }
 
@@ -279,18 +290,23 @@ void TDBPopupCheckListBox::SearchKeyDown(uint16_t& key) {
       if (key == VK_DOWN && !DroppedDown()) {
         if (edit_->Text().empty()) return;
         SearchChanged();
-      } else if (searchView_ && searchView_->Active()) {
+      } else if (Searching()) {
         key == VK_UP ? searchView_->Prior() : searchView_->Next();
+      } else {
+        return;  // the inner list's own
       }
       break;
-    case VK_RETURN: SelectSearchRow(); break;
+    case VK_RETURN:
+      if (!Searching()) return;
+      SelectSearchRow();
+      break;
     default: return;
   }
   key = 0;
 }
 
 void TDBPopupCheckListBox::SelectSearchRow() {
-  if (!searchView_ || !searchView_->Active() || searchView_->IsEmpty()) return;
+  if (!searchView_->Active() || searchView_->IsEmpty()) return;
   list_.SelectKey(searchView_->FieldByName(list_.KeyFieldName()).AsVariant());
   panel_->Refresh();
   edit_->SetText("");

@@ -3,8 +3,8 @@
 // show as chips; typed text searches the list through a second check list
 // whose view is filtered on the display and code fields; the list (the inner
 // one, or the search list while there is text) drops down in a drop-down
-// form, of which the process has one at a time. The control grows with the
-// rows of chips.
+// form, of which the process has one at a time, from the lookup button at
+// the control's right. The control grows with the rows of chips.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +16,7 @@ namespace kuv {
 
 class TDBGridSelectionPanel;
 class TDropDownForm;
+class TFlatButtonLookup;
 class TFlatEdit;
 class TkuvMethodView;
 
@@ -46,6 +47,8 @@ class TDBPopupCheckListBox : public TCustomControl {
   TDBFlatCheckListBox& List() { return list_; }
   TDBGridSelectionPanel& SelectionPanel() { return *panel_; }
   TFlatEdit& SearchEdit() { return *edit_; }
+  // Drops the inner list down and closes it again.
+  TFlatButtonLookup& Button() { return *button_; }
   // Made on the first search.
   TDBFlatCheckListBox* SearchList() const { return searchList_.get(); }
   TDBFlatCheckListBox& ShownList() { return *shown_; }
@@ -73,19 +76,25 @@ class TDBPopupCheckListBox : public TCustomControl {
   void PlaceSearchEdit();
   void SearchChanged();
   void BuildSearchList();
+  // Whether the search list is the one shown.
+  bool Searching() const { return searchList_ && shown_ == searchList_.get(); }
+  // Keys of the search edit, and of the list in the drop-down before the list.
   void SearchKeyDown(uint16_t& key);
   void SelectSearchRow();
   void LeaveSearch();
   void TakeListBack();
   void FreeDropDown();
   void ShowSearchEdit();
+  void ButtonClick();
 
   bool asyncLists_ = false;
   bool laying_ = false;
+  bool inDropDownKeys_ = false;  // while the drop-down's key handler runs
   TDBFlatCheckListBox list_;
   // Declared after the list, which they show: they go first.
   std::unique_ptr<TDBGridSelectionPanel> panel_;
   std::unique_ptr<TFlatEdit> edit_;
+  std::unique_ptr<TFlatButtonLookup> button_;
   std::unique_ptr<TkuvMethodView> searchView_;
   std::unique_ptr<TDBFlatCheckListBox> searchList_;
   TDBFlatCheckListBox* shown_ = &list_;

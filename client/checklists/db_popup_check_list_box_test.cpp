@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "client/checklists/check_list_box_fixture_for_tests.h"
+#include "client/framecontrols/frame_buttons.h"
 #include "client/grids/db_grid_panels.h"
 #include "client/ui/drop_down_form.h"
 #include "client/ui/flat_edit.h"
 #include "client/ui/reference_picture_for_tests.h"
 #include "platform/controls/form.h"
 #include "platform/controls/input_events.h"
+#include "platform/controls/message_queue.h"
+#include "platform/controls/window_clock.h"
 #include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/screen.h"
 
 namespace kuv {
 namespace {
@@ -46,6 +50,13 @@ struct TPopupForm : test::TCheckListData {
     first.SearchEdit().SetFocus();
     for (char c : text) TypeChar(form, c);
   }
+};
+
+// The window clock of a test: drop-downs fade in as the test advances it.
+struct TPopupClockScope {
+  TManualClock clock;
+  TPopupClockScope() { SetWindowClock(&clock); }
+  ~TPopupClockScope() { SetWindowClock(nullptr); }
 };
 
 TEST(DBPopupCheckListBox, ItsHeightFollowsTheRowsOfChips) {
@@ -89,6 +100,30 @@ TEST(DBPopupCheckListBox, TheProcessHasOneDropDownAsWideAsItsControlAndAHundredH
   EXPECT_EQ(t.second.List().Parent(), &t.second);
 }
 
+TEST(DBPopupCheckListBox, TheLookupButtonAtTheRightDropsTheInnerListDownAndClosesIt) {
+  TPopupClockScope scope;
+  TPopupForm t;  // the first popup at (10, 10), 120 x 19 on the form's client
+  const int32_t width = t.first.Button().Width();
+  ASSERT_EQ(width, Screen().ScrollBarWidth) << "the plain painter's combo-box button width";
+  EXPECT_EQ(t.first.Button().BoundsRect(), (TRect{120 - 1 - width, 1, 120 - 1, 18}));
+  const TPoint button{10 + 120 - 1 - width / 2, 20};
+  EXPECT_NE(dynamic_cast<TFlatButtonLookup*>(ControlAtPos(t.form, button)), nullptr);
+  MouseClick(t.form, button);
+  ASSERT_TRUE(t.first.DroppedDown());
+  EXPECT_EQ(&t.first.ShownList(), &t.first.List());
+  // Anchored half a button width left of the bottom-right corner.
+  const TPoint corner = t.first.ClientToScreen({120 - width / 2, 19});
+  EXPECT_EQ(TDBPopupCheckListBox::OpenDropDown()->Shadow().AnchorRect(),
+            (TRect{corner.X, corner.Y, corner.X + 2, corner.Y + 2}));
+  scope.clock.Advance(200);  // faded in: the drop-down watches the presses outside it
+  ProcessMessages();
+  MouseClick(t.form, button);
+  EXPECT_FALSE(t.first.DroppedDown());
+  MouseClick(t.form, {10 + 120 - 2 - width, 20});  // beside the button: the search edit
+  EXPECT_FALSE(t.first.DroppedDown());
+  EXPECT_TRUE(t.first.SearchEdit().Focused());
+}
+
 TEST(DBPopupCheckListBox, TypedTextFiltersTheSearchListAndEnterSelectsAndStores) {
   TPopupForm t;
   t.Type("AI");
@@ -114,6 +149,37 @@ TEST(DBPopupCheckListBox, TypedTextFiltersTheSearchListAndEnterSelectsAndStores)
   KeyDown(t.form, VK_ESCAPE);
   EXPECT_FALSE(t.first.DroppedDown());
   EXPECT_EQ(t.first.SearchEdit().Text(), "");
+}
+
+// The drop-down previews its list's keys: the popup's handler takes them first.
+TEST(DBPopupCheckListBox, KeysOfTheListInTheDropDownReachThePopupFirst) {
+  TPopupClockScope scope;
+  TManualClock& clock = scope.clock;
+  TPopupForm t;
+  const auto showDropDown = [&] {
+    clock.Advance(200);  // the fade has ended: the drop-down shows
+    ProcessMessages();
+    TDropDownForm* open = TDBPopupCheckListBox::OpenDropDown();
+    EXPECT_TRUE(open && open->Visible() && open->KeyPreview());
+    t.first.ShownList().SetFocus();
+    return open;
+  };
+  t.Type("a");  // all three customers
+  TDropDownForm* open = showDropDown();
+  ASSERT_EQ(&t.first.ShownList(), t.first.SearchList());
+  KeyDown(*open, VK_DOWN);
+  KeyDown(*open, VK_RETURN);
+  EXPECT_EQ(t.edited.FieldByName("TXT").AsString(), "(2)") << "the second row found, selected and stored";
+  EXPECT_FALSE(t.first.DroppedDown());
+
+  MouseClick(t.form, t.form.ScreenToClient(t.first.Button().ClientToScreen({2, 2})));
+  open = showDropDown();
+  ASSERT_EQ(&t.first.ShownList(), &t.first.List());
+  KeyDown(*open, VK_RETURN);  // not searching: Enter is the list's
+  EXPECT_TRUE(t.first.DroppedDown());
+  KeyDown(*open, VK_ESCAPE);
+  EXPECT_FALSE(t.first.DroppedDown());
+  EXPECT_EQ(t.first.List().Parent(), &t.first);
 }
 
 TEST(DBPopupCheckListBox, AnInlineListIsSearchedByItsTexts) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "client/framecontrols/custom_editor_container.h"
+#include "client/framecontrols/field_editor_document_for_tests.h"
 #include "client/ui/document_host_for_tests.h"
 #include "platform/data/database_error.h"
 
@@ -21,39 +22,6 @@ class TTestEditorsFrame : public TCustomEditorsFrame {
   bool CopyFormValues(TkuvCustomMethodView&) override { return false; }
 };
 
-// An editor document that writes down the field-editor calls it receives.
-class TFieldEditorDocument : public TDMBase, public IFieldEditor {
- public:
-  std::vector<std::string>* Calls = nullptr;
-  bool FailSave = false;
-
-  int32_t QueryInterface(const TGUID& iid, void** obj) override { return TDMBase::QueryInterface(iid, obj); }
-  int32_t AddRef() override { return TDMBase::AddRef(); }
-  int32_t Release() override { return TDMBase::Release(); }
-
-  void LoadData(const char* recordTypeName, IStream* stream) override {
-    std::string bytes(size_t(stream->GetSize()), '\0');
-    stream->Read(bytes.data(), int64_t(bytes.size()));
-    Calls->push_back(std::string("LoadData ") + recordTypeName + " " + bytes);
-  }
-  void SaveData(const char* recordTypeName, IStream* stream) override {
-    Calls->push_back(std::string("SaveData ") + recordTypeName);
-    if (FailSave) throw Exception("disk full");
-    stream->Write("rows", 4);
-  }
-  void SetFrame(IMethodFrameHost* frame) override { Calls->push_back(frame ? "SetFrame" : "SetFrame none"); }
-  void PrepareSave() override { Calls->push_back("PrepareSave"); }
-  void ClearData() override { Calls->push_back("ClearData"); }
-
- protected:
-  int32_t DoQueryInterface(const TGUID& iid, void** obj) override {
-    if (iid != IIDOf<IFieldEditor>()) return TDMBase::DoQueryInterface(iid, obj);
-    *obj = static_cast<IFieldEditor*>(this);
-    AddRef();
-    return S_OK;
-  }
-};
-
 struct CustomEditorsTest : test::DocumentHostTest {
   TTestEditorsFrame methodFrame;
   TCustomEditors editors{methodFrame};
@@ -62,14 +30,7 @@ struct CustomEditorsTest : test::DocumentHostTest {
   // An item of field "ITENS" whose editor is the frame of the host window,
   // loaded with a field-editor document.
   TCustomEditorItem& EditorDocumentItem(bool failSave = false) {
-    window.Application->Factories["editors.tfieldeditordocument"] = [this, failSave](IFrame* holder) {
-      auto* document = TCustomCOMForm::CreateCOMForm<TFieldEditorDocument>(holder, nullptr);
-      document->Calls = &calls;
-      document->FailSave = failSave;
-      return static_cast<IDocument*>(document);
-    };
-    frame->Navigate("editors.TFieldEditorDocument");
-    test::Pump();
+    test::LoadFieldEditorDocument(window, *frame, calls, failSave);
     TCustomEditorItem& item = editors.Add();
     item.FieldName = "ITENS";
     item.OnCreateEditor = [this](TCustomEditorItem&, TWinControl*, TControl*& control) { control = frame; };

@@ -5,6 +5,8 @@
 #include "client/framecontrols/control_label.h"
 #include "client/framecontrols/hint_label.h"
 #include "client/framecontrols/html_hint_window.h"
+#include "platform/controls/form.h"
+#include "platform/controls/top_level_windows.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/recording_dc.h"
 #include "platform/graphics/screen.h"
@@ -80,6 +82,23 @@ TEST(HTMLHintWindowTest, TheBodyIsTheTextGrownByFiveAndOverlongTextsAre200High) 
   EXPECT_GT(hint.BodyWidth(), Screen().Width - 250 - 60);
   hint.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
   EXPECT_FALSE(hint.Visible());
+}
+
+TEST(HTMLHintWindowTest, TheActiveWindowOwnsTheHintWhichGoesWithIt) {
+  SetActiveWindow(nullptr);
+  THTMLHintWindow hint;
+  hint.Show(10, 10, "sem janela");
+  EXPECT_EQ(WindowOwner(hint), nullptr) << "no window was active";
+  TForm form;
+  form.SetBounds(0, 0, 300, 200);
+  form.Show();
+  hint.Show(100, 100, "Campo obrigatorio");
+  EXPECT_EQ(hint.ParentWindow(), &form);
+  EXPECT_EQ(WindowOwner(hint), &form);
+  EXPECT_EQ(GetActiveWindow(), &form) << "the hint takes no activation";
+  form.DestroyHandle();
+  EXPECT_FALSE(hint.Visible());
+  EXPECT_FALSE(hint.HandleAllocated());
 }
 
 TEST(ControlLabelTest, TheCaptionEndsInAnEllipsisAndTakesNoPrefix) {

@@ -1,6 +1,7 @@
 #include "client/framecontrols/html_hint_window.h"
 
 #include "client/ui/html/draw_html_text.h"
+#include "platform/controls/top_level_windows.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/screen.h"
 
@@ -11,6 +12,7 @@ void THTMLHintWindow::Show(int x, int y, const std::string& text) {
   text_ = text;
   AdjustClientSize();
   SetAnchorRect({x, y, x + 1, y + 1});
+  SetParentWindow(GetActiveWindow());
   SetOpacity(255);
   Popup();
 }

@@ -202,6 +202,19 @@ TEST_F(LookupComboBox, UpAndDownStepTheClosedListAndTakeTheRowsKey) {
   EXPECT_FALSE(combo->ListVisible());
 }
 
+TEST_F(LookupComboBox, ThePlainPaintersButtonIsAScrollBarWideAndClickable) {
+  auto* combo = PlaceCombo();  // at (10, 10), 150 wide: no style library, the simple painter
+  ASSERT_EQ(combo->ButtonWidth(), Screen().ScrollBarWidth);
+  const TPoint button{160 - combo->ButtonWidth() / 2, 20};
+  MouseClick(top, button);
+  EXPECT_TRUE(combo->ListVisible());
+  EXPECT_TRUE(combo->Focused());
+  MouseClick(top, button);
+  EXPECT_FALSE(combo->ListVisible());
+  MouseClick(top, {160 - combo->ButtonWidth() - 1, 20});  // the text area beside it
+  EXPECT_FALSE(combo->ListVisible());
+}
+
 TEST_F(LookupComboBox, TheInlineEditCoversTheTextAreaThreePixelsIn) {
   auto* combo = PlaceCombo();
   combo->SetBounds(10, 10, 200, 24);

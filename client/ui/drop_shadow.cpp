@@ -119,11 +119,14 @@ void TDropShadow::Popup() {
   DestroyHandle();
   alpha_ = kFirstAlpha;
   Prepare();
+  SetWindowOwner(*this, ParentWindow());
   ready_ = true;
   Render();
   SetTimer(Handle(), kFadeTimer, kFadeInterval);
   ShowTopLevelWindow(*this, false);
 }
+
+TWinControl* TDropShadow::ParentWindow() const { return parentWindow_ ? FindControl(parentWindow_) : nullptr; }
 
 void TDropShadow::CloseUp() {
   ready_ = false;

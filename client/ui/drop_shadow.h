@@ -58,6 +58,10 @@ class TDropShadow : public TCustomControl {
   void SetInnerMargin(int margin) { innerMargin_ = margin; }
   // The body's colour; a new one drops the picture.
   void SetColor(TColor color);
+  // The window that owns the popup's window from the next Popup on: the
+  // popup stays above it and goes with it (nullptr: none).
+  TWinControl* ParentWindow() const;
+  void SetParentWindow(TWinControl* window) { parentWindow_ = window ? window->Handle() : 0; }
   TCustomForm* Form() const { return form_; }
   // The hosted form; its size becomes the body's.
   void SetForm(TCustomForm* form);
@@ -101,6 +105,7 @@ class TDropShadow : public TCustomControl {
   int arrow_ = 0;
   TRect body_;
   TCustomForm* form_ = nullptr;
+  HWND parentWindow_ = 0;
   std::shared_ptr<TCairoDC> picture_;
   bool ready_ = false;
 };

@@ -3,6 +3,7 @@
 #include "client/ui/paint_manager.h"
 #include "client/ui/painter_data.h"
 #include "platform/controls/edit.h"
+#include "platform/graphics/screen.h"
 
 namespace kuv {
 
@@ -60,7 +61,9 @@ int StdPainter::GetComboBoxButtonWidth(TControl* control) {
   TRect rect{};
   if (IntfPtr<IPainter> painter = StandardPainter(control, "TCustomComboBox"))
     painter->Measure(adapter.get(), nullptr, nullptr, rect, "button");
-  return rect.Right;
+  // A painter that measures nothing would leave a button nobody can click:
+  // it gets the system's width of a combo-box button, a scroll bar's.
+  return rect.Right > 0 ? rect.Right : Screen().ScrollBarWidth;
 }
 
 void StdPainter::PaintComboBoxBackground(TControl* control, TDeviceContext* dc, bool enabled, bool focused,

@@ -23,7 +23,8 @@ class StdPainter {
   static void PaintComboBoxBorder(TControl* control, TDeviceContext* dc, const TRect& rect);
   static void PaintComboBoxText(TControl* control, TDeviceContext* dc, bool enabled, bool focused, int alignment,
                                 const std::string& text, const TRect& rect);
-  // The right edge that the painter leaves in a zeroed rectangle for part "button".
+  // The right edge that the painter leaves in a zeroed rectangle for part
+  // "button"; the screen's scroll-bar width when it leaves none.
   static int GetComboBoxButtonWidth(TControl* control);
   static void PaintComboBoxBackground(TControl* control, TDeviceContext* dc, bool enabled, bool focused,
                                       const TRect& rect);

@@ -5,6 +5,7 @@
 #include "client/ui/painter_data.h"
 #include "platform/controls/win_control.h"
 #include "platform/graphics/recording_dc.h"
+#include "platform/graphics/screen.h"
 #include "server/common/objects/com_object.h"
 
 namespace kuv {
@@ -46,24 +47,26 @@ class TNotingBox : public TWinControl {
 };
 
 // Control classes of their own, since the process's paint manager caches by class name.
-class TFlatCheckSample : public TControl {
+template <class Base>
+class TPainterSample : public Base {
+ public:
+  explicit TPainterSample(const char* className) : className_(className) {}
+
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
-    names.push_back("TFlatCheckSample");
-    TControl::AddClassNames(names);
+    names.push_back(className_);
+    Base::AddClassNames(names);
   }
+
+ private:
+  const char* className_;
 };
-class TComboSample : public TWinControl {
- protected:
-  void AddClassNames(std::vector<std::string>& names) const override {
-    names.push_back("TComboSample");
-    TWinControl::AddClassNames(names);
-  }
-};
+using TFlatCheckSample = TPainterSample<TControl>;
+using TComboSample = TPainterSample<TWinControl>;
 
 TEST(StdPainterTest, CheckBoxStatesReachThePainter) {
   TNotingBox box;
-  TFlatCheckSample check;
+  TFlatCheckSample check("TFlatCheckSample");
   check.SetParent(&box);
   TRecordingDC dc;
   struct Case {
@@ -82,17 +85,24 @@ TEST(StdPainterTest, CheckBoxStatesReachThePainter) {
   EXPECT_EQ(box.Painter->Seen, "psDivider down=0 flag1=0 data=Group,0");
 }
 
-TEST(StdPainterTest, ComboBoxButtonWidthIsWhatThePainterMeasures) {
-  TComboSample plain;
-  EXPECT_EQ(StdPainter::GetComboBoxButtonWidth(&plain), 0);  // the simple painter measures nothing
+TEST(StdPainterTest, ComboBoxButtonWidthIsWhatThePainterMeasuresElseTheScrollBarWidth) {
+  TNotingBox box;
+  TComboSample measured("TMeasuredComboSample");
+  measured.SetParent(&box);
+  EXPECT_EQ(StdPainter::GetComboBoxButtonWidth(&measured), 21);
+  // The simple painter measures nothing: the button keeps a clickable width.
+  TComboSample plain("TComboSample");
+  Screen().ScrollBarWidth = 19;
+  EXPECT_EQ(StdPainter::GetComboBoxButtonWidth(&plain), 19);
+  Screen() = TScreenInfo();
   TRecordingDC dc;
   StdPainter::PaintComboBoxButton(&plain, &dc, true, true, {0, 0, 17, 20});
   EXPECT_EQ(dc.Calls(), (std::vector<std::string>{"Rectangle 0,0,17,20 brush=16777215 pen=0,1,dot"}));
 }
 
 TEST(StdPainterTest, EditTextIsInsetForWindowedControls) {
-  TComboSample windowed;
-  TFlatCheckSample graphic;
+  TComboSample windowed("TComboSample");
+  TFlatCheckSample graphic("TFlatCheckSample");
   TRecordingDC dc;
   TFontState font{"Liberation Sans", 9};
   StdPainter::DrawEditText(&windowed, &dc, "ab", font, {0, 0, 40, 21});

@@ -56,6 +56,10 @@ class TCustomForm : public TCustomControl {
   void SetFormStyle(TFormStyle style);
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle style) { borderStyle_ = style; }
+  // Whether the form's key handlers see the keys of the controls on it
+  // first; a key they clear goes no further.
+  bool KeyPreview() const { return keyPreview_; }
+  void SetKeyPreview(bool on) { keyPreview_ = on; }
 
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
@@ -86,6 +90,7 @@ class TCustomForm : public TCustomControl {
   TWinControl* activeControl_ = nullptr;
   TFormStyle formStyle_ = TFormStyle::fsNormal;
   TFormBorderStyle borderStyle_ = TFormBorderStyle::bsNone;
+  bool keyPreview_ = false;
   int modalResult_ = 0;
 };
 

@@ -5,8 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/controls/input_events.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/top_level_windows.h"
+#include "platform/core/exception.h"
 
 namespace kuv {
 namespace {
@@ -164,6 +166,58 @@ TEST_F(FormTest, ActivationMovingAwayCancelsTheMouseCapture) {
   EXPECT_EQ(GetCaptureControl(), nullptr);
   SetActiveWindow(a);
   EXPECT_EQ(popup->cancels, 1);  // nobody holds the capture now
+}
+
+TEST_F(FormTest, WithKeyPreviewTheFormSeesTheKeysOfItsControlsFirst) {
+  TForm* form = Make("f");
+  TWinControl* inner = form->Own(std::make_unique<TWinControl>());
+  inner->SetParent(form);
+  inner->SetBounds(0, 0, 20, 20);
+  inner->SetTabStop(true);
+  form->Show();
+  inner->SetFocus();
+  std::vector<std::string> seen;
+  form->OnKeyDown = [&](TControl*, uint16_t& key, TShiftState) {
+    seen.push_back("form down " + std::to_string(key));
+    if (key == VK_ESCAPE) key = 0;  // taken: the control never sees it
+  };
+  form->OnKeyPress = [&](TControl*, char& key) {
+    seen.push_back(std::string("form char ") + key);
+    if (key == 'x') key = 0;
+  };
+  inner->OnKeyDown = [&](TControl*, uint16_t& key, TShiftState) { seen.push_back("inner down " + std::to_string(key)); };
+  inner->OnKeyPress = [&](TControl*, char& key) { seen.push_back(std::string("inner char ") + key); };
+
+  KeyDown(*form, VK_ESCAPE);
+  TypeChar(*form, 'x');
+  EXPECT_EQ(seen, (std::vector<std::string>{"inner down 27", "inner char x"})) << "no preview without KeyPreview";
+  seen.clear();
+  form->SetKeyPreview(true);
+  KeyDown(*form, VK_ESCAPE);
+  KeyDown(*form, VK_DOWN);
+  TypeChar(*form, 'x');
+  TypeChar(*form, 'y');
+  EXPECT_EQ(seen, (std::vector<std::string>{"form down 27", "form down 40", "inner down 40", "form char x",
+                                            "form char y", "inner char y"}));
+}
+
+TEST_F(FormTest, AnOwnedWindowStaysAboveItsOwnerAndGoesWithIt) {
+  TForm* owner = Make("owner");
+  TForm* owned = Make("owned");
+  TForm* other = Make("other");
+  for (TForm* f : {owner, owned, other}) f->Show();
+  SetWindowOwner(*owned, owner);
+  EXPECT_EQ(WindowOwner(*owned), owner);
+  BringWindowToTop(*owner);
+  EXPECT_EQ(TopLevelWindows(), (std::vector<TWinControl*>{other, owner, owned}));
+  EXPECT_THROW(SetWindowOwner(*owner, owned), Exception) << "no cycles";
+  EXPECT_THROW(SetWindowOwner(*owner, owner), Exception);
+  owner->DestroyHandle();
+  EXPECT_FALSE(owned->Visible());
+  EXPECT_FALSE(owned->HandleAllocated());
+  EXPECT_EQ(TopLevelWindows(), (std::vector<TWinControl*>{other}));
+  owned->Show();
+  EXPECT_EQ(WindowOwner(*owned), nullptr) << "a new window, owned by none";
 }
 
 }  // namespace

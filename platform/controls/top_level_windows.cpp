@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/controls/message_queue.h"
+#include "platform/core/exception.h"
 
 namespace kuv {
 
@@ -15,6 +16,7 @@ thread_local std::vector<HWND> stacking;  // bottom first
 thread_local HWND activeWindow = 0;
 thread_local std::map<HWND, uint8_t> layeredAlpha;
 thread_local std::map<HWND, std::shared_ptr<TDeviceContext>> layeredPictures;
+thread_local std::map<HWND, HWND> owners;  // owned window -> its owner
 
 bool IsTopMost(const TWinControl& window) { return window.ExStyle() & WS_EX_TOPMOST; }
 
@@ -29,10 +31,11 @@ void DropStaleWindows() {
   });
   std::erase_if(layeredAlpha, [](const auto& entry) { return !FindControl(entry.first); });
   std::erase_if(layeredPictures, [](const auto& entry) { return !FindControl(entry.first); });
+  std::erase_if(owners, [](const auto& entry) { return !FindControl(entry.first) || !FindControl(entry.second); });
   if (activeWindow && !FindControl(activeWindow)) activeWindow = 0;
 }
 
-// Inserts the handle at the top of its band.
+// Inserts the handle at the top of its band, its shown owned windows above it.
 void PlaceOnTop(TWinControl& window) {
   HWND handle = window.Handle();
   std::erase(stacking, handle);
@@ -40,6 +43,9 @@ void PlaceOnTop(TWinControl& window) {
   if (!IsTopMost(window))
     at = std::find_if(stacking.begin(), stacking.end(), [](HWND h) { return IsTopMost(*FindControl(h)); });
   stacking.insert(at, handle);
+  const std::vector<HWND> shown = stacking;
+  for (HWND h : shown)
+    if (auto owner = owners.find(h); owner != owners.end() && owner->second == handle) PlaceOnTop(*FindControl(h));
 }
 
 }  // namespace
@@ -113,6 +119,43 @@ bool SetActiveWindow(TWinControl* window) {
     window->Perform(WM_ACTIVATE, WA_ACTIVE, intptr_t(from));
   }
   return true;
+}
+
+void SetWindowOwner(TWinControl& window, TWinControl* owner) {
+  DropStaleWindows();
+  const HWND handle = window.Handle();
+  if (!owner) {
+    owners.erase(handle);
+    return;
+  }
+  for (HWND h = owner->Handle(); h;) {
+    if (h == handle) throw Exception("A window cannot be owned by itself or by a window it owns");
+    auto it = owners.find(h);
+    h = it == owners.end() ? 0 : it->second;
+  }
+  owners[handle] = owner->Handle();
+  if (window.Visible() && !window.Parent()) PlaceOnTop(window);
+}
+
+TWinControl* WindowOwner(TWinControl& window) {
+  DropStaleWindows();
+  if (!window.HandleAllocated()) return nullptr;
+  auto it = owners.find(window.Handle());
+  return it == owners.end() ? nullptr : FindControl(it->second);
+}
+
+void DestroyOwnedWindows(HWND owner) {
+  if (owners.empty()) return;  // every window's destruction asks
+  std::vector<HWND> owned;
+  for (const auto& [window, itsOwner] : owners)
+    if (itsOwner == owner) owned.push_back(window);
+  for (HWND h : owned) {
+    owners.erase(h);
+    if (TWinControl* window = FindControl(h)) {
+      HideTopLevelWindow(*window);
+      window->DestroyHandle();
+    }
+  }
 }
 
 void CancelMode() {

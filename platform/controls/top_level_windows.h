@@ -2,7 +2,8 @@
 // The top-level windows of a thread (windowed controls without a parent):
 // their stacking order, the active one, layered transparency and cancel mode.
 // Windows with WS_EX_TOPMOST stay above the others; a window with
-// WS_EX_NOACTIVATE (a pop-up) shows without ever becoming active. When the
+// WS_EX_NOACTIVATE (a pop-up) shows without ever becoming active; an owned
+// window stays above its owner and goes with it. When the
 // active window changes, the control holding the mouse capture is told
 // WM_CANCELMODE first, so that pop-ups working on a captured mouse close.
 #include <cstdint>
@@ -35,6 +36,14 @@ TWinControl* GetActiveWindow();
 // the new one WM_ACTIVATE (WA_ACTIVE) and goes on top of its band; nullptr
 // leaves no window active.
 bool SetActiveWindow(TWinControl* window);
+
+// The owner of a top-level window with a handle (nullptr: none), as long as
+// both handles last: shown, the owned window stays above its owner, and it
+// goes (hidden, its handle destroyed) when the owner's handle is destroyed.
+void SetWindowOwner(TWinControl& window, TWinControl* owner);
+TWinControl* WindowOwner(TWinControl& window);
+// What destroying owner's handle does to the windows it owns.
+void DestroyOwnedWindows(HWND owner);
 
 // Sends WM_CANCELMODE to the control holding the mouse capture, if any.
 void CancelMode();

@@ -3,13 +3,21 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/controls/form.h"
 #include "platform/controls/message_queue.h"
+#include "platform/controls/top_level_windows.h"
 #include "platform/core/exception.h"
 #include "platform/graphics/device_context.h"
 
 namespace kuv {
 
 namespace {
+
+// The form that sees the control's keys before it does, or nullptr.
+TWinControl* KeyPreviewFormOf(TWinControl& control) {
+  TCustomForm* form = GetParentForm(&control);
+  return form && form != &control && form->KeyPreview() ? form : nullptr;
+}
 
 // The window whose drawing is locked on this thread.
 thread_local TWinControl* lockedWindow = nullptr;
@@ -100,6 +108,7 @@ void TWinControl::DestroyHandle() {
     if (c->IsWindowed()) static_cast<TWinControl*>(c)->DestroyHandle();
   Perform(WM_DESTROY);
   DestroyWnd();
+  DestroyOwnedWindows(handle_);
   UnregisterWindow(handle_);
   handle_ = 0;
   update_ = {};
@@ -129,12 +138,19 @@ void TWinControl::WndProc(TMessage& message) {
     case WM_KEYUP: {
       uint16_t key = uint16_t(message.WParam);
       TShiftState shift = TShiftState(message.LParam);
-      if (message.Msg == WM_KEYUP) return KeyUp(key, shift);
+      TWinControl* preview = KeyPreviewFormOf(*this);
+      if (message.Msg == WM_KEYUP) {
+        if (preview) preview->KeyUp(key, shift);
+        if (key) KeyUp(key, shift);
+        return;
+      }
       // Offered to the windows around the control, up to its form, before the control sees it.
       for (TWinControl *form = DialogRoot(), *around = Parent(); form != this && around; around = around->Parent()) {
         if (around->Perform(CM_CHILDKEY, key, shift)) return;
         if (around == form) break;
       }
+      if (preview) preview->KeyDown(key, shift);
+      if (!key) return;
       KeyDown(key, shift);
       // A tab nobody took moves the focus, unless the control wants tabs.
       if (key == VK_TAB && !(Perform(WM_GETDLGCODE) & DLGC_WANTTAB))
@@ -151,7 +167,9 @@ void TWinControl::WndProc(TMessage& message) {
       return;
     case WM_CHAR: {
       char key = char(message.WParam);
-      return KeyPress(key);
+      if (TWinControl* preview = KeyPreviewFormOf(*this)) preview->KeyPress(key);
+      if (key) KeyPress(key);
+      return;
     }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

@@ -5,42 +5,27 @@
 // a delayed box is hidden.
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "client/checklists/db_flat_check_list_box.h"
 #include "client/grids/record_editor.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/parameter_view.h"
 #include "client/ui/picture_fixtures_for_tests.h"
-#include "host/host.h"
-#include "host/host_server.h"
 #include "platform/data/data_source.h"
 #include "platform/graphics/recording_dc.h"
-#include "platform/text/ansi_case.h"
-#include "platform/values/stored_value.h"
-#include "tests/e2e/host_suite_for_tests.h"
+#include "tests/e2e/sales_host_for_tests.h"
 
 namespace kuv {
 namespace {
 
 constexpr const char* kCustomersOfState = "quillomar.clientes.PorUF";
 
-class CheckLists : public test::THostSuite {
+class CheckLists : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { StartHost(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"}); }
-  static size_t Calls(const std::string& method) {
-    size_t count = 0;
-    for (const THostJournalEntry& e : host_.Host->Tasks().Journal(method)) count += AnsiSameText(e.Task.Method, method);
-    return count;
-  }
-  static std::string Customers(const std::string& state) {
-    return "select CLIENTE from CLIENTE where UF = '" + state + "' order by CLIENTE";
-  }
-  // The states of the sample, those with the most customers first.
-  static std::vector<std::string> States() {
-    return Column("select UF from CLIENTE group by UF order by count(*) desc, UF");
-  }
+  static void SetUpTestSuite() { test::TSalesHost::Start(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"}); }
+  static void TearDownTestSuite() { test::TSalesHost::Stop(); }
 };
+
+using test::TSalesHost;
 
 // The selection form's parameters, edited, with a check list in a form.
 struct TSelectionForm {
@@ -85,7 +70,7 @@ struct TSelectionForm {
 
 TEST_F(CheckLists, TheSampleHasTheCustomersOfAStateAndASelectionFormOverThem) {
   TkuvMethodView customers;
-  customers.Server = host_.Address();
+  customers.Server = TSalesHost::Address();
   customers.SetTransaction(kCustomersOfState);
   EXPECT_EQ(customers.ParamSymbolDef(0).Flags & 0x02, 0x02) << "UF follows the form";
   customers.SetParam("UF", Variant("SP"));
@@ -93,11 +78,11 @@ TEST_F(CheckLists, TheSampleHasTheCustomersOfAStateAndASelectionFormOverThem) {
   std::vector<std::string> keys;
   for (customers.First(); !customers.Eof(); customers.Next())
     keys.push_back(customers.FieldByName("CLIENTE").AsString());
-  EXPECT_EQ(keys, Column(Customers("SP")));
+  EXPECT_EQ(keys, TSalesHost::CustomersOf("SP"));
   ASSERT_FALSE(keys.empty());
 
   TkuvMethodView selection;
-  selection.Server = host_.Address();
+  selection.Server = TSalesHost::Address();
   selection.SetTransaction("quillomar.vendas.Selecao");
   ASSERT_EQ(selection.ParamCount(), 3);
   const TKUVSymbolDef& names = selection.ParamSymbolDef(1);
@@ -111,9 +96,9 @@ TEST_F(CheckLists, TheSampleHasTheCustomersOfAStateAndASelectionFormOverThem) {
 }
 
 TEST_F(CheckLists, AsynchronousRowsArriveThroughTheMainThreadQueueAndAStateChangeReloadsAndClears) {
-  const std::vector<std::string> states = States();
+  const std::vector<std::string> states = TSalesHost::States();
   ASSERT_GE(states.size(), 2u);
-  TSelectionForm t(host_.Address(), "CLIENTES", states[0]);
+  TSelectionForm t(TSalesHost::Address(), "CLIENTES", states[0]);
   t.box.AsyncLists = true;
   int refreshed = 0;
   t.box.OnRefreshed = [&](TDBFlatCheckListBox&) { ++refreshed; };
@@ -122,7 +107,7 @@ TEST_F(CheckLists, AsynchronousRowsArriveThroughTheMainThreadQueueAndAStateChang
   EXPECT_TRUE(t.box.ParamsBound());
   EXPECT_TRUE(t.box.ListView()->IsEmpty()) << "rows appear only through the queue";
   ASSERT_TRUE(test::PumpUntil([&] { return refreshed > 0; }));
-  const std::vector<std::string> first = Column(Customers(states[0]));
+  const std::vector<std::string> first = TSalesHost::CustomersOf(states[0]);
   EXPECT_EQ(t.ListedKeys(), first);
   ASSERT_GE(first.size(), 2u);
 
@@ -135,7 +120,7 @@ TEST_F(CheckLists, AsynchronousRowsArriveThroughTheMainThreadQueueAndAStateChang
   t.ChangeState(states[1]);
   EXPECT_EQ(t.box.SelectedRows().Count(), 0) << "the selection goes with the old rows";
   ASSERT_TRUE(test::PumpUntil([&] { return refreshed > 1 && !t.box.ListView()->IsEmpty(); }));
-  EXPECT_EQ(t.ListedKeys(), Column(Customers(states[1])));
+  EXPECT_EQ(t.ListedKeys(), TSalesHost::CustomersOf(states[1]));
   EXPECT_EQ(t.box.SelectedRows().Count(), 0);
   EXPECT_TRUE(t.params.FieldByName("CLIENTES").IsNull()) << "keys of another state are dropped while editing";
 
@@ -150,16 +135,16 @@ TEST_F(CheckLists, AsynchronousRowsArriveThroughTheMainThreadQueueAndAStateChang
 }
 
 TEST_F(CheckLists, AHiddenDelayedBoxAsksNothingUntilShown) {
-  const std::string state = States().at(0);
-  TSelectionForm t(host_.Address(), "CODIGOS", state);
+  const std::string state = TSalesHost::States().at(0);
+  TSelectionForm t(TSalesHost::Address(), "CODIGOS", state);
   t.box.SetVisible(false);
-  const size_t before = Calls(kCustomersOfState);
+  const size_t before = TSalesHost::Calls(kCustomersOfState);
   t.box.BindList();
   EXPECT_TRUE(t.box.LoadPending());
-  EXPECT_EQ(Calls(kCustomersOfState), before);
+  EXPECT_EQ(TSalesHost::Calls(kCustomersOfState), before);
   t.box.SetVisible(true);
-  EXPECT_EQ(Calls(kCustomersOfState), before + 1);
-  const std::vector<std::string> listed = Column(Customers(state));
+  EXPECT_EQ(TSalesHost::Calls(kCustomersOfState), before + 1);
+  const std::vector<std::string> listed = TSalesHost::CustomersOf(state);
   EXPECT_EQ(t.ListedKeys(), listed);
   ASSERT_FALSE(listed.empty());
   // The record field takes one integer row per selected customer.

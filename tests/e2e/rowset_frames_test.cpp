@@ -19,15 +19,16 @@
 #include "client/rowsetframes/rowset_frame_controls.h"
 #include "platform/controls/modal_form.h"
 #include "platform/graphics/cairo_dc.h"
-#include "tests/e2e/host_suite_for_tests.h"
+#include "tests/e2e/sales_host_for_tests.h"
 
 namespace kuv {
 namespace {
 
-class RowsetFrames : public test::THostSuite {
+class RowsetFrames : public ::testing::Test {
  protected:
+  static void TearDownTestSuite() { test::TSalesHost::Stop(); }
   static void SetUpTestSuite() {
-    StartHost(PROGRAMS_FOLDER, {"quillomar.kuv"});
+    test::TSalesHost::Start(PROGRAMS_FOLDER, {"quillomar.kuv"});
     RegisterStandardFrameControls();
     RegisterRowsetFrameControls();
   }
@@ -63,7 +64,7 @@ struct TOrderForm {
 };
 
 TEST_F(RowsetFrames, TheItemsFrameAppendsARowAndCountsIt) {
-  TOrderForm t(host_.Address(), 2);  // one item
+  TOrderForm t(test::TSalesHost::Address(), 2);  // one item
   TRowsetFrame& items = t.Control<TRowsetFrame>("ITENS");
   EXPECT_EQ(items.RecordView().GetTransaction(), "quillomar.pedidos.Item");
   EXPECT_EQ(items.PositionText(), "1/1");
@@ -82,7 +83,7 @@ TEST_F(RowsetFrames, TheItemsFrameAppendsARowAndCountsIt) {
 }
 
 TEST_F(RowsetFrames, TheGiftsDockAppearsAtTheSecondRow) {
-  TOrderForm t(host_.Address(), 1);
+  TOrderForm t(test::TSalesHost::Address(), 1);
   TSingleRowsetFrame& gifts = t.Control<TSingleRowsetFrame>("BRINDES");
   EXPECT_EQ(gifts.PositionText(), "");
   EXPECT_FALSE(gifts.Dock().Visible());
@@ -96,9 +97,9 @@ TEST_F(RowsetFrames, TheGiftsDockAppearsAtTheSecondRow) {
 }
 
 TEST_F(RowsetFrames, TheFillTransactionPutsTheCustomersUsualItemsInPlace) {
-  TOrderForm t(host_.Address(), 3);
+  TOrderForm t(test::TSalesHost::Address(), 3);
   const std::string customer = t.Order.FieldByName("CLIENTE").AsString();
-  const std::vector<std::string> expected = Column(
+  const std::vector<std::string> expected = test::TSalesHost::Column(
       "select distinct PRODUTO from VENDA where CLIENTE = " + customer + " order by PRODUTO");
   ASSERT_FALSE(expected.empty());  // the customer bought something
   TRowsetFrame& items = t.Control<TRowsetFrame>("ITENS");
@@ -117,7 +118,7 @@ TEST_F(RowsetFrames, TheFillTransactionPutsTheCustomersUsualItemsInPlace) {
 }
 
 TEST_F(RowsetFrames, TheAttachmentsButtonOpensTheRecordEditorAndMarksTheFieldEdited) {
-  TOrderForm t(host_.Address(), 1);
+  TOrderForm t(test::TSalesHost::Address(), 1);
   TCompoundRowset& attachments = t.Control<TCompoundRowset>("ANEXOS");
   EXPECT_EQ(attachments.Caption(), "Tabela de Anexos");
   EXPECT_TRUE(attachments.IsNull());
@@ -139,7 +140,7 @@ TEST_F(RowsetFrames, TheAttachmentsButtonOpensTheRecordEditorAndMarksTheFieldEdi
 }
 
 TEST_F(RowsetFrames, APictureOfTheOrderForm) {
-  TOrderForm t(host_.Address(), 1);
+  TOrderForm t(test::TSalesHost::Address(), 1);
   t.Form.HandleNeeded();
   std::filesystem::create_directories(KUV_ARTIFACTS_FOLDER);
   const std::string path = std::string(KUV_ARTIFACTS_FOLDER) + "/pedidos-edita.png";
