@@ -11,6 +11,7 @@
 #include "client/frameeditors/flat_db_memo.h"
 #include "client/frameeditors/flat_rich_edit.h"
 #include "client/grids/record_editor.h"
+#include "client/methodframe/field_info_reader.h"
 #include "client/methodviews/interface_known.h"
 #include "client/ui/db_date_edit.h"
 #include "client/ui/hl_db_image.h"
@@ -29,13 +30,6 @@ struct TFrameControlTable {
 TFrameControlTable& FrameControlTable() {
   static TFrameControlTable table;
   return table;
-}
-
-// Lookup transactions not known by their own name belong to the view's library.
-std::string QualifiedLookup(const TFrameControlContext& context) {
-  const std::string& name = context.Field.LookupName;
-  if (name.empty() || InterfaceKnown(name) || context.ViewLibrary.empty()) return name;
-  return context.ViewLibrary + "." + name;
 }
 
 // A data-aware control on the field, enabled when editable.
@@ -71,7 +65,7 @@ std::unique_ptr<TControl> CreateGridViewControl(const TFrameControlContext& cont
   const TFieldInfo& f = context.Field;
   auto editor = std::make_unique<TRecordEditor>();
   editor->MaxImageSize = context.MaxImageSize;
-  if (!f.LookupName.empty()) editor->LookupTransactions.push_back(QualifiedLookup(context));
+  if (!f.LookupName.empty()) editor->LookupTransactions.push_back(QualifiedLookupName(context));
   editor->SetOptionText(f.ReadOnly ? std::string() : f.Options);
   editor->SetReadOnly(f.ReadOnly);
   editor->SetDataSource(context.DataSource);
@@ -102,13 +96,13 @@ std::unique_ptr<TControl> CreateCheckBoxControl(const TFrameControlContext& cont
 
 std::unique_ptr<TControl> CreateCheckListControl(const TFrameControlContext& context) {
   auto list = FieldBoundControl<TDBFlatCheckListBox>(context);
-  list->LookupTrans = QualifiedLookup(context);
+  list->LookupTrans = QualifiedLookupName(context);
   return list;
 }
 
 std::unique_ptr<TControl> CreateCheckListPopupControl(const TFrameControlContext& context) {
   auto popup = FieldBoundControl<TDBPopupCheckListBox>(context);
-  popup->SetLookupTrans(QualifiedLookup(context));
+  popup->SetLookupTrans(QualifiedLookupName(context));
   return popup;
 }
 
@@ -147,6 +141,14 @@ std::unique_ptr<TControl> CreateFrameControl(const std::string& kindName, const 
   control->SetName(ControlName(frameName, context.Field.Name));
   if (page) control->SetParent(page);
   return control;
+}
+
+std::string QualifiedLookupName(const TFrameControlContext& context) {
+  const TFieldInfo& f = context.Field;
+  if (f.LookupName.empty() || f.FixedList || InterfaceKnown(f.LookupName)) return f.LookupName;
+  if (!f.RecordTypeName.empty()) return InterfaceLibraryOf(f.RecordTypeName) + "." + f.LookupName;
+  if (context.ViewLibrary.empty()) return f.LookupName;
+  return context.ViewLibrary + "." + f.LookupName;
 }
 
 std::string ControlName(const std::string& frameName, const std::string& fieldName) {

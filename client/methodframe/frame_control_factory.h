@@ -37,6 +37,11 @@ bool FrameControlRegistered(const std::string& kindName);
 std::unique_ptr<TControl> CreateFrameControl(const std::string& kindName, const std::string& frameName,
                                              TWinControl* page, const TFrameControlContext& context);
 
+// The lookup of the field: a fixed list and a transaction the interfaces
+// know by its name stay as they are; else the transaction is qualified by
+// the library of the field's record type, or else of the bound view.
+std::string QualifiedLookupName(const TFrameControlContext& context);
+
 // frame + "_ctl_" + field, with "." and "/" in the field made "_".
 std::string ControlName(const std::string& frameName, const std::string& fieldName);
 
