@@ -11,6 +11,7 @@
 #include "client/lookups/flat_combo_box.h"
 #include "client/lookups/lookup_filter_settings.h"
 #include "client/lookups/method_filter.h"
+#include "client/methodframe/method_frame.h"
 #include "client/methodviews/field_defaults.h"
 #include "client/methodviews/frame_messages.h"
 #include "client/methodviews/method_view.h"
@@ -385,15 +386,20 @@ void TCompoundLookup::RefreshList(bool clear, bool async) {
     view_->Open();
     view_->ExecuteEnabled = true;
     stale_ = true;
-  } else {
-    auto* methodView = dynamic_cast<TkuvMethodView*>(view_.get());
-    if (!(OnGetLookupData && methodView && OnGetLookupData(DataField(), *methodView))) {
-      view_->ExecMode = async ? 1 : 0;
-      BusyLook(async);
-      view_->RefreshView();
-    }
+  } else if (!FrameFillsList()) {
+    view_->ExecMode = async ? 1 : 0;
+    BusyLook(async);
+    view_->RefreshView();
   }
   cleared_ = clear;
+}
+
+bool TCompoundLookup::FrameFillsList() {
+  auto* data = dynamic_cast<TkuvMethodView*>(view_.get());
+  for (TControl* parent = Parent(); parent && data; parent = parent->Parent())
+    if (auto* frame = dynamic_cast<TCustomMethodFrame*>(parent))
+      return frame->OnGetLookupData && frame->OnGetLookupData(*frame, DataField(), *data);
+  return false;
 }
 
 void TCompoundLookup::BusyLook(bool busy) {

@@ -60,8 +60,6 @@ class TCompoundLookup : public TWinControl {
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
   int32_t ListWidth = 0;
-  // The frame's hook: true when it filled the list itself.
-  std::function<bool(const std::string& fieldName, TkuvMethodView& data)> OnGetLookupData;
 
   // ---- state ----
   bool IsTransaction() const { return isTransaction_; }
@@ -128,6 +126,8 @@ class TCompoundLookup : public TWinControl {
   void ResetParams();
   void ApplySavedFilter();
   void RefreshList(bool clear, bool async);
+  // The hook of the frame around the lookup filled the list itself.
+  bool FrameFillsList();
   void BusyLook(bool busy);
   void RefreshDone();
   void FieldChanged(TField* field);

@@ -317,7 +317,7 @@ void TMethodFilter::FirstLinkClick() {
 }
 
 void TMethodFilter::FourthLinkClick() {
-  if (resultsMode_) return ShowParameters();
+  if (resultsMode_) return SetResultsMode(false);
   // In results mode first: a view that answers at once is not evaluated.
   ShowResults();
   Run();
@@ -328,19 +328,15 @@ void TMethodFilter::ShowResults() {
     dataSource1_->SetDataSet(view_);
     gridFrame_->SetDataSource(dataSource1_.get());
   }
-  resultsMode_ = true;
-  frame_->SetVisible(false);
-  gridFrame_->SetVisible(true);
-  links_->Links().GetLink(3)->SetCaption("<< Voltar");
-  links_->Links().GetLink(0)->SetCaption("Selecionar");
+  SetResultsMode(true);
 }
 
-void TMethodFilter::ShowParameters() {
-  resultsMode_ = false;
-  frame_->SetVisible(true);
-  gridFrame_->SetVisible(false);
-  links_->Links().GetLink(3)->SetCaption("Visualizar");
-  links_->Links().GetLink(0)->SetCaption("Filtrar");
+void TMethodFilter::SetResultsMode(bool on) {
+  resultsMode_ = on;
+  frame_->SetVisible(!on);
+  gridFrame_->SetVisible(on);
+  links_->Links().GetLink(3)->SetCaption(on ? "<< Voltar" : "Visualizar");
+  links_->Links().GetLink(0)->SetCaption(on ? "Selecionar" : "Filtrar");
 }
 
 bool TMethodFilter::CloseQuery() {

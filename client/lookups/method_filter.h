@@ -112,7 +112,8 @@ class TMethodFilter : public TMethodFilterForm {
   void Evaluate();
   void Accept();
   void ShowResults();
-  void ShowParameters();
+  // Results: the grid and "Selecionar", "<< Voltar"; else the parameters.
+  void SetResultsMode(bool on);
   void RestoreView();
   // A key going to target: taken when it is inside this form.
   bool PreviewKeyTo(TControl* target, uint16_t key);

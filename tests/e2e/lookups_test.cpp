@@ -106,7 +106,8 @@ struct TCustomerForm {
   TForm window;
   TkuvMethodFrame frame;
 
-  TCustomerForm(const std::string& server, const Variant& cliente) {
+  TCustomerForm(const std::string& server, const Variant& cliente,
+                decltype(TCustomMethodFrame::OnGetLookupData) getLookupData = nullptr) {
     auto rows = test::Table({{"CLIENTE", 'N', 10}, {"UF", 'A', 2}}, {{cliente, Variant::Null()}});
     TKUVSymbolDef& def = rows->FieldDef(0);
     def.Flags = kSymbolVisible;
@@ -125,6 +126,7 @@ struct TCustomerForm {
     frame.SetBounds(0, 0, 600, 300);
     frame.SetMeasureContext(std::make_unique<TRecordingDC>());
     frame.SetViewType(TViewType::vtFields);
+    frame.OnGetLookupData = std::move(getLookupData);
     window.Show();
     frame.SetMethodView(&view);
   }
@@ -195,6 +197,18 @@ TEST_F(Lookups, AFormValueTheListDoesNotHoldIsCleared) {
   ASSERT_TRUE(PumpUntil([&] { return !list.IsBusy() && list.RecordCount() == 1; }));
   EXPECT_EQ(known.Value("CLIENTE"), Customers().at(0).Code);
   EXPECT_EQ(known.Lookup().ComboBox()->DisplayText(), Customers().at(0).Name);
+}
+
+TEST_F(Lookups, TheFramesHookMayFillTheListInsteadOfTheServer) {
+  const size_t before = SearchCalls().size();
+  std::vector<std::string> asked;
+  TCustomerForm form(server_->Address(), Variant(1),
+                     [&](TCustomMethodFrame&, const std::string& field, TkuvMethodView&) {
+                       asked.push_back(field);
+                       return true;
+                     });
+  EXPECT_EQ(asked, std::vector<std::string>{"CLIENTE"});
+  EXPECT_EQ(SearchCalls().size(), before);
 }
 
 TEST_F(Lookups, SearchStartsAtTheThirdCharacterWithFiftyRowsAndTheTextInsideWildcards) {
