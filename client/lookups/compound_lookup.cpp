@@ -18,6 +18,7 @@
 #include "client/ui/flat_edit.h"
 #include "platform/controls/beep.h"
 #include "platform/controls/form.h"
+#include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
 #include "platform/data/database_error.h"
 #include "platform/controls/screen_cursor.h"
@@ -83,6 +84,10 @@ class TCompoundLookup::TCodeEdit : public TFlatEdit {
 
 TCompoundLookup::TCompoundLookup() : listSource_(std::make_unique<TDataSource>()) {
   SetBounds(0, 0, 200, 21);
+  listLink_.SetDataSource(listSource_.get());
+  listLink_.OnDataEvent = [this](TDataLink&, TDataEvent event, intptr_t) {
+    if (event == deDataSetScroll || event == deDataSetChange) ShowCurrentCode();
+  };
   code_ = Own(std::make_unique<TCodeEdit>());
   code_->SetParent(this);
   code_->SetVisible(false);
@@ -524,6 +529,11 @@ void TCompoundLookup::Redisplay() {
   }
   if (!isTransaction_ || filterOpen_ || (combo_ && combo_->ListVisible())) return;
   code_->SetText(CodeOf(field ? field->AsVariant() : Variant::Null()));
+}
+
+void TCompoundLookup::ShowCurrentCode() {
+  if (assigning_ || CodeField.empty() || !view_ || !view_->Active() || view_->IsEmpty()) return;
+  if (TField* code = view_->FindField(CodeField)) code_->SetText(code->AsString());
 }
 
 // ---- choosing ----------------------------------------------------------------------------------------

@@ -133,6 +133,7 @@ class TCompoundLookup : public TWinControl {
   void FieldChanged(TField* field);
   void ReloadIfChanged();
   void Redisplay();
+  void ShowCurrentCode();
   void CopyBack();
   void ReloadStale();
   // The current row's value of field, null when the view has no row of key.
@@ -158,6 +159,7 @@ class TCompoundLookup : public TWinControl {
   std::string transaction_;
   std::unique_ptr<TkuvCustomMethodView> view_;
   std::unique_ptr<TDataSource> listSource_;
+  TDataLink listLink_;  // a move of the list's row shows its code
   TCodeEdit* code_ = nullptr;
   TFlatDBLookupComboBox* combo_ = nullptr;
   TFlatDBLookupListBox* listBox_ = nullptr;

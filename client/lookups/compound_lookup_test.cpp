@@ -210,6 +210,8 @@ TEST_F(CompoundLookupTest, ATypedCodeIsTakenOrBeepsAndRestoresThePreviousCode) {
   Field("CLIENTE").SetAsInteger(1);
   lookup.Perform(MF_LOADLIST, 4);
   EXPECT_EQ(lookup.CodeEdit().Text(), "1");
+  View().Locate("CLIENTE", Variant(2), 0);
+  EXPECT_EQ(lookup.CodeEdit().Text(), "2") << "the list's row shows its code";
 
   lookup.CodeEdit().SetText("3");
   lookup.CodeEdit().SetModified(true);
