@@ -21,6 +21,7 @@
 #include "platform/config/registry.h"
 #include "platform/controls/beep.h"
 #include "platform/controls/form.h"
+#include "platform/controls/input_events.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/window_clock.h"
 #include "platform/data/data_link.h"
@@ -143,6 +144,16 @@ TEST_F(CompoundLookupTest, ArrangementOfCodeListAndButton) {
   }
 }
 
+TEST_F(CompoundLookupTest, InListModeTheCodeSpansTheTopAndTheListLiesBelow) {
+  TCompoundLookup& lookup = Make({{"NOME", 'A', 30, kSymbolVisible}}, true, "CLIENTE", true);
+  ASSERT_NE(lookup.ListBox(), nullptr);
+  const int codeHeight = lookup.CodeEdit().Height();
+  EXPECT_EQ(lookup.CodeEdit().BoundsRect(), (TRect{0, 0, 282, codeHeight}));
+  EXPECT_EQ(lookup.ListBox()->BoundsRect(), (TRect{0, codeHeight, 282, codeHeight + lookup.ListBox()->Height()}));
+  EXPECT_EQ(lookup.Height(), codeHeight + lookup.ListBox()->Height());
+  EXPECT_EQ(lookup.FilterButton().Height(), lookup.Height());
+}
+
 TEST_F(CompoundLookupTest, FilteringNeedsAVisibleParameter) {
   EXPECT_FALSE(Make({{"NOME", 'A', 30, 0}}, true).FilterAllowed());
   EXPECT_TRUE(lookup_->AutoFilter()) << "without filtering lists load by themselves";
@@ -227,6 +238,43 @@ TEST_F(CompoundLookupTest, ATypedCodeIsTakenOrBeepsAndRestoresThePreviousCode) {
   EXPECT_EQ(Field("CLIENTE").AsInteger(), 3);
   EXPECT_EQ(lookup.CodeEdit().Text(), "3");
   EXPECT_FALSE(lookup.CodeEdit().Modified());
+}
+
+TEST_F(CompoundLookupTest, AChangedFormValueTheListFollowsReloadsIt) {
+  TCompoundLookup& lookup = Make({{"UF", 'A', 2, kFromForm}}, false);
+  Field("CLIENTE").SetAsInteger(1);
+  lookup.Perform(MF_LOADLIST, 0);
+  View().Answer(1);
+  ASSERT_EQ(View().Calls.size(), 1u);
+  Field("UF").SetAsString("RJ");
+  ASSERT_EQ(View().Calls.size(), 2u);
+  EXPECT_EQ(View().Calls[1].Params, "UF=RJ;");
+  EXPECT_EQ(View().Calls[1].ExecMode, 1);
+  View().Answer(1);
+  Field("UF").SetAsString("RJ");
+  Field("CLIENTE").SetAsInteger(1);
+  EXPECT_EQ(View().Calls.size(), 2u) << "an unchanged value, or the lookup's own field, reloads nothing";
+}
+
+TEST_F(CompoundLookupTest, KeysOfTheList) {
+  TCompoundLookup& lookup = Make({{"NOME", 'A', 30, kSymbolVisible}}, true);
+  lookup.Perform(MF_LOADLIST, 0);
+  TFlatDBLookupComboBox& combo = *lookup.ComboBox();
+  combo.SetFocus();
+  Field("CLIENTE").SetAsInteger(2);
+  KeyDown(host_, VK_DELETE);
+  EXPECT_TRUE(Field("CLIENTE").IsNull());
+  KeyDown(host_, VK_DOWN);  // nothing listed yet: the filter opens
+  ASSERT_NE(lookup.Filter(), nullptr);
+  lookup.Filter()->CancelClick();
+  while (ProcessMessages()) {
+  }
+  EXPECT_EQ(lookup.Filter(), nullptr);
+  EXPECT_FALSE(FilterDropDownOpen());
+  combo.SetFocus();
+  KeyDown(host_, VK_END, ssAlt);
+  ASSERT_NE(lookup.Filter(), nullptr);
+  lookup.Filter()->CancelClick();
 }
 
 TEST_F(CompoundLookupTest, SearchStartsAtTheThirdCharacterAndAnEmptyTextRestoresTheRows) {
