@@ -293,6 +293,33 @@ TEST_F(Lookups, TheFilterOutcomeOverTheHost) {
   RemoveMessageBoxHooks();
 }
 
+TEST_F(Lookups, ClosingTheFilterMidRunRestoresTheViewAndCancelsTheCall) {
+  TForm window;
+  window.SetBounds(0, 0, 400, 300);
+  window.Show();
+  TkuvMethodView search;
+  search.Server = server_->Address();
+  search.SetTransaction(kSearch);
+  int ownRefreshes = 0;
+  search.OnRefreshDone = [&](TkuvCustomMethodView&) { ++ownRefreshes; };
+  bool confirmed = false;
+  auto* filter = new TMethodFilter();
+  filter->Frame().SetMeasureContext(std::make_unique<TRecordingDC>());
+  filter->OnFilterConfirmed = [&](TMethodFilter&) { confirmed = true; };
+  filter->DropDownFilter(10, 10, false, "Filtrar", "", &search, false, 300);
+  filter->FirstLinkClick();
+  ASSERT_TRUE(filter->Running()) << "the answer comes through the main thread's queue";
+  EXPECT_EQ(search.ExecMode, 1);
+  filter->CancelClick();
+  EXPECT_EQ(search.ExecMode, 0);
+  EXPECT_FALSE(filter->Running());
+  EXPECT_EQ(filter->Overlay(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !search.IsBusy(); })) << "the call is cancelled, not waited for";
+  for (int i = 0; i < 3; ++i) ProcessMessages();  // the filter frees itself
+  EXPECT_FALSE(confirmed);
+  EXPECT_LE(ownRefreshes, 1) << "a late answer reaches the view's own handler only";
+}
+
 TEST_F(Lookups, FilterSettingsRoundTripIgnoreAnotherVersionAndDropCorruptData) {
   const TCustomer first = Customers().at(0);
   int32_t version = -1;
