@@ -10,14 +10,19 @@
 #include <vector>
 
 #include "client/methodviews/method_view.h"
+#include "platform/core/exception.h"
 #include "server/common/recordops/recordops_test_util.h"
 
 namespace kuv::test {
 
 class TCancelCountingRecordset : public TkuvRecordset {
  public:
-  void CancelRequest() override { ++Cancels; }
+  void CancelRequest() override {
+    ++Cancels;
+    if (!CancelError.empty()) throw Exception(CancelError);
+  }
   int Cancels = 0;
+  std::string CancelError;
 };
 
 struct TAnsweredCall {
@@ -89,6 +94,8 @@ class TAnsweredView : public TkuvMethodView {
     ExecuteDone();
   }
   int Cancels() const { return result_->Cancels; }
+  // Cancels raise this error (none when empty).
+  void SetCancelError(const std::string& text) { result_->CancelError = text; }
 
   int Rows = 1;
   std::vector<TAnsweredCall> Calls;

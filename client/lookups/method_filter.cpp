@@ -343,9 +343,13 @@ bool TMethodFilter::CloseQuery() {
   if (view_ && running_) {
     if (!Enabled()) return false;
     SetEnabled(false);
+    // Enabled again even when the cancel fails: a disabled form refuses every close.
+    struct TEnableAgain {
+      TMethodFilter& Form;
+      ~TEnableAgain() { Form.SetEnabled(true); }
+    } enableAgain{*this};
     RestoreView();
     if (auto* view = dynamic_cast<TkuvMethodView*>(view_)) view->CancelExecute(false);
-    SetEnabled(true);
   }
   return TMethodFilterForm::CloseQuery();
 }

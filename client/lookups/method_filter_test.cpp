@@ -252,6 +252,19 @@ TEST_F(MethodFilterTest, EnterRunsAndEscapeClosingMidRunRestoresAndCancels) {
   EXPECT_TRUE(confirmed_.empty());
 }
 
+TEST_F(MethodFilterTest, ACancelThatFailsLeavesTheFormEnabledToCloseAgain) {
+  TMethodFilter* filter = DropDown();
+  filter->FirstLinkClick();
+  view_.SetCancelError("sem servidor");
+  EXPECT_THROW(filter->CancelClick(), Exception);
+  EXPECT_TRUE(filter->Enabled());
+  EXPECT_FALSE(filter->Running());
+  EXPECT_EQ(view_.ExecMode, 0) << "the view is restored before the cancel";
+  view_.SetCancelError("");
+  filter->CancelClick();
+  EXPECT_EQ(closes_, 1);
+}
+
 TEST_F(MethodFilterTest, PlacementOnTheScreen) {
   struct Case {
     const char* name;

@@ -33,6 +33,7 @@
 #include "server/common/objects/main_thread.h"
 #include "server/common/objects/message_boxes.h"
 #include "server/common/recordops/recordops_test_util.h"
+#include "server/common/remote/client_settings.h"
 #include "tests/e2e/host_folder_for_tests.h"
 
 namespace kuv {
@@ -61,7 +62,12 @@ class Lookups : public ::testing::Test {
   static void SetUpTestSuite() {
     test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
     host_.emplace(THostOptions{});
+    host_->LoadLibrary(KUVSYSTEM_PATH);
     server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
+    // Calls by service name (the cancel of a call) find this host.
+    TkuvClientSettings client = TkuvClientCfg::Settings();
+    client.ForceAddress = server_->Address();
+    TkuvClientCfg::SetSettings(client);
     RegisterStandardFrameControls();
     RegisterLookupFrameControls();
   }
