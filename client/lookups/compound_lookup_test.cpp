@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include "client/framecontrols/frame_buttons.h"
@@ -28,6 +29,7 @@
 #include "platform/data/data_source.h"
 #include "platform/graphics/recording_dc.h"
 #include "platform/os/scratch_folder_for_tests.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 
 namespace kuv {
@@ -305,6 +307,28 @@ TEST_F(CompoundLookupTest, SearchStartsAtTheThirdCharacterAndAnEmptyTextRestores
   Field("CLIENTE").SetAsInteger(4);
   lookup.Search("");
   EXPECT_EQ(View().RecordCount(), 4) << "the kept rows hold the form's key";
+}
+
+TEST_F(CompoundLookupTest, TextTypedIntoTheComboSearchesOnceItRests) {
+  for (const std::string typed : {"ab", "abc"}) {
+    SCOPED_TRACE(typed);
+    TCompoundLookup& lookup = Make({{"NOME", 'A', 30, kSymbolVisible}}, true);
+    lookup.Perform(MF_LOADLIST, 0);
+    View().Open();  // the combo searches a list it has
+    View().Calls.clear();
+    lookup.ComboBox()->SetFocus();
+    for (char c : typed) PressKey(host_, static_cast<uint16_t>(std::toupper(c)));
+    clock_.Advance(TFlatDBLookupComboBox::kFilterDelay);
+    ProcessMessages();
+    const std::string text = lookup.ComboBox()->InlineEdit().Text();
+    ASSERT_TRUE(AnsiSameText(text, typed)) << text;
+    ASSERT_EQ(View().Calls.size(), typed.size() > 2 ? 1u : 0u);
+    if (typed.size() > 2) {
+      EXPECT_EQ(View().Calls[0].Params, "NOME=%" + text + "%;");
+      EXPECT_EQ(View().Calls[0].RowLimit, 50);
+    }
+    lookup.ComboBox()->CloseUp(false);
+  }
 }
 
 TEST_F(CompoundLookupTest, RefreshDoneClearsAFormValueMissingFromTheRowsWhileEditing) {
