@@ -53,6 +53,18 @@ bool PumpUntil(const std::function<bool()>& done) {
 }
 constexpr const char* kFrameKey = TCustomMethodFrame::kDefaultRegKey;
 
+// Notes that a component it watches was freed.
+class TFreeWatch : public TComponent {
+ public:
+  bool Freed = false;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove) Freed = true;
+  }
+};
+
 struct TCustomer {
   std::string Code, Name, State;
 };
@@ -309,7 +321,9 @@ TEST_F(Lookups, ClosingTheFilterMidRunRestoresTheViewAndCancelsTheCall) {
   int ownRefreshes = 0;
   search.OnRefreshDone = [&](TkuvCustomMethodView&) { ++ownRefreshes; };
   bool confirmed = false;
+  TFreeWatch watch;
   auto* filter = new TMethodFilter();
+  filter->FreeNotification(&watch);
   filter->Frame().SetMeasureContext(std::make_unique<TRecordingDC>());
   filter->OnFilterConfirmed = [&](TMethodFilter&) { confirmed = true; };
   filter->DropDownFilter(10, 10, false, "Filtrar", "", &search, false, 300);
@@ -321,7 +335,7 @@ TEST_F(Lookups, ClosingTheFilterMidRunRestoresTheViewAndCancelsTheCall) {
   EXPECT_FALSE(filter->Running());
   EXPECT_EQ(filter->Overlay(), nullptr);
   ASSERT_TRUE(PumpUntil([&] { return !search.IsBusy(); })) << "the call is cancelled, not waited for";
-  for (int i = 0; i < 3; ++i) ProcessMessages();  // the filter frees itself
+  ASSERT_TRUE(PumpUntil([&] { return watch.Freed; })) << "the filter frees itself";
   EXPECT_FALSE(confirmed);
   EXPECT_LE(ownRefreshes, 1) << "a late answer reaches the view's own handler only";
 }
