@@ -330,7 +330,14 @@ TEST_F(Lookups, ClosingTheFilterMidRunRestoresTheViewAndCancelsTheCall) {
   filter->FirstLinkClick();
   ASSERT_TRUE(filter->Running()) << "the answer comes through the main thread's queue";
   EXPECT_EQ(search.ExecMode, 1);
-  filter->CancelClick();
+  try {
+    filter->CancelClick();
+  } catch (const Exception& e) {
+    // The call may end before its cancel arrives: the host says it runs no more,
+    // and the filter, enabled again, closes at the next request.
+    EXPECT_NE(std::string(e.what()).find(std::string(" execução"_w)), std::string::npos) << e.what();
+    filter->CancelClick();
+  }
   EXPECT_EQ(search.ExecMode, 0);
   EXPECT_FALSE(filter->Running());
   EXPECT_EQ(filter->Overlay(), nullptr);
