@@ -12,7 +12,8 @@ namespace {
 
 constexpr const char* kFrameImageNames[] = {"FRAME_LOOKUP", "FRAME_EXECUTE",
                                             "FRAME_HINT", "FRAME_CLOSE", "FRAME_CLOSE_BLACK", "FRAME_ADD",
-                                            "FRAME_ADD_BLACK"};
+                                            "FRAME_ADD_BLACK", "FRAME_BUTTON1", "FRAME_BUTTON2",
+                                            "FRAME_BUTTON3", "FRAME_BUTTON4", "FRAME_GRID"};
 
 struct TSharedFrameImage {
   IntfPtr<IPainterImage> Image;

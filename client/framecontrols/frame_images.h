@@ -1,5 +1,6 @@
 #pragma once
-// The seven images of the frame buttons, painter images loaded from the
+// The images of the frame buttons, of the rowset frames' dock and of the
+// compound rowset button, painter images loaded from the
 // library's resources by name. Each is made by its first user and freed by
 // its last: TFrameImageRef holds one use. Use counts are kept under a lock.
 #include <cstdint>
@@ -8,7 +9,11 @@
 
 namespace kuv {
 
-enum class TFrameImage : uint8_t { Lookup, Execute, Hint, Close, CloseBlack, Add, AddBlack };
+enum class TFrameImage : uint8_t {
+  Lookup, Execute, Hint, Close, CloseBlack, Add, AddBlack,
+  Button1, Button2, Button3, Button4,  // the rowset dock: prior, next, insert, delete
+  Grid
+};
 
 // The resource name of an image ("FRAME_LOOKUP" ...).
 const char* FrameImageName(TFrameImage image);

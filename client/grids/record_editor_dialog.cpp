@@ -49,8 +49,10 @@ bool TRecordEditorDialog::EditModal(TDataSource& source, const std::string& name
   SetBounds((Screen().Width - width) / 2, (Screen().Height - Height()) / 2, width, Height());
   SetModalResult(0);
   SetActiveControl(&grid);
+  fieldChanged_ = false;
   ShowModal(*this);
   if (ModalResult() != mrOk) return false;
+  fieldChanged_ = editor_.Changed();  // writing back clears it
   editor_.RecordView().WriteBack();
   return true;
 }

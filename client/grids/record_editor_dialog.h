@@ -4,7 +4,8 @@
 // "Cancelar" and "Mudar Procura" (F3) below. Enter in the grid means OK and
 // Escape Cancelar. OK posts a pending row edit first; when that fails the
 // dialog stays open and the failure passes on. On OK the rows are written
-// back into the field; the editor's Changed tells whether they changed.
+// back into the field; the editor's Changed tells whether they changed
+// while it is shown, FieldChanged after EditModal whether they were written.
 #include <string>
 
 #include "client/grids/record_editor.h"
@@ -20,6 +21,8 @@ class TRecordEditorDialog : public TForm {
 
   // Shows the record field name of source's dataset modally; true on OK.
   bool EditModal(TDataSource& source, const std::string& name);
+  // The last EditModal ended with OK and wrote changed rows into the field.
+  bool FieldChanged() const { return fieldChanged_; }
   TRecordEditor& Editor() { return editor_; }
   TLinkList& Links() { return links_; }
   // What the links do.
@@ -37,6 +40,7 @@ class TRecordEditorDialog : public TForm {
  private:
   TRecordEditor editor_;
   TLinkList links_;
+  bool fieldChanged_ = false;
 };
 
 }  // namespace kuv

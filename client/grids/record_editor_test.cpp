@@ -83,6 +83,7 @@ struct TDialogBench {
   TkuvMethodView orders;
   TDataSource source;
   std::string caption;
+  bool fieldChanged = false;
   TDialogBench() {
     orders.SetClientRecordset(test::Orders().release());
     orders.Open();
@@ -100,6 +101,7 @@ struct TDialogBench {
     });
     TRecordEditorDialog dialog;
     bool ok = dialog.EditModal(source, "ITENS");
+    fieldChanged = dialog.FieldChanged();
     SetModalUser(saved);
     return ok;
   }
@@ -112,12 +114,14 @@ TEST(RecordEditor, AsADialogEnterWritesTheRowsBackAndEscapeLeavesThem) {
   EXPECT_FALSE(b.Run([](TRecordEditorDialog& dialog) { PressKey(dialog, VK_ESCAPE); }));
   EXPECT_EQ(b.caption, "Tabela de Itens");  // the field's label
   EXPECT_EQ(b.Items(), before);
+  EXPECT_FALSE(b.fieldChanged);
   bool changed = false;
   EXPECT_TRUE(b.Run([&](TRecordEditorDialog& dialog) {
     PressKey(dialog, VK_RETURN);
     changed = dialog.Editor().Changed();
   }));
   EXPECT_TRUE(changed);
+  EXPECT_TRUE(b.fieldChanged);
   EXPECT_NE(b.Items(), before);
   EXPECT_EQ(b.orders.State(), TDataSetState::dsEdit);
 }

@@ -1,11 +1,20 @@
 #include "client/lookups/lookup_frame_controls.h"
 
 #include "client/lookups/compound_lookup.h"
+#include "client/methodframe/field_info_reader.h"
 #include "client/methodframe/frame_control_factory.h"
+#include "client/methodviews/interface_known.h"
 
 namespace kuv {
 
 namespace {
+
+// The lookup of a record's field belongs to the library of its record type.
+std::string LookupTransaction(const TFrameControlContext& context) {
+  const TFieldInfo& f = context.Field;
+  if (f.FixedList || f.RecordTypeName.empty() || InterfaceKnown(f.LookupName)) return QualifiedLookup(context);
+  return InterfaceLibraryOf(f.RecordTypeName) + "." + f.LookupName;
+}
 
 std::unique_ptr<TControl> CreateCompoundLookup(const TFrameControlContext& context, bool listMode) {
   const TFieldInfo& f = context.Field;
@@ -17,7 +26,7 @@ std::unique_ptr<TControl> CreateCompoundLookup(const TFrameControlContext& conte
   lookup->KeyField = f.LookupKeyField;
   lookup->DisplayField = f.LookupDisplayField;
   lookup->CodeField = f.LookupCodeField;
-  lookup->SetTransaction(QualifiedLookupName(context));
+  lookup->SetTransaction(LookupTransaction(context));
   lookup->SetReadOnly(!context.Editable());
   return lookup;
 }

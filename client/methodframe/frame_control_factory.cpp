@@ -11,7 +11,6 @@
 #include "client/frameeditors/flat_db_memo.h"
 #include "client/frameeditors/flat_rich_edit.h"
 #include "client/grids/record_editor.h"
-#include "client/methodframe/field_info_reader.h"
 #include "client/methodviews/interface_known.h"
 #include "client/ui/db_date_edit.h"
 #include "client/ui/hl_db_image.h"
@@ -65,7 +64,7 @@ std::unique_ptr<TControl> CreateGridViewControl(const TFrameControlContext& cont
   const TFieldInfo& f = context.Field;
   auto editor = std::make_unique<TRecordEditor>();
   editor->MaxImageSize = context.MaxImageSize;
-  if (!f.LookupName.empty()) editor->LookupTransactions.push_back(QualifiedLookupName(context));
+  if (!f.LookupName.empty()) editor->LookupTransactions.push_back(QualifiedLookup(context));
   editor->SetOptionText(f.ReadOnly ? std::string() : f.Options);
   editor->SetReadOnly(f.ReadOnly);
   editor->SetDataSource(context.DataSource);
@@ -96,13 +95,13 @@ std::unique_ptr<TControl> CreateCheckBoxControl(const TFrameControlContext& cont
 
 std::unique_ptr<TControl> CreateCheckListControl(const TFrameControlContext& context) {
   auto list = FieldBoundControl<TDBFlatCheckListBox>(context);
-  list->LookupTrans = QualifiedLookupName(context);
+  list->LookupTrans = QualifiedLookup(context);
   return list;
 }
 
 std::unique_ptr<TControl> CreateCheckListPopupControl(const TFrameControlContext& context) {
   auto popup = FieldBoundControl<TDBPopupCheckListBox>(context);
-  popup->SetLookupTrans(QualifiedLookupName(context));
+  popup->SetLookupTrans(QualifiedLookup(context));
   return popup;
 }
 
@@ -114,6 +113,12 @@ std::unique_ptr<TControl> CreateCustomControl(const TFrameControlContext& contex
 }
 
 }  // namespace
+
+std::string QualifiedLookup(const TFrameControlContext& context) {
+  const std::string& name = context.Field.LookupName;
+  if (name.empty() || context.Field.FixedList || InterfaceKnown(name) || context.ViewLibrary.empty()) return name;
+  return context.ViewLibrary + "." + name;
+}
 
 void RegisterFrameControl(const std::string& kindName, TFrameControlCreator creator) {
   TFrameControlTable& table = FrameControlTable();
@@ -141,14 +146,6 @@ std::unique_ptr<TControl> CreateFrameControl(const std::string& kindName, const 
   control->SetName(ControlName(frameName, context.Field.Name));
   if (page) control->SetParent(page);
   return control;
-}
-
-std::string QualifiedLookupName(const TFrameControlContext& context) {
-  const TFieldInfo& f = context.Field;
-  if (f.LookupName.empty() || f.FixedList || InterfaceKnown(f.LookupName)) return f.LookupName;
-  if (!f.RecordTypeName.empty()) return InterfaceLibraryOf(f.RecordTypeName) + "." + f.LookupName;
-  if (context.ViewLibrary.empty()) return f.LookupName;
-  return context.ViewLibrary + "." + f.LookupName;
 }
 
 std::string ControlName(const std::string& frameName, const std::string& fieldName) {

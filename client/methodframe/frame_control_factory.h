@@ -12,6 +12,7 @@
 namespace kuv {
 
 class TControl;
+class TCustomMethodFrame;
 class TDataSource;
 class TWinControl;
 
@@ -21,6 +22,7 @@ struct TFrameControlContext {
   bool FrameReadOnly = false;
   int32_t MaxImageSize = 0;
   std::string ViewLibrary;  // library of the bound view's transaction
+  TCustomMethodFrame* Frame = nullptr;  // the frame placing the control, whose events it may hand on
 
   // Enabled, and neither the frame nor the field read-only.
   bool Editable() const { return Field.Enabled && !FrameReadOnly && !Field.ReadOnly; }
@@ -37,10 +39,10 @@ bool FrameControlRegistered(const std::string& kindName);
 std::unique_ptr<TControl> CreateFrameControl(const std::string& kindName, const std::string& frameName,
                                              TWinControl* page, const TFrameControlContext& context);
 
-// The lookup of the field: a fixed list and a transaction the interfaces
-// know by its name stay as they are; else the transaction is qualified by
-// the library of the field's record type, or else of the bound view.
-std::string QualifiedLookupName(const TFrameControlContext& context);
+// The field's lookup transaction: as named when the interface registry
+// knows it (or there is no view library), else in the bound view's library.
+// A fixed list ("list:", "prnlist:") stays as it is.
+std::string QualifiedLookup(const TFrameControlContext& context);
 
 // frame + "_ctl_" + field, with "." and "/" in the field made "_".
 std::string ControlName(const std::string& frameName, const std::string& fieldName);

@@ -27,8 +27,6 @@ bool IsStretchKind(const std::string& kind) {
          kind == "SingleRowsetView";
 }
 
-bool KeepsOwnHeight(const std::string& kind) { return IsStretchKind(kind) || kind == "CheckListPopup"; }
-
 // Lines of text greedily wrapped at width, times the text height.
 int WrapByWords(const TFrameMetrics& metrics, const std::string& text, int width) {
   std::istringstream words(text);
@@ -219,6 +217,7 @@ class TFrameLayoutPass {
     rect.Right = std::min(rect.Right, flow_.Limit());
     if (f.CustomLookup) rect.Right -= 26;
     rect.Bottom = rect.Top + ownHeight;
+    if (kind == "SingleRowsetView") rect = rect.Offset(-kSingleRowsetLeftMargin, 0);
     return rect;
   }
 
@@ -247,6 +246,8 @@ class TFrameLayoutPass {
 };
 
 }  // namespace
+
+bool KeepsOwnHeight(const std::string& kindName) { return IsStretchKind(kindName) || kindName == "CheckListPopup"; }
 
 int DefaultOwnHeight(const std::string& kindName, const TFrameMetrics& metrics) {
   if (kindName == "Memo" || kindName == "RTFMemo") return 64;

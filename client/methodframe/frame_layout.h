@@ -67,6 +67,9 @@ bool EvaluateFieldConditions(std::vector<TFieldInfo>& fields,
 
 std::vector<TLaidOutPage> ComputeFrameLayout(const std::vector<TFieldInfo>& fields, const TFrameLayoutInput& input);
 
+// Whether a control of that kind keeps its own height (the layout only moves it).
+bool KeepsOwnHeight(const std::string& kindName);
+
 // The height of a control that keeps its own height, before it says otherwise.
 int DefaultOwnHeight(const std::string& kindName, const TFrameMetrics& metrics);
 

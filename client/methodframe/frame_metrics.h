@@ -20,6 +20,10 @@ struct TFrameMetrics {
   int DividerHeight() const { return static_cast<int>(std::lround(TextHeight * 1.1)) + 2; }
 };
 
+// The left margin of a nested single-row frame: the layout moves such a
+// frame left by it, so that its fields line up with the parent's.
+constexpr int kSingleRowsetLeftMargin = 2;
+
 struct TFrameMargins {
   int Left = 10;
   int Right = 5;

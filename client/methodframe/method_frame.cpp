@@ -312,10 +312,7 @@ TFrameLayoutInput TCustomMethodFrame::LayoutInput() const {
   input.Metrics = Metrics();
   input.Margins = Margins;
   input.ClientWidth = AvailableWidth();
-  int header = 0;
-  if (pager_->Visible()) header = pager_->Height();
-  else if (wizard_->Visible()) header = wizard_->Height();
-  input.PageHeight = ClientRect().Height() - header;
+  input.PageHeight = AdjustPageRect(ClientRect()).Height();
   input.Compact = compact_;
   input.ScreenWidth = Screen().Width;
   input.GroupExpanded = [this](int toggleField) {
@@ -388,6 +385,7 @@ void TCustomMethodFrame::Rebuild() {
   field_controls_.assign(fields_.size(), nullptr);
   field_labels_.assign(fields_.size(), nullptr);
 
+  bool remeasure = false;
   for (const TLaidOutPage& laid : laid_out_) {
     TFrameClient* page = frame_controls_->Own(CreatePage());
     page->SetParent(this);
@@ -419,8 +417,10 @@ void TCustomMethodFrame::Rebuild() {
       const TFieldInfo& info = infos[static_cast<size_t>(placed.Index)];
       if (placed.Label) field_labels_[static_cast<size_t>(placed.Index)] = CreateFieldLabel(info, page);
       TFrameControlContext context{info, data_source_.get(), read_only_, MaxImageSize,
-                                   InterfaceLibraryOf(method_view_->GetTransaction())};
+                                   InterfaceLibraryOf(method_view_->GetTransaction()), this};
       TControl* control = frame_controls_->Own(CreateFrameControl(placed.KindName, Name(), page, context));
+      // Nested frames know their height only once they are built.
+      if (KeepsOwnHeight(placed.KindName) && control->Height() != placed.Control.Height()) remeasure = true;
       field_controls_[static_cast<size_t>(placed.Index)] = control;
       page->Slots.push_back(control);
       page->TabOrder.emplace_back(info.Name, control);
@@ -428,7 +428,7 @@ void TCustomMethodFrame::Rebuild() {
   }
   pager_->SetVisible(pager_->Selectors().Count() > 1);
   wizard_->SetVisible(wizard_->Steps().Count() > 1);
-  if (pager_->Visible() || wizard_->Visible()) laid_out_ = ComputeFrameLayout(infos, LayoutInput());
+  if (remeasure || pager_->Visible() || wizard_->Visible()) laid_out_ = ComputeFrameLayout(infos, LayoutInput());
   PlaceAll();
   ShowPage(pages_.empty() ? -1 : 0);
   layout_count_ = 1;
@@ -454,15 +454,18 @@ void TCustomMethodFrame::Relayout() {
   ++layout_count_;
 }
 
+TRect TCustomMethodFrame::AdjustPageRect(TRect rect) const {
+  if (pager_->Visible()) rect.Top += pager_->Height();
+  else if (wizard_->Visible()) rect.Top += wizard_->Height();
+  return rect;
+}
+
 void TCustomMethodFrame::PlaceAll() {
-  int header = 0;
-  if (pager_->Visible()) header = pager_->Height();
-  else if (wizard_->Visible()) header = wizard_->Height();
-  const TRect client = ClientRect();
+  const TRect client = AdjustPageRect(ClientRect());
   size_t divider = 0;
   for (size_t p = 0; p < laid_out_.size() && p < pages_.size(); ++p) {
     TFrameClient* page = pages_[p];
-    page->SetBounds(client.Left, client.Top + header, client.Width(), client.Height() - header);
+    page->SetBounds(client.Left, client.Top, client.Width(), client.Height());
     page->VisibleCount = laid_out_[p].VisibleCount;
     for (const TPlacedDivider& placed : laid_out_[p].Dividers) {
       if (divider >= dividers_.size()) break;
@@ -538,6 +541,7 @@ void TCustomMethodFrame::DataChanged(TField* field) {
     SendToLookupControls(MF_FIELDCHANGED, reinterpret_cast<uintptr_t>(field));
   }
   if (OnDataChanged) OnDataChanged(*data_source_, field);
+  if (!RecordName.empty() && OnRecordDataChange) OnRecordDataChange(*this, RecordName, field);
   const TkuvField* entry = field ? EntryOf(field->FieldName()) : nullptr;
   if (entry) NotifyDataChange(handlers_, entry->Info, *field);
   if (built_ && has_conditions_) ScheduleRelayout();

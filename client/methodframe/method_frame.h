@@ -86,6 +86,10 @@ class TCustomMethodFrame : public TdmPanel,
   std::function<bool(TCustomMethodFrame& sender, const std::string& fieldName, TkuvMethodView& data)> OnGetLookupData;
   // Handed with MF_LOADLIST.
   uintptr_t ListLoadMode = 0;
+  // The record events: fired only when RecordName is set; nested frames and
+  // compound rowsets hand them on with their record field's name.
+  using TRecordDataEvent = std::function<void(TCustomMethodFrame& sender, const std::string& recordName, TField* field)>;
+  TRecordDataEvent OnRecordDataChange, OnRecordDataAfterScroll, OnRecordDataDelete;
 
   // Where customisations are kept; the enclosing document's registry stands
   // here once frames live in documents. Without one, "Configurar..." does nothing.
@@ -166,13 +170,16 @@ class TCustomMethodFrame : public TdmPanel,
 
   // Relayouts after 1 ms while showing (changes of one tick coalesce), at once otherwise.
   void ScheduleRelayout();
-  int ContentHeight() const;
+  virtual int ContentHeight() const;
   // The fields the last layout showed.
   int VisibleFieldCount() const;
   // MF_LOADLIST with ListLoadMode to the lookup-bearing controls of the
   // current page that have not loaded yet (all of them when forced).
   void LoadPageLists(bool force);
   virtual int AvailableWidth() const { return ClientRect().Width(); }
+  // The rectangle the pages take: below the pager when it is visible, else
+  // below the wizard header when that is visible.
+  virtual TRect AdjustPageRect(TRect rect) const;
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {

@@ -73,7 +73,11 @@ TEST(PaintManagerTest, WithoutPaintingContainersTheSimplePainterDrawsADottedRect
   dc.State().Brush.Color = clBlack;
   IntfPtr<IControl> self = ControlInterface(&control);
   painter->Paint(self.get(), &dc, nullptr, {0, 0, 10, 5}, "background");
-  EXPECT_EQ(dc.Calls(), (std::vector<std::string>{"Rectangle 0,0,10,5 brush=16777215 pen=0,1,dot"}));
+  // A border is outlined only: it comes over what the control drew inside.
+  painter->Paint(self.get(), &dc, nullptr, {0, 0, 10, 5}, "border");
+  EXPECT_EQ(dc.Calls(), (std::vector<std::string>{"Rectangle 0,0,10,5 brush=16777215 pen=0,1,dot",
+                                                  "Rectangle 0,0,10,5 brush=clear pen=0,1,dot"}));
+  EXPECT_FALSE(dc.State().Brush.Clear);
   TRect measured{};
   painter->Measure(self.get(), nullptr, nullptr, measured, "button");
   EXPECT_EQ(measured, TRect{});

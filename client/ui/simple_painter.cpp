@@ -1,11 +1,17 @@
 #include "client/ui/simple_painter.h"
 
+#include <cstring>
+
 namespace kuv {
 
-void TSimplePainter::Paint(IControl*, TDeviceContext* dc, IInterface*, const TRect& rect, const char*) {
-  dc->State().Brush = {clWhite, false};
+void TSimplePainter::Paint(IControl*, TDeviceContext* dc, IInterface*, const TRect& rect, const char* part) {
+  // A border comes last, over what the control drew inside it (an edit's
+  // text): it is outlined only, since filling it would wipe that out.
+  const bool border = part != nullptr && std::strcmp(part, "border") == 0;
   dc->State().Pen = {clBlack, 1, TPenStyle::psDot};
+  dc->State().Brush = {clWhite, border};
   dc->Rectangle(rect);
+  dc->State().Brush = {clWhite, false};
 }
 
 void TSimplePaintManager::CreatePainterImage(IntfPtr<IPainterImage>& image) {

@@ -39,10 +39,12 @@ class TkuvRegistryImpl : public TInterfacedObject, public IRegistry {
   static std::string VersionKey(int32_t level);
   // The current local date and time as a day count, "." as decimal separator.
   static std::string NowStamp();
+ protected:
   // Read and write one entry of the store through the current call's default
   // data source; an empty text deletes the entry, a missing one reads empty.
-  static void Load(const std::string& path, std::string& text, int32_t& type);
-  static void Store(const std::string& path, const std::string& text, int32_t type);
+  // A client outside the server reaches the same transactions remotely.
+  virtual void Load(const std::string& path, std::string& text, int32_t& type);
+  virtual void Store(const std::string& path, const std::string& text, int32_t type);
 
  private:
   std::string KeyPathOf(int32_t level, const std::string& key) const;

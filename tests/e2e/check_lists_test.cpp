@@ -18,34 +18,19 @@
 #include "platform/graphics/recording_dc.h"
 #include "platform/text/ansi_case.h"
 #include "platform/values/stored_value.h"
-#include "tests/e2e/host_folder_for_tests.h"
+#include "tests/e2e/host_suite_for_tests.h"
 
 namespace kuv {
 namespace {
 
 constexpr const char* kCustomersOfState = "quillomar.clientes.PorUF";
 
-class CheckLists : public ::testing::Test {
+class CheckLists : public test::THostSuite {
  protected:
-  static void SetUpTestSuite() {
-    test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
-    host_.emplace(THostOptions{});
-    server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
-  }
-  static void TearDownTestSuite() {
-    server_.reset();
-    host_.reset();
-  }
-  // The first column of a script's rows, as texts.
-  static std::vector<std::string> Column(const std::string& select) {
-    IntfPtr<IkuvData> rows = host_->CallScript("QUILLOMAR", select)->ResultRows();
-    std::vector<std::string> texts;
-    for (rows->First(); !rows->Eof(); rows->Next()) texts.push_back(ValueText(rows->ValueByIndex(0)));
-    return texts;
-  }
+  static void SetUpTestSuite() { StartHost(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"}); }
   static size_t Calls(const std::string& method) {
     size_t count = 0;
-    for (const THostJournalEntry& e : host_->Tasks().Journal(method)) count += AnsiSameText(e.Task.Method, method);
+    for (const THostJournalEntry& e : host_.Host->Tasks().Journal(method)) count += AnsiSameText(e.Task.Method, method);
     return count;
   }
   static std::string Customers(const std::string& state) {
@@ -55,9 +40,6 @@ class CheckLists : public ::testing::Test {
   static std::vector<std::string> States() {
     return Column("select UF from CLIENTE group by UF order by count(*) desc, UF");
   }
-
-  static inline std::optional<THost> host_;
-  static inline std::optional<THostServer> server_;
 };
 
 // The selection form's parameters, edited, with a check list in a form.
@@ -103,7 +85,7 @@ struct TSelectionForm {
 
 TEST_F(CheckLists, TheSampleHasTheCustomersOfAStateAndASelectionFormOverThem) {
   TkuvMethodView customers;
-  customers.Server = server_->Address();
+  customers.Server = host_.Address();
   customers.SetTransaction(kCustomersOfState);
   EXPECT_EQ(customers.ParamSymbolDef(0).Flags & 0x02, 0x02) << "UF follows the form";
   customers.SetParam("UF", Variant("SP"));
@@ -115,7 +97,7 @@ TEST_F(CheckLists, TheSampleHasTheCustomersOfAStateAndASelectionFormOverThem) {
   ASSERT_FALSE(keys.empty());
 
   TkuvMethodView selection;
-  selection.Server = server_->Address();
+  selection.Server = host_.Address();
   selection.SetTransaction("quillomar.vendas.Selecao");
   ASSERT_EQ(selection.ParamCount(), 3);
   const TKUVSymbolDef& names = selection.ParamSymbolDef(1);
@@ -131,7 +113,7 @@ TEST_F(CheckLists, TheSampleHasTheCustomersOfAStateAndASelectionFormOverThem) {
 TEST_F(CheckLists, AsynchronousRowsArriveThroughTheMainThreadQueueAndAStateChangeReloadsAndClears) {
   const std::vector<std::string> states = States();
   ASSERT_GE(states.size(), 2u);
-  TSelectionForm t(server_->Address(), "CLIENTES", states[0]);
+  TSelectionForm t(host_.Address(), "CLIENTES", states[0]);
   t.box.AsyncLists = true;
   int refreshed = 0;
   t.box.OnRefreshed = [&](TDBFlatCheckListBox&) { ++refreshed; };
@@ -169,7 +151,7 @@ TEST_F(CheckLists, AsynchronousRowsArriveThroughTheMainThreadQueueAndAStateChang
 
 TEST_F(CheckLists, AHiddenDelayedBoxAsksNothingUntilShown) {
   const std::string state = States().at(0);
-  TSelectionForm t(server_->Address(), "CODIGOS", state);
+  TSelectionForm t(host_.Address(), "CODIGOS", state);
   t.box.SetVisible(false);
   const size_t before = Calls(kCustomersOfState);
   t.box.BindList();

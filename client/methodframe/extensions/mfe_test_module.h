@@ -1,6 +1,7 @@
 #pragma once
-// Tests only: what the test extension module (quillomar_clientes_teste.mfe)
-// lets a test see. The module makes a frame extension and an editor module;
+// Tests only: what the test extension module (quillomar_clientes_teste.mfe,
+// built again as the editor module editorteste.mfe) lets a test see. The
+// module makes a frame extension and an editor module;
 // every object of the module answers IMFETestLog with the calls its objects
 // received, one line each:
 //   CreateHandler <transaction>
