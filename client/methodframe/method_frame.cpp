@@ -436,7 +436,6 @@ void TCustomMethodFrame::Rebuild() {
   if (!RegKey.empty())  // the controls take their filter settings from the key
     for (TControl* control : field_controls_)
       if (control) control->Perform(MF_LOADSETTINGS, reinterpret_cast<uintptr_t>(RegKey.c_str()));
-  if (AutoLoadLookupLists && PageCount() == 1) LoadPageLists(false);
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   OutputDebugString("Frame " + method_view_->GetTransaction() + " time:" + std::to_string(elapsed.count()));
 }

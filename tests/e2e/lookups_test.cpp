@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 
 #include "client/framecontrols/frame_buttons.h"
 #include "client/frameeditors/flat_db_lookup_combo_box.h"
@@ -20,8 +19,6 @@
 #include "client/methodviews/method_view.h"
 #include "client/ui/flat_check_box.h"
 #include "client/ui/flat_edit.h"
-#include "host/host.h"
-#include "host/host_server.h"
 #include "platform/config/registry.h"
 #include "platform/controls/beep.h"
 #include "platform/controls/form.h"
@@ -34,7 +31,7 @@
 #include "server/common/objects/message_boxes.h"
 #include "server/common/recordops/recordops_test_util.h"
 #include "server/common/remote/client_settings.h"
-#include "tests/e2e/host_folder_for_tests.h"
+#include "tests/e2e/host_suite_for_tests.h"
 
 namespace kuv {
 namespace {
@@ -69,23 +66,17 @@ struct TCustomer {
   std::string Code, Name, State;
 };
 
-class Lookups : public ::testing::Test {
+class Lookups : public test::THostSuite {
  protected:
   static void SetUpTestSuite() {
     test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
-    host_.emplace(THostOptions{});
-    host_->LoadLibrary(KUVSYSTEM_PATH);
-    server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
+    host_.Start(KUVSYSTEM_PATH);
     // Calls by service name (the cancel of a call) find this host.
     TkuvClientSettings client = TkuvClientCfg::Settings();
-    client.ForceAddress = server_->Address();
+    client.ForceAddress = host_.Address();
     TkuvClientCfg::SetSettings(client);
     RegisterStandardFrameControls();
     RegisterLookupFrameControls();
-  }
-  static void TearDownTestSuite() {
-    server_.reset();
-    host_.reset();
   }
   void SetUp() override {
     SetBeepRoutine([this] { ++beeps_; });
@@ -97,7 +88,7 @@ class Lookups : public ::testing::Test {
   void TearDown() override { SetBeepRoutine(nullptr); }
   static std::vector<TCustomer> Customers() {
     IntfPtr<IkuvData> rows =
-        host_->CallScript("QUILLOMAR", "select CLIENTE, NOME, UF from CLIENTE order by CLIENTE")->ResultRows();
+        host_.Host->CallScript("QUILLOMAR", "select CLIENTE, NOME, UF from CLIENTE order by CLIENTE")->ResultRows();
     std::vector<TCustomer> customers;
     for (rows->First(); !rows->Eof(); rows->Next())
       customers.push_back({ValueText(rows->ValueByIndex(0)), ValueText(rows->ValueByIndex(1)),
@@ -107,13 +98,11 @@ class Lookups : public ::testing::Test {
   // The calls of the search so far, with their parameters.
   static std::vector<std::string> SearchCalls() {
     std::vector<std::string> calls;
-    for (const THostJournalEntry& e : host_->Tasks().Journal(kSearch))
+    for (const THostJournalEntry& e : host_.Host->Tasks().Journal(kSearch))
       if (AnsiSameText(e.Task.Method, kSearch)) calls.push_back(e.Task.Params);
     return calls;
   }
 
-  static inline std::optional<THost> host_;
-  static inline std::optional<THostServer> server_;
   int beeps_ = 0;
 };
 
@@ -147,6 +136,7 @@ struct TCustomerForm {
     frame.OnGetLookupData = std::move(getLookupData);
     window.Show();
     frame.SetMethodView(&view);
+    frame.LoadPageLists(false);
   }
   ~TCustomerForm() { frame.SetMethodView(nullptr); }
   TCompoundLookup& Lookup() {
@@ -164,7 +154,7 @@ struct TCustomerForm {
 
 TEST_F(Lookups, TheSearchTransactionFindsByNameAndStateAndCopiesTheState) {
   TkuvMethodView search;
-  search.Server = server_->Address();
+  search.Server = host_.Address();
   search.SetTransaction(kSearch);
   ASSERT_EQ(search.ParamCount(), 3);
   EXPECT_EQ(search.ParamSymbolDef(0).Flags & kSymbolVisible, kSymbolVisible);
@@ -181,7 +171,7 @@ TEST_F(Lookups, TheSearchTransactionFindsByNameAndStateAndCopiesTheState) {
 }
 
 TEST_F(Lookups, ATypedCodeIsTakenWithItsStateOrBeepsAndKeepsThePreviousOne) {
-  TCustomerForm form(server_->Address(), Variant::Null());
+  TCustomerForm form(host_.Address(), Variant::Null());
   TCompoundLookup& lookup = form.Lookup();
   // Arranged: the code edit 7 x CLIENTE's 4 stored bytes, the list 3 pixels
   // right of it, the filter button 18 wide at the right.
@@ -206,11 +196,11 @@ TEST_F(Lookups, ATypedCodeIsTakenWithItsStateOrBeepsAndKeepsThePreviousOne) {
 }
 
 TEST_F(Lookups, AFormValueTheListDoesNotHoldIsCleared) {
-  TCustomerForm form(server_->Address(), Variant(99999));
+  TCustomerForm form(host_.Address(), Variant(99999));
   ASSERT_TRUE(PumpUntil([&] { return form.view.FieldByName("CLIENTE").IsNull(); }));
   EXPECT_NE(SearchCalls().back().find("CLIENTE=99999"), std::string::npos);
 
-  TCustomerForm known(server_->Address(), Variant(std::stoi(Customers().at(0).Code)));
+  TCustomerForm known(host_.Address(), Variant(std::stoi(Customers().at(0).Code)));
   TkuvMethodView& list = dynamic_cast<TkuvMethodView&>(*known.Lookup().LookupView());
   ASSERT_TRUE(PumpUntil([&] { return !list.IsBusy() && list.RecordCount() == 1; }));
   EXPECT_EQ(known.Value("CLIENTE"), Customers().at(0).Code);
@@ -220,7 +210,7 @@ TEST_F(Lookups, AFormValueTheListDoesNotHoldIsCleared) {
 TEST_F(Lookups, TheFramesHookMayFillTheListInsteadOfTheServer) {
   const size_t before = SearchCalls().size();
   std::vector<std::string> asked;
-  TCustomerForm form(server_->Address(), Variant(1),
+  TCustomerForm form(host_.Address(), Variant(1),
                      [&](TCustomMethodFrame&, const std::string& field, TkuvMethodView&) {
                        asked.push_back(field);
                        return true;
@@ -230,7 +220,7 @@ TEST_F(Lookups, TheFramesHookMayFillTheListInsteadOfTheServer) {
 }
 
 TEST_F(Lookups, SearchStartsAtTheThirdCharacterWithFiftyRowsAndTheTextInsideWildcards) {
-  TCustomerForm form(server_->Address(), Variant::Null());
+  TCustomerForm form(host_.Address(), Variant::Null());
   TCompoundLookup& lookup = form.Lookup();
   const std::string text = Customers().at(0).Name.substr(1, 3);
   const size_t before = SearchCalls().size();
@@ -249,7 +239,7 @@ TEST_F(Lookups, SearchStartsAtTheThirdCharacterWithFiftyRowsAndTheTextInsideWild
 }
 
 TEST_F(Lookups, TheFilterDropDownTakesTheCustomerItFinds) {
-  TCustomerForm form(server_->Address(), Variant::Null());
+  TCustomerForm form(host_.Address(), Variant::Null());
   TCompoundLookup& lookup = form.Lookup();
   const TCustomer third = Customers().at(2);
   lookup.OpenFilter();
@@ -291,7 +281,7 @@ TEST_F(Lookups, TheFilterOutcomeOverTheHost) {
     SCOPED_TRACE(c.name);
     boxes.clear();
     TkuvMethodView search;
-    search.Server = server_->Address();
+    search.Server = host_.Address();
     search.SetTransaction(kSearch);
     std::vector<bool> outcome;
     bool gone = false;
@@ -316,7 +306,7 @@ TEST_F(Lookups, ClosingTheFilterMidRunRestoresTheViewAndCancelsTheCall) {
   window.SetBounds(0, 0, 400, 300);
   window.Show();
   TkuvMethodView search;
-  search.Server = server_->Address();
+  search.Server = host_.Address();
   search.SetTransaction(kSearch);
   int ownRefreshes = 0;
   search.OnRefreshDone = [&](TkuvCustomMethodView&) { ++ownRefreshes; };
@@ -351,7 +341,7 @@ TEST_F(Lookups, FilterSettingsRoundTripIgnoreAnotherVersionAndDropCorruptData) {
   const TCustomer first = Customers().at(0);
   int32_t version = -1;
   {
-    TCustomerForm form(server_->Address(), Variant::Null());
+    TCustomerForm form(host_.Address(), Variant::Null());
     TCompoundLookup& lookup = form.Lookup();
     version = lookup.LookupView()->GetParamsRecordset()->Schema()->DefVersion();
     lookup.OpenFilter();
@@ -383,7 +373,7 @@ TEST_F(Lookups, FilterSettingsRoundTripIgnoreAnotherVersionAndDropCorruptData) {
     SCOPED_TRACE(c.name);
     WriteLookupAutoFilter(kFrameKey, "CLIENTE", true);
     WriteLookupFilterData(kFrameKey, "CLIENTE", c.data, c.version);
-    TCustomerForm form(server_->Address(), Variant::Null());
+    TCustomerForm form(host_.Address(), Variant::Null());
     TCompoundLookup& lookup = form.Lookup();
     EXPECT_EQ(lookup.AutoFilter(), c.autoFilter);
     TkuvMethodView& list = dynamic_cast<TkuvMethodView&>(*lookup.LookupView());
