@@ -116,7 +116,7 @@ std::unique_ptr<TControl> CreateCustomControl(const TFrameControlContext& contex
 
 std::string QualifiedLookup(const TFrameControlContext& context) {
   const std::string& name = context.Field.LookupName;
-  if (name.empty() || InterfaceKnown(name) || context.ViewLibrary.empty()) return name;
+  if (name.empty() || context.Field.FixedList || InterfaceKnown(name) || context.ViewLibrary.empty()) return name;
   return context.ViewLibrary + "." + name;
 }
 

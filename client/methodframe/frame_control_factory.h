@@ -41,6 +41,7 @@ std::unique_ptr<TControl> CreateFrameControl(const std::string& kindName, const 
 
 // The field's lookup transaction: as named when the interface registry
 // knows it (or there is no view library), else in the bound view's library.
+// A fixed list ("list:", "prnlist:") stays as it is.
 std::string QualifiedLookup(const TFrameControlContext& context);
 
 // frame + "_ctl_" + field, with "." and "/" in the field made "_".

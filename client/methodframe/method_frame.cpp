@@ -169,6 +169,7 @@ void TCustomMethodFrame::TearDown() {
   dividers_.clear();
   field_controls_.clear();
   field_labels_.clear();
+  loaded_lists_.clear();
   laid_out_.clear();
   fields_.clear();
   frame_controls_ = std::make_unique<TComponent>();
@@ -432,6 +433,9 @@ void TCustomMethodFrame::Rebuild() {
   ShowPage(pages_.empty() ? -1 : 0);
   layout_count_ = 1;
   building_ = false;
+  if (!RegKey.empty())  // the controls take their filter settings from the key
+    for (TControl* control : field_controls_)
+      if (control) control->Perform(MF_LOADSETTINGS, reinterpret_cast<uintptr_t>(RegKey.c_str()));
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   OutputDebugString("Frame " + method_view_->GetTransaction() + " time:" + std::to_string(elapsed.count()));
 }
@@ -511,6 +515,19 @@ void TCustomMethodFrame::SendToLookupControls(uint32_t message, uintptr_t wparam
   for (size_t i = 0; i < fields_.size() && i < field_controls_.size(); ++i) {
     TControl* control = field_controls_[i];
     if (control && fields_[i]->Info.HasLookup && control->Parent() == page) control->Perform(message, wparam);
+  }
+}
+
+void TCustomMethodFrame::LoadPageLists(bool force) {
+  TFrameClient* page = CurrentPage();
+  if (page == nullptr) return;
+  for (size_t i = 0; i < fields_.size() && i < field_controls_.size(); ++i) {
+    TControl* control = field_controls_[i];
+    if (control == nullptr || !fields_[i]->Info.HasLookup || control->Parent() != page) continue;
+    const bool loaded = std::find(loaded_lists_.begin(), loaded_lists_.end(), control) != loaded_lists_.end();
+    if (loaded && !force) continue;
+    control->Perform(MF_LOADLIST, ListLoadMode);
+    if (!loaded) loaded_lists_.push_back(control);
   }
 }
 
@@ -696,6 +713,12 @@ int TCustomMethodFrame::ContentHeight() const {
   if (wizard_->Visible()) return bottom + wizard_->Height();
   if (pager_->Visible()) return bottom + pager_->Height();
   return bottom;
+}
+
+int TCustomMethodFrame::VisibleFieldCount() const {
+  int count = 0;
+  for (const TLaidOutPage& page : laid_out_) count += page.VisibleCount;
+  return count;
 }
 
 void TCustomMethodFrame::Customize(const std::string& fieldName) {

@@ -32,6 +32,7 @@ class TControlLabel;
 class TFrameClient;
 class TGroupDivider;
 class TkuvCustomMethodView;
+class TkuvMethodView;
 class TkuvParamsView;
 class TPager;
 class TWizardHeader;
@@ -81,6 +82,10 @@ class TCustomMethodFrame : public TdmPanel,
   std::function<void(TCustomMethodFrame& sender, std::string& recordName, TFieldInfo& info)> OnGetRecordFieldInfo;
   std::function<void(TCustomMethodFrame& sender)> BeforeCreateFrame;
   std::function<void(TDataSource& sender, TField* field)> OnDataChanged;
+  // Asked by lookups before they refresh their list: true when the handler filled it.
+  std::function<bool(TCustomMethodFrame& sender, const std::string& fieldName, TkuvMethodView& data)> OnGetLookupData;
+  // Handed with MF_LOADLIST.
+  uintptr_t ListLoadMode = 0;
   // The record events: fired only when RecordName is set; nested frames and
   // compound rowsets hand them on with their record field's name.
   using TRecordDataEvent = std::function<void(TCustomMethodFrame& sender, const std::string& recordName, TField* field)>;
@@ -166,6 +171,11 @@ class TCustomMethodFrame : public TdmPanel,
   // Relayouts after 1 ms while showing (changes of one tick coalesce), at once otherwise.
   void ScheduleRelayout();
   virtual int ContentHeight() const;
+  // The fields the last layout showed.
+  int VisibleFieldCount() const;
+  // MF_LOADLIST with ListLoadMode to the lookup-bearing controls of the
+  // current page that have not loaded yet (all of them when forced).
+  void LoadPageLists(bool force);
   virtual int AvailableWidth() const { return ClientRect().Width(); }
   // The rectangle the pages take: below the pager when it is visible, else
   // below the wizard header when that is visible.
@@ -231,6 +241,7 @@ class TCustomMethodFrame : public TdmPanel,
   std::vector<TGroupDivider*> dividers_;
   std::vector<TControl*> field_controls_;  // by entry index
   std::vector<TControlLabel*> field_labels_;  // by entry index
+  std::vector<TControl*> loaded_lists_;
   std::unique_ptr<TComponent> frame_controls_;
   TDataSet* data_set_ = nullptr;
   std::unique_ptr<TkuvParamsView> params_view_;

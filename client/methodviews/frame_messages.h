@@ -17,4 +17,11 @@ constexpr uint32_t MF_LOADSETTINGS = 3330;     // WParam: the key's text
 constexpr uint32_t MF_REBUILD = 3331;          // to the frame
 constexpr uint32_t MF_RELOADFIELDINFO = 3333;  // to the frame
 
+// Set while a lookup's filter drop-down is open: frames then leave their
+// lists alone. Windows live on one thread, so it needs no lock.
+inline bool& FilterDropDownOpen() {
+  static bool open = false;
+  return open;
+}
+
 }  // namespace kuv
