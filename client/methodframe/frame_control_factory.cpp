@@ -31,11 +31,8 @@ TFrameControlTable& FrameControlTable() {
   return table;
 }
 
-// Lookup transactions not known by their own name belong to the view's library.
 std::string QualifiedLookup(const TFrameControlContext& context) {
-  const std::string& name = context.Field.LookupName;
-  if (name.empty() || InterfaceKnown(name) || context.ViewLibrary.empty()) return name;
-  return context.ViewLibrary + "." + name;
+  return QualifiedLookupName(context.Field.LookupName, context.ViewLibrary);
 }
 
 // A data-aware control on the field, enabled when editable.
@@ -147,6 +144,12 @@ std::unique_ptr<TControl> CreateFrameControl(const std::string& kindName, const 
   control->SetName(ControlName(frameName, context.Field.Name));
   if (page) control->SetParent(page);
   return control;
+}
+
+// Lookup transactions not known by their own name belong to the view's library.
+std::string QualifiedLookupName(const std::string& name, const std::string& viewLibrary) {
+  if (name.empty() || InterfaceKnown(name) || viewLibrary.empty()) return name;
+  return viewLibrary + "." + name;
 }
 
 std::string ControlName(const std::string& frameName, const std::string& fieldName) {

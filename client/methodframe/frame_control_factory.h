@@ -37,6 +37,10 @@ bool FrameControlRegistered(const std::string& kindName);
 std::unique_ptr<TControl> CreateFrameControl(const std::string& kindName, const std::string& frameName,
                                              TWinControl* page, const TFrameControlContext& context);
 
+// A lookup transaction as the frame calls it: the name itself when the
+// interface registry knows it, else qualified by the view's library.
+std::string QualifiedLookupName(const std::string& name, const std::string& viewLibrary);
+
 // frame + "_ctl_" + field, with "." and "/" in the field made "_".
 std::string ControlName(const std::string& frameName, const std::string& fieldName);
 

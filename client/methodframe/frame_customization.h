@@ -18,6 +18,9 @@ struct TFrameCustomization {
   IntfPtr<IRegistry> Registry;
   std::string Transaction;
   std::string CustomizationKey;
+  // When not empty, the whole key of the customisation (transaction and
+  // customisation key are then not used for it).
+  std::string FurtherKey;
   bool Params = true;
   bool Compact = false;
   // Where the named extension modules' handlers are added (may be null).
@@ -27,7 +30,8 @@ struct TFrameCustomization {
 };
 
 // Applies the customisation to the view's definitions and to the fields of
-// dataSet (may be null); answers the compact mode it stores. A failing load
+// dataSet (may be null); answers the compact mode it stores. A fixed list
+// of a definition takes the captions the customisation gives its keys. A failing load
 // raises its message prefixed by "Erro no sistema de customização de telas,
 // os arquivos de cache devem estar corrompidos:".
 bool ApplyFrameCustomization(const TFrameCustomization& customization, TkuvCustomMethodView& view, TDataSet* dataSet);

@@ -44,13 +44,14 @@ class FrameCustomizationTest : public ::testing::Test {
   void Put(int32_t level, const std::string& name, const std::string& value) {
     registry_->Put(level, "vendas.Analise\\TELA", name, value);
   }
-  void Bind() {
+  void Bind(const std::function<void(TkuvRecordset&)>& adjust = {}) {
     auto rows = test::Table({{"UF", 'A', 2}, {"CIDADE", 'A', 20}, {"OBS", 'A', 20}},
                             {{Variant("SP"), Variant("Santos"), Variant("x")}});
     for (int i = 0; i < 3; ++i) {
       rows->FieldDef(i).Flags = kSymbolVisible;
       rows->FieldDef(i).Order = static_cast<uint16_t>(i + 1);
     }
+    if (adjust) adjust(*rows);
     on_.Bind(std::move(rows));
   }
   std::vector<std::string> ShownNames() const {
@@ -112,6 +113,44 @@ TEST_F(FrameCustomizationTest, AFailingLoadIsReportedAsACorruptedCache) {
               e.Message());
   }
   EXPECT_FALSE(on_.Frame.Active());
+}
+
+TEST_F(FrameCustomizationTest, AFixedListTakesTheCustomisedCaptionsOfItsOwnKeysOnly) {
+  Put(0, "UF.LOOKUPLIST", "list:'RJ','Rio de Janeiro';'MG','Minas';");
+  Bind([](TkuvRecordset& rows) { rows.FieldDef(0).LookupSource = "list:'SP','Sao Paulo';'RJ','Rio';"; });
+  EXPECT_EQ("list:'SP','Sao Paulo';'RJ','Rio de Janeiro';", on_.Frame.GetFieldInfo(0).LookupName);
+  EXPECT_EQ(1 + 14, on_.Frame.GetFieldInfo(0).LookupWidth);
+}
+
+TEST_F(FrameCustomizationTest, AListThatIsNotCustomisedOrNotFixedStaysAsDefined) {
+  Put(0, "CIDADE.LOOKUPLIST", "list:'1','Um';");  // CIDADE looks a transaction up
+  Bind([](TkuvRecordset& rows) {
+    rows.FieldDef(0).LookupSource = "list:'SP','Sao Paulo';";
+    rows.FieldDef(1).LookupSource = "cidades.Lista";
+  });
+  EXPECT_EQ("list:'SP','Sao Paulo';", on_.Frame.GetFieldInfo(0).LookupName);
+  EXPECT_EQ("cidades.Lista", on_.View.ResultSymbolDef(1).LookupSource);
+}
+
+TEST_F(FrameCustomizationTest, AFurtherKeyIsTheWholeKeyOfTheCustomisation) {
+  on_.Frame.FurtherKey = "telas\\analise";
+  Put(0, "UF.FIELDLABEL", "Estado");
+  registry_->Put(0, "telas\\analise", "CIDADE.FIELDLABEL", "Municipio");
+  Bind();
+  EXPECT_EQ("Uf", on_.Frame.GetFieldInfo(0).Caption);
+  EXPECT_EQ("Municipio", on_.Frame.GetFieldInfo(1).Caption);
+}
+
+TEST_F(FrameCustomizationTest, NotNullReachesTheFieldOnlyWhenTheViewTakesRequiredFromItsDefinitions) {
+  Put(0, "OBS.NOTNULL", "1");
+  for (const bool fromDefs : {true, false}) {
+    on_.View.RequiredFromDefs = fromDefs;
+    Bind();
+    EXPECT_EQ(fromDefs, on_.View.FieldByName("OBS").Required) << fromDefs;
+    EXPECT_EQ(1, on_.Frame.GetFieldInfo(2).Required) << fromDefs;
+    on_.Frame.SetMethodView(nullptr);
+    on_.View.Close();
+  }
 }
 
 }  // namespace

@@ -25,12 +25,23 @@ struct TProcessLinkHost {
   std::function<std::vector<TProcessLink>(const std::string& keyOrField)> LinksOf;
   std::function<bool(int32_t accessId)> IsDenied;
   std::function<bool(const std::string& right)> IsRightDenied;
+  // Opens a link's expanded text ("blank," + text) with its parameters.
+  std::function<void(const std::string& text, const std::string& params)> Open;
 };
 
 inline constexpr const char* kMenuSeparator = "-";
 inline constexpr const char* kRefreshItem = "Atualizar";
 inline constexpr const char* kCustomizeItem = "Configurar...";
 inline constexpr const char* kCustomizeRight = "436";
+
+// The links a caption label's menu offers: those of the lookup key (else of
+// the field name) of kind 3 or 4 that the user is not denied and whose key
+// field the frame's recordset has, one per document file name.
+std::vector<TProcessLink> FieldLinks(const TProcessLinkHost& host, const std::string& lookupKey,
+                                     const std::string& fieldName,
+                                     const std::function<bool(const std::string& field)>& hasField);
+// The caption of a link's menu item: its document's file name.
+std::string LinkCaption(const TProcessLink& link);
 
 // The items of a caption label's menu: the links of the lookup key (else of
 // the field name) of kind 3 or 4 that the user is not denied and whose key
