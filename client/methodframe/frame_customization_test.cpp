@@ -17,15 +17,6 @@
 namespace kuv {
 namespace {
 
-// A view of a named transaction whose interface nobody has to know.
-class TNamedAnaliseView : public TkuvMethodView {
- public:
-  const std::string& GetTransaction() const override { return name_; }
-
- private:
-  std::string name_ = "vendas.Analise";
-};
-
 std::vector<std::string> customizationBoxes;
 
 int32_t NoteCustomizationBox(const std::string& text, const std::string& caption, uint32_t) {
@@ -37,6 +28,7 @@ int32_t NoteCustomizationBox(const std::string& text, const std::string& caption
 class FrameCustomizationTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    on_.View.Transaction = "vendas.Analise";
     RegisterFrameControl("Edit", [](const TFrameControlContext&) { return std::make_unique<TWinControl>(); });
     on_.Frame.Registry = IntfPtr<IRegistry>(registry_);
     on_.Frame.CustomizationKey = "TELA";
@@ -62,7 +54,7 @@ class FrameCustomizationTest : public ::testing::Test {
   }
 
   test::TMemoryRegistry* registry_ = new test::TMemoryRegistry;
-  test::TFrameOnViewForm<TNamedAnaliseView> on_;
+  test::TFrameOnViewForm<test::TNamedMethodView> on_;
 };
 
 TEST_F(FrameCustomizationTest, StoredLevelsChangeCaptionVisibilityOrderGroupAndCompactMode) {

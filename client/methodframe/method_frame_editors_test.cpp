@@ -18,14 +18,6 @@
 namespace kuv {
 namespace {
 
-class TClientesCadastroView : public TkuvMethodView {
- public:
-  const std::string& GetTransaction() const override { return name_; }
-
- private:
-  std::string name_ = "quillomar.clientes.Cadastro";
-};
-
 // The field editor of a document: it saves the rows "linhas".
 class TSavingFieldEditor : public TInterfacedObject, public IFieldEditor {
  public:
@@ -56,6 +48,7 @@ class TFieldEditorDocument : public TdmDocument {
 class MethodFrameEditorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    on_.View.Transaction = "quillomar.clientes.Cadastro";
     RegisterFrameControl("Edit", [](const TFrameControlContext&) { return std::make_unique<TWinControl>(); });
     on_.Frame.SetViewType(TViewType::vtParams);
   }
@@ -73,7 +66,7 @@ class MethodFrameEditorsTest : public ::testing::Test {
   }
   TField& Param(const std::string& name) { return on_.Frame.ParamsView()->FieldByName(name); }
 
-  test::TFrameOnViewForm<TClientesCadastroView> on_;
+  test::TFrameOnViewForm<test::TNamedMethodView> on_;
 };
 
 TEST_F(MethodFrameEditorsTest, AnEditorItemsFieldShowsItsEditorAndTakesItsDataWhenThePostBegins) {
