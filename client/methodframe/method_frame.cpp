@@ -211,6 +211,7 @@ void TCustomMethodFrame::TearDown() {
   stretched_.clear();
   loaded_lists_.clear();
   add_button_ = nullptr;
+  execute_button_ = nullptr;
   laid_out_.clear();
   fields_.clear();
   close_button_controls_ = std::make_unique<TComponent>();
@@ -481,6 +482,7 @@ void TCustomMethodFrame::Rebuild() {
     }
   }
   if (!laid_out_.empty() && CustomMode && FieldButtons) CreateAddButton(laid_out_.back());
+  if (show_execute_) SetShowExecuteButton(true);
   pager_->SetVisible(pager_->Selectors().Count() > 1);
   wizard_->SetVisible(wizard_->Steps().Count() > 1);
   if (pager_->Visible() || wizard_->Visible()) laid_out_ = ComputeFrameLayout(infos, LayoutInput());
@@ -539,6 +541,7 @@ void TCustomMethodFrame::PlaceAll() {
     const TPoint at = laid_out_.back().NextField;
     add_button_->SetBounds(at.X, at.Y, add_button_->Width(), add_button_->Height());
   }
+  PlaceExecuteButton();
   if (AutoSize && !building_) SetBounds(Left(), Top(), Width(), ContentHeight() + Margins.Top);
 }
 
@@ -600,6 +603,30 @@ void TCustomMethodFrame::CreateAddButton(const TLaidOutPage& last) {
   add_button_->OnClick = [this](TControl*) {
     if (OnAddButtonClick) OnAddButtonClick(*this);
   };
+}
+
+void TCustomMethodFrame::SetShowExecuteButton(bool show) {
+  show_execute_ = show;
+  if (show && execute_button_ == nullptr && !pages_.empty() && !CustomMode) {
+    execute_button_ = frame_controls_->Own(std::make_unique<TFlatButtonExecute>());
+    execute_button_->SetParent(pages_.back());
+    execute_button_->SetBounds(0, 0, kExecuteButtonWidth, kExecuteButtonHeight);
+    execute_button_->OnClick = [this](TControl*) {
+      if (Parent() && Parent()->CanFocus()) Parent()->SetFocus();
+      if (OnButtonExecuteClick) OnButtonExecuteClick(*this);
+    };
+  }
+  if (execute_button_ == nullptr) return;
+  execute_button_->SetVisible(show);
+  PlaceExecuteButton();
+}
+
+void TCustomMethodFrame::PlaceExecuteButton() {
+  if (execute_button_ == nullptr) return;
+  const TWinControl* page = execute_button_->Parent();
+  const int left = page->Width() - page->Left() - execute_button_->Width() - 3;
+  const int top = page->Height() - execute_button_->Height() - 10;
+  PlaceAt(*execute_button_, {left, top, left + execute_button_->Width(), top + execute_button_->Height()});
 }
 
 void TCustomMethodFrame::StretchControls() {

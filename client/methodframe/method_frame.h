@@ -34,6 +34,7 @@ class TField;
 class TAddButton;
 class TCloseButton;
 class TControlLabel;
+class TFlatButtonExecute;
 class TFlatButtonLookup;
 class TFrameClient;
 class THintButton;
@@ -114,6 +115,7 @@ class TCustomMethodFrame : public TdmPanel,
   bool FieldButtons = false;
   std::function<void(TCustomMethodFrame& sender, int index)> OnCloseButtonClick;
   std::function<void(TCustomMethodFrame& sender)> OnAddButtonClick;
+  std::function<void(TCustomMethodFrame& sender)> OnButtonExecuteClick;
 
   std::function<void(TCustomMethodFrame& sender, const std::string& fieldName, bool& visible)> OnGetVisible;
   std::function<void(TCustomMethodFrame& sender, TFieldInfo& info)> OnGetFieldInfo;
@@ -206,6 +208,13 @@ class TCustomMethodFrame : public TdmPanel,
   TControl* FieldControl(int index) const { return FieldControls(index).Control; }
   // The caption label of an entry, nullptr when it has none.
   TControlLabel* FieldLabel(int index) const { return FieldControls(index).Label; }
+  // Shows or hides the execute button of the last page (made on first use,
+  // not in custom mode); a click focuses the frame's parent and fires
+  // OnButtonExecuteClick.
+  void SetShowExecuteButton(bool show);
+  TFlatButtonExecute* ExecuteButton() const { return execute_button_; }
+  static constexpr int kExecuteButtonWidth = 23;
+  static constexpr int kExecuteButtonHeight = 22;
   // The add button of custom mode with field buttons.
   TAddButton* AddButton() const { return add_button_; }
   TFrameHints& Hints() { return hints_; }
@@ -266,6 +275,8 @@ class TCustomMethodFrame : public TdmPanel,
   // The hint mark, inline hint, lookup and close buttons of a placed field.
   void CreateFieldExtras(const TPlacedField& placed, const TFieldInfo& info, TFrameClient* page);
   void CreateAddButton(const TLaidOutPage& last);
+  // At the bottom right of the last page.
+  void PlaceExecuteButton();
   // Stretches the stretch controls of the current page down to its bottom.
   void StretchControls();
   // The entry's definition in the bound view, nullptr when none.
@@ -327,6 +338,8 @@ class TCustomMethodFrame : public TdmPanel,
   std::unique_ptr<TComponent> close_button_controls_;
   std::unique_ptr<TComponent> frame_controls_;
   TAddButton* add_button_ = nullptr;
+  TFlatButtonExecute* execute_button_ = nullptr;
+  bool show_execute_ = false;
   TDataSet* data_set_ = nullptr;
   std::unique_ptr<TkuvParamsView> params_view_;
   std::unique_ptr<TDataSource> data_source_;

@@ -264,6 +264,31 @@ TEST_F(MethodFrameControlsTest, TheLastStretchableControlFillsThePageAndOneNoLon
   EXPECT_GE(frame_.FieldControl(2)->Top(), obs->BoundsRect().Bottom);
 }
 
+TEST_F(MethodFrameControlsTest, TheExecuteButtonStandsAtTheBottomRightOfTheLastPageWhenAsked) {
+  int executed = 0;
+  frame_.OnButtonExecuteClick = [&](TCustomMethodFrame&) { ++executed; };
+  Bind("Dados", 1);
+  EXPECT_EQ(nullptr, frame_.ExecuteButton());
+  frame_.SetShowExecuteButton(true);
+  TFlatButtonExecute* button = frame_.ExecuteButton();
+  ASSERT_NE(nullptr, button);
+  const TFrameClient& last = frame_.Page(1);
+  EXPECT_EQ(&last, button->Parent());
+  EXPECT_EQ(last.Width() - last.Left() - button->Width() - 3, button->Left());
+  EXPECT_EQ(last.Height() - button->Height() - 10, button->Top());
+  frame_.Pager().Selectors().Items(1)->SetSelected(true);
+  MouseClick(on_.Form, Inside(*button));
+  EXPECT_EQ(1, executed);
+
+  // A rebuild makes it again; hiding keeps it.
+  frame_.SetActive(false);
+  frame_.SetActive(true);
+  ASSERT_NE(nullptr, frame_.ExecuteButton());
+  EXPECT_TRUE(frame_.ExecuteButton()->Visible());
+  frame_.SetShowExecuteButton(false);
+  EXPECT_FALSE(frame_.ExecuteButton()->Visible());
+}
+
 TEST_F(MethodFrameControlsTest, ABorderDrawsTheLineBelowThePagerAlongThreeEdges) {
   frame_.BorderWidth = 1;
   Bind();
