@@ -71,14 +71,19 @@ void ApplyCustomizedItem(const TKUVCItem& item, TKUVSymbolDef& def, TDataSet* da
 
 }  // namespace
 
+std::unique_ptr<TKUVSymbolDefs> FrameDefinitions(TkuvCustomMethodView& view, bool params) {
+  auto defs = std::make_unique<TKUVSymbolDefs>();
+  for (int i = 0; i < CustomizedDefinitionCount(view, params); ++i) {
+    const TKUVSymbolDef& def = CustomizedDefinition(view, params, i);
+    defs->AddSymbol(def.Name()).Assign(def, false);
+  }
+  return defs;
+}
+
 bool ApplyFrameCustomization(const TFrameCustomization& customization, TkuvCustomMethodView& view, TDataSet* dataSet) {
   const bool params = customization.Params;
   // The items are built from the definitions the view already holds.
-  TKUVSymbolDefs defs;
-  for (int i = 0; i < CustomizedDefinitionCount(view, params); ++i) {
-    const TKUVSymbolDef& def = CustomizedDefinition(view, params, i);
-    defs.AddSymbol(def.Name()).Assign(def, false);
-  }
+  const std::unique_ptr<TKUVSymbolDefs> defs = FrameDefinitions(view, params);
   TMethodViewCustomizer customizer;
   customizer.SetMethodName(customization.Transaction);
   customizer.SetParamsMode(params);
@@ -87,7 +92,7 @@ bool ApplyFrameCustomization(const TFrameCustomization& customization, TkuvCusto
   customizer.SetRegistry(customization.Registry);
   customizer.SetMode(0);  // every level: application, group, user
   customizer.SetLevel(0);
-  customizer.SetStruct(&defs);
+  customizer.SetStruct(defs.get());
   customizer.Values.emplace_back(kCompactModeValue, customization.Compact ? "1" : "0");
   try {
     customizer.Load();

@@ -3,6 +3,7 @@
 // laid over the definitions of the frame's side (caption, visibility,
 // required, read-only, default, order and group), the frame's compact mode
 // and the extension modules the customisation names.
+#include <memory>
 #include <string>
 
 #include "server/common/objects/registry.h"
@@ -10,6 +11,7 @@
 namespace kuv {
 
 class TkuvCustomMethodView;
+class TKUVSymbolDefs;
 class TDataSet;
 class TBehaviorList;
 class TMFEHandlers;
@@ -28,6 +30,9 @@ struct TFrameCustomization {
   // Receives the customisation's behaviour scripts (may be null).
   TBehaviorList* Behaviors = nullptr;
 };
+
+// A copy of the view's definitions of one side (parameters or result fields).
+std::unique_ptr<TKUVSymbolDefs> FrameDefinitions(TkuvCustomMethodView& view, bool params);
 
 // Applies the customisation to the view's definitions and to the fields of
 // dataSet (may be null); answers the compact mode it stores. A fixed list

@@ -133,6 +133,16 @@ TEST_F(FrameCustomizationTest, AFurtherKeyIsTheWholeKeyOfTheCustomisation) {
   EXPECT_EQ("Municipio", on_.Frame.GetFieldInfo(1).Caption);
 }
 
+TEST_F(FrameCustomizationTest, CustomModeReadsTheAlternativeKey) {
+  on_.Frame.CustomMode = true;
+  on_.Frame.AlternativeCustomizationKey = "MODELO";
+  Put(0, "UF.FIELDLABEL", "Estado");
+  registry_->Put(0, "vendas.Analise\\MODELO", "CIDADE.FIELDLABEL", "Municipio");
+  Bind();
+  EXPECT_EQ("Uf", on_.Frame.GetFieldInfo(0).Caption);
+  EXPECT_EQ("Municipio", on_.Frame.GetFieldInfo(1).Caption);
+}
+
 TEST_F(FrameCustomizationTest, NotNullReachesTheFieldOnlyWhenTheViewTakesRequiredFromItsDefinitions) {
   Put(0, "OBS.NOTNULL", "1");
   for (const bool fromDefs : {true, false}) {

@@ -35,6 +35,7 @@
 #include "server/common/defs/group_def.h"
 #include "server/common/defs/symbol_def.h"
 #include "server/common/objects/object_runtime.h"
+#include "server/common/objects/stream_istream_adapter.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv {
@@ -241,7 +242,7 @@ void TCustomMethodFrame::ApplyCustomization() {
     TFrameCustomization customization;
     customization.Transaction = transaction;
     customization.Registry = Registry;
-    customization.CustomizationKey = CustomizationKey;
+    customization.CustomizationKey = CustomMode ? AlternativeCustomizationKey : CustomizationKey;
     customization.FurtherKey = FurtherKey;
     customization.Params = view_type_ == TViewType::vtParams;
     customization.Compact = compact_;
@@ -542,7 +543,7 @@ void TCustomMethodFrame::PlaceAll() {
     add_button_->SetBounds(at.X, at.Y, add_button_->Width(), add_button_->Height());
   }
   PlaceExecuteButton();
-  if (AutoSize && !building_) SetBounds(Left(), Top(), Width(), ContentHeight() + Margins.Top);
+  if (!building_) FitContentHeight();
 }
 
 // Each of the field's controls at its place, shown with the field.
@@ -738,6 +739,11 @@ void TCustomMethodFrame::SelectorClick(int index) {
   if (index < 0 || index >= PageCount() || index == current_page_) return;
   ShowPage(index);
   if (AutoLoadLookupLists) LoadPageLists(false);
+  FitContentHeight();
+}
+
+void TCustomMethodFrame::FitContentHeight() {
+  if (AutoSize) SetBounds(Left(), Top(), Width(), ContentHeight() + Margins.Top);
 }
 
 void TCustomMethodFrame::ShowPage(int index) {
@@ -979,10 +985,15 @@ void TCustomMethodFrame::Customize(const std::string& fieldName) {
   GetCustomizationValues(values);
   std::string lines;
   for (const std::string& value : values) lines += value + "\r\n";
-  const int32_t kind = view_type_ == TViewType::vtParams ? 1 : 0;
-  const bool changed = dialog->Execute(CustomizationKey.c_str(), method_view_->GetTransaction().c_str(), 0, "", "",
-                                       FurtherKey.c_str(), lines.c_str(), compact_, false, 0, nullptr,
-                                       fieldName.c_str(), Registry.get(), kind);
+  const bool params = view_type_ == TViewType::vtParams;
+  TMemoryStream definitions;  // custom mode hands over the definitions it works on
+  if (CustomMode) FrameDefinitions(*method_view_, params)->SaveToStream(definitions, false, 0);
+  definitions.SetPosition(0);
+  const std::string& key = CustomMode ? AlternativeCustomizationKey : CustomizationKey;
+  const bool changed = dialog->Execute(key.c_str(), method_view_->GetTransaction().c_str(), 0, "", "",
+                                       FurtherKey.c_str(), lines.c_str(), compact_, CustomMode, 0,
+                                       CustomMode ? StreamToIStream(definitions).get() : nullptr, fieldName.c_str(),
+                                       Registry.get(), params ? 1 : 0);
   if (changed) PostMessage(Handle(), MF_REBUILD, 0, 0);
 }
 

@@ -108,10 +108,13 @@ class TCustomMethodFrame : public TdmPanel,
   static constexpr TColor kBorderLineColor = 0xB99D7F;
   // What MF_LOADLIST carries to the lookup controls.
   uintptr_t ListLoadMode = 0;
-  // Set by descendants: in custom mode with field buttons every field gets
-  // a close button (its click runs OnCloseButtonClick with the entry index)
-  // and the last page an add button (OnAddButtonClick).
+  // Set by descendants: custom mode customises the frame under
+  // AlternativeCustomizationKey, hands the dialog the definitions and places
+  // no execute button; with field buttons every field gets a close button
+  // (its click runs OnCloseButtonClick with the entry index) and the last
+  // page an add button (OnAddButtonClick).
   bool CustomMode = false;
+  std::string AlternativeCustomizationKey;
   bool FieldButtons = false;
   std::function<void(TCustomMethodFrame& sender, int index)> OnCloseButtonClick;
   std::function<void(TCustomMethodFrame& sender)> OnAddButtonClick;
@@ -300,6 +303,8 @@ class TCustomMethodFrame : public TdmPanel,
   void PlaceField(const TPlacedField& placed);
   // The pager's selector of page index was chosen.
   void SelectorClick(int index);
+  // Under AutoSize the frame is as high as the current page's content.
+  void FitContentHeight();
   // Shows the page of a wizard step and loads all its lists.
   void ShowStep(int index);
   void LabelClick(int index);

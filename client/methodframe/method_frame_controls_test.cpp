@@ -236,6 +236,15 @@ TEST_F(MethodFrameControlsTest, APageLoadsItsListsWhenItsSelectorIsChosen) {
   EXPECT_EQ(1, uf->Loads);
 }
 
+TEST_F(MethodFrameControlsTest, AnAutoSizedFrameTakesTheHeightOfTheChosenPage) {
+  frame_.AutoSize = true;
+  Bind("Dados", 1);
+  const int first = frame_.Height();
+  frame_.Pager().Selectors().Items(1)->SetSelected(true);
+  EXPECT_EQ(frame_.ContentHeight() + 10, frame_.Height());
+  EXPECT_NE(first, frame_.Height());
+}
+
 TEST_F(MethodFrameControlsTest, TheLastStretchableControlFillsThePageAndOneNoLongerLastShrinksTo150) {
   auto rows = test::Table({{"OBS", 'A', 0}, {"MAIS", 'B', 0}, {"NOTA", 'A', 10}},
                           {{Variant("x"), Variant(false), Variant("y")}});
