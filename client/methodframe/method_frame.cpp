@@ -55,7 +55,7 @@ bool IsLookupBearingKind(const std::string& kind) {
          kind == "RowsetView" || kind == "SingleRowsetView" || kind == "GridView";
 }
 
-bool Contains(const std::vector<TControl*>& controls, const TControl* control) {
+bool ContainsControl(const std::vector<TControl*>& controls, const TControl* control) {
   return std::find(controls.begin(), controls.end(), control) != controls.end();
 }
 
@@ -376,7 +376,7 @@ TFrameLayoutInput TCustomMethodFrame::LayoutInput() const {
     TControl* control = FieldControl(index);
     if (control == nullptr) return DefaultOwnHeight(kind, metrics);
     // A control stretched before stretches again only when it is still last.
-    return Contains(stretched_, control) ? kUnstretchedHeight : control->Height();
+    return ContainsControl(stretched_, control) ? kUnstretchedHeight : control->Height();
   };
   return input;
 }
@@ -718,9 +718,9 @@ void TCustomMethodFrame::LoadPageLists(bool force) {
   for (const TFieldControls& made : field_controls_) {
     TControl* control = made.Control;
     if (!control || !made.LookupBearing || control->Parent() != page) continue;
-    if (!force && Contains(loaded_lists_, control)) continue;
+    if (!force && ContainsControl(loaded_lists_, control)) continue;
     control->Perform(MF_LOADLIST, ListLoadMode);
-    if (!Contains(loaded_lists_, control)) loaded_lists_.push_back(control);
+    if (!ContainsControl(loaded_lists_, control)) loaded_lists_.push_back(control);
   }
   // Editors of a linked transaction show its result for the form's values.
   for (int i = 0; i < custom_editors_.Count(); ++i) {
@@ -729,9 +729,9 @@ void TCustomMethodFrame::LoadPageLists(bool force) {
     if (!item.CustomLookup || editor == nullptr || editor->Parent() == nullptr ||
         editor->Parent()->Parent() != page)
       continue;
-    if (!force && Contains(loaded_lists_, editor)) continue;
+    if (!force && ContainsControl(loaded_lists_, editor)) continue;
     custom_editors_.RefreshLink(item);
-    if (!Contains(loaded_lists_, editor)) loaded_lists_.push_back(editor);
+    if (!ContainsControl(loaded_lists_, editor)) loaded_lists_.push_back(editor);
   }
 }
 
