@@ -33,6 +33,7 @@ bool KeepsOwnHeight(const std::string& kind) { return IsStretchKind(kind) || kin
 
 // Lines of text greedily wrapped at width, times the text height.
 int WrapByWords(const TFrameMetrics& metrics, const std::string& text, int width) {
+  if (metrics.TextWidth(text) <= width) return metrics.TextHeight;  // most captions fit on one line
   std::istringstream words(text);
   std::string word;
   std::string line;

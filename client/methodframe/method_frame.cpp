@@ -336,6 +336,20 @@ bool TCustomMethodFrame::EvaluateCondition(const std::string& expression) {
   return conditions_.Evaluate(expression);
 }
 
+std::vector<TFieldInfo> TCustomMethodFrame::EvaluatedFieldInfos() {
+  std::vector<TFieldInfo> infos;
+  infos.reserve(fields_.size());
+  for (const auto& field : fields_) infos.push_back(field->Info);
+  has_conditions_ = EvaluateFieldConditions(infos, [this](const std::string& e) { return EvaluateCondition(e); });
+  for (size_t i = 0; i < infos.size(); ++i) {  // only the conditions' results change
+    TFieldInfo& info = fields_[i]->Info;
+    info.ExprVisible = infos[i].ExprVisible;
+    info.Visible = infos[i].Visible;
+    info.Enabled = infos[i].Enabled;
+  }
+  return infos;
+}
+
 TFrameMetrics TCustomMethodFrame::Metrics() const {
   auto* self = const_cast<TCustomMethodFrame*>(this);
   if (!self->measure_) self->measure_ = std::make_unique<TCairoDC>(1, 1);
@@ -428,10 +442,7 @@ void TCustomMethodFrame::Rebuild() {
   const auto start = std::chrono::steady_clock::now();
   building_ = true;
   BuildFieldInfos();
-  std::vector<TFieldInfo> infos;
-  for (const auto& field : fields_) infos.push_back(field->Info);
-  has_conditions_ = EvaluateFieldConditions(infos, [this](const std::string& e) { return EvaluateCondition(e); });
-  for (size_t i = 0; i < infos.size(); ++i) fields_[i]->Info = infos[i];
+  const std::vector<TFieldInfo> infos = EvaluatedFieldInfos();
   laid_out_ = ComputeFrameLayout(infos, LayoutInput());
   field_controls_.assign(fields_.size(), TFieldControls{});
 
@@ -503,10 +514,7 @@ void TCustomMethodFrame::Rebuild() {
 void TCustomMethodFrame::Relayout() {
   if (!built_ || building_ || fields_.empty()) return;
   if (HandleAllocated()) KillTimer(Handle(), kRelayoutTimerId);
-  std::vector<TFieldInfo> infos;
-  for (const auto& field : fields_) infos.push_back(field->Info);
-  has_conditions_ = EvaluateFieldConditions(infos, [this](const std::string& e) { return EvaluateCondition(e); });
-  for (size_t i = 0; i < infos.size(); ++i) fields_[i]->Info = infos[i];
+  const std::vector<TFieldInfo> infos = EvaluatedFieldInfos();
   for (TFrameClient* page : pages_) has_conditions_ = has_conditions_ || !page->GroupCondition.empty();
   laid_out_ = ComputeFrameLayout(infos, LayoutInput());
   PlaceAll();

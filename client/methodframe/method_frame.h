@@ -267,6 +267,9 @@ class TCustomMethodFrame : public TdmPanel,
   void ApplyCustomization() override;
   void BuildFieldInfos();
   TFieldInfoReader Reader() const;
+  // The entries with their visible and enabled expressions evaluated (the
+  // entries take the results); sets the has-conditions flag.
+  std::vector<TFieldInfo> EvaluatedFieldInfos();
   TFrameLayoutInput LayoutInput() const;
   TFrameMetrics Metrics() const;
   // Full build: pages, selectors, steps, dividers and controls.
