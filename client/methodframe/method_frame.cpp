@@ -500,6 +500,7 @@ void TCustomMethodFrame::Rebuild() {
   if (pager_->Visible() || wizard_->Visible()) laid_out_ = ComputeFrameLayout(infos, LayoutInput());
   PlaceAll();
   ShowPage(pages_.empty() ? -1 : 0);
+  if (pager_->Visible()) pager_->Selectors().Items(0)->SetSelected(true);  // no page change while building
   StretchControls();
   layout_count_ = 1;
   building_ = false;

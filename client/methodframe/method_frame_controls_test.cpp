@@ -225,6 +225,7 @@ TEST_F(MethodFrameControlsTest, ListsLoadOnceForTheShownPageAndAgainWhenForced) 
 TEST_F(MethodFrameControlsTest, APageLoadsItsListsWhenItsSelectorIsChosen) {
   Bind("Dados", 1);
   ASSERT_EQ(2, frame_.PageCount());
+  EXPECT_EQ(frame_.Pager().Selectors().Items(0), frame_.Pager().SelectedSelector());
   auto* uf = dynamic_cast<TListCountingControl*>(frame_.FieldControl(2));
   EXPECT_EQ(0, uf->Loads);  // not on the shown page
   frame_.Pager().Selectors().Items(1)->SetSelected(true);
