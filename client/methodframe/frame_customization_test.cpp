@@ -124,23 +124,32 @@ TEST_F(FrameCustomizationTest, AListThatIsNotCustomisedOrNotFixedStaysAsDefined)
   EXPECT_EQ("cidades.Lista", on_.View.ResultSymbolDef(1).LookupSource);
 }
 
-TEST_F(FrameCustomizationTest, AFurtherKeyIsTheWholeKeyOfTheCustomisation) {
-  on_.Frame.FurtherKey = "telas\\analise";
+// A further key is the whole key; custom mode reads its alternative key
+// instead of "TELA". Neither reads what is stored under "TELA".
+TEST_F(FrameCustomizationTest, AFurtherKeyOrCustomModesAlternativeKeyIsWhereTheCustomisationIsRead) {
+  const struct {
+    const char* Key;
+    std::function<void(TCustomMethodFrame&)> Set;
+  } cases[] = {
+      {"telas\\analise", [](TCustomMethodFrame& frame) { frame.FurtherKey = "telas\\analise"; }},
+      {"vendas.Analise\\MODELO",
+       [](TCustomMethodFrame& frame) {
+         frame.CustomMode = true;
+         frame.AlternativeCustomizationKey = "MODELO";
+       }},
+  };
   Put(0, "UF.FIELDLABEL", "Estado");
-  registry_->Put(0, "telas\\analise", "CIDADE.FIELDLABEL", "Municipio");
-  Bind();
-  EXPECT_EQ("Uf", on_.Frame.GetFieldInfo(0).Caption);
-  EXPECT_EQ("Municipio", on_.Frame.GetFieldInfo(1).Caption);
-}
-
-TEST_F(FrameCustomizationTest, CustomModeReadsTheAlternativeKey) {
-  on_.Frame.CustomMode = true;
-  on_.Frame.AlternativeCustomizationKey = "MODELO";
-  Put(0, "UF.FIELDLABEL", "Estado");
-  registry_->Put(0, "vendas.Analise\\MODELO", "CIDADE.FIELDLABEL", "Municipio");
-  Bind();
-  EXPECT_EQ("Uf", on_.Frame.GetFieldInfo(0).Caption);
-  EXPECT_EQ("Municipio", on_.Frame.GetFieldInfo(1).Caption);
+  for (const auto& c : cases) {
+    on_.Frame.FurtherKey.clear();
+    on_.Frame.CustomMode = false;
+    c.Set(on_.Frame);
+    registry_->Put(0, c.Key, "CIDADE.FIELDLABEL", "Municipio");
+    Bind();
+    EXPECT_EQ("Uf", on_.Frame.GetFieldInfo(0).Caption) << c.Key;
+    EXPECT_EQ("Municipio", on_.Frame.GetFieldInfo(1).Caption) << c.Key;
+    on_.Frame.SetMethodView(nullptr);
+    on_.View.Close();
+  }
 }
 
 TEST_F(FrameCustomizationTest, NotNullReachesTheFieldOnlyWhenTheViewTakesRequiredFromItsDefinitions) {
