@@ -3,6 +3,7 @@
 #include "client/methodframe/customize_dialog.h"
 #include "client/methodframe/frame_fixture_for_tests.h"
 #include "client/methodframe/memory_registry_for_tests.h"
+#include "platform/controls/popup_menu.h"
 #include "server/common/defs/symbol_def.h"
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/objects/istream_stream_adapter.h"
@@ -76,6 +77,30 @@ TEST_F(CustomizeTest, CustomModeUsesTheAlternativeKeyAndHandsOverTheDefinitions)
   on_.Frame.AlternativeCustomizationKey = "ALTERNATIVA";
   on_.Frame.Customize("DATA_INI");
   EXPECT_EQ("ALTERNATIVA||0|MAIS|-M|DATA_INI|R|0|DATA_INI", TDialogCall::Seen);
+}
+
+TEST_F(CustomizeTest, TheFrameMenuOffersConfigurarUnlessDeniedAndStartsOnTheFieldUnderThePoint) {
+  on_.Frame.Registry = IntfPtr<IRegistry>(new test::TMemoryRegistry);
+  bool denied = false;
+  on_.Frame.LinkHost.IsRightDenied = [&denied](const std::string& right) { return denied && right == "436"; };
+  std::vector<std::string> shown;
+  TPopupChooser previous = SetPopupChooser([&](TPopupMenu& menu, TPoint) {
+    shown.clear();
+    for (int i = 0; i < menu.Count(); ++i) shown.push_back(menu.Items(i)->Caption);
+    return 0;
+  });
+  TDialogCall::Seen.clear();
+  const TPoint at = on_.Frame.FieldControl(0)->ClientToScreen({2, 2});
+  on_.Frame.PopupFrameMenu(at.X, at.Y);
+  EXPECT_EQ((std::vector<std::string>{"Configurar...", "-"}), shown);
+  EXPECT_EQ("CHAVE||0|MAIS|--|DATA_INI|R|0", TDialogCall::Seen);
+
+  denied = true;
+  TDialogCall::Seen.clear();
+  on_.Frame.PopupFrameMenu(at.X, at.Y);
+  SetPopupChooser(previous);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ("", TDialogCall::Seen);
 }
 
 TEST_F(CustomizeTest, WithoutRegistryOrModuleNothingHappens) {

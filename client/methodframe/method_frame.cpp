@@ -23,6 +23,7 @@
 #include "client/ui/pager.h"
 #include "client/ui/wizard_header.h"
 #include "platform/controls/message_queue.h"
+#include "platform/controls/input_events.h"
 #include "platform/controls/popup_menu.h"
 #include "platform/core/exception.h"
 #include "platform/data/data_link.h"
@@ -57,6 +58,13 @@ bool IsLookupBearingKind(const std::string& kind) {
 
 bool ContainsControl(const std::vector<TControl*>& controls, const TControl* control) {
   return std::find(controls.begin(), controls.end(), control) != controls.end();
+}
+
+void AddMenuItem(TPopupMenu& menu, const std::string& caption, std::function<void(TMenuItem&)> click) {
+  auto item = std::make_unique<TMenuItem>();
+  item->Caption = caption;
+  item->OnClick = std::move(click);
+  menu.Add(std::move(item));
 }
 
 void PlaceAt(TControl& control, const TRect& r) {
@@ -102,6 +110,8 @@ TCustomMethodFrame::TCustomMethodFrame()
   pager_->OnChange = [this](TControl*) {
     if (!building_) SelectorClick(pager_->Selectors().IndexOf(pager_->SelectedSelector()));
   };
+  frame_menu_ = Own(std::make_unique<TPopupMenu>());
+  frame_menu_->OnPopup = [this](TPopupMenu& menu) { FramePopup(menu); };
   wizard_ = Own(std::make_unique<TWizardHeader>());
   wizard_->SetParent(this);
   wizard_->SetVisible(false);
@@ -696,29 +706,56 @@ void TCustomMethodFrame::BuildFieldPopup(int index) {
   const TFieldInfo& info = FieldInfoAt(index);
   TFieldControls& made = field_controls_[static_cast<size_t>(index)];
   if (info.NoLinks || made.Label == nullptr) return;
-  delete made.LinkMenu;  // built afresh each time
-  made.LinkMenu = frame_controls_->Own(std::make_unique<TPopupMenu>());
-  auto fieldOf = [this](const std::string& name) { return data_set_ ? data_set_->FindField(name) : nullptr; };
-  auto addItem = [&made](const std::string& caption, std::function<void(TMenuItem&)> click) {
-    auto item = std::make_unique<TMenuItem>();
-    item->Caption = caption;
-    item->OnClick = std::move(click);
-    made.LinkMenu->Add(std::move(item));
-  };
-  const std::vector<TProcessLink> links = FieldLinks(
-      LinkHost, info.LookupKeyField, info.Name, [&](const std::string& name) { return fieldOf(name) != nullptr; });
-  for (const TProcessLink& link : links) {
-    addItem(LinkCaption(link), [this, link, fieldOf](TMenuItem&) {
-      if (LinkHost.Open) LinkHost.Open("blank," + ExpandLinkText(link.LinkText, fieldOf), link.Params);
-    });
-  }
-  if (!links.empty()) addItem(kMenuSeparator, nullptr);
+  if (made.LinkMenu == nullptr) made.LinkMenu = frame_controls_->Own(std::make_unique<TPopupMenu>());
+  made.LinkMenu->Clear();
+  auto hasField = [this](const std::string& name) { return data_set_ && data_set_->FindField(name) != nullptr; };
+  const std::vector<TProcessLink> links = FieldLinks(LinkHost, info.LookupKeyField, info.Name, hasField);
+  for (const TProcessLink& link : links) AddLinkItem(*made.LinkMenu, link);
+  if (!links.empty()) AddMenuItem(*made.LinkMenu, kMenuSeparator, nullptr);
   TControl* control = made.Control;
-  addItem(kRefreshItem, [control](TMenuItem&) {
+  AddMenuItem(*made.LinkMenu, kRefreshItem, [control](TMenuItem&) {
     if (control == nullptr) return;
     control->Perform(MF_LISTSTALE);
     control->Perform(MF_LOADLIST);
   });
+}
+
+void TCustomMethodFrame::AddLinkItem(TPopupMenu& menu, const TProcessLink& link) {
+  AddMenuItem(menu, LinkCaption(link), [this, link](TMenuItem&) {
+    if (!LinkHost.Open) return;
+    auto fieldOf = [this](const std::string& name) { return data_set_ ? data_set_->FindField(name) : nullptr; };
+    LinkHost.Open("blank," + ExpandLinkText(link.LinkText, fieldOf), link.Params);
+  });
+}
+
+void TCustomMethodFrame::PopupFrameMenu(int x, int y) {
+  popup_point_ = {x, y};
+  frame_menu_->Popup(x, y);
+}
+
+void TCustomMethodFrame::FramePopup(TPopupMenu& menu) {
+  menu.Clear();
+  if (CustomizeAllowed(LinkHost)) {
+    AddMenuItem(menu, kCustomizeItem, [this](TMenuItem&) { Customize(FieldNameAt(popup_point_)); });
+    AddMenuItem(menu, kMenuSeparator, nullptr);
+  }
+  if (data_set_ == nullptr || !data_set_->Active()) return;
+  std::vector<TFieldInfo> infos;
+  for (const auto& field : fields_) infos.push_back(field->Info);
+  auto hasValue = [this](const std::string& name) {
+    TField* field = data_set_->FindField(name);
+    return field && !field->IsNull();
+  };
+  for (const TProcessLink& link : HiddenFieldLinks(LinkHost, infos, hasValue)) AddLinkItem(menu, link);
+}
+
+std::string TCustomMethodFrame::FieldNameAt(TPoint screen) const {
+  TFrameClient* page = CurrentPage();
+  if (page == nullptr) return {};
+  for (const TControl* at = ControlAtPos(*page, page->ScreenToClient(screen)); at && at != page; at = at->Parent())
+    for (size_t i = 0; i < field_controls_.size() && i < fields_.size(); ++i)
+      if (field_controls_[i].Control == at) return fields_[i]->Info.Name;
+  return {};
 }
 
 void TCustomMethodFrame::LoadPageLists(bool force) {

@@ -137,6 +137,12 @@ class TCustomMethodFrame : public TdmPanel,
   // The links of the program that hosts the frame; caption labels get no
   // link menu while it answers none.
   TProcessLinkHost LinkHost;
+  // The frame's own menu, built afresh on every popup: "Configurar..."
+  // unless the hosting program denies it, then the links of hidden fields.
+  TPopupMenu& FrameMenu() const { return *frame_menu_; }
+  // Pops the frame's menu up at a screen point; "Configurar..." then starts
+  // on the field under that point.
+  void PopupFrameMenu(int x, int y);
   // Custom editors by field name; binding a view adds one for each editor
   // module its kind-10 parameters name ("LIBNAME=" in their options).
   TCustomEditors& CustomEditors() { return custom_editors_; }
@@ -288,6 +294,11 @@ class TCustomMethodFrame : public TdmPanel,
   // The entry's definition in the bound view, nullptr when none.
   TKUVSymbolDef* DefinitionOf(const std::string& name) const;
   void BuildFieldPopup(int index);
+  void FramePopup(TPopupMenu& menu);
+  // A menu item that opens the link's expanded text in the hosting program.
+  void AddLinkItem(TPopupMenu& menu, const TProcessLink& link);
+  // The entry name of the control at a screen point of the current page.
+  std::string FieldNameAt(TPoint screen) const;
   // The custom editor items of the editor modules the view's parameters name.
   void CreateModuleEditorItems();
   // OnCreateEditor of a module's item: a document container on parent, in
@@ -348,6 +359,8 @@ class TCustomMethodFrame : public TdmPanel,
   TAddButton* add_button_ = nullptr;
   TFlatButtonExecute* execute_button_ = nullptr;
   bool show_execute_ = false;
+  TPopupMenu* frame_menu_ = nullptr;
+  TPoint popup_point_;
   TDataSet* data_set_ = nullptr;
   std::unique_ptr<TkuvParamsView> params_view_;
   std::unique_ptr<TDataSource> data_source_;

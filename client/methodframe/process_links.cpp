@@ -33,34 +33,24 @@ std::vector<TProcessLink> FieldLinks(const TProcessLinkHost& host, const std::st
   return chosen;
 }
 
-std::vector<std::string> FieldLinkItems(const TProcessLinkHost& host, const std::string& lookupKey,
-                                        const std::string& fieldName,
-                                        const std::function<bool(const std::string& field)>& hasField) {
-  std::vector<std::string> items;
-  for (const TProcessLink& link : FieldLinks(host, lookupKey, fieldName, hasField)) items.push_back(LinkCaption(link));
-  if (!items.empty()) items.push_back(kMenuSeparator);
-  items.push_back(kRefreshItem);
-  return items;
+bool CustomizeAllowed(const TProcessLinkHost& host) {
+  return host.IsRightDenied && !host.IsRightDenied(kCustomizeRight);
 }
 
-std::vector<std::string> FramePopupItems(const TProcessLinkHost& host, const std::vector<TFieldInfo>& fields,
-                                         const std::function<bool(const std::string& field)>& hasValue) {
-  std::vector<std::string> items;
-  if (host.IsRightDenied && !host.IsRightDenied(kCustomizeRight)) {
-    items.push_back(kCustomizeItem);
-    items.push_back(kMenuSeparator);
-  }
-  if (!host.LinksOf) return items;
+std::vector<TProcessLink> HiddenFieldLinks(const TProcessLinkHost& host, const std::vector<TFieldInfo>& fields,
+                                           const std::function<bool(const std::string& field)>& hasValue) {
+  std::vector<TProcessLink> chosen;
+  if (!host.LinksOf) return chosen;
   for (const TFieldInfo& f : fields) {
     if (f.Visible || f.NoLinks || f.DataType != 'N' || !hasValue(f.Name)) continue;
-    for (const TProcessLink& link : host.LinksOf(f.Name)) {
+    for (TProcessLink& link : host.LinksOf(f.Name)) {
       if (link.Kind == 4 && LinkAllowed(host, link)) {
-        items.push_back(LinkCaption(link));
+        chosen.push_back(std::move(link));
         break;
       }
     }
   }
-  return items;
+  return chosen;
 }
 
 }  // namespace kuv

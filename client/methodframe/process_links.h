@@ -43,18 +43,12 @@ std::vector<TProcessLink> FieldLinks(const TProcessLinkHost& host, const std::st
 // The caption of a link's menu item: its document's file name.
 std::string LinkCaption(const TProcessLink& link);
 
-// The items of a caption label's menu: the links of the lookup key (else of
-// the field name) of kind 3 or 4 that the user is not denied and whose key
-// field the frame's recordset has, by document file name, each once; then a
-// separator when any, and "Atualizar".
-std::vector<std::string> FieldLinkItems(const TProcessLinkHost& host, const std::string& lookupKey,
-                                        const std::string& fieldName,
-                                        const std::function<bool(const std::string& field)>& hasField);
-
-// The frame's popup: "Configurar..." and a separator unless right "436" is
-// denied; then, for every hidden numeric field with links and a value, the
-// first link of kind 4 the user is not denied.
-std::vector<std::string> FramePopupItems(const TProcessLinkHost& host, const std::vector<TFieldInfo>& fields,
-                                         const std::function<bool(const std::string& field)>& hasValue);
+// Whether the frame's popup offers "Configurar...": inside a hosting
+// program that does not deny the right "436".
+bool CustomizeAllowed(const TProcessLinkHost& host);
+// For every hidden numeric field with links and a value, the first link of
+// kind 4 the user is not denied.
+std::vector<TProcessLink> HiddenFieldLinks(const TProcessLinkHost& host, const std::vector<TFieldInfo>& fields,
+                                           const std::function<bool(const std::string& field)>& hasValue);
 
 }  // namespace kuv
