@@ -20,6 +20,7 @@
 #include "client/methodviews/custom_method_view.h"
 #include "client/methodviews/frame_messages.h"
 #include "client/methodviews/parameter_view.h"
+#include "client/ui/dm_document.h"
 #include "client/ui/pager.h"
 #include "client/ui/wizard_header.h"
 #include "platform/controls/message_queue.h"
@@ -65,6 +66,17 @@ void AddMenuItem(TPopupMenu& menu, const std::string& caption, std::function<voi
   item->Caption = caption;
   item->OnClick = std::move(click);
   menu.Add(std::move(item));
+}
+
+// A custom editor stands in its container on the page.
+bool EditorOnPage(const TControl* editor, const TWinControl* page) {
+  return editor && editor->Parent() && editor->Parent()->Parent() == page;
+}
+
+// The document a custom editor's container shows is told it became active.
+void ActivateEditorDocument(TControl* editor) {
+  auto* container = dynamic_cast<TdmDocument*>(editor);
+  if (IntfPtr<IDocument> document = container ? container->Document() : nullptr) document->Activate();
 }
 
 void PlaceAt(TControl& control, const TRect& r) {
@@ -772,12 +784,11 @@ void TCustomMethodFrame::LoadPageLists(bool force) {
   for (int i = 0; i < custom_editors_.Count(); ++i) {
     TCustomEditorItem& item = custom_editors_.Items(i);
     TControl* editor = item.Editor();
-    if (!item.CustomLookup || editor == nullptr || editor->Parent() == nullptr ||
-        editor->Parent()->Parent() != page)
-      continue;
+    if (!item.CustomLookup || !EditorOnPage(editor, page)) continue;
     if (!force && ContainsControl(loaded_lists_, editor)) continue;
     custom_editors_.RefreshLink(item);
     if (!ContainsControl(loaded_lists_, editor)) loaded_lists_.push_back(editor);
+    ActivateEditorDocument(editor);
   }
 }
 
@@ -786,6 +797,9 @@ void TCustomMethodFrame::SelectorClick(int index) {
   ShowPage(index);
   if (AutoLoadLookupLists) LoadPageLists(false);
   FitContentHeight();
+  for (int i = 0; i < custom_editors_.Count(); ++i)
+    if (TControl* editor = custom_editors_.Items(i).Editor(); EditorOnPage(editor, CurrentPage()))
+      ActivateEditorDocument(editor);
 }
 
 void TCustomMethodFrame::FitContentHeight() {

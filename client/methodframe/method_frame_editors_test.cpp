@@ -9,6 +9,7 @@
 #include "client/methodframe/extensions/mfe_test_module.h"
 #include "client/methodframe/frame_fixture_for_tests.h"
 #include "client/methodviews/parameter_view.h"
+#include "client/ui/dm_base.h"
 #include "client/ui/dm_document.h"
 #include "platform/data/field.h"
 #include "platform/text/cp1252.h"
@@ -43,6 +44,13 @@ class TFieldEditorDocument : public TdmDocument {
     *obj = static_cast<IFieldEditor*>(Editor.get());
     return S_OK;
   }
+};
+
+// A document that counts how often it was told it became active.
+class TActivatedDocument : public TDMBase {
+ public:
+  int Activations = 0;
+  void Activate() override { ++Activations; }
 };
 
 class MethodFrameEditorsTest : public ::testing::Test {
@@ -102,6 +110,30 @@ TEST_F(MethodFrameEditorsTest, AnEditorItemsFieldShowsItsEditorAndTakesItsDataWh
 
   on_.Frame.SetMethodView(nullptr);
   EXPECT_EQ(nullptr, item.Editor());  // the editor went with the frame's controls
+}
+
+TEST_F(MethodFrameEditorsTest, LoadingTheListsRefreshesALinkedEditorAndActivatesItsDocument) {
+  TCustomEditorItem& item = on_.Frame.CustomEditors().Add();
+  item.FieldName = "FICHA";
+  item.CustomLookup = true;
+  TdmDocument* container = nullptr;
+  item.OnCreateEditor = [&](TCustomEditorItem&, TWinControl* parent, TControl*& control) {
+    container = new TdmDocument;
+    container->SetParent(parent);
+    control = container;
+  };
+  Bind(false);
+  ASSERT_NE(nullptr, container);
+  auto* document = TCustomCOMForm::CreateCOMForm<TActivatedDocument>(static_cast<IFrame*>(container), nullptr);
+  SetWindowClock(nullptr);  // the document fades in on the real clock
+  container->Loaded(static_cast<IDocument*>(document));
+  SetWindowClock(&on_.Clock);
+  ASSERT_TRUE(container->Document());
+
+  on_.Frame.LoadPageLists(false);
+  EXPECT_EQ(0, document->Activations);  // loaded with the page already
+  on_.Frame.LoadPageLists(true);
+  EXPECT_EQ(1, document->Activations);
 }
 
 TEST_F(MethodFrameEditorsTest, AKindTenParameterGetsItsEditorModuleThroughTheQueueAndItsHandlerJoins) {
