@@ -237,6 +237,18 @@ TEST_F(MethodFrameControlsTest, APageLoadsItsListsWhenItsSelectorIsChosen) {
   EXPECT_EQ(1, uf->Loads);
 }
 
+TEST_F(MethodFrameControlsTest, EveryWizardStepLoadsAllItsLists) {
+  Bind("Dados", 2);
+  ASSERT_TRUE(frame_.HasWizard());
+  auto* uf = dynamic_cast<TListCountingControl*>(frame_.FieldControl(2));
+  EXPECT_EQ(0, uf->Loads);
+  frame_.WizardNext();
+  EXPECT_EQ(1, uf->Loads);
+  frame_.WizardPrior();
+  frame_.WizardNext();
+  EXPECT_EQ(2, uf->Loads);  // forced, though loaded before
+}
+
 TEST_F(MethodFrameControlsTest, AnAutoSizedFrameTakesTheHeightOfTheChosenPage) {
   frame_.AutoSize = true;
   Bind("Dados", 1);
