@@ -32,6 +32,11 @@ TCustomEditorItem& TCustomEditors::Add() {
   return *items_.back();
 }
 
+void TCustomEditors::Delete(int index) {
+  DestroyEditor(Items(index));
+  items_.erase(items_.begin() + index);
+}
+
 TCustomEditorItem& TCustomEditors::Items(int index) const {
   if (index < 0 || index >= Count()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
   return *items_[size_t(index)];

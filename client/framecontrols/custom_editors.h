@@ -69,6 +69,8 @@ class TCustomEditors {
   ~TCustomEditors();
 
   TCustomEditorItem& Add();
+  // Destroys the item's editor and the item; raises "List index out of bounds (<index>)".
+  void Delete(int index);
   int Count() const { return int(items_.size()); }
   // Raises "List index out of bounds (<index>)".
   TCustomEditorItem& Items(int index) const;

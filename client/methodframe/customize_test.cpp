@@ -3,7 +3,10 @@
 #include "client/methodframe/customize_dialog.h"
 #include "client/methodframe/frame_fixture_for_tests.h"
 #include "client/methodframe/memory_registry_for_tests.h"
+#include "platform/controls/popup_menu.h"
 #include "server/common/defs/symbol_def.h"
+#include "server/common/defs/symbol_defs.h"
+#include "server/common/objects/istream_stream_adapter.h"
 #include "server/common/objects/class_registry.h"
 #include "server/common/objects/com_object.h"
 #include "server/common/recordops/recordops_test_util.h"
@@ -22,11 +25,16 @@ class TTestCustomizeDialog : public TCOMObject, public ICustomizeDialog {
   using TCOMObject::TCOMObject;
   KUV_COM_INTERFACES(TCOMObject, ICustomizeDialog)
   bool Execute(const char* key, const char* transaction, int32_t flag, const char*, const char*,
-               const char* furtherKey, const char*, bool compact, bool customMode, int32_t, IStream*,
+               const char* furtherKey, const char*, bool compact, bool customMode, int32_t, IStream* definitions,
                const char* fieldName, IRegistry* registry, int32_t kind) override {
     TDialogCall::Seen = std::string(key) + "|" + transaction + "|" + std::to_string(flag) + "|" + furtherKey + "|" +
                         (compact ? "C" : "-") + (customMode ? "M" : "-") + "|" + fieldName + "|" +
                         (registry ? "R" : "-") + "|" + std::to_string(kind);
+    if (definitions) {  // the names of the definitions handed over
+      TKUVSymbolDefs defs;
+      defs.LoadFromStream(*IStreamToStream(IntfPtr<IStream>(definitions)), true, 0);
+      for (int i = 0; i < defs.Count(); ++i) TDialogCall::Seen += "|" + defs.GetItem(i).Name();
+    }
     return TDialogCall::Answer;
   }
 };
@@ -61,6 +69,38 @@ TEST_F(CustomizeTest, TrueAnswerRebuildsTheFrame) {
   on_.Tick();
   EXPECT_EQ(1, builds);
   EXPECT_NE(nullptr, on_.Frame.FieldControl(0));
+}
+
+TEST_F(CustomizeTest, CustomModeUsesTheAlternativeKeyAndHandsOverTheDefinitions) {
+  on_.Frame.Registry = IntfPtr<IRegistry>(new test::TMemoryRegistry);
+  on_.Frame.CustomMode = true;
+  on_.Frame.AlternativeCustomizationKey = "ALTERNATIVA";
+  on_.Frame.Customize("DATA_INI");
+  EXPECT_EQ("ALTERNATIVA||0|MAIS|-M|DATA_INI|R|0|DATA_INI", TDialogCall::Seen);
+}
+
+TEST_F(CustomizeTest, TheFrameMenuOffersConfigurarUnlessDeniedAndStartsOnTheFieldUnderThePoint) {
+  on_.Frame.Registry = IntfPtr<IRegistry>(new test::TMemoryRegistry);
+  bool denied = false;
+  on_.Frame.LinkHost.IsRightDenied = [&denied](const std::string& right) { return denied && right == "436"; };
+  std::vector<std::string> shown;
+  TPopupChooser previous = SetPopupChooser([&](TPopupMenu& menu, TPoint) {
+    shown.clear();
+    for (int i = 0; i < menu.Count(); ++i) shown.push_back(menu.Items(i)->Caption);
+    return 0;
+  });
+  TDialogCall::Seen.clear();
+  const TPoint at = on_.Frame.FieldControl(0)->ClientToScreen({2, 2});
+  on_.Frame.PopupFrameMenu(at.X, at.Y);
+  EXPECT_EQ((std::vector<std::string>{"Configurar...", "-"}), shown);
+  EXPECT_EQ("CHAVE||0|MAIS|--|DATA_INI|R|0", TDialogCall::Seen);
+
+  denied = true;
+  TDialogCall::Seen.clear();
+  on_.Frame.PopupFrameMenu(at.X, at.Y);
+  SetPopupChooser(previous);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ("", TDialogCall::Seen);
 }
 
 TEST_F(CustomizeTest, WithoutRegistryOrModuleNothingHappens) {

@@ -115,9 +115,8 @@ std::unique_ptr<TControl> CreateCustomControl(const TFrameControlContext& contex
 }  // namespace
 
 std::string QualifiedLookup(const TFrameControlContext& context) {
-  const std::string& name = context.Field.LookupName;
-  if (name.empty() || context.Field.FixedList || InterfaceKnown(name) || context.ViewLibrary.empty()) return name;
-  return context.ViewLibrary + "." + name;
+  if (context.Field.FixedList) return context.Field.LookupName;
+  return QualifiedLookupName(context.Field.LookupName, context.ViewLibrary);
 }
 
 void RegisterFrameControl(const std::string& kindName, TFrameControlCreator creator) {
@@ -146,6 +145,12 @@ std::unique_ptr<TControl> CreateFrameControl(const std::string& kindName, const 
   control->SetName(ControlName(frameName, context.Field.Name));
   if (page) control->SetParent(page);
   return control;
+}
+
+// Lookup transactions not known by their own name belong to the view's library.
+std::string QualifiedLookupName(const std::string& name, const std::string& viewLibrary) {
+  if (name.empty() || InterfaceKnown(name) || viewLibrary.empty()) return name;
+  return viewLibrary + "." + name;
 }
 
 std::string ControlName(const std::string& frameName, const std::string& fieldName) {

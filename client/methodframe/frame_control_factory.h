@@ -43,6 +43,9 @@ std::unique_ptr<TControl> CreateFrameControl(const std::string& kindName, const 
 // knows it (or there is no view library), else in the bound view's library.
 // A fixed list ("list:", "prnlist:") stays as it is.
 std::string QualifiedLookup(const TFrameControlContext& context);
+// A lookup transaction as the frame calls it: the name itself when the
+// interface registry knows it, else qualified by the view's library.
+std::string QualifiedLookupName(const std::string& name, const std::string& viewLibrary);
 
 // frame + "_ctl_" + field, with "." and "/" in the field made "_".
 std::string ControlName(const std::string& frameName, const std::string& fieldName);

@@ -5,9 +5,11 @@
 #include "platform/core/exception.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "server/common/defs/symbol_def.h"
 #include "server/common/defs/symbol_defs.h"
+#include "server/common/interfaces/lookup_list.h"
 #include "server/system/method_view_customizer.h"
 
 namespace kuv {
@@ -28,8 +30,28 @@ uint16_t WithBit(uint16_t flags, uint16_t bit, bool on) {
   return static_cast<uint16_t>(on ? flags | bit : flags & ~bit);
 }
 
+bool IsFixedList(const std::string& lookup) {
+  return lookup.size() >= kLookupListPrefix.size() &&
+         AnsiSameText(std::string_view(lookup).substr(0, kLookupListPrefix.size()), kLookupListPrefix);
+}
+
+// The fixed list's items in their order, each whose key the customised list
+// has taking that list's caption.
+std::string MergedFixedList(const std::string& list, const std::string& customized) {
+  TLookupList own;
+  TLookupList other;
+  ParseLookupValues(std::string_view(list).substr(kLookupListPrefix.size()), own);
+  ParseLookupValues(std::string_view(customized).substr(kLookupListPrefix.size()), other);
+  TLookupList merged;
+  for (int i = 0; i < own.Count(); ++i) {
+    TLookupListItem& item = merged.AddItem() = own.GetItem(i);
+    if (const int found = other.IndexOfKey(item.Key); found >= 0) item.Caption = other.GetItem(found).Caption;
+  }
+  return WriteLookupList(merged);
+}
+
 // The entry's values replace the definition's; the field shows them too.
-void ApplyCustomizedItem(const TKUVCItem& item, TKUVSymbolDef& def, TDataSet* dataSet) {
+void ApplyCustomizedItem(const TKUVCItem& item, TKUVSymbolDef& def, TDataSet* dataSet, bool requiredFromDefs) {
   def.Flags = WithBit(def.Flags, kSymbolVisible, item.Visible);
   def.Flags = WithBit(def.Flags, kSymbolRequired, item.NotNull);
   def.Flags = WithBit(def.Flags, kSymbolReadOnly, item.ReadOnly);
@@ -37,32 +59,40 @@ void ApplyCustomizedItem(const TKUVCItem& item, TKUVSymbolDef& def, TDataSet* da
   def.DefaultExpression = item.DefaultValue;
   def.Order = static_cast<uint16_t>(item.Order);
   def.SetGroupName(item.GroupName);
+  if ((item.Flags & kcLookupList) && IsFixedList(def.LookupSource) && IsFixedList(item.LookupList))
+    def.LookupSource = MergedFixedList(def.LookupSource, item.LookupList);
   TField* field = dataSet ? dataSet->FindField(item.Name) : nullptr;
   if (field == nullptr) return;
   field->Visible = item.Visible;
   field->SetDisplayLabel(item.FieldLabel);
-  field->Required = item.NotNull;
+  if (requiredFromDefs) field->Required = item.NotNull;
   field->DefaultExpression = item.DefaultValue;
 }
 
 }  // namespace
 
+std::unique_ptr<TKUVSymbolDefs> FrameDefinitions(TkuvCustomMethodView& view, bool params) {
+  auto defs = std::make_unique<TKUVSymbolDefs>();
+  for (int i = 0; i < CustomizedDefinitionCount(view, params); ++i) {
+    const TKUVSymbolDef& def = CustomizedDefinition(view, params, i);
+    defs->AddSymbol(def.Name()).Assign(def, false);
+  }
+  return defs;
+}
+
 bool ApplyFrameCustomization(const TFrameCustomization& customization, TkuvCustomMethodView& view, TDataSet* dataSet) {
   const bool params = customization.Params;
   // The items are built from the definitions the view already holds.
-  TKUVSymbolDefs defs;
-  for (int i = 0; i < CustomizedDefinitionCount(view, params); ++i) {
-    const TKUVSymbolDef& def = CustomizedDefinition(view, params, i);
-    defs.AddSymbol(def.Name()).Assign(def, false);
-  }
+  const std::unique_ptr<TKUVSymbolDefs> defs = FrameDefinitions(view, params);
   TMethodViewCustomizer customizer;
   customizer.SetMethodName(customization.Transaction);
   customizer.SetParamsMode(params);
   customizer.SubKey = customization.CustomizationKey;
+  customizer.KeyOverride = customization.FurtherKey;
   customizer.SetRegistry(customization.Registry);
   customizer.SetMode(0);  // every level: application, group, user
   customizer.SetLevel(0);
-  customizer.SetStruct(&defs);
+  customizer.SetStruct(defs.get());
   customizer.Values.emplace_back(kCompactModeValue, customization.Compact ? "1" : "0");
   try {
     customizer.Load();
@@ -75,7 +105,7 @@ bool ApplyFrameCustomization(const TFrameCustomization& customization, TkuvCusto
   if (customization.Behaviors) *customization.Behaviors = customizer.Behaviors;
   for (int i = 0; i < CustomizedDefinitionCount(view, params); ++i) {
     TKUVSymbolDef& def = CustomizedDefinition(view, params, i);
-    if (customizer.HasItem(def.Name())) ApplyCustomizedItem(customizer.ItemByName(def.Name()), def, dataSet);
+    if (customizer.HasItem(def.Name())) ApplyCustomizedItem(customizer.ItemByName(def.Name()), def, dataSet, view.RequiredFromDefs);
   }
   return customizer.Values.front().second == "1";
 }

@@ -3,6 +3,7 @@
 // laid over the definitions of the frame's side (caption, visibility,
 // required, read-only, default, order and group), the frame's compact mode
 // and the extension modules the customisation names.
+#include <memory>
 #include <string>
 
 #include "server/common/objects/registry.h"
@@ -10,6 +11,7 @@
 namespace kuv {
 
 class TkuvCustomMethodView;
+class TKUVSymbolDefs;
 class TDataSet;
 class TBehaviorList;
 class TMFEHandlers;
@@ -18,6 +20,9 @@ struct TFrameCustomization {
   IntfPtr<IRegistry> Registry;
   std::string Transaction;
   std::string CustomizationKey;
+  // When not empty, the whole key of the customisation (transaction and
+  // customisation key are then not used for it).
+  std::string FurtherKey;
   bool Params = true;
   bool Compact = false;
   // Where the named extension modules' handlers are added (may be null).
@@ -26,8 +31,12 @@ struct TFrameCustomization {
   TBehaviorList* Behaviors = nullptr;
 };
 
+// A copy of the view's definitions of one side (parameters or result fields).
+std::unique_ptr<TKUVSymbolDefs> FrameDefinitions(TkuvCustomMethodView& view, bool params);
+
 // Applies the customisation to the view's definitions and to the fields of
-// dataSet (may be null); answers the compact mode it stores. A failing load
+// dataSet (may be null); answers the compact mode it stores. A fixed list
+// of a definition takes the captions the customisation gives its keys. A failing load
 // raises its message prefixed by "Erro no sistema de customização de telas,
 // os arquivos de cache devem estar corrompidos:".
 bool ApplyFrameCustomization(const TFrameCustomization& customization, TkuvCustomMethodView& view, TDataSet* dataSet);

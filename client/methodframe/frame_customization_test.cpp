@@ -17,15 +17,6 @@
 namespace kuv {
 namespace {
 
-// A view of a named transaction whose interface nobody has to know.
-class TNamedAnaliseView : public TkuvMethodView {
- public:
-  const std::string& GetTransaction() const override { return name_; }
-
- private:
-  std::string name_ = "vendas.Analise";
-};
-
 std::vector<std::string> customizationBoxes;
 
 int32_t NoteCustomizationBox(const std::string& text, const std::string& caption, uint32_t) {
@@ -37,6 +28,7 @@ int32_t NoteCustomizationBox(const std::string& text, const std::string& caption
 class FrameCustomizationTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    on_.View.Transaction = "vendas.Analise";
     RegisterFrameControl("Edit", [](const TFrameControlContext&) { return std::make_unique<TWinControl>(); });
     on_.Frame.Registry = IntfPtr<IRegistry>(registry_);
     on_.Frame.CustomizationKey = "TELA";
@@ -44,13 +36,14 @@ class FrameCustomizationTest : public ::testing::Test {
   void Put(int32_t level, const std::string& name, const std::string& value) {
     registry_->Put(level, "vendas.Analise\\TELA", name, value);
   }
-  void Bind() {
+  void Bind(const std::function<void(TkuvRecordset&)>& adjust = {}) {
     auto rows = test::Table({{"UF", 'A', 2}, {"CIDADE", 'A', 20}, {"OBS", 'A', 20}},
                             {{Variant("SP"), Variant("Santos"), Variant("x")}});
     for (int i = 0; i < 3; ++i) {
       rows->FieldDef(i).Flags = kSymbolVisible;
       rows->FieldDef(i).Order = static_cast<uint16_t>(i + 1);
     }
+    if (adjust) adjust(*rows);
     on_.Bind(std::move(rows));
   }
   std::vector<std::string> ShownNames() const {
@@ -61,7 +54,7 @@ class FrameCustomizationTest : public ::testing::Test {
   }
 
   test::TMemoryRegistry* registry_ = new test::TMemoryRegistry;
-  test::TFrameOnViewForm<TNamedAnaliseView> on_;
+  test::TFrameOnViewForm<test::TNamedMethodView> on_;
 };
 
 TEST_F(FrameCustomizationTest, StoredLevelsChangeCaptionVisibilityOrderGroupAndCompactMode) {
@@ -112,6 +105,63 @@ TEST_F(FrameCustomizationTest, AFailingLoadIsReportedAsACorruptedCache) {
               e.Message());
   }
   EXPECT_FALSE(on_.Frame.Active());
+}
+
+TEST_F(FrameCustomizationTest, AFixedListTakesTheCustomisedCaptionsOfItsOwnKeysOnly) {
+  Put(0, "UF.LOOKUPLIST", "list:'RJ','Rio de Janeiro';'MG','Minas';");
+  Bind([](TkuvRecordset& rows) { rows.FieldDef(0).LookupSource = "list:'SP','Sao Paulo';'RJ','Rio';"; });
+  EXPECT_EQ("list:'SP','Sao Paulo';'RJ','Rio de Janeiro';", on_.Frame.GetFieldInfo(0).LookupName);
+  EXPECT_EQ(1 + 14, on_.Frame.GetFieldInfo(0).LookupWidth);
+}
+
+TEST_F(FrameCustomizationTest, AListThatIsNotCustomisedOrNotFixedStaysAsDefined) {
+  Put(0, "CIDADE.LOOKUPLIST", "list:'1','Um';");  // CIDADE looks a transaction up
+  Bind([](TkuvRecordset& rows) {
+    rows.FieldDef(0).LookupSource = "list:'SP','Sao Paulo';";
+    rows.FieldDef(1).LookupSource = "cidades.Lista";
+  });
+  EXPECT_EQ("list:'SP','Sao Paulo';", on_.Frame.GetFieldInfo(0).LookupName);
+  EXPECT_EQ("cidades.Lista", on_.View.ResultSymbolDef(1).LookupSource);
+}
+
+// A further key is the whole key; custom mode reads its alternative key
+// instead of "TELA". Neither reads what is stored under "TELA".
+TEST_F(FrameCustomizationTest, AFurtherKeyOrCustomModesAlternativeKeyIsWhereTheCustomisationIsRead) {
+  const struct {
+    const char* Key;
+    std::function<void(TCustomMethodFrame&)> Set;
+  } cases[] = {
+      {"telas\\analise", [](TCustomMethodFrame& frame) { frame.FurtherKey = "telas\\analise"; }},
+      {"vendas.Analise\\MODELO",
+       [](TCustomMethodFrame& frame) {
+         frame.CustomMode = true;
+         frame.AlternativeCustomizationKey = "MODELO";
+       }},
+  };
+  Put(0, "UF.FIELDLABEL", "Estado");
+  for (const auto& c : cases) {
+    on_.Frame.FurtherKey.clear();
+    on_.Frame.CustomMode = false;
+    c.Set(on_.Frame);
+    registry_->Put(0, c.Key, "CIDADE.FIELDLABEL", "Municipio");
+    Bind();
+    EXPECT_EQ("Uf", on_.Frame.GetFieldInfo(0).Caption) << c.Key;
+    EXPECT_EQ("Municipio", on_.Frame.GetFieldInfo(1).Caption) << c.Key;
+    on_.Frame.SetMethodView(nullptr);
+    on_.View.Close();
+  }
+}
+
+TEST_F(FrameCustomizationTest, NotNullReachesTheFieldOnlyWhenTheViewTakesRequiredFromItsDefinitions) {
+  Put(0, "OBS.NOTNULL", "1");
+  for (const bool fromDefs : {true, false}) {
+    on_.View.RequiredFromDefs = fromDefs;
+    Bind();
+    EXPECT_EQ(fromDefs, on_.View.FieldByName("OBS").Required) << fromDefs;
+    EXPECT_EQ(1, on_.Frame.GetFieldInfo(2).Required) << fromDefs;
+    on_.Frame.SetMethodView(nullptr);
+    on_.View.Close();
+  }
 }
 
 }  // namespace

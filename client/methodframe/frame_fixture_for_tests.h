@@ -16,6 +16,13 @@
 
 namespace kuv::test {
 
+// A view named after a transaction whose interface nobody has to know.
+class TNamedMethodView : public TkuvMethodView {
+ public:
+  std::string Transaction;
+  const std::string& GetTransaction() const override { return Transaction; }
+};
+
 template <class TView = TkuvMethodView>
 struct TFrameOnViewForm {
   TManualClock Clock;

@@ -96,10 +96,12 @@ void TFrameFlow::SetColumns(bool expanded) {
   stops_.back() = left_ + usable_;
 }
 
+int TFrameFlow::ColumnLeft() const { return Column == 0 ? left_ : stops_[Column - 1] + (compact_ ? 8 : 4); }
+
 TRect TFrameFlow::FieldRect(const TFieldInfo& f) {
   TRect rect;
   for (;;) {
-    rect.Left = Column == 0 ? left_ : stops_[Column - 1] + (compact_ ? 8 : 4);
+    rect.Left = ColumnLeft();
     rect.Top = RowTop;
     rect.Bottom = RowTop + metrics_.RowHeight();
     rect.Right = rect.Left + ControlWidth(f, usable_);

@@ -22,6 +22,8 @@ class TFrameFlow {
   // The column stops of an expanded group, or a single column.
   void SetColumns(bool expanded);
   const std::vector<int>& Stops() const { return stops_; }
+  // The left edge of a field in the current column.
+  int ColumnLeft() const;
   // Where the next field goes; may start a new row.
   TRect FieldRect(const TFieldInfo& f);
   // Moves the cursor past a shown field whose rectangle was fieldRect

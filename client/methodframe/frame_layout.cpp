@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kHintMarkSize = 8;
 constexpr int kLookupButtonSize = 20;
+constexpr int kCloseButtonSize = 10;
+constexpr int kCloseButtonGap = 12;
 constexpr int kStretchMinimum = 100;
 
 struct TGroupMetrics {
@@ -29,6 +31,7 @@ bool IsStretchKind(const std::string& kind) {
 
 // Lines of text greedily wrapped at width, times the text height.
 int WrapByWords(const TFrameMetrics& metrics, const std::string& text, int width) {
+  if (metrics.TextWidth(text) <= width) return metrics.TextHeight;  // most captions fit on one line
   std::istringstream words(text);
   std::string word;
   std::string line;
@@ -68,6 +71,7 @@ class TFrameLayoutPass {
       previousGroup = f.GroupName;
       first = false;
     }
+    if (!pages_.empty()) pages_.back().NextField = {flow_.ColumnLeft(), flow_.RowTop};
     FinishPage();
     return std::move(pages_);
   }
@@ -165,6 +169,11 @@ class TFrameLayoutPass {
       const int left = placed.Control.Right + 2;
       placed.LookupButton = TRect{left, placed.Control.Top, left + kLookupButtonSize,
                                   placed.Control.Top + kLookupButtonSize};
+    }
+    if (in_.FieldButtons) {
+      const int left = placed.Control.Right + kCloseButtonGap;
+      const int top = placed.Control.Top + (in_.Metrics.RowHeight() - kCloseButtonSize) / 2;
+      placed.CloseButton = TRect{left, top, left + kCloseButtonSize, top + kCloseButtonSize};
     }
     const bool advances = placed.ControlVisible;
     if (advances) stretch_ = StretchesOnPage(placed.KindName);

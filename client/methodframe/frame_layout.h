@@ -24,6 +24,7 @@ struct TPlacedField {
   std::optional<TRect> HintMark;
   std::optional<TRect> InlineHint;
   std::optional<TRect> LookupButton;
+  std::optional<TRect> CloseButton;  // with field buttons
 };
 
 struct TPlacedDivider {
@@ -43,6 +44,7 @@ struct TLaidOutPage {
   int VisibleCount = 0;  // fields visible by expression
   std::vector<TPlacedDivider> Dividers;
   std::vector<TPlacedField> Fields;
+  TPoint NextField;  // where a further field would go
 };
 
 struct TFrameLayoutInput {
@@ -52,6 +54,7 @@ struct TFrameLayoutInput {
   int PageHeight = 0;   // the page's height, for stretching
   bool Compact = false;
   int ScreenWidth = 1280;
+  bool FieldButtons = false;  // every field gets a close button
   // The expanded state of a toggle group from its toggle field; true when empty.
   std::function<bool(int toggleField)> GroupExpanded;
   // The height a control of its own height has; the factory's default when empty.

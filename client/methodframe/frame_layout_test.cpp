@@ -222,6 +222,23 @@ TEST_F(FrameLayoutTest, CustomLookupButtonBesideTheControl) {
             *placed.LookupButton);
 }
 
+TEST_F(FrameLayoutTest, FieldButtonsPutACloseButtonBesideEachFieldAndTheNextFieldsPlaceIsKept) {
+  input_.FieldButtons = true;
+  fields_ = {Field("CODIGO", 'A', 10)};
+  auto one = Layout(1000);
+  const TPlacedField& placed = one[0].Fields[0];
+  // 12 pixels right of the control, centred on the 21-pixel row.
+  EXPECT_EQ((TRect{464 + 12, 26 + 5, 464 + 22, 26 + 15}), *placed.CloseButton);
+  EXPECT_EQ((TPoint{488, 10}), one[0].NextField);  // column 1 of the first row
+
+  fields_.push_back(Field("NOME", 'A', 10));
+  auto full = Layout(1000);
+  // The row is full: the next row starts below the controls (bottom 47) and the row gap of 4.
+  EXPECT_EQ((TPoint{10, 47 + 4}), full[0].NextField);
+  input_.FieldButtons = false;
+  EXPECT_FALSE(Layout(1000)[0].Fields[0].CloseButton.has_value());
+}
+
 TEST_F(FrameLayoutTest, NarrowFrameLaysNothingOut) {
   fields_ = {Field("A", 'A', 5)};
   EXPECT_TRUE(Layout(30).empty());

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include "client/framecontrols/animated_buttons.h"
 #include "client/framecontrols/control_label.h"
+#include "client/framecontrols/frame_buttons.h"
+#include "client/framecontrols/hint_label.h"
 #include "client/methodframe/frame_client.h"
 #include "client/methodframe/frame_flow.h"
 #include "client/methodframe/customize_dialog.h"
@@ -12,12 +15,17 @@
 #include "client/methodframe/extensions/field_notifications.h"
 #include "client/methodframe/frame_control_factory.h"
 #include "client/methodframe/group_divider.h"
+#include "client/methodframe/hint_text.h"
+#include "client/methodframe/link_expansion.h"
 #include "client/methodviews/custom_method_view.h"
 #include "client/methodviews/frame_messages.h"
 #include "client/methodviews/parameter_view.h"
+#include "client/ui/dm_document.h"
 #include "client/ui/pager.h"
 #include "client/ui/wizard_header.h"
 #include "platform/controls/message_queue.h"
+#include "platform/controls/input_events.h"
+#include "platform/controls/popup_menu.h"
 #include "platform/core/exception.h"
 #include "platform/data/data_link.h"
 #include "platform/data/data_source.h"
@@ -29,6 +37,7 @@
 #include "server/common/defs/group_def.h"
 #include "server/common/defs/symbol_def.h"
 #include "server/common/objects/object_runtime.h"
+#include "server/common/objects/stream_istream_adapter.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv {
@@ -37,7 +46,50 @@ namespace {
 constexpr uintptr_t kRelayoutTimerId = 1;
 constexpr int kEditBorderHeight = 4;  // the two edges of a bordered edit, top and bottom
 constexpr TColor kRequiredLabelColor = RGB(128, 0, 0);  // maroon
+constexpr int kFrameStretchMinimum = 100;
+constexpr int kUnstretchedHeight = 150;  // of a control that no longer stretches
+constexpr TColor kInlineHintColor = 0x80FFFF;
+constexpr TColor kInlineHintTextColor = SystemColor(23);  // the info text colour
+
+// The kinds whose controls hear of data changes and load lookup lists.
+bool IsLookupBearingKind(const std::string& kind) {
+  return kind == "CheckList" || kind == "CheckListPopup" || kind == "LookupComboBox" || kind == "LookupListBox" ||
+         kind == "RowsetView" || kind == "SingleRowsetView" || kind == "GridView";
+}
+
+bool ContainsControl(const std::vector<TControl*>& controls, const TControl* control) {
+  return std::find(controls.begin(), controls.end(), control) != controls.end();
+}
+
+void AddMenuItem(TPopupMenu& menu, const std::string& caption, std::function<void(TMenuItem&)> click) {
+  auto item = std::make_unique<TMenuItem>();
+  item->Caption = caption;
+  item->OnClick = std::move(click);
+  menu.Add(std::move(item));
+}
+
+// A custom editor stands in its container on the page.
+bool EditorOnPage(const TControl* editor, const TWinControl* page) {
+  return editor && editor->Parent() && editor->Parent()->Parent() == page;
+}
+
+// The document a custom editor's container shows is told it became active.
+void ActivateEditorDocument(TControl* editor) {
+  auto* container = dynamic_cast<TdmDocument*>(editor);
+  if (IntfPtr<IDocument> document = container ? container->Document() : nullptr) document->Activate();
+}
+
+void PlaceAt(TControl& control, const TRect& r) {
+  if (control.BoundsRect() != r) control.SetBounds(r.Left, r.Top, r.Width(), r.Height());
+}
 }  // namespace
+
+int SmallestParentHeight(const TControl& control) {
+  int smallest = INT32_MAX;
+  for (const TWinControl* parent = control.Parent(); parent; parent = parent->Parent())
+    smallest = std::min(smallest, parent->Height());
+  return smallest == INT32_MAX ? 0 : smallest;
+}
 
 // The frame's data link: opening and closing of the data set run the frame's
 // operations; every change of its record reaches the frame too.
@@ -53,18 +105,25 @@ class TCustomMethodFrame::TFrameDataLink : public TMethodFrameDataLink {
 };
 
 TCustomMethodFrame::TCustomMethodFrame()
-    : frame_controls_(std::make_unique<TComponent>()),
+    : close_button_controls_(std::make_unique<TComponent>()),
+      frame_controls_(std::make_unique<TComponent>()),
       data_source_(std::make_unique<TDataSource>()),
       link_(std::make_unique<TFrameDataLink>(*this)) {
   SetStyle(TdmPanelStyle::psTransparent);
   SetControlStyle(ControlStyle() | csAcceptsControls);
   SetTabStop(true);
   frame_controls_->SetName("FrameControls");
+  close_button_controls_->SetName("FrameCloseButtonControls");
   pager_ = Own(std::make_unique<TPager>());
   pager_->SetParent(this);
   pager_->SetVisible(false);
   pager_->SetAlign(TAlign::alTop);
   pager_->SetColor(kPagerColor);
+  pager_->OnChange = [this](TControl*) {
+    if (!building_) SelectorClick(pager_->Selectors().IndexOf(pager_->SelectedSelector()));
+  };
+  frame_menu_ = Own(std::make_unique<TPopupMenu>());
+  frame_menu_->OnPopup = [this](TPopupMenu& menu) { FramePopup(menu); };
   wizard_ = Own(std::make_unique<TWizardHeader>());
   wizard_->SetParent(this);
   wizard_->SetVisible(false);
@@ -93,6 +152,7 @@ void TCustomMethodFrame::SetMeasureContext(std::unique_ptr<TDeviceContext> dc) {
 void TCustomMethodFrame::SetMethodView(TkuvCustomMethodView* view) {
   if (view == method_view_) return;
   method_view_ = view;
+  CreateModuleEditorItems();
   if (view == nullptr) {
     Deactivate();
     return;
@@ -158,9 +218,12 @@ void TCustomMethodFrame::Deactivate() {
 
 void TCustomMethodFrame::TearDown() {
   if (HandleAllocated()) KillTimer(Handle(), kRelayoutTimerId);
+  hints_.Reset();
+  if (!pages_.empty()) custom_editors_.DestroyEditors();
+  editors_alive_ = std::make_shared<int>(0);  // module editors still on their way are dropped
   if (!pages_.empty() && !RegKey.empty())  // the controls keep their filter settings under the key
-    for (TControl* control : field_controls_)
-      if (control) control->Perform(MF_SAVESETTINGS, reinterpret_cast<uintptr_t>(RegKey.c_str()));
+    for (const TFieldControls& made : field_controls_)
+      if (made.Control) made.Control->Perform(MF_SAVESETTINGS, reinterpret_cast<uintptr_t>(RegKey.c_str()));
   pager_->Selectors().Clear();
   wizard_->Steps().Clear();
   wizard_->SetVisible(false);
@@ -168,10 +231,14 @@ void TCustomMethodFrame::TearDown() {
   pages_.clear();
   dividers_.clear();
   field_controls_.clear();
-  field_labels_.clear();
+  stretched_.clear();
   loaded_lists_.clear();
+  add_button_ = nullptr;
+  execute_button_ = nullptr;
   laid_out_.clear();
   fields_.clear();
+  close_button_controls_ = std::make_unique<TComponent>();
+  close_button_controls_->SetName("FrameCloseButtonControls");
   frame_controls_ = std::make_unique<TComponent>();
   frame_controls_->SetName("FrameControls");
   if (view_type_ == TViewType::vtParams || method_view_ == nullptr) {
@@ -197,7 +264,8 @@ void TCustomMethodFrame::ApplyCustomization() {
     TFrameCustomization customization;
     customization.Transaction = transaction;
     customization.Registry = Registry;
-    customization.CustomizationKey = CustomizationKey;
+    customization.CustomizationKey = CustomMode ? AlternativeCustomizationKey : CustomizationKey;
+    customization.FurtherKey = FurtherKey;
     customization.Params = view_type_ == TViewType::vtParams;
     customization.Compact = compact_;
     customization.Handlers = &handlers_;
@@ -236,6 +304,9 @@ TFieldInfoReader TCustomMethodFrame::Reader() const {
     reader.OnGetVisible = [self](const std::string& name, bool& visible) { self->OnGetVisible(*self, name, visible); };
   if (OnGetFieldInfo) reader.OnGetFieldInfo = [self](TFieldInfo& info) { self->OnGetFieldInfo(*self, info); };
   reader.PrepareFieldInfo = [self](TFieldInfo& info) { self->PrepareFieldInfo(info); };
+  reader.HasCustomEditor = [self](const std::string& name) {
+    return self->custom_editors_.FindByField(name) != nullptr;
+  };
   reader.RecordName = RecordName;
   if (OnGetRecordFieldInfo)
     reader.OnGetRecordFieldInfo = [self](std::string& record, TFieldInfo& info) {
@@ -287,6 +358,20 @@ bool TCustomMethodFrame::EvaluateCondition(const std::string& expression) {
   return conditions_.Evaluate(expression);
 }
 
+std::vector<TFieldInfo> TCustomMethodFrame::EvaluatedFieldInfos() {
+  std::vector<TFieldInfo> infos;
+  infos.reserve(fields_.size());
+  for (const auto& field : fields_) infos.push_back(field->Info);
+  has_conditions_ = EvaluateFieldConditions(infos, [this](const std::string& e) { return EvaluateCondition(e); });
+  for (size_t i = 0; i < infos.size(); ++i) {  // only the conditions' results change
+    TFieldInfo& info = fields_[i]->Info;
+    info.ExprVisible = infos[i].ExprVisible;
+    info.Visible = infos[i].Visible;
+    info.Enabled = infos[i].Enabled;
+  }
+  return infos;
+}
+
 TFrameMetrics TCustomMethodFrame::Metrics() const {
   auto* self = const_cast<TCustomMethodFrame*>(this);
   if (!self->measure_) self->measure_ = std::make_unique<TCairoDC>(1, 1);
@@ -315,13 +400,16 @@ TFrameLayoutInput TCustomMethodFrame::LayoutInput() const {
   input.PageHeight = AdjustPageRect(ClientRect()).Height();
   input.Compact = compact_;
   input.ScreenWidth = Screen().Width;
+  input.FieldButtons = CustomMode && FieldButtons;
   input.GroupExpanded = [this](int toggleField) {
     TField* field = data_set_ ? data_set_->FindField(fields_[static_cast<size_t>(toggleField)]->Info.Name) : nullptr;
     return field == nullptr || field->IsNull() || field->AsVariant().ToBool();
   };
   input.OwnHeight = [this, metrics = input.Metrics](int index, const std::string& kind) {
     TControl* control = FieldControl(index);
-    return control ? control->Height() : DefaultOwnHeight(kind, metrics);
+    if (control == nullptr) return DefaultOwnHeight(kind, metrics);
+    // A control stretched before stretches again only when it is still last.
+    return ContainsControl(stretched_, control) ? kUnstretchedHeight : control->Height();
   };
   return input;
 }
@@ -333,14 +421,10 @@ TFrameClient* TCustomMethodFrame::CurrentPage() const {
   return pages_[static_cast<size_t>(current_page_)];
 }
 
-TControl* TCustomMethodFrame::FieldControl(int index) const {
-  if (index < 0 || index >= static_cast<int>(field_controls_.size())) return nullptr;
+const TFieldControls& TCustomMethodFrame::FieldControls(int index) const {
+  static const TFieldControls kNone;
+  if (index < 0 || index >= static_cast<int>(field_controls_.size())) return kNone;
   return field_controls_[static_cast<size_t>(index)];
-}
-
-TControlLabel* TCustomMethodFrame::FieldLabel(int index) const {
-  if (index < 0 || index >= static_cast<int>(field_labels_.size())) return nullptr;
-  return field_labels_[static_cast<size_t>(index)];
 }
 
 // Grey when the field cannot be edited, maroon when it must be filled.
@@ -377,15 +461,11 @@ void TCustomMethodFrame::Rebuild() {
   const auto start = std::chrono::steady_clock::now();
   building_ = true;
   BuildFieldInfos();
-  std::vector<TFieldInfo> infos;
-  for (const auto& field : fields_) infos.push_back(field->Info);
-  has_conditions_ = EvaluateFieldConditions(infos, [this](const std::string& e) { return EvaluateCondition(e); });
-  for (size_t i = 0; i < infos.size(); ++i) fields_[i]->Info = infos[i];
+  const std::vector<TFieldInfo> infos = EvaluatedFieldInfos();
   laid_out_ = ComputeFrameLayout(infos, LayoutInput());
-  field_controls_.assign(fields_.size(), nullptr);
-  field_labels_.assign(fields_.size(), nullptr);
-
+  field_controls_.assign(fields_.size(), TFieldControls{});
   bool remeasure = false;
+
   for (const TLaidOutPage& laid : laid_out_) {
     TFrameClient* page = frame_controls_->Own(CreatePage());
     page->SetParent(this);
@@ -415,27 +495,41 @@ void TCustomMethodFrame::Rebuild() {
     for (const TPlacedField& placed : laid.Fields) {
       if (!FrameControlRegistered(placed.KindName)) continue;  // kinds whose controls come later
       const TFieldInfo& info = infos[static_cast<size_t>(placed.Index)];
-      if (placed.Label) field_labels_[static_cast<size_t>(placed.Index)] = CreateFieldLabel(info, page);
+      TFieldControls& made = field_controls_[static_cast<size_t>(placed.Index)];
+      if (placed.Label) {
+        made.Label = CreateFieldLabel(info, page);
+        made.Label->OnMouseMove = [this, index = placed.Index](TControl*, TShiftState, int32_t, int32_t) {
+          LabelMouseMove(index);
+        };
+        made.Label->OnClick = [this, index = placed.Index](TControl*) { LabelClick(index); };
+      }
       TFrameControlContext context{info, data_source_.get(), read_only_, MaxImageSize,
                                    InterfaceLibraryOf(method_view_->GetTransaction()), this};
-      TControl* control = frame_controls_->Own(CreateFrameControl(placed.KindName, Name(), page, context));
+      made.Control = frame_controls_->Own(CreateFrameControl(placed.KindName, Name(), page, context));
       // Nested frames know their height only once they are built.
-      if (KeepsOwnHeight(placed.KindName) && control->Height() != placed.Control.Height()) remeasure = true;
-      field_controls_[static_cast<size_t>(placed.Index)] = control;
-      page->Slots.push_back(control);
-      page->TabOrder.emplace_back(info.Name, control);
+      if (KeepsOwnHeight(placed.KindName) && made.Control->Height() != placed.Control.Height()) remeasure = true;
+      made.LookupBearing = IsLookupBearingKind(placed.KindName);
+      if (info.HasCustomEditor) AttachCustomEditor(info, made.Control);
+      CreateFieldExtras(placed, info, page);
+      page->Slots.push_back(made.Control);
+      page->TabOrder.emplace_back(info.Name, made.Control);
     }
   }
+  if (!laid_out_.empty() && CustomMode && FieldButtons) CreateAddButton(laid_out_.back());
+  if (show_execute_) SetShowExecuteButton(true);
   pager_->SetVisible(pager_->Selectors().Count() > 1);
   wizard_->SetVisible(wizard_->Steps().Count() > 1);
   if (remeasure || pager_->Visible() || wizard_->Visible()) laid_out_ = ComputeFrameLayout(infos, LayoutInput());
   PlaceAll();
   ShowPage(pages_.empty() ? -1 : 0);
+  if (pager_->Visible()) pager_->Selectors().Items(0)->SetSelected(true);  // no page change while building
+  StretchControls();
   layout_count_ = 1;
   building_ = false;
-  if (!RegKey.empty())  // the controls take their filter settings from the key
-    for (TControl* control : field_controls_)
-      if (control) control->Perform(MF_LOADSETTINGS, reinterpret_cast<uintptr_t>(RegKey.c_str()));
+  if (!RegKey.empty())  // the controls take their filter settings back from the key
+    for (const TFieldControls& made : field_controls_)
+      if (made.Control) made.Control->Perform(MF_LOADSETTINGS, reinterpret_cast<uintptr_t>(RegKey.c_str()));
+  if (AutoLoadLookupLists && PageCount() == 1) LoadPageLists(false);
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   OutputDebugString("Frame " + method_view_->GetTransaction() + " time:" + std::to_string(elapsed.count()));
 }
@@ -443,14 +537,13 @@ void TCustomMethodFrame::Rebuild() {
 void TCustomMethodFrame::Relayout() {
   if (!built_ || building_ || fields_.empty()) return;
   if (HandleAllocated()) KillTimer(Handle(), kRelayoutTimerId);
-  std::vector<TFieldInfo> infos;
-  for (const auto& field : fields_) infos.push_back(field->Info);
-  has_conditions_ = EvaluateFieldConditions(infos, [this](const std::string& e) { return EvaluateCondition(e); });
-  for (size_t i = 0; i < infos.size(); ++i) fields_[i]->Info = infos[i];
+  const std::vector<TFieldInfo> infos = EvaluatedFieldInfos();
   for (TFrameClient* page : pages_) has_conditions_ = has_conditions_ || !page->GroupCondition.empty();
   laid_out_ = ComputeFrameLayout(infos, LayoutInput());
   PlaceAll();
+  StretchControls();
   ++layout_count_;
+  if (has_conditions_ && AutoLoadLookupLists && PageCount() == 1) LoadPageLists(false);
 }
 
 TRect TCustomMethodFrame::AdjustPageRect(TRect rect) const {
@@ -473,20 +566,247 @@ void TCustomMethodFrame::PlaceAll() {
       if (control->BoundsRect() != r) control->SetBounds(r.Left, r.Top, r.Width(), r.Height());
       control->SetVisible(placed.Visible);
     }
-    for (const TPlacedField& placed : laid_out_[p].Fields) {
-      if (TControlLabel* label = FieldLabel(placed.Index); label && placed.Label) {
-        const TRect& l = *placed.Label;
-        if (label->BoundsRect() != l) label->SetBounds(l.Left, l.Top, l.Width(), l.Height());
-        label->SetVisible(placed.ControlVisible);
-      }
-      TControl* control = FieldControl(placed.Index);
-      if (control == nullptr) continue;
-      const TRect& r = placed.Control;
-      if (control->BoundsRect() != r) control->SetBounds(r.Left, r.Top, r.Width(), r.Height());
-      control->SetVisible(placed.ControlVisible);
-    }
+    for (const TPlacedField& placed : laid_out_[p].Fields) PlaceField(placed);
   }
-  if (AutoSize && !building_) SetBounds(Left(), Top(), Width(), ContentHeight() + Margins.Top);
+  stretched_.clear();
+  for (const TLaidOutPage& laid : laid_out_)
+    for (const TPlacedField& placed : laid.Fields)
+      if (TControl* control = FieldControl(placed.Index); control && placed.Stretched) stretched_.push_back(control);
+  if (add_button_ && !laid_out_.empty()) {
+    const TPoint at = laid_out_.back().NextField;
+    add_button_->SetBounds(at.X, at.Y, add_button_->Width(), add_button_->Height());
+  }
+  PlaceExecuteButton();
+  if (!building_) FitContentHeight();
+}
+
+// Each of the field's controls at its place, shown with the field.
+void TCustomMethodFrame::PlaceField(const TPlacedField& placed) {
+  const TFieldControls& made = FieldControls(placed.Index);
+  const std::pair<TControl*, const std::optional<TRect>*> parts[] = {
+      {made.Label, &placed.Label},          {made.HintMark, &placed.HintMark},
+      {made.InlineHint, &placed.InlineHint}, {made.LookupButton, &placed.LookupButton},
+      {made.CloseButton, &placed.CloseButton}};
+  for (const auto& [control, bounds] : parts) {
+    if (control == nullptr || !bounds->has_value()) continue;
+    PlaceAt(*control, **bounds);
+    control->SetVisible(placed.ControlVisible);
+  }
+  if (made.Control == nullptr) return;
+  PlaceAt(*made.Control, placed.Control);
+  made.Control->SetVisible(placed.ControlVisible);
+}
+
+void TCustomMethodFrame::CreateFieldExtras(const TPlacedField& placed, const TFieldInfo& info, TFrameClient* page) {
+  TFieldControls& made = field_controls_[static_cast<size_t>(placed.Index)];
+  const int index = placed.Index;
+  if (placed.HintMark) {
+    made.HintMark = frame_controls_->Own(std::make_unique<THintButton>());
+    made.HintMark->SetParent(page);
+    made.HintMark->OnMouseMove = [this, index](TControl*, TShiftState, int32_t, int32_t) { HintMarkMouseMove(index); };
+  }
+  if (placed.InlineHint) {
+    made.InlineHint = frame_controls_->Own(std::make_unique<THintLabel>());
+    made.InlineHint->SetParent(page);
+    made.InlineHint->SetColor(kInlineHintColor);
+    TCanvasFont font = Font();
+    font.Color = kInlineHintTextColor;
+    font.Name = "Segoe UI";
+    font.Points = 7;
+    made.InlineHint->SetFont(font);
+    made.InlineHint->SetCaption(info.Hint);
+  }
+  if (placed.LookupButton) {
+    made.LookupButton = frame_controls_->Own(std::make_unique<TFlatButtonLookup>());
+    made.LookupButton->SetParent(page);
+    made.LookupButton->OnClick = [this, index](TControl*) { LookupButtonClick(index); };
+  }
+  if (placed.CloseButton) {
+    made.CloseButton = close_button_controls_->Own(std::make_unique<TCloseButton>());
+    made.CloseButton->SetParent(page);
+    made.CloseButton->OnClick = [this, index](TControl*) {
+      if (OnCloseButtonClick) OnCloseButtonClick(*this, index);
+    };
+  }
+}
+
+void TCustomMethodFrame::CreateAddButton(const TLaidOutPage& last) {
+  if (pages_.empty()) return;
+  add_button_ = frame_controls_->Own(std::make_unique<TAddButton>());
+  add_button_->SetParent(pages_.back());
+  add_button_->SetBounds(last.NextField.X, last.NextField.Y, add_button_->Width(), add_button_->Height());
+  add_button_->OnClick = [this](TControl*) {
+    if (OnAddButtonClick) OnAddButtonClick(*this);
+  };
+}
+
+void TCustomMethodFrame::SetShowExecuteButton(bool show) {
+  show_execute_ = show;
+  if (show && execute_button_ == nullptr && !pages_.empty() && !CustomMode) {
+    execute_button_ = frame_controls_->Own(std::make_unique<TFlatButtonExecute>());
+    execute_button_->SetParent(pages_.back());
+    execute_button_->SetBounds(0, 0, kExecuteButtonWidth, kExecuteButtonHeight);
+    execute_button_->OnClick = [this](TControl*) {
+      if (Parent() && Parent()->CanFocus()) Parent()->SetFocus();
+      if (OnButtonExecuteClick) OnButtonExecuteClick(*this);
+    };
+  }
+  if (execute_button_ == nullptr) return;
+  execute_button_->SetVisible(show);
+  PlaceExecuteButton();
+}
+
+void TCustomMethodFrame::PlaceExecuteButton() {
+  if (execute_button_ == nullptr) return;
+  const TWinControl* page = execute_button_->Parent();
+  const int left = page->Width() - page->Left() - execute_button_->Width() - 3;
+  const int top = page->Height() - execute_button_->Height() - 10;
+  PlaceAt(*execute_button_, {left, top, left + execute_button_->Width(), top + execute_button_->Height()});
+}
+
+void TCustomMethodFrame::StretchControls() {
+  TFrameClient* page = CurrentPage();
+  if (page == nullptr) return;
+  const int scrolled = page->VertScrollBar().Position;
+  for (TControl* control : stretched_) {
+    if (control->Parent() != page) continue;
+    const int height =
+        std::max(kFrameStretchMinimum, SmallestParentHeight(*control) - Margins.Top - control->Top() - scrolled);
+    if (height != control->Height()) control->SetBounds(control->Left(), control->Top(), control->Width(), height);
+  }
+}
+
+TKUVSymbolDef* TCustomMethodFrame::DefinitionOf(const std::string& name) const {
+  if (method_view_ == nullptr) return nullptr;
+  const bool params = view_type_ == TViewType::vtParams;
+  const int count = params ? method_view_->ParamCount() : method_view_->ResultFieldCount();
+  for (int i = 0; i < count; ++i) {
+    TKUVSymbolDef& def = params ? method_view_->ParamSymbolDef(i) : method_view_->ResultSymbolDef(i);
+    if (SameTextAscii(def.Name(), name)) return &def;
+  }
+  return nullptr;
+}
+
+void TCustomMethodFrame::HintMarkMouseMove(int index) {
+  const TFieldControls& made = FieldControls(index);
+  if (made.HintMark == nullptr || index >= FieldInfoCount()) return;
+  const TFieldInfo& info = FieldInfoAt(index);
+  if (hints_.HintTarget() == made.HintMark) return;
+  hints_.HideHint();
+  TField* field = data_set_ ? data_set_->FindField(info.Name) : nullptr;
+  TKUVSymbolDef* def = DefinitionOf(info.Name);
+  std::string text = info.Hint;
+  if (def && method_view_) text = HintText(info, field ? field->DisplayText() : std::string(), *method_view_, *def);
+  if (!info.InlineHint) hints_.ShowHint(*made.HintMark, text);
+}
+
+void TCustomMethodFrame::LabelClick(int index) {
+  BuildFieldPopup(index);
+  const TFieldControls& made = FieldControls(index);
+  if (made.Label == nullptr || made.LinkMenu == nullptr) return;
+  const TPoint below = made.Label->ClientToScreen({0, made.Label->Height()});
+  made.LinkMenu->Popup(below.X, below.Y);
+}
+
+void TCustomMethodFrame::LabelMouseMove(int index) {
+  BuildFieldPopup(index);
+  const TFieldControls& made = FieldControls(index);
+  if (made.Label && made.LinkMenu) hints_.HotTrack(*made.Label);
+}
+
+// The label's menu of the field's process links and "Atualizar"; only
+// while the hosting program answers links and the field allows them.
+void TCustomMethodFrame::BuildFieldPopup(int index) {
+  if (!LinkHost.LinksOf || index >= FieldInfoCount()) return;
+  const TFieldInfo& info = FieldInfoAt(index);
+  TFieldControls& made = field_controls_[static_cast<size_t>(index)];
+  if (info.NoLinks || made.Label == nullptr) return;
+  if (made.LinkMenu == nullptr) made.LinkMenu = frame_controls_->Own(std::make_unique<TPopupMenu>());
+  made.LinkMenu->Clear();
+  auto hasField = [this](const std::string& name) { return data_set_ && data_set_->FindField(name) != nullptr; };
+  const std::vector<TProcessLink> links = FieldLinks(LinkHost, info.LookupKeyField, info.Name, hasField);
+  for (const TProcessLink& link : links) AddLinkItem(*made.LinkMenu, link);
+  if (!links.empty()) AddMenuItem(*made.LinkMenu, kMenuSeparator, nullptr);
+  TControl* control = made.Control;
+  AddMenuItem(*made.LinkMenu, kRefreshItem, [control](TMenuItem&) {
+    if (control == nullptr) return;
+    control->Perform(MF_LISTSTALE);
+    control->Perform(MF_LOADLIST);
+  });
+}
+
+void TCustomMethodFrame::AddLinkItem(TPopupMenu& menu, const TProcessLink& link) {
+  AddMenuItem(menu, LinkCaption(link), [this, link](TMenuItem&) {
+    if (!LinkHost.Open) return;
+    auto fieldOf = [this](const std::string& name) { return data_set_ ? data_set_->FindField(name) : nullptr; };
+    LinkHost.Open("blank," + ExpandLinkText(link.LinkText, fieldOf), link.Params);
+  });
+}
+
+void TCustomMethodFrame::PopupFrameMenu(int x, int y) {
+  popup_point_ = {x, y};
+  frame_menu_->Popup(x, y);
+}
+
+void TCustomMethodFrame::FramePopup(TPopupMenu& menu) {
+  menu.Clear();
+  if (CustomizeAllowed(LinkHost)) {
+    AddMenuItem(menu, kCustomizeItem, [this](TMenuItem&) { Customize(FieldNameAt(popup_point_)); });
+    AddMenuItem(menu, kMenuSeparator, nullptr);
+  }
+  if (data_set_ == nullptr || !data_set_->Active()) return;
+  std::vector<TFieldInfo> infos;
+  for (const auto& field : fields_) infos.push_back(field->Info);
+  auto hasValue = [this](const std::string& name) {
+    TField* field = data_set_->FindField(name);
+    return field && !field->IsNull();
+  };
+  for (const TProcessLink& link : HiddenFieldLinks(LinkHost, infos, hasValue)) AddLinkItem(menu, link);
+}
+
+std::string TCustomMethodFrame::FieldNameAt(TPoint screen) const {
+  TFrameClient* page = CurrentPage();
+  if (page == nullptr) return {};
+  for (const TControl* at = ControlAtPos(*page, page->ScreenToClient(screen)); at && at != page; at = at->Parent())
+    for (size_t i = 0; i < field_controls_.size() && i < fields_.size(); ++i)
+      if (field_controls_[i].Control == at) return fields_[i]->Info.Name;
+  return {};
+}
+
+void TCustomMethodFrame::LoadPageLists(bool force) {
+  TFrameClient* page = CurrentPage();
+  if (page == nullptr) return;
+  for (const TFieldControls& made : field_controls_) {
+    TControl* control = made.Control;
+    if (!control || !made.LookupBearing || control->Parent() != page) continue;
+    if (!force && ContainsControl(loaded_lists_, control)) continue;
+    control->Perform(MF_LOADLIST, ListLoadMode);
+    if (!ContainsControl(loaded_lists_, control)) loaded_lists_.push_back(control);
+  }
+  // Editors of a linked transaction show its result for the form's values.
+  for (int i = 0; i < custom_editors_.Count(); ++i) {
+    TCustomEditorItem& item = custom_editors_.Items(i);
+    TControl* editor = item.Editor();
+    if (!item.CustomLookup || !EditorOnPage(editor, page)) continue;
+    if (!force && ContainsControl(loaded_lists_, editor)) continue;
+    custom_editors_.RefreshLink(item);
+    if (!ContainsControl(loaded_lists_, editor)) loaded_lists_.push_back(editor);
+    ActivateEditorDocument(editor);
+  }
+}
+
+void TCustomMethodFrame::SelectorClick(int index) {
+  if (index < 0 || index >= PageCount() || index == current_page_) return;
+  ShowPage(index);
+  if (AutoLoadLookupLists) LoadPageLists(false);
+  FitContentHeight();
+  for (int i = 0; i < custom_editors_.Count(); ++i)
+    if (TControl* editor = custom_editors_.Items(i).Editor(); EditorOnPage(editor, CurrentPage()))
+      ActivateEditorDocument(editor);
+}
+
+void TCustomMethodFrame::FitContentHeight() {
+  if (AutoSize) SetBounds(Left(), Top(), Width(), ContentHeight() + Margins.Top);
 }
 
 void TCustomMethodFrame::ShowPage(int index) {
@@ -512,23 +832,8 @@ void TCustomMethodFrame::ScheduleRelayout() {
 void TCustomMethodFrame::SendToLookupControls(uint32_t message, uintptr_t wparam) {
   TFrameClient* page = CurrentPage();
   if (page == nullptr) return;
-  for (size_t i = 0; i < fields_.size() && i < field_controls_.size(); ++i) {
-    TControl* control = field_controls_[i];
-    if (control && fields_[i]->Info.HasLookup && control->Parent() == page) control->Perform(message, wparam);
-  }
-}
-
-void TCustomMethodFrame::LoadPageLists(bool force) {
-  TFrameClient* page = CurrentPage();
-  if (page == nullptr) return;
-  for (size_t i = 0; i < fields_.size() && i < field_controls_.size(); ++i) {
-    TControl* control = field_controls_[i];
-    if (control == nullptr || !fields_[i]->Info.HasLookup || control->Parent() != page) continue;
-    const bool loaded = std::find(loaded_lists_.begin(), loaded_lists_.end(), control) != loaded_lists_.end();
-    if (loaded && !force) continue;
-    control->Perform(MF_LOADLIST, ListLoadMode);
-    if (!loaded) loaded_lists_.push_back(control);
-  }
+  for (const TFieldControls& made : field_controls_)
+    if (made.Control && made.LookupBearing && made.Control->Parent() == page) made.Control->Perform(message, wparam);
 }
 
 void TCustomMethodFrame::DataChanged(TField* field) {
@@ -568,6 +873,17 @@ void TCustomMethodFrame::WndProc(TMessage& message) {
   TdmPanel::WndProc(message);
 }
 
+void TCustomMethodFrame::PaintWindow(TDeviceContext& dc) {
+  TdmPanel::PaintWindow(dc);
+  if (pages_.empty() || BorderWidth <= 0) return;
+  const int top = pager_->Visible() ? pager_->BoundsRect().Bottom : 0;
+  const int right = Width() - 1;
+  const int bottom = Height() - 1;
+  TCanvas canvas(&dc);
+  canvas.Pen.Color = kBorderLineColor;
+  canvas.Polyline({{0, top}, {0, bottom}, {right, bottom}, {right, top}});
+}
+
 void TCustomMethodFrame::BoundsChanged() {
   TdmPanel::BoundsChanged();
   if (built_ && !building_ && !AutoSize) Relayout();
@@ -584,6 +900,7 @@ void TCustomMethodFrame::Edit() {
 }
 
 void TCustomMethodFrame::Post() {
+  for (int i = 0; i < custom_editors_.Count(); ++i) custom_editors_.SaveEditor(custom_editors_.Items(i));
   if (data_set_ && (data_set_->State() == TDataSetState::dsEdit || data_set_->State() == TDataSetState::dsInsert)) {
     posting_ = true;
     try {
@@ -600,8 +917,8 @@ void TCustomMethodFrame::Post() {
 
 void TCustomMethodFrame::ReloadFieldInfo() {
   Perform(MF_RELOADFIELDINFO);
-  for (TControl* control : field_controls_)
-    if (control) control->Perform(MF_RELOADFIELDINFO);
+  for (const TFieldControls& made : field_controls_)
+    if (made.Control) made.Control->Perform(MF_RELOADFIELDINFO);
 }
 
 void TCustomMethodFrame::ReloadMustHave() {
@@ -619,10 +936,14 @@ void TCustomMethodFrame::ReloadMustHave() {
 void TCustomMethodFrame::LookupButtonClick(int index) {
   const TFieldInfo info = GetFieldInfo(index);
   TField* field = data_set_ ? data_set_->FindField(info.Name) : nullptr;
-  if (field == nullptr) return;
-  if (data_set_->State() == TDataSetState::dsBrowse) data_set_->Edit();
-  NotifyLookupButton(handlers_, info, *field);
-  RunBehavior(behaviors_.GetByBehavior(btLookUpButtonClick), field, nullptr, this);
+  if (OnLookupButtonClick) OnLookupButtonClick(*this, info);
+  if (!RecordName.empty() && OnRecordLookupButtonClick) OnRecordLookupButtonClick(*this, RecordName, info, field);
+  if (field) {
+    if (data_set_->State() == TDataSetState::dsBrowse) data_set_->Edit();
+    NotifyLookupButton(handlers_, info, *field);
+    RunBehavior(behaviors_.GetByBehavior(btLookUpButtonClick), field, nullptr, this);
+  }
+  SendToLookupControls(MF_LISTSTALE);  // the button may have changed what the lists show
 }
 
 bool TCustomMethodFrame::GetInterface(const TGUID& iid, void** obj) {
@@ -688,12 +1009,17 @@ void TCustomMethodFrame::WizardNext() {
     if (visible) break;
   }
   wizard_->NextStep();
-  ShowPage(wizard_->StepIndex());
+  ShowStep(wizard_->StepIndex());
 }
 
 void TCustomMethodFrame::WizardPrior() {
   wizard_->PriorStep();
-  ShowPage(wizard_->StepIndex());
+  ShowStep(wizard_->StepIndex());
+}
+
+void TCustomMethodFrame::ShowStep(int index) {
+  ShowPage(index);
+  if (AutoLoadLookupLists) LoadPageLists(true);
 }
 
 bool TCustomMethodFrame::IsLastStep() {
@@ -729,10 +1055,15 @@ void TCustomMethodFrame::Customize(const std::string& fieldName) {
   GetCustomizationValues(values);
   std::string lines;
   for (const std::string& value : values) lines += value + "\r\n";
-  const int32_t kind = view_type_ == TViewType::vtParams ? 1 : 0;
-  const bool changed = dialog->Execute(CustomizationKey.c_str(), method_view_->GetTransaction().c_str(), 0, "", "",
-                                       FurtherKey.c_str(), lines.c_str(), compact_, false, 0, nullptr,
-                                       fieldName.c_str(), Registry.get(), kind);
+  const bool params = view_type_ == TViewType::vtParams;
+  TMemoryStream definitions;  // custom mode hands over the definitions it works on
+  if (CustomMode) FrameDefinitions(*method_view_, params)->SaveToStream(definitions, false, 0);
+  definitions.SetPosition(0);
+  const std::string& key = CustomMode ? AlternativeCustomizationKey : CustomizationKey;
+  const bool changed = dialog->Execute(key.c_str(), method_view_->GetTransaction().c_str(), 0, "", "",
+                                       FurtherKey.c_str(), lines.c_str(), compact_, CustomMode, 0,
+                                       CustomMode ? StreamToIStream(definitions).get() : nullptr, fieldName.c_str(),
+                                       Registry.get(), params ? 1 : 0);
   if (changed) PostMessage(Handle(), MF_REBUILD, 0, 0);
 }
 

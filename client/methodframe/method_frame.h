@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/framecontrols/custom_editors.h"
 #include "client/frameeditors/method_frame_data_link.h"
 #include "client/methodframe/extensions/fields_adapter.h"
 #include "client/methodframe/extensions/mfe_handlers.h"
@@ -17,7 +18,9 @@
 #include "client/methodframe/field_info.h"
 #include "client/methodframe/field_info_reader.h"
 #include "client/methodframe/frame_conditions.h"
+#include "client/methodframe/frame_hints.h"
 #include "client/methodframe/frame_layout.h"
+#include "client/methodframe/process_links.h"
 #include "client/ui/dm_panel.h"
 #include "server/common/objects/registry.h"
 #include "server/system/method_view_customizer.h"
@@ -28,16 +31,39 @@ class TDataSet;
 class TDataSource;
 class TDeviceContext;
 class TField;
+class TAddButton;
+class TCloseButton;
 class TControlLabel;
+class TFlatButtonExecute;
+class TFlatButtonLookup;
 class TFrameClient;
+class THintButton;
+class THintLabel;
 class TGroupDivider;
 class TkuvCustomMethodView;
 class TkuvMethodView;
 class TkuvParamsView;
+class TKUVSymbolDef;
 class TPager;
+class TPopupMenu;
 class TWizardHeader;
 
 enum class TViewType : uint8_t { vtParams = 0, vtFields = 1 };
+
+// What a frame made for one entry of its field list; nullptr where nothing.
+struct TFieldControls {
+  TControl* Control = nullptr;
+  TControlLabel* Label = nullptr;
+  THintButton* HintMark = nullptr;
+  THintLabel* InlineHint = nullptr;
+  TFlatButtonLookup* LookupButton = nullptr;
+  TCloseButton* CloseButton = nullptr;
+  TPopupMenu* LinkMenu = nullptr;  // the label's menu of process links
+  bool LookupBearing = false;  // the control hears of data changes and loads a list
+};
+
+// The smallest height along control's chain of parents (its own excluded).
+int SmallestParentHeight(const TControl& control);
 
 // The frame is what behaviour scripts see as "Frame", the field list its
 // extension handlers read, and their host; its lifetime is its owner's, not
@@ -46,7 +72,8 @@ class TCustomMethodFrame : public TdmPanel,
                            public IMethodFrameOperations,
                            public TScriptedFrame,
                            public TFieldInfoList,
-                           public IMethodFrameHost {
+                           public IMethodFrameHost,
+                           public TCustomEditorsFrame {
  public:
   static constexpr const char* kDefaultRegKey = "SOFTWARE\\HOLTRAN\\METHODFRAME";
   static constexpr TColor kPagerColor = 0xF8E7D6;
@@ -76,6 +103,23 @@ class TCustomMethodFrame : public TdmPanel,
   std::string RecordName;
   TFrameMargins Margins;
   int32_t MaxImageSize = 0;
+  // With pages, a border draws a $B99D7F line along the left, bottom and
+  // right edges below the pager.
+  int BorderWidth = 0;
+  static constexpr TColor kBorderLineColor = 0xB99D7F;
+  // What MF_LOADLIST carries to the lookup controls.
+  uintptr_t ListLoadMode = 0;
+  // Set by descendants: custom mode customises the frame under
+  // AlternativeCustomizationKey, hands the dialog the definitions and places
+  // no execute button; with field buttons every field gets a close button
+  // (its click runs OnCloseButtonClick with the entry index) and the last
+  // page an add button (OnAddButtonClick).
+  bool CustomMode = false;
+  std::string AlternativeCustomizationKey;
+  bool FieldButtons = false;
+  std::function<void(TCustomMethodFrame& sender, int index)> OnCloseButtonClick;
+  std::function<void(TCustomMethodFrame& sender)> OnAddButtonClick;
+  std::function<void(TCustomMethodFrame& sender)> OnButtonExecuteClick;
 
   std::function<void(TCustomMethodFrame& sender, const std::string& fieldName, bool& visible)> OnGetVisible;
   std::function<void(TCustomMethodFrame& sender, TFieldInfo& info)> OnGetFieldInfo;
@@ -84,18 +128,33 @@ class TCustomMethodFrame : public TdmPanel,
   std::function<void(TDataSource& sender, TField* field)> OnDataChanged;
   // Asked by lookups before they refresh their list: true when the handler filled it.
   std::function<bool(TCustomMethodFrame& sender, const std::string& fieldName, TkuvMethodView& data)> OnGetLookupData;
-  // Handed with MF_LOADLIST.
-  uintptr_t ListLoadMode = 0;
   // The record events: fired only when RecordName is set; nested frames and
   // compound rowsets hand them on with their record field's name.
   using TRecordDataEvent = std::function<void(TCustomMethodFrame& sender, const std::string& recordName, TField* field)>;
   TRecordDataEvent OnRecordDataChange, OnRecordDataAfterScroll, OnRecordDataDelete;
+  std::function<void(TCustomMethodFrame& sender, const TFieldInfo& info)> OnLookupButtonClick;
+  std::function<void(TCustomMethodFrame& sender, const std::string& recordName, const TFieldInfo& info, TField* field)>
+      OnRecordLookupButtonClick;
 
   // Where customisations are kept; the enclosing document's registry stands
   // here once frames live in documents. Without one, "Configurar..." does nothing.
   IntfPtr<IRegistry> Registry;
   std::string CustomizationKey;
   std::string FurtherKey;  // the further key text of the customisation
+  // The links of the program that hosts the frame; caption labels get no
+  // link menu while it answers none.
+  TProcessLinkHost LinkHost;
+  // The frame's own menu, built afresh on every popup: "Configurar..."
+  // unless the hosting program denies it, then the links of hidden fields.
+  TPopupMenu& FrameMenu() const { return *frame_menu_; }
+  // Pops the frame's menu up at a screen point; "Configurar..." then starts
+  // on the field under that point.
+  void PopupFrameMenu(int x, int y);
+  // Custom editors by field name; binding a view adds one for each editor
+  // module its kind-10 parameters name ("LIBNAME=" in their options).
+  TCustomEditors& CustomEditors() { return custom_editors_; }
+  // Editor modules are made on the thread's message queue (else at once).
+  bool AsyncLists = true;
   // The extension handlers: the transaction's modules, then those the
   // customisation names, loaded each time the customisation is applied.
   TMFEHandlers& Handlers() { return handlers_; }
@@ -140,6 +199,12 @@ class TCustomMethodFrame : public TdmPanel,
   // A new adapter over the data set and the entries; nil without a data set.
   void GetFields(IMFEFields** fields) override;
 
+  // What the custom editors ask of their frame.
+  std::string RecordTypeName(const std::string& fieldName) override;
+  IMethodFrameHost* FrameHost() override { return this; }
+  std::string LinkTransaction(const std::string& fieldName) override;
+  bool CopyFormValues(TkuvCustomMethodView& view) override;
+
   // A copy of the entry; raises "List index out of bounds (<index>)".
   TFieldInfo GetFieldInfo(int index) const;
   // A condition over the frame's data (see TFrameConditions).
@@ -153,10 +218,30 @@ class TCustomMethodFrame : public TdmPanel,
   const std::vector<TGroupDivider*>& Dividers() const { return dividers_; }
   // The positions of the last layout.
   const std::vector<TLaidOutPage>& LaidOutPages() const { return laid_out_; }
+  // What was made for an entry (all nullptr when nothing).
+  const TFieldControls& FieldControls(int index) const;
   // The control of an entry, nullptr when none was made for it.
-  TControl* FieldControl(int index) const;
+  TControl* FieldControl(int index) const { return FieldControls(index).Control; }
   // The caption label of an entry, nullptr when it has none.
-  TControlLabel* FieldLabel(int index) const;
+  TControlLabel* FieldLabel(int index) const { return FieldControls(index).Label; }
+  // Shows or hides the execute button of the last page (made on first use,
+  // not in custom mode); a click focuses the frame's parent and fires
+  // OnButtonExecuteClick.
+  void SetShowExecuteButton(bool show);
+  TFlatButtonExecute* ExecuteButton() const { return execute_button_; }
+  static constexpr int kExecuteButtonWidth = 23;
+  static constexpr int kExecuteButtonHeight = 22;
+  // The add button of custom mode with field buttons.
+  TAddButton* AddButton() const { return add_button_; }
+  TFrameHints& Hints() { return hints_; }
+  // Sends MF_LOADLIST to the lookup controls of the current page that have
+  // not loaded yet (all of them when forced).
+  void LoadPageLists(bool force);
+  // The hint mark of entry index was hovered: the hint window shows the
+  // field's hint below it, unless the hint is inline or empty.
+  void HintMarkMouseMove(int index);
+  // The pointer moved over the caption label of entry index.
+  void LabelMouseMove(int index);
   // How many layouts ran since the frame was built (the full one counts).
   int LayoutCount() const { return layout_count_; }
 
@@ -173,9 +258,6 @@ class TCustomMethodFrame : public TdmPanel,
   virtual int ContentHeight() const;
   // The fields the last layout showed.
   int VisibleFieldCount() const;
-  // MF_LOADLIST with ListLoadMode to the lookup-bearing controls of the
-  // current page that have not loaded yet (all of them when forced).
-  void LoadPageLists(bool force);
   virtual int AvailableWidth() const { return ClientRect().Width(); }
   // The rectangle the pages take: below the pager when it is visible, else
   // below the wizard header when that is visible.
@@ -188,6 +270,7 @@ class TCustomMethodFrame : public TdmPanel,
   }
   void WndProc(TMessage& message) override;
   void BoundsChanged() override;
+  void PaintWindow(TDeviceContext& dc) override;
   virtual std::unique_ptr<TFrameClient> CreatePage();
 
  private:
@@ -202,6 +285,9 @@ class TCustomMethodFrame : public TdmPanel,
   void ApplyCustomization() override;
   void BuildFieldInfos();
   TFieldInfoReader Reader() const;
+  // The entries with their visible and enabled expressions evaluated (the
+  // entries take the results); sets the has-conditions flag.
+  std::vector<TFieldInfo> EvaluatedFieldInfos();
   TFrameLayoutInput LayoutInput() const;
   TFrameMetrics Metrics() const;
   // Full build: pages, selectors, steps, dividers and controls.
@@ -210,6 +296,44 @@ class TCustomMethodFrame : public TdmPanel,
   void Relayout();
   void PlaceAll();
   TControlLabel* CreateFieldLabel(const TFieldInfo& info, TFrameClient* page);
+  // The hint mark, inline hint, lookup and close buttons of a placed field.
+  void CreateFieldExtras(const TPlacedField& placed, const TFieldInfo& info, TFrameClient* page);
+  void CreateAddButton(const TLaidOutPage& last);
+  // At the bottom right of the last page.
+  void PlaceExecuteButton();
+  // Stretches the stretch controls of the current page down to its bottom.
+  void StretchControls();
+  // The entry's definition in the bound view, nullptr when none.
+  TKUVSymbolDef* DefinitionOf(const std::string& name) const;
+  void BuildFieldPopup(int index);
+  void FramePopup(TPopupMenu& menu);
+  // A menu item that opens the link's expanded text in the hosting program.
+  void AddLinkItem(TPopupMenu& menu, const TProcessLink& link);
+  // The entry name of the control at a screen point of the current page.
+  std::string FieldNameAt(TPoint screen) const;
+  // The custom editor items of the editor modules the view's parameters name.
+  void CreateModuleEditorItems();
+  // OnCreateEditor of a module's item: a document container on parent, in
+  // which the module's object arrives.
+  void CreateModuleEditor(TCustomEditorItem& item, TWinControl* parent, TControl*& control);
+  // The object arrived: the item's container gets its editor and the
+  // editor's handler joins the frame's.
+  void ModuleEditorArrived(const std::string& fieldName, IMFEEditorModule& module);
+  // OnGetExtensionData of a module's item: the field's text.
+  void ModuleEditorData(TCustomEditorItem& item, TStream& stream);
+  // The container of a module's item navigated: an item without a lookup
+  // gets the field's content.
+  void ModuleEditorNavigated(TControl* container);
+  // Puts the custom editor of a "Custom" field into its container.
+  void AttachCustomEditor(const TFieldInfo& info, TControl* container);
+  void PlaceField(const TPlacedField& placed);
+  // The pager's selector of page index was chosen.
+  void SelectorClick(int index);
+  // Under AutoSize the frame is as high as the current page's content.
+  void FitContentHeight();
+  // Shows the page of a wizard step and loads all its lists.
+  void ShowStep(int index);
+  void LabelClick(int index);
   void ShowPage(int index);
   void DataChanged(TField* field);
   // The handlers' and the behaviour script's field-information step.
@@ -239,10 +363,16 @@ class TCustomMethodFrame : public TdmPanel,
   std::vector<TLaidOutPage> laid_out_;
   std::vector<TFrameClient*> pages_;
   std::vector<TGroupDivider*> dividers_;
-  std::vector<TControl*> field_controls_;  // by entry index
-  std::vector<TControlLabel*> field_labels_;  // by entry index
-  std::vector<TControl*> loaded_lists_;
+  std::vector<TFieldControls> field_controls_;  // by entry index
+  std::vector<TControl*> stretched_;           // the stretch controls
+  std::vector<TControl*> loaded_lists_;        // lookup controls that loaded their list
+  std::unique_ptr<TComponent> close_button_controls_;
   std::unique_ptr<TComponent> frame_controls_;
+  TAddButton* add_button_ = nullptr;
+  TFlatButtonExecute* execute_button_ = nullptr;
+  bool show_execute_ = false;
+  TPopupMenu* frame_menu_ = nullptr;
+  TPoint popup_point_;
   TDataSet* data_set_ = nullptr;
   std::unique_ptr<TkuvParamsView> params_view_;
   std::unique_ptr<TDataSource> data_source_;
@@ -253,6 +383,10 @@ class TCustomMethodFrame : public TdmPanel,
   TFrameConditions conditions_;
   TMFEHandlers handlers_;
   TBehaviorList behaviors_;
+  TFrameHints hints_;
+  TCustomEditors custom_editors_{*this};
+  // Module editors that arrive later check that their frame has not torn down.
+  std::shared_ptr<int> editors_alive_ = std::make_shared<int>(0);
 };
 
 class TkuvMethodFrame : public TCustomMethodFrame {

@@ -16,14 +16,6 @@
 namespace kuv {
 namespace {
 
-class TCadastroView : public TkuvMethodView {
- public:
-  const std::string& GetTransaction() const override { return name_; }
-
- private:
-  std::string name_ = "vendas.Cadastro";
-};
-
 // Hides NOME while the information is prepared and every changed field;
 // records the calls by field name.
 class THidingHandler : public TInterfacedObject, public IMFEHandler {
@@ -62,6 +54,7 @@ std::string StoredScript(std::initializer_list<std::string> lines) {
 class FrameScriptsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    on_.View.Transaction = "vendas.Cadastro";
     RegisterFrameControl("Edit", [](const TFrameControlContext&) { return std::make_unique<TWinControl>(); });
     on_.Frame.CustomizationKey = "TELA";
     on_.Frame.SetViewType(TViewType::vtParams);
@@ -86,7 +79,7 @@ class FrameScriptsTest : public ::testing::Test {
   TField& Param(const std::string& name) { return on_.Frame.ParamsView()->FieldByName(name); }
 
   IntfPtr<test::TMemoryRegistry> registry_{new test::TMemoryRegistry};
-  test::TFrameOnViewForm<TCadastroView> on_;
+  test::TFrameOnViewForm<test::TNamedMethodView> on_;
 };
 
 TEST_F(FrameScriptsTest, WithoutCustomisationNoScriptRuns) {

@@ -25,6 +25,8 @@ struct TProcessLinkHost {
   std::function<std::vector<TProcessLink>(const std::string& keyOrField)> LinksOf;
   std::function<bool(int32_t accessId)> IsDenied;
   std::function<bool(const std::string& right)> IsRightDenied;
+  // Opens a link's expanded text ("blank," + text) with its parameters.
+  std::function<void(const std::string& text, const std::string& params)> Open;
 };
 
 inline constexpr const char* kMenuSeparator = "-";
@@ -32,18 +34,21 @@ inline constexpr const char* kRefreshItem = "Atualizar";
 inline constexpr const char* kCustomizeItem = "Configurar...";
 inline constexpr const char* kCustomizeRight = "436";
 
-// The items of a caption label's menu: the links of the lookup key (else of
+// The links a caption label's menu offers: those of the lookup key (else of
 // the field name) of kind 3 or 4 that the user is not denied and whose key
-// field the frame's recordset has, by document file name, each once; then a
-// separator when any, and "Atualizar".
-std::vector<std::string> FieldLinkItems(const TProcessLinkHost& host, const std::string& lookupKey,
-                                        const std::string& fieldName,
-                                        const std::function<bool(const std::string& field)>& hasField);
+// field the frame's recordset has, one per document file name.
+std::vector<TProcessLink> FieldLinks(const TProcessLinkHost& host, const std::string& lookupKey,
+                                     const std::string& fieldName,
+                                     const std::function<bool(const std::string& field)>& hasField);
+// The caption of a link's menu item: its document's file name.
+std::string LinkCaption(const TProcessLink& link);
 
-// The frame's popup: "Configurar..." and a separator unless right "436" is
-// denied; then, for every hidden numeric field with links and a value, the
-// first link of kind 4 the user is not denied.
-std::vector<std::string> FramePopupItems(const TProcessLinkHost& host, const std::vector<TFieldInfo>& fields,
-                                         const std::function<bool(const std::string& field)>& hasValue);
+// Whether the frame's popup offers "Configurar...": inside a hosting
+// program that does not deny the right "436".
+bool CustomizeAllowed(const TProcessLinkHost& host);
+// For every hidden numeric field with links and a value, the first link of
+// kind 4 the user is not denied.
+std::vector<TProcessLink> HiddenFieldLinks(const TProcessLinkHost& host, const std::vector<TFieldInfo>& fields,
+                                           const std::function<bool(const std::string& field)>& hasValue);
 
 }  // namespace kuv

@@ -22,25 +22,35 @@ TProcessLinkHost FakeHost(bool customizeDenied) {
   return host;
 }
 
-TEST(ProcessLinksTest, LabelMenuListsAllowedLinksOnceThenAtualizar) {
-  auto hasField = [](const std::string& field) { return field == "CLIENTE"; };
-  // The lookup key has no links: the field name's are taken.
-  EXPECT_EQ((std::vector<std::string>{"Ficha.dmx", "-", "Atualizar"}),
-            FieldLinkItems(FakeHost(false), "ID", "CLIENTE", hasField));
-  EXPECT_EQ((std::vector<std::string>{"Atualizar"}), FieldLinkItems(FakeHost(false), "X", "Y", hasField));
+std::vector<std::string> Captions(const std::vector<TProcessLink>& links) {
+  std::vector<std::string> captions;
+  for (const TProcessLink& link : links) captions.push_back(LinkCaption(link));
+  return captions;
 }
 
-TEST(ProcessLinksTest, FramePopupOffersConfigurarUnlessRight436IsDenied) {
+TEST(ProcessLinksTest, ALabelOffersTheAllowedLinksOfItsKeyOrFieldOncePerDocumentName) {
+  auto hasField = [](const std::string& field) { return field == "CLIENTE"; };
+  // The lookup key has no links: the field name's are taken.
+  const std::vector<TProcessLink> links = FieldLinks(FakeHost(false), "ID", "CLIENTE", hasField);
+  EXPECT_EQ((std::vector<std::string>{"Ficha.dmx"}), Captions(links));
+  EXPECT_EQ("ficha&id=data.CLIENTE", links[0].LinkText);
+  EXPECT_TRUE(FieldLinks(FakeHost(false), "X", "Y", hasField).empty());
+}
+
+TEST(ProcessLinksTest, TheFramePopupOffersConfigurarUnlessRight436IsDeniedAndTheHiddenFieldsLinks) {
   TFieldInfo hidden;
   hidden.Name = "CLIENTE";
   hidden.DataType = 'N';
   TFieldInfo shown = hidden;
   shown.Visible = 1;
   auto hasValue = [](const std::string&) { return true; };
-  EXPECT_EQ((std::vector<std::string>{"Configurar...", "-", "Ficha.dmx"}),
-            FramePopupItems(FakeHost(false), {hidden, shown}, hasValue));
-  EXPECT_EQ((std::vector<std::string>{"Ficha.dmx"}), FramePopupItems(FakeHost(true), {hidden}, hasValue));
-  EXPECT_TRUE(FramePopupItems(TProcessLinkHost{}, {hidden}, hasValue).empty());  // outside a document
+  EXPECT_TRUE(CustomizeAllowed(FakeHost(false)));
+  EXPECT_FALSE(CustomizeAllowed(FakeHost(true)));
+  EXPECT_FALSE(CustomizeAllowed(TProcessLinkHost{}));  // outside a document
+  const std::vector<TProcessLink> links = HiddenFieldLinks(FakeHost(false), {hidden, shown}, hasValue);
+  EXPECT_EQ((std::vector<std::string>{"Ficha.dmx"}), Captions(links));
+  EXPECT_EQ("outra", links[0].LinkText);  // the first of kind 4
+  EXPECT_TRUE(HiddenFieldLinks(TProcessLinkHost{}, {hidden}, hasValue).empty());
 }
 
 }  // namespace

@@ -73,8 +73,11 @@ int32_t TdmDocument::QueryInterface(const TGUID& iid, void** obj) {
     *obj = static_cast<INotifier*>(this);
   else if (iid == IIDOf<IControl>())
     *obj = adapter_.get();
-  else if (iid == IIDOf<IFieldEditor>())
-    return IsLoaded() ? Document()->QueryInterface(iid, obj) : E_NOINTERFACE;
+  else if (iid == IIDOf<IFieldEditor>()) {
+    // The loaded object need not be a document (an editor module's handler is not).
+    IntfPtr<IDocument> document = Document();
+    return document ? document->QueryInterface(iid, obj) : E_NOINTERFACE;
+  }
   if (!*obj) return E_NOINTERFACE;
   if (iid == IIDOf<IControl>()) adapter_->AddRef();
   return S_OK;

@@ -21,6 +21,12 @@ TMenuItem* TPopupMenu::Add(std::unique_ptr<TMenuItem> item) {
   return items_.back();
 }
 
+void TPopupMenu::Clear() {
+  std::vector<TMenuItem*> items = std::move(items_);
+  items_.clear();
+  for (TMenuItem* item : items) delete item;
+}
+
 TMenuItem* TPopupMenu::DefaultItem() const {
   for (TMenuItem* item : items_)
     if (item->Default) return item;

@@ -41,6 +41,8 @@ class TPopupMenu : public TComponent {
  public:
   // The menu owns the item; answers it.
   TMenuItem* Add(std::unique_ptr<TMenuItem> item);
+  // Frees every item.
+  void Clear();
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   TMenuItem* Items(int32_t index) const { return items_.at(static_cast<size_t>(index)); }
   // The default item, or nullptr.
