@@ -161,7 +161,9 @@ std::unique_ptr<TFrameClient> TRowsetFrame::CreatePage() {
 
 void TRowsetFrame::LoadFillRows() {
   TkuvRecordView& target = *record_view_;
-  if (FillTransaction.empty() || !target.Active()) return;
+  // Lists load by themselves whenever a page shows: filling a rowset that
+  // already holds rows would replace a stored record's rows unasked.
+  if (FillTransaction.empty() || !target.Active() || target.RecordCount() > 0) return;
   std::string key, code, display, data;
   std::unique_ptr<TkuvCustomMethodView> fill = target.CreateLookupView(FillTransaction, key, code, display, data);
   if (!fill) {

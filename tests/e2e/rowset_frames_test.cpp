@@ -104,17 +104,27 @@ TEST_F(RowsetFrames, TheFillTransactionPutsTheCustomersUsualItemsInPlace) {
   ASSERT_FALSE(expected.empty());  // the customer bought something
   TRowsetFrame& items = t.Control<TRowsetFrame>("ITENS");
   EXPECT_EQ(items.FillTransaction, "quillomar.pedidos.ItensPadrao");
-  EXPECT_EQ(items.RecordView().RecordCount(), 3);
-  items.Perform(MF_LOADLIST);
   TkuvRecordView& rows = items.RecordView();
+  const auto emptyRows = [&rows] {
+    while (rows.RecordCount() > 0) {
+      rows.First();
+      rows.Delete();
+    }
+  };
+  EXPECT_EQ(rows.RecordCount(), 3);
+  items.Perform(MF_LOADLIST);  // the order's own rows stay
+  EXPECT_EQ(rows.RecordCount(), 3);
+  emptyRows();
+  items.Perform(MF_LOADLIST);
   std::vector<std::string> products;
   for (rows.First(); !rows.Eof(); rows.Next()) products.push_back(rows.FieldByName("PRODUTO").AsString());
   EXPECT_EQ(products, expected);
 
   // A transaction that has visible parameters fills nothing.
+  emptyRows();
   items.FillTransaction = "quillomar.pedidos.Item";
   items.Perform(MF_LOADLIST);
-  EXPECT_EQ(rows.RecordCount(), static_cast<int32_t>(expected.size()));
+  EXPECT_EQ(rows.RecordCount(), 0);
 }
 
 TEST_F(RowsetFrames, TheAttachmentsButtonOpensTheRecordEditorAndMarksTheFieldEdited) {
