@@ -43,6 +43,17 @@ class TReadWindow {
     return Fill(stream, position, n);
   }
 
+  // The bytes at position will be read soon: when a held block has them,
+  // their memory is fetched into the cache meanwhile. Never reads the stream.
+  void Prefetch(int64_t position) const {
+    if (position < 0) return;
+    auto number = static_cast<size_t>(position / kBlockBytes);
+    if (number >= blocks_.size()) return;
+    const TBlock& block = blocks_[number];
+    int64_t at = position % kBlockBytes;
+    if (at < block.Size) __builtin_prefetch(block.Data + at);
+  }
+
   // The bytes [position, position + n) were written with these values.
   void Written(int64_t position, const void* bytes, int64_t n);
   // The bytes [from, to) changed in a way the window cannot follow.

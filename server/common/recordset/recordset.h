@@ -394,6 +394,8 @@ class TkuvRecordset : public TkuvBlobSource {
     int32_t Length;
   };
   struct TOverStream {};
+  // Records ahead of the current one whose bytes a read fetches meanwhile.
+  static constexpr int32_t kPrefetchDistance = 4;
   TkuvRecordset(TOverStream, std::unique_ptr<TStream> data);
 
   // construction and schema

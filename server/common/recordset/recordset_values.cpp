@@ -19,6 +19,13 @@ void TkuvRecordset::ReadCurrentRecord() {
     buffer_.ForgetBlobPositions();
     if (current_ >= 0 && current_ < count_) ReadIndexEntry(current_, current_entry_);
     else current_entry_ = {0, 0};
+    // Records read in index order after a sort lie scattered over the data:
+    // one a few places on is fetched while this one is read.
+    if (current_ >= 0 && current_ < count_ - kPrefetchDistance) {
+      TIndexEntry ahead;
+      ReadIndexEntry(current_ + kPrefetchDistance, ahead);
+      data_window_.Prefetch(ahead.Offset);
+    }
     if (current_entry_.Offset < 0 || current_entry_.Length < 1) {
       buffer_.NullBits.SetAll(true);
     } else {
