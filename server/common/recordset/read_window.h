@@ -7,6 +7,7 @@
 // Writes that the owner makes through other paths patch the blocks (Written)
 // or drop them (Changed, Invalidate). Bytes that already live in memory (a
 // memory stream, bare or typed) are read where they lie, without a copy.
+// The blocks of a large stream live in huge-page slabs (block_arena.h).
 #include <cstdint>
 #include <deque>
 #include <vector>
