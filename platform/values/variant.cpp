@@ -297,7 +297,7 @@ Variant::Variant(char c) : type_(varString), data_(std::string(1, c)) {}
 Variant::Variant(float value) : type_(varSingle), data_(static_cast<double>(value)) {}
 Variant::Variant(double value) : type_(varDouble), data_(value) {}
 Variant::Variant(std::string text) : type_(varString), data_(std::move(text)) {}
-Variant::Variant(std::string_view text) : type_(varString), data_(std::string(text)) {}
+Variant::Variant(std::string_view text) : type_(varString), data_(std::in_place_type<std::string>, text) {}
 Variant::Variant(const char* text) : type_(varString), data_(std::string(text ? text : "")) {}
 Variant::Variant(IntfPtr<IInterface> intf) : type_(varUnknown), data_(std::move(intf)) {}
 

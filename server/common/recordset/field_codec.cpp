@@ -29,9 +29,13 @@ void AppendValue(std::string& out, T value) {
 
 template <class T>
 T ValueAt(std::string_view bytes, size_t at = 0) {
-  char raw[sizeof(T)] = {};
-  if (at < bytes.size()) std::memcpy(raw, bytes.data() + at, std::min(sizeof(T), bytes.size() - at));
   T value;
+  if (bytes.size() >= at + sizeof(T)) {
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+  }
+  char raw[sizeof(T)] = {};
+  if (at < bytes.size()) std::memcpy(raw, bytes.data() + at, bytes.size() - at);
   std::memcpy(&value, raw, sizeof value);
   return value;
 }

@@ -29,6 +29,25 @@ int64_t TReadWindow::Budget() { return budget; }
 
 TReadWindow::TReadWindow() : budget_(budget) {}
 
+TReadWindow::~TReadWindow() { FreeBlocks(); }
+
+uint8_t* TReadWindow::NewBlock(bool inArena, int64_t bytes) {
+  return inArena ? arena_.Allocate() : new uint8_t[static_cast<size_t>(bytes)];
+}
+
+void TReadWindow::FreeBlock(const TBlock& block) {
+  if (block.InArena) arena_.Free(block.Data);
+  else delete[] block.Data;
+}
+
+void TReadWindow::FreeBlocks() {
+  for (const TBlock& block : blocks_) {
+    if (block.Data && !block.InArena) delete[] block.Data;
+  }
+  blocks_.clear();
+  arena_.Clear();
+}
+
 const uint8_t* TReadWindow::Fill(TStream& stream, int64_t position, int64_t n) {
   if (position < 0 || n < 0 || n > kMaxSpanBytes) throw Exception("Stream read error");
   if (TMemoryStream* memory = InMemory(stream)) return FromMemory(stream, *memory, position, n);
@@ -37,9 +56,9 @@ const uint8_t* TReadWindow::Fill(TStream& stream, int64_t position, int64_t n) {
   int64_t last = n == 0 ? first : (position + n - 1) / kBlockBytes;
   if (first == last) {
     const TBlock& block = Block(stream, first, position + n);
-    last_ = block.data();
+    last_ = block.Data;
     last_start_ = first * kBlockBytes;
-    last_length_ = static_cast<int64_t>(block.size());
+    last_length_ = block.Size;
     return last_ + (position - last_start_);
   }
   // Rare (a span across a block boundary): put the pieces together.
@@ -49,7 +68,7 @@ const uint8_t* TReadWindow::Fill(TStream& stream, int64_t position, int64_t n) {
     int64_t from = std::max(position, blockStart);
     int64_t to = std::min(position + n, blockStart + kBlockBytes);
     const TBlock& block = Block(stream, number, to);
-    std::memcpy(span_.data() + (from - position), block.data() + (from - blockStart), static_cast<size_t>(to - from));
+    std::memcpy(span_.data() + (from - position), block.Data + (from - blockStart), static_cast<size_t>(to - from));
   }
   Forget();  // the span is not a block
   return span_.data();
@@ -66,10 +85,11 @@ const uint8_t* TReadWindow::FromMemory(const TStream& source, TMemoryStream& mem
 const TReadWindow::TBlock& TReadWindow::Block(TStream& stream, int64_t number, int64_t needEnd) {
   int64_t start = number * kBlockBytes;
   if (const TBlock* held = Held(number)) {
-    if (start + static_cast<int64_t>(held->size()) >= needEnd) return *held;
+    if (start + held->Size >= needEnd) return *held;
     Drop(number);  // the stream grew past a short last block
   }
-  int64_t want = std::min(kBlockBytes, stream.GetSize() - start);
+  int64_t size = stream.GetSize();
+  int64_t want = std::min(kBlockBytes, size - start);
   if (start + want < needEnd) throw Exception("Stream read error");
   static const TBlock kNone;
   if (want <= 0) return kNone;  // nothing asked at the very end
@@ -77,26 +97,31 @@ const TReadWindow::TBlock& TReadWindow::Block(TStream& stream, int64_t number, i
     Release(order_.front());
     order_.pop_front();
   }
-  TBlock bytes(static_cast<size_t>(want));
-  stream.SetPosition(start);
-  int64_t got = 0;
-  while (got < want) {
-    int64_t step = stream.Read(bytes.data() + got, want - got);
-    if (step <= 0) break;
-    got += step;
+  TBlock block{nullptr, 0, size >= kArenaStreamBytes};
+  block.Data = NewBlock(block.InArena, want);
+  try {
+    stream.SetPosition(start);
+    while (block.Size < want) {
+      int64_t step = stream.Read(block.Data + block.Size, want - block.Size);
+      if (step <= 0) break;
+      block.Size += step;
+    }
+    if (start + block.Size < needEnd) throw Exception("Stream read error");
+  } catch (...) {
+    FreeBlock(block);
+    throw;
   }
-  if (start + got < needEnd) throw Exception("Stream read error");
-  bytes.resize(static_cast<size_t>(got));
-  held_bytes_ += got;
+  held_bytes_ += block.Size;
   order_.push_back(number);
   if (number >= static_cast<int64_t>(blocks_.size())) blocks_.resize(static_cast<size_t>(number) + 1);
-  return blocks_[static_cast<size_t>(number)] = std::move(bytes);
+  return blocks_[static_cast<size_t>(number)] = block;
 }
 
 bool TReadWindow::Release(int64_t number) {
   TBlock* held = Held(number);
   if (!held) return false;
-  held_bytes_ -= static_cast<int64_t>(held->size());
+  held_bytes_ -= held->Size;
+  FreeBlock(*held);
   *held = TBlock();
   Forget();
   return true;
@@ -114,9 +139,9 @@ void TReadWindow::Written(int64_t position, const void* bytes, int64_t n) {
     if (!held) continue;
     int64_t blockStart = number * kBlockBytes;
     int64_t from = std::max(position, blockStart);
-    int64_t to = std::min(position + n, blockStart + static_cast<int64_t>(held->size()));
+    int64_t to = std::min(position + n, blockStart + held->Size);
     if (from < to) {
-      std::memcpy(held->data() + (from - blockStart), static_cast<const uint8_t*>(bytes) + (from - position),
+      std::memcpy(held->Data + (from - blockStart), static_cast<const uint8_t*>(bytes) + (from - position),
                   static_cast<size_t>(to - from));
     }
   }
@@ -138,7 +163,7 @@ void TReadWindow::Changed(int64_t from, int64_t to) {
 
 void TReadWindow::Invalidate() {
   memory_source_ = nullptr;
-  blocks_.clear();
+  FreeBlocks();
   order_.clear();
   held_bytes_ = 0;
   Forget();

@@ -7,13 +7,13 @@
 // Writes that the owner makes through other paths patch the blocks (Written)
 // or drop them (Changed, Invalidate). Bytes that already live in memory (a
 // memory stream, bare or typed) are read where they lie, without a copy.
+// The blocks of a large stream live in huge-page slabs (block_arena.h).
 #include <cstdint>
 #include <deque>
-#include <memory>
-#include <new>
 #include <vector>
 
 #include "platform/core/stream.h"
+#include "server/common/recordset/block_arena.h"
 
 namespace kuv {
 
@@ -29,6 +29,9 @@ class TReadWindow {
   static int64_t Budget();
 
   TReadWindow();
+  ~TReadWindow();
+  TReadWindow(const TReadWindow&) = delete;
+  TReadWindow& operator=(const TReadWindow&) = delete;
 
   // The n bytes at position (n at most kMaxSpanBytes), valid until the next
   // call on the window. Raises "Stream read error" when the stream ends
@@ -39,6 +42,17 @@ class TReadWindow {
       return memory_->Memory() + position;
     }
     return Fill(stream, position, n);
+  }
+
+  // The bytes at position will be read soon: when a held block has them,
+  // their memory is fetched into the cache meanwhile. Never reads the stream.
+  void Prefetch(int64_t position) const {
+    if (position < 0) return;
+    auto number = static_cast<size_t>(position / kBlockBytes);
+    if (number >= blocks_.size()) return;
+    const TBlock& block = blocks_[number];
+    int64_t at = position % kBlockBytes;
+    if (at < block.Size) __builtin_prefetch(block.Data + at);
   }
 
   // The bytes [position, position + n) were written with these values.
@@ -52,16 +66,14 @@ class TReadWindow {
 
  private:
   // Block bytes are read over at once: they are not zeroed first (on a
-  // fresh page that would be a second pass over the memory).
-  struct TUnfilledAllocator : std::allocator<uint8_t> {
-    template <class U>
-    struct rebind {
-      using other = TUnfilledAllocator;
-    };
-    void construct(uint8_t* at) noexcept { ::new (static_cast<void*>(at)) uint8_t; }
-    void construct(uint8_t* at, uint8_t value) noexcept { ::new (static_cast<void*>(at)) uint8_t(value); }
+  // fresh page that would be a second pass over the memory). A block of a
+  // stream past kArenaStreamBytes lives in the arena.
+  struct TBlock {
+    uint8_t* Data = nullptr;
+    int64_t Size = 0;
+    bool InArena = false;
   };
-  using TBlock = std::vector<uint8_t, TUnfilledAllocator>;
+  static constexpr int64_t kArenaStreamBytes = 2 * TBlockArena::kSlabBytes;
 
   const uint8_t* Fill(TStream& stream, int64_t position, int64_t n);
   // The block holding position, read when missing or shorter than needed.
@@ -69,8 +81,11 @@ class TReadWindow {
   TBlock* Held(int64_t number) {
     if (number >= static_cast<int64_t>(blocks_.size())) return nullptr;
     TBlock& block = blocks_[static_cast<size_t>(number)];
-    return block.empty() ? nullptr : &block;
+    return block.Data ? &block : nullptr;
   }
+  uint8_t* NewBlock(bool inArena, int64_t bytes);
+  void FreeBlock(const TBlock& block);
+  void FreeBlocks();
   // Frees a block that is held; false when it is not.
   bool Release(int64_t number);
   void Drop(int64_t number);
@@ -78,8 +93,9 @@ class TReadWindow {
   const uint8_t* FromMemory(const TStream& source, TMemoryStream& memory, int64_t position, int64_t n);
 
   const int64_t budget_;
-  // By block number; an empty block is not held.
+  // By block number; a block without Data is not held.
   std::vector<TBlock> blocks_;
+  TBlockArena arena_{kBlockBytes};
   std::deque<int64_t> order_;  // block numbers, oldest first
   int64_t held_bytes_ = 0;
   std::vector<uint8_t> span_;  // a span across blocks, put together

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/core/exception.h"
+#include "server/common/recordset/block_arena.h"
 #include "server/common/recordset/recordset_test_util.h"
 #include "server/common/streams/kuv_stream.h"
 
@@ -73,6 +76,27 @@ TEST(ReadWindow, KeepsToItsBudgetDroppingTheOldestBlocks) {
   EXPECT_EQ(stream.Reads, reads + 1);
 }
 
+// A stream past 4 MB keeps its blocks in the arena's slabs: read in a
+// scattered order under the least budget, blocks dropped are given out again
+// and every read still sees its own bytes.
+TEST(ReadWindow, LargeStreamsReuseTheirArenaBlocks) {
+  int64_t saved = TReadWindow::Budget();
+  TReadWindow::SetBudget(TReadWindow::kMaxSpanBytes + kBlock);
+  TReadWindow window;
+  TReadWindow::SetBudget(saved);
+  TCountingStream stream(Pattern(80 * kBlock + 17));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int64_t i = 0; i < 80; ++i) {
+      int64_t position = i * 37 % 80 * kBlock + kBlock - 20;  // across two blocks, but the last
+      int64_t n = std::min<int64_t>(40, stream.GetSize() - position);
+      ExpectBytes(window.At(stream, position, n), position, n);
+    }
+  }
+  EXPECT_LE(window.HeldBytes(), TReadWindow::kMaxSpanBytes + kBlock);
+  window.Invalidate();
+  ExpectBytes(window.At(stream, 5, 10), 5, 10);
+}
+
 TEST(ReadWindow, FollowsWritesChangesAndGrowth) {
   TCountingStream stream(Pattern(kBlock + 100));
   TReadWindow window;
@@ -97,6 +121,25 @@ TEST(ReadWindow, FollowsWritesChangesAndGrowth) {
   EXPECT_EQ(std::memcmp(window.At(stream, kBlock + 100, 4), patch, 4), 0);
   window.Invalidate();
   EXPECT_EQ(window.HeldBytes(), 0);
+}
+
+TEST(BlockArena, GivesAlignedSlabsAndReusesFreedBlocks) {
+  TBlockArena arena(kBlock);
+  constexpr int64_t kPerSlab = TBlockArena::kSlabBytes / kBlock;
+  std::vector<uint8_t*> blocks;
+  for (int64_t i = 0; i <= kPerSlab; ++i) {
+    blocks.push_back(arena.Allocate());
+    std::memset(blocks.back(), static_cast<int>(i), static_cast<size_t>(kBlock));
+  }
+  EXPECT_EQ(arena.SlabCount(), 2);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks[0]) % TBlockArena::kSlabBytes, 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks[kPerSlab]) % TBlockArena::kSlabBytes, 0u);
+  for (int64_t i = 1; i < kPerSlab; ++i) EXPECT_EQ(blocks[i], blocks[i - 1] + kBlock);
+  for (int64_t i = 0; i <= kPerSlab; ++i) EXPECT_EQ(blocks[i][kBlock - 1], static_cast<uint8_t>(i)) << i;
+  arena.Free(blocks[3]);
+  EXPECT_EQ(arena.Allocate(), blocks[3]);
+  arena.Clear();
+  EXPECT_EQ(arena.SlabCount(), 0);
 }
 
 TEST(ReadWindow, MemoryStreamsAreReadWhereTheyLie) {

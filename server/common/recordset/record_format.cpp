@@ -28,26 +28,7 @@
 namespace kuv {
 
 namespace {
-// Records up to this size are read whole; larger ones (long fields) field by
-// field, so that a long field's content is read only when asked for.
-constexpr int64_t kWholeRecordBytes = 16384;
-
 [[noreturn]] void RaiseDamaged() { throw Exception("Damaged record"); }
-
-// Copies n bytes into a buffer string, and a NUL after them with terminate;
-// a string of the right length (the usual case) is only overwritten.
-void StoreBytes(std::string& out, const uint8_t* bytes, int64_t n, bool terminate) {
-  auto size = static_cast<size_t>(n);
-  if (out.size() != size + terminate) out.resize(size + terminate);
-  // Numbers and dates: copies of a known size, done in place.
-  switch (size) {
-    case 2: std::memcpy(out.data(), bytes, 2); break;
-    case 4: std::memcpy(out.data(), bytes, 4); break;
-    case 8: std::memcpy(out.data(), bytes, 8); break;
-    default: std::memcpy(out.data(), bytes, size); break;
-  }
-  if (terminate) out[size] = '\0';
-}
 
 // Cursors over one record's bytes; neither takes anything outside the record.
 class TMemoryCursor {
@@ -61,7 +42,7 @@ class TMemoryCursor {
     pos_ += n;
     return p;
   }
-  void TakeInto(std::string& out, int64_t n, bool terminate) { StoreBytes(out, Take(n), n, terminate); }
+  void TakeInto(std::string& out, int64_t n, bool terminate) { StoreBufferBytes(out, Take(n), n, terminate); }
   void Skip(int64_t n) { Take(n); }
 
  private:
@@ -90,7 +71,7 @@ class TStreamCursor {
   void TakeInto(std::string& out, int64_t n, bool terminate) {
     Need(n);
     if (n <= TReadWindow::kMaxSpanBytes) {
-      StoreBytes(out, window_.At(data_, start_ + pos_, n), n, terminate);
+      StoreBufferBytes(out, window_.At(data_, start_ + pos_, n), n, terminate);
     } else {
       out.resize(static_cast<size_t>(n));
       data_.SetPosition(start_ + pos_);
@@ -184,21 +165,61 @@ void ReadRecord(TStream& data, TReadWindow& window, int64_t offset, int64_t leng
   }
 }
 
+void ReadRecordLocated(TStream& data, TReadWindow& window, int64_t offset, int64_t length,
+                       std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer) {
+  if (length > kWholeRecordBytes) {
+    std::fill(buffer.Located.begin(), buffer.Located.end(), TStoredField{});
+    ReadRecord(data, window, offset, length, fields, eagerBlobs, buffer);
+    return;
+  }
+  // One copy of the whole record: the window's bytes may go with its next read.
+  buffer.Record.assign(reinterpret_cast<const char*>(window.At(data, offset, length)), static_cast<size_t>(length));
+  const auto* record = reinterpret_cast<const uint8_t*>(buffer.Record.data());
+  try {
+    LocateFields(record, length, fields, buffer.Located);
+  } catch (...) {
+    // Entries left from the record before would point into freed bytes.
+    std::fill(buffer.Located.begin(), buffer.Located.end(), TStoredField{});
+    throw;
+  }
+  buffer.NullBits.LoadFromBytes(record + 1, record[0]);
+  if (!buffer.HasLongFields) return;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    TStoredField& located = buffer.Located[i];
+    if (!IsLongKind(fields[i].Kind) || !located.Data) continue;
+    buffer.BlobPositions[i] = offset + (located.Data - record) - 4;
+    if (eagerBlobs) buffer.Values[i].assign(reinterpret_cast<const char*>(located.Data), static_cast<size_t>(located.Size));
+    else buffer.Values[i].clear();
+    located = {};
+  }
+}
+
 void LocateFields(const uint8_t* record, int64_t length, std::span<const TFieldLayout> fields,
                   std::span<TStoredField> out) {
-  TMemoryCursor cursor(record, length);
-  uint8_t n = *cursor.Take(1);
-  if (n % 4 != 0 || static_cast<size_t>(n) * 8 < fields.size()) RaiseDamaged();
-  const uint8_t* bits = cursor.Take(n);
+  // Every scan of records passes here once per record: one pointer walks the
+  // record, and each step is checked against its end.
+  if (length < 1) RaiseDamaged();
+  uint8_t n = record[0];
+  if (n % 4 != 0 || static_cast<size_t>(n) * 8 < fields.size() || n > length - 1) RaiseDamaged();
+  const uint8_t* bits = record + 1;
+  const uint8_t* at = bits + n;
+  const uint8_t* end = record + length;
   for (size_t i = 0; i < fields.size(); ++i) {
     if ((bits[i / 8] >> (i % 8)) & 1) {
       out[i] = {};
       continue;
     }
     const TFieldLayout& field = fields[i];
-    bool prefixed = field.Kind == TValueKind::Text || field.Kind == TValueKind::Long;
-    int32_t size = prefixed ? TakeLength(cursor) : field.FixedSize;
-    out[i] = {cursor.Take(size), size};
+    int32_t size = field.FixedSize;
+    if (field.Kind == TValueKind::Text || field.Kind == TValueKind::Long) {
+      if (end - at < 4) RaiseDamaged();
+      std::memcpy(&size, at, 4);
+      at += 4;
+      if (size < 0) RaiseDamaged();
+    }
+    if (end - at < size) RaiseDamaged();
+    out[i] = {at, size};
+    at += size;
   }
 }
 

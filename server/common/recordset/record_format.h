@@ -14,6 +14,10 @@
 
 namespace kuv {
 
+// Records up to this size are read whole; larger ones (long fields) field by
+// field, so that a long field's content is read only when asked for.
+inline constexpr int64_t kWholeRecordBytes = 16384;
+
 // Null-bit bytes a record of fieldCount fields carries: 4 x ceil(count / 32).
 int32_t NullBitBytesFor(int32_t fieldCount);
 
@@ -27,12 +31,12 @@ void ReadRecord(TStream& data, TReadWindow& window, int64_t offset, int64_t leng
                 std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer,
                 std::span<const uint8_t> wanted = {});
 
-// A field's stored bytes where its record lies (a text's characters without
-// its length); Data is null for a null field.
-struct TStoredField {
-  const uint8_t* Data = nullptr;
-  int32_t Size = 0;
-};
+// As ReadRecord for every field, except that a record of up to
+// kWholeRecordBytes is copied once into buffer.Record and its values other
+// than long fields are located there (buffer.Located) instead of copied into
+// Values one by one. Fields of a larger record all go to Values.
+void ReadRecordLocated(TStream& data, TReadWindow& window, int64_t offset, int64_t length,
+                       std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer);
 
 // Finds every field of the record held whole at record (length bytes) in
 // place, without copying: out gets one entry per field. Raises as

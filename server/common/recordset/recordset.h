@@ -217,6 +217,7 @@ class TkuvRecordset : public TkuvBlobSource {
     CheckedPosition(position);
     LoadRecord();
     if (calculated_) extension_->ComputeField(position);
+    if (buffer_.Located[position].Data) UnlocateValue(position);
     std::string& bytes = buffer_.Values[position];
     if (bytes.empty() && buffer_.BlobPositions[position] != TRecordBuffer::kNoPosition) LongFieldBytes(position, bytes);
     return bytes;
@@ -393,6 +394,8 @@ class TkuvRecordset : public TkuvBlobSource {
     int32_t Length;
   };
   struct TOverStream {};
+  // Records ahead of the current one whose bytes a read fetches meanwhile.
+  static constexpr int32_t kPrefetchDistance = 4;
   TkuvRecordset(TOverStream, std::unique_ptr<TStream> data);
 
   // construction and schema
@@ -419,6 +422,8 @@ class TkuvRecordset : public TkuvBlobSource {
   }
   void ReadIndexEntry(int32_t position, TIndexEntry& entry);
   bool LongFieldBytes(int32_t position, std::string& bytes);
+  // Copies a value located in the record read into its buffer string.
+  void UnlocateValue(int32_t position);
   std::string BuildEditedRecord(std::vector<std::pair<int32_t, int64_t>>& blobPositions);
   // Where an edited record of length bytes is written; in place, the bytes
   // behind the old record are moved to fit it.

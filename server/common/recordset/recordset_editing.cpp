@@ -173,7 +173,7 @@ void TkuvRecordset::PostNew() {
       LongFieldBytes(i, value_bytes_);
       AppendLengthPrefixed(value_bytes_, record_bytes_);
     } else {
-      AppendBufferedValue(layouts_[i], buffer_.Values[i], record_bytes_);
+      AppendBufferedValue(layouts_[i], buffer_.Value(i), record_bytes_);
     }
   }
   WriteRecordAt(append_position_, record_bytes_);
@@ -281,7 +281,7 @@ std::string TkuvRecordset::BuildEditedRecord(std::vector<std::pair<int32_t, int6
   for (int32_t i = 0; i < FieldCount(); ++i) {
     if (buffer_.NullBits.GetBit(i)) continue;
     if (!IsLongKind(layouts_[i].Kind)) {
-      AppendBufferedValue(layouts_[i], buffer_.Values[i], record);
+      AppendBufferedValue(layouts_[i], buffer_.Value(i), record);
       continue;
     }
     LongFieldBytes(i, bytes);

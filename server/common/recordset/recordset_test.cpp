@@ -273,6 +273,41 @@ TEST(Recordset, FieldTextViewsTheStoredTextAsItsVariantReadsIt) {
   EXPECT_EQ(recordset->FieldText(2), recordset->GetValueByIndex(2).ToString());
 }
 
+// A record read whole keeps its values where they lie in it; a record too
+// large for that (a long field of 20 000 bytes) reads its fields one by one.
+// Moving between the two kinds, asking for a field's bytes, and storing into
+// a field in between never shows another record's values.
+TEST(Recordset, ValuesReadInPlaceFollowTheCurrentRecord) {
+  auto recordset = MakeRecordset({{"ID", 'N'}, {"NAME", 'A', 20}, {"F", 'N', 15, 2}, {"DOC", 'I'}});
+  std::string large(20000, 'd');
+  recordset->AppendValues(Row({1, "alpha", 1.5, "doc one"}));
+  recordset->AppendValues(Row({2, Variant(), 2.5}));
+  recordset->AppendValues(Row({3, "gamma", Variant(), large}));
+  auto expect = [&](int32_t position, int32_t id, const char* name, const Variant& f) {
+    SCOPED_TRACE(position);
+    recordset->GoTo(position);
+    EXPECT_EQ(recordset->GetValue("ID").ToInt(), id);
+    EXPECT_EQ(recordset->GetValue("NAME").ToString(), name);
+    EXPECT_EQ(recordset->GetValue("F"), f);
+  };
+  expect(0, 1, "alpha", 1.5);
+  expect(2, 3, "gamma", Variant());
+  expect(1, 2, "", 2.5);
+  expect(2, 3, "gamma", Variant());
+  EXPECT_EQ(recordset->GetValue("DOC").ToString(), large);
+  expect(0, 1, "alpha", 1.5);
+
+  EXPECT_EQ(recordset->FieldData(1), std::string("alpha\0", 6)) << "a text's bytes keep their NUL";
+  EXPECT_EQ(recordset->GetValue("NAME").ToString(), "alpha");
+  recordset->SetValue("NAME", "beta");
+  EXPECT_EQ(recordset->FieldText(1), "beta");
+  EXPECT_EQ(recordset->GetValue("ID").ToInt(), 1);
+  recordset->Update();
+  expect(1, 2, "", 2.5);
+  expect(0, 1, "beta", 1.5);
+  EXPECT_EQ(recordset->GetValue("DOC").ToString(), "doc one");
+}
+
 TEST(Recordset, AppendValuesFillsMissingFieldsWithNullsAndReportsBadValues) {
   auto recordset = MakeRecordset({{"ID", 'N'}, {"NAME", 'A', 10}});
   recordset->AppendValues(Row({1}));

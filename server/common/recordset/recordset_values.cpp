@@ -19,11 +19,19 @@ void TkuvRecordset::ReadCurrentRecord() {
     buffer_.ForgetBlobPositions();
     if (current_ >= 0 && current_ < count_) ReadIndexEntry(current_, current_entry_);
     else current_entry_ = {0, 0};
+    // Records read in index order after a sort lie scattered over the data:
+    // one a few places on is fetched while this one is read.
+    if (current_ >= 0 && current_ < count_ - kPrefetchDistance) {
+      TIndexEntry ahead;
+      ReadIndexEntry(current_ + kPrefetchDistance, ahead);
+      data_window_.Prefetch(ahead.Offset);
+    }
     if (current_entry_.Offset < 0 || current_entry_.Length < 1) {
       buffer_.NullBits.SetAll(true);
     } else {
       // The window refuses bytes past the data.
-      ReadRecord(*data_, data_window_, current_entry_.Offset, current_entry_.Length, layouts_, eager_blobs_, buffer_);
+      ReadRecordLocated(*data_, data_window_, current_entry_.Offset, current_entry_.Length, layouts_, eager_blobs_,
+                        buffer_);
     }
     loaded_ = true;
   } catch (const std::exception&) {
@@ -81,13 +89,21 @@ Variant TkuvRecordset::GetValueByIndex(int32_t position) {
     std::string bytes;
     return LongFieldBytes(position, bytes) ? Variant(std::move(bytes)) : Variant();
   }
-  return StoredBytesToVariant(layouts_[position], buffer_.Values[position]);
+  return StoredBytesToVariant(layouts_[position], buffer_.Value(position));
 }
 
 std::string_view TkuvRecordset::FieldText(int32_t position) {
-  std::string_view bytes = FieldData(position);
-  if (buffer_.NullBits.GetBit(position)) return {};
-  return layouts_[position].Kind == TValueKind::Text ? StoredText(bytes) : bytes;
+  if (IsNull(position)) return {};
+  TValueKind kind = layouts_[position].Kind;
+  if (IsLongKind(kind)) return FieldData(position);
+  std::string_view bytes = buffer_.Value(position);
+  return kind == TValueKind::Text ? StoredText(bytes) : bytes;
+}
+
+void TkuvRecordset::UnlocateValue(int32_t position) {
+  TStoredField& located = buffer_.Located[position];
+  StoreBufferBytes(buffer_.Values[position], located.Data, located.Size, layouts_[position].Kind == TValueKind::Text);
+  located = {};
 }
 
 Variant TkuvRecordset::DataToVariant(std::string_view bytes, int32_t position) const {
@@ -137,6 +153,7 @@ void TkuvRecordset::SetFieldRaw(int32_t position, std::string_view bytes) {
   CheckedPosition(position);
   LoadRecord();
   buffer_.Values[position].assign(bytes);
+  buffer_.Located[position] = {};
   buffer_.NullBits.SetBit(position, bytes.empty());
   buffer_.BlobPositions[position] = TRecordBuffer::kNoPosition;
   modified_ = true;
@@ -166,7 +183,9 @@ std::unique_ptr<TkuvBlobStream> TkuvRecordset::GetBlobStream(std::string_view na
 
 const std::string* TkuvRecordset::BlobBufferBytes(int32_t field) {
   LoadRecord();
-  return buffer_.NullBits.GetBit(field) ? nullptr : &buffer_.Values[field];
+  if (buffer_.NullBits.GetBit(field)) return nullptr;
+  if (buffer_.Located[field].Data) UnlocateValue(field);
+  return &buffer_.Values[field];
 }
 
 void TkuvRecordset::StoreBlob(const std::string& fieldName, const std::string& bytes) {
