@@ -98,6 +98,7 @@ void TCustomEditors::ClearEditor(TCustomEditorItem& item) {
 void TCustomEditors::RefreshLink(TCustomEditorItem& item) {
   TkuvMethodView& view = item.LinkView();
   if (!view.OnRefreshDone) view.OnRefreshDone = [this, &item](TkuvCustomMethodView&) { LinkRefreshed(item); };
+  view.Server = frame_.ViewServer();
   view.SetTransaction(frame_.LinkTransaction(item.FieldName));
   if (frame_.CopyFormValues(view)) view.RefreshView();
 }

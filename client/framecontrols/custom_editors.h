@@ -35,6 +35,8 @@ class TCustomEditorsFrame {
   // Copies the form's values into the view's parameters (the lookup copy);
   // answers whether any value changed.
   virtual bool CopyFormValues(TkuvCustomMethodView& view) = 0;
+  // The server the frame's view asks; link views ask the same one.
+  virtual std::string ViewServer() = 0;
 };
 
 class TCustomEditorItem {
@@ -89,8 +91,8 @@ class TCustomEditors {
   // The editor's data out to OnGetExtensionData; any failure aborts silently.
   void SaveEditor(TCustomEditorItem& item);
   void ClearEditor(TCustomEditorItem& item);
-  // Refreshes the link view when the form's values changed its parameters;
-  // its result then goes to the editor.
+  // Points the link view at the frame view's server and refreshes it when
+  // the form's values changed its parameters; its result then goes to the editor.
   void RefreshLink(TCustomEditorItem& item);
 
  private:

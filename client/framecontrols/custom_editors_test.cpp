@@ -7,6 +7,7 @@
 
 #include "client/framecontrols/custom_editor_container.h"
 #include "client/framecontrols/field_editor_document_for_tests.h"
+#include "client/methodviews/method_view.h"
 #include "client/ui/document_host_for_tests.h"
 #include "platform/data/database_error.h"
 
@@ -20,6 +21,8 @@ class TTestEditorsFrame : public TCustomEditorsFrame {
   IMethodFrameHost* FrameHost() override { return reinterpret_cast<IMethodFrameHost*>(this); }
   std::string LinkTransaction(const std::string&) override { return ""; }
   bool CopyFormValues(TkuvCustomMethodView&) override { return false; }
+  std::string ViewServer() override { return Server; }
+  std::string Server;
 };
 
 struct CustomEditorsTest : test::DocumentHostTest {
@@ -126,6 +129,15 @@ TEST_F(CustomEditorsTest, AFailedSaveAbortsSilently) {
   plain.OnCreateEditor = [](TCustomEditorItem&, TWinControl*, TControl*& control) { control = new TWinControl; };
   editors.GetEditor(plain, &window);
   EXPECT_NO_THROW(editors.SaveEditor(plain));
+}
+
+TEST_F(CustomEditorsTest, TheLinkViewAsksTheFrameViewsServer) {
+  TCustomEditorItem& item = editors.Add();
+  item.FieldName = "ITENS";
+  item.LinkView().Server = "old";
+  methodFrame.Server = "erp2";
+  editors.RefreshLink(item);
+  EXPECT_EQ(item.LinkView().Server, "erp2");
 }
 
 }  // namespace

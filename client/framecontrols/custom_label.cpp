@@ -30,4 +30,15 @@ uint32_t TCustomLabel::AlignmentFormat() const {
   }
 }
 
+void TCustomLabel::Paint() { PaintCaption(0); }
+
+void TCustomLabel::PaintCaption(uint32_t format) {
+  TCanvas& canvas = Canvas();
+  canvas.Font = Font();
+  canvas.Brush = {Color(), transparent_ ? TBrushStyle::bsClear : TBrushStyle::bsSolid};
+  TRect client = ClientRect();
+  if (!transparent_) canvas.FillRect(client);
+  canvas.DrawText(caption_, client, format | AlignmentFormat() | (wordWrap_ ? DT_WORDBREAK : 0));
+}
+
 }  // namespace kuv

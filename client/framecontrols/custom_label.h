@@ -27,6 +27,10 @@ class TCustomLabel : public TGraphicControl {
   }
   // The DT_ flag of the alignment.
   uint32_t AlignmentFormat() const;
+  void Paint() override;
+  // The caption over the colour (unless transparent), aligned and wrapped
+  // as set, with the further DT_ flags given.
+  void PaintCaption(uint32_t format);
 
  private:
   std::string caption_;

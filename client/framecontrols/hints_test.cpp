@@ -1,6 +1,8 @@
 // Hints: the bubble label's height and drawing, the hint window's size
-// for short and overlong texts, and the field label's text format.
+// for short and overlong texts, the field label's text format and a plain label.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "client/framecontrols/control_label.h"
 #include "client/framecontrols/hint_label.h"
@@ -115,6 +117,22 @@ TEST(ControlLabelTest, TheCaptionEndsInAnEllipsisAndTakesNoPrefix) {
   calls = ::testing::PrintToString(PaintedCalls(label));
   EXPECT_NE(calls.find("FillRect 0,0,300,15"), std::string::npos) << calls;
   EXPECT_NE(calls.find("Preco & desconto"), std::string::npos) << calls;
+}
+
+TEST(CustomLabelTest, APlainLabelShowsItsCaptionAlignedOverItsColour) {
+  TLabel label;
+  label.SetBounds(0, 0, 200, 15);
+  label.SetCaption("Registros:");
+  label.SetColor(clWhite);
+  label.SetAlignment(TAlignment::taRightJustify);
+  std::vector<std::string> calls = PaintedCalls(label);
+  const std::string shown = ::testing::PrintToString(calls);
+  EXPECT_NE(shown.find("FillRect 0,0,200,15 brush=" + std::to_string(int32_t(clWhite))), std::string::npos) << shown;
+  auto text = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+    return call.rfind("TextOut ", 0) == 0 && call.find("\"Registros:\"") != std::string::npos;
+  });
+  ASSERT_NE(text, calls.end()) << shown;
+  EXPECT_GT(std::stoi(text->substr(8)), 100) << "right-justified: " << *text;
 }
 
 }  // namespace

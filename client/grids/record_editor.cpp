@@ -77,7 +77,7 @@ void TRecordEditor::WndProc(TMessage& message) {
       return;
     }
     case MF_LOADLIST:
-      grid_.Invalidate();  // lookup cells ask the resolver again
+      RefreshLists();
       return;
     case MF_RELOADFIELDINFO:
       Bind();

@@ -22,7 +22,7 @@ class TDataSource;
 class TkuvRecordView;
 
 
-class TRecordEditor : public TCustomControl {
+class TRecordEditor : public TCustomControl, public TFrameListHolder {
  public:
   using TRecordEvent = std::function<void(TRecordEditor& sender)>;
   using TFieldInfoEvent = std::function<void(TRecordEditor& sender, TField& field, std::string& info)>;
@@ -49,6 +49,9 @@ class TRecordEditor : public TCustomControl {
 
   TRecordEvent OnDataChange, OnAfterScroll, OnDelete, OnBeforeDelete, OnLookupButton;
   TFieldInfoEvent OnGetRecordFieldInfo;
+
+  // The lookup cells ask the resolver again.
+  void RefreshLists() override { grid_.Invalidate(); }
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {

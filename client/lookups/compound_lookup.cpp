@@ -557,6 +557,11 @@ void TCompoundLookup::FixedChoice() {
   field->SetAsString(fixedValues_[static_cast<size_t>(index)].first);
 }
 
+void TCompoundLookup::RefreshLists() {
+  stale_ = true;
+  if (isTransaction_ && loaded_) ReloadStale();
+}
+
 void TCompoundLookup::ReloadStale() {
   if (!stale_ || !(autoFilter_ || chosenFromFilter_ || cleared_)) return;
   stale_ = false;

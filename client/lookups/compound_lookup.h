@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "client/methodviews/frame_messages.h"
 #include "platform/controls/win_control.h"
 #include "platform/data/data_link.h"
 
@@ -33,7 +34,7 @@ class TkuvRecordset;
 class TMethodFilter;
 class TDBLookupControl;
 
-class TCompoundLookup : public TWinControl {
+class TCompoundLookup : public TWinControl, public TFrameListHolder {
  public:
   static constexpr int kButtonWidth = 18;
   static constexpr int kCodeGap = 3;
@@ -93,6 +94,8 @@ class TCompoundLookup : public TWinControl {
   // The button, Alt+End, or Down with filtering.
   void OpenFilter();
   void DropDownList();
+  // Marked stale; a loaded list reloads at once.
+  void RefreshLists() override;
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {

@@ -258,6 +258,23 @@ TEST_F(CompoundLookupTest, AChangedFormValueTheListFollowsReloadsIt) {
   EXPECT_EQ(View().Calls.size(), 2u) << "an unchanged value, or the lookup's own field, reloads nothing";
 }
 
+TEST_F(CompoundLookupTest, RefreshingTheFramesListsReloadsALoadedListAtOnce) {
+  TCompoundLookup& lookup = Make({{"UF", 'A', 2, kFromForm}}, false);
+  lookup.RefreshLists();
+  EXPECT_TRUE(View().Calls.empty()) << "a list not loaded waits for its load";
+  Field("CLIENTE").SetAsInteger(1);
+  lookup.Perform(MF_LOADLIST, 0);
+  View().Answer(1);
+  Field("UF").SetAsString("RJ");
+  View().Answer(1);
+  ASSERT_EQ(View().Calls.size(), 2u);
+  lookup.RefreshLists();
+  ASSERT_EQ(View().Calls.size(), 3u);
+  EXPECT_EQ(View().Calls[2].Params, "UF=RJ;");
+  EXPECT_EQ(View().Calls[2].ExecMode, 0);
+  EXPECT_FALSE(lookup.Stale());
+}
+
 TEST_F(CompoundLookupTest, KeysOfTheList) {
   TCompoundLookup& lookup = Make({{"NOME", 'A', 30, kSymbolVisible}}, true);
   lookup.Perform(MF_LOADLIST, 0);

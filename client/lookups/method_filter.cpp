@@ -130,6 +130,7 @@ void TMethodFilter::BuildComponents() {
   label1_->SetName("Label1");
   label1_->SetParent(panel1_);
   label1_->SetCaption("Registros:");
+  label1_->SetTransparent(true);  // over the panel's white, as its parent's colour would show
   label1_->SetBounds(150, 4, 55, 14);
   rowLimit_ = Own(std::make_unique<TFlatEdit>());
   rowLimit_->SetName("FlatEdit1");

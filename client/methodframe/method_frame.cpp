@@ -23,8 +23,10 @@
 #include "client/ui/dm_document.h"
 #include "client/ui/pager.h"
 #include "client/ui/wizard_header.h"
-#include "platform/controls/message_queue.h"
+#include "platform/controls/form.h"
 #include "platform/controls/input_events.h"
+#include "platform/controls/message_queue.h"
+#include "platform/controls/messages.h"
 #include "platform/controls/popup_menu.h"
 #include "platform/core/exception.h"
 #include "platform/data/data_link.h"
@@ -934,6 +936,8 @@ void TCustomMethodFrame::ReloadMustHave() {
 }
 
 void TCustomMethodFrame::LookupButtonClick(int index) {
+  if (TCustomForm* form = GetParentForm(this); form && form->ActiveControl())
+    form->ActiveControl()->Perform(CM_EXIT);  // so that it commits its text
   const TFieldInfo info = GetFieldInfo(index);
   TField* field = data_set_ ? data_set_->FindField(info.Name) : nullptr;
   if (OnLookupButtonClick) OnLookupButtonClick(*this, info);
@@ -943,7 +947,14 @@ void TCustomMethodFrame::LookupButtonClick(int index) {
     NotifyLookupButton(handlers_, info, *field);
     RunBehavior(behaviors_.GetByBehavior(btLookUpButtonClick), field, nullptr, this);
   }
-  SendToLookupControls(MF_LISTSTALE);  // the button may have changed what the lists show
+  RefreshLists();  // the button may have changed what the lists show
+}
+
+void TCustomMethodFrame::RefreshLists() {
+  if (FilterDropDownOpen()) return;
+  SendToLookupControls(MF_LISTSTALE);
+  for (const TFieldControls& made : field_controls_)
+    if (auto* holder = dynamic_cast<TFrameListHolder*>(made.Control)) holder->RefreshLists();
 }
 
 bool TCustomMethodFrame::GetInterface(const TGUID& iid, void** obj) {

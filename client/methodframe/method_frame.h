@@ -21,6 +21,7 @@
 #include "client/methodframe/frame_hints.h"
 #include "client/methodframe/frame_layout.h"
 #include "client/methodframe/process_links.h"
+#include "client/methodviews/frame_messages.h"
 #include "client/ui/dm_panel.h"
 #include "server/common/objects/registry.h"
 #include "server/system/method_view_customizer.h"
@@ -73,7 +74,8 @@ class TCustomMethodFrame : public TdmPanel,
                            public TScriptedFrame,
                            public TFieldInfoList,
                            public IMethodFrameHost,
-                           public TCustomEditorsFrame {
+                           public TCustomEditorsFrame,
+                           public TFrameListHolder {
  public:
   static constexpr const char* kDefaultRegKey = "SOFTWARE\\HOLTRAN\\METHODFRAME";
   static constexpr TColor kPagerColor = 0xF8E7D6;
@@ -182,9 +184,14 @@ class TCustomMethodFrame : public TdmPanel,
   void ReloadFieldInfo() override;
   // Prepares the entries of the data set's fields again and takes their required flags.
   void ReloadMustHave() override;
-  // The lookup button of entry index: a browsing data set goes into edit, the
-  // handlers' HandleLookupButton, then the btLookUpButtonClick script.
+  // The lookup button of entry index: the form's active control commits its
+  // text, a browsing data set goes into edit, the handlers'
+  // HandleLookupButton, the btLookUpButtonClick script, then RefreshLists.
   void LookupButtonClick(int index);
+  // Unless a filter drop-down is open: the lookup controls of the shown page
+  // are told their lists are stale, and the list holders of every page
+  // refresh theirs.
+  void RefreshLists() override;
 
   int32_t FieldInfoCount() const override { return static_cast<int32_t>(fields_.size()); }
   const TFieldInfo& FieldInfoAt(int32_t index) const override { return fields_[static_cast<size_t>(index)]->Info; }
@@ -204,6 +211,7 @@ class TCustomMethodFrame : public TdmPanel,
   IMethodFrameHost* FrameHost() override { return this; }
   std::string LinkTransaction(const std::string& fieldName) override;
   bool CopyFormValues(TkuvCustomMethodView& view) override;
+  std::string ViewServer() override;
 
   // A copy of the entry; raises "List index out of bounds (<index>)".
   TFieldInfo GetFieldInfo(int index) const;

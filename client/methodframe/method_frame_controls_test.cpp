@@ -21,11 +21,13 @@
 namespace kuv {
 namespace {
 
-// A lookup control that counts the lists it was told to load.
-class TListCountingControl : public TWinControl {
+// A lookup control that counts the lists it was told to load, mark stale or refresh.
+class TListCountingControl : public TWinControl, public TFrameListHolder {
  public:
   int Loads = 0;
   int Stale = 0;
+  int Refreshes = 0;
+  void RefreshLists() override { ++Refreshes; }
 
  protected:
   void WndProc(TMessage& message) override {
@@ -247,6 +249,22 @@ TEST_F(MethodFrameControlsTest, EveryWizardStepLoadsAllItsLists) {
   frame_.WizardPrior();
   frame_.WizardNext();
   EXPECT_EQ(2, uf->Loads);  // forced, though loaded before
+}
+
+TEST_F(MethodFrameControlsTest, ALookupButtonRefreshesTheListsOfEveryPageUnlessAFilterIsOpen) {
+  frame_.OnGetFieldInfo = [](TCustomMethodFrame&, TFieldInfo& info) { info.CustomLookup = info.Name == "CODIGO"; };
+  Bind("Dados", 1);
+  ASSERT_EQ(2, frame_.PageCount());
+  auto* uf = dynamic_cast<TListCountingControl*>(frame_.FieldControl(2));  // on the page not shown
+  ASSERT_NE(nullptr, uf);
+  FilterDropDownOpen() = true;
+  frame_.LookupButtonClick(0);
+  FilterDropDownOpen() = false;
+  EXPECT_EQ(0, uf->Stale);
+  EXPECT_EQ(0, uf->Refreshes);
+  frame_.LookupButtonClick(0);
+  EXPECT_EQ(0, uf->Stale);  // only the shown page's lookups are told
+  EXPECT_EQ(1, uf->Refreshes);
 }
 
 TEST_F(MethodFrameControlsTest, AnAutoSizedFrameTakesTheHeightOfTheChosenPage) {

@@ -9,6 +9,7 @@
 #include "client/methodframe/frame_control_factory.h"
 #include "client/methodframe/method_frame.h"
 #include "client/methodviews/custom_method_view.h"
+#include "client/methodviews/method_view.h"
 #include "client/ui/dm_document.h"
 #include "platform/controls/message_queue.h"
 #include "platform/data/field.h"
@@ -30,6 +31,11 @@ std::string TCustomMethodFrame::LinkTransaction(const std::string& fieldName) {
 
 bool TCustomMethodFrame::CopyFormValues(TkuvCustomMethodView& view) {
   return data_set_ && CopyFormValuesToLookup(view, *data_set_).Changed;
+}
+
+std::string TCustomMethodFrame::ViewServer() {
+  auto* view = dynamic_cast<TkuvMethodView*>(method_view_);
+  return view ? view->Server : std::string();
 }
 
 void TCustomMethodFrame::CreateModuleEditorItems() {

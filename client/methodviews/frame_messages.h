@@ -2,7 +2,7 @@
 // The numbered window messages through which a method frame talks to its
 // lookup-bearing controls (a field changed, redisplay, load, reload or mark
 // their lists stale, save or load filter settings) and to itself (rebuild,
-// reload the field information).
+// reload the field information), and the controls whose lists it refreshes.
 #include <cstdint>
 
 namespace kuv {
@@ -23,5 +23,17 @@ inline bool& FilterDropDownOpen() {
   static bool open = false;
   return open;
 }
+
+// A control on a frame's page that holds lists of its own: after a lookup
+// button the frame has them refreshed on every page, not only the shown one
+// (a record editor repaints its lookup cells, a nested frame refreshes its
+// own lists, a compound lookup reloads its stale list).
+class TFrameListHolder {
+ public:
+  virtual void RefreshLists() = 0;
+
+ protected:
+  ~TFrameListHolder() = default;
+};
 
 }  // namespace kuv

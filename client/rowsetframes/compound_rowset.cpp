@@ -106,6 +106,17 @@ void TCompoundRowset::MouseDown(TMouseButton button, TShiftState shift, int32_t 
   TCustomControl::MouseDown(button, shift, x, y);
 }
 
+void TCompoundRowset::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  SetHot(true);
+  TCustomControl::MouseMove(shift, x, y);
+}
+
+void TCompoundRowset::SetHot(bool hot) {
+  if (hot == hot_) return;
+  hot_ = hot;
+  Invalidate();
+}
+
 void TCompoundRowset::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   if (button == TMouseButton::mbLeft && pressed_) {
     pressed_ = false;
@@ -129,6 +140,7 @@ void TCompoundRowset::WndProc(TMessage& message) {
     return;
   }
   if (message.Msg == WM_SETFOCUS || message.Msg == WM_KILLFOCUS) Invalidate();
+  if (message.Msg == WM_MOUSELEAVE) SetHot(false);
   TCustomControl::WndProc(message);
 }
 

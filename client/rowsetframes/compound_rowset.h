@@ -40,6 +40,8 @@ class TCompoundRowset : public TCustomControl {
   bool IsNull() const { return null_; }
   bool Edited() const { return edited_; }
   bool Pressed() const { return pressed_; }
+  // The pointer is over the button: entering and leaving repaint it.
+  bool Hot() const { return hot_; }
 
   // The record events, with the record field's name; the dialog's editor fires them.
   std::function<void(const std::string& recordName)> OnRecordDataChange, OnRecordDataAfterScroll,
@@ -55,6 +57,7 @@ class TCompoundRowset : public TCustomControl {
   void Paint() override;
   void WndProc(TMessage& message) override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
 
@@ -62,6 +65,7 @@ class TCompoundRowset : public TCustomControl {
   // The flags and the caption from the data set's field.
   void UpdateCaption();
   void ResetFlags();
+  void SetHot(bool hot);
 
   TDataSource* source_ = nullptr;
   std::string field_;
@@ -72,6 +76,7 @@ class TCompoundRowset : public TCustomControl {
   bool null_ = true;
   bool edited_ = false;
   bool pressed_ = false;
+  bool hot_ = false;
   TFrameImageRef glyph_;
 };
 

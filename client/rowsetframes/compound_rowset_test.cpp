@@ -141,6 +141,22 @@ TEST(CompoundRowset, PaintsItsFrameByTheParentsColourAndMovesItsContentsWhilePre
   EXPECT_FALSE(t.Button.Pressed());
 }
 
+TEST(CompoundRowset, RepaintsWhenThePointerEntersOrLeavesIt) {
+  TRowsetButton t;
+  t.Button.SetBounds(0, 0, 150, 21);
+  t.Form.HandleNeeded();
+  t.Form.Update();
+  MouseMove(t.Form, {10, 10});
+  EXPECT_TRUE(t.Button.Hot());
+  EXPECT_TRUE(t.Button.NeedsPaint());
+  t.Form.Update();
+  MouseMove(t.Form, {20, 10});
+  EXPECT_FALSE(t.Button.NeedsPaint()) << "moving inside it changes nothing";
+  MouseMove(t.Form, {200, 50});
+  EXPECT_FALSE(t.Button.Hot());
+  EXPECT_TRUE(t.Button.NeedsPaint());
+}
+
 // The method frame places the three kinds of record fields, handing its
 // record events on to them.
 TEST(RowsetFrameControls, TheFramePlacesRecordFieldsByKind) {
@@ -160,6 +176,15 @@ TEST(RowsetFrameControls, TheFramePlacesRecordFieldsByKind) {
   std::vector<std::string> deletes;
   on.Frame.OnRecordDataDelete = [&](TCustomMethodFrame&, const std::string& record, TField*) {
     deletes.push_back(record);
+  };
+  std::vector<std::string> lookups, asked;
+  on.Frame.OnRecordLookupButtonClick = [&](TCustomMethodFrame&, const std::string& record, const TFieldInfo& info,
+                                           TField* field) {
+    lookups.push_back(record + " " + info.Name + (field ? " with its field" : ""));
+  };
+  on.Frame.OnGetLookupData = [&](TCustomMethodFrame&, const std::string& field, TkuvMethodView&) {
+    asked.push_back(field);
+    return true;
   };
   on.Bind(std::move(rs));
   auto control = [&](const std::string& name) {
@@ -185,6 +210,13 @@ TEST(RowsetFrameControls, TheFramePlacesRecordFieldsByKind) {
 
   items->ButtonClick(3);  // Apagar
   EXPECT_EQ(deletes, std::vector<std::string>{"ITENS"});
+  // A nested frame's lookup button and its lists' data reach the parent's handlers.
+  items->LookupButtonClick(0);
+  EXPECT_EQ(lookups, std::vector<std::string>{"ITENS PRODUTO with its field"});
+  TkuvMethodView list;
+  ASSERT_TRUE(gifts->OnGetLookupData);
+  EXPECT_TRUE(gifts->OnGetLookupData(*gifts, "PRODUTO", list));
+  EXPECT_EQ(asked, std::vector<std::string>{"PRODUTO"});
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ std::unique_ptr<TControl> CreateRowsetFrameControl(const TFrameControlContext& c
     frame->OnRecordDataChange = parent->OnRecordDataChange;
     frame->OnRecordDataAfterScroll = parent->OnRecordDataAfterScroll;
     frame->OnRecordDataDelete = parent->OnRecordDataDelete;
+    frame->OnRecordLookupButtonClick = parent->OnRecordLookupButtonClick;
+    frame->OnGetLookupData = parent->OnGetLookupData;
   }
   frame->SetEnabled(context.Editable());
   // It lays its fields out once bound: at the width the parent's layout gives it.

@@ -18,8 +18,8 @@ namespace {
 
 constexpr const char* kCustomersOfState = "quillomar.clientes.PorUF";
 
-// The frame of the selection form's parameters: CLIENTES links to the
-// customers of the state, and the lookup copy fills the link's parameters.
+// The frame of the selection form's parameters on the host: CLIENTES links to
+// the customers of the state, and the lookup copy fills the link's parameters.
 class TSelectionEditorsFrame : public TCustomEditorsFrame {
  public:
   explicit TSelectionEditorsFrame(TDataSet& form) : form_(form) {}
@@ -29,6 +29,7 @@ class TSelectionEditorsFrame : public TCustomEditorsFrame {
     return AnsiSameText(fieldName, "CLIENTES") ? kCustomersOfState : "";
   }
   bool CopyFormValues(TkuvCustomMethodView& view) override { return CopyFormValuesToLookup(view, form_).Changed; }
+  std::string ViewServer() override { return test::TSalesHost::Address(); }
 
  private:
   TDataSet& form_;
@@ -51,7 +52,6 @@ class CustomEditorLinks : public test::DocumentHostTest {
     item.OnCreateEditor = [this](TCustomEditorItem&, TWinControl*, TControl*& control) { control = frame; };
     item.OnDestroyEditor = [](TCustomEditorItem&, TWinControl*, TControl*& control) { control = nullptr; };
     editors.GetEditor(item, &window);
-    item.LinkView().Server = test::TSalesHost::Address();
   }
 
   // The customers the editor was last loaded with: the saved rows carry no
