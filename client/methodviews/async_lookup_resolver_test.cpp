@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -127,8 +128,11 @@ TEST_F(LookupResolver, AFailedCallCachesNothingAndIsAskedAgain) {
   SetDebugOutputSink(previous);
   {
     std::lock_guard<std::mutex> hold(lock);
-    ASSERT_FALSE(notes.empty());
-    EXPECT_EQ(notes.back().rfind("AsyncLookResolverError:", 0), 0u) << notes.back();
+    // Other threads may write their own notes beside the resolver's.
+    const bool noted = std::any_of(notes.begin(), notes.end(), [](const std::string& note) {
+      return note.rfind("AsyncLookResolverError:", 0) == 0;
+    });
+    EXPECT_TRUE(noted) << (notes.empty() ? std::string("no note") : notes.back());
   }
   resolver_.RequestValue("teste.eco", {Variant("depois")});
   WaitUntil([&] { return Cached("teste.eco", {Variant("depois")}); });
