@@ -123,17 +123,16 @@ TEST_F(LookupResolver, AFailedCallCachesNothingAndIsAskedAgain) {
     std::lock_guard<std::mutex> hold(lock);
     notes.emplace_back(text);
   });
-  resolver_.RequestValue("teste.erro", {Variant("x")});
-  WaitUntil([&] { return CallRows().size() == 1 && !resolver_.IsPending(""); });
-  SetDebugOutputSink(previous);
-  {
+  // The worker writes its note after the call ends; other threads may write theirs too.
+  const auto noted = [&] {
     std::lock_guard<std::mutex> hold(lock);
-    // Other threads may write their own notes beside the resolver's.
-    const bool noted = std::any_of(notes.begin(), notes.end(), [](const std::string& note) {
-      return note.rfind("AsyncLookResolverError:", 0) == 0;
-    });
-    EXPECT_TRUE(noted) << (notes.empty() ? std::string("no note") : notes.back());
-  }
+    return std::any_of(notes.begin(), notes.end(),
+                       [](const std::string& note) { return note.rfind("AsyncLookResolverError:", 0) == 0; });
+  };
+  resolver_.RequestValue("teste.erro", {Variant("x")});
+  WaitUntil([&] { return CallRows().size() == 1 && !resolver_.IsPending("") && noted(); });
+  EXPECT_TRUE(noted());
+  SetDebugOutputSink(previous);
   resolver_.RequestValue("teste.eco", {Variant("depois")});
   WaitUntil([&] { return Cached("teste.eco", {Variant("depois")}); });
   EXPECT_FALSE(Cached("teste.erro", {Variant("x")}));
