@@ -1,5 +1,6 @@
 #include "platform/values/variant.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -292,13 +293,30 @@ std::string VarTypeAsText(TVarType type) {
   return prefix + hex;
 }
 
+// Inline texts must not make every variant larger than one holding a std::string.
+static_assert(sizeof(variant_detail::ShortText) <= sizeof(std::string));
+
+variant_detail::ShortText::ShortText(std::string_view text) : size(static_cast<uint8_t>(text.size())) {
+  std::copy(text.begin(), text.end(), bytes);
+}
+
+Variant::Data Variant::TextData(std::string_view text) {
+  if (text.size() <= variant_detail::ShortText::kCapacity) return variant_detail::ShortText(text);
+  return std::string(text);
+}
+
+Variant::Data Variant::TextData(std::string&& text) {
+  if (text.size() <= variant_detail::ShortText::kCapacity) return variant_detail::ShortText(text);
+  return std::move(text);
+}
+
 Variant::Variant(bool value) : type_(varBoolean), data_(int64_t{value ? 1 : 0}) {}
-Variant::Variant(char c) : type_(varString), data_(std::string(1, c)) {}
+Variant::Variant(char c) : type_(varString), data_(variant_detail::ShortText(std::string_view(&c, 1))) {}
 Variant::Variant(float value) : type_(varSingle), data_(static_cast<double>(value)) {}
 Variant::Variant(double value) : type_(varDouble), data_(value) {}
-Variant::Variant(std::string text) : type_(varString), data_(std::move(text)) {}
-Variant::Variant(std::string_view text) : type_(varString), data_(std::in_place_type<std::string>, text) {}
-Variant::Variant(const char* text) : type_(varString), data_(std::string(text ? text : "")) {}
+Variant::Variant(std::string text) : type_(varString), data_(TextData(std::move(text))) {}
+Variant::Variant(std::string_view text) : type_(varString), data_(TextData(text)) {}
+Variant::Variant(const char* text) : type_(varString), data_(TextData(std::string_view(text ? text : ""))) {}
 Variant::Variant(IntfPtr<IInterface> intf) : type_(varUnknown), data_(std::move(intf)) {}
 
 Variant Variant::Null() {
@@ -310,7 +328,7 @@ Variant Variant::Empty() { return Variant(); }
 Variant Variant::FromDate(double value) { return Variant(varDate, Data(value)); }
 Variant Variant::FromCurrency(int64_t scaled) { return Variant(varCurrency, Data(scaled)); }
 Variant Variant::FromCurrency(double value) { return FromCurrency(CurrencyFromDouble(value, varDouble)); }
-Variant Variant::FromOleStr(std::string text) { return Variant(varOleStr, Data(std::move(text))); }
+Variant Variant::FromOleStr(std::string text) { return Variant(varOleStr, TextData(std::move(text))); }
 Variant Variant::FromDispatch(IntfPtr<IInterface> intf) { return Variant(varDispatch, Data(std::move(intf))); }
 Variant Variant::FromError(int32_t code) { return Variant(varError, Data(int64_t{code})); }
 
@@ -339,7 +357,7 @@ std::string Variant::ToString() const {
     case varSingle: case varDouble: return FloatToStr(RawDouble());
     case varCurrency: return CurrToStr(RawInt());
     case varDate: return DateTimeToStr(RawDouble());
-    case varString: case varOleStr: return RawText();
+    case varString: case varOleStr: return std::string(RawText());
     default: CastError(varString);
   }
 }

@@ -5,7 +5,9 @@
 //
 // Storage: every ordinal type and Boolean in an int64, Single/Double/Date in
 // a double, Currency as an int64 scaled by 10000, texts (varString and
-// varOleStr, both Windows-1252 here) in a std::string, varUnknown/varDispatch
+// varOleStr, both Windows-1252 here) of up to 31 bytes inside the value and
+// longer ones in a std::string (reading records makes a variant per field,
+// and most field texts are short), varUnknown/varDispatch
 // as a reference-counted interface, arrays as a one-dimensional vector of
 // Variants copied with the value (as the platform copies variant arrays).
 #include <concepts>
@@ -72,6 +74,16 @@ class ArrayBox {
  private:
   int32_t low_;
   std::unique_ptr<std::vector<Variant>> items_;
+};
+
+// A text short enough to be kept inside the value, without a heap block.
+struct ShortText {
+  static constexpr size_t kCapacity = 31;
+  explicit ShortText(std::string_view text);
+  std::string_view View() const { return {bytes, size}; }
+
+  char bytes[kCapacity];
+  uint8_t size;
 };
 }  // namespace variant_detail
 
@@ -151,14 +163,21 @@ class Variant {
   void ArrayRedim(int32_t high);  // keeps the elements that remain
 
   // The stored value without conversion, for code that has checked VarType:
-  // ordinals, Boolean (0/1) and Currency (x 10000); Single, Double and Date; texts.
+  // ordinals, Boolean (0/1) and Currency (x 10000); Single, Double and Date;
+  // texts, as a view that lives as long as this value is unchanged.
   int64_t RawInt() const { return std::get<int64_t>(data_); }
   double RawDouble() const { return std::get<double>(data_); }
-  const std::string& RawText() const { return std::get<std::string>(data_); }
+  std::string_view RawText() const {
+    if (const auto* text = std::get_if<variant_detail::ShortText>(&data_)) return text->View();
+    return std::get<std::string>(data_);
+  }
 
  private:
-  using Data = std::variant<std::monostate, int64_t, double, std::string, IntfPtr<IInterface>, variant_detail::ArrayBox>;
+  using Data = std::variant<std::monostate, int64_t, double, std::string, variant_detail::ShortText, IntfPtr<IInterface>,
+                            variant_detail::ArrayBox>;
   Variant(TVarType type, Data data) : type_(type), data_(std::move(data)) {}
+  static Data TextData(std::string_view text);
+  static Data TextData(std::string&& text);
   template <class T>
   static Variant FromIntegral(T value) {
     if constexpr (sizeof(T) == 8) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "platform/values/date_time.h"
 #include "platform/values/separators_fixture.h"
@@ -70,6 +71,32 @@ TEST_F(VariantTest, ConstructorsKeepThePlatformTypeCodes) {
   EXPECT_EQ(VarTypeAsText(varString), "String");
   EXPECT_EQ(VarTypeAsText(varArray | varVariant), "Array Variant");
   EXPECT_EQ(VarTypeAsText(0x0F), "$000F");
+}
+
+// Texts up to 31 bytes are kept inside the value and longer ones on the heap;
+// either way every constructor, copy and move keeps the bytes (NULs too).
+TEST_F(VariantTest, TextsKeepTheirBytesOnBothSidesOfTheInlineLength) {
+  for (size_t size : {0u, 1u, 30u, 31u, 32u, 200u}) {
+    std::string text(size, 'x');
+    if (size > 1) text[size / 2] = '\0';
+    const Variant made[] = {Variant(text), Variant(std::string_view(text)), Variant::FromOleStr(text)};
+    for (const Variant& v : made) {
+      Variant copy = v;
+      Variant moved = std::move(copy);
+      Variant assigned = Variant(1);
+      assigned = moved;
+      for (const Variant* each : {&v, &moved, &assigned}) {
+        EXPECT_EQ(each->RawText(), text) << size;
+        EXPECT_EQ(each->ToString(), text) << size;
+      }
+    }
+    EXPECT_EQ(made[2].VarType(), varOleStr);
+    EXPECT_TRUE(made[0] == made[1]) << size;
+  }
+  Variant longText(std::string(40, 'a'));
+  Variant shortText("b");
+  EXPECT_TRUE(longText < shortText);
+  EXPECT_EQ((longText + shortText).RawText(), std::string(40, 'a') + "b");
 }
 
 TEST_F(VariantTest, ToStringFollowsVarToStr) {

@@ -9,10 +9,7 @@ namespace kuv::script {
 
 namespace {
 
-const std::string& Text(TScriptCall& c, size_t i) {
-  c.args[i] = Variant(c.args[i].ToStringStrict());
-  return c.args[i].RawText();
-}
+std::string Text(TScriptCall& c, size_t i) { return c.args[i].ToStringStrict(); }
 
 int32_t ArrayLength(const Variant& v) { return v.ArrayHighBound() - v.ArrayLowBound() + 1; }
 

@@ -17,7 +17,7 @@ bool TruthOf(const Variant& v) {
   if (v.VarType() == varBoolean || v.IsOrdinal() || v.VarType() == varCurrency) return v.RawInt() != 0;
   if (v.VarType() == varSingle || v.VarType() == varDouble) return v.RawDouble() != 0;
   if (v.IsText()) {
-    const std::string& t = v.RawText();
+    std::string_view t = v.RawText();
     return t == "t" || t == "T" || t == "-1" || SameTextAscii(t, "true");
   }
   return false;

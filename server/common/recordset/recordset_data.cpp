@@ -100,7 +100,7 @@ Variant TkuvRecordsetData::ValueByIndex(int32_t index) {
   if (field.Letter == kTypeRecord) return Variant(NestedRowset(recordset_->FieldDef(index).Name()));
   Variant value = recordset_->GetValueByIndex(index);
   if (!IsLongKind(field.Kind)) return value;
-  return Variant(BytesToStream(value.IsEmpty() ? std::string() : value.RawText()));
+  return Variant(BytesToStream(value.IsEmpty() ? std::string() : std::string(value.RawText())));
 }
 
 Variant TkuvRecordsetData::Value(const std::string& field) { return ValueByIndex(IndexOrRaise(field)); }
