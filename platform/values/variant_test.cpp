@@ -85,9 +85,9 @@ TEST_F(VariantTest, TextsKeepTheirBytesOnBothSidesOfTheInlineLength) {
       Variant moved = std::move(copy);
       Variant assigned = Variant(1);
       assigned = moved;
-      for (const Variant* each : {&v, &moved, &assigned}) {
-        EXPECT_EQ(each->RawText(), text) << size;
-        EXPECT_EQ(each->ToString(), text) << size;
+      for (const Variant& each : {v, moved, assigned}) {
+        EXPECT_EQ(each.RawText(), text) << size;
+        EXPECT_EQ(each.ToString(), text) << size;
       }
     }
     EXPECT_EQ(made[2].VarType(), varOleStr);
