@@ -24,6 +24,31 @@ uint8_t Mirrored(uint8_t code) {
   }
 }
 
+// The bits of TNode::Outcomes for an operator.
+uint8_t OutcomesOf(uint8_t code) {
+  constexpr uint8_t kNone = 1 << 0, kLess = 1 << 1, kEqual = 1 << 2, kGreater = 1 << 4;
+  switch (code) {
+    case coEqual: return kEqual;
+    case coNotEqual: return kNone | kLess | kGreater;
+    case coLess: return kLess;
+    case coGreater: return kGreater;
+    case coGreaterEqual: return kEqual | kGreater;
+    default: return kLess | kEqual;
+  }
+}
+
+// The number at the start of a stored field; a field shorter than the type
+// (never written so) gives its bytes and zeros. The usual case is one load:
+// a copy of a size known only at run time goes byte by byte and stalls the
+// read that follows.
+template <class T>
+T StoredNumber(const TStoredField& field) {
+  T value{};
+  if (static_cast<size_t>(field.Size) >= sizeof value) std::memcpy(&value, field.Data, sizeof value);
+  else std::memcpy(&value, field.Data, static_cast<size_t>(field.Size));
+  return value;
+}
+
 // A block written in parentheses (not a function's arguments).
 TExprBlock* Parenthesized(TExprNode* node) {
   auto* block = dynamic_cast<TExprBlock*>(node);
@@ -69,7 +94,7 @@ std::optional<size_t> TCompiler::Comparison(const TExprItem& first, const TExprI
   bool integral = kind == TValueKind::Integer && value.IsOrdinal();
   if ((code == coEqual || code == coNotEqual) && !integral) return std::nullopt;
   last_field_ = std::max(last_field_, field);
-  return Add({TFieldPredicate::TKind::Compare, code, kind == TValueKind::Integer, field, value.ToDouble(), {}});
+  return Add({TFieldPredicate::TKind::Compare, OutcomesOf(code), kind == TValueKind::Integer, field, value.ToDouble(), {}});
 }
 
 std::optional<size_t> TCompiler::Chain(TExprBlock& block) {
@@ -112,41 +137,32 @@ std::unique_ptr<TFieldPredicate> TFieldPredicate::Compile(TExprParser& parser, T
   return predicate;
 }
 
-bool TFieldPredicate::Compare(const TNode& node, const TRecordBuffer& buffer) const {
-  if (buffer.NullBits.GetBit(node.Field)) return node.Operator == coNotEqual;
-  const std::string& bytes = buffer.Values[static_cast<size_t>(node.Field)];
-  double value = 0;
-  if (node.Integer) {
-    int32_t integer = 0;
-    std::memcpy(&integer, bytes.data(), std::min<size_t>(bytes.size(), sizeof integer));
-    value = integer;
-  } else {
-    std::memcpy(&value, bytes.data(), std::min<size_t>(bytes.size(), sizeof value));
-  }
-  switch (node.Operator) {
-    case coEqual: return value == node.Constant;
-    case coNotEqual: return value != node.Constant;
-    case coLess: return value < node.Constant;
-    case coGreater: return value > node.Constant;
-    case coGreaterEqual: return value >= node.Constant;
-    default: return value <= node.Constant;
-  }
+bool TFieldPredicate::Compare(const TNode& node, const TStoredField& field) const {
+  if (!field.Data) return node.Outcomes & 1;
+  double value = node.Integer ? StoredNumber<int32_t>(field) : StoredNumber<double>(field);
+  // Without a branch on the value: filters over data in no order mispredict
+  // half of such branches.
+  unsigned outcome = unsigned{value < node.Constant} | unsigned{value == node.Constant} << 1 |
+                     unsigned{value > node.Constant} << 2;
+  return (node.Outcomes >> outcome) & 1;
 }
 
-bool TFieldPredicate::Test(size_t index, const TRecordBuffer& buffer) const {
+bool TFieldPredicate::Test(size_t index, std::span<const TStoredField> fields) const {
   const TNode& node = Nodes[index];
   switch (node.Kind) {
-    case TKind::Compare: return Compare(node, buffer);
-    case TKind::And:
-      for (size_t child : node.Children) {
-        if (!Test(child, buffer)) return false;
-      }
-      return true;
-    case TKind::Or:
-      for (size_t child : node.Children) {
-        if (Test(child, buffer)) return true;
-      }
-      return false;
+    case TKind::Compare: return Compare(node, fields[static_cast<size_t>(node.Field)]);
+    // Every part is tested: comparisons are cheaper than the mispredicted
+    // branch of stopping early.
+    case TKind::And: {
+      bool all = true;
+      for (size_t child : node.Children) all &= Test(child, fields);
+      return all;
+    }
+    case TKind::Or: {
+      bool any = false;
+      for (size_t child : node.Children) any |= Test(child, fields);
+      return any;
+    }
   }
   return false;
 }

@@ -6,6 +6,7 @@
 // propagation: a null field fails every comparison but "<>".
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "server/common/recordset/record_buffer.h"
@@ -22,24 +23,19 @@ class TFieldPredicate {
   // floating number).
   static std::unique_ptr<TFieldPredicate> Compile(TExprParser& parser, TkuvRecordset& recordset);
 
-  // The record read into buffer (its first FieldCount fields).
-  bool Test(const TRecordBuffer& buffer) const { return Test(root_, buffer); }
+  // The record's fields where they lie (its first FieldCount fields, a null
+  // one without data).
+  bool Test(std::span<const TStoredField> fields) const { return Test(root_, fields); }
   // The fields a record must be read up to.
   int32_t FieldCount() const { return field_count_; }
-  // A flag per field up to FieldCount: the fields the comparisons read.
-  std::vector<uint8_t> WantedFields() const {
-    std::vector<uint8_t> wanted(static_cast<size_t>(field_count_), 0);
-    for (const TNode& node : Nodes) {
-      if (node.Kind == TKind::Compare) wanted[static_cast<size_t>(node.Field)] = 1;
-    }
-    return wanted;
-  }
 
   // Public for the compiler in field_predicate.cpp.
   enum class TKind : uint8_t { Compare, And, Or };
   struct TNode {
     TKind Kind;
-    uint8_t Operator;  // the comparison's operator code
+    // The order outcomes the comparison holds for, a bit each: 1 less, 2
+    // equal, 4 greater, and 0 for a null field (true only for "<>").
+    uint8_t Outcomes;
     bool Integer;      // the field holds an int32, else a double
     int32_t Field;
     double Constant;
@@ -48,8 +44,8 @@ class TFieldPredicate {
   std::vector<TNode> Nodes;
 
  private:
-  bool Test(size_t node, const TRecordBuffer& buffer) const;
-  bool Compare(const TNode& node, const TRecordBuffer& buffer) const;
+  bool Test(size_t node, std::span<const TStoredField> fields) const;
+  bool Compare(const TNode& node, const TStoredField& field) const;
 
   int32_t field_count_ = 0;
   size_t root_ = 0;

@@ -27,13 +27,14 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFilt
   return index;
 }
 
-// The same through a compiled predicate, reading only the fields it needs.
+// The same through a compiled predicate, over the fields where they lie in
+// the data (nothing is copied).
 std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFieldPredicate& predicate) {
   int64_t count = recordset.RecordCount();
   std::unique_ptr<TkuvStream> index = NewWorkStream(count * kEntryBytes, count * kEntryBytes * 100);
-  TRecordScanner scanner(recordset, predicate.FieldCount(), predicate.WantedFields());
+  TRecordScanner scanner(recordset, predicate.FieldCount());
   for (int32_t i = 0; i < count; ++i) {
-    if (predicate.Test(scanner.Read(i))) index->WriteBuffer(scanner.Entry(), kEntryBytes);
+    if (predicate.Test(scanner.Locate(i))) index->WriteBuffer(scanner.Entry(), kEntryBytes);
   }
   return index;
 }

@@ -130,7 +130,7 @@ TEST(RecordsetFilter, CompiledPredicatesAgreeWithTheLanguage) {
   }
   const char* expressions[] = {
       "I > 3", "I = 4", "I <> 4", "5 <= I", "F < -2.5", "F >= 0", "(I > 0) and (F < 10)",
-      "(I = 1) or (F > 20) or (I < -8)", "((I > 0) and (F > 0)) or (I = -3)", "I < 2.5",
+      "(I = 1) or (F > 20) or (I < -8)", "((I > 0) and (F > 0)) or (I = -3)", "I < 2.5", "F <= 1.25",
   };
   for (const char* expression : expressions) {
     TExprParser parser;
