@@ -1,5 +1,8 @@
 #include "server/common/recordops/recordset_filter.h"
 
+#include <cstring>
+#include <vector>
+
 #include "server/common/recordops/calc_engine.h"
 #include "server/common/recordops/field_predicate.h"
 #include "server/common/recordops/record_scanner.h"
@@ -33,9 +36,21 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFiel
   int64_t count = recordset.RecordCount();
   std::unique_ptr<TkuvStream> index = NewWorkStream(count * kEntryBytes, count * kEntryBytes * 100);
   TRecordScanner scanner(recordset, predicate.FieldCount());
+  // Every entry is copied and kept only when its record passes: a branch on
+  // the outcome would be mispredicted on data in no order.
+  constexpr int64_t kBatch = 4096;
+  std::vector<uint8_t> batch(static_cast<size_t>(kBatch * kEntryBytes));
+  int64_t held = 0;
   for (int32_t i = 0; i < count; ++i) {
-    if (predicate.Test(scanner.Locate(i))) index->WriteBuffer(scanner.Entry(), kEntryBytes);
+    bool passes = predicate.Test(scanner.Locate(i));
+    std::memcpy(batch.data() + held * kEntryBytes, scanner.Entry(), kEntryBytes);
+    held += passes;
+    if (held == kBatch) {
+      index->WriteBuffer(batch.data(), held * kEntryBytes);
+      held = 0;
+    }
   }
+  index->WriteBuffer(batch.data(), held * kEntryBytes);
   return index;
 }
 
