@@ -118,6 +118,22 @@ TEST(RecordsetFilter, ApplyFilterAsksTheRecordset) {
 namespace kuv {
 namespace {
 
+// Entries are kept in batches: every passing row of a long recordset comes
+// through, in order, across the batches' edges.
+TEST(RecordsetFilter, ACompiledFilterKeepsEveryPassingRowOfALongRecordset) {
+  auto rows = test::MakeRecordset({{"N", 'N', 8}});
+  for (int i = 0; i < 10000; ++i) rows->AppendValues(std::vector<Variant>{i});
+  SetFilter(*rows, "(N < 7) or (N > 7)", true);
+  EXPECT_EQ(rows->RecordCount(), 9999);
+  SetFilter(*rows, "((N < 7) or (N > 7)) and ((N < 1007) or (N > 1007)) and ((N < 2007) or (N > 2007))", true);
+  EXPECT_EQ(rows->RecordCount(), 9997);
+  Texts all;
+  for (int i = 0; i < 10000; ++i) {
+    if (i % 1000 != 7 || i > 2007) all.push_back(std::to_string(i));
+  }
+  EXPECT_EQ(Column(*rows, "N"), all);
+}
+
 // Expressions the compiled predicate takes select what the expression
 // language selects, on random data with nulls.
 TEST(RecordsetFilter, CompiledPredicatesAgreeWithTheLanguage) {
