@@ -36,9 +36,11 @@ TEST(RadixSort, OrdersAsAStableSortByTheKeyBytes) {
     for (int64_t i = 0; i < c.Count; ++i) {
       uint8_t* record = records.data() + i * c.RecordSize;
       for (int32_t b = 0; b < c.KeyBytes; ++b) record[b] = b < c.Shared ? 0x5a : static_cast<uint8_t>(random() % c.Values);
-      // The input position after the key shows whether ties kept their order.
+      // The input position in the last bytes, after the key, shows whether
+      // ties kept their order.
       std::memset(record + c.KeyBytes, 0, static_cast<size_t>(c.RecordSize - c.KeyBytes));
-      std::memcpy(record + c.RecordSize - 8, &i, sizeof i);
+      auto position = static_cast<int32_t>(i);
+      std::memcpy(record + c.RecordSize - sizeof position, &position, sizeof position);
     }
     std::vector<std::vector<uint8_t>> expected;
     for (int64_t i = 0; i < c.Count; ++i) {
