@@ -27,7 +27,8 @@ class TRadixSorter {
  public:
   using TRecord = TRadixRecord<Words>;
 
-  explicit TRadixSorter(int32_t keyBytes) : key_bytes_(keyBytes) {}
+  explicit TRadixSorter(int32_t keyBytes)
+      : key_bytes_(keyBytes), split_counts_(static_cast<size_t>(keyBytes)), split_ends_(static_cast<size_t>(keyBytes)) {}
 
   // Sorts the range by its key bytes from byte on, through a scratch of as
   // many records.
@@ -35,15 +36,30 @@ class TRadixSorter {
     while (byte < key_bytes_) {
       if (count <= kRadixInsertionCount) return SortByInsertion(range, count, byte);
       if (count * static_cast<int64_t>(sizeof(TRecord)) <= kRadixCacheBytes) return SortFromLast(range, scratch, count, byte);
-      TByteCounts counts{};
+      // Splits recurse once per key byte at most: the counts of each byte
+      // live in the sorter, not on the stack.
+      TByteCounts& counts = split_counts_[static_cast<size_t>(byte)];
+      counts.fill(0);
       for (int64_t i = 0; i < count; ++i) ++counts[Byte(range[i], byte)];
-      if (counts[Byte(range[0], byte)] != count) return SplitByByte(range, scratch, count, byte, counts);
+      if (counts[Byte(range[0], byte)] != count) return SplitByByte(range, scratch, count, byte);
       ++byte;  // every record shares this byte
     }
   }
 
  private:
   static uint8_t Byte(const TRecord& record, int32_t byte) { return reinterpret_cast<const uint8_t*>(&record)[byte]; }
+
+  // Moves the records to `to` in the order of their byte at byte, records of
+  // one value in their order; ends: where each value's records end there.
+  static void Distribute(const TRecord* from, TRecord* to, int64_t count, int32_t byte, const TByteCounts& counts,
+                         TByteCounts& ends) {
+    int64_t sum = 0;
+    for (int value = 0; value < 256; ++value) {
+      ends[value] = sum;
+      sum += counts[value];
+    }
+    for (int64_t i = 0; i < count; ++i) to[ends[Byte(from[i], byte)]++] = from[i];
+  }
 
   int Compare(const TRecord& a, const TRecord& b, int32_t byte) const {
     return std::memcmp(reinterpret_cast<const uint8_t*>(&a) + byte, reinterpret_cast<const uint8_t*>(&b) + byte,
@@ -59,20 +75,16 @@ class TRadixSorter {
     }
   }
 
-  // Distributes the range by one byte through scratch, then sorts each part
+  // Distributes the range by the byte through scratch, then sorts each part
   // by the bytes after it.
-  void SplitByByte(TRecord* range, TRecord* scratch, int64_t count, int32_t byte, const TByteCounts& counts) {
-    TByteCounts starts;
-    int64_t sum = 0;
-    for (int value = 0; value < 256; ++value) {
-      starts[value] = sum;
-      sum += counts[value];
-    }
-    TByteCounts next = starts;
-    for (int64_t i = 0; i < count; ++i) scratch[next[Byte(range[i], byte)]++] = range[i];
+  void SplitByByte(TRecord* range, TRecord* scratch, int64_t count, int32_t byte) {
+    const TByteCounts& counts = split_counts_[static_cast<size_t>(byte)];
+    TByteCounts& ends = split_ends_[static_cast<size_t>(byte)];
+    Distribute(range, scratch, count, byte, counts, ends);
     std::memcpy(range, scratch, static_cast<size_t>(count) * sizeof(TRecord));
     for (int value = 0; value < 256; ++value) {
-      if (counts[value] > 1) Sort(range + starts[value], scratch + starts[value], counts[value], byte + 1);
+      int64_t start = ends[value] - counts[value];
+      if (counts[value] > 1) Sort(range + start, scratch + start, counts[value], byte + 1);
     }
   }
 
@@ -80,30 +92,27 @@ class TRadixSorter {
   // leaves the range in key order. Bytes the whole range shares are skipped.
   void SortFromLast(TRecord* range, TRecord* scratch, int64_t count, int32_t byte) {
     int32_t bytes = key_bytes_ - byte;
-    counts_.assign(static_cast<size_t>(bytes), TByteCounts{});
+    last_counts_.assign(static_cast<size_t>(bytes), TByteCounts{});
     for (int64_t i = 0; i < count; ++i) {
       const auto* key = reinterpret_cast<const uint8_t*>(&range[i]) + byte;
-      for (int32_t b = 0; b < bytes; ++b) ++counts_[static_cast<size_t>(b)][key[b]];
+      for (int32_t b = 0; b < bytes; ++b) ++last_counts_[static_cast<size_t>(b)][key[b]];
     }
     TRecord* from = range;
     TRecord* to = scratch;
+    TByteCounts ends;
     for (int32_t b = bytes - 1; b >= 0; --b) {
-      const TByteCounts& counts = counts_[static_cast<size_t>(b)];
+      const TByteCounts& counts = last_counts_[static_cast<size_t>(b)];
       if (counts[Byte(from[0], byte + b)] == count) continue;
-      TByteCounts next;
-      int64_t sum = 0;
-      for (int value = 0; value < 256; ++value) {
-        next[value] = sum;
-        sum += counts[value];
-      }
-      for (int64_t i = 0; i < count; ++i) to[next[Byte(from[i], byte + b)]++] = from[i];
+      Distribute(from, to, count, byte + b, counts, ends);
       std::swap(from, to);
     }
     if (from != range) std::memcpy(range, from, static_cast<size_t>(count) * sizeof(TRecord));
   }
 
   int32_t key_bytes_;
-  std::vector<TByteCounts> counts_;
+  std::vector<TByteCounts> split_counts_;
+  std::vector<TByteCounts> split_ends_;
+  std::vector<TByteCounts> last_counts_;
 };
 
 template <int Words>

@@ -45,9 +45,8 @@ class TReadWindow {
   }
 
   // Where the byte at position lies when a held block has it, else null;
-  // never reads the stream. For a prefetch of records read soon, which the
-  // caller issues: g++ 12 deletes calls of a member whose only effect is a
-  // prefetch.
+  // never reads the stream. For loading records ahead of their reading,
+  // which the caller does (a prefetch this member made, g++ 12 compiled away).
   const uint8_t* HeldAt(int64_t position) const {
     if (position < 0) return nullptr;
     auto number = static_cast<size_t>(position / kBlockBytes);

@@ -421,9 +421,9 @@ class TkuvRecordset : public TkuvBlobSource {
     if (!loaded_ && !appending_) ReadCurrentRecord();
   }
   void ReadIndexEntry(int32_t position, TIndexEntry& entry);
-  // Loads a byte at each end of the records from the current one to
-  // kTouchBatch on, those the data window holds, one after the other: their
-  // cache and TLB misses overlap instead of coming one record at a time.
+  // Loads a byte at each end of the kTouchBatch records from the current one
+  // on that the data window holds, all together: their cache and TLB misses
+  // overlap instead of coming one record at a time.
   void TouchAhead();
   bool LongFieldBytes(int32_t position, std::string& bytes);
   // Copies a value located in the record read into its buffer string.
