@@ -132,6 +132,7 @@ std::unique_ptr<TkuvStream> RadixOrder(TkuvRecordset& recordset, const std::vect
   }
   return index.Take();
 }
+
 // The index sorted by compare through TFixRecSort, which works for any
 // number of keys: its runs go to a file past its run size.
 std::unique_ptr<TkuvStream> ComparisonOrder(TkuvRecordset& recordset, int32_t keySize, TKeyCompare compare, void* context) {
