@@ -1,7 +1,10 @@
 #pragma once
 // Sorting a recordset: its index is rewritten in the order of fixed-size
-// sort keys (sort_key.h) sorted by TFixRecSort; the data never moves and the
-// sort is stable. A name ending in " desc" (any case) sorts descending.
+// sort keys (sort_key.h); the data never moves and the sort is stable. A name
+// ending in " desc" (any case) sorts descending. The default comparison (a
+// null last) is a radix sort in memory of the keys in byte order
+// (byte_order_key.h) when they and its scratch fit the radix budget; any
+// other comparison, or keys past it, go through TFixRecSort.
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +30,11 @@ void SortCustom(TkuvRecordset& recordset, const std::vector<std::string>& names)
 // already). The index is unchanged when anything fails.
 std::unique_ptr<TkuvStream> Order(TkuvRecordset& recordset, const std::vector<std::string>& names, TKeyCompare compare,
                                   void* context);
+// Bytes the radix sort's records and scratch may take (by default a
+// sixteenth of the machine's physical memory); past them a sort goes
+// through TFixRecSort, whose memory stays within its run size.
+void SetRadixSortBudget(int64_t bytes);
+int64_t RadixSortBudget();
 // The keys followed by the recordset's previous sort fields but the last:
 // the order in which merging and joining sort their sources.
 std::vector<std::string> KeysThenPreviousOrder(TkuvRecordset& recordset, const std::vector<std::string>& keys);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 #include "server/common/recordops/recordops_test_util.h"
 #include "server/common/recordops/recordset_ops.h"
 #include "server/common/recordops/sort_record.h"
+#include "server/common/streams/copy_streams.h"
 
 namespace kuv {
 namespace {
@@ -101,8 +103,19 @@ TEST(RecordsetSort, OneRecordOrNoneKeepsItsIndex) {
   EXPECT_EQ(Column(*one, "N"), (Texts{"5"}));
 }
 
-// Keys past the in-memory size go through run files and give the same order.
-TEST(RecordsetSort, LargeSortThroughRunFilesMatchesTheExpectedOrder) {
+// Sets the radix budget while it lives.
+class TRadixBudget {
+ public:
+  explicit TRadixBudget(int64_t bytes) : previous_(RadixSortBudget()) { SetRadixSortBudget(bytes); }
+  ~TRadixBudget() { SetRadixSortBudget(previous_); }
+
+ private:
+  int64_t previous_;
+};
+
+// Keys past the radix budget go through TFixRecSort, past its in-memory
+// size through run files; both give the expected order.
+TEST(RecordsetSort, LargeSortsMatchTheExpectedOrder) {
   auto rows = test::MakeRecordset({{"T", 'A', 20}, {"N", 'N', 8}, {"I", 'N', 8}});
   std::mt19937 random(3);
   std::vector<std::tuple<std::string, int32_t, int32_t>> expected;
@@ -112,14 +125,59 @@ TEST(RecordsetSort, LargeSortThroughRunFilesMatchesTheExpectedOrder) {
     rows->AppendValues(std::vector<Variant>{text, n, i});
     expected.emplace_back(text, n, i);
   }
-  Sort(*rows, {"T", "N desc"});
   std::stable_sort(expected.begin(), expected.end(), [](auto& a, auto& b) {
     int c = std::get<0>(a).compare(std::get<0>(b));
     return c != 0 ? c < 0 : std::get<1>(a) > std::get<1>(b);
   });
   Texts want;
   for (auto& e : expected) want.push_back(std::to_string(std::get<2>(e)));
-  EXPECT_EQ(Column(*rows, "I"), want);
+  auto original = std::make_unique<TkuvStream>();
+  CopyStreams(rows->Index(), *original, 0);
+  for (int64_t budget : {RadixSortBudget(), int64_t{0}}) {
+    SCOPED_TRACE(budget);
+    TRadixBudget scope(budget);
+    auto index = std::make_unique<TkuvStream>();
+    CopyStreams(*original, *index, 0);
+    rows->ExchangeIndex(std::move(index));
+    Sort(*rows, {"T", "N desc"});
+    EXPECT_EQ(Column(*rows, "I"), want);
+  }
+}
+
+// Rows numbered in N, whose keys repeat, are null, negative, zero of either
+// sign, texts of either case, booleans and dates.
+std::unique_ptr<TkuvRecordset> MixedRows(double odd) {
+  auto rows = test::MakeRecordset(
+      {{"I", 'N', 8}, {"F", 'N', 15, 2}, {"T", 'A', 4}, {"B", 'B'}, {"D", 'D'}, {"N", 'N', 8}});
+  std::mt19937 random(5);
+  const double floats[] = {0.0, -0.0, -2.5, 2.5, 1e9, -1e9, odd};
+  const char* texts[] = {"", "x", "X", "xy", "Xy", "abc", "abcd", "b"};
+  for (int32_t n = 0; n < 3000; ++n) {
+    auto maybe = [&](Variant value) { return random() % 7 == 0 ? Variant() : value; };
+    rows->AppendValues(std::vector<Variant>{maybe(static_cast<int32_t>(random() % 9) - 4), maybe(floats[random() % 7]),
+                                            maybe(std::string(texts[random() % 8])), maybe(random() % 2 == 0),
+                                            maybe(Variant::FromDate(static_cast<int32_t>(random() % 4) - 1)), n});
+  }
+  return rows;
+}
+
+TEST(RecordsetSort, RadixAndComparisonSortsGiveTheSameOrder) {
+  const std::vector<std::vector<std::string>> layouts = {
+      {"I"}, {"F desc"}, {"T"}, {"B desc"}, {"D"}, {"I", "F desc"}, {"T desc", "I"}, {"B", "D desc", "T", "F"}};
+  // A NaN (equal to every number) leaves the radix sort for the comparer's.
+  for (double odd : {7.0, std::numeric_limits<double>::quiet_NaN()}) {
+    for (const auto& names : layouts) {
+      SCOPED_TRACE(names[0] + " " + std::to_string(names.size()) + " " + std::to_string(odd));
+      auto radix = MixedRows(odd);
+      Sort(*radix, names);
+      auto compared = MixedRows(odd);
+      {
+        TRadixBudget scope(0);
+        Sort(*compared, names);
+      }
+      EXPECT_EQ(Column(*radix, "N"), Column(*compared, "N"));
+    }
+  }
 }
 
 // A descendant that orders by the absolute value, through its own comparisons.

@@ -13,27 +13,15 @@ namespace kuv {
 namespace {
 thread_local std::vector<TSortFieldDesc> tSortDescs;
 
-uint8_t FoldAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
-
 // Texts end at their first NUL or at size bytes.
 int32_t CompareTexts(const uint8_t* a, const uint8_t* b, int32_t size) {
   for (int32_t i = 0; i < size; ++i) {
-    uint8_t x = FoldAscii(a[i]);
-    uint8_t y = FoldAscii(b[i]);
+    uint8_t x = FoldSortChar(a[i]);
+    uint8_t y = FoldSortChar(b[i]);
     if (x != y) return x < y ? -1 : 1;
     if (x == 0) return 0;
   }
   return 0;
-}
-
-int32_t CompareBooleans(const uint8_t* a, const uint8_t* b, int32_t) {
-  int16_t x;
-  int16_t y;
-  std::memcpy(&x, a, sizeof x);
-  std::memcpy(&y, b, sizeof y);
-  bool tx = x != 0;
-  bool ty = y != 0;
-  return tx == ty ? 0 : (tx ? -1 : 1);
 }
 
 // A name ending in " desc" (any case) sorts descending.
@@ -49,6 +37,16 @@ std::string_view StripDesc(std::string_view name, int8_t& direction) {
   return name;
 }
 }  // namespace
+
+int32_t CompareBooleans(const uint8_t* a, const uint8_t* b, int32_t) {
+  int16_t x;
+  int16_t y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  bool tx = x != 0;
+  bool ty = y != 0;
+  return tx == ty ? 0 : (tx ? -1 : 1);
+}
 
 TValueComparer SortComparerOf(const TFieldLayout& field) {
   switch (field.Kind) {
@@ -120,7 +118,7 @@ void AppendEqualityKey(const TFieldLayout& field, std::string_view bytes, bool i
     // The sort key keeps a text's first storage size - 1 characters (its last byte is NUL).
     size_t room = field.StorageSize > 0 ? static_cast<size_t>(field.StorageSize - 1) : 0;
     for (size_t i = 0; i < room && i < bytes.size() && bytes[i] != 0; ++i) {
-      key.push_back(static_cast<char>(FoldAscii(static_cast<uint8_t>(bytes[i]))));
+      key.push_back(static_cast<char>(FoldSortChar(static_cast<uint8_t>(bytes[i]))));
     }
     key.push_back(0);
     return;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/ascii_fold.h"
 #include "server/common/recordset/field_kind.h"
 
 namespace kuv {
@@ -38,6 +39,12 @@ int32_t CompareNumbers(const uint8_t* a, const uint8_t* b, int32_t) {
   std::memcpy(&y, b, sizeof y);
   return x < y ? -1 : (y < x ? 1 : 0);
 }
+
+// The comparer of booleans stored as int16: true (not 0) before false.
+int32_t CompareBooleans(const uint8_t* a, const uint8_t* b, int32_t);
+
+// The character a text sort compares in place of c: ASCII letters without case.
+inline uint8_t FoldSortChar(uint8_t c) { return static_cast<uint8_t>(FoldAscii(static_cast<char>(c))); }
 
 // The comparer of a field's stored values: doubles for `+`, `M` and `N`
 // with decimals and for `D`, `H`, `T`; int32 for `+` and `N` without

@@ -44,15 +44,16 @@ class TReadWindow {
     return Fill(stream, position, n);
   }
 
-  // The bytes at position will be read soon: when a held block has them,
-  // their memory is fetched into the cache meanwhile. Never reads the stream.
-  void Prefetch(int64_t position) const {
-    if (position < 0) return;
+  // Where the byte at position lies when a held block has it, else null;
+  // never reads the stream. For loading records ahead of their reading,
+  // which the caller does (a prefetch this member made, g++ 12 compiled away).
+  const uint8_t* HeldAt(int64_t position) const {
+    if (position < 0) return nullptr;
     auto number = static_cast<size_t>(position / kBlockBytes);
-    if (number >= blocks_.size()) return;
+    if (number >= blocks_.size()) return nullptr;
     const TBlock& block = blocks_[number];
     int64_t at = position % kBlockBytes;
-    if (at < block.Size) __builtin_prefetch(block.Data + at);
+    return at < block.Size ? block.Data + at : nullptr;
   }
 
   // The bytes [position, position + n) were written with these values.

@@ -51,6 +51,23 @@ TEST(ReadWindow, SpansAcrossBlocksAndUpToTheLargestSpan) {
   }
 }
 
+// HeldAt answers only bytes of blocks held, and never reads the stream.
+TEST(ReadWindow, HeldAtAnswersHeldBytesOnly) {
+  TCountingStream stream(Pattern(2 * kBlock + 10));
+  TReadWindow window;
+  EXPECT_EQ(window.HeldAt(5), nullptr);
+  window.At(stream, 2 * kBlock, 4);  // the short last block
+  EXPECT_EQ(stream.Reads, 1);
+  for (int64_t position : {int64_t{-1}, int64_t{5}, kBlock + 1, 2 * kBlock + 10, 9 * kBlock}) {
+    EXPECT_EQ(window.HeldAt(position), nullptr) << position;
+  }
+  for (int64_t position : {2 * kBlock, 2 * kBlock + 9}) {
+    ASSERT_NE(window.HeldAt(position), nullptr) << position;
+    EXPECT_EQ(*window.HeldAt(position), Expected(position));
+  }
+  EXPECT_EQ(stream.Reads, 1);
+}
+
 TEST(ReadWindow, BytesPastTheStreamRaise) {
   TCountingStream stream(Pattern(100));
   TReadWindow window;

@@ -394,8 +394,8 @@ class TkuvRecordset : public TkuvBlobSource {
     int32_t Length;
   };
   struct TOverStream {};
-  // Records ahead of the current one whose bytes a read fetches meanwhile.
-  static constexpr int32_t kPrefetchDistance = 4;
+  // Records from the current one on that a read loads together (TouchAhead).
+  static constexpr int32_t kTouchBatch = 32;
   TkuvRecordset(TOverStream, std::unique_ptr<TStream> data);
 
   // construction and schema
@@ -421,6 +421,10 @@ class TkuvRecordset : public TkuvBlobSource {
     if (!loaded_ && !appending_) ReadCurrentRecord();
   }
   void ReadIndexEntry(int32_t position, TIndexEntry& entry);
+  // Loads a byte at each end of the kTouchBatch records from the current one
+  // on that the data window holds, all together: their cache and TLB misses
+  // overlap instead of coming one record at a time.
+  void TouchAhead();
   bool LongFieldBytes(int32_t position, std::string& bytes);
   // Copies a value located in the record read into its buffer string.
   void UnlocateValue(int32_t position);
@@ -478,6 +482,10 @@ class TkuvRecordset : public TkuvBlobSource {
   int32_t current_ = -1;
   int32_t count_ = 0;
   TIndexEntry current_entry_{0, 0};
+  // The index positions whose records TouchAhead loaded last, and what it read.
+  int32_t touched_from_ = 0;
+  int32_t touched_to_ = 0;
+  uint8_t touched_bytes_ = 0;
   int64_t append_position_ = 0;
   bool appending_ = false;
   // The caller's stream opened in place, and the one the recordset owns.

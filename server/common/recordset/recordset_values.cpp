@@ -1,5 +1,7 @@
 // TkuvRecordset: the current record, its field values, long fields and
 // nested recordsets.
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "server/common/recordset/field_codec.h"
@@ -14,18 +16,32 @@ void TkuvRecordset::ReadIndexEntry(int32_t position, TIndexEntry& entry) {
   std::memcpy(&entry, index_window_.At(*index_, int64_t{position} * 8, sizeof entry), sizeof entry);
 }
 
+void TkuvRecordset::TouchAhead() {
+  // Loads, not prefetches: on a virtual machine a prefetch that misses the
+  // TLB stalls or is dropped, while independent loads overlap. The addresses
+  // come first, so that the loads stand close enough to be in flight together.
+  touched_from_ = current_;
+  touched_to_ = std::min(count_, current_ + kTouchBatch);
+  std::array<const uint8_t*, 2 * kTouchBatch> bytes;
+  size_t n = 0;
+  for (int32_t position = touched_from_; position < touched_to_; ++position) {
+    TIndexEntry entry;
+    ReadIndexEntry(position, entry);
+    if (const uint8_t* first = data_window_.HeldAt(entry.Offset)) bytes[n++] = first;
+    if (const uint8_t* last = data_window_.HeldAt(int64_t{entry.Offset} + entry.Length - 1)) bytes[n++] = last;
+  }
+  uint8_t sum = 0;
+  for (size_t i = 0; i < n; ++i) sum ^= *bytes[i];
+  touched_bytes_ = sum;
+}
+
 void TkuvRecordset::ReadCurrentRecord() {
   try {
     buffer_.ForgetBlobPositions();
     if (current_ >= 0 && current_ < count_) ReadIndexEntry(current_, current_entry_);
     else current_entry_ = {0, 0};
-    // Records read in index order after a sort lie scattered over the data:
-    // one a few places on is fetched while this one is read.
-    if (current_ >= 0 && current_ < count_ - kPrefetchDistance) {
-      TIndexEntry ahead;
-      ReadIndexEntry(current_ + kPrefetchDistance, ahead);
-      data_window_.Prefetch(ahead.Offset);
-    }
+    // Records read in index order after a sort lie scattered over the data.
+    if (current_ >= 0 && current_ < count_ && (current_ < touched_from_ || current_ >= touched_to_)) TouchAhead();
     if (current_entry_.Offset < 0 || current_entry_.Length < 1) {
       buffer_.NullBits.SetAll(true);
     } else {

@@ -1,0 +1,70 @@
+#include "server/common/recordops/radix_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace kuv {
+namespace {
+
+TEST(RadixSort, OrdersAsAStableSortByTheKeyBytes) {
+  struct TCase {
+    int32_t RecordSize;
+    int32_t KeyBytes;
+    int64_t Count;
+    // Key bytes take values below this (few values: many ties).
+    int Values;
+    // Leading key bytes every record shares.
+    int32_t Shared;
+  } cases[] = {
+      {8, 4, 20, 3, 0},          // by insertion
+      {16, 8, 3000, 256, 2},     // in cache, from the last byte
+      {16, 5, 100000, 7, 1},     // split by a leading byte first: past the cache
+      {24, 14, 90000, 256, 3},   // the keys of a two-number sort
+      {64, 56, 20000, 2, 40},    // the largest records
+      {8, 1, 70000, 256, 0},     // one key byte
+      {8, 0, 50, 256, 0},        // no key: the order stays
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.RecordSize * 1000 + c.KeyBytes);
+    std::mt19937 random(static_cast<uint32_t>(c.Count));
+    std::vector<uint8_t> records(static_cast<size_t>(c.Count * c.RecordSize));
+    for (int64_t i = 0; i < c.Count; ++i) {
+      uint8_t* record = records.data() + i * c.RecordSize;
+      for (int32_t b = 0; b < c.KeyBytes; ++b) record[b] = b < c.Shared ? 0x5a : static_cast<uint8_t>(random() % c.Values);
+      // The input position in the last bytes, after the key, shows whether
+      // ties kept their order.
+      std::memset(record + c.KeyBytes, 0, static_cast<size_t>(c.RecordSize - c.KeyBytes));
+      auto position = static_cast<int32_t>(i);
+      std::memcpy(record + c.RecordSize - sizeof position, &position, sizeof position);
+    }
+    std::vector<std::vector<uint8_t>> expected;
+    for (int64_t i = 0; i < c.Count; ++i) {
+      expected.emplace_back(records.begin() + i * c.RecordSize, records.begin() + (i + 1) * c.RecordSize);
+    }
+    std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+      return std::memcmp(a.data(), b.data(), static_cast<size_t>(c.KeyBytes)) < 0;
+    });
+    RadixSortRecords(records.data(), c.Count, c.RecordSize, c.KeyBytes);
+    for (int64_t i = 0; i < c.Count; ++i) {
+      ASSERT_EQ(std::memcmp(records.data() + i * c.RecordSize, expected[static_cast<size_t>(i)].data(),
+                            static_cast<size_t>(c.RecordSize)),
+                0)
+          << "record " << i;
+    }
+  }
+}
+
+TEST(RadixSort, RefusesRecordsItCannotMoveAsWords) {
+  std::vector<uint8_t> records(144);
+  for (auto [size, key] : {std::pair{12, 4}, {72, 8}, {0, 0}, {8, 9}}) {
+    EXPECT_THROW(RadixSortRecords(records.data(), 2, size, key), std::invalid_argument) << size << " " << key;
+  }
+}
+
+}  // namespace
+}  // namespace kuv
