@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -16,6 +17,11 @@ constexpr size_t kHugePageBytes = size_t{2} << 20;
 size_t RoundedUp(size_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes; }
 
 // The blocks given back and kept mapped, oldest first.
+struct TBlock {
+  void* Start;
+  size_t Size;
+};
+
 class TRetainedBlocks {
  public:
   // The smallest kept block of at least size bytes, cut to size; null when none.
@@ -34,6 +40,23 @@ class TRetainedBlocks {
     }
     if (found.Size > size) munmap(static_cast<char*>(found.Start) + size, found.Size - size);
     return found.Start;
+  }
+  // Kept blocks, oldest first, that fit together in size bytes: they leave
+  // the kept ones.
+  std::vector<TBlock> TakeFitting(size_t size) {
+    std::vector<TBlock> taken;
+    std::lock_guard lock(mutex_);
+    for (auto it = blocks_.begin(); it != blocks_.end();) {
+      if (it->Size > size) {
+        ++it;
+        continue;
+      }
+      size -= it->Size;
+      bytes_ -= it->Size;
+      taken.push_back(*it);
+      it = blocks_.erase(it);
+    }
+    return taken;
   }
   // Keeps the block, giving back the oldest ones it leaves no room for;
   // false (the block is not kept) when it is larger than all the room.
@@ -55,10 +78,6 @@ class TRetainedBlocks {
   }
 
  private:
-  struct TBlock {
-    void* Start;
-    size_t Size;
-  };
   std::mutex mutex_;
   std::vector<TBlock> blocks_;
   size_t bytes_ = 0;
@@ -87,11 +106,29 @@ void* MapBlock(size_t size) {
 
 void* AllocateLargeBlock(size_t bytes, bool zeroed) {
   size_t size = RoundedUp(bytes);
-  // A fresh mapping reads as zeros already.
   void* kept = Retained().Take(size);
-  if (!kept) return MapBlock(size);
-  if (zeroed) std::memset(kept, 0, bytes);
-  return kept;
+  if (kept) {
+    if (zeroed) std::memset(kept, 0, bytes);
+    return kept;
+  }
+  // A fresh mapping reads as zeros already. Kept blocks too small for it
+  // lend it their pages, moved (not copied) into its start: memory given
+  // back is used again instead of lying idle beside fresh memory (an
+  // operation's arrays come in other sizes than those it gave back).
+  auto* block = static_cast<uint8_t*>(MapBlock(size));
+  size_t at = 0;
+  for (const TBlock& lent : Retained().TakeFitting(size)) {
+    // Each kept block is one mapping of whole huge pages, unless it was put
+    // together this way itself: such a one cannot move in one piece and goes.
+    void* moved = mremap(lent.Start, lent.Size, lent.Size, MREMAP_MAYMOVE | MREMAP_FIXED, block + at);
+    if (moved == MAP_FAILED) {
+      munmap(lent.Start, lent.Size);
+      continue;
+    }
+    if (zeroed) std::memset(block + at, 0, std::min(lent.Size, bytes - std::min(bytes, at)));
+    at += lent.Size;
+  }
+  return block;
 }
 
 void FreeLargeBlock(void* block, size_t bytes) {

@@ -8,7 +8,10 @@
 // mapped, up to kRetainedBlockBytes in all, and handed out again: on a
 // virtual machine the first touch of a fresh page costs far more than
 // clearing a page already touched, and an operation run again asks for the
-// same sizes. Smaller blocks come from the ordinary heap.
+// same sizes. A request that no kept block serves takes the pages of kept
+// blocks smaller than it, moved into its start, so that memory given back
+// does not lie idle beside fresh memory. Smaller blocks come from the
+// ordinary heap.
 #include <algorithm>
 #include <cstddef>
 #include <memory>

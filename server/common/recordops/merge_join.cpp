@@ -44,31 +44,30 @@ class TMergeJoin {
     uint32_t Record;
     uint8_t Null;
   };
-  // A side's records as read in one pass in index order: their keys and the
+  // A side's records as read in index order (keys in one pass, rows in another): their keys and the
   // values the columns take from them. Order holds the records in key order
-  // and At is the position in it. A column whose field is laid out as the
-  // target's keeps its stored bytes, copied as they are; any other keeps its
-  // value.
+  // and At is the position in it; the rows stay in index order (putting
+  // them in key order would hold them twice for a moment), and those a few
+  // places ahead in Order are asked of the memory early. A column whose
+  // field is laid out as the target's keeps its stored bytes, copied as they
+  // are; any other keeps its value.
   struct TSide {
     static constexpr uint32_t kNoBytes = UINT32_MAX;
     size_t KeyCount = 0;
     size_t ValueCount = 0;
     // Not kept when the first key alone decides (one numeric key).
     std::vector<Variant> Keys;
-    // The keys as doubles, where the key compares as a number and is not null.
+    // The keys as doubles, where the key compares as a number and is not
+    // null; not kept when the first key alone decides (Order has it).
     TLargeVector<double> Numbers;
     std::vector<bool> Raw;
     // Some column is not raw: Values is kept.
     bool AnyValue = false;
     // Per record, its raw columns one after the other, each as a uint32
     // length (kNoBytes when null) and the bytes; RowStarts has where each
-    // record's begin. Read in index order, then laid out in key order.
+    // record's begin.
     TLargeString Rows;
     TLargeVector<size_t> RowStarts;
-    std::string_view Row(size_t i) const {
-      size_t end = i + 1 < RowStarts.size() ? RowStarts[i + 1] : Rows.size();
-      return std::string_view(Rows.data() + RowStarts[i], end - RowStarts[i]);
-    }
     // Per record and column; only kept when a column is not raw.
     std::vector<Variant> Values;
     TLargeVector<TEntry> Order;
@@ -76,9 +75,16 @@ class TMergeJoin {
     bool AtEnd() const { return At >= Order.size(); }
     uint32_t Record() const { return Order[At].Record; }
     const Variant& Value(size_t column) const { return Values[Record() * ValueCount + column]; }
+    // Asks the memory for the rows a few places ahead of At. Inlined: the
+    // compiler sees a call that only prefetches as free of effects and drops it.
+    [[gnu::always_inline]] void PrefetchAhead() const {
+      constexpr size_t kAhead = 8;
+      if (At + 2 * kAhead < Order.size()) __builtin_prefetch(&RowStarts[Order[At + 2 * kAhead].Record]);
+      if (At + kAhead < Order.size()) __builtin_prefetch(Rows.data() + RowStarts[Order[At + kAhead].Record]);
+    }
     // The current record's raw column; null when the column is null.
     std::optional<std::string_view> Stored(size_t column) const {
-      const char* at = Rows.data() + RowStarts[At];
+      const char* at = Rows.data() + RowStarts[Record()];
       for (size_t c = 0;; ++c) {
         uint32_t length;
         std::memcpy(&length, at, sizeof length);
@@ -88,10 +94,18 @@ class TMergeJoin {
       }
     }
   };
+  // The side's keys and rows, its records put in key order.
   void ReadSide(int32_t side, const std::vector<std::string>& keys);
+  // A pass over the side's keys: Order (in index order) and what compares them.
+  // Answers the bytes the rows take, so that they are laid out in room made
+  // once (a string that outgrows its room is copied whole).
+  size_t ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
+                  const std::vector<int32_t>& fields);
+  // The bytes of the column i (of field) that the row keeps; none when the
+  // column keeps no bytes (not raw) or is null.
+  static std::optional<std::string_view> RawBytes(const TSide& read, TRecordReader& reader, size_t i, int32_t field);
   static void ReadValues(TSide& read, TRecordReader& reader, const std::vector<int32_t>& fields);
   void SortSide(TSide& read);
-  static void PutRowsInOrder(TSide& read);
   // Two records' keys, of sides a and b, by the comparers.
   int32_t Compare(const TSide& a, uint32_t recordA, const TSide& b, uint32_t recordB) const;
   // By the entries' first keys when they are numbers, then by Compare.
@@ -219,44 +233,70 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   }
   read.AnyValue = std::find(read.Raw.begin(), read.Raw.end(), false) != read.Raw.end();
   source.First();
+  auto count = static_cast<uint32_t>(source.RecordCount());
+  size_t rowsBytes = ReadKeys(read, source, keyFields, fields);
+  // Sorted before the rows are read: the sort's second array of entries is
+  // given back before the rows take their room.
+  SortSide(read);
+  read.RowStarts.reserve(count);
+  read.Rows.reserve(rowsBytes);
+  if (read.AnyValue) read.Values.reserve(size_t{count} * read.ValueCount);
+  TRecordReader reader(source, fields);
+  for (uint32_t record = 0; record < count; ++record) {
+    reader.Read(static_cast<int32_t>(record));
+    ReadValues(read, reader, fields);
+  }
+}
+
+size_t TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
+                            const std::vector<int32_t>& fields) {
   std::vector<int32_t> needed = keyFields;
   needed.insert(needed.end(), fields.begin(), fields.end());
   TRecordReader reader(source, needed);
+  size_t rowsBytes = 0;
   auto count = static_cast<uint32_t>(source.RecordCount());
-  if (!first_decides_) read.Keys.reserve(count * read.KeyCount);
-  ReserveAtMost(read.Numbers, count * read.KeyCount);
-  ReserveAtMost(read.Order, count);
-  ReserveAtMost(read.RowStarts, count);
-  size_t rowBytes = 0;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    rowBytes += sizeof(uint32_t) + (read.Raw[i] && fields[i] >= 0 ? source.FieldLayout(fields[i]).StorageSize : 0);
+  if (!first_decides_) {
+    read.Keys.reserve(count * read.KeyCount);
+    ReserveAtMost(read.Numbers, count * read.KeyCount);
   }
-  ReserveAtMost(read.Rows, count * rowBytes);
+  ReserveAtMost(read.Order, count);
   for (uint32_t record = 0; record < count; ++record) {
     reader.Read(static_cast<int32_t>(record));
     bool firstNull = true;
+    double first = 0;
     for (size_t k = 0; k < keyFields.size(); ++k) {
       bool null = reader.IsNull(keyFields[k]);
-      if (k == 0) firstNull = null;
-      read.Numbers.push_back(numeric_[k] && !null ? reader.Number(keyFields[k]) : 0.0);
-      if (!first_decides_) read.Keys.push_back(reader.Value(keyFields[k]));
+      double number = numeric_[k] && !null ? reader.Number(keyFields[k]) : 0.0;
+      if (k == 0) {
+        firstNull = null;
+        first = number;
+      }
+      if (first_decides_) continue;
+      read.Numbers.push_back(number);
+      read.Keys.push_back(reader.Value(keyFields[k]));
     }
-    read.Order.push_back({by_number_ ? read.Numbers[record * read.KeyCount] : 0.0, record, static_cast<uint8_t>(firstNull)});
-    ReadValues(read, reader, fields);
+    read.Order.push_back({by_number_ ? first : 0.0, record, static_cast<uint8_t>(firstNull)});
+    for (size_t i = 0; i < fields.size(); ++i) {
+      std::optional<std::string_view> bytes = RawBytes(read, reader, i, fields[i]);
+      rowsBytes += sizeof(uint32_t) + (bytes ? bytes->size() : 0);
+    }
   }
-  SortSide(read);
-  PutRowsInOrder(read);
+  return rowsBytes;
+}
+
+std::optional<std::string_view> TMergeJoin::RawBytes(const TSide& read, TRecordReader& reader, size_t i, int32_t field) {
+  if (!read.Raw[i] || field < 0 || reader.IsNull(field)) return std::nullopt;
+  return std::string_view(reader.Stored(field));
 }
 
 void TMergeJoin::ReadValues(TSide& read, TRecordReader& reader, const std::vector<int32_t>& fields) {
   read.RowStarts.push_back(read.Rows.size());
   for (size_t i = 0; i < fields.size(); ++i) {
     int32_t field = fields[i];
-    bool stored = read.Raw[i] && field >= 0 && !reader.IsNull(field);
-    std::string_view bytes = stored ? std::string_view(reader.Stored(field)) : std::string_view();
-    uint32_t length = stored ? static_cast<uint32_t>(bytes.size()) : TSide::kNoBytes;
+    std::optional<std::string_view> bytes = RawBytes(read, reader, i, field);
+    uint32_t length = bytes ? static_cast<uint32_t>(bytes->size()) : TSide::kNoBytes;
     read.Rows.append(reinterpret_cast<const char*>(&length), sizeof length);
-    read.Rows.append(bytes);
+    if (bytes) read.Rows.append(*bytes);
     if (read.AnyValue) read.Values.push_back(read.Raw[i] || field < 0 ? Variant() : reader.Value(field));
   }
 }
@@ -275,39 +315,12 @@ void TMergeJoin::SortSide(TSide& read) {
                      [&](const TEntry& x, const TEntry& y) { return CompareEntries(read, x, read, y) < 0; });
     return;
   }
-  TLargeVector<TNumberKey> keys(read.Order.size());
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const TEntry& entry = read.Order[i];
-    keys[i] = {entry.Null ? kNullNumberBits : NumberOrderBits(entry.First), entry.Record};
-  }
-  SortNumberKeys(keys);
-  for (size_t i = 0; i < keys.size(); ++i) {
-    uint32_t record = keys[i].Id;
-    read.Order[i] = {read.Numbers[record], record, static_cast<uint8_t>(keys[i].Bits == kNullNumberBits)};
-  }
-}
-
-void TMergeJoin::PutRowsInOrder(TSide& read) {
-  TLargeString rows;
-  rows.reserve(read.Rows.size());
-  TLargeVector<size_t> starts;
-  starts.reserve(read.RowStarts.size());
-  // The rows are taken in a random order: their starts and bytes are asked
-  // for a few rows ahead, so that the waits for memory overlap.
-  constexpr size_t kAhead = 8;
-  size_t count = read.Order.size();
-  for (size_t i = 0; i < count; ++i) {
-    if (i + 2 * kAhead < count) __builtin_prefetch(&read.RowStarts[read.Order[i + 2 * kAhead].Record]);
-    if (i + kAhead < count) __builtin_prefetch(read.Rows.data() + read.RowStarts[read.Order[i + kAhead].Record]);
-    starts.push_back(rows.size());
-    std::string_view row = read.Row(read.Order[i].Record);
-    rows.append(row);
-  }
-  read.Rows = std::move(rows);
-  read.RowStarts = std::move(starts);
+  SortByNumberBits(read.Order, [](const TEntry& entry) { return entry.Null ? kNullNumberBits : NumberOrderBits(entry.First); });
 }
 
 void TMergeJoin::Write(bool joined, int32_t side) {
+  read_[0].PrefetchAhead();
+  read_[1].PrefetchAhead();
   for (size_t i = 0; i < columns_.size(); ++i) {
     const TJoinColumn& column = columns_[i];
     int32_t from = joined ? column.Side : side;
