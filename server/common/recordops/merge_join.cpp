@@ -44,13 +44,13 @@ class TMergeJoin {
     uint32_t Record;
     uint8_t Null;
   };
-  // A side's records as read in index order (keys in one pass, rows in another): their keys and the
+  // A side's records as read in index order, in two passes: their keys (and
+  // the length of each one's row), then, once the keys are sorted, the
   // values the columns take from them. Order holds the records in key order
-  // and At is the position in it; the rows stay in index order (putting
-  // them in key order would hold them twice for a moment), and those a few
-  // places ahead in Order are asked of the memory early. A column whose
-  // field is laid out as the target's keeps its stored bytes, copied as they
-  // are; any other keeps its value.
+  // and At is the position in it. The rows are laid out in key order as
+  // they are read, each at its place in room made once, so they are never
+  // held twice. A column whose field is laid out as the target's keeps its
+  // stored bytes, copied as they are; any other keeps its value.
   struct TSide {
     static constexpr uint32_t kNoBytes = UINT32_MAX;
     size_t KeyCount = 0;
@@ -63,28 +63,21 @@ class TMergeJoin {
     std::vector<bool> Raw;
     // Some column is not raw: Values is kept.
     bool AnyValue = false;
-    // Per record, its raw columns one after the other, each as a uint32
-    // length (kNoBytes when null) and the bytes; RowStarts has where each
-    // record's begin.
+    // Per record in key order, its raw columns one after the other, each as
+    // a uint32 length (kNoBytes when null) and the bytes; RowStarts has
+    // where each record's begin.
     TLargeString Rows;
     TLargeVector<size_t> RowStarts;
-    // Per record and column; only kept when a column is not raw.
+    // Per record (in index order) and column; only kept when a column is not raw.
     std::vector<Variant> Values;
     TLargeVector<TEntry> Order;
     size_t At = 0;
     bool AtEnd() const { return At >= Order.size(); }
     uint32_t Record() const { return Order[At].Record; }
     const Variant& Value(size_t column) const { return Values[Record() * ValueCount + column]; }
-    // Asks the memory for the rows a few places ahead of At. Inlined: the
-    // compiler sees a call that only prefetches as free of effects and drops it.
-    [[gnu::always_inline]] void PrefetchAhead() const {
-      constexpr size_t kAhead = 8;
-      if (At + 2 * kAhead < Order.size()) __builtin_prefetch(&RowStarts[Order[At + 2 * kAhead].Record]);
-      if (At + kAhead < Order.size()) __builtin_prefetch(Rows.data() + RowStarts[Order[At + kAhead].Record]);
-    }
     // The current record's raw column; null when the column is null.
     std::optional<std::string_view> Stored(size_t column) const {
-      const char* at = Rows.data() + RowStarts[Record()];
+      const char* at = Rows.data() + RowStarts[At];
       for (size_t c = 0;; ++c) {
         uint32_t length;
         std::memcpy(&length, at, sizeof length);
@@ -97,14 +90,17 @@ class TMergeJoin {
   // The side's keys and rows, its records put in key order.
   void ReadSide(int32_t side, const std::vector<std::string>& keys);
   // A pass over the side's keys: Order (in index order) and what compares them.
-  // Answers the bytes the rows take, so that they are laid out in room made
-  // once (a string that outgrows its room is copied whole).
-  size_t ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
-                  const std::vector<int32_t>& fields);
+  // Answers the bytes each record's row takes, by record.
+  TLargeVector<uint32_t> ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
+                                  const std::vector<int32_t>& fields);
+  // RowStarts in key order and the room of the rows, from the rows' lengths;
+  // answers each record's place in key order, by record.
+  static TLargeVector<uint32_t> PlaceRows(TSide& read, TLargeVector<uint32_t> lengths);
   // The bytes of the column i (of field) that the row keeps; none when the
   // column keeps no bytes (not raw) or is null.
   static std::optional<std::string_view> RawBytes(const TSide& read, TRecordReader& reader, size_t i, int32_t field);
-  static void ReadValues(TSide& read, TRecordReader& reader, const std::vector<int32_t>& fields);
+  // Lays the record's row out at its place (its position in key order).
+  static void ReadValues(TSide& read, TRecordReader& reader, const std::vector<int32_t>& fields, uint32_t place);
   void SortSide(TSide& read);
   // Two records' keys, of sides a and b, by the comparers.
   int32_t Compare(const TSide& a, uint32_t recordA, const TSide& b, uint32_t recordB) const;
@@ -234,32 +230,50 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   read.AnyValue = std::find(read.Raw.begin(), read.Raw.end(), false) != read.Raw.end();
   source.First();
   auto count = static_cast<uint32_t>(source.RecordCount());
-  size_t rowsBytes = ReadKeys(read, source, keyFields, fields);
+  TLargeVector<uint32_t> lengths = ReadKeys(read, source, keyFields, fields);
   // Sorted before the rows are read: the sort's second array of entries is
   // given back before the rows take their room.
   SortSide(read);
-  read.RowStarts.reserve(count);
-  read.Rows.reserve(rowsBytes);
+  TLargeVector<uint32_t> places = PlaceRows(read, std::move(lengths));
   if (read.AnyValue) read.Values.reserve(size_t{count} * read.ValueCount);
   TRecordReader reader(source, fields);
+  // The rows go to places anywhere in memory: the starts and the room of
+  // those a few records ahead are asked for early, so that the waits overlap.
+  constexpr uint32_t kAhead = 8;
   for (uint32_t record = 0; record < count; ++record) {
+    if (record + 2 * kAhead < count) __builtin_prefetch(&read.RowStarts[places[record + 2 * kAhead]]);
+    if (record + kAhead < count) __builtin_prefetch(read.Rows.data() + read.RowStarts[places[record + kAhead]], 1);
     reader.Read(static_cast<int32_t>(record));
-    ReadValues(read, reader, fields);
+    ReadValues(read, reader, fields, places[record]);
   }
 }
 
-size_t TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
-                            const std::vector<int32_t>& fields) {
+TLargeVector<uint32_t> TMergeJoin::PlaceRows(TSide& read, TLargeVector<uint32_t> lengths) {
+  read.RowStarts.resize(read.Order.size());
+  size_t start = 0;
+  for (size_t i = 0; i < read.Order.size(); ++i) {
+    read.RowStarts[i] = start;
+    start += lengths[read.Order[i].Record];
+  }
+  read.Rows.resize(start);
+  // The lengths are spent: the same array takes the places.
+  for (size_t i = 0; i < read.Order.size(); ++i) lengths[read.Order[i].Record] = static_cast<uint32_t>(i);
+  return lengths;
+}
+
+TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
+                                            const std::vector<int32_t>& fields) {
   std::vector<int32_t> needed = keyFields;
   needed.insert(needed.end(), fields.begin(), fields.end());
   TRecordReader reader(source, needed);
-  size_t rowsBytes = 0;
+  TLargeVector<uint32_t> lengths;
   auto count = static_cast<uint32_t>(source.RecordCount());
   if (!first_decides_) {
     read.Keys.reserve(count * read.KeyCount);
     ReserveAtMost(read.Numbers, count * read.KeyCount);
   }
   ReserveAtMost(read.Order, count);
+  ReserveAtMost(lengths, count);
   for (uint32_t record = 0; record < count; ++record) {
     reader.Read(static_cast<int32_t>(record));
     bool firstNull = true;
@@ -276,12 +290,14 @@ size_t TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, const std::vecto
       read.Keys.push_back(reader.Value(keyFields[k]));
     }
     read.Order.push_back({by_number_ ? first : 0.0, record, static_cast<uint8_t>(firstNull)});
+    size_t length = 0;
     for (size_t i = 0; i < fields.size(); ++i) {
       std::optional<std::string_view> bytes = RawBytes(read, reader, i, fields[i]);
-      rowsBytes += sizeof(uint32_t) + (bytes ? bytes->size() : 0);
+      length += sizeof(uint32_t) + (bytes ? bytes->size() : 0);
     }
+    lengths.push_back(static_cast<uint32_t>(length));
   }
-  return rowsBytes;
+  return lengths;
 }
 
 std::optional<std::string_view> TMergeJoin::RawBytes(const TSide& read, TRecordReader& reader, size_t i, int32_t field) {
@@ -289,14 +305,18 @@ std::optional<std::string_view> TMergeJoin::RawBytes(const TSide& read, TRecordR
   return std::string_view(reader.Stored(field));
 }
 
-void TMergeJoin::ReadValues(TSide& read, TRecordReader& reader, const std::vector<int32_t>& fields) {
-  read.RowStarts.push_back(read.Rows.size());
+void TMergeJoin::ReadValues(TSide& read, TRecordReader& reader, const std::vector<int32_t>& fields, uint32_t place) {
+  char* at = read.Rows.data() + read.RowStarts[place];
   for (size_t i = 0; i < fields.size(); ++i) {
     int32_t field = fields[i];
     std::optional<std::string_view> bytes = RawBytes(read, reader, i, field);
     uint32_t length = bytes ? static_cast<uint32_t>(bytes->size()) : TSide::kNoBytes;
-    read.Rows.append(reinterpret_cast<const char*>(&length), sizeof length);
-    if (bytes) read.Rows.append(*bytes);
+    std::memcpy(at, &length, sizeof length);
+    at += sizeof length;
+    if (bytes && !bytes->empty()) {
+      std::memcpy(at, bytes->data(), bytes->size());
+      at += bytes->size();
+    }
     if (read.AnyValue) read.Values.push_back(read.Raw[i] || field < 0 ? Variant() : reader.Value(field));
   }
 }
@@ -319,8 +339,6 @@ void TMergeJoin::SortSide(TSide& read) {
 }
 
 void TMergeJoin::Write(bool joined, int32_t side) {
-  read_[0].PrefetchAhead();
-  read_[1].PrefetchAhead();
   for (size_t i = 0; i < columns_.size(); ++i) {
     const TJoinColumn& column = columns_[i];
     int32_t from = joined ? column.Side : side;
