@@ -190,8 +190,9 @@ TEST(LargeBlockAllocator, GivenBackBlocksComeBackZeroedAndWhole) {
 
 // Blocks given back that are smaller than a new request lend it their pages:
 // the new block reads as zeros when asked so, keeps what is written across
-// the places where the lent pages end, and goes back and comes out again
-// (a block put together this way is given up when it cannot move whole).
+// the places where the lent pages end, keeps it when grown (a block put
+// together this way cannot move whole and is copied), and goes back and
+// comes out again.
 TEST(LargeBlockAllocator, SmallerGivenBackBlocksLendTheirPagesToALargerOne) {
   for (size_t megabytes : {4, 6}) {
     auto* block = static_cast<uint8_t*>(AllocateLargeBlock(megabytes << 20));
@@ -204,8 +205,12 @@ TEST(LargeBlockAllocator, SmallerGivenBackBlocksLendTheirPagesToALargerOne) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (2 << 20), 0u) << megabytes;
     ASSERT_EQ(*std::max_element(block, block + bytes), 0) << megabytes;
     for (size_t i = 0; i < bytes; ++i) block[i] = static_cast<uint8_t>(i % 251);
+    size_t grownBytes = bytes + (5 << 20);
+    block = static_cast<uint8_t*>(GrowLargeBlock(block, bytes, grownBytes));
     for (size_t i = 0; i < bytes; i += 4093) ASSERT_EQ(block[i], i % 251) << megabytes;
-    FreeLargeBlock(block, bytes);
+    EXPECT_EQ(block[bytes - 1], (bytes - 1) % 251) << megabytes;
+    std::memset(block + bytes, 1, grownBytes - bytes);
+    FreeLargeBlock(block, grownBytes);
   }
 }
 

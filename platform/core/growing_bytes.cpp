@@ -1,28 +1,13 @@
 #include "platform/core/growing_bytes.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "platform/core/large_block_allocator.h"
+
 namespace kuv {
-
-namespace {
-constexpr size_t kPageBytes = size_t{4} << 10;
-
-size_t PagesFor(size_t bytes) { return (bytes + kPageBytes - 1) / kPageBytes * kPageBytes; }
-
-void* Mapped(void* old, size_t oldBytes, size_t bytes) {
-  void* area = old ? mremap(old, oldBytes, bytes, MREMAP_MAYMOVE)
-                   : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (area == MAP_FAILED) throw std::bad_alloc();
-  // Only advice: without huge pages the run works the same.
-  madvise(area, bytes, MADV_HUGEPAGE);
-  return area;
-}
-}  // namespace
 
 void TGrowingBytes::Reserve(size_t size) {
   if (size <= capacity_) return;
@@ -32,18 +17,14 @@ void TGrowingBytes::Reserve(size_t size) {
     void* grown = std::realloc(data_, wanted);
     if (!grown) throw std::bad_alloc();
     data_ = static_cast<uint8_t*>(grown);
-    capacity_ = wanted;
-    return;
-  }
-  wanted = PagesFor(wanted);
-  if (capacity_ >= kMappedBytes) {
-    data_ = static_cast<uint8_t*>(Mapped(data_, capacity_, wanted));
+  } else if (capacity_ >= kMappedBytes) {
+    data_ = static_cast<uint8_t*>(GrowLargeBlock(data_, capacity_, wanted));
   } else {
-    // From the heap into a mapping of its own: the one copy of a small run.
-    auto* area = static_cast<uint8_t*>(Mapped(nullptr, 0, wanted));
-    if (size_ > 0) std::memcpy(area, data_, size_);
+    // From the heap into a block of its own: the one copy of a small run.
+    auto* block = static_cast<uint8_t*>(AllocateLargeBlock(wanted, false));
+    if (size_ > 0) std::memcpy(block, data_, size_);
     std::free(data_);
-    data_ = area;
+    data_ = block;
   }
   capacity_ = wanted;
 }
@@ -63,7 +44,7 @@ void TGrowingBytes::Append(const uint8_t* bytes, size_t count) {
 }
 
 void TGrowingBytes::Release() {
-  if (capacity_ >= kMappedBytes) munmap(data_, capacity_);
+  if (capacity_ >= kMappedBytes) FreeLargeBlock(data_, capacity_);
   else std::free(data_);
 }
 

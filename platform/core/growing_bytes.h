@@ -1,11 +1,12 @@
 #pragma once
 // TGrowingBytes: one contiguous run of bytes that grows at its end, for the
 // memory stream. Small runs live on the heap; from kMappedBytes on, the run
-// is a mapping of its own that grows by remapping: the kernel moves the
-// pages instead of copying them, so a growing stream of hundreds of
-// megabytes never holds its bytes twice (a doubled and copied buffer holds
-// the old run and the copy at once), and room not yet written is never
-// touched. The mapping is advised as huge pages: one fault per 2 MB filled.
+// is a large block (large_block_allocator.h) that grows by having its pages
+// moved into a larger one instead of copied, so a growing stream of
+// hundreds of megabytes never holds its bytes twice (a doubled and copied
+// buffer holds the old run and the copy at once), and room not yet written
+// is never touched. Large blocks are huge pages, and memory given back by
+// earlier operations is used again before fresh memory.
 #include <cstddef>
 #include <cstdint>
 

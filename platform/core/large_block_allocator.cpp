@@ -104,6 +104,30 @@ void* MapBlock(size_t size) {
 }
 }  // namespace
 
+namespace {
+// Moves the pages of the block (a mapping of whole huge pages) to to; false
+// when the block is not one mapping (it was put together from others).
+bool MovePages(void* block, size_t size, void* to) {
+  return mremap(block, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, to) != MAP_FAILED;
+}
+
+// Kept blocks too small for a request lend it their pages, moved (not
+// copied) into it from at on: memory given back is used again instead of
+// lying idle beside fresh memory (an operation's arrays come in other sizes
+// than those it gave back). The first bytes of the block read as zeros
+// when zeroed.
+void LendKeptPages(uint8_t* block, size_t at, size_t size, size_t bytes, bool zeroed) {
+  for (const TBlock& lent : Retained().TakeFitting(size - at)) {
+    if (!MovePages(lent.Start, lent.Size, block + at)) {
+      munmap(lent.Start, lent.Size);
+      continue;
+    }
+    if (zeroed) std::memset(block + at, 0, std::min(lent.Size, bytes - std::min(bytes, at)));
+    at += lent.Size;
+  }
+}
+}  // namespace
+
 void* AllocateLargeBlock(size_t bytes, bool zeroed) {
   size_t size = RoundedUp(bytes);
   void* kept = Retained().Take(size);
@@ -111,24 +135,23 @@ void* AllocateLargeBlock(size_t bytes, bool zeroed) {
     if (zeroed) std::memset(kept, 0, bytes);
     return kept;
   }
-  // A fresh mapping reads as zeros already. Kept blocks too small for it
-  // lend it their pages, moved (not copied) into its start: memory given
-  // back is used again instead of lying idle beside fresh memory (an
-  // operation's arrays come in other sizes than those it gave back).
+  // A fresh mapping reads as zeros already.
   auto* block = static_cast<uint8_t*>(MapBlock(size));
-  size_t at = 0;
-  for (const TBlock& lent : Retained().TakeFitting(size)) {
-    // Each kept block is one mapping of whole huge pages, unless it was put
-    // together this way itself: such a one cannot move in one piece and goes.
-    void* moved = mremap(lent.Start, lent.Size, lent.Size, MREMAP_MAYMOVE | MREMAP_FIXED, block + at);
-    if (moved == MAP_FAILED) {
-      munmap(lent.Start, lent.Size);
-      continue;
-    }
-    if (zeroed) std::memset(block + at, 0, std::min(lent.Size, bytes - std::min(bytes, at)));
-    at += lent.Size;
-  }
+  LendKeptPages(block, 0, size, bytes, zeroed);
   return block;
+}
+
+void* GrowLargeBlock(void* block, size_t bytes, size_t newBytes) {
+  size_t size = RoundedUp(bytes);
+  size_t newSize = RoundedUp(newBytes);
+  if (newSize <= size) return block;
+  auto* grown = static_cast<uint8_t*>(MapBlock(newSize));
+  if (!MovePages(block, size, grown)) {
+    std::memcpy(grown, block, bytes);
+    FreeLargeBlock(block, bytes);
+  }
+  LendKeptPages(grown, size, newSize, 0, false);
+  return grown;
 }
 
 void FreeLargeBlock(void* block, size_t bytes) {

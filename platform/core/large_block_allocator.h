@@ -27,6 +27,10 @@ inline constexpr size_t kRetainedBlockBytes = size_t{256} << 20;
 
 // A block of at least bytes, zero-filled when zeroed; raises std::bad_alloc.
 void* AllocateLargeBlock(size_t bytes, bool zeroed = true);
+// A block of at least newBytes whose first bytes are those of the block
+// (of bytes, as asked for), which is gone: its pages are moved, not copied,
+// so its memory is never held twice. Raises std::bad_alloc.
+void* GrowLargeBlock(void* block, size_t bytes, size_t newBytes);
 // bytes as the block was asked for.
 void FreeLargeBlock(void* block, size_t bytes);
 

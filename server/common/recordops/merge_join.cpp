@@ -335,7 +335,8 @@ void TMergeJoin::SortSide(TSide& read) {
                      [&](const TEntry& x, const TEntry& y) { return CompareEntries(read, x, read, y) < 0; });
     return;
   }
-  SortByNumberBits(read.Order, [](const TEntry& entry) { return entry.Null ? kNullNumberBits : NumberOrderBits(entry.First); });
+  SortByNumberBits(read.Order,
+                   [](const TEntry& entry) { return entry.Null ? kNullNumberBits : NumberOrderBits(entry.First); });
 }
 
 void TMergeJoin::Write(bool joined, int32_t side) {

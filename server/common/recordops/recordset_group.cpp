@@ -773,7 +773,8 @@ void TGrouping::NumberScan() {
     if (!estimated && first >= kSampleRecords) {
       estimated = true;
       if (size_t{groups} * 4 > static_cast<size_t>(first)) {
-        size_t expected = std::min<size_t>(count, size_t{groups} * static_cast<size_t>(count) / static_cast<size_t>(first) * 9 / 8);
+        size_t expected =
+            std::min<size_t>(count, size_t{groups} * static_cast<size_t>(count) / static_cast<size_t>(first) * 9 / 8);
         ReserveGroupValues(expected);
         if (!ranged) {
           keyTable.Reserve(expected);
