@@ -24,7 +24,6 @@ class TGrowingBytes {
   uint8_t* Data() { return data_; }
   const uint8_t* Data() const { return data_; }
   size_t Size() const { return size_; }
-  size_t Capacity() const { return capacity_; }
 
   // The new size; bytes past the old size read as zeros. Raises
   // std::bad_alloc when the memory is not there.

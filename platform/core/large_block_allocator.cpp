@@ -16,12 +16,12 @@ constexpr size_t kHugePageBytes = size_t{2} << 20;
 
 size_t RoundedUp(size_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes; }
 
-// The blocks given back and kept mapped, oldest first.
 struct TBlock {
   void* Start;
   size_t Size;
 };
 
+// The blocks given back and kept mapped, oldest first.
 class TRetainedBlocks {
  public:
   // The smallest kept block of at least size bytes, cut to size; null when none.
@@ -102,9 +102,7 @@ void* MapBlock(size_t size) {
   madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
 }
-}  // namespace
 
-namespace {
 // Moves the pages of the block (a mapping of whole huge pages) to to; false
 // when the block is not one mapping (it was put together from others).
 bool MovePages(void* block, size_t size, void* to) {
@@ -114,8 +112,8 @@ bool MovePages(void* block, size_t size, void* to) {
 // Kept blocks too small for a request lend it their pages, moved (not
 // copied) into it from at on: memory given back is used again instead of
 // lying idle beside fresh memory (an operation's arrays come in other sizes
-// than those it gave back). The first bytes of the block read as zeros
-// when zeroed.
+// than those it gave back). With zeroed, what they lend within the block's
+// first bytes is cleared.
 void LendKeptPages(uint8_t* block, size_t at, size_t size, size_t bytes, bool zeroed) {
   for (const TBlock& lent : Retained().TakeFitting(size - at)) {
     if (!MovePages(lent.Start, lent.Size, block + at)) {
