@@ -94,6 +94,60 @@ TEST(Stream, MemoryStreamWritesOverAndPastItsEnd) {
   EXPECT_EQ(m.Position(), 8);
 }
 
+// A stream driven past the size where its bytes move from the heap into a
+// mapping of their own, and through several remaps of it, holds what a
+// plain string given the same steps holds: bytes written before a growth
+// stay, writes over the end overwrite and append, room made by SetSize or
+// by a write past the end reads as zeros even where bytes were cut off
+// before, and Memory() shows the whole run in one piece.
+TEST(Stream, MemoryStreamGrowsThroughItsMappingAsAStringWould) {
+  constexpr int64_t kMapped = static_cast<int64_t>(TGrowingBytes::kMappedBytes);
+  struct TStep {
+    const char* Name;
+    int64_t Position;  // -1: at the end
+    int64_t Count;     // bytes written; 0 for SetSize
+    int64_t Size;      // SetSize when Count is 0
+  } steps[] = {
+      {"small writes", -1, 1000, 0},
+      {"up to just below the mapping", -1, kMapped - 1003, 0},
+      {"across into the mapping", -1, 4099, 0},
+      {"over the end and past it", kMapped - 50, 300, 0},
+      {"several remaps", -1, 5 * kMapped + 17, 0},
+      {"cut back below the mapping size", 0, 0, 700},
+      {"grown again: zeros, not the old bytes", 0, 0, 3 * kMapped},
+      {"a write past the end leaves a gap of zeros", 4 * kMapped + 5, 10, 0},
+      {"inside, across the old cut", 690, 20, 0},
+  };
+  TMemoryStream stream;
+  std::string model;
+  uint8_t next = 1;
+  for (const TStep& step : steps) {
+    if (step.Count == 0) {
+      stream.SetSize(step.Size);
+      model.resize(static_cast<size_t>(step.Size), '\0');
+    } else {
+      std::string bytes(static_cast<size_t>(step.Count), '\0');
+      for (char& c : bytes) c = static_cast<char>(next = static_cast<uint8_t>(next * 5 + 3));
+      int64_t at = step.Position < 0 ? static_cast<int64_t>(model.size()) : step.Position;
+      stream.SetPosition(at);
+      stream.WriteBuffer(bytes.data(), step.Count);
+      if (model.size() < static_cast<size_t>(at)) model.resize(static_cast<size_t>(at), '\0');
+      model.replace(static_cast<size_t>(at), bytes.size(), bytes);
+      EXPECT_EQ(stream.Position(), at + step.Count) << step.Name;
+    }
+    ASSERT_EQ(stream.GetSize(), static_cast<int64_t>(model.size())) << step.Name;
+    ASSERT_EQ(std::memcmp(stream.Memory(), model.data(), model.size()), 0) << step.Name;
+  }
+  // A read across the place where the mapping began.
+  std::string read(100, '\0');
+  stream.SetPosition(kMapped - 50);
+  stream.ReadBuffer(read.data(), 100);
+  EXPECT_EQ(read, model.substr(static_cast<size_t>(kMapped - 50), 100));
+  stream.Clear();
+  stream.WriteBuffer("x", 1);
+  EXPECT_EQ(stream.ToString(), "x");
+}
+
 TEST(Stream, FileStreamRaisesWithTheName) {
   try {
     TFileStream f("/nonexistent/dir/x", FileMode::OpenRead);
@@ -132,6 +186,32 @@ TEST(LargeBlockAllocator, GivenBackBlocksComeBackZeroedAndWhole) {
   auto* unzeroed = static_cast<uint8_t*>(AllocateLargeBlock(5 << 20, false));
   std::memset(unzeroed, 1, 5 << 20);
   FreeLargeBlock(unzeroed, 5 << 20);
+}
+
+// Blocks given back that are smaller than a new request lend it their pages:
+// the new block reads as zeros when asked so, keeps what is written across
+// the places where the lent pages end, keeps it when grown (a block put
+// together this way cannot move whole and is copied), and goes back and
+// comes out again.
+TEST(LargeBlockAllocator, SmallerGivenBackBlocksLendTheirPagesToALargerOne) {
+  for (size_t megabytes : {4, 6}) {
+    auto* block = static_cast<uint8_t*>(AllocateLargeBlock(megabytes << 20));
+    std::memset(block, 0xAB, megabytes << 20);
+    FreeLargeBlock(block, megabytes << 20);
+  }
+  for (size_t megabytes : {16, 40}) {
+    size_t bytes = (megabytes << 20) - 3;
+    auto* block = static_cast<uint8_t*>(AllocateLargeBlock(bytes));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (2 << 20), 0u) << megabytes;
+    ASSERT_EQ(*std::max_element(block, block + bytes), 0) << megabytes;
+    for (size_t i = 0; i < bytes; ++i) block[i] = static_cast<uint8_t>(i % 251);
+    size_t grownBytes = bytes + (5 << 20);
+    block = static_cast<uint8_t*>(GrowLargeBlock(block, bytes, grownBytes));
+    for (size_t i = 0; i < bytes; i += 4093) ASSERT_EQ(block[i], i % 251) << megabytes;
+    EXPECT_EQ(block[bytes - 1], (bytes - 1) % 251) << megabytes;
+    std::memset(block + bytes, 1, grownBytes - bytes);
+    FreeLargeBlock(block, grownBytes);
+  }
 }
 
 }  // namespace

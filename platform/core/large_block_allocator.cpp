@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -14,6 +15,11 @@ namespace {
 constexpr size_t kHugePageBytes = size_t{2} << 20;
 
 size_t RoundedUp(size_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes; }
+
+struct TBlock {
+  void* Start;
+  size_t Size;
+};
 
 // The blocks given back and kept mapped, oldest first.
 class TRetainedBlocks {
@@ -35,6 +41,23 @@ class TRetainedBlocks {
     if (found.Size > size) munmap(static_cast<char*>(found.Start) + size, found.Size - size);
     return found.Start;
   }
+  // Kept blocks, oldest first, that fit together in size bytes: they leave
+  // the kept ones.
+  std::vector<TBlock> TakeFitting(size_t size) {
+    std::vector<TBlock> taken;
+    std::lock_guard lock(mutex_);
+    for (auto it = blocks_.begin(); it != blocks_.end();) {
+      if (it->Size > size) {
+        ++it;
+        continue;
+      }
+      size -= it->Size;
+      bytes_ -= it->Size;
+      taken.push_back(*it);
+      it = blocks_.erase(it);
+    }
+    return taken;
+  }
   // Keeps the block, giving back the oldest ones it leaves no room for;
   // false (the block is not kept) when it is larger than all the room.
   bool Keep(void* start, size_t size) {
@@ -55,10 +78,6 @@ class TRetainedBlocks {
   }
 
  private:
-  struct TBlock {
-    void* Start;
-    size_t Size;
-  };
   std::mutex mutex_;
   std::vector<TBlock> blocks_;
   size_t bytes_ = 0;
@@ -83,15 +102,54 @@ void* MapBlock(size_t size) {
   madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
 }
+
+// Moves the pages of the block (a mapping of whole huge pages) to to; false
+// when the block is not one mapping (it was put together from others).
+bool MovePages(void* block, size_t size, void* to) {
+  return mremap(block, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, to) != MAP_FAILED;
+}
+
+// Kept blocks too small for a request lend it their pages, moved (not
+// copied) into it from at on: memory given back is used again instead of
+// lying idle beside fresh memory (an operation's arrays come in other sizes
+// than those it gave back). With zeroed, what they lend within the block's
+// first bytes is cleared.
+void LendKeptPages(uint8_t* block, size_t at, size_t size, size_t bytes, bool zeroed) {
+  for (const TBlock& lent : Retained().TakeFitting(size - at)) {
+    if (!MovePages(lent.Start, lent.Size, block + at)) {
+      munmap(lent.Start, lent.Size);
+      continue;
+    }
+    if (zeroed) std::memset(block + at, 0, std::min(lent.Size, bytes - std::min(bytes, at)));
+    at += lent.Size;
+  }
+}
 }  // namespace
 
 void* AllocateLargeBlock(size_t bytes, bool zeroed) {
   size_t size = RoundedUp(bytes);
-  // A fresh mapping reads as zeros already.
   void* kept = Retained().Take(size);
-  if (!kept) return MapBlock(size);
-  if (zeroed) std::memset(kept, 0, bytes);
-  return kept;
+  if (kept) {
+    if (zeroed) std::memset(kept, 0, bytes);
+    return kept;
+  }
+  // A fresh mapping reads as zeros already.
+  auto* block = static_cast<uint8_t*>(MapBlock(size));
+  LendKeptPages(block, 0, size, bytes, zeroed);
+  return block;
+}
+
+void* GrowLargeBlock(void* block, size_t bytes, size_t newBytes) {
+  size_t size = RoundedUp(bytes);
+  size_t newSize = RoundedUp(newBytes);
+  if (newSize <= size) return block;
+  auto* grown = static_cast<uint8_t*>(MapBlock(newSize));
+  if (!MovePages(block, size, grown)) {
+    std::memcpy(grown, block, bytes);
+    FreeLargeBlock(block, bytes);
+  }
+  LendKeptPages(grown, size, newSize, 0, false);
+  return grown;
 }
 
 void FreeLargeBlock(void* block, size_t bytes) {

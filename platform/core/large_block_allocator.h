@@ -8,7 +8,10 @@
 // mapped, up to kRetainedBlockBytes in all, and handed out again: on a
 // virtual machine the first touch of a fresh page costs far more than
 // clearing a page already touched, and an operation run again asks for the
-// same sizes. Smaller blocks come from the ordinary heap.
+// same sizes. A request that no kept block serves takes the pages of kept
+// blocks smaller than it, moved into its start, so that memory given back
+// does not lie idle beside fresh memory. Smaller blocks come from the
+// ordinary heap.
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -24,6 +27,10 @@ inline constexpr size_t kRetainedBlockBytes = size_t{256} << 20;
 
 // A block of at least bytes, zero-filled when zeroed; raises std::bad_alloc.
 void* AllocateLargeBlock(size_t bytes, bool zeroed = true);
+// A block of at least newBytes whose first bytes are those of the block
+// (of bytes, as asked for), which is gone: its pages are moved, not copied,
+// so its memory is never held twice. Raises std::bad_alloc.
+void* GrowLargeBlock(void* block, size_t bytes, size_t newBytes);
 // bytes as the block was asked for.
 void FreeLargeBlock(void* block, size_t bytes);
 

@@ -43,7 +43,7 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
   int64_t n = std::max<int64_t>(0, std::min<int64_t>(count, GetSize() - pos_));
-  if (n > 0) std::memcpy(buffer, data_.data() + pos_, static_cast<size_t>(n));
+  if (n > 0) std::memcpy(buffer, data_.Data() + pos_, static_cast<size_t>(n));
   pos_ += n;
   return n;
 }
@@ -53,10 +53,10 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   auto bytes = static_cast<const uint8_t*>(buffer);
   // A write past the end appends its bytes instead of zero-filling the room
   // first and copying over the zeros.
-  if (pos_ > GetSize()) data_.resize(static_cast<size_t>(pos_));
+  if (pos_ > GetSize()) data_.Resize(static_cast<size_t>(pos_));
   int64_t inside = std::min(count, GetSize() - pos_);
-  if (inside > 0) std::memcpy(data_.data() + pos_, bytes, static_cast<size_t>(inside));
-  data_.insert(data_.end(), bytes + inside, bytes + count);
+  if (inside > 0) std::memcpy(data_.Data() + pos_, bytes, static_cast<size_t>(inside));
+  data_.Append(bytes + inside, static_cast<size_t>(count - inside));
   pos_ += count;
   return count;
 }
@@ -68,7 +68,7 @@ int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
 }
 
 void TMemoryStream::SetSize(int64_t size) {
-  data_.resize(static_cast<size_t>(std::max<int64_t>(0, size)));
+  data_.Resize(static_cast<size_t>(std::max<int64_t>(0, size)));
   pos_ = std::min(pos_, GetSize());
 }
 

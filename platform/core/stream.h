@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/growing_bytes.h"
+
 namespace kuv {
 
 enum class SeekOrigin { Begin = 0, Current = 1, End = 2 };
@@ -27,24 +29,27 @@ class TStream {
   int64_t CopyFrom(TStream& source, int64_t count);
 };
 
-// A growable block of memory.
+// A growable block of memory, contiguous (Memory), that grows without
+// copying itself once large (growing_bytes.h).
 class TMemoryStream : public TStream {
  public:
   TMemoryStream() = default;
-  explicit TMemoryStream(std::string bytes) : data_(bytes.begin(), bytes.end()) {}
+  explicit TMemoryStream(const std::string& bytes) {
+    data_.Append(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  }
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
   void SetSize(int64_t size) override;
-  int64_t GetSize() override { return static_cast<int64_t>(data_.size()); }
+  int64_t GetSize() override { return static_cast<int64_t>(data_.Size()); }
 
-  const uint8_t* Memory() const { return data_.data(); }
-  uint8_t* Memory() { return data_.data(); }
-  std::string ToString() const { return std::string(data_.begin(), data_.end()); }
-  void Clear() { data_.clear(); pos_ = 0; }
+  const uint8_t* Memory() const { return data_.Data(); }
+  uint8_t* Memory() { return data_.Data(); }
+  std::string ToString() const { return std::string(reinterpret_cast<const char*>(data_.Data()), data_.Size()); }
+  void Clear() { data_.Clear(); pos_ = 0; }
 
  private:
-  std::vector<uint8_t> data_;
+  TGrowingBytes data_;
   int64_t pos_ = 0;
 };
 

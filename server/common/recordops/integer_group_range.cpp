@@ -27,12 +27,4 @@ bool TIntegerGroupRange::Widen(int32_t key, size_t records) {
   return true;
 }
 
-void TIntegerGroupRange::AppendInOrder(TLargeVector<TNumberKey>& keys) const {
-  for (size_t slot = 0; slot < slots_.size(); ++slot) {
-    if (slots_[slot] == 0) continue;
-    auto key = static_cast<int32_t>(low_ + static_cast<int64_t>(slot));
-    keys.push_back({NumberOrderBits(key), slots_[slot] - 1});
-  }
-}
-
 }  // namespace kuv

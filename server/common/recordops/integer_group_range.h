@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "platform/core/large_block_allocator.h"
-#include "server/common/recordops/number_order.h"
 
 namespace kuv {
 
@@ -32,8 +31,19 @@ class TIntegerGroupRange {
     return slot - 1;
   }
   void PrefetchSlot(int32_t key) const { __builtin_prefetch(&slots_[Slot(key)]); }
-  // Appends the groups found in ascending order of their keys.
-  void AppendInOrder(TLargeVector<TNumberKey>& keys) const;
+  // Calls visit(group, key) for the groups found, in ascending order of
+  // their keys, and ahead(group) for a group visited a few calls later, so
+  // that the caller can ask the memory for what it reads of it: the groups
+  // are numbered in the order they were found, so theirs lie anywhere.
+  template <class TVisit, class TAhead>
+  void VisitInOrder(TVisit visit, TAhead ahead) const {
+    constexpr size_t kAhead = 16;
+    size_t slots = slots_.size();
+    for (size_t slot = 0; slot < slots; ++slot) {
+      if (slot + kAhead < slots && slots_[slot + kAhead] != 0) ahead(slots_[slot + kAhead] - 1);
+      if (slots_[slot] != 0) visit(slots_[slot] - 1, static_cast<int32_t>(low_ + static_cast<int64_t>(slot)));
+    }
+  }
 
  private:
   size_t Slot(int32_t key) const { return static_cast<size_t>(int64_t{key} - low_); }

@@ -44,32 +44,31 @@ class TMergeJoin {
     uint32_t Record;
     uint8_t Null;
   };
-  // A side's records as read in one pass in index order: their keys and the
+  // A side's records as read in index order, in two passes: their keys (and
+  // the length of each one's row), then, once the keys are sorted, the
   // values the columns take from them. Order holds the records in key order
-  // and At is the position in it. A column whose field is laid out as the
-  // target's keeps its stored bytes, copied as they are; any other keeps its
-  // value.
+  // and At is the position in it. The rows are laid out in key order as
+  // they are read, each at its place in room made once, so they are never
+  // held twice. A column whose field is laid out as the target's keeps its
+  // stored bytes, copied as they are; any other keeps its value.
   struct TSide {
     static constexpr uint32_t kNoBytes = UINT32_MAX;
     size_t KeyCount = 0;
     size_t ValueCount = 0;
     // Not kept when the first key alone decides (one numeric key).
     std::vector<Variant> Keys;
-    // The keys as doubles, where the key compares as a number and is not null.
+    // The keys as doubles, where the key compares as a number and is not
+    // null; not kept when the first key alone decides (Order has it).
     TLargeVector<double> Numbers;
     std::vector<bool> Raw;
     // Some column is not raw: Values is kept.
     bool AnyValue = false;
-    // Per record, its raw columns one after the other, each as a uint32
-    // length (kNoBytes when null) and the bytes; RowStarts has where each
-    // record's begin. Read in index order, then laid out in key order.
+    // Per record in key order, its raw columns one after the other, each as
+    // a uint32 length (kNoBytes when null) and the bytes; RowStarts has
+    // where each record's begin.
     TLargeString Rows;
     TLargeVector<size_t> RowStarts;
-    std::string_view Row(size_t i) const {
-      size_t end = i + 1 < RowStarts.size() ? RowStarts[i + 1] : Rows.size();
-      return std::string_view(Rows.data() + RowStarts[i], end - RowStarts[i]);
-    }
-    // Per record and column; only kept when a column is not raw.
+    // Per record (in index order) and column; only kept when a column is not raw.
     std::vector<Variant> Values;
     TLargeVector<TEntry> Order;
     size_t At = 0;
@@ -88,10 +87,21 @@ class TMergeJoin {
       }
     }
   };
+  // The side's keys and rows, its records put in key order.
   void ReadSide(int32_t side, const std::vector<std::string>& keys);
-  static void ReadValues(TSide& read, TRecordReader& reader, const std::vector<int32_t>& fields);
+  // A pass over the side's keys: Order (in index order) and what compares them.
+  // Answers the bytes each record's row takes, by record.
+  TLargeVector<uint32_t> ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
+                                  const std::vector<int32_t>& fields);
+  // RowStarts in key order and the room of the rows, from the rows' lengths;
+  // answers each record's place in key order, by record.
+  static TLargeVector<uint32_t> PlaceRows(TSide& read, TLargeVector<uint32_t> lengths);
+  // The bytes of the column i (of field) that the row keeps; none when the
+  // column keeps no bytes (not raw) or is null.
+  static std::optional<std::string_view> RawBytes(const TSide& read, TRecordReader& reader, size_t i, int32_t field);
+  // Lays the record's row out at its place (its position in key order).
+  static void ReadValues(TSide& read, TRecordReader& reader, const std::vector<int32_t>& fields, uint32_t place);
   void SortSide(TSide& read);
-  static void PutRowsInOrder(TSide& read);
   // Two records' keys, of sides a and b, by the comparers.
   int32_t Compare(const TSide& a, uint32_t recordA, const TSide& b, uint32_t recordB) const;
   // By the entries' first keys when they are numbers, then by Compare.
@@ -219,44 +229,94 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   }
   read.AnyValue = std::find(read.Raw.begin(), read.Raw.end(), false) != read.Raw.end();
   source.First();
+  auto count = static_cast<uint32_t>(source.RecordCount());
+  TLargeVector<uint32_t> lengths = ReadKeys(read, source, keyFields, fields);
+  // Sorted before the rows are read: the sort's second array of entries is
+  // given back before the rows take their room.
+  SortSide(read);
+  TLargeVector<uint32_t> places = PlaceRows(read, std::move(lengths));
+  if (read.AnyValue) read.Values.reserve(size_t{count} * read.ValueCount);
+  TRecordReader reader(source, fields);
+  // The rows go to places anywhere in memory: the starts and the room of
+  // those a few records ahead are asked for early, so that the waits overlap.
+  constexpr uint32_t kAhead = 8;
+  for (uint32_t record = 0; record < count; ++record) {
+    if (record + 2 * kAhead < count) __builtin_prefetch(&read.RowStarts[places[record + 2 * kAhead]]);
+    if (record + kAhead < count) __builtin_prefetch(read.Rows.data() + read.RowStarts[places[record + kAhead]], 1);
+    reader.Read(static_cast<int32_t>(record));
+    ReadValues(read, reader, fields, places[record]);
+  }
+}
+
+TLargeVector<uint32_t> TMergeJoin::PlaceRows(TSide& read, TLargeVector<uint32_t> lengths) {
+  read.RowStarts.resize(read.Order.size());
+  size_t start = 0;
+  for (size_t i = 0; i < read.Order.size(); ++i) {
+    read.RowStarts[i] = start;
+    start += lengths[read.Order[i].Record];
+  }
+  read.Rows.resize(start);
+  // The lengths are spent: the same array takes the places.
+  for (size_t i = 0; i < read.Order.size(); ++i) lengths[read.Order[i].Record] = static_cast<uint32_t>(i);
+  return lengths;
+}
+
+TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
+                                            const std::vector<int32_t>& fields) {
   std::vector<int32_t> needed = keyFields;
   needed.insert(needed.end(), fields.begin(), fields.end());
   TRecordReader reader(source, needed);
+  TLargeVector<uint32_t> lengths;
   auto count = static_cast<uint32_t>(source.RecordCount());
-  if (!first_decides_) read.Keys.reserve(count * read.KeyCount);
-  ReserveAtMost(read.Numbers, count * read.KeyCount);
-  ReserveAtMost(read.Order, count);
-  ReserveAtMost(read.RowStarts, count);
-  size_t rowBytes = 0;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    rowBytes += sizeof(uint32_t) + (read.Raw[i] && fields[i] >= 0 ? source.FieldLayout(fields[i]).StorageSize : 0);
+  if (!first_decides_) {
+    read.Keys.reserve(count * read.KeyCount);
+    ReserveAtMost(read.Numbers, count * read.KeyCount);
   }
-  ReserveAtMost(read.Rows, count * rowBytes);
+  ReserveAtMost(read.Order, count);
+  ReserveAtMost(lengths, count);
   for (uint32_t record = 0; record < count; ++record) {
     reader.Read(static_cast<int32_t>(record));
     bool firstNull = true;
+    double first = 0;
     for (size_t k = 0; k < keyFields.size(); ++k) {
       bool null = reader.IsNull(keyFields[k]);
-      if (k == 0) firstNull = null;
-      read.Numbers.push_back(numeric_[k] && !null ? reader.Number(keyFields[k]) : 0.0);
-      if (!first_decides_) read.Keys.push_back(reader.Value(keyFields[k]));
+      double number = numeric_[k] && !null ? reader.Number(keyFields[k]) : 0.0;
+      if (k == 0) {
+        firstNull = null;
+        first = number;
+      }
+      if (first_decides_) continue;
+      read.Numbers.push_back(number);
+      read.Keys.push_back(reader.Value(keyFields[k]));
     }
-    read.Order.push_back({by_number_ ? read.Numbers[record * read.KeyCount] : 0.0, record, static_cast<uint8_t>(firstNull)});
-    ReadValues(read, reader, fields);
+    read.Order.push_back({by_number_ ? first : 0.0, record, static_cast<uint8_t>(firstNull)});
+    size_t length = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      std::optional<std::string_view> bytes = RawBytes(read, reader, i, fields[i]);
+      length += sizeof(uint32_t) + (bytes ? bytes->size() : 0);
+    }
+    lengths.push_back(static_cast<uint32_t>(length));
   }
-  SortSide(read);
-  PutRowsInOrder(read);
+  return lengths;
 }
 
-void TMergeJoin::ReadValues(TSide& read, TRecordReader& reader, const std::vector<int32_t>& fields) {
-  read.RowStarts.push_back(read.Rows.size());
+std::optional<std::string_view> TMergeJoin::RawBytes(const TSide& read, TRecordReader& reader, size_t i, int32_t field) {
+  if (!read.Raw[i] || field < 0 || reader.IsNull(field)) return std::nullopt;
+  return std::string_view(reader.Stored(field));
+}
+
+void TMergeJoin::ReadValues(TSide& read, TRecordReader& reader, const std::vector<int32_t>& fields, uint32_t place) {
+  char* at = read.Rows.data() + read.RowStarts[place];
   for (size_t i = 0; i < fields.size(); ++i) {
     int32_t field = fields[i];
-    bool stored = read.Raw[i] && field >= 0 && !reader.IsNull(field);
-    std::string_view bytes = stored ? std::string_view(reader.Stored(field)) : std::string_view();
-    uint32_t length = stored ? static_cast<uint32_t>(bytes.size()) : TSide::kNoBytes;
-    read.Rows.append(reinterpret_cast<const char*>(&length), sizeof length);
-    read.Rows.append(bytes);
+    std::optional<std::string_view> bytes = RawBytes(read, reader, i, field);
+    uint32_t length = bytes ? static_cast<uint32_t>(bytes->size()) : TSide::kNoBytes;
+    std::memcpy(at, &length, sizeof length);
+    at += sizeof length;
+    if (bytes && !bytes->empty()) {
+      std::memcpy(at, bytes->data(), bytes->size());
+      at += bytes->size();
+    }
     if (read.AnyValue) read.Values.push_back(read.Raw[i] || field < 0 ? Variant() : reader.Value(field));
   }
 }
@@ -275,36 +335,8 @@ void TMergeJoin::SortSide(TSide& read) {
                      [&](const TEntry& x, const TEntry& y) { return CompareEntries(read, x, read, y) < 0; });
     return;
   }
-  TLargeVector<TNumberKey> keys(read.Order.size());
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const TEntry& entry = read.Order[i];
-    keys[i] = {entry.Null ? kNullNumberBits : NumberOrderBits(entry.First), entry.Record};
-  }
-  SortNumberKeys(keys);
-  for (size_t i = 0; i < keys.size(); ++i) {
-    uint32_t record = keys[i].Id;
-    read.Order[i] = {read.Numbers[record], record, static_cast<uint8_t>(keys[i].Bits == kNullNumberBits)};
-  }
-}
-
-void TMergeJoin::PutRowsInOrder(TSide& read) {
-  TLargeString rows;
-  rows.reserve(read.Rows.size());
-  TLargeVector<size_t> starts;
-  starts.reserve(read.RowStarts.size());
-  // The rows are taken in a random order: their starts and bytes are asked
-  // for a few rows ahead, so that the waits for memory overlap.
-  constexpr size_t kAhead = 8;
-  size_t count = read.Order.size();
-  for (size_t i = 0; i < count; ++i) {
-    if (i + 2 * kAhead < count) __builtin_prefetch(&read.RowStarts[read.Order[i + 2 * kAhead].Record]);
-    if (i + kAhead < count) __builtin_prefetch(read.Rows.data() + read.RowStarts[read.Order[i + kAhead].Record]);
-    starts.push_back(rows.size());
-    std::string_view row = read.Row(read.Order[i].Record);
-    rows.append(row);
-  }
-  read.Rows = std::move(rows);
-  read.RowStarts = std::move(starts);
+  SortByNumberBits(read.Order,
+                   [](const TEntry& entry) { return entry.Null ? kNullNumberBits : NumberOrderBits(entry.First); });
 }
 
 void TMergeJoin::Write(bool joined, int32_t side) {

@@ -173,5 +173,60 @@ TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
   EXPECT_EQ(got, want);
 }
 
+// Two keys (a text and a number, either null) order the sides by the
+// general comparison, and the left's rows, of many lengths and some null,
+// come out whole beside every right row of their keys.
+TEST(RecordsetMergeJoin, TwoKeysAndRowsOfManyLengths) {
+  std::mt19937 random(5);
+  using TKey = std::pair<std::optional<std::string>, std::optional<int>>;
+  auto key = [&]() -> TKey {
+    const char* texts[] = {"a", "bb", "c"};
+    size_t text = random() % 4;
+    int number = static_cast<int>(random() % 4);
+    return {text == 3 ? std::nullopt : std::optional<std::string>(texts[text]),
+            number == 3 ? std::nullopt : std::optional<int>(number)};
+  };
+  auto variant = [](const auto& value) { return value ? Variant(*value) : Variant(); };
+  auto shown = [](const auto& value) {
+    if (!value) return std::string("-");
+    if constexpr (std::is_same_v<std::decay_t<decltype(*value)>, int>) return std::to_string(*value);
+    else return std::string(*value);
+  };
+  std::map<TKey, std::pair<Texts, Texts>> expected;
+  auto left = test::MakeRecordset({{"A", 'A', 4}, {"B", 'N', 8}, {"L", 'A', 40}});
+  auto right = test::MakeRecordset({{"A", 'A', 4}, {"B", 'N', 8}, {"R", 'N', 8}});
+  for (int i = 0; i < 200; ++i) {
+    TKey k = key();
+    size_t length = random() % 30;
+    std::optional<std::string> l;
+    if (length > 0) l = std::string(length, static_cast<char>('a' + i % 26));
+    left->AppendValues(std::vector<Variant>{variant(k.first), variant(k.second), variant(l)});
+    expected[k].first.push_back(shown(l));
+  }
+  for (int i = 0; i < 60; ++i) {
+    TKey k = key();
+    right->AppendValues(std::vector<Variant>{variant(k.first), variant(k.second), i + 1});
+    expected[k].second.push_back(std::to_string(i + 1));
+  }
+  TkuvRecordset target;
+  MergeJoin(target, *left, *right, {"L", "R"}, {"A", "B"}, true);
+  Texts want;
+  for (auto& [k, sides] : expected) {
+    auto& [lefts, rights] = sides;
+    for (const std::string& l : lefts.empty() ? Texts{"-"} : lefts) {
+      for (const std::string& r : rights.empty() ? Texts{"0"} : rights) {
+        want.push_back(shown(k.first) + " " + shown(k.second) + " " + l + " " + r);
+      }
+    }
+  }
+  Texts got;
+  Texts a = Column(target, "A");
+  Texts b = Column(target, "B");
+  Texts l = Column(target, "L");
+  Texts r = Column(target, "R");
+  for (size_t i = 0; i < a.size(); ++i) got.push_back(a[i] + " " + b[i] + " " + l[i] + " " + r[i]);
+  EXPECT_EQ(got, want);
+}
+
 }  // namespace
 }  // namespace kuv

@@ -119,9 +119,11 @@ class TGrouping {
   // numberKeys_ when they are set, else by the sorted keys (each with its
   // group's id in its first 8 bytes).
   void WriteGroups(TStream* sorted, int32_t keySize);
-  // The groups of NumberScan written in the order of number_keys_, each
-  // record laid out straight from the group's key and running values.
-  void WriteNumberGroups(int32_t keyField, int64_t nullGroup);
+  // The groups of NumberScan written in the order of their keys, a null
+  // key's first, then those of the range in its order, or without a range
+  // those of number_stored_ sorted; each record is laid out straight from
+  // the group's key and running values.
+  void WriteNumberGroups(int32_t keyField, int64_t nullGroup, const TIntegerGroupRange* range);
   // What each result field of WriteNumberGroups takes.
   struct TNumberCell {
     enum TTakes { Nothing, KeyBytes, Running, Constant } Takes = Nothing;
@@ -195,7 +197,8 @@ class TGrouping {
   TLargeVector<size_t> first_key_starts_;
   // With one numeric key: each group's number order bits beside its id.
   TLargeVector<TNumberKey> number_keys_;
-  // NumberScan: each group's key as its first record stores it.
+  // NumberScan without a range of integer keys: each group's key as its
+  // first record stores it (a range knows its keys by their places).
   TLargeVector<uint64_t> number_stored_;
   int32_t cell_ = -1;
   int32_t level_field_ = -1;
@@ -764,17 +767,20 @@ void TGrouping::NumberScan() {
   // the table and the arrays are then not grown (and copied) step by step.
   constexpr int32_t kSampleRecords = 65536;
   bool estimated = false;
+  uint32_t groups = 0;
   for (int32_t first = 0; first < count; first += kBatch) {
     int32_t size = std::min(kBatch, count - first);
     if (!estimated && first >= kSampleRecords) {
       estimated = true;
-      size_t found = number_stored_.size();
-      if (found * 4 > static_cast<size_t>(first)) {
-        size_t groups = std::min<size_t>(count, found * static_cast<size_t>(count) / static_cast<size_t>(first) * 9 / 8);
-        if (!ranged) keyTable.Reserve(groups);
-        ReserveGroupValues(groups);
-        ReserveAtMost(number_stored_, groups);
-        ReserveAtMost(number_keys_, groups);
+      if (size_t{groups} * 4 > static_cast<size_t>(first)) {
+        size_t expected =
+            std::min<size_t>(count, size_t{groups} * static_cast<size_t>(count) / static_cast<size_t>(first) * 9 / 8);
+        ReserveGroupValues(expected);
+        if (!ranged) {
+          keyTable.Reserve(expected);
+          ReserveAtMost(number_stored_, expected);
+          ReserveAtMost(number_keys_, expected);
+        }
       }
     }
     for (int32_t r = 0; r < size; ++r) {
@@ -806,10 +812,15 @@ void TGrouping::NumberScan() {
         return range->Find(integer, next);
       }
       if (ranged) {
-        // The keys spread too far: the groups found so far go to the table.
-        for (uint32_t group = 0; group < next; ++group) {
-          if (group != nullGroup) keyTable.Find(number_stored_[group], group);
-        }
+        // The keys spread too far: the groups found so far go to the table,
+        // their keys kept as their records store them (a null's as 0).
+        number_stored_.assign(next, 0);
+        range->VisitInOrder(
+            [&](uint32_t group, int32_t integer) {
+              number_stored_[group] = static_cast<uint32_t>(integer);
+              keyTable.Find(number_stored_[group], group);
+            },
+            [](uint32_t) {});
         ranged = false;
         range.reset();
       }
@@ -817,11 +828,11 @@ void TGrouping::NumberScan() {
     };
     for (int32_t r = 0; r < size; ++r) {
       const TBatchKey& key = keys[r];
-      auto next = static_cast<uint32_t>(number_stored_.size());
-      uint32_t group = findGroup(key, next);
-      if (group == next) {
-        if (key.Null) nullGroup = next;
-        number_stored_.push_back(key.Stored);
+      uint32_t group = findGroup(key, groups);
+      if (group == groups) {
+        if (key.Null) nullGroup = groups;
+        if (!ranged) number_stored_.push_back(key.Stored);
+        ++groups;
         AddGroupValues();
       }
       __builtin_prefetch(values_.data() + group * aggregates);
@@ -836,18 +847,14 @@ void TGrouping::NumberScan() {
       }
     }
   }
-  // The groups in key order, a null key's first.
-  if (nullGroup >= 0) number_keys_.push_back({kNullNumberBits, static_cast<uint32_t>(nullGroup)});
-  if (range) {
-    range->AppendInOrder(number_keys_);
-  } else {
+  if (!range) {
     for (uint32_t group = 0; group < number_stored_.size(); ++group) {
       auto stored = reinterpret_cast<const uint8_t*>(&number_stored_[group]);
       if (group != nullGroup) number_keys_.push_back({NumberOrderBits(StoredNumber(keyKind, stored)), group});
     }
     SortNumberKeys(number_keys_);
   }
-  WriteNumberGroups(keyField, nullGroup);
+  WriteNumberGroups(keyField, nullGroup, range ? &*range : nullptr);
 }
 
 template <class TNumber>
@@ -881,7 +888,7 @@ std::vector<TGrouping::TNumberCell> TGrouping::NumberCells() {
   return cells;
 }
 
-void TGrouping::WriteNumberGroups(int32_t keyField, int64_t nullGroup) {
+void TGrouping::WriteNumberGroups(int32_t keyField, int64_t nullGroup, const TIntegerGroupRange* range) {
   std::vector<TNumberCell> cells = NumberCells();
   auto keySize = static_cast<size_t>(source_.FieldLayout(keyField).FixedSize);
   size_t aggregates = aggregates_.size();
@@ -889,17 +896,15 @@ void TGrouping::WriteNumberGroups(int32_t keyField, int64_t nullGroup) {
   nulls.SetSize(result_->FieldCount());
   std::string record;
   std::string bytes;
-  // The groups are taken in key order, so their keys and values lie anywhere
-  // in memory: those of a few groups ahead are asked for early.
-  constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < number_keys_.size(); ++i) {
-    if (i + kAhead < number_keys_.size()) {
-      uint32_t ahead = number_keys_[i + kAhead].Id;
-      __builtin_prefetch(&number_stored_[ahead]);
-      __builtin_prefetch(values_.data() + ahead * aggregates);
-      __builtin_prefetch(counts_.data() + ahead * aggregates);
-    }
-    uint32_t group = number_keys_[i].Id;
+  // The groups are taken in key order, so their values lie anywhere in
+  // memory: those of a few groups ahead are asked for early. Inlined: the
+  // compiler sees a call that only prefetches as free of effects and drops it.
+  auto ahead = [&](uint32_t group) __attribute__((always_inline)) {
+    __builtin_prefetch(values_.data() + group * aggregates);
+    __builtin_prefetch(counts_.data() + group * aggregates);
+  };
+  // stored: the key as its records store it.
+  auto write = [&](uint32_t group, uint64_t stored) {
     const double* values = values_.data() + group * aggregates;
     const int32_t* counts = counts_.data() + group * aggregates;
     auto isNull = [&](const TNumberCell& cell) {
@@ -920,7 +925,7 @@ void TGrouping::WriteNumberGroups(int32_t keyField, int64_t nullGroup) {
       auto field = static_cast<int32_t>(f);
       bytes.clear();
       if (cell.Takes == TNumberCell::KeyBytes) {
-        bytes.append(reinterpret_cast<const char*>(&number_stored_[group]), keySize);
+        bytes.append(reinterpret_cast<const char*>(&stored), keySize);
       } else if (cell.Takes == TNumberCell::Constant) {
         bytes = cell.Bytes;
       } else {
@@ -933,6 +938,19 @@ void TGrouping::WriteNumberGroups(int32_t keyField, int64_t nullGroup) {
       AppendBufferedValue(result_->FieldLayout(field), bytes, record);
     }
     writer_->PostStored(record);
+  };
+  if (nullGroup >= 0) write(static_cast<uint32_t>(nullGroup), 0);
+  if (range) {
+    range->VisitInOrder([&](uint32_t group, int32_t key) { write(group, static_cast<uint32_t>(key)); }, ahead);
+    return;
+  }
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < number_keys_.size(); ++i) {
+    if (i + kAhead < number_keys_.size()) {
+      ahead(number_keys_[i + kAhead].Id);
+      __builtin_prefetch(&number_stored_[number_keys_[i + kAhead].Id]);
+    }
+    write(number_keys_[i].Id, number_stored_[number_keys_[i].Id]);
   }
 }
 

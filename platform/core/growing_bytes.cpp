@@ -1,0 +1,51 @@
+#include "platform/core/growing_bytes.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/core/large_block_allocator.h"
+
+namespace kuv {
+
+void TGrowingBytes::Reserve(size_t size) {
+  if (size <= capacity_) return;
+  // Twice the room: a run that grows by small appends is moved a few times.
+  size_t wanted = std::max(size, capacity_ * 2);
+  if (wanted < kMappedBytes) {
+    void* grown = std::realloc(data_, wanted);
+    if (!grown) throw std::bad_alloc();
+    data_ = static_cast<uint8_t*>(grown);
+  } else if (capacity_ >= kMappedBytes) {
+    data_ = static_cast<uint8_t*>(GrowLargeBlock(data_, capacity_, wanted));
+  } else {
+    // From the heap into a block of its own: the one copy of a small run.
+    auto* block = static_cast<uint8_t*>(AllocateLargeBlock(wanted, false));
+    if (size_ > 0) std::memcpy(block, data_, size_);
+    std::free(data_);
+    data_ = block;
+  }
+  capacity_ = wanted;
+}
+
+void TGrowingBytes::Resize(size_t size) {
+  Reserve(size);
+  // Bytes once written and cut off since are not zeros any more.
+  if (size > size_) std::memset(data_ + size_, 0, size - size_);
+  size_ = size;
+}
+
+void TGrowingBytes::Append(const uint8_t* bytes, size_t count) {
+  if (count == 0) return;
+  Reserve(size_ + count);
+  std::memcpy(data_ + size_, bytes, count);
+  size_ += count;
+}
+
+void TGrowingBytes::Release() {
+  if (capacity_ >= kMappedBytes) FreeLargeBlock(data_, capacity_);
+  else std::free(data_);
+}
+
+}  // namespace kuv

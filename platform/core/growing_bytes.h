@@ -1,0 +1,46 @@
+#pragma once
+// TGrowingBytes: one contiguous run of bytes that grows at its end, for the
+// memory stream. Small runs live on the heap; from kMappedBytes on, the run
+// is a large block (large_block_allocator.h) that grows by having its pages
+// moved into a larger one instead of copied, so a growing stream of
+// hundreds of megabytes never holds its bytes twice (a doubled and copied
+// buffer holds the old run and the copy at once), and room not yet written
+// is never touched. Large blocks are huge pages, and memory given back by
+// earlier operations is used again before fresh memory.
+#include <cstddef>
+#include <cstdint>
+
+namespace kuv {
+
+class TGrowingBytes {
+ public:
+  static constexpr size_t kMappedBytes = size_t{1} << 20;
+
+  TGrowingBytes() = default;
+  ~TGrowingBytes() { Release(); }
+  TGrowingBytes(const TGrowingBytes&) = delete;
+  TGrowingBytes& operator=(const TGrowingBytes&) = delete;
+
+  uint8_t* Data() { return data_; }
+  const uint8_t* Data() const { return data_; }
+  size_t Size() const { return size_; }
+
+  // The new size; bytes past the old size read as zeros. Raises
+  // std::bad_alloc when the memory is not there.
+  void Resize(size_t size);
+  // Appends count bytes.
+  void Append(const uint8_t* bytes, size_t count);
+  // Size 0; the room stays.
+  void Clear() { size_ = 0; }
+
+ private:
+  // Room for at least size bytes, the bytes kept.
+  void Reserve(size_t size);
+  void Release();
+
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+}  // namespace kuv
