@@ -1,5 +1,7 @@
 #include "dimmod/md_compiler_prompts.h"
 
+#include <optional>
+
 #include "dimmod/md_expr_operands.h"
 #include "dimmod/md_expr_parser.h"
 #include "dimmod/md_processor.h"
@@ -9,15 +11,29 @@
 
 namespace kuv::MDModel {
 
-std::string PromptName(const TMDProcessor& level, const std::string& expression, const std::string& caption) {
+namespace {
+
+// The first argument of a "prompt" call as written (P), or nothing.
+std::optional<std::string> PromptArgument(const std::string& expression) {
   MDExpr::TExprParser parser;
   parser.Parse(expression);
   const auto* call = dynamic_cast<const MDExpr::TExprFunc*>(parser.Root()->GetNode(0));
   const MDExpr::TExprNode* argument = call && call->Count() > 0 ? call->ArgBlock(0).GetNode(0) : nullptr;
-  if (!argument) return CheckPromptName(level.Translate(caption));
+  if (!argument) return std::nullopt;
   const auto* constant = dynamic_cast<const MDExpr::TExprConst*>(argument);
-  const std::string text = constant ? constant->GetValue().ToString() : argument->SourceText();
+  return constant ? constant->GetValue().ToString() : argument->SourceText();
+}
+
+std::string NameOf(const TMDProcessor& level, const std::optional<std::string>& argument, const std::string& caption) {
+  if (!argument) return CheckPromptName(level.Translate(caption));
+  const std::string& text = *argument;
   return CheckPromptName(!text.empty() && text[0] == ':' ? text.substr(1) : level.Translate(text));
+}
+
+}  // namespace
+
+std::string PromptName(const TMDProcessor& level, const std::string& expression, const std::string& caption) {
+  return NameOf(level, PromptArgument(expression), caption);
 }
 
 TMDPrompt* FindPrompt(TMDProcessor& level, const std::string& expression, const std::string& caption) {
@@ -28,7 +44,8 @@ TMDPrompt* FindPrompt(TMDProcessor& level, const std::string& expression, const 
 bool AddPrompt(TMDProcessor& level, const std::string& expression, const std::string& caption, bool hasValue,
                const TExprInfo& info, uint8_t kind) {
   TMDPromptList& prompts = level.EffectivePrompts();
-  const std::string name = PromptName(level, expression, caption);
+  const std::optional<std::string> argument = PromptArgument(expression);
+  const std::string name = NameOf(level, argument, caption);
   if (TMDPrompt* found = prompts.FindIf([&](const TMDPrompt& p) { return SameTextAscii(p.Name, name); })) {
     // A prompt the caller gave without a type takes the type of what it is compared with.
     if (found->ExprInfo.DataType == 0) found->ExprInfo = info;
@@ -43,6 +60,7 @@ bool AddPrompt(TMDProcessor& level, const std::string& expression, const std::st
   prompt.AutoAdded = true;
   prompt.ExprInfo = info;
   prompt.DefaultText = info.PromptExtra;
+  prompt.PromptText = argument.value_or(std::string());
   return true;
 }
 

@@ -33,12 +33,18 @@ TEST(MDConditionTextTest, ParseConditionsPrefixesAndPrompts) {
             "((obj.x = prompt(\"p\")) AND ((a.y in " + nested.Conditions().Item(0).Value() + ") OR (obj.z is not null)))");
 }
 
-TEST(MDConditionTextTest, ExistsIsNotPrefixedAndBetweenKeepsBothBounds) {
+TEST(MDConditionTextTest, ExistsAndNotExistsAreNotPrefixedAndBetweenKeepsBothBounds) {
   TMDConditionList list;
   ParseConditions(list, "exists y", "obj");
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.Item(0).Attribute(), "y");
   EXPECT_EQ(list.Item(0).Comparison(), coExists);
+  list.Clear();
+  ParseConditions(list, "x = 1 and not exists y", "obj");
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Item(1).Attribute(), "y");
+  EXPECT_EQ(list.Item(1).Comparison(), coNotExists);
+  EXPECT_EQ(list.Item(1).Logical(), 1);
   list.Clear();
   ParseConditions(list, "x between 1 and 5", "");
   EXPECT_EQ(list.Item(0).Comparison(), coBetween);

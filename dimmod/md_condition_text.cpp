@@ -92,7 +92,7 @@ void AddConditions(TMDConditionList& list, const TExprNode& block, std::string_v
     auto* comparison = dynamic_cast<TCompExpr*>(item.Node.get());
     if (!comparison) continue;
     const std::string op = comparison->OperatorText();
-    if (!prefix.empty() && op != "exists") PrefixVariables(*comparison, prefix);
+    if (!prefix.empty() && op != "exists" && op != "not exists") PrefixVariables(*comparison, prefix);
     condition.SetAttribute(comparison->Left() ? comparison->Left()->ToText() : std::string());
     condition.SetComparison(ComparisonOperatorIndex(LowerCaseAscii(TrimBlanks(op))));
     condition.SetValue(ValueText(*comparison));

@@ -58,7 +58,8 @@ uint8_t SideClass(TMDProcessor& level, const std::string& text, uint8_t kind) {
       if (!names.empty()) return 2;
       TMDQueryMember* member = level.FindMember(level.Translate(text));
       if (member && member->RunningKind) return 4;
-      return kind == 2 ? 3 : 1;
+      // Every name stands inside an aggregate: the side is read after grouping.
+      return 3;
     }
     default:
       return 0;
@@ -161,9 +162,9 @@ void ReferToOuter(TMDProcessor& level, TMDConditionList& conditions, TConditionC
 std::string ExistsText(TMDProcessor& level, TMDCondition& condition, TConditionContext& context) {
   TMDProcessor& sub = *condition.SubQuery;
   const uint8_t op = condition.Comparison();
-  if (op == coExists) {
+  if (IsExistsTest(op)) {
     ReferToOuter(level, sub.Conditions, context);
-    return "exists (" + LevelSelect(sub) + ")";
+    return std::string(ComparisonOperatorText(op)) + " (" + LevelSelect(sub) + ")";
   }
   if ((op != coIn && op != coNotIn) || sub.Members.empty())
     throw Exception("Operator not supported in composesq()");
@@ -337,7 +338,7 @@ void AnalyseConditions(TMDProcessor& level, TMDConditionList& list, bool allowAd
       condition.LevelClass = CombineClasses(SideClass(level, condition.Attribute(), left_kind),
                                             SideClass(level, condition.Value(), right_kind));
       const bool applies = force || SidesApply(level, condition);
-      if ((condition.Active || force) && applies && condition.Comparison() == coExists) {
+      if ((condition.Active || force) && applies && IsExistsTest(condition.Comparison())) {
         RegisterExists(level, condition);
       } else if ((condition.Active || force) && applies) {
         RegisterSide(level, condition, condition.Value(), condition.AttributeInfo, condition.Attribute(), allowAdd,

@@ -146,13 +146,16 @@ std::string TCompExpr::OperatorText() const {
 
 void TCompExpr::Parse() {
   TCustomExprParser& p = *Parser();
+  const bool negated = p.Is(ecBoolean) && p.CurrentLower() == "not" && LowerCaseAscii(p.PeekText(1)) == "exists";
+  if (negated) p.Next();
   const bool exists = p.Is(ecBoolean) && p.CurrentLower() == "exists";
   if (exists) p.Next();
   auto left = Create<TMathExpr>(p, this);
   if (exists) {
+    const std::string op = negated ? "not exists" : "exists";
     auto empty = CreateFrom<TMathExpr>(*left);
-    AddItem(std::move(left), "exists", opExists, false, true);
-    AddItem(std::move(empty), "exists", opExists, false, false);
+    AddItem(std::move(left), op, opExists, false, true);
+    AddItem(std::move(empty), op, opExists, false, false);
     return;
   }
   AddItem(std::move(left), {}, opNone, false, false);

@@ -44,7 +44,28 @@ TMDQueryMember& AddTargetFact(TMDProcessor& target, const std::string& expressio
   TakeOverPlanned(added, from);
   added.SummaryKind = from.SummaryKind;
   added.TopLevel = from.TopLevel;
+  // A copy of a measure computed in a sub-level is combined again into the
+  // target's groups; a sub-level at the target's own grain gives one value per group.
+  const TMDProcessor* below = from.PlannedInto;
+  if (below && below != &target && !below->NextUnion)
+    added.ReaggregateKind = below->OwnGrain ? akMin : ReaggregateKindOf(from.AggregateKind);
   return added;
+}
+
+// The member's expression becomes a column of the target over the copies of its operands.
+void AddComputedColumn(TMDProcessor& target, const TMDQueryMember& member, const TStringList& columns) {
+  for (const auto& computed : target.ComputedColumns)
+    if (SameTextAscii(computed.ColumnName, member.ColumnName)) return;
+  TMDProcessor::TComputedColumn& computed = target.ComputedColumns.emplace_back();
+  computed.ColumnName = member.ColumnName;
+  computed.Expression = member.Expression;
+  for (const std::string& column : columns) {
+    const TMDQueryMember* sub = SubMemberOfColumn(member, column);
+    if (sub && sub->Literal)
+      computed.Operands.emplace_back(false, sub->RawExpression);
+    else
+      computed.Operands.emplace_back(true, column);
+  }
 }
 
 }  // namespace
@@ -77,9 +98,10 @@ std::string LevelExpression(TMDQueryMember& member, TMDProcessor* sourceLevel, T
   } else {
     universe.CollectNames(member.Expression, names, true, false, false);
   }
-  TStringList replacements;
+  TStringList replacements, columns;
   for (const std::string& name : names) {
     const std::string column = target.Translate(name);
+    columns.push_back(column);
     TMDQueryMember* sub = SubMemberOfColumn(member, column);
     std::string replacement = name;
     if (sub) {
@@ -102,6 +124,8 @@ std::string LevelExpression(TMDQueryMember& member, TMDProcessor* sourceLevel, T
   if (top)
     for (TMDQueryMember* sub : member.SubMembers)
       if (!target.FindMember(sub->ColumnName)) AddTargetFact(target, sub->Expression, sub->ColumnName, *sub);
+  // Running members have no SQL form: the page's dataset computes them.
+  if (top && !member.NestedFunction && !member.RunningKind) AddComputedColumn(target, member, columns);
   std::string text = member.Expression;
   if (member.NestedFunction)
     universe.RewriteAggregates(text, replacements, 1, false, false, false, false);

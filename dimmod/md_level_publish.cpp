@@ -156,11 +156,16 @@ bool HasGroupingEntry(const TMDQueryMember& member) {
 // An aggregate inside a nested expression keeps the level keys: the outer
 // aggregate combines its values per key.
 bool ReadsAtOwnGrain(const TMDQueryMember& member) {
-  if (member.LevelsDiffer || member.IsGrandTotal() || !member.SubMembers.empty()) return false;
-  if (member.ParentMember && !member.UnionPart) return false;
+  if (member.LevelsDiffer || member.IsGrandTotal()) return false;
   const uint8_t kind = member.AggregateKind;
-  return !member.UnionParts.empty() || member.UnionPart || kind == akCountDistinct || kind == akAvg ||
-         kind == akList || HasGroupingEntry(member);
+  const bool uncombinable = kind == akCountDistinct || kind == akAvg || kind == akList;
+  // An outer aggregate that cannot be combined again is taken at the
+  // query's grouping, over the level keys its inner aggregates keep.
+  if (!member.SubMembers.empty()) return member.NestedFunction && !member.ParentMember && uncombinable;
+  // An operand of an expression over measures is combined again in the
+  // level that computes the expression, unless it cannot be.
+  if (member.ParentMember && !member.UnionPart) return !member.ParentMember->NestedFunction && uncombinable;
+  return !member.UnionParts.empty() || member.UnionPart || uncombinable || HasGroupingEntry(member);
 }
 
 void AddLevelDimensions(TMDProcessor& query, TMDProcessor& level, TMDQueryMember& member) {

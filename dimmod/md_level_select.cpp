@@ -26,6 +26,7 @@
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
+#include "server/common/expr/expr_text.h"
 
 namespace kuv::MDModel {
 
@@ -59,6 +60,7 @@ class TLevelSelect {
   void FanOutTest(const TStringList& summedTables);
   std::string SelectText(TMDQueryObj& fact, const std::string& from, const std::string& where,
                          const std::string& having);
+  void AddComputedColumns(TStringList& select);
   std::string OuterSelect(std::string& groupBy, std::string& having);
   bool GrandTotalAsDimension(const TMDQueryMember& member) const {
     return grand_totals_as_dimensions_ && member.IsGrandTotal();
@@ -452,6 +454,26 @@ void TLevelSelect::FanOutTest(const TStringList& summedTables) {
   }
 }
 
+// Expressions over measures computed below: their operands are the level's
+// re-aggregated copies, in floating point so that a ratio keeps its fraction.
+void TLevelSelect::AddComputedColumns(TStringList& select) {
+  for (const TMDProcessor::TComputedColumn& computed : level_.ComputedColumns) {
+    TStringList replacements;
+    for (const auto& [isColumn, text] : computed.Operands) {
+      TMDQueryMember* copy = isColumn ? level_.FindMember(text) : nullptr;
+      if (!isColumn || !copy) {
+        replacements.push_back(text);
+        continue;
+      }
+      bool grouping = true;
+      replacements.push_back("cast(" + MemberSQL(level_, *copy, grouping, false) + " as double precision)");
+    }
+    std::string text = computed.Expression;
+    universe_.SubstituteNames(text, replacements, true, false, false);
+    select.push_back(std::string(TrimBlanks(text)) + " as " + computed.ColumnName);
+  }
+}
+
 std::string TLevelSelect::SelectText(TMDQueryObj& fact, const std::string& from, const std::string& where,
                                      const std::string& having) {
   TStringList select, group;
@@ -478,6 +500,7 @@ std::string TLevelSelect::SelectText(TMDQueryObj& fact, const std::string& from,
     if (AddSelectItem(level_, *member, aggregates, plain, group, select)) fact_column = true;
   }
   if (!fact_column && has_facts_ && !level_.FactMembers.empty()) return {};
+  if (level_.Aggregated && !plain) AddComputedColumns(select);
   std::string text;
   if (wrapped_ && written_selects_ > 0) text += "\r\n union all \r\n";
   ++written_selects_;

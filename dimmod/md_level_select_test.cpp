@@ -116,6 +116,8 @@ TEST_F(LevelSelectTest, PromptsAreTypedParameters) {
   EXPECT_TRUE(query_.Prompts.Item(0).AutoAdded);
   EXPECT_EQ(where("in prompt(':ufs')"), "(CLIENTE_CLIENTE_CLIENTE.UF in #replace(ufs))");
   EXPECT_EQ(query_.Prompts.Item(0).Kind, 1);
+  // The prompt keeps its argument as written.
+  EXPECT_EQ(query_.Prompts.Item(0).PromptText, ":ufs");
   // A value holding "%" compares with "like" through the host's text macro.
   query_.SetQueryText(query + "= prompt(':ufs')");
   TMDPrompt& prompt = query_.Prompts.AddPrompt();

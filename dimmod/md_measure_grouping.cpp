@@ -13,7 +13,9 @@
 #include "dimmod/md_relation_rules.h"
 #include "dimmod/md_relations_list.h"
 #include "dimmod/md_universe.h"
+#include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
 
 namespace kuv::MDModel {
 
@@ -53,6 +55,17 @@ TStringList BaseLevels(TMDProcessor& query) {
 }
 
 bool IsPlainLevel(const TMDMeasureLevel& level) { return level.Direction.empty() && !level.Exclude; }
+
+// A measure over a dimension reaches another dimension only through a fact
+// the query names; without one, which fact links them would be a guess.
+void CheckFactNamed(TMDProcessor& query, TMDO& own, const TMDO& other) {
+  if (own.GetMDOType() == mtFact) return;
+  for (TMDQueryMember* member : MembersOfKind(query, true)) {
+    TMDO* object = query.Universe->Objects->FindByAlias(member->ObjectName);
+    if (object && object->GetMDOType() == mtFact) return;
+  }
+  throw Exception(std::string("Uma consulta sem fatos não pode misturar dimensões:"_w) + other.Name + "," + own.Name);
+}
 
 // The text inside the first outermost parentheses (quoted text skipped).
 std::string_view FirstParenthesised(std::string_view text) {
@@ -182,6 +195,7 @@ TStringList OwnGroupingOf(TMDProcessor& query, TMDQueryMember& member, bool reco
           universe.FindRelations(other->Name, own->Name, other->FullName, own->FullName, found, nullptr, 0,
                                  &member.MeasureLevels);
           if (found.Count() == 0) {
+            CheckFactNamed(query, *own, *other);
             if (record) {
               TMDMeasureLevel& excluded = member.MeasureLevels.AddLevel();
               excluded.LevelName = other->FullName;

@@ -10,7 +10,7 @@ namespace kuv::MDModel {
 namespace {
 
 constexpr std::array<std::string_view, kComparisonCount> kComparisons = {
-    "=", "<", ">", "<=", ">=", "<>", "in", "not in", "between", "is", "is not", "exists"};
+    "=", "<", ">", "<=", ">=", "<>", "in", "not in", "between", "is", "is not", "exists", "not exists"};
 constexpr std::array<std::string_view, 3> kLogicals = {"", "AND", "OR"};
 constexpr uint8_t kFirstWordOperator = coIn;
 constexpr uint8_t kFieldTypeDateTime = 11;

@@ -8,13 +8,17 @@
 
 namespace kuv::MDModel {
 
-// Comparison codes: = < > <= >= <> in, not in, between, is, is not, exists.
+// Comparison codes: = < > <= >= <> in, not in, between, is, is not, exists, not exists.
 inline constexpr uint8_t coEqual = 0;
 inline constexpr uint8_t coIn = 6;
 inline constexpr uint8_t coNotIn = 7;
 inline constexpr uint8_t coBetween = 8;
 inline constexpr uint8_t coExists = 11;
-inline constexpr uint8_t kComparisonCount = 12;
+inline constexpr uint8_t coNotExists = 12;
+inline constexpr uint8_t kComparisonCount = 13;
+
+// "exists" and "not exists": the condition stands for a sub-query.
+inline bool IsExistsTest(uint8_t comparison) { return comparison == coExists || comparison == coNotExists; }
 // Logical codes: none (the first condition), AND, OR.
 inline constexpr uint8_t loNone = 0;
 inline constexpr uint8_t loAnd = 1;

@@ -94,6 +94,16 @@ class TMDProcessor : public TMDQueryDef, public TMDSessionProcessor {
   // be combined again, so the level reading them takes one value per group.
   bool OwnGrain = false;
   std::string TargetColumns;
+  // Expressions over measures computed below: each is a column of this
+  // level written over the level's re-aggregated copies of its operands.
+  struct TComputedColumn {
+    std::string ColumnName;
+    std::string Expression;
+    // For each name the expression uses, in order: true and the level's
+    // column of its copy, or false and the text of a constant.
+    std::vector<std::pair<bool, std::string>> Operands;
+  };
+  std::vector<TComputedColumn> ComputedColumns;
 
  private:
   std::unique_ptr<TMDSession> owned_session_;

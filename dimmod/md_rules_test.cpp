@@ -82,7 +82,7 @@ TEST(MDRulesTest, StringListHelpers) {
 }
 
 TEST(MDRulesTest, ComparisonTableIsExactLogicalIgnoresCase) {
-  const char* symbols[] = {"=", "<", ">", "<=", ">=", "<>", "in", "not in", "between", "is", "is not", "exists"};
+  const char* symbols[] = {"=", "<", ">", "<=", ">=", "<>", "in", "not in", "between", "is", "is not", "exists", "not exists"};
   for (uint8_t code = 0; code < kComparisonCount; ++code) {
     EXPECT_EQ(ComparisonOperatorIndex(symbols[code]), code);
     EXPECT_EQ(ComparisonOperatorText(code), symbols[code]);

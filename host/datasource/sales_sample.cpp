@@ -67,14 +67,15 @@ constexpr std::array kProducts = {
 constexpr std::array<std::string_view, 3> kStates = {"Faturada", "Aberta", "Cancelada"};
 
 // The comments are Windows-1252, as the database stores its texts.
-constexpr std::array<std::string_view, 7> kSchema = {
+constexpr std::array<std::string_view, 8> kSchema = {
     "CREATE TABLE CLIENTE (CLIENTE INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(60) NOT NULL, "
     "CIDADE VARCHAR(40), UF CHAR(2))",
     "CREATE TABLE PRODUTO (PRODUTO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(60) NOT NULL, "
     "CATEGORIA VARCHAR(30), PRECO NUMERIC(15,2))",
     "CREATE TABLE VENDA (VENDA INTEGER NOT NULL PRIMARY KEY, DATA DATE NOT NULL, "
     "CLIENTE INTEGER NOT NULL REFERENCES CLIENTE, PRODUTO INTEGER NOT NULL REFERENCES PRODUTO, "
-    "QUANTIDADE INTEGER NOT NULL, VALOR DOUBLE PRECISION NOT NULL, SITUACAO VARCHAR(20) NOT NULL)",
+    "QUANTIDADE INTEGER NOT NULL, VALOR NUMERIC(15,2) NOT NULL, SITUACAO VARCHAR(20) NOT NULL)",
+    "CREATE TABLE DATA_CALENDARIO (DATA DATE NOT NULL PRIMARY KEY)",
     "COMMENT ON COLUMN VENDA.VALOR IS 'Valor total da venda'",
     "COMMENT ON COLUMN VENDA.SITUACAO IS 'Faturada, Aberta ou Cancelada'",
     "COMMENT ON COLUMN CLIENTE.UF IS 'Unidade da federação'"_w,
@@ -102,6 +103,14 @@ std::vector<std::vector<Variant>> Customers(int count, TSampleRandom& random) {
   return rows;
 }
 
+// Every day of the sales' years, one row each, whether or not anything was sold.
+std::vector<std::vector<Variant>> CalendarDays() {
+  std::vector<std::vector<Variant>> rows;
+  const TDateTime first = EncodeDate(2023, 1, 1);
+  for (int day = 0; day < kDays; ++day) rows.push_back({Variant::FromDate(first + day)});
+  return rows;
+}
+
 std::vector<std::vector<Variant>> Products() {
   std::vector<std::vector<Variant>> rows;
   int id = 0;
@@ -110,10 +119,11 @@ std::vector<std::vector<Variant>> Products() {
 }
 
 std::vector<Variant> Sale(int id, int customers, TSampleRandom& random) {
-  TDateTime first = EncodeDate(2023, 1, 1);
+  const TDateTime first = EncodeDate(2023, 1, 1);
   uint32_t product = random.Next(kProducts.size());
   int quantity = 1 + static_cast<int>(random.Next(10));
-  double value = quantity * kProducts[product].PriceCents / 100.0;
+  // Exact cents: a currency value counts ten-thousandths.
+  Variant value = Variant::FromCurrency(quantity * kProducts[product].PriceCents * int64_t{100});
   uint32_t state = random.Next(10);  // seven in ten invoiced, two open, one cancelled
   return {id, Variant::FromDate(first + random.Next(kDays)), 1 + static_cast<int>(random.Next(customers)),
           static_cast<int>(product) + 1, quantity, value, kStates[state < 7 ? 0 : state < 9 ? 1 : 2]};
@@ -145,6 +155,7 @@ void CreateSalesSample(TFirebirdConnection& connection, int sales) {
              Customers(customers, random));
   InsertRows(connection, "INSERT INTO PRODUTO (PRODUTO, NOME, CATEGORIA, PRECO) VALUES (?, ?, ?, ?)", Products());
   InsertSales(connection, sales, customers, random);
+  InsertRows(connection, "INSERT INTO DATA_CALENDARIO (DATA) VALUES (?)", CalendarDays());
   CreateOrdersSample(connection);
 }
 

@@ -6,7 +6,8 @@
 //   CLIENTE (CLIENTE integer key, NOME varchar(60), CIDADE varchar(40), UF char(2))
 //   PRODUTO (PRODUTO integer key, NOME varchar(60), CATEGORIA varchar(30), PRECO numeric(15,2))
 //   VENDA   (VENDA integer key, DATA date, CLIENTE, PRODUTO, QUANTIDADE integer,
-//            VALOR double precision = QUANTIDADE x PRECO, SITUACAO varchar(20))
+//            VALOR numeric(15,2) = QUANTIDADE x PRECO, SITUACAO varchar(20))
+//   DATA_CALENDARIO (DATA date key): every day of the sales' years
 //   PEDIDO  three orders with their items (orders_sample.h)
 //
 // Sales fall on the days of 2023 and 2024; one customer per 20 sales (at least
@@ -17,7 +18,7 @@ namespace kuv {
 
 inline constexpr int kDefaultSampleSales = 2000;
 
-// Creates the three tables and fills them, committing as it goes; the
+// Creates the tables and fills them, committing as it goes; the
 // connection must have no transaction running.
 void CreateSalesSample(TFirebirdConnection& connection, int sales);
 

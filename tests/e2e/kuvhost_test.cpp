@@ -1037,13 +1037,12 @@ bool SameCell(const std::string& a, const std::string& b) {
   return std::fabs(x - y) <= 1e-9 * std::max(std::fabs(x), std::fabs(y));
 }
 
-// The rows of both sides as sets: sorted, then compared cell by cell.
+// The rows of both sides as multisets (a repeated row counts each time):
+// sorted, then compared cell by cell.
 ::testing::AssertionResult SameRowSets(std::vector<std::vector<std::string>> a,
                                        std::vector<std::vector<std::string>> b) {
   std::sort(a.begin(), a.end());
   std::sort(b.begin(), b.end());
-  a.erase(std::unique(a.begin(), a.end()), a.end());
-  b.erase(std::unique(b.begin(), b.end()), b.end());
   if (a.size() != b.size())
     return ::testing::AssertionFailure() << a.size() << " rows against " << b.size() << " of the hand-written SQL";
   for (size_t r = 0; r < a.size(); ++r) {
@@ -1061,23 +1060,51 @@ class MdqCorpus : public KuvHostUniverse, public ::testing::WithParamInterface<T
     return Host(SystemLib() + "--lib " + TESTLIB_PATH + " call mdq.run QUERY=" + ShellQuoted(query) + " " + prompts);
   }
   HostRun Sql(const std::string& sql) { return Host("script QUILLOMAR " + ShellQuoted(sql)); }
+  void ExpectSameRows(const TCorpusCase& c) {
+    if (c.Skip) GTEST_SKIP() << c.Skip;
+    HostRun query = Run(c.Query, c.Prompts);
+    ASSERT_EQ(query.code, 0) << c.Query << "\n" << query.err;
+    HostRun sql = Sql(c.Sql);
+    ASSERT_EQ(sql.code, 0) << c.Sql << "\n" << sql.err;
+    const auto rows = PrintedRows(query.out);
+    if (!c.MayBeEmpty) {
+      EXPECT_FALSE(rows.empty()) << query.out;
+    }
+    EXPECT_TRUE(SameRowSets(rows, PrintedRows(sql.out))) << c.Query << "\n" << query.out << "\n" << sql.out;
+  }
 };
 
-TEST_P(MdqCorpus, QueryGivesTheRowsOfHandWrittenSql) {
-  const TCorpusCase& c = GetParam();
-  if (c.Skip) GTEST_SKIP() << c.Skip;
-  HostRun query = Run(c.Query, c.Prompts);
-  ASSERT_EQ(query.code, 0) << c.Query << "\n" << query.err;
-  HostRun sql = Sql(c.Sql);
-  ASSERT_EQ(sql.code, 0) << c.Sql << "\n" << sql.err;
-  const auto rows = PrintedRows(query.out);
-  if (!c.MayBeEmpty) {
-    EXPECT_FALSE(rows.empty()) << query.out;
-  }
-  EXPECT_TRUE(SameRowSets(rows, PrintedRows(sql.out))) << c.Query << "\n" << query.out << "\n" << sql.out;
-}
+TEST_P(MdqCorpus, QueryGivesTheRowsOfHandWrittenSql) { ExpectSameRows(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Quillomar, MdqCorpus, ::testing::ValuesIn(CorpusCases()),
+                         [](const ::testing::TestParamInfo<TCorpusCase>& info) { return std::string(info.param.Name); });
+
+// Questions that need the rows of the default sample (2,000 sales), whose
+// database is built once and copied beside each test's program.
+class MdqCorpusDefaultSample : public MdqCorpus {
+ protected:
+  void SetUp() override {
+    MdqCorpus::SetUp();
+    const std::string& database = SharedDatabase();
+    WriteFileAtomic(folder_ + "/kuvserver.ini", "");
+    ASSERT_TRUE(ForceDirectories(folder_ + "/data"));
+    WriteFileAtomic(folder_ + "/data/quillomar.fdb", ReadFileBytes(database));
+  }
+
+ private:
+  const std::string& SharedDatabase() {
+    static const std::string built = [this] {
+      WriteFileAtomic(folder_ + "/kuvserver.ini", "");
+      EXPECT_EQ(Sql("select count(*) from VENDA").code, 0);
+      return folder_ + "/data/quillomar.fdb";
+    }();
+    return built;
+  }
+};
+
+TEST_P(MdqCorpusDefaultSample, QueryGivesTheRowsOfHandWrittenSql) { ExpectSameRows(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Quillomar, MdqCorpusDefaultSample, ::testing::ValuesIn(DefaultSampleCases()),
                          [](const ::testing::TestParamInfo<TCorpusCase>& info) { return std::string(info.param.Name); });
 
 // A list prompt comes as a rowset parameter: the values of its first field.
