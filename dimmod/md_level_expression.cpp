@@ -88,7 +88,9 @@ std::string LevelExpression(TMDQueryMember& member, TMDProcessor* sourceLevel, T
   if (member.SubMembers.empty() || (member.NestedFunction && sourceLevel)) {
     if (!sourceLevel) return universe.TranslateFunctions(member.Expression);
     const std::string column = sourceLevel->GetQueryName("") + "." + member.ColumnName;
-    return sameSide ? column : AggregateFormat(column, member.AggregateKind);
+    // Counts computed below add up; kinds that cannot be combined again come one per group.
+    const uint8_t again = ReaggregateKindOf(member.AggregateKind);
+    return sameSide ? column : AggregateFormat(column, again != 0 ? again : member.AggregateKind);
   }
   // The names in order; with a nested aggregate, the aggregate calls inside it.
   TStringList names;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <set>
 
 #include "dimmod/md_attribute.h"
@@ -18,6 +19,7 @@
 #include "dimmod/md_redundant_links.h"
 #include "dimmod/md_references.h"
 #include "dimmod/md_relation.h"
+#include "dimmod/md_relation_sides.h"
 #include "dimmod/md_relations_list.h"
 #include "dimmod/md_string_sets.h"
 #include "dimmod/md_tables_list.h"
@@ -60,7 +62,8 @@ class TLevelSelect {
   void FanOutTest(const TStringList& summedTables);
   std::string SelectText(TMDQueryObj& fact, const std::string& from, const std::string& where,
                          const std::string& having);
-  void AddComputedColumns(TStringList& select);
+  bool JoinsThroughNonKey(TMDO& published);
+  TStringList ComputedColumns(const std::function<std::string(TMDQueryMember&)>& copySql);
   std::string OuterSelect(std::string& groupBy, std::string& having);
   bool GrandTotalAsDimension(const TMDQueryMember& member) const {
     return grand_totals_as_dimensions_ && member.IsGrandTotal();
@@ -454,9 +457,25 @@ void TLevelSelect::FanOutTest(const TStringList& summedTables) {
   }
 }
 
+// A level aggregated at a grouping of its own, joined through an attribute
+// that is not its object's key, meets each of its rows once per row of that
+// object: the part reading it keeps one row of each.
+bool TLevelSelect::JoinsThroughNonKey(TMDO& published) {
+  if (!published.Temporary || !published.OwnGrouping) return false;
+  TMDORelationsList& relations = published.GetRelations();
+  for (int i = 0; i < relations.Count(); ++i) {
+    const auto [own, other] = SidesFrom(relations.Item(i), published.Key);
+    TMDO* object = universe_.Objects->FindByKey(other.ObjectKey);
+    TMDOAttribute* key = object ? object->GetKeyAttribute() : nullptr;
+    if (key && !SameTextAscii(key->FullName, other.AttributeName)) return true;
+  }
+  return false;
+}
+
 // Expressions over measures computed below: their operands are the level's
 // re-aggregated copies, in floating point so that a ratio keeps its fraction.
-void TLevelSelect::AddComputedColumns(TStringList& select) {
+TStringList TLevelSelect::ComputedColumns(const std::function<std::string(TMDQueryMember&)>& copySql) {
+  TStringList items;
   for (const TMDProcessor::TComputedColumn& computed : level_.ComputedColumns) {
     TStringList replacements;
     for (const auto& [isColumn, text] : computed.Operands) {
@@ -465,13 +484,13 @@ void TLevelSelect::AddComputedColumns(TStringList& select) {
         replacements.push_back(text);
         continue;
       }
-      bool grouping = true;
-      replacements.push_back("cast(" + MemberSQL(level_, *copy, grouping, false) + " as double precision)");
+      replacements.push_back("cast(" + copySql(*copy) + " as double precision)");
     }
     std::string text = computed.Expression;
     universe_.SubstituteNames(text, replacements, true, false, false);
-    select.push_back(std::string(TrimBlanks(text)) + " as " + computed.ColumnName);
+    items.push_back(std::string(TrimBlanks(text)) + " as " + computed.ColumnName);
   }
+  return items;
 }
 
 std::string TLevelSelect::SelectText(TMDQueryObj& fact, const std::string& from, const std::string& where,
@@ -500,7 +519,12 @@ std::string TLevelSelect::SelectText(TMDQueryObj& fact, const std::string& from,
     if (AddSelectItem(level_, *member, aggregates, plain, group, select)) fact_column = true;
   }
   if (!fact_column && has_facts_ && !level_.FactMembers.empty()) return {};
-  if (level_.Aggregated && !plain) AddComputedColumns(select);
+  if (level_.Aggregated && !plain)
+    for (const std::string& item : ComputedColumns([&](TMDQueryMember& copy) {
+           bool grouping = true;
+           return MemberSQL(level_, copy, grouping, false);
+         }))
+      select.push_back(item);
   std::string text;
   if (wrapped_ && written_selects_ > 0) text += "\r\n union all \r\n";
   ++written_selects_;
@@ -511,7 +535,8 @@ std::string TLevelSelect::SelectText(TMDQueryObj& fact, const std::string& from,
   if (!keep_group) group.clear();
   const bool distinct_form = level_.Aggregated && !keep_group;
   if (distinct_form && select.empty()) select.push_back("null");
-  text += "select" + level_.GetQueryName(":") + " " + (distinct_form ? DistinctText(level_, false) : "") +
+  const bool once = wrapped_ && fact.Current && JoinsThroughNonKey(*fact.Current);
+  text += "select" + level_.GetQueryName(":") + " " + (distinct_form || once ? DistinctText(level_, once) : "") +
           StringsToLines(select) + "\r\n from " + from;
   level_.SelectColumns = select;
   if (!where.empty()) text += "\r\n where \r\n" + where;
@@ -597,6 +622,11 @@ std::string TLevelSelect::OuterSelect(std::string& groupBy, std::string& having)
     if (groups) groupBy += expression + ",\r\n";
     if (member->IsFact() && !level_.ColumnFilter.empty() && Allowed(level_, *member, false)) member->TopLevel = true;
   }
+  for (const std::string& item : ComputedColumns([&](TMDQueryMember& copy) {
+         uint8_t kind = 0;
+         return MemberOutput(level_, copy, "#viewname()", in_wrapper, kind, false);
+       }))
+    items += item + ",\r\n";
   if (items.size() >= 3) items.resize(items.size() - 3);
   if (groupBy.size() >= 3) groupBy.resize(groupBy.size() - 3);
   if (!groupBy.empty()) groupBy = " group by " + groupBy;

@@ -343,6 +343,10 @@ void TMDPlanner::BindToTarget(TMDProcessor& target, TMDQueryMember& member, TMDP
     // A sub-level computes the member at its own grouping; a level reading
     // the member from the sub-level that computed it reads a plain column.
     copy->LevelOverrides.Assign(member.LevelOverrides);
+    // The level that computed the member filtered its facts already.
+    if (source)
+      for (TMDMeasureLevelList* levels : {&copy->MeasureLevels, &copy->LevelOverrides})
+        levels->RemoveIf([](const TMDMeasureLevel& entry) { return !entry.Direction.empty(); });
     if (depth > 0 && copy->LevelOverrides.Count() == 0) copy->LevelOverrides.AddLevel().LevelName = "~";
     copy->TopLevel = (computedBelow && copy->Derived) || member.TopLevel || outermost_;
     if (added && &target == main_.get()) copy->AutoAdded = member.AutoAdded;

@@ -99,6 +99,8 @@ std::string TableStatement(TMDProcessor& query, TMDProcessor& level, bool byBuil
   text += IndexStatement(level) + "#private() ";
   for (TMDProcessor* part = &level; part; part = part->NextUnion.get()) {
     part->TargetTable = name;
+    // Every part fills the table's columns, whatever else it reads.
+    if (part != &level) part->ColumnFilter = level.ColumnFilter;
     std::string script;
     try {
       if (byBuildScript)

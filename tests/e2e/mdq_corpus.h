@@ -183,10 +183,13 @@ inline std::vector<TCorpusCase> CorpusCases() {
 
 // Questions over the default sample (2,000 sales): expressions over
 // measures, the calendar, coarser levels beside attributes of the finer
-// one, conditions on measure expressions, exists and not exists.
+// one, conditions on measure expressions, exists and not exists. An
+// expression over measures gives the columns of its operands, then its own
+// (in floating point); the measures a condition names are columns too.
 inline std::vector<TCorpusCase> DefaultSampleCases() {
   const std::string sold = kSold;
   const std::string ratio = "sum(v.VALOR) / cast(count(v.VENDA) as double precision)";
+  const std::string with_ratio = "sum(v.VALOR) as VALOR, count(v.VENDA) as VENDAS, " + ratio + " as RAZAO";
   // The states' totals with the state of each row (correlated on c.UF).
   const std::string state_total = "(select sum(v2.VALOR) from VENDA v2 join CLIENTE c2 on c2.CLIENTE = v2.CLIENTE "
                                   "where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF)";
@@ -194,26 +197,31 @@ inline std::vector<TCorpusCase> DefaultSampleCases() {
                             "v.PRODUTO where v.SITUACAO <> 'Cancelada'";
   std::vector<TCorpusCase> cases = {
       {"RatioOfMeasures", "select produto.categoria, sum(venda.valor) / count(venda.venda)", "",
-       "select p.CATEGORIA, " + ratio + sold + " group by p.CATEGORIA"},
+       "select p.CATEGORIA, " + with_ratio + sold + " group by p.CATEGORIA"},
       {"RatioByTwoDimensions", "select cliente.uf, produto.categoria, sum(venda.valor) / count(venda.venda)", "",
-       "select c.UF, p.CATEGORIA, " + ratio + sold + " group by c.UF, p.CATEGORIA"},
-      {"RatioWithoutDimensions", "select sum(venda.valor) / count(venda.venda)", "", "select " + ratio + sold},
+       "select c.UF, p.CATEGORIA, " + with_ratio + sold + " group by c.UF, p.CATEGORIA"},
+      {"RatioWithoutDimensions", "select sum(venda.valor) / count(venda.venda)", "", "select " + with_ratio + sold},
       {"MeasureOverAConstant", "select produto.categoria, sum(venda.valor) / 2", "",
-       "select p.CATEGORIA, sum(v.VALOR) / 2e0" + sold + " group by p.CATEGORIA"},
+       "select p.CATEGORIA, sum(v.VALOR) as VALOR, sum(v.VALOR) / 2e0 as METADE" + sold + " group by p.CATEGORIA"},
       {"DifferenceOfMeasures", "select produto.categoria, sum(venda.valor) - sum(venda.quantidade)", "",
-       "select p.CATEGORIA, sum(v.VALOR) - sum(v.QUANTIDADE)" + sold + " group by p.CATEGORIA"},
+       "select p.CATEGORIA, sum(v.VALOR) as VALOR, sum(v.QUANTIDADE) as QUANTIDADE, sum(v.VALOR) - sum(v.QUANTIDADE) "
+       "as DIFERENCA" + sold + " group by p.CATEGORIA"},
       {"NamedMeasuresInAnExpression", "select produto.categoria, faturamento / vendas", "",
-       "select p.CATEGORIA, " + ratio + sold + " group by p.CATEGORIA"},
+       "select p.CATEGORIA, " + with_ratio + sold + " group by p.CATEGORIA"},
       {"ShareOfTheTopTotal", "select cliente.uf, sum(venda.valor) / sum(venda.valor){l: _top}", "",
-       "select c.UF, sum(v.VALOR) / cast((select sum(VALOR) from VENDA where SITUACAO <> 'Cancelada') as double "
-       "precision)" + sold + " group by c.UF"},
+       "select c.UF, sum(v.VALOR) as VALOR, (select sum(VALOR) from VENDA where SITUACAO <> 'Cancelada') as TOPO, "
+       "sum(v.VALOR) / cast((select sum(VALOR) from VENDA where SITUACAO <> 'Cancelada') as double precision) as PARCELA" + sold +
+           " group by c.UF"},
       {"AverageOfSums", "select produto.categoria, avg(sum(venda.valor))", "",
-       "select t.CATEGORIA, avg(cast(t.TOTAL as double precision)) from (select p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as TOTAL" +
+       "select t.CATEGORIA, avg(t.TOTAL) from (select p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as TOTAL" +
            sold + " group by p.PRODUTO, p.CATEGORIA) t group by t.CATEGORIA"},
       {"SumOverAnAverage", "select produto.categoria, sum(venda.valor) / avg(venda.valor)", "",
-       "select p.CATEGORIA, sum(v.VALOR) / avg(cast(v.VALOR as double precision))" + sold + " group by p.CATEGORIA"},
+       "select p.CATEGORIA, sum(v.VALOR) as VALOR, avg(v.VALOR) as MEDIA, sum(v.VALOR) / cast(avg(v.VALOR) as double "
+       "precision) as RAZAO" + sold +
+           " group by p.CATEGORIA"},
       {"DistinctCountInAnExpression", "select produto.categoria, count(venda.venda) / countd(venda.cliente)", "",
-       "select p.CATEGORIA, count(v.VENDA) / cast(count(distinct v.CLIENTE) as double precision)" + sold +
+       "select p.CATEGORIA, count(v.VENDA) as VENDAS, count(distinct v.CLIENTE) as CLIENTES, count(v.VENDA) / "
+       "cast(count(distinct v.CLIENTE) as double precision) as RAZAO" + sold +
            " group by p.CATEGORIA"},
       {"MaximumOfSumsStays", "select produto.categoria, max(sum(venda.valor))", "",
        "select t.CATEGORIA, max(t.TOTAL) from (select p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as TOTAL" + sold +
@@ -229,12 +237,12 @@ inline std::vector<TCorpusCase> DefaultSampleCases() {
        "select distinct extract(year from DATA) from DATA_CALENDARIO"},
       {"CoarserLevelBesideANonKeyAttribute",
        "select carteira.cidade, sum(venda.valor), sum(venda.valor){l: carteira.uf}", "",
-       "select c.CIDADE, sum(v.VALOR), " + state_total + sold + " group by c.CIDADE, c.UF"},
+       "select c.CIDADE, sum(v.VALOR) as VALOR, " + state_total + " as ESTADO" + sold + " group by c.CIDADE, c.UF"},
       {"CoarserLevelBesideTheKey", "select carteira.codigo, sum(venda.valor), sum(venda.valor){l: carteira.uf}", "",
-       "select c.CLIENTE, sum(v.VALOR), " + state_total + sold + " group by c.CLIENTE, c.UF"},
+       "select c.CLIENTE, sum(v.VALOR) as VALOR, " + state_total + " as ESTADO" + sold + " group by c.CLIENTE, c.UF"},
       {"CoarserLevelBesideAGroupingEntry",
        "select carteira.nome, carteira.uf, sum(venda.valor){l: carteira.uf}, count(venda.venda){l: >venda.valor}", "",
-       "select c.NOME, c.UF, " + state_total + ", sum(iif(v.VALOR = (select max(v3.VALOR) from VENDA v3 join CLIENTE c3 "
+       "select c.NOME, c.UF, " + state_total + " as ESTADO, sum(iif(v.VALOR = (select max(v3.VALOR) from VENDA v3 join CLIENTE c3 "
        "on c3.CLIENTE = v3.CLIENTE where v3.SITUACAO <> 'Cancelada' and c3.NOME = c.NOME and c3.UF = c.UF), 1, 0))" +
            sold + " group by c.NOME, c.UF"},
       {"UnionPartWithAGroupingEntry", "select cliente.uf, union(sum(venda.valor), count(venda.venda){l: >venda.valor})",
@@ -243,10 +251,11 @@ inline std::vector<TCorpusCase> DefaultSampleCases() {
            " and v.VALOR = (select max(v2.VALOR) from VENDA v2 join CLIENTE c2 on c2.CLIENTE = v2.CLIENTE where "
            "v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF) group by c.UF"},
       {"HavingOnARatio", "select produto.categoria, sum(venda.valor) where sum(venda.valor) / count(venda.venda) > 55",
-       "", "select p.CATEGORIA, sum(v.VALOR)" + sold + " group by p.CATEGORIA having " + ratio + " > 55"},
+       "", "select p.CATEGORIA, sum(v.VALOR) as VALOR, count(v.VENDA) as VENDAS" + sold + " group by p.CATEGORIA having " + ratio + " > 55"},
       {"HavingOnTwoMeasuresJoinedByOr",
        "select cliente.uf, sum(venda.valor) where sum(venda.valor) > 10000 or count(venda.venda) < 100", "",
-       "select c.UF, sum(v.VALOR)" + sold + " group by c.UF having sum(v.VALOR) > 10000 or count(v.VENDA) < 100"},
+       "select c.UF, sum(v.VALOR) as VALOR, count(v.VENDA) as VENDAS" + sold +
+           " group by c.UF having sum(v.VALOR) > 10000 or count(v.VENDA) < 100"},
       {"ExistsWithADimensionFilter", "select data.data where exists venda and data.ano = 2024", "",
        "select d.DATA from DATA_CALENDARIO d where extract(year from d.DATA) = 2024 and exists (select 1 from VENDA v "
        "where v.DATA = d.DATA and v.SITUACAO <> 'Cancelada')"},
