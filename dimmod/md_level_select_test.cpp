@@ -332,6 +332,10 @@ TEST_F(LevelSelectTest, ExistsSubQueries) {
             "select:MAIN CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME\r\n from CLIENTE CLIENTE_CLIENTE_CLIENTE\r\n"
             " where \r\n(exists (select 1 as LITERAL__1__\r\n from VENDA VENDA_VENDA_VENDA\r\n where \r\n"
             "((VENDA_VENDA_VENDA.CLIENTE = CLIENTE_CLIENTE_CLIENTE.CLIENTE))))");
+  EXPECT_EQ(Select("select Cliente.Nome where not exists Venda"),
+            "select:MAIN CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME\r\n from CLIENTE CLIENTE_CLIENTE_CLIENTE\r\n"
+            " where \r\n(not exists (select 1 as LITERAL__1__\r\n from VENDA VENDA_VENDA_VENDA\r\n where \r\n"
+            "((VENDA_VENDA_VENDA.CLIENTE = CLIENTE_CLIENTE_CLIENTE.CLIENTE))))");
   // Without a relation the sub-query only asks for a row.
   universe_.AddTableObject("Meta", mtFact, "META", {{"Id", "META", 3, 0}}, "Id");
   EXPECT_EQ(Select("select Cliente.Nome where exists Meta"),

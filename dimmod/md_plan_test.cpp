@@ -271,5 +271,54 @@ TEST_F(PlanTest, AFailedPlanEndsOnlyTheBuildsItBegan) {
   query_.Session->EndBuild();
 }
 
+
+// An expression over measures computed below: the main select combines each
+// copy again into its groups and writes the expression over them as a column.
+TEST_F(PlanTest, AnExpressionOverMeasuresIsAColumnOfTheRegroupedCopies) {
+  const std::string script = Script("select Produto.Categoria, sum(Venda.Valor) / count(Venda.Id)");
+  const std::string main = script.substr(script.find("select:MAIN "));
+  std::smatch alias;
+  ASSERT_TRUE(std::regex_search(main, alias, std::regex("sum\\((F_\\d+)\\.SUM_VENDA_VALOR_\\)"))) << script;
+  const std::string f = alias.str(1);
+  EXPECT_NE(main.find("#null_to_z(sum(" + f + ".COUNT_VENDA_ID_)) as COUNT_VENDA_ID_"), std::string::npos) << main;
+  EXPECT_NE(main.find("cast(#null_to_z(sum(" + f + ".SUM_VENDA_VALOR_)) as double precision) / cast(#null_to_z(sum(" + f +
+                      ".COUNT_VENDA_ID_)) as double precision) as " +
+                      query_.Translate("sum(Venda.Valor) / count(Venda.Id)")),
+            std::string::npos)
+      << main;
+  EXPECT_NE(main.find(" group by PRODUTO_PRODUTO_PRODUTO.CATEGORIA;"), std::string::npos) << main;
+}
+
+// A condition on an expression over measures is read after grouping.
+TEST_F(PlanTest, AConditionOnAMeasureExpressionIsAHavingCondition) {
+  const std::string script =
+      Script("select Produto.Categoria, sum(Venda.Valor) where sum(Venda.Valor) / count(Venda.Id) > 55");
+  EXPECT_NE(script.find(" having \r\n((#null_to_z(sum(VENDA_VENDA_VENDA.VALOR)) / #null_to_z(count(VENDA_VENDA_VENDA.VENDA))) > 55);"),
+            std::string::npos)
+      << script;
+}
+
+// Queries the compiler refuses, with the message each gets.
+TEST_F(PlanTest, RefusedQueries) {
+  const std::string mixed(std::string_view("Uma consulta sem fatos não pode misturar dimensões:"_w));
+  const struct {
+    const char* query;
+    std::string message;
+  } cases[] = {
+      // Which fact would link a dimension's measure to another dimension is a guess.
+      {"select Produto.Categoria, countd(Cliente.UF)", mixed + "Produto,Cliente"},
+      {"select Cliente.UF, count(Produto.Codigo)", mixed + "Cliente,Produto"},
+      {"select Cliente.Nome, sum(Venda.Valor){f: sum(Venda.Quantidade) > 1}",
+       "Can not accept aggregated members in condition"},
+      {"select Cliente.Nome, sum(Venda.Valor) where Venda.Nada = 1",
+       "Error building condition: Attribute Venda.Nada could not be found"},
+      {"select Cliente.Nome, sum(Nada.Valor)",
+       std::string("Error reading datatype from attribute Nada.ValorO atributo Nada.Valor não foi encontrado"_w)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf([&] { Script(c.query); }), c.message) << c.query;
+  // With a fact named, the dimension's measure is read through it.
+  EXPECT_EQ(ErrorOf([&] { Script("select Produto.Categoria, countd(Cliente.UF), sum(Venda.Valor)"); }), "(no error)");
+}
+
 }  // namespace
 }  // namespace kuv::MDModel
