@@ -2,7 +2,8 @@
 // The expression a member takes in the level it is planned into: a column
 // of the level it was computed in, re-aggregated unless both sit on the
 // same side, or its expression over the columns of its sub-members, whose
-// dimensions and (at the top) columns the target level receives.
+// dimensions and (at the top) columns the target level receives; at the
+// top the expression itself becomes a column of the target over them.
 #include <string>
 
 namespace kuv::MDModel {

@@ -1104,6 +1104,14 @@ class MdqCorpusDefaultSample : public MdqCorpus {
 
 TEST_P(MdqCorpusDefaultSample, QueryGivesTheRowsOfHandWrittenSql) { ExpectSameRows(GetParam()); }
 
+// Sale values are stored in cents: their sums print as they add up.
+TEST_F(MdqCorpusDefaultSample, SumsOfSaleValuesAreExact) {
+  HostRun totals = Host("call quillomar.vendas.TotalPorUF");
+  ASSERT_EQ(totals.code, 0) << totals.err;
+  EXPECT_NE(totals.out.find("\nSP | 194    | 9492.7 \n"), std::string::npos) << totals.out;
+  EXPECT_TRUE(SameRowSets(PrintedRows(Sql("select sum(VALOR) from VENDA").out), {{"112964.81"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Quillomar, MdqCorpusDefaultSample, ::testing::ValuesIn(DefaultSampleCases()),
                          [](const ::testing::TestParamInfo<TCorpusCase>& info) { return std::string(info.param.Name); });
 
