@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -316,6 +317,17 @@ TEST_F(PlanTest, RefusedQueries) {
        std::string("Error reading datatype from attribute Nada.ValorO atributo Nada.Valor não foi encontrado"_w)},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf([&] { Script(c.query); }), c.message) << c.query;
+  // A grouping entry compares with ">" or "<" the facts of the measure's own object.
+  const std::string grouping = "select Cliente.Nome, count(Venda.Id){l: >Venda.Valor}";
+  auto refused = [&](const std::function<void(TMDQueryMember&)>& change) {
+    query_.SetQueryText(grouping);
+    change(*query_.FindMember(query_.Translate("count(Venda.Id){l: >Venda.Valor}")));
+    std::string script;
+    return ErrorOf([&] { query_.Prepare(script); });
+  };
+  EXPECT_EQ(refused([](TMDQueryMember& m) { m.MeasureLevels.Item(0).Direction = "="; }), "Grouping = not supported");
+  EXPECT_EQ(refused([](TMDQueryMember& m) { m.ValueText = "Produto.Codigo"; }),
+            "Error! Fact Produto not found in Sub MDQuery");
   // With a fact named, the dimension's measure is read through it.
   EXPECT_EQ(ErrorOf([&] { Script("select Produto.Categoria, countd(Cliente.UF), sum(Venda.Valor)"); }), "(no error)");
 }
