@@ -377,6 +377,14 @@ TEST(PlanRefusalTest, UniversesTheQueryCannotBeBuiltOver) {
     discount.TableKey = u.Venda->Key + "%DESCONTO";
     discount.DataType = 6;
   };
+  // A virtual attribute: it has a type but no column to read.
+  auto segment = [](TSalesUniverse& u) {
+    TMDOAttribute& segment = u.Cliente->Attributes->AddAttribute("main", "Segmento", true);
+    segment.TableName = "CLIENTE";
+    segment.TableKey = u.Cliente->Key + "%CLIENTE";
+    segment.DataType = 1;
+    segment.Virtual = true;
+  };
   const std::string below(std::string_view(
       "O atributo Loja.Nome não pode ser utilizado como condição, pois seu nível está abaixo do utilizado na consulta."_w));
   const struct {
@@ -387,6 +395,9 @@ TEST(PlanRefusalTest, UniversesTheQueryCannotBeBuiltOver) {
       // The condition would be lost: the sales are summed unfiltered.
       {store, "select Cliente.UF, sum(Venda.Valor) where Loja.Nome = 'A'", below},
       {store, "select Cliente.UF, sum(Venda.Valor){l: _top} where Loja.Nome = 'A'", below},
+      {segment, "select Cliente.UF, sum(Venda.Valor) where Cliente.Segmento = 'A'",
+       "Can not bind attribute: The attribute Cliente.Segmento can not be used as a filter because it is not at the "
+       "query level."},
       {chain, "select RedeCidade.Nome, RedeRegiao.Nome", "MD Object Rede not found in universe"},
       {region, "select Cliente.Nome, ClienteRegiao.Regiao", "No compatible object for Cliente"},
       {goal, "select Venda.Situacao, VendaMeta.Meta",
@@ -410,6 +421,7 @@ TEST_F(PlanTest, BindingRefusesAMemberOfNoObject) {
   EXPECT_EQ(ErrorOf([&] { member.Bind(&fact); }),
             "Logical error! Member object (dimension) Nada not found in binding process");
 }
+
 
 }  // namespace
 }  // namespace kuv::MDModel
