@@ -29,6 +29,20 @@ bool MeasureOwn(const TMDConditionList& list) { return list.AnalysisBytes[1] != 
 
 bool IsPlainFact(const TMDQueryMember& member) { return !member.Computed && !member.NestedFunction && !member.Literal; }
 
+// The universe object a plain fact member reads itself, not through a level
+// the plan published.
+TMDO* OwnFact(TMDProcessor& level, const TMDQueryMember& member) {
+  if (!member.IsFact() || !IsPlainFact(member) || member.ObjectName.empty()) return nullptr;
+  TMDO* fact = level.Universe->Objects->FindByAlias(member.ObjectName);
+  return fact && !fact->Temporary ? fact : nullptr;
+}
+
+bool ReadsOwnFact(TMDProcessor& level) {
+  for (TMDQueryMember* member : level.Members)
+    if (OwnFact(level, *member)) return true;
+  return false;
+}
+
 uint8_t SideKind(TMDProcessor& level, TExprInfo& info, const std::string& text) {
   if (!info.Computed) {
     info.Kind = text.empty() ? 0 : level.Universe->ClassifyExpression(text);
@@ -257,9 +271,9 @@ bool SideApplies(TMDProcessor& level, const std::string& text, uint8_t kind, boo
       return true;
     if (!member->IsFact() || !IsPlainFact(*member)) continue;
     any_plain = true;
-    if (force || member->ObjectName.empty()) continue;
-    TMDO* fact = level.Universe->Objects->FindByAlias(member->ObjectName);
-    if (!fact || fact->Temporary) continue;
+    if (force) continue;
+    TMDO* fact = OwnFact(level, *member);
+    if (!fact) continue;
     if (fact == &object) return true;
     TMDORelationsList found(level.Universe, false);
     level.Universe->FindRelations(fact->Name, object.Name, fact->FullName, object.FullName, found, &level.Transforms,
@@ -402,8 +416,10 @@ void ConditionTexts(TMDProcessor& level, TMDConditionList& list, std::string& wh
       else if (cls != 3)
         target = &where;
     }
-    // A condition on a fact the level does not read was applied by the levels that read it.
-    if (target && (context.Force || SidesApply(level, condition)))
+    // A condition on a fact the level does not read was applied by the levels
+    // that read it; one the level's own fact cannot reach would be lost, so
+    // writing it refuses the attribute.
+    if (target && (context.Force || SidesApply(level, condition) || ReadsOwnFact(level)))
       *target += Connector(condition, *target) + ConditionSQL(level, condition, context);
   }
 }

@@ -313,6 +313,8 @@ TEST_F(PlanTest, RefusedQueries) {
        "Can not accept aggregated members in condition"},
       {"select Cliente.Nome, sum(Venda.Valor) where Venda.Nada = 1",
        "Error building condition: Attribute Venda.Nada could not be found"},
+      {"select Cliente.Nome, sum(Venda.Valor), sum(Venda.Quantidade){f: sum(Venda.Valor) > 1}",
+       "Measure conditions can not reference other measures"},
       {"select Cliente.Nome, sum(Nada.Valor)",
        std::string("Error reading datatype from attribute Nada.ValorO atributo Nada.Valor não foi encontrado"_w)},
   };
@@ -331,6 +333,95 @@ TEST_F(PlanTest, RefusedQueries) {
   // With a fact named, the dimension's measure is read through it.
   EXPECT_EQ(ErrorOf([&] { Script("select Produto.Categoria, countd(Cliente.UF), sum(Venda.Valor)"); }), "(no error)");
 }
+
+
+
+// The universe changed by the fixture, then the refusal of the query over it.
+std::string RefusalOver(const std::function<void(TSalesUniverse&)>& change, const std::string& text) {
+  TSalesUniverse universe;
+  change(universe);
+  TMDProcessor query;
+  query.SetUniverse(&universe);
+  std::string script;
+  return ErrorOf([&] {
+    query.SetQueryText(text);
+    query.Prepare(script);
+  });
+}
+
+TEST(PlanRefusalTest, UniversesTheQueryCannotBeBuiltOver) {
+  // A store no fact reaches.
+  auto store = [](TSalesUniverse& u) {
+    u.AddTableObject("Loja", mtDim, "LOJA", {{"Codigo", "LOJA", 3, 0}, {"Nome", "NOME", 1, 60}}, "Codigo");
+  };
+  // Two dimensions whose names share a prefix no object bears.
+  auto chain = [](TSalesUniverse& u) {
+    u.AddTableObject("Rede.Cidade", mtDim, "REDE_CIDADE", {{"Nome", "NOME", 1, 60}}, "Nome", "RedeCidade");
+    u.AddTableObject("Rede.Regiao", mtDim, "REDE_REGIAO", {{"Nome", "NOME", 1, 60}}, "Nome", "RedeRegiao");
+  };
+  // A second object named like the client or the sale, holding another attribute.
+  auto region = [](TSalesUniverse& u) {
+    u.AddTableObject("Cliente", mtDim, "CLIENTE_REGIAO", {{"UF", "UF", 1, 2}, {"Regiao", "REGIAO", 1, 20}}, "UF",
+                     "ClienteRegiao");
+  };
+  auto goal = [](TSalesUniverse& u) {
+    u.AddTableObject("Venda", mtFact, "VENDA_META", {{"Cliente", "CLIENTE", 3, 0}, {"Meta", "META", 6, 0}}, "Cliente",
+                     "VendaMeta");
+    u.Relate("VendaMeta$VendaMeta.Cliente", "Cliente$Cliente.Codigo", "N-1");
+  };
+  // An attribute of a declared type whose table the object does not hold.
+  auto lost_table = [](TSalesUniverse& u) {
+    TMDOAttribute& discount = u.Venda->Attributes->AddAttribute("main", "Desconto", true);
+    discount.SetFieldName("DESCONTO");
+    discount.TableName = "DESCONTO";
+    discount.TableKey = u.Venda->Key + "%DESCONTO";
+    discount.DataType = 6;
+  };
+  // A virtual attribute: it has a type but no column to read.
+  auto segment = [](TSalesUniverse& u) {
+    TMDOAttribute& segment = u.Cliente->Attributes->AddAttribute("main", "Segmento", true);
+    segment.TableName = "CLIENTE";
+    segment.TableKey = u.Cliente->Key + "%CLIENTE";
+    segment.DataType = 1;
+    segment.Virtual = true;
+  };
+  const std::string below(std::string_view(
+      "O atributo Loja.Nome não pode ser utilizado como condição, pois seu nível está abaixo do utilizado na consulta."_w));
+  const struct {
+    std::function<void(TSalesUniverse&)> change;
+    const char* query;
+    std::string message;
+  } cases[] = {
+      // The condition would be lost: the sales are summed unfiltered.
+      {store, "select Cliente.UF, sum(Venda.Valor) where Loja.Nome = 'A'", below},
+      {store, "select Cliente.UF, sum(Venda.Valor){l: _top} where Loja.Nome = 'A'", below},
+      {segment, "select Cliente.UF, sum(Venda.Valor) where Cliente.Segmento = 'A'",
+       "Can not bind attribute: The attribute Cliente.Segmento can not be used as a filter because it is not at the "
+       "query level."},
+      {chain, "select RedeCidade.Nome, RedeRegiao.Nome", "MD Object Rede not found in universe"},
+      {region, "select Cliente.Nome, ClienteRegiao.Regiao", "No compatible object for Cliente"},
+      {goal, "select Venda.Situacao, VendaMeta.Meta",
+       std::string("Não foi possível encontrar um objeto Venda compatível com os atributos: "_w) +
+           "main.Meta,main.Situacao ligado a:\r\nVenda"},
+      {lost_table, "select Cliente.Nome, sum(Venda.Desconto)", "Table Venda$Venda%DESCONTO not found"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RefusalOver(c.change, c.query), c.message) << c.query;
+  // Where the objects agree, the same queries build.
+  EXPECT_EQ(RefusalOver(goal, "select Cliente.Nome, sum(Venda.Valor), sum(VendaMeta.Meta)"), "(no error)");
+}
+
+// Binding checks that the member's object is the query object's or one of
+// the universe's: a member changed after the query was read is refused.
+TEST_F(PlanTest, BindingRefusesAMemberOfNoObject) {
+  query_.SetQueryText("select Cliente.Nome, sum(Venda.Valor)");
+  TMDQueryMember& member = *query_.FindMember(query_.Translate("sum(Venda.Valor)"));
+  member.MDO = nullptr;
+  member.ObjectName = "Nada";
+  TMDQueryObj fact(&query_, "Venda");
+  EXPECT_EQ(ErrorOf([&] { member.Bind(&fact); }),
+            "Logical error! Member object (dimension) Nada not found in binding process");
+}
+
 
 }  // namespace
 }  // namespace kuv::MDModel

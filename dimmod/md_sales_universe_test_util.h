@@ -43,9 +43,10 @@ class TSalesUniverse : public TTestUniverse {
   }
 
   TMDO& AddTableObject(const std::string& name, TMDOType type, const std::string& table,
-                       const std::vector<TSalesColumn>& columns, const std::string& key) {
+                       const std::vector<TSalesColumn>& columns, const std::string& key,
+                       const std::string& alias = "") {
     for (const TSalesColumn& column : columns) Columns[table].push_back({column.Column, column.Type, column.Size});
-    TMDO& object = AddObject(name, name, type);
+    TMDO& object = AddObject(alias.empty() ? name : alias, name, type);
     object.Loaded = true;
     TTablesSchema& schema = object.Tables->AddTable();
     schema.TableName = table;
