@@ -15,11 +15,11 @@ namespace kuv {
 class THost;
 
 struct TNewUser {
-  std::string Name;
-  std::string Group;  // a group name ("VENDAS": "root\VENDAS") or a path starting "root\"
-  std::string Recipient;
-  std::string FirstHour, LastHour;  // 0 to 23, both or neither
-  std::string ValidityDays;         // a positive number of days, or blank
+  std::string Name{};
+  std::string Group{};  // a group name ("VENDAS": "root\VENDAS") or a path starting "root\"
+  std::string Recipient{};
+  std::string FirstHour{}, LastHour{};  // 0 to 23, both or neither
+  std::string ValidityDays{};           // a positive number of days, or blank
 };
 
 // Runs body with a storage of the host's security store, as nested calls
