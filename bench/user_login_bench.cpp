@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "host/user_login.h"
 #include "reports/rendering/users/user_list.h"
+#include "reports/rendering/users/user_messages.h"
 #include "reports/rendering/users/user_store_for_tests.h"
 #include "tests/e2e/test_user_store.h"
 
