@@ -6,6 +6,7 @@
 //   kuvhost [options] script DATASOURCE TEXT [--out FILE] [--save FIELD=FILE]
 //   kuvhost [options] serve
 //   kuvhost [options] send-mail
+//   kuvhost [options] user add|passwd|del|list ... (user_command.h)
 //   options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]
 //            [-worker N]
 //
@@ -32,6 +33,7 @@
 #include "host/host_server.h"
 #include "host/mail/mail_sender.h"
 #include "host/result_printer.h"
+#include "host/user_command.h"
 #include "platform/values/stored_value.h"
 #include "host/script/script_environment.h"
 #include "platform/core/exception.h"
@@ -52,6 +54,9 @@ namespace {
                "       kuvhost [options] script DATASOURCE TEXT [--out FILE] [--save FIELD=FILE]\n"
                "       kuvhost [options] serve\n"
                "       kuvhost [options] send-mail\n"
+               "       kuvhost [options] user add NAME --group G [--recipient TEXT] [--hours FIRST-LAST]\n"
+               "                              [--valid-days N]\n"
+               "       kuvhost [options] user passwd NAME | user del NAME | user list\n"
                "options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]\n"
                "         [-worker N]\n";
   std::exit(2);
@@ -60,10 +65,11 @@ namespace {
 struct CommandLine {
   kuv::THostOptions options;
   std::vector<std::string> libraries;
-  std::string command;  // "call", "script", "serve" or "send-mail"
+  std::string command;  // "call", "script", "serve", "send-mail" or "user"
   std::string method, dataSource, script, outFile, context;
   std::string saveField, saveFile;
   kuv::THostValues params;
+  std::vector<std::string> userArgs;
 };
 
 // A recordset stream file as a rowset value.
@@ -106,11 +112,15 @@ CommandLine Parse(int argc, char** argv) {
     // The worker number the application server gives its processes; the
     // libraries read it from the command line (MODULE.Initialize).
     else if (kuv::AnsiSameText(a, "-worker")) next();
-    else if (a == "call" || a == "script" || a == "serve" || a == "send-mail") break;
+    else if (a == "call" || a == "script" || a == "serve" || a == "send-mail" || a == "user") break;
     else Usage();
   }
   if (i >= argc) Usage();
   cl.command = argv[i];
+  if (cl.command == "user") {
+    cl.userArgs.assign(argv + i + 1, argv + argc);
+    return cl;
+  }
   if (cl.command == "serve" || cl.command == "send-mail") {
     if (i + 1 != argc) Usage();
     return cl;
@@ -189,6 +199,7 @@ std::string FirstRowField(const kuv::THostOutput& output, const std::string& fie
 void Execute(kuv::THost& host, const CommandLine& cl) {
   if (cl.command == "serve") return Serve(host);
   if (cl.command == "send-mail") return SendMail(host);
+  if (cl.command == "user") return kuv::RunUserCommand(host, cl.userArgs, std::cin, std::cout);
   kuv::IntfPtr<kuv::THostOutput> output = cl.command == "script"
                                               ? host.CallScript(cl.dataSource, cl.script)
                                               : host.Call(cl.method, cl.params, {}, cl.context);
