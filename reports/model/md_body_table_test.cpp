@@ -102,6 +102,17 @@ TEST_F(BodyTableTest, InsertingACellSplitsOnlyTheOneAtTheIndex) {
   EXPECT_EQ(WidthsOf(body.Row(0)), TWidths{0});
 }
 
+TEST_F(BodyTableTest, HeightAndDataColumnsChangeTheTable) {
+  TMDBodyRow& row = RowOf({100});
+  changes = 0;
+  row.SetHeight(0);
+  EXPECT_EQ(changes, 0);  // the same height
+  row.SetHeight(25);
+  row.Col(0).SetDataCols(-3);
+  EXPECT_EQ(row.Col(0).GetDataCols(), 1);
+  EXPECT_EQ(changes, 2);
+}
+
 TEST_F(BodyTableTest, InsertedRowCopiesTheFirstRowsWidths) {
   RowOf({20, 80}).SetHeight(40);
   const IntfPtr<IMDBodyRow> row = body.InsertRow(0);
@@ -212,10 +223,7 @@ TEST_F(BodyTableTest, ACellOutlivingItsRowForgetsIt) {
 }
 
 std::string BodyText(TMDBodyTable& table) {
-  TxpObjModelEx xml;
-  table.SaveToXML(xml.NewDocument("bodytable"));
-  std::string text = xml.SaveToString();
-  return text.substr(text.find('\n') + 1);
+  return Testing::ElementText("bodytable", [&](TXmlElement element) { table.SaveToXML(element); });
 }
 
 TEST_F(BodyTableTest, ReadsAHandWrittenBody) {

@@ -103,15 +103,13 @@ TEST(DataItemTest, WritesFlagsOnlyWhenFalseAndKpiExpressionsOnlyWithoutAName) {
   item.KPI().TargetExpression = "meta";
   item.KPI().ValueExpression = "vendas";
   item.Editable = true;
-  TxpObjModelEx xml;
-  item.SaveToXML(xml.NewDocument("item"));
-  std::string text = xml.SaveToString();
-  EXPECT_EQ(text.substr(text.find('\n') + 1),
+  EXPECT_EQ(Testing::ElementText("item", [&](TXmlElement element) { item.SaveToXML(element); }),
             "<item expression=\"\" showtotals=\"0\" totaltype=\"0\" order=\"0\" notes=\"\" caption=\"\" exprtype=\"1\" "
             "displayformat=\"\" classname=\"\" group=\"\" kpiname=\"\" expressiontarget=\"meta\" "
             "expressionsource=\"vendas\"/>\n");
   item.Visible = false;
   item.AutoQuery = false;
+  TxpObjModelEx xml;
   item.SaveToXML(xml.NewDocument("item"));
   EXPECT_EQ(xml.DocumentElement().Attribute("visible"), "0");
   EXPECT_EQ(xml.DocumentElement().Attribute("autoquery"), "0");
@@ -175,6 +173,24 @@ TEST(DataItemListTest, GroupsByNameWithOneUnnamedGroup) {
   EXPECT_EQ(groups.Group(1)->DataItems().Count(), 2);
   EXPECT_NE(dynamic_cast<TMDLayoutGroupItem*>(groups.Group(0)), nullptr);
   EXPECT_EQ(list.Item(0)->GetCaption(), "");
+}
+
+TEST(DataItemListTest, LayoutGroupsAreFoundByTheirBox) {
+  TMDLayoutList list;
+  TMDGroupLayoutList& groups = static_cast<TMDGroupLayoutList&>(list.EnsureGroups());
+  auto* first = static_cast<TMDLayoutGroupItem*>(groups.AddNew());
+  first->Left = 10;
+  first->Top = 10;
+  first->Width = 100;
+  first->Height = 50;
+  auto* second = static_cast<TMDLayoutGroupItem*>(groups.AddNew());
+  second->Left = 50;
+  second->Width = 100;
+  second->Height = 100;
+  EXPECT_EQ(groups.GroupAt(60, 20), first);  // the first that holds it
+  EXPECT_EQ(groups.GroupAt(110, 20), second);
+  EXPECT_EQ(groups.GroupAt(150, 20), nullptr);
+  EXPECT_EQ(first->GetHeaderRect(), (TRect{10, 10, 110, 35}));
 }
 
 TEST(DataItemListTest, AnItemSharedByTwoListsLivesUntilBothLetGo) {

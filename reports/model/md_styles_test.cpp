@@ -14,10 +14,7 @@ using MDModel::TxpObjModelEx;
 using Testing::ErrorOf;
 
 std::string AttributesOf(TMDBasicStyle& style) {
-  TxpObjModelEx xml;
-  style.SaveToXML(xml.NewDocument("s"));
-  std::string text = xml.SaveToString();
-  return text.substr(text.find('\n') + 1);
+  return Testing::ElementText("s", [&](TXmlElement element) { style.SaveToXML(element); });
 }
 
 TEST(MD3BoolTest, TextBothWays) {

@@ -186,6 +186,15 @@ inline void RegisterTestFactories() {
   });
 }
 
+// The element that write fills, as text without the XML declaration.
+template <class F>
+std::string ElementText(const char* name, F&& write) {
+  MDModel::TxpObjModelEx xml;
+  write(xml.NewDocument(name));
+  const std::string text = xml.SaveToString();
+  return text.substr(text.find('\n') + 1);
+}
+
 // The message of the exception an action raises, or "(no error)".
 template <class F>
 std::string ErrorOf(F&& action) {

@@ -40,6 +40,49 @@ TEST(VariantToBooleanTest, ByType) {
   for (const auto& [value, expected] : table) EXPECT_EQ(VariantToBoolean(value), expected) << value.ToString();
 }
 
+class TGroupInfo : public TRefCountedPersistentInterfacedObject, public IMDOGroupInfo {
+ public:
+  KUV_MD_QUERY(TGroupInfo, IMDOGroupInfo)
+  std::string GetName() override { return "g"; }
+  std::string GetCaption() override { return "G"; }
+};
+
+// A drag source whose answers the test sets.
+class TDragSource : public TRefCountedPersistentInterfacedObject,
+                    public IMDGroupInfoSource,
+                    public IMDDataItemDragSource,
+                    public IMDSelectorSource {
+ public:
+  KUV_MD_QUERY(TDragSource, IMDGroupInfoSource, IMDDataItemDragSource, IMDSelectorSource)
+  IntfPtr<IMDOGroupInfo> GetGroupInfo() override { return Group; }
+  IntfPtr<IMDOInfo> GetDragInfo(int32_t) override { return {}; }
+  void EndDrag(const std::string&, bool) override {}
+  IntfPtr<IMDDataArea> GetSelectedDataArea() override { return {}; }
+  IntfPtr<IMDOGroupInfo> Group;
+};
+
+TEST(InterfaceTestsTest, DragSourcesAndControls) {
+  const IntfPtr<IMDGroupInfoSource> source(new TDragSource());
+  IInterface* object = source.get();
+  IntfPtr<IMDGroupInfoSource> groupSource;
+  EXPECT_FALSE(HasGroupInfo(object, groupSource));  // offered, without a group
+  EXPECT_TRUE(groupSource);
+  static_cast<TDragSource*>(source.get())->Group = new TGroupInfo();
+  EXPECT_TRUE(HasGroupInfo(object, groupSource));
+  IntfPtr<IMDDataItemDragSource> dragSource;
+  EXPECT_TRUE(HasDataItemDragInfo(object, dragSource, false));
+  EXPECT_FALSE(HasDataItemDragInfo(object, dragSource, true));  // no information to drag
+  IntfPtr<IMDSelectorSource> selector;
+  EXPECT_FALSE(HasSelectorDataArea(object, selector));
+  EXPECT_TRUE(selector);
+  TMDRect rect;
+  EXPECT_FALSE(HasGroupInfo(static_cast<IMDRect*>(&rect), groupSource));
+  EXPECT_FALSE(groupSource);
+  EXPECT_TRUE(SupportsInterface<IMDSelectorSource>(object));
+  EXPECT_FALSE(SupportsInterface<IMDPage>(object));
+  EXPECT_FALSE(SupportsInterface<IMDPage>(nullptr));
+}
+
 TEST(PageItemFactoryTest, FirstMatchIgnoringAsciiCaseWithoutPrefix) {
   Testing::RegisterTestFactories();
   Testing::TTestPage page;
@@ -71,10 +114,7 @@ TEST(PageItemFactoryTest, ADuplicateNameIsNeverFound) {
 }
 
 std::string Written(const TMDConditionList& list) {
-  TxpObjModelEx xml;
-  WriteConditions(list, xml.NewDocument("conditions"));
-  std::string text = xml.SaveToString();
-  return text.substr(text.find('\n') + 1);
+  return Testing::ElementText("conditions", [&](TXmlElement element) { WriteConditions(list, element); });
 }
 
 TEST(ConditionsXmlTest, ReadsAHandWrittenList) {
