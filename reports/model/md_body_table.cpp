@@ -17,7 +17,7 @@ TMDBodyTable::TMDBodyTable(IMDPage* page)
 
 TMDBodyTable::~TMDBodyTable() {
   Destroying();
-  if (ownerCell_) static_cast<TMDBodyCol*>(ownerCell_.get())->NestedTableGone(this);
+  if (auto* cell = dynamic_cast<TMDBodyCol*>(ownerCell_.get())) cell->NestedTableGone(this);
   notificator_.reset();
   rows_.clear();
 }
@@ -78,10 +78,8 @@ int TMDBodyTable::IndexOfRow(const TMDBodyRow* row) const {
 }
 
 IntfPtr<IMDPage> TMDBodyTable::GetPage() {
-  if (ownerCell_) {
-    auto* cell = static_cast<TMDBodyCol*>(ownerCell_.get());
+  if (auto* cell = dynamic_cast<TMDBodyCol*>(ownerCell_.get()))
     if (TMDBodyTable* outer = cell->Table()) return outer->GetPage();
-  }
   return page_;
 }
 

@@ -9,8 +9,15 @@ TMDGroupDataItem::TMDGroupDataItem(TMDGroupDataItemList* owner)
     : owner_(owner), dataItems_(std::make_unique<TMDDataItemList>()) {}
 
 TMDGroupDataItem::~TMDGroupDataItem() {
-  // SetGroup(nullptr) drops the member's reference from the member list.
-  while (dataItems_->Count() > 0) dataItems_->Item(dataItems_->Count() - 1)->SetGroup(nullptr);
+  // SetGroup(nullptr) takes a member out of the list; an entry that names
+  // another group is only dropped.
+  while (dataItems_->Count() > 0) {
+    const int last = dataItems_->Count() - 1;
+    if (dataItems_->Item(last)->Group() == this)
+      dataItems_->Item(last)->SetGroup(nullptr);
+    else
+      dataItems_->Delete(last);
+  }
 }
 
 void TMDGroupDataItem::SaveToXML(TXmlElement element) {
