@@ -10,6 +10,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
+#include "platform/values/number_format.h"
 
 namespace kuv::MDModel {
 
@@ -27,17 +28,26 @@ using TXmlString = std::unique_ptr<xmlChar, TXmlFree>;
 
 bool IsElement(const xmlNode* node) { return node->type == XML_ELEMENT_NODE; }
 
+xmlNode* ElementFrom(xmlNode* node) {
+  while (node && !IsElement(node)) node = node->next;
+  return node;
+}
+
+bool IsBlankText(const xmlNode* node) {
+  return node->type == XML_TEXT_NODE && xmlIsBlankNode(const_cast<xmlNode*>(node));
+}
+
 std::string QualifiedName(const xmlNode* node) {
   std::string name = reinterpret_cast<const char*>(node->name);
   if (node->ns && node->ns->prefix) return reinterpret_cast<const char*>(node->ns->prefix) + (":" + name);
   return name;
 }
 
-bool TagMatches(const xmlNode* node, const std::string& tagUtf8) {
+bool TagMatches(const xmlNode* node, std::string_view tagUtf8) {
   if (tagUtf8 == "*") return true;
   const std::string name = QualifiedName(node);
   if (tagUtf8.size() >= 2 && tagUtf8.ends_with(":*"))
-    return name.size() > tagUtf8.size() - 1 && name.compare(0, tagUtf8.size() - 1, tagUtf8, 0, tagUtf8.size() - 1) == 0;
+    return name.size() > tagUtf8.size() - 1 && name.starts_with(tagUtf8.substr(0, tagUtf8.size() - 1));
   return name == tagUtf8;
 }
 
@@ -90,6 +100,10 @@ int32_t TXmlElement::IntAttribute(std::string_view name, int32_t absent) const {
   return static_cast<int32_t>(value);
 }
 
+int32_t TXmlElement::StrictIntAttribute(std::string_view name) const {
+  return HasAttribute(name) ? StrToInt(Attribute(name)) : 0;
+}
+
 void TXmlElement::SetAttribute(std::string_view name, std::string_view value) const {
   xmlSetProp(node_, X(ToUtf8(name)), X(ToUtf8(value)));
 }
@@ -105,6 +119,20 @@ std::vector<std::pair<std::string, std::string>> TXmlElement::Attributes() const
 
 TXmlElement TXmlElement::AppendElement(std::string_view name) const {
   return TXmlElement(xmlNewChild(node_, nullptr, X(ToUtf8(name)), nullptr));
+}
+
+TXmlElement TXmlElement::FirstChildElement() const { return TXmlElement(ElementFrom(node_->children)); }
+
+TXmlElement TXmlElement::NextSiblingElement() const { return TXmlElement(ElementFrom(node_->next)); }
+
+bool TXmlElement::NameMatches(std::string_view pattern) const {
+  return TagMatches(node_, ToUtf8(pattern));
+}
+
+int TXmlElement::ContentNodeCount() const {
+  int count = 0;
+  for (xmlNode* child = node_->children; child; child = child->next) count += IsBlankText(child) ? 0 : 1;
+  return count;
 }
 
 std::string TXmlElement::Text() const {
@@ -166,6 +194,15 @@ std::string TxpObjModelEx::SaveToString() const {
   xmlDocDumpFormatMemory(doc_, &text, &size, FormattedOutput ? 1 : 0);
   TXmlString owned(text);
   return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
+}
+
+TXmlElement TxpObjModelEx::NewDocument(std::string_view rootName) {
+  ReleaseLists();
+  if (doc_) xmlFreeDoc(doc_);
+  doc_ = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+  xmlNode* root = xmlNewDocNode(doc_, nullptr, X(ToUtf8(rootName)), nullptr);
+  xmlDocSetRootElement(doc_, root);
+  return TXmlElement(root);
 }
 
 TXmlElement TxpObjModelEx::DocumentElement() const {

@@ -32,11 +32,22 @@ class TXmlElement {
   bool HasAttribute(std::string_view name) const;
   // Integer attributes read absent (0 unless given) when absent or not numeric.
   int32_t IntAttribute(std::string_view name, int32_t absent = 0) const;
+  // An integer attribute that must be one: 0 when absent; other text raises
+  // EConvertError "'<text>' is not a valid integer value".
+  int32_t StrictIntAttribute(std::string_view name) const;
   void SetAttribute(std::string_view name, std::string_view value) const;
   // Every attribute, in document order, as (name, value).
   std::vector<std::pair<std::string, std::string>> Attributes() const;
   // A new child element appended at the end.
   TXmlElement AppendElement(std::string_view name) const;
+  // Child elements one by one, in document order (none after the last).
+  TXmlElement FirstChildElement() const;
+  TXmlElement NextSiblingElement() const;
+  // The name equals pattern; "*" matches every element and "prefix:*"
+  // every element of that namespace prefix.
+  bool NameMatches(std::string_view pattern) const;
+  // Child nodes of any kind, text that is only blanks left out.
+  int ContentNodeCount() const;
   // The text of the element's first child node that is text (comments
   // skipped); empty when its first such node is an element or it has none.
   std::string Text() const;
@@ -63,6 +74,8 @@ class TxpObjModelEx {
   // when FormattedOutput is set.
   std::string SaveToString() const;
   bool HasDocument() const { return doc_ != nullptr; }
+  // Replaces the document with an empty one whose root element is named so.
+  TXmlElement NewDocument(std::string_view rootName);
   TXmlElement DocumentElement() const;
 
   // The element's child elements with that tag name ("*" every one,

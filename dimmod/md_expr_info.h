@@ -17,6 +17,7 @@ struct TExprInfo {
   std::string DisplayFormat;
   bool HasOrdering = false;
   std::string PromptExtra;  // the fourth argument of a prompt call
+  std::string ErrorText;    // the message of a failed check; empty unless one failed
 };
 
 }  // namespace kuv::MDModel

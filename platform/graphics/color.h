@@ -3,6 +3,8 @@
 // byte). A value with the top byte 0xFF names a system colour by its index;
 // clNone (0x1FFFFFFF) means no colour at all.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace kuv {
 
@@ -14,6 +16,7 @@ constexpr uint8_t GetGValue(TColor c) { return uint8_t((c >> 8) & 0xFF); }
 constexpr uint8_t GetBValue(TColor c) { return uint8_t((c >> 16) & 0xFF); }
 
 constexpr TColor clNone = 0x1FFFFFFF;
+constexpr TColor clDefault = 0x20000000;
 constexpr TColor clBlack = RGB(0, 0, 0);
 constexpr TColor clWhite = RGB(255, 255, 255);
 constexpr TColor clGray = RGB(128, 128, 128);
@@ -39,5 +42,12 @@ constexpr TColor clInfoBk = SystemColor(24);
 // (the classic desktop scheme), an index outside it gives black; clNone gives
 // white, which is what a none brush leaves behind on a fresh surface.
 TColor ColorToRGB(TColor color);
+
+// The colour text of stored forms: the colour's name ("clRed", "clBtnFace",
+// "clNone") when it has one, else "$" and eight upper-case hexadecimal digits.
+std::string ColorToString(TColor color);
+// A colour name (any letter case) or an integer text ("$1FFFFFFF", "255");
+// other text raises EConvertError "'<text>' is not a valid integer value".
+TColor StringToColor(std::string_view text);
 
 }  // namespace kuv

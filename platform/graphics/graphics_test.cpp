@@ -18,6 +18,29 @@ TEST(ColorTest, ChannelsAndSystemColors) {
   EXPECT_EQ(clNone, 536870911);
 }
 
+TEST(ColorTest, ColourTextBothWays) {
+  struct Case {
+    TColor color;
+    const char* text;
+  };
+  for (const Case& c : {Case{clRed, "clRed"}, Case{clNone, "clNone"}, Case{clBtnFace, "clBtnFace"},
+                        Case{clDefault, "clDefault"}, Case{RGB(1, 2, 3), "$00030201"},
+                        Case{SystemColor(99), "$FF000063"}}) {
+    EXPECT_EQ(ColorToString(c.color), c.text);
+    EXPECT_EQ(StringToColor(c.text), c.color) << c.text;
+  }
+  EXPECT_EQ(StringToColor("CLRED"), clRed);
+  EXPECT_EQ(StringToColor("255"), clRed);
+  for (const char* bad : {"", "red", "$GG", "clRedd"}) {
+    try {
+      StringToColor(bad);
+      ADD_FAILURE() << bad;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "'" + std::string(bad) + "' is not a valid integer value");
+    }
+  }
+}
+
 // A picture of which pixels of a small surface are not white, row by row.
 std::string Marks(TDeviceContext& dc, int width, int height) {
   std::string out;

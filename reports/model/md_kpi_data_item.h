@@ -1,0 +1,35 @@
+#pragma once
+// The KPI a data item stands for: its name, and the value and target
+// expressions and time dimension that binding the name fills in from the
+// universe of the item's list.
+#include <string>
+
+namespace kuv::Reports {
+
+class TMDDataItemList;
+
+class TMDKPIDataItem {
+ public:
+  explicit TMDKPIDataItem(const TMDDataItemList* owner) : owner_(owner) {}
+
+  // Nothing for the current name (exact). Without a universe on the list
+  // raises "Universe is not defined."; else takes the name, looks the KPI
+  // and its group up (their "not found" errors) and sets ValueExpression
+  // name + ".value", TargetExpression name + ".target" and the group's
+  // time dimension.
+  void SetKPIName(const std::string& name);
+  const std::string& KPIName() const { return kpiName_; }
+  // A KPI name, or both expressions.
+  bool IsDefined() const;
+  void OwnerGone() { owner_ = nullptr; }
+
+  std::string TargetExpression;
+  std::string ValueExpression;
+  std::string TimeDimension;
+
+ private:
+  const TMDDataItemList* owner_;
+  std::string kpiName_;
+};
+
+}  // namespace kuv::Reports

@@ -1,0 +1,48 @@
+#include "reports/model/md_xml_helpers.h"
+
+#include "platform/core/exception.h"
+#include "platform/values/number_format.h"
+
+namespace kuv::Reports {
+
+TXmlElement FindChildElement(TXmlElement parent, std::string_view name, bool /*expected*/) {
+  TXmlElement found;
+  if (!parent) return found;
+  for (TXmlElement child = parent.FirstChildElement(); child; child = child.NextSiblingElement()) {
+    if (!child.NameMatches(name)) continue;
+    if (found) throw Exception("Found more than one node with name:" + std::string(name));
+    found = child;
+  }
+  return found;
+}
+
+bool VariantToBoolean(const Variant& value) {
+  switch (value.VarType()) {
+    case varBoolean:
+      return value.ToBool();
+    case varInteger:
+      return value.ToInt() != 0;
+    case varString:
+    case varOleStr:
+      return StrToIntDef(value.ToString(), 0) != 0;
+    default:
+      return false;
+  }
+}
+
+bool HasGroupInfo(IInterface* control, IntfPtr<IMDGroupInfoSource>& source) {
+  source = Supports<IMDGroupInfoSource>(control);
+  return source && source->GetGroupInfo();
+}
+
+bool HasDataItemDragInfo(IInterface* source, IntfPtr<IMDDataItemDragSource>& dragSource, bool ask) {
+  dragSource = Supports<IMDDataItemDragSource>(source);
+  return dragSource && (!ask || dragSource->GetDragInfo(0));
+}
+
+bool HasSelectorDataArea(IInterface* source, IntfPtr<IMDSelectorSource>& selector) {
+  selector = Supports<IMDSelectorSource>(source);
+  return selector && selector->GetSelectedDataArea();
+}
+
+}  // namespace kuv::Reports

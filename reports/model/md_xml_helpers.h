@@ -1,0 +1,34 @@
+#pragma once
+// Small routines that every reader of report and cube XML and the layouts
+// share: the single child element of a name, the truth of an evaluated
+// condition, and interface tests on controls and drag sources.
+#include <string_view>
+
+#include "platform/values/variant.h"
+#include "reports/model/md_interfaces.h"
+
+namespace kuv::Reports {
+
+// The one direct child element named name ("*" any, "prefix:*" any of that
+// prefix), or none. Raises "Found more than one node with name:<name>" when
+// several match. Whether the child was expected does not change the answer.
+TXmlElement FindChildElement(TXmlElement parent, std::string_view name, bool expected = false);
+
+// Boolean: its value; 32-bit integer: not zero; text: its integer value (0
+// when it is none) not zero; anything else false.
+bool VariantToBoolean(const Variant& value);
+
+// The object answers a query for T.
+template <class T>
+bool SupportsInterface(IInterface* object) {
+  return static_cast<bool>(Supports<T>(object));
+}
+// The control offers IMDGroupInfoSource (handed out) and has group information.
+bool HasGroupInfo(IInterface* control, IntfPtr<IMDGroupInfoSource>& source);
+// The drag source offers IMDDataItemDragSource (handed out); with ask, also
+// its first drag information is there.
+bool HasDataItemDragInfo(IInterface* source, IntfPtr<IMDDataItemDragSource>& dragSource, bool ask);
+// The drag source is a selector (handed out) whose selected item is a data area.
+bool HasSelectorDataArea(IInterface* source, IntfPtr<IMDSelectorSource>& selector);
+
+}  // namespace kuv::Reports
