@@ -200,6 +200,8 @@ TXmlElement TxpObjModelEx::NewDocument(std::string_view rootName) {
   ReleaseLists();
   if (doc_) xmlFreeDoc(doc_);
   doc_ = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+  // Names are kept once in the document's dictionary, as a parsed one has them.
+  doc_->dict = xmlDictCreate();
   xmlNode* root = xmlNewDocNode(doc_, nullptr, X(ToUtf8(rootName)), nullptr);
   xmlDocSetRootElement(doc_, root);
   return TXmlElement(root);
