@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/ui/painter_data.h"
+#include "client/ui/simple_painter.h"
 #include "platform/controls/win_control.h"
 #include "platform/graphics/recording_dc.h"
 #include "platform/graphics/screen.h"
@@ -85,13 +86,25 @@ TEST(StdPainterTest, CheckBoxStatesReachThePainter) {
   EXPECT_EQ(box.Painter->Seen, "psDivider down=0 flag1=0 data=Group,0");
 }
 
+// A container whose painter outlines every part and measures nothing.
+class TOutliningBox : public TWinControl {
+ public:
+  IntfPtr<TSimplePainter> Painter{NewCOMObject<TSimplePainter>()};
+  bool GetInterface(const TGUID& iid, void** obj) override {
+    if (iid == IIDOf<IPainter>()) return Painter->QueryInterface(iid, obj) == S_OK;
+    return TWinControl::GetInterface(iid, obj);
+  }
+};
+
 TEST(StdPainterTest, ComboBoxButtonWidthIsWhatThePainterMeasuresElseTheScrollBarWidth) {
   TNotingBox box;
   TComboSample measured("TMeasuredComboSample");
   measured.SetParent(&box);
   EXPECT_EQ(StdPainter::GetComboBoxButtonWidth(&measured), 21);
-  // The simple painter measures nothing: the button keeps a clickable width.
+  // A painter that measures nothing: the button keeps a clickable width.
+  TOutliningBox outlining;
   TComboSample plain("TComboSample");
+  plain.SetParent(&outlining);
   Screen().ScrollBarWidth = 19;
   EXPECT_EQ(StdPainter::GetComboBoxButtonWidth(&plain), 19);
   Screen() = TScreenInfo();
