@@ -350,7 +350,7 @@ TEST_F(ReceivedMessages, AStoredEmailGivesItsBodyAndAttachmentsWhenAsked) {
       EXPECT_EQ(attachments->GetValue("NAME").ToString(), "nota.bin");
       EXPECT_EQ(attachments->GetValue("STREAM").ToString(), std::string("\x00\xff\r\n", 4));
     } else {
-      EXPECT_TRUE(body.IsNull());
+      EXPECT_EQ(body.ToString(), "");  // null in the row; the saved rowset keeps an empty memo
       EXPECT_EQ(attachments->RecordCount(), 0);
     }
   }
