@@ -38,14 +38,19 @@ class TNotingPainter : public TCOMObject, public IPainter {
   bool Query(IControl*, const char*) override { return false; }
 };
 
-class TNotingBox : public TWinControl {
+// A container that hands its painter to the controls inside it.
+template <class TPainter>
+class TPainterHoldingBox : public TWinControl {
  public:
-  IntfPtr<TNotingPainter> Painter{NewCOMObject<TNotingPainter>()};
+  IntfPtr<TPainter> Painter{NewCOMObject<TPainter>()};
   bool GetInterface(const TGUID& iid, void** obj) override {
     if (iid == IIDOf<IPainter>()) return Painter->QueryInterface(iid, obj) == S_OK;
     return TWinControl::GetInterface(iid, obj);
   }
 };
+using TNotingBox = TPainterHoldingBox<TNotingPainter>;
+// Its painter outlines every part and measures nothing.
+using TOutliningBox = TPainterHoldingBox<TSimplePainter>;
 
 // Control classes of their own, since the process's paint manager caches by class name.
 template <class Base>
@@ -85,16 +90,6 @@ TEST(StdPainterTest, CheckBoxStatesReachThePainter) {
   StdPainter::PaintDivider(&check, &dc, true, false, "Group", {0, 0, 50, 10});
   EXPECT_EQ(box.Painter->Seen, "psDivider down=0 flag1=0 data=Group,0");
 }
-
-// A container whose painter outlines every part and measures nothing.
-class TOutliningBox : public TWinControl {
- public:
-  IntfPtr<TSimplePainter> Painter{NewCOMObject<TSimplePainter>()};
-  bool GetInterface(const TGUID& iid, void** obj) override {
-    if (iid == IIDOf<IPainter>()) return Painter->QueryInterface(iid, obj) == S_OK;
-    return TWinControl::GetInterface(iid, obj);
-  }
-};
 
 TEST(StdPainterTest, ComboBoxButtonWidthIsWhatThePainterMeasuresElseTheScrollBarWidth) {
   TNotingBox box;
