@@ -23,6 +23,8 @@ class TFlatDBEdit : public TDBEdit {
   void KeyPress(char& key) override;
   void Paint() override;
   void PaintBackground(TCanvas& canvas) override;
+  // The painters' border is two pixels wide.
+  int32_t BorderInset() const override { return 2; }
 
  private:
   void Paste();

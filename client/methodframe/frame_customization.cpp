@@ -18,14 +18,6 @@ namespace {
 
 constexpr const char* kCompactModeValue = "COMPACTMODE";
 
-int CustomizedDefinitionCount(TkuvCustomMethodView& view, bool params) {
-  return params ? view.ParamCount() : view.ResultFieldCount();
-}
-
-TKUVSymbolDef& CustomizedDefinition(TkuvCustomMethodView& view, bool params, int index) {
-  return params ? view.ParamSymbolDef(index) : view.ResultSymbolDef(index);
-}
-
 uint16_t WithBit(uint16_t flags, uint16_t bit, bool on) {
   return static_cast<uint16_t>(on ? flags | bit : flags & ~bit);
 }
@@ -71,28 +63,38 @@ void ApplyCustomizedItem(const TKUVCItem& item, TKUVSymbolDef& def, TDataSet* da
 
 }  // namespace
 
-std::unique_ptr<TKUVSymbolDefs> FrameDefinitions(TkuvCustomMethodView& view, bool params) {
-  auto defs = std::make_unique<TKUVSymbolDefs>();
-  for (int i = 0; i < CustomizedDefinitionCount(view, params); ++i) {
-    const TKUVSymbolDef& def = CustomizedDefinition(view, params, i);
-    defs->AddSymbol(def.Name()).Assign(def, false);
-  }
+std::vector<TKUVSymbolDef*> ViewDefinitions(TkuvCustomMethodView& view, bool params) {
+  std::vector<TKUVSymbolDef*> defs;
+  const int count = params ? view.ParamCount() : view.ResultFieldCount();
+  for (int i = 0; i < count; ++i) defs.push_back(params ? &view.ParamSymbolDef(i) : &view.ResultSymbolDef(i));
   return defs;
 }
 
-bool ApplyFrameCustomization(const TFrameCustomization& customization, TkuvCustomMethodView& view, TDataSet* dataSet) {
-  const bool params = customization.Params;
-  // The items are built from the definitions the view already holds.
-  const std::unique_ptr<TKUVSymbolDefs> defs = FrameDefinitions(view, params);
+std::vector<TKUVSymbolDef*> SetDefinitions(const TKUVSymbolDefs& defs) {
+  std::vector<TKUVSymbolDef*> list;
+  for (int i = 0; i < defs.Count(); ++i) list.push_back(&defs.GetItem(i));
+  return list;
+}
+
+std::unique_ptr<TKUVSymbolDefs> CopyDefinitions(const std::vector<TKUVSymbolDef*>& defs) {
+  auto copy = std::make_unique<TKUVSymbolDefs>();
+  for (const TKUVSymbolDef* def : defs) copy->AddSymbol(def->Name()).Assign(*def, false);
+  return copy;
+}
+
+bool ApplyFrameCustomization(const TFrameCustomization& customization, const std::vector<TKUVSymbolDef*>& defs,
+                             TDataSet* dataSet, bool requiredFromDefs) {
+  // The customizer builds its items from a copy, the definitions as they stand.
+  const std::unique_ptr<TKUVSymbolDefs> items = CopyDefinitions(defs);
   TMethodViewCustomizer customizer;
   customizer.SetMethodName(customization.Transaction);
-  customizer.SetParamsMode(params);
+  customizer.SetParamsMode(customization.Params);
   customizer.SubKey = customization.CustomizationKey;
   customizer.KeyOverride = customization.FurtherKey;
   customizer.SetRegistry(customization.Registry);
   customizer.SetMode(0);  // every level: application, group, user
   customizer.SetLevel(0);
-  customizer.SetStruct(defs.get());
+  customizer.SetStruct(items.get());
   customizer.Values.emplace_back(kCompactModeValue, customization.Compact ? "1" : "0");
   try {
     customizer.Load();
@@ -103,10 +105,8 @@ bool ApplyFrameCustomization(const TFrameCustomization& customization, TkuvCusto
   }
   if (customization.Handlers) customization.Handlers->LoadExtensions(customizer.Extension, customization.Transaction);
   if (customization.Behaviors) *customization.Behaviors = customizer.Behaviors;
-  for (int i = 0; i < CustomizedDefinitionCount(view, params); ++i) {
-    TKUVSymbolDef& def = CustomizedDefinition(view, params, i);
-    if (customizer.HasItem(def.Name())) ApplyCustomizedItem(customizer.ItemByName(def.Name()), def, dataSet, view.RequiredFromDefs);
-  }
+  for (TKUVSymbolDef* def : defs)
+    if (customizer.HasItem(def->Name())) ApplyCustomizedItem(customizer.ItemByName(def->Name()), *def, dataSet, requiredFromDefs);
   return customizer.Values.front().second == "1";
 }
 

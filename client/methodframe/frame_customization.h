@@ -5,6 +5,7 @@
 // and the extension modules the customisation names.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/common/objects/registry.h"
 
@@ -31,14 +32,20 @@ struct TFrameCustomization {
   TBehaviorList* Behaviors = nullptr;
 };
 
-// A copy of the view's definitions of one side (parameters or result fields).
-std::unique_ptr<TKUVSymbolDefs> FrameDefinitions(TkuvCustomMethodView& view, bool params);
+// The view's definitions of one side (parameters or result fields), in order.
+std::vector<TKUVSymbolDef*> ViewDefinitions(TkuvCustomMethodView& view, bool params);
+// The definitions of a set, in order.
+std::vector<TKUVSymbolDef*> SetDefinitions(const TKUVSymbolDefs& defs);
+// A copy of the definitions.
+std::unique_ptr<TKUVSymbolDefs> CopyDefinitions(const std::vector<TKUVSymbolDef*>& defs);
 
-// Applies the customisation to the view's definitions and to the fields of
-// dataSet (may be null); answers the compact mode it stores. A fixed list
-// of a definition takes the captions the customisation gives its keys. A failing load
+// Applies the customisation to defs and to the fields of dataSet (may be
+// null); answers the compact mode it stores. A fixed list of a definition
+// takes the captions the customisation gives its keys. requiredFromDefs:
+// the fields take their required flag from the definitions. A failing load
 // raises its message prefixed by "Erro no sistema de customização de telas,
 // os arquivos de cache devem estar corrompidos:".
-bool ApplyFrameCustomization(const TFrameCustomization& customization, TkuvCustomMethodView& view, TDataSet* dataSet);
+bool ApplyFrameCustomization(const TFrameCustomization& customization, const std::vector<TKUVSymbolDef*>& defs,
+                             TDataSet* dataSet, bool requiredFromDefs);
 
 }  // namespace kuv

@@ -152,6 +152,22 @@ TEST_F(FrameCustomizationTest, AFurtherKeyOrCustomModesAlternativeKeyIsWhereTheC
   }
 }
 
+// A designer's session shows the customisation on a copy of the definitions:
+// the running view keeps its definitions and its fields as they were.
+TEST_F(FrameCustomizationTest, CustomModeLeavesTheViewsDefinitionsAndFieldsAsTheyWere) {
+  on_.Frame.CustomMode = true;
+  on_.Frame.AlternativeCustomizationKey = "MODELO";
+  registry_->Put(0, "vendas.Analise\\MODELO", "CIDADE.FIELDLABEL", "Municipio");
+  registry_->Put(0, "vendas.Analise\\MODELO", "OBS.VISIBLE", "0");
+  Bind();
+  EXPECT_EQ("Municipio", on_.Frame.GetFieldInfo(1).Caption);
+  EXPECT_EQ((std::vector<std::string>{"UF", "CIDADE"}), ShownNames());
+  EXPECT_NE("Municipio", on_.View.ResultSymbolDef(1).GetCaption());
+  EXPECT_TRUE(on_.View.ResultSymbolDef(2).Flags & kSymbolVisible);
+  EXPECT_NE("Municipio", on_.View.FieldByName("CIDADE").DisplayLabel());
+  EXPECT_TRUE(on_.View.FieldByName("OBS").Visible);
+}
+
 TEST_F(FrameCustomizationTest, NotNullReachesTheFieldOnlyWhenTheViewTakesRequiredFromItsDefinitions) {
   Put(0, "OBS.NOTNULL", "1");
   for (const bool fromDefs : {true, false}) {

@@ -258,6 +258,7 @@ void TCustomMethodFrame::TearDown() {
 }
 
 void TCustomMethodFrame::ApplyCustomization() {
+  custom_defs_.reset();
   if (data_set_ == nullptr || method_view_ == nullptr) return;
   const std::string transaction = method_view_->GetTransaction();
   if (transaction.empty()) return;
@@ -272,7 +273,11 @@ void TCustomMethodFrame::ApplyCustomization() {
     customization.Compact = compact_;
     customization.Handlers = &handlers_;
     customization.Behaviors = &behaviors_;
-    compact_ = ApplyFrameCustomization(customization, *method_view_, data_set_);
+    // A designer's session leaves the running view's definitions and fields as they are.
+    const bool params = view_type_ == TViewType::vtParams;
+    custom_defs_ = CustomMode ? CopyDefinitions(ViewDefinitions(*method_view_, params)) : nullptr;
+    compact_ = ApplyFrameCustomization(customization, Definitions(), CustomMode ? nullptr : data_set_,
+                                       method_view_->RequiredFromDefs);
   }
   if (!handlers_.Items().empty()) handlers_.HandleFieldsLoaded(FieldsAdapter().get());
 }
@@ -340,12 +345,7 @@ void TCustomMethodFrame::BuildFieldInfos() {
   fields_.clear();
   if (method_view_ == nullptr) return;
   const TFieldInfoReader reader = Reader();
-  const bool params = view_type_ == TViewType::vtParams;
-  const int count = params ? method_view_->ParamCount() : method_view_->ResultFieldCount();
-  for (int i = 0; i < count; ++i) {
-    TKUVSymbolDef& def = params ? method_view_->ParamSymbolDef(i) : method_view_->ResultSymbolDef(i);
-    fields_.push_back(std::make_unique<TkuvField>(reader.Read(def)));
-  }
+  for (TKUVSymbolDef* def : Definitions()) fields_.push_back(std::make_unique<TkuvField>(reader.Read(*def)));
   std::stable_sort(fields_.begin(), fields_.end(),
                    [](const auto& a, const auto& b) { return a->Info.Order < b->Info.Order; });
 }
@@ -448,12 +448,9 @@ std::unique_ptr<TFrameClient> TCustomMethodFrame::CreatePage() { return std::mak
 namespace {
 
 // The condition text of a group, from the definitions of the frame's side.
-std::string GroupConditionOf(TkuvCustomMethodView& view, bool params, const std::string& group) {
-  const int count = params ? view.ParamCount() : view.ResultFieldCount();
-  for (int i = 0; i < count; ++i) {
-    TKUVSymbolDef& def = params ? view.ParamSymbolDef(i) : view.ResultSymbolDef(i);
-    if (def.Group() && def.Group()->Name == group) return def.Group()->GroupText2;
-  }
+std::string GroupConditionOf(const std::vector<TKUVSymbolDef*>& defs, const std::string& group) {
+  for (const TKUVSymbolDef* def : defs)
+    if (def->Group() && def->Group()->Name == group) return def->Group()->GroupText2;
   return {};
 }
 
@@ -471,7 +468,7 @@ void TCustomMethodFrame::Rebuild() {
   for (const TLaidOutPage& laid : laid_out_) {
     TFrameClient* page = frame_controls_->Own(CreatePage());
     page->SetParent(this);
-    page->GroupCondition = GroupConditionOf(*method_view_, view_type_ == TViewType::vtParams, laid.Group);
+    page->GroupCondition = GroupConditionOf(Definitions(), laid.Group);
     if (!page->GroupCondition.empty()) has_conditions_ = true;
     pages_.push_back(page);
     if (laid.Style == 1 || pager_->Selectors().Count() == 0) pager_->Selectors().Add()->SetCaption(laid.Caption);
@@ -635,6 +632,7 @@ void TCustomMethodFrame::CreateFieldExtras(const TPlacedField& placed, const TFi
 void TCustomMethodFrame::CreateAddButton(const TLaidOutPage& last) {
   if (pages_.empty()) return;
   add_button_ = frame_controls_->Own(std::make_unique<TAddButton>());
+  add_button_->SetHint("Adicionar");
   add_button_->SetParent(pages_.back());
   add_button_->SetBounds(last.NextField.X, last.NextField.Y, add_button_->Width(), add_button_->Height());
   add_button_->OnClick = [this](TControl*) {
@@ -646,6 +644,7 @@ void TCustomMethodFrame::SetShowExecuteButton(bool show) {
   show_execute_ = show;
   if (show && execute_button_ == nullptr && !pages_.empty() && !CustomMode) {
     execute_button_ = frame_controls_->Own(std::make_unique<TFlatButtonExecute>());
+    execute_button_->SetHint("Executar");
     execute_button_->SetParent(pages_.back());
     execute_button_->SetBounds(0, 0, kExecuteButtonWidth, kExecuteButtonHeight);
     execute_button_->OnClick = [this](TControl*) {
@@ -678,14 +677,15 @@ void TCustomMethodFrame::StretchControls() {
   }
 }
 
+std::vector<TKUVSymbolDef*> TCustomMethodFrame::Definitions() const {
+  if (custom_defs_) return SetDefinitions(*custom_defs_);
+  if (method_view_ == nullptr) return {};
+  return ViewDefinitions(*method_view_, view_type_ == TViewType::vtParams);
+}
+
 TKUVSymbolDef* TCustomMethodFrame::DefinitionOf(const std::string& name) const {
-  if (method_view_ == nullptr) return nullptr;
-  const bool params = view_type_ == TViewType::vtParams;
-  const int count = params ? method_view_->ParamCount() : method_view_->ResultFieldCount();
-  for (int i = 0; i < count; ++i) {
-    TKUVSymbolDef& def = params ? method_view_->ParamSymbolDef(i) : method_view_->ResultSymbolDef(i);
-    if (SameTextAscii(def.Name(), name)) return &def;
-  }
+  for (TKUVSymbolDef* def : Definitions())
+    if (SameTextAscii(def->Name(), name)) return def;
   return nullptr;
 }
 
@@ -901,7 +901,13 @@ void TCustomMethodFrame::Edit() {
     data_set_->Edit();
 }
 
+void TCustomMethodFrame::CommitRows() {
+  for (const TFieldControls& made : field_controls_)
+    if (auto* nested = dynamic_cast<TCustomMethodFrame*>(made.Control)) nested->CommitRows();
+}
+
 void TCustomMethodFrame::Post() {
+  CommitRows();
   for (int i = 0; i < custom_editors_.Count(); ++i) custom_editors_.SaveEditor(custom_editors_.Items(i));
   if (data_set_ && (data_set_->State() == TDataSetState::dsEdit || data_set_->State() == TDataSetState::dsInsert)) {
     posting_ = true;
@@ -1068,7 +1074,7 @@ void TCustomMethodFrame::Customize(const std::string& fieldName) {
   for (const std::string& value : values) lines += value + "\r\n";
   const bool params = view_type_ == TViewType::vtParams;
   TMemoryStream definitions;  // custom mode hands over the definitions it works on
-  if (CustomMode) FrameDefinitions(*method_view_, params)->SaveToStream(definitions, false, 0);
+  if (CustomMode) CopyDefinitions(Definitions())->SaveToStream(definitions, false, 0);
   definitions.SetPosition(0);
   const std::string& key = CustomMode ? AlternativeCustomizationKey : CustomizationKey;
   const bool changed = dialog->Execute(key.c_str(), method_view_->GetTransaction().c_str(), 0, "", "",

@@ -176,8 +176,12 @@ class TCustomMethodFrame : public TdmPanel,
   // The bound parameters view; nil for result fields.
   TkuvParamsView* ParamsView() override;
   void Edit() override;
-  // Posts a pending edit, then the handlers' HandlePost, then the btPost script.
+  // Writes the rows of the nested frames into their fields and posts a
+  // pending edit, then the handlers' HandlePost, then the btPost script.
   void Post() override;
+  // A nested frame writes its pending rows into its parent's field, those of
+  // the frames nested in it first; a frame of its own writes its nested frames'.
+  virtual void CommitRows();
   // Empties the rows and appends a fresh one; the wizard goes back to step 0.
   void Clear() override;
   // The frame and every control rebuild their field information.
@@ -311,7 +315,9 @@ class TCustomMethodFrame : public TdmPanel,
   void PlaceExecuteButton();
   // Stretches the stretch controls of the current page down to its bottom.
   void StretchControls();
-  // The entry's definition in the bound view, nullptr when none.
+  // The definitions of the frame's side: custom mode's copy, else the bound view's.
+  std::vector<TKUVSymbolDef*> Definitions() const;
+  // The entry's definition, nullptr when none.
   TKUVSymbolDef* DefinitionOf(const std::string& name) const;
   void BuildFieldPopup(int index);
   void FramePopup(TPopupMenu& menu);
@@ -372,6 +378,9 @@ class TCustomMethodFrame : public TdmPanel,
   std::vector<TFrameClient*> pages_;
   std::vector<TGroupDivider*> dividers_;
   std::vector<TFieldControls> field_controls_;  // by entry index
+  // Custom mode's copy of the view's definitions of the frame's side: the
+  // customisation and the layout work on it, the running view keeps its own.
+  std::unique_ptr<TKUVSymbolDefs> custom_defs_;
   std::vector<TControl*> stretched_;           // the stretch controls
   std::vector<TControl*> loaded_lists_;        // lookup controls that loaded their list
   std::unique_ptr<TComponent> close_button_controls_;

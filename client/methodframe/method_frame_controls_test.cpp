@@ -118,6 +118,7 @@ TEST_F(MethodFrameControlsTest, HintMarksLookupCloseAndAddButtonsStandWhereTheLa
     EXPECT_EQ(&frame_.Page(0), close->Parent());
   }
   ASSERT_NE(nullptr, frame_.AddButton());
+  EXPECT_EQ("Adicionar", frame_.AddButton()->Hint());
   EXPECT_EQ(frame_.LaidOutPages().back().NextField.X, frame_.AddButton()->Left());
   EXPECT_EQ(frame_.LaidOutPages().back().NextField.Y, frame_.AddButton()->Top());
 
@@ -312,6 +313,7 @@ TEST_F(MethodFrameControlsTest, TheExecuteButtonStandsAtTheBottomRightOfTheLastP
   frame_.SetShowExecuteButton(true);
   TFlatButtonExecute* button = frame_.ExecuteButton();
   ASSERT_NE(nullptr, button);
+  EXPECT_EQ("Executar", button->Hint());
   const TFrameClient& last = frame_.Page(1);
   EXPECT_EQ(&last, button->Parent());
   EXPECT_EQ(last.Width() - last.Left() - button->Width() - 3, button->Left());

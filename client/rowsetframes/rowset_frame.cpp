@@ -118,6 +118,7 @@ void TRowsetFrame::Edit() {
 }
 
 void TRowsetFrame::CommitRows() {
+  TCustomMethodFrame::CommitRows();
   if (DataSet() == record_view_.get() && record_view_->Active()) record_view_->PostToMaster();
 }
 

@@ -46,7 +46,7 @@ class TRowsetFrame : public TCustomMethodFrame {
   // Only a record view with rows goes into edit: the frame appends no row of its own.
   void Edit() override;
   // Pending row changes are posted and written into the parent's record field.
-  void CommitRows();
+  void CommitRows() override;
 
   int ContentHeight() const override;
   int AvailableWidth() const override;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "client/framecontrols/frame_control.h"
 #include "client/methodframe/frame_client.h"
 #include "client/methodframe/frame_control_factory.h"
 #include "client/methodviews/frame_messages.h"
 #include "client/methodviews/record_view.h"
+#include "client/rowsetframes/rowset_frame_controls.h"
 #include "client/rowsetframes/rowset_frame_fixture_for_tests.h"
 #include "platform/controls/input_events.h"
 #include "platform/controls/messages.h"
@@ -113,8 +115,45 @@ TEST(RowsetFrame, FocusMovingIntoTheFramesOwnControlsWritesNothing) {
   t.Frame.SetFocus();
   t.Frame.Page(0).SetFocus();  // the page of its fields
   EXPECT_EQ(t.Items().State(), TDataSetState::dsEdit);  // still being edited
-  t.Frame.Perform(CM_EXIT);  // the focus left the frame as a whole
+  EXPECT_EQ(t.Data.Items(), (std::vector<std::string>{"Prego:10", "Porca:5"}));
+}
+
+// The user's path: the quantity typed into the item's editor, then a click
+// on a control of the order outside the frame.
+TEST(RowsetFrame, TypingInAnItemThenFocusingTheOrderWritesTheItem) {
+  TItemsFrame<TRowsetFrame> t;
+  TWinControl orderField;
+  orderField.SetParent(&t.Form);
+  orderField.SetBounds(420, 0, 100, 20);
+  auto* quantity = dynamic_cast<TFrameControl*>(t.Frame.FieldControl(1));
+  ASSERT_NE(quantity, nullptr);
+  quantity->ActivateAndFocus();
+  TWinControl* editor = quantity->GetEditor();
+  ASSERT_TRUE(editor && editor->Focused());
+  for (char c : std::string("11")) TypeChar(t.Form, c);
+  orderField.SetFocus();
+  EXPECT_EQ(t.Items().State(), TDataSetState::dsBrowse);
   EXPECT_EQ(t.Data.Items(), (std::vector<std::string>{"Prego:11", "Porca:5"}));
+}
+
+// Saving the order writes the items being edited, wherever the focus is.
+TEST(RowsetFrame, PostingTheParentFrameWritesTheNestedRows) {
+  TItemsFrame<TRowsetFrame> t;
+  RegisterRowsetFrameControls();
+  t.Data.Orders.ResultSymbolDef(1).EditorKind = 2;  // the items as a nested frame
+  TkuvMethodFrame order;
+  order.SetParent(&t.Form);
+  order.SetBounds(0, 200, 400, 200);
+  order.SetMeasureContext(std::make_unique<TRecordingDC>());
+  order.SetViewType(TViewType::vtFields);
+  order.SetMethodView(&t.Data.Orders);
+  auto* items = dynamic_cast<TRowsetFrame*>(order.FieldControl(1));
+  ASSERT_NE(items, nullptr);
+  items->RecordView().FieldByName("QUANTIDADE").SetAsInteger(12);
+  order.Post();
+  EXPECT_EQ(t.Data.Orders.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(t.Data.Items(), (std::vector<std::string>{"Prego:12", "Porca:5"}));
+  order.SetMethodView(nullptr);
 }
 
 TEST(RowsetFrame, ReloadingFieldInformationRebuildsTheFrame) {

@@ -180,7 +180,9 @@ void TDateEdit::WndProc(TMessage& message) {
 void TDateEdit::PaintMessage(TMessage& message) {
   if (!message.WParam) return PaintBuffered();
   auto& dc = *reinterpret_cast<TDeviceContext*>(message.WParam);
-  if (ControlState() & csPaintCopy) return PaintCopy(dc);
+  // A picture of the window (a snapshot, a parent's paint into its context)
+  // has the whole face; only PaintBuffered asks for the edit's text alone.
+  if (!bufferingText_) return PaintCopy(dc);
   TCustomEdit::WndProc(message);
 }
 
@@ -193,7 +195,9 @@ void TDateEdit::PaintBuffered() {
     const TRect client = ClientRect();
     TCairoDC buffer(std::max(client.Width(), 1), std::max(client.Height(), 1));
     StdPainter::PaintComboBoxBackground(this, &buffer, Enabled(), Focused(), client);
+    bufferingText_ = true;
     Perform(WM_PAINT, reinterpret_cast<uintptr_t>(&buffer));
+    bufferingText_ = false;
     dc->CopyRect(buffer, client, {0, 0});
     StdPainter::PaintComboBoxButton(this, dc, Enabled(), buttonPressed_, ButtonRect());
     StdPainter::PaintComboBoxBorder(this, dc, client);

@@ -81,6 +81,7 @@ class TDateEdit : public TCustomEdit {
   char separator_;
   int buttonWidth_;
   bool buttonPressed_ = false;
+  bool bufferingText_ = false;  // the edit draws its text into PaintBuffered's bitmap
   bool reformatting_ = false;
 };
 

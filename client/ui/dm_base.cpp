@@ -11,6 +11,7 @@
 #include "platform/controls/message_queue.h"
 #include "platform/controls/persistent_classes.h"
 #include "platform/data/application_exceptions.h"
+#include "platform/graphics/canvas.h"
 #include "platform/os/file_names.h"
 #include "platform/os/program_path.h"
 #include "platform/text/ansi_case.h"
@@ -79,6 +80,9 @@ void RegisterDMBaseClass() {
 
 TDMBase::TDMBase() : adapter_(new TDMBaseControlAdapter(this)), buffer_(AcquireBackBuffer()) {
   RegisterDMBaseClass();
+  TCanvasFont font = Font();
+  font.Name = "Segoe UI";
+  SetFont(font);
 }
 
 TDMBase::~TDMBase() {

@@ -61,6 +61,8 @@ TEST_F(DmBaseTest, AnIDocumentAnswersForTheForm) {
   IntfPtr<IFrame> none;
   EXPECT_THROW(document->GetFrame(0, none), Exception);
   EXPECT_TRUE(FindClass("TDMBase"));
+  EXPECT_EQ(document->Font().Name, "Segoe UI");
+  EXPECT_FALSE(document->ParentFont());
   EXPECT_EQ(DateTimeSettings().TwoDigitYearCenturyWindow, 50);
 }
 

@@ -434,7 +434,7 @@ void TdmDocument::Paint() {
   TFadeBitmaps& fade = FadeBitmaps();
   if (!fade.Composed || !transitionRunning_) {
     IntfPtr<IPainter> painter = PaintManager().FindPainterByName("TdmPanel");
-    if (!painter || dynamic_cast<TSimplePainter*>(painter.get())) painter = IntfPtr<IPainter>(NewCOMObject<TPanelPainter>());
+    if (!painter || IsBuiltInPainter(painter.get())) painter = IntfPtr<IPainter>(NewCOMObject<TPanelPainter>());
     painter->Paint(ControlInterface(this).get(), &dc, nullptr, client, "psBackground");
     return;
   }

@@ -323,7 +323,8 @@ void TdmImage::PaintError(TDeviceContext& dc) {
   DrawGlyph(dc, true);
   TCanvas& canvas = Canvas();
   canvas.Brush.Style = TBrushStyle::bsClear;
-  TRect text{1 + 21, 1, Width() - 1 + 21, Height() - 1};
+  // Beside the glyph, wrapped inside the control (moved right whole, its words would run past the edge).
+  TRect text{1 + 21, 1, Width() - 1, Height() - 1};
   canvas.DrawText(errorText_, text, DT_WORDBREAK);
 }
 

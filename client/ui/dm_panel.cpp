@@ -59,11 +59,10 @@ void TdmCustomPanel::SetCaption(const std::string& caption) {
   CaptionChanged();
 }
 
-// The simple style library answers every name with its outlining painter,
-// which knows nothing of panels: that counts as no painter for the panel.
+// The toolkit's own painters know nothing of panels: they count as no painter.
 IntfPtr<IPainter> TdmCustomPanel::Painter() {
   IntfPtr<IPainter> painter = PaintManager().GetControlPainter(this);
-  if (!painter || dynamic_cast<TSimplePainter*>(painter.get())) painter = IntfPtr<IPainter>(NewCOMObject<TPanelPainter>());
+  if (!painter || IsBuiltInPainter(painter.get())) painter = IntfPtr<IPainter>(NewCOMObject<TPanelPainter>());
   return painter;
 }
 

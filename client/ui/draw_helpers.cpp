@@ -20,8 +20,6 @@ TColor MixChannels(TColor color, TColor target, int percent) {
   return RGB(mix(GetRValue(c), GetRValue(t)), mix(GetGValue(c), GetGValue(t)), mix(GetBValue(c), GetBValue(t)));
 }
 
-constexpr int kCheckGlyphSize = 13;
-
 // The classic 7x7 check mark with its top-left corner at (x, y).
 void DrawCheckMark(TDeviceContext& canvas, int x, int y, TColor color) {
   constexpr int kColumnTops[7] = {2, 3, 4, 3, 2, 1, 0};

@@ -19,6 +19,9 @@ void GradientFillRect(TDeviceContext& canvas, TColor color1, TColor color2, bool
 // Below 9 bits per pixel on the screen.
 bool IsLowColorDisplay();
 
+// The side of the check glyph.
+constexpr int kCheckGlyphSize = 13;
+
 // state: 0 unchecked, 1 checked, 2 grayed. A 13-pixel glyph bitmap, made on
 // first use, copied centred into the rectangle; on low-colour screens the
 // plain frame-control look drawn to the rectangle's size.

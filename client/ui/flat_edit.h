@@ -35,6 +35,8 @@ class TFlatEdit : public TEdit {
   void PasteText(const std::string& text) override;
   // The painters draw the background: the edit's text goes on it as it is.
   void PaintBackground(TCanvas&) override {}
+  // The painters' border is two pixels wide.
+  int32_t BorderInset() const override { return borderStyle_ == TFormBorderStyle::bsSingle ? 2 : 0; }
 
  private:
   void PaintMessage(TMessage& message);

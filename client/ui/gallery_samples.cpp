@@ -34,6 +34,7 @@ void DrawSimpleControlSample(TDeviceContext& dc) {
   edit.SetBounds(0, 0, 120, 24);
   StdPainter::PaintEditBackground(&edit, &dc, {2, 2, 122, 26});
   StdPainter::DrawEditText(&edit, &dc, "Quillomar", TFontState{"Liberation Sans", 10}, {2, 2, 122, 26});
+  StdPainter::PaintEditBorder(&edit, &dc, {2, 2, 122, 26});
 }
 
 // A custom control that draws the canvas's shapes and text.

@@ -241,10 +241,14 @@ TDeviceContext& TCustomLinkList::MeasureDC() {
 
 int TCustomLinkList::TextHeight(const std::string& text) { return MeasureDC().TextExtent(text).Y; }
 
-IntfPtr<IPainter> TCustomLinkList::Painter() {
+IntfPtr<IPainter> TCustomLinkList::StylePainter() {
   IntfPtr<IPainter> painter = PaintManager().GetControlPainter(this);
-  if (!painter || dynamic_cast<TSimplePainter*>(painter.get())) painter = IntfPtr<IPainter>(NewCOMObject<TLinkPainter>());
-  return painter;
+  return painter && !IsBuiltInPainter(painter.get()) ? painter : IntfPtr<IPainter>();
+}
+
+IntfPtr<IPainter> TCustomLinkList::Painter() {
+  if (IntfPtr<IPainter> painter = StylePainter()) return painter;
+  return IntfPtr<IPainter>(NewCOMObject<TLinkPainter>());
 }
 
 void TCustomLinkList::MeasureLink(TLink& link, TDeviceContext& dc) {
@@ -428,8 +432,10 @@ void TCustomLinkList::Paint() {
     PaintParentBackground(this, &dc);
   } else {
     dc.SaveDC();
-    dc.State().Brush = {PainterBackgroundColor(), false};
-    Painter()->Paint(ControlInterface(this).get(), &dc, nullptr, client, "background");
+    // Without a style library the bar keeps its own colour, the one its font was chosen to stand on.
+    IntfPtr<IPainter> style = StylePainter();
+    dc.State().Brush = {style ? PainterBackgroundColor() : Color(), false};
+    (style ? style : Painter())->Paint(ControlInterface(this).get(), &dc, nullptr, client, "background");
     dc.RestoreDC();
   }
   Layout(&dc);

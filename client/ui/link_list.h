@@ -122,7 +122,9 @@ class TCustomLinkList : public TBufferedWinControl {
   TLinksLayout Layout(TDeviceContext* dc);
   // What painters fill the background with.
   TColor PainterBackgroundColor() const;
-  // The control's painter, or the default link painter.
+  // A style library's painter, or nothing: the toolkit's own painters know nothing of link bars.
+  IntfPtr<IPainter> StylePainter();
+  // The style library's painter, else the link bar's own.
   IntfPtr<IPainter> Painter();
   // The bar repaints, a popup remakes its window, an AutoSize bar resizes.
   void Refresh();

@@ -254,11 +254,10 @@ void TPager::WndProc(TMessage& message) {
 
 // Painting.
 
-// The simple style library answers every name with its outlining painter,
-// which knows nothing of pagers: that counts as no painter for the pager.
+// The toolkit's own painters know nothing of pagers: they count as no painter.
 IntfPtr<IPainter> TPager::Painter() {
   IntfPtr<IPainter> painter = PaintManager().GetControlPainter(this);
-  if (painter && !dynamic_cast<TSimplePainter*>(painter.get())) return painter;
+  if (painter && !IsBuiltInPainter(painter.get())) return painter;
   if (Vertical()) return IntfPtr<IPainter>(NewCOMObject<TPagerPainterVert>());
   return IntfPtr<IPainter>(NewCOMObject<TPagerPainterHorz>());
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "client/ui/simple_painter.h"
+#include "client/ui/plain_painter.h"
 #include "platform/os/program_path.h"
 #include "server/common/objects/control_adapter.h"
 
@@ -60,7 +60,7 @@ bool FindInParents(IControl* control, const TGUID& iid, void** intf, IntfPtr<ICo
 TPaintManager::TPaintManager(std::string programFolder) : programFolder_(std::move(programFolder)) {
   cache_.SetOwnership(THashOwnership::Object);
   cache_.SetDuplicates(THashDuplicates::Ignore);
-  default_ = IntfPtr<IPainter>(NewCOMObject<TSimplePainter>());
+  default_ = IntfPtr<IPainter>(NewCOMObject<TPlainPainter>());
 }
 
 TPaintManager::~TPaintManager() = default;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "client/ui/simple_painter.h"
+#include "client/ui/plain_painter.h"
 #include "platform/controls/win_control.h"
 #include "platform/graphics/recording_dc.h"
 #include "server/common/objects/control_adapter.h"
@@ -61,14 +61,22 @@ TEST(PaintManagerTest, FirstAnswerForAClassServesEveryLaterControl) {
   EXPECT_FALSE(manager.GetControlPainter(&inSecond));
 }
 
-TEST(PaintManagerTest, WithoutPaintingContainersTheSimplePainterDrawsADottedRectangle) {
+TEST(PaintManagerTest, WithoutPaintingContainersTheLibrarysPlainPainterAnswersEveryName) {
   TPaintManager manager(::testing::TempDir());
   TWinControl plain;
   TSampleControl control;
   control.SetParent(&plain);
   IntfPtr<IPainter> painter = manager.GetPainter(&control, {}, "AnyName");
   ASSERT_TRUE(painter);
+  EXPECT_NE(dynamic_cast<TPlainPainter*>(painter.get()), nullptr);
   EXPECT_EQ(manager.FindPainterByName("Other").get(), painter.get());  // the library's one painter
+  EXPECT_FALSE(painter->Query(ControlInterface(&control).get(), "istranslucent"));
+  EXPECT_TRUE(manager.CreatePainterImage());
+}
+
+TEST(PaintManagerTest, TheOutliningPainterDrawsADottedRectangleAndMeasuresNothing) {
+  TSampleControl control;
+  IntfPtr<IPainter> painter(NewCOMObject<TSimplePainter>());
   TRecordingDC dc;
   dc.State().Brush.Color = clBlack;
   IntfPtr<IControl> self = ControlInterface(&control);
@@ -81,8 +89,6 @@ TEST(PaintManagerTest, WithoutPaintingContainersTheSimplePainterDrawsADottedRect
   TRect measured{};
   painter->Measure(self.get(), nullptr, nullptr, measured, "button");
   EXPECT_EQ(measured, TRect{});
-  EXPECT_FALSE(painter->Query(self.get(), "istranslucent"));
-  EXPECT_TRUE(manager.CreatePainterImage());
 }
 
 TEST(PaintManagerTest, FindInParentsWalksUpFromTheParent) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "client/ui/color_palette.h"
 #include "client/ui/pal_inplace_edit.h"
@@ -441,26 +440,7 @@ TEST(PalGrid, FooterPicture) {
   grid.SetBounds(0, 0, 302, 100);
   TCairoDC actual(302, 100);
   grid.PaintTo(actual, 0, 0);
-  const std::string reference = std::string(KUV_UI_TESTDATA "/pal-grid-footer.png");
-  std::unique_ptr<TCairoDC> expected;
-  try {
-    expected = TCairoDC::LoadPng(reference);
-  } catch (const Exception&) {
-    actual.SavePng("pal-grid-footer.actual.png");
-    FAIL() << "no reference picture; see " << std::filesystem::current_path().string() << "/pal-grid-footer.actual.png";
-  }
-  int worst = 0;
-  for (int y = 0; y < 100; ++y)
-    for (int x = 0; x < 302; ++x) {
-      TColor a = actual.GetPixel(x, y), b = expected->GetPixel(x, y);
-      worst = std::max({worst, std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
-                        std::abs(GetBValue(a) - GetBValue(b))});
-    }
-  EXPECT_LE(worst, 2);
-  if (worst > 2) {
-    actual.SavePng("pal-grid-footer.actual.png");
-    ADD_FAILURE() << "see " << std::filesystem::current_path().string() << "/pal-grid-footer.actual.png";
-  }
+  test::ExpectReferencePicture(actual, "pal-grid-footer");
 }
 
 // The grid base's scroll bars: arrows, tracks and thumbs at the scrolled

@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "client/ui/plain_painter.h"
+
 namespace kuv {
+
+bool IsBuiltInPainter(IPainter* painter) { return dynamic_cast<TBuiltInPainter*>(painter) != nullptr; }
 
 void TSimplePainter::Paint(IControl*, TDeviceContext* dc, IInterface*, const TRect& rect, const char* part) {
   // A border comes last, over what the control drew inside it (an edit's
@@ -19,7 +23,7 @@ void TSimplePaintManager::CreatePainterImage(IntfPtr<IPainterImage>& image) {
 }
 
 void TSimplePaintManager::FindPainter(const char*, IntfPtr<IPainter>& painter) {
-  if (!painter_) painter_ = IntfPtr<IPainter>(NewCOMObject<TSimplePainter>());
+  if (!painter_) painter_ = IntfPtr<IPainter>(NewCOMObject<TPlainPainter>());
   painter = painter_;
 }
 

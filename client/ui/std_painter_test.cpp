@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/ui/painter_data.h"
+#include "client/ui/simple_painter.h"
 #include "platform/controls/win_control.h"
 #include "platform/graphics/recording_dc.h"
 #include "platform/graphics/screen.h"
@@ -37,14 +38,19 @@ class TNotingPainter : public TCOMObject, public IPainter {
   bool Query(IControl*, const char*) override { return false; }
 };
 
-class TNotingBox : public TWinControl {
+// A container that hands its painter to the controls inside it.
+template <class TPainter>
+class TPainterHoldingBox : public TWinControl {
  public:
-  IntfPtr<TNotingPainter> Painter{NewCOMObject<TNotingPainter>()};
+  IntfPtr<TPainter> Painter{NewCOMObject<TPainter>()};
   bool GetInterface(const TGUID& iid, void** obj) override {
     if (iid == IIDOf<IPainter>()) return Painter->QueryInterface(iid, obj) == S_OK;
     return TWinControl::GetInterface(iid, obj);
   }
 };
+using TNotingBox = TPainterHoldingBox<TNotingPainter>;
+// Its painter outlines every part and measures nothing.
+using TOutliningBox = TPainterHoldingBox<TSimplePainter>;
 
 // Control classes of their own, since the process's paint manager caches by class name.
 template <class Base>
@@ -90,8 +96,10 @@ TEST(StdPainterTest, ComboBoxButtonWidthIsWhatThePainterMeasuresElseTheScrollBar
   TComboSample measured("TMeasuredComboSample");
   measured.SetParent(&box);
   EXPECT_EQ(StdPainter::GetComboBoxButtonWidth(&measured), 21);
-  // The simple painter measures nothing: the button keeps a clickable width.
+  // A painter that measures nothing: the button keeps a clickable width.
+  TOutliningBox outlining;
   TComboSample plain("TComboSample");
+  plain.SetParent(&outlining);
   Screen().ScrollBarWidth = 19;
   EXPECT_EQ(StdPainter::GetComboBoxButtonWidth(&plain), 19);
   Screen() = TScreenInfo();

@@ -53,10 +53,19 @@ void SendOne(THost& host, const TSmtpAccount& account, int32_t message) {
   SendSmtp(account, account.User, recipients, MimeWithoutBcc(ValueText(data->Value("DADOS"))));
 }
 
+// Failed e-mails below the limit wait for the listing again.
+void RequeueFailedMail(THost& host) {
+  host.CallScript({},
+                  "update MSG_DADOS set DATA_FILA = null where TIPO = 'email' and N_ERROS < :MAX_ERRORS "
+                  "and DATA_FILA is not null",
+                  {{"MAX_ERRORS", Variant(LoadMailSettings().MaxErrors)}});
+}
+
 }  // namespace
 
 std::vector<TMailOutcome> SendQueuedMail(THost& host) {
   std::vector<TMailOutcome> outcomes;
+  RequeueFailedMail(host);
   IntfPtr<IkuvData> listed = host.Call("kuvsystem.MESSENGER.QUEUE.ListByType", THostValues{{"TYPE", Variant("email")}})->ResultRows();
   if (listed) listed->First();
   std::optional<TSmtpAccount> account = DefaultAccount(host);
@@ -73,8 +82,7 @@ std::vector<TMailOutcome> SendQueuedMail(THost& host) {
     } catch (const std::exception& e) {
       outcome.Error = e.what();
       host.CallScript({},
-                      "update MSG_DADOS set N_ERROS = coalesce(N_ERROS, 0) + 1, DATA_FILA = null "
-                      "where MSG_DADOS = :ID; "
+                      "update MSG_DADOS set N_ERROS = coalesce(N_ERROS, 0) + 1 where MSG_DADOS = :ID; "
                       "update MSG_USUARIOS set MSG = :MSG where MSG_DADOS = :ID and STATUS = 'P'",
                       {{"ID", Variant(outcome.Message)}, {"MSG", Variant(outcome.Error)}});
     }

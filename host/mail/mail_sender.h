@@ -6,11 +6,14 @@
 // recipients through the default account of KUVSYS_EMAILS_ACCOUNT, the
 // server's certificate checked as mail_settings.h says. Success
 // marks the recipients "S"; a failure adds 1 to the message's N_ERROS and
-// stores its text in the recipients' MSG, leaving them "P" for a later pass.
-// A failed message's DATA_FILA is cleared for that pass to list it again:
-// the listing's window, "current_timestamp-(2*1/24)", was written for the
-// older dialect's division and is no window at all in dialect 3 (2*1/24 is
-// the integer 0), so a message once listed would never be listed again.
+// stores its text in the recipients' MSG, leaving them "P".
+// Each pass first clears DATA_FILA of the e-mails that failed fewer than
+// [MAIL] MAX_ERRORS times (mail_settings.h), for the listing to take them
+// again: its window, "current_timestamp-(2*1/24)", was written for the older
+// dialect's division and is no window at all in dialect 3 (2*1/24 is the
+// integer 0), so a message once listed would never be listed again. A
+// message that failed MAX_ERRORS passes stays in the queue, listed no more,
+// its last error in MSG, until its N_ERROS is set back below MAX_ERRORS.
 // Each message's outcome is committed on its own.
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
+#include "server/common/defs/distinct_column_names.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/recordset/nested_recordset.h"
@@ -20,11 +21,15 @@ void AddNestedRowsField(TkuvRecordset& recordset, const std::string& name) {
 
 TScriptRows NewScriptRows(const std::vector<TScriptColumn>& columns) {
   TScriptRows rows(new TkuvRecordsetData(std::make_unique<TkuvRecordset>()));
-  for (const TScriptColumn& c : columns) {
+  std::vector<std::string> names;
+  for (const TScriptColumn& c : columns) names.push_back(c.Name);
+  names = DistinctColumnNames(names);  // a select may name two columns alike
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const TScriptColumn& c = columns[i];
     if (c.Type == kNestedRowsType)
-      AddNestedRowsField(rows->Recordset(), c.Name);
+      AddNestedRowsField(rows->Recordset(), names[i]);
     else
-      rows->AddField(c.Name, "", c.Size, c.Type);
+      rows->AddField(names[i], "", c.Size, c.Type);
   }
   return rows;
 }

@@ -27,7 +27,8 @@ struct TScriptColumn {
   int32_t Size = 0;            // characters of a text field
 };
 
-// A recordset without rows with these fields.
+// A recordset without rows with these fields; a repeated name is numbered
+// as DistinctColumnNames does.
 TScriptRows NewScriptRows(const std::vector<TScriptColumn>& columns);
 // A recordset without rows with the fields of another.
 TScriptRows NewScriptRowsLike(TkuvRecordset& model);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/controls/component.h"
 #include "platform/controls/messages.h"
@@ -77,6 +78,9 @@ class TControl : public TComponent {
   void SetColor(TColor color);
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor cursor) { cursor_ = cursor; }
+  // The text a hint window shows over the control.
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& hint) { hint_ = hint; }
   // The font of the control's text. With ParentFont (the default) it is the
   // parent's, followed as that changes; setting a font clears ParentFont.
   const TCanvasFont& Font() const;
@@ -165,6 +169,7 @@ class TControl : public TComponent {
   TControlState state_ = 0;
   TColor color_ = clBtnFace;
   TCursor cursor_ = crDefault;
+  std::string hint_;
   std::unique_ptr<TCanvasFont> font_;  // nullptr: the default font
   bool parentFont_ = true;
 

@@ -205,9 +205,13 @@ void TCustomEdit::Paint() {
   TCanvas& canvas = Canvas();
   TRect client = ClientRect();
   PaintBackground(canvas);
-  TRect area{client.Left + leftMargin_, client.Top, client.Right - rightMargin_, client.Bottom};
+  const int32_t inset = BorderInset();
+  TRect area{client.Left + inset + leftMargin_, client.Top + inset, client.Right - inset - rightMargin_,
+             client.Bottom - inset};
   canvas.Brush.Style = TBrushStyle::bsClear;
   std::string shown = Shown();
+  // The one line stands in the middle of the area, as the edits of forms show it.
+  area.Top += std::max(0, (area.Height() - canvas.TextHeight("Wg")) / 2);
   canvas.TextRect(area, area.Left, area.Top, shown);
   if (!Focused()) return;
   int32_t selLeft = area.Left + canvas.TextWidth(shown.substr(0, size_t(SelStart())));

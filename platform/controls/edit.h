@@ -100,6 +100,9 @@ class TCustomEdit : public TCustomControl {
   virtual void PasteText(const std::string& text);
   // Fills the client area in the edit's colour before the text is drawn.
   virtual void PaintBackground(TCanvas& canvas);
+  // The width of a border the edit paints over its client area: the text
+  // and the caret stay inside it (none here).
+  virtual int32_t BorderInset() const { return 0; }
 
  private:
   // Puts the caret at position; with extend the anchor stays.

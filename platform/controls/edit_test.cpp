@@ -138,7 +138,7 @@ TEST_F(EditTest, APasswordCharacterStandsForEachCharacterAndKeepsTheTextOffTheCl
   TRecordingDC dc;
   edit->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(&dc));
   std::string calls = ::testing::PrintToString(dc.Calls());
-  EXPECT_NE(calls.find("TextOut 1,0 \\\"***\\\""), std::string::npos) << calls;
+  EXPECT_NE(calls.find("TextOut 1,3 \\\"***\\\""), std::string::npos) << calls;
   EXPECT_EQ(calls.find("abc"), std::string::npos) << calls;
   SetClipboardText("kept");
   edit->CopyToClipboard();
@@ -198,11 +198,11 @@ TEST_F(EditTest, MarginsTravelThroughTheirMessagesAndPlaceTheText) {
   auto has = [&](const std::string& prefix) {
     return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
   };
-  // The text at the left margin, the selected "b" one character further on
-  // its highlight, the caret after it.
-  EXPECT_TRUE(has("TextOut 4,0 \"abc\"")) << ::testing::PrintToString(calls);
-  EXPECT_TRUE(has("TextOut 10,0 \"b\"")) << ::testing::PrintToString(calls);
-  EXPECT_TRUE(has("Line 16,0 16,13")) << ::testing::PrintToString(calls);
+  // The text at the left margin, in the middle of the 20 pixels' height (13
+  // high), the selected "b" one character further on its highlight, the caret after it.
+  EXPECT_TRUE(has("TextOut 4,3 \"abc\"")) << ::testing::PrintToString(calls);
+  EXPECT_TRUE(has("TextOut 10,3 \"b\"")) << ::testing::PrintToString(calls);
+  EXPECT_TRUE(has("Line 16,3 16,16")) << ::testing::PrintToString(calls);
 }
 
 TEST_F(EditTest, SelectionMessagesClampToTheText) {

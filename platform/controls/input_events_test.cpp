@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/controls/messages.h"
+
 namespace kuv {
 namespace {
 
@@ -137,6 +139,65 @@ TEST_F(InputEventsTest, KeysGoToTheFocusedControlAndTabMovesOn) {
   EXPECT_EQ(b.TabOrder(), 0);
   EXPECT_EQ(form.SelectNext(&c, true), &a);
   EXPECT_EQ(form.SelectNext(&a, true), &b);
+}
+
+// Notes the focus messages a window gets.
+class TFocusNoting : public TWinControl {
+ public:
+  TFocusNoting(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+
+ protected:
+  void WndProc(TMessage& message) override {
+    switch (message.Msg) {
+      case CM_ENTER: log_.push_back(name_ + " cm_enter"); break;
+      case CM_EXIT: log_.push_back(name_ + " cm_exit"); break;
+      case WM_SETFOCUS: log_.push_back(name_ + " setfocus"); break;
+      case WM_KILLFOCUS: log_.push_back(name_ + " killfocus"); break;
+      default: break;
+    }
+    TWinControl::WndProc(message);
+  }
+
+ private:
+  std::vector<std::string>& log_;
+  std::string name_;
+};
+
+// Focus moving from an editor deep in one panel to a control of another:
+// the windows it leaves hear it nearest first, those it enters outermost first.
+TEST(FocusMessages, ThePanelsTheFocusLeavesAndEntersHearOfIt) {
+  std::vector<std::string> log;
+  TFocusNoting form{log, "form"}, left{log, "left"}, inner{log, "inner"}, editor{log, "editor"}, right{log, "right"},
+      field{log, "field"};
+  left.SetParent(&form);
+  inner.SetParent(&left);
+  editor.SetParent(&inner);
+  right.SetParent(&form);
+  field.SetParent(&right);
+  editor.SetFocus();
+  EXPECT_EQ(log, (std::vector<std::string>{"form cm_enter", "left cm_enter", "inner cm_enter", "editor setfocus"}));
+  log.clear();
+  field.SetFocus();
+  EXPECT_EQ(log, (std::vector<std::string>{"editor killfocus", "inner cm_exit", "left cm_exit", "right cm_enter",
+                                           "field setfocus"}));
+  log.clear();
+  right.SetFocus();  // out to a window that holds the old focus: nothing is left or entered
+  EXPECT_EQ(log, (std::vector<std::string>{"field killfocus", "right setfocus"}));
+  log.clear();
+  field.SetFocus();  // and back in
+  EXPECT_EQ(log, (std::vector<std::string>{"right killfocus", "field setfocus"}));
+  log.clear();
+  right.SetVisible(false);  // the focus goes nowhere
+  EXPECT_EQ(log, (std::vector<std::string>{"field killfocus", "right cm_exit", "form cm_exit"}));
+  log.clear();
+  {
+    TFocusNoting doomed{log, "doomed"};
+    doomed.SetParent(&inner);
+    doomed.SetFocus();
+    log.clear();
+  }  // a window on its way out takes the focus along, and its parents hear nothing
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(form.FocusedControl(), nullptr);
 }
 
 }  // namespace

@@ -101,7 +101,10 @@ constexpr uint32_t CM_VISIBLECHANGED = 0xB000 + 8;
 constexpr uint32_t CM_FOCUSCHANGED = 0xB000 + 9;
 // Sent to each child after its parent's font changed.
 constexpr uint32_t CM_PARENTFONTCHANGED = 0xB000 + 10;
-// The focus left the control (sent by the library, not by the window system).
+// The focus entered or left a window holding the focused control (sent by
+// the library to the parents around the focus, not by the window system;
+// the focused control itself gets WM_SETFOCUS and WM_KILLFOCUS).
+constexpr uint32_t CM_ENTER = 0xB01A;
 constexpr uint32_t CM_EXIT = 0xB01B;
 // The system palette: a window about to be activated may realise its own
 // palette; every top window hears that another one changed it (WParam: that window).

@@ -34,6 +34,11 @@ void DrawArrowButton(TDeviceContext& dc, const TRect& r, int dx, int dy) {
   dc.Polygon({tip, {base.X + dy * 2 * size, base.Y + dx * 2 * size}, {base.X - dy * 2 * size, base.Y - dx * 2 * size}});
 }
 
+// The track: the classic look dithers the scroll-bar colour (212, 208, 200)
+// with the highlight (white); one colour halfway between them sets the
+// thumb, in the button face, apart the same way.
+constexpr TColor kTrackColor = RGB(233, 231, 227);
+
 // The arrow buttons are square, unless the bar is too short for two squares.
 int32_t ButtonLength(const TRect& bar, bool vertical) {
   int32_t thickness = vertical ? bar.Width() : bar.Height();
@@ -60,7 +65,7 @@ void DrawScrollBar(TDeviceContext& dc, const TRect& bar, bool vertical, const TS
   if (bar.Width() <= 0 || bar.Height() <= 0) return;
   dc.SaveDC();
   const int32_t button = ButtonLength(bar, vertical);
-  dc.State().Brush = {clScrollBar, false};
+  dc.State().Brush = {kTrackColor, false};
   dc.FillRect(bar);
   if (vertical) {
     DrawArrowButton(dc, {bar.Left, bar.Top, bar.Right, bar.Top + button}, 0, -1);

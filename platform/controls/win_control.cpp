@@ -382,8 +382,33 @@ void TWinControl::SetFocus() {
   FocusChanged(from, this);
 }
 
+namespace {
+
+bool Contains(const TControl* outer, const TControl* inner) {
+  for (const TControl* c = inner; c; c = c->Parent())
+    if (c == outer) return true;
+  return false;
+}
+
+// The parents of control, nearest first, up to the first that also holds other.
+std::vector<TWinControl*> ParentsNotHolding(const TControl* control, const TControl* other) {
+  std::vector<TWinControl*> chain;
+  for (TWinControl* c = control ? control->Parent() : nullptr; c && !Contains(c, other); c = c->Parent())
+    chain.push_back(c);
+  return chain;
+}
+
+}  // namespace
+
 void TWinControl::FocusChanged(TWinControl* from, TWinControl* to) {
+  // The windows around the old and the new focus hear that the focus left
+  // or entered them, as a window holding the focus hears it, before the
+  // handlers run so that one moving the focus again does not change the walk.
+  const std::vector<TWinControl*> left = ParentsNotHolding(from, to);
+  const std::vector<TWinControl*> entered = ParentsNotHolding(to, from);
   if (from) from->Perform(WM_KILLFOCUS, to ? to->handle_ : 0);
+  for (TWinControl* c : left) c->Perform(CM_EXIT);
+  for (auto it = entered.rbegin(); it != entered.rend(); ++it) (*it)->Perform(CM_ENTER);
   if (to) to->Perform(WM_SETFOCUS, from ? from->handle_ : 0);
 }
 
@@ -454,7 +479,9 @@ void TWinControl::LoseFocusWithin(const TControl* leaving) {
     if (c == leaving) {
       TWinControl* from = root->focused_;
       root->focused_ = nullptr;
-      FocusChanged(from, nullptr);
+      // Windows on their way out hear nothing more than the focus loss.
+      if (leaving->ComponentState() & csDestroying) from->Perform(WM_KILLFOCUS, 0);
+      else FocusChanged(from, nullptr);
       return;
     }
 }

@@ -39,7 +39,8 @@ class TWinControl : public TControl {
   // Visible and enabled, up to the top of the tree.
   bool CanFocus() const;
   // Raises "Cannot focus a disabled or invisible window" unless CanFocus.
-  // The window losing the focus gets WM_KILLFOCUS, the new one WM_SETFOCUS.
+  // The window losing the focus gets WM_KILLFOCUS, the new one WM_SETFOCUS;
+  // the parents the focus leaves get CM_EXIT, those it enters CM_ENTER.
   void SetFocus();
   bool Focused() const;
   // The focused control under the top of this control's tree, or nullptr.

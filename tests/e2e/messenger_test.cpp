@@ -183,6 +183,18 @@ TEST_F(Messenger, AFailedDeliveryCountsAnErrorAndKeepsTheRecipientsPending) {
   // The next pass tries it again.
   EXPECT_NE(System("send-mail").out.find("falhou"), std::string::npos);
   EXPECT_EQ(One("select N_ERROS from MSG_DADOS"), "2");
+
+  // Up to the host's limit; then it waits, with its last error, until its count is reset.
+  WriteFileAtomic(folder_ + "/kuvserver.ini", ReadFileBytes(folder_ + "/kuvserver.ini") + "[MAIL]\r\nMAX_ERRORS=3\r\n");
+  EXPECT_NE(System("send-mail").out.find("falhou"), std::string::npos);
+  EXPECT_EQ(One("select N_ERROS from MSG_DADOS"), "3");
+  for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(System("send-mail").out, "") << pass;
+  EXPECT_EQ(One("select N_ERROS from MSG_DADOS"), "3");
+  EXPECT_EQ(Sql("select STATUS, cast(MSG as varchar(200)) from MSG_USUARIOS"),
+            (std::vector<std::vector<std::string>>{{"P", "Nenhuma conta de e-mail padrão em KUVSYS_EMAILS_ACCOUNT"}}));
+  Sql("update MSG_DADOS set N_ERROS = 0");
+  EXPECT_NE(System("send-mail").out.find("falhou"), std::string::npos);
+  EXPECT_EQ(One("select N_ERROS from MSG_DADOS"), "1");
 }
 
 TEST_F(Messenger, TlsDeliveryWaitsForACertificateThatVerifies) {
@@ -302,6 +314,46 @@ TEST_F(ReceivedMessages, BlacklistedSendersRaiseNoEventAndOthersDo) {
   EXPECT_EQ(Cells(System("call kuvsystem.messenger.email.receivedlist USER=maria STATUS=1").out).size(), 1u);
   EXPECT_EQ(Cells(System("call kuvsystem.messenger.email.receivedlist USER=maria STATUS=0").out).size(), 1u);
   EXPECT_EQ(Cells(System("call kuvsystem.messenger.email.receivedlist USER=joao STATUS=0").out).size(), 0u);
+}
+
+// The rows of a rowset in its saved text.
+std::unique_ptr<TkuvRecordset> SavedRows(const std::string& text) {
+  auto rows = std::make_unique<TkuvRecordset>();
+  TMemoryStream saved(text);
+  rows->LoadFromStream(saved, true);
+  rows->First();
+  return rows;
+}
+
+// A stored e-mail read back with and without its body and attachments.
+TEST_F(ReceivedMessages, AStoredEmailGivesItsBodyAndAttachmentsWhenAsked) {
+  WriteFileAtomic(folder_ + "/mail.eml",
+                  "From: Cliente <cliente@exemplo.com>\r\nTo: loja@exemplo.com\r\nSubject: Pedido 13\r\n"
+                  "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"XX\"\r\n\r\n"
+                  "--XX\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>Segue a nota</p>\r\n"
+                  "--XX\r\nContent-Type: application/octet-stream; name=\"nota.bin\"\r\n"
+                  "Content-Disposition: attachment; filename=\"nota.bin\"\r\n"
+                  "Content-Transfer-Encoding: base64\r\n\r\nAP8NCg==\r\n--XX--\r\n");
+  for (const bool load : {true, false}) {
+    const std::string flag = load ? "true" : "false";
+    HostRun r = System("call kuvsystem.messenger.email.toemail --stream DADOS=" + folder_ + "/mail.eml CARREGAR_CORPO=" +
+                       flag + " CARREGAR_ANEXOS=" + flag + " --save EMAIL=" + folder_ + "/email");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto email = SavedRows(ReadFileBytes(folder_ + "/email"));
+    ASSERT_EQ(email->RecordCount(), 1) << load;
+    EXPECT_EQ(email->GetValue("SUBJECT").ToString(), "Pedido 13");
+    const Variant body = email->GetValue("BODY");
+    auto attachments = SavedRows(email->GetValue("ATTACHMENTS").ToString());
+    if (load) {
+      EXPECT_EQ(body.ToString(), "<p>Segue a nota</p>");
+      ASSERT_EQ(attachments->RecordCount(), 1);
+      EXPECT_EQ(attachments->GetValue("NAME").ToString(), "nota.bin");
+      EXPECT_EQ(attachments->GetValue("STREAM").ToString(), std::string("\x00\xff\r\n", 4));
+    } else {
+      EXPECT_EQ(body.ToString(), "");  // null in the row; the saved rowset keeps an empty memo
+      EXPECT_EQ(attachments->RecordCount(), 0);
+    }
+  }
 }
 
 TEST_F(ReceivedMessages, AFailingEventIsUndoneAndRecordedWhileTheCallSucceeds) {

@@ -74,8 +74,8 @@ TEST_F(RowsetFrames, TheItemsFrameAppendsARowAndCountsIt) {
   items.RecordView().FieldByName("QUANTIDADE").SetAsInteger(2);
   items.RecordView().Post();
   EXPECT_EQ(items.PositionText(), "2/2");
-  items.CommitRows();
-  EXPECT_EQ(t.Order.State(), TDataSetState::dsEdit);
+  t.Frame.Post();  // saving the order takes the items along
+  EXPECT_EQ(items.RecordView().State(), TDataSetState::dsBrowse);
   TkuvRecordset stored;
   stored.SetDefinitionName("quillomar.pedidos.Item");
   stored.SetAsString(t.Order.FieldByName("ITENS").AsString());

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <map>
 
 #include "platform/config/ini_file.h"
 #include "platform/core/exception.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
+#include "platform/os/temp_files.h"
 #include "platform/text/cp1252.h"
 #include "server/common/hash/crc32.h"
 #include "server/common/loader/delta_file.h"
@@ -217,6 +220,22 @@ TEST_F(LoaderTest, InterruptedDownloadsResumeAndAForeignPartRestarts) {
   NewProcess().FetchFile("big.dll");
   EXPECT_EQ(loader_->Requests, (std::vector<std::string>{"apps\\big.dll@0"}));
   EXPECT_EQ(Local("big.dll"), bytes);
+}
+
+// When "<file>.~tmp" cannot be made (a folder holds its name), the download
+// goes through a file of the private temporary folder, removed afterwards.
+TEST_F(LoaderTest, ADownloadWhosePartCannotBeMadeGoesThroughATemporaryFile) {
+  Publish("mod.dll", "new module");
+  ASSERT_TRUE(ForceDirectories(base_ / "mod.dll.~tmp"));
+  const auto temporaryFiles = [] {
+    return std::distance(std::filesystem::directory_iterator(TempFolder()), std::filesystem::directory_iterator());
+  };
+  const auto before = temporaryFiles();
+  TFakeLoader& loader = NewProcess();
+  EXPECT_EQ(loader.FetchFile("mod.dll"), base_ / "mod.dll");
+  EXPECT_EQ(Local("mod.dll"), "new module");
+  EXPECT_EQ(loader.Requests, (std::vector<std::string>{"apps\\mod.dll.upd@0", "apps\\mod.dll@0"}));
+  EXPECT_EQ(temporaryFiles(), before);
 }
 
 TEST_F(LoaderTest, WrongBytesNeverReplaceTheFileAndRefusalsAreNotRetried) {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/text/ansi_case.h"
+#include "server/common/defs/distinct_column_names.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/recordops/number_order.h"
 #include "server/common/recordops/record_reader.h"
@@ -157,17 +158,10 @@ void TMergeJoin::FindColumn(const std::string& name) {
 
 void TMergeJoin::BuildSchema() {
   auto defs = std::make_unique<TKUVSymbolDefs>();
-  for (size_t c = 0; c < columns_.size(); ++c) {
-    const TKUVSymbolDef& source = FieldDefOf(columns_[c]);
-    int32_t same = 0;
-    for (size_t before = 0; before < c; ++before) {
-      if (AnsiSameText(FieldDefOf(columns_[before]).Name(), source.Name())) ++same;
-    }
-    std::string name = same == 0 ? source.Name() : source.Name() + "_" + std::to_string(same);
-    // A name that an earlier column took already takes the next free number.
-    while (defs->IndexOf(name) >= 0) name = source.Name() + "_" + std::to_string(++same);
-    defs->AddSymbol(name).AssignFrom(source, false);
-  }
+  std::vector<std::string> sourceNames;
+  for (const auto& column : columns_) sourceNames.push_back(FieldDefOf(column).Name());
+  const std::vector<std::string> names = DistinctColumnNames(sourceNames);
+  for (size_t c = 0; c < columns_.size(); ++c) defs->AddSymbol(names[c]).AssignFrom(FieldDefOf(columns_[c]), false);
   if (TKUVSymbolDefs* previous = target_.Schema()) {
     for (int i = 0; i < previous->Count(); ++i) {
       const TKUVSymbolDef& def = previous->GetItem(i);

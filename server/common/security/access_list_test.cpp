@@ -2,6 +2,9 @@
 // constrained lists, their checksum, pointer entries, filters and items.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "platform/core/byte_mutations_for_tests.h"
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
 #include "platform/text/cp1252.h"
@@ -143,6 +146,31 @@ TEST(AccessList, BadStoredFormsAreRefused) {
   TMemoryStream empty;
   IntfPtr<TAccessListCache> none(new TAccessListCache(empty, "vazia"));
   EXPECT_EQ(none->Count(), 0);
+}
+
+// Damaged copies of stored lists of every version: each is read, or refused
+// with an error, and never read out of its bytes (the sanitizers watch).
+TEST(AccessList, DamagedStoredFormsAreReadOrRefused) {
+  TAccessRec second = Vendas();
+  second.Number = 2;
+  second.Key = "C";
+  second.Caption = "Compras";
+  second.Condition = "cond";
+  second.Pointer = "V";
+  std::mt19937 random(130);
+  for (uint8_t version = 1; version <= kAccessListVersion; ++version) {
+    TMemoryStream written;
+    WriteStoredAccessList(written, TStoredAccessList{7, "lista", {Vendas(), second}}, version);
+    const std::string bytes = written.ToString();
+    for (int n = 0; n < 300; ++n) {
+      TMemoryStream damaged(test::MutateBytes(bytes, random));
+      try {
+        IntfPtr<TAccessListCache> list(new TAccessListCache(damaged, "x"));
+        for (int32_t i = 0; i < list->Count(); ++i) AccessRecAt(*list, i);
+      } catch (const Exception&) {
+      }
+    }
+  }
 }
 
 TEST(AccessList, OptionsAndConditionsChooseTheItems) {
