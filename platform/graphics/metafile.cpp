@@ -172,6 +172,10 @@ class TMetafileCanvas : public TDeviceContext {
   void RoundRect(const TRect&, int, int) override { Unsupported("RoundRect"); }
   void FillPath(const TPath&, const TPathBrush&) override { Unsupported("FillPath"); }
   void StrokePath(const TPath&, TColor, uint8_t, double) override { Unsupported("StrokePath"); }
+  void DrawPath(const TPath&, bool, bool) override { Unsupported("DrawPath"); }
+  void ExtTextOut(int, int, const TRect*, const std::string&, const std::vector<int>*) override {
+    Unsupported("ExtTextOut");
+  }
 
  private:
   [[noreturn]] static void Unsupported(const char* what) {
