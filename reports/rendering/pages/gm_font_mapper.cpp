@@ -77,8 +77,12 @@ void TGmFontMapper::MapWidths(const TCanvasFont& font, const std::string& text, 
     widths_[i] = int(whole);
     fractions += a - whole;
     if (fractions > 1) {
-      widths_[i] += int(std::trunc(fractions));
-      fractions -= std::nearbyint(fractions);  // halves to even: the sum may go below 0
+      // The character takes the whole pixels the sum rounds to (halves to
+      // even) and the sum loses just those, so positions never drift; the
+      // sum may go below 0.
+      Extended carried = std::nearbyint(fractions);
+      widths_[i] += int(carried);
+      fractions -= carried;
     }
   }
 }

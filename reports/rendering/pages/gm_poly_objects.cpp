@@ -51,7 +51,9 @@ std::vector<TPoint> TGmPolyBaseObject::DevicePoints(const TGmDrawInfo& info) con
 
 void TGmPolyBaseObject::Draw(TCanvas& canvas, const TGmDrawInfo& info) {
   ApplyResources(canvas, info);
-  (canvas.Selected().*Call())(DevicePoints(info));
+  TDeviceContext& dc = canvas.Selected();
+  (dc.*Call())(DevicePoints(info));
+  canvas.MoveTo(dc.State().PenPos.X, dc.State().PenPos.Y);  // where the "To" calls left the pen
 }
 
 void TGmPolyBaseObject::GetBoundsCorners(const TGmDrawInfo& info, TPoint corners[4]) {

@@ -64,6 +64,7 @@ void TGmLineObject::Draw(TCanvas& canvas, const TGmDrawInfo& info) {
   TDeviceContext& dc = canvas.Selected();
   dc.MoveTo(r.Left, r.Top);
   dc.LineTo(r.Right, r.Bottom);
+  canvas.MoveTo(r.Right, r.Bottom);  // the canvas keeps the pen where the context left it
 }
 
 void TGmLineObject::GetBoundsCorners(const TGmDrawInfo& info, TPoint corners[4]) {
