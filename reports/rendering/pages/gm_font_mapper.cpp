@@ -1,5 +1,6 @@
 #include "reports/rendering/pages/gm_font_mapper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -115,6 +116,7 @@ int32_t TGmFontMapper::WrapText(const std::string& text, const TCanvasFont& font
   TCairoDC& work = Work(font);
   const Extended scale = Extended(kResolution) / ppi;
   const Extended available = scale * rect.Width(), availableHeight = scale * rect.Height();
+  const int availableWidth = int(std::clamp<Extended>(available, 0, kMaxDevicePixel));
   auto toTarget = [&](int pixels) { return measure ? int32_t(std::lrint(pixels / scale)) : 0; };
 
   int singleHeight = 0;
@@ -150,7 +152,7 @@ int32_t TGmFontMapper::WrapText(const std::string& text, const TCanvasFont& font
         pos = NextWordStart(text, end);
         word.clear();
       }
-      if (measure && rect.Height() > 0 && TextHeight(result, int(available)) > availableHeight) break;
+      if (measure && rect.Height() > 0 && TextHeight(result, availableWidth) > availableHeight) break;
       if (word.empty()) continue;
     }
     line += word;
@@ -162,7 +164,7 @@ int32_t TGmFontMapper::WrapText(const std::string& text, const TCanvasFont& font
   if (line.empty() && result != "\r" && result.size() >= 2 && result.compare(result.size() - 2, 2, "\r\n") == 0)
     result.resize(result.size() - 2);
   wrapped = result;
-  return measure ? toTarget(TextHeight(result, int(available))) : 0;
+  return measure ? toTarget(TextHeight(result, availableWidth)) : 0;
 }
 
 TGmFontMapper& AcquireFontMapper() {

@@ -1,5 +1,6 @@
 #include "reports/rendering/pages/gm_units.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kuv {
@@ -50,7 +51,11 @@ TGmExtRect OffsetExtRect(const TGmExtRect& r, Extended dx, Extended dy) {
   return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
 }
 
-int32_t ToDevice(Extended inches, int32_t ppi) { return int32_t(std::llrint(inches * ppi)); }
+int32_t ToDevice(Extended inches, int32_t ppi) {
+  Extended pixels = inches * ppi;
+  if (std::isnan(pixels)) return 0;
+  return int32_t(std::llrint(std::clamp<Extended>(pixels, -kMaxDevicePixel, kMaxDevicePixel)));
+}
 
 TPoint ToDevice(TGmExtPoint p, int32_t ppiX, int32_t ppiY) { return {ToDevice(p.X, ppiX), ToDevice(p.Y, ppiY)}; }
 

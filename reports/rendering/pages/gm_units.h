@@ -41,7 +41,10 @@ TGmExtRect ConvertRect(int32_t from, int32_t to, const TGmExtRect& r);
 TGmExtPoint OffsetExtPoint(TGmExtPoint p, Extended dx, Extended dy);
 TGmExtRect OffsetExtRect(const TGmExtRect& r, Extended dx, Extended dy);
 
-// Device mapping: inches times the resolution, rounded to nearest (ties to even).
+// Device mapping: inches times the resolution, rounded to nearest (ties to
+// even), held within kMaxDevicePixel either way so that sizes on the device
+// stay within 32 bits.
+inline constexpr int32_t kMaxDevicePixel = 1 << 28;
 int32_t ToDevice(Extended inches, int32_t ppi);
 TPoint ToDevice(TGmExtPoint p, int32_t ppiX, int32_t ppiY);
 TRect ToDevice(const TGmExtRect& r, int32_t ppiX, int32_t ppiY);
