@@ -57,9 +57,12 @@ PangoLayout* MakeCairoLayout(PangoContext* context, const TFontState& font, cons
   PangoLayout* layout = pango_layout_new(context);
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, font.Name.c_str());
-  // The context measures at 96 pixels per inch: other resolutions scale the size.
-  pango_font_description_set_size(description, int(std::lround(double(font.Points) * PANGO_SCALE *
-                                                               font.PixelsPerInch / 96)));
+  // The context measures at 96 pixels per inch: other resolutions scale the
+  // size. Faces beyond kMaxFontPixels (cairo mishandles glyphs that large)
+  // are drawn at that size.
+  constexpr double kMaxFontPixels = 20000;
+  double pixels = std::clamp(double(font.Points) * font.PixelsPerInch / 72, -kMaxFontPixels, kMaxFontPixels);
+  pango_font_description_set_size(description, int(std::lround(pixels * 72 / 96 * PANGO_SCALE)));
   pango_font_description_set_weight(description, font.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(description, font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_layout_set_font_description(layout, description);
@@ -75,6 +78,37 @@ PangoLayout* MakeCairoLayout(PangoContext* context, const TFontState& font, cons
     pango_attr_list_unref(attributes);
   }
   return layout;
+}
+
+// A line far outside the surface (beyond margin around it) is cut to the
+// margin, so that stepping along it stays within the surface's size; lines
+// within the margin are left exactly as they are. False when nothing is left.
+bool CutToMargin(int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1, int64_t margin, int64_t width, int64_t height) {
+  const double low[2] = {double(-margin), double(-margin)}, high[2] = {double(width + margin), double(height + margin)};
+  auto inside = [&](int64_t x, int64_t y) { return x >= low[0] && x <= high[0] && y >= low[1] && y <= high[1]; };
+  if (inside(x0, y0) && inside(x1, y1)) return true;
+  // Liang-Barsky.
+  const double p0[2] = {double(x0), double(y0)}, d[2] = {double(x1 - x0), double(y1 - y0)};
+  double t0 = 0, t1 = 1;
+  for (int axis = 0; axis < 2; ++axis) {
+    for (double edge : {low[axis], high[axis]}) {
+      double q = edge == low[axis] ? p0[axis] - edge : edge - p0[axis];
+      double p = edge == low[axis] ? -d[axis] : d[axis];
+      if (p == 0) {
+        if (q < 0) return false;
+        continue;
+      }
+      double t = q / p;
+      if (p < 0) t0 = std::max(t0, t);
+      else t1 = std::min(t1, t);
+    }
+  }
+  if (t0 > t1) return false;
+  x1 = std::llround(p0[0] + t1 * d[0]);
+  y1 = std::llround(p0[1] + t1 * d[1]);
+  x0 = std::llround(p0[0] + t0 * d[0]);
+  y0 = std::llround(p0[1] + t0 * d[1]);
+  return true;
 }
 
 }  // namespace
@@ -174,8 +208,10 @@ void TCairoDC::PlotPen(int x, int y) {
 void TCairoDC::Line(TPoint from, TPoint to) {
   const TPenState& pen = State().Pen;
   if (pen.Style == TPenStyle::psClear) return;
-  int x = from.X + State().Origin.X, y = from.Y + State().Origin.Y;
-  int x1 = to.X + State().Origin.X, y1 = to.Y + State().Origin.Y;
+  int64_t fx = int64_t{from.X} + State().Origin.X, fy = int64_t{from.Y} + State().Origin.Y;
+  int64_t tx = int64_t{to.X} + State().Origin.X, ty = int64_t{to.Y} + State().Origin.Y;
+  if (!CutToMargin(fx, fy, tx, ty, std::max(width_, height_) + int64_t{pen.Width} + 2, width_, height_)) return;
+  int x = int(fx), y = int(fy), x1 = int(tx), y1 = int(ty);
   // Bresenham; a dotted pen draws every second pixel, starting with the first.
   int dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
   int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
