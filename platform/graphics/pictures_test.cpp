@@ -143,6 +143,22 @@ TEST(Pictures, MetafileRecordsReplayAndRoundTrip) {
   EXPECT_EQ(Loaded<TMetafile>(Saved(fromBitmap))->Rasterize()->GetPixel(2, 0), RGB(0, 0, 255));
 }
 
+TEST(Pictures, SavedMetafileHasTheEnhancedHeaderAndEnd) {
+  TMetafile metafile;
+  metafile.SetSize(96, 48);
+  metafile.NewCanvas()->Rectangle({1, 2, 3, 4});
+  std::string bytes = Saved(metafile);
+  std::string rectangle = Le32(43) + Le32(24) + Le32(1) + Le32(2) + Le32(3) + Le32(4);
+  EXPECT_EQ(bytes.substr(0, 40), Le32(1) + Le32(108) + Le32(0) + Le32(0) + Le32(95) + Le32(47) + Le32(0) + Le32(0) +
+                                     Le32(2540) + Le32(1270));
+  EXPECT_EQ(bytes.substr(40, 8), " EMF" + Le32(0x10000));
+  EXPECT_EQ(bytes.substr(48, 4), Le32(uint32_t(bytes.size())));
+  // The rectangle follows the pen, brush and font it is drawn with.
+  EXPECT_EQ(bytes.substr(52, 4), Le32(uint32_t(metafile.RecordCount() + 2)));
+  EXPECT_NE(bytes.find(rectangle), std::string::npos);
+  EXPECT_EQ(bytes.substr(bytes.size() - 20), Le32(14) + Le32(20) + Le32(0) + Le32(16) + Le32(20));
+}
+
 TEST(Pictures, EnhancedMetafilesOfOtherProgramsAreRead) {
   // A header, a record this system does not draw (SetMapMode), a red brush
   // selected, a rectangle without a pen, and the end of file.

@@ -1,6 +1,7 @@
 #include "reports/rendering/pages/gm_font_mapper.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -103,31 +104,31 @@ int TGmFontMapper::LineHeight(const TCanvasFont& font) {
   snprintf(key, sizeof key, "%s-%d-%d-%d", font.Name.c_str(), font.Points, StyleByte(font), kResolution);
   auto found = lineHeights_.find(key);
   if (found != lineHeights_.end()) return found->second;
-  return lineHeights_[key] = work_.TextExtent("Ag").Y;
+  return lineHeights_[key] = Work(font).TextExtent("Ag").Y;
 }
 
-int TGmFontMapper::TextHeight(const std::string& text, int width) {
-  TRect bounds{0, 0, width, 0};
-  return work_.DrawText(text, bounds, DT_CALCRECT | DT_EXPANDTABS | DT_NOPREFIX);
+int TGmFontMapper::TextHeight(const TCanvasFont& font, const std::string& text) {
+  // As the platform's text layout measures it: one line height per line.
+  return LineHeight(font) * int(1 + std::count(text.begin(), text.end(), '\n'));
+}
+
+int TGmFontMapper::TextWidth(const TCanvasFont& font, std::string_view text) {
+  const std::vector<int>& widths = CharacterWidths(font);
+  int64_t total = 0;
+  for (char c : text) total += widths[uint8_t(c)];
+  return int(std::min<int64_t>(total, INT_MAX));
 }
 
 int32_t TGmFontMapper::WrapText(const std::string& text, const TCanvasFont& font, int32_t& lastIndex,
                                 std::string& wrapped, bool measure, const TRect& rect, int32_t ppi, bool wordBreak) {
-  TCairoDC& work = Work(font);
   const Extended scale = Extended(kResolution) / ppi;
   const Extended available = scale * rect.Width(), availableHeight = scale * rect.Height();
-  const int availableWidth = int(std::clamp<Extended>(available, 0, kMaxDevicePixel));
   auto toTarget = [&](int pixels) { return measure ? int32_t(std::lrint(pixels / scale)) : 0; };
 
   int singleHeight = 0;
   bool fits = true;
-  if (wordBreak) {
-    TPoint extent = work.TextExtent(text);
-    singleHeight = extent.Y;
-    fits = extent.X <= available;
-  } else {
-    singleHeight = LineHeight(font);
-  }
+  singleHeight = LineHeight(font);
+  if (wordBreak) fits = TextWidth(font, text) <= available;
   if (text.find('\r') == std::string::npos && (fits || !wordBreak)) {
     wrapped = text;
     lastIndex = int32_t(text.size());
@@ -140,9 +141,9 @@ int32_t TGmFontMapper::WrapText(const std::string& text, const TCanvasFont& font
   while (pos < text.size()) {
     size_t end = WordEnd(text, pos);
     std::string word = text.substr(pos, end - pos);
-    bool tooWide = wordBreak && work.TextExtent(line + word).X > available;
+    bool tooWide = wordBreak && TextWidth(font, line) + TextWidth(font, word) > available;
     if ((tooWide || afterReturn) && available > 0) {
-      bool wordAlone = work.TextExtent(word).X > available;
+      bool wordAlone = TextWidth(font, word) > available;
       if (wordAlone) line += word;
       result += line;
       if (!afterReturn) result += "\r\n";
@@ -152,7 +153,7 @@ int32_t TGmFontMapper::WrapText(const std::string& text, const TCanvasFont& font
         pos = NextWordStart(text, end);
         word.clear();
       }
-      if (measure && rect.Height() > 0 && TextHeight(result, availableWidth) > availableHeight) break;
+      if (measure && rect.Height() > 0 && TextHeight(font, result) > availableHeight) break;
       if (word.empty()) continue;
     }
     line += word;
@@ -164,7 +165,7 @@ int32_t TGmFontMapper::WrapText(const std::string& text, const TCanvasFont& font
   if (line.empty() && result != "\r" && result.size() >= 2 && result.compare(result.size() - 2, 2, "\r\n") == 0)
     result.resize(result.size() - 2);
   wrapped = result;
-  return measure ? toTarget(TextHeight(result, availableWidth)) : 0;
+  return measure ? toTarget(TextHeight(font, result)) : 0;
 }
 
 TGmFontMapper& AcquireFontMapper() {

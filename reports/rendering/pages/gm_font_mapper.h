@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -46,8 +47,11 @@ class TGmFontMapper {
   // The advances at ppi of each character: scaled widths with their
   // fractions carried (halves to even).
   void MapWidths(const TCanvasFont& font, const std::string& text, int32_t ppi);
+  // At the mapper resolution: the height of one line, cached per font.
   int LineHeight(const TCanvasFont& font);
-  int TextHeight(const std::string& text, int width);
+  int TextHeight(const TCanvasFont& font, const std::string& text);
+  // The sum of the characters' widths, so that wrapping agrees with mapped output.
+  int TextWidth(const TCanvasFont& font, std::string_view text);
 
   TCairoDC work_;
   std::vector<int> widths_;
