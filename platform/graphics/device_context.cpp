@@ -92,6 +92,9 @@ void TDeviceContext::LineTo(int x, int y) {
 bool TDeviceContext::AddToBracket(const TPath& figure) {
   if (!pathOpen_) return false;
   for (const TPathElement& e : figure.Elements()) {
+    // A figure that starts at the pen continues the path's current figure.
+    bool atPen = e.X == state_.PenPos.X && e.Y == state_.PenPos.Y;
+    if (e.Kind == TPathElement::peMove && &e == &figure.Elements().front() && atPen && !bracket_.Empty()) continue;
     if (e.Kind == TPathElement::peMove) bracket_.MoveTo(e.X, e.Y);
     else if (e.Kind == TPathElement::peLine) bracket_.LineTo(e.X, e.Y);
     else if (e.Kind == TPathElement::peCurve) bracket_.CurveTo(e.X1, e.Y1, e.X2, e.Y2, e.X, e.Y);

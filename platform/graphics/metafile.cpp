@@ -24,11 +24,14 @@ int PixelsOf(int64_t frame) { return int(std::lrint(double(frame) * kPixelsPerIn
 }  // namespace
 
 bool IsEnhancedMetafile(std::string_view head) {
-  if (head.size() < 44) return false;
+  // Readers that sniff a fixed head may hold only the first bytes of the
+  // signature (at 40): three of them do.
+  constexpr size_t kSignatureAt = 40, kEnough = 3;
+  if (head.size() < kSignatureAt + kEnough) return false;
   TPictureReader in(head, kMetafileWhat);
   if (in.U32() != emf::kHeader) return false;
-  in.Seek(40);
-  return in.U32() == emf::kSignature;
+  std::string_view signature = head.substr(kSignatureAt, 4);
+  return std::string_view(" EMF").substr(0, signature.size()) == signature;
 }
 
 void TMetafile::SetSize(int width, int height) {

@@ -52,7 +52,8 @@ class TMetafile : public TGraphic {
   std::string encoded_;  // the bytes read, written back unchanged
 };
 
-// True when the bytes start as an enhanced metafile.
+// True when the bytes start as an enhanced metafile (its header record and
+// at least the first three bytes of its signature).
 bool IsEnhancedMetafile(std::string_view head);
 
 }  // namespace kuv

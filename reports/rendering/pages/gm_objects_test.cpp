@@ -161,7 +161,7 @@ TEST_F(PageObjects, PathAndClipObjectsDriveThePathBracketAndTheClip) {
   TGmRemoveClipObject remove(table_);
   remove.Draw(canvas, kScreen);
   EXPECT_EQ(dc.Calls(), (std::vector<std::string>{
-                            "DrawPath M 0,0 L 10,10 M 10,10 L 20,10 Z fill stroke" + std::string(kShapeState),
+                            "DrawPath M 0,0 L 10,10 L 20,10 Z fill stroke" + std::string(kShapeState),
                             "SelectClipPath M 1,2 L 3,2 L 3,4 L 1,4 Z",
                             "SelectClipPath M 50,0 C 22,0 0,11 0,25 C 0,39 22,50 50,50 C 78,50 100,39 100,25 "
                             "C 100,11 78,0 50,0",

@@ -1,6 +1,7 @@
 #include "reports/rendering/pages/gm_pen.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "reports/rendering/pages/resource_hash.h"
 
@@ -8,15 +9,18 @@ namespace kuv {
 
 namespace {
 
+// The page pen's styles beside the canvas's, in the page pen's order.
+constexpr TPenStyle kCanvasStyles[] = {TPenStyle::psSolid,   TPenStyle::psDash,         TPenStyle::psDot,
+                                       TPenStyle::psDashDot, TPenStyle::psDashDotDot, TPenStyle::psClear};
+
 TPenStyle CanvasPenStyle(uint8_t style) {
-  switch (style) {
-    case TGmPen::psDash: return TPenStyle::psDash;
-    case TGmPen::psDot: return TPenStyle::psDot;
-    case TGmPen::psDashDot: return TPenStyle::psDashDot;
-    case TGmPen::psDashDotDot: return TPenStyle::psDashDotDot;
-    case TGmPen::psClear: return TPenStyle::psClear;
-    default: return TPenStyle::psSolid;
-  }
+  return style < std::size(kCanvasStyles) ? kCanvasStyles[style] : TPenStyle::psSolid;
+}
+
+uint8_t PagePenStyle(TPenStyle style) {
+  for (uint8_t i = 0; i < std::size(kCanvasStyles); ++i)
+    if (kCanvasStyles[i] == style) return i;
+  return TGmPen::psSolid;
 }
 
 }  // namespace
@@ -28,6 +32,14 @@ void TGmPen::Assign(const TGmPen& source) {
   Color = source.Color;
   Style = source.Style;
   Mode = source.Mode;
+  Changed();
+}
+
+void TGmPen::Assign(const TPenState& source) {
+  Width = source.Width;
+  Color = source.Color;
+  Style = PagePenStyle(source.Style);
+  Mode = kCopyMode;
   Changed();
 }
 
@@ -46,7 +58,7 @@ void TGmPen::LoadFromValueList(const TGmValueList& list) {
   Color = list.GetInteger("CL", 0);
   Width = list.GetInteger("SZ", 1);
   Style = uint8_t(list.GetInteger("ST", psSolid));
-  Mode = uint8_t(list.GetInteger("PM", 4));
+  Mode = uint8_t(list.GetInteger("PM", kCopyMode));
 }
 
 void TGmPen::ApplyTo(TCanvas& canvas, int32_t ppi) const {

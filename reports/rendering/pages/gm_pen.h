@@ -18,6 +18,7 @@ class TGmPen {
  public:
   // Styles: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 clear.
   enum : uint8_t { psSolid = 0, psDash, psDot, psDashDot, psDashDotDot, psClear };
+  static constexpr uint8_t kCopyMode = 4;
 
   int32_t Width = 0;
   TColor Color = 0;
@@ -31,6 +32,8 @@ class TGmPen {
   size_t Hash() const;
   // Takes width, colour, style and mode and fires OnChange.
   void Assign(const TGmPen& source);
+  // A canvas pen's width, colour and style; its mode is copy.
+  void Assign(const TPenState& source);
   void SaveToValueList(TGmValueList& list) const;
   void LoadFromValueList(const TGmValueList& list);
   // The canvas pen at ppi pixels per inch: width round(ppi / 72 / 4 x Width);

@@ -113,6 +113,11 @@ TEST(GmResources, EqualResourcesAreSharedAndCounted) {
   EXPECT_EQ(pens.IndexOf(Pen(2)), 0);
   EXPECT_EQ(pens.Get(0), other);
   EXPECT_EQ(pens.IndexOf(Pen(4)), -1);
+  TGmPen fromCanvas;
+  fromCanvas.Assign(TPenState{clBlack, 2, TPenStyle::psSolid});
+  EXPECT_EQ(pens.IndexOf(fromCanvas), 0);  // width 2, black, solid, copy mode
+  fromCanvas.Assign(TPenState{clBlack, 2, TPenStyle::psDashDot});
+  EXPECT_EQ(fromCanvas.Style, TGmPen::psDashDot);
   TGmPen outside = Pen(2);
   pens.Release(&outside);  // not in the list: nothing
   EXPECT_EQ(pens.ReferenceCounts(), (std::vector<int32_t>{1}));
