@@ -57,7 +57,12 @@ PangoLayout* MakeCairoLayout(PangoContext* context, const TFontState& font, cons
   PangoLayout* layout = pango_layout_new(context);
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, font.Name.c_str());
-  pango_font_description_set_size(description, font.Points * PANGO_SCALE);
+  // The context measures at 96 pixels per inch: other resolutions scale the
+  // size. Faces beyond kMaxFontPixels (cairo mishandles glyphs that large)
+  // are drawn at that size.
+  constexpr double kMaxFontPixels = 20000;
+  double pixels = std::clamp(double(font.Points) * font.PixelsPerInch / 72, -kMaxFontPixels, kMaxFontPixels);
+  pango_font_description_set_size(description, int(std::lround(pixels * 72 / 96 * PANGO_SCALE)));
   pango_font_description_set_weight(description, font.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(description, font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_layout_set_font_description(layout, description);
@@ -73,6 +78,37 @@ PangoLayout* MakeCairoLayout(PangoContext* context, const TFontState& font, cons
     pango_attr_list_unref(attributes);
   }
   return layout;
+}
+
+// A line far outside the surface (beyond margin around it) is cut to the
+// margin, so that stepping along it stays within the surface's size; lines
+// within the margin are left exactly as they are. False when nothing is left.
+bool CutToMargin(int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1, int64_t margin, int64_t width, int64_t height) {
+  const double low[2] = {double(-margin), double(-margin)}, high[2] = {double(width + margin), double(height + margin)};
+  auto inside = [&](int64_t x, int64_t y) { return x >= low[0] && x <= high[0] && y >= low[1] && y <= high[1]; };
+  if (inside(x0, y0) && inside(x1, y1)) return true;
+  // Liang-Barsky.
+  const double p0[2] = {double(x0), double(y0)}, d[2] = {double(x1 - x0), double(y1 - y0)};
+  double t0 = 0, t1 = 1;
+  for (int axis = 0; axis < 2; ++axis) {
+    for (double edge : {low[axis], high[axis]}) {
+      double q = edge == low[axis] ? p0[axis] - edge : edge - p0[axis];
+      double p = edge == low[axis] ? -d[axis] : d[axis];
+      if (p == 0) {
+        if (q < 0) return false;
+        continue;
+      }
+      double t = q / p;
+      if (p < 0) t0 = std::max(t0, t);
+      else t1 = std::min(t1, t);
+    }
+  }
+  if (t0 > t1) return false;
+  x1 = std::llround(p0[0] + t1 * d[0]);
+  y1 = std::llround(p0[1] + t1 * d[1]);
+  x0 = std::llround(p0[0] + t0 * d[0]);
+  y0 = std::llround(p0[1] + t0 * d[1]);
+  return true;
 }
 
 }  // namespace
@@ -101,7 +137,7 @@ PangoLayout* TCairoDC::TextLayout(const std::string& text) {
     if (longLayout_) g_object_unref(longLayout_);
     return longLayout_ = MakeCairoLayout(TextContext(), font, text);
   }
-  std::string key = font.Name + '\0' + std::to_string(font.Points) + char('0' + font.Bold + 2 * font.Italic +
+  std::string key = font.Name + '\0' + std::to_string(font.Points) + '/' + std::to_string(font.PixelsPerInch) + char('0' + font.Bold + 2 * font.Italic +
                     4 * font.Underline + 8 * font.StrikeOut) + text;
   auto found = layouts_.find(key);
   if (found != layouts_.end()) return found->second;
@@ -128,10 +164,17 @@ void TCairoDC::SavePng(const std::string& path) {
 
 void TCairoDC::ApplyClip() {
   cairo_reset_clip(cr_);
-  if (!State().Clipped) return;
-  const TRect& clip = State().Clip;
-  cairo_rectangle(cr_, clip.Left, clip.Top, std::max(0, clip.Width()), std::max(0, clip.Height()));
-  cairo_clip(cr_);
+  if (State().Clipped) {
+    const TRect& clip = State().Clip;
+    cairo_rectangle(cr_, clip.Left, clip.Top, std::max(0, clip.Width()), std::max(0, clip.Height()));
+    cairo_clip(cr_);
+  }
+  if (State().ClipPath) {
+    AddPath(*State().ClipPath);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr_);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  }
 }
 
 void TCairoDC::FillArea(const TRect& rect, TColor color) {
@@ -165,8 +208,10 @@ void TCairoDC::PlotPen(int x, int y) {
 void TCairoDC::Line(TPoint from, TPoint to) {
   const TPenState& pen = State().Pen;
   if (pen.Style == TPenStyle::psClear) return;
-  int x = from.X + State().Origin.X, y = from.Y + State().Origin.Y;
-  int x1 = to.X + State().Origin.X, y1 = to.Y + State().Origin.Y;
+  int64_t fx = int64_t{from.X} + State().Origin.X, fy = int64_t{from.Y} + State().Origin.Y;
+  int64_t tx = int64_t{to.X} + State().Origin.X, ty = int64_t{to.Y} + State().Origin.Y;
+  if (!CutToMargin(fx, fy, tx, ty, std::max(width_, height_) + int64_t{pen.Width} + 2, width_, height_)) return;
+  int x = int(fx), y = int(fy), x1 = int(tx), y1 = int(ty);
   // Bresenham; a dotted pen draws every second pixel, starting with the first.
   int dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
   int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
@@ -338,6 +383,7 @@ void TCairoDC::AddPath(const TPath& path) {
       case TPathElement::peMove: cairo_move_to(cr_, e.X, e.Y); break;
       case TPathElement::peLine: cairo_line_to(cr_, e.X, e.Y); break;
       case TPathElement::peClose: cairo_close_path(cr_); break;
+      case TPathElement::peCurve: cairo_curve_to(cr_, e.X1, e.Y1, e.X2, e.Y2, e.X, e.Y); break;
       case TPathElement::peArc: {
         // Counter-clockwise on the screen is the negative direction of cairo's angles.
         double from = -e.Start * M_PI / 180, to = -(e.Start + e.Sweep) * M_PI / 180;
@@ -383,6 +429,91 @@ void TCairoDC::StrokePath(const TPath& path, TColor color, uint8_t alpha, double
   SetCairoColor(cr_, color, alpha);
   cairo_set_line_width(cr_, width);
   cairo_stroke(cr_);
+  cairo_restore(cr_);
+}
+
+void TCairoDC::SetPenStroke() {
+  const TPenState& pen = State().Pen;
+  double width = pen.Geometric ? std::max(1, pen.Width) : 1;
+  cairo_set_line_width(cr_, width);
+  // The platform's dash lengths: in pixels for a cosmetic pen, in widths for a geometric one.
+  static const std::vector<double> kDash = {18, 6}, kDot = {3, 3}, kDashDot = {9, 6, 3, 6},
+                                   kDashDotDot = {9, 3, 3, 3, 3, 3}, kGeometricDash = {3, 1}, kGeometricDot = {1, 1},
+                                   kGeometricDashDot = {3, 1, 1, 1}, kGeometricDashDotDot = {3, 1, 1, 1, 1, 1};
+  const std::vector<double>* dashes = nullptr;
+  switch (pen.Style) {
+    case TPenStyle::psDash: dashes = pen.Geometric ? &kGeometricDash : &kDash; break;
+    case TPenStyle::psDot: dashes = pen.Geometric ? &kGeometricDot : &kDot; break;
+    case TPenStyle::psDashDot: dashes = pen.Geometric ? &kGeometricDashDot : &kDashDot; break;
+    case TPenStyle::psDashDotDot: dashes = pen.Geometric ? &kGeometricDashDotDot : &kDashDotDot; break;
+    case TPenStyle::psSolid: case TPenStyle::psClear: break;
+  }
+  if (dashes) {
+    std::vector<double> scaled = *dashes;
+    if (pen.Geometric)
+      for (double& d : scaled) d *= width;
+    cairo_set_dash(cr_, scaled.data(), int(scaled.size()), 0);
+  }
+  cairo_set_line_cap(cr_, !pen.Geometric || pen.Cap == TPenCap::pcRound ? CAIRO_LINE_CAP_ROUND
+                          : pen.Cap == TPenCap::pcSquare                 ? CAIRO_LINE_CAP_SQUARE
+                                                                         : CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr_, !pen.Geometric || pen.Join == TPenJoin::pjRound ? CAIRO_LINE_JOIN_ROUND
+                           : pen.Join == TPenJoin::pjMiter                 ? CAIRO_LINE_JOIN_MITER
+                                                                           : CAIRO_LINE_JOIN_BEVEL);
+  SetCairoColor(cr_, pen.Color);
+}
+
+void TCairoDC::DrawPath(const TPath& path, bool fill, bool stroke) {
+  ApplyClip();
+  cairo_save(cr_);
+  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
+  cairo_translate(cr_, State().Origin.X, State().Origin.Y);
+  if (fill && !State().Brush.Clear) {
+    AddPath(path);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    SetCairoColor(cr_, State().Brush.Color);
+    cairo_fill(cr_);
+  }
+  if (stroke && State().Pen.Style != TPenStyle::psClear) {
+    // Pixel centres: an odd-width line on whole coordinates covers whole pixels.
+    int width = State().Pen.Geometric ? State().Pen.Width : 1;
+    if (width % 2) cairo_translate(cr_, 0.5, 0.5);
+    AddPath(path);
+    SetPenStroke();
+    cairo_stroke(cr_);
+  }
+  cairo_restore(cr_);
+}
+
+void TCairoDC::ExtTextOut(int x, int y, const TRect* clip, const std::string& text, const std::vector<int>* advances) {
+  SaveDC();
+  if (clip) IntersectClipRect(*clip);
+  ApplyClip();
+  RestoreDC();
+  x += State().Origin.X;
+  y += State().Origin.Y;
+  cairo_save(cr_);
+  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
+  cairo_translate(cr_, x, y);
+  cairo_rotate(cr_, -State().Font.Escapement * M_PI / 1800);
+  if (State().BkMode == TBkMode::bmOpaque) {
+    TPoint extent = TextExtent(text);
+    SetCairoColor(cr_, State().BkColor);
+    cairo_rectangle(cr_, 0, 0, extent.X, extent.Y);
+    cairo_fill(cr_);
+  }
+  SetCairoColor(cr_, State().TextColor);
+  if (!advances) {
+    cairo_move_to(cr_, 0, 0);
+    pango_cairo_show_layout(cr_, TextLayout(text));
+  } else {
+    double pen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      cairo_move_to(cr_, pen, 0);
+      pango_cairo_show_layout(cr_, TextLayout(text.substr(i, 1)));
+      pen += i < advances->size() ? (*advances)[i] : TextExtent(text.substr(i, 1)).X;
+    }
+  }
   cairo_restore(cr_);
 }
 

@@ -49,6 +49,8 @@ class TCairoDC : public TDeviceContext {
   void FillPath(const TPath& path, const TPathBrush& brush) override;
   void StrokePath(const TPath& path, TColor color, uint8_t alpha, double width) override;
   int TextAscent() override;
+  void DrawPath(const TPath& path, bool fill, bool stroke) override;
+  void ExtTextOut(int x, int y, const TRect* clip, const std::string& text, const std::vector<int>* advances) override;
   // The alpha of a pixel (0 outside the surface).
   uint8_t GetAlpha(int x, int y);
   // The surface's pixels, row after row without padding (Width() words a
@@ -65,6 +67,8 @@ class TCairoDC : public TDeviceContext {
   template <class MakePath>
   void FillAndFrame(MakePath makePath);
   void AddPath(const TPath& path);
+  // The state's pen on cr_: width, dashes, ends and joins.
+  void SetPenStroke();
   // Paints source's sourceRect scaled into destRect with op.
   void Transfer(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect, int op, uint8_t alpha);
   // The 32-bit pixel in surface coordinates (0 outside).

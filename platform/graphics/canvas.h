@@ -63,11 +63,11 @@ class TCanvas {
   // Copies source's rectangle into dest, stretched to its size.
   void CopyRect(const TRect& dest, TDeviceContext& source, const TRect& sourceRect);
   void Draw(int x, int y, TDeviceContext& source, const TRect& sourceRect);
-
- private:
-  // The context with the canvas's objects selected.
+  // The context with the canvas's objects selected, for the context's calls
+  // that the canvas does not wrap (paths, arcs, text with advances).
   TDeviceContext& Selected();
 
+ private:
   TDeviceContext* dc_ = nullptr;
   TPoint penPos_;
 };

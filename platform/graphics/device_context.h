@@ -13,13 +13,21 @@
 
 namespace kuv {
 
-enum class TPenStyle { psSolid, psDot, psClear };
+enum class TPenStyle { psSolid, psDot, psClear, psDash, psDashDot, psDashDotDot };
+// Ends and joins of a geometric pen (a cosmetic pen is one pixel, round).
+enum class TPenCap { pcRound, pcSquare, pcFlat };
+enum class TPenJoin { pjRound, pjBevel, pjMiter };
 enum class TBkMode { bmTransparent, bmOpaque };
 
 struct TPenState {
   TColor Color = clBlack;
   int Width = 1;
   TPenStyle Style = TPenStyle::psSolid;
+  // A geometric pen strokes paths with its width, ends and joins, and its
+  // dashes scale with the width.
+  bool Geometric = false;
+  TPenCap Cap = TPenCap::pcRound;
+  TPenJoin Join = TPenJoin::pjRound;
 };
 
 struct TBrushState {
@@ -34,7 +42,50 @@ struct TFontState {
   bool Italic = false;
   bool Underline = false;
   bool StrikeOut = false;
+  // The base line's angle in tenths of a degree, counter-clockwise.
+  int Escapement = 0;
+  // The device resolution the points are drawn at: a font of 12 points at
+  // 300 pixels per inch is 50 pixels high.
+  int PixelsPerInch = 96;
   bool operator==(const TFontState&) const = default;
+};
+
+// A path for anti-aliased drawing, in the context's coordinates (before the
+// origin): lines, circular arcs (as the platform's angle arc: degrees from
+// the x axis, counter-clockwise on the screen; a negative sweep turns
+// clockwise) and the outline of text in the context's font.
+struct TPathElement {
+  enum TKind { peMove, peLine, peArc, peClose, peText, peCurve } Kind;
+  double X = 0, Y = 0;           // point, arc centre, text position or curve end
+  double Radius = 0, Start = 0, Sweep = 0;
+  std::string Text;
+  double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;  // a curve's control points
+};
+
+class TPath {
+ public:
+  TPath& MoveTo(double x, double y) { return Add({TPathElement::peMove, x, y, 0, 0, 0, {}}); }
+  TPath& LineTo(double x, double y) { return Add({TPathElement::peLine, x, y, 0, 0, 0, {}}); }
+  TPath& Arc(double cx, double cy, double radius, double startDegrees, double sweepDegrees) {
+    return Add({TPathElement::peArc, cx, cy, radius, startDegrees, sweepDegrees, {}});
+  }
+  TPath& Circle(double cx, double cy, double radius) { return Arc(cx, cy, radius, 0, 360).Close(); }
+  TPath& CurveTo(double x1, double y1, double x2, double y2, double x, double y) {
+    return Add({TPathElement::peCurve, x, y, 0, 0, 0, {}, x1, y1, x2, y2});
+  }
+  TPath& Close() { return Add({TPathElement::peClose, 0, 0, 0, 0, 0, {}}); }
+  TPath& Text(double x, double y, const std::string& text) {
+    return Add({TPathElement::peText, x, y, 0, 0, 0, text});
+  }
+  const std::vector<TPathElement>& Elements() const { return elements_; }
+  bool Empty() const { return elements_.empty(); }
+
+ private:
+  TPath& Add(TPathElement element) {
+    elements_.push_back(std::move(element));
+    return *this;
+  }
+  std::vector<TPathElement> elements_;
 };
 
 struct TDrawState {
@@ -48,6 +99,8 @@ struct TDrawState {
   TPoint PenPos;
   bool Clipped = false;
   TRect Clip;  // in surface coordinates, when Clipped
+  // A further clip: the inside of a path (surface coordinates); none when null.
+  std::shared_ptr<const TPath> ClipPath;
 };
 
 // Format flags of DrawText (the platform's values).
@@ -59,44 +112,12 @@ constexpr uint32_t DT_VCENTER = 0x0004;     // single line only
 constexpr uint32_t DT_BOTTOM = 0x0008;      // single line only
 constexpr uint32_t DT_WORDBREAK = 0x0010;
 constexpr uint32_t DT_SINGLELINE = 0x0020;
+constexpr uint32_t DT_EXPANDTABS = 0x0040;  // a tab moves to the next stop of 8 characters
 constexpr uint32_t DT_NOCLIP = 0x0100;
 constexpr uint32_t DT_CALCRECT = 0x0400;    // measures only: rect's right and bottom are set
 constexpr uint32_t DT_NOPREFIX = 0x0800;    // "&" is drawn, not taken as a prefix
 constexpr uint32_t DT_EDITCONTROL = 0x2000;
 constexpr uint32_t DT_END_ELLIPSIS = 0x8000;
-
-// A path for anti-aliased drawing, in the context's coordinates (before the
-// origin): lines, circular arcs (as the platform's angle arc: degrees from
-// the x axis, counter-clockwise on the screen; a negative sweep turns
-// clockwise) and the outline of text in the context's font.
-struct TPathElement {
-  enum TKind { peMove, peLine, peArc, peClose, peText } Kind;
-  double X = 0, Y = 0;           // point, arc centre or text position
-  double Radius = 0, Start = 0, Sweep = 0;
-  std::string Text;
-};
-
-class TPath {
- public:
-  TPath& MoveTo(double x, double y) { return Add({TPathElement::peMove, x, y, 0, 0, 0, {}}); }
-  TPath& LineTo(double x, double y) { return Add({TPathElement::peLine, x, y, 0, 0, 0, {}}); }
-  TPath& Arc(double cx, double cy, double radius, double startDegrees, double sweepDegrees) {
-    return Add({TPathElement::peArc, cx, cy, radius, startDegrees, sweepDegrees, {}});
-  }
-  TPath& Circle(double cx, double cy, double radius) { return Arc(cx, cy, radius, 0, 360).Close(); }
-  TPath& Close() { return Add({TPathElement::peClose, 0, 0, 0, 0, 0, {}}); }
-  TPath& Text(double x, double y, const std::string& text) {
-    return Add({TPathElement::peText, x, y, 0, 0, 0, text});
-  }
-  const std::vector<TPathElement>& Elements() const { return elements_; }
-
- private:
-  TPath& Add(TPathElement element) {
-    elements_.push_back(std::move(element));
-    return *this;
-  }
-  std::vector<TPathElement> elements_;
-};
 
 // What fills a path: one colour with an opacity (255 opaque), or a linear
 // gradient from (X1, Y1) in colour 1 to (X2, Y2) in colour 2, each with its own.
@@ -123,7 +144,7 @@ class TDeviceContext {
   // Narrows the clip to rect (in the current coordinates).
   void IntersectClipRect(const TRect& rect);
 
-  void MoveTo(int x, int y) { state_.PenPos = {x, y}; }
+  void MoveTo(int x, int y);
   // Draws with the pen from the pen position up to, not including, (x, y).
   void LineTo(int x, int y);
 
@@ -163,6 +184,43 @@ class TDeviceContext {
   // ("&&" is one "&"), clipped to rect unless DT_NOCLIP. Answers the text's
   // height; with DT_CALCRECT draws nothing and sets rect's right and bottom.
   int DrawText(const std::string& text, TRect& rect, uint32_t format);
+  // The page model's calls, in the platform's terms (device coordinates).
+  // DrawPath fills the path with the brush (alternate filling, each figure
+  // closed) when fill is set and strokes it with the pen when stroke is set.
+  virtual void DrawPath(const TPath& path, bool fill, bool stroke) = 0;
+  // Text at (x, y) in the font, turned by its escapement, clipped to clip
+  // when given; with advances each character starts that many pixels after
+  // the one before it (missing ones: the font's own widths).
+  virtual void ExtTextOut(int x, int y, const TRect* clip, const std::string& text,
+                          const std::vector<int>* advances) = 0;
+  // The elliptic arc inside the bounds from the ray through start to the ray
+  // through end, counter-clockwise; a chord closes it with a straight line,
+  // a pie with the two radii. Inside a path bracket they add to the path.
+  virtual void Arc(const TRect& bounds, TPoint start, TPoint end);
+  virtual void Chord(const TRect& bounds, TPoint start, TPoint end);
+  virtual void Pie(const TRect& bounds, TPoint start, TPoint end);
+  // Clips to the inside of a path (nullptr: no path clip).
+  virtual void SelectClipPath(std::shared_ptr<const TPath> path);
+  // The platform's poly calls; the "To" forms start at the pen position and
+  // leave it at their last point. Inside a path bracket they add to the path.
+  void Polyline(const std::vector<TPoint>& points);
+  void PolylineTo(const std::vector<TPoint>& points);
+  // Every three points after the first (or after the pen position) are two
+  // control points and an end.
+  void PolyBezier(const std::vector<TPoint>& points);
+  void PolyBezierTo(const std::vector<TPoint>& points);
+  void PolygonOrFigure(const std::vector<TPoint>& points);
+  // The path bracket: between BeginPath and EndPath the calls above, MoveTo
+  // and LineTo add to a path instead of drawing; the path is then filled,
+  // stroked or made the clip, once.
+  void BeginPath();
+  void EndPath() { pathOpen_ = false; }
+  void CloseFigure();
+  void FillPathBracket() { UsePathBracket(true, false); }
+  void StrokePathBracket() { UsePathBracket(false, true); }
+  void StrokeAndFillPathBracket() { UsePathBracket(true, true); }
+  void SelectClipPathBracket();
+
   // The surface whose pixels this context shows (nullptr: none).
   virtual TDeviceContext* Raster() { return this; }
   // An off-screen bitmap of the size that this context can copy from
@@ -170,8 +228,15 @@ class TDeviceContext {
   virtual std::unique_ptr<TDeviceContext> CreateCompatibleBitmap(int, int) { return nullptr; }
 
  private:
+  // Adds a figure to the open bracket's path, or draws it: true when added.
+  bool AddToBracket(const TPath& figure);
+  void UsePathBracket(bool fill, bool stroke);
+  void ArcFigure(const TRect& bounds, TPoint start, TPoint end, int closing);
+
   TDrawState state_;
   std::vector<TDrawState> saved_;
+  bool pathOpen_ = false;
+  TPath bracket_;
 };
 
 }  // namespace kuv

@@ -20,11 +20,14 @@ std::string DropPrefixes(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> HardLines(const std::string& text, bool singleLine) {
+// With expandTabs a tab becomes the spaces up to the next multiple of 8 characters.
+std::vector<std::string> HardLines(const std::string& text, bool singleLine, bool expandTabs) {
+  constexpr size_t kTabStop = 8;
   std::vector<std::string> lines(1);
   for (char ch : text) {
     if (ch == '\r') continue;
     if (ch == '\n' && !singleLine) lines.emplace_back();
+    else if (ch == '\t' && expandTabs) lines.back().append(kTabStop - lines.back().size() % kTabStop, ' ');
     else lines.back() += ch == '\n' ? ' ' : ch;
   }
   return lines;
@@ -87,7 +90,7 @@ int TDeviceContext::DrawText(const std::string& text, TRect& rect, uint32_t form
   std::string shown = (format & DT_NOPREFIX) ? text : DropPrefixes(text);
   TTextLayout layout(*this, rect.Width(), format);
   std::vector<std::string> lines;
-  for (const std::string& line : HardLines(shown, singleLine)) {
+  for (const std::string& line : HardLines(shown, singleLine, format & DT_EXPANDTABS)) {
     if ((format & DT_WORDBREAK) && !singleLine) layout.Break(line, lines);
     else lines.push_back(line);
   }

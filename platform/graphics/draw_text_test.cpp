@@ -29,6 +29,8 @@ TEST(DrawTextTest, LayoutByFormatFlags) {
       {"&Save && go", {0, 0, 90, 20}, 0, {"TextOut 0,0 \"Save & go\""}, 13},
       {"&Save", {0, 0, 90, 20}, DT_NOPREFIX, {"TextOut 0,0 \"&Save\""}, 13},
       {"", {0, 0, 90, 20}, 0, {}, 13},
+      {"a\tbc\td", {0, 0, 90, 20}, DT_EXPANDTABS, {"TextOut 0,0 \"a       bc      d\""}, 13},
+      {"a\tb", {0, 0, 90, 20}, 0, {"TextOut 0,0 \"a\tb\""}, 13},
   };
   for (const Case& c : cases) {
     TRecordingDC dc;

@@ -151,3 +151,43 @@ TEST(RecordingDCTest, RecordsCallsAndTeesPixels) {
 
 }  // namespace
 }  // namespace kuv
+
+namespace kuv {
+namespace {
+
+TEST(CairoDCTest, PathsClipAndCurvesDrawCounterClockwiseArcs) {
+  TCairoDC dc(40, 40);
+  // A triangle clip: the lower-left half of the square.
+  dc.SelectClipPath(std::make_shared<TPath>(TPath().MoveTo(0, 0).LineTo(40, 40).LineTo(0, 40).Close()));
+  dc.State().Brush.Color = clRed;
+  dc.FillRect({0, 0, 40, 40});
+  EXPECT_EQ(dc.GetPixel(5, 30), clRed);
+  EXPECT_EQ(dc.GetPixel(30, 5), clWhite);
+  dc.SelectClipPath(nullptr);
+  // The pie from the right (0 degrees) to the top (90 degrees) fills the top-right quarter.
+  dc.State().Brush.Color = RGB(0, 0, 255);
+  dc.State().Pen.Style = TPenStyle::psClear;
+  dc.Pie({0, 0, 40, 40}, {40, 20}, {20, 0});
+  EXPECT_EQ(dc.GetPixel(28, 12), RGB(0, 0, 255));
+  EXPECT_NE(dc.GetPixel(12, 28), RGB(0, 0, 255));
+  EXPECT_NE(dc.GetPixel(12, 12), RGB(0, 0, 255));
+}
+
+TEST(RecordingDCTest, PathBracketCollectsFiguresUntilUsed) {
+  TRecordingDC dc;
+  dc.BeginPath();
+  dc.MoveTo(0, 0);
+  dc.LineTo(10, 0);
+  dc.PolyBezierTo({{10, 5}, {5, 10}, {0, 10}});
+  dc.CloseFigure();
+  dc.EndPath();
+  EXPECT_TRUE(dc.Calls().empty());
+  dc.StrokeAndFillPathBracket();
+  dc.FillPathBracket();  // the path is used once
+  ASSERT_EQ(dc.Calls().size(), 1u);
+  EXPECT_EQ(dc.Calls()[0].substr(0, 54), "DrawPath M 0,0 L 10,0 C 10,5 5,10 0,10 Z fill stroke b");
+  EXPECT_EQ(dc.State().PenPos, (TPoint{0, 10}));
+}
+
+}  // namespace
+}  // namespace kuv

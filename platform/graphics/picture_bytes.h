@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/controls/rect.h"
 #include "platform/core/exception.h"
 
 namespace kuv {
@@ -59,5 +60,22 @@ class TPictureWriter {
   }
   std::string out_;
 };
+
+// A rectangle as four i32: left, top, right, bottom.
+inline TRect ReadRect(TPictureReader& in) {
+  TRect r;
+  r.Left = in.I32();
+  r.Top = in.I32();
+  r.Right = in.I32();
+  r.Bottom = in.I32();
+  return r;
+}
+
+inline void WriteRect(TPictureWriter& out, const TRect& r) {
+  out.I32(r.Left);
+  out.I32(r.Top);
+  out.I32(r.Right);
+  out.I32(r.Bottom);
+}
 
 }  // namespace kuv

@@ -75,7 +75,7 @@ std::string SniffGraphicClass(std::string_view head) {
     return "TTiffImage";
   if (StartsWith(head, "BM")) return "TBitmap";
   if (StartsWith(head, std::string_view("\0\0\1\0", 4))) return "TIcon";
-  if (StartsWith(head, "KMF1")) return "TMetafile";
+  if (StartsWith(head, "KMF1") || IsEnhancedMetafile(head)) return "TMetafile";
   return {};
 }
 

@@ -23,7 +23,45 @@ std::string SavedAs(const char* className, TGraphic& source) {
   return out.ToString();
 }
 
+// A metafile with a record of each kind its canvas writes.
+std::string DrawnMetafile() {
+  TMetafile metafile;
+  metafile.SetSize(40, 30);
+  auto canvas = metafile.NewCanvas();
+  canvas->State().Brush.Color = RGB(0, 128, 0);
+  canvas->Rectangle({1, 1, 20, 10});
+  canvas->State().Pen = {RGB(0, 0, 255), 3, TPenStyle::psDash, true, TPenCap::pcSquare, TPenJoin::pjMiter};
+  canvas->Polygon({{0, 0}, {10, 5}, {0, 10}});
+  canvas->PolyBezier({{0, 0}, {5, 5}, {10, 5}, {20, 0}});
+  canvas->RoundRect({2, 2, 30, 20}, 6, 6);
+  canvas->State().Font.Escapement = 900;
+  TRect clip{0, 0, 20, 20};
+  std::vector<int> advances = {5, 6, 7};
+  canvas->ExtTextOut(3, 4, &clip, "abc", &advances);
+  canvas->IntersectClipRect({0, 0, 30, 30});
+  canvas->SelectClipPath(std::make_shared<TPath>(TPath().MoveTo(0, 0).LineTo(30, 0).LineTo(0, 30).Close()));
+  canvas->Pie({0, 0, 30, 30}, {30, 15}, {15, 0});
+  canvas->Ellipse({5, 5, 25, 25});
+  TMemoryStream out;
+  metafile.SaveToStream(out);
+  return out.ToString();
+}
+
 }  // namespace
+
+TEST(PicturesFuzz, DamagedMetafileRecordsLoadOrRaise) {
+  const std::string valid = DrawnMetafile();
+  std::mt19937 random(12);
+  for (int i = 0; i < 1500; ++i) {
+    TMetafile picture;
+    TMemoryStream damaged(test::MutateBytes(valid, random));
+    try {
+      picture.LoadFromStream(damaged);
+      if (!picture.Empty()) picture.Rasterize();
+    } catch (const Exception&) {
+    }
+  }
+}
 
 TEST(PicturesFuzz, DamagedPicturesLoadOrRaise) {
   auto raster = NewPictureRaster(9, 7);

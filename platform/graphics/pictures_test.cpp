@@ -124,12 +124,15 @@ TEST(Pictures, MetafileRecordsReplayAndRoundTrip) {
     canvas->TextOut(10, 0, "a");
   }
   std::string bytes = Saved(metafile);
-  EXPECT_EQ(bytes.substr(0, 4), "KMF1");
+  EXPECT_TRUE(IsEnhancedMetafile(bytes));
+  EXPECT_EQ(SniffGraphicClass(bytes), "TMetafile");
   auto copy = Loaded<TMetafile>(bytes);
-  EXPECT_EQ(copy->Records().size(), 3u);
+  EXPECT_EQ(copy->RecordCount(), metafile.RecordCount());
+  EXPECT_EQ(copy->Width(), 20);
   EXPECT_EQ(Saved(*copy), bytes);
   auto raster = copy->Rasterize();
   EXPECT_EQ(raster->GetPixel(3, 5), RGB(0, 0, 255));
+  EXPECT_EQ(raster->GetAlpha(5, 5), 0);  // the fill leaves out its right edge
   EXPECT_EQ(raster->GetPixel(15, 19), RGB(255, 0, 0));
   EXPECT_EQ(raster->GetAlpha(17, 16), 0);
   // A picture drawn into a metafile becomes one picture record.
@@ -137,6 +140,53 @@ TEST(Pictures, MetafileRecordsReplayAndRoundTrip) {
   fromBitmap.Assign(*FourColours());
   EXPECT_EQ(fromBitmap.Width(), 4);
   EXPECT_EQ(fromBitmap.Rasterize()->GetPixel(2, 0), RGB(0, 0, 255));
+  EXPECT_EQ(Loaded<TMetafile>(Saved(fromBitmap))->Rasterize()->GetPixel(2, 0), RGB(0, 0, 255));
+}
+
+TEST(Pictures, SavedMetafileHasTheEnhancedHeaderAndEnd) {
+  TMetafile metafile;
+  metafile.SetSize(96, 48);
+  metafile.NewCanvas()->Rectangle({1, 2, 3, 4});
+  std::string bytes = Saved(metafile);
+  std::string rectangle = Le32(43) + Le32(24) + Le32(1) + Le32(2) + Le32(3) + Le32(4);
+  EXPECT_EQ(bytes.substr(0, 40), Le32(1) + Le32(108) + Le32(0) + Le32(0) + Le32(95) + Le32(47) + Le32(0) + Le32(0) +
+                                     Le32(2540) + Le32(1270));
+  EXPECT_EQ(bytes.substr(40, 8), " EMF" + Le32(0x10000));
+  EXPECT_EQ(bytes.substr(48, 4), Le32(uint32_t(bytes.size())));
+  // The rectangle follows the pen, brush and font it is drawn with.
+  EXPECT_EQ(bytes.substr(52, 4), Le32(uint32_t(metafile.RecordCount() + 2)));
+  EXPECT_NE(bytes.find(rectangle), std::string::npos);
+  EXPECT_EQ(bytes.substr(bytes.size() - 20), Le32(14) + Le32(20) + Le32(0) + Le32(16) + Le32(20));
+}
+
+TEST(Pictures, EnhancedMetafilesOfOtherProgramsAreRead) {
+  // A header, a record this system does not draw (SetMapMode), a red brush
+  // selected, a rectangle without a pen, and the end of file.
+  auto record = [](uint32_t type, const std::string& fields) { return Le32(type) + Le32(8 + fields.size()) + fields; };
+  std::string body = record(17, Le32(1)) + record(39, Le32(1) + Le32(0) + Le32(0x0000FF) + Le32(0)) +
+                     record(37, Le32(1)) + record(37, Le32(0x80000008)) + record(43, Le32(2) + Le32(2) + Le32(8) + Le32(6)) +
+                     record(14, Le32(0) + Le32(16) + Le32(20));
+  std::string header = Le32(1) + Le32(88) + Le32(0) + Le32(0) + Le32(9) + Le32(9) + Le32(0) + Le32(0) + Le32(265) +
+                       Le32(265) + " EMF" + Le32(0x10000) + Le32(88 + body.size()) + Le32(6) + Le16(2) + Le16(0) +
+                       Le32(0) + Le32(0) + Le32(0) + Le32(1024) + Le32(768) + Le32(320) + Le32(240);
+  auto picture = Loaded<TMetafile>(header + body);
+  EXPECT_EQ(picture->Width(), 10);
+  EXPECT_EQ(picture->RecordCount(), 5u);
+  auto raster = picture->Rasterize();
+  EXPECT_EQ(raster->GetPixel(2, 2), RGB(255, 0, 0));
+  EXPECT_EQ(raster->GetPixel(6, 4), RGB(255, 0, 0));
+  EXPECT_EQ(raster->GetAlpha(7, 4), 0);
+  EXPECT_EQ(raster->GetAlpha(2, 1), 0);
+}
+
+TEST(Pictures, MetafilesOfTheEarlierFormAreSavedInTheNewOne) {
+  std::string fill = Le32(1) + Le32(1) + Le32(3) + Le32(3) + Le32(0x00FF00);
+  std::string kmf = "KMF1" + Le32(4) + Le32(4) + Le32(1) + Le16(1) + Le32(fill.size()) + fill;
+  auto picture = Loaded<TMetafile>(kmf);
+  EXPECT_EQ(picture->Rasterize()->GetPixel(2, 2), RGB(0, 255, 0));
+  std::string saved = Saved(*picture);
+  EXPECT_TRUE(IsEnhancedMetafile(saved));
+  EXPECT_EQ(Loaded<TMetafile>(saved)->Rasterize()->GetPixel(2, 2), RGB(0, 255, 0));
 }
 
 TEST(Pictures, ClassesByNameExtensionAndContent) {
@@ -195,10 +245,10 @@ TEST(Pictures, BadBytesRaiseClearErrorsBeforeAllocating) {
   TGifImage big;
   EXPECT_THROW(big.LoadFromBytes(gif), Exception);
   EXPECT_THROW(NewPictureRaster(1 << 13, 1 << 12), Exception);
-  // Metafiles of other programs are not read.
+  // Only enhanced metafiles (and this system's earlier ones) are read.
   TMetafile foreign;
-  TMemoryStream emf(std::string("\x01\x00\x00\x00", 4) + std::string(80, '\0'));
-  EXPECT_THROW(foreign.LoadFromStream(emf), Exception);
+  TMemoryStream notEmf(std::string("\x01\x00\x00\x00", 4) + std::string(80, '\0'));
+  EXPECT_THROW(foreign.LoadFromStream(notEmf), Exception);
 }
 
 TEST(Pictures, TransparentBitmapLeavesItsBottomLeftColourOut) {

@@ -11,6 +11,9 @@ const char* RecordedPenStyle(TPenStyle style) {
     case TPenStyle::psSolid: return "solid";
     case TPenStyle::psDot: return "dot";
     case TPenStyle::psClear: return "clear";
+    case TPenStyle::psDash: return "dash";
+    case TPenStyle::psDashDot: return "dashdot";
+    case TPenStyle::psDashDotDot: return "dashdotdot";
   }
   return "";
 }
@@ -60,15 +63,27 @@ std::string TRecordingDC::Shown(const TPath& path) const {
                (e.Sweep < 0 ? "" : "+") + RecordedNumber(e.Sweep);
         break;
       case TPathElement::peText: out += "T " + point(e.X, e.Y) + " \"" + e.Text + "\""; break;
+      case TPathElement::peCurve: out += "C " + point(e.X1, e.Y1) + " " + point(e.X2, e.Y2) + " " + point(e.X, e.Y); break;
     }
   }
   return out;
 }
 
+// A geometric pen adds ",geometric" and its end and join: ",square,miter".
 std::string TRecordingDC::BrushAndPen() const {
   const TPenState& pen = State().Pen;
+  static const char* const kCaps[] = {"round", "square", "flat"};
+  static const char* const kJoins[] = {"round", "bevel", "miter"};
+  std::string geometric = pen.Geometric ? std::string(",geometric,") + kCaps[int(pen.Cap)] + "," + kJoins[int(pen.Join)]
+                                        : "";
   return " brush=" + RecordedBrush(State().Brush) + " pen=" + RecordedColor(pen.Color) + "," +
-         std::to_string(pen.Width) + "," + RecordedPenStyle(pen.Style);
+         std::to_string(pen.Width) + "," + RecordedPenStyle(pen.Style) + geometric;
+}
+
+std::string TRecordingDC::Shown(const TFontState& font) const {
+  std::string turned = font.Escapement ? ",escapement=" + std::to_string(font.Escapement) : "";
+  std::string resolution = font.PixelsPerInch != 96 ? ",ppi=" + std::to_string(font.PixelsPerInch) : "";
+  return "font=" + font.Name + "," + std::to_string(font.Points) + RecordedStyle(font) + turned + resolution;
 }
 
 std::string TRecordingDC::Shown(TPoint point) const {
@@ -108,8 +123,8 @@ TColor TRecordingDC::GetPixel(int x, int y) {
 }
 
 void TRecordingDC::TextOut(int x, int y, const std::string& text) {
-  Record("TextOut " + Shown(TPoint{x, y}) + " \"" + text + "\" color=" + RecordedColor(State().TextColor) + " font=" +
-         State().Font.Name + "," + std::to_string(State().Font.Points) + RecordedStyle(State().Font));
+  Record("TextOut " + Shown(TPoint{x, y}) + " \"" + text + "\" color=" + RecordedColor(State().TextColor) + " " +
+         Shown(State().Font));
   if (auto* tee = Tee()) tee->TextOut(x, y, text);
 }
 
@@ -168,6 +183,53 @@ void TRecordingDC::StrokePath(const TPath& path, TColor color, uint8_t alpha, do
   Record("StrokePath " + Shown(path) + " pen=" + RecordedColor(color) + "," + std::to_string(alpha) + "," +
          RecordedNumber(width));
   if (auto* tee = Tee()) tee->StrokePath(path, color, alpha, width);
+}
+
+}  // namespace kuv
+
+namespace kuv {
+
+void TRecordingDC::DrawPath(const TPath& path, bool fill, bool stroke) {
+  Record("DrawPath " + Shown(path) + (fill ? " fill" : "") + (stroke ? " stroke" : "") + BrushAndPen());
+  if (auto* tee = Tee()) tee->DrawPath(path, fill, stroke);
+}
+
+void TRecordingDC::ExtTextOut(int x, int y, const TRect* clip, const std::string& text,
+                              const std::vector<int>* advances) {
+  std::string shownClip = clip ? " clip=" + Shown(*clip) : "";
+  std::string shownAdvances;
+  if (advances) {
+    shownAdvances = " dx=";
+    for (size_t i = 0; i < advances->size(); ++i) shownAdvances += (i ? "," : "") + std::to_string((*advances)[i]);
+  }
+  Record("ExtTextOut " + Shown(TPoint{x, y}) + shownClip + " \"" + text + "\"" + shownAdvances +
+         " color=" + RecordedColor(State().TextColor) + " " + Shown(State().Font));
+  if (auto* tee = Tee()) tee->ExtTextOut(x, y, clip, text, advances);
+}
+
+void TRecordingDC::RecordArc(const char* kind, const TRect& bounds, TPoint start, TPoint end) {
+  Record(std::string(kind) + " " + Shown(bounds) + " " + Shown(start) + " " + Shown(end) + BrushAndPen());
+}
+
+void TRecordingDC::Arc(const TRect& bounds, TPoint start, TPoint end) {
+  RecordArc("Arc", bounds, start, end);
+  if (auto* tee = Tee()) tee->Arc(bounds, start, end);
+}
+
+void TRecordingDC::Chord(const TRect& bounds, TPoint start, TPoint end) {
+  RecordArc("Chord", bounds, start, end);
+  if (auto* tee = Tee()) tee->Chord(bounds, start, end);
+}
+
+void TRecordingDC::Pie(const TRect& bounds, TPoint start, TPoint end) {
+  RecordArc("Pie", bounds, start, end);
+  if (auto* tee = Tee()) tee->Pie(bounds, start, end);
+}
+
+void TRecordingDC::SelectClipPath(std::shared_ptr<const TPath> path) {
+  Record("SelectClipPath " + (path ? Shown(*path) : std::string("none")));
+  TDeviceContext::SelectClipPath(path);
+  if (auto* tee = Tee()) tee->SelectClipPath(path);
 }
 
 }  // namespace kuv

@@ -41,6 +41,12 @@ class TRecordingDC : public TDeviceContext {
   void FillPath(const TPath& path, const TPathBrush& brush) override;
   void StrokePath(const TPath& path, TColor color, uint8_t alpha, double width) override;
   int TextAscent() override { return kAscent; }
+  void DrawPath(const TPath& path, bool fill, bool stroke) override;
+  void ExtTextOut(int x, int y, const TRect* clip, const std::string& text, const std::vector<int>* advances) override;
+  void Arc(const TRect& bounds, TPoint start, TPoint end) override;
+  void Chord(const TRect& bounds, TPoint start, TPoint end) override;
+  void Pie(const TRect& bounds, TPoint start, TPoint end) override;
+  void SelectClipPath(std::shared_ptr<const TPath> path) override;
   TDeviceContext* Raster() override { return tee_; }
 
  private:
@@ -49,6 +55,8 @@ class TRecordingDC : public TDeviceContext {
   std::string Shown(TPoint point) const;
   std::string Shown(const TPath& path) const;
   std::string BrushAndPen() const;
+  std::string Shown(const TFontState& font) const;
+  void RecordArc(const char* kind, const TRect& bounds, TPoint start, TPoint end);
   // The tee with this context's state, or nullptr.
   TDeviceContext* Tee();
 

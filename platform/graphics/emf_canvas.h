@@ -1,0 +1,63 @@
+#pragma once
+// The context of TMetafile::NewCanvas: each drawing call becomes enhanced-
+// metafile records (emf_format.h), preceded by the records that bring the
+// metafile's pen, brush, font, text colours and clip to the context's state.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/device_context.h"
+
+namespace kuv {
+
+class TEmfCanvas : public TDeviceContext {
+ public:
+  // Each record's type and its fields after the type and size.
+  using TSink = std::function<void(uint32_t type, const std::string& fields)>;
+  explicit TEmfCanvas(TSink sink) : sink_(std::move(sink)) {}
+
+  void FillRect(const TRect& rect) override;
+  void Rectangle(const TRect& rect) override;
+  void Ellipse(const TRect& rect) override;
+  void RoundRect(const TRect& rect, int cornerWidth, int cornerHeight) override;
+  void Polygon(const std::vector<TPoint>& points) override;
+  void Line(TPoint from, TPoint to) override;
+  void SetPixel(int x, int y, TColor color) override;
+  TColor GetPixel(int, int) override { return clNone; }
+  void TextOut(int x, int y, const std::string& text) override { ExtTextOut(x, y, nullptr, text, nullptr); }
+  void ExtTextOut(int x, int y, const TRect* clip, const std::string& text, const std::vector<int>* advances) override;
+  TPoint TextExtent(const std::string& text) override { return Measure().TextExtent(text); }
+  int TextAscent() override { return Measure().TextAscent(); }
+  void CopyRect(TDeviceContext& source, const TRect& sourceRect, TPoint dest) override;
+  void StretchRect(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect) override;
+  void AlphaBlend(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect, uint8_t alpha) override;
+  void GradientFill(const TRect&, TColor, TColor, bool) override;
+  // Paths of one opaque colour; others raise "A metafile does not record ...".
+  void FillPath(const TPath& path, const TPathBrush& brush) override;
+  void StrokePath(const TPath& path, TColor color, uint8_t alpha, double width) override;
+  void DrawPath(const TPath& path, bool fill, bool stroke) override;
+
+ private:
+  void Emit(uint32_t type, const std::string& fields) { sink_(type, fields); }
+  // Brings the metafile's objects and modes to the state (a clear pen with nullPen).
+  void Sync(bool nullPen = false);
+  void SyncObject(std::string& current, uint32_t& slot, uint32_t firstSlot, uint32_t createType,
+                  const std::string& fields, uint32_t stock);
+  void SyncClip();
+  // The path's figures as records; offset moves them (the context's origin).
+  void EmitFigures(const TPath& path, TPoint offset);
+  void EmitPath(const TPath& path, TPoint offset);
+  TRect Placed(const TRect& r) const { return r.Offset(State().Origin.X, State().Origin.Y); }
+  TCairoDC& Measure();
+
+  TSink sink_;
+  std::unique_ptr<TCairoDC> measure_;
+  // What the metafile has selected: the creation fields (empty: a stock object).
+  std::string pen_ = "?", brush_ = "?", font_ = "?";
+  uint32_t penSlot_ = 0, brushSlot_ = 0, fontSlot_ = 0;
+  int64_t textColor_ = -1, bkColor_ = -1, bkMode_ = -1;
+  std::string clip_ = "none";
+};
+
+}  // namespace kuv

@@ -1,0 +1,115 @@
+// A saved metafile opened by an outside program: LibreOffice Draw converts it
+// to a picture, which must look like our own replay of it.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "client/ui/reference_picture_for_tests.h"
+#include "platform/graphics/metafile.h"
+#include "platform/os/scratch_folder_for_tests.h"
+
+extern char** environ;
+
+namespace kuv {
+namespace {
+
+const bool kViewerFontsPinned = test::PinTestFonts();
+
+// The path of a program found on PATH; empty when none.
+std::string OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  for (size_t start = 0; start <= folders.size();) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / program;
+    if (!candidate.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    start = end + 1;
+  }
+  return {};
+}
+
+// Runs the program with the arguments (no shell); its exit status.
+int RunProgram(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The box of the pixels that are not white.
+TRect DrawnBox(TCairoDC& picture) {
+  TRect box{picture.Width(), picture.Height(), 0, 0};
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x)
+      if (test::ChannelDistance(picture.GetPixel(x, y), clWhite) > 32) {
+        box.Left = std::min(box.Left, x);
+        box.Top = std::min(box.Top, y);
+        box.Right = std::max(box.Right, x + 1);
+        box.Bottom = std::max(box.Bottom, y + 1);
+      }
+  return box;
+}
+
+TEST(MetafileViewer, LibreOfficeDrawShowsWhatWeReplay) {
+  const std::string soffice = OnPath("soffice");
+  if (soffice.empty()) GTEST_SKIP() << "soffice is not installed (Debian package libreoffice-draw-nogui)";
+  TMetafile metafile;
+  metafile.SetSize(240, 160);
+  {
+    auto canvas = metafile.NewCanvas();
+    TDrawState& s = canvas->State();
+    s.Brush.Color = clWhite;
+    canvas->FillRect({0, 0, 240, 160});
+    s.Brush.Color = RGB(0, 0, 200);
+    s.Pen = {clBlack, 1, TPenStyle::psSolid};
+    canvas->Rectangle({10, 10, 110, 70});
+    s.Brush.Color = RGB(220, 0, 0);
+    canvas->Polygon({{130, 10}, {230, 10}, {180, 80}});
+    s.Pen = {RGB(0, 150, 0), 5, TPenStyle::psSolid, true, TPenCap::pcSquare, TPenJoin::pjMiter};
+    canvas->Polyline({{10, 100}, {60, 140}, {110, 100}, {160, 140}});
+    s.Font.Name = "Liberation Sans";
+    s.Font.Points = 20;
+    s.TextColor = clBlack;
+    s.BkMode = TBkMode::bmTransparent;
+    canvas->TextOut(150, 110, "Kuv");
+  }
+  ScratchFolder folder;
+  {
+    TFileStream out(folder / "page.emf", FileMode::Create);
+    metafile.SaveToStream(out);
+  }
+  ASSERT_EQ(RunProgram({soffice, "-env:UserInstallation=file://" + folder / "profile", "--headless", "--convert-to", "png",
+                 "--outdir", folder.Path(), folder / "page.emf"}),
+            0);
+  auto theirs = TCairoDC::LoadPng(folder / "page.png");
+  auto ours = metafile.Rasterize();
+  // Draw places the picture on a page: ours is found there by the box of
+  // what is drawn, and each of our pixels must match one within 2 pixels.
+  TRect mine = DrawnBox(*ours), found = DrawnBox(*theirs);
+  EXPECT_NEAR(found.Width(), mine.Width(), 2);
+  EXPECT_NEAR(found.Height(), mine.Height(), 2);
+  const int shiftX = found.Left - mine.Left, shiftY = found.Top - mine.Top;
+  int differing = 0;
+  for (int y = 0; y < ours->Height(); ++y)
+    for (int x = 0; x < ours->Width(); ++x) {
+      int best = 255;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          TColor other = theirs->GetPixel(x + shiftX + dx, y + shiftY + dy);
+          if (other != clNone) best = std::min(best, test::ChannelDistance(ours->GetPixel(x, y), other));
+        }
+      if (best > 64) ++differing;
+    }
+  EXPECT_LT(differing, ours->Width() * ours->Height() / 100) << "see " << folder.Path();
+}
+
+}  // namespace
+}  // namespace kuv

@@ -1,0 +1,80 @@
+#pragma once
+// TGmFontMapper: measures, wraps and places text with character widths
+// taken at a fixed high resolution (7200 pixels per inch) and scaled to the
+// target, so that text lands in the same place on every device. One mapper
+// serves the process: every use lies between AcquireFontMapper and
+// ReleaseFontMapper (one lock).
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/canvas.h"
+#include "reports/rendering/pages/gm_units.h"
+
+namespace kuv {
+
+class TGmFontMapper {
+ public:
+  // The resolution widths are measured at: the operating system here is
+  // neither of the two older ones that took 3600.
+  static constexpr int32_t kResolution = 7200;
+
+  TGmFontMapper();
+
+  // The text's width and height in inches, in the canvas font.
+  TGmExtPoint MeasureText(TCanvas& canvas, const std::string& text);
+  // The text at (x, y) in the canvas font, one clipped call (no clip when
+  // clip is nullptr), each character advanced by its mapped width.
+  void TextOutMapped(TCanvas& canvas, int x, const std::string& text, const TRect* clip, int y);
+  // The per-character advances of the last mapped text.
+  const std::vector<int>& Widths() const { return widths_; }
+  // The text wrapped into rect's width at ppi: CR LF between lines, words
+  // broken at spaces when wordBreak. Answers the wrapped text's height in
+  // pixels at ppi (0 unless measure); lastIndex is how far the text was taken.
+  int32_t WrapText(const std::string& text, const TCanvasFont& font, int32_t& lastIndex, std::string& wrapped,
+                   bool measure, const TRect& rect, int32_t ppi, bool wordBreak);
+
+ private:
+  // The work context with font at the mapper resolution.
+  TCairoDC& Work(const TCanvasFont& font);
+  // Widths of the 256 characters at the mapper resolution, per font.
+  const std::vector<int>& CharacterWidths(const TCanvasFont& font);
+  // The advances at ppi of each character: scaled widths with their
+  // fractions carried (halves to even).
+  void MapWidths(const TCanvasFont& font, const std::string& text, int32_t ppi);
+  // At the mapper resolution: the height of one line, cached per font.
+  int LineHeight(const TCanvasFont& font);
+  int TextHeight(const TCanvasFont& font, const std::string& text);
+  // The sum of the characters' widths, so that wrapping agrees with mapped output.
+  int TextWidth(const TCanvasFont& font, std::string_view text);
+
+  TCairoDC work_;
+  std::vector<int> widths_;
+  std::map<std::string, int> lineHeights_;
+  std::unordered_map<std::string, std::vector<int>> characterWidths_;
+};
+
+// Enters the mapper's lock (creating the mapper on first use); every
+// Acquire is paired with one Release.
+TGmFontMapper& AcquireFontMapper();
+void ReleaseFontMapper();
+
+// Acquires the mapper for one scope.
+class TFontMapperUse {
+ public:
+  TFontMapperUse() : mapper_(AcquireFontMapper()) {}
+  ~TFontMapperUse() { ReleaseFontMapper(); }
+  TFontMapperUse(const TFontMapperUse&) = delete;
+  TFontMapperUse& operator=(const TFontMapperUse&) = delete;
+  TGmFontMapper* operator->() { return &mapper_; }
+
+ private:
+  TGmFontMapper& mapper_;
+};
+
+}  // namespace kuv

@@ -1,0 +1,85 @@
+#include "reports/rendering/pages/gm_graphic_list.h"
+
+#include <string_view>
+
+#include "platform/graphics/picture_kinds.h"
+#include "platform/text/ansi_case.h"
+#include "server/common/streams/kuv_stream.h"
+
+namespace kuv {
+
+namespace {
+
+// The class that keeps a picture of each kind; empty for an unknown kind.
+std::string_view ClassOfKind(uint8_t kind) {
+  switch (kind) {
+    case TGmGraphicList::gkJpeg: return "TJpegImage";
+    case TGmGraphicList::gkMetafile: return "TMetafile";
+    case TGmGraphicList::gkOther: return "TBitmap";
+    default: return {};
+  }
+}
+
+bool IsClass(const TGraphic& graphic, std::string_view name) { return AnsiSameText(graphic.ClassName(), name); }
+
+}  // namespace
+
+uint8_t TGmGraphicList::KindOf(const TGraphic& graphic) {
+  if (IsClass(graphic, "TJpegImage")) return gkJpeg;
+  if (IsClass(graphic, "TMetafile")) return gkMetafile;
+  return gkOther;
+}
+
+TGraphic* TGmGraphicList::AddGraphic(TGraphic& graphic) {
+  if (CompareGraphics) {
+    int32_t index = IndexOf(&graphic);
+    if (index >= 0) {
+      AddReference(index);
+      return &graphic;
+    }
+  }
+  if (!IsClass(graphic, "TJpegImage") && !IsClass(graphic, "TMetafile") && !IsClass(graphic, "TBitmap"))
+    return nullptr;
+  std::unique_ptr<TGraphic> copy = CreateGraphic(graphic.ClassName());
+  copy->Assign(graphic);
+  return Append(std::move(copy), 1);
+}
+
+void TGmGraphicList::SaveToStream(TStream& stream) {
+  TkuvStream out(stream);
+  out.WriteInteger(Count());
+  for (int32_t i = 0; i < Count(); ++i) {
+    TGraphic& graphic = *Get(i);
+    TMemoryStream bytes;
+    if (!graphic.Empty()) graphic.SaveToStream(bytes);
+    uint8_t kind = KindOf(graphic);
+    out.WriteBuffer(&kind, 1);
+    out.WriteDataString(bytes.ToString());
+  }
+}
+
+void TGmGraphicList::LoadFromStream(TStream& stream) {
+  TkuvStream in(stream);
+  // A record holds at least its kind and size.
+  int32_t count = ReadRecordCount(stream, 5, "picture");
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t kind = 0;
+    in.ReadBuffer(&kind, 1);
+    int32_t size = in.ReadInteger();
+    if (size < 0 || size > in.GetSize() - in.Position())
+      throw Exception("Invalid picture size: " + std::to_string(size));
+    std::string_view className = ClassOfKind(kind);
+    if (className.empty()) {
+      in.Seek(size, SeekOrigin::Current);
+      continue;
+    }
+    std::unique_ptr<TGraphic> graphic = CreateGraphic(className);
+    if (size > 0) {
+      TMemoryStream bytes(in.ReadExact(size));
+      graphic->LoadFromStream(bytes);
+    }
+    Append(std::move(graphic), 1);
+  }
+}
+
+}  // namespace kuv

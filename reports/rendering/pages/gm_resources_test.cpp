@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/jpeg_image.h"
+#include "platform/graphics/picture_kinds.h"
+#include "reports/rendering/pages/gm_resource_table.h"
+#include "reports/rendering/pages/record_bytes_for_tests.h"
+
+namespace kuv {
+namespace {
+
+using test::I32;
+using test::IntEntry;
+using test::TextEntry;
+
+TGmPen Pen(int32_t width, TColor color = clBlack, uint8_t style = TGmPen::psSolid) {
+  TGmPen pen;
+  pen.Width = width;
+  pen.Color = color;
+  pen.Style = style;
+  pen.Mode = 4;
+  return pen;
+}
+
+std::unique_ptr<TCairoDC> Pixels(TColor color) {
+  auto pixels = std::make_unique<TCairoDC>(2, 2);
+  pixels->State().Brush.Color = color;
+  pixels->FillRect({0, 0, 2, 2});
+  return pixels;
+}
+
+TEST(GmResources, NewResourcesHaveTheirDefaults) {
+  TGmBrush brush;
+  EXPECT_EQ(brush.Color, clWhite);
+  EXPECT_EQ(brush.Style, TGmBrush::bsClear);
+  TGmPen pen;
+  EXPECT_EQ(pen.Width | pen.Color | pen.Style | pen.Mode, 0);
+  TGmFont font;
+  EXPECT_EQ(font.Size, 12);
+  EXPECT_EQ(font.Charset, 1);
+  EXPECT_EQ(font.Name, "");
+  int changes = 0;
+  font.OnChange = [&] { ++changes; };
+  font.Assign(TGmFont{});
+  font.SetAngle(0);
+  EXPECT_EQ(changes, 0);  // a font's Assign fires nothing, an unchanged angle neither
+  font.SetAngle(90);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(GmResources, PenRecordOfWidthFourIsWrittenAndReadByTheKeyTable) {
+  const std::string record = I32(1) + I32(4) + IntEntry("CL", 0x0000FF) + IntEntry("SZ", 4) + IntEntry("ST", 0) +
+                             IntEntry("PM", 4);
+  TGmPenList pens;
+  pens.AddOrFind(Pen(4, 0x0000FF));
+  TMemoryStream out;
+  pens.SaveToStream(out);
+  EXPECT_EQ(out.ToString(), record);
+
+  TMemoryStream in(record);
+  TGmPenList read;
+  read.AddOrFind(Pen(9));
+  read.LoadFromStream(in);  // the pen list appends
+  ASSERT_EQ(read.Count(), 2);
+  EXPECT_TRUE(*read.Get(1) == Pen(4, 0x0000FF));
+}
+
+TEST(GmResources, FontRecordWritesStyleLettersAndReadsDefaults) {
+  TGmFont font;
+  font.Name = "Arial";
+  font.Size = 9;
+  font.Color = 0x112233;
+  font.Style = TGmFont::fsBold | TGmFont::fsUnderline;
+  TGmFontList fonts;
+  fonts.AddOrFind(font);
+  TMemoryStream out;
+  fonts.SaveToStream(out);
+  EXPECT_EQ(out.ToString(), I32(1) + I32(6) + IntEntry("CL", 0x112233) + TextEntry("ST", "b,u") +
+                                test::DoubleEntry("FA", 0) + IntEntry("SZ", 9) + IntEntry("CS", 1) +
+                                TextEntry("FN", "Arial"));
+
+  TGmFont strikeOut;
+  strikeOut.Style = TGmFont::fsStrikeOut;
+  TGmValueList list;
+  strikeOut.SaveToValueList(list);
+  EXPECT_EQ(list.GetString("ST", "?"), "");
+
+  TMemoryStream bare(I32(1) + I32(2) + TextEntry("ST", "i,b") + IntEntry("CS", 0));
+  fonts.LoadFromStream(bare);  // the font list is emptied first
+  ASSERT_EQ(fonts.Count(), 1);
+  const TGmFont& read = *fonts.Get(0);
+  EXPECT_EQ(read.Color, clWhite);
+  EXPECT_EQ(read.Name, "Arial");
+  EXPECT_EQ(read.Size, 10);
+  EXPECT_EQ(read.Charset, 0);
+  EXPECT_EQ(read.Style, TGmFont::fsBold | TGmFont::fsItalic);
+}
+
+TEST(GmResources, EqualResourcesAreSharedAndCounted) {
+  TGmPenList pens;
+  TGmPen* first = pens.AddOrFind(Pen(4));
+  TGmPen* other = pens.AddOrFind(Pen(2));
+  EXPECT_EQ(pens.AddOrFind(Pen(4)), first);
+  EXPECT_EQ(pens.ReferenceCounts(), (std::vector<int32_t>{2, 1}));
+  EXPECT_EQ(pens.IndexOf(Pen(2)), 1);
+  EXPECT_EQ(pens.IndexOf(Pen(3)), -1);
+  pens.Release(first);
+  EXPECT_EQ(pens.Count(), 2);
+  pens.Release(first);
+  EXPECT_EQ(pens.Count(), 1);
+  EXPECT_EQ(pens.IndexOf(Pen(2)), 0);
+  EXPECT_EQ(pens.Get(0), other);
+  EXPECT_EQ(pens.IndexOf(Pen(4)), -1);
+  TGmPen fromCanvas;
+  fromCanvas.Assign(TPenState{clBlack, 2, TPenStyle::psSolid});
+  EXPECT_EQ(pens.IndexOf(fromCanvas), 0);  // width 2, black, solid, copy mode
+  fromCanvas.Assign(TPenState{clBlack, 2, TPenStyle::psDashDot});
+  EXPECT_EQ(fromCanvas.Style, TGmPen::psDashDot);
+  TGmPen outside = Pen(2);
+  pens.Release(&outside);  // not in the list: nothing
+  EXPECT_EQ(pens.ReferenceCounts(), (std::vector<int32_t>{1}));
+  EXPECT_EQ(pens.Get(-1), nullptr);
+  try {
+    pens.Get(1);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "List index out of bounds (1)");
+  }
+}
+
+TEST(GmResources, PictureListWritesKindsAndCountsEveryPictureRead) {
+  TJpegImage jpeg;
+  jpeg.SetPixels(Pixels(clRed));
+  TBitmap bitmap;
+  bitmap.SetPixels(Pixels(clGray));
+  TGmResourceTable table;
+  TGraphic* jpegCopy = table.Graphics.AddGraphic(jpeg);
+  ASSERT_NE(jpegCopy, nullptr);
+  EXPECT_NE(jpegCopy, &jpeg);
+  table.Graphics.AddGraphic(bitmap);
+  TMemoryStream out;
+  table.Graphics.SaveToStream(out);
+  std::string bytes = out.ToString();
+  EXPECT_EQ(bytes.substr(0, 4), I32(2));
+  EXPECT_EQ(bytes[4], 0);  // JPEG
+  uint32_t jpegSize = 0;
+  memcpy(&jpegSize, &bytes[5], 4);
+  EXPECT_EQ(bytes.substr(9, 3), "\xFF\xD8\xFF");
+  EXPECT_EQ(bytes[9 + jpegSize], 2);  // bitmap
+  EXPECT_EQ(bytes.substr(9 + jpegSize + 5, 2), "BM");
+
+  // A picture of an unknown kind is skipped; each picture read has its own count.
+  TMemoryStream in(I32(3) + bytes.substr(4) + "\x07" + I32(3) + "abc");
+  TGmGraphicList read;
+  read.LoadFromStream(in);
+  ASSERT_EQ(read.Count(), 2);
+  EXPECT_STREQ(read.Get(0)->ClassName(), "TJpegImage");
+  EXPECT_EQ(read.Get(1)->Width(), 2);
+  EXPECT_EQ(read.ReferenceCounts(), (std::vector<int32_t>{1, 1}));
+  read.Release(read.Get(0));
+  EXPECT_STREQ(read.Get(0)->ClassName(), "TBitmap");
+}
+
+TEST(GmResources, PictureListSharesOnlyWhenComparingAndRefusesOtherClasses) {
+  TBitmap bitmap;
+  bitmap.SetPixels(Pixels(clGray));
+  TGmGraphicList list;
+  TGraphic* entry = list.AddGraphic(bitmap);
+  EXPECT_NE(list.AddGraphic(*entry), entry);
+  list.CompareGraphics = true;
+  EXPECT_EQ(list.AddGraphic(*entry), entry);
+  EXPECT_EQ(list.ReferenceCounts(), (std::vector<int32_t>{2, 1}));
+  auto png = CreateGraphic("TPngImage");
+  EXPECT_EQ(list.AddGraphic(*png), nullptr);
+  EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(GmResources, PictureAndMemoRecordsWithBadSizesAreRefused) {
+  const std::string cases[] = {
+      I32(1) + std::string("\x02", 1) + I32(1000),  // more bytes than the stream holds
+      I32(1) + std::string("\x02", 1) + I32(-1),
+      I32(1000000),  // more pictures than bytes
+  };
+  for (const std::string& bytes : cases) {
+    TMemoryStream in(bytes);
+    TGmGraphicList list;
+    EXPECT_THROW(list.LoadFromStream(in), Exception);
+  }
+  TMemoryStream memos(I32(1) + I32(1) + I32(50) + "x");
+  TGmCustomMemoList list;
+  EXPECT_THROW(list.LoadFromStream(memos), Exception);
+}
+
+TEST(GmResources, MemosKeepTheirContentAndRichTextFlag) {
+  TGmCustomMemoList memos;
+  TGmRichEdit plain;
+  plain.ClassName = "TMemo";
+  plain.Content = "texto";
+  TGmRichEdit* stored = memos.AddOrFind(plain);
+  EXPECT_EQ(memos.AddOrFind(*stored), stored);
+  EXPECT_EQ(memos.ReferenceCounts(), (std::vector<int32_t>{2}));
+  EXPECT_FALSE(TGmCustomMemoList::IsRichText(plain));
+  EXPECT_TRUE(TGmCustomMemoList::IsRichText(*stored));
+  EXPECT_EQ(stored->MaxLength, 1000000);
+  EXPECT_FALSE(stored->WordWrap);
+
+  TMemoryStream out;
+  memos.SaveToStream(out);
+  EXPECT_EQ(out.ToString(), I32(1) + I32(1) + I32(5) + "texto");
+  TMemoryStream in(I32(1) + I32(0) + I32(3) + "abc");
+  memos.OnNeedRichEdit = [] {
+    auto memo = std::make_unique<TGmRichEdit>();
+    memo->ClassName = "TJvxRichEdit";
+    memo->Width = 50;
+    return memo;
+  };
+  memos.LoadFromStream(in);
+  ASSERT_EQ(memos.Count(), 2);
+  EXPECT_EQ(memos.Get(1)->Content, "abc");
+  EXPECT_EQ(memos.Get(1)->ClassName, "TJvxRichEdit");
+  EXPECT_EQ(memos.Get(1)->Width, 0);
+}
+
+TEST(GmResources, TableWritesBrushesFontsPensPicturesMemos) {
+  TGmResourceTable table;
+  TGmBrush brush;
+  brush.Color = 5;
+  table.Brushes.AddOrFind(brush);
+  table.Pens.AddOrFind(Pen(1));
+  TMemoryStream out;
+  table.SaveToStream(out);
+  const std::string brushRecord = I32(2) + IntEntry("CL", 5) + IntEntry("ST", 1);
+  const std::string penRecord = I32(4) + IntEntry("CL", 0) + IntEntry("SZ", 1) + IntEntry("ST", 0) + IntEntry("PM", 4);
+  EXPECT_EQ(out.ToString(), I32(1) + brushRecord + I32(0) + I32(1) + penRecord + I32(0) + I32(0));
+  out.SetPosition(0);
+  TGmResourceTable read;
+  read.LoadFromStream(out);
+  EXPECT_EQ(read.Brushes.Get(0)->Color, 5);
+  EXPECT_EQ(read.Pens.Count(), 1);
+  table.Clear();
+  EXPECT_EQ(table.Brushes.Count() + table.Pens.Count(), 0);
+}
+
+TEST(GmResources, ApplyingMapsWidthsColoursAndAngles) {
+  struct Case {
+    int32_t Width, Ppi;
+    uint8_t Style;
+    int CanvasWidth;
+    bool Geometric;
+    TPenStyle CanvasStyle;
+  } cases[] = {
+      {4, 288, TGmPen::psSolid, 4, true, TPenStyle::psSolid},
+      {1, 96, TGmPen::psSolid, 1, false, TPenStyle::psSolid},
+      {1, 96, TGmPen::psDash, 0, true, TPenStyle::psDash},  // only a solid thin pen is cosmetic
+      {2, 300, TGmPen::psDashDotDot, 2, true, TPenStyle::psDashDotDot},
+      {4, 288, 9, 4, true, TPenStyle::psSolid},
+  };
+  for (const Case& c : cases) {
+    TCanvas canvas;
+    Pen(c.Width, clRed, c.Style).ApplyTo(canvas, c.Ppi);
+    EXPECT_EQ(canvas.Pen.Width, c.CanvasWidth) << c.Width << "@" << c.Ppi;
+    EXPECT_EQ(canvas.Pen.Geometric, c.Geometric) << c.Width << "@" << c.Ppi;
+    EXPECT_EQ(canvas.Pen.Style, c.CanvasStyle);
+    if (c.Geometric) {
+      EXPECT_EQ(canvas.Pen.Cap, TPenCap::pcSquare);
+      EXPECT_EQ(canvas.Pen.Join, TPenJoin::pjMiter);
+    }
+  }
+  TCanvas canvas;
+  Pen(4, clNone).ApplyTo(canvas, 96);
+  EXPECT_EQ(canvas.Pen.Style, TPenStyle::psClear);
+  TGmBrush brush;
+  brush.Style = TGmBrush::bsSolid;
+  brush.Color = clNone;
+  brush.ApplyTo(canvas);
+  EXPECT_EQ(canvas.Brush.Style, TBrushStyle::bsClear);
+  TGmFont font;
+  font.Name = "Arial";
+  font.SetAngle(45.55L);
+  font.Style = TGmFont::fsItalic;
+  font.ApplyTo(canvas);
+  EXPECT_EQ(canvas.Font.Escapement, 456);
+  EXPECT_EQ(canvas.Font.Points, 12);
+  EXPECT_TRUE(canvas.Font.Italic);
+}
+
+TEST(GmResources, BrushWithoutColourLeavesShapesEmpty) {
+  TCairoDC dc(20, 20);
+  TCanvas canvas(&dc);
+  TGmBrush brush;
+  brush.Style = TGmBrush::bsSolid;
+  brush.Color = clNone;
+  brush.ApplyTo(canvas);
+  canvas.Rectangle(2, 2, 18, 18);
+  EXPECT_EQ(dc.GetPixel(10, 10), clWhite);
+  brush.Color = clRed;
+  brush.ApplyTo(canvas);
+  canvas.Rectangle(2, 2, 18, 18);
+  EXPECT_EQ(dc.GetPixel(10, 10), clRed);
+}
+
+}  // namespace
+}  // namespace kuv
