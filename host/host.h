@@ -13,6 +13,7 @@
 #include "host/host_output.h"
 #include "host/host_request.h"
 #include "host/host_server_context.h"
+#include "host/host_sessions.h"
 #include "host/host_tasks.h"
 #include "host/method_library.h"
 #include "host/script/script_environment.h"
@@ -20,6 +21,8 @@
 
 namespace kuv {
 
+// The caller of `kuvhost call` and `script`; over the network the caller
+// is the session's.
 struct THostOptions {
   std::string User = "kuvhost";
   std::string Group = "USUARIOS";
@@ -49,6 +52,10 @@ class THost : public IScriptCallHandler {
   // the request's data source, else a method of the libraries, asked in the
   // order they were loaded (one that does not know the name passes it on).
   IntfPtr<THostOutput> Run(THostRequest& request);
+  // Runs body as a request of the host itself (request.SetUntracked()): the
+  // thread's current request with its server context, so that the calls
+  // it makes run in process.
+  void RunUntracked(THostRequest& request, const std::function<void()>& body);
   // Runs a script for a request on a data source (empty: the request's).
   TScriptRows RunScript(THostRequest& request, const std::string& dataSource, const std::string& script,
                         const TScriptParams& params);
@@ -60,6 +67,7 @@ class THost : public IScriptCallHandler {
   const THostOptions& Options() const { return options_; }
   TDataSourcePool& DataSources() { return data_sources_; }
   THostTasks& Tasks() { return tasks_; }
+  THostSessions& Sessions() { return sessions_; }
   // The request running on this thread; nil outside one.
   static THostRequest* CurrentRequest();
 
@@ -84,6 +92,7 @@ class THost : public IScriptCallHandler {
   std::vector<std::unique_ptr<TMethodLibrary>> libraries_;
   TDataSourcePool data_sources_;
   THostTasks tasks_;
+  THostSessions sessions_;
 };
 
 }  // namespace kuv

@@ -1,14 +1,22 @@
 #pragma once
 // Tests only: a host in the test's process with its package-protocol server
 // on a port of 127.0.0.1, started once per suite over the program folder
-// that host_folder_for_tests.h prepares.
+// that host_folder_for_tests.h prepares; the test's client logs in to it as
+// ana (of USUARIOS).
 #include <optional>
 #include <string>
 
 #include "host/host.h"
 #include "host/host_server.h"
+#include "host/test_logins_for_tests.h"
 
 namespace kuv::test {
+
+// Starts the server of a test host; the client's calls go as ana.
+inline void StartTestServer(THost& host, std::optional<THostServer>& server) {
+  server.emplace(host, LoadHostServerSettings(), TestLogins());
+  LogClientInAs(kTestUsers[0]);
+}
 
 struct TInProcessHost {
   std::optional<THost> Host;
@@ -18,7 +26,7 @@ struct TInProcessHost {
   void Start(const std::string& systemLibrary = {}) {
     Host.emplace(THostOptions{});
     if (!systemLibrary.empty()) Host->LoadLibrary(systemLibrary);
-    Server.emplace(*Host, LoadHostServerSettings(Host->Options().User));
+    StartTestServer(*Host, Server);
   }
   void Stop() {
     Server.reset();
