@@ -107,16 +107,16 @@ IntfPtr<THostOutput> THost::Run(THostRequest& request) {
 }
 
 void THost::RunUntracked(THostRequest& request, const std::function<void()>& body) {
-  request.SetUntracked();
-  InRequest(request, [&] {
-    body();
-    return IntfPtr<THostOutput>();
-  });
+  TRequestScope scope(tasks_, request, false);
+  IntfPtr<THostServerContext> server(new THostServerContext(request, options_.Log));
+  TServerContextScope serverScope(server.get());
+  body();
 }
 
 IntfPtr<THostOutput> THost::InRequest(THostRequest& request, const std::function<IntfPtr<THostOutput>()>& body) {
-  bool nested = tRequest != nullptr && request.Task() != 0;
-  TRequestScope scope(tasks_, request, !nested && !request.Untracked());
+  // A request made inside an untracked one has no task to share, and takes none.
+  bool nested = tRequest != nullptr && (request.Task() != 0 || request.Nested());
+  TRequestScope scope(tasks_, request, !nested);
   IntfPtr<THostServerContext> server(new THostServerContext(request, options_.Log));
   TServerContextScope serverScope(server.get());
   try {

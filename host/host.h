@@ -48,14 +48,15 @@ class THost : public IScriptCallHandler {
   // params: the script's parameters (":NAME").
   IntfPtr<THostOutput> CallScript(const std::string& dataSource, const std::string& script,
                                   const THostValues& params = {});
+  // Runs body on the calling thread for a request of the host's own, with
+  // its server context installed: the in-process calls body makes run as
+  // nested requests, but the request is no task, leaves no journal row and
+  // is checked for no right (the host's login reads the security store so).
+  void RunUntracked(THostRequest& request, const std::function<void()>& body);
   // Runs a request: a business transaction (an interface with a script) on
   // the request's data source, else a method of the libraries, asked in the
   // order they were loaded (one that does not know the name passes it on).
   IntfPtr<THostOutput> Run(THostRequest& request);
-  // Runs body as a request of the host itself (request.SetUntracked()): the
-  // thread's current request with its server context, so that the calls
-  // it makes run in process.
-  void RunUntracked(THostRequest& request, const std::function<void()>& body);
   // Runs a script for a request on a data source (empty: the request's).
   TScriptRows RunScript(THostRequest& request, const std::string& dataSource, const std::string& script,
                         const TScriptParams& params);

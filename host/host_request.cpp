@@ -28,7 +28,6 @@ THostRequest::THostRequest(THostRequest& outer, std::string method, THostValues 
       task_(outer.task_),
       session_(outer.session_),
       nested_(true),
-      untracked_(outer.untracked_),
       context_text_(outer.context_text_) {}
 
 TScriptEnvironment THostRequest::Environment() {

@@ -44,10 +44,6 @@ class THostRequest : public IScriptInput {
   // what every rights check compares.
   const std::string& Group() const { return group_; }
   void SetGroup(std::string group) { group_ = std::move(group); }
-  // A request of the host itself (a login): neither it nor the requests it
-  // makes are tasks or journal rows.
-  bool Untracked() const { return untracked_; }
-  void SetUntracked() { untracked_ = true; }
   // The data source of commands and transactions that name none.
   const std::string& DataSource() const { return data_source_; }
   void SetDataSource(std::string dataSource) { data_source_ = std::move(dataSource); }
@@ -91,7 +87,6 @@ class THostRequest : public IScriptInput {
   int32_t task_ = 0;
   int32_t session_ = 1;
   bool nested_ = false;
-  bool untracked_ = false;
   TkuvTagBag tags_;
   TCallWork work_;  // last member: rolled back before anything else goes
   std::string context_text_;

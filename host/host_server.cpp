@@ -16,6 +16,7 @@
 #include "platform/os/program_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
+#include "platform/values/stored_value.h"
 #include "server/common/config/server_settings_file.h"
 #include "server/common/interfaces/library_file_name.h"
 #include "server/common/log/log_files.h"
@@ -82,10 +83,10 @@ constexpr int32_t kMaxSessionIdle = 7 * 24 * 60;
 // A failed login (or password change) is answered this much later.
 constexpr int32_t kFailedLoginDelay = 1000;
 
-// A value of a call as text; empty when absent or null.
+// A value of a call as text (a long text arrives as a stream); empty when absent or null.
 std::string NamedText(const THostValues& values, const char* name) {
   for (const auto& [n, v] : values)
-    if (AnsiSameText(n, name)) return v.IsNull() ? std::string() : v.ToString();
+    if (AnsiSameText(n, name)) return v.IsNull() ? std::string() : ValueText(v);
   return {};
 }
 

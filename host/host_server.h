@@ -41,7 +41,9 @@
 // locator queries need no session. "kuvsystem.session.changepassword" (OLD,
 // NEW) changes the session's user's own password. host_sessions.h tells
 // when sessions end; each session's calls are its own, listed and
-// cancelled by its number.
+// cancelled by its number. The protocol is not encrypted: passwords and
+// session keys travel in the clear, hence HOST stays on loopback unless a
+// tunnel brings the remote clients.
 //
 // Connections closed for a failure (a protocol error, a time-out, a reset,
 // a refusal) are written to the log "KUVHOST_SERVER", at most once a minute

@@ -87,6 +87,16 @@ constexpr const char* kSystemInterfaces = R"(interface tasks.cancel
   kind read
   param REQUESTID N 10
 end
+
+interface session.login
+  kind read
+  field SESSIONKEY A 32
+  field USER A 64
+  field GROUP A 64
+  param NAME A 64
+  param PASSWORD A 0
+  param WORKSTATION A 64
+end
 )";
 
 void BuildLibrary(const std::string& folder, const std::string& name, const std::string& text) {
@@ -609,7 +619,9 @@ TPackageCallResult RawCall(const std::string& address, const std::string& method
   request.Header.SetMethodName(method);
   request.Context = context;
   std::unique_ptr<TkuvRecordset> params = ValuesRecord(names, values);
-  request.Parameters = [&params](TStream& stream) { params->SaveToStream(stream, 0); };
+  request.Parameters = [&params](TStream& stream) {
+    params->SaveToStream(stream, static_cast<uint8_t>(PackageSaveFlags(false, true, false)));
+  };
   request.LoadRows = [rows](TkuvPackageReader& reader) {
     TkuvRecordset ignored;
     reader.LoadRecordset(rows ? *rows : ignored);
@@ -642,17 +654,22 @@ TEST_F(HostServer, FailedLoginsAreAnsweredASecondLaterWithoutHoldingAWorker) {
     std::string failed;
     int64_t failedMs = 0;
     std::thread wrong([&] {
-      std::string key = Login(one.Address(), name, password, failed);
+      EXPECT_EQ(MessageOf([&] { EXPECT_EQ(Login(one.Address(), name, password, failed), ""); }), "");
       failedMs = MsSince(start);
-      EXPECT_EQ(key, "");
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // The only worker is free meanwhile: a right login and a call of its session are answered.
     std::string error;
-    std::string key = Login(one.Address(), "ana", "senha-da-ana", error);
-    ASSERT_EQ(key.size(), 32u) << error;
-    EXPECT_EQ(key.find_first_not_of("0123456789ABCDEF"), std::string::npos) << key;
-    EXPECT_EQ(RawCall(one.Address(), "test.echo", WithSessionKey({}, key)).ErrorText, "");
+    EXPECT_EQ(MessageOf([&] {
+                std::string key = Login(one.Address(), "ana", test::kAnaPassword, error);
+                EXPECT_EQ(key.size(), 32u) << error;
+                EXPECT_EQ(key.find_first_not_of("0123456789ABCDEF"), std::string::npos) << key;
+                EXPECT_EQ(RawCall(one.Address(), "quillomar.clientes.Le", WithSessionKey({}, key), {"CLIENTE"},
+                                  {Variant(1)})
+                              .ErrorText,
+                          "");
+              }),
+              "");
     EXPECT_LT(MsSince(start), 900) << name;
     wrong.join();
     EXPECT_EQ(failed, test::kFailedLoginText) << name;
@@ -660,10 +677,46 @@ TEST_F(HostServer, FailedLoginsAreAnsweredASecondLaterWithoutHoldingAWorker) {
   }
 }
 
+TEST_F(HostServer, MalformedLoginsFailWithTheLoginMessageAndTheServerServesOn) {
+  std::string binary(300, '\0');
+  for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 37);
+  struct Case {
+    std::vector<std::string> Names;
+    std::vector<Variant> Values;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"NAME"}, {Variant("ana")}},
+      {{"PASSWORD"}, {Variant("senha")}},
+      {{"NAME", "PASSWORD"}, {Variant(42), Variant(3.5)}},
+      {{"NAME", "PASSWORD"}, {Variant(std::string(51, 'a')), Variant(binary)}},
+      {{"NAME", "PASSWORD"}, {Variant("ana%"), Variant("%")}},
+      {{"NAME", "PASSWORD"}, {Variant("USER=ana;GROUP=root\\ADMIN"), Variant("")}},
+      {{"NAME", "PASSWORD", "WORKSTATION"}, {Variant(binary), Variant(std::string(1 << 16, 'x')), Variant(binary)}},
+      {{"name", "password"}, {Variant("ANA"), Variant("ana-senha-1x")}},
+  };
+  std::vector<std::string> answers(std::size(cases));
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    threads.emplace_back([&, i] {
+      try {
+        answers[i] = RawCall(Address(), std::string(kLoginMethod), {}, cases[i].Names, cases[i].Values).ErrorText;
+      } catch (const std::exception& e) {
+        answers[i] = std::string("transport: ") + e.what();
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(answers[i], test::kFailedLoginText) << i;
+  SetCaller("ana");
+  EXPECT_EQ(CallRows("test.echo", {}, {}, Address()), (TRows{{"USER", "GROUP"}, {"ana", "USUARIOS"}}));
+}
+
 TEST_F(HostServer, ALoginAnswersTheUserAndGroupAndItsSessionIsListed) {
   TkuvRecordset rows;
-  RawCall(Address(), std::string(kLoginMethod), {}, {"NAME", "PASSWORD", "WORKSTATION"},
-          {Variant("admin"), Variant("senha-do-admin"), Variant("PC-LISTA")}, &rows);
+  ASSERT_EQ(RawCall(Address(), std::string(kLoginMethod), {}, {"NAME", "PASSWORD", "WORKSTATION"},
+                    {Variant("admin"), Variant(test::kAdminPassword), Variant("PC-LISTA")}, &rows)
+                .ErrorText,
+            "");
   rows.First();
   EXPECT_EQ(rows.GetValue("USER").ToString(), "admin");
   EXPECT_EQ(rows.GetValue("GROUP").ToString(), "ADMIN");
@@ -681,8 +734,8 @@ TEST_F(HostServer, ALoginAnswersTheUserAndGroupAndItsSessionIsListed) {
 
 TEST_F(HostServer, CallsWithoutALiveSessionAreRefusedBeforeAnyMethodRuns) {
   std::string error;
-  const std::string loggedOut = Login(Address(), "ana", "senha-da-ana", error, "PC-SAIU");
-  const std::string cancelled = Login(Address(), "ana", "senha-da-ana", error, "PC-CANCELADA");
+  const std::string loggedOut = Login(Address(), "ana", test::kAnaPassword, error, "PC-SAIU");
+  const std::string cancelled = Login(Address(), "ana", test::kAnaPassword, error, "PC-CANCELADA");
   for (const THostSessionInfo& s : host_->Sessions().List()) {
     if (s.Workstation == "PC-SAIU") IntfPtr<THostServices>(new THostServices(*host_, "ana", "USUARIOS", s.Number))->Logout();
     if (s.Workstation == "PC-CANCELADA")
@@ -987,6 +1040,27 @@ TEST(KuvhostServe, AnswersWithTheRowsOfItsCallUntilStopped) {
   ASSERT_NE(address, "") << ReadFileBytes(folder / "serve.err");
   EXPECT_EQ(CallRows("quillomar.vendas.TotalPorUF", {}, {}, address), RowsOf(expected));
   EXPECT_EQ(serve.Stop(), 0) << ReadFileBytes(folder / "serve.err");
+}
+
+TEST(KuvhostServe, RefusesCallerOptionsAndAStoreWithoutUsers) {
+  ScratchFolder folder;
+  PrepareProgramFolder(folder.Path(), "PORT=0\r\n");
+  ASSERT_TRUE(ForceDirectories(folder / "schema"));
+  WriteFileAtomic(folder / "schema/kuvsys_seguranca.sql", ReadFileBytes(std::string(SCHEMA_FOLDER) + "/kuvsys_seguranca.sql"));
+  auto serve = [&](const std::string& options) {
+    std::string command = "KUV_PROGRAM_PATH=" + (folder / "kuvhost") + " " + KUVHOST_PATH + " " + options +
+                          " serve >" + (folder / "out") + " 2>" + (folder / "err");
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  for (const char* options : {"--user ana", "--group ADMIN"}) {
+    EXPECT_EQ(serve(options), 1) << options;
+    EXPECT_NE(ReadFileBytes(folder / "err").find("serve takes no --user or --group"), std::string::npos) << options;
+  }
+  EXPECT_EQ(serve(""), 1);
+  EXPECT_NE(ReadFileBytes(folder / "err").find("kuvhost user add NAME --group ADMIN"), std::string::npos)
+      << ReadFileBytes(folder / "err");
+  EXPECT_EQ(ReadFileBytes(folder / "out").find("serving on"), std::string::npos);
 }
 
 }  // namespace

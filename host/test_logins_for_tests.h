@@ -7,9 +7,10 @@
 
 #include "host/host_server.h"
 #include "platform/core/exception.h"
-#include "platform/text/cp1252.h"
+#include "reports/rendering/users/user_messages.h"
 #include "server/common/remote/client_session.h"
 #include "server/common/remote/client_settings.h"
+#include "tests/e2e/test_user_store.h"
 
 namespace kuv::test {
 
@@ -17,10 +18,11 @@ struct TTestUser {
   std::string Name, Password, Group;
 };
 
+// ana and admin as the test user store has them (test_user_store.h).
 inline const std::vector<TTestUser> kTestUsers = {
-    {"ana", "senha-da-ana", "USUARIOS"}, {"bia", "senha-da-bia", "USUARIOS"}, {"admin", "senha-do-admin", "ADMIN"}};
+    {"ana", kAnaPassword, "USUARIOS"}, {"bia", "bia-senha-1", "USUARIOS"}, {"admin", kAdminPassword, "ADMIN"}};
 
-inline const std::string kFailedLoginText = "Não é possível autenticar o usuário. Senha inválida."_w;
+inline const std::string kFailedLoginText(kInvalidPasswordText);
 
 inline THostLogin TestLogins(std::vector<TTestUser> users = kTestUsers) {
   auto find = [users](const std::string& name, const std::string& password) {

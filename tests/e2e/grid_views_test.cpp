@@ -32,6 +32,7 @@ class GridViews : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv"});
+    test::BuildTestUserStore(PROGRAMS_FOLDER);
     host_.emplace(THostOptions{});
     test::StartTestServer(*host_, server_);
   }

@@ -150,6 +150,7 @@ class MethodViews : public ::testing::Test {
     ASSERT_TRUE(ForceDirectories(folder + "/schema"));
     WriteFileAtomic(folder + "/schema/kuvsys_messenger.sql",
                     ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/schema/kuvsys_messenger.sql"));
+    test::BuildTestUserStore(PROGRAMS_FOLDER);
     host_.emplace(THostOptions{});
     host_->LoadLibrary(KUVSYSTEM_PATH);
     test::StartTestServer(*host_, server_);
