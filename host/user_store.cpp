@@ -3,10 +3,10 @@
 #include <charconv>
 
 #include "host/host.h"
-#include "host/root_key.h"
 #include "platform/core/exception.h"
 #include "platform/os/files.h"
 #include "platform/text/ansi_case.h"
+#include "reports/rendering/users/root_key.h"
 #include "reports/rendering/users/user_messages.h"
 #include "server/common/security/key_file.h"
 
@@ -28,9 +28,7 @@ std::string DateNumberText(TDateTime value) {
 // The change date as "yyyy-mm-dd hh:nn"; a number that does not read shows as stored.
 std::string ChangeDateText(const std::string& number) {
   double value = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (number.empty() || error != std::errc() || end != number.data() + number.size()) return number;
-  return FormatDateTime("yyyy-mm-dd hh:nn", value);
+  return ParseStoredNumber(number, value) ? FormatDateTime("yyyy-mm-dd hh:nn", value) : number;
 }
 
 bool IsAdministratorPath(const std::string& path) { return SameTextAscii(GroupOfPath(path), kAdministratorGroup); }
@@ -44,8 +42,7 @@ TUserCredentials CredentialsOf(const std::string& name, const std::string& path,
 
 void CheckNumberText(const std::string& text, int min, int max, const char* what) {
   int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < min || value > max)
+  if (!ParseStoredNumber(text, value) || value < min || value > max)
     Refuse(std::string(what) + " must be a number from " + std::to_string(min) + " to " + std::to_string(max) +
            ": " + text);
 }

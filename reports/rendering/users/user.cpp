@@ -2,7 +2,6 @@
 
 #include <cryptopp/misc.h>
 
-#include <charconv>
 #include <cmath>
 
 #include "platform/core/exception.h"
@@ -25,14 +24,6 @@ auto ReadOrViolated(Read&& read) {
   } catch (const Exception&) {
     RaiseMessage(kSignatureFailedText);
   }
-}
-
-// A whole number of a stored text; false for a blank or malformed one.
-template <typename T>
-bool ParseNumber(const std::string& text, T& value) {
-  const char* end = text.data() + text.size();
-  auto [stop, error] = std::from_chars(text.data(), end, value);
-  return !text.empty() && error == std::errc() && stop == end;
 }
 
 // The block of the password, or the wrong-password message when the
@@ -105,8 +96,8 @@ void TUser::Authenticate(TStream& stream, const std::string& name, bool password
 
 void TUser::CheckAccessPeriod(TDateTime now) const {
   int first = 0, last = 23;
-  if ((!data_.FirstHour.empty() && !ParseNumber(data_.FirstHour, first)) ||
-      (!data_.LastHour.empty() && !ParseNumber(data_.LastHour, last)))
+  if ((!data_.FirstHour.empty() && !ParseStoredNumber(data_.FirstHour, first)) ||
+      (!data_.LastHour.empty() && !ParseStoredNumber(data_.LastHour, last)))
     RaiseMessage(kAccessPeriodText);
   int hour = 0, minute = 0, second = 0, millisecond = 0;
   DecodeTime(now, hour, minute, second, millisecond);
@@ -120,7 +111,7 @@ void TUser::CheckExpiry(TDateTime now) const {
   int64_t days = 0;
   double changed = 0;
   // A validity or date that does not read leaves the password expired.
-  if (!ParseNumber(data_.ValidityDays, days) || !ParseNumber(data_.PasswordChanged, changed) ||
+  if (!ParseStoredNumber(data_.ValidityDays, days) || !ParseStoredNumber(data_.PasswordChanged, changed) ||
       !std::isfinite(changed) || std::trunc(changed) + static_cast<double>(days) < std::trunc(now))
     RaiseMessage(kPasswordExpiredText);
 }

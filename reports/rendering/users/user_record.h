@@ -43,6 +43,7 @@
 // the signature. Any record that does not follow this layout raises
 // "Stream read error".
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -87,6 +88,15 @@ std::string WriteUserCredentials(const TUserCredentials& credentials, uint8_t ve
 TUserCredentials ReadUserCredentials(std::string_view bytes, uint8_t version);
 std::string WriteUserData(const TUserData& data, uint8_t version);
 TUserData ReadUserData(std::string_view bytes, uint8_t version);
+
+// A number of a stored text: decimal, "." before any fraction; false for a
+// blank or malformed text.
+template <typename T>
+bool ParseStoredNumber(const std::string& text, T& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc() && stop == end;
+}
 
 // The key text of a password's credential block: the password enciphered
 // under itself, in upper-case hexadecimal.
