@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "platform/core/exception.h"
+#include "server/common/remote/client_conn.h"
 #include "server/common/remote/client_settings.h"
 #include "server/common/remote/kuv_call.h"
 #include "server/common/remote/network_call.h"
+#include "server/common/remote/package_call.h"
+#include "server/common/remote/package_reader.h"
+#include "server/common/remote/package_writer.h"
 #include "server/common/remote/request_number.h"
 #include "server/common/remote/session_context.h"
 
@@ -54,8 +58,7 @@ class TClientSessions {
 
   // One call to the server at address; raises its error text.
   static std::unique_ptr<TkuvRecordset> Call(const std::string& address, std::string_view method,
-                                             const std::vector<std::string>& names, const std::vector<Variant>& values,
-                                             const std::string& context, int32_t connectLimit) {
+                                             const std::vector<std::string>& names, const std::vector<Variant>& values) {
     std::unique_ptr<TkuvRecordset> params = ValuesRecord(names, values);
     auto result = std::make_unique<TkuvRecordset>();
     TkuvCallHeader header;
@@ -64,7 +67,7 @@ class TClientSessions {
     TRemoteCallArgs args;
     args.ServerAddress = address;
     std::string errorText;
-    CallOverNetwork(args, context, header, *params, *result, errorText, connectLimit);
+    CallOverNetwork(args, {}, header, *params, *result, errorText);
     if (header.ResultKind() == crkError) throw Exception(errorText);
     return result;
   }
@@ -75,24 +78,43 @@ class TClientSessions {
     if (!have_password_) {
       password_ = TkuvClientCfg::Password();
       have_password_ = true;
-      // The first login registers the logout: it runs before the objects
-      // made before it go.
-      if (!exit_registered_) exit_registered_ = std::atexit(LogoutClientSessions) == 0;
     }
     char host[256] = {};
     gethostname(host, sizeof host - 1);
     std::unique_ptr<TkuvRecordset> rows =
         Call(address, kLoginMethod, {"NAME", "PASSWORD", "WORKSTATION"},
-             {Variant(user), Variant(password_), Variant(std::string(host))}, {}, -1);
+             {Variant(user), Variant(password_), Variant(std::string(host))});
     rows->First();
     std::string key = rows->Eof() ? std::string() : rows->GetValue("SESSIONKEY").ToString();
     if (key.empty()) throw Exception("O servidor " + address + std::string(" não devolveu a chave da sessão"_w));
+    // After the first login: the objects a logout reads (the interface
+    // libraries) are made by now, and handlers run before the objects made
+    // before them go.
+    if (!exit_registered_) exit_registered_ = std::atexit(LogoutClientSessions) == 0;
     return key;
   }
 
+  // One attempt on a connection of its own, without the locator: it also
+  // runs at the process's exit.
   static void Logout(const std::string& address, const std::string& key) {
     try {
-      Call(address, kLogoutMethod, {"LOGOUT"}, {Variant(1)}, WithSessionKey({}, key), 0);
+      TClientConn conn(address, TClientConn::kModeCall);
+      TkuvPackage package(conn);
+      package.Open();
+      const std::string names[] = {"LOGOUT"};
+      const Variant values[] = {Variant(1)};
+      std::unique_ptr<TkuvRecordset> params = ValuesRecord(names, values);
+      TPackageCallRequest request;
+      request.Header.SetMethodName(kLogoutMethod);
+      request.Header.SetRequestNumber(NextRequestNumber());
+      request.Context = WithSessionKey({}, key);
+      request.Parameters = [&params](TStream& stream) {
+        params->SaveToStream(stream, static_cast<uint8_t>(PackageSaveFlags(false, true, false)));
+      };
+      request.AnswerTimeout = TkuvClientCfg::Timeout();
+      TkuvRecordset answer;
+      request.LoadRows = [&answer](TkuvPackageReader& reader) { reader.LoadRecordset(answer); };
+      CallOverPackage(package, request);
     } catch (const std::exception&) {
       // A server gone or a session ended already: nothing is left to end.
     }

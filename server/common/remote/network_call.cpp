@@ -177,7 +177,7 @@ bool SessionRefused(const TkuvCallHeader& header, const std::string& errorText) 
 }  // namespace
 
 void CallOverNetwork(const TRemoteCallArgs& args, const std::string& contextText, TkuvCallHeader& header,
-                     TkuvRecordset& params, TkuvRecordset& result, std::string& errorText, int32_t connectLimit) {
+                     TkuvRecordset& params, TkuvRecordset& result, std::string& errorText) {
   const std::string method = header.MethodName();
   // The login, and a call that names its session already (a logout's), go as they are.
   std::string named = contextText;
@@ -186,7 +186,7 @@ void CallOverNetwork(const TRemoteCallArgs& args, const std::string& contextText
   std::string stale;  // a key the server refused
   for (;;) {
     TCallLink link(args.ServerAddress, args.ServerAddress.empty() ? LibraryOfMethod(method) : args.ServerAddress);
-    link.Open(connectLimit < 0 ? ConnectLimitFor(method) : connectLimit, args.Progress);
+    link.Open(ConnectLimitFor(method), args.Progress);
     std::string key = login ? std::string() : ClientSessionKey(link.Address(), stale);
     CallOnLink(link, args, login ? contextText : WithSessionKey(contextText, key), header, params, result, errorText);
     // An expired session: logged in again, the call is made once more.

@@ -34,9 +34,7 @@ int32_t ConnectLimitFor(const std::string& methodName);
 //
 // Raises the transport's errors (ENoConnectionError with the last failure's
 // message or the standard text, ENoDataError, EPackageError).
-// connectLimit: ms to keep trying to connect; negative: ConnectLimitFor the method.
 void CallOverNetwork(const TRemoteCallArgs& args, const std::string& contextText, TkuvCallHeader& header,
-                     TkuvRecordset& params, TkuvRecordset& result, std::string& errorText,
-                     int32_t connectLimit = -1);
+                     TkuvRecordset& params, TkuvRecordset& result, std::string& errorText);
 
 }  // namespace kuv
