@@ -75,6 +75,7 @@ THostRequest& THost::OuterRequest() {
 IntfPtr<THostOutput> THost::Call(const std::string& method, const THostValues& params, const std::string& dataSource,
                                  const std::string& context) {
   THostRequest request(*this, method, params, options_.User, dataSource);
+  request.SetGroup(options_.Group);
   request.SetContextText(context);
   return Run(request);
 }
@@ -82,6 +83,7 @@ IntfPtr<THostOutput> THost::Call(const std::string& method, const THostValues& p
 IntfPtr<THostOutput> THost::CallScript(const std::string& dataSource, const std::string& script,
                                        const THostValues& params) {
   THostRequest request(*this, "script", params, options_.User, dataSource);
+  request.SetGroup(options_.Group);
   return InRequest(request, [&] { return RunTransaction(request, script); });
 }
 
@@ -159,7 +161,7 @@ const TMethodLibrary* THost::RoutedLibrary(const std::string& method, std::strin
 IntfPtr<THostOutput> THost::CallLibrary(const TMethodLibrary& lib, THostRequest& request, const std::string& method,
                                         std::string& error) {
   std::vector<char> buffer(kMaxErrorText + 1);
-  IntfPtr<THostInput> input(new THostInput(request, options_.Group));
+  IntfPtr<THostInput> input(new THostInput(request));
   IntfPtr<THostOutput> output(new THostOutput);
   output->SetCallText(method);
   output->SetFieldNames(ResultFieldNames(request.Method()));

@@ -13,6 +13,7 @@
 #include "host/host_output.h"
 #include "host/host_request.h"
 #include "host/host_server_context.h"
+#include "host/host_sessions.h"
 #include "host/host_tasks.h"
 #include "host/method_library.h"
 #include "host/script/script_environment.h"
@@ -20,6 +21,8 @@
 
 namespace kuv {
 
+// The caller of `kuvhost call` and `script`; over the network the caller
+// is the session's.
 struct THostOptions {
   std::string User = "kuvhost";
   std::string Group = "USUARIOS";
@@ -65,6 +68,7 @@ class THost : public IScriptCallHandler {
   const THostOptions& Options() const { return options_; }
   TDataSourcePool& DataSources() { return data_sources_; }
   THostTasks& Tasks() { return tasks_; }
+  THostSessions& Sessions() { return sessions_; }
   // The request running on this thread; nil outside one.
   static THostRequest* CurrentRequest();
 
@@ -89,6 +93,7 @@ class THost : public IScriptCallHandler {
   std::vector<std::unique_ptr<TMethodLibrary>> libraries_;
   TDataSourcePool data_sources_;
   THostTasks tasks_;
+  THostSessions sessions_;
 };
 
 }  // namespace kuv

@@ -10,6 +10,9 @@
 //   options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]
 //            [-worker N]
 //
+// --user and --group name the caller of call and script; serve takes
+// neither: its callers log in, and each call is its session's (host_server.h).
+//
 // Values are typed by their look (see argument_values.h); --rowset passes a
 // recordset stream file as a rowset parameter, --stream a file's bytes as a
 // stream value; --out writes the result rows as a recordset stream instead
@@ -33,7 +36,9 @@
 #include "host/host_server.h"
 #include "host/mail/mail_sender.h"
 #include "host/result_printer.h"
+#include "host/store_logins.h"
 #include "host/user_command.h"
+#include "host/user_login.h"
 #include "platform/values/stored_value.h"
 #include "host/script/script_environment.h"
 #include "platform/core/exception.h"
@@ -70,6 +75,7 @@ struct CommandLine {
   std::string saveField, saveFile;
   kuv::THostValues params;
   std::vector<std::string> userArgs;
+  bool callerGiven = false;  // --user or --group
 };
 
 // A recordset stream file as a rowset value.
@@ -104,8 +110,10 @@ CommandLine Parse(int argc, char** argv) {
   for (; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--lib") cl.libraries.push_back(next());
-    else if (a == "--user") cl.options.User = kuv::Utf8ToCp1252(next());
-    else if (a == "--group") cl.options.Group = kuv::Utf8ToCp1252(next());
+    else if (a == "--user" || a == "--group") {
+      (a == "--user" ? cl.options.User : cl.options.Group) = kuv::Utf8ToCp1252(next());
+      cl.callerGiven = true;
+    }
     else if (a == "--context") cl.context = kuv::Utf8ToCp1252(next());
     else if (a == "--log-level") cl.options.Log.LogLevel = NumberOption(a, next());
     else if (a == "--log-mode") cl.options.Log.LogMode = NumberOption(a, next());
@@ -123,6 +131,8 @@ CommandLine Parse(int argc, char** argv) {
   }
   if (cl.command == "serve" || cl.command == "send-mail") {
     if (i + 1 != argc) Usage();
+    if (cl.command == "serve" && cl.callerGiven)
+      throw kuv::Exception("kuvhost: serve takes no --user or --group: each caller logs in as a user of the store");
     return cl;
   }
   bool script = cl.command == "script";
@@ -167,7 +177,8 @@ const sigset_t kStopSignals = StopSignals();
 
 // Serves until a stop signal arrives (blocked in every thread, taken here).
 void Serve(kuv::THost& host) {
-  kuv::THostServer server(host, kuv::LoadHostServerSettings(host.Options().User));
+  if (!kuv::HasUsers(host)) throw kuv::Exception(kuv::kNoUsersText);
+  kuv::THostServer server(host, kuv::LoadHostServerSettings(), kuv::StoreLogins());
   std::cout << "kuvhost: serving on " << server.Address() << std::endl;
   int signal = 0;
   sigwait(&kStopSignals, &signal);

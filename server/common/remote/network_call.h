@@ -28,6 +28,10 @@ void SetNetworkCallLimits(const TNetworkCallLimits& limits);
 // The connection limit for a method.
 int32_t ConnectLimitFor(const std::string& methodName);
 
+// Every call but the login names the client's session with that server in
+// its context (client_session.h); a call refused for an invalid or expired
+// session logs in again and is made once more.
+//
 // Raises the transport's errors (ENoConnectionError with the last failure's
 // message or the standard text, ENoDataError, EPackageError).
 void CallOverNetwork(const TRemoteCallArgs& args, const std::string& contextText, TkuvCallHeader& header,

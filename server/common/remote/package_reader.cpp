@@ -130,7 +130,14 @@ void TkuvPackageReader::ReadRecordsetFrame(int32_t marker, const TRecordsetLoade
 }
 
 void TkuvPackageReader::LoadRecordset(TkuvRecordset& recordset) {
-  if (recordset.DefinitionName().empty()) recordset.SetDefinitionName(last_header_.MethodName());
+  if (recordset.DefinitionName().empty()) {
+    try {
+      recordset.SetDefinitionName(last_header_.MethodName());
+    } catch (const Exception&) {
+      // No interface library here describes the method (the host's own
+      // login, say): the rows come with their definitions, or fail to load.
+    }
+  }
   // The recordset outlives this reader: its own event comes back afterwards.
   struct TRestore {
     TkuvRecordset& recordset;
