@@ -161,7 +161,8 @@ class HostServer : public ::testing::Test {
     ASSERT_TRUE(ForceDirectories(folder + "/schema"));
     for (const std::string table : {"/kuvsys_seguranca.sql", "/kuvsys_userconf.sql"})
       WriteFileAtomic(folder + "/schema" + table, ReadFileBytes(std::string(SCHEMA_FOLDER) + table));
-    host_.emplace(THostOptions{});
+    // The suite's callers administer the security storage, which its tests fill.
+    host_.emplace(THostOptions{.Group = kAdministratorGroup});
     host_->LoadLibrary(TESTLIB_PATH);
     server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
     // The locator's broadcasts stay on loopback and reach this server's listener.
@@ -612,6 +613,21 @@ TEST_F(HostServer, EachTopLevelCallCountsItsWorkstation) {
   EXPECT_EQ(count("PC-77"), before + 2);
   EXPECT_GE(count("PC-78"), 1);
   EXPECT_FALSE(TIniFile(file).ReadString("lastaccess", "PC-78", "").empty());
+
+  // A name that would break the file's lines or sections is refused, and the call with it.
+  const std::string longest(kMaxWorkstationName, 'P');
+  SetCaller("ana", longest);
+  CallRows("quillomar.clientes.Le", {"CLIENTE"}, {Variant(4)}, Address());
+  EXPECT_GE(count(longest), 1);
+  const std::string kept = ReadFileBytes(file);
+  for (const std::string& bad : {longest + "P", std::string("PC=1"), std::string("[PC]"), std::string("PC\r\nX=1"),
+                                 std::string("PC\x01")}) {
+    SetCaller("ana", bad);
+    EXPECT_EQ(MessageOf([] { CallRows("quillomar.clientes.Le", {"CLIENTE"}, {Variant(4)}, Address()); }),
+              std::string("Nome de estação de trabalho inválido"_w))
+        << bad;
+  }
+  EXPECT_EQ(ReadFileBytes(file), kept);
 }
 
 TEST_F(HostServer, TheLocatorFindsTheServerForItsLibraries) {
