@@ -162,7 +162,9 @@ class HostServer : public ::testing::Test {
     for (const std::string table : {"/kuvsys_seguranca.sql", "/kuvsys_userconf.sql"})
       WriteFileAtomic(folder + "/schema" + table, ReadFileBytes(std::string(SCHEMA_FOLDER) + table));
     // The suite's callers administer the security storage, which its tests fill.
-    host_.emplace(THostOptions{.Group = kAdministratorGroup});
+    THostOptions options;
+    options.Group = kAdministratorGroup;
+    host_.emplace(options);
     host_->LoadLibrary(TESTLIB_PATH);
     server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
     // The locator's broadcasts stay on loopback and reach this server's listener.

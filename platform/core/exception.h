@@ -14,8 +14,6 @@ class Exception : public std::exception {
   // Puts text in front of the message; a handler that adds where a failure
   // happened rethrows the same object, so its class is kept.
   void PrefixMessage(const std::string& text) { message_.insert(0, text); }
-  // Writes every occurrence of from in the message as to; kept class as above.
-  void ReplaceInMessage(const std::string& from, const std::string& to);
 
  private:
   std::string message_;

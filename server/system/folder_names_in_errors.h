@@ -10,7 +10,7 @@
 namespace kuv {
 
 // Runs body; a failure whose message names folder (an absolute path with its
-// trailing delimiter) names it as shownAs instead, in the same exception.
+// trailing delimiter) names it as shownAs instead.
 void ShowingFolderAs(const std::string& folder, const std::string& shownAs, const std::function<void()>& body);
 
 // The file service's folder shown as "files/".
