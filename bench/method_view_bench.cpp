@@ -12,6 +12,7 @@
 #include "client/methodviews/method_view.h"
 #include "host/host.h"
 #include "host/host_server.h"
+#include "host/test_logins_for_tests.h"
 #include "platform/os/files.h"
 #include "server/common/remote/kuv_call.h"
 
@@ -33,11 +34,12 @@ struct TViewBenchHost {
     setenv("KUV_PROGRAM_PATH", (folder + "/kuvhost").c_str(), 1);
     setenv("KUV_REGISTRY_FILE", (folder + "/registry").c_str(), 1);
     WriteFileAtomic(folder + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=" + std::to_string(kSales) +
-                                                   "\r\n[SERVER]\r\nPORT=0\r\nUSER=anonimo\r\n");
+                                                   "\r\n[SERVER]\r\nPORT=0\r\n");
     WriteFileAtomic(folder + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=600000\r\n");
     WriteFileAtomic(folder + "/quillomar.kuv", ReadFileBytes(SAMPLE_LIBRARY_PATH));
     host.emplace(THostOptions{});
-    server.emplace(*host, LoadHostServerSettings(host->Options().User));
+    server.emplace(*host, LoadHostServerSettings(), test::TestLogins());
+    test::LogClientInAs(test::kTestUsers[0]);
   }
   std::string Address() const { return server->Address(); }
 };

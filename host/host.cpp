@@ -75,6 +75,7 @@ THostRequest& THost::OuterRequest() {
 IntfPtr<THostOutput> THost::Call(const std::string& method, const THostValues& params, const std::string& dataSource,
                                  const std::string& context) {
   THostRequest request(*this, method, params, options_.User, dataSource);
+  request.SetGroup(options_.Group);
   request.SetContextText(context);
   return Run(request);
 }
@@ -82,6 +83,7 @@ IntfPtr<THostOutput> THost::Call(const std::string& method, const THostValues& p
 IntfPtr<THostOutput> THost::CallScript(const std::string& dataSource, const std::string& script,
                                        const THostValues& params) {
   THostRequest request(*this, "script", params, options_.User, dataSource);
+  request.SetGroup(options_.Group);
   return InRequest(request, [&] { return RunTransaction(request, script); });
 }
 
@@ -105,8 +107,16 @@ IntfPtr<THostOutput> THost::Run(THostRequest& request) {
   });
 }
 
+void THost::RunUntracked(THostRequest& request, const std::function<void()>& body) {
+  TRequestScope scope(tasks_, request, false);
+  IntfPtr<THostServerContext> server(new THostServerContext(request, options_.Log));
+  TServerContextScope serverScope(server.get());
+  body();
+}
+
 IntfPtr<THostOutput> THost::InRequest(THostRequest& request, const std::function<IntfPtr<THostOutput>()>& body) {
-  bool nested = tRequest != nullptr && request.Task() != 0;
+  // A request made inside an untracked one has no task to share, and takes none.
+  bool nested = tRequest != nullptr && (request.Task() != 0 || request.Nested());
   TRequestScope scope(tasks_, request, !nested);
   IntfPtr<THostServerContext> server(new THostServerContext(request, options_.Log));
   TServerContextScope serverScope(server.get());
@@ -152,7 +162,7 @@ const TMethodLibrary* THost::RoutedLibrary(const std::string& method, std::strin
 IntfPtr<THostOutput> THost::CallLibrary(const TMethodLibrary& lib, THostRequest& request, const std::string& method,
                                         std::string& error) {
   std::vector<char> buffer(kMaxErrorText + 1);
-  IntfPtr<THostInput> input(new THostInput(request, options_.Group));
+  IntfPtr<THostInput> input(new THostInput(request));
   IntfPtr<THostOutput> output(new THostOutput);
   output->SetCallText(method);
   output->SetFieldNames(ResultFieldNames(request.Method()));

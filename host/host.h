@@ -13,6 +13,7 @@
 #include "host/host_output.h"
 #include "host/host_request.h"
 #include "host/host_server_context.h"
+#include "host/host_sessions.h"
 #include "host/host_tasks.h"
 #include "host/method_library.h"
 #include "host/script/script_environment.h"
@@ -20,6 +21,8 @@
 
 namespace kuv {
 
+// The caller of `kuvhost call` and `script`; over the network the caller
+// is the session's.
 struct THostOptions {
   std::string User = "kuvhost";
   std::string Group = "USUARIOS";
@@ -45,6 +48,11 @@ class THost : public IScriptCallHandler {
   // params: the script's parameters (":NAME").
   IntfPtr<THostOutput> CallScript(const std::string& dataSource, const std::string& script,
                                   const THostValues& params = {});
+  // Runs body on the calling thread for a request of the host's own, with
+  // its server context installed: the in-process calls body makes run as
+  // nested requests, but the request is no task, leaves no journal row and
+  // is checked for no right (the host's login reads the security store so).
+  void RunUntracked(THostRequest& request, const std::function<void()>& body);
   // Runs a request: a business transaction (an interface with a script) on
   // the request's data source, else a method of the libraries, asked in the
   // order they were loaded (one that does not know the name passes it on).
@@ -60,6 +68,7 @@ class THost : public IScriptCallHandler {
   const THostOptions& Options() const { return options_; }
   TDataSourcePool& DataSources() { return data_sources_; }
   THostTasks& Tasks() { return tasks_; }
+  THostSessions& Sessions() { return sessions_; }
   // The request running on this thread; nil outside one.
   static THostRequest* CurrentRequest();
 
@@ -84,6 +93,7 @@ class THost : public IScriptCallHandler {
   std::vector<std::unique_ptr<TMethodLibrary>> libraries_;
   TDataSourcePool data_sources_;
   THostTasks tasks_;
+  THostSessions sessions_;
 };
 
 }  // namespace kuv

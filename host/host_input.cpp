@@ -9,7 +9,7 @@
 
 namespace kuv {
 
-THostInput::THostInput(THostRequest& request, std::string group) : request_(request), group_(std::move(group)) {}
+THostInput::THostInput(THostRequest& request) : request_(request) {}
 
 std::string THostInput::ParamName(int32_t index) {
   if (index < 0 || index >= ParamCount()) throw Exception("Parameter index out of range: " + std::to_string(index));
@@ -46,7 +46,7 @@ IntfPtr<IkuvData> THostInput::Rowset(const std::string& name) {
 std::string THostInput::Text(const std::string& name) { return ValueText(Value(name)); }
 
 IntfPtr<IkuvHostServices> THostInput::HostServices() {
-  return IntfPtr<IkuvHostServices>(new THostServices(request_.Host(), request_.User(), group_, request_.Session(), request_.Task()));
+  return IntfPtr<IkuvHostServices>(new THostServices(request_.Host(), request_.User(), request_.Group(), request_.Session(), request_.Task()));
 }
 
 std::string THostInput::ServerFolder() { return ProgramFolder(); }

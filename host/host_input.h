@@ -10,11 +10,11 @@ namespace kuv {
 
 class THostInput : public TInterfacedObject, public IkuvInput, public IkuvRequestInfo {
  public:
-  THostInput(THostRequest& request, std::string group);
+  explicit THostInput(THostRequest& request);
   KUV_INTERFACED(THostInput, IkuvInput, IkuvRequestInfo)
 
   std::string UserName() override { return request_.User(); }
-  std::string GroupName() override { return group_; }
+  std::string GroupName() override { return request_.Group(); }
   int32_t ParamCount() override { return static_cast<int32_t>(request_.Params().size()); }
   std::string ParamName(int32_t index) override;
   int32_t ParamIndex(const std::string& name) override;
@@ -34,7 +34,7 @@ class THostInput : public TInterfacedObject, public IkuvInput, public IkuvReques
 
  private:
   THostRequest& request_;
-  std::string group_, task_text_;
+  std::string task_text_;
 };
 
 }  // namespace kuv

@@ -38,7 +38,7 @@ bool IsMethodNamed(std::string_view method, std::string_view name) {
 }
 
 bool IsAdministratorRequest(const THostRequest& request) {
-  return AnsiSameText(request.Host().Options().Group, kAdministratorGroup);
+  return AnsiSameText(request.Group(), kAdministratorGroup);
 }
 
 void CheckTopLevelAccess(const THostRequest& request) {

@@ -22,6 +22,7 @@ THostRequest::THostRequest(THostRequest& outer, std::string method, THostValues 
       method_(std::move(method)),
       params_(std::move(params)),
       user_(outer.user_),
+      group_(outer.group_),
       data_source_(outer.data_source_),
       cancel_(outer.cancel_),
       task_(outer.task_),

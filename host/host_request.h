@@ -26,7 +26,7 @@ class THostRequest : public IScriptInput {
  public:
   THostRequest(THost& host, std::string method, THostValues params, std::string user, std::string dataSource);
   // A request made by another on the same thread ("#call", in-process calls):
-  // same user and default data source, cancelled with it.
+  // same user, group and default data source, cancelled with it.
   THostRequest(THostRequest& outer, std::string method, THostValues params);
 
   THost& Host() const { return host_; }
@@ -40,6 +40,10 @@ class THostRequest : public IScriptInput {
   // Every parameter record: the parameters, then the later records.
   std::vector<THostValues> ParameterRecords() const;
   const std::string& User() const { return user_; }
+  // The caller's group: the last element of its group path ("USUARIOS"),
+  // what every rights check compares.
+  const std::string& Group() const { return group_; }
+  void SetGroup(std::string group) { group_ = std::move(group); }
   // The data source of commands and transactions that name none.
   const std::string& DataSource() const { return data_source_; }
   void SetDataSource(std::string dataSource) { data_source_ = std::move(dataSource); }
@@ -76,6 +80,7 @@ class THostRequest : public IScriptInput {
   THostValues params_;
   std::vector<THostValues> later_records_;
   std::string user_;
+  std::string group_;
   std::string data_source_;
   TCancelToken own_cancel_;
   TCancelToken* cancel_;

@@ -1,5 +1,6 @@
 #include "host/host_server.h"
 
+#include <string.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -10,12 +11,12 @@
 #include "host/host_services.h"
 #include "host/recordset_call.h"
 #include "host/script/script_rows.h"
-#include "host/workstation_log.h"
 #include "platform/config/ini_file.h"
 #include "platform/os/files.h"
 #include "platform/os/program_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
+#include "platform/values/stored_value.h"
 #include "server/common/config/server_settings_file.h"
 #include "server/common/interfaces/library_file_name.h"
 #include "server/common/log/log_files.h"
@@ -25,6 +26,7 @@
 #include "server/common/remote/locator_texts.h"
 #include "server/common/remote/remote_error.h"
 #include "server/common/remote/server_address.h"
+#include "server/common/remote/session_context.h"
 #include "server/common/streams/tag_bag.h"
 
 namespace kuv {
@@ -77,8 +79,22 @@ bool IsLoopback(const std::string& host) {
   return host.starts_with("127.") || AnsiSameText(host, "localhost") || host == "::1" || host == "[::1]";
 }
 
-// The user that the call's context names; empty when it names none.
-std::string ContextUser(const std::string& contextText) { return ContextTag(contextText, kContextUserTag); }
+constexpr int32_t kMaxSessionIdle = 7 * 24 * 60;
+// A failed login (or password change) is answered this much later.
+constexpr int32_t kFailedLoginDelay = 1000;
+
+// A value of a call as text (a long text arrives as a stream); empty when absent or null.
+std::string NamedText(const THostValues& values, const char* name) {
+  for (const auto& [n, v] : values)
+    if (AnsiSameText(n, name)) return v.IsNull() ? std::string() : ValueText(v);
+  return {};
+}
+
+// Secrets do not outlive their use in this process's memory.
+void WipeSecret(std::string& secret) {
+  explicit_bzero(secret.data(), secret.size());
+  secret.clear();
+}
 
 // The call's parameters: the method's parameter definitions from the
 // interface libraries, unless the caller sent its own with the records.
@@ -97,7 +113,7 @@ std::unique_ptr<TkuvRecordset> ReadParameters(const std::string& method, TStream
 
 // --- settings ---------------------------------------------------------------
 
-THostServerSettings ReadHostServerSettings(TCustomIniFile& ini, const std::string& defaultUser) {
+THostServerSettings ReadHostServerSettings(TCustomIniFile& ini) {
   THostServerSettings s;
   s.Package.Host = ini.ReadString(kSection, "HOST", s.Package.Host);
   s.Package.Port = static_cast<uint16_t>(ReadBounded(ini, "PORT", kDefaultServerPort, 0, 65535));
@@ -105,7 +121,7 @@ THostServerSettings ReadHostServerSettings(TCustomIniFile& ini, const std::strin
   s.Package.RequestTimeout = ReadBounded(ini, "REQUEST_TIMEOUT", 30, 1, kMaxRequestTimeout) * 1000;
   s.Package.MaxConnections = ReadBounded(ini, "MAX_CONNECTIONS", 1000, 1, kMaxConnections);
   s.Package.MaxRequestBytes = ReadBounded(ini, "MAX_REQUEST_BYTES", 256 << 20, 1, INT32_MAX);
-  s.User = ini.ReadString(kSection, "USER", defaultUser);
+  s.SessionIdle = ReadBounded(ini, "SESSION_IDLE", 30, 1, kMaxSessionIdle);
   s.Libraries = SplitList(ini.ReadString(kSection, "LIBRARIES", ""));
   std::string files = ini.ReadString(kSection, "FILES", "");
   if (!files.empty()) s.FilesFolder = ProgramRelativePath(files);
@@ -114,21 +130,32 @@ THostServerSettings ReadHostServerSettings(TCustomIniFile& ini, const std::strin
   return s;
 }
 
-THostServerSettings LoadHostServerSettings(const std::string& defaultUser) {
+THostServerSettings LoadHostServerSettings() {
   TMemIniFile ini(ServerSettingsFile(ProgramFolder()));
-  return ReadHostServerSettings(ini, defaultUser);
+  return ReadHostServerSettings(ini);
 }
 
 // --- calls ------------------------------------------------------------------
 
+namespace {
+
+// The rows of a call's answer, with their definitions.
+void WriteRowsAnswer(TkuvPackageAnswer& answer, TkuvRecordset& rows) {
+  answer.WriteRows(rows.RecordCount(), [&rows](TStream& stream) {
+    rows.SaveToStream(stream, static_cast<uint8_t>(PackageSaveFlags(true, false, false)));
+  });
+}
+
+}  // namespace
+
 class THostServer::TMethodCall : public IkuvPackageCall {
  public:
-  TMethodCall(THostServer& server, const TkuvCallHeader& header, std::string user, std::string contextText,
-              int32_t session, std::unique_ptr<TkuvRecordset> params)
+  TMethodCall(THostServer& server, const TkuvCallHeader& header, THostSessions::TCall session,
+              std::string contextText, std::unique_ptr<TkuvRecordset> params)
       : server_(server),
         method_(header.MethodName()),
-        entry_{header.RequestNumber(), session},
-        user_(std::move(user)),
+        session_(std::move(session)),
+        entry_{header.RequestNumber(), session_.Number()},
         context_text_(std::move(contextText)),
         params_(std::move(params)) {}
 
@@ -139,7 +166,8 @@ class THostServer::TMethodCall : public IkuvPackageCall {
       TCallEntry entry;
       ~TLeave() { server.Leave(entry); }
     } leave{server_, entry_};
-    THostRequest request(server_.host_, method_, {}, user_, {});
+    THostRequest request(server_.host_, method_, {}, session_.Caller().User, {});
+    request.SetGroup(session_.Caller().Group);
     TakeParams(request, *params_);
     request.SetSession(entry_.Session);
     request.SetContextText(context_text_);
@@ -149,17 +177,14 @@ class THostServer::TMethodCall : public IkuvPackageCall {
 
   void WriteAnswer(TkuvPackageAnswer& answer) override {
     if (!rows_) return answer.WriteNoData();
-    TkuvRecordset& rows = rows_->Recordset();
-    answer.WriteRows(rows.RecordCount(), [&rows](TStream& stream) {
-      rows.SaveToStream(stream, static_cast<uint8_t>(PackageSaveFlags(true, false, false)));
-    });
+    WriteRowsAnswer(answer, rows_->Recordset());
   }
 
  private:
   THostServer& server_;
   std::string method_;
+  THostSessions::TCall session_;  // the session's call until the answer is given
   TCallEntry entry_;
-  std::string user_;
   std::string context_text_;
   std::unique_ptr<TkuvRecordset> params_;
   TScriptRows rows_;
@@ -167,30 +192,118 @@ class THostServer::TMethodCall : public IkuvPackageCall {
 
 class THostServer::TCancelCall : public IkuvPackageCall {
  public:
-  TCancelCall(THostServer& server, std::string user, std::unique_ptr<TkuvRecordset> params)
-      : server_(server), user_(std::move(user)), params_(std::move(params)) {}
+  TCancelCall(THostServer& server, THostSessions::TCall session, std::unique_ptr<TkuvRecordset> params)
+      : server_(server), session_(std::move(session)), params_(std::move(params)) {}
 
   void Execute() override {
     THostValues values = ValuesOfParams(*params_);
     if (values.empty() || values.front().second.IsNull() || values.front().second.IsEmpty())
       throw Exception(std::string("Número da requisição não informado"_w));
-    server_.CancelCall(values.front().second.ToInt(), user_);
+    server_.CancelCall(values.front().second.ToInt(), session_.Caller());
   }
   void WriteAnswer(TkuvPackageAnswer& answer) override { answer.WriteNoData(); }
 
  private:
   THostServer& server_;
-  std::string user_;
+  THostSessions::TCall session_;
   std::unique_ptr<TkuvRecordset> params_;
+};
+
+// A login or a password change: the work of the login routines, as a
+// request of the host itself; a failure is answered a second later.
+class TLoginWork : public IkuvPackageCall {
+ public:
+  int32_t AnswerDelay() const override { return failed_ ? kFailedLoginDelay : 0; }
+
+ protected:
+  void RunAsHost(THost& host, const std::string& method, const std::function<void()>& body) {
+    try {
+      THostRequest request(host, method, {}, {}, {});
+      host.RunUntracked(request, body);
+    } catch (...) {
+      failed_ = true;
+      throw;
+    }
+  }
+
+ private:
+  bool failed_ = false;
+};
+
+class THostServer::TLoginCall : public TLoginWork {
+ public:
+  TLoginCall(THostServer& server, const THostValues& values)
+      : server_(server),
+        name_(NamedText(values, "NAME")),
+        password_(NamedText(values, "PASSWORD")),
+        workstation_(NamedText(values, "WORKSTATION")) {}
+  ~TLoginCall() override { WipeSecret(password_); }
+
+  void Execute() override {
+    RunAsHost(server_.host_, std::string(kLoginMethod), [&] {
+      caller_ = server_.login_.Login(server_.host_, name_, password_);
+      WipeSecret(password_);
+      key_ = server_.host_.Sessions().Open(caller_, workstation_);
+    });
+  }
+
+  void WriteAnswer(TkuvPackageAnswer& answer) override {
+    TScriptRows rows = NewScriptRows(
+        {{"SESSIONKEY", kuvftString, 32}, {"USER", kuvftString, 64}, {"GROUP", kuvftString, 64}});
+    rows->Append();
+    rows->SetField("SESSIONKEY", key_);
+    rows->SetField("USER", caller_.User);
+    rows->SetField("GROUP", caller_.Group);
+    rows->Post();
+    WriteRowsAnswer(answer, rows->Recordset());
+  }
+
+ private:
+  THostServer& server_;
+  std::string name_, password_, workstation_;
+  THostCaller caller_;
+  std::string key_;
+};
+
+class THostServer::TChangePasswordCall : public TLoginWork {
+ public:
+  TChangePasswordCall(THostServer& server, THostSessions::TCall session, const THostValues& values)
+      : server_(server),
+        session_(std::move(session)),
+        old_(NamedText(values, "OLD")),
+        new_(NamedText(values, "NEW")) {}
+  ~TChangePasswordCall() override {
+    WipeSecret(old_);
+    WipeSecret(new_);
+  }
+
+  void Execute() override {
+    RunAsHost(server_.host_, std::string(kChangePasswordMethod),
+              [&] { server_.login_.ChangePassword(server_.host_, session_.Caller().User, old_, new_); });
+  }
+  void WriteAnswer(TkuvPackageAnswer& answer) override { answer.WriteNoData(); }
+
+ private:
+  THostServer& server_;
+  THostSessions::TCall session_;
+  std::string old_, new_;
+};
+
+class THostServer::TRefusedCall : public IkuvPackageCall {
+ public:
+  void Execute() override { throw Exception(std::string(kInvalidSessionText)); }
+  void WriteAnswer(TkuvPackageAnswer& answer) override { answer.WriteNoData(); }
 };
 
 // --- server -----------------------------------------------------------------
 
-THostServer::THostServer(THost& host, THostServerSettings settings)
+THostServer::THostServer(THost& host, THostServerSettings settings, THostLogin login)
     : host_(host),
       settings_(std::move(settings)),
-      files_(settings_.FilesFolder.empty() ? ProgramFolder() + "files" : settings_.FilesFolder) {
+      files_(settings_.FilesFolder.empty() ? ProgramFolder() + "files" : settings_.FilesFolder),
+      login_(std::move(login)) {
   RaiseOpenFileLimit();
+  host_.Sessions().SetIdleMinutes(settings_.SessionIdle);
   // Locator servers' queries are answered with the address the client reached this server by.
   responder_ = NewResponder({}, kDefaultServerPort);
   server_ = std::make_unique<TkuvPackageServer>(*this, settings_.Package);
@@ -237,7 +350,7 @@ bool THostServer::Serves(const std::string& library) const {
   return !HasFolder(library) && FileExists(ResolveLibraryFileName(library));
 }
 
-void THostServer::CancelCall(int32_t requestNumber, const std::string& user) {
+void THostServer::CancelCall(int32_t requestNumber, const THostCaller& caller) {
   // Held throughout: a session's next call cannot start before this one has left the list.
   std::lock_guard<std::mutex> hold(lock_);
   auto call = std::find_if(running_.begin(), running_.end(),
@@ -245,7 +358,7 @@ void THostServer::CancelCall(int32_t requestNumber, const std::string& user) {
   if (call != running_.end())
     for (const THostTask& task : host_.Tasks().List())
       if (task.Session == call->Session) {
-        IntfPtr<THostServices> services(new THostServices(host_, user, host_.Options().Group));
+        IntfPtr<THostServices> services(new THostServices(host_, caller.User, caller.Group));
         return services->CancelTask(task.Number);
       }
   throw Exception(std::string("Requisição "_w) + std::to_string(requestNumber) +
@@ -265,21 +378,24 @@ void THostServer::Leave(const TCallEntry& entry) {
   if (it != running_.end()) running_.erase(it);
 }
 
-int32_t THostServer::WorkerSession() {
-  // A worker serves one server's connections, one at a time.
-  thread_local int32_t session = 0;
-  if (session == 0) session = next_session_++;
-  return session;
-}
-
 std::unique_ptr<IkuvPackageCall> THostServer::ReadRequest(const TkuvCallHeader& header, const std::string& context,
                                                           TStream* parameters) {
   std::string method = header.MethodName();
+  if (AnsiSameText(method, kLoginMethod))
+    return std::make_unique<TLoginCall>(*this, ValuesOfParams(*ReadParameters(method, parameters)));
+  std::string contextText = context;
+  std::optional<THostSessions::TCall> session = host_.Sessions().Enter(TakeSessionKey(contextText));
+  if (!session) {
+    // Skipped unread: nothing a caller of no session sends is parsed.
+    if (parameters) parameters->Seek(0, SeekOrigin::End);
+    return std::make_unique<TRefusedCall>();
+  }
   std::unique_ptr<TkuvRecordset> params = ReadParameters(method, parameters);
-  std::string user = ContextUser(context);
-  if (user.empty()) user = settings_.User;
-  if (AnsiSameText(method, kCancelMethod)) return std::make_unique<TCancelCall>(*this, user, std::move(params));
-  return std::make_unique<TMethodCall>(*this, header, user, context, WorkerSession(), std::move(params));
+  if (AnsiSameText(method, kChangePasswordMethod))
+    return std::make_unique<TChangePasswordCall>(*this, std::move(*session), ValuesOfParams(*params));
+  if (AnsiSameText(method, kCancelMethod))
+    return std::make_unique<TCancelCall>(*this, std::move(*session), std::move(params));
+  return std::make_unique<TMethodCall>(*this, header, std::move(*session), std::move(contextText), std::move(params));
 }
 
 std::string THostServer::LocatorQuery(const std::string& query) { return responder_->AnswerServerQuery(query); }

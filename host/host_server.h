@@ -21,7 +21,7 @@
 //                       larger call is refused with "Requisição de N bytes
 //                       excede o limite ..." before any of it is kept
 //                       (requests are kept in a temporary file, not memory)
-//   USER=<host user>    the user of calls whose context names none (kuvhost's --user)
+//   SESSION_IDLE=30     minutes a session may stay idle before it ends
 //   LIBRARIES=a;b       libraries answered for besides the interface library
 //                       files beside the program and "kuvsystem" (the
 //                       libraries of the loaded method libraries' names)
@@ -30,14 +30,20 @@
 //   LOCATOR=0           1: also answer the locator's broadcasts
 //   LOCATOR_PORT=6015   the UDP port of those broadcasts (0: one the system picks)
 //
-// The caller: the call's context text is read as a tag bag (the byte form of
-// TkuvTagBag); its tag "KUVCONTEXT/USER/1.0" names the user. Every call has
-// the host's group (kuvhost's --group).
-//
-// Sessions: the calls of a worker thread are one session of the host's
-// services (listed and ended there); the package server tells its handler
-// of no connection's start or end, so a worker's later calls share its
-// session number whatever connection they come on.
+// The caller: "kuvsystem.session.login" (NAME, PASSWORD, WORKSTATION) is
+// answered here, as a request of the host itself (no task, no journal row),
+// with SESSIONKEY, USER and GROUP; a failed login is answered a second later,
+// the connection waiting without a worker. Every other call names the key
+// in its context (session_context.h) and runs as the session's user and
+// group, whatever else its context says; the tag is taken out before the
+// method sees the context text. A call of no live session is refused with
+// "Sessão inválida ou expirada" before any method runs. File requests and
+// locator queries need no session. "kuvsystem.session.changepassword" (OLD,
+// NEW) changes the session's user's own password. host_sessions.h tells
+// when sessions end; each session's calls are its own, listed and
+// cancelled by its number. The protocol is not encrypted: passwords and
+// session keys travel in the clear, hence HOST stays on loopback unless a
+// tunnel brings the remote clients.
 //
 // Connections closed for a failure (a protocol error, a time-out, a reset,
 // a refusal) are written to the log "KUVHOST_SERVER", at most once a minute
@@ -46,14 +52,15 @@
 // "kuvsystem.tasks.cancel" (its first value: the request number of a call
 // running here) cancels that call by the host's rule: only its user or an
 // administrator may; the call then ends with "Execução cancelada".
-#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "host/host_file_server.h"
+#include "host/host_sessions.h"
 #include "host/peer_log_limiter.h"
 #include "server/common/remote/package_server.h"
 
@@ -64,11 +71,18 @@ class THost;
 class TLocatorBroadcastListener;
 class TLocatorResponder;
 
-inline constexpr const char* kContextUserTag = "KUVCONTEXT/USER/1.0";
+// How the host logs callers in. Login raises the login's message, or
+// answers the caller; ChangePassword raises when the old password is wrong.
+struct THostLogin {
+  std::function<THostCaller(THost& host, const std::string& name, const std::string& password)> Login;
+  std::function<void(THost& host, const std::string& name, const std::string& oldPassword,
+                     const std::string& newPassword)>
+      ChangePassword;
+};
 
 struct THostServerSettings {
   TPackageServerSettings Package;  // Host, Port and Workers from the settings
-  std::string User;
+  int32_t SessionIdle = 30;        // minutes
   std::vector<std::string> Libraries;
   std::string FilesFolder;  // empty: the program folder + "files"
   bool Locator = false;
@@ -77,14 +91,14 @@ struct THostServerSettings {
 
 // Raises "Valor inválido em [SERVER] <KEY>: <text>" for a number that is
 // not one or out of its range.
-THostServerSettings ReadHostServerSettings(TCustomIniFile& ini, const std::string& defaultUser);
+THostServerSettings ReadHostServerSettings(TCustomIniFile& ini);
 // From "kuvserver.ini" in the program folder (defaults when it is absent).
-THostServerSettings LoadHostServerSettings(const std::string& defaultUser);
+THostServerSettings LoadHostServerSettings();
 
 class THostServer : public IkuvPackageHandler {
  public:
   // Listens at once (raising when it cannot) and starts serving.
-  THostServer(THost& host, THostServerSettings settings);
+  THostServer(THost& host, THostServerSettings settings, THostLogin login);
   // Stop.
   ~THostServer() override;
   THostServer(const THostServer&) = delete;
@@ -101,11 +115,10 @@ class THostServer : public IkuvPackageHandler {
 
   // Whether the locator's answer names this server for the library.
   bool Serves(const std::string& library) const;
-  // Cancels the call with that request number on behalf of user; raises
+  // Cancels the call with that request number on behalf of caller; raises
   // "Requisição <n> não está em execução" when no such call runs here.
-  void CancelCall(int32_t requestNumber, const std::string& user);
+  void CancelCall(int32_t requestNumber, const THostCaller& caller);
 
-  // The context (its bytes are the method's context text) names the user.
   std::unique_ptr<IkuvPackageCall> ReadRequest(const TkuvCallHeader& header, const std::string& context,
                                                TStream* parameters) override;
   std::string LocatorQuery(const std::string& query) override;
@@ -114,15 +127,16 @@ class THostServer : public IkuvPackageHandler {
   void ConnectionFailed(const std::string& peer, const std::string& message) override;
 
  private:
-  class TMethodCall;  // a method or transaction of the host
-  class TCancelCall;  // "kuvsystem.tasks.cancel"
+  class TMethodCall;          // a method or transaction of the host
+  class TCancelCall;          // "kuvsystem.tasks.cancel"
+  class TLoginCall;           // "kuvsystem.session.login"
+  class TChangePasswordCall;  // "kuvsystem.session.changepassword"
+  class TRefusedCall;         // a call of no live session
   struct TCallEntry {
     int32_t RequestNumber;
     int32_t Session;
   };
 
-  // The calling worker thread's session, numbered on its first call.
-  int32_t WorkerSession();
   // The list of running calls.
   void Enter(const TCallEntry& entry);
   void Leave(const TCallEntry& entry);
@@ -133,8 +147,8 @@ class THostServer : public IkuvPackageHandler {
   THost& host_;
   const THostServerSettings settings_;
   const THostFileServer files_;
+  const THostLogin login_;
   std::shared_ptr<TLocatorResponder> responder_;  // for locator servers' queries
-  std::atomic<int32_t> next_session_{2};          // 1 is the command line's
   std::mutex lock_;
   std::vector<TCallEntry> running_;
   std::unique_ptr<TkuvPackageServer> server_;

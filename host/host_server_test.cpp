@@ -21,6 +21,7 @@
 #include "client/methodviews/method_view.h"
 #include "host/host_services.h"
 #include "host/serve_process_for_tests.h"
+#include "host/test_logins_for_tests.h"
 #include "host/workstation_log.h"
 #include "server/common/objects/main_thread.h"
 #include "platform/config/ini_file.h"
@@ -36,9 +37,12 @@
 #include "server/common/remote/client_conn.h"
 #include "server/common/remote/package_call.h"
 #include "server/common/remote/kuv_call.h"
+#include "server/common/remote/package_reader.h"
 #include "server/common/remote/locator.h"
 #include "server/common/remote/locator_texts.h"
 #include "server/common/remote/remote_error.h"
+#include "server/common/remote/client_session.h"
+#include "server/common/remote/session_context.h"
 #include "server/common/security/key_file.h"
 #include "server/common/security/kuv_storage.h"
 #include "server/common/security/security_group_root.h"
@@ -83,6 +87,16 @@ constexpr const char* kSystemInterfaces = R"(interface tasks.cancel
   kind read
   param REQUESTID N 10
 end
+
+interface session.login
+  kind read
+  field SESSIONKEY A 32
+  field USER A 64
+  field GROUP A 64
+  param NAME A 64
+  param PASSWORD A 0
+  param WORKSTATION A 64
+end
 )";
 
 void BuildLibrary(const std::string& folder, const std::string& name, const std::string& text) {
@@ -105,19 +119,23 @@ void SetCallerContext(const std::string& text) {
   WriteProcessContextText(block, text);
 }
 
-// The calling process's context names the user (none when empty), and the
-// workstation when one is given.
+// The calling process's context: a tag bag of those tags (empty without any).
+void SetCallerTags(const std::vector<std::pair<std::string, std::string>>& tags) {
+  TkuvTagBag bag;
+  for (const auto& [name, value] : tags) bag.SetTag(name, value);
+  TMemoryStream saved;
+  if (!tags.empty()) bag.SaveToStream(saved);
+  SetCallerContext(saved.ToString());
+}
+
+// The client's calls go as that user of the test logins, with the
+// workstation in the context when one is given.
 void SetCaller(const std::string& user, const std::string& workstation = {}) {
-  std::string text;
-  if (!user.empty()) {
-    TkuvTagBag tags;
-    tags.SetTag(kContextUserTag, user);
-    if (!workstation.empty()) tags.SetTag(kContextWorkstationTag, workstation);
-    TMemoryStream saved;
-    tags.SaveToStream(saved);
-    text = saved.ToString();
-  }
-  SetCallerContext(text);
+  if (TkuvClientCfg::Settings().User != user)
+    for (const test::TTestUser& u : test::kTestUsers)
+      if (u.Name == user) test::LogClientInAs(u);
+  if (workstation.empty()) return SetCallerTags({});
+  SetCallerTags({{kContextWorkstationTag, workstation}});
 }
 
 std::string MessageOf(const std::function<void()>& f) {
@@ -154,19 +172,16 @@ class HostServer : public ::testing::Test {
   static void SetUpTestSuite() {
     const std::string folder = TestProgramFolder().Path();
     setenv("KUV_REGISTRY_FILE", (TestProgramFolder() / "registry").c_str(), 1);
-    PrepareProgramFolder(folder, "PORT=0\r\nUSER=anonimo\r\nLIBRARIES=test\r\nLOCATOR=1\r\nLOCATOR_PORT=0\r\n");
+    PrepareProgramFolder(folder, "PORT=0\r\nLIBRARIES=test\r\nLOCATOR=1\r\nLOCATOR_PORT=0\r\n");
     WriteFileAtomic(folder + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=60000\r\n");
     BuildLibrary(folder, "hostserve", kTestTransactions);
     BuildLibrary(folder, "kuvsystem", kSystemInterfaces);
     ASSERT_TRUE(ForceDirectories(folder + "/schema"));
     for (const std::string table : {"/kuvsys_seguranca.sql", "/kuvsys_userconf.sql"})
       WriteFileAtomic(folder + "/schema" + table, ReadFileBytes(std::string(SCHEMA_FOLDER) + table));
-    // The suite's callers administer the security storage, which its tests fill.
-    THostOptions options;
-    options.Group = kAdministratorGroup;
-    host_.emplace(options);
+    host_.emplace(THostOptions{});
     host_->LoadLibrary(TESTLIB_PATH);
-    server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
+    server_.emplace(*host_, LoadHostServerSettings(), test::TestLogins());
     // The locator's broadcasts stay on loopback and reach this server's listener.
     SetLocatorNetwork({server_->LocatorPort(), "127.255.255.255", 300});
   }
@@ -208,21 +223,35 @@ TEST_F(HostServer, ClientsGetTheRowsOfTheHost) {
   }
 }
 
-TEST_F(HostServer, TheCallersContextNamesTheUserElseTheSettingsDo) {
-  for (const std::string caller : {"ana", ""}) {
+TEST_F(HostServer, TheCallerIsTheSessionsUserWhateverTheContextNames) {
+  for (const char* caller : {"ana", "admin"}) {
     SetCaller(caller);
+    // A forged context: another user and the administrators' group.
+    SetCallerTags({{"KUVCONTEXT/USER/1.0", caller == std::string("ana") ? "admin" : "ana"},
+                   {"KUVCONTEXT/GROUP/1.0", "ADMIN"}});
+    const std::string group = caller == std::string("ana") ? "USUARIOS" : "ADMIN";
+    EXPECT_EQ(CallRows("test.echo", {}, {}, Address()), (TRows{{"USER", "GROUP"}, {caller, group}})) << caller;
     CallRows("quillomar.clientes.Le", {"CLIENTE"}, {Variant(4)}, Address());
     std::vector<THostJournalEntry> journal = host_->Tasks().Journal("quillomar.clientes.Le");
     ASSERT_FALSE(journal.empty());
-    EXPECT_EQ(journal.back().Task.User, caller.empty() ? "anonimo" : caller);
+    EXPECT_EQ(journal.back().Task.User, caller);
     EXPECT_GE(journal.back().Task.Session, 2);  // 1 is the command line's
   }
 }
 
-TEST_F(HostServer, TheMethodReadsTheCallersContextAsItsContextText) {
+TEST_F(HostServer, TheMethodReadsTheCallersContextWithoutTheSessionTag) {
   // The empty text travels as null; the worker keeps nothing of the call before.
-  for (const std::string& context : {std::string("ctx: 42"), std::string()}) {
-    SetCallerContext(context);
+  for (const auto& tags : {std::vector<std::pair<std::string, std::string>>{{"CTX", "42"}},
+                           std::vector<std::pair<std::string, std::string>>{}}) {
+    SetCallerTags(tags);
+    std::string context;
+    if (!tags.empty()) {
+      TkuvTagBag bag;
+      bag.SetTag("CTX", "42");
+      TMemoryStream saved;
+      bag.SaveToStream(saved);
+      context = saved.ToString();
+    }
     TRows expected{{"CONTEXT", "CALL_TEXT"}, {context.empty() ? "<null>" : context, "test.context"}};
     EXPECT_EQ(CallRows("test.context", {}, {}, Address()), expected) << context;
   }
@@ -293,6 +322,7 @@ void CallWithRecords(const std::string& server, const std::string& method,
 }
 
 TEST_F(HostServer, SecurityValuesKeepEveryByteAndSaveEveryRecordInOneTransaction) {
+  SetCaller("admin");  // the security storage is written by administrators
   const std::string save = "quillomar.users.salvagrupo";
   const std::string binary("a\0\x81\x8D\xFFz", 6);
   std::string large(1 << 20, '\0');
@@ -339,6 +369,7 @@ TEST_F(HostServer, SecurityValuesKeepEveryByteAndSaveEveryRecordInOneTransaction
 }
 
 TEST_F(HostServer, UserConfigurationEntriesAreSavedReadAndDeleted) {
+  SetCaller("admin");  // the security storage is written by administrators
   const std::string name = "QUILLOMAR\\WINREG\\2\\VENDAS\\ANA\\CTX\\K";
   const std::string content("%%01\0\x81z", 7);
   auto load = [&] {
@@ -363,6 +394,7 @@ TEST_F(HostServer, UserConfigurationEntriesAreSavedReadAndDeleted) {
 // The security storage with no server address finds this server through the
 // locator; its values reach the database and come back byte for byte.
 TEST_F(HostServer, TheSecurityStorageKeepsItsValuesOnTheServer) {
+  SetCaller("admin");  // the security storage is written by administrators
   auto dropCache = [] {
     const std::string cache = TStorageCache::FileName();
     DeleteFile(cache);
@@ -424,6 +456,7 @@ TEST_F(HostServer, TheSecurityStorageKeepsItsValuesOnTheServer) {
 // loopback load in another process that holds only p, g and y, whose root
 // refuses to save; keys that cannot sign store nothing.
 TEST_F(HostServer, SecurityGroupsSavedThroughTheHostLoadInAnotherProcessWithThePublicKey) {
+  SetCaller("admin");  // the security storage is written by administrators
   for (const char* name : {"GROUP=root", "GROUP=root\\a", "GROUP=root\\a\\b", "GROUP=root\\c", "ACCESSLIST=vendas"})
     KuvCall("quillomar.users.excluirnome", {}, std::vector<Variant>{Variant(name)}, Address());
   ScratchFolder keys;
@@ -578,6 +611,199 @@ TEST_F(HostServer, TheServicesListAndCancelTasksAndSessionsByKey) {
   EXPECT_EQ(call.Error(), std::string("Execução cancelada"_w));
 }
 
+// A call on a connection of its own with the context given; the rows of
+// its answer, when it has them, go into rows.
+TPackageCallResult RawCall(const std::string& address, const std::string& method, const std::string& context,
+                           const std::vector<std::string>& names = {}, const std::vector<Variant>& values = {},
+                           TkuvRecordset* rows = nullptr) {
+  TClientConn conn(address, TClientConn::kModeCall);
+  TkuvPackage package(conn);
+  package.Open();
+  TPackageCallRequest request;
+  request.Header.SetMethodName(method);
+  request.Context = context;
+  std::unique_ptr<TkuvRecordset> params = ValuesRecord(names, values);
+  request.Parameters = [&params](TStream& stream) {
+    params->SaveToStream(stream, static_cast<uint8_t>(PackageSaveFlags(false, true, false)));
+  };
+  request.LoadRows = [rows](TkuvPackageReader& reader) {
+    TkuvRecordset ignored;
+    reader.LoadRecordset(rows ? *rows : ignored);
+  };
+  return CallOverPackage(package, request);
+}
+
+// A login's session key; empty when it failed, with its text in error.
+std::string Login(const std::string& address, const std::string& name, const std::string& password,
+                  std::string& error, const std::string& workstation = "PC-1") {
+  TkuvRecordset rows;
+  TPackageCallResult r = RawCall(address, std::string(kLoginMethod), {}, {"NAME", "PASSWORD", "WORKSTATION"},
+                                 {Variant(name), Variant(password), Variant(workstation)}, &rows);
+  error = r.ErrorText;
+  rows.First();
+  return error.empty() ? rows.GetValue("SESSIONKEY").ToString() : std::string();
+}
+
+int64_t MsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST_F(HostServer, FailedLoginsAreAnsweredASecondLaterWithoutHoldingAWorker) {
+  THostServerSettings settings = LoadHostServerSettings();
+  settings.Package.Workers = 1;
+  settings.Locator = false;
+  THostServer one(*host_, settings, test::TestLogins());
+  for (const auto& [name, password] : {std::pair{"ana", "errada"}, std::pair{"ninguem", "x"}, std::pair{"", ""}}) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string failed;
+    int64_t failedMs = 0;
+    std::thread wrong([&] {
+      EXPECT_EQ(MessageOf([&] { EXPECT_EQ(Login(one.Address(), name, password, failed), ""); }), "");
+      failedMs = MsSince(start);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The only worker is free meanwhile: a right login and a call of its session are answered.
+    std::string error;
+    EXPECT_EQ(MessageOf([&] {
+                std::string key = Login(one.Address(), "ana", test::kAnaPassword, error);
+                EXPECT_EQ(key.size(), 32u) << error;
+                EXPECT_EQ(key.find_first_not_of("0123456789ABCDEF"), std::string::npos) << key;
+                EXPECT_EQ(RawCall(one.Address(), "quillomar.clientes.Le", WithSessionKey({}, key), {"CLIENTE"},
+                                  {Variant(1)})
+                              .ErrorText,
+                          "");
+              }),
+              "");
+    EXPECT_LT(MsSince(start), 900) << name;
+    wrong.join();
+    EXPECT_EQ(failed, test::kFailedLoginText) << name;
+    EXPECT_GE(failedMs, 1000) << name;
+  }
+}
+
+TEST_F(HostServer, MalformedLoginsFailWithTheLoginMessageAndTheServerServesOn) {
+  std::string binary(300, '\0');
+  for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 37);
+  struct Case {
+    std::vector<std::string> Names;
+    std::vector<Variant> Values;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"NAME"}, {Variant("ana")}},
+      {{"PASSWORD"}, {Variant("senha")}},
+      {{"NAME", "PASSWORD"}, {Variant(42), Variant(3.5)}},
+      {{"NAME", "PASSWORD"}, {Variant(std::string(51, 'a')), Variant(binary)}},
+      {{"NAME", "PASSWORD"}, {Variant("ana%"), Variant("%")}},
+      {{"NAME", "PASSWORD"}, {Variant("USER=ana;GROUP=root\\ADMIN"), Variant("")}},
+      {{"NAME", "PASSWORD", "WORKSTATION"}, {Variant(binary), Variant(std::string(1 << 16, 'x')), Variant(binary)}},
+      {{"name", "password"}, {Variant("ANA"), Variant("ana-senha-1x")}},
+  };
+  std::vector<std::string> answers(std::size(cases));
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    threads.emplace_back([&, i] {
+      try {
+        answers[i] = RawCall(Address(), std::string(kLoginMethod), {}, cases[i].Names, cases[i].Values).ErrorText;
+      } catch (const std::exception& e) {
+        answers[i] = std::string("transport: ") + e.what();
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(answers[i], test::kFailedLoginText) << i;
+  SetCaller("ana");
+  EXPECT_EQ(CallRows("test.echo", {}, {}, Address()), (TRows{{"USER", "GROUP"}, {"ana", "USUARIOS"}}));
+}
+
+TEST_F(HostServer, ALoginAnswersTheUserAndGroupAndItsSessionIsListed) {
+  TkuvRecordset rows;
+  ASSERT_EQ(RawCall(Address(), std::string(kLoginMethod), {}, {"NAME", "PASSWORD", "WORKSTATION"},
+                    {Variant("admin"), Variant(test::kAdminPassword), Variant("PC-LISTA")}, &rows)
+                .ErrorText,
+            "");
+  rows.First();
+  EXPECT_EQ(rows.GetValue("USER").ToString(), "admin");
+  EXPECT_EQ(rows.GetValue("GROUP").ToString(), "ADMIN");
+  IntfPtr<THostServices> services(new THostServices(*host_, "admin", "ADMIN"));
+  IntfPtr<IkuvData> list = services->SessionList();
+  std::vector<std::string> workstations = ColumnOf(*list, "WORKSTATION");
+  auto at = std::find(workstations.begin(), workstations.end(), "PC-LISTA");
+  ASSERT_NE(at, workstations.end());
+  const size_t row = static_cast<size_t>(at - workstations.begin());
+  EXPECT_EQ(ColumnOf(*list, "USER")[row], "admin");
+  EXPECT_GE(std::stoi(ColumnOf(*list, "SESSIONKEY")[row]), 2);
+  EXPECT_NE(ColumnOf(*list, "STARTED")[row], "");
+  EXPECT_NE(ColumnOf(*list, "LASTCALL")[row], "");
+}
+
+TEST_F(HostServer, CallsWithoutALiveSessionAreRefusedBeforeAnyMethodRuns) {
+  std::string error;
+  const std::string loggedOut = Login(Address(), "ana", test::kAnaPassword, error, "PC-SAIU");
+  const std::string cancelled = Login(Address(), "ana", test::kAnaPassword, error, "PC-CANCELADA");
+  for (const THostSessionInfo& s : host_->Sessions().List()) {
+    if (s.Workstation == "PC-SAIU") IntfPtr<THostServices>(new THostServices(*host_, "ana", "USUARIOS", s.Number))->Logout();
+    if (s.Workstation == "PC-CANCELADA")
+      IntfPtr<THostServices>(new THostServices(*host_, "ana", "USUARIOS"))->CancelSession(std::to_string(s.Number));
+  }
+  TkuvTagBag forged;
+  forged.SetTag("KUVCONTEXT/USER/1.0", "admin");
+  TMemoryStream forgedBytes;
+  forged.SaveToStream(forgedBytes);
+  const std::pair<const char*, std::string> contexts[] = {
+      {"none", ""},
+      {"a user's name alone", forgedBytes.ToString()},
+      {"a guessed key", WithSessionKey({}, "0123456789ABCDEF0123456789ABCDEF")},
+      {"a malformed key", WithSessionKey({}, "chave")},
+      {"logged out", WithSessionKey({}, loggedOut)},
+      {"cancelled", WithSessionKey({}, cancelled)},
+      {"not a tag bag", "KUVCONTEXT/SESSION/1.0=" + cancelled},
+  };
+  const size_t journaled = host_->Tasks().Journal("").size();
+  for (const auto& [what, context] : contexts) {
+    EXPECT_EQ(RawCall(Address(), "test.echo", context).ErrorText, kInvalidSessionText) << what;
+    EXPECT_EQ(RawCall(Address(), "kuvsystem.tasks.cancel", context, {"REQUESTID"}, {Variant(1)}).ErrorText,
+              kInvalidSessionText)
+        << what;
+  }
+  EXPECT_EQ(host_->Tasks().Journal("").size(), journaled) << "no method ran";
+}
+
+TEST_F(HostServer, CancellingASessionEndsOnlyItsCalls) {
+  SetCaller("ana");
+  // Two addresses of one server: the client keeps a session for each.
+  const std::string other = "localhost:" + std::to_string(server_->Port());
+  TLongCall first(Address());
+  THostTask firstTask = WaitForTask(*host_, kLongMethod);
+  TLongCall second(other);
+  THostTask secondTask;
+  for (int i = 0; i < 400 && secondTask.Number == 0; ++i) {
+    for (const THostTask& t : host_->Tasks().List())
+      if (t.Method == kLongMethod && t.Session != firstTask.Session) secondTask = t;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_NE(secondTask.Number, 0);
+  IntfPtr<THostServices> admin(new THostServices(*host_, "admin", "ADMIN"));
+  admin->CancelSession(std::to_string(firstTask.Session));
+  EXPECT_EQ(first.Error(), std::string("Execução cancelada"_w));
+  std::vector<std::string> methods = ColumnOf(*admin->TaskList(), "METHOD");
+  EXPECT_NE(std::find(methods.begin(), methods.end(), kLongMethod), methods.end()) << "the other session's call runs on";
+  EXPECT_FALSE(host_->Sessions().Find(firstTask.Session));
+  ASSERT_TRUE(host_->Sessions().Find(secondTask.Session));
+  admin->CancelSession(std::to_string(secondTask.Session));
+  EXPECT_EQ(second.Error(), std::string("Execução cancelada"_w));
+}
+
+TEST_F(HostServer, TheClientLogsInAgainWhenItsSessionHasEnded) {
+  SetCaller("bia");
+  const TRows bia{{"USER", "GROUP"}, {"bia", "USUARIOS"}};
+  ASSERT_EQ(CallRows("test.echo", {}, {}, Address()), bia);
+  for (const THostSessionInfo& s : host_->Sessions().List())
+    if (s.Caller.User == "bia") host_->Sessions().End(s.Number);
+  EXPECT_EQ(CallRows("test.echo", {}, {}, Address()), bia);
+  std::vector<THostSessionInfo> live = host_->Sessions().List();
+  EXPECT_EQ(std::count_if(live.begin(), live.end(), [](const auto& s) { return s.Caller.User == "bia"; }), 1);
+}
+
 TEST_F(HostServer, TheJournalIsSearchedByUserExpressionAndParameterText) {
   // The suite shares one host, so its journal also holds the other tests' calls:
   // keys no other test uses.
@@ -658,6 +884,7 @@ TEST_F(HostServer, HostileParametersAreRefusedAndTheServerServesOn) {
     package.Open();
     TPackageCallRequest request;
     request.Header.SetMethodName("quillomar.clientes.Le");
+    request.Context = WithSessionKey({}, ClientSessionKey(Address(), {}));
     request.Parameters = [&parameters](TStream& stream) {
       stream.WriteBuffer(parameters.data(), static_cast<int64_t>(parameters.size()));
     };
@@ -672,13 +899,13 @@ TEST(HostServerSettings, DefaultsValuesAndRefusals) {
   auto read = [](const std::string& text) {
     TMemIniFile ini("");
     ini.SetText("[SERVER]\r\n" + text);
-    return ReadHostServerSettings(ini, "dono");
+    return ReadHostServerSettings(ini);
   };
   THostServerSettings defaults = read("");
   EXPECT_EQ(defaults.Package.Host, "127.0.0.1");
   EXPECT_EQ(defaults.Package.Port, 6015);
   EXPECT_EQ(defaults.Package.Workers, 8);
-  EXPECT_EQ(defaults.User, "dono");
+  EXPECT_EQ(defaults.SessionIdle, 30);
   EXPECT_TRUE(defaults.Libraries.empty());
   EXPECT_FALSE(defaults.Locator);
   EXPECT_EQ(defaults.LocatorPort, 6015);
@@ -686,13 +913,13 @@ TEST(HostServerSettings, DefaultsValuesAndRefusals) {
   EXPECT_EQ(defaults.Package.MaxConnections, 1000);
   EXPECT_EQ(defaults.Package.MaxRequestBytes, 256 << 20);
 
-  THostServerSettings set = read("HOST=0.0.0.0\r\nPORT=7000\r\nWORKERS=2\r\nUSER=ana\r\n"
+  THostServerSettings set = read("HOST=0.0.0.0\r\nPORT=7000\r\nWORKERS=2\r\nSESSION_IDLE=5\r\n"
                                  "LIBRARIES= test ; outra;;\r\nLOCATOR=1\r\nLOCATOR_PORT=0\r\n"
                                  "REQUEST_TIMEOUT=5\r\nMAX_CONNECTIONS=20\r\nMAX_REQUEST_BYTES=4096\r\n");
   EXPECT_EQ(set.Package.Host, "0.0.0.0");
   EXPECT_EQ(set.Package.Port, 7000);
   EXPECT_EQ(set.Package.Workers, 2);
-  EXPECT_EQ(set.User, "ana");
+  EXPECT_EQ(set.SessionIdle, 5);
   EXPECT_EQ(set.Libraries, (std::vector<std::string>{"test", "outra"}));
   EXPECT_TRUE(set.Locator);
   EXPECT_EQ(set.LocatorPort, 0);
@@ -701,7 +928,7 @@ TEST(HostServerSettings, DefaultsValuesAndRefusals) {
   EXPECT_EQ(set.Package.MaxRequestBytes, 4096);
 
   for (const char* bad : {"PORT=70000", "PORT=-1", "PORT=60x", "WORKERS=0", "LOCATOR=2", "LOCATOR_PORT=abc",
-                          "REQUEST_TIMEOUT=0", "MAX_CONNECTIONS=0", "MAX_REQUEST_BYTES=3000000000"}) {
+                          "REQUEST_TIMEOUT=0", "MAX_CONNECTIONS=0", "MAX_REQUEST_BYTES=3000000000", "SESSION_IDLE=0"}) {
     std::string key(bad, std::string_view(bad).find('='));
     EXPECT_EQ(MessageOf([&] { read(std::string(bad) + "\r\n"); }),
               std::string("Valor inválido em [SERVER] "_w) + key + ": " + (bad + key.size() + 1))
@@ -832,6 +1059,27 @@ TEST(KuvhostServe, AnswersWithTheRowsOfItsCallUntilStopped) {
   ASSERT_NE(address, "") << ReadFileBytes(folder / "serve.err");
   EXPECT_EQ(CallRows("quillomar.vendas.TotalPorUF", {}, {}, address), RowsOf(expected));
   EXPECT_EQ(serve.Stop(), 0) << ReadFileBytes(folder / "serve.err");
+}
+
+TEST(KuvhostServe, RefusesCallerOptionsAndAStoreWithoutUsers) {
+  ScratchFolder folder;
+  PrepareProgramFolder(folder.Path(), "PORT=0\r\n");
+  ASSERT_TRUE(ForceDirectories(folder / "schema"));
+  WriteFileAtomic(folder / "schema/kuvsys_seguranca.sql", ReadFileBytes(std::string(SCHEMA_FOLDER) + "/kuvsys_seguranca.sql"));
+  auto serve = [&](const std::string& options) {
+    std::string command = "KUV_PROGRAM_PATH=" + (folder / "kuvhost") + " " + KUVHOST_PATH + " " + options +
+                          " serve >" + (folder / "out") + " 2>" + (folder / "err");
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  for (const char* options : {"--user ana", "--group ADMIN"}) {
+    EXPECT_EQ(serve(options), 1) << options;
+    EXPECT_NE(ReadFileBytes(folder / "err").find("serve takes no --user or --group"), std::string::npos) << options;
+  }
+  EXPECT_EQ(serve(""), 1);
+  EXPECT_NE(ReadFileBytes(folder / "err").find("kuvhost user add NAME --group ADMIN"), std::string::npos)
+      << ReadFileBytes(folder / "err");
+  EXPECT_EQ(ReadFileBytes(folder / "out").find("serving on"), std::string::npos);
 }
 
 }  // namespace

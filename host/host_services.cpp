@@ -1,6 +1,7 @@
 #include "host/host_services.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "host/host.h"
 #include "host/script/script_rows.h"
@@ -74,28 +75,51 @@ IntfPtr<IkuvData> THostServices::TaskList() {
 void THostServices::CancelTask(int32_t task) { host_.Tasks().Cancel(task, user_, IsAdministrator(group_)); }
 
 IntfPtr<IkuvData> THostServices::SessionList() {
-  TScriptRows rows = NewScriptRows(
-      {{"SESSIONKEY", kuvftString, 20}, {"SESSION", kuvftInteger, 0}, {"USER", kuvftString, 64}});
-  std::vector<std::pair<int32_t, std::string>> seen;
-  for (const auto& t : host_.Tasks().List()) {
-    std::pair<int32_t, std::string> s{t.Session, t.User};
-    if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
-    seen.push_back(s);
+  TScriptRows rows = NewScriptRows({{"SESSIONKEY", kuvftString, 20},
+                                    {"SESSION", kuvftInteger, 0},
+                                    {"USER", kuvftString, 64},
+                                    {"WORKSTATION", kuvftString, 64},
+                                    {"STARTED", kuvftDateTime, 0},
+                                    {"LASTCALL", kuvftDateTime, 0}});
+  auto add = [&](int32_t number, const std::string& user) {
     rows->Append();
-    rows->SetField("SESSIONKEY", std::to_string(s.first));
-    rows->SetField("SESSION", s.first);
-    rows->SetField("USER", s.second);
+    rows->SetField("SESSIONKEY", std::to_string(number));
+    rows->SetField("SESSION", number);
+    rows->SetField("USER", user);
+  };
+  std::vector<int32_t> seen;
+  for (const THostSessionInfo& s : host_.Sessions().List()) {
+    seen.push_back(s.Number);
+    add(s.Number, s.Caller.User);
+    rows->SetField("WORKSTATION", s.Workstation);
+    rows->SetField("STARTED", Variant::FromDate(s.Started));
+    rows->SetField("LASTCALL", Variant::FromDate(s.LastCall));
+    rows->Post();
+  }
+  // The command line's requests run in a session of no login.
+  for (const auto& t : host_.Tasks().List()) {
+    if (std::find(seen.begin(), seen.end(), t.Session) != seen.end()) continue;
+    seen.push_back(t.Session);
+    add(t.Session, t.User);
+    rows->SetField("STARTED", Variant::FromDate(t.Started));
     rows->Post();
   }
   return IntfPtr<IkuvData>(rows.get());
 }
 
 void THostServices::CancelSession(const std::string& sessionKey) {
+  int32_t number = 0;
+  auto [end, error] = std::from_chars(sessionKey.data(), sessionKey.data() + sessionKey.size(), number);
+  bool parsed = error == std::errc() && end == sessionKey.data() + sessionKey.size();
+  if (auto session = parsed ? host_.Sessions().Find(number) : std::nullopt) {
+    // The rule first: a refused caller ends nothing.
+    CheckMayCancel(session->Caller.User, user_, IsAdministrator(group_));
+    host_.Sessions().End(number);
+    host_.Tasks().CancelSession(number, user_, true);
+    return;
+  }
   for (const auto& t : host_.Tasks().List())
-    if (std::to_string(t.Session) == sessionKey) {
-      host_.Tasks().CancelSession(t.Session, user_, IsAdministrator(group_));
-      return;
-    }
+    if (parsed && t.Session == number) return host_.Tasks().CancelSession(t.Session, user_, IsAdministrator(group_));
   throw Exception(std::string("Sessão "_w) + sessionKey + std::string(" não encontrada"_w));
 }
 
@@ -116,6 +140,9 @@ IntfPtr<IkuvData> THostServices::TransLogBlame(const std::string& object, const 
   return IntfPtr<IkuvData>(rows.get());
 }
 
-void THostServices::Logout() { host_.Tasks().CancelSessionExcept(session_, task_); }
+void THostServices::Logout() {
+  host_.Tasks().CancelSessionExcept(session_, task_);
+  host_.Sessions().End(session_);
+}
 
 }  // namespace kuv

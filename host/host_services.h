@@ -2,9 +2,11 @@
 // The host's task, session, transaction-log and cancellation services, as a
 // method reaches them through its input.
 //
-// Sessions are the host's (a worker of the package server, or the command
-// line); a session's key is its number as text. A task or a session is
-// cancelled by its own user or by an administrator.
+// Sessions are the logins of `kuvhost serve` (host_sessions.h), and the
+// command line's (number 1); a session's key here is its number as text,
+// never its login key. A task or a session is cancelled by its own user or
+// by an administrator; a cancelled session ends, with its running calls
+// and no one else's.
 #include <string>
 
 #include "server/common/entry/host_interfaces.h"
@@ -23,7 +25,8 @@ class THostServices : public TInterfacedObject, public IkuvHostServices {
   // TASK, SESSION, METHOD, USER, STARTED.
   IntfPtr<IkuvData> TaskList() override;
   void CancelTask(int32_t task) override;
-  // SESSIONKEY, SESSION, USER: the sessions with running tasks.
+  // SESSIONKEY, SESSION, USER, WORKSTATION, STARTED, LASTCALL: the live
+  // sessions, then those of running tasks of no login (the command line's).
   IntfPtr<IkuvData> SessionList() override;
   // Raises "Sessão <key> não encontrada" for a key of no running session.
   void CancelSession(const std::string& sessionKey) override;
@@ -32,7 +35,7 @@ class THostServices : public TInterfacedObject, public IkuvHostServices {
   IntfPtr<IkuvData> TransLogQuery(const std::string& user, const std::string& transaction, double start, double end,
                                   const std::string& filter) override;
   IntfPtr<IkuvData> TransLogBlame(const std::string& object, const std::string& key) override;
-  // Cancels the caller's session's other running tasks.
+  // Ends the caller's session and cancels its other running tasks.
   void Logout() override;
 
  private:

@@ -98,9 +98,12 @@ void THostTasks::CancelSessionExcept(int32_t session, int32_t except) {
     if (e.Task.Session == session && e.Task.Number != except) e.Request->Cancel().Cancel();
 }
 
-void THostTasks::CancelEntry(const TEntry& entry, const std::string& user, bool administrator) {
-  if (!administrator && !AnsiSameText(entry.Task.User, user))
+void CheckMayCancel(const std::string& owner, const std::string& user, bool administrator) {
+  if (!administrator && !AnsiSameText(owner, user))
     throw Exception(std::string("Somente o usuário da tarefa ou um administrador pode cancelá-la"_w));
+}
+void THostTasks::CancelEntry(const TEntry& entry, const std::string& user, bool administrator) {
+  CheckMayCancel(entry.Task.User, user, administrator);
   entry.Request->Cancel().Cancel();
 }
 

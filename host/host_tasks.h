@@ -40,6 +40,9 @@ struct THostJournalEntry {
   std::string Result;  // "OK" or the error text
 };
 
+// Raises the refusal below unless user is the owner or an administrator.
+void CheckMayCancel(const std::string& owner, const std::string& user, bool administrator);
+
 class THostTasks {
  public:
   int32_t Start(THostRequest& request);

@@ -6,8 +6,12 @@
 //   kuvhost [options] script DATASOURCE TEXT [--out FILE] [--save FIELD=FILE]
 //   kuvhost [options] serve
 //   kuvhost [options] send-mail
+//   kuvhost [options] user add|passwd|del|list ... (user_command.h)
 //   options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]
 //            [-worker N]
+//
+// --user and --group name the caller of call and script; serve takes
+// neither: its callers log in, and each call is its session's (host_server.h).
 //
 // Values are typed by their look (see argument_values.h); --rowset passes a
 // recordset stream file as a rowset parameter, --stream a file's bytes as a
@@ -32,6 +36,9 @@
 #include "host/host_server.h"
 #include "host/mail/mail_sender.h"
 #include "host/result_printer.h"
+#include "host/store_logins.h"
+#include "host/user_command.h"
+#include "host/user_login.h"
 #include "platform/values/stored_value.h"
 #include "host/script/script_environment.h"
 #include "platform/core/exception.h"
@@ -52,6 +59,9 @@ namespace {
                "       kuvhost [options] script DATASOURCE TEXT [--out FILE] [--save FIELD=FILE]\n"
                "       kuvhost [options] serve\n"
                "       kuvhost [options] send-mail\n"
+               "       kuvhost [options] user add NAME --group G [--recipient TEXT] [--hours FIRST-LAST]\n"
+               "                              [--valid-days N]\n"
+               "       kuvhost [options] user passwd NAME | user del NAME | user list\n"
                "options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]\n"
                "         [-worker N]\n";
   std::exit(2);
@@ -60,10 +70,12 @@ namespace {
 struct CommandLine {
   kuv::THostOptions options;
   std::vector<std::string> libraries;
-  std::string command;  // "call", "script", "serve" or "send-mail"
+  std::string command;  // "call", "script", "serve", "send-mail" or "user"
   std::string method, dataSource, script, outFile, context;
   std::string saveField, saveFile;
   kuv::THostValues params;
+  std::vector<std::string> userArgs;
+  bool callerGiven = false;  // --user or --group
 };
 
 // A recordset stream file as a rowset value.
@@ -98,21 +110,29 @@ CommandLine Parse(int argc, char** argv) {
   for (; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--lib") cl.libraries.push_back(next());
-    else if (a == "--user") cl.options.User = kuv::Utf8ToCp1252(next());
-    else if (a == "--group") cl.options.Group = kuv::Utf8ToCp1252(next());
+    else if (a == "--user" || a == "--group") {
+      (a == "--user" ? cl.options.User : cl.options.Group) = kuv::Utf8ToCp1252(next());
+      cl.callerGiven = true;
+    }
     else if (a == "--context") cl.context = kuv::Utf8ToCp1252(next());
     else if (a == "--log-level") cl.options.Log.LogLevel = NumberOption(a, next());
     else if (a == "--log-mode") cl.options.Log.LogMode = NumberOption(a, next());
     // The worker number the application server gives its processes; the
     // libraries read it from the command line (MODULE.Initialize).
     else if (kuv::AnsiSameText(a, "-worker")) next();
-    else if (a == "call" || a == "script" || a == "serve" || a == "send-mail") break;
+    else if (a == "call" || a == "script" || a == "serve" || a == "send-mail" || a == "user") break;
     else Usage();
   }
   if (i >= argc) Usage();
   cl.command = argv[i];
+  if (cl.command == "user") {
+    cl.userArgs.assign(argv + i + 1, argv + argc);
+    return cl;
+  }
   if (cl.command == "serve" || cl.command == "send-mail") {
     if (i + 1 != argc) Usage();
+    if (cl.command == "serve" && cl.callerGiven)
+      throw kuv::Exception("kuvhost: serve takes no --user or --group: each caller logs in as a user of the store");
     return cl;
   }
   bool script = cl.command == "script";
@@ -157,7 +177,8 @@ const sigset_t kStopSignals = StopSignals();
 
 // Serves until a stop signal arrives (blocked in every thread, taken here).
 void Serve(kuv::THost& host) {
-  kuv::THostServer server(host, kuv::LoadHostServerSettings(host.Options().User));
+  if (!kuv::HasUsers(host)) throw kuv::Exception(kuv::kNoUsersText);
+  kuv::THostServer server(host, kuv::LoadHostServerSettings(), kuv::StoreLogins());
   std::cout << "kuvhost: serving on " << server.Address() << std::endl;
   int signal = 0;
   sigwait(&kStopSignals, &signal);
@@ -189,6 +210,7 @@ std::string FirstRowField(const kuv::THostOutput& output, const std::string& fie
 void Execute(kuv::THost& host, const CommandLine& cl) {
   if (cl.command == "serve") return Serve(host);
   if (cl.command == "send-mail") return SendMail(host);
+  if (cl.command == "user") return kuv::RunUserCommand(host, cl.userArgs, std::cin, std::cout);
   kuv::IntfPtr<kuv::THostOutput> output = cl.command == "script"
                                               ? host.CallScript(cl.dataSource, cl.script)
                                               : host.Call(cl.method, cl.params, {}, cl.context);

@@ -1,6 +1,7 @@
 #pragma once
 // Tests only: a program run through the shell as a child process, and
-// `kuvhost serve` as one, stopped by SIGTERM.
+// `kuvhost serve` as one, stopped by SIGTERM, over a security store with the
+// test users ana and admin; the test process's client logs in as ana.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +11,10 @@
 #include <string>
 #include <thread>
 
+#include <cstdlib>
+
+#include "host/test_logins_for_tests.h"
+#include "platform/core/exception.h"
 #include "platform/os/files.h"
 
 extern char** environ;
@@ -48,13 +53,30 @@ class TTestProcess {
   pid_t pid_ = 0;
 };
 
+// The test users in the security store of the program folder, over the
+// root key kept for tests; kuvhost: the command (the program, maybe options).
+inline void AddTestUsersByCommand(const std::string& kuvhost, const std::string& folder) {
+  const std::string program = kuvhost.substr(0, kuvhost.find(' '));
+  const std::string programs = program.substr(0, program.rfind('/'));
+  ForceDirectories(folder + "/schema");
+  // The security table and the transactions that keep it.
+  for (const char* file : {"/schema/kuvsys_seguranca.sql", "/quillomar.kuv"})
+    if (!FileExists(folder + file)) WriteFileAtomic(folder + file, ReadFileBytes(programs + file));
+  WriteFileAtomic(folder + "/kuvroot.key", ReadFileBytes(test::TestKeysFolder() + "/root.key"), 0600);
+  for (const test::TTestUser& user : test::kTestUsers) {
+    if (user.Name == "bia") continue;  // the stores of the tests hold ana and admin
+    WriteFileAtomic(folder + "/senha", user.Password + "\n", 0600);
+    std::string add = "env KUV_PROGRAM_PATH=" + folder + "/kuvhost " + kuvhost + " user add " + user.Name +
+                      " --group " + user.Group + " <" + folder + "/senha >/dev/null";
+    if (std::system(add.c_str()) != 0) throw Exception("Could not add the test user " + user.Name);
+  }
+}
+
 class TServeProcess {
  public:
   // Serves with folder + "/kuvhost" as its program path.
   TServeProcess(const std::string& kuvhost, const std::string& folder)
-      : out_(folder + "/serve.out"),
-        process_("env KUV_PROGRAM_PATH=" + folder + "/kuvhost " + kuvhost + " serve >" + out_ + " 2>" + folder +
-                 "/serve.err") {}
+      : out_(folder + "/serve.out"), process_(Command(kuvhost, folder, out_)) {}
   // The address it prints once it listens; empty when it never does.
   std::string Address() {
     const std::string prefix = "kuvhost: serving on ";
@@ -69,6 +91,12 @@ class TServeProcess {
   int Stop() { return process_.Stop(SIGTERM); }
 
  private:
+  static std::string Command(const std::string& kuvhost, const std::string& folder, const std::string& out) {
+    AddTestUsersByCommand(kuvhost, folder);
+    test::LogClientInAs(test::kTestUsers[0]);
+    return "env KUV_PROGRAM_PATH=" + folder + "/kuvhost " + kuvhost + " serve >" + out + " 2>" + folder + "/serve.err";
+  }
+
   std::string out_;
   TTestProcess process_;
 };

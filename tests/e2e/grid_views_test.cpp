@@ -19,6 +19,7 @@
 #include "tests/e2e/host_folder_for_tests.h"
 #include "host/host.h"
 #include "host/host_server.h"
+#include "tests/e2e/in_process_host_for_tests.h"
 #include "platform/values/stored_value.h"
 #include "platform/data/data_source.h"
 #include "platform/graphics/cairo_dc.h"
@@ -31,8 +32,9 @@ class GridViews : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv"});
+    test::BuildTestUserStore(PROGRAMS_FOLDER);
     host_.emplace(THostOptions{});
-    server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
+    test::StartTestServer(*host_, server_);
   }
   static void TearDownTestSuite() {
     server_.reset();

@@ -16,7 +16,7 @@ inline std::string PrepareHostFolder(const std::string& programs, std::initializ
   const std::string folder = TestProgramFolder().Path();
   setenv("KUV_REGISTRY_FILE", (TestProgramFolder() / "registry").c_str(), 1);
   WriteFileAtomic(folder + "/kuvserver.ini",
-                  "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\nUSER=ana\r\n");
+                  "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\n");
   WriteFileAtomic(folder + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=60000\r\n");
   for (const char* library : libraries)
     WriteFileAtomic(folder + "/" + library, ReadFileBytes(programs + "/" + library));

@@ -72,7 +72,7 @@ class Lookups : public ::testing::Test {
   static void TearDownTestSuite() { host_.Stop(); }
   static void SetUpTestSuite() {
     test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
-    host_.Start(KUVSYSTEM_PATH);
+    host_.Start(PROGRAMS_FOLDER, KUVSYSTEM_PATH);
     // Calls by service name (the cancel of a call) find this host.
     TkuvClientSettings client = TkuvClientCfg::Settings();
     client.ForceAddress = host_.Address();

@@ -65,7 +65,9 @@ class MethodFrames : public ::testing::Test {
       WriteFileAtomic(folder + "/apps/" + path.substr(path.rfind('/') + 1), ReadFileBytes(path));
     }
     WriteFileAtomic(folder + "/apps/quebrado.mfe", "not a module");
-    host_.Start(KUVSYSTEM_PATH);
+    host_.Start(PROGRAMS_FOLDER, KUVSYSTEM_PATH);
+    // The stand-in registry writes the user-configuration entries, which only administrators may.
+    test::LogClientInAs(test::kTestUsers[2]);
   }
   static void TearDownTestSuite() { host_.Stop(); }
   void SetUp() override {
@@ -79,9 +81,9 @@ class MethodFrames : public ::testing::Test {
     rows->First();
     return ValueText(rows->ValueByIndex(0));
   }
-  // A registry of this test's own context in the host's store.
+  // A registry of this test's own context in the host's store, in the suite's ADMIN session.
   static IntfPtr<IRegistry> Registry(const std::string& context) {
-    return IntfPtr<IRegistry>(new test::TRemoteRegistry(host_.Address(), context, "ana", "USUARIOS"));
+    return IntfPtr<IRegistry>(new test::TRemoteRegistry(host_.Address(), context, "admin", "ADMIN"));
   }
   // The customisation of one level of a transaction's parameters, changed
   // by edit and saved.

@@ -24,6 +24,7 @@
 #include "tests/e2e/host_folder_for_tests.h"
 #include "host/host.h"
 #include "host/host_server.h"
+#include "tests/e2e/in_process_host_for_tests.h"
 #include "host/script/named_locks.h"
 #include "platform/values/stored_value.h"
 #include "platform/config/reg_ini_file.h"
@@ -149,9 +150,10 @@ class MethodViews : public ::testing::Test {
     ASSERT_TRUE(ForceDirectories(folder + "/schema"));
     WriteFileAtomic(folder + "/schema/kuvsys_messenger.sql",
                     ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/schema/kuvsys_messenger.sql"));
+    test::BuildTestUserStore(PROGRAMS_FOLDER);
     host_.emplace(THostOptions{});
     host_->LoadLibrary(KUVSYSTEM_PATH);
-    server_.emplace(*host_, LoadHostServerSettings(host_->Options().User));
+    test::StartTestServer(*host_, server_);
   }
   static void TearDownTestSuite() {
     server_.reset();

@@ -19,7 +19,7 @@ class TSalesHost {
   // then starts the host and its server.
   static void Start(const std::string& programs, std::initializer_list<const char*> libraries) {
     PrepareHostFolder(programs, libraries);
-    host_.Start();
+    host_.Start(programs);
   }
   static void Stop() { host_.Stop(); }
   static std::string Address() { return host_.Address(); }

@@ -31,10 +31,11 @@
 namespace kuv {
 namespace {
 
-// Every parameter back as a result value, with the caller's user name.
+// Every parameter back as a result value, with the caller's user and group names.
 void Echo(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   for (int32_t i = 0; i < in->ParamCount(); ++i) out->SetValue(in->ParamName(i), in->ValueByIndex(i));
   out->SetValue("USER", in->UserName());
+  out->SetValue("GROUP", in->GroupName());
 }
 
 void EchoOtherCase(IkuvInput*, IkuvOutput* out, IkuvDataPool*) { out->SetValue("WRONG", "second registration ran"); }

@@ -5,6 +5,7 @@
 // has them. TkuvClientCfg reads them once, on first use, and keeps them for
 // the life of the process unless they are replaced.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kuv {
@@ -17,6 +18,8 @@ struct TkuvClientSettings {
   bool RequestCompression = false;  // "REQUESTCOMPRESSION": ask servers for compressed answers
   int32_t Timeout = 600000;         // "TIMEOUT": ms a call waits for its answer
   int32_t UserTimeout = 1800000;    // "USERTIMEOUT": kept, not consulted; 0 also means 1800000
+  std::string User;                 // "USER": the user the client logs in to servers as
+  std::string PasswordFile;         // "PASSWORD_FILE": the user's password, when no routine gives it
 };
 
 // The settings of section "CLIENT" of source, with defaults as the fallbacks.
@@ -37,6 +40,13 @@ class TkuvClientCfg {
   static TkuvClientSettings Settings();
   // Replaces them for the rest of the process (hosts and tests that know better).
   static void SetSettings(const TkuvClientSettings& settings);
+
+  // The routine that gives the user's password (a dialog, say); nil: the
+  // password file.
+  static void SetPasswordSource(std::function<std::string()> source);
+  // The user's password: from the routine, else the first line of the file
+  // PASSWORD_FILE names, which must be the user's alone (mode 0600 or less).
+  static std::string Password();
 };
 
 }  // namespace kuv

@@ -1,6 +1,7 @@
 #include "server/common/remote/client_settings.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "platform/config/registry.h"
 #include "platform/os/scratch_folder_for_tests.h"
+#include "platform/text/cp1252.h"
 
 namespace kuv {
 namespace {
@@ -66,6 +68,71 @@ TEST_F(ClientSettingsTest, RegistryAloneAndIniBooleans) {
   EXPECT_EQ(LoadClientSettings().UserTimeout, 5);
   WriteIni("[client]\r\nREQUESTCOMPRESSION=7\r\n");  // any value but 0 is true
   EXPECT_TRUE(LoadClientSettings().RequestCompression);
+}
+
+}  // namespace
+}  // namespace kuv
+
+namespace kuv {
+namespace {
+
+// The settings in force name the password file for a scope.
+class ClientPassword : public ClientSettingsTest {
+ protected:
+  void SetUp() override {
+    ClientSettingsTest::SetUp();
+    saved_settings_ = TkuvClientCfg::Settings();
+    TkuvClientSettings settings = saved_settings_;
+    settings.User = "ana";
+    settings.PasswordFile = folder_ / "senha";
+    TkuvClientCfg::SetSettings(settings);
+  }
+  void TearDown() override {
+    TkuvClientCfg::SetPasswordSource(nullptr);
+    TkuvClientCfg::SetSettings(saved_settings_);
+    ClientSettingsTest::TearDown();
+  }
+  void WritePasswordFile(const std::string& text, mode_t mode) {
+    std::ofstream(folder_ / "senha") << text;
+    ASSERT_EQ(chmod((folder_ / "senha").c_str(), mode), 0);
+  }
+  std::string Refusal() {
+    try {
+      TkuvClientCfg::Password();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  }
+  TkuvClientSettings saved_settings_;
+};
+
+TEST_F(ClientPassword, TheFileIsReadOnlyWhenItIsTheUsersAlone) {
+  WritePasswordFile("segredo\r\nresto", 0600);
+  EXPECT_EQ(TkuvClientCfg::Password(), "segredo");
+  WritePasswordFile("segredo\n", 0400);
+  EXPECT_EQ(TkuvClientCfg::Password(), "segredo");
+  for (mode_t open : {0640, 0604, 0660, 0606}) {
+    WritePasswordFile("segredo", open);
+    EXPECT_NE(Refusal().find("use o modo 0600"), std::string::npos) << std::oct << open;
+  }
+  ASSERT_EQ(unlink((folder_ / "senha").c_str()), 0);
+  EXPECT_NE(Refusal().find("não encontrado"_w), std::string::npos);
+}
+
+TEST_F(ClientPassword, TheProgramsRoutineWinsOverTheFile) {
+  WritePasswordFile("do arquivo", 0644);
+  TkuvClientCfg::SetPasswordSource([] { return std::string("da rotina"); });
+  EXPECT_EQ(TkuvClientCfg::Password(), "da rotina");
+  TkuvClientCfg::SetPasswordSource(nullptr);
+  EXPECT_NE(Refusal(), "");
+}
+
+TEST_F(ClientSettingsTest, UserAndPasswordFileComeFromTheClientSection) {
+  WriteIni("[CLIENT]\r\nUSER=ana\r\nPASSWORD_FILE=/etc/kuv/senha\r\n");
+  TkuvClientSettings settings = LoadClientSettings();
+  EXPECT_EQ(settings.User, "ana");
+  EXPECT_EQ(settings.PasswordFile, "/etc/kuv/senha");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
@@ -73,6 +74,7 @@ void TConnectionPoller::Stop() {
   watched_.clear();
   std::lock_guard<std::mutex> hold(lock_);
   returned_.clear();
+  deferred_.clear();
 }
 
 TPollerCounts TConnectionPoller::Counts() const {
@@ -91,11 +93,35 @@ void TConnectionPoller::Return(std::unique_ptr<TServerConn> conn) {
 
 void TConnectionPoller::Release() { --open_; }
 
+void TConnectionPoller::Defer(std::unique_ptr<TServerConn> conn, std::chrono::milliseconds delay, TResume resume) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    deferred_.push_back({TClock::now() + delay, std::move(conn), std::move(resume)});
+  }
+  uint64_t one = 1;
+  (void)!write(wake_, &one, sizeof one);  // the loop's wait shortens to the new time
+}
+
+int TConnectionPoller::ResumeDue(TClock::time_point now, int maxWait) {
+  std::vector<TDeferred> due;
+  auto next = now + std::chrono::milliseconds(maxWait);
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto split = std::partition(deferred_.begin(), deferred_.end(), [&](const TDeferred& d) { return d.Due > now; });
+    std::move(split, deferred_.end(), std::back_inserter(due));
+    deferred_.erase(split, deferred_.end());
+    for (const TDeferred& d : deferred_) next = std::min(next, d.Due);
+  }
+  for (TDeferred& d : due) d.Resume(std::move(d.Conn));
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
+}
+
 void TConnectionPoller::Loop() {
   epoll_event events[kMaxEvents];
   TClock::time_point next_sweep = TClock::now();
+  int wait = kSweepMs;
   while (!stopping_) {
-    int n = epoll_wait(epoll_, events, kMaxEvents, kSweepMs);
+    int n = epoll_wait(epoll_, events, kMaxEvents, wait);
     for (int i = 0; i < n && !stopping_; ++i) {
       int fd = events[i].data.fd;
       if (fd == wake_) {
@@ -113,6 +139,7 @@ void TConnectionPoller::Loop() {
       Sweep(now);
       next_sweep = now + std::chrono::milliseconds(kSweepMs);
     }
+    wait = ResumeDue(now, kSweepMs);
   }
 }
 

@@ -18,6 +18,9 @@
 // MaxConnections a new connection is still taken and its request framed,
 // but it is handed on marked refused (the server answers it with an error
 // and closes it); beyond that, a few more at a time are closed at once.
+//
+// A connection whose answer is held back (a failed login's) waits here too,
+// unread and costing no worker, until its time comes.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -67,6 +70,10 @@ class TConnectionPoller {
   void Return(std::unique_ptr<TServerConn> conn);
   // A connection handed on is closed (no longer counts as open). Any thread.
   void Release();
+  // Holds a connection whose answer waits for delay, then gives it to
+  // resume on this thread (which must not wait on the network). Any thread.
+  using TResume = std::function<void(std::unique_ptr<TServerConn> conn)>;
+  void Defer(std::unique_ptr<TServerConn> conn, std::chrono::milliseconds delay, TResume resume);
   // Stops accepting, closes the connections it watches and joins its thread.
   void Stop();
 
@@ -76,6 +83,11 @@ class TConnectionPoller {
  private:
   using TClock = std::chrono::steady_clock;
   struct TWatched;
+  struct TDeferred {
+    TClock::time_point Due;
+    std::unique_ptr<TServerConn> Conn;
+    TResume Resume;
+  };
 
   void Loop();
   void AcceptAll();
@@ -85,6 +97,9 @@ class TConnectionPoller {
   // Takes the bytes into the request; a whole request is handed on.
   void Frame(TWatched& watched, const uint8_t* bytes, size_t count);
   void TakeReturned();
+  // Resumes the held connections whose time has come; answers the
+  // milliseconds until the next one is due (at most maxWait).
+  int ResumeDue(TClock::time_point now, int maxWait);
   void Sweep(TClock::time_point now);
   // Stops watching; with a message the connection counts as failed.
   void Drop(TWatched& watched, const std::string& message = {});
@@ -105,6 +120,7 @@ class TConnectionPoller {
 
   mutable std::mutex lock_;
   std::vector<std::unique_ptr<TServerConn>> returned_;
+  std::vector<TDeferred> deferred_;
   TPollerCounts counts_;
 
   std::thread thread_;

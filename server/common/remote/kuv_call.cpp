@@ -71,6 +71,16 @@ bool SetDescribedName(TkuvRecordset& recordset, const std::string& name) {
 
 }  // namespace
 
+std::unique_ptr<TkuvRecordset> ValuesRecord(std::span<const std::string> names, std::span<const Variant> values) {
+  if (names.size() != values.size()) throw Exception(std::string(kNamesMismatchText));
+  std::unique_ptr<TkuvRecordset> record = TkuvRecordset::CreateFromStream(std::unique_ptr<TStream>());
+  record->SetFieldDefs(DefinitionsOfValues(names, values));
+  record->Append();
+  for (size_t i = 0; i < values.size(); ++i) record->SetValueByIndex(static_cast<int32_t>(i), CallValue(values[i]));
+  record->PostNew();
+  return record;
+}
+
 std::unique_ptr<TkuvRecordset> KuvCallParameters(const std::string& method, std::span<const std::string> names,
                                                  std::span<const Variant> values) {
   const bool positional = Positional(names);

@@ -37,6 +37,9 @@ bool KuvCallRecordset(const std::string& method, TkuvRecordset& params, std::vec
 std::unique_ptr<TkuvClientRecordset> KuvCallWith(const std::string& method, TkuvRecordset& params,
                                                  const std::string& server = {});
 
+// One row of named values, its definitions made from the values (no
+// interface library is asked).
+std::unique_ptr<TkuvRecordset> ValuesRecord(std::span<const std::string> names, std::span<const Variant> values);
 // The parameter recordset of a call: one row of the values, by position or
 // by name as above.
 std::unique_ptr<TkuvRecordset> KuvCallParameters(const std::string& method, std::span<const std::string> names,

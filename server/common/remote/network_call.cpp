@@ -12,6 +12,8 @@
 #include "server/common/remote/locator.h"
 #include "server/common/remote/package_call.h"
 #include "server/common/remote/remote_error.h"
+#include "server/common/remote/client_session.h"
+#include "server/common/remote/session_context.h"
 #include "server/common/remote/transport_errors.h"
 
 namespace kuv {
@@ -47,6 +49,8 @@ class TCallLink {
 
   TkuvPackage& Package() { return *package_; }
   const std::string& Service() const { return service_; }
+  // The server's address once open.
+  const std::string& Address() const { return address_; }
 
  private:
   bool TryOnce() {
@@ -146,11 +150,11 @@ int32_t ConnectLimitFor(const std::string& methodName) {
   return methodName.find(kCancelMethod) != std::string::npos ? limits.CancelConnectLimit : limits.ConnectLimit;
 }
 
-void CallOverNetwork(const TRemoteCallArgs& args, const std::string& contextText, TkuvCallHeader& header,
-                     TkuvRecordset& params, TkuvRecordset& result, std::string& errorText) {
-  std::string method = header.MethodName();
-  TCallLink link(args.ServerAddress, args.ServerAddress.empty() ? LibraryOfMethod(method) : args.ServerAddress);
-  link.Open(ConnectLimitFor(method), args.Progress);
+namespace {
+
+// The call on an open link.
+void CallOnLink(TCallLink& link, const TRemoteCallArgs& args, const std::string& contextText, TkuvCallHeader& header,
+                TkuvRecordset& params, TkuvRecordset& result, std::string& errorText) {
   link.Package().SetTimeout(TkuvClientCfg::Timeout());
   TPackageCallRequest request = BuildRequest(args, contextText, header, params, result);
   try {
@@ -163,6 +167,32 @@ void CallOverNetwork(const TRemoteCallArgs& args, const std::string& contextText
     OutputDebugString("**ERROR** Reading from the net at ExecCommand");
     ForgetLibrary(link.Service());
     throw;
+  }
+}
+
+bool SessionRefused(const TkuvCallHeader& header, const std::string& errorText) {
+  return header.ResultKind() == crkError && errorText == kInvalidSessionText;
+}
+
+}  // namespace
+
+void CallOverNetwork(const TRemoteCallArgs& args, const std::string& contextText, TkuvCallHeader& header,
+                     TkuvRecordset& params, TkuvRecordset& result, std::string& errorText, int32_t connectLimit) {
+  const std::string method = header.MethodName();
+  // The login, and a call that names its session already (a logout's), go as they are.
+  std::string named = contextText;
+  const bool login = method == kLoginMethod || !TakeSessionKey(named).empty();
+  const TkuvCallHeader asked = header;
+  std::string stale;  // a key the server refused
+  for (;;) {
+    TCallLink link(args.ServerAddress, args.ServerAddress.empty() ? LibraryOfMethod(method) : args.ServerAddress);
+    link.Open(connectLimit < 0 ? ConnectLimitFor(method) : connectLimit, args.Progress);
+    std::string key = login ? std::string() : ClientSessionKey(link.Address(), stale);
+    CallOnLink(link, args, login ? contextText : WithSessionKey(contextText, key), header, params, result, errorText);
+    // An expired session: logged in again, the call is made once more.
+    if (login || !stale.empty() || !SessionRefused(header, errorText)) return;
+    stale = key;
+    header = asked;
   }
 }
 

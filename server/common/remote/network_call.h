@@ -28,9 +28,15 @@ void SetNetworkCallLimits(const TNetworkCallLimits& limits);
 // The connection limit for a method.
 int32_t ConnectLimitFor(const std::string& methodName);
 
+// Every call but the login names the client's session with that server in
+// its context (client_session.h); a call refused for an invalid or expired
+// session logs in again and is made once more.
+//
 // Raises the transport's errors (ENoConnectionError with the last failure's
 // message or the standard text, ENoDataError, EPackageError).
+// connectLimit: ms to keep trying to connect; negative: ConnectLimitFor the method.
 void CallOverNetwork(const TRemoteCallArgs& args, const std::string& contextText, TkuvCallHeader& header,
-                     TkuvRecordset& params, TkuvRecordset& result, std::string& errorText);
+                     TkuvRecordset& params, TkuvRecordset& result, std::string& errorText,
+                     int32_t connectLimit = -1);
 
 }  // namespace kuv

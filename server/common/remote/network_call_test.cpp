@@ -15,6 +15,8 @@
 #include "server/common/process/process_info.h"
 #include "server/common/remote/block_compression.h"
 #include "server/common/remote/client_recordset.h"
+#include "server/common/remote/client_session.h"
+#include "server/common/remote/session_context.h"
 #include "server/common/remote/kuv_call.h"
 #include "server/common/remote/network_call.h"
 #include "server/common/remote/package_test_util.h"
@@ -134,6 +136,22 @@ class TEndingServer {
   std::thread thread_;
 };
 
+// The process's context names a session for a scope: its calls go as they
+// are, with no login (through a proxy of one connection, say).
+class TCallerSession {
+ public:
+  explicit TCallerSession(const std::string& key) { Write(WithSessionKey({}, key)); }
+  ~TCallerSession() { Write({}); }
+  TCallerSession(const TCallerSession&) = delete;
+  TCallerSession& operator=(const TCallerSession&) = delete;
+
+ private:
+  static void Write(const std::string& text) {
+    TProcessInfoStream block;
+    WriteProcessContextText(block, text);
+  }
+};
+
 size_t Occurrences(const std::string& text, const std::string& what) {
   size_t count = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
@@ -142,9 +160,11 @@ size_t Occurrences(const std::string& text, const std::string& what) {
 
 TEST(NetworkCall, TheRequestFollowsTheLayoutAndTheRowsComeBack) {
   TTestServer server;
+  // The process's context, a tag bag: count, then each name and value with its length.
+  const std::string context = I32(1) + I32(7) + "usuario" + I32(5) + "maria";
   {
     TProcessInfoStream block;
-    WriteProcessContextText(block, "usuario=maria");
+    WriteProcessContextText(block, context);
   }
   std::vector<std::string> names{"NOME", "VALOR"};
   std::vector<Variant> values{Variant("ana"), Variant(5)};
@@ -156,7 +176,8 @@ TEST(NetworkCall, TheRequestFollowsTheLayoutAndTheRowsComeBack) {
   EXPECT_EQ(request.Header.RequestNumber(), result->RequestNumber());
   std::string expected = HandHeader(result->RequestNumber(), "teste.eco", 7, 0, 0, 0, 0, true);
   EXPECT_EQ(std::string(request.Header.Bytes().begin(), request.Header.Bytes().end()), expected);
-  EXPECT_EQ(request.Context, "usuario=maria");
+  EXPECT_EQ(request.Context, context) << "the session tag aside, the context as the process keeps it";
+  EXPECT_EQ(request.Session, "K" + std::to_string(server.Handler.Logins().size()));
   // version 1, flags 0 (the interface's own definitions are not sent), the data-source tag
   const std::string tag = "KUVREQUEST/DEFAULTDS/1.0";
   std::string tags = I32(1) + I32(static_cast<int32_t>(tag.size())) + tag + I32(6) + "vendas";
@@ -172,9 +193,74 @@ TEST(NetworkCall, TheRequestFollowsTheLayoutAndTheRowsComeBack) {
   WriteProcessContextText(block, "");
 }
 
+TEST(NetworkCallSession, ThreadsCallingAtOnceLogInOnceAsTheSettingsUser) {
+  TTestServer server;
+  std::vector<Variant> values{Variant("ana")};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) threads.emplace_back([&] { KuvCall("teste.eco", {}, values, server.Address()); });
+  for (std::thread& t : threads) t.join();
+  using TLogin = std::pair<std::string, std::string>;
+  EXPECT_EQ(server.Handler.Logins(), (std::vector<TLogin>{{"ana", "senha-da-ana"}}));
+  std::vector<TTestHandler::TRequest> requests = server.Handler.Requests();
+  ASSERT_EQ(requests.size(), 8u);
+  for (const auto& r : requests) EXPECT_EQ(r.Session, "K1");
+}
+
+TEST(NetworkCallSession, ARefusedSessionLogsInAgainAndTheCallIsMadeOnceMore) {
+  TTestServer server;
+  std::vector<Variant> values{Variant("ana")};
+  KuvCall("teste.eco", {}, values, server.Address());
+  server.Handler.ExpireSessions();
+  auto result = KuvCall("teste.eco", {}, values, server.Address());
+  EXPECT_EQ(result->GetValue("NOME").ToString(), "ana");
+  EXPECT_EQ(server.Handler.Logins().size(), 2u);
+  EXPECT_EQ(server.Handler.Refused(), std::vector<std::string>{"K1"});
+  std::vector<TTestHandler::TRequest> requests = server.Handler.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].Session, "K2");
+}
+
+TEST(NetworkCallSession, TheLogoutEndsEachSessionAndTheNextCallLogsInAsTheUserThen) {
+  TTestServer first, second;
+  std::vector<Variant> values{Variant("ana")};
+  KuvCall("teste.eco", {}, values, first.Address());
+  KuvCall("teste.eco", {}, values, second.Address());
+  LogoutClientSessions();
+  for (TTestServer* server : {&first, &second}) {
+    std::vector<TTestHandler::TRequest> requests = server->Handler.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].Header.MethodName(), kLogoutMethod);
+    EXPECT_EQ(requests[1].Session, "K1");
+  }
+  TClientSettingsScope bia([](TkuvClientSettings& settings) { settings.User = "bia"; });
+  KuvCall("teste.eco", {}, values, first.Address());
+  EXPECT_EQ(first.Handler.Logins().back().first, "bia");
+  LogoutClientSessions();
+}
+
+TEST(NetworkCallSession, AContextThatIsNoTagBagCannotCarryTheSession) {
+  TTestServer server;
+  {
+    TProcessInfoStream block;
+    WriteProcessContextText(block, "usuario=maria");
+  }
+  std::vector<Variant> values{Variant("ana")};
+  std::string text;
+  try {
+    KuvCall("teste.eco", {}, values, server.Address());
+  } catch (const EkuvRemoteError& e) {
+    text = e.what();
+  }
+  EXPECT_NE(text.find("não é uma lista de marcas"_w), std::string::npos) << text;
+  EXPECT_TRUE(server.Handler.Requests().empty());
+  TProcessInfoStream block;
+  WriteProcessContextText(block, "");
+}
+
 TEST(NetworkCall, ALargeAnswerTravelsCompressedInPiecesOf10240Bytes) {
   TTestServer server;
   TTapProxy proxy(server.Server->Port());
+  TCallerSession session(ClientSessionKey(server.Address(), {}));
   std::vector<Variant> values{Variant("ana"), Variant(60)};
   auto result = KuvCall("teste.grande", {}, values, proxy.Address());
   proxy.Finish();
@@ -195,6 +281,7 @@ TEST(NetworkCall, ALargeAnswerTravelsCompressedInPiecesOf10240Bytes) {
 TEST(NetworkCall, KeepAlivesFlowWhileASlowCallRuns) {
   TTestServer server(50);
   TTapProxy proxy(server.Server->Port());
+  TCallerSession session(ClientSessionKey(server.Address(), {}));
   std::vector<Variant> values{Variant("ana"), Variant(400)};
   std::vector<Variant> row;
   ASSERT_TRUE(KuvCallValues("teste.lento", {}, values, row, proxy.Address()));
@@ -279,6 +366,7 @@ TEST(NetworkCall, AnAnswerLateBeyondTIMEOUTEndsTheCallWithTheTimeOutText) {
 TEST(NetworkCall, AServerThatEndsTheCallOrALinkThatBreaksWhileWaitingGivesNoConnection) {
   // Faults would show as the time-out text instead.
   TClientSettingsScope shortWait([](TkuvClientSettings& settings) { settings.Timeout = 3000; });
+  TCallerSession session("K1");
   for (const std::string ending : {"KUVC", ""}) {
     TEndingServer server(ending);
     TkuvClientRecordset call;

@@ -264,12 +264,23 @@ void TkuvPackageServer::Deliver(std::unique_ptr<TServerConn> conn, TFramedReques
     Failed(conn->Peer(), text);
     return;
   }
+  Queue({std::move(conn), std::move(request), nullptr});
+}
+
+void TkuvPackageServer::Queue(TWork work) {
   {
     std::lock_guard<std::mutex> hold(lock_);
-    work_.push_back({std::move(conn), std::move(request)});
+    work_.push_back(std::move(work));
   }
   // Told after the lock is free, so the worker does not wake into it.
   work_cv_.notify_one();
+}
+
+void TkuvPackageServer::Hold(std::unique_ptr<TServerConn> conn, std::shared_ptr<TExecuted> executed) {
+  auto delay = std::chrono::milliseconds(executed->Call->AnswerDelay());
+  poller_->Defer(std::move(conn), delay, [this, executed](std::unique_ptr<TServerConn> c) {
+    Queue({std::move(c), {}, executed});
+  });
 }
 
 void TkuvPackageServer::Refuse(TServerConn& conn, const TFramedRequest& request, const std::string& text) {
@@ -325,10 +336,14 @@ void TkuvPackageServer::Serve(TWork& work) {
       TkuvPackage package(conn);
       package.SetTransferTimeout(settings_.ReadTimeout);
       package.SetMaxTextLength(settings_.MaxTextLength);
-      ServeRequest(package, conn, work.Request);
+      std::shared_ptr<TExecuted> held;
+      if (work.Held) Answer(package, *work.Held);
+      else held = ServeRequest(package, conn, work.Request);
+      work.Held.reset();
       work.Request = {};  // the temporary stream goes before the connection waits on
       std::string rest = package.TakeReadAhead() + conn.TakePending();
       conn.SetPending(std::move(rest));
+      if (held) return Hold(std::move(work.Conn), std::move(held));
     } while (!stopping_ && TakeNextRequest(conn, work.Request));
     if (!stopping_) return poller_->Return(std::move(work.Conn));
     poller_->Release();
@@ -390,59 +405,69 @@ std::unique_ptr<IkuvPackageCall> TkuvPackageServer::ReadCall(TFramedRequest& req
   return call;
 }
 
-void TkuvPackageServer::ServeRequest(TkuvPackage& package, TServerConn& conn, TFramedRequest& request) {
+std::shared_ptr<TkuvPackageServer::TExecuted> TkuvPackageServer::ServeRequest(TkuvPackage& package,
+                                                                             TServerConn& conn,
+                                                                             TFramedRequest& request) {
   switch (request.Signature) {
     case psRequest: {
       std::unique_ptr<IkuvPackageCall> call = ReadCall(request);
       if (!call) throw Exception("No call was made for " + request.Header.MethodName());
-      RunCall(package, conn, *call, request.Header);
-      std::lock_guard<std::mutex> hold(lock_);
-      ++counts_.Calls;
-      return;
+      TExecuted executed = RunCall(package, conn, std::move(call), request.Header);
+      if (executed.Call->AnswerDelay() > 0) return std::make_shared<TExecuted>(std::move(executed));
+      Answer(package, executed);
+      return nullptr;
     }
     case psLocator: {
       std::string reply = handler_.LocatorQuery(request.Text);
       TkuvPackageWriter writer(package);
       writer.WriteText(reply);
       package.Flush();
-      return;
+      return nullptr;
     }
     case psFileTransfer: {
       TkuvPackageWriter writer(package);
       handler_.FileTransfer(package, writer);
       package.Flush();
-      return;
+      return nullptr;
     }
     default: RaiseProtocolError();
   }
 }
 
-void TkuvPackageServer::RunCall(TkuvPackage& package, TServerConn& conn, IkuvPackageCall& call,
-                                const TkuvCallHeader& header) {
+TkuvPackageServer::TExecuted TkuvPackageServer::RunCall(TkuvPackage& package, TServerConn& conn,
+                                                        std::unique_ptr<IkuvPackageCall> call,
+                                                        const TkuvCallHeader& header) {
+  TExecuted executed;
+  executed.Call = std::move(call);
+  executed.Header = header;
   TRunningCall running{conn};
-  std::string error;
-  bool failed = false;
   keep_alive_->Add(running);
   try {
-    call.Execute();
+    executed.Call->Execute();
   } catch (const std::exception& e) {
-    failed = true;
-    error = e.what();
+    executed.Failed = true;
+    executed.Error = e.what();
   } catch (...) {
-    failed = true;
-    error = "Unknown failure";
+    executed.Failed = true;
+    executed.Error = "Unknown failure";
   }
   keep_alive_->Remove(running);
   if (running.Broken) throw ENoConnectionError(std::string(kNoConnectionText));
   for (int32_t i = 0; i < running.Sent; ++i) package.ExpectMarker(pmKeepAlive);
+  executed.ReceiptSent = running.ReceiptSent;
+  return executed;
+}
 
-  if (!running.ReceiptSent) package.WriteRaw(kReceipt.data(), static_cast<int64_t>(kReceipt.size()));
+void TkuvPackageServer::Answer(TkuvPackage& package, TExecuted& executed) {
+  const TkuvCallHeader& header = executed.Header;
+  IkuvPackageCall& call = *executed.Call;
+  if (!executed.ReceiptSent) package.WriteRaw(kReceipt.data(), static_cast<int64_t>(kReceipt.size()));
   package.WriteRaw(SignatureBytes(psRequest).data(), 4);
   TkuvPackageWriter writer(package);
   writer.SetCompress(header.Compression());
   TkuvPackageAnswer answer(writer, header);
-  if (failed) {
-    answer.WriteError(error);
+  if (executed.Failed) {
+    answer.WriteError(executed.Error);
   } else {
     try {
       call.WriteAnswer(answer);
@@ -454,6 +479,8 @@ void TkuvPackageServer::RunCall(TkuvPackage& package, TServerConn& conn, IkuvPac
   writer.WriteEndAnswer();
   package.Flush();
   package.ExpectReceipt(settings_.ReadTimeout);
+  std::lock_guard<std::mutex> hold(lock_);
+  ++counts_.Calls;
 }
 
 }  // namespace kuv

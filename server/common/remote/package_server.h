@@ -15,7 +15,9 @@
 //   "RECVOK"                      ->
 //
 // A client that sends its next request at once is served by the same worker
-// (NextRequestWait); otherwise the connection goes back to be watched.
+// (NextRequestWait); otherwise the connection goes back to be watched. A
+// call whose answer is held back (IkuvPackageCall::AnswerDelay) waits with
+// the watching thread, then a worker writes the answer.
 //
 // "KVLS" (a locator query) and "KVFT" (file requests) go to the handler
 // too. A frame that breaks the protocol, a link that breaks, a request that
@@ -116,6 +118,9 @@ class IkuvPackageCall {
   // error item with its message.
   virtual void Execute() = 0;
   virtual void WriteAnswer(TkuvPackageAnswer& answer) = 0;
+  // Milliseconds the answer is held back once Execute has returned or
+  // raised; the connection waits with the watching thread, not a worker.
+  virtual int32_t AnswerDelay() const { return 0; }
 };
 
 // What the host implements. Runs on the worker threads, several at a time.
@@ -168,9 +173,18 @@ class TkuvPackageServer {
  private:
   struct TRunningCall;
   class TKeepAlive;
+  // A call that has run, waiting for its answer to be written.
+  struct TExecuted {
+    std::unique_ptr<IkuvPackageCall> Call;
+    TkuvCallHeader Header;
+    bool ReceiptSent = false;
+    bool Failed = false;
+    std::string Error;
+  };
   struct TWork {
     std::unique_ptr<TServerConn> Conn;
     TFramedRequest Request;
+    std::shared_ptr<TExecuted> Held;  // set: the request ran, its answer was held back
   };
 
   // On the poller's thread: to a worker, or refused at once.
@@ -183,10 +197,16 @@ class TkuvPackageServer {
   // NextRequestWait); false leaves what came pending on the connection.
   bool TakeNextRequest(TServerConn& conn, TFramedRequest& request);
   TRequestLimits Limits() const { return {settings_.MaxRequestBytes, settings_.MaxTextLength}; }
-  // Answers one whole request.
-  void ServeRequest(TkuvPackage& package, TServerConn& conn, TFramedRequest& request);
+  // Answers one whole request; a call whose answer is held back comes back unanswered.
+  std::shared_ptr<TExecuted> ServeRequest(TkuvPackage& package, TServerConn& conn, TFramedRequest& request);
   std::unique_ptr<IkuvPackageCall> ReadCall(TFramedRequest& request);
-  void RunCall(TkuvPackage& package, TServerConn& conn, IkuvPackageCall& call, const TkuvCallHeader& header);
+  TExecuted RunCall(TkuvPackage& package, TServerConn& conn, std::unique_ptr<IkuvPackageCall> call,
+                    const TkuvCallHeader& header);
+  void Answer(TkuvPackage& package, TExecuted& executed);
+  // The connection waits with the poller until the held answer is due, then
+  // goes to a worker again.
+  void Hold(std::unique_ptr<TServerConn> conn, std::shared_ptr<TExecuted> executed);
+  void Queue(TWork work);
 
   IkuvPackageHandler& handler_;
   const TPackageServerSettings settings_;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -55,11 +56,13 @@ std::string LoadRows(TStream& stream) {
 //   teste.grande  answers as many bytes as its parameters say
 //   teste.lento   sleeps as many milliseconds as its parameters say, no data
 //   teste.falha   fails while it runs
+//   teste.retido  fails, its answer held back as many milliseconds as its parameters say
 class TTestCall : public IkuvPackageCall {
  public:
   TTestCall(std::string method, std::string parameters) : method_(std::move(method)), params_(std::move(parameters)) {}
   void Execute() override {
     if (method_ == "teste.falha") throw Exception(std::string("Falha na execução"_w));
+    if (method_ == "teste.retido") throw Exception("Recusada");
     if (method_ == "teste.lento") Sleep(static_cast<uint32_t>(std::stoi(params_)));
     if (method_ == "teste.grande") {
       std::mt19937 random(1);
@@ -68,6 +71,7 @@ class TTestCall : public IkuvPackageCall {
     }
     if (method_ == "teste.eco") rows_ = params_;
   }
+  int32_t AnswerDelay() const override { return method_ == "teste.retido" ? std::stoi(params_) : 0; }
   void WriteAnswer(TkuvPackageAnswer& answer) override {
     if (method_ == "teste.lento")
       answer.WriteNoData();
@@ -188,6 +192,36 @@ TEST_F(PackageServerTest, RequestAndAnswerFollowTheLayoutOnTheWire) {
   const std::string item = HandHeader(4242, "teste.eco", 2, 1, 0, 1, 1, false);
   EXPECT_EQ(tap.Received, "RECVOK" "KUV1" + I32(1002) + I32(132) + item + I32(1003) + I32(0) + I32(1001) + params +
                               I32(1005));
+}
+
+TEST_F(PackageServerTest, AHeldAnswerWaitsWithoutItsWorkerAndItsConnectionServesOn) {
+  TPackageServerSettings settings = Probing(5000);
+  settings.Workers = 1;
+  Start(settings);
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsed = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::string held, after;
+  int64_t heldMs = 0;
+  std::thread waiting([&] {
+    TClientConn conn(address, TClientConn::kModeCall);
+    held = Call(conn, Request("teste.retido", "800")).ErrorText;
+    heldMs = elapsed();
+    after = Call(conn, Request("teste.falha", "")).ErrorText;  // the same connection, at once
+  });
+  Sleep(100);
+  TPackageCallRequest echo = Request("teste.eco", "x");
+  std::string echoed;
+  echo.LoadRows = [&](TStream& s) { echoed = LoadRows(s); };
+  Call(echo);
+  EXPECT_EQ(echoed, "x");
+  EXPECT_LT(elapsed(), 700) << "the only worker answered another call meanwhile";
+  waiting.join();
+  EXPECT_EQ(held, "Recusada");
+  EXPECT_GE(heldMs, 800);
+  EXPECT_EQ(after, "Falha na execução"_w);
+  EXPECT_EQ(server->Counts().Calls, 3);
 }
 
 TEST_F(PackageServerTest, LargeAnswerTravelsCompressedInPieces) {

@@ -17,6 +17,8 @@
 #include "server/common/log/log_files.h"
 #include "server/common/remote/locator.h"
 #include "server/common/remote/network_call.h"
+#include "server/common/remote/session_context.h"
+#include "server/common/remote/kuv_call.h"
 
 namespace kuv::remote_test {
 
@@ -44,7 +46,8 @@ class TRemoteCallEnvironment : public ::testing::Environment {
   void SetUp() override {
     setenv("KUV_PROGRAM_PATH", (folder_ / "program").c_str(), 1);
     setenv("KUV_REGISTRY_FILE", (folder_ / "registry").c_str(), 1);
-    std::ofstream(folder_ / "kuvclient.ini") << "[CLIENT]\r\nREQUESTCOMPRESSION=1\r\n";
+    std::ofstream(folder_ / "kuvclient.ini") << "[CLIENT]\r\nREQUESTCOMPRESSION=1\r\nUSER=ana\r\n";
+    TkuvClientCfg::SetPasswordSource([] { return std::string("senha-da-ana"); });
     SetInterfaceDefsSource(&interfaces_);
     SetNetworkCallLimits(TNetworkCallLimits{1500, 500, 50});
     // Nothing of these tests may leave the machine: a locator broadcast stays on loopback.
@@ -113,6 +116,31 @@ class TTestCall : public IkuvPackageCall {
   std::unique_ptr<TkuvRecordset> params_;
 };
 
+// A call whose answer is an error text.
+class TTestRefusal : public IkuvPackageCall {
+ public:
+  void Execute() override {}
+  void WriteAnswer(TkuvPackageAnswer& answer) override { answer.WriteError(kInvalidSessionText); }
+};
+
+// The login: the key of the next session.
+class TTestLogin : public IkuvPackageCall {
+ public:
+  explicit TTestLogin(std::string key) : key_(std::move(key)) {}
+  void Execute() override {}
+  void WriteAnswer(TkuvPackageAnswer& answer) override {
+    const std::string names[] = {"SESSIONKEY"};
+    const Variant values[] = {Variant(key_)};
+    std::unique_ptr<TkuvRecordset> rows = ValuesRecord(names, values);
+    answer.WriteRows(1, [&rows](TStream& stream) {
+      rows->SaveToStream(stream, static_cast<uint8_t>(PackageSaveFlags(true, false, false)));
+    });
+  }
+
+ private:
+  std::string key_;
+};
+
 }  // namespace
 
 void SetTestServerContext(IkuvServerContext* context) { tContext = context; }
@@ -135,7 +163,20 @@ std::unique_ptr<IkuvPackageCall> TTestHandler::ReadRequest(const TkuvCallHeader&
     params->LoadFromStream(keeping, true, TkuvRecordset::TStreamOrigin::Outside);
     bytes = std::move(keeping.Kept);
   }
-  Record(TRequest{header, context, bytes});
+  std::lock_guard<std::mutex> guard(lock_);
+  if (header.MethodName() == kLoginMethod) {
+    params->First();
+    logins_.emplace_back(params->GetValue("NAME").ToString(), params->GetValue("PASSWORD").ToString());
+    return std::make_unique<TTestLogin>("K" + std::to_string(logins_.size()));
+  }
+  std::string contextText = context;
+  std::string key = TakeSessionKey(contextText);
+  int32_t number = key.starts_with("K") ? std::atoi(key.c_str() + 1) : 0;
+  if (number <= expired_ || number > static_cast<int32_t>(logins_.size())) {
+    refused_.push_back(key);
+    return std::make_unique<TTestRefusal>();
+  }
+  requests_.push_back(TRequest{header, contextText, key, bytes});
   return std::make_unique<TTestCall>(*this, header.MethodName(), std::move(params));
 }
 
@@ -155,9 +196,19 @@ void TTestHandler::Release() {
   released_cv_.notify_all();
 }
 
-void TTestHandler::Record(TRequest request) {
+void TTestHandler::ExpireSessions() {
   std::lock_guard<std::mutex> guard(lock_);
-  requests_.push_back(std::move(request));
+  expired_ = static_cast<int32_t>(logins_.size());
+}
+
+std::vector<std::string> TTestHandler::Refused() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return refused_;
+}
+
+std::vector<std::pair<std::string, std::string>> TTestHandler::Logins() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return logins_;
 }
 
 void TTestHandler::RecordCancel(int32_t number) {

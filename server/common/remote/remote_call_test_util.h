@@ -37,11 +37,16 @@ std::unique_ptr<TkuvRecordset> Params(const std::string& method, const std::stri
 //   teste.arquivos  answers like teste.eco with its data and index in files
 //                   shared by name
 //   kuvsystem.tasks.cancel  keeps its first value among the cancelled numbers, no data
+//   kuvsystem.session.login  answers SESSIONKEY "K1", "K2", ... (not kept among the requests)
+// Any other call whose context names no session given by a login here, or
+// one ended by ExpireSessions, is answered "Sessão inválida ou expirada"
+// and kept among the refused keys, not the requests.
 class TTestHandler : public IkuvPackageHandler {
  public:
   struct TRequest {
     TkuvCallHeader Header;
-    std::string Context;
+    std::string Context;     // without the session tag
+    std::string Session;     // the key the context named
     std::string Parameters;  // the recordset stream's bytes
   };
 
@@ -52,7 +57,11 @@ class TTestHandler : public IkuvPackageHandler {
   std::vector<int32_t> Cancelled();
   // The calls of teste.espera go on.
   void Release();
-  void Record(TRequest request);
+  // The sessions given so far end.
+  void ExpireSessions();
+  // The logins answered so far, with the names and passwords they sent.
+  std::vector<std::pair<std::string, std::string>> Logins();
+  std::vector<std::string> Refused();
   void RecordCancel(int32_t number);
   void WaitForRelease();
 
@@ -62,6 +71,9 @@ class TTestHandler : public IkuvPackageHandler {
   bool released_ = false;
   std::vector<TRequest> requests_;
   std::vector<int32_t> cancelled_;
+  std::vector<std::pair<std::string, std::string>> logins_;
+  std::vector<std::string> refused_;
+  int32_t expired_ = 0;  // sessions up to this number are ended
 };
 
 // A package server on 127.0.0.1 with the handler; its address.

@@ -23,6 +23,8 @@ class TkuvTagBag {
   std::string GetTag(std::string_view name) const;
   // Replaces the value of a present name, else adds the name.
   void SetTag(std::string_view name, std::string_view value);
+  // Removes the name; false when it is absent.
+  bool RemoveTag(std::string_view name) { return tags_.erase(std::string(name)) > 0; }
   void Clear() { tags_.clear(); }
   void Assign(const TkuvTagBag& other);
   int Count() const { return static_cast<int>(tags_.size()); }

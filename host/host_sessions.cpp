@@ -1,0 +1,182 @@
+#include "host/host_sessions.h"
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#include "platform/core/exception.h"
+#include "platform/values/date_time.h"
+
+namespace kuv {
+
+namespace {
+
+constexpr int64_t kMsPerDay = 86400000;
+// Ended and idle sessions are swept out of the table at most this often.
+constexpr int64_t kSweepMs = 60000;
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void RandomBytes(void* buffer, size_t size) {
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  for (size_t done = 0; done < size;) {
+    ssize_t n = getrandom(bytes + done, size - done, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) RaiseLastOSError("getrandom");
+    done += static_cast<size_t>(n);
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Word 0 is the last 16 digits.
+std::string KeyText(const std::array<uint64_t, 2>& key) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text(32, '0');
+  for (int i = 0; i < 32; ++i) text[31 - i] = kDigits[(key[i / 16] >> (4 * (i % 16))) & 15];
+  return text;
+}
+
+bool ParseKey(const std::string& text, std::array<uint64_t, 2>& key) {
+  if (text.size() != 32) return false;
+  key = {0, 0};
+  for (int i = 0; i < 32; ++i) {
+    int digit = HexDigit(text[31 - i]);
+    if (digit < 0) return false;
+    key[i / 16] |= static_cast<uint64_t>(digit) << (4 * (i % 16));
+  }
+  return true;
+}
+
+}  // namespace
+
+struct THostSessions::TSession {
+  THostSessionInfo Info;  // LastCall is filled from LastMs when listed
+  std::atomic<int32_t> Running{0};
+  std::atomic<int64_t> LastMs{0};
+  std::atomic<bool> Ended{false};
+};
+
+// --- a call -----------------------------------------------------------------
+
+THostSessions::TCall::TCall(std::shared_ptr<TSession> session, const TClock& clock)
+    : session_(std::move(session)), clock_(&clock) {}
+
+THostSessions::TCall::~TCall() {
+  if (!session_) return;
+  // The time first: a check that sees no running call sees its end.
+  session_->LastMs = (*clock_)();
+  --session_->Running;
+}
+
+int32_t THostSessions::TCall::Number() const { return session_->Info.Number; }
+
+const THostCaller& THostSessions::TCall::Caller() const { return session_->Info.Caller; }
+
+// --- the table --------------------------------------------------------------
+
+THostSessions::THostSessions(TClock clock) : clock_(clock ? std::move(clock) : TClock(SteadyMs)) {
+  started_ms_ = clock_();
+  started_date_ = Now();
+}
+
+double THostSessions::DateOf(int64_t ms) const {
+  return started_date_ + static_cast<double>(ms - started_ms_) / kMsPerDay;
+}
+
+bool THostSessions::Expired(const TSession& session, int64_t now) const {
+  return session.Ended || (session.Running == 0 && now - session.LastMs > idle_ms_);
+}
+
+std::string THostSessions::Open(const THostCaller& caller, const std::string& workstation) {
+  int64_t now = clock_();
+  if (now - last_sweep_ms_.exchange(now) >= kSweepMs) ForEachLive([](TSession&) {});
+  auto session = std::make_shared<TSession>();
+  session->Info.Number = next_number_++;
+  session->Info.Caller = caller;
+  session->Info.Workstation = workstation;
+  session->Info.Started = DateOf(now);
+  session->LastMs = now;
+  TKey key;
+  for (;;) {
+    RandomBytes(key.data(), sizeof key);
+    TShard& shard = ShardOf(key);
+    std::unique_lock hold(shard.Lock);
+    if (shard.Sessions.emplace(key, session).second) return KeyText(key);
+  }
+}
+
+std::optional<THostSessions::TCall> THostSessions::Enter(const std::string& key) {
+  TKey k;
+  if (!ParseKey(key, k)) return std::nullopt;
+  TShard& shard = ShardOf(k);
+  std::shared_ptr<TSession> session;
+  {
+    std::shared_lock hold(shard.Lock);
+    auto it = shard.Sessions.find(k);
+    if (it == shard.Sessions.end()) return std::nullopt;
+    session = it->second;
+  }
+  int64_t now = clock_();
+  ++session->Running;
+  // Counted first, so that a sweep never takes a session whose call has begun.
+  if (session->Ended || (session->Running == 1 && now - session->LastMs > idle_ms_)) {
+    session->Ended = true;
+    --session->Running;
+    return std::nullopt;
+  }
+  session->LastMs = now;
+  return TCall(std::move(session), clock_);
+}
+
+void THostSessions::ForEachLive(const std::function<void(TSession&)>& visit) {
+  int64_t now = clock_();
+  for (TShard& shard : shards_) {
+    std::unique_lock hold(shard.Lock);
+    std::erase_if(shard.Sessions, [&](const auto& entry) {
+      if (Expired(*entry.second, now)) {
+        entry.second->Ended = true;
+        return true;
+      }
+      visit(*entry.second);
+      return false;
+    });
+  }
+}
+
+bool THostSessions::End(int32_t number) {
+  bool found = false;
+  ForEachLive([&](TSession& s) {
+    if (s.Info.Number != number) return;
+    s.Ended = true;
+    found = true;
+  });
+  return found;
+}
+
+std::vector<THostSessionInfo> THostSessions::List() {
+  std::vector<THostSessionInfo> list;
+  ForEachLive([&](TSession& s) {
+    list.push_back(s.Info);
+    list.back().LastCall = DateOf(s.LastMs);
+  });
+  std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.Number < b.Number; });
+  return list;
+}
+
+std::optional<THostSessionInfo> THostSessions::Find(int32_t number) {
+  for (const THostSessionInfo& info : List())
+    if (info.Number == number) return info;
+  return std::nullopt;
+}
+
+}  // namespace kuv

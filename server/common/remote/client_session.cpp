@@ -1,0 +1,122 @@
+#include "server/common/remote/client_session.h"
+
+#include <string.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/exception.h"
+#include "server/common/remote/client_settings.h"
+#include "server/common/remote/kuv_call.h"
+#include "server/common/remote/network_call.h"
+#include "server/common/remote/request_number.h"
+#include "server/common/remote/session_context.h"
+
+namespace kuv {
+
+namespace {
+
+class TClientSessions {
+ public:
+  std::string Key(const std::string& address, const std::string& stale) {
+    if (std::string key = Known(address, stale); !key.empty()) return key;
+    std::lock_guard<std::mutex> one(login_lock_);
+    // Another thread may have logged in meanwhile.
+    if (std::string key = Known(address, stale); !key.empty()) return key;
+    std::string key = Login(address);
+    std::lock_guard<std::mutex> hold(lock_);
+    keys_[address] = key;
+    return key;
+  }
+
+  void LogoutAll() {
+    std::lock_guard<std::mutex> one(login_lock_);
+    std::map<std::string, std::string> keys;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      keys.swap(keys_);
+    }
+    for (const auto& [address, key] : keys) Logout(address, key);
+    explicit_bzero(password_.data(), password_.size());
+    password_.clear();
+    have_password_ = false;
+  }
+
+ private:
+  std::string Known(const std::string& address, const std::string& stale) {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto it = keys_.find(address);
+    return it == keys_.end() || it->second == stale ? std::string() : it->second;
+  }
+
+  // One call to the server at address; raises its error text.
+  static std::unique_ptr<TkuvRecordset> Call(const std::string& address, std::string_view method,
+                                             const std::vector<std::string>& names, const std::vector<Variant>& values,
+                                             const std::string& context, int32_t connectLimit) {
+    std::unique_ptr<TkuvRecordset> params = ValuesRecord(names, values);
+    auto result = std::make_unique<TkuvRecordset>();
+    TkuvCallHeader header;
+    header.SetMethodName(method);
+    header.SetRequestNumber(NextRequestNumber());
+    TRemoteCallArgs args;
+    args.ServerAddress = address;
+    std::string errorText;
+    CallOverNetwork(args, context, header, *params, *result, errorText, connectLimit);
+    if (header.ResultKind() == crkError) throw Exception(errorText);
+    return result;
+  }
+
+  std::string Login(const std::string& address) {
+    const std::string user = TkuvClientCfg::Settings().User;
+    if (user.empty()) throw Exception(std::string("Nenhum usuário em [CLIENT] USER para entrar no servidor "_w) + address);
+    if (!have_password_) {
+      password_ = TkuvClientCfg::Password();
+      have_password_ = true;
+      // The first login registers the logout: it runs before the objects
+      // made before it go.
+      if (!exit_registered_) exit_registered_ = std::atexit(LogoutClientSessions) == 0;
+    }
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    std::unique_ptr<TkuvRecordset> rows =
+        Call(address, kLoginMethod, {"NAME", "PASSWORD", "WORKSTATION"},
+             {Variant(user), Variant(password_), Variant(std::string(host))}, {}, -1);
+    rows->First();
+    std::string key = rows->Eof() ? std::string() : rows->GetValue("SESSIONKEY").ToString();
+    if (key.empty()) throw Exception("O servidor " + address + std::string(" não devolveu a chave da sessão"_w));
+    return key;
+  }
+
+  static void Logout(const std::string& address, const std::string& key) {
+    try {
+      Call(address, kLogoutMethod, {"LOGOUT"}, {Variant(1)}, WithSessionKey({}, key), 0);
+    } catch (const std::exception&) {
+      // A server gone or a session ended already: nothing is left to end.
+    }
+  }
+
+  std::mutex lock_;        // keys_
+  std::mutex login_lock_;  // one login or logout at a time
+  std::map<std::string, std::string> keys_;
+  std::string password_;
+  bool have_password_ = false;
+  bool exit_registered_ = false;
+};
+
+TClientSessions& Sessions() {
+  static TClientSessions sessions;
+  return sessions;
+}
+
+}  // namespace
+
+std::string ClientSessionKey(const std::string& address, const std::string& stale) {
+  return Sessions().Key(address, stale);
+}
+
+void LogoutClientSessions() { Sessions().LogoutAll(); }
+
+}  // namespace kuv

@@ -1,0 +1,25 @@
+#pragma once
+// The client's sessions with the servers it calls over the network: one
+// session key per server address, got by one login before the first call
+// to that server (logins are made one at a time, so threads calling at
+// once log in once), kept for the life of the process and ended by a
+// logout at its exit.
+//
+// The user is the client setting USER; the password comes from
+// TkuvClientCfg::Password() on the first login and stays in memory only,
+// for later logins.
+#include <string>
+
+namespace kuv {
+
+// The session key for the server at address; logs in when there is none,
+// or when the one there is the stale key (one the server refused). Raises
+// the login's failure.
+std::string ClientSessionKey(const std::string& address, const std::string& stale);
+
+// Logs out of every server (one attempt each, failures ignored) and
+// forgets the keys and the password: the next call logs in again, as the
+// user the settings name then.
+void LogoutClientSessions();
+
+}  // namespace kuv

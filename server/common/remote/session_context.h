@@ -1,0 +1,28 @@
+#pragma once
+// The session of a call over the network: the client logs in once per
+// server ("kuvsystem.session.login" with NAME, PASSWORD and WORKSTATION,
+// answered with SESSIONKEY, USER and GROUP) and names the session key in
+// every later call's context, a tag bag, under kContextSessionTag. The
+// server takes the tag out before anything else sees the context.
+#include <string>
+#include <string_view>
+
+#include "platform/text/cp1252.h"
+
+namespace kuv {
+
+inline constexpr std::string_view kContextSessionTag = "KUVCONTEXT/SESSION/1.0";
+inline constexpr std::string_view kLoginMethod = "kuvsystem.session.login";
+inline constexpr std::string_view kChangePasswordMethod = "kuvsystem.session.changepassword";
+inline constexpr std::string_view kLogoutMethod = "USERS.LogAccess";
+// A call without a live session, other than the login, is refused with it.
+inline constexpr std::string_view kInvalidSessionText = "Sessão inválida ou expirada"_w;
+
+// The context with the session key in its tag bag (a new bag when the
+// context is empty); raises when the context is no tag bag.
+std::string WithSessionKey(const std::string& contextText, const std::string& key);
+// Takes the session key out of the context (left without the tag, or empty
+// when no other tag remains); empty when it names none.
+std::string TakeSessionKey(std::string& contextText);
+
+}  // namespace kuv
