@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "host/host.h"
-#include "host/root_key.h"
+#include "reports/rendering/users/root_key.h"
 #include "platform/core/exception.h"
 #include "platform/os/files.h"
 #include "platform/text/ansi_case.h"

@@ -26,9 +26,12 @@ const std::string kViolated(kSignatureFailedText);
 class HostUsers : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv"});
-    test::BuildTestUserStore(PROGRAMS_FOLDER);
+    test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
+    test::InstallUserStoreFiles(PROGRAMS_FOLDER);
     host_.emplace(THostOptions{});
+    host_->LoadLibrary(KUVSYSTEM_PATH);
+    had_users_ = HasUsers(*host_);
+    test::AddTestUsers(*host_);
   }
   static void TearDownTestSuite() { host_.reset(); }
   void TearDown() override { SetLoginClockForTests(nullptr); }
@@ -56,6 +59,7 @@ class HostUsers : public ::testing::Test {
   }
 
   static inline std::optional<THost> host_;
+  static inline bool had_users_ = true;  // before the test users were added
 };
 
 TEST_F(HostUsers, ALoginAnswersTheUserAndItsGroupWithoutATaskOrJournalRow) {
@@ -73,9 +77,19 @@ TEST_F(HostUsers, ALoginAnswersTheUserAndItsGroupWithoutATaskOrJournalRow) {
   EXPECT_EQ(LoginError("bia", "x"), UserNotFoundText("bia"));
   EXPECT_EQ(LoginError("a%", test::kAnaPassword), kInvalid) << "\"%\" reads ana's record, whose block names ana";
   EXPECT_EQ(LoginError("ANA", test::kAnaPassword), UserNotFoundText("ANA"));
+  EXPECT_FALSE(had_users_);
   EXPECT_TRUE(HasUsers(*host_));
   EXPECT_EQ(host_->Tasks().Journal("").size(), journal);
   EXPECT_TRUE(host_->Tasks().List().empty());
+}
+
+// Without a test clock a list asks the server's "KUVSYSTEM.SYSTEM.NOW", in process here.
+TEST_F(HostUsers, TheServerClockIsTheSystemLibrarysNow) {
+  TDateTime now = 0;
+  InSecurityStore(*host_, [&](TkuvStorage&) { now = ServerMethodNow(); });
+  EXPECT_NEAR(now, Now(), 1.0 / 24 / 60);
+  SetLoginClockForTests([] { return 1.5; });
+  EXPECT_EQ(LoginNow(&ServerMethodNow), 1.5);
 }
 
 TEST_F(HostUsers, AUserChangesItsOwnPassword) {

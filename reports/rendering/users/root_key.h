@@ -1,7 +1,8 @@
 #pragma once
-// The root key pair of the host's security store: the file that
+// The root key pair of the server's security store: the file that
 // "[SECURITY] KEY_FILE" of kuvserver.ini names (relative names beside the
 // program; "kuvroot.key" by default), private to its owner (mode 0600).
+// A user list in the server takes its root key from here.
 #include <string>
 
 #include "server/common/security/elgamal.h"

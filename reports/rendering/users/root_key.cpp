@@ -1,4 +1,4 @@
-#include "host/root_key.h"
+#include "reports/rendering/users/root_key.h"
 
 #include "platform/config/ini_file.h"
 #include "platform/os/program_path.h"
