@@ -29,7 +29,7 @@ bool IsOneOf(const std::string& method, const Names& names) {
   return false;
 }
 
-[[noreturn]] void Refuse(const std::string& method) {
+[[noreturn]] void RefuseCall(const std::string& method) {
   throw Exception("Acesso negado: " + method + " exige o grupo " + kAdministratorGroup);
 }
 
@@ -49,11 +49,11 @@ bool MayReadSecurityRecord(const std::string& name, const std::string& user) {
 void CheckSecurityStorageCall(const std::string& method, const std::vector<THostValues>& records,
                               const std::string& user, bool administrator) {
   if (administrator) return;
-  if (IsOneOf(method, kAdministrators)) Refuse(method);
+  if (IsOneOf(method, kAdministrators)) RefuseCall(method);
   if (!IsOneOf(method, kReads)) return;
   for (const THostValues& record : records)
     for (const auto& [name, value] : record)
-      if (AnsiSameText(name, "NOME") && !MayReadSecurityRecord(value.ToString(), user)) Refuse(method);
+      if (AnsiSameText(name, "NOME") && !MayReadSecurityRecord(value.ToString(), user)) RefuseCall(method);
 }
 
 void HideSecurityRecords(const std::string& method, const std::string& user, bool administrator, THostOutput& output) {
