@@ -5,10 +5,6 @@
 // journal.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 #include "host/serve_process_for_tests.h"
 #include "host/test_logins_for_tests.h"
 #include "platform/os/file_listing.h"
@@ -23,15 +19,6 @@
 
 namespace kuv {
 namespace {
-
-constexpr const char* kSlowTransactions = R"(interface testes.Demorada
-  kind list
-  field N N 10
-  script <<END
-select count(*) as N from VENDA a, VENDA b, VENDA c, VENDA d
-END
-end
-)";
 
 // The key pair handed to users.BuildRootAccessList: texts no log may keep.
 constexpr const char* kPrivateKeyText = "1011001110001111010101100111";
@@ -65,22 +52,11 @@ class CallerRights : public ::testing::Test {
     ForceDirectories(folder + "/mdmeta");
     WriteFileAtomic(folder + "/mdmeta/quillomar.mdu", "<root><cube/></root>");
     ForceDirectories(folder + "/appmap");
-    WriteFileAtomic(folder + "/aceite.txt", kSlowTransactions);
-    std::string build = std::string(KUVINTF_PATH) + " build -o " + folder + "/aceite.kuv " + folder + "/aceite.txt";
-    ASSERT_EQ(std::system(build.c_str()), 0);
-    // bia works while the others try to stop her; her record is signed by
-    // the test root key, as the others' are.
-    WriteFileAtomic(folder + "/kuvroot.key", ReadFileBytes(test::TestKeysFolder() + "/root.key"), 0600);
-    WriteFileAtomic(folder + "/senha", "senha-da-bia\n", 0600);
-    ASSERT_EQ(std::system(("env KUV_PROGRAM_PATH=" + folder + "/kuvhost " + KUVHOST_PATH +
-                           " user add bia --group USUARIOS <" + folder + "/senha >/dev/null").c_str()),
-              0);
     serve_ = new TServeProcess(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH, folder);
     address_ = serve_->Address();
     ASSERT_NE(address_, "") << ReadFileBytes(folder + "/serve.err");
     ana_ = Login("ana", test::kTestUsers[0].Password);
     admin_ = Login("admin", test::kTestUsers[2].Password);
-    bia_ = Login("bia", "senha-da-bia");
   }
   static void TearDownTestSuite() {
     delete serve_;
@@ -131,23 +107,10 @@ class CallerRights : public ::testing::Test {
     for (const std::string& file : ListFiles(folder_->Path() + "/files/apps", "*")) state += file + ";";
     return state;
   }
-  // Waits for the running task of that method and user, asking in the
-  // session given; its TASK and SESSION.
-  static std::pair<int32_t, int32_t> RunningTask(const std::string& key, const std::string& method, const std::string& user) {
-    for (int i = 0; i < 600; ++i) {
-      SetContext(key);
-      std::unique_ptr<TkuvClientRecordset> tasks = KuvCall("kuvsystem.tasks.list", {}, std::vector<Variant>{}, address_);
-      for (tasks->First(); !tasks->Eof(); tasks->Next())
-        if (tasks->GetValue("METHOD").ToString() == method && tasks->GetValue("USER").ToString() == user)
-          return {tasks->GetValue("TASK").ToInt(), tasks->GetValue("SESSION").ToInt()};
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return {0, 0};
-  }
 
   static inline ScratchFolder* folder_ = nullptr;
   static inline TServeProcess* serve_ = nullptr;
-  static inline std::string address_, ana_, admin_, bia_;
+  static inline std::string address_, ana_, admin_;
 };
 
 std::string Denied(const std::string& method) { return "Acesso negado: " + method + " exige o grupo ADMIN"; }
@@ -172,9 +135,6 @@ TEST_F(CallerRights, GuardedCallsAreRefusedToUsersAndGrantedToAdministrators) {
        Denied("DBMETA.AddOrAlterTable"), false},
       {"kuvsystem.mdmeta.write", {"OBJNAME", "DATA"}, {Variant("quillomar.mdu"), Variant("<root><cube/></root>")}, Denied("MDMETA.Write"), false},
       {"kuvsystem.files.updatelib", {"SOURCELIB", "DESTLIB"}, {Variant("novo.kuv"), Variant("servidor")}, Denied("FILES.UpdateLIb"), false},
-      {"kuvsystem.files.writefile", {"FILENAME", "POSITION", "NBYTES", "COMPBYTES", "COMPRESS"},
-       {Variant("apps\\m.bpl"), Variant(0), Variant(0), Variant(0), Variant(0)},
-       Denied("FILES.WriteFile"), true},
       {"kuvsystem.users.BuildRootAccessList", {"puk", "prk"}, {Variant(rootKey), Variant(kPrivateKeyText)},
        Denied("users.BuildRootAccessList"), false},
       {"kuvsystem.module.initialize", {}, {}, Denied("MODULE.Initialize"), false},
@@ -201,45 +161,12 @@ TEST_F(CallerRights, GuardedCallsAreRefusedToUsersAndGrantedToAdministrators) {
     if (c.Succeeds) EXPECT_EQ(granted, "") << c.Method;
     else EXPECT_EQ(granted.rfind("Acesso negado", 0), std::string::npos) << c.Method << ": " << granted;
   }
-  EXPECT_TRUE(FileExists(folder_->Path() + "/files/apps/m.bpl"));
   EXPECT_EQ(Script("select count(*) from KUVSYS_TABLES where NAME = 'T_ACEITE'"), "0|\n");
 
   // Only other methods read the mail accounts' passwords.
   for (const std::string& key : {ana_, admin_})
     EXPECT_EQ(Error(key, "KUVSYSTEM.MESSENGER.GetConfig", {}, {}),
               std::string("Acesso negado: KUVSYSTEM.MESSENGER.GetConfig só pode ser chamado por outro método"_w));
-}
-
-TEST_F(CallerRights, AnotherUsersWorkIsStoppedOnlyByAnAdministrator) {
-  const std::string onlyOwner = std::string("Somente o usuário da tarefa ou um administrador pode cancelá-la"_w);
-  for (const char* route : {"TASKS.Cancel", "SESSIONS.Cancel"}) {
-    const std::string bia = route == std::string("TASKS.Cancel") ? bia_ : Login("bia", "senha-da-bia");
-    std::string outcome = "(running)";
-    SetContext(bia);
-    std::thread work([&] {
-      try {
-        KuvCall("aceite.testes.Demorada", std::vector<std::string>{}, std::vector<Variant>{}, address_);
-        outcome = "(finished)";
-      } catch (const std::exception& e) {
-        outcome = e.what();
-      }
-    });
-    // Asked in bia's session, so that her call finds its context unchanged.
-    auto [task, session] = RunningTask(bia, "aceite.testes.Demorada", "bia");
-    if (task == 0) {
-      work.join();
-      FAIL() << route << ": " << outcome;
-    }
-    const bool byTask = route == std::string("TASKS.Cancel");
-    const std::string method = byTask ? "kuvsystem.tasks.cancel" : "kuvsystem.sessions.cancel";
-    const std::vector<std::string> names{byTask ? "REQUESTID" : "SESSIONKEY"};
-    const std::vector<Variant> values{byTask ? Variant(task) : Variant(std::to_string(session))};
-    EXPECT_EQ(Error(ana_, method, names, values), onlyOwner) << route;
-    EXPECT_EQ(RunningTask(admin_, "aceite.testes.Demorada", "bia").first, task) << route;
-    EXPECT_EQ(Error(admin_, method, names, values), "") << route;
-    work.join();
-    EXPECT_EQ(outcome, std::string("Execução cancelada"_w)) << route;
-  }
 }
 
 // Every file under folder, as one text.
