@@ -7,6 +7,7 @@
 #include "platform/text/ansi_case.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/remote/kuv_call.h"
+#include "server/common/runtime/sql_identifier.h"
 
 namespace kuv::MDModel {
 
@@ -47,6 +48,8 @@ void TkuvMDUniverse::ListDatabaseObjects(TStringList& list) {
 }
 
 void TkuvMDUniverse::DescribeTable(const std::string& tableName, TFieldsList& fields) {
+  // The name comes from object files; pasted into the script, anything else could run as SQL.
+  CheckTableName(tableName);
   const TScriptResult result = pass_through_(Server, DataSourceName(), "describe table " + tableName);
   const int name = result.ColumnIndex("NAME");
   const int type = result.ColumnIndex("TYPE");

@@ -113,6 +113,19 @@ TEST_F(KuvUniverseTest, DescribeCallsGoToItsServerAndTheProbeToTheLocalOne) {
                                                "srv:6010@quillomar:describe objects"}));
 }
 
+TEST_F(KuvUniverseTest, ATableNameThatIsNoIdentifierNeverReachesTheServer) {
+  for (const std::string name : {"PRODUTO; update PRODUTO set NOME = 'x'", "\"VENDA\"", "", "VENDA\r\n"}) {
+    TFieldsList fields;
+    try {
+      universe.DescribeTable(name, fields);
+      ADD_FAILURE() << name;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), std::string("Nome de tabela inv\xE1lido: ") + name);
+    }
+  }
+  EXPECT_TRUE(scripts.empty());
+}
+
 TEST_F(KuvUniverseTest, AnAnswerWithoutTheOptionalColumnsGivesEmptyCaptionsAndHiddenFields) {
   crafted = TScriptResult{{"NAME", "TYPE", "SIZE"}, {{Variant(), Variant(1), Variant(20)}, {Variant("B"), Variant(3), Variant(0)}}};
   TFieldsList fields;

@@ -97,6 +97,7 @@ IntfPtr<THostOutput> THost::Run(THostRequest& request) {
                                         ? RunTransaction(request, *script)
                                         : RunTransactionPerRecord(request, *script);
       ConformTransactionOutput(request, *output);
+      HideFromTopLevel(request, *output);
       return output;
     }
     request.Work().Begin();

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "host/email_rowset.h"
+#include "host/host.h"
+#include "host/security_storage_access.h"
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
@@ -30,12 +32,27 @@ THostMethod FindHostMethod(const std::string& method) {
   return nullptr;
 }
 
+bool IsMethodNamed(std::string_view method, std::string_view name) {
+  if (method.size() < name.size() || !AnsiSameText(method.substr(method.size() - name.size()), name)) return false;
+  return method.size() == name.size() || method[method.size() - name.size() - 1] == '.';
+}
+
+bool IsAdministratorRequest(const THostRequest& request) {
+  return AnsiSameText(request.Group(), kAdministratorGroup);
+}
+
 void CheckTopLevelAccess(const THostRequest& request) {
   if (request.Nested()) return;
   for (const char* name : kInternalTransactions)
     if (AnsiSameText(name, request.Method()))
       throw Exception("Acesso negado: " + request.Method() +
                       std::string(" só pode ser chamado por outro método"_w));
+  CheckSecurityStorageCall(request.Method(), request.ParameterRecords(), request.User(), IsAdministratorRequest(request));
+}
+
+void HideFromTopLevel(const THostRequest& request, THostOutput& output) {
+  if (request.Nested()) return;
+  HideSecurityRecords(request.Method(), request.User(), IsAdministratorRequest(request), output);
 }
 
 }  // namespace kuv

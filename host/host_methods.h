@@ -2,8 +2,10 @@
 // Methods of the host itself, run in C++ where no script can do the work
 // ("QUILLOMAR!MAIL.EMAIL.TOEMAIL"), and the transactions that only other
 // methods may call: "KUVSYSTEM.MESSENGER.GetConfig" answers the mail
-// accounts' passwords, so a top-level caller is refused.
+// accounts' passwords, so a top-level caller is refused. The rights checks
+// of calls from outside start here.
 #include <string>
+#include <string_view>
 
 #include "host/host_output.h"
 #include "host/host_request.h"
@@ -14,8 +16,17 @@ using THostMethod = IntfPtr<THostOutput> (*)(THostRequest& request);
 
 // The host's method of that name (ignoring case); null when there is none.
 THostMethod FindHostMethod(const std::string& method);
+// True when method is name, or name behind a library's ("quillomar.name"),
+// ignoring case.
+bool IsMethodNamed(std::string_view method, std::string_view name);
+// Whether the request's caller is an administrator (group ADMIN, ignoring case).
+bool IsAdministratorRequest(const THostRequest& request);
 // Raises "Acesso negado: METHOD só pode ser chamado por outro método" for a
-// request from outside (not nested) to an internal transaction.
+// request from outside (not nested) to an internal transaction, and refuses
+// the security storage's calls the caller may not make
+// (security_storage_access.h).
 void CheckTopLevelAccess(const THostRequest& request);
+// Leaves out of a request's answer what its caller may not see.
+void HideFromTopLevel(const THostRequest& request, THostOutput& output);
 
 }  // namespace kuv

@@ -322,6 +322,7 @@ void CallWithRecords(const std::string& server, const std::string& method,
 }
 
 TEST_F(HostServer, SecurityValuesKeepEveryByteAndSaveEveryRecordInOneTransaction) {
+  SetCaller("admin");  // the security storage is written by administrators
   const std::string save = "quillomar.users.salvagrupo";
   const std::string binary("a\0\x81\x8D\xFFz", 6);
   std::string large(1 << 20, '\0');
@@ -368,6 +369,7 @@ TEST_F(HostServer, SecurityValuesKeepEveryByteAndSaveEveryRecordInOneTransaction
 }
 
 TEST_F(HostServer, UserConfigurationEntriesAreSavedReadAndDeleted) {
+  SetCaller("admin");  // the security storage is written by administrators
   const std::string name = "QUILLOMAR\\WINREG\\2\\VENDAS\\ANA\\CTX\\K";
   const std::string content("%%01\0\x81z", 7);
   auto load = [&] {
@@ -392,6 +394,7 @@ TEST_F(HostServer, UserConfigurationEntriesAreSavedReadAndDeleted) {
 // The security storage with no server address finds this server through the
 // locator; its values reach the database and come back byte for byte.
 TEST_F(HostServer, TheSecurityStorageKeepsItsValuesOnTheServer) {
+  SetCaller("admin");  // the security storage is written by administrators
   auto dropCache = [] {
     const std::string cache = TStorageCache::FileName();
     DeleteFile(cache);
@@ -453,6 +456,7 @@ TEST_F(HostServer, TheSecurityStorageKeepsItsValuesOnTheServer) {
 // loopback load in another process that holds only p, g and y, whose root
 // refuses to save; keys that cannot sign store nothing.
 TEST_F(HostServer, SecurityGroupsSavedThroughTheHostLoadInAnotherProcessWithThePublicKey) {
+  SetCaller("admin");  // the security storage is written by administrators
   for (const char* name : {"GROUP=root", "GROUP=root\\a", "GROUP=root\\a\\b", "GROUP=root\\c", "ACCESSLIST=vendas"})
     KuvCall("quillomar.users.excluirnome", {}, std::vector<Variant>{Variant(name)}, Address());
   ScratchFolder keys;
@@ -837,6 +841,21 @@ TEST_F(HostServer, EachTopLevelCallCountsItsWorkstation) {
   EXPECT_EQ(count("PC-77"), before + 2);
   EXPECT_GE(count("PC-78"), 1);
   EXPECT_FALSE(TIniFile(file).ReadString("lastaccess", "PC-78", "").empty());
+
+  // A name that would break the file's lines or sections is refused, and the call with it.
+  const std::string longest(kMaxWorkstationName, 'P');
+  SetCaller("ana", longest);
+  CallRows("quillomar.clientes.Le", {"CLIENTE"}, {Variant(4)}, Address());
+  EXPECT_GE(count(longest), 1);
+  const std::string kept = ReadFileBytes(file);
+  for (const std::string& bad : {longest + "P", std::string("PC=1"), std::string("[PC]"), std::string("PC\r\nX=1"),
+                                 std::string("PC\x01")}) {
+    SetCaller("ana", bad);
+    EXPECT_EQ(MessageOf([] { CallRows("quillomar.clientes.Le", {"CLIENTE"}, {Variant(4)}, Address()); }),
+              std::string("Nome de estação de trabalho inválido"_w))
+        << bad;
+  }
+  EXPECT_EQ(ReadFileBytes(file), kept);
 }
 
 TEST_F(HostServer, TheLocatorFindsTheServerForItsLibraries) {

@@ -27,16 +27,17 @@ const std::vector<TScriptColumn> kTaskColumns = {
     {"TASK", kuvftInteger, 0}, {"SESSION", kuvftInteger, 0}, {"METHOD", kuvftString, 255},
     {"USER", kuvftString, 64}, {"STARTED", kuvftDateTime, 0}};
 
-// The journal entries that pass, as rows.
+// The journal entries that pass, as rows: the reader's own, or anyone's for
+// an administrator.
 template <class Passes>
-TScriptRows JournalRows(THost& host, Passes passes) {
+TScriptRows JournalRows(THost& host, const std::string& reader, bool administrator, Passes passes) {
   auto columns = kTaskColumns;
   columns.push_back({"MS", kuvftInteger, 0});
   columns.push_back({"RESULT", kuvftMemo, 0});
   columns.push_back({"PARAMS", kuvftMemo, 0});
   TScriptRows rows = NewScriptRows(columns);
   for (const auto& e : host.Tasks().Journal("")) {
-    if (!passes(e.Task)) continue;
+    if (!passes(e.Task) || !(administrator || AnsiSameText(e.Task.User, reader))) continue;
     AppendTask(*rows, e.Task);
     rows->SetField("MS", static_cast<int32_t>(e.Milliseconds));
     rows->SetField("RESULT", e.Result);
@@ -124,7 +125,7 @@ void THostServices::CancelSession(const std::string& sessionKey) {
 
 IntfPtr<IkuvData> THostServices::TransLogQuery(const std::string& user, const std::string& transaction, double start,
                                                double end, const std::string& filter) {
-  TScriptRows rows = JournalRows(host_, [&](const THostTask& t) {
+  TScriptRows rows = JournalRows(host_, user_, IsAdministrator(group_), [&](const THostTask& t) {
     return (user.empty() || AnsiSameText(t.User, user)) && (transaction.empty() || AnsiSameText(t.Method, transaction)) &&
            (start == 0 || t.Started >= start) && (end == 0 || t.Started <= end);
   });
@@ -133,7 +134,7 @@ IntfPtr<IkuvData> THostServices::TransLogQuery(const std::string& user, const st
 }
 
 IntfPtr<IkuvData> THostServices::TransLogBlame(const std::string& object, const std::string& key) {
-  TScriptRows rows = JournalRows(host_, [&](const THostTask& t) {
+  TScriptRows rows = JournalRows(host_, user_, IsAdministrator(group_), [&](const THostTask& t) {
     return AnsiSameText(ObjectOf(t.Method), object) && HasParamText(t.Params, key);
   });
   return IntfPtr<IkuvData>(rows.get());

@@ -1,7 +1,10 @@
 #include "host/host_tasks.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
+#include "host/host_methods.h"
 #include "host/host_request.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
@@ -10,19 +13,40 @@
 namespace kuv {
 
 namespace {
-std::string ParamsText(const THostValues& params) {
+
+constexpr std::array kSecretNames = {"PASSWORD", "SENHA", "PASSWD", "PWD"};
+// The key pair that the root's access list is built with.
+constexpr const char* kKeyPairMethod = "users.BuildRootAccessList";
+constexpr std::array kKeyPairNames = {"puk", "prk"};
+
+bool IsNamedIn(const std::string& name, const auto& names) {
+  return std::any_of(names.begin(), names.end(), [&](const char* n) { return AnsiSameText(name, n); });
+}
+
+std::string ParamsText(const std::string& method, const THostValues& params) {
   std::string text;
   for (const auto& [name, value] : params) {
     if (value.IsInterface() || value.IsArray()) continue;  // streams, rowsets, arrays
+    if (IsSecretParameter(method, name)) {
+      text += name + "=" + kHiddenValue + "\r\n";
+      continue;
+    }
     std::string valueText = value.ToString();
     if (valueText.size() <= kParamTextLimit) text += name + "=" + valueText + "\r\n";
   }
   return text;
 }
+
 }  // namespace
 
+bool IsSecretParameter(const std::string& method, const std::string& name) {
+  if (IsNamedIn(name, kSecretNames)) return true;
+  if (name.size() >= 3 && AnsiSameText(std::string_view(name).substr(name.size() - 3), "KEY")) return true;
+  return IsMethodNamed(method, kKeyPairMethod) && IsNamedIn(name, kKeyPairNames);
+}
+
 int32_t THostTasks::Start(THostRequest& request) {
-  THostTask task{0,     request.Session(), request.Method(), request.User(), Now(), ParamsText(request.Params()),
+  THostTask task{0,     request.Session(), request.Method(), request.User(), Now(), ParamsText(request.Method(), request.Params()),
                  static_cast<int32_t>(1 + request.LaterRecords().size())};
   std::lock_guard g(lock_);
   task.Number = next_++;

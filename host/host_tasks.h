@@ -20,13 +20,19 @@ struct THostTask {
   double Started = 0;  // the platform's date-time
   // The request's parameters as text, "NAME=text" lines; values longer than
   // kParamTextLimit (uploads, documents) and rowsets are left out, so the
-  // journal stays small.
+  // journal stays small; secrets (IsSecretParameter) read kHiddenValue.
   std::string Params;
   // The parameter records the request carried: its parameters and the later ones.
   int32_t Records = 1;
 };
 
 inline constexpr size_t kParamTextLimit = 1024;
+inline constexpr const char* kHiddenValue = "***";
+
+// Parameters the journal never keeps: passwords (PASSWORD, SENHA, PASSWD,
+// PWD), names ending in KEY, and the key pair ("puk", "prk") of
+// users.BuildRootAccessList; names ignore case.
+bool IsSecretParameter(const std::string& method, const std::string& name);
 
 struct THostJournalEntry {
   THostTask Task;

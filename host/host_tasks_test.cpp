@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "host/host.h"
+#include "host/host_services.h"
 #include "platform/text/cp1252.h"
 
 using namespace kuv;
@@ -68,4 +69,37 @@ TEST(HostTasks, NestedRequestsShareTheOuterCancellation) {
   EXPECT_EQ(inner.DataSource(), "VENDAS");
   outer.Cancel().Cancel();
   EXPECT_TRUE(inner.Cancel().Cancelled());
+}
+
+TEST(HostTasks, TheJournalKeepsSecretsHiddenAndOtherUsersRowsForAdministrators) {
+  THost host({});
+  THostTasks& tasks = host.Tasks();
+  auto finished = [&](const std::string& method, THostValues params, const std::string& user) {
+    THostRequest request(host, method, std::move(params), user, "");
+    tasks.Finish(tasks.Start(request), 1, "OK");
+  };
+  finished("kuvsystem.users.BuildRootAccessList", {{"puk", Variant("y-publico")}, {"PRK", Variant("x-privado")}}, "admin");
+  finished("quillomar.contas.Grava",
+           {{"Senha", Variant("s1")}, {"password", Variant("s2")}, {"PASSWD", Variant("s3")}, {"pwd", Variant("s4")},
+            {"SessionKey", Variant("s5")}, {"APIKEY", Variant("s6")}, {"puk", Variant("comum")}, {"NOME", Variant("ana")}},
+           "maria");
+  auto journal = tasks.Journal("");
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_EQ(journal[0].Task.Params, "puk=***\r\nPRK=***\r\n");
+  EXPECT_EQ(journal[1].Task.Params,
+            "Senha=***\r\npassword=***\r\nPASSWD=***\r\npwd=***\r\nSessionKey=***\r\nAPIKEY=***\r\npuk=comum\r\nNOME=ana\r\n");
+
+  auto users = [&](const std::string& reader, const std::string& group, bool blame) {
+    IntfPtr<THostServices> services(new THostServices(host, reader, group));
+    IntfPtr<IkuvData> rows =
+        blame ? services->TransLogBlame("quillomar.contas", "ana") : services->TransLogQuery("", "", 0, 0, "");
+    std::string seen;
+    for (rows->First(); !rows->Eof(); rows->Next()) seen += rows->FieldText("USER") + ";";
+    return seen;
+  };
+  for (bool blame : {false, true}) {
+    EXPECT_EQ(users("joao", "USUARIOS", blame), "") << blame;
+    EXPECT_EQ(users("MARIA", "USUARIOS", blame), "maria;") << blame;
+    EXPECT_EQ(users("chefe", "admin", blame), blame ? "maria;" : "admin;maria;") << blame;
+  }
 }

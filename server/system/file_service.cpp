@@ -11,13 +11,17 @@
 #include "platform/os/files.h"
 #include "platform/os/safe_join.h"
 #include "platform/os/temp_files.h"
+#include "platform/text/ansi_case.h"
 #include "platform/values/date_time.h"
+#include "server/system/host_routines.h"
 #include "server/system/kuvsystem_impl.h"
 #include "server/system/system_method_frame.h"
 #include "server/common/streams/zlib_chunk.h"
 
 namespace kuv {
 namespace {
+
+constexpr const char* kAppsFolder = "apps";
 
 // A handle of a file cache for one call; released on every way out. A write
 // handle goes back as none, so the file closes when its last user leaves.
@@ -99,6 +103,14 @@ std::string FilePath(IkuvInput* in, const std::string& name) {
 
 int32_t IntParam(IkuvInput* in, const char* name) { return ParamValue(in, name).ToInt(); }
 
+// Clients' module loader installs what "apps/" holds, so only
+// administrators write there.
+void CheckMayWrite(IkuvInput* in, const std::string& base, const std::string& target) {
+  const std::string name = FileServiceName(base, target);
+  if (AnsiSameText(name.substr(0, name.find('\\')), kAppsFolder))
+    RequireGroupAtTopLevel(in, "FILES.WriteFile", kAdministratorGroupName);
+}
+
 // The upload's target: the named file (its folder made), else a new
 // temporary file in "temp/".
 std::string WriteTarget(IkuvInput* in) {
@@ -110,6 +122,7 @@ std::string WriteTarget(IkuvInput* in) {
   }
   ForceDirectories(base);
   std::string target = ResolveFileCase(base, name.ToString());
+  CheckMayWrite(in, base, target);
   ForceDirectories(ExtractFilePath(target));  // a failure shows when the file is opened
   return target;
 }

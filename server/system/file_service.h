@@ -22,7 +22,8 @@ void FilesFileInfo(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 // "FILES.ReadFile": NBYTES bytes of FILENAME from POSITION, compressed on request.
 void FilesReadFile(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 // "FILES.WriteFile": BUFFER into FILENAME at POSITION, or into a new
-// "temp\kuv….tmp" when the call has no FILENAME.
+// "temp\kuv….tmp" when the call has no FILENAME. Only administrators write
+// under "apps\", which clients install modules from.
 void FilesWriteFile(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 
 // The file-service folder of a server folder, with the trailing delimiter.

@@ -10,6 +10,7 @@
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/values/date_time.h"
 #include "server/common/caches/caches_test_support.h"
+#include "server/system/folder_names_in_errors.h"
 #include "server/system/kuvsystem_impl.h"
 #include "server/system/method_test_support.h"
 #include "server/common/streams/zlib_chunk.h"
@@ -177,6 +178,50 @@ TEST_F(FileService, RefusesNamesOutsideTheFolderAndCorruptChunks) {
   EXPECT_THROW(Call(&FilesWriteFile, {{"FILENAME", "z.bin"}, {"BUFFER", truncated}, {"NBYTES", 6}, {"COMPRESS", true}}),
                Exception);
   EXPECT_FALSE(FileExists(files_ + "z.bin"));
+}
+
+TEST_F(FileService, OnlyAdministratorsWriteTheModulesFolderThatClientsInstallFrom) {
+  auto write = [&](const std::string& name, const std::string& group, bool nested = false) {
+    return CallMethod(&FilesWriteFile, dir_.Path() + "/", {{"FILENAME", name}, {"BUFFER", "MZ"}, {"NBYTES", 2}},
+                      [&](TTestInput& in) {
+                        in.group_ = group;
+                        if (nested) in.properties_[kNestedRequestTag] = "1";
+                      });
+  };
+  for (const char* name : {"apps\\m.bpl", "APPS/sub/m.bpl", "apps"}) {
+    SCOPED_TRACE(name);
+    try {
+      write(name, "USUARIOS");
+      ADD_FAILURE();
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), "Acesso negado: FILES.WriteFile exige o grupo ADMIN");
+    }
+  }
+  EXPECT_FALSE(FileExists(files_ + "apps")) << "no folder made for a refused write";
+  write("apps\\m.bpl", "admin");
+  write("APPS\\n.bpl", "USUARIOS", true);  // a method's own call in process
+  EXPECT_EQ(ReadFileBytes(files_ + "apps/m.bpl"), "MZ");
+  EXPECT_EQ(ReadFileBytes(files_ + "apps/n.bpl"), "MZ");
+  EXPECT_THROW(write("Apps/m.bpl", "USUARIOS"), Exception);
+  write("appsx/m.bpl", "USUARIOS");
+  EXPECT_EQ(ReadFileBytes(files_ + "appsx/m.bpl"), "MZ");
+}
+
+TEST_F(FileService, FailuresNameTheirFilesUnderFilesNeverTheServersFolder) {
+  WriteFileAtomic(files_ + "a.txt", "x");
+  const std::pair<TKuvMethodProc, TTestValues> calls[] = {
+      {&FilesFolderMethod<&FilesWriteFile>, {{"FILENAME", "a.txt/b.txt"}, {"BUFFER", "a"}, {"NBYTES", 1}}},
+      {&FilesFolderMethod<&FilesWriteFile>, {{"FILENAME", "a.txt"}, {"BUFFER", "a"}, {"NBYTES", 1}, {"POSITION", -1}}},
+  };
+  for (const auto& [routine, values] : calls) {
+    try {
+      Call(routine, values);
+      ADD_FAILURE();
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()).find(dir_.Path()), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("files/a.txt"), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(ZlibChunk, DecompressionStopsAtItsLimit) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/config/ini_file.h"
 #include "platform/core/exception.h"
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/config/server_settings_file.h"
 #include "server/common/entry/host_interfaces.h"
 
 namespace kuv {
@@ -116,6 +118,20 @@ int32_t IntegerOrDefault(const Variant& value, int32_t def) {
 
 void RequireGroup(IkuvInput* in, const std::string& method, const std::string& group) {
   if (!AnsiSameText(in->GroupName(), group)) throw Exception("Acesso negado: " + method + " exige o grupo " + group);
+}
+
+bool IsNestedCall(IkuvInput* in) {
+  IntfPtr<IkuvRequestInfo> info = Supports<IkuvRequestInfo>(in);
+  return info && info->Property(kNestedRequestTag) == "1";
+}
+
+void RequireGroupAtTopLevel(IkuvInput* in, const std::string& method, const std::string& group) {
+  if (!IsNestedCall(in)) RequireGroup(in, method, group);
+}
+
+std::string GroupSettingIn(const std::string& programFolder, const std::string& key) {
+  TIniFile ini(ServerSettingsFile(programFolder));
+  return ini.ReadString("KUVSYSTEM", key, kAdministratorGroupName);
 }
 
 bool FirstRow(IkuvData* rows) {

@@ -90,6 +90,15 @@ TEST_F(HttpMethods, GetFollowsAFoundAtMostThreeRequestsAndRepeatsOneWithoutLocat
   EXPECT_EQ(Get("/count/busy"), "3");
 }
 
+TEST_F(HttpMethods, CredentialsFollowARedirectOnlyToTheSameOrigin) {
+  const std::string headers = "Authorization: Bearer segredo\r\nCookie: s=1\r\nProxy-Authorization: Basic eA==\r\nX-Teste: um";
+  auto get = [&](int port) {
+    return Call(&HttpGet, {{"url", Url("/to/" + std::to_string(port))}, {"headers", headers}}).At(0, "data").ToString();
+  };
+  EXPECT_EQ(get(plain_), "Bearer segredo|s=1|Basic eA==|um");
+  EXPECT_EQ(get(other_), "|||um");
+}
+
 TEST_F(HttpMethods, RefusesOtherSchemesBadHeadersLargeBodiesAndUntrustedCertificates) {
   const std::string reached = Get("/count/echo");
   EXPECT_EQ(Error(&HttpGet, {{"url", "ftp://127.0.0.1/x"}}), "URL não permitida: ftp://127.0.0.1/x"_w);

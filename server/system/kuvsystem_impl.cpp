@@ -9,6 +9,7 @@
 #include "server/system/customization_methods.h"
 #include "server/system/extension_methods.h"
 #include "server/system/file_service.h"
+#include "server/system/folder_names_in_errors.h"
 #include "server/system/http_methods.h"
 #include "server/system/kpi_methods.h"
 #include "server/system/library_update.h"
@@ -46,10 +47,10 @@ void Free(std::unique_ptr<T>& variable) {
 
 const std::vector<TSystemMethod>& SystemMethodTable() {
   static const std::vector<TSystemMethod> table = {
-      {"FILES.WriteFile", &FilesWriteFile},
-      {"FILES.FileInfo", &FilesFileInfo},
-      {"FILES.ReadFile", &FilesReadFile},
-      {"FILES.UpdateLIb", &FilesUpdateLIb},
+      {"FILES.WriteFile", &FilesFolderMethod<&FilesWriteFile>},
+      {"FILES.FileInfo", &FilesFolderMethod<&FilesFileInfo>},
+      {"FILES.ReadFile", &FilesFolderMethod<&FilesReadFile>},
+      {"FILES.UpdateLIb", &FilesFolderMethod<&FilesUpdateLIb>},
       {"USERS.TransLogBlame", &UsersTransLogBlame},
       {"USERS.TransLogQuery", &UsersTransLogQuery},
       {"USERS.LogAccess", &UsersLogAccess},
@@ -61,23 +62,23 @@ const std::vector<TSystemMethod>& SystemMethodTable() {
       {"NOTIFY.WaitFor", &NotifyNothing},
       {"NOTIFY.SendMsg", &NotifyNothing},
       {"DIRECT.PassThrough", &PassThrough},
-      {"MDMETA.ListUniverses", &MdMetaListUniverses},
-      {"MDMETA.ListExtensions", &MdMetaListExtensions},
-      {"MDMETA.Read", &MdMetaRead},
-      {"MDMETA.ReadHeader", &MdMetaReadHeader},
-      {"MDMETA.Write", &MdMetaWrite},
-      {"MDMETA.Universe.GetObjects", &MdMetaGetObjects},
-      {"MDMETA.Universe.Object.GetAttributes", &MdMetaGetObjects},
-      {"MDMETA.GetUniverse", &MdMetaGetUniverse},
-      {"MDMETA.Universe.KPI.Create", &KpiCreate},
-      {"MDMETA.Universe.KPI.Update", &KpiUpdate},
-      {"MDMETA.Universe.KPI.Delete", &KpiDelete},
-      {"MDMETA.Universe.KPI.List", &KpiList},
-      {"MDMETA.Universe.KPIGroup.Create", &KpiGroupCreate},
-      {"MDMETA.Universe.KPIGroup.Update", &KpiGroupUpdate},
-      {"MDMETA.Universe.KPIGroup.Delete", &KpiGroupDelete},
-      {"MDMETA.Universe.KPIGroup.Evolve", &KpiGroupEvolve},
-      {"MDMETA.Universe.KPIGroup.List", &KpiGroupList},
+      {"MDMETA.ListUniverses", &MetadataFolderMethod<&MdMetaListUniverses>},
+      {"MDMETA.ListExtensions", &MetadataFolderMethod<&MdMetaListExtensions>},
+      {"MDMETA.Read", &MetadataFolderMethod<&MdMetaRead>},
+      {"MDMETA.ReadHeader", &MetadataFolderMethod<&MdMetaReadHeader>},
+      {"MDMETA.Write", &MetadataFolderMethod<&MdMetaWrite>},
+      {"MDMETA.Universe.GetObjects", &MetadataFolderMethod<&MdMetaGetObjects>},
+      {"MDMETA.Universe.Object.GetAttributes", &MetadataFolderMethod<&MdMetaGetObjects>},
+      {"MDMETA.GetUniverse", &MetadataFolderMethod<&MdMetaGetUniverse>},
+      {"MDMETA.Universe.KPI.Create", &MetadataFolderMethod<&KpiCreate>},
+      {"MDMETA.Universe.KPI.Update", &MetadataFolderMethod<&KpiUpdate>},
+      {"MDMETA.Universe.KPI.Delete", &MetadataFolderMethod<&KpiDelete>},
+      {"MDMETA.Universe.KPI.List", &MetadataFolderMethod<&KpiList>},
+      {"MDMETA.Universe.KPIGroup.Create", &MetadataFolderMethod<&KpiGroupCreate>},
+      {"MDMETA.Universe.KPIGroup.Update", &MetadataFolderMethod<&KpiGroupUpdate>},
+      {"MDMETA.Universe.KPIGroup.Delete", &MetadataFolderMethod<&KpiGroupDelete>},
+      {"MDMETA.Universe.KPIGroup.Evolve", &MetadataFolderMethod<&KpiGroupEvolve>},
+      {"MDMETA.Universe.KPIGroup.List", &MetadataFolderMethod<&KpiGroupList>},
       {"DBMETA.AddOrAlterTable", &DbMetaAddOrAlterTable},
       {"DBMETA.DropTable", &DbMetaDropTable},
       {"MESSENGER.GetAccountReceiveList", MessengerGetAccountReceiveList},

@@ -137,6 +137,8 @@ void MdMetaReadHeader(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
 }
 
 void MdMetaWrite(IkuvInput* in, IkuvOutput*, IkuvDataPool*) {
+  // Object files steer what the universe describes and runs: written only by the metadata group.
+  RequireGroupAtTopLevel(in, "MDMETA.Write", GroupSettingIn(in->ServerFolder(), "METADATA_GROUP"));
   const std::string path = MetadataFilePath(MetadataFolder(), ParamValue(in, "OBJNAME").ToStringStrict());
   {
     TFileStream existing(path, FileMode::OpenReadWrite);  // an absent or read-only file fails here

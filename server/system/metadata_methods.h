@@ -17,6 +17,7 @@ void MdMetaRead(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 void MdMetaReadHeader(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 // Rewrites an existing file through a temporary file renamed into place, so
 // that a failed copy leaves the old file whole; a missing file is not created.
+// A caller outside [KUVSYSTEM] METADATA_GROUP (ADMIN) is refused.
 void MdMetaWrite(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 // "MDMETA.Universe.GetObjects" and "MDMETA.Universe.Object.GetAttributes".
 void MdMetaGetObjects(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);

@@ -3,6 +3,7 @@
 // routine of the system library in process: named values in, rows of named
 // values out. A test that needs the host's services gives the input its own.
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,9 +46,13 @@ class TTestInput : public TInterfacedObject, public IkuvInput, public IkuvReques
   void SetTaskText(const std::string&) override {}
   std::string ServerFolder() override { return folder_; }
   std::string ContextText() override { return context_; }
-  std::string Property(const std::string&) override { return {}; }
+  std::string Property(const std::string& tag) override {
+    auto found = properties_.find(tag);
+    return found == properties_.end() ? std::string() : found->second;
+  }
 
   std::string user_ = "tester", group_ = "USUARIOS", context_;
+  std::map<std::string, std::string> properties_;  // the request's tags, kNestedRequestTag among them
   IntfPtr<IkuvHostServices> services_;
 
  private:

@@ -3,11 +3,10 @@
 #include <cctype>
 #include <regex>
 
-#include "platform/config/ini_file.h"
 #include "platform/core/exception.h"
 #include "platform/os/program_path.h"
 #include "platform/text/ansi_case.h"
-#include "server/common/config/server_settings_file.h"
+#include "server/system/host_routines.h"
 #include "server/system/system_method_frame.h"
 
 namespace kuv {
@@ -35,7 +34,7 @@ const std::string& PassThroughGroup() {
 // A request straight from a caller, by a user outside the pass-through group,
 // may run only the describe scripts and the probe.
 void CheckMayRun(IkuvInput* in, const std::string& script) {
-  if (RequestProperty(in, kNestedRequestTag) == "1") return;
+  if (IsNestedCall(in)) return;
   if (AnsiSameText(in->GroupName(), PassThroughGroup()) || IsDescribeOrProbe(script)) return;
   throw Exception(std::string("Acesso negado: DIRECT.PassThrough exige o grupo ") + PassThroughGroup());
 }
@@ -50,8 +49,7 @@ bool IsDescribeOrProbe(const std::string& script) {
 }
 
 std::string PassThroughGroupIn(const std::string& programFolder) {
-  TIniFile ini(ServerSettingsFile(programFolder));
-  return ini.ReadString("KUVSYSTEM", "PASSTHROUGH_GROUP", "ADMIN");
+  return GroupSettingIn(programFolder, "PASSTHROUGH_GROUP");
 }
 
 void PassThrough(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
@@ -60,6 +61,34 @@ bool IsGoodHeader(const std::string& line) {
          !AnsiSameText(name, "Transfer-Encoding");
 }
 
+// The non-empty lines of headers (CR LF between lines).
+std::vector<std::string> HeaderLines(const std::string& headers) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < headers.size();) {
+    size_t end = std::min(headers.find("\r\n", start), headers.size());
+    if (end > start) lines.push_back(headers.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The headers that carry the caller's credentials go to the first origin only.
+std::string WithoutCredentials(const std::string& headers) {
+  std::string kept;
+  for (const std::string& line : HeaderLines(headers)) {
+    const std::string name = line.substr(0, line.find(':'));
+    if (AnsiSameText(name, "Authorization") || AnsiSameText(name, "Cookie") ||
+        AnsiSameText(name, "Proxy-Authorization"))
+      continue;
+    kept += line + "\r\n";
+  }
+  return kept;
+}
+
+bool SameOrigin(const TUrlParts& a, const TUrlParts& b) {
+  return a.Scheme == b.Scheme && AnsiSameText(a.Host, b.Host) && a.Port == b.Port;
+}
+
 struct TCurlList {
   curl_slist* List = nullptr;
   ~TCurlList() { curl_slist_free_all(List); }
@@ -77,14 +106,8 @@ struct TCurlGlobal {
 }  // namespace
 
 void CheckRequestHeaders(const std::string& headers) {
-  size_t start = 0;
-  while (start < headers.size()) {
-    size_t end = headers.find("\r\n", start);
-    if (end == std::string::npos) end = headers.size();
-    std::string line = headers.substr(start, end - start);
-    if (!line.empty() && !IsGoodHeader(line)) throw Exception(std::string("Cabeçalho HTTP inválido: "_w) + line);
-    start = end + 2;
-  }
+  for (const std::string& line : HeaderLines(headers))
+    if (!IsGoodHeader(line)) throw Exception(std::string("Cabeçalho HTTP inválido: "_w) + line);
 }
 
 struct TRESTClient::TConnection {
@@ -100,9 +123,7 @@ TRESTClient::~TRESTClient() = default;
 
 TRESTClient::TConnection& TRESTClient::ConnectionFor(const std::string& url) {
   TUrlParts parts = ParseUrl(url);
-  if (connection_ && connection_->Origin.Scheme == parts.Scheme && AnsiSameText(connection_->Origin.Host, parts.Host) &&
-      connection_->Origin.Port == parts.Port)
-    return *connection_;
+  if (connection_ && SameOrigin(connection_->Origin, parts)) return *connection_;
   connection_.reset();
   auto made = std::make_unique<TConnection>();
   made->Origin = parts;
@@ -142,19 +163,15 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-TRESTClient::TReply TRESTClient::Send(const std::string& url, const std::string* body, const std::string& contentType,
-                                      bool compressed, int connectMs, int transferMs) {
-  CheckRequestHeaders(RequestHeaders);
+TRESTClient::TReply TRESTClient::Send(const std::string& url, const std::string& requestHeaders, const std::string* body,
+                                      const std::string& contentType, bool compressed, int connectMs, int transferMs) {
+  CheckRequestHeaders(requestHeaders);
   CURL* curl = ConnectionFor(url).Handle.get();
   curl_easy_reset(curl);  // keeps the connection, drops the last request's options
   TReply reply;
   TTransfer transfer{&reply.Body, &reply.StatusLine, MaxBytes};
   TCurlList headers;
-  for (size_t start = 0; start < RequestHeaders.size();) {
-    size_t end = std::min(RequestHeaders.find("\r\n", start), RequestHeaders.size());
-    if (end > start) headers.Add(RequestHeaders.substr(start, end - start));
-    start = end + 2;
-  }
+  for (const std::string& line : HeaderLines(requestHeaders)) headers.Add(line);
   headers.Add("Content-Type: " + contentType);
   headers.Add("Expect:");
   char error[CURL_ERROR_SIZE] = {};
@@ -205,14 +222,18 @@ void RaiseForStatus(long status, const std::string& statusLine, const std::strin
 
 void TRESTClient::Get(const std::string& url, bool useCompression, std::string& response, int timeout) {
   std::string address = BaseUrl + url;
+  const TUrlParts origin = ParseUrl(address);
+  std::string headers = RequestHeaders;
   TReply reply;
   for (int sent = 1;; ++sent) {
-    reply = Send(address, nullptr, "application/json", useCompression, timeout / 5, timeout);
+    reply = Send(address, headers, nullptr, "application/json", useCompression, timeout / 5, timeout);
     if (reply.Status != 302 || sent == kMaxRequests) break;
-    if (reply.Location.empty())
+    if (reply.Location.empty()) {
       std::this_thread::sleep_for(kRepeatWait);
-    else
-      address = reply.Location;
+      continue;
+    }
+    address = reply.Location;
+    if (!SameOrigin(origin, ParseUrl(address))) headers = WithoutCredentials(headers);
   }
   RaiseForStatus(reply.Status, reply.StatusLine, reply.Body);
   response = std::move(reply.Body);
@@ -220,7 +241,7 @@ void TRESTClient::Get(const std::string& url, bool useCompression, std::string& 
 
 void TRESTClient::Post(const std::string& url, const std::string& body, std::string& response,
                        const std::string& contentType) {
-  TReply reply = Send(BaseUrl + url, &body, contentType, true, kPostConnectMs, kTransferMs);
+  TReply reply = Send(BaseUrl + url, RequestHeaders, &body, contentType, true, kPostConnectMs, kTransferMs);
   RaiseForStatus(reply.Status, reply.StatusLine, reply.Body);
   response = std::move(reply.Body);
 }

@@ -26,6 +26,8 @@ class TRESTClient {
   // Connect Timeout / 5, send and receive Timeout (ms), no Accept-Encoding
   // unless useCompression. A 302 follows its Location (without one: waits
   // 500 ms and repeats); at most three requests, so the third 302 raises.
+  // Authorization, Cookie and Proxy-Authorization go to the first origin
+  // only: a redirect elsewhere goes without them.
   void Get(const std::string& url, bool useCompression, std::string& response, int timeout);
   // Connect 60000 ms, send and receive 300000 ms, gzip answers decoded.
   void Post(const std::string& url, const std::string& body, std::string& response, const std::string& contentType);
@@ -43,8 +45,8 @@ class TRESTClient {
     long Status = 0;
     std::string StatusLine, Body, Location;
   };
-  TReply Send(const std::string& url, const std::string* body, const std::string& contentType, bool compressed,
-              int connectMs, int transferMs);
+  TReply Send(const std::string& url, const std::string& requestHeaders, const std::string* body,
+              const std::string& contentType, bool compressed, int connectMs, int transferMs);
   TConnection& ConnectionFor(const std::string& url);
 
   std::unique_ptr<TConnection> connection_;

@@ -1,13 +1,13 @@
 #include "server/system/table_definitions.h"
 
-#include "platform/core/exception.h"
-#include "platform/text/cp1252.h"
 #include "server/common/runtime/sql_identifier.h"
+#include "server/system/host_routines.h"
 #include "server/system/system_method_frame.h"
 
 namespace kuv {
 
 void DbMetaAddOrAlterTable(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
+  RequireGroupAtTopLevel(in, "DBMETA.AddOrAlterTable", kAdministratorGroupName);
   IntfPtr<IkuvCommand> command = context->Command(ParamText(in, "DATASOURCE"));
   command->Run("select name,kuvsys_table from kuvsys_tables where name=:name");
   command->First();
@@ -28,6 +28,9 @@ void DbMetaAddOrAlterTable(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
 }
 
 void DbMetaDropTable(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
+  RequireGroupAtTopLevel(in, "DBMETA.DropTable", kAdministratorGroupName);
+  const std::string name = ParamText(in, "name");
+  CheckTableName(name);
   IntfPtr<IkuvCommand> command = context->Command(ParamText(in, "DATASOURCE"));
   command->Run("select kuvsys_table from kuvsys_tables where name =:name");
   command->First();
@@ -37,8 +40,6 @@ void DbMetaDropTable(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
   command->Run("delete from kuvsys_tables where kuvsys_table =:kuvsys_table");
   command->SetParam("kuvsys_table", key);
   command->Run("delete from kuvsys_table_fields where kuvsys_table =:kuvsys_table");
-  const std::string name = ParamText(in, "name");
-  if (!IsSqlIdentifier(name)) throw Exception(std::string("Nome de tabela inválido: "_w) + name);
   command->Run("drop table " + name);
 }
 

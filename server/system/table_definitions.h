@@ -1,7 +1,8 @@
 #pragma once
 // Table definitions that the system keeps in a data source (kuvsys_tables,
 // kuvsys_table_fields) and the host turns into physical tables: the target
-// tables of KPI groups and the tables of installed modules.
+// tables of KPI groups and the tables of installed modules. A caller outside
+// ADMIN is refused both methods; methods that call them in process pass.
 #include "server/common/entry/host_interfaces.h"
 
 namespace kuv {

@@ -419,7 +419,7 @@ TEST_F(KuvSystem, MetadataNamesNeverLeaveMdmeta) {
     EXPECT_EQ(bad.err, std::string("Nome de arquivo inválido: ") + name + "\n");
   }
   WriteFileAtomic(folder_ + "/x", "x");
-  HostRun write = System("call kuvsystem.mdmeta.write OBJNAME=novo.mdu --stream DATA=" + folder_ + "/x");
+  HostRun write = System("--group ADMIN call kuvsystem.mdmeta.write OBJNAME=novo.mdu --stream DATA=" + folder_ + "/x");
   EXPECT_EQ(write.code, 1);
   EXPECT_FALSE(FileExists(mdmeta_ + "novo.mdu"));
 }
@@ -452,7 +452,7 @@ TEST_F(KuvSystem, HeadersAreReadFromTheFirstKilobyteAndFilesRewrittenWhole) {
             "name=Vendas\r\ncaption=Vendas 2\r\n");
 
   WriteFileAtomic(folder_ + "/new.mdo", "<cube name=\"Novo\"/>");
-  HostRun write = System("call kuvsystem.mdmeta.write OBJNAME=x.mdo --stream DATA=" + folder_ + "/new.mdo");
+  HostRun write = System("--group ADMIN call kuvsystem.mdmeta.write OBJNAME=x.mdo --stream DATA=" + folder_ + "/new.mdo");
   ASSERT_EQ(write.code, 0) << write.err;
   EXPECT_EQ(Saved("call kuvsystem.mdmeta.read OBJNAME=x.mdo"), "<cube name=\"Novo\"/>");
 }
@@ -531,7 +531,7 @@ TEST_F(KuvSystem, TableDefinitionsCreateAlterAndDropTheirTables) {
   };
   std::string three = fields("three", {{"a", 3, 0}, {"b", 1, 20}, {"c", 7, 0}});
   std::string two = fields("two", {{"a", 6, 0}, {"b", 1, 20}});
-  const std::string add = "call kuvsystem.dbmeta.addoraltertable DATASOURCE=QUILLOMAR NAME=t_teste --rowset fields=";
+  const std::string add = "--group ADMIN call kuvsystem.dbmeta.addoraltertable DATASOURCE=QUILLOMAR NAME=t_teste --rowset fields=";
   HostRun added = System(add + three);
   ASSERT_EQ(added.code, 0) << added.err;
   HostRun described = Host("script QUILLOMAR \"describe table t_teste\"");
@@ -549,22 +549,104 @@ TEST_F(KuvSystem, TableDefinitionsCreateAlterAndDropTheirTables) {
   EXPECT_NE(described.out.find("(1 rows)"), std::string::npos) << described.out;
 
   // A failed change leaves neither a definition nor a table behind.
-  HostRun bad = System("call kuvsystem.dbmeta.addoraltertable DATASOURCE=QUILLOMAR \"NAME=t x\" --rowset fields=" + two);
+  HostRun bad = System("--group ADMIN call kuvsystem.dbmeta.addoraltertable DATASOURCE=QUILLOMAR \"NAME=t x\" --rowset fields=" + two);
   EXPECT_EQ(bad.err, "Nome de tabela inválido: t x\n");
   HostRun kept = Host("script QUILLOMAR \"select count(*) as N from kuvsys_tables\"");
   EXPECT_NE(kept.out.find("\n1\n"), std::string::npos) << kept.out;
 
   // A stored name that is no identifier never reaches "drop table"; its definition stays.
   ASSERT_EQ(Host("script QUILLOMAR \"insert into kuvsys_tables(name) values ('x; delete from DUAL')\"").code, 0);
-  HostRun injected = System("call kuvsystem.dbmeta.droptable DATASOURCE=QUILLOMAR \"name=x; delete from DUAL\"");
+  HostRun injected = System("--group ADMIN call kuvsystem.dbmeta.droptable DATASOURCE=QUILLOMAR \"name=x; delete from DUAL\"");
   EXPECT_EQ(injected.err, "Nome de tabela inválido: x; delete from DUAL\n");
   EXPECT_NE(Host("script QUILLOMAR \"select count(*) as N from kuvsys_tables\"").out.find("\n2\n"), std::string::npos);
 
   ASSERT_EQ(Host("script QUILLOMAR \"create table t_solta (x integer)\"").code, 0);
-  EXPECT_EQ(System("call kuvsystem.dbmeta.droptable DATASOURCE=QUILLOMAR name=t_solta").code, 0);
+  EXPECT_EQ(System("--group ADMIN call kuvsystem.dbmeta.droptable DATASOURCE=QUILLOMAR name=t_solta").code, 0);
   EXPECT_EQ(Host("script QUILLOMAR \"describe table t_solta\"").code, 0);
-  EXPECT_EQ(System("call kuvsystem.dbmeta.droptable DATASOURCE=QUILLOMAR name=t_teste").code, 0);
+  EXPECT_EQ(System("--group ADMIN call kuvsystem.dbmeta.droptable DATASOURCE=QUILLOMAR name=t_teste").code, 0);
   EXPECT_EQ(Host("script QUILLOMAR \"describe table t_teste\"").code, 1);
+}
+
+// --- the callers' rights -------------------------------------------------------
+
+TEST_F(KuvSystem, TableDefinitionsAreChangedByAdministratorsOnly) {
+  std::string nameOnly = RowsetFile("nome", {{"NAME", kuvftString, 31}, {"DATATYPE", kuvftInteger}, {"DATASIZE", kuvftInteger}},
+                                    {{"NOME", 1, 1000}});
+  const std::string columns = "script QUILLOMAR \"describe table KUVSYS_SEGURANCA\"";
+  const std::string before = Host(columns).out;
+  HostRun cut = System("--group USUARIOS call kuvsystem.dbmeta.addoraltertable DATASOURCE=QUILLOMAR "
+                       "NAME=KUVSYS_SEGURANCA --rowset fields=" + nameOnly);
+  EXPECT_EQ(cut.err, "Acesso negado: DBMETA.AddOrAlterTable exige o grupo ADMIN\n");
+  ASSERT_EQ(Host("script QUILLOMAR \"insert into kuvsys_tables(name) values ('CLIENTE')\"").code, 0);
+  for (const char* group : {"USUARIOS", "ADMINISTRADORES"}) {
+    HostRun dropped = System(std::string("--group ") + group + " call kuvsystem.dbmeta.droptable DATASOURCE=QUILLOMAR name=CLIENTE");
+    EXPECT_EQ(dropped.err, "Acesso negado: DBMETA.DropTable exige o grupo ADMIN\n") << group;
+  }
+  EXPECT_EQ(Host(columns).out, before);
+  HostRun customers = Host("script QUILLOMAR \"select count(*) as N from CLIENTE\"");
+  ASSERT_EQ(customers.code, 0) << customers.err;
+  EXPECT_NE(Host("script QUILLOMAR \"select count(*) as N from kuvsys_tables\"").out.find("\n1\n"), std::string::npos);
+}
+
+TEST_F(KuvSystem, OthersSecurityRecordsAndTheConfigurationStoreAreForAdministrators) {
+  WriteFileAtomic(folder_ + "/dado", "assinado");
+  auto as = [&](const std::string& user, const std::string& call) {
+    return System("--user " + user + " --group " + (user == "admin" ? "ADMIN" : "USUARIOS") + " call quillomar.users." + call);
+  };
+  const std::string data = " CHECKSUM=7 --stream DATA=" + folder_ + "/dado";
+  for (const char* name : {"USER=bob;GROUP=G", "USER=ana;GROUP=G", "GROUP=G"})
+    ASSERT_EQ(as("admin", std::string("salvagrupo \"NOME=") + name + "\"" + data).code, 0) << name;
+  ASSERT_EQ(as("admin", "salvaconf NOME=QUILLOMAR\\\\WINREG\\\\K TIPO_V=1 --stream VALOR_G=" + folder_ + "/dado").code, 0);
+  const std::string listed = as("admin", "listagrupos PADRAO=%").out;
+
+  auto refused = [](const std::string& method) {
+    return "Acesso negado: quillomar.users." + method + " exige o grupo ADMIN\n";
+  };
+  const std::pair<std::string, std::string> refusals[] = {
+      {"salvagrupo \"NOME=GROUP=G\"" + data, "salvagrupo"},
+      {"excluirnome \"NOME=USER=bob;GROUP=G\"", "excluirnome"},
+      {"carregagrupo \"NOME=USER=bob;GROUP=G\"", "carregagrupo"},
+      {"ConsultaChecksum \"NOME=USER=bob;GROUP=G\"", "ConsultaChecksum"},
+      {"carregagrupo \"NOME=%\"", "carregagrupo"},
+      {"carregaconf NOME=QUILLOMAR\\\\WINREG\\\\K", "carregaconf"},
+      {"salvaconf NOME=QUILLOMAR\\\\WINREG\\\\K TIPO_V=2 --stream VALOR_G=" + folder_ + "/dado", "salvaconf"},
+      {"excluirconf NOME=QUILLOMAR\\\\WINREG\\\\K", "excluirconf"},
+  };
+  for (const auto& [call, method] : refusals) EXPECT_EQ(as("ana", call).err, refused(method)) << call;
+
+  HostRun own = as("ana", "ConsultaChecksum \"NOME=USER=ana;GROUP=G\"");
+  ASSERT_EQ(own.code, 0) << own.err;
+  EXPECT_NE(own.out.find("7"), std::string::npos) << own.out;
+  EXPECT_EQ(as("ana", "carregagrupo \"NOME=GROUP=G\"").code, 0);
+  HostRun names = as("ana", "listagrupos PADRAO=%");
+  EXPECT_NE(names.out.find("USER=ana;GROUP=G"), std::string::npos) << names.out;
+  EXPECT_NE(names.out.find("GROUP=G"), std::string::npos) << names.out;
+  EXPECT_EQ(names.out.find("USER=bob"), std::string::npos) << names.out;
+
+  // Nothing the refused calls asked for happened.
+  EXPECT_EQ(as("admin", "listagrupos PADRAO=%").out, listed);
+  EXPECT_NE(listed.find("USER=bob;GROUP=G"), std::string::npos) << listed;
+  HostRun conf = as("admin", "carregaconf NOME=QUILLOMAR\\\\WINREG\\\\K");
+  EXPECT_NE(conf.out.find("| 1"), std::string::npos) << conf.out;
+}
+
+TEST_F(KuvSystem, ObjectFilesAreWrittenByTheMetadataGroupOnly) {
+  WriteFileAtomic(mdmeta_ + "quillomar.mdu", "original");
+  WriteFileAtomic(folder_ + "/novo", "trocado");
+  const std::string write = " call kuvsystem.mdmeta.write OBJNAME=quillomar.mdu --stream DATA=" + folder_ + "/novo";
+  EXPECT_EQ(System("--group USUARIOS" + write).err, "Acesso negado: MDMETA.Write exige o grupo ADMIN\n");
+  EXPECT_EQ(ReadFileBytes(mdmeta_ + "quillomar.mdu"), "original");
+  WriteFileAtomic(folder_ + "/kuvserver.ini", ReadFileBytes(folder_ + "/kuvserver.ini") + "[KUVSYSTEM]\r\nMETADATA_GROUP=MODELOS\r\n");
+  EXPECT_EQ(System("--group ADMIN" + write).err, "Acesso negado: MDMETA.Write exige o grupo MODELOS\n");
+  HostRun written = System("--group modelos" + write);
+  ASSERT_EQ(written.code, 0) << written.err;
+  EXPECT_EQ(ReadFileBytes(mdmeta_ + "quillomar.mdu"), "trocado");
+
+  // A failure names the file under mdmeta/, never where the server is.
+  HostRun missing = System("--group MODELOS call kuvsystem.mdmeta.write OBJNAME=nada.mdo --stream DATA=" + folder_ + "/novo");
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err.find(folder_), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("mdmeta/nada.mdo"), std::string::npos) << missing.err;
 }
 
 // --- files, access log, tasks ---------------------------------------------------

@@ -1,5 +1,10 @@
 #include "server/common/runtime/sql_identifier.h"
 
+#include <string>
+
+#include "platform/core/exception.h"
+#include "platform/text/cp1252.h"
+
 namespace kuv {
 
 bool IsSqlIdentifier(std::string_view name) {
@@ -9,6 +14,10 @@ bool IsSqlIdentifier(std::string_view name) {
   for (char c : name)
     if (!letter(c) && !(c >= '0' && c <= '9') && c != '$') return false;
   return true;
+}
+
+void CheckTableName(std::string_view name) {
+  if (!IsSqlIdentifier(name)) throw Exception(std::string("Nome de tabela inválido: "_w) + std::string(name));
 }
 
 }  // namespace kuv

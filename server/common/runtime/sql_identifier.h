@@ -10,5 +10,7 @@ namespace kuv {
 inline constexpr size_t kMaxSqlIdentifier = 31;
 
 bool IsSqlIdentifier(std::string_view name);
+// Raises "Nome de tabela inválido: " + name unless name is an identifier.
+void CheckTableName(std::string_view name);
 
 }  // namespace kuv

@@ -41,6 +41,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.reply(200, gzip.compress(data), [("Content-Encoding", "gzip")])
             else:
                 self.reply(200, data)
+        elif path == "/credentials":
+            names = ["Authorization", "Cookie", "Proxy-Authorization", "X-Teste"]
+            self.reply(200, "|".join(self.headers.get(n, "") for n in names).encode("latin-1"))
+        elif path.startswith("/to/"):  # /to/PORT: found at /credentials of that port
+            self.reply(302, b"", [("Location", "http://127.0.0.1:%s/credentials" % path[len("/to/"):])])
         elif path == "/404":
             self.reply(404, b"sem pagina")
         elif path == "/moved":

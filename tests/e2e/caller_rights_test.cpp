@@ -1,0 +1,209 @@
+// Rights checked against the caller over `kuvhost serve`: each guarded call
+// as a session of ana (USUARIOS) is refused and changes nothing, as a
+// session of admin (ADMIN) it is granted; a forged context changes nothing;
+// and no secret a call or a login carries reaches the trace folder or the
+// journal.
+#include <gtest/gtest.h>
+
+#include "host/serve_process_for_tests.h"
+#include "host/test_logins_for_tests.h"
+#include "platform/os/file_listing.h"
+#include "platform/os/files.h"
+#include "platform/os/scratch_folder_for_tests.h"
+#include "platform/text/cp1252.h"
+#include "server/common/process/process_context_text.h"
+#include "server/common/process/process_info.h"
+#include "server/common/remote/kuv_call.h"
+#include "server/common/remote/session_context.h"
+#include "server/common/streams/tag_bag.h"
+
+namespace kuv {
+namespace {
+
+// The key pair handed to users.BuildRootAccessList: texts no log may keep.
+constexpr const char* kPrivateKeyText = "1011001110001111010101100111";
+
+std::string Programs() {
+  std::string programs(KUVHOST_PATH);
+  return programs.substr(0, programs.rfind('/') + 1);
+}
+
+// The calling process's context: that session's key, after the given tags.
+void SetContext(const std::string& key, const std::vector<std::pair<std::string, std::string>>& tags = {}) {
+  TkuvTagBag bag;
+  for (const auto& [name, value] : tags) bag.SetTag(name, value);
+  TMemoryStream saved;
+  if (!tags.empty()) bag.SaveToStream(saved);
+  TProcessInfoStream block;
+  WriteProcessContextText(block, WithSessionKey(saved.ToString(), key));
+}
+
+class CallerRights : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new ScratchFolder;
+    const std::string folder = folder_->Path();
+    WriteFileAtomic(folder + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\n");
+    WriteFileAtomic(folder + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=60000\r\n");
+    for (const char* file : {"quillomar.kuv", "kuvsystem.kuv"}) WriteFileAtomic(folder + "/" + file, ReadFileBytes(Programs() + file));
+    ForceDirectories(folder + "/schema");
+    for (const std::string& file : ListFiles(Programs() + "schema", "*.sql"))
+      WriteFileAtomic(folder + "/schema/" + file, ReadFileBytes(Programs() + "schema/" + file));
+    ForceDirectories(folder + "/mdmeta");
+    WriteFileAtomic(folder + "/mdmeta/quillomar.mdu", "<root><cube/></root>");
+    ForceDirectories(folder + "/appmap");
+    serve_ = new TServeProcess(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH, folder);
+    address_ = serve_->Address();
+    ASSERT_NE(address_, "") << ReadFileBytes(folder + "/serve.err");
+    ana_ = Login("ana", test::kTestUsers[0].Password);
+    admin_ = Login("admin", test::kTestUsers[2].Password);
+  }
+  static void TearDownTestSuite() {
+    delete serve_;
+    delete folder_;
+  }
+
+  // A session key of the user; raises the login's failure.
+  static std::string Login(const std::string& name, const std::string& password) {
+    SetContext({});
+    std::unique_ptr<TkuvClientRecordset> rows = KuvCall(std::string(kLoginMethod), std::vector<std::string>{"NAME", "PASSWORD", "WORKSTATION"},
+                                                        std::vector<Variant>{Variant(name), Variant(password), Variant("PC-1")}, address_);
+    rows->First();
+    return rows->GetValue("SESSIONKEY").ToString();
+  }
+  // The call's error text in that session ("" when it succeeds).
+  static std::string Error(const std::string& key, const std::string& method, const std::vector<std::string>& names,
+                           const std::vector<Variant>& values, const std::vector<std::pair<std::string, std::string>>& tags = {}) {
+    SetContext(key, tags);
+    try {
+      KuvCall(method, names, values, address_);
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  }
+  // The first row of a call made in that session, one field after another.
+  static std::string Rows(const std::string& key, const std::string& method, const std::vector<std::string>& names,
+                          const std::vector<Variant>& values) {
+    SetContext(key);
+    std::unique_ptr<TkuvClientRecordset> rows = KuvCall(method, names, values, address_);
+    std::string text;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+      for (int32_t f = 0; f < rows->FieldCount(); ++f) text += (rows->IsNull(f) ? "" : rows->GetValueByIndex(f).ToString()) + "|";
+      text += "\n";
+    }
+    return text;
+  }
+  static std::string Script(const std::string& script) {
+    return Rows(admin_, "kuvsystem.direct.passthrough", {"DATASOURCE", "SCRIPT"}, {Variant("QUILLOMAR"), Variant(script)});
+  }
+  // What the guarded calls could change: tables, the security and
+  // configuration stores, object files and the modules folder.
+  static std::string State() {
+    std::string state = Script("select CLIENTE, NOME from CLIENTE order by CLIENTE") + Script("describe objects") +
+                        Script("select NOME, CHECKSUM from KUVSYS_SEGURANCA order by NOME") +
+                        Script("select NOME from KUVSYS_USERCONF order by NOME") + Script("select NAME from KUVSYS_TABLES order by NAME") +
+                        ReadFileBytes(folder_->Path() + "/mdmeta/quillomar.mdu");
+    for (const std::string& file : ListFiles(folder_->Path() + "/files/apps", "*")) state += file + ";";
+    return state;
+  }
+
+  static inline ScratchFolder* folder_ = nullptr;
+  static inline TServeProcess* serve_ = nullptr;
+  static inline std::string address_, ana_, admin_;
+};
+
+std::string Denied(const std::string& method) { return "Acesso negado: " + method + " exige o grupo ADMIN"; }
+
+TEST_F(CallerRights, GuardedCallsAreRefusedToUsersAndGrantedToAdministrators) {
+  Script("create table T_ACEITE (X integer)");
+  Script("insert into KUVSYS_TABLES(NAME) values ('T_ACEITE')");
+  const std::string rootKey = ReadFileBytes(folder_->Path() + "/kuvroot.key");
+  const Variant none = Variant::Null();
+  struct Case {
+    std::string Method;
+    std::vector<std::string> Names;
+    std::vector<Variant> Values;
+    std::string Refusal;  // to ana
+    bool Succeeds;        // for admin; else any failure but a refusal
+  };
+  const Case cases[] = {
+      {"kuvsystem.direct.passthrough", {"DATASOURCE", "SCRIPT"}, {Variant("QUILLOMAR"), Variant("update CLIENTE set NOME = 'x' where CLIENTE = 1")},
+       Denied("DIRECT.PassThrough"), true},
+      {"kuvsystem.dbmeta.droptable", {"DATASOURCE", "NAME"}, {Variant("QUILLOMAR"), Variant("T_ACEITE")}, Denied("DBMETA.DropTable"), true},
+      {"kuvsystem.dbmeta.addoraltertable", {"DATASOURCE", "NAME"}, {Variant("QUILLOMAR"), Variant("KUVSYS_SEGURANCA")},
+       Denied("DBMETA.AddOrAlterTable"), false},
+      {"kuvsystem.mdmeta.write", {"OBJNAME", "DATA"}, {Variant("quillomar.mdu"), Variant("<root><cube/></root>")}, Denied("MDMETA.Write"), false},
+      {"kuvsystem.files.updatelib", {"SOURCELIB", "DESTLIB"}, {Variant("novo.kuv"), Variant("servidor")}, Denied("FILES.UpdateLIb"), false},
+      {"kuvsystem.users.BuildRootAccessList", {"puk", "prk"}, {Variant(rootKey), Variant(kPrivateKeyText)},
+       Denied("users.BuildRootAccessList"), false},
+      {"kuvsystem.module.initialize", {}, {}, Denied("MODULE.Initialize"), false},
+      {"kuvsystem.doc_models.uninstallmodule", {"NAME"}, {Variant("nada")}, Denied("DOC_MODELS.UninstallModule"), false},
+      {"kuvsystem.intfcust.save", {"name", "level"}, {Variant("quillomar.clientes.Lista"), Variant(0)},
+       std::string("Acesso negado: personalização de outro usuário ou nível exige o grupo ADMIN"_w), false},
+      {"kuvsystem.intfcust.save", {"name", "level"}, {Variant("quillomar.clientes.Lista"), Variant(1)},
+       std::string("Acesso negado: personalização de outro usuário ou nível exige o grupo ADMIN"_w), false},
+      {"quillomar.users.salvagrupo", {"NOME", "DATA", "CHECKSUM", "LOGIN", "GRUPO", "FUNCIONARIO"},
+       {Variant("GROUP=aceite"), Variant("x"), Variant(1), none, none, none}, Denied("quillomar.users.salvagrupo"), true},
+      {"quillomar.users.excluirnome", {"NOME"}, {Variant("GROUP=aceite")}, Denied("quillomar.users.excluirnome"), true},
+      {"quillomar.users.salvaconf", {"NOME", "VALOR_G", "VALOR_S", "TIPO_V"}, {Variant("ACEITE\\K"), Variant("v"), none, Variant(1)},
+       Denied("quillomar.users.salvaconf"), true},
+      {"quillomar.users.carregaconf", {"NOME"}, {Variant("ACEITE\\K")}, Denied("quillomar.users.carregaconf"), true},
+      {"quillomar.users.excluirconf", {"NOME"}, {Variant("ACEITE\\K")}, Denied("quillomar.users.excluirconf"), true},
+  };
+  const std::vector<std::pair<std::string, std::string>> forged = {{"KUVCONTEXT/USER/1.0", "admin"}, {"KUVCONTEXT/GROUP/1.0", "ADMIN"}};
+  for (const Case& c : cases) {
+    const std::string before = State();
+    EXPECT_EQ(Error(ana_, c.Method, c.Names, c.Values), c.Refusal) << c.Method;
+    EXPECT_EQ(Error(ana_, c.Method, c.Names, c.Values, forged), c.Refusal) << c.Method << " with a forged context";
+    EXPECT_EQ(State(), before) << c.Method;
+    const std::string granted = Error(admin_, c.Method, c.Names, c.Values);
+    if (c.Succeeds) EXPECT_EQ(granted, "") << c.Method;
+    else EXPECT_EQ(granted.rfind("Acesso negado", 0), std::string::npos) << c.Method << ": " << granted;
+  }
+  EXPECT_EQ(Script("select count(*) from KUVSYS_TABLES where NAME = 'T_ACEITE'"), "0|\n");
+
+  // Only other methods read the mail accounts' passwords.
+  for (const std::string& key : {ana_, admin_})
+    EXPECT_EQ(Error(key, "KUVSYSTEM.MESSENGER.GetConfig", {}, {}),
+              std::string("Acesso negado: KUVSYSTEM.MESSENGER.GetConfig só pode ser chamado por outro método"_w));
+}
+
+// Every file under folder, as one text.
+std::string FilesUnder(const std::string& folder) {
+  std::string text;
+  for (const std::string& name : ListFiles(folder, "*", ListKind::FilesAndDirectories)) {
+    const std::string path = folder + "/" + name;
+    text += DirectoryExists(path) ? FilesUnder(path) : ReadFileBytes(path);
+  }
+  return text;
+}
+
+TEST_F(CallerRights, NoSecretReachesTheTraceFolderOrTheJournal) {
+  const std::string rootKey = ReadFileBytes(folder_->Path() + "/kuvroot.key");
+  Error(admin_, "kuvsystem.users.BuildRootAccessList", {"puk", "prk"}, {Variant(rootKey), Variant(kPrivateKeyText)});
+  const std::string wrong = "senha-errada-31415";
+  try {
+    Login("ana", wrong);
+    ADD_FAILURE() << "a wrong password logged in";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), test::kFailedLoginText);
+  }
+  std::string journal = Rows(admin_, "kuvsystem.users.translogquery", {"STARTDATE", "ENDDATE"}, {Variant(0), Variant(0)});
+  ASSERT_NE(journal.find("BuildRootAccessList"), std::string::npos) << journal;
+  const std::string traces = FilesUnder(folder_->Path() + "/trace");
+  // The key text is "p;g;y;x;": x is the signing exponent.
+  std::vector<std::string> numbers;
+  for (size_t start = 0, end; (end = rootKey.find(';', start)) != std::string::npos; start = end + 1)
+    numbers.push_back(rootKey.substr(start, end - start));
+  ASSERT_EQ(numbers.size(), 4u);
+  const std::string exponent = numbers[3];
+  for (const std::string& secret : {rootKey, exponent, std::string(kPrivateKeyText), wrong, test::kTestUsers[0].Password,
+                                    test::kTestUsers[2].Password, ana_, admin_}) {
+    EXPECT_EQ(journal.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(traces.find(secret), std::string::npos) << secret;
+  }
+}
+
+}  // namespace
+}  // namespace kuv
