@@ -151,7 +151,8 @@ class KuvHostUsers : public KuvHost {
   HostRun User(const std::string& args, const std::string& input = "senha") {
     return Host("user " + args + " <" + folder_ + "/" + input);
   }
-  std::string Names() { return Host("call quillomar.users.listagrupos PADRAO=%").out; }
+  // Other users' records are listed to administrators only.
+  std::string Names() { return Host("--group ADMIN call quillomar.users.listagrupos PADRAO=%").out; }
 };
 
 TEST_F(KuvHostUsers, TheFirstUserMakesThePrivateKeyFileAndTheRootRecord) {
