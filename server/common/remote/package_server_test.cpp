@@ -221,6 +221,8 @@ TEST_F(PackageServerTest, AHeldAnswerWaitsWithoutItsWorkerAndItsConnectionServes
   EXPECT_EQ(held, "Recusada");
   EXPECT_GE(heldMs, 800);
   EXPECT_EQ(after, "Falha na execução"_w);
+  // A call counts once its receipt is in, which may come after the client has its answer.
+  for (int i = 0; i < 500 && server->Counts().Calls < 3; ++i) Sleep(10);
   EXPECT_EQ(server->Counts().Calls, 3);
 }
 
