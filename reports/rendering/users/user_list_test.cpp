@@ -16,7 +16,7 @@ using test::ErrorOf;
 
 using test::TestKey;
 
-struct TUserSpec {
+struct TTestUser {
   std::string Name = "ana";
   std::string Group = "root\\USUARIOS";
   std::string Password = "segredo";
@@ -25,18 +25,18 @@ struct TUserSpec {
   uint8_t Version = kUserRecordVersion;
 };
 
-std::string RecordOf(const TUserSpec& spec, const TPublicKey& signer) {
+std::string RecordOf(const TTestUser& user, const TPublicKey& signer) {
   TUserData data;
-  data.Texts[TUserData::kName] = spec.Name;
-  data.Texts[TUserData::kGroupPath] = spec.Group;
-  data.Texts[TUserData::kRecipient] = spec.Name + "@empresa";
-  data.FirstHour = spec.First;
-  data.LastHour = spec.Last;
-  data.ValidityDays = spec.Validity;
-  data.PasswordChanged = spec.Changed;
-  TUserCredentials credentials{spec.Name, signer, {}, {}};
-  if (!spec.Admin) credentials.PublicKey.X.reset();
-  return MakeUserRecord(data, credentials, spec.Password, signer, spec.Version);
+  data.Texts[TUserData::kName] = user.Name;
+  data.Texts[TUserData::kGroupPath] = user.Group;
+  data.Texts[TUserData::kRecipient] = user.Name + "@empresa";
+  data.FirstHour = user.First;
+  data.LastHour = user.Last;
+  data.ValidityDays = user.Validity;
+  data.PasswordChanged = user.Changed;
+  TUserCredentials credentials{user.Name, signer, {}, {}};
+  if (!user.Admin) credentials.PublicKey.X.reset();
+  return MakeUserRecord(data, credentials, user.Password, signer, user.Version);
 }
 
 const TDateTime kDay = EncodeDate(2026, 3, 10);
@@ -62,8 +62,8 @@ class UserList : public ::testing::Test {
   void SetClock(TDateTime now) {
     SetLoginClockForTests([now] { return now; });
   }
-  void Store(const TUserSpec& spec, const TPublicKey* signer = nullptr) {
-    storage_.Values[UserRecordKey(spec.Name, spec.Group)] = RecordOf(spec, signer ? *signer : *root_);
+  void Store(const TTestUser& user, const TPublicKey* signer = nullptr) {
+    storage_.Values[UserRecordKey(user.Name, user.Group)] = RecordOf(user, signer ? *signer : *root_);
   }
   std::string LoginError(const std::string& name, const std::string& password, uint8_t mode = 0) {
     return ErrorOf([&] { list_.Login(name, password, mode); });
