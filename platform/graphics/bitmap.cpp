@@ -93,7 +93,7 @@ TDibHeader ReadDibHeader(TPictureReader& in, bool withMask) {
 
 int64_t RowBytes(int64_t width, int bits) { return (width * bits + 31) / 32 * 4; }
 
-void ReadRows(const TDibHeader& h, TPictureReader& in, TCairoDC& raster) {
+void ReadRows(const TDibHeader& h, TPictureReader& in, TCairoDC& raster, TDibAlpha alphaMode) {
   const int64_t stride = RowBytes(h.Width, h.Bits);
   TChannel r(h.Masks[0]), g(h.Masks[1]), b(h.Masks[2]), a(h.Masks[3]);
   uint32_t* pixels = raster.Pixels();
@@ -115,22 +115,26 @@ void ReadRows(const TDibHeader& h, TPictureReader& in, TCairoDC& raster) {
                                   : (src[x * 4] | (src[x * 4 + 1] << 8) | (src[x * 4 + 2] << 16) |
                                      (uint32_t{src[x * 4 + 3]} << 24));
         rgb = (r.Of(v) << 16) | (g.Of(v) << 8) | b.Of(v);
-        if (a.Mask) {
+        if (a.Mask && alphaMode != TDibAlpha::daIgnored) {
           alpha = a.Of(v);
           anyAlpha = anyAlpha || alpha != 0;
         }
       }
-      dst[x] = Premultiplied(alpha, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+      if (alphaMode == TDibAlpha::daPremultiplied) {
+        // A colour above its alpha is no premultiplied colour: it is cut to the alpha.
+        auto channel = [&](int shift) { return std::min((rgb >> shift) & 0xFF, alpha) << shift; };
+        dst[x] = (alpha << 24) | channel(16) | channel(8) | channel(0);
+      } else {
+        dst[x] = (alpha << 24) | rgb;  // multiplied below once the whole alpha channel is known
+      }
     }
   }
-  if (a.Mask && !anyAlpha) {
+  if (alphaMode == TDibAlpha::daStraight && a.Mask) {
     // An alpha channel of zeros is no alpha channel: the picture is opaque.
-    for (int64_t i = 0; i < h.Width * h.Height; ++i) pixels[i] |= 0xFF000000u;
-  } else if (a.Mask) {
-    // Colours came in unpremultiplied with alpha 255; apply the alpha now.
+    // Otherwise the colours came in straight and take their alpha now.
     for (int64_t i = 0; i < h.Width * h.Height; ++i) {
       uint32_t p = pixels[i];
-      pixels[i] = Premultiplied(p >> 24, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      pixels[i] = anyAlpha ? Premultiplied(p >> 24, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) : p | 0xFF000000u;
     }
   }
   raster.PixelsChanged();
@@ -154,20 +158,37 @@ bool AllOpaque(TCairoDC& pixels) {
   return std::all_of(p, p + int64_t{pixels.Width()} * pixels.Height(), [](uint32_t v) { return (v >> 24) == 255; });
 }
 
-}  // namespace
-
-std::unique_ptr<TCairoDC> DecodeDib(std::string_view dib, bool withMask, size_t rowsAt) {
-  TPictureReader in(dib, kBitmapWhat);
+// The header, with in at the rows: sizes and the rows' length are checked
+// before any raster is made.
+TDibHeader ReadDibLayout(TPictureReader& in, bool withMask, size_t rowsAt) {
   TDibHeader h = ReadDibHeader(in, withMask);
   if (rowsAt != 0) {
     if (rowsAt < in.Position()) InvalidBitmap("pixel offset inside the header");
     in.Seek(rowsAt);
   }
-  // Sizes and the rows' length are checked before the raster is made.
   CheckPictureSize(h.Width, h.Height);
   if (RowBytes(h.Width, h.Bits) * h.Height > static_cast<int64_t>(in.Remaining())) in.Truncated();
+  return h;
+}
+
+// The DIB of a bitmap file and where its rows start within it.
+std::string_view DibOfFile(std::string_view bytes, size_t& rowsAt) {
+  TPictureReader in(bytes, kBitmapWhat);
+  if (in.Bytes(2) != "BM") InvalidBitmap("no BM signature");
+  in.Bytes(8);
+  uint32_t offset = in.U32();
+  if (offset < 14) InvalidBitmap("pixel offset " + std::to_string(offset));
+  rowsAt = offset - 14;
+  return bytes.substr(14);
+}
+
+}  // namespace
+
+std::unique_ptr<TCairoDC> DecodeDib(std::string_view dib, bool withMask, size_t rowsAt, TDibAlpha alpha) {
+  TPictureReader in(dib, kBitmapWhat);
+  TDibHeader h = ReadDibLayout(in, withMask, rowsAt);
   auto raster = NewPictureRaster(h.Width, h.Height);
-  ReadRows(h, in, *raster);
+  ReadRows(h, in, *raster, alpha);
   if (withMask && h.Bits != 32) ApplyMask(h, in, *raster);
   return raster;
 }
@@ -210,12 +231,16 @@ std::string EncodeDib(TCairoDC& pixels, bool withMask) {
 }
 
 std::unique_ptr<TCairoDC> TBitmap::Decode(const std::string& bytes) {
-  TPictureReader in(bytes, kBitmapWhat);
-  if (in.Bytes(2) != "BM") InvalidBitmap("no BM signature");
-  in.Bytes(8);
-  uint32_t offset = in.U32();
-  if (offset < 14) InvalidBitmap("pixel offset " + std::to_string(offset));
-  return DecodeDib(std::string_view(bytes).substr(14), false, offset - 14);
+  size_t rowsAt = 0;
+  std::string_view dib = DibOfFile(bytes, rowsAt);
+  return DecodeDib(dib, false, rowsAt);
+}
+
+std::optional<TPoint> TBitmap::HeaderSize(const std::string& bytes) {
+  size_t rowsAt = 0;
+  TPictureReader in(DibOfFile(bytes, rowsAt), kBitmapWhat);
+  TDibHeader h = ReadDibLayout(in, false, rowsAt);
+  return TPoint{int(h.Width), int(h.Height)};
 }
 
 std::string TBitmap::Encode(TCairoDC& pixels) {

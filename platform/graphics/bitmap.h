@@ -17,9 +17,15 @@
 
 namespace kuv {
 
+// What the alpha bytes of 32-bit pixels hold: straight alpha (a bitmap
+// file's, all zeros meaning opaque), alpha the colours are already
+// multiplied by (an alpha-blend record's), or nothing (opaque pixels).
+enum class TDibAlpha { daStraight, daPremultiplied, daIgnored };
+
 // Pixels from a DIB (withMask: an icon's, with its doubled height and
 // mask); rowsAt, when not 0, is where the rows start within dib.
-std::unique_ptr<TCairoDC> DecodeDib(std::string_view dib, bool withMask, size_t rowsAt = 0);
+std::unique_ptr<TCairoDC> DecodeDib(std::string_view dib, bool withMask, size_t rowsAt = 0,
+                                    TDibAlpha alpha = TDibAlpha::daStraight);
 // A DIB of the pixels: 24 bits per pixel when every pixel is opaque, else 32.
 std::string EncodeDib(TCairoDC& pixels, bool withMask);
 
@@ -30,6 +36,7 @@ class TBitmap : public TRasterGraphic {
  protected:
   std::unique_ptr<TCairoDC> Decode(const std::string& bytes) override;
   std::string Encode(TCairoDC& pixels) override;
+  std::optional<TPoint> HeaderSize(const std::string& bytes) override;
   // When transparent: a copy in which the bottom-left pixel's colour is clear.
   TCairoDC& Shown() override;
 

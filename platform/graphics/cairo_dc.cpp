@@ -52,8 +52,10 @@ void CairoRoundRectPath(cairo_t* cr, double x, double y, double w, double h, dou
   cairo_close_path(cr);
 }
 
-// A pango layout of the text in the state's font.
-PangoLayout* MakeCairoLayout(PangoContext* context, const TFontState& font, const std::string& text) {
+// A pango layout of the text in the state's font; with singleGlyphs each
+// character keeps a glyph of its own (no ligatures), as when drawn alone.
+PangoLayout* MakeCairoLayout(PangoContext* context, const TFontState& font, const std::string& text,
+                             bool singleGlyphs = false) {
   PangoLayout* layout = pango_layout_new(context);
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, font.Name.c_str());
@@ -70,14 +72,47 @@ PangoLayout* MakeCairoLayout(PangoContext* context, const TFontState& font, cons
   // Texts are Windows-1252; pango speaks UTF-8.
   const std::string utf8 = Cp1252ToUtf8(text);
   pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
-  if (font.Underline || font.StrikeOut) {
+  if (font.Underline || font.StrikeOut || singleGlyphs) {
     PangoAttrList* attributes = pango_attr_list_new();
     if (font.Underline) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (font.StrikeOut) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+    if (singleGlyphs) pango_attr_list_insert(attributes, pango_attr_font_features_new("liga=0,clig=0,dlig=0,calt=0"));
     pango_layout_set_attributes(layout, attributes);
     pango_attr_list_unref(attributes);
   }
   return layout;
+}
+
+// Sets the widths of the layout's glyphs so that character i starts at
+// starts[i] (starts holds one more entry, the end of the text): a cluster
+// (a character with its marks) takes the space of its characters, its last
+// glyph making up the difference. byteChar maps the layout's UTF-8 bytes to
+// the characters they encode.
+void SetGlyphAdvances(PangoLayout* layout, const std::vector<size_t>& byteChar, const std::vector<int>& starts) {
+  auto charAt = [&](int byte) { return byteChar[std::min<size_t>(size_t(std::max(byte, 0)), byteChar.size() - 1)]; };
+  for (GSList* lines = pango_layout_get_lines(layout); lines; lines = lines->next) {
+    for (GSList* runs = static_cast<PangoLayoutLine*>(lines->data)->runs; runs; runs = runs->next) {
+      auto* run = static_cast<PangoGlyphItem*>(runs->data);
+      PangoGlyphString* glyphs = run->glyphs;
+      const int itemStart = run->item->offset, itemEnd = itemStart + run->item->length;
+      for (int g = 0; g < glyphs->num_glyphs;) {
+        const int cluster = glyphs->log_clusters[g];
+        int end = g + 1;
+        while (end < glyphs->num_glyphs && glyphs->log_clusters[end] == cluster) ++end;
+        // The cluster's text runs to the next cluster start after it (in
+        // text order, whatever the direction) or to the item's end.
+        int clusterEnd = itemEnd;
+        for (int other = 0; other < glyphs->num_glyphs; ++other) {
+          int start = itemStart + glyphs->log_clusters[other];
+          if (start > itemStart + cluster && start < clusterEnd) clusterEnd = start;
+        }
+        int space = (starts[charAt(clusterEnd)] - starts[charAt(itemStart + cluster)]) * PANGO_SCALE;
+        for (int i = g; i < end - 1; ++i) space -= glyphs->glyphs[i].geometry.width;
+        glyphs->glyphs[end - 1].geometry.width = space;
+        g = end;
+      }
+    }
+  }
 }
 
 // A line far outside the surface (beyond margin around it) is cut to the
@@ -503,18 +538,79 @@ void TCairoDC::ExtTextOut(int x, int y, const TRect* clip, const std::string& te
     cairo_fill(cr_);
   }
   SetCairoColor(cr_, State().TextColor);
+  cairo_move_to(cr_, 0, 0);
   if (!advances) {
-    cairo_move_to(cr_, 0, 0);
     pango_cairo_show_layout(cr_, TextLayout(text));
   } else {
-    double pen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-      cairo_move_to(cr_, pen, 0);
-      pango_cairo_show_layout(cr_, TextLayout(text.substr(i, 1)));
-      pen += i < advances->size() ? (*advances)[i] : TextExtent(text.substr(i, 1)).X;
-    }
+    PangoLayout* layout = AdvancedLayout(text, *advances);
+    pango_cairo_show_layout(cr_, layout);
+    g_object_unref(layout);
   }
   cairo_restore(cr_);
+}
+
+PangoLayout* TCairoDC::AdvancedLayout(const std::string& text, const std::vector<int>& advances) {
+  // Where each character starts; missing advances are the character's own width.
+  std::vector<int> starts(text.size() + 1, 0);
+  for (size_t i = 0; i < text.size(); ++i)
+    starts[i + 1] = starts[i] + (i < advances.size() ? advances[i] : TextExtent(text.substr(i, 1)).X);
+  // One line, as the characters drawn one by one: a control character
+  // (a tab, a line break) shows nothing and keeps its place.
+  std::string utf8;
+  std::vector<size_t> byteChar;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = uint8_t(text[i]) < 0x20 ? ' ' : text[i];
+    utf8 += Cp1252ToUtf8(std::string_view(&c, 1));
+    byteChar.resize(utf8.size(), i);
+  }
+  byteChar.push_back(text.size());
+  PangoLayout* layout = MakeCairoLayout(TextContext(), State().Font, {}, true);
+  pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
+  SetGlyphAdvances(layout, byteChar, starts);
+  return layout;
+}
+
+TRect TCairoDC::InkBox(const TPath& path, double width) {
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  AddPath(path);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (width > 0) {
+    cairo_set_line_width(cr_, width);
+    cairo_stroke_extents(cr_, &x1, &y1, &x2, &y2);
+  } else {
+    cairo_fill_extents(cr_, &x1, &y1, &x2, &y2);
+  }
+  cairo_new_path(cr_);
+  cairo_restore(cr_);
+  if (x2 <= x1 || y2 <= y1) return {};
+  // Anti-aliasing touches the pixels the box only enters.
+  return {int(std::floor(x1)), int(std::floor(y1)), int(std::ceil(x2)), int(std::ceil(y2))};
+}
+
+TPath TCairoDC::TextOutline(double x, double y, const std::string& text) {
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  cairo_new_path(cr_);
+  cairo_move_to(cr_, x, y);
+  pango_cairo_layout_path(cr_, TextLayout(text));
+  cairo_path_t* copied = cairo_copy_path(cr_);
+  cairo_new_path(cr_);
+  cairo_restore(cr_);
+  TPath outline;
+  for (int i = 0; i < copied->num_data; i += copied->data[i].header.length) {
+    const cairo_path_data_t* p = &copied->data[i];
+    switch (p->header.type) {
+      case CAIRO_PATH_MOVE_TO: outline.MoveTo(p[1].point.x, p[1].point.y); break;
+      case CAIRO_PATH_LINE_TO: outline.LineTo(p[1].point.x, p[1].point.y); break;
+      case CAIRO_PATH_CURVE_TO:
+        outline.CurveTo(p[1].point.x, p[1].point.y, p[2].point.x, p[2].point.y, p[3].point.x, p[3].point.y);
+        break;
+      case CAIRO_PATH_CLOSE_PATH: outline.Close(); break;
+    }
+  }
+  cairo_path_destroy(copied);
+  return outline;
 }
 
 int TCairoDC::TextAscent() {

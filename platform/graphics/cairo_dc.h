@@ -51,6 +51,12 @@ class TCairoDC : public TDeviceContext {
   int TextAscent() override;
   void DrawPath(const TPath& path, bool fill, bool stroke) override;
   void ExtTextOut(int x, int y, const TRect* clip, const std::string& text, const std::vector<int>* advances) override;
+  // The pixels that filling the path (width 0) or stroking it width wide
+  // touches, in the context's coordinates (empty when none).
+  TRect InkBox(const TPath& path, double width);
+  // The outline of text at (x, y) in the state's font: moves, lines,
+  // curves and closes.
+  TPath TextOutline(double x, double y, const std::string& text);
   // The alpha of a pixel (0 outside the surface).
   uint8_t GetAlpha(int x, int y);
   // The surface's pixels, row after row without padding (Width() words a
@@ -79,6 +85,9 @@ class TCairoDC : public TDeviceContext {
   // The laid-out text in the state's font, owned by the context: short
   // texts are kept (a few hundred at most), since the words of a page recur.
   PangoLayout* TextLayout(const std::string& text);
+  // The text laid out once as one line, each character starting its
+  // advance after the one before it (the caller frees the layout).
+  PangoLayout* AdvancedLayout(const std::string& text, const std::vector<int>& advances);
 
   int width_;
   int height_;

@@ -227,6 +227,10 @@ class TDeviceContext {
   // (nullptr: the context has none).
   virtual std::unique_ptr<TDeviceContext> CreateCompatibleBitmap(int, int) { return nullptr; }
 
+ protected:
+  // True between BeginPath and the end of the bracket.
+  bool PathOpen() const { return pathOpen_; }
+
  private:
   // Adds a figure to the open bracket's path, or draws it: true when added.
   bool AddToBracket(const TPath& figure);

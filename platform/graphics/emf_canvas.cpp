@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/core/exception.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/emf_format.h"
 #include "platform/graphics/graphic.h"
@@ -19,8 +18,6 @@ namespace {
 constexpr uint32_t kPenSlot = 1, kBrushSlot = 3, kFontSlot = 5;
 constexpr uint32_t kClipAnd = 1;
 constexpr int kFaceNameUnits = 32;
-
-[[noreturn]] void Unsupported(const char* what) { throw Exception(std::string("A metafile does not record ") + what); }
 
 void WritePoint(TPictureWriter& out, double x, double y) {
   out.I32(int32_t(std::lrint(x)));
@@ -311,10 +308,79 @@ void TEmfCanvas::AlphaBlend(TDeviceContext& source, const TRect& sourceRect, con
   Emit(emf::kStretchDIBits, out.Out());
 }
 
-void TEmfCanvas::GradientFill(const TRect&, TColor, TColor, bool) { Unsupported("GradientFill"); }
+void TEmfCanvas::GradientFill(const TRect& rect, TColor color1, TColor color2, bool horizontal) {
+  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  SyncClip();
+  const TRect placed = Placed(rect);
+  TPictureWriter out;
+  WriteRect(out, {placed.Left, placed.Top, placed.Right - 1, placed.Bottom - 1});
+  out.U32(2);
+  out.U32(1);
+  out.U32(horizontal ? emf::kGradientRectH : emf::kGradientRectV);
+  const struct {
+    int X, Y;
+    TColor Color;
+  } vertices[] = {{placed.Left, placed.Top, color1}, {placed.Right, placed.Bottom, color2}};
+  for (const auto& v : vertices) {
+    out.I32(v.X);
+    out.I32(v.Y);
+    const uint32_t rgb = Rgb(v.Color);
+    for (int shift : {0, 8, 16}) out.U16(uint16_t(((rgb >> shift) & 0xFF) << 8));
+    out.U16(0xFF00);
+  }
+  out.U32(0);
+  out.U32(1);
+  Emit(emf::kGradientFill, out.Out());
+}
+
+void TEmfCanvas::EmitAlphaBlend(TCairoDC& pixels, const TRect& at) {
+  // The pixels as a 32-bit DIB whose colours carry their alpha, bottom row first.
+  constexpr uint32_t kInfoAt = 108, kInfoBytes = 40;
+  const int w = pixels.Width(), h = pixels.Height();
+  const uint32_t bitsBytes = uint32_t(w) * uint32_t(h) * 4;
+  const TRect dest = Placed(at);
+  TPictureWriter out;
+  WriteRect(out, {dest.Left, dest.Top, dest.Right - 1, dest.Bottom - 1});
+  for (int32_t v : {dest.Left, dest.Top, w, h}) out.I32(v);
+  for (uint8_t v : {uint8_t(0), uint8_t(0), uint8_t(255), emf::kAcSrcAlpha}) out.U8(v);
+  out.I32(0);
+  out.I32(0);
+  for (float v : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) WriteFloat(out, v);
+  out.U32(0);
+  out.U32(0);
+  out.U32(kInfoAt);
+  out.U32(kInfoBytes);
+  out.U32(kInfoAt + kInfoBytes);
+  out.U32(bitsBytes);
+  out.I32(w);
+  out.I32(h);
+  for (int32_t v : {int32_t(kInfoBytes), w, h}) out.I32(v);
+  out.U16(1);
+  out.U16(32);
+  out.U32(0);
+  out.U32(bitsBytes);
+  out.Bytes(std::string(16, '\0'));
+  const uint32_t* p = pixels.Pixels();
+  for (int row = h - 1; row >= 0; --row)
+    for (int x = 0; x < w; ++x) out.U32(p[int64_t{row} * w + x]);
+  Emit(emf::kAlphaBlend, out.Out());
+}
+
+template <class Paint>
+void TEmfCanvas::EmitPainted(const TPath& path, double strokeWidth, Paint paint) {
+  SyncClip();
+  const TRect box = Measure().InkBox(path, strokeWidth);
+  if (box.Width() <= 0 || box.Height() <= 0) return;
+  auto pixels = NewPictureRaster(box.Width(), box.Height());
+  pixels->State().Font = State().Font;
+  pixels->State().Origin = {-box.Left, -box.Top};
+  paint(*pixels);
+  EmitAlphaBlend(*pixels, box);
+}
 
 void TEmfCanvas::FillPath(const TPath& path, const TPathBrush& brush) {
-  if (brush.Gradient || brush.Alpha != 255) Unsupported("FillPath");
+  if (brush.Gradient || brush.Alpha != 255)
+    return EmitPainted(path, 0, [&](TCairoDC& pixels) { pixels.FillPath(path, brush); });
   TDrawState saved = State();
   State().Brush = {brush.Color, false};
   State().Pen.Style = TPenStyle::psClear;
@@ -323,7 +389,8 @@ void TEmfCanvas::FillPath(const TPath& path, const TPathBrush& brush) {
 }
 
 void TEmfCanvas::StrokePath(const TPath& path, TColor color, uint8_t alpha, double width) {
-  if (alpha != 255) Unsupported("StrokePath");
+  if (alpha != 255)
+    return EmitPainted(path, width, [&](TCairoDC& pixels) { pixels.StrokePath(path, color, alpha, width); });
   TDrawState saved = State();
   int pixels = std::max(1, int(std::lrint(width)));
   State().Pen = {color, pixels, TPenStyle::psSolid, pixels > 1, TPenCap::pcFlat, TPenJoin::pjMiter};
@@ -356,7 +423,7 @@ void TEmfCanvas::EmitFigures(const TPath& path, TPoint offset) {
         WriteFloat(out, float(e.Sweep));
         Emit(emf::kAngleArc, out.Out());
         break;
-      case TPathElement::peText: Unsupported("text outlines");
+      case TPathElement::peText: EmitFigures(Measure().TextOutline(x, y, e.Text), {0, 0}); break;
     }
   }
 }

@@ -33,7 +33,9 @@ class TEmfCanvas : public TDeviceContext {
   void StretchRect(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect) override;
   void AlphaBlend(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect, uint8_t alpha) override;
   void GradientFill(const TRect&, TColor, TColor, bool) override;
-  // Paths of one opaque colour; others raise "A metafile does not record ...".
+  // Paths of one opaque colour become path records (text as its outline);
+  // gradients and translucent paths are recorded as the pixels cairo paints,
+  // blended by their alpha.
   void FillPath(const TPath& path, const TPathBrush& brush) override;
   void StrokePath(const TPath& path, TColor color, uint8_t alpha, double width) override;
   void DrawPath(const TPath& path, bool fill, bool stroke) override;
@@ -48,6 +50,12 @@ class TEmfCanvas : public TDeviceContext {
   // The path's figures as records; offset moves them (the context's origin).
   void EmitFigures(const TPath& path, TPoint offset);
   void EmitPath(const TPath& path, TPoint offset);
+  // pixels (premultiplied) blended over at (context coordinates).
+  void EmitAlphaBlend(TCairoDC& pixels, const TRect& at);
+  // The pixels paint(raster) gives where the path is filled (strokeWidth 0)
+  // or stroked, as one alpha-blend record.
+  template <class Paint>
+  void EmitPainted(const TPath& path, double strokeWidth, Paint paint);
   TRect Placed(const TRect& r) const { return r.Offset(State().Origin.X, State().Origin.Y); }
   TCairoDC& Measure();
 

@@ -46,6 +46,15 @@
 //                        (padded to 4) | one i32 advance per character
 //  95  EXTCREATEPEN      u32 handle | u32 0, 0, 0, 0 | u32 style | u32 width |
 //                        u32 brush style (0) | COLORREF | u32 hatch | u32 0 entries
+// 114  ALPHABLEND        bounds RECTL | i32 x, y, cx, cy dest | u8 operation (0 over),
+//                        u8 flags (0), u8 constant alpha, u8 format (1: the pixels
+//                        carry premultiplied alpha) | i32 x, y source | 6 x f32
+//                        source transform | COLORREF | u32 usage (0) | u32 bitmap-info
+//                        offset, size | u32 bits offset, size | i32 cx, cy source | info | bits
+// 118  GRADIENTFILL      bounds RECTL | u32 vertices | u32 rectangles | u32 mode (0 left
+//                        to right, 1 top to bottom, 2 triangles: not drawn here) |
+//                        per vertex i32 x, y, u16 red, green, blue, alpha (colour x 256) |
+//                        per rectangle u32 upper-left vertex, u32 lower-right vertex
 // Offsets count from the record's start. Records of other types are skipped
 // when read.
 #include <cstdint>
@@ -60,6 +69,7 @@ enum : uint32_t {
   kArc = 45, kChord = 46, kPie = 47, kLineTo = 54, kBeginPath = 59, kEndPath = 60, kCloseFigure = 61,
   kFillPath = 62, kStrokeAndFillPath = 63, kStrokePath = 64, kSelectClipPath = 67, kExtSelectClipRgn = 75,
   kStretchDIBits = 81, kExtCreateFontIndirectW = 82, kExtTextOutW = 84, kExtCreatePen = 95,
+  kAlphaBlend = 114, kGradientFill = 118,
 };
 
 inline constexpr uint32_t kSignature = 0x464D4520;  // " EMF"
@@ -69,6 +79,8 @@ inline constexpr uint32_t kNullBrush = 5, kNullPen = 8;
 inline constexpr uint32_t kRgnCopy = 5;
 inline constexpr uint32_t kEtoClipped = 4;
 inline constexpr uint32_t kSrcCopy = 0x00CC0020;
+inline constexpr uint8_t kAcSrcAlpha = 1;
+inline constexpr uint32_t kGradientRectH = 0, kGradientRectV = 1;
 // Pen styles and the flags of a geometric pen.
 inline constexpr uint32_t kPsSolid = 0, kPsDash = 1, kPsDot = 2, kPsDashDot = 3, kPsDashDotDot = 4, kPsNull = 5;
 inline constexpr uint32_t kPsEndcapRound = 0, kPsEndcapSquare = 0x100, kPsEndcapFlat = 0x200;

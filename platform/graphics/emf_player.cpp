@@ -89,6 +89,8 @@ class TEmfPlayer {
       case emf::kExtSelectClipRgn: SelectClipRegion(in); break;
       case emf::kStretchDIBits: StretchDIBits(record, in); break;
       case emf::kExtTextOutW: ExtTextOut(record, in); break;
+      case emf::kAlphaBlend: AlphaBlend(record, in); break;
+      case emf::kGradientFill: GradientFill(in); break;
       default: break;  // outside the subset drawn here
     }
     return true;
@@ -251,29 +253,89 @@ class TEmfPlayer {
     dc_->SelectClipPath(nullptr);
   }
 
-  void StretchDIBits(std::string_view record, TPictureReader& in) {
-    ReadRect(in);
-    TPoint dest = ReadPoint(in);
-    TPoint source = ReadPoint(in);
-    int32_t sourceWidth = in.I32(), sourceHeight = in.I32();
-    uint32_t infoAt = in.U32(), infoBytes = in.U32(), bitsAt = in.U32(), bitsBytes = in.U32();
-    in.U32();
-    in.U32();
-    int32_t destWidth = in.I32(), destHeight = in.I32();
-    if (infoAt > record.size() || infoBytes > record.size() - infoAt || bitsAt > record.size() ||
-        bitsBytes > record.size() - bitsAt)
+  // Where a picture record's bitmap goes: the part of the bitmap and the
+  // rectangle on the page, and where the bitmap lies in the record.
+  struct TPlacedBits {
+    TPoint Dest, Source;
+    int32_t SourceWidth = 0, SourceHeight = 0, DestWidth = 0, DestHeight = 0;
+    uint32_t InfoAt = 0, InfoBytes = 0, BitsAt = 0, BitsBytes = 0;
+  };
+
+  // Decodes the record's bitmap and blends its part into the page (when drawing).
+  void DrawBits(std::string_view record, const TPlacedBits& p, TDibAlpha alpha, uint8_t constantAlpha) {
+    if (p.InfoAt > record.size() || p.InfoBytes > record.size() - p.InfoAt || p.BitsAt > record.size() ||
+        p.BitsBytes > record.size() - p.BitsAt)
       Invalid("picture outside its record");
-    std::string dib = std::string(record.substr(infoAt, infoBytes)) + std::string(record.substr(bitsAt, bitsBytes));
-    auto raster = DecodeDib(dib, false, infoBytes);
+    std::string dib =
+        std::string(record.substr(p.InfoAt, p.InfoBytes)) + std::string(record.substr(p.BitsAt, p.BitsBytes));
+    auto raster = DecodeDib(dib, false, p.InfoBytes, alpha);
     constexpr int64_t kFar = int64_t{1} << 28;
     auto far = [&](int64_t v) { return v < -kFar || v > kFar; };
-    if (source.X < 0 || source.Y < 0 || sourceWidth < 0 || sourceHeight < 0 ||
-        int64_t{source.X} + sourceWidth > raster->Width() || int64_t{source.Y} + sourceHeight > raster->Height() ||
-        far(dest.X) || far(dest.Y) || far(destWidth) || far(destHeight))
+    if (p.Source.X < 0 || p.Source.Y < 0 || p.SourceWidth < 0 || p.SourceHeight < 0 ||
+        int64_t{p.Source.X} + p.SourceWidth > raster->Width() ||
+        int64_t{p.Source.Y} + p.SourceHeight > raster->Height() || far(p.Dest.X) || far(p.Dest.Y) ||
+        far(p.DestWidth) || far(p.DestHeight))
       Invalid("picture placed outside its bitmap or the page");
     if (dc_)
-      dc_->AlphaBlend(*raster, {source.X, source.Y, source.X + sourceWidth, source.Y + sourceHeight},
-                      {dest.X, dest.Y, dest.X + destWidth, dest.Y + destHeight}, 255);
+      dc_->AlphaBlend(*raster, {p.Source.X, p.Source.Y, p.Source.X + p.SourceWidth, p.Source.Y + p.SourceHeight},
+                      {p.Dest.X, p.Dest.Y, p.Dest.X + p.DestWidth, p.Dest.Y + p.DestHeight}, constantAlpha);
+  }
+
+  void StretchDIBits(std::string_view record, TPictureReader& in) {
+    ReadRect(in);
+    TPlacedBits p;
+    p.Dest = ReadPoint(in);
+    p.Source = ReadPoint(in);
+    p.SourceWidth = in.I32(), p.SourceHeight = in.I32();
+    p.InfoAt = in.U32(), p.InfoBytes = in.U32(), p.BitsAt = in.U32(), p.BitsBytes = in.U32();
+    in.U32();
+    in.U32();
+    p.DestWidth = in.I32(), p.DestHeight = in.I32();
+    DrawBits(record, p, TDibAlpha::daStraight, 255);
+  }
+
+  void AlphaBlend(std::string_view record, TPictureReader& in) {
+    ReadRect(in);
+    TPlacedBits p;
+    p.Dest = ReadPoint(in);
+    p.DestWidth = in.I32(), p.DestHeight = in.I32();
+    in.U8();
+    in.U8();
+    uint8_t constantAlpha = in.U8(), format = in.U8();
+    p.Source = ReadPoint(in);
+    in.Bytes(24 + 4 + 4);  // source transform, background colour, usage
+    p.InfoAt = in.U32(), p.InfoBytes = in.U32(), p.BitsAt = in.U32(), p.BitsBytes = in.U32();
+    p.SourceWidth = in.I32(), p.SourceHeight = in.I32();
+    DrawBits(record, p, format & emf::kAcSrcAlpha ? TDibAlpha::daPremultiplied : TDibAlpha::daIgnored,
+             constantAlpha);
+  }
+
+  void GradientFill(TPictureReader& in) {
+    ReadRect(in);
+    uint32_t vertexCount = in.U32(), count = in.U32(), mode = in.U32();
+    constexpr size_t kVertexBytes = 16, kRectangleBytes = 8;
+    if (vertexCount > in.Remaining() / kVertexBytes) in.Truncated();
+    struct TVertex {
+      TPoint At;
+      TColor Color;
+    };
+    std::vector<TVertex> vertices(vertexCount);
+    for (TVertex& v : vertices) {
+      v.At = ReadPoint(in);
+      uint8_t rgb[3];
+      for (uint8_t& channel : rgb) channel = uint8_t(in.U16() >> 8);
+      in.U16();
+      v.Color = RGB(rgb[0], rgb[1], rgb[2]);
+    }
+    if (mode != emf::kGradientRectH && mode != emf::kGradientRectV) return;  // triangles are not drawn here
+    if (count > in.Remaining() / kRectangleBytes) in.Truncated();
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t first = in.U32(), second = in.U32();
+      if (first >= vertices.size() || second >= vertices.size()) Invalid("gradient vertex " + std::to_string(i));
+      const TVertex &a = vertices[first], &b = vertices[second];
+      if (dc_)
+        dc_->GradientFill({a.At.X, a.At.Y, b.At.X, b.At.Y}, a.Color, b.Color, mode == emf::kGradientRectH);
+    }
   }
 
   void ExtTextOut(std::string_view record, TPictureReader& in) {

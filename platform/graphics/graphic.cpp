@@ -23,15 +23,42 @@ std::string ReadRestOfStream(TStream& stream) {
   return bytes;
 }
 
-int TRasterGraphic::Width() const { return pixels_ ? pixels_->Width() : 0; }
-int TRasterGraphic::Height() const { return pixels_ ? pixels_->Height() : 0; }
+int TRasterGraphic::Width() const { return pixels_ ? pixels_->Width() : dormantSize_.X; }
+int TRasterGraphic::Height() const { return pixels_ ? pixels_->Height() : dormantSize_.Y; }
 
 void TRasterGraphic::LoadFromStream(TStream& stream) { LoadFromBytes(ReadRestOfStream(stream)); }
 
 void TRasterGraphic::LoadFromBytes(std::string bytes) {
   pixels_ = Decode(bytes);
   encoded_ = std::move(bytes);
+  dormant_ = false;
   ++version_;
+}
+
+void TRasterGraphic::LoadDormant(std::string bytes) {
+  std::optional<TPoint> size = HeaderSize(bytes);
+  if (!size) return LoadFromBytes(std::move(bytes));
+  pixels_.reset();
+  encoded_ = std::move(bytes);
+  dormant_ = true;
+  dormantSize_ = *size;
+  ++version_;
+}
+
+void TRasterGraphic::Dormant() {
+  if (!pixels_) return;
+  if (encoded_.empty()) encoded_ = Encode(*pixels_);
+  dormantSize_ = {pixels_->Width(), pixels_->Height()};
+  pixels_.reset();
+  dormant_ = true;
+}
+
+TCairoDC* TRasterGraphic::Pixels() {
+  if (dormant_) {
+    pixels_ = Decode(encoded_);
+    dormant_ = false;
+  }
+  return pixels_.get();
 }
 
 void TRasterGraphic::SaveToStream(TStream& stream) {
@@ -45,6 +72,8 @@ void TRasterGraphic::SaveToStream(TStream& stream) {
 void TRasterGraphic::SetPixels(std::unique_ptr<TCairoDC> pixels) {
   pixels_ = std::move(pixels);
   encoded_.clear();
+  dormant_ = false;
+  dormantSize_ = {};
   ++version_;
 }
 
@@ -52,12 +81,12 @@ void TRasterGraphic::Assign(TGraphic& source) { SetPixels(source.Empty() ? nullp
 
 std::unique_ptr<TCairoDC> TRasterGraphic::Rasterize() {
   auto copy = NewPictureRaster(Width(), Height());
-  copy->CopyRect(*pixels_, {0, 0, Width(), Height()}, {0, 0});
+  copy->CopyRect(*Pixels(), {0, 0, Width(), Height()}, {0, 0});
   return copy;
 }
 
 void TRasterGraphic::Draw(TDeviceContext& dc, const TRect& dest) {
-  if (!pixels_) return;
+  if (!Pixels()) return;
   dc.AlphaBlend(Shown(), {0, 0, Width(), Height()}, dest, 255);
 }
 

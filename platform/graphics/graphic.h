@@ -4,6 +4,7 @@
 // was read from and writes them back unchanged; a picture assigned from
 // another one is encoded anew when it is saved.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/controls/rect.h"
@@ -56,7 +57,8 @@ class TGraphic {
 };
 
 // A picture kept as pixels: decoded when read, encoded when saved unless it
-// still has the bytes it was read from.
+// still has the bytes it was read from. A dormant picture keeps only its
+// bytes and decodes them when its pixels are first needed.
 class TRasterGraphic : public TGraphic {
  public:
   int Width() const override;
@@ -67,17 +69,28 @@ class TRasterGraphic : public TGraphic {
   void Assign(TGraphic& source) override;
   std::unique_ptr<TCairoDC> Rasterize() override;
 
-  // The pixels (nullptr while empty).
-  TCairoDC* Pixels() const { return pixels_.get(); }
+  // The pixels (nullptr while empty), decoded first when dormant.
+  TCairoDC* Pixels();
   void SetPixels(std::unique_ptr<TCairoDC> pixels);
   const std::string& EncodedBytes() const { return encoded_; }
   // Counts the changes of the pixels, for copies made from them.
   uint64_t PixelsVersion() const { return version_; }
   // Reads the picture from bytes of its format (and keeps them).
   void LoadFromBytes(std::string bytes);
+  // Reads the picture dormant: the bytes' header is checked now, the pixels
+  // are decoded when first needed. A kind that cannot tell its size from
+  // the header decodes at once.
+  void LoadDormant(std::string bytes);
+  // Keeps the picture as its bytes (encoded now when it has none) and
+  // drops the pixels until they are next needed.
+  void Dormant();
+  bool IsDormant() const { return dormant_; }
 
  protected:
   virtual std::unique_ptr<TCairoDC> Decode(const std::string& bytes) = 0;
+  // The size the bytes' header gives, raising on whatever Decode would
+  // refuse; nullopt when the kind must decode to know.
+  virtual std::optional<TPoint> HeaderSize(const std::string&) { return std::nullopt; }
   virtual std::string Encode(TCairoDC& pixels) = 0;
   // The raster that Draw shows (a bitmap masks its transparent colour).
   virtual TCairoDC& Shown() { return *pixels_; }
@@ -86,6 +99,8 @@ class TRasterGraphic : public TGraphic {
   std::unique_ptr<TCairoDC> pixels_;
   std::string encoded_;
   uint64_t version_ = 0;
+  bool dormant_ = false;
+  TPoint dormantSize_;
 };
 
 }  // namespace kuv

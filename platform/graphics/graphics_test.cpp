@@ -191,3 +191,39 @@ TEST(RecordingDCTest, PathBracketCollectsFiguresUntilUsed) {
 
 }  // namespace
 }  // namespace kuv
+
+namespace kuv {
+namespace {
+
+TEST(RecordingDCTest, ArcsInsideAPathBracketAddTheirSegments) {
+  // The quarter from the right (0 degrees) to the top (90 degrees) of a
+  // circle of radius 20 around (20, 20): one Bezier quarter, its control
+  // points 20 x 4/3 tan(22.5 degrees) = 11.0457 from the ends.
+  const std::string quarter = "M 40,20 C 40,8.95431 31.0457,0 20,0";
+  struct Case {
+    void (TDeviceContext::*Draw)(const TRect&, TPoint, TPoint);
+    std::string Path;
+  } cases[] = {
+      {&TDeviceContext::Arc, quarter},
+      {&TDeviceContext::Chord, quarter + " Z"},
+      {&TDeviceContext::Pie, quarter + " L 20,20 Z"},
+  };
+  for (const Case& c : cases) {
+    TRecordingDC dc;
+    dc.BeginPath();
+    (dc.*c.Draw)({0, 0, 40, 40}, {40, 20}, {20, 0});
+    dc.EndPath();
+    EXPECT_TRUE(dc.Calls().empty()) << c.Path;
+    dc.FillPathBracket();
+    ASSERT_EQ(dc.Calls().size(), 1u) << c.Path;
+    EXPECT_EQ(dc.Calls()[0].rfind("DrawPath " + c.Path + " fill b", 0), 0u) << dc.Calls()[0];
+    // Outside a bracket the call is drawn (recorded) as it is.
+    dc.ClearCalls();
+    (dc.*c.Draw)({0, 0, 40, 40}, {40, 20}, {20, 0});
+    ASSERT_EQ(dc.Calls().size(), 1u);
+    EXPECT_EQ(dc.Calls()[0].find("DrawPath"), std::string::npos) << dc.Calls()[0];
+  }
+}
+
+}  // namespace
+}  // namespace kuv

@@ -58,9 +58,44 @@ TRect DrawnBox(TCairoDC& picture) {
   return box;
 }
 
-TEST(MetafileViewer, LibreOfficeDrawShowsWhatWeReplay) {
+// Saves the metafile, has LibreOffice Draw convert it to a picture and
+// compares that with our replay: the picture is found on the page by the
+// box of what is drawn, and each of our pixels must match one within 2
+// pixels. Skipped without soffice.
+void ExpectLibreOfficeShowsWhatWeReplay(TMetafile& metafile) {
   const std::string soffice = OnPath("soffice");
   if (soffice.empty()) GTEST_SKIP() << "soffice is not installed (Debian package libreoffice-draw-nogui)";
+  ScratchFolder folder;
+  {
+    TFileStream out(folder / "page.emf", FileMode::Create);
+    metafile.SaveToStream(out);
+  }
+  ASSERT_EQ(RunProgram({soffice, "-env:UserInstallation=file://" + folder / "profile", "--headless", "--convert-to", "png",
+                 "--outdir", folder.Path(), folder / "page.emf"}),
+            0);
+  auto theirs = TCairoDC::LoadPng(folder / "page.png");
+  // Our replay over white, as the page shows it.
+  TCairoDC ours(metafile.Width(), metafile.Height());
+  metafile.Draw(ours, {0, 0, metafile.Width(), metafile.Height()});
+  TRect mine = DrawnBox(ours), found = DrawnBox(*theirs);
+  EXPECT_NEAR(found.Width(), mine.Width(), 2);
+  EXPECT_NEAR(found.Height(), mine.Height(), 2);
+  const int shiftX = found.Left - mine.Left, shiftY = found.Top - mine.Top;
+  int differing = 0;
+  for (int y = 0; y < ours.Height(); ++y)
+    for (int x = 0; x < ours.Width(); ++x) {
+      int best = 255;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          TColor other = theirs->GetPixel(x + shiftX + dx, y + shiftY + dy);
+          if (other != clNone) best = std::min(best, test::ChannelDistance(ours.GetPixel(x, y), other));
+        }
+      if (best > 64) ++differing;
+    }
+  EXPECT_LT(differing, ours.Width() * ours.Height() / 100) << "see " << folder.Path();
+}
+
+TEST(MetafileViewer, LibreOfficeDrawShowsWhatWeReplay) {
   TMetafile metafile;
   metafile.SetSize(240, 160);
   {
@@ -81,34 +116,27 @@ TEST(MetafileViewer, LibreOfficeDrawShowsWhatWeReplay) {
     s.BkMode = TBkMode::bmTransparent;
     canvas->TextOut(150, 110, "Kuv");
   }
-  ScratchFolder folder;
+  ExpectLibreOfficeShowsWhatWeReplay(metafile);
+}
+
+// Gradient records are left out: the LibreOffice of Debian 12 (7.4) does
+// not draw them (pictures_test reads them back).
+TEST(MetafileViewer, LibreOfficeDrawShowsTranslucentFillsAndTextOutlines) {
+  TMetafile metafile;
+  metafile.SetSize(240, 160);
   {
-    TFileStream out(folder / "page.emf", FileMode::Create);
-    metafile.SaveToStream(out);
+    auto canvas = metafile.NewCanvas();
+    canvas->State().Brush.Color = clWhite;
+    canvas->FillRect({0, 0, 240, 160});
+    canvas->State().Brush.Color = RGB(220, 0, 0);
+    canvas->FillRect({10, 10, 110, 70});
+    canvas->FillPath(TPath().MoveTo(60, 40).LineTo(180, 40).LineTo(180, 100).LineTo(60, 100).Close(),
+                     TPathBrush{RGB(0, 0, 0), 96});
+    canvas->State().Font.Name = "Liberation Sans";
+    canvas->State().Font.Points = 48;
+    canvas->FillPath(TPath().Text(20, 90, "Kuv"), TPathBrush{RGB(0, 0, 160), 255});
   }
-  ASSERT_EQ(RunProgram({soffice, "-env:UserInstallation=file://" + folder / "profile", "--headless", "--convert-to", "png",
-                 "--outdir", folder.Path(), folder / "page.emf"}),
-            0);
-  auto theirs = TCairoDC::LoadPng(folder / "page.png");
-  auto ours = metafile.Rasterize();
-  // Draw places the picture on a page: ours is found there by the box of
-  // what is drawn, and each of our pixels must match one within 2 pixels.
-  TRect mine = DrawnBox(*ours), found = DrawnBox(*theirs);
-  EXPECT_NEAR(found.Width(), mine.Width(), 2);
-  EXPECT_NEAR(found.Height(), mine.Height(), 2);
-  const int shiftX = found.Left - mine.Left, shiftY = found.Top - mine.Top;
-  int differing = 0;
-  for (int y = 0; y < ours->Height(); ++y)
-    for (int x = 0; x < ours->Width(); ++x) {
-      int best = 255;
-      for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
-          TColor other = theirs->GetPixel(x + shiftX + dx, y + shiftY + dy);
-          if (other != clNone) best = std::min(best, test::ChannelDistance(ours->GetPixel(x, y), other));
-        }
-      if (best > 64) ++differing;
-    }
-  EXPECT_LT(differing, ours->Width() * ours->Height() / 100) << "see " << folder.Path();
+  ExpectLibreOfficeShowsWhatWeReplay(metafile);
 }
 
 }  // namespace

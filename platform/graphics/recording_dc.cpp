@@ -212,16 +212,19 @@ void TRecordingDC::RecordArc(const char* kind, const TRect& bounds, TPoint start
 }
 
 void TRecordingDC::Arc(const TRect& bounds, TPoint start, TPoint end) {
+  if (PathOpen()) return TDeviceContext::Arc(bounds, start, end);
   RecordArc("Arc", bounds, start, end);
   if (auto* tee = Tee()) tee->Arc(bounds, start, end);
 }
 
 void TRecordingDC::Chord(const TRect& bounds, TPoint start, TPoint end) {
+  if (PathOpen()) return TDeviceContext::Chord(bounds, start, end);
   RecordArc("Chord", bounds, start, end);
   if (auto* tee = Tee()) tee->Chord(bounds, start, end);
 }
 
 void TRecordingDC::Pie(const TRect& bounds, TPoint start, TPoint end) {
+  if (PathOpen()) return TDeviceContext::Pie(bounds, start, end);
   RecordArc("Pie", bounds, start, end);
   if (auto* tee = Tee()) tee->Pie(bounds, start, end);
 }

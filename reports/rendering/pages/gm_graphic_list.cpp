@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture_kinds.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/streams/kuv_stream.h"
@@ -42,6 +43,7 @@ TGraphic* TGmGraphicList::AddGraphic(TGraphic& graphic) {
     return nullptr;
   std::unique_ptr<TGraphic> copy = CreateGraphic(graphic.ClassName());
   copy->Assign(graphic);
+  if (auto* bitmap = dynamic_cast<TBitmap*>(copy.get())) bitmap->Dormant();
   return Append(std::move(copy), 1);
 }
 
@@ -74,7 +76,9 @@ void TGmGraphicList::LoadFromStream(TStream& stream) {
       continue;
     }
     std::unique_ptr<TGraphic> graphic = CreateGraphic(className);
-    if (size > 0) {
+    if (auto* bitmap = dynamic_cast<TBitmap*>(graphic.get()); bitmap && size > 0) {
+      bitmap->LoadDormant(in.ReadExact(size));  // decoded when drawn
+    } else if (size > 0) {
       TMemoryStream bytes(in.ReadExact(size));
       graphic->LoadFromStream(bytes);
     }

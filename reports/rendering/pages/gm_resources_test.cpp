@@ -12,6 +12,7 @@ namespace kuv {
 namespace {
 
 using test::I32;
+using test::U16;
 using test::IntEntry;
 using test::TextEntry;
 
@@ -161,6 +162,57 @@ TEST(GmResources, PictureListWritesKindsAndCountsEveryPictureRead) {
   EXPECT_EQ(read.ReferenceCounts(), (std::vector<int32_t>{1, 1}));
   read.Release(read.Get(0));
   EXPECT_STREQ(read.Get(0)->ClassName(), "TBitmap");
+}
+
+// A bitmap file of 2 x 1 pixels, 24 bits, written by hand: file header
+// (14 bytes), DIB header (40), one row of blue and red padded to 8 bytes.
+const std::string kTwoPixelBitmap = std::string("BM") + I32(62) + I32(0) + I32(54) + I32(40) + I32(2) + I32(1) +
+                                    U16(1) + U16(24) + I32(0) + I32(8) + std::string(16, '\0') +
+                                    std::string("\xFF\0\0\0\0\xFF\0\0", 8);
+
+TEST(GmResources, BitmapsStayEncodedUntilDrawn) {
+  const std::string record = I32(1) + std::string("\x02", 1) + I32(int32_t(kTwoPixelBitmap.size())) + kTwoPixelBitmap;
+  TMemoryStream in(record);
+  TGmGraphicList list;
+  list.LoadFromStream(in);
+  auto& bitmap = dynamic_cast<TBitmap&>(*list.Get(0));
+  EXPECT_TRUE(bitmap.IsDormant());
+  EXPECT_EQ(bitmap.Width(), 2);
+  EXPECT_EQ(bitmap.Height(), 1);
+  TMemoryStream out;
+  list.SaveToStream(out);
+  EXPECT_EQ(out.ToString(), record);
+  EXPECT_TRUE(bitmap.IsDormant());
+
+  TCairoDC page(2, 1);
+  bitmap.Draw(page, {0, 0, 2, 1});
+  EXPECT_FALSE(bitmap.IsDormant());
+  EXPECT_EQ(page.GetPixel(0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(page.GetPixel(1, 0), RGB(255, 0, 0));
+
+  // A bitmap added to the list is kept encoded too, and draws the same.
+  TGmGraphicList added;
+  auto& copy = dynamic_cast<TBitmap&>(*added.AddGraphic(bitmap));
+  EXPECT_TRUE(copy.IsDormant());
+  TCairoDC again(2, 1);
+  copy.Draw(again, {0, 0, 2, 1});
+  EXPECT_EQ(again.GetPixel(1, 0), RGB(255, 0, 0));
+
+  // What decoding would refuse is refused when the record is read.
+  std::string badBits = record;
+  badBits[5 + 4 + 28] = 7;  // bits per pixel
+  TMemoryStream bad(badBits);
+  TGmGraphicList refused;
+  try {
+    refused.LoadFromStream(bad);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Bitmap image is not valid: 7 bits per pixel");
+  }
+  std::string shortRows = I32(1) + std::string("\x02", 1) + I32(int32_t(kTwoPixelBitmap.size() - 4)) +
+                          kTwoPixelBitmap.substr(0, kTwoPixelBitmap.size() - 4);
+  TMemoryStream truncated(shortRows);
+  EXPECT_THROW(refused.LoadFromStream(truncated), Exception);
 }
 
 TEST(GmResources, PictureListSharesOnlyWhenComparingAndRefusesOtherClasses) {

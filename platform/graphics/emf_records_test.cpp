@@ -1,0 +1,147 @@
+// The metafile records of gradients and translucent pictures, read from
+// bytes written by hand after emf_format.h, and the canvas that writes them.
+#include <gtest/gtest.h>
+
+#include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/metafile.h"
+
+namespace kuv {
+namespace {
+
+std::string U32le(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+std::string U16le(uint16_t v) { return {char(v), char(v >> 8)}; }
+std::string EmfRecord(uint32_t type, const std::string& fields) { return U32le(type) + U32le(8 + fields.size()) + fields; }
+
+// A metafile of 10 x 10 pixels holding the records.
+std::unique_ptr<TMetafile> MetafileOf(const std::string& records) {
+  std::string body = records + EmfRecord(14, U32le(0) + U32le(16) + U32le(20));
+  std::string header = U32le(1) + U32le(88) + U32le(0) + U32le(0) + U32le(9) + U32le(9) + U32le(0) + U32le(0) +
+                       U32le(265) + U32le(265) + " EMF" + U32le(0x10000) + U32le(88 + body.size()) + U32le(3) +
+                       U16le(1) + U16le(0) + U32le(0) + U32le(0) + U32le(0) + U32le(1024) + U32le(768) + U32le(320) +
+                       U32le(240);
+  auto metafile = std::make_unique<TMetafile>();
+  TMemoryStream in(header + body);
+  metafile->LoadFromStream(in);
+  return metafile;
+}
+
+std::string Saved(TMetafile& metafile) {
+  TMemoryStream out;
+  metafile.SaveToStream(out);
+  return out.ToString();
+}
+
+// Red at the left edge (1, 1) to blue at the right (9, 5), left to right.
+const std::string kGradientRecord =
+    EmfRecord(118, U32le(1) + U32le(1) + U32le(8) + U32le(4) +                   // bounds
+                       U32le(2) + U32le(1) + U32le(0) +                          // 2 vertices, 1 rectangle, mode
+                       U32le(1) + U32le(1) + U16le(0xFF00) + U16le(0) + U16le(0) + U16le(0xFF00) +
+                       U32le(9) + U32le(5) + U16le(0) + U16le(0) + U16le(0xFF00) + U16le(0xFF00) +
+                       U32le(0) + U32le(1));                                     // upper left, lower right
+
+TEST(EmfRecords, GradientFillRecordShadesItsRectangle) {
+  auto picture = MetafileOf(kGradientRecord);
+  auto raster = picture->Rasterize();
+  EXPECT_GT(GetRValue(raster->GetPixel(1, 3)), 220);
+  EXPECT_LT(GetBValue(raster->GetPixel(1, 3)), 35);
+  EXPECT_GT(GetBValue(raster->GetPixel(8, 3)), 220);
+  EXPECT_NEAR(GetRValue(raster->GetPixel(5, 3)), 102, 16);  // 4.5 of 8 pixels towards blue
+  EXPECT_EQ(raster->GetAlpha(9, 3), 0);
+  EXPECT_EQ(raster->GetAlpha(5, 5), 0);
+
+  // The canvas writes the same record.
+  TMetafile recorded;
+  recorded.SetSize(10, 10);
+  recorded.NewCanvas()->GradientFill({1, 1, 9, 5}, clRed, RGB(0, 0, 255), true);
+  EXPECT_NE(Saved(recorded).find(kGradientRecord), std::string::npos);
+}
+
+// An alpha-blend record putting a 2 x 1 bitmap at (1, 1) stretched to 4 x 2:
+// left pixel red at alpha 128 (premultiplied: 128, 0, 0), right pixel clear.
+std::string AlphaBlendRecord(uint8_t constantAlpha, uint8_t format) {
+  std::string info = U32le(40) + U32le(2) + U32le(1) + U16le(1) + U16le(32) + U32le(0) + U32le(8) +
+                     std::string(16, '\0');
+  std::string bits = std::string("\x00\x00\x80\x80", 4) + std::string(4, '\0');
+  std::string identity = U32le(0x3F800000) + U32le(0) + U32le(0) + U32le(0x3F800000) + U32le(0) + U32le(0);
+  return EmfRecord(114, U32le(1) + U32le(1) + U32le(4) + U32le(2) +             // bounds
+                            U32le(1) + U32le(1) + U32le(4) + U32le(2) +         // destination
+                            std::string{char(0), char(0), char(constantAlpha), char(format)} +
+                            U32le(0) + U32le(0) + identity + U32le(0) + U32le(0) +  // source, transform, colour, usage
+                            U32le(108) + U32le(40) + U32le(148) + U32le(8) + U32le(2) + U32le(1) + info + bits);
+}
+
+TEST(EmfRecords, AlphaBlendRecordBlendsByPixelAndConstantAlpha) {
+  struct Case {
+    uint8_t ConstantAlpha, Format;
+    TColor Left, Right;  // over white
+  } cases[] = {
+      {255, 1, RGB(255, 127, 127), clWhite},        // the pixels' own alpha
+      {128, 1, RGB(255, 191, 191), clWhite},        // and half of it again
+      {128, 0, RGB(191, 127, 127), RGB(127, 127, 127)},  // without pixel alpha: dark red and black, half over
+  };
+  for (const Case& c : cases) {
+    auto picture = MetafileOf(AlphaBlendRecord(c.ConstantAlpha, c.Format));
+    TCairoDC page(10, 10);
+    picture->Play(page);
+    auto near = [](TColor a, TColor b) {
+      return std::abs(GetRValue(a) - GetRValue(b)) <= 2 && std::abs(GetGValue(a) - GetGValue(b)) <= 2 &&
+             std::abs(GetBValue(a) - GetBValue(b)) <= 2;
+    };
+    EXPECT_TRUE(near(page.GetPixel(2, 2), c.Left)) << int(c.ConstantAlpha) << " " << std::hex << page.GetPixel(2, 2);
+    EXPECT_TRUE(near(page.GetPixel(4, 2), c.Right)) << int(c.ConstantAlpha) << " " << std::hex << page.GetPixel(4, 2);
+    EXPECT_EQ(page.GetPixel(5, 2), clWhite);
+    EXPECT_EQ(page.GetPixel(2, 3), clWhite);
+  }
+}
+
+TEST(EmfRecords, CanvasRecordsTranslucentPathsAsTheirPixelsAndTextAsItsOutline) {
+  TMetafile metafile;
+  metafile.SetSize(60, 40);
+  {
+    auto canvas = metafile.NewCanvas();
+    canvas->FillPath(TPath().MoveTo(0, 0).LineTo(20, 0).LineTo(20, 20).LineTo(0, 20).Close(),
+                     TPathBrush{RGB(0, 0, 255), 128});
+    TPathBrush gradient{clRed, 255, true, RGB(0, 0, 255), 255, 30, 0, 50, 0};
+    canvas->FillPath(TPath().MoveTo(30, 0).LineTo(50, 0).LineTo(50, 10).LineTo(30, 10).Close(), gradient);
+    canvas->StrokePath(TPath().MoveTo(30, 15).LineTo(50, 15), clBlack, 64, 4);
+    canvas->State().Font.Name = "DejaVu Sans";
+    canvas->State().Font.Points = 14;
+    canvas->FillPath(TPath().Text(2, 22, "H"), TPathBrush{clBlack, 255});
+  }
+  std::string bytes = Saved(metafile);
+  auto has = [&](uint32_t type) {
+    for (size_t at = 108; at + 8 <= bytes.size();) {
+      uint32_t recordType = 0, size = 0;
+      memcpy(&recordType, &bytes[at], 4);
+      memcpy(&size, &bytes[at + 4], 4);
+      if (recordType == type) return true;
+      at += size;
+    }
+    return false;
+  };
+  EXPECT_TRUE(has(114));   // alpha blend
+  EXPECT_TRUE(has(59));    // the letter's outline as a path
+  EXPECT_FALSE(has(84));   // and not as text
+  // Played back the records show what cairo draws directly.
+  TCairoDC direct(60, 40), played(60, 40);
+  direct.FillPath(TPath().MoveTo(0, 0).LineTo(20, 0).LineTo(20, 20).LineTo(0, 20).Close(),
+                  TPathBrush{RGB(0, 0, 255), 128});
+  TMemoryStream in(bytes);
+  TMetafile read;
+  read.LoadFromStream(in);
+  read.Play(played);
+  EXPECT_EQ(played.GetPixel(10, 10), direct.GetPixel(10, 10));
+  EXPECT_GT(GetRValue(played.GetPixel(31, 5)), 200);  // the gradient's red end
+  EXPECT_GT(GetBValue(played.GetPixel(49, 5)), 200);  // and its blue end
+  EXPECT_LT(GetBValue(played.GetPixel(31, 5)), 60);
+  const TColor stroke = played.GetPixel(40, 15);
+  EXPECT_GT(GetRValue(stroke), 150);  // a quarter of black over white
+  EXPECT_LT(GetRValue(stroke), 230);
+  // The letter H: its left stem is inked, its middle above the bar is not.
+  int inked = 0;
+  for (int y = 24; y < 38; ++y) inked += GetRValue(played.GetPixel(4, y)) < 128;
+  EXPECT_GT(inked, 6);
+}
+
+}  // namespace
+}  // namespace kuv
