@@ -94,19 +94,19 @@ void SetGlyphAdvances(PangoLayout* layout, const std::vector<size_t>& byteChar, 
     for (GSList* runs = static_cast<PangoLayoutLine*>(lines->data)->runs; runs; runs = runs->next) {
       auto* run = static_cast<PangoGlyphItem*>(runs->data);
       PangoGlyphString* glyphs = run->glyphs;
-      const int itemStart = run->item->offset, itemEnd = itemStart + run->item->length;
+      const int itemStart = run->item->offset;
+      // The clusters' starts in text order, whatever the direction: a
+      // cluster's text runs to the next one, the last to the item's end.
+      std::vector<int> clusters(glyphs->log_clusters, glyphs->log_clusters + glyphs->num_glyphs);
+      std::sort(clusters.begin(), clusters.end());
+      clusters.erase(std::unique(clusters.begin(), clusters.end()), clusters.end());
+      clusters.push_back(run->item->length);
       for (int g = 0; g < glyphs->num_glyphs;) {
         const int cluster = glyphs->log_clusters[g];
         int end = g + 1;
         while (end < glyphs->num_glyphs && glyphs->log_clusters[end] == cluster) ++end;
-        // The cluster's text runs to the next cluster start after it (in
-        // text order, whatever the direction) or to the item's end.
-        int clusterEnd = itemEnd;
-        for (int other = 0; other < glyphs->num_glyphs; ++other) {
-          int start = itemStart + glyphs->log_clusters[other];
-          if (start > itemStart + cluster && start < clusterEnd) clusterEnd = start;
-        }
-        int space = (starts[charAt(clusterEnd)] - starts[charAt(itemStart + cluster)]) * PANGO_SCALE;
+        const int clusterEnd = *std::upper_bound(clusters.begin(), clusters.end(), cluster);
+        int space = (starts[charAt(itemStart + clusterEnd)] - starts[charAt(itemStart + cluster)]) * PANGO_SCALE;
         for (int i = g; i < end - 1; ++i) space -= glyphs->glyphs[i].geometry.width;
         glyphs->glyphs[end - 1].geometry.width = space;
         g = end;
@@ -550,10 +550,15 @@ void TCairoDC::ExtTextOut(int x, int y, const TRect* clip, const std::string& te
 }
 
 PangoLayout* TCairoDC::AdvancedLayout(const std::string& text, const std::vector<int>& advances) {
-  // Where each character starts; missing advances are the character's own width.
+  // Where each character starts; missing advances are the character's own
+  // width. Positions stay within kFarthest pixels, far beyond any surface,
+  // so that their differences in pango units fit an int.
+  constexpr int64_t kFarthest = int64_t{1} << 19;
   std::vector<int> starts(text.size() + 1, 0);
-  for (size_t i = 0; i < text.size(); ++i)
-    starts[i + 1] = starts[i] + (i < advances.size() ? advances[i] : TextExtent(text.substr(i, 1)).X);
+  for (size_t i = 0; i < text.size(); ++i) {
+    int64_t advance = i < advances.size() ? advances[i] : TextExtent(text.substr(i, 1)).X;
+    starts[i + 1] = int(std::clamp(starts[i] + advance, -kFarthest, kFarthest));
+  }
   // One line, as the characters drawn one by one: a control character
   // (a tab, a line break) shows nothing and keeps its place.
   std::string utf8;

@@ -19,6 +19,12 @@ constexpr size_t kMaxLogicalFontName = 32;
 
 [[noreturn]] void Invalid(const std::string& why) { throw Exception("Metafile is not valid: " + why); }
 
+// A coordinate or size far beyond any page.
+bool IsFar(int64_t v) {
+  constexpr int64_t kFar = int64_t{1} << 28;
+  return v < -kFar || v > kFar;
+}
+
 TPoint ReadPoint(TPictureReader& in) {
   TPoint p;
   p.X = in.I32();
@@ -269,12 +275,10 @@ class TEmfPlayer {
     std::string dib =
         std::string(record.substr(p.InfoAt, p.InfoBytes)) + std::string(record.substr(p.BitsAt, p.BitsBytes));
     auto raster = DecodeDib(dib, false, p.InfoBytes, alpha);
-    constexpr int64_t kFar = int64_t{1} << 28;
-    auto far = [&](int64_t v) { return v < -kFar || v > kFar; };
     if (p.Source.X < 0 || p.Source.Y < 0 || p.SourceWidth < 0 || p.SourceHeight < 0 ||
         int64_t{p.Source.X} + p.SourceWidth > raster->Width() ||
-        int64_t{p.Source.Y} + p.SourceHeight > raster->Height() || far(p.Dest.X) || far(p.Dest.Y) ||
-        far(p.DestWidth) || far(p.DestHeight))
+        int64_t{p.Source.Y} + p.SourceHeight > raster->Height() || IsFar(p.Dest.X) || IsFar(p.Dest.Y) ||
+        IsFar(p.DestWidth) || IsFar(p.DestHeight))
       Invalid("picture placed outside its bitmap or the page");
     if (dc_)
       dc_->AlphaBlend(*raster, {p.Source.X, p.Source.Y, p.Source.X + p.SourceWidth, p.Source.Y + p.SourceHeight},
@@ -322,6 +326,7 @@ class TEmfPlayer {
     std::vector<TVertex> vertices(vertexCount);
     for (TVertex& v : vertices) {
       v.At = ReadPoint(in);
+      if (IsFar(v.At.X) || IsFar(v.At.Y)) Invalid("gradient outside the page");
       uint8_t rgb[3];
       for (uint8_t& channel : rgb) channel = uint8_t(in.U16() >> 8);
       in.U16();

@@ -69,21 +69,35 @@ const std::vector<int>& TGmFontMapper::CharacterWidths(const TCanvasFont& font) 
   return widths;
 }
 
-void TGmFontMapper::MapWidths(const TCanvasFont& font, const std::string& text, int32_t ppi) {
+const TGmFontMapper::TScaledWidths& TGmFontMapper::ScaledWidths(const TCanvasFont& font, int32_t ppi) {
+  std::string key = FontKey(font);
+  if (scaled_.Ppi == ppi && scaled_.FontKey == key && !scaled_.Whole.empty()) return scaled_;
   const std::vector<int>& measured = CharacterWidths(font);
+  scaled_ = {std::move(key), ppi, std::vector<int>(256), std::vector<Extended>(256)};
+  for (int c = 0; c < 256; ++c) {
+    Extended a = Extended(measured[c]) / kResolution * ppi;
+    Extended whole = std::trunc(a);
+    scaled_.Whole[c] = int(whole);
+    scaled_.Fraction[c] = a - whole;
+  }
+  return scaled_;
+}
+
+void TGmFontMapper::MapWidths(const TCanvasFont& font, const std::string& text, int32_t ppi) {
+  const TScaledWidths& scaled = ScaledWidths(font, ppi);
   widths_.assign(text.size(), 0);
   Extended fractions = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    Extended a = Extended(measured[uint8_t(text[i])]) / kResolution * ppi;
-    Extended whole = std::trunc(a);
-    widths_[i] = int(whole);
-    fractions += a - whole;
+    const uint8_t c = uint8_t(text[i]);
+    widths_[i] = scaled.Whole[c];
+    fractions += scaled.Fraction[c];
     if (fractions > 1) {
       // The character takes the whole pixels the sum rounds to (halves to
       // even) and the sum loses just those, so positions never drift; the
-      // sum may go below 0.
-      Extended carried = std::nearbyint(fractions);
-      widths_[i] += int(carried);
+      // sum may go below 0. The sum lies in (1, 2) here: each step adds
+      // less than 1 to at most 1, and rounding leaves at most a half.
+      const int carried = fractions >= Extended(1.5) ? 2 : 1;
+      widths_[i] += carried;
       fractions -= carried;
     }
   }

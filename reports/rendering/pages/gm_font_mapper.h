@@ -53,8 +53,19 @@ class TGmFontMapper {
   // The sum of the characters' widths, so that wrapping agrees with mapped output.
   int TextWidth(const TCanvasFont& font, std::string_view text);
 
+  // The 256 widths of the last font mapped, scaled to the last resolution:
+  // whole pixels and fractions.
+  struct TScaledWidths {
+    std::string FontKey;
+    int32_t Ppi = 0;
+    std::vector<int> Whole;
+    std::vector<Extended> Fraction;
+  };
+  const TScaledWidths& ScaledWidths(const TCanvasFont& font, int32_t ppi);
+
   TCairoDC work_;
   std::vector<int> widths_;
+  TScaledWidths scaled_;
   std::map<std::string, int> lineHeights_;
   std::unordered_map<std::string, std::vector<int>> characterWidths_;
 };
