@@ -70,6 +70,23 @@ TEST(Pictures, HandWrittenBitmapReadsItsPixelsAndWritesItsBytesBack) {
   EXPECT_EQ(PixelOf(*topDown, 0, 0), RGB(255, 0, 0));
 }
 
+TEST(Pictures, ThirtyTwoBitBitmapTakesItsAlphaOnce) {
+  // One row: red at alpha 128, then green whose alpha byte is 0. A file
+  // whose alpha bytes are all 0 has no alpha channel and is opaque.
+  auto file = [](const std::string& pixels) {
+    return "BM" + Le32(62) + Le32(0) + Le32(54) + Le32(40) + Le32(2) + Le32(1) + Le16(1) + Le16(32) + Le32(0) +
+           Le32(8) + std::string(16, '\0') + pixels;
+  };
+  auto translucent = Loaded<TBitmap>(file(std::string("\x00\x00\xFF\x80\x00\xFF\x00\x00", 8)));
+  TCairoDC page(2, 1);
+  translucent->Draw(page, {0, 0, 2, 1});
+  EXPECT_EQ(page.GetPixel(0, 0), RGB(255, 127, 127));  // half red over white
+  EXPECT_EQ(page.GetPixel(1, 0), clWhite);             // green at alpha 0 leaves the page
+  auto opaque = Loaded<TBitmap>(file(std::string("\x00\x00\xFF\x00\x00\xFF\x00\x00", 8)));
+  EXPECT_EQ(PixelOf(*opaque, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(PixelOf(*opaque, 1, 0), RGB(0, 255, 0));
+}
+
 TEST(Pictures, IconTakesItsMaskAsTransparency) {
   // The 2 x 2 DIB at double height, then a 1-bit mask clearing the bottom-left pixel.
   std::string dib = Dib2x2(4) + Le32(0x80) + Le32(0);
