@@ -561,11 +561,21 @@ THostTask WaitForTask(THost& host, const std::string& method) {
   return {};
 }
 
+// A client that knows no description of a method sends every text without
+// a size; the method reads such a text as the text it is, as it would a
+// sized one (not as a stream).
+TEST_F(HostServer, ATextWithoutASizeReachesTheMethodAsText) {
+  SetCaller("ana");
+  const std::vector<std::string> names = {"MESSAGE", "COUNT"};
+  EXPECT_EQ(MessageOf([&] { KuvCall("test.raise", names, std::vector<Variant>{Variant("ab"), Variant("3")}, Address()); }),
+            "ababab");
+}
+
 TEST_F(HostServer, RunningCallsAreCancelledByTheirUserOnly) {
   using TCancel = std::function<void(const THostTask& task, int32_t requestNumber, const std::string& user)>;
   const std::pair<const char*, TCancel> routes[] = {
       {"task", [](const THostTask& task, int32_t, const std::string& user) {
-         host_->Tasks().Cancel(task.Number, user, false);
+         host_->Tasks().Cancel(task.RequestId, user, false);
        }},
       {"session", [](const THostTask& task, int32_t, const std::string& user) {
          IntfPtr<THostServices>(new THostServices(*host_, user, "USUARIOS"))->CancelSession(std::to_string(task.Session));
