@@ -21,6 +21,7 @@
 #include "client/methodviews/method_view.h"
 #include "host/host_services.h"
 #include "host/serve_process_for_tests.h"
+#include "host/long_transaction_for_tests.h"
 #include "host/test_logins_for_tests.h"
 #include "host/workstation_log.h"
 #include "server/common/objects/main_thread.h"
@@ -55,18 +56,10 @@ namespace {
 
 constexpr const char* kLongMethod = "hostserve.testes.Demorada";
 
-// A transaction that runs until it is cancelled, one that fails in the
-// database, and the signature of the
-// host's cancel service, which the client needs to send its value.
-constexpr const char* kTestTransactions = R"(interface testes.Demorada
-  kind list
-  field N N 10
-  script <<END
-select count(*) as N from VENDA a, VENDA b, VENDA c, VENDA d
-END
-end
-
-interface testes.Falha
+// Transactions besides the long one: one that fails in the database, one
+// whose columns differ from its fields; and the signature of the host's
+// cancel service, which the client needs to send its value.
+constexpr const char* kTestTransactions = R"(interface testes.Falha
   kind list
   field NADA N 10
   script <<END
@@ -174,7 +167,7 @@ class HostServer : public ::testing::Test {
     setenv("KUV_REGISTRY_FILE", (TestProgramFolder() / "registry").c_str(), 1);
     PrepareProgramFolder(folder, "PORT=0\r\nLIBRARIES=test\r\nLOCATOR=1\r\nLOCATOR_PORT=0\r\n");
     WriteFileAtomic(folder + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=60000\r\n");
-    BuildLibrary(folder, "hostserve", kTestTransactions);
+    BuildLibrary(folder, "hostserve", std::string(test::kLongTransactionSource) + kTestTransactions);
     BuildLibrary(folder, "kuvsystem", kSystemInterfaces);
     ASSERT_TRUE(ForceDirectories(folder + "/schema"));
     for (const std::string table : {"/kuvsys_seguranca.sql", "/kuvsys_userconf.sql"})

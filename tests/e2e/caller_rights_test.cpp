@@ -9,6 +9,7 @@
 #include <map>
 #include <thread>
 
+#include "host/long_transaction_for_tests.h"
 #include "host/serve_process_for_tests.h"
 #include "host/test_logins_for_tests.h"
 #include "platform/os/file_listing.h"
@@ -29,16 +30,8 @@ namespace {
 // The key pair handed to users.BuildRootAccessList: texts no log may keep.
 constexpr const char* kPrivateKeyText = "1011001110001111010101100111";
 
-// A transaction that runs until it is cancelled.
+// The transaction that runs until it is cancelled.
 constexpr const char* kLongMethod = "aceite.testes.Demorada";
-constexpr const char* kLongTransaction = R"(interface testes.Demorada
-  kind list
-  field N N 10
-  script <<END
-select count(*) as N from VENDA a, VENDA b, VENDA c, VENDA d
-END
-end
-)";
 
 std::string Programs() {
   std::string programs(KUVHOST_PATH);
@@ -69,7 +62,7 @@ class CallerRights : public ::testing::Test {
     ForceDirectories(folder + "/mdmeta");
     WriteFileAtomic(folder + "/mdmeta/quillomar.mdu", "<root><cube/></root>");
     ForceDirectories(folder + "/appmap");
-    WriteFileAtomic(folder + "/aceite.txt", kLongTransaction);
+    WriteFileAtomic(folder + "/aceite.txt", test::kLongTransactionSource);
     const std::string build = std::string(KUVINTF_PATH) + " build -o " + folder + "/aceite.kuv " + folder + "/aceite.txt";
     ASSERT_EQ(std::system(build.c_str()), 0) << build;
     serve_ = new TServeProcess(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH, folder);
@@ -206,7 +199,8 @@ TEST_F(CallerRights, GuardedCallsAreRefusedToUsersAndGrantedToAdministrators) {
       {"kuvsystem.users.BuildRootAccessList", {"puk", "prk"}, {Variant(rootKey), Variant(kPrivateKeyText)},
        Denied("users.BuildRootAccessList"), false},
       {"kuvsystem.module.initialize", {}, {}, Denied("MODULE.Initialize"), false},
-      {"kuvsystem.doc_models.uninstallmodule", {"NAME"}, {Variant("nada")}, Denied("DOC_MODELS.UninstallModule"), false},
+      {"kuvsystem.doc_models.installmodule", {"DOC_MODEL"}, {Variant(999999)}, Denied("DOC_MODELS.InstallModule"), false},
+      {"kuvsystem.doc_models.uninstallmodule", {"DOC_MODEL"}, {Variant(999999)}, Denied("DOC_MODELS.UninstallModule"), false},
       {"kuvsystem.intfcust.save", {"name", "level"}, {Variant("quillomar.clientes.Lista"), Variant(0)},
        std::string("Acesso negado: personalização de outro usuário ou nível exige o grupo ADMIN"_w), false},
       {"kuvsystem.intfcust.save", {"name", "level"}, {Variant("quillomar.clientes.Lista"), Variant(1)},
