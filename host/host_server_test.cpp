@@ -656,6 +656,10 @@ TEST_F(HostServer, FailedLoginsAreAnsweredASecondLaterWithoutHoldingAWorker) {
   settings.Package.Workers = 1;
   settings.Locator = false;
   THostServer one(*host_, settings, test::TestLogins());
+  // The sample database is opened before any clock starts (the first test of a process opens it).
+  std::string warmUp;
+  RawCall(one.Address(), "quillomar.clientes.Le", WithSessionKey({}, Login(one.Address(), "ana", test::kAnaPassword, warmUp)),
+          {"CLIENTE"}, {Variant(1)});
   for (const auto& [name, password] : {std::pair{"ana", "errada"}, std::pair{"ninguem", "x"}, std::pair{"", ""}}) {
     const auto start = std::chrono::steady_clock::now();
     std::string failed;
