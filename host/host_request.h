@@ -18,6 +18,8 @@ namespace kuv {
 
 class THost;
 
+inline constexpr int32_t kNoRequestId = -1;
+
 // The set a script reads every parameter record of its call from ("#each()
 // PARAMS as P"): one row per record, in their order.
 inline constexpr const char* kParameterRecordsSet = "PARAMS";
@@ -53,6 +55,10 @@ class THostRequest : public IScriptInput {
   int32_t Session() const { return session_; }
   void SetSession(int32_t session) { session_ = session; }
   void SetTask(int32_t task) { task_ = task; }
+  // The number the caller drew for the request (a network call's request
+  // number), by which it is cancelled; kNoRequestId when it came with none.
+  int32_t RequestId() const { return request_id_; }
+  void SetRequestId(int32_t id) { request_id_ = id; }
   // The caller's context (a package call's context bytes, the command line's
   // --context); a nested request keeps its outer one's.
   const std::string& ContextText() const { return context_text_; }
@@ -85,6 +91,7 @@ class THostRequest : public IScriptInput {
   TCancelToken own_cancel_;
   TCancelToken* cancel_;
   int32_t task_ = 0;
+  int32_t request_id_ = kNoRequestId;
   int32_t session_ = 1;
   bool nested_ = false;
   TkuvTagBag tags_;

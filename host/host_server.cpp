@@ -170,6 +170,7 @@ class THostServer::TMethodCall : public IkuvPackageCall {
     request.SetGroup(session_.Caller().Group);
     TakeParams(request, *params_);
     request.SetSession(entry_.Session);
+    request.SetRequestId(entry_.RequestNumber);
     request.SetContextText(context_text_);
     IntfPtr<THostOutput> output = server_.host_.Run(request);
     if (IntfPtr<IkuvData> rows = output->ResultRows()) rows_ = RowsOfData(rows.get());
@@ -199,7 +200,10 @@ class THostServer::TCancelCall : public IkuvPackageCall {
     THostValues values = ValuesOfParams(*params_);
     if (values.empty() || values.front().second.IsNull() || values.front().second.IsEmpty())
       throw Exception(std::string("Número da requisição não informado"_w));
-    server_.CancelCall(values.front().second.ToInt(), session_.Caller());
+    // As the method "TASKS.Cancel" would, without needing its library.
+    const THostCaller& caller = session_.Caller();
+    IntfPtr<THostServices>(new THostServices(server_.host_, caller.User, caller.Group))
+        ->CancelTask(values.front().second.ToInt());
   }
   void WriteAnswer(TkuvPackageAnswer& answer) override { answer.WriteNoData(); }
 
@@ -348,21 +352,6 @@ bool THostServer::Serves(const std::string& library) const {
   for (const std::string& name : settings_.Libraries)
     if (AnsiSameText(name, library)) return true;
   return !HasFolder(library) && FileExists(ResolveLibraryFileName(library));
-}
-
-void THostServer::CancelCall(int32_t requestNumber, const THostCaller& caller) {
-  // Held throughout: a session's next call cannot start before this one has left the list.
-  std::lock_guard<std::mutex> hold(lock_);
-  auto call = std::find_if(running_.begin(), running_.end(),
-                           [&](const TCallEntry& e) { return e.RequestNumber == requestNumber; });
-  if (call != running_.end())
-    for (const THostTask& task : host_.Tasks().List())
-      if (task.Session == call->Session) {
-        IntfPtr<THostServices> services(new THostServices(host_, caller.User, caller.Group));
-        return services->CancelTask(task.Number);
-      }
-  throw Exception(std::string("Requisição "_w) + std::to_string(requestNumber) +
-                  std::string(" não está em execução"_w));
 }
 
 void THostServer::Enter(const TCallEntry& entry) {

@@ -50,8 +50,9 @@
 // per client address, with the number of those held back.
 //
 // "kuvsystem.tasks.cancel" (its first value: the request number of a call
-// running here) cancels that call by the host's rule: only its user or an
-// administrator may; the call then ends with "Execução cancelada".
+// running here, the task list's REQUESTID) is answered here, as the method
+// "TASKS.Cancel" would be: only the call's user or an administrator may
+// cancel it; the call then ends with "Execução cancelada".
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -115,9 +116,6 @@ class THostServer : public IkuvPackageHandler {
 
   // Whether the locator's answer names this server for the library.
   bool Serves(const std::string& library) const;
-  // Cancels the call with that request number on behalf of caller; raises
-  // "Requisição <n> não está em execução" when no such call runs here.
-  void CancelCall(int32_t requestNumber, const THostCaller& caller);
 
   std::unique_ptr<IkuvPackageCall> ReadRequest(const TkuvCallHeader& header, const std::string& context,
                                                TStream* parameters) override;

@@ -21,6 +21,7 @@
 #include "client/methodviews/method_view.h"
 #include "host/host_services.h"
 #include "host/serve_process_for_tests.h"
+#include "host/long_transaction_for_tests.h"
 #include "host/test_logins_for_tests.h"
 #include "host/workstation_log.h"
 #include "server/common/objects/main_thread.h"
@@ -55,18 +56,10 @@ namespace {
 
 constexpr const char* kLongMethod = "hostserve.testes.Demorada";
 
-// A transaction that runs until it is cancelled, one that fails in the
-// database, and the signature of the
-// host's cancel service, which the client needs to send its value.
-constexpr const char* kTestTransactions = R"(interface testes.Demorada
-  kind list
-  field N N 10
-  script <<END
-select count(*) as N from VENDA a, VENDA b, VENDA c, VENDA d
-END
-end
-
-interface testes.Falha
+// Transactions besides the long one: one that fails in the database, one
+// whose columns differ from its fields; and the signature of the host's
+// cancel service, which the client needs to send its value.
+constexpr const char* kTestTransactions = R"(interface testes.Falha
   kind list
   field NADA N 10
   script <<END
@@ -174,7 +167,7 @@ class HostServer : public ::testing::Test {
     setenv("KUV_REGISTRY_FILE", (TestProgramFolder() / "registry").c_str(), 1);
     PrepareProgramFolder(folder, "PORT=0\r\nLIBRARIES=test\r\nLOCATOR=1\r\nLOCATOR_PORT=0\r\n");
     WriteFileAtomic(folder + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=60000\r\n");
-    BuildLibrary(folder, "hostserve", kTestTransactions);
+    BuildLibrary(folder, "hostserve", std::string(test::kLongTransactionSource) + kTestTransactions);
     BuildLibrary(folder, "kuvsystem", kSystemInterfaces);
     ASSERT_TRUE(ForceDirectories(folder + "/schema"));
     for (const std::string table : {"/kuvsys_seguranca.sql", "/kuvsys_userconf.sql"})
@@ -561,11 +554,21 @@ THostTask WaitForTask(THost& host, const std::string& method) {
   return {};
 }
 
+// A client that knows no description of a method sends every text without
+// a size; the method reads such a text as the text it is, as it would a
+// sized one (not as a stream).
+TEST_F(HostServer, ATextWithoutASizeReachesTheMethodAsText) {
+  SetCaller("ana");
+  const std::vector<std::string> names = {"MESSAGE", "COUNT"};
+  EXPECT_EQ(MessageOf([&] { KuvCall("test.raise", names, std::vector<Variant>{Variant("ab"), Variant("3")}, Address()); }),
+            "ababab");
+}
+
 TEST_F(HostServer, RunningCallsAreCancelledByTheirUserOnly) {
   using TCancel = std::function<void(const THostTask& task, int32_t requestNumber, const std::string& user)>;
   const std::pair<const char*, TCancel> routes[] = {
       {"task", [](const THostTask& task, int32_t, const std::string& user) {
-         host_->Tasks().Cancel(task.Number, user, false);
+         host_->Tasks().Cancel(task.RequestId, user, false);
        }},
       {"session", [](const THostTask& task, int32_t, const std::string& user) {
          IntfPtr<THostServices>(new THostServices(*host_, user, "USUARIOS"))->CancelSession(std::to_string(task.Session));
@@ -653,6 +656,10 @@ TEST_F(HostServer, FailedLoginsAreAnsweredASecondLaterWithoutHoldingAWorker) {
   settings.Package.Workers = 1;
   settings.Locator = false;
   THostServer one(*host_, settings, test::TestLogins());
+  // The sample database is opened before any clock starts (the first test of a process opens it).
+  std::string warmUp;
+  RawCall(one.Address(), "quillomar.clientes.Le", WithSessionKey({}, Login(one.Address(), "ana", test::kAnaPassword, warmUp)),
+          {"CLIENTE"}, {Variant(1)});
   for (const auto& [name, password] : {std::pair{"ana", "errada"}, std::pair{"ninguem", "x"}, std::pair{"", ""}}) {
     const auto start = std::chrono::steady_clock::now();
     std::string failed;

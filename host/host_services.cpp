@@ -17,6 +17,7 @@ bool IsAdministrator(const std::string& group) { return AnsiSameText(group, kAdm
 void AppendTask(TkuvRecordsetData& rows, const THostTask& t) {
   rows.Append();
   rows.SetField("TASK", t.Number);
+  rows.SetField("REQUESTID", t.RequestId);
   rows.SetField("SESSION", t.Session);
   rows.SetField("METHOD", t.Method);
   rows.SetField("USER", t.User);
@@ -24,7 +25,7 @@ void AppendTask(TkuvRecordsetData& rows, const THostTask& t) {
 }
 
 const std::vector<TScriptColumn> kTaskColumns = {
-    {"TASK", kuvftInteger, 0}, {"SESSION", kuvftInteger, 0}, {"METHOD", kuvftString, 255},
+    {"TASK", kuvftInteger, 0}, {"REQUESTID", kuvftInteger, 0}, {"SESSION", kuvftInteger, 0}, {"METHOD", kuvftString, 255},
     {"USER", kuvftString, 64}, {"STARTED", kuvftDateTime, 0}};
 
 // The journal entries that pass, as rows: the reader's own, or anyone's for
@@ -72,7 +73,7 @@ IntfPtr<IkuvData> THostServices::TaskList() {
   return IntfPtr<IkuvData>(rows.get());
 }
 
-void THostServices::CancelTask(int32_t task) { host_.Tasks().Cancel(task, user_, IsAdministrator(group_)); }
+void THostServices::CancelTask(int32_t requestId) { host_.Tasks().Cancel(requestId, user_, IsAdministrator(group_)); }
 
 IntfPtr<IkuvData> THostServices::SessionList() {
   TScriptRows rows = NewScriptRows({{"SESSIONKEY", kuvftString, 20},

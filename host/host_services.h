@@ -24,7 +24,8 @@ class THostServices : public TInterfacedObject, public IkuvHostServices {
 
   // TASK, SESSION, METHOD, USER, STARTED.
   IntfPtr<IkuvData> TaskList() override;
-  void CancelTask(int32_t task) override;
+  // By the request number of the task list's REQUESTID.
+  void CancelTask(int32_t requestId) override;
   // SESSIONKEY, SESSION, USER, WORKSTATION, STARTED, LASTCALL: the live
   // sessions, then those of running tasks of no login (the command line's).
   IntfPtr<IkuvData> SessionList() override;

@@ -1,12 +1,9 @@
 #include "host/host_sessions.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 
-#include "platform/core/exception.h"
+#include "platform/os/random_bytes.h"
 #include "platform/values/date_time.h"
 
 namespace kuv {
@@ -20,16 +17,6 @@ constexpr int64_t kSweepMs = 60000;
 int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-void RandomBytes(void* buffer, size_t size) {
-  auto* bytes = static_cast<uint8_t*>(buffer);
-  for (size_t done = 0; done < size;) {
-    ssize_t n = getrandom(bytes + done, size - done, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) RaiseLastOSError("getrandom");
-    done += static_cast<size_t>(n);
-  }
 }
 
 int HexDigit(char c) {

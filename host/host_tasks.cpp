@@ -9,6 +9,7 @@
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
+#include "server/common/remote/request_number.h"
 
 namespace kuv {
 
@@ -37,6 +38,14 @@ std::string ParamsText(const std::string& method, const THostValues& params) {
   return text;
 }
 
+bool MayCancel(const std::string& owner, const std::string& user, bool administrator) {
+  return administrator || AnsiSameText(owner, user);
+}
+
+[[noreturn]] void RaiseMayNotCancel() {
+  throw Exception(std::string("Somente o usuário da tarefa ou um administrador pode cancelá-la"_w));
+}
+
 }  // namespace
 
 bool IsSecretParameter(const std::string& method, const std::string& name) {
@@ -46,7 +55,13 @@ bool IsSecretParameter(const std::string& method, const std::string& name) {
 }
 
 int32_t THostTasks::Start(THostRequest& request) {
-  THostTask task{0,     request.Session(), request.Method(), request.User(), Now(), ParamsText(request.Method(), request.Params()),
+  THostTask task{0,
+                 request.RequestId() == kNoRequestId ? NextRequestNumber() : request.RequestId(),
+                 request.Session(),
+                 request.Method(),
+                 request.User(),
+                 Now(),
+                 ParamsText(request.Method(), request.Params()),
                  static_cast<int32_t>(1 + request.LaterRecords().size())};
   std::lock_guard g(lock_);
   task.Number = next_++;
@@ -79,11 +94,19 @@ std::vector<THostTask> THostTasks::List() {
   return tasks;
 }
 
-void THostTasks::Cancel(int32_t number, const std::string& user, bool administrator) {
+void THostTasks::Cancel(int32_t requestId, const std::string& user, bool administrator) {
   std::lock_guard g(lock_);
-  auto it = std::find_if(running_.begin(), running_.end(), [&](const TEntry& e) { return e.Task.Number == number; });
-  if (it == running_.end()) throw Exception(std::string("Tarefa "_w) + std::to_string(number) + std::string(" não encontrada"_w));
-  CancelEntry(*it, user, administrator);
+  bool found = false, cancelled = false;
+  for (const auto& e : running_) {
+    if (e.Task.RequestId != requestId) continue;
+    found = true;
+    if (!MayCancel(e.Task.User, user, administrator)) continue;
+    e.Request->Cancel().Cancel();
+    cancelled = true;
+  }
+  if (!found)
+    throw Exception(std::string("Requisição "_w) + std::to_string(requestId) + std::string(" não está em execução"_w));
+  if (!cancelled) RaiseMayNotCancel();
 }
 
 void THostTasks::CancelSession(int32_t session, const std::string& user, bool administrator) {
@@ -99,8 +122,7 @@ void THostTasks::CancelSessionExcept(int32_t session, int32_t except) {
 }
 
 void CheckMayCancel(const std::string& owner, const std::string& user, bool administrator) {
-  if (!administrator && !AnsiSameText(owner, user))
-    throw Exception(std::string("Somente o usuário da tarefa ou um administrador pode cancelá-la"_w));
+  if (!MayCancel(owner, user, administrator)) RaiseMayNotCancel();
 }
 void THostTasks::CancelEntry(const TEntry& entry, const std::string& user, bool administrator) {
   CheckMayCancel(entry.Task.User, user, administrator);

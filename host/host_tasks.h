@@ -1,8 +1,8 @@
 #pragma once
 // The requests running in the host, by task number, so that the host
-// services can list and cancel them, and the journal of the last finished
-// ones (the transaction log). Only the user who made a request, or an
-// administrator, may cancel it.
+// services can list them and cancel them by request number, and the journal
+// of the last finished ones (the transaction log). Only the user who made a
+// request, or an administrator, may cancel it.
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -14,6 +14,9 @@ class THostRequest;
 
 struct THostTask {
   int32_t Number = 0;
+  // The request number the caller drew (a network call's); a request that
+  // came with none draws one as clients do, so every task has one.
+  int32_t RequestId = 0;
   int32_t Session = 0;
   std::string Method;
   std::string User;
@@ -48,9 +51,12 @@ class THostTasks {
   int32_t Start(THostRequest& request);
   void Finish(int32_t number, int64_t milliseconds, const std::string& result);
   std::vector<THostTask> List();
-  // Raises "Tarefa <n> não encontrada" or, for another user who is no
-  // administrator, "Somente o usuário da tarefa ou um administrador pode cancelá-la".
-  void Cancel(int32_t number, const std::string& user, bool administrator);
+  // Cancels the running tasks of that request number which the user may
+  // cancel (numbers drawn by different clients may meet). Raises
+  // "Requisição <n> não está em execução" when none runs, or, when every one
+  // is another user's and the user is no administrator, "Somente o usuário
+  // da tarefa ou um administrador pode cancelá-la".
+  void Cancel(int32_t requestId, const std::string& user, bool administrator);
   // Cancels every task of a session, with the same rule.
   void CancelSession(int32_t session, const std::string& user, bool administrator);
   // Cancels every task of a session except one (the caller's own request).

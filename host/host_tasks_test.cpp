@@ -33,18 +33,20 @@ TEST(HostTasks, OnlyTheTasksUserOrAnAdministratorCancelsIt) {
   THost host({});
   THostRequest maria(host, "quillomar.vendas.Todas", {}, "maria", "");
   maria.SetSession(7);
+  maria.SetRequestId(4242);
   THostTasks& tasks = host.Tasks();
   int32_t number = tasks.Start(maria);
   maria.SetTask(number);
   ASSERT_EQ(tasks.List().size(), 1u);
   EXPECT_EQ(tasks.List()[0].Session, 7);
+  EXPECT_EQ(tasks.List()[0].RequestId, 4242);
 
-  EXPECT_EQ(MessageOf([&] { tasks.Cancel(number, "joao", false); }),
+  EXPECT_EQ(MessageOf([&] { tasks.Cancel(4242, "joao", false); }),
             std::string("Somente o usuário da tarefa ou um administrador pode cancelá-la"_w));
   EXPECT_FALSE(maria.Cancel().Cancelled());
-  EXPECT_EQ(MessageOf([&] { tasks.Cancel(number + 1, "maria", false); }),
-            "Tarefa " + std::to_string(number + 1) + std::string(" não encontrada"_w));
-  tasks.Cancel(number, "MARIA", false);  // user names compare ignoring case
+  EXPECT_EQ(MessageOf([&] { tasks.Cancel(number, "maria", false); }),  // a task number is no request number
+            std::string("Requisição "_w) + std::to_string(number) + std::string(" não está em execução"_w));
+  tasks.Cancel(4242, "MARIA", false);  // user names compare ignoring case
   EXPECT_TRUE(maria.Cancel().Cancelled());
 
   THostRequest joao(host, "x", {}, "joao", "");
@@ -59,6 +61,28 @@ TEST(HostTasks, OnlyTheTasksUserOrAnAdministratorCancelsIt) {
   ASSERT_EQ(journal.size(), 1u);
   EXPECT_EQ(journal[0].Milliseconds, 12);
   EXPECT_TRUE(tasks.List().empty());
+}
+
+// Request numbers are drawn by each client: two may meet, and a request of
+// no client draws its own.
+TEST(HostTasks, ARequestNumberCancelsOnlyTheTasksTheCallerMayCancel) {
+  THost host({});
+  THostTasks& tasks = host.Tasks();
+  THostRequest maria(host, "a", {}, "maria", ""), joao(host, "b", {}, "joao", ""), own(host, "c", {}, "", "");
+  maria.SetRequestId(77);
+  joao.SetRequestId(77);
+  tasks.Start(maria);
+  tasks.Start(joao);
+  tasks.Start(own);
+  tasks.Cancel(77, "joao", false);
+  EXPECT_TRUE(joao.Cancel().Cancelled());
+  EXPECT_FALSE(maria.Cancel().Cancelled());
+  tasks.Cancel(77, "admin", true);
+  EXPECT_TRUE(maria.Cancel().Cancelled());
+  const int32_t drawn = tasks.List().back().RequestId;
+  EXPECT_GE(drawn, 0);
+  tasks.Cancel(drawn, "", false);
+  EXPECT_TRUE(own.Cancel().Cancelled());
 }
 
 TEST(HostTasks, NestedRequestsShareTheOuterCancellation) {

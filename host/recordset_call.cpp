@@ -1,6 +1,7 @@
 #include "host/recordset_call.h"
 
 #include "host/host.h"
+#include "server/common/defs/field_type.h"
 #include "server/common/objects/istream_stream_adapter.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
@@ -8,13 +9,22 @@
 namespace kuv {
 
 namespace {
+// A parameter's value as methods read it: a text without a size (what a
+// client that knows no description of the method sends for every text) is
+// the text it holds, as a sized one is; blobs stay streams and nested
+// records rowsets.
+Variant ParamValueOf(TkuvRecordsetData& rows, TkuvRecordset& params, int32_t field) {
+  if (params.FieldDef(field).DataType() != kTypeText || params.IsNull(field)) return rows.ValueByIndex(field);
+  return params.GetValueByIndex(field);
+}
+
 // The fields of the first record, or of every record.
 std::vector<THostValues> RecordsOfParams(TkuvRecordset& params, bool firstOnly) {
   std::vector<THostValues> records;
   IntfPtr<TkuvRecordsetData> rows(new TkuvRecordsetData(params));
   for (rows->First(); !rows->Eof() && !(firstOnly && !records.empty()); rows->Next()) {
     THostValues& values = records.emplace_back();
-    for (int32_t i = 0; i < rows->FieldCount(); ++i) values.emplace_back(rows->FieldName(i), rows->ValueByIndex(i));
+    for (int32_t i = 0; i < rows->FieldCount(); ++i) values.emplace_back(rows->FieldName(i), ParamValueOf(*rows, params, i));
   }
   return records;
 }

@@ -1,11 +1,8 @@
 #include "platform/os/object_names.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstdio>
 
-#include "platform/core/exception.h"
+#include "platform/os/random_bytes.h"
 
 namespace kuv {
 
@@ -26,9 +23,7 @@ std::string NameHashHex(std::string_view text) {
 
 std::string RandomHex() {
   uint64_t bits = 0;
-  while (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
-    if (errno != EINTR) RaiseLastOSError("getrandom");
-  }
+  RandomBytes(&bits, sizeof bits);
   char buf[17];
   std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(bits));
   return buf;

@@ -13,6 +13,7 @@
 #include "platform/values/number_format.h"
 #include "server/common/entry/method_registry.h"
 #include "server/system/doc_model_names.h"
+#include "server/system/host_routines.h"
 #include "server/system/system_method_frame.h"
 
 namespace kuv {
@@ -81,8 +82,7 @@ std::string FieldInsertLines(const char* modelRef) {
 }
 
 void CheckAdmin(IkuvInput* in, const char* method) {
-  if (!AnsiSameText(in->GroupName(), "ADMIN"))
-    throw Exception(std::string("Acesso negado: DOC_MODELS.") + method + " exige o grupo ADMIN");
+  RequireGroup(in, std::string("DOC_MODELS.") + method, kAdministratorGroupName);
 }
 
 // Runs a "#CALL" step; a step that answers no row stops the installation.

@@ -11,6 +11,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
 #include "server/common/entry/method_registry.h"
+#include "server/system/host_routines.h"
 #include "server/system/module_install.h"
 #include "server/system/module_zip.h"
 #include "server/system/system_method_frame.h"
@@ -22,8 +23,7 @@ namespace {
 constexpr const char* kModulesDataSource = "quillomar";
 
 void CheckModuleAdmin(IkuvInput* in, const char* method) {
-  if (!AnsiSameText(in->GroupName(), "ADMIN"))
-    throw Exception(std::string("Acesso negado: MODULE.") + method + " exige o grupo ADMIN");
+  RequireGroup(in, std::string("MODULE.") + method, kAdministratorGroupName);
 }
 
 void CheckPackExists(const std::string& pack) {

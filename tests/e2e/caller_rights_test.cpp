@@ -5,16 +5,23 @@
 // journal.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "host/long_transaction_for_tests.h"
 #include "host/serve_process_for_tests.h"
 #include "host/test_logins_for_tests.h"
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
+#include "reports/rendering/users/user_list.h"
 #include "server/common/process/process_context_text.h"
 #include "server/common/process/process_info.h"
 #include "server/common/remote/kuv_call.h"
 #include "server/common/remote/session_context.h"
+#include "server/common/security/kuv_storage.h"
 #include "server/common/streams/tag_bag.h"
 
 namespace kuv {
@@ -22,6 +29,9 @@ namespace {
 
 // The key pair handed to users.BuildRootAccessList: texts no log may keep.
 constexpr const char* kPrivateKeyText = "1011001110001111010101100111";
+
+// The transaction that runs until it is cancelled.
+constexpr const char* kLongMethod = "aceite.testes.Demorada";
 
 std::string Programs() {
   std::string programs(KUVHOST_PATH);
@@ -52,6 +62,9 @@ class CallerRights : public ::testing::Test {
     ForceDirectories(folder + "/mdmeta");
     WriteFileAtomic(folder + "/mdmeta/quillomar.mdu", "<root><cube/></root>");
     ForceDirectories(folder + "/appmap");
+    WriteFileAtomic(folder + "/aceite.txt", test::kLongTransactionSource);
+    const std::string build = std::string(KUVINTF_PATH) + " build -o " + folder + "/aceite.kuv " + folder + "/aceite.txt";
+    ASSERT_EQ(std::system(build.c_str()), 0) << build;
     serve_ = new TServeProcess(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH, folder);
     address_ = serve_->Address();
     ASSERT_NE(address_, "") << ReadFileBytes(folder + "/serve.err");
@@ -108,6 +121,52 @@ class CallerRights : public ::testing::Test {
     return state;
   }
 
+  // The long transaction, called in that session on a thread of its own.
+  class TRunningCall {
+   public:
+    // Returns once the call runs: its row of the task list is then Row.
+    TRunningCall(const std::string& key, const std::string& user) {
+      SetContext(key);  // the process's context, read when the call goes out
+      thread_ = std::thread([this] {
+        try {
+          KuvCall(kLongMethod, {}, {}, address_);
+        } catch (const std::exception& e) {
+          error_ = e.what();
+        }
+      });
+      for (int i = 0; i < 400 && Row.empty(); ++i) {
+        Row = TaskRow(key, user);
+        if (Row.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      }
+      EXPECT_FALSE(Row.empty()) << user << "'s call never ran";
+    }
+    ~TRunningCall() {
+      if (thread_.joinable()) thread_.join();
+    }
+    // Its error text once it has ended.
+    std::string Error() {
+      thread_.join();
+      return error_;
+    }
+    std::map<std::string, std::string> Row;
+
+   private:
+    std::thread thread_;
+    std::string error_;
+  };
+  // The user's running call of the long transaction in the task list read
+  // in that session, field by field; empty when there is none.
+  static std::map<std::string, std::string> TaskRow(const std::string& key, const std::string& user) {
+    SetContext(key);
+    std::unique_ptr<TkuvClientRecordset> rows = KuvCall("kuvsystem.tasks.list", {}, {}, address_);
+    std::map<std::string, std::string> row;
+    for (rows->First(); !rows->Eof() && row.empty(); rows->Next()) {
+      if (rows->GetValue("METHOD").ToString() != kLongMethod || rows->GetValue("USER").ToString() != user) continue;
+      for (int32_t f = 0; f < rows->FieldCount(); ++f) row[rows->FieldDef(f).Name()] = rows->GetValueByIndex(f).ToString();
+    }
+    return row;
+  }
+
   static inline ScratchFolder* folder_ = nullptr;
   static inline TServeProcess* serve_ = nullptr;
   static inline std::string address_, ana_, admin_;
@@ -135,10 +194,13 @@ TEST_F(CallerRights, GuardedCallsAreRefusedToUsersAndGrantedToAdministrators) {
        Denied("DBMETA.AddOrAlterTable"), false},
       {"kuvsystem.mdmeta.write", {"OBJNAME", "DATA"}, {Variant("quillomar.mdu"), Variant("<root><cube/></root>")}, Denied("MDMETA.Write"), false},
       {"kuvsystem.files.updatelib", {"SOURCELIB", "DESTLIB"}, {Variant("novo.kuv"), Variant("servidor")}, Denied("FILES.UpdateLIb"), false},
+      {"kuvsystem.files.writefile", {"FILENAME", "POSITION", "BUFFER", "NBYTES"},
+       {Variant("apps\\novo.bpl"), Variant(0), Variant("MZ"), Variant(2)}, Denied("FILES.WriteFile"), true},
       {"kuvsystem.users.BuildRootAccessList", {"puk", "prk"}, {Variant(rootKey), Variant(kPrivateKeyText)},
        Denied("users.BuildRootAccessList"), false},
       {"kuvsystem.module.initialize", {}, {}, Denied("MODULE.Initialize"), false},
-      {"kuvsystem.doc_models.uninstallmodule", {"NAME"}, {Variant("nada")}, Denied("DOC_MODELS.UninstallModule"), false},
+      {"kuvsystem.doc_models.installmodule", {"DOC_MODEL"}, {Variant(999999)}, Denied("DOC_MODELS.InstallModule"), false},
+      {"kuvsystem.doc_models.uninstallmodule", {"DOC_MODEL"}, {Variant(999999)}, Denied("DOC_MODELS.UninstallModule"), false},
       {"kuvsystem.intfcust.save", {"name", "level"}, {Variant("quillomar.clientes.Lista"), Variant(0)},
        std::string("Acesso negado: personalização de outro usuário ou nível exige o grupo ADMIN"_w), false},
       {"kuvsystem.intfcust.save", {"name", "level"}, {Variant("quillomar.clientes.Lista"), Variant(1)},
@@ -167,6 +229,81 @@ TEST_F(CallerRights, GuardedCallsAreRefusedToUsersAndGrantedToAdministrators) {
   for (const std::string& key : {ana_, admin_})
     EXPECT_EQ(Error(key, "KUVSYSTEM.MESSENGER.GetConfig", {}, {}),
               std::string("Acesso negado: KUVSYSTEM.MESSENGER.GetConfig só pode ser chamado por outro método"_w));
+}
+
+// Another user's running call or session: refused to a user (the call runs
+// on), granted to an administrator; one's own, granted.
+TEST_F(CallerRights, OnlyTheOwnerOrAnAdministratorCancelsACallOrASession) {
+  struct Route {
+    const char* Method;
+    const char* Param;
+    const char* Column;  // of the task list, the value the route is given
+  };
+  const Route routes[] = {{"kuvsystem.tasks.cancel", "REQUESTID", "REQUESTID"},
+                          {"kuvsystem.sessions.cancel", "SESSIONKEY", "SESSION"}};
+  const std::string onlyOwner("Somente o usuário da tarefa ou um administrador pode cancelá-la"_w);
+  const std::string cancelled("Execução cancelada"_w);
+  const std::vector<std::pair<std::string, std::string>> forged = {{"KUVCONTEXT/USER/1.0", "admin"}, {"KUVCONTEXT/GROUP/1.0", "ADMIN"}};
+  for (const Route& r : routes) {
+    const std::string adminKey = Login("admin", test::kTestUsers[2].Password);
+    TRunningCall adminCall(adminKey, "admin");
+    const Variant adminTarget(adminCall.Row[r.Column]);
+    EXPECT_EQ(Error(ana_, r.Method, {r.Param}, {adminTarget}), onlyOwner) << r.Method;
+    EXPECT_EQ(Error(ana_, r.Method, {r.Param}, {adminTarget}, forged), onlyOwner) << r.Method << " with a forged context";
+    EXPECT_EQ(TaskRow(adminKey, "admin"), adminCall.Row) << r.Method << ": admin's call runs on";
+
+    const std::string anaKey = Login("ana", test::kTestUsers[0].Password);
+    TRunningCall anaCall(anaKey, "ana");
+    EXPECT_EQ(Error(admin_, r.Method, {r.Param}, {Variant(anaCall.Row[r.Column])}), "") << r.Method;
+    EXPECT_EQ(anaCall.Error(), cancelled) << r.Method;
+
+    EXPECT_EQ(Error(adminKey, r.Method, {r.Param}, {adminTarget}), "") << r.Method;
+    EXPECT_EQ(adminCall.Error(), cancelled) << r.Method;
+  }
+}
+
+// A program that logs its users in itself, with the user list over the
+// security storage, reads their records as the user it logs in: ana's
+// client may read admin's record only once it is logged in as admin.
+TEST_F(CallerRights, AUserListLoginLogsTheClientInAsThatUser) {
+  const TkuvClientSettings before = TkuvClientCfg::Settings();
+  TkuvClientSettings settings = before;
+  settings.ForceAddress = address_;  // the storage's calls find this server
+  TkuvClientCfg::SetSettings(settings);
+  // The client's program folder holds the interface library of the storage's transactions.
+  const std::string client = folder_->Path() + "/cliente";
+  ForceDirectories(client);
+  WriteFileAtomic(client + "/quillomar.kuv", ReadFileBytes(Programs() + "quillomar.kuv"));
+  const char* programPath = std::getenv("KUV_PROGRAM_PATH");
+  const std::string previousPath = programPath ? programPath : "";
+  setenv("KUV_PROGRAM_PATH", (client + "/cliente").c_str(), 1);
+  test::LogClientInAs(test::kTestUsers[0]);
+  SetContext({});  // the client's own session
+  TkuvStorage storage;
+  TUserList list;
+  list.SetStorage(&storage);
+  TPublicKey root;
+  StrToPublicKey(ReadFileBytes(folder_->Path() + "/kuvroot.key"), root);
+  list.SetRootKey(root);
+  EXPECT_EQ(list.Login("admin", test::kTestUsers[2].Password, 0)->Name(), "admin");
+  EXPECT_EQ(TkuvClientCfg::Settings().User, "admin");
+  const auto asClient = [] {  // an administrator's call in the client's own session
+    return Error({}, "kuvsystem.direct.passthrough", {"DATASOURCE", "SCRIPT"},
+                 {Variant("QUILLOMAR"), Variant("select count(*) from CLIENTE")});
+  };
+  EXPECT_EQ(asClient(), "") << "the client's calls go as admin";
+  try {
+    list.Login("ana", "senha-errada-2718", 0);
+    ADD_FAILURE() << "a wrong password logged in";
+  } catch (const std::exception& e) {
+    EXPECT_TRUE(std::string(e.what()).ends_with(test::kFailedLoginText)) << e.what();  // the storage names its call
+  }
+  EXPECT_EQ(TkuvClientCfg::Settings().User, "admin") << "a failed login keeps the client's user";
+  EXPECT_EQ(asClient(), "");
+  test::LogClientInAs(test::kTestUsers[0]);
+  TkuvClientCfg::SetSettings(before);
+  if (previousPath.empty()) unsetenv("KUV_PROGRAM_PATH");
+  else setenv("KUV_PROGRAM_PATH", previousPath.c_str(), 1);
 }
 
 // Every file under folder, as one text.

@@ -103,7 +103,7 @@ void CancelSelf(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     auto tasks = services->TaskList();
     for (tasks->First(); !tasks->Eof(); tasks->Next())
-      if (tasks->FieldText("METHOD") == "test.cancelself") services->CancelTask(tasks->Value("TASK").ToInt());
+      if (tasks->FieldText("METHOD") == "test.cancelself") services->CancelTask(tasks->Value("REQUESTID").ToInt());
   });
   struct Join {
     std::thread& t;

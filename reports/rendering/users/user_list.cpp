@@ -5,6 +5,7 @@
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
 #include "reports/rendering/users/user_messages.h"
+#include "server/common/entry/broker_bridge.h"
 
 namespace kuv {
 namespace {
@@ -53,6 +54,8 @@ TUser* TUserList::BeginLogin(const std::string& name, const std::string& passwor
   password_optional_ = passwordOptional && mode == 3;
   pending_ = std::make_unique<TUser>(*this);
   try {
+    if ((mode == 0 || mode == 1) && !CurrentServerContext())
+      client_login_ = std::make_unique<TClientLoginSwitch>(name, password);
     Request(kUserRootKey, &TUserList::RootAnswered);
   } catch (...) {
     WipePassword();
@@ -116,6 +119,8 @@ void TUserList::UserAnswered(const std::string& errorText, std::unique_ptr<TStre
 
 void TUserList::Finish(TUser* user, const std::string& errorText) {
   WipePassword();
+  if (user && client_login_) client_login_->Keep();
+  client_login_.reset();
   TLoginDone done = std::move(done_);
   done_ = nullptr;
   struct TEnd {
@@ -131,6 +136,7 @@ void TUserList::Finish(TUser* user, const std::string& errorText) {
 }
 
 void TUserList::EndPending() {
+  client_login_.reset();
   pending_.reset();
   pending_request_.reset();
 }

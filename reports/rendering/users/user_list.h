@@ -8,6 +8,11 @@
 // record signed by another key, are refused. Reads go through the storage
 // the owner sets (not owned).
 //
+// In a client (no server context on the thread), an ordinary login (modes
+// 0 and 1) first switches the client's own logins to servers to the same
+// name and password, so that the records are read as that user; a failed
+// login switches them back.
+//
 // Login modes: 0 ordinary; 1 signatures of the records read are kept for a
 // later check instead of verified now; 2 check only (the logged-in user
 // stays); 3 the password is the text form of a public key, which must be the
@@ -19,6 +24,7 @@
 
 #include "reports/rendering/users/login_clock.h"
 #include "reports/rendering/users/user.h"
+#include "server/common/remote/client_session.h"
 #include "server/common/security/async_token.h"
 #include "server/common/security/custom_storage.h"
 
@@ -98,6 +104,7 @@ class TUserList {
   bool synchronous_ = false;
   TLoginDone done_;
   TServerClock clock_ = ServerMethodNow;
+  std::unique_ptr<TClientLoginSwitch> client_login_;  // of the pending login
 };
 
 }  // namespace kuv

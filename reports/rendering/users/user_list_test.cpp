@@ -7,6 +7,8 @@
 #include "platform/core/exception.h"
 #include "reports/rendering/users/user_messages.h"
 #include "reports/rendering/users/user_store_for_tests.h"
+#include "server/common/remote/client_session.h"
+#include "server/common/remote/client_settings.h"
 #include "server/common/security/group_cipher.h"
 
 namespace kuv {
@@ -101,6 +103,27 @@ TEST_F(UserList, ALoginChecksThePasswordAndHandsOverTheUser) {
   EXPECT_EQ(list_.LoggedInUser(), user) << "a failed login keeps the previous user";
   EXPECT_FALSE(list_.LoggingIn());
   EXPECT_EQ(storage_.Writes, 0);
+}
+
+// Outside the server the client's own logins follow the user logged in;
+// a failed login, and a check only, leave them as they were.
+TEST_F(UserList, AClientLogsItsCallsInAsTheUserItLogsIn) {
+  Store({});
+  Store({.Name = "bia"});
+  const TkuvClientSettings before = TkuvClientCfg::Settings();
+  TkuvClientSettings settings = before;
+  settings.User = "outro";
+  TkuvClientCfg::SetSettings(settings);
+  EXPECT_EQ(LoginError("ana", "errada"), kInvalid);
+  EXPECT_EQ(TkuvClientCfg::Settings().User, "outro");
+  list_.Login("ana", "segredo", 0);
+  EXPECT_EQ(TkuvClientCfg::Settings().User, "ana");
+  list_.Login("bia", "segredo", 2);
+  EXPECT_EQ(TkuvClientCfg::Settings().User, "ana");
+  list_.Login("bia", "segredo", 1);
+  EXPECT_EQ(TkuvClientCfg::Settings().User, "bia");
+  LogoutClientSessions();
+  TkuvClientCfg::SetSettings(before);
 }
 
 TEST_F(UserList, AnAdministratorReceivesTheSigningExponent) {

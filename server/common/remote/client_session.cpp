@@ -23,6 +23,8 @@ namespace kuv {
 
 namespace {
 
+void WipeLogin(TClientLogin&& login) { explicit_bzero(login.Password.data(), login.Password.size()); }
+
 class TClientSessions {
  public:
   std::string Key(const std::string& address, const std::string& stale) {
@@ -36,7 +38,10 @@ class TClientSessions {
     return key;
   }
 
-  void LogoutAll() {
+  void LogoutAll() { WipeLogin(Switch({TkuvClientCfg::Settings().User, {}, false})); }
+
+  // Ends the sessions and logs in as next from now on; answers the login before.
+  TClientLogin Switch(TClientLogin next) {
     std::lock_guard<std::mutex> one(login_lock_);
     std::map<std::string, std::string> keys;
     {
@@ -44,9 +49,13 @@ class TClientSessions {
       keys.swap(keys_);
     }
     for (const auto& [address, key] : keys) Logout(address, key);
-    explicit_bzero(password_.data(), password_.size());
-    password_.clear();
-    have_password_ = false;
+    TkuvClientSettings settings = TkuvClientCfg::Settings();
+    TClientLogin previous{settings.User, std::move(password_), have_password_};
+    settings.User = std::move(next.User);
+    TkuvClientCfg::SetSettings(settings);
+    password_ = std::move(next.Password);
+    have_password_ = next.HasPassword;
+    return previous;
   }
 
  private:
@@ -140,5 +149,13 @@ std::string ClientSessionKey(const std::string& address, const std::string& stal
 }
 
 void LogoutClientSessions() { Sessions().LogoutAll(); }
+
+TClientLoginSwitch::TClientLoginSwitch(const std::string& user, const std::string& password)
+    : previous_(Sessions().Switch({user, password, true})) {}
+
+TClientLoginSwitch::~TClientLoginSwitch() {
+  if (!kept_) WipeLogin(Sessions().Switch(previous_));
+  WipeLogin(std::move(previous_));
+}
 
 }  // namespace kuv

@@ -22,4 +22,32 @@ std::string ClientSessionKey(const std::string& address, const std::string& stal
 // user the settings name then.
 void LogoutClientSessions();
 
+// A program that logs its users in itself switches the client's logins to
+// the user it logs in: the sessions end, and the next call to each server
+// logs in with that name and password (kept in memory only). Unless the
+// switch is kept, its end switches back to the user and password before,
+// ending the sessions of the one tried.
+// Who the client logs in as: the password when it has one, else the
+// settings' (TkuvClientCfg::Password) is asked at the next login.
+struct TClientLogin {
+  std::string User;
+  std::string Password;
+  bool HasPassword = false;
+};
+
+class TClientLoginSwitch {
+ public:
+  TClientLoginSwitch(const std::string& user, const std::string& password);
+  ~TClientLoginSwitch();
+  TClientLoginSwitch(const TClientLoginSwitch&) = delete;
+  TClientLoginSwitch& operator=(const TClientLoginSwitch&) = delete;
+
+  // The user logged in: the client stays logged in as them.
+  void Keep() { kept_ = true; }
+
+ private:
+  TClientLogin previous_;
+  bool kept_ = false;
+};
+
 }  // namespace kuv

@@ -2,12 +2,9 @@
 // in turn and indexes the memory with bits 2-9 and 10-17 of its words.
 #include "server/common/security/random_isaac.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <string>
 
-#include "platform/core/exception.h"
+#include "platform/os/random_bytes.h"
 
 namespace kuv {
 namespace {
@@ -75,16 +72,7 @@ void IsaacInit(TIsaacState& s) {
 
 TIsaacBlock OsSeed() {
   TIsaacBlock seed;
-  auto* bytes = reinterpret_cast<char*>(seed.data());
-  size_t done = 0;
-  while (done < sizeof(seed)) {
-    const ssize_t n = getrandom(bytes + done, sizeof(seed) - done, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      RaiseLastOSError("getrandom");
-    }
-    done += static_cast<size_t>(n);
-  }
+  RandomBytes(seed.data(), sizeof(seed));
   return seed;
 }
 
