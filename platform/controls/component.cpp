@@ -48,13 +48,11 @@ TComponent* TComponent::FindComponent(const std::string& name) const {
 }
 
 void TComponent::SetName(const std::string& name) {
-  if (owner_) owner_->ValidateRename(this, name_, name);
+  if (owner_) {
+    TComponent* same = owner_->FindComponent(name);
+    if (same && same != this) throw Exception("A component named " + name + " already exists");
+  }
   name_ = name;
-}
-
-void TComponent::ValidateRename(TComponent* component, const std::string&, const std::string& newName) {
-  TComponent* same = FindComponent(newName);
-  if (same && same != component) throw Exception("A component named " + newName + " already exists");
 }
 
 void TComponent::InsertComponent(std::unique_ptr<TComponent> component) {

@@ -49,10 +49,6 @@ class TComponent {
   // Raises "A component named <name> already exists" when a sibling of the
   // same owner has it (names compare case-insensitively; empty names repeat).
   void SetName(const std::string& name);
-  // Asked of the owner before one of its components takes a new name:
-  // raises "A component named <name> already exists" when another of its
-  // components has it.
-  virtual void ValidateRename(TComponent* component, const std::string& oldName, const std::string& newName);
 
   // Each side is told (Notification with opRemove) when the other is freed.
   void FreeNotification(TComponent* other);

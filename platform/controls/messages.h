@@ -101,9 +101,6 @@ constexpr uint32_t CM_VISIBLECHANGED = 0xB000 + 8;
 constexpr uint32_t CM_FOCUSCHANGED = 0xB000 + 9;
 // Sent to each child after its parent's font changed.
 constexpr uint32_t CM_PARENTFONTCHANGED = 0xB000 + 10;
-// Sent to a window after a child control came in (LParam 1) or before one
-// goes out (LParam 0); WParam: the child.
-constexpr uint32_t CM_CONTROLLISTCHANGE = 0xB000 + 44;
 // The focus entered or left a window holding the focused control (sent by
 // the library to the parents around the focus, not by the window system;
 // the focused control itself gets WM_SETFOCUS and WM_KILLFOCUS).

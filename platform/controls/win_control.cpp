@@ -343,11 +343,9 @@ void TWinControl::InsertControl(TControl* control) {
   control->parent_ = this;
   if (handle_ && control->IsWindowed()) static_cast<TWinControl*>(control)->HandleNeeded();
   control->RequestParentAlign();
-  Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<uintptr_t>(control), 1);
 }
 
 void TWinControl::RemoveControl(TControl* control) {
-  Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<uintptr_t>(control), 0);
   LoseFocusWithin(control);
   if (control->IsWindowed()) static_cast<TWinControl*>(control)->DestroyHandle();
   std::erase(controls_, control);

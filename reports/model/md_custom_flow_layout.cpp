@@ -89,6 +89,11 @@ void TMDCustomFlowLayout::BoundsChanged() {
   SelectionMoved();
 }
 
+void TMDCustomFlowLayout::SetName(const std::string& name) {
+  if (TMDPageLayout* page = PageOfControl(Parent())) page->ValidateItemName(*this, name);
+  TComponent::SetName(name);
+}
+
 IntfPtr<IMDRect> TMDCustomFlowLayout::GetBoundsRect() {
   boundsRect_->AssignRect(BoundsRect());
   return IntfPtr<IMDRect>(boundsRect_.get());

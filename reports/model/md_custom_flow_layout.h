@@ -99,7 +99,8 @@ class TMDCustomFlowLayout : public TCustomControl,
   void Hide() override { SetVisible(false); }
   void Deselect() override { Invalidate(); }
   std::string GetName() override { return Name(); }
-  void SetName(const std::string& name) override { TComponent::SetName(name); }
+  // Checked by the page chain first.
+  void SetName(const std::string& name) override;
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override {
     TControl::SetBounds(left, top, width, height);
   }

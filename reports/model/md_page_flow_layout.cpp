@@ -7,7 +7,7 @@ namespace kuv::Reports {
 
 TMDPageFlowLayout::~TMDPageFlowLayout() {
   Destroying();
-  if (TMDPageLayout* page = GetPage()) page->RemoveItem(this);
+  if (TMDPageLayout* page = PageOfControl(Parent())) page->ForgetControl(*this);
 }
 
 void TMDPageFlowLayout::PageChanged(TMDPageLayout* page) {

@@ -4,6 +4,7 @@
 
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
+#include "platform/core/exception.h"
 #include "reports/model/md_body_col.h"
 #include "reports/model/md_body_row.h"
 #include "reports/model/md_page_geometry.h"
@@ -41,6 +42,7 @@ TMDPageLayout::TMDPageLayout()
 
 TMDPageLayout::~TMDPageLayout() {
   Destroying();
+  if (TMDPageLayout* parent = GetParentPage()) parent->ForgetControl(*this);
   containerItem_.reset();
   selectedDataArea_.reset();
   SelectItem(nullptr);
@@ -144,6 +146,15 @@ IntfPtr<IMDDataItemList> TMDPageLayout::GetDataContext() {
   return IntfPtr<IMDDataItemList>(new TMDDataItemList(false, true));
 }
 
+void TMDPageLayout::PruneItems() {
+  std::erase_if(items_, [this](const TAreaEntry& entry) { return entry.Control && entry.Control->Parent() != this; });
+}
+
+int32_t TMDPageLayout::GetAreaCount() {
+  PruneItems();
+  return static_cast<int32_t>(headers_.size() + items_.size());
+}
+
 IntfPtr<IMDDataArea> TMDPageLayout::GetArea(int32_t index) {
   const int32_t headers = static_cast<int32_t>(headers_.size());
   if (index < 0 || index >= GetAreaCount()) RaiseListIndexError(index);
@@ -151,7 +162,12 @@ IntfPtr<IMDDataArea> TMDPageLayout::GetArea(int32_t index) {
                                               : items_[static_cast<size_t>(index - headers)].Area);
 }
 
-IntfPtr<IMDPageItem> TMDPageLayout::GetItem(int32_t index) const {
+int32_t TMDPageLayout::GetItemCount() {
+  PruneItems();
+  return static_cast<int32_t>(items_.size());
+}
+
+IntfPtr<IMDPageItem> TMDPageLayout::GetItem(int32_t index) {
   if (index < 0 || index >= GetItemCount()) RaiseListIndexError(index);
   return IntfPtr<IMDPageItem>(items_[static_cast<size_t>(index)].Area);
 }
@@ -172,34 +188,35 @@ void TMDPageLayout::RemoveItem(IMDDataArea* item) {
   std::erase_if(items_, [item](const TAreaEntry& entry) { return entry.Area == item; });
 }
 
-void TMDPageLayout::ControlListChange(TControl* control, bool inserting) {
-  if (!inserting) {
-    const auto same = [control](const TAreaEntry& entry) { return entry.Control == control; };
-    std::erase_if(headers_, same);
-    std::erase_if(items_, same);
-    // A control going for good may be the selection: forget it untouched.
-    if (control->ComponentState() & csDestroying) {
-      if (selectedItem_ && selectedItem_->GetObject() == control) selectedItem_.Detach();
-      if (selectedDataArea_ && selectedDataArea_->GetObject() == control) selectedDataArea_.Detach();
-    }
-    return;
-  }
-  IInterface* probe = nullptr;
-  if (control->GetInterface(IMDPageHeaderMarker::IID, reinterpret_cast<void**>(&probe))) {
-    const IntfPtr<IMDPageHeaderMarker> marker = IntfPtr<IMDPageHeaderMarker>::Attach(static_cast<IMDPageHeaderMarker*>(probe));
-    if (const IntfPtr<IMDDataArea> area = Supports<IMDDataArea>(marker.get())) headers_.push_back({control, area.get()});
-  } else if (control->GetInterface(IMDDataArea::IID, reinterpret_cast<void**>(&probe))) {
-    const IntfPtr<IMDDataArea> area = IntfPtr<IMDDataArea>::Attach(static_cast<IMDDataArea*>(probe));
-    AddItem(area.get());
-  }
+void TMDPageLayout::ForgetControl(TControl& control) {
+  const auto same = [&control](const TAreaEntry& entry) { return entry.Control == &control; };
+  std::erase_if(headers_, same);
+  std::erase_if(items_, same);
+  TMDPageLayout& root = GetRootPage();
+  if (root.selectedItem_ && root.selectedItem_->GetObject() == &control) root.selectedItem_.Detach();
+  if (root.selectedDataArea_ && root.selectedDataArea_->GetObject() == &control) root.selectedDataArea_.Detach();
+  if (root.pageSelector_ && root.pageSelector_->Target() && root.pageSelector_->Target()->GetObject() == &control)
+    root.pageSelector_->ShowFor({}, nullptr, {});
+}
+
+void TMDPageLayout::ValidateItemName(TComponent& component, const std::string& name) {
+  if (TComponent* same = FindComponent(name); same && same != &component)
+    throw Exception("A component named " + name + " already exists");
+  if (TMDPageLayout* parent = GetParentPage()) parent->ValidateItemName(component, name);
+}
+
+void TMDPageLayout::SetName(const std::string& name) {
+  if (TMDPageLayout* parent = GetParentPage()) parent->ValidateItemName(*this, name);
+  TComponent::SetName(name);
+}
+
+void TMDPageLayout::ParentChanged() {
+  TdmCustomPanel::ParentChanged();
+  if (TMDPageLayout* parent = GetParentPage()) parent->AddItem(this);
 }
 
 void TMDPageLayout::WndProc(TMessage& message) {
-  if (message.Msg == CM_CONTROLLISTCHANGE) {
-    ControlListChange(reinterpret_cast<TControl*>(message.WParam), message.LParam != 0);
-  } else if (DispatchDragMessage(*this, *this, message)) {
-    return;
-  }
+  if (DispatchDragMessage(*this, *this, message)) return;
   TdmCustomPanel::WndProc(message);
 }
 
@@ -225,6 +242,7 @@ IntfPtr<IMDDataArea> TMDPageLayout::CreateHeader() {
   auto* header = Own(std::make_unique<TMDPageHeader>());
   header->AddRef();  // the page's own reference, given up by ReleaseHeader
   header->SetParent(this);
+  headers_.push_back({header, static_cast<IMDDataArea*>(header)});
   header->SetEmptyText("Arraste e solte aqui para criar um grupo de página");
   return IntfPtr<IMDDataArea>(static_cast<IMDDataArea*>(header));
 }

@@ -101,12 +101,14 @@ class TMDPageLayout : public TdmCustomPanel,
   void Hide() override { SetVisible(false); }
   void Deselect() override {}
   std::string GetName() override { return Name(); }
-  void SetName(const std::string& name) override { TComponent::SetName(name); }
+  // Checked by the page chain first (ValidateItemName).
+  void SetName(const std::string& name) override;
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override {
     TControl::SetBounds(left, top, width, height);
   }
   TComponent* GetObject() override { return this; }
-  // The cell that holds the sub-page clears itself, which frees the page.
+  // The cell that holds the sub-page clears itself and the page frees
+  // itself: nothing may touch it afterwards.
   void Delete() override;
   IntfPtr<IMDPageItem> GetContainerItem() override { return containerItem_; }
   void SetContainerItem(IMDPageItem* item) override { containerItem_ = item; }
@@ -133,7 +135,7 @@ class TMDPageLayout : public TdmCustomPanel,
 
   // IMDDataAreaList: the headers, then the items.
   IntfPtr<IMDDataArea> GetArea(int32_t index) override;
-  int32_t GetAreaCount() override { return static_cast<int32_t>(headers_.size() + items_.size()); }
+  int32_t GetAreaCount() override;
 
   // IMDPage: creates an item through the factories and names it "Item" + n.
   IntfPtr<IMDPageItem> AddItemOfType(const std::string& typeName) override;
@@ -148,12 +150,21 @@ class TMDPageLayout : public TdmCustomPanel,
   void DragDrop(IInterface* source, int32_t x, int32_t y) override;
 
   // Items (child data areas other than headers) and headers.
-  int32_t GetItemCount() const { return static_cast<int32_t>(items_.size()); }
-  IntfPtr<IMDPageItem> GetItem(int32_t index) const;
+  // Items join when they come onto the page (AddItem) and leave when they
+  // go or are destroyed (RemoveItem); an item that went to another parent
+  // is dropped when the list is next read.
+  int32_t GetItemCount();
+  IntfPtr<IMDPageItem> GetItem(int32_t index);
   int32_t GetDataAreaCount() const { return static_cast<int32_t>(headers_.size()); }
   IntfPtr<IMDDataArea> GetDataArea(int32_t index) const;
   void AddItem(IMDDataArea* item);
   void RemoveItem(IMDDataArea* item);
+  // A child control is being destroyed: the page forgets it (lists and
+  // selection) without touching it.
+  void ForgetControl(TControl& control);
+  // Raises "A component named <name> already exists" when the page (or,
+  // for a sub-page, a page it lies in) has another component of that name.
+  virtual void ValidateItemName(TComponent& component, const std::string& name);
   // Gives up the page's reference to a header (the header may go with it).
   void ReleaseHeader(TControl& header);
   // A new header below the others; the page relays out.
@@ -228,6 +239,7 @@ class TMDPageLayout : public TdmCustomPanel,
     TdmCustomPanel::AddClassNames(names);
   }
   void WndProc(TMessage& message) override;
+  void ParentChanged() override;
   void BoundsChanged() override;
   void AdjustClientRect(TRect&) override {}
   void PaintWindow(TDeviceContext& dc) override;
@@ -250,7 +262,7 @@ class TMDPageLayout : public TdmCustomPanel,
     TControl* Control;
     IMDDataArea* Area;
   };
-  void ControlListChange(TControl* control, bool inserting);
+  void PruneItems();
   void FreeHeaders();
   void PaintPage(TCanvas& canvas);
   void PaintGrid(TCanvas& canvas, IMDBodyTable& table);

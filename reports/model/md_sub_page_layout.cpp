@@ -5,21 +5,6 @@
 
 namespace kuv::Reports {
 
-TMDSubPageLayout::~TMDSubPageLayout() {
-  Destroying();
-  if (TMDPageLayout* parent = GetParentPage()) parent->RemoveItem(this);
-}
-
-void TMDSubPageLayout::ParentChanged() {
-  TMDPageLayout::ParentChanged();
-  if (TMDPageLayout* parent = GetParentPage()) parent->AddItem(this);
-}
-
-void TMDSubPageLayout::ValidateRename(TComponent* component, const std::string& oldName, const std::string& newName) {
-  TMDPageLayout::ValidateRename(component, oldName, newName);
-  if (TMDPageLayout* parent = GetParentPage()) parent->ValidateRename(component, oldName, newName);
-}
-
 std::string TMDPageFactory::GetCaption() const { return std::string("Sub-Página"_w); }
 
 IntfPtr<IMDPageItem> TMDPageFactory::CreateItem(TComponent& page) {

@@ -1,8 +1,8 @@
 #pragma once
 // Sub-pages: pages placed as items in a body-table cell of another page
-// ("base.page"), with no paper and no margins of their own. A component of
-// a sub-page is renamed only when neither the sub-page nor its parent page
-// has another component of that name.
+// ("base.page"), with no paper and no margins of their own. Items of a
+// sub-page are named only when neither the sub-page nor a page it lies in
+// has another component of that name (ValidateItemName).
 #include "reports/model/md_page_item_factory.h"
 #include "reports/model/md_page_layout.h"
 
@@ -11,15 +11,12 @@ namespace kuv::Reports {
 class TMDSubPageLayout : public TMDPageLayout {
  public:
   TMDSubPageLayout() = default;
-  ~TMDSubPageLayout() override;
-  void ValidateRename(TComponent* component, const std::string& oldName, const std::string& newName) override;
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
     names.push_back("TMDSubPageLayout");
     TMDPageLayout::AddClassNames(names);
   }
-  void ParentChanged() override;
 };
 
 // "base.page": a sub-page owned by and parented to the page control.
