@@ -28,6 +28,8 @@ enum class TShowOption : uint8_t { soDefault, soComplete, soBasic, soHide };
 // paper from its size in millimetres.
 TPoint PaperTenths(TMDPaperSize size, double customWidth, double customHeight);
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winaccessible-base"  // as TMDPageLayout
 class TMDMasterPageLayout : public TMDPageLayout {
  public:
   TMDMasterPageLayout();
@@ -76,5 +78,6 @@ class TMDMasterPageLayout : public TMDPageLayout {
   int32_t paperWidth_ = 0;
   int32_t paperHeight_ = 0;
 };
+#pragma GCC diagnostic pop
 
 }  // namespace kuv::Reports

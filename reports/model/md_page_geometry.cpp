@@ -9,8 +9,6 @@ namespace kuv::Reports {
 
 namespace {
 
-TRect CellRect(IMDBodyCol& cell) { return MDRectToRect(*cell.GetBounds()); }
-
 int32_t ProvisionalBottom(IMDBodyTable& table, IMDBodyRow& row, int32_t y, int32_t areaHeight) {
   if (table.GetRowHeightsInPercent())
     return row.GetHeight() != 0 ? y + MDRound(row.GetHeight() / 100.0 * areaHeight) : y + areaHeight;

@@ -58,6 +58,10 @@ struct TMDDropTarget {
 // Resize modes of a border drag: none, a row's height, a column's width.
 enum TMDResizeMode : uint8_t { rmNone, rmRowHeight, rmColumnWidth };
 
+// The panel's own interfaces derive from IInterface directly, the document
+// model's virtually: the page never converts itself to a bare IInterface.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winaccessible-base"
 class TMDPageLayout : public TdmCustomPanel,
                       public IMDDragable,
                       public IMDSerializable,
@@ -312,6 +316,7 @@ class TMDPageLayout : public TdmCustomPanel,
   TMDPageSelector* pageSelector_ = nullptr;
   bool aligning_ = false;
 };
+#pragma GCC diagnostic pop
 
 // A page of the chain a control lies in (itself when it is a page).
 TMDPageLayout* PageOfControl(TControl* control);

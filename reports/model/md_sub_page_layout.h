@@ -8,6 +8,8 @@
 
 namespace kuv::Reports {
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winaccessible-base"  // as TMDPageLayout
 class TMDSubPageLayout : public TMDPageLayout {
  public:
   TMDSubPageLayout() = default;
@@ -18,6 +20,7 @@ class TMDSubPageLayout : public TMDPageLayout {
     TMDPageLayout::AddClassNames(names);
   }
 };
+#pragma GCC diagnostic pop
 
 // "base.page": a sub-page owned by and parented to the page control.
 class TMDPageFactory : public TMDPageItemFactory {
