@@ -2,11 +2,30 @@
 
 namespace kuv::Reports {
 
+namespace {
+
+// A query for IInterface answers the object's first interface, whose
+// address is not its IInterface part when interfaces derive virtually: the
+// source is asked for the interfaces drags look for and converted properly.
+template <class T>
+bool AskSource(TControl& source, IntfPtr<IInterface>& found) {
+  T* intf = nullptr;
+  if (!source.GetInterface(T::IID, reinterpret_cast<void**>(&intf))) return false;
+  const IntfPtr<T> held = IntfPtr<T>::Attach(intf);
+  found = IntfPtr<IInterface>(static_cast<IInterface*>(held.get()));
+  return true;
+}
+
+}  // namespace
+
 IntfPtr<IInterface> DragSourceInterface(TControl* source) {
-  IInterface* intf = nullptr;
-  if (source && source->GetInterface(IID_IInterface, reinterpret_cast<void**>(&intf)))
-    return IntfPtr<IInterface>::Attach(intf);
-  return {};
+  IntfPtr<IInterface> found;
+  if (source) {
+    (void)(AskSource<IMDDataItemDragSource>(*source, found) || AskSource<IMDSelectorSource>(*source, found) ||
+           AskSource<IMDNewItemDragSource>(*source, found) || AskSource<IMDGroupInfoSource>(*source, found) ||
+           AskSource<IMDPageItem>(*source, found));
+  }
+  return found;
 }
 
 bool DispatchDragMessage(TControl& control, IMDDragable& target, TMessage& message) {

@@ -7,7 +7,17 @@ namespace kuv::Reports {
 
 TMDPageFlowLayout::~TMDPageFlowLayout() {
   Destroying();
-  if (TMDPageLayout* page = PageOfControl(Parent())) page->ForgetControl(*this);
+  page_.Leave(*this);
+}
+
+void TMDPageFlowLayout::ParentChanged() {
+  page_.Follow(*this, GetPage());
+  TMDCustomFlowLayout::ParentChanged();
+}
+
+void TMDPageFlowLayout::Notification(TComponent* component, TOperation operation) {
+  TMDCustomFlowLayout::Notification(component, operation);
+  page_.Notified(component, operation);
 }
 
 void TMDPageFlowLayout::PageChanged(TMDPageLayout* page) {

@@ -4,6 +4,7 @@
 // leaves them when it goes, and selects itself in its page when it takes
 // the focus.
 #include "reports/model/md_custom_flow_layout.h"
+#include "reports/model/md_page_layout.h"
 
 namespace kuv::Reports {
 
@@ -24,6 +25,11 @@ class TMDPageFlowLayout : public TMDCustomFlowLayout {
     TMDCustomFlowLayout::AddClassNames(names);
   }
   void DoEnter() override { SelectInPage(); }
+  void ParentChanged() override;
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  TMDPageTracker page_;
 };
 
 }  // namespace kuv::Reports

@@ -42,7 +42,7 @@ TMDPageLayout::TMDPageLayout()
 
 TMDPageLayout::~TMDPageLayout() {
   Destroying();
-  if (TMDPageLayout* parent = GetParentPage()) parent->ForgetControl(*this);
+  parentPage_.Leave(*this);
   containerItem_.reset();
   selectedDataArea_.reset();
   SelectItem(nullptr);
@@ -54,6 +54,10 @@ TMDPageLayout::~TMDPageLayout() {
   items_.clear();
   bodyTable_->OnChange = nullptr;
   bodyTable_->Clear();
+  // The body tables (the page's and the nested ones it owns) hold the page's
+  // interface: they go while it still answers.
+  for (int i = ComponentCount() - 1; i >= 0; --i)
+    if (i < ComponentCount()) delete dynamic_cast<TMDBodyTable*>(Components(i));
   renderContext_.reset();
 }
 
@@ -146,12 +150,7 @@ IntfPtr<IMDDataItemList> TMDPageLayout::GetDataContext() {
   return IntfPtr<IMDDataItemList>(new TMDDataItemList(false, true));
 }
 
-void TMDPageLayout::PruneItems() {
-  std::erase_if(items_, [this](const TAreaEntry& entry) { return entry.Control && entry.Control->Parent() != this; });
-}
-
 int32_t TMDPageLayout::GetAreaCount() {
-  PruneItems();
   return static_cast<int32_t>(headers_.size() + items_.size());
 }
 
@@ -163,7 +162,6 @@ IntfPtr<IMDDataArea> TMDPageLayout::GetArea(int32_t index) {
 }
 
 int32_t TMDPageLayout::GetItemCount() {
-  PruneItems();
   return static_cast<int32_t>(items_.size());
 }
 
@@ -212,7 +210,32 @@ void TMDPageLayout::SetName(const std::string& name) {
 
 void TMDPageLayout::ParentChanged() {
   TdmCustomPanel::ParentChanged();
+  parentPage_.Follow(*this, GetParentPage());
   if (TMDPageLayout* parent = GetParentPage()) parent->AddItem(this);
+}
+
+void TMDPageLayout::Notification(TComponent* component, TOperation operation) {
+  TdmCustomPanel::Notification(component, operation);
+  parentPage_.Notified(component, operation);
+}
+
+void TMDPageTracker::Follow(TControl& item, TMDPageLayout* page) {
+  if (page == page_) return;
+  if (page_) {
+    page_->ForgetControl(item);
+    item.RemoveFreeNotification(page_);
+  }
+  page_ = page;
+  if (page_) item.FreeNotification(page_);
+}
+
+void TMDPageTracker::Notified(TComponent* component, TOperation operation) {
+  if (operation == TOperation::opRemove && component == page_) page_ = nullptr;
+}
+
+void TMDPageTracker::Leave(TControl& item) {
+  if (page_) page_->ForgetControl(item);
+  page_ = nullptr;
 }
 
 void TMDPageLayout::WndProc(TMessage& message) {

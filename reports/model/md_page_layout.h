@@ -31,6 +31,22 @@ namespace kuv::Reports {
 
 class TMDPageSelector;
 class TMDDropSelector;
+class TMDPageLayout;
+
+// The page a page item lies on, followed as the item changes parents: the
+// page the item leaves forgets it, and a page that goes first is let go
+// (the item watches it). Page items keep one and leave it when destroyed.
+class TMDPageTracker {
+ public:
+  void Follow(TControl& item, TMDPageLayout* page);
+  void Leave(TControl& item);
+  // The item's free notification: the page went first.
+  void Notified(TComponent* component, TOperation operation);
+  TMDPageLayout* Page() const { return page_; }
+
+ private:
+  TMDPageLayout* page_ = nullptr;
+};
 
 // What a page asks of the document it lies on.
 struct IMDDocument : virtual IInterface {
@@ -155,8 +171,7 @@ class TMDPageLayout : public TdmCustomPanel,
 
   // Items (child data areas other than headers) and headers.
   // Items join when they come onto the page (AddItem) and leave when they
-  // go or are destroyed (RemoveItem); an item that went to another parent
-  // is dropped when the list is next read.
+  // go to another parent or are destroyed (TMDPageTracker).
   int32_t GetItemCount();
   IntfPtr<IMDPageItem> GetItem(int32_t index);
   int32_t GetDataAreaCount() const { return static_cast<int32_t>(headers_.size()); }
@@ -244,6 +259,7 @@ class TMDPageLayout : public TdmCustomPanel,
   }
   void WndProc(TMessage& message) override;
   void ParentChanged() override;
+  void Notification(TComponent* component, TOperation operation) override;
   void BoundsChanged() override;
   void AdjustClientRect(TRect&) override {}
   void PaintWindow(TDeviceContext& dc) override;
@@ -266,7 +282,6 @@ class TMDPageLayout : public TdmCustomPanel,
     TControl* Control;
     IMDDataArea* Area;
   };
-  void PruneItems();
   void FreeHeaders();
   void PaintPage(TCanvas& canvas);
   void PaintGrid(TCanvas& canvas, IMDBodyTable& table);
@@ -315,6 +330,7 @@ class TMDPageLayout : public TdmCustomPanel,
   bool showSelector_ = true;
   TMDPageSelector* pageSelector_ = nullptr;
   bool aligning_ = false;
+  TMDPageTracker parentPage_;
 };
 #pragma GCC diagnostic pop
 
