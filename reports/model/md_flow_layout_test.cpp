@@ -137,7 +137,8 @@ TEST_F(FlowLayoutTest, WrittenAndReadBackAFlowKeepsEverything) {
   TMDGroupDataItem* group = flow.Groups().AddNew();
   group->Name = "Cliente";
   group->Caption = "Dados do cliente";
-  AddFlowItem(flow, "nome", ftString, 30).SetLineBreakAfter(true);
+  // Untyped: a read item's type comes from a universe, which there is none of here.
+  AddFlowItem(flow, "nome", 0).SetLineBreakAfter(true);
   AddFlowItem(flow, "limite", ftCurrency).SetWidthPercent(40);
   flow.GetConditions()->AddCondition().SetAttribute("clientes.uf");
   const std::string written = ElementText("flow", [&](TXmlElement e) { flow.SaveToXML(e); });

@@ -19,12 +19,13 @@
 
 namespace kuv::Reports::Testing {
 
-// "base.columnflow": a column flow owned by and parented to the page.
+// "base.flow": a column flow owned by and parented to the page (the report
+// flow's own factory, registered by the model's start, is found first).
 class TTestColumnFlowFactory : public TMDPageItemFactory {
  public:
   std::string GetGroupName() const override { return "test"; }
   uint8_t GetKind() const override { return ikFlow; }
-  std::string GetElementName() const override { return "base.columnflow"; }
+  std::string GetElementName() const override { return "base.flow"; }
   std::string GetCaption() const override { return "Ficha de teste"; }
   IntfPtr<IMDPageItem> CreateItem(TComponent& page) override {
     auto* flow = page.Own(std::make_unique<TMDColumnFlowLayout>());
@@ -95,7 +96,7 @@ class PageTest : public ::testing::Test {
     return MDRectToRect(*table.GetRow(row)->GetCol(col)->GetBounds());
   }
   TMDColumnFlowLayout& NewFlow(IMDBodyCol& cell) {
-    const IntfPtr<IMDPageItem> item = page->AddItemOfType("base.columnflow");
+    const IntfPtr<IMDPageItem> item = page->AddItemOfType("base.flow");
     cell.SetItem(item.get());
     return *dynamic_cast<TMDColumnFlowLayout*>(item->GetObject());
   }

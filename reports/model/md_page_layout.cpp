@@ -197,10 +197,15 @@ void TMDPageLayout::ForgetControl(TControl& control) {
     root.pageSelector_->ShowFor({}, nullptr, {});
 }
 
+bool TMDPageLayout::NameInUse(const TComponent* component, const std::string& name) {
+  if (TComponent* same = FindComponent(name); same && same != component) return true;
+  if (NameTaken(name, component)) return true;
+  TMDPageLayout* parent = GetParentPage();
+  return parent && parent->NameInUse(component, name);
+}
+
 void TMDPageLayout::ValidateItemName(TComponent& component, const std::string& name) {
-  if (TComponent* same = FindComponent(name); same && same != &component)
-    throw Exception("A component named " + name + " already exists");
-  if (TMDPageLayout* parent = GetParentPage()) parent->ValidateItemName(component, name);
+  if (NameInUse(&component, name)) throw Exception("A component named " + name + " already exists");
 }
 
 void TMDPageLayout::SetName(const std::string& name) {
@@ -255,7 +260,7 @@ IntfPtr<IMDPageItem> TMDPageLayout::AddItemOfType(const std::string& typeName) {
   // the count of items (a new control is already one of them) upwards.
   int32_t n = GetItemCount();
   std::string candidate = item->GetName();
-  while (candidate.empty() || NameTaken(candidate, item->GetObject())) candidate = "Item" + std::to_string(n++);
+  while (candidate.empty() || NameInUse(item->GetObject(), candidate)) candidate = "Item" + std::to_string(n++);
   item->SetName(candidate);
   if (OnItemAdded) OnItemAdded(*this, item.get());
   return item;

@@ -184,6 +184,8 @@ class TMDPageLayout : public TdmCustomPanel,
   // Raises "A component named <name> already exists" when the page (or,
   // for a sub-page, a page it lies in) has another component of that name.
   virtual void ValidateItemName(TComponent& component, const std::string& name);
+  // Another component or item of the page chain has the name.
+  bool NameInUse(const TComponent* component, const std::string& name);
   // Gives up the page's reference to a header (the header may go with it).
   void ReleaseHeader(TControl& header);
   // A new header below the others; the page relays out.

@@ -91,9 +91,8 @@ class BodyGeometryTest : public ::testing::Test {
 };
 
 TEST_F(BodyGeometryTest, AbsoluteRowsAreAsTallAsTheirTallestItem) {
-  page.Body->SetRowCount(2);
-  page.Body->Row(0).SetColCount(2);
-  page.Body->Row(1).SetColCount(1);
+  page.Body->AppendRowOfCells(2);
+  page.Body->AppendRowOfCells(1);
   Probe(0, 0, 40);
   Probe(0, 1, 60);
   EXPECT_EQ(LayoutBodyTable(*page.Body, {0, 0, 400, 500}, true), 60 + 30);
@@ -102,8 +101,7 @@ TEST_F(BodyGeometryTest, AbsoluteRowsAreAsTallAsTheirTallestItem) {
 }
 
 TEST_F(BodyGeometryTest, PercentRowsShareTheAreaUnlessTheyAreEmpty) {
-  page.Body->SetRowCount(3);
-  for (int r = 0; r < 3; ++r) page.Body->Row(r).SetColCount(1);
+  for (int r = 0; r < 3; ++r) page.Body->AppendRowOfCells(1);
   page.Body->Row(0).LoadHeight(30);
   page.Body->Row(1).LoadHeight(70);
   page.Body->Row(2).LoadHeight(50);
@@ -116,7 +114,7 @@ TEST_F(BodyGeometryTest, PercentRowsShareTheAreaUnlessTheyAreEmpty) {
 }
 
 TEST_F(BodyGeometryTest, DataColumnsNarrowTheCellNotItsShare) {
-  page.Body->Row(0).SetColCount(2);
+  page.Body->AppendRowOfCells(2);
   page.Body->Row(0).Col(0).SetDataCols(2);
   LayoutBodyTable(*page.Body, {0, 0, 400, 0}, true);
   EXPECT_EQ(RectOf(*page.Body, 0, 0).Width(), 100);
@@ -136,8 +134,8 @@ TEST_F(BodyGeometryTest, ResizedWidthsGiveTheRestToTheRightInProportion) {
       {{50, 50}, 1, 70, {50, 70}},        // no cell after the column: only it changes
   };
   for (const TCase& c : cases) {
-    TMDBodyRow& row = page.Body->Row(0);
-    row.SetColCount(0);
+    page.Body->SetRowCount(0);
+    TMDBodyRow& row = page.Body->AppendRow();
     for (int32_t width : c.Before) row.AppendCol(width);
     ResizeCellWidths(row, c.Col, c.Percent);
     std::vector<int32_t> widths;
@@ -155,7 +153,7 @@ class PageDesignTest : public PageTest {
   }
   IMDBodyTable& Body() { return page->BodyTable(); }
   void DropNew(int32_t x, int32_t y) {
-    const IntfPtr<IMDNewItemDragSource> source(new Testing::TNewItemSource("base.columnflow"));
+    const IntfPtr<IMDNewItemDragSource> source(new Testing::TNewItemSource("base.flow"));
     const TPoint at = Screen(x, y);
     bool accept = false;
     page->DragOver(source.get(), at.X, at.Y, TDragState::dsDragEnter, accept);
@@ -267,7 +265,7 @@ TEST_F(PageDesignTest, AnItemMovesToAnEmptyCellByItsSelector) {
 }
 
 TEST_F(PageDesignTest, ASelectorDropOfAnItemInNoCellIsALogicalError) {
-  const IntfPtr<IMDPageItem> loose = page->AddItemOfType("base.columnflow");
+  const IntfPtr<IMDPageItem> loose = page->AddItemOfType("base.flow");
   page->SelectPageItemChain(*page, loose.get(), 0);
   const IntfPtr<IInterface> source = Testing::DragSourceOf(page->PageSelector());
   const TRect cell = CellRect(Body(), 0, 0);
@@ -285,7 +283,8 @@ TEST_F(PageDesignTest, ItemsOfASubPageTakeNoNameOfTheParentPage) {
   NewFlow(*Body().GetRow(0)->GetCol(0));  // "Item2": the sub-page is Item1
   auto& subPage = *dynamic_cast<TMDSubPageLayout*>(sub->GetObject());
   EXPECT_EQ(sub->GetName(), "Item1");
-  const IntfPtr<IMDPageItem> inner = subPage.AddItemOfType("base.columnflow");
+  const IntfPtr<IMDPageItem> inner = subPage.AddItemOfType("base.flow");
+  EXPECT_EQ(inner->GetName(), "Item3");  // the names of the pages it lies in are taken
   EXPECT_EQ(ErrorOf([&] { inner->SetName("item2"); }), "A component named item2 already exists");
   inner->SetName("Detalhe");
   EXPECT_EQ(inner->GetName(), "Detalhe");
@@ -370,18 +369,19 @@ TEST(MasterPageTest, MaxPagesDefaultsAndBadNumbers) {
 }
 
 TEST_F(PageTest, APageWithHeadersANestedTableAndASubPageIsWrittenAgainByteForByte) {
-  AddFlowItem(*dynamic_cast<TMDColumnFlowLayout*>(page->AddHeader()->GetObject()), "regiao", ftString, 20);
-  AddFlowItem(*dynamic_cast<TMDColumnFlowLayout*>(page->AddHeader()->GetObject()), "cidade", ftString, 20);
+  // Untyped items: a read item's type comes from a universe, and with it the boxes written.
+  AddFlowItem(*dynamic_cast<TMDColumnFlowLayout*>(page->AddHeader()->GetObject()), "regiao", 0);
+  AddFlowItem(*dynamic_cast<TMDColumnFlowLayout*>(page->AddHeader()->GetObject()), "cidade", 0);
   const IntfPtr<IMDBodyTable> body = page->GetBodyTable();
   body->InsertCol(1);
-  AddFlowItem(NewFlow(*body->GetRow(0)->GetCol(0)), "valor", ftCurrency);
+  AddFlowItem(NewFlow(*body->GetRow(0)->GetCol(0)), "valor", 0);
   const IntfPtr<IMDBodyTable> nested = body->GetRow(0)->GetCol(1)->CreateNestedTable(1, 2);
   const IntfPtr<IMDPageItem> sub = page->AddItemOfType("base.page");
   nested->GetRow(1)->GetCol(0)->SetItem(sub.get());
   auto& subPage = *dynamic_cast<TMDSubPageLayout*>(sub->GetObject());
-  const IntfPtr<IMDPageItem> inner = subPage.AddItemOfType("base.columnflow");
+  const IntfPtr<IMDPageItem> inner = subPage.AddItemOfType("base.flow");
   subPage.GetBodyTable()->GetRow(0)->GetCol(0)->SetItem(inner.get());
-  AddFlowItem(*dynamic_cast<TMDColumnFlowLayout*>(inner->GetObject()), "quantidade", ftInteger);
+  AddFlowItem(*dynamic_cast<TMDColumnFlowLayout*>(inner->GetObject()), "quantidade", 0);
   const std::string written = ElementText("page", [&](TXmlElement e) { page->SaveToXML(e); });
   EXPECT_NE(written.find("<page "), std::string::npos);  // the sub-page's element
 
@@ -404,8 +404,8 @@ TEST_F(PageTest, SelectorGripClicksAndDragsAndTheDropMarkerLetsTheMouseThrough) 
                                           flow.Top() + flow.Height() + 3 + 11}));
   EXPECT_TRUE(selector.InRegion({2, 2}));                        // the grip
   EXPECT_TRUE(selector.InRegion({20, selector.Height() - 2}));  // the tab
-  EXPECT_FALSE(selector.InRegion({40, 40}));                     // the item shows through
-  EXPECT_EQ(selector.Perform(WM_NCHITTEST, 0, MakeLParam(40, 40)), HTTRANSPARENT);
+  EXPECT_FALSE(selector.InRegion({40, 25}));                     // the item shows through
+  EXPECT_EQ(selector.Perform(WM_NCHITTEST, 0, MakeLParam(40, 25)), HTTRANSPARENT);
   int clicks = 0;
   page->OnSelectorClick = [&clicks](TMDPageSelector&) { ++clicks; };
   Press(selector, 3, 3);
