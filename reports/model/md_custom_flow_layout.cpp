@@ -99,11 +99,7 @@ IntfPtr<IMDRect> TMDCustomFlowLayout::GetBoundsRect() {
   return IntfPtr<IMDRect>(boundsRect_.get());
 }
 
-IntfPtr<IMDRect> TMDCustomFlowLayout::GetScreenRect() {
-  const TRect bounds = BoundsRect();
-  if (!Parent()) return RectToMDRect(bounds);
-  return TMDRect(bounds.Left, bounds.Top, bounds.Right, bounds.Bottom).ToScreen(*Parent());
-}
+IntfPtr<IMDRect> TMDCustomFlowLayout::GetScreenRect() { return ControlScreenRect(*this); }
 
 IntfPtr<IMDPageItem> TMDCustomFlowLayout::GetParentItem() {
   if (containerItem_) return containerItem_;
@@ -119,13 +115,7 @@ void TMDCustomFlowLayout::SetContainerItem(IMDPageItem* item) {
     if (TMDPageLayout* page = GetPage()) page->RemoveItem(this);
 }
 
-IntfPtr<IMDDataArea> TMDCustomFlowLayout::GetParentDataArea() {
-  for (TWinControl* parent = Parent(); parent; parent = parent->Parent()) {
-    IMDDataArea* area = nullptr;
-    if (parent->GetInterface(IMDDataArea::IID, reinterpret_cast<void**>(&area))) return IntfPtr<IMDDataArea>::Attach(area);
-  }
-  return {};
-}
+IntfPtr<IMDDataArea> TMDCustomFlowLayout::GetParentDataArea() { return NearestDataArea(*this); }
 
 IntfPtr<IMDDataItemList> TMDCustomFlowLayout::GetDataContext() {
   TMDPageLayout* page = GetPage();

@@ -15,6 +15,7 @@
 #include "reports/model/md_column_flow_layout.h"
 #include "reports/model/md_master_page_layout.h"
 #include "reports/model/md_measure_dc.h"
+#include "reports/model/md_sample_flows.h"
 #include "reports/model/md_test_items.h"
 
 namespace kuv::Reports::Testing {
@@ -43,22 +44,7 @@ inline void RegisterPageTestFactories() {
   });
 }
 
-// An item of the flow's last group (a new unnamed one when there is none).
-inline TMDColumnFlowLayoutItem& AddFlowItem(TMDColumnFlowLayout& flow, const std::string& caption, int32_t dataType,
-                                            int32_t size = 0) {
-  auto& item = static_cast<TMDColumnFlowLayoutItem&>(*flow.Items().AddNew());
-  item.SetExpression("vendas." + caption);
-  TExprInfo info;
-  info.Computed = true;
-  info.DataType = dataType;
-  info.Size = size;
-  item.SetExprInfo(info);
-  item.SetCaption(caption);
-  TMDGroupLayoutList& groups = flow.Groups();
-  item.SetGroup(groups.Count() > 0 ? groups.Group(groups.Count() - 1) : groups.AddNew());
-  flow.AdjustSize();
-  return item;
-}
+using Reports::AddFlowItem;
 
 // A designer's palette entry: a new item of a type.
 class TNewItemSource : public TInterfacedObject, public IMDNewItemDragSource {

@@ -127,24 +127,28 @@ IntfPtr<IMDRect> TMDPageLayout::GetBoundsRect() {
   return IntfPtr<IMDRect>(boundsRect_.get());
 }
 
-IntfPtr<IMDRect> TMDPageLayout::GetScreenRect() {
-  const TRect bounds = BoundsRect();
-  if (!Parent()) return RectToMDRect(bounds);
-  return TMDRect(bounds.Left, bounds.Top, bounds.Right, bounds.Bottom).ToScreen(*Parent());
+IntfPtr<IMDRect> ControlScreenRect(TControl& control) {
+  const TRect bounds = control.BoundsRect();
+  if (!control.Parent()) return RectToMDRect(bounds);
+  return TMDRect(bounds.Left, bounds.Top, bounds.Right, bounds.Bottom).ToScreen(*control.Parent());
 }
+
+IntfPtr<IMDDataArea> NearestDataArea(TControl& control) {
+  for (TWinControl* parent = control.Parent(); parent; parent = parent->Parent()) {
+    IMDDataArea* area = nullptr;
+    if (parent->GetInterface(IMDDataArea::IID, reinterpret_cast<void**>(&area))) return IntfPtr<IMDDataArea>::Attach(area);
+  }
+  return {};
+}
+
+IntfPtr<IMDRect> TMDPageLayout::GetScreenRect() { return ControlScreenRect(*this); }
 
 void TMDPageLayout::Delete() {
   if (const IntfPtr<IMDBodyCol> cell = Supports<IMDBodyCol>(containerItem_.get())) cell->Clear();
   delete this;
 }
 
-IntfPtr<IMDDataArea> TMDPageLayout::GetParentDataArea() {
-  for (TWinControl* parent = Parent(); parent; parent = parent->Parent()) {
-    IMDDataArea* area = nullptr;
-    if (parent->GetInterface(IMDDataArea::IID, reinterpret_cast<void**>(&area))) return IntfPtr<IMDDataArea>::Attach(area);
-  }
-  return {};
-}
+IntfPtr<IMDDataArea> TMDPageLayout::GetParentDataArea() { return NearestDataArea(*this); }
 
 IntfPtr<IMDDataItemList> TMDPageLayout::GetDataContext() {
   return IntfPtr<IMDDataItemList>(new TMDDataItemList(false, true));

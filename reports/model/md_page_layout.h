@@ -338,5 +338,9 @@ class TMDPageLayout : public TdmCustomPanel,
 
 // A page of the chain a control lies in (itself when it is a page).
 TMDPageLayout* PageOfControl(TControl* control);
+// What document controls answer alike: their bounds on the screen (as they
+// stand without a parent), and the nearest data area among their parents.
+IntfPtr<IMDRect> ControlScreenRect(TControl& control);
+IntfPtr<IMDDataArea> NearestDataArea(TControl& control);
 
 }  // namespace kuv::Reports
