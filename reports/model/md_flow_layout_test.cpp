@@ -245,6 +245,36 @@ TEST_F(FlowLayoutTest, ADataItemDraggedFromOneFlowToAnotherMoves) {
   EXPECT_EQ(a.Groups().Group(0)->DataItems().Count(), 1);
 }
 
+TEST_F(FlowLayoutTest, AMouseDragCarriesAnItemFromOneFlowToAnother) {
+  TMDColumnFlowLayout& a = Flow();
+  TMDColumnFlowLayout& b = NewFlow(*page->BodyTable().InsertCol(1));
+  TMDColumnFlowLayoutItem& nome = AddFlowItem(a, "nome", ftString, 10);
+  AddFlowItem(b, "valor", ftFloat);
+  page->RelayoutPageChain(*page);
+  TMDColumnFlowLayoutItem& valor = *b.FlowItems().FlowItem(0);
+  // Press on the item in A, move past the threshold, release on B's item (right half).
+  const TPoint onB = a.ScreenToClient(b.ClientToScreen({valor.Position[0] + valor.Position[2] - 2, valor.Position[1] + 2}));
+  Press(a, nome.Position[0] + 2, nome.Position[1] + 2);
+  Move(a, nome.Position[0] + 8, nome.Position[1] + 2);
+  Move(a, onB.X, onB.Y);
+  Release(a, onB.X, onB.Y);
+  ASSERT_EQ(b.FlowItems().Count(), 2);
+  EXPECT_EQ(b.FlowItems().Item(1)->GetExpression(), "vendas.nome");
+  EXPECT_EQ(a.FlowItems().Count(), 0);
+}
+
+TEST_F(FlowLayoutTest, APressNearASideEdgeGoesToThePage) {
+  page->Margins().AssignRect({0, 0, 0, 0});
+  page->BodyTable().InsertCol(1);
+  TMDColumnFlowLayout& a = Flow();
+  page->RelayoutPageChain(*page);
+  // The flow covers the first cell: its right edge is the column border.
+  Press(a, a.Width() - 2, 5);
+  EXPECT_TRUE(page->Resizing());
+  EXPECT_EQ(page->ResizeMode(), rmColumnWidth);
+  Release(*page, a.Width() - 2, 5);
+}
+
 TEST_F(FlowLayoutTest, ADataItemDraggedInsideItsFlowOnlyMoves) {
   TMDColumnFlowLayout& a = Flow();
   TMDColumnFlowLayoutItem& first = AddFlowItem(a, "um", ftInteger);
