@@ -264,6 +264,38 @@ TEST_F(PageDesignTest, AnItemMovesToAnEmptyCellByItsSelector) {
   EXPECT_EQ(flow.Left(), target.Left);
 }
 
+TEST_F(PageDesignTest, AMouseDragOfTheSelectorMovesItsItem) {
+  Body().InsertCol(1);
+  TMDColumnFlowLayout& flow = NewFlow(*Body().GetRow(0)->GetCol(0));
+  page->RelayoutPageChain(*page);
+  page->SelectPageItemChain(*page, static_cast<IMDDataArea*>(&flow), 0);
+  TMDPageSelector& selector = page->PageSelector();
+  const TRect target = CellRect(Body(), 0, 1);
+  const TPoint onTarget = selector.ScreenToClient(Screen(target.Left + 60, target.Top + 10));
+  Press(selector, 20, 14);  // on the hatched band
+  Move(selector, 26, 14);
+  Move(selector, onTarget.X, onTarget.Y);
+  Release(selector, onTarget.X, onTarget.Y);
+  EXPECT_FALSE(Body().GetRow(0)->GetCol(0)->GetItem());
+  ASSERT_TRUE(Body().GetRow(0)->GetCol(1)->GetItem());
+  EXPECT_EQ(Body().GetRow(0)->GetCol(1)->GetItem()->GetObject(), &flow);
+}
+
+TEST_F(PageDesignTest, DockingShowsTenPixelBandsOnCellEdges) {
+  const IntfPtr<IMDNewItemDragSource> source(new Testing::TNewItemSource("base.flow"));
+  const TRect cell = CellRect(Body(), 0, 0);
+  TRect dock;
+  const TPoint left = Screen(cell.Left + 2, cell.Top + 10);
+  EXPECT_TRUE(page->DockOver(source.get(), left.X, left.Y, dock));
+  const TPoint corner = Screen(cell.Left - 5, cell.Top);
+  EXPECT_EQ(dock, (TRect{corner.X, corner.Y, corner.X + 10, corner.Y + cell.Height()}));
+  EXPECT_EQ(page->DropTarget().Zone, dzLeft);
+  const TPoint outside = Screen(cell.Left + 100, cell.Bottom + 200);
+  EXPECT_FALSE(page->DockOver(source.get(), outside.X, outside.Y, dock));
+  EXPECT_EQ(dock.Width(), page->Width());
+  EXPECT_EQ(page->DropTarget().Zone, dzNone);
+}
+
 TEST_F(PageDesignTest, ASelectorDropOfAnItemInNoCellIsALogicalError) {
   const IntfPtr<IMDPageItem> loose = page->AddItemOfType("base.flow");
   page->SelectPageItemChain(*page, loose.get(), 0);
