@@ -400,6 +400,28 @@ TEST(MasterPageTest, MaxPagesDefaultsAndBadNumbers) {
   }
 }
 
+TEST_F(PageTest, BrokenPagesEndInMessagesAndStayLaidOut) {
+  const char* const pages[] = {
+      "<page pagesize=\"-1\"/>",
+      "<page><margins left=\"2000000000\" top=\"-2000000000\"/></page>",
+      "<page><bodytable><tr height=\"2000000000\"><td width=\"-7\" datacols=\"99999999\"/></tr></bodytable></page>",
+      "<page><bodytable><tr><td><flow DistinctValues=\"1e999\"/></td></tr></bodytable></page>",
+      "<page><headers><header><items><item expression=\"a\" totaltype=\"x\"/></items></header></headers></page>",
+      "<page><bodytable><tr><td><flow/><flow/></td></tr></bodytable></page>",
+  };
+  for (const char* text : pages) {
+    MDModel::TxpObjModelEx xml;
+    const TXmlElement element = Testing::ParseElement(xml, text);
+    try {
+      page->LoadFromXML(element);
+    } catch (const Exception&) {
+      // a message is the whole outcome
+    }
+    EXPECT_GE(page->Height(), 0) << text;
+    EXPECT_LE(page->BodyTable().Bounds().Top, page->Height()) << text;
+  }
+}
+
 TEST_F(PageTest, APageWithHeadersANestedTableAndASubPageIsWrittenAgainByteForByte) {
   // Untyped items: a read item's type comes from a universe, and with it the boxes written.
   AddFlowItem(*dynamic_cast<TMDColumnFlowLayout*>(page->AddHeader()->GetObject()), "regiao", 0);
