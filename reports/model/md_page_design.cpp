@@ -40,15 +40,19 @@ void TMDPageLayout::FindCellBorder(int32_t x, int32_t y) {
         const bool top = y < rect.Top + grip, bottom = y >= rect.Bottom - grip;
         if (!left && !right && !top && !bottom) continue;
         resizeTable_ = IntfPtr<IMDBodyTable>(&table);
-        if (left && c > 0) {
-          resizeMode_ = rmColumnWidth, resizeRow_ = r, resizeCol_ = c - 1;
-        } else if (right) {
-          resizeMode_ = rmColumnWidth, resizeRow_ = r, resizeCol_ = c;
-        } else if (top && r > 0) {
-          resizeMode_ = rmRowHeight, resizeRow_ = r - 1;
-        } else if (bottom) {
-          resizeMode_ = rmRowHeight, resizeRow_ = r;
-        }
+        const auto start = [this](TMDResizeMode mode, int32_t row, int32_t col) {
+          resizeMode_ = mode;
+          resizeRow_ = row;
+          resizeCol_ = col;
+        };
+        if (left && c > 0)
+          start(rmColumnWidth, r, c - 1);
+        else if (right)
+          start(rmColumnWidth, r, c);
+        else if (top && r > 0)
+          start(rmRowHeight, r - 1, -1);
+        else if (bottom)
+          start(rmRowHeight, r, -1);
         return true;
       }
     }
@@ -360,8 +364,14 @@ bool TMDPageLayout::DockOver(IInterface* source, int32_t x, int32_t y, TRect& do
   } else if (target.Zone != dzNone) {
     const TRect cell = MDRectToRect(*CellOf(*target.Table, target.Row, target.Col)->GetBounds());
     switch (target.Zone) {
-      case dzLeft: rect = {cell.Left - 5, cell.Top, cell.Left + 5, cell.Bottom}, target.Col = 0; break;
-      case dzTop: rect = {cell.Left, cell.Top - 5, cell.Right, cell.Top + 5}, target.Row = 0; break;
+      case dzLeft:
+        rect = {cell.Left - 5, cell.Top, cell.Left + 5, cell.Bottom};
+        target.Col = 0;
+        break;
+      case dzTop:
+        rect = {cell.Left, cell.Top - 5, cell.Right, cell.Top + 5};
+        target.Row = 0;
+        break;
       case dzRight:
         rect = {cell.Right - 5, cell.Top, cell.Right + 5, cell.Bottom};
         target.Col = target.Table->GetRow(target.Row)->GetColCount();
