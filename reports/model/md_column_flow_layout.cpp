@@ -81,15 +81,18 @@ TPoint TMDColumnFlowLayout::MeasureItem(TMDColumnFlowLayoutItem& item, bool capt
   TCanvas canvas(&SharedMeasureDC());
   ApplyItemStyle(canvas, evaluator, caption ? skCaption : skData, item);
   if (caption) return {canvas.TextWidth(item.GetCaption()) + 10, canvas.TextHeight(item.GetCaption())};
+  // Items mostly share a data style: its character sizes are measured once.
+  if (valueMetrics_.DC != canvas.Handle() || !(valueMetrics_.Font == canvas.Font))
+    valueMetrics_ = {canvas.Handle(), canvas.Font, canvas.TextWidth("A"), canvas.TextWidth("0"), canvas.TextHeight("Ag")};
   const TExprInfo info = item.GetExprInfo();
   const int32_t characters = ValueCharacters(info);
   int32_t width = 0;
   if (info.DataType == ftBlob || info.DataType == ftMemo)
     width = 400;
   else
-    width = characters * canvas.TextWidth(info.DataType == ftString ? "A" : "0");
+    width = characters * (info.DataType == ftString ? valueMetrics_.LetterWidth : valueMetrics_.DigitWidth);
   if (item.WidthPercent() > 0) width = MDRound(width * (item.WidthPercent() + 1) / 100.0);
-  return {width, canvas.TextHeight("Ag") + 4};
+  return {width, valueMetrics_.LineHeight + 4};
 }
 
 int32_t TMDColumnFlowLayout::MeasureSizes(const TMDConditionEvaluator* evaluator, const TRect& rect) {

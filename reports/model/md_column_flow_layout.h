@@ -104,6 +104,13 @@ class TMDColumnFlowLayout : public TMDPageFlowLayout {
   bool autoHeight_ = false;
   int32_t contentHeight_ = 0;
   TPoint lastMouse_{-1, -1};
+  struct TValueMetrics {
+    const TDeviceContext* DC = nullptr;  // the measuring context they were taken on
+    TCanvasFont Font;
+    int32_t LetterWidth = 0;
+    int32_t DigitWidth = 0;
+    int32_t LineHeight = 0;
+  } valueMetrics_;
 };
 
 }  // namespace kuv::Reports
