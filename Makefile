@@ -22,8 +22,9 @@ testbuild: deps
 # One PNG per sample control of the toolkit, in build/ui-gallery.
 ui-gallery: deps
 	cmake -S . -B $(BUILD)/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DKUV_TESTS=OFF -DKUV_BENCH=ON >/dev/null
-	cmake --build $(BUILD)/release -j $(JOBS) --target ui_gallery
+	cmake --build $(BUILD)/release -j $(JOBS) --target ui_gallery report_gallery
 	FONTCONFIG_FILE=$(CURDIR)/client/ui/testdata/fonts.conf $(BUILD)/release/client/ui/ui_gallery $(BUILD)/ui-gallery
+	FONTCONFIG_FILE=$(CURDIR)/client/ui/testdata/fonts.conf $(BUILD)/release/reports/gallery/report_gallery $(BUILD)/ui-gallery
 
 test: testbuild
 	cd $(BUILD)/test && ctest --output-on-failure -j $$(( $(JOBS) * 2 )) --timeout 600

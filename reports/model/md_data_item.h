@@ -45,10 +45,16 @@ enum TMDOrderType : uint8_t { otAuto, otAscending, otDescending };
 // Field-type codes of TExprInfo.DataType that the data items look at.
 inline constexpr int32_t ftString = 1;
 inline constexpr int32_t ftInteger = 3;
+inline constexpr int32_t ftBoolean = 5;
 inline constexpr int32_t ftFloat = 6;
 inline constexpr int32_t ftCurrency = 7;
+inline constexpr int32_t ftBCD = 8;
 inline constexpr int32_t ftDate = 9;
+inline constexpr int32_t ftTime = 10;
 inline constexpr int32_t ftDateTime = 11;
+inline constexpr int32_t ftBlob = 15;
+inline constexpr int32_t ftMemo = 16;
+inline constexpr int32_t ftFMTBcd = 37;
 
 struct IMDDataItem : virtual IInterface {
   static constexpr TGUID IID{0x8931F7E4, 0x8078, 0x4B29, {0x98, 0x6E, 0x0F, 0xF7, 0x1A, 0x59, 0xBD, 0x07}};

@@ -3,8 +3,10 @@
 // (kind of object its expression names, expression, caption) or group.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/core/interface.h"
+#include "reports/model/persistent_interfaced_object.h"
 
 namespace kuv::Reports {
 
@@ -20,5 +22,38 @@ struct IMDOGroupInfo : virtual IInterface {
   virtual std::string GetName() = 0;
   virtual std::string GetCaption() = 0;
 };
+
+class TMDOInfo : public TRefCountedPersistentInterfacedObject, public IMDOInfo {
+ public:
+  TMDOInfo(uint8_t kind, std::string name, std::string caption)
+      : kind_(kind), name_(std::move(name)), caption_(std::move(caption)) {}
+  KUV_MD_QUERY(TMDOInfo, IMDOInfo)
+  std::string ClassName() const override { return "TMDOInfo"; }
+  uint8_t GetKind() override { return kind_; }
+  std::string GetName() override { return name_; }
+  std::string GetCaption() override { return caption_; }
+
+ private:
+  uint8_t kind_;
+  std::string name_;
+  std::string caption_;
+};
+
+class TMDOGroupInfo : public TRefCountedPersistentInterfacedObject, public IMDOGroupInfo {
+ public:
+  TMDOGroupInfo(std::string name, std::string caption) : name_(std::move(name)), caption_(std::move(caption)) {}
+  KUV_MD_QUERY(TMDOGroupInfo, IMDOGroupInfo)
+  std::string ClassName() const override { return "TMDOGroupInfo"; }
+  std::string GetName() override { return name_; }
+  std::string GetCaption() override { return caption_; }
+
+ private:
+  std::string name_;
+  std::string caption_;
+};
+
+// New records, each freed with its last reference.
+IntfPtr<IMDOInfo> NewMDOInfo(uint8_t kind, const std::string& name, const std::string& caption);
+IntfPtr<IMDOGroupInfo> NewMDOGroupInfo(const std::string& name, const std::string& caption);
 
 }  // namespace kuv::Reports

@@ -19,6 +19,8 @@ struct IMDStyleList : virtual IInterface {
 class TMDStyleList : public TInterfacedObjectList, public IMDStyleList {
  public:
   TMDStyleList() : TMDStyleList(false) {}
+  // A work list handed out as IMDStyleList, freed with its last reference.
+  static TMDStyleList* NewCounted() { return new TMDStyleList(false, true); }
   int32_t QueryInterface(const TGUID& iid, void** obj) override { return QueryFor<TMDStyleList, IMDStyleList>(this, iid, obj); }
   std::string ClassName() const override { return "TMDStyleList"; }
 
@@ -30,7 +32,7 @@ class TMDStyleList : public TInterfacedObjectList, public IMDStyleList {
   void MergeInto(TMDBasicStyle& style) const;
 
  protected:
-  explicit TMDStyleList(bool ownsObjects) : TInterfacedObjectList(ownsObjects, false) {}
+  explicit TMDStyleList(bool ownsObjects, bool refCounted = false) : TInterfacedObjectList(ownsObjects, refCounted) {}
 };
 
 class TMDConditionalStyleList : public TMDStyleList {

@@ -16,6 +16,14 @@ TXmlElement FindChildElement(TXmlElement parent, std::string_view name, bool /*e
   return found;
 }
 
+int32_t XmlIntegerAttribute(TXmlElement element, std::string_view name) {
+  if (!element.HasAttribute(name)) return 0;
+  int32_t value = 0;
+  if (!TryStrToInt(element.Attribute(name), value))
+    throw Exception("Attribute %s of element %s does not have an integer value.");
+  return value;
+}
+
 bool VariantToBoolean(const Variant& value) {
   switch (value.VarType()) {
     case varBoolean:

@@ -14,6 +14,11 @@ namespace kuv::Reports {
 // several match. Whether the child was expected does not change the answer.
 TXmlElement FindChildElement(TXmlElement parent, std::string_view name, bool expected = false);
 
+// The integer value of an attribute that must hold one: 0 when absent;
+// other text raises the XML layer's "Attribute %s of element %s does not
+// have an integer value." (its placeholders stay as they are).
+int32_t XmlIntegerAttribute(TXmlElement element, std::string_view name);
+
 // Boolean: its value; 32-bit integer: not zero; text: its integer value (0
 // when it is none) not zero; anything else false.
 bool VariantToBoolean(const Variant& value);

@@ -106,7 +106,13 @@ TEST(PageItemFactoryTest, ADuplicateNameIsNeverFound) {
   Testing::TTestPage page;
   EXPECT_TRUE(CreatePageItem("base.probe", page));
   EXPECT_EQ(PageItemFactoryCount(), before + 1);
-  const TMDPageItemFactory& body = PageItemFactory(0);
+  // The model's start registers the sub-pages, then the nested body tables.
+  const TMDPageItemFactory& page0 = PageItemFactory(0);
+  EXPECT_EQ(page0.GetElementName(), "base.page");
+  EXPECT_EQ(page0.GetCaption(), std::string("Sub-Página"_w));
+  EXPECT_EQ(page0.GetGroupName(), "mda.report");
+  EXPECT_EQ(page0.GetKind(), 3);
+  const TMDPageItemFactory& body = PageItemFactory(1);
   EXPECT_EQ(body.GetElementName(), "base.bodytable");
   EXPECT_EQ(body.GetCaption(), "Tabela de Corpo");
   EXPECT_EQ(body.GetGroupName(), "");
