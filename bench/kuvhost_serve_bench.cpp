@@ -1,7 +1,8 @@
 // `kuvhost serve` on loopback, driven through the client's network call by
 // 1, 8 and 64 threads, each logged in once (its own session), for 10
 // seconds per row (KUV_SERVE_SECONDS: another length); counters calls/s and
-// p50_us, p99_us of the calls' latencies:
+// p50_us, p99_us of the calls' latencies. "pooled": 0 a new link per call,
+// as the client does by default; 1 the client's pool of links keeps them.
 //   KuvhostServe     the small method "kuvsystem.system.now"
 //   TcpEcho          the peer: a plain TCP echo server (a thread per
 //                    connection) driven the same way, a 64-byte message
@@ -14,6 +15,7 @@
 //   EarlierBuild     with KUV_SERVE_EARLIER set to the release build folder
 //                    of an earlier main whose kuvhost has no logins: its
 //                    serve answering the small method, 1 thread, no login
+//   ServerDatabase uses pooled links.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -38,10 +40,9 @@
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
-#include "server/common/remote/call_header.h"
-#include "server/common/remote/kuv_call.h"
-#include "server/common/remote/network_call.h"
-#include "server/common/remote/request_number.h"
+#include "server/common/recordset/recordset.h"
+#include "server/common/remote/client_session.h"
+#include "server/common/remote/connection_pool.h"
 #include "server/common/remote/session_context.h"
 
 namespace {
@@ -118,29 +119,12 @@ void Report(benchmark::State& state, const TDriveResult& r) {
 
 // --- the client ---------------------------------------------------------------
 
-// A call through the client's network road with that context; raises the
-// method's error.
-std::unique_ptr<TkuvRecordset> CallAt(const std::string& address, const std::string& context, std::string_view method,
-                                      const std::vector<std::string>& names, const std::vector<Variant>& values) {
-  std::unique_ptr<TkuvRecordset> params = ValuesRecord(names, values);
-  auto result = std::make_unique<TkuvRecordset>();
-  TkuvCallHeader header;
-  header.SetMethodName(method);
-  header.SetRequestNumber(NextRequestNumber());
-  TRemoteCallArgs args;
-  args.ServerAddress = address;
-  std::string error;
-  CallOverNetwork(args, context, header, *params, *result, error);
-  if (header.ResultKind() == crkError) throw Exception(error);
-  return result;
-}
-
 // A session of ana's of its own; a server without logins ignores the key.
 std::string SessionContext(const std::string& address, bool login) {
   if (!login) return WithSessionKey({}, "0");
   const test::TTestUser& ana = test::kTestUsers[0];
   std::unique_ptr<TkuvRecordset> answer =
-      CallAt(address, {}, kLoginMethod, {"NAME", "PASSWORD", "WORKSTATION"},
+      CallServerAt(address, {}, kLoginMethod, {"NAME", "PASSWORD", "WORKSTATION"},
              {Variant(ana.Name), Variant(ana.Password), Variant("BENCH")});
   answer->First();
   return WithSessionKey({}, answer->GetValue("SESSIONKEY").ToString());
@@ -153,7 +137,7 @@ std::function<TCaller(int)> MethodCallers(std::vector<std::string> addresses, bo
   return [=](int thread) -> TCaller {
     const std::string& address = addresses[static_cast<size_t>(thread) % addresses.size()];
     std::string context = SessionContext(address, login);
-    return [=] { CallAt(address, context, method, names, values); };
+    return [=] { CallServerAt(address, context, method, names, values); };
   };
 }
 
@@ -192,12 +176,20 @@ TSampleHost& SampleHost() {
   return host;
 }
 
+// The client's pool of idle links for the scope: one per thread, or none.
+class TPooledLinks {
+ public:
+  TPooledLinks(bool pooled, int threads) { ConnSetPoolSize(pooled ? threads : 0); }
+  ~TPooledLinks() { ConnSetPoolSize(0); }
+};
+
 void BM_KuvhostServe(benchmark::State& state) {
   const std::string address = SampleHost().Address;
-  for (auto _ : state)
-    Report(state, Drive(static_cast<int>(state.range(0)), MethodCallers({address}, true, kSmallMethod, {}, {})));
+  const int threads = static_cast<int>(state.range(1));
+  TPooledLinks links(state.range(0) != 0, threads);
+  for (auto _ : state) Report(state, Drive(threads, MethodCallers({address}, true, kSmallMethod, {}, {})));
 }
-BENCHMARK(BM_KuvhostServe)->ArgName("threads")->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_KuvhostServe)->ArgNames({"pooled", "threads"})->ArgsProduct({{0, 1}, {1, 8, 64}})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // --- the peer -----------------------------------------------------------------
 
@@ -319,6 +311,7 @@ void BM_ServerDatabase(benchmark::State& state) {
   }
   std::vector<std::string> addresses(database.Addresses.begin(), database.Addresses.begin() + state.range(0));
   auto callers = MethodCallers(addresses, true, "quillomar.clientes.Le", {"CLIENTE"}, {Variant(4)});
+  TPooledLinks links(true, static_cast<int>(state.range(1)));
   for (auto _ : state) Report(state, Drive(static_cast<int>(state.range(1)), callers));
 }
 BENCHMARK(BM_ServerDatabase)->ArgNames({"hosts", "threads"})->Args({1, 64})->Args({2, 64})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
@@ -337,10 +330,10 @@ void BM_EarlierBuild(benchmark::State& state) {
                              "serve", TServeUsers::None);
   static const std::string address = serve.Address();
   if (address.empty()) std::abort();
-  for (auto _ : state)
-    Report(state, Drive(static_cast<int>(state.range(0)), MethodCallers({address}, false, kSmallMethod, {}, {})));
+  TPooledLinks links(state.range(0) != 0, 1);
+  for (auto _ : state) Report(state, Drive(1, MethodCallers({address}, false, kSmallMethod, {}, {})));
 }
-BENCHMARK(BM_EarlierBuild)->ArgName("threads")->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_EarlierBuild)->ArgNames({"pooled", "threads"})->Args({0, 1})->Args({1, 1})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -43,9 +43,16 @@ class TFirebirdServerForTests {
       why_ = "could not make the security database: " + ReadFileBytes(root_ + "/isql.out");
       return;
     }
-    server_ = std::make_unique<TTestProcess>(Env() + kServerProgram + " >" + root_ + "/server.out 2>&1");
-    for (int i = 0; i < 200 && !Listening(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!Listening()) why_ = "the server did not listen on 127.0.0.1:" + std::to_string(port_);
+    server_ = std::make_unique<TTestProcess>("env " + Env() + kServerProgram + " >" + root_ + "/server.out 2>&1");
+    for (int i = 0; i < 600 && !Listening(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!Listening()) {
+      why_ = "the server did not listen on 127.0.0.1:" + std::to_string(port_);
+      return;
+    }
+    // The host's connections speak WIN1252, which the server's character set module must know.
+    if (!Isql("select 1 from rdb$database;", "-ch WIN1252 -user " + std::string(kUser) + " -password " + password_ +
+                                                 " 127.0.0.1/" + std::to_string(port_) + ":" + root_ + "/security3.fdb"))
+      why_ = "the server refuses WIN1252 connections: " + ReadFileBytes(root_ + "/isql.out");
   }
   ~TFirebirdServerForTests() {
     if (server_) server_->Stop(SIGTERM);
