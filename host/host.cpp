@@ -8,7 +8,6 @@
 #include "host/host_input.h"
 #include "host/host_methods.h"
 #include "host/host_transactions.h"
-#include "host/workstation_log.h"
 #include "host/result_definitions.h"
 #include "host/script/script_interpreter.h"
 #include "platform/os/program_path.h"
@@ -26,11 +25,10 @@ thread_local THostRequest* tRequest = nullptr;
 // Makes a request the thread's current one for a scope, and a task of the host.
 class TRequestScope {
  public:
-  TRequestScope(THostTasks& tasks, THostRequest& request, bool ownTask)
+  TRequestScope(THostTasks& tasks, TWorkstationLog& workstations, THostRequest& request, bool ownTask)
       : tasks_(tasks), request_(request), outer_(tRequest), own_task_(ownTask) {
-    // Before the task starts: a log that cannot be written leaves no task behind.
-    if (own_task_ && !request.Nested())
-      LogWorkstationAccess(ProgramFolder(), ContextWorkstation(request.ContextText()));
+    // Before the task starts: a workstation name that is refused leaves no task behind.
+    if (own_task_ && !request.Nested()) workstations.Count(ContextWorkstation(request.ContextText()));
     if (own_task_) request.SetTask(tasks.Start(request));
     tRequest = &request;
   }
@@ -58,7 +56,7 @@ bool IsNotFoundHere(const std::string& text, const std::string& method) {
 }  // namespace
 
 THost::THost(THostOptions options)
-    : options_(std::move(options)), data_sources_(TDataSourceSettings::Load()) {
+    : options_(std::move(options)), data_sources_(TDataSourceSettings::Load()), workstations_(ProgramFolder()) {
   RemoveAbandonedProcessInfoBlocks();  // of hosts and libraries killed before they could remove them
   EnableTransactionScripts();
 }
@@ -108,7 +106,7 @@ IntfPtr<THostOutput> THost::Run(THostRequest& request) {
 }
 
 void THost::RunUntracked(THostRequest& request, const std::function<void()>& body) {
-  TRequestScope scope(tasks_, request, false);
+  TRequestScope scope(tasks_, workstations_, request, false);
   IntfPtr<THostServerContext> server(new THostServerContext(request, options_.Log));
   TServerContextScope serverScope(server.get());
   body();
@@ -117,7 +115,7 @@ void THost::RunUntracked(THostRequest& request, const std::function<void()>& bod
 IntfPtr<THostOutput> THost::InRequest(THostRequest& request, const std::function<IntfPtr<THostOutput>()>& body) {
   // A request made inside an untracked one has no task to share, and takes none.
   bool nested = tRequest != nullptr && (request.Task() != 0 || request.Nested());
-  TRequestScope scope(tasks_, request, !nested);
+  TRequestScope scope(tasks_, workstations_, request, !nested);
   IntfPtr<THostServerContext> server(new THostServerContext(request, options_.Log));
   TServerContextScope serverScope(server.get());
   try {

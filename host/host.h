@@ -18,6 +18,7 @@
 #include "host/method_library.h"
 #include "host/script/script_environment.h"
 #include "host/script/script_rows.h"
+#include "host/workstation_log.h"
 
 namespace kuv {
 
@@ -69,6 +70,7 @@ class THost : public IScriptCallHandler {
   TDataSourcePool& DataSources() { return data_sources_; }
   THostTasks& Tasks() { return tasks_; }
   THostSessions& Sessions() { return sessions_; }
+  TWorkstationLog& Workstations() { return workstations_; }
   // The request running on this thread; nil outside one.
   static THostRequest* CurrentRequest();
 
@@ -94,6 +96,7 @@ class THost : public IScriptCallHandler {
   TDataSourcePool data_sources_;
   THostTasks tasks_;
   THostSessions sessions_;
+  TWorkstationLog workstations_;
 };
 
 }  // namespace kuv

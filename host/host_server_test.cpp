@@ -838,6 +838,7 @@ TEST_F(HostServer, TheJournalIsSearchedByUserExpressionAndParameterText) {
 TEST_F(HostServer, EachTopLevelCallCountsItsWorkstation) {
   const std::string file = TestProgramFolder() / "workstations.inf";
   auto count = [&](const std::string& workstation) {
+    host_->Workstations().Save();
     return TIniFile(file).ReadInteger("accesscount", workstation, 0);
   };
   const int before = count("PC-77");
@@ -854,6 +855,7 @@ TEST_F(HostServer, EachTopLevelCallCountsItsWorkstation) {
   SetCaller("ana", longest);
   CallRows("quillomar.clientes.Le", {"CLIENTE"}, {Variant(4)}, Address());
   EXPECT_GE(count(longest), 1);
+  host_->Workstations().Save();
   const std::string kept = ReadFileBytes(file);
   for (const std::string& bad : {longest + "P", std::string("PC=1"), std::string("[PC]"), std::string("PC\r\nX=1"),
                                  std::string("PC\x01")}) {
@@ -862,6 +864,7 @@ TEST_F(HostServer, EachTopLevelCallCountsItsWorkstation) {
               std::string("Nome de estação de trabalho inválido"_w))
         << bad;
   }
+  host_->Workstations().Save();
   EXPECT_EQ(ReadFileBytes(file), kept);
 }
 

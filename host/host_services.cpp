@@ -146,4 +146,6 @@ void THostServices::Logout() {
   host_.Sessions().End(session_);
 }
 
+void THostServices::SaveAccessCounts() { host_.Workstations().Save(); }
+
 }  // namespace kuv

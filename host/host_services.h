@@ -38,6 +38,7 @@ class THostServices : public TInterfacedObject, public IkuvHostServices {
   IntfPtr<IkuvData> TransLogBlame(const std::string& object, const std::string& key) override;
   // Ends the caller's session and cancels its other running tasks.
   void Logout() override;
+  void SaveAccessCounts() override;
 
  private:
   THost& host_;

@@ -73,7 +73,7 @@ void THostTasks::Finish(int32_t number, int64_t milliseconds, const std::string&
   std::lock_guard g(lock_);
   auto it = std::find_if(running_.begin(), running_.end(), [&](const TEntry& e) { return e.Task.Number == number; });
   if (it == running_.end()) return;
-  if (journal_.size() == kJournalSize) journal_.erase(journal_.begin());
+  if (journal_.size() == kJournalSize) journal_.pop_front();
   journal_.push_back({it->Task, milliseconds, result});
   running_.erase(it);
 }

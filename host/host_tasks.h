@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <deque>
 #include <vector>
 
 namespace kuv {
@@ -75,7 +76,7 @@ class THostTasks {
   void CancelEntry(const TEntry& entry, const std::string& user, bool administrator);
 
   std::vector<TEntry> running_;
-  std::vector<THostJournalEntry> journal_;
+  std::deque<THostJournalEntry> journal_;  // the oldest leaves the front at every call once full
   int32_t next_ = 1;
 };
 

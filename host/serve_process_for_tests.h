@@ -54,8 +54,10 @@ class TTestProcess {
 };
 
 // The test users in the security store of the program folder, over the
-// root key kept for tests; kuvhost: the command (the program, maybe options).
+// root key kept for tests, once per folder; kuvhost: the command (the
+// program, maybe options).
 inline void AddTestUsersByCommand(const std::string& kuvhost, const std::string& folder) {
+  if (FileExists(folder + "/kuvroot.key")) return;  // a serve process of this folder made them
   const std::string program = kuvhost.substr(0, kuvhost.find(' '));
   const std::string programs = program.substr(0, program.rfind('/'));
   ForceDirectories(folder + "/schema");
@@ -72,11 +74,17 @@ inline void AddTestUsersByCommand(const std::string& kuvhost, const std::string&
   }
 }
 
+// Whether a serve process gets the test users (a kuvhost without logins, of
+// an earlier build, gets none).
+enum class TServeUsers { Test, None };
+
 class TServeProcess {
  public:
-  // Serves with folder + "/kuvhost" as its program path.
-  TServeProcess(const std::string& kuvhost, const std::string& folder)
-      : out_(folder + "/serve.out"), process_(Command(kuvhost, folder, out_)) {}
+  // Serves with folder + "/kuvhost" as its program path; its output goes
+  // to folder/name.out and .err.
+  TServeProcess(const std::string& kuvhost, const std::string& folder, const std::string& name = "serve",
+                TServeUsers users = TServeUsers::Test)
+      : out_(folder + "/" + name + ".out"), process_(Command(kuvhost, folder, name, users)) {}
   // The address it prints once it listens; empty when it never does.
   std::string Address() {
     const std::string prefix = "kuvhost: serving on ";
@@ -91,10 +99,14 @@ class TServeProcess {
   int Stop() { return process_.Stop(SIGTERM); }
 
  private:
-  static std::string Command(const std::string& kuvhost, const std::string& folder, const std::string& out) {
-    AddTestUsersByCommand(kuvhost, folder);
-    test::LogClientInAs(test::kTestUsers[0]);
-    return "env KUV_PROGRAM_PATH=" + folder + "/kuvhost " + kuvhost + " serve >" + out + " 2>" + folder + "/serve.err";
+  static std::string Command(const std::string& kuvhost, const std::string& folder, const std::string& name,
+                             TServeUsers users) {
+    if (users == TServeUsers::Test) {
+      AddTestUsersByCommand(kuvhost, folder);
+      test::LogClientInAs(test::kTestUsers[0]);
+    }
+    const std::string out = folder + "/" + name;
+    return "env KUV_PROGRAM_PATH=" + folder + "/kuvhost " + kuvhost + " serve >" + out + ".out 2>" + out + ".err";
   }
 
   std::string out_;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/config/ini_file.h"
 #include "platform/core/exception.h"
@@ -10,7 +11,7 @@
 #include "platform/os/named_mutex.h"
 #include "platform/os/object_names.h"
 #include "platform/text/cp1252.h"
-#include "platform/values/date_time.h"
+#include "server/common/log/log_files.h"
 #include "server/common/streams/tag_bag.h"
 
 namespace kuv {
@@ -35,22 +36,108 @@ void CheckWorkstationName(const std::string& name) {
   if (!good) throw Exception(std::string("Nome de estação de trabalho inválido"_w));
 }
 
-std::string ContextWorkstation(const std::string& contextText) {
-  std::string workstation = ContextTag(contextText, kContextWorkstationTag);
-  CheckWorkstationName(workstation);
-  if (!workstation.empty()) return workstation;
-  char name[256] = {};
-  gethostname(name, sizeof name - 1);
+namespace {
+
+constexpr const char* kHostLog = "KUVHOST";
+
+const std::string& MachineName() {
+  static const std::string name = [] {
+    char text[256] = {};
+    gethostname(text, sizeof text - 1);
+    return std::string(text);
+  }();
   return name;
 }
 
-void LogWorkstationAccess(const std::string& programFolder, const std::string& workstation) {
-  const std::string path = programFolder + "workstations.inf";
-  TMutex mutex("kuvhost.workstations." + NameHashHex(programFolder));
+}  // namespace
+
+std::string ContextWorkstation(const std::string& contextText) {
+  std::string workstation = ContextTag(contextText, kContextWorkstationTag);
+  CheckWorkstationName(workstation);
+  return workstation.empty() ? MachineName() : workstation;
+}
+
+TWorkstationLog::TWorkstationLog(const std::string& programFolder, std::chrono::milliseconds interval)
+    : path_(programFolder + "workstations.inf"),
+      mutex_name_("kuvhost.workstations." + NameHashHex(programFolder)),
+      interval_(interval) {}
+
+TWorkstationLog::~TWorkstationLog() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  if (writer_.joinable()) writer_.join();
+  SaveOrLog();
+}
+
+void TWorkstationLog::Count(const std::string& workstation) {
+  std::lock_guard<std::mutex> hold(lock_);
+  TPending& pending = pending_[workstation];
+  ++pending.Calls;
+  pending.Last = Now();
+  if (!writer_.joinable() && !stop_) writer_ = std::thread([this] { WriteLater(); });
+  wake_.notify_one();
+}
+
+void TWorkstationLog::WriteLater() {
+  std::unique_lock<std::mutex> hold(lock_);
+  while (!stop_) {
+    wake_.wait(hold, [this] { return stop_ || !pending_.empty(); });
+    // The counts of the next interval join these.
+    if (wake_.wait_for(hold, interval_, [this] { return stop_; })) break;
+    hold.unlock();
+    SaveOrLog();  // a failed write is tried again after the next interval
+    hold.lock();
+  }
+}
+
+void TWorkstationLog::Save() {
+  std::lock_guard<std::mutex> saving(save_lock_);
+  TPendingMap counts;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    counts.swap(pending_);
+  }
+  if (counts.empty()) return;
+  try {
+    Write(counts);
+  } catch (...) {
+    std::lock_guard<std::mutex> hold(lock_);
+    Merge(counts);
+    throw;
+  }
+}
+
+void TWorkstationLog::SaveOrLog() {
+  try {
+    Save();
+  } catch (const std::exception& e) {
+    LogWrite(0, e.what(), kHostLog);
+  }
+}
+
+void TWorkstationLog::Merge(const TPendingMap& counts) {
+  for (const auto& [workstation, counted] : counts) {
+    TPending& pending = pending_[workstation];
+    pending.Calls += counted.Calls;
+    pending.Last = std::max(pending.Last, counted.Last);
+  }
+}
+
+void TWorkstationLog::Write(const TPendingMap& counts) const {
+  TMutex mutex(mutex_name_);
   TMutexLock hold(mutex);
-  TMemIniFile ini(path);
-  ini.WriteInteger("accesscount", workstation, ini.ReadInteger("accesscount", workstation, 0) + 1);
-  ini.WriteString("lastaccess", workstation, DateTimeToStr(Now()));
+  TMemIniFile ini(path_);
+  for (const auto& [workstation, counted] : counts) {
+    const int64_t calls = ini.ReadInteger("accesscount", workstation, 0) + counted.Calls;
+    ini.WriteInteger("accesscount", workstation, static_cast<int32_t>(std::min<int64_t>(calls, INT32_MAX)));
+    // Another process may have written a later access.
+    TDateTime stored = 0;
+    if (!TryStrToDateTime(ini.ReadString("lastaccess", workstation, ""), stored) || stored < counted.Last)
+      ini.WriteString("lastaccess", workstation, DateTimeToStr(counted.Last));
+  }
   ini.UpdateFile();
 }
 

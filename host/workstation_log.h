@@ -2,9 +2,22 @@
 // workstations.inf beside the host: every top-level call adds 1 to
 // [accesscount] of its workstation and sets its [lastaccess] to the time of
 // the call. The workstation is the context's tag "KUVCONTEXT/WORKSTATION/1.0",
-// else this machine's name. The file is rewritten whole (atomically) under a
-// named mutex, so hosts of one installation do not lose each other's counts.
+// else this machine's name.
+//
+// A call only counts in memory: the file is written at most once per
+// interval (a second) and when the log ends, whole (temporary file and
+// rename) under a named mutex, each process adding its counts since its
+// last write to the file's and keeping the later of the two last accesses.
+// So hosts of one installation do not lose each other's counts, and a crash
+// loses at most the last interval's.
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
+
+#include "platform/values/date_time.h"
 
 namespace kuv {
 
@@ -20,6 +33,42 @@ std::string ContextTag(const std::string& contextText, const std::string& tag);
 void CheckWorkstationName(const std::string& name);
 // The context's workstation, checked, else this machine's name.
 std::string ContextWorkstation(const std::string& contextText);
-void LogWorkstationAccess(const std::string& programFolder, const std::string& workstation);
+
+class TWorkstationLog {
+ public:
+  explicit TWorkstationLog(const std::string& programFolder,
+                           std::chrono::milliseconds interval = std::chrono::seconds(1));
+  // Writes what is pending.
+  ~TWorkstationLog();
+  TWorkstationLog(const TWorkstationLog&) = delete;
+  TWorkstationLog& operator=(const TWorkstationLog&) = delete;
+
+  // One call of the workstation, now.
+  void Count(const std::string& workstation);
+  // Writes the pending counts now; raises when the file cannot be written
+  // (the counts stay pending).
+  void Save();
+
+ private:
+  struct TPending {
+    int64_t Calls = 0;
+    TDateTime Last = 0;
+  };
+  using TPendingMap = std::map<std::string, TPending>;
+  // The writer thread: a write at most once per interval while counts come.
+  void WriteLater();
+  void SaveOrLog();  // failures go to the log "KUVHOST"
+  void Merge(const TPendingMap& counts);  // counts go back to pending_ (lock_ held)
+  void Write(const TPendingMap& counts) const;
+
+  const std::string path_, mutex_name_;
+  const std::chrono::milliseconds interval_;
+  std::mutex save_lock_;  // one write at a time
+  std::mutex lock_;       // what follows
+  std::condition_variable wake_;
+  TPendingMap pending_;
+  bool stop_ = false;
+  std::thread writer_;  // started by the first count
+};
 
 }  // namespace kuv

@@ -12,6 +12,7 @@
 namespace kuv {
 
 class TkuvCustomMethodView;
+class TKUVSymbolDef;
 class TKUVSymbolDefs;
 class TDataSet;
 class TBehaviorList;

@@ -32,6 +32,7 @@ void TDataSourcePool::PrepareSystemTables(const TDataSourceConfig& config, TFire
   // Another process may be making the same database's tables.
   TMutex mutex("KUVHOST_SCHEMA_" + config.Address.Location);
   TMutexLock lock(mutex);
+  CompleteServerDatabase(config, connection);
   CreateMissingTables(connection, ReadSchemaFolder(schema_folder_));
   prepared_.insert(config.Name);
 }

@@ -11,6 +11,7 @@
 //   DEFAULT=QUILLOMAR              the data source of the empty name
 //   SERVER_USER=..., SERVER_PASSWORD=...   the account for server databases
 //   SAMPLE=QUILLOMAR               the data source that gets the sales sample when it is created
+//                                  (on a server: at the first attachment that finds no VENDA table)
 //   SAMPLE_SALES=2000              how many sales the sample holds
 //
 // Without the file or its keys: QUILLOMAR, the business database and the

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "host/datasource/sales_sample.h"
+#include "host/datasource/system_tables.h"
 #include "platform/core/exception.h"
 #include "platform/os/file_names.h"
 #include "platform/os/files.h"
@@ -37,6 +38,12 @@ void BuildDatabase(const TDataSourceConfig& config) {
 }
 
 }  // namespace
+
+void CompleteServerDatabase(const TDataSourceConfig& config, TFirebirdConnection& connection) {
+  if (config.Address.Embedded) return;
+  if (!TableExists(connection, "DUAL")) CreateStandardObjects(connection);
+  if (config.SampleSales > 0 && !TableExists(connection, "VENDA")) CreateSalesSample(connection, config.SampleSales);
+}
 
 std::unique_ptr<TFirebirdConnection> OpenDataSource(const TDataSourceConfig& config) {
   if (config.Address.Embedded && !FileExists(config.Address.Location)) {

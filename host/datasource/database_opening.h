@@ -15,5 +15,11 @@
 namespace kuv {
 
 std::unique_ptr<TFirebirdConnection> OpenDataSource(const TDataSourceConfig& config);
+// A database on a server, made by its administrator, gets at its first
+// attachment what a new embedded one is built with: the DUAL table, and the
+// sales sample for the sample data source, each when it lacks its table.
+// The caller holds the data source's schema mutex; the connection has no
+// transaction running.
+void CompleteServerDatabase(const TDataSourceConfig& config, TFirebirdConnection& connection);
 
 }  // namespace kuv

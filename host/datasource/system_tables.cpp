@@ -70,17 +70,6 @@ std::string CreatedTable(const std::string& statement) {
   return name;
 }
 
-bool TableExists(TFirebirdConnection& connection, const std::string& name) {
-  bool found = false;
-  TTransactionScope work(connection);
-  TFirebirdStatement(connection, "select 1 from rdb$relations where rdb$relation_name = ?")
-      .Run({Variant(name)}, [&](std::vector<Variant>&) {
-        found = true;
-        return false;
-      });
-  return found;
-}
-
 void ExecuteCommitted(TFirebirdConnection& connection, const std::string& statement) {
   TTransactionScope work(connection);
   connection.ExecuteImmediate(statement);
@@ -114,6 +103,17 @@ std::vector<TSystemTable> ReadSchemaFolder(const std::string& folder) {
     tables.insert(tables.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   }
   return tables;
+}
+
+bool TableExists(TFirebirdConnection& connection, const std::string& name) {
+  bool found = false;
+  TTransactionScope work(connection);
+  TFirebirdStatement(connection, "select 1 from rdb$relations where rdb$relation_name = ?")
+      .Run({Variant(name)}, [&](std::vector<Variant>&) {
+        found = true;
+        return false;
+      });
+  return found;
 }
 
 std::string SystemTablesFolder() { return ProgramFolder() + "schema"; }

@@ -29,6 +29,7 @@ std::vector<TSystemTable> ParseSchemaText(const std::string& text, const std::st
 // The tables of every "*.sql" file of a folder, the files in name order;
 // none when the folder does not exist.
 std::vector<TSystemTable> ReadSchemaFolder(const std::string& folder);
+bool TableExists(TFirebirdConnection& connection, const std::string& name);
 // The folder of the host's schema files.
 std::string SystemTablesFolder();
 

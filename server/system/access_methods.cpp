@@ -20,6 +20,7 @@ IntfPtr<IkuvHostServices> Services(IkuvInput* in) {
 
 void UsersAccessQuery(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   std::lock_guard<std::mutex> hold(*SystemState().AccessLogLock);
+  Services(in)->SaveAccessCounts();  // this process's counts join the file's first
   const std::string path = IncludeTrailingPathDelimiter(in->ServerFolder()) + "workstations.inf";
   if (!FileExists(path)) return;
   TIniFile ini(path);

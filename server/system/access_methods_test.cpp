@@ -27,6 +27,7 @@ class TRecordingServices : public TInterfacedObject, public IkuvHostServices {
     return Note("TransLogBlame " + object + "|" + key);
   }
   void Logout() override { Note("Logout"); }
+  void SaveAccessCounts() override { Note("SaveAccessCounts"); }
 
   std::vector<std::string> calls;
 
@@ -73,6 +74,8 @@ TEST_F(AccessMethods, AccessQueryListsWorkstationsInFileOrderFilteredByTheFirstV
   EXPECT_EQ(Workstations({{"X", "alfa"}}), std::vector<std::string>{"0=13/12/2026 09:00:00|1=0|2=alfa"});
   EXPECT_TRUE(Workstations({{"X", "ALFA"}}).empty());  // the name's case counts
   EXPECT_TRUE(Workstations({{"X", "nenhuma"}}).empty());
+  // Each query has the host write its pending counts first.
+  EXPECT_EQ(services_->calls, std::vector<std::string>(6, "SaveAccessCounts"));
 }
 
 TEST_F(AccessMethods, LogAccessAnswersTheContextAndLogsOutOnlyWhenAsked) {

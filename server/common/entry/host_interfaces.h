@@ -178,6 +178,9 @@ struct IkuvHostServices : IInterface {
   virtual IntfPtr<IkuvData> TransLogBlame(const std::string& object, const std::string& key) = 0;
   // Ends the caller's session.
   virtual void Logout() = 0;
+  // Writes the workstation counts the host keeps in memory to its
+  // "workstations.inf".
+  virtual void SaveAccessCounts() = 0;
 };
 
 // Error texts that implementations of these interfaces raise.

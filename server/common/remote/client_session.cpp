@@ -65,22 +65,6 @@ class TClientSessions {
     return it == keys_.end() || it->second == stale ? std::string() : it->second;
   }
 
-  // One call to the server at address; raises its error text.
-  static std::unique_ptr<TkuvRecordset> Call(const std::string& address, std::string_view method,
-                                             const std::vector<std::string>& names, const std::vector<Variant>& values) {
-    std::unique_ptr<TkuvRecordset> params = ValuesRecord(names, values);
-    auto result = std::make_unique<TkuvRecordset>();
-    TkuvCallHeader header;
-    header.SetMethodName(method);
-    header.SetRequestNumber(NextRequestNumber());
-    TRemoteCallArgs args;
-    args.ServerAddress = address;
-    std::string errorText;
-    CallOverNetwork(args, {}, header, *params, *result, errorText);
-    if (header.ResultKind() == crkError) throw Exception(errorText);
-    return result;
-  }
-
   std::string Login(const std::string& address) {
     const std::string user = TkuvClientCfg::Settings().User;
     if (user.empty()) throw Exception(std::string("Nenhum usuário em [CLIENT] USER para entrar no servidor "_w) + address);
@@ -91,7 +75,7 @@ class TClientSessions {
     char host[256] = {};
     gethostname(host, sizeof host - 1);
     std::unique_ptr<TkuvRecordset> rows =
-        Call(address, kLoginMethod, {"NAME", "PASSWORD", "WORKSTATION"},
+        CallServerAt(address, {}, kLoginMethod, {"NAME", "PASSWORD", "WORKSTATION"},
              {Variant(user), Variant(password_), Variant(std::string(host))});
     rows->First();
     std::string key = rows->Eof() ? std::string() : rows->GetValue("SESSIONKEY").ToString();
@@ -146,6 +130,22 @@ TClientSessions& Sessions() {
 
 std::string ClientSessionKey(const std::string& address, const std::string& stale) {
   return Sessions().Key(address, stale);
+}
+
+std::unique_ptr<TkuvRecordset> CallServerAt(const std::string& address, const std::string& contextText,
+                                            std::string_view method, const std::vector<std::string>& names,
+                                            const std::vector<Variant>& values) {
+  std::unique_ptr<TkuvRecordset> params = ValuesRecord(names, values);
+  auto result = std::make_unique<TkuvRecordset>();
+  TkuvCallHeader header;
+  header.SetMethodName(method);
+  header.SetRequestNumber(NextRequestNumber());
+  TRemoteCallArgs args;
+  args.ServerAddress = address;
+  std::string errorText;
+  CallOverNetwork(args, contextText, header, *params, *result, errorText);
+  if (header.ResultKind() == crkError) throw Exception(errorText);
+  return result;
 }
 
 void LogoutClientSessions() { Sessions().LogoutAll(); }

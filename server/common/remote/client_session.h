@@ -8,14 +8,28 @@
 // The user is the client setting USER; the password comes from
 // TkuvClientCfg::Password() on the first login and stays in memory only,
 // for later logins.
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/values/variant.h"
 
 namespace kuv {
+
+class TkuvRecordset;
 
 // The session key for the server at address; logs in when there is none,
 // or when the one there is the stale key (one the server refused). Raises
 // the login's failure.
 std::string ClientSessionKey(const std::string& address, const std::string& stale);
+
+// One call to the server at address, without the locator, with that
+// context text: a login, and a call whose context names its session, go as
+// they are; others in the client's session. Raises the method's error text.
+std::unique_ptr<TkuvRecordset> CallServerAt(const std::string& address, const std::string& contextText,
+                                            std::string_view method, const std::vector<std::string>& names,
+                                            const std::vector<Variant>& values);
 
 // Logs out of every server (one attempt each, failures ignored) and
 // forgets the keys and the password: the next call logs in again, as the

@@ -1,0 +1,340 @@
+// `kuvhost serve` on loopback, driven through the client's network call by
+// 1, 8 and 64 threads, each logged in once (its own session), for 10
+// seconds per row (KUV_SERVE_SECONDS: another length); counters calls/s and
+// p50_us, p99_us of the calls' latencies. "pooled": 0 a new link per call,
+// as the client does by default; 1 the client's pool of links keeps them.
+//   KuvhostServe     the small method "kuvsystem.system.now"
+//   TcpEcho          the peer: a plain TCP echo server (a thread per
+//                    connection) driven the same way, a 64-byte message
+//                    answered with itself
+//   ServerDatabase   the sample transaction "quillomar.clientes.Le" of a
+//                    database on a Firebird server the benchmark starts,
+//                    through one host and through two hosts sharing it
+//                    (threads alternate between them); "skipped" where the
+//                    server cannot start
+//   EarlierBuild     with KUV_SERVE_EARLIER set to the release build folder
+//                    of an earlier main whose kuvhost has no logins: its
+//                    serve answering the small method, 1 thread, no login
+//   ServerDatabase uses pooled links.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/firebird_server_for_tests.h"
+#include "host/serve_process_for_tests.h"
+#include "host/test_logins_for_tests.h"
+#include "platform/os/file_listing.h"
+#include "platform/os/files.h"
+#include "platform/os/scratch_folder_for_tests.h"
+#include "server/common/recordset/recordset.h"
+#include "server/common/remote/client_session.h"
+#include "server/common/remote/connection_pool.h"
+#include "server/common/remote/session_context.h"
+
+namespace {
+
+using namespace kuv;
+using TClock = std::chrono::steady_clock;
+
+constexpr size_t kEchoBytes = 64;
+const std::string kSmallMethod = "kuvsystem.system.now";
+
+std::chrono::seconds RowLength() {
+  const char* seconds = std::getenv("KUV_SERVE_SECONDS");
+  return std::chrono::seconds(seconds ? std::max(1, std::atoi(seconds)) : 10);
+}
+
+// --- the drive ----------------------------------------------------------------
+
+struct TDriveResult {
+  double CallsPerSecond = 0, P50 = 0, P99 = 0;  // latencies in microseconds
+};
+
+// Each thread makes its caller (connecting, logging in) before the clock
+// starts, then calls until the time is up.
+using TCaller = std::function<void()>;
+TDriveResult Drive(int threads, const std::function<TCaller(int thread)>& newCaller) {
+  std::vector<std::vector<double>> latencies(static_cast<size_t>(threads));
+  std::atomic<int> ready = 0;
+  std::atomic<bool> go = false, failed = false;
+  TClock::time_point end;
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t)
+    workers.emplace_back([&, t] {
+      TCaller call;
+      try {
+        call = newCaller(t);
+      } catch (const std::exception& e) {
+        fprintf(stderr, "caller %d: %s\n", t, e.what());
+        failed = true;
+      }
+      ++ready;
+      while (!go) std::this_thread::yield();
+      std::vector<double>& mine = latencies[static_cast<size_t>(t)];
+      for (TClock::time_point now = TClock::now(); call && now < end;) {
+        call();
+        TClock::time_point after = TClock::now();
+        mine.push_back(std::chrono::duration<double, std::micro>(after - now).count());
+        now = after;
+      }
+    });
+  while (ready < threads) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const TClock::time_point start = TClock::now();
+  end = start + RowLength();
+  go = true;
+  for (std::thread& w : workers) w.join();
+  if (failed) std::abort();
+  const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
+  std::vector<double> all;
+  for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+  std::sort(all.begin(), all.end());
+  TDriveResult r;
+  r.CallsPerSecond = static_cast<double>(all.size()) / seconds;
+  if (!all.empty()) {
+    r.P50 = all[all.size() / 2];
+    r.P99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+  }
+  return r;
+}
+
+void Report(benchmark::State& state, const TDriveResult& r) {
+  state.counters["calls/s"] = r.CallsPerSecond;
+  state.counters["p50_us"] = r.P50;
+  state.counters["p99_us"] = r.P99;
+}
+
+// --- the client ---------------------------------------------------------------
+
+// A session of ana's of its own; a server without logins ignores the key.
+std::string SessionContext(const std::string& address, bool login) {
+  if (!login) return WithSessionKey({}, "0");
+  const test::TTestUser& ana = test::kTestUsers[0];
+  std::unique_ptr<TkuvRecordset> answer =
+      CallServerAt(address, {}, kLoginMethod, {"NAME", "PASSWORD", "WORKSTATION"},
+             {Variant(ana.Name), Variant(ana.Password), Variant("BENCH")});
+  answer->First();
+  return WithSessionKey({}, answer->GetValue("SESSIONKEY").ToString());
+}
+
+// Callers of a method, each thread in a session of its own at
+// addresses[thread % count].
+std::function<TCaller(int)> MethodCallers(std::vector<std::string> addresses, bool login, std::string method,
+                                          std::vector<std::string> names, std::vector<Variant> values) {
+  return [=](int thread) -> TCaller {
+    const std::string& address = addresses[static_cast<size_t>(thread) % addresses.size()];
+    std::string context = SessionContext(address, login);
+    return [=] { CallServerAt(address, context, method, names, values); };
+  };
+}
+
+// --- the hosts ----------------------------------------------------------------
+
+std::string Programs() {
+  std::string programs(KUVHOST_PATH);
+  return programs.substr(0, programs.rfind('/') + 1);
+}
+
+// A program folder under a temporary folder, with the interface libraries
+// and the schema files of programs (a build's output folder).
+struct THostFolder {
+  ScratchFolder Scratch;
+  const std::string Path = Scratch.Path();
+  THostFolder(const std::string& programs, const std::string& settings) {
+    WriteFileAtomic(Path + "/kuvserver.ini", settings + "[SERVER]\r\nPORT=0\r\n");
+    for (const char* file : {"quillomar.kuv", "kuvsystem.kuv"})
+      if (FileExists(programs + file)) WriteFileAtomic(Path + "/" + file, ReadFileBytes(programs + file));
+    ForceDirectories(Path + "/schema");
+    for (const std::string& file : ListFiles(programs + "schema", "*.sql"))
+      WriteFileAtomic(Path + "/schema/" + file, ReadFileBytes(programs + "schema/" + file));
+  }
+};
+
+// The host of this build serving the sample database.
+struct TSampleHost {
+  THostFolder Folder{Programs(), "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n"};
+  TServeProcess Serve{std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH, Folder.Path};
+  std::string Address = Serve.Address();
+};
+
+TSampleHost& SampleHost() {
+  static TSampleHost host;
+  if (host.Address.empty()) std::abort();
+  return host;
+}
+
+// The client's pool of idle links for the scope: one per thread, or none.
+class TPooledLinks {
+ public:
+  TPooledLinks(bool pooled, int threads) { ConnSetPoolSize(pooled ? threads : 0); }
+  ~TPooledLinks() { ConnSetPoolSize(0); }
+};
+
+void BM_KuvhostServe(benchmark::State& state) {
+  const std::string address = SampleHost().Address;
+  const int threads = static_cast<int>(state.range(1));
+  TPooledLinks links(state.range(0) != 0, threads);
+  for (auto _ : state) Report(state, Drive(threads, MethodCallers({address}, true, kSmallMethod, {}, {})));
+}
+BENCHMARK(BM_KuvhostServe)->ArgNames({"pooled", "threads"})->ArgsProduct({{0, 1}, {1, 8, 64}})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// --- the peer -----------------------------------------------------------------
+
+bool Exactly(ssize_t (*io)(int, void*, size_t, int), int socket, char* bytes, size_t size) {
+  for (size_t done = 0; done < size;) {
+    ssize_t n = io(socket, bytes + done, size - done, 0);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+ssize_t Send(int s, void* b, size_t n, int f) { return send(s, b, n, f | MSG_NOSIGNAL); }
+ssize_t Receive(int s, void* b, size_t n, int f) { return recv(s, b, n, f); }
+
+void NoDelay(int socket) {
+  int on = 1;
+  setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+sockaddr_in Loopback(uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  return address;
+}
+
+// Echoes each connection's messages of kEchoBytes, a thread per connection.
+class TEchoServer {
+ public:
+  TEchoServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(0);
+    socklen_t size = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(listener_, 128) != 0) std::abort();
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { Accept(); });
+  }
+  ~TEchoServer() {
+    shutdown(listener_, SHUT_RDWR);
+    acceptor_.join();
+    close(listener_);
+    for (std::thread& c : connections_) c.join();
+  }
+  uint16_t Port() const { return port_; }
+
+ private:
+  void Accept() {
+    for (int c; (c = accept(listener_, nullptr, nullptr)) >= 0;) {
+      NoDelay(c);
+      connections_.emplace_back([c] {
+        char message[kEchoBytes];
+        while (Exactly(Receive, c, message, sizeof message) && Exactly(Send, c, message, sizeof message)) {
+        }
+        close(c);
+      });
+    }
+  }
+
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::thread acceptor_;
+  std::vector<std::thread> connections_;
+};
+
+void BM_TcpEcho(benchmark::State& state) {
+  TEchoServer server;
+  std::vector<std::shared_ptr<int>> sockets;  // closed when the drive ends
+  std::mutex lock;
+  auto callers = [&](int) -> TCaller {
+    auto s = std::shared_ptr<int>(new int(socket(AF_INET, SOCK_STREAM, 0)), [](int* s) {
+      close(*s);
+      delete s;
+    });
+    sockaddr_in address = Loopback(server.Port());
+    if (connect(*s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) throw Exception("no echo server");
+    NoDelay(*s);
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      sockets.push_back(s);
+    }
+    return [fd = *s] {
+      char message[kEchoBytes] = "a call of sixty-four bytes";
+      if (!Exactly(Send, fd, message, sizeof message) || !Exactly(Receive, fd, message, sizeof message)) std::abort();
+    };
+  };
+  for (auto _ : state) Report(state, Drive(static_cast<int>(state.range(0)), callers));
+  sockets.clear();
+}
+BENCHMARK(BM_TcpEcho)->ArgName("threads")->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// --- hosts on a server database -------------------------------------------------
+
+struct TServerDatabase {
+  THostFolder Folder{Programs(), ""};
+  test::TFirebirdServerForTests Firebird{Folder.Path};
+  std::vector<std::unique_ptr<TServeProcess>> Hosts;
+  std::vector<std::string> Addresses;
+  TServerDatabase() {
+    if (!Firebird.Started()) return;
+    WriteFileAtomic(Folder.Path + "/kuvserver.ini", "[DATASOURCES]\r\nQUILLOMAR=" + Firebird.CreateDatabase("quillomar") +
+                                                        "\r\n[DATASOURCE_OPTIONS]\r\n" + Firebird.AccountSettings() +
+                                                        "SAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\n");
+    for (const char* name : {"serve-a", "serve-b"}) {
+      Hosts.push_back(std::make_unique<TServeProcess>(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH,
+                                                      Folder.Path, name));
+      Addresses.push_back(Hosts.back()->Address());
+      if (Addresses.back().empty()) std::abort();
+    }
+  }
+};
+
+void BM_ServerDatabase(benchmark::State& state) {
+  static TServerDatabase database;
+  if (!database.Firebird.Started()) {
+    state.SkipWithError(("skipped: " + database.Firebird.Why()).c_str());
+    return;
+  }
+  std::vector<std::string> addresses(database.Addresses.begin(), database.Addresses.begin() + state.range(0));
+  auto callers = MethodCallers(addresses, true, "quillomar.clientes.Le", {"CLIENTE"}, {Variant(4)});
+  TPooledLinks links(true, static_cast<int>(state.range(1)));
+  for (auto _ : state) Report(state, Drive(static_cast<int>(state.range(1)), callers));
+}
+BENCHMARK(BM_ServerDatabase)->ArgNames({"hosts", "threads"})->Args({1, 64})->Args({2, 64})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// --- an earlier build -----------------------------------------------------------
+
+void BM_EarlierBuild(benchmark::State& state) {
+  const char* build = std::getenv("KUV_SERVE_EARLIER");
+  if (!build) {
+    state.SkipWithError("skipped: KUV_SERVE_EARLIER names no earlier release build");
+    return;
+  }
+  const std::string programs = std::string(build) + "/host/";
+  static THostFolder folder(programs, "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n");
+  static TServeProcess serve(programs + "kuvhost --lib " + build + "/server/system/libkuvsystem.so", folder.Path,
+                             "serve", TServeUsers::None);
+  static const std::string address = serve.Address();
+  if (address.empty()) std::abort();
+  TPooledLinks links(state.range(0) != 0, 1);
+  for (auto _ : state) Report(state, Drive(1, MethodCallers({address}, false, kSmallMethod, {}, {})));
+}
+BENCHMARK(BM_EarlierBuild)->ArgNames({"pooled", "threads"})->Args({0, 1})->Args({1, 1})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

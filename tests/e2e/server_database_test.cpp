@@ -1,0 +1,120 @@
+// Two `kuvhost serve` processes of one installation sharing a database on a
+// Firebird server of the test's own: the first attachment gives the
+// database the system tables and the sales sample, Windows-1252 texts
+// round-trip, writes made through both hosts at once all arrive, and a
+// compiled multidimensional query answers alike through either host.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "host/firebird_server_for_tests.h"
+#include "host/serve_process_for_tests.h"
+#include "platform/os/file_listing.h"
+#include "platform/os/files.h"
+#include "platform/os/scratch_folder_for_tests.h"
+#include "platform/text/cp1252.h"
+#include "server/common/remote/kuv_call.h"
+
+namespace kuv {
+namespace {
+
+std::string Programs() {
+  std::string programs(KUVHOST_PATH);
+  return programs.substr(0, programs.rfind('/') + 1);
+}
+
+void CopyFolder(const std::string& from, const std::string& to, const char* pattern) {
+  ForceDirectories(to);
+  for (const std::string& file : ListFiles(from, pattern)) WriteFileAtomic(to + "/" + file, ReadFileBytes(from + "/" + file));
+}
+
+// Each row's fields joined by "|", a line per row.
+std::string Rows(const std::string& method, const std::vector<std::string>& names, const std::vector<Variant>& values,
+                 const std::string& address) {
+  std::unique_ptr<TkuvClientRecordset> rows = KuvCall(method, names, values, address);
+  std::string text;
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    for (int32_t f = 0; f < rows->FieldCount(); ++f) text += (rows->IsNull(f) ? "" : rows->GetValueByIndex(f).ToString()) + "|";
+    text += "\n";
+  }
+  return text;
+}
+
+class ServerDatabase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    firebird_ = std::make_unique<test::TFirebirdServerForTests>(folder_.Path());
+    if (!firebird_->Started()) GTEST_SKIP() << "No Firebird server of the test's own: " << firebird_->Why();
+    const std::string host = folder_ / "host";
+    ForceDirectories(host);
+    WriteFileAtomic(host + "/kuvserver.ini", "[DATASOURCES]\r\nQUILLOMAR=" + firebird_->CreateDatabase("quillomar") +
+                                                 "\r\n[DATASOURCE_OPTIONS]\r\n" + firebird_->AccountSettings() +
+                                                 "SAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\n");
+    WriteFileAtomic(host + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=60000\r\n");
+    for (const char* file : {"quillomar.kuv", "kuvsystem.kuv"}) WriteFileAtomic(host + "/" + file, ReadFileBytes(Programs() + file));
+    CopyFolder(Programs() + "schema", host + "/schema", "*.sql");
+    CopyFolder(MDMETA_FOLDER, host + "/mdmeta", "*.*");
+    const std::string kuvhost = std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH + " --lib " + TESTLIB_PATH;
+    for (const char* name : {"serve-a", "serve-b"}) {
+      hosts_.push_back(std::make_unique<TServeProcess>(kuvhost, host, name));
+      addresses_.push_back(hosts_.back()->Address());
+      ASSERT_NE(addresses_.back(), "") << ReadFileBytes(host + "/" + name + ".err");
+    }
+  }
+  void TearDown() override {
+    for (auto& host : hosts_) EXPECT_EQ(host->Stop(), 0);
+    hosts_.clear();
+    firebird_.reset();
+  }
+
+  ScratchFolder folder_;
+  std::unique_ptr<test::TFirebirdServerForTests> firebird_;
+  std::vector<std::unique_ptr<TServeProcess>> hosts_;
+  std::vector<std::string> addresses_;
+};
+
+TEST_F(ServerDatabase, TwoHostsShareTheSampleTheirWritesAndCompiledQueries) {
+  // The sample, made once at the first attachment, read alike through both hosts.
+  const std::string totals = Rows("quillomar.vendas.TotalPorUF", {}, {}, addresses_[0]);
+  EXPECT_NE(totals.find("|"), std::string::npos);
+  EXPECT_EQ(Rows("quillomar.vendas.TotalPorUF", {}, {}, addresses_[1]), totals);
+  const std::string customers = Rows("quillomar.clientes.Lista", {}, {}, addresses_[1]);
+  EXPECT_EQ(std::count(customers.begin(), customers.end(), '\n'), 20) << customers;
+
+  // Inserts through both hosts at once, two threads each: none is lost, and
+  // each name comes back byte for byte through the other host.
+  constexpr int kPerThread = 15;
+  const std::string accented("Ação São João ñ"_w), city("Belém"_w);
+  std::atomic<int> failures = 0;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t)
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < kPerThread; ++i) {
+        const int id = 10000 + t * 100 + i;
+        try {
+          KuvCall("quillomar.clientes.Insere", std::vector<std::string>{"CLIENTE", "NOME", "CIDADE", "UF"},
+                  std::vector<Variant>{Variant(id), Variant(accented + " " + std::to_string(id)), Variant(city),
+                                       Variant("PA")},
+                  addresses_[t % 2]);
+        } catch (const std::exception&) {
+          ++failures;
+        }
+      }
+    });
+  for (std::thread& w : writers) w.join();
+  EXPECT_EQ(failures, 0);
+  const std::string found = Rows("quillomar.clientes.Busca", {"NOME", "UF", "CLIENTE"},
+                                 {Variant(accented + "%"), Variant("PA"), Variant::Null()}, addresses_[0]);
+  EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), 4 * kPerThread) << found;
+  EXPECT_EQ(Rows("quillomar.clientes.Le", {"CLIENTE"}, {Variant(10101)}, addresses_[0]),
+            "10101|" + accented + " 10101|" + city + "|PA|\n");
+
+  // A compiled query: the states of the customers, the new ones' among them.
+  const std::string states = Rows("mdq.run", {"QUERY"}, {Variant("select distinct cliente.uf")}, addresses_[1]);
+  EXPECT_NE(states.find("PA|"), std::string::npos) << states;
+  EXPECT_EQ(Rows("mdq.run", {"QUERY"}, {Variant("select distinct cliente.uf")}, addresses_[0]), states);
+}
+
+}  // namespace
+}  // namespace kuv
