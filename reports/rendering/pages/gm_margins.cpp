@@ -133,10 +133,8 @@ void TGmMargins::SetMarginValuesText(const std::string& text) {
   assigning_ = true;
   auto inches = [&](int i) { return ConvertValue(gmTwips, gmInches, Extended(numbers[i])); };
   SetValues({inches(0), inches(1), inches(2), inches(3)});
-  if (numbers.size() >= 12) {
-    pen_ = PenOfText(&numbers[4]);
-    printerPen_ = PenOfText(&numbers[8]);
-  }
+  if (numbers.size() >= 8) pen_ = PenOfText(&numbers[4]);
+  if (numbers.size() >= 12) printerPen_ = PenOfText(&numbers[8]);
   assigning_ = false;
   Changed();
 }

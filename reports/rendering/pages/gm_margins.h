@@ -72,8 +72,8 @@ class TGmMargins {
   // The form text: the four margins in twips, then each pen's colour,
   // width, style and mode, all one comma text.
   std::string MarginValuesText() const;
-  // Sets the four margins from the text and, with more than four entries,
-  // the two pens; raises "Invalid margin values: <text>" when they are not numbers.
+  // Sets the four margins from the text and, with more entries, the pens
+  // they hold in full; raises "Invalid margin values: <text>" when they are not numbers.
   void SetMarginValuesText(const std::string& text);
 
  private:
