@@ -78,6 +78,16 @@ TEST_F(GmCanvas, TextBoxWithoutBottomTakesItsWrappedHeight) {
   EXPECT_LT(lastIndex, int32_t(text.size())) << "only part of the text fits";
 }
 
+TEST_F(GmCanvas, TextBoxFromTheMarginsMovesAsAWhole) {
+  list_.Margins.SetFromRect({10 / 25.4L, 10 / 25.4L, 0, 0});
+  Canvas().CoordsRelativeTo = gmFromUserMargins;
+  Canvas().TextBox("caixa", gmMillimeters, 0, 0, 60, 9);
+  auto& box = dynamic_cast<TGmTextBoxObject&>(*Canvas().LastObject);
+  EXPECT_NEAR(double(box.Left(gmMillimeters)), 10, 1e-9);
+  EXPECT_NEAR(double(box.Right(gmMillimeters)), 70, 1e-9);
+  EXPECT_NEAR(double(box.Bottom(gmMillimeters)), 19, 1e-9);
+}
+
 TEST_F(GmCanvas, LinesPolylinesAndPictures) {
   Canvas().MoveTo(gmInches, 0, 0);
   Canvas().LineTo(gmInches, 1, 1);
