@@ -59,9 +59,10 @@ PangoLayout* MakeCairoLayout(PangoContext* context, const TFontState& font, cons
   pango_font_description_set_family(description, font.Name.c_str());
   // The context measures at 96 pixels per inch: other resolutions scale the
   // size. Faces beyond kMaxFontPixels (cairo mishandles glyphs that large)
-  // are drawn at that size.
+  // are drawn at that size. A size below 0 (a damaged record) counts by
+  // its magnitude, as the platform takes a negative height.
   constexpr double kMaxFontPixels = 20000;
-  double pixels = std::clamp(double(font.Points) * font.PixelsPerInch / 72, -kMaxFontPixels, kMaxFontPixels);
+  double pixels = std::min(std::abs(double(font.Points) * font.PixelsPerInch / 72), kMaxFontPixels);
   pango_font_description_set_size(description, int(std::lround(pixels * 72 / 96 * PANGO_SCALE)));
   pango_font_description_set_weight(description, font.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(description, font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
