@@ -182,6 +182,9 @@ class TRtfToHtml {
       closing = closing || toggle == tgToClose;
     }
     if (!closing && colour_ == 0) return;
+    // A colour in force ends here too, so the font is written again with
+    // the automatic colour.
+    if (colour_ != 0) fontChanged_ = true;
     colour_ = 0;
     formatPending_ = true;
     Emit('\0');

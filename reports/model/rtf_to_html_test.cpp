@@ -37,6 +37,11 @@ TEST(RtfToHtml, ConvertsTheCasesOfTheFormat) {
   for (const TCase& c : cases) EXPECT_EQ(RtfToHtml(c.rtf), c.html) << c.rtf;
 }
 
+TEST(RtfToHtml, PlainEndsAColourInForce) {
+  EXPECT_EQ(RtfToHtml("{\\colortbl ;\\red0\\green0\\blue160;}\\cf1 azul\\plain  preto"),
+            "<P><FONT  COLOR=\"#0000A0\" SIZE=\"0\">azul<FONT  COLOR=\"#000000\" SIZE=\"0\"> preto");
+}
+
 TEST(RtfToHtml, OpenStylesCarryIntoTheNextParagraph) {
   EXPECT_EQ(RtfToHtml("\\b um\\par dois"), "<P><B>um<br></B><P><B>dois");
 }

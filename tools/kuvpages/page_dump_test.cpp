@@ -42,6 +42,14 @@ void FillThreePages(TGmPageList& list) {
     canvas.Pen.Color = RGB(0, 0, 128);
     canvas.Line(gmMillimeters, 0, 100, 180, 100);
   }
+  TGmRichEdit memo;
+  memo.Content = "{\\rtf1{\\fonttbl{\\f0\\fnil Arial;}}{\\colortbl ;\\red0\\green0\\blue160;}\\deflang1046"
+                 "\\pard\\f0\\fs20 Observa\\'e7\\'f5es: \\b vendas\\plain  do \\cf1\\i trimestre\\plain , "
+                 "texto longo que passa para a linha seguinte dentro da \\ul \\'e1rea\\plain .\\par}";
+  TGmPage& last = list.Page(3);  // the earlier pages are stored already
+  last.RtfInfo.Memo = list.Resources.Memos.AddOrFind(memo);
+  last.RtfInfo.Area.SetExtRect({0.5L, 5, 4.5L, 6});
+  last.RtfInfo.WrapToArea = true;
 }
 
 std::string RunKuvPages(const std::string& arguments) {
@@ -68,6 +76,7 @@ TEST(KuvPages, DumpsAndDrawsEachPage) {
   std::string dump = RunKuvPages(file + " --dump --png " + folder.string() + " --ppi 72");
   EXPECT_NE(dump.find("paper A4 portrait 210.00 x 297.00 mm, 3 pages"), std::string::npos) << dump;
   EXPECT_NE(dump.find("page 3: 210.00 x 297.00 mm, 18 objects"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("1 memos"), std::string::npos) << dump;
   EXPECT_NE(dump.find("textbox at 12.70,"), std::string::npos) << dump;
   EXPECT_NE(dump.find("Regi\xC3\xA3o 8"), std::string::npos) << "written as UTF-8";
   for (int n = 1; n <= 3; ++n) {

@@ -6,6 +6,7 @@
 #include "reports/rendering/pages/gm_canvas.h"
 #include "reports/rendering/pages/gm_object_factory.h"
 #include "reports/rendering/pages/gm_page_list.h"
+#include "reports/rendering/pages/gm_page_rich_text.h"
 #include "server/common/streams/kuv_stream.h"
 
 namespace kuv {
@@ -96,6 +97,7 @@ TGmBaseObject* TGmPage::ObjectAtPoint(int32_t unit, Extended x, Extended y) {
 void TGmPage::DrawPage(TCanvas& canvas, int32_t ppiX, int32_t ppiY) {
   if (Stored() && !loaded_) Reload(list_.PageStore());
   TGmDrawInfo info{list_.PageNumberOf(*this), ppiX, ppiY, list_.Count()};
+  DrawPageRichText(canvas, RtfInfo, ppiX, ppiY);
   for (const auto& object : objects_) object->DrawObject(canvas, info);
   TGmFrameDraw frame{list_.AppliedMargins(*this), {Width, Height}, info};
   if (ShowHeader) list_.Header.Draw(canvas, frame);

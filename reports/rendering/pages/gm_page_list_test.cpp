@@ -3,6 +3,7 @@
 #include "client/ui/reference_picture_for_tests.h"
 #include "platform/graphics/recording_dc.h"
 #include "reports/rendering/pages/gm_canvas.h"
+#include "reports/rendering/pages/gm_page_raster.h"
 #include "reports/rendering/pages/gm_page_section_reader.h"
 #include "reports/rendering/pages/gm_paper_sizes.h"
 #include "reports/rendering/pages/record_bytes_for_tests.h"
@@ -398,6 +399,37 @@ TEST(GmPageList, HeaderHeightAndCaptionMacros) {
     EXPECT_NE(dc.Calls()[0].find(std::string("\"") + c.drawn + "\""), std::string::npos) << dc.Calls()[0];
     EXPECT_EQ(dc.Calls()[1].rfind("Line ", 0), 0u);
   }
+}
+
+TEST(GmPageList, RichTextIsDrawnInItsAreaBeforeTheObjects) {
+  TGmPageList list;
+  TGmPage& page = list.NewPage();
+  list.Canvas().TextOut("depois", gmInches, 1, 3);
+  TGmRichEdit memo;
+  memo.Content = "{\\rtf1{\\fonttbl{\\f0\\fnil Arial;}}\\deflang1046\\pard\\f0\\fs24 Texto \\b rico\\plain\\par}";
+  page.RtfInfo.Memo = list.Resources.Memos.AddOrFind(memo);
+  page.RtfInfo.Area.SetExtRect({1, 1, 4, 2});
+  page.RtfInfo.WrapToArea = true;
+  TMemoryStream in(Written(list));
+  TGmPageList read;
+  TGmPageSectionReader::Read(in, read);
+  for (TGmPageList* pages : {&list, &read}) {
+    TRecordingDC dc;
+    TCanvas canvas(&dc);
+    pages->Page(1).DrawPage(canvas, 96, 96);
+    std::string calls;
+    for (const std::string& call : dc.Calls()) calls += call + "\n";
+    size_t plain = calls.find("\"Texto"), bold = calls.find("\"rico\""), after = calls.find("\"depois\"");
+    ASSERT_NE(plain, std::string::npos) << calls;
+    ASSERT_NE(bold, std::string::npos) << calls;
+    EXPECT_LT(bold, after) << "the rich text comes before the objects";
+    EXPECT_NE(calls.find(",bold", plain), std::string::npos) << calls;
+  }
+  auto picture = RasterizePage(list.Page(1), 96);
+  int inked = 0;
+  for (int y = 96; y < 192; ++y)
+    for (int x = 96; x < 384; ++x) inked += picture->GetPixel(x, y) != clWhite;
+  EXPECT_GT(inked, 100) << "ink inside the area";
 }
 
 TEST(GmPageList, DateAndTimeMacrosUseTheirFormats) {
