@@ -47,9 +47,9 @@ void FillThreePages(TGmPageList& list) {
                  "\\pard\\f0\\fs20 Observa\\'e7\\'f5es: \\b vendas\\plain  do \\cf1\\i trimestre\\plain , "
                  "texto longo que passa para a linha seguinte dentro da \\ul \\'e1rea\\plain .\\par}";
   TGmPage& last = list.Page(3);  // the earlier pages are stored already
-  last.RtfInfo.Memo = list.Resources.Memos.AddOrFind(memo);
-  last.RtfInfo.Area.SetExtRect({0.5L, 5, 4.5L, 6});
-  last.RtfInfo.WrapToArea = true;
+  last.RtfInfo().Memo = list.Resources.Memos.AddOrFind(memo);
+  last.RtfInfo().Area.SetExtRect({0.5L, 5, 4.5L, 6});
+  last.RtfInfo().WrapToArea = true;
 }
 
 std::string RunKuvPages(const std::string& arguments) {

@@ -27,6 +27,11 @@ bool Inside(const TPoint corners[4], TPoint p) {
 
 TGmPage::TGmPage(TGmPageList& list) : list_(list) {}
 
+TGmPageRtfInfo& TGmPage::RtfInfo() {
+  if (!rtfInfo_) rtfInfo_ = std::make_unique<TGmPageRtfInfo>();
+  return *rtfInfo_;
+}
+
 TGmBaseObject& TGmPage::Object(int32_t index) const {
   if (index < 0 || index >= ObjectCount()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
   return *objects_[size_t(index)];
@@ -97,7 +102,7 @@ TGmBaseObject* TGmPage::ObjectAtPoint(int32_t unit, Extended x, Extended y) {
 void TGmPage::DrawPage(TCanvas& canvas, int32_t ppiX, int32_t ppiY) {
   if (Stored() && !loaded_) Reload(list_.PageStore());
   TGmDrawInfo info{list_.PageNumberOf(*this), ppiX, ppiY, list_.Count()};
-  DrawPageRichText(canvas, RtfInfo, ppiX, ppiY);
+  if (rtfInfo_) DrawPageRichText(canvas, *rtfInfo_, ppiX, ppiY);
   for (const auto& object : objects_) object->DrawObject(canvas, info);
   TGmFrameDraw frame{list_.AppliedMargins(*this), {Width, Height}, info};
   if (ShowHeader) list_.Header.Draw(canvas, frame);
@@ -105,11 +110,13 @@ void TGmPage::DrawPage(TCanvas& canvas, int32_t ppiX, int32_t ppiY) {
 }
 
 void TGmPage::SaveToStream(TStream& stream) const {
+  static const TGmPageRtfInfo kNoRichText;
+  const TGmPageRtfInfo& rtf = rtfInfo_ ? *rtfInfo_ : kNoRichText;
   TGmValueList bag;
-  bag.SetExtPoint("XY", {Extended(RtfInfo.First), Extended(RtfInfo.Last)});
-  bag.SetInteger("M", RtfInfo.Memo ? list_.Resources.Memos.IndexOf(RtfInfo.Memo) : -1);
-  bag.SetExtRect("MV", RtfInfo.Area.AsExtRect());
-  bag.SetBoolean("C_WRT", RtfInfo.WrapToArea);
+  bag.SetExtPoint("XY", {Extended(rtf.First), Extended(rtf.Last)});
+  bag.SetInteger("M", rtf.Memo ? list_.Resources.Memos.IndexOf(rtf.Memo) : -1);
+  bag.SetExtRect("MV", rtf.Area.AsExtRect());
+  bag.SetBoolean("C_WRT", rtf.WrapToArea);
   bag.SetInteger("O", int32_t(Orientation));
   bag.SetExtended("PW", Width);
   bag.SetExtended("PH", Height);
@@ -125,11 +132,17 @@ void TGmPage::LoadFromStream(TStream& stream) {
   TGmValueList bag;
   if (!bag.LoadFromStream(stream)) throw Exception("Page record is truncated");
   TGmExtPoint range = bag.GetExtPoint("XY", {});
-  RtfInfo.First = int32_t(range.X);
-  RtfInfo.Last = int32_t(range.Y);
-  RtfInfo.Memo = list_.Resources.Memos.Get(bag.GetInteger("M", -1));
-  RtfInfo.Area.SetExtRect(bag.GetExtRect("MV", {}));
-  RtfInfo.WrapToArea = bag.GetBoolean("C_WRT", false);
+  TGmExtRect area = bag.GetExtRect("MV", {});
+  TGmRichEdit* memo = list_.Resources.Memos.Get(bag.GetInteger("M", -1));
+  bool wrap = bag.GetBoolean("C_WRT", false);
+  if (memo || rtfInfo_ || range != TGmExtPoint{} || area != TGmExtRect{} || wrap) {
+    TGmPageRtfInfo& rtf = RtfInfo();
+    rtf.First = int32_t(range.X);
+    rtf.Last = int32_t(range.Y);
+    rtf.Memo = memo;
+    rtf.Area.SetExtRect(area);
+    rtf.WrapToArea = wrap;
+  }
   Orientation = bag.GetInteger("O", 0) == 1 ? TGmOrientation::gmLandscape : TGmOrientation::gmPortrait;
   Width = bag.GetExtended("PW", Width);
   Height = bag.GetExtended("PH", Height);
@@ -154,7 +167,7 @@ void TGmPage::Store(TStream& store) {
   StoredPosition = store.Position();
   SaveToStream(store);
   StoredSize = int32_t(store.Position() - StoredPosition);
-  objects_.clear();
+  std::vector<std::unique_ptr<TGmBaseObject>>().swap(objects_);  // the capacity goes too
   loaded_ = false;
 }
 

@@ -77,9 +77,13 @@ class TGmPage {
   bool Stored() const { return StoredSize != 0; }
   bool Loaded() const { return loaded_; }
 
+  // The rich text, made on first use: most pages have none, and a long
+  // report keeps every page.
+  TGmPageRtfInfo& RtfInfo();
+  const TGmPageRtfInfo* RtfInfoIfAny() const { return rtfInfo_.get(); }
+
   TGmOrientation Orientation = TGmOrientation::gmPortrait;
   Extended Width = 8.26L, Height = 11.69L;
-  TGmPageRtfInfo RtfInfo;
   bool ShowHeader = true, ShowFooter = true;
   bool PageMark = false;
   int64_t StoredPosition = 0;
@@ -90,6 +94,7 @@ class TGmPage {
  private:
   TGmPageList& list_;
   std::vector<std::unique_ptr<TGmBaseObject>> objects_;
+  std::unique_ptr<TGmPageRtfInfo> rtfInfo_;
   bool loaded_ = false;
   int loadingCount_ = 0;
 };

@@ -407,9 +407,9 @@ TEST(GmPageList, RichTextIsDrawnInItsAreaBeforeTheObjects) {
   list.Canvas().TextOut("depois", gmInches, 1, 3);
   TGmRichEdit memo;
   memo.Content = "{\\rtf1{\\fonttbl{\\f0\\fnil Arial;}}\\deflang1046\\pard\\f0\\fs24 Texto \\b rico\\plain\\par}";
-  page.RtfInfo.Memo = list.Resources.Memos.AddOrFind(memo);
-  page.RtfInfo.Area.SetExtRect({1, 1, 4, 2});
-  page.RtfInfo.WrapToArea = true;
+  page.RtfInfo().Memo = list.Resources.Memos.AddOrFind(memo);
+  page.RtfInfo().Area.SetExtRect({1, 1, 4, 2});
+  page.RtfInfo().WrapToArea = true;
   TMemoryStream in(Written(list));
   TGmPageList read;
   TGmPageSectionReader::Read(in, read);
