@@ -103,25 +103,20 @@ void KeepIsotropic(TMapping& m) {
   else if (sy > sx) m.ViewportExt.Y = int(std::lround(sx * m.WindowExt.Y));
 }
 
+// Sets one of the mapping's extents: only in the scalable modes, never to 0.
+bool SetExtent(TMapping& m, TPoint TMapping::*extent, int x, int y) {
+  if (m.Mode != MM_ISOTROPIC && m.Mode != MM_ANISOTROPIC) return true;
+  if (x == 0 || y == 0) return false;
+  m.*extent = {x, y};
+  KeepIsotropic(m);
+  return true;
+}
+
 }  // namespace
 
-bool TDeviceContext::SetWindowExtEx(int x, int y) {
-  TMapping& m = state_.Mapping;
-  if (m.Mode != MM_ISOTROPIC && m.Mode != MM_ANISOTROPIC) return true;
-  if (x == 0 || y == 0) return false;
-  m.WindowExt = {x, y};
-  KeepIsotropic(m);
-  return true;
-}
+bool TDeviceContext::SetWindowExtEx(int x, int y) { return SetExtent(state_.Mapping, &TMapping::WindowExt, x, y); }
 
-bool TDeviceContext::SetViewportExtEx(int x, int y) {
-  TMapping& m = state_.Mapping;
-  if (m.Mode != MM_ISOTROPIC && m.Mode != MM_ANISOTROPIC) return true;
-  if (x == 0 || y == 0) return false;
-  m.ViewportExt = {x, y};
-  KeepIsotropic(m);
-  return true;
-}
+bool TDeviceContext::SetViewportExtEx(int x, int y) { return SetExtent(state_.Mapping, &TMapping::ViewportExt, x, y); }
 
 void TDeviceContext::ToSurface(double& x, double& y) const {
   const TMapping& m = state_.Mapping;

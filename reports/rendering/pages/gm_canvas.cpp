@@ -13,16 +13,9 @@ namespace {
 constexpr int32_t kExtentResolution = 600;
 constexpr int32_t kWrapResolution = 96;
 
-TCanvasFont CanvasDefaultFont() {
-  TCanvasFont font;
-  font.Name = "Arial";
-  font.Points = 10;
-  return font;
-}
-
 }  // namespace
 
-TGmCanvas::TGmCanvas(TGmPageList& list) : Font(CanvasDefaultFont()), list_(list) {}
+TGmCanvas::TGmCanvas(TGmPageList& list) : Font(ArialFont(10)), list_(list) {}
 
 template <class T>
 T& TGmCanvas::Add(std::unique_ptr<T> object) {

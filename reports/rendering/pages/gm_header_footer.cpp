@@ -13,17 +13,10 @@ constexpr int32_t kHeightResolution = 600;
 // The gap kept between the frame's text and the body.
 constexpr Extended kFrameGap = 0.05L;
 
-TCanvasFont CaptionDefaultFont() {
-  TCanvasFont font;
-  font.Name = "Arial";
-  font.Points = 12;
-  return font;
-}
-
 }  // namespace
 
 TGmHeaderFooterCaption::TGmHeaderFooterCaption(std::function<void()> onChange)
-    : font_(CaptionDefaultFont()), onChange_(std::move(onChange)) {}
+    : font_(ArialFont(12)), onChange_(std::move(onChange)) {}
 
 void TGmHeaderFooterCaption::SetCaption(const std::string& caption) {
   if (caption == caption_) return;

@@ -2,6 +2,7 @@
 
 #include "client/ui/html/draw_html_text.h"
 #include "reports/model/rtf_to_html.h"
+#include "reports/rendering/pages/gm_font.h"
 #include "reports/rendering/pages/gm_memo_list.h"
 
 namespace kuv {
@@ -33,9 +34,7 @@ void DrawPageRichText(TCanvas& canvas, const TGmPageRtfInfo& info, int32_t ppiX,
   TRect area = ToDevice(info.Area.AsExtRect(), ppiX, ppiY);
   TRect layout = area;
   if (!info.WrapToArea) layout.Right = area.Left + 10 * area.Width();
-  TCanvasFont font;
-  font.Name = "Arial";
-  font.Points = 10;
+  TCanvasFont font = ArialFont(10);
   font.PixelsPerInch = ppiX;
   TDeviceContext& dc = *canvas.Handle();
   dc.SaveDC();
