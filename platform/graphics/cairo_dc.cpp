@@ -322,7 +322,8 @@ void TCairoDC::FillAndFrame(MakePath makePath) {
   if (pen.Style != TPenStyle::psClear) {
     makePath(pen.Width / 2.0);
     SetCairoColor(cr_, pen.Color);
-    cairo_set_line_width(cr_, std::max<double>(pen.Width, DevicePixel()));
+    // Mapped, a pen is one surface pixel at its thinnest.
+    cairo_set_line_width(cr_, State().Mapping.Scaled() ? std::max<double>(pen.Width, DevicePixel()) : pen.Width);
     double dot = 1;
     if (pen.Style == TPenStyle::psDot) cairo_set_dash(cr_, &dot, 1, 0);
     cairo_stroke(cr_);

@@ -350,6 +350,9 @@ TEST(GmPageList, AreasAndRelativeCoordinates) {
   EXPECT_NEAR(double(footer.Bottom * 25.4L), 267, 1e-9);
   TGmExtRect header = list.HeaderArea().AsExtRect();
   EXPECT_NEAR(double(header.Bottom), 10 / 25.4 + 1, 1e-9);
+  list.Margins.UsePrinterMargins = true;
+  EXPECT_NEAR(double(list.BodyArea().AsExtRect().Left), 65 / 300.0, 1e-9) << "the printer's margins";
+  list.Margins.UsePrinterMargins = false;
   struct TCase {
     TGmCoordsRelative from;
     double xMm, yMm;
@@ -454,6 +457,10 @@ TEST(GmPageList, MarginValuesTextCarriesTwipsAndPens) {
   std::string text = list.Margins.MarginValuesText();
   EXPECT_EQ(text.rfind("720,720,720,720,", 0), 0u) << text;
   EXPECT_EQ(text, "720,720,720,720,12632256,1,2,4,12632256,1,2,4");
+  list.Margins.Values.ValueMeasurement = gmMillimeters;
+  EXPECT_FLOAT_EQ(list.Margins.Values.Left(), 12.7f);
+  list.Margins.Values.SetTop(25.4f);
+  EXPECT_NEAR(double(list.Margins.Top.AsInches()), 1, 1e-6);
   TGmPageList other;
   other.Margins.SetMarginValuesText("1440,720,0,360,255,3,0,4");
   EXPECT_EQ(other.Margins.Left.AsInches(), 1);
