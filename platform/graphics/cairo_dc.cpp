@@ -61,9 +61,10 @@ PangoLayout* MakeCairoLayout(PangoContext* context, const TFontState& font, cons
   pango_font_description_set_family(description, font.Name.c_str());
   // The context measures at 96 pixels per inch: other resolutions scale the
   // size. Faces beyond kMaxFontPixels (cairo mishandles glyphs that large)
-  // are drawn at that size.
+  // are drawn at that size. A size below 0 (a damaged record) counts by
+  // its magnitude, as the platform takes a negative height.
   constexpr double kMaxFontPixels = 20000;
-  double pixels = std::clamp(double(font.Points) * font.PixelsPerInch / 72, -kMaxFontPixels, kMaxFontPixels);
+  double pixels = std::min(std::abs(double(font.Points) * font.PixelsPerInch / 72), kMaxFontPixels);
   pango_font_description_set_size(description, int(std::lround(pixels * 72 / 96 * PANGO_SCALE)));
   pango_font_description_set_weight(description, font.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(description, font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
@@ -222,10 +223,16 @@ void TCairoDC::FillArea(const TRect& rect, TColor color) {
 
 void TCairoDC::FillRect(const TRect& rect) {
   if (State().Brush.Clear) return;
-  FillArea(rect.Offset(State().Origin.X, State().Origin.Y), State().Brush.Color);
+  FillArea(ToSurface(rect), State().Brush.Color);
 }
 
 void TCairoDC::Rectangle(const TRect& rect) {
+  // The one-pixel outline lies inside the bounds on the surface.
+  if (State().Mapping.Scaled()) {
+    TRect onSurface = ToSurface(rect);
+    TSurfaceScope surface(*this);
+    return Rectangle(onSurface);
+  }
   FillRect({rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1});
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
   TPoint corners[] = {{rect.Left, rect.Top}, {rect.Right - 1, rect.Top}, {rect.Right - 1, rect.Bottom - 1},
@@ -243,8 +250,8 @@ void TCairoDC::PlotPen(int x, int y) {
 void TCairoDC::Line(TPoint from, TPoint to) {
   const TPenState& pen = State().Pen;
   if (pen.Style == TPenStyle::psClear) return;
-  int64_t fx = int64_t{from.X} + State().Origin.X, fy = int64_t{from.Y} + State().Origin.Y;
-  int64_t tx = int64_t{to.X} + State().Origin.X, ty = int64_t{to.Y} + State().Origin.Y;
+  TPoint a = ToSurface(from), b = ToSurface(to);
+  int64_t fx = a.X, fy = a.Y, tx = b.X, ty = b.Y;
   if (!CutToMargin(fx, fy, tx, ty, std::max(width_, height_) + int64_t{pen.Width} + 2, width_, height_)) return;
   int x = int(fx), y = int(fy), x1 = int(tx), y1 = int(ty);
   // Bresenham; a dotted pen draws every second pixel, starting with the first.
@@ -260,7 +267,8 @@ void TCairoDC::Line(TPoint from, TPoint to) {
 }
 
 void TCairoDC::SetPixel(int x, int y, TColor color) {
-  FillArea({x + State().Origin.X, y + State().Origin.Y, x + State().Origin.X + 1, y + State().Origin.Y + 1}, color);
+  TPoint p = ToSurface(TPoint{x, y});
+  FillArea({p.X, p.Y, p.X + 1, p.Y + 1}, color);
 }
 
 uint32_t TCairoDC::Argb(int x, int y) {
@@ -271,26 +279,29 @@ uint32_t TCairoDC::Argb(int x, int y) {
 }
 
 TColor TCairoDC::GetPixel(int x, int y) {
-  x += State().Origin.X;
-  y += State().Origin.Y;
+  TPoint p = ToSurface(TPoint{x, y});
+  x = p.X;
+  y = p.Y;
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return clNone;
   uint32_t argb = Argb(x, y);
   return RGB(uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb));
 }
 
-uint8_t TCairoDC::GetAlpha(int x, int y) { return uint8_t(Argb(x + State().Origin.X, y + State().Origin.Y) >> 24); }
+uint8_t TCairoDC::GetAlpha(int x, int y) {
+  TPoint p = ToSurface(TPoint{x, y});
+  return uint8_t(Argb(p.X, p.Y) >> 24);
+}
 
 void TCairoDC::TextOut(int x, int y, const std::string& text) {
-  x += State().Origin.X;
-  y += State().Origin.Y;
   PangoLayout* layout = TextLayout(text);
   int w = 0, h = 0;
   pango_layout_get_pixel_size(layout, &w, &h);
   ApplyClip();
-  if (State().BkMode == TBkMode::bmOpaque) FillArea({x, y, x + w, y + h}, State().BkColor);
+  if (State().BkMode == TBkMode::bmOpaque) FillArea(ToSurface(TRect{x, y, x + w, y + h}), State().BkColor);
   SetCairoColor(cr_, State().TextColor);
   cairo_save(cr_);
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);  // text is always smoothed
+  ApplyMapping();
   cairo_move_to(cr_, x, y);
   pango_cairo_show_layout(cr_, layout);
   cairo_restore(cr_);
@@ -308,7 +319,7 @@ TPoint TCairoDC::TextExtent(const std::string& text) {
 
 void TCairoDC::GradientFill(const TRect& rect, TColor color1, TColor color2, bool horizontal) {
   if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
-  TRect area = rect.Offset(State().Origin.X, State().Origin.Y);
+  TRect area = ToSurface(rect);
   TColor c1 = ColorToRGB(color1), c2 = ColorToRGB(color2);
   cairo_pattern_t* pattern = horizontal ? cairo_pattern_create_linear(area.Left, 0, area.Right, 0)
                                         : cairo_pattern_create_linear(0, area.Top, 0, area.Bottom);
@@ -336,7 +347,7 @@ template <class MakePath>
 void TCairoDC::FillAndFrame(MakePath makePath) {
   ApplyClip();
   cairo_save(cr_);
-  cairo_translate(cr_, State().Origin.X, State().Origin.Y);
+  ApplyMapping();
   if (!State().Brush.Clear) {
     makePath(0.0);
     SetCairoColor(cr_, State().Brush.Color);
@@ -346,7 +357,8 @@ void TCairoDC::FillAndFrame(MakePath makePath) {
   if (pen.Style != TPenStyle::psClear) {
     makePath(pen.Width / 2.0);
     SetCairoColor(cr_, pen.Color);
-    cairo_set_line_width(cr_, pen.Width);
+    // Mapped, a pen is one surface pixel at its thinnest.
+    cairo_set_line_width(cr_, State().Mapping.Scaled() ? std::max<double>(pen.Width, DevicePixel()) : pen.Width);
     double dot = 1;
     if (pen.Style == TPenStyle::psDot) cairo_set_dash(cr_, &dot, 1, 0);
     cairo_stroke(cr_);
@@ -359,7 +371,7 @@ void TCairoDC::Polygon(const std::vector<TPoint>& points) {
   if (!State().Brush.Clear && points.size() > 2) {
     ApplyClip();
     cairo_save(cr_);
-    cairo_translate(cr_, State().Origin.X, State().Origin.Y);
+    ApplyMapping();
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
     for (const TPoint& p : points) cairo_line_to(cr_, p.X, p.Y);
     cairo_close_path(cr_);
@@ -388,7 +400,7 @@ void TCairoDC::Transfer(TDeviceContext& source, const TRect& sourceRect, const T
   if (!raster) throw Exception("Cannot copy from a context without pixels");
   if (sourceRect.Width() <= 0 || sourceRect.Height() <= 0 || destRect.Width() <= 0 || destRect.Height() <= 0) return;
   cairo_surface_flush(raster->surface_);
-  TRect to = destRect.Offset(State().Origin.X, State().Origin.Y);
+  TRect to = ToSurface(destRect);
   TPoint from{sourceRect.Left + source.State().Origin.X, sourceRect.Top + source.State().Origin.Y};
   ApplyClip();
   cairo_save(cr_);
@@ -439,7 +451,7 @@ void TCairoDC::FillPath(const TPath& path, const TPathBrush& brush) {
   ApplyClip();
   cairo_save(cr_);
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
-  cairo_translate(cr_, State().Origin.X, State().Origin.Y);
+  ApplyMapping();
   AddPath(path);
   cairo_pattern_t* gradient = nullptr;
   if (brush.Gradient) {
@@ -459,7 +471,7 @@ void TCairoDC::StrokePath(const TPath& path, TColor color, uint8_t alpha, double
   ApplyClip();
   cairo_save(cr_);
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
-  cairo_translate(cr_, State().Origin.X, State().Origin.Y);
+  ApplyMapping();
   AddPath(path);
   SetCairoColor(cr_, color, alpha);
   cairo_set_line_width(cr_, width);
@@ -467,9 +479,22 @@ void TCairoDC::StrokePath(const TPath& path, TColor color, uint8_t alpha, double
   cairo_restore(cr_);
 }
 
+void TCairoDC::ApplyMapping() {
+  const TMapping& m = State().Mapping;
+  cairo_translate(cr_, State().Origin.X + m.ViewportOrg.X, State().Origin.Y + m.ViewportOrg.Y);
+  cairo_scale(cr_, m.ScaleX(), m.ScaleY());
+  cairo_translate(cr_, -m.WindowOrg.X, -m.WindowOrg.Y);
+}
+
+double TCairoDC::DevicePixel() const {
+  const TMapping& m = State().Mapping;
+  return 1 / std::min(std::abs(m.ScaleX()), std::abs(m.ScaleY()));
+}
+
 void TCairoDC::SetPenStroke() {
   const TPenState& pen = State().Pen;
-  double width = pen.Geometric ? std::max(1, pen.Width) : 1;
+  // A cosmetic pen, and any pen at its thinnest, is one pixel of the surface.
+  double width = pen.Geometric ? std::max<double>(pen.Width, DevicePixel()) : DevicePixel();
   cairo_set_line_width(cr_, width);
   // The platform's dash lengths: in pixels for a cosmetic pen, in widths for a geometric one.
   static const std::vector<double> kDash = {18, 6}, kDot = {3, 3}, kDashDot = {9, 6, 3, 6},
@@ -502,7 +527,7 @@ void TCairoDC::DrawPath(const TPath& path, bool fill, bool stroke) {
   ApplyClip();
   cairo_save(cr_);
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
-  cairo_translate(cr_, State().Origin.X, State().Origin.Y);
+  ApplyMapping();
   if (fill && !State().Brush.Clear) {
     AddPath(path);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
@@ -525,10 +550,9 @@ void TCairoDC::ExtTextOut(int x, int y, const TRect* clip, const std::string& te
   if (clip) IntersectClipRect(*clip);
   ApplyClip();
   RestoreDC();
-  x += State().Origin.X;
-  y += State().Origin.Y;
   cairo_save(cr_);
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
+  ApplyMapping();
   cairo_translate(cr_, x, y);
   cairo_rotate(cr_, -State().Font.Escapement * M_PI / 1800);
   if (State().BkMode == TBkMode::bmOpaque) {

@@ -67,6 +67,10 @@ class TCairoDC : public TDeviceContext {
  private:
   void FillArea(const TRect& rect, TColor color);  // in surface coordinates
   void ApplyClip();
+  // Logical coordinates on cr_: the origin and the mapping mode.
+  void ApplyMapping();
+  // One surface pixel in logical units (the smaller scale's).
+  double DevicePixel() const;
   void PlotPen(int x, int y);
   // Fills with the brush, then strokes with the pen inset by half its width,
   // the shape that makePath(inset) traces; aliased.

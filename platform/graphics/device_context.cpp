@@ -9,12 +9,15 @@ namespace {
 
 enum { kOpenArc, kChord, kPie };
 
-// The path moved by (dx, dy).
-std::shared_ptr<const TPath> OffsetPath(const TPath& path, double dx, double dy) {
+// The path on the surface of dc.
+std::shared_ptr<const TPath> SurfacePath(const TPath& path, const TDeviceContext& dc) {
   auto moved = std::make_shared<TPath>();
   for (const TPathElement& e : path.Elements()) {
     TPathElement m = e;
-    m.X += dx, m.Y += dy, m.X1 += dx, m.Y1 += dy, m.X2 += dx, m.Y2 += dy;
+    dc.ToSurface(m.X, m.Y);
+    dc.ToSurface(m.X1, m.Y1);
+    dc.ToSurface(m.X2, m.Y2);
+    m.Radius *= std::abs(dc.State().Mapping.ScaleX());
     switch (m.Kind) {
       case TPathElement::peMove: moved->MoveTo(m.X, m.Y); break;
       case TPathElement::peLine: moved->LineTo(m.X, m.Y); break;
@@ -65,13 +68,79 @@ bool TDeviceContext::RestoreDC() {
 }
 
 void TDeviceContext::IntersectClipRect(const TRect& rect) {
-  TRect r = rect.Offset(state_.Origin.X, state_.Origin.Y);
+  TRect r = ToSurface(rect);
   if (state_.Clipped) {
     r = {std::max(r.Left, state_.Clip.Left), std::max(r.Top, state_.Clip.Top), std::min(r.Right, state_.Clip.Right),
          std::min(r.Bottom, state_.Clip.Bottom)};
   }
   state_.Clipped = true;
   state_.Clip = r;
+}
+
+void TDeviceContext::SetMapMode(int mode) {
+  // Units per inch of the fixed modes, on a screen of 96 pixels per inch.
+  static const int kUnitsPerInch[] = {0, 0, 254, 2540, 100, 1000, 1440};
+  TMapping& m = state_.Mapping;
+  m.Mode = mode;
+  if (mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC) return;
+  if (mode < MM_LOMETRIC || mode > MM_TWIPS) {
+    m.Mode = MM_TEXT;
+    m.WindowExt = m.ViewportExt = {1, 1};
+    return;
+  }
+  m.WindowExt = {kUnitsPerInch[mode], kUnitsPerInch[mode]};
+  m.ViewportExt = {96, -96};
+}
+
+namespace {
+
+// The isotropic mode shrinks the viewport extent of the larger scale so
+// that both axes share the smaller one, keeping the signs.
+void KeepIsotropic(TMapping& m) {
+  if (m.Mode != MM_ISOTROPIC) return;
+  double sx = std::abs(m.ScaleX()), sy = std::abs(m.ScaleY());
+  if (sx > sy) m.ViewportExt.X = int(std::lround(sy * m.WindowExt.X));
+  else if (sy > sx) m.ViewportExt.Y = int(std::lround(sx * m.WindowExt.Y));
+}
+
+// Sets one of the mapping's extents: only in the scalable modes, never to 0.
+bool SetExtent(TMapping& m, TPoint TMapping::*extent, int x, int y) {
+  if (m.Mode != MM_ISOTROPIC && m.Mode != MM_ANISOTROPIC) return true;
+  if (x == 0 || y == 0) return false;
+  m.*extent = {x, y};
+  KeepIsotropic(m);
+  return true;
+}
+
+}  // namespace
+
+bool TDeviceContext::SetWindowExtEx(int x, int y) { return SetExtent(state_.Mapping, &TMapping::WindowExt, x, y); }
+
+bool TDeviceContext::SetViewportExtEx(int x, int y) { return SetExtent(state_.Mapping, &TMapping::ViewportExt, x, y); }
+
+void TDeviceContext::ToSurface(double& x, double& y) const {
+  const TMapping& m = state_.Mapping;
+  x = (x - m.WindowOrg.X) * m.ScaleX() + m.ViewportOrg.X + state_.Origin.X;
+  y = (y - m.WindowOrg.Y) * m.ScaleY() + m.ViewportOrg.Y + state_.Origin.Y;
+}
+
+TPoint TDeviceContext::ToSurface(TPoint p) const {
+  double x = p.X, y = p.Y;
+  ToSurface(x, y);
+  constexpr double kFar = 1 << 30;
+  return {int(std::lround(std::clamp(x, -kFar, kFar))), int(std::lround(std::clamp(y, -kFar, kFar)))};
+}
+
+TRect TDeviceContext::ToSurface(const TRect& rect) const {
+  if (!state_.Mapping.Scaled() && state_.Mapping.WindowOrg == state_.Mapping.ViewportOrg)
+    return rect.Offset(state_.Origin.X, state_.Origin.Y);
+  TPoint a = ToSurface(TPoint{rect.Left, rect.Top}), b = ToSurface(TPoint{rect.Right, rect.Bottom});
+  return {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+}
+
+int TDeviceContext::SurfaceWidth(int width) const {
+  if (width == 0) return 0;
+  return std::max(1, int(std::lround(width * std::abs(state_.Mapping.ScaleX()))));
 }
 
 void TDeviceContext::MoveTo(int x, int y) {
@@ -159,7 +228,7 @@ void TDeviceContext::Chord(const TRect& bounds, TPoint start, TPoint end) { ArcF
 void TDeviceContext::Pie(const TRect& bounds, TPoint start, TPoint end) { ArcFigure(bounds, start, end, kPie); }
 
 void TDeviceContext::SelectClipPath(std::shared_ptr<const TPath> path) {
-  state_.ClipPath = path ? OffsetPath(*path, state_.Origin.X, state_.Origin.Y) : nullptr;
+  state_.ClipPath = path ? SurfacePath(*path, *this) : nullptr;
 }
 
 void TDeviceContext::BeginPath() {

@@ -88,6 +88,25 @@ class TPath {
   std::vector<TPathElement> elements_;
 };
 
+// The platform's mapping modes.
+enum TMapMode : int {
+  MM_TEXT = 1, MM_LOMETRIC = 2, MM_HIMETRIC = 3, MM_LOENGLISH = 4, MM_HIENGLISH = 5, MM_TWIPS = 6,
+  MM_ISOTROPIC = 7, MM_ANISOTROPIC = 8
+};
+
+// Logical coordinates to device ones: (p - WindowOrg) x ViewportExt /
+// WindowExt + ViewportOrg. MM_TEXT keeps extents of 1; the metric and
+// English modes are fixed scales at 96 pixels per inch with y growing
+// upwards; the isotropic mode keeps one scale on both axes.
+struct TMapping {
+  int Mode = MM_TEXT;
+  TPoint WindowOrg, ViewportOrg;
+  TPoint WindowExt{1, 1}, ViewportExt{1, 1};
+  double ScaleX() const { return double(ViewportExt.X) / WindowExt.X; }
+  double ScaleY() const { return double(ViewportExt.Y) / WindowExt.Y; }
+  bool Scaled() const { return ScaleX() != 1 || ScaleY() != 1; }
+};
+
 struct TDrawState {
   TPenState Pen;
   TBrushState Brush;
@@ -101,6 +120,7 @@ struct TDrawState {
   TRect Clip;  // in surface coordinates, when Clipped
   // A further clip: the inside of a path (surface coordinates); none when null.
   std::shared_ptr<const TPath> ClipPath;
+  TMapping Mapping;
 };
 
 // Format flags of DrawText (the platform's values).
@@ -143,6 +163,22 @@ class TDeviceContext {
 
   // Narrows the clip to rect (in the current coordinates).
   void IntersectClipRect(const TRect& rect);
+
+  // The mapping mode. Setting a mode other than the two scalable ones
+  // fixes the extents; extents are set only in the scalable modes and a 0
+  // extent is refused (false), as the platform does.
+  void SetMapMode(int mode);
+  bool SetWindowExtEx(int x, int y);
+  bool SetViewportExtEx(int x, int y);
+  void SetWindowOrgEx(int x, int y) { state_.Mapping.WindowOrg = {x, y}; }
+  void SetViewportOrgEx(int x, int y) { state_.Mapping.ViewportOrg = {x, y}; }
+  // A logical point or rectangle (normalised) on the surface: mapped, then
+  // moved by the origin.
+  TPoint ToSurface(TPoint p) const;
+  TRect ToSurface(const TRect& rect) const;
+  void ToSurface(double& x, double& y) const;
+  // A logical length along x as surface pixels (at least 1 when not 0).
+  int SurfaceWidth(int width) const;
 
   void MoveTo(int x, int y);
   // Draws with the pen from the pen position up to, not including, (x, y).
@@ -241,6 +277,27 @@ class TDeviceContext {
   std::vector<TDrawState> saved_;
   bool pathOpen_ = false;
   TPath bracket_;
+};
+
+// For its lifetime the context draws in surface coordinates: no origin,
+// no mapping.
+class TSurfaceScope {
+ public:
+  explicit TSurfaceScope(TDeviceContext& dc) : dc_(dc), origin_(dc.State().Origin), mapping_(dc.State().Mapping) {
+    dc.State().Origin = {};
+    dc.State().Mapping = {};
+  }
+  ~TSurfaceScope() {
+    dc_.State().Origin = origin_;
+    dc_.State().Mapping = mapping_;
+  }
+  TSurfaceScope(const TSurfaceScope&) = delete;
+  TSurfaceScope& operator=(const TSurfaceScope&) = delete;
+
+ private:
+  TDeviceContext& dc_;
+  TPoint origin_;
+  TMapping mapping_;
 };
 
 }  // namespace kuv

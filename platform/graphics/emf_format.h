@@ -11,7 +11,10 @@
 //                        micrometres SIZEL                                        (108 bytes)
 //   2  POLYBEZIER, 3 POLYGON, 4 POLYLINE, 5 POLYBEZIERTO, 6 POLYLINETO:
 //                        bounds RECTL | u32 count | count x POINTL
+//   9  SETWINDOWEXTEX, 11 SETVIEWPORTEXTEX: SIZEL extent
+//  10  SETWINDOWORGEX, 12 SETVIEWPORTORGEX: POINTL origin
 //  14  EOF               u32 0 | u32 16 | u32 20
+//  17  SETMAPMODE        u32 mode (1 text, 2-6 metric and English, 7 isotropic, 8 anisotropic)
 //  18  SETBKMODE         u32 mode (1 transparent, 2 opaque)
 //  22  SETTEXTALIGN      u32 alignment (read: only 0, top left, is drawn as such)
 //  24  SETTEXTCOLOR      COLORREF
@@ -63,6 +66,7 @@ namespace kuv::emf {
 
 enum : uint32_t {
   kHeader = 1, kPolyBezier = 2, kPolygon = 3, kPolyline = 4, kPolyBezierTo = 5, kPolylineTo = 6, kEof = 14,
+  kSetWindowExtEx = 9, kSetWindowOrgEx = 10, kSetViewportExtEx = 11, kSetViewportOrgEx = 12, kSetMapMode = 17,
   kSetBkMode = 18, kSetTextAlign = 22, kSetTextColor = 24, kSetBkColor = 25, kMoveToEx = 27,
   kIntersectClipRect = 30, kSaveDC = 33, kRestoreDC = 34, kSelectObject = 37, kCreatePen = 38,
   kCreateBrushIndirect = 39, kDeleteObject = 40, kAngleArc = 41, kEllipse = 42, kRectangle = 43, kRoundRect = 44,

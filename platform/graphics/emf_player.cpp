@@ -73,6 +73,9 @@ class TEmfPlayer {
         break;
       case emf::kSetTextColor: Set([](TDrawState& s, TColor c) { s.TextColor = c; }, ReadColor(in)); break;
       case emf::kSetBkColor: Set([](TDrawState& s, TColor c) { s.BkColor = c; }, ReadColor(in)); break;
+      case emf::kSetMapMode: { uint32_t mode = in.U32(); if (dc_) dc_->SetMapMode(int(mode)); break; }
+      case emf::kSetWindowExtEx: case emf::kSetViewportExtEx: case emf::kSetWindowOrgEx:
+      case emf::kSetViewportOrgEx: Mapping(type, ReadPoint(in)); break;
       case emf::kMoveToEx: { TPoint p = ReadPoint(in); if (dc_) dc_->MoveTo(p.X, p.Y); break; }
       case emf::kLineTo: { TPoint p = ReadPoint(in); if (dc_) dc_->LineTo(p.X, p.Y); break; }
       case emf::kIntersectClipRect: { TRect r = ReadRect(in); if (dc_) dc_->IntersectClipRect(r); break; }
@@ -106,6 +109,15 @@ class TEmfPlayer {
   template <class Apply, class Value>
   void Set(Apply apply, Value value) {
     if (dc_) apply(dc_->State(), value);
+  }
+
+  // Extents and origins of the mapping mode, in the metafile's logical units.
+  void Mapping(uint32_t type, TPoint p) {
+    if (!dc_) return;
+    if (type == emf::kSetWindowExtEx) dc_->SetWindowExtEx(p.X, p.Y);
+    else if (type == emf::kSetViewportExtEx) dc_->SetViewportExtEx(p.X, p.Y);
+    else if (type == emf::kSetWindowOrgEx) dc_->SetWindowOrgEx(p.X, p.Y);
+    else dc_->SetViewportOrgEx(p.X, p.Y);
   }
 
   void Poly(uint32_t type, TPictureReader& in) {

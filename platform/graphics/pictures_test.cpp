@@ -177,7 +177,7 @@ TEST(Pictures, SavedMetafileHasTheEnhancedHeaderAndEnd) {
 }
 
 TEST(Pictures, EnhancedMetafilesOfOtherProgramsAreRead) {
-  // A header, a record this system does not draw (SetMapMode), a red brush
+  // A header, the text mapping mode, a red brush
   // selected, a rectangle without a pen, and the end of file.
   auto record = [](uint32_t type, const std::string& fields) { return Le32(type) + Le32(8 + fields.size()) + fields; };
   std::string body = record(17, Le32(1)) + record(39, Le32(1) + Le32(0) + Le32(0x0000FF) + Le32(0)) +
@@ -194,6 +194,31 @@ TEST(Pictures, EnhancedMetafilesOfOtherProgramsAreRead) {
   EXPECT_EQ(raster->GetPixel(6, 4), RGB(255, 0, 0));
   EXPECT_EQ(raster->GetAlpha(7, 4), 0);
   EXPECT_EQ(raster->GetAlpha(2, 1), 0);
+}
+
+TEST(Pictures, EnhancedMetafilesInLogicalUnitsDrawAtTheirScale) {
+  // Ten pixels square; 1000 logical units on each axis are the whole
+  // picture, the window starting at x = 500: a red rectangle fills the top
+  // left quarter; then the viewport moves to (5, 5) and the same rectangle
+  // in green fills the bottom right one.
+  auto record = [](uint32_t type, const std::string& fields) { return Le32(type) + Le32(8 + fields.size()) + fields; };
+  std::string quarter = Le32(500) + Le32(0) + Le32(1000) + Le32(500);
+  std::string body = record(17, Le32(8)) + record(9, Le32(1000) + Le32(1000)) + record(11, Le32(10) + Le32(10)) +
+                     record(10, Le32(500) + Le32(0)) + record(37, Le32(0x80000008)) +
+                     record(39, Le32(1) + Le32(0) + Le32(0x0000FF) + Le32(0)) + record(37, Le32(1)) +
+                     record(43, quarter) + record(12, Le32(5) + Le32(5)) +
+                     record(39, Le32(2) + Le32(0) + Le32(0x00FF00) + Le32(0)) + record(37, Le32(2)) +
+                     record(43, quarter) + record(14, Le32(0) + Le32(16) + Le32(20));
+  std::string header = Le32(1) + Le32(88) + Le32(0) + Le32(0) + Le32(9) + Le32(9) + Le32(0) + Le32(0) + Le32(265) +
+                       Le32(265) + " EMF" + Le32(0x10000) + Le32(88 + body.size()) + Le32(14) + Le16(3) + Le16(0) +
+                       Le32(0) + Le32(0) + Le32(0) + Le32(1024) + Le32(768) + Le32(320) + Le32(240);
+  auto raster = Loaded<TMetafile>(header + body)->Rasterize();
+  EXPECT_EQ(raster->GetPixel(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(raster->GetPixel(4, 4), RGB(255, 0, 0));
+  EXPECT_EQ(raster->GetAlpha(6, 2), 0);
+  EXPECT_EQ(raster->GetPixel(5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(raster->GetPixel(9, 9), RGB(0, 255, 0));
+  EXPECT_EQ(raster->GetAlpha(2, 7), 0);
 }
 
 TEST(Pictures, MetafilesOfTheEarlierFormAreSavedInTheNewOne) {

@@ -44,13 +44,14 @@ std::string RecordedSource(const TRect& r) {
 void TRecordingDC::Record(std::string line) { calls_.push_back(std::move(line)); }
 
 std::string TRecordingDC::Shown(const TRect& rect) const {
-  return RecordedSource(rect.Offset(State().Origin.X, State().Origin.Y));
+  return RecordedSource(ToSurface(rect));
 }
 
 std::string TRecordingDC::Shown(const TPath& path) const {
   std::string out;
   auto point = [this](double x, double y) {
-    return RecordedNumber(x + State().Origin.X) + "," + RecordedNumber(y + State().Origin.Y);
+    ToSurface(x, y);
+    return RecordedNumber(x) + "," + RecordedNumber(y);
   };
   for (const TPathElement& e : path.Elements()) {
     if (!out.empty()) out += ' ';
@@ -87,7 +88,8 @@ std::string TRecordingDC::Shown(const TFontState& font) const {
 }
 
 std::string TRecordingDC::Shown(TPoint point) const {
-  return std::to_string(point.X + State().Origin.X) + "," + std::to_string(point.Y + State().Origin.Y);
+  TPoint p = ToSurface(point);
+  return std::to_string(p.X) + "," + std::to_string(p.Y);
 }
 
 TDeviceContext* TRecordingDC::Tee() {

@@ -36,6 +36,13 @@ uint8_t StyleOfText(const std::string& text) {
 
 }  // namespace
 
+TCanvasFont ArialFont(int32_t points) {
+  TCanvasFont font;
+  font.Name = "Arial";
+  font.Points = points;
+  return font;
+}
+
 size_t TGmFont::Hash() const { return HashFields(Name, Size, Charset, double(Angle), Color, Style); }
 
 void TGmFont::SetAngle(Extended angle) {

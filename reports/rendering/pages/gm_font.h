@@ -18,6 +18,9 @@
 
 namespace kuv {
 
+// The canvas font "Arial" of the given size, the page units' default face.
+TCanvasFont ArialFont(int32_t points);
+
 class TGmFont {
  public:
   enum : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };

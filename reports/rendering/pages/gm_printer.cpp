@@ -17,14 +17,14 @@ TGmPaperSize PaperSizeOfDriverCode(int32_t code) {
   return TGmPaperSize::Custom;
 }
 
-TGmMargins TGmPrinterInfo::MarginsPixels(TGmOrientation orientation) const {
+TGmPrinterMargins TGmPrinterInfo::MarginsPixels(TGmOrientation orientation) const {
   const int32_t* o = offsets_;
   if (orientation == TGmOrientation::gmLandscape) return {Extended(o[1]), Extended(o[2]), Extended(o[3]), Extended(o[0])};
   return {Extended(o[0]), Extended(o[1]), Extended(o[2]), Extended(o[3])};
 }
 
-TGmMargins TGmPrinterInfo::MarginsInches(TGmOrientation orientation) const {
-  TGmMargins m = MarginsPixels(orientation);
+TGmPrinterMargins TGmPrinterInfo::MarginsInches(TGmOrientation orientation) const {
+  TGmPrinterMargins m = MarginsPixels(orientation);
   return {m.Left / ppiX_, m.Top / ppiY_, m.Right / ppiX_, m.Bottom / ppiY_};
 }
 

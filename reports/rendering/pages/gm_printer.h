@@ -27,9 +27,9 @@ enum class TGmDitherType { gmNone, gmCourse, gmFine, gmLineArt, gmGrayScale };
 enum class TGmPrintQuality { gmDraft, gmLow, gmMedium, gmHigh };
 
 // Left, top, right and bottom.
-struct TGmMargins {
+struct TGmPrinterMargins {
   Extended Left = 0, Top = 0, Right = 0, Bottom = 0;
-  bool operator==(const TGmMargins&) const = default;
+  bool operator==(const TGmPrinterMargins&) const = default;
 };
 
 class TGmPrinterInfo {
@@ -38,9 +38,9 @@ class TGmPrinterInfo {
 
   // Offsets in device pixels; in landscape rotated so that left takes the
   // top offset, top the right, right the bottom and bottom the left.
-  TGmMargins MarginsPixels(TGmOrientation orientation) const;
+  TGmPrinterMargins MarginsPixels(TGmOrientation orientation) const;
   // The offsets over the horizontal (left, right) and vertical (top, bottom) resolution.
-  TGmMargins MarginsInches(TGmOrientation orientation) const;
+  TGmPrinterMargins MarginsInches(TGmOrientation orientation) const;
   int32_t PixelsPerInchX() const { return ppiX_; }
   int32_t PixelsPerInchY() const { return ppiY_; }
   Extended PageWidthInches() const { return Extended(physicalWidth_) / ppiX_; }

@@ -10,8 +10,8 @@ TEST(GmPrinter, WithoutPrintersAnswersTheFixedDevice) {
   const TGmPrinterInfo& info = printer.Info();
   EXPECT_FALSE(info.HasPrinter());
   EXPECT_EQ(info.MarginsInches(TGmOrientation::gmPortrait),
-            (TGmMargins{65.0L / 300, 50.0L / 300, 58.0L / 300, 50.0L / 300}));
-  EXPECT_EQ(info.MarginsPixels(TGmOrientation::gmLandscape), (TGmMargins{50, 58, 50, 65}));
+            (TGmPrinterMargins{65.0L / 300, 50.0L / 300, 58.0L / 300, 50.0L / 300}));
+  EXPECT_EQ(info.MarginsPixels(TGmOrientation::gmLandscape), (TGmPrinterMargins{50, 58, 50, 65}));
   EXPECT_EQ(printer.PaperSizeInches(gmInches), (TGmExtPoint{2481.0L / 300, 3507.0L / 300}));
   EXPECT_EQ(info.PrintableWidth(), 2358);
   EXPECT_EQ(info.PrintableHeight(), 3407);

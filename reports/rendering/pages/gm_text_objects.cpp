@@ -80,6 +80,12 @@ void TGmTextBoxObject::Draw(TCanvas& canvas, const TGmDrawInfo& info) {
   canvas.DrawText(wrapped_, inner, DT_NOPREFIX | DT_EXPANDTABS | align);
 }
 
+void TGmTextBoxObject::OffsetObject(int32_t unit, Extended dx, Extended dy) {
+  bounds_.Right += ConvertValue(unit, gmInches, dx);
+  bounds_.Bottom += ConvertValue(unit, gmInches, dy);
+  TGmBaseTextObject::OffsetObject(unit, dx, dy);
+}
+
 void TGmTextBoxObject::DrawBorders(TDeviceContext& dc, const TRect& r) const {
   // Each side from its first corner to its second, in drawing order.
   const struct {

@@ -76,6 +76,8 @@ class TGmTextBoxObject : public TGmBaseTextObject {
   void Draw(TCanvas& canvas, const TGmDrawInfo& info) override;
   void LoadFromValueList(const TGmValueList& list) override;
   void SaveToValueList(TGmValueList& list) const override;
+  // Moves the whole box, not only its position.
+  void OffsetObject(int32_t unit, Extended dx, Extended dy) override;
 
   void SetAlignment(uint8_t value) { SetField(Alignment, value); }
   void SetWordBreak(bool value) { SetField(WordBreak, value); }

@@ -9,7 +9,9 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/recording_dc.h"
 #include "reports/rendering/pages/gm_graphic_object.h"
+#include "reports/rendering/pages/gm_canvas.h"
 #include "reports/rendering/pages/gm_object_factory.h"
+#include "reports/rendering/pages/gm_page_section_reader.h"
 #include "reports/rendering/pages/gm_poly_objects.h"
 #include "reports/rendering/pages/gm_text_objects.h"
 #include "server/common/streams/kuv_stream.h"
@@ -63,7 +65,47 @@ void LoadAndDraw(const std::string& bytes) {
     if (auto object = ReadGmObject(in, table)) object->Draw(canvas, {1, 300, 300, 1});
 }
 
+// The page section of two pages, stored (counted) or not.
+std::string ValidSection(bool pageStore) {
+  TGmPageList list;
+  list.SetPageStoreMode(pageStore);
+  list.Header.SetVisible(true);
+  list.Header.CaptionLeft.SetCaption("{PAGE}");
+  for (int n = 0; n < 2; ++n) {
+    list.NewPage().ShowFooter = n == 0;
+    list.Canvas().TextOut("Linha", gmMillimeters, 10, 10);
+    list.Canvas().TextBox("Caixa", gmMillimeters, 10, 20, 60, 0);
+    list.Canvas().Line(gmMillimeters, 10, 40, 100, 40);
+  }
+  TMemoryStream out;
+  list.SaveToStream(out);
+  return out.ToString();
+}
+
+void ReadAndDrawSection(const std::string& bytes) {
+  TMemoryStream in(bytes);
+  TGmPageList list;
+  TGmPageSectionReader::Read(in, list);
+  TRecordingDC dc;
+  TCanvas canvas(&dc);
+  for (int32_t n = 1; n <= list.Count(); ++n) list.Page(n).DrawPage(canvas, 96, 96);
+}
+
 }  // namespace
+
+TEST(PagesFuzz, DamagedPageSectionsReadOrRaise) {
+  std::mt19937 random(72);
+  for (bool pageStore : {false, true}) {
+    const std::string valid = ValidSection(pageStore);
+    ReadAndDrawSection(valid);
+    for (int i = 0; i < 800; ++i) {
+      try {
+        ReadAndDrawSection(test::MutateBytes(valid, random));
+      } catch (const Exception&) {
+      }
+    }
+  }
+}
 
 TEST(PagesFuzz, DamagedPagesLoadOrRaise) {
   const std::string valid = ValidPage();
