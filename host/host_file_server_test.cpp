@@ -31,7 +31,9 @@ namespace {
 class TFilesHandler : public IkuvPackageHandler {
  public:
   explicit TFilesHandler(const std::string& folder) : files_(folder) {}
-  void FileTransfer(TkuvPackage& package, TkuvPackageWriter& writer) override { files_.Serve(package, writer); }
+  void FileTransfer(const std::string& requests, TkuvPackageWriter& writer) override {
+    files_.Serve(requests, writer);
+  }
 
  private:
   THostFileServer files_;
@@ -226,9 +228,7 @@ TEST_F(LoaderOverLoopbackTest, FetchesReportsProgressAndListsFromTheCacheWhileTh
 // A server whose every answer is a list one byte over the loader's limit.
 class TOversizedListHandler : public IkuvPackageHandler {
  public:
-  void FileTransfer(TkuvPackage& package, TkuvPackageWriter& writer) override {
-    std::array<uint8_t, kFileRequestSize> record;
-    package.ReadExact(record.data(), static_cast<int64_t>(record.size()));
+  void FileTransfer(const std::string&, TkuvPackageWriter& writer) override {
     std::string names(static_cast<size_t>(TkuvLoader::kMaxFileList) + 1, 'a');
     TMemoryStream list(names);
     writer.WriteFileReply(0, list, static_cast<int32_t>(names.size()));
