@@ -148,7 +148,7 @@ TEST_F(HostFileServerTest, BatchesAreReadWholeThenAnsweredInOrderUpToAThousandIt
   EXPECT_TRUE(replies[2].Refused);
   EXPECT_EQ(replies[3].Bytes, "x");
 
-  std::vector<TFileRequest> tooMany(THostFileServer::kMaxBatch + 1, {fcBatchItem, "apps\\mod.dll", 0, 0});
+  std::vector<TFileRequest> tooMany(kMaxFileBatch + 1, {fcBatchItem, "apps\\mod.dll", 0, 0});
   tooMany.push_back({fcBatchEnd, "", 0, 0});
   TReply first = Exchange(tooMany, 1).at(0);
   EXPECT_TRUE(first.Refused);
