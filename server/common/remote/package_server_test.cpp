@@ -19,6 +19,7 @@
 #include "platform/text/cp1252.h"
 #include "server/common/remote/block_compression.h"
 #include "server/common/remote/client_conn.h"
+#include "server/common/remote/connection_pool.h"
 #include "server/common/remote/package_call.h"
 #include "server/common/remote/package_reader.h"
 #include "server/common/remote/package_test_util.h"
@@ -760,6 +761,24 @@ TEST_F(PackageServerTest, ANewCallerFindsRoomBesidesIdleConnectionsAndOneAddress
   EXPECT_NE(answer.find(TooManyConnectionsFromAddressText(3)), std::string::npos) << answer;
   EXPECT_EQ(Call(Request("teste.eco", "outro")).Header.ResultKind(), crkRows);
   for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(Closed(crowd[i].Handle())) << i;
+}
+
+// A client keeps its connection for the next call; the server closes it
+// once idle too long, and the next call goes over a new one, not the dead one.
+TEST_F(PackageServerTest, AKeptConnectionTheServerClosedWhileIdleIsNotUsedAgain) {
+  TPackageServerSettings settings = Probing(10000);
+  settings.IdleTimeout = 200;
+  Start(settings);
+  ConnSetPoolSize(1);
+  Call(Request("teste.eco", "um"));
+  Call(Request("teste.eco", "dois"));
+  EXPECT_EQ(server->Counts().Accepted, 1);  // kept between calls
+  Sleep(800);                               // past the idle time-out and its sweep
+  TPackageCallResult late = Call(Request("teste.eco", "tres"));
+  ConnSetPoolSize(0);
+  EXPECT_EQ(late.Header.ResultKind(), crkRows);
+  EXPECT_EQ(rows, "tres");
+  EXPECT_EQ(server->Counts().Accepted, 2);
 }
 
 }  // namespace
