@@ -6,12 +6,19 @@
 //   counters peak_small_mb, peak_large_mb: the two peaks (MB).
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 #include <string>
 
 #include "host/serve_process_for_tests.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
+#include "server/common/recordset/recordset.h"
 #include "server/common/remote/client_conn.h"
 #include "server/common/remote/client_session.h"
 #include "server/common/remote/package_call.h"
@@ -41,6 +48,21 @@ int64_t PeakKb(const std::string& report) {
   return 0;
 }
 
+// Sends SIGTERM to the kuvhost serving from that program folder (found by
+// its environment), not to the time that runs it.
+void StopServer(const std::string& folder) {
+  const std::string mark = "KUV_PROGRAM_PATH=" + folder + "/kuvhost";
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path() / "exe", error) != std::filesystem::path(KUVHOST_PATH)) continue;
+    std::ifstream environ(entry.path() / "environ", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
+    if (bytes.find(mark + '\0') != std::string::npos) kill(std::stoi(name), SIGTERM);
+  }
+}
+
 // A server of its own for one call with a context of that size; its peak (KB).
 int64_t ServePeak(int64_t contextSize) {
   ScratchFolder folder;
@@ -59,9 +81,13 @@ int64_t ServePeak(int64_t contextSize) {
     request.Header.SetMethodName("quillomar.clientes.Le");
     request.Context = WithSessionKey(ContextOf(contextSize), ClientSessionKey(address, {}));
     request.AnswerTimeout = 120000;
+    request.LoadRows = [](TStream& stream) { TkuvRecordset().LoadFromStream(stream, true); };
     TClientConn conn(address, TClientConn::kModeCall);
     TkuvPackage package(conn);
     CallOverPackage(package, request);
+    // time reports once its child exits: the server is stopped, not time.
+    StopServer(folder.Path());
+    for (int i = 0; i < 600 && PeakKb(report) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     serve.Stop();
   }
   peak = PeakKb(report);
