@@ -3,6 +3,9 @@
 // in process in a loop, plain and compressed, beside `cp` of the same file.
 // Each runs several times; compare the min and median of each row with cp's.
 // The file holds text-like records, so compression has its usual work.
+//   HugeReadRefused  a 512 MB "FILES.ReadFile" of a sparse 600 MB file, which
+//                    is refused; counter peak_growth_mb: the process's peak
+//                    resident memory over the call (it stays flat)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_memory.h"
+#include "platform/core/exception.h"
+#include "platform/core/stream.h"
 #include "platform/os/files.h"
 #include "server/system/file_service.h"
 #include "server/system/kuvsystem_impl.h"
@@ -92,6 +98,29 @@ void BM_Upload(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
 }
 BENCHMARK(BM_Upload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("min", Least);
+
+void BM_HugeReadRefused(benchmark::State& state) {
+  const std::string sparse = ServerFolder() + "files/sparse.bin";
+  {
+    TFileStream file(sparse, FileMode::Create);
+    file.SetSize(int64_t{600} << 20);
+  }
+  double growth = 0;
+  for (auto _ : state) {
+    bench::ResetPeakResident();
+    const double before = bench::ResidentMB();
+    try {
+      Call(&FilesReadFile, {{"FILENAME", "sparse.bin"}, {"POSITION", 0}, {"NBYTES", 512 << 20}});
+      state.SkipWithError("the read was not refused");
+    } catch (const Exception&) {
+      // Refused, as it must be.
+    }
+    growth = std::max(growth, bench::PeakResidentMB() - before);
+  }
+  state.counters["peak_growth_mb"] = growth;
+  DeleteFile(sparse);
+}
+BENCHMARK(BM_HugeReadRefused)->Unit(benchmark::kMicrosecond);
 
 void BM_Cp(benchmark::State& state) {
   const std::string from = ServerFolder() + "files/big.bin", to = ServerFolder() + "files/cp.bin";

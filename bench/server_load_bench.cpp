@@ -4,6 +4,10 @@
 //                                    with nothing else open
 //   NewCaller/idle_and_trickling     the same call while 100 connections sit
 //                                    idle and 10 send a request a byte at a time
+//   NewCaller/holding_peers:N        the same call while N peers (8, 100) try
+//                                    to hold a worker each: a file request's
+//                                    signature alone, a batch begun and never
+//                                    ended, an answer whose receipt never comes
 //   LargeContext                     a call whose context is a 64 MB tag bag,
 //                                    read by the handler as the host does;
 //                                    counter peak_over_context: the growth of
@@ -102,6 +106,34 @@ void BM_NewCaller(benchmark::State& state) {
   if (trickle.joinable()) trickle.join();
 }
 BENCHMARK(BM_NewCaller)->Arg(0)->Arg(1)->ArgNames({"idle_and_trickling"})->Unit(benchmark::kMicrosecond);
+
+std::string I32(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+// What a peer sends to hold a worker, by its number: "KVFT" alone, a batch
+// item with no end, or a call whose answer it reads and never acknowledges.
+std::string HoldingBytes(int peer) {
+  std::string item = "KVFT" + I32(4) + std::string(264, 'f');
+  std::string call = "KUV1" + I32(1002) + I32(132) + std::string(132, '\0') + I32(1003) + I32(0) + I32(1004);
+  const std::string kinds[] = {"KVFT", item, call};
+  return kinds[peer % 3];
+}
+
+void BM_NewCallerBesideHoldingPeers(benchmark::State& state) {
+  TContextHandler handler;
+  TkuvPackageServer server(handler);
+  const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  std::vector<TTcpLink> peers;
+  for (int i = 0; i < state.range(0); ++i) {
+    peers.push_back(ConnectLoopback(server.Port()));
+    std::string bytes = HoldingBytes(i);
+    send(peers.back().Handle(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // every peer in, answers unacknowledged
+  const TPackageCallRequest request = ContextCall("contexto");
+  for (auto _ : state) CallOnce(address, request);
+  if (server.Counts().Failed != 0) state.SkipWithError("a holding peer was dropped during the run");
+}
+BENCHMARK(BM_NewCallerBesideHoldingPeers)->Arg(8)->Arg(100)->ArgNames({"holding_peers"})->Unit(benchmark::kMicrosecond);
 
 int64_t StatusKb(const std::string& key) {
   std::ifstream status("/proc/self/status");

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <climits>
+#include <span>
 #include <vector>
 
 #include "platform/core/exception.h"
@@ -12,6 +13,7 @@
 #include "platform/os/safe_join.h"
 #include "platform/text/cp1252.h"
 #include "server/common/log/log_files.h"
+#include "server/common/remote/transport_errors.h"
 
 namespace kuv {
 
@@ -25,10 +27,15 @@ class EFileRefusal : public Exception {
   using Exception::Exception;
 };
 
-TFileRequest ReadRequest(TkuvPackage& package) {
-  std::array<uint8_t, kFileRequestSize> bytes;
-  package.ReadExact(bytes.data(), static_cast<int64_t>(bytes.size()));
-  return DecodeFileRequest(bytes);
+// The records, one per request.
+std::vector<TFileRequest> DecodeRequests(const std::string& records) {
+  if (records.empty() || records.size() % kFileRequestSize != 0) RaiseProtocolError();
+  std::vector<TFileRequest> requests;
+  for (size_t at = 0; at < records.size(); at += kFileRequestSize)
+    requests.push_back(DecodeFileRequest(
+        std::span<const uint8_t, kFileRequestSize>(reinterpret_cast<const uint8_t*>(records.data()) + at,
+                                                   kFileRequestSize)));
+  return requests;
 }
 
 void LogRequest(const TFileRequest& request, int64_t bytes, const std::string& refusal = {}) {
@@ -45,25 +52,24 @@ void SendEmpty(TkuvPackageWriter& writer) {
 
 }  // namespace
 
-void THostFileServer::Serve(TkuvPackage& package, TkuvPackageWriter& writer) const {
-  TFileRequest first = ReadRequest(package);
-  if (first.Command != fcBatchItem) return Answer(first, writer);
-  std::vector<TFileRequest> batch{first};
-  for (TFileRequest next = ReadRequest(package); next.Command != fcBatchEnd; next = ReadRequest(package)) {
-    std::string refusal;
-    if (next.Command != fcBatchItem)
-      refusal = "Comando de arquivo desconhecido: " + std::to_string(next.Command);
-    else if (static_cast<int>(batch.size()) >= kMaxBatch)
-      refusal = "Lote com mais de " + std::to_string(kMaxBatch) + " arquivos";
-    if (!refusal.empty()) {
-      LogRequest(next, 0, refusal);
-      writer.WriteFileRefusal(refusal);
-      package.Flush();
-      throw Exception(refusal);  // the rest of the batch stays unread: the connection closes
-    }
-    batch.push_back(next);
+void THostFileServer::Serve(const std::string& requests, TkuvPackageWriter& writer) const {
+  std::vector<TFileRequest> records = DecodeRequests(requests);
+  if (records.front().Command != fcBatchItem) return Answer(records.front(), writer);
+  // The records end with the batch's end, or with the first one refused.
+  const TFileRequest& last = records.back();
+  std::string refusal;
+  if (last.Command == fcBatchItem)
+    refusal = "Lote com mais de " + std::to_string(kMaxFileBatch) + " arquivos";
+  else if (last.Command != fcBatchEnd)
+    refusal = "Comando de arquivo desconhecido: " + std::to_string(last.Command);
+  if (!refusal.empty()) {
+    LogRequest(last, 0, refusal);
+    writer.WriteFileRefusal(refusal);
+    writer.Package().Flush();
+    throw Exception(refusal);  // the rest of the batch stays unread: the connection closes
   }
-  for (const TFileRequest& item : batch) Answer(item, writer);
+  records.pop_back();
+  for (const TFileRequest& item : records) Answer(item, writer);
 }
 
 void THostFileServer::Answer(const TFileRequest& request, TkuvPackageWriter& writer) const {

@@ -11,30 +11,29 @@
 //   - command 3 answers the files matching the mask's name part ("*" and
 //     "?", ignoring case) in its folder, as paths relative to the folder
 //     with "\", one per line (CR LF), sorted;
-//   - a batch (command 4 items, then command 5) is read whole, then
+//   - a batch (command 4 items, then command 5) comes whole, and is
 //     answered item by item;
 //   - text refusals: a path leaving the folder, a negative offset, an
 //     unknown command, a batch of more than 1,000 items (the connection is
 //     then closed, as the rest of the batch is not read).
+// A file is opened without waiting (a FIFO or device planted in the folder
+// holds no worker) and only a regular file is answered.
 // Files are streamed; every request is written to the log "KVFT" with its
 // command, name, offset and the bytes answered.
 #include <string>
 
 #include "server/common/loader/file_request.h"
-#include "server/common/remote/package.h"
 #include "server/common/remote/package_writer.h"
 
 namespace kuv {
 
 class THostFileServer {
  public:
-  static constexpr int kMaxBatch = 1000;
-
   explicit THostFileServer(std::string folder) : folder_(std::move(folder)) {}
   const std::string& Folder() const { return folder_; }
 
-  // Reads the requests that follow "KVFT" and answers them.
-  void Serve(TkuvPackage& package, TkuvPackageWriter& writer) const;
+  // Answers the request records that followed "KVFT".
+  void Serve(const std::string& requests, TkuvPackageWriter& writer) const;
 
  private:
   void Answer(const TFileRequest& request, TkuvPackageWriter& writer) const;

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <climits>
+#include <random>
 
 #include "platform/config/ini_file.h"
+#include "platform/core/byte_mutations_for_tests.h"
 #include "platform/core/exception.h"
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
@@ -31,7 +34,9 @@ namespace {
 class TFilesHandler : public IkuvPackageHandler {
  public:
   explicit TFilesHandler(const std::string& folder) : files_(folder) {}
-  void FileTransfer(TkuvPackage& package, TkuvPackageWriter& writer) override { files_.Serve(package, writer); }
+  void FileTransfer(const std::string& requests, TkuvPackageWriter& writer) override {
+    files_.Serve(requests, writer);
+  }
 
  private:
   THostFileServer files_;
@@ -146,7 +151,7 @@ TEST_F(HostFileServerTest, BatchesAreReadWholeThenAnsweredInOrderUpToAThousandIt
   EXPECT_TRUE(replies[2].Refused);
   EXPECT_EQ(replies[3].Bytes, "x");
 
-  std::vector<TFileRequest> tooMany(THostFileServer::kMaxBatch + 1, {fcBatchItem, "apps\\mod.dll", 0, 0});
+  std::vector<TFileRequest> tooMany(kMaxFileBatch + 1, {fcBatchItem, "apps\\mod.dll", 0, 0});
   tooMany.push_back({fcBatchEnd, "", 0, 0});
   TReply first = Exchange(tooMany, 1).at(0);
   EXPECT_TRUE(first.Refused);
@@ -226,9 +231,7 @@ TEST_F(LoaderOverLoopbackTest, FetchesReportsProgressAndListsFromTheCacheWhileTh
 // A server whose every answer is a list one byte over the loader's limit.
 class TOversizedListHandler : public IkuvPackageHandler {
  public:
-  void FileTransfer(TkuvPackage& package, TkuvPackageWriter& writer) override {
-    std::array<uint8_t, kFileRequestSize> record;
-    package.ReadExact(record.data(), static_cast<int64_t>(record.size()));
+  void FileTransfer(const std::string&, TkuvPackageWriter& writer) override {
     std::string names(static_cast<size_t>(TkuvLoader::kMaxFileList) + 1, 'a');
     TMemoryStream list(names);
     writer.WriteFileReply(0, list, static_cast<int32_t>(names.size()));
@@ -245,6 +248,59 @@ TEST_F(LoaderOverLoopbackTest, AFileListPastSixteenMegabytesFailsAndIsNotCached)
   EXPECT_THROW(loader.GetFileList("apps\\*!*.kuv", names), Exception);
   EXPECT_TRUE(names.empty());
   EXPECT_FALSE(FileExists(base_ / "_updcache/apps__!_.kuv"));
+}
+
+// A forged server's replies, written raw: a stored piece of the compressed
+// frame holding value, size and what bytes it gives of the file.
+class TForgedReplyHandler : public IkuvPackageHandler {
+ public:
+  explicit TForgedReplyHandler(int32_t size) : size_(size) {}
+  void FileTransfer(const std::string&, TkuvPackageWriter& writer) override {
+    auto i32 = [](int32_t v) {
+      std::string b(4, '\0');
+      PutInt32(reinterpret_cast<uint8_t*>(b.data()), v);
+      return b;
+    };
+    const std::string piece = "\x80" + i32(0) + i32(size_) + "0123456789";
+    const std::string bytes = i32(pmFileReply) + i32(static_cast<int32_t>(piece.size())) + piece;
+    writer.Package().WriteRaw(bytes.data(), static_cast<int64_t>(bytes.size()));
+    writer.Package().Flush();
+    throw Exception("forjado");  // the connection closes with the reply cut short
+  }
+
+ private:
+  int32_t size_;
+};
+
+TEST_F(LoaderOverLoopbackTest, AForgedServerFailsTheLoadWithoutHarm) {
+  for (int32_t size : {1 << 30, INT32_MAX, -1}) {
+    SCOPED_TRACE(size);
+    TForgedReplyHandler forged(size);
+    TkuvPackageServer server(forged);
+    CachePut(Query(), "127.0.0.1:" + std::to_string(server.Port()), 0);
+    TkuvLoader loader(*process_);
+    EXPECT_THROW(loader.FetchFile("mod.dll"), Exception);
+    EXPECT_FALSE(FileExists(base_ / "mod.dll"));
+  }
+}
+
+// Update descriptors damaged on the server: each load fetches or fails, cleanly.
+TEST_F(LoaderOverLoopbackTest, DamagedDescriptorsFetchOrFailCleanly) {
+  Publish("mod.dll", "module");
+  const std::string descriptor = ReadFileBytes(files_ / "Apps/mod.dll.upd");
+  std::mt19937 random(20261215);
+  for (int i = 0; i < 12; ++i) {
+    WriteFileAtomic(files_ / "Apps/mod.dll.upd", test::MutateBytes(descriptor, random));
+    DeleteFile(base_ / "mod.dll");
+    TkuvLoader loader(*process_);
+    try {
+      if (loader.FetchFile("mod.dll") == base_ / "mod.dll") {
+        EXPECT_EQ(ReadFileBytes(base_ / "mod.dll"), "module") << i;
+      }
+    } catch (const Exception&) {
+      // A refusal is a clean way out.
+    }
+  }
 }
 
 TEST_F(LoaderOverLoopbackTest, AFailingProgressHandlerCancelsTheLoad) {

@@ -119,7 +119,9 @@ THostServerSettings ReadHostServerSettings(TCustomIniFile& ini) {
   s.Package.Port = static_cast<uint16_t>(ReadBounded(ini, "PORT", kDefaultServerPort, 0, 65535));
   s.Package.Workers = ReadBounded(ini, "WORKERS", 8, 1, kMaxWorkers);
   s.Package.RequestTimeout = ReadBounded(ini, "REQUEST_TIMEOUT", 30, 1, kMaxRequestTimeout) * 1000;
+  s.Package.ReceiptTimeout = ReadBounded(ini, "RECEIPT_TIMEOUT", 30, 1, kMaxRequestTimeout) * 1000;
   s.Package.MaxConnections = ReadBounded(ini, "MAX_CONNECTIONS", 1000, 1, kMaxConnections);
+  s.Package.MaxConnectionsPerAddress = ReadBounded(ini, "MAX_CONNECTIONS_PER_ADDRESS", 100, 0, kMaxConnections);
   s.Package.MaxRequestBytes = ReadBounded(ini, "MAX_REQUEST_BYTES", 256 << 20, 1, INT32_MAX);
   s.SessionIdle = ReadBounded(ini, "SESSION_IDLE", 30, 1, kMaxSessionIdle);
   s.Libraries = SplitList(ini.ReadString(kSection, "LIBRARIES", ""));
@@ -171,7 +173,7 @@ class THostServer::TMethodCall : public IkuvPackageCall {
     TakeParams(request, *params_);
     request.SetSession(entry_.Session);
     request.SetRequestId(entry_.RequestNumber);
-    request.SetContextText(context_text_);
+    request.SetContextText(std::move(context_text_));  // a call runs once: its one copy moves on
     IntfPtr<THostOutput> output = server_.host_.Run(request);
     if (IntfPtr<IkuvData> rows = output->ResultRows()) rows_ = RowsOfData(rows.get());
   }
@@ -369,10 +371,22 @@ void THostServer::Leave(const TCallEntry& entry) {
 
 std::unique_ptr<IkuvPackageCall> THostServer::ReadRequest(const TkuvCallHeader& header, const std::string& context,
                                                           TStream* parameters) {
+  return PrepareCall(header, context, parameters);
+}
+
+std::unique_ptr<IkuvPackageCall> THostServer::ReadRequestFrom(const TkuvCallHeader& header, TStream& context,
+                                                              TStream* parameters) {
+  // The context is read once, and that one copy goes on to the method.
+  std::string text(static_cast<size_t>(context.GetSize()), '\0');
+  context.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
+  return PrepareCall(header, std::move(text), parameters);
+}
+
+std::unique_ptr<IkuvPackageCall> THostServer::PrepareCall(const TkuvCallHeader& header, std::string contextText,
+                                                          TStream* parameters) {
   std::string method = header.MethodName();
   if (AnsiSameText(method, kLoginMethod))
     return std::make_unique<TLoginCall>(*this, ValuesOfParams(*ReadParameters(method, parameters)));
-  std::string contextText = context;
   std::optional<THostSessions::TCall> session = host_.Sessions().Enter(TakeSessionKey(contextText));
   if (!session) {
     // Skipped unread: nothing a caller of no session sends is parsed.
@@ -389,7 +403,9 @@ std::unique_ptr<IkuvPackageCall> THostServer::ReadRequest(const TkuvCallHeader& 
 
 std::string THostServer::LocatorQuery(const std::string& query) { return responder_->AnswerServerQuery(query); }
 
-void THostServer::FileTransfer(TkuvPackage& package, TkuvPackageWriter& writer) { files_.Serve(package, writer); }
+void THostServer::FileTransfer(const std::string& requests, TkuvPackageWriter& writer) {
+  files_.Serve(requests, writer);
+}
 
 void THostServer::ConnectionFailed(const std::string& peer, const std::string& message) {
   int64_t suppressed = 0;

@@ -13,10 +13,18 @@
 //                       second per 64 KB that came; a connection that misses
 //                       it is closed. Waiting for a request costs no worker:
 //                       one thread watches every open connection.
-//   MAX_CONNECTIONS=1000  open connections; a call on a connection beyond
-//                       them is answered "Servidor ocupado: ..." and the
-//                       connection closed. The soft limit of open files is
-//                       raised to the hard one at start.
+//   RECEIPT_TIMEOUT=30  seconds a client has to send the receipt of an
+//                       answer (waited for without a worker); a connection
+//                       that misses it is closed
+//   MAX_CONNECTIONS=1000  open connections; a new connection beyond them
+//                       closes the one that has waited longest without a
+//                       request under way, or, when none waits, its call is
+//                       answered "Servidor ocupado: ..." and the connection
+//                       closed. The soft limit of open files is raised to
+//                       the hard one at start.
+//   MAX_CONNECTIONS_PER_ADDRESS=100  open connections of one client address
+//                       (0: no cap; a terminal server brings many users
+//                       from one address); beyond them as above, busy
 //   MAX_REQUEST_BYTES=268435456  context and parameter bytes of one call; a
 //                       larger call is refused with "Requisição de N bytes
 //                       excede o limite ..." before any of it is kept
@@ -119,9 +127,11 @@ class THostServer : public IkuvPackageHandler {
 
   std::unique_ptr<IkuvPackageCall> ReadRequest(const TkuvCallHeader& header, const std::string& context,
                                                TStream* parameters) override;
+  std::unique_ptr<IkuvPackageCall> ReadRequestFrom(const TkuvCallHeader& header, TStream& context,
+                                                   TStream* parameters) override;
   std::string LocatorQuery(const std::string& query) override;
   // The module update loader's requests, from the files folder.
-  void FileTransfer(TkuvPackage& package, TkuvPackageWriter& writer) override;
+  void FileTransfer(const std::string& requests, TkuvPackageWriter& writer) override;
   void ConnectionFailed(const std::string& peer, const std::string& message) override;
 
  private:
@@ -135,6 +145,9 @@ class THostServer : public IkuvPackageHandler {
     int32_t Session;
   };
 
+  // The call of a request, its context taken over.
+  std::unique_ptr<IkuvPackageCall> PrepareCall(const TkuvCallHeader& header, std::string contextText,
+                                               TStream* parameters);
   // The list of running calls.
   void Enter(const TCallEntry& entry);
   void Leave(const TCallEntry& entry);

@@ -898,6 +898,10 @@ TEST_F(HostServer, HostileParametersAreRefusedAndTheServerServesOn) {
     request.Parameters = [&parameters](TStream& stream) {
       stream.WriteBuffer(parameters.data(), static_cast<int64_t>(parameters.size()));
     };
+    // The caller learns why, then the connection is closed.
+    TPackageCallResult refused = CallOverPackage(package, request);
+    EXPECT_EQ(refused.Header.ResultKind(), crkError);
+    EXPECT_FALSE(refused.ErrorText.empty());
     EXPECT_THROW(CallOverPackage(package, request), Exception) << "the connection is closed";
   }
   for (const std::string& file : files) EXPECT_TRUE(FileExists(file)) << file;
@@ -922,10 +926,13 @@ TEST(HostServerSettings, DefaultsValuesAndRefusals) {
   EXPECT_EQ(defaults.Package.RequestTimeout, 30000);
   EXPECT_EQ(defaults.Package.MaxConnections, 1000);
   EXPECT_EQ(defaults.Package.MaxRequestBytes, 256 << 20);
+  EXPECT_EQ(defaults.Package.ReceiptTimeout, 30000);
+  EXPECT_EQ(defaults.Package.MaxConnectionsPerAddress, 100);
 
   THostServerSettings set = read("HOST=0.0.0.0\r\nPORT=7000\r\nWORKERS=2\r\nSESSION_IDLE=5\r\n"
                                  "LIBRARIES= test ; outra;;\r\nLOCATOR=1\r\nLOCATOR_PORT=0\r\n"
-                                 "REQUEST_TIMEOUT=5\r\nMAX_CONNECTIONS=20\r\nMAX_REQUEST_BYTES=4096\r\n");
+                                 "REQUEST_TIMEOUT=5\r\nMAX_CONNECTIONS=20\r\nMAX_REQUEST_BYTES=4096\r\n"
+                                 "RECEIPT_TIMEOUT=7\r\nMAX_CONNECTIONS_PER_ADDRESS=0\r\n");
   EXPECT_EQ(set.Package.Host, "0.0.0.0");
   EXPECT_EQ(set.Package.Port, 7000);
   EXPECT_EQ(set.Package.Workers, 2);
@@ -936,9 +943,12 @@ TEST(HostServerSettings, DefaultsValuesAndRefusals) {
   EXPECT_EQ(set.Package.RequestTimeout, 5000);
   EXPECT_EQ(set.Package.MaxConnections, 20);
   EXPECT_EQ(set.Package.MaxRequestBytes, 4096);
+  EXPECT_EQ(set.Package.ReceiptTimeout, 7000);
+  EXPECT_EQ(set.Package.MaxConnectionsPerAddress, 0);
 
   for (const char* bad : {"PORT=70000", "PORT=-1", "PORT=60x", "WORKERS=0", "LOCATOR=2", "LOCATOR_PORT=abc",
-                          "REQUEST_TIMEOUT=0", "MAX_CONNECTIONS=0", "MAX_REQUEST_BYTES=3000000000", "SESSION_IDLE=0"}) {
+                          "REQUEST_TIMEOUT=0", "MAX_CONNECTIONS=0", "MAX_REQUEST_BYTES=3000000000", "SESSION_IDLE=0",
+                          "RECEIPT_TIMEOUT=0", "MAX_CONNECTIONS_PER_ADDRESS=-1"}) {
     std::string key(bad, std::string_view(bad).find('='));
     EXPECT_EQ(MessageOf([&] { read(std::string(bad) + "\r\n"); }),
               std::string("Valor inválido em [SERVER] "_w) + key + ": " + (bad + key.size() + 1))

@@ -34,6 +34,7 @@
 #include "host/host.h"
 #include "host/host_main_loop.h"
 #include "host/host_server.h"
+#include "host/log_settings.h"
 #include "host/mail/mail_sender.h"
 #include "host/result_printer.h"
 #include "host/store_logins.h"
@@ -232,6 +233,7 @@ int main(int argc, char** argv) {
     CommandLine cl = Parse(argc, argv);
     // Blocked before any thread starts, so that every thread inherits the mask.
     if (cl.command == "serve") pthread_sigmask(SIG_BLOCK, &kStopSignals, nullptr);
+    kuv::LoadLogSettings();
     kuv::THost host(cl.options);
     for (const auto& lib : cl.libraries) host.LoadLibrary(lib);
     kuv::RunWithMainLoop([&] {

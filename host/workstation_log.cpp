@@ -7,25 +7,17 @@
 
 #include "platform/config/ini_file.h"
 #include "platform/core/exception.h"
-#include "platform/core/stream.h"
 #include "platform/os/named_mutex.h"
 #include "platform/os/object_names.h"
 #include "platform/text/cp1252.h"
+#include "platform/values/date_time.h"
 #include "server/common/log/log_files.h"
-#include "server/common/streams/tag_bag.h"
+#include "server/common/streams/tag_bag_view.h"
 
 namespace kuv {
 
 std::string ContextTag(const std::string& contextText, const std::string& tag) {
-  if (contextText.empty()) return {};
-  try {
-    TMemoryStream context(contextText);
-    TkuvTagBag tags;
-    tags.LoadFromStream(context);
-    return tags.GetTag(tag);
-  } catch (const std::exception&) {
-    return {};
-  }
+  return TagOfSavedBag(contextText, tag);  // read where it lies: a large context is not copied
 }
 
 void CheckWorkstationName(const std::string& name) {

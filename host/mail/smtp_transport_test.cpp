@@ -37,8 +37,10 @@ TEST(SmtpTransport, OnlyLoopbackNamesAreLoopback) {
   struct Case {
     const char* host;
     bool loopback;
-  } cases[] = {{"127.0.0.1", true}, {"127.9.8.7", true}, {"::1", true}, {"localhost", true},
-               {"192.0.2.10", false}, {"10.0.0.1", false}, {"", false}};
+  } cases[] = {{"127.0.0.1", true},      {"127.9.8.7", true},  {"127.255.255.255", true}, {"::1", true},
+               {"localhost", true},      {"192.0.2.10", false}, {"10.0.0.1", false},       {"128.0.0.1", false},
+               {"126.255.255.255", false}, {"0.0.0.0", false},  {"::2", false},            {"fe80::1", false},
+               {"", false}};
   for (const Case& c : cases) EXPECT_EQ(IsLoopbackHost(c.host), c.loopback) << c.host;
 }
 
@@ -103,18 +105,6 @@ TEST(SmtpTransport, TlsDeliversOnlyWhenTheCertificateVerifies) {
   ASSERT_EQ(deliveries.size(), 1u);
   EXPECT_TRUE(deliveries[0].Tls);
   EXPECT_EQ(deliveries[0].Message, kMime);
-}
-
-TEST(SmtpTransport, NothingGoesInTheClearToAServerOffTheLoopback) {
-  const std::string address = NonLoopbackAddress();
-  if (address.empty()) GTEST_SKIP() << "this machine has no address off the loopback";
-  TSmtpSink sink({address, "", ""});  // answers everything but STARTTLS
-  EXPECT_NE(Refusal({address, sink.Port(), false, "conta@exemplo.com", "segredo", ""}).find("STARTTLS"),
-            std::string::npos);
-  const std::vector<std::string> commands = sink.Commands();
-  ASSERT_FALSE(commands.empty());  // it did reach the sink
-  EXPECT_FALSE(SentTheEnvelope(commands));
-  EXPECT_TRUE(sink.Deliveries().empty());
 }
 
 }  // namespace

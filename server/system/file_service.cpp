@@ -78,12 +78,22 @@ size_t MoveBytes(size_t size, const std::string& what, Io io) {
   return done;
 }
 
-std::string ReadChunk(THandle handle, const std::string& path, int32_t position, int32_t count) {
+// Refused before any byte is read or written.
+void CheckChunk(int64_t bytes, int64_t limit) {
+  if (bytes > limit)
+    throw Exception("Bloco de " + std::to_string(bytes) + " bytes excede o limite de " + std::to_string(limit) +
+                    " bytes");
+}
+
+// The bytes there are of count from position, at most limit of them.
+std::string ReadChunk(THandle handle, const std::string& path, int32_t position, int32_t count, int64_t limit) {
   if (handle == NoHandle || count <= 0) return {};
   CheckPosition(position, path);
   struct stat st = StatOf(handle, path);
   if (!S_ISREG(st.st_mode) || position >= st.st_size) return {};  // a folder is no file to read
-  std::string chunk(static_cast<size_t>(std::min<int64_t>(count, st.st_size - position)), '\0');
+  const int64_t size = std::min<int64_t>(count, st.st_size - position);
+  CheckChunk(size, limit);
+  std::string chunk(static_cast<size_t>(size), '\0');
   chunk.resize(MoveBytes(chunk.size(), "Cannot read " + path, [&](size_t done) {
     return pread(handle, chunk.data() + done, chunk.size() - done, position + static_cast<off_t>(done));
   }));
@@ -102,6 +112,9 @@ std::string FilePath(IkuvInput* in, const std::string& name) {
 }
 
 int32_t IntParam(IkuvInput* in, const char* name) { return ParamValue(in, name).ToInt(); }
+
+int64_t ChunkLimit(IkuvInput* in) { return NumberSettingIn(in->ServerFolder(), "FILE_CHUNK_MAX", kDefaultFileChunkMax); }
+
 
 // Clients' module loader installs what "apps/" holds, so only
 // administrators write there.
@@ -154,10 +167,11 @@ void FilesReadFile(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   const std::string path = FilePath(in, ParamText(in, "FILENAME"));
   const int32_t position = IntParam(in, "POSITION"), count = IntParam(in, "NBYTES");
   const bool compress = ParamValue(in, "COMPRESS").ToBool();
+  const int64_t limit = ChunkLimit(in);
   std::string chunk;
   {
     TFileUse file(*SystemState().FileReadCache, path, false);
-    chunk = ReadChunk(file.Handle(), path, position, count);
+    chunk = ReadChunk(file.Handle(), path, position, count, limit);
   }
   const int32_t read = static_cast<int32_t>(chunk.size());
   const bool packed = compress && chunk.size() > kPlainChunkBytes;
@@ -175,9 +189,12 @@ void FilesWriteFile(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   const int32_t position = IntParam(in, "POSITION");
   const int32_t declared = std::max(0, IntParam(in, "NBYTES"));
   const size_t hint = static_cast<size_t>(std::max(0, IntParam(in, "COMPBYTES")));
+  const int64_t limit = ChunkLimit(in);
   std::string buffer = ParamText(in, "BUFFER");
   if (buffer.size() > static_cast<size_t>(declared)) buffer.resize(static_cast<size_t>(declared));
-  if (!buffer.empty() && ParamValue(in, "COMPRESS").ToBool()) buffer = ZlibDecompress(buffer, hint, kMaxChunkBytes);
+  CheckChunk(static_cast<int64_t>(buffer.size()), limit);
+  if (!buffer.empty() && ParamValue(in, "COMPRESS").ToBool())
+    buffer = ZlibDecompress(buffer, hint, static_cast<size_t>(limit));
   SystemState().FileReadCache->FreeIfIdle(target);
   size_t written = 0;
   {

@@ -4,7 +4,8 @@
 //
 // Every FILENAME and SOURCELIB stays inside "files/" (absolute paths, ".."
 // and links that lead out are refused), letter case resolved as the file
-// system holds it. A write drops the idle read handle cached for its file, so
+// system holds it. Only regular files are read or written: a file is opened
+// without waiting (a FIFO or device planted there holds no worker). A write drops the idle read handle cached for its file, so
 // that the next read sees the new bytes.
 #include <string>
 
@@ -12,14 +13,17 @@
 
 namespace kuv {
 
-// The largest chunk a compressed BUFFER may decompress to.
-inline constexpr size_t kMaxChunkBytes = 64u << 20;
+// The largest chunk read or written ([KUVSYSTEM] FILE_CHUNK_MAX), a
+// compressed BUFFER once decompressed included.
+inline constexpr int64_t kDefaultFileChunkMax = 16 << 20;
 // Chunks up to this size are never compressed.
 inline constexpr size_t kPlainChunkBytes = 4096;
 
 // "FILES.FileInfo": DATE, SIZE, CRC of FILENAME; nothing when it cannot be opened.
 void FilesFileInfo(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
-// "FILES.ReadFile": NBYTES bytes of FILENAME from POSITION, compressed on request.
+// "FILES.ReadFile": NBYTES bytes of FILENAME from POSITION (what there is of
+// them), compressed on request; more than FILE_CHUNK_MAX of them are refused
+// ("Bloco de N bytes excede o limite de M bytes") before any is read.
 void FilesReadFile(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 // "FILES.WriteFile": BUFFER into FILENAME at POSITION, or into a new
 // "temp\kuv….tmp" when the call has no FILENAME. Only administrators write

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <functional>
 #include <random>
 
 #include "platform/os/files.h"
@@ -25,6 +28,15 @@ std::string RandomBytes(size_t size, unsigned seed) {
   for (size_t i = 0; i < size; i += 8) bytes.replace(i, std::min<size_t>(8, size - i), std::min<size_t>(8, size - i),
                                                      static_cast<char>(gen() % 7));
   return bytes;
+}
+
+std::string RefusalOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "(no error)";
 }
 
 class FileService : public ::testing::Test {
@@ -92,7 +104,7 @@ TEST_F(FileService, ReadAnswersChunksPlainOrCompressed) {
     std::string buffer = r.At(0, "BUFFER").ToString();
     if (c.packed) {
       EXPECT_EQ(r.At(0, "COMPBYTES").ToInt(), static_cast<int32_t>(buffer.size()));
-      buffer = ZlibDecompress(buffer, 0, kMaxChunkBytes);
+      buffer = ZlibDecompress(buffer, 0, static_cast<size_t>(kDefaultFileChunkMax));
     } else if (c.compress) {
       EXPECT_EQ(r.At(0, "COMPBYTES").ToInt(), 0);
     }
@@ -128,7 +140,7 @@ TEST_F(FileService, ACompressedUploadWithoutANameComesBackEqual) {
     TTestRows r = Read(name, at, static_cast<int32_t>(chunk), true);
     if (r.At(0, "NBYTES").ToInt() == 0) break;
     std::string buffer = r.At(0, "BUFFER").ToString();
-    back += r.At(0, "COMPRESS").ToBool() ? ZlibDecompress(buffer, 0, kMaxChunkBytes) : buffer;
+    back += r.At(0, "COMPRESS").ToBool() ? ZlibDecompress(buffer, 0, static_cast<size_t>(kDefaultFileChunkMax)) : buffer;
   }
   EXPECT_TRUE(back == bytes);
 }
@@ -222,6 +234,44 @@ TEST_F(FileService, FailuresNameTheirFilesUnderFilesNeverTheServersFolder) {
       EXPECT_NE(std::string(e.what()).find("files/a.txt"), std::string::npos) << e.what();
     }
   }
+}
+
+// A chunk larger than the limit is refused before any byte is read or
+// allocated: a sparse file made by one far write cannot make the server
+// read half a gigabyte.
+TEST_F(FileService, ChunksBeyondTheLimitAreRefusedReadOrWritten) {
+  Call(&FilesWriteFile, {{"FILENAME", "esparso.bin"}, {"POSITION", 600 << 20}, {"BUFFER", "z"}, {"NBYTES", 1}});
+  auto refusal = [](int64_t bytes, int64_t limit) {
+    return "Bloco de " + std::to_string(bytes) + " bytes excede o limite de " + std::to_string(limit) + " bytes";
+  };
+  EXPECT_EQ(RefusalOf([&] { Read("esparso.bin", 0, 512 << 20, false); }), refusal(512 << 20, kDefaultFileChunkMax));
+  EXPECT_EQ(Read("esparso.bin", 0, kDefaultFileChunkMax, false).At(0, "NBYTES").ToInt(), kDefaultFileChunkMax);
+
+  WriteFileAtomic(dir_ / "kuvserver.ini", "[KUVSYSTEM]\r\nFILE_CHUNK_MAX=1000\r\n");
+  EXPECT_EQ(RefusalOf([&] { Read("esparso.bin", 0, 1001, true); }), refusal(1001, 1000));
+  EXPECT_EQ(Read("esparso.bin", 0, 1000, true).At(0, "NBYTES").ToInt(), 1000);
+  const std::string big(1001, 'b');
+  EXPECT_EQ(RefusalOf([&] { Call(&FilesWriteFile, {{"FILENAME", "w.bin"}, {"BUFFER", big}, {"NBYTES", 1001}}); }),
+            refusal(1001, 1000));
+  const std::string packed = ZlibCompress(big);  // small on the wire, past the limit once decompressed
+  EXPECT_THROW(Call(&FilesWriteFile, {{"FILENAME", "w.bin"}, {"BUFFER", packed}, {"NBYTES", static_cast<int32_t>(packed.size())},
+                                      {"COMPBYTES", 1001}, {"COMPRESS", true}}),
+               Exception);
+  EXPECT_FALSE(FileExists(files_ + "w.bin"));
+}
+
+// A FIFO or other special file planted in the folder is neither read nor
+// written, and opening it never waits for a peer.
+TEST_F(FileService, SpecialFilesAreRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo((files_ + "fila").c_str(), 0600), 0);
+  EXPECT_EQ(Read("fila", 0, 100, false).At(0, "NBYTES").ToInt(), 0);
+  EXPECT_TRUE(Call(&FilesFileInfo, {{"FILENAME", "fila"}}).rows_.empty());
+  // Opened for writing with a reader waiting, it would be taken: it is refused as no regular file.
+  int reader = open((files_ + "fila").c_str(), O_RDONLY | O_NONBLOCK);
+  EXPECT_NE(RefusalOf([&] { Call(&FilesWriteFile, {{"FILENAME", "fila"}, {"BUFFER", "a"}, {"NBYTES", 1}}); })
+                .find("not a regular file"),
+            std::string::npos);
+  close(reader);
 }
 
 TEST(ZlibChunk, DecompressionStopsAtItsLimit) {

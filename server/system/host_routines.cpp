@@ -134,6 +134,16 @@ std::string GroupSettingIn(const std::string& programFolder, const std::string& 
   return ini.ReadString("KUVSYSTEM", key, kAdministratorGroupName);
 }
 
+int64_t PositiveSetting(TCustomIniFile& ini, const std::string& section, const std::string& key, int64_t defaultValue) {
+  int64_t value = ini.ReadInteger(section, key, 0);
+  return value > 0 ? value : defaultValue;
+}
+
+int64_t NumberSettingIn(const std::string& programFolder, const std::string& key, int64_t defaultValue) {
+  TIniFile ini(ServerSettingsFile(programFolder));
+  return PositiveSetting(ini, "KUVSYSTEM", key, defaultValue);
+}
+
 bool FirstRow(IkuvData* rows) {
   if (rows == nullptr) return false;
   rows->First();

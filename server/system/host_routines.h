@@ -45,6 +45,12 @@ void RequireGroupAtTopLevel(IkuvInput* in, const std::string& method, const std:
 // The group that a key of section KUVSYSTEM of the server settings in
 // programFolder names; the administrators' group when the key is absent.
 std::string GroupSettingIn(const std::string& programFolder, const std::string& key);
+// A positive number of the settings; the default when it is absent, not a
+// number or not positive.
+class TCustomIniFile;
+int64_t PositiveSetting(TCustomIniFile& ini, const std::string& section, const std::string& key, int64_t defaultValue);
+// The same of [KUVSYSTEM] in the settings file of the program folder.
+int64_t NumberSettingIn(const std::string& programFolder, const std::string& key, int64_t defaultValue);
 
 // Moves the rows to their first row; false when there is none (or no rows).
 struct IkuvData;

@@ -15,8 +15,21 @@ void HttpPost(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 // One row: "GUID", "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", or the empty text on failure.
 void UtilsGetNewGuid(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 
-// [KUVSYSTEM] HTTP_MAX_BYTES of the settings file in the program folder.
-int64_t HttpMaxBytesIn(const std::string& programFolder);
+// The HTTP calls' settings, section [KUVSYSTEM] of the settings file in the
+// program folder:
+//   HTTP_MAX_BYTES=67108864  the largest answer body
+//   HTTP_TIMEOUT=60          seconds a call has in all, redirects included
+//   HTTP_MAX_CALLS=          calls that may wait at once in the server
+//                            (default: half of [SERVER] WORKERS, at least 1);
+//                            beyond them "Servidor ocupado: ..." at once
+//   HTTP_DENY=169.254.0.0/16;fe80::/10  networks never called (rest_client.h)
+struct THttpSettings {
+  int64_t MaxBytes = 0;
+  int TimeoutMs = 0;
+  int32_t MaxCalls = 0;
+  std::string Deny;
+};
+THttpSettings ReadHttpSettings(const std::string& programFolder);
 
 // Registers the three methods, HTTP.GET and HTTP.POST first.
 void RegisterHttpAndGuidMethods();

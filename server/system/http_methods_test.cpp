@@ -5,10 +5,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
+#include "platform/os/threads.h"
 #include "platform/text/cp1252.h"
 #include "server/common/caches/caches_test_support.h"
 #include "server/system/method_test_support.h"
@@ -122,14 +131,135 @@ TEST_F(HttpMethods, RefusesOtherSchemesBadHeadersLargeBodiesAndUntrustedCertific
 TEST_F(HttpMethods, AClientKeepsOneConnectionPerServerAndPort) {
   TRESTClient client;
   std::string response;
-  client.Get(Url("/echo"), false, response, 300000);
-  client.Get(Url("/moved"), false, response, 300000);
+  client.Get(Url("/echo"), false, response);
+  client.Get(Url("/moved"), false, response);
   EXPECT_EQ(client.ConnectionsOpened(), 1);
-  client.Get(Url("/echo", other_), false, response, 300000);
+  client.Get(Url("/echo", other_), false, response);
   EXPECT_EQ(client.ConnectionsOpened(), 2);
   TRESTClient based(Url(""));
   based.Post("/echo", "corpo", response, "text/plain");
   EXPECT_EQ(response, "POST||text/plain|gzip|corpo");
+}
+
+// A listener of its own on a loopback address: answers every request with
+// reply, or with nothing at all (holding the connection), and counts the
+// connections it took.
+class TRawHttpServer {
+ public:
+  TRawHttpServer(const char* address, std::string reply) : reply_(std::move(reply)) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, address, &a.sin_addr);
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 16) != 0) return;
+    socklen_t length = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~TRawHttpServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (int c : held_) close(c);
+    close(fd_);
+  }
+  int Port() const { return port_; }
+  int Accepted() const { return accepted_; }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) continue;
+      ++accepted_;
+      held_.push_back(c);
+      if (reply_.empty()) continue;
+      std::string request;
+      char buffer[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        ssize_t n = recv(c, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<size_t>(n));
+      }
+      send(c, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+    }
+  }
+
+  std::string reply_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<int> accepted_{0};
+  std::atomic<bool> stop_{false};
+  std::vector<int> held_;
+  std::thread thread_;
+};
+
+TEST_F(HttpMethods, ACallToAServerThatNeverAnswersEndsAtTheTimeOut) {
+  TRawHttpServer silent("127.0.0.1", "");
+  WriteFileAtomic(serverFolder_ / "kuvserver.ini", "[KUVSYSTEM]\r\nHTTP_TIMEOUT=1\r\n");
+  for (TKuvMethodProc method : {&HttpGet, &HttpPost}) {
+    uint64_t start = GetTickCount64();
+    std::string error = Error(method, {{"url", Url("/", silent.Port())}, {"data", "x"}});
+    EXPECT_NE(error, "(no error)");
+    EXPECT_LT(GetTickCount64() - start, 5000u) << error;  // not the 300 s a stalled transfer had
+  }
+  EXPECT_EQ(silent.Accepted(), 2);
+}
+
+TEST_F(HttpMethods, CallsBeyondTheMostThatMayWaitAreRefusedAtOnce) {
+  TRawHttpServer silent("127.0.0.1", "");
+  WriteFileAtomic(serverFolder_ / "kuvserver.ini", "[KUVSYSTEM]\r\nHTTP_TIMEOUT=3\r\nHTTP_MAX_CALLS=1\r\n");
+  std::thread waiting([&] { Error(&HttpGet, {{"url", Url("/", silent.Port())}}); });
+  ASSERT_TRUE(PollUntil([&] { return silent.Accepted() == 1; }));
+  uint64_t start = GetTickCount64();
+  EXPECT_EQ(Error(&HttpGet, {{"url", Url("/echo")}}),
+            "Servidor ocupado: o limite de 1 chamadas HTTP simultâneas está atingido ([KUVSYSTEM] HTTP_MAX_CALLS)"_w);
+  EXPECT_LT(GetTickCount64() - start, 1000u);
+  waiting.join();
+  EXPECT_EQ(Get("/echo"), "GET||application/json||");  // the slot is free again
+}
+
+TEST_F(HttpMethods, DeniedNetworksAreRefusedBeforeAnyByteIsSentOnEveryHop) {
+  TRawHttpServer denied("127.0.0.2", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  const std::string target = "http://127.0.0.2:" + std::to_string(denied.Port()) + "/";
+  TRawHttpServer redirecting("127.0.0.1", "HTTP/1.1 302 Found\r\nLocation: " + target + "\r\nContent-Length: 0\r\n\r\n");
+  ASSERT_NE(denied.Port(), 0) << "127.0.0.2 cannot be listened on";
+  EXPECT_EQ(Call(&HttpGet, {{"url", target}}).At(0, "data").ToString(), "ok");  // allowed by default
+  EXPECT_EQ(denied.Accepted(), 1);
+
+  WriteFileAtomic(serverFolder_ / "kuvserver.ini", "[KUVSYSTEM]\r\nHTTP_DENY=127.0.0.2/32\r\n");
+  const std::string viaMapped = "http://[::ffff:127.0.0.2]:" + std::to_string(denied.Port()) + "/";
+  EXPECT_EQ(Error(&HttpGet, {{"url", target}}), std::string("URL não permitida: "_w) + target);
+  EXPECT_EQ(Error(&HttpPost, {{"url", viaMapped}, {"data", "x"}}), std::string("URL não permitida: "_w) + viaMapped);
+  EXPECT_EQ(Error(&HttpGet, {{"url", Url("/", redirecting.Port())}}), std::string("URL não permitida: "_w) + target);
+  EXPECT_EQ(redirecting.Accepted(), 1);
+  EXPECT_EQ(denied.Accepted(), 1);  // none of the refused calls reached it
+}
+
+TEST_F(HttpMethods, AClosedPortGivesTheSameTextAsOneThatNeverAnswersAConnection) {
+  int port = 0;
+  {
+    TRawHttpServer gone("127.0.0.1", "");
+    port = gone.Port();
+  }
+  EXPECT_EQ(Error(&HttpGet, {{"url", Url("/", port)}}),
+            std::string("Não foi possível conectar a 127.0.0.1:"_w) + std::to_string(port));
+}
+
+TEST(HttpSettings, DefaultsComeFromTheServerWorkersAndTheLinkLocalNetworks) {
+  ScratchFolder folder;
+  THttpSettings defaults = ReadHttpSettings(folder.Path() + "/");
+  EXPECT_EQ(defaults.MaxBytes, TRESTClient::DefaultMaxBytes);
+  EXPECT_EQ(defaults.TimeoutMs, 60000);
+  EXPECT_EQ(defaults.MaxCalls, 4);
+  EXPECT_EQ(defaults.Deny, "169.254.0.0/16;fe80::/10");
+  WriteFileAtomic(folder / "kuvserver.ini", "[SERVER]\r\nWORKERS=3\r\n[KUVSYSTEM]\r\nHTTP_TIMEOUT=5\r\nHTTP_DENY=\r\n");
+  THttpSettings set = ReadHttpSettings(folder.Path() + "/");
+  EXPECT_EQ(set.TimeoutMs, 5000);
+  EXPECT_EQ(set.MaxCalls, 1);
+  EXPECT_EQ(set.Deny, "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/core/exception.h"
 #include "platform/os/file_names.h"
 #include "platform/os/files.h"
+#include "platform/os/safe_join.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 
@@ -178,23 +179,25 @@ void WriteModulePack(const std::string& packFile, const std::vector<TModulePackE
 
 void ExtractModulePack(const std::string& packFile, const std::string& root, const std::string& kuvFolder,
                        const std::function<void(const std::string&)>& extracted) {
-  // First pass: every entry is checked before anything is written.
+  // First pass: every entry is checked before anything is written, its
+  // place too (a link in the folder may not lead a file out of it).
+  const std::string base = IncludeTrailingPathDelimiter(root) + kuvFolder;
   {
     TPackReader reader(packFile);
     int32_t count = reader.ReadInt();
     if (count < 0) RaiseCorrupt();
     for (int32_t i = 0; i < count; ++i) {
       TPackEntryHeader entry = ReadEntryHeader(reader, kuvFolder);
+      SafeJoin(base, entry.Below);
       reader.Skip(static_cast<size_t>(entry.Size));
       ReadEnd(reader);
     }
   }
   TPackReader reader(packFile);
   int32_t count = reader.ReadInt();
-  const std::string base = IncludeTrailingPathDelimiter(root) + kuvFolder + "/";
   for (int32_t i = 0; i < count; ++i) {
     TPackEntryHeader entry = ReadEntryHeader(reader, kuvFolder);
-    const std::string destination = base + entry.Below;
+    const std::string destination = SafeJoin(base, entry.Below);
     ForceDirectories(ExtractFilePath(destination));
     const std::string temporary = destination + ".extracting";
     {

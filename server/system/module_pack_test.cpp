@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/exception.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
 #include "server/system/module_pack_for_tests.h"
@@ -107,6 +108,20 @@ TEST_F(ModulePackTest, HostileOrDamagedPacksAreRefusedWithNothingWritten) {
       EXPECT_EQ(error.Message(), c.Message);
     }
     EXPECT_EQ(FilesBelowKuv(), 0);
+  }
+}
+
+// A link in the server folder does not take an entry out of it.
+TEST_F(ModulePackTest, EntriesDoNotFollowLinksOutOfTheFolder) {
+  std::filesystem::create_directories(folder_ / "fora");
+  std::filesystem::create_directories(folder_ / "root/kuv");
+  std::filesystem::create_directory_symlink(folder_ / "fora", folder_ / "root/kuv/appmap");
+  std::filesystem::create_symlink(folder_ / "fora/alvo.txt", folder_ / "root/kuv/alvo.txt");
+  for (const char* name : {"kuv\\appmap\\a.lin", "kuv\\alvo.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(Extract(Le32(2) + Entry("kuv\\bom.txt", "ok") + Entry(name, "x")), Exception);
+    EXPECT_TRUE(std::filesystem::is_empty(folder_ / "fora"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "root/kuv/bom.txt"));  // nothing written
   }
 }
 

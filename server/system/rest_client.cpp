@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -13,8 +16,7 @@
 namespace kuv {
 namespace {
 
-constexpr int kPostConnectMs = 60000;
-constexpr int kTransferMs = 300000;
+constexpr int kConnectMs = 10000;
 constexpr int kMaxRequests = 3;
 constexpr auto kRepeatWait = std::chrono::milliseconds(500);
 
@@ -142,6 +144,21 @@ struct TTransfer {
   bool TooLarge = false;
 };
 
+// Each address a connection is about to be opened to: a denied one is not connected.
+struct TConnectCheck {
+  const TNetworkList& Deny;
+  bool Denied = false;
+};
+
+curl_socket_t OnOpenSocket(void* user, curlsocktype purpose, curl_sockaddr* address) {
+  auto* check = static_cast<TConnectCheck*>(user);
+  if (purpose == CURLSOCKTYPE_IPCXN && check->Deny.Contains(address->addr)) {
+    check->Denied = true;
+    return CURL_SOCKET_BAD;
+  }
+  return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<TTransfer*>(user);
   size_t bytes = size * count;
@@ -163,9 +180,17 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
+TRESTClient::TDeadline TRESTClient::Deadline() const {
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+}
+
 TRESTClient::TReply TRESTClient::Send(const std::string& url, const std::string& requestHeaders, const std::string* body,
-                                      const std::string& contentType, bool compressed, int connectMs, int transferMs) {
+                                      const std::string& contentType, bool compressed, TDeadline deadline) {
   CheckRequestHeaders(requestHeaders);
+  const long left = static_cast<long>(
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+  if (left <= 0) throw Exception("Tempo esgotado na chamada HTTP (" + std::to_string(TimeoutMs) + " ms)");
+  const TUrlParts target = ParseUrl(url);
   CURL* curl = ConnectionFor(url).Handle.get();
   curl_easy_reset(curl);  // keeps the connection, drops the last request's options
   TReply reply;
@@ -175,16 +200,17 @@ TRESTClient::TReply TRESTClient::Send(const std::string& url, const std::string&
   headers.Add("Content-Type: " + contentType);
   headers.Add("Expect:");
   char error[CURL_ERROR_SIZE] = {};
+  TConnectCheck check{Deny};
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
-  // Send and receive time-outs: the transfer fails when it stalls that long.
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>((transferMs + 999) / 1000));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min<long>(kConnectMs, left));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, left);
+  curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket);
+  curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &check);
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxBytes));
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.List);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
@@ -205,7 +231,13 @@ TRESTClient::TReply TRESTClient::Send(const std::string& url, const std::string&
   if (transfer.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
     throw Exception("Resposta HTTP excede " + std::to_string(MaxBytes) + " bytes");
   if (code != CURLE_OK) {
+    curl_off_t connected = 0;
+    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
     connection_.reset();  // a failed connection is not kept
+    if (check.Denied) RefuseUrl(url);
+    // Refused or unanswered: the caller learns no more about the port than that.
+    if (code == CURLE_COULDNT_CONNECT || (code == CURLE_OPERATION_TIMEDOUT && connected == 0))
+      throw Exception(std::string("Não foi possível conectar a "_w) + target.Host + ":" + target.Port);
     throw Exception(error[0] ? error : curl_easy_strerror(code));
   }
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.Status);
@@ -220,13 +252,14 @@ void RaiseForStatus(long status, const std::string& statusLine, const std::strin
 }
 }  // namespace
 
-void TRESTClient::Get(const std::string& url, bool useCompression, std::string& response, int timeout) {
+void TRESTClient::Get(const std::string& url, bool useCompression, std::string& response) {
+  const TDeadline deadline = Deadline();
   std::string address = BaseUrl + url;
   const TUrlParts origin = ParseUrl(address);
   std::string headers = RequestHeaders;
   TReply reply;
   for (int sent = 1;; ++sent) {
-    reply = Send(address, headers, nullptr, "application/json", useCompression, timeout / 5, timeout);
+    reply = Send(address, headers, nullptr, "application/json", useCompression, deadline);
     if (reply.Status != 302 || sent == kMaxRequests) break;
     if (reply.Location.empty()) {
       std::this_thread::sleep_for(kRepeatWait);
@@ -241,7 +274,7 @@ void TRESTClient::Get(const std::string& url, bool useCompression, std::string& 
 
 void TRESTClient::Post(const std::string& url, const std::string& body, std::string& response,
                        const std::string& contentType) {
-  TReply reply = Send(BaseUrl + url, RequestHeaders, &body, contentType, true, kPostConnectMs, kTransferMs);
+  TReply reply = Send(BaseUrl + url, RequestHeaders, &body, contentType, true, Deadline());
   RaiseForStatus(reply.Status, reply.StatusLine, reply.Body);
   response = std::move(reply.Body);
 }

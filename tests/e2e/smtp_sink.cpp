@@ -1,7 +1,6 @@
 #include "tests/e2e/smtp_sink.h"
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -196,21 +195,6 @@ void TSmtpSink::Session(TConnection& connection) {
       connection.Say("250 OK");
     }
   }
-}
-
-std::string NonLoopbackAddress() {
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return {};
-  std::string found;
-  for (ifaddrs* a = list; a && found.empty(); a = a->ifa_next) {
-    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
-    in_addr address = reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr;
-    if ((ntohl(address.s_addr) >> 24) == 127) continue;
-    char text[INET_ADDRSTRLEN];
-    found = inet_ntop(AF_INET, &address, text, sizeof text);
-  }
-  freeifaddrs(list);
-  return found;
 }
 
 }  // namespace kuv

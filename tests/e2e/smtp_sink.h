@@ -55,7 +55,4 @@ class TSmtpSink {
   std::thread thread_;
 };
 
-// An IPv4 address of this machine that is not a loopback one; empty when it has none.
-std::string NonLoopbackAddress();
-
 }  // namespace kuv

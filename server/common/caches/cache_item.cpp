@@ -1,6 +1,7 @@
 #include "server/common/caches/cache_item.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,8 +69,14 @@ void TCacheItem::Unlock() {
 void TCacheItem::StampRelease() { last_release_ = GetTickCount64(); }
 
 THandle TCacheItem::OpenFile(int flags) const {
-  THandle handle = ::open(LocalPath(name_).c_str(), flags | O_CLOEXEC, 0644);
+  // Without waiting: opening a FIFO or a device could block for ever.
+  THandle handle = ::open(LocalPath(name_).c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
   if (handle < 0) RaiseLastOSError("Cannot open file \"" + name_ + "\"");
+  struct stat st {};
+  if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(handle);
+    throw Exception("Cannot open file \"" + name_ + "\": not a regular file");
+  }
   return handle;
 }
 

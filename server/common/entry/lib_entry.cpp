@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/os/threads.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/number_format.h"
 #include "server/common/entry/method_registry.h"
@@ -20,6 +21,17 @@ thread_local IkuvDataPool* tContext = nullptr;
 thread_local std::unique_ptr<std::vector<std::function<void()>>> tExitProcs;
 
 std::atomic<TLibShutdownProc> gShutdownProc{nullptr};
+
+// The names list of an unknown method's log goes out at most once a minute:
+// a caller trying names cannot make the log grow with each try.
+constexpr uint64_t kNamesLogInterval = 60000;
+
+bool NamesLogDue() {
+  static std::atomic<uint64_t> last{0};
+  uint64_t now = GetTickCount64() + kNamesLogInterval;  // the first call is always due
+  uint64_t before = last.load();
+  return now - before >= kNamesLogInterval && last.compare_exchange_strong(before, now);
+}
 
 class EntryCall {
  public:
@@ -82,7 +94,7 @@ void RunMethod(EntryCall& call, const char* name, IkuvInput* input, IkuvOutput* 
   TKuvMethodProc routine = method_registry::Find(methodName);
   if (!routine) {
     call.Fail(MethodNotFoundText(methodName, 2));
-    LogWrite(0, method_registry::Text(), "METHOD_NOT_FOUND");
+    if (NamesLogDue()) LogWrite(0, method_registry::Text(), "METHOD_NOT_FOUND");
   }
   SetDecimalSeparator('.');
   if (routine) {

@@ -87,6 +87,10 @@ TEST(LibEntry, UnregisteredNameGivesTextTwoAndLogsEveryName) {
   EXPECT_NE(log.find("teste.exits\r\nteste.inner\r\nteste.long\r\nteste.other\r\nteste.outer\r\nTeste.Um\r\n"),
             std::string::npos)
       << log;
+  // The list goes out at most once a minute, however many names are tried.
+  for (int i = 0; i < 5; ++i) KuvLibEntry("outra.coisa", nullptr, nullptr, nullptr, buf.get());
+  EXPECT_EQ(ReadFileBytes(TraceFolder() + "hostMETHOD_NOT_FOUND_" + FormatDateTime("yymmdd_hh", Now()) + ".txt").size(),
+            log.size());
 }
 
 TEST(LibEntry, NilNameOrBufferStillFailsWithoutCopying) {

@@ -17,11 +17,10 @@
 #include <span>
 #include <string>
 
+#include "server/common/remote/package_format.h"
+
 namespace kuv {
 
-enum TFileCommand : int32_t { fcGetFile = 2, fcListFiles = 3, fcBatchItem = 4, fcBatchEnd = 5 };
-
-inline constexpr size_t kFileRequestSize = 268;
 inline constexpr int32_t kListRequestSecond = 2147483647;
 
 struct TFileRequest {

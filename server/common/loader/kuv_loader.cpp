@@ -18,8 +18,6 @@
 
 namespace kuv {
 
-static_assert(kFileRequestSize == TkuvPackageWriter::kFileRequestSize);
-
 namespace {
 
 constexpr const char* kRequestingFiles = "Requisitando arquivos...";

@@ -32,12 +32,15 @@ std::string Seconds(int32_t ms) { return std::to_string((ms + 999) / 1000) + " s
 }  // namespace
 
 struct TConnectionPoller::TWatched {
-  TWatched(std::unique_ptr<TServerConn> c, TRequestLimits limits, bool answered, bool refused)
-      : conn(std::move(c)), framer(limits), answered(answered), refused(refused) {}
+  TWatched(std::unique_ptr<TServerConn> c, TRequestLimits limits, bool answered, TConnRefusal refusal)
+      : conn(std::move(c)), framer(limits), answered(answered), refusal(refusal), refused(refusal != crNone) {}
+  // No request under way: the connection may be closed to make room.
+  bool Idle() const { return !refused && !framer.Started(); }
   std::unique_ptr<TServerConn> conn;
   TRequestFramer framer;
   bool answered;  // back from an answer: idle until its next request
-  bool refused;   // taken beyond the cap
+  TConnRefusal refusal;
+  bool refused;  // taken without room
   TClock::time_point since = TClock::now();  // watched since, or the request's first byte
   int64_t received = 0;                      // bytes of the request so far
 };
@@ -82,16 +85,47 @@ TPollerCounts TConnectionPoller::Counts() const {
   return counts_;
 }
 
-void TConnectionPoller::Return(std::unique_ptr<TServerConn> conn) {
+void TConnectionPoller::Return(std::unique_ptr<TServerConn> conn, bool receiptDue) {
   {
     std::lock_guard<std::mutex> hold(lock_);
-    returned_.push_back(std::move(conn));
+    returned_.push_back({std::move(conn), receiptDue});
   }
   uint64_t one = 1;
   (void)!write(wake_, &one, sizeof one);
 }
 
-void TConnectionPoller::Release() { --open_; }
+void TConnectionPoller::Release(const std::string& peer) {
+  std::lock_guard<std::mutex> hold(lock_);
+  CountAddress(peer, -1);
+  --open_;
+}
+
+void TConnectionPoller::CountAddress(const std::string& peer, int32_t change) {
+  auto it = per_address_.try_emplace(peer, 0).first;
+  it->second += change;
+  if (it->second <= 0) per_address_.erase(it);
+}
+
+TConnRefusal TConnectionPoller::Admit(const std::string& peer) {
+  if (settings_.MaxConnectionsPerAddress > 0) {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto it = per_address_.find(peer);
+    if (it != per_address_.end() && it->second >= settings_.MaxConnectionsPerAddress) return crAddressFull;
+  }
+  if (open_ < settings_.MaxConnections || EvictIdlest()) return crNone;
+  return crServerFull;
+}
+
+bool TConnectionPoller::EvictIdlest() {
+  TWatched* idlest = nullptr;
+  for (auto& [fd, watched] : watched_)
+    if (watched->Idle() && (!idlest || watched->since < idlest->since)) idlest = watched.get();
+  if (!idlest) return false;
+  Drop(*idlest, std::string("encerrada para dar lugar a uma nova conexão ([SERVER] MAX_CONNECTIONS)"_w));
+  std::lock_guard<std::mutex> hold(lock_);
+  ++counts_.Evicted;
+  return true;
+}
 
 void TConnectionPoller::Defer(std::unique_ptr<TServerConn> conn, std::chrono::milliseconds delay, TResume resume) {
   {
@@ -158,26 +192,32 @@ void TConnectionPoller::AcceptAll() {
       }
       return;
     }
-    bool refused = open_ >= settings_.MaxConnections;
+    const TConnRefusal refusal = Admit(conn->Peer());
+    const bool refused = refusal != crNone;
     {
       std::lock_guard<std::mutex> hold(lock_);
       ++counts_.Accepted;
       if (refused) ++counts_.Refused;
+      else CountAddress(conn->Peer(), 1);
     }
     if (refused && refusing_ >= kMaxRefusing) continue;  // closed as it goes
     if (refused) ++refusing_;
     else ++open_;
-    Watch(std::make_unique<TWatched>(std::move(conn), settings_.Limits, false, refused));
+    Watch(std::make_unique<TWatched>(std::move(conn), settings_.Limits, false, refusal));
   }
 }
 
 void TConnectionPoller::TakeReturned() {
-  std::vector<std::unique_ptr<TServerConn>> back;
+  std::vector<TReturned> back;
   {
     std::lock_guard<std::mutex> hold(lock_);
     back.swap(returned_);
   }
-  for (auto& conn : back) Watch(std::make_unique<TWatched>(std::move(conn), settings_.Limits, true, false));
+  for (TReturned& r : back) {
+    auto watched = std::make_unique<TWatched>(std::move(r.Conn), settings_.Limits, true, crNone);
+    if (r.ReceiptDue) watched->framer.ExpectReceipt();
+    Watch(std::move(watched));
+  }
 }
 
 void TConnectionPoller::Watch(std::unique_ptr<TWatched> watched) {
@@ -188,7 +228,7 @@ void TConnectionPoller::Watch(std::unique_ptr<TWatched> watched) {
   e.events = EPOLLIN | EPOLLRDHUP;
   e.data.fd = fd;
   if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e) != 0) {
-    if (!w.refused) --open_;
+    if (!w.refused) Release(w.conn->Peer());
     else --refusing_;
     return;
   }
@@ -216,8 +256,9 @@ void TConnectionPoller::ReadFrom(int fd) {
 
 void TConnectionPoller::Frame(TWatched& watched, const uint8_t* bytes, size_t count) {
   // A connection back from an answer gets its request's time from its first
-  // byte; a new one has had it since it opened.
-  if (watched.answered && !watched.framer.Started()) {
+  // byte (after the receipt); a new one has had it since it opened.
+  const bool receiptDue = watched.framer.ReceiptDue();
+  if (watched.answered && !watched.framer.Started() && !receiptDue) {
     watched.since = TClock::now();
     watched.received = 0;
   }
@@ -227,6 +268,7 @@ void TConnectionPoller::Frame(TWatched& watched, const uint8_t* bytes, size_t co
   } catch (const std::exception& e) {
     return Drop(watched, e.what());
   }
+  if (receiptDue && !watched.framer.ReceiptDue()) watched.since = TClock::now();  // idle from the receipt
   watched.received += static_cast<int64_t>(used);
   if (!watched.framer.Done()) return;
   TFramedRequest request = watched.framer.Take();
@@ -236,14 +278,14 @@ void TConnectionPoller::Frame(TWatched& watched, const uint8_t* bytes, size_t co
     if (used < count) Frame(watched, bytes + used, count - used);
     return;
   }
-  bool refused = watched.refused;
   std::unique_ptr<TWatched> taken = Unwatch(watched);
-  if (refused) --refusing_;
+  if (taken->refused) --refusing_;
   taken->conn->SetPending(std::string(reinterpret_cast<const char*>(bytes) + used, count - used));
-  deliver_(std::move(taken->conn), std::move(request), refused);
+  deliver_(std::move(taken->conn), std::move(request), taken->refusal);
 }
 
 TConnectionPoller::TClock::time_point TConnectionPoller::Deadline(const TWatched& watched) const {
+  if (watched.framer.ReceiptDue()) return watched.since + std::chrono::milliseconds(settings_.ReceiptTimeout);
   if (watched.answered && !watched.framer.Started())
     return watched.since + std::chrono::milliseconds(settings_.IdleTimeout);
   auto allowance = std::chrono::milliseconds(settings_.RequestTimeout +
@@ -263,7 +305,9 @@ void TConnectionPoller::Sweep(TClock::time_point now) {
   for (auto& [fd, watched] : watched_)
     if (now >= Deadline(*watched)) expired.push_back(watched.get());
   for (TWatched* w : expired) {
-    if (w->framer.Started())
+    if (w->framer.ReceiptDue())
+      Drop(*w, std::string("recibo da resposta não recebido em "_w) + Seconds(settings_.ReceiptTimeout));
+    else if (w->framer.Started())
       Drop(*w, std::string("requisição incompleta após "_w) + Seconds(static_cast<int32_t>(
                    std::chrono::duration_cast<std::chrono::milliseconds>(now - w->since).count())) +
                    " (" + std::to_string(w->received) + " bytes)");
@@ -286,7 +330,7 @@ std::unique_ptr<TConnectionPoller::TWatched> TConnectionPoller::Unwatch(TWatched
 void TConnectionPoller::Drop(TWatched& watched, const std::string& message) {
   std::unique_ptr<TWatched> taken = Unwatch(watched);
   if (taken->refused) --refusing_;
-  else --open_;
+  else Release(taken->conn->Peer());
   if (!message.empty()) failed_(taken->conn->Peer(), message);
 }
 

@@ -10,14 +10,18 @@
 // protocol, breaks off, or arrives slower than its allowance: a request has
 // RequestTimeout from the connection's opening (from its first byte on a
 // connection back from an answer) plus one second per MinRequestRate bytes
-// that arrived. A connection back from
-// an answer may wait IdleTimeout for its next request and is then closed
-// quietly, as is one its client closes between requests.
+// that arrived. A connection back from an answer first owes the answer's
+// receipt, within ReceiptTimeout; then it may wait IdleTimeout for its next
+// request and is then closed quietly, as is one its client closes between
+// requests.
 //
-// Open connections (watched or being served) are capped: beyond
-// MaxConnections a new connection is still taken and its request framed,
-// but it is handed on marked refused (the server answers it with an error
-// and closes it); beyond that, a few more at a time are closed at once.
+// Open connections (watched or being served) are capped. One client address
+// may hold MaxConnectionsPerAddress of them (0: no cap); beyond MaxConnections
+// a new connection closes the watched one that has waited longest without a
+// request under way. A connection that finds no room is still taken and its
+// request framed, but it is handed on marked refused (the server answers it
+// with an error and closes it); beyond that, a few more at a time are closed
+// at once.
 //
 // A connection whose answer is held back (a failed login's) waits here too,
 // unread and costing no worker, until its time comes.
@@ -39,22 +43,29 @@ namespace kuv {
 
 struct TPollerSettings {
   int32_t MaxConnections = 1000;
+  int32_t MaxConnectionsPerAddress = 0;  // 0: no cap
   int32_t RequestTimeout = 30000;  // ms
   int32_t IdleTimeout = 60000;     // ms
+  int32_t ReceiptTimeout = 30000;  // ms
   int64_t MinRequestRate = 65536;  // bytes per second
   TRequestLimits Limits;
 };
 
 struct TPollerCounts {
   int64_t Accepted = 0;
-  int64_t Refused = 0;  // beyond MaxConnections
+  int64_t Refused = 0;  // no room for them
+  int64_t Evicted = 0;  // closed to make room for a new one
 };
+
+// Why a connection was taken without room for it.
+enum TConnRefusal : uint8_t { crNone, crServerFull, crAddressFull };
 
 class TConnectionPoller {
  public:
   // A whole request and its connection, on the poller's thread: it must not
-  // wait on the network. refused: taken beyond MaxConnections.
-  using TDeliver = std::function<void(std::unique_ptr<TServerConn> conn, TFramedRequest request, bool refused)>;
+  // wait on the network. refusal: why it was taken without room.
+  using TDeliver =
+      std::function<void(std::unique_ptr<TServerConn> conn, TFramedRequest request, TConnRefusal refusal)>;
   // A connection dropped for a failure: the peer and the message.
   using TFailed = std::function<void(const std::string& peer, const std::string& message)>;
 
@@ -66,10 +77,11 @@ class TConnectionPoller {
   TConnectionPoller& operator=(const TConnectionPoller&) = delete;
 
   // A connection whose request was answered, back to wait for the next one
-  // (its pending bytes are the start of it). Any thread.
-  void Return(std::unique_ptr<TServerConn> conn);
+  // (its pending bytes are the start of it), after the answer's receipt
+  // when one is due. Any thread.
+  void Return(std::unique_ptr<TServerConn> conn, bool receiptDue);
   // A connection handed on is closed (no longer counts as open). Any thread.
-  void Release();
+  void Release(const std::string& peer);
   // Holds a connection whose answer waits for delay, then gives it to
   // resume on this thread (which must not wait on the network). Any thread.
   using TResume = std::function<void(std::unique_ptr<TServerConn> conn)>;
@@ -83,6 +95,10 @@ class TConnectionPoller {
  private:
   using TClock = std::chrono::steady_clock;
   struct TWatched;
+  struct TReturned {
+    std::unique_ptr<TServerConn> Conn;
+    bool ReceiptDue;
+  };
   struct TDeferred {
     TClock::time_point Due;
     std::unique_ptr<TServerConn> Conn;
@@ -91,6 +107,12 @@ class TConnectionPoller {
 
   void Loop();
   void AcceptAll();
+  // Whether there is room for a connection from peer; closes the idlest
+  // connection when that makes room.
+  TConnRefusal Admit(const std::string& peer);
+  bool EvictIdlest();
+  // The open connections of one address; with the lock.
+  void CountAddress(const std::string& peer, int32_t change);
   void Watch(std::unique_ptr<TWatched> watched);
   // Reads what has come on the connection of that descriptor.
   void ReadFrom(int fd);
@@ -119,7 +141,8 @@ class TConnectionPoller {
   std::atomic<bool> stopping_{false};
 
   mutable std::mutex lock_;
-  std::vector<std::unique_ptr<TServerConn>> returned_;
+  std::vector<TReturned> returned_;
+  std::unordered_map<std::string, int32_t> per_address_;
   std::vector<TDeferred> deferred_;
   TPollerCounts counts_;
 

@@ -25,12 +25,17 @@
 //
 // Receipt: the six bytes "RECVOK", raw.
 //
+// File requests ("KVFT"): records of 268 bytes, the command an int32 at
+// their start (the record's layout: loader/file_request.h). A request is one
+// record, or a batch: records of command 4, ended by one of command 5.
+//
 // Signatures, with the numbers the receiver sees (others: 0; a broken link: 7):
 //   "KUV1" 1 request / answer follows     "KVFT" 4 file requests follow
 //   "KUVC" 2 end the call, no connection  "KVLS" 6 a locator query follows
 //   "KUVF" 3 keep-alive probe              "KUVN" 13 a notification follows
 //   "GET " 9, "POST" 10, "PUT " 11, "DELE" 12: recognised only
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -83,6 +88,11 @@ inline constexpr std::string_view kReceipt = "RECVOK";
 inline constexpr int32_t kCompressedPieceSize = 10240;
 // A compressed piece never grows past its input and the flag byte.
 inline constexpr int32_t kMaxCompressedBlock = kCompressedPieceSize + 1;
+// File requests on the wire (the record's layout: loader/file_request.h).
+enum TFileCommand : int32_t { fcGetFile = 2, fcListFiles = 3, fcBatchItem = 4, fcBatchEnd = 5 };
+inline constexpr size_t kFileRequestSize = 268;
+// The most items a batch may hold.
+inline constexpr int kMaxFileBatch = 1000;
 // The connection's output is gathered in a buffer of this size.
 inline constexpr int32_t kPackageBufferSize = 65536;
 

@@ -64,6 +64,11 @@ std::string TooManyConnectionsText(int32_t limit) {
          std::string(" conexões está atingido ([SERVER] MAX_CONNECTIONS)"_w);
 }
 
+std::string TooManyConnectionsFromAddressText(int32_t limit) {
+  return std::string("Servidor ocupado: o limite de "_w) + std::to_string(limit) +
+         std::string(" conexões por endereço está atingido ([SERVER] MAX_CONNECTIONS_PER_ADDRESS)"_w);
+}
+
 // --- answer -----------------------------------------------------------------
 
 TkuvPackageAnswer::TkuvPackageAnswer(TkuvPackageWriter& writer, const TkuvCallHeader& request)
@@ -118,7 +123,7 @@ std::string IkuvPackageHandler::LocatorQuery(const std::string&) {
   throw Exception("This server answers no locator queries");
 }
 
-void IkuvPackageHandler::FileTransfer(TkuvPackage&, TkuvPackageWriter&) {
+void IkuvPackageHandler::FileTransfer(const std::string&, TkuvPackageWriter&) {
   throw Exception("This server serves no files");
 }
 
@@ -223,14 +228,16 @@ TkuvPackageServer::TkuvPackageServer(IkuvPackageHandler& handler, TPackageServer
   for (int32_t i = 0; i < std::max(settings_.Workers, 1); ++i) workers_.emplace_back([this] { WorkerLoop(); });
   TPollerSettings polling;
   polling.MaxConnections = settings_.MaxConnections;
+  polling.MaxConnectionsPerAddress = settings_.MaxConnectionsPerAddress;
+  polling.ReceiptTimeout = settings_.ReceiptTimeout;
   polling.RequestTimeout = settings_.RequestTimeout;
   polling.IdleTimeout = settings_.IdleTimeout;
   polling.MinRequestRate = settings_.MinRequestRate;
   polling.Limits = Limits();
   poller_ = std::make_unique<TConnectionPoller>(
       listener_, polling,
-      [this](std::unique_ptr<TServerConn> conn, TFramedRequest request, bool refused) {
-        Deliver(std::move(conn), std::move(request), refused);
+      [this](std::unique_ptr<TServerConn> conn, TFramedRequest request, TConnRefusal refusal) {
+        Deliver(std::move(conn), std::move(request), refusal);
       },
       [this](const std::string& peer, const std::string& message) { Failed(peer, message); });
 }
@@ -252,15 +259,17 @@ TPackageServerCounts TkuvPackageServer::Counts() const {
   TPackageServerCounts counts = counts_;
   counts.Accepted = polled.Accepted;
   counts.Refused = polled.Refused;
+  counts.Evicted = polled.Evicted;
   return counts;
 }
 
-void TkuvPackageServer::Deliver(std::unique_ptr<TServerConn> conn, TFramedRequest request, bool refused) {
-  if (refused || request.TooLarge) {
-    std::string text = refused ? TooManyConnectionsText(settings_.MaxConnections)
-                               : RequestTooLargeText(request.Size, settings_.MaxRequestBytes);
+void TkuvPackageServer::Deliver(std::unique_ptr<TServerConn> conn, TFramedRequest request, TConnRefusal refusal) {
+  if (refusal != crNone || request.TooLarge) {
+    std::string text = refusal == crServerFull    ? TooManyConnectionsText(settings_.MaxConnections)
+                       : refusal == crAddressFull ? TooManyConnectionsFromAddressText(settings_.MaxConnectionsPerAddress)
+                                                  : RequestTooLargeText(request.Size, settings_.MaxRequestBytes);
     Refuse(*conn, request, text);
-    if (!refused) poller_->Release();
+    if (refusal == crNone) poller_->Release(conn->Peer());
     Failed(conn->Peer(), text);
     return;
   }
@@ -331,6 +340,7 @@ void TkuvPackageServer::WorkerLoop() {
 void TkuvPackageServer::Serve(TWork& work) {
   TServerConn& conn = *work.Conn;
   std::string failure;
+  bool receiptDue = false;
   try {
     do {
       TkuvPackage package(conn);
@@ -339,31 +349,34 @@ void TkuvPackageServer::Serve(TWork& work) {
       std::shared_ptr<TExecuted> held;
       if (work.Held) Answer(package, *work.Held);
       else held = ServeRequest(package, conn, work.Request);
+      // Only a call's answer has a receipt to come.
+      receiptDue = work.Held || (!held && work.Request.Signature == psRequest);
       work.Held.reset();
       work.Request = {};  // the temporary stream goes before the connection waits on
       std::string rest = package.TakeReadAhead() + conn.TakePending();
       conn.SetPending(std::move(rest));
       if (held) return Hold(std::move(work.Conn), std::move(held));
-    } while (!stopping_ && TakeNextRequest(conn, work.Request));
-    if (!stopping_) return poller_->Return(std::move(work.Conn));
-    poller_->Release();
+    } while (!stopping_ && TakeNextRequest(conn, work.Request, receiptDue));
+    if (!stopping_) return poller_->Return(std::move(work.Conn), receiptDue);
+    poller_->Release(conn.Peer());
     return;
   } catch (const std::exception& e) {
     failure = e.what();
   } catch (...) {
     failure = "Unknown failure";
   }
-  poller_->Release();
+  poller_->Release(conn.Peer());
   Failed(conn.Peer(), failure);
 }
 
-bool TkuvPackageServer::TakeNextRequest(TServerConn& conn, TFramedRequest& request) {
+bool TkuvPackageServer::TakeNextRequest(TServerConn& conn, TFramedRequest& request, bool receiptDue) {
   // Beyond this the request is no quick one: the watching thread frames it.
   constexpr size_t kMostTaken = 65536;
   const bool wait = settings_.NextRequestWait > 0 && idle_workers_ > 0;
   const uint64_t deadline = GetTickCount64() + static_cast<uint64_t>(std::max(settings_.NextRequestWait, 0));
   std::string bytes = conn.TakePending();
   TRequestFramer framer(Limits());
+  if (receiptDue) framer.ExpectReceipt();
   size_t fed = 0;
   try {
     for (;;) {
@@ -410,8 +423,7 @@ std::shared_ptr<TkuvPackageServer::TExecuted> TkuvPackageServer::ServeRequest(Tk
                                                                              TFramedRequest& request) {
   switch (request.Signature) {
     case psRequest: {
-      std::unique_ptr<IkuvPackageCall> call = ReadCall(request);
-      if (!call) throw Exception("No call was made for " + request.Header.MethodName());
+      std::unique_ptr<IkuvPackageCall> call = ReadCallOrRefuse(package, request);
       TExecuted executed = RunCall(package, conn, std::move(call), request.Header);
       if (executed.Call->AnswerDelay() > 0) return std::make_shared<TExecuted>(std::move(executed));
       Answer(package, executed);
@@ -426,7 +438,7 @@ std::shared_ptr<TkuvPackageServer::TExecuted> TkuvPackageServer::ServeRequest(Tk
     }
     case psFileTransfer: {
       TkuvPackageWriter writer(package);
-      handler_.FileTransfer(package, writer);
+      handler_.FileTransfer(request.Text, writer);
       package.Flush();
       return nullptr;
     }
@@ -458,9 +470,24 @@ TkuvPackageServer::TExecuted TkuvPackageServer::RunCall(TkuvPackage& package, TS
   return executed;
 }
 
+std::unique_ptr<IkuvPackageCall> TkuvPackageServer::ReadCallOrRefuse(TkuvPackage& package, TFramedRequest& request) {
+  try {
+    std::unique_ptr<IkuvPackageCall> call = ReadCall(request);
+    if (!call) throw Exception("No call was made for " + request.Header.MethodName());
+    return call;
+  } catch (const std::exception& e) {
+    // The caller learns why before the connection closes.
+    TExecuted refused;
+    refused.Header = request.Header;
+    refused.Failed = true;
+    refused.Error = e.what();
+    Answer(package, refused);
+    throw;
+  }
+}
+
 void TkuvPackageServer::Answer(TkuvPackage& package, TExecuted& executed) {
   const TkuvCallHeader& header = executed.Header;
-  IkuvPackageCall& call = *executed.Call;
   if (!executed.ReceiptSent) package.WriteRaw(kReceipt.data(), static_cast<int64_t>(kReceipt.size()));
   package.WriteRaw(SignatureBytes(psRequest).data(), 4);
   TkuvPackageWriter writer(package);
@@ -470,7 +497,7 @@ void TkuvPackageServer::Answer(TkuvPackage& package, TExecuted& executed) {
     answer.WriteError(executed.Error);
   } else {
     try {
-      call.WriteAnswer(answer);
+      executed.Call->WriteAnswer(answer);
     } catch (const std::exception& e) {
       if (!answer.AtItemBoundary()) throw;  // half an item is out: only closing is left
       answer.WriteError(e.what());
@@ -478,7 +505,6 @@ void TkuvPackageServer::Answer(TkuvPackage& package, TExecuted& executed) {
   }
   writer.WriteEndAnswer();
   package.Flush();
-  package.ExpectReceipt(settings_.ReadTimeout);
   std::lock_guard<std::mutex> hold(lock_);
   ++counts_.Calls;
 }

@@ -14,17 +14,20 @@
 //                                 <-    ["RECVOK" when still due] "KUV1" items 1005
 //   "RECVOK"                      ->
 //
-// A client that sends its next request at once is served by the same worker
-// (NextRequestWait); otherwise the connection goes back to be watched. A
-// call whose answer is held back (IkuvPackageCall::AnswerDelay) waits with
-// the watching thread, then a worker writes the answer.
+// A client whose receipt, and next request, come at once is served by the
+// same worker (NextRequestWait); otherwise the connection goes back to be
+// watched, where the receipt is awaited (ReceiptTimeout) before the next
+// request. A call whose answer is held back (IkuvPackageCall::AnswerDelay)
+// waits with the watching thread, then a worker writes the answer.
 //
-// "KVLS" (a locator query) and "KVFT" (file requests) go to the handler
-// too. A frame that breaks the protocol, a link that breaks, a request that
-// arrives too slowly and a peer that stalls beyond the read time-out close
-// that connection only; the handler is told, and the other connections are
-// served on. A call beyond MaxRequestBytes, and every call of a connection
-// opened beyond MaxConnections, is answered with an error item
+// "KVLS" (a locator query) and "KVFT" (file requests, framed whole, a batch
+// included, before a worker takes them) go to the handler too. A frame that
+// breaks the protocol, a link that breaks, a request that arrives too slowly
+// and a peer that stalls beyond the read time-out close that connection
+// only; the handler is told, and the other connections are served on. A
+// call beyond MaxRequestBytes, a call whose parameters the handler refuses,
+// and every call of a connection that found no room (MaxConnections,
+// MaxConnectionsPerAddress) is answered with an error item
 // ("RECVOK" "KUV1" <header, result kind 2> 1000 <text> 1005) and its
 // connection closed.
 #include <atomic>
@@ -55,8 +58,10 @@ struct TPackageServerSettings {
   // 10000: the receipt of a call goes with its first probe, or with its
   // answer, and a client waits 20 s for it).
   int32_t KeepAliveInterval = 5000;
-  // The longest wait for a client's receipt and its answers to probes.
+  // The longest wait for a client's answers to probes.
   int32_t ReadTimeout = 30000;
+  // The longest wait for the receipt of an answer, with the watching thread.
+  int32_t ReceiptTimeout = 30000;
   // A request has this long from its first byte (or from the connection's
   // opening) plus one second per MinRequestRate bytes that came.
   int32_t RequestTimeout = 30000;
@@ -68,8 +73,11 @@ struct TPackageServerSettings {
   // back to be watched (0: at once). A client that calls again at once is
   // served without the hand-off to the watching thread and back.
   int32_t NextRequestWait = 2;
-  // Open connections; beyond them calls are refused (answered with an error).
+  // Open connections; beyond them a new one closes the idlest, or when none
+  // is idle its calls are refused (answered with an error).
   int32_t MaxConnections = 1000;
+  // Open connections of one client address (0: no cap); beyond them calls are refused.
+  int32_t MaxConnectionsPerAddress = 0;
   // Context and parameter bytes of one call; beyond them it is refused.
   int64_t MaxRequestBytes = 256LL << 20;
   // The longest text block (locator query) taken from a client.
@@ -79,6 +87,7 @@ struct TPackageServerSettings {
 // The texts of the refusals.
 std::string RequestTooLargeText(int64_t size, int64_t limit);
 std::string TooManyConnectionsText(int32_t limit);
+std::string TooManyConnectionsFromAddressText(int32_t limit);
 
 // The answer to one call: result items, each a copy of the request's header
 // with its result kind, record count and running total. Recordsets travel
@@ -130,7 +139,7 @@ class IkuvPackageHandler {
   // Reads the call's parameters, when the request carries them, exactly to
   // their end from parameters (nullptr without), and answers the call to
   // run. An error meant for the caller belongs in the call's answer: a
-  // failure raised here closes the connection.
+  // failure raised here is answered as an error, then the connection closes.
   virtual std::unique_ptr<IkuvPackageCall> ReadRequest(const TkuvCallHeader& header, const std::string& context,
                                                        TStream* parameters);
   // The same with the context as a stream (it may be large: it is read from
@@ -139,19 +148,20 @@ class IkuvPackageHandler {
                                                            TStream* parameters);
   // The reply to a locator query; the default refuses (the connection closes).
   virtual std::string LocatorQuery(const std::string& query);
-  // Serves file requests after their "KVFT": reads the request records from
-  // the package and writes each reply (WriteFileReply, WriteFileRefusal);
-  // the default refuses.
-  virtual void FileTransfer(TkuvPackage& package, TkuvPackageWriter& writer);
+  // Serves file requests: the request records that followed "KVFT" (a
+  // whole batch), each answered with its reply (WriteFileReply,
+  // WriteFileRefusal); the default refuses.
+  virtual void FileTransfer(const std::string& requests, TkuvPackageWriter& writer);
   // A connection closed for a failure, with the peer and the message.
   virtual void ConnectionFailed(const std::string& peer, const std::string& message);
 };
 
 struct TPackageServerCounts {
   int64_t Accepted = 0;
-  int64_t Calls = 0;
+  int64_t Calls = 0;  // calls answered
   int64_t Failed = 0;   // connections closed for a failure
-  int64_t Refused = 0;  // connections opened beyond MaxConnections
+  int64_t Refused = 0;  // connections that found no room
+  int64_t Evicted = 0;  // idle connections closed to make room for new ones
 };
 
 class TkuvPackageServer {
@@ -188,18 +198,21 @@ class TkuvPackageServer {
   };
 
   // On the poller's thread: to a worker, or refused at once.
-  void Deliver(std::unique_ptr<TServerConn> conn, TFramedRequest request, bool refused);
+  void Deliver(std::unique_ptr<TServerConn> conn, TFramedRequest request, TConnRefusal refusal);
   void Refuse(TServerConn& conn, const TFramedRequest& request, const std::string& text);
   void Failed(const std::string& peer, const std::string& message);
   void WorkerLoop();
   void Serve(TWork& work);
-  // The connection's next whole request, when it follows at once (see
-  // NextRequestWait); false leaves what came pending on the connection.
-  bool TakeNextRequest(TServerConn& conn, TFramedRequest& request);
+  // The connection's next whole request, after the receipt when one is due,
+  // when it follows at once (see NextRequestWait); false leaves what came
+  // pending on the connection.
+  bool TakeNextRequest(TServerConn& conn, TFramedRequest& request, bool receiptDue);
   TRequestLimits Limits() const { return {settings_.MaxRequestBytes, settings_.MaxTextLength}; }
   // Answers one whole request; a call whose answer is held back comes back unanswered.
   std::shared_ptr<TExecuted> ServeRequest(TkuvPackage& package, TServerConn& conn, TFramedRequest& request);
   std::unique_ptr<IkuvPackageCall> ReadCall(TFramedRequest& request);
+  // The call, or its refusal answered to the caller and raised.
+  std::unique_ptr<IkuvPackageCall> ReadCallOrRefuse(TkuvPackage& package, TFramedRequest& request);
   TExecuted RunCall(TkuvPackage& package, TServerConn& conn, std::unique_ptr<IkuvPackageCall> call,
                     const TkuvCallHeader& header);
   void Answer(TkuvPackage& package, TExecuted& executed);

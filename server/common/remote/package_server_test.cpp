@@ -19,7 +19,9 @@
 #include "platform/text/cp1252.h"
 #include "server/common/remote/block_compression.h"
 #include "server/common/remote/client_conn.h"
+#include "server/common/remote/connection_pool.h"
 #include "server/common/remote/package_call.h"
+#include "server/common/remote/package_reader.h"
 #include "server/common/remote/package_test_util.h"
 #include "server/common/remote/tcp_link.h"
 #include "server/common/remote/transport_errors.h"
@@ -57,6 +59,7 @@ std::string LoadRows(TStream& stream) {
 //   teste.lento   sleeps as many milliseconds as its parameters say, no data
 //   teste.falha   fails while it runs
 //   teste.retido  fails, its answer held back as many milliseconds as its parameters say
+//   teste.recusa  is refused as it is read (its parameters are not taken)
 class TTestCall : public IkuvPackageCall {
  public:
   TTestCall(std::string method, std::string parameters) : method_(std::move(method)), params_(std::move(parameters)) {}
@@ -90,9 +93,17 @@ class TTestHandler : public IkuvPackageHandler {
   std::unique_ptr<IkuvPackageCall> ReadRequest(const TkuvCallHeader& header, const std::string& context,
                                                TStream* parameters) override {
     last_context = context;
+    if (header.MethodName() == "teste.recusa") throw Exception(std::string("Parâmetros recusados"_w));
     return std::make_unique<TTestCall>(header.MethodName(), parameters ? LoadRows(*parameters) : "");
   }
   std::string LocatorQuery(const std::string& query) override { return "em:" + query; }
+  // Each record's bytes after its command, as the file.
+  void FileTransfer(const std::string& requests, TkuvPackageWriter& writer) override {
+    for (size_t at = 0; at < requests.size(); at += kFileRequestSize) {
+      TMemoryStream file(requests.substr(at + 4, 8));
+      writer.WriteFileReply(0, file, 8);
+    }
+  }
   void ConnectionFailed(const std::string&, const std::string& message) override {
     std::lock_guard<std::mutex> hold(lock);
     failures.push_back(message);
@@ -495,8 +506,12 @@ TEST_F(PackageServerTest, ConnectionsBeyondTheCapGetTheBusyErrorNotAReset) {
   TPackageServerSettings settings = Probing(10000);
   settings.MaxConnections = 3;
   Start(settings);
+  // Each with a request under way: none is idle, to be closed for the new one.
   std::vector<TTcpLink> held;
-  for (int i = 0; i < 3; ++i) held.push_back(ConnectRaw(server->Port()));
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(ConnectRaw(server->Port()));
+    send(held.back().Handle(), "KUV1", 4, MSG_NOSIGNAL);
+  }
   Sleep(200);
   TPackageCallResult busy = Call(Request("teste.eco", "cheio"));
   EXPECT_EQ(busy.Header.ResultKind(), crkError);
@@ -610,6 +625,160 @@ TEST_F(PackageServerTest, AWorkerWaitingForANextRequestHoldsUpNoOtherCall) {
     EXPECT_EQ(rows, text);
   }
   EXPECT_LT(GetTickCount64() - start, 5000u);  // a call held up waits out the 10 s
+}
+
+// A raw client socket on the server's port from a loopback address of its own.
+TTcpLink ConnectFrom(const char* source, uint16_t port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  inet_pton(AF_INET, source, &a.sin_addr);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return TTcpLink(-1);
+  }
+  a.sin_port = htons(port);
+  inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return TTcpLink(-1);
+  }
+  return TTcpLink(fd);
+}
+
+// Whether the server has closed fd (without waiting).
+bool Closed(int fd) {
+  pollfd p{fd, POLLIN | POLLRDHUP, 0};
+  return poll(&p, 1, 0) > 0;
+}
+
+std::string FileRecord(int32_t command, const std::string& name) {
+  std::string record = I32(command) + name;
+  record.resize(kFileRequestSize, '\0');
+  return record;
+}
+
+// Peers that hold on to a worker in any way they can: a file request's
+// signature alone, a batch begun and never ended, an answer whose receipt
+// never comes. None of them costs a worker, so a new caller is served at
+// once while they are all still open.
+TEST_F(PackageServerTest, FileRequestsAndMissingReceiptsHoldNoWorker) {
+  TPackageServerSettings settings = Probing(10000);
+  settings.Workers = 2;
+  settings.NextRequestWait = 100;
+  Start(settings);
+  std::vector<TTcpLink> peers;
+  const std::string batchItem = "KVFT" + FileRecord(4, "item0001");
+  const std::string call = RequestBytes(Request("teste.eco", "sem recibo"));
+  for (int i = 0; i < 3; ++i) {
+    for (const std::string& bytes : {std::string("KVFT"), batchItem, call}) {
+      peers.push_back(ConnectRaw(server->Port()));
+      send(peers.back().Handle(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (bytes == call) {
+        ASSERT_EQ(ReceiveRaw(peers.back().Handle(), EchoAnswerSize("sem recibo")).size(), EchoAnswerSize("sem recibo"));
+      }
+    }
+  }
+  Sleep(300);  // longer than a worker waits for a receipt
+
+  uint64_t start = GetTickCount64();
+  TPackageCallRequest request = Request("teste.eco", "a tempo");
+  request.AnswerTimeout = 5000;
+  Call(request);
+  EXPECT_EQ(rows, "a tempo");
+  EXPECT_LT(GetTickCount64() - start, 2000u);  // well before any of them times out
+
+  // A whole batch is answered item by item.
+  TClientConn files(address, TClientConn::kModeCall);
+  TkuvPackage package(files);
+  const std::string batch = batchItem.substr(4) + FileRecord(4, "item0002") + FileRecord(5, "");
+  package.WriteRaw("KVFT", 4);
+  package.WriteRaw(batch.data(), static_cast<int64_t>(batch.size()));
+  package.Flush();
+  TkuvPackageReader reader(package);
+  for (const char* item : {"item0001", "item0002"}) {
+    TMemoryStream reply;
+    reader.ReadFile(reply);
+    EXPECT_EQ(reply.ToString(), item);
+  }
+
+  for (TTcpLink& peer : peers) EXPECT_FALSE(Closed(peer.Handle()));
+  EXPECT_EQ(server->Counts().Failed, 0);
+}
+
+TEST_F(PackageServerTest, AReceiptThatDoesNotComeInTimeClosesTheConnection) {
+  TPackageServerSettings settings = Probing(10000);
+  settings.ReceiptTimeout = 300;
+  Start(settings);
+  TTcpLink link = ConnectRaw(server->Port());
+  const std::string call = RequestBytes(Request("teste.eco", "um"));
+  send(link.Handle(), call.data(), call.size(), MSG_NOSIGNAL);
+  ASSERT_EQ(ReceiveRaw(link.Handle(), EchoAnswerSize("um")).size(), EchoAnswerSize("um"));
+  EXPECT_TRUE(AwaitClose(link.Handle(), 5000));
+  std::lock_guard<std::mutex> hold(handler.lock);
+  EXPECT_EQ(handler.failures, std::vector<std::string>{std::string("recibo da resposta não recebido em 1 s"_w)});
+}
+
+TEST_F(PackageServerTest, ARefusedCallIsAnsweredWithItsReasonBeforeItsConnectionCloses) {
+  Start(Probing(10000));
+  TTcpLink link = ConnectRaw(server->Port());
+  const std::string call = RequestBytes(Request("teste.recusa", "x"));
+  send(link.Handle(), call.data(), call.size(), MSG_NOSIGNAL);
+  std::string answer = ReceiveRaw(link.Handle(), 4096);
+  const std::string reason("Parâmetros recusados"_w);
+  EXPECT_TRUE(answer.starts_with(std::string(kReceipt) + "KUV1")) << answer;
+  EXPECT_NE(answer.find(I32(1000) + I32(static_cast<int32_t>(reason.size())) + reason + I32(1005)), std::string::npos);
+  EXPECT_TRUE(AwaitClose(link.Handle(), 5000));
+}
+
+// When the server is full a new connection closes the one idle longest;
+// one address may hold only so many.
+TEST_F(PackageServerTest, ANewCallerFindsRoomBesidesIdleConnectionsAndOneAddressIsCapped) {
+  TPackageServerSettings settings = Probing(10000);
+  settings.MaxConnections = 5;
+  Start(settings);
+  std::vector<TTcpLink> idle;
+  for (int i = 0; i < 5; ++i) {
+    idle.push_back(ConnectFrom("127.0.0.2", server->Port()));
+    ASSERT_TRUE(idle.back().IsOpen()) << "127.0.0.2 cannot be connected from";
+    Sleep(20);  // each idle longer than the next
+  }
+  Sleep(200);
+  EXPECT_EQ(Call(Request("teste.eco", "cabe")).Header.ResultKind(), crkRows);
+  EXPECT_EQ(rows, "cabe");
+  EXPECT_TRUE(AwaitClose(idle.front().Handle(), 5000));
+  for (size_t i = 1; i < idle.size(); ++i) EXPECT_FALSE(Closed(idle[i].Handle())) << i;
+  EXPECT_EQ(server->Counts().Evicted, 1);
+
+  settings.MaxConnections = 100;
+  settings.MaxConnectionsPerAddress = 3;
+  Start(settings);
+  std::vector<TTcpLink> crowd;
+  for (int i = 0; i < 4; ++i) crowd.push_back(ConnectFrom("127.0.0.2", server->Port()));
+  const std::string call = RequestBytes(Request("teste.eco", "a mais"));
+  send(crowd.back().Handle(), call.data(), call.size(), MSG_NOSIGNAL);
+  std::string answer = ReceiveRaw(crowd.back().Handle(), 4096);
+  EXPECT_NE(answer.find(TooManyConnectionsFromAddressText(3)), std::string::npos) << answer;
+  EXPECT_EQ(Call(Request("teste.eco", "outro")).Header.ResultKind(), crkRows);
+  for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(Closed(crowd[i].Handle())) << i;
+}
+
+// A client keeps its connection for the next call; the server closes it
+// once idle too long, and the next call goes over a new one, not the dead one.
+TEST_F(PackageServerTest, AKeptConnectionTheServerClosedWhileIdleIsNotUsedAgain) {
+  TPackageServerSettings settings = Probing(10000);
+  settings.IdleTimeout = 200;
+  Start(settings);
+  ConnSetPoolSize(1);
+  Call(Request("teste.eco", "um"));
+  Call(Request("teste.eco", "dois"));
+  EXPECT_EQ(server->Counts().Accepted, 1);  // kept between calls
+  Sleep(800);                               // past the idle time-out and its sweep
+  TPackageCallResult late = Call(Request("teste.eco", "tres"));
+  ConnSetPoolSize(0);
+  EXPECT_EQ(late.Header.ResultKind(), crkRows);
+  EXPECT_EQ(rows, "tres");
+  EXPECT_EQ(server->Counts().Accepted, 2);
 }
 
 }  // namespace

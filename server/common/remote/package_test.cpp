@@ -312,7 +312,7 @@ TEST(TkuvPackageWriterTest, FileRequestsLocatorQueriesAndDirections) {
   TDuplexStream link;
   TkuvPackage package(link);
   TkuvPackageWriter writer(package);
-  std::array<uint8_t, TkuvPackageWriter::kFileRequestSize> one{}, two{};
+  std::array<uint8_t, kFileRequestSize> one{}, two{};
   one.fill('1');
   two.fill('2');
   writer.BeginFileSection();

@@ -28,7 +28,6 @@ int32_t PackageSaveFlags(bool sendDefinitions, bool customSchema, bool shareFile
 
 class TkuvPackageWriter : public TkuvRemoteStream {
  public:
-  static constexpr size_t kFileRequestSize = 268;
   static constexpr int32_t kSectionFlushTimeout = 15000;
 
   explicit TkuvPackageWriter(TkuvPackage& package);

@@ -29,9 +29,10 @@ TRequestFramer::~TRequestFramer() = default;
 size_t TRequestFramer::Feed(std::span<const uint8_t> bytes) {
   size_t used = 0;
   while (!Done() && used < bytes.size()) {
+    const bool receipt = ReceiptDue();
     size_t n = Step(bytes.subspan(used));
     used += n;
-    received_ += static_cast<int64_t>(n);
+    if (!receipt) received_ += static_cast<int64_t>(n);
   }
   return used;
 }
@@ -44,6 +45,8 @@ TFramedRequest TRequestFramer::Take() {
   Expect(fsSignature, 4);
   return whole;
 }
+
+void TRequestFramer::ExpectReceipt() { Expect(fsReceipt, kReceipt.size()); }
 
 size_t TRequestFramer::Step(std::span<const uint8_t> bytes) {
   if (step_ == fsRecordset) {
@@ -81,8 +84,13 @@ void TRequestFramer::FieldDone() {
       request_.Signature = SignatureOf(std::string_view(reinterpret_cast<const char*>(field_), 4));
       if (request_.Signature == psRequest) return Expect(fsCallMarker, 4);
       if (request_.Signature == psLocator) return Expect(fsTextMarker, 4);
-      if (request_.Signature == psFileTransfer) return Finish(false);
+      if (request_.Signature == psFileTransfer) return Expect(fsFileRequest, kFileRequestSize);
       break;
+    case fsReceipt:
+      if (std::string_view(reinterpret_cast<const char*>(field_), kReceipt.size()) == kReceipt)
+        return Expect(fsSignature, 4);
+      break;
+    case fsFileRequest: return FileRequestDone();
     case fsCallMarker:
       if (FieldInt() == pmAbort) return Finish(true);
       if (FieldInt() == pmCommandHeader) return Expect(fsHeaderLength, 4);
@@ -130,6 +138,15 @@ void TRequestFramer::FieldDone() {
     default: break;
   }
   RaiseProtocolError();
+}
+
+void TRequestFramer::FileRequestDone() {
+  request_.Text.append(reinterpret_cast<const char*>(field_), kFileRequestSize);
+  const bool item = FieldInt() == fcBatchItem;
+  const size_t records = request_.Text.size() / kFileRequestSize;
+  // A batch's items go on; the item past the most is kept for the server to refuse.
+  if (item && records <= static_cast<size_t>(kMaxFileBatch)) return Expect(fsFileRequest, kFileRequestSize);
+  Finish(false);
 }
 
 void TRequestFramer::BodyBytes(std::span<const uint8_t> bytes) {

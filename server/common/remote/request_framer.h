@@ -8,13 +8,19 @@
 //          then -1, 1004, or a recordset frame (1001 recordset stream, or
 //          1006 compressed pieces of one) and -1 or 1004
 //   "KVLS" 1000 <query block>
-//   "KVFT" (the request records follow; the server reads them itself)
+//   "KVFT" one file request record, or a batch: records of command 4 up to
+//          the one of command 5 (any other command ends it too, as does
+//          the item past the most a batch may hold: the server refuses it)
+//
+// After an answer the client's receipt ("RECVOK") comes before its next
+// request (ExpectReceipt).
 //
 // Any other signature or marker is the protocol error. The context and the
 // parameters' recordset stream (decoded when it came compressed) are kept in
 // a temporary stream that spills to a file beyond a small window. Their
 // sizes are checked against the limit as the lengths arrive, before their
 // bytes: a request beyond it is followed to its end and nothing of it kept.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -47,7 +53,7 @@ struct TFramedRequest {
   int64_t Size = 0;
   // Beyond the limit: Body is empty.
   bool TooLarge = false;
-  std::string Text;  // the locator query
+  std::string Text;  // the locator query, or the file request records
 };
 
 class TRequestFramer {
@@ -61,8 +67,11 @@ class TRequestFramer {
   // than given once it is whole). Raises the protocol error (EPackageError).
   size_t Feed(std::span<const uint8_t> bytes);
   bool Done() const { return step_ == fsDone; }
-  // Whether any byte of the request has come.
+  // Whether any byte of the request has come (the receipt is none).
   bool Started() const { return received_ > 0; }
+  // The receipt of an answer comes first; only before the request starts.
+  void ExpectReceipt();
+  bool ReceiptDue() const { return step_ == fsReceipt; }
   // The whole request; the framer starts over for the next one.
   TFramedRequest Take();
 
@@ -83,6 +92,8 @@ class TRequestFramer {
     fsTextMarker,
     fsTextLength,
     fsText,
+    fsReceipt,
+    fsFileRequest,
     fsDone,
   };
   struct TDecoder;
@@ -100,10 +111,11 @@ class TRequestFramer {
   void Announce(int64_t size);
   void Keep(std::span<const uint8_t> bytes);
   void Finish(bool aborted);
+  void FileRequestDone();
 
   const TRequestLimits limits_;
   TStep step_ = fsSignature;
-  uint8_t field_[TkuvCallHeader::kSize] = {};
+  uint8_t field_[std::max(TkuvCallHeader::kSize, kFileRequestSize)] = {};
   size_t field_width_ = 4;
   size_t field_have_ = 0;
   int64_t body_left_ = 0;

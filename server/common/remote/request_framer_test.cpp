@@ -130,11 +130,66 @@ TEST(RequestFramer, AbortsLocatorQueriesAndFileRequests) {
   EXPECT_EQ(query.Signature, psLocator);
   EXPECT_EQ(query.Text, "SERVER_IMPLEMENTS_LIBRARY_3 x");
 
-  // File requests are read by the server itself after their signature.
-  TFed fed = Feed(framer, "KVFT" + Int(1000), false);
-  EXPECT_TRUE(fed.Done);
-  EXPECT_EQ(fed.Used, 4u);
-  EXPECT_EQ(framer.Take().Signature, psFileTransfer);
+}
+
+// A file request record: the command, then 264 bytes the framer does not read.
+std::string FileRecord(int32_t command) { return Int(command) + std::string(264, static_cast<char>(command)); }
+
+TEST(RequestFramer, FileRequestsAreFramedWholeBatchesIncluded) {
+  std::string items;
+  for (int i = 0; i < 3; ++i) items += FileRecord(4);
+  std::string full;  // the most a batch may hold, and one more
+  for (int i = 0; i <= 1000; ++i) full += FileRecord(4);
+  struct TCase {
+    const char* name;
+    std::string records;
+    std::string after;  // left for the next request
+  } cases[] = {
+      {"one file", FileRecord(2), ""},
+      {"a list", FileRecord(3), "KVFT"},
+      {"a batch", items + FileRecord(5), FileRecord(2)},
+      {"a batch ended by another command", items + FileRecord(2), FileRecord(5)},
+      {"a batch past the most it may hold", full, FileRecord(4)},
+  };
+  for (const TCase& c : cases) {
+    for (bool byByte : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (byByte ? ", byte by byte" : ""));
+      TRequestFramer framer({});
+      TFed fed = Feed(framer, "KVFT" + c.records + c.after, byByte);
+      ASSERT_TRUE(fed.Done);
+      EXPECT_EQ(fed.Used, 4 + c.records.size());
+      TFramedRequest r = framer.Take();
+      EXPECT_EQ(r.Signature, psFileTransfer);
+      EXPECT_TRUE(r.Text == c.records);
+    }
+  }
+  TRequestFramer framer({});
+  EXPECT_FALSE(Feed(framer, "KVFT" + items, false).Done);  // a batch without its end goes on
+  EXPECT_TRUE(framer.Started());
+}
+
+TEST(RequestFramer, TheReceiptOfAnAnswerComesBeforeTheNextRequest) {
+  const std::string call = Call("c", "");
+  TRequestFramer framer({});
+  framer.ExpectReceipt();
+  ASSERT_TRUE(framer.ReceiptDue());
+  Feed(framer, "RECV", false);
+  EXPECT_TRUE(framer.ReceiptDue());
+  EXPECT_FALSE(framer.Started());  // a receipt is no request
+  Feed(framer, "OK", false);
+  EXPECT_FALSE(framer.ReceiptDue());
+  EXPECT_FALSE(framer.Started());
+  TFed fed = Feed(framer, call, true);
+  ASSERT_TRUE(fed.Done);
+  TFramedRequest request = framer.Take();
+  EXPECT_EQ(BodyOf(request), "c");
+  EXPECT_FALSE(framer.ReceiptDue());  // only after an answer
+
+  for (const std::string& wrong : {std::string("RECVNO"), call}) {
+    TRequestFramer expecting({});
+    expecting.ExpectReceipt();
+    EXPECT_THROW(Feed(expecting, wrong, false), EPackageError);
+  }
 }
 
 TEST(RequestFramer, ARequestBeyondTheLimitIsFollowedToItsEndAndNothingKept) {

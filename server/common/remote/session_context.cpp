@@ -3,6 +3,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
 #include "server/common/streams/tag_bag.h"
+#include "server/common/streams/tag_bag_view.h"
 
 namespace kuv {
 
@@ -36,12 +37,8 @@ std::string WithSessionKey(const std::string& contextText, const std::string& ke
 }
 
 std::string TakeSessionKey(std::string& contextText) {
-  TkuvTagBag tags;
-  if (contextText.empty() || !LoadBag(contextText, tags)) return {};
-  std::string key = tags.GetTag(kContextSessionTag);
-  if (!tags.RemoveTag(kContextSessionTag)) return {};
-  contextText = tags.Count() == 0 ? std::string() : SavedBag(tags);
-  return key;
+  // Cut where it lies: a large context is not copied.
+  return TakeTagOfSavedBag(contextText, kContextSessionTag).value_or(std::string());
 }
 
 }  // namespace kuv

@@ -8,7 +8,9 @@
 #include <cryptopp/nbtheory.h>
 
 #include <filesystem>
+#include <random>
 
+#include "platform/core/byte_mutations_for_tests.h"
 #include "platform/core/exception.h"
 #include "platform/os/files.h"
 #include "platform/os/fork_for_tests.h"
@@ -182,6 +184,36 @@ TEST(KeyFile, IsWrittenPrivateAndRefusedWhenOthersMayReadIt) {
   EXPECT_EQ(ReadKeyFile(path), kToyKey);
   chmod(path.c_str(), 0644);
   EXPECT_THROW(ReadKeyFile(path), Exception);
+}
+
+// A damaged key file opens to a key or an error, never to a crash; a key
+// whose public numbers changed verifies no signature of the true one.
+TEST(KeyFile, DamagedFilesOpenCleanly) {
+  ScratchFolder folder;
+  const std::string path = folder / "root.key";
+  const TPublicKey& key = Key1024();
+  WriteKeyFile(path, key);
+  const std::string valid = ReadFileBytes(path);
+  TSignature signature;
+  ASSERT_TRUE(ElGamalSign(key, {}, "assinado", signature));
+  std::mt19937 random(20261215);
+  int opened = 0;
+  for (int i = 0; i < 150; ++i) {
+    WriteFileAtomic(path, test::MutateBytes(valid, random), 0600);
+    try {
+      TPublicKey damaged;
+      StrToPublicKey(ReadKeyFile(path), damaged);
+      ++opened;
+      const bool same = damaged.P && damaged.G && damaged.Y && *damaged.P == *key.P && *damaged.G == *key.G &&
+                        *damaged.Y == *key.Y;
+      if (!same) {
+        EXPECT_FALSE(ElGamalVerify(damaged, "assinado", signature)) << i;
+      }
+    } catch (const Exception&) {
+      // A refusal is a clean way out.
+    }
+  }
+  EXPECT_GT(opened, 0);
 }
 
 // The name is fixed on first use in a process: each case runs in a child.
