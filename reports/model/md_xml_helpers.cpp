@@ -1,5 +1,6 @@
 #include "reports/model/md_xml_helpers.h"
 
+#include "dimmod/kuv_xml_writer.h"
 #include "platform/core/exception.h"
 #include "platform/values/number_format.h"
 
@@ -14,6 +15,12 @@ TXmlElement FindChildElement(TXmlElement parent, std::string_view name, bool /*e
     found = child;
   }
   return found;
+}
+
+std::string SaveToXMLText(IMDSerializable& object, std::string_view rootName) {
+  MDModel::TXmlTextWriter xml(rootName);
+  object.SaveToXML(xml.Root());
+  return xml.Finish();
 }
 
 bool VariantToBoolean(const Variant& value) {
