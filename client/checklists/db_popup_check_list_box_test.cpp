@@ -112,8 +112,9 @@ TEST(DBPopupCheckListBox, TheLookupButtonAtTheRightDropsTheInnerListDownAndClose
   TPopupForm t;  // the first popup at (10, 10), 120 x 19 on the form's client
   const int32_t width = t.first.Button().Width();
   ASSERT_EQ(width, Screen().ScrollBarWidth) << "the plain painter's combo-box button width";
-  EXPECT_EQ(t.first.Button().BoundsRect(), (TRect{120 - 1 - width, 1, 120 - 1, 18}));
-  const TPoint button{10 + 120 - 1 - width / 2, 20};
+  const int32_t border = TPlainPainter::kBorderWidth;  // the button stands inside it
+  EXPECT_EQ(t.first.Button().BoundsRect(), (TRect{120 - border - width, border, 120 - border, 19 - border}));
+  const TPoint button{10 + 120 - border - width / 2, 20};
   EXPECT_NE(dynamic_cast<TFlatButtonLookup*>(ControlAtPos(t.form, button)), nullptr);
   MouseClick(t.form, button);
   ASSERT_TRUE(t.first.DroppedDown());
@@ -126,7 +127,7 @@ TEST(DBPopupCheckListBox, TheLookupButtonAtTheRightDropsTheInnerListDownAndClose
   ProcessMessages();
   MouseClick(t.form, button);
   EXPECT_FALSE(t.first.DroppedDown());
-  MouseClick(t.form, {10 + 120 - 2 - width, 20});  // beside the button: the search edit
+  MouseClick(t.form, {10 + 120 - border - 1 - width, 20});  // beside the button: the search edit
   EXPECT_FALSE(t.first.DroppedDown());
   EXPECT_TRUE(t.first.SearchEdit().Focused());
 }
