@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "host/host.h"
 #include "host/host_methods.h"
 #include "host/script/script_rows.h"
 #include "platform/core/exception.h"
