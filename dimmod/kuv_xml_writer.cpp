@@ -7,6 +7,8 @@ namespace kuv::MDModel {
 
 namespace {
 
+constexpr size_t kInitialCapacity = size_t{2} << 20;
+
 // The Unicode code point of a Windows-1252 byte; the five unassigned bytes
 // stand for the C1 controls of their number, as the text conversion has them.
 char32_t CodePoint(unsigned char byte) {
@@ -73,6 +75,10 @@ std::string Utf8Name(std::string_view name) {
 }  // namespace
 
 TXmlTextWriter::TXmlTextWriter(std::string_view rootName) {
+  // Room for a large report at once: growing the text step by step copied
+  // it into fresh pages again and again, most of a save's time; capacity
+  // that is never written costs no memory.
+  text_.reserve(kInitialCapacity);
   text_ = "<?xml version=\"1.0\"?>\n";
   Open(rootName);
 }
