@@ -2,7 +2,8 @@
 // with styles and conditional styles, groups and conditions, against
 // libxml2 on the same bytes: parsing them and walking every node and
 // attribute (the peer of loading), and serialising the parsed tree (the
-// peer of saving). Both loads free what they built.
+// peer of saving). Both loads free what they built; the model's save streams
+// its text, building no tree.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -20,11 +21,7 @@ constexpr int kRows = 20;
 constexpr int kCellsPerRow = 10;
 constexpr int kItemsPerCell = 10;
 
-std::string SaveBody(TTestPage& page) {
-  TxpObjModelEx xml;
-  page.Body->SaveToXML(xml.NewDocument("bodytable"));
-  return xml.SaveToString();
-}
+std::string SaveBody(TTestPage& page) { return kuv::Reports::SaveToXMLText(*page.Body, "bodytable"); }
 
 const std::string& Fragment() {
   static const std::string bytes = [] {

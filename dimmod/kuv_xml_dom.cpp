@@ -1,5 +1,7 @@
 #include "dimmod/kuv_xml_dom.h"
 
+#include "dimmod/kuv_xml_writer.h"
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -25,6 +27,10 @@ struct TXmlFree {
   void operator()(xmlChar* p) const { xmlFree(p); }
 };
 using TXmlString = std::unique_ptr<xmlChar, TXmlFree>;
+
+void RefuseControlCharacters(std::string_view text) {
+  for (char c : text) RefuseXmlControlCharacter(static_cast<unsigned char>(c));
+}
 
 bool IsElement(const xmlNode* node) { return node->type == XML_ELEMENT_NODE; }
 
@@ -69,6 +75,11 @@ std::string TrimmedMessage(const char* text) {
 
 }  // namespace
 
+void RefuseXmlControlCharacter(unsigned char byte) {
+  if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+    throw Exception("Caractere de controle #" + std::to_string(byte) + std::string(" não pode ser gravado em XML"_w));
+}
+
 std::string XmlTextToCp1252(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
@@ -80,15 +91,20 @@ std::string XmlTextToCp1252(std::string_view utf8) {
   return out;
 }
 
-std::string TXmlElement::Name() const { return XmlTextToCp1252(QualifiedName(node_)); }
+xmlNode* TXmlElement::Tree() const {
+  if (writer_) throw Exception("An XML element being written cannot be read");
+  return node_;
+}
+
+std::string TXmlElement::Name() const { return XmlTextToCp1252(QualifiedName(Tree())); }
 
 std::string TXmlElement::Attribute(std::string_view name) const {
-  TXmlString value(xmlGetProp(node_, X(ToUtf8(name))));
+  TXmlString value(xmlGetProp(Tree(), X(ToUtf8(name))));
   return value ? XmlTextToCp1252(reinterpret_cast<const char*>(value.get())) : std::string();
 }
 
 bool TXmlElement::HasAttribute(std::string_view name) const {
-  return xmlHasProp(node_, X(ToUtf8(name))) != nullptr;
+  return xmlHasProp(Tree(), X(ToUtf8(name))) != nullptr;
 }
 
 int32_t TXmlElement::IntAttribute(std::string_view name, int32_t absent) const {
@@ -105,12 +121,14 @@ int32_t TXmlElement::StrictIntAttribute(std::string_view name) const {
 }
 
 void TXmlElement::SetAttribute(std::string_view name, std::string_view value) const {
-  xmlSetProp(node_, X(ToUtf8(name)), X(ToUtf8(value)));
+  if (writer_) return writer_->SetAttribute(serial_, name, value);
+  RefuseControlCharacters(value);
+  xmlSetProp(Tree(), X(ToUtf8(name)), X(ToUtf8(value)));
 }
 
 std::vector<std::pair<std::string, std::string>> TXmlElement::Attributes() const {
   std::vector<std::pair<std::string, std::string>> all;
-  for (xmlAttr* attribute = node_->properties; attribute; attribute = attribute->next) {
+  for (xmlAttr* attribute = Tree()->properties; attribute; attribute = attribute->next) {
     const std::string name = reinterpret_cast<const char*>(attribute->name);
     all.emplace_back(XmlTextToCp1252(name), Attribute(XmlTextToCp1252(name)));
   }
@@ -118,25 +136,26 @@ std::vector<std::pair<std::string, std::string>> TXmlElement::Attributes() const
 }
 
 TXmlElement TXmlElement::AppendElement(std::string_view name) const {
-  return TXmlElement(xmlNewChild(node_, nullptr, X(ToUtf8(name)), nullptr));
+  if (writer_) return writer_->AppendElement(serial_, name);
+  return TXmlElement(xmlNewChild(Tree(), nullptr, X(ToUtf8(name)), nullptr));
 }
 
-TXmlElement TXmlElement::FirstChildElement() const { return TXmlElement(ElementFrom(node_->children)); }
+TXmlElement TXmlElement::FirstChildElement() const { return TXmlElement(ElementFrom(Tree()->children)); }
 
-TXmlElement TXmlElement::NextSiblingElement() const { return TXmlElement(ElementFrom(node_->next)); }
+TXmlElement TXmlElement::NextSiblingElement() const { return TXmlElement(ElementFrom(Tree()->next)); }
 
 bool TXmlElement::NameMatches(std::string_view pattern) const {
-  return TagMatches(node_, ToUtf8(pattern));
+  return TagMatches(Tree(), ToUtf8(pattern));
 }
 
 int TXmlElement::ContentNodeCount() const {
   int count = 0;
-  for (xmlNode* child = node_->children; child; child = child->next) count += IsBlankText(child) ? 0 : 1;
+  for (xmlNode* child = Tree()->children; child; child = child->next) count += IsBlankText(child) ? 0 : 1;
   return count;
 }
 
 std::string TXmlElement::Text() const {
-  for (xmlNode* child = node_->children; child; child = child->next) {
+  for (xmlNode* child = Tree()->children; child; child = child->next) {
     if (child->type == XML_COMMENT_NODE || child->type == XML_PI_NODE) continue;
     if (child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE) return {};
     return child->content ? XmlTextToCp1252(reinterpret_cast<const char*>(child->content)) : std::string();
@@ -145,7 +164,9 @@ std::string TXmlElement::Text() const {
 }
 
 void TXmlElement::AppendText(std::string_view text) const {
-  xmlAddChild(node_, xmlNewText(X(ToUtf8(text))));
+  if (writer_) return writer_->AppendText(serial_, text);
+  RefuseControlCharacters(text);
+  xmlAddChild(Tree(), xmlNewText(X(ToUtf8(text))));
 }
 
 TxpObjModelEx::TxpObjModelEx() = default;

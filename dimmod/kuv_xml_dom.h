@@ -4,7 +4,11 @@
 // inside the parser. Element queries answer direct children only and hand
 // out node lists that the model keeps until ReleaseLists. Documents are
 // parsed without DTD loading, entity substitution or network access, and a
-// document with a DOCTYPE is refused.
+// document with a DOCTYPE is refused. An element may also stand for one that
+// a TXmlTextWriter is writing (kuv_xml_writer.h): such an element is written
+// only, and texts holding a control character XML cannot carry (below
+// blank, except tab, line feed and carriage return) are refused.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,12 +20,15 @@ struct _xmlNode;
 
 namespace kuv::MDModel {
 
+class TXmlTextWriter;
+
 // One element of a document; a null element stands for "none".
 class TXmlElement {
  public:
   TXmlElement() = default;
   explicit TXmlElement(_xmlNode* node) : node_(node) {}
-  explicit operator bool() const { return node_ != nullptr; }
+  TXmlElement(TXmlTextWriter* writer, uint64_t serial) : writer_(writer), serial_(serial) {}
+  explicit operator bool() const { return node_ != nullptr || writer_ != nullptr; }
   _xmlNode* Node() const { return node_; }
 
   // The tag name (with its prefix, if any).
@@ -55,7 +62,13 @@ class TXmlElement {
   void AppendText(std::string_view text) const;
 
  private:
+  // The parsed or built element; raises for one being streamed.
+  _xmlNode* Tree() const;
+
   _xmlNode* node_ = nullptr;
+  // An element being streamed: its writer and its number there.
+  TXmlTextWriter* writer_ = nullptr;
+  uint64_t serial_ = 0;
 };
 
 using TXmlNodeList = std::vector<TXmlElement>;
@@ -100,5 +113,10 @@ class TxpObjModelEx {
 
 // UTF-8 to Windows-1252, raising on a character Windows-1252 lacks.
 std::string XmlTextToCp1252(std::string_view utf8);
+
+// Raises for a Windows-1252 byte that XML cannot carry, neither as itself nor
+// as a character reference: the controls below blank other than tab, line
+// feed and carriage return.
+void RefuseXmlControlCharacter(unsigned char byte);
 
 }  // namespace kuv::MDModel

@@ -72,7 +72,6 @@ TDBPopupCheckListBox::TDBPopupCheckListBox(TAsyncLookupResolver* resolver) : lis
   list_.OnRefreshed = [this](TDBFlatCheckListBox&) { panel_->Refresh(); };
   panel_ = std::make_unique<TPopupSelectionPanel>(list_, [this] { ShowSearchEdit(); });
   panel_->SetParent(this);
-  panel_->SetMinHeight(kMinHeight - 2);
   panel_->OnChange = [this](TDBGridChipPanel&) { PanelChanged(); };
   list_.SelectionPanel = panel_.get();
   auto edit = std::make_unique<TPopupSearchEdit>();
@@ -114,10 +113,13 @@ void TDBPopupCheckListBox::BoundsChanged() {
 void TDBPopupCheckListBox::PanelChanged() {
   if (laying_) return;
   laying_ = true;
-  panel_->SetBounds(1, 1, std::max(0, Width() - 2 - ButtonWidth()), panel_->Height());
-  const int32_t height = std::max(kMinHeight, panel_->Height() + 2);
+  // The chips and the button stand inside the border the painter draws.
+  const int32_t border = StdPainter::GetComboBoxBorderWidth(this);
+  if (panel_->MinHeight() != kMinHeight - 2 * border) panel_->SetMinHeight(kMinHeight - 2 * border);
+  panel_->SetBounds(border, border, std::max(0, Width() - 2 * border - ButtonWidth()), panel_->Height());
+  const int32_t height = std::max(kMinHeight, panel_->Height() + 2 * border);
   if (height != Height()) SetBounds(Left(), Top(), Width(), height);
-  button_->SetBounds(panel_->Left() + panel_->Width(), 1, ButtonWidth(), Height() - 2);
+  button_->SetBounds(panel_->Left() + panel_->Width(), border, ButtonWidth(), Height() - 2 * border);
   PlaceSearchEdit();
   laying_ = false;
 }

@@ -7,6 +7,8 @@
 #include "client/grids/db_grid_panels.h"
 #include "client/ui/drop_down_form.h"
 #include "client/ui/flat_edit.h"
+#include "client/ui/plain_painter.h"
+#include "client/ui/std_painter.h"
 #include "client/ui/reference_picture_for_tests.h"
 #include "platform/controls/form.h"
 #include "platform/controls/input_events.h"
@@ -63,20 +65,25 @@ TEST(DBPopupCheckListBox, ItsHeightFollowsTheRowsOfChips) {
   TPopupForm t;
   t.first.SetBounds(10, 10, 50, 19);  // two chips of 24 do not fit beside each other
   EXPECT_EQ(t.first.Height(), TDBPopupCheckListBox::kMinHeight);
-  // One chip row: the gap, a chip of 13 + 6, the gap, and a pixel above and below.
+  // One chip row: the gap, a chip of 13 + 6, the gap, and the plain painter's border above and below.
+  const int32_t border = StdPainter::GetComboBoxBorderWidth(&t.first);
+  ASSERT_EQ(border, TPlainPainter::kBorderWidth);
   t.first.List().SelectKey(Variant(1));
   ASSERT_EQ(t.first.SelectionPanel().Chips().size(), 1u);
-  EXPECT_EQ(t.first.Height(), 4 + 19 + 4 + 2);
+  EXPECT_EQ(t.first.Height(), 4 + 19 + 4 + 2 * border);
+  EXPECT_EQ(t.first.SelectionPanel().Left(), border) << "inside the border";
+  EXPECT_EQ(t.first.SelectionPanel().Top(), border);
+  EXPECT_EQ(t.first.Button().BoundsRect().Right, t.first.Width() - border);
   t.first.List().SelectKey(Variant(2));
   t.first.List().SelectKey(Variant(3));
   EXPECT_EQ(t.edited.FieldByName("TXT").AsString(), "(1,2,3)");
   const std::vector<TChip>& chips = t.first.SelectionPanel().Chips();
   ASSERT_EQ(chips.size(), 3u);
   EXPECT_GT(chips.back().Bounds.Top, chips.front().Bounds.Top) << "the third chip wraps";
-  EXPECT_EQ(t.first.Height(), ChipsHeight(chips) + 2);
+  EXPECT_EQ(t.first.Height(), ChipsHeight(chips) + 2 * border);
   // The search edit stands after the last chip.
-  EXPECT_EQ(t.first.SearchEdit().Left(), 1 + chips.back().Bounds.Right + kChipGap);
-  EXPECT_EQ(t.first.SearchEdit().Top(), 1 + chips.back().Bounds.Top);
+  EXPECT_EQ(t.first.SearchEdit().Left(), border + chips.back().Bounds.Right + kChipGap);
+  EXPECT_EQ(t.first.SearchEdit().Top(), border + chips.back().Bounds.Top);
 }
 
 TEST(DBPopupCheckListBox, TheProcessHasOneDropDownAsWideAsItsControlAndAHundredHigh) {
@@ -105,8 +112,9 @@ TEST(DBPopupCheckListBox, TheLookupButtonAtTheRightDropsTheInnerListDownAndClose
   TPopupForm t;  // the first popup at (10, 10), 120 x 19 on the form's client
   const int32_t width = t.first.Button().Width();
   ASSERT_EQ(width, Screen().ScrollBarWidth) << "the plain painter's combo-box button width";
-  EXPECT_EQ(t.first.Button().BoundsRect(), (TRect{120 - 1 - width, 1, 120 - 1, 18}));
-  const TPoint button{10 + 120 - 1 - width / 2, 20};
+  const int32_t border = TPlainPainter::kBorderWidth;  // the button stands inside it
+  EXPECT_EQ(t.first.Button().BoundsRect(), (TRect{120 - border - width, border, 120 - border, 19 - border}));
+  const TPoint button{10 + 120 - border - width / 2, 20};
   EXPECT_NE(dynamic_cast<TFlatButtonLookup*>(ControlAtPos(t.form, button)), nullptr);
   MouseClick(t.form, button);
   ASSERT_TRUE(t.first.DroppedDown());
@@ -119,7 +127,7 @@ TEST(DBPopupCheckListBox, TheLookupButtonAtTheRightDropsTheInnerListDownAndClose
   ProcessMessages();
   MouseClick(t.form, button);
   EXPECT_FALSE(t.first.DroppedDown());
-  MouseClick(t.form, {10 + 120 - 2 - width, 20});  // beside the button: the search edit
+  MouseClick(t.form, {10 + 120 - border - 1 - width, 20});  // beside the button: the search edit
   EXPECT_FALSE(t.first.DroppedDown());
   EXPECT_TRUE(t.first.SearchEdit().Focused());
 }

@@ -108,6 +108,11 @@ void TCustomHLGrid::SetFixedColor(TColor color) {
   Invalidate();
 }
 
+void TCustomHLGrid::SetTitleColor(TColor color) {
+  titleColor_ = color;
+  Invalidate();
+}
+
 void TCustomHLGrid::SetFooterColor(TColor color) {
   footerColor_ = color;
   InvalidateFooter();
@@ -521,6 +526,7 @@ void TCustomHLGrid::FloatSubGrid(TFloatingSubGrid& floating, TPoint at) {
   grid.SetCursor(Cursor());
   grid.SetEnabled(Enabled());
   grid.SetFixedColor(fixedColor_);
+  grid.SetTitleColor(titleColor_);
   grid.SetFont(font_);
   grid.SetTitleFont(titleFont_);
   grid.TCustomHLGrid::SetOptions(options_);

@@ -87,6 +87,9 @@ class TCustomHLGrid : public TCustomGrid {
   void SetTitleFont(const TCanvasFont& font);
   TColor FixedColor() const { return fixedColor_; }
   void SetFixedColor(TColor color);
+  // The face of title cells whose column sets none: the fixed colour unless set.
+  TColor TitleColor() const { return titleColor_ == clNone ? fixedColor_ : titleColor_; }
+  void SetTitleColor(TColor color);
   TColor FooterColor() const { return footerColor_; }
   void SetFooterColor(TColor color);
   int32_t FooterRows() const { return footerRows_; }
@@ -241,6 +244,7 @@ class TCustomHLGrid : public TCustomGrid {
   int32_t footerRows_ = 1;
   TColor footerColor_ = clBtnFace;
   TColor fixedColor_ = clBtnFace;
+  TColor titleColor_ = clNone;
   int32_t titleOffset_ = 0, indicatorOffset_ = 1;
   int32_t layoutLock_ = 0, updateLock_ = 0;
   bool readOnly_ = false;

@@ -62,9 +62,11 @@ void TkuvGridFrame::ParentChanged() {
   using O = TDBGridExOption;
   grid_->SetOptions((grid_->Options() & ~Opt(O::dgeProportionalColResize)) | Opt(O::dgeColSizing));
   grid_->SetColor(clWhite);
+  // White titles on a dark face of their own, as link bars are drawn.
   TCanvasFont title = grid_->TitleFont();
   title.Color = clWhite;
   grid_->SetTitleFont(title);
+  grid_->SetTitleColor(kTitleColor);
   grid_->SetDataSource(dataSource_);
   grouppingPanel_ = std::make_unique<TDBGridGrouppingPanel>();
   grid_->SetGrouppingPanel(grouppingPanel_.get());

@@ -66,6 +66,9 @@ enum class TGridBorderStyle : uint8_t { bsNone, bsSingle };
 
 class TkuvGridFrame : public TWinControl {
  public:
+  // The face of the master grid's titles, dark under their white text.
+  static constexpr TColor kTitleColor = RGB(0, 0, 128);
+
   TkuvGridFrame();
   ~TkuvGridFrame() override;
 

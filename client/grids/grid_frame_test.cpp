@@ -54,6 +54,8 @@ TEST(GridFrame, ANewFrameAndItsFirstParenting) {
   EXPECT_EQ(loose.MasterGrid().Align(), TAlign::alClient);
   EXPECT_EQ(loose.MasterGrid().Color(), clWhite);
   EXPECT_EQ(loose.MasterGrid().TitleFont().Color, clWhite);
+  const TColor titleFace = ColorToRGB(loose.MasterGrid().TitleColor());
+  EXPECT_LT(GetRValue(titleFace) + GetGValue(titleFace) + GetBValue(titleFace), 3 * 128) << "white titles read on it";
   ASSERT_NE(loose.GrouppingPanel(), nullptr);
   EXPECT_EQ(loose.GrouppingPanel()->MinHeight(), 30);
   EXPECT_EQ(loose.MasterGrid().GrouppingPanel(), loose.GrouppingPanel());

@@ -42,7 +42,7 @@ void TColumnTitle::SetAlignment(TAlignment value) {
 TColor TColumnTitle::Color() const {
   if (Has(cvTitleColor)) return color_;
   TCustomHLGrid* grid = column_.Grid();
-  return grid ? grid->FixedColor() : clBtnFace;
+  return grid ? grid->TitleColor() : clBtnFace;
 }
 
 void TColumnTitle::SetColor(TColor value) {

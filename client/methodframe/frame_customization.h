@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "server/common/defs/symbol_def.h"
 #include "server/common/objects/registry.h"
 
 namespace kuv {

@@ -9,6 +9,7 @@
 
 #include "client/ui/image_manager.h"
 #include "client/ui/picture_fixtures_for_tests.h"
+#include "client/ui/reference_picture_for_tests.h"
 #include "platform/controls/win_control.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/os/scratch_folder_for_tests.h"
@@ -133,6 +134,7 @@ TEST_F(DmImage, ReferencePictures) {
   Pump([&] { return !image_.Loading(); });
   for (int i = 0; i < 5; ++i) CheckSynchronize(5);  // the completion step: Loaded with no picture
   ExpectLooksLike("dm-image-error");
+  test::ExpectSamplePictures(ImageSamples());  // the sample draws the same failure
   // A stretched 2 x 1 picture, red and blue, fitted into 60 x 40 over the control's colour.
   TMemoryStream bmp(test::OneRowBmp(2, std::string("\x00\x00\xFF\xFF\x00\x00\x00\x00", 8)));
   image_.SetStretch(true);

@@ -261,11 +261,9 @@ TEST_F(DropDownFormTest, AModalDropDownRunsTheMessagesUntilItCloses) {
   EXPECT_TRUE(first.DroppedDown());
 }
 
-TEST_F(DropDownFormTest, PictureOfADropDownWithArrowAndShadowOverItsForm) {
-  Drop(first);
-  first.edit->SetText("Nome");
-  auto screen = ComposeScreen();
-  test::ExpectReferencePicture(*screen, "drop_down_form");
+TEST(DropDownFormPicture, ADropDownWithItsShadowOverItsForm) {
+  ASSERT_TRUE(kDropDownFontsPinned);
+  test::ExpectSamplePictures(DropDownSamples());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Sample pictures of the toolkit's drawing, written by the gallery and
-// compared with reference pictures by the tests.
+// compared with reference pictures by the tests. Each control family draws
+// its samples beside its code, in its own library (named below).
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,17 @@ struct TGallerySample {
   std::function<void(TDeviceContext&)> Draw;
 };
 
+// The drawing helpers, the default painter, controls, panels and formatted text (kuv_ui).
 const std::vector<TGallerySample>& GallerySamples();
+std::vector<TGallerySample> LinkBarSamples();   // kuv_links
+std::vector<TGallerySample> PagerSamples();     // kuv_pager
+std::vector<TGallerySample> CalendarSamples();  // kuv_date_edit
+std::vector<TGallerySample> DropDownSamples();  // kuv_drop_down
+std::vector<TGallerySample> GridSamples();      // kuv_pal_grid
+std::vector<TGallerySample> ImageSamples();     // kuv_images
+// The sales analysis form and the customer registration wizard over the
+// parameters of the sample transactions, whose definitions a host in the
+// process reads from the sample interface library (kuv_methodframe).
+std::vector<TGallerySample> FrameSamples(const std::string& server);
 
 }  // namespace kuv

@@ -13,11 +13,7 @@ const bool galleryFontsPinned = test::PinTestFonts();
 
 TEST(GallerySamplesTest, MatchReferencePictures) {
   ASSERT_TRUE(galleryFontsPinned);
-  for (const TGallerySample& sample : GallerySamples()) {
-    TCairoDC actual(sample.Width, sample.Height);
-    sample.Draw(actual);
-    test::ExpectReferencePicture(actual, sample.Name);
-  }
+  test::ExpectSamplePictures(GallerySamples());
 }
 
 // The Windows faces forms and reports name draw in free faces of their metrics.

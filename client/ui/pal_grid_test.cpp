@@ -447,19 +447,7 @@ TEST(PalGrid, FooterPicture) {
 // position, sized by the page, and the corner between the bars.
 TEST(GridBase, ScrollBarsPicture) {
   ASSERT_TRUE(palGridFontsPinned);
-  TStringGrid grid;
-  grid.SetBounds(0, 0, 240, 140);
-  grid.SetColCount(8);
-  grid.SetRowCount(20);
-  grid.SetDefaultColWidth(50);
-  grid.SetDefaultRowHeight(20);
-  for (int32_t row = 0; row < 20; ++row)
-    for (int32_t col = 0; col < 8; ++col) grid.SetCells(col, row, std::to_string(col) + "," + std::to_string(row));
-  grid.SetTopRow(10);
-  grid.SetLeftCol(3);
-  TCairoDC actual(240, 140);
-  grid.PaintTo(actual, 0, 0);
-  test::ExpectReferencePicture(actual, "grid-scroll-bars");
+  test::ExpectSamplePictures(GridSamples());
 }
 
 }  // namespace

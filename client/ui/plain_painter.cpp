@@ -122,7 +122,9 @@ void TPlainPainter::Paint(IControl* control, TDeviceContext* dc, IInterface* dat
 }
 
 void TPlainPainter::Measure(IControl*, TDeviceContext*, IInterface*, TRect& rect, const char* part) {
-  if (part != nullptr && std::strcmp(part, "button") == 0) rect.Right = kButtonWidth;
+  if (part == nullptr) return;
+  if (std::strcmp(part, "button") == 0) rect.Right = kButtonWidth;
+  if (std::strcmp(part, "border") == 0) rect.Right = kBorderWidth;
 }
 
 }  // namespace kuv

@@ -19,7 +19,10 @@ class TPlainPainter : public TBuiltInPainter {
   static constexpr int kCaptionGap = 4;
 
   void Paint(IControl* control, TDeviceContext* dc, IInterface* data, const TRect& rect, const char* part) override;
-  // "button": the button's width in rect.Right.
+  // The width of the sunken border.
+  static constexpr int kBorderWidth = 2;
+
+  // "button": the button's width in rect.Right; "border": the border's.
   void Measure(IControl* control, TDeviceContext* dc, IInterface* data, TRect& rect, const char* part) override;
 };
 

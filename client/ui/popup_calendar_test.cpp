@@ -143,21 +143,10 @@ TEST_F(PopupCalendarLoop, CancelModeAtTheFormCancels) {
   EXPECT_FALSE(calendar.Popup(form, edit, 0, 0));
 }
 
+// March with a selected day and a hot button, taken while the popup runs.
 TEST_F(PopupCalendarLoop, PictureOfMarchWithASelectedDayAndAHotButton) {
   ASSERT_TRUE(calendarFontsPinned);
-  calendar.SetDate(EncodeDate(2015, 3, 18));  // a month starting on Sunday, today not in it
-  // Taken while the popup runs, then Escape closes it.
-  TCairoDC actual(157, 120);
-  calendar.WindowProc = [&, old = calendar.WindowProc](TMessage& m) {
-    if (m.Msg == WM_USER) calendar.PaintTo(actual, 0, 0);
-    old(m);
-  };
-  const TRect next = TPopupCalendar::ButtonRect(TPopupCalendar::cbNext);
-  PostMouse(WM_MOUSEMOVE, {next.Left + 2, next.Top + 2});
-  PostMessage(calendar.Handle(), WM_USER, 0, 0);
-  PostKey(VK_ESCAPE);
-  EXPECT_FALSE(calendar.Popup(form, edit, 0, 0));
-  test::ExpectReferencePicture(actual, "popup-calendar");
+  test::ExpectSamplePictures(CalendarSamples());
 }
 
 }  // namespace

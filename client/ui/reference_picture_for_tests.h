@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "client/ui/gallery_samples.h"
 #include "platform/graphics/cairo_dc.h"
 
 namespace kuv::test {
@@ -43,6 +44,15 @@ inline void ExpectReferencePicture(TCairoDC& actual, const std::string& name) {
     actual.SavePng(name + ".actual.png");
     difference.SavePng(name + ".diff.png");
     ADD_FAILURE() << "see " << std::filesystem::current_path().string() << "/" << name << ".diff.png";
+  }
+}
+
+// Each sample drawn against the reference picture of its name.
+inline void ExpectSamplePictures(const std::vector<TGallerySample>& samples) {
+  for (const TGallerySample& sample : samples) {
+    TCairoDC actual(sample.Width, sample.Height);
+    sample.Draw(actual);
+    ExpectReferencePicture(actual, sample.Name);
   }
 }
 

@@ -66,6 +66,14 @@ int StdPainter::GetComboBoxButtonWidth(TControl* control) {
   return rect.Right > 0 ? rect.Right : Screen().ScrollBarWidth;
 }
 
+int StdPainter::GetComboBoxBorderWidth(TControl* control) {
+  IntfPtr<IControl> adapter(new TControlAdapter(control));
+  TRect rect{};
+  if (IntfPtr<IPainter> painter = StandardPainter(control, "TCustomComboBox"))
+    painter->Measure(adapter.get(), nullptr, nullptr, rect, "border");
+  return rect.Right > 0 ? rect.Right : 1;
+}
+
 void StdPainter::PaintComboBoxBackground(TControl* control, TDeviceContext* dc, bool enabled, bool focused,
                                          const TRect& rect) {
   IntfPtr<IControlStates> data(new TCommonControlStates(focused, enabled, false, false));

@@ -26,6 +26,10 @@ class StdPainter {
   // The right edge that the painter leaves in a zeroed rectangle for part
   // "button"; the screen's scroll-bar width when it leaves none.
   static int GetComboBoxButtonWidth(TControl* control);
+  // The width of a combo box's border, which child windows stay inside: the
+  // right edge the painter leaves in a zeroed rectangle for part "border",
+  // one pixel (an outline) when it leaves none.
+  static int GetComboBoxBorderWidth(TControl* control);
   static void PaintComboBoxBackground(TControl* control, TDeviceContext* dc, bool enabled, bool focused,
                                       const TRect& rect);
   static void PaintDivider(TControl* divider, TDeviceContext* dc, bool expanded, bool expandable,

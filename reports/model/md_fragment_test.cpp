@@ -16,7 +16,10 @@ namespace {
 using MDModel::TxpObjModelEx;
 using Testing::TTestPage;
 
-std::string WriteBody(TTestPage& page) {
+std::string WriteBody(TTestPage& page) { return SaveToXMLText(*page.Body, "bodytable"); }
+
+// The same body through a libxml2 tree serialised at the end.
+std::string WriteBodyThroughTheTree(TTestPage& page) {
   TxpObjModelEx xml;
   page.Body->SaveToXML(xml.NewDocument("bodytable"));
   return xml.SaveToString();
@@ -53,6 +56,18 @@ TEST_F(FragmentTest, WrittenReadAndWrittenAgainGivesTheSameBytes) {
   TTestPage copy;
   ASSERT_EQ(ReadBody(copy, bytes), "");
   EXPECT_EQ(WriteBody(copy), bytes);
+}
+
+TEST_F(FragmentTest, TheStreamedTextIsTheTreesToTheByte) {
+  // Every text of the probe's items made hostile: quotes, markup, line ends, tabs and accents.
+  TTestPage hostile;
+  Testing::FillBody(hostile, 2, 3, 6, std::string("\"'<&>\t\r\n Ação €"_w) + "\x81\x7f");
+  const std::string streamed = WriteBody(hostile);
+  EXPECT_EQ(streamed, WriteBodyThroughTheTree(hostile));
+  EXPECT_EQ(bytes, WriteBodyThroughTheTree(source));
+  TTestPage copy;
+  ASSERT_EQ(ReadBody(copy, streamed), "");
+  EXPECT_EQ(WriteBody(copy), streamed);
 }
 
 TEST_F(FragmentTest, XmllintAcceptsIt) {

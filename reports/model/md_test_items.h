@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "dimmod/kuv_xml_writer.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_operators.h"
 #include "platform/controls/win_control.h"
@@ -116,16 +117,19 @@ class TTestProbeFactory : public TMDPageItemFactory {
 
 // Fills a probe with items of every kind of content: styles, conditional
 // styles, groups, conditions, margins and a border. Items outside the named
-// group are in the unnamed one, as a read document has them.
-inline void FillProbe(TTestProbe& probe, int items) {
+// group are in the unnamed one, as a read document has them. Captions,
+// notes and condition values end in the text given.
+inline void FillProbe(TTestProbe& probe, int items, std::string_view textEnd = {}) {
+  const std::string end(textEnd);
   TMDGroupDataItem* group = probe.Items.GetGroups()->AddNew();
   group->Name = "Totais";
-  group->Caption = std::string("Totais & médias"_w);
+  group->Caption = std::string("Totais & médias"_w) + end;
   TMDGroupDataItem* unnamed = probe.Items.GetGroups()->AddNew();
   for (int i = 0; i < items; ++i) {
     TMDLayoutItem& item = *probe.Items.AddNewLayoutItem();
     item.SetExpression("vendas.valor_" + std::to_string(i));
-    item.SetCaption(i % 2 ? "Valor <" + std::to_string(i) + ">" : std::string());
+    item.SetCaption(i % 2 ? "Valor <" + std::to_string(i) + ">" + end : std::string());
+    item.SetNotes(end);
     item.SetDisplayFormat(i % 3 ? "#,##0.00" : "");
     item.SetTotalType(static_cast<TMDTotalType>(i % 4));
     item.SetOrder(static_cast<TMDOrderType>(i % 3));
@@ -153,7 +157,7 @@ inline void FillProbe(TTestProbe& probe, int items) {
   MDModel::TMDCondition& condition = probe.Conditions.AddCondition();
   condition.SetAttribute("clientes.uf");
   condition.SetComparison(MDModel::coIn);
-  condition.SetValue("('SP','RJ')");
+  condition.SetValue("('SP','RJ')" + end);
   MDModel::TMDCondition& compound = probe.Conditions.AddCondition();
   compound.SetLogical(MDModel::loOr);
   compound.Conditions().AddCondition().SetAttribute("vendas.data");
@@ -161,7 +165,7 @@ inline void FillProbe(TTestProbe& probe, int items) {
 
 // A page body of rows of cells, each cell holding a probe of that many
 // items; the last cell of the first row holds a nested table of two rows.
-inline void FillBody(TTestPage& page, int rows, int cellsPerRow, int itemsPerProbe) {
+inline void FillBody(TTestPage& page, int rows, int cellsPerRow, int itemsPerProbe, std::string_view textEnd = {}) {
   page.Body->SetRowCount(rows);
   for (int r = 0; r < rows; ++r) {
     TMDBodyRow& row = page.Body->Row(r);
@@ -169,7 +173,7 @@ inline void FillBody(TTestPage& page, int rows, int cellsPerRow, int itemsPerPro
     row.SetColCount(cellsPerRow);
     for (int c = 0; c < cellsPerRow; ++c) {
       const IntfPtr<IMDPageItem> item = page.AddItemOfType("base.probe");
-      FillProbe(*dynamic_cast<TTestProbe*>(item->GetObject()), itemsPerProbe);
+      FillProbe(*dynamic_cast<TTestProbe*>(item->GetObject()), itemsPerProbe, textEnd);
       row.GetCol(c)->SetItem(item.get());
     }
   }
@@ -186,12 +190,12 @@ inline void RegisterTestFactories() {
   });
 }
 
-// The element that write fills, as text without the XML declaration.
+// The element that write fills, streamed, as text without the XML declaration.
 template <class F>
 std::string ElementText(const char* name, F&& write) {
-  MDModel::TxpObjModelEx xml;
-  write(xml.NewDocument(name));
-  const std::string text = xml.SaveToString();
+  MDModel::TXmlTextWriter xml(name);
+  write(xml.Root());
+  const std::string text = xml.Finish();
   return text.substr(text.find('\n') + 1);
 }
 

@@ -1,5 +1,6 @@
 #include "reports/model/md_xml_helpers.h"
 
+#include "dimmod/kuv_xml_writer.h"
 #include "platform/core/exception.h"
 #include "platform/values/number_format.h"
 
@@ -22,6 +23,12 @@ int32_t XmlIntegerAttribute(TXmlElement element, std::string_view name) {
   if (!TryStrToInt(element.Attribute(name), value))
     throw Exception("Attribute %s of element %s does not have an integer value.");
   return value;
+}
+
+std::string SaveToXMLText(IMDSerializable& object, std::string_view rootName) {
+  MDModel::TXmlTextWriter xml(rootName);
+  object.SaveToXML(xml.Root());
+  return xml.Finish();
 }
 
 bool VariantToBoolean(const Variant& value) {

@@ -1,7 +1,9 @@
 #pragma once
 // Small routines that every reader of report and cube XML and the layouts
-// share: the single child element of a name, the truth of an evaluated
-// condition, and interface tests on controls and drag sources.
+// share: the single child element of a name, the document text of an
+// object, the truth of an evaluated condition, and interface tests on
+// controls and drag sources.
+#include <string>
 #include <string_view>
 
 #include "platform/values/variant.h"
@@ -18,6 +20,10 @@ TXmlElement FindChildElement(TXmlElement parent, std::string_view name, bool exp
 // other text raises the XML layer's "Attribute %s of element %s does not
 // have an integer value." (its placeholders stay as they are).
 int32_t XmlIntegerAttribute(TXmlElement element, std::string_view name);
+
+// The XML document of an object saved under a root element of that name,
+// streamed as it is written (no tree is built).
+std::string SaveToXMLText(IMDSerializable& object, std::string_view rootName);
 
 // Boolean: its value; 32-bit integer: not zero; text: its integer value (0
 // when it is none) not zero; anything else false.

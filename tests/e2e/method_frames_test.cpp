@@ -197,7 +197,6 @@ TEST_F(MethodFrames, TheAnalysisFormLaysItsPagesGroupsAndFieldsOutByWidthAndComp
   EXPECT_EQ(period.Right, 5 + 5 + 968);
   EXPECT_EQ(period.Height(), 16);
   EXPECT_LT(period.Bottom, t.Control("DATA_INI")->Top());
-  t.Paint("frame-vendas-analise-1000");
 
   // At 500 pixels one column: the reference spans 10 to 478.
   t.Frame.SetBounds(0, 0, 500, 600);
@@ -212,6 +211,9 @@ TEST_F(MethodFrames, TheAnalysisFormLaysItsPagesGroupsAndFieldsOutByWidthAndComp
   EXPECT_LT(t.Control("DATA_FIM")->Left(), 488);
   t.Paint("frame-vendas-analise-compact");
 }
+
+// The analysis form at 1000 pixels and the wizard's first step, as the gallery shows them.
+TEST_F(MethodFrames, TheSampleFramesMatchTheirPictures) { test::ExpectSamplePictures(FrameSamples(host_.Address())); }
 
 TEST_F(MethodFrames, TheAnalysisFormFollowsItsConditionsAndItsToggleGroup) {
   TParamsFrame t(host_.Address(), kAnalise);
@@ -275,7 +277,6 @@ TEST_F(MethodFrames, TheRegistrationWizardAsksForRequiredFieldsAndSkipsItsCondit
   ASSERT_TRUE(t.Frame.WizardHeader().Visible());
   ASSERT_EQ(t.Frame.WizardHeader().Steps().Count(), 3);
   EXPECT_EQ(t.Frame.Page(2).GroupCondition, "DETALHAR");
-  t.Paint("frame-clientes-cadastro-wizard");
 
   try {
     t.Frame.WizardNext();

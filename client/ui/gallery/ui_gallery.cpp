@@ -1,10 +1,31 @@
-// Writes one PNG per sample of the toolkit's drawing into the folder given.
+// Writes one PNG per sample of the toolkit's drawing into the folder given:
+// the toolkit's own samples, each control family's and the sample frames.
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 #include "client/ui/gallery_samples.h"
 #include "platform/core/exception.h"
 #include "platform/graphics/cairo_dc.h"
+
+namespace {
+
+std::vector<kuv::TGallerySample> AllSamples() {
+  std::vector<kuv::TGallerySample> all = kuv::GallerySamples();
+  for (auto family : {kuv::LinkBarSamples, kuv::PagerSamples, kuv::CalendarSamples, kuv::DropDownSamples,
+                      kuv::GridSamples, kuv::ImageSamples}) {
+    std::vector<kuv::TGallerySample> samples = family();
+    all.insert(all.end(), samples.begin(), samples.end());
+  }
+  // The frames read the sample transactions from the interface library
+  // beside kuvhost, as kuvhost itself does.
+  setenv("KUV_PROGRAM_PATH", KUVHOST_PATH, 0);
+  std::vector<kuv::TGallerySample> frames = kuv::FrameSamples("");
+  all.insert(all.end(), frames.begin(), frames.end());
+  return all;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -13,7 +34,7 @@ int main(int argc, char** argv) {
   }
   try {
     std::filesystem::create_directories(argv[1]);
-    for (const kuv::TGallerySample& sample : kuv::GallerySamples()) {
+    for (const kuv::TGallerySample& sample : AllSamples()) {
       kuv::TCairoDC dc(sample.Width, sample.Height);
       sample.Draw(dc);
       std::string path = std::string(argv[1]) + "/" + sample.Name + ".png";

@@ -1,0 +1,166 @@
+#include "dimmod/kuv_xml_writer.h"
+
+#include "platform/core/exception.h"
+#include "platform/text/cp1252.h"
+
+namespace kuv::MDModel {
+
+namespace {
+
+constexpr size_t kInitialCapacity = size_t{2} << 20;
+
+// The Unicode code point of a Windows-1252 byte; the five unassigned bytes
+// stand for the C1 controls of their number, as the text conversion has them.
+char32_t CodePoint(unsigned char byte) {
+  if (byte < 0x80 || byte >= 0xA0) return byte;
+  const char16_t high = cp1252_detail::kHigh[byte - 0x80];
+  return high ? high : byte;
+}
+
+void AppendCharacterReference(std::string& out, char32_t codePoint) {
+  char digits[8];
+  int count = 0;
+  do {
+    digits[count++] = "0123456789ABCDEF"[codePoint & 15];
+    codePoint >>= 4;
+  } while (codePoint);
+  out += "&#x";
+  while (count) out += digits[--count];
+  out += ';';
+}
+
+// What an ASCII byte becomes in an attribute value or in text; empty when
+// it stands as itself. The forms are libxml2's, so both writers agree.
+std::string_view EscapeOf(unsigned char byte, bool attribute) {
+  switch (byte) {
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '&': return "&amp;";
+    case '"': return attribute ? "&quot;" : "";
+    case '\t': return attribute ? "&#9;" : "";
+    case '\n': return attribute ? "&#10;" : "";
+    case '\r': return attribute ? "&#13;" : "&#xD;";
+    default: RefuseXmlControlCharacter(byte); return {};
+  }
+}
+
+bool StandsAsItself(unsigned char byte) {
+  return byte >= 0x20 && byte < 0x80 && byte != '<' && byte != '>' && byte != '&' && byte != '"';
+}
+
+void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
+  size_t run = 0;  // where the bytes not yet copied as they are start
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (StandsAsItself(byte)) continue;
+    const std::string_view escape = byte < 0x80 ? EscapeOf(byte, attribute) : std::string_view();
+    if (byte < 0x80 && escape.empty()) continue;
+    out.append(text, run, i - run);
+    if (byte >= 0x80)
+      AppendCharacterReference(out, CodePoint(byte));
+    else
+      out += escape;
+    run = i + 1;
+  }
+  out.append(text, run);
+}
+
+// Names are written as they are, in UTF-8.
+std::string Utf8Name(std::string_view name) {
+  for (char c : name)
+    if (static_cast<unsigned char>(c) >= 0x80) return Cp1252ToUtf8(name);
+  return std::string(name);
+}
+
+}  // namespace
+
+TXmlTextWriter::TXmlTextWriter(std::string_view rootName) {
+  // Room for a large report at once: growing the text step by step copied
+  // it into fresh pages again and again, most of a save's time; capacity
+  // that is never written costs no memory.
+  text_.reserve(kInitialCapacity);
+  text_ = "<?xml version=\"1.0\"?>\n";
+  Open(rootName);
+}
+
+std::string TXmlTextWriter::Finish() {
+  while (!open_.empty()) CloseInnermost();
+  text_ += '\n';
+  return std::move(text_);
+}
+
+void TXmlTextWriter::SetAttribute(uint64_t element, std::string_view name, std::string_view value) {
+  if (open_.empty() || open_.back().Serial != element || open_.back().HasContent)
+    throw Exception("XML attribute " + std::string(name) + " written after its element's content");
+  const std::string utf8Name = Utf8Name(name);
+  for (TAttributePlace& place : attributes_)
+    if (text_.compare(place.Name, place.NameSize, utf8Name) == 0) return ReplaceValue(place, value);
+  text_ += ' ';
+  TAttributePlace place{text_.size(), utf8Name.size(), 0, 0};
+  text_ += utf8Name;
+  text_ += "=\"";
+  place.Value = text_.size();
+  AppendEscaped(text_, value, true);
+  place.ValueSize = text_.size() - place.Value;
+  text_ += '"';
+  attributes_.push_back(place);
+}
+
+TXmlElement TXmlTextWriter::AppendElement(uint64_t parent, std::string_view name) {
+  OpenForContent(parent);
+  Open(name);
+  return TXmlElement(this, open_.back().Serial);
+}
+
+void TXmlTextWriter::AppendText(uint64_t element, std::string_view text) {
+  OpenForContent(element);
+  AppendEscaped(text_, text, false);
+}
+
+void TXmlTextWriter::OpenForContent(uint64_t element) {
+  size_t depth = open_.size();
+  while (depth > 0 && open_[depth - 1].Serial != element) --depth;
+  if (depth == 0) throw Exception("XML element written after it was closed");
+  while (open_.size() > depth) CloseInnermost();
+  TOpenElement& open = open_.back();
+  if (open.HasContent) return;
+  text_ += '>';
+  open.HasContent = true;
+  attributes_.clear();
+}
+
+void TXmlTextWriter::Open(std::string_view name) {
+  open_.push_back({next_++, Utf8Name(name), false});
+  text_ += '<';
+  text_ += open_.back().Name;
+  attributes_.clear();
+}
+
+void TXmlTextWriter::CloseInnermost() {
+  const TOpenElement& open = open_.back();
+  if (open.HasContent) {
+    text_ += "</";
+    text_ += open.Name;
+    text_ += '>';
+  } else {
+    text_ += "/>";
+  }
+  open_.pop_back();
+  attributes_.clear();
+}
+
+// The later value takes the earlier one's place, as the tree's attribute does.
+void TXmlTextWriter::ReplaceValue(TAttributePlace& place, std::string_view value) {
+  scratch_.clear();
+  AppendEscaped(scratch_, value, true);
+  text_.replace(place.Value, place.ValueSize, scratch_);
+  const ptrdiff_t shift = static_cast<ptrdiff_t>(scratch_.size()) - static_cast<ptrdiff_t>(place.ValueSize);
+  place.ValueSize = scratch_.size();
+  for (TAttributePlace& later : attributes_)
+    if (later.Name > place.Name) {
+      later.Name += shift;
+      later.Value += shift;
+    }
+}
+
+}  // namespace kuv::MDModel
