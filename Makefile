@@ -3,7 +3,11 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_COMMON = -G Ninja -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
 
-.PHONY: demo test bench deps release testbuild clean ui-gallery
+# DuckDB's C library, a peer of the recordset benchmarks: installed by make
+# bench only, at this version of the npm package that ships it.
+DUCKDB_VERSION ?= 1.5.6-r.1
+
+.PHONY: demo test bench deps release testbuild clean ui-gallery duckdb
 
 deps:
 	scripts/install-deps
@@ -29,7 +33,10 @@ ui-gallery: deps
 test: testbuild
 	cd $(BUILD)/test && ctest --output-on-failure -j $$(( $(JOBS) * 2 )) --timeout 600
 
-bench: release
+duckdb:
+	scripts/install-duckdb $(BUILD)/duckdb $(DUCKDB_VERSION)
+
+bench: release duckdb
 	scripts/run-benchmarks $(BUILD)/release
 
 clean:

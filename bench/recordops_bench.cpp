@@ -16,6 +16,11 @@
 // and read every match, group with SQLite unable to use the lookup index
 // ("+key"), and join. The peak resident memory is each benchmark's own, and
 // the SQLite side shows the size of its in-memory database (sqlite_db_MB).
+//
+// DuckDB (one thread, an in-memory database of the same generated rows) runs
+// the same queries beside them, reading every result row as the SQLite side
+// does; only the query is timed. Its rows say "skipped" where the library is
+// not installed (make bench installs it).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -29,6 +34,7 @@
 #include <vector>
 
 #include "bench/bench_memory.h"
+#include "bench/duckdb_peer.h"
 #include "server/common/recordops/fix_rec_sort.h"
 #include "server/common/recordops/merge_join.h"
 #include "server/common/recordops/recordset_filter.h"
@@ -216,6 +222,57 @@ int64_t RunQuery(const char* sql, int columns, int32_t count = kRows) {
   return rows;
 }
 
+// ---- DuckDB --------------------------------------------------------------------
+
+// The generated rows as DuckDB's tables t<count> and s (the join's side);
+// false, with the benchmark marked skipped, where DuckDB cannot be used.
+bool DuckDbReady(benchmark::State& state, int32_t count) {
+  bench::TDuckDb& duck = bench::TDuckDb::Get();
+  if (!duck.Available()) {
+    state.SkipWithError(duck.Missing().c_str());
+    return false;
+  }
+  static const bool joinSide = [&] {
+    duck.Exec("CREATE TABLE s (jid INTEGER, w INTEGER)");
+    bench::TDuckDb::TAppender append(duck, "s");
+    for (int32_t i = 0; i < kJoinRows; ++i) {
+      append.Int(i);
+      append.Int(i * 3);
+      append.EndRow();
+    }
+    return true;
+  }();
+  static std::map<int32_t, bool> made;
+  if (!made[count] && joinSide) {
+    std::string table = "t" + std::to_string(count);
+    duck.Exec("CREATE TABLE " + table +
+              " (id INTEGER, k1 INTEGER, k2 DOUBLE, g10 INTEGER, g10k INTEGER, g1m INTEGER, j INTEGER, v DOUBLE, "
+              "t VARCHAR)");
+    bench::TDuckDb::TAppender append(duck, table.c_str());
+    for (const TRow& r : Rows(count)) {
+      for (int32_t value : {r.Id, r.K1}) append.Int(value);
+      append.Double(r.K2);
+      for (int32_t value : {r.G10, r.G10K, r.G1M, r.J}) append.Int(value);
+      append.Double(r.V);
+      append.Text(r.T);
+      append.EndRow();
+    }
+    made[count] = true;
+  }
+  return true;
+}
+
+// Runs the query over t<count> (written "t" in sql, the table's alias).
+void RunDuckDb(benchmark::State& state, const std::string& sql, int columns, int32_t count) {
+  if (!DuckDbReady(state, count)) return;
+  std::string aliased = sql;
+  size_t from = aliased.find(" FROM t");
+  aliased.replace(from, 7, " FROM t" + std::to_string(count) + " t");
+  StartPeak();
+  for (auto _ : state) benchmark::DoNotOptimize(bench::TDuckDb::Get().Query(aliased, columns));
+  Report(state, count);
+}
+
 // The table's index in insertion order, put back before each timed run.
 class TIndexReset {
  public:
@@ -245,6 +302,8 @@ void BM_SqliteSort(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(RunQuery(kSortSql, 1, count));
   ReportSqlite(state, count);
 }
+
+void BM_DuckDbSort(benchmark::State& state) { RunDuckDb(state, kSortSql, 1, static_cast<int32_t>(state.range(0))); }
 
 // Builds the sorted index only.
 void BM_RecordsetSort(benchmark::State& state) {
@@ -290,6 +349,10 @@ void BM_SqliteFilter(benchmark::State& state) {
   ReportSqlite(state, count);
 }
 
+void BM_DuckDbFilter(benchmark::State& state) {
+  RunDuckDb(state, kFilterSql, 1, static_cast<int32_t>(state.range(0)));
+}
+
 // Builds the filtered index only.
 void BM_RecordsetFilter(benchmark::State& state) {
   Table();
@@ -332,6 +395,12 @@ void BM_SqliteGroup(benchmark::State& state) {
   ReportSqlite(state, count);
 }
 
+void BM_DuckDbGroup(benchmark::State& state) {
+  std::string key = kGroupKeys[state.range(0)];
+  RunDuckDb(state, "SELECT " + key + ", SUM(v), COUNT(v) FROM t GROUP BY " + key, 3,
+            static_cast<int32_t>(state.range(1)));
+}
+
 void BM_RecordsetGroup(benchmark::State& state) {
   auto count = static_cast<int32_t>(state.range(1));
   TkuvRecordset& table = Table(count);
@@ -345,15 +414,17 @@ void BM_RecordsetGroup(benchmark::State& state) {
 
 // ---- join by 100 000 rows ---------------------------------------------------------
 
+const char kJoinSql[] = "SELECT t.id, t.v, s.w FROM t JOIN s ON t.j = s.jid";
+
 void BM_SqliteJoin(benchmark::State& state) {
   auto count = static_cast<int32_t>(state.range(0));
   Sqlite(count);
   StartPeak();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(RunQuery("SELECT t.id, t.v, s.w FROM t JOIN s ON t.j = s.jid", 3, count));
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(RunQuery(kJoinSql, 3, count));
   ReportSqlite(state, count);
 }
+
+void BM_DuckDbJoin(benchmark::State& state) { RunDuckDb(state, kJoinSql, 3, static_cast<int32_t>(state.range(0))); }
 
 void BM_RecordsetJoin(benchmark::State& state) {
   auto count = static_cast<int32_t>(state.range(0));
@@ -456,15 +527,19 @@ void BM_ExternalSort10M(benchmark::State& state) {
 
 // Each at 1 000 000 rows, and the work SQLite does also at 10 000 000.
 BENCHMARK(BM_SqliteSort)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
+BENCHMARK(BM_DuckDbSort)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
 BENCHMARK(BM_RecordsetSort)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RecordsetSortRead)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
 BENCHMARK(BM_SqliteFilter)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
+BENCHMARK(BM_DuckDbFilter)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
 BENCHMARK(BM_RecordsetFilter)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RecordsetFilterRead)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
 BENCHMARK(BM_SqliteGroup)->Unit(benchmark::kMillisecond)->Iterations(3)
     ->ArgsProduct({{0, 1, 2}, {kRows}, {1}})->ArgsProduct({{0, 1, 2}, {kRows, kRows10M}, {0}});
+BENCHMARK(BM_DuckDbGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgsProduct({{0, 1, 2}, {kRows, kRows10M}});
 BENCHMARK(BM_RecordsetGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgsProduct({{0, 1, 2}, {kRows, kRows10M}});
 BENCHMARK(BM_SqliteJoin)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
+BENCHMARK(BM_DuckDbJoin)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
 BENCHMARK(BM_RecordsetJoin)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
 BENCHMARK(BM_SqliteLookup)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RecordsetLookup)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -11,12 +11,52 @@
 #include "server/common/recordops/number_order.h"
 #include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/variant_comparers.h"
+#include "server/common/recordset/field_codec.h"
+#include "server/common/recordset/record_format.h"
 #include "server/common/recordset/record_writer.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv {
 
 namespace {
+// A pass over one side's records: each record's fields where they lie in the
+// data when the reader scans (nothing is copied), else through the reader.
+class TSideReader {
+ public:
+  TSideReader(TkuvRecordset& source, const std::vector<int32_t>& fields) : source_(source), reader_(source, fields) {}
+  void Read(uint32_t record) {
+    if (reader_.Scans()) located_ = reader_.Locate(static_cast<int32_t>(record));
+    else reader_.Read(static_cast<int32_t>(record));
+  }
+  bool IsNull(int32_t field) { return reader_.Scans() ? !located_[field].Data : reader_.IsNull(field); }
+  // The field's stored bytes (a text's characters, with a NUL after them
+  // when read through the reader); empty when null.
+  std::string_view Bytes(int32_t field) {
+    if (!reader_.Scans()) return reader_.Stored(field);
+    const TStoredField& at = located_[field];
+    return {reinterpret_cast<const char*>(at.Data), static_cast<size_t>(at.Size)};
+  }
+  double Number(int32_t field) {
+    if (!reader_.Scans()) return reader_.Number(field);
+    const TStoredField& at = located_[field];
+    TValueKind kind = source_.FieldLayout(field).Kind;
+    if ((kind == TValueKind::Integer && at.Size >= 4) || (IsNumberKind(kind) && at.Size >= 8)) {
+      return StoredNumber(kind, at.Data);
+    }
+    return Value(field).ToDouble();
+  }
+  // Unassigned when null.
+  Variant Value(int32_t field) {
+    if (!reader_.Scans()) return reader_.Value(field);
+    return IsNull(field) ? Variant() : source_.DataToVariant(Bytes(field), field);
+  }
+
+ private:
+  TkuvRecordset& source_;
+  TRecordReader reader_;
+  std::span<const TStoredField> located_;
+};
+
 struct TJoinColumn {
   // 0 left, 1 right.
   int32_t Side;
@@ -76,15 +116,20 @@ class TMergeJoin {
     bool AtEnd() const { return At >= Order.size(); }
     uint32_t Record() const { return Order[At].Record; }
     const Variant& Value(size_t column) const { return Values[Record() * ValueCount + column]; }
-    // The current record's raw column; null when the column is null.
-    std::optional<std::string_view> Stored(size_t column) const {
+    // The current record's raw columns where its row holds them (no Data
+    // where a column is null), in one walk over the row.
+    void Walk(std::vector<TStoredField>& out) const {
       const char* at = Rows.data() + RowStarts[At];
-      for (size_t c = 0;; ++c) {
+      for (size_t c = 0; c < ValueCount; ++c) {
         uint32_t length;
         std::memcpy(&length, at, sizeof length);
         at += sizeof length;
-        if (c == column) return length == kNoBytes ? std::nullopt : std::optional(std::string_view(at, length));
-        if (length != kNoBytes) at += length;
+        if (length == kNoBytes) {
+          out[c] = {};
+          continue;
+        }
+        out[c] = {reinterpret_cast<const uint8_t*>(at), static_cast<int32_t>(length)};
+        at += length;
       }
     }
   };
@@ -99,9 +144,9 @@ class TMergeJoin {
   static TLargeVector<uint32_t> PlaceRows(TSide& read, TLargeVector<uint32_t> lengths);
   // The bytes of the column i (of field) that the row keeps; none when the
   // column keeps no bytes (not raw) or is null.
-  static std::optional<std::string_view> RawBytes(const TSide& read, TRecordReader& reader, size_t i, int32_t field);
+  static std::optional<std::string_view> RawBytes(const TSide& read, TSideReader& reader, size_t i, int32_t field);
   // Lays the record's row out at its place (its position in key order).
-  static void ReadValues(TSide& read, TRecordReader& reader, const std::vector<int32_t>& fields, uint32_t place);
+  static void ReadValues(TSide& read, TSideReader& reader, const std::vector<int32_t>& fields, uint32_t place);
   void SortSide(TSide& read);
   // Two records' keys, of sides a and b, by the comparers.
   int32_t Compare(const TSide& a, uint32_t recordA, const TSide& b, uint32_t recordB) const;
@@ -115,8 +160,25 @@ class TMergeJoin {
   bool first_decides_ = false;
   // The column's value from a side's current record (its own field with
   // alone, else the column's field when the column is that side's).
+  // What column i takes for a record: nothing (null), a value to encode, or
+  // stored bytes (HasBytes).
+  struct TColumnValue {
+    const Variant* Value = nullptr;
+    std::string_view Bytes;
+    bool HasBytes = false;
+  };
+  // After WalkRows.
+  TColumnValue ValueOf(size_t i, bool joined, int32_t side) const;
+  // The raw columns of the current records that the record written takes.
+  void WalkRows(bool joined, int32_t side);
+  // Writes a record: joined takes each column from its own side's current
+  // record, else every column from side's (by the field of its name).
   void Write(bool joined, int32_t side);
-  void WriteValue(int32_t field, const Variant& value);
+  // The same field by field, for a target that sees each field it is given.
+  void WriteThroughFields(bool joined, int32_t side);
+  // The value in value_bytes_ as the record buffer holds it; false when it
+  // stores as null.
+  bool EncodeValue(int32_t field, const Variant& value);
   void RunByPosition(bool untilBothEnd);
   // Both sides in key order, side by side.
   void Merge(bool untilBothEnd);
@@ -125,6 +187,15 @@ class TMergeJoin {
   TkuvRecordset* sides_[2];
   std::vector<TJoinColumn> columns_;
   std::unique_ptr<TRecordWriter> writer_;
+  // A column of an `N` field with no source record takes 0.
+  const Variant zero_{0};
+  // The null bits of a record whose fields are all null, the start of each
+  // record written.
+  std::string all_null_;
+  std::string record_;
+  std::string value_bytes_;
+  // Per side, its current record's raw columns (WalkRows).
+  std::vector<TStoredField> walked_[2];
   std::vector<TVariantComparer> comparers_;
   std::vector<bool> numeric_;
   TSide read_[2];
@@ -222,6 +293,7 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
                                  from->FixedSize == layout.FixedSize && from->StorageSize == layout.StorageSize));
   }
   read.AnyValue = std::find(read.Raw.begin(), read.Raw.end(), false) != read.Raw.end();
+  walked_[side].resize(fields.size());
   source.First();
   auto count = static_cast<uint32_t>(source.RecordCount());
   TLargeVector<uint32_t> lengths = ReadKeys(read, source, keyFields, fields);
@@ -230,14 +302,14 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   SortSide(read);
   TLargeVector<uint32_t> places = PlaceRows(read, std::move(lengths));
   if (read.AnyValue) read.Values.reserve(size_t{count} * read.ValueCount);
-  TRecordReader reader(source, fields);
+  TSideReader reader(source, fields);
   // The rows go to places anywhere in memory: the starts and the room of
   // those a few records ahead are asked for early, so that the waits overlap.
   constexpr uint32_t kAhead = 8;
   for (uint32_t record = 0; record < count; ++record) {
     if (record + 2 * kAhead < count) __builtin_prefetch(&read.RowStarts[places[record + 2 * kAhead]]);
     if (record + kAhead < count) __builtin_prefetch(read.Rows.data() + read.RowStarts[places[record + kAhead]], 1);
-    reader.Read(static_cast<int32_t>(record));
+    reader.Read(record);
     ReadValues(read, reader, fields, places[record]);
   }
 }
@@ -259,7 +331,7 @@ TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, 
                                             const std::vector<int32_t>& fields) {
   std::vector<int32_t> needed = keyFields;
   needed.insert(needed.end(), fields.begin(), fields.end());
-  TRecordReader reader(source, needed);
+  TSideReader reader(source, needed);
   TLargeVector<uint32_t> lengths;
   auto count = static_cast<uint32_t>(source.RecordCount());
   if (!first_decides_) {
@@ -269,7 +341,7 @@ TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, 
   ReserveAtMost(read.Order, count);
   ReserveAtMost(lengths, count);
   for (uint32_t record = 0; record < count; ++record) {
-    reader.Read(static_cast<int32_t>(record));
+    reader.Read(record);
     bool firstNull = true;
     double first = 0;
     for (size_t k = 0; k < keyFields.size(); ++k) {
@@ -294,12 +366,12 @@ TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, 
   return lengths;
 }
 
-std::optional<std::string_view> TMergeJoin::RawBytes(const TSide& read, TRecordReader& reader, size_t i, int32_t field) {
+std::optional<std::string_view> TMergeJoin::RawBytes(const TSide& read, TSideReader& reader, size_t i, int32_t field) {
   if (!read.Raw[i] || field < 0 || reader.IsNull(field)) return std::nullopt;
-  return std::string_view(reader.Stored(field));
+  return reader.Bytes(field);
 }
 
-void TMergeJoin::ReadValues(TSide& read, TRecordReader& reader, const std::vector<int32_t>& fields, uint32_t place) {
+void TMergeJoin::ReadValues(TSide& read, TSideReader& reader, const std::vector<int32_t>& fields, uint32_t place) {
   char* at = read.Rows.data() + read.RowStarts[place];
   for (size_t i = 0; i < fields.size(); ++i) {
     int32_t field = fields[i];
@@ -333,33 +405,68 @@ void TMergeJoin::SortSide(TSide& read) {
                    [](const TEntry& entry) { return entry.Null ? kNullNumberBits : NumberOrderBits(entry.First); });
 }
 
+TMergeJoin::TColumnValue TMergeJoin::ValueOf(size_t i, bool joined, int32_t side) const {
+  const TJoinColumn& column = columns_[i];
+  int32_t from = joined ? column.Side : side;
+  const TSide& read = read_[from];
+  bool present = joined ? !read.AtEnd() : (side == 0 ? column.InLeft : column.InRight) >= 0;
+  if (!present) return {target_.FieldLayout(static_cast<int32_t>(i)).Letter == kTypeNumber ? &zero_ : nullptr, {}, false};
+  if (!read.Raw[i]) return {&read.Value(i), {}, false};
+  const TStoredField& stored = walked_[from][i];
+  if (!stored.Data) return {};
+  return {nullptr, {reinterpret_cast<const char*>(stored.Data), static_cast<size_t>(stored.Size)}, true};
+}
+
+void TMergeJoin::WalkRows(bool joined, int32_t side) {
+  for (int32_t s = 0; s < 2; ++s) {
+    if ((joined || s == side) && !read_[s].AtEnd()) read_[s].Walk(walked_[s]);
+  }
+}
+
 void TMergeJoin::Write(bool joined, int32_t side) {
+  WalkRows(joined, side);
+  if (!writer_->TakesStoredRecords()) return WriteThroughFields(joined, side);
+  // The record in its stored form: null bits (every field null at first),
+  // then the values of the columns that have one.
+  record_.assign(all_null_);
   for (size_t i = 0; i < columns_.size(); ++i) {
-    const TJoinColumn& column = columns_[i];
-    int32_t from = joined ? column.Side : side;
-    const TSide& read = read_[from];
-    bool present = joined ? !read.AtEnd() : (side == 0 ? column.InLeft : column.InRight) >= 0;
+    TColumnValue value = ValueOf(i, joined, side);
     auto field = static_cast<int32_t>(i);
-    if (!present) {
-      if (target_.FieldLayout(field).Letter == kTypeNumber) WriteValue(field, Variant(0));
-    } else if (read.Raw[i]) {
-      std::optional<std::string_view> bytes = read.Stored(i);
-      if (bytes) writer_->Set(field, *bytes);
-    } else {
-      WriteValue(field, read.Value(i));
+    std::string_view bytes = value.Bytes;
+    if (value.Value) {
+      if (!EncodeValue(field, *value.Value)) continue;
+      bytes = value_bytes_;
+    } else if (!value.HasBytes) {
+      continue;
     }
+    record_[1 + i / 8] = static_cast<char>(record_[1 + i / 8] & ~(1 << (i % 8)));
+    AppendBufferedValue(target_.FieldLayout(field), bytes, record_);
+  }
+  writer_->PostStored(record_);
+}
+
+void TMergeJoin::WriteThroughFields(bool joined, int32_t side) {
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    TColumnValue value = ValueOf(i, joined, side);
+    auto field = static_cast<int32_t>(i);
+    if (value.Value && EncodeValue(field, *value.Value)) writer_->Set(field, value_bytes_);
+    // An empty text in the buffer's form, where no bytes would mean null.
+    else if (value.HasBytes) writer_->Set(field, value.Bytes.empty() ? std::string_view("", 1) : value.Bytes);
   }
   writer_->Post();
 }
 
-void TMergeJoin::WriteValue(int32_t field, const Variant& value) {
+bool TMergeJoin::EncodeValue(int32_t field, const Variant& value) {
+  if (value.IsEmpty() || value.IsNull() || (value.IsText() && value.RawText().empty())) return false;
   try {
-    writer_->SetValue(field, value);
+    value_bytes_.clear();
+    WriteFieldValue(target_.FieldDef(field), target_.FieldLayout(field), value, false, value_bytes_);
   } catch (const std::exception&) {
     const TKUVSymbolDef& def = target_.FieldDef(field);
     throw EkuvRecordsetError("Error trying to write field " + def.Name() + " at " + target_.DefinitionName() + " to " +
                              std::string(1, def.DataType()));
   }
+  return true;
 }
 
 void TMergeJoin::RunByPosition(bool untilBothEnd) {
@@ -371,6 +478,10 @@ void TMergeJoin::Run(const std::vector<std::string>& keys, bool untilBothEnd) {
   ReadSide(1, keys);
   ReadSide(0, keys);
   writer_ = std::make_unique<TRecordWriter>(target_);
+  TBits nulls;
+  nulls.SetSize(target_.FieldCount());
+  nulls.SetAll(true);
+  AppendNullBits(nulls, all_null_);
   if (keys.empty()) RunByPosition(untilBothEnd);
   else Merge(untilBothEnd);
   writer_->Flush();

@@ -112,6 +112,32 @@ TEST(RecordsetMergeJoin, RepeatedNamesCountOnlyTheSameName) {
   }
 }
 
+// A plain target takes each record in its stored form; a descendant, which
+// sees each field it is given, field by field: both hold the same rows, with
+// null keys meeting each other, nulls, an empty text (which is not null), 0
+// for a number column with no source
+// record, a field of the target's earlier schema left null, and a column
+// whose target field (from that schema) is of another type, converted.
+TEST(RecordsetMergeJoin, StoredAndFieldByFieldWritesGiveTheSameRows) {
+  class TSeenRecordset : public TkuvRecordset {};
+  auto left = Table({{"K", 'N', 8}, {"L", 'A', 5}, {"V", 'N', 8}},
+                    {{2, "x", 1}, {1, "a", Variant()}, {2, "", 2}, {Variant(), "n", 3}});
+  auto right = Table({{"K", 'N', 8}, {"R", 'A', 5}, {"W", 'N', 8}}, {{2, "r", 7}, {3, "s", 8}, {Variant(), "m", 9}});
+  TkuvRecordset plain;
+  TSeenRecordset seen;
+  for (TkuvRecordset* target : {static_cast<TkuvRecordset*>(&plain), static_cast<TkuvRecordset*>(&seen)}) {
+    target->SetFieldDefs(test::MakeSchema({{"V", 'A', 10}, {"EXTRA", 'N', 8}}));
+    MergeJoin(*target, *left, *right, {"L", "V", "R", "W"}, {"K"}, true);
+    EXPECT_EQ(target->FieldDef(2).DataType(), 'A');
+    EXPECT_EQ(Column(*target, "K"), (Texts{"-", "1", "2", "2", "3"}));
+    EXPECT_EQ(Column(*target, "L"), (Texts{"n", "a", "x", "", "-"}));
+    EXPECT_EQ(Column(*target, "V"), (Texts{"3", "-", "1", "2", "-"}));
+    EXPECT_EQ(Column(*target, "R"), (Texts{"m", "-", "r", "r", "s"}));
+    EXPECT_EQ(Column(*target, "W"), (Texts{"9", "0", "7", "7", "8"}));
+    EXPECT_EQ(Column(*target, "EXTRA"), (Texts{"-", "-", "-", "-", "-"}));
+  }
+}
+
 TEST(RecordsetMergeJoin, JoinOnKeysOfOtherNames) {
   auto left = Left();
   auto right = Table({{"ID", 'N', 8}, {"R", 'A', 5}}, {{2, "r2"}, {5, "r5"}});

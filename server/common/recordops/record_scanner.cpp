@@ -24,7 +24,8 @@ std::span<const TStoredField> TRecordScanner::Locate(int32_t position) {
     if (!Place(position, offset, length)) {
       std::fill(located_.begin(), located_.end(), TStoredField{});
     } else if (length <= TReadWindow::kMaxSpanBytes) {
-      LocateFields(recordset_.DataWindow().At(recordset_.Data(), offset, length), length, Layouts(), located_);
+      LocateFields(recordset_.DataWindow().At(recordset_.Data(), offset, length), length, Layouts(), located_,
+                   recordset_.FixedPrefix());
     } else {
       // Every field, long ones whole: the buffer stands in for the record.
       ReadRecord(recordset_.Data(), recordset_.DataWindow(), offset, length, Layouts(), true, buffer_);

@@ -50,7 +50,12 @@ void TReadWindow::FreeBlocks() {
 
 const uint8_t* TReadWindow::Fill(TStream& stream, int64_t position, int64_t n) {
   if (position < 0 || n < 0 || n > kMaxSpanBytes) throw Exception("Stream read error");
-  if (TMemoryStream* memory = InMemory(stream)) return FromMemory(stream, *memory, position, n);
+  // A stream keeps its kind: it is asked once, not at every block.
+  if (&stream != kind_of_) {
+    kind_of_ = &stream;
+    kind_memory_ = InMemory(stream);
+  }
+  if (kind_memory_) return FromMemory(stream, *kind_memory_, position, n);
   memory_source_ = nullptr;
   int64_t first = position / kBlockBytes;
   int64_t last = n == 0 ? first : (position + n - 1) / kBlockBytes;
@@ -163,6 +168,7 @@ void TReadWindow::Changed(int64_t from, int64_t to) {
 
 void TReadWindow::Invalidate() {
   memory_source_ = nullptr;
+  kind_of_ = nullptr;
   FreeBlocks();
   order_.clear();
   held_bytes_ = 0;

@@ -106,6 +106,9 @@ class TReadWindow {
   // The stream last read whose bytes live in memory, and that memory.
   const TStream* memory_source_ = nullptr;
   TMemoryStream* memory_ = nullptr;
+  // The stream last filled from, and its memory when its bytes live there.
+  const TStream* kind_of_ = nullptr;
+  TMemoryStream* kind_memory_ = nullptr;
 };
 
 }  // namespace kuv

@@ -151,6 +151,26 @@ void ReadFields(Cursor& cursor, int64_t offset, std::span<const TFieldLayout> fi
 }
 }  // namespace
 
+TFixedPrefix::TFixedPrefix(std::span<const TFieldLayout> fields) {
+  for (const TFieldLayout& field : fields) {
+    if (field.Kind == TValueKind::Text || field.Kind == TValueKind::Long) break;
+    Offsets.push_back(Offsets.back() + field.FixedSize);
+  }
+}
+
+namespace {
+// How many of the first `count` fields the prefix places: all its fields up
+// to count when none of them is null, else none.
+size_t PlacedByPrefix(const uint8_t* bits, const TFixedPrefix& prefix, size_t count) {
+  size_t fixed = std::min(prefix.Offsets.size() - 1, count);
+  for (size_t byte = 0; byte < fixed / 8; ++byte) {
+    if (bits[byte]) return 0;
+  }
+  if (fixed % 8 && (bits[fixed / 8] & ((1u << (fixed % 8)) - 1))) return 0;
+  return fixed;
+}
+}  // namespace
+
 int32_t NullBitBytesFor(int32_t fieldCount) { return (fieldCount + 31) / 32 * 4; }
 
 void ReadRecord(TStream& data, TReadWindow& window, int64_t offset, int64_t length,
@@ -166,7 +186,8 @@ void ReadRecord(TStream& data, TReadWindow& window, int64_t offset, int64_t leng
 }
 
 void ReadRecordLocated(TStream& data, TReadWindow& window, int64_t offset, int64_t length,
-                       std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer) {
+                       std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer,
+                       const TFixedPrefix& prefix) {
   if (length > kWholeRecordBytes) {
     std::fill(buffer.Located.begin(), buffer.Located.end(), TStoredField{});
     ReadRecord(data, window, offset, length, fields, eagerBlobs, buffer);
@@ -176,7 +197,7 @@ void ReadRecordLocated(TStream& data, TReadWindow& window, int64_t offset, int64
   buffer.Record.assign(reinterpret_cast<const char*>(window.At(data, offset, length)), static_cast<size_t>(length));
   const auto* record = reinterpret_cast<const uint8_t*>(buffer.Record.data());
   try {
-    LocateFields(record, length, fields, buffer.Located);
+    LocateFields(record, length, fields, buffer.Located, prefix);
   } catch (...) {
     // Entries left from the record before would point into freed bytes.
     std::fill(buffer.Located.begin(), buffer.Located.end(), TStoredField{});
@@ -195,7 +216,7 @@ void ReadRecordLocated(TStream& data, TReadWindow& window, int64_t offset, int64
 }
 
 void LocateFields(const uint8_t* record, int64_t length, std::span<const TFieldLayout> fields,
-                  std::span<TStoredField> out) {
+                  std::span<TStoredField> out, const TFixedPrefix& prefix) {
   // Every scan of records passes here once per record: one pointer walks the
   // record, and each step is checked against its end.
   if (length < 1) RaiseDamaged();
@@ -204,7 +225,13 @@ void LocateFields(const uint8_t* record, int64_t length, std::span<const TFieldL
   const uint8_t* bits = record + 1;
   const uint8_t* at = bits + n;
   const uint8_t* end = record + length;
-  for (size_t i = 0; i < fields.size(); ++i) {
+  size_t i = PlacedByPrefix(bits, prefix, fields.size());
+  if (i > 0) {
+    if (end - at < prefix.Offsets[i]) RaiseDamaged();
+    for (size_t k = 0; k < i; ++k) out[k] = TStoredField{at + prefix.Offsets[k], fields[k].FixedSize};
+    at += prefix.Offsets[i];
+  }
+  for (; i < fields.size(); ++i) {
     if ((bits[i / 8] >> (i % 8)) & 1) {
       out[i] = {};
       continue;

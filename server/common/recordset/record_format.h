@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/stream.h"
 #include "server/common/recordset/field_kind.h"
@@ -17,6 +18,18 @@ namespace kuv {
 // Records up to this size are read whole; larger ones (long fields) field by
 // field, so that a long field's content is read only when asked for.
 inline constexpr int64_t kWholeRecordBytes = 16384;
+
+// The leading fixed-size fields of a record layout (those before the first
+// text or long field): where each lies after the null bits in a record where
+// none of them is null, so that their values are found without walking the
+// fields before them.
+struct TFixedPrefix {
+  TFixedPrefix() = default;
+  explicit TFixedPrefix(std::span<const TFieldLayout> fields);
+  // Offsets[k]: the bytes the first k fields take (one entry more than the
+  // leading fixed-size fields).
+  std::vector<int32_t> Offsets{0};
+};
 
 // Null-bit bytes a record of fieldCount fields carries: 4 x ceil(count / 32).
 int32_t NullBitBytesFor(int32_t fieldCount);
@@ -36,13 +49,15 @@ void ReadRecord(TStream& data, TReadWindow& window, int64_t offset, int64_t leng
 // than long fields are located there (buffer.Located) instead of copied into
 // Values one by one. Fields of a larger record all go to Values.
 void ReadRecordLocated(TStream& data, TReadWindow& window, int64_t offset, int64_t length,
-                       std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer);
+                       std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer,
+                       const TFixedPrefix& prefix = {});
 
 // Finds every field of the record held whole at record (length bytes) in
 // place, without copying: out gets one entry per field. Raises as
-// ReadRecord does for a damaged or short record.
+// ReadRecord does for a damaged or short record. prefix (of the layout that
+// fields begins) places the leading fixed-size fields at once.
 void LocateFields(const uint8_t* record, int64_t length, std::span<const TFieldLayout> fields,
-                  std::span<TStoredField> out);
+                  std::span<TStoredField> out, const TFixedPrefix& prefix = {});
 
 // Appends the null-bit count and bits.
 void AppendNullBits(const TBits& bits, std::string& out);

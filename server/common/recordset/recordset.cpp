@@ -291,6 +291,7 @@ void TkuvRecordset::PrepareFields() {
   // Every field is stored; the extension computes calculated fields into
   // the record buffer when they are read.
   for (int32_t i = 0; i < count; ++i) layouts_.push_back(FieldLayoutOf(schema_->GetItem(i)));
+  fixed_prefix_ = TFixedPrefix(layouts_);
   buffer_.Values.resize(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) buffer_.Values[i].assign(static_cast<size_t>(layouts_[i].StorageSize), '\0');
   buffer_.BlobPositions.assign(static_cast<size_t>(count), TRecordBuffer::kNoPosition);

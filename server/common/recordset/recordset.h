@@ -32,6 +32,7 @@
 #include "server/common/recordset/field_kind.h"
 #include "server/common/recordset/read_window.h"
 #include "server/common/recordset/record_buffer.h"
+#include "server/common/recordset/record_format.h"
 #include "server/common/recordset/recordset_error.h"
 #include "server/common/streams/blob_stream.h"
 #include "server/common/streams/kuv_stream.h"
@@ -200,6 +201,8 @@ class TkuvRecordset : public TkuvBlobSource {
   const std::string& DefinitionName() const { return definition_name_; }
   const std::string& AliasPrefix() const { return alias_prefix_; }
   const TFieldLayout& FieldLayout(int32_t position) const;
+  // Where the leading fixed-size fields of a record lie (record_format.h).
+  const TFixedPrefix& FixedPrefix() const { return fixed_prefix_; }
 
   // ---- navigation -----------------------------------------------------------
   int32_t RecordCount() const { return count_; }
@@ -499,6 +502,7 @@ class TkuvRecordset : public TkuvBlobSource {
   bool large_buffers_ = false;
   TkuvTagBag tags_;
   std::vector<TFieldLayout> layouts_;
+  TFixedPrefix fixed_prefix_;
   bool eager_blobs_ = false;
   TkuvRecordset* data_owner_ = nullptr;
   bool read_only_ = false;

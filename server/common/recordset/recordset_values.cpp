@@ -47,7 +47,7 @@ void TkuvRecordset::ReadCurrentRecord() {
     } else {
       // The window refuses bytes past the data.
       ReadRecordLocated(*data_, data_window_, current_entry_.Offset, current_entry_.Length, layouts_, eager_blobs_,
-                        buffer_);
+                        buffer_, fixed_prefix_);
     }
     loaded_ = true;
   } catch (const std::exception&) {
