@@ -90,20 +90,22 @@ std::string TXmlTextWriter::Finish() {
 }
 
 void TXmlTextWriter::SetAttribute(uint64_t element, std::string_view name, std::string_view value) {
-  if (open_.empty() || open_.back().Serial != element || open_.back().HasContent)
-    throw Exception("XML attribute " + std::string(name) + " written after its element's content");
+  TOpenElement& open = OpenElement(element);
   const std::string utf8Name = Utf8Name(name);
-  for (TAttributePlace& place : attributes_)
+  for (TAttributePlace& place : open.Attributes)
     if (text_.compare(place.Name, place.NameSize, utf8Name) == 0) return ReplaceValue(place, value);
-  text_ += ' ';
-  TAttributePlace place{text_.size(), utf8Name.size(), 0, 0};
-  text_ += utf8Name;
-  text_ += "=\"";
-  place.Value = text_.size();
-  AppendEscaped(text_, value, true);
-  place.ValueSize = text_.size() - place.Value;
-  text_ += '"';
-  attributes_.push_back(place);
+  scratch_ = ' ' + utf8Name + "=\"";
+  const size_t valueOffset = scratch_.size();
+  AppendEscaped(scratch_, value, true);
+  scratch_ += '"';
+  const size_t at = open.TagEnd;
+  if (at == text_.size()) {  // the start tag being written: nothing lies after it
+    text_ += scratch_;
+    open.TagEnd = text_.size();
+  } else {
+    Insert(at, scratch_);
+  }
+  open.Attributes.push_back({at + 1, utf8Name.size(), at + valueOffset, scratch_.size() - valueOffset - 1});
 }
 
 TXmlElement TXmlTextWriter::AppendElement(uint64_t parent, std::string_view name) {
@@ -117,23 +119,27 @@ void TXmlTextWriter::AppendText(uint64_t element, std::string_view text) {
   AppendEscaped(text_, text, false);
 }
 
+TXmlTextWriter::TOpenElement& TXmlTextWriter::OpenElement(uint64_t element) {
+  for (auto open = open_.rbegin(); open != open_.rend(); ++open)  // mostly the innermost
+    if (open->Serial == element) return *open;
+  throw Exception("XML element written after it was closed");
+}
+
 void TXmlTextWriter::OpenForContent(uint64_t element) {
-  size_t depth = open_.size();
-  while (depth > 0 && open_[depth - 1].Serial != element) --depth;
-  if (depth == 0) throw Exception("XML element written after it was closed");
-  while (open_.size() > depth) CloseInnermost();
+  OpenElement(element);
+  while (open_.back().Serial != element) CloseInnermost();
   TOpenElement& open = open_.back();
   if (open.HasContent) return;
+  open.TagEnd = text_.size();
   text_ += '>';
   open.HasContent = true;
-  attributes_.clear();
 }
 
 void TXmlTextWriter::Open(std::string_view name) {
-  open_.push_back({next_++, Utf8Name(name), false});
+  open_.push_back({next_++, Utf8Name(name), false, 0, {}});
   text_ += '<';
   text_ += open_.back().Name;
-  attributes_.clear();
+  open_.back().TagEnd = text_.size();
 }
 
 void TXmlTextWriter::CloseInnermost() {
@@ -146,21 +152,32 @@ void TXmlTextWriter::CloseInnermost() {
     text_ += "/>";
   }
   open_.pop_back();
-  attributes_.clear();
+}
+
+void TXmlTextWriter::Insert(size_t at, std::string_view bytes) {
+  text_.insert(at, bytes);
+  MovePlaces(at, static_cast<ptrdiff_t>(bytes.size()));
+}
+
+void TXmlTextWriter::MovePlaces(size_t from, ptrdiff_t shift) {
+  for (TOpenElement& open : open_) {
+    if (open.TagEnd >= from) open.TagEnd += shift;
+    for (TAttributePlace& place : open.Attributes)
+      if (place.Name >= from) {
+        place.Name += shift;
+        place.Value += shift;
+      }
+  }
 }
 
 // The later value takes the earlier one's place, as the tree's attribute does.
 void TXmlTextWriter::ReplaceValue(TAttributePlace& place, std::string_view value) {
-  scratch_.clear();
-  AppendEscaped(scratch_, value, true);
-  text_.replace(place.Value, place.ValueSize, scratch_);
-  const ptrdiff_t shift = static_cast<ptrdiff_t>(scratch_.size()) - static_cast<ptrdiff_t>(place.ValueSize);
-  place.ValueSize = scratch_.size();
-  for (TAttributePlace& later : attributes_)
-    if (later.Name > place.Name) {
-      later.Name += shift;
-      later.Value += shift;
-    }
+  std::string escaped;
+  AppendEscaped(escaped, value, true);
+  const size_t oldEnd = place.Value + place.ValueSize;
+  text_.replace(place.Value, place.ValueSize, escaped);
+  MovePlaces(oldEnd, static_cast<ptrdiff_t>(escaped.size()) - static_cast<ptrdiff_t>(place.ValueSize));
+  place.ValueSize = escaped.size();
 }
 
 }  // namespace kuv::MDModel

@@ -5,9 +5,11 @@
 // character beyond ASCII as a hexadecimal reference, an empty element as
 // "<name/>", a repeated attribute keeping its first place.
 //
-// Elements are written in document order: attributes only while an element
-// has no content yet, and an element closes when something is appended to
-// one of its ancestors. Writing to a closed element raises.
+// Elements are written in document order: an element closes when something
+// is appended to one of its ancestors, and writing to a closed element
+// raises. An attribute set on an open element after its content still goes
+// into its start tag, in the order set, as the tree would place it.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,25 +36,31 @@ class TXmlTextWriter {
   void AppendText(uint64_t element, std::string_view text);
 
  private:
+  // Where an attribute of an open element's start tag stands in the text.
+  struct TAttributePlace {
+    size_t Name, NameSize, Value, ValueSize;
+  };
   struct TOpenElement {
     uint64_t Serial;
     std::string Name;  // UTF-8
     bool HasContent;
-  };
-  // Where an attribute of the start tag being written stands in the text.
-  struct TAttributePlace {
-    size_t Name, NameSize, Value, ValueSize;
+    size_t TagEnd;  // where its next attribute goes
+    std::vector<TAttributePlace> Attributes;
   };
 
+  TOpenElement& OpenElement(uint64_t element);
   // Closes the elements inside the open one numbered element and ends its
   // start tag; raises when it is closed.
   void OpenForContent(uint64_t element);
   void Open(std::string_view name);
   void CloseInnermost();
+  // Puts bytes into the text at a place and moves every recorded place at
+  // or after it.
+  void Insert(size_t at, std::string_view bytes);
+  void MovePlaces(size_t from, ptrdiff_t shift);
   void ReplaceValue(TAttributePlace& place, std::string_view value);
 
   std::vector<TOpenElement> open_;
-  std::vector<TAttributePlace> attributes_;  // of the innermost element while its start tag is open
   uint64_t next_ = 0;
   std::string text_;
   std::string scratch_;

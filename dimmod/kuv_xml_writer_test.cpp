@@ -76,17 +76,40 @@ TEST(XmlTextWriterTest, ControlCharactersAreRefusedByBothWriters) {
   }
 }
 
+TEST(XmlTextWriterTest, AttributesSetAfterContentGoIntoTheStartTagAsInTheTree) {
+  const TWrite cases[] = {
+      [](TXmlElement root) {
+        root.AppendElement("c").SetAttribute("x", "1");
+        root.SetAttribute("late", "<&\"");
+      },
+      [](TXmlElement root) {
+        root.SetAttribute("a", "1");
+        root.AppendText("t");
+        root.SetAttribute("b", "2");
+        root.SetAttribute("a", "longer value");
+      },
+      [](TXmlElement root) {
+        TXmlElement outer = root.AppendElement("o");
+        TXmlElement inner = outer.AppendElement("i");
+        inner.SetAttribute("k", "v");
+        inner.AppendElement("leaf").SetAttribute("z", "9");
+        outer.SetAttribute("late", "x");
+        inner.SetAttribute("k", "");
+        inner.SetAttribute("m", "\xe9");
+        root.SetAttribute("r", "2");
+        inner.AppendText("end");
+      },
+  };
+  for (const TWrite& write : cases) EXPECT_EQ(Streamed(write), ThroughTheTree(write));
+}
+
 TEST(XmlTextWriterTest, WritesOutOfDocumentOrderAreRefused) {
   const std::pair<const char*, TWrite> cases[] = {
-      {"an attribute after a child",
+      {"an attribute of a closed element",
        [](TXmlElement root) {
-         root.AppendElement("c");
-         root.SetAttribute("late", "1");
-       }},
-      {"an attribute after text",
-       [](TXmlElement root) {
-         root.AppendText("t");
-         root.SetAttribute("late", "1");
+         TXmlElement first = root.AppendElement("a");
+         root.AppendElement("b");
+         first.SetAttribute("late", "1");
        }},
       {"a child of a closed element",
        [](TXmlElement root) {
