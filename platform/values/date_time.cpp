@@ -1,5 +1,6 @@
 #include "platform/values/date_time.h"
 
+#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -139,7 +140,18 @@ int DayOfWeek(TDateTime value) {
   return s.Valid ? static_cast<int>((s.Days + kDateDelta) % 7) + 1 : 0;
 }
 
+namespace {
+std::atomic<bool> nowFixed{false};
+std::atomic<TDateTime> fixedNow{0};
+}  // namespace
+
+void SetNowForTests(std::optional<TDateTime> fixed) {
+  fixedNow = fixed.value_or(0);
+  nowFixed = fixed.has_value();
+}
+
 TDateTime Now() {
+  if (nowFixed) return fixedNow;
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   tm local{};

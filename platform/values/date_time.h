@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,9 @@ bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 
 TDateTime Now();   // local time, millisecond resolution
+// Tests fix what Now() answers (report headers, caption macros); an empty
+// value hands it back to the system clock.
+void SetNowForTests(std::optional<TDateTime> fixed);
 TDateTime Date();  // today, local time
 TDateTime Time();  // the time of day, local time
 

@@ -435,21 +435,19 @@ TEST(GmPageList, RichTextIsDrawnInItsAreaBeforeTheObjects) {
   EXPECT_GT(inked, 100) << "ink inside the area";
 }
 
-TEST(GmPageList, DateAndTimeMacrosUseTheirFormats) {
+TEST(GmPageList, DateAndTimeMacrosShowTheClockInTheirFormats) {
+  SetNowForTests(ComposeDateTime(EncodeDate(2026, 3, 7), EncodeTime(9, 5, 30, 0)));
   TGmPageList list;
   list.NewPage();
   list.Header.SetVisible(true);
   list.Header.SetShowLine(false);
-  list.Header.CaptionLeft.SetCaption("{DATE} {TIME}");
+  list.Header.CaptionLeft.SetCaption("{TIME} {DATE}|{DATE}");
   TRecordingDC dc;
   TCanvas canvas(&dc);
   list.Page(1).DrawPage(canvas, 96, 96);
+  SetNowForTests(std::nullopt);
   ASSERT_EQ(dc.Calls().size(), 1u);
-  const std::string& call = dc.Calls()[0];
-  size_t quote = call.find('"');
-  std::string shown = call.substr(quote + 1, 16);
-  for (size_t i : {2u, 5u, 13u}) EXPECT_EQ(shown[i], '/') << shown;
-  EXPECT_EQ(shown[10], ' ') << shown;
+  EXPECT_NE(dc.Calls()[0].find("\"09/05 07/03/2026|07/03/2026\""), std::string::npos) << dc.Calls()[0];
 }
 
 TEST(GmPageList, MarginValuesTextCarriesTwipsAndPens) {
