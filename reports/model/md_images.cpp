@@ -10,15 +10,15 @@ namespace {
 // them distinct at a glance.
 enum class TIconShape { Box, Disc, Diamond, Bars, Arrow, Cross };
 
-struct TIconSpec {
+struct TIconLook {
   TIconShape Shape;
   TColor Color;
 };
 
-void DrawIcon(TCairoDC& dc, const TIconSpec& spec) {
-  dc.State().Brush.Color = spec.Color;
+void DrawIcon(TCairoDC& dc, const TIconLook& icon) {
+  dc.State().Brush.Color = icon.Color;
   dc.State().Pen.Color = clBlack;
-  switch (spec.Shape) {
+  switch (icon.Shape) {
     case TIconShape::Box: dc.Rectangle({2, 2, 14, 14}); break;
     case TIconShape::Disc: dc.Ellipse({2, 2, 14, 14}); break;
     case TIconShape::Diamond: dc.Polygon({{8, 1}, {15, 8}, {8, 15}, {1, 8}}); break;
@@ -30,10 +30,10 @@ void DrawIcon(TCairoDC& dc, const TIconSpec& spec) {
   }
 }
 
-void AddIcons(TCustomImageList& list, std::initializer_list<TIconSpec> specs) {
-  for (const TIconSpec& spec : specs) {
+void AddIcons(TCustomImageList& list, std::initializer_list<TIconLook> icons) {
+  for (const TIconLook& icon : icons) {
     TCairoDC dc(16, 16, true);
-    DrawIcon(dc, spec);
+    DrawIcon(dc, icon);
     list.Add(dc, {0, 0, 16, 16});
   }
 }
