@@ -772,8 +772,7 @@ namespace {
 class KuvModules : public KuvSystem {
  protected:
   std::string NewProgramFolder() override {
-    char tmpl[] = "/tmp/kuv-e2e-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = NewScratchFolder();
     ForceDirectories(root_ + "/kuv");
     return root_ + "/kuv";
   }
