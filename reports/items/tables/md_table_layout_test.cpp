@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 
 #include "platform/text/cp1252.h"
 #include "reports/items/tables/md_table_break.h"
@@ -321,6 +323,37 @@ TEST(TableLayout, TheDesignerShowsCaptionsSamplesAndTotals) {
   // Two total rows: the first carries c1's total, the second c0's.
   EXPECT_EQ(has("Total"), 2);
   ASSERT_EQ(table->RowCount(), 5);
+}
+
+// The rows on which the picture draws black horizontal lines.
+std::set<int32_t> HorizontalLineRows(TMDTableLayout& table) {
+  TRecordingDC dc;
+  table.PaintTo(dc, 0, 0);
+  std::set<int32_t> rows;
+  for (const std::string& call : dc.Calls()) {
+    int x1, y1, x2, y2, color;
+    if (std::sscanf(call.c_str(), "Line %d,%d %d,%d pen=%d,", &x1, &y1, &x2, &y2, &color) == 5 && y1 == y2 &&
+        color == static_cast<int>(clBlack))
+      for (int32_t row = 0, top = 0; row < table.RowCount(); top += table.RowHeights(row++))
+        if (y1 == top || y1 == top + table.RowHeights(row) - 1) rows.insert(row);
+  }
+  return rows;
+}
+
+TEST(TableLayout, BandLinesSkipTheTitleAndTheBreaks) {
+  TTableHolder table;
+  FillTable(*table, 1, 0, 1, 0);
+  table->Title().SetText("Vendas");
+  table->AddBreak();
+  table->SetBounds(0, 0, 300, 200);
+  ASSERT_EQ(table->RowCount(), 5);  // title, header, break, data, total
+  for (int32_t band : {tbHeader, tbData, tbFooter}) table->GetBandBorderStyle(band).SetBorderTop(vlTrue);
+  EXPECT_EQ(HorizontalLineRows(*table), (std::set<int32_t>{1, 3, 4}));
+  for (int32_t band : {tbHeader, tbData, tbFooter}) {
+    table->GetBandBorderStyle(band).SetBorderTop(vlFalse);
+    table->GetBandBorderStyle(band).SetBorderBottom(vlTrue);
+  }
+  EXPECT_EQ(HorizontalLineRows(*table), (std::set<int32_t>{1, 3, 4}));
 }
 
 TEST(TableLayout, ASparklineCellShowsItsName) {
