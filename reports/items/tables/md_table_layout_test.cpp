@@ -325,6 +325,32 @@ TEST(TableLayout, TheDesignerShowsCaptionsSamplesAndTotals) {
   ASSERT_EQ(table->RowCount(), 5);
 }
 
+TEST(TableLayout, CrossTablesRepeatCaptionsAndTotalsByTheirRegions) {
+  struct TextsCase {
+    const char* Name;
+    TMeasuresAxe Axe;
+    int32_t Totals, C0, D0;  // how often "Total", "c0" and "d0" show
+  };
+  // Measures down: the measures' captions run down the data and total
+  // rows; "Total" on the rows totals column and on the first of the two
+  // cols total rows (one per measure). Measures across: the cols caption
+  // on each of its two header rows; "Total" across the corner's first row
+  // and on the one cols total row.
+  const TextsCase cases[] = {{"measures down", maRows, 2, 1, 2}, {"measures across", maCols, 3, 2, 1}};
+  for (const TextsCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTableHolder table;
+    FillTable(*table, 1, 1, 2, 0);
+    table->SetMeasuresAxe(c.Axe);
+    table->SetBounds(0, 0, 800, 300);
+    const std::vector<std::string> texts = PaintedTexts(*table);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Total"), c.Totals);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "c0"), c.C0);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "d0"), c.D0);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "d1"), c.D0);
+  }
+}
+
 // The rows on which the picture draws black horizontal lines.
 std::set<int32_t> HorizontalLineRows(TMDTableLayout& table) {
   TRecordingDC dc;
