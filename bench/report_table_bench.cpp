@@ -29,3 +29,4 @@ BENCHMARK(LayOutCrossTable)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kuv::Reports
+BENCHMARK_MAIN();
