@@ -1,0 +1,58 @@
+#include "reports/items/report_items_start.h"
+
+#include <gtest/gtest.h>
+
+#include "reports/items/md_flow_layout.h"
+#include "reports/items/report_items_fixture_for_tests.h"
+#include "reports/items/textflow/md_text_flow_layout.h"
+#include "reports/model/md_page_item_factory.h"
+
+namespace kuv::Reports {
+namespace {
+
+using Testing::ErrorOf;
+using Testing::ReportItemsTest;
+
+TEST_F(ReportItemsTest, FactoriesFollowTheModelsInUnitOrder) {
+  struct TRow {
+    std::string group;
+    int kind;
+    std::string element, caption;
+  };
+  const TRow expected[] = {
+      {"", 0, "base.page", ""},  // the model's two: only their names are looked at
+      {"", 6, "base.bodytable", ""},
+      {"mda.report", 0, "base.flow", "Ficha"},
+      {"mda.report", 5, "base.textflow", "Fluxo de Texto"},
+  };
+  ASSERT_EQ(PageItemFactoryCount(), int(std::size(expected)));
+  for (int i = 0; i < PageItemFactoryCount(); ++i) {
+    const TMDPageItemFactory& factory = PageItemFactory(i);
+    EXPECT_EQ(factory.GetElementName(), expected[i].element);
+    if (i < 2) continue;
+    EXPECT_EQ(factory.GetGroupName(), expected[i].group);
+    EXPECT_EQ(factory.GetKind(), expected[i].kind);
+    EXPECT_EQ(factory.GetCaption(), expected[i].caption);
+  }
+}
+
+TEST_F(ReportItemsTest, ItemsAreMadeByElementNameInAnyCase) {
+  TMDFlowLayout& flow = NewItem<TMDFlowLayout>("BASE.FLOW");
+  EXPECT_TRUE(flow.AutoHeight());
+  EXPECT_EQ(flow.Parent(), page);
+  EXPECT_EQ(flow.Owner(), page);
+  TMDTextFlowLayout& text = NewItem<TMDTextFlowLayout>("Base.TextFlow");
+  EXPECT_EQ(text.GetTypeName(), "textflow");
+  EXPECT_EQ(text.Parent(), page);
+}
+
+TEST_F(ReportItemsTest, StopTakesOutOnlyTheItemsFactories) {
+  StopReportItems();
+  EXPECT_EQ(PageItemFactoryCount(), 2);
+  EXPECT_EQ(ErrorOf([&] { page->AddItemOfType("base.textflow"); }), "Item type base.textflow not supported");
+  StartReportItems();
+  EXPECT_EQ(PageItemFactory(3).GetElementName(), "base.textflow");
+}
+
+}  // namespace
+}  // namespace kuv::Reports
