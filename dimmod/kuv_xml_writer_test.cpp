@@ -68,7 +68,7 @@ TEST(XmlTextWriterTest, EveryCharacterIsWrittenAsTheTreeWritesIt) {
 
 // A text holding "]]>" spans sections; reading joins them again.
 TEST(XmlTextWriterTest, CDataIsWrittenAsTheTreeWritesItAndReadBackWhole) {
-  for (const std::string text : {std::string(), std::string("{\\rtf1 <&> \"x\"\n}"), std::string("a]]>b"),
+  for (const std::string& text : {std::string(), std::string("{\\rtf1 <&> \"x\"\n}"), std::string("a]]>b"),
                                  std::string("]]>]]>"), std::string("]]"), std::string("caf\xe9 \x80")}) {
     const TWrite write = [&](TXmlElement root) { root.AppendElement("content").AppendCData(text); };
     const std::string streamed = Streamed(write);

@@ -56,6 +56,8 @@ int HexDigit(char c) {
 
 class TRtfToHtml {
  public:
+  static constexpr int kDefaultSize = 12;
+
   explicit TRtfToHtml(std::string_view rtf) : in_(rtf) {}
 
   std::string Run() {
@@ -300,7 +302,10 @@ class TRtfToHtml {
   bool inFontTable_ = false;
   std::vector<std::string> fonts_, colours_;
   std::string colourText_;
-  int defaultFont_ = 0, font_ = 0, size_ = 0, colour_ = 0;
+  // Until a "\fs", RTF's default size of 12 points: the renderers read
+  // SIZE as points, and 0 would draw nothing.
+  int size_ = kDefaultSize;
+  int defaultFont_ = 0, font_ = 0, colour_ = 0;
   int toggles_[3] = {tgOff, tgOff, tgOff};  // bold, italic, underline
   bool fontChanged_ = false;
   bool formatPending_ = true;

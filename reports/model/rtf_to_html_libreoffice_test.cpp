@@ -164,8 +164,11 @@ TEST_F(RtfFromLibreOffice, DrawsEachDocumentToAPicture) {
     font.Points = 10;
     font.Color = clBlack;
     TRect rect{8, 8, 472, 192};
-    DrawHtmlText(canvas, RtfToHtml(Rtf(source.name)), font, false, rect);
-    EXPECT_GT(rect.Bottom, 8 + 3 * 10) << source.name << ": lines were laid out";
+    const std::string html = RtfToHtml(Rtf(source.name));
+    DrawHtmlText(canvas, html, font, false, rect);
+    int lines = 0;
+    for (size_t at = html.find("<br>"); at != std::string::npos; at = html.find("<br>", at + 1)) ++lines;
+    EXPECT_GE(rect.Bottom, 8 + lines * 10) << source.name << ": every line has a height";
     const fs::path picture = fs::absolute("rtf_libreoffice") / (std::string(source.name) + ".png");
     dc.SavePng(picture.string());
     std::cout << picture.string() << "\n";

@@ -26,7 +26,7 @@ TEST(RtfToHtml, ConvertsTheCasesOfTheFormat) {
        "<UL>um<br><LI>dois<br></UL>fim"},
       {"\\qc meio\\par\\qr direita", "<P ALIGN=\"CENTER\">meio<br><P ALIGN=\"RIGHT\">direita"},
       {"{\\colortbl ;\\red255\\green0\\blue10;}\\cf1 vermelho\\cf0 preto",
-       "<P><FONT  COLOR=\"#FF000A\" SIZE=\"0\">vermelho<FONT  COLOR=\"#000000\" SIZE=\"0\">preto"},
+       "<P><FONT  COLOR=\"#FF000A\" SIZE=\"12\">vermelho<FONT  COLOR=\"#000000\" SIZE=\"12\">preto"},
       // A word's name runs up to a blank, a digit, "-", ";" or a brace: "\tab." is no word.
       {"\\tab.x y\\tab z", "<P>y<tab>z"},
       {"\\'e9\\'4x\\\\\\{\\}", "<P>\xE9@\\{}"},
@@ -44,12 +44,12 @@ TEST(RtfToHtml, ConvertsTheCasesOfTheFormat) {
 TEST(RtfToHtml, FontNamesAreEscapedAndLoseInnerGroups) {
   EXPECT_EQ(RtfToHtml("{\\fonttbl{\\f0\\fnil A&B \"<x>\";}{\\f1\\fswiss Liberation Sans{\\*\\falt Arial};}}"
                       "\\f1 a\\f0 b"),
-            "<P><FONT FACE=\"Liberation Sans\"  SIZE=\"0\">a<FONT FACE=\"A&amp;B &quot;&lt;x&gt;&quot;\"  SIZE=\"0\">b");
+            "<P><FONT FACE=\"Liberation Sans\"  SIZE=\"12\">a<FONT FACE=\"A&amp;B &quot;&lt;x&gt;&quot;\"  SIZE=\"12\">b");
 }
 
 TEST(RtfToHtml, PlainEndsAColourInForce) {
   EXPECT_EQ(RtfToHtml("{\\colortbl ;\\red0\\green0\\blue160;}\\cf1 azul\\plain  preto"),
-            "<P><FONT  COLOR=\"#0000A0\" SIZE=\"0\">azul<FONT  COLOR=\"#000000\" SIZE=\"0\"> preto");
+            "<P><FONT  COLOR=\"#0000A0\" SIZE=\"12\">azul<FONT  COLOR=\"#000000\" SIZE=\"12\"> preto");
 }
 
 TEST(RtfToHtml, OpenStylesCarryIntoTheNextParagraph) {
