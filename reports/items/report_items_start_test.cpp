@@ -5,6 +5,8 @@
 #include "reports/items/md_flow_layout.h"
 #include "reports/items/report_items_fixture_for_tests.h"
 #include "reports/items/textflow/md_text_flow_layout.h"
+#include "dimmod/kuv_xml_dom.h"
+#include "reports/model/md_body_row.h"
 #include "reports/model/md_page_item_factory.h"
 
 namespace kuv::Reports {
@@ -44,6 +46,20 @@ TEST_F(ReportItemsTest, ItemsAreMadeByElementNameInAnyCase) {
   TMDTextFlowLayout& text = NewItem<TMDTextFlowLayout>("Base.TextFlow");
   EXPECT_EQ(text.GetTypeName(), "textflow");
   EXPECT_EQ(text.Parent(), page);
+}
+
+// A body-table cell names its item bare: "textflow" is read as "base.textflow".
+TEST_F(ReportItemsTest, BodyTableCellsReadTheirItemsByBareName) {
+  MDModel::TxpObjModelEx xml;
+  xml.LoadMemory(
+      "<bodytable><tr height=\"40\"><td width=\"50\"><textflow><content><![CDATA[{\\rtf1 x\\par}]]></content>"
+      "</textflow></td><td width=\"50\"><flow/></td></tr></bodytable>");
+  page->BodyTable().LoadFromXML(xml.DocumentElement());
+  TMDBodyRow& row = page->BodyTable().Row(0);
+  auto* text = dynamic_cast<TMDTextFlowLayout*>(row.GetCol(0)->GetItem()->GetObject());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->DisplayText(), "<P>x<br>");
+  EXPECT_NE(dynamic_cast<TMDFlowLayout*>(row.GetCol(1)->GetItem()->GetObject()), nullptr);
 }
 
 TEST_F(ReportItemsTest, StopTakesOutOnlyTheItemsFactories) {

@@ -45,6 +45,10 @@ std::string AttributeText(std::string_view value) {
   return out;
 }
 
+bool EndsRun(char c) {
+  return uint8_t(c) < 32 || c == '&' || c == '<' || c == '>' || c == '\\' || c == '{' || c == '}';
+}
+
 bool InParameter(char c) { return c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }
 
 int HexDigit(char c) {
@@ -61,6 +65,7 @@ class TRtfToHtml {
   explicit TRtfToHtml(std::string_view rtf) : in_(rtf) {}
 
   std::string Run() {
+    out_.reserve(in_.size() / 2);
     while (at_ < in_.size()) {
       char c = in_[at_++];
       if (uint8_t(c) < 32 && c != '\t') continue;
@@ -76,14 +81,9 @@ class TRtfToHtml {
   // The character, then the plain run after it.
   void Text(char c) {
     Emit(c);
-    while (at_ < in_.size()) {
-      char next = in_[at_];
-      if (uint8_t(next) < 32 || next == '&' || next == '<' || next == '>' || next == '\\' || next == '{' ||
-          next == '}')
-        break;
-      out_ += next;
-      ++at_;
-    }
+    const size_t start = at_;
+    while (at_ < in_.size() && !EndsRun(in_[at_])) ++at_;
+    out_.append(in_.substr(start, at_ - start));
   }
 
   void Control() {
