@@ -189,6 +189,15 @@ TEST_F(TextFlowTest, ADroppedFieldGoesInAtTheCaret) {
   EXPECT_EQ(static_cast<TFieldSource*>(source.get())->Ended, "vendas.valor+");
 }
 
+TEST_F(TextFlowTest, APressShowsTheEditorWithTheRichTextAndPlacesTheCaret) {
+  Load(std::string("<textflow><content><![CDATA[{\\rtf1 abcdef\\par}]]></content></textflow>"));
+  flow->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(3 * 6 + 1, 2));  // on the fourth letter's left half
+  TRichEditFix& editor = flow->Editor();
+  EXPECT_TRUE(editor.Visible());
+  EXPECT_EQ(editor.Text(), "abcdef");
+  EXPECT_EQ(editor.SelStart(), 3);
+}
+
 TEST_F(TextFlowTest, HeightFollowsTheDisplayedText) {
   Load(std::string("<textflow><content><![CDATA[{\\rtf1 um\\par dois\\par tres\\par}]]></content></textflow>"));
   EXPECT_EQ(flow->Height(), 3 * 13) << "three lines of the fixed metrics";
