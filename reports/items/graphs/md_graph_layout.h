@@ -22,7 +22,8 @@
 //   StyleName, Description      texts; a missing StyleName reads empty (no theme)
 //   LegendPos, SeriesType       numbers, kept as read; missing or not a number reads 0
 //   DistinctValues              "1"/"0"; missing reads 1; text that is no integer raises
-//   Height                      pixels; missing or not a number keeps the height
+//   Height                      pixels, read within 0..kMaxGraphHeight; missing or
+//                               not a number keeps the height
 //   styles      children XAxis, YAxis, Title, Legend, Marks (each optional)
 //   areas       children series, categories, values: "item" children each
 //   conditions  "condition" children
@@ -47,6 +48,9 @@ namespace kuv::Reports {
 // Indexes of the chart's text styles.
 enum TMDGraphStyleIndex { gsXAxis, gsYAxis, gsTitle, gsLegend, gsMarks };
 inline constexpr int kGraphStyleCount = 5;
+// The tallest chart a document may ask for: far beyond any page, and far
+// from overflowing the chart's bounds.
+inline constexpr int32_t kMaxGraphHeight = 1 << 20;
 
 class TMDGraphLayout : public Charts::TChart,
                        public IMDDragable,

@@ -1,4 +1,6 @@
 // The XML form of the chart item (the table in md_graph_layout.h).
+#include <algorithm>
+
 #include "reports/items/graphs/md_graph_layout.h"
 #include "reports/model/md_conditions_xml.h"
 #include "reports/model/md_xml_helpers.h"
@@ -45,7 +47,7 @@ void TMDGraphLayout::LoadFromXML(TXmlElement element) {
 
 void TMDGraphLayout::ReadContent(TXmlElement element) {
   margins_->LoadFromXML(element);
-  TControl::SetBounds(Left(), Top(), Width(), element.IntAttribute("Height", Height()));
+  TControl::SetBounds(Left(), Top(), Width(), std::clamp(element.IntAttribute("Height", Height()), 0, kMaxGraphHeight));
   effect3D_ = element.IntAttribute("Effect3D") != 0;
   styleName_ = element.Attribute("StyleName");
   description_ = element.Attribute("Description");

@@ -1,5 +1,7 @@
 #include "reports/items/graphs/md_graph_setup.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "platform/charts/chart_theme.h"
@@ -44,10 +46,13 @@ std::string ValuesText(TMDGraphLayout& graph) {
   return text;
 }
 
-int TextLineHeight(const TCanvasFont& font) {
+// A line of the font for each category item, bounded by the tallest chart
+// (a hostile font size must not overflow the product).
+int CategoryLabelsSize(const TCanvasFont& font, int categories) {
   TCanvas canvas(&SharedMeasureDC());
   canvas.Font = font;
-  return canvas.TextHeight("Ag");
+  const int64_t size = int64_t{canvas.TextHeight("Ag")} * categories;
+  return static_cast<int>(std::clamp<int64_t>(size, 0, kMaxGraphHeight));
 }
 
 }  // namespace
@@ -83,7 +88,7 @@ void SetupChartFromGraphLayout(TChart& chart, TMDGraphLayout& graph) {
   if (chart.SeriesCount() == 0) {
     chart.LeftAxis.Title.Caption.clear();
   } else if (chart.Series(0).ValuesVertical()) {
-    chart.BottomAxis.LabelsSize = TextLineHeight(chart.BottomAxis.LabelsFont) * graph.GetCategories().Count();
+    chart.BottomAxis.LabelsSize = CategoryLabelsSize(chart.BottomAxis.LabelsFont, graph.GetCategories().Count());
     chart.LeftAxis.Title.Caption = text;
     chart.BottomAxis.Title.Caption.clear();
   } else {

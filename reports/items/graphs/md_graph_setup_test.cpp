@@ -88,6 +88,21 @@ TEST_F(GraphSetupTest, EachSeriesKindGetsItsAxesLegendTitleAndPalette) {
   EXPECT_EQ(chart.SeriesCount(), 0);
 }
 
+// A context whose text lines are a billion pixels high (a hostile font size).
+class TTallTextDC : public TRecordingDC {
+ public:
+  TPoint TextExtent(const std::string&) override { return {1, 1 << 30}; }
+};
+
+TEST_F(GraphSetupTest, ALabelBandStaysWithinTheTallestChart) {
+  TTallTextDC tall;
+  TMeasureDCOverride measuringTall{tall};
+  TChart chart;
+  CreateChartSeries(chart, stBar);
+  SetupChartFromGraphLayout(chart, *graph);  // two categories items: 2^31 pixels
+  EXPECT_EQ(chart.BottomAxis.LabelsSize, kMaxGraphHeight);
+}
+
 TEST_F(GraphSetupTest, WithoutSeriesNoLabelBandsAndNoValueTitle) {
   TChart chart;
   chart.BottomAxis.LabelsSize = 40;

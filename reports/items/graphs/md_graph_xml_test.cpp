@@ -154,13 +154,19 @@ TEST_F(GraphXmlTest, BadAttributesAndRepeatedChildren) {
     EXPECT_EQ(ReadBody(page, text), c.message) << c.to;
     WriteBody(page);  // whatever was read stays usable
   }
-  TTestPage page;
-  std::string text = bytes;
-  text.replace(text.find("Height=\"333\""), 12, "Height=\"x\"");
-  ASSERT_EQ(ReadBody(page, text), "");
-  TMDGraphLayout* graph = GraphOf(page);
-  ASSERT_NE(graph, nullptr);
-  EXPECT_EQ(graph->Height(), Charts::TChart().Height());  // kept
+  const struct {
+    const char* value;
+    int32_t height;
+  } heights[] = {{"x", Charts::TChart().Height()}, {"2147483647", kMaxGraphHeight}, {"-5", 0}};
+  for (const auto& h : heights) {
+    TTestPage page;
+    std::string text = bytes;
+    text.replace(text.find("Height=\"333\""), 12, std::string("Height=\"") + h.value + "\"");
+    ASSERT_EQ(ReadBody(page, text), "");
+    TMDGraphLayout* graph = GraphOf(page);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->Height(), h.height) << h.value;
+  }
 }
 
 TEST_F(GraphXmlTest, DamagedBytesEndInAMessage) {
