@@ -123,13 +123,6 @@ IntfPtr<IMDRect> TMDGraphLayout::GetBoundsRect() {
   return IntfPtr<IMDRect>(boundsRect_.get());
 }
 
-IntfPtr<IMDPageItem> TMDGraphLayout::GetParentItem() {
-  if (containerItem_) return containerItem_;
-  IMDPageItem* parent = nullptr;
-  if (Parent() && Parent()->GetInterface(IMDPageItem::IID, reinterpret_cast<void**>(&parent)))
-    return IntfPtr<IMDPageItem>::Attach(parent);
-  return {};
-}
 
 std::string TMDGraphLayout::GetTypeCaption() { return std::string("gráfico"_w); }
 

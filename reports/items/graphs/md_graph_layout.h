@@ -108,7 +108,7 @@ class TMDGraphLayout : public Charts::TChart,
   IntfPtr<IMDRect> GetBoundsRect() override;
   void SetBoundsRect(IMDRect*) override {}
   IntfPtr<IMDRect> GetScreenRect() override { return ControlScreenRect(*this); }
-  IntfPtr<IMDPageItem> GetParentItem() override;
+  IntfPtr<IMDPageItem> GetParentItem() override { return ControlParentItem(*this, containerItem_); }
   std::string GetTypeCaption() override;
   std::string GetTypeName() override { return "graph"; }
   uint8_t GetItemKind() override { return ikChart; }

@@ -13,23 +13,11 @@
 namespace kuv::Reports {
 namespace {
 
-using MDModel::TxpObjModelEx;
 using Testing::AddGraphItem;
+using Testing::ReadBody;
 using Testing::TTestPage;
+using Testing::WriteBody;
 
-std::string WriteBody(TTestPage& page) { return SaveToXMLText(*page.Body, "bodytable"); }
-
-// Reads the bytes into the page's body; the message of a failure, or "".
-std::string ReadBody(TTestPage& page, const std::string& bytes) {
-  try {
-    TxpObjModelEx xml;
-    xml.LoadMemory(bytes);
-    page.Body->LoadFromXML(xml.DocumentElement());
-  } catch (const Exception& e) {
-    return e.Message().empty() ? "(empty message)" : e.Message();
-  }
-  return {};
-}
 
 TMDGraphLayout* GraphOf(TTestPage& page) {
   const IntfPtr<IMDPageItem> item = page.Body->Row(0).GetCol(0)->GetItem();
