@@ -3,7 +3,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/charts/chart_theme.h"
+#include "reports/items/graphs/md_graph_factory.h"
+#include "reports/items/graphs/report_chart_themes.h"
 #include "reports/items/report_item_factories.h"
+#include "reports/items/tables/md_table_factory.h"
 
 namespace kuv::Reports {
 
@@ -23,13 +27,17 @@ void Register(std::unique_ptr<TMDPageItemFactory> factory) {
 }  // namespace
 
 void StartReportItems() {
+  RegisterReportChartThemes();
+  Register(std::make_unique<TMDTableFactory>());
   Register(std::make_unique<TMDFlowFactory>());
+  Register(std::make_unique<TMDGraphFactory>());
   Register(std::make_unique<TMDTextFlowFactory>());
 }
 
 void StopReportItems() {
   for (const TMDPageItemFactory* factory : Registered()) UnregisterPageItemFactory(*factory);
   Registered().clear();
+  Charts::FreeChartThemes();
 }
 
 }  // namespace kuv::Reports
