@@ -100,13 +100,7 @@ IntfPtr<IMDRect> TMDCustomFlowLayout::GetBoundsRect() {
 
 IntfPtr<IMDRect> TMDCustomFlowLayout::GetScreenRect() { return ControlScreenRect(*this); }
 
-IntfPtr<IMDPageItem> TMDCustomFlowLayout::GetParentItem() {
-  if (containerItem_) return containerItem_;
-  IMDPageItem* parent = nullptr;
-  if (Parent() && Parent()->GetInterface(IMDPageItem::IID, reinterpret_cast<void**>(&parent)))
-    return IntfPtr<IMDPageItem>::Attach(parent);
-  return {};
-}
+IntfPtr<IMDPageItem> TMDCustomFlowLayout::GetParentItem() { return ControlParentItem(*this, containerItem_); }
 
 void TMDCustomFlowLayout::SetContainerItem(IMDPageItem* item) {
   containerItem_ = item;

@@ -210,6 +210,8 @@ class TMDCustomFlowLayout : public TCustomControl,
   bool NearSideEdge(int32_t x) const { return x < 4 || x >= Width() - 4; }
   // Keeps the layout alive while a handler may drop the last reference.
   IntfPtr<IMDDataArea> Guard() { return IntfPtr<IMDDataArea>(static_cast<IMDDataArea*>(this)); }
+  // Selects an item (nullptr: none) without touching the group selection.
+  void SetSelectedItem(TMDLayoutItem* item) { selected_ = IntfPtr<IMDDataItem>(item); }
   // Repaints the box of an item or group.
   void InvalidateItem(const TMDLayoutItem* item);
   void InvalidateGroup(const TMDLayoutGroupItem* group);
