@@ -156,6 +156,14 @@ std::string RecordsAfterTheFirstRectangle(TMetafile& metafile) {
   return at == std::string::npos ? "" : saved.substr(at + first.size(), saved.size() - at - first.size() - 20);
 }
 
+// 600 logical units an inch at 96 pixels per inch, the page's corner at corner.
+void MapPageAt96(TDeviceContext& dc, TPoint corner) {
+  dc.SetMapMode(MM_ANISOTROPIC);
+  dc.SetWindowExtEx(600, 600);
+  dc.SetViewportExtEx(96, 96);
+  dc.SetViewportOrgEx(corner.X, corner.Y);
+}
+
 std::string Pair(int32_t x, int32_t y) { return U32le(uint32_t(x)) + U32le(uint32_t(y)); }
 
 TEST(EmfRecords, CanvasRecordsTheMappingModeAndDrawsInLogicalUnits) {
@@ -169,20 +177,14 @@ TEST(EmfRecords, CanvasRecordsTheMappingModeAndDrawsInLogicalUnits) {
   } cases[] = {
       {"the mapping's records come before the first drawing in logical units",
        [](TDeviceContext& dc) {
-         dc.SetMapMode(MM_ANISOTROPIC);
-         dc.SetWindowExtEx(600, 600);
-         dc.SetViewportExtEx(96, 96);
-         dc.SetViewportOrgEx(10, 20);
+         MapPageAt96(dc, {10, 20});
          dc.Rectangle({0, 0, 600, 300});
          dc.Rectangle({0, 0, 600, 300});
        },
        pageMapping + rectangle + rectangle},
       {"a clip is written in surface units under the text mode, then the mapping comes back",
        [](TDeviceContext& dc) {
-         dc.SetMapMode(MM_ANISOTROPIC);
-         dc.SetWindowExtEx(600, 600);
-         dc.SetViewportExtEx(96, 96);
-         dc.SetViewportOrgEx(10, 20);
+         MapPageAt96(dc, {10, 20});
          dc.IntersectClipRect({0, 0, 300, 300});
          dc.Rectangle({0, 0, 600, 300});
        },
@@ -223,10 +225,7 @@ TEST(EmfRecords, CanvasRecordsTheMappingModeAndDrawsInLogicalUnits) {
 // translucent path, a pixel and text, shown at 96 pixels per inch.
 void DrawOnAPageOf600(TDeviceContext& dc) {
   dc.State().Origin = {4, 2};
-  dc.SetMapMode(MM_ANISOTROPIC);
-  dc.SetWindowExtEx(600, 600);
-  dc.SetViewportExtEx(96, 96);
-  dc.SetViewportOrgEx(6, 8);
+  MapPageAt96(dc, {6, 8});
   dc.State().Brush = {RGB(255, 230, 150), false};
   dc.State().Pen = {RGB(0, 0, 160), 1, TPenStyle::psSolid};
   dc.Rectangle({0, 0, 1200, 700});
