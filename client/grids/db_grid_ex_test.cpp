@@ -87,23 +87,10 @@ TEST(DBGridEx, RowsAlternateTheirColoursAndSelectedCellsTakeTheSelectionEffect) 
 
 const bool g_dbGridExFontsPinned = test::PinTestFonts();
 
-TEST(DBGridEx, APictureOfBothEffectsMatchesItsReference) {
+// Both effects and the footer, over ten sales.
+TEST(DBGridEx, ItsSampleMatchesItsPicture) {
   ASSERT_TRUE(g_dbGridExFontsPinned);
-  ExBench t;
-  t.Bind();
-  t.grid.SetOptions(t.grid.Options() | Opt(TDBGridExOption::dgeFooter));
-  t.grid.RowsEffect().SetActive(true);
-  t.grid.RowsEffect().SetOddColor(RGB(255, 255, 255));
-  t.grid.RowsEffect().SetEvenColor(RGB(235, 242, 250));
-  t.grid.SelectionEffect().SetColor(RGB(49, 106, 197));
-  t.grid.SelectionEffect().SetBeveled(true);
-  for (int32_t recNo : {2, 4}) {
-    t.view.SetRecNo(recNo);
-    t.grid.SelectedRows().SetCurrentRowSelected(true);
-  }
-  TCairoDC dc(t.grid.Width(), t.grid.Height());
-  t.grid.PaintTo(dc, 0, 0);
-  test::ExpectReferencePicture(dc, "db-grid-effects");
+  test::ExpectSamplePictures(DBGridSamples());
 }
 
 TEST(DBGridEx, TheSelectionPanelShowsAChipPerSelectedRow) {
