@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/sales_rows_for_bench.h"
 #include "client/grids/db_grid_ex.h"
 #include "client/methodviews/method_view.h"
 #include "platform/data/data_source.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/recording_dc.h"
-#include "server/common/recordops/recordops_test_util.h"
 
 namespace kuv {
 namespace {
@@ -22,18 +22,7 @@ constexpr int32_t kWidth = 560;
 // Title, rows of 24 and the footer band below them.
 constexpr int32_t kHeight = 23 + kRows * 24 + 24 + 4;
 
-std::unique_ptr<TkuvRecordset> AllSales() {
-  const char* situations[] = {"Faturada", "Aberta", "Cancelada"};
-  std::vector<std::vector<Variant>> rows;
-  for (int32_t i = 1; i <= kRows; ++i)
-    rows.push_back({Variant(i), Variant::FromDate(45000 + i % 400), Variant(1 + i % 50), Variant(1 + i % 20),
-                    Variant(1 + i % 9), Variant(i * 1.25), Variant(situations[i % 3])});
-  auto rs = test::Table({{"VENDA", 'N', 10}, {"DATA", 'D', 8}, {"CLIENTE", 'N', 10}, {"PRODUTO", 'N', 10},
-                         {"QUANTIDADE", 'N', 10}, {"VALOR", 'N', 15, 2}, {"SITUACAO", 'A', 20}},
-                        rows);
-  for (int32_t i = 0; i < rs->FieldCount(); ++i) rs->FieldDef(i).Flags = 0x01;
-  return rs;
-}
+std::unique_ptr<TkuvRecordset> AllSales() { return bench::SalesRecordset(kRows); }
 
 struct TBenchGrid {
   TWinControl form;
