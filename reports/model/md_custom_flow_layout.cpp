@@ -14,9 +14,7 @@ namespace kuv::Reports {
 TMDCustomFlowLayout::TMDCustomFlowLayout(std::unique_ptr<TMDLayoutList> items)
     : borderStyle_(std::make_unique<TMDBorderStyle>()),
       emptyText_("Arraste e solte aqui para criar uma ficha"),
-      margins_(std::make_unique<TMDRect>()),
       queryItems_(std::make_unique<TMDDataItemList>()),
-      boundsRect_(std::make_unique<TMDRect>()),
       mergedStyle_(std::make_unique<TMDTextStyle>()),
       items_(std::move(items)) {
   borderStyle_->SetName("Ficha");
@@ -86,26 +84,6 @@ void TMDCustomFlowLayout::SelectionMoved() {
 void TMDCustomFlowLayout::BoundsChanged() {
   TCustomControl::BoundsChanged();
   SelectionMoved();
-}
-
-void TMDCustomFlowLayout::SetName(const std::string& name) {
-  if (TMDPageLayout* page = PageOfControl(Parent())) page->ValidateItemName(*this, name);
-  TComponent::SetName(name);
-}
-
-IntfPtr<IMDRect> TMDCustomFlowLayout::GetBoundsRect() {
-  boundsRect_->AssignRect(BoundsRect());
-  return IntfPtr<IMDRect>(boundsRect_.get());
-}
-
-IntfPtr<IMDRect> TMDCustomFlowLayout::GetScreenRect() { return ControlScreenRect(*this); }
-
-IntfPtr<IMDPageItem> TMDCustomFlowLayout::GetParentItem() { return ControlParentItem(*this, containerItem_); }
-
-void TMDCustomFlowLayout::SetContainerItem(IMDPageItem* item) {
-  containerItem_ = item;
-  if (!item)
-    if (TMDPageLayout* page = GetPage()) page->RemoveItem(this);
 }
 
 IntfPtr<IMDDataArea> TMDCustomFlowLayout::GetParentDataArea() { return NearestDataArea(*this); }
