@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "dimmod/md_measure_list.h"
 #include "dimmod/md_model_test_util.h"
+#include "platform/core/byte_mutations_for_tests.h"
 #include "reports/model/md_page_fixture_for_tests.h"
 
 namespace kuv::Reports {
@@ -234,6 +237,24 @@ TEST_F(PagesLayoutTest, PromptCopiesKeepElementsTextsAndCDataInOrder) {
   IntfPtr<IString> text;
   document.PromptRegistry()->GetData(text.Receive());
   EXPECT_EQ(IStringToStr(text.get()), "fim");
+}
+
+TEST_F(PagesLayoutTest, DamagedDefinitionsLoadOrRaise) {
+  std::mt19937 random(8102);
+  TMDPagesLayout document;
+  document.SetUniverse(&universe);
+  for (int round = 0; round < 400; ++round) {
+    try {
+      Load(document, test::MutateBytes(kDefinition, random));
+    } catch (const Exception&) {
+      // a message is the whole outcome
+    }
+  }
+  Load(document, kDefinition);
+  EXPECT_EQ(document.EndText(), "{\\rtf1 Fim}");
+  EXPECT_EQ(Prompt(document, "b"), "2");
+  ASSERT_NE(Measure("margem"), nullptr);
+  EXPECT_EQ(universe.Measures->Count(), 2);
 }
 
 }  // namespace
