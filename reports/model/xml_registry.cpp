@@ -22,7 +22,9 @@ TXMLRegistry::TXMLRegistry(IntfPtr<IInterface> application)
 TXMLRegistry::TXMLRegistry(IntfPtr<IInterface> application, TXMLRegistry* maker)
     : maker_(maker), application_(std::move(application)) {}
 
-MDModel::TxpObjModelEx& TXMLRegistry::Document() { return maker_ ? maker_->Document() : *document_; }
+TXMLRegistry& TXMLRegistry::First() { return maker_ ? maker_->First() : *this; }
+
+MDModel::TxpObjModelEx& TXMLRegistry::Document() { return *First().document_; }
 
 MDModel::TXmlElement TXMLRegistry::RegistryElement() {
   const MDModel::TXmlElement element = Document().DocumentElement().FirstChildElement();
@@ -67,9 +69,7 @@ void TXMLRegistry::LoadFromStream(IStream* stream) {
   IStreamAdapter in{IntfPtr<IStream>(stream)};
   auto parsed = std::make_unique<MDModel::TxpObjModelEx>();
   parsed->LoadMemory(ReadRestOfStream(in));
-  TXMLRegistry* owner = this;
-  while (owner->maker_) owner = owner->maker_.get();
-  owner->document_ = std::move(parsed);
+  First().document_ = std::move(parsed);
 }
 
 void TXMLRegistry::GetRoot(IInterface** root) { *root = IntfPtr<IInterface>(application_).Detach(); }

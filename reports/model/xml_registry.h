@@ -55,6 +55,8 @@ class TXMLRegistry : public TInterfacedObject, public IRegistry {
 
  private:
   TXMLRegistry(IntfPtr<IInterface> application, TXMLRegistry* maker);
+  // The registry whose document this one works on.
+  TXMLRegistry& First();
 
   std::unique_ptr<MDModel::TxpObjModelEx> document_;  // none for a registry made by another
   IntfPtr<TXMLRegistry> maker_;
