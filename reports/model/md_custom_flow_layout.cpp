@@ -86,19 +86,13 @@ void TMDCustomFlowLayout::BoundsChanged() {
   SelectionMoved();
 }
 
-IntfPtr<IMDDataArea> TMDCustomFlowLayout::GetParentDataArea() { return NearestDataArea(*this); }
-
 IntfPtr<IMDDataItemList> TMDCustomFlowLayout::GetDataContext() {
   TMDPageLayout* page = GetPage();
   if (!page) throw Exception("The layout " + Name() + " lies on no page");
   auto* context = new TMDDataItemList(false, true);
   const IntfPtr<IMDDataItemList> result(context);
-  const auto copyFrom = [context](IMDDataItemList& list) {
-    for (int32_t i = 0; i < list.GetCount(); ++i) context->AddNew()->CopyFrom(*list.GetItem(i));
-  };
-  for (int32_t h = 0; h < page->GetDataAreaCount(); ++h)
-    if (const IntfPtr<IMDDataItemList> header = page->GetDataArea(h)->GetDataContext()) copyFrom(*header);
-  copyFrom(*items_);
+  CopyHeaderItems(page, *context);
+  CopyItems(*context, *items_);
   return result;
 }
 

@@ -87,21 +87,10 @@ class TMDCustomFlowLayout : public TMDPageItemControl<TMDCustomFlowLayout, TCust
   // A flow stays in its cell.
   void Delete() override {}
 
-  // IMDDataArea
-  bool IsDataArea() override { return true; }
-  IntfPtr<IMDDataArea> GetParentDataArea() override;
-  TPersistent* GetRenderContext() override { return renderContext_.get(); }
-  void SetRenderContext(std::unique_ptr<TPersistent> context) override { renderContext_ = std::move(context); }
+  // IMDDataArea (the rest is TMDPageItemControl's)
   bool IsEmpty() override { return items_->Count() == 0; }
-  bool HasOwnQuery() override { return false; }
-  std::string GetDescription() override { return description_; }
-  MDModel::TMDConditionList* GetConditions() override { return &conditions_; }
   // Copies of the data items of the page's headers, then of the own items.
   IntfPtr<IMDDataItemList> GetDataContext() override;
-  std::string GetDataSetPath() override { return dataSetPath_; }
-  void SetDataSetPath(const std::string& path) override { dataSetPath_ = path; }
-  bool GetDistinctValues() override { return distinctValues_; }
-  void SetDistinctValues(bool value) override { distinctValues_ = value; }
   int32_t GetDataItemListCount() override { return 1; }
   IntfPtr<IMDDataItemList> GetDataItemList(int32_t) override { return IntfPtr<IMDDataItemList>(items_.get()); }
   IntfPtr<IMDDataItem> GetSelectedDataItem() override { return selected_; }
@@ -218,22 +207,17 @@ class TMDCustomFlowLayout : public TMDPageItemControl<TMDCustomFlowLayout, TCust
   bool dropBefore_ = false;
   bool draggingItem_ = false;
   bool draggingGroup_ = false;
-  std::string dataSetPath_;
   std::unique_ptr<TMDTextStyle> captionStyle_;
   std::unique_ptr<TMDTextStyle> dataStyle_;
   std::unique_ptr<TMDBorderStyle> borderStyle_;
   std::string emptyText_;
-  std::unique_ptr<TPersistent> renderContext_;
-  std::string description_;
   std::unique_ptr<TMDDataItemList> queryItems_;
-  MDModel::TMDConditionList conditions_;
   bool keepTogether_ = false;
   bool breakBefore_ = false;
   bool breakAfter_ = false;
   std::unique_ptr<TMDTextStyle> mergedStyle_;
   bool loading_ = false;
   int32_t refCount_ = 0;
-  bool distinctValues_ = true;
   bool focusFrame_ = false;
   std::unique_ptr<TMDLayoutList> items_;
   TMDDragStarter drag_;

@@ -1,9 +1,11 @@
 #pragma once
 // TMDPageItemControl: what the page items built on different controls
-// (flows, tables, charts) share as page items: their margins and bounds as
-// rectangles, the item that holds them (a body-table cell), a name the page
-// chain checks, and visibility and bounds through the control. Self is the
-// item's own class; it answers GetPage(), the page the item lies on.
+// (flows, tables, charts) share as page items and data areas: their margins
+// and bounds as rectangles, the item that holds them (a body-table cell), a
+// name the page chain checks, visibility and bounds through the control,
+// and the data area's conditions, description, data-set path and render
+// context. Self is the item's own class; it answers GetPage(), the page
+// the item lies on.
 #include <memory>
 #include <string>
 
@@ -55,11 +57,39 @@ class TMDPageItemControl : public Control, public IMDDataArea {
       if (TMDPageLayout* page = static_cast<Self*>(this)->GetPage()) page->RemoveItem(this);
   }
 
+  // IMDDataArea
+  bool IsDataArea() override { return true; }
+  IntfPtr<IMDDataArea> GetParentDataArea() override { return NearestDataArea(*this); }
+  TPersistent* GetRenderContext() override { return renderContext_.get(); }
+  void SetRenderContext(std::unique_ptr<TPersistent> context) override { renderContext_ = std::move(context); }
+  bool HasOwnQuery() override { return false; }
+  std::string GetDescription() override { return description_; }
+  MDModel::TMDConditionList* GetConditions() override { return &conditions_; }
+  std::string GetDataSetPath() override { return dataSetPath_; }
+  void SetDataSetPath(const std::string& path) override { dataSetPath_ = path; }
+  bool GetDistinctValues() override { return distinctValues_; }
+  void SetDistinctValues(bool value) override { distinctValues_ = value; }
+
  protected:
+  // Copies of the items of the page's headers, the start of a data context.
+  static void CopyHeaderItems(TMDPageLayout* page, TMDDataItemList& context) {
+    if (!page) return;
+    for (int32_t h = 0; h < page->GetDataAreaCount(); ++h)
+      if (const IntfPtr<IMDDataItemList> header = page->GetDataArea(h)->GetDataContext()) CopyItems(context, *header);
+  }
+  static void CopyItems(TMDDataItemList& context, IMDDataItemList& items) {
+    for (int32_t i = 0; i < items.GetCount(); ++i) context.AddNew()->CopyFrom(*items.GetItem(i));
+  }
+
   std::unique_ptr<TMDRect> margins_ = std::make_unique<TMDRect>();
   std::unique_ptr<TMDRect> boundsRect_ = std::make_unique<TMDRect>();
   // Let go by the items' destructors before their own parts go.
   IntfPtr<IMDPageItem> containerItem_;
+  std::unique_ptr<TPersistent> renderContext_;
+  std::string description_;
+  MDModel::TMDConditionList conditions_;
+  std::string dataSetPath_;
+  bool distinctValues_ = true;
 };
 
 }  // namespace kuv::Reports

@@ -122,15 +122,8 @@ std::string TMDGraphLayout::GetTypeCaption() { return std::string("gráfico"_w);
 IntfPtr<IMDDataItemList> TMDGraphLayout::GetDataContext() {
   auto* context = new TMDDataItemList(false, true);
   const IntfPtr<IMDDataItemList> result(context);
-  const auto copyFrom = [context](IMDDataItemList& list) {
-    for (int32_t i = 0; i < list.GetCount(); ++i) context->AddNew()->CopyFrom(*list.GetItem(i));
-  };
-  if (TMDPageLayout* page = GetPage())
-    for (int32_t h = 0; h < page->GetDataAreaCount(); ++h)
-      if (const IntfPtr<IMDDataItemList> header = page->GetDataArea(h)->GetDataContext()) copyFrom(*header);
-  copyFrom(*categories_);
-  copyFrom(*values_);
-  copyFrom(*series_);
+  CopyHeaderItems(GetPage(), *context);
+  for (TMDGraphValuesItemList* list : {categories_.get(), values_.get(), series_.get()}) CopyItems(*context, *list);
   return result;
 }
 

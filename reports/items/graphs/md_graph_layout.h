@@ -107,22 +107,11 @@ class TMDGraphLayout : public TMDPageItemControl<TMDGraphLayout, Charts::TChart>
   std::string GetTypeName() override { return "graph"; }
   uint8_t GetItemKind() override { return ikChart; }
 
-  // IMDDataArea
-  bool IsDataArea() override { return true; }
-  IntfPtr<IMDDataArea> GetParentDataArea() override { return NearestDataArea(*this); }
-  TPersistent* GetRenderContext() override { return renderContext_.get(); }
-  void SetRenderContext(std::unique_ptr<TPersistent> context) override { renderContext_ = std::move(context); }
+  // IMDDataArea (the rest is TMDPageItemControl's)
   bool IsEmpty() override { return values_->Count() == 0; }
-  bool HasOwnQuery() override { return false; }
-  std::string GetDescription() override { return description_; }
-  MDModel::TMDConditionList* GetConditions() override { return &conditions_; }
   // Copies of the items of the page's headers, then of the categories,
   // values and series.
   IntfPtr<IMDDataItemList> GetDataContext() override;
-  std::string GetDataSetPath() override { return dataSetPath_; }
-  void SetDataSetPath(const std::string& path) override { dataSetPath_ = path; }
-  bool GetDistinctValues() override { return distinctValues_; }
-  void SetDistinctValues(bool value) override { distinctValues_ = value; }
   int32_t GetDataItemListCount() override { return 3; }
   // 0 the categories, 1 the values, 2 the series; none for another index.
   IntfPtr<IMDDataItemList> GetDataItemList(int32_t index) override;
@@ -179,17 +168,12 @@ class TMDGraphLayout : public TMDPageItemControl<TMDGraphLayout, Charts::TChart>
   std::unique_ptr<TMDGraphValuesItemList> categories_;
   std::unique_ptr<TMDGraphValuesItemList> values_;
   std::unique_ptr<TMDTextStyle> styles_[kGraphStyleCount];
-  MDModel::TMDConditionList conditions_;
   bool effect3D_ = false;
   std::string styleName_ = "Metro";
-  std::string description_;
   bool showLegends_ = false;
   bool showGridLines_ = false;
   TMDGraphLegendPos legendPos_ = glpLeft;
   TMDGraphLayoutSerieType seriesType_ = stBar;
-  bool distinctValues_ = true;
-  std::string dataSetPath_;
-  std::unique_ptr<TPersistent> renderContext_;
   IntfPtr<IMDDataItem> selected_;
   TMDPageTracker page_;
   bool loading_ = false;

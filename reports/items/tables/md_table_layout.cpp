@@ -333,14 +333,9 @@ IntfPtr<IMDDataItemList> TMDTableLayout::GetDataItemList(int32_t index) {
 IntfPtr<IMDDataItemList> TMDTableLayout::GetDataContext() {
   auto* context = new TMDDataItemList(false, true);
   const IntfPtr<IMDDataItemList> result(context);
-  const auto copyFrom = [context](IMDDataItemList& list) {
-    for (int32_t i = 0; i < list.GetCount(); ++i) context->AddNew()->CopyFrom(*list.GetItem(i));
-  };
-  if (TMDPageLayout* page = GetPage())
-    for (int32_t h = 0; h < page->GetDataAreaCount(); ++h)
-      if (const IntfPtr<IMDDataItemList> header = page->GetDataArea(h)->GetDataContext()) copyFrom(*header);
-  for (TMDTableBreak* tableBreak : breaks_) copyFrom(tableBreak->Items());
-  for (const auto& area : areas_) copyFrom(*area);
+  CopyHeaderItems(GetPage(), *context);
+  for (TMDTableBreak* tableBreak : breaks_) CopyItems(*context, tableBreak->Items());
+  for (const auto& area : areas_) CopyItems(*context, *area);
   return result;
 }
 

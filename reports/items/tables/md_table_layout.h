@@ -163,22 +163,11 @@ class TMDTableLayout : public TMDPageItemControl<TMDTableLayout, TCustomGrid>,
   uint8_t GetItemKind() override { return ikTable; }
   void Deselect() override;
 
-  // IMDDataArea
-  bool IsDataArea() override { return true; }
-  IntfPtr<IMDDataArea> GetParentDataArea() override { return NearestDataArea(*this); }
-  TPersistent* GetRenderContext() override { return renderContext_.get(); }
-  void SetRenderContext(std::unique_ptr<TPersistent> context) override { renderContext_ = std::move(context); }
+  // IMDDataArea (the rest is TMDPageItemControl's)
   bool IsEmpty() override;
-  bool HasOwnQuery() override { return false; }
-  std::string GetDescription() override { return description_; }
-  MDModel::TMDConditionList* GetConditions() override { return &conditions_; }
   // Copies of the items of the page's headers, then of the breaks, then
   // of the four areas.
   IntfPtr<IMDDataItemList> GetDataContext() override;
-  std::string GetDataSetPath() override { return dataSetPath_; }
-  void SetDataSetPath(const std::string& path) override { dataSetPath_ = path; }
-  bool GetDistinctValues() override { return distinctValues_; }
-  void SetDistinctValues(bool value) override { distinctValues_ = value; }
   int32_t GetDataItemListCount() override { return kTableAreaCount; }
   // The area of code index + 2.
   IntfPtr<IMDDataItemList> GetDataItemList(int32_t index) override;
@@ -245,7 +234,6 @@ class TMDTableLayout : public TMDPageItemControl<TMDTableLayout, TCustomGrid>,
 
   std::unique_ptr<TMDTableLayoutListEx> areas_[kTableAreaCount];
   std::unique_ptr<TMDTableTitle> title_;
-  MDModel::TMDConditionList conditions_;
   std::vector<TMDTableBreak*> breaks_;  // child controls; the table holds a reference to each
   std::unique_ptr<TMDTextStyle> styles_[kTableStyleCount];
   std::unique_ptr<TMDBorderTableStyle> borderStyles_[3];
@@ -253,11 +241,7 @@ class TMDTableLayout : public TMDPageItemControl<TMDTableLayout, TCustomGrid>,
   bool headerVisible_ = true;
   TMeasuresAxe measuresAxe_ = maRows;
   TShowTotals showTotals_ = stBoth;
-  bool distinctValues_ = true;
   TMDTableStyleMode stylesMode_ = tsmList;
-  std::string dataSetPath_;
-  std::string description_;
-  std::unique_ptr<TPersistent> renderContext_;
   std::unique_ptr<TMDTextStyle> mergedStyle_;
   TMDTableShape shape_;  // what grid_ was laid out from
   TMDTableGrid grid_;
