@@ -14,9 +14,7 @@ namespace kuv::Reports {
 TMDCustomFlowLayout::TMDCustomFlowLayout(std::unique_ptr<TMDLayoutList> items)
     : borderStyle_(std::make_unique<TMDBorderStyle>()),
       emptyText_("Arraste e solte aqui para criar uma ficha"),
-      margins_(std::make_unique<TMDRect>()),
       queryItems_(std::make_unique<TMDDataItemList>()),
-      boundsRect_(std::make_unique<TMDRect>()),
       mergedStyle_(std::make_unique<TMDTextStyle>()),
       items_(std::move(items)) {
   borderStyle_->SetName("Ficha");
@@ -88,39 +86,13 @@ void TMDCustomFlowLayout::BoundsChanged() {
   SelectionMoved();
 }
 
-void TMDCustomFlowLayout::SetName(const std::string& name) {
-  if (TMDPageLayout* page = PageOfControl(Parent())) page->ValidateItemName(*this, name);
-  TComponent::SetName(name);
-}
-
-IntfPtr<IMDRect> TMDCustomFlowLayout::GetBoundsRect() {
-  boundsRect_->AssignRect(BoundsRect());
-  return IntfPtr<IMDRect>(boundsRect_.get());
-}
-
-IntfPtr<IMDRect> TMDCustomFlowLayout::GetScreenRect() { return ControlScreenRect(*this); }
-
-IntfPtr<IMDPageItem> TMDCustomFlowLayout::GetParentItem() { return ControlParentItem(*this, containerItem_); }
-
-void TMDCustomFlowLayout::SetContainerItem(IMDPageItem* item) {
-  containerItem_ = item;
-  if (!item)
-    if (TMDPageLayout* page = GetPage()) page->RemoveItem(this);
-}
-
-IntfPtr<IMDDataArea> TMDCustomFlowLayout::GetParentDataArea() { return NearestDataArea(*this); }
-
 IntfPtr<IMDDataItemList> TMDCustomFlowLayout::GetDataContext() {
   TMDPageLayout* page = GetPage();
   if (!page) throw Exception("The layout " + Name() + " lies on no page");
   auto* context = new TMDDataItemList(false, true);
   const IntfPtr<IMDDataItemList> result(context);
-  const auto copyFrom = [context](IMDDataItemList& list) {
-    for (int32_t i = 0; i < list.GetCount(); ++i) context->AddNew()->CopyFrom(*list.GetItem(i));
-  };
-  for (int32_t h = 0; h < page->GetDataAreaCount(); ++h)
-    if (const IntfPtr<IMDDataItemList> header = page->GetDataArea(h)->GetDataContext()) copyFrom(*header);
-  copyFrom(*items_);
+  CopyHeaderItems(page, *context);
+  CopyItems(*context, *items_);
   return result;
 }
 

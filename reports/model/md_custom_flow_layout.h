@@ -31,6 +31,7 @@
 #include "reports/model/md_group_data_item.h"
 #include "reports/model/md_item_conditional_styles.h"
 #include "reports/model/md_layout_item.h"
+#include "reports/model/md_page_item_control.h"
 #include "reports/model/md_style_list.h"
 
 namespace kuv::MDModel {
@@ -45,7 +46,7 @@ class TMDPageLayout;
 inline constexpr int skCaption = 0;
 inline constexpr int skData = 1;
 
-class TMDCustomFlowLayout : public TCustomControl,
+class TMDCustomFlowLayout : public TMDPageItemControl<TMDCustomFlowLayout, TCustomControl>,
                             public IMDGroupInfoSource,
                             public IMDViewMode,
                             public IMDConditionalStyles,
@@ -53,7 +54,6 @@ class TMDCustomFlowLayout : public TCustomControl,
                             public IMDSerializable,
                             public IMDLayoutStyles,
                             public IMDSelectionStyles,
-                            public IMDDataArea,
                             public IMDDataItemDragSource {
  public:
   // The layout takes the item list (CreateItemList of the class).
@@ -80,46 +80,17 @@ class TMDCustomFlowLayout : public TCustomControl,
   virtual void MoveGroup(TMDGroupDataItem& group, TMDGroupDataItem& target, bool before);
   virtual void RemoveDataItem(const std::string& expression);
 
-  // IMDPageItem
-  IntfPtr<IMDRect> GetMargins() override { return IntfPtr<IMDRect>(margins_.get()); }
-  IntfPtr<IMDRect> GetBoundsRect() override;
-  void SetBoundsRect(IMDRect*) override {}
-  IntfPtr<IMDRect> GetScreenRect() override;
-  IntfPtr<IMDPageItem> GetParentItem() override;
+  // IMDPageItem (the rest is TMDPageItemControl's)
   std::string GetTypeCaption() override { return "ficha"; }
   std::string GetTypeName() override { return "flow"; }
   uint8_t GetItemKind() override { return ikFlow; }
-  void Invalidate() override { TCustomControl::Invalidate(); }
-  void Show() override { SetVisible(true); }
-  void Hide() override { SetVisible(false); }
-  void Deselect() override { Invalidate(); }
-  std::string GetName() override { return Name(); }
-  // Checked by the page chain first.
-  void SetName(const std::string& name) override;
-  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override {
-    TControl::SetBounds(left, top, width, height);
-  }
-  TComponent* GetObject() override { return this; }
+  // A flow stays in its cell.
   void Delete() override {}
-  IntfPtr<IMDPageItem> GetContainerItem() override { return containerItem_; }
-  // Clearing it while the layout lies in a page takes it out of the page's items.
-  void SetContainerItem(IMDPageItem* item) override;
 
-  // IMDDataArea
-  bool IsDataArea() override { return true; }
-  IntfPtr<IMDDataArea> GetParentDataArea() override;
-  TPersistent* GetRenderContext() override { return renderContext_.get(); }
-  void SetRenderContext(std::unique_ptr<TPersistent> context) override { renderContext_ = std::move(context); }
+  // IMDDataArea (the rest is TMDPageItemControl's)
   bool IsEmpty() override { return items_->Count() == 0; }
-  bool HasOwnQuery() override { return false; }
-  std::string GetDescription() override { return description_; }
-  MDModel::TMDConditionList* GetConditions() override { return &conditions_; }
   // Copies of the data items of the page's headers, then of the own items.
   IntfPtr<IMDDataItemList> GetDataContext() override;
-  std::string GetDataSetPath() override { return dataSetPath_; }
-  void SetDataSetPath(const std::string& path) override { dataSetPath_ = path; }
-  bool GetDistinctValues() override { return distinctValues_; }
-  void SetDistinctValues(bool value) override { distinctValues_ = value; }
   int32_t GetDataItemListCount() override { return 1; }
   IntfPtr<IMDDataItemList> GetDataItemList(int32_t) override { return IntfPtr<IMDDataItemList>(items_.get()); }
   IntfPtr<IMDDataItem> GetSelectedDataItem() override { return selected_; }
@@ -177,7 +148,6 @@ class TMDCustomFlowLayout : public TCustomControl,
   TMDLayoutList& Items() const { return *items_; }
   TMDGroupLayoutList& Groups() const;
   TMDBorderStyle& BorderStyle() const { return *borderStyle_; }
-  TMDRect& Margins() const { return *margins_; }
   TMDDataItemList& QueryItems() const { return *queryItems_; }
   bool KeepTogether() const { return keepTogether_; }
   void SetKeepTogether(bool value) { keepTogether_ = value; }
@@ -237,25 +207,17 @@ class TMDCustomFlowLayout : public TCustomControl,
   bool dropBefore_ = false;
   bool draggingItem_ = false;
   bool draggingGroup_ = false;
-  std::string dataSetPath_;
   std::unique_ptr<TMDTextStyle> captionStyle_;
   std::unique_ptr<TMDTextStyle> dataStyle_;
   std::unique_ptr<TMDBorderStyle> borderStyle_;
   std::string emptyText_;
-  std::unique_ptr<TPersistent> renderContext_;
-  std::unique_ptr<TMDRect> margins_;
-  std::string description_;
   std::unique_ptr<TMDDataItemList> queryItems_;
-  MDModel::TMDConditionList conditions_;
   bool keepTogether_ = false;
   bool breakBefore_ = false;
   bool breakAfter_ = false;
-  std::unique_ptr<TMDRect> boundsRect_;
-  IntfPtr<IMDPageItem> containerItem_;
   std::unique_ptr<TMDTextStyle> mergedStyle_;
   bool loading_ = false;
   int32_t refCount_ = 0;
-  bool distinctValues_ = true;
   bool focusFrame_ = false;
   std::unique_ptr<TMDLayoutList> items_;
   TMDDragStarter drag_;

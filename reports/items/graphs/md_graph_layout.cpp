@@ -46,9 +46,7 @@ void ApplyTextStyle(TMDTextStyle& style, TCanvasFont& font) {
 TMDGraphLayout::TMDGraphLayout()
     : series_(std::make_unique<TMDGraphValuesItemList>()),
       categories_(std::make_unique<TMDGraphValuesItemList>()),
-      values_(std::make_unique<TMDGraphValuesItemList>()),
-      margins_(std::make_unique<TMDRect>()),
-      boundsRect_(std::make_unique<TMDRect>()) {
+      values_(std::make_unique<TMDGraphValuesItemList>()) {
   for (TMDGraphValuesItemList* list : {series_.get(), categories_.get(), values_.get()})
     list->OnChange = [this](TMDDataItemList& changed) { ListChanged(changed); };
   margins_->OnChange = [this](TMDRect&) {
@@ -118,42 +116,14 @@ void TMDGraphLayout::SetSeriesType(TMDGraphLayoutSerieType value) {
   RebuildPreview();
 }
 
-IntfPtr<IMDRect> TMDGraphLayout::GetBoundsRect() {
-  boundsRect_->AssignRect(BoundsRect());
-  return IntfPtr<IMDRect>(boundsRect_.get());
-}
-
 
 std::string TMDGraphLayout::GetTypeCaption() { return std::string("gráfico"_w); }
-
-void TMDGraphLayout::SetName(const std::string& name) {
-  if (TMDPageLayout* page = PageOfControl(Parent())) page->ValidateItemName(*this, name);
-  TComponent::SetName(name);
-}
-
-void TMDGraphLayout::Delete() {
-  const IntfPtr<IMDDataArea> guard(static_cast<IMDDataArea*>(this));
-  if (const IntfPtr<IMDBodyCol> cell = Supports<IMDBodyCol>(containerItem_.get())) cell->Clear();
-}
-
-void TMDGraphLayout::SetContainerItem(IMDPageItem* item) {
-  containerItem_ = item;
-  if (!item)
-    if (TMDPageLayout* page = GetPage()) page->RemoveItem(this);
-}
 
 IntfPtr<IMDDataItemList> TMDGraphLayout::GetDataContext() {
   auto* context = new TMDDataItemList(false, true);
   const IntfPtr<IMDDataItemList> result(context);
-  const auto copyFrom = [context](IMDDataItemList& list) {
-    for (int32_t i = 0; i < list.GetCount(); ++i) context->AddNew()->CopyFrom(*list.GetItem(i));
-  };
-  if (TMDPageLayout* page = GetPage())
-    for (int32_t h = 0; h < page->GetDataAreaCount(); ++h)
-      if (const IntfPtr<IMDDataItemList> header = page->GetDataArea(h)->GetDataContext()) copyFrom(*header);
-  copyFrom(*categories_);
-  copyFrom(*values_);
-  copyFrom(*series_);
+  CopyHeaderItems(GetPage(), *context);
+  for (TMDGraphValuesItemList* list : {categories_.get(), values_.get(), series_.get()}) CopyItems(*context, *list);
   return result;
 }
 

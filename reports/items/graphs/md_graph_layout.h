@@ -36,6 +36,7 @@
 #include "platform/charts/chart.h"
 #include "reports/items/graphs/md_graph_kinds.h"
 #include "reports/items/graphs/md_graph_values_item_list.h"
+#include "reports/model/md_page_item_control.h"
 #include "reports/model/md_page_layout.h"
 #include "reports/model/md_text_style.h"
 
@@ -52,11 +53,10 @@ inline constexpr int kGraphStyleCount = 5;
 // from overflowing the chart's bounds.
 inline constexpr int32_t kMaxGraphHeight = 1 << 20;
 
-class TMDGraphLayout : public Charts::TChart,
+class TMDGraphLayout : public TMDPageItemControl<TMDGraphLayout, Charts::TChart>,
                        public IMDDragable,
                        public IMDSerializable,
                        public IMDSelectionStyles,
-                       public IMDDataArea,
                        public IMDDataItemDragSource {
  public:
   TMDGraphLayout();
@@ -72,7 +72,6 @@ class TMDGraphLayout : public Charts::TChart,
   TMDGraphValuesItemList& GetCategories() const { return *categories_; }
   TMDGraphValuesItemList& GetValues() const { return *values_; }
   TMDTextStyle& Style(TMDGraphStyleIndex index) const { return *styles_[index]; }
-  TMDRect& Margins() const { return *margins_; }
 
   bool Effect3D() const { return effect3D_; }
   void SetEffect3D(bool value);
@@ -103,48 +102,16 @@ class TMDGraphLayout : public Charts::TChart,
   // The page the chart lies on: its parent, when that is a page.
   TMDPageLayout* GetPage() const { return dynamic_cast<TMDPageLayout*>(Parent()); }
 
-  // IMDPageItem
-  IntfPtr<IMDRect> GetMargins() override { return IntfPtr<IMDRect>(margins_.get()); }
-  IntfPtr<IMDRect> GetBoundsRect() override;
-  void SetBoundsRect(IMDRect*) override {}
-  IntfPtr<IMDRect> GetScreenRect() override { return ControlScreenRect(*this); }
-  IntfPtr<IMDPageItem> GetParentItem() override { return ControlParentItem(*this, containerItem_); }
+  // IMDPageItem (the rest is TMDPageItemControl's)
   std::string GetTypeCaption() override;
   std::string GetTypeName() override { return "graph"; }
   uint8_t GetItemKind() override { return ikChart; }
-  void Invalidate() override { TChart::Invalidate(); }
-  void Show() override { SetVisible(true); }
-  void Hide() override { SetVisible(false); }
-  void Deselect() override { Invalidate(); }
-  std::string GetName() override { return Name(); }
-  // Checked by the page chain first.
-  void SetName(const std::string& name) override;
-  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override {
-    TControl::SetBounds(left, top, width, height);
-  }
-  TComponent* GetObject() override { return this; }
-  // Clears the body-table cell that holds the chart.
-  void Delete() override;
-  IntfPtr<IMDPageItem> GetContainerItem() override { return containerItem_; }
-  // Clearing it takes the chart out of its page's items.
-  void SetContainerItem(IMDPageItem* item) override;
 
-  // IMDDataArea
-  bool IsDataArea() override { return true; }
-  IntfPtr<IMDDataArea> GetParentDataArea() override { return NearestDataArea(*this); }
-  TPersistent* GetRenderContext() override { return renderContext_.get(); }
-  void SetRenderContext(std::unique_ptr<TPersistent> context) override { renderContext_ = std::move(context); }
+  // IMDDataArea (the rest is TMDPageItemControl's)
   bool IsEmpty() override { return values_->Count() == 0; }
-  bool HasOwnQuery() override { return false; }
-  std::string GetDescription() override { return description_; }
-  MDModel::TMDConditionList* GetConditions() override { return &conditions_; }
   // Copies of the items of the page's headers, then of the categories,
   // values and series.
   IntfPtr<IMDDataItemList> GetDataContext() override;
-  std::string GetDataSetPath() override { return dataSetPath_; }
-  void SetDataSetPath(const std::string& path) override { dataSetPath_ = path; }
-  bool GetDistinctValues() override { return distinctValues_; }
-  void SetDistinctValues(bool value) override { distinctValues_ = value; }
   int32_t GetDataItemListCount() override { return 3; }
   // 0 the categories, 1 the values, 2 the series; none for another index.
   IntfPtr<IMDDataItemList> GetDataItemList(int32_t index) override;
@@ -201,20 +168,12 @@ class TMDGraphLayout : public Charts::TChart,
   std::unique_ptr<TMDGraphValuesItemList> categories_;
   std::unique_ptr<TMDGraphValuesItemList> values_;
   std::unique_ptr<TMDTextStyle> styles_[kGraphStyleCount];
-  std::unique_ptr<TMDRect> margins_;
-  std::unique_ptr<TMDRect> boundsRect_;
-  MDModel::TMDConditionList conditions_;
   bool effect3D_ = false;
   std::string styleName_ = "Metro";
-  std::string description_;
   bool showLegends_ = false;
   bool showGridLines_ = false;
   TMDGraphLegendPos legendPos_ = glpLeft;
   TMDGraphLayoutSerieType seriesType_ = stBar;
-  bool distinctValues_ = true;
-  std::string dataSetPath_;
-  std::unique_ptr<TPersistent> renderContext_;
-  IntfPtr<IMDPageItem> containerItem_;
   IntfPtr<IMDDataItem> selected_;
   TMDPageTracker page_;
   bool loading_ = false;

@@ -14,8 +14,6 @@ namespace kuv::Reports {
 
 TMDTableLayout::TMDTableLayout()
     : title_(std::make_unique<TMDTableTitle>()),
-      margins_(std::make_unique<TMDRect>()),
-      boundsRect_(std::make_unique<TMDRect>()),
       mergedStyle_(std::make_unique<TMDTextStyle>()) {
   for (int32_t code = acCols; code <= acDataCols; ++code) {
     auto& area = areas_[code - acCols];
@@ -103,30 +101,9 @@ void TMDTableLayout::AnnounceToPage(int32_t flag) {
   if (TMDPageLayout* page = GetPage()) page->SelectPageItemChain(*page, static_cast<IMDDataArea*>(this), flag);
 }
 
-void TMDTableLayout::SetName(const std::string& name) {
-  if (TMDPageLayout* page = PageOfControl(Parent())) page->ValidateItemName(*this, name);
-  TComponent::SetName(name);
-}
-
-IntfPtr<IMDRect> TMDTableLayout::GetBoundsRect() {
-  boundsRect_->AssignRect({Left(), Top(), Left() + Width(), Top() + Height()});
-  return IntfPtr<IMDRect>(boundsRect_.get());
-}
-
 void TMDTableLayout::Deselect() {
   selectedBreak_ = nullptr;
   Invalidate();
-}
-
-void TMDTableLayout::Delete() {
-  const IntfPtr<IMDDataArea> guard(static_cast<IMDDataArea*>(this));
-  if (const IntfPtr<IMDBodyCol> cell = Supports<IMDBodyCol>(containerItem_.get())) cell->Clear();
-}
-
-void TMDTableLayout::SetContainerItem(IMDPageItem* item) {
-  containerItem_ = item;
-  if (!item)
-    if (TMDPageLayout* page = GetPage()) page->RemoveItem(this);
 }
 
 void TMDTableLayout::DoEnter() { AnnounceToPage(1); }
@@ -356,14 +333,9 @@ IntfPtr<IMDDataItemList> TMDTableLayout::GetDataItemList(int32_t index) {
 IntfPtr<IMDDataItemList> TMDTableLayout::GetDataContext() {
   auto* context = new TMDDataItemList(false, true);
   const IntfPtr<IMDDataItemList> result(context);
-  const auto copyFrom = [context](IMDDataItemList& list) {
-    for (int32_t i = 0; i < list.GetCount(); ++i) context->AddNew()->CopyFrom(*list.GetItem(i));
-  };
-  if (TMDPageLayout* page = GetPage())
-    for (int32_t h = 0; h < page->GetDataAreaCount(); ++h)
-      if (const IntfPtr<IMDDataItemList> header = page->GetDataArea(h)->GetDataContext()) copyFrom(*header);
-  for (TMDTableBreak* tableBreak : breaks_) copyFrom(tableBreak->Items());
-  for (const auto& area : areas_) copyFrom(*area);
+  CopyHeaderItems(GetPage(), *context);
+  for (TMDTableBreak* tableBreak : breaks_) CopyItems(*context, tableBreak->Items());
+  for (const auto& area : areas_) CopyItems(*context, *area);
   return result;
 }
 

@@ -40,6 +40,7 @@
 #include "reports/items/tables/md_table_title.h"
 #include "reports/model/md_custom_flow_layout.h"
 #include "reports/model/md_interfaces.h"
+#include "reports/model/md_page_item_control.h"
 #include "reports/model/md_page_layout.h"
 #include "reports/model/md_rect.h"
 
@@ -55,9 +56,8 @@ inline constexpr int kTableStyleCount = 9;
 // The bands of the border styles (and row kinds).
 enum TMDTableBand : uint8_t { tbHeader, tbData, tbFooter };
 
-class TMDTableLayout : public TCustomGrid,
+class TMDTableLayout : public TMDPageItemControl<TMDTableLayout, TCustomGrid>,
                        public IMDSerializable,
-                       public IMDDataArea,
                        public IMDDataItemDragSource,
                        public IMDSelectionStyles,
                        public IMDLayoutStyles,
@@ -79,7 +79,6 @@ class TMDTableLayout : public TCustomGrid,
   // Areas by code 2 to 5; other codes raise "Area not supported".
   TMDTableLayoutListEx& GetAreaList(int32_t code) const;
   TMDTableTitle& Title() const { return *title_; }
-  TMDRect& Margins() const { return *margins_; }
   TMDTextStyle& Style(TMDTableStyle index) const { return *styles_[index]; }
   TMDBorderTableStyle& GetBandBorderStyle(int32_t band) const;
   int32_t GetBreakCount() const { return static_cast<int32_t>(breaks_.size()); }
@@ -156,46 +155,19 @@ class TMDTableLayout : public TCustomGrid,
   TMDPageLayout* GetPage() const { return page_.Page(); }
   bool Loading() const { return loading_; }
 
-  // IMDPageItem
-  IntfPtr<IMDRect> GetMargins() override { return IntfPtr<IMDRect>(margins_.get()); }
-  IntfPtr<IMDRect> GetBoundsRect() override;
-  void SetBoundsRect(IMDRect*) override {}
-  IntfPtr<IMDRect> GetScreenRect() override { return ControlScreenRect(*this); }
+  // IMDPageItem (the rest is TMDPageItemControl's)
+  // A table's parent item is its container item alone.
   IntfPtr<IMDPageItem> GetParentItem() override { return containerItem_; }
   std::string GetTypeCaption() override { return "tabela"; }
   std::string GetTypeName() override { return "table"; }
   uint8_t GetItemKind() override { return ikTable; }
-  void Invalidate() override { TCustomGrid::Invalidate(); }
-  void Show() override { SetVisible(true); }
-  void Hide() override { SetVisible(false); }
   void Deselect() override;
-  std::string GetName() override { return Name(); }
-  void SetName(const std::string& name) override;
-  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override {
-    TControl::SetBounds(left, top, width, height);
-  }
-  TComponent* GetObject() override { return this; }
-  // Clears the body-table cell that holds the table.
-  void Delete() override;
-  IntfPtr<IMDPageItem> GetContainerItem() override { return containerItem_; }
-  void SetContainerItem(IMDPageItem* item) override;
 
-  // IMDDataArea
-  bool IsDataArea() override { return true; }
-  IntfPtr<IMDDataArea> GetParentDataArea() override { return NearestDataArea(*this); }
-  TPersistent* GetRenderContext() override { return renderContext_.get(); }
-  void SetRenderContext(std::unique_ptr<TPersistent> context) override { renderContext_ = std::move(context); }
+  // IMDDataArea (the rest is TMDPageItemControl's)
   bool IsEmpty() override;
-  bool HasOwnQuery() override { return false; }
-  std::string GetDescription() override { return description_; }
-  MDModel::TMDConditionList* GetConditions() override { return &conditions_; }
   // Copies of the items of the page's headers, then of the breaks, then
   // of the four areas.
   IntfPtr<IMDDataItemList> GetDataContext() override;
-  std::string GetDataSetPath() override { return dataSetPath_; }
-  void SetDataSetPath(const std::string& path) override { dataSetPath_ = path; }
-  bool GetDistinctValues() override { return distinctValues_; }
-  void SetDistinctValues(bool value) override { distinctValues_ = value; }
   int32_t GetDataItemListCount() override { return kTableAreaCount; }
   // The area of code index + 2.
   IntfPtr<IMDDataItemList> GetDataItemList(int32_t index) override;
@@ -262,8 +234,6 @@ class TMDTableLayout : public TCustomGrid,
 
   std::unique_ptr<TMDTableLayoutListEx> areas_[kTableAreaCount];
   std::unique_ptr<TMDTableTitle> title_;
-  std::unique_ptr<TMDRect> margins_;
-  MDModel::TMDConditionList conditions_;
   std::vector<TMDTableBreak*> breaks_;  // child controls; the table holds a reference to each
   std::unique_ptr<TMDTextStyle> styles_[kTableStyleCount];
   std::unique_ptr<TMDBorderTableStyle> borderStyles_[3];
@@ -271,13 +241,7 @@ class TMDTableLayout : public TCustomGrid,
   bool headerVisible_ = true;
   TMeasuresAxe measuresAxe_ = maRows;
   TShowTotals showTotals_ = stBoth;
-  bool distinctValues_ = true;
   TMDTableStyleMode stylesMode_ = tsmList;
-  std::string dataSetPath_;
-  std::string description_;
-  std::unique_ptr<TPersistent> renderContext_;
-  IntfPtr<IMDPageItem> containerItem_;
-  std::unique_ptr<TMDRect> boundsRect_;
   std::unique_ptr<TMDTextStyle> mergedStyle_;
   TMDTableShape shape_;  // what grid_ was laid out from
   TMDTableGrid grid_;
