@@ -72,7 +72,7 @@ class TCatalogContext : public TInterfacedObject, public IkuvServerContext {
     Calls.push_back(call);
     TkuvRecordset out;
     if (method == kRead) {
-      out.SetDefinitionName(method);
+      out.SetFieldDefs(TKUVSymbolDefs::CreateForInterface(method, 0, false));  // the result's fields
       out.AppendValues(std::vector<Variant>{Variant(Definition)});
     } else if (method == kList) {
       out.SetFieldDefs(ListFields());
@@ -252,7 +252,7 @@ TEST_F(Catalog, FindItemFillsWithoutClearingAndKeepsTheSchedule) {
 
 TEST_F(Catalog, SaveItemChoosesTheTransactionAndTheIdentity) {
   const std::string definition =
-      "<root><report guid=\"{11111111-2222-3333-4444-555555555555}\" description=\"Vendas do m\xEAs\"><page/></report>"
+      "<?xml version=\"1.0\" encoding=\"windows-1252\"?><root><report guid=\"{11111111-2222-3333-4444-555555555555}\" description=\"Vendas do m\xEAs\"><page/></report>"
       "<report guid=\"{segundo}\"/></root>";
   struct TCase {
     std::string Guid, Description;
