@@ -3,14 +3,10 @@
 // the same listing: what the catalogue adds is reading the rows into
 // entries and sorting them by name.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <optional>
 #include <string>
 
-#include "host/host.h"
-#include "host/host_server.h"
-#include "host/test_logins_for_tests.h"
+#include "bench/serving_host_for_bench.h"
 #include "platform/os/files.h"
 #include "reports/catalog/kuv_md_catalog.h"
 #include "server/common/remote/kuv_call.h"
@@ -22,33 +18,21 @@ using namespace kuv;
 constexpr int kEntries = 1000;
 constexpr const char* kListMethod = "quillomar.catalogo_relatorios.listar";
 
-struct TCatalogBenchHost {
-  std::string folder;
-  std::optional<THost> host;
-  std::optional<THostServer> server;
+void WriteCatalogSchema(const std::string& folder) {
+  ForceDirectories(folder + "/schema");
+  WriteFileAtomic(folder + "/schema/catalogo_relatorios.sql", ReadFileBytes(CATALOG_SCHEMA));
+}
 
-  TCatalogBenchHost() {
-    char tmpl[] = "/tmp/kuv-catalogbench-XXXXXX";
-    folder = mkdtemp(tmpl);
-    setenv("KUV_PROGRAM_PATH", (folder + "/kuvhost").c_str(), 1);
-    setenv("KUV_REGISTRY_FILE", (folder + "/registry").c_str(), 1);
-    WriteFileAtomic(folder + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=" + std::to_string(kEntries) +
-                                                   "\r\n[SERVER]\r\nPORT=0\r\n");
-    WriteFileAtomic(folder + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=600000\r\n");
-    WriteFileAtomic(folder + "/quillomar.kuv", ReadFileBytes(SAMPLE_LIBRARY_PATH));
-    ForceDirectories(folder + "/schema");
-    WriteFileAtomic(folder + "/schema/catalogo_relatorios.sql", ReadFileBytes(CATALOG_SCHEMA));
-    host.emplace(THostOptions{});
-    // One entry per sale, their names in the reverse order of their keys.
+// The catalogue's table made at the first attachment, then one entry per
+// sale, their names in the reverse order of their keys.
+struct TCatalogBenchHost : bench::TServingHost {
+  TCatalogBenchHost() : TServingHost("catalogbench", kEntries, WriteCatalogSchema) {
     host->CallScript("QUILLOMAR",
                      "insert into CATALOGO_RELATORIOS (GUID, NOME, CATEGORIA, DESCRICAO, NIVEL, TIPO, "
-                     "POSSUI_AGENDAMENTO, GRUPO_USUARIO) select '{' || lpad(VENDA, 36, '0') || '}', "
-                     "'Relatorio ' || lpad(" + std::to_string(kEntries) + " - VENDA, 5, '0'), 'Categoria ' || mod(VENDA, 10), "
+                     "POSSUI_AGENDAMENTO, GRUPO_USUARIO) select '{' || lpad(VENDA, 36, '0') || '}', 'Relatorio ' || "
+                     "lpad(" + std::to_string(kEntries) + " - VENDA, 5, '0'), 'Categoria ' || mod(VENDA, 10), "
                      "'Vendas do mes ' || VENDA, mod(VENDA, 3), 'mda.report', mod(VENDA, 2), 'ADMIN\\' from VENDA");
-    server.emplace(*host, LoadHostServerSettings(), test::TestLogins());
-    test::LogClientInAs(test::kTestUsers[0]);
   }
-  std::string Address() const { return server->Address(); }
 };
 
 TCatalogBenchHost& TheHost() {

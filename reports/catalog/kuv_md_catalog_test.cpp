@@ -50,15 +50,8 @@ struct TCall {
 // A listing's row: the server's fields by name.
 using TRow = std::map<std::string, Variant>;
 
-class TCatalogContext : public TInterfacedObject, public IkuvServerContext {
+class TCatalogContext : public remote_test::TAnsweringContext {
  public:
-  KUV_INTERFACED(TCatalogContext, IkuvServerContext)
-  std::string MethodName() override { return "teste.catalogo"; }
-  std::string UserName() override { return "ana"; }
-  int32_t LinePrefix() override { return 0; }
-  int32_t LogLevel() override { return 0; }
-  int32_t LogMode() override { return 0; }
-
   void Execute(const std::string& method, const std::string&, IStream* params, IntfPtr<IStream>& result,
                uint8_t& kind) override {
     TkuvRecordset in;
