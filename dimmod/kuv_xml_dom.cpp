@@ -188,6 +188,64 @@ std::optional<std::string> TXmlElement::LeadingCData() const {
   return text;
 }
 
+std::string TXmlElement::LastCData() const {
+  for (xmlNode* child = Tree()->last; child; child = child->prev)
+    if (child->type == XML_CDATA_SECTION_NODE)
+      return child->content ? XmlTextToCp1252(reinterpret_cast<const char*>(child->content)) : std::string();
+  return {};
+}
+
+void TXmlElement::RemoveAttributes() const {
+  while (xmlAttr* attribute = Tree()->properties) xmlRemoveProp(attribute);
+}
+
+void TXmlElement::RemoveChildren() const {
+  while (xmlNode* child = Tree()->children) {
+    xmlUnlinkNode(child);
+    xmlFreeNode(child);
+  }
+}
+
+namespace {
+
+std::string NodeKindName(xmlElementType type) {
+  switch (type) {
+    case XML_COMMENT_NODE: return "comment";
+    case XML_PI_NODE: return "processing instruction";
+    case XML_ENTITY_REF_NODE: return "entity reference";
+    default: return "node type " + std::to_string(static_cast<int>(type));
+  }
+}
+
+}  // namespace
+
+void TXmlElement::CopyContentFrom(TXmlElement source) const {
+  // Names and texts pass as the parser holds them (UTF-8), unconverted.
+  xmlNode* from = source.Tree();
+  RemoveAttributes();
+  for (xmlAttr* attribute = from->properties; attribute; attribute = attribute->next) {
+    TXmlString value(xmlGetProp(from, attribute->name));
+    xmlSetProp(Tree(), attribute->name, value.get());
+  }
+  RemoveChildren();
+  for (xmlNode* child = from->children; child; child = child->next) {
+    const std::string content = child->content ? reinterpret_cast<const char*>(child->content) : "";
+    switch (child->type) {
+      case XML_ELEMENT_NODE:
+        TXmlElement(xmlNewChild(Tree(), nullptr, X(QualifiedName(child)), nullptr)).CopyContentFrom(TXmlElement(child));
+        break;
+      case XML_TEXT_NODE:
+        xmlAddChild(Tree(), xmlNewText(X(content)));
+        break;
+      case XML_CDATA_SECTION_NODE:
+        xmlAddChild(Tree(), xmlNewCDataBlock(Tree()->doc, X(content), static_cast<int>(content.size())));
+        break;
+      default:
+        throw Exception("Can not copy " + NodeKindName(child->type) + " XML node");
+    }
+  }
+}
+
 TxpObjModelEx::TxpObjModelEx() = default;
 
 TxpObjModelEx::~TxpObjModelEx() {

@@ -69,6 +69,16 @@ class TXmlElement {
   // Empty when the element has no content; none when its first content
   // node is something else.
   std::optional<std::string> LeadingCData() const;
+  // The text of the last CDATA section among the child nodes; empty when
+  // there is none.
+  std::string LastCData() const;
+  void RemoveAttributes() const;
+  void RemoveChildren() const;
+  // Makes the element a deep copy of source's attributes and content
+  // (its own name stays). Only elements, texts and CDATA sections copy;
+  // any other node raises "Can not copy <kind> XML node", what was copied
+  // before it staying.
+  void CopyContentFrom(TXmlElement source) const;
 
  private:
   // The parsed or built element; raises for one being streamed.

@@ -196,6 +196,32 @@ TMDOAttribute& TMDOAttributeList::AddAttribute(std::string_view levelName, std::
   return *attribute;
 }
 
+// Called once the attribute has left items_.
+void TMDOAttributeList::Unindex(const TMDOAttribute& attribute) {
+  void* data = nullptr;
+  if (attribute.FullName != attribute.Name && index_.Find(attribute.FullName, data) && data == &attribute)
+    index_.Remove(attribute.FullName);
+  if (!index_.Find(attribute.Name, data) || data != &attribute) return;
+  index_.Remove(attribute.Name);
+  for (TMDOAttribute* other : items_) {
+    if (SameTextAscii(other->Name, attribute.Name)) {
+      index_.Add(other->Name, other);
+      return;
+    }
+  }
+}
+
+void TMDOAttributeList::RemoveIf(const std::function<bool(const TMDOAttribute&)>& test) {
+  const auto kept = std::stable_partition(items_.begin(), items_.end(),
+                                          [&](const TMDOAttribute* attribute) { return !test(*attribute); });
+  const std::vector<TMDOAttribute*> removed(kept, items_.end());
+  items_.erase(kept, items_.end());
+  for (TMDOAttribute* attribute : removed) {
+    Unindex(*attribute);
+    if (owns_) delete attribute;
+  }
+}
+
 TMDOAttribute& TMDOAttributeList::AttributeByName(std::string_view name) const {
   TMDOAttribute* attribute = Find(name);
   if (attribute) return *attribute;

@@ -4,6 +4,7 @@
 // by attributes of several levels. An attribute without a declared type
 // takes it from its table's column on first use.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -103,6 +104,10 @@ class TMDOAttributeList {
   // Find without the "OWNER" and "OID" names.
   TMDOAttribute* FindIndexed(std::string_view name) const;
   TMDOAttribute& AddAttribute(std::string_view levelName, std::string_view name, bool registerShortName);
+  // Takes out (and frees, when owned) every attribute the test holds for;
+  // a short name that led to one leads to the first other attribute of
+  // that name, if any.
+  void RemoveIf(const std::function<bool(const TMDOAttribute&)>& test);
   // Appends an attribute made elsewhere (a list that does not own its items).
   void Append(TMDOAttribute* attribute);
   // Raises "Attribute <name> not found in <owner's full name>" (without
@@ -116,6 +121,8 @@ class TMDOAttributeList {
   TMDO* Owner;
 
  private:
+  void Unindex(const TMDOAttribute& attribute);
+
   std::vector<TMDOAttribute*> items_;
   bool owns_;
   THashList index_;

@@ -17,6 +17,7 @@ class TMDOMeasure : public TMDOAttribute {
       : TMDOAttribute(list), References(std::make_unique<TMDOAttributeList>(nullptr, false)) {}
 
   std::unique_ptr<TMDOAttributeList> References;  // filled by the query processor; not owned
+  bool AddedByReport = false;  // a report document's own measure, not the metadata's
 };
 
 class TMDOMeasureList : public TMDOAttributeList {

@@ -1,5 +1,7 @@
 #include "dimmod/md_prompt.h"
 
+#include "platform/text/ansi_case.h"
+
 namespace kuv::MDModel {
 
 void TMDPromptList::Assign(const TMDPromptList& source) {
@@ -26,6 +28,7 @@ void TMDPromptList::RemoveAutoAdded() {
 
 void TMDSimpleFilter::Assign(const TMDSimpleFilter& source) {
   Variable = source.Variable;
+  Operator = source.Operator;
   Values = source.Values;
 }
 
@@ -33,6 +36,12 @@ void TMDSimpleFilterList::Assign(const TMDSimpleFilterList& source) {
   if (&source == this) return;
   Clear();
   for (int i = 0; i < source.Count(); ++i) AddFilter().Assign(source.Item(i));
+}
+
+int TMDSimpleFilterList::IndexOfVariable(std::string_view name) const {
+  for (int i = 0; i < Count(); ++i)
+    if (SameTextAscii(Item(i).Variable, name)) return i;
+  return -1;
 }
 
 }  // namespace kuv::MDModel

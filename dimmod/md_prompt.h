@@ -3,10 +3,12 @@
 // filters: a variable with a list of values that becomes a condition.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dimmod/md_expr_info.h"
 #include "dimmod/md_item_list.h"
 #include "dimmod/md_names.h"
+#include "platform/core/stream.h"
 #include "platform/values/variant.h"
 
 namespace kuv::MDModel {
@@ -41,18 +43,42 @@ class TMDPromptList : public TItemList<TMDPrompt> {
   bool Preparing = false;
 };
 
+// What a simple filter asks of its variable.
+inline constexpr uint8_t sfoIn = 0;       // one of the values
+inline constexpr uint8_t sfoBetween = 1;  // between the two values
+inline constexpr uint8_t sfoEqual = 2;    // equal to the value
+
 class TMDSimpleFilter {
  public:
+  // Copies the operator too, so that a copied "between" stays one.
   void Assign(const TMDSimpleFilter& source);
 
   std::string Variable;
+  uint8_t Operator = sfoIn;
   TStringList Values;
 };
 
+// Stream form (md_simple_filter_stream.cpp) and text form
+// (md_simple_filter_text.cpp) of the list.
 class TMDSimpleFilterList : public TItemList<TMDSimpleFilter> {
  public:
   TMDSimpleFilter& AddFilter() { return AddItem(); }
   void Assign(const TMDSimpleFilterList& source);
+  // The first filter of the variable (ASCII case-insensitive), or -1.
+  int IndexOfVariable(std::string_view name) const;
+
+  void SaveToStream(TStream& stream) const;
+  // Replaces the list by the one read; a damaged stream raises and leaves
+  // the list as it was.
+  void LoadFromStream(TStream& stream);
+  // Replaces the list by the filters of "variable operator constant"
+  // pieces separated by ";" (a ";" inside a value cuts it too). A piece that
+  // fails raises; the filters before it stay, and so does its own filter
+  // with what was set before the failure.
+  void ParseText(std::string_view text);
+
+ private:
+  void AddParsed(std::string_view piece);
 };
 
 }  // namespace kuv::MDModel

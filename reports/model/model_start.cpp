@@ -2,6 +2,7 @@
 
 #include "reports/model/md_body_table_factory.h"
 #include "reports/model/md_sub_page_layout.h"
+#include "reports/model/md_ui_registry.h"
 
 namespace kuv::Reports {
 
@@ -10,6 +11,9 @@ void StartDocumentModel() {
   RegisterPageItemFactory(std::make_unique<TMDBodyTableFactory>());
 }
 
-void StopDocumentModel() { FreePageItemFactories(); }
+void StopDocumentModel() {
+  FreeUIRegistries();
+  FreePageItemFactories();
+}
 
 }  // namespace kuv::Reports
