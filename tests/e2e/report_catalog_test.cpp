@@ -140,8 +140,16 @@ TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
   EXPECT_EQ(Column(listing, "NOME"), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas"}));
   EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(3, "ADMIN\\")));
   EXPECT_EQ(Column(listing, "TIPO"), (std::vector<std::string>(3, "mda.report")));
-  for (const auto& [guid, name] : {std::pair{kCabecalho, "amostra_cabecalho"}, {kTabelas, "amostra_tabelas"},
-                                   {kSubpagina, "amostra_subpagina"}}) {
+  struct TSample {
+    std::string Guid, Name;
+    std::vector<std::string> Areas;  // the types of its data areas, in order
+  };
+  const TSample samples[] = {
+      {kCabecalho, "amostra_cabecalho", {"page", "flow", "flow"}},  // a page header, then a flow
+      {kTabelas, "amostra_tabelas", {"page", "table", "flow", "table", "graph"}},  // a break in the list table
+      {kSubpagina, "amostra_subpagina", {"page", "textflow", "page", "flow"}},
+  };
+  for (const auto& [guid, name, types] : samples) {
     const std::string saved = folder_ + "/" + name + ".xml";
     HostRun read = As("maria", "USUARIOS", "call quillomar.catalogo_relatorios.LerDados GUID=" + guid + " --save DADOS=" + saved);
     ASSERT_EQ(read.code, 0) << read.err;
@@ -151,10 +159,13 @@ TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
     const std::vector<TRow> areas = Rows("USUARIOS", "call reportmodel.load GUID=" + guid);
     ASSERT_FALSE(areas.empty()) << name;
     EXPECT_EQ(areas[0].at("PAGE"), SavedPageOf(ReadFileBytes(saved))) << name;
-    for (const TRow& row : areas)
-      if (row.at("TYPE") == "item") {
-        EXPECT_EQ(row.at("ERROR"), "") << name << " " << row.at("EXPRESSION");
-      }
+    EXPECT_EQ(areas[0].at("CATALOG_NAME"), name);
+    std::vector<std::string> areaTypes;
+    for (const TRow& row : areas) {
+      if (row.at("TYPE") != "item") areaTypes.push_back(row.at("TYPE"));
+      else EXPECT_EQ(row.at("ERROR"), "") << name << " " << row.at("EXPRESSION");
+    }
+    EXPECT_EQ(areaTypes, types) << name;
   }
   // Filters: one entry by GUID, a key in the description ignoring case, one row per category.
   EXPECT_EQ(Column(Listing("GUID=" + kTabelas), "NOME"), std::vector<std::string>{"amostra_tabelas"});

@@ -8,7 +8,8 @@
 // page) and per data item (TYPE "item", PATH its area's and the list's name
 // when the list has one, NAME its caption): PATH, TYPE, NAME, EXPRESSION, and the item's
 // check against the universe: KIND, DATATYPE, ERROR. The first row, the
-// master page's, also carries PAGE: the master page saved again.
+// master page's, also carries PAGE, the master page saved again, and
+// CATALOG_NAME, the name of the document's catalogue entry.
 #include <string>
 
 #include "dimmod/kuv_md_universe.h"
@@ -73,11 +74,13 @@ void Load(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   TForm form;  // the hidden form the document lies on
   Reports::TMDPagesLayout* document = form.Own(std::make_unique<Reports::TMDPagesLayout>());
   document->SetParent(&form);
+  catalog->FindItem(in->Text("GUID"), document->CatalogItem);
   document->SetUniverse(&universe);
   document->LoadFromStream(*definition);
   Reports::TMDMasterPageLayout& page = document->MasterPage();
   AreaRow(*out, "page", page);
   out->SetValue("PAGE", Reports::SaveToXMLText(page, "page"));
+  out->SetValue("CATALOG_NAME", document->CatalogItem.Name);
   AreaContents(*out, "page", page);
 }
 
