@@ -180,6 +180,8 @@ TEST_F(KuvReportCatalog, EntriesAreStampedFromTheCallerAndChangedOnlyByItsGroupO
                    "NOME=meu CATEGORIA=Minhas NIVEL=2 TIPO=mda.report DADOS=\"<r/>\" GUID=" + guid +
                        " \"GRUPO_USUARIO=ADMIN\\\\admin\" USUARIO=admin GRUPO=ADMIN"),
             "");
+  const std::string owner = "select GRUPO_USUARIO || '|' || NOME from CATALOGO_RELATORIOS where GUID = '" + guid + "'";
+  EXPECT_EQ(Isql(folder_, owner), "USUARIOS\\ana|meu\n");
   EXPECT_EQ(Change("ana", "USUARIOS", "alterar", "NOME=meu2 NIVEL=3 DADOS=\"<r2/>\" GUID=" + guid), "");
   const std::vector<TRow> mine = Listing("GUID=" + guid);
   ASSERT_EQ(mine.size(), 1u);
@@ -193,8 +195,7 @@ TEST_F(KuvReportCatalog, EntriesAreStampedFromTheCallerAndChangedOnlyByItsGroupO
     EXPECT_EQ(Change("ana", "USUARIOS", method, "NOME=x GUID=" + kTabelas), "refused") << method;
   }
   EXPECT_EQ(Change("bia", "usuarios", "alterar", "NOME=delas DADOS=\"<r3/>\" GUID=" + guid), "");
-  EXPECT_EQ(Isql(folder_, "select GRUPO_USUARIO || '|' || NOME from CATALOGO_RELATORIOS where GUID = '" + guid + "'"),
-            "usuarios\\bia|delas\n");
+  EXPECT_EQ(Isql(folder_, owner), "usuarios\\bia|delas\n");
   EXPECT_EQ(Change("admin", "ADMIN", "excluir", "GUID=" + guid), "");
   EXPECT_EQ(Change("admin", "admin", "excluir", "GUID=" + kTabelas), "");
   // A deleted sample is not inserted again at the next attachment (each run is one).
