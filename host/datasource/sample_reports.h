@@ -7,6 +7,7 @@
 // stays deleted. The entry is named after its file (without ".xml"), holds
 // the file's bytes, and is stamped "ADMIN\" (group ADMIN, no user).
 #include <string>
+#include <vector>
 
 #include "host/datasource/firebird_connection.h"
 
