@@ -4,16 +4,11 @@
 // transaction, walking every row and field with Next against reading the
 // result recordset directly, and jumping to the last row.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <optional>
 #include <string>
 
+#include "bench/serving_host_for_bench.h"
 #include "client/methodviews/method_view.h"
-#include "host/host.h"
-#include "host/host_server.h"
-#include "host/test_logins_for_tests.h"
-#include "platform/os/files.h"
 #include "server/common/remote/kuv_call.h"
 
 namespace {
@@ -23,29 +18,8 @@ using namespace kuv;
 constexpr int kSales = 100000;
 constexpr const char* kMethod = "quillomar.vendas.Todas";
 
-struct TViewBenchHost {
-  std::string folder;
-  std::optional<THost> host;
-  std::optional<THostServer> server;
-
-  TViewBenchHost() {
-    char tmpl[] = "/tmp/kuv-viewbench-XXXXXX";
-    folder = mkdtemp(tmpl);
-    setenv("KUV_PROGRAM_PATH", (folder + "/kuvhost").c_str(), 1);
-    setenv("KUV_REGISTRY_FILE", (folder + "/registry").c_str(), 1);
-    WriteFileAtomic(folder + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=" + std::to_string(kSales) +
-                                                   "\r\n[SERVER]\r\nPORT=0\r\n");
-    WriteFileAtomic(folder + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=600000\r\n");
-    WriteFileAtomic(folder + "/quillomar.kuv", ReadFileBytes(SAMPLE_LIBRARY_PATH));
-    host.emplace(THostOptions{});
-    server.emplace(*host, LoadHostServerSettings(), test::TestLogins());
-    test::LogClientInAs(test::kTestUsers[0]);
-  }
-  std::string Address() const { return server->Address(); }
-};
-
-TViewBenchHost& TheHost() {
-  static TViewBenchHost host;
+bench::TServingHost& TheHost() {
+  static bench::TServingHost host("viewbench", kSales);
   return host;
 }
 

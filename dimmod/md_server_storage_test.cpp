@@ -54,15 +54,8 @@ std::vector<std::string> Texts(TkuvRecordset& rs, int32_t field) {
 
 // The host's side: files by name; "mdmeta.read" answers a file with its
 // extension files ("<base>!..."), or the files of a saved name list.
-class TMetadataContext : public TInterfacedObject, public IkuvServerContext {
+class TMetadataContext : public remote_test::TAnsweringContext {
  public:
-  KUV_INTERFACED(TMetadataContext, IkuvServerContext)
-  std::string MethodName() override { return "teste.metadados"; }
-  std::string UserName() override { return "ana"; }
-  int32_t LinePrefix() override { return 0; }
-  int32_t LogLevel() override { return 0; }
-  int32_t LogMode() override { return 0; }
-
   void Execute(const std::string& method, const std::string&, IStream* params, IntfPtr<IStream>& result,
                uint8_t& kind) override {
     Calls.push_back(method);

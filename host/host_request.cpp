@@ -36,6 +36,7 @@ TScriptEnvironment THostRequest::Environment() {
   env.Calls = &host_;
   env.Cancel = cancel_;
   env.UserName = user_;
+  env.GroupName = group_;
   return env;
 }
 

@@ -34,6 +34,7 @@ void TDataSourcePool::PrepareSystemTables(const TDataSourceConfig& config, TFire
   TMutexLock lock(mutex);
   CompleteServerDatabase(config, connection);
   CreateMissingTables(connection, ReadSchemaFolder(schema_folder_));
+  InsertSampleReports(connection, samples_folder_);
   prepared_.insert(config.Name);
 }
 

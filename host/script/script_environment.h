@@ -56,7 +56,8 @@ struct TScriptEnvironment {
   IScriptInput* Input = nullptr;
   IScriptCallHandler* Calls = nullptr;
   TCancelToken* Cancel = nullptr;
-  std::string UserName;  // what "#user()" gives
+  std::string UserName;   // what "#user()" gives
+  std::string GroupName;  // what "#group()" gives: the last element of the group path
 };
 
 // The parameter bound on the command, else the call's input of that name;

@@ -33,6 +33,7 @@ void Lpad(TSqlRender& out, const std::vector<TSqlTemplate>& args) { Function(out
 void NoEffect(TSqlRender&, const std::vector<TSqlTemplate>&) {}
 void Now(TSqlRender& out, const std::vector<TSqlTemplate>&) { out.Append("current_timestamp"); }
 void User(TSqlRender& out, const std::vector<TSqlTemplate>&) { out.Bind(out.Run().Environment().UserName); }
+void Group(TSqlRender& out, const std::vector<TSqlTemplate>&) { out.Bind(out.Run().Environment().GroupName); }
 
 // The name an argument holds when it is plain text ("ID"); empty otherwise.
 std::string PlainName(const TSqlTemplate& arg) {
@@ -64,6 +65,7 @@ constexpr std::array kMacros = {
     TScriptMacro{"rpl", 0, 1, NoEffect},
     TScriptMacro{"now", 0, 0, Now},
     TScriptMacro{"user", 0, 0, User},
+    TScriptMacro{"group", 0, 0, Group},
     TScriptMacro{"return", 1, kAny, Return},
 };
 

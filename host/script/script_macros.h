@@ -13,6 +13,8 @@
 // | #rpl(no)                  | the host has no data filters or replication)   |
 // | #now()                    | current_timestamp                              |
 // | #user()                   | ? bound to the call's user name                |
+// | #group()                  | ? bound to the call's group (its path's last   |
+// |                           | element)                                       |
 // | #return(c1, ...)          | returning c1, ... (the statement yields a row; |
 // |                           | an insert's missing key: returned_key.h)       |
 //

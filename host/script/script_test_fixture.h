@@ -76,6 +76,7 @@ class ScriptInterpreterTest : public ::testing::Test {
     env_.Input = &inputs_;
     env_.Calls = &calls_;
     env_.UserName = "maria";
+    env_.GroupName = "VENDAS";
   }
   TScriptRows Run(const std::string& script) { return RunScript(db_, script, env_); }
   std::vector<std::vector<Variant>> Rows(const std::string& script) { return AllRows(Run(script)); }

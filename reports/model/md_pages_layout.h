@@ -24,6 +24,7 @@
 #include "client/ui/dm_scroll_box.h"
 #include "dimmod/md_condition.h"
 #include "platform/core/stream.h"
+#include "reports/catalog/md_catalog_item.h"
 #include "reports/model/md_master_page_layout.h"
 #include "reports/model/xml_registry.h"
 
@@ -57,6 +58,9 @@ class TMDPagesLayout : public TdmScrollBox, public IMDDocument {
   const std::string& EndText() const { return endText_; }
   const std::string& DefaultPerspective() const { return defaultPerspective_; }
   IRegistry* PromptRegistry() const { return promptRegistry_.get(); }
+  // The report's catalogue entry: a loading keeps it; whoever loads the
+  // document from the catalogue copies the entry in.
+  TMDOCatalogItem CatalogItem;
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {

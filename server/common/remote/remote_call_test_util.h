@@ -23,6 +23,18 @@ namespace kuv::remote_test {
 
 void SetTestServerContext(IkuvServerContext* context);
 
+// A host context whose in-process calls the test answers (Execute): the
+// method "teste.contexto" of user ana, with no log prefix, level or mode.
+class TAnsweringContext : public TInterfacedObject, public IkuvServerContext {
+ public:
+  KUV_INTERFACED(TAnsweringContext, IkuvServerContext)
+  std::string MethodName() override { return "teste.contexto"; }
+  std::string UserName() override { return "ana"; }
+  int32_t LinePrefix() override { return 0; }
+  int32_t LogLevel() override { return 0; }
+  int32_t LogMode() override { return 0; }
+};
+
 // A parameter recordset of the test interfaces with one row.
 std::unique_ptr<TkuvRecordset> Params(const std::string& method, const std::string& nome, int32_t valor,
                                       const std::string& texto = {});

@@ -1,0 +1,66 @@
+#include "host/datasource/sample_reports.h"
+
+#include "dimmod/kuv_xml_dom.h"
+#include "host/datasource/firebird_statement.h"
+#include "host/datasource/system_tables.h"
+#include "platform/core/exception.h"
+#include "platform/os/file_listing.h"
+#include "platform/os/files.h"
+#include "platform/os/program_path.h"
+
+namespace kuv {
+
+namespace {
+
+constexpr const char* kSampleCategory = "Amostras";
+constexpr const char* kSampleOwner = "ADMIN\\";  // group ADMIN, no user
+
+bool Recorded(TFirebirdConnection& connection, const std::string& guid) {
+  bool found = false;
+  TFirebirdStatement(connection, "select 1 from CATALOGO_AMOSTRAS where GUID = ?").Run({Variant(guid)}, [&](auto&) {
+    found = true;
+    return false;
+  });
+  return found;
+}
+
+void Execute(TFirebirdConnection& connection, const std::string& sql, const std::vector<Variant>& values) {
+  TFirebirdStatement(connection, sql).Run(values, [](auto&) { return false; });
+}
+
+}  // namespace
+
+TSampleReport ReadSampleReport(const std::string& fileName, std::string definition) {
+  MDModel::TxpObjModelEx xml;
+  xml.LoadMemory(definition);
+  MDModel::TXmlElement report = xml.FirstElementByTagName(xml.DocumentElement(), "report");
+  TSampleReport sample{fileName.substr(0, fileName.rfind('.')), report ? report.Attribute("guid") : std::string(),
+                       report ? report.Attribute("description") : std::string(), std::move(definition)};
+  if (sample.Guid.empty()) throw Exception("Sample report " + fileName + ": no guid");
+  return sample;
+}
+
+std::string SampleReportsFolder() { return ProgramFolder() + "reports"; }
+
+std::vector<std::string> InsertSampleReports(TFirebirdConnection& connection, const std::string& folder) {
+  std::vector<std::string> inserted;
+  if (!TableExists(connection, "CATALOGO_RELATORIOS") || !TableExists(connection, "CATALOGO_AMOSTRAS")) return inserted;
+  for (const std::string& file : ListFiles(folder, "*.xml")) {
+    const TSampleReport sample = ReadSampleReport(file, ReadFileBytes(folder + "/" + file));
+    TTransactionScope work(connection);
+    if (Recorded(connection, sample.Guid)) continue;
+    // An entry of that GUID stored by someone else is left as it is.
+    Execute(connection,
+            "insert into CATALOGO_RELATORIOS (GUID, NOME, CATEGORIA, DESCRICAO, NIVEL, TIPO, DADOS, "
+            "POSSUI_AGENDAMENTO, GRUPO_USUARIO) select ?, ?, ?, ?, 0, 'mda.report', ?, 0, ? from rdb$database "
+            "where not exists (select 1 from CATALOGO_RELATORIOS where GUID = ?)",
+            {Variant(sample.Guid), Variant(sample.Name), Variant(kSampleCategory), Variant(sample.Description),
+             Variant(sample.Definition), Variant(kSampleOwner), Variant(sample.Guid)});
+    Execute(connection, "insert into CATALOGO_AMOSTRAS (GUID) values (?)", {Variant(sample.Guid)});
+    work.Commit();
+    inserted.push_back(sample.Name);
+  }
+  return inserted;
+}
+
+}  // namespace kuv
