@@ -1,7 +1,6 @@
 #include "server/common/recordops/field_predicate.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #include "server/common/expr/constraint_nodes.h"
@@ -35,18 +34,6 @@ uint8_t OutcomesOf(uint8_t code) {
     case coGreaterEqual: return kEqual | kGreater;
     default: return kLess | kEqual;
   }
-}
-
-// The number at the start of a stored field; a field shorter than the type
-// (never written so) gives its bytes and zeros. The usual case is one load:
-// a copy of a size known only at run time goes byte by byte and stalls the
-// read that follows.
-template <class T>
-T StoredNumber(const TStoredField& field) {
-  T value{};
-  if (static_cast<size_t>(field.Size) >= sizeof value) std::memcpy(&value, field.Data, sizeof value);
-  else std::memcpy(&value, field.Data, static_cast<size_t>(field.Size));
-  return value;
 }
 
 // A block written in parentheses (not a function's arguments).
@@ -94,13 +81,13 @@ std::optional<size_t> TCompiler::Comparison(const TExprItem& first, const TExprI
   bool integral = kind == TValueKind::Integer && value.IsOrdinal();
   if ((code == coEqual || code == coNotEqual) && !integral) return std::nullopt;
   last_field_ = std::max(last_field_, field);
-  return Add({TFieldPredicate::TKind::Compare, OutcomesOf(code), kind == TValueKind::Integer, field, value.ToDouble(), {}});
+  return Add({TFieldPredicate::TKind::Compare, OutcomesOf(code), field, 0, value.ToDouble(), {}});
 }
 
 std::optional<size_t> TCompiler::Chain(TExprBlock& block) {
   uint8_t joint = block.Item(0).Code;
   if (joint != coAnd && joint != coOr) return std::nullopt;
-  TFieldPredicate::TNode node{joint == coAnd ? TFieldPredicate::TKind::And : TFieldPredicate::TKind::Or, 0, false, -1, 0, {}};
+  TFieldPredicate::TNode node{joint == coAnd ? TFieldPredicate::TKind::And : TFieldPredicate::TKind::Or, 0, -1, 0, 0, {}};
   for (int i = 0; i < block.Count(); ++i) {
     const TExprItem& item = block.Item(i);
     TExprBlock* part = Parenthesized(item.Operand.get());
@@ -134,37 +121,48 @@ std::unique_ptr<TFieldPredicate> TFieldPredicate::Compile(TExprParser& parser, T
   if (!root) return nullptr;
   predicate->root_ = *root;
   predicate->field_count_ = compiler.LastField() + 1;
+  std::vector<int32_t>& fields = predicate->fields_;
+  for (const TNode& node : predicate->Nodes) {
+    if (node.Kind == TKind::Compare) fields.push_back(node.Field);
+  }
+  std::sort(fields.begin(), fields.end());
+  fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
+  for (TNode& node : predicate->Nodes) {
+    if (node.Kind == TKind::Compare) node.Slot = static_cast<size_t>(std::lower_bound(fields.begin(), fields.end(), node.Field) - fields.begin());
+  }
   return predicate;
 }
 
-bool TFieldPredicate::Compare(const TNode& node, const TStoredField& field) const {
-  if (!field.Data) return node.Outcomes & 1;
-  double value = node.Integer ? StoredNumber<int32_t>(field) : StoredNumber<double>(field);
-  // Without a branch on the value: filters over data in no order mispredict
-  // half of such branches.
-  unsigned outcome = unsigned{value < node.Constant} | unsigned{value == node.Constant} << 1 |
-                     unsigned{value > node.Constant} << 2;
-  return (node.Outcomes >> outcome) & 1;
+void TFieldPredicate::CompareBatch(const TNode& node, std::span<const double> numbers, std::span<const uint8_t> nulls,
+                                  size_t count, std::span<uint8_t> passes) const {
+  size_t stride = fields_.size();
+  for (size_t r = 0; r < count; ++r) {
+    double value = numbers[r * stride + node.Slot];
+    // Without a branch on the value: filters over data in no order mispredict
+    // half of such branches.
+    unsigned outcome = unsigned{value < node.Constant} | unsigned{value == node.Constant} << 1 |
+                       unsigned{value > node.Constant} << 2;
+    passes[r] = (node.Outcomes >> (nulls[r * stride + node.Slot] ? 0 : outcome)) & 1;
+  }
 }
 
-bool TFieldPredicate::Test(size_t index, std::span<const TStoredField> fields) const {
+void TFieldPredicate::TestBatch(size_t index, std::span<const double> numbers, std::span<const uint8_t> nulls,
+                                size_t count, std::span<uint8_t> passes) const {
   const TNode& node = Nodes[index];
-  switch (node.Kind) {
-    case TKind::Compare: return Compare(node, fields[static_cast<size_t>(node.Field)]);
-    // Every part is tested: comparisons are cheaper than the mispredicted
-    // branch of stopping early.
-    case TKind::And: {
-      bool all = true;
-      for (size_t child : node.Children) all &= Test(child, fields);
-      return all;
-    }
-    case TKind::Or: {
-      bool any = false;
-      for (size_t child : node.Children) any |= Test(child, fields);
-      return any;
+  if (node.Kind == TKind::Compare) return CompareBatch(node, numbers, nulls, count, passes);
+  // Every part is tested for every record: comparisons are cheaper than the
+  // mispredicted branch of stopping early.
+  TestBatch(node.Children[0], numbers, nulls, count, passes);
+  std::vector<uint8_t> part(count);
+  bool all = node.Kind == TKind::And;
+  for (size_t c = 1; c < node.Children.size(); ++c) {
+    TestBatch(node.Children[c], numbers, nulls, count, part);
+    if (all) {
+      for (size_t r = 0; r < count; ++r) passes[r] &= part[r];
+    } else {
+      for (size_t r = 0; r < count; ++r) passes[r] |= part[r];
     }
   }
-  return false;
 }
 
 }  // namespace kuv

@@ -4,12 +4,12 @@
 // parenthesized parts, run over the fields' stored bytes instead of through
 // the expression language. It gives what the language gives with null
 // propagation: a null field fails every comparison but "<>".
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
 
-#include "server/common/recordset/record_buffer.h"
 
 namespace kuv {
 
@@ -23,9 +23,16 @@ class TFieldPredicate {
   // floating number).
   static std::unique_ptr<TFieldPredicate> Compile(TExprParser& parser, TkuvRecordset& recordset);
 
-  // The record's fields where they lie (its first FieldCount fields, a null
-  // one without data).
-  bool Test(std::span<const TStoredField> fields) const { return Test(root_, fields); }
+  // The fields the predicate reads, each once, in ascending order.
+  const std::vector<int32_t>& Fields() const { return fields_; }
+  // Tests count records at once, a part of the expression over all of them
+  // before the next part. Record after record, numbers holds each of
+  // Fields() as a number and nulls a flag for each that is null; passes gets
+  // 1 for each record that passes, else 0.
+  void TestBatch(std::span<const double> numbers, std::span<const uint8_t> nulls, size_t count,
+                 std::span<uint8_t> passes) const {
+    TestBatch(root_, numbers, nulls, count, passes);
+  }
   // The fields a record must be read up to.
   int32_t FieldCount() const { return field_count_; }
 
@@ -36,17 +43,21 @@ class TFieldPredicate {
     // The order outcomes the comparison holds for, a bit each: 1 less, 2
     // equal, 4 greater, and 0 for a null field (true only for "<>").
     uint8_t Outcomes;
-    bool Integer;      // the field holds an int32, else a double
     int32_t Field;
+    // The field's place in Fields().
+    size_t Slot;
     double Constant;
     std::vector<size_t> Children;
   };
   std::vector<TNode> Nodes;
 
  private:
-  bool Test(size_t node, std::span<const TStoredField> fields) const;
-  bool Compare(const TNode& node, const TStoredField& field) const;
+  void TestBatch(size_t node, std::span<const double> numbers, std::span<const uint8_t> nulls, size_t count,
+                 std::span<uint8_t> passes) const;
+  void CompareBatch(const TNode& node, std::span<const double> numbers, std::span<const uint8_t> nulls, size_t count,
+                    std::span<uint8_t> passes) const;
 
+  std::vector<int32_t> fields_;
   int32_t field_count_ = 0;
   size_t root_ = 0;
 };

@@ -15,18 +15,15 @@ std::unique_ptr<TkuvStream> NewWorkStream(int64_t expected, int64_t bufferHint) 
   return std::make_unique<TkuvStream>(std::move(buffered));
 }
 
-const uint8_t* TIndexEntryReader::Entry(int64_t position) {
-  if (position < first_ || position >= first_ + count_) {
-    constexpr int64_t kBlockEntries = 8192;
-    int64_t available = index_.GetSize() / kEntryBytes - position;
-    if (available <= 0) throw Exception("Stream read error");
-    count_ = std::min(available, kBlockEntries);
-    first_ = position;
-    block_.resize(static_cast<size_t>(count_ * kEntryBytes));
-    index_.SetPosition(position * kEntryBytes);
-    index_.ReadBuffer(block_.data(), count_ * kEntryBytes);
-  }
-  return block_.data() + (position - first_) * kEntryBytes;
+void TIndexEntryReader::Load(int64_t position) {
+  constexpr int64_t kBlockEntries = 8192;
+  int64_t available = index_.GetSize() / kEntryBytes - position;
+  if (available <= 0) throw Exception("Stream read error");
+  count_ = std::min(available, kBlockEntries);
+  first_ = position;
+  block_.resize(static_cast<size_t>(count_ * kEntryBytes));
+  index_.SetPosition(position * kEntryBytes);
+  index_.ReadBuffer(block_.data(), count_ * kEntryBytes);
 }
 
 }  // namespace kuv

@@ -24,9 +24,15 @@ class TIndexEntryReader {
   static constexpr int64_t kEntryBytes = 8;
   explicit TIndexEntryReader(TStream& index) : index_(index) {}
   // The 8 bytes of entry position; positions must not go backwards.
-  const uint8_t* Entry(int64_t position);
+  const uint8_t* Entry(int64_t position) {
+    if (position < first_ || position >= first_ + count_) Load(position);
+    return block_.data() + (position - first_) * kEntryBytes;
+  }
 
  private:
+  // Reads the block of entries from position on.
+  void Load(int64_t position);
+
   TStream& index_;
   std::vector<uint8_t> block_;
   int64_t first_ = 0;

@@ -34,10 +34,11 @@ class TRecordScanner {
  private:
   // Reads the record's index entry: false for a record without data.
   bool Place(int32_t position, int32_t& offset, int32_t& length);
-  std::span<const TFieldLayout> Layouts() const;
 
   TkuvRecordset& recordset_;
   int32_t field_count_;
+  // The layouts of the fields read (the schema stays as it is for a pass).
+  std::span<const TFieldLayout> layouts_;
   TIndexEntryReader entries_;
   TRecordBuffer buffer_;
   std::vector<uint8_t> wanted_;

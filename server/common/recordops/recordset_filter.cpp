@@ -1,10 +1,13 @@
 #include "server/common/recordops/recordset_filter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "server/common/recordops/calc_engine.h"
 #include "server/common/recordops/field_predicate.h"
+#include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/record_scanner.h"
 #include "server/common/recordops/index_streams.h"
 #include "server/common/recordops/recordset_ops.h"
@@ -30,27 +33,42 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFilt
   return index;
 }
 
-// The same through a compiled predicate, over the fields where they lie in
-// the data (nothing is copied).
+// The same through a compiled predicate, a batch of records at a time: the
+// numbers it compares are taken from where they lie in the data.
 std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFieldPredicate& predicate) {
   int64_t count = recordset.RecordCount();
   std::unique_ptr<TkuvStream> index = NewWorkStream(count * kEntryBytes, count * kEntryBytes * 100);
   TRecordScanner scanner(recordset, predicate.FieldCount());
-  // Every entry is copied and kept only when its record passes: a branch on
-  // the outcome would be mispredicted on data in no order.
-  constexpr int64_t kBatch = 4096;
-  std::vector<uint8_t> batch(static_cast<size_t>(kBatch * kEntryBytes));
-  int64_t held = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    bool passes = predicate.Test(scanner.Locate(i));
-    std::memcpy(batch.data() + held * kEntryBytes, scanner.Entry(), kEntryBytes);
-    held += passes;
-    if (held == kBatch) {
-      index->WriteBuffer(batch.data(), held * kEntryBytes);
-      held = 0;
+  const std::vector<int32_t>& fields = predicate.Fields();
+  std::vector<TValueKind> kinds;
+  for (int32_t field : fields) kinds.push_back(recordset.FieldLayout(field).Kind);
+  constexpr int64_t kBatch = 1024;
+  std::vector<double> numbers(static_cast<size_t>(kBatch) * fields.size());
+  std::vector<uint8_t> nulls(numbers.size());
+  std::vector<uint8_t> entries(static_cast<size_t>(kBatch * kEntryBytes));
+  std::vector<uint8_t> passes(static_cast<size_t>(kBatch));
+  for (int64_t first = 0; first < count; first += kBatch) {
+    auto size = static_cast<size_t>(std::min(kBatch, count - first));
+    for (size_t r = 0; r < size; ++r) {
+      std::span<const TStoredField> located = scanner.Locate(static_cast<int32_t>(first + static_cast<int64_t>(r)));
+      for (size_t f = 0; f < fields.size(); ++f) {
+        const uint8_t* data = located[static_cast<size_t>(fields[f])].Data;
+        size_t at = r * fields.size() + f;
+        nulls[at] = data == nullptr;
+        numbers[at] = data ? StoredNumber(kinds[f], data) : 0;
+      }
+      std::memcpy(entries.data() + r * kEntryBytes, scanner.Entry(), kEntryBytes);
     }
+    predicate.TestBatch(numbers, nulls, size, passes);
+    // Every entry is moved and kept only when its record passes: a branch on
+    // the outcome would be mispredicted on data in no order.
+    size_t held = 0;
+    for (size_t r = 0; r < size; ++r) {
+      std::memmove(entries.data() + held * kEntryBytes, entries.data() + r * kEntryBytes, kEntryBytes);
+      held += passes[r];
+    }
+    index->WriteBuffer(entries.data(), static_cast<int64_t>(held * kEntryBytes));
   }
-  index->WriteBuffer(batch.data(), held * kEntryBytes);
   return index;
 }
 

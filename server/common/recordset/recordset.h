@@ -399,6 +399,9 @@ class TkuvRecordset : public TkuvBlobSource {
   struct TOverStream {};
   // Records from the current one on that a read loads together (TouchAhead).
   static constexpr int32_t kTouchBatch = 32;
+  // A batch whose records lie in ascending order within this many bytes is
+  // not loaded ahead.
+  static constexpr int64_t kCloseBatchBytes = 16 << 10;
   TkuvRecordset(TOverStream, std::unique_ptr<TStream> data);
 
   // construction and schema

@@ -22,6 +22,14 @@ void TkuvRecordset::TouchAhead() {
   // come first, so that the loads stand close enough to be in flight together.
   touched_from_ = current_;
   touched_to_ = std::min(count_, current_ + kTouchBatch);
+  // Records that follow one another closely in the data (the index in data
+  // order, or filtered from it) come in through the hardware's own prefetch:
+  // loading them here would only repeat the index reads.
+  TIndexEntry first;
+  TIndexEntry last;
+  ReadIndexEntry(touched_from_, first);
+  ReadIndexEntry(touched_to_ - 1, last);
+  if (last.Offset >= first.Offset && int64_t{last.Offset} - first.Offset <= kCloseBatchBytes) return;
   std::array<const uint8_t*, 2 * kTouchBatch> bytes;
   size_t n = 0;
   for (int32_t position = touched_from_; position < touched_to_; ++position) {
