@@ -20,12 +20,36 @@ void TMDPromptList::Assign(const TMDPromptList& source) {
   }
 }
 
+namespace {
+bool NullOrEmpty(const Variant& value) { return value.IsNull() || value.IsEmpty() || value.ToString().empty(); }
+}  // namespace
+
+void TMDPrompt::UpdateHasValue(const Variant& stored) {
+  HasValue = !(NullOrEmpty(EndValue) && NullOrEmpty(stored) && (stored.IsNull() || NullOrEmpty(Interval)));
+}
+
+void TMDPrompt::SetValue(const Variant& value) {
+  Value = value;
+  UpdateHasValue(value);
+}
+
+void TMDPrompt::SetEndValue(const Variant& value) {
+  EndValue = value;
+  UpdateHasValue(value);
+}
+
+void TMDPrompt::SetInterval(const Variant& value) {
+  Interval = value;
+  UpdateHasValue(value);
+}
+
 void TMDPromptList::RemoveAutoAdded() {
   RemoveIf([](const TMDPrompt& prompt) { return prompt.AutoAdded; });
 }
 
 void TMDSimpleFilter::Assign(const TMDSimpleFilter& source) {
   Variable = source.Variable;
+  Operator = source.Operator;
   Values = source.Values;
 }
 
