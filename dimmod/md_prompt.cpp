@@ -12,6 +12,7 @@ void TMDPromptList::Assign(const TMDPromptList& source) {
     to.HasValue = from.HasValue;
     to.Value = from.Value;
     to.PromptText = from.PromptText;
+    to.AttributeName = from.AttributeName;
     to.Caption = from.Caption;
     to.ExtraText1 = from.ExtraText1;
     to.ExtraText2 = from.ExtraText2;

@@ -21,7 +21,8 @@ class TMDPrompt {
   Variant EndValue;  // the upper end of a range
   Variant Interval;  // a date range's interval code (0 other, 1 today, ...)
   bool HasValue = false;
-  std::string PromptText;
+  std::string PromptText;     // the prompt's argument as written
+  std::string AttributeName;  // the attribute the prompt is compared with
   std::string Caption;
   std::string Expression;
   std::string ExtraText1;

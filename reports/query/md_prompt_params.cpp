@@ -59,7 +59,7 @@ std::string ChosenInGroup(const std::string& groupParam, const TMDPrompt& prompt
 // list prompts and text keys).
 void SetLevelLookup(TMDUniverse& universe, const TMDPrompt& prompt, TKUVSymbolDef& def, const std::string& captionSuffix) {
   if (prompt.ExprInfo.Kind != kAttributeKind) return;
-  TMDOAttribute* attribute = universe.FindAttribute(prompt.PromptText, false);
+  TMDOAttribute* attribute = universe.FindAttribute(prompt.AttributeName, false);
   if (!attribute || !attribute->IsLevelKey()) return;
   TMDO& object = attribute->GetMDO();
   TMDOLevel& level = attribute->GetLevel();
@@ -111,7 +111,7 @@ void AddValueParams(TMDUniverse& universe, const TMDPrompt& prompt, const std::s
     SetLevelLookup(universe, prompt, def, suffix.Caption);
     SetPromptType(prompt, def);
     if (!prompt.Caption.empty()) def.SetCaption(prompt.Caption);
-    if (!prompt.PromptText.empty()) def.OriginName = prompt.PromptText;
+    if (!prompt.AttributeName.empty()) def.OriginName = prompt.AttributeName;
   }
 }
 
@@ -120,8 +120,8 @@ void AddValueParams(TMDUniverse& universe, const TMDPrompt& prompt, const std::s
 void AddPromptParams(TMDUniverse& universe, TMDPromptList& prompts, TKUVCustomSymbolDefs& defs) {
   for (int n = 0; n < prompts.Count(); ++n) {
     TMDPrompt& prompt = prompts.Item(n);
-    if (prompt.ExprInfo.Kind == 0 && !prompt.PromptText.empty() && universe.FindAttribute(prompt.PromptText, false))
-      universe.CheckExpression(prompt.PromptText, prompt.ExprInfo);
+    if (prompt.ExprInfo.Kind == 0 && !prompt.AttributeName.empty() && universe.FindAttribute(prompt.AttributeName, false))
+      universe.CheckExpression(prompt.AttributeName, prompt.ExprInfo);
     if (prompt.Caption.empty()) prompt.Caption = prompt.ExprInfo.Caption;
     if (prompt.Name.empty()) prompt.Name = "prompt_" + std::to_string(n);
     const std::string groupParam = prompt.GroupName.empty() ? std::string() : GroupParam(defs, prompt).Name();

@@ -16,7 +16,7 @@ class PromptParamsTest : public ::testing::Test {
     TMDPrompt& prompt = prompts_.AddPrompt();
     prompt.Kind = kind;
     prompt.Name = name;
-    prompt.PromptText = attribute;
+    prompt.AttributeName = attribute;
     prompt.GroupName = group;
     return prompt;
   }
