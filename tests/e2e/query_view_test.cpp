@@ -14,7 +14,9 @@
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/text/cp1252.h"
+#include "reports/query/md_attribute_view.h"
 #include "reports/query/md_query_view.h"
+#include "reports/query/md_result_defs.h"
 #include "server/common/remote/client_settings.h"
 #include "server/common/remote/kuv_call.h"
 #include "tests/e2e/host_folder_for_tests.h"
@@ -129,6 +131,29 @@ TEST_F(QueryViews, RunningColumnsAreComputedOverTheResult) {
   std::sort(ranked.begin(), ranked.end());
   EXPECT_EQ(ranked.back().second, 1);
   EXPECT_EQ(ranked.front().second, static_cast<int64_t>(ranked.size()));
+}
+
+// A prompt on the key of a level looks its values up in the universe: the
+// view's lookup is an attribute view of the key, narrowed by the level's
+// attributes as its parameters.
+TEST_F(QueryViews, APromptOnALevelKeyLooksUpTheLevel) {
+  TkuvMDQueryView& view = View("select carteira.nome, count(venda.venda) where carteira.uf = prompt(':uf')");
+  TKUVSymbolDef& uf = view.ParamSymbolDef(view.GetParamsRecordset()->FieldIndex("uf"));
+  EXPECT_EQ(uf.LookupSource, "md!quillomar");
+  EXPECT_EQ(uf.LookupKey, "carteira.uf");
+  EXPECT_EQ(uf.EditorKind, 5);
+  std::string key = uf.LookupKey, code = uf.LookupCode, display = uf.LookupDisplay, data;
+  std::unique_ptr<TkuvCustomMethodView> lookup = view.CreateLookupView(uf.LookupSource, key, code, display, data);
+  auto& states = dynamic_cast<TkuvMDAttributeView&>(*lookup);
+  // The key field answered is the column of the looked-up attribute.
+  EXPECT_EQ(key, states.KeyField);
+  EXPECT_EQ(MDModel::FindQueryMember(*states.MDQuery(), "carteira.uf")->ColumnName, key);
+  TkuvRecordset& params = *states.GetParamsRecordset();
+  ASSERT_GE(params.FieldIndex("carteira_uf"), 0);
+  EXPECT_EQ(params.FieldDef(params.FieldIndex("carteira_uf")).Flags & kSymbolVisible, 0);
+  ASSERT_GE(params.FieldIndex("_details"), 0);
+  EXPECT_EQ(params.FieldDef(params.FieldIndex("_details")).DefaultExpression, "1");
+  EXPECT_NE(states.CommandText, "");
 }
 
 TEST_F(QueryViews, RawSqlFormsAreRefusedToUsersAndRunForAdministrators) {
