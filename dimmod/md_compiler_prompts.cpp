@@ -42,13 +42,14 @@ TMDPrompt* FindPrompt(TMDProcessor& level, const std::string& expression, const 
 }
 
 bool AddPrompt(TMDProcessor& level, const std::string& expression, const std::string& caption, bool hasValue,
-               const TExprInfo& info, uint8_t kind) {
+               const TExprInfo& info, uint8_t kind, const std::string& attribute) {
   TMDPromptList& prompts = level.EffectivePrompts();
   const std::optional<std::string> argument = PromptArgument(expression);
   const std::string name = NameOf(level, argument, caption);
   if (TMDPrompt* found = prompts.FindIf([&](const TMDPrompt& p) { return SameTextAscii(p.Name, name); })) {
     // A prompt the caller gave without a type takes the type of what it is compared with.
     if (found->ExprInfo.DataType == 0) found->ExprInfo = info;
+    if (found->AttributeName.empty()) found->AttributeName = attribute;
     return found->HasValue || prompts.Preparing;
   }
   TMDPrompt& prompt = prompts.AddPrompt();
@@ -61,6 +62,7 @@ bool AddPrompt(TMDProcessor& level, const std::string& expression, const std::st
   prompt.ExprInfo = info;
   prompt.DefaultText = info.PromptExtra;
   prompt.PromptText = argument.value_or(std::string());
+  prompt.AttributeName = attribute;
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "dimmod/md_condition.h"
 #include "dimmod/md_condition_text.h"
+#include "dimmod/md_simple_filter_stream.h"
 #include "dimmod/md_model_test_util.h"
 #include "dimmod/md_operators.h"
 #include "dimmod/md_prompt.h"
@@ -164,6 +165,31 @@ TEST(MDPromptTest, AssignCopiesWhatTheCallerGaveAndAutoAddedGo) {
   EXPECT_EQ(prompts.Item(0).Name, "manual");
 }
 
+TEST(MDPromptTest, HasValueFollowsTheValuesSetInOrder) {
+  const Variant none = Variant::Null();
+  const Variant blank = Variant(std::string());
+  struct Case {
+    const char* what;
+    int kind;  // as the prompt's Kind: 0 sets the value, 2 also the end, 3 also the interval
+    Variant value, end, interval;
+    bool hasValue;
+  } cases[] = {
+      {"one value", 0, Variant(int32_t{3}), none, none, true},
+      {"empty text", 0, blank, none, none, false},
+      {"range without its end", 2, Variant(int32_t{1}), none, none, false},
+      {"range with its end only", 2, none, Variant(int32_t{9}), none, true},
+      {"date range by interval", 3, none, none, Variant(int32_t{2}), true},
+      {"date range with neither", 3, Variant(int32_t{1}), blank, blank, false},
+  };
+  for (const Case& c : cases) {
+    TMDPrompt prompt;
+    prompt.SetValue(c.value);
+    if (c.kind >= 2) prompt.SetEndValue(c.end);
+    if (c.kind == 3) prompt.SetInterval(c.interval);
+    EXPECT_EQ(prompt.HasValue, c.hasValue) << c.what;
+  }
+}
+
 class MDSimpleFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -206,15 +232,65 @@ TEST_F(MDSimpleFilterTest, FiltersWithValuesBecomeConditions) {
   TMDSimpleFilter& several = filters.AddFilter();
   several.Variable = "cli.codigo";
   several.Values = {"1", "2"};
+  TMDSimpleFilter& range = filters.AddFilter();
+  range.Variable = "cli.data";
+  range.Operator = 1;
+  range.Values = {"2024-01-01", "2024-01-31"};
   TMDSimpleFilterList copy;
   copy.Assign(filters);
   TMDConditionList conditions;
   SimpleFiltersToConditions(universe_, copy, conditions);
-  ASSERT_EQ(conditions.Count(), 2);
+  ASSERT_EQ(conditions.Count(), 3);
   EXPECT_EQ(conditions.Item(0).Logical(), loAnd);
   EXPECT_EQ(conditions.Item(0).Comparison(), coEqual);
   EXPECT_EQ(conditions.Item(1).Comparison(), coIn);
-  EXPECT_EQ(ConditionListText(conditions), "((cli.nome = 'Ana') AND (cli.codigo in [1,2]))");
+  EXPECT_EQ(conditions.Item(2).Comparison(), coBetween);
+  EXPECT_EQ(ConditionListText(conditions),
+            "((cli.nome = 'Ana') AND (cli.codigo in [1,2]) AND (cli.data between '2024-01-01' and '2024-01-31'))");
+}
+
+// Two filters written by hand from the layout: "a.x" in ["1"], "b" between "2" and "10".
+const std::string kTwoFilterBytes = std::string("\x02\0\0\0", 4) + std::string("\x03\0\0\0a.x\0\x01\0\0\0\x01\0\0\0" "1", 17) +
+                                std::string("\x01\0\0\0b\x01\x02\0\0\0\x01\0\0\0" "2\x02\0\0\0" "10", 21);
+
+TEST(MDSimpleFilterBytes, ReadsTheLayoutAndWritesItBack) {
+  TMDSimpleFilterList filters;
+  SimpleFiltersFromBytes(filters, kTwoFilterBytes);
+  ASSERT_EQ(filters.Count(), 2);
+  EXPECT_EQ(filters.Item(0).Variable, "a.x");
+  EXPECT_EQ(filters.Item(0).Operator, 0);
+  EXPECT_EQ(filters.Item(0).Values, TStringList{"1"});
+  EXPECT_EQ(filters.Item(1).Operator, 1);
+  EXPECT_EQ(filters.Item(1).Values, (TStringList{"2", "10"}));
+  EXPECT_EQ(SimpleFiltersToBytes(filters), kTwoFilterBytes);
+  EXPECT_EQ(SimpleFiltersToBytes(TMDSimpleFilterList()), std::string(4, '\0'));
+}
+
+TEST(MDSimpleFilterBytes, DamagedFormsFailAndLeaveTheListAsItWas) {
+  std::string oversized = kTwoFilterBytes;
+  oversized[4] = '\x7f';  // the first variable claims more bytes than remain
+  std::string badOperator = kTwoFilterBytes;
+  badOperator[11] = '\x07';
+  for (const std::string& bytes : {kTwoFilterBytes.substr(0, kTwoFilterBytes.size() - 1), oversized, badOperator,
+                                   std::string("\xff\xff\xff\x7f", 4)}) {
+    TMDSimpleFilterList filters;
+    filters.AddFilter().Variable = "old";
+    EXPECT_FALSE(ErrorOf([&] { SimpleFiltersFromBytes(filters, bytes); }).empty());
+    ASSERT_EQ(filters.Count(), 1);
+    EXPECT_EQ(filters.Item(0).Variable, "old");
+  }
+}
+
+TEST_F(MDSimpleFilterTest, RangeFilterNeedsBothEnds) {
+  TMDSimpleFilterList filters;
+  TMDSimpleFilter& range = filters.AddFilter();
+  range.Variable = "cli.codigo";
+  range.Operator = 1;
+  range.Values = {"5"};
+  TMDConditionList conditions;
+  EXPECT_EQ(ErrorOf([&] { SimpleFiltersToConditions(universe_, filters, conditions); }),
+            std::string("Filtro entre valores exige dois valores: cli.codigo"_w));
+  EXPECT_EQ(conditions.Count(), 0);
 }
 
 }  // namespace

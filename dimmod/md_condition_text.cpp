@@ -132,28 +132,35 @@ bool ConditionListsEqual(const TMDConditionList* a, const TMDConditionList* b) {
   return true;
 }
 
-std::string SimpleFilterValueText(TMDUniverse& universe, std::string_view attributeName, const TStringList& values) {
+std::string SimpleFilterValueText(TMDUniverse& universe, std::string_view attributeName, const TStringList& values,
+                                  std::string_view separator) {
   if (values.empty()) return {};
   TMDOAttribute* attribute = universe.FindAttribute(attributeName, true);
   const bool quoted = IsQuotedType(attribute->GetDataType());
   if (values.size() == 1) return SafeValue(values[0], quoted);
-  std::string out = "[";
+  const bool bracketed = separator == ",";
+  std::string out = bracketed ? "[" : "";
   for (size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out += ",";
+    if (i > 0) out += separator;
     out += SafeValue(values[i], quoted);
   }
-  return out + "]";
+  return bracketed ? out + "]" : out;
 }
 
 void SimpleFiltersToConditions(TMDUniverse& universe, const TMDSimpleFilterList& filters, TMDConditionList& conditions) {
   for (int i = 0; i < filters.Count(); ++i) {
     const TMDSimpleFilter& filter = filters.Item(i);
     if (filter.Values.empty()) continue;
-    const std::string value = SimpleFilterValueText(universe, filter.Variable, filter.Values);
+    const bool between = filter.Operator == 1;
+    // A range needs both ends; one end alone would silently become "=".
+    if (between && filter.Values.size() != 2)
+      throw Exception(std::string("Filtro entre valores exige dois valores: "_w) + filter.Variable);
+    const std::string value =
+        SimpleFilterValueText(universe, filter.Variable, filter.Values, between ? " and " : ",");
     TMDCondition& condition = conditions.AddCondition();
     condition.SetLogical(loAnd);
     condition.SetAttribute(filter.Variable);
-    condition.SetComparison(filter.Values.size() == 1 ? coEqual : coIn);
+    condition.SetComparison(between ? coBetween : filter.Values.size() == 1 ? coEqual : coIn);
     condition.SetValue(value);
   }
 }

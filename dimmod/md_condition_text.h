@@ -25,14 +25,17 @@ std::string ConditionListText(const TMDConditionList& list);
 // Nil and empty lists are equal; else same count and each pair equal
 // (texts ignoring ASCII case, mode, logical and comparison, nested lists).
 bool ConditionListsEqual(const TMDConditionList* a, const TMDConditionList* b);
-// The values as a condition value: one value alone, several as "[a,b]".
+// The values as a condition value: one value alone, several as "[a,b]"
+// (or, with the separator " and ", as a range "a and b").
 // Values of text attributes (field types 1, 9, 11) are quoted with the quote
 // they do not hold; other values must be numbers. Raises "Valor de filtro
 // inválido: <value>" for a value with both quotes or a non-number, and the
 // universe's message for an attribute it does not know.
-std::string SimpleFilterValueText(TMDUniverse& universe, std::string_view attributeName, const TStringList& values);
-// A condition "AND variable = value" or "AND variable in [values]" for
-// each filter with values.
+std::string SimpleFilterValueText(TMDUniverse& universe, std::string_view attributeName, const TStringList& values,
+                                  std::string_view separator = ",");
+// A condition "AND variable = value", "AND variable in [values]" or, for a
+// range filter (operator 1, exactly two values), "AND variable between a and
+// b" for each filter with values.
 void SimpleFiltersToConditions(TMDUniverse& universe, const TMDSimpleFilterList& filters, TMDConditionList& conditions);
 // Parses text as conditions into list. With a prefix, variables without "."
 // (except prompt references ":name") get prefix "." in front, except under

@@ -102,7 +102,8 @@ void RegisterSide(TMDProcessor& level, TMDCondition& condition, const std::strin
   for (const std::string& name : names) {
     if (TMDUniverse::StartsWithLiteral(name)) continue;
     if (TMDUniverse::StartsWithPrompt(name)) {
-      AddPrompt(level, name, caption, false, info, PromptKind(condition));
+      const bool valueSide = !SameTextAscii(text, condition.Attribute());
+      AddPrompt(level, name, caption, false, info, PromptKind(condition), valueSide ? condition.Attribute() : std::string());
       continue;
     }
     if (IsCollectionCall(name)) {

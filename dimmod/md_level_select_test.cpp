@@ -118,6 +118,7 @@ TEST_F(LevelSelectTest, PromptsAreTypedParameters) {
   EXPECT_EQ(query_.Prompts.Item(0).Kind, 1);
   // The prompt keeps its argument as written.
   EXPECT_EQ(query_.Prompts.Item(0).PromptText, ":ufs");
+  EXPECT_EQ(query_.Prompts.Item(0).AttributeName, "Cliente.UF");
   // A value holding "%" compares with "like" through the host's text macro.
   query_.SetQueryText(query + "= prompt(':ufs')");
   TMDPrompt& prompt = query_.Prompts.AddPrompt();

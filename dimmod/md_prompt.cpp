@@ -14,12 +14,36 @@ void TMDPromptList::Assign(const TMDPromptList& source) {
     to.HasValue = from.HasValue;
     to.Value = from.Value;
     to.PromptText = from.PromptText;
+    to.AttributeName = from.AttributeName;
     to.Caption = from.Caption;
     to.ExtraText1 = from.ExtraText1;
     to.ExtraText2 = from.ExtraText2;
     to.Kind = from.Kind;
     to.Name = from.Name;
   }
+}
+
+namespace {
+bool NullOrEmpty(const Variant& value) { return value.IsNull() || value.IsEmpty() || value.ToString().empty(); }
+}  // namespace
+
+void TMDPrompt::UpdateHasValue(const Variant& stored) {
+  HasValue = !(NullOrEmpty(EndValue) && NullOrEmpty(stored) && (stored.IsNull() || NullOrEmpty(Interval)));
+}
+
+void TMDPrompt::SetValue(const Variant& value) {
+  Value = value;
+  UpdateHasValue(value);
+}
+
+void TMDPrompt::SetEndValue(const Variant& value) {
+  EndValue = value;
+  UpdateHasValue(value);
+}
+
+void TMDPrompt::SetInterval(const Variant& value) {
+  Interval = value;
+  UpdateHasValue(value);
 }
 
 void TMDPromptList::RemoveAutoAdded() {

@@ -20,8 +20,11 @@ class TMDPrompt {
   bool AutoAdded = false;  // made by the compiler
   bool ValueFlag;
   Variant Value;
+  Variant EndValue;  // the upper end of a range
+  Variant Interval;  // a date range's interval code (0 other, 1 today, ...)
   bool HasValue = false;
-  std::string PromptText;
+  std::string PromptText;     // the prompt's argument as written
+  std::string AttributeName;  // the attribute the prompt is compared with
   std::string Caption;
   std::string Expression;
   std::string ExtraText1;
@@ -30,13 +33,26 @@ class TMDPrompt {
   TExprInfo ExprInfo;
   std::string Name;
   std::string DefaultText;
+  std::string GroupName;  // prompts of one group: the caller fills one of them
+
+  // Each stores its value, then HasValue tells whether the prompt now
+  // restricts anything; called in this order they leave it true exactly when
+  // the value (one value, list), the end (range) or the end or the interval
+  // (date range) is neither null nor empty.
+  void SetValue(const Variant& value);
+  void SetEndValue(const Variant& value);
+  void SetInterval(const Variant& value);
+
+ private:
+  void UpdateHasValue(const Variant& stored);
 };
 
 class TMDPromptList : public TItemList<TMDPrompt> {
  public:
   TMDPrompt& AddPrompt() { return AddItem(); }
   // New prompts with what the caller gave copied; the analysis' facts
-  // (ValueFlag, Expression, ExprInfo, DefaultText) are not.
+  // (ValueFlag, Expression, ExprInfo, DefaultText) and the range values,
+  // interval and group are not.
   void Assign(const TMDPromptList& source);
   void RemoveAutoAdded();
 

@@ -153,6 +153,9 @@ class TMDQueryMember {
   uint8_t DataType = 0;
   int32_t DataSize = 0;
   uint8_t RunningKind = 0;
+  // A page's role of the member: 0 column or row header, 1 value across the
+  // columns of a cross table, 2 key shared with the parent, 3 other.
+  uint8_t Role = 0;
   bool Visible = true;
   std::string Format;
   TStringList UsedTables;  // sorted, each once (ASCII case)

@@ -10,6 +10,8 @@
 //
 // An empty list is the count 0 alone. Reading also refuses an operator
 // above 2.
+#include "dimmod/md_simple_filter_stream.h"
+
 #include "dimmod/md_prompt.h"
 #include "dimmod/md_stream_fields.h"
 #include "platform/core/exception.h"
@@ -48,6 +50,21 @@ void TMDSimpleFilterList::LoadFromStream(TStream& stream) {
     for (int32_t values = in.Count("value", kValueBytes); values > 0; --values) filter.Values.push_back(in.String());
   }
   *this = std::move(read);
+}
+
+}  // namespace kuv::MDModel
+
+namespace kuv::MDModel {
+
+std::string SimpleFiltersToBytes(const TMDSimpleFilterList& filters) {
+  TMemoryStream stream;
+  filters.SaveToStream(stream);
+  return stream.ToString();
+}
+
+void SimpleFiltersFromBytes(TMDSimpleFilterList& filters, std::string_view bytes) {
+  TMemoryStream stream{std::string(bytes)};
+  filters.LoadFromStream(stream);
 }
 
 }  // namespace kuv::MDModel

@@ -100,6 +100,7 @@ IntfPtr<THostOutput> THost::Run(THostRequest& request) {
     }
     request.Work().Begin();
     IntfPtr<THostOutput> output = RunLibraryMethod(request);
+    ConformRequestedOutput(request, *output);
     request.Work().Commit();
     return output;
   });

@@ -5,10 +5,27 @@
 #include "host/host_output.h"
 #include "host/host_request.h"
 #include "host/script/script_rows.h"
+#include "platform/core/stream.h"
+#include "server/common/defs/symbol_defs.h"
+#include "server/common/entry/host_interfaces.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/streams/tag_bag.h"
 
 namespace kuv {
+
+namespace {
+// Appends every row to result, its fields taken from the columns (-1: none), converted.
+void CopyRows(TkuvRecordset& rows, const std::vector<int32_t>& columns, TkuvRecordset& result) {
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    result.Append();
+    for (int32_t i = 0; i < result.FieldCount(); ++i)
+      if (int32_t column = columns[static_cast<size_t>(i)]; column >= 0 && !rows.IsNull(column))
+        result.SetFieldFromVariant(i, rows.GetValueByIndex(column));
+    result.PostNew();
+  }
+  result.First();
+}
+}  // namespace
 
 std::unique_ptr<TkuvRecordset> ConformToResultDefinitions(TkuvRecordset& rows, const std::string& method) {
   auto result = std::make_unique<TkuvRecordset>();
@@ -18,14 +35,26 @@ std::unique_ptr<TkuvRecordset> ConformToResultDefinitions(TkuvRecordset& rows, c
   if (result->FieldCount() == 0) return nullptr;
   std::vector<int32_t> columns;
   for (int32_t i = 0; i < result->FieldCount(); ++i) columns.push_back(rows.FieldIndex(result->FieldDef(i).Name()));
-  for (rows.First(); !rows.Eof(); rows.Next()) {
-    result->Append();
-    for (int32_t i = 0; i < result->FieldCount(); ++i)
-      if (int32_t column = columns[static_cast<size_t>(i)]; column >= 0 && !rows.IsNull(column))
-        result->SetFieldFromVariant(i, rows.GetValueByIndex(column));
-    result->PostNew();
+  CopyRows(rows, columns, *result);
+  return result;
+}
+
+std::unique_ptr<TkuvRecordset> ConformToRequestedDefinitions(TkuvRecordset& rows, const std::string& requested) {
+  TKUVSymbolDefs wanted;
+  TMemoryStream chunk(requested);
+  wanted.LoadFromStream(chunk, true, 2);
+  auto defs = std::make_unique<TKUVSymbolDefs>();
+  std::vector<int32_t> columns;
+  for (int32_t i = 0; i < rows.FieldCount(); ++i) {
+    const TKUVSymbolDef& own = rows.FieldDef(i);
+    const int at = wanted.IndexOf(own.Name());
+    // The column keeps its own name: the rows' spelling is what the caller reads.
+    defs->AddSymbol(own.Name()).Assign(at >= 0 ? wanted.GetItem(at) : own, false);
+    columns.push_back(i);
   }
-  result->First();
+  auto result = std::make_unique<TkuvRecordset>();
+  result->SetFieldDefs(std::move(defs));
+  CopyRows(rows, columns, *result);
   return result;
 }
 
@@ -37,6 +66,16 @@ void ConformTransactionOutput(const THostRequest& request, THostOutput& output) 
   if (!rows) return;
   if (std::unique_ptr<TkuvRecordset> conformed = ConformToResultDefinitions(RowsOfData(rows.get())->Recordset(), request.Method()))
     output.SetResult(IntfPtr<IkuvData>(new TkuvRecordsetData(std::move(conformed))).get());
+}
+
+void ConformRequestedOutput(const THostRequest& request, THostOutput& output) {
+  const std::string requested = request.Tags().GetTag(kRequestedResultTag);
+  if (requested.empty()) return;
+  IntfPtr<IkuvData> rows = output.ResultRows();
+  if (!rows) return;
+  output.SetResult(IntfPtr<IkuvData>(new TkuvRecordsetData(
+                       ConformToRequestedDefinitions(RowsOfData(rows.get())->Recordset(), requested)))
+                       .get());
 }
 
 }  // namespace kuv

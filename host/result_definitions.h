@@ -5,6 +5,12 @@
 // case) converted to the field's type; a field without a column is null and
 // columns without a field are dropped. A request whose tag
 // "KUVRESULT/DYNAMIC/1.0" is "1" keeps the script's own columns.
+//
+// A library method's rows follow the definitions its caller requested
+// (the tag "KUVRESULT/REQUESTED/1.0": a symbol-definition chunk): a column
+// whose name a requested definition has (any letter case) takes that
+// definition, its values converted; other columns stay as they are;
+// requested fields the rows lack are left out (the caller adds them).
 #include <memory>
 #include <string>
 
@@ -24,5 +30,11 @@ std::unique_ptr<TkuvRecordset> ConformToResultDefinitions(TkuvRecordset& rows, c
 bool WantsDynamicResult(const TkuvTagBag& tags);
 // Gives the output of the request's transaction its conformed rows.
 void ConformTransactionOutput(const THostRequest& request, THostOutput& output);
+
+// The rows with the requested definitions (a chunk's bytes) taken by their columns.
+std::unique_ptr<TkuvRecordset> ConformToRequestedDefinitions(TkuvRecordset& rows, const std::string& requested);
+// Gives the output of a library method its rows conformed to the request's
+// requested definitions, when it asked for some.
+void ConformRequestedOutput(const THostRequest& request, THostOutput& output);
 
 }  // namespace kuv

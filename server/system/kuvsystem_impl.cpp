@@ -12,6 +12,7 @@
 #include "server/system/folder_names_in_errors.h"
 #include "server/system/http_methods.h"
 #include "server/system/kpi_methods.h"
+#include "server/system/mdquery_execute.h"
 #include "server/system/library_update.h"
 #include "server/system/messenger_methods.h"
 #include "server/system/metadata_methods.h"
@@ -62,6 +63,7 @@ const std::vector<TSystemMethod>& SystemMethodTable() {
       {"NOTIFY.WaitFor", &NotifyNothing},
       {"NOTIFY.SendMsg", &NotifyNothing},
       {"DIRECT.PassThrough", &PassThrough},
+      {"MDQUERY.Execute", &MdQueryExecute},
       {"MDMETA.ListUniverses", &MetadataFolderMethod<&MdMetaListUniverses>},
       {"MDMETA.ListExtensions", &MetadataFolderMethod<&MdMetaListExtensions>},
       {"MDMETA.Read", &MetadataFolderMethod<&MdMetaRead>},

@@ -26,11 +26,6 @@ std::string Normalized(const std::string& script) {
   return text;
 }
 
-const std::string& PassThroughGroup() {
-  static const std::string group = PassThroughGroupIn(ProgramFolder());
-  return group;
-}
-
 // A request straight from a caller, by a user outside the pass-through group,
 // may run only the describe scripts and the probe.
 void CheckMayRun(IkuvInput* in, const std::string& script) {
@@ -40,6 +35,11 @@ void CheckMayRun(IkuvInput* in, const std::string& script) {
 }
 
 }  // namespace
+
+const std::string& PassThroughGroup() {
+  static const std::string group = PassThroughGroupIn(ProgramFolder());
+  return group;
+}
 
 bool IsDescribeOrProbe(const std::string& script) {
   static const std::regex describeTable("describe table [a-z_][a-z0-9_$]*");

@@ -21,6 +21,8 @@ bool IsDescribeOrProbe(const std::string& script);
 
 // The group read from the settings file in ProgramFolder.
 std::string PassThroughGroupIn(const std::string& programFolder);
+// The group of the settings file beside the program, read once.
+const std::string& PassThroughGroup();
 
 void PassThrough(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 

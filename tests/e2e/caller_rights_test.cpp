@@ -348,6 +348,37 @@ std::string FilesUnder(const std::string& folder) {
   return text;
 }
 
+// A query that calls literal() hands raw SQL to the database: it runs only
+// for the pass-through group, however the caller names itself; a plain
+// query runs for anyone, over the data source its universe names.
+TEST_F(CallerRights, RawSqlInAServerQueryNeedsThePassThroughGroup) {
+  // The sample universe under a name whose data source is cut at "!".
+  for (const std::string& file : ListFiles(Programs() + "mdmeta", "*")) {
+    const std::string target = file == "quillomar.mdu" ? "quillomar!amostra.mdu" : file;
+    WriteFileAtomic(folder_->Path() + "/mdmeta/" + target, ReadFileBytes(Programs() + "mdmeta/" + file));
+  }
+  const std::vector<std::string> names = {"UNIVERSE", "QUERY", "CONDITIONS"};
+  const auto query = [](const std::string& text, const std::string& conditions = "") {
+    return std::vector<Variant>{Variant("quillomar!amostra.mdu"), Variant(text), Variant(conditions)};
+  };
+  const std::string plain = "select cliente.uf, count(venda.venda) where cliente.uf = 'SP'";
+  const std::string expected = Script(
+      "select c.UF, count(v.VENDA) from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE where v.SITUACAO <> 'Cancelada' "
+      "and c.UF = 'SP' group by c.UF");
+  ASSERT_NE(expected, "");
+  for (const std::string& key : {ana_, admin_})
+    EXPECT_EQ(Rows(key, "kuvsystem.mdquery.execute", names, query(plain)), expected);
+  const std::string raw = "select cliente.uf, count(venda.venda) where cliente.uf = literal(\"upper('sp')\")";
+  const std::vector<std::vector<Variant>> rawForms = {query(raw), query("select cliente.uf, count(venda.venda)",
+                                                                        "cliente.uf = LITERAL(\"upper('sp')\")")};
+  const std::vector<std::pair<std::string, std::string>> forged = {{"KUVCONTEXT/USER/1.0", "admin"}, {"KUVCONTEXT/GROUP/1.0", "ADMIN"}};
+  for (const auto& values : rawForms) {
+    EXPECT_EQ(Error(ana_, "kuvsystem.mdquery.execute", names, values), Denied("literal()"));
+    EXPECT_EQ(Error(ana_, "kuvsystem.mdquery.execute", names, values, forged), Denied("literal()"));
+    EXPECT_EQ(Rows(admin_, "kuvsystem.mdquery.execute", names, values), expected);
+  }
+}
+
 TEST_F(CallerRights, NoSecretReachesTheTraceFolderOrTheJournal) {
   const std::string rootKey = ReadFileBytes(folder_->Path() + "/kuvroot.key");
   Error(admin_, "kuvsystem.users.BuildRootAccessList", {"puk", "prk"}, {Variant(rootKey), Variant(kPrivateKeyText)});

@@ -1211,6 +1211,30 @@ TEST_F(MdqCorpusDefaultSample, SumsOfSaleValuesAreExact) {
 INSTANTIATE_TEST_SUITE_P(Quillomar, MdqCorpusDefaultSample, ::testing::ValuesIn(DefaultSampleCases()),
                          [](const ::testing::TestParamInfo<TCorpusCase>& info) { return std::string(info.param.Name); });
 
+// The system method compiles and runs as the test method does; the
+// conditions it is sent join the query's own as one more group.
+TEST_F(MdqCorpus, TheServerMethodAnswersAsTheTestMethod) {
+  const std::string sold = kSold;
+  const std::vector<TCorpusCase> cases = {
+      {"Prompt", "select cliente.nome, sum(venda.quantidade) where cliente.uf = prompt(':uf')", "uf=SP",
+       "select c.NOME, sum(v.QUANTIDADE)" + sold + " and c.UF = 'SP' group by c.NOME"},
+      {"DateRange", "select produto.categoria, sum(venda.valor) where venda.data between prompt(':periodo')",
+       "periodo_start=2023-03-01 periodo_end=2023-03-31",
+       "select p.CATEGORIA, sum(v.VALOR)" + sold + " and v.DATA between '2023-03-01' and '2023-03-31' group by p.CATEGORIA"},
+      {"Conditions", "select cliente.uf, count(venda.venda) where cliente.uf = 'SP'",
+       "CONDITIONS=" + ShellQuoted("(produto.categoria = 'Limpeza') OR (produto.categoria = 'Padaria')"),
+       "select c.UF, count(v.VENDA)" + sold + " and c.UF = 'SP' and p.CATEGORIA in ('Limpeza', 'Padaria') group by c.UF"},
+  };
+  for (const TCorpusCase& c : cases) {
+    HostRun query = System("call kuvsystem.mdquery.execute QUERY=" + ShellQuoted(c.Query) + " " + c.Prompts);
+    ASSERT_EQ(query.code, 0) << c.Name << "\n" << query.err;
+    HostRun sql = Sql(c.Sql);
+    ASSERT_EQ(sql.code, 0) << sql.err;
+    EXPECT_FALSE(PrintedRows(query.out).empty()) << c.Name << "\n" << query.out;
+    EXPECT_TRUE(SameRowSets(PrintedRows(query.out), PrintedRows(sql.out))) << c.Name << "\n" << query.out << "\n" << sql.out;
+  }
+}
+
 // A list prompt comes as a rowset parameter: the values of its first field.
 TEST_F(MdqCorpus, ListPromptsTakeTheFirstFieldOfARowset) {
   const std::string ufs = RowsFile("ufs", "select UF from CLIENTE where UF in ('SP', 'RJ') group by UF");

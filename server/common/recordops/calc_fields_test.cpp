@@ -117,7 +117,7 @@ Texts RankingBy(TkuvRecordset& recordset) {
   return Column(recordset, "R");
 }
 
-TEST(OlapFields, RankDrankAndRsum) {
+TEST(OlapFields, RankDrankRsumAndDrsum) {
   struct TCase {
     const char* Expression;
     Texts Values;  // in the order of G then D
@@ -128,6 +128,9 @@ TEST(OlapFields, RankDrankAndRsum) {
       {"RSUM(V, [G, D], [G])", {"90", "170", "260", "10", "10", "15"}},
       // Ordered by D alone, G changes at every record: each total restarts.
       {"RSUM(V, [D], [G])", {"90", "80", "90", "10", "0", "5"}},
+      // Equal order keys (the two 90s) share the total after both.
+      {"DRSUM(V, [G, V], [G])", {"260", "80", "260", "15", "0", "5"}},
+      {"drsum(V, [], [G])", {"260", "260", "260", "15", "15", "15"}},
       {"rank(V, [NOPE])", {"-", "-", "-", "-", "-", "-"}},
   };
   for (const TCase& c : cases) {

@@ -64,11 +64,12 @@ std::unique_ptr<TOLAPDef> ParseOlapExpression(std::string_view expression) {
   auto* call = dynamic_cast<TExprFunc*>(root->Item(0).Operand.get());
   if (!call) return nullptr;
   std::string name = UpperCaseAscii(call->Name());
-  if (name != "RANK" && name != "DRANK" && name != "RSUM") return nullptr;
+  if (name != "RANK" && name != "DRANK" && name != "RSUM" && name != "DRSUM") return nullptr;
   auto def = std::make_unique<TOLAPDef>();
   def->SourceField = Trimmed(call->BlockAt(0).Text());
-  if (name == "RSUM") {
+  if (name == "RSUM" || name == "DRSUM") {
     def->AggregateClass = NewRSum;
+    def->SharesOrderKeys = name == "DRSUM";
     def->OrderFields = SetArgument(*call, 1);
     def->PartitionFields = SetArgument(*call, 2);
     return def;

@@ -1,7 +1,9 @@
 #pragma once
 // Ranking columns: a field whose whole Expression is one call of
-// RANK(field, [partition...]), DRANK(field, [partition...]) or
-// RSUM(field, [order...], [partition...]). Its values depend on other
+// RANK(field, [partition...]), DRANK(field, [partition...]),
+// RSUM(field, [order...], [partition...]) or DRSUM(field, [order...],
+// [partition...]), where records with equal order keys share their running
+// total as DRANK shares ranks. Its values depend on other
 // records, so they are computed for all records at once (olap_fields.h) and
 // stored like any other value.
 #include <memory>
@@ -54,11 +56,13 @@ struct TOLAPDef {
   // A change of their values restarts the computation.
   std::vector<std::string> PartitionFields;
   bool IsDRank = false;
+  // Records with equal order keys take the total after the last of them.
+  bool SharesOrderKeys = false;
   TAggregateClass AggregateClass = nullptr;
 };
 
-// A definition when the expression is exactly one call of RANK, DRANK or
-// RSUM (names ignore case); null otherwise. A text that does not parse, a
+// A definition when the expression is exactly one call of RANK, DRANK, RSUM
+// or DRSUM (names ignore case); null otherwise. A text that does not parse, a
 // set argument that is no set constant and a missing argument raise.
 std::unique_ptr<TOLAPDef> ParseOlapExpression(std::string_view expression);
 

@@ -62,13 +62,33 @@ void CalcOlapFields(TkuvRecordset& recordset) {
   for (int32_t position : fields) {
     const TOLAPDef& def = *ops.OlapDefs[static_cast<size_t>(position)];
     ComputeOlapField(recordset, recordset.FieldDef(position).Name(), def.SourceField, def.OrderFields,
-                     def.PartitionFields, def.AggregateClass);
+                     def.PartitionFields, def.AggregateClass, def.SharesOrderKeys);
   }
 }
 
+namespace {
+// Field positions (the part of each name before its first blank) with their comparers.
+struct TKeyFields {
+  TKeyFields(TkuvRecordset& recordset, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      Fields.push_back(recordset.FieldIndex(FieldPart(name)));
+      Comparers.push_back(VariantComparerOf(recordset.FieldDef(Fields.back()).DataType()));
+    }
+  }
+  // Compares the current record with the remembered values and remembers the record's.
+  bool Changed(TkuvRecordset& recordset, std::vector<Variant>& remembered) const {
+    if (Fields.empty() || CompareRecordKeys(recordset, Fields, Comparers, remembered) == 0) return false;
+    remembered = ValuesOf(recordset, Fields);
+    return true;
+  }
+  std::vector<int32_t> Fields;
+  std::vector<TVariantComparer> Comparers;
+};
+}  // namespace
+
 void ComputeOlapField(TkuvRecordset& recordset, const std::string& target, const std::string& source,
                       const std::vector<std::string>& orderFields, const std::vector<std::string>& partitionFields,
-                      TAggregateClass aggregateClass) {
+                      TAggregateClass aggregateClass, bool sharesOrderKeys) {
   int32_t targetField = recordset.FieldIndex(target);
   auto missing = [&](const std::string& name) { return recordset.FieldIndex(FieldPart(name)) < 0; };
   if (std::any_of(orderFields.begin(), orderFields.end(), missing) ||
@@ -77,27 +97,37 @@ void ComputeOlapField(TkuvRecordset& recordset, const std::string& target, const
     return;
   }
   if (!orderFields.empty()) Sort(recordset, orderFields, true);
-  std::vector<int32_t> partitions;
-  std::vector<TVariantComparer> comparers;
-  for (const std::string& name : partitionFields) {
-    partitions.push_back(recordset.FieldIndex(FieldPart(name)));
-    comparers.push_back(VariantComparerOf(recordset.FieldDef(partitions.back()).DataType()));
-  }
+  const TKeyFields partitions(recordset, partitionFields);
+  const TKeyFields orderKeys(recordset, sharesOrderKeys ? orderFields : std::vector<std::string>());
   std::unique_ptr<TCustomAggregateFunction> aggregate = aggregateClass();
   int32_t sourceField = source.empty() ? targetField : recordset.FieldIndex(source);
   aggregate->Reset();
+  // All results first: a run of records sharing their order key takes the
+  // total after the last of them.
+  std::vector<Variant> results;
+  const int32_t count = recordset.RecordCount();
+  results.reserve(static_cast<size_t>(count));
+  size_t runStart = 0;
+  const auto closeRun = [&] {
+    if (!results.empty()) std::fill(results.begin() + static_cast<std::ptrdiff_t>(runStart), results.end(), results.back());
+    runStart = results.size();
+  };
   recordset.First();
-  std::vector<Variant> remembered = ValuesOf(recordset, partitions);
-  RewriteEach(recordset, targetField, [&] {
-    if (!partitions.empty() && CompareRecordKeys(recordset, partitions, comparers, remembered) != 0) {
-      aggregate->Reset();
-      remembered = ValuesOf(recordset, partitions);
-    }
+  std::vector<Variant> partitionValues = ValuesOf(recordset, partitions.Fields);
+  std::vector<Variant> orderValues = ValuesOf(recordset, orderKeys.Fields);
+  for (int32_t i = 0; i < count; ++i, recordset.Next()) {
+    const bool restart = partitions.Changed(recordset, partitionValues);
+    if (restart) aggregate->Reset();
+    const bool newKey = orderKeys.Changed(recordset, orderValues);
+    if (!sharesOrderKeys || restart || newKey) closeRun();
     aggregate->Add(SourceValue(recordset, sourceField));
     Variant result;
     aggregate->GetResult(result);
-    return result;
-  });
+    results.push_back(result);
+  }
+  closeRun();
+  size_t next = 0;
+  RewriteEach(recordset, targetField, [&] { return results[next++]; });
 }
 
 }  // namespace kuv

@@ -18,9 +18,10 @@ class TkuvRecordset;
 void CalcOlapFields(TkuvRecordset& recordset);
 // One column. A name's field part is the text before its first blank; when an
 // order or partition name names no field, the column is made null in every
-// record. An empty source is the target itself.
+// record. An empty source is the target itself. With sharesOrderKeys,
+// records with equal order keys take the result after the last of them.
 void ComputeOlapField(TkuvRecordset& recordset, const std::string& target, const std::string& source,
                       const std::vector<std::string>& orderFields, const std::vector<std::string>& partitionFields,
-                      TAggregateClass aggregateClass);
+                      TAggregateClass aggregateClass, bool sharesOrderKeys = false);
 
 }  // namespace kuv

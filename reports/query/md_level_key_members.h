@@ -1,0 +1,12 @@
+#pragma once
+// The level keys a query's result needs beside its dimension members: a
+// page merges and totals its results by the keys of the levels its members
+// show, so each shown member whose level has a key brings that key along
+// as a hidden member of the same role, unless the query already has it.
+namespace kuv::MDModel {
+
+class TMDProcessor;
+
+void AddLevelKeyMembers(TMDProcessor& query);
+
+}  // namespace kuv::MDModel

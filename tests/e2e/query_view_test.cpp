@@ -1,0 +1,176 @@
+// Query views against the host over loopback, as the desktop client opens
+// them: the query compiled on the client over the server's universe, sent
+// as query text to "kuvsystem.mdquery.execute" and run there as the
+// logged-in user; prompts as parameters; requested columns the script does
+// not give added; and the raw-script forms refused to ordinary users.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "dimmod/kuv_md_universe.h"
+#include "dimmod/md_processor.h"
+#include "host/host.h"
+#include "host/host_server.h"
+#include "platform/os/file_listing.h"
+#include "platform/os/files.h"
+#include "platform/text/cp1252.h"
+#include "reports/query/md_attribute_view.h"
+#include "reports/query/md_query_view.h"
+#include "reports/query/md_result_defs.h"
+#include "server/common/remote/client_settings.h"
+#include "server/common/remote/kuv_call.h"
+#include "tests/e2e/host_folder_for_tests.h"
+#include "tests/e2e/in_process_host_for_tests.h"
+
+namespace kuv {
+namespace {
+
+using MDModel::TkuvMDUniverse;
+using MDModel::TMDProcessor;
+
+const test::TTestUser& Ana() { return test::kTestUsers[0]; }
+const test::TTestUser& Admin() { return test::kTestUsers[2]; }
+
+// The rows of a dataset, each row its cells as text joined by "|", sorted.
+std::vector<std::string> RowsOf(TkuvRecordset& rows, int32_t fields) {
+  std::vector<std::string> lines;
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    std::string line;
+    for (int32_t f = 0; f < fields; ++f) line += (rows.IsNull(f) ? "" : rows.GetValueByIndex(f).ToString()) + "|";
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+class QueryViews : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::string folder = test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
+    // The sample universe, and the system tables its KPI groups are read from.
+    for (const auto& [sub, pattern] : {std::pair{"/mdmeta", "*"}, std::pair{"/schema", "*.sql"}}) {
+      ASSERT_TRUE(ForceDirectories(folder + sub));
+      for (const std::string& file : ListFiles(std::string(PROGRAMS_FOLDER) + sub, pattern))
+        WriteFileAtomic(folder + sub + "/" + file, ReadFileBytes(std::string(PROGRAMS_FOLDER) + sub + "/" + file));
+    }
+    host_.Start(PROGRAMS_FOLDER, KUVSYSTEM_PATH);
+    // The client's calls, the universe's metadata and describe calls among them, find this host.
+    before_ = TkuvClientCfg::Settings();
+    TkuvClientSettings settings = before_;
+    settings.ForceAddress = host_.Address();
+    TkuvClientCfg::SetSettings(settings);
+  }
+  static void TearDownTestSuite() {
+    TkuvClientCfg::SetSettings(before_);
+    host_.Stop();
+  }
+  void SetUp() override { test::LogClientInAs(Ana()); }
+  void TearDown() override { test::LogClientInAs(Ana()); }
+
+  // The rows of hand-written SQL, run by an administrator.
+  static std::vector<std::string> Sql(const std::string& sql, int32_t fields) {
+    test::LogClientInAs(Admin());
+    auto rows = KuvCall("kuvsystem.direct.passthrough", std::vector<std::string>{"DATASOURCE", "SCRIPT"},
+                        std::vector<Variant>{Variant("QUILLOMAR"), Variant(sql)});
+    test::LogClientInAs(Ana());
+    return RowsOf(*rows, fields);
+  }
+  // A view of the query over the server's universe, prepared.
+  TkuvMDQueryView& View(const std::string& text, bool clientScript = false) {
+    universe_.LoadFromFile("quillomar.mdu");
+    query_.SetUniverse(&universe_);
+    query_.SetQueryText(text);
+    view_.SetMDQuery(&query_);
+    view_.SetClientScript(clientScript);
+    view_.Prepare();
+    return view_;
+  }
+  static std::string OpenError(TkuvMDQueryView& view) {
+    try {
+      view.Open();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return view.GetHasError() ? view.GetErrorText() : "";
+  }
+
+  static inline test::TInProcessHost host_;
+  static inline TkuvClientSettings before_;
+  TkuvMDUniverse universe_;
+  TMDProcessor query_;
+  TkuvMDQueryView view_;
+};
+
+const std::string kSold = " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE where v.SITUACAO <> 'Cancelada'";
+
+// The state is the key of a level of its own: the result has one row per state.
+TEST_F(QueryViews, AUserOpensAQueryWithItsPromptAsAParameter) {
+  TkuvMDQueryView& view = View("select carteira.uf, count(venda.venda) as VENDAS where carteira.uf = prompt(':uf')");
+  EXPECT_EQ(view.GetTransaction(), kMDQueryMethod);
+  view.SetParam("uf", Variant("SP"));
+  view.Open();
+  ASSERT_FALSE(view.GetHasError()) << view.GetErrorText();
+  EXPECT_EQ(RowsOf(*view.GetRecordset(), 2), Sql("select c.UF, count(v.VENDA)" + kSold + " and c.UF = 'SP' group by c.UF", 2));
+  EXPECT_NE(view.CommandText, "");
+  EXPECT_EQ(view.ResultSymbolDef(0).OriginName, "carteira.uf");
+}
+
+TEST_F(QueryViews, RunningColumnsAreComputedOverTheResult) {
+  TkuvMDQueryView& view = View("select carteira.uf, sum(venda.valor), rank(sum(venda.valor))");
+  view.Open();
+  ASSERT_FALSE(view.GetHasError()) << view.GetErrorText();
+  TkuvRecordset& rows = *view.GetRecordset();
+  const std::string total = query_.GetMember(1).ColumnName;
+  const std::string rank = query_.GetMember(2).ColumnName;
+  ASSERT_GE(rows.FieldIndex(rank), 0) << rows.FieldCount();
+  ASSERT_GT(rows.RecordCount(), 1);
+  // Rank 1 is the largest total, the last rank the number of states.
+  std::vector<std::pair<double, int64_t>> ranked;
+  for (rows.First(); !rows.Eof(); rows.Next())
+    ranked.emplace_back(rows.GetValue(total).ToDouble(), rows.GetValue(rank).ToInt64());
+  std::sort(ranked.begin(), ranked.end());
+  EXPECT_EQ(ranked.back().second, 1);
+  EXPECT_EQ(ranked.front().second, static_cast<int64_t>(ranked.size()));
+}
+
+// A prompt on the key of a level looks its values up in the universe: the
+// view's lookup is an attribute view of the key, narrowed by the level's
+// attributes as its parameters.
+TEST_F(QueryViews, APromptOnALevelKeyLooksUpTheLevel) {
+  TkuvMDQueryView& view = View("select carteira.nome, count(venda.venda) where carteira.uf = prompt(':uf')");
+  TKUVSymbolDef& uf = view.ParamSymbolDef(view.GetParamsRecordset()->FieldIndex("uf"));
+  EXPECT_EQ(uf.LookupSource, "md!quillomar");
+  EXPECT_EQ(uf.LookupKey, "carteira.uf");
+  EXPECT_EQ(uf.EditorKind, 5);
+  std::string key = uf.LookupKey, code = uf.LookupCode, display = uf.LookupDisplay, data;
+  std::unique_ptr<TkuvCustomMethodView> lookup = view.CreateLookupView(uf.LookupSource, key, code, display, data);
+  auto& states = dynamic_cast<TkuvMDAttributeView&>(*lookup);
+  // The key field answered is the column of the looked-up attribute.
+  EXPECT_EQ(key, states.KeyField);
+  EXPECT_EQ(MDModel::FindQueryMember(*states.MDQuery(), "carteira.uf")->ColumnName, key);
+  TkuvRecordset& params = *states.GetParamsRecordset();
+  ASSERT_GE(params.FieldIndex("carteira_uf"), 0);
+  EXPECT_EQ(params.FieldDef(params.FieldIndex("carteira_uf")).Flags & kSymbolVisible, 0);
+  ASSERT_GE(params.FieldIndex("_details"), 0);
+  EXPECT_EQ(params.FieldDef(params.FieldIndex("_details")).DefaultExpression, "1");
+  EXPECT_NE(states.CommandText, "");
+}
+
+TEST_F(QueryViews, RawSqlFormsAreRefusedToUsersAndRunForAdministrators) {
+  const std::string plain = "select carteira.uf, count(venda.venda) as VENDAS";
+  const std::string raw = "select carteira.uf, count(venda.venda) as VENDAS where carteira.uf = literal(\"upper('sp')\")";
+  EXPECT_EQ(OpenError(View(plain, true)), "Acesso negado: DIRECT.PassThrough exige o grupo ADMIN");
+  view_.Close();
+  EXPECT_EQ(OpenError(View(raw)), "Acesso negado: literal() exige o grupo ADMIN");
+  view_.Close();
+  test::LogClientInAs(Admin());
+  EXPECT_EQ(OpenError(View(plain, true)), "");
+  const std::vector<std::string> all = RowsOf(*view_.GetRecordset(), 2);
+  view_.Close();
+  EXPECT_EQ(OpenError(View(raw)), "");
+  EXPECT_EQ(RowsOf(*view_.GetRecordset(), 2), Sql("select c.UF, count(v.VENDA)" + kSold + " and c.UF = 'SP' group by c.UF", 2));
+  EXPECT_EQ(all, Sql("select c.UF, count(v.VENDA)" + kSold + " group by c.UF", 2));
+}
+
+}  // namespace
+}  // namespace kuv
