@@ -1,0 +1,350 @@
+#include "reports/dashboards/cube/level_kernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/values/number_format.h"
+#include "reports/dashboards/cube/fact_plan.h"
+#include "server/common/defs/field_type.h"
+#include "server/common/recordops/record_reader.h"
+#include "server/common/recordops/recordset_group.h"
+#include "server/common/recordops/sort_key.h"
+#include "server/common/recordset/record_writer.h"
+#include "server/common/recordset/recordset.h"
+
+namespace kuv {
+
+namespace {
+constexpr uint64_t kFlatGroups = uint64_t{1} << 24;
+
+// One dimension: a dense code per distinct value (as the sort finds values
+// equal), then each code's rank in the order of the values, a null first.
+struct TKernelDimension {
+  int32_t Field = -1;
+  std::unordered_map<std::string, uint32_t> Codes;
+  // Per code: the stored bytes of its first record, empty for null.
+  std::vector<std::string> Stored;
+  std::vector<uint32_t> Ranks;
+};
+
+struct TKernelFact {
+  TFactPlan Plan;
+  // The fact in the source, and an average's hidden sum and count there (-1
+  // when the source is the base).
+  int32_t Value = -1;
+  int32_t Sum = -1;
+  int32_t Count = -1;
+  int32_t Output = -1;
+  int32_t OutputSum = -1;
+  int32_t OutputCount = -1;
+};
+
+struct TAccumulator {
+  __int128 Exact = 0;
+  // A floating sum and its running compensation.
+  double Sum = 0;
+  double Compensation = 0;
+  // Minimum, maximum, first, last or NULLDUP value; 0 when none came, as grouping writes it.
+  double Value = 0;
+  // Values taken; for NULLDUP, changes of value.
+  int64_t Count = 0;
+};
+
+double PowerOfTen(int32_t scale) { return std::pow(10.0, scale); }
+
+// Neumaier's summation: the compensation keeps what each addition lost.
+void AddCompensated(TAccumulator& a, double value) {
+  double total = a.Sum + value;
+  a.Compensation += std::fabs(a.Sum) >= std::fabs(value) ? (a.Sum - total) + value : (value - total) + a.Sum;
+  a.Sum = total;
+}
+
+class TLevelKernel {
+ public:
+  TLevelKernel(TkuvRecordset& source, const std::vector<std::string>& dimensions, const std::vector<std::string>& facts)
+      : source_(source), names_(dimensions), fact_names_(facts) {}
+
+  std::unique_ptr<TkuvRecordset> Run();
+
+ private:
+  void Resolve();
+  std::unique_ptr<TKUVSymbolDefs> Schema();
+  // A group per distinct combination, in the order first met; the
+  // accumulators take each record's facts.
+  void Scan();
+  void Accumulate(const TKernelFact& fact, TAccumulator& a);
+  // The groups in the order of their dimensions' values.
+  std::vector<uint32_t> GroupOrder();
+  // The columns grouping answers itself (ByGroup), in the same group order.
+  std::unique_ptr<TkuvRecordset> GroupedColumns();
+  void Write(TkuvRecordset& result);
+  Variant Result(const TKernelFact& fact, const TAccumulator& a) const;
+
+  TkuvRecordset& source_;
+  const std::vector<std::string>& names_;
+  const std::vector<std::string>& fact_names_;
+  std::vector<TKernelDimension> dimensions_;
+  std::vector<TKernelFact> facts_;
+  std::unique_ptr<TRecordReader> reader_;
+  // Per group: its dimensions' codes, then its accumulators.
+  std::vector<uint32_t> group_codes_;
+  std::vector<TAccumulator> accumulators_;
+  uint32_t groups_ = 0;
+};
+
+void TLevelKernel::Resolve() {
+  for (const std::string& name : names_) {
+    int32_t field = source_.FieldIndex(name);
+    if (field < 0) throw EkuvRecordsetError("Field not found in group()");
+    if (!SortComparerOf(source_.FieldLayout(field))) {
+      throw EkuvRecordsetError("Unsuported field type in kuvStream.TkuvRecordset.Order " +
+                               std::string(1, source_.FieldLayout(field).Letter));
+    }
+    dimensions_.push_back({field, {}, {}, {}});
+  }
+  for (const std::string& name : fact_names_) {
+    TKernelFact fact;
+    fact.Value = source_.FieldIndex(name);
+    fact.Plan = PlanFact(source_.FieldDef(fact.Value));
+    if (fact.Plan.Rule == TFactRule::Avg) {
+      fact.Sum = source_.FieldIndex(HiddenSumName(name));
+      fact.Count = fact.Sum < 0 ? -1 : source_.FieldIndex(HiddenCountName(name));
+      if (fact.Count < 0) fact.Sum = -1;
+    }
+    facts_.push_back(fact);
+  }
+}
+
+std::unique_ptr<TKUVSymbolDefs> TLevelKernel::Schema() {
+  auto defs = std::make_unique<TKUVSymbolDefs>();
+  for (size_t d = 0; d < names_.size(); ++d) {
+    defs->AddSymbol(names_[d]).AssignFrom(source_.FieldDef(dimensions_[d].Field), false);
+  }
+  for (size_t f = 0; f < facts_.size(); ++f) {
+    defs->AddSymbol(fact_names_[f]).AssignFrom(source_.FieldDef(facts_[f].Value), false);
+    facts_[f].Output = defs->Count() - 1;
+  }
+  // Doubles: a sum or count of integers may pass what an int32 holds.
+  auto hidden = [&](const std::string& name) {
+    TKUVSymbolDef& def = defs->AddSymbol(name);
+    def.SetDataType(kTypeNumber);
+    def.SetSize(8);
+    def.SetDecimals(7);
+    return defs->Count() - 1;
+  };
+  for (size_t f = 0; f < facts_.size(); ++f) {
+    if (facts_[f].Plan.Rule != TFactRule::Avg) continue;
+    facts_[f].OutputSum = hidden(HiddenSumName(fact_names_[f]));
+    facts_[f].OutputCount = hidden(HiddenCountName(fact_names_[f]));
+  }
+  return defs;
+}
+
+void TLevelKernel::Accumulate(const TKernelFact& fact, TAccumulator& a) {
+  TFactRule rule = fact.Plan.Rule;
+  if (rule == TFactRule::ByGroup) return;
+  int32_t field = fact.Sum >= 0 ? fact.Sum : fact.Value;
+  if (reader_->IsNull(field)) return;
+  double value = reader_->Number(field);
+  switch (rule) {
+    case TFactRule::ExactSum:
+    case TFactRule::Avg:
+      if (fact.Plan.Scale >= 0) a.Exact += std::llround(value * PowerOfTen(fact.Plan.Scale));
+      else AddCompensated(a, value);
+      a.Count += fact.Count >= 0 ? std::llround(reader_->Number(fact.Count)) : 1;
+      return;
+    case TFactRule::FloatSum: AddCompensated(a, value); break;
+    case TFactRule::Min:
+      if (a.Count == 0 || value < a.Value) a.Value = value;
+      break;
+    case TFactRule::Max:
+      if (a.Count == 0 || value > a.Value) a.Value = value;
+      break;
+    case TFactRule::First:
+      if (a.Count == 0) a.Value = value;
+      break;
+    case TFactRule::Last: a.Value = value; break;
+    case TFactRule::NullDup:
+      // Grouping's test: the first value, then each that shows differently.
+      if (a.Count == 0 || FloatToStr(a.Value) != FloatToStr(value)) {
+        a.Value = value;
+        ++a.Count;
+      }
+      return;
+    default: return;
+  }
+  ++a.Count;
+}
+
+void TLevelKernel::Scan() {
+  std::vector<int32_t> fields;
+  for (const TKernelDimension& dimension : dimensions_) fields.push_back(dimension.Field);
+  for (const TKernelFact& fact : facts_) {
+    for (int32_t field : {fact.Value, fact.Sum, fact.Count}) fields.push_back(field);
+  }
+  reader_ = std::make_unique<TRecordReader>(source_, fields, true);
+  size_t width = dimensions_.size();
+  std::vector<uint32_t> codes(width);
+  std::string equality;
+  // Combinations of codes: by their mixed-radix number while the codes seen
+  // so far allow few of them, else by their bytes.
+  std::unordered_map<std::string, uint32_t> byBytes;
+  std::string comboKey;
+  int32_t count = source_.RecordCount();
+  for (int32_t r = 0; r < count; ++r) {
+    reader_->Read(r);
+    comboKey.clear();
+    for (size_t d = 0; d < width; ++d) {
+      TKernelDimension& dimension = dimensions_[d];
+      const std::string& stored = reader_->Stored(dimension.Field);
+      bool isNull = reader_->IsNull(dimension.Field);
+      equality.clear();
+      AppendEqualityKey(source_.FieldLayout(dimension.Field), stored, isNull, equality);
+      auto [entry, added] = dimension.Codes.try_emplace(equality, static_cast<uint32_t>(dimension.Stored.size()));
+      if (added) dimension.Stored.push_back(isNull ? std::string() : stored);
+      codes[d] = entry->second;
+      comboKey.append(reinterpret_cast<const char*>(&codes[d]), sizeof codes[d]);
+    }
+    auto [group, added] = byBytes.try_emplace(comboKey, groups_);
+    if (added) {
+      ++groups_;
+      group_codes_.insert(group_codes_.end(), codes.begin(), codes.end());
+      accumulators_.resize(accumulators_.size() + facts_.size());
+    }
+    TAccumulator* row = accumulators_.data() + size_t{group->second} * facts_.size();
+    for (size_t f = 0; f < facts_.size(); ++f) Accumulate(facts_[f], row[f]);
+  }
+}
+
+std::vector<uint32_t> TLevelKernel::GroupOrder() {
+  for (TKernelDimension& dimension : dimensions_) {
+    const TFieldLayout& layout = source_.FieldLayout(dimension.Field);
+    TValueComparer compare = SortComparerOf(layout);
+    std::vector<uint32_t> byValue(dimension.Stored.size());
+    for (uint32_t c = 0; c < byValue.size(); ++c) byValue[c] = c;
+    std::sort(byValue.begin(), byValue.end(), [&](uint32_t a, uint32_t b) {
+      const std::string& x = dimension.Stored[a];
+      const std::string& y = dimension.Stored[b];
+      if (x.empty() || y.empty()) return x.empty() && !y.empty();
+      return compare(reinterpret_cast<const uint8_t*>(x.data()), reinterpret_cast<const uint8_t*>(y.data()),
+                     layout.StorageSize) < 0;
+    });
+    dimension.Ranks.resize(byValue.size());
+    for (uint32_t rank = 0; rank < byValue.size(); ++rank) dimension.Ranks[byValue[rank]] = rank;
+  }
+  size_t width = dimensions_.size();
+  std::vector<uint32_t> order;
+  // While the combinations are few, a table of them in order places every group.
+  uint64_t combinations = 1;
+  for (const TKernelDimension& dimension : dimensions_) {
+    combinations = std::min(kFlatGroups + 1, combinations * std::max<uint64_t>(1, dimension.Stored.size()));
+  }
+  auto number = [&](uint32_t group) {
+    uint64_t at = 0;
+    for (size_t d = 0; d < width; ++d) {
+      at = at * dimensions_[d].Stored.size() + dimensions_[d].Ranks[group_codes_[group * width + d]];
+    }
+    return at;
+  };
+  if (combinations <= kFlatGroups) {
+    std::vector<int64_t> table(combinations, -1);
+    for (uint32_t g = 0; g < groups_; ++g) table[number(g)] = g;
+    for (int64_t g : table) {
+      if (g >= 0) order.push_back(static_cast<uint32_t>(g));
+    }
+    return order;
+  }
+  order.resize(groups_);
+  for (uint32_t g = 0; g < groups_; ++g) order[g] = g;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    for (size_t d = 0; d < width; ++d) {
+      uint32_t x = dimensions_[d].Ranks[group_codes_[a * width + d]];
+      uint32_t y = dimensions_[d].Ranks[group_codes_[b * width + d]];
+      if (x != y) return x < y;
+    }
+    return false;
+  });
+  return order;
+}
+
+std::unique_ptr<TkuvRecordset> TLevelKernel::GroupedColumns() {
+  TGroupOptions options;
+  options.Columns = names_;
+  size_t own = options.Columns.size();
+  for (size_t f = 0; f < facts_.size(); ++f) {
+    if (facts_[f].Plan.Rule != TFactRule::ByGroup) continue;
+    options.Columns.push_back(facts_[f].Plan.Function + "(" + fact_names_[f] + ") as " + fact_names_[f]);
+  }
+  if (options.Columns.size() == own) return nullptr;
+  std::unique_ptr<TkuvRecordset> grouped = Group(source_, options);
+  if (grouped->RecordCount() != static_cast<int32_t>(groups_)) {
+    throw EkuvRecordsetError("Logical error in cube level: grouping found other groups");
+  }
+  return grouped;
+}
+
+Variant TLevelKernel::Result(const TKernelFact& fact, const TAccumulator& a) const {
+  double scale = PowerOfTen(std::max(0, fact.Plan.Scale));
+  switch (fact.Plan.Rule) {
+    case TFactRule::ExactSum:
+      // The double nearest the exact total: one rounding.
+      return Variant(static_cast<double>(a.Exact) / scale);
+    case TFactRule::FloatSum: return Variant(a.Sum + a.Compensation);
+    case TFactRule::Avg:
+      if (a.Count == 0) return Variant(0.0);
+      if (fact.Plan.Scale < 0) return Variant((a.Sum + a.Compensation) / static_cast<double>(a.Count));
+      return Variant(static_cast<double>(a.Exact) / (scale * static_cast<double>(a.Count)));
+    case TFactRule::NullDup: return a.Count >= 2 ? Variant::Null() : Variant(a.Value);
+    default: return Variant(a.Value);
+  }
+}
+
+void TLevelKernel::Write(TkuvRecordset& result) {
+  std::vector<uint32_t> order = GroupOrder();
+  std::unique_ptr<TkuvRecordset> grouped = GroupedColumns();
+  TRecordWriter writer(result);
+  size_t width = dimensions_.size();
+  if (grouped) grouped->First();
+  for (uint32_t group : order) {
+    for (size_t d = 0; d < width; ++d) {
+      writer.Set(static_cast<int32_t>(d), dimensions_[d].Stored[group_codes_[group * width + d]]);
+    }
+    const TAccumulator* row = accumulators_.data() + size_t{group} * facts_.size();
+    for (size_t f = 0; f < facts_.size(); ++f) {
+      const TKernelFact& fact = facts_[f];
+      if (fact.Plan.Rule == TFactRule::ByGroup) {
+        int32_t column = grouped->FieldIndex(fact_names_[f]);
+        writer.Set(fact.Output, grouped->IsNull(column) ? std::string() : grouped->FieldData(column));
+        continue;
+      }
+      writer.SetValue(fact.Output, Result(fact, row[f]));
+      if (fact.OutputSum < 0) continue;
+      bool exact = fact.Plan.Scale >= 0;
+      double sum = exact ? static_cast<double>(row[f].Exact) / PowerOfTen(fact.Plan.Scale) : row[f].Sum + row[f].Compensation;
+      writer.SetValue(fact.OutputSum, Variant(sum));
+      writer.SetValue(fact.OutputCount, Variant(static_cast<double>(row[f].Count)));
+    }
+    writer.Post();
+    if (grouped) grouped->Next();
+  }
+  writer.Flush();
+}
+
+std::unique_ptr<TkuvRecordset> TLevelKernel::Run() {
+  Resolve();
+  std::unique_ptr<TkuvRecordset> result = TkuvRecordset::CreateFromStream(std::unique_ptr<TStream>());
+  result->SetFieldDefs(Schema());
+  Scan();
+  Write(*result);
+  result->First();
+  return result;
+}
+}  // namespace
+
+std::unique_ptr<TkuvRecordset> GroupLevel(TkuvRecordset& source, const std::vector<std::string>& dimensions,
+                                          const std::vector<std::string>& facts) {
+  return TLevelKernel(source, dimensions, facts).Run();
+}
+
+}  // namespace kuv
