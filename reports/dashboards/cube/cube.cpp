@@ -13,13 +13,14 @@
 namespace kuv {
 
 namespace {
-// The data's own schema: every text field becomes a key, "N" of size 8.
-std::unique_ptr<TKUVSymbolDefs> KeyedSchema(const TKUVSymbolDefs& schema) {
+// The data's own schema: every text dimension becomes a key, "N" of size 8.
+// A text fact stays a text: its keys would sum as numbers.
+std::unique_ptr<TKUVSymbolDefs> KeyedSchema(const TkuvCube& cube, const TKUVSymbolDefs& schema) {
   auto defs = std::make_unique<TKUVSymbolDefs>();
   defs->Assign(schema);
   for (int32_t i = 0; i < defs->Count(); ++i) {
     TKUVSymbolDef& def = defs->GetItem(i);
-    if (def.DataType() != kTypeText) continue;
+    if (def.DataType() != kTypeText || cube.IsFact(def.Name())) continue;
     def.SetDataType(kTypeNumber);
     def.SetSize(8);
     def.SetDecimals(0);
@@ -33,7 +34,7 @@ void CopyRecords(TkuvRecordset& source, TkuvCubeData& data) {
   std::vector<bool> keyed;
   for (int32_t i = 0; i < source.FieldCount(); ++i) {
     fields.push_back(i);
-    keyed.push_back(source.FieldDef(i).DataType() == kTypeText);
+    keyed.push_back(source.FieldDef(i).DataType() != records.FieldDef(i).DataType());
   }
   TRecordReader reader(source, fields, true);
   TRecordWriter writer(records);
@@ -72,7 +73,7 @@ void TkuvCube::Load(TkuvRecordset& source) {
     next->FactNames() = data_->FactNames();
     data_->HandMapTo(*next);
     if (source.Schema()) next->Schema().Assign(*source.Schema());
-    next->Records().SetFieldDefs(KeyedSchema(next->Schema()));
+    next->Records().SetFieldDefs(KeyedSchema(*this, next->Schema()));
     CopyRecords(source, *next);
     CalcOlapFields(next->Records());
     SetCubeData(next);

@@ -16,8 +16,10 @@ std::vector<std::string> TkuvSlice::FilterFields() const {
 }
 
 TkuvLevel* TkuvSlice::Cached(const std::vector<std::string>& fields) const {
-  for (const auto& level : levels_) {
-    if (level->DimensionCount() == static_cast<int32_t>(fields.size()) && level->HasFields(fields)) return level.get();
+  // Not level 0: its rows may repeat a combination, a level's never do.
+  for (size_t i = 1; i < levels_.size(); ++i) {
+    TkuvLevel& level = *levels_[i];
+    if (level.DimensionCount() == static_cast<int32_t>(fields.size()) && level.HasFields(fields)) return &level;
   }
   return nullptr;
 }
@@ -34,7 +36,9 @@ TkuvLevel& TkuvSlice::Build(const std::vector<std::string>& fields) {
     const TKUVSymbolDef& def = base.FieldDef(i);
     if (!IsFact(def.Name())) continue;
     facts.push_back(def.Name());
-    composes = composes && PlanFact(def).Composes;
+    // As loaded: a text fact keyed by a fact list filled after the load is still a text.
+    int32_t loaded = Schema().IndexOf(def.Name());
+    composes = composes && PlanFact(loaded < 0 ? def : Schema().GetItem(loaded)).Composes;
   }
   TkuvLevel* source = &base;
   for (size_t i = 1; i < levels_.size() && composes; ++i) {

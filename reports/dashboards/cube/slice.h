@@ -16,7 +16,8 @@ class TkuvSlice : public TkuvCube {
   explicit TkuvSlice(TkuvCube& cube);
 
   // The level of these dimensions (in any order), grouped and cached when
-  // missing and create is set, else null. It has a hash index on the fields
+  // missing and create is set, else null. Level 0 is never the answer: its
+  // rows may repeat a combination of dimensions. It has a hash index on the fields
   // and stands on its first row.
   TkuvLevel* Level(const std::vector<std::string>& fields, bool create);
   // filter may be null.
