@@ -54,7 +54,8 @@ int32_t Depth(const TSortRecord& record) {
 // ---- TkuvSection -------------------------------------------------------------
 
 void TkuvSection::SetMember(int32_t member) {
-  if (member != member_) level_count_ = -1;
+  // The same index may be another member since the last refresh.
+  level_count_ = -1;
   member_ = member;
 }
 
@@ -118,9 +119,11 @@ int32_t TkuvSection::Span(int32_t field, bool backward, int32_t limit) {
   TkuvAxis& axis = *axis_;
   std::vector<int32_t> positions;
   for (int32_t i = 0; i <= field; ++i) positions.push_back(axis.FieldIndex(FieldName(i)));
+  // Null as empty: a null field's buffer may hold another record's bytes.
+  auto stored = [&](int32_t position) { return axis.IsNull(position) ? std::string() : axis.FieldData(position); };
   axis.GoTo(member_);
   std::vector<std::string> own;
-  for (int32_t position : positions) own.push_back(axis.FieldData(position));
+  for (int32_t position : positions) own.push_back(stored(position));
   int32_t step = backward ? -1 : 1;
   for (int32_t row = member_ + step;; row += step) {
     if (row >= axis.MemberCount()) return axis.MemberCount() - member_;
@@ -128,7 +131,7 @@ int32_t TkuvSection::Span(int32_t field, bool backward, int32_t limit) {
     int32_t offset = row - member_;
     axis.GoTo(row);
     for (size_t i = 0; i < positions.size(); ++i) {
-      if (axis.FieldData(positions[i]) != own[i]) return offset;
+      if (stored(positions[i]) != own[i]) return offset;
     }
     if (limit >= 0 && std::abs(offset) > limit) return offset;
   }

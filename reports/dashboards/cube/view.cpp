@@ -30,6 +30,8 @@ void TkuvView::SetSlice(TkuvSlice* slice) {
 TkuvAxis& TkuvView::AddAxis() {
   axes_.push_back(std::make_unique<TkuvAxis>(*this));
   axes_.back()->OnChange().Add(&TkuvView::AxisChanged, this);
+  // Its one member, the grand total, until it gets fields.
+  axes_.back()->Rebuild();
   return *axes_.back();
 }
 

@@ -16,11 +16,15 @@
 
 namespace kuv {
 
-// A block of the cube as rows of values (ExportData): the column names, and
-// the values by [column][row].
+// A block of the cube as rows of values (ExportData): the column names (the
+// axes' fields, axis after axis, then the facts) and the values by
+// [column][row]. Bounds as a two-dimensional array's: 0 to ColumnHigh, 0 to
+// RowHigh; with no row, 0 to 0 and 0 to -1.
 struct TExportedData {
   std::vector<std::string> Names;
-  Variant Values;
+  std::vector<std::vector<Variant>> Columns;
+  int32_t ColumnHigh = 0;
+  int32_t RowHigh = -1;
 };
 
 class TkuvView {
@@ -54,9 +58,17 @@ class TkuvView {
   // Raises "Invalid horizontal cell coordinate" and "Invalid vertical cell coordinate".
   TkuvCell& Cell(int32_t column, int32_t row);
   std::unique_ptr<TkuvDimValues> DimValues(const std::string& field);
-  // pathValues: per axis, its path (a null ends the fixed fields).
+  // pathValues: per axis, the values of its leading fields; a null ends the
+  // fixed ones. Each axis gives the members of its path's range (every member
+  // for a path that starts with a null), nested first axis outermost; each
+  // combination takes the facts of its level row, or nulls (or is skipped
+  // with skipMissing) when the level has none.
   TExportedData ExportData(const std::vector<TkuvAxis*>& axes, const std::vector<std::vector<Variant>>& pathValues,
                            const std::vector<std::string>& facts, bool skipMissing);
+  // The lowest and highest value of each fact per row level (of axis 2's
+  // fields and the row fields before it) and over all of them, for colour
+  // scales: in the row axis's level ranges and the column axis's last one.
+  // Ranges start at 0.
   void ComputeLevelRanges();
   std::vector<TkuvView*>& LinkedViews() { return linked_views_; }
   TMulticastEvent& OnChange() { return on_change_; }
