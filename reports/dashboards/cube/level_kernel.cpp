@@ -166,8 +166,9 @@ void TLevelKernel::Accumulate(const TKernelFact& fact, TAccumulator& a) {
       break;
     case TFactRule::Last: a.Value = value; break;
     case TFactRule::NullDup:
-      // Grouping's test: the first value, then each that shows differently.
-      if (a.Count == 0 || FloatToStr(a.Value) != FloatToStr(value)) {
+      // Grouping's test: the first value, then each that shows differently
+      // (equal numbers show alike, and need no text).
+      if (a.Count == 0 || (value != a.Value && FloatToStr(a.Value) != FloatToStr(value))) {
         a.Value = value;
         ++a.Count;
       }
