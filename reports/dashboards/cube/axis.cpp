@@ -382,7 +382,8 @@ void TkuvAxis::MemberRange(const std::vector<Variant>& pathValues, int32_t& firs
   keys.push_back(kLevel);
   std::vector<Variant> values = pathValues;
   values.resize(keys.size() - 1);
-  values.push_back(Variant(level == -2 ? AxisFieldCount() - 1 : level));
+  int32_t memberLevel = level == -2 ? AxisFieldCount() - 1 : level;
+  values.emplace_back(memberLevel);
   AddIndex(*this, keys, false, true);
   if (!kuv::Locate(*this, keys, values)) {
     first = 0;
