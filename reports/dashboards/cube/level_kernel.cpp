@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <unordered_map>
 
 #include "platform/values/number_format.h"
 #include "reports/dashboards/cube/fact_plan.h"
 #include "server/common/defs/field_type.h"
+#include "server/common/recordops/number_group_table.h"
 #include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/recordset_group.h"
 #include "server/common/recordops/sort_key.h"
@@ -22,6 +25,13 @@ constexpr uint64_t kFlatGroups = uint64_t{1} << 24;
 // equal), then each code's rank in the order of the values, a null first.
 struct TKernelDimension {
   int32_t Field = -1;
+  // A value of up to 8 bytes that the sort compares as a number finds its
+  // code by its bits; any other by its equality key (AppendEqualityKey).
+  bool ByBits = false;
+  bool ZeroSigned = false;
+  size_t Size = 0;
+  TNumberGroupTable BitCodes;
+  int64_t NullCode = -1;
   std::unordered_map<std::string, uint32_t> Codes;
   // Per code: the stored bytes of its first record, empty for null.
   std::vector<std::string> Stored;
@@ -30,6 +40,8 @@ struct TKernelDimension {
 
 struct TKernelFact {
   TFactPlan Plan;
+  // 10 to the scale of an exact sum.
+  double ScaleFactor = 1;
   // The fact in the source, and an average's hidden sum and count there (-1
   // when the source is the base).
   int32_t Value = -1;
@@ -73,6 +85,8 @@ class TLevelKernel {
   // A group per distinct combination, in the order first met; the
   // accumulators take each record's facts.
   void Scan();
+  // The record's value's code in the dimension, a new one for a new value.
+  uint32_t CodeOf(TKernelDimension& dimension);
   void Accumulate(const TKernelFact& fact, TAccumulator& a);
   // The groups in the order of their dimensions' values.
   std::vector<uint32_t> GroupOrder();
@@ -84,13 +98,15 @@ class TLevelKernel {
   TkuvRecordset& source_;
   const std::vector<std::string>& names_;
   const std::vector<std::string>& fact_names_;
-  std::vector<TKernelDimension> dimensions_;
+  // A deque: its tables neither move nor copy.
+  std::deque<TKernelDimension> dimensions_;
   std::vector<TKernelFact> facts_;
   std::unique_ptr<TRecordReader> reader_;
   // Per group: its dimensions' codes, then its accumulators.
   std::vector<uint32_t> group_codes_;
   std::vector<TAccumulator> accumulators_;
   uint32_t groups_ = 0;
+  std::string equality_;
 };
 
 void TLevelKernel::Resolve() {
@@ -101,12 +117,22 @@ void TLevelKernel::Resolve() {
       throw EkuvRecordsetError("Unsuported field type in kuvStream.TkuvRecordset.Order " +
                                std::string(1, source_.FieldLayout(field).Letter));
     }
-    dimensions_.push_back({field, {}, {}, {}});
+    const TFieldLayout& layout = source_.FieldLayout(field);
+    TKernelDimension& dimension = dimensions_.emplace_back();
+    dimension.Field = field;
+    TValueKind kind = layout.Kind;
+    dimension.ByBits = layout.FixedSize > 0 && layout.FixedSize <= 8 &&
+                       (kind == TValueKind::Integer || kind == TValueKind::Float || kind == TValueKind::Money ||
+                        kind == TValueKind::Date || kind == TValueKind::Time || kind == TValueKind::DateTime);
+    // Zero of either sign is one value.
+    dimension.ZeroSigned = kind == TValueKind::Float || kind == TValueKind::Money || kind == TValueKind::DateTime;
+    dimension.Size = static_cast<size_t>(layout.FixedSize);
   }
   for (const std::string& name : fact_names_) {
     TKernelFact fact;
     fact.Value = source_.FieldIndex(name);
     fact.Plan = PlanFact(source_.FieldDef(fact.Value));
+    fact.ScaleFactor = PowerOfTen(std::max(0, fact.Plan.Scale));
     if (fact.Plan.Rule == TFactRule::Avg) {
       fact.Sum = source_.FieldIndex(HiddenSumName(name));
       fact.Count = fact.Sum < 0 ? -1 : source_.FieldIndex(HiddenCountName(name));
@@ -150,7 +176,7 @@ void TLevelKernel::Accumulate(const TKernelFact& fact, TAccumulator& a) {
   switch (rule) {
     case TFactRule::ExactSum:
     case TFactRule::Avg:
-      if (fact.Plan.Scale >= 0) a.Exact += std::llround(value * PowerOfTen(fact.Plan.Scale));
+      if (fact.Plan.Scale >= 0) a.Exact += std::llround(value * fact.ScaleFactor);
       else AddCompensated(a, value);
       a.Count += fact.Count >= 0 ? std::llround(reader_->Number(fact.Count)) : 1;
       return;
@@ -178,6 +204,28 @@ void TLevelKernel::Accumulate(const TKernelFact& fact, TAccumulator& a) {
   ++a.Count;
 }
 
+uint32_t TLevelKernel::CodeOf(TKernelDimension& dimension) {
+  bool isNull = reader_->IsNull(dimension.Field);
+  const std::string& stored = reader_->Stored(dimension.Field);
+  auto next = static_cast<uint32_t>(dimension.Stored.size());
+  uint32_t code = next;
+  if (isNull && dimension.ByBits) {
+    if (dimension.NullCode < 0) dimension.NullCode = next;
+    code = static_cast<uint32_t>(dimension.NullCode);
+  } else if (dimension.ByBits) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, stored.data(), std::min(dimension.Size, stored.size()));
+    if (dimension.ZeroSigned && (bits << 1) == 0) bits = 0;
+    code = dimension.BitCodes.Find(bits, next);
+  } else {
+    equality_.clear();
+    AppendEqualityKey(source_.FieldLayout(dimension.Field), stored, isNull, equality_);
+    code = dimension.Codes.try_emplace(equality_, next).first->second;
+  }
+  if (code == next) dimension.Stored.push_back(isNull ? std::string() : stored);
+  return code;
+}
+
 void TLevelKernel::Scan() {
   std::vector<int32_t> fields;
   for (const TKernelDimension& dimension : dimensions_) fields.push_back(dimension.Field);
@@ -187,33 +235,37 @@ void TLevelKernel::Scan() {
   reader_ = std::make_unique<TRecordReader>(source_, fields, true);
   size_t width = dimensions_.size();
   std::vector<uint32_t> codes(width);
-  std::string equality;
-  // Combinations of codes: by their mixed-radix number while the codes seen
-  // so far allow few of them, else by their bytes.
+  // Combinations of codes by their codes packed in 64 bits while each code
+  // fits its share, else by their bytes.
+  unsigned share = width == 0 ? 64 : static_cast<unsigned>(64 / width);
+  bool packed = true;
+  TNumberGroupTable byNumber;
   std::unordered_map<std::string, uint32_t> byBytes;
   std::string comboKey;
+  auto bytesOf = [&](const uint32_t* group) {
+    comboKey.assign(reinterpret_cast<const char*>(group), width * sizeof(uint32_t));
+    return comboKey;
+  };
   int32_t count = source_.RecordCount();
   for (int32_t r = 0; r < count; ++r) {
     reader_->Read(r);
-    comboKey.clear();
+    uint64_t number = 0;
     for (size_t d = 0; d < width; ++d) {
-      TKernelDimension& dimension = dimensions_[d];
-      const std::string& stored = reader_->Stored(dimension.Field);
-      bool isNull = reader_->IsNull(dimension.Field);
-      equality.clear();
-      AppendEqualityKey(source_.FieldLayout(dimension.Field), stored, isNull, equality);
-      auto [entry, added] = dimension.Codes.try_emplace(equality, static_cast<uint32_t>(dimension.Stored.size()));
-      if (added) dimension.Stored.push_back(isNull ? std::string() : stored);
-      codes[d] = entry->second;
-      comboKey.append(reinterpret_cast<const char*>(&codes[d]), sizeof codes[d]);
+      codes[d] = CodeOf(dimensions_[d]);
+      if (share < 32 && codes[d] >> share != 0 && packed) {
+        // Too many values for a share: every group by its bytes from now on.
+        packed = false;
+        for (uint32_t g = 0; g < groups_; ++g) byBytes.emplace(bytesOf(&group_codes_[g * width]), g);
+      }
+      number = share >= 64 ? codes[d] : (number << share) | codes[d];
     }
-    auto [group, added] = byBytes.try_emplace(comboKey, groups_);
-    if (added) {
+    uint32_t group = packed ? byNumber.Find(number, groups_) : byBytes.try_emplace(bytesOf(codes.data()), groups_).first->second;
+    if (group == groups_) {
       ++groups_;
       group_codes_.insert(group_codes_.end(), codes.begin(), codes.end());
       accumulators_.resize(accumulators_.size() + facts_.size());
     }
-    TAccumulator* row = accumulators_.data() + size_t{group->second} * facts_.size();
+    TAccumulator* row = accumulators_.data() + size_t{group} * facts_.size();
     for (size_t f = 0; f < facts_.size(); ++f) Accumulate(facts_[f], row[f]);
   }
 }
