@@ -189,6 +189,8 @@ std::unique_ptr<TkuvRecordset> TkuvAxis::BuildMembers() {
   if (sources.size() > 1) {
     merged = TkuvRecordset::CreateFromStream(std::unique_ptr<TStream>());
     Merge(*merged, sources, fields, std::vector<std::string>(sources.size()));
+    // Merging sorts the levels: their look-up indexes must follow.
+    for (TkuvRecordset* source : sources) RebuildIndexes(*source);
     level = merged.get();
   }
   TGroupOptions options;

@@ -25,7 +25,4 @@ inline std::unique_ptr<TkuvCube> LoadedCube(std::initializer_list<TFieldSpec> fi
   return cube;
 }
 
-// The level's field as texts, row by row ("-" for null).
-inline std::vector<std::string> LevelColumn(TkuvRecordset& level, const std::string& name) { return Column(level, name); }
-
 }  // namespace kuv::test

@@ -78,6 +78,27 @@ TEST(View, OrderByFactAndByText) {
   EXPECT_GT(rows.CompareCount(), 0);
 }
 
+// A linked view's members (its cached level of the axis fields) join the
+// view's own.
+TEST(View, LinkedViewsMergeTheirMembers) {
+  auto cube = ViewSales();
+  TkuvView& other = cube->CreateView();
+  other.RowAxis().SetFieldNames({"A"});
+  TkuvView& view = cube->CreateView();
+  auto selection = std::make_unique<TkuvDiscreteSelection>("A");
+  selection->AddText("10");
+  auto filter = std::make_unique<TkuvCubeFilter>();
+  filter->Add(std::move(selection));
+  view.SetFilter(std::move(filter));
+  view.RowAxis().SetFieldNames({"A"});
+  EXPECT_EQ(Members(view.RowAxis()), (Texts{"0:x", "-1:"}));
+  view.LinkedViews().push_back(&other);
+  view.RowAxis().Rebuild();
+  EXPECT_EQ(Members(view.RowAxis()), (Texts{"0:x", "0:y", "-1:"}));
+  // The levels still find their rows.
+  EXPECT_EQ(view.Cell(0, 0).Value(0).ToString(), "14");
+}
+
 TEST(View, FieldMessagesLeaveTheAxisAsItWas) {
   auto cube = ViewSales();
   TkuvView& view = cube->CreateView();
