@@ -40,6 +40,7 @@ TGroupKind KindOfFunction(const std::string& name) {
   static const std::pair<const char*, TGroupKind> kFunctions[] = {
       {"SUM", gkSum},     {"MIN", gkMin},     {"MAX", gkMax},   {"AVG", gkAvg},     {"COUNT", gkCount},
       {"NULLDUP", gkNullDup}, {"FIRST", gkFirst}, {"LAST", gkLast}, {"RANK", gkFirst}, {"DRANK", gkFirst},
+      {"LIST", gkList},
   };
   for (const auto& [function, kind] : kFunctions) {
     if (name == function) return kind;
@@ -66,7 +67,7 @@ TGroupFieldMap ColumnMap(TkuvRecordset& source, const std::string& column, TGrou
   map.OutputName = alias.empty() ? text : alias;
   if (map.Source < 0) return map;
   const TKUVSymbolDef& def = source.FieldDef(map.Source);
-  map.IsText = !NumericLetter(def.DataType());
+  map.IsText = !NumericLetter(def.DataType()) || map.Kind == gkList;
   bool longText = def.DataType() == kTypeText && def.Size() == 0;
   if ((map.Kind == gkFirst || map.Kind == gkLast) && (longText || def.DataType() == kTypeBlob)) {
     result.NeedsEagerBlobs = true;

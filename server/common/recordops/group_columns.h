@@ -22,6 +22,8 @@ enum TGroupKind : int32_t {
   gkFirst = 8,
   gkLast = 9,
   gkNullDup = 10,
+  // The distinct texts that are not null, joined by ",".
+  gkList = 11,
 };
 
 struct TGroupFieldMap {
@@ -49,7 +51,8 @@ struct TGroupFieldMap {
   // The "FIELD_" columns of an aggregate with expanded pivots.
   std::vector<int32_t> Expanded;
   std::string OutputName;
-  // The source field is not of letter D, H, M, N or T: values compare as text.
+  // The source field is not of letter D, H, M, N or T: values compare as
+  // text; and every LIST, which gathers display texts.
   bool IsText = false;
 
   bool IsKey() const { return Kind == gkKey || Kind == gkRowKey; }

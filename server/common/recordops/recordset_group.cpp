@@ -11,6 +11,7 @@
 #include "server/common/recordops/group_columns.h"
 #include "server/common/recordops/group_key_table.h"
 #include "server/common/recordops/integer_group_range.h"
+#include "server/common/recordops/list_items.h"
 #include "server/common/recordops/number_group_table.h"
 #include "server/common/recordops/number_order.h"
 #include "server/common/recordops/pivot_map.h"
@@ -253,6 +254,14 @@ void TGrouping::AddOutputFields(TKUVSymbolDefs& defs) {
     }
   }
   for (int i = 0; i < defs.Count() && options_.DropExpressions; ++i) defs.GetItem(i).Expression.clear();
+  // A list of any field is a text, and longer than the field's values.
+  for (const TGroupFieldMap& map : columns_.Maps) {
+    if (map.Kind != gkList || map.Output < 0) continue;
+    TKUVSymbolDef& def = defs.GetItem(map.Output);
+    def.SetDataType(kTypeText);
+    def.SetSize(kArrayFieldSize);
+    def.SetDecimals(0);
+  }
 }
 
 void TGrouping::AddPivotFields(TKUVSymbolDefs& defs) {
@@ -324,7 +333,9 @@ std::string TGrouping::CellList(const TGroupFieldMap& map) const {
 
 std::string TGrouping::TextCellList(const TGroupFieldMap& map) {
   std::string list;
-  for (const std::string& text : map.CellTexts) list += Quoted(DisplayText(map, text));
+  for (const std::string& text : map.CellTexts) {
+    list += Quoted(map.Kind == gkList ? JoinListItems(text) : DisplayText(map, text));
+  }
   return list;
 }
 
@@ -366,6 +377,15 @@ void TGrouping::AccumulateText(TGroupFieldMap& map, TRunning running) {
       if (cellCount) ++*cellCount;
       ++running.Count;
       return;
+    case gkList: {
+      if (reader_->IsNull(map.Source)) return;
+      std::string text = map.Source >= 0 && source_.FieldDef(map.Source).DataType() == kTypeText
+                             ? std::string(StoredText(value))
+                             : DisplayText(map, value);
+      AddListItem(running.Text, text);
+      if (cellText) AddListItem(*cellText, text);
+      return;
+    }
     case gkNullDup:
       if (isNull) return;
       if (running.Text != value) {
@@ -509,7 +529,8 @@ void TGrouping::WriteColumn(TGroupFieldMap& map, bool write) {
       }
     }
     bool keep = map.Kind != gkNullDup || map.Count < 2;
-    setText(keep ? map.Text : std::string());
+    if (map.Kind == gkList) setText(JoinListItems(map.Text));
+    else setText(keep ? map.Text : std::string());
     setPivot(TextCellList(map));
     std::fill(map.CellTexts.begin(), map.CellTexts.end(), std::string());
     // The next group's values start from nothing, as in the hash pass.

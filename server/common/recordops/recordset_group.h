@@ -1,8 +1,10 @@
 #pragma once
 // Grouping: a new recordset with one record per distinct combination of key
 // fields, with aggregate columns written "FUNCTION(field)" or
-// "FUNCTION(field) as name" (SUM, MIN, MAX, AVG, COUNT, FIRST, LAST, NULLDUP;
-// RANK and DRANK group like FIRST). Aggregates may be spread over pivot
+// "FUNCTION(field) as name" (SUM, MIN, MAX, AVG, COUNT, FIRST, LAST, NULLDUP,
+// LIST; RANK and DRANK group like FIRST; the name in any ASCII case). LIST
+// gives a text: the distinct display texts that are not null, joined by ","
+// in the order they first come in the source. Aggregates may be spread over pivot
 // values (one cell per distinct pivot combination, kept in "ARRAY_" text
 // lists or expanded into "FIELD_" columns), level rows may follow each group
 // for subtotals and a `_LEVEL` column may mark the rows. The source is

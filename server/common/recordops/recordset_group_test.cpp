@@ -57,6 +57,10 @@ TEST(RecordsetGroup, AggregatesByCase) {
       {{"A", "B", "SUM(Q) as T"}, "T", {"6", "1", "5"}},
       {{"B", "A", "COUNT(A) as C"}, "C", {"2", "2", "1"}},
       {{"A", "COUNT(S) as C"}, "C", {"2", "2"}},
+      // Distinct values in the order they come, nulls left out.
+      {{"A", "LIST(B) as L"}, "L", {"b2,b1", "b1"}},
+      {{"A", "list(Q) as L"}, "L", {"1,2,4", "5"}},
+      {{"A", "List(P) as L"}, "L", {"-2,0.5", "1.5,4"}},
   };
   for (const TCase& c : cases) {
     auto sales = Sales();
@@ -73,6 +77,10 @@ TEST(RecordsetGroup, ResultSchemaAndSourceOrder) {
   EXPECT_EQ(grouped->FieldDef(1).DataType(), 'N');
   EXPECT_EQ(grouped->FieldDef(2).Name(), "P");
   EXPECT_EQ(grouped->FieldDef(2).Decimals(), 2);
+  // A list is a text whatever it lists.
+  grouped = GroupOf(*sales, {"A", "LIST(P) as L"});
+  EXPECT_EQ(grouped->FieldDef(1).DataType(), 'A');
+  EXPECT_EQ(grouped->FieldDef(1).Decimals(), 0);
   // The source keeps its order.
   EXPECT_EQ(Column(*sales, "A"), (Texts{"y", "x", "x", "y", "x"}));
 }
@@ -148,6 +156,13 @@ TEST(RecordsetGroup, PivotListsAndExpandedColumns) {
   EXPECT_EQ(Column(*grouped, "FIELD_T_b1"), (Texts{"6", "5"}));
   EXPECT_EQ(grouped->FieldDef(grouped->FieldIndex("FIELD_T_b2")).GetCaption(), "b2");
   EXPECT_EQ(Column(*grouped, "ARRAY_T"), (Texts{"\"1\" \"6\" ", "\"0\" \"5\" "}));
+  // A list's cells are lists too.
+  options = {};
+  options.Columns = {"A", "LIST(Q) as L"};
+  options.RowFields = {"A"};
+  options.PivotFields = {"B"};
+  grouped = Group(*sales, options);
+  EXPECT_EQ(Column(*grouped, "ARRAY_L"), (Texts{"\"2,4\" \"1\" ", "\"5\" "}));
 }
 
 TEST(RecordsetGroup, NullDupColumns) {
@@ -320,6 +335,10 @@ TEST(RecordsetGroup, HashedAndSortedGroupingGiveOneAnswer) {
        {"K", "NULLDUP(V) as A"}, {"x|s", "y|-", "z|u"}},
       {"nulldup numbers", {"K", 'A', 5}, {"V", 'N', 8}, {{"x", 0}, {"x", 5}, {"y", 0}, {"y", 0}, {"z", 5}, {"z", 0}},
        {"K", "NULLDUP(V) as A"}, {"x|-", "y|0", "z|-"}},
+      // Texts compare byte for byte; one holding the separator stays one.
+      {"list", {"K", 'A', 5}, {"V", 'A', 5},
+       {{"x", "a,b"}, {"x", "c"}, {"x", "a,b"}, {"y", Variant()}, {"z", "c"}, {"Z", "C"}, {"z", "c"}},
+       {"K", "LIST(V) as A"}, {"x|a,b,c", "y|-", "z|c,C"}},
   };
   for (const TCase& c : cases) {
     auto rows = Table({c.Key, c.Value}, c.Rows);

@@ -1,0 +1,159 @@
+// The cube beside SQLite (in memory) on 1,000,000 seeded rows: UF (27
+// texts), CIDADE (500 texts), MES (24 integers), VALOR N 15.2, QTD N 0. The
+// cube loads the rows, then builds the six levels that rows (UF, CIDADE) by
+// columns MES with totals need; SQLite runs the same six GROUP BYs as one
+// UNION ALL over a table filled beforehand, stepping every row. One run per
+// repetition, five repetitions; each reports its grand total of VALOR (the
+// same for both, and for pandas in scripts/bench-cube-peers, which makes the
+// same rows from the same generator) and the peak resident memory.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "bench/bench_memory.h"
+#include "reports/dashboards/cube/slice.h"
+#include "server/common/recordset/record_writer.h"
+#include "server/common/recordset/recordset_test_util.h"
+
+namespace kuv {
+namespace {
+
+constexpr int32_t kRows = 1000000;
+
+// The rows' generator, which the peers script repeats: a 64-bit linear
+// congruential generator whose high 31 bits are taken.
+class TSeededRows {
+ public:
+  uint32_t Next() {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(state_ >> 33);
+  }
+
+ private:
+  uint64_t state_ = 2026;
+};
+
+struct TRow {
+  std::string Uf;
+  std::string Cidade;
+  int32_t Mes;
+  int64_t Cents;
+  int32_t Qtd;
+};
+
+template <class TVisit>
+void ForEachRow(TVisit visit) {
+  TSeededRows random;
+  char uf[8];
+  char cidade[8];
+  for (int32_t i = 0; i < kRows; ++i) {
+    std::snprintf(uf, sizeof uf, "U%02u", random.Next() % 27);
+    std::snprintf(cidade, sizeof cidade, "C%03u", random.Next() % 500);
+    auto mes = static_cast<int32_t>(1 + random.Next() % 24);
+    auto cents = static_cast<int64_t>(random.Next() % 100000);
+    auto qtd = static_cast<int32_t>(random.Next() % 50);
+    visit(TRow{uf, cidade, mes, cents, qtd});
+  }
+}
+
+std::unique_ptr<TkuvRecordset> Source() {
+  auto source = test::MakeRecordset({{"UF", 'A', 3}, {"CIDADE", 'A', 4}, {"MES", 'N', 8}, {"VALOR", 'N', 15, 2},
+                                     {"QTD", 'N', 8}});
+  source->FieldDef(3).MeasureKind = 1;
+  source->FieldDef(4).MeasureKind = 1;
+  ForEachRow([&](const TRow& row) {
+    source->AppendValues(std::vector<Variant>{Variant(row.Uf), Variant(row.Cidade), Variant(row.Mes),
+                                              Variant(static_cast<double>(row.Cents) / 100.0), Variant(row.Qtd)});
+  });
+  return source;
+}
+
+const std::vector<std::vector<std::string>> kLevels{{"UF", "CIDADE", "MES"}, {"UF", "CIDADE"}, {"UF", "MES"},
+                                                    {"UF"}, {"MES"}, {}};
+
+void BM_Cube(benchmark::State& state) {
+  static std::unique_ptr<TkuvRecordset> source = Source();
+  bench::ResetPeakResident();
+  double total = 0;
+  for (auto _ : state) {
+    TkuvCube cube;
+    cube.FactNames() = {"VALOR", "QTD"};
+    cube.Load(*source);
+    TkuvSlice slice(cube);
+    for (const auto& fields : kLevels) benchmark::DoNotOptimize(slice.Level(fields, true));
+    total = slice.Level({}, false)->GetValue("VALOR").ToDouble();
+  }
+  state.counters["grand_total"] = total;
+  state.counters["peak_rss_MB"] = bench::PeakResidentMB();
+}
+
+void Check(int rc, sqlite3* db) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+sqlite3* FilledDatabase() {
+  sqlite3* db = nullptr;
+  Check(sqlite3_open(":memory:", &db), db);
+  Check(sqlite3_exec(db, "CREATE TABLE v(uf TEXT, cidade TEXT, mes INTEGER, valor NUMERIC, qtd INTEGER)", nullptr,
+                     nullptr, nullptr),
+        db);
+  Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+  sqlite3_stmt* insert = nullptr;
+  Check(sqlite3_prepare_v2(db, "INSERT INTO v VALUES (?, ?, ?, ?, ?)", -1, &insert, nullptr), db);
+  ForEachRow([&](const TRow& row) {
+    sqlite3_bind_text(insert, 1, row.Uf.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, row.Cidade.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert, 3, row.Mes);
+    sqlite3_bind_double(insert, 4, static_cast<double>(row.Cents) / 100.0);
+    sqlite3_bind_int(insert, 5, row.Qtd);
+    Check(sqlite3_step(insert), db);
+    sqlite3_reset(insert);
+  });
+  sqlite3_finalize(insert);
+  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+  return db;
+}
+
+void BM_Sqlite(benchmark::State& state) {
+  static sqlite3* db = FilledDatabase();
+  const char* query =
+      "SELECT uf, cidade, mes, SUM(valor), SUM(qtd) FROM v GROUP BY uf, cidade, mes "
+      "UNION ALL SELECT uf, cidade, NULL, SUM(valor), SUM(qtd) FROM v GROUP BY uf, cidade "
+      "UNION ALL SELECT uf, NULL, mes, SUM(valor), SUM(qtd) FROM v GROUP BY uf, mes "
+      "UNION ALL SELECT uf, NULL, NULL, SUM(valor), SUM(qtd) FROM v GROUP BY uf "
+      "UNION ALL SELECT NULL, NULL, mes, SUM(valor), SUM(qtd) FROM v GROUP BY mes "
+      "UNION ALL SELECT NULL, NULL, NULL, SUM(valor), SUM(qtd) FROM v";
+  bench::ResetPeakResident();
+  double total = 0;
+  for (auto _ : state) {
+    sqlite3_stmt* statement = nullptr;
+    Check(sqlite3_prepare_v2(db, query, -1, &statement, nullptr), db);
+    int64_t rows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      ++rows;
+      if (sqlite3_column_type(statement, 0) == SQLITE_NULL && sqlite3_column_type(statement, 2) == SQLITE_NULL) {
+        total = sqlite3_column_double(statement, 3);
+      }
+    }
+    sqlite3_finalize(statement);
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["grand_total"] = total;
+  state.counters["peak_rss_MB"] = bench::PeakResidentMB();
+}
+
+void Statistics(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+BENCHMARK(BM_Cube)->Apply(Statistics);
+BENCHMARK(BM_Sqlite)->Apply(Statistics);
+
+}  // namespace
+}  // namespace kuv
+
+BENCHMARK_MAIN();

@@ -1,0 +1,403 @@
+#include "reports/dashboards/cube/level_kernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+
+#include "platform/values/number_format.h"
+#include "reports/dashboards/cube/fact_plan.h"
+#include "server/common/defs/field_type.h"
+#include "server/common/recordops/number_group_table.h"
+#include "server/common/recordops/record_reader.h"
+#include "server/common/recordops/recordset_group.h"
+#include "server/common/recordops/sort_key.h"
+#include "server/common/recordset/record_writer.h"
+#include "server/common/recordset/recordset.h"
+
+namespace kuv {
+
+namespace {
+constexpr uint64_t kFlatGroups = uint64_t{1} << 24;
+
+// One dimension: a dense code per distinct value (as the sort finds values
+// equal), then each code's rank in the order of the values, a null first.
+struct TKernelDimension {
+  int32_t Field = -1;
+  // A value of up to 8 bytes that the sort compares as a number finds its
+  // code by its bits; any other by its equality key (AppendEqualityKey).
+  bool ByBits = false;
+  bool ZeroSigned = false;
+  size_t Size = 0;
+  TNumberGroupTable BitCodes;
+  int64_t NullCode = -1;
+  std::unordered_map<std::string, uint32_t> Codes;
+  // Per code: the stored bytes of its first record, empty for null.
+  std::vector<std::string> Stored;
+  std::vector<uint32_t> Ranks;
+};
+
+struct TKernelFact {
+  TFactPlan Plan;
+  // 10 to the scale of an exact sum.
+  double ScaleFactor = 1;
+  // The fact in the source, and an average's hidden sum and count there (-1
+  // when the source is the base).
+  int32_t Value = -1;
+  int32_t Sum = -1;
+  int32_t Count = -1;
+  int32_t Output = -1;
+  int32_t OutputSum = -1;
+  int32_t OutputCount = -1;
+};
+
+struct TAccumulator {
+  __int128 Exact = 0;
+  // A floating sum and its running compensation.
+  double Sum = 0;
+  double Compensation = 0;
+  // Minimum, maximum, first, last or NULLDUP value; 0 when none came, as grouping writes it.
+  double Value = 0;
+  // Values taken; for NULLDUP, changes of value.
+  int64_t Count = 0;
+};
+
+double PowerOfTen(int32_t scale) { return std::pow(10.0, scale); }
+
+// Neumaier's summation: the compensation keeps what each addition lost.
+void AddCompensated(TAccumulator& a, double value) {
+  double total = a.Sum + value;
+  a.Compensation += std::fabs(a.Sum) >= std::fabs(value) ? (a.Sum - total) + value : (value - total) + a.Sum;
+  a.Sum = total;
+}
+
+class TLevelKernel {
+ public:
+  TLevelKernel(TkuvRecordset& source, const std::vector<std::string>& dimensions, const std::vector<std::string>& facts)
+      : source_(source), names_(dimensions), fact_names_(facts) {}
+
+  std::unique_ptr<TkuvRecordset> Run();
+
+ private:
+  void Resolve();
+  std::unique_ptr<TKUVSymbolDefs> Schema();
+  // A group per distinct combination, in the order first met; the
+  // accumulators take each record's facts.
+  void Scan();
+  // The record's value's code in the dimension, a new one for a new value.
+  uint32_t CodeOf(TKernelDimension& dimension);
+  void Accumulate(const TKernelFact& fact, TAccumulator& a);
+  // The groups in the order of their dimensions' values.
+  std::vector<uint32_t> GroupOrder();
+  // The columns grouping answers itself (ByGroup), in the same group order.
+  std::unique_ptr<TkuvRecordset> GroupedColumns();
+  void Write(TkuvRecordset& result);
+  Variant Result(const TKernelFact& fact, const TAccumulator& a) const;
+
+  TkuvRecordset& source_;
+  const std::vector<std::string>& names_;
+  const std::vector<std::string>& fact_names_;
+  // A deque: its tables neither move nor copy.
+  std::deque<TKernelDimension> dimensions_;
+  std::vector<TKernelFact> facts_;
+  std::unique_ptr<TRecordReader> reader_;
+  // Per group: its dimensions' codes, then its accumulators.
+  std::vector<uint32_t> group_codes_;
+  std::vector<TAccumulator> accumulators_;
+  uint32_t groups_ = 0;
+  std::string equality_;
+};
+
+void TLevelKernel::Resolve() {
+  for (const std::string& name : names_) {
+    int32_t field = source_.FieldIndex(name);
+    if (field < 0) throw EkuvRecordsetError("Field not found in group()");
+    if (!SortComparerOf(source_.FieldLayout(field))) {
+      throw EkuvRecordsetError("Unsuported field type in kuvStream.TkuvRecordset.Order " +
+                               std::string(1, source_.FieldLayout(field).Letter));
+    }
+    const TFieldLayout& layout = source_.FieldLayout(field);
+    TKernelDimension& dimension = dimensions_.emplace_back();
+    dimension.Field = field;
+    TValueKind kind = layout.Kind;
+    dimension.ByBits = layout.FixedSize > 0 && layout.FixedSize <= 8 &&
+                       (kind == TValueKind::Integer || kind == TValueKind::Float || kind == TValueKind::Money ||
+                        kind == TValueKind::Date || kind == TValueKind::Time || kind == TValueKind::DateTime);
+    // Zero of either sign is one value.
+    dimension.ZeroSigned = kind == TValueKind::Float || kind == TValueKind::Money || kind == TValueKind::DateTime;
+    dimension.Size = static_cast<size_t>(layout.FixedSize);
+  }
+  for (const std::string& name : fact_names_) {
+    TKernelFact fact;
+    fact.Value = source_.FieldIndex(name);
+    fact.Plan = PlanFact(source_.FieldDef(fact.Value));
+    fact.ScaleFactor = PowerOfTen(std::max(0, fact.Plan.Scale));
+    if (fact.Plan.Rule == TFactRule::Avg) {
+      fact.Sum = source_.FieldIndex(HiddenSumName(name));
+      fact.Count = fact.Sum < 0 ? -1 : source_.FieldIndex(HiddenCountName(name));
+      if (fact.Count < 0) fact.Sum = -1;
+    }
+    facts_.push_back(fact);
+  }
+}
+
+std::unique_ptr<TKUVSymbolDefs> TLevelKernel::Schema() {
+  auto defs = std::make_unique<TKUVSymbolDefs>();
+  for (size_t d = 0; d < names_.size(); ++d) {
+    defs->AddSymbol(names_[d]).AssignFrom(source_.FieldDef(dimensions_[d].Field), false);
+  }
+  for (size_t f = 0; f < facts_.size(); ++f) {
+    defs->AddSymbol(fact_names_[f]).AssignFrom(source_.FieldDef(facts_[f].Value), false);
+    facts_[f].Output = defs->Count() - 1;
+  }
+  // Doubles: a sum or count of integers may pass what an int32 holds.
+  auto hidden = [&](const std::string& name) {
+    TKUVSymbolDef& def = defs->AddSymbol(name);
+    def.SetDataType(kTypeNumber);
+    def.SetSize(8);
+    def.SetDecimals(7);
+    return defs->Count() - 1;
+  };
+  for (size_t f = 0; f < facts_.size(); ++f) {
+    if (facts_[f].Plan.Rule != TFactRule::Avg) continue;
+    facts_[f].OutputSum = hidden(HiddenSumName(fact_names_[f]));
+    facts_[f].OutputCount = hidden(HiddenCountName(fact_names_[f]));
+  }
+  return defs;
+}
+
+void TLevelKernel::Accumulate(const TKernelFact& fact, TAccumulator& a) {
+  TFactRule rule = fact.Plan.Rule;
+  if (rule == TFactRule::ByGroup) return;
+  int32_t field = fact.Sum >= 0 ? fact.Sum : fact.Value;
+  if (reader_->IsNull(field)) return;
+  double value = reader_->Number(field);
+  switch (rule) {
+    case TFactRule::ExactSum:
+    case TFactRule::Avg:
+      if (fact.Plan.Scale >= 0) a.Exact += std::llround(value * fact.ScaleFactor);
+      else AddCompensated(a, value);
+      a.Count += fact.Count >= 0 ? std::llround(reader_->Number(fact.Count)) : 1;
+      return;
+    case TFactRule::FloatSum: AddCompensated(a, value); break;
+    case TFactRule::Min:
+      if (a.Count == 0 || value < a.Value) a.Value = value;
+      break;
+    case TFactRule::Max:
+      if (a.Count == 0 || value > a.Value) a.Value = value;
+      break;
+    case TFactRule::First:
+      if (a.Count == 0) a.Value = value;
+      break;
+    case TFactRule::Last: a.Value = value; break;
+    case TFactRule::NullDup:
+      // Grouping's test: the first value, then each that shows differently
+      // (equal numbers show alike, and need no text).
+      if (a.Count == 0 || (value != a.Value && FloatToStr(a.Value) != FloatToStr(value))) {
+        a.Value = value;
+        ++a.Count;
+      }
+      return;
+    default: return;
+  }
+  ++a.Count;
+}
+
+uint32_t TLevelKernel::CodeOf(TKernelDimension& dimension) {
+  bool isNull = reader_->IsNull(dimension.Field);
+  const std::string& stored = reader_->Stored(dimension.Field);
+  auto next = static_cast<uint32_t>(dimension.Stored.size());
+  uint32_t code = next;
+  if (isNull && dimension.ByBits) {
+    if (dimension.NullCode < 0) dimension.NullCode = next;
+    code = static_cast<uint32_t>(dimension.NullCode);
+  } else if (dimension.ByBits) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, stored.data(), std::min(dimension.Size, stored.size()));
+    if (dimension.ZeroSigned && (bits << 1) == 0) bits = 0;
+    code = dimension.BitCodes.Find(bits, next);
+  } else {
+    equality_.clear();
+    AppendEqualityKey(source_.FieldLayout(dimension.Field), stored, isNull, equality_);
+    code = dimension.Codes.try_emplace(equality_, next).first->second;
+  }
+  if (code == next) dimension.Stored.push_back(isNull ? std::string() : stored);
+  return code;
+}
+
+void TLevelKernel::Scan() {
+  std::vector<int32_t> fields;
+  for (const TKernelDimension& dimension : dimensions_) fields.push_back(dimension.Field);
+  for (const TKernelFact& fact : facts_) {
+    for (int32_t field : {fact.Value, fact.Sum, fact.Count}) fields.push_back(field);
+  }
+  reader_ = std::make_unique<TRecordReader>(source_, fields, true);
+  size_t width = dimensions_.size();
+  std::vector<uint32_t> codes(width);
+  // Combinations of codes by their codes packed in 64 bits while each code
+  // fits its share, else by their bytes.
+  unsigned share = width == 0 ? 64 : static_cast<unsigned>(64 / width);
+  bool packed = true;
+  TNumberGroupTable byNumber;
+  std::unordered_map<std::string, uint32_t> byBytes;
+  std::string comboKey;
+  auto bytesOf = [&](const uint32_t* group) {
+    comboKey.assign(reinterpret_cast<const char*>(group), width * sizeof(uint32_t));
+    return comboKey;
+  };
+  int32_t count = source_.RecordCount();
+  for (int32_t r = 0; r < count; ++r) {
+    reader_->Read(r);
+    uint64_t number = 0;
+    for (size_t d = 0; d < width; ++d) {
+      codes[d] = CodeOf(dimensions_[d]);
+      if (share < 32 && codes[d] >> share != 0 && packed) {
+        // Too many values for a share: every group by its bytes from now on.
+        packed = false;
+        for (uint32_t g = 0; g < groups_; ++g) byBytes.emplace(bytesOf(&group_codes_[g * width]), g);
+      }
+      number = share >= 64 ? codes[d] : (number << share) | codes[d];
+    }
+    uint32_t group = packed ? byNumber.Find(number, groups_) : byBytes.try_emplace(bytesOf(codes.data()), groups_).first->second;
+    if (group == groups_) {
+      ++groups_;
+      group_codes_.insert(group_codes_.end(), codes.begin(), codes.end());
+      accumulators_.resize(accumulators_.size() + facts_.size());
+    }
+    TAccumulator* row = accumulators_.data() + size_t{group} * facts_.size();
+    for (size_t f = 0; f < facts_.size(); ++f) Accumulate(facts_[f], row[f]);
+  }
+}
+
+std::vector<uint32_t> TLevelKernel::GroupOrder() {
+  for (TKernelDimension& dimension : dimensions_) {
+    const TFieldLayout& layout = source_.FieldLayout(dimension.Field);
+    TValueComparer compare = SortComparerOf(layout);
+    std::vector<uint32_t> byValue(dimension.Stored.size());
+    for (uint32_t c = 0; c < byValue.size(); ++c) byValue[c] = c;
+    std::sort(byValue.begin(), byValue.end(), [&](uint32_t a, uint32_t b) {
+      const std::string& x = dimension.Stored[a];
+      const std::string& y = dimension.Stored[b];
+      if (x.empty() || y.empty()) return x.empty() && !y.empty();
+      return compare(reinterpret_cast<const uint8_t*>(x.data()), reinterpret_cast<const uint8_t*>(y.data()),
+                     layout.StorageSize) < 0;
+    });
+    dimension.Ranks.resize(byValue.size());
+    for (uint32_t rank = 0; rank < byValue.size(); ++rank) dimension.Ranks[byValue[rank]] = rank;
+  }
+  size_t width = dimensions_.size();
+  std::vector<uint32_t> order;
+  // While the combinations are few, a table of them in order places every group.
+  uint64_t combinations = 1;
+  for (const TKernelDimension& dimension : dimensions_) {
+    combinations = std::min(kFlatGroups + 1, combinations * std::max<uint64_t>(1, dimension.Stored.size()));
+  }
+  auto number = [&](uint32_t group) {
+    uint64_t at = 0;
+    for (size_t d = 0; d < width; ++d) {
+      at = at * dimensions_[d].Stored.size() + dimensions_[d].Ranks[group_codes_[group * width + d]];
+    }
+    return at;
+  };
+  if (combinations <= kFlatGroups) {
+    std::vector<int64_t> table(combinations, -1);
+    for (uint32_t g = 0; g < groups_; ++g) table[number(g)] = g;
+    for (int64_t g : table) {
+      if (g >= 0) order.push_back(static_cast<uint32_t>(g));
+    }
+    return order;
+  }
+  order.resize(groups_);
+  for (uint32_t g = 0; g < groups_; ++g) order[g] = g;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    for (size_t d = 0; d < width; ++d) {
+      uint32_t x = dimensions_[d].Ranks[group_codes_[a * width + d]];
+      uint32_t y = dimensions_[d].Ranks[group_codes_[b * width + d]];
+      if (x != y) return x < y;
+    }
+    return false;
+  });
+  return order;
+}
+
+std::unique_ptr<TkuvRecordset> TLevelKernel::GroupedColumns() {
+  TGroupOptions options;
+  options.Columns = names_;
+  size_t own = options.Columns.size();
+  for (size_t f = 0; f < facts_.size(); ++f) {
+    if (facts_[f].Plan.Rule != TFactRule::ByGroup) continue;
+    options.Columns.push_back(facts_[f].Plan.Function + "(" + fact_names_[f] + ") as " + fact_names_[f]);
+  }
+  if (options.Columns.size() == own) return nullptr;
+  std::unique_ptr<TkuvRecordset> grouped = Group(source_, options);
+  if (grouped->RecordCount() != static_cast<int32_t>(groups_)) {
+    throw EkuvRecordsetError("Logical error in cube level: grouping found other groups");
+  }
+  return grouped;
+}
+
+Variant TLevelKernel::Result(const TKernelFact& fact, const TAccumulator& a) const {
+  double scale = PowerOfTen(std::max(0, fact.Plan.Scale));
+  switch (fact.Plan.Rule) {
+    case TFactRule::ExactSum:
+      // The double nearest the exact total: one rounding.
+      return Variant(static_cast<double>(a.Exact) / scale);
+    case TFactRule::FloatSum: return Variant(a.Sum + a.Compensation);
+    case TFactRule::Avg:
+      if (a.Count == 0) return Variant(0.0);
+      if (fact.Plan.Scale < 0) return Variant((a.Sum + a.Compensation) / static_cast<double>(a.Count));
+      return Variant(static_cast<double>(a.Exact) / (scale * static_cast<double>(a.Count)));
+    case TFactRule::NullDup: return a.Count >= 2 ? Variant::Null() : Variant(a.Value);
+    default: return Variant(a.Value);
+  }
+}
+
+void TLevelKernel::Write(TkuvRecordset& result) {
+  std::vector<uint32_t> order = GroupOrder();
+  std::unique_ptr<TkuvRecordset> grouped = GroupedColumns();
+  TRecordWriter writer(result);
+  size_t width = dimensions_.size();
+  if (grouped) grouped->First();
+  for (uint32_t group : order) {
+    for (size_t d = 0; d < width; ++d) {
+      writer.Set(static_cast<int32_t>(d), dimensions_[d].Stored[group_codes_[group * width + d]]);
+    }
+    const TAccumulator* row = accumulators_.data() + size_t{group} * facts_.size();
+    for (size_t f = 0; f < facts_.size(); ++f) {
+      const TKernelFact& fact = facts_[f];
+      if (fact.Plan.Rule == TFactRule::ByGroup) {
+        int32_t column = grouped->FieldIndex(fact_names_[f]);
+        writer.Set(fact.Output, grouped->IsNull(column) ? std::string() : grouped->FieldData(column));
+        continue;
+      }
+      writer.SetValue(fact.Output, Result(fact, row[f]));
+      if (fact.OutputSum < 0) continue;
+      bool exact = fact.Plan.Scale >= 0;
+      double sum = exact ? static_cast<double>(row[f].Exact) / PowerOfTen(fact.Plan.Scale) : row[f].Sum + row[f].Compensation;
+      writer.SetValue(fact.OutputSum, Variant(sum));
+      writer.SetValue(fact.OutputCount, Variant(static_cast<double>(row[f].Count)));
+    }
+    writer.Post();
+    if (grouped) grouped->Next();
+  }
+  writer.Flush();
+}
+
+std::unique_ptr<TkuvRecordset> TLevelKernel::Run() {
+  Resolve();
+  std::unique_ptr<TkuvRecordset> result = TkuvRecordset::CreateFromStream(std::unique_ptr<TStream>());
+  result->SetFieldDefs(Schema());
+  Scan();
+  Write(*result);
+  result->First();
+  return result;
+}
+}  // namespace
+
+std::unique_ptr<TkuvRecordset> GroupLevel(TkuvRecordset& source, const std::vector<std::string>& dimensions,
+                                          const std::vector<std::string>& facts) {
+  return TLevelKernel(source, dimensions, facts).Run();
+}
+
+}  // namespace kuv

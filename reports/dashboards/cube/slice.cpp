@@ -1,0 +1,84 @@
+#include "reports/dashboards/cube/slice.h"
+
+#include "reports/dashboards/cube/fact_plan.h"
+#include "reports/dashboards/cube/level_kernel.h"
+#include "server/common/recordops/olap_fields.h"
+#include "server/common/recordops/recordset_index.h"
+
+namespace kuv {
+
+TkuvSlice::TkuvSlice(TkuvCube& cube) : parent_(&cube) { SetCubeData(&cube.Data()); }
+
+std::vector<std::string> TkuvSlice::FilterFields() const {
+  std::vector<std::string> names;
+  for (const auto& [name, selection] : filter_.Items()) names.push_back(name);
+  return names;
+}
+
+TkuvLevel* TkuvSlice::Cached(const std::vector<std::string>& fields) const {
+  // Not level 0: its rows may repeat a combination, a level's never do.
+  for (size_t i = 1; i < levels_.size(); ++i) {
+    TkuvLevel& level = *levels_[i];
+    if (level.DimensionCount() == static_cast<int32_t>(fields.size()) && level.HasFields(fields)) return &level;
+  }
+  return nullptr;
+}
+
+void TkuvSlice::FilterWhenDue(TkuvLevel& level) {
+  if (!filter_.Empty() && !level.Filtered() && level.HasFields(FilterFields())) level.ApplySliceFilter(&filter_);
+}
+
+TkuvLevel& TkuvSlice::Build(const std::vector<std::string>& fields) {
+  TkuvLevel& base = BaseLevel();
+  std::vector<std::string> facts;
+  bool composes = true;
+  for (int32_t i = 0; i < base.FieldCount(); ++i) {
+    const TKUVSymbolDef& def = base.FieldDef(i);
+    if (!IsFact(def.Name())) continue;
+    facts.push_back(def.Name());
+    // As loaded: a text fact keyed by a fact list filled after the load is still a text.
+    int32_t loaded = Schema().IndexOf(def.Name());
+    composes = composes && PlanFact(loaded < 0 ? def : Schema().GetItem(loaded)).Composes;
+  }
+  TkuvLevel* source = &base;
+  for (size_t i = 1; i < levels_.size() && composes; ++i) {
+    TkuvLevel& level = *levels_[i];
+    if (level.HasFields(fields) && level.FieldCount() < source->FieldCount()) source = &level;
+  }
+  FilterWhenDue(*source);
+  std::unique_ptr<TkuvRecordset> grouped = GroupLevel(*source, fields, facts);
+  auto level = std::make_unique<TkuvLevel>(*this);
+  level->Get(*grouped);
+  CalcOlapFields(*level);
+  level->SetFromFilteredSource(source->Filtered());
+  levels_.push_back(std::move(level));
+  return *levels_.back();
+}
+
+TkuvLevel* TkuvSlice::Level(const std::vector<std::string>& fields, bool create) {
+  TkuvLevel* level = Cached(fields);
+  if (level) FilterWhenDue(*level);
+  else if (create) level = &Build(fields);
+  if (!level) return nullptr;
+  if (!fields.empty()) AddIndex(*level, fields, false, false);
+  level->First();
+  return level;
+}
+
+void TkuvSlice::SetFilter(const TkuvCubeFilter* filter) {
+  filter_.Assign(filter);
+  std::vector<std::string> names = FilterFields();
+  levels_.front()->ApplySliceFilter(nullptr);
+  for (size_t i = 1; i < levels_.size();) {
+    TkuvLevel& level = *levels_[i];
+    bool stays = !level.FromFilteredSource() && (filter_.Empty() ? level.Filtered() : level.HasFields(names));
+    if (!stays) {
+      levels_.erase(levels_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    level.ApplySliceFilter(nullptr);
+    ++i;
+  }
+}
+
+}  // namespace kuv
