@@ -10,7 +10,8 @@
 
 namespace kuv {
 
-TColor DBGridExFooterColor() { return BlendColors(RGB(251, 250, 217), clBtnFace, 80); }
+// The TColor $00D9F9FB.
+TColor DBGridExFooterColor() { return BlendColors(RGB(251, 249, 217), clBtnFace, 80); }
 
 TDBGridEx::TDBGridEx(TAsyncLookupResolver* resolver)
     : resolver_(resolver ? *resolver : AsyncLookupResolver()), popupMenu_(std::make_unique<TPopupMenu>()) {

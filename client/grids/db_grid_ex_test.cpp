@@ -18,7 +18,7 @@ using ExBench = test::TGridOverSales<TDBGridEx>;
 TEST(DBGridEx, ANewGridIsWhiteWithTheBlendedFooterAndHiddenLayoutItems) {
   TDBGridEx grid;
   EXPECT_EQ(grid.Color(), clWhite);
-  EXPECT_EQ(grid.FooterColor(), BlendColors(RGB(251, 250, 217), clBtnFace, 80));
+  EXPECT_EQ(grid.FooterColor(), BlendColors(RGB(251, 249, 217), clBtnFace, 80));
   EXPECT_EQ(grid.DrawMemo, TgedmMemo::gedmYes);
   EXPECT_FALSE(grid.SaveColumnsItem().Visible);
   grid.SetCanSaveColumnsOrder(true);
