@@ -6,24 +6,337 @@
 #include "client/ui/draw_helpers.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/popup_menu.h"
+#include "platform/graphics/clipboard.h"
+#include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
 #include "platform/values/stored_value.h"
+#include "server/common/expr/constraint_parser.h"
 
 namespace kuv {
 
 // The TColor $00D9F9FB.
 TColor DBGridExFooterColor() { return BlendColors(RGB(251, 249, 217), clBtnFace, 80); }
 
+int32_t DroppedColumnIndex(int32_t source, int32_t target, bool rightHalf) {
+  if (rightHalf) return target < source ? target + 1 : target;
+  return source < target ? std::max(target - 1, 0) : target;
+}
+
 TDBGridEx::TDBGridEx(TAsyncLookupResolver* resolver)
     : resolver_(resolver ? *resolver : AsyncLookupResolver()), popupMenu_(std::make_unique<TPopupMenu>()) {
   SetColor(clWhite);
   SetFooterColor(DBGridExFooterColor());
-  saveItem_ = popupMenu_->Add(std::make_unique<TMenuItem>());
-  saveItem_->Caption = "Salvar a ordem das colunas";
-  revertItem_ = popupMenu_->Add(std::make_unique<TMenuItem>());
-  revertItem_->Caption = "Restaurar a ordem das colunas";
-  saveItem_->Visible = revertItem_->Visible = false;
+  BuildPopupMenu();
   selectionEffect_.OnChange = rowsEffect_.OnChange = [this] { Invalidate(); };
   resolver_.AddUser();
+}
+
+void TDBGridEx::BuildPopupMenu() {
+  auto add = [this](std::string caption, std::function<void()> action = {}) {
+    TMenuItem* item = popupMenu_->Add(std::make_unique<TMenuItem>());
+    item->Caption = std::move(caption);
+    if (action) item->OnClick = [action](TMenuItem&) { action(); };
+    return item;
+  };
+  add("Colunas");
+  add("-");
+  add("Exportar Excel", [this] { ExportToExcel(); });
+  add("-");
+  // The layout items go through the virtual table, so descendants may replace them.
+  saveItem_ = add(std::string("Salvar Padrão de Usuário"_w), [this] { SaveUserLayout(); });
+  advancedItem_ = add(std::string("Configurações Avançadas"_w), [this] { ShowAdvancedSettings(); });
+  revertItem_ = add("Reverter ao Original", [this] { RevertLayout(); });
+  add("-");
+  add("Calcular Totais", [this] { CalcTotals(true); });
+  saveItem_->Visible = revertItem_->Visible = canSaveColumnsOrder_;
+  popupMenu_->OnPopup = [this](TPopupMenu&) { FillColumnsItem(); };
+}
+
+// Parameter-kind schemas are configured as a screen; result fields are listed to show or hide.
+void TDBGridEx::FillColumnsItem() {
+  TMenuItem& columns = *popupMenu_->Items(0);
+  columns.Clear();
+  columns.OnClick = nullptr;
+  TkuvCustomMethodView* view = View();
+  TkuvRecordset* rs = view ? view->GetRecordset() : nullptr;
+  if (rs && rs->Schema() && rs->Schema()->Kind() == kParameterKind) {
+    columns.Caption = "Configurar";
+    columns.OnClick = [this](TMenuItem&) { ConfigureScreen(); };
+    return;
+  }
+  columns.Caption = "Colunas";
+  if (!view) return;
+  const std::vector<std::string> fields = ColumnMenuFields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    TField* field = view->FindField(fields[i]);
+    if (!field) continue;
+    TMenuItem* item = columns.Add(std::make_unique<TMenuItem>());
+    item->Caption = field->DisplayLabel();
+    item->Checked = field->Visible;
+    item->SetName("item_" + std::to_string(i));
+    item->Tag = field;
+    item->OnClick = [this](TMenuItem& clicked) {
+      auto* f = static_cast<TField*>(clicked.Tag);
+      f->Visible = !f->Visible;
+      LayoutChanged();
+      RememberColumns();
+    };
+  }
+}
+
+std::vector<std::string> TDBGridEx::ColumnMenuFields() {
+  std::vector<std::string> names;
+  if (TDataSet* dataSet = DataLink().DataSet())
+    for (int32_t i = 0; i < dataSet->FieldCount(); ++i) names.push_back(dataSet->Fields(i).FieldName());
+  return names;
+}
+
+TMenuItem& TDBGridEx::MenuItem(int32_t index) { return *popupMenu_->Items(index); }
+
+void TDBGridEx::SetAdvancedConfig(bool value) {
+  advancedConfig_ = value;
+  advancedItem_->Visible = value;
+}
+
+TkuvCustomMethodView* TDBGridEx::View() const {
+  return dynamic_cast<TkuvCustomMethodView*>(const_cast<TDBGridEx*>(this)->DataLink().DataSet());
+}
+
+void TDBGridEx::ExportToExcel() {
+  if (OnBeforeExport) OnBeforeExport(*this);
+  if (OnAfterExport) OnAfterExport(*this);
+}
+
+// ---- data events ---------------------------------------------------------------------------------
+
+void TDBGridEx::DataChanged() {
+  if (rowsFrozen_) return;
+  TCustomHLGrid::DataChanged();
+  CalcTotals(false);
+}
+
+void TDBGridEx::RecordChanged(TField* field) {
+  TCustomHLGrid::RecordChanged(field);
+  CalcTotals(false);
+}
+
+void TDBGridEx::LayoutChanged() {
+  TCustomHLGrid::LayoutChanged();
+  UpdateFooters();
+}
+
+void TDBGridEx::LinkActive(bool active) {
+  TCustomHLGrid::LinkActive(active);
+  DataChanged();
+  if (active) ApplyCustomization();
+}
+
+// The handler is detached while it runs, so what it runs cannot re-enter it.
+void TDBGridEx::ViewRefreshDone() {
+  TkuvCustomMethodView* view = View();
+  if (!view) return;
+  TkuvCustomMethodView::TNotifyEvent handler = std::move(view->OnRefreshDone);
+  view->OnRefreshDone = nullptr;
+  try {
+    if (AnsiUpperCase(view->GetTransaction()) == "KUVSYSTEM.DIRECT.PASSTHROUGH") ApplyCustomization();
+  } catch (...) {
+    view->OnRefreshDone = std::move(handler);
+    throw;
+  }
+  view->OnRefreshDone = std::move(handler);
+}
+
+// ---- editing -------------------------------------------------------------------------------------
+
+bool TDBGridEx::CanEditField(TField& field) const {
+  TkuvCustomMethodView* view = View();
+  if (!view || field.FieldKind() != TFieldKind::fkData || field.FieldNo() < 1 ||
+      field.FieldNo() > view->ResultFieldCount())
+    return true;
+  const std::string& condition = view->ResultSymbolDef(field.FieldNo() - 1).EnabledExpression;
+  if (condition.empty()) return true;
+  TConstraintParser parser;
+  TDataSet* dataSet = &field.DataSet();
+  parser.OnGetVariable = [dataSet](TExprParser&, std::string_view name, Variant& value) {
+    TField* named = dataSet->FindField(name);
+    value = named ? named->AsVariant() : Variant::Null();
+  };
+  parser.SetExpression(condition);
+  return parser.Evaluate().ToBool();
+}
+
+bool TDBGridEx::CanEditShow() const {
+  auto* self = const_cast<TDBGridEx*>(this);
+  TField* field = self->Columns().Count() > 0 ? self->SelectedField() : nullptr;
+  if (!field) return TCustomHLGrid::CanEditShow();
+  if (!CanEditField(*field)) return false;
+  if (field->DataType() == TFieldType::ftMemo || field->DataType() == TFieldType::ftBoolean) return false;
+  return TCustomHLGrid::CanEditShow();
+}
+
+bool TDBGridEx::SelectCell(int32_t col, int32_t row) {
+  const int32_t oldCol = Col(), oldRow = Row();
+  TCustomHLGrid::SelectCell(col, row);
+  if (HandleAllocated()) {
+    auto pack = [](int32_t now, int32_t was) {
+      return (static_cast<uintptr_t>(now & 0xFFFF) << 16) | static_cast<uintptr_t>(was & 0xFFFF);
+    };
+    if (Col() != oldCol) PostMessage(Handle(), kMsgGridColChanged, pack(Col(), oldCol), 0);
+    if (Row() != oldRow) PostMessage(Handle(), kMsgGridRowChanged, pack(Row(), oldRow), 0);
+  }
+  bool canSelect = true;
+  if (OnSelectCell) OnSelectCell(*this, col, row, canSelect);
+  return false;
+}
+
+// ---- check marks ---------------------------------------------------------------------------------
+
+bool TDBGridEx::IsGroupRow() {
+  TDataSet* dataSet = DataLink().DataSet();
+  if (GroupFields.empty() || !dataSet) return false;
+  TField* level = dataSet->FindField("_level");
+  return level && !level->IsNull();
+}
+
+void TDBGridEx::CheckAll(bool checked) {
+  TDataSet& dataSet = *DataLink().DataSet();
+  const TBookmark saved = dataSet.GetBookmark();
+  BeginLayout();
+  dataSet.DisableControls();
+  try {
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) SelectedRows().SetCurrentRowSelected(checked);
+    if (!saved.empty()) dataSet.GotoBookmark(saved);
+  } catch (...) {
+    dataSet.EnableControls();
+    EndLayout();
+    throw;
+  }
+  dataSet.EnableControls();
+  EndLayout();
+}
+
+// The detail rows take the group row's new state up to the next group row.
+void TDBGridEx::CheckGroupDetails(bool checked) {
+  TDataSet& dataSet = *DataLink().DataSet();
+  BeginLayout();
+  dataSet.DisableControls();
+  try {
+    for (dataSet.Next(); !dataSet.Eof() && !IsGroupRow(); dataSet.Next()) SelectedRows().SetCurrentRowSelected(checked);
+  } catch (...) {
+    dataSet.EnableControls();
+    EndLayout();
+    throw;
+  }
+  dataSet.EnableControls();
+  EndLayout();
+}
+
+void TDBGridEx::ToggleCheck(int32_t row) {
+  TDataSet* dataSet = DataLink().DataSet();
+  if (!dataSet || !DataLink().Active()) return;
+  if (row < TitleOffset()) {
+    allChecked_ = !allChecked_;
+    CheckAll(allChecked_);
+  } else {
+    const bool checked = !SelectedRows().CurrentRowSelected();
+    SelectedRows().SetCurrentRowSelected(checked);
+    if (IsGroupRow()) CheckGroupDetails(checked);
+  }
+  if (OnChangedRowCheck) OnChangedRowCheck(*this);
+  allChecked_ = SelectedRows().Count() == dataSet->RecordCount();
+  Invalidate();
+}
+
+// ---- mouse and keys ------------------------------------------------------------------------------
+
+void TDBGridEx::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  const TGridCoord cell = MouseCoord(x, y);
+  mouseDownColumn_ = -1;
+  const bool onTitle = cell.Y >= 0 && cell.Y < TitleOffset();
+  const bool onIndicator = cell.X >= 0 && cell.X < IndicatorOffset();
+  if (cell.X >= 0 && (onTitle || onIndicator)) {
+    mouseDownColumn_ = cell.X;
+    if (CanFocus() && !Focused()) SetFocus();
+    if (onIndicator && !onTitle && DataLink().Active()) SelectCell(Col(), cell.Y);
+    if (HandleAllocated()) InvalidateCell(cell.X, cell.Y);
+    return;
+  }
+  TCustomHLGrid::MouseDown(button, shift, x, y);
+  TField* field = SelectedField();
+  if (!field || cell.X != Col() || cell.Y != Row()) return;
+  if (field->DataType() == TFieldType::ftBoolean) {
+    if ((Options() & Opt(TDBGridExOption::dgeEditing)) && !field->ReadOnly) {
+      field->DataSet().Edit();
+      field->SetAsBoolean(!field->AsBoolean());
+    }
+    HideEditor();
+  }
+}
+
+void TDBGridEx::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  const TGridCoord cell = MouseCoord(x, y);
+  const int32_t pressed = std::exchange(mouseDownColumn_, -1);
+  if (pressed >= 0 && cell.X == pressed) {
+    if (pressed < IndicatorOffset()) {
+      ToggleCheck(cell.Y);
+      return;
+    }
+    if (cell.Y >= 0 && cell.Y < TitleOffset()) TitleSortClick(RawToDataColumn(pressed));
+  }
+  TCustomHLGrid::MouseUp(button, shift, x, y);
+}
+
+void TDBGridEx::TitleSortClick(int32_t dataCol) {
+  if (dataCol < 0 || dataCol >= static_cast<int32_t>(VisibleColumns().size())) return;
+  TField* field = VisibleColumns()[static_cast<size_t>(dataCol)]->Field();
+  TkuvCustomMethodView* view = View();
+  if (!field || !view || field->IsBlob() || field->DataType() == TFieldType::ftDataSet) return;
+  TkuvRecordset* rs = view->GetRecordset();
+  if (rs && rs->FieldIndex(field->FieldName()) >= 0) CycleColumnSort(field->FieldName());
+}
+
+void TDBGridEx::DropColumn(int32_t source, int32_t target, bool rightHalf) {
+  const int32_t count = static_cast<int32_t>(VisibleColumns().size());
+  if (source < 0 || source >= count || target < 0 || target >= count) return;
+  const int32_t to = DroppedColumnIndex(source, target, rightHalf);
+  if (to != source) VisibleColumns()[static_cast<size_t>(source)]->SetIndex(
+      VisibleColumns()[static_cast<size_t>(to)]->Index());
+  SortByVisibleOrder();
+  RememberColumns();
+}
+
+void TDBGridEx::KeyDown(uint16_t& key, TShiftState shift) {
+  if (key == 'C' && shift == ssCtrl) {
+    if (TField* field = SelectedField()) {
+      TClipboard& clipboard = TClipboard::Instance();
+      if (clipboard.Open(this)) {
+        clipboard.SetText(this, field->AsString());
+        clipboard.Close(this);
+      }
+    }
+  }
+  if (GroupFields.empty()) return TCustomHLGrid::KeyDown(key, shift);
+  BeginRedraw();
+  try {
+    TCustomHLGrid::KeyDown(key, shift);
+  } catch (...) {
+    EndRedraw();
+    throw;
+  }
+  EndRedraw();
+}
+
+// ---- the redraw lock -----------------------------------------------------------------------------
+
+void TDBGridEx::BeginRedraw() { ++redrawLock_; }
+
+void TDBGridEx::EndRedraw() {
+  if (redrawLock_ == 0 || --redrawLock_ > 0 || !HandleAllocated()) return;
+  const bool buffered = DoubleBuffered();
+  SetDoubleBuffered(true);
+  InvalidateRect(nullptr, false);
+  Update();
+  SetDoubleBuffered(buffered);
 }
 
 TDBGridEx::~TDBGridEx() {
@@ -127,12 +440,29 @@ std::string TDBGridEx::CellText(TColumn& column, TField* field) {
 }
 
 void TDBGridEx::Paint() {
+  if (redrawLock_ > 0) return;  // the last EndRedraw repaints the whole window
   requested_.clear();
   TCustomHLGrid::Paint();
   if (!requested_.empty() && HandleAllocated()) SetTimer(Handle(), kLookupTimer, kLookupPollMs);
 }
 
+void TDBGridEx::RepaintChanged(uint32_t msg, uintptr_t change) {
+  const int32_t now = static_cast<int32_t>(change >> 16), was = static_cast<int32_t>(change & 0xFFFF);
+  const bool buffered = DoubleBuffered();
+  for (int32_t index : {now, was}) {
+    if (msg == kMsgGridColChanged && index < ColCount() && TitleOffset() > 0) InvalidateCell(index, 0);
+    if (msg == kMsgGridRowChanged && index < RowCount()) InvalidateRow(index);
+  }
+  SetDoubleBuffered(true);
+  Update();
+  SetDoubleBuffered(buffered);
+}
+
 void TDBGridEx::WndProc(TMessage& message) {
+  if (message.Msg == kMsgGridColChanged || message.Msg == kMsgGridRowChanged) {
+    if (HandleAllocated()) RepaintChanged(message.Msg, message.WParam);
+    return;
+  }
   if (message.Msg == WM_TIMER && message.WParam == kLookupTimer) {
     for (const std::string& transaction : requested_)
       if (resolver_.IsPending(transaction)) return;

@@ -1,15 +1,20 @@
 #pragma once
 // TDBGridEx: the system's data grid. Over the grid base it maps its own
 // options onto the base's, draws memo texts, has the selection and
-// alternating-row effects of the toolkit's grid, a popup menu whose two
-// column-layout items CanSaveColumnsOrder shows, an optional grouping panel,
-// and shows lookup cells (fields whose result definition names a lookup
-// transaction) through the process-wide lookup resolver: the key until the
-// resolver's worker has the display value, repainting when it arrives.
+// alternating-row effects of the toolkit's grid, a popup menu of column and
+// layout commands, an optional grouping panel, and over a method view a
+// multi-column sort cycled by title clicks, totals of the numeric fields in
+// the footers, check marks in the indicator column and an edit condition
+// per field. It shows lookup cells (fields whose result definition names a
+// lookup transaction) through the process-wide lookup resolver: the key
+// until the resolver's worker has the display value, repainting when it
+// arrives.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "client/grids/custom_hl_grid.h"
 #include "client/ui/pal_grid.h"
@@ -17,6 +22,8 @@
 namespace kuv {
 
 class TAsyncLookupResolver;
+class TkuvCustomMethodView;
+class TkuvRecordset;
 class TDBGridGrouppingPanel;
 class TDBGridSelectionPanel;
 class TMenuItem;
@@ -45,6 +52,19 @@ enum class TgedgGraphic : uint8_t { gedgNo, gedgAdjust };
 // The footer colour of a new data grid.
 TColor DBGridExFooterColor();
 
+// Private messages of the grid: the current column, or row, changed (WParam:
+// the new one in the high and the old one in the low 16 bits).
+constexpr uint32_t kMsgGridColChanged = 0xB22B;
+constexpr uint32_t kMsgGridRowChanged = 0xB22C;
+// Above this many records totals wait for "Calcular Totais".
+constexpr int32_t kTotalsRecordLimit = 1500;
+
+// Where a column dragged from source lands when dropped on target's left or
+// right half (data column indexes).
+int32_t DroppedColumnIndex(int32_t source, int32_t target, bool rightHalf);
+// The footer text of a sum of a numeric field of type letter "N" or "M".
+std::string TotalText(char type, double sum);
+
 class TDBGridEx : public TCustomHLGrid {
  public:
   // The timer that looks again at pending lookups.
@@ -69,6 +89,9 @@ class TDBGridEx : public TCustomHLGrid {
   TPopupMenu& PopupMenu() { return *popupMenu_; }
   TMenuItem& SaveColumnsItem() { return *saveItem_; }
   TMenuItem& RevertColumnsItem() { return *revertItem_; }
+  bool AdvancedConfig() const { return advancedConfig_; }
+  void SetAdvancedConfig(bool value);
+  TMenuItem& MenuItem(int32_t index);
   TDBGridGrouppingPanel* GrouppingPanel() const { return grouppingPanel_; }
   void SetGrouppingPanel(TDBGridGrouppingPanel* panel);
   // Refreshed whenever a row's selection changes.
@@ -77,6 +100,54 @@ class TDBGridEx : public TCustomHLGrid {
   // The lookup transaction of a field's result definition; empty for none.
   static std::string LookupTransaction(TField& field);
 
+  // ---- over a method view --------------------------------------------------------------------
+  // The method view shown, or nullptr.
+  TkuvCustomMethodView* View() const;
+  // Sort entries in key order: a field name, followed by " desc" when descending.
+  std::vector<std::string> SortFields;
+  // Group fields, the outermost first; they lead the sort keys.
+  std::vector<std::string> GroupFields;
+  void SortBy(const std::vector<std::string>& entries);
+  void SetColumnSort(const std::string& name, bool descending);
+  // The title click: none, ascending (the last key), descending (in place), none.
+  void CycleColumnSort(const std::string& name);
+  // The sort entries in the order of the visible columns, when they differ.
+  void SortByVisibleOrder();
+  // The last sums, one per result field.
+  std::vector<double> Totals;
+  // Sums the "N" and "M" fields over the view's current records, unless
+  // there are more than kTotalsRecordLimit of them and force is off: then
+  // the sums stay 0 and the footers empty until forced.
+  void CalcTotals(bool force);
+  void UpdateFooters();
+  // Asked per record while summing; include comes preset true.
+  std::function<void(TDBGridEx& sender, TkuvRecordset& data, bool& include)> OnCalcTotals;
+  std::function<void(TDBGridEx& sender)> OnChangedRowCheck, OnBeforeExport, OnAfterExport;
+  std::function<void(TDBGridEx& sender, int32_t col, int32_t row, bool& canSelect)> OnSelectCell;
+  // The user moves a column by its title onto another's left or right half.
+  void DropColumn(int32_t source, int32_t target, bool rightHalf);
+
+  // Counted: while held the window is not painted; the last end repaints it whole.
+  void BeginRedraw();
+  void EndRedraw();
+  bool RedrawLocked() const { return redrawLock_ > 0; }
+  bool AllChecked() const { return allChecked_; }
+
+  // The view finished an execution.
+  void ViewRefreshDone() override;
+
+  // ---- filled by descendants ------------------------------------------------------------------
+  virtual void ApplyCustomization() {}
+  virtual void OpenColumnMenu(int32_t /*column*/) {}
+  virtual void SaveUserLayout() {}
+  virtual void ShowAdvancedSettings() {}
+  virtual void GetLayoutKeySuffix(std::string& suffix) { suffix.clear(); }
+  virtual void RevertLayout() {}
+  virtual void ConfigureScreen() {}
+  virtual void RememberColumns() {}
+  // Writes the view's rows to a spreadsheet the user names.
+  virtual void ExportToExcel();
+
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
     names.push_back("TDBGridEx");
@@ -84,6 +155,15 @@ class TDBGridEx : public TCustomHLGrid {
   }
   void WndProc(TMessage& message) override;
   void Paint() override;
+  void DataChanged() override;
+  void RecordChanged(TField* field) override;
+  void LayoutChanged() override;
+  void LinkActive(bool active) override;
+  bool CanEditShow() const override;
+  bool SelectCell(int32_t col, int32_t row) override;
+  void KeyDown(uint16_t& key, TShiftState shift) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   std::string CellText(TColumn& column, TField* field) override;
   std::unique_ptr<TCustomHLGrid> CreateSubGrid() override { return std::make_unique<TDBGridEx>(&resolver_); }
   // The selection effect colours highlighted cells (raised when beveled); the
@@ -102,6 +182,26 @@ class TDBGridEx : public TCustomHLGrid {
   std::unique_ptr<TPopupMenu> popupMenu_;
   TMenuItem* saveItem_ = nullptr;
   TMenuItem* revertItem_ = nullptr;
+  TMenuItem* advancedItem_ = nullptr;
+  bool advancedConfig_ = true;
+  void BuildPopupMenu();
+  // The fields the "Colunas" submenu lists, in order.
+  std::vector<std::string> ColumnMenuFields();
+  void TitleSortClick(int32_t dataCol);
+  void RepaintChanged(uint32_t msg, uintptr_t change);
+  void FillColumnsItem();
+  bool CanEditField(TField& field) const;
+  void ToggleCheck(int32_t row);
+  void CheckAll(bool checked);
+  void CheckGroupDetails(bool checked);
+  bool IsGroupRow();
+  void RepaintTitles(const std::string& fieldName);
+  // Whether the last sums were taken; they show only then.
+  bool totalsTaken_ = false;
+  int32_t redrawLock_ = 0;
+  bool allChecked_ = false;
+  int32_t mouseDownColumn_ = -1;
+  bool rowsFrozen_ = false;
   TDBGridGrouppingPanel* grouppingPanel_ = nullptr;
   // Transactions asked for during the last paint.
   std::set<std::string> requested_;
