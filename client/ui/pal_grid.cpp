@@ -34,7 +34,7 @@ class TPalGridCellData : public TInterfacedObject, public IGridCellData {
   void GetText(IntfPtr<IString>& text) override { text = StrToIString(grid_.DisplayText(Col(), Row())); }
   TColor GetBackgroundOverride() override { return grid_.draw_.Background; }
   TColor GetFontOverride() override { return grid_.draw_.FontOverride; }
-  int32_t Reserved() override { return 0; }
+  int32_t GetGroupLevel() override { return -1; }
   bool CustomDraw() override { return grid_.CustomDrawCell(); }
 
  private:
