@@ -131,16 +131,19 @@ TField* TCustomHLGrid::SelectedField() {
 
 void TCustomHLGrid::SetSelectedIndex(int32_t index) { SelectCell(DataToRawColumn(index), Row()); }
 
-int32_t TCustomHLGrid::TextWidth(const TCanvasFont& font, const std::string& text) {
+TDeviceContext& TCustomHLGrid::MeasureContext() {
   if (!measure_) measure_ = std::make_unique<TCairoDC>(1, 1);
-  TCanvas canvas(measure_.get());
+  return *measure_;
+}
+
+int32_t TCustomHLGrid::TextWidth(const TCanvasFont& font, const std::string& text) {
+  TCanvas canvas(&MeasureContext());
   canvas.Font = font;
   return canvas.TextWidth(text);
 }
 
 int32_t TCustomHLGrid::TextHeight(const TCanvasFont& font, const std::string& text) {
-  if (!measure_) measure_ = std::make_unique<TCairoDC>(1, 1);
-  TCanvas canvas(measure_.get());
+  TCanvas canvas(&MeasureContext());
   canvas.Font = font;
   return canvas.TextHeight(text);
 }
@@ -330,6 +333,7 @@ void TCustomHLGrid::RecomputeRowCount() {
     SetRowCount(BufferedRows() + titleOffset_);
     if (!dataSet->Eof()) SetTopRow(titleOffset_);
     UpdateActive();
+    UpdateRowHeights();
   } else {
     SetRowCount(titleOffset_ + 1);
   }

@@ -109,6 +109,8 @@ class TCustomHLGrid : public TCustomGrid {
   // The text measures of the grid's device (a cairo one unless set).
   void SetMeasureContext(std::unique_ptr<TDeviceContext> dc) { measure_ = std::move(dc); }
   int32_t TextWidth(const TCanvasFont& font, const std::string& text);
+  // The device text is measured on.
+  TDeviceContext& MeasureContext();
   int32_t TextHeight(const TCanvasFont& font, const std::string& text);
 
   void BeginLayout();
@@ -139,6 +141,8 @@ class TCustomHLGrid : public TCustomGrid {
   virtual void VirtualHook() {}
   // Before and after the link's buffer count is set.
   virtual void RowCountUpdating() {}
+  // The row-height pass, after the rows were counted: rows keep the default height here.
+  virtual void UpdateRowHeights() {}
   // Completes typed text: the lookup's search field, else OnEditLookupValue.
   virtual void EditLookupValue(const std::string& text, std::vector<std::string>& values);
   virtual void RecordChanged(TField* field);

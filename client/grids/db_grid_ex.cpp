@@ -1,6 +1,7 @@
 #include "client/grids/db_grid_ex.h"
 
 #include "client/grids/db_grid_panels.h"
+#include "client/grids/grid_image_cache.h"
 #include "client/methodviews/async_lookup_resolver.h"
 #include "client/methodviews/custom_method_view.h"
 #include "client/ui/draw_helpers.h"
@@ -9,8 +10,8 @@
 #include "platform/graphics/clipboard.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
-#include "platform/values/stored_value.h"
 #include "server/common/expr/constraint_parser.h"
+#include "server/common/objects/control_adapter.h"
 
 namespace kuv {
 
@@ -23,7 +24,10 @@ int32_t DroppedColumnIndex(int32_t source, int32_t target, bool rightHalf) {
 }
 
 TDBGridEx::TDBGridEx(TAsyncLookupResolver* resolver)
-    : resolver_(resolver ? *resolver : AsyncLookupResolver()), popupMenu_(std::make_unique<TPopupMenu>()) {
+    : resolver_(resolver ? *resolver : AsyncLookupResolver()),
+      popupMenu_(std::make_unique<TPopupMenu>()),
+      adapter_(new TControlAdapter(this)),
+      imageCache_(std::make_unique<TGridImageCache>()) {
   SetColor(clWhite);
   SetFooterColor(DBGridExFooterColor());
   BuildPopupMenu();
@@ -286,6 +290,18 @@ void TDBGridEx::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32
   TCustomHLGrid::MouseUp(button, shift, x, y);
 }
 
+void TDBGridEx::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  TCustomHLGrid::MouseMove(shift, x, y);
+  const TGridCoord cell = MouseCoord(x, y);
+  const bool onTitle = cell.Y >= 0 && cell.Y < TitleOffset() && cell.X >= IndicatorOffset();
+  const int32_t hot = onTitle ? cell.X : -1;
+  if (hot == hotColumn_) return;
+  const int32_t was = std::exchange(hotColumn_, hot);
+  if (!HandleAllocated()) return;
+  for (int32_t col : {was, hot})
+    if (col >= 0 && col < ColCount()) InvalidateCell(col, 0);
+}
+
 void TDBGridEx::TitleSortClick(int32_t dataCol) {
   if (dataCol < 0 || dataCol >= static_cast<int32_t>(VisibleColumns().size())) return;
   TField* field = VisibleColumns()[static_cast<size_t>(dataCol)]->Field();
@@ -344,6 +360,15 @@ TDBGridEx::~TDBGridEx() {
   resolver_.RemoveUser();
 }
 
+bool TDBGridEx::GetInterface(const TGUID& iid, void** obj) {
+  if (iid == IIDOf<IControl>()) {  // the adapter asks the control first: answered here, not through it
+    adapter_->AddRef();
+    *obj = adapter_.get();
+    return true;
+  }
+  return TCustomHLGrid::GetInterface(iid, obj);
+}
+
 void TDBGridEx::SetOptions(TDBGridExOptions options) {
   exOptions_ = options;
   if (ComponentState() & csLoading) return;
@@ -387,18 +412,6 @@ void TDBGridEx::SetRowsEffect(const palgrid::TRowsEffect& effect) {
   rowsEffect_.SetEvenColor(effect.EvenColor());
 }
 
-void TDBGridEx::DataCellLook(TColumn& column, int32_t dataRow, bool highlighted, TCellLook& look) {
-  if (highlighted) {
-    look = {selectionEffect_.Color(), selectionEffect_.FontColor(), selectionEffect_.Beveled()};
-    return;
-  }
-  if (!rowsEffect_.Active() || column.Has(cvColor)) return;
-  // Records count from 1 where the dataset numbers them, else the shown rows do.
-  int32_t recNo = DataLink().DataSet()->RecNo();
-  int32_t number = recNo > 0 ? recNo : dataRow + 1;
-  look.Back = number % 2 ? rowsEffect_.OddColor() : rowsEffect_.EvenColor();
-}
-
 void TDBGridEx::SetGrouppingPanel(TDBGridGrouppingPanel* panel) {
   if (panel == grouppingPanel_) return;
   if (grouppingPanel_) grouppingPanel_->grid_ = nullptr;
@@ -411,39 +424,6 @@ void TDBGridEx::SetGrouppingPanel(TDBGridGrouppingPanel* panel) {
 
 void TDBGridEx::VirtualHook() {
   if (SelectionPanel) SelectionPanel->Refresh();
-}
-
-std::string TDBGridEx::LookupTransaction(TField& field) {
-  auto* view = dynamic_cast<TkuvCustomMethodView*>(&field.DataSet());
-  if (!view || field.FieldKind() != TFieldKind::fkData || field.FieldNo() < 1 ||
-      field.FieldNo() > view->ResultFieldCount())
-    return {};
-  const std::string& source = view->ResultSymbolDef(field.FieldNo() - 1).LookupSource;
-  return source.rfind("list:", 0) == 0 ? std::string() : source;  // a fixed list names no transaction
-}
-
-std::string TDBGridEx::CellText(TColumn& column, TField* field) {
-  if (!field) return {};
-  if (field->DataType() == TFieldType::ftMemo)
-    return DrawMemo == TgedmMemo::gedmYes ? field->AsString() : std::string("(MEMO)");
-  std::string transaction = LookupTransaction(*field);
-  if (transaction.empty() || field->IsNull()) return TCustomHLGrid::CellText(column, field);
-  std::vector<Variant> key{field->AsVariant()};
-  Variant value;
-  if (!resolver_.TryGetValue(transaction, key, value)) {
-    resolver_.RequestValue(transaction, key);
-    requested_.insert(transaction);
-    return field->DisplayText();
-  }
-  std::string text = ValueText(value);  // the display field's stored bytes
-  return text.substr(0, text.find('\0'));  // a text's end with its terminator
-}
-
-void TDBGridEx::Paint() {
-  if (redrawLock_ > 0) return;  // the last EndRedraw repaints the whole window
-  requested_.clear();
-  TCustomHLGrid::Paint();
-  if (!requested_.empty() && HandleAllocated()) SetTimer(Handle(), kLookupTimer, kLookupPollMs);
 }
 
 void TDBGridEx::RepaintChanged(uint32_t msg, uintptr_t change) {
@@ -463,13 +443,7 @@ void TDBGridEx::WndProc(TMessage& message) {
     if (HandleAllocated()) RepaintChanged(message.Msg, message.WParam);
     return;
   }
-  if (message.Msg == WM_TIMER && message.WParam == kLookupTimer) {
-    for (const std::string& transaction : requested_)
-      if (resolver_.IsPending(transaction)) return;
-    KillTimer(Handle(), kLookupTimer);
-    Invalidate();  // the values have come: the repaint finds them in the cache
-    return;
-  }
+  if (message.Msg == WM_TIMER && message.WParam == kProgressTimer) return ImageProgressTick();
   TCustomHLGrid::WndProc(message);
 }
 

@@ -5,14 +5,16 @@
 // layout commands, an optional grouping panel, and over a method view a
 // multi-column sort cycled by title clicks, totals of the numeric fields in
 // the footers, check marks in the indicator column and an edit condition
-// per field. It shows lookup cells (fields whose result definition names a
-// lookup transaction) through the process-wide lookup resolver: the key
-// until the resolver's worker has the display value, repainting when it
-// arrives.
+// per field. Every cell is painted by the control's painter (parts "cell",
+// "group", "dropbutton", "border") from the state it reads through
+// IGridCellData, into the thread's back buffer and copied onto the grid
+// (db_grid_ex_paint.cpp). Blob fields whose definition names a record type
+// show pictures that the process-wide lookup resolver finds for the row's
+// link parameters (db_grid_ex_images.cpp).
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,11 @@
 namespace kuv {
 
 class TAsyncLookupResolver;
+class TColumnEx;
+class TGridImageCache;
+class TKUVSymbolDefs;
+struct IImage;
+struct IImageManager;
 class TkuvCustomMethodView;
 class TkuvRecordset;
 class TDBGridGrouppingPanel;
@@ -67,9 +74,9 @@ std::string TotalText(char type, double sum);
 
 class TDBGridEx : public TCustomHLGrid {
  public:
-  // The timer that looks again at pending lookups.
-  static constexpr uintptr_t kLookupTimer = 1;
-  static constexpr uint32_t kLookupPollMs = 100;
+  // The timer that turns the progress picture and looks again at pending pictures.
+  static constexpr uintptr_t kProgressTimer = 1;
+  static constexpr uint32_t kProgressMs = 100;
 
   explicit TDBGridEx(TAsyncLookupResolver* resolver = nullptr);
   ~TDBGridEx() override;
@@ -97,8 +104,7 @@ class TDBGridEx : public TCustomHLGrid {
   // Refreshed whenever a row's selection changes.
   TDBGridSelectionPanel* SelectionPanel = nullptr;
   void VirtualHook() override;
-  // The lookup transaction of a field's result definition; empty for none.
-  static std::string LookupTransaction(TField& field);
+  bool GetInterface(const TGUID& iid, void** obj) override;
 
   // ---- over a method view --------------------------------------------------------------------
   // The method view shown, or nullptr.
@@ -136,6 +142,51 @@ class TDBGridEx : public TCustomHLGrid {
   // The view finished an execution.
   void ViewRefreshDone() override;
 
+  // ---- painting --------------------------------------------------------------------------------
+  // The cell being painted, as the painter reads it; its colours are reset after each cell.
+  struct TCellPaint {
+    int32_t Col = -1;  // the data column
+    int32_t Row = -1;  // the grid row of a fixed cell; -1 for data cells
+    TRect Rect;        // in back-buffer coordinates
+    int32_t State = 0;
+    int32_t GroupLevel = -1;
+    std::string PanelText;  // a grouping-panel item's caption
+    bool Outside = false;   // painting the blank areas beyond the cells
+    bool Highlighted = false;
+    TColor ForeColor = clNone, BackColor = clNone;
+  };
+  const TCellPaint& CellPaint() const { return paint_; }
+  // What IGridCellData answers for the painted cell.
+  TCanvasFont PaintedFont();
+  int32_t PaintedCellKind();
+  int32_t PaintedAlignment();
+  std::string PaintedText();
+  // A title's menu button: its right 15 pixels without the last row and column.
+  static TRect DropButtonRect(const TRect& title);
+  std::function<void(TDBGridEx& sender, int32_t dataCol, int32_t dataRow, int32_t state, bool& highlighted,
+                     TColor& foreColor, TColor& backColor)>
+      OnChangeDrawing;
+  // The column's own drawing; clearing doDefault tells the grid it drew the cell.
+  std::function<void(TDBGridEx& sender, const TRect& rect, int32_t dataCol, TColumn& column, TGridDrawState state,
+                     bool& doDefault)>
+      OnCustomDrawCell;
+  // Asks OnCustomDrawCell for the painted cell; true when it drew it.
+  bool CustomDrawCell();
+  // The value of a field in the current row, or in the current record of
+  // the view's result while row heights are measured.
+  Variant GetFieldValue(const std::string& name);
+  // Sizes the shown rows to the HTML-subset text of their columns.
+  void UpdateRowHeights() override;
+
+  // ---- pictures ----------------------------------------------------------------------------------
+  bool IsImageField(TField& field);
+  // The record type's name and one value per definition of the type (the
+  // link parameters filled from the current row); false without definitions.
+  bool GetImageKey(TField& field, std::string& typeName, std::vector<Variant>& values);
+  size_t CachedImageCount() const;
+  int32_t ProgressCounter() const { return progressCounter_; }
+  void ImageProgressTick();
+
   // ---- filled by descendants ------------------------------------------------------------------
   virtual void ApplyCustomization() {}
   virtual void OpenColumnMenu(int32_t /*column*/) {}
@@ -155,6 +206,10 @@ class TDBGridEx : public TCustomHLGrid {
   }
   void WndProc(TMessage& message) override;
   void Paint() override;
+  void DrawCell(int32_t col, int32_t row, const TRect& rect, TGridDrawState state) override;
+  void DrawFooterCell(const TRect& rect, TColumn* column) override;
+  void PaintBorder() override;
+  std::unique_ptr<THLGridColumns> CreateColumns() override;
   void DataChanged() override;
   void RecordChanged(TField* field) override;
   void LayoutChanged() override;
@@ -164,11 +219,8 @@ class TDBGridEx : public TCustomHLGrid {
   void KeyDown(uint16_t& key, TShiftState shift) override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
-  std::string CellText(TColumn& column, TField* field) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   std::unique_ptr<TCustomHLGrid> CreateSubGrid() override { return std::make_unique<TDBGridEx>(&resolver_); }
-  // The selection effect colours highlighted cells (raised when beveled); the
-  // rows effect gives odd and even records their colours where the column has none of its own.
-  void DataCellLook(TColumn& column, int32_t dataRow, bool highlighted, TCellLook& look) override;
 
  private:
   TAsyncLookupResolver& resolver_;
@@ -203,8 +255,36 @@ class TDBGridEx : public TCustomHLGrid {
   int32_t mouseDownColumn_ = -1;
   bool rowsFrozen_ = false;
   TDBGridGrouppingPanel* grouppingPanel_ = nullptr;
-  // Transactions asked for during the last paint.
-  std::set<std::string> requested_;
+  // ---- painting (db_grid_ex_paint.cpp) ----
+  void DrawFixedCell(int32_t col, int32_t row, const TRect& rect);
+  void DrawDataCell(int32_t col, int32_t row, const TRect& rect, TGridDrawState state);
+  void DrawGroupCell(int32_t col, const TRect& rect);
+  void DrawCellContent(TColumn& column);
+  void PaintPart(TDeviceContext& buffer, const char* part, const TRect& rect);
+  void ResetColors();
+  TColumn* PaintedColumn();
+  bool ShowsSelection();
+  bool NeedsRowHeights();
+  int32_t ContentHeight(TColumnEx& column, int32_t width);
+  IntfPtr<IInterface> cellData_;
+  IntfPtr<IControl> adapter_;
+  TCellPaint paint_;
+  int32_t lastVisibleRight_ = -1;
+  // The cell buffer while a part or a cell's content is painted into it.
+  TDeviceContext* buffer_ = nullptr;
+  int32_t hotColumn_ = -1;
+  bool measuring_ = false;
+  bool imagesPending_ = false;
+  // ---- pictures (db_grid_ex_images.cpp) ----
+  void DrawImage(TField& field);
+  IImageManager* GetImageManager();
+  bool VisibleImageColumns();
+  std::unique_ptr<TGridImageCache> imageCache_;
+  // The definitions of each record type asked for; none for an unknown type.
+  std::map<std::string, std::unique_ptr<TKUVSymbolDefs>> recordTypes_;
+  IntfPtr<IImageManager> imageManager_;
+  int32_t progressCounter_ = 0;
+  bool progressRunning_ = false;
 };
 
 }  // namespace kuv

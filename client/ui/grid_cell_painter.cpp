@@ -150,6 +150,7 @@ bool PaintGridCellPart(TDeviceContext& dc, IInterface* data, const TRect& rect, 
   if (!cell || part == nullptr) return false;
   const int32_t state = cell->GetState();
   if (std::strcmp(part, "cell") == 0) {
+    if (cell->CustomDraw()) return true;  // the application drew it
     if (state & (kCellFixed | kCellIndicator)) FixedCell(dc, *cell, rect, state);
     else DataCell(dc, *cell, rect, state);
   } else if (std::strcmp(part, "group") == 0) {

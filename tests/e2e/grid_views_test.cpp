@@ -107,34 +107,8 @@ TEST_F(GridViews, TheGridOverACustomersSalesMeasuresOnTheRecordingCanvas) {
   EXPECT_TRUE(HasCall(calls, "FillRect 0,176,800,200 brush=16316664"));
   const std::string count = std::to_string(sales.RecordCount());
   EXPECT_TRUE(HasCall(calls, "TextOut 3,180 \"" + count + "\"")) << ::testing::PrintToString(calls);
-  EXPECT_TRUE(HasCall(calls, "Polygon 9,30 14,34 9,38"));  // the current record's arrow
   t.grid.SetOptions(Opt(TDBGridExOption::dgeTitles) | Opt(TDBGridExOption::dgeMultiSelect));  // no footer
   EXPECT_EQ(t.grid.DataLink().BufferCount(), 7);
-}
-
-TEST_F(GridViews, ALookupCellShowsTheKeyThenTheNameOnceTheResolverAnswers) {
-  TAsyncLookupResolver resolver;
-  resolver.SetServer(server_->Address());
-  TkuvMethodView sales;
-  Open(sales, "quillomar.vendas.Todas");
-  TField& customer = sales.FieldByName("CLIENTE");
-  EXPECT_EQ(TDBGridEx::LookupTransaction(customer), "quillomar.clientes.Nome");
-  const std::string key = customer.AsString();
-  const std::string name = First("select NOME from CLIENTE where CLIENTE = " + key);
-  TGridForm t(&resolver);
-  t.Show(sales);
-  auto shows = [&](const std::string& text) {
-    std::vector<std::string> calls = t.Paint();
-    return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) {
-      return c.rfind("TextOut ", 0) == 0 && c.find(" \"" + text + "\"") != std::string::npos;
-    });
-  };
-  EXPECT_TRUE(shows(key)) << ::testing::PrintToString(t.Paint());
-  // The worker answers on its own thread; the next repaint finds the name.
-  Variant cached;
-  for (int i = 0; i < 2000 && !resolver.TryGetValue("quillomar.clientes.Nome", {customer.AsVariant()}, cached); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_TRUE(shows(name));
 }
 
 TEST_F(GridViews, GridFramesShowPanelsForNestedRowsetsAndFollowTheMaster) {
