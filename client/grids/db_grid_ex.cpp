@@ -2,6 +2,7 @@
 
 #include "client/grids/db_grid_panels.h"
 #include "client/grids/grid_image_cache.h"
+#include "client/grids/memo_edit.h"
 #include "client/methodviews/async_lookup_resolver.h"
 #include "client/methodviews/custom_method_view.h"
 #include "client/ui/draw_helpers.h"
@@ -274,7 +275,16 @@ void TDBGridEx::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int
       field->SetAsBoolean(!field->AsBoolean());
     }
     HideEditor();
+  } else if (field->DataType() == TFieldType::ftMemo) {
+    OpenMemoEditor(*field);
   }
+}
+
+void TDBGridEx::OpenMemoEditor(TField& field) {
+  TMemoEdit& memo = *Own(std::make_unique<TMemoEdit>(field));
+  const TRect cell = CellRect(Col(), Row());
+  const TPoint topLeft = ClientToScreen({cell.Left, cell.Top});
+  memo.PopupBelow(GetParentForm(this), {topLeft.X, topLeft.Y, topLeft.X + cell.Width(), topLeft.Y + cell.Height()});
 }
 
 void TDBGridEx::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {

@@ -184,6 +184,8 @@ class TDBGridEx : public TCustomHLGrid {
   // link parameters filled from the current row); false without definitions.
   bool GetImageKey(TField& field, std::string& typeName, std::vector<Variant>& values);
   size_t CachedImageCount() const;
+  // Pictures decoded so far.
+  size_t ImageLoadCount() const { return imageLoads_; }
   int32_t ProgressCounter() const { return progressCounter_; }
   void ImageProgressTick();
 
@@ -240,6 +242,8 @@ class TDBGridEx : public TCustomHLGrid {
   // The fields the "Colunas" submenu lists, in order.
   std::vector<std::string> ColumnMenuFields();
   void TitleSortClick(int32_t dataCol);
+  // The drop-down memo editor below the current cell.
+  void OpenMemoEditor(TField& field);
   void RepaintChanged(uint32_t msg, uintptr_t change);
   void FillColumnsItem();
   bool CanEditField(TField& field) const;
@@ -284,6 +288,7 @@ class TDBGridEx : public TCustomHLGrid {
   std::map<std::string, std::unique_ptr<TKUVSymbolDefs>> recordTypes_;
   IntfPtr<IImageManager> imageManager_;
   int32_t progressCounter_ = 0;
+  size_t imageLoads_ = 0;
   bool progressRunning_ = false;
 };
 

@@ -89,6 +89,7 @@ void TDBGridEx::DrawImage(TField& field) {
   if (!imageCache_->Find(key, image)) {
     if (IntfPtr<IStream> stream = value.Query<IStream>(); stream && stream->GetSize() > 0) {
       stream->Seek(0, SeekOrigin::Begin);
+      ++imageLoads_;
       try {
         manager->LoadFromStream(stream.get(), image);
       } catch (Exception&) {  // no picture: cached as missing

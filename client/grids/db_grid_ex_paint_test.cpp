@@ -6,6 +6,7 @@
 #include "client/grids/db_grid_ex.h"
 #include "client/grids/grid_fixture_for_tests.h"
 #include "client/grids/grid_image_cache.h"
+#include "client/grids/memo_edit.h"
 #include "client/grids/progress_picture.h"
 #include "client/ui/grid_cell_data.h"
 #include "client/ui/painter_interfaces.h"
@@ -236,6 +237,28 @@ TEST(ProgressPicture, FourNamesInTurnAndDrawingsThatDiffer) {
     drawings.push_back(dc.Calls());
   }
   for (int n = 1; n < 4; ++n) EXPECT_NE(drawings[size_t(n)], drawings[0]);
+}
+
+}  // namespace
+}  // namespace kuv
+
+namespace kuv {
+namespace {
+
+TEST(MemoEdit, DropsBelowTheCellOrAboveItAndLeftOfItNearTheScreensEdges) {
+  struct TCase {
+    TRect Cell;
+    TPoint At;
+  };
+  // An editor of 200 x 150 on a screen of 1280 x 800.
+  const TCase cases[] = {
+      {{100, 100, 180, 120}, {100, 120}},
+      {{100, 700, 180, 720}, {100, 550}},
+      {{1200, 100, 1260, 120}, {1060, 120}},
+      {{1200, 700, 1260, 720}, {1060, 550}},
+      {{100, 630, 180, 650}, {100, 650}},  // just fits below
+  };
+  for (const TCase& c : cases) EXPECT_EQ(MemoEditPosition(c.Cell, 200, 150, 1280, 800), c.At) << c.Cell.Left << "," << c.Cell.Top;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "client/grids/db_grid_ex.h"
 #include "client/methodviews/custom_method_view.h"
 #include "platform/text/ansi_case.h"
+#include "platform/values/currency_format.h"
 #include "platform/values/number_format.h"
 
 namespace kuv {

@@ -208,18 +208,4 @@ int64_t StrToInt64Def(std::string_view text, int64_t fallback) {
   return TryStrToInt64(text, v) ? v : fallback;
 }
 
-const std::string& CurrencyString() {
-  static const std::string symbol = "R$";
-  return symbol;
-}
-
-int CurrencyDecimals() { return 2; }
-
-std::string FormatCurrency(double value) {
-  std::string digits = "#,##0";
-  if (CurrencyDecimals() > 0) digits += "." + std::string(static_cast<size_t>(CurrencyDecimals()), '0');
-  const std::string symbol = "\"" + CurrencyString() + " \"";
-  return FormatFloat(symbol + digits + ";-" + symbol + digits, value);
-}
-
 }  // namespace kuv

@@ -47,11 +47,4 @@ int64_t StrToInt64Def(std::string_view text, int64_t fallback);
 // mask gives FloatToStr.
 std::string FormatFloat(std::string_view mask, double value);
 
-// The system's currency: its symbol ("R$") and decimals (2), and a value in
-// the currency format: the symbol, a space, the value grouped in thousands
-// with the currency decimals; a negative value is led by a minus sign.
-const std::string& CurrencyString();
-int CurrencyDecimals();
-std::string FormatCurrency(double value);
-
 }  // namespace kuv

@@ -16,6 +16,7 @@
 #include "client/methodviews/async_lookup_resolver.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
+#include "client/ui/image_manager.h"
 #include "tests/e2e/host_folder_for_tests.h"
 #include "host/host.h"
 #include "host/host_server.h"
@@ -178,6 +179,110 @@ TEST_F(GridViews, APictureOfAGridWithFooterTextsAndASelection) {
   EXPECT_EQ(grid.SelectedRows().Count(), 3);
   SavePicture(grid, "grid-footer-selection.png");
   EXPECT_TRUE(std::filesystem::exists(std::string(KUV_ARTIFACTS_FOLDER) + "/grid-footer-selection.png"));
+}
+
+}  // namespace
+}  // namespace kuv
+
+namespace kuv {
+namespace {
+
+// The product list, whose FOTO shows the picture produtos.Foto answers for
+// the row's PRODUTO: coffee (1), no picture (2: its bytes are none), bread (5).
+class GridPictures : public GridViews {
+ protected:
+  void SetUp() override { RegisterImageManager(); }
+  // The colour at the centre of a product's FOTO cell.
+  static TColor FotoCentre(TDBGridEx& grid, int32_t recNo) {
+    TCairoDC dc(grid.Width(), grid.Height());
+    grid.PaintTo(dc, 0, 0);
+    const int32_t col = grid.DataToRawColumn(grid.Columns().IndexOfField("FOTO"));
+    const TRect cell = grid.CellRect(col, grid.TitleOffset() + recNo - 1);
+    return dc.GetPixel((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+  }
+  static void WaitForResolver(TAsyncLookupResolver& resolver) {
+    for (int i = 0; i < 2000 && resolver.IsPending(""); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the pass in flight finishes
+  }
+};
+
+TEST_F(GridPictures, TheProgressPictureShowsUntilThePictureIsResolved) {
+  TAsyncLookupResolver resolver;
+  resolver.SetServer(server_->Address());
+  TkuvMethodView products;
+  Open(products, "quillomar.produtos.Lista");
+  TGridForm t(&resolver);
+  t.Show(products);
+  TField& foto = products.FieldByName("FOTO");
+  ASSERT_TRUE(t.grid.IsImageField(foto));
+  EXPECT_FALSE(t.grid.IsImageField(products.FieldByName("NOME")));
+  std::string type;
+  std::vector<Variant> key;
+  ASSERT_TRUE(t.grid.GetImageKey(foto, type, key));
+  EXPECT_EQ(type, "quillomar.produtos.Foto");
+  ASSERT_EQ(key.size(), 1u);
+  EXPECT_EQ(key[0].ToInt(), 1);
+
+  const TColor coffee = RGB(120, 72, 40);
+  EXPECT_NE(FotoCentre(t.grid, 1), coffee) << "the progress picture first";
+  EXPECT_EQ(t.grid.CachedImageCount(), 0u);
+  WaitForResolver(resolver);
+  EXPECT_EQ(FotoCentre(t.grid, 1), coffee);
+  // Coffee, bread and the value that is no picture are cached; products without one are not.
+  EXPECT_EQ(t.grid.CachedImageCount(), 3u);
+  EXPECT_EQ(t.grid.ImageLoadCount(), 3u);
+  t.Paint();
+  EXPECT_EQ(t.grid.ImageLoadCount(), 3u) << "cached pictures, the missing one included, are not loaded again";
+  const size_t requests = resolver.RequestCount();
+  t.Paint();
+  EXPECT_EQ(resolver.RequestCount(), requests) << "resolved values are not asked again";
+}
+
+TEST_F(GridPictures, AFailedCallIsAskedAgainAtTheNextRepaint) {
+  TAsyncLookupResolver resolver;
+  resolver.SetServer("127.0.0.1:1");  // nothing listens: every call fails
+  TkuvMethodView products;
+  Open(products, "quillomar.produtos.Lista");
+  TGridForm t(&resolver);
+  t.Show(products);
+  t.Paint();
+  const size_t asked = resolver.RequestCount();
+  EXPECT_GT(asked, 0u);
+  WaitForResolver(resolver);
+  EXPECT_EQ(resolver.CachedCount(), 0u) << "a failed call caches nothing";
+  t.Paint();
+  EXPECT_EQ(resolver.RequestCount(), 2 * asked);
+  EXPECT_EQ(t.grid.CachedImageCount(), 0u);
+}
+
+TEST_F(GridPictures, APictureOfAGroupedGridWithMarksFootersAndPictures) {
+  TAsyncLookupResolver resolver;
+  resolver.SetServer(server_->Address());
+  TkuvMethodView products;
+  Open(products, "quillomar.produtos.Lista");
+  TWinControl form;
+  form.SetBounds(0, 0, 640, 420);
+  TDBGridEx grid(&resolver);
+  grid.SetParent(&form);
+  grid.SetBounds(0, 0, 640, 420);
+  grid.SetOptions(grid.Options() | Opt(TDBGridExOption::dgeMultiSelect));
+  form.HandleNeeded();
+  TDataSource source;
+  source.SetDataSet(&products);
+  grid.SetDataSource(&source);
+  grid.SortFields = {"PRECO desc"};
+  grid.GroupFields = {"NOME"};
+  products.GroupTree({"NOME"}, 0);
+  grid.SortBy(grid.SortFields);
+  grid.CalcTotals(true);
+  products.First();
+  products.Next();
+  grid.SelectedRows().SetCurrentRowSelected(true);
+  TRecordingDC asking;
+  grid.PaintTo(asking, 0, 0);
+  WaitForResolver(resolver);
+  SavePicture(grid, "grid-grouped-pictures.png");
+  EXPECT_FALSE(grid.Columns().Items(grid.Columns().IndexOfField("PRECO")).FooterText().empty());
 }
 
 }  // namespace
