@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/grids/column_ex.h"
+#include "bench/sales_rows_for_bench.h"
 #include "client/grids/db_grid_ex.h"
 #include "client/methodviews/method_view.h"
 #include "platform/data/data_source.h"
@@ -25,23 +25,13 @@ constexpr int32_t kWidth = 600;
 // Title, rows of 24 and the footer band below them.
 constexpr int32_t kHeight = 23 + kShownRows * 24 + 24 + 4;
 
-// Sales; the notes (A 40) turn AutoHeight on for their column.
-std::unique_ptr<TkuvRecordset> Sales(int32_t count, bool notes) {
-  const char* situations[] = {"Faturada", "Aberta", "Cancelada"};
+// Sales with notes (A 40, so AutoHeight is on for their column), some of them two lines high.
+std::unique_ptr<TkuvRecordset> SalesWithNotes(int32_t count) {
   std::vector<std::vector<Variant>> rows;
-  for (int32_t i = 1; i <= count; ++i) {
-    std::vector<Variant> row{Variant(i), Variant::FromDate(45000 + i % 400), Variant(1 + i % 50), Variant(1 + i % 20),
-                             Variant(1 + i % 9), Variant(i * 1.25), Variant(situations[i % 3])};
-    if (notes) row.push_back(Variant(i % 7 ? "entrega normal" : "entrega <b>urgente</b><br>ligar antes"));
-    rows.push_back(std::move(row));
-  }
-  auto rs = notes ? test::Table({{"VENDA", 'N', 10}, {"DATA", 'D', 8}, {"CLIENTE", 'N', 10}, {"PRODUTO", 'N', 10},
-                                 {"QUANTIDADE", 'N', 10}, {"VALOR", 'N', 15, 2}, {"SITUACAO", 'A', 20},
-                                 {"OBS", 'A', 40}},
-                                rows)
-                  : test::Table({{"VENDA", 'N', 10}, {"DATA", 'D', 8}, {"CLIENTE", 'N', 10}, {"PRODUTO", 'N', 10},
-                                 {"QUANTIDADE", 'N', 10}, {"VALOR", 'N', 15, 2}, {"SITUACAO", 'A', 20}},
-                                rows);
+  rows.reserve(static_cast<size_t>(count));
+  for (int32_t i = 1; i <= count; ++i)
+    rows.push_back({Variant(i), Variant(i % 7 ? "entrega normal" : "entrega <b>urgente</b><br>ligar antes")});
+  auto rs = test::Table({{"VENDA", 'N', 10}, {"OBS", 'A', 40}}, rows);
   for (int32_t i = 0; i < rs->FieldCount(); ++i) rs->FieldDef(i).Flags = 0x01;
   return rs;
 }
@@ -56,7 +46,7 @@ struct TBenchGrid {
     grid.SetParent(&form);
     grid.SetBounds(0, 0, kWidth, kHeight);
     form.HandleNeeded();
-    view.SetClientRecordset(Sales(rows, notes).release());
+    view.SetClientRecordset((notes ? SalesWithNotes(rows) : bench::SalesRecordset(rows)).release());
     view.Open();
     source.SetDataSet(&view);
     grid.SetDataSource(&source);

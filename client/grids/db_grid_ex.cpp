@@ -1,5 +1,6 @@
 #include "client/grids/db_grid_ex.h"
 
+#include "client/grids/db_grid_ex_export.h"
 #include "client/grids/db_grid_panels.h"
 #include "client/grids/grid_image_cache.h"
 #include "client/grids/memo_edit.h"
@@ -107,8 +108,15 @@ TkuvCustomMethodView* TDBGridEx::View() const {
   return dynamic_cast<TkuvCustomMethodView*>(const_cast<TDBGridEx*>(this)->DataLink().DataSet());
 }
 
+// OnAfterExport fires also when the export fails; the failure then goes on.
 void TDBGridEx::ExportToExcel() {
   if (OnBeforeExport) OnBeforeExport(*this);
+  try {
+    ExportGridWithDialog(*this);
+  } catch (...) {
+    if (OnAfterExport) OnAfterExport(*this);
+    throw;
+  }
   if (OnAfterExport) OnAfterExport(*this);
 }
 

@@ -24,7 +24,6 @@ namespace kuv {
 
 namespace {
 constexpr uint8_t kKindNeverCalled = 9;
-constexpr const char* kTreeLevelField = "_level";
 
 // Field definitions of every view are changed one view at a time.
 std::mutex& FieldDefsLock() {
@@ -205,7 +204,12 @@ bool TkuvCustomMethodView::IsCursorOpen() { return cursor_open_ && HasResult(); 
 
 void TkuvCustomMethodView::DoAfterOpen() {
   bool client = dynamic_cast<TkuvClientRecordset*>(GetResultRecordset()) != nullptr;
-  if ((ExecMode == 0 || !client) && ExecuteEnabled) ExecuteDone();
+  if (ExecMode == 0 || !client) {
+    if (ExecuteEnabled)
+      ExecuteDone();
+    else
+      ResyncRows();  // nothing ran: the present rows show
+  }
   TDataSet::DoAfterOpen();
 }
 
@@ -244,9 +248,15 @@ void TkuvCustomMethodView::ExecuteSteps() {
 }
 
 void TkuvCustomMethodView::ExecuteDone() {
-  scratch_.reset();
+  if (!ResyncRows()) return;
+  DataEvent(deRefreshDone, 0);
+  if (OnRefreshDone) OnRefreshDone(*this);
+}
+
+bool TkuvCustomMethodView::ResyncRows() {
+  scratch_.reset();  // it copies the shown recordset's schema, which may have changed
   TkuvRecordset* rs = GetRecordset();
-  if (!Active() || !rs) return;
+  if (!Active() || !rs) return false;
   if (!FirstOnReload) {
     UpdateCursorPos();
     rs->RecountRecords();
@@ -267,8 +277,7 @@ void TkuvCustomMethodView::ExecuteDone() {
       Resync(rmCenter);
     }
   }
-  DataEvent(deRefreshDone, 0);
-  if (OnRefreshDone) OnRefreshDone(*this);
+  return true;
 }
 
 void TkuvCustomMethodView::RefreshView() {
@@ -285,22 +294,23 @@ std::unique_ptr<TkuvCustomMethodView> TkuvCustomMethodView::CreateLookupView(con
   return nullptr;
 }
 
+// The call stays off through the open as well: the view shows the rows it has.
 void TkuvCustomMethodView::Reopen() {
   DisableControls();
-  bool saved = reopened_;
+  const bool saved = reopened_, enabled = ExecuteEnabled;
   try {
     ExecuteEnabled = false;
     Close();
-    ExecuteEnabled = true;
     FieldDefs().SetUpdated(false);
     reopened_ = true;
     Open();
   } catch (...) {
-    ExecuteEnabled = true;
+    ExecuteEnabled = enabled;
     reopened_ = saved;
     EnableControls();
     throw;
   }
+  ExecuteEnabled = enabled;
   EnableControls();
 }
 
@@ -350,7 +360,7 @@ void TkuvCustomMethodView::SortBy(const std::vector<std::string>& fields, bool c
     SortCustom(*rs, fields);
   else
     Sort(*rs, fields);
-  ExecuteDone();
+  ResyncRows();
   DoAfterScroll();
 }
 
@@ -363,7 +373,7 @@ void TkuvCustomMethodView::GroupRows(const std::vector<std::string>& fields, boo
     options.KeepSchema = option;
     derived_ = Group(*rs, options);
   }
-  ExecuteDone();
+  ResyncRows();
 }
 
 void TkuvCustomMethodView::GroupTree(const std::vector<std::string>& fields, int32_t depth) {
@@ -379,7 +389,7 @@ void TkuvCustomMethodView::GroupTree(const std::vector<std::string>& fields, int
     derived_ = Group(*rs, options);
   }
   if (Active()) {
-    ExecuteDone();
+    ResyncRows();
     return;
   }
   MatchLevelField();
@@ -401,12 +411,12 @@ void TkuvCustomMethodView::MatchLevelField() {
 
 void TkuvCustomMethodView::ClearDerived() {
   derived_.reset();
-  ExecuteDone();
+  ResyncRows();
 }
 
 void TkuvCustomMethodView::FilterRows(const std::string& expression, bool restore) {
   if (TkuvRecordset* rs = GetRecordset()) kuv::SetFilter(*rs, expression, restore);
-  ExecuteDone();
+  ResyncRows();
 }
 
 void TkuvCustomMethodView::SetFilterText(const std::string& text) {

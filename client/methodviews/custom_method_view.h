@@ -3,8 +3,9 @@
 // a call of a server transaction filled. Rows are never copied: each
 // visible row's buffer (view_buffer.h) is filled from the result
 // recordset's record on demand, and edits go back into that record.
-// ExecuteDone is the only place where new rows become visible; it sends
-// deRefreshDone to the links and calls OnRefreshDone.
+// ExecuteDone runs when an execution finished: it shows the new rows, sends
+// deRefreshDone to the links and calls OnRefreshDone. Sorting, filtering and
+// grouping the present rows only show them again (ResyncRows).
 //
 // The fields come from the result recordset's definitions (the flags byte:
 // bit 0 visible, bit 4 required, bit 6 unique or, for Booleans, exclusive,
@@ -36,6 +37,9 @@ constexpr uint16_t kDefVisible = 0x01;
 constexpr uint16_t kDefRequired = 0x10;
 constexpr uint16_t kDefExclusive = 0x40;
 constexpr uint16_t kDefReadOnly = 0x80;
+
+// The integer field of grouped rows: null on detail rows, the depth on group rows.
+constexpr const char* kTreeLevelField = "_level";
 
 class TkuvCustomMethodView : public TDataSet {
  public:
@@ -164,6 +168,9 @@ class TkuvCustomMethodView : public TDataSet {
   void DoAfterDelete() override;
   void PrepareInternalCalc(TRecBuf buffer) override;
 
+  // Shows the shown recordset's rows again, keeping the current row where it
+  // can; false when the view is closed or has no rows to show.
+  bool ResyncRows();
   // The common steps of Execute (after TkuvMethodView wrote its tags).
   void ExecuteSteps();
   void SetInterfaceKind(uint8_t kind) { interface_kind_ = kind; }

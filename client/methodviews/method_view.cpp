@@ -15,15 +15,22 @@ TkuvMethodView::~TkuvMethodView() {
   for (TkuvParamsView* view : std::vector<TkuvParamsView*>(params_views_)) view->MethodViewFreed();
   MasterLink().SetDataSource(nullptr);
   Close();
-  if (owns_result_) delete result_;
+  ReleaseResult();
+}
+
+void TkuvMethodView::ReleaseResult() {
+  if (result_ != own_result_.get() && OwnsRecordset) delete result_;
+  own_result_.reset();
+  result_ = nullptr;
 }
 
 TkuvRecordset* TkuvMethodView::GetResultRecordset() {
   if (!result_) {
-    result_ = new TkuvClientRecordset();
+    auto created = std::make_unique<TkuvClientRecordset>();
     // Named after the transaction, it takes the result-field definitions.
-    result_->SetResultDefinitions(true);
-    owns_result_ = true;
+    created->SetResultDefinitions(true);
+    result_ = created.get();
+    own_result_ = std::move(created);
   }
   return result_;
 }
@@ -31,8 +38,7 @@ TkuvRecordset* TkuvMethodView::GetResultRecordset() {
 void TkuvMethodView::SetClientRecordset(TkuvRecordset* recordset) {
   Close();
   if (recordset == result_) return;
-  if (owns_result_) delete result_;
-  // A view owns its result recordset from construction on, so an adopted one goes with the view.
+  ReleaseResult();
   result_ = recordset;
   if (result_) StoreTransactionName(result_->DefinitionName());
 }

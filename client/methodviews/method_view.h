@@ -25,6 +25,11 @@ class TkuvMethodView : public TkuvCustomMethodView {
   // The server part handed to the client recordset.
   std::string Server;
   uint8_t Intent = 0;
+  // Whether the view frees a recordset handed to it (SetClientRecordset,
+  // AssignRecordset) when it is replaced or the view is freed. A caller that
+  // clears it keeps that recordset alive after the view. The recordset the
+  // view creates for itself is always its own.
+  bool OwnsRecordset = true;
 
   // True while the client recordset has an asynchronous call outstanding.
   bool IsBusy();
@@ -61,10 +66,13 @@ class TkuvMethodView : public TkuvCustomMethodView {
   void ParamsChanged();
   std::vector<TkuvParamsView*> params_views_;
 
+  // Frees the result recordset as OwnsRecordset says; none is left.
+  void ReleaseResult();
+
   std::unique_ptr<TkuvRecordset> params_;
-  // The result recordset; owned unless owns_result_ is false.
+  // The result recordset: own_result_ when the view created it, else a handed one.
   TkuvRecordset* result_ = nullptr;
-  bool owns_result_ = true;
+  std::unique_ptr<TkuvRecordset> own_result_;
 };
 
 }  // namespace kuv

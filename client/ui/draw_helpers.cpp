@@ -60,6 +60,7 @@ TCairoDC& CheckGlyphBitmap(int state) {
 TColor LightenColor(TColor color, int percent) { return MixChannels(color, clWhite, percent); }
 TColor DarkenColor(TColor color, int percent) { return MixChannels(color, clBlack, percent); }
 TColor BlendColors(TColor color, TColor target, int percent) { return MixChannels(color, target, percent); }
+TColor ColorToPaletteRGB(TColor color) { return 0x02000000 | ColorToRGB(color); }
 
 void GradientFillDC(TDeviceContext& dc, TColor color1, TColor color2, bool horizontal, const TRect& rect) {
   dc.GradientFill(rect, color1, color2, horizontal);

@@ -9,6 +9,9 @@ namespace kuv {
 TColor LightenColor(TColor color, int percent);
 TColor DarkenColor(TColor color, int percent);
 TColor BlendColors(TColor color, TColor target, int percent);
+// The colour's palette-relative RGB form (0x02 in the high byte), which a
+// palette display maps to the nearest entry of the selected palette.
+TColor ColorToPaletteRGB(TColor color);
 
 // The system gradient routine (cairo's linear gradient).
 void GradientFillDC(TDeviceContext& dc, TColor color1, TColor color2, bool horizontal, const TRect& rect);

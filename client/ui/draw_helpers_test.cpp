@@ -25,6 +25,8 @@ TEST_F(DrawHelpersTest, ColourMixingTruncates) {
       {BlendColors(RGB(10, 200, 0), RGB(0, 100, 255), 33), RGB(7, 167, 84)},
       {DarkenColor(clWhite, 5), RGB(243, 243, 243)},
       {LightenColor(clBtnFace, 40), RGB(229, 226, 222)},  // system colour resolved first
+      {ColorToPaletteRGB(RGB(1, 2, 3)), 0x02030201},
+      {ColorToPaletteRGB(clWhite), 0x02FFFFFF},
   };
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected);
 }

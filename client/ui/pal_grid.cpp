@@ -203,6 +203,10 @@ void TPalGrid::ChangeCheck() {
   enteredText_ = Cells(entered_.X, entered_.Y);
 }
 
+void TPalGrid::SaveCurrentCell() {
+  if (entered_.X >= 0) enteredText_ = Cells(entered_.X, entered_.Y);
+}
+
 bool TPalGrid::RowIsEmpty(int32_t row) {
   if (KeyCol >= 0) return Cells(KeyCol, row).empty();
   for (int32_t col = FixedCols(); col < ColCount(); ++col)

@@ -157,6 +157,9 @@ class TPalGrid : public TStringGrid {
   void DeletePalRow(int32_t row);
   // OnCellChanged when the current entered cell's text differs from EnteredText.
   void ChangeCheck();
+  // Takes the entered cell's present text as unchanged: OnCellChanged then
+  // fires only for a change made after it.
+  void SaveCurrentCell();
   // The pick list was closed with a choice.
   void ListChosen(const std::string& text, void* object);
 

@@ -46,6 +46,7 @@ class TCellNotingPainter : public TCOMObject, public IPainter {
                    " kind=" + std::to_string(cell->GetCellKind()) + " state=" + std::to_string(cell->GetState()) +
                    " bg=" + std::to_string(cell->GetBackgroundOverride()) + " size=" + std::to_string(font->GetSize()));
     EXPECT_EQ(r, rect);
+    EXPECT_EQ(cell->GetGroupLevel(), -1);
     TCanvas canvas(dc);
     bool selected = cell->GetState() & kCellSelected, fixed = cell->GetState() & kCellFixed;
     TColor back = cell->GetBackgroundOverride();
@@ -147,6 +148,17 @@ TEST(PalGrid, EdgeCases) {
          t.grid.TruncateDecimals = true;
          EXPECT_EQ(t.grid.DisplayText(1, 1), "1.23");
          EXPECT_EQ(t.grid.DisplayText(1, 0), "");  // titles as stored
+       }},
+      {"a text saved as the cell's own is no change; a later one is",
+       [](TGridBench& t) {
+         t.Focus(1, 1);
+         t.grid.SetCells(1, 1, "novo");
+         t.grid.SaveCurrentCell();
+         t.grid.ChangeCheck();
+         EXPECT_TRUE(t.events.empty());
+         t.grid.SetCells(1, 1, "outro");
+         t.grid.ChangeCheck();
+         EXPECT_EQ(t.events, std::vector<std::string>{"changed 1,1"});
        }},
       {"check cells toggle by Space and by a click on the glyph",
        [](TGridBench& t) {

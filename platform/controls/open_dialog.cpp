@@ -4,20 +4,12 @@
 
 namespace kuv {
 
-namespace {
-TOpenDialogAnswer& OpenDialogAnswer() {
-  static TOpenDialogAnswer answer;
-  return answer;
-}
-}  // namespace
-
 TOpenDialogAnswer SetOpenDialogAnswer(TOpenDialogAnswer answer) {
-  return std::exchange(OpenDialogAnswer(), std::move(answer));
+  return TDialogAnswer<TOpenDialog>::Set(std::move(answer));
 }
 
 bool TOpenDialog::Execute() {
-  if (!OpenDialogAnswer()) return false;
-  std::optional<std::string> chosen = OpenDialogAnswer()(*this);
+  std::optional<std::string> chosen = TDialogAnswer<TOpenDialog>::Ask(*this);
   if (!chosen) return false;
   FileName = *chosen;
   return true;

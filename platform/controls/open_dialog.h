@@ -1,10 +1,9 @@
 #pragma once
-// TOpenDialog: asks the user for a file to open. There is no desktop: the
-// process's open-file answer stands for the user and gives the chosen path,
-// or nothing to cancel (the default).
-#include <functional>
-#include <optional>
+// TOpenDialog: asks the user for a file to open (dialog_answer.h stands for
+// the user).
 #include <string>
+
+#include "platform/controls/dialog_answer.h"
 
 namespace kuv {
 
@@ -17,7 +16,7 @@ class TOpenDialog {
   bool Execute();
 };
 
-using TOpenDialogAnswer = std::function<std::optional<std::string>(const TOpenDialog& dialog)>;
+using TOpenDialogAnswer = TDialogAnswer<TOpenDialog>::TAnswer;
 // Answers the slot it replaces.
 TOpenDialogAnswer SetOpenDialogAnswer(TOpenDialogAnswer answer);
 

@@ -9,6 +9,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/os/abandoned_files.h"
+#include "platform/os/atomic_file.h"
 #include "platform/os/file_names.h"
 #include "platform/os/object_names.h"
 #include "platform/os/threads.h"
@@ -102,6 +103,12 @@ std::string ReadToEnd(int fd, const std::string& path) {
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes, std::optional<mode_t> mode) {
+  WriteFileAtomicStreamed(path, [bytes](int fd, const std::string& temp) { WriteAll(fd, bytes, temp); }, mode);
+}
+
+void WriteFileAtomicStreamed(const std::string& path,
+                             const std::function<void(int fd, const std::string& tempName)>& write,
+                             std::optional<mode_t> mode) {
   struct stat old;
   if (!mode && ::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
   RemoveAbandonedTempFiles(path);  // of rewrites of this file that were killed
@@ -110,7 +117,7 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes, std::optio
   try {
     FdCloser closer{fd};
     if (mode && ::fchmod(fd, *mode) != 0) RaiseLastOSError("Cannot set the mode of file " + temp);
-    WriteAll(fd, bytes, temp);
+    write(fd, temp);
     if (::fsync(fd) != 0) RaiseLastOSError("Cannot write file " + temp);
     closer.fd = -1;
     if (::close(fd) != 0) RaiseLastOSError("Cannot write file " + temp);

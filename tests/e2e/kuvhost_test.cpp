@@ -107,6 +107,16 @@ TEST_F(KuvHost, TransactionsReturnTheirRowsFromTheDatabase) {
   EXPECT_NE(nested.out.find("(1 rows)"), std::string::npos);
 }
 
+TEST_F(KuvHost, FirstSalesGiveAsManyRowsAsAskedUpToAllSales) {
+  // The sample holds 200 sales.
+  for (const auto& [n, rows] : {std::pair{"3", "(3 rows)"}, {"1000", "(200 rows)"}, {"0", "(0 rows)"}}) {
+    HostRun first = Host(std::string("call quillomar.vendas.Primeiras N=") + n);
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_NE(first.out.find("QUANTIDADE | VALOR"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find(rows), std::string::npos) << n << first.out.substr(first.out.size() - 100);
+  }
+}
+
 TEST_F(KuvHost, LibraryMethodRunsACallOnTheBusinessDatabaseCommand) {
   // The method's count and total of one customer's sales agree with the transaction's rows.
   HostRun method = Test("call test.vendas CLIENTE=7");

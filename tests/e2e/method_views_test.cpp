@@ -602,6 +602,11 @@ TEST_F(ConfigurationOverHost, AStampWrittenByAChildProcessRefreshesExactlyOnce) 
 TEST_F(ConfigurationOverHost, ClonesAreIndependentAndAnUnknownFieldRaises) {
   std::unique_ptr<TkuvMethodView> clone = KuvCloneConfiguration();
   const size_t calls = Refreshes();
+  // The four fields the barcode composition reads.
+  EXPECT_EQ(clone->FieldByName("FORMATO_CODIGO").AsString(), "P06C03T02");
+  EXPECT_EQ(clone->FieldByName("NCOD_PRODUTO").AsInteger(), 6);
+  EXPECT_TRUE(clone->FieldByName("TAM_INDEX").AsBoolean());
+  EXPECT_FALSE(clone->FieldByName("USA_PAC_LOT_EMBARRA").AsBoolean());
   clone->Edit();
   clone->FieldByName("FORMATO_CODIGO").SetAsString("P08");
   clone->Post();

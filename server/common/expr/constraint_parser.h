@@ -63,6 +63,8 @@ class TExprParser {
   TRootBlock* Root() const { return root_.get(); }
   // Adds or replaces a variable of the table (names compare ignoring case).
   void SetVariable(std::string_view name, Variant value);
+  // Empties the variable table (a parser lent to one expression after another).
+  void ClearVariables() { variables_.Clear(); }
 
   // With null propagation, an empty or null side makes comparisons other
   // than "=" and "<>" false and other operators Null.

@@ -182,6 +182,12 @@ TEST(ConstraintParserTest, VariablesComeFromTheTableThenTheEvent) {
   EXPECT_EQ(asked, (std::vector<std::string>{"a_1", "b:c"}));
   parser.SetVariable("CLIENTE.LIMITE", 7);
   EXPECT_EQ(Eval(parser, "cliente.limite * 2"), "14");
+  parser.ClearVariables();
+  parser.OnGetVariable = nullptr;
+  EXPECT_EQ(Eval(parser, "cliente.limite"),
+            Error("Could not evaluate variable cliente.limite. It is not declared or avaliable."));
+  parser.SetVariable("cliente.limite", 1);
+  EXPECT_EQ(Eval(parser, "cliente.limite"), "1");
 }
 
 TEST(ConstraintParserTest, TreeShapeCommentsAndTexts) {
