@@ -20,7 +20,7 @@ struct TMsg {
   uintptr_t WParam = 0;
   intptr_t LParam = 0;
   uint32_t Time = 0;
-  TPoint Point;
+  TPoint Point{};
 };
 
 using TGetMessageHook = std::function<void(TMsg&)>;
