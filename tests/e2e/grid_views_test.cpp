@@ -1,8 +1,9 @@
 // Data grids and grid frames over method views of the host in this process:
-// the sales of one customer, all sales with the customer's name looked up,
-// and the orders with their nested items. Pictures of a grid frame over the
-// orders and of a grid with footer texts and a selection are written to the
-// artifacts folder for a look.
+// the sales of one customer, the first sales with their footer totals, the
+// products with their pictures looked up, and the orders with their nested
+// items. Pictures of a grid frame over the orders, of a grid with footer
+// texts and a selection, and of a grouped grid with pictures are written to
+// the artifacts folder for a look.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 #include "host/host.h"
 #include "host/host_server.h"
 #include "tests/e2e/in_process_host_for_tests.h"
+#include "platform/controls/popup_menu.h"
+#include "platform/values/number_format.h"
 #include "platform/values/stored_value.h"
 #include "platform/data/data_source.h"
 #include "platform/graphics/cairo_dc.h"
@@ -110,6 +113,38 @@ TEST_F(GridViews, TheGridOverACustomersSalesMeasuresOnTheRecordingCanvas) {
   EXPECT_TRUE(HasCall(calls, "TextOut 3,180 \"" + count + "\"")) << ::testing::PrintToString(calls);
   t.grid.SetOptions(Opt(TDBGridExOption::dgeTitles) | Opt(TDBGridExOption::dgeMultiSelect));  // no footer
   EXPECT_EQ(t.grid.DataLink().BufferCount(), 7);
+}
+
+// Up to 1500 sales the footers sum at once; above, they stay empty until
+// "Calcular Totais", and then match the database's sums.
+TEST_F(GridViews, FootersSumTheFirstSalesAtOnceUpTo1500AndOnTheMenuAbove) {
+  for (int32_t count : {1500, 1501}) {
+    TkuvMethodView first;
+    first.Server = server_->Address();
+    first.SetTransaction("quillomar.vendas.Primeiras");
+    first.SetParam("N", Variant(count));
+    first.Open();
+    for (int32_t i = 0; i < first.FieldCount(); ++i) first.Fields(i).Visible = true;
+    ASSERT_EQ(first.RecordCount(), count);
+    TGridForm t;
+    t.Show(first);
+    auto footer = [&](const std::string& field) {
+      return t.grid.Columns().Items(t.grid.Columns().IndexOfField(field)).FooterText();
+    };
+    auto sum = [&](const std::string& field) {
+      const std::string total = First("select sum(" + field + ") from (select first " + std::to_string(count) + " " +
+                                      field + " from VENDA order by VENDA)");
+      return TotalText('N', StrToFloat(total));
+    };
+    if (count > kTotalsRecordLimit) {
+      EXPECT_EQ(footer("QUANTIDADE"), "");
+      EXPECT_EQ(footer("VALOR"), "");
+      for (int32_t i = 0; i < t.grid.PopupMenu().Count(); ++i)
+        if (t.grid.PopupMenu().Items(i)->Caption == "Calcular Totais") t.grid.PopupMenu().Items(i)->Click();
+    }
+    EXPECT_EQ(footer("QUANTIDADE"), sum("QUANTIDADE")) << count;
+    EXPECT_EQ(footer("VALOR"), sum("VALOR")) << count;
+  }
 }
 
 TEST_F(GridViews, GridFramesShowPanelsForNestedRowsetsAndFollowTheMaster) {
