@@ -211,14 +211,14 @@ bool TDBGridEx::IsGroupRow() {
   return level && !level->IsNull();
 }
 
-void TDBGridEx::CheckAll(bool checked) {
+// Runs change over the dataset's records inside the layout lock with the dataset's controls off.
+template <class Fn>
+void TDBGridEx::WithControlsOff(Fn change) {
   TDataSet& dataSet = *DataLink().DataSet();
-  const TBookmark saved = dataSet.GetBookmark();
   BeginLayout();
   dataSet.DisableControls();
   try {
-    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) SelectedRows().SetCurrentRowSelected(checked);
-    if (!saved.empty()) dataSet.GotoBookmark(saved);
+    change(dataSet);
   } catch (...) {
     dataSet.EnableControls();
     EndLayout();
@@ -228,20 +228,19 @@ void TDBGridEx::CheckAll(bool checked) {
   EndLayout();
 }
 
+void TDBGridEx::CheckAll(bool checked) {
+  WithControlsOff([&](TDataSet& dataSet) {
+    const TBookmark saved = dataSet.GetBookmark();
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) SelectedRows().SetCurrentRowSelected(checked);
+    if (!saved.empty()) dataSet.GotoBookmark(saved);
+  });
+}
+
 // The detail rows take the group row's new state up to the next group row.
 void TDBGridEx::CheckGroupDetails(bool checked) {
-  TDataSet& dataSet = *DataLink().DataSet();
-  BeginLayout();
-  dataSet.DisableControls();
-  try {
+  WithControlsOff([&](TDataSet& dataSet) {
     for (dataSet.Next(); !dataSet.Eof() && !IsGroupRow(); dataSet.Next()) SelectedRows().SetCurrentRowSelected(checked);
-  } catch (...) {
-    dataSet.EnableControls();
-    EndLayout();
-    throw;
-  }
-  dataSet.EnableControls();
-  EndLayout();
+  });
 }
 
 void TDBGridEx::ToggleCheck(int32_t row) {

@@ -248,6 +248,8 @@ class TDBGridEx : public TCustomHLGrid {
   void FillColumnsItem();
   bool CanEditField(TField& field) const;
   void ToggleCheck(int32_t row);
+  template <class Fn>
+  void WithControlsOff(Fn change);
   void CheckAll(bool checked);
   void CheckGroupDetails(bool checked);
   bool IsGroupRow();

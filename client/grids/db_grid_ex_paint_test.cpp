@@ -174,21 +174,11 @@ TEST(DBGridExColumns, LongFieldsTurnAutoHeightOn) {
     bool AutoHeight;
   };
   for (const TCase& c : {TCase{40, true}, TCase{30, false}}) {
-    TWinControl form;
-    TDBGridEx grid;
-    grid.SetMeasureContext(std::make_unique<TRecordingDC>());
-    grid.SetParent(&form);
-    grid.SetBounds(0, 0, 400, 200);
-    form.HandleNeeded();
     auto rs = test::Table({{"NOTA", 'A', static_cast<uint16_t>(c.Size)}}, {{Variant("a")}});
     rs->FieldDef(0).Flags = 0x01;
-    TkuvMethodView view;
-    view.SetClientRecordset(rs.release());
-    TDataSource source;
-    source.SetDataSet(&view);
-    view.Open();
-    grid.SetDataSource(&source);
-    auto* column = dynamic_cast<TColumnEx*>(grid.VisibleColumns().at(0));
+    test::TGridOverSales<TDBGridEx> t(std::move(rs));
+    t.Bind();
+    auto* column = dynamic_cast<TColumnEx*>(t.grid.VisibleColumns().at(0));
     ASSERT_NE(column, nullptr);
     EXPECT_EQ(column->AutoHeight(), c.AutoHeight) << c.Size;
   }

@@ -218,23 +218,12 @@ TEST(DBGridExTotals, SumTexts) {
 }
 
 TEST(DBGridExTotals, CurrencyFieldsSumInTheCurrencyFormat) {
-  TWinControl form;
-  form.SetBounds(0, 0, 500, 300);
-  TDBGridEx grid;
-  grid.SetMeasureContext(std::make_unique<TRecordingDC>());
-  grid.SetParent(&form);
-  grid.SetBounds(0, 0, 400, 200);
-  form.HandleNeeded();
-  TkuvMethodView view;
   auto rs = test::Table({{"CLIENTE", 'A', 10}, {"SALDO", 'M', 15}},
                         {{Variant("a"), Variant(1000.25)}, {Variant("b"), Variant(250.5)}, {Variant("c"), Variant()}});
   for (int32_t i = 0; i < 2; ++i) rs->FieldDef(i).Flags = 0x01;
-  view.SetClientRecordset(rs.release());
-  TDataSource source;
-  source.SetDataSet(&view);
-  view.Open();
-  grid.SetDataSource(&source);
-  EXPECT_EQ(Footers(grid), (std::vector<std::string>{"", "R$ 1,250.75"}));
+  test::TGridOverSales<TDBGridEx> t(std::move(rs));
+  t.Bind();
+  EXPECT_EQ(Footers(t.grid), (std::vector<std::string>{"", "R$ 1,250.75"}));
 }
 
 TEST(DBGridExSort, TitleClicksCycleEachFieldAndAppendNewKeys) {
