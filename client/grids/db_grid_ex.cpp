@@ -359,6 +359,20 @@ void TDBGridEx::KeyDown(uint16_t& key, TShiftState shift) {
   EndRedraw();
 }
 
+// In a boolean or memo cell of an editing grid, characters never reach the
+// in-place editor: a space inverts a boolean.
+void TDBGridEx::KeyPress(char& key) {
+  TField* field = SelectedField();
+  const bool own = field && (field->DataType() == TFieldType::ftBoolean || field->DataType() == TFieldType::ftMemo);
+  if (!own || !(Options() & Opt(TDBGridExOption::dgeEditing))) return TCustomHLGrid::KeyPress(key);
+  if (key == ' ' && field->DataType() == TFieldType::ftBoolean && !field->ReadOnly) {
+    field->DataSet().Edit();
+    field->SetAsBoolean(!field->AsBoolean());
+  }
+  HideEditor();
+  key = 0;
+}
+
 // ---- the redraw lock -----------------------------------------------------------------------------
 
 void TDBGridEx::BeginRedraw() { ++redrawLock_; }

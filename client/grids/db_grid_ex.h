@@ -219,6 +219,7 @@ class TDBGridEx : public TCustomHLGrid {
   bool CanEditShow() const override;
   bool SelectCell(int32_t col, int32_t row) override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;

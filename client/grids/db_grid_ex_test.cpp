@@ -392,6 +392,27 @@ TEST(DBGridExEditing, AFieldsEditConditionDecidesTheEditorPerRow) {
   EXPECT_TRUE(t.grid.EditorMode());
 }
 
+TEST(DBGridExEditing, ABooleanCellTogglesOnASpaceOrAPressAndNeverShowsTheEditor) {
+  auto rs = test::Table({{"NOME", 'A', 10}, {"ATIVO", 'B', 1}}, {{Variant("a"), Variant(true)}});
+  for (int32_t i = 0; i < 2; ++i) rs->FieldDef(i).Flags = 0x01;
+  test::TGridOverSales<TDBGridEx> t(std::move(rs));
+  t.Bind();
+  t.grid.SetOptions(t.grid.Options() | Opt(TDBGridExOption::dgeEditing));
+  t.grid.SetSelectedIndex(1);
+  TField& ativo = t.view.FieldByName("ATIVO");
+  TypeChar(t.form, ' ');
+  EXPECT_FALSE(ativo.AsBoolean());
+  EXPECT_FALSE(t.grid.EditorMode());
+  TypeChar(t.form, 'x');
+  EXPECT_FALSE(ativo.AsBoolean());
+  EXPECT_FALSE(t.grid.EditorMode());
+  // The current cell: ATIVO of the first row (x from 84, y from 23).
+  const TRect cell = t.grid.CellRect(t.grid.Col(), t.grid.Row());
+  MouseClick(t.form, {cell.Left + 5, cell.Top + 5});
+  EXPECT_TRUE(ativo.AsBoolean());
+  EXPECT_FALSE(t.grid.EditorMode());
+}
+
 TEST(DBGridExKeys, CtrlCCopiesTheCurrentCellsText) {
   ExBench t;
   t.Bind();
