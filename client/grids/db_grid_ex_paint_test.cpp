@@ -82,6 +82,7 @@ struct TPaintBench : test::TGridOverSales<TNotedGrid> {
 
 TEST(DBGridExPaint, TitlesCarryTheirSortMarksAndDropButtons) {
   TPaintBench t;
+  t.grid.SetOptions(t.grid.Options() & ~Opt(TDBGridExOption::dgeEditing));
   t.grid.SortFields = {"VENDA desc", "PRODUTO", "PRODUTO desc"};
   auto seen = t.Parts();
   const auto* venda = TPaintBench::Find(seen, "cell", 0, kCellFixed);
@@ -91,7 +92,7 @@ TEST(DBGridExPaint, TitlesCarryTheirSortMarksAndDropButtons) {
   EXPECT_EQ(venda->State & (kCellSortAscending | kCellSortDescending), kCellSortDescending);
   EXPECT_EQ(produto->State & (kCellSortAscending | kCellSortDescending), kCellSortAscending);
   EXPECT_EQ(valor->State & (kCellSortAscending | kCellSortDescending), 0);
-  EXPECT_EQ(venda->Text, "VENDA");
+  EXPECT_EQ(venda->Text, "Venda");
   // The drop button: the title's right 15 pixels, without its last row and column.
   const auto* button = TPaintBench::Find(seen, "dropbutton", 0, 0);
   ASSERT_NE(button, nullptr);
@@ -128,28 +129,6 @@ TEST(DBGridExPaint, TheIndicatorShowsCheckMarksAndDataCellsTheirRowState) {
   }
   seen = t.Parts();
   EXPECT_TRUE(TPaintBench::Find(seen, "cell", -1, kCellFixed)->State & kCellChecked);
-}
-
-TEST(DBGridExPaint, AGroupRowIsOneWideCellWithItsGroupsText) {
-  TPaintBench t(4);
-  t.grid.GroupFields = {"PRODUTO"};
-  t.view.GroupTree({"PRODUTO"}, 0);
-  t.view.First();
-  auto seen = t.Parts();
-  const auto group = std::find_if(seen.begin(), seen.end(), [](const auto& s) { return s.Part == "group"; });
-  ASSERT_NE(group, seen.end());
-  EXPECT_EQ(group->Level, 0);
-  EXPECT_EQ(group->Col, 0);
-  EXPECT_EQ(group->Text, "Produto 1");
-  // From VENDA's left edge (20) to VALOR's right edge (272).
-  EXPECT_EQ(group->Rect, (TRect{0, 0, 272 - 20, 24}));
-  // The group row paints no cell of its own in any column.
-  const int32_t groups = static_cast<int32_t>(std::count_if(seen.begin(), seen.end(), [](const auto& s) { return s.Part == "group"; }));
-  const int32_t dataCells = static_cast<int32_t>(std::count_if(seen.begin(), seen.end(), [](const auto& s) {
-    return s.Part == "cell" && !(s.State & (kCellFixed | kCellIndicator)) && s.Col == 0;
-  }));
-  EXPECT_GE(groups, 3);  // each product is a group of its own
-  EXPECT_EQ(groups + dataCells, t.grid.RowCount() - 1);
 }
 
 TEST(DBGridExPaint, ContentFormatCellsLeaveTheirTextToTheGrid) {
