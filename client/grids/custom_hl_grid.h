@@ -198,6 +198,9 @@ class TCustomHLGrid : public TCustomGrid {
   void PlaceEditor(TInplaceEdit& editor, const TRect& cell) override;
   void DoExit() override;
   virtual std::unique_ptr<THLGridColumns> CreateColumns() { return std::make_unique<THLGridColumns>(this); }
+  // A descendant's constructor takes its own column collection (the base's
+  // constructor cannot reach the descendant's CreateColumns).
+  void RecreateColumns() { columns_ = CreateColumns(); }
   // A new grid of this grid's class, for a floating sub-grid.
   virtual std::unique_ptr<TCustomHLGrid> CreateSubGrid() { return std::make_unique<TCustomHLGrid>(); }
   void DblClick() override;

@@ -30,6 +30,7 @@ TDBGridEx::TDBGridEx(TAsyncLookupResolver* resolver)
       popupMenu_(std::make_unique<TPopupMenu>()),
       adapter_(new TControlAdapter(this)),
       imageCache_(std::make_unique<TGridImageCache>()) {
+  RecreateColumns();
   SetColor(clWhite);
   SetFooterColor(DBGridExFooterColor());
   BuildPopupMenu();

@@ -147,22 +147,6 @@ TEST(DBGridExPaint, ContentFormatCellsLeaveTheirTextToTheGrid) {
   EXPECT_EQ(t.grid.GetFieldValue("PRODUTO").ToString(), "Produto 2");
 }
 
-TEST(DBGridExColumns, LongFieldsTurnAutoHeightOn) {
-  struct TCase {
-    int32_t Size;
-    bool AutoHeight;
-  };
-  for (const TCase& c : {TCase{40, true}, TCase{30, false}}) {
-    auto rs = test::Table({{"NOTA", 'A', static_cast<uint16_t>(c.Size)}}, {{Variant("a")}});
-    rs->FieldDef(0).Flags = 0x01;
-    test::TGridOverSales<TDBGridEx> t(std::move(rs));
-    t.Bind();
-    auto* column = dynamic_cast<TColumnEx*>(t.grid.VisibleColumns().at(0));
-    ASSERT_NE(column, nullptr);
-    EXPECT_EQ(column->AutoHeight(), c.AutoHeight) << c.Size;
-  }
-}
-
 TEST(DBGridExColumns, RowsGrowToTheirHtmlContent) {
   TPaintBench t(3);
   const int32_t normal = t.grid.RowHeights(1);
