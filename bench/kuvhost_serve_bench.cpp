@@ -13,8 +13,11 @@
 //                    (threads alternate between them); "skipped" where the
 //                    server cannot start
 //   EarlierBuild     with KUV_SERVE_EARLIER set to the release build folder
-//                    of an earlier main whose kuvhost has no logins: its
-//                    serve answering the small method, 1 thread, no login
+//                    of an earlier main: its serve answering the small
+//                    method; without logins unless KUV_SERVE_EARLIER_LOGINS
+//                    is set (then each thread logs in, as above)
+// Every host takes any number of links from one address (the threads all
+// call from 127.0.0.1, and a closed link is seen only when a worker reads it).
 //   ServerDatabase uses pooled links.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -154,7 +157,7 @@ struct THostFolder {
   ScratchFolder Scratch;
   const std::string Path = Scratch.Path();
   THostFolder(const std::string& programs, const std::string& settings) {
-    WriteFileAtomic(Path + "/kuvserver.ini", settings + "[SERVER]\r\nPORT=0\r\n");
+    WriteFileAtomic(Path + "/kuvserver.ini", settings + "[SERVER]\r\nPORT=0\r\nMAX_CONNECTIONS_PER_ADDRESS=0\r\n");
     for (const char* file : {"quillomar.kuv", "kuvsystem.kuv"})
       if (FileExists(programs + file)) WriteFileAtomic(Path + "/" + file, ReadFileBytes(programs + file));
     ForceDirectories(Path + "/schema");
@@ -293,7 +296,8 @@ struct TServerDatabase {
     if (!Firebird.Started()) return;
     WriteFileAtomic(Folder.Path + "/kuvserver.ini", "[DATASOURCES]\r\nQUILLOMAR=" + Firebird.CreateDatabase("quillomar") +
                                                         "\r\n[DATASOURCE_OPTIONS]\r\n" + Firebird.AccountSettings() +
-                                                        "SAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\n");
+                                                        "SAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\n"
+                                                        "MAX_CONNECTIONS_PER_ADDRESS=0\r\n");
     for (const char* name : {"serve-a", "serve-b"}) {
       Hosts.push_back(std::make_unique<TServeProcess>(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH,
                                                       Folder.Path, name));
@@ -324,16 +328,18 @@ void BM_EarlierBuild(benchmark::State& state) {
     state.SkipWithError("skipped: KUV_SERVE_EARLIER names no earlier release build");
     return;
   }
+  static const bool logins = std::getenv("KUV_SERVE_EARLIER_LOGINS") != nullptr;
   const std::string programs = std::string(build) + "/host/";
   static THostFolder folder(programs, "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n");
   static TServeProcess serve(programs + "kuvhost --lib " + build + "/server/system/libkuvsystem.so", folder.Path,
-                             "serve", TServeUsers::None);
+                             "serve", logins ? TServeUsers::Test : TServeUsers::None);
   static const std::string address = serve.Address();
   if (address.empty()) std::abort();
-  TPooledLinks links(state.range(0) != 0, 1);
-  for (auto _ : state) Report(state, Drive(1, MethodCallers({address}, false, kSmallMethod, {}, {})));
+  const int threads = static_cast<int>(state.range(1));
+  TPooledLinks links(state.range(0) != 0, threads);
+  for (auto _ : state) Report(state, Drive(threads, MethodCallers({address}, logins, kSmallMethod, {}, {})));
 }
-BENCHMARK(BM_EarlierBuild)->ArgNames({"pooled", "threads"})->Args({0, 1})->Args({1, 1})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_EarlierBuild)->ArgNames({"pooled", "threads"})->Args({0, 1})->Args({1, 1})->Args({1, 64})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "host/user_login.h"
+#include "platform/os/scratch_folder_for_tests.h"
 #include "reports/rendering/users/user_list.h"
 #include "reports/rendering/users/user_messages.h"
 #include "reports/rendering/users/user_store_for_tests.h"
@@ -19,12 +20,11 @@ namespace {
 using namespace kuv;
 
 struct TLoginBenchHost {
+  ScratchProgramFolder program{"kuvhost"};
   std::optional<THost> host;
 
   TLoginBenchHost() {
-    char tmpl[] = "/tmp/kuv-loginbench-XXXXXX";
-    const std::string folder = mkdtemp(tmpl);
-    setenv("KUV_PROGRAM_PATH", (folder + "/kuvhost").c_str(), 1);
+    const std::string folder = program.Path();
     WriteFileAtomic(folder + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=10\r\n");
     WriteFileAtomic(folder + "/quillomar.kuv", ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/quillomar.kuv"));
     test::InstallUserStoreFiles(PROGRAMS_FOLDER);

@@ -169,6 +169,25 @@ void TXmlElement::AppendText(std::string_view text) const {
   xmlAddChild(Tree(), xmlNewText(X(ToUtf8(text))));
 }
 
+void TXmlElement::AppendCData(std::string_view text) const {
+  if (writer_) return writer_->AppendCData(serial_, text);
+  RefuseControlCharacters(text);
+  const std::string utf8 = ToUtf8(text);
+  xmlAddChild(Tree(), xmlNewCDataBlock(Tree()->doc, X(utf8), static_cast<int>(utf8.size())));
+}
+
+std::optional<std::string> TXmlElement::LeadingCData() const {
+  xmlNode* child = Tree()->children;
+  while (child && (IsBlankText(child) || child->type == XML_COMMENT_NODE || child->type == XML_PI_NODE))
+    child = child->next;
+  if (!child) return std::string();
+  if (child->type != XML_CDATA_SECTION_NODE) return std::nullopt;
+  std::string text;
+  for (; child && child->type == XML_CDATA_SECTION_NODE; child = child->next)
+    if (child->content) text += XmlTextToCp1252(reinterpret_cast<const char*>(child->content));
+  return text;
+}
+
 TxpObjModelEx::TxpObjModelEx() = default;
 
 TxpObjModelEx::~TxpObjModelEx() {

@@ -10,6 +10,7 @@
 // blank, except tab, line feed and carriage return) are refused.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,6 +61,14 @@ class TXmlElement {
   std::string Text() const;
   // A text node appended at the end.
   void AppendText(std::string_view text) const;
+  // A CDATA section appended at the end; text holding "]]>" is split into
+  // sections there, as libxml2 writes it.
+  void AppendCData(std::string_view text) const;
+  // The CDATA sections that open the element's content (blank text and
+  // comments before them skipped), joined: the text AppendCData was given.
+  // Empty when the element has no content; none when its first content
+  // node is something else.
+  std::optional<std::string> LeadingCData() const;
 
  private:
   // The parsed or built element; raises for one being streamed.

@@ -119,6 +119,23 @@ void TXmlTextWriter::AppendText(uint64_t element, std::string_view text) {
   AppendEscaped(text_, text, false);
 }
 
+// libxml2's form: a "]]>" inside ends one section after its "]]" and starts
+// the next with its ">".
+void TXmlTextWriter::AppendCData(uint64_t element, std::string_view text) {
+  for (char c : text) RefuseXmlControlCharacter(static_cast<unsigned char>(c));
+  OpenForContent(element);
+  const std::string utf8 = Cp1252ToUtf8(text);
+  std::string_view rest = utf8;
+  if (rest.empty()) text_ += "<![CDATA[]]>";
+  for (size_t end; !rest.empty(); rest.remove_prefix(end)) {
+    const size_t split = rest.find("]]>");
+    end = split == std::string_view::npos ? rest.size() : split + 2;
+    text_ += "<![CDATA[";
+    text_ += rest.substr(0, end);
+    text_ += "]]>";
+  }
+}
+
 TXmlTextWriter::TOpenElement& TXmlTextWriter::OpenElement(uint64_t element) {
   for (auto open = open_.rbegin(); open != open_.rend(); ++open)  // mostly the innermost
     if (open->Serial == element) return *open;

@@ -34,6 +34,7 @@ class TXmlTextWriter {
   void SetAttribute(uint64_t element, std::string_view name, std::string_view value);
   TXmlElement AppendElement(uint64_t parent, std::string_view name);
   void AppendText(uint64_t element, std::string_view text);
+  void AppendCData(uint64_t element, std::string_view text);
 
  private:
   // Where an attribute of an open element's start tag stands in the text.

@@ -66,9 +66,35 @@ TEST(XmlTextWriterTest, EveryCharacterIsWrittenAsTheTreeWritesIt) {
   }
 }
 
+// A text holding "]]>" spans sections; reading joins them again.
+TEST(XmlTextWriterTest, CDataIsWrittenAsTheTreeWritesItAndReadBackWhole) {
+  for (const std::string& text : {std::string(), std::string("{\\rtf1 <&> \"x\"\n}"), std::string("a]]>b"),
+                                 std::string("]]>]]>"), std::string("]]"), std::string("caf\xe9 \x80")}) {
+    const TWrite write = [&](TXmlElement root) { root.AppendElement("content").AppendCData(text); };
+    const std::string streamed = Streamed(write);
+    ASSERT_EQ(streamed, ThroughTheTree(write)) << text;
+    TxpObjModelEx xml;
+    xml.LoadMemory(streamed);
+    EXPECT_EQ(xml.DocumentElement().FirstChildElement().LeadingCData(), text);
+  }
+}
+
+TEST(XmlTextWriterTest, LeadingCDataTellsOtherContentFromNone) {
+  TxpObjModelEx xml;
+  const auto first = [&](const char* text) {
+    xml.LoadMemory(text);
+    return xml.DocumentElement().LeadingCData();
+  };
+  EXPECT_EQ(first("<c/>"), std::string());
+  EXPECT_EQ(first("<c>\n  <!-- rich text --><![CDATA[x]]>\n</c>"), "x");
+  EXPECT_EQ(first("<c>text<![CDATA[x]]></c>"), std::nullopt);
+  EXPECT_EQ(first("<c><e/><![CDATA[x]]></c>"), std::nullopt);
+}
+
 TEST(XmlTextWriterTest, ControlCharactersAreRefusedByBothWriters) {
   for (const TWrite& write : {TWrite([](TXmlElement root) { root.SetAttribute("v", "a\x01"); }),
                               TWrite([](TXmlElement root) { root.AppendText("a\x1f"); }),
+                              TWrite([](TXmlElement root) { root.AppendCData("a\x02"); }),
                               TWrite([](TXmlElement root) { root.AppendElement("c").SetAttribute("v", "\x0b"); })}) {
     const std::string streamed = ErrorOf([&] { Streamed(write); });
     EXPECT_NE(streamed.find("Caractere de controle #"), std::string::npos) << streamed;

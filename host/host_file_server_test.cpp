@@ -16,11 +16,13 @@
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
+#include "platform/os/threads.h"
 #include "platform/text/cp1252.h"
 #include "server/common/hash/crc32.h"
 #include "server/common/loader/kuv_loader.h"
 #include "server/common/log/log_files.h"
 #include "server/common/remote/client_conn.h"
+#include "server/common/remote/client_settings.h"
 #include "server/common/remote/locator.h"
 #include "server/common/remote/locator_cache.h"
 #include "server/common/remote/locator_texts.h"
@@ -189,10 +191,12 @@ class LoaderOverLoopbackTest : public HostFileServerTest {
     WriteFileAtomic(base_ / "_version.ini", "[Attributes]\r\nGlobalVersion=" + version + "\r\n");
     process_ = std::make_unique<TLoaderProcess>(base_.Path() + "/", "UNKNOWN");
   }
-  void Publish(const std::string& name, const std::string& bytes) {
+  // extra: more sections of the descriptor.
+  void Publish(const std::string& name, const std::string& bytes, const std::string& extra = {}) {
     WriteFileAtomic(files_ / ("Apps/" + name), bytes);
     WriteFileAtomic(files_ / ("Apps/" + name + ".upd"), "[Attributes]\r\nCheckSum=" +
-                                                          std::to_string(CRC32String(bytes)) + "\r\nAge=1484750848\r\n");
+                                                          std::to_string(CRC32String(bytes)) +
+                                                          "\r\nAge=1484750848\r\n" + extra);
   }
 
   ScratchFolder base_;
@@ -250,21 +254,31 @@ TEST_F(LoaderOverLoopbackTest, AFileListPastSixteenMegabytesFailsAndIsNotCached)
   EXPECT_FALSE(FileExists(base_ / "_updcache/apps__!_.kuv"));
 }
 
-// A forged server's replies, written raw: a stored piece of the compressed
-// frame holding value, size and what bytes it gives of the file.
+// A forged server's replies are written raw: the file reply's marker, then
+// stored pieces of its compressed frame, the first holding value and size.
+std::string Int32Bytes(int32_t value) {
+  std::string bytes(4, '\0');
+  PutInt32(reinterpret_cast<uint8_t*>(bytes.data()), value);
+  return bytes;
+}
+
+void SendStoredPiece(TkuvPackage& package, const std::string& bytes) {
+  const std::string piece = Int32Bytes(static_cast<int32_t>(bytes.size() + 1)) + "\x80" + bytes;
+  package.WriteRaw(piece.data(), static_cast<int64_t>(piece.size()));
+  package.Flush();
+}
+
+void SendFileReplyStart(TkuvPackage& package, int32_t size, const std::string& bytes) {
+  package.WriteInt(pmFileReply);
+  SendStoredPiece(package, Int32Bytes(0) + Int32Bytes(size) + bytes);
+}
+
+// A reply that gives ten bytes of the size it announces.
 class TForgedReplyHandler : public IkuvPackageHandler {
  public:
   explicit TForgedReplyHandler(int32_t size) : size_(size) {}
   void FileTransfer(const std::string&, TkuvPackageWriter& writer) override {
-    auto i32 = [](int32_t v) {
-      std::string b(4, '\0');
-      PutInt32(reinterpret_cast<uint8_t*>(b.data()), v);
-      return b;
-    };
-    const std::string piece = "\x80" + i32(0) + i32(size_) + "0123456789";
-    const std::string bytes = i32(pmFileReply) + i32(static_cast<int32_t>(piece.size())) + piece;
-    writer.Package().WriteRaw(bytes.data(), static_cast<int64_t>(bytes.size()));
-    writer.Package().Flush();
+    SendFileReplyStart(writer.Package(), size_, "0123456789");
     throw Exception("forjado");  // the connection closes with the reply cut short
   }
 
@@ -281,6 +295,66 @@ TEST_F(LoaderOverLoopbackTest, AForgedServerFailsTheLoadWithoutHarm) {
     TkuvLoader loader(*process_);
     EXPECT_THROW(loader.FetchFile("mod.dll"), Exception);
     EXPECT_FALSE(FileExists(base_ / "mod.dll"));
+  }
+}
+
+// Files as the folder has them, but a batch is answered with a reply that
+// never ends: a few bytes every 20 ms, each well within a read's time-out.
+class TEndlessBatchHandler : public IkuvPackageHandler {
+ public:
+  explicit TEndlessBatchHandler(const std::string& folder) : files_(folder) {}
+  void FileTransfer(const std::string& requests, TkuvPackageWriter& writer) override {
+    const auto* first = reinterpret_cast<const uint8_t*>(requests.data());
+    if (DecodeFileRequest(std::span<const uint8_t, kFileRequestSize>(first, kFileRequestSize)).Command != fcBatchItem)
+      return files_.Serve(requests, writer);
+    SendFileReplyStart(writer.Package(), INT32_MAX, "upd");
+    // Until the loader hangs up (the send then fails), or the test is long over.
+    for (const uint64_t end = GetTickCount64() + 30000; GetTickCount64() < end;) {
+      SendStoredPiece(writer.Package(), "[x]\r\n");
+      Sleep(20);
+    }
+  }
+
+ private:
+  THostFileServer files_;
+};
+
+// The loader's time-out comes from the client settings; restored at the end.
+class TLoaderTimeoutScope {
+ public:
+  explicit TLoaderTimeoutScope(int32_t milliseconds) : saved_(TkuvClientCfg::Settings()) {
+    TkuvClientSettings settings = saved_;
+    settings.LoaderTimeout = milliseconds;
+    TkuvClientCfg::SetSettings(settings);
+  }
+  ~TLoaderTimeoutScope() { TkuvClientCfg::SetSettings(saved_); }
+
+ private:
+  const TkuvClientSettings saved_;
+};
+
+TEST_F(LoaderOverLoopbackTest, ABatchThatNeverEndsFailsInTheSetTimeWithNothingWritten) {
+  Publish("dep.dll", "dependency");
+  Publish("mod.dll", "module", "[hard_dependencies]\r\ndep.dll=\r\n");
+  TEndlessBatchHandler endless(files_.Path());
+  TkuvPackageServer server(endless);
+  CachePut(Query(), "127.0.0.1:" + std::to_string(server.Port()), 0);
+  TLoaderTimeoutScope timeout(1500);
+  TkuvLoader loader(*process_);
+  const uint64_t start = GetTickCount64();
+  try {
+    loader.FetchFile("mod.dll");
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "A transferência de arquivos não terminou em 1500 ms"_w);
+  }
+  const uint64_t took = GetTickCount64() - start;
+  EXPECT_GE(took, 1500u);
+  EXPECT_LT(took, 4500u);
+  EXPECT_EQ(ListFiles(base_.Path(), "*"), (std::vector<std::string>{"_version.ini"}));
+  for (const std::string& cached : ListFiles(base_ / "_updcache", "*")) {
+    EXPECT_EQ(cached.find("dep"), std::string::npos) << cached;  // not even a part
+    EXPECT_EQ(cached.find(".~tmp"), std::string::npos) << cached;
   }
 }
 

@@ -46,11 +46,14 @@ bool ParseKey(const std::string& text, std::array<uint64_t, 2>& key) {
 
 }  // namespace
 
+// Running, LastMs and Ended change together under Lock: a call's check and
+// a sweep must not see one of them changed and the others not yet.
 struct THostSessions::TSession {
   THostSessionInfo Info;  // LastCall is filled from LastMs when listed
-  std::atomic<int32_t> Running{0};
-  std::atomic<int64_t> LastMs{0};
-  std::atomic<bool> Ended{false};
+  std::mutex Lock;
+  int32_t Running = 0;
+  int64_t LastMs = 0;
+  bool Ended = false;
 };
 
 // --- a call -----------------------------------------------------------------
@@ -60,7 +63,7 @@ THostSessions::TCall::TCall(std::shared_ptr<TSession> session, const TClock& clo
 
 THostSessions::TCall::~TCall() {
   if (!session_) return;
-  // The time first: a check that sees no running call sees its end.
+  std::lock_guard hold(session_->Lock);
   session_->LastMs = (*clock_)();
   --session_->Running;
 }
@@ -82,6 +85,12 @@ double THostSessions::DateOf(int64_t ms) const {
 
 bool THostSessions::Expired(const TSession& session, int64_t now) const {
   return session.Ended || (session.Running == 0 && now - session.LastMs > idle_ms_);
+}
+
+bool THostSessions::EndIfExpired(TSession& session, int64_t now) const {
+  std::lock_guard hold(session.Lock);
+  if (Expired(session, now)) session.Ended = true;
+  return session.Ended;
 }
 
 std::string THostSessions::Open(const THostCaller& caller, const std::string& workstation) {
@@ -113,15 +122,18 @@ std::optional<THostSessions::TCall> THostSessions::Enter(const std::string& key)
     if (it == shard.Sessions.end()) return std::nullopt;
     session = it->second;
   }
-  int64_t now = clock_();
-  ++session->Running;
-  // Counted first, so that a sweep never takes a session whose call has begun.
-  if (session->Ended || (session->Running == 1 && now - session->LastMs > idle_ms_)) {
-    session->Ended = true;
-    --session->Running;
-    return std::nullopt;
+  const int64_t now = clock_();
+  {
+    // Checked and counted at once, so that neither a sweep nor a second call
+    // in the same moment takes or revives a session that is idle too long.
+    std::lock_guard hold(session->Lock);
+    if (Expired(*session, now)) {
+      session->Ended = true;
+      return std::nullopt;
+    }
+    ++session->Running;
+    session->LastMs = now;
   }
-  session->LastMs = now;
   return TCall(std::move(session), clock_);
 }
 
@@ -130,10 +142,7 @@ void THostSessions::ForEachLive(const std::function<void(TSession&)>& visit) {
   for (TShard& shard : shards_) {
     std::unique_lock hold(shard.Lock);
     std::erase_if(shard.Sessions, [&](const auto& entry) {
-      if (Expired(*entry.second, now)) {
-        entry.second->Ended = true;
-        return true;
-      }
+      if (EndIfExpired(*entry.second, now)) return true;
       visit(*entry.second);
       return false;
     });
@@ -144,6 +153,7 @@ bool THostSessions::End(int32_t number) {
   bool found = false;
   ForEachLive([&](TSession& s) {
     if (s.Info.Number != number) return;
+    std::lock_guard hold(s.Lock);
     s.Ended = true;
     found = true;
   });
@@ -154,6 +164,7 @@ std::vector<THostSessionInfo> THostSessions::List() {
   std::vector<THostSessionInfo> list;
   ForEachLive([&](TSession& s) {
     list.push_back(s.Info);
+    std::lock_guard hold(s.Lock);
     list.back().LastCall = DateOf(s.LastMs);
   });
   std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.Number < b.Number; });

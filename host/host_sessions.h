@@ -73,7 +73,10 @@ class THostSessions {
   };
   static constexpr size_t kShards = 64;
 
+  // Under the session's lock.
   bool Expired(const TSession& session, int64_t now) const;
+  // Marks an expired session ended; true when it has ended.
+  bool EndIfExpired(TSession& session, int64_t now) const;
   // The platform's date-time of a clock reading.
   double DateOf(int64_t ms) const;
   TShard& ShardOf(const TKey& key) { return shards_[key[0] % kShards]; }

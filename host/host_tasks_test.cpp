@@ -6,17 +6,14 @@
 
 #include "host/host.h"
 #include "host/host_services.h"
+#include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
 
 using namespace kuv;
 
 namespace {
 
-const bool kProgramInTempFolder = [] {
-  char tmpl[] = "/tmp/kuv-taskstest-XXXXXX";
-  setenv("KUV_PROGRAM_PATH", (std::string(mkdtemp(tmpl)) + "/kuvhost").c_str(), 1);
-  return true;
-}();
+const ScratchProgramFolder kProgramInTempFolder("kuvhost");
 
 std::string MessageOf(const std::function<void()>& f) {
   try {

@@ -38,9 +38,24 @@ class TTestProcess {
 
   bool Running() const { return pid_ > 0; }
   // Sends the signal and answers the exit status (-1 when it did not exit).
-  int Stop(int signal) {
-    if (pid_ > 0) kill(pid_, signal);
-    return Wait();
+  // A process still running after the grace time is killed, so a server that
+  // ignores the signal cannot hold the test until its time-out.
+  int Stop(int signal, std::chrono::seconds grace = std::chrono::seconds(60)) {
+    if (pid_ <= 0) return -1;
+    kill(pid_, signal);
+    int status = -1;
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        status = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   int Wait() {
     int status = -1;

@@ -150,12 +150,14 @@ void TDBFlatCheckListBox::LoadList() {
     return;
   }
   if (!loadPending_ && view_->Active()) return;
-  // Reopening makes new fields (the grid lets go of the old ones first) and
-  // runs the call, whose end refreshes the list.
+  // Opening again over stale definitions makes new fields (the grid lets go
+  // of the old ones first) and runs the call, whose end refreshes the list.
   const bool bound = listSource_.DataSet() == view_;
   if (bound) listSource_.SetDataSet(nullptr);
   loadPending_ = false;
-  view_->Reopen();
+  view_->Close();
+  view_->FieldDefs().SetUpdated(false);
+  view_->Open();
   if (bound) listSource_.SetDataSet(view_);
 }
 

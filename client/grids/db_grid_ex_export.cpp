@@ -69,13 +69,15 @@ std::vector<TExportColumn> ExportColumns(TDBGridEx& grid, TDataSet& data) {
 
 void WriteCell(TSpreadsheetXmlWriter& writer, const TExportColumn& column) {
   TField* field = column.Field;
-  if (!field || column.Kind == TExportKind::Empty || field->IsNull()) return writer.EmptyCell();
+  if (!field || column.Kind == TExportKind::Empty) return writer.EmptyCell();
+  const Variant value = field->AsVariant();  // read once: each read copies the field
+  if (value.IsNull() || value.IsEmpty()) return writer.EmptyCell();
   switch (column.Kind) {
-    case TExportKind::Number: return writer.NumberCell(field->AsFloat());
-    case TExportKind::DateTime: return writer.DateTimeCell(field->AsDateTime());
-    case TExportKind::Boolean: return writer.NumberCell(field->AsBoolean() ? 1 : 0);
+    case TExportKind::Number: return writer.NumberCell(value.ToDouble());
+    case TExportKind::DateTime: return writer.DateTimeCell(value.ToDate());
+    case TExportKind::Boolean: return writer.NumberCell(value.ToBool() ? 1 : 0);
     default:
-      return writer.StringCell(field->DataType() == TFieldType::ftMemo ? field->AsString() : field->DisplayText());
+      return writer.StringCell(field->DataType() == TFieldType::ftMemo ? value.ToString() : field->DisplayText());
   }
 }
 

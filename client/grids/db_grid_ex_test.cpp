@@ -7,6 +7,7 @@
 #include "client/grids/db_grid_panels.h"
 #include "client/grids/grid_fixture_for_tests.h"
 #include "client/ui/draw_helpers.h"
+#include "client/ui/reference_picture_for_tests.h"
 #include "platform/controls/input_events.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/popup_menu.h"
@@ -46,6 +47,54 @@ TEST(DBGridEx, ItsOptionsSetTheBaseGridsOptions) {
   grid.SetOptions(Opt(O::dgeTitles) | Opt(O::dgeRowSelect));
   base = grid.TCustomHLGrid::Options();
   EXPECT_EQ(base & (dgIndicator | dgEditing | dgTitles | dgRowSelect | dgFooter), dgTitles | dgRowSelect);
+}
+
+bool HasCall(const std::vector<std::string>& calls, const std::string& call) {
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+TEST(DBGridEx, RowsAlternateTheirColoursAndSelectedCellsTakeTheSelectionEffect) {
+  ExBench t;
+  t.Bind();  // the current cell: record 1, VENDA
+  const TColor odd = RGB(250, 250, 210), even = RGB(210, 230, 250), chosen = RGB(0, 0, 128), ink = RGB(255, 255, 0);
+  t.grid.RowsEffect().SetActive(true);
+  t.grid.RowsEffect().SetOddColor(odd);
+  t.grid.RowsEffect().SetEvenColor(even);
+  t.grid.SelectionEffect().SetColor(chosen);
+  t.grid.SelectionEffect().SetFontColor(ink);
+  t.grid.Columns().Items(2).SetColor(RGB(255, 0, 0));  // a colour of its own stays
+  t.view.SetRecNo(3);
+  t.grid.SelectedRows().SetCurrentRowSelected(true);
+  t.view.SetRecNo(1);
+  auto brush = [](TColor c) { return " brush=" + std::to_string(c); };
+  // Data cells of 24 from y 23: VENDA from x 20, PRODUTO from 84, VALOR from 208.
+  std::vector<std::string> calls = t.Paint();
+  EXPECT_TRUE(HasCall(calls, "FillRect 84,23,208,47" + brush(odd))) << ::testing::PrintToString(calls);
+  EXPECT_TRUE(HasCall(calls, "FillRect 84,47,208,71" + brush(even)));
+  EXPECT_TRUE(HasCall(calls, "FillRect 208,47,272,71" + brush(RGB(255, 0, 0))));
+  EXPECT_TRUE(HasCall(calls, "FillRect 20,23,84,47" + brush(chosen)));  // the focused cell
+  EXPECT_TRUE(HasCall(calls, "FillRect 84,71,208,95" + brush(chosen)));  // the selected record
+  auto text = std::find_if(calls.begin(), calls.end(),
+                           [](const std::string& c) { return c.rfind("TextOut 86,73 \"Produto 3\"", 0) == 0; });
+  ASSERT_NE(text, calls.end());
+  EXPECT_NE(text->find("color=" + std::to_string(ink)), std::string::npos);
+
+  // Beveled: the cell fills one pixel short and gets raised edges (the light top edge here).
+  t.grid.SelectionEffect().SetBeveled(true);
+  calls = t.Paint();
+  EXPECT_TRUE(HasCall(calls, "FillRect 84,71,207,94" + brush(chosen)));
+  EXPECT_TRUE(HasCall(calls, "FillRect 84,71,207,72" + brush(clWhite)))
+      << ::testing::PrintToString(calls);
+  t.grid.RowsEffect().SetActive(false);
+  EXPECT_TRUE(HasCall(t.Paint(), "FillRect 84,47,208,71" + brush(clWhite)));
+}
+
+const bool g_dbGridExFontsPinned = test::PinTestFonts();
+
+// Both effects and the footer, over ten sales.
+TEST(DBGridEx, ItsSampleMatchesItsPicture) {
+  ASSERT_TRUE(g_dbGridExFontsPinned);
+  test::ExpectSamplePictures(DBGridSamples());
 }
 
 TEST(DBGridEx, TheSelectionPanelShowsAChipPerSelectedRow) {

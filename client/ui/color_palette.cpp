@@ -1,5 +1,7 @@
 #include "client/ui/color_palette.h"
 
+#include <algorithm>
+
 #include "platform/core/exception.h"
 #include "platform/values/number_format.h"
 
@@ -84,6 +86,30 @@ void TColorPalette::Assign(const TColorPalette& source) {
   flag_ = source.flag_;
   palette_ = source.palette_;
   handle_ = CreatePalette(palette_);
+}
+
+void TColorPalette::Draw(TDeviceContext& dc, const TRect& rect) const {
+  constexpr int32_t kSide = 16;
+  const std::vector<std::string> bad = BadEntries();
+  dc.SaveDC();
+  for (int32_t i = 0; i < kEntries; ++i) {
+    const int32_t col = i % kSide, row = i / kSide;
+    const TRect swatch{rect.Left + rect.Width() * col / kSide, rect.Top + rect.Height() * row / kSide,
+                       rect.Left + rect.Width() * (col + 1) / kSide + 1, rect.Top + rect.Height() * (row + 1) / kSide + 1};
+    const TPaletteEntry& e = palette_.Entries[size_t(i)];
+    const bool system = i < kFirstFree || i > kLastFree;
+    dc.State().Brush = {RGB(e.Red, e.Green, e.Blue), false};
+    dc.State().Pen = {system ? clBlack : RGB(128, 128, 128), 1, TPenStyle::psSolid};
+    dc.Rectangle(swatch);
+    if (std::find(bad.begin(), bad.end(), IntToStr(i)) == bad.end()) continue;
+    const bool light = e.Red * 299 + e.Green * 587 + e.Blue * 114 >= 128 * 1000;
+    dc.State().Pen.Color = light ? clBlack : clWhite;
+    dc.MoveTo(swatch.Left + 2, swatch.Top + 2);
+    dc.LineTo(swatch.Right - 2, swatch.Bottom - 2);
+    dc.MoveTo(swatch.Right - 3, swatch.Top + 2);
+    dc.LineTo(swatch.Left + 1, swatch.Bottom - 2);
+  }
+  dc.RestoreDC();
 }
 
 const TLogPalette& HalftonePalette() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/controls/component.h"
+#include "platform/graphics/device_context.h"
 #include "platform/graphics/palette.h"
 
 namespace kuv {
@@ -35,6 +36,11 @@ class TColorPalette : public TComponent {
   // The numbers of the entries among 10-245 that repeat one of the first ten colours.
   std::vector<std::string> BadEntries() const;
   void Assign(const TColorPalette& source);
+  // The palette's picture: its entries as a 16 x 16 grid of swatches filling
+  // rect, entry 0 at the top left and row by row. The twenty system entries
+  // are framed in black, the others in grey, and each of BadEntries is
+  // crossed out in black or white, whichever stands out on it.
+  void Draw(TDeviceContext& dc, const TRect& rect) const;
   const TLogPalette& LogPalette() const { return palette_; }
   const HPALETTE& Palette() const { return handle_; }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "client/ui/reference_picture_for_tests.h"
 #include "platform/core/exception.h"
+#include "platform/graphics/cairo_dc.h"
 
 namespace kuv {
 namespace {
@@ -66,6 +68,29 @@ TEST(ColorPalette, ImagePaletteAndHalftone) {
   EXPECT_EQ(palette.BadEntries(), (std::vector<std::string>{"10", "241"}));  // black and silver again
   EXPECT_EQ(HalftonePalette().Entries.size(), 256u);
   EXPECT_EQ(HalftonePalette().Entries[225], (TPaletteEntry{255, 255, 255, 0}));
+}
+
+// Swatches of 10 pixels: entry i at (10 (i mod 16), 10 (i div 16)); a
+// crossed swatch shows its cross at the centre.
+TEST(ColorPalette, DrawsItsEntriesAndCrossesOutTheBadOnes) {
+  TColorPalette palette;
+  std::vector<std::string> lines(256, "250,240,20,0");
+  lines[20] = "128,0,0,0";  // dark red again: crossed in white
+  lines[21] = "192,192,192,0";  // silver again: crossed in black
+  palette.SetPaletteEntries(lines);
+  TCairoDC dc(160, 160);
+  palette.Draw(dc, {0, 0, 160, 160});
+  struct {
+    int32_t Entry;
+    TColor Centre, Frame;
+  } cases[] = {{0, clBlack, clBlack}, {1, RGB(128, 0, 0), clBlack}, {19, RGB(250, 240, 20), RGB(128, 128, 128)},
+               {20, clWhite, RGB(128, 128, 128)}, {21, clBlack, RGB(128, 128, 128)}, {255, clWhite, clBlack}};
+  for (const auto& c : cases) {
+    const int x = 10 * (c.Entry % 16), y = 10 * (c.Entry / 16);
+    EXPECT_EQ(dc.GetPixel(x + 5, y + 5), c.Centre) << c.Entry;
+    EXPECT_EQ(dc.GetPixel(x + 5, y), c.Frame) << c.Entry;  // a swatch's top and left frame are its own
+  }
+  test::ExpectSamplePictures(PaletteSamples());
 }
 
 }  // namespace

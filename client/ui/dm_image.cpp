@@ -105,7 +105,46 @@ TBitmap& StateGlyph(bool error) {
   return *glyph;
 }
 
-void DrawGlyph(TDeviceContext& dc, bool error) { StateGlyph(error).Draw(dc, {6, 7, 22, 23}); }
+constexpr TRect kGlyphAt{6, 7, 22, 23};
+
+void DrawGlyph(TDeviceContext& dc, bool error) { StateGlyph(error).Draw(dc, kGlyphAt); }
+
+// Words of text, in area, wrapped beside the glyph on the lines that lie
+// beside it (from besideLeft) and across the whole width below it: a word
+// too wide for the column beside the glyph goes below it whole. A word
+// wider than the area stands alone, cut at its edge.
+void FlowAroundGlyph(TCanvas& canvas, const std::string& text, const TRect& area, int besideLeft) {
+  const int lineHeight = canvas.TextHeight("Ag");
+  int y = area.Top;
+  auto left = [&] { return y < kGlyphAt.Bottom ? besideLeft : area.Left; };
+  auto fits = [&](const std::string& words) { return canvas.TextWidth(words) <= area.Right - left(); };
+  std::string line;
+  auto endLine = [&] {
+    if (!line.empty() && y < area.Bottom) canvas.TextOut(left(), y, line);
+    line.clear();
+    y += lineHeight;
+  };
+  size_t start = 0;
+  while (start <= text.size() && y < area.Bottom) {
+    size_t end = text.find_first_of(" \n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    std::string candidate = line.empty() ? word : line + " " + word;
+    while (!fits(candidate)) {
+      if (!line.empty()) {
+        endLine();
+        candidate = word;
+      } else if (y < kGlyphAt.Bottom) {
+        y += lineHeight;
+      } else {
+        break;
+      }
+    }
+    line = candidate;
+    if (end == text.size() || text[end] == '\n') endLine();
+    start = end + 1;
+  }
+}
 
 // The base name of a server file name: what follows the last '\', '/' or ':'.
 std::string BaseNameOf(const std::string& name) {
@@ -323,9 +362,12 @@ void TdmImage::PaintError(TDeviceContext& dc) {
   DrawGlyph(dc, true);
   TCanvas& canvas = Canvas();
   canvas.Brush.Style = TBrushStyle::bsClear;
-  // Beside the glyph, wrapped inside the control (moved right whole, its words would run past the edge).
-  TRect text{1 + 21, 1, Width() - 1, Height() - 1};
-  canvas.DrawText(errorText_, text, DT_WORDBREAK);
+  // Beside the glyph, inside the control (moved right whole, its words would run past the edge).
+  const TRect area{1, 1, Width() - 1, Height() - 1};
+  dc.SaveDC();
+  dc.IntersectClipRect(area);
+  FlowAroundGlyph(canvas, errorText_, area, area.Left + 21);
+  dc.RestoreDC();
 }
 
 void TdmImage::Paint() {

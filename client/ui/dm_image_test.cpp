@@ -12,6 +12,7 @@
 #include "client/ui/reference_picture_for_tests.h"
 #include "platform/controls/win_control.h"
 #include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/recording_dc.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
 #include "server/common/objects/main_thread.h"
@@ -124,6 +125,31 @@ TEST_F(DmImage, LoadsALocalFileAndReportsAMissingOne) {
   Pump([&] { return loaded == 2; });  // Loaded with no picture follows the failure
   EXPECT_FALSE(image_.Picture());
   EXPECT_EQ(image_.ErrorText(), std::string("Não foi possível carregar arquivo"_w));
+}
+
+// With the recording context's metrics (6 pixels a character, 13 a line)
+// the column beside the glyph (x 22 to 59) holds 6 characters and the
+// width below it (from y 23) 9.
+TEST_F(DmImage, AnErrorTextFlowsBesideTheGlyphThenBelowIt) {
+  struct Case {
+    const char* Text;
+    std::vector<std::string> Lines;
+  } cases[] = {
+      {"Não foi possível carregar", {"22,1 \"Não\"", "22,14 \"foi\"", "1,27 \"possível\""}},
+      {"Sem ar", {"22,1 \"Sem ar\""}},
+      {"Imagens", {"1,27 \"Imagens\""}},              // too wide beside the glyph
+      {"Uma\nduas", {"22,1 \"Uma\"", "22,14 \"duas\""}},  // a line break stays
+      {"desconhecidos", {"1,27 \"desconhecidos\""}},  // wider than the control: cut at its edge
+  };
+  for (const Case& c : cases) {
+    image_.Failed(Utf8ToCp1252(c.Text));
+    TRecordingDC dc;
+    parent_.PaintTo(dc, 0, 0);
+    std::vector<std::string> lines;
+    for (const std::string& call : dc.Calls())
+      if (call.rfind("TextOut ", 0) == 0) lines.push_back(Cp1252ToUtf8(call.substr(8, call.find(" color=") - 8)));
+    EXPECT_EQ(lines, c.Lines) << c.Text;
+  }
 }
 
 TEST_F(DmImage, ReferencePictures) {

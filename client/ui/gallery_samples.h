@@ -24,6 +24,8 @@ std::vector<TGallerySample> PagerSamples();     // kuv_pager
 std::vector<TGallerySample> CalendarSamples();  // kuv_date_edit
 std::vector<TGallerySample> DropDownSamples();  // kuv_drop_down
 std::vector<TGallerySample> GridSamples();      // kuv_pal_grid
+std::vector<TGallerySample> PaletteSamples();   // kuv_pal_grid
+std::vector<TGallerySample> DBGridSamples();    // kuv_grids
 std::vector<TGallerySample> ImageSamples();     // kuv_images
 // The sales analysis form and the customer registration wizard over the
 // parameters of the sample transactions, whose definitions a host in the

@@ -83,7 +83,8 @@ std::optional<std::string> InflatePayloadAtOnce(TStream& source, int32_t size) {
 // Inflates exactly size bytes from source. Where the one-step inflate does
 // not take it, zlib's stream reads exactly size bytes, and gives the errors.
 std::unique_ptr<TStream> InflatePayload(TStream& source, int32_t size) {
-  if (size < 0) throw Exception("Image container is not valid: payload size " + std::to_string(size));
+  if (size < 0 || size > kContainerPayloadLimit)
+    throw Exception("Image container is not valid: payload size " + std::to_string(size));
   if (size < kContainerMemoryLimit)
     if (std::optional<std::string> payload = InflatePayloadAtOnce(source, size))
       return std::make_unique<TMemoryStream>(std::move(*payload));

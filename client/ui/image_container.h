@@ -15,7 +15,10 @@
 // Readers test the signature only (not byte 5 nor the version). A stored
 // payload is read by the picture from the rest of the stream; a compressed
 // one is inflated to exactly payload-size bytes first, in memory below
-// kContainerMemoryLimit bytes, else in a temporary file.
+// kContainerMemoryLimit bytes, else in a temporary file. A compressed
+// payload above kContainerPayloadLimit is refused before it is inflated: no
+// picture kind needs more than a 32-bit bitmap of the largest size (a few
+// megabytes of zeros would otherwise fill gigabytes of disk and memory).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +30,7 @@ namespace kuv {
 
 inline constexpr int64_t kContainerHeaderSize = 43;
 inline constexpr int64_t kContainerMemoryLimit = 10485760;
+inline constexpr int64_t kContainerPayloadLimit = 4 * kMaxPicturePixels + (int64_t{1} << 20);
 
 // A container, or a plain picture file known by its first bytes. Raises
 // "Formato de imagem não reconhecido" for neither, or for a class name that

@@ -129,8 +129,12 @@ TEST(ImageContainer, BadContainersFailClearly) {
       {Header("TBitmap", 1, uint32_t(bmp.size())) + DamagedChecksum(Zlib1(bmp)), "incorrect data check"},
   };
   for (const Case& c : cases) EXPECT_EQ(MessageOf([&] { Read(c.Bytes); }), c.Message);
-  // A forged size of 2 GB over a short stream fails without taking 2 GB.
-  EXPECT_EQ(MessageOf([&] { Read(Header("TBitmap", 1, 0x7FFFFFFF) + Zlib1(bmp)); }), "Image container is truncated");
+  // A forged size of 2 GB is refused before anything is inflated; one within
+  // the limit over a short stream fails without taking its size.
+  EXPECT_EQ(MessageOf([&] { Read(Header("TBitmap", 1, 0x7FFFFFFF) + Zlib1(bmp)); }),
+            "Image container is not valid: payload size 2147483647");
+  EXPECT_EQ(MessageOf([&] { Read(Header("TBitmap", 1, uint32_t(kContainerPayloadLimit)) + Zlib1(bmp)); }),
+            "Image container is truncated");
 }
 
 TEST(ImageContainer, LargePayloadInflatesThroughATemporaryFile) {

@@ -25,13 +25,12 @@ const bool palGridFontsPinned = [] {
   return true;
 }();
 
-// Writes down each cell it is asked to paint and draws its text, state and
-// overrides plainly.
+// Writes down each cell it is asked to paint.
 class TCellNotingPainter : public TCOMObject, public IPainter {
   KUV_COM_INTERFACES(TCOMObject, IPainter)
  public:
   std::vector<std::string> Seen;
-  void Paint(IControl*, TDeviceContext* dc, IInterface* data, const TRect& rect, const char* part) override {
+  void Paint(IControl*, TDeviceContext*, IInterface* data, const TRect& rect, const char* part) override {
     IntfPtr<IGridCellData> cell = Supports<IGridCellData>(data);
     if (!cell) return;
     IntfPtr<IString> text;
@@ -47,16 +46,6 @@ class TCellNotingPainter : public TCOMObject, public IPainter {
                    " bg=" + std::to_string(cell->GetBackgroundOverride()) + " size=" + std::to_string(font->GetSize()));
     EXPECT_EQ(r, rect);
     EXPECT_EQ(cell->GetGroupLevel(), -1);
-    TCanvas canvas(dc);
-    bool selected = cell->GetState() & kCellSelected, fixed = cell->GetState() & kCellFixed;
-    TColor back = cell->GetBackgroundOverride();
-    canvas.Brush.Color = back != clNone ? back : fixed ? clBtnFace : selected ? RGB(200, 220, 255) : clWhite;
-    canvas.Pen.Color = RGB(160, 160, 160);
-    canvas.Rectangle(rect);
-    canvas.Brush.Style = TBrushStyle::bsClear;
-    TRect inner{rect.Left + 3, rect.Top, rect.Right - 3, rect.Bottom};
-    uint32_t align = cell->GetAlignment() == 1 ? DT_RIGHT : cell->GetAlignment() == 2 ? DT_CENTER : DT_LEFT;
-    canvas.DrawText(shown, inner, align | DT_SINGLELINE | DT_VCENTER);
   }
   void Measure(IControl*, TDeviceContext*, IInterface*, TRect&, const char*) override {}
   bool Query(IControl*, const char*) override { return false; }
@@ -432,32 +421,10 @@ TEST(PalGrid, ReportsTheHalftonePaletteOnPaletteScreens) {
   Screen() = TScreenInfo();
 }
 
-// A grid with a footer painted with the test painter, against its reference picture.
-TEST(PalGrid, FooterPicture) {
-  TGridBench t;
-  auto& grid = t.grid;
-  ASSERT_TRUE(palGridFontsPinned);
-  grid.SetCells(0, 0, "Produto");
-  grid.SetCells(1, 0, "Qtde");
-  grid.SetCells(2, 0, "Valor");
-  grid.SetCells(0, 1, "Caneta");
-  grid.SetCells(1, 1, "3");
-  grid.SetCells(2, 1, "4.5");
-  grid.OnGetDrawStyle = [](TPalGrid&, int32_t c, int32_t r, TDrawStyle& s) {
-    if (r > 0 && c == 2) s = TDrawStyle::dsCurrency;
-    if (r > 0 && c == 1) s = TDrawStyle::dsInteger;
-  };
-  grid.FooterValues = {{1, "3", 1}, {2, "Total 4,50", 2}};
-  grid.SetOptions(dgeShowFooter);
-  grid.SetBounds(0, 0, 302, 100);
-  TCairoDC actual(302, 100);
-  grid.PaintTo(actual, 0, 0);
-  test::ExpectReferencePicture(actual, "pal-grid-footer");
-}
-
-// The grid base's scroll bars: arrows, tracks and thumbs at the scrolled
-// position, sized by the page, and the corner between the bars.
-TEST(GridBase, ScrollBarsPicture) {
+// The grid base's scroll bars (arrows, tracks and thumbs at the scrolled
+// position, sized by the page, and the corner between the bars), and a grid
+// with a footer.
+TEST(GridSamples, MatchTheirPictures) {
   ASSERT_TRUE(palGridFontsPinned);
   test::ExpectSamplePictures(GridSamples());
 }

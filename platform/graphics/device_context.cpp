@@ -77,10 +77,9 @@ void TDeviceContext::IntersectClipRect(const TRect& rect) {
   state_.Clip = r;
 }
 
-void TDeviceContext::SetMapMode(int mode) {
+void SetMappingMode(TMapping& m, int mode) {
   // Units per inch of the fixed modes, on a screen of 96 pixels per inch.
   static const int kUnitsPerInch[] = {0, 0, 254, 2540, 100, 1000, 1440};
-  TMapping& m = state_.Mapping;
   m.Mode = mode;
   if (mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC) return;
   if (mode < MM_LOMETRIC || mode > MM_TWIPS) {
@@ -91,6 +90,8 @@ void TDeviceContext::SetMapMode(int mode) {
   m.WindowExt = {kUnitsPerInch[mode], kUnitsPerInch[mode]};
   m.ViewportExt = {96, -96};
 }
+
+void TDeviceContext::SetMapMode(int mode) { SetMappingMode(state_.Mapping, mode); }
 
 namespace {
 

@@ -105,7 +105,12 @@ struct TMapping {
   double ScaleX() const { return double(ViewportExt.X) / WindowExt.X; }
   double ScaleY() const { return double(ViewportExt.Y) / WindowExt.Y; }
   bool Scaled() const { return ScaleX() != 1 || ScaleY() != 1; }
+  bool operator==(const TMapping&) const = default;
 };
+
+// Sets the mode as the context's SetMapMode does: the fixed modes fix the
+// extents, MM_TEXT (and any unknown mode) brings back extents of 1.
+void SetMappingMode(TMapping& mapping, int mode);
 
 struct TDrawState {
   TPenState Pen;

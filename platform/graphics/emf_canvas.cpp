@@ -140,6 +140,7 @@ void TEmfCanvas::SyncClip() {
   wanted += "/" + std::to_string(reinterpret_cast<uintptr_t>(s.ClipPath.get()));
   if (clip_ == wanted) return;
   clip_ = wanted;
+  SyncMapping(TMapping{});
   TPictureWriter reset;
   reset.U32(0);
   reset.U32(emf::kRgnCopy);
@@ -157,8 +158,43 @@ void TEmfCanvas::SyncClip() {
   }
 }
 
-void TEmfCanvas::Sync(bool nullPen) {
+TMapping TEmfCanvas::Recorded() const {
+  TMapping m = State().Mapping;
+  if (m.Mode == MM_ISOTROPIC) m.Mode = MM_ANISOTROPIC;
+  const TPoint shift = Shift();
+  m.ViewportOrg = {m.ViewportOrg.X + State().Origin.X - shift.X, m.ViewportOrg.Y + State().Origin.Y - shift.Y};
+  return m;
+}
+
+void TEmfCanvas::SyncMapping(const TMapping& wanted) {
+  if (mapping_ == wanted) return;
+  if (mapping_.Mode != wanted.Mode) {
+    TPictureWriter mode;
+    mode.U32(uint32_t(wanted.Mode));
+    Emit(emf::kSetMapMode, mode.Out());
+    SetMappingMode(mapping_, wanted.Mode);
+  }
+  const struct {
+    TPoint TMapping::*Field;
+    uint32_t Type;
+  } fields[] = {{&TMapping::WindowExt, emf::kSetWindowExtEx}, {&TMapping::ViewportExt, emf::kSetViewportExtEx},
+                {&TMapping::WindowOrg, emf::kSetWindowOrgEx}, {&TMapping::ViewportOrg, emf::kSetViewportOrgEx}};
+  for (const auto& f : fields) {
+    if (mapping_.*f.Field == wanted.*f.Field) continue;
+    TPictureWriter out;
+    WritePoint(out, (wanted.*f.Field).X, (wanted.*f.Field).Y);
+    Emit(f.Type, out.Out());
+  }
+  mapping_ = wanted;
+}
+
+void TEmfCanvas::SyncPlacement() {
   SyncClip();
+  SyncMapping(Recorded());
+}
+
+void TEmfCanvas::Sync(bool nullPen) {
+  SyncPlacement();
   const TDrawState& s = State();
   uint32_t penType = emf::kCreatePen;
   bool noPen = nullPen || s.Pen.Style == TPenStyle::psClear;
@@ -218,7 +254,7 @@ void TEmfCanvas::RoundRect(const TRect& rect, int cornerWidth, int cornerHeight)
 void TEmfCanvas::Polygon(const std::vector<TPoint>& points) {
   Sync();
   std::vector<TPoint> placed;
-  for (const TPoint& p : points) placed.push_back({p.X + State().Origin.X, p.Y + State().Origin.Y});
+  for (const TPoint& p : points) placed.push_back(Placed(p));
   TPictureWriter out;
   WriteRect(out, BoundsOf(placed));
   out.U32(uint32_t(placed.size()));
@@ -229,16 +265,21 @@ void TEmfCanvas::Polygon(const std::vector<TPoint>& points) {
 void TEmfCanvas::Line(TPoint from, TPoint to) {
   Sync();
   TPictureWriter move, line;
-  WritePoint(move, from.X + State().Origin.X, from.Y + State().Origin.Y);
-  WritePoint(line, to.X + State().Origin.X, to.Y + State().Origin.Y);
+  from = Placed(from);
+  to = Placed(to);
+  WritePoint(move, from.X, from.Y);
+  WritePoint(line, to.X, to.Y);
   Emit(emf::kMoveToEx, move.Out());
   Emit(emf::kLineTo, line.Out());
 }
 
 void TEmfCanvas::SetPixel(int x, int y, TColor color) {
+  // One pixel of the surface, whatever a logical unit measures there.
+  const TPoint at = ToSurface(TPoint{x, y});
+  TSurfaceScope surface(*this);
   TBrushState saved = State().Brush;
   State().Brush = {color, false};
-  FillRect({x, y, x + 1, y + 1});
+  FillRect({at.X, at.Y, at.X + 1, at.Y + 1});
   State().Brush = saved;
 }
 
@@ -251,8 +292,8 @@ void TEmfCanvas::ExtTextOut(int x, int y, const TRect* clip, const std::string& 
   std::u16string units = Cp1252ToUtf16(text);
   const uint32_t textBytes = uint32_t((units.size() * 2 + 3) / 4 * 4);
   constexpr uint32_t kTextAt = 76;  // the fields before the text, with the type and size
-  x += State().Origin.X;
-  y += State().Origin.Y;
+  x += Shift().X;
+  y += Shift().Y;
   int total = 0;
   for (int w : widths) total += w;
   TPictureWriter out;
@@ -282,7 +323,7 @@ void TEmfCanvas::StretchRect(TDeviceContext& source, const TRect& sourceRect, co
 }
 
 void TEmfCanvas::AlphaBlend(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect, uint8_t alpha) {
-  SyncClip();
+  SyncPlacement();
   auto part = NewPictureRaster(sourceRect.Width(), sourceRect.Height());
   part->AlphaBlend(source, sourceRect, {0, 0, part->Width(), part->Height()}, alpha);
   std::string dib = EncodeDib(*part, false);
@@ -310,7 +351,7 @@ void TEmfCanvas::AlphaBlend(TDeviceContext& source, const TRect& sourceRect, con
 
 void TEmfCanvas::GradientFill(const TRect& rect, TColor color1, TColor color2, bool horizontal) {
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
-  SyncClip();
+  SyncPlacement();
   const TRect placed = Placed(rect);
   TPictureWriter out;
   WriteRect(out, {placed.Left, placed.Top, placed.Right - 1, placed.Bottom - 1});
@@ -338,7 +379,8 @@ void TEmfCanvas::EmitAlphaBlend(TCairoDC& pixels, const TRect& at) {
   constexpr uint32_t kInfoAt = 108, kInfoBytes = 40;
   const int w = pixels.Width(), h = pixels.Height();
   const uint32_t bitsBytes = uint32_t(w) * uint32_t(h) * 4;
-  const TRect dest = Placed(at);
+  SyncMapping(TMapping{});
+  const TRect& dest = at;
   TPictureWriter out;
   WriteRect(out, {dest.Left, dest.Top, dest.Right - 1, dest.Bottom - 1});
   for (int32_t v : {dest.Left, dest.Top, w, h}) out.I32(v);
@@ -369,11 +411,15 @@ void TEmfCanvas::EmitAlphaBlend(TCairoDC& pixels, const TRect& at) {
 template <class Paint>
 void TEmfCanvas::EmitPainted(const TPath& path, double strokeWidth, Paint paint) {
   SyncClip();
-  const TRect box = Measure().InkBox(path, strokeWidth);
-  if (box.Width() <= 0 || box.Height() <= 0) return;
+  const TRect ink = Measure().InkBox(path, strokeWidth);
+  if (ink.Width() <= 0 || ink.Height() <= 0) return;
+  TRect box = ToSurface(ink);
+  // A scaled box rounds its corners: one pixel more keeps the smoothed edges.
+  if (State().Mapping.Scaled()) box = {box.Left - 1, box.Top - 1, box.Right + 1, box.Bottom + 1};
   auto pixels = NewPictureRaster(box.Width(), box.Height());
   pixels->State().Font = State().Font;
-  pixels->State().Origin = {-box.Left, -box.Top};
+  pixels->State().Mapping = State().Mapping;
+  pixels->State().Origin = {State().Origin.X - box.Left, State().Origin.Y - box.Top};
   paint(*pixels);
   EmitAlphaBlend(*pixels, box);
 }
@@ -437,7 +483,7 @@ void TEmfCanvas::EmitPath(const TPath& path, TPoint offset) {
 void TEmfCanvas::DrawPath(const TPath& path, bool fill, bool stroke) {
   if (!fill && !stroke) return;
   Sync();
-  EmitPath(path, State().Origin);
+  EmitPath(path, Shift());
   TPictureWriter bounds;
   WriteRect(bounds, {});
   Emit(fill && stroke ? emf::kStrokeAndFillPath : fill ? emf::kFillPath : emf::kStrokePath, bounds.Out());

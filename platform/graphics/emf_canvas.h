@@ -1,7 +1,10 @@
 #pragma once
 // The context of TMetafile::NewCanvas: each drawing call becomes enhanced-
 // metafile records (emf_format.h), preceded by the records that bring the
-// metafile's pen, brush, font, text colours and clip to the context's state.
+// metafile's pen, brush, font, text colours, clip and mapping mode to the
+// context's state. Drawing is written in logical units under the mapping's
+// records; the clip and pixels painted here are written in surface units,
+// under the text mode, so that they land exactly where they were set.
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,19 +47,30 @@ class TEmfCanvas : public TDeviceContext {
   void Emit(uint32_t type, const std::string& fields) { sink_(type, fields); }
   // Brings the metafile's objects and modes to the state (a clear pen with nullPen).
   void Sync(bool nullPen = false);
+  // The clip, then the mapping of the context's logical units.
+  void SyncPlacement();
+  void SyncMapping(const TMapping& wanted);
+  // The mapping the metafile records for the state: the context's origin
+  // joins the viewport origin when the mapping scales, and is added to the
+  // coordinates (Shift) when it does not, as it always was. An isotropic
+  // mapping is written as the anisotropic one of its extents, which a player
+  // need not work out again.
+  TMapping Recorded() const;
+  TPoint Shift() const { return State().Mapping.Scaled() ? TPoint{} : State().Origin; }
   void SyncObject(std::string& current, uint32_t& slot, uint32_t firstSlot, uint32_t createType,
                   const std::string& fields, uint32_t stock);
   void SyncClip();
   // The path's figures as records; offset moves them (the context's origin).
   void EmitFigures(const TPath& path, TPoint offset);
   void EmitPath(const TPath& path, TPoint offset);
-  // pixels (premultiplied) blended over at (context coordinates).
+  // pixels (premultiplied) blended over at (surface coordinates).
   void EmitAlphaBlend(TCairoDC& pixels, const TRect& at);
   // The pixels paint(raster) gives where the path is filled (strokeWidth 0)
   // or stroked, as one alpha-blend record.
   template <class Paint>
   void EmitPainted(const TPath& path, double strokeWidth, Paint paint);
-  TRect Placed(const TRect& r) const { return r.Offset(State().Origin.X, State().Origin.Y); }
+  TRect Placed(const TRect& r) const { return r.Offset(Shift().X, Shift().Y); }
+  TPoint Placed(TPoint p) const { return {p.X + Shift().X, p.Y + Shift().Y}; }
   TCairoDC& Measure();
 
   TSink sink_;
@@ -66,6 +80,7 @@ class TEmfCanvas : public TDeviceContext {
   uint32_t penSlot_ = 0, brushSlot_ = 0, fontSlot_ = 0;
   int64_t textColor_ = -1, bkColor_ = -1, bkMode_ = -1;
   std::string clip_ = "none";
+  TMapping mapping_;  // what the metafile's records have set
 };
 
 }  // namespace kuv

@@ -2,6 +2,8 @@
 // bytes written by hand after emf_format.h, and the canvas that writes them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/metafile.h"
 
@@ -141,6 +143,141 @@ TEST(EmfRecords, CanvasRecordsTranslucentPathsAsTheirPixelsAndTextAsItsOutline) 
   int inked = 0;
   for (int y = 24; y < 38; ++y) inked += GetRValue(played.GetPixel(4, y)) < 128;
   EXPECT_GT(inked, 6);
+}
+
+// The records that follow a first rectangle drawn in text mode, once a
+// mapping is set: a page of 600 units an inch shown at 96 pixels per inch,
+// its corner at (10, 20), on a context whose origin is (3, 4).
+std::string RecordsAfterTheFirstRectangle(TMetafile& metafile) {
+  const std::string saved = Saved(metafile);
+  const std::string first = EmfRecord(43, U32le(1) + U32le(1) + U32le(5) + U32le(5));
+  size_t at = saved.find(first);
+  EXPECT_NE(at, std::string::npos);
+  return at == std::string::npos ? "" : saved.substr(at + first.size(), saved.size() - at - first.size() - 20);
+}
+
+// 600 logical units an inch at 96 pixels per inch, the page's corner at corner.
+void MapPageAt96(TDeviceContext& dc, TPoint corner) {
+  dc.SetMapMode(MM_ANISOTROPIC);
+  dc.SetWindowExtEx(600, 600);
+  dc.SetViewportExtEx(96, 96);
+  dc.SetViewportOrgEx(corner.X, corner.Y);
+}
+
+std::string Pair(int32_t x, int32_t y) { return U32le(uint32_t(x)) + U32le(uint32_t(y)); }
+
+TEST(EmfRecords, CanvasRecordsTheMappingModeAndDrawsInLogicalUnits) {
+  const std::string pageMapping = EmfRecord(17, U32le(8)) + EmfRecord(9, Pair(600, 600)) +
+                                  EmfRecord(11, Pair(96, 96)) + EmfRecord(12, Pair(13, 24));
+  const std::string rectangle = EmfRecord(43, Pair(0, 0) + Pair(600, 300));
+  struct Case {
+    const char* What;
+    void (*Draw)(TDeviceContext&);
+    std::string Records;
+  } cases[] = {
+      {"the mapping's records come before the first drawing in logical units",
+       [](TDeviceContext& dc) {
+         MapPageAt96(dc, {10, 20});
+         dc.Rectangle({0, 0, 600, 300});
+         dc.Rectangle({0, 0, 600, 300});
+       },
+       pageMapping + rectangle + rectangle},
+      {"a clip is written in surface units under the text mode, then the mapping comes back",
+       [](TDeviceContext& dc) {
+         MapPageAt96(dc, {10, 20});
+         dc.IntersectClipRect({0, 0, 300, 300});
+         dc.Rectangle({0, 0, 600, 300});
+       },
+       EmfRecord(75, U32le(0) + U32le(5)) + EmfRecord(30, Pair(13, 24) + Pair(61, 72)) + pageMapping + rectangle},
+      {"an isotropic mapping is written as the anisotropic one of its extents",
+       [](TDeviceContext& dc) {
+         dc.SetMapMode(MM_ISOTROPIC);
+         dc.SetWindowExtEx(100, 100);
+         dc.SetViewportExtEx(200, -50);
+         dc.Rectangle({0, 0, 600, 300});
+       },
+       EmfRecord(17, U32le(8)) + EmfRecord(9, Pair(100, 100)) + EmfRecord(11, Pair(50, -50)) +
+           EmfRecord(12, Pair(3, 4)) + rectangle},
+      {"a fixed mode is its mode alone, and back in text mode the origin is added to the coordinates",
+       [](TDeviceContext& dc) {
+         dc.SetMapMode(MM_LOMETRIC);
+         dc.Rectangle({0, 0, 600, 300});
+         dc.SetMapMode(MM_TEXT);
+         dc.Rectangle({0, 0, 6, 3});
+       },
+       EmfRecord(17, U32le(2)) + EmfRecord(12, Pair(3, 4)) + rectangle + EmfRecord(17, U32le(1)) +
+           EmfRecord(12, Pair(0, 0)) + EmfRecord(43, Pair(3, 4) + Pair(9, 7))},
+  };
+  for (const Case& c : cases) {
+    TMetafile metafile;
+    metafile.SetSize(200, 100);
+    {
+      auto canvas = metafile.NewCanvas();
+      canvas->Rectangle({1, 1, 5, 5});
+      canvas->State().Origin = {3, 4};
+      c.Draw(*canvas);
+    }
+    EXPECT_EQ(RecordsAfterTheFirstRectangle(metafile), c.Records) << c.What;
+  }
+}
+
+// One drawing in the units of a page at 600 per inch, with a clip, a
+// translucent path, a pixel and text, shown at 96 pixels per inch.
+void DrawOnAPageOf600(TDeviceContext& dc) {
+  dc.State().Origin = {4, 2};
+  MapPageAt96(dc, {6, 8});
+  dc.State().Brush = {RGB(255, 230, 150), false};
+  dc.State().Pen = {RGB(0, 0, 160), 1, TPenStyle::psSolid};
+  dc.Rectangle({0, 0, 1200, 700});
+  dc.State().Brush = {RGB(120, 200, 120), false};
+  dc.Ellipse({100, 100, 500, 400});
+  dc.RoundRect({600, 100, 1100, 400}, 120, 120);
+  dc.MoveTo(100, 500);
+  dc.LineTo(1100, 650);
+  dc.FillRect({700, 450, 900, 520});
+  dc.SetPixel(1150, 50, clRed);
+  dc.FillPath(TPath().MoveTo(300, 300).LineTo(900, 300).LineTo(600, 650).Close(), TPathBrush{RGB(0, 0, 255), 100});
+  dc.SaveDC();
+  dc.IntersectClipRect({0, 0, 400, 700});
+  dc.GradientFill({200, 420, 600, 480}, clRed, RGB(0, 0, 255), true);
+  dc.RestoreDC();
+  dc.State().BkMode = TBkMode::bmTransparent;
+  dc.State().Font.Name = "DejaVu Sans";
+  dc.State().Font.Points = 10;
+  dc.State().Font.PixelsPerInch = 600;
+  dc.TextOut(650, 530, "Quillomar");
+}
+
+TEST(EmfRecords, APictureRecordedInLogicalUnitsPlaysAsItWasDrawn) {
+  TCairoDC direct(210, 130), played(210, 130);
+  DrawOnAPageOf600(direct);
+  TMetafile metafile;
+  metafile.SetSize(210, 130);
+  DrawOnAPageOf600(*metafile.NewCanvas());
+  metafile.Play(played);
+  TSurfaceScope surface(direct);
+  // Shapes land on the same pixels; text, placed by its recorded advances,
+  // may move its smoothed edges a little but darkens as much.
+  const TRect text{108, 92, 190, 112};
+  int shapesDiffering = 0, directInk = 0, playedInk = 0;
+  for (int y = 0; y < 130; ++y)
+    for (int x = 0; x < 210; ++x) {
+      const TColor a = direct.GetPixel(x, y), b = played.GetPixel(x, y);
+      if (x < text.Left || x >= text.Right || y < text.Top || y >= text.Bottom) {
+        shapesDiffering += a != b;
+      } else {
+        directInk += 255 - GetGValue(a);
+        playedInk += 255 - GetGValue(b);
+      }
+    }
+  EXPECT_EQ(shapesDiffering, 0);
+  EXPECT_GT(directInk, 60 * 255);
+  EXPECT_NEAR(playedInk, directInk, directInk / 10);
+  EXPECT_EQ(played.GetPixel(194, 18), clRed) << "the pixel at (1150, 50)";
+  if (shapesDiffering || std::getenv("KUV_WRITE_PICTURES")) {
+    direct.SavePng("logical-units-direct.png");
+    played.SavePng("logical-units-played.png");
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/os/temp_files.h"
+
 namespace kuv {
 
 class ScratchFolder {
@@ -36,6 +38,17 @@ class ScratchFolder {
 
  private:
   std::string path_;
+};
+
+// Tests only: a scratch folder that stands as the program's folder (through
+// KUV_PROGRAM_PATH) while it lives; the temporary folder the program's code
+// makes for that installation goes with it.
+class ScratchProgramFolder : public ScratchFolder {
+ public:
+  explicit ScratchProgramFolder(const std::string& program) {
+    setenv("KUV_PROGRAM_PATH", (*this / program).c_str(), 1);
+  }
+  ~ScratchProgramFolder() { std::filesystem::remove_all(TempFolderOf(Path())); }
 };
 
 }  // namespace kuv

@@ -24,13 +24,17 @@ void EnsurePrivateFolder(const std::string& folder) {
     throw Exception("Folder " + path + " is not a private folder of this user");
 }
 
-std::string TempFolder() {
+std::string TempFolderOf(const std::string& program_folder) {
   const char* tmp = std::getenv("TMPDIR");
   std::string root = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-  std::string folder = IncludeTrailingPathDelimiter(root) + "kuv-" + std::to_string(geteuid()) + "-" +
-                       NameHashHex(ProgramFolder());
+  return IncludeTrailingPathDelimiter(root) + "kuv-" + std::to_string(geteuid()) + "-" +
+         NameHashHex(IncludeTrailingPathDelimiter(program_folder)) + "/";
+}
+
+std::string TempFolder() {
+  std::string folder = TempFolderOf(ProgramFolder());
   EnsurePrivateFolder(folder);
-  return IncludeTrailingPathDelimiter(folder);
+  return folder;
 }
 
 namespace {

@@ -14,6 +14,8 @@ namespace kuv {
 
 // The private temporary folder, with the trailing delimiter; created when absent.
 std::string TempFolder();
+// The name of the temporary folder an installation in program_folder uses; not created.
+std::string TempFolderOf(const std::string& program_folder);
 
 // Creates folder with mode 0700 when absent; raises unless it then is a
 // folder (not a link) owned by this user without group/other access.

@@ -8,7 +8,6 @@
 #include "reports/model/md_object_info.h"
 #include "reports/model/md_page_layout.h"
 #include "reports/model/md_xml_helpers.h"
-#include "server/common/config/variant_conversions.h"
 
 namespace kuv::Reports {
 
@@ -101,13 +100,7 @@ IntfPtr<IMDRect> TMDCustomFlowLayout::GetBoundsRect() {
 
 IntfPtr<IMDRect> TMDCustomFlowLayout::GetScreenRect() { return ControlScreenRect(*this); }
 
-IntfPtr<IMDPageItem> TMDCustomFlowLayout::GetParentItem() {
-  if (containerItem_) return containerItem_;
-  IMDPageItem* parent = nullptr;
-  if (Parent() && Parent()->GetInterface(IMDPageItem::IID, reinterpret_cast<void**>(&parent)))
-    return IntfPtr<IMDPageItem>::Attach(parent);
-  return {};
-}
+IntfPtr<IMDPageItem> TMDCustomFlowLayout::GetParentItem() { return ControlParentItem(*this, containerItem_); }
 
 void TMDCustomFlowLayout::SetContainerItem(IMDPageItem* item) {
   containerItem_ = item;
@@ -165,44 +158,18 @@ void TMDCustomFlowLayout::SetFocusFrame(bool value) {
 }
 
 void TMDCustomFlowLayout::DeleteConditionalStyle(const std::string& name) {
-  TMDLayoutItem* item = GetSelectedItem();
-  if (!item) return;
-  const int index = item->ConditionalStyles().IndexOfName(name);
-  if (index >= 0) item->ConditionalStyles().Delete(index);
+  DeleteItemConditionalStyle(GetSelectedItem(), name);
 }
 
 IntfPtr<IMDBasicStyle> TMDCustomFlowLayout::GetConditionalStyle(const std::string& name) {
-  TMDLayoutItem* item = GetSelectedItem();
-  if (!item) return {};
-  const int index = item->ConditionalStyles().IndexOfName(name);
-  return index < 0 ? IntfPtr<IMDBasicStyle>() : item->ConditionalStyles().GetStyle(index);
+  return FindItemConditionalStyle(GetSelectedItem(), name);
 }
 
 IntfPtr<IMDBasicStyle> TMDCustomFlowLayout::AddConditionalStyle(const std::string& name) {
-  TMDLayoutItem* item = GetSelectedItem();
-  if (!item) throw Exception("No selected item in AddConditionalStyle()");
-  auto* style = new TMDConditionalStyleAdapter(new TMDTextStyle(), true);
-  style->SetName(name);
-  style->OnChange = [this](TMDBasicStyle& changed) { StyleChanged(changed); };
-  style->Style().OnChange = [this](TMDBasicStyle& changed) { StyleChanged(changed); };
-  item->ConditionalStyles().Add(style);
-  return IntfPtr<IMDBasicStyle>(static_cast<IMDBasicStyle*>(style));
+  return AddItemConditionalStyle(GetSelectedItem(), name, [this](TMDBasicStyle& changed) { StyleChanged(changed); });
 }
 
-IntfPtr<IMDStyleList> TMDCustomFlowLayout::GetConditionalStyles() {
-  TMDLayoutItem* item = GetSelectedItem();
-  return item ? IntfPtr<IMDStyleList>(&item->ConditionalStyles()) : IntfPtr<IMDStyleList>();
-}
-
-namespace {
-
-IntfPtr<IMDStyleList> NewStyleList(std::initializer_list<TMDBasicStyle*> styles) {
-  TMDStyleList* list = TMDStyleList::NewCounted();
-  for (TMDBasicStyle* style : styles) list->Add(style);
-  return IntfPtr<IMDStyleList>(list);
-}
-
-}  // namespace
+IntfPtr<IMDStyleList> TMDCustomFlowLayout::GetConditionalStyles() { return ItemConditionalStyles(GetSelectedItem()); }
 
 IntfPtr<IMDStyleList> TMDCustomFlowLayout::GetLayoutStyles() { return NewStyleList({borderStyle_.get()}); }
 
@@ -232,20 +199,10 @@ void TMDCustomFlowLayout::EndDrag(const std::string& expression, bool accepted) 
 TMDTextStyle& TMDCustomFlowLayout::GetItemStyle(const TMDConditionEvaluator* evaluator, TMDLayoutItem& item, int kind) {
   TMDStyleList list;
   list.Add(&GetStyle(kind));
-  if (kind == skCaption) {
+  if (kind == skCaption)
     list.Add(&item.CaptionStyle());
-  } else {
-    list.Add(&item.Style());
-    TMDConditionalStyleList& conditional = item.ConditionalStyles();
-    for (int i = 0; i < conditional.Count(); ++i) {
-      TMDConditionalStyleAdapter* style = conditional.GetAdapter(i);
-      if (!style) continue;
-      if (evaluator &&
-          !VarToBool((*evaluator)(style->GetCondition(), item.GetResultFieldName(), style->ResultFieldName)))
-        continue;
-      list.Add(style);
-    }
-  }
+  else
+    AddItemValueStyles(list, item, evaluator);
   list.MergeInto(*mergedStyle_);
   return *mergedStyle_;
 }

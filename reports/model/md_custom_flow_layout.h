@@ -29,6 +29,7 @@
 #include "reports/model/md_data_item_list.h"
 #include "reports/model/md_drag_bridge.h"
 #include "reports/model/md_group_data_item.h"
+#include "reports/model/md_item_conditional_styles.h"
 #include "reports/model/md_layout_item.h"
 #include "reports/model/md_style_list.h"
 
@@ -39,12 +40,6 @@ class TMDUniverse;
 namespace kuv::Reports {
 
 class TMDPageLayout;
-
-// Decides a conditional style at run time: given the style's condition, the
-// item's result field and the style's result field, a value read as a
-// Boolean.
-using TMDConditionEvaluator =
-    std::function<Variant(const std::string& condition, const std::string& itemField, const std::string& styleField)>;
 
 // Style kinds of GetItemStyle.
 inline constexpr int skCaption = 0;
@@ -215,6 +210,8 @@ class TMDCustomFlowLayout : public TCustomControl,
   bool NearSideEdge(int32_t x) const { return x < 4 || x >= Width() - 4; }
   // Keeps the layout alive while a handler may drop the last reference.
   IntfPtr<IMDDataArea> Guard() { return IntfPtr<IMDDataArea>(static_cast<IMDDataArea*>(this)); }
+  // Selects an item (nullptr: none) without touching the group selection.
+  void SetSelectedItem(TMDLayoutItem* item) { selected_ = IntfPtr<IMDDataItem>(item); }
   // Repaints the box of an item or group.
   void InvalidateItem(const TMDLayoutItem* item);
   void InvalidateGroup(const TMDLayoutGroupItem* group);

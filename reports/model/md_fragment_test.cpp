@@ -14,27 +14,15 @@ namespace kuv::Reports {
 namespace {
 
 using MDModel::TxpObjModelEx;
+using Testing::ReadBody;
 using Testing::TTestPage;
-
-std::string WriteBody(TTestPage& page) { return SaveToXMLText(*page.Body, "bodytable"); }
+using Testing::WriteBody;
 
 // The same body through a libxml2 tree serialised at the end.
 std::string WriteBodyThroughTheTree(TTestPage& page) {
   TxpObjModelEx xml;
   page.Body->SaveToXML(xml.NewDocument("bodytable"));
   return xml.SaveToString();
-}
-
-// Reads the bytes into the page's body; the message of a failure, or "".
-std::string ReadBody(TTestPage& page, const std::string& bytes) {
-  try {
-    TxpObjModelEx xml;
-    xml.LoadMemory(bytes);
-    page.Body->LoadFromXML(xml.DocumentElement());
-  } catch (const Exception& e) {
-    return e.Message().empty() ? "(empty message)" : e.Message();
-  }
-  return {};
 }
 
 class FragmentTest : public ::testing::Test {

@@ -78,9 +78,7 @@ void TMDLayoutItem::SaveToXML(TXmlElement element) {
   element.SetAttribute("wordwrap", wordwrap_ ? "1" : "0");
   WriteIntegers(element.AppendElement("pos"), kPositionAttributes, Position, 4);
   WriteIntegers(element.AppendElement("pos-label"), kLabelAttributes, LabelSize, 2);
-  const TXmlElement styles = element.AppendElement("styles");
-  style_->SaveToXML(styles.AppendElement("data"));
-  captionStyle_->SaveToXML(styles.AppendElement("caption"));
+  SaveStyles(element.AppendElement("styles"));
   const TXmlElement conditional = element.AppendElement("conditionalstyles");
   for (int i = 0; i < conditionalStyles_->Count(); ++i) {
     TMDConditionalStyleAdapter& adapter = *conditionalStyles_->GetAdapter(i);
@@ -98,11 +96,18 @@ void TMDLayoutItem::LoadFromXML(TXmlElement element) {
   wordwrap_ = element.IntAttribute("wordwrap") != 0;
   ReadIntegers(FindChildElement(element, "pos"), kPositionAttributes, Position, 4);
   ReadIntegers(FindChildElement(element, "pos-label"), kLabelAttributes, LabelSize, 2);
-  if (const TXmlElement styles = FindChildElement(element, "styles")) {
-    ReadStyle(*style_, FindChildElement(styles, "data"));
-    ReadStyle(*captionStyle_, FindChildElement(styles, "caption"));
-  }
+  if (const TXmlElement styles = FindChildElement(element, "styles")) LoadStyles(styles);
   if (const TXmlElement conditional = FindChildElement(element, "conditionalstyles")) ReadConditionalStyles(conditional);
+}
+
+void TMDLayoutItem::SaveStyles(TXmlElement styles) {
+  style_->SaveToXML(styles.AppendElement("data"));
+  captionStyle_->SaveToXML(styles.AppendElement("caption"));
+}
+
+void TMDLayoutItem::LoadStyles(TXmlElement styles) {
+  ReadStyle(*style_, FindChildElement(styles, "data"));
+  ReadStyle(*captionStyle_, FindChildElement(styles, "caption"));
 }
 
 void TMDLayoutItem::ReadConditionalStyles(TXmlElement element) {

@@ -65,6 +65,12 @@ class TMDLayoutItem : public TMDDataItem, public IMDTextFormat {
   int32_t Position[4] = {0, 0, 0, 0};  // left, top, width, height
   int32_t LabelSize[2] = {0, 0};       // width, height
 
+ protected:
+  // The children of "styles"; descendants add theirs after these, so that
+  // a streamed save writes them in place.
+  virtual void SaveStyles(TXmlElement styles);
+  virtual void LoadStyles(TXmlElement styles);
+
  private:
   void ReadConditionalStyles(TXmlElement element);
 

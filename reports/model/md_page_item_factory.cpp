@@ -32,6 +32,10 @@ const TMDPageItemFactory& PageItemFactory(int index) {
   return *Factories()[static_cast<size_t>(index)];
 }
 
+void UnregisterPageItemFactory(const TMDPageItemFactory& factory) {
+  std::erase_if(Factories(), [&](const auto& registered) { return registered.get() == &factory; });
+}
+
 void FreePageItemFactories() { Factories().clear(); }
 
 }  // namespace kuv::Reports

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/controls/win_control.h"
 #include "reports/model/md_interfaces.h"
 
 namespace kuv::Reports {
@@ -25,6 +26,18 @@ class TMDPageItemFactory {
   virtual IntfPtr<IMDPageItem> CreateItem(TComponent& page) = 0;
 };
 
+// A new item of the control class T, owned by the page control and placed
+// in it: what the factories of control items create.
+template <class T>
+IntfPtr<IMDPageItem> CreateOwnedPageItem(TComponent& page) {
+  T* control = page.Own(std::make_unique<T>());
+  IMDPageItem* item = nullptr;
+  control->GetInterface(IMDPageItem::IID, reinterpret_cast<void**>(&item));
+  const IntfPtr<IMDPageItem> owned = IntfPtr<IMDPageItem>::Attach(item);
+  control->SetParent(dynamic_cast<TWinControl*>(&page));
+  return owned;
+}
+
 // Appends a factory; the registry owns it.
 void RegisterPageItemFactory(std::unique_ptr<TMDPageItemFactory> factory);
 // An item of the named kind in page; raises "Item type <name> not supported".
@@ -32,6 +45,8 @@ IntfPtr<IMDPageItem> CreatePageItem(const std::string& typeName, TComponent& pag
 int PageItemFactoryCount();
 // Raises "List index out of bounds (<index>)".
 const TMDPageItemFactory& PageItemFactory(int index);
+// Takes one factory out and frees it; nothing when it is not registered.
+void UnregisterPageItemFactory(const TMDPageItemFactory& factory);
 // Frees every factory (the library's unload).
 void FreePageItemFactories();
 

@@ -133,6 +133,14 @@ IntfPtr<IMDRect> ControlScreenRect(TControl& control) {
   return TMDRect(bounds.Left, bounds.Top, bounds.Right, bounds.Bottom).ToScreen(*control.Parent());
 }
 
+IntfPtr<IMDPageItem> ControlParentItem(TControl& control, const IntfPtr<IMDPageItem>& container) {
+  if (container) return container;
+  IMDPageItem* parent = nullptr;
+  if (control.Parent() && control.Parent()->GetInterface(IMDPageItem::IID, reinterpret_cast<void**>(&parent)))
+    return IntfPtr<IMDPageItem>::Attach(parent);
+  return {};
+}
+
 IntfPtr<IMDDataArea> NearestDataArea(TControl& control) {
   for (TWinControl* parent = control.Parent(); parent; parent = parent->Parent()) {
     IMDDataArea* area = nullptr;

@@ -342,5 +342,7 @@ TMDPageLayout* PageOfControl(TControl* control);
 // stand without a parent), and the nearest data area among their parents.
 IntfPtr<IMDRect> ControlScreenRect(TControl& control);
 IntfPtr<IMDDataArea> NearestDataArea(TControl& control);
+// The item a control lies in: its container item, else its parent's page item.
+IntfPtr<IMDPageItem> ControlParentItem(TControl& control, const IntfPtr<IMDPageItem>& container);
 
 }  // namespace kuv::Reports

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "dimmod/kuv_xml_dom.h"
 #include "dimmod/kuv_xml_writer.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_operators.h"
@@ -197,6 +198,20 @@ std::string ElementText(const char* name, F&& write) {
   write(xml.Root());
   const std::string text = xml.Finish();
   return text.substr(text.find('\n') + 1);
+}
+
+// A page body as text, and text read into a page body: the message of a
+// failure, or "".
+inline std::string WriteBody(TTestPage& page) { return SaveToXMLText(*page.Body, "bodytable"); }
+inline std::string ReadBody(TTestPage& page, const std::string& bytes) {
+  try {
+    MDModel::TxpObjModelEx xml;
+    xml.LoadMemory(bytes);
+    page.Body->LoadFromXML(xml.DocumentElement());
+  } catch (const Exception& e) {
+    return e.Message().empty() ? "(empty message)" : e.Message();
+  }
+  return {};
 }
 
 // The message of the exception an action raises, or "(no error)".

@@ -16,8 +16,37 @@ enum TAlign { alLeft = 0, alRight = 1, alCenter = 2 };
 const char* const kOpenTags[] = {"<B>", "<I>", "<U>"};
 const char* const kCloseTags[] = {"</B>", "</I>", "</U>"};
 
+// Line ends end a name too: writers break lines after control words, and
+// taking the break into the name would swallow the text after it.
 bool EndsName(char c) {
-  return c == ' ' || c == '-' || (c >= '0' && c <= '9') || c == ';' || c == '\\' || c == '{' || c == '}';
+  return uint8_t(c) < 32 || c == ' ' || c == '-' || (c >= '0' && c <= '9') || c == ';' || c == '\\' || c == '{' ||
+         c == '}';
+}
+
+// Destinations whose text is no content (style names, document
+// properties, list and page-style tables): skipped as a "\*" group is.
+bool IsSkippedDestination(std::string_view name) {
+  return name == "stylesheet" || name == "info" || name == "listtable" || name == "listoverridetable" ||
+         name == "rsidtbl" || name == "pgdsctbl";
+}
+
+// An attribute value carries the name or colour as text.
+std::string AttributeText(std::string_view value) {
+  std::string out;
+  for (char c : value) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+bool EndsRun(char c) {
+  return uint8_t(c) < 32 || c == '&' || c == '<' || c == '>' || c == '\\' || c == '{' || c == '}';
 }
 
 bool InParameter(char c) { return c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }
@@ -31,9 +60,12 @@ int HexDigit(char c) {
 
 class TRtfToHtml {
  public:
+  static constexpr int kDefaultSize = 12;
+
   explicit TRtfToHtml(std::string_view rtf) : in_(rtf) {}
 
   std::string Run() {
+    out_.reserve(in_.size() / 2);
     while (at_ < in_.size()) {
       char c = in_[at_++];
       if (uint8_t(c) < 32 && c != '\t') continue;
@@ -49,14 +81,9 @@ class TRtfToHtml {
   // The character, then the plain run after it.
   void Text(char c) {
     Emit(c);
-    while (at_ < in_.size()) {
-      char next = in_[at_];
-      if (uint8_t(next) < 32 || next == '&' || next == '<' || next == '>' || next == '\\' || next == '{' ||
-          next == '}')
-        break;
-      out_ += next;
-      ++at_;
-    }
+    const size_t start = at_;
+    while (at_ < in_.size() && !EndsRun(in_[at_])) ++at_;
+    out_.append(in_.substr(start, at_ - start));
   }
 
   void Control() {
@@ -97,6 +124,7 @@ class TRtfToHtml {
     while (at_ < in_.size() && InParameter(in_[at_])) ++at_;
     std::string_view parameter = in_.substr(start, at_ - start);
     if (at_ < in_.size() && in_[at_] == ' ') ++at_;
+    if (IsSkippedDestination(name)) return SkipGroup();
     char lastConsumed = at_ > 0 ? in_[at_ - 1] : '\0';
     while (at_ < in_.size() && (in_[at_] == ';' || in_[at_] == '{' || in_[at_] == '}')) lastConsumed = in_[at_++];
     Apply(name, parameter, lastConsumed);
@@ -163,13 +191,15 @@ class TRtfToHtml {
     }
   }
 
-  // In the font table: the name after the next blank up to ";".
+  // In the font table: the name after the next blank up to ";", less a
+  // group inside it (an alternative name or a font's panose numbers).
   void FontName() {
     size_t blank = in_.find(' ', at_);
     if (blank == std::string_view::npos) return void(at_ = in_.size());
     size_t semicolon = in_.find(';', blank + 1);
     if (semicolon == std::string_view::npos) return void(at_ = in_.size());
-    fonts_.emplace_back(in_.substr(blank + 1, semicolon - blank - 1));
+    std::string_view name = in_.substr(blank + 1, semicolon - blank - 1);
+    fonts_.emplace_back(name.substr(0, name.find('{')));
     --depth_;
     if (semicolon + 2 < in_.size() && in_[semicolon + 2] == '}') inFontTable_ = false;
     at_ = std::min(semicolon + 2, in_.size());
@@ -234,8 +264,8 @@ class TRtfToHtml {
   void WriteFormat() {
     if (fontChanged_) {
       auto in = [](int index, const std::vector<std::string>& list) { return index >= 0 && size_t(index) < list.size(); };
-      std::string face = in(font_, fonts_) ? "FACE=\"" + fonts_[size_t(font_)] + "\"" : "";
-      std::string colour = in(colour_, colours_) ? "COLOR=\"" + colours_[size_t(colour_)] + "\"" : "";
+      std::string face = in(font_, fonts_) ? "FACE=\"" + AttributeText(fonts_[size_t(font_)]) + "\"" : "";
+      std::string colour = in(colour_, colours_) ? "COLOR=\"" + AttributeText(colours_[size_t(colour_)]) + "\"" : "";
       out_ += "<FONT " + face + " " + colour + " SIZE=\"" + std::to_string(size_) + "\">";
       fontChanged_ = false;
     }
@@ -272,7 +302,10 @@ class TRtfToHtml {
   bool inFontTable_ = false;
   std::vector<std::string> fonts_, colours_;
   std::string colourText_;
-  int defaultFont_ = 0, font_ = 0, size_ = 0, colour_ = 0;
+  // Until a "\fs", RTF's default size of 12 points: the renderers read
+  // SIZE as points, and 0 would draw nothing.
+  int size_ = kDefaultSize;
+  int defaultFont_ = 0, font_ = 0, colour_ = 0;
   int toggles_[3] = {tgOff, tgOff, tgOff};  // bold, italic, underline
   bool fontChanged_ = false;
   bool formatPending_ = true;

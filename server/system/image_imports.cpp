@@ -13,6 +13,10 @@ namespace {
 constexpr size_t kImportDescriptorSize = 20;
 constexpr size_t kSectionHeaderSize = 40;
 constexpr size_t kMaxImportNameLength = 260;
+// No real image imports from this many libraries; each descriptor of 20
+// bytes could otherwise name up to 260 bytes, so that a large file became
+// many times its size in names.
+constexpr size_t kMaxImports = 4096;
 
 // Little-endian reads that answer nothing past the end of the bytes.
 class TImageBytes {
@@ -84,6 +88,7 @@ std::vector<std::string> ReadImageImports(std::string_view data) {
     std::string_view rest = image.From(*nameAt).substr(0, kMaxImportNameLength + 1);
     size_t end = rest.find('\0');
     if (end == std::string_view::npos || end == 0) continue;
+    if (names.size() == kMaxImports) return {};
     names.emplace_back(rest.substr(0, end));
   }
   return names;

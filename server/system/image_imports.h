@@ -19,7 +19,9 @@
 // |                               | 0-terminated name); an all-zero one ends it   |
 //
 // Every offset is checked against the bytes read; a damaged image gives no
-// names (it is not a valid image), never a fault.
+// names (it is not a valid image), never a fault. So does an image naming
+// more than 4096 libraries, which no real one does: each 20-byte descriptor
+// may name 260 bytes, and the names would take many times the file's size.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "platform/core/byte_mutations_for_tests.h"
@@ -59,6 +60,22 @@ TEST(ImageImports, DamagedImagesNeverFault) {
     EXPECT_LE(names.size(), image.size() / 20);
     for (const std::string& name : names) EXPECT_LE(name.size(), 260u);
   }
+}
+
+// count descriptors that all name the first one's 260-character name: 20
+// bytes of image for 261 bytes of names each. Past 4096 names the image is
+// no real one.
+TEST(ImageImports, MoreThanFourThousandNamesAreNoImage) {
+  auto sharingOneName = [](size_t count) {
+    const std::string name(260, 'n');
+    std::string image = test::ImageImporting(Names(count, name));
+    const size_t table = 0x200;
+    for (size_t i = 1; i < count; ++i) std::memcpy(&image[table + i * 20 + 12], &image[table + 12], 4);
+    image.resize(table + (count + 1) * 20 + name.size() + 1);  // the first name only
+    return image;
+  };
+  EXPECT_EQ(ReadImageImports(sharingOneName(4096)).size(), 4096u);
+  EXPECT_EQ(ReadImageImports(sharingOneName(4097)), Names{});
 }
 
 TEST(ImageImports, MissingFileGivesNoNames) { EXPECT_EQ(ReadImageImportsOfFile("/nonexistent/x.dll"), Names{}); }

@@ -95,15 +95,22 @@ void FilesUpdateLIb(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
 
   ForceDirectories(folder + "temp");
   const std::string differencePath = CreateTempFileIn(folder + "temp", "dif").FileName;
-  out->SetValue("DIFF_FILE", FileServiceName(folder, differencePath));
-  difference.StartNewFile(differencePath);
-  {
-    TLibraryUse useSource(source), useDestination(destination);
-    TakeNewer(source, destination, out);
-    KeepAhead(source, destination, difference);
+  try {
+    out->SetValue("DIFF_FILE", FileServiceName(folder, differencePath));
+    difference.StartNewFile(differencePath);
+    {
+      TLibraryUse useSource(source), useDestination(destination);
+      TakeNewer(source, destination, out);
+      KeepAhead(source, destination, difference);
+    }
+    destination.SaveToFile();
+    difference.SaveToFile();
+  } catch (...) {
+    // A failed call's answer is not delivered, so nobody would fetch or
+    // remove its difference file.
+    DeleteFile(differencePath);
+    throw;
   }
-  destination.SaveToFile();
-  difference.SaveToFile();
   if (ParamValue(in, "DELSOURCE").ToBool()) DeleteFile(sourcePath);
 }
 

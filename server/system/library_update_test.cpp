@@ -1,8 +1,12 @@
 #include "server/system/library_update.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/os/file_listing.h"
 #include "platform/os/files.h"
+#include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
 #include "server/common/interfaces/interface.h"
 #include "server/common/interfaces/interface_kinds.h"
@@ -102,6 +106,61 @@ TEST_F(LibraryUpdate, OnlyAdministratorsAndOnlyNamesInsideTheirFolders) {
   EXPECT_EQ(Error({{"SOURCELIB", "nada.kuv"}, {"DESTLIB", "servidor"}}).rfind("Não foi possível acessar arquivo"_w, 0),
             0u);
   EXPECT_EQ(Contents(folder_ / "servidor.kuv"), std::vector<std::string>{"vendas.A v1 A v1 CAMPO_A"});
+}
+
+// An administrator's hostile sources: nothing outside "files/" is read or
+// deleted, a FIFO or a folder is refused without waiting, and a failed call
+// leaves the server's library as it was and no difference file.
+TEST_F(LibraryUpdate, AnAdministratorsHostileSourcesAreRefusedWithNothingLeft) {
+  Write(folder_ / "servidor.kuv", {{"A", 1, false}});
+  ForceDirectories(folder_ / "files/temp");
+  ForceDirectories(folder_ / "files/pasta.kuv");
+  ScratchFolder outside;
+  Write(outside / "fora.kuv", {{"A", 9, false}});
+  ASSERT_EQ(symlink((outside / "fora.kuv").c_str(), (folder_ / "files/link.kuv").c_str()), 0);
+  ASSERT_EQ(symlink(outside.Path().c_str(), (folder_ / "files/saida").c_str()), 0);
+  ASSERT_EQ(mkfifo((folder_ / "files/fila.kuv").c_str(), 0600), 0);
+  WriteFileAtomic(folder_ / "files/lixo.kuv", "nenhuma biblioteca");
+  struct {
+    const char* source;
+    const char* error;  // how the error begins
+  } cases[] = {
+      {"link.kuv", "Unsafe path"},
+      {"saida\\fora.kuv", "Unsafe path"},
+      {"/tmp/fora.kuv", "Unsafe path"},
+      {"C:\\fora.kuv", "Unsafe path"},
+      {"fila.kuv", "Não foi possível acessar arquivo"},
+      {"pasta.kuv", "Não foi possível acessar arquivo"},
+      {"", "Não foi possível acessar arquivo"},
+      {"lixo.kuv", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string error = Error({{"SOURCELIB", c.source}, {"DESTLIB", "servidor"}, {"DELSOURCE", true}});
+    EXPECT_NE(error, "(no error)") << c.source;
+    EXPECT_EQ(error.rfind(Utf8ToCp1252(c.error), 0), 0u) << c.source << ": " << error;
+  }
+  EXPECT_EQ(Contents(outside / "fora.kuv"), std::vector<std::string>{"vendas.A v9 A v9 CAMPO_A"});
+  EXPECT_EQ(Contents(folder_ / "servidor.kuv"), std::vector<std::string>{"vendas.A v1 A v1 CAMPO_A"});
+  EXPECT_TRUE(FileExists(folder_ / "files/lixo.kuv"));
+  EXPECT_EQ(ListFiles(folder_ / "files/temp", "*"), std::vector<std::string>{});
+}
+
+// An upload whose index is sound opens, and fails once the merge reads a
+// damaged record: the server's library stays as it was, and the difference
+// file the call had begun is not left behind.
+TEST_F(LibraryUpdate, ADamagedRecordFailsTheMergeAndLeavesNoDifferenceFile) {
+  Write(folder_ / "servidor.kuv", {{"A", 1, false}, {"G", 1, false}});
+  ForceDirectories(folder_ / "files");
+  Write(folder_ / "files/novo.kuv", {{"A", 2, false}, {"B", 3, false}});
+  std::string upload = ReadFileBytes(folder_ / "files/novo.kuv");
+  const size_t name = upload.find("vendas.A");  // the record's own name; the index comes after the records
+  ASSERT_NE(name, std::string::npos);
+  upload[name + 7] = 'X';
+  WriteFileAtomic(folder_ / "files/novo.kuv", upload);
+  const std::string server = ReadFileBytes(folder_ / "servidor.kuv");
+  EXPECT_EQ(Error({{"SOURCELIB", "novo.kuv"}, {"DESTLIB", "servidor"}}).rfind("Arquivo de interfaces corrompido", 0), 0u);
+  EXPECT_EQ(ReadFileBytes(folder_ / "servidor.kuv"), server);
+  EXPECT_EQ(ListFiles(folder_ / "files/temp", "*"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 // and no secret a call or a login carries reaches the trace folder or the
 // journal.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -304,6 +307,35 @@ TEST_F(CallerRights, AUserListLoginLogsTheClientInAsThatUser) {
   TkuvClientCfg::SetSettings(before);
   if (previousPath.empty()) unsetenv("KUV_PROGRAM_PATH");
   else setenv("KUV_PROGRAM_PATH", previousPath.c_str(), 1);
+}
+
+// An administrator's "FILES.UpdateLIb" reaches nothing outside "files/":
+// a path out, a link out and a FIFO planted there are refused with their
+// reason, nothing outside changes, and the server serves on.
+TEST_F(CallerRights, AnAdministratorsLibraryUpdateStaysInsideTheFilesFolder) {
+  const std::string files = folder_->Path() + "/files";
+  ScratchFolder outside;
+  WriteFileAtomic(outside / "fora.kuv", "fora");
+  const std::string library = ReadFileBytes(folder_->Path() + "/aceite.kuv");
+  ForceDirectories(files);
+  ASSERT_EQ(symlink((outside / "fora.kuv").c_str(), (files + "/link.kuv").c_str()), 0);
+  ASSERT_EQ(mkfifo((files + "/fila.kuv").c_str(), 0600), 0);
+  const std::pair<const char*, std::string> cases[] = {
+      {"../aceite.kuv", "Unsafe path"},
+      {"/etc/passwd", "Unsafe path"},
+      {"link.kuv", "Unsafe path"},
+      {"fila.kuv", std::string("Não foi possível acessar arquivo"_w)},
+  };
+  for (const auto& [source, error] : cases) {
+    const std::string got = Error(admin_, "kuvsystem.files.updatelib", {"SOURCELIB", "DESTLIB", "DELSOURCE"},
+                                  {Variant(source), Variant("aceite"), Variant(true)});
+    EXPECT_NE(got.find(error), std::string::npos) << source << ": " << got;
+  }
+  std::remove((files + "/link.kuv").c_str());
+  std::remove((files + "/fila.kuv").c_str());  // later tests read the folder
+  EXPECT_EQ(ReadFileBytes(outside / "fora.kuv"), "fora");
+  EXPECT_EQ(ReadFileBytes(folder_->Path() + "/aceite.kuv"), library);
+  EXPECT_NE(Rows(admin_, "kuvsystem.system.now", {}, {}), "");
 }
 
 // Every file under folder, as one text.

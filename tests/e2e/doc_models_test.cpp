@@ -24,7 +24,7 @@ class KuvDocModels : public KuvSystem {
   }
   void TearDown() override {
     if (!project_.empty()) std::filesystem::remove_all(std::filesystem::path(project_).parent_path().parent_path());
-    std::filesystem::remove_all(folder_);
+    KuvSystem::TearDown();
   }
 
   // Runs the generator over the module; the project file's path.
@@ -82,10 +82,6 @@ class KuvDocModelRoad : public KuvDocModels {
     root_ = KuvDocModels::NewProgramFolder();
     ForceDirectories(root_ + "/kuv");
     return root_ + "/kuv";
-  }
-  void TearDown() override {
-    KuvDocModels::TearDown();
-    std::filesystem::remove_all(root_);
   }
   void SetUp() override {
     KuvDocModels::SetUp();

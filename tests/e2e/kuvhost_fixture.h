@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
+#include "platform/os/temp_files.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
 
@@ -40,10 +42,20 @@ class KuvHost : public ::testing::Test {
     WriteFileAtomic(folder_ + "/quillomar.kuv", ReadFileBytes(SAMPLE_LIBRARY_PATH));
   }
 
-  virtual std::string NewProgramFolder() {
-    char tmpl[] = "/tmp/kuv-e2e-XXXXXX";
-    return mkdtemp(tmpl);
+  // The test's folders go with it unless it failed (then they are kept to
+  // look at); the host's temporary folder for the installation always goes.
+  void TearDown() override {
+    std::filesystem::remove_all(TempFolderOf(folder_));
+    if (!HasFailure()) std::filesystem::remove_all(scratch_);
   }
+
+  // A fresh folder under /tmp that TearDown removes.
+  std::string NewScratchFolder() {
+    char tmpl[] = "/tmp/kuv-e2e-XXXXXX";
+    scratch_ = mkdtemp(tmpl);
+    return scratch_;
+  }
+  virtual std::string NewProgramFolder() { return NewScratchFolder(); }
 
   // The system tables' schema files beside the program, as installed.
   void InstallSchema() {
@@ -86,6 +98,7 @@ class KuvHost : public ::testing::Test {
   void KeepLeakCheck() { leak_check_ = true; }
 
   std::string folder_;
+  std::string scratch_;  // the folder that holds everything of the test
 
  private:
   static constexpr const char* kNoLeakCheck = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 ";

@@ -19,6 +19,7 @@
 #include "platform/os/file_names.h"
 #include "platform/os/files.h"
 #include "platform/os/fork_for_tests.h"
+#include "platform/os/scratch_folder_for_tests.h"
 #include "platform/os/shared_memory.h"
 #include "platform/values/date_time.h"
 #include "server/common/recordset/recordset_data.h"
@@ -782,8 +783,7 @@ namespace {
 class KuvModules : public KuvSystem {
  protected:
   std::string NewProgramFolder() override {
-    char tmpl[] = "/tmp/kuv-e2e-XXXXXX";
-    root_ = mkdtemp(tmpl);
+    root_ = NewScratchFolder();
     ForceDirectories(root_ + "/kuv");
     return root_ + "/kuv";
   }
@@ -1184,11 +1184,15 @@ class MdqCorpusDefaultSample : public MdqCorpus {
   }
 
  private:
+  // Built in the first test's folder and kept, for the run, in a folder of
+  // its own: each test's folder goes with its test.
   const std::string& SharedDatabase() {
+    static const ScratchFolder kept;
     static const std::string built = [this] {
       WriteFileAtomic(folder_ + "/kuvserver.ini", "");
       EXPECT_EQ(Sql("select count(*) from VENDA").code, 0);
-      return folder_ + "/data/quillomar.fdb";
+      WriteFileAtomic(kept / "quillomar.fdb", ReadFileBytes(folder_ + "/data/quillomar.fdb"));
+      return kept / "quillomar.fdb";
     }();
     return built;
   }

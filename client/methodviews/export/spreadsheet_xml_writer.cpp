@@ -84,8 +84,8 @@ const TCellTextBytes& CellTextBytes() {
 }
 
 // The decimal digits of a value, zero-padded to at least width.
-void AppendDigits(std::string& out, int value, int width) {
-  char digits[12];
+void AppendDigits(std::string& out, int64_t value, int width) {
+  char digits[20];
   int n = 0;
   do {
     digits[n++] = static_cast<char>('0' + value % 10);
@@ -122,9 +122,18 @@ void TSpreadsheetXmlWriter::BeginTable(int64_t columns, int64_t rows) {
 
 void TSpreadsheetXmlWriter::EndTable() { Put("</Table></Worksheet>"); }
 
+// Runs of characters that stand for themselves go in at once.
 void TSpreadsheetXmlWriter::PutText(std::string_view text) {
   const TCellTextBytes& table = CellTextBytes();
-  for (unsigned char c : text) buffer_.append(table.Of(c));
+  size_t plain = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>') continue;
+    buffer_.append(text.substr(plain, i - plain));
+    buffer_.append(table.Of(c));
+    plain = i + 1;
+  }
+  buffer_.append(text.substr(plain));
   if (buffer_.size() >= kFlushAt) Flush();
 }
 
@@ -135,12 +144,17 @@ void TSpreadsheetXmlWriter::StringCell(std::string_view text) {
 }
 
 void TSpreadsheetXmlWriter::NumberCell(double value) {
-  std::string text = FloatToStr(value);
-  if (!std::isfinite(value)) return StringCell(text);
-  for (char& c : text)
-    if (c == ',') c = '.';
+  if (!std::isfinite(value)) return StringCell(FloatToStr(value));
   Put("<Cell><Data ss:Type=\"Number\">");
-  Put(text);
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) {  // whole: the digits FloatToStr gives, sooner
+    if (value < 0) buffer_.push_back('-');
+    AppendDigits(buffer_, static_cast<int64_t>(std::fabs(value)), 1);
+  } else {
+    std::string text = FloatToStr(value);
+    for (char& c : text)
+      if (c == ',') c = '.';
+    Put(text);
+  }
   Put("</Data></Cell>");
 }
 

@@ -97,6 +97,11 @@ TEST_F(SpreadsheetXmlWriter, NumbersAndDatesOutsideTheirKindGoAsTexts) {
   } cases[] = {
       {7, false, R"(<Cell><Data ss:Type="Number">7</Data></Cell>)"},
       {-0.25, false, R"(<Cell><Data ss:Type="Number">-0.25</Data></Cell>)"},
+      {-1234567, false, R"(<Cell><Data ss:Type="Number">-1234567</Data></Cell>)"},
+      {0, false, R"(<Cell><Data ss:Type="Number">0</Data></Cell>)"},
+      {999999999999999, false, R"(<Cell><Data ss:Type="Number">999999999999999</Data></Cell>)"},
+      {1e15, false, R"(<Cell><Data ss:Type="Number">1E15</Data></Cell>)"},
+      {1e20, false, R"(<Cell><Data ss:Type="Number">1E20</Data></Cell>)"},
       {std::numeric_limits<double>::infinity(), false, R"(<Cell><Data ss:Type="String">INF</Data></Cell>)"},
       {0, true, R"(<Cell ss:StyleID="Dates"><Data ss:Type="DateTime">1899-12-30T00:00:00.000</Data></Cell>)"},
       {0.75, true, R"(<Cell ss:StyleID="Dates"><Data ss:Type="DateTime">1899-12-30T18:00:00.000</Data></Cell>)"},

@@ -13,7 +13,8 @@ namespace {
 std::vector<kuv::TGallerySample> AllSamples() {
   std::vector<kuv::TGallerySample> all = kuv::GallerySamples();
   for (auto family : {kuv::LinkBarSamples, kuv::PagerSamples, kuv::CalendarSamples, kuv::DropDownSamples,
-                      kuv::GridSamples, kuv::ImageSamples}) {
+                      kuv::GridSamples, kuv::PaletteSamples, kuv::DBGridSamples,
+                      kuv::ImageSamples}) {
     std::vector<kuv::TGallerySample> samples = family();
     all.insert(all.end(), samples.begin(), samples.end());
   }

@@ -29,23 +29,17 @@ std::unique_ptr<TStream> NewPageStore() {
   return std::make_unique<TkuvBufferedTempStream>(TGmPageList::kPageStoreBuffer);
 }
 
+// The value-list record of a canvas pen or font, through the page's own kind (TGmPen, TGmFont).
+template <typename TPageKind, typename TState>
+void WriteStateRecord(TStream& stream, const TState& state) {
+  TPageKind page;
+  page.Assign(state);
+  TGmValueList bag;
+  page.SaveToValueList(bag);
+  bag.SaveToStream(stream);
+}
+
 }  // namespace
-
-void WritePenRecord(TStream& stream, const TPenState& pen) {
-  TGmPen page;
-  page.Assign(pen);
-  TGmValueList bag;
-  page.SaveToValueList(bag);
-  bag.SaveToStream(stream);
-}
-
-void WriteFontRecord(TStream& stream, const TCanvasFont& font) {
-  TGmFont page;
-  page.Assign(font);
-  TGmValueList bag;
-  page.SaveToValueList(bag);
-  bag.SaveToStream(stream);
-}
 
 TGmPageList::TGmPageList() : pageStore_(NewPageStore()) {
   canvas_ = std::make_unique<TGmCanvas>(*this);
@@ -255,14 +249,14 @@ void TGmPageList::WriteHeaderFooter(TStream& stream, const TGmHeaderFooter& fram
     TGmValueList bag;
     bag.SetString("T", caption->Caption());
     bag.SaveToStream(stream);
-    WriteFontRecord(stream, caption->Font());
+    WriteStateRecord<TGmFont>(stream, caption->Font());
   }
   TGmValueList bag;
   bag.SetBoolean("VS", frame.Visible);
   bag.SetBoolean("SL", frame.ShowLine);
   bag.SetExtended("HT", frame.Height.AsInches());
   bag.SaveToStream(stream);
-  WritePenRecord(stream, frame.Pen);
+  WriteStateRecord<TGmPen>(stream, frame.Pen);
 }
 
 void TGmPageList::WritePages(TStream& stream) {
@@ -298,7 +292,7 @@ void TGmPageList::SaveToStream(TStream& stream) {
   margins.SetExtRect("MV", Margins.AsExtRect());
   margins.SetBoolean("CLM", Margins.ClipMargins());
   margins.SaveToStream(stream);
-  WritePenRecord(stream, Margins.Pen());
+  WriteStateRecord<TGmPen>(stream, Margins.Pen());
   WritePages(stream);
 }
 

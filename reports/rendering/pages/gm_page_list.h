@@ -124,8 +124,4 @@ class TGmPageList {
   bool pageStoreMode_ = false;
 };
 
-// A pen record of a canvas pen; the caption fonts' records likewise.
-void WritePenRecord(TStream& stream, const TPenState& pen);
-void WriteFontRecord(TStream& stream, const TCanvasFont& font);
-
 }  // namespace kuv

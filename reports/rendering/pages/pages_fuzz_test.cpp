@@ -54,15 +54,21 @@ std::string ValidPage() {
   return out.ToString();
 }
 
-void LoadAndDraw(const std::string& bytes) {
+// The number of objects read and drawn.
+int32_t LoadAndDraw(const std::string& bytes) {
   TMemoryStream in(bytes);
   TGmResourceTable table;
   table.LoadFromStream(in);
   int32_t count = TkuvStream(in).ReadInteger();
   TRecordingDC dc;
   TCanvas canvas(&dc);
+  int32_t drawn = 0;
   for (int32_t i = 0; i < count && in.Position() < in.GetSize(); ++i)
-    if (auto object = ReadGmObject(in, table)) object->Draw(canvas, {1, 300, 300, 1});
+    if (auto object = ReadGmObject(in, table)) {
+      object->Draw(canvas, {1, 300, 300, 1});
+      ++drawn;
+    }
+  return drawn;
 }
 
 // The page section of two pages, stored (counted) or not.
@@ -82,13 +88,15 @@ std::string ValidSection(bool pageStore) {
   return out.ToString();
 }
 
-void ReadAndDrawSection(const std::string& bytes) {
+// The number of pages read and drawn.
+int32_t ReadAndDrawSection(const std::string& bytes) {
   TMemoryStream in(bytes);
   TGmPageList list;
   TGmPageSectionReader::Read(in, list);
   TRecordingDC dc;
   TCanvas canvas(&dc);
   for (int32_t n = 1; n <= list.Count(); ++n) list.Page(n).DrawPage(canvas, 96, 96);
+  return list.Count();
 }
 
 }  // namespace
@@ -97,7 +105,7 @@ TEST(PagesFuzz, DamagedPageSectionsReadOrRaise) {
   std::mt19937 random(72);
   for (bool pageStore : {false, true}) {
     const std::string valid = ValidSection(pageStore);
-    ReadAndDrawSection(valid);
+    ASSERT_EQ(ReadAndDrawSection(valid), 2) << "the undamaged section must read whole";
     for (int i = 0; i < 800; ++i) {
       try {
         ReadAndDrawSection(test::MutateBytes(valid, random));
@@ -109,7 +117,7 @@ TEST(PagesFuzz, DamagedPageSectionsReadOrRaise) {
 
 TEST(PagesFuzz, DamagedPagesLoadOrRaise) {
   const std::string valid = ValidPage();
-  LoadAndDraw(valid);
+  ASSERT_EQ(LoadAndDraw(valid), 20) << "the undamaged page must read whole";
   std::mt19937 random(71);
   for (int i = 0; i < 1500; ++i) {
     try {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/os/files.h"
+#include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
 #include "platform/values/number_format.h"
@@ -18,11 +19,7 @@ using namespace kuv;
 
 namespace {
 
-const bool kProgramInTempFolder = [] {
-  char tmpl[] = "/tmp/kuv-entrytest-XXXXXX";
-  setenv("KUV_PROGRAM_PATH", (std::string(mkdtemp(tmpl)) + "/host").c_str(), 1);
-  return true;
-}();
+const ScratchProgramFolder kProgramInTempFolder("host");
 
 class FakePool : public TInterfacedObject, public TQuietDataPoolForTests {
  public:

@@ -11,6 +11,7 @@
 #include "server/common/loader/update_descriptor.h"
 #include "server/common/loader/update_names.h"
 #include "server/common/remote/client_conn.h"
+#include "server/common/remote/client_settings.h"
 #include "server/common/remote/locator.h"
 #include "server/common/remote/package.h"
 #include "server/common/remote/package_reader.h"
@@ -42,7 +43,8 @@ void SendRequest(TkuvPackageWriter& writer, const TFileRequest& request) {
 
 }  // namespace
 
-TkuvLoader::TkuvLoader(TLoaderProcess& process) : TCustomLoader(process) {}
+TkuvLoader::TkuvLoader(TLoaderProcess& process)
+    : TCustomLoader(process), transfer_timeout_(TkuvClientCfg::Settings().LoaderTimeout) {}
 
 TkuvLoader::~TkuvLoader() { Disconnect(); }
 
@@ -52,7 +54,7 @@ void TkuvLoader::GetConnection() {
     try {
       if (!conn_) conn_ = std::make_unique<TClientConn>(LocateLibraryServer(kService), TClientConn::kModeCall);
       package_ = std::make_unique<TkuvPackage>(*conn_);
-      package_->SetTransferTimeout(kTransferTimeout);
+      package_->SetTransferTimeout(transfer_timeout_);
       OutputDebugString("Loader Remote Connection");
       return;
     } catch (const std::exception& e) {
@@ -74,15 +76,21 @@ void TkuvLoader::Disconnect() {
 template <class Exchange>
 void TkuvLoader::Transfer(Exchange&& exchange) {
   GetConnection();
-  TConnTimeoutScope timeout(conn_.get(), kTransferTimeout);
+  TConnTimeoutScope timeout(conn_.get(), transfer_timeout_);
+  const uint64_t deadline = GetTickCount64() + static_cast<uint64_t>(transfer_timeout_);
+  package_->SetDeadline(deadline);
   try {
     exchange(*package_);
   } catch (...) {
     // What is left of the exchange on the link is lost with it.
     package_.reset();
     conn_->Reconnect(5000);
+    if (GetTickCount64() >= deadline)
+      throw Exception(std::string("A transferência de arquivos não terminou em "_w) +
+                      std::to_string(transfer_timeout_) + " ms");
     throw;
   }
+  package_->SetDeadline(0);
 }
 
 void TkuvLoader::ReportPieces(TkuvPackageReader& reader, bool quiet) {

@@ -2,8 +2,9 @@
 // TkuvLoader: the module update loader over the package protocol. It finds
 // the service "quillomar" through the locator (3 tries, 1000 ms apart),
 // opens a client connection on demand and sends file requests after
-// "KVFT" (file_request.h); each transfer has a time-out of 60000 ms. A
-// file list arrives in memory and may not pass 16 MB.
+// "KVFT" (file_request.h). Each exchange (a file, a batch, a list) must end
+// within [CLIENT] LOADER_TIMEOUT (60000 ms), however its bytes trickle in.
+// A file list arrives in memory and may not pass 16 MB.
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,6 @@ class TkuvLoader : public TCustomLoader {
   static constexpr const char* kService = "quillomar";
   static constexpr int kConnectTries = 3;
   static constexpr uint32_t kConnectPause = 1000;
-  static constexpr int32_t kTransferTimeout = 60000;
   static constexpr int64_t kMaxFileList = 16 << 20;
 
   explicit TkuvLoader(TLoaderProcess& process = TLoaderProcess::Instance());
@@ -44,6 +44,7 @@ class TkuvLoader : public TCustomLoader {
   void ReportPieces(TkuvPackageReader& reader, bool quiet);
   std::vector<std::string> RequestFileList(const std::string& mask);
 
+  const int32_t transfer_timeout_;
   std::unique_ptr<TClientConn> conn_;
   std::unique_ptr<TkuvPackage> package_;
 };

@@ -13,6 +13,7 @@
 #include "platform/os/files.h"
 #include "platform/os/program_path.h"
 #include "platform/os/threads.h"
+#include "platform/os/scratch_folder_for_tests.h"
 #include "platform/values/date_time.h"
 #include "server/common/entry/server_context.h"
 #include "server/common/log/log_class.h"
@@ -22,12 +23,8 @@ using namespace kuv;
 namespace {
 
 // The program lives in a folder of its own, so the trace folder is the test's.
-const std::string kProgramFolder = [] {
-  char tmpl[] = "/tmp/kuv-logtest-XXXXXX";
-  std::string dir = mkdtemp(tmpl);
-  setenv("KUV_PROGRAM_PATH", (dir + "/broker.exe").c_str(), 1);
-  return dir + "/";
-}();
+const ScratchProgramFolder kProgram("broker.exe");
+const std::string kProgramFolder = kProgram.Path() + "/";
 
 class FakeContext : public TInterfacedObject, public IkuvServerContext {
  public:

@@ -17,6 +17,7 @@ namespace kuv {
 namespace {
 constexpr const char* kSection = "CLIENT";
 constexpr int32_t kDefaultUserTimeout = 1800000;
+constexpr int32_t kDefaultLoaderTimeout = 60000;
 }  // namespace
 
 TkuvClientSettings ReadClientSettings(TCustomIniFile& source, const TkuvClientSettings& defaults) {
@@ -27,6 +28,8 @@ TkuvClientSettings ReadClientSettings(TCustomIniFile& source, const TkuvClientSe
   settings.Timeout = source.ReadInteger(kSection, "TIMEOUT", defaults.Timeout);
   settings.UserTimeout = source.ReadInteger(kSection, "USERTIMEOUT", defaults.UserTimeout);
   if (settings.UserTimeout == 0) settings.UserTimeout = kDefaultUserTimeout;
+  settings.LoaderTimeout = source.ReadInteger(kSection, "LOADER_TIMEOUT", defaults.LoaderTimeout);
+  if (settings.LoaderTimeout <= 0) settings.LoaderTimeout = kDefaultLoaderTimeout;
   settings.User = source.ReadString(kSection, "USER", defaults.User);
   settings.PasswordFile = source.ReadString(kSection, "PASSWORD_FILE", defaults.PasswordFile);
   return settings;

@@ -18,6 +18,7 @@ struct TkuvClientSettings {
   bool RequestCompression = false;  // "REQUESTCOMPRESSION": ask servers for compressed answers
   int32_t Timeout = 600000;         // "TIMEOUT": ms a call waits for its answer
   int32_t UserTimeout = 1800000;    // "USERTIMEOUT": kept, not consulted; 0 also means 1800000
+  int32_t LoaderTimeout = 60000;    // "LOADER_TIMEOUT": ms one exchange of the module loader may take in all; 0 or less also means 60000
   std::string User;                 // "USER": the user the client logs in to servers as
   std::string PasswordFile;         // "PASSWORD_FILE": the user's password, when no routine gives it
 };

@@ -48,12 +48,14 @@ TEST_F(ClientSettingsTest, DefaultsWithoutRegistryOrIni) {
   EXPECT_FALSE(settings.RequestCompression);
   EXPECT_EQ(settings.Timeout, 600000);
   EXPECT_EQ(settings.UserTimeout, 1800000);
+  EXPECT_EQ(settings.LoaderTimeout, 60000);
 }
 
 TEST_F(ClientSettingsTest, IniWinsWhereItHasAValue) {
   WriteRegistry("REQUESTCOMPRESSION", 1);
   WriteRegistry("TIMEOUT", 1000);
   WriteRegistry("DEBUG", 1);
+  WriteRegistry("LOADER_TIMEOUT", 2500);
   WriteIni("[CLIENT]\r\nTIMEOUT=0\r\nUSERTIMEOUT=0\r\nDEBUG=0\r\nFORCEADDRESS=srv1; srv2\r\n");
   TkuvClientSettings settings = LoadClientSettings();
   EXPECT_TRUE(settings.RequestCompression);  // the ini file lacks the key
@@ -61,6 +63,9 @@ TEST_F(ClientSettingsTest, IniWinsWhereItHasAValue) {
   EXPECT_EQ(settings.UserTimeout, 1800000);
   EXPECT_FALSE(settings.Debug);
   EXPECT_EQ(settings.ForceAddress, "srv1; srv2");
+  EXPECT_EQ(settings.LoaderTimeout, 2500);
+  WriteIni("[CLIENT]\r\nLOADER_TIMEOUT=-1\r\n");
+  EXPECT_EQ(LoadClientSettings().LoaderTimeout, 60000);  // no limit is not on offer
 }
 
 TEST_F(ClientSettingsTest, RegistryAloneAndIniBooleans) {

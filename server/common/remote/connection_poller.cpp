@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
@@ -20,64 +19,100 @@ namespace {
 constexpr int kSweepMs = 250;
 // Connections beyond the cap that are answered with the refusal; more are closed at once.
 constexpr int32_t kMaxRefusing = 64;
-// What one read takes; a connection reads at most this many times per turn,
-// so that one fast sender does not keep the others waiting.
+// What one read takes; a worker reads at most this many times per turn, so
+// that one fast sender does not keep the others waiting.
 constexpr size_t kReadPiece = 65536;
 constexpr int kReadsPerTurn = 16;
-constexpr int kMaxEvents = 256;
+constexpr int kMaxAccepts = 256;
 // After a failed accept (out of descriptors) the listener rests this long.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+// A connection waits for its bytes, or for room to write its held answer.
+constexpr uint32_t kReadable = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+constexpr uint32_t kWritable = EPOLLOUT | EPOLLONESHOT;
 
 std::string Seconds(int32_t ms) { return std::to_string((ms + 999) / 1000) + " s"; }
+
+int NewEventFd() {
+  int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (fd < 0) RaiseLastOSError("eventfd");
+  return fd;
+}
+
+// Events name what they are for: the watching thread's by descriptor, the
+// workers' by connection id (kStopId: stop), never reused, so that an event
+// of a connection closed meanwhile finds nothing.
+constexpr uint64_t kStopId = 0;
+
+int Control(int epoll, int op, int fd, uint32_t events, uint64_t data) {
+  epoll_event e{};
+  e.events = events;
+  e.data.u64 = data;
+  return epoll_ctl(epoll, op, fd, &e);
+}
+
+void Signal(int eventFd) {
+  uint64_t one = 1;
+  (void)!write(eventFd, &one, sizeof one);
+}
 }  // namespace
 
 struct TConnectionPoller::TWatched {
-  TWatched(std::unique_ptr<TServerConn> c, TRequestLimits limits, bool answered, TConnRefusal refusal)
-      : conn(std::move(c)), framer(limits), answered(answered), refusal(refusal), refused(refusal != crNone) {}
+  // Where it is: waiting in epoll (for its bytes, or for its held answer's
+  // time to write), a worker's, or held until its answer is due.
+  enum TState : uint8_t { wsArmed, wsDue, wsBusy, wsHeld };
+  TWatched(uint64_t id, std::unique_ptr<TServerConn> c, TRequestLimits limits, TConnRefusal refusal)
+      : id(id), fd(c->Handle()), conn(std::move(c)), framer(limits), refusal(refusal), refused(refusal != crNone) {}
   // No request under way: the connection may be closed to make room.
   bool Idle() const { return !refused && !framer.Started(); }
+  const uint64_t id;
+  const int fd;  // as accepted: the server may close the link while it serves it
   std::unique_ptr<TServerConn> conn;
   TRequestFramer framer;
-  bool answered;  // back from an answer: idle until its next request
+  bool answered = false;  // back from an answer: idle until its next request
   TConnRefusal refusal;
   bool refused;  // taken without room
+  TState state = wsBusy;
   TClock::time_point since = TClock::now();  // watched since, or the request's first byte
   int64_t received = 0;                      // bytes of the request so far
+  TClock::time_point due{};                  // held: when its answer is due
+  TResume resume;                            // held: what serves it then
 };
 
-TConnectionPoller::TConnectionPoller(TTcpListener& listener, TPollerSettings settings, TDeliver deliver, TFailed failed)
-    : listener_(listener), settings_(settings), deliver_(std::move(deliver)), failed_(std::move(failed)) {
-  epoll_ = epoll_create1(EPOLL_CLOEXEC);
-  if (epoll_ < 0) RaiseLastOSError("epoll_create1");
-  wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake_ < 0) {
-    close(epoll_);
-    RaiseLastOSError("eventfd");
+TConnectionPoller::TConnectionPoller(TTcpListener& listener, TPollerSettings settings, TServe serve, TFailed failed)
+    : listener_(listener), settings_(settings), serve_(std::move(serve)), failed_(std::move(failed)) {
+  watch_epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  work_epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  try {
+    if (watch_epoll_ < 0 || work_epoll_ < 0) RaiseLastOSError("epoll_create1");
+    wake_ = NewEventFd();
+    stop_ = NewEventFd();
+  } catch (...) {
+    for (int fd : {watch_epoll_, work_epoll_, wake_}) if (fd >= 0) close(fd);
+    throw;
   }
-  epoll_event e{};
-  e.events = EPOLLIN;
-  e.data.fd = wake_;
-  epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &e);
-  e.data.fd = listener_.Handle();
-  epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_.Handle(), &e);
-  thread_ = std::thread([this] { Loop(); });
+  Control(watch_epoll_, EPOLL_CTL_ADD, wake_, EPOLLIN, static_cast<uint64_t>(wake_));
+  Control(watch_epoll_, EPOLL_CTL_ADD, listener_.Handle(), EPOLLIN, static_cast<uint64_t>(listener_.Handle()));
+  // Level-triggered and never read: once signalled, it wakes every worker.
+  Control(work_epoll_, EPOLL_CTL_ADD, stop_, EPOLLIN, kStopId);
+  watcher_ = std::thread([this] { Watch(); });
+  for (int32_t i = 0; i < std::max(settings_.Workers, 1); ++i) workers_.emplace_back([this] { Work(); });
 }
 
 TConnectionPoller::~TConnectionPoller() {
   Stop();
-  close(wake_);
-  close(epoll_);
+  for (int fd : {watch_epoll_, work_epoll_, wake_, stop_}) close(fd);
 }
 
 void TConnectionPoller::Stop() {
   if (stopping_.exchange(true)) return;
-  uint64_t one = 1;
-  (void)!write(wake_, &one, sizeof one);
-  thread_.join();
-  watched_.clear();
+  Signal(wake_);
+  Signal(stop_);
+  watcher_.join();
+  for (std::thread& w : workers_) w.join();
+  std::unordered_map<uint64_t, std::unique_ptr<TWatched>> closing;
   std::lock_guard<std::mutex> hold(lock_);
-  returned_.clear();
-  deferred_.clear();
+  closing.swap(watched_);
+  held_.clear();
 }
 
 TPollerCounts TConnectionPoller::Counts() const {
@@ -85,87 +120,20 @@ TPollerCounts TConnectionPoller::Counts() const {
   return counts_;
 }
 
-void TConnectionPoller::Return(std::unique_ptr<TServerConn> conn, bool receiptDue) {
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    returned_.push_back({std::move(conn), receiptDue});
-  }
-  uint64_t one = 1;
-  (void)!write(wake_, &one, sizeof one);
-}
+// --- the watching thread --------------------------------------------------
 
-void TConnectionPoller::Release(const std::string& peer) {
-  std::lock_guard<std::mutex> hold(lock_);
-  CountAddress(peer, -1);
-  --open_;
-}
-
-void TConnectionPoller::CountAddress(const std::string& peer, int32_t change) {
-  auto it = per_address_.try_emplace(peer, 0).first;
-  it->second += change;
-  if (it->second <= 0) per_address_.erase(it);
-}
-
-TConnRefusal TConnectionPoller::Admit(const std::string& peer) {
-  if (settings_.MaxConnectionsPerAddress > 0) {
-    std::lock_guard<std::mutex> hold(lock_);
-    auto it = per_address_.find(peer);
-    if (it != per_address_.end() && it->second >= settings_.MaxConnectionsPerAddress) return crAddressFull;
-  }
-  if (open_ < settings_.MaxConnections || EvictIdlest()) return crNone;
-  return crServerFull;
-}
-
-bool TConnectionPoller::EvictIdlest() {
-  TWatched* idlest = nullptr;
-  for (auto& [fd, watched] : watched_)
-    if (watched->Idle() && (!idlest || watched->since < idlest->since)) idlest = watched.get();
-  if (!idlest) return false;
-  Drop(*idlest, std::string("encerrada para dar lugar a uma nova conexão ([SERVER] MAX_CONNECTIONS)"_w));
-  std::lock_guard<std::mutex> hold(lock_);
-  ++counts_.Evicted;
-  return true;
-}
-
-void TConnectionPoller::Defer(std::unique_ptr<TServerConn> conn, std::chrono::milliseconds delay, TResume resume) {
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    deferred_.push_back({TClock::now() + delay, std::move(conn), std::move(resume)});
-  }
-  uint64_t one = 1;
-  (void)!write(wake_, &one, sizeof one);  // the loop's wait shortens to the new time
-}
-
-int TConnectionPoller::ResumeDue(TClock::time_point now, int maxWait) {
-  std::vector<TDeferred> due;
-  auto next = now + std::chrono::milliseconds(maxWait);
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    auto split = std::partition(deferred_.begin(), deferred_.end(), [&](const TDeferred& d) { return d.Due > now; });
-    std::move(split, deferred_.end(), std::back_inserter(due));
-    deferred_.erase(split, deferred_.end());
-    for (const TDeferred& d : deferred_) next = std::min(next, d.Due);
-  }
-  for (TDeferred& d : due) d.Resume(std::move(d.Conn));
-  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
-}
-
-void TConnectionPoller::Loop() {
-  epoll_event events[kMaxEvents];
+void TConnectionPoller::Watch() {
+  epoll_event events[2];
   TClock::time_point next_sweep = TClock::now();
   int wait = kSweepMs;
   while (!stopping_) {
-    int n = epoll_wait(epoll_, events, kMaxEvents, wait);
+    int n = epoll_wait(watch_epoll_, events, 2, wait);
     for (int i = 0; i < n && !stopping_; ++i) {
-      int fd = events[i].data.fd;
-      if (fd == wake_) {
+      if (events[i].data.u64 == static_cast<uint64_t>(wake_)) {
         uint64_t count;
         (void)!read(wake_, &count, sizeof count);
-        TakeReturned();
-      } else if (fd == listener_.Handle()) {
-        AcceptAll();
       } else {
-        ReadFrom(fd);
+        AcceptAll();
       }
     }
     TClock::time_point now = TClock::now();
@@ -178,110 +146,64 @@ void TConnectionPoller::Loop() {
 }
 
 void TConnectionPoller::AcceptAll() {
-  for (int i = 0; i < kMaxEvents; ++i) {
+  for (int i = 0; i < kMaxAccepts; ++i) {
     errno = 0;
     std::unique_ptr<TServerConn> conn = listener_.Accept(0);
     if (!conn) {
       // Nothing more waits, or the process is out of descriptors: the
       // listener rests a moment instead of waking this thread at once again.
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-        epoll_event e{};
-        e.data.fd = listener_.Handle();
-        epoll_ctl(epoll_, EPOLL_CTL_MOD, listener_.Handle(), &e);
+        Control(watch_epoll_, EPOLL_CTL_MOD, listener_.Handle(), 0, static_cast<uint64_t>(listener_.Handle()));
         accept_paused_until_ = TClock::now() + kAcceptPause;
       }
       return;
     }
-    const TConnRefusal refusal = Admit(conn->Peer());
-    const bool refused = refusal != crNone;
+    conn->SetConnTimeout(0);  // reads between requests never wait
+    std::unique_ptr<TWatched> evicted;  // an idle connection closed for this one
     {
       std::lock_guard<std::mutex> hold(lock_);
+      const TConnRefusal refusal = Admit(conn->Peer(), evicted);
       ++counts_.Accepted;
-      if (refused) ++counts_.Refused;
-      else CountAddress(conn->Peer(), 1);
+      if (refusal != crNone) ++counts_.Refused;
+      if (refusal != crNone && refusing_ >= kMaxRefusing) continue;  // closed as it goes
+      if (refusal != crNone) {
+        ++refusing_;
+      } else {
+        CountAddress(conn->Peer(), 1);
+        ++open_;
+      }
+      const uint64_t id = next_id_++;
+      auto watched = std::make_unique<TWatched>(id, std::move(conn), settings_.Limits, refusal);
+      watched->state = TWatched::wsArmed;
+      Control(work_epoll_, EPOLL_CTL_ADD, watched->fd, kReadable, id);
+      watched_.emplace(id, std::move(watched));
     }
-    if (refused && refusing_ >= kMaxRefusing) continue;  // closed as it goes
-    if (refused) ++refusing_;
-    else ++open_;
-    Watch(std::make_unique<TWatched>(std::move(conn), settings_.Limits, false, refusal));
+    if (evicted)
+      failed_(evicted->conn->Peer(),
+              std::string("encerrada para dar lugar a uma nova conexão ([SERVER] MAX_CONNECTIONS)"_w));
   }
 }
 
-void TConnectionPoller::TakeReturned() {
-  std::vector<TReturned> back;
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    back.swap(returned_);
+TConnRefusal TConnectionPoller::Admit(const std::string& peer, std::unique_ptr<TWatched>& evicted) {
+  if (settings_.MaxConnectionsPerAddress > 0) {
+    auto it = per_address_.find(peer);
+    if (it != per_address_.end() && it->second >= settings_.MaxConnectionsPerAddress) return crAddressFull;
   }
-  for (TReturned& r : back) {
-    auto watched = std::make_unique<TWatched>(std::move(r.Conn), settings_.Limits, true, crNone);
-    if (r.ReceiptDue) watched->framer.ExpectReceipt();
-    Watch(std::move(watched));
-  }
+  if (open_ < settings_.MaxConnections) return crNone;
+  TWatched* idlest = nullptr;
+  for (auto& [id, watched] : watched_)
+    if (watched->state == TWatched::wsArmed && watched->Idle() && (!idlest || watched->since < idlest->since))
+      idlest = watched.get();
+  if (!idlest) return crServerFull;
+  evicted = Unlist(*idlest);
+  ++counts_.Evicted;
+  return crNone;
 }
 
-void TConnectionPoller::Watch(std::unique_ptr<TWatched> watched) {
-  TWatched& w = *watched;
-  w.conn->SetConnTimeout(0);  // reads here never wait
-  int fd = w.conn->Handle();
-  epoll_event e{};
-  e.events = EPOLLIN | EPOLLRDHUP;
-  e.data.fd = fd;
-  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e) != 0) {
-    if (!w.refused) Release(w.conn->Peer());
-    else --refusing_;
-    return;
-  }
-  watched_.emplace(fd, std::move(watched));
-  // Bytes read ahead while the last answer was given may hold the next request.
-  std::string pending = w.conn->TakePending();
-  if (!pending.empty()) Frame(w, reinterpret_cast<const uint8_t*>(pending.data()), pending.size());
-}
-
-void TConnectionPoller::ReadFrom(int fd) {
-  uint8_t buffer[kReadPiece];
-  for (int i = 0; i < kReadsPerTurn; ++i) {
-    auto it = watched_.find(fd);
-    if (it == watched_.end()) return;  // handed on or dropped
-    TWatched& watched = *it->second;
-    int64_t n = watched.conn->Read(buffer, kReadPiece);
-    if (n == kConnTimedOut) return;  // nothing more for now
-    if (n <= 0) {
-      // Closed by the client: between requests that is the end of it.
-      return Drop(watched, watched.framer.Started() ? std::string(kNoConnectionText) : std::string());
-    }
-    Frame(watched, buffer, static_cast<size_t>(n));
-  }
-}
-
-void TConnectionPoller::Frame(TWatched& watched, const uint8_t* bytes, size_t count) {
-  // A connection back from an answer gets its request's time from its first
-  // byte (after the receipt); a new one has had it since it opened.
-  const bool receiptDue = watched.framer.ReceiptDue();
-  if (watched.answered && !watched.framer.Started() && !receiptDue) {
-    watched.since = TClock::now();
-    watched.received = 0;
-  }
-  size_t used;
-  try {
-    used = watched.framer.Feed(std::span(bytes, count));
-  } catch (const std::exception& e) {
-    return Drop(watched, e.what());
-  }
-  if (receiptDue && !watched.framer.ReceiptDue()) watched.since = TClock::now();  // idle from the receipt
-  watched.received += static_cast<int64_t>(used);
-  if (!watched.framer.Done()) return;
-  TFramedRequest request = watched.framer.Take();
-  if (request.Aborted) {  // the client dropped its request: the connection waits on
-    watched.answered = true;
-    watched.since = TClock::now();
-    if (used < count) Frame(watched, bytes + used, count - used);
-    return;
-  }
-  std::unique_ptr<TWatched> taken = Unwatch(watched);
-  if (taken->refused) --refusing_;
-  taken->conn->SetPending(std::string(reinterpret_cast<const char*>(bytes) + used, count - used));
-  deliver_(std::move(taken->conn), std::move(request), taken->refusal);
+void TConnectionPoller::CountAddress(const std::string& peer, int32_t change) {
+  auto it = per_address_.try_emplace(peer, 0).first;
+  it->second += change;
+  if (it->second <= 0) per_address_.erase(it);
 }
 
 TConnectionPoller::TClock::time_point TConnectionPoller::Deadline(const TWatched& watched) const {
@@ -296,41 +218,194 @@ TConnectionPoller::TClock::time_point TConnectionPoller::Deadline(const TWatched
 void TConnectionPoller::Sweep(TClock::time_point now) {
   if (accept_paused_until_ != TClock::time_point{} && now >= accept_paused_until_) {
     accept_paused_until_ = {};
-    epoll_event e{};
-    e.events = EPOLLIN;
-    e.data.fd = listener_.Handle();
-    epoll_ctl(epoll_, EPOLL_CTL_MOD, listener_.Handle(), &e);
+    Control(watch_epoll_, EPOLL_CTL_MOD, listener_.Handle(), EPOLLIN, static_cast<uint64_t>(listener_.Handle()));
   }
-  std::vector<TWatched*> expired;
-  for (auto& [fd, watched] : watched_)
-    if (now >= Deadline(*watched)) expired.push_back(watched.get());
-  for (TWatched* w : expired) {
-    if (w->framer.ReceiptDue())
-      Drop(*w, std::string("recibo da resposta não recebido em "_w) + Seconds(settings_.ReceiptTimeout));
-    else if (w->framer.Started())
-      Drop(*w, std::string("requisição incompleta após "_w) + Seconds(static_cast<int32_t>(
-                   std::chrono::duration_cast<std::chrono::milliseconds>(now - w->since).count())) +
-                   " (" + std::to_string(w->received) + " bytes)");
-    else if (w->answered)
-      Drop(*w);
-    else
-      Drop(*w, std::string("nenhuma requisição em "_w) + Seconds(settings_.RequestTimeout));
+  std::vector<std::pair<std::unique_ptr<TWatched>, std::string>> expired;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::vector<TWatched*> late;
+    for (auto& [id, watched] : watched_)
+      if (watched->state == TWatched::wsArmed && now >= Deadline(*watched)) late.push_back(watched.get());
+    for (TWatched* w : late) {
+      std::string message;
+      if (w->framer.ReceiptDue())
+        message = std::string("recibo da resposta não recebido em "_w) + Seconds(settings_.ReceiptTimeout);
+      else if (w->framer.Started())
+        message = std::string("requisição incompleta após "_w) +
+                  Seconds(static_cast<int32_t>(
+                      std::chrono::duration_cast<std::chrono::milliseconds>(now - w->since).count())) +
+                  " (" + std::to_string(w->received) + " bytes)";
+      else if (!w->answered)
+        message = std::string("nenhuma requisição em "_w) + Seconds(settings_.RequestTimeout);
+      expired.emplace_back(Unlist(*w), std::move(message));
+    }
+  }
+  // Closed, and told, without the lock.
+  for (auto& [watched, message] : expired)
+    if (!message.empty()) failed_(watched->conn->Peer(), message);
+}
+
+int TConnectionPoller::ResumeDue(TClock::time_point now, int maxWait) {
+  auto next = now + std::chrono::milliseconds(maxWait);
+  std::lock_guard<std::mutex> hold(lock_);
+  std::erase_if(held_, [&](TWatched* w) {
+    if (w->due > now) {
+      next = std::min(next, w->due);
+      return false;
+    }
+    // A worker writes the answer once the socket takes it (at once, as a rule).
+    w->state = TWatched::wsDue;
+    Control(work_epoll_, EPOLL_CTL_MOD, w->fd, kWritable, w->id);
+    return true;
+  });
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
+}
+
+// --- the workers ----------------------------------------------------------
+
+void TConnectionPoller::Work() {
+  // One event at a time: the others stay for the other workers.
+  epoll_event event;
+  while (!stopping_) {
+    ++idle_workers_;
+    int n = epoll_wait(work_epoll_, &event, 1, -1);
+    --idle_workers_;
+    if (n != 1 || event.data.u64 == kStopId) continue;
+    bool resume = false;
+    if (TWatched* watched = Take(event.data.u64, resume)) Handle(*watched, resume);
   }
 }
 
-std::unique_ptr<TConnectionPoller::TWatched> TConnectionPoller::Unwatch(TWatched& watched) {
-  int fd = watched.conn->Handle();
-  epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
-  auto it = watched_.find(fd);
+TConnectionPoller::TWatched* TConnectionPoller::Take(uint64_t id, bool& resume) {
+  std::lock_guard<std::mutex> hold(lock_);
+  auto it = watched_.find(id);
+  if (it == watched_.end()) return nullptr;  // closed since
+  TWatched& watched = *it->second;
+  if (watched.state != TWatched::wsArmed && watched.state != TWatched::wsDue) return nullptr;
+  resume = watched.state == TWatched::wsDue;
+  watched.state = TWatched::wsBusy;
+  return &watched;
+}
+
+void TConnectionPoller::Handle(TWatched& watched, bool resume) {
+  if (resume) {
+    TResume serve = std::move(watched.resume);
+    watched.resume = nullptr;
+    if (!After(watched, serve(*watched.conn))) return;
+  } else if (!ReadFrom(watched)) {
+    return;
+  }
+  // Each whole request is served here; the bytes that came after it may hold the next.
+  while (watched.framer.Done()) {
+    TFramedRequest request = watched.framer.Take();
+    if (watched.refused) {
+      std::lock_guard<std::mutex> hold(lock_);
+      --refusing_;
+      watched.refused = false;  // counted no more: it closes once answered
+    }
+    if (!After(watched, serve_(*watched.conn, std::move(request), watched.refusal))) return;
+  }
+  Arm(watched, kReadable);
+}
+
+bool TConnectionPoller::ReadFrom(TWatched& watched) {
+  uint8_t buffer[kReadPiece];
+  for (int i = 0; i < kReadsPerTurn && !watched.framer.Done(); ++i) {
+    int64_t n = watched.conn->Read(buffer, kReadPiece);
+    if (n == kConnTimedOut) return true;  // nothing more for now
+    if (n <= 0) {
+      // Closed by the client: between requests that is the end of it.
+      Drop(watched, watched.framer.Started() ? std::string(kNoConnectionText) : std::string());
+      return false;
+    }
+    if (!Frame(watched, buffer, static_cast<size_t>(n))) return false;
+    if (static_cast<size_t>(n) < kReadPiece) return true;  // the socket is drained as a rule; arming tells
+  }
+  return true;
+}
+
+bool TConnectionPoller::Frame(TWatched& watched, const uint8_t* bytes, size_t count) {
+  for (;;) {
+    // A connection back from an answer gets its request's time from its
+    // first byte (after the receipt); a new one has had it since it opened.
+    const bool receiptDue = watched.framer.ReceiptDue();
+    if (watched.answered && !watched.framer.Started() && !receiptDue) {
+      watched.since = TClock::now();
+      watched.received = 0;
+    }
+    size_t used;
+    try {
+      used = watched.framer.Feed(std::span(bytes, count));
+    } catch (const std::exception& e) {
+      Drop(watched, e.what());
+      return false;
+    }
+    if (receiptDue && !watched.framer.ReceiptDue()) watched.since = TClock::now();  // idle from the receipt
+    watched.received += static_cast<int64_t>(used);
+    bytes += used;
+    count -= used;
+    if (!watched.framer.Done()) return true;
+    if (!watched.framer.Aborted()) break;
+    // The client dropped its request: the connection waits on.
+    watched.framer.Take();
+    watched.answered = true;
+    watched.since = TClock::now();
+  }
+  watched.conn->SetPending(std::string(reinterpret_cast<const char*>(bytes), count));
+  return true;
+}
+
+bool TConnectionPoller::After(TWatched& watched, TServed served) {
+  if (served.Next == TServed::snClose || stopping_) {
+    Drop(watched);
+    return false;
+  }
+  if (served.Next == TServed::snHold) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      watched.state = TWatched::wsHeld;
+      watched.due = TClock::now() + served.Delay;
+      watched.resume = std::move(served.Resume);
+      held_.push_back(&watched);
+    }
+    Signal(wake_);  // the watching thread's wait shortens to the new time
+    return false;
+  }
+  watched.conn->SetConnTimeout(0);
+  watched.answered = true;
+  watched.since = TClock::now();
+  watched.received = 0;
+  if (served.ReceiptDue) watched.framer.ExpectReceipt();
+  std::string pending = watched.conn->TakePending();
+  return pending.empty() || Frame(watched, reinterpret_cast<const uint8_t*>(pending.data()), pending.size());
+}
+
+void TConnectionPoller::Arm(TWatched& watched, uint32_t events) {
+  std::lock_guard<std::mutex> hold(lock_);
+  watched.state = TWatched::wsArmed;
+  // Armed again, it reports bytes that came meanwhile at once.
+  Control(work_epoll_, EPOLL_CTL_MOD, watched.fd, events, watched.id);
+}
+
+std::unique_ptr<TConnectionPoller::TWatched> TConnectionPoller::Unlist(TWatched& watched) {
+  auto it = watched_.find(watched.id);
   std::unique_ptr<TWatched> taken = std::move(it->second);
   watched_.erase(it);
+  if (taken->refused) {
+    --refusing_;
+  } else if (!taken->refusal) {
+    CountAddress(taken->conn->Peer(), -1);
+    --open_;
+  }
   return taken;
 }
 
 void TConnectionPoller::Drop(TWatched& watched, const std::string& message) {
-  std::unique_ptr<TWatched> taken = Unwatch(watched);
-  if (taken->refused) --refusing_;
-  else Release(taken->conn->Peer());
+  std::unique_ptr<TWatched> taken;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    taken = Unlist(watched);
+  }
   if (!message.empty()) failed_(taken->conn->Peer(), message);
 }
 

@@ -1,30 +1,35 @@
 #pragma once
-// TConnectionPoller: the server's one thread that watches every open
-// connection nobody is serving (epoll). It accepts new connections, reads
-// what arrives without waiting and frames it (request_framer.h), and hands
-// on each whole request with its connection, so that a connection costs a
-// worker only while its request is answered. After the answer the
-// connection comes back here (Return) and waits for its next request.
+// TConnectionPoller: the server's threads and its open connections (epoll).
+// Each connection is registered once, for one event at a time
+// (EPOLLONESHOT). A pool of worker threads waits on the connections
+// themselves: the worker that takes a connection's event reads what came
+// without waiting, frames it (request_framer.h) and, once a request is
+// whole, serves it on the spot (TServe), then arms the connection again for
+// its next request. No request passes from one thread to another, and a
+// connection costs a worker only while its bytes are read or its request
+// answered: one whose request trickles in, or that sends nothing, holds none.
 //
-// It drops, and reports as failed, a connection whose request breaks the
-// protocol, breaks off, or arrives slower than its allowance: a request has
-// RequestTimeout from the connection's opening (from its first byte on a
-// connection back from an answer) plus one second per MinRequestRate bytes
-// that arrived. A connection back from an answer first owes the answer's
-// receipt, within ReceiptTimeout; then it may wait IdleTimeout for its next
-// request and is then closed quietly, as is one its client closes between
-// requests.
+// One watching thread accepts new connections, closes those past their
+// deadlines and wakes held answers when their time comes. It drops, and
+// reports as failed, a connection whose request arrives slower than its
+// allowance: a request has RequestTimeout from the connection's opening
+// (from its first byte on a connection back from an answer) plus one second
+// per MinRequestRate bytes that arrived. A connection back from an answer
+// first owes the answer's receipt, within ReceiptTimeout; then it may wait
+// IdleTimeout for its next request and is then closed quietly, as is one its
+// client closes between requests. A request that breaks the protocol or
+// breaks off closes its connection as a failure too.
 //
-// Open connections (watched or being served) are capped. One client address
-// may hold MaxConnectionsPerAddress of them (0: no cap); beyond MaxConnections
-// a new connection closes the watched one that has waited longest without a
-// request under way. A connection that finds no room is still taken and its
-// request framed, but it is handed on marked refused (the server answers it
-// with an error and closes it); beyond that, a few more at a time are closed
-// at once.
+// Open connections (waiting or being served) are capped. One client address
+// may hold MaxConnectionsPerAddress of them (0: no cap); beyond
+// MaxConnections a new connection closes the waiting one that has waited
+// longest without a request under way. A connection that finds no room is
+// still taken and its request framed, but it is served marked refused (the
+// server answers it with an error and closes it); beyond that, a few more at
+// a time are closed at once.
 //
-// A connection whose answer is held back (a failed login's) waits here too,
-// unread and costing no worker, until its time comes.
+// A connection whose answer is held back (a failed login's) waits unarmed,
+// costing no worker, until its time comes; then a worker resumes it.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -42,6 +47,7 @@
 namespace kuv {
 
 struct TPollerSettings {
+  int32_t Workers = 8;
   int32_t MaxConnections = 1000;
   int32_t MaxConnectionsPerAddress = 0;  // 0: no cap
   int32_t RequestTimeout = 30000;  // ms
@@ -60,93 +66,114 @@ struct TPollerCounts {
 // Why a connection was taken without room for it.
 enum TConnRefusal : uint8_t { crNone, crServerFull, crAddressFull };
 
+struct TServed;
+// Serves a held answer when its time has come, on a worker.
+using TResume = std::function<TServed(TServerConn& conn)>;
+
+// What becomes of a connection once its request is served.
+struct TServed {
+  enum TNext : uint8_t { snClose, snWatch, snHold };
+  TNext Next = snClose;
+  bool ReceiptDue = false;  // snWatch: the answer's receipt comes before the next request
+  std::chrono::milliseconds Delay{0};  // snHold: until the answer is due
+  TResume Resume;                      // snHold: then this serves it
+
+  static TServed Close() { return {}; }
+  static TServed Watch(bool receiptDue) { return {snWatch, receiptDue, {}, {}}; }
+  static TServed Hold(std::chrono::milliseconds delay, TResume resume) {
+    return {snHold, false, delay, std::move(resume)};
+  }
+};
+
 class TConnectionPoller {
  public:
-  // A whole request and its connection, on the poller's thread: it must not
-  // wait on the network. refusal: why it was taken without room.
-  using TDeliver =
-      std::function<void(std::unique_ptr<TServerConn> conn, TFramedRequest request, TConnRefusal refusal)>;
+  // A whole request and its connection, on a worker thread. Bytes that came
+  // after the request are the connection's pending bytes; those left there
+  // on return are the start of what comes next. refusal: why it was taken
+  // without room.
+  using TServe = std::function<TServed(TServerConn& conn, TFramedRequest request, TConnRefusal refusal)>;
   // A connection dropped for a failure: the peer and the message.
   using TFailed = std::function<void(const std::string& peer, const std::string& message)>;
 
-  // Starts watching the listener.
-  TConnectionPoller(TTcpListener& listener, TPollerSettings settings, TDeliver deliver, TFailed failed);
+  // Starts watching the listener and the worker threads.
+  TConnectionPoller(TTcpListener& listener, TPollerSettings settings, TServe serve, TFailed failed);
   // Stop.
   ~TConnectionPoller();
   TConnectionPoller(const TConnectionPoller&) = delete;
   TConnectionPoller& operator=(const TConnectionPoller&) = delete;
 
-  // A connection whose request was answered, back to wait for the next one
-  // (its pending bytes are the start of it), after the answer's receipt
-  // when one is due. Any thread.
-  void Return(std::unique_ptr<TServerConn> conn, bool receiptDue);
-  // A connection handed on is closed (no longer counts as open). Any thread.
-  void Release(const std::string& peer);
-  // Holds a connection whose answer waits for delay, then gives it to
-  // resume on this thread (which must not wait on the network). Any thread.
-  using TResume = std::function<void(std::unique_ptr<TServerConn> conn)>;
-  void Defer(std::unique_ptr<TServerConn> conn, std::chrono::milliseconds delay, TResume resume);
-  // Stops accepting, closes the connections it watches and joins its thread.
+  // Stops accepting, lets the requests being served end, joins the threads
+  // and closes the connections.
   void Stop();
+  bool Stopping() const { return stopping_; }
 
   int32_t Open() const { return open_; }
+  // Workers waiting for a connection's bytes.
+  int32_t IdleWorkers() const { return idle_workers_; }
   TPollerCounts Counts() const;
 
  private:
   using TClock = std::chrono::steady_clock;
   struct TWatched;
-  struct TReturned {
-    std::unique_ptr<TServerConn> Conn;
-    bool ReceiptDue;
-  };
-  struct TDeferred {
-    TClock::time_point Due;
-    std::unique_ptr<TServerConn> Conn;
-    TResume Resume;
-  };
 
-  void Loop();
+  // --- the watching thread
+  void Watch();
   void AcceptAll();
   // Whether there is room for a connection from peer; closes the idlest
-  // connection when that makes room.
-  TConnRefusal Admit(const std::string& peer);
-  bool EvictIdlest();
+  // connection when that makes room. With the lock.
+  TConnRefusal Admit(const std::string& peer, std::unique_ptr<TWatched>& evicted);
   // The open connections of one address; with the lock.
   void CountAddress(const std::string& peer, int32_t change);
-  void Watch(std::unique_ptr<TWatched> watched);
-  // Reads what has come on the connection of that descriptor.
-  void ReadFrom(int fd);
-  // Takes the bytes into the request; a whole request is handed on.
-  void Frame(TWatched& watched, const uint8_t* bytes, size_t count);
-  void TakeReturned();
-  // Resumes the held connections whose time has come; answers the
+  void Sweep(TClock::time_point now);
+  // Arms the held connections whose time has come; answers the
   // milliseconds until the next one is due (at most maxWait).
   int ResumeDue(TClock::time_point now, int maxWait);
-  void Sweep(TClock::time_point now);
-  // Stops watching; with a message the connection counts as failed.
+
+  // --- the workers
+  void Work();
+  // The connection of an event, now this worker's; nullptr when it is gone.
+  TWatched* Take(uint64_t id, bool& resume);
+  // Reads, frames and serves until the connection waits for more, closes
+  // or is held.
+  void Handle(TWatched& watched, bool resume);
+  // Reads what has come; false when the connection was dropped.
+  bool ReadFrom(TWatched& watched);
+  // Takes the bytes into the request; false when the connection was dropped.
+  bool Frame(TWatched& watched, const uint8_t* bytes, size_t count);
+  // After a request: false when the connection closed or is held.
+  bool After(TWatched& watched, TServed served);
+  // Waits for the connection's next bytes (events: the epoll events to arm).
+  void Arm(TWatched& watched, uint32_t events);
+
+  // Closes the connection; with a message it counts as failed. Without the lock.
   void Drop(TWatched& watched, const std::string& message = {});
-  std::unique_ptr<TWatched> Unwatch(TWatched& watched);
+  // Takes it out of the table and its counts; with the lock.
+  std::unique_ptr<TWatched> Unlist(TWatched& watched);
   TClock::time_point Deadline(const TWatched& watched) const;
 
   TTcpListener& listener_;
   const TPollerSettings settings_;
-  TDeliver deliver_;
+  TServe serve_;
   TFailed failed_;
-  int epoll_ = -1;
-  int wake_ = -1;  // eventfd: returned connections, stop
-  std::unordered_map<int, std::unique_ptr<TWatched>> watched_;
-  int32_t refusing_ = 0;
+  int watch_epoll_ = -1;  // the listener, wake_
+  int work_epoll_ = -1;   // the connections, stop_
+  int wake_ = -1;         // eventfd: a new held connection, stop
+  int stop_ = -1;         // eventfd, never read: wakes every worker to stop
   TClock::time_point accept_paused_until_{};
   std::atomic<int32_t> open_{0};
+  std::atomic<int32_t> idle_workers_{0};
   std::atomic<bool> stopping_{false};
 
   mutable std::mutex lock_;
-  std::vector<TReturned> returned_;
+  std::unordered_map<uint64_t, std::unique_ptr<TWatched>> watched_;
+  uint64_t next_id_ = 1;
+  std::vector<TWatched*> held_;
   std::unordered_map<std::string, int32_t> per_address_;
-  std::vector<TDeferred> deferred_;
+  int32_t refusing_ = 0;
   TPollerCounts counts_;
 
-  std::thread thread_;
+  std::thread watcher_;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace kuv

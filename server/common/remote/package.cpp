@@ -229,7 +229,22 @@ void TkuvPackage::Flush(int32_t timeoutMs) {
   if (conn_) conn_->Flush();
 }
 
+bool TkuvPackage::PastDeadline() const { return deadline_ != 0 && GetTickCount64() >= deadline_; }
+
+int32_t TkuvPackage::OrDefault(int32_t timeoutMs) const {
+  const int32_t timeout = timeoutMs > 0 ? timeoutMs : transfer_timeout_;
+  if (deadline_ == 0) return timeout;
+  const uint64_t now = GetTickCount64();
+  const uint64_t left = deadline_ > now ? deadline_ - now : 0;
+  // At least 1 ms: a connection's time-out of 0 would mean none.
+  return static_cast<int32_t>(std::clamp<uint64_t>(left, 1, static_cast<uint64_t>(timeout)));
+}
+
 void TkuvPackage::SendAll(const void* bytes, int64_t count, int32_t timeoutMs) {
+  if (PastDeadline()) {
+    ResetLink();
+    throw EPackageError(std::string(kTransferErrorText));
+  }
   const int32_t timeout = OrDefault(timeoutMs);
   TConnTimeoutScope wait(conn_, timeout);
   auto* p = static_cast<const uint8_t*>(bytes);
@@ -253,6 +268,7 @@ void TkuvPackage::SendAll(const void* bytes, int64_t count, int32_t timeoutMs) {
 
 bool TkuvPackage::ReceiveAll(void* bytes, int64_t count, int32_t timeoutMs) {
   if (fill_ > 0) Flush(timeoutMs);
+  if (PastDeadline()) return false;  // however much is waiting to be read
   const int32_t timeout = OrDefault(timeoutMs);
   TConnTimeoutScope wait(conn_, std::min(timeout, kReadSlice));
   auto* p = static_cast<uint8_t*>(bytes);

@@ -69,6 +69,11 @@ class TkuvPackage {
   // What a transfer time-out of 0 stands for (30000 ms unless set).
   int32_t TransferTimeout() const { return transfer_timeout_; }
   void SetTransferTimeout(int32_t milliseconds) { transfer_timeout_ = milliseconds; }
+  // A moment (GetTickCount64) by which every read and send must be done; 0:
+  // none. Each read's time-out restarts with every byte that comes, so only
+  // a deadline ends a conversation that a peer keeps trickling.
+  void SetDeadline(uint64_t tick) { deadline_ = tick; }
+  bool PastDeadline() const;
 
   // --- conversation steps ------------------------------------------------
   // Begins a request: "KUV1" and a test of the link. Any failure leaves the
@@ -132,7 +137,9 @@ class TkuvPackage {
   void Trace(const std::string& text);
 
  private:
-  int32_t OrDefault(int32_t timeoutMs) const { return timeoutMs > 0 ? timeoutMs : transfer_timeout_; }
+  // The time-out asked (0: the transfer time-out), cut to what is left
+  // before the deadline.
+  int32_t OrDefault(int32_t timeoutMs) const;
   void SendBuffer(int32_t timeoutMs);
   // One read of the connection, through the read-ahead buffer.
   int64_t ReadSome(void* bytes, int64_t count);
@@ -143,6 +150,7 @@ class TkuvPackage {
   int32_t timeout_ = kDefaultTimeout;
   int32_t max_text_ = kDefaultMaxTextLength;
   int32_t transfer_timeout_ = kDefaultTransferTimeout;
+  uint64_t deadline_ = 0;
   TBufferRec buffer_;
   int32_t fill_ = 0;
   // What one read of a connection brought beyond what was asked: a request

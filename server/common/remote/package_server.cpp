@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <thread>
+#include <vector>
 
 #include "platform/core/exception.h"
 #include "platform/os/threads.h"
@@ -225,8 +228,8 @@ TkuvPackageServer::TkuvPackageServer(IkuvPackageHandler& handler, TPackageServer
       settings_(std::move(settings)),
       listener_(settings_.Port, settings_.Host),
       keep_alive_(std::make_unique<TKeepAlive>(std::min(settings_.KeepAliveInterval, kMaxKeepAliveInterval))) {
-  for (int32_t i = 0; i < std::max(settings_.Workers, 1); ++i) workers_.emplace_back([this] { WorkerLoop(); });
   TPollerSettings polling;
+  polling.Workers = settings_.Workers;
   polling.MaxConnections = settings_.MaxConnections;
   polling.MaxConnectionsPerAddress = settings_.MaxConnectionsPerAddress;
   polling.ReceiptTimeout = settings_.ReceiptTimeout;
@@ -236,8 +239,8 @@ TkuvPackageServer::TkuvPackageServer(IkuvPackageHandler& handler, TPackageServer
   polling.Limits = Limits();
   poller_ = std::make_unique<TConnectionPoller>(
       listener_, polling,
-      [this](std::unique_ptr<TServerConn> conn, TFramedRequest request, TConnRefusal refusal) {
-        Deliver(std::move(conn), std::move(request), refusal);
+      [this](TServerConn& conn, TFramedRequest request, TConnRefusal refusal) {
+        return Serve(conn, std::move(request), refusal);
       },
       [this](const std::string& peer, const std::string& message) { Failed(peer, message); });
 }
@@ -247,10 +250,6 @@ TkuvPackageServer::~TkuvPackageServer() { Stop(); }
 void TkuvPackageServer::Stop() {
   if (stopping_.exchange(true)) return;
   poller_->Stop();
-  work_cv_.notify_all();
-  for (std::thread& t : workers_) t.join();
-  std::lock_guard<std::mutex> hold(lock_);
-  work_.clear();
 }
 
 TPackageServerCounts TkuvPackageServer::Counts() const {
@@ -263,33 +262,14 @@ TPackageServerCounts TkuvPackageServer::Counts() const {
   return counts;
 }
 
-void TkuvPackageServer::Deliver(std::unique_ptr<TServerConn> conn, TFramedRequest request, TConnRefusal refusal) {
-  if (refusal != crNone || request.TooLarge) {
-    std::string text = refusal == crServerFull    ? TooManyConnectionsText(settings_.MaxConnections)
-                       : refusal == crAddressFull ? TooManyConnectionsFromAddressText(settings_.MaxConnectionsPerAddress)
-                                                  : RequestTooLargeText(request.Size, settings_.MaxRequestBytes);
-    Refuse(*conn, request, text);
-    if (refusal == crNone) poller_->Release(conn->Peer());
-    Failed(conn->Peer(), text);
-    return;
-  }
-  Queue({std::move(conn), std::move(request), nullptr});
-}
-
-void TkuvPackageServer::Queue(TWork work) {
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    work_.push_back(std::move(work));
-  }
-  // Told after the lock is free, so the worker does not wake into it.
-  work_cv_.notify_one();
-}
-
-void TkuvPackageServer::Hold(std::unique_ptr<TServerConn> conn, std::shared_ptr<TExecuted> executed) {
-  auto delay = std::chrono::milliseconds(executed->Call->AnswerDelay());
-  poller_->Defer(std::move(conn), delay, [this, executed](std::unique_ptr<TServerConn> c) {
-    Queue({std::move(c), {}, executed});
-  });
+TServed TkuvPackageServer::Serve(TServerConn& conn, TFramedRequest request, TConnRefusal refusal) {
+  if (refusal == crNone && !request.TooLarge) return Converse(conn, std::move(request), nullptr);
+  std::string text = refusal == crServerFull    ? TooManyConnectionsText(settings_.MaxConnections)
+                     : refusal == crAddressFull ? TooManyConnectionsFromAddressText(settings_.MaxConnectionsPerAddress)
+                                                : RequestTooLargeText(request.Size, settings_.MaxRequestBytes);
+  Refuse(conn, request, text);
+  Failed(conn.Peer(), text);
+  return TServed::Close();
 }
 
 void TkuvPackageServer::Refuse(TServerConn& conn, const TFramedRequest& request, const std::string& text) {
@@ -321,58 +301,41 @@ void TkuvPackageServer::Failed(const std::string& peer, const std::string& messa
   }
 }
 
-void TkuvPackageServer::WorkerLoop() {
-  for (;;) {
-    TWork work;
-    {
-      std::unique_lock<std::mutex> hold(lock_);
-      ++idle_workers_;
-      work_cv_.wait(hold, [this] { return stopping_ || !work_.empty(); });
-      --idle_workers_;
-      if (stopping_) return;
-      work = std::move(work_.front());
-      work_.pop_front();
-    }
-    Serve(work);
-  }
-}
-
-void TkuvPackageServer::Serve(TWork& work) {
-  TServerConn& conn = *work.Conn;
+TServed TkuvPackageServer::Converse(TServerConn& conn, TFramedRequest request, std::shared_ptr<TExecuted> held) {
   std::string failure;
-  bool receiptDue = false;
   try {
+    bool receiptDue = false;
     do {
       TkuvPackage package(conn);
       package.SetTransferTimeout(settings_.ReadTimeout);
       package.SetMaxTextLength(settings_.MaxTextLength);
-      std::shared_ptr<TExecuted> held;
-      if (work.Held) Answer(package, *work.Held);
-      else held = ServeRequest(package, conn, work.Request);
+      std::shared_ptr<TExecuted> later;
+      if (held) Answer(package, *held);
+      else later = ServeRequest(package, conn, request);
       // Only a call's answer has a receipt to come.
-      receiptDue = work.Held || (!held && work.Request.Signature == psRequest);
-      work.Held.reset();
-      work.Request = {};  // the temporary stream goes before the connection waits on
+      receiptDue = held || (!later && request.Signature == psRequest);
+      held.reset();
+      request = {};  // the temporary stream goes before the connection waits on
       std::string rest = package.TakeReadAhead() + conn.TakePending();
       conn.SetPending(std::move(rest));
-      if (held) return Hold(std::move(work.Conn), std::move(held));
-    } while (!stopping_ && TakeNextRequest(conn, work.Request, receiptDue));
-    if (!stopping_) return poller_->Return(std::move(work.Conn), receiptDue);
-    poller_->Release(conn.Peer());
-    return;
+      if (later)
+        return TServed::Hold(std::chrono::milliseconds(later->Call->AnswerDelay()),
+                             [this, later](TServerConn& c) { return Converse(c, {}, later); });
+    } while (!stopping_ && TakeNextRequest(conn, request, receiptDue));
+    return stopping_ ? TServed::Close() : TServed::Watch(receiptDue);
   } catch (const std::exception& e) {
     failure = e.what();
   } catch (...) {
     failure = "Unknown failure";
   }
-  poller_->Release(conn.Peer());
   Failed(conn.Peer(), failure);
+  return TServed::Close();
 }
 
 bool TkuvPackageServer::TakeNextRequest(TServerConn& conn, TFramedRequest& request, bool receiptDue) {
-  // Beyond this the request is no quick one: the watching thread frames it.
+  // Beyond this the request is no quick one: it is framed as it comes, holding no worker.
   constexpr size_t kMostTaken = 65536;
-  const bool wait = settings_.NextRequestWait > 0 && idle_workers_ > 0;
+  const bool wait = settings_.NextRequestWait > 0 && poller_->IdleWorkers() > 0;
   const uint64_t deadline = GetTickCount64() + static_cast<uint64_t>(std::max(settings_.NextRequestWait, 0));
   std::string bytes = conn.TakePending();
   TRequestFramer framer(Limits());
@@ -387,11 +350,11 @@ bool TkuvPackageServer::TakeNextRequest(TServerConn& conn, TFramedRequest& reque
       TConnTimeoutScope no_wait(&conn, 0);
       if (!conn.WaitReadable(static_cast<uint32_t>(deadline - now))) break;
       int64_t n = conn.Read(piece, sizeof piece);
-      if (n <= 0) break;  // nothing in time, or a broken link the watching thread will find
+      if (n <= 0) break;  // nothing in time, or a broken link the poller will find
       bytes.append(piece, static_cast<size_t>(n));
     }
   } catch (const std::exception&) {
-    // A broken request is the watching thread's to report.
+    // A broken request is the poller's to report.
   }
   if (framer.Done()) {
     TFramedRequest next = framer.Take();

@@ -1,9 +1,9 @@
 #pragma once
 // TkuvPackageServer: the server side of the package protocol. It listens on
-// 127.0.0.1 unless told otherwise. One thread watches the open connections
-// and takes in their requests (connection_poller.h); each whole request goes
-// to one of a pool of worker threads, which hands the call to the host's
-// handler and answers it, and the connection goes back to be watched:
+// 127.0.0.1 unless told otherwise. Its worker threads wait on the open
+// connections themselves (connection_poller.h): the worker that finds a
+// whole request on one hands the call to the host's handler and answers it,
+// and the connection waits for its next request, costing no thread:
 //
 //   client                              server
 //   "KUV1" 1002 header 1003 context
@@ -15,10 +15,10 @@
 //   "RECVOK"                      ->
 //
 // A client whose receipt, and next request, come at once is served by the
-// same worker (NextRequestWait); otherwise the connection goes back to be
-// watched, where the receipt is awaited (ReceiptTimeout) before the next
-// request. A call whose answer is held back (IkuvPackageCall::AnswerDelay)
-// waits with the watching thread, then a worker writes the answer.
+// same worker (NextRequestWait); otherwise the connection waits, the receipt
+// awaited (ReceiptTimeout) before the next request. A call whose answer is
+// held back (IkuvPackageCall::AnswerDelay) waits without a worker, then a
+// worker writes the answer.
 //
 // "KVLS" (a locator query) and "KVFT" (file requests, framed whole, a batch
 // included, before a worker takes them) go to the handler too. A frame that
@@ -31,15 +31,11 @@
 // ("RECVOK" "KUV1" <header, result kind 2> 1000 <text> 1005) and its
 // connection closed.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 #include "platform/core/stream.h"
 #include "server/common/remote/call_header.h"
@@ -191,18 +187,14 @@ class TkuvPackageServer {
     bool Failed = false;
     std::string Error;
   };
-  struct TWork {
-    std::unique_ptr<TServerConn> Conn;
-    TFramedRequest Request;
-    std::shared_ptr<TExecuted> Held;  // set: the request ran, its answer was held back
-  };
 
-  // On the poller's thread: to a worker, or refused at once.
-  void Deliver(std::unique_ptr<TServerConn> conn, TFramedRequest request, TConnRefusal refusal);
+  // On a worker: a whole request, refused at once or served.
+  TServed Serve(TServerConn& conn, TFramedRequest request, TConnRefusal refusal);
   void Refuse(TServerConn& conn, const TFramedRequest& request, const std::string& text);
   void Failed(const std::string& peer, const std::string& message);
-  void WorkerLoop();
-  void Serve(TWork& work);
+  // Answers the request (or, with held set, that held answer) and the
+  // requests that follow at once on the connection.
+  TServed Converse(TServerConn& conn, TFramedRequest request, std::shared_ptr<TExecuted> held);
   // The connection's next whole request, after the receipt when one is due,
   // when it follows at once (see NextRequestWait); false leaves what came
   // pending on the connection.
@@ -216,10 +208,6 @@ class TkuvPackageServer {
   TExecuted RunCall(TkuvPackage& package, TServerConn& conn, std::unique_ptr<IkuvPackageCall> call,
                     const TkuvCallHeader& header);
   void Answer(TkuvPackage& package, TExecuted& executed);
-  // The connection waits with the poller until the held answer is due, then
-  // goes to a worker again.
-  void Hold(std::unique_ptr<TServerConn> conn, std::shared_ptr<TExecuted> executed);
-  void Queue(TWork work);
 
   IkuvPackageHandler& handler_;
   const TPackageServerSettings settings_;
@@ -227,13 +215,9 @@ class TkuvPackageServer {
   std::unique_ptr<TKeepAlive> keep_alive_;
 
   mutable std::mutex lock_;
-  std::condition_variable work_cv_;
-  std::deque<TWork> work_;
-  std::atomic<int32_t> idle_workers_{0};
   std::atomic<bool> stopping_{false};
   TPackageServerCounts counts_;
 
-  std::vector<std::thread> workers_;
   std::unique_ptr<TConnectionPoller> poller_;
 };
 

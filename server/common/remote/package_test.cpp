@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/os/threads.h"
 #include "server/common/remote/block_compression.h"
 #include "server/common/remote/package.h"
 #include "server/common/remote/package_call.h"
@@ -306,6 +307,19 @@ TEST(TkuvPackageTest, SignaturesNotificationsAndReceipts) {
   EXPECT_EQ(got.Flag, 7);
   reader.ExpectMarker(1007);
   reader.ExpectReceipt(50);
+}
+
+// Bytes waiting to be read do not carry a conversation past its deadline.
+TEST(TkuvPackageTest, APassedDeadlineFailsReadsAndSendsWithBytesWaiting) {
+  TDuplexStream link(I32(7) + I32(8));
+  TkuvPackage package(link);
+  package.SetDeadline(GetTickCount64() + 60000);
+  EXPECT_EQ(package.ReadInt(), 7);
+  package.SetDeadline(GetTickCount64() - 1);
+  ExpectError<EPackageError>([&] { package.ReadInt(); }, kTransferErrorText);
+  ExpectError<EPackageError>([&] { package.SendAll("x", 1, 0); }, kTransferErrorText);
+  package.SetDeadline(0);
+  EXPECT_EQ(package.ReadInt(), 8);
 }
 
 TEST(TkuvPackageWriterTest, FileRequestsLocatorQueriesAndDirections) {

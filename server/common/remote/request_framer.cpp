@@ -199,7 +199,18 @@ void TRequestFramer::Announce(int64_t size) {
 
 void TRequestFramer::Keep(std::span<const uint8_t> bytes) {
   if (request_.TooLarge || bytes.empty()) return;
-  if (!request_.Body) request_.Body = std::make_unique<TkuvBufferedTempStream>(kSpoolWindow);
+  // A request is kept in memory up to the window, and spooled beyond it: a
+  // small one costs no window of its own.
+  if (!request_.Body) {
+    request_.Body = std::make_unique<TMemoryStream>();
+    spooled_ = false;
+  }
+  if (!spooled_ && request_.Body->GetSize() + static_cast<int64_t>(bytes.size()) > kSpoolWindow) {
+    auto spool = std::make_unique<TkuvBufferedTempStream>(kSpoolWindow);
+    spool->WriteBuffer(static_cast<TMemoryStream&>(*request_.Body).Memory(), request_.Body->GetSize());
+    request_.Body = std::move(spool);
+    spooled_ = true;
+  }
   request_.Body->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 

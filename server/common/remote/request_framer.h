@@ -17,7 +17,7 @@
 //
 // Any other signature or marker is the protocol error. The context and the
 // parameters' recordset stream (decoded when it came compressed) are kept in
-// a temporary stream that spills to a file beyond a small window. Their
+// memory up to a small window and in a temporary file beyond it. Their
 // sizes are checked against the limit as the lengths arrive, before their
 // bytes: a request beyond it is followed to its end and nothing of it kept.
 #include <algorithm>
@@ -67,6 +67,8 @@ class TRequestFramer {
   // than given once it is whole). Raises the protocol error (EPackageError).
   size_t Feed(std::span<const uint8_t> bytes);
   bool Done() const { return step_ == fsDone; }
+  // Once done: the client dropped its request (-1 in place of the rest).
+  bool Aborted() const { return request_.Aborted; }
   // Whether any byte of the request has come (the receipt is none).
   bool Started() const { return received_ > 0; }
   // The receipt of an answer comes first; only before the request starts.
@@ -121,6 +123,7 @@ class TRequestFramer {
   int64_t body_left_ = 0;
   int64_t received_ = 0;
   TFramedRequest request_;
+  bool spooled_ = false;  // the body went from memory to a temporary file
   std::unique_ptr<TRecordsetFraming> recordset_;
   std::unique_ptr<TDecoder> decoder_;
 };

@@ -53,19 +53,25 @@ TFed Feed(TRequestFramer& framer, const std::string& wire, bool byByte) {
 
 TEST(RequestFramer, CallsEndWithTheirEndMarkerWhicheverWayTheBytesCome) {
   const std::string piece = std::string("\x80") + kRecordset;  // a stored piece
+  // Kept in memory up to 64 KB, then in a temporary file: the bytes must
+  // come through that change unchanged.
+  std::string large(70000, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
   struct TCase {
     const char* name;
     std::string wire;
     bool parameters;
+    std::string context = "ctx";
   };
   const TCase cases[] = {
       {"no parameters", Call("ctx", ""), false},
-      {"empty context", Call("", ""), false},
+      {"empty context", Call("", ""), false, ""},
       {"plain recordset", Call("ctx", Int(1001) + kRecordset), true},
       {"compressed, one piece", Call("ctx", Int(1006) + Block(piece)), true},
       {"compressed, two pieces and an empty one",
        Call("ctx", Int(1006) + Int(0) + Block("\x80" + kRecordset.substr(0, 5)) + Block("\x80" + kRecordset.substr(5))),
        true},
+      {"a context beyond the memory window", Call(large, Int(1001) + kRecordset), true, large},
   };
   for (const TCase& c : cases)
     for (bool byByte : {false, true}) {
@@ -80,10 +86,9 @@ TEST(RequestFramer, CallsEndWithTheirEndMarkerWhicheverWayTheBytesCome) {
       EXPECT_FALSE(r.Aborted);
       EXPECT_EQ(r.Header.MethodName(), "a.b");
       EXPECT_EQ(r.HasParameters, c.parameters);
-      std::string context = c.name == std::string("empty context") ? "" : "ctx";
-      EXPECT_EQ(r.ContextSize, static_cast<int64_t>(context.size()));
+      EXPECT_EQ(r.ContextSize, static_cast<int64_t>(c.context.size()));
       std::string body = BodyOf(r);
-      EXPECT_EQ(body, context + (c.parameters ? kRecordset : ""));
+      EXPECT_TRUE(body == c.context + (c.parameters ? kRecordset : ""));  // no 70 KB dump when it fails
       EXPECT_EQ(r.Size, static_cast<int64_t>(body.size()));
       EXPECT_FALSE(framer.Started());  // ready for the next request
     }

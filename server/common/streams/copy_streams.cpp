@@ -1,7 +1,7 @@
 #include "server/common/streams/copy_streams.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "platform/core/exception.h"
 #include "server/common/streams/remote_stream.h"
@@ -28,14 +28,15 @@ void CheckFits(TStream& source, int64_t count) {
 }
 
 int64_t CopyPieces(TStream& source, TStream& destination, int64_t count, const TCopyProgressEvent& progress) {
-  std::vector<uint8_t> piece(static_cast<size_t>(PieceSize(source, destination, count)));
-  const int64_t pieceSize = static_cast<int64_t>(piece.size());
+  // No larger than the copy, and not zeroed: a small copy costs no large block.
+  const int64_t pieceSize = std::min(PieceSize(source, destination, count), count);
+  auto piece = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(pieceSize));
   int64_t copied = 0;
   int32_t reported = -1;
   while (copied < count) {
-    int64_t got = source.Read(piece.data(), std::min(pieceSize, count - copied));
+    int64_t got = source.Read(piece.get(), std::min(pieceSize, count - copied));
     if (got <= 0 || got > pieceSize) break;
-    destination.WriteBuffer(piece.data(), got);
+    destination.WriteBuffer(piece.get(), got);
     copied += got;
     if (!progress) continue;
     auto percent = static_cast<int32_t>(copied * 100 / count);
