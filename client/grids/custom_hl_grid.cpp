@@ -28,9 +28,9 @@ TGridOptions BaseGridOptions(THLGridOptions options) {
   if (options & dgAlwaysShowEditor) base |= goAlwaysShowEditor;
   return base;
 }
-// Raised edges around the filled rectangle r: light on its top and left
-// edges, shadow on the row below and the column right of it. Drawn as
-// one-pixel fills, which cost far less than stroked lines.
+}  // namespace
+
+// Drawn as one-pixel fills, which cost far less than stroked lines.
 void HlGridRaisedEdges(TCanvas& canvas, const TRect& r) {
   canvas.Brush = {clWhite, TBrushStyle::bsSolid};
   canvas.FillRect({r.Left, r.Top, r.Right, r.Top + 1});
@@ -39,9 +39,7 @@ void HlGridRaisedEdges(TCanvas& canvas, const TRect& r) {
   canvas.FillRect({r.Left, r.Bottom, r.Right + 1, r.Bottom + 1});
   canvas.FillRect({r.Right, r.Top, r.Right + 1, r.Bottom});
 }
-// The rectangle a raised cell fills: one pixel in from its bottom and right.
 TRect HlGridRaisedFill(const TRect& r) { return {r.Left, r.Top, r.Right - 1, r.Bottom - 1}; }
-}  // namespace
 
 void RaiseGridError(const std::string& message) { throw EInvalidGridOperation(message); }
 
@@ -266,6 +264,7 @@ void TCustomHLGrid::SyncColumnsWithMap() {
       TColumn& column = columns_->AddDefault();
       column.field_ = field;
       column.fieldName_ = field ? field->FieldName() : std::string();
+      column.RestoreDefaults();  // a default column takes its defaults from the field it shows
       at = columns_->Count() - 1;
     }
     columns_->Move(at, m);
@@ -345,8 +344,10 @@ void TCustomHLGrid::UpdateActive() {
   int32_t row = std::min(link_.ActiveRecord() + titleOffset_, RowCount() - 1);
   if (row != Row()) {
     if (!(options_ & dgAlwaysShowEditor)) HideEditor();
+    const int32_t from = Row();
     MoveCurrent(Col(), row, true);
     InvalidateEditor();
+    CurrentRowMoved(from, row);
   }
   TField* field = SelectedField();
   if (field && field->AsString() != editText_) InvalidateEditor();

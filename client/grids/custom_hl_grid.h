@@ -62,6 +62,12 @@ extern const char* const kIndicatorImageNames[5];
 // The primary language of the system (Korean, 18, turns dgAlwaysShowEditor on).
 uint16_t& SystemPrimaryLanguage();
 
+// Raised edges around the filled rectangle r: light on its top and left
+// edges, shadow on the row below and the column right of it.
+void HlGridRaisedEdges(TCanvas& canvas, const TRect& r);
+// The rectangle a raised cell fills: one pixel in from its bottom and right.
+TRect HlGridRaisedFill(const TRect& r);
+
 class TCustomHLGrid : public TCustomGrid {
  public:
   using TNotifyEvent = std::function<void(TCustomHLGrid& sender)>;
@@ -146,6 +152,8 @@ class TCustomHLGrid : public TCustomGrid {
   // Completes typed text: the lookup's search field, else OnEditLookupValue.
   virtual void EditLookupValue(const std::string& text, std::vector<std::string>& values);
   virtual void RecordChanged(TField* field);
+  // The current row followed the dataset's record (arrow keys, clicks, code).
+  virtual void CurrentRowMoved(int32_t /*from*/, int32_t /*to*/) {}
   virtual void DrawFooterCell(const TRect& rect, TColumn* column);
   virtual void DataChanged();
   virtual void DefineFieldMap();

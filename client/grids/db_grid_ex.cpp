@@ -188,16 +188,30 @@ bool TDBGridEx::CanEditShow() const {
   return TCustomHLGrid::CanEditShow();
 }
 
-bool TDBGridEx::SelectCell(int32_t col, int32_t row) {
-  const int32_t oldCol = Col(), oldRow = Row();
-  TCustomHLGrid::SelectCell(col, row);
-  if (HandleAllocated()) {
-    auto pack = [](int32_t now, int32_t was) {
-      return (static_cast<uintptr_t>(now & 0xFFFF) << 16) | static_cast<uintptr_t>(was & 0xFFFF);
-    };
-    if (Col() != oldCol) PostMessage(Handle(), kMsgGridColChanged, pack(Col(), oldCol), 0);
-    if (Row() != oldRow) PostMessage(Handle(), kMsgGridRowChanged, pack(Row(), oldRow), 0);
+void TDBGridEx::DataCellLook(TColumn& column, int32_t dataRow, bool highlighted, TCellLook& look) {
+  if (highlighted) {
+    look = {selectionEffect_.Color(), selectionEffect_.FontColor(), selectionEffect_.Beveled()};
+    return;
   }
+  if (!rowsEffect_.Active() || column.Has(cvColor)) return;
+  // Records count from 1 where the dataset numbers them, else the shown rows do.
+  const int32_t recNo = DataLink().DataSet()->RecNo();
+  const int32_t number = recNo > 0 ? recNo : dataRow + 1;
+  look.Back = number % 2 ? rowsEffect_.OddColor() : rowsEffect_.EvenColor();
+}
+
+void TDBGridEx::PostCellChange(uint32_t msg, int32_t now, int32_t was) {
+  if (!HandleAllocated() || now == was) return;
+  PostMessage(Handle(), msg, (static_cast<uintptr_t>(now & 0xFFFF) << 16) | static_cast<uintptr_t>(was & 0xFFFF), 0);
+}
+
+// Rows follow the dataset wherever it moves, so the row message goes from there.
+void TDBGridEx::CurrentRowMoved(int32_t from, int32_t to) { PostCellChange(kMsgGridRowChanged, to, from); }
+
+bool TDBGridEx::SelectCell(int32_t col, int32_t row) {
+  const int32_t oldCol = Col();
+  TCustomHLGrid::SelectCell(col, row);
+  PostCellChange(kMsgGridColChanged, Col(), oldCol);
   bool canSelect = true;
   if (OnSelectCell) OnSelectCell(*this, col, row, canSelect);
   return false;

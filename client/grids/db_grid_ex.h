@@ -179,6 +179,8 @@ class TDBGridEx : public TCustomHLGrid {
   void UpdateRowHeights() override;
 
   // ---- pictures ----------------------------------------------------------------------------------
+  // The transaction that names a field's values, or "" (a fixed list names none).
+  static std::string LookupTransaction(TField& field);
   bool IsImageField(TField& field);
   // The record type's name and one value per definition of the type (the
   // link parameters filled from the current row); false without definitions.
@@ -218,6 +220,10 @@ class TDBGridEx : public TCustomHLGrid {
   void LinkActive(bool active) override;
   bool CanEditShow() const override;
   bool SelectCell(int32_t col, int32_t row) override;
+  // The selection effect colours highlighted cells (raised when beveled); the
+  // rows effect gives odd and even records their colours where the column has none of its own.
+  void DataCellLook(TColumn& column, int32_t dataRow, bool highlighted, TCellLook& look) override;
+  void CurrentRowMoved(int32_t from, int32_t to) override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
@@ -246,6 +252,8 @@ class TDBGridEx : public TCustomHLGrid {
   // The drop-down memo editor below the current cell.
   void OpenMemoEditor(TField& field);
   void RepaintChanged(uint32_t msg, uintptr_t change);
+  // Posts msg with the new index in the high and the old in the low 16 bits, when they differ.
+  void PostCellChange(uint32_t msg, int32_t now, int32_t was);
   void FillColumnsItem();
   bool CanEditField(TField& field) const;
   void ToggleCheck(int32_t row);
@@ -267,6 +275,10 @@ class TDBGridEx : public TCustomHLGrid {
   void DrawDataCell(int32_t col, int32_t row, const TRect& rect, TGridDrawState state);
   void DrawGroupCell(int32_t col, const TRect& rect);
   void DrawCellContent(TColumn& column);
+  // The colours OnChangeDrawing left to the painter come from the column and the effects.
+  bool ApplyCellLook(TColumn& column, int32_t dataRow);
+  // The looked-up names of the record's fields: the resolved name, else the key while it is asked.
+  std::string LookupText(TField& field);
   void PaintPart(TDeviceContext& buffer, const char* part, const TRect& rect);
   void ResetColors();
   TColumn* PaintedColumn();
@@ -282,6 +294,7 @@ class TDBGridEx : public TCustomHLGrid {
   int32_t hotColumn_ = -1;
   bool measuring_ = false;
   bool imagesPending_ = false;
+  bool namesPending_ = false;
   // ---- pictures (db_grid_ex_images.cpp) ----
   void DrawImage(TField& field);
   IImageManager* GetImageManager();

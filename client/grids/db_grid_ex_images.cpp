@@ -1,8 +1,10 @@
-// The data grid's pictures: a blob field whose definition names a record
-// type shows the picture that the type's transaction answers for the row's
-// link parameters. The shared lookup resolver finds it on its worker; the
-// image manager decodes it; the grid keeps the decoded pictures of the
-// rows that show, and turns a progress picture while any is pending.
+// The data grid's looked-up values. A blob field whose definition names a
+// record type shows the picture that the type's transaction answers for the
+// row's link parameters; a field whose definition names a lookup
+// transaction shows the name it answers for the field's value. The shared
+// lookup resolver finds both on its worker; the image manager decodes the
+// pictures; the grid keeps the decoded pictures of the rows that show, and
+// turns a progress picture while any is pending.
 #include <algorithm>
 #include <map>
 
@@ -13,6 +15,7 @@
 #include "client/methodviews/custom_method_view.h"
 #include "client/ui/image_manager.h"
 #include "platform/controls/message_queue.h"
+#include "platform/values/stored_value.h"
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/objects/object_runtime.h"
 
@@ -31,6 +34,27 @@ TKUVSymbolDef* ResultDef(TkuvCustomMethodView* view, TField& field) {
 }
 
 }  // namespace
+
+std::string TDBGridEx::LookupTransaction(TField& field) {
+  auto* view = dynamic_cast<TkuvCustomMethodView*>(&field.DataSet());
+  TKUVSymbolDef* def = ResultDef(view, field);
+  if (!def) return {};
+  return def->LookupSource.rfind("list:", 0) == 0 ? std::string() : def->LookupSource;
+}
+
+std::string TDBGridEx::LookupText(TField& field) {
+  const std::string transaction = LookupTransaction(field);
+  if (transaction.empty()) return field.DisplayText();
+  const std::vector<Variant> key{field.AsVariant()};
+  Variant value;
+  if (!resolver_.TryGetValue(transaction, key, value)) {
+    resolver_.RequestValue(transaction, key);
+    namesPending_ = true;
+    return field.DisplayText();
+  }
+  const std::string text = ValueText(value);     // the display field's stored bytes
+  return text.substr(0, text.find('\0'));  // a text's end with its terminator
+}
 
 bool TDBGridEx::IsImageField(TField& field) {
   TKUVSymbolDef* def = ResultDef(View(), field);
@@ -121,7 +145,9 @@ void TDBGridEx::ImageProgressTick() {
   VisibleImageColumns();
   if (resolver_.IsPending("")) return;
   progressRunning_ = false;
-  if (HandleAllocated()) KillTimer(Handle(), kProgressTimer);
+  if (!HandleAllocated()) return;
+  KillTimer(Handle(), kProgressTimer);
+  if (namesPending_) Invalidate();  // the names have come: the repaint finds them
 }
 
 }  // namespace kuv

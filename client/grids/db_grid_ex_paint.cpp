@@ -120,7 +120,7 @@ std::string TDBGridEx::PaintedText() {
   TField* field = column ? column->Field() : nullptr;
   if (!field || field->IsNull() || DrawsHtml(column)) return {};
   if (field->DataType() == TFieldType::ftBoolean) return field->AsBoolean() ? "1" : "0";
-  return field->DisplayText();
+  return LookupText(*field);
 }
 
 bool TDBGridEx::CustomDrawCell() {
@@ -241,8 +241,13 @@ void TDBGridEx::DrawDataCell(int32_t col, int32_t row, const TRect& rect, TGridD
       OnChangeDrawing(*this, paint_.Col, -1, state, paint_.Highlighted, paint_.ForeColor, paint_.BackColor);
     if (!paint_.Outside && IsGroupRow()) return DrawGroupCell(col, rect);
     if (!paint_.Outside && HighlightCell(paint_.Col, dataRow, gridState, {})) paint_.State |= kCellChecked;
+    const bool raised = !paint_.Outside && column && ApplyCellLook(*column, dataRow);
     TCairoDC& buffer = GrowBackBuffer(paint_.Rect.Right, paint_.Rect.Bottom);
     PaintPart(buffer, "cell", paint_.Rect);
+    if (raised) {
+      TCanvas edges(&buffer);
+      HlGridRaisedEdges(edges, HlGridRaisedFill(paint_.Rect));
+    }
     if (!paint_.Outside && column) {
       buffer_ = &buffer;
       try {
@@ -261,6 +266,14 @@ void TDBGridEx::DrawDataCell(int32_t col, int32_t row, const TRect& rect, TGridD
     paint();
     paint_.Outside = outside;
   }
+}
+
+bool TDBGridEx::ApplyCellLook(TColumn& column, int32_t dataRow) {
+  TCellLook look{column.Has(cvColor) ? column.Color() : clNone, clNone};
+  DataCellLook(column, dataRow, paint_.State & kCellChecked, look);
+  if (paint_.BackColor == clNone) paint_.BackColor = look.Back;
+  if (paint_.ForeColor == clNone) paint_.ForeColor = look.Fore;
+  return look.Raised;
 }
 
 // A group row is painted once, in the first column that shows, as wide as the shown columns.
@@ -309,9 +322,9 @@ void TDBGridEx::Paint() {
       break;
     }
   }
-  imagesPending_ = false;
+  imagesPending_ = namesPending_ = false;
   TCustomHLGrid::Paint();
-  if (imagesPending_ && !progressRunning_ && HandleAllocated()) {
+  if ((imagesPending_ || namesPending_) && !progressRunning_ && HandleAllocated()) {
     progressRunning_ = true;
     SetTimer(Handle(), kProgressTimer, kProgressMs);
   }

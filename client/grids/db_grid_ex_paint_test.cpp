@@ -131,6 +131,29 @@ TEST(DBGridExPaint, TheIndicatorShowsCheckMarksAndDataCellsTheirRowState) {
   EXPECT_TRUE(TPaintBench::Find(seen, "cell", -1, kCellFixed)->State & kCellChecked);
 }
 
+TEST(DBGridExPaint, AGroupRowIsOneWideCellWithItsGroupsText) {
+  TPaintBench t(4);
+  t.grid.GroupFields = {"PRODUTO"};
+  t.view.Close();  // as the grid groups: the view's fields follow the tree
+  t.view.GroupTree({"PRODUTO"}, 0);
+  t.view.First();
+  auto seen = t.Parts();
+  const auto group = std::find_if(seen.begin(), seen.end(), [](const auto& s) { return s.Part == "group"; });
+  ASSERT_NE(group, seen.end());
+  EXPECT_EQ(group->Level, 0);
+  EXPECT_EQ(group->Col, 0);
+  EXPECT_EQ(group->Text, "Produto 1");
+  // From VENDA's left edge (20) to VALOR's right edge (272).
+  EXPECT_EQ(group->Rect, (TRect{0, 0, 272 - 20, 24}));
+  // The group row paints no cell of its own in any column.
+  const int32_t groups = static_cast<int32_t>(std::count_if(seen.begin(), seen.end(), [](const auto& s) { return s.Part == "group"; }));
+  const int32_t dataCells = static_cast<int32_t>(std::count_if(seen.begin(), seen.end(), [](const auto& s) {
+    return s.Part == "cell" && !(s.State & (kCellFixed | kCellIndicator)) && s.Col == 0;
+  }));
+  EXPECT_GE(groups, 3);  // each product is a group of its own
+  EXPECT_EQ(groups + dataCells, t.grid.RowCount() - 1);
+}
+
 TEST(DBGridExPaint, ContentFormatCellsLeaveTheirTextToTheGrid) {
   TPaintBench t(2);
   auto& produto = static_cast<TColumnEx&>(*t.grid.VisibleColumns()[1]);
@@ -145,6 +168,22 @@ TEST(DBGridExPaint, ContentFormatCellsLeaveTheirTextToTheGrid) {
   ASSERT_NE(cell, nullptr);
   t.view.SetRecNo(2);
   EXPECT_EQ(t.grid.GetFieldValue("PRODUTO").ToString(), "Produto 2");
+}
+
+TEST(DBGridExColumns, LongFieldsTurnAutoHeightOn) {
+  struct TCase {
+    int32_t Size;
+    bool AutoHeight;
+  };
+  for (const TCase& c : {TCase{40, true}, TCase{30, false}}) {
+    auto rs = test::Table({{"NOTA", 'A', static_cast<uint16_t>(c.Size)}}, {{Variant("a")}});
+    rs->FieldDef(0).Flags = 0x01;
+    test::TGridOverSales<TDBGridEx> t(std::move(rs));
+    t.Bind();
+    auto* column = dynamic_cast<TColumnEx*>(t.grid.VisibleColumns().at(0));
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->AutoHeight(), c.AutoHeight) << c.Size;
+  }
 }
 
 TEST(DBGridExColumns, RowsGrowToTheirHtmlContent) {

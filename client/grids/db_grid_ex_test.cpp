@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "client/grids/db_grid_panels.h"
 #include "client/grids/grid_fixture_for_tests.h"
@@ -11,8 +12,10 @@
 #include "platform/controls/input_events.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/popup_menu.h"
+#include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/text/cp1252.h"
+#include "server/common/defs/interface_defs_source.h"
 
 namespace kuv {
 namespace {
@@ -49,10 +52,14 @@ TEST(DBGridEx, ItsOptionsSetTheBaseGridsOptions) {
   EXPECT_EQ(base & (dgIndicator | dgEditing | dgTitles | dgRowSelect | dgFooter), dgTitles | dgRowSelect);
 }
 
-bool HasCall(const std::vector<std::string>& calls, const std::string& call) {
-  return std::find(calls.begin(), calls.end(), call) != calls.end();
+// The grid painted on a cairo surface, to read its pixels.
+std::unique_ptr<TCairoDC> PaintedPixels(TDBGridEx& grid) {
+  auto dc = std::make_unique<TCairoDC>(grid.Width(), grid.Height());
+  grid.PaintTo(*dc, 0, 0);
+  return dc;
 }
 
+// The effects reach the painter as the cells' colours; the grid raises beveled cells.
 TEST(DBGridEx, RowsAlternateTheirColoursAndSelectedCellsTakeTheSelectionEffect) {
   ExBench t;
   t.Bind();  // the current cell: record 1, VENDA
@@ -66,27 +73,30 @@ TEST(DBGridEx, RowsAlternateTheirColoursAndSelectedCellsTakeTheSelectionEffect) 
   t.view.SetRecNo(3);
   t.grid.SelectedRows().SetCurrentRowSelected(true);
   t.view.SetRecNo(1);
-  auto brush = [](TColor c) { return " brush=" + std::to_string(c); };
-  // Data cells of 24 from y 23: VENDA from x 20, PRODUTO from 84, VALOR from 208.
-  std::vector<std::string> calls = t.Paint();
-  EXPECT_TRUE(HasCall(calls, "FillRect 84,23,208,47" + brush(odd))) << ::testing::PrintToString(calls);
-  EXPECT_TRUE(HasCall(calls, "FillRect 84,47,208,71" + brush(even)));
-  EXPECT_TRUE(HasCall(calls, "FillRect 208,47,272,71" + brush(RGB(255, 0, 0))));
-  EXPECT_TRUE(HasCall(calls, "FillRect 20,23,84,47" + brush(chosen)));  // the focused cell
-  EXPECT_TRUE(HasCall(calls, "FillRect 84,71,208,95" + brush(chosen)));  // the selected record
-  auto text = std::find_if(calls.begin(), calls.end(),
-                           [](const std::string& c) { return c.rfind("TextOut 86,73 \"Produto 3\"", 0) == 0; });
-  ASSERT_NE(text, calls.end());
-  EXPECT_NE(text->find("color=" + std::to_string(ink)), std::string::npos);
+  // Data cells of 24 from y 23: VENDA from x 20, PRODUTO from 84, VALOR from 208;
+  // the points lie clear of the texts (numbers right-aligned, names left-aligned).
+  auto dc = PaintedPixels(t.grid);
+  EXPECT_EQ(dc->GetPixel(200, 30), odd);
+  EXPECT_EQ(dc->GetPixel(200, 55), even);
+  EXPECT_EQ(dc->GetPixel(212, 55), RGB(255, 0, 0));
+  EXPECT_EQ(dc->GetPixel(25, 35), chosen);   // the focused cell
+  EXPECT_EQ(dc->GetPixel(200, 80), chosen);  // the selected record
+  bool inked = false;  // "Produto 3" in the selection's font colour
+  for (int32_t x = 86; x < 150 && !inked; ++x)
+    for (int32_t y = 73; y < 93 && !inked; ++y) {
+      const TColor c = dc->GetPixel(x, y);
+      inked = GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) < 100;
+    }
+  EXPECT_TRUE(inked);
 
-  // Beveled: the cell fills one pixel short and gets raised edges (the light top edge here).
+  // Beveled: raised edges, light on top, shadow at the bottom, the selection colour within.
   t.grid.SelectionEffect().SetBeveled(true);
-  calls = t.Paint();
-  EXPECT_TRUE(HasCall(calls, "FillRect 84,71,207,94" + brush(chosen)));
-  EXPECT_TRUE(HasCall(calls, "FillRect 84,71,207,72" + brush(clWhite)))
-      << ::testing::PrintToString(calls);
+  dc = PaintedPixels(t.grid);
+  EXPECT_EQ(dc->GetPixel(150, 71), ColorToRGB(clWhite));
+  EXPECT_EQ(dc->GetPixel(150, 94), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(dc->GetPixel(200, 80), chosen);
   t.grid.RowsEffect().SetActive(false);
-  EXPECT_TRUE(HasCall(t.Paint(), "FillRect 84,47,208,71" + brush(clWhite)));
+  EXPECT_EQ(PaintedPixels(t.grid)->GetPixel(200, 55), ColorToRGB(clWindow));
 }
 
 const bool g_dbGridExFontsPinned = test::PinTestFonts();
@@ -274,6 +284,22 @@ TEST(DBGridExChecks, TheIndicatorTitleChecksEveryRecordAndARowClickTogglesOne) {
   EXPECT_EQ(changes, 3);
 }
 
+TEST(DBGridExChecks, CheckingAGroupRowChecksItsDetailsUpToTheNextGroup) {
+  ExBench t(4);
+  t.Bind();
+  // Each product is a group of its own: each group row, then its one sale.
+  t.grid.GroupFields = {"PRODUTO"};
+  t.view.Close();  // as the grid groups: the view's fields follow the tree
+  t.view.GroupTree({"PRODUTO"}, 0);
+  t.view.First();
+  ASSERT_FALSE(t.view.FieldByName("_level").IsNull());
+  MouseClick(t.form, {10, 23 + 5});
+  t.view.First();
+  std::vector<bool> checked;
+  for (; !t.view.Eof(); t.view.Next()) checked.push_back(t.grid.SelectedRows().CurrentRowSelected());
+  EXPECT_EQ(checked, (std::vector<bool>{true, true, false, false, false, false, false, false}));
+}
+
 TEST(DBGridExMenu, NineItemsAndAColumnsSubmenuOrAConfigureItemForParameterSchemas) {
   ExBench t;
   t.Bind();
@@ -328,6 +354,47 @@ TEST(DBGridExMenu, LayoutItemsReachTheDescendantsOperations) {
   TLayoutGrid grid;
   for (int32_t i : {4, 5, 6}) grid.MenuItem(i).Click();
   EXPECT_EQ(grid.Calls, (std::vector<std::string>{"save", "advanced", "revert"}));
+}
+
+// Knows every interface as the sales' fields, as a pass-through query's result might be.
+class TSalesInterfaces : public TKUVInterfaceDefsSource {
+ public:
+  TSalesInterfaces() : previous_(SetInterfaceDefsSource(this)) {}
+  ~TSalesInterfaces() override { SetInterfaceDefsSource(previous_); }
+  void WithInterfaceDefs(std::string_view fullName, uint8_t mode, bool, const TCopyDefs& copy) override {
+    TKUVSymbolDefs defs(mode);
+    defs.SetDefName(std::string(fullName));
+    for (const auto& [name, type, size] : {std::tuple{"VENDA", 'N', 10}, {"PRODUTO", 'A', 20}, {"VALOR", 'N', 15}}) {
+      defs.AddSymbol(name).SetDataType(type);
+      defs.SymbolByName(name).SetSize(static_cast<uint16_t>(size));
+    }
+    defs.SetCustom(false);
+    copy(defs, kCurrentFormatVersion);
+  }
+
+ private:
+  TKUVInterfaceDefsSource* previous_;
+};
+
+TEST(DBGridExRefresh, APassThroughViewIsCustomizedAndItsHandlerComesBackAlsoAfterAFailure) {
+  TSalesInterfaces interfaces;
+  test::TGridOverSales<TLayoutGrid> t;
+  t.Bind();
+  int32_t refreshes = 0;
+  t.view.OnRefreshDone = [&](TkuvCustomMethodView& view) {
+    ++refreshes;
+    EXPECT_FALSE(view.OnRefreshDone == nullptr);
+  };
+  t.grid.Calls.clear();
+  t.grid.ViewRefreshDone();
+  EXPECT_TRUE(t.grid.Calls.empty()) << "not a pass-through view";
+  t.view.SetTransaction("kuvsystem.direct.PassThrough");
+  t.grid.Fail = true;
+  EXPECT_THROW(t.grid.ViewRefreshDone(), Exception);
+  EXPECT_EQ(t.grid.Calls, std::vector<std::string>{"apply"});
+  ASSERT_TRUE(t.view.OnRefreshDone);
+  t.view.OnRefreshDone(t.view);
+  EXPECT_EQ(refreshes, 1);
 }
 
 TEST(DBGridExEditing, AFieldsEditConditionDecidesTheEditorPerRow) {
@@ -409,9 +476,11 @@ TEST(DBGridExMessages, AMoveToAnotherCellPostsTheNewAndOldIndexes) {
   ProcessMessages();
   t.grid.Seen.clear();
   KeyDown(t.form, VK_RIGHT);
+  KeyDown(t.form, VK_DOWN);
   ProcessMessages();
-  // The grid's columns count the indicator.
-  EXPECT_EQ(t.grid.Seen, (std::vector<std::pair<uint32_t, uintptr_t>>{{kMsgGridColChanged, (2u << 16) | 1u}}));
+  // The grid's columns count the indicator; rows the title.
+  EXPECT_EQ(t.grid.Seen, (std::vector<std::pair<uint32_t, uintptr_t>>{{kMsgGridColChanged, (2u << 16) | 1u},
+                                                                     {kMsgGridRowChanged, (2u << 16) | 1u}}));
 }
 
 }  // namespace
