@@ -7,6 +7,7 @@
 #include "client/methodviews/async_lookup_resolver.h"
 #include "client/methodviews/custom_method_view.h"
 #include "client/ui/draw_helpers.h"
+#include "platform/controls/input_events.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/popup_menu.h"
 #include "platform/graphics/clipboard.h"
@@ -332,6 +333,16 @@ void TDBGridEx::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   if (!HandleAllocated()) return;
   for (int32_t col : {was, hot})
     if (col >= 0 && col < ColCount()) InvalidateCell(col, 0);
+  if (hot >= 0) SetTimer(Handle(), kHotTitleTimer, kHotTitleMs);
+  else KillTimer(Handle(), kHotTitleTimer);
+}
+
+// The grid hears no move once the cursor is outside it: a move at (-1, -1) clears the hot title.
+void TDBGridEx::HotTitleTick() {
+  const TPoint at = ScreenToClient(CursorPos());
+  const TRect client = ClientRect();
+  if (at.X >= client.Left && at.X < client.Right && at.Y >= client.Top && at.Y < client.Bottom) return;
+  MouseMove(0, -1, -1);
 }
 
 void TDBGridEx::TitleSortClick(int32_t dataCol) {
@@ -490,6 +501,7 @@ void TDBGridEx::WndProc(TMessage& message) {
     return;
   }
   if (message.Msg == WM_TIMER && message.WParam == kProgressTimer) return ImageProgressTick();
+  if (message.Msg == WM_TIMER && message.WParam == kHotTitleTimer) return HotTitleTick();
   TCustomHLGrid::WndProc(message);
 }
 

@@ -77,6 +77,9 @@ class TDBGridEx : public TCustomHLGrid {
   // The timer that turns the progress picture and looks again at pending pictures.
   static constexpr uintptr_t kProgressTimer = 1;
   static constexpr uint32_t kProgressMs = 100;
+  // While a title is hot, the timer that notices the cursor has left the grid.
+  static constexpr uintptr_t kHotTitleTimer = 2;
+  static constexpr uint32_t kHotTitleMs = 50;
 
   explicit TDBGridEx(TAsyncLookupResolver* resolver = nullptr);
   ~TDBGridEx() override;
@@ -292,6 +295,7 @@ class TDBGridEx : public TCustomHLGrid {
   // The cell buffer while a part or a cell's content is painted into it.
   TDeviceContext* buffer_ = nullptr;
   int32_t hotColumn_ = -1;
+  void HotTitleTick();
   bool measuring_ = false;
   bool imagesPending_ = false;
   bool namesPending_ = false;

@@ -11,6 +11,8 @@
 #include "client/ui/grid_cell_data.h"
 #include "client/ui/painter_interfaces.h"
 #include "platform/controls/input_events.h"
+#include "platform/controls/message_queue.h"
+#include "platform/controls/window_clock.h"
 #include "server/common/objects/com_object.h"
 
 namespace kuv {
@@ -99,6 +101,22 @@ TEST(DBGridExPaint, TitlesCarryTheirSortMarksAndDropButtons) {
   EXPECT_EQ(button->Rect, (TRect{venda->Rect.Right - 15, 0, venda->Rect.Right - 1, venda->Rect.Bottom - 1}));
   t.grid.SetOptions(t.grid.Options() | Opt(TDBGridExOption::dgeEditing));
   EXPECT_EQ(TPaintBench::Find(t.Parts(), "dropbutton", 0, 0), nullptr) << "editing grids have none";
+}
+
+TEST(DBGridExPaint, TheTitleUnderTheMouseIsHotUntilTheCursorLeavesTheGrid) {
+  TManualClock clock;
+  SetWindowClock(&clock);
+  TPaintBench t;
+  MouseMove(t.painted, {50, 10});  // over VENDA's title
+  auto seen = t.Parts();
+  EXPECT_NE(TPaintBench::Find(seen, "cell", 0, kCellHot), nullptr);
+  EXPECT_EQ(TPaintBench::Find(seen, "cell", 1, kCellHot), nullptr);
+  MouseMove(t.painted, {450, 250});  // beside the grid, which hears no move there
+  clock.Advance(TDBGridEx::kHotTitleMs);
+  ProcessMessages();
+  seen = t.Parts();
+  EXPECT_EQ(TPaintBench::Find(seen, "cell", 0, kCellHot), nullptr);
+  SetWindowClock(nullptr);
 }
 
 TEST(DBGridExPaint, TheIndicatorShowsCheckMarksAndDataCellsTheirRowState) {
