@@ -35,7 +35,8 @@ namespace {
 class GridViews : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv"});
+    // Enough sales for footers above the totals' limit.
+    test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv"}, kTotalsRecordLimit + 100);
     test::BuildTestUserStore(PROGRAMS_FOLDER);
     host_.emplace(THostOptions{});
     test::StartTestServer(*host_, server_);
@@ -113,6 +114,35 @@ TEST_F(GridViews, TheGridOverACustomersSalesMeasuresOnTheRecordingCanvas) {
   EXPECT_TRUE(HasCall(calls, "TextOut 3,180 \"" + count + "\"")) << ::testing::PrintToString(calls);
   t.grid.SetOptions(Opt(TDBGridExOption::dgeTitles) | Opt(TDBGridExOption::dgeMultiSelect));  // no footer
   EXPECT_EQ(t.grid.DataLink().BufferCount(), 7);
+}
+
+TEST_F(GridViews, ALookupCellShowsTheKeyThenTheNameOnceTheResolverAnswers) {
+  TAsyncLookupResolver resolver;
+  resolver.SetServer(server_->Address());
+  TkuvMethodView sales;
+  Open(sales, "quillomar.vendas.Todas");
+  TField& customer = sales.FieldByName("CLIENTE");
+  EXPECT_EQ(TDBGridEx::LookupTransaction(customer), "quillomar.clientes.Nome");
+  const std::string key = customer.AsString();
+  const std::string name = First("select NOME from CLIENTE where CLIENTE = " + key);
+  TGridForm t(&resolver);
+  t.Show(sales);
+  // The texts the painter is given for the customer cells.
+  std::vector<std::string> texts;
+  t.grid.OnCustomDrawCell = [&](TDBGridEx& grid, const TRect&, int32_t, TColumn& column, TGridDrawState state, bool&) {
+    if (column.FieldName() == "CLIENTE" && !(state & gdFixed)) texts.push_back(grid.PaintedText());
+  };
+  auto shows = [&](const std::string& text) {
+    texts.clear();
+    t.Paint();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
+  EXPECT_TRUE(shows(key)) << ::testing::PrintToString(texts);
+  // The worker answers on its own thread; the next repaint finds the name.
+  Variant cached;
+  for (int i = 0; i < 2000 && !resolver.TryGetValue("quillomar.clientes.Nome", {customer.AsVariant()}, cached); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(shows(name)) << ::testing::PrintToString(texts);
 }
 
 // Up to 1500 sales the footers sum at once; above, they stay empty until
