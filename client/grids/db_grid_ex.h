@@ -277,6 +277,7 @@ class TDBGridEx : public TCustomHLGrid {
   void DrawFixedCell(int32_t col, int32_t row, const TRect& rect);
   void DrawDataCell(int32_t col, int32_t row, const TRect& rect, TGridDrawState state);
   void DrawGroupCell(int32_t col, const TRect& rect);
+  void PaintBeyondCells();
   void DrawCellContent(TColumn& column);
   // The colours OnChangeDrawing left to the painter come from the column and the effects.
   bool ApplyCellLook(TColumn& column, int32_t dataRow);

@@ -324,10 +324,40 @@ void TDBGridEx::Paint() {
   }
   imagesPending_ = namesPending_ = false;
   TCustomHLGrid::Paint();
+  const bool outside = std::exchange(paint_.Outside, true);
+  try {
+    PaintBeyondCells();
+  } catch (...) {
+    paint_.Outside = outside;
+    throw;
+  }
+  paint_.Outside = outside;
   if ((imagesPending_ || namesPending_) && !progressRunning_ && HandleAllocated()) {
     progressRunning_ = true;
     SetTimer(Handle(), kProgressTimer, kProgressMs);
   }
+}
+
+// The columns run on below the last row, as one empty cell each, down to a
+// row's height above the bottom; the title strip right of the last column
+// is a blank title.
+void TDBGridEx::PaintBeyondCells() {
+  const TRect client = GridClientRect();
+  int32_t bottom = 0;
+  for (int32_t row = RowCount() - 1; row >= 0 && bottom == 0; --row) bottom = CellRect(0, row).Bottom;
+  if (client.Bottom - bottom > DefaultRowHeight()) {
+    const int32_t areaBottom = client.Bottom - DefaultRowHeight() - 1;
+    for (int32_t col = 0; col < ColCount(); ++col) {
+      const TRect cell = CellRect(col, TopRow());
+      if (cell.Right <= cell.Left) continue;
+      const TRect below{cell.Left, bottom, cell.Right, areaBottom};
+      if (col < IndicatorOffset()) DrawFixedCell(col, RowCount(), below);
+      else DrawDataCell(col, RowCount(), below, 0);
+    }
+  }
+  const int32_t titleBottom = TitleOffset() > 0 ? CellRect(0, TitleOffset() - 1).Bottom : 0;
+  if (lastVisibleRight_ >= 0 && lastVisibleRight_ < client.Right && titleBottom > client.Top)
+    DrawFixedCell(ColCount(), 0, {lastVisibleRight_, client.Top, client.Right, titleBottom});
 }
 
 void TDBGridEx::DrawFooterCell(const TRect& rect, TColumn* column) {

@@ -166,10 +166,30 @@ TEST(DBGridExPaint, AGroupRowIsOneWideCellWithItsGroupsText) {
   // The group row paints no cell of its own in any column.
   const int32_t groups = static_cast<int32_t>(std::count_if(seen.begin(), seen.end(), [](const auto& s) { return s.Part == "group"; }));
   const int32_t dataCells = static_cast<int32_t>(std::count_if(seen.begin(), seen.end(), [](const auto& s) {
-    return s.Part == "cell" && !(s.State & (kCellFixed | kCellIndicator)) && s.Col == 0;
+    // Rows are 24 high; the empty cell that runs the column on below them is taller.
+    return s.Part == "cell" && !(s.State & (kCellFixed | kCellIndicator)) && s.Col == 0 && s.Rect.Height() == 24;
   }));
   EXPECT_GE(groups, 3);  // each product is a group of its own
   EXPECT_EQ(groups + dataCells, t.grid.RowCount() - 1);
+}
+
+TEST(DBGridExPaint, ColumnsRunOnBelowTheLastRowAndABlankTitleFillsTheStripBeyondThem) {
+  TPaintBench t(2);  // rows of 24 from 23: the last one ends at 71 in a grid of 400 x 200
+  const auto seen = t.Parts();
+  const int32_t below = 200 - 24 - 1 - 71;  // to a row's height above the client's bottom
+  for (int32_t col : {-1, 0, 2}) {  // the indicator and the data columns
+    const auto run = std::find_if(seen.begin(), seen.end(), [&](const auto& s) {
+      return s.Part == "cell" && s.Col == col && s.Rect.Height() == below;
+    });
+    ASSERT_NE(run, seen.end()) << col;
+    EXPECT_EQ(run->State & (kCellFixed | kCellIndicator | kCellChecked), 0) << col;
+    EXPECT_EQ(run->Text, "") << col;
+  }
+  // Beyond VALOR (to 272) up to the client's right edge.
+  const auto* strip = TPaintBench::Find(seen, "cell", 3, kCellFixed);
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->Text, "");
+  EXPECT_EQ(strip->Rect.Width(), 400 - 272);
 }
 
 TEST(DBGridExPaint, ContentFormatCellsLeaveTheirTextToTheGrid) {
