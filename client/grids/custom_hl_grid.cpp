@@ -875,6 +875,7 @@ void TCustomHLGrid::KeyPress(char& key) {
 }
 
 void TCustomHLGrid::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  if (OnSizingLine(x, y)) return TCustomGrid::MouseDown(button, shift, x, y);  // the line's drag sizes
   if (CanFocus() && !Focused()) SetFocus();
   if (!link_.Active()) return;
   TGridCoord cell = MouseCoord(x, y);

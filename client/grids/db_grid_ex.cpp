@@ -282,7 +282,7 @@ void TDBGridEx::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int
   mouseDownColumn_ = -1;
   const bool onTitle = cell.Y >= 0 && cell.Y < TitleOffset();
   const bool onIndicator = cell.X >= 0 && cell.X < IndicatorOffset();
-  if (cell.X >= 0 && (onTitle || onIndicator)) {
+  if (cell.X >= 0 && (onTitle || onIndicator) && !OnSizingLine(x, y)) {
     mouseDownColumn_ = cell.X;
     if (CanFocus() && !Focused()) SetFocus();
     if (onIndicator && !onTitle && DataLink().Active()) SelectCell(Col(), cell.Y);
@@ -320,7 +320,9 @@ void TDBGridEx::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32
     }
     if (cell.Y >= 0 && cell.Y < TitleOffset()) TitleSortClick(RawToDataColumn(pressed));
   }
+  const bool sizing = Sizing();
   TCustomHLGrid::MouseUp(button, shift, x, y);
+  if (sizing) FollowSizedRow();
 }
 
 void TDBGridEx::MouseMove(TShiftState shift, int32_t x, int32_t y) {
@@ -443,7 +445,20 @@ void TDBGridEx::SetOptions(TDBGridExOptions options) {
   THLGridOptions base = TCustomHLGrid::Options();
   for (const TMap& m : kMap) base = (options & Opt(m.From)) ? base | m.To : base & ~m.To;
   TCustomHLGrid::SetOptions(base);
+  const TGridOptions grid = GridOptions();  // row sizing belongs to the underlying grid
+  SetGridOptions((options & Opt(TDBGridExOption::dgeRowSizing)) ? grid | goRowSizing : grid & ~goRowSizing);
   Invalidate();
+}
+
+// After the user sized a row every row follows it, unless rows are sized to their texts.
+void TDBGridEx::FollowSizedRow() {
+  if (NeedsRowHeights()) return;
+  for (int32_t row = TitleOffset(); row < RowCount(); ++row) {
+    if (RowHeights(row) == DefaultRowHeight()) continue;
+    SetDefaultRowHeight(RowHeights(row));
+    LayoutChanged();  // as many records as the rows now hold
+    return;
+  }
 }
 
 void TDBGridEx::SetBorderStyle(TBorderStyle style) {

@@ -252,6 +252,7 @@ class TDBGridEx : public TCustomHLGrid {
   // The fields the "Colunas" submenu lists, in order.
   std::vector<std::string> ColumnMenuFields();
   void TitleSortClick(int32_t dataCol);
+  void FollowSizedRow();
   // The drop-down memo editor below the current cell.
   void OpenMemoEditor(TField& field);
   void RepaintChanged(uint32_t msg, uintptr_t change);

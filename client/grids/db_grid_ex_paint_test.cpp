@@ -224,6 +224,31 @@ TEST(DBGridExColumns, LongFieldsTurnAutoHeightOn) {
   }
 }
 
+// Rows of 24 from 23 and the indicator 20 wide; VENDA's title ends at x 84.
+TEST(DBGridExColumns, TitleLinesSizeColumnsAndARowSizedByTheUserSetsEveryRowsHeight) {
+  TPaintBench t;
+  t.grid.SetOptions(t.grid.Options() | Opt(TDBGridExOption::dgeRowSizing));
+  auto drag = [&](TPoint from, TPoint to) {
+    MouseDown(t.painted, TMouseButton::mbLeft, from);
+    MouseMove(t.painted, to);
+    MouseUp(t.painted, TMouseButton::mbLeft, to);
+  };
+  drag({84, 10}, {100, 10});
+  EXPECT_EQ(t.grid.ColWidths(1), 80);
+  EXPECT_TRUE(t.grid.SortFields.empty()) << "sizing is no title click";
+  const int32_t records = t.grid.DataLink().BufferCount();
+  drag({10, 47}, {10, 63});
+  EXPECT_EQ(t.grid.DefaultRowHeight(), 40);
+  EXPECT_EQ(t.grid.RowHeights(2), 40);
+  EXPECT_LT(t.grid.DataLink().BufferCount(), records) << "fewer records fit";
+  EXPECT_EQ(t.grid.SelectedRows().Count(), 0) << "sizing checks no record";
+
+  // Rows sized to their texts keep their own heights.
+  static_cast<TColumnEx&>(*t.grid.VisibleColumns()[1]).SetAutoHeight(true);
+  drag({10, 63}, {10, 80});
+  EXPECT_EQ(t.grid.DefaultRowHeight(), 40);
+}
+
 TEST(DBGridExColumns, RowsGrowToTheirHtmlContent) {
   TPaintBench t(3);
   const int32_t normal = t.grid.RowHeights(1);
