@@ -1,6 +1,9 @@
-// Painting a data grid that shows 1,000 rows of 7 columns shaped as the
-// sales of vendas.Todas (held in memory) with cairo, against drawing the
-// same display texts at the same places on the same surface without a grid.
+// Painting a data grid that shows 40 rows of 7 columns shaped as the sales
+// of vendas.Todas (held in memory) with cairo, each cell through the
+// painter and the cell buffer, against drawing the same display texts in
+// the same cells on the same surface without a grid; and the row-height
+// pass of an AutoHeight column over 100 and over 100,000 rows at the same
+// client height, which measures only the rows that show.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,76 +15,94 @@
 #include "client/methodviews/method_view.h"
 #include "platform/data/data_source.h"
 #include "platform/graphics/cairo_dc.h"
-#include "platform/graphics/recording_dc.h"
+#include "server/common/recordops/recordops_test_util.h"
 
 namespace kuv {
 namespace {
 
-constexpr int32_t kRows = 1000;
-constexpr int32_t kWidth = 560;
+constexpr int32_t kShownRows = 40;
+constexpr int32_t kWidth = 600;
 // Title, rows of 24 and the footer band below them.
-constexpr int32_t kHeight = 23 + kRows * 24 + 24 + 4;
+constexpr int32_t kHeight = 23 + kShownRows * 24 + 24 + 4;
 
-std::unique_ptr<TkuvRecordset> AllSales() { return bench::SalesRecordset(kRows); }
+// Sales with notes (A 40, so AutoHeight is on for their column), some of them two lines high.
+std::unique_ptr<TkuvRecordset> SalesWithNotes(int32_t count) {
+  std::vector<std::vector<Variant>> rows;
+  rows.reserve(static_cast<size_t>(count));
+  for (int32_t i = 1; i <= count; ++i)
+    rows.push_back({Variant(i), Variant(i % 7 ? "entrega normal" : "entrega <b>urgente</b><br>ligar antes")});
+  auto rs = test::Table({{"VENDA", 'N', 10}, {"OBS", 'A', 40}}, rows);
+  for (int32_t i = 0; i < rs->FieldCount(); ++i) rs->FieldDef(i).Flags = 0x01;
+  return rs;
+}
 
 struct TBenchGrid {
   TWinControl form;
   TDBGridEx grid;
   TkuvMethodView view;
   TDataSource source;
-  TBenchGrid() {
+  TBenchGrid(int32_t rows, bool notes) {
     form.SetBounds(0, 0, kWidth, kHeight);
     grid.SetParent(&form);
     grid.SetBounds(0, 0, kWidth, kHeight);
     form.HandleNeeded();
-    view.SetClientRecordset(AllSales().release());
+    view.SetClientRecordset((notes ? SalesWithNotes(rows) : bench::SalesRecordset(rows)).release());
     view.Open();
     source.SetDataSet(&view);
     grid.SetDataSource(&source);
   }
 };
 
-void BM_GridPaint(benchmark::State& state) {
-  TBenchGrid b;
+void BM_GridPaint40Rows(benchmark::State& state) {
+  TBenchGrid b(1000, false);
   TCairoDC dc(kWidth, kHeight);
   for (auto _ : state) b.grid.PaintTo(dc, 0, 0);
   state.counters["rows"] = b.grid.DataLink().BufferCount();
 }
-BENCHMARK(BM_GridPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridPaint40Rows)->Unit(benchmark::kMillisecond);
 
-// The texts the grid writes, where it writes them, from a recording of its paint.
+// The grid's cells with the display texts it shows in them.
 struct TPlacedText {
-  int x, y;
+  TRect cell;
   std::string text;
 };
-std::vector<TPlacedText> GridTexts() {
-  TBenchGrid b;
-  TRecordingDC recording;
-  b.grid.PaintTo(recording, 0, 0);
+std::vector<TPlacedText> GridTexts(TBenchGrid& b) {
   std::vector<TPlacedText> texts;
-  for (const std::string& call : recording.Calls()) {
-    if (call.rfind("TextOut ", 0) != 0) continue;
-    size_t comma = call.find(','), space = call.find(' ', comma), open = call.find('"'),
-           close = call.find('"', open + 1);
-    texts.push_back({std::stoi(call.substr(8, comma - 8)), std::stoi(call.substr(comma + 1, space - comma - 1)),
-                     call.substr(open + 1, close - open - 1)});
+  for (int32_t c = 0; c < static_cast<int32_t>(b.grid.VisibleColumns().size()); ++c) {
+    TColumn& column = *b.grid.VisibleColumns()[static_cast<size_t>(c)];
+    texts.push_back({b.grid.CellRect(b.grid.DataToRawColumn(c), 0), column.Title().Caption()});
+    for (int32_t r = 0; r < b.grid.DataLink().BufferCount(); ++r)
+      b.grid.AtBufferRow(r, [&] {
+        texts.push_back({b.grid.CellRect(b.grid.DataToRawColumn(c), r + 1), column.Field()->DisplayText()});
+      });
   }
   return texts;
 }
 
-void BM_TextsWithoutGrid(benchmark::State& state) {
-  const std::vector<TPlacedText> texts = GridTexts();
+void BM_TextsWithoutGrid40Rows(benchmark::State& state) {
+  TBenchGrid b(1000, false);
+  const std::vector<TPlacedText> texts = GridTexts(b);
   TCairoDC dc(kWidth, kHeight);
   TCanvas canvas(&dc);
   for (auto _ : state) {
-    canvas.Brush = {clWhite, TBrushStyle::bsSolid};
-    canvas.FillRect({0, 0, kWidth, kHeight});
-    canvas.Brush.Style = TBrushStyle::bsClear;
-    for (const TPlacedText& t : texts) canvas.TextOut(t.x, t.y, t.text);
+    for (const TPlacedText& t : texts) {
+      canvas.Brush = {clWhite, TBrushStyle::bsSolid};
+      canvas.FillRect(t.cell);
+      canvas.Brush.Style = TBrushStyle::bsClear;
+      TRect box{t.cell.Left + 3, t.cell.Top, t.cell.Right - 3, t.cell.Bottom};
+      canvas.DrawText(t.text, box, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
   }
   state.counters["texts"] = static_cast<double>(texts.size());
 }
-BENCHMARK(BM_TextsWithoutGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextsWithoutGrid40Rows)->Unit(benchmark::kMillisecond);
+
+void BM_RowHeights(benchmark::State& state) {
+  TBenchGrid b(static_cast<int32_t>(state.range(0)), true);
+  for (auto _ : state) b.grid.UpdateRowHeights();
+  state.counters["tall rows"] = b.grid.RowHeights(1);
+}
+BENCHMARK(BM_RowHeights)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kuv

@@ -28,9 +28,9 @@ TGridOptions BaseGridOptions(THLGridOptions options) {
   if (options & dgAlwaysShowEditor) base |= goAlwaysShowEditor;
   return base;
 }
-// Raised edges around the filled rectangle r: light on its top and left
-// edges, shadow on the row below and the column right of it. Drawn as
-// one-pixel fills, which cost far less than stroked lines.
+}  // namespace
+
+// Drawn as one-pixel fills, which cost far less than stroked lines.
 void HlGridRaisedEdges(TCanvas& canvas, const TRect& r) {
   canvas.Brush = {clWhite, TBrushStyle::bsSolid};
   canvas.FillRect({r.Left, r.Top, r.Right, r.Top + 1});
@@ -39,9 +39,7 @@ void HlGridRaisedEdges(TCanvas& canvas, const TRect& r) {
   canvas.FillRect({r.Left, r.Bottom, r.Right + 1, r.Bottom + 1});
   canvas.FillRect({r.Right, r.Top, r.Right + 1, r.Bottom});
 }
-// The rectangle a raised cell fills: one pixel in from its bottom and right.
 TRect HlGridRaisedFill(const TRect& r) { return {r.Left, r.Top, r.Right - 1, r.Bottom - 1}; }
-}  // namespace
 
 void RaiseGridError(const std::string& message) { throw EInvalidGridOperation(message); }
 
@@ -131,16 +129,19 @@ TField* TCustomHLGrid::SelectedField() {
 
 void TCustomHLGrid::SetSelectedIndex(int32_t index) { SelectCell(DataToRawColumn(index), Row()); }
 
-int32_t TCustomHLGrid::TextWidth(const TCanvasFont& font, const std::string& text) {
+TDeviceContext& TCustomHLGrid::MeasureContext() {
   if (!measure_) measure_ = std::make_unique<TCairoDC>(1, 1);
-  TCanvas canvas(measure_.get());
+  return *measure_;
+}
+
+int32_t TCustomHLGrid::TextWidth(const TCanvasFont& font, const std::string& text) {
+  TCanvas canvas(&MeasureContext());
   canvas.Font = font;
   return canvas.TextWidth(text);
 }
 
 int32_t TCustomHLGrid::TextHeight(const TCanvasFont& font, const std::string& text) {
-  if (!measure_) measure_ = std::make_unique<TCairoDC>(1, 1);
-  TCanvas canvas(measure_.get());
+  TCanvas canvas(&MeasureContext());
   canvas.Font = font;
   return canvas.TextHeight(text);
 }
@@ -263,6 +264,7 @@ void TCustomHLGrid::SyncColumnsWithMap() {
       TColumn& column = columns_->AddDefault();
       column.field_ = field;
       column.fieldName_ = field ? field->FieldName() : std::string();
+      column.RestoreDefaults();  // a default column takes its defaults from the field it shows
       at = columns_->Count() - 1;
     }
     columns_->Move(at, m);
@@ -330,6 +332,7 @@ void TCustomHLGrid::RecomputeRowCount() {
     SetRowCount(BufferedRows() + titleOffset_);
     if (!dataSet->Eof()) SetTopRow(titleOffset_);
     UpdateActive();
+    UpdateRowHeights();
   } else {
     SetRowCount(titleOffset_ + 1);
   }
@@ -341,8 +344,10 @@ void TCustomHLGrid::UpdateActive() {
   int32_t row = std::min(link_.ActiveRecord() + titleOffset_, RowCount() - 1);
   if (row != Row()) {
     if (!(options_ & dgAlwaysShowEditor)) HideEditor();
+    const int32_t from = Row();
     MoveCurrent(Col(), row, true);
     InvalidateEditor();
+    CurrentRowMoved(from, row);
   }
   TField* field = SelectedField();
   if (field && field->AsString() != editText_) InvalidateEditor();
@@ -870,6 +875,7 @@ void TCustomHLGrid::KeyPress(char& key) {
 }
 
 void TCustomHLGrid::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  if (OnSizingLine(x, y)) return TCustomGrid::MouseDown(button, shift, x, y);  // the line's drag sizes
   if (CanFocus() && !Focused()) SetFocus();
   if (!link_.Active()) return;
   TGridCoord cell = MouseCoord(x, y);

@@ -62,6 +62,12 @@ extern const char* const kIndicatorImageNames[5];
 // The primary language of the system (Korean, 18, turns dgAlwaysShowEditor on).
 uint16_t& SystemPrimaryLanguage();
 
+// Raised edges around the filled rectangle r: light on its top and left
+// edges, shadow on the row below and the column right of it.
+void HlGridRaisedEdges(TCanvas& canvas, const TRect& r);
+// The rectangle a raised cell fills: one pixel in from its bottom and right.
+TRect HlGridRaisedFill(const TRect& r);
+
 class TCustomHLGrid : public TCustomGrid {
  public:
   using TNotifyEvent = std::function<void(TCustomHLGrid& sender)>;
@@ -109,6 +115,8 @@ class TCustomHLGrid : public TCustomGrid {
   // The text measures of the grid's device (a cairo one unless set).
   void SetMeasureContext(std::unique_ptr<TDeviceContext> dc) { measure_ = std::move(dc); }
   int32_t TextWidth(const TCanvasFont& font, const std::string& text);
+  // The device text is measured on.
+  TDeviceContext& MeasureContext();
   int32_t TextHeight(const TCanvasFont& font, const std::string& text);
 
   void BeginLayout();
@@ -139,9 +147,13 @@ class TCustomHLGrid : public TCustomGrid {
   virtual void VirtualHook() {}
   // Before and after the link's buffer count is set.
   virtual void RowCountUpdating() {}
+  // The row-height pass, after the rows were counted: rows keep the default height here.
+  virtual void UpdateRowHeights() {}
   // Completes typed text: the lookup's search field, else OnEditLookupValue.
   virtual void EditLookupValue(const std::string& text, std::vector<std::string>& values);
   virtual void RecordChanged(TField* field);
+  // The current row followed the dataset's record (arrow keys, clicks, code).
+  virtual void CurrentRowMoved(int32_t /*from*/, int32_t /*to*/) {}
   virtual void DrawFooterCell(const TRect& rect, TColumn* column);
   virtual void DataChanged();
   virtual void DefineFieldMap();
@@ -194,6 +206,9 @@ class TCustomHLGrid : public TCustomGrid {
   void PlaceEditor(TInplaceEdit& editor, const TRect& cell) override;
   void DoExit() override;
   virtual std::unique_ptr<THLGridColumns> CreateColumns() { return std::make_unique<THLGridColumns>(this); }
+  // A descendant's constructor takes its own column collection (the base's
+  // constructor cannot reach the descendant's CreateColumns).
+  void RecreateColumns() { columns_ = CreateColumns(); }
   // A new grid of this grid's class, for a floating sub-grid.
   virtual std::unique_ptr<TCustomHLGrid> CreateSubGrid() { return std::make_unique<TCustomHLGrid>(); }
   void DblClick() override;

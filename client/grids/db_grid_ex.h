@@ -1,15 +1,22 @@
 #pragma once
 // TDBGridEx: the system's data grid. Over the grid base it maps its own
 // options onto the base's, draws memo texts, has the selection and
-// alternating-row effects of the toolkit's grid, a popup menu whose two
-// column-layout items CanSaveColumnsOrder shows, an optional grouping panel,
-// and shows lookup cells (fields whose result definition names a lookup
-// transaction) through the process-wide lookup resolver: the key until the
-// resolver's worker has the display value, repainting when it arrives.
+// alternating-row effects of the toolkit's grid, a popup menu of column and
+// layout commands, an optional grouping panel, and over a method view a
+// multi-column sort cycled by title clicks, totals of the numeric fields in
+// the footers, check marks in the indicator column and an edit condition
+// per field. Every cell is painted by the control's painter (parts "cell",
+// "group", "dropbutton", "border") from the state it reads through
+// IGridCellData, into the thread's back buffer and copied onto the grid
+// (db_grid_ex_paint.cpp). Blob fields whose definition names a record type
+// show pictures that the process-wide lookup resolver finds for the row's
+// link parameters (db_grid_ex_images.cpp).
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "client/grids/custom_hl_grid.h"
 #include "client/ui/pal_grid.h"
@@ -17,6 +24,13 @@
 namespace kuv {
 
 class TAsyncLookupResolver;
+class TColumnEx;
+class TGridImageCache;
+class TKUVSymbolDefs;
+struct IImage;
+struct IImageManager;
+class TkuvCustomMethodView;
+class TkuvRecordset;
 class TDBGridGrouppingPanel;
 class TDBGridSelectionPanel;
 class TMenuItem;
@@ -45,11 +59,27 @@ enum class TgedgGraphic : uint8_t { gedgNo, gedgAdjust };
 // The footer colour of a new data grid.
 TColor DBGridExFooterColor();
 
+// Private messages of the grid: the current column, or row, changed (WParam:
+// the new one in the high and the old one in the low 16 bits).
+constexpr uint32_t kMsgGridColChanged = 0xB22B;
+constexpr uint32_t kMsgGridRowChanged = 0xB22C;
+// Above this many records totals wait for "Calcular Totais".
+constexpr int32_t kTotalsRecordLimit = 1500;
+
+// Where a column dragged from source lands when dropped on target's left or
+// right half (data column indexes).
+int32_t DroppedColumnIndex(int32_t source, int32_t target, bool rightHalf);
+// The footer text of a sum of a numeric field of type letter "N" or "M".
+std::string TotalText(char type, double sum);
+
 class TDBGridEx : public TCustomHLGrid {
  public:
-  // The timer that looks again at pending lookups.
-  static constexpr uintptr_t kLookupTimer = 1;
-  static constexpr uint32_t kLookupPollMs = 100;
+  // The timer that turns the progress picture and looks again at pending pictures.
+  static constexpr uintptr_t kProgressTimer = 1;
+  static constexpr uint32_t kProgressMs = 100;
+  // While a title is hot, the timer that notices the cursor has left the grid.
+  static constexpr uintptr_t kHotTitleTimer = 2;
+  static constexpr uint32_t kHotTitleMs = 50;
 
   explicit TDBGridEx(TAsyncLookupResolver* resolver = nullptr);
   ~TDBGridEx() override;
@@ -69,13 +99,112 @@ class TDBGridEx : public TCustomHLGrid {
   TPopupMenu& PopupMenu() { return *popupMenu_; }
   TMenuItem& SaveColumnsItem() { return *saveItem_; }
   TMenuItem& RevertColumnsItem() { return *revertItem_; }
+  bool AdvancedConfig() const { return advancedConfig_; }
+  void SetAdvancedConfig(bool value);
+  TMenuItem& MenuItem(int32_t index);
   TDBGridGrouppingPanel* GrouppingPanel() const { return grouppingPanel_; }
   void SetGrouppingPanel(TDBGridGrouppingPanel* panel);
   // Refreshed whenever a row's selection changes.
   TDBGridSelectionPanel* SelectionPanel = nullptr;
   void VirtualHook() override;
-  // The lookup transaction of a field's result definition; empty for none.
+  bool GetInterface(const TGUID& iid, void** obj) override;
+
+  // ---- over a method view --------------------------------------------------------------------
+  // The method view shown, or nullptr.
+  TkuvCustomMethodView* View() const;
+  // Sort entries in key order: a field name, followed by " desc" when descending.
+  std::vector<std::string> SortFields;
+  // Group fields, the outermost first; they lead the sort keys.
+  std::vector<std::string> GroupFields;
+  void SortBy(const std::vector<std::string>& entries);
+  void SetColumnSort(const std::string& name, bool descending);
+  // The title click: none, ascending (the last key), descending (in place), none.
+  void CycleColumnSort(const std::string& name);
+  // The sort entries in the order of the visible columns, when they differ.
+  void SortByVisibleOrder();
+  // The last sums, one per result field.
+  std::vector<double> Totals;
+  // Sums the "N" and "M" fields over the view's current records, unless
+  // there are more than kTotalsRecordLimit of them and force is off: then
+  // the sums stay 0 and the footers empty until forced.
+  void CalcTotals(bool force);
+  void UpdateFooters();
+  // Asked per record while summing; include comes preset true.
+  std::function<void(TDBGridEx& sender, TkuvRecordset& data, bool& include)> OnCalcTotals;
+  std::function<void(TDBGridEx& sender)> OnChangedRowCheck, OnBeforeExport, OnAfterExport;
+  std::function<void(TDBGridEx& sender, int32_t col, int32_t row, bool& canSelect)> OnSelectCell;
+  // The user moves a column by its title onto another's left or right half.
+  void DropColumn(int32_t source, int32_t target, bool rightHalf);
+
+  // Counted: while held the window is not painted; the last end repaints it whole.
+  void BeginRedraw();
+  void EndRedraw();
+  bool RedrawLocked() const { return redrawLock_ > 0; }
+  bool AllChecked() const { return allChecked_; }
+
+  // The view finished an execution.
+  void ViewRefreshDone() override;
+
+  // ---- painting --------------------------------------------------------------------------------
+  // The cell being painted, as the painter reads it; its colours are reset after each cell.
+  struct TCellPaint {
+    int32_t Col = -1;  // the data column
+    int32_t Row = -1;  // the grid row of a fixed cell; -1 for data cells
+    TRect Rect;        // in back-buffer coordinates
+    int32_t State = 0;
+    int32_t GroupLevel = -1;
+    std::string PanelText;  // a grouping-panel item's caption
+    bool Outside = false;   // painting the blank areas beyond the cells
+    bool Highlighted = false;
+    TColor ForeColor = clNone, BackColor = clNone;
+  };
+  const TCellPaint& CellPaint() const { return paint_; }
+  // What IGridCellData answers for the painted cell.
+  TCanvasFont PaintedFont();
+  int32_t PaintedCellKind();
+  int32_t PaintedAlignment();
+  std::string PaintedText();
+  // A title's menu button: its right 15 pixels without the last row and column.
+  static TRect DropButtonRect(const TRect& title);
+  std::function<void(TDBGridEx& sender, int32_t dataCol, int32_t dataRow, int32_t state, bool& highlighted,
+                     TColor& foreColor, TColor& backColor)>
+      OnChangeDrawing;
+  // The column's own drawing; clearing doDefault tells the grid it drew the cell.
+  std::function<void(TDBGridEx& sender, const TRect& rect, int32_t dataCol, TColumn& column, TGridDrawState state,
+                     bool& doDefault)>
+      OnCustomDrawCell;
+  // Asks OnCustomDrawCell for the painted cell; true when it drew it.
+  bool CustomDrawCell();
+  // The value of a field in the current row, or in the current record of
+  // the view's result while row heights are measured.
+  Variant GetFieldValue(const std::string& name);
+  // Sizes the shown rows to the HTML-subset text of their columns.
+  void UpdateRowHeights() override;
+
+  // ---- pictures ----------------------------------------------------------------------------------
+  // The transaction that names a field's values, or "" (a fixed list names none).
   static std::string LookupTransaction(TField& field);
+  bool IsImageField(TField& field);
+  // The record type's name and one value per definition of the type (the
+  // link parameters filled from the current row); false without definitions.
+  bool GetImageKey(TField& field, std::string& typeName, std::vector<Variant>& values);
+  size_t CachedImageCount() const;
+  // Pictures decoded so far.
+  size_t ImageLoadCount() const { return imageLoads_; }
+  int32_t ProgressCounter() const { return progressCounter_; }
+  void ImageProgressTick();
+
+  // ---- filled by descendants ------------------------------------------------------------------
+  virtual void ApplyCustomization() {}
+  virtual void OpenColumnMenu(int32_t /*column*/) {}
+  virtual void SaveUserLayout() {}
+  virtual void ShowAdvancedSettings() {}
+  virtual void GetLayoutKeySuffix(std::string& suffix) { suffix.clear(); }
+  virtual void RevertLayout() {}
+  virtual void ConfigureScreen() {}
+  virtual void RememberColumns() {}
+  // Writes the view's rows to a spreadsheet the user names.
+  virtual void ExportToExcel();
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
@@ -84,11 +213,26 @@ class TDBGridEx : public TCustomHLGrid {
   }
   void WndProc(TMessage& message) override;
   void Paint() override;
-  std::string CellText(TColumn& column, TField* field) override;
-  std::unique_ptr<TCustomHLGrid> CreateSubGrid() override { return std::make_unique<TDBGridEx>(&resolver_); }
+  void DrawCell(int32_t col, int32_t row, const TRect& rect, TGridDrawState state) override;
+  void DrawFooterCell(const TRect& rect, TColumn* column) override;
+  void PaintBorder() override;
+  std::unique_ptr<THLGridColumns> CreateColumns() override;
+  void DataChanged() override;
+  void RecordChanged(TField* field) override;
+  void LayoutChanged() override;
+  void LinkActive(bool active) override;
+  bool CanEditShow() const override;
+  bool SelectCell(int32_t col, int32_t row) override;
   // The selection effect colours highlighted cells (raised when beveled); the
   // rows effect gives odd and even records their colours where the column has none of its own.
   void DataCellLook(TColumn& column, int32_t dataRow, bool highlighted, TCellLook& look) override;
+  void CurrentRowMoved(int32_t from, int32_t to) override;
+  void KeyDown(uint16_t& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  std::unique_ptr<TCustomHLGrid> CreateSubGrid() override { return std::make_unique<TDBGridEx>(&resolver_); }
 
  private:
   TAsyncLookupResolver& resolver_;
@@ -102,9 +246,72 @@ class TDBGridEx : public TCustomHLGrid {
   std::unique_ptr<TPopupMenu> popupMenu_;
   TMenuItem* saveItem_ = nullptr;
   TMenuItem* revertItem_ = nullptr;
+  TMenuItem* advancedItem_ = nullptr;
+  bool advancedConfig_ = true;
+  void BuildPopupMenu();
+  // The fields the "Colunas" submenu lists, in order.
+  std::vector<std::string> ColumnMenuFields();
+  void TitleSortClick(int32_t dataCol);
+  void FollowSizedRow();
+  // The drop-down memo editor below the current cell.
+  void OpenMemoEditor(TField& field);
+  void RepaintChanged(uint32_t msg, uintptr_t change);
+  // Posts msg with the new index in the high and the old in the low 16 bits, when they differ.
+  void PostCellChange(uint32_t msg, int32_t now, int32_t was);
+  void FillColumnsItem();
+  bool CanEditField(TField& field) const;
+  void ToggleCheck(int32_t row);
+  template <class Fn>
+  void WithControlsOff(Fn change);
+  void CheckAll(bool checked);
+  void CheckGroupDetails(bool checked);
+  bool IsGroupRow();
+  void RepaintTitles(const std::string& fieldName);
+  // Whether the last sums were taken; they show only then.
+  bool totalsTaken_ = false;
+  int32_t redrawLock_ = 0;
+  bool allChecked_ = false;
+  int32_t mouseDownColumn_ = -1;
+  bool rowsFrozen_ = false;
   TDBGridGrouppingPanel* grouppingPanel_ = nullptr;
-  // Transactions asked for during the last paint.
-  std::set<std::string> requested_;
+  // ---- painting (db_grid_ex_paint.cpp) ----
+  void DrawFixedCell(int32_t col, int32_t row, const TRect& rect);
+  void DrawDataCell(int32_t col, int32_t row, const TRect& rect, TGridDrawState state);
+  void DrawGroupCell(int32_t col, const TRect& rect);
+  void PaintBeyondCells();
+  void DrawCellContent(TColumn& column);
+  // The colours OnChangeDrawing left to the painter come from the column and the effects.
+  bool ApplyCellLook(TColumn& column, int32_t dataRow);
+  // The looked-up names of the record's fields: the resolved name, else the key while it is asked.
+  std::string LookupText(TField& field);
+  void PaintPart(TDeviceContext& buffer, const char* part, const TRect& rect);
+  void ResetColors();
+  TColumn* PaintedColumn();
+  bool ShowsSelection();
+  bool NeedsRowHeights();
+  int32_t ContentHeight(TColumnEx& column, int32_t width);
+  IntfPtr<IInterface> cellData_;
+  IntfPtr<IControl> adapter_;
+  TCellPaint paint_;
+  int32_t lastVisibleRight_ = -1;
+  // The cell buffer while a part or a cell's content is painted into it.
+  TDeviceContext* buffer_ = nullptr;
+  int32_t hotColumn_ = -1;
+  void HotTitleTick();
+  bool measuring_ = false;
+  bool imagesPending_ = false;
+  bool namesPending_ = false;
+  // ---- pictures (db_grid_ex_images.cpp) ----
+  void DrawImage(TField& field);
+  IImageManager* GetImageManager();
+  bool VisibleImageColumns();
+  std::unique_ptr<TGridImageCache> imageCache_;
+  // The definitions of each record type asked for; none for an unknown type.
+  std::map<std::string, std::unique_ptr<TKUVSymbolDefs>> recordTypes_;
+  IntfPtr<IImageManager> imageManager_;
+  int32_t progressCounter_ = 0;
+  size_t imageLoads_ = 0;
+  bool progressRunning_ = false;
 };
 
 }  // namespace kuv

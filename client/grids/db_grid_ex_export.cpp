@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "client/grids/db_grid_ex.h"
-#include "client/grids/db_grid_panels.h"
 #include "client/methodviews/custom_method_view.h"
 #include "client/methodviews/export/spreadsheet_xml_writer.h"
 #include "platform/controls/save_dialog.h"
@@ -48,8 +47,7 @@ TExportColumn ColumnOf(std::string title, TField* field) {
 
 // The grouped fields first, then the shown columns of other fields.
 std::vector<TExportColumn> ExportColumns(TDBGridEx& grid, TDataSet& data) {
-  std::vector<std::string> groups;
-  if (grid.GrouppingPanel()) groups = grid.GrouppingPanel()->GroupFields();
+  const std::vector<std::string>& groups = grid.GroupFields;
   std::vector<TExportColumn> columns;
   for (const std::string& name : groups) {
     TField* field = data.FindField(name);

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "client/grids/db_grid_ex.h"
-#include "client/grids/db_grid_panels.h"
 #include "client/grids/grid_fixture_for_tests.h"
 #include "platform/controls/save_dialog.h"
 #include "platform/core/exception.h"
@@ -96,7 +95,6 @@ TEST(DBGridExExport, TheShownColumnsGiveTheirTitlesInTheirOrder) {
 }
 
 TEST(DBGridExExport, GroupedRowsGoWithoutTheirGroupRowsAndTheGroupFieldsComeFirst) {
-  TDBGridGrouppingPanel panel;  // outlives the grid, which lets it go
   test::TGridOverSales<TDBGridEx> t(0);
   auto rs = test::Table({{"VENDA", 'N', 10}, {"UF", 'A', 2}, {"VALOR", 'N', 15, 2}},
                         {{Variant(1), Variant("SP"), Variant(1.5)},
@@ -106,8 +104,7 @@ TEST(DBGridExExport, GroupedRowsGoWithoutTheirGroupRowsAndTheGroupFieldsComeFirs
   t.view.SetClientRecordset(rs.release());
   t.view.Open();
   t.Bind();
-  t.grid.SetGrouppingPanel(&panel);
-  panel.SetGroupFields({"UF"});
+  t.grid.GroupFields = {"UF"};
   t.view.Close();  // as the grid groups: the view's fields follow the tree
   t.view.GroupTree({"UF"}, 0);
   ASSERT_EQ(t.view.RecordCount(), 5);  // two group rows above the three sales

@@ -51,7 +51,9 @@ struct TGridOverSales {
   TkuvMethodView view;
   TDataSource source;
 
-  explicit TGridOverSales(int32_t rows = 10) {
+  explicit TGridOverSales(int32_t rows = 10) : TGridOverSales(Sales(rows)) {}
+  // Over any recordset.
+  explicit TGridOverSales(std::unique_ptr<TkuvRecordset> rs) {
     form.SetBounds(0, 0, 500, 300);
     grid.SetMeasureContext(std::make_unique<TRecordingDC>());
     grid.SetParent(&form);
@@ -60,7 +62,7 @@ struct TGridOverSales {
     next.SetTabStop(true);
     next.SetBounds(0, 250, 50, 20);
     form.HandleNeeded();
-    view.SetClientRecordset(Sales(rows).release());
+    view.SetClientRecordset(rs.release());
     source.SetDataSet(&view);
     view.Open();
   }

@@ -133,14 +133,14 @@ class TColumn {
 
  protected:
   virtual std::unique_ptr<TColumnTitle> CreateTitle() { return std::make_unique<TColumnTitle>(*this); }
+  // The change reaches the collection, which repaints or lays out its grid.
+  void Changed(bool allColumns = false);
 
  private:
   friend class TColumnTitle;
   friend class THLGridColumns;
   friend class TCustomHLGrid;  // the layout binds default columns to the field map
   void Mark(TColumnValues value) { assigned_ |= value; }
-  // The change reaches the collection, which repaints or lays out its grid.
-  void Changed(bool allColumns = false);
   // The grid's link is active and this default column has a field: settings go to the field.
   bool ChangesField();
 

@@ -223,6 +223,7 @@ void TAsyncLookupResolver::RequestValue(const std::string& transaction, const st
   std::lock_guard<std::mutex> hold(worker_lock_);
   if (!worker_) worker_ = std::make_unique<TAsyncWorker>(*this, server_);
   queue_.Push(std::make_unique<TAsyncRequest>(TAsyncRequest{transaction, values}));
+  ++requested_;
   worker_->Signal();
 }
 

@@ -117,6 +117,8 @@ class TAsyncLookupResolver {
   // The server part of the calls (empty: the client's default).
   void SetServer(const std::string& server);
   size_t CachedCount() { return cache_.Count(); }
+  // Requests queued since the resolver was made.
+  size_t RequestCount() const { return requested_.load(); }
   static std::string Key(const std::string& transaction, const std::vector<Variant>& values);
 
  private:
@@ -127,6 +129,7 @@ class TAsyncLookupResolver {
   int32_t users_ = 0;
   TLockedQueue queue_;
   TLockedStringList cache_;
+  std::atomic<size_t> requested_{0};
 };
 
 TAsyncLookupResolver& AsyncLookupResolver();

@@ -1,5 +1,6 @@
 #include "client/ui/back_buffer.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/controls/off_screen_paint.h"
@@ -33,6 +34,15 @@ void ReleaseBackBuffer(TCairoDC*& buffer) {
 }
 
 int BackBufferUseCount() { return sharedBackBuffer.Uses; }
+
+TCairoDC& GrowBackBuffer(int width, int height) {
+  thread_local std::unique_ptr<TCairoDC> cells;
+  if (!cells || cells->Width() < width || cells->Height() < height) {
+    const int w = std::max(width, cells ? cells->Width() : 1), h = std::max(height, cells ? cells->Height() : 1);
+    cells = std::make_unique<TCairoDC>(std::max(w, 1), std::max(h, 1));
+  }
+  return *cells;
+}
 
 bool PaintThroughBackBuffer(TWinControl& window, TCairoDC& buffer, bool doubleBuffered, const TMessage& message,
                             const std::function<void(TDeviceContext&)>& paint) {

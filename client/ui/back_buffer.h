@@ -17,6 +17,11 @@ void ReleaseBackBuffer(TCairoDC*& buffer);
 // Users of this thread's buffer (0: there is none).
 int BackBufferUseCount();
 
+// The cell buffer of this thread, which grids paint each cell into before
+// copying it onto the screen: grown, never shrunk, to at least width x
+// height, and kept while the thread lives.
+TCairoDC& GrowBackBuffer(int width, int height);
+
 // The paint message of a window painted through buffer: without a context in
 // the message, double buffered and with the desktop not composing, the
 // update rectangle is painted by paint into the buffer at its origin, then

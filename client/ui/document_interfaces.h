@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "client/ui/painter_interfaces.h"
+#include "platform/controls/get_message_hook.h"
 #include "platform/core/istream.h"
 
 namespace kuv {
@@ -13,16 +14,8 @@ namespace kuv {
 using HWND = uintptr_t;
 using THandle = uintptr_t;
 
-// A message handed between the window and a document, laid out as the
-// platform's message record.
-struct TMsg {
-  HWND Window = 0;
-  uint32_t Message = 0;
-  uintptr_t WParam = 0;  // the key code
-  intptr_t LParam = 0;   // the key data
-  uint32_t Time = 0;
-  TPoint Point;
-};
+// Messages handed between the window and a document are the platform's
+// message records (TMsg, get_message_hook.h): WParam the key code, LParam the key data.
 constexpr uint32_t kShortcutKeyMessage = 2024;
 constexpr uint32_t kDialogCharMessage = 2025;
 

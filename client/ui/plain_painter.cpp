@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "client/ui/draw_helpers.h"
+#include "client/ui/grid_cell_painter.h"
 
 namespace kuv {
 
@@ -105,7 +106,9 @@ void TPlainPainter::Paint(IControl* control, TDeviceContext* dc, IInterface* dat
                           const char* part) {
   if (dc == nullptr || part == nullptr) return;
   dc->SaveDC();
-  if (std::strcmp(part, "background") == 0) {
+  if (PaintGridCellPart(*dc, data, rect, part)) {
+    // a grid's cell, group row, drop button or frame
+  } else if (std::strcmp(part, "background") == 0) {
     PaintBackground(*dc, control, data, rect);
   } else if (std::strcmp(part, "border") == 0) {
     PaintSunkenBorder(*dc, rect);

@@ -5,7 +5,7 @@
 // date buttons a raised face with a drop arrow, sunken while pressed; a
 // combo box's text its alignment, in the highlight colours while focused;
 // a check box the toolkit's check glyph with its caption beside it; a flat
-// button the picture it is given. Parts of other controls (pagers, panels,
+// button the picture it is given; grid cells the look of grid_cell_painter.h. Parts of other controls (pagers, panels,
 // link bars) are left to those controls' own painters.
 #include "client/ui/simple_painter.h"
 

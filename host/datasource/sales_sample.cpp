@@ -8,6 +8,7 @@
 
 #include "host/datasource/firebird_statement.h"
 #include "host/datasource/orders_sample.h"
+#include "host/datasource/sample_images.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
 
@@ -67,7 +68,7 @@ constexpr std::array kProducts = {
 constexpr std::array<std::string_view, 3> kStates = {"Faturada", "Aberta", "Cancelada"};
 
 // The comments are Windows-1252, as the database stores its texts.
-constexpr std::array<std::string_view, 8> kSchema = {
+constexpr std::array<std::string_view, 9> kSchema = {
     "CREATE TABLE CLIENTE (CLIENTE INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(60) NOT NULL, "
     "CIDADE VARCHAR(40), UF CHAR(2))",
     "CREATE TABLE PRODUTO (PRODUTO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(60) NOT NULL, "
@@ -76,6 +77,7 @@ constexpr std::array<std::string_view, 8> kSchema = {
     "CLIENTE INTEGER NOT NULL REFERENCES CLIENTE, PRODUTO INTEGER NOT NULL REFERENCES PRODUTO, "
     "QUANTIDADE INTEGER NOT NULL, VALOR NUMERIC(15,2) NOT NULL, SITUACAO VARCHAR(20) NOT NULL)",
     "CREATE TABLE DATA_CALENDARIO (DATA DATE NOT NULL PRIMARY KEY)",
+    "CREATE TABLE PRODUTO_FOTO (PRODUTO INTEGER NOT NULL PRIMARY KEY REFERENCES PRODUTO, FOTO BLOB SUB_TYPE 0)",
     "COMMENT ON COLUMN VENDA.VALOR IS 'Valor total da venda'",
     "COMMENT ON COLUMN VENDA.SITUACAO IS 'Faturada, Aberta ou Cancelada'",
     "COMMENT ON COLUMN CLIENTE.UF IS 'Unidade da federação'"_w,
@@ -118,6 +120,18 @@ std::vector<std::vector<Variant>> Products() {
   return rows;
 }
 
+// The pictures of coffee, bread and cheese; the tea's stored value is no
+// picture, as a damaged one would be.
+std::vector<std::vector<Variant>> ProductPictures() {
+  constexpr int kCoffee = 1, kTea = 2, kBread = 5, kCheese = 8;
+  std::vector<std::vector<Variant>> rows;
+  const int products[] = {kCoffee, kBread, kCheese};
+  for (size_t i = 0; i < std::size(products); ++i)
+    rows.push_back({products[i], std::string(kSampleImages[i].Bytes)});
+  rows.push_back({kTea, std::string("not a picture")});
+  return rows;
+}
+
 std::vector<Variant> Sale(int id, int customers, TSampleRandom& random) {
   const TDateTime first = EncodeDate(2023, 1, 1);
   uint32_t product = random.Next(kProducts.size());
@@ -154,6 +168,7 @@ void CreateSalesSample(TFirebirdConnection& connection, int sales) {
   InsertRows(connection, "INSERT INTO CLIENTE (CLIENTE, NOME, CIDADE, UF) VALUES (?, ?, ?, ?)",
              Customers(customers, random));
   InsertRows(connection, "INSERT INTO PRODUTO (PRODUTO, NOME, CATEGORIA, PRECO) VALUES (?, ?, ?, ?)", Products());
+  InsertRows(connection, "INSERT INTO PRODUTO_FOTO (PRODUTO, FOTO) VALUES (?, ?)", ProductPictures());
   InsertSales(connection, sales, customers, random);
   InsertRows(connection, "INSERT INTO DATA_CALENDARIO (DATA) VALUES (?)", CalendarDays());
   CreateOrdersSample(connection);

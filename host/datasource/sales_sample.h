@@ -8,6 +8,8 @@
 //   VENDA   (VENDA integer key, DATA date, CLIENTE, PRODUTO, QUANTIDADE integer,
 //            VALOR numeric(15,2) = QUANTIDADE x PRECO, SITUACAO varchar(20))
 //   DATA_CALENDARIO (DATA date key): every day of the sales' years
+//   PRODUTO_FOTO (PRODUTO integer key, FOTO blob): PNG pictures of three
+//            products (sample_images.h) and, for a fourth, bytes that are no picture
 //   PEDIDO  three orders with their items (orders_sample.h)
 //
 // Sales fall on the days of 2023 and 2024; one customer per 20 sales (at least

@@ -474,6 +474,8 @@ TCustomGrid::TSizing TCustomGrid::SizingAt(int32_t x, int32_t y) const {
   return found;
 }
 
+bool TCustomGrid::OnSizingLine(int32_t x, int32_t y) const { return SizingAt(x, y).Index >= 0; }
+
 void TCustomGrid::SizeTo(int32_t x, int32_t y) {
   int32_t extent = std::max((sizing_.Rows ? y : x) - sizing_.Start, MinSizingExtent());
   if (sizing_.Rows && extent != RowHeights(sizing_.Index)) SetRowHeights(sizing_.Index, extent);

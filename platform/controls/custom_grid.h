@@ -168,6 +168,8 @@ class TCustomGrid : public TCustomControl {
   virtual int32_t MinSizingExtent() const { return 4; }
   // The current cell moves (SelectCell allowed it).
   void MoveCurrent(int32_t col, int32_t row, bool moveAnchor);
+  // Whether a press at the point starts sizing a column or a row.
+  bool OnSizingLine(int32_t x, int32_t y) const;
 
  private:
   bool NeedsVertBar() const;

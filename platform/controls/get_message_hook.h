@@ -12,12 +12,15 @@ namespace kuv {
 
 constexpr uint32_t WM_NULL = 0x0000;
 
-// A message with the window it goes to (0: the thread itself).
+// A message with the window it goes to (0: the thread itself), laid out
+// as the platform's message record; documents hand it on as it is.
 struct TMsg {
   HWND Window = 0;
   uint32_t Message = 0;
   uintptr_t WParam = 0;
   intptr_t LParam = 0;
+  uint32_t Time = 0;
+  TPoint Point{};
 };
 
 using TGetMessageHook = std::function<void(TMsg&)>;

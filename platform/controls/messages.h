@@ -123,9 +123,11 @@ constexpr uint16_t SB_BOTTOM = 7;
 constexpr uint16_t SB_ENDSCROLL = 8;
 
 // Extended window styles.
+constexpr uint32_t WS_EX_DLGMODALFRAME = 0x00000001;
 constexpr uint32_t WS_EX_TOPMOST = 0x00000008;
 constexpr uint32_t WS_EX_TRANSPARENT = 0x00000020;
 constexpr uint32_t WS_EX_TOOLWINDOW = 0x00000080;
+constexpr uint32_t WS_EX_WINDOWEDGE = 0x00000100;
 constexpr uint32_t WS_EX_LAYERED = 0x00080000;
 constexpr uint32_t WS_EX_COMPOSITED = 0x02000000;
 constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;

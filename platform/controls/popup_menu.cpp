@@ -15,6 +15,12 @@ TPopupChooser SetPopupChooser(TPopupChooser chooser) {
   return std::exchange(PopupChooser(), std::move(chooser));
 }
 
+TMenuItem* TMenuItem::Add(std::unique_ptr<TMenuItem> item) {
+  item->index_ = Count();
+  items_.push_back(std::move(item));
+  return items_.back().get();
+}
+
 TMenuItem* TPopupMenu::Add(std::unique_ptr<TMenuItem> item) {
   item->index_ = Count();
   items_.push_back(Own(std::move(item)));

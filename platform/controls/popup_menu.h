@@ -19,12 +19,20 @@ class TMenuItem : public TComponent {
   bool Default = false;
   bool Enabled = true;
   bool Visible = true;
+  bool Checked = false;
+  // What the item stands for, for its click handler.
+  void* Tag = nullptr;
   std::function<void(TMenuItem&)> OnClick;
   bool IsLine() const { return Caption == "-"; }
   int32_t MenuIndex() const { return index_; }
   void Click() {
     if (Enabled && OnClick) OnClick(*this);
   }
+  // The submenu: the item owns its items.
+  TMenuItem* Add(std::unique_ptr<TMenuItem> item);
+  void Clear() { items_.clear(); }
+  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  TMenuItem* Items(int32_t index) const { return items_.at(static_cast<size_t>(index)).get(); }
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
@@ -35,6 +43,7 @@ class TMenuItem : public TComponent {
  private:
   friend class TPopupMenu;
   int32_t index_ = -1;
+  std::vector<std::unique_ptr<TMenuItem>> items_;
 };
 
 class TPopupMenu : public TComponent {

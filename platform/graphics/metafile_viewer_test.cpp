@@ -1,48 +1,18 @@
 // A saved metafile opened by an outside program: LibreOffice Draw converts it
 // to a picture, which must look like our own replay of it.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "client/ui/reference_picture_for_tests.h"
 #include "platform/graphics/metafile.h"
 #include "platform/os/scratch_folder_for_tests.h"
-
-extern char** environ;
+#include "platform/os/soffice_for_tests.h"
 
 namespace kuv {
 namespace {
 
 const bool kViewerFontsPinned = test::PinTestFonts();
-
-// The path of a program found on PATH; empty when none.
-std::string OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "";
-  for (size_t start = 0; start <= folders.size();) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / program;
-    if (!candidate.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    start = end + 1;
-  }
-  return {};
-}
-
-// Runs the program with the arguments (no shell); its exit status.
-int RunProgram(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The box of the pixels that are not white.
 TRect DrawnBox(TCairoDC& picture) {
@@ -63,16 +33,14 @@ TRect DrawnBox(TCairoDC& picture) {
 // box of what is drawn, and each of our pixels must match one within 2
 // pixels. Skipped without soffice.
 void ExpectLibreOfficeShowsWhatWeReplay(TMetafile& metafile) {
-  const std::string soffice = OnPath("soffice");
-  if (soffice.empty()) GTEST_SKIP() << "soffice is not installed (Debian package libreoffice-draw-nogui)";
+  if (test::SofficePath().empty()) GTEST_SKIP() << "soffice is not installed (Debian package libreoffice-draw-nogui)";
   ScratchFolder folder;
   {
     TFileStream out(folder / "page.emf", FileMode::Create);
     metafile.SaveToStream(out);
   }
-  ASSERT_EQ(RunProgram({soffice, "-env:UserInstallation=file://" + folder / "profile", "--headless", "--convert-to", "png",
-                 "--outdir", folder.Path(), folder / "page.emf"}),
-            0);
+  ASSERT_TRUE(test::SofficeConvert(folder.Path(), {}, "png", folder.Path(), {folder / "page.emf"}))
+      << folder.Read("soffice.log");
   auto theirs = TCairoDC::LoadPng(folder / "page.png");
   // Our replay over white, as the page shows it.
   TCairoDC ours(metafile.Width(), metafile.Height());

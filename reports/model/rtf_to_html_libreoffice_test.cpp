@@ -7,16 +7,17 @@
 // documents go through one soffice call per conversion, in a private profile;
 // the temporary files are removed. Without soffice the tests are skipped.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "client/ui/html/draw_html_text.h"
 #include "platform/graphics/cairo_dc.h"
+#include "platform/os/scratch_folder_for_tests.h"
+#include "platform/os/soffice_for_tests.h"
 #include "platform/text/cp1252.h"
 #include "reports/model/rtf_to_html.h"
 
@@ -47,16 +48,15 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-bool HaveSoffice() { return std::system("command -v soffice > /dev/null 2>&1") == 0; }
+bool HaveSoffice() { return !test::SofficePath().empty(); }
 
-// One soffice call over every file, into folder.
-void Convert(const fs::path& profile, const std::string& options, const std::string& format, const fs::path& folder,
-             const std::vector<fs::path>& files) {
-  std::string command = "soffice -env:UserInstallation=file://" + profile.string() + " --headless " + options +
-                        " --convert-to '" + format + "' --outdir '" + folder.string() + "'";
-  for (const fs::path& file : files) command += " '" + file.string() + "'";
-  command += " > /dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+// One soffice call over every file, into outdir, with its profile in folder.
+void Convert(const fs::path& folder, const std::vector<std::string>& options, const std::string& format,
+             const fs::path& outdir, const std::vector<fs::path>& files) {
+  std::vector<std::string> names;
+  for (const fs::path& file : files) names.push_back(file.string());
+  ASSERT_TRUE(test::SofficeConvert(folder.string(), options, format, outdir.string(), names))
+      << ReadFile(folder / "soffice.log");
 }
 
 // The HTML subset's visible text: line breaks for <br>, tabs for <tab>,
@@ -105,20 +105,19 @@ class RtfFromLibreOffice : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!HaveSoffice()) return;
-    char pattern[] = "/tmp/kuv-rtf-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    scratch_ = std::make_unique<ScratchFolder>();
+    folder_ = scratch_->Path();
     std::vector<fs::path> sources, documents;
     for (const TSource& source : kSources) {
       sources.push_back(folder_ / (std::string(source.name) + ".html"));
       std::ofstream(sources.back()) << "<html><body>" << source.body << "</body></html>";
       documents.push_back(folder_ / "rtf" / (std::string(source.name) + ".rtf"));
     }
-    Convert(folder_ / "profile", "--infilter='HTML (StarWriter)'", "rtf:Rich Text Format", folder_ / "rtf", sources);
-    Convert(folder_ / "profile", "", "txt:Text (encoded):UTF8,LF,,,", folder_ / "txt", documents);
+    Convert(folder_, {"--infilter=HTML (StarWriter)"}, "rtf:Rich Text Format", folder_ / "rtf", sources);
+    Convert(folder_, {}, "txt:Text (encoded):UTF8,LF,,,", folder_ / "txt", documents);
   }
   static void TearDownTestSuite() {
-    if (!folder_.empty()) fs::remove_all(folder_);
+    scratch_.reset();
     folder_.clear();
   }
   void SetUp() override {
@@ -127,10 +126,9 @@ class RtfFromLibreOffice : public ::testing::Test {
   static std::string Rtf(const char* name) { return ReadFile(folder_ / "rtf" / (std::string(name) + ".rtf")); }
   static std::string Txt(const char* name) { return ReadFile(folder_ / "txt" / (std::string(name) + ".txt")); }
 
-  static fs::path folder_;
+  static inline std::unique_ptr<ScratchFolder> scratch_;
+  static inline fs::path folder_;
 };
-
-fs::path RtfFromLibreOffice::folder_;
 
 TEST_F(RtfFromLibreOffice, VisibleTextEqualsLibreOfficesTextExport) {
   for (const TSource& source : kSources) {

@@ -3,9 +3,7 @@
 // hand, and read back by the office suite's spreadsheet program, which must
 // see the grid's texts and numbers (dates as m/d/yyyy in its default locale).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "client/grids/db_grid_ex.h"
@@ -14,6 +12,7 @@
 #include "platform/data/data_source.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
+#include "platform/os/soffice_for_tests.h"
 #include "platform/text/cp1252.h"
 #include "platform/text/text_lines.h"
 #include "platform/values/date_time.h"
@@ -70,14 +69,13 @@ std::vector<std::string> CsvLines(const std::string& path) {
 }
 
 TEST_F(GridExport, TheSpreadsheetProgramReadsTheGridsTextsAndNumbers) {
-  if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+  if (test::SofficePath().empty()) GTEST_SKIP() << "soffice is not installed";
   ShowSales("count(*) >= 8");
   ExportGridToFile(grid_, folder_ / "vendas.xml");
   // One conversion for the group, with a profile of its own.
-  const std::string command = "cd " + folder_.Path() + " && soffice -env:UserInstallation=file://" + folder_.Path() +
-                              "/profile --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' "
-                              "--outdir " + folder_.Path() + " vendas.xml > soffice.log 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << folder_.Read("soffice.log");
+  ASSERT_TRUE(test::SofficeConvert(folder_.Path(), {}, "csv:Text - txt - csv (StarCalc):44,34,76,1", folder_.Path(),
+                                   {folder_ / "vendas.xml"}))
+      << folder_.Read("soffice.log");
   // Text cells come quoted.
   auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
   std::string titles;

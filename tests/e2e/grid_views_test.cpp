@@ -1,8 +1,9 @@
 // Data grids and grid frames over method views of the host in this process:
-// the sales of one customer, all sales with the customer's name looked up,
-// and the orders with their nested items. Pictures of a grid frame over the
-// orders and of a grid with footer texts and a selection are written to the
-// artifacts folder for a look.
+// the sales of one customer, the first sales with their footer totals, the
+// products with their pictures looked up, and the orders with their nested
+// items. Pictures of a grid frame over the orders, of a grid with footer
+// texts and a selection, and of a grouped grid with pictures are written to
+// the artifacts folder for a look.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,10 +17,13 @@
 #include "client/methodviews/async_lookup_resolver.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
+#include "client/ui/image_manager.h"
 #include "tests/e2e/host_folder_for_tests.h"
 #include "host/host.h"
 #include "host/host_server.h"
 #include "tests/e2e/in_process_host_for_tests.h"
+#include "platform/controls/popup_menu.h"
+#include "platform/values/number_format.h"
 #include "platform/values/stored_value.h"
 #include "platform/data/data_source.h"
 #include "platform/graphics/cairo_dc.h"
@@ -31,7 +35,8 @@ namespace {
 class GridViews : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv"});
+    // Enough sales for footers above the totals' limit.
+    test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv"}, kTotalsRecordLimit + 100);
     test::BuildTestUserStore(PROGRAMS_FOLDER);
     host_.emplace(THostOptions{});
     test::StartTestServer(*host_, server_);
@@ -107,7 +112,6 @@ TEST_F(GridViews, TheGridOverACustomersSalesMeasuresOnTheRecordingCanvas) {
   EXPECT_TRUE(HasCall(calls, "FillRect 0,176,800,200 brush=16316664"));
   const std::string count = std::to_string(sales.RecordCount());
   EXPECT_TRUE(HasCall(calls, "TextOut 3,180 \"" + count + "\"")) << ::testing::PrintToString(calls);
-  EXPECT_TRUE(HasCall(calls, "Polygon 9,30 14,34 9,38"));  // the current record's arrow
   t.grid.SetOptions(Opt(TDBGridExOption::dgeTitles) | Opt(TDBGridExOption::dgeMultiSelect));  // no footer
   EXPECT_EQ(t.grid.DataLink().BufferCount(), 7);
 }
@@ -123,18 +127,54 @@ TEST_F(GridViews, ALookupCellShowsTheKeyThenTheNameOnceTheResolverAnswers) {
   const std::string name = First("select NOME from CLIENTE where CLIENTE = " + key);
   TGridForm t(&resolver);
   t.Show(sales);
-  auto shows = [&](const std::string& text) {
-    std::vector<std::string> calls = t.Paint();
-    return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) {
-      return c.rfind("TextOut ", 0) == 0 && c.find(" \"" + text + "\"") != std::string::npos;
-    });
+  // The texts the painter is given for the customer cells.
+  std::vector<std::string> texts;
+  t.grid.OnCustomDrawCell = [&](TDBGridEx& grid, const TRect&, int32_t, TColumn& column, TGridDrawState state, bool&) {
+    if (column.FieldName() == "CLIENTE" && !(state & gdFixed)) texts.push_back(grid.PaintedText());
   };
-  EXPECT_TRUE(shows(key)) << ::testing::PrintToString(t.Paint());
+  auto shows = [&](const std::string& text) {
+    texts.clear();
+    t.Paint();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
+  EXPECT_TRUE(shows(key)) << ::testing::PrintToString(texts);
   // The worker answers on its own thread; the next repaint finds the name.
   Variant cached;
   for (int i = 0; i < 2000 && !resolver.TryGetValue("quillomar.clientes.Nome", {customer.AsVariant()}, cached); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_TRUE(shows(name));
+  EXPECT_TRUE(shows(name)) << ::testing::PrintToString(texts);
+}
+
+// Up to 1500 sales the footers sum at once; above, they stay empty until
+// "Calcular Totais", and then match the database's sums.
+TEST_F(GridViews, FootersSumTheFirstSalesAtOnceUpTo1500AndOnTheMenuAbove) {
+  for (int32_t count : {1500, 1501}) {
+    TkuvMethodView first;
+    first.Server = server_->Address();
+    first.SetTransaction("quillomar.vendas.Primeiras");
+    first.SetParam("N", Variant(count));
+    first.Open();
+    for (int32_t i = 0; i < first.FieldCount(); ++i) first.Fields(i).Visible = true;
+    ASSERT_EQ(first.RecordCount(), count);
+    TGridForm t;
+    t.Show(first);
+    auto footer = [&](const std::string& field) {
+      return t.grid.Columns().Items(t.grid.Columns().IndexOfField(field)).FooterText();
+    };
+    auto sum = [&](const std::string& field) {
+      const std::string total = First("select sum(" + field + ") from (select first " + std::to_string(count) + " " +
+                                      field + " from VENDA order by VENDA)");
+      return TotalText('N', StrToFloat(total));
+    };
+    if (count > kTotalsRecordLimit) {
+      EXPECT_EQ(footer("QUANTIDADE"), "");
+      EXPECT_EQ(footer("VALOR"), "");
+      for (int32_t i = 0; i < t.grid.PopupMenu().Count(); ++i)
+        if (t.grid.PopupMenu().Items(i)->Caption == "Calcular Totais") t.grid.PopupMenu().Items(i)->Click();
+    }
+    EXPECT_EQ(footer("QUANTIDADE"), sum("QUANTIDADE")) << count;
+    EXPECT_EQ(footer("VALOR"), sum("VALOR")) << count;
+  }
 }
 
 TEST_F(GridViews, GridFramesShowPanelsForNestedRowsetsAndFollowTheMaster) {
@@ -204,6 +244,110 @@ TEST_F(GridViews, APictureOfAGridWithFooterTextsAndASelection) {
   EXPECT_EQ(grid.SelectedRows().Count(), 3);
   SavePicture(grid, "grid-footer-selection.png");
   EXPECT_TRUE(std::filesystem::exists(std::string(KUV_ARTIFACTS_FOLDER) + "/grid-footer-selection.png"));
+}
+
+}  // namespace
+}  // namespace kuv
+
+namespace kuv {
+namespace {
+
+// The product list, whose FOTO shows the picture produtos.Foto answers for
+// the row's PRODUTO: coffee (1), no picture (2: its bytes are none), bread (5).
+class GridPictures : public GridViews {
+ protected:
+  void SetUp() override { RegisterImageManager(); }
+  // The colour at the centre of a product's FOTO cell.
+  static TColor FotoCentre(TDBGridEx& grid, int32_t recNo) {
+    TCairoDC dc(grid.Width(), grid.Height());
+    grid.PaintTo(dc, 0, 0);
+    const int32_t col = grid.DataToRawColumn(grid.Columns().IndexOfField("FOTO"));
+    const TRect cell = grid.CellRect(col, grid.TitleOffset() + recNo - 1);
+    return dc.GetPixel((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+  }
+  static void WaitForResolver(TAsyncLookupResolver& resolver) {
+    for (int i = 0; i < 2000 && resolver.IsPending(""); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the pass in flight finishes
+  }
+};
+
+TEST_F(GridPictures, TheProgressPictureShowsUntilThePictureIsResolved) {
+  TAsyncLookupResolver resolver;
+  resolver.SetServer(server_->Address());
+  TkuvMethodView products;
+  Open(products, "quillomar.produtos.Lista");
+  TGridForm t(&resolver);
+  t.Show(products);
+  TField& foto = products.FieldByName("FOTO");
+  ASSERT_TRUE(t.grid.IsImageField(foto));
+  EXPECT_FALSE(t.grid.IsImageField(products.FieldByName("NOME")));
+  std::string type;
+  std::vector<Variant> key;
+  ASSERT_TRUE(t.grid.GetImageKey(foto, type, key));
+  EXPECT_EQ(type, "quillomar.produtos.Foto");
+  ASSERT_EQ(key.size(), 1u);
+  EXPECT_EQ(key[0].ToInt(), 1);
+
+  const TColor coffee = RGB(120, 72, 40);
+  EXPECT_NE(FotoCentre(t.grid, 1), coffee) << "the progress picture first";
+  EXPECT_EQ(t.grid.CachedImageCount(), 0u);
+  WaitForResolver(resolver);
+  EXPECT_EQ(FotoCentre(t.grid, 1), coffee);
+  // Coffee, bread and the value that is no picture are cached; products without one are not.
+  EXPECT_EQ(t.grid.CachedImageCount(), 3u);
+  EXPECT_EQ(t.grid.ImageLoadCount(), 3u);
+  t.Paint();
+  EXPECT_EQ(t.grid.ImageLoadCount(), 3u) << "cached pictures, the missing one included, are not loaded again";
+  const size_t requests = resolver.RequestCount();
+  t.Paint();
+  EXPECT_EQ(resolver.RequestCount(), requests) << "resolved values are not asked again";
+}
+
+TEST_F(GridPictures, AFailedCallIsAskedAgainAtTheNextRepaint) {
+  TAsyncLookupResolver resolver;
+  resolver.SetServer("127.0.0.1:1");  // nothing listens: every call fails
+  TkuvMethodView products;
+  Open(products, "quillomar.produtos.Lista");
+  TGridForm t(&resolver);
+  t.Show(products);
+  t.Paint();
+  const size_t asked = resolver.RequestCount();
+  EXPECT_GT(asked, 0u);
+  WaitForResolver(resolver);
+  EXPECT_EQ(resolver.CachedCount(), 0u) << "a failed call caches nothing";
+  t.Paint();
+  EXPECT_EQ(resolver.RequestCount(), 2 * asked);
+  EXPECT_EQ(t.grid.CachedImageCount(), 0u);
+}
+
+TEST_F(GridPictures, APictureOfAGroupedGridWithMarksFootersAndPictures) {
+  TAsyncLookupResolver resolver;
+  resolver.SetServer(server_->Address());
+  TkuvMethodView products;
+  Open(products, "quillomar.produtos.Lista");
+  TWinControl form;
+  form.SetBounds(0, 0, 640, 420);
+  TDBGridEx grid(&resolver);
+  grid.SetParent(&form);
+  grid.SetBounds(0, 0, 640, 420);
+  grid.SetOptions(grid.Options() | Opt(TDBGridExOption::dgeMultiSelect));
+  form.HandleNeeded();
+  TDataSource source;
+  source.SetDataSet(&products);
+  grid.SetDataSource(&source);
+  grid.SortFields = {"PRECO desc"};
+  grid.GroupFields = {"NOME"};
+  products.GroupTree({"NOME"}, 0);
+  grid.SortBy(grid.SortFields);
+  grid.CalcTotals(true);
+  products.First();
+  products.Next();
+  grid.SelectedRows().SetCurrentRowSelected(true);
+  TRecordingDC asking;
+  grid.PaintTo(asking, 0, 0);
+  WaitForResolver(resolver);
+  SavePicture(grid, "grid-grouped-pictures.png");
+  EXPECT_FALSE(grid.Columns().Items(grid.Columns().IndexOfField("PRECO")).FooterText().empty());
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+// The data grid's totals ("Calcular Totais") over 100,000 sales held in a
+// method view, against a direct loop over the same recordset converting the
+// same stored values, and SQLite's sum() over the same rows in memory.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/sales_rows_for_bench.h"
+#include "client/grids/db_grid_ex.h"
+#include "client/methodviews/method_view.h"
+#include "platform/data/data_source.h"
+
+namespace kuv {
+namespace {
+
+constexpr int32_t kSales = 100000;
+
+std::unique_ptr<TkuvRecordset> Sales() { return bench::SalesRecordset(kSales); }
+
+// The summed fields of the sales: VENDA, CLIENTE, PRODUTO, QUANTIDADE and VALOR.
+const std::vector<int32_t> kSummed{0, 2, 3, 4, 5};
+
+void BM_CalcTotals(benchmark::State& state) {
+  TWinControl form;
+  form.SetBounds(0, 0, 600, 400);
+  TDBGridEx grid;
+  grid.SetParent(&form);
+  grid.SetBounds(0, 0, 600, 400);
+  form.HandleNeeded();
+  TkuvMethodView view;
+  view.SetClientRecordset(Sales().release());
+  view.Open();
+  TDataSource source;
+  source.SetDataSet(&view);
+  grid.SetDataSource(&source);
+  for (auto _ : state) grid.CalcTotals(true);
+  state.counters["VALOR"] = grid.Totals[5];
+}
+BENCHMARK(BM_CalcTotals)->Unit(benchmark::kMillisecond);
+
+void BM_DirectRecordsetLoop(benchmark::State& state) {
+  auto rs = Sales();
+  std::vector<double> totals;
+  for (auto _ : state) {
+    totals.assign(static_cast<size_t>(rs->FieldCount()), 0.0);
+    for (rs->First(); !rs->Eof(); rs->Next())
+      for (int32_t i : kSummed)
+        if (!rs->IsNull(i)) totals[static_cast<size_t>(i)] += rs->DataToVariant(rs->FieldData(i), i).ToDouble();
+    benchmark::DoNotOptimize(totals.data());
+  }
+  state.counters["VALOR"] = totals[5];
+}
+BENCHMARK(BM_DirectRecordsetLoop)->Unit(benchmark::kMillisecond);
+
+void Check(int rc, sqlite3* db) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+void BM_SqliteSum(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  Check(sqlite3_open(":memory:", &db), db);
+  Check(sqlite3_exec(db,
+                     "CREATE TABLE VENDA (VENDA INTEGER, DATA REAL, CLIENTE INTEGER, PRODUTO INTEGER, "
+                     "QUANTIDADE INTEGER, VALOR REAL, SITUACAO TEXT); BEGIN",
+                     nullptr, nullptr, nullptr),
+        db);
+  sqlite3_stmt* insert = nullptr;
+  Check(sqlite3_prepare_v2(db, "INSERT INTO VENDA VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &insert, nullptr), db);
+  auto rs = Sales();
+  for (rs->First(); !rs->Eof(); rs->Next()) {
+    for (int i = 0; i < 6; ++i) sqlite3_bind_double(insert, i + 1, rs->GetValueByIndex(i).ToDouble());
+    const std::string situation = rs->GetValueByIndex(6).ToString();
+    sqlite3_bind_text(insert, 7, situation.c_str(), -1, SQLITE_TRANSIENT);
+    Check(sqlite3_step(insert), db);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+  sqlite3_stmt* sum = nullptr;
+  Check(sqlite3_prepare_v2(db, "SELECT sum(VENDA), sum(CLIENTE), sum(PRODUTO), sum(QUANTIDADE), sum(VALOR) FROM VENDA", -1, &sum,
+                           nullptr),
+        db);
+  double valor = 0;
+  for (auto _ : state) {
+    Check(sqlite3_step(sum), db);
+    valor = sqlite3_column_double(sum, 4);
+    sqlite3_reset(sum);
+  }
+  sqlite3_finalize(sum);
+  sqlite3_close(db);
+  state.counters["VALOR"] = valor;
+}
+BENCHMARK(BM_SqliteSum)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kuv
+
+BENCHMARK_MAIN();

@@ -1,0 +1,75 @@
+// The data grid's totals: sums of the numeric result fields ("N" and "M")
+// over the view's current records, shown in the column footers. Above
+// kTotalsRecordLimit records only "Calcular Totais" sums them; until then
+// the footers stay empty rather than show a sum that was never taken.
+#include <cmath>
+
+#include "client/grids/db_grid_ex.h"
+#include "client/methodviews/custom_method_view.h"
+#include "platform/text/ansi_case.h"
+#include "platform/values/currency_format.h"
+#include "platform/values/number_format.h"
+
+namespace kuv {
+
+namespace {
+
+bool IsSummed(char type) { return type == 'N' || type == 'M'; }
+
+}  // namespace
+
+std::string TotalText(char type, double sum) {
+  if (type == 'M') return FormatCurrency(sum);
+  if (sum != std::trunc(sum)) return FormatFloat("0.####", sum);
+  return FloatToStr(sum);
+}
+
+void TDBGridEx::CalcTotals(bool force) {
+  TkuvCustomMethodView* view = View();
+  if (!view || !view->Active()) return;
+  TkuvRecordset* rs = view->GetRecordset();
+  if (!rs) return;
+  std::vector<int32_t> summed;
+  for (int32_t i = 0; i < rs->FieldCount(); ++i)
+    if (IsSummed(rs->FieldDef(i).DataType())) summed.push_back(i);
+  Totals.assign(static_cast<size_t>(rs->FieldCount()), 0.0);
+  totalsTaken_ = !summed.empty() && (force || rs->RecordCount() <= kTotalsRecordLimit);
+  if (totalsTaken_) {
+    const int32_t saved = rs->Current();
+    try {
+      for (rs->First(); !rs->Eof(); rs->Next()) {
+        bool include = true;
+        if (OnCalcTotals) OnCalcTotals(*this, *rs, include);
+        if (!include) continue;
+        for (int32_t i : summed)
+          if (!rs->IsNull(i)) Totals[static_cast<size_t>(i)] += rs->DataToVariant(rs->FieldData(i), i).ToDouble();
+      }
+    } catch (...) {
+      rs->GoTo(saved);
+      throw;
+    }
+    rs->GoTo(saved);
+  }
+  UpdateFooters();
+}
+
+void TDBGridEx::UpdateFooters() {
+  TkuvCustomMethodView* view = View();
+  if (!view || !view->Active()) return;
+  for (int32_t c = 0; c < Columns().Count(); ++c) Columns().Items(c).SetFooterText("");
+  TkuvRecordset* rs = view->GetRecordset();
+  if (!rs || !totalsTaken_) return;
+  const int32_t count = std::min(rs->FieldCount(), static_cast<int32_t>(Totals.size()));
+  for (int32_t i = 0; i < count; ++i) {
+    const TKUVSymbolDef& def = rs->FieldDef(i);
+    if (!IsSummed(def.DataType())) continue;
+    for (int32_t c = 0; c < Columns().Count(); ++c) {
+      TColumn& column = Columns().Items(c);
+      if (!AnsiSameText(column.FieldName(), def.Name())) continue;
+      column.SetFooterText(TotalText(def.DataType(), Totals[static_cast<size_t>(i)]));
+      break;
+    }
+  }
+}
+
+}  // namespace kuv
