@@ -78,6 +78,12 @@ void THostTasks::Finish(int32_t number, int64_t milliseconds, const std::string&
   running_.erase(it);
 }
 
+void THostTasks::SetStep(int32_t number, const std::string& step) {
+  std::lock_guard g(lock_);
+  for (TEntry& e : running_)
+    if (e.Task.Number == number) e.Task.Step = step.substr(0, kStepTextLimit);
+}
+
 std::vector<THostJournalEntry> THostTasks::Journal(const std::string& filter) {
   std::lock_guard g(lock_);
   std::vector<THostJournalEntry> out;
