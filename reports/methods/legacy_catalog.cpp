@@ -82,7 +82,7 @@ void ParseLegacyReports(const std::string& text, TRInfo& info) {
         section = TSection::Categories;
       } else if (std::optional<int32_t> number = ReportNumberOf(inner)) {
         section = TSection::Report;
-        info.Items.push_back({.Number = *number});
+        info.Items.emplace_back().Number = *number;
       }
       continue;
     }

@@ -141,12 +141,18 @@ bool TkuvRecordsetAdapter::Locate(const std::vector<std::string>& fields, int32_
 }
 
 void TkuvRecordsetAdapter::SetFilter(const std::string& filter) {
-  filter_text_ = filter;
+  filter_text_ = view_filter_ = filter;
   kuv::SetFilter(Recordset(), filter, true);
 }
 
+// The view is filtered again from all records by both conditions, so that
+// the records before every filter stay what the next SetFilter starts from
+// (a stacked filter of the recordset would keep only the view before it).
 IntfPtr<IkuvWriteData> TkuvRecordsetAdapter::SetFilterAndReturn(const std::string& filter) {
-  if (!filter.empty()) kuv::SetFilter(Recordset(), filter, false);
+  if (!filter.empty()) {
+    view_filter_ = view_filter_.empty() ? filter : "(" + view_filter_ + ") and (" + filter + ")";
+    kuv::SetFilter(Recordset(), view_filter_, true);
+  }
   return IntfPtr<IkuvWriteData>(static_cast<IkuvWriteData*>(this));
 }
 

@@ -65,6 +65,7 @@ class TkuvRecordsetAdapter : public TkuvRecordsetData, public IkuvCloneData {
   void Prepare();
 
   std::string filter_text_;
+  std::string view_filter_;  // the condition of the records in view
 };
 
 // The reference to the adapter a retained object came from. A base listed

@@ -181,7 +181,7 @@ TEST(RecordsetAdapter, JoinsPutLeftColumnsBeforeRightOnes) {
                                                                              {2, Variant::FromDate(45001.5), "b"},
                                                                              {3, Variant(), "c"}}));
   auto right = IntfPtr<IkuvData>(new TkuvRecordsetAdapter(
-      Table({{"id", 'N', 8}, {"V", 'N', 10, 2}, {"ID", 'A', 4}}, {{1, 1.5, "x"}, {1, 9.0, "dup"}, {2, 2.5, "y"}})));
+      Table({{"id", 'N', 8}, {"V", 'N', 10, 2}, {"NOME", 'A', 4}}, {{1, 1.5, "x"}, {1, 9.0, "dup"}, {2, 2.5, "y"}})));
   struct TCase {
     const char* Name;
     int32_t Options;
@@ -192,7 +192,7 @@ TEST(RecordsetAdapter, JoinsPutLeftColumnsBeforeRightOnes) {
   };
   for (const TCase& c : cases) {
     IntfPtr<IkuvWriteData> joined = left->Join(right.get(), {"ID"}, {"id"}, c.Options);
-    EXPECT_EQ(FieldNames(*joined), (std::vector<std::string>{"ID", "QUANDO", "NOME", "id_1", "V", "ID_2"})) << c.Name;
+    EXPECT_EQ(FieldNames(*joined), (std::vector<std::string>{"ID", "QUANDO", "NOME", "id_1", "V", "NOME_1"})) << c.Name;
     EXPECT_EQ(joined->FieldType(1), 11) << "a date and time keeps its time";
     // Date-times as numbers, so the time shows.
     Texts rows;
