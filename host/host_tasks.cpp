@@ -62,7 +62,8 @@ int32_t THostTasks::Start(THostRequest& request) {
                  request.User(),
                  Now(),
                  ParamsText(request.Method(), request.Params()),
-                 static_cast<int32_t>(1 + request.LaterRecords().size())};
+                 static_cast<int32_t>(1 + request.LaterRecords().size()),
+                 {}};
   std::lock_guard g(lock_);
   task.Number = next_++;
   running_.push_back({std::move(task), &request});

@@ -80,17 +80,6 @@ std::string GroupOfTargetTable(IkuvCommand& command, const std::string& table) {
   return {};
 }
 
-// Makes the group's target table when the database lacks it.
-void MakeTargetTable(IkuvCommand& command, const std::string& group, const std::string& table) {
-  command.SetParam("name", AnsiUpperCase(table));
-  command.Run("select count(*) as N from rdb$relations where rdb$relation_name = :name");
-  command.First();
-  if (command.Value("N").ToInt() > 0) return;
-  command.SetParam("name", group);
-  command.SetParam("universename", kDataSource);
-  command.Run("#call kuvsystem.mdmeta.universe.kpigroup.evolve(:name,:universename);");
-}
-
 void UpdateData(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
   const std::string table = CheckedName(in->Text("TABLENAME"), "Nome de tabela inválido: "_w);
   IntfPtr<IkuvData> data = RowsetParam(in, "DATA");
@@ -103,10 +92,8 @@ void UpdateData(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
   }
   if (columns.empty()) throw Exception("FIELDS has no rows");
   IntfPtr<IkuvCommand> command = context->Command(kDataSource);
-  const std::string group = GroupOfTargetTable(*command, table);
-  if (group.empty() && !SameTextAscii(in->GroupName(), kAdministratorGroup))
+  if (!SameTextAscii(in->GroupName(), kAdministratorGroup) && GroupOfTargetTable(*command, table).empty())
     throw Exception(std::string("Tabela de metas inválida: "_w) + table);
-  if (!group.empty()) MakeTargetTable(*command, group, table);
   command->SetRowsetParam("DATA", data.get());
   command->Run("DELETE FROM " + table + "; #EACH() DATA; INSERT INTO " + table + " ( " + columns + " ) VALUES (" +
                values + " );");

@@ -8,8 +8,7 @@
 // FIELDS row (FIELDTABLE the table's column, FIELDDATASET DATA's field).
 // Names must be identifiers (a letter, then letters, digits, "_" or "$"; at
 // most 31 bytes), and the table the target table of a KPI group in
-// KUVMD_KPIGROUPS unless the caller is in ADMIN; a group's target table is
-// made on first use.
+// KUVMD_KPIGROUPS unless the caller is in ADMIN.
 namespace kuv {
 
 // Loads the perspectives of "mdmeta/quillomar.mdu" beside the host, then

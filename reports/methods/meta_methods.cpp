@@ -57,7 +57,9 @@ void GetObjects(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   const std::string parentType = in->Text("PARENTOBJECTTYPE");
   if (!parentType.empty()) {
     if (!SameTextAscii(parentType, "dim")) return;
-    MDModel::TOutriggerList& outriggers = universe.FindObject(in->Text("PARENTOBJECTNAME"), true)->GetOutriggers();
+    TMDO* parent = universe.FindObject(in->Text("PARENTOBJECTNAME"), true);
+    parent->CreateImplicitOutriggers();
+    MDModel::TOutriggerList& outriggers = parent->GetOutriggers();
     for (int i = 0; i < outriggers.Count(); ++i)
       if (TMDO* target = outriggers.Item(i).GetObject()) WriteObject(out, *target);
     return;

@@ -1,7 +1,5 @@
 #include "reports/rendering/recordset_adapter.h"
 
-#include <algorithm>
-
 #include "platform/values/number_format.h"
 #include "reports/rendering/recordset_join.h"
 #include "server/common/defs/field_type.h"
@@ -19,26 +17,6 @@ namespace {
 
 constexpr int32_t kEmptyStreamBuffer = 8192;
 constexpr int32_t kJoinKeepUnmatched = 1;
-
-struct TAdapterFieldType {
-  char Letter;
-  uint16_t Size;
-  uint8_t Decimals;
-};
-
-TAdapterFieldType AdapterFieldTypeOf(int32_t code, int32_t size) {
-  switch (code) {
-    case kuvftString: return {kTypeText, static_cast<uint16_t>(std::clamp(size, 1, 65535)), 0};
-    case kuvftInteger: return {kTypeNumber, 10, 0};
-    case kuvftBoolean: return {kTypeBoolean, 0, 0};
-    case kuvftFloat: return {kTypeNumber, 15, 8};
-    case kuvftDate:
-    case kuvftDateTime: return {kTypeDate, 0, 0};
-    case kuvftBlob: return {kTypeBlob, 0, 0};
-    case kuvftMemo: return {kTypeText, 0, 0};
-    default: throw Exception(UnsupportedFieldTypeText(code));
-  }
-}
 
 bool IsLongField(const TKUVSymbolDef& def) {
   return def.Size() == 0 && (def.DataType() == kTypeText || def.DataType() == kTypeBlob);
@@ -177,12 +155,12 @@ IntfPtr<IkuvWriteData> TkuvRecordsetAdapter::Join(IkuvData* other, const std::ve
 
 void TkuvRecordsetAdapter::AddField(const std::string& name, const std::string& expression, int32_t size,
                                     int32_t type) {
-  const TAdapterFieldType added = AdapterFieldTypeOf(type, size);
+  // Money and time have no code here; a date and time is added as a date.
+  if (type == kuvftDateTime) type = kuvftDate;
   TKUVSymbolDef def(nullptr, kFreeKind);
   def.SetName(name);
-  def.SetDataType(added.Letter);
-  def.SetSize(added.Size);
-  def.SetDecimals(added.Decimals);
+  SetAddedFieldType(def, size, type);
+  if (type == kuvftFloat) def.SetDecimals(8);
   def.Expression = expression;
   Recordset().AddFieldDef(def);
 }

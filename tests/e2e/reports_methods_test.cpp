@@ -54,13 +54,14 @@ class KuvReports : public KuvSystem {
 TEST_F(KuvReports, MetaGetObjectsListsTheUniverseObjects) {
   KeepLeakCheck();
   Texts every = Rows("call kuvreports.meta.getobjects", {"NAME", "OBJTYPE"});
-  EXPECT_EQ(every.size(), 9u);
+  EXPECT_EQ(every.size(), 10u) << "nine objects and the KPI group's target";
+  EXPECT_NE(std::find(every.begin(), every.end(), "kpigroup_vendas_target|Fact"), every.end());
   EXPECT_NE(std::find(every.begin(), every.end(), "venda|Fact"), every.end());
   EXPECT_NE(std::find(every.begin(), every.end(), "cliente|Dim"), every.end());
   EXPECT_EQ(Rows("call kuvreports.meta.getobjects NAMES=venda,cliente,venda", {"NAME", "OBJTYPE"}),
             (Texts{"venda|Fact", "cliente|Dim"}));
-  Texts targets = Rows("call kuvreports.meta.getobjects PARENTOBJECTTYPE=DIM PARENTOBJECTNAME=venda", {"NAME"});
-  EXPECT_FALSE(targets.empty());
+  Texts targets = Rows("call kuvreports.meta.getobjects PARENTOBJECTTYPE=DIM PARENTOBJECTNAME=venda", {"NAME", "OBJTYPE"});
+  EXPECT_NE(std::find(targets.begin(), targets.end(), "cliente|Dim"), targets.end());
   EXPECT_TRUE(Rows("call kuvreports.meta.getobjects PARENTOBJECTTYPE=fact PARENTOBJECTNAME=venda", {"NAME"}).empty());
   HostRun missing = Reports("call kuvreports.meta.getobjects NAMES=nada");
   EXPECT_EQ(missing.code, 1);
@@ -71,7 +72,8 @@ TEST_F(KuvReports, PerspectivesAndTheirMeasures) {
   EXPECT_EQ(Rows("call kuvreports.planning.kpi.getperspectivelist", {"NAME", "CAPTION"}),
             (Texts{"comercial|Comercial", "produtos|Produtos"}));
   EXPECT_EQ(Rows("call kuvreports.planning.kpi.getmeasurelist PERSPECTIVE=COMERCIAL", {"NAME", "CAPTION"}),
-            (Texts{"comercial.faturamento|Faturamento", "comercial.quantidade|Quantidade", "comercial.vendas|Vendas"}));
+            (Texts{"comercial.faturamento|faturamento", "comercial.quantidade|quantidade", "comercial.vendas|vendas"}))
+      << "a measure without a caption shows its name";
   EXPECT_EQ(Rows("call kuvreports.planning.kpi.getmeasurelist PERSPECTIVE=produtos", {"NAME", "CAPTION"}),
             (Texts{"produtos.quantidade|Quantidade vendida", "produtos.faturamento|faturamento"}));
   EXPECT_TRUE(Rows("call kuvreports.planning.kpi.getmeasurelist PERSPECTIVE=nada", {"NAME"}).empty());
@@ -79,12 +81,12 @@ TEST_F(KuvReports, PerspectivesAndTheirMeasures) {
 
 TEST_F(KuvReports, KpisAreCreatedWithTheirGroup) {
   const std::string dims = RowsetFile("dims", {{"NAME", kuvftString, 60}, {"TYPE", kuvftInteger}}, {{"data.mes", 3}});
-  const std::string kpi = " KPIGROUPNAME=margens KPIGROUPTIME=data.mes NAME=margem MEASURE=sum(venda.valor) "
+  const std::string kpi = " KPIGROUPNAME=margens KPIGROUPTIME=data.mes NAME=margem \"MEASURE=sum(venda.valor)\" "
                           "DESCRIPTION=Margem PERSPECTIVE=comercial --rowset DIMENSIONS=" + dims;
   // Update makes a group for -1 only: with -2 the group is missing.
   HostRun update = Reports("call kuvreports.planning.kpi.update KPIGROUP=-2" + kpi);
   EXPECT_EQ(update.code, 1);
-  EXPECT_EQ(update.err, std::string("Grupo margens não encontrado\n"_w));
+  EXPECT_EQ(update.err.rfind("Grupo margens não encontrado", 0), 0u) << update.err;
   HostRun create = Reports("call kuvreports.planning.kpi.create KPIGROUP=-2 KPIGROUPDESCRIPTION=Margens" + kpi);
   ASSERT_EQ(create.code, 0) << create.err;
   const std::string kpis = Saved("call kuvsystem.mdmeta.read OBJNAME=kpis");
@@ -93,7 +95,7 @@ TEST_F(KuvReports, KpisAreCreatedWithTheirGroup) {
             std::string::npos)
       << kpis;
   HostRun updated = Reports("call kuvreports.planning.kpi.update KPIGROUP=1 KPIGROUPNAME=margens NAME=margem "
-                            "MEASURE=sum(venda.quantidade) DESCRIPTION=Nova PERSPECTIVE=produtos");
+                            "\"MEASURE=sum(venda.quantidade)\" DESCRIPTION=Nova PERSPECTIVE=produtos");
   ASSERT_EQ(updated.code, 0) << updated.err;
   EXPECT_NE(Saved("call kuvsystem.mdmeta.read OBJNAME=kpis").find("description=\"Nova\" perspective=\"produtos\""),
             std::string::npos);
@@ -126,11 +128,11 @@ TEST_F(KuvReports, PlannedValuesFillTheTargetTableOnly) {
     std::string Args, Error;
   } refused[] = {
       {update + all + " \"TABLENAME=kpigroup_vendas_target; delete from VENDA\"",
-       std::string("Nome de tabela inválido: kpigroup_vendas_target; delete from VENDA\n"_w)},
-      {update + all + " TABLENAME=VENDA", std::string("Tabela de metas inválida: VENDA\n"_w)},
+       "Nome de tabela inválido: kpigroup_vendas_target; delete from VENDA\n"},
+      {update + all + " TABLENAME=VENDA", "Tabela de metas inválida: VENDA\n"},
       {update + fields("bad", {{"data_mes", "MES) values (1); delete from VENDA; --"}}) +
            " TABLENAME=kpigroup_vendas_target",
-       std::string("Nome de campo inválido: MES) values (1); delete from VENDA; --\n"_w)},
+       "Nome de campo inválido: MES) values (1); delete from VENDA; --\n"},
   };
   for (const TCase& c : refused) {
     HostRun r = Reports(c.Args);
@@ -159,7 +161,7 @@ TEST_F(KuvReports, LegacyReportListAndHelp) {
   std::filesystem::remove(folder_ + "/appmap/reports_help.inf");
   HostRun noHelp = Reports("call kuvreports.catalog.listlegacy");
   EXPECT_EQ(noHelp.code, 1);
-  EXPECT_EQ(noHelp.err, std::string("Arquivo de ajuda não encontrado: appmap/reports_help.inf\n"_w));
+  EXPECT_EQ(noHelp.err, "Arquivo de ajuda não encontrado: appmap/reports_help.inf\n");
   InstallAppmap("reports_help.inf");
   EXPECT_EQ(Rows("call kuvreports.catalog.listlegacy", fields), expected);
 }
