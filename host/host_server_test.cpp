@@ -630,10 +630,11 @@ TEST_F(HostServer, TheTaskListShowsTheStepOfARunningCall) {
     return stepOfCall();
   };
   for (const char* services : {"", "1"}) {
-    const std::string latch = (TestProgramFolder() / "step").string() + services;
+    const std::string latch = TestProgramFolder() / ("step" + std::string(services));
     std::thread call([&] {
       std::vector<Variant> none;
-      KuvCallValues("test.steplatch", {"STEP", "LATCH", "SERVICES"},
+      const std::vector<std::string> names = {"STEP", "LATCH", "SERVICES"};
+      KuvCallValues("test.steplatch", names,
                     std::vector<Variant>{Variant("Lendo vendas"), Variant(latch), Variant(services)}, none, Address());
     });
     EXPECT_EQ(waitForStep("Lendo vendas"), "Lendo vendas") << services;

@@ -354,8 +354,9 @@ class KuvHostUniverse : public KuvSystem {
 TEST_F(KuvHostUniverse, TheServerBoundUniverseLoadsDescribesAndProbes) {
   HostRun r = Host(SystemLib() + "--lib " + TESTLIB_PATH + " call test.universe NAME=quillomar.mdu TABLE=CLIENTE");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("quillomar  | False | cliente,produto,venda,data,catalogo,clientelista,cadastro,nota,carteira | "
-                       "CLIENTE,NOME,CIDADE,UF\n"),
+  // The sample KPI group's target table is an object of the universe too.
+  EXPECT_NE(r.out.find("quillomar  | False | cliente,produto,venda,data,catalogo,clientelista,cadastro,nota,carteira,"
+                       "kpigroup_vendas_target | CLIENTE,NOME,CIDADE,UF\n"),
             std::string::npos)
       << r.out;
 }
