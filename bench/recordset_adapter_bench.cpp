@@ -32,7 +32,8 @@ std::unique_ptr<TkuvRecordset> NewRecordset(const std::vector<std::pair<const ch
     def.SetSize(letter == 'A' ? 20 : 10);
     def.SetDecimals(0);
   }
-  auto recordset = std::make_unique<TkuvRecordset>();
+  // In memory, as SQLite's side.
+  std::unique_ptr<TkuvRecordset> recordset = TkuvRecordset::CreateFromStream(std::unique_ptr<TStream>());
   recordset->SetFieldDefs(std::move(defs));
   return recordset;
 }

@@ -115,7 +115,7 @@ std::unique_ptr<TkuvRecordset> JoinSideBySide(TkuvRecordset& left, TkuvRecordset
                                               const std::vector<std::string>& rightKeys, bool matchedOnly) {
   if (leftKeys.size() != rightKeys.size()) throw Exception(JoinLengthText());
   const std::vector<TJoinColumn> columns = JoinColumns(left, right);
-  auto out = std::make_unique<TkuvRecordset>();
+  std::unique_ptr<TkuvRecordset> out = TkuvRecordset::CreateFromStream(std::unique_ptr<TStream>());  // in memory
   out->SetFieldDefs(JoinSchema(columns));
   TRightLookup lookup(left, leftKeys, right, rightKeys);
   for (left.First(); !left.Eof(); left.Next()) {
