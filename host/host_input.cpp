@@ -1,5 +1,6 @@
 #include "host/host_input.h"
 
+#include "host/host.h"
 #include "host/host_services.h"
 #include "host/host_transactions.h"
 #include "host/script/script_rows.h"
@@ -55,5 +56,7 @@ std::string THostInput::Property(const std::string& tag) {
   if (AnsiSameText(tag, kNestedRequestTag)) return request_.Nested() ? "1" : "";
   return request_.Tags().GetTag(tag);
 }
+
+void THostInput::SetTaskText(const std::string& text) { request_.Host().Tasks().SetStep(request_.Task(), text); }
 
 }  // namespace kuv

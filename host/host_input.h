@@ -24,17 +24,15 @@ class THostInput : public TInterfacedObject, public IkuvInput, public IkuvReques
   std::string Text(const std::string& name) override;
   IntfPtr<IkuvHostServices> HostServices() override;
   bool StillRunning() override { return !request_.Cancel().Cancelled(); }
-  void SetTaskText(const std::string& text) override { task_text_ = text; }
+  // Shown as the task's STEP in the task list while the call runs.
+  void SetTaskText(const std::string& text) override;
   std::string ServerFolder() override;
   std::string ContextText() override { return request_.ContextText(); }
   // The tags the caller sent, plus kNestedRequestTag.
   std::string Property(const std::string& tag) override;
 
-  const std::string& TaskText() const { return task_text_; }
-
  private:
   THostRequest& request_;
-  std::string task_text_;
 };
 
 }  // namespace kuv

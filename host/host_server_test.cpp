@@ -614,6 +614,38 @@ TEST_F(HostServer, TheServicesListAndCancelTasksAndSessionsByKey) {
   EXPECT_EQ(call.Error(), std::string("Execução cancelada"_w));
 }
 
+// A method's step shows in the task list while it runs, set through its
+// input or through the host services; an empty text clears it. The method
+// waits on latch files that the test makes once it has read the list.
+TEST_F(HostServer, TheTaskListShowsTheStepOfARunningCall) {
+  IntfPtr<THostServices> admin(new THostServices(*host_, "root", "ADMIN"));
+  auto stepOfCall = [&] {
+    IntfPtr<IkuvData> tasks = admin->TaskList();
+    for (tasks->First(); !tasks->Eof(); tasks->Next())
+      if (tasks->FieldText("METHOD") == "test.steplatch") return tasks->FieldText("STEP");
+    return std::string("(not running)");
+  };
+  auto waitForStep = [&](const std::string& wanted) {
+    for (int i = 0; i < 1000 && stepOfCall() != wanted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return stepOfCall();
+  };
+  for (const char* services : {"", "1"}) {
+    const std::string latch = TestProgramFolder() / ("step" + std::string(services));
+    std::thread call([&] {
+      std::vector<Variant> none;
+      const std::vector<std::string> names = {"STEP", "LATCH", "SERVICES"};
+      KuvCallValues("test.steplatch", names,
+                    std::vector<Variant>{Variant("Lendo vendas"), Variant(latch), Variant(services)}, none, Address());
+    });
+    EXPECT_EQ(waitForStep("Lendo vendas"), "Lendo vendas") << services;
+    WriteFileAtomic(latch + ".go", "");
+    EXPECT_EQ(waitForStep(""), "") << services;
+    WriteFileAtomic(latch + ".end", "");
+    call.join();
+    EXPECT_EQ(stepOfCall(), "(not running)");
+  }
+}
+
 // A call on a connection of its own with the context given; the rows of
 // its answer, when it has them, go into rows.
 TPackageCallResult RawCall(const std::string& address, const std::string& method, const std::string& context,

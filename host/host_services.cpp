@@ -22,11 +22,12 @@ void AppendTask(TkuvRecordsetData& rows, const THostTask& t) {
   rows.SetField("METHOD", t.Method);
   rows.SetField("USER", t.User);
   rows.SetField("STARTED", Variant::FromDate(t.Started));
+  rows.SetField("STEP", t.Step);
 }
 
 const std::vector<TScriptColumn> kTaskColumns = {
     {"TASK", kuvftInteger, 0}, {"REQUESTID", kuvftInteger, 0}, {"SESSION", kuvftInteger, 0}, {"METHOD", kuvftString, 255},
-    {"USER", kuvftString, 64}, {"STARTED", kuvftDateTime, 0}};
+    {"USER", kuvftString, 64}, {"STARTED", kuvftDateTime, 0}, {"STEP", kuvftString, static_cast<int32_t>(kStepTextLimit)}};
 
 // The journal entries that pass, as rows: the reader's own, or anyone's for
 // an administrator.
@@ -72,6 +73,8 @@ IntfPtr<IkuvData> THostServices::TaskList() {
   }
   return IntfPtr<IkuvData>(rows.get());
 }
+
+void THostServices::SetStepText(const std::string& text) { host_.Tasks().SetStep(task_, text); }
 
 void THostServices::CancelTask(int32_t requestId) { host_.Tasks().Cancel(requestId, user_, IsAdministrator(group_)); }
 

@@ -22,7 +22,7 @@ class THostServices : public TInterfacedObject, public IkuvHostServices {
       : host_(host), user_(std::move(user)), group_(std::move(group)), session_(session), task_(task) {}
   KUV_INTERFACED(THostServices, IkuvHostServices)
 
-  // TASK, SESSION, METHOD, USER, STARTED.
+  // TASK, REQUESTID, SESSION, METHOD, USER, STARTED, STEP.
   IntfPtr<IkuvData> TaskList() override;
   // By the request number of the task list's REQUESTID.
   void CancelTask(int32_t requestId) override;
@@ -39,6 +39,8 @@ class THostServices : public TInterfacedObject, public IkuvHostServices {
   // Ends the caller's session and cancels its other running tasks.
   void Logout() override;
   void SaveAccessCounts() override;
+  // The step of the caller's task (nothing without one).
+  void SetStepText(const std::string& text) override;
 
  private:
   THost& host_;

@@ -62,7 +62,8 @@ int32_t THostTasks::Start(THostRequest& request) {
                  request.User(),
                  Now(),
                  ParamsText(request.Method(), request.Params()),
-                 static_cast<int32_t>(1 + request.LaterRecords().size())};
+                 static_cast<int32_t>(1 + request.LaterRecords().size()),
+                 {}};
   std::lock_guard g(lock_);
   task.Number = next_++;
   running_.push_back({std::move(task), &request});
@@ -76,6 +77,12 @@ void THostTasks::Finish(int32_t number, int64_t milliseconds, const std::string&
   if (journal_.size() == kJournalSize) journal_.pop_front();
   journal_.push_back({it->Task, milliseconds, result});
   running_.erase(it);
+}
+
+void THostTasks::SetStep(int32_t number, const std::string& step) {
+  std::lock_guard g(lock_);
+  for (TEntry& e : running_)
+    if (e.Task.Number == number) e.Task.Step = step.substr(0, kStepTextLimit);
 }
 
 std::vector<THostJournalEntry> THostTasks::Journal(const std::string& filter) {

@@ -28,9 +28,13 @@ struct THostTask {
   std::string Params;
   // The parameter records the request carried: its parameters and the later ones.
   int32_t Records = 1;
+  // What the method says it is doing (its progress text), empty when
+  // nothing; at most kStepTextLimit bytes are kept.
+  std::string Step;
 };
 
 inline constexpr size_t kParamTextLimit = 1024;
+inline constexpr size_t kStepTextLimit = 255;
 inline constexpr const char* kHiddenValue = "***";
 
 // Parameters the journal never keeps: passwords (PASSWORD, SENHA, PASSWD,
@@ -51,6 +55,8 @@ class THostTasks {
  public:
   int32_t Start(THostRequest& request);
   void Finish(int32_t number, int64_t milliseconds, const std::string& result);
+  // The running task's step; nothing for a task that is not running.
+  void SetStep(int32_t number, const std::string& step);
   std::vector<THostTask> List();
   // Cancels the running tasks of that request number which the user may
   // cancel (numbers drawn by different clients may meet). Raises

@@ -28,6 +28,7 @@ class TRecordingServices : public TInterfacedObject, public IkuvHostServices {
   }
   void Logout() override { Note("Logout"); }
   void SaveAccessCounts() override { Note("SaveAccessCounts"); }
+  void SetStepText(const std::string& text) override { Note("SetStepText " + text); }
 
   std::vector<std::string> calls;
 

@@ -354,8 +354,9 @@ class KuvHostUniverse : public KuvSystem {
 TEST_F(KuvHostUniverse, TheServerBoundUniverseLoadsDescribesAndProbes) {
   HostRun r = Host(SystemLib() + "--lib " + TESTLIB_PATH + " call test.universe NAME=quillomar.mdu TABLE=CLIENTE");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("quillomar  | False | cliente,produto,venda,data,catalogo,clientelista,cadastro,nota,carteira | "
-                       "CLIENTE,NOME,CIDADE,UF\n"),
+  // The sample KPI group's target table is an object of the universe too.
+  EXPECT_NE(r.out.find("quillomar  | False | cliente,produto,venda,data,catalogo,clientelista,cadastro,nota,carteira,"
+                       "kpigroup_vendas_target | CLIENTE,NOME,CIDADE,UF\n"),
             std::string::npos)
       << r.out;
 }
@@ -472,11 +473,11 @@ TEST_F(KuvSystem, KpiGroupsAndKpisKeepTheirTargetTableAndDocuments) {
   const std::string forty = "dimensao_com_um_nome_de_quarenta_letrass";
   ASSERT_EQ(forty.size(), 40u);
   std::string dims = RowsetFile("dims", {{"NAME", kuvftString, 60}, {"TYPE", kuvftInteger}}, {{"cli.cod", 3}, {forty, 9}});
-  const std::string create = "call kuvsystem.mdmeta.universe.kpigroup.create UNIVERSENAME=QUILLOMAR name=Vendas "
+  const std::string create = "call kuvsystem.mdmeta.universe.kpigroup.create UNIVERSENAME=QUILLOMAR name=Metas "
                              "timedimensionname=tempo --rowset DIMENSIONS=" + dims;
   HostRun group = System(create);
   ASSERT_EQ(group.code, 0) << group.err;
-  HostRun table = Host("script QUILLOMAR \"describe table kpigroup_vendas_target\"");
+  HostRun table = Host("script QUILLOMAR \"describe table kpigroup_metas_target\"");
   ASSERT_EQ(table.code, 0) << table.err;
   const std::string shortened = "DIMENSAO_COM_UM_NOME_DE_QUARE_1";
   EXPECT_NE(table.out.find("CLI_COD "), std::string::npos) << table.out;
@@ -485,37 +486,38 @@ TEST_F(KuvSystem, KpiGroupsAndKpisKeepTheirTargetTableAndDocuments) {
   EXPECT_EQ(again.err, "Já existe um grupo de KPI com este nome.\n");
 
   HostRun kpi = System("call kuvsystem.mdmeta.universe.kpi.create UNIVERSENAME=QUILLOMAR name=margem/bruta "
-                       "groupname=Vendas expression=\"sum(v.valor)\" \"description=A&B <c>\"");
+                       "groupname=Metas expression=\"sum(v.valor)\" \"description=A&B <c>\"");
   ASSERT_EQ(kpi.code, 0) << kpi.err;
-  table = Host("script QUILLOMAR \"describe table kpigroup_vendas_target\"");
+  table = Host("script QUILLOMAR \"describe table kpigroup_metas_target\"");
   EXPECT_NE(table.out.find("MARGEM_BRUTA_TARGET             | 6"), std::string::npos) << table.out;
 
-  EXPECT_EQ(Saved("call kuvsystem.mdmeta.read OBJNAME=kpis"),
-            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?> <root><kpis><kpi name=\"margem/bruta\" "
-            "expression=\"sum(v.valor)\" groupname=\"Vendas\" description=\"A&amp;B &lt;c&gt;\" perspective=\"\"/>"
-            "\r\n</kpis></root>");
-  EXPECT_EQ(Saved("call kuvsystem.mdmeta.read OBJNAME=kpigroups"),
-            "<root><kpigroups><kpigroup name=\"Vendas\" timedimension=\"tempo\"><dimensions><dimension "
-            "name=\"cli.cod\" fieldname=\"cli.cod\" /><dimension name=\"" + forty + "\" fieldname=\"" +
-            forty.substr(0, 29) + "_1\" /></dimensions></kpigroup>\r\n</kpigroups></root>");
+  // The sample's group "vendas" and its KPI come first.
+  const std::string kpis = Saved("call kuvsystem.mdmeta.read OBJNAME=kpis");
+  EXPECT_EQ(kpis.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?> <root><kpis><kpi name=\"faturamento\"", 0), 0u) << kpis;
+  EXPECT_TRUE(kpis.ends_with("<kpi name=\"margem/bruta\" expression=\"sum(v.valor)\" groupname=\"Metas\" "
+                             "description=\"A&amp;B &lt;c&gt;\" perspective=\"\"/>\r\n</kpis></root>")) << kpis;
+  const std::string groups = Saved("call kuvsystem.mdmeta.read OBJNAME=kpigroups");
+  EXPECT_TRUE(groups.ends_with("<kpigroup name=\"Metas\" timedimension=\"tempo\"><dimensions><dimension "
+                               "name=\"cli.cod\" fieldname=\"cli.cod\" /><dimension name=\"" + forty + "\" fieldname=\"" +
+                               forty.substr(0, 29) + "_1\" /></dimensions></kpigroup>\r\n</kpigroups></root>")) << groups;
 }
 
 TEST_F(KuvSystem, NoticesStopTheirCallsAndTheLastKpiTakesItsGroupAlong) {
   std::string dims = RowsetFile("dims", {{"NAME", kuvftString, 60}, {"TYPE", kuvftInteger}}, {{"cli", 3}});
-  ASSERT_EQ(System("call kuvsystem.mdmeta.universe.kpigroup.create UNIVERSENAME=QUILLOMAR name=Vendas "
+  ASSERT_EQ(System("call kuvsystem.mdmeta.universe.kpigroup.create UNIVERSENAME=QUILLOMAR name=Metas "
                    "timedimensionname=tempo --rowset DIMENSIONS=" + dims).code, 0);
   const std::string kpi = "call kuvsystem.mdmeta.universe.kpi.";
-  ASSERT_EQ(System(kpi + "create UNIVERSENAME=QUILLOMAR name=margem groupname=Vendas expression=x").code, 0);
+  ASSERT_EQ(System(kpi + "create UNIVERSENAME=QUILLOMAR name=margem groupname=Metas expression=x").code, 0);
   struct Case {
     std::string call;
     std::string err;
   } cases[] = {
-      {kpi + "create UNIVERSENAME=QUILLOMAR name=margem groupname=Vendas", "O KPI margem já existe.\n"},
+      {kpi + "create UNIVERSENAME=QUILLOMAR name=margem groupname=Metas", "O KPI margem já existe.\n"},
       {kpi + "create UNIVERSENAME=QUILLOMAR name=outro groupname=Nada", "Grupo Nada não encontrado.\n"},
       {kpi + "update UNIVERSENAME=QUILLOMAR name=margem groupname=Nada", "Grupo Nada não encontrado\n"},
       {"call kuvsystem.mdmeta.universe.kpigroup.update UNIVERSENAME=QUILLOMAR name=Nada --rowset DIMENSIONS=" + dims,
        "O grupo Nada não foi encontrado.\n"},
-      {"call kuvsystem.mdmeta.universe.kpigroup.delete UNIVERSENAME=QUILLOMAR KUVMD_KPIGROUP=1",
+      {"call kuvsystem.mdmeta.universe.kpigroup.delete UNIVERSENAME=QUILLOMAR KUVMD_KPIGROUP=2",
        "Este grupo não pode ser excluído.\n"},
   };
   for (const Case& c : cases) {
@@ -524,16 +526,16 @@ TEST_F(KuvSystem, NoticesStopTheirCallsAndTheLastKpiTakesItsGroupAlong) {
     EXPECT_EQ(r.err, c.err) << c.call;
   }
   HostRun stored = Host("script QUILLOMAR \"select count(*) as N from kuvmd_kpis\"");
-  EXPECT_NE(stored.out.find("\n1\n"), std::string::npos) << stored.out;
+  EXPECT_NE(stored.out.find("\n2\n"), std::string::npos) << stored.out;  // the sample's KPI and margem
 
   HostRun kpis = System("call kuvsystem.mdmeta.universe.kpi.list UNIVERSENAME=QUILLOMAR");
-  EXPECT_NE(kpis.out.find("Vendas"), std::string::npos) << kpis.out;
-  ASSERT_EQ(System(kpi + "delete UNIVERSENAME=QUILLOMAR kuvmd_kpi=1").code, 0);
+  EXPECT_NE(kpis.out.find("Metas"), std::string::npos) << kpis.out;
+  ASSERT_EQ(System(kpi + "delete UNIVERSENAME=QUILLOMAR kuvmd_kpi=2").code, 0);
   HostRun left = Host("script QUILLOMAR \"select count(*) as N from kuvmd_kpigroups\"");
-  EXPECT_NE(left.out.find("\n0\n"), std::string::npos) << left.out;
-  EXPECT_EQ(Host("script QUILLOMAR \"describe table kpigroup_vendas_target\"").err,
-            "Tabela não encontrada: kpigroup_vendas_target\r\ndescribe table kpigroup_vendas_target\n");
-  EXPECT_EQ(System(kpi + "delete UNIVERSENAME=QUILLOMAR kuvmd_kpi=1").code, 0);  // no such KPI: nothing
+  EXPECT_NE(left.out.find("\n1\n"), std::string::npos) << left.out;  // the sample's group stays
+  EXPECT_EQ(Host("script QUILLOMAR \"describe table kpigroup_metas_target\"").err,
+            "Tabela não encontrada: kpigroup_metas_target\r\ndescribe table kpigroup_metas_target\n");
+  EXPECT_EQ(System(kpi + "delete UNIVERSENAME=QUILLOMAR kuvmd_kpi=2").code, 0);  // no such KPI: nothing
 }
 
 TEST_F(KuvSystem, TableDefinitionsCreateAlterAndDropTheirTables) {

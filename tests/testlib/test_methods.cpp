@@ -288,6 +288,24 @@ void Shutdown() {
   if (gPreviousShutdown) gPreviousShutdown();
 }
 
+// Shows STEP as the task's step (through the input, or with SERVICES set
+// through the host services), waits for the file LATCH + ".go", clears the
+// step, then waits for LATCH + ".end" (each wait gives up after a minute).
+void StepLatch(IkuvInput* in, IkuvOutput*, IkuvDataPool*) {
+  auto setStep = [in](const std::string& text) {
+    if (in->Text("SERVICES").empty()) in->SetTaskText(text);
+    else in->HostServices()->SetStepText(text);
+  };
+  auto waitFor = [](const std::string& file) {
+    for (int i = 0; i < 6000 && access(file.c_str(), F_OK) != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  setStep(in->Text("STEP"));
+  waitFor(in->Text("LATCH") + ".go");
+  setStep("");
+  waitFor(in->Text("LATCH") + ".end");
+}
+
 const bool kRegistered = [] {
   KuvRegisterMethod("test.echo", Echo);
   KuvRegisterMethod("TEST.ECHO", EchoOtherCase);  // a second registration in another case is ignored
@@ -309,6 +327,7 @@ const bool kRegistered = [] {
   KuvRegisterMethod("test.view", ViewRows);
   KuvRegisterMethod("test.extensions", ExecuteWithExtensions);
   KuvRegisterMethod("test.customitem", CustomItem);
+  KuvRegisterMethod("test.steplatch", StepLatch);
   RegisterExprBaseModule();
   gPreviousShutdown = SetLibShutdownProc(Shutdown);
   return true;

@@ -88,6 +88,12 @@ struct IkuvWriteData : IkuvData {
   virtual void AddField(const std::string& name, const std::string& caption, int32_t size, int32_t type) = 0;
 };
 
+// A second cursor over a rowset's data, shared with it.
+struct IkuvCloneData : IInterface {
+  static constexpr TGUID IID{0x34572957, 0x3289, 0x11D2, {0xA6, 0xAD, 0x00, 0xC0, 0xDF, 0x46, 0xC8, 0xB6}};
+  virtual IntfPtr<IkuvWriteData> Clone() = 0;
+};
+
 // A script command on one data source; the row operations read its result.
 struct IkuvCommand : IkuvData {
   static constexpr TGUID IID{0xB48B64A1, 0x8213, 0x11D3, {0xA6, 0xAE, 0x00, 0xC0, 0xDF, 0x46, 0xC8, 0xB3}};
@@ -181,6 +187,9 @@ struct IkuvHostServices : IInterface {
   // Writes the workstation counts the host keeps in memory to its
   // "workstations.inf".
   virtual void SaveAccessCounts() = 0;
+  // The step the caller's task is at, shown in the task list (STEP); an
+  // empty text clears it.
+  virtual void SetStepText(const std::string& text) = 0;
 };
 
 // Error texts that implementations of these interfaces raise.

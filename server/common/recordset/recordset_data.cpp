@@ -50,6 +50,13 @@ TAddedField AddedFieldOf(int32_t type, int32_t size) {
 }
 }  // namespace
 
+void SetAddedFieldType(TKUVSymbolDef& def, int32_t size, int32_t type) {
+  const TAddedField added = AddedFieldOf(type, size);
+  def.SetDataType(added.Letter);
+  def.SetSize(added.Size);
+  def.SetDecimals(added.Decimals);
+}
+
 TkuvRecordsetData::TkuvRecordsetData(std::unique_ptr<TkuvRecordset> recordset)
     : owned_(std::move(recordset)), recordset_(owned_.get()) {}
 
@@ -243,12 +250,9 @@ void TkuvRecordsetData::SortByText(const std::string& fields) { Sort(fields); }
 void TkuvRecordsetData::DistinctByText(const std::string& fields) { Distinct(fields); }
 
 void TkuvRecordsetData::AddField(const std::string& name, const std::string& caption, int32_t size, int32_t type) {
-  TAddedField added = AddedFieldOf(type, size);
   TKUVSymbolDef def(nullptr, kFreeKind);
   def.SetName(name);
-  def.SetDataType(added.Letter);
-  def.SetSize(added.Size);
-  def.SetDecimals(added.Decimals);
+  SetAddedFieldType(def, size, type);
   def.SetCaption(caption);
   recordset_->AddFieldDef(def);
 }

@@ -16,6 +16,13 @@
 namespace kuv {
 
 class TkuvRecordset;
+class TKUVSymbolDef;
+
+// The type letter, size and decimals AddField gives a field of a type code:
+// 1 text of size (1 to 65535), 3 integer, 5 boolean, 6 floating number, 9
+// date, 11 date and time, 15 blob, 16 long text; other codes raise
+// UnsupportedFieldTypeText.
+void SetAddedFieldType(TKUVSymbolDef& def, int32_t size, int32_t type);
 
 class TkuvRecordsetData : public TInterfacedObject, public IkuvWriteData {
  public:

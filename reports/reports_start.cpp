@@ -1,0 +1,42 @@
+#include "reports/reports_start.h"
+
+#include <mutex>
+
+#include "reports/methods/catalog_methods.h"
+#include "reports/methods/kpi_planning_methods.h"
+#include "reports/methods/meta_methods.h"
+#include "server/common/entry/lib_entry.h"
+
+namespace kuv {
+namespace {
+
+struct TReportsUnit {
+  void (*Start)();
+  void (*Stop)();  // none when the unit keeps nothing
+};
+
+constexpr TReportsUnit kUnits[] = {
+    {StartMetaMethods, nullptr},
+    {StartKpiPlanning, StopKpiPlanning},
+    {StartCatalogMethods, nullptr},
+};
+
+TLibShutdownProc gPreviousShutdown = nullptr;
+
+void StopReportsLibrary() {
+  for (auto unit = std::rbegin(kUnits); unit != std::rend(kUnits); ++unit)
+    if (unit->Stop) unit->Stop();
+  if (gPreviousShutdown) gPreviousShutdown();
+}
+
+}  // namespace
+
+void StartReportsLibrary() {
+  static std::once_flag started;
+  std::call_once(started, [] {
+    for (const TReportsUnit& unit : kUnits) unit.Start();
+    gPreviousShutdown = SetLibShutdownProc(&StopReportsLibrary);
+  });
+}
+
+}  // namespace kuv
