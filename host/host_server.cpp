@@ -377,9 +377,7 @@ std::unique_ptr<IkuvPackageCall> THostServer::ReadRequest(const TkuvCallHeader& 
 std::unique_ptr<IkuvPackageCall> THostServer::ReadRequestFrom(const TkuvCallHeader& header, TStream& context,
                                                               TStream* parameters) {
   // The context is read once, and that one copy goes on to the method.
-  std::string text(static_cast<size_t>(context.GetSize()), '\0');
-  context.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
-  return PrepareCall(header, std::move(text), parameters);
+  return PrepareCall(header, ReadRestOfStream(context), parameters);
 }
 
 std::unique_ptr<IkuvPackageCall> THostServer::PrepareCall(const TkuvCallHeader& header, std::string contextText,

@@ -76,6 +76,9 @@ TEST(Stream, MemoryStreamReadsWritesAndSeeks) {
   EXPECT_STREQ(buf, "ello");
   m.SetPosition(3);
   EXPECT_THROW(m.ReadBuffer(buf, 3), Exception);
+  m.SetPosition(2);
+  EXPECT_EQ(ReadRestOfStream(m), "llo");  // from the position, not the start
+  EXPECT_EQ(ReadRestOfStream(m), "");
   m.SetSize(2);
   EXPECT_EQ(m.ToString(), "he");
 }

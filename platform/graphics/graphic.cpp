@@ -16,13 +16,6 @@ std::unique_ptr<TCairoDC> NewPictureRaster(int64_t width, int64_t height) {
   return std::make_unique<TCairoDC>(static_cast<int>(width), static_cast<int>(height), true);
 }
 
-std::string ReadRestOfStream(TStream& stream) {
-  int64_t rest = stream.GetSize() - stream.Position();
-  std::string bytes(static_cast<size_t>(rest > 0 ? rest : 0), '\0');
-  stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  return bytes;
-}
-
 int TRasterGraphic::Width() const { return pixels_ ? pixels_->Width() : dormantSize_.X; }
 int TRasterGraphic::Height() const { return pixels_ ? pixels_->Height() : dormantSize_.Y; }
 

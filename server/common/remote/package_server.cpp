@@ -117,9 +117,7 @@ std::unique_ptr<IkuvPackageCall> IkuvPackageHandler::ReadRequest(const TkuvCallH
 
 std::unique_ptr<IkuvPackageCall> IkuvPackageHandler::ReadRequestFrom(const TkuvCallHeader& header, TStream& context,
                                                                      TStream* parameters) {
-  std::string text(static_cast<size_t>(context.GetSize()), '\0');
-  context.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
-  return ReadRequest(header, text, parameters);
+  return ReadRequest(header, ReadRestOfStream(context), parameters);
 }
 
 std::string IkuvPackageHandler::LocatorQuery(const std::string&) {
