@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/core/exception.h"
+#include "platform/core/stream_rest.h"
 #include "platform/core/guid.h"
 #include "platform/core/interface.h"
 #include "platform/core/large_block_allocator.h"

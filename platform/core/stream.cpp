@@ -41,13 +41,6 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
   return done;
 }
 
-std::string ReadRestOfStream(TStream& stream) {
-  int64_t rest = stream.GetSize() - stream.Position();
-  std::string bytes(static_cast<size_t>(rest > 0 ? rest : 0), '\0');
-  stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  return bytes;
-}
-
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
   int64_t n = std::max<int64_t>(0, std::min<int64_t>(count, GetSize() - pos_));
   if (n > 0) std::memcpy(buffer, data_.Data() + pos_, static_cast<size_t>(n));

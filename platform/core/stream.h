@@ -29,10 +29,6 @@ class TStream {
   int64_t CopyFrom(TStream& source, int64_t count);
 };
 
-// The rest of a stream from its position, read in one piece; raises
-// "Stream read error" when it is shorter than its size says.
-std::string ReadRestOfStream(TStream& stream);
-
 // A growable block of memory, contiguous (Memory), that grows without
 // copying itself once large (growing_bytes.h).
 class TMemoryStream : public TStream {

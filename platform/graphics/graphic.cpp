@@ -1,6 +1,7 @@
 #include "platform/graphics/graphic.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/stream_rest.h"
 #include "platform/graphics/cairo_dc.h"
 
 namespace kuv {

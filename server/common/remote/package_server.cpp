@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/exception.h"
+#include "platform/core/stream_rest.h"
 #include "platform/os/threads.h"
 #include "platform/text/cp1252.h"
 #include "server/common/remote/transport_errors.h"
