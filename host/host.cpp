@@ -160,14 +160,16 @@ const TMethodLibrary* THost::RoutedLibrary(const std::string& method, std::strin
 
 IntfPtr<THostOutput> THost::CallLibrary(const TMethodLibrary& lib, THostRequest& request, const std::string& method,
                                         std::string& error) {
-  std::vector<char> buffer(kMaxErrorText + 1);
+  // Only a failing call writes here, and only its text is read: not zeroed, not allocated.
+  char buffer[kMaxErrorText + 1];
+  buffer[0] = '\0';
   IntfPtr<THostInput> input(new THostInput(request));
   IntfPtr<THostOutput> output(new THostOutput);
   output->SetCallText(method);
-  output->SetFieldNames(ResultFieldNames(request.Method()));
+  output->SetResultMethod(request.Method());
   IntfPtr<THostDataPool> context(new THostDataPool(request));
-  if (lib.Call(method.c_str(), input.get(), output.get(), context.get(), buffer.data()) == 0) return output;
-  error = buffer.data();
+  if (lib.Call(method.c_str(), input.get(), output.get(), context.get(), buffer) == 0) return output;
+  error = buffer;
   return {};
 }
 

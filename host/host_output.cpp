@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "host/host_transactions.h"
 #include "host/script/script_rows.h"
 #include "platform/values/stored_value.h"
 #include "server/common/defs/field_type.h"
@@ -27,7 +28,8 @@ void THostOutput::SetResult(IkuvData* rows) {
 }
 
 void THostOutput::SetValueByIndex(int32_t index, const Variant& value) {
-  if (index >= 0 && index < static_cast<int32_t>(field_names_.size())) return SetValue(field_names_[index], value);
+  if (!field_names_) field_names_ = ResultFieldNames(result_method_);
+  if (index >= 0 && index < static_cast<int32_t>(field_names_->size())) return SetValue((*field_names_)[index], value);
   auto& row = CurrentRow();
   if (index < 0 || index >= static_cast<int32_t>(row.size()))
     throw Exception("Result value index out of range: " + std::to_string(index));

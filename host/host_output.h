@@ -1,6 +1,7 @@
 #pragma once
 // The call's results as the host collects them: rows of named values, a whole
 // result rowset, and messages for the caller.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ class THostOutput : public TInterfacedObject, public IkuvOutput {
   // The name of the method called, as its library received it.
   std::string CallText() override { return call_text_; }
   void SetCallText(std::string text) { call_text_ = std::move(text); }
-  void SetFieldNames(std::vector<std::string> names) { field_names_ = std::move(names); }
+  // The method whose interface names the result fields by position: looked
+  // up at the first position given, as most methods give none.
+  void SetResultMethod(std::string method) { result_method_ = std::move(method); }
 
   // The answer rows: those that received a value.
   std::vector<THostValues> Rows() const;
@@ -50,7 +53,8 @@ class THostOutput : public TInterfacedObject, public IkuvOutput {
   std::vector<std::string> messages_;
   bool no_result_ = false;
   std::string call_text_;
-  std::vector<std::string> field_names_;
+  std::string result_method_;
+  std::optional<std::vector<std::string>> field_names_;
 };
 
 }  // namespace kuv

@@ -9,9 +9,11 @@
 
 #include "host/host.h"
 #include "host/host_services.h"
+#include "host/host_transactions.h"
 #include "host/recordset_call.h"
 #include "host/script/script_rows.h"
 #include "platform/config/ini_file.h"
+#include "platform/core/stream_rest.h"
 #include "platform/os/files.h"
 #include "platform/os/program_path.h"
 #include "platform/text/ansi_case.h"
@@ -100,10 +102,13 @@ void WipeSecret(std::string& secret) {
 // interface libraries, unless the caller sent its own with the records.
 std::unique_ptr<TkuvRecordset> ReadParameters(const std::string& method, TStream* parameters) {
   auto params = std::make_unique<TkuvRecordset>();
-  try {
-    params->SetDefinitionName(method);
-  } catch (const std::exception&) {
-    // A library method may have no interface; the records are read all the same.
+  // A library method may have no interface; the records are read all the same.
+  if (HasInterface(method)) {
+    try {
+      params->SetDefinitionName(method);
+    } catch (const std::exception&) {
+      // As with no interface: the records are read with the definitions they carry.
+    }
   }
   if (parameters) params->LoadFromStream(*parameters, true, TkuvRecordset::TStreamOrigin::Outside);
   return params;
@@ -377,9 +382,7 @@ std::unique_ptr<IkuvPackageCall> THostServer::ReadRequest(const TkuvCallHeader& 
 std::unique_ptr<IkuvPackageCall> THostServer::ReadRequestFrom(const TkuvCallHeader& header, TStream& context,
                                                               TStream* parameters) {
   // The context is read once, and that one copy goes on to the method.
-  std::string text(static_cast<size_t>(context.GetSize()), '\0');
-  context.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
-  return PrepareCall(header, std::move(text), parameters);
+  return PrepareCall(header, ReadRestOfStream(context), parameters);
 }
 
 std::unique_ptr<IkuvPackageCall> THostServer::PrepareCall(const TkuvCallHeader& header, std::string contextText,

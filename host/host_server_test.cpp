@@ -807,6 +807,17 @@ TEST_F(HostServer, CallsWithoutALiveSessionAreRefusedBeforeAnyMethodRuns) {
   EXPECT_EQ(host_->Tasks().Journal("").size(), journaled) << "no method ran";
 }
 
+// A context stream handed over part read: the call takes what remains of it.
+TEST_F(HostServer, TheContextIsReadFromWhereItsStreamStands) {
+  const std::string key = host_->Sessions().Open({"ana", "USUARIOS"}, "PC-POSICAO");
+  TMemoryStream context("lido antes" + WithSessionKey({}, key));
+  context.SetPosition(10);
+  TkuvCallHeader header;
+  header.SetMethodName("test.echo");
+  std::unique_ptr<IkuvPackageCall> call = server_->ReadRequestFrom(header, context, nullptr);
+  EXPECT_NO_THROW(call->Execute()) << "a call of the session, not refused";
+}
+
 TEST_F(HostServer, CancellingASessionEndsOnlyItsCalls) {
   SetCaller("ana");
   // Two addresses of one server: the client keeps a session for each.

@@ -44,30 +44,34 @@ std::vector<std::string> ParameterNames(const std::string& method) {
 std::string ParameterRecordType(const std::string& method, const std::string& param) {
   if (method.find('.') == std::string::npos) return {};
   TRegistryLock lock;
-  TKUVInterfaces& registry = lock.Registry();
-  if (!registry.Exists(method)) return {};
-  TKUVInterface& intf = registry.InterfaceByName(method);
-  for (int i = 0; i < intf.ParamCount(); ++i)
-    if (const auto& def = intf.ParamDefs().GetItem(i); AnsiSameText(def.Name(), param) && def.DataType() == kTypeRecord)
+  TKUVInterface* intf = lock.Registry().Find(method);
+  if (!intf) return {};
+  for (int i = 0; i < intf->ParamCount(); ++i)
+    if (const auto& def = intf->ParamDefs().GetItem(i); AnsiSameText(def.Name(), param) && def.DataType() == kTypeRecord)
       return def.TypeName();
   return {};
+}
+
+bool HasInterface(const std::string& method) {
+  if (method.find('.') == std::string::npos) return false;
+  TRegistryLock lock;
+  return lock.Registry().Find(method) != nullptr;
 }
 
 std::vector<std::string> ResultFieldNames(const std::string& method) {
   if (method.find('.') == std::string::npos) return {};
   TRegistryLock lock;
-  TKUVInterfaces& registry = lock.Registry();
-  if (!registry.Exists(method)) return {};
-  TKUVInterface& intf = registry.InterfaceByName(method);
-  return InterfaceDefNames(intf.FieldDefs(), intf.FieldCount());
+  TKUVInterface* intf = lock.Registry().Find(method);
+  if (!intf) return {};
+  return InterfaceDefNames(intf->FieldDefs(), intf->FieldCount());
 }
 
 std::optional<std::string> TransactionScript(const std::string& method) {
   if (method.find('.') == std::string::npos) return std::nullopt;
   TRegistryLock lock;
-  TKUVInterfaces& registry = lock.Registry();
-  if (!registry.Exists(method)) return std::nullopt;
-  std::string script = registry.InterfaceByName(method).GetScript();
+  TKUVInterface* intf = lock.Registry().Find(method);
+  if (!intf) return std::nullopt;
+  std::string script = intf->GetScript();
   if (script.empty()) return std::nullopt;
   return script;
 }

@@ -9,6 +9,8 @@ namespace kuv {
 
 // Reads the scripts of every library the process opens from now on.
 void EnableTransactionScripts();
+// Whether an interface library describes the method (full name).
+bool HasInterface(const std::string& method);
 // The script of a transaction by full name ("quillomar.clientes.Lista");
 // nothing when no library describes the name or its interface has no script.
 std::optional<std::string> TransactionScript(const std::string& method);

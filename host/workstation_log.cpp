@@ -66,11 +66,14 @@ TWorkstationLog::~TWorkstationLog() {
 
 void TWorkstationLog::Count(const std::string& workstation) {
   std::lock_guard<std::mutex> hold(lock_);
+  const bool first = pending_.empty();
   TPending& pending = pending_[workstation];
   ++pending.Calls;
   pending.Last = Now();
   if (!writer_.joinable() && !stop_) writer_ = std::thread([this] { WriteLater(); });
-  wake_.notify_one();
+  // The writer waits for the first count only: waking it for every call
+  // would cost each call a switch to it and back.
+  if (first) wake_.notify_one();
 }
 
 void TWorkstationLog::WriteLater() {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/core/exception.h"
+#include "platform/core/stream_rest.h"
 #include "platform/core/guid.h"
 #include "platform/core/interface.h"
 #include "platform/core/large_block_allocator.h"
@@ -76,6 +77,9 @@ TEST(Stream, MemoryStreamReadsWritesAndSeeks) {
   EXPECT_STREQ(buf, "ello");
   m.SetPosition(3);
   EXPECT_THROW(m.ReadBuffer(buf, 3), Exception);
+  m.SetPosition(2);
+  EXPECT_EQ(ReadRestOfStream(m), "llo");  // from the position, not the start
+  EXPECT_EQ(ReadRestOfStream(m), "");
   m.SetSize(2);
   EXPECT_EQ(m.ToString(), "he");
 }

@@ -1,6 +1,7 @@
 #include "platform/graphics/graphic.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/stream_rest.h"
 #include "platform/graphics/cairo_dc.h"
 
 namespace kuv {
@@ -14,13 +15,6 @@ void CheckPictureSize(int64_t width, int64_t height) {
 std::unique_ptr<TCairoDC> NewPictureRaster(int64_t width, int64_t height) {
   CheckPictureSize(width, height);
   return std::make_unique<TCairoDC>(static_cast<int>(width), static_cast<int>(height), true);
-}
-
-std::string ReadRestOfStream(TStream& stream) {
-  int64_t rest = stream.GetSize() - stream.Position();
-  std::string bytes(static_cast<size_t>(rest > 0 ? rest : 0), '\0');
-  stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  return bytes;
 }
 
 int TRasterGraphic::Width() const { return pixels_ ? pixels_->Width() : dormantSize_.X; }

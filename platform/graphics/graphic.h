@@ -21,10 +21,6 @@ void CheckPictureSize(int64_t width, int64_t height);
 // A raster of width x height (checked first), every pixel at alpha 0.
 std::unique_ptr<TCairoDC> NewPictureRaster(int64_t width, int64_t height);
 
-// The rest of a stream, read in one piece; raises "Stream read error" when
-// it is shorter than its size says.
-std::string ReadRestOfStream(TStream& stream);
-
 class TGraphic {
  public:
   virtual ~TGraphic() = default;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/stream_rest.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/emf_canvas.h"
 #include "platform/graphics/emf_format.h"

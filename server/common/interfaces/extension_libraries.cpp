@@ -51,12 +51,6 @@ void GatherFiles(const TKUVInterfaceLib& library) {
   }
 }
 
-// library.method of a name that may carry a namespace.
-std::string LibraryMethodOf(const std::string& name) {
-  TMethodName parts = SplitMethodName(name);
-  return parts.Namespace.empty() ? name : parts.LibraryMethod();
-}
-
 void RegisterLinked(TKUVInterfaceLib& library, TKUVInterfaceLib& sub) {
   for (int i = 0; i < sub.InterfaceCount(); ++i) {
     TKUVInterface& intf = sub.InterfaceByPosition(i);

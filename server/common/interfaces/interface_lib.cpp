@@ -305,17 +305,17 @@ TKUVInterface* TKUVInterfaceLib::Lookup(std::string_view name) const {
 }
 
 TKUVInterface& TKUVInterfaceLib::InterfaceByName(std::string_view name) {
+  if (TKUVInterface* intf = FindByName(name)) return *intf;
+  throw TKUVInterfaceError(std::string("Interface não encontrada:"_w) + LibraryMethodOf(name));
+}
+
+TKUVInterface* TKUVInterfaceLib::FindByName(std::string_view name) {
   TLibraryGuard guard(lock_);
   TMethodName parts = SplitMethodName(name);
-  std::string libraryMethod(name);
-  if (!parts.Namespace.empty()) {
-    Open(parts.Namespace);
-    libraryMethod = parts.LibraryMethod();
-  }
-  TKUVInterface* intf = Lookup(libraryMethod);
-  if (intf == nullptr) throw TKUVInterfaceError(std::string("Interface não encontrada:"_w) + libraryMethod);
-  intf->StampLastUse();
-  return *intf;
+  if (!parts.Namespace.empty()) Open(parts.Namespace);
+  TKUVInterface* intf = Lookup(LibraryMethodOf(name));
+  if (intf != nullptr) intf->StampLastUse();
+  return intf;
 }
 
 TKUVInterface* TKUVInterfaceLib::FindInterface(std::string_view name) {

@@ -74,6 +74,8 @@ class TKUVInterfaceLib : public TObject {
   // under it (Open). Raises the interface error "Interface não encontrada:"
   // + library.method. Stamps LastUse; reads nothing.
   TKUVInterface& InterfaceByName(std::string_view name);
+  // As InterfaceByName, nil where the library has no such interface.
+  TKUVInterface* FindByName(std::string_view name);
   // library.method (any letter case), its header read; nil when absent.
   TKUVInterface* FindInterface(std::string_view name);
   // library.method (any letter case); nothing is read and nothing stamped.

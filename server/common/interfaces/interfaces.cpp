@@ -101,20 +101,24 @@ TKUVInterfaceLib& TKUVInterfaces::InternalGetItem(std::string_view nameSpace) {
   return Select(nameSpace, nameSpace, true);
 }
 
+TKUVInterfaceLib& TKUVInterfaces::LibraryOf(std::string_view fullName, bool makeCurrent) {
+  std::string nameSpace = SplitMethodName(fullName).Namespace;
+  return Select(nameSpace, nameSpace, makeCurrent);
+}
+
 TKUVInterface& TKUVInterfaces::Resolve(std::string_view fullName, bool makeCurrent) {
   TRegistryGuard guard(InterfacesLock());
-  std::string nameSpace = SplitMethodName(fullName).Namespace;
-  return Select(nameSpace, nameSpace, makeCurrent).InterfaceByName(fullName);
+  return LibraryOf(fullName, makeCurrent).InterfaceByName(fullName);
 }
 
 TKUVInterface& TKUVInterfaces::InterfaceByName(std::string_view fullName) { return Resolve(fullName, true); }
 
-bool TKUVInterfaces::Exists(std::string_view fullName) {
+TKUVInterface* TKUVInterfaces::Find(std::string_view fullName) {
+  TRegistryGuard guard(InterfacesLock());
   try {
-    Resolve(fullName, true);
-    return true;
+    return LibraryOf(fullName, true).FindByName(fullName);
   } catch (const std::exception&) {
-    return false;
+    return nullptr;
   }
 }
 

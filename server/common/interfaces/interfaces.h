@@ -35,8 +35,11 @@ class TKUVInterfaces {
   // "Interface não encontrada:" + library.method, or the library's file
   // errors.
   TKUVInterface& InterfaceByName(std::string_view fullName);
-  // As InterfaceByName; any error gives false.
-  bool Exists(std::string_view fullName);
+  // As InterfaceByName; nil when the library has no such interface or
+  // cannot be opened. An absent interface raises nothing on the way.
+  TKUVInterface* Find(std::string_view fullName);
+  // Whether Find finds it.
+  bool Exists(std::string_view fullName) { return Find(fullName) != nullptr; }
   // For the libraries' own lookups (references, merges): as InterfaceByName
   // without selecting the library; nil on any error.
   TKUVInterface* FindForReference(std::string_view fullName);
@@ -73,6 +76,8 @@ class TKUVInterfaces {
  private:
   // The library of a namespace; a new one is opened with openWith.
   TKUVInterfaceLib& Select(std::string_view nameSpace, std::string_view openWith, bool makeCurrent);
+  // The library of a full name's namespace (Select); with the lock.
+  TKUVInterfaceLib& LibraryOf(std::string_view fullName, bool makeCurrent);
   TKUVInterface& Resolve(std::string_view fullName, bool makeCurrent);
   TKUVInterfaceLib& CurrentOrRaise() const;
 

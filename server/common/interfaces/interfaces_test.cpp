@@ -108,17 +108,19 @@ TEST(MethodName, SplitsFullNames) {
     const char* ns;
     const char* library;
     const char* method;
+    const char* libraryMethod;
   } cases[] = {
-      {"quillomar.clientes.Lista", "quillomar", "clientes", "Lista"},
-      {"clientes.Lista", "", "clientes", "Lista"},
-      {"Lista", "", "", "Lista"},
-      {"ns.a.b.Metodo", "ns", "a.b", "Metodo"},
+      {"quillomar.clientes.Lista", "quillomar", "clientes", "Lista", "clientes.Lista"},
+      {"clientes.Lista", "", "clientes", "Lista", "clientes.Lista"},
+      {"Lista", "", "", "Lista", "Lista"},
+      {"ns.a.b.Metodo", "ns", "a.b", "Metodo", "a.b.Metodo"},
   };
   for (const auto& c : cases) {
     TMethodName name = SplitMethodName(c.full);
     EXPECT_EQ(name.Namespace, c.ns) << c.full;
     EXPECT_EQ(name.Library, c.library) << c.full;
     EXPECT_EQ(name.Method, c.method) << c.full;
+    EXPECT_EQ(LibraryMethodOf(c.full), c.libraryMethod) << c.full;
   }
 }
 
@@ -169,6 +171,8 @@ TEST_F(RegistryTest, FindsInterfacesByFullNameInAnyLetterCase) {
   EXPECT_TRUE(registry.Exists("quillomar.pedidos.Metodo1"));
   EXPECT_FALSE(registry.Exists("quillomar.pedidos.Nada"));
   EXPECT_FALSE(registry.Exists("ausente.pedidos.Nada"));
+  EXPECT_EQ(registry.Find("quillomar.CLIENTES.metodo0"), &intf);
+  EXPECT_EQ(registry.Find("quillomar.pedidos.Nada"), nullptr);
   try {
     registry.InterfaceByName("quillomar.pedidos.Nada");
     FAIL();

@@ -22,6 +22,14 @@ TMethodName SplitMethodName(std::string_view fullName) {
   return result;
 }
 
+std::string LibraryMethodOf(std::string_view fullName) {
+  size_t first = fullName.find('.');
+  // With two dots or more the namespace is before the first.
+  if (first != std::string_view::npos && fullName.find('.', first + 1) != std::string_view::npos)
+    return std::string(fullName.substr(first + 1));
+  return std::string(fullName);
+}
+
 std::string NamePrefix(std::string_view name) {
   size_t last = name.rfind('.');
   return std::string(last == std::string_view::npos ? std::string_view() : name.substr(0, last));

@@ -18,6 +18,8 @@ struct TMethodName {
 // the first "." and the library between the first and the last; with one dot
 // the namespace is empty and the library before it; with none both are empty.
 TMethodName SplitMethodName(std::string_view fullName);
+// library.method of a name that may carry a namespace in front.
+std::string LibraryMethodOf(std::string_view fullName);
 
 // An interface name (library.method) split at its last ".": the part before
 // (empty without a dot) and the part after.

@@ -1,7 +1,9 @@
 #include "server/common/remote/connection_poller.h"
 
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -159,10 +161,12 @@ void TConnectionPoller::AcceptAll() {
       return;
     }
     conn->SetConnTimeout(0);  // reads between requests never wait
-    std::unique_ptr<TWatched> evicted;  // an idle connection closed for this one
+    // Closed for this one, after the lock: links their clients closed, or an idle one.
+    std::vector<std::unique_ptr<TWatched>> closed;
+    std::unique_ptr<TWatched> evicted;
     {
       std::lock_guard<std::mutex> hold(lock_);
-      const TConnRefusal refusal = Admit(conn->Peer(), evicted);
+      const TConnRefusal refusal = Admit(conn->Peer(), closed, evicted);
       ++counts_.Accepted;
       if (refusal != crNone) ++counts_.Refused;
       if (refusal != crNone && refusing_ >= kMaxRefusing) continue;  // closed as it goes
@@ -184,11 +188,14 @@ void TConnectionPoller::AcceptAll() {
   }
 }
 
-TConnRefusal TConnectionPoller::Admit(const std::string& peer, std::unique_ptr<TWatched>& evicted) {
-  if (settings_.MaxConnectionsPerAddress > 0) {
-    auto it = per_address_.find(peer);
-    if (it != per_address_.end() && it->second >= settings_.MaxConnectionsPerAddress) return crAddressFull;
+TConnRefusal TConnectionPoller::Admit(const std::string& peer, std::vector<std::unique_ptr<TWatched>>& closed,
+                                      std::unique_ptr<TWatched>& evicted) {
+  if (AddressFull(peer)) {
+    TakeClosed(&peer, closed);
+    if (AddressFull(peer)) return crAddressFull;
   }
+  if (open_ < settings_.MaxConnections) return crNone;
+  TakeClosed(nullptr, closed);
   if (open_ < settings_.MaxConnections) return crNone;
   TWatched* idlest = nullptr;
   for (auto& [id, watched] : watched_)
@@ -200,6 +207,30 @@ TConnRefusal TConnectionPoller::Admit(const std::string& peer, std::unique_ptr<T
   return crNone;
 }
 
+bool TConnectionPoller::AddressFull(const std::string& peer) const {
+  if (settings_.MaxConnectionsPerAddress <= 0) return false;
+  auto it = per_address_.find(peer);
+  return it != per_address_.end() && it->second >= settings_.MaxConnectionsPerAddress;
+}
+
+void TConnectionPoller::TakeClosed(const std::string* peer, std::vector<std::unique_ptr<TWatched>>& closed) {
+  std::vector<TWatched*> waiting;
+  std::vector<pollfd> links;
+  for (auto& [id, watched] : watched_)
+    if (watched->state == TWatched::wsArmed && watched->Idle() && (!peer || watched->conn->Peer() == *peer)) {
+      waiting.push_back(watched.get());
+      links.push_back({watched->fd, POLLRDHUP, 0});
+    }
+  if (links.empty() || poll(links.data(), links.size(), 0) <= 0) return;
+  for (size_t i = 0; i < links.size(); ++i) {
+    if ((links[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) continue;
+    // A client may end its side after a whole request: that one is still to be served.
+    char byte;
+    if (recv(links[i].fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) continue;
+    closed.push_back(Unlist(*waiting[i]));
+  }
+}
+
 void TConnectionPoller::CountAddress(const std::string& peer, int32_t change) {
   auto it = per_address_.try_emplace(peer, 0).first;
   it->second += change;
@@ -207,6 +238,7 @@ void TConnectionPoller::CountAddress(const std::string& peer, int32_t change) {
 }
 
 TConnectionPoller::TClock::time_point TConnectionPoller::Deadline(const TWatched& watched) const {
+  if (watched.state == TWatched::wsDue) return watched.due + std::chrono::milliseconds(settings_.RequestTimeout);
   if (watched.framer.ReceiptDue()) return watched.since + std::chrono::milliseconds(settings_.ReceiptTimeout);
   if (watched.answered && !watched.framer.Started())
     return watched.since + std::chrono::milliseconds(settings_.IdleTimeout);
@@ -225,10 +257,13 @@ void TConnectionPoller::Sweep(TClock::time_point now) {
     std::lock_guard<std::mutex> hold(lock_);
     std::vector<TWatched*> late;
     for (auto& [id, watched] : watched_)
-      if (watched->state == TWatched::wsArmed && now >= Deadline(*watched)) late.push_back(watched.get());
+      if ((watched->state == TWatched::wsArmed || watched->state == TWatched::wsDue) && now >= Deadline(*watched))
+        late.push_back(watched.get());
     for (TWatched* w : late) {
       std::string message;
-      if (w->framer.ReceiptDue())
+      if (w->state == TWatched::wsDue)
+        message = std::string("resposta retida não aceita pelo cliente em "_w) + Seconds(settings_.RequestTimeout);
+      else if (w->framer.ReceiptDue())
         message = std::string("recibo da resposta não recebido em "_w) + Seconds(settings_.ReceiptTimeout);
       else if (w->framer.Started())
         message = std::string("requisição incompleta após "_w) +

@@ -23,13 +23,17 @@
 // Open connections (waiting or being served) are capped. One client address
 // may hold MaxConnectionsPerAddress of them (0: no cap); beyond
 // MaxConnections a new connection closes the waiting one that has waited
-// longest without a request under way. A connection that finds no room is
-// still taken and its request framed, but it is served marked refused (the
-// server answers it with an error and closes it); beyond that, a few more at
-// a time are closed at once.
+// longest without a request under way. Before either cap turns a connection
+// away, the waiting connections their clients have closed (the close not
+// read yet, as when every worker is busy) are closed: they hold no room. A
+// connection that finds no room is still taken and its request framed, but
+// it is served marked refused (the server answers it with an error and
+// closes it); beyond that, a few more at a time are closed at once.
 //
 // A connection whose answer is held back (a failed login's) waits unarmed,
-// costing no worker, until its time comes; then a worker resumes it.
+// costing no worker, until its time comes; then a worker resumes it once the
+// socket takes the answer. A client that reads nothing, so that the socket
+// never does, is dropped RequestTimeout after the answer fell due.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -119,9 +123,15 @@ class TConnectionPoller {
   // --- the watching thread
   void Watch();
   void AcceptAll();
-  // Whether there is room for a connection from peer; closes the idlest
-  // connection when that makes room. With the lock.
-  TConnRefusal Admit(const std::string& peer, std::unique_ptr<TWatched>& evicted);
+  // Whether there is room for a connection from peer; takes out the
+  // connections whose clients have closed them (closed), then the idlest
+  // (evicted), when that makes room. With the lock.
+  TConnRefusal Admit(const std::string& peer, std::vector<std::unique_ptr<TWatched>>& closed,
+                     std::unique_ptr<TWatched>& evicted);
+  bool AddressFull(const std::string& peer) const;
+  // Takes out the waiting connections, of peer or (nullptr) of any address,
+  // whose client has closed them with nothing left to read. With the lock.
+  void TakeClosed(const std::string* peer, std::vector<std::unique_ptr<TWatched>>& closed);
   // The open connections of one address; with the lock.
   void CountAddress(const std::string& peer, int32_t change);
   void Sweep(TClock::time_point now);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/exception.h"
+#include "platform/core/stream_rest.h"
 #include "platform/os/threads.h"
 #include "platform/text/cp1252.h"
 #include "server/common/remote/transport_errors.h"
@@ -117,9 +118,7 @@ std::unique_ptr<IkuvPackageCall> IkuvPackageHandler::ReadRequest(const TkuvCallH
 
 std::unique_ptr<IkuvPackageCall> IkuvPackageHandler::ReadRequestFrom(const TkuvCallHeader& header, TStream& context,
                                                                      TStream* parameters) {
-  std::string text(static_cast<size_t>(context.GetSize()), '\0');
-  context.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
-  return ReadRequest(header, text, parameters);
+  return ReadRequest(header, ReadRestOfStream(context), parameters);
 }
 
 std::string IkuvPackageHandler::LocatorQuery(const std::string&) {

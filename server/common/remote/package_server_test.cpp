@@ -23,6 +23,7 @@
 #include "server/common/remote/package_call.h"
 #include "server/common/remote/package_reader.h"
 #include "server/common/remote/package_test_util.h"
+#include "server/common/remote/raw_client_for_tests.h"
 #include "server/common/remote/tcp_link.h"
 #include "server/common/remote/transport_errors.h"
 
@@ -30,6 +31,7 @@ namespace kuv {
 namespace {
 
 using namespace package_test;
+using namespace raw_client;
 
 // The tests' recordset stand-in has the outline of a recordset stream, which
 // the server follows to find where parameters end: version 1, no flags, no
@@ -205,6 +207,17 @@ TEST_F(PackageServerTest, RequestAndAnswerFollowTheLayoutOnTheWire) {
                               I32(1005));
 }
 
+// A context stream handed over part read: the handler gets what remains of it.
+TEST(PackageHandler, TheContextIsReadFromWhereItsStreamStands) {
+  TTestHandler handler;
+  TMemoryStream context("lido antescontexto");
+  context.SetPosition(10);
+  TkuvCallHeader header;
+  header.SetMethodName("teste.eco");
+  handler.ReadRequestFrom(header, context, nullptr);
+  EXPECT_EQ(handler.last_context, "contexto");
+}
+
 TEST_F(PackageServerTest, AHeldAnswerWaitsWithoutItsWorkerAndItsConnectionServesOn) {
   TPackageServerSettings settings = Probing(5000);
   settings.Workers = 1;
@@ -321,37 +334,6 @@ TEST_F(PackageServerTest, OneConnectionCarriesAbortsCallsAndLocatorQueries) {
   CallOverPackage(package, Request("teste.eco", "fim"));
   EXPECT_EQ(rows, "fim");
   EXPECT_EQ(server->Counts().Failed, 0);
-}
-
-// A raw client socket on the server's port (closed when it cannot connect).
-TTcpLink ConnectRaw(uint16_t port) {
-  std::string error;
-  return TTcpLink::Connect({"127.0.0.1", port}, 5000, error);
-}
-
-// Whether the server closes fd within timeoutMs; what came before is dropped.
-bool AwaitClose(int fd, int timeoutMs) {
-  char sink[4096];
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return false;
-    ssize_t n = recv(fd, sink, sizeof sink, 0);
-    if (n <= 0) return true;
-  }
-}
-
-// Exactly count bytes from fd (fewer when it closes or 5 s pass without any).
-std::string ReceiveRaw(int fd, size_t count) {
-  std::string got;
-  char buffer[4096];
-  while (got.size() < count) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 5000) <= 0) break;
-    ssize_t n = recv(fd, buffer, std::min(sizeof buffer, count - got.size()), 0);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<size_t>(n));
-  }
-  return got;
 }
 
 // A raw client: sends bytes, ends its side and waits for the server to close.
@@ -644,12 +626,6 @@ TTcpLink ConnectFrom(const char* source, uint16_t port) {
     return TTcpLink(-1);
   }
   return TTcpLink(fd);
-}
-
-// Whether the server has closed fd (without waiting).
-bool Closed(int fd) {
-  pollfd p{fd, POLLIN | POLLRDHUP, 0};
-  return poll(&p, 1, 0) > 0;
 }
 
 std::string FileRecord(int32_t command, const std::string& name) {
