@@ -14,11 +14,11 @@ namespace {
 int gPreviousRuns = 0;
 void CountingShutdown() { ++gPreviousRuns; }
 
-TEST(SystemLibrary, TableHoldsTheFortyNineNamesOnce) {
+TEST(SystemLibrary, TableHoldsTheFiftyNamesOnce) {
   std::set<std::string> names;
   for (const TSystemMethod& m : SystemMethodTable()) names.insert(AnsiUpperCase(m.Name));
-  EXPECT_EQ(SystemMethodTable().size(), 49u);
-  EXPECT_EQ(names.size(), 49u);
+  EXPECT_EQ(SystemMethodTable().size(), 50u);
+  EXPECT_EQ(names.size(), 50u);
   EXPECT_STREQ(SystemMethodTable().front().Name, "FILES.WriteFile");
   EXPECT_STREQ(SystemMethodTable().back().Name, "INTFCUST.GetVersion");
 }
