@@ -3,6 +3,7 @@
 #include "dimmod/md_measure_list.h"
 #include "dimmod/md_universe.h"
 #include "platform/core/exception.h"
+#include "platform/core/stream_rest.h"
 #include "platform/graphics/graphic.h"
 #include "platform/text/cp1252.h"
 #include "reports/model/md_conditions_xml.h"

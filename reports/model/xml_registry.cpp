@@ -1,6 +1,7 @@
 #include "reports/model/xml_registry.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/stream_rest.h"
 #include "platform/graphics/graphic.h"
 #include "server/common/objects/istream_stream_adapter.h"
 
