@@ -1,5 +1,5 @@
 // The KPI perspectives of a universe file.
-#include "reports/methods/kpi_perspectives.h"
+#include "reports/methods/planning_perspectives.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "reports/methods/kpi_perspectives.h"
+#include "reports/methods/planning_perspectives.h"
 
 #include "dimmod/kuv_xml_dom.h"
 #include "platform/os/files.h"
