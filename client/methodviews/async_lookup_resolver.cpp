@@ -147,6 +147,7 @@ void TAsyncWorker::Pass() {
   for (TGroup& group : groups) {
     if (terminated_) return;
     Resolve(group);
+    resolver_.settled_ += group.Requests.size();
   }
 }
 

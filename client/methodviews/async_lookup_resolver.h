@@ -119,6 +119,9 @@ class TAsyncLookupResolver {
   size_t CachedCount() { return cache_.Count(); }
   // Requests queued since the resolver was made.
   size_t RequestCount() const { return requested_.load(); }
+  // Requests whose call has ended, answered or failed; equal to RequestCount
+  // when nothing is queued or in flight.
+  size_t SettledCount() const { return settled_.load(); }
   static std::string Key(const std::string& transaction, const std::vector<Variant>& values);
 
  private:
@@ -130,6 +133,7 @@ class TAsyncLookupResolver {
   TLockedQueue queue_;
   TLockedStringList cache_;
   std::atomic<size_t> requested_{0};
+  std::atomic<size_t> settled_{0};
 };
 
 TAsyncLookupResolver& AsyncLookupResolver();

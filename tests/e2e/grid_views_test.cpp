@@ -265,9 +265,11 @@ class GridPictures : public GridViews {
     const TRect cell = grid.CellRect(col, grid.TitleOffset() + recNo - 1);
     return dc.GetPixel((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
   }
+  // Until every value asked so far is answered or has failed.
   static void WaitForResolver(TAsyncLookupResolver& resolver) {
-    for (int i = 0; i < 2000 && resolver.IsPending(""); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the pass in flight finishes
+    for (int i = 0; i < 6000 && resolver.SettledCount() < resolver.RequestCount(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(resolver.SettledCount(), resolver.RequestCount());
   }
 };
 
