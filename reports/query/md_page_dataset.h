@@ -67,7 +67,6 @@ class TMDPageDataSet : public TMDPageSubDataSet {
   // Drops sub-datasets, actions and parameter values.
   void Unprepare() override;
   void Execute() override;
-  void ExecuteDone() override;
   TkuvRecordset* GetResultRecordset() override;
   bool GetHasError() override { return !ErrorText.empty(); }
   std::string GetErrorText() override { return ErrorText; }
@@ -105,6 +104,10 @@ class TMDPageDataSet : public TMDPageSubDataSet {
   bool Planned = false;
   std::string ErrorText;
 
+ protected:
+  // Closing drops the plan unless the dataset only reopens over its rows.
+  void InternalClose() override;
+
  private:
   class TPlanner;
   friend class TPlanner;
@@ -124,6 +127,8 @@ class TMDPageDataSet : public TMDPageSubDataSet {
   std::vector<std::unique_ptr<TMDPageSubDataSet>> owned_;
   // The queue of the thread that made the dataset: mode 1 finishes there.
   std::shared_ptr<TMainThreadQueue> queue_;
+  // Queued finishing steps hold it weakly: a dataset freed first is skipped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace kuv::Reports

@@ -84,8 +84,9 @@ class TMDPageSubDataSet : public TkuvCustomMDQueryView {
   // In creation order; the same datasets OwnedTotals holds.
   std::vector<TMDPageTotalDataSet*> Totals;
   TDerivePlan DerivePlan;
-  // The sub-dataset has a query to run or derive.
-  bool Active = false;
+  // The sub-dataset has a query to run or derive (named apart from the
+  // dataset's Active state).
+  bool ActiveQuery = false;
   std::vector<std::unique_ptr<TMDPageTotalDataSet>> OwnedTotals;
   // Its data area has conditions of its own: never derived nor used to derive.
   bool HasOwnConditions = false;
