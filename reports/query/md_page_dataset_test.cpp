@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -262,6 +263,68 @@ TEST_F(PageDataSetTest, ItemsMergeIntoTheRootByTheHeaderKeys) {
   std::unique_ptr<TkuvRecordset> nested = root.GetNestedRecordset("ROOTXSUBRS_1");
   EXPECT_EQ(RowsOf(*nested, {Field(item, "carteira.nome"), Field(item, "faturamento")}),
             (std::multiset<std::string>{"Ana|15|", "Bia|7|"}));
+}
+
+// A header that aggregates has a query of its own (here regrouped from the
+// table's finer rows, so only the table runs); the items' rows are joined
+// to its rows by the header's level keys.
+TEST_F(PageDataSetTest, AnAggregatingHeaderIsJoinedWithItsItemsRows) {
+  TMDPageDataSet& ds = Load(Report({Table(Dim("carteira.nome"), kFaturamento)}, Header(Dim("carteira.uf") + kFaturamento)));
+  ds.Open();
+  ASSERT_EQ(ds.ErrorText, "");
+  TMDPageSubDataSet& root = *ds.SubDataSets[0];
+  EXPECT_TRUE(root.ActiveQuery);
+  EXPECT_EQ(calls_, (std::map<std::string, int>{{"ROOTXSUBRS_0", 1}}));
+  TkuvRecordset& rows = *ds.GetResultRecordset();
+  const std::string uf = Field(root, "carteira.uf"), valor = Field(root, "faturamento");
+  EXPECT_EQ(RowsOf(rows, {uf, valor}), (std::multiset<std::string>{"RJ|20|", "SP|22|"}));
+  ASSERT_GE(rows.FieldIndex("ROOTXSUBRS_0"), 0);
+  ASSERT_TRUE(Locate(rows, {uf}, {Variant(std::string("RJ"))}));
+  TMDPageSubDataSet& item = *ds.FindSubDataSet("ROOTXSUBRS_0");
+  EXPECT_EQ(RowsOf(*rows.GetNestedRecordset("ROOTXSUBRS_0"), {Field(item, "carteira.nome")}),
+            std::multiset<std::string>{"Caio|"});
+}
+
+// Cross tables group their values across the columns; progress items get
+// their minimum and maximum; a sub-page is a nested page dataset whose
+// root takes its name.
+TEST_F(PageDataSetTest, CrossTablesProgressItemsAndSubPagesOpen) {
+  struct TCase {
+    const char* What;
+    std::string Cell;
+    TPostOpenKind Kind;
+    const char* Entry;  // in the action's first list
+  };
+  const TCase cases[] = {
+      {"cross table", Table(Dim("carteira.nome"), kFaturamento, "", Dim("carteira.uf")), pkCrossGroup,
+       "sum"},
+      {"progress item", Table(Dim("carteira.nome"), Item("faturamento", 1, "classname=\"progress\"")), pkMinMax,
+       "max("},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    calls_.clear();
+    TMDPageDataSet& ds = Load(Report({c.Cell}));
+    ds.Open();
+    EXPECT_EQ(ds.ErrorText, "");
+    const TPostOpenAction* action = ActionOf(c.Kind, ds.SubDataSets[0]);
+    ASSERT_NE(action, nullptr);
+    const std::vector<std::string>& first = action->Lists.at(0);
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [&](const std::string& e) { return e.find(c.Entry) == 0; }))
+        << first.size();
+    ds.Close();
+  }
+  const std::string table = Table(Dim("carteira.nome"), kFaturamento);
+  const std::string subPage = "<page><headers/><bodytable><tr height=\"50\"><td width=\"100\">" + table +
+                              "</td></tr></bodytable></page>";
+  TMDPageDataSet& ds = Load(Report({subPage, table}));
+  ds.Open();
+  ASSERT_EQ(ds.ErrorText, "");
+  auto* nested = dynamic_cast<TMDPageDataSet*>(ds.FindSubDataSet("ROOTXSUBRS_0"));
+  ASSERT_NE(nested, nullptr);
+  ASSERT_EQ(nested->SubDataSets.size(), 1u);
+  EXPECT_EQ(nested->SubDataSets[0]->Name, "ROOTXSUBRS_0");
+  EXPECT_EQ(nested->GetResultRecordset()->RecordCount(), 3);
 }
 
 // Sort lists keep each item's own direction.
