@@ -8,7 +8,7 @@
 #include "platform/controls/registered_messages.h"
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
-#include "platform/os/main_thread_queue.h"
+#include "platform/controls/win_control.h"
 #include "platform/text/ansi_case.h"
 #include "reports/model/md_page_layout.h"
 #include "reports/query/md_page_planner.h"
@@ -20,20 +20,41 @@ namespace {
 // The framework log's level for a background query's failure.
 constexpr int32_t kAsyncErrorLevel = 1;
 
+// Registered once per process, shared by every page dataset.
 uint32_t RefreshFinishMessage() {
   static const uint32_t message = RegisterWindowMessage("CM_InternalDataRefreshFinish");
   return message;
 }
 }  // namespace
 
-TMDPageDataSet::TMDPageDataSet() : queue_(ThreadMessageQueue()) {
+// The hidden window of a page dataset: the finishing step posted to it runs
+// from its thread's message loop, never inside a completion handler.
+class TPageMessageWindow final : public TWinControl {
+ public:
+  explicit TPageMessageWindow(TMDPageDataSet& owner) : owner_(owner) {}
+
+ protected:
+  void WndProc(TMessage& message) override {
+    if (message.Msg == RefreshFinishMessage()) {
+      owner_.FinishFromQueue();
+      return;
+    }
+    TWinControl::WndProc(message);
+  }
+
+ private:
+  TMDPageDataSet& owner_;
+};
+
+TMDPageDataSet::TMDPageDataSet() {
   // Opening runs Execute, which opens the sub-datasets.
   SetDynamic(true);
   ResetParams();
 }
 
 TMDPageDataSet::~TMDPageDataSet() {
-  *alive_ = false;
+  // Its window goes first: a finishing step still posted is dropped with it.
+  MessageWindow.reset();
   FreeSubDataSets();
 }
 
@@ -175,6 +196,8 @@ void TMDPageDataSet::OpenSubDataSet(TMDPageSubDataSet& dataSet) {
   if (!Runner || nested) {
     dataSet.SetDynamic(true);
     dataSet.Open();
+    // A synchronous query that failed fails the page.
+    if (ExecMode == 0 && !nested && dataSet.GetHasError()) throw Exception(dataSet.GetErrorText());
     return;
   }
   dataSet.Prepare();
@@ -204,6 +227,12 @@ void TMDPageDataSet::OpenAll() {
     Prepare();
     PlanDerivations();
     OpenList.clear();
+    finish_pending_ = false;
+    // Made on the thread that opens the page, which finishes it.
+    if (ExecMode == 1 && !ParentDataSet && !MessageWindow) {
+      MessageWindow = std::make_unique<TPageMessageWindow>(*this);
+      MessageWindow->HandleNeeded();
+    }
     for (TMDPageSubDataSet* sub : SubDataSets) {
       if (!sub || !sub->ActiveQuery || sub->Active()) continue;
       double sizes = 0;
@@ -232,25 +261,28 @@ void TMDPageDataSet::OpenAll() {
   if (ExecMode == 0) FinishOpen();
 }
 
+bool TMDPageDataSet::Running(TMDPageSubDataSet& dataSet) {
+  auto* nested = dynamic_cast<TMDPageDataSet*>(&dataSet);
+  return nested ? !nested->OpenList.empty() : dataSet.IsBusy();
+}
+
 void TMDPageDataSet::AsyncDone(TkuvCustomMethodView& view) {
+  // Late completions after a failure has started the finishing step.
+  if (OpenList.empty() || finish_pending_) return;
   if (view.GetHasError() && view.ExecMode == 1) {
     LogWrite(kAsyncErrorLevel, "AsyncError:" + view.GetErrorText(), "LOG");
     ErrorText = view.GetErrorText();
   } else if (std::any_of(OpenList.begin(), OpenList.end(), [](TMDPageSubDataSet* sub) {
-               return sub->DerivePlan.Items.empty() && sub->IsBusy();
+               return sub->DerivePlan.Items.empty() && Running(*sub);
              })) {
     return;
   }
+  finish_pending_ = true;
   if (ParentDataSet) {
     FinishOpen();
     return;
   }
-  // The finishing step runs from the thread's queue, not inside a completion handler.
-  const uint32_t message = RefreshFinishMessage();
-  std::weak_ptr<bool> alive = alive_;
-  queue_->Queue([this, alive, message] {
-    if (alive.lock() && message == RefreshFinishMessage()) FinishFromQueue();
-  });
+  PostMessage(MessageWindow->Handle(), RefreshFinishMessage(), 0, 0);
 }
 
 void TMDPageDataSet::FinishFromQueue() {

@@ -15,9 +15,10 @@
 // sub-dataset's.
 //
 // In asynchronous mode 1 the queries run in the background and the
-// finishing step runs from the owning thread's message queue (posted as
-// "CM_InternalDataRefreshFinish"); any failure ends in ErrorText and
-// nothing is left half-merged.
+// finishing step runs from the message loop of the thread that opened the
+// dataset: "CM_InternalDataRefreshFinish" is posted to a hidden window of
+// that thread. Any failure ends in ErrorText and nothing is left
+// half-merged.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,9 +27,6 @@
 
 #include "reports/query/md_page_sub_dataset.h"
 
-namespace kuv {
-class TMainThreadQueue;
-}
 
 namespace kuv::MDModel {
 class TMDUniverse;
@@ -37,6 +35,7 @@ class TMDUniverse;
 namespace kuv::Reports {
 
 class TMDPageLayout;
+class TPageMessageWindow;
 
 // Kinds of post-open actions.
 enum TPostOpenKind : uint8_t { pkCrossGroup, pkMerge, pkSort, pkTotals, pkMinMax };
@@ -113,11 +112,15 @@ class TMDPageDataSet : public TMDPageSubDataSet {
   friend class TPlanner;
   class TFinisher;
   friend class TFinisher;
+  friend class TPageMessageWindow;
 
   void ResetParams();
   void FreeSubDataSets();
   void OpenSubDataSet(TMDPageSubDataSet& dataSet);
   void AsyncDone(TkuvCustomMethodView& view);
+  // The sub-dataset's query (or a nested page's queries) has not completed.
+  static bool Running(TMDPageSubDataSet& dataSet);
+  // FinishOpen from the message loop; a failure goes to the framework log.
   void FinishFromQueue();
   // After a failure: the totals go and the plan is emptied.
   void DropResults();
@@ -125,10 +128,10 @@ class TMDPageDataSet : public TMDPageSubDataSet {
   TMDPageLayout* page_ = nullptr;
   // Every sub-dataset planning made (nested page datasets among them).
   std::vector<std::unique_ptr<TMDPageSubDataSet>> owned_;
-  // The queue of the thread that made the dataset: mode 1 finishes there.
-  std::shared_ptr<TMainThreadQueue> queue_;
-  // Queued finishing steps hold it weakly: a dataset freed first is skipped.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Mode 1 finishes from this window's thread; made when a run opens in mode 1.
+  std::unique_ptr<TPageMessageWindow> MessageWindow;
+  // The finishing step of this run has started or is posted.
+  bool finish_pending_ = false;
 };
 
 }  // namespace kuv::Reports

@@ -12,6 +12,7 @@
 
 #include "dimmod/kuv_md_universe.h"
 #include "dimmod/md_processor.h"
+#include "dimmod/md_prompt.h"
 #include "dimmod/md_query_member.h"
 #include "platform/os/files.h"
 #include "platform/controls/message_queue.h"
@@ -96,9 +97,12 @@ class PageDataSets : public ::testing::Test {
   }
   // The sample report's master page, planned over the server's universe.
   TMDPageDataSet& Planned(const std::string& sample) {
+    return PlannedText(ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/reports/" + sample + ".xml"));
+  }
+  TMDPageDataSet& PlannedText(const std::string& text) {
     universe_.LoadFromFile("quillomar.mdu");
     document_->SetUniverse(&universe_);
-    TMemoryStream definition(ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/reports/" + sample + ".xml"));
+    TMemoryStream definition(text);
     document_->LoadFromStream(definition);
     dataSet_.SetPage(&document_->MasterPage());
     dataSet_.Prepare();
@@ -198,6 +202,66 @@ TEST_F(PageDataSets, ASubPageHasItsOwnNestedDataSet) {
   ASSERT_NE(nested, nullptr);
   EXPECT_EQ(Rows(*nested->SubDataSets[0], {"produto.nome", "quantidade"}),
             Sql("select p.NOME, sum(v.QUANTIDADE)" + kSoldProducts + " group by p.PRODUTO, p.NOME"));
+}
+
+// A report of one table of clients and their sales, the value a progress
+// item, with the report's conditions.
+std::string ClientsReport(const std::string& conditions) {
+  return "<definition><report guid=\"{T}\" universe=\"quillomar.mdu\"><conditions>" + conditions +
+         "</conditions><page><headers/><bodytable><tr height=\"100\"><td width=\"100\"><table><cols>"
+         "<item expression=\"cliente.uf\" exprtype=\"0\"/><item expression=\"cliente.nome\" exprtype=\"0\"/>"
+         "</cols><data><item expression=\"faturamento\" exprtype=\"1\" classname=\"progress\"/></data></table>"
+         "</td></tr></bodytable></page></report></definition>";
+}
+
+// Simple filters with "in" and "between" narrow the queries that use their
+// objects; a progress item's minimum and maximum are a total of their own.
+TEST_F(PageDataSets, FiltersNarrowThePageAndProgressItemsGetTheirRange) {
+  TMDPageDataSet& ds = PlannedText(ClientsReport(""));
+  MDModel::TMDSimpleFilterList filters;
+  MDModel::TMDSimpleFilter& states = filters.AddFilter();
+  states.Variable = "cliente.uf";
+  states.Values = {"SP", "RJ"};
+  MDModel::TMDSimpleFilter& codes = filters.AddFilter();
+  codes.Variable = "cliente.codigo";
+  codes.Operator = MDModel::sfoBetween;
+  codes.Values = {"1", "6"};
+  ds.ApplyFilters(filters);
+  Open(ds);
+  TMDPageSubDataSet& table = *ds.SubDataSets[0];
+  const std::string narrowed = kSold + " and c.UF in ('SP', 'RJ') and c.CLIENTE between 1 and 6";
+  EXPECT_EQ(Rows(table, {"cliente.uf", "cliente.nome", "faturamento"}),
+            Sql("select c.UF, c.NOME, sum(v.VALOR)" + narrowed + " group by c.UF, c.CLIENTE, c.NOME"));
+  // The state's subtotals and the grand total, then the range.
+  ASSERT_EQ(table.GetTotalCount(), 3);
+  EXPECT_TRUE(table.GetTotal(1)->GrandTotal);
+  Reports::TMDPageTotalDataSet& range = *table.GetTotal(2);
+  const std::string value = Fields(table, {"faturamento"})[0];
+  EXPECT_EQ(range.KeyNames,
+            (std::vector<std::string>{"max(" + value + ") as max_" + value, "min(" + value + ") as min_" + value}));
+  EXPECT_EQ(RowsOf(*range.GetResultRecordset(), {"max_" + value, "min_" + value}),
+            Sql("select max(s), min(s) from (select sum(v.VALOR) s" + narrowed + " group by c.CLIENTE)"));
+}
+
+// A condition calling literal() is refused to an ordinary user, as the
+// server refuses such a query; an administrator opens the same page.
+TEST_F(PageDataSets, RawSqlInAReportConditionIsRefusedToUsers) {
+  const std::string raw = ClientsReport(
+      "<condition leftmember=\"cliente.uf\" compop=\"=\" rightmember=\"literal(&quot;upper('sp')&quot;)\"/>");
+  TMDPageDataSet& ds = PlannedText(raw);
+  std::string error;
+  try {
+    ds.Open();
+    error = ds.ErrorText;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "Acesso negado: literal() exige o grupo ADMIN");
+  ds.Close();
+  test::LogClientInAs(Admin());
+  Open(ds);
+  test::LogClientInAs(Ana());
+  EXPECT_EQ(Rows(*ds.SubDataSets[0], {"cliente.uf"}).count("SP|"), ds.SubDataSets[0]->GetResultRecordset()->RecordCount());
 }
 
 // In mode 1 the queries run in the background and the page finishes from
