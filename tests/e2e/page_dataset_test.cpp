@@ -6,6 +6,7 @@
 // compared as sets, numbers to ten significant digits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -241,6 +242,41 @@ TEST_F(PageDataSets, FiltersNarrowThePageAndProgressItemsGetTheirRange) {
             (std::vector<std::string>{"max(" + value + ") as max_" + value, "min(" + value + ") as min_" + value}));
   EXPECT_EQ(RowsOf(*range.GetResultRecordset(), {"max_" + value, "min_" + value}),
             Sql("select max(s), min(s) from (select sum(v.VALOR) s" + narrowed + " group by c.CLIENTE)"));
+}
+
+// Ranking columns are computed over the page's rows in their final order:
+// a rank within each state, and a running sum down the sorted rows.
+TEST_F(PageDataSets, RanksWithABreakAndRunningSumsFollowThePagesRows) {
+  TMDPageDataSet& ds = PlannedText(
+      "<definition><report guid=\"{T}\" universe=\"quillomar.mdu\"><page><headers/><bodytable><tr height=\"100\">"
+      "<td width=\"100\"><table><cols><item expression=\"cliente.uf\" exprtype=\"0\"/>"
+      "<item expression=\"cliente.nome\" exprtype=\"0\"/></cols><data>"
+      "<item expression=\"sum(venda.valor)\" exprtype=\"1\"/>"
+      "<item expression=\"rank(sum(venda.valor)){b: cliente.uf}\" exprtype=\"1\"/>"
+      "<item expression=\"rsum(sum(venda.valor))\" exprtype=\"1\"/></data></table></td></tr></bodytable>"
+      "</page></report></definition>");
+  Open(ds);
+  TMDPageSubDataSet& table = *ds.SubDataSets[0];
+  const std::vector<std::string> fields = Fields(
+      table, {"cliente.uf", "sum(venda.valor)", "rank(sum(venda.valor)){b: cliente.uf}", "rsum(sum(venda.valor))"});
+  TkuvRecordset& rows = *table.GetResultRecordset();
+  ASSERT_GT(rows.RecordCount(), 1);
+  std::map<std::string, std::vector<double>> perState;
+  double running = 0;
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    const double value = rows.GetValue(fields[1]).ToDouble();
+    running += value;
+    EXPECT_NEAR(rows.GetValue(fields[3]).ToDouble(), running, 1e-9 * running);
+    perState[rows.GetValue(fields[0]).ToString()].push_back(value);
+  }
+  // A client's rank is one more than the clients of its state with more sales.
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    const std::vector<double>& state = perState[rows.GetValue(fields[0]).ToString()];
+    const double value = rows.GetValue(fields[1]).ToDouble();
+    EXPECT_EQ(rows.GetValue(fields[2]).ToInt64(),
+              1 + std::count_if(state.begin(), state.end(), [&](double other) { return other > value; }));
+  }
+  EXPECT_NEAR(running, std::stod(*Sql("select sum(v.VALOR)" + kSold).begin()), 1e-6);
 }
 
 // A condition calling literal() is refused to an ordinary user, as the
