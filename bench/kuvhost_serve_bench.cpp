@@ -16,9 +16,9 @@
 //                    of an earlier main: its serve answering the small
 //                    method; without logins unless KUV_SERVE_EARLIER_LOGINS
 //                    is set (then each thread logs in, as above)
-// Every host takes any number of links from one address (the threads all
-// call from 127.0.0.1, and a closed link is seen only when a worker reads it).
-//   ServerDatabase uses pooled links.
+// Every host keeps its default cap of links from one address (the threads
+// all call from 127.0.0.1): a link per call stays within it, as a link back
+// from its answer holds no place. ServerDatabase uses pooled links.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -157,7 +157,7 @@ struct THostFolder {
   ScratchFolder Scratch;
   const std::string Path = Scratch.Path();
   THostFolder(const std::string& programs, const std::string& settings) {
-    WriteFileAtomic(Path + "/kuvserver.ini", settings + "[SERVER]\r\nPORT=0\r\nMAX_CONNECTIONS_PER_ADDRESS=0\r\n");
+    WriteFileAtomic(Path + "/kuvserver.ini", settings + "[SERVER]\r\nPORT=0\r\n");
     for (const char* file : {"quillomar.kuv", "kuvsystem.kuv"})
       if (FileExists(programs + file)) WriteFileAtomic(Path + "/" + file, ReadFileBytes(programs + file));
     ForceDirectories(Path + "/schema");
@@ -296,8 +296,7 @@ struct TServerDatabase {
     if (!Firebird.Started()) return;
     WriteFileAtomic(Folder.Path + "/kuvserver.ini", "[DATASOURCES]\r\nQUILLOMAR=" + Firebird.CreateDatabase("quillomar") +
                                                         "\r\n[DATASOURCE_OPTIONS]\r\n" + Firebird.AccountSettings() +
-                                                        "SAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\n"
-                                                        "MAX_CONNECTIONS_PER_ADDRESS=0\r\n");
+                                                        "SAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\n");
     for (const char* name : {"serve-a", "serve-b"}) {
       Hosts.push_back(std::make_unique<TServeProcess>(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH,
                                                       Folder.Path, name));

@@ -94,12 +94,16 @@ class TFirebirdServerForTests {
     std::random_device random;
     return "t" + std::to_string(random()) + std::to_string(random());
   }
-  // Its settings, and the engine's files by link, in its own root.
+  // Its settings, and the engine's files by link (the character sets' module by copy), in its own root.
   void WriteRoot() const {
     ForceDirectories(root_ + "/lock");
     ForceDirectories(root_ + "/tmp");
-    for (const char* file : {"plugins", "intl", "firebird.msg", "plugins.conf"})
+    for (const char* file : {"plugins", "firebird.msg", "plugins.conf"})
       symlink((std::string(kEngineFolder) + "/" + file).c_str(), (root_ + "/" + file).c_str());
+    // The character sets' module by copy: reached through a link, the engine
+    // does not load it, and WIN1252 is then an unknown character set.
+    ForceDirectories(root_ + "/intl");
+    WriteFileAtomic(root_ + "/intl/libfbintl.so", ReadFileBytes(std::string(kEngineFolder) + "/intl/libfbintl.so"));
     WriteFileAtomic(root_ + "/firebird.conf", "RemoteServicePort = " + std::to_string(port_) +
                                                   "\nRemoteBindAddress = 127.0.0.1\nServerMode = Super\n"
                                                   "SecurityDatabase = " + root_ + "/security3.fdb\n"

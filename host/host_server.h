@@ -22,9 +22,13 @@
 //                       answered "Servidor ocupado: ..." and the connection
 //                       closed. The soft limit of open files is raised to
 //                       the hard one at start.
-//   MAX_CONNECTIONS_PER_ADDRESS=100  open connections of one client address
-//                       (0: no cap; a terminal server brings many users
-//                       from one address); beyond them as above, busy
+//   MAX_CONNECTIONS_PER_ADDRESS=100  connections of one client address
+//                       that their clients wait on: from the opening until
+//                       the answer is written, and again from the first byte
+//                       of the next request (0: no cap; a terminal server
+//                       brings many users from one address); beyond them as
+//                       above, busy. A connection back from its answer counts
+//                       only against MAX_CONNECTIONS
 //   MAX_REQUEST_BYTES=268435456  context and parameter bytes of one call; a
 //                       larger call is refused with "Requisição de N bytes
 //                       excede o limite ..." before any of it is kept

@@ -71,8 +71,10 @@ struct TConnectionPoller::TWatched {
   std::unique_ptr<TServerConn> conn;
   TRequestFramer framer;
   bool answered = false;  // back from an answer: idle until its next request
-  TConnRefusal refusal;
-  bool refused;  // taken without room
+  TConnRefusal refusal;   // why its calls are refused
+  bool refused;           // taken without room (counted in refusing_)
+  bool open = !refused;   // counted in open_
+  bool counted = !refused;  // holds a place in its address's count
   TState state = wsBusy;
   TClock::time_point since = TClock::now();  // watched since, or the request's first byte
   int64_t received = 0;                      // bytes of the request so far
@@ -190,10 +192,7 @@ void TConnectionPoller::AcceptAll() {
 
 TConnRefusal TConnectionPoller::Admit(const std::string& peer, std::vector<std::unique_ptr<TWatched>>& closed,
                                       std::unique_ptr<TWatched>& evicted) {
-  if (AddressFull(peer)) {
-    TakeClosed(&peer, closed);
-    if (AddressFull(peer)) return crAddressFull;
-  }
+  if (!AddressRoom(peer, closed)) return crAddressFull;
   if (open_ < settings_.MaxConnections) return crNone;
   TakeClosed(nullptr, closed);
   if (open_ < settings_.MaxConnections) return crNone;
@@ -205,6 +204,12 @@ TConnRefusal TConnectionPoller::Admit(const std::string& peer, std::vector<std::
   evicted = Unlist(*idlest);
   ++counts_.Evicted;
   return crNone;
+}
+
+bool TConnectionPoller::AddressRoom(const std::string& peer, std::vector<std::unique_ptr<TWatched>>& closed) {
+  if (!AddressFull(peer)) return true;
+  TakeClosed(&peer, closed);
+  return !AddressFull(peer);
 }
 
 bool TConnectionPoller::AddressFull(const std::string& peer) const {
@@ -224,9 +229,13 @@ void TConnectionPoller::TakeClosed(const std::string* peer, std::vector<std::uni
   if (links.empty() || poll(links.data(), links.size(), 0) <= 0) return;
   for (size_t i = 0; i < links.size(); ++i) {
     if ((links[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) continue;
-    // A client may end its side after a whole request: that one is still to be served.
-    char byte;
-    if (recv(links[i].fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) continue;
+    // A client may end its side after a whole request: that one is still to
+    // be served. Where an answer's receipt is due, no more than the receipt
+    // holds no request: the client took its answer and closed the link.
+    char bytes[kReceipt.size() + 1];
+    const ssize_t unread = recv(links[i].fd, bytes, sizeof bytes, MSG_PEEK | MSG_DONTWAIT);
+    const size_t nothingToServe = waiting[i]->framer.ReceiptDue() ? kReceipt.size() : 0;
+    if (unread > 0 && static_cast<size_t>(unread) > nothingToServe) continue;
     closed.push_back(Unlist(*waiting[i]));
   }
 }
@@ -376,6 +385,7 @@ bool TConnectionPoller::Frame(TWatched& watched, const uint8_t* bytes, size_t co
       return false;
     }
     if (receiptDue && !watched.framer.ReceiptDue()) watched.since = TClock::now();  // idle from the receipt
+    if (!watched.counted && watched.refusal == crNone && watched.framer.Started()) Claim(watched);
     watched.received += static_cast<int64_t>(used);
     bytes += used;
     count -= used;
@@ -415,9 +425,27 @@ bool TConnectionPoller::After(TWatched& watched, TServed served) {
   return pending.empty() || Frame(watched, reinterpret_cast<const uint8_t*>(pending.data()), pending.size());
 }
 
+void TConnectionPoller::Claim(TWatched& watched) {
+  std::vector<std::unique_ptr<TWatched>> closed;  // closed after the lock
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!AddressRoom(watched.conn->Peer(), closed)) {
+    watched.refusal = crAddressFull;
+    ++counts_.Refused;
+    return;
+  }
+  CountAddress(watched.conn->Peer(), 1);
+  watched.counted = true;
+}
+
 void TConnectionPoller::Arm(TWatched& watched, uint32_t events) {
   std::lock_guard<std::mutex> hold(lock_);
   watched.state = TWatched::wsArmed;
+  // Back from its answer, with no new request under way, it holds no place
+  // in its address's count: its client waits for nothing.
+  if (watched.counted && watched.answered && !watched.framer.Started()) {
+    CountAddress(watched.conn->Peer(), -1);
+    watched.counted = false;
+  }
   // Armed again, it reports bytes that came meanwhile at once.
   Control(work_epoll_, EPOLL_CTL_MOD, watched.fd, events, watched.id);
 }
@@ -426,12 +454,9 @@ std::unique_ptr<TConnectionPoller::TWatched> TConnectionPoller::Unlist(TWatched&
   auto it = watched_.find(watched.id);
   std::unique_ptr<TWatched> taken = std::move(it->second);
   watched_.erase(it);
-  if (taken->refused) {
-    --refusing_;
-  } else if (!taken->refusal) {
-    CountAddress(taken->conn->Peer(), -1);
-    --open_;
-  }
+  if (taken->refused) --refusing_;
+  if (taken->open) --open_;
+  if (taken->counted) CountAddress(taken->conn->Peer(), -1);
   return taken;
 }
 

@@ -20,14 +20,20 @@
 // client closes between requests. A request that breaks the protocol or
 // breaks off closes its connection as a failure too.
 //
-// Open connections (waiting or being served) are capped. One client address
-// may hold MaxConnectionsPerAddress of them (0: no cap); beyond
+// Open connections (waiting or being served) are capped. Beyond
 // MaxConnections a new connection closes the waiting one that has waited
-// longest without a request under way. Before either cap turns a connection
-// away, the waiting connections their clients have closed (the close not
-// read yet, as when every worker is busy) are closed: they hold no room. A
-// connection that finds no room is still taken and its request framed, but
-// it is served marked refused (the server answers it with an error and
+// longest without a request under way. One client address may hold
+// MaxConnectionsPerAddress connections that its clients wait on (0: no
+// cap): a connection counts from its opening until its answer is written,
+// and again from the first byte of its next request, which is refused when
+// the address is full then. A connection back from an answer holds no place:
+// a client that opens a link per call and closes it once answered is not
+// turned away while its closed links wait for a worker to read the close.
+// Before either cap turns a connection away, the waiting connections their
+// clients have closed (the close not read yet, as when every worker is busy,
+// with at most an answer's receipt before it) are closed: they hold no room.
+// A connection that finds no room is still taken and its request framed,
+// but it is served marked refused (the server answers it with an error and
 // closes it); beyond that, a few more at a time are closed at once.
 //
 // A connection whose answer is held back (a failed login's) waits unarmed,
@@ -128,6 +134,8 @@ class TConnectionPoller {
   // (evicted), when that makes room. With the lock.
   TConnRefusal Admit(const std::string& peer, std::vector<std::unique_ptr<TWatched>>& closed,
                      std::unique_ptr<TWatched>& evicted);
+  // Whether peer may hold one more connection; takes out its closed ones when full. With the lock.
+  bool AddressRoom(const std::string& peer, std::vector<std::unique_ptr<TWatched>>& closed);
   bool AddressFull(const std::string& peer) const;
   // Takes out the waiting connections, of peer or (nullptr) of any address,
   // whose client has closed them with nothing left to read. With the lock.
@@ -150,6 +158,9 @@ class TConnectionPoller {
   bool ReadFrom(TWatched& watched);
   // Takes the bytes into the request; false when the connection was dropped.
   bool Frame(TWatched& watched, const uint8_t* bytes, size_t count);
+  // A request starts on a connection back from an answer: it takes a place
+  // in its address's count, or is marked refused when there is none.
+  void Claim(TWatched& watched);
   // After a request: false when the connection closed or is held.
   bool After(TWatched& watched, TServed served);
   // Waits for the connection's next bytes (events: the epoll events to arm).

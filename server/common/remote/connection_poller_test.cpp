@@ -1,6 +1,7 @@
 // The connection poller over loopback, serving with the tests' own routine:
-// links their clients closed give their room to new ones, and a held
-// answer the client never takes does not keep its connection.
+// links their clients closed give their room to new ones, only links whose
+// clients wait on them count against their address, and a held answer the
+// client never takes does not keep its connection.
 #include "server/common/remote/connection_poller.h"
 
 #include <sys/socket.h>
@@ -69,8 +70,10 @@ TEST_F(ConnectionPollerTest, LinksTheirClientsClosedGiveWayBeforeACapTurnsAConne
   struct Case {
     const char* Cap;
     int32_t PerAddress, Max;
+    bool Receipt;  // answers have a receipt to come, which the closing client sends before it closes
   };
-  for (const Case& c : {Case{"one address", 3, 1000}, Case{"the server", 0, 3}}) {
+  for (const Case& c : {Case{"one address", 3, 1000, false}, Case{"the server", 0, 3, false},
+                        Case{"the server, the receipt sent before the close", 0, 3, true}}) {
     SCOPED_TRACE(c.Cap);
     TPollerSettings settings;
     settings.Workers = 1;
@@ -86,7 +89,7 @@ TEST_F(ConnectionPollerTest, LinksTheirClientsClosedGiveWayBeforeACapTurnsAConne
         while (!release) Sleep(5);
       }
       ++served;
-      return TServed::Watch(false);
+      return TServed::Watch(c.Receipt);
     });
     // The live one has waited longest: it is the one an eviction would pick.
     TTcpLink live = ConnectRaw(listener_.Port());
@@ -98,6 +101,7 @@ TEST_F(ConnectionPollerTest, LinksTheirClientsClosedGiveWayBeforeACapTurnsAConne
     TTcpLink holding = ConnectRaw(listener_.Port());
     Send(holding, CallBytes("teste.espera"));
     ASSERT_TRUE(Eventually([&] { return busy.load(); }));
+    if (c.Receipt) Send(closing, std::string(kReceipt));
     closing.Close();
     Sleep(50);
 
@@ -114,6 +118,53 @@ TEST_F(ConnectionPollerTest, LinksTheirClientsClosedGiveWayBeforeACapTurnsAConne
     EXPECT_EQ(Failures(), std::vector<std::string>{});
     poller_.reset();
   }
+}
+
+// Two workers, so that closes are read at once.
+TEST_F(ConnectionPollerTest, OnlyLinksWhoseClientsWaitOnThemCountAgainstTheirAddress) {
+  TPollerSettings settings;
+  settings.Workers = 2;
+  settings.MaxConnectionsPerAddress = 2;
+  std::mutex lock;
+  std::vector<std::pair<std::string, TConnRefusal>> calls;
+  Start(settings, [&](TServerConn&, TFramedRequest request, TConnRefusal refusal) {
+    std::lock_guard<std::mutex> hold(lock);
+    calls.emplace_back(request.Header.MethodName(), refusal);
+    return refusal == crNone ? TServed::Watch(true) : TServed::Close();
+  });
+  // Served, and the worker back to waiting.
+  auto served = [&](size_t count) {
+    return Eventually([&] {
+      std::lock_guard<std::mutex> hold(lock);
+      return calls.size() == count && poller_->IdleWorkers() == 2;
+    });
+  };
+  // Back from its answer, with its receipt still to come, a link holds no place.
+  TTcpLink answered = ConnectRaw(listener_.Port());
+  Send(answered, CallBytes("teste.um"));
+  ASSERT_TRUE(served(1));
+  TTcpLink second = ConnectRaw(listener_.Port()), third = ConnectRaw(listener_.Port());
+  ASSERT_TRUE(Eventually([&] { return poller_->Counts().Accepted == 3; }));
+  EXPECT_EQ(poller_->Counts().Refused, 0);
+
+  // Its next request takes a place again: there is none, and it is refused.
+  Send(answered, std::string(kReceipt) + CallBytes("teste.dois"));
+  ASSERT_TRUE(served(2));
+  EXPECT_TRUE(Eventually([&] { return Closed(answered.Handle()); }));
+
+  // Answered, the second makes room for a fourth, whose call is served.
+  Send(second, CallBytes("teste.tres"));
+  ASSERT_TRUE(served(3));
+  TTcpLink fourth = ConnectRaw(listener_.Port());
+  Send(fourth, CallBytes("teste.quatro"));
+  ASSERT_TRUE(served(4));
+  EXPECT_EQ(calls, (std::vector<std::pair<std::string, TConnRefusal>>{
+                       {"teste.um", crNone}, {"teste.dois", crAddressFull}, {"teste.tres", crNone},
+                       {"teste.quatro", crNone}}));
+  EXPECT_EQ(poller_->Counts().Refused, 1);
+  EXPECT_EQ(poller_->Open(), 3);
+  EXPECT_FALSE(Closed(third.Handle()));
+  poller_.reset();
 }
 
 // The answer falls due while the socket has no room: the client has read
