@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 
 #include "platform/os/files.h"
@@ -191,6 +192,24 @@ TEST_F(DataEditSP, BadCommandsRaise) {
   }
   // The registry's lock was released: another thread can open a library.
   std::thread([] { KuvInterfacesInstance().Find("cadastros.clientes.Cadastro"); }).join();
+}
+
+// Changed commands either fill a list or raise the system's error; nothing
+// else escapes and nothing crashes.
+TEST_F(DataEditSP, FuzzedCommandsFillOrRaise) {
+  const std::string good =
+      "f&POINTER=\"p\";Caption=\"c\",LINK={x&y};_id=\"L\";Caption=\"Altera\";_tag=\"4\","
+      "ACCESSKEY=\"k\";_id=\"1\",OBJECT=\"cadastros.produtos.Cadastro\"";
+  const std::string pieces = "=;,?[]{}\"&._#4 aZ";
+  std::mt19937 random(11);
+  for (int round = 0; round < 400; ++round) {
+    std::string command = good;
+    for (int i = 0; i < 3; ++i) command[random() % command.size()] = pieces[random() % pieces.size()];
+    try {
+      Fill(command);
+    } catch (const Exception&) {
+    }
+  }
 }
 
 TEST_F(DataEditSP, ADamagedCacheCountsAsMissingAndIsRewritten) {
