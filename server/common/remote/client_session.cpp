@@ -26,6 +26,11 @@ namespace {
 
 void WipeLogin(TClientLogin&& login) { explicit_bzero(login.Password.data(), login.Password.size()); }
 
+// A login answer's text; empty where a server answers without the field.
+std::string Field(TkuvRecordset& rows, const char* name) {
+  return rows.FieldIndex(name) < 0 ? std::string() : rows.GetValue(name).ToString();
+}
+
 class TClientSessions {
  public:
   std::string Key(const std::string& address, const std::string& stale) {
@@ -93,7 +98,7 @@ class TClientSessions {
     // libraries) are made by now, and handlers run before the objects made
     // before them go.
     if (!exit_registered_) exit_registered_ = std::atexit(LogoutClientSessions) == 0;
-    return {key, {rows->GetValue("USER").ToString(), rows->GetValue("GROUP").ToString()}};
+    return {key, {Field(*rows, "USER"), Field(*rows, "GROUP")}};
   }
 
   // One attempt on a connection of its own, without the locator: it also
