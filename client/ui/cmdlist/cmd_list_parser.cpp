@@ -141,7 +141,7 @@ void TcmdListParser::GetText(std::string& text) {
 }
 
 std::string TcmdGroup::GetValue() const {
-  if (Items.empty()) return Value;
+  if (Items.empty()) return TcmdItem::Value;  // the field: Value(name) reads an item
   std::string text;
   for (const auto& item : Items) {
     if (!item->Name.empty()) text += item->Name + "=";

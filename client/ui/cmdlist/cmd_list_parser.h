@@ -18,6 +18,7 @@ namespace kuv {
 class ESyntaxError : public Exception {
  public:
   ESyntaxError() : Exception("Syntax error in command line") {}
+  explicit ESyntaxError(std::string message) : Exception(std::move(message)) {}
 };
 
 class EVarNotFound : public Exception {
@@ -49,7 +50,20 @@ class TcmdGroup : public TcmdItem {
   // The group written back as one text (see the source).
   std::string GetValue() const override;
 
+  // Names compare ignoring case (Windows-1252 letters included).
+  bool IsNamed(const std::string& name) const;
+  int Count() const { return static_cast<int>(Items.size()); }
+  // The first item of that name; -1 when none.
+  int IndexOf(const std::string& name) const;
+  // The named item's value; an empty name on a one-item group gives that
+  // item's. Raises ESyntaxError 'Parameter "name" not found' when absent.
+  std::string Value(const std::string& name) const;
+  std::string ValueDef(const std::string& name, const std::string& def) const;
+
   std::vector<std::unique_ptr<TcmdItem>> Items;
+
+ private:
+  const TcmdItem* Find(const std::string& name) const;
 };
 
 // (parser, variable name, handled: starts true, value)
@@ -70,6 +84,8 @@ class TcmdListParser {
   virtual void GetText(std::string& text);
 
   const std::vector<std::unique_ptr<TcmdGroup>>& Groups() const { return groups_; }
+  int GroupCount() const { return static_cast<int>(groups_.size()); }
+  TcmdGroup& Groups(int index) const { return *groups_.at(static_cast<size_t>(index)); }
   const std::string& Source() const { return source_; }
 
   // Identifier characters besides letters, ".", "_" and "#".

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/core/exception.h"
@@ -25,6 +26,11 @@ namespace {
 
 void WipeLogin(TClientLogin&& login) { explicit_bzero(login.Password.data(), login.Password.size()); }
 
+// A login answer's text; empty where a server answers without the field.
+std::string Field(TkuvRecordset& rows, const char* name) {
+  return rows.FieldIndex(name) < 0 ? std::string() : rows.GetValue(name).ToString();
+}
+
 class TClientSessions {
  public:
   std::string Key(const std::string& address, const std::string& stale) {
@@ -32,10 +38,17 @@ class TClientSessions {
     std::lock_guard<std::mutex> one(login_lock_);
     // Another thread may have logged in meanwhile.
     if (std::string key = Known(address, stale); !key.empty()) return key;
-    std::string key = Login(address);
+    auto [key, identity] = Login(address);
     std::lock_guard<std::mutex> hold(lock_);
     keys_[address] = key;
+    identities_[address] = std::move(identity);
     return key;
+  }
+
+  TClientIdentity Identity(const std::string& address) {
+    Key(address, {});
+    std::lock_guard<std::mutex> hold(lock_);
+    return identities_[address];
   }
 
   void LogoutAll() { WipeLogin(Switch({TkuvClientCfg::Settings().User, {}, false})); }
@@ -47,6 +60,7 @@ class TClientSessions {
     {
       std::lock_guard<std::mutex> hold(lock_);
       keys.swap(keys_);
+      identities_.clear();
     }
     for (const auto& [address, key] : keys) Logout(address, key);
     TkuvClientSettings settings = TkuvClientCfg::Settings();
@@ -65,7 +79,7 @@ class TClientSessions {
     return it == keys_.end() || it->second == stale ? std::string() : it->second;
   }
 
-  std::string Login(const std::string& address) {
+  std::pair<std::string, TClientIdentity> Login(const std::string& address) {
     const std::string user = TkuvClientCfg::Settings().User;
     if (user.empty()) throw Exception(std::string("Nenhum usuário em [CLIENT] USER para entrar no servidor "_w) + address);
     if (!have_password_) {
@@ -84,7 +98,7 @@ class TClientSessions {
     // libraries) are made by now, and handlers run before the objects made
     // before them go.
     if (!exit_registered_) exit_registered_ = std::atexit(LogoutClientSessions) == 0;
-    return key;
+    return {key, {Field(*rows, "USER"), Field(*rows, "GROUP")}};
   }
 
   // One attempt on a connection of its own, without the locator: it also
@@ -116,6 +130,7 @@ class TClientSessions {
   std::mutex lock_;        // keys_
   std::mutex login_lock_;  // one login or logout at a time
   std::map<std::string, std::string> keys_;
+  std::map<std::string, TClientIdentity> identities_;  // of the keys' logins
   std::string password_;
   bool have_password_ = false;
   bool exit_registered_ = false;
@@ -147,6 +162,8 @@ std::unique_ptr<TkuvRecordset> CallServerAt(const std::string& address, const st
   if (header.ResultKind() == crkError) throw Exception(errorText);
   return result;
 }
+
+TClientIdentity ClientSessionIdentity(const std::string& address) { return Sessions().Identity(address); }
 
 void LogoutClientSessions() { Sessions().LogoutAll(); }
 

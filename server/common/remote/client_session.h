@@ -24,6 +24,15 @@ class TkuvRecordset;
 // the login's failure.
 std::string ClientSessionKey(const std::string& address, const std::string& stale);
 
+// Who the session with the server at address runs as, as its login
+// answered (the group is the last element of the user's group path);
+// logs in when there is no session.
+struct TClientIdentity {
+  std::string User;
+  std::string Group;
+};
+TClientIdentity ClientSessionIdentity(const std::string& address);
+
 // One call to the server at address, without the locator, with that
 // context text: a login, and a call whose context names its session, go as
 // they are; others in the client's session. Raises the method's error text.
