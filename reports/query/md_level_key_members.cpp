@@ -19,9 +19,9 @@ struct TAsciiTextLess {
   bool operator()(const std::string& a, const std::string& b) const { return CompareTextAscii(a, b) < 0; }
 };
 
-// The key of the level of the member's attribute, "object.key"; empty when none.
-std::string LevelKeyOf(TMDUniverse& universe, const TMDQueryMember& member) {
-  const std::string path = AttributePath(member);
+}  // namespace
+
+std::string LevelKeyPath(TMDUniverse& universe, const std::string& path) {
   TMDOAttribute* attribute = path.empty() ? nullptr : universe.FindAttribute(path, false);
   TMDOLevel* level = attribute ? attribute->GetMDO().Levels->FindLevel(attribute->LevelName) : nullptr;
   if (!level || level->KeyAttribute.empty()) return {};
@@ -30,7 +30,6 @@ std::string LevelKeyOf(TMDUniverse& universe, const TMDQueryMember& member) {
   if (!key || object.MDOType != mtDim) return {};
   return object.Name + "." + key->Name;
 }
-}  // namespace
 
 void AddLevelKeyMembers(TMDProcessor& query) {
   // Sorted by text, each once, with the role of the first member that brought it.
@@ -38,7 +37,7 @@ void AddLevelKeyMembers(TMDProcessor& query) {
   for (int i = 0; i < query.GetMemberCount(); ++i) {
     const TMDQueryMember& member = query.GetMember(i);
     if (member.IsFact() || member.AutoAdded || member.DataType == kFtMemo) continue;
-    const std::string key = LevelKeyOf(*query.Universe, member);
+    const std::string key = LevelKeyPath(*query.Universe, AttributePath(member));
     if (!key.empty()) keys.emplace(key, member.Role);
   }
   for (const auto& [key, role] : keys) {

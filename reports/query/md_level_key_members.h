@@ -3,9 +3,16 @@
 // page merges and totals its results by the keys of the levels its members
 // show, so each shown member whose level has a key brings that key along
 // as a hidden member of the same role, unless the query already has it.
+#include <string>
+
 namespace kuv::MDModel {
 
 class TMDProcessor;
+class TMDUniverse;
+
+// The key of the level of the attribute a path names, "object.key"; empty
+// when the attribute has no dimension level with a key.
+std::string LevelKeyPath(TMDUniverse& universe, const std::string& path);
 
 void AddLevelKeyMembers(TMDProcessor& query);
 

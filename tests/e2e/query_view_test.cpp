@@ -21,6 +21,7 @@
 #include "server/common/remote/kuv_call.h"
 #include "tests/e2e/host_folder_for_tests.h"
 #include "tests/e2e/in_process_host_for_tests.h"
+#include "tests/e2e/universe_host_for_tests.h"
 
 namespace kuv {
 namespace {
@@ -45,25 +46,8 @@ std::vector<std::string> RowsOf(TkuvRecordset& rows, int32_t fields) {
 
 class QueryViews : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const std::string folder = test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
-    // The sample universe, and the system tables its KPI groups are read from.
-    for (const auto& [sub, pattern] : {std::pair{"/mdmeta", "*"}, std::pair{"/schema", "*.sql"}}) {
-      ASSERT_TRUE(ForceDirectories(folder + sub));
-      for (const std::string& file : ListFiles(std::string(PROGRAMS_FOLDER) + sub, pattern))
-        WriteFileAtomic(folder + sub + "/" + file, ReadFileBytes(std::string(PROGRAMS_FOLDER) + sub + "/" + file));
-    }
-    host_.Start(PROGRAMS_FOLDER, KUVSYSTEM_PATH);
-    // The client's calls, the universe's metadata and describe calls among them, find this host.
-    before_ = TkuvClientCfg::Settings();
-    TkuvClientSettings settings = before_;
-    settings.ForceAddress = host_.Address();
-    TkuvClientCfg::SetSettings(settings);
-  }
-  static void TearDownTestSuite() {
-    TkuvClientCfg::SetSettings(before_);
-    host_.Stop();
-  }
+  static void SetUpTestSuite() { host_.Start(PROGRAMS_FOLDER, KUVSYSTEM_PATH); }
+  static void TearDownTestSuite() { host_.Stop(); }
   void SetUp() override { test::LogClientInAs(Ana()); }
   void TearDown() override { test::LogClientInAs(Ana()); }
 
@@ -94,8 +78,7 @@ class QueryViews : public ::testing::Test {
     return view.GetHasError() ? view.GetErrorText() : "";
   }
 
-  static inline test::TInProcessHost host_;
-  static inline TkuvClientSettings before_;
+  static inline test::TUniverseHost host_;
   TkuvMDUniverse universe_;
   TMDProcessor query_;
   TkuvMDQueryView view_;

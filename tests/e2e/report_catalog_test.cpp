@@ -174,6 +174,32 @@ TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
   EXPECT_EQ(Column(Listing("SOMENTE_CATEGORIAS=1"), "CATEGORIA"), std::vector<std::string>{"Amostras"});
 }
 
+// A report page opened inside a server method: the item-to-path table of
+// the planned page, a total's rows, and a sub-dataset's rows with the
+// prompt's value, against the database read by isql-fb.
+TEST_F(KuvReportCatalog, APageOpensInsideAServerMethod) {
+  const std::vector<TRow> paths = Rows("USUARIOS", "call reportmodel.paths GUID=" + kTabelas);
+  std::string listTable, valueField;
+  for (const TRow& row : paths) {
+    if (row.at("TYPE") == "table" && listTable.empty()) listTable = row.at("DATASET");
+    if (row.at("TYPE") == "item" && row.at("EXPRESSION") == "faturamento" && valueField.empty()) {
+      EXPECT_EQ(row.at("DATASET"), listTable);
+      valueField = row.at("FIELD");
+    }
+  }
+  EXPECT_EQ(listTable, "ROOTXSUBRS_0");
+  ASSERT_NE(valueField, "");
+  const std::vector<TRow> grand =
+      Rows("USUARIOS", "call reportmodel.pagedata GUID=" + kTabelas + " DATASET=ROOTXSUBRS_0_TOT_1");
+  const std::vector<TRow> clients =
+      Rows("USUARIOS", "call reportmodel.pagedata GUID=" + kCabecalho + " DATASET=ROOTXSUBRS_0 uf=SP");
+  const std::string sold = " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE where v.SITUACAO <> 'Cancelada'";
+  ASSERT_EQ(grand.size(), 1u);
+  EXPECT_NEAR(std::stod(grand[0].at(valueField)), std::stod(Isql(folder_, "select sum(v.VALOR)" + sold)), 1e-6);
+  EXPECT_EQ(std::to_string(clients.size()) + "\n",
+            Isql(folder_, "select count(distinct c.CLIENTE)" + sold + " and c.UF = 'SP'"));
+}
+
 TEST_F(KuvReportCatalog, EntriesAreStampedFromTheCallerAndChangedOnlyByItsGroupOrAdmin) {
   const std::string guid = "{00000000-AAAA-BBBB-CCCC-000000000001}";
   ASSERT_EQ(Change("ana", "USUARIOS", "inserir",

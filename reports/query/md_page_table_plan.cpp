@@ -1,0 +1,190 @@
+#include <algorithm>
+
+#include "dimmod/md_attribute.h"
+#include "dimmod/md_processor.h"
+#include "dimmod/md_query_member.h"
+#include "dimmod/md_universe.h"
+#include "platform/text/ansi_case.h"
+#include "reports/items/tables/md_table_break.h"
+#include "reports/items/tables/md_table_indicator_items.h"
+#include "reports/items/tables/md_table_layout.h"
+#include "reports/query/md_level_key_members.h"
+#include "reports/query/md_page_planner.h"
+#include "reports/query/md_result_defs.h"
+
+namespace kuv::Reports {
+
+using MDModel::TMDProcessor;
+using MDModel::TMDQueryMember;
+
+namespace {
+
+// The names a list gained since it had size.
+TNameList AddedSince(const TNameList& list, size_t size) { return TNameList(list.begin() + size, list.end()); }
+
+TNameList Expressions(TMDDataItemList& items) {
+  TNameList names;
+  for (int i = 0; i < items.Count(); ++i) names.push_back(items.Item(i)->GetExpression());
+  return names;
+}
+
+void AppendMergeEntries(TMDDataItemList& items, TMergeKeysArray& merge) {
+  for (int i = 0; i < items.Count(); ++i) {
+    TMDCustomDataItem& item = *items.Item(i);
+    merge.push_back({item.GetExpression(), item.ResultFieldName, item.GetCaption()});
+  }
+}
+
+// The level an attribute belongs to, "object.level"; empty without one.
+std::string LevelOf(const MDModel::TMDOAttribute& attribute) {
+  return attribute.LevelName.empty() ? std::string() : attribute.GetMDO().Name + "." + attribute.LevelName;
+}
+
+}  // namespace
+
+TMDPageSubDataSet* TMDPageDataSet::TPlanner::BuildTableDataSet(TMDPageSubDataSet* parent,
+                                                                TMDPageSubDataSet* existing, TMDTableLayout& table,
+                                                                TMergeKeysArray& keys) {
+  TMDPageSubDataSet& d = Existing(parent, existing, table, false);
+  TMDProcessor& query = *d.MDQuery();
+  TMergeKeysArray merge = keys;
+  for (TMergeKeys& key : keys) AddKeyMember(query, key, kKeyRole);
+  TNameList k0 = KeyFieldNames(keys);
+  TNameList all = k0;
+  const TNameList outer = k0;
+  std::vector<TNameList> levels = keys.empty() ? std::vector<TNameList>{{}} : std::vector<TNameList>{{}, k0};
+  TNameList breakExpressions;
+  for (int32_t b = 0; b < table.GetBreakCount(); ++b) {
+    TMDTableBreak& tableBreak = table.GetBreak(b);
+    const size_t before = all.size();
+    AddItemMembers(d.Name, query, kKeyRole, &all, tableBreak.Items());
+    levels.push_back(AddedSince(all, before));
+    tableBreak.QueryItems().Clear();
+    for (int i = 0; i < tableBreak.Items().Count(); ++i) {
+      TMDCustomDataItem& item = *tableBreak.Items().Item(i);
+      TMDCustomDataItem& keyItem = *tableBreak.QueryItems().AddNew();
+      keyItem.DataSetPath = item.DataSetPath;
+      keyItem.ResultFieldName = item.ResultFieldName;
+    }
+    AppendMergeEntries(tableBreak.Items(), merge);
+    for (const std::string& expression : Expressions(tableBreak.Items())) breakExpressions.push_back(expression);
+  }
+  if (!breakExpressions.empty()) query.AddSpecialLevelAttrs("_break", breakExpressions);
+  const TNameList k1 = k0;
+  k0 = all;
+  TNameList group = k0;
+  query.Distinct = table.GetDistinctValues();
+  const size_t sortAt = all.size();
+
+  TMDTableLayoutListEx& cols = table.GetAreaList(acCols);
+  AddItemMembers(table.GetDataSetPath(), query, kColumnRole, &all, cols);
+  for (int i = 0; i < cols.Count(); ++i)
+    if (table.ShowsTotalAt(acCols, i)) levels.push_back({cols.Item(i)->ResultFieldName});
+  if (cols.Count() > 0) query.AddSpecialLevelAttrs("_line", Expressions(cols));
+  TMDTableLayoutListEx& rows = table.GetAreaList(acRows);
+  AddItemMembers(table.GetDataSetPath(), query, kAcrossRole, &all, rows);
+  for (int i = 0; i < rows.Count(); ++i) levels[0].push_back(rows.Item(i)->ResultFieldName);
+  TMDTableLayoutListEx& data = table.GetAreaList(acData);
+  TMDTableLayoutListEx& dataCols = table.GetAreaList(acDataCols);
+  AddItemMembers(table.GetDataSetPath(), query, kColumnRole, nullptr, data);
+  AddItemMembers(table.GetDataSetPath(), query, kColumnRole, nullptr, dataCols);
+  AppendMergeEntries(cols, merge);
+
+  std::vector<TMDPageSubDataSet*> lists;
+  std::vector<TNameList> minMax;
+  for (TMDTableLayoutListEx* area : {&data, &dataCols})
+    for (int i = 0; i < area->Count(); ++i) {
+      TMDCustomDataItem* item = area->Item(i);
+      if (IntfPtr<IMDDataItemList> list = Supports<IMDDataItemList>(static_cast<IMDDataItem*>(item))) {
+        TMDPageSubDataSet& sub = BuildListItemDataSet(d, *list, merge);
+        sub.ActiveQuery = true;
+        ds_.SubDataSets.push_back(&sub);
+        lists.push_back(&sub);
+      } else if (dynamic_cast<TMDTableLayoutProgressItem*>(item)) {
+        const std::string& f = item->ResultFieldName;
+        TNameList range = outer;
+        range.push_back("max(" + f + ") as max_" + f);
+        range.push_back("min(" + f + ") as min_" + f);
+        minMax.push_back(range);
+      }
+    }
+  if (!lists.empty()) Register(d, pkMerge, {KeyFieldNames(merge)}, lists);
+  Register(d, pkTotals, levels);
+  if (!minMax.empty()) Register(d, pkMinMax, minMax);
+
+  TNameList sort;
+  AppendSortList(data, sort);
+  AppendSortList(dataCols, sort);
+  AppendSortList(cols, sort);
+  all.insert(all.begin() + static_cast<std::ptrdiff_t>(sortAt), sort.begin(), sort.end());
+  if (rows.Count() == 0) {
+    Register(d, pkSort, {all});
+    return &d;
+  }
+  d.Prepare();
+  TNameList pivots;
+  CrossTableLists(d, table, group, pivots);
+  Register(d, pkCrossGroup, {group, k1, pivots});
+  Register(d, pkSort, {all});
+  return &d;
+}
+
+void TMDPageDataSet::TPlanner::CrossTableLists(TMDPageSubDataSet& dataSet, TMDTableLayout& table, TNameList& group,
+                                               TNameList& pivots) {
+  TMDProcessor& query = *dataSet.MDQuery();
+  MDModel::TMDUniverse& universe = *query.Universe;
+  TMDTableLayoutListEx& cols = table.GetAreaList(acCols);
+  auto attributeOf = [&](TMDCustomDataItem& item) {
+    return item.GetExprType() == MDModel::mtDim ? universe.FindAttribute(item.GetExpression(), false) : nullptr;
+  };
+  TNameList keyLevels;
+  for (int i = 0; i < cols.Count(); ++i)
+    if (MDModel::TMDOAttribute* attribute = attributeOf(*cols.Item(i)); attribute && attribute->IsLevelKey())
+      AddOnce(keyLevels, LevelOf(*attribute));
+  for (int i = 0; i < cols.Count(); ++i) {
+    TMDCustomDataItem& item = *cols.Item(i);
+    const std::string& name = item.ResultFieldName;
+    AddOnce(group, "first(" + name + ")");
+    MDModel::TMDOAttribute* attribute = attributeOf(item);
+    if (!attribute) continue;
+    // Values of a shown level, or of one whose key is not shown, group as they are.
+    if (attribute->IsLevelKey() || !HasName(keyLevels, LevelOf(*attribute))) {
+      auto at = std::find_if(group.begin(), group.end(),
+                             [&](const std::string& entry) { return SameTextAscii(entry, "first(" + name + ")"); });
+      *at = name;
+    }
+    const std::string levelKey = MDModel::LevelKeyPath(universe, item.GetExpression());
+    if (TMDQueryMember* key = levelKey.empty() ? nullptr : MDModel::FindQueryMember(query, levelKey))
+      AddOnce(group, key->ColumnName);
+  }
+  TMDTableLayoutListEx& rows = table.GetAreaList(acRows);
+  for (int i = 0; i < rows.Count(); ++i)
+    pivots.push_back(rows.Item(i)->ResultFieldName + (rows.Item(i)->GetOrder() == otDescending ? " desc" : ""));
+  for (TMDQueryMember* member : query.Members) {
+    if (!member->IsFact()) continue;
+    const std::string& name = member->ColumnName;
+    if (member->RunningKind != 0) {
+      AddOnce(group, "first(" + name + ")");
+      AddOnce(group, "first(_aux_" + name + ")");
+    } else if (member->SummaryKind != 0) {
+      AddOnce(group, AggregateName(member->SummaryKind) + "(" + name + ")");
+    } else {
+      AddOnce(group, "nulldup(" + name + ")");
+    }
+  }
+}
+
+TMDPageSubDataSet& TMDPageDataSet::TPlanner::BuildListItemDataSet(TMDPageSubDataSet& parent, IMDDataItemList& list,
+                                                                  TMergeKeysArray& keys) {
+  TMDPageSubDataSet& d = NewSubDataSet(&parent);
+  list.SetName(d.Name);
+  TMDProcessor& query = *d.MDQuery();
+  for (TMergeKeys& key : keys) AddKeyMember(query, key, kAcrossRole);
+  for (int32_t i = 0; i < list.GetCount(); ++i)
+    if (auto* item = dynamic_cast<TMDCustomDataItem*>(list.GetItem(i).get()))
+      item->ResultFieldName = AddItemMember(query, *item, kColumnRole);
+  if (query.GetMemberCount() > 0) d.Prepare();
+  return d;
+}
+
+}  // namespace kuv::Reports

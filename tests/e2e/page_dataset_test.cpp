@@ -1,0 +1,286 @@
+// Report pages as the desktop client opens them over `kuvhost serve` on
+// loopback, logged in as an ordinary user: the sample reports' master pages
+// planned into sub-datasets, each query sent to the host, the results
+// merged, totalled and derived on the client. Every sub-dataset, total and
+// merged root equals hand-written SQL run by an administrator; rows are
+// compared as sets, numbers to ten significant digits.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "dimmod/kuv_md_universe.h"
+#include "dimmod/md_processor.h"
+#include "dimmod/md_prompt.h"
+#include "dimmod/md_query_member.h"
+#include "platform/os/files.h"
+#include "platform/controls/message_queue.h"
+#include "platform/controls/form.h"
+#include "platform/core/stream.h"
+#include "reports/items/report_items_start.h"
+#include "reports/model/md_pages_layout.h"
+#include "reports/model/model_start.h"
+#include "reports/query/md_page_dataset.h"
+#include "reports/query/md_result_defs.h"
+#include "server/common/objects/main_thread.h"
+#include "server/common/remote/kuv_call.h"
+#include "tests/e2e/in_process_host_for_tests.h"
+#include "tests/e2e/universe_host_for_tests.h"
+
+namespace kuv {
+namespace {
+
+using Reports::TMDPageDataSet;
+using Reports::TMDPageSubDataSet;
+using TRows = std::multiset<std::string>;
+
+const test::TTestUser& Ana() { return test::kTestUsers[0]; }
+const test::TTestUser& Admin() { return test::kTestUsers[2]; }
+
+// A value as the comparison sees it: numbers to ten significant digits.
+std::string Text(const Variant& value) {
+  if (value.IsNull() || value.IsEmpty()) return "";
+  if (!value.IsNumeric()) return value.ToString();
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.10g", value.ToDouble());
+  return buffer;
+}
+
+// The rows of the fields, each row its texts joined by "|".
+TRows RowsOf(TkuvRecordset& rows, const std::vector<std::string>& fields) {
+  TRows lines;
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    std::string line;
+    for (const std::string& field : fields) line += Text(rows.GetValue(field)) + "|";
+    lines.insert(line);
+  }
+  return lines;
+}
+TRows RowsOf(TkuvRecordset& rows) {
+  std::vector<std::string> fields;
+  for (int32_t f = 0; f < rows.FieldCount(); ++f) fields.push_back(rows.FieldDef(f).Name());
+  return RowsOf(rows, fields);
+}
+
+// The sums of a field per value of another, as rows "key|sum|".
+TRows SumsBy(TkuvRecordset& rows, const std::string& key, const std::string& value) {
+  std::map<std::string, double> sums;
+  for (rows.First(); !rows.Eof(); rows.Next()) sums[Text(rows.GetValue(key))] += rows.GetValue(value).ToDouble();
+  TRows lines;
+  for (const auto& [k, sum] : sums) lines.insert(k + "|" + Text(Variant(sum)) + "|");
+  return lines;
+}
+
+// Sales that count: cancelled ones are outside the universe.
+const std::string kSold = " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE where v.SITUACAO <> 'Cancelada'";
+const std::string kSoldProducts =
+    " from VENDA v join PRODUTO p on p.PRODUTO = v.PRODUTO where v.SITUACAO <> 'Cancelada'";
+
+class PageDataSets : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Reports::StartDocumentModel();
+    Reports::StartReportItems();
+    host_.Start(PROGRAMS_FOLDER, KUVSYSTEM_PATH);
+  }
+  static void TearDownTestSuite() { host_.Stop(); }
+  void SetUp() override { test::LogClientInAs(Ana()); }
+
+  // The rows of hand-written SQL, run by an administrator.
+  static TRows Sql(const std::string& sql) {
+    test::LogClientInAs(Admin());
+    auto rows = KuvCall("kuvsystem.direct.passthrough", std::vector<std::string>{"DATASOURCE", "SCRIPT"},
+                        std::vector<Variant>{Variant("QUILLOMAR"), Variant(sql)});
+    test::LogClientInAs(Ana());
+    return RowsOf(*rows);
+  }
+  // The sample report's master page, planned over the server's universe.
+  TMDPageDataSet& Planned(const std::string& sample) {
+    return PlannedText(ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/reports/" + sample + ".xml"));
+  }
+  TMDPageDataSet& PlannedText(const std::string& text) {
+    universe_.LoadFromFile("quillomar.mdu");
+    document_->SetUniverse(&universe_);
+    TMemoryStream definition(text);
+    document_->LoadFromStream(definition);
+    dataSet_.SetPage(&document_->MasterPage());
+    dataSet_.Prepare();
+    return dataSet_;
+  }
+  static void Open(TMDPageDataSet& dataSet) {
+    dataSet.Open();
+    ASSERT_FALSE(dataSet.GetHasError()) << dataSet.ErrorText;
+  }
+  TMDPageSubDataSet& Sub(const std::string& name) {
+    TMDPageSubDataSet* sub = dataSet_.FindSubDataSet(name);
+    EXPECT_NE(sub, nullptr) << name;
+    return *sub;
+  }
+  // The columns of the sub-dataset's members of those expressions.
+  static std::vector<std::string> Fields(TMDPageSubDataSet& sub, const std::vector<std::string>& expressions) {
+    std::vector<std::string> fields;
+    for (const std::string& expression : expressions)
+      fields.push_back(MDModel::FindQueryMember(*sub.MDQuery(), expression)->ColumnName);
+    return fields;
+  }
+  static TRows Rows(TMDPageSubDataSet& sub, const std::vector<std::string>& expressions) {
+    return RowsOf(*sub.GetResultRecordset(), Fields(sub, expressions));
+  }
+
+  static inline test::TUniverseHost host_;
+  MDModel::TkuvMDUniverse universe_;
+  TForm form_;
+  Reports::TMDPagesLayout* document_ = [this] {
+    auto* document = form_.Own(std::make_unique<Reports::TMDPagesLayout>());
+    document->SetParent(&form_);
+    return document;
+  }();
+  TMDPageDataSet dataSet_;
+};
+
+// A header of states with the prompt's state, over a flow of clients: the
+// flow's rows, and the root holding them per state.
+TEST_F(PageDataSets, AHeaderMergesItsFlowByStateWithThePromptApplied) {
+  TMDPageDataSet& ds = Planned("amostra_cabecalho");
+  ds.SetParam("uf", Variant("SP"));
+  Open(ds);
+  TMDPageSubDataSet& flow = Sub("ROOTXSUBRS_0");
+  const std::string perClient = "select c.UF, c.NOME, c.CIDADE, sum(v.VALOR)" + kSold +
+                                " and c.UF = 'SP' group by c.UF, c.CLIENTE, c.NOME, c.CIDADE";
+  EXPECT_EQ(Rows(flow, {"cliente.uf", "cliente.nome", "cliente.cidade", "faturamento"}), Sql(perClient));
+  TkuvRecordset& root = *ds.GetResultRecordset();
+  const std::string uf = Fields(flow, {"cliente.uf"})[0];
+  EXPECT_EQ(RowsOf(root, {uf}), Sql("select distinct c.UF" + kSold + " and c.UF = 'SP'"));
+  root.First();
+  std::unique_ptr<TkuvRecordset> nested = root.GetNestedRecordset("ROOTXSUBRS_0");
+  EXPECT_EQ(RowsOf(*nested, Fields(flow, {"cliente.nome", "faturamento"})),
+            Sql("select c.NOME, sum(v.VALOR)" + kSold + " and c.UF = 'SP' group by c.CLIENTE, c.NOME"));
+}
+
+// The tables sample: a list table with a break by state and its totals, a
+// cross table, and a chart that is derived from the list table's rows.
+TEST_F(PageDataSets, TablesTotalsAndADerivedChartEqualTheirSql) {
+  TMDPageDataSet& ds = Planned("amostra_tabelas");
+  Open(ds);
+  TMDPageSubDataSet& list = Sub("ROOTXSUBRS_0");
+  EXPECT_EQ(Rows(list, {"cliente.uf", "cliente.nome", "vendas", "faturamento"}),
+            Sql("select c.UF, c.NOME, count(v.VENDA), sum(v.VALOR)" + kSold + " group by c.UF, c.CLIENTE, c.NOME"));
+  ASSERT_EQ(list.GetTotalCount(), 2);
+  const std::vector<std::string> perState = Fields(list, {"cliente.uf", "vendas", "faturamento"});
+  EXPECT_EQ(RowsOf(*list.GetTotal(0)->GetResultRecordset(), perState),
+            Sql("select c.UF, count(v.VENDA), sum(v.VALOR)" + kSold + " group by c.UF"));
+  EXPECT_EQ(RowsOf(*list.GetTotal(1)->GetResultRecordset(), {perState[1], perState[2]}),
+            Sql("select count(v.VENDA), sum(v.VALOR)" + kSold));
+  // The chart's rows may be per client while the state is no level of its
+  // own: summed per state.
+  TMDPageSubDataSet& chart = Sub("ROOTXSUBRS_2");
+  const std::vector<std::string> chartFields = Fields(chart, {"cliente.uf", "faturamento"});
+  EXPECT_EQ(SumsBy(*chart.GetResultRecordset(), chartFields[0], chartFields[1]),
+            Sql("select c.UF, sum(v.VALOR)" + kSold + " group by c.UF"));
+  // The cross table: one row per key of the year's level (the day), the
+  // categories spread across it.
+  TMDPageSubDataSet& cross = Sub("ROOTXSUBRS_1");
+  EXPECT_EQ(cross.GetResultRecordset()->RecordCount(),
+            static_cast<int32_t>(Sql("select distinct v.DATA" + kSold).size()));
+  // The root holds each item's rows whole.
+  TkuvRecordset& root = *ds.GetResultRecordset();
+  ASSERT_EQ(root.RecordCount(), 1);
+  for (const char* name : {"ROOTXSUBRS_0", "ROOTXSUBRS_1", "ROOTXSUBRS_2"}) EXPECT_GE(root.FieldIndex(name), 0) << name;
+}
+
+// A sub-page is a nested page dataset whose root is named after it.
+TEST_F(PageDataSets, ASubPageHasItsOwnNestedDataSet) {
+  TMDPageDataSet& ds = Planned("amostra_subpagina");
+  Open(ds);
+  // Per category (the rows may be per product while the category is no level of its own).
+  TMDPageSubDataSet& categories = Sub("ROOTXSUBRS_0");
+  const std::vector<std::string> fields = Fields(categories, {"produto.categoria", "faturamento"});
+  EXPECT_EQ(SumsBy(*categories.GetResultRecordset(), fields[0], fields[1]),
+            Sql("select p.CATEGORIA, sum(v.VALOR)" + kSoldProducts + " group by p.CATEGORIA"));
+  auto* nested = dynamic_cast<TMDPageDataSet*>(&Sub("ROOTXSUBRS_1"));
+  ASSERT_NE(nested, nullptr);
+  EXPECT_EQ(Rows(*nested->SubDataSets[0], {"produto.nome", "quantidade"}),
+            Sql("select p.NOME, sum(v.QUANTIDADE)" + kSoldProducts + " group by p.PRODUTO, p.NOME"));
+}
+
+// A report of one table of clients and their sales, the value a progress
+// item, with the report's conditions.
+std::string ClientsReport(const std::string& conditions) {
+  return "<definition><report guid=\"{T}\" universe=\"quillomar.mdu\"><conditions>" + conditions +
+         "</conditions><page><headers/><bodytable><tr height=\"100\"><td width=\"100\"><table><cols>"
+         "<item expression=\"cliente.uf\" exprtype=\"0\"/><item expression=\"cliente.nome\" exprtype=\"0\"/>"
+         "</cols><data><item expression=\"faturamento\" exprtype=\"1\" classname=\"progress\"/></data></table>"
+         "</td></tr></bodytable></page></report></definition>";
+}
+
+// Simple filters with "in" and "between" narrow the queries that use their
+// objects; a progress item's minimum and maximum are a total of their own.
+TEST_F(PageDataSets, FiltersNarrowThePageAndProgressItemsGetTheirRange) {
+  TMDPageDataSet& ds = PlannedText(ClientsReport(""));
+  MDModel::TMDSimpleFilterList filters;
+  MDModel::TMDSimpleFilter& states = filters.AddFilter();
+  states.Variable = "cliente.uf";
+  states.Values = {"SP", "RJ"};
+  MDModel::TMDSimpleFilter& codes = filters.AddFilter();
+  codes.Variable = "cliente.codigo";
+  codes.Operator = MDModel::sfoBetween;
+  codes.Values = {"1", "6"};
+  ds.ApplyFilters(filters);
+  Open(ds);
+  TMDPageSubDataSet& table = *ds.SubDataSets[0];
+  const std::string narrowed = kSold + " and c.UF in ('SP', 'RJ') and c.CLIENTE between 1 and 6";
+  EXPECT_EQ(Rows(table, {"cliente.uf", "cliente.nome", "faturamento"}),
+            Sql("select c.UF, c.NOME, sum(v.VALOR)" + narrowed + " group by c.UF, c.CLIENTE, c.NOME"));
+  // The state's subtotals and the grand total, then the range.
+  ASSERT_EQ(table.GetTotalCount(), 3);
+  EXPECT_TRUE(table.GetTotal(1)->GrandTotal);
+  Reports::TMDPageTotalDataSet& range = *table.GetTotal(2);
+  const std::string value = Fields(table, {"faturamento"})[0];
+  EXPECT_EQ(range.KeyNames,
+            (std::vector<std::string>{"max(" + value + ") as max_" + value, "min(" + value + ") as min_" + value}));
+  EXPECT_EQ(RowsOf(*range.GetResultRecordset(), {"max_" + value, "min_" + value}),
+            Sql("select max(s), min(s) from (select sum(v.VALOR) s" + narrowed + " group by c.CLIENTE)"));
+}
+
+// A condition calling literal() is refused to an ordinary user, as the
+// server refuses such a query; an administrator opens the same page.
+TEST_F(PageDataSets, RawSqlInAReportConditionIsRefusedToUsers) {
+  const std::string raw = ClientsReport(
+      "<condition leftmember=\"cliente.uf\" compop=\"=\" rightmember=\"literal(&quot;upper('sp')&quot;)\"/>");
+  TMDPageDataSet& ds = PlannedText(raw);
+  std::string error;
+  try {
+    ds.Open();
+    error = ds.ErrorText;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "Acesso negado: literal() exige o grupo ADMIN");
+  ds.Close();
+  test::LogClientInAs(Admin());
+  Open(ds);
+  test::LogClientInAs(Ana());
+  EXPECT_EQ(Rows(*ds.SubDataSets[0], {"cliente.uf"}).count("SP|"), ds.SubDataSets[0]->GetResultRecordset()->RecordCount());
+}
+
+// In mode 1 the queries run in the background and the page finishes from
+// the thread's queue with the same rows.
+TEST_F(PageDataSets, InTheBackgroundThePageFinishesFromTheThreadsQueue) {
+  TMDPageDataSet& ds = Planned("amostra_cabecalho");
+  ds.SetParam("uf", Variant("SP"));
+  ds.SetAsyncMode(1);
+  ds.Open();
+  // The results arrive through the main thread's queue; the finishing step
+  // runs from this thread's message queue.
+  for (int i = 0; i < 3000 && ds.GetResultRecordset()->FieldIndex("ROOTXSUBRS_0") < 0 && !ds.GetHasError(); ++i) {
+    CheckSynchronize(10);
+    ProcessMessages();
+  }
+  ASSERT_FALSE(ds.GetHasError()) << ds.ErrorText;
+  EXPECT_EQ(Rows(Sub("ROOTXSUBRS_0"), {"cliente.uf", "cliente.nome", "faturamento"}),
+            Sql("select c.UF, c.NOME, sum(v.VALOR)" + kSold + " and c.UF = 'SP' group by c.UF, c.CLIENTE, c.NOME"));
+}
+
+}  // namespace
+}  // namespace kuv

@@ -1,0 +1,42 @@
+#pragma once
+// Tests only: a host in the test's process over a program folder that holds
+// the sample universe (mdmeta) and the system tables its KPI groups are
+// read from (schema); while it runs, the client's calls (the universe's
+// metadata and describe calls among them) find it.
+#include <string>
+
+#include "platform/core/exception.h"
+#include "platform/os/file_listing.h"
+#include "platform/os/files.h"
+#include "server/common/remote/client_settings.h"
+#include "tests/e2e/host_folder_for_tests.h"
+#include "tests/e2e/in_process_host_for_tests.h"
+
+namespace kuv::test {
+
+class TUniverseHost {
+ public:
+  void Start(const std::string& programs, const std::string& systemLibrary) {
+    const std::string folder = PrepareHostFolder(programs, {"quillomar.kuv", "kuvsystem.kuv"});
+    for (const auto& [sub, pattern] : {std::pair{"/mdmeta", "*"}, std::pair{"/schema", "*.sql"}}) {
+      if (!ForceDirectories(folder + sub)) throw Exception("Cannot create " + folder + sub);
+      for (const std::string& file : ListFiles(programs + sub, pattern))
+        WriteFileAtomic(folder + sub + "/" + file, ReadFileBytes(programs + sub + "/" + file));
+    }
+    host_.Start(programs, systemLibrary);
+    before_ = TkuvClientCfg::Settings();
+    TkuvClientSettings settings = before_;
+    settings.ForceAddress = host_.Address();
+    TkuvClientCfg::SetSettings(settings);
+  }
+  void Stop() {
+    TkuvClientCfg::SetSettings(before_);
+    host_.Stop();
+  }
+
+ private:
+  TInProcessHost host_;
+  TkuvClientSettings before_;
+};
+
+}  // namespace kuv::test
