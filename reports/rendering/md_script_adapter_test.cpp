@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/ui/reference_picture_for_tests.h"
+#include "reports/query/md_page_sub_dataset.h"
 #include "reports/rendering/md_html_renderer_canvas.h"
 #include "reports/rendering/md_record_view.h"
 #include "reports/rendering/md_render_fixture_for_tests.h"
@@ -96,6 +97,9 @@ TEST(RecordView, ViewPathNamesRecordViewsOnly) {
   view.PathName = "ROOTXSUBRS_1";
   EXPECT_EQ(GetViewPath(view), "ROOTXSUBRS_1");
   EXPECT_EQ(view.DataSource.DataSet(), &view);
+  TMDPageSubDataSet sub;
+  sub.Name = "ROOTXSUBRS_2";
+  EXPECT_EQ(GetViewPath(sub), "ROOTXSUBRS_2") << "a page sub-data set's own path";
   TkuvMethodView other;
   EXPECT_EQ(GetViewPath(other), "");
   view.RecordViews.push_back(std::make_unique<TMDRecordView>());
