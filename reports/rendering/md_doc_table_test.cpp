@@ -8,9 +8,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/png_image.h"
-#include "platform/values/number_format.h"
 #include "reports/model/md_data_item_list.h"
-#include "reports/rendering/md_localize_decimal.h"
 #include "reports/rendering/md_preview_ex.h"
 #include "reports/rendering/md_render_fixture_for_tests.h"
 #include "reports/rendering/pages/gm_graphic_object.h"
@@ -200,14 +198,6 @@ TEST_F(DocTable, PictureShrinksToTheCellThenToTheRow) {
 
 class DocTableValues : public DocTable {
  protected:
-  void SetUp() override {
-    SetDecimalSeparator('.');
-    SetLocaleDecimalChar(',');
-  }
-  void TearDown() override {
-    SetLocaleDecimalChar(0);
-    SetDecimalSeparator(savedDecimal_);
-  }
   TMDLayoutItem& Item(const std::string& field, const std::string& format = "") {
     TMDLayoutItem& item = *items_.AddNewLayoutItem();
     item.ResultFieldName = field;
@@ -223,8 +213,8 @@ class DocTableValues : public DocTable {
     return out.ToString();
   }
 
+  Testing::TCommaLocale locale_;
   TMDLayoutList items_;
-  char savedDecimal_ = DecimalSeparator();
 };
 
 TEST_F(DocTableValues, FormatsValuesAndRecordsTheirDrillEntry) {

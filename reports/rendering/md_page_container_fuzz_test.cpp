@@ -8,6 +8,7 @@
 
 #include "platform/core/byte_mutations_for_tests.h"
 #include "reports/rendering/md_page_container.h"
+#include "reports/rendering/md_render_fixture_for_tests.h"
 #include "reports/rendering/pages/gm_canvas.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/streams/zlib_streams.h"
@@ -30,20 +31,7 @@ std::string ValidSections() {
   pages.Canvas().TextBox("Caixa", gmMillimeters, 10, 20, 60, 0);
   TMemoryStream container;
   WritePageContainer(container, tree, drillMap, pages, nullptr);
-  container.SetPosition(0);
-  TZDecompressionStream zlib(container);
-  TMemoryStream out;
-  char chunk[4096];
-  while (int64_t got = zlib.Read(chunk, sizeof chunk)) out.WriteBuffer(chunk, got);
-  return out.ToString();
-}
-
-std::string Deflated(const std::string& bytes) {
-  TMemoryStream out;
-  TZCompressionStream zlib(out, 1);
-  zlib.WriteBuffer(bytes.data(), int64_t(bytes.size()));
-  zlib.Finish();
-  return out.ToString();
+  return Testing::Inflated(container.ToString());
 }
 
 // The number of pages read.
@@ -64,15 +52,15 @@ int32_t ReadContainer(const std::string& container) {
 
 TEST(PageContainerFuzz, DamagedContainersReadOrRaise) {
   const std::string sections = ValidSections();
-  ASSERT_EQ(ReadContainer(Deflated(sections)), 1) << "the undamaged container must read whole";
+  ASSERT_EQ(ReadContainer(Testing::Deflated(sections)), 1) << "the undamaged container must read whole";
   std::mt19937 random(93);
   for (int i = 0; i < 1500; ++i) {
     try {
-      ReadContainer(Deflated(test::MutateBytes(sections, random)));
+      ReadContainer(Testing::Deflated(test::MutateBytes(sections, random)));
     } catch (const Exception&) {
     }
     try {
-      ReadContainer(test::MutateBytes(Deflated(sections), random));
+      ReadContainer(test::MutateBytes(Testing::Deflated(sections), random));
     } catch (const Exception&) {
     }
   }

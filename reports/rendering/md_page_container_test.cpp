@@ -13,26 +13,11 @@
 namespace kuv::Reports {
 namespace {
 
+using Testing::Deflated;
 using Testing::I32;
+using Testing::Inflated;
 using Testing::I64;
 using Testing::Text;
-
-std::string Inflated(const std::string& container) {
-  TMemoryStream in(container);
-  TZDecompressionStream zlib(in);
-  TMemoryStream out;
-  char chunk[4096];
-  while (int64_t got = zlib.Read(chunk, sizeof chunk)) out.WriteBuffer(chunk, got);
-  return out.ToString();
-}
-
-std::string Deflated(const std::string& bytes) {
-  TMemoryStream out;
-  TZCompressionStream zlib(out, 1);
-  zlib.WriteBuffer(bytes.data(), int64_t(bytes.size()));
-  zlib.Finish();
-  return out.ToString();
-}
 
 std::string PageSection(TGmPageList& pages) {
   TMemoryStream out;

@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "platform/values/separators_fixture.h"
 #include "reports/rendering/md_doc_table.h"
 #include "reports/rendering/md_localize_decimal.h"
+#include "reports/rendering/md_render_fixture_for_tests.h"
 #include "server/common/defs/debug_output.h"
 
 namespace kuv::Reports {
@@ -76,19 +76,8 @@ TEST(QuotedList, AcceptsAnyText) {
   }
 }
 
-class LocalizedDecimal : public SeparatorsTest {
- protected:
-  void SetUp() override {
-    SetDecimalSeparator('.');
-    SetLocaleDecimalChar(',');
-  }
-  void TearDown() override {
-    SetLocaleDecimalChar(0);
-    SeparatorsTest::TearDown();
-  }
-};
-
-TEST_F(LocalizedDecimal, ChangesOnlyNumbersWithDecimals) {
+TEST(LocalizedDecimal, ChangesOnlyNumbersWithDecimals) {
+  Testing::TCommaLocale locale;
   const struct {
     const char* Text;
     const char* Format;

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "client/methodviews/method_view.h"
+#include "platform/values/number_format.h"
+#include "reports/rendering/md_localize_decimal.h"
 #include "server/common/recordset/recordset.h"
+#include "server/common/streams/zlib_streams.h"
 
 namespace kuv::Reports::Testing {
 
@@ -40,6 +43,42 @@ inline std::unique_ptr<TkuvRecordset> MakeRecordset(std::initializer_list<TField
   recordset->First();
   return recordset;
 }
+
+inline std::string Inflated(const std::string& compressed) {
+  TMemoryStream in(compressed);
+  TZDecompressionStream zlib(in);
+  TMemoryStream out;
+  char chunk[4096];
+  while (int64_t got = zlib.Read(chunk, sizeof chunk)) out.WriteBuffer(chunk, got);
+  return out.ToString();
+}
+
+inline std::string Deflated(const std::string& bytes) {
+  TMemoryStream out;
+  TZCompressionStream zlib(out, 1);
+  zlib.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+  zlib.Finish();
+  return out.ToString();
+}
+
+// While it lives, numbers are formatted with "." and the locale's decimal
+// character is ",".
+class TCommaLocale {
+ public:
+  TCommaLocale() {
+    SetDecimalSeparator('.');
+    SetLocaleDecimalChar(',');
+  }
+  ~TCommaLocale() {
+    SetLocaleDecimalChar(0);
+    SetDecimalSeparator(saved_);
+  }
+  TCommaLocale(const TCommaLocale&) = delete;
+  TCommaLocale& operator=(const TCommaLocale&) = delete;
+
+ private:
+  char saved_ = DecimalSeparator();
+};
 
 // An open method view that owns the recordset.
 inline std::unique_ptr<TkuvMethodView> MakeView(std::unique_ptr<TkuvRecordset> recordset) {
