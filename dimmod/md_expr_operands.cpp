@@ -171,7 +171,7 @@ void TExprFunc::Parse() {
 
 TExprBlock& TExprFunc::ArgBlock(int index) const {
   auto* block = dynamic_cast<TExprBlock*>(GetItem(index).Node.get());
-  if (!block) throw Exception("Invalid class typecast");
+  if (!block) throw EInvalidCast();
   return *block;
 }
 

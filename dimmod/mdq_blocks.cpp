@@ -5,6 +5,7 @@
 #include "dimmod/md_errors.h"
 #include "dimmod/md_expr_operands.h"
 #include "dimmod/md_expr_parser.h"
+#include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
 
 namespace kuv::MDExpr {
@@ -19,7 +20,7 @@ bool AtCommand(const TCustomExprParser& p, const char* word) { return p.Is(ecCom
 
 TMDQMemberBlock& MemberAt(const TExprBlock& block, int index) {
   auto* member = dynamic_cast<TMDQMemberBlock*>(block.GetItem(index).Node.get());
-  if (!member) throw Exception("Invalid class typecast");
+  if (!member) throw EInvalidCast();
   return *member;
 }
 

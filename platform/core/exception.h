@@ -19,6 +19,19 @@ class Exception : public std::exception {
   std::string message_;
 };
 
+// An operation that the object's class leaves abstract was called: a
+// programming error, never a data error.
+class EAbstractError : public Exception {
+ public:
+  EAbstractError() : Exception("Abstract Error") {}
+};
+
+// An object was taken as a class it is not.
+class EInvalidCast : public Exception {
+ public:
+  EInvalidCast() : Exception("Invalid class typecast") {}
+};
+
 // The operating system's error raised as an exception: message "<what>: <strerror>".
 [[noreturn]] void RaiseLastOSError(const std::string& what);
 

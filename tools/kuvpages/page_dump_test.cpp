@@ -6,6 +6,9 @@
 #include <sstream>
 
 #include "client/ui/reference_picture_for_tests.h"
+#include "reports/model/md_data_item_list.h"
+#include "reports/rendering/md_preview_ex.h"
+#include "reports/rendering/md_render_fixture_for_tests.h"
 #include "reports/rendering/pages/gm_canvas.h"
 #include "reports/rendering/pages/gm_page_section_reader.h"
 #include "tools/kuvpages/page_dump.h"
@@ -103,6 +106,50 @@ TEST(KuvPages, DumpNamesKindsPlacesAndTexts) {
       << dump;
   EXPECT_NE(dump.find("resources: 1 brushes, 1 fonts, 1 pens, 0 pictures, 0 memos"), std::string::npos) << dump;
   EXPECT_NE(dump.find("margins 12.70 12.70 12.70 12.70 mm"), std::string::npos) << dump;
+}
+
+// A report of one table: its rows with drill entries, a navigation node
+// per region, and its data.
+TEST(KuvPages, DumpsAContainerWithItsIndexes) {
+  using namespace Reports;
+  auto data = Testing::MakeView(Testing::MakeRecordset({{"REGIAO", 'A', 10, 0}, {"VALOR", 'N', 10, 2}},
+                                                       {{Variant("Sul"), Variant(12.5)}, {Variant("Norte"), Variant(3.0)}}));
+  TMDPreviewEx preview;
+  preview.Clear();
+  preview.DrillMap().BeginWrite();
+  preview.SetData(data.get());
+  TMDDocTable& table = preview.BeginTable(48, 48, nullptr, 2);
+  table.DefaultWidth = 150;
+  TMDLayoutList items;
+  TMDLayoutItem& region = *items.AddNewLayoutItem();
+  region.ResultFieldName = "REGIAO";
+  TMDLayoutItem& value = *items.AddNewLayoutItem();
+  value.ResultFieldName = "VALOR";
+  value.SetDisplayFormat("0.00");
+  for (data->First(); !data->Eof(); data->Next()) {
+    preview.NavigationTree().OpenNode(nkTableGroup, data->FieldByName("REGIAO").AsString(), table.Y, 1);
+    preview.NavigationTree().CloseNode(false);
+    table.StartRow(0);
+    table.SetCellValue(0, region, *data);
+    table.SetCellValue(1, value, *data);
+  }
+  preview.EndTable();
+  auto folder = std::filesystem::temp_directory_path() / ("kuvpages-container-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::string file = (folder / "report.gmp").string();
+  {
+    TFileStream out(file, FileMode::Create);
+    preview.SaveToStream(out);
+  }
+  std::string dump = RunKuvPages(file + " --dump --png " + folder.string());
+  for (const char* line : {"page 1: 210.00 x 297.00 mm, 4 objects\n", "navigation tree:\n  \"Sul\" page 1 y 48 kind 3\n",
+                           "  \"Norte\" page 1 y ", "drill map: 1 keys, 4 entries\n",
+                           "  3: \"\" field 2 records 2 0 0 0 0 0 0 0 0 0\n",
+                           "data: 2 records, fields REGIAO, VALOR\n  Sul | 12.5\n  Norte | 3\n"})
+    EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+  auto png = TCairoDC::LoadPng((folder / "page-001.png").string());
+  EXPECT_EQ(png->Width(), 794);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

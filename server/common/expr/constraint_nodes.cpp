@@ -136,7 +136,7 @@ const TExprItem& TExprBlock::Item(int index) const {
 
 TExprBlock& TExprBlock::BlockAt(int index) const {
   auto* block = dynamic_cast<TExprBlock*>(Item(index).Operand.get());
-  if (!block) throw Exception("Invalid class typecast");
+  if (!block) throw EInvalidCast();
   return *block;
 }
 

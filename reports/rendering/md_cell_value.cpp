@@ -1,0 +1,58 @@
+#include "reports/rendering/md_cell_value.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "client/methodviews/custom_method_view.h"
+#include "client/ui/image_manager.h"
+#include "platform/graphics/metafile.h"
+#include "platform/values/number_format.h"
+#include "reports/rendering/md_localize_decimal.h"
+#include "server/common/objects/stream_istream_adapter.h"
+
+namespace kuv::Reports {
+
+namespace {
+
+TDataSet* MasterOf(TDataSet& dataSet) {
+  auto* view = dynamic_cast<TkuvCustomMethodView*>(&dataSet);
+  return view ? view->MasterLink().DataSet() : nullptr;
+}
+
+// Deeper chains are not produced; the bound only guards against a loop.
+constexpr size_t kMaxChain = 64;
+
+}  // namespace
+
+std::unique_ptr<TGraphic> FieldPicture(TField& field, int32_t width, int32_t height) {
+  std::string bytes = field.IsNull() ? std::string() : field.AsString();
+  if (bytes.empty()) return nullptr;
+  IntfPtr<IImageManager> manager(NewCOMObject<TImageManager>());
+  IntfPtr<IImage> image;
+  manager->LoadFromStream(StreamToIStream(std::make_unique<TMemoryStream>(bytes)).get(), image);
+  if (!image) return nullptr;
+  auto picture = std::make_unique<TMetafile>();
+  picture->SetSize(width, height);
+  image->StretchDraw(picture->NewCanvas().get(), 0, 0, width, height);
+  return picture;
+}
+
+std::string FieldText(TField& field, const std::string& itemFormat) {
+  if (field.IsBlob()) return field.AsString();
+  const std::string& format = itemFormat.empty() ? field.DisplayFormat : itemFormat;
+  if (!field.IsNumeric() || format.empty()) return field.DisplayText();
+  if (field.IsNull()) return {};
+  double value = field.AsFloat();
+  return LocalizeDecimal(FormatFloat(format, value), format, value);
+}
+
+TMDDrillPosition DrillPosition(TDataSet& dataSet) {
+  std::vector<TDataSet*> chain;
+  for (TDataSet* at = &dataSet; at && chain.size() < kMaxChain; at = MasterOf(*at)) chain.push_back(at);
+  std::reverse(chain.begin(), chain.end());
+  TMDDrillPosition position{};
+  for (size_t i = 0; i < chain.size() && i < position.size(); ++i) position[i] = chain[i]->RecNo();
+  return position;
+}
+
+}  // namespace kuv::Reports

@@ -1,0 +1,235 @@
+#include "reports/rendering/md_doc_table.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/text/ansi_case.h"
+#include "reports/rendering/md_cell_value.h"
+#include "reports/rendering/md_preview.h"
+#include "reports/rendering/md_record_view.h"
+#include "reports/rendering/pages/gm_font.h"
+
+namespace kuv::Reports {
+
+namespace {
+
+// The ordering prefix that the texts of prefixed values carry.
+constexpr size_t kOrderingPrefix = 11;
+
+int32_t Round(double value) { return int32_t(std::nearbyint(value)); }
+
+bool IsTrue(TMD3Bool value) { return value == vlTrue; }
+
+}  // namespace
+
+uint8_t CellAlignment(TTextAlignment alignment) {
+  switch (alignment) {
+    case taCenter: return caCenter;
+    case taRight: return caRight;
+    default: return caLeft;
+  }
+}
+
+TMDDocTableColumn::TMDDocTableColumn() : Font(ArialFont(10)) {}
+
+std::string TMDDocTableColumn::RemainingText() const {
+  size_t from = size_t(std::max(TextStart, 1) - 1);
+  return from < Text.size() ? Text.substr(from) : std::string();
+}
+
+TMDDocTable::TMDDocTable(TMDPreview& preview, int32_t x, int32_t y, IMDBorderTableStyle* borderStyle,
+                         int32_t columnCount)
+    : Y(y), Left(x), Top(y), BottomExtent(y), RightExtent(x), BorderStyle(borderStyle), preview_(preview) {
+  SetColumnCount(columnCount);
+}
+
+void TMDDocTable::SetColumnCount(int32_t count) {
+  count = std::max(count, 0);
+  while (ColumnCount() > count) columns_.pop_back();
+  while (ColumnCount() < count) columns_.push_back(std::make_unique<TMDDocTableColumn>());
+}
+
+void TMDDocTable::StartRow(int32_t fixedHeight) {
+  DrawRow();
+  for (auto& cell : columns_) {
+    cell->Picture.reset();
+    cell->Text.clear();
+    cell->TextStart = 0;
+  }
+  MeasuredHeight = 0;
+  ForcedHeight = -1;
+  RowPending = true;
+  FixedHeight = fixedHeight;
+}
+
+TMDDocTableColumn& TMDDocTable::ResetCell(int32_t index) {
+  TMDDocTableColumn& cell = Column(index);
+  cell.Picture.reset();
+  cell.Text.clear();
+  cell.DrillNumber = 0;
+  cell.WordWrap = false;
+  cell.Span = 1;
+  MeasuredHeight = 0;
+  return cell;
+}
+
+void TMDDocTable::SetCellText(int32_t index, const std::string& text) {
+  ResetCell(index).Text = text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+void TMDDocTable::SetCellPicture(int32_t index, std::unique_ptr<TGraphic> picture) {
+  ResetCell(index).Picture = std::move(picture);
+}
+
+void TMDDocTable::SetItemText(int32_t index, IMDDataItem& item, const std::string& text) {
+  bool prefixed = item.GetExprInfo().HasOrdering;
+  SetCellText(index, prefixed ? text.substr(std::min(text.size(), kOrderingPrefix)) : text);
+  IntfPtr<IMDTextFormat> format = Supports<IMDTextFormat>(&item);
+  Column(index).WordWrap = format && format->GetWordWrap();
+  Column(index).Span = 1;
+}
+
+void TMDDocTable::SetCellValue(int32_t index, TMDLayoutItem& item, TDataSet& dataSet) {
+  TField* field = nullptr;
+  try {
+    field = &dataSet.FieldByName(item.ResultFieldName);
+    if (SameTextAscii(item.GetExprInfo().DisplayFormat, "image")) {
+      SetCellPicture(index, FieldPicture(*field, item.Position[2], item.Position[3]));
+    } else {
+      SetItemText(index, item, FieldText(*field, item.GetDisplayFormat()));
+    }
+  } catch (const std::exception&) {
+    SetCellText(index, kCellErrorText);
+    return;
+  }
+  AddDrillEntry(index, *field, dataSet);
+}
+
+void TMDDocTable::AddDrillEntry(int32_t index, TField& field, TDataSet& dataSet) {
+  Column(index).DrillNumber =
+      preview_.DrillMap().AddEntry(GetViewPath(dataSet), DrillPosition(dataSet), field.FieldNo());
+}
+
+int32_t TMDDocTable::CellWidth(int32_t index) const {
+  int32_t width = Column(index).Width;
+  return width != 0 ? width : DefaultWidth;
+}
+
+int32_t TMDDocTable::NextCell(int32_t index) const { return index + std::max(Column(index).Span, 1); }
+
+int32_t TMDDocTable::SpanWidth(int32_t index) const {
+  int32_t width = 0;
+  for (int32_t j = index; j < std::min(NextCell(index), ColumnCount()); ++j) width += CellWidth(j);
+  return width;
+}
+
+double TMDDocTable::RowHeight() {
+  if (FixedHeight != 0) return FixedHeight;
+  if (MeasuredHeight == 0) MeasuredHeight = MeasureRow();
+  return MeasuredHeight;
+}
+
+// A spanned cell is measured at the width it is drawn in.
+double TMDDocTable::MeasureRow() {
+  TGmCanvas& canvas = preview_.Canvas();
+  double height = FixedHeight;
+  for (int32_t i = 0; i < ColumnCount(); i = NextCell(i)) {
+    TMDDocTableColumn& cell = Column(i);
+    const int32_t width = SpanWidth(i);
+    if (cell.Picture && !cell.Picture->Empty()) {
+      if (FixedHeight == 0)
+        height = std::max<double>(height, Round(double(width) / cell.Picture->Width() * cell.Picture->Height()));
+    } else if (std::string text = cell.RemainingText(); !text.empty()) {
+      canvas.WordBreak = cell.WordWrap;
+      canvas.SetFont(cell.Font);
+      height = std::max<double>(height, double(canvas.TextBoxHeight(text, gmPixels, width)));
+    }
+  }
+  return height > 0 ? height + 1 : height;
+}
+
+void TMDDocTable::DrawRow() {
+  if (!RowPending) return;
+  RowPending = false;
+  const int32_t d = Round(ForcedHeight >= 0 ? ForcedHeight : RowHeight());
+  if (d <= 0) return;
+  const bool colLines = BorderStyle && IsTrue(BorderStyle->GetBorderCols());
+  const bool rowLines = BorderStyle && IsTrue(BorderStyle->GetBorderRows()) && Y != Top;
+  int32_t x = Left;
+  for (int32_t i = 0; i < ColumnCount(); i = NextCell(i)) {
+    TMDDocTableColumn& cell = Column(i);
+    const int32_t width = SpanWidth(i);
+    const uint8_t flags = (colLines && i > 0 ? TGmTextBoxObject::bsLeft : 0) | (rowLines ? TGmTextBoxObject::bsTop : 0);
+    const TRect box{x, Y, x + width, Y + d};
+    if (cell.Picture && !cell.Picture->Empty()) {
+      DrawPicture(cell, box, flags);
+    } else {
+      DrawText(cell, box, flags);
+    }
+    BottomExtent = std::max(BottomExtent, box.Bottom);
+    RightExtent = std::max(RightExtent, box.Right);
+    x = box.Right;
+  }
+  Y += d;
+}
+
+void TMDDocTable::DrawPicture(TMDDocTableColumn& cell, const TRect& box, uint8_t flags) {
+  TGmCanvas& canvas = preview_.Canvas();
+  const double d = box.Height();
+  double width = box.Width(), height = width / cell.Picture->Width() * cell.Picture->Height();
+  if (height > d) {
+    width *= d / height;
+    height = d;
+  }
+  canvas.Draw(*cell.Picture, gmPixels, box.Left, box.Top, box.Left + width, box.Top + height);
+  canvas.LastObject->UserData = cell.DrillNumber + 1;
+  DrawCellLines(box, flags);
+}
+
+void TMDDocTable::DrawText(TMDDocTableColumn& cell, const TRect& box, uint8_t flags) {
+  TGmCanvas& canvas = preview_.Canvas();
+  canvas.WordBreak = cell.WordWrap;
+  canvas.SetFont(cell.Font);
+  canvas.Brush = {cell.Color, TBrushStyle::bsSolid};
+  int32_t fitted = 0;
+  canvas.TextBoxEx(cell.RemainingText(), cell.Alignment, fitted, gmPixels, flags, 0,
+                   canvas.TextBoxPadding.AsUnit(gmPixels), box.Left, box.Top, box.Right, box.Bottom);
+  canvas.LastObject->UserData = cell.DrillNumber + 1;
+  cell.TextStart = std::max(cell.TextStart, 1) + fitted;
+}
+
+void TMDDocTable::DrawCellLines(const TRect& rect, uint8_t flags) {
+  TGmCanvas& canvas = preview_.Canvas();
+  // The corners in drawing order: each side runs from one to the next.
+  const TGmExtPoint corners[] = {{Extended(rect.Left), Extended(rect.Bottom)}, {Extended(rect.Left), Extended(rect.Top)},
+                                 {Extended(rect.Right), Extended(rect.Top)}, {Extended(rect.Right), Extended(rect.Bottom)},
+                                 {Extended(rect.Left), Extended(rect.Bottom)}};
+  TGmPolyPoints line;
+  auto flush = [&] {
+    if (line.size() >= 2) {
+      canvas.Polyline(line, int32_t(line.size()) - 1, gmPixels);
+      static_cast<TGmVisibleObject*>(canvas.LastObject)->Selectable = false;
+    }
+    line.clear();
+  };
+  for (int side = 0; side < 4; ++side) {
+    if (!(flags & (1 << side))) {
+      flush();
+      continue;
+    }
+    if (line.empty()) line.push_back(corners[side]);
+    line.push_back(corners[side + 1]);
+  }
+  flush();
+}
+
+int32_t TMDDocTable::DrawFrame() {
+  IntfPtr<IMDBorderStyle> sides = Supports<IMDBorderStyle>(BorderStyle.get());
+  if (!sides || Top >= BottomExtent || Left >= RightExtent) return 0;
+  const uint8_t flags = (IsTrue(sides->GetBorderLeft()) ? 1 : 0) | (IsTrue(sides->GetBorderTop()) ? 2 : 0) |
+                        (IsTrue(sides->GetBorderRight()) ? 4 : 0) | (IsTrue(sides->GetBorderBottom()) ? 8 : 0);
+  DrawCellLines({Left, Top, RightExtent, BottomExtent}, flags);
+  return flags & 8 ? preview_.Canvas().Pen.Width + 1 : 0;
+}
+
+}  // namespace kuv::Reports

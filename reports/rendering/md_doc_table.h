@@ -1,0 +1,116 @@
+#pragma once
+// TMDDocTable: lays out one row of cells at a time on the preview's page
+// canvas: measures the row's height from its texts and pictures, draws it
+// as text boxes and pictures with the border lines of its band, and at the
+// end draws the table's outer frame. A row cut at the page bottom keeps
+// where each cell's text stopped, so that the rest continues on the next
+// page. Each data cell records a drill entry, whose number + 1 its page
+// object carries. Positions are pixels of the page canvas.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/data/data_set.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphic.h"
+#include "reports/items/tables/md_border_table_style.h"
+#include "reports/model/md_layout_item.h"
+
+namespace kuv::Reports {
+
+class TMDPreview;
+
+// Cell alignments.
+inline constexpr uint8_t caLeft = 0;
+inline constexpr uint8_t caRight = 1;
+inline constexpr uint8_t caCenter = 2;
+
+// The cell alignment of a resolved data-item alignment.
+uint8_t CellAlignment(TTextAlignment alignment);
+
+// The text a failed cell value shows.
+inline constexpr const char* kCellErrorText = "!ERRO!";
+
+class TMDDocTableColumn {
+ public:
+  TMDDocTableColumn();
+
+  std::unique_ptr<TGraphic> Picture;
+  int32_t Width = 0;
+  TColor Color = clWhite;
+  uint8_t Alignment = caLeft;
+  TCanvasFont Font;
+  std::string Text;
+  bool WordWrap = false;
+  int32_t DrillNumber = 0;
+  int32_t Span = 1;
+  // 1-based place of the first character still to draw (0: the start).
+  int32_t TextStart = 0;
+
+  // The text from TextStart on.
+  std::string RemainingText() const;
+};
+
+class TMDDocTable {
+ public:
+  TMDDocTable(TMDPreview& preview, int32_t x, int32_t y, IMDBorderTableStyle* borderStyle, int32_t columnCount);
+
+  // Adds cells at the end or removes them from the end.
+  void SetColumnCount(int32_t count);
+  int32_t ColumnCount() const { return int32_t(columns_.size()); }
+  TMDDocTableColumn& Column(int32_t index) const { return *columns_.at(size_t(index)); }
+
+  // Draws a pending row first, then empties every cell for a new row.
+  void StartRow(int32_t fixedHeight);
+  // Drops the pending row undrawn.
+  void CancelRow() { RowPending = false; }
+  // Trailing blanks are dropped, leading ones kept.
+  void SetCellText(int32_t cell, const std::string& text);
+  void SetCellPicture(int32_t cell, std::unique_ptr<TGraphic> picture);
+  // Drops the ordering prefix of prefixed values; takes the item's word wrap.
+  void SetItemText(int32_t cell, IMDDataItem& item, const std::string& text);
+  // The item's field of the data set's current record, as picture or
+  // formatted text, with a drill entry; any failure shows "!ERRO!" and
+  // records no drill entry.
+  void SetCellValue(int32_t cell, TMDLayoutItem& item, TDataSet& dataSet);
+
+  // The fixed height when set, else the measured height (measured once).
+  double RowHeight();
+  double MeasureRow();
+  void DrawRow();
+  // Lines of the sides named by flags (bit 0 left, 1 top, 2 right, 3
+  // bottom); consecutive sides join into one polyline.
+  void DrawCellLines(const TRect& rect, uint8_t flags);
+  // The table's outer frame; answers the pen width + 1 when the bottom is drawn.
+  int32_t DrawFrame();
+
+  int32_t DefaultWidth = 0;
+  int32_t FixedHeight = 0;
+  int32_t Y;
+  int32_t Left;
+  int32_t Top;
+  int32_t BottomExtent;
+  int32_t RightExtent;
+  IntfPtr<IMDBorderTableStyle> BorderStyle;
+  bool RowPending = false;
+  double MeasuredHeight = 0;
+  // -1, or the height at which the row is drawn cut.
+  double ForcedHeight = -1;
+
+ private:
+  int32_t CellWidth(int32_t index) const;
+  // The cell after the ones this cell spans.
+  int32_t NextCell(int32_t index) const;
+  // The widths of the cells this cell spans.
+  int32_t SpanWidth(int32_t index) const;
+  TMDDocTableColumn& ResetCell(int32_t cell);
+  void DrawPicture(TMDDocTableColumn& cell, const TRect& box, uint8_t flags);
+  void DrawText(TMDDocTableColumn& cell, const TRect& box, uint8_t flags);
+  void AddDrillEntry(int32_t cell, TField& field, TDataSet& dataSet);
+
+  TMDPreview& preview_;
+  std::vector<std::unique_ptr<TMDDocTableColumn>> columns_;
+};
+
+}  // namespace kuv::Reports

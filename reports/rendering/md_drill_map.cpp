@@ -1,0 +1,66 @@
+#include "reports/rendering/md_drill_map.h"
+
+#include "platform/core/exception.h"
+#include "reports/rendering/md_index_stream.h"
+
+namespace kuv::Reports {
+
+void TMDDrillMap::BeginWrite() {
+  Clear();
+  writeMode_ = wmWriting;
+}
+
+int32_t TMDDrillMap::AddEntry(const std::string& key, const TMDDrillPosition& position, int32_t fieldNumber) {
+  if (writeMode_ != wmWriting) throw Exception("Can not add a item. The DrillMap is not in write mode.");
+  auto [found, added] = keys_.try_emplace(key, int32_t(keys_.size()));
+  if (added) keyByIndex_.push_back(key);
+  entries_.push_back({found->second, fieldNumber, position});
+  return int32_t(entries_.size()) - 1;
+}
+
+void TMDDrillMap::Clear() {
+  keys_.clear();
+  keyByIndex_.clear();
+  entries_.clear();
+}
+
+void TMDDrillMap::SaveToStream(TStream& stream) const {
+  std::vector<int32_t> sortedPlace(keys_.size());
+  WriteInt32(stream, KeyCount());
+  int32_t place = 0;
+  for (const auto& [key, index] : keys_) {
+    sortedPlace[size_t(index)] = place++;
+    WriteText(stream, key);
+  }
+  WriteInt32(stream, Count());
+  for (TMDDrillEntry entry : entries_) {
+    entry.KeyIndex = sortedPlace[size_t(entry.KeyIndex)];
+    stream.WriteBuffer(&entry, sizeof entry);
+  }
+}
+
+void TMDDrillMap::LoadFromStream(TStream& stream) {
+  Clear();
+  try {
+    ReadMap(stream);
+  } catch (...) {
+    Clear();
+    throw;
+  }
+}
+
+void TMDDrillMap::ReadMap(TStream& stream) {
+  TMDCheckedReader reader(stream, "Invalid drill map");
+  for (int32_t i = reader.ReadCount(sizeof(int32_t)); i > 0; --i) {
+    std::string key = reader.ReadText();
+    if (!keys_.try_emplace(key, KeyCount()).second) reader.Fail();
+    keyByIndex_.push_back(std::move(key));
+  }
+  entries_.resize(size_t(reader.ReadCount(sizeof(TMDDrillEntry))));
+  for (TMDDrillEntry& entry : entries_) {
+    reader.Read(&entry, sizeof entry);
+    if (entry.KeyIndex < 0 || entry.KeyIndex >= KeyCount()) reader.Fail();
+  }
+}
+
+}  // namespace kuv::Reports

@@ -1,0 +1,88 @@
+#pragma once
+// TMDDrillMap: links drawn cells back to data. Each entry names the data
+// set path (its key), the record numbers of the data-set chain and the
+// field a cell shows; the cell's page object carries the entry's number.
+//
+// Stream form (integers little-endian):
+//   key count      int32
+//   keys           in sorted order: int32 length n, n bytes
+//   entry count    int32
+//   entries        88 bytes each, in order of addition:
+//     0   int32    key index: the key's place in the sorted list written
+//     4   int32    field number of the shown field in its data set
+//     8   10 x int64  record numbers of the data-set chain, outermost
+//                  first; places beyond the chain hold 0
+//
+// In memory a key's index is the order of its first use; on writing each
+// entry's index becomes its key's sorted place, so that a reader can tell
+// which key an entry means.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/controls/component.h"
+#include "platform/core/stream.h"
+#include "platform/text/ansi_case.h"
+
+namespace kuv::Reports {
+
+inline constexpr int32_t kDrillPositions = 10;
+using TMDDrillPosition = std::array<int64_t, kDrillPositions>;
+
+struct TMDDrillEntry {
+  int32_t KeyIndex = 0;
+  int32_t FieldNumber = 0;
+  TMDDrillPosition Position{};
+};
+static_assert(sizeof(TMDDrillEntry) == 88, "the entry is written as it lies in memory");
+
+class TMDDrillMap : public TComponent {
+ public:
+  // Write modes.
+  static constexpr uint8_t wmIdle = 0;
+  static constexpr uint8_t wmWriting = 2;
+
+  // Frees all entries and keys and enters write mode.
+  void BeginWrite();
+  void EndWrite() { writeMode_ = wmIdle; }
+  uint8_t WriteMode() const { return writeMode_; }
+  // Outside write mode raises "Can not add a item. The DrillMap is not in
+  // write mode."; answers the new entry's index.
+  int32_t AddEntry(const std::string& key, const TMDDrillPosition& position, int32_t fieldNumber);
+  void Clear();
+
+  int32_t KeyCount() const { return int32_t(keys_.size()); }
+  int32_t Count() const { return int32_t(entries_.size()); }
+  const TMDDrillEntry& Entry(int32_t index) const { return entries_.at(size_t(index)); }
+  // The entry's string: its index in decimal.
+  std::string EntryName(int32_t index) const { return std::to_string(index); }
+  // The key an entry names.
+  const std::string& EntryKey(int32_t index) const { return keyByIndex_.at(size_t(Entry(index).KeyIndex)); }
+
+  void SaveToStream(TStream& stream) const;
+  // Replaces the map; indexes read become the keys' sorted places. Every
+  // count and length is checked against the bytes left, and every index
+  // against the keys; a damaged form raises "Invalid drill map".
+  void LoadFromStream(TStream& stream);
+
+ protected:
+  void AddClassNames(std::vector<std::string>& names) const override {
+    names.push_back("TMDDrillMap");
+    TComponent::AddClassNames(names);
+  }
+
+ private:
+  struct TKeyLess {
+    bool operator()(const std::string& a, const std::string& b) const { return AnsiCompareText(a, b) < 0; }
+  };
+  void ReadMap(TStream& stream);
+
+  std::map<std::string, int32_t, TKeyLess> keys_;  // sorted, with the index of first use
+  std::vector<std::string> keyByIndex_;
+  std::vector<TMDDrillEntry> entries_;
+  uint8_t writeMode_ = wmIdle;
+};
+
+}  // namespace kuv::Reports

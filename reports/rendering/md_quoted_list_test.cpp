@@ -1,0 +1,112 @@
+#include "reports/rendering/md_quoted_list.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "reports/rendering/md_doc_table.h"
+#include "reports/rendering/md_localize_decimal.h"
+#include "reports/rendering/md_render_fixture_for_tests.h"
+#include "server/common/defs/debug_output.h"
+
+namespace kuv::Reports {
+namespace {
+
+using TList = std::vector<std::string>;
+
+TEST(QuotedList, ReadsQuotedAndBareItems) {
+  const struct {
+    const char* Text;
+    TList Items;
+  } cases[] = {
+      {R"("A","B")", {"A", "B"}},
+      {R"("A" "B")", {"A", "B"}},
+      {"A,B", {"A", "B"}},
+      {R"(  "A" ,  B )", {"A", "B"}},
+      {R"("")", {""}},
+      {R"("A,B)", {"A,B"}},       // unterminated: to the end
+      {R"(ab"cd")", {"cd"}},      // a quote inside a bare item starts over
+      {R"("a b",c)", {"a b", "c"}},
+      {"", {}},
+      {" , ,", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseQuotedList(c.Text), c.Items) << c.Text;
+}
+
+TEST(QuotedList, KeepsItemsWithinTheBounds) {
+  const char* text = R"("A","B","C")";
+  EXPECT_EQ(ParseQuotedList(text, 1, 1), TList{"B"});
+  EXPECT_EQ(ParseQuotedList(text, -1, -1), (TList{"A", "B", "C"}));
+  EXPECT_EQ(ParseQuotedList(text, 1, -1), (TList{"B", "C"}));
+  EXPECT_EQ(ParseQuotedList(text, -1, 0), TList{"A"});
+  TList list{"antes"};
+  SplitQuotedList(R"("xyA","xyB")", list, -1, '"', 2, -1);
+  EXPECT_EQ(list, (TList{"A", "B"})) << "the list is cleared and skip drops leading characters";
+}
+
+TEST(QuotedList, SingleQuotesTakeDoubleQuotesAsText) {
+  EXPECT_EQ(ParseSingleQuotedList("'0','2'"), (TList{"0", "2"}));
+  EXPECT_EQ(ParseSingleQuotedList(R"('a"b' 'c')"), (TList{"a\"b", "c"}));
+}
+
+TEST(QuotedList, QuotedItemByIndexWritesTheTextToTheDebugOutput) {
+  std::vector<std::string> notes;
+  TDebugOutputSink saved = SetDebugOutputSink([&](std::string_view text) { notes.emplace_back(text); });
+  const char* results = R"("1" , "0","1")";
+  EXPECT_EQ(QuotedItem(results, 2).ToString(), "1");
+  EXPECT_EQ(QuotedItem(results, 1).ToString(), "0");
+  EXPECT_EQ(QuotedItem(results, 3).ToString(), "") << "beyond the last item";
+  EXPECT_EQ(QuotedItem("sem aspas", 0).ToString(), "");
+  SetDebugOutputSink(saved);
+  EXPECT_EQ(notes, (TList{results, results}));
+}
+
+// Any text is a list: nothing is read outside it and nothing raises.
+TEST(QuotedList, AcceptsAnyText) {
+  std::mt19937 random(7);
+  const std::string alphabet = "\"', ab\t";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 24, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    int32_t from = int32_t(random() % 5) - 1, to = int32_t(random() % 5) - 1;
+    TList list;
+    SplitQuotedList(text, list, from, random() % 2 ? '"' : '\'', int32_t(random() % 3), to);
+    for (const std::string& item : list) EXPECT_LE(item.size(), text.size());
+    QuotedItem(text, int32_t(random() % 4));
+  }
+}
+
+TEST(LocalizedDecimal, ChangesOnlyNumbersWithDecimals) {
+  Testing::TCommaLocale locale;
+  const struct {
+    const char* Text;
+    const char* Format;
+    double Value;
+    const char* Expected;
+  } cases[] = {
+      {"1234.50", "0.00", 1234.5, "1234,50"},
+      {"7", "0.##", 7, "7"},
+      {"-2.5", "0.##", -2.5, "-2.5"},  // a negative value's fraction does not count
+      {"2.5", "0.##", 2.5, "2,5"},
+      {"1.234.5", "#.0", 1234.5, "1.234,5"},  // only the last separator
+      {"12", "0", 12.25, "12"},               // a format without "."
+  };
+  for (const auto& c : cases) EXPECT_EQ(LocalizeDecimal(c.Text, c.Format, c.Value), c.Expected) << c.Text;
+  SetLocaleDecimalChar('.');
+  EXPECT_EQ(LocalizeDecimal("1234.50", "0.00", 1234.5), "1234.50") << "the same character changes nothing";
+}
+
+TEST(LocaleDecimal, ReadsTheNumericLocaleWhenNotSet) {
+  SetLocaleDecimalChar(0);
+  EXPECT_EQ(LocaleDecimalChar(), '.') << "the C locale's radix";
+}
+
+TEST(CellAlignment, MapsResolvedAlignments) {
+  EXPECT_EQ(CellAlignment(taCenter), caCenter);
+  EXPECT_EQ(CellAlignment(taRight), caRight);
+  EXPECT_EQ(CellAlignment(taLeft), caLeft);
+  EXPECT_EQ(CellAlignment(taAuto), caLeft);
+}
+
+}  // namespace
+}  // namespace kuv::Reports
