@@ -7,7 +7,7 @@ namespace kuv::Reports {
 void TMDBasicStyle::Assign(TPersistent& source) {
   if (!GetName().empty()) return;
   auto* style = dynamic_cast<TMDBasicStyle*>(&source);
-  if (!style) throw Exception("Invalid class typecast");
+  if (!style) throw EInvalidCast();
   SetName(style->GetName());
 }
 

@@ -95,7 +95,7 @@ void TMDPagesLayout::ReadEndText(TXmlElement endText) {
   endText_.clear();
   if (!endText) return;
   const std::optional<std::string> text = endText.LeadingCData();
-  if (!text) throw Exception("Invalid class typecast");
+  if (!text) throw EInvalidCast();
   endText_ = *text;
 }
 

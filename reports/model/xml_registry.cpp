@@ -29,7 +29,7 @@ MDModel::TxpObjModelEx& TXMLRegistry::Document() { return *First().document_; }
 
 MDModel::TXmlElement TXMLRegistry::RegistryElement() {
   const MDModel::TXmlElement element = Document().DocumentElement().FirstChildElement();
-  if (!element) throw Exception("Invalid class typecast");
+  if (!element) throw EInvalidCast();
   return element;
 }
 
