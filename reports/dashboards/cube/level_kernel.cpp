@@ -9,6 +9,7 @@
 #include "platform/values/number_format.h"
 #include "reports/dashboards/cube/fact_plan.h"
 #include "server/common/defs/field_type.h"
+#include "server/common/recordops/group_columns.h"
 #include "server/common/recordops/number_group_table.h"
 #include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/recordset_group.h"
@@ -148,7 +149,10 @@ std::unique_ptr<TKUVSymbolDefs> TLevelKernel::Schema() {
     defs->AddSymbol(names_[d]).AssignFrom(source_.FieldDef(dimensions_[d].Field), false);
   }
   for (size_t f = 0; f < facts_.size(); ++f) {
-    defs->AddSymbol(fact_names_[f]).AssignFrom(source_.FieldDef(facts_[f].Value), false);
+    TKUVSymbolDef& def = defs->AddSymbol(fact_names_[f]);
+    def.AssignFrom(source_.FieldDef(facts_[f].Value), false);
+    // As grouping writes a sum.
+    if (facts_[f].Plan.Rule == TFactRule::ExactSum) WidenIntegerSum(def);
     facts_[f].Output = defs->Count() - 1;
   }
   // Doubles: a sum or count of integers may pass what an int32 holds.
