@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/exception.h"
+#include "platform/core/large_block_allocator.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/defs/symbol_defs.h"
@@ -121,7 +122,14 @@ class TSideBySideJoin {
   void TakeRightSide() {
     TRecordReader reader(right_, AllFields(right_));
     const auto nullBytes = static_cast<size_t>((right_count_ + 7) / 8);
+    const auto records = static_cast<size_t>(right_.RecordCount());
+    // Large blocks: those of a join run before serve again, already mapped.
+    keys_.Reserve(records, static_cast<size_t>(right_layout_.Length));
+    ReserveAtMost(right_values_, static_cast<size_t>(right_.Data().GetSize()));
+    ReserveAtMost(right_nulls_, records * nullBytes);
+    ReserveAtMost(right_starts_, records + 1);
     right_starts_.push_back(0);
+    std::string values;
     for (int32_t position = 0; position < right_.RecordCount(); ++position) {
       reader.Read(position);
       ReaderSearchKey(reader, right_layout_, key_);
@@ -130,10 +138,12 @@ class TSideBySideJoin {
       if (!added) continue;
       right_nulls_.resize(right_nulls_.size() + nullBytes);
       uint8_t* bits = right_nulls_.data() + right_nulls_.size() - nullBytes;
+      values.clear();
       for (int32_t i = 0; i < right_count_; ++i) {
         if (reader.IsNull(i)) bits[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
-        else AppendBufferedValue(right_.FieldLayout(i), reader.Stored(i), right_values_);
+        else AppendBufferedValue(right_.FieldLayout(i), reader.Stored(i), values);
       }
+      right_values_.append(values);
       right_starts_.push_back(right_values_.size());
     }
   }
@@ -152,8 +162,7 @@ class TSideBySideJoin {
       for (size_t i = 0; i < values_.size(); ++i) values_[i] = reader.Value(left_layout_.Parts[i].Field);
       ValuesSearchKey(right_, right_layout_.Parts, values_, key_);
     }
-    bool added = false;
-    return keys_.Find(key_, added);
+    return keys_.Lookup(key_);
   }
 
   TkuvRecordset& left_;
@@ -166,9 +175,9 @@ class TSideBySideJoin {
   TGroupKeyTable keys_;
   // Per right key: its record's null bits, and where its values start in
   // right_values_ (one entry more at the end).
-  std::vector<uint8_t> right_nulls_;
-  std::vector<size_t> right_starts_;
-  std::string right_values_;
+  TLargeVector<uint8_t> right_nulls_;
+  TLargeVector<size_t> right_starts_;
+  TLargeString right_values_;
   TBits nulls_;
   std::vector<Variant> values_;
   std::string key_;
