@@ -6,6 +6,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/core/large_block_allocator.h"
 #include "platform/values/number_format.h"
 #include "reports/dashboards/cube/fact_plan.h"
 #include "server/common/defs/field_type.h"
@@ -104,8 +105,11 @@ class TLevelKernel {
   std::vector<TKernelFact> facts_;
   std::unique_ptr<TRecordReader> reader_;
   // Per group: its dimensions' codes, then its accumulators.
-  std::vector<uint32_t> group_codes_;
-  std::vector<TAccumulator> accumulators_;
+  // Large blocks, reserved for a group per record: only the pages the
+  // groups reach are taken, the groups never move, and a level built again
+  // finds the blocks already mapped.
+  TLargeVector<uint32_t> group_codes_;
+  TLargeVector<TAccumulator> accumulators_;
   uint32_t groups_ = 0;
   std::string equality_;
 };
@@ -251,6 +255,8 @@ void TLevelKernel::Scan() {
     return comboKey;
   };
   int32_t count = source_.RecordCount();
+  ReserveAtMost(group_codes_, static_cast<size_t>(count) * width);
+  ReserveAtMost(accumulators_, static_cast<size_t>(count) * facts_.size());
   for (int32_t r = 0; r < count; ++r) {
     reader_->Read(r);
     uint64_t number = 0;
