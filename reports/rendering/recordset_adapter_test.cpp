@@ -213,5 +213,28 @@ TEST(RecordsetAdapter, JoinsPutLeftColumnsBeforeRightOnes) {
   EXPECT_EQ(self->RowCount(), 3);
 }
 
+// Keys of either storage: texts (a null key meets a null key), and an
+// integer against a floating number; long texts travel with their records.
+TEST(RecordsetAdapter, JoinsOnKeysOfEveryStorage) {
+  auto left = Adapt(Table({{"K", 'A', 5}, {"I", 'N', 8}, {"MEMO", 'A'}},
+                          {{"a", 1, "long a"}, {Variant(), 2, Variant()}, {"b", 3, "long b"}, {"c", 4, "long c"}}));
+  auto right = IntfPtr<IkuvData>(new TkuvRecordsetAdapter(Table(
+      {{"K", 'A', 5}, {"F", 'N', 10, 2}, {"NOTE", 'A'}},
+      {{Variant(), 2.0, "null key"}, {"b", 3.0, "bee"}, {"a", 1.5, Variant()}, {"b", 9.0, "second b"}})));
+  struct TCase {
+    std::string Left;
+    std::string Right;
+    int32_t Options;
+    Texts Expected;
+  } cases[] = {
+      {"K", "K", 0, {"a|1|long a|a|1.5|", "2|||2|null key", "b|3|long b|b|3|bee"}},
+      {"I", "F", 1, {"a|1|long a|||", "2|||2|null key", "b|3|long b|b|3|bee", "c|4|long c|||"}},
+  };
+  for (const TCase& c : cases) {
+    IntfPtr<IkuvWriteData> joined = left->Join(right.get(), {c.Left}, {c.Right}, c.Options);
+    EXPECT_EQ(Rows(*joined), c.Expected) << c.Left;
+  }
+}
+
 }  // namespace
 }  // namespace kuv

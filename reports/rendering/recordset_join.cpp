@@ -3,12 +3,17 @@
 #include <algorithm>
 
 #include "platform/core/exception.h"
+#include "platform/core/large_block_allocator.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/entry/host_interfaces.h"
-#include "server/common/recordops/recordset_index.h"
+#include "server/common/recordops/group_key_table.h"
+#include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/search_key.h"
+#include "server/common/recordset/bits.h"
+#include "server/common/recordset/record_format.h"
+#include "server/common/recordset/record_writer.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv {
@@ -55,42 +60,55 @@ std::vector<TJoinColumn> JoinColumns(TkuvRecordset& left, TkuvRecordset& right) 
   return columns;
 }
 
-// Finds the right record of the current left record's keys through a
-// temporary hash index of the right side. Keys stored alike on both sides are
-// compared as stored bytes; others through their values.
-class TRightLookup {
+std::vector<int32_t> AllFields(TkuvRecordset& recordset) {
+  std::vector<int32_t> fields(static_cast<size_t>(recordset.FieldCount()));
+  for (int32_t i = 0; i < recordset.FieldCount(); ++i) fields[static_cast<size_t>(i)] = i;
+  return fields;
+}
+
+// The join in two passes, each reading its side once in order: the right
+// side gives the first record of each key (its nulls and its values in their
+// record form) to a table; then each left record finds its key there and the
+// joined record is laid out whole from both sides' bytes, which the joined
+// columns store unchanged.
+class TSideBySideJoin {
  public:
-  TRightLookup(TkuvRecordset& left, const std::vector<std::string>& leftKeys, TkuvRecordset& right,
-               const std::vector<std::string>& rightKeys)
-      : left_(left), right_(right), index_(AddIndex(right, rightKeys, false, true)) {
-    // The index may hold the keys in another order: the left keys follow it.
-    std::vector<std::string> ordered;
-    for (const TKeyPart& part : index_.Layout().Parts)
-      for (size_t k = 0; k < rightKeys.size(); ++k)
-        if (right.FieldIndex(rightKeys[k]) == part.Field) {
-          ordered.push_back(leftKeys[k]);
-          break;
-        }
-    left_layout_ = SearchKeyLayout(left, ordered);
-    same_storage_ = std::equal(left_layout_.Parts.begin(), left_layout_.Parts.end(), index_.Layout().Parts.begin(),
+  TSideBySideJoin(TkuvRecordset& left, TkuvRecordset& right, const std::vector<std::string>& leftKeys,
+                  const std::vector<std::string>& rightKeys)
+      : left_(left), right_(right), right_layout_(SearchKeyLayout(right, rightKeys)),
+        left_layout_(SearchKeyLayout(left, leftKeys)), left_count_(left.FieldCount()),
+        right_count_(right.FieldCount()) {
+    // Keys stored alike on both sides are compared as stored bytes; others
+    // through their values, stored as the right side stores them.
+    same_storage_ = std::equal(left_layout_.Parts.begin(), left_layout_.Parts.end(), right_layout_.Parts.begin(),
                                [&](const TKeyPart& l, const TKeyPart& r) {
                                  return l.Size == r.Size && l.Text == r.Text &&
                                         StoredLetter(left, l.Field) == StoredLetter(right, r.Field);
                                });
-    values_.resize(left_layout_.Parts.size());
+    nulls_.SetSize(left_count_ + right_count_);
   }
 
-  bool Find() {
-    if (same_storage_) {
-      RecordSearchKey(left_, left_layout_, key_);
-    } else {
-      for (size_t i = 0; i < values_.size(); ++i) values_[i] = left_.GetValueByIndex(left_layout_.Parts[i].Field);
-      ValuesSearchKey(right_, index_.Layout().Parts, values_, key_);
+  void Run(TkuvRecordset& out, bool matchedOnly) {
+    TakeRightSide();
+    TRecordReader reader(left_, AllFields(left_));
+    TRecordWriter writer(out);
+    std::string record;
+    for (int32_t position = 0; position < left_.RecordCount(); ++position) {
+      reader.Read(position);
+      const uint32_t match = Match(reader);
+      const bool found = match < right_starts_.size() - 1;
+      if (!found && matchedOnly) continue;
+      for (int32_t i = 0; i < left_count_; ++i) nulls_.SetBit(i, reader.IsNull(i));
+      for (int32_t i = 0; i < right_count_; ++i) nulls_.SetBit(left_count_ + i, !found || RightIsNull(match, i));
+      record.clear();
+      AppendNullBits(nulls_, record);
+      for (int32_t i = 0; i < left_count_; ++i) {
+        if (!reader.IsNull(i)) AppendBufferedValue(left_.FieldLayout(i), reader.Stored(i), record);
+      }
+      if (found) record.append(right_values_, right_starts_[match], right_starts_[match + 1] - right_starts_[match]);
+      writer.PostStored(record);
     }
-    const int32_t position = index_.Lookup(key_);
-    if (position < 0) return false;
-    right_.GoTo(position);
-    return true;
+    writer.Flush();
   }
 
  private:
@@ -99,11 +117,68 @@ class TRightLookup {
     return letter == kTypeAutoInc ? kTypeNumber : letter;
   }
 
+  // Keys get ids in the order first seen: those of the right side come first,
+  // and each keeps its first record.
+  void TakeRightSide() {
+    TRecordReader reader(right_, AllFields(right_));
+    const auto nullBytes = static_cast<size_t>((right_count_ + 7) / 8);
+    const auto records = static_cast<size_t>(right_.RecordCount());
+    // Large blocks: those of a join run before serve again, already mapped.
+    keys_.Reserve(records, static_cast<size_t>(right_layout_.Length));
+    ReserveAtMost(right_values_, static_cast<size_t>(right_.Data().GetSize()));
+    ReserveAtMost(right_nulls_, records * nullBytes);
+    ReserveAtMost(right_starts_, records + 1);
+    right_starts_.push_back(0);
+    std::string values;
+    for (int32_t position = 0; position < right_.RecordCount(); ++position) {
+      reader.Read(position);
+      ReaderSearchKey(reader, right_layout_, key_);
+      bool added = false;
+      keys_.Find(key_, added);
+      if (!added) continue;
+      right_nulls_.resize(right_nulls_.size() + nullBytes);
+      uint8_t* bits = right_nulls_.data() + right_nulls_.size() - nullBytes;
+      values.clear();
+      for (int32_t i = 0; i < right_count_; ++i) {
+        if (reader.IsNull(i)) bits[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+        else AppendBufferedValue(right_.FieldLayout(i), reader.Stored(i), values);
+      }
+      right_values_.append(values);
+      right_starts_.push_back(right_values_.size());
+    }
+  }
+
+  bool RightIsNull(uint32_t match, int32_t field) const {
+    const uint8_t* bits = right_nulls_.data() + match * static_cast<size_t>((right_count_ + 7) / 8);
+    return (bits[field / 8] >> (field % 8)) & 1;
+  }
+
+  // The id of the left record's key; an id past the right side's for none.
+  uint32_t Match(TRecordReader& reader) {
+    if (same_storage_) {
+      ReaderSearchKey(reader, left_layout_, key_);
+    } else {
+      values_.resize(left_layout_.Parts.size());
+      for (size_t i = 0; i < values_.size(); ++i) values_[i] = reader.Value(left_layout_.Parts[i].Field);
+      ValuesSearchKey(right_, right_layout_.Parts, values_, key_);
+    }
+    return keys_.Lookup(key_);
+  }
+
   TkuvRecordset& left_;
   TkuvRecordset& right_;
-  TkuvRecordsetIndex& index_;
+  TSearchKeyLayout right_layout_;
   TSearchKeyLayout left_layout_;
+  const int32_t left_count_;
+  const int32_t right_count_;
   bool same_storage_ = false;
+  TGroupKeyTable keys_;
+  // Per right key: its record's null bits, and where its values start in
+  // right_values_ (one entry more at the end).
+  TLargeVector<uint8_t> right_nulls_;
+  TLargeVector<size_t> right_starts_;
+  TLargeString right_values_;
+  TBits nulls_;
   std::vector<Variant> values_;
   std::string key_;
 };
@@ -114,21 +189,9 @@ std::unique_ptr<TkuvRecordset> JoinSideBySide(TkuvRecordset& left, TkuvRecordset
                                               const std::vector<std::string>& leftKeys,
                                               const std::vector<std::string>& rightKeys, bool matchedOnly) {
   if (leftKeys.size() != rightKeys.size()) throw Exception(JoinLengthText());
-  const std::vector<TJoinColumn> columns = JoinColumns(left, right);
   std::unique_ptr<TkuvRecordset> out = TkuvRecordset::CreateFromStream(std::unique_ptr<TStream>());  // in memory
-  out->SetFieldDefs(JoinSchema(columns));
-  TRightLookup lookup(left, leftKeys, right, rightKeys);
-  for (left.First(); !left.Eof(); left.Next()) {
-    const bool found = lookup.Find();
-    if (!found && matchedOnly) continue;
-    out->Append();
-    for (size_t i = 0; i < columns.size(); ++i) {
-      const TJoinColumn& c = columns[i];
-      if ((c.Side == &right && !found) || c.Side->IsNull(c.Field)) continue;
-      out->SetFieldRaw(static_cast<int32_t>(i), c.Side->FieldData(c.Field));
-    }
-    out->PostNew();
-  }
+  out->SetFieldDefs(JoinSchema(JoinColumns(left, right)));
+  TSideBySideJoin(left, right, leftKeys, rightKeys).Run(*out, matchedOnly);
   out->First();
   return out;
 }

@@ -19,8 +19,8 @@ struct TCodeRule {
 };
 constexpr TCodeRule kCodeRules[] = {
     {"NULLDUP", TFactRule::NullDup, false}, {"SUM", TFactRule::ExactSum, true}, {"MAX", TFactRule::Max, true},
-    {"MIN", TFactRule::Min, true},          {"RANK", TFactRule::First, true},   {"LAST", TFactRule::Last, false},
-    {"FIRST", TFactRule::First, false},     {"DRANK", TFactRule::First, true},  {"AVG", TFactRule::Avg, true},
+    {"MIN", TFactRule::Min, true},          {"RANK", TFactRule::First, false},   {"LAST", TFactRule::Last, false},
+    {"FIRST", TFactRule::First, false},     {"DRANK", TFactRule::First, false},  {"AVG", TFactRule::Avg, true},
     {"LIST", TFactRule::ByGroup, false},
 };
 

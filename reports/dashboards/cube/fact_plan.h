@@ -12,9 +12,11 @@
 // the same answer as grouping the base rows: exact sums (0 to 4 decimals, or
 // money) add as integers of the fact's scale; an average keeps its sum and
 // count in the hidden columns "_SUM_" + name and "_CNT_" + name, of which a
-// coarser level adds each; minimum and maximum compose; RANK, DRANK and
-// calculated facts are taken FIRST and computed again. Floating sums
-// (compensated), NULLDUP, FIRST, LAST and LIST do not compose.
+// coarser level adds each; minimum and maximum compose; calculated facts
+// (RANK and DRANK expressions among them) are taken FIRST and computed again.
+// Floating sums (compensated), NULLDUP, FIRST, LAST and LIST do not compose,
+// nor do RANK and DRANK codes without an expression: grouping takes them as
+// FIRST, and the first row of a cached level's group is not that of the base.
 #include <cstdint>
 #include <string>
 #include <string_view>

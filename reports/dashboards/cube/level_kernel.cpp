@@ -6,9 +6,11 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/core/large_block_allocator.h"
 #include "platform/values/number_format.h"
 #include "reports/dashboards/cube/fact_plan.h"
 #include "server/common/defs/field_type.h"
+#include "server/common/recordops/group_columns.h"
 #include "server/common/recordops/number_group_table.h"
 #include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/recordset_group.h"
@@ -103,8 +105,11 @@ class TLevelKernel {
   std::vector<TKernelFact> facts_;
   std::unique_ptr<TRecordReader> reader_;
   // Per group: its dimensions' codes, then its accumulators.
-  std::vector<uint32_t> group_codes_;
-  std::vector<TAccumulator> accumulators_;
+  // Large blocks, reserved for a group per record: only the pages the
+  // groups reach are taken, the groups never move, and a level built again
+  // finds the blocks already mapped.
+  TLargeVector<uint32_t> group_codes_;
+  TLargeVector<TAccumulator> accumulators_;
   uint32_t groups_ = 0;
   std::string equality_;
 };
@@ -148,7 +153,10 @@ std::unique_ptr<TKUVSymbolDefs> TLevelKernel::Schema() {
     defs->AddSymbol(names_[d]).AssignFrom(source_.FieldDef(dimensions_[d].Field), false);
   }
   for (size_t f = 0; f < facts_.size(); ++f) {
-    defs->AddSymbol(fact_names_[f]).AssignFrom(source_.FieldDef(facts_[f].Value), false);
+    TKUVSymbolDef& def = defs->AddSymbol(fact_names_[f]);
+    def.AssignFrom(source_.FieldDef(facts_[f].Value), false);
+    // As grouping writes a sum.
+    if (facts_[f].Plan.Rule == TFactRule::ExactSum) WidenIntegerSum(def);
     facts_[f].Output = defs->Count() - 1;
   }
   // Doubles: a sum or count of integers may pass what an int32 holds.
@@ -247,6 +255,8 @@ void TLevelKernel::Scan() {
     return comboKey;
   };
   int32_t count = source_.RecordCount();
+  ReserveAtMost(group_codes_, static_cast<size_t>(count) * width);
+  ReserveAtMost(accumulators_, static_cast<size_t>(count) * facts_.size());
   for (int32_t r = 0; r < count; ++r) {
     reader_->Read(r);
     uint64_t number = 0;

@@ -63,6 +63,18 @@ TEST(LevelKernel, EqualsGroupingOnRandomData) {
   }
 }
 
+// Sums of integers past what 32 bits hold, from the base rows and from a
+// cached level.
+TEST(LevelKernel, IntegerSumsPastThirtyTwoBits) {
+  auto cube = test::LoadedCube({{"T", 'A', 5}, {"Q", 'N', 8}}, {{"Q", 1}},
+                               {{"a", 2000000000}, {"b", 2000000000}, {"a", 2000000000}});
+  TkuvSlice slice(*cube);
+  EXPECT_EQ(Column(*slice.Level({"T"}, true), "Q"), (test::Texts{"4000000000", "2000000000"}));
+  EXPECT_EQ(Column(*slice.Level({}, true), "Q"), (test::Texts{"6000000000"}));
+  TkuvSlice fromBase(*cube);
+  EXPECT_EQ(Column(*fromBase.Level({}, true), "Q"), (test::Texts{"6000000000"}));
+}
+
 // 100,000 random rows: every level, on every path to it, holds the bytes of
 // the level grouped from the base rows; sums and averages are those of exact
 // decimals. Two cubes over the same rows: one of the facts that compose (a
@@ -82,8 +94,9 @@ class CubeExactness : public ::testing::Test {
       auto integer = static_cast<int32_t>(random() % 12);
       Variant money = static_cast<double>(cents) / 100.0;
       Variant number = static_cast<double>(random() % 1000) / 8.0;
+      Variant ranked = static_cast<double>(random() % 1000) / 8.0;
       rows.push_back({text, date, integer, money, money, number, number, random() % 5 == 0 ? Variant::Null() : money,
-                      number, number, Variant(texts[random() % 3])});
+                      number, number, Variant(texts[random() % 3]), ranked, ranked});
       if (text.IsNull() || text.ToString() != "SP") continue;
       sp_cents_[integer] += cents;
       ++sp_counts_[integer];
@@ -91,26 +104,32 @@ class CubeExactness : public ::testing::Test {
     std::initializer_list<test::TFieldSpec> fields{{"T", 'A', 5},        {"D", 'D'},          {"I", 'N', 8},
                                                   {"S", 'N', 15, 2},    {"A", 'N', 15, 2},   {"MA", 'N', 8, 3},
                                                   {"MI", 'N', 8, 3},    {"AN", 'N', 15, 2},  {"FI", 'N', 8, 3},
-                                                  {"LA", 'N', 8, 3},    {"LI", 'A', 5}};
+                                                  {"LA", 'N', 8, 3},    {"LI", 'A', 5},          {"RK", 'N', 8, 3},
+                                                  {"DR", 'N', 8, 3}};
     composing_ = test::LoadedCube(fields, {{"S", 1}, {"A", 8}, {"MA", 2}, {"MI", 3}}, rows).release();
     every_code_ = test::LoadedCube(fields, {{"S", 1}, {"A", 8}, {"MA", 2}, {"MI", 3}, {"AN", 0}, {"FI", 6}, {"LA", 5},
-                                            {"LI", 9}},
+                                            {"LI", 9}, {"RK", 4}, {"DR", 7}},
                                    rows)
                       .release();
+    // RANK and DRANK codes beside the facts that compose.
+    ranked_ = test::LoadedCube(fields, {{"S", 1}, {"A", 8}, {"MA", 2}, {"RK", 4}, {"DR", 7}}, rows).release();
   }
   static void TearDownTestSuite() {
     delete composing_;
     delete every_code_;
+    delete ranked_;
   }
 
   static TkuvCube* composing_;
   static TkuvCube* every_code_;
+  static TkuvCube* ranked_;
   static std::map<int32_t, int64_t> sp_cents_;
   static std::map<int32_t, int64_t> sp_counts_;
 };
 
 TkuvCube* CubeExactness::composing_ = nullptr;
 TkuvCube* CubeExactness::every_code_ = nullptr;
+TkuvCube* CubeExactness::ranked_ = nullptr;
 std::map<int32_t, int64_t> CubeExactness::sp_cents_;
 std::map<int32_t, int64_t> CubeExactness::sp_counts_;
 
@@ -163,8 +182,10 @@ TEST_F(CubeExactness, EveryPathOfComposingFactsGivesTheLevelOfTheBaseRows) { Exp
 
 TEST_F(CubeExactness, EveryPathOfEveryCodeGivesTheLevelOfTheBaseRows) { ExpectEveryPathAlike(*every_code_); }
 
+TEST_F(CubeExactness, EveryPathOfRankCodesGivesTheLevelOfTheBaseRows) { ExpectEveryPathAlike(*ranked_); }
+
 TEST_F(CubeExactness, SumsAndAveragesAreThoseOfExactDecimals) {
-  for (TkuvCube* cube : {composing_, every_code_}) {
+  for (TkuvCube* cube : {composing_, every_code_, ranked_}) {
     TkuvSlice slice(*cube);
     slice.Level({"T", "D", "I"}, true);
     TkuvLevel* level = slice.Level({"T", "I"}, true);

@@ -4,6 +4,8 @@
 
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/field_type.h"
+#include "server/common/defs/symbol_def.h"
+#include "server/common/recordset/field_kind.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv {
@@ -117,6 +119,15 @@ TGroupColumns AnalyseGroupColumns(TkuvRecordset& source, const std::vector<std::
     result.SortNames.push_back(map.FieldName);
   }
   return result;
+}
+
+void WidenIntegerSum(TKUVSymbolDef& def) {
+  // The decimals of a floating field.
+  constexpr uint8_t kFloatDecimals = 7;
+  if (FieldLayoutOf(def).Kind != TValueKind::Integer) return;
+  def.Flags &= static_cast<uint16_t>(~kSymbolAutoIncrement);
+  def.SetDataType(kTypeNumber);
+  def.SetDecimals(kFloatDecimals);
 }
 
 }  // namespace kuv

@@ -9,6 +9,7 @@
 namespace kuv {
 
 class TkuvRecordset;
+class TKUVSymbolDef;
 
 enum TGroupKind : int32_t {
   gkKey = 0,
@@ -76,5 +77,10 @@ struct TGroupColumns {
 // key that is no field.
 TGroupColumns AnalyseGroupColumns(TkuvRecordset& source, const std::vector<std::string>& columns,
                                   const std::vector<std::string>& rowFields, const std::vector<std::string>& pivotFields);
+
+// Makes the definition of a sum's column hold the sum: a sum of integers
+// (stored in 32 bits) becomes a floating number, which holds every integer
+// total up to 2^53 exactly. Other definitions stay as they are.
+void WidenIntegerSum(TKUVSymbolDef& def);
 
 }  // namespace kuv

@@ -53,6 +53,24 @@ uint32_t TGroupKeyTable::Find(std::string_view key, bool& added) {
   }
 }
 
+uint32_t TGroupKeyTable::Lookup(std::string_view key) const {
+  uint64_t hash = HashOf(key);
+  size_t mask = slots_.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    TSlot entry = slots_[slot];
+    if (entry.Id == 0) return Count();
+    if (entry.Hash == HighBits(hash) && Key(entry.Id - 1) == key) return entry.Id - 1;
+  }
+}
+
+void TGroupKeyTable::Reserve(size_t count, size_t keyBytes) {
+  ReserveAtMost(keys_, count * keyBytes);
+  ReserveAtMost(starts_, count + 1);
+  size_t slots = slots_.size();
+  while (slots < 2 * count && slots * sizeof(TSlot) < kMaxReservedBytes) slots *= 2;
+  if (Count() == 0 && slots > slots_.size()) slots_.assign(slots, TSlot{0, 0});
+}
+
 void TGroupKeyTable::Grow() {
   slots_.assign(slots_.size() * 2, TSlot{0, 0});
   size_t mask = slots_.size() - 1;

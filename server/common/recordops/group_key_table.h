@@ -22,12 +22,12 @@ class TGroupKeyTable {
   // key is looked for.
   void PrefetchSlot(std::string_view key) const;
   uint32_t Count() const { return static_cast<uint32_t>(starts_.size() - 1); }
-  // Room for up to count keys of about keyBytes each without moving them
-  // (large blocks are only mapped: memory is taken as keys come).
-  void Reserve(size_t count, size_t keyBytes) {
-    ReserveAtMost(keys_, count * keyBytes);
-    ReserveAtMost(starts_, count + 1);
-  }
+  // The key's id, Count() when absent (nothing is added).
+  uint32_t Lookup(std::string_view key) const;
+  // Room for up to count keys of about keyBytes each without moving them or
+  // growing the slots (large blocks are only mapped: memory is taken as keys
+  // come). Before the first key only.
+  void Reserve(size_t count, size_t keyBytes);
 
  private:
   struct TSlot {

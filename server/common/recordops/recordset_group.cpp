@@ -254,10 +254,13 @@ void TGrouping::AddOutputFields(TKUVSymbolDefs& defs) {
     }
   }
   for (int i = 0; i < defs.Count() && options_.DropExpressions; ++i) defs.GetItem(i).Expression.clear();
-  // A list of any field is a text, and longer than the field's values.
   for (const TGroupFieldMap& map : columns_.Maps) {
-    if (map.Kind != gkList || map.Output < 0) continue;
+    if (map.Output < 0) continue;
     TKUVSymbolDef& def = defs.GetItem(map.Output);
+    // Copied details keep the source's layout, so their sums keep its type.
+    if (map.Kind == gkSum && !options_.CopyDetails) WidenIntegerSum(def);
+    if (map.Kind != gkList) continue;
+    // A list of any field is a text, and longer than the field's values.
     def.SetDataType(kTypeText);
     def.SetSize(kArrayFieldSize);
     def.SetDecimals(0);

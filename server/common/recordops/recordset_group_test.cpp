@@ -352,6 +352,25 @@ TEST(RecordsetGroup, HashedAndSortedGroupingGiveOneAnswer) {
 // stored bytes: the same groups and values as the sorted scan, whatever the
 // key's type and place (after texts of any length, or last), with null keys
 // and values, zero of either sign and negative numbers.
+// Sums of integers past what 32 bits hold, on every way of grouping: hashed
+// by a text key, by one numeric key, sorted for level rows, and spread over
+// expanded pivot columns.
+TEST(RecordsetGroup, IntegerSumsPastThirtyTwoBits) {
+  auto rows = Table({{"A", 'A', 5}, {"K", 'N', 8}, {"Q", 'N', 8}},
+                    {{"x", 1, 2000000000}, {"y", 2, 7}, {"x", 1, 2000000000}, {"x", 1, 2000000000}});
+  for (const char* key : {"A", "K"}) {
+    auto [hashed, sorted] = BothPaths(*rows, {key, "SUM(Q) as T"}, {"T"});
+    EXPECT_EQ(hashed, (Texts{"6000000000", "7"})) << key;
+    EXPECT_EQ(sorted, hashed) << key;
+  }
+  TGroupOptions options;
+  options.Columns = {"A", "SUM(Q) as T"};
+  options.PivotFields = {"K"};
+  options.ExpandPivots = true;
+  auto grouped = Group(*rows, options);
+  EXPECT_EQ(Column(*grouped, "FIELD_T_1"), (Texts{"6000000000", "0"}));
+}
+
 TEST(RecordsetGroup, NumericKeysGroupAlikeOnEveryLayout) {
   struct TLayout {
     const char* Name;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "server/common/defs/field_type.h"
+#include "server/common/recordops/record_reader.h"
 #include "server/common/recordset/field_codec.h"
 #include "server/common/recordset/recordset.h"
 
@@ -37,13 +38,32 @@ TSearchKeyLayout SearchKeyLayout(TkuvRecordset& recordset, const std::vector<std
   return layout;
 }
 
-void RecordSearchKey(TkuvRecordset& recordset, const TSearchKeyLayout& layout, std::string& key) {
+namespace {
+// The key of a record whose fields' nulls and bytes the source gives.
+template <class TSource>
+void StoredSearchKey(TSource& source, const TSearchKeyLayout& layout, std::string& key) {
   key.assign(static_cast<size_t>(layout.Length), '\0');
   for (const TKeyPart& part : layout.Parts) {
-    const std::string& bytes = recordset.FieldData(part.Field);
-    if (recordset.IsNull(part.Field)) PutNull(part, key);
-    else PutValue(part, bytes, key);
+    if (source.IsNull(part.Field)) PutNull(part, key);
+    else PutValue(part, source.Stored(part.Field), key);
   }
+}
+
+// The current record as such a source.
+struct TCurrentRecord {
+  TkuvRecordset& Recordset;
+  bool IsNull(int32_t field) { return Recordset.IsNull(field); }
+  const std::string& Stored(int32_t field) { return Recordset.FieldData(field); }
+};
+}  // namespace
+
+void RecordSearchKey(TkuvRecordset& recordset, const TSearchKeyLayout& layout, std::string& key) {
+  TCurrentRecord current{recordset};
+  StoredSearchKey(current, layout, key);
+}
+
+void ReaderSearchKey(TRecordReader& reader, const TSearchKeyLayout& layout, std::string& key) {
+  StoredSearchKey(reader, layout, key);
 }
 
 void ValuesSearchKey(TkuvRecordset& recordset, const std::vector<TKeyPart>& parts, const std::vector<Variant>& values,

@@ -18,6 +18,7 @@
 namespace kuv {
 
 class TkuvRecordset;
+class TRecordReader;
 
 struct TKeyPart {
   int32_t Field;
@@ -39,6 +40,8 @@ struct TSearchKeyLayout {
 TSearchKeyLayout SearchKeyLayout(TkuvRecordset& recordset, const std::vector<std::string>& names);
 // The key of the current record.
 void RecordSearchKey(TkuvRecordset& recordset, const TSearchKeyLayout& layout, std::string& key);
+// The key of the record the reader read last (its fields include the layout's).
+void ReaderSearchKey(TRecordReader& reader, const TSearchKeyLayout& layout, std::string& key);
 // The key of values, one per part in order (an empty or null value is a
 // null part). A value its field cannot take raises "Error trying to write
 // field <name> at <definition name> to <letter>".
