@@ -1,0 +1,26 @@
+#pragma once
+// TCubeGridPainter: the look of the cube grid's header cells, field
+// buttons and drop buttons, read through IPainterCell of the control it is
+// handed. The grid uses it for its own class, whatever default painter the
+// paint manager has. Parts: "cell" and "group" (background shade, line-shade
+// borders, text inset 3 pixels; selected, hot, hot button, filter mark,
+// check box and checked states) and "dropbutton" (an arrow).
+#include "client/ui/painter_interfaces.h"
+#include "platform/controls/control.h"
+#include "server/common/objects/com_object.h"
+
+namespace kuv {
+
+class TCubeGridPainter : public TCOMObject, public IPainter {
+  KUV_COM_INTERFACES(TCOMObject, IPainter)
+ public:
+  void Paint(IControl* control, TDeviceContext* dc, IInterface* data, const TRect& rect, const char* part) override;
+  void Measure(IControl*, TDeviceContext*, IInterface*, TRect&, const char*) override {}
+  bool Query(IControl*, const char*) override { return false; }
+};
+
+// The painter of the grid control (its class's cached painter, made with
+// TCubeGridPainter unless a style library names one).
+IntfPtr<IPainter> CubeGridPainter(TControl* grid);
+
+}  // namespace kuv
