@@ -65,6 +65,8 @@ class TCubeGridAxisArea {
   void SetVisible(bool visible) { visible_ = visible; }
   int32_t TotalWidth() const { return total_width_; }
   int32_t TotalHeight() const { return total_height_; }
+  // Until the next Recalc: the grid keeps a member cell size here.
+  void OverrideTotalWidth(int32_t width) { total_width_ = width; }
   TRect Bounds;
 
   // Writes "type" and a "fields" child with a "field" per column into element.

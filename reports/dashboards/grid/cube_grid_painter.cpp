@@ -4,7 +4,6 @@
 
 #include "client/ui/draw_helpers.h"
 #include "client/ui/font_data.h"
-#include "client/ui/paint_manager.h"
 #include "reports/dashboards/grid/cube_grid_defaults.h"
 #include "reports/dashboards/grid/header_cell.h"
 #include "reports/dashboards/grid/painter_cell.h"
@@ -85,10 +84,6 @@ void TCubeGridPainter::Paint(IControl* control, TDeviceContext* dc, IInterface*,
   if (!dc || !cell || !part) return;
   if (std::strcmp(part, "dropbutton") == 0) PaintDropButton(*dc, rect);
   else if (std::strcmp(part, "cell") == 0 || std::strcmp(part, "group") == 0) PaintCell(*dc, *cell, rect);
-}
-
-IntfPtr<IPainter> CubeGridPainter(TControl* grid) {
-  return PaintManager().GetPainter(grid, [] { return IntfPtr<IInterface>(IntfPtr<IPainter>(NewCOMObject<TCubeGridPainter>())); }, "");
 }
 
 }  // namespace kuv

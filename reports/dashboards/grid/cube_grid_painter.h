@@ -4,9 +4,10 @@
 // handed. The grid uses it for its own class, whatever default painter the
 // paint manager has. Parts: "cell" and "group" (background shade, line-shade
 // borders, text inset 3 pixels; selected, hot, hot button, filter mark,
-// check box and checked states) and "dropbutton" (an arrow).
+// check box and checked states) and "dropbutton" (an arrow). The paint
+// manager's painters know nothing of these cells, so the grid always
+// paints its panes with this one.
 #include "client/ui/painter_interfaces.h"
-#include "platform/controls/control.h"
 #include "server/common/objects/com_object.h"
 
 namespace kuv {
@@ -18,9 +19,5 @@ class TCubeGridPainter : public TCOMObject, public IPainter {
   void Measure(IControl*, TDeviceContext*, IInterface*, TRect&, const char*) override {}
   bool Query(IControl*, const char*) override { return false; }
 };
-
-// The painter of the grid control (its class's cached painter, made with
-// TCubeGridPainter unless a style library names one).
-IntfPtr<IPainter> CubeGridPainter(TControl* grid);
 
 }  // namespace kuv
