@@ -1,5 +1,6 @@
 #include "reports/dashboards/grid/cube_grid_painter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "client/ui/draw_helpers.h"
@@ -23,6 +24,8 @@ struct TCubeGridLook {
   TColor FilterMark = RGB(38, 69, 110);
   TColor Arrow = kDarkShade;
   int TextInset = 3;
+  // A header over several rows keeps its caption in the first of them.
+  int TextRowHeight = 25;
   int FilterMarkSize = 6;
   int ArrowHalfWidth = 3;
 };
@@ -46,7 +49,8 @@ void PaintCell(TDeviceContext& dc, IPainterCell& cell, const TRect& rect) {
   // Borders along the right and bottom edges.
   Fill(dc, {rect.Right - 1, rect.Top, rect.Right, rect.Bottom}, kLook.Line);
   Fill(dc, {rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom}, kLook.Line);
-  TRect box{rect.Left + kLook.TextInset, rect.Top, rect.Right - kLook.TextInset, rect.Bottom};
+  TRect box{rect.Left + kLook.TextInset, rect.Top, rect.Right - kLook.TextInset,
+           std::min(rect.Bottom, rect.Top + kLook.TextRowHeight)};
   if (state & kGridCellCheckBox) {
     const TRect glyph{box.Left, rect.Top, box.Left + kCheckGlyphSize, rect.Bottom};
     DrawCheckBoxGlyph(dc, glyph, (state & kGridCellChecked) ? 1 : 0);

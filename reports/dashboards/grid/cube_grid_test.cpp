@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/ui/reference_picture_for_tests.h"
 #include "platform/controls/screen_cursor.h"
 #include "platform/graphics/recording_dc.h"
 #include "reports/dashboards/cube/cube_test_util.h"
@@ -211,6 +212,19 @@ TEST_F(CubeGrid, PaintsMemberHeadersAndTotals) {
   // marker at the right edge of the last button, 3 pixels further right.
   EXPECT_EQ(dc.Calls()[dc.Calls().size() - 2].rfind("Polygon 90,51 96,51 93,54 ", 0), 0u);
   EXPECT_EQ(dc.Calls().back().rfind("Polygon 95,46 103,46 103,55 99,59 95,55 ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace kuv
+
+namespace kuv {
+namespace {
+
+const bool g_cubeGridFontsPinned = test::PinTestFonts();
+
+TEST(CubeGridPictures, TableListCompactAndFrozenScroll) {
+  ASSERT_TRUE(g_cubeGridFontsPinned);
+  test::ExpectSamplePictures(CubeGridSamples());
 }
 
 }  // namespace
