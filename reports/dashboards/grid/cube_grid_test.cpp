@@ -186,6 +186,48 @@ TEST_F(CubeGrid, ABorderDragSizesTheColumnNeverBelowItsMinimum) {
   EXPECT_EQ(last.Width(), 80);
 }
 
+TEST_F(CubeGrid, ARowBorderDraggedUpKeepsTheHeaderHeight) {
+  Fill({"UF", "CATEGORIA"}, {"MES"});
+  grid.SetActive(true);
+  TCubeGridAxis& rows = grid.RowAxis();
+  TRecordingDC dc;
+  rows.PaintTo(dc);
+  ASSERT_FALSE(rows.CellRects().empty());
+  const TRect first = rows.CellRects()[0];
+  const int32_t before = rows.CellSize();
+  Press(rows, WM_LBUTTONDOWN, first.Left + 5, first.Bottom - 1);
+  ASSERT_TRUE(rows.Tracking());
+  Press(rows, WM_LBUTTONUP, first.Left + 5, first.Bottom + 9);
+  EXPECT_EQ(rows.CellSize(), before + 10);
+  rows.PaintTo(dc);
+  const TRect taller = rows.CellRects()[0];
+  Press(rows, WM_LBUTTONDOWN, taller.Left + 5, taller.Bottom);
+  Press(rows, WM_LBUTTONUP, taller.Left + 5, taller.Bottom - 200);
+  EXPECT_EQ(rows.CellSize(), 21);
+}
+
+TEST_F(CubeGrid, ScrollBarsFollowTheContentUnlessCompact) {
+  Fill({"UF", "CATEGORIA", "PRODUTO"}, {"MES"});
+  grid.SetBounds(0, 0, 300, 120);
+  grid.SetShowTotals(1);
+  grid.SetActive(true);
+  EXPECT_TRUE(grid.VertScrollBar().Visible());
+  EXPECT_EQ(grid.VertScrollBar().SmallChange(), grid.RowAxis().CellSize());
+  grid.ScrollRows(4);
+  EXPECT_EQ(grid.VertScrollBar().Position(), grid.VertScrollBar().Max() - 1);
+  grid.ScrollRows(2);
+  EXPECT_EQ(grid.VertScrollBar().Position(), grid.VertScrollBar().Max() - 1 - grid.RowAxis().CellSize());
+  grid.ScrollRows(1);
+  EXPECT_EQ(grid.VertScrollBar().Position(), 0);
+  grid.ScrollRows(7);  // not a request
+  EXPECT_EQ(grid.VertScrollBar().Position(), 0);
+  grid.SetCompactMode(true);
+  grid.Reload();
+  EXPECT_FALSE(grid.VertScrollBar().Visible());
+  EXPECT_FALSE(grid.HorzScrollBar().Visible());
+  EXPECT_EQ(grid.Margins, (TRect{0, 0, 0, 10}));
+}
+
 TEST_F(CubeGrid, PaintsMemberHeadersAndTotals) {
   Fill({"UF"}, {"MES"});
   grid.SetShowTotals(1);
