@@ -392,22 +392,23 @@ std::string TkuvCubeGrid::FieldCaption(const std::string& name) const {
   return cube_->Schema().SymbolByName(name).GetCaption();
 }
 
-void TkuvCubeGrid::RefreshColumn(TCubeGridAxisColumn& column, bool measureColumn) {
+int32_t TkuvCubeGrid::FactIndex(const std::string& name) const {
   const std::vector<std::string>& facts = cube_->FactNames();
-  auto indexOf = [&](const std::string& name) {
-    auto found = std::find(facts.begin(), facts.end(), name);
-    return found == facts.end() ? -1 : static_cast<int32_t>(found - facts.begin());
-  };
+  auto found = std::find(facts.begin(), facts.end(), name);
+  return found == facts.end() ? -1 : static_cast<int32_t>(found - facts.begin());
+}
+
+void TkuvCubeGrid::RefreshColumn(TCubeGridAxisColumn& column, bool measureColumn) {
   auto* factColumn = dynamic_cast<TCubeGridAxisFactColumn*>(&column);
   if (!measureColumn || !factColumn) {
     column.SetCaption(FieldCaption(column.FieldName));
     return;
   }
-  column.MeasureIndex = indexOf(column.FieldName);
+  column.MeasureIndex = FactIndex(column.FieldName);
   column.SetCaption(factColumn->MeasureCount() > 1 ? std::string("Valores") : FieldCaption(column.FieldName));
   for (int i = 0; i < factColumn->MeasureCount(); ++i) {
     TCubeGridAxisColumn& measure = factColumn->Measures(i);
-    measure.MeasureIndex = indexOf(measure.FieldName);
+    measure.MeasureIndex = FactIndex(measure.FieldName);
     measure.SetCaption(FieldCaption(measure.FieldName));
   }
 }
@@ -423,8 +424,7 @@ void TkuvCubeGrid::MoveField(const std::string& name, TCubeGridAxisArea* source,
   try {
     std::unique_ptr<TCubeGridAxisColumn> moved;
     if (source) moved = source->ExtractColumn(sourceIndex);
-    const std::vector<std::string>& facts = cube_->FactNames();
-    const bool measure = std::find(facts.begin(), facts.end(), name) != facts.end() ||
+    const bool measure = FactIndex(name) >= 0 ||
                          dynamic_cast<TCubeGridAxisFactColumn*>(moved.get()) != nullptr;
     if (target) {
       if (position < 0 || position >= target->Count()) position = target->Count();

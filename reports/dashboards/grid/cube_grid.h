@@ -99,6 +99,10 @@ class TkuvCubeGrid : public TCustomControl {
   // The grid font turned 90 degrees, 15 x 7 pixels.
   const TCanvasFont& VerticalFont();
   IPainter* Painter();
+  // The measure's position in the cube's fact list, -1 when it is none.
+  int32_t FactIndex(const std::string& name) const;
+  // The cube's caption of a field ("Símbolo <name> não encontrado" when it has none).
+  std::string FieldCaption(const std::string& name) const;
   // Where captions are measured (a cairo context unless one was given).
   TDeviceContext& MeasureDC();
   void SetMeasureDC(std::unique_ptr<TDeviceContext> dc) { measure_dc_ = std::move(dc); }
@@ -122,8 +126,6 @@ class TkuvCubeGrid : public TCustomControl {
   void FreeViews();
   void ScrollChanged();
   void Scroll(TGraphicScrollBar& bar, int request);
-  // The cube's caption of a field ("Símbolo <name> não encontrado" when it has none).
-  std::string FieldCaption(const std::string& name) const;
   void RefreshColumn(TCubeGridAxisColumn& column, bool measureColumn);
   void HoverTick();
 

@@ -153,12 +153,6 @@ TPoint TCubeGridAxis::LayoutButtons(TCubeGridAxisArea& area, int32_t x, int32_t 
 
 void TCubeGridAxis::Relayout() {
   if (!grid_->Active()) return;
-  TkuvCube* cube = grid_->Cube();
-  const std::vector<std::string>& facts = cube->FactNames();
-  auto factIndex = [&](const std::string& name) {
-    auto found = std::find(facts.begin(), facts.end(), name);
-    return found == facts.end() ? -1 : static_cast<int32_t>(found - facts.begin());
-  };
   TkuvAxis* mainAxis = MainViewAxis();
   for (const auto& area : areas_) {
     for (int i = 0; i < area->Count(); ++i) {
@@ -168,14 +162,13 @@ void TCubeGridAxis::Relayout() {
         column.Hidden = std::find(names.begin(), names.end(), column.FieldName) == names.end();
         continue;
       }
-      TCubeGridAxisFactColumn& facts_ = area->MeasureColumns(i);
-      facts_.Hidden = false;
-      facts_.MeasureIndex = factIndex(facts_.FieldName);
-      facts_.SetCaption(MeasureColumnCaption(facts_, [&](const std::string& name) {
-        return cube->Schema().SymbolByName(name).GetCaption();
-      }));
-      for (int m = 0; m < facts_.MeasureCount(); ++m)
-        facts_.Measures(m).MeasureIndex = factIndex(facts_.Measures(m).FieldName);
+      TCubeGridAxisFactColumn& measureColumn = area->MeasureColumns(i);
+      measureColumn.Hidden = false;
+      measureColumn.MeasureIndex = grid_->FactIndex(measureColumn.FieldName);
+      measureColumn.SetCaption(
+          MeasureColumnCaption(measureColumn, [this](const std::string& name) { return grid_->FieldCaption(name); }));
+      for (int m = 0; m < measureColumn.MeasureCount(); ++m)
+        measureColumn.Measures(m).MeasureIndex = grid_->FactIndex(measureColumn.Measures(m).FieldName);
     }
   }
   for (int i = 2; i <= 4; ++i) Areas(i).Bounds = {};

@@ -7,17 +7,13 @@
 // check box and checked states) and "dropbutton" (an arrow). The paint
 // manager's painters know nothing of these cells, so the grid always
 // paints its panes with this one.
-#include "client/ui/painter_interfaces.h"
-#include "server/common/objects/com_object.h"
+#include "client/ui/simple_painter.h"
 
 namespace kuv {
 
-class TCubeGridPainter : public TCOMObject, public IPainter {
-  KUV_COM_INTERFACES(TCOMObject, IPainter)
+class TCubeGridPainter : public TBuiltInPainter {
  public:
   void Paint(IControl* control, TDeviceContext* dc, IInterface* data, const TRect& rect, const char* part) override;
-  void Measure(IControl*, TDeviceContext*, IInterface*, TRect&, const char*) override {}
-  bool Query(IControl*, const char*) override { return false; }
 };
 
 }  // namespace kuv
