@@ -413,6 +413,49 @@ void TCubeGridAxis::PaintMarker(TCanvas& canvas) {
   canvas.Polygon({{m.Left, m.Top}, {m.Right, m.Top}, {m.Right, m.Bottom - 4}, {m.Left + 4, m.Bottom}, {m.Left, m.Bottom - 4}});
 }
 
+TCubeGridAxis::TDropPlace TCubeGridAxis::DropPlaceAt(const std::string& name, int32_t x, int32_t y) {
+  TDropPlace place;
+  bool onButton = false;
+  for (const auto& area : areas_) {
+    TAreaHit hit;
+    if (!area->ColumnAt(x, y, hit)) continue;
+    const TRect& b = area->Columns(hit.Index).Bounds;
+    const int32_t dx = x - b.Left;
+    place.Area = area.get();
+    if (area->IsMeasure(hit.Index)) {
+      const int third = dx * 3 / std::max(b.Width(), 1);
+      place.Position = hit.Index + (third >= 2 ? 1 : 0);
+      place.Merge = third == 1;
+    } else {
+      place.Position = hit.Index + (dx * 2 >= b.Width() ? 1 : 0);
+    }
+    onButton = true;
+    break;
+  }
+  if (!onButton) {
+    int holders = 0;
+    for (const auto& area : areas_)
+      if (Contains(area->Bounds, x, y)) {
+        place.Area = area.get();
+        ++holders;
+      }
+    if (holders != 1) place.Area = nullptr;
+  }
+  const bool measure = grid_->FactIndex(name) >= 0;
+  TCubeGridAxisArea* wanted = place.Area;
+  if (measure && (!wanted || wanted->Kind() < 2)) wanted = &MeasuresArea();
+  if (!measure && (!wanted || wanted == &MeasuresArea())) wanted = &FieldsArea();
+  if (wanted != place.Area) place = {wanted, -1, false};
+  return place;
+}
+
+TCubeGridAxis::TDropPlace TCubeGridAxis::DropField(const std::string& name, TCubeGridAxisArea* source,
+                                                   int sourceIndex, int32_t x, int32_t y) {
+  const TDropPlace place = DropPlaceAt(name, x, y);
+  grid_->MoveField(name, source, place.Merge, place.Position, source ? sourceIndex : -1, place.Area);
+  return place;
+}
+
 void TCubeGridAxis::SaveToXML(MDModel::TXmlElement element) const {
   SaveHeaderPaneLayout(element, orientation_, detail_level_, areas_);
 }

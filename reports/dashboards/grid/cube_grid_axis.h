@@ -84,6 +84,21 @@ class TCubeGridAxis : public TCubeGridPane {
   void AreaChanged(TCubeGridAxisArea& area) override;
   void InitializeColumn(TCubeGridAxisColumn& column) override;
 
+  // Where a field dropped at (x, y) goes: the area (nullptr: none), the
+  // position in it (-1: the end) and whether a measure merges into the
+  // measure column there. A measure column takes thirds (before, merge,
+  // after), other buttons halves; measures go to the measures area unless
+  // dropped on a legend area, fields to the fields area.
+  struct TDropPlace {
+    TCubeGridAxisArea* Area = nullptr;
+    int Position = -1;
+    bool Merge = false;
+  };
+  TDropPlace DropPlaceAt(const std::string& name, int32_t x, int32_t y);
+  // Moves the dropped field there, taking it out of its source area when
+  // one is given (a header pane's); answers the place.
+  TDropPlace DropField(const std::string& name, TCubeGridAxisArea* source, int sourceIndex, int32_t x, int32_t y);
+
   // The layout element; reading takes the detail level only.
   void SaveToXML(MDModel::TXmlElement element) const;
   void LoadFromXML(MDModel::TXmlElement element);

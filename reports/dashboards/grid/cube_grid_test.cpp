@@ -228,6 +228,45 @@ TEST_F(CubeGrid, ScrollBarsFollowTheContentUnlessCompact) {
   EXPECT_EQ(grid.Margins, (TRect{0, 0, 0, 10}));
 }
 
+TEST_F(CubeGrid, DropsTakeThirdsOfAMeasureColumnAndHalvesOfOtherButtons) {
+  Fill({"UF"}, {"MES"});
+  grid.SetActive(true);
+  TCubeGridAxis& columns = grid.ColumnAxis();
+  const TRect valor = columns.MeasuresArea().Columns(0).Bounds;
+  const TRect mes = columns.FieldsArea().Columns(0).Bounds;
+  const int32_t third = valor.Width() / 3;
+  struct Case {
+    const char* name;
+    int32_t x, y;
+    TCubeGridAxisArea* area;
+    int position;
+    bool merge;
+  } cases[] = {
+      {"QUANTIDADE", valor.Left + 1, valor.Top + 5, &columns.MeasuresArea(), 0, false},
+      {"QUANTIDADE", valor.Left + third + 2, valor.Top + 5, &columns.MeasuresArea(), 0, true},
+      {"QUANTIDADE", valor.Right - 2, valor.Top + 5, &columns.MeasuresArea(), 1, false},
+      {"CATEGORIA", mes.Left + 2, mes.Top + 5, &columns.FieldsArea(), 0, false},
+      {"CATEGORIA", mes.Right - 2, mes.Top + 5, &columns.FieldsArea(), 1, false},
+      {"CATEGORIA", valor.Left + third + 2, valor.Top + 5, &columns.FieldsArea(), -1, false},  // fields stay fields
+      {"QUANTIDADE", mes.Left + 2, mes.Top + 5, &columns.MeasuresArea(), -1, false},
+  };
+  for (const Case& c : cases) {
+    const TCubeGridAxis::TDropPlace place = columns.DropPlaceAt(c.name, c.x, c.y);
+    EXPECT_EQ(place.Area, c.area) << c.name << " at " << c.x;
+    EXPECT_EQ(place.Position, c.position) << c.name << " at " << c.x;
+    EXPECT_EQ(place.Merge, c.merge) << c.name << " at " << c.x;
+  }
+  // A measure dropped on the middle third joins the column, which becomes "Valores".
+  columns.DropField("QUANTIDADE", nullptr, -1, valor.Left + third + 2, valor.Top + 5);
+  ASSERT_EQ(columns.MeasuresArea().Count(), 1);
+  EXPECT_EQ(columns.MeasuresArea().MeasureColumns(0).MeasureCount(), 2);
+  EXPECT_EQ(columns.MeasuresArea().Columns(0).Caption(), "Valores");
+  // A row field dropped on the right half of MES goes after it and leaves the rows.
+  columns.DropField("UF", &grid.RowAxis().FieldsArea(), 0, mes.Right - 2, mes.Top + 5);
+  EXPECT_EQ(grid.RowAxis().FieldCount(), 0);
+  EXPECT_EQ(grid.MainView()->ColumnAxis().FieldNames(), (std::vector<std::string>{"MES", "UF"}));
+}
+
 TEST_F(CubeGrid, PaintsMemberHeadersAndTotals) {
   Fill({"UF"}, {"MES"});
   grid.SetShowTotals(1);
