@@ -360,11 +360,36 @@ void TCubeGridAxis::PaintTo(TDeviceContext& dc) {
     for (int i = 0; i < FieldCount(); ++i)
       options.LevelCellKinds.push_back(static_cast<uint8_t>(FieldsArea().Columns(i).CellKind()));
     PaintHeaderCells(*adapter_, canvas, *view, layout, options);
+    PaintMeasureCaptions(canvas, layout);
   } else {
     canvas.Brush.Color = grid_->ListLayout() ? clWindow : clBtnFace;
     canvas.FillRect({0, 0, Width(), Height()});
   }
   if (fields_band_height_ > 0) PaintButtons(canvas);
+}
+
+void TCubeGridAxis::PaintMeasureCaptions(TCanvas& canvas, const THeaderLayout& layout) {
+  const TCubeGridAxisArea& measures = MeasuresArea();
+  const int count = measures.Count();
+  if (count == 0 || measure_band_size_ == 0) return;
+  if (IsRowAxis() && grid_->DisplayMode() != TkuvCubeGrid::kTableMode) return;
+  for (const THeaderCell& cell : layout.Cells) {
+    if (!cell.LastOfSection) continue;
+    const TRect& c = cell.Cell;
+    for (int j = 0; j < count; ++j) {
+      const TCubeGridAxisColumn& column = measures.Columns(j);
+      TRect r;
+      if (IsRowAxis()) {
+        r = {c.Right, c.Top + c.Height() * j / count, Width(), c.Top + c.Height() * (j + 1) / count};
+      } else {
+        int32_t left = c.Left;
+        for (int k = 0; k < j; ++k) left += measures.Columns(k).Width();
+        r = {left, c.Bottom, left + column.Width(), c.Bottom + measure_band_size_};
+      }
+      DrawCellCaption(*adapter_, canvas, r, 0, false, false, false, false, false, true, false, false, false, j,
+                      IsRowAxis() ? 0 : 2, column.Caption());
+    }
+  }
 }
 
 void TCubeGridAxis::PaintButtons(TCanvas& canvas) {

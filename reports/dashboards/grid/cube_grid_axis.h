@@ -131,6 +131,9 @@ class TCubeGridAxis : public TCubeGridPane {
   TPoint LayoutButtons(TCubeGridAxisArea& area, int32_t x, int32_t y, bool wrap, bool stretch);
   THeaderGeometry Geometry() const;
   void PaintButtons(TCanvas& canvas);
+  // The measure captions beside each section's last header: below it on
+  // the column axis, stacked in the measure band of the row axis (table mode).
+  void PaintMeasureCaptions(TCanvas& canvas, const THeaderLayout& layout);
   void PaintMarker(TCanvas& canvas);
   bool ShowsLevelMarker() const;
   int32_t HeaderHeight() const;
