@@ -361,7 +361,12 @@ void TkuvCubeGrid::PaintWindow(TDeviceContext& dc) {
 
 void TkuvCubeGrid::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TCustomControl::MouseMove(shift, x, y);
+  NoteMouseMove();
+}
+
+void TkuvCubeGrid::NoteMouseMove() {
   hover_timer_->SetEnabled(true);
+  Invalidate();
 }
 
 void TkuvCubeGrid::HoverTick() {

@@ -107,6 +107,8 @@ class TkuvCubeGrid : public TCustomControl {
   TDeviceContext& MeasureDC();
   void SetMeasureDC(std::unique_ptr<TDeviceContext> dc) { measure_dc_ = std::move(dc); }
   void Changed();
+  // A mouse move over the grid or a header pane: hover effects until the cursor leaves.
+  void NoteMouseMove();
 
   std::function<void(TkuvCubeGrid*, int)> OnDisplayModeChange;
   std::function<void(TkuvCubeGrid*)> OnChange;

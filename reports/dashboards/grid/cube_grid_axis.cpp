@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/controls/input_events.h"
+#include "platform/controls/win_control.h"
 #include "platform/graphics/canvas.h"
 #include "reports/dashboards/cube/cube.h"
 #include "reports/dashboards/grid/cube_grid.h"
@@ -19,12 +21,17 @@ constexpr int32_t kBoundaryMarkerZone = 5;
 constexpr int32_t kMarkerInset = 4;
 constexpr int32_t kMarkerShift = 3;
 constexpr int32_t kCaptionPadding = 6;
+constexpr uint32_t kHotInterval = 30;
 
 bool Contains(const TRect& r, int32_t x, int32_t y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
 
 }  // namespace
 
-TCubeGridAxis::TCubeGridAxis(TkuvCubeGrid& grid, uint8_t orientation) : grid_(&grid), orientation_(orientation) {
+TCubeGridAxis::TCubeGridAxis(TkuvCubeGrid& grid, uint8_t orientation)
+    : grid_(&grid), orientation_(orientation), hot_timer_(std::make_unique<TTimer>()) {
+  hot_timer_->SetEnabled(false);
+  hot_timer_->SetInterval(kHotInterval);
+  hot_timer_->OnTimer = [this](TTimer*) { HotTick(); };
   HorzBar().SetVisible(false);
   VertBar().SetVisible(false);
   for (uint8_t kind = 0; kind < kAreaCount; ++kind) areas_.push_back(std::make_unique<TCubeGridAxisArea>(this, kind));
@@ -268,6 +275,23 @@ void TCubeGridAxis::MouseDown(TMouseButton button, TShiftState shift, int32_t x,
 
 void TCubeGridAxis::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TCubeGridPane::MouseMove(shift, x, y);
+  grid_->NoteMouseMove();
+  if (!tracking_ && marker_drag_ < 0) {
+    const int32_t index = HeaderIndexAt(x, y);
+    const TCubeGridAxisColumn* column = nullptr;
+    for (const auto& area : areas_) {
+      TAreaHit hit;
+      if (area->ColumnAt(x, y, hit)) {
+        column = &area->Columns(hit.Index);
+        break;
+      }
+    }
+    if (index != hot_index_ || column != hot_column_) Invalidate();
+    hot_index_ = index;
+    hot_column_ = column;
+    hot_timer_->SetEnabled(column != nullptr);
+    return;
+  }
   if (marker_drag_ < 0) return;
   TCubeGridAxisArea& fields = FieldsArea();
   for (int i = 0; i < fields.Count(); ++i) {
@@ -280,6 +304,17 @@ void TCubeGridAxis::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     }
     return;
   }
+}
+
+void TCubeGridAxis::HotTick() {
+  if (!hot_column_) {
+    hot_timer_->SetEnabled(false);
+    return;
+  }
+  const TRect shown = hot_column_->Bounds.Offset(BoundsRect().Left, BoundsRect().Top);
+  const TPoint cursor = Parent() ? Parent()->ScreenToClient(CursorPos()) : CursorPos();
+  if (Contains(shown, cursor.X, cursor.Y)) return;
+  Perform(WM_MOUSEMOVE, 0, MakeLParam(-1, -1));
 }
 
 void TCubeGridAxis::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
@@ -405,7 +440,7 @@ void TCubeGridAxis::PaintButtons(TCanvas& canvas) {
         r.Right = std::max(r.Right, r.Left + column.Width());
       }
       DrawCellCaption(*adapter_, canvas, r, 0, false, false, false, false, column.FieldName == grid_->FilteredField(),
-                      true, false, last, first, i, 2, column.Caption());
+                      true, &column == hot_column_, last, first, i, 2, column.Caption());
     }
   }
   PaintMarker(canvas);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/controls/timer.h"
 #include "reports/dashboards/cube/axis.h"
 #include "reports/dashboards/grid/axis_area.h"
 #include "reports/dashboards/grid/cube_grid_pane.h"
@@ -80,6 +81,10 @@ class TCubeGridAxis : public TCubeGridPane {
   int32_t FirstVisibleIndex() const { return first_visible_; }
   int32_t HeaderIndexAt(int32_t x, int32_t y) const;
   std::vector<TAxisLevelRange> LevelRanges;
+  // The hot header (section index, -1) and field button (nullptr) under the cursor.
+  int32_t HotIndex() const { return hot_index_; }
+  const TCubeGridAxisColumn* HotColumn() const { return hot_column_; }
+  TTimer& HotTimer() const { return *hot_timer_; }
 
   void AreaChanged(TCubeGridAxisArea& area) override;
   void InitializeColumn(TCubeGridAxisColumn& column) override;
@@ -136,6 +141,8 @@ class TCubeGridAxis : public TCubeGridPane {
   void PaintMeasureCaptions(TCanvas& canvas, const THeaderLayout& layout);
   void PaintMarker(TCanvas& canvas);
   bool ShowsLevelMarker() const;
+  // Every 30 ms while a button is hot: a move to (-1, -1) once the cursor has left it.
+  void HotTick();
   int32_t HeaderHeight() const;
 
   TkuvCubeGrid* grid_;
@@ -154,6 +161,9 @@ class TCubeGridAxis : public TCubeGridPane {
   int32_t detail_level_ = -1;
   IntfPtr<TGridControlAdapter> adapter_;
   bool frozen_scroll_ = false;
+  int32_t hot_index_ = -1;
+  const TCubeGridAxisColumn* hot_column_ = nullptr;
+  std::unique_ptr<TTimer> hot_timer_;
 };
 
 }  // namespace kuv

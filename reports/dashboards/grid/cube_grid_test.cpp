@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "client/ui/reference_picture_for_tests.h"
+#include "platform/controls/input_events.h"
+#include "platform/controls/message_queue.h"
 #include "platform/controls/screen_cursor.h"
+#include "platform/controls/window_clock.h"
 #include "platform/graphics/recording_dc.h"
 #include "reports/dashboards/cube/cube_test_util.h"
 
@@ -265,6 +268,35 @@ TEST_F(CubeGrid, DropsTakeThirdsOfAMeasureColumnAndHalvesOfOtherButtons) {
   columns.DropField("UF", &grid.RowAxis().FieldsArea(), 0, mes.Right - 2, mes.Top + 5);
   EXPECT_EQ(grid.RowAxis().FieldCount(), 0);
   EXPECT_EQ(grid.MainView()->ColumnAxis().FieldNames(), (std::vector<std::string>{"MES", "UF"}));
+}
+
+TEST_F(CubeGrid, HoverLightsTheButtonUntilTheCursorLeaves) {
+  TManualClock clock;
+  SetWindowClock(&clock);
+  Fill({"UF"}, {"MES"});
+  grid.SetActive(true);
+  TCubeGridAxis& rows = grid.RowAxis();
+  const TRect uf = rows.FieldsArea().Columns(0).Bounds.Offset(rows.BoundsRect().Left, rows.BoundsRect().Top);
+  MouseMove(grid, {uf.Left + 5, uf.Top + 5});
+  EXPECT_EQ(rows.HotColumn(), &rows.FieldsArea().Columns(0));
+  EXPECT_TRUE(rows.HotTimer().Enabled());
+  EXPECT_TRUE(grid.HoverTimer().Enabled());
+  TRecordingDC dc;
+  rows.PaintTo(dc);
+  const std::string hotFill = "brush=" + std::to_string(RGB(216, 234, 249));
+  EXPECT_NE(std::find_if(dc.Calls().begin(), dc.Calls().end(),
+                         [&](const std::string& call) { return call.find(hotFill) != std::string::npos; }),
+            dc.Calls().end());
+  MouseMove(grid, {uf.Right + 300, uf.Top + 200});  // over the grid, off the pane
+  clock.Advance(30);
+  ProcessMessages();
+  EXPECT_EQ(rows.HotColumn(), nullptr);
+  EXPECT_FALSE(rows.HotTimer().Enabled());
+  MouseMove(grid, {900, 900});  // off the grid: its hover ends at the next tick
+  clock.Advance(30);
+  ProcessMessages();
+  EXPECT_FALSE(grid.HoverTimer().Enabled());
+  SetWindowClock(nullptr);
 }
 
 TEST_F(CubeGrid, PaintsMemberHeadersAndTotals) {
