@@ -27,6 +27,7 @@ std::vector<TGallerySample> GridSamples();      // kuv_pal_grid
 std::vector<TGallerySample> PaletteSamples();   // kuv_pal_grid
 std::vector<TGallerySample> DBGridSamples();    // kuv_grids
 std::vector<TGallerySample> ImageSamples();     // kuv_images
+std::vector<TGallerySample> CubeGridSamples();  // kuv_cube_grid
 // The sales analysis form and the customer registration wizard over the
 // parameters of the sample transactions, whose definitions a host in the
 // process reads from the sample interface library (kuv_methodframe).

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "client/ui/draw_helpers.h"
+#include "client/ui/font_data.h"
 #include "client/ui/grid_cell_data.h"
 #include "platform/graphics/canvas.h"
 
@@ -28,21 +29,9 @@ void Edges(TDeviceContext& dc, const TRect& r, bool sunken) {
 }
 
 TCanvasFont CellFont(IGridCellData& cell) {
-  TCanvasFont font;
   IntfPtr<IFontData> data;
   cell.GetFont(data);
-  if (!data) return font;
-  IntfPtr<IString> name;
-  data->GetName(name);
-  if (name) font.Name = IStringToStr(name.get());
-  font.Points = data->GetSize();
-  const int32_t style = data->GetStyle();
-  font.Bold = style & 1;
-  font.Italic = style & 2;
-  font.Underline = style & 4;
-  font.StrikeOut = style & 8;
-  font.Color = data->GetColour();
-  return font;
+  return CanvasFontOf(data.get());
 }
 
 std::string CellText(IGridCellData& cell) {

@@ -9,31 +9,6 @@ namespace kuv {
 
 namespace {
 
-// A raised button face: highlight at the top and left, shadow at the bottom and right.
-void DrawRaisedFace(TDeviceContext& dc, const TRect& r) {
-  dc.State().Brush = {clBtnFace, false};
-  dc.FillRect(r);
-  dc.State().Pen = {clBtnHighlight, 1, TPenStyle::psSolid};
-  dc.Line({r.Left, r.Bottom - 1}, {r.Left, r.Top});
-  dc.Line({r.Left, r.Top}, {r.Right, r.Top});
-  dc.State().Pen.Color = clBtnShadow;
-  dc.Line({r.Right - 1, r.Top + 1}, {r.Right - 1, r.Bottom});
-  dc.Line({r.Left + 1, r.Bottom - 1}, {r.Right, r.Bottom - 1});
-}
-
-// A button with a small solid triangle pointing away from the track (dx, dy: its direction).
-void DrawArrowButton(TDeviceContext& dc, const TRect& r, int dx, int dy) {
-  DrawRaisedFace(dc, r);
-  const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
-  const int size = std::max(std::min(r.Width(), r.Height()) / 4, 1);
-  // The tip, then the two corners of the base across the direction.
-  TPoint tip{cx + dx * size, cy + dy * size};
-  TPoint base{cx - dx * size, cy - dy * size};
-  dc.State().Pen = {clBtnText, 1, TPenStyle::psSolid};
-  dc.State().Brush = {clBtnText, false};
-  dc.Polygon({tip, {base.X + dy * 2 * size, base.Y + dx * 2 * size}, {base.X - dy * 2 * size, base.Y - dx * 2 * size}});
-}
-
 // The track: the classic look dithers the scroll-bar colour (212, 208, 200)
 // with the highlight (white); one colour halfway between them sets the
 // thumb, in the button face, apart the same way.
@@ -47,6 +22,29 @@ int32_t ButtonLength(const TRect& bar, bool vertical) {
 }
 
 }  // namespace
+
+void DrawRaisedFace(TDeviceContext& dc, const TRect& r, bool pushed) {
+  dc.State().Brush = {clBtnFace, false};
+  dc.FillRect(r);
+  dc.State().Pen = {pushed ? clBtnShadow : clBtnHighlight, 1, TPenStyle::psSolid};
+  dc.Line({r.Left, r.Bottom - 1}, {r.Left, r.Top});
+  dc.Line({r.Left, r.Top}, {r.Right, r.Top});
+  dc.State().Pen.Color = pushed ? clBtnHighlight : clBtnShadow;
+  dc.Line({r.Right - 1, r.Top + 1}, {r.Right - 1, r.Bottom});
+  dc.Line({r.Left + 1, r.Bottom - 1}, {r.Right, r.Bottom - 1});
+}
+
+void DrawArrowButton(TDeviceContext& dc, const TRect& r, int dx, int dy, bool pushed) {
+  DrawRaisedFace(dc, r, pushed);
+  const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+  const int size = std::max(std::min(r.Width(), r.Height()) / 4, 1);
+  // The tip, then the two corners of the base across the direction.
+  TPoint tip{cx + dx * size, cy + dy * size};
+  TPoint base{cx - dx * size, cy - dy * size};
+  dc.State().Pen = {clBtnText, 1, TPenStyle::psSolid};
+  dc.State().Brush = {clBtnText, false};
+  dc.Polygon({tip, {base.X + dy * 2 * size, base.Y + dx * 2 * size}, {base.X - dy * 2 * size, base.Y - dx * 2 * size}});
+}
 
 TRect ScrollThumbRect(const TRect& bar, bool vertical, const TScrollBarFace& face) {
   const int32_t button = ButtonLength(bar, vertical);
@@ -68,14 +66,14 @@ void DrawScrollBar(TDeviceContext& dc, const TRect& bar, bool vertical, const TS
   dc.State().Brush = {kTrackColor, false};
   dc.FillRect(bar);
   if (vertical) {
-    DrawArrowButton(dc, {bar.Left, bar.Top, bar.Right, bar.Top + button}, 0, -1);
-    DrawArrowButton(dc, {bar.Left, bar.Bottom - button, bar.Right, bar.Bottom}, 0, 1);
+    DrawArrowButton(dc, {bar.Left, bar.Top, bar.Right, bar.Top + button}, 0, -1, false);
+    DrawArrowButton(dc, {bar.Left, bar.Bottom - button, bar.Right, bar.Bottom}, 0, 1, false);
   } else {
-    DrawArrowButton(dc, {bar.Left, bar.Top, bar.Left + button, bar.Bottom}, -1, 0);
-    DrawArrowButton(dc, {bar.Right - button, bar.Top, bar.Right, bar.Bottom}, 1, 0);
+    DrawArrowButton(dc, {bar.Left, bar.Top, bar.Left + button, bar.Bottom}, -1, 0, false);
+    DrawArrowButton(dc, {bar.Right - button, bar.Top, bar.Right, bar.Bottom}, 1, 0, false);
   }
   TRect thumb = ScrollThumbRect(bar, vertical, face);
-  if (!IsRectEmpty(thumb)) DrawRaisedFace(dc, thumb);
+  if (!IsRectEmpty(thumb)) DrawRaisedFace(dc, thumb, false);
   dc.RestoreDC();
 }
 

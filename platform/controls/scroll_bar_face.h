@@ -19,6 +19,11 @@ struct TScrollBarFace {
 
 constexpr int32_t kMinThumbLength = 8;
 
+// A raised button face (sunken while pushed): highlight at the top and
+// left, shadow at the bottom and right.
+void DrawRaisedFace(TDeviceContext& dc, const TRect& rect, bool pushed);
+// A button with a small solid triangle pointing along (dx, dy).
+void DrawArrowButton(TDeviceContext& dc, const TRect& rect, int dx, int dy, bool pushed);
 // The thumb's rectangle in a bar of that kind (empty: no thumb).
 TRect ScrollThumbRect(const TRect& bar, bool vertical, const TScrollBarFace& face);
 void DrawScrollBar(TDeviceContext& dc, const TRect& bar, bool vertical, const TScrollBarFace& face);

@@ -1,0 +1,469 @@
+#include "reports/dashboards/grid/cube_grid.h"
+
+#include <algorithm>
+
+#include "platform/controls/input_events.h"
+#include "platform/controls/screen_cursor.h"
+#include "platform/core/exception.h"
+#include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/screen.h"
+#include "reports/dashboards/cube/cube.h"
+#include "reports/dashboards/grid/cube_grid_defaults.h"
+#include "reports/dashboards/grid/cube_grid_painter.h"
+#include "server/common/defs/symbol_defs.h"
+
+namespace kuv {
+
+namespace {
+
+constexpr uint32_t kHoverInterval = 30;
+
+bool AreaHasColumns(const TCubeGridAxisArea& area) { return area.Count() > 0; }
+
+// At most one field below the detail level and no measures.
+bool IsSeries(const TCubeGridAxis& axis) {
+  return axis.FieldCount() - axis.VisibleLevelCount() <= 1 && !AreaHasColumns(axis.MeasuresArea());
+}
+
+// The largest measure count of a multi-measure column of the area, at least 1.
+int32_t LargestMeasureCount(const TCubeGridAxisArea& area) {
+  int32_t m = 1;
+  for (int i = 0; i < area.Count(); ++i)
+    if (area.IsMeasure(i) && area.MeasureColumns(i).IsMultiMeasure())
+      m = std::max(m, static_cast<int32_t>(area.MeasureColumns(i).MeasureCount()));
+  return m;
+}
+
+}  // namespace
+
+TkuvCubeGrid::TkuvCubeGrid()
+    : horz_scroll_bar_(std::make_unique<TGraphicScrollBar>()),
+      vert_scroll_bar_(std::make_unique<TGraphicScrollBar>()),
+      hover_timer_(std::make_unique<TTimer>()) {
+  SetColor(clWhite);
+  SetTabStop(true);
+  TCanvasFont font = Font();
+  font.Name = kCubeGridFontName;
+  font.Points = kCubeGridFontSize;
+  SetFont(font);
+  SetParentFont(true);
+  row_axis_ = std::make_unique<TCubeGridAxis>(*this, TCubeGridAxis::kRowAxis);
+  column_axis_ = std::make_unique<TCubeGridAxis>(*this, TCubeGridAxis::kColumnAxis);
+  row_axis_->SetContainer(this);
+  column_axis_->SetContainer(this);
+  row_axis_->SetWidth(HeaderHeight());
+  column_axis_->SetBounds(0, -HeaderHeight(), 0, HeaderHeight());
+  horz_scroll_bar_->SetHorizontal(true);
+  horz_scroll_bar_->SetHeight(Screen().ScrollBarWidth);
+  vert_scroll_bar_->SetWidth(Screen().ScrollBarWidth);
+  for (TGraphicScrollBar* bar : {horz_scroll_bar_.get(), vert_scroll_bar_.get()}) {
+    bar->SetContainer(this);
+    bar->SetVisible(false);
+    bar->OnChange = [this](TGraphicScrollBar*) { ScrollChanged(); };
+  }
+  hover_timer_->SetEnabled(false);
+  hover_timer_->SetInterval(kHoverInterval);
+  hover_timer_->OnTimer = [this](TTimer*) { HoverTick(); };
+}
+
+TkuvCubeGrid::~TkuvCubeGrid() {
+  Destroying();
+  FreeViews();
+}
+
+IPainter* TkuvCubeGrid::Painter() {
+  if (!painter_) painter_ = IntfPtr<IPainter>(NewCOMObject<TCubeGridPainter>());
+  return painter_.get();
+}
+
+TDeviceContext& TkuvCubeGrid::MeasureDC() {
+  if (!measure_dc_) measure_dc_ = std::make_unique<TCairoDC>(1, 1);
+  return *measure_dc_;
+}
+
+void TkuvCubeGrid::FreeViews() {
+  for (TkuvView** view : {&detail_view_, &main_view_}) {
+    if (!*view) continue;
+    (*view)->OnChange().Remove(&TkuvCubeGrid::ViewChanged, this);
+    delete *view;
+    *view = nullptr;
+  }
+}
+
+void TkuvCubeGrid::SetCube(TkuvCube* cube) {
+  SetActive(false);
+  cube_ = cube;
+}
+
+void TkuvCubeGrid::EndUpdate() {
+  if (update_count_ > 0 && --update_count_ == 0) Invalidate();
+}
+
+void TkuvCubeGrid::SetActive(bool value) {
+  BeginUpdate();
+  const bool title = IsTitleMode();
+  row_axis_->SetVisible(!IsRowMeasuresOnly());
+  column_axis_->SetVisible(
+      !title && (AreaHasColumns(column_axis_->FieldsArea()) || AreaHasColumns(column_axis_->MeasuresArea())));
+  try {
+    if (value) {
+      if (!cube_) throw Exception("The cube grid has no cube");
+      RecalcCellSizes();
+      active_ = true;
+      Reload();
+    } else {
+      active_ = false;
+      FreeViews();
+      cell_cache_.Clear();
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TkuvCubeGrid::Reload() {
+  BeginUpdate();
+  try {
+    Rebind();
+    Rebuild();
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+  active_ = true;
+  AdjustColumnAxisHeight();
+}
+
+void TkuvCubeGrid::ViewChanged(void* grid, void*, int32_t) {
+  auto* self = static_cast<TkuvCubeGrid*>(grid);
+  self->UpdateScrollBars();
+  self->Invalidate();
+}
+
+void TkuvCubeGrid::BindAxis(TCubeGridAxis& pane, TkuvAxis& mainAxis, TkuvAxis& detailAxis) {
+  std::vector<std::string> mainFields, detailFields;
+  const TCubeGridAxisArea& fields = pane.FieldsArea();
+  const int visible = pane.VisibleLevelCount();
+  for (int i = 0; i < fields.Count(); ++i) {
+    detailFields.push_back(fields.Columns(i).FieldName);
+    if (i < visible) mainFields.push_back(fields.Columns(i).FieldName);
+  }
+  mainAxis.SetFieldNames(mainFields);
+  detailAxis.SetFieldNames(detailFields);
+  const bool totals = !mainFields.empty() && show_totals_ != 0;
+  for (TkuvAxis* axis : {&mainAxis, &detailAxis}) {
+    axis->SetShowGrandTotal(totals);
+    axis->SetShowSubtotals(totals);
+  }
+}
+
+void TkuvCubeGrid::Rebind() {
+  cell_cache_.Clear();
+  if (!main_view_) {
+    main_view_ = &cube_->CreateView();
+    main_view_->OnChange().Add(&TkuvCubeGrid::ViewChanged, this);
+  }
+  if (!detail_view_) {
+    detail_view_ = &cube_->CreateView();
+    TkuvAxis& third = detail_view_->AddAxis();
+    third.SetShowSubtotals(false);
+    third.SetShowGrandTotal(false);
+    detail_view_->OnChange().Add(&TkuvCubeGrid::ViewChanged, this);
+  }
+  main_view_->BeginUpdate();
+  detail_view_->BeginUpdate();
+  main_view_->SetFilter(nullptr);
+  detail_view_->SetSlice(&main_view_->Slice());
+  // Emptied first: a field moves between axes, and no axis may hold one the other still has.
+  for (TkuvView* view : {main_view_, detail_view_})
+    for (int32_t i = 0; i < view->AxisCount(); ++i) view->Axis(i).SetFieldNames({});
+  BindAxis(*column_axis_, main_view_->ColumnAxis(), detail_view_->ColumnAxis());
+  BindAxis(*row_axis_, main_view_->RowAxis(), detail_view_->RowAxis());
+  main_view_->EndUpdate();
+  detail_view_->EndUpdate();
+}
+
+void TkuvCubeGrid::Rebuild() {
+  if (compact_mode_) Margins = {0, 0, 0, 10};
+  row_axis_->PrepareColumns();
+  column_axis_->PrepareColumns();
+  horz_scroll_bar_->SetPosition(0);
+  vert_scroll_bar_->SetPosition(0);
+  const bool rowMeasures = AreaHasColumns(row_axis_->MeasuresArea());
+  row_axis_->SetMeasureBandSize(!rowMeasures ? 0 : IsMatrixList() ? 100 : 50);
+  const bool columnBand = AreaHasColumns(column_axis_->MeasuresArea()) && AreaHasColumns(column_axis_->FieldsArea());
+  column_axis_->SetMeasureBandSize(columnBand ? HeaderHeight() : 0);
+  scale_strip_height_ = 0;
+  const bool nothingBelow = column_axis_->FieldCount() == column_axis_->VisibleLevelCount() &&
+                            !AreaHasColumns(column_axis_->MeasuresArea());
+  if ((compact_mode_ || display_mode_ != kTableMode) && !nothingBelow) scale_strip_height_ = IsColumnSeries() ? 70 : 30;
+  row_axis_->BottomReserve = scale_strip_height_;
+  PlacePanes();
+  row_axis_->FieldsArea().Recalc();
+  column_axis_->FieldsArea().Recalc();
+  UpdateScrollBars();
+}
+
+void TkuvCubeGrid::SetDisplayMode(int mode) {
+  display_mode_ = static_cast<uint8_t>(mode);
+  if (OnDisplayModeChange) OnDisplayModeChange(this, mode);
+  if (active_) Reload();
+}
+
+void TkuvCubeGrid::SetShowTotals(uint8_t value) {
+  show_totals_ = value;
+  if (cube_ && active_) Reload();
+}
+
+void TkuvCubeGrid::SetListLayout(bool value) {
+  list_layout_ = value;
+  RecalcLayout();
+}
+
+bool TkuvCubeGrid::IsColumnSeries() const { return IsSeries(*column_axis_); }
+bool TkuvCubeGrid::IsRowSeries() const { return IsSeries(*row_axis_); }
+
+bool TkuvCubeGrid::IsRowMeasuresOnly() const {
+  return AreaHasColumns(row_axis_->MeasuresArea()) && !AreaHasColumns(column_axis_->FieldsArea()) &&
+         !AreaHasColumns(column_axis_->MeasuresArea());
+}
+
+bool TkuvCubeGrid::IsColumnMeasuresOnly() const {
+  return AreaHasColumns(column_axis_->MeasuresArea()) && !AreaHasColumns(row_axis_->FieldsArea()) &&
+         !AreaHasColumns(row_axis_->MeasuresArea());
+}
+
+bool TkuvCubeGrid::HasMultiplePoints() const {
+  const int detailFields = detail_view_ ? detail_view_->ColumnAxis().AxisFieldCount() : 0;
+  return column_axis_->FieldsArea().Count() < detailFields ||
+         (AreaHasColumns(row_axis_->MeasuresArea()) && AreaHasColumns(column_axis_->MeasuresArea()));
+}
+
+void TkuvCubeGrid::RecalcCellSizes() {
+  if (list_layout_) {
+    row_axis_->SetCellSize(kListCellSize);
+    column_axis_->SetCellSize(kListCellSize);
+  } else {
+    const bool bars = display_mode_ == 1 || display_mode_ == 2;
+    const int32_t rowMeasureColumns = std::max(row_axis_->MeasuresArea().Count(), 1);
+    const int32_t header = std::max(HeaderHeight(), 1);
+    const int32_t m = bars ? LargestMeasureCount(row_axis_->MeasuresArea()) : 1;
+    column_axis_->SetCellSize(std::max(header * (IsMatrixList() ? rowMeasureColumns : m), kHeaderHeight));
+    const int32_t m2 = bars ? LargestMeasureCount(column_axis_->MeasuresArea()) : 1;
+    row_axis_->SetCellSize(std::max(header * (IsMatrixList() ? rowMeasureColumns : m2), kHeaderHeight));
+  }
+  row_axis_->Relayout();
+  column_axis_->Relayout();
+}
+
+void TkuvCubeGrid::RecalcLayout() {
+  UpdateScrollBars();
+  RecalcCellSizes();
+}
+
+void TkuvCubeGrid::AdjustAxisSizes() {
+  const int32_t rowButtons = row_axis_->Extent().Y;
+  const int32_t c = std::max(column_axis_->RequiredSize(), rowButtons);
+  row_axis_->SetFieldsBandHeight(std::max(c, HeaderHeight()));
+  column_axis_->SetFieldsBandHeight(std::max({rowButtons, column_axis_->Extent().Y, HeaderHeight()}));
+  row_axis_->SetWidth(row_axis_->RequiredSize());
+  column_axis_->SetHeight(std::max(column_axis_->FieldsBandHeight(), column_axis_->RequiredSize()));
+  if (show_measure_caption_ == 0) column_axis_->SetFieldsBandHeight(0);
+}
+
+void TkuvCubeGrid::AdjustColumnAxisHeight() {
+  const int32_t c = std::max(column_axis_->RequiredSize(), row_axis_->Extent().Y);
+  if (column_axis_->Height() < c) column_axis_->SetHeight(std::max(c, HeaderHeight() + 1));
+}
+
+void TkuvCubeGrid::SizesChanged() {
+  UpdateScrollBars();
+  Invalidate();
+}
+
+void TkuvCubeGrid::UpdateScrollBars() {
+  PlacePanes();
+  row_axis_->Relayout();
+  column_axis_->Relayout();
+  auto need = [](const TCubeGridAxis& axis) {
+    const bool holds = AreaHasColumns(axis.FieldsArea()) || AreaHasColumns(axis.MeasuresArea());
+    TkuvAxis* view = axis.GetViewAxis();
+    return holds && view ? view->MemberCount() * axis.CellSize() : axis.CellSize();
+  };
+  int32_t a = need(*row_axis_);
+  if (a > 0) a += scale_strip_height_ - content_rect_.Height() - 2;
+  const int32_t c = need(*column_axis_);
+  int32_t d = c + row_axis_->Width() - TControl::Width();
+  vert_scroll_bar_->SetVisible(a > 0 && !compact_mode_);
+  horz_scroll_bar_->SetVisible(d > 0 && !compact_mode_);
+  if (vert_scroll_bar_->Visible()) a += vert_scroll_bar_->Width();
+  if (horz_scroll_bar_->Visible()) d += horz_scroll_bar_->Height();
+  vert_scroll_bar_->SetMax(a);
+  vert_scroll_bar_->SetSmallChange(std::max(row_axis_->CellSize(), 1));
+  horz_scroll_bar_->SetMax(d);
+  horz_scroll_bar_->SetSmallChange(std::max(column_axis_->CellSize(), 1));
+  PlacePanes();
+}
+
+void TkuvCubeGrid::PlacePanes() {
+  TRect r{Margins.Left + 1, Margins.Top + 1, TControl::Width() - Margins.Right - 1,
+          TControl::Height() - Margins.Bottom - 1};
+  const int32_t h = horz_scroll_bar_->Visible() ? horz_scroll_bar_->Height() : 0;
+  const int32_t v = vert_scroll_bar_->Visible() ? vert_scroll_bar_->Width() : 0;
+  const int32_t position = horz_scroll_bar_->Position();
+  const int32_t rowWidth = row_axis_->Visible() ? row_axis_->Width() : 0;
+  const int32_t rowLeft =
+      column_axis_->FrozenScroll() ? r.Left : r.Left - std::min(rowWidth, position);
+  row_axis_->SetBounds(rowLeft, r.Top, row_axis_->Width(), r.Height() - h);
+  const int32_t rowRight = row_axis_->Visible() ? rowLeft + rowWidth : r.Left;
+  const int32_t columnHeight = column_axis_->Visible() ? column_axis_->Height() : 0;
+  column_axis_->SetBounds(rowRight, r.Top, r.Right - rowRight, column_axis_->Height());
+  content_rect_ = {rowRight, r.Top + columnHeight, r.Right - v, r.Bottom - h};
+  horz_scroll_bar_->SetBounds(r.Left, r.Bottom - horz_scroll_bar_->Height(), r.Width() - v,
+                              horz_scroll_bar_->Height());
+  vert_scroll_bar_->SetBounds(r.Right - v, content_rect_.Top, vert_scroll_bar_->Width(),
+                              r.Bottom - h - content_rect_.Top);
+}
+
+void TkuvCubeGrid::ScrollChanged() {
+  if (!column_axis_->FrozenScroll()) PlacePanes();
+  Invalidate();
+}
+
+void TkuvCubeGrid::Scroll(TGraphicScrollBar& bar, int request) {
+  switch (request) {
+    case 1: bar.SetPosition(0); break;
+    case 2: bar.SetPosition(bar.Position() - bar.SmallChange()); break;
+    case 3: bar.SetPosition(bar.Position() + bar.SmallChange()); break;
+    case 4: bar.SetPosition(bar.Max() - 1); break;
+    default: break;
+  }
+}
+
+void TkuvCubeGrid::BoundsChanged() {
+  TCustomControl::BoundsChanged();
+  UpdateScrollBars();
+}
+
+void TkuvCubeGrid::PaintWindow(TDeviceContext& dc) {
+  dc.State().Brush = {clWhite, false};
+  dc.FillRect(ClientRect());
+  if (horz_scroll_bar_->Visible() && vert_scroll_bar_->Visible()) {
+    dc.State().Brush = {clBtnFace, false};
+    const TRect& v = vert_scroll_bar_->BoundsRect();
+    const TRect& h = horz_scroll_bar_->BoundsRect();
+    dc.FillRect({v.Left, v.Bottom, v.Right, h.Bottom});
+  }
+}
+
+void TkuvCubeGrid::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  TCustomControl::MouseMove(shift, x, y);
+  NoteMouseMove();
+}
+
+void TkuvCubeGrid::NoteMouseMove() {
+  hover_timer_->SetEnabled(true);
+  Invalidate();
+}
+
+void TkuvCubeGrid::HoverTick() {
+  const TPoint cursor = ScreenToClient(CursorPos());
+  const TRect client = ClientRect();
+  if (cursor.X >= client.Left && cursor.X < client.Right && cursor.Y >= client.Top && cursor.Y < client.Bottom) return;
+  hover_timer_->SetEnabled(false);
+  Invalidate();
+}
+
+const TCanvasFont& TkuvCubeGrid::VerticalFont() {
+  if (!vertical_font_) {
+    vertical_font_ = std::make_unique<TCanvasFont>(Font());
+    vertical_font_->Name = kCubeGridFontName;
+    // 15 pixels high at 96 pixels per inch, turned 90 degrees.
+    vertical_font_->Points = 11;
+    vertical_font_->Escapement = 900;
+  }
+  return *vertical_font_;
+}
+
+void TkuvCubeGrid::Changed() {
+  if (OnChange) OnChange(this);
+  Invalidate();
+}
+
+std::string TkuvCubeGrid::FieldCaption(const std::string& name) const {
+  return cube_->Schema().SymbolByName(name).GetCaption();
+}
+
+int32_t TkuvCubeGrid::FactIndex(const std::string& name) const {
+  const std::vector<std::string>& facts = cube_->FactNames();
+  auto found = std::find(facts.begin(), facts.end(), name);
+  return found == facts.end() ? -1 : static_cast<int32_t>(found - facts.begin());
+}
+
+void TkuvCubeGrid::RefreshColumn(TCubeGridAxisColumn& column, bool measureColumn) {
+  auto* factColumn = dynamic_cast<TCubeGridAxisFactColumn*>(&column);
+  if (!measureColumn || !factColumn) {
+    column.SetCaption(FieldCaption(column.FieldName));
+    return;
+  }
+  column.MeasureIndex = FactIndex(column.FieldName);
+  column.SetCaption(factColumn->MeasureCount() > 1 ? std::string("Valores") : FieldCaption(column.FieldName));
+  for (int i = 0; i < factColumn->MeasureCount(); ++i) {
+    TCubeGridAxisColumn& measure = factColumn->Measures(i);
+    measure.MeasureIndex = FactIndex(measure.FieldName);
+    measure.SetCaption(FieldCaption(measure.FieldName));
+  }
+}
+
+void TkuvCubeGrid::MoveField(const std::string& name, TCubeGridAxisArea* source, bool merge, int position,
+                             int sourceIndex, TCubeGridAxisArea* target) {
+  // The hourglass while the field moves; the default cursor after, whatever happens.
+  struct THourglass {
+    THourglass() { ScreenCursor() = crHourGlass; }
+    ~THourglass() { ScreenCursor() = crDefault; }
+  } hourglass;
+  BeginUpdate();
+  try {
+    std::unique_ptr<TCubeGridAxisColumn> moved;
+    if (source) moved = source->ExtractColumn(sourceIndex);
+    const bool measure = FactIndex(name) >= 0 ||
+                         dynamic_cast<TCubeGridAxisFactColumn*>(moved.get()) != nullptr;
+    if (target) {
+      if (position < 0 || position >= target->Count()) position = target->Count();
+      if (measure) {
+        TCubeGridAxisFactColumn* column = nullptr;
+        if (merge && position < target->Count() && target->IsMeasure(position))
+          column = &target->MeasureColumns(position);
+        const int named = target->IndexOfColumn(name);
+        if (!column && named >= 0 && target->IsMeasure(named)) column = &target->MeasureColumns(named);
+        if (!column) {
+          column = &target->InsertMeasureColumn(position, name);
+          if (moved) column->Assign(*moved);
+        }
+        if (merge || !moved) {
+          TCubeGridAxisColumn* sub = column->FindMeasure(name);
+          if (!sub) sub = &column->AddMeasure(name);
+          if (moved) sub->Assign(*moved);
+          RefreshColumn(*sub, false);
+        }
+        RefreshColumn(*column, true);
+      } else if (!target->ContainsColumn(name)) {
+        TCubeGridAxisColumn& column = target->InsertColumn(position, name);
+        if (moved) column.Assign(*moved);
+        RefreshColumn(column, false);
+      }
+    }
+    if (!measure) Rebind();
+    Rebuild();
+    AdjustColumnAxisHeight();
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+}  // namespace kuv

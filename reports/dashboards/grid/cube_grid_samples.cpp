@@ -1,0 +1,95 @@
+// The cube grid's gallery samples: a small sales cube (rows UF and
+// Categoria, columns Mês; Valor and Quantidade) as a table with totals, in
+// list layout, in compact mode and with the row headers frozen while the
+// columns scroll 60 pixels. The cells are the content pane's, drawn white here.
+#include <memory>
+
+#include "client/ui/gallery_samples.h"
+#include "platform/text/cp1252.h"
+#include "reports/dashboards/cube/cube.h"
+#include "reports/dashboards/grid/cube_grid.h"
+#include "server/common/defs/symbol_defs.h"
+#include "server/common/recordset/recordset.h"
+
+namespace kuv {
+
+namespace {
+
+std::unique_ptr<TkuvCube> SampleSalesCube() {
+  auto defs = std::make_unique<TKUVSymbolDefs>();
+  const struct {
+    const char* Name;
+    std::string_view Caption;
+    char Type;
+    uint16_t Size;
+  } fields[] = {{"UF", "UF", 'A', 2},          {"CATEGORIA", "Categoria", 'A', 20}, {"MES", "Mês"_w, 'A', 7},
+                {"VALOR", "Valor", 'N', 15}, {"QUANTIDADE", "Quantidade", 'N', 10}};
+  for (const auto& f : fields) {
+    TKUVSymbolDef& def = defs->AddSymbol(f.Name);
+    def.SetDataType(f.Type);
+    def.SetSize(f.Size);
+    def.SetCaption(f.Caption);
+  }
+  TkuvRecordset sales;
+  sales.SetFieldDefs(std::move(defs));
+  const char* states[] = {"SP", "RJ", "MG"};
+  const char* categories[] = {"Bebidas", "Doces", "Limpeza"};
+  const char* months[] = {"2026-01", "2026-02", "2026-03"};
+  for (int s = 0; s < 3; ++s)
+    for (int c = 0; c < 3 - s; ++c)
+      for (int m = 0; m < 3; ++m) {
+        const Variant row[] = {states[s], categories[c], months[m], 100.0 * (s + 1) + 10 * c + m, c + m + 1};
+        sales.AppendValues(row);
+      }
+  sales.FieldDef(3).MeasureKind = 1;
+  sales.FieldDef(4).MeasureKind = 1;
+  auto cube = std::make_unique<TkuvCube>();
+  cube->FactNames() = {"VALOR", "QUANTIDADE"};
+  cube->Load(sales);
+  return cube;
+}
+
+// A grid over the sample cube, configured, bound, scrolled and painted.
+void DrawSample(TDeviceContext& dc, int width, int height, const std::function<void(TkuvCubeGrid&)>& configure,
+                int32_t scroll = 0) {
+  std::unique_ptr<TkuvCube> cube = SampleSalesCube();
+  TkuvCubeGrid grid;
+  grid.SetBounds(0, 0, width, height);
+  grid.SetCube(cube.get());
+  grid.RowAxis().FieldsArea().AddColumn("UF");
+  grid.RowAxis().FieldsArea().AddColumn("CATEGORIA");
+  grid.ColumnAxis().FieldsArea().AddColumn("MES");
+  TCubeGridAxisFactColumn& values = grid.ColumnAxis().MeasuresArea().AddMeasureColumn("VALOR");
+  values.AddMeasure("VALOR");
+  values.AddMeasure("QUANTIDADE");
+  grid.SetDisplayMode(TkuvCubeGrid::kTableMode);
+  grid.SetShowTotals(1);
+  configure(grid);
+  grid.SetActive(true);
+  grid.HorzScrollBar().SetPosition(scroll);
+  grid.PaintTo(dc, 0, 0);
+  grid.SetCube(nullptr);
+}
+
+}  // namespace
+
+std::vector<TGallerySample> CubeGridSamples() {
+  return {
+      {"cube-grid-table", 480, 260, [](TDeviceContext& dc) { DrawSample(dc, 480, 260, [](TkuvCubeGrid&) {}); }},
+      {"cube-grid-list", 480, 260,
+       [](TDeviceContext& dc) {
+         DrawSample(dc, 480, 260, [](TkuvCubeGrid& grid) {
+           grid.SetListLayout(true);
+           grid.SetShowTotals(0);
+         });
+       }},
+      {"cube-grid-compact", 480, 200,
+       [](TDeviceContext& dc) { DrawSample(dc, 480, 200, [](TkuvCubeGrid& grid) { grid.SetCompactMode(true); }); }},
+      {"cube-grid-frozen", 320, 200,
+       [](TDeviceContext& dc) {
+         DrawSample(dc, 320, 200, [](TkuvCubeGrid& grid) { grid.ColumnAxis().SetFrozenScroll(true); }, 60);
+       }},
+  };
+}
+
+}  // namespace kuv
