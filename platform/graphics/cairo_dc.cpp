@@ -254,6 +254,16 @@ void TCairoDC::Line(TPoint from, TPoint to) {
   int64_t fx = a.X, fy = a.Y, tx = b.X, ty = b.Y;
   if (!CutToMargin(fx, fy, tx, ty, std::max(width_, height_) + int64_t{pen.Width} + 2, width_, height_)) return;
   int x = int(fx), y = int(fy), x1 = int(tx), y1 = int(ty);
+  if (pen.Style == TPenStyle::psSolid && (x == x1 || y == y1)) {
+    // Level or upright: the pixels the steps below would plot (the end point
+    // left out), filled at once; a border would otherwise cost a fill a pixel.
+    const int fromX = x <= x1 ? x : x1 + 1, toX = x < x1 ? x1 - 1 : x;
+    const int fromY = y <= y1 ? y : y1 + 1, toY = y < y1 ? y1 - 1 : y;
+    if (x == x1 && y == y1) return;
+    const int half = (pen.Width - 1) / 2;
+    FillArea({fromX - half, fromY - half, toX - half + pen.Width, toY - half + pen.Width}, pen.Color);
+    return;
+  }
   // Bresenham; a dotted pen draws every second pixel, starting with the first.
   int dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
   int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
