@@ -346,6 +346,8 @@ class TDBGridEx : public TCustomHLGrid {
   bool NeedsRowHeights();
   int32_t ContentHeight(TColumnEx& column, int32_t width);
   IntfPtr<IInterface> cellData_;
+  // The painter while Paint runs.
+  IntfPtr<IPainter> painter_;
   IntfPtr<IControl> adapter_;
   TCellPaint paint_;
   int32_t lastVisibleRight_ = -1;

@@ -146,7 +146,7 @@ void TDBGridEx::ResetColors() {
 }
 
 void TDBGridEx::PaintPart(TDeviceContext& buffer, const char* part, const TRect& rect) {
-  IntfPtr<IPainter> painter = PaintManager().GetControlPainter(this);
+  IntfPtr<IPainter> painter = painter_ ? painter_ : PaintManager().GetControlPainter(this);
   if (!painter) return;
   if (!cellData_) cellData_ = IntfPtr<IInterface>(static_cast<IGridCellData*>(new TDBGridExCellData(*this)));
   TDeviceContext* saved = std::exchange(buffer_, &buffer);
@@ -319,15 +319,20 @@ void TDBGridEx::Paint() {
     }
   }
   imagesPending_ = namesPending_ = false;
-  TCustomHLGrid::Paint();
-  const bool outside = std::exchange(paint_.Outside, true);
+  // One painter for every cell of this paint: asking the paint manager per cell costs a lock and the class names.
+  painter_ = PaintManager().GetControlPainter(this);
+  const bool outside = paint_.Outside;
   try {
+    TCustomHLGrid::Paint();
+    paint_.Outside = true;
     PaintBeyondCells();
   } catch (...) {
     paint_.Outside = outside;
+    painter_ = nullptr;
     throw;
   }
   paint_.Outside = outside;
+  painter_ = nullptr;
   if ((imagesPending_ || namesPending_) && !progressRunning_ && HandleAllocated()) {
     progressRunning_ = true;
     SetTimer(Handle(), kProgressTimer, kProgressMs);

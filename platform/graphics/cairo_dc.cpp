@@ -414,6 +414,16 @@ void TCairoDC::Transfer(TDeviceContext& source, const TRect& sourceRect, const T
   TPoint from{sourceRect.Left + source.State().Origin.X, sourceRect.Top + source.State().Origin.Y};
   ApplyClip();
   cairo_save(cr_);
+  if (alpha == 255 && to.Width() == sourceRect.Width() && to.Height() == sourceRect.Height()) {
+    // Unscaled and opaque: the rectangle filled from the source, without a clip of its own.
+    cairo_set_source_surface(cr_, raster->surface_, to.Left - from.X, to.Top - from.Y);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr_, cairo_operator_t(op));
+    cairo_rectangle(cr_, to.Left, to.Top, to.Width(), to.Height());
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+    return;
+  }
   cairo_rectangle(cr_, to.Left, to.Top, to.Width(), to.Height());
   cairo_clip(cr_);
   cairo_translate(cr_, to.Left, to.Top);
