@@ -235,13 +235,7 @@ void TDBGridEx::WithControlsOff(Fn change) {
   TDataSet& dataSet = *DataLink().DataSet();
   WithLayoutLock([&] {
     dataSet.DisableControls();
-    try {
-      change(dataSet);
-    } catch (...) {
-      dataSet.EnableControls();
-      throw;
-    }
-    dataSet.EnableControls();
+    RunThen([&] { change(dataSet); }, [&] { dataSet.EnableControls(); });
   });
 }
 
@@ -468,8 +462,7 @@ void TDBGridEx::SetOptions(TDBGridExOptions options) {
   // Columns that fill the width need no horizontal bar; the vertical one is the data link's.
   const bool proportional = options & Opt(TDBGridExOption::dgeProportionalColResize);
   SetScrollBars(proportional ? TScrollStyle::ssNone : TScrollStyle::ssHorizontal);
-  if (proportional) FitColumns();
-  else SetColumnAttributes();
+  SetColumnAttributes();  // fits the columns to the width when proportional
   Invalidate();
 }
 

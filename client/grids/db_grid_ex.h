@@ -371,41 +371,35 @@ class TDBGridEx : public TCustomHLGrid {
   bool progressRunning_ = false;
 };
 
-template <class Fn>
-void TDBGridEx::WithRedrawLock(Fn fn) {
-  BeginRedraw();
+// Runs fn, then end, also when fn fails.
+template <class Fn, class End>
+void RunThen(Fn fn, End end) {
   try {
     fn();
   } catch (...) {
-    EndRedraw();
+    end();
     throw;
   }
-  EndRedraw();
+  end();
+}
+
+template <class Fn>
+void TDBGridEx::WithRedrawLock(Fn fn) {
+  BeginRedraw();
+  RunThen(fn, [this] { EndRedraw(); });
 }
 
 template <class Fn>
 void TDBGridEx::WithLayoutLock(Fn fn) {
   BeginLayout();
-  try {
-    fn();
-  } catch (...) {
-    EndLayout();
-    throw;
-  }
-  EndLayout();
+  RunThen(fn, [this] { EndLayout(); });
 }
 
 template <class Fn>
 void TDBGridEx::WithCanvasOn(TDeviceContext& dc, Fn fn) {
   TDeviceContext* saved = Canvas().Handle();
   Canvas().SetHandle(&dc);
-  try {
-    fn();
-  } catch (...) {
-    Canvas().SetHandle(saved);
-    throw;
-  }
-  Canvas().SetHandle(saved);
+  RunThen(fn, [&] { Canvas().SetHandle(saved); });
 }
 
 }  // namespace kuv
