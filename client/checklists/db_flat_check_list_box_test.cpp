@@ -23,7 +23,7 @@ std::string ErrorOf(Fn fn) {
 
 TEST(DBFlatCheckListBox, ANewBoxSelectsManyRowsWithoutTitlesOrFooterAndDelaysItsLoad) {
   TDBFlatCheckListBox box;
-  EXPECT_EQ(box.Options(), 0x0904u);  // column sizing kept; multiple and hidden selection added
+  EXPECT_EQ(box.Options(), 0x0D00u);  // the focus frame kept; multiple and hidden selection added
   EXPECT_TRUE(box.HideSelection());
   EXPECT_TRUE(box.DelayLoad);
   EXPECT_FALSE(box.AlwaysLoad);

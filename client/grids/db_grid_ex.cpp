@@ -4,6 +4,7 @@
 #include "client/grids/db_grid_panels.h"
 #include "client/grids/grid_image_cache.h"
 #include "client/grids/memo_edit.h"
+#include "client/grids/proportional_widths.h"
 #include "client/methodviews/async_lookup_resolver.h"
 #include "client/methodviews/custom_method_view.h"
 #include "client/ui/draw_helpers.h"
@@ -32,6 +33,7 @@ TDBGridEx::TDBGridEx(TAsyncLookupResolver* resolver)
       adapter_(new TControlAdapter(this)),
       imageCache_(std::make_unique<TGridImageCache>()) {
   RecreateColumns();
+  SetOptions(kDBGridExDefaultOptions);
   SetColor(clWhite);
   SetFooterColor(DBGridExFooterColor());
   BuildPopupMenu();
@@ -231,17 +233,10 @@ bool TDBGridEx::IsGroupRow() {
 template <class Fn>
 void TDBGridEx::WithControlsOff(Fn change) {
   TDataSet& dataSet = *DataLink().DataSet();
-  BeginLayout();
-  dataSet.DisableControls();
-  try {
-    change(dataSet);
-  } catch (...) {
-    dataSet.EnableControls();
-    EndLayout();
-    throw;
-  }
-  dataSet.EnableControls();
-  EndLayout();
+  WithLayoutLock([&] {
+    dataSet.DisableControls();
+    RunThen([&] { change(dataSet); }, [&] { dataSet.EnableControls(); });
+  });
 }
 
 void TDBGridEx::CheckAll(bool checked) {
@@ -277,15 +272,28 @@ void TDBGridEx::ToggleCheck(int32_t row) {
 
 // ---- mouse and keys ------------------------------------------------------------------------------
 
+// A pressed title opens its column menu from its drop button, else it may
+// be dragged once the mouse moves beyond the drag threshold.
 void TDBGridEx::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   const TGridCoord cell = MouseCoord(x, y);
+  drag_.CancelDrag();
   mouseDownColumn_ = -1;
+  dropButtonHit_ = false;
   const bool onTitle = cell.Y >= 0 && cell.Y < TitleOffset();
   const bool onIndicator = cell.X >= 0 && cell.X < IndicatorOffset();
   if (cell.X >= 0 && (onTitle || onIndicator) && !OnSizingLine(x, y)) {
     mouseDownColumn_ = cell.X;
     if (CanFocus() && !Focused()) SetFocus();
-    if (onIndicator && !onTitle && DataLink().Active()) SelectCell(Col(), cell.Y);
+    if (onTitle && !onIndicator) {
+      const TRect title = CellRect(cell.X, cell.Y);
+      const TRect button = DropButtonRect(title);
+      dropButtonHit_ = !(Options() & Opt(TDBGridExOption::dgeEditing)) && x >= button.Left && x < button.Right &&
+                       y >= button.Top && y < button.Bottom;
+      if (dropButtonHit_) OpenColumnMenu(RawToDataColumn(cell.X));
+      else drag_.BeginDrag(this, title, x, y);
+    } else if (onIndicator && !onTitle && DataLink().Active()) {
+      SelectCell(Col(), cell.Y);
+    }
     if (HandleAllocated()) InvalidateCell(cell.X, cell.Y);
     return;
   }
@@ -311,14 +319,24 @@ void TDBGridEx::OpenMemoEditor(TField& field) {
 }
 
 void TDBGridEx::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  if (drag_.Dragging()) {
+    drag_.EndDrag(this, x, y);
+    SetDropTarget(-1, false, 0);  // dropped where nothing took it
+    InvalidateTitle(std::exchange(mouseDownColumn_, -1));
+    return;
+  }
+  drag_.CancelDrag();
+  SetDropTarget(-1, false, 0);
   const TGridCoord cell = MouseCoord(x, y);
   const int32_t pressed = std::exchange(mouseDownColumn_, -1);
+  const bool onButton = std::exchange(dropButtonHit_, false);
+  InvalidateTitle(pressed);
   if (pressed >= 0 && cell.X == pressed) {
     if (pressed < IndicatorOffset()) {
       ToggleCheck(cell.Y);
       return;
     }
-    if (cell.Y >= 0 && cell.Y < TitleOffset()) TitleSortClick(RawToDataColumn(pressed));
+    if (cell.Y >= 0 && cell.Y < TitleOffset() && !onButton) TitleSortClick(RawToDataColumn(pressed));
   }
   const bool sizing = Sizing();
   TCustomHLGrid::MouseUp(button, shift, x, y);
@@ -327,14 +345,15 @@ void TDBGridEx::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32
 
 void TDBGridEx::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TCustomHLGrid::MouseMove(shift, x, y);
+  if (!dropButtonHit_) drag_.DragMove(this, x, y);
+  if (drag_.Dragging()) return;
   const TGridCoord cell = MouseCoord(x, y);
   const bool onTitle = cell.Y >= 0 && cell.Y < TitleOffset() && cell.X >= IndicatorOffset();
   const int32_t hot = onTitle ? cell.X : -1;
   if (hot == hotColumn_) return;
   const int32_t was = std::exchange(hotColumn_, hot);
   if (!HandleAllocated()) return;
-  for (int32_t col : {was, hot})
-    if (col >= 0 && col < ColCount()) InvalidateCell(col, 0);
+  for (int32_t col : {was, hot}) InvalidateTitle(col);
   if (hot >= 0) SetTimer(Handle(), kHotTitleTimer, kHotTitleMs);
   else KillTimer(Handle(), kHotTitleTimer);
 }
@@ -377,14 +396,7 @@ void TDBGridEx::KeyDown(uint16_t& key, TShiftState shift) {
     }
   }
   if (GroupFields.empty()) return TCustomHLGrid::KeyDown(key, shift);
-  BeginRedraw();
-  try {
-    TCustomHLGrid::KeyDown(key, shift);
-  } catch (...) {
-    EndRedraw();
-    throw;
-  }
-  EndRedraw();
+  WithRedrawLock([&] { TCustomHLGrid::KeyDown(key, shift); });
 }
 
 // In a boolean or memo cell of an editing grid, characters never reach the
@@ -447,7 +459,37 @@ void TDBGridEx::SetOptions(TDBGridExOptions options) {
   TCustomHLGrid::SetOptions(base);
   const TGridOptions grid = GridOptions();  // row sizing belongs to the underlying grid
   SetGridOptions((options & Opt(TDBGridExOption::dgeRowSizing)) ? grid | goRowSizing : grid & ~goRowSizing);
+  // Columns that fill the width need no horizontal bar; the vertical one is the data link's.
+  const bool proportional = options & Opt(TDBGridExOption::dgeProportionalColResize);
+  SetScrollBars(proportional ? TScrollStyle::ssNone : TScrollStyle::ssHorizontal);
+  SetColumnAttributes();  // fits the columns to the width when proportional
   Invalidate();
+}
+
+void TDBGridEx::SetColumnAttributes() {
+  TCustomHLGrid::SetColumnAttributes();
+  FitColumns();
+}
+
+void TDBGridEx::BoundsChanged() {
+  TCustomHLGrid::BoundsChanged();
+  FitColumns();
+}
+
+// The columns' own widths stay their proportions; only the grid's widths follow the client width.
+void TDBGridEx::FitColumns() {
+  const auto& columns = VisibleColumns();
+  if (!(exOptions_ & Opt(TDBGridExOption::dgeProportionalColResize)) || columns.empty()) return;
+  std::vector<int32_t> widths;
+  widths.reserve(columns.size());
+  for (TColumn* column : columns) widths.push_back(column->Width());
+  int32_t available = GridClientRect().Width();
+  for (int32_t col = 0; col < IndicatorOffset(); ++col) available -= ColWidths(col);
+  widths = ProportionalWidths(widths, available);
+  for (size_t i = 0; i < widths.size(); ++i) {
+    const int32_t raw = DataToRawColumn(static_cast<int32_t>(i));
+    if (raw < ColCount() && ColWidths(raw) != widths[i]) SetColWidths(raw, widths[i]);
+  }
 }
 
 // After the user sized a row every row follows it, unless rows are sized to their texts.
@@ -517,6 +559,8 @@ void TDBGridEx::WndProc(TMessage& message) {
   }
   if (message.Msg == WM_TIMER && message.WParam == kProgressTimer) return ImageProgressTick();
   if (message.Msg == WM_TIMER && message.WParam == kHotTitleTimer) return HotTitleTick();
+  if (message.Msg == WM_TIMER && message.WParam == kAutoScrollTimer) return AutoScrollTick();
+  if (message.Msg == CM_DRAG) return DragMessage(*reinterpret_cast<TDragRec*>(message.LParam));
   TCustomHLGrid::WndProc(message);
 }
 

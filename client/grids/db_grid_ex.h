@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "client/grids/custom_hl_grid.h"
+#include "client/ui/drag_manager.h"
 #include "client/ui/pal_grid.h"
 
 namespace kuv {
@@ -53,6 +54,11 @@ enum class TDBGridExOption : uint8_t {
 using TDBGridExOptions = uint32_t;
 constexpr TDBGridExOptions Opt(TDBGridExOption option) { return 1u << static_cast<uint8_t>(option); }
 
+// Titles, columns filling the width in proportion, the footer and the focused cell's frame.
+constexpr TDBGridExOptions kDBGridExDefaultOptions =
+    Opt(TDBGridExOption::dgeTitles) | Opt(TDBGridExOption::dgeProportionalColResize) |
+    Opt(TDBGridExOption::dgeFooter) | Opt(TDBGridExOption::dgeShowFocus);
+
 enum class TgedmMemo : uint8_t { gedmNo, gedmYes };
 enum class TgedgGraphic : uint8_t { gedgNo, gedgAdjust };
 
@@ -80,6 +86,9 @@ class TDBGridEx : public TCustomHLGrid {
   // While a title is hot, the timer that notices the cursor has left the grid.
   static constexpr uintptr_t kHotTitleTimer = 2;
   static constexpr uint32_t kHotTitleMs = 50;
+  // While a dragged title is near the left or right edge, the timer that scrolls the columns.
+  static constexpr uintptr_t kAutoScrollTimer = 3;
+  static constexpr uint32_t kAutoScrollMs = 400;
 
   explicit TDBGridEx(TAsyncLookupResolver* resolver = nullptr);
   ~TDBGridEx() override;
@@ -135,10 +144,31 @@ class TDBGridEx : public TCustomHLGrid {
   std::function<void(TDBGridEx& sender, int32_t col, int32_t row, bool& canSelect)> OnSelectCell;
   // The user moves a column by its title onto another's left or right half.
   void DropColumn(int32_t source, int32_t target, bool rightHalf);
+  // Groups the view's rows by fields, the outermost first (none: no
+  // grouping); the grouped fields' columns and "_level" are hidden.
+  void SetGroupFields(std::vector<std::string> fields);
+
+  // ---- column drags ------------------------------------------------------------------------------
+  // The grid column whose title was pressed, or -1.
+  int32_t MouseDownColumn() const { return mouseDownColumn_; }
+  // The field of the pressed title, or nullptr.
+  TField* MouseDownField();
+  // The title a drag would drop on (grid column, -1 none), and on which half.
+  int32_t DropTarget() const { return dropTarget_; }
+  bool DropOnRight() const { return dropRight_; }
+  // -1 or 1 while the columns scroll under a dragged title, else 0.
+  int32_t AutoScrollDirection() const { return autoScroll_; }
+  bool Dragging() const { return drag_.Dragging(); }
 
   // Counted: while held the window is not painted; the last end repaints it whole.
   void BeginRedraw();
   void EndRedraw();
+  // Runs fn inside the redraw lock, released also when fn fails.
+  template <class Fn>
+  void WithRedrawLock(Fn fn);
+  // Runs fn inside the layout lock, released also when fn fails.
+  template <class Fn>
+  void WithLayoutLock(Fn fn);
   bool RedrawLocked() const { return redrawLock_ > 0; }
   bool AllChecked() const { return allChecked_; }
 
@@ -221,6 +251,9 @@ class TDBGridEx : public TCustomHLGrid {
   void RecordChanged(TField* field) override;
   void LayoutChanged() override;
   void LinkActive(bool active) override;
+  // With dgeProportionalColResize the columns fill the client width in the proportions of their widths.
+  void SetColumnAttributes() override;
+  void BoundsChanged() override;
   bool CanEditShow() const override;
   bool SelectCell(int32_t col, int32_t row) override;
   // The selection effect colours highlighted cells (raised when beveled); the
@@ -232,13 +265,17 @@ class TDBGridEx : public TCustomHLGrid {
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  // Column drags, told by the drag manager (CM_DRAG): the grid is their
+  // source, and the target of its own titles and of its grouping panel's items.
+  void DoStartDrag();
+  std::unique_ptr<TCustomImageList> GetDragImages();
+  void DragOver(TControl* source, TPoint at, TDragState state, bool& accept);
+  void DragDrop(TControl* source);
   std::unique_ptr<TCustomHLGrid> CreateSubGrid() override { return std::make_unique<TDBGridEx>(&resolver_); }
 
  private:
   TAsyncLookupResolver& resolver_;
-  // As the base grid's own options after construction: titles, column sizing, editing and the indicator.
-  TDBGridExOptions exOptions_ = Opt(TDBGridExOption::dgeTitles) | Opt(TDBGridExOption::dgeColSizing) |
-                                Opt(TDBGridExOption::dgeEditing) | Opt(TDBGridExOption::dgeMultiSelect);
+  TDBGridExOptions exOptions_ = kDBGridExDefaultOptions;
   TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
   bool canSaveColumnsOrder_ = false;
   palgrid::TSelectionEffect selectionEffect_;
@@ -253,6 +290,7 @@ class TDBGridEx : public TCustomHLGrid {
   std::vector<std::string> ColumnMenuFields();
   void TitleSortClick(int32_t dataCol);
   void FollowSizedRow();
+  void FitColumns();
   // The drop-down memo editor below the current cell.
   void OpenMemoEditor(TField& field);
   void RepaintChanged(uint32_t msg, uintptr_t change);
@@ -263,6 +301,9 @@ class TDBGridEx : public TCustomHLGrid {
   void ToggleCheck(int32_t row);
   template <class Fn>
   void WithControlsOff(Fn change);
+  // Runs fn with the grid's canvas drawing on dc.
+  template <class Fn>
+  void WithCanvasOn(TDeviceContext& dc, Fn fn);
   void CheckAll(bool checked);
   void CheckGroupDetails(bool checked);
   bool IsGroupRow();
@@ -272,6 +313,20 @@ class TDBGridEx : public TCustomHLGrid {
   int32_t redrawLock_ = 0;
   bool allChecked_ = false;
   int32_t mouseDownColumn_ = -1;
+  bool dropButtonHit_ = false;
+  // ---- column drags (db_grid_ex_drag.cpp) ----
+  void DragMessage(TDragRec& rec);
+  void SetDropTarget(int32_t target, bool right, int32_t direction);
+  void AutoScrollTick();
+  void InvalidateTitle(int32_t col);
+  // Shows or hides the column of a field.
+  void ShowFieldColumn(const std::string& name, bool shown);
+  // The panel's field goes back to the grid as a column placed against the target's (names copied: relayouts free columns).
+  void DropGroupField(std::string name, std::string targetName, bool right);
+  TDragManager drag_;
+  int32_t dropTarget_ = -1;
+  bool dropRight_ = false;
+  int32_t autoScroll_ = 0;
   bool rowsFrozen_ = false;
   TDBGridGrouppingPanel* grouppingPanel_ = nullptr;
   // ---- painting (db_grid_ex_paint.cpp) ----
@@ -291,6 +346,8 @@ class TDBGridEx : public TCustomHLGrid {
   bool NeedsRowHeights();
   int32_t ContentHeight(TColumnEx& column, int32_t width);
   IntfPtr<IInterface> cellData_;
+  // The painter while Paint runs.
+  IntfPtr<IPainter> painter_;
   IntfPtr<IControl> adapter_;
   TCellPaint paint_;
   int32_t lastVisibleRight_ = -1;
@@ -313,5 +370,36 @@ class TDBGridEx : public TCustomHLGrid {
   size_t imageLoads_ = 0;
   bool progressRunning_ = false;
 };
+
+// Runs fn, then end, also when fn fails.
+template <class Fn, class End>
+void RunThen(Fn fn, End end) {
+  try {
+    fn();
+  } catch (...) {
+    end();
+    throw;
+  }
+  end();
+}
+
+template <class Fn>
+void TDBGridEx::WithRedrawLock(Fn fn) {
+  BeginRedraw();
+  RunThen(fn, [this] { EndRedraw(); });
+}
+
+template <class Fn>
+void TDBGridEx::WithLayoutLock(Fn fn) {
+  BeginLayout();
+  RunThen(fn, [this] { EndLayout(); });
+}
+
+template <class Fn>
+void TDBGridEx::WithCanvasOn(TDeviceContext& dc, Fn fn) {
+  TDeviceContext* saved = Canvas().Handle();
+  Canvas().SetHandle(&dc);
+  RunThen(fn, [&] { Canvas().SetHandle(saved); });
+}
 
 }  // namespace kuv

@@ -127,15 +127,9 @@ bool TDBGridEx::CustomDrawCell() {
   TColumn* column = PaintedColumn();
   if (paint_.Outside || !OnCustomDrawCell || !column || !buffer_) return false;
   bool doDefault = true;
-  TDeviceContext* canvas = Canvas().Handle();
-  Canvas().SetHandle(buffer_);
-  try {
+  WithCanvasOn(*buffer_, [&] {
     OnCustomDrawCell(*this, paint_.Rect, paint_.Col, *column, (paint_.State & kCellFixed) ? gdFixed : 0, doDefault);
-  } catch (...) {
-    Canvas().SetHandle(canvas);
-    throw;
-  }
-  Canvas().SetHandle(canvas);
+  });
   return !doDefault;
 }
 
@@ -152,7 +146,7 @@ void TDBGridEx::ResetColors() {
 }
 
 void TDBGridEx::PaintPart(TDeviceContext& buffer, const char* part, const TRect& rect) {
-  IntfPtr<IPainter> painter = PaintManager().GetControlPainter(this);
+  IntfPtr<IPainter> painter = painter_ ? painter_ : PaintManager().GetControlPainter(this);
   if (!painter) return;
   if (!cellData_) cellData_ = IntfPtr<IInterface>(static_cast<IGridCellData*>(new TDBGridExCellData(*this)));
   TDeviceContext* saved = std::exchange(buffer_, &buffer);
@@ -182,8 +176,10 @@ void TDBGridEx::DrawFixedCell(int32_t col, int32_t row, const TRect& rect) {
   paint_.GroupLevel = -1;
   const bool title = row < TitleOffset(), dataTitle = title && col >= IndicatorOffset();
   int32_t state = paint_.Outside && col < IndicatorOffset() ? 0 : kCellFixed;
+  const bool dragging = drag_.Dragging();
   if (col == Col()) state |= kCellSelected;
-  if (dataTitle && col == mouseDownColumn_) state |= kCellPressed;
+  if (dataTitle && col == mouseDownColumn_ && !dragging && !dropButtonHit_) state |= kCellPressed;
+  if (dataTitle && col == dropTarget_) state |= dropRight_ ? kCellDropRight : kCellDropLeft;
   TColumn* column = PaintedColumn();
   if (dataTitle && column && !paint_.Outside) {
     auto has = [this](const std::string& entry) {
@@ -211,7 +207,7 @@ void TDBGridEx::DrawFixedCell(int32_t col, int32_t row, const TRect& rect) {
   if (OnChangeDrawing) OnChangeDrawing(*this, paint_.Col, row, state, paint_.Highlighted, paint_.ForeColor, paint_.BackColor);
   TCairoDC& buffer = GrowBackBuffer(r.Right, r.Bottom);
   PaintPart(buffer, "cell", r);
-  if (!(Options() & Opt(TDBGridExOption::dgeEditing)) && dataTitle && column && !paint_.Outside &&
+  if (!(Options() & Opt(TDBGridExOption::dgeEditing)) && dataTitle && column && !paint_.Outside && !dragging &&
       !(state & kCellPressed)) {
     paint_.Rect = DropButtonRect(r);
     PaintPart(buffer, "dropbutton", paint_.Rect);
@@ -323,15 +319,20 @@ void TDBGridEx::Paint() {
     }
   }
   imagesPending_ = namesPending_ = false;
-  TCustomHLGrid::Paint();
-  const bool outside = std::exchange(paint_.Outside, true);
+  // One painter for every cell of this paint: asking the paint manager per cell costs a lock and the class names.
+  painter_ = PaintManager().GetControlPainter(this);
+  const bool outside = paint_.Outside;
   try {
+    TCustomHLGrid::Paint();
+    paint_.Outside = true;
     PaintBeyondCells();
   } catch (...) {
     paint_.Outside = outside;
+    painter_ = nullptr;
     throw;
   }
   paint_.Outside = outside;
+  painter_ = nullptr;
   if ((imagesPending_ || namesPending_) && !progressRunning_ && HandleAllocated()) {
     progressRunning_ = true;
     SetTimer(Handle(), kProgressTimer, kProgressMs);

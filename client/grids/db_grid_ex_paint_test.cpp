@@ -60,9 +60,9 @@ class TPaintedForm : public TWinControl {
   }
 };
 
-struct TPaintBench : test::TGridOverSales<TNotedGrid> {
+struct TPaintBench : test::TExGridOverSales<TNotedGrid> {
   TPaintedForm painted;
-  explicit TPaintBench(int32_t rows = 10) : TGridOverSales(rows) {
+  explicit TPaintBench(int32_t rows = 10) : TExGridOverSales(rows) {
     painted.SetBounds(0, 0, 500, 300);
     form.SetParent(&painted);
     painted.HandleNeeded();
@@ -216,7 +216,7 @@ TEST(DBGridExColumns, LongFieldsTurnAutoHeightOn) {
   for (const TCase& c : {TCase{40, true}, TCase{30, false}}) {
     auto rs = test::Table({{"NOTA", 'A', static_cast<uint16_t>(c.Size)}}, {{Variant("a")}});
     rs->FieldDef(0).Flags = 0x01;
-    test::TGridOverSales<TDBGridEx> t(std::move(rs));
+    test::TExGridOverSales<TDBGridEx> t(std::move(rs));
     t.Bind();
     auto* column = dynamic_cast<TColumnEx*>(t.grid.VisibleColumns().at(0));
     ASSERT_NE(column, nullptr);

@@ -30,14 +30,7 @@ void TDBGridEx::SortBy(const std::vector<std::string>& entries) {
     keys.push_back("_level");
   }
   keys.insert(keys.end(), SortFields.begin(), SortFields.end());
-  BeginLayout();
-  try {
-    view->SortBy(keys, false);
-  } catch (...) {
-    EndLayout();
-    throw;
-  }
-  EndLayout();
+  WithLayoutLock([&] { view->SortBy(keys, false); });
 }
 
 void TDBGridEx::SetColumnSort(const std::string& name, bool descending) {

@@ -20,7 +20,7 @@
 namespace kuv {
 namespace {
 
-using ExBench = test::TGridOverSales<TDBGridEx>;
+using ExBench = test::TExGridOverSales<TDBGridEx>;
 
 TEST(DBGridEx, ANewGridIsWhiteWithTheBlendedFooterAndHiddenLayoutItems) {
   TDBGridEx grid;
@@ -40,7 +40,9 @@ TEST(DBGridEx, ANewGridIsWhiteWithTheBlendedFooterAndHiddenLayoutItems) {
 TEST(DBGridEx, ItsOptionsSetTheBaseGridsOptions) {
   TDBGridEx grid;
   using O = TDBGridExOption;
-  EXPECT_EQ(grid.Options(), Opt(O::dgeTitles) | Opt(O::dgeColSizing) | Opt(O::dgeEditing) | Opt(O::dgeMultiSelect));
+  EXPECT_EQ(grid.Options(), kDBGridExDefaultOptions);
+  EXPECT_EQ(grid.TCustomHLGrid::Options() & (dgIndicator | dgEditing | dgTitles | dgFooter | dgColumnResize),
+            dgTitles | dgFooter);
   grid.SetOptions(Opt(O::dgeMultiSelect) | Opt(O::dgeEditing) | Opt(O::dgeFooter) | Opt(O::dgeColSizing));
   THLGridOptions base = grid.TCustomHLGrid::Options();
   EXPECT_EQ(base & (dgIndicator | dgMultiSelect | dgEditing | dgTabs | dgFooter | dgColumnResize),
@@ -218,7 +220,7 @@ TEST(DBGridExTotals, CurrencyFieldsSumInTheCurrencyFormat) {
   auto rs = test::Table({{"CLIENTE", 'A', 10}, {"SALDO", 'M', 15}},
                         {{Variant("a"), Variant(1000.25)}, {Variant("b"), Variant(250.5)}, {Variant("c"), Variant()}});
   for (int32_t i = 0; i < 2; ++i) rs->FieldDef(i).Flags = 0x01;
-  test::TGridOverSales<TDBGridEx> t(std::move(rs));
+  test::TExGridOverSales<TDBGridEx> t(std::move(rs));
   t.Bind();
   EXPECT_EQ(Footers(t.grid), (std::vector<std::string>{"", "R$ 1,250.75"}));
 }
@@ -378,7 +380,7 @@ class TSalesInterfaces : public TKUVInterfaceDefsSource {
 
 TEST(DBGridExRefresh, APassThroughViewIsCustomizedAndItsHandlerComesBackAlsoAfterAFailure) {
   TSalesInterfaces interfaces;
-  test::TGridOverSales<TLayoutGrid> t;
+  test::TExGridOverSales<TLayoutGrid> t;
   t.Bind();
   int32_t refreshes = 0;
   t.view.OnRefreshDone = [&](TkuvCustomMethodView& view) {
@@ -414,7 +416,7 @@ TEST(DBGridExEditing, AFieldsEditConditionDecidesTheEditorPerRow) {
 TEST(DBGridExEditing, ABooleanCellTogglesOnASpaceOrAPressAndNeverShowsTheEditor) {
   auto rs = test::Table({{"NOME", 'A', 10}, {"ATIVO", 'B', 1}}, {{Variant("a"), Variant(true)}});
   for (int32_t i = 0; i < 2; ++i) rs->FieldDef(i).Flags = 0x01;
-  test::TGridOverSales<TDBGridEx> t(std::move(rs));
+  test::TExGridOverSales<TDBGridEx> t(std::move(rs));
   t.Bind();
   t.grid.SetOptions(t.grid.Options() | Opt(TDBGridExOption::dgeEditing));
   t.grid.SetSelectedIndex(1);
@@ -471,7 +473,7 @@ class TMessageGrid : public TDBGridEx {
 };
 
 TEST(DBGridExMessages, AMoveToAnotherCellPostsTheNewAndOldIndexes) {
-  test::TGridOverSales<TMessageGrid> t;
+  test::TExGridOverSales<TMessageGrid> t;
   t.Bind();
   ProcessMessages();
   t.grid.Seen.clear();

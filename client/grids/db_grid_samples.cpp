@@ -48,7 +48,10 @@ void DrawDBGridEffectsSample(TDeviceContext& dc) {
   view.Open();
   grid.SetDataSource(&source);
   grid.SetFocus();
-  grid.SetOptions(grid.Options() | Opt(TDBGridExOption::dgeFooter));
+  // The indicator shows the checked rows; the columns keep their own widths.
+  using O = TDBGridExOption;
+  grid.SetOptions(Opt(O::dgeTitles) | Opt(O::dgeColSizing) | Opt(O::dgeEditing) | Opt(O::dgeMultiSelect) |
+                  Opt(O::dgeFooter));
   grid.RowsEffect().SetActive(true);
   grid.RowsEffect().SetOddColor(RGB(255, 255, 255));
   grid.RowsEffect().SetEvenColor(RGB(235, 242, 250));

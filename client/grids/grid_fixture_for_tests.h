@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/grids/custom_hl_grid.h"
+#include "client/grids/db_grid_ex.h"
 #include "client/methodviews/method_view.h"
 #include "platform/data/data_source.h"
 #include "platform/graphics/recording_dc.h"
@@ -76,6 +77,24 @@ struct TGridOverSales {
     return dc.Calls();
   }
   int32_t Venda() { return view.FieldByName("VENDA").AsInteger(); }
+};
+
+// The data grid with titles, the indicator, sizable and editable columns
+// that keep their own widths: tests of the data grid reckon their
+// coordinates with these (VENDA from x 20, PRODUTO from 84, VALOR from 208).
+constexpr TDBGridExOptions kIndicatorGridOptions = Opt(TDBGridExOption::dgeTitles) |
+                                                   Opt(TDBGridExOption::dgeColSizing) |
+                                                   Opt(TDBGridExOption::dgeEditing) |
+                                                   Opt(TDBGridExOption::dgeMultiSelect);
+
+template <class Grid = TDBGridEx>
+struct TExGridOverSales : TGridOverSales<Grid> {
+  explicit TExGridOverSales(int32_t rows = 10) : TGridOverSales<Grid>(rows) {
+    this->grid.SetOptions(kIndicatorGridOptions);
+  }
+  explicit TExGridOverSales(std::unique_ptr<TkuvRecordset> rs) : TGridOverSales<Grid>(std::move(rs)) {
+    this->grid.SetOptions(kIndicatorGridOptions);
+  }
 };
 
 }  // namespace kuv::test

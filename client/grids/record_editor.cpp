@@ -12,6 +12,8 @@ TRecordEditor::TRecordEditor()
   viewSource_->SetDataSet(view_.get());
   grid_.SetParent(this);
   grid_.SetAlign(TAlign::alClient);
+  using O = TDBGridExOption;
+  grid_.SetOptions((grid_.Options() & ~Opt(O::dgeProportionalColResize)) | Opt(O::dgeColSizing) | Opt(O::dgeEditing));
   grid_.OnEditButtonClick = [this](TCustomHLGrid&) {
     if (OnLookupButton) OnLookupButton(*this);
   };

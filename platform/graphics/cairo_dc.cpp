@@ -254,6 +254,16 @@ void TCairoDC::Line(TPoint from, TPoint to) {
   int64_t fx = a.X, fy = a.Y, tx = b.X, ty = b.Y;
   if (!CutToMargin(fx, fy, tx, ty, std::max(width_, height_) + int64_t{pen.Width} + 2, width_, height_)) return;
   int x = int(fx), y = int(fy), x1 = int(tx), y1 = int(ty);
+  if (pen.Style == TPenStyle::psSolid && (x == x1 || y == y1)) {
+    // Level or upright: the pixels the steps below would plot (the end point
+    // left out), filled at once; a border would otherwise cost a fill a pixel.
+    const int fromX = x <= x1 ? x : x1 + 1, toX = x < x1 ? x1 - 1 : x;
+    const int fromY = y <= y1 ? y : y1 + 1, toY = y < y1 ? y1 - 1 : y;
+    if (x == x1 && y == y1) return;
+    const int half = (pen.Width - 1) / 2;
+    FillArea({fromX - half, fromY - half, toX - half + pen.Width, toY - half + pen.Width}, pen.Color);
+    return;
+  }
   // Bresenham; a dotted pen draws every second pixel, starting with the first.
   int dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
   int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
@@ -404,6 +414,16 @@ void TCairoDC::Transfer(TDeviceContext& source, const TRect& sourceRect, const T
   TPoint from{sourceRect.Left + source.State().Origin.X, sourceRect.Top + source.State().Origin.Y};
   ApplyClip();
   cairo_save(cr_);
+  if (alpha == 255 && to.Width() == sourceRect.Width() && to.Height() == sourceRect.Height()) {
+    // Unscaled and opaque: the rectangle filled from the source, without a clip of its own.
+    cairo_set_source_surface(cr_, raster->surface_, to.Left - from.X, to.Top - from.Y);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr_, cairo_operator_t(op));
+    cairo_rectangle(cr_, to.Left, to.Top, to.Width(), to.Height());
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+    return;
+  }
   cairo_rectangle(cr_, to.Left, to.Top, to.Width(), to.Height());
   cairo_clip(cr_);
   cairo_translate(cr_, to.Left, to.Top);

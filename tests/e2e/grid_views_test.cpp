@@ -79,6 +79,10 @@ struct TGridForm {
     grid.SetMeasureContext(std::make_unique<TRecordingDC>());
     grid.SetParent(&form);
     grid.SetBounds(0, 0, 800, 200);
+    // The indicator, and columns of their own widths, as the measures below reckon.
+    using O = TDBGridExOption;
+    grid.SetOptions(Opt(O::dgeTitles) | Opt(O::dgeColSizing) | Opt(O::dgeEditing) | Opt(O::dgeMultiSelect) |
+                    Opt(O::dgeFooter));
     form.HandleNeeded();
   }
   void Show(TDataSet& view) {
