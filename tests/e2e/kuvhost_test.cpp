@@ -1223,6 +1223,9 @@ TEST_F(MdqCorpus, TheServerMethodAnswersAsTheTestMethod) {
       {"DateRange", "select produto.categoria, sum(venda.valor) where venda.data between prompt(':periodo')",
        "periodo_start=2023-03-01 periodo_end=2023-03-31",
        "select p.CATEGORIA, sum(v.VALOR)" + sold + " and v.DATA between '2023-03-01' and '2023-03-31' group by p.CATEGORIA"},
+      // A prompt without a value asks nothing.
+      {"PromptWithoutAValue", "select cliente.nome, sum(venda.quantidade) where cliente.uf = prompt(':uf')", "uf=",
+       "select c.NOME, sum(v.QUANTIDADE)" + sold + " group by c.NOME"},
       {"Conditions", "select cliente.uf, count(venda.venda) where cliente.uf = 'SP'",
        "CONDITIONS=" + ShellQuoted("(produto.categoria = 'Limpeza') OR (produto.categoria = 'Padaria')"),
        "select c.UF, count(v.VENDA)" + sold + " and c.UF = 'SP' and p.CATEGORIA in ('Limpeza', 'Padaria') group by c.UF"},
