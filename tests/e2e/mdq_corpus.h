@@ -217,7 +217,9 @@ inline std::vector<TCorpusCase> DefaultSampleCases() {
        "select c.UF, sum(v.VALOR) as VALOR, (select sum(VALOR) from VENDA where SITUACAO <> 'Cancelada') as TOPO, "
        "sum(v.VALOR) / cast((select sum(VALOR) from VENDA where SITUACAO <> 'Cancelada') as double precision) as PARCELA" + sold +
            " group by c.UF"},
-      {"AverageOfSums", "select produto.categoria, avg(sum(venda.valor))", "",
+      // The category is a level of its own in Produto: the catalogue's
+      // category lies in the product's level, so the inner sum is per product.
+      {"AverageOfSums", "select catalogo.categoria, avg(sum(venda.valor))", "",
        "select t.CATEGORIA, avg(t.TOTAL) from (select p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as TOTAL" +
            sold + " group by p.PRODUTO, p.CATEGORIA) t group by t.CATEGORIA"},
       {"SumOverAnAverage", "select produto.categoria, sum(venda.valor) / avg(venda.valor)", "",
@@ -228,7 +230,7 @@ inline std::vector<TCorpusCase> DefaultSampleCases() {
        "select p.CATEGORIA, count(v.VENDA) as VENDAS, count(distinct v.CLIENTE) as CLIENTES, count(v.VENDA) / "
        "cast(count(distinct v.CLIENTE) as double precision) as RAZAO" + sold +
            " group by p.CATEGORIA"},
-      {"MaximumOfSumsStays", "select produto.categoria, max(sum(venda.valor))", "",
+      {"MaximumOfSumsStays", "select catalogo.categoria, max(sum(venda.valor))", "",
        "select t.CATEGORIA, max(t.TOTAL) from (select p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as TOTAL" + sold +
            " group by p.PRODUTO, p.CATEGORIA) t group by t.CATEGORIA"},
       {"SalesByYear", "select data.ano, sum(venda.valor)", "",
