@@ -2,6 +2,7 @@
 
 #include "dimmod/md_condition_text.h"
 #include "dimmod/md_operators.h"
+#include "dimmod/md_query_text.h"
 #include "platform/text/ansi_case.h"
 
 namespace kuv::MDModel {
@@ -15,10 +16,6 @@ Variant ListValue(IkuvData& rows) {
   Variant list = Variant::CreateArray(0, static_cast<int32_t>(items.size()) - 1);
   for (size_t i = 0; i < items.size(); ++i) list.SetElement(static_cast<int32_t>(i), items[i]);
   return list;
-}
-
-bool NoValue(const Variant& value) {
-  return value.IsEmpty() || value.IsNull() || (value.IsText() && value.RawText().empty());
 }
 
 // The sent conditions beside the query's own: alone, or as one more group,
@@ -56,14 +53,21 @@ TkuvMDCompilation::TkuvMDCompilation(const TkuvMDQueryRequest& request) : prompt
   Universe.LoadFromFile(request.UniverseFile);
   Query.SetUniverse(&Universe);
   Query.SetQueryText(request.QueryText);
+  AddSpecialLevels(Query, request.SpecialLevels);
   AddConditions(Query.Conditions, request.ConditionText);
   Query.SimpleFilters.Assign(request.Filters);
   Query.NoFilter = request.NoFilter;
+  // The call is the run: a prompt it gives no value asks nothing.
+  Query.Prompts.ValueOf = [this](const std::string& name) {
+    for (const auto& [given, value] : prompts_)
+      if (SameTextAscii(given, name)) return value;
+    return Variant();
+  };
+  // Each value is a prompt of its own too, for the members that name it.
   for (const auto& [name, value] : prompts_) {
     TMDPrompt& prompt = Query.Prompts.AddPrompt();
     prompt.Name = name;
-    prompt.Value = value;
-    prompt.HasValue = !NoValue(value);
+    prompt.TakeValues(Query.Prompts.ValueOf);
   }
   Query.Prepare(Script);
 }

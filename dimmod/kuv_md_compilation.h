@@ -24,6 +24,9 @@ struct TkuvMDQueryRequest {
   std::string ConditionText;
   TMDSimpleFilterList Filters;
   bool NoFilter = false;
+  // The special levels a page registers ("_break", "_line"), in the text
+  // form of SpecialLevelsText.
+  std::string SpecialLevels;
   TPromptValues Prompts;
 };
 

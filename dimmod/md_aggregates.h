@@ -13,6 +13,7 @@ struct TAggOpMap {
 };
 
 inline constexpr uint8_t kAggregationCount = 16;
+inline constexpr uint8_t akSum = 2;
 inline constexpr uint8_t akCountDistinct = 4;
 inline constexpr uint8_t akMin = 6;
 inline constexpr uint8_t akAvg = 7;

@@ -30,6 +30,14 @@ std::string NameOf(const TMDProcessor& level, const std::optional<std::string>& 
   return CheckPromptName(!text.empty() && text[0] == ':' ? text.substr(1) : level.Translate(text));
 }
 
+// With the caller's values given, whether the prompt has one; without them
+// every prompt counts as given.
+bool TakesGivenValues(const TMDPromptList& prompts, TMDPrompt& prompt) {
+  if (!prompts.ValueOf) return true;
+  prompt.TakeValues(prompts.ValueOf);
+  return prompt.HasValue;
+}
+
 }  // namespace
 
 std::string PromptName(const TMDProcessor& level, const std::string& expression, const std::string& caption) {
@@ -50,7 +58,7 @@ bool AddPrompt(TMDProcessor& level, const std::string& expression, const std::st
     // A prompt the caller gave without a type takes the type of what it is compared with.
     if (found->ExprInfo.DataType == 0) found->ExprInfo = info;
     if (found->AttributeName.empty()) found->AttributeName = attribute;
-    return found->HasValue || prompts.Preparing;
+    return TakesGivenValues(prompts, *found);
   }
   TMDPrompt& prompt = prompts.AddPrompt();
   prompt.Expression = expression;
@@ -63,7 +71,7 @@ bool AddPrompt(TMDProcessor& level, const std::string& expression, const std::st
   prompt.DefaultText = info.PromptExtra;
   prompt.PromptText = argument.value_or(std::string());
   prompt.AttributeName = attribute;
-  return true;
+  return TakesGivenValues(prompts, prompt);
 }
 
 }  // namespace kuv::MDModel

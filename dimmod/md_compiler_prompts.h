@@ -17,8 +17,9 @@ class TMDPrompt;
 // no plain identifier.
 std::string PromptName(const TMDProcessor& level, const std::string& expression, const std::string& caption);
 TMDPrompt* FindPrompt(TMDProcessor& level, const std::string& expression, const std::string& caption);
-// The prompt of that name, or a new automatic one; answers whether it has
-// a value (always true while the prompt list is preparing). attribute: what
+// The prompt of that name, or a new automatic one; with the caller's values
+// given (TMDPromptList::ValueOf) it takes them and answers whether it has a
+// value, else it answers true. attribute: what
 // the prompt is compared with (empty when it is no condition's value).
 bool AddPrompt(TMDProcessor& level, const std::string& expression, const std::string& caption, bool hasValue,
                const TExprInfo& info, uint8_t kind, const std::string& attribute = {});

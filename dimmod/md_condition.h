@@ -53,6 +53,9 @@ class TMDCondition {
   std::string ResolvedValue;
   std::string ResolvedAttribute;
   bool Active = true;
+  // False once the analysis finds a prompt of the condition without a value:
+  // the condition asks nothing and is not written.
+  bool HasValue = true;
   uint8_t LevelClass = 0;
   TStringList Members;
   std::string AnalysisTexts[4];

@@ -187,6 +187,16 @@ TEST(MDPromptTest, HasValueFollowsTheValuesSetInOrder) {
     if (c.kind >= 2) prompt.SetEndValue(c.end);
     if (c.kind == 3) prompt.SetInterval(c.interval);
     EXPECT_EQ(prompt.HasValue, c.hasValue) << c.what;
+    // Taken from the parameters by the prompt's kind, the same rule holds.
+    TMDPrompt named;
+    named.Name = "p";
+    named.Kind = static_cast<uint8_t>(c.kind);
+    named.TakeValues([&](const std::string& name) {
+      if (name == (c.kind < 2 ? "p" : "p_start")) return c.value;
+      if (name == "p_end") return c.end;
+      return name == "p_interval" ? c.interval : Variant(std::string("stray"));
+    });
+    EXPECT_EQ(named.HasValue, c.hasValue) << c.what;
   }
 }
 

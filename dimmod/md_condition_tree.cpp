@@ -103,7 +103,10 @@ void RegisterSide(TMDProcessor& level, TMDCondition& condition, const std::strin
     if (TMDUniverse::StartsWithLiteral(name)) continue;
     if (TMDUniverse::StartsWithPrompt(name)) {
       const bool valueSide = !SameTextAscii(text, condition.Attribute());
-      AddPrompt(level, name, caption, false, info, PromptKind(condition), valueSide ? condition.Attribute() : std::string());
+      // A prompt the caller left without a value asks nothing: its condition is left out.
+      if (!AddPrompt(level, name, caption, false, info, PromptKind(condition),
+                     valueSide ? condition.Attribute() : std::string()))
+        condition.HasValue = false;
       continue;
     }
     if (IsCollectionCall(name)) {
@@ -358,8 +361,9 @@ void AnalyseConditions(TMDProcessor& level, TMDConditionList& list, bool allowAd
       } else if ((condition.Active || force) && applies) {
         RegisterSide(level, condition, condition.Value(), condition.AttributeInfo, condition.Attribute(), allowAdd,
                      allowAggregates);
-        RegisterSide(level, condition, condition.Attribute(), condition.ValueInfo, condition.Value(), allowAdd,
-                     allowAggregates);
+        if (condition.HasValue)
+          RegisterSide(level, condition, condition.Attribute(), condition.ValueInfo, condition.Value(), allowAdd,
+                       allowAggregates);
       }
     }
     below_two = below_two || condition.LevelClass < 2;
@@ -399,7 +403,7 @@ void ConditionTexts(TMDProcessor& level, TMDConditionList& list, std::string& wh
   const bool own = MeasureOwn(list) && context.Mode != 2;
   for (int i = 0; i < list.Count(); ++i) {
     TMDCondition& condition = list.Item(i);
-    if (!condition.Active && !own && !context.Force) continue;
+    if (!condition.HasValue || (!condition.Active && !own && !context.Force)) continue;
     if (condition.Conditions().Count() > 0) {
       std::string inner_where, inner_having;
       ConditionTexts(level, condition.Conditions(), inner_where, allowHaving, context, inner_having);

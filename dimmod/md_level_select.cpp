@@ -4,7 +4,10 @@
 #include <climits>
 #include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
+#include "dimmod/md_aggregates.h"
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_condition_tree.h"
@@ -63,6 +66,7 @@ class TLevelSelect {
   std::string SelectText(TMDQueryObj& fact, const std::string& from, const std::string& where,
                          const std::string& having);
   bool JoinsThroughNonKey(TMDO& published);
+  bool RepeatsAddedRows(const TMDQueryObj& fact);
   TStringList ComputedColumns(const std::function<std::string(TMDQueryMember&)>& copySql);
   std::string OuterSelect(std::string& groupBy, std::string& having);
   bool GrandTotalAsDimension(const TMDQueryMember& member) const {
@@ -290,7 +294,11 @@ void TLevelSelect::Bind() {
   level_.FactObjects.MultipleFacts = merged_ && level_.FactObjects.Count() > 1;
   BindMembers();
   const bool single_select = level_.Aggregated && (level_.FactObjects.Count() < 2 || !level_.NoLevelConditions);
-  wrapped_ = !(single_select || mixed_ || filtered);
+  // A level whose rows the joins repeat is read in a select of its own,
+  // which keeps one row of each, under the outer select that aggregates.
+  bool repeated = false;
+  for (int f = 0; f < level_.FactObjects.Count(); ++f) repeated = repeated || RepeatsAddedRows(level_.FactObjects.Item(f));
+  wrapped_ = !((single_select && !repeated) || mixed_ || filtered);
   for (TMDQueryMember* member : level_.Members)
     if (member->IsFact()) view_member_ = view_member_ || (member->NeedsView && (universe_.Capabilities->Views & 1));
 }
@@ -457,19 +465,41 @@ void TLevelSelect::FanOutTest(const TStringList& summedTables) {
   }
 }
 
-// A level aggregated at a grouping of its own, joined through an attribute
-// that is not its object's key, meets each of its rows once per row of that
-// object: the part reading it keeps one row of each.
+// A level computed below, joined to an object only through attributes that
+// are not the object's key (a coarser level's key, such as a client's
+// state), meets each of its rows once per row of that object: the part
+// reading it keeps one row of each.
 bool TLevelSelect::JoinsThroughNonKey(TMDO& published) {
-  if (!published.Temporary || !published.OwnGrouping) return false;
+  if (!published.Temporary) return false;
+  std::vector<std::pair<TMDO*, bool>> joined;  // each object the level joins, and whether by its key
   TMDORelationsList& relations = published.GetRelations();
   for (int i = 0; i < relations.Count(); ++i) {
     const auto [own, other] = SidesFrom(relations.Item(i), published.Key);
     TMDO* object = universe_.Objects->FindByKey(other.ObjectKey);
     TMDOAttribute* key = object ? object->GetKeyAttribute() : nullptr;
-    if (key && !SameTextAscii(key->FullName, other.AttributeName)) return true;
+    if (!key) continue;
+    const bool byKey = SameTextAscii(key->FullName, other.AttributeName);
+    auto it = std::find_if(joined.begin(), joined.end(), [&](const auto& entry) { return entry.first == object; });
+    if (it == joined.end())
+      joined.emplace_back(object, byKey);
+    else
+      it->second = it->second || byKey;
   }
-  return false;
+  return std::any_of(joined.begin(), joined.end(), [](const auto& entry) { return !entry.second; });
+}
+
+// Repeated rows of a level aggregated at a grouping of its own, or of one
+// whose sums and counts this select adds up again, would count more than
+// once; a level's minimum or maximum (a value taken once per group) and a
+// union chain's rows (kept apart) stay as they are.
+bool TLevelSelect::RepeatsAddedRows(const TMDQueryObj& fact) {
+  TMDO* published = fact.Current;
+  if (!published || !JoinsThroughNonKey(*published)) return false;
+  if (published->OwnGrouping) return true;
+  return std::any_of(level_.Members.begin(), level_.Members.end(), [&](const TMDQueryMember* member) {
+    return member->IsFact() && member->MDO == published && member->AggregateKind == 0 &&
+           member->ReaggregateKind == akSum;
+  });
 }
 
 // Expressions over measures computed below: their operands are the level's
@@ -535,7 +565,7 @@ std::string TLevelSelect::SelectText(TMDQueryObj& fact, const std::string& from,
   if (!keep_group) group.clear();
   const bool distinct_form = level_.Aggregated && !keep_group;
   if (distinct_form && select.empty()) select.push_back("null");
-  const bool once = wrapped_ && fact.Current && JoinsThroughNonKey(*fact.Current);
+  const bool once = wrapped_ && RepeatsAddedRows(fact);
   text += "select" + level_.GetQueryName(":") + " " + (distinct_form || once ? DistinctText(level_, once) : "") +
           StringsToLines(select) + "\r\n from " + from;
   level_.SelectColumns = select;

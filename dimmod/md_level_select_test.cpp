@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "dimmod/md_condition_text.h"
 #include "dimmod/md_member_sql.h"
 #include "dimmod/md_prompt.h"
@@ -128,6 +131,51 @@ TEST_F(LevelSelectTest, PromptsAreTypedParameters) {
   const std::string text = LevelSelect(query_);
   EXPECT_NE(text.find("(CLIENTE_CLIENTE_CLIENTE.UF like #replacet(ufs))"), std::string::npos) << text;
   EXPECT_EQ(ErrorOf([&] { Select(query + "= prompt(':x y')"); }), std::string("Nome de prompt inválido: x y"_w));
+}
+
+// Once the caller gives the prompts' values, a condition whose prompt has
+// none asks nothing: it is left out, not compared with null.
+TEST_F(LevelSelectTest, ConditionsOnPromptsWithoutAValueAreLeftOut) {
+  auto list = [](std::vector<Variant> items) {
+    Variant array = Variant::CreateArray(0, static_cast<int32_t>(items.size()) - 1);
+    for (size_t i = 0; i < items.size(); ++i) array.SetElement(static_cast<int32_t>(i), items[i]);
+    return array;
+  };
+  const std::string uf = "CLIENTE_CLIENTE_CLIENTE.UF";
+  const std::string data = "VENDA_VENDA_VENDA.DATA between";
+  struct Case {
+    std::string condition;
+    std::map<std::string, Variant> values;
+    std::string kept;  // the condition's text when it stays, else empty
+  };
+  const std::vector<Case> cases = {
+      {"Cliente.UF = prompt(':uf')", {{"uf", Variant("SP")}}, uf + " = cast(:uf"},
+      {"Cliente.UF = prompt(':uf')", {{"uf", Variant("")}}, ""},
+      {"Cliente.UF = prompt(':uf')", {}, ""},
+      {"Cliente.UF in prompt(':ufs')", {{"ufs", list({Variant("SP")})}}, uf + " in #replace(ufs)"},
+      {"Cliente.UF in prompt(':ufs')", {{"ufs", list({})}}, ""},
+      // A range asks something when its end is given.
+      {"Venda.Data between prompt(':p')", {{"p_start", Variant("2024-01-01")}}, ""},
+      {"Venda.Data between prompt(':p')", {{"p_end", Variant("2024-01-31")}}, data},
+  };
+  for (const Case& c : cases) {
+    query_.Prompts.ValueOf = [&](const std::string& name) {
+      auto it = c.values.find(name);
+      return it == c.values.end() ? Variant() : it->second;
+    };
+    const std::string text = Select("select Cliente.Nome, sum(Venda.Valor) where Venda.Situacao = 'Aberta' and " +
+                                    c.condition);
+    EXPECT_NE(text.find("VENDA_VENDA_VENDA.SITUACAO = 'Aberta'"), std::string::npos) << c.condition << "\n" << text;
+    if (c.kept.empty()) {
+      EXPECT_EQ(text.find(":uf"), std::string::npos) << c.condition << "\n" << text;
+    }
+    EXPECT_EQ(text.find(c.kept.empty() ? " AND " : c.kept) != std::string::npos, !c.kept.empty())
+        << c.condition << "\n" << text;
+  }
+  // Without given values every condition stays: the script's form is asked for.
+  query_.Prompts.ValueOf = nullptr;
+  EXPECT_NE(Select("select Cliente.Nome, sum(Venda.Valor) where Cliente.UF = prompt(':uf')").find(uf + " = cast(:uf"),
+            std::string::npos);
 }
 
 TEST_F(LevelSelectTest, MeasuresOwnConditionsJoinByOr) {

@@ -145,6 +145,27 @@ TEST_F(PlanTest, UnionPartsFillTheContinuationLevel) {
   EXPECT_LT(chain, commented.find("//MAIN \r\n")) << commented;
 }
 
+// A client's state as a level of its own above the client: a sub-level
+// grouped by it joins the client table through the state, which repeats
+// each of its rows once per client of the state. Its sums are added up
+// again from a select that keeps one row of each.
+TEST_F(PlanTest, ALevelJoinedThroughACoarserLevelsKeyIsReadOnce) {
+  TMDOLevel& estado = universe_.Cliente->Levels->AddLevel();
+  estado.Name = "estado";
+  estado.KeyAttribute = "estado.Estado";
+  TMDOAttribute& uf = universe_.Cliente->Attributes->AddAttribute("estado", "Estado", true);
+  uf.SetFieldName("UF");
+  uf.TableName = "CLIENTE";
+  uf.TableKey = universe_.Cliente->Key + "%CLIENTE";
+  uf.DataType = 1;
+  uf.DataSize = 2;
+  const std::string script = Script("select Cliente.Estado, sum(Venda.Valor), sum(Venda.Valor){l: _top}");
+  EXPECT_NE(script.find(" group by CLIENTE_CLIENTE_CLIENTE.UF;"), std::string::npos) << script;
+  EXPECT_NE(script.find("F_262559571.CLIENTE_ESTADO=CLIENTE_CLIENTE_CLIENTE.UF"), std::string::npos) << script;
+  EXPECT_NE(script.find("select:MAIN  DISTINCT CLIENTE_CLIENTE_CLIENTE.UF as CLIENTE_ESTADO,"), std::string::npos) << script;
+  EXPECT_NE(script.find("sum(#viewname().SUM_VENDA_VALOR_)"), std::string::npos) << script;
+}
+
 // Averages, distinct counts and lists cannot be combined again from the
 // level keys: beside a grand total they are computed at the query's own
 // grouping and the main select takes their one value per group.

@@ -117,7 +117,7 @@ void ResetAnalysis(TMDConditionList& list) {
   list.AnalysisBytes[0] = 0;
   for (int i = 0; i < list.Count(); ++i) {
     TMDCondition& condition = list.Item(i);
-    condition.Active = true;
+    condition.Active = condition.HasValue = true;
     condition.LevelClass = 0;
     condition.Members.clear();
     ResetAnalysis(condition.Conditions());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dimmod/md_query_text.h"
 #include "dimmod/md_sales_universe_test_util.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
@@ -144,6 +145,30 @@ TEST_F(ProcessorTest, NamesAndMemberLookups) {
   query_.AddSpecialLevelAttrs("_TOP", {"a", "b"});
   query_.GetSpecialLevelAttrs("_top", values);
   EXPECT_EQ(values, (TStringList{"a", "b"}));
+}
+
+// A page's break and line levels travel to the server as text: a line per
+// level, its expressions after tabs.
+TEST_F(ProcessorTest, SpecialLevelsTravelAsText) {
+  const std::string text = "_break\tCliente.UF\tProduto.Categoria\n_line\tCliente.Nome\n_break\n";
+  AddSpecialLevels(query_, text);
+  TStringList values;
+  query_.GetSpecialLevelAttrs("_BREAK", values);
+  EXPECT_EQ(values, (TStringList{"Cliente.UF", "Produto.Categoria"}));
+  query_.GetSpecialLevelAttrs("_line", values);
+  EXPECT_EQ(values, TStringList{"Cliente.Nome"});
+  EXPECT_EQ(SpecialLevelsText(query_), text);
+  EXPECT_EQ(SpecialLevelsText(TMDProcessor()), "");
+  TMDProcessor other;
+  AddSpecialLevels(other, "");
+  EXPECT_TRUE(other.SpecialLevelAttrs.empty());
+  // Only the page's two levels can be sent; what cannot travel is refused.
+  EXPECT_EQ(ErrorOf([&] { AddSpecialLevels(other, "_top\tCliente.UF\n"); }), std::string("Nível especial inválido: _top"_w));
+  EXPECT_EQ(ErrorOf([&] { AddSpecialLevels(other, "Cliente.UF\n"); }),
+            std::string("Nível especial inválido: Cliente.UF"_w));
+  EXPECT_TRUE(other.SpecialLevelAttrs.empty());
+  other.AddSpecialLevelAttrs("_line", {"a\tb"});
+  EXPECT_EQ(ErrorOf([&] { SpecialLevelsText(other); }), std::string("Expressão de nível especial inválida: a\tb"_w));
 }
 
 TEST_F(ProcessorTest, UsedObjectsAreTheDimensionMembersObjects) {

@@ -24,7 +24,11 @@ void TMDPromptList::Assign(const TMDPromptList& source) {
 }
 
 namespace {
-bool NullOrEmpty(const Variant& value) { return value.IsNull() || value.IsEmpty() || value.ToString().empty(); }
+// A list prompt's value is an array: without elements it gives nothing.
+bool NullOrEmpty(const Variant& value) {
+  if (value.IsArray()) return value.ArrayHighBound() < value.ArrayLowBound();
+  return value.IsNull() || value.IsEmpty() || value.ToString().empty();
+}
 }  // namespace
 
 void TMDPrompt::UpdateHasValue(const Variant& stored) {
@@ -44,6 +48,17 @@ void TMDPrompt::SetEndValue(const Variant& value) {
 void TMDPrompt::SetInterval(const Variant& value) {
   Interval = value;
   UpdateHasValue(value);
+}
+
+void TMDPrompt::TakeValues(const TPromptValueOf& valueOf) {
+  EndValue = Interval = Variant();
+  if (Kind < 2) {
+    SetValue(valueOf(Name));
+    return;
+  }
+  SetValue(valueOf(Name + "_start"));
+  SetEndValue(valueOf(Name + "_end"));
+  if (Kind == 3) SetInterval(valueOf(Name + "_interval"));
 }
 
 void TMDPromptList::RemoveAutoAdded() {

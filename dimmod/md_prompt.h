@@ -2,6 +2,7 @@
 // Prompts: the named parameters a query asks its caller for, and simple
 // filters: a variable with a list of values that becomes a condition.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@
 #include "platform/values/variant.h"
 
 namespace kuv::MDModel {
+
+// The value a caller gives a prompt's parameter, by the parameter's name
+// (null or empty when it gives none).
+using TPromptValueOf = std::function<Variant(const std::string&)>;
 
 class TMDPrompt {
  public:
@@ -42,6 +47,10 @@ class TMDPrompt {
   void SetValue(const Variant& value);
   void SetEndValue(const Variant& value);
   void SetInterval(const Variant& value);
+  // The values of the prompt's parameters, by its kind: the one named like
+  // the prompt (one value, list), or Name + "_start" and "_end" (range) and
+  // "_interval" (date range); HasValue as above.
+  void TakeValues(const TPromptValueOf& valueOf);
 
  private:
   void UpdateHasValue(const Variant& stored);
@@ -57,6 +66,11 @@ class TMDPromptList : public TItemList<TMDPrompt> {
   void RemoveAutoAdded();
 
   bool Preparing = false;
+  // Set by a caller about to run the script: the compiler's prompts take
+  // their values from it, and a condition on a prompt without a value is
+  // left out. Unset, every condition stays (the script's form is asked for,
+  // its prompts become parameters).
+  TPromptValueOf ValueOf;
 };
 
 // What a simple filter asks of its variable.

@@ -24,12 +24,9 @@
 namespace kuv {
 
 using MDModel::TMDProcessor;
-using MDModel::TMDPrompt;
 
 namespace {
 
-constexpr uint8_t kRangePrompt = 2;
-constexpr uint8_t kDateRangePrompt = 3;
 // The query log's entries are written at this level and above only.
 constexpr int32_t kQueryLogLevel = 5;
 
@@ -145,18 +142,20 @@ void TkuvCustomMDQueryView::BuildDefinitions() {
   AssignRecordset(result.release());
 }
 
-void TkuvCustomMDQueryView::SetPromptValues() {
-  for (int i = 0; i < query_->Prompts.Count(); ++i) {
-    TMDPrompt& prompt = query_->Prompts.Item(i);
-    prompt.HasValue = false;
-    if (prompt.Kind < kRangePrompt) {
-      prompt.SetValue(GetParam(prompt.Name));
-      continue;
-    }
-    prompt.SetValue(GetParam(prompt.Name + "_start"));
-    prompt.SetEndValue(GetParam(prompt.Name + "_end"));
-    if (prompt.Kind == kDateRangePrompt) prompt.SetInterval(GetParam(prompt.Name + "_interval"));
-  }
+void TkuvCustomMDQueryView::CompileWithPromptValues() {
+  // The compiler's prompts take their values from the view's parameters:
+  // a condition on a prompt without one is left out (the server, compiling
+  // the same text with the parameters sent, leaves it out alike).
+  query_->Prompts.ValueOf = [this](const std::string& name) {
+    TkuvRecordset* params = GetParamsRecordset();
+    return params && params->FieldIndex(name) >= 0 ? GetParam(name) : Variant();
+  };
+  struct TForget {
+    ~TForget() { prompts.ValueOf = nullptr; }
+    MDModel::TMDPromptList& prompts;
+  } forget{query_->Prompts};
+  query_->NoFilter = NoFilter;
+  query_->Prepare(CommandText);
 }
 
 void TkuvCustomMDQueryView::SetCallParams() {
@@ -170,6 +169,7 @@ void TkuvCustomMDQueryView::SetCallParams() {
   SetParam("CONDITIONS", Variant(MDModel::ConditionListText(query_->Conditions)));
   SetParam("FILTERS", Variant(MDModel::SimpleFiltersToBytes(query_->SimpleFilters)));
   SetParam("NOFILTER", Variant(NoFilter));
+  SetParam("LEVELS", Variant(MDModel::SpecialLevelsText(*query_)));
 }
 
 void TkuvCustomMDQueryView::Execute() {
@@ -178,9 +178,7 @@ void TkuvCustomMDQueryView::Execute() {
     return;
   }
   Prepare();
-  SetPromptValues();
-  query_->NoFilter = NoFilter;
-  query_->Prepare(CommandText);
+  CompileWithPromptValues();
   SetCallParams();
   GetResultRecordset()->Tags().SetTag(kRequestedResultTag, RequestedTag(RequestedDefs));
   if (!CommandText.empty())

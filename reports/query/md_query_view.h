@@ -72,7 +72,8 @@ class TkuvCustomMDQueryView : public TkuvMethodView {
  private:
   const char* Method() const { return client_script_ ? kPassThroughMethod : kMDQueryMethod; }
   void QueryChanged();
-  void SetPromptValues();
+  // Sets the prompts' values from the parameters and builds the script to send.
+  void CompileWithPromptValues();
   void SetCallParams();
   // What ExecuteDone does with a result that has arrived; true when its
   // definitions differ from the requested ones.

@@ -27,12 +27,14 @@ TkuvMDQueryRequest RequestOf(IkuvInput* in) {
   const std::string filters = ValueBytes(ParamValue(in, "FILTERS"));
   if (!filters.empty()) MDModel::SimpleFiltersFromBytes(request.Filters, filters);
   request.NoFilter = HasValue(ParamValue(in, "NOFILTER")) && ParamValue(in, "NOFILTER").ToBool();
-  request.Prompts = MDModel::PromptValuesOf(*in, {"UNIVERSE", "QUERY", "CONDITIONS", "FILTERS", "NOFILTER"});
+  request.SpecialLevels = ParamText(in, "LEVELS");
+  request.Prompts = MDModel::PromptValuesOf(*in, {"UNIVERSE", "QUERY", "CONDITIONS", "FILTERS", "NOFILTER", "LEVELS"});
   return request;
 }
 
 bool RequestCallsLiteral(const TkuvMDQueryRequest& request) {
-  if (CallsLiteral(request.QueryText) || CallsLiteral(request.ConditionText)) return true;
+  for (const std::string* text : {&request.QueryText, &request.ConditionText, &request.SpecialLevels})
+    if (CallsLiteral(*text)) return true;
   for (int i = 0; i < request.Filters.Count(); ++i) {
     const MDModel::TMDSimpleFilter& filter = request.Filters.Item(i);
     if (CallsLiteral(filter.Variable)) return true;

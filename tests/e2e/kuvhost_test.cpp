@@ -384,7 +384,8 @@ TEST_F(KuvHostUniverse, MetadataObjectsComeFromTheUniverseThroughTheModel) {
   ASSERT_EQ(attributes.code, 0) << attributes.err;
   EXPECT_EQ(attributes.out.substr(0, attributes.out.find("codigo")),
             "NAME   | CAPTION              | LEVEL   | DATATYPE | SIZE\n"
-            "-------+----------------------+---------+----------+-----\n");
+            "-------+----------------------+---------+----------+-----\n"
+            "uf     | Unidade da federa\xC3\xA7\xC3\xA3o | uf      | 1        | 2   \n");
   EXPECT_NE(attributes.out.find("nome   | Nome                 | cliente | 1        | 60  \n"), std::string::npos)
       << attributes.out;
   HostRun missing = Host(SystemLib() + "call kuvsystem.mdmeta.getuniverse NAME=nada");
@@ -1223,6 +1224,9 @@ TEST_F(MdqCorpus, TheServerMethodAnswersAsTheTestMethod) {
       {"DateRange", "select produto.categoria, sum(venda.valor) where venda.data between prompt(':periodo')",
        "periodo_start=2023-03-01 periodo_end=2023-03-31",
        "select p.CATEGORIA, sum(v.VALOR)" + sold + " and v.DATA between '2023-03-01' and '2023-03-31' group by p.CATEGORIA"},
+      // A prompt without a value asks nothing.
+      {"PromptWithoutAValue", "select cliente.nome, sum(venda.quantidade) where cliente.uf = prompt(':uf')", "uf=",
+       "select c.NOME, sum(v.QUANTIDADE)" + sold + " group by c.NOME"},
       {"Conditions", "select cliente.uf, count(venda.venda) where cliente.uf = 'SP'",
        "CONDITIONS=" + ShellQuoted("(produto.categoria = 'Limpeza') OR (produto.categoria = 'Padaria')"),
        "select c.UF, count(v.VENDA)" + sold + " and c.UF = 'SP' and p.CATEGORIA in ('Limpeza', 'Padaria') group by c.UF"},

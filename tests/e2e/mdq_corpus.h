@@ -50,27 +50,32 @@ inline std::vector<TCorpusCase> CorpusCases() {
        "select p.CATEGORIA, sum(v.VALOR) as VALOR, (select sum(VALOR) from VENDA where SITUACAO <> 'Cancelada') as TOPO" +
            sold + " group by p.CATEGORIA"},
       // A measure level names a level by any of its attributes and groups by that
-      // level's key: "cliente.uf" is in the level of "cliente.codigo", so the
+      // level's key: "cliente.cidade" is in the level of "cliente.codigo", so the
       // measure is the client's own total.
-      {"LevelOfTheQuerysOwnDimension", "select cliente.nome, cliente.uf, sum(venda.valor){l: cliente.uf}", "",
-       "select c.NOME, c.UF, sum(v.VALOR)" + sold + " group by c.NOME, c.UF"},
+      {"LevelOfTheQuerysOwnDimension", "select cliente.nome, cliente.cidade, sum(venda.valor){l: cliente.cidade}", "",
+       "select c.NOME, c.CIDADE, sum(v.VALOR)" + sold + " group by c.NOME, c.CIDADE"},
+      // The state is a level of its own above the client: every client row
+      // shows its state's total, the level read once per row.
+      {"LevelAboveTheQuerysOwnDimension", "select cliente.nome, cliente.uf, sum(venda.valor){l: cliente.uf}", "",
+       "select c.NOME, c.UF, (select sum(v2.VALOR) from VENDA v2 join CLIENTE c2 on c2.CLIENTE = v2.CLIENTE where "
+       "v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF)" + sold + " group by c.NOME, c.UF"},
       // Carteira's state is a level of its own above the client: the measure
       // level groups by the state, and every client row shows its state's total.
       {"CoarserLevel", "select carteira.nome, carteira.uf, sum(venda.valor), sum(venda.valor){l: carteira.uf}", "",
        "select c.NOME, c.UF, sum(v.VALOR) as VALOR, (select sum(v2.VALOR) from VENDA v2 join CLIENTE c2 on c2.CLIENTE = "
        "v2.CLIENTE where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF) as ESTADO" + sold + " group by c.NOME, c.UF"},
       // The inner sum is taken at the level key of the query's dimension (per
-      // client), the outer maximum over those per state.
-      {"NestedAggregate", "select cliente.uf, max(sum(venda.valor))", "",
-       "select t.UF, max(t.TOTAL) from (select c.CLIENTE, c.UF, sum(v.VALOR) as TOTAL" + sold +
-           " group by c.CLIENTE, c.UF) t group by t.UF"},
+      // client), the outer maximum over those per city.
+      {"NestedAggregate", "select cliente.cidade, max(sum(venda.valor))", "",
+       "select t.CIDADE, max(t.TOTAL) from (select c.CLIENTE, c.CIDADE, sum(v.VALOR) as TOTAL" + sold +
+           " group by c.CLIENTE, c.CIDADE) t group by t.CIDADE"},
       // An attribute computed from two others: they lend their columns, they
       // do not split the groups.
       {"AttributeOfAttributes", "select cliente.uf, sum(venda.liquido)", "",
        "select c.UF, sum(v.VALOR - v.QUANTIDADE)" + sold + " group by c.UF"},
-      {"NestedAverage", "select cliente.uf, max(avg(venda.valor))", "",
-       "select t.UF, max(t.MEDIA) from (select c.CLIENTE, c.UF, avg(v.VALOR) as MEDIA" + sold +
-           " group by c.CLIENTE, c.UF) t group by t.UF"},
+      {"NestedAverage", "select cliente.cidade, max(avg(venda.valor))", "",
+       "select t.CIDADE, max(t.MEDIA) from (select c.CLIENTE, c.CIDADE, avg(v.VALOR) as MEDIA" + sold +
+           " group by c.CLIENTE, c.CIDADE) t group by t.CIDADE"},
       {"MeasureFilter", "select cliente.uf, sum(venda.valor){f: venda.situacao = 'Aberta'}", "",
        "select c.UF, sum(v.VALOR)" + sold + " and v.SITUACAO = 'Aberta' group by c.UF"},
       // The parts of a union keep their rows apart, each answered per state.
@@ -212,7 +217,9 @@ inline std::vector<TCorpusCase> DefaultSampleCases() {
        "select c.UF, sum(v.VALOR) as VALOR, (select sum(VALOR) from VENDA where SITUACAO <> 'Cancelada') as TOPO, "
        "sum(v.VALOR) / cast((select sum(VALOR) from VENDA where SITUACAO <> 'Cancelada') as double precision) as PARCELA" + sold +
            " group by c.UF"},
-      {"AverageOfSums", "select produto.categoria, avg(sum(venda.valor))", "",
+      // The category is a level of its own in Produto: the catalogue's
+      // category lies in the product's level, so the inner sum is per product.
+      {"AverageOfSums", "select catalogo.categoria, avg(sum(venda.valor))", "",
        "select t.CATEGORIA, avg(t.TOTAL) from (select p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as TOTAL" +
            sold + " group by p.PRODUTO, p.CATEGORIA) t group by t.CATEGORIA"},
       {"SumOverAnAverage", "select produto.categoria, sum(venda.valor) / avg(venda.valor)", "",
@@ -223,7 +230,7 @@ inline std::vector<TCorpusCase> DefaultSampleCases() {
        "select p.CATEGORIA, count(v.VENDA) as VENDAS, count(distinct v.CLIENTE) as CLIENTES, count(v.VENDA) / "
        "cast(count(distinct v.CLIENTE) as double precision) as RAZAO" + sold +
            " group by p.CATEGORIA"},
-      {"MaximumOfSumsStays", "select produto.categoria, max(sum(venda.valor))", "",
+      {"MaximumOfSumsStays", "select catalogo.categoria, max(sum(venda.valor))", "",
        "select t.CATEGORIA, max(t.TOTAL) from (select p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as TOTAL" + sold +
            " group by p.PRODUTO, p.CATEGORIA) t group by t.CATEGORIA"},
       {"SalesByYear", "select data.ano, sum(venda.valor)", "",

@@ -98,6 +98,40 @@ TEST_F(QueryViews, AUserOpensAQueryWithItsPromptAsAParameter) {
   EXPECT_EQ(view.ResultSymbolDef(0).OriginName, "carteira.uf");
 }
 
+// A prompt left without a value asks nothing: its condition is left out,
+// on the server as in the view's own script.
+TEST_F(QueryViews, APromptWithoutAValueAsksNothing) {
+  TkuvMDQueryView& view = View("select carteira.uf, count(venda.venda) as VENDAS where carteira.uf = prompt(':uf')");
+  view.SetParam("uf", Variant::Null());
+  view.Open();
+  ASSERT_FALSE(view.GetHasError()) << view.GetErrorText();
+  EXPECT_EQ(RowsOf(*view.GetRecordset(), 2), Sql("select c.UF, count(v.VENDA)" + kSold + " group by c.UF", 2));
+  EXPECT_EQ(view.CommandText.find(":uf"), std::string::npos) << view.CommandText;
+}
+
+// A page's break level travels with the query: the server answers as the
+// script compiled here with the level registered, not as one without it.
+TEST_F(QueryViews, TheBreakLevelsOfAPageReachTheServer) {
+  test::LogClientInAs(Admin());
+  auto rows = [&](bool clientScript, bool withBreak) {
+    TkuvMDQueryView& view =
+        View("select carteira.nome, carteira.uf, count(venda.venda) as VENDAS, count(venda.venda){l: _break} as ESTADO");
+    view.Close();
+    query_.SpecialLevelAttrs.clear();
+    if (withBreak) query_.AddSpecialLevelAttrs("_break", {"carteira.uf"});
+    view.SetClientScript(!clientScript);  // a change, so that the view prepares again
+    view.SetClientScript(clientScript);
+    view.Open();
+    EXPECT_FALSE(view.GetHasError()) << view.GetErrorText();
+    std::vector<std::string> lines = RowsOf(*view.GetRecordset(), view.GetRecordset()->FieldCount());
+    view.Close();
+    return lines;
+  };
+  const std::vector<std::string> sent = rows(false, true);
+  EXPECT_EQ(sent, rows(true, true));
+  EXPECT_NE(sent, rows(false, false));
+}
+
 TEST_F(QueryViews, RunningColumnsAreComputedOverTheResult) {
   TkuvMDQueryView& view = View("select carteira.uf, sum(venda.valor), rank(sum(venda.valor))");
   view.Open();
