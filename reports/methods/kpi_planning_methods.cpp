@@ -8,7 +8,7 @@
 #include "platform/os/program_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
-#include "reports/methods/planning_perspectives.h"
+#include "reports/methods/universe_kpi_reader.h"
 #include "server/common/entry/method_registry.h"
 #include "server/system/kpi_names.h"
 

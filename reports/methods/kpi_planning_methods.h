@@ -1,6 +1,6 @@
 #pragma once
 // The KPI-planning methods ("PLANNING.KPI."): the perspectives and measures
-// of the universe file (planning_perspectives.h, read once when the library
+// of the universe file (universe_kpi_reader.h, read once when the library
 // loads), the planned values written into a KPI group's target table, and
 // KPIs and KPI groups made through the system library's metadata methods.
 //

@@ -1,4 +1,4 @@
-#include "reports/methods/planning_perspectives.h"
+#include "reports/methods/universe_kpi_reader.h"
 
 #include "dimmod/kuv_xml_dom.h"
 #include "platform/os/files.h"

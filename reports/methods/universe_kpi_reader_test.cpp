@@ -1,5 +1,5 @@
 // The KPI perspectives of a universe file.
-#include "reports/methods/planning_perspectives.h"
+#include "reports/methods/universe_kpi_reader.h"
 
 #include <gtest/gtest.h>
 
