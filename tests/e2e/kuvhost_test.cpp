@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -1151,6 +1152,17 @@ bool SameCell(const std::string& a, const std::string& b) {
 
 class MdqCorpus : public KuvHostUniverse, public ::testing::WithParamInterface<TCorpusCase> {
  protected:
+  // Building the sample database is most of a case's cost: it is built once
+  // per run for each sample size and copied into each test's folder.
+  void SetUp() override {
+    KuvHostUniverse::SetUp();
+    WriteFileAtomic(folder_ + "/kuvserver.ini", SampleSettings());
+    const std::string& database = SharedDatabase();
+    ASSERT_TRUE(ForceDirectories(folder_ + "/data"));
+    WriteFileAtomic(folder_ + "/data/quillomar.fdb", ReadFileBytes(database));
+  }
+  virtual std::string SampleSettings() const { return "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n"; }
+
   HostRun Run(const std::string& query, const std::string& prompts) {
     return Host(SystemLib() + "--lib " + TESTLIB_PATH + " call mdq.run QUERY=" + ShellQuoted(query) + " " + prompts);
   }
@@ -1167,6 +1179,20 @@ class MdqCorpus : public KuvHostUniverse, public ::testing::WithParamInterface<T
     }
     EXPECT_TRUE(SameRowSets(rows, PrintedRows(sql.out))) << c.Query << "\n" << query.out << "\n" << sql.out;
   }
+
+ private:
+  // Built in the first test's folder of each settings and kept, for the
+  // run, in a folder of its own: each test's folder goes with its test.
+  const std::string& SharedDatabase() {
+    static const ScratchFolder kept;
+    static std::map<std::string, std::string> built;
+    const std::string settings = SampleSettings();
+    if (auto found = built.find(settings); found != built.end()) return found->second;
+    EXPECT_EQ(Sql("select count(*) from VENDA").code, 0);
+    const std::string file = kept / (std::to_string(built.size()) + ".fdb");
+    WriteFileAtomic(file, ReadFileBytes(folder_ + "/data/quillomar.fdb"));
+    return built.emplace(settings, file).first->second;
+  }
 };
 
 TEST_P(MdqCorpus, QueryGivesTheRowsOfHandWrittenSql) { ExpectSameRows(GetParam()); }
@@ -1174,31 +1200,10 @@ TEST_P(MdqCorpus, QueryGivesTheRowsOfHandWrittenSql) { ExpectSameRows(GetParam()
 INSTANTIATE_TEST_SUITE_P(Quillomar, MdqCorpus, ::testing::ValuesIn(CorpusCases()),
                          [](const ::testing::TestParamInfo<TCorpusCase>& info) { return std::string(info.param.Name); });
 
-// Questions that need the rows of the default sample (2,000 sales), whose
-// database is built once and copied beside each test's program.
+// Questions that need the rows of the default sample (2,000 sales).
 class MdqCorpusDefaultSample : public MdqCorpus {
  protected:
-  void SetUp() override {
-    MdqCorpus::SetUp();
-    const std::string& database = SharedDatabase();
-    WriteFileAtomic(folder_ + "/kuvserver.ini", "");
-    ASSERT_TRUE(ForceDirectories(folder_ + "/data"));
-    WriteFileAtomic(folder_ + "/data/quillomar.fdb", ReadFileBytes(database));
-  }
-
- private:
-  // Built in the first test's folder and kept, for the run, in a folder of
-  // its own: each test's folder goes with its test.
-  const std::string& SharedDatabase() {
-    static const ScratchFolder kept;
-    static const std::string built = [this] {
-      WriteFileAtomic(folder_ + "/kuvserver.ini", "");
-      EXPECT_EQ(Sql("select count(*) from VENDA").code, 0);
-      WriteFileAtomic(kept / "quillomar.fdb", ReadFileBytes(folder_ + "/data/quillomar.fdb"));
-      return kept / "quillomar.fdb";
-    }();
-    return built;
-  }
+  std::string SampleSettings() const override { return ""; }
 };
 
 TEST_P(MdqCorpusDefaultSample, QueryGivesTheRowsOfHandWrittenSql) { ExpectSameRows(GetParam()); }
