@@ -1,0 +1,224 @@
+#pragma once
+// TMDDocRenderer: lays a report document out into pages. It runs the
+// page dataset of the master page, walks its records and lays the body out
+// into the page list of a preview until the data ends or the page limit is
+// reached, then writes the pages, the navigation tree, the drill map and
+// the data as the native page stream ("gmprint"). It also answers the
+// parameter questions of the renderer contract: the parameters model with
+// one break-choice field per table that has breaks, the filters and the
+// data areas.
+//
+// The run as a whole (set-up, parameters, the page loop, page breaks,
+// checkpoints, the page limit, the timing lines) is md_doc_renderer*.cpp;
+// the page frame (header, footer, logo, end text) and the body layout
+// (body rows, group bands, flows, data-set paths) live in files of their
+// own and are members of this class.
+//
+// Rendering steps answer a set of the flags below. The render state that
+// a page start and each checkpoint keep is md_render_state.h's.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/stream.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphic.h"
+#include "reports/rendering/md_custom_renderer.h"
+#include "reports/rendering/md_doc_table.h"
+#include "reports/rendering/md_preview_ex.h"
+#include "reports/rendering/md_record_view.h"
+
+namespace kuv {
+class TDataSet;
+class TDataSource;
+class TExprParser;
+}  // namespace kuv
+
+namespace kuv::Reports {
+
+class TMDPageDataSet;
+class TMDPageLayout;
+class TMDMasterPageLayout;
+class TMDTableLayout;
+
+// Flags of a rendering step.
+inline constexpr int32_t rfContent = 1;     // content placed
+inline constexpr int32_t rfPageFull = 2;    // the step goes on on a new page
+inline constexpr int32_t rfRestart = 4;     // roll back to the page's restart state
+inline constexpr int32_t rfSection = 8;     // section break
+
+// A rollback point of the current page.
+struct TCheckPoint {
+  int32_t ObjectCount = 0;
+  // A copy of the preview's open document table; empty when none was open.
+  std::unique_ptr<TMDDocTable> Table;
+  TMemoryStream State;
+};
+
+// The font of the custom header line or of the footer line.
+struct TMDFrameFont {
+  std::string Name = "Tahoma";
+  int32_t Size = 8;
+  int32_t Color = 0;
+  bool Bold = false;
+  bool Underline = false;
+  bool Strikeout = false;
+  bool Italic = false;
+};
+
+// What an attached preview window calls back; the library attaches none.
+struct IMDPreviewListener : virtual IInterface {
+  virtual void PreviewAction(int32_t action) = 0;
+  virtual void PreviewShowPrompt() = 0;
+};
+
+// What an attached prompt window calls back.
+struct IMDPromptListener : virtual IInterface {
+  virtual void PromptAction(int32_t action) = 0;
+  virtual void PromptExecute() = 0;
+};
+
+class TMDDocRenderer : public TMDCustomRenderer {
+ public:
+  using TRendererEvent = std::function<void(TComponent* sender, int32_t value)>;
+
+  explicit TMDDocRenderer(TMDPagesLayout* document);
+  ~TMDDocRenderer() override;
+
+  // The renderer contract.
+  void Execute(TStream& stream) override { Render(stream); }
+  void Reserve() override {}
+  void SetParameters(TStream& stream) override;
+  void Refresh() override;
+  void GetParameterModel(TStream& stream, bool customize) override;
+  // Without a stream the prompt information is only rebuilt.
+  void BuildParameterModel(TStream* stream, bool customize);
+  TComponent* GetPromptObject() override;
+  bool IsRendering() override { return Rendering; }
+  // Builds the pages, saves the preview into the stream, then leaves the
+  // preview one empty page.
+  void Render(TStream& output) override;
+  std::string GetFormatName() override { return "gmprint"; }
+
+  // Runs the query synchronously: the pages are complete on return.
+  void BuildPages();
+  TMDPreviewEx* GetPreview() const { return Preview.get(); }
+  TMDNavigationTree& GetNavigationTree() const;
+  void SetStorePages(bool store);
+
+  void BeginRender();
+  // The page loop, run when the page dataset's data has arrived.
+  void RenderPages();
+  // Ends the current page and starts the next one; with restore the state
+  // goes back to where the ended page's content began.
+  void NewPage(bool restore, bool more, bool section);
+  TCheckPoint* CreateCheckPoint();
+  // Only the last checkpoint (or a null one, meaning the last) is dropped.
+  void DropCheckPoint(TCheckPoint* checkPoint);
+  void RestoreCheckPoint(TCheckPoint* checkPoint);
+  bool PageHasContent() const;
+  // After each move to the next record of a data set the body walks.
+  void RecordAdvanced(TDataSet& dataSet);
+  TMDMasterPageLayout& MasterPage() const;
+  // The header's height in pixels, as the page list holds it.
+  int32_t HeaderHeightPixels();
+  // Body height plus header height in pixels, rounded, minus 2.
+  int32_t ComputeBodyBottom();
+
+  TMDPageDataSet& PageDataSet() const { return *pageDataSet_; }
+
+  // Fields of the run.
+  std::unique_ptr<TMDPreviewEx> Preview;
+  std::unique_ptr<TDataSource> DataSource;
+  // Freed before DataSource, which they hang on.
+  std::vector<std::unique_ptr<TMDRecordView>> RecordViews;
+  TCanvasFont CellFont;
+  TMDTableLayout* CurrentTable = nullptr;
+  uint8_t CurrentTableArea = 0;
+  std::unique_ptr<TGraphic> Logo;
+  int32_t PageStartCount = 0;
+  std::vector<std::unique_ptr<TCheckPoint>> CheckPoints;
+  TMemoryStream RestartState;
+  // The report's title: the first text of the document's catalogue entry.
+  std::string Title;
+
+  // Page frame settings, read by each BeginRender.
+  TMDFrameFont FooterFont;
+  bool FooterOn = false;
+  std::string FooterText;
+  TMDFrameFont HeaderFont;
+  bool HeaderOn = false;
+  std::string HeaderText;
+  // Empty when no logo is printed.
+  std::string LogoFile;
+
+  int32_t BodyBottom = 0;
+  uint32_t QueryTime = 0;
+  uint32_t StartTick = 0;
+  uint32_t TotalTime = 0;
+  std::unique_ptr<TExprParser> Parser;
+  TRendererEvent OnRecord;
+  bool Rendering = false;
+  TRendererEvent OnPreviewAction;
+  bool StorePages = false;
+
+  // === Called by the run, defined with the page frame and the body ===
+  // Reads the frame settings ("Software\Quillomar\Ferlund", "Settings").
+  void ReadFrameSettings();
+  // Loads the logo and sets the header and footer heights up.
+  void SetupPageFrame();
+  // The preview's header and footer drawing routines.
+  void DrawHeader(TGmPreview& preview, TGmValueRect& rect, TGmCanvas& canvas);
+  void DrawFooter(TGmPreview& preview, TGmValueRect& rect, TGmCanvas& canvas);
+  // Places the document's end text below y (pixels).
+  void DrawEndText(int32_t y);
+  // Renders a page's body into rect; answers the step flags.
+  int32_t RenderBody(TMDPageLayout& page, TRect& rect, bool final);
+  // The data set a data-set path names; nullptr when none.
+  TDataSet* FindDataSet(const std::string& path);
+  // Fills RecordViews from the page dataset's nested record fields.
+  void OpenRecordViews();
+  // === end ===
+  // (Further declarations of the page frame and the body go in one block here.)
+
+ protected:
+  void AddClassNames(std::vector<std::string>& names) const override {
+    names.push_back("TMDDocRenderer");
+    TMDCustomRenderer::AddClassNames(names);
+  }
+
+ private:
+  class TPreviewListener;
+  class TPromptListener;
+
+  void ApplyBreakChoices();
+  void ApplyParameters();
+  void OpenPageDataSet();
+  void ResetPageDataSet();
+  void RunPageLoop();
+  void FinishPageLoop();
+  void DrawPageLimitNotice();
+  void ApplyPaper();
+  void ClearForRun();
+  void RefreshPromptUI();
+  void DetachUI();
+  void PromptExecute();
+  void PreviewShowPrompt();
+  void SaveState(TStream& stream);
+  void LoadState(TStream& stream);
+  void ResetRenderContexts();
+  // The user interfaces' calls, skipped while none is attached.
+  void NotifyRecordStep();
+  void NotifyEndRender();
+
+  std::unique_ptr<TMDPageDataSet> pageDataSet_;
+  std::unique_ptr<TPreviewListener> previewListener_;
+  std::unique_ptr<TPromptListener> promptListener_;
+};
+
+// "(ficha)", "(tabela)", "(gráfico)", "(sub-página)" by item kind, "(dados)" for any other.
+std::string ItemKindCaption(uint8_t kind);
+
+}  // namespace kuv::Reports
