@@ -47,7 +47,7 @@ bool ShownBy(TShowOption option, bool stored) { return option == TShowOption::so
 
 }  // namespace
 
-TMDFrameSettings ReadFrameSettings(TRegistry& registry) {
+TMDFrameSettings LoadFrameSettings(TRegistry& registry) {
   TSettingsReader reader(registry);
   TMDFrameSettings settings;
   settings.FooterFont = reader.Font("R");

@@ -27,7 +27,7 @@ struct TMDFrameSettings {
 };
 
 // The settings as stored; an absent key or value gives its default.
-TMDFrameSettings ReadFrameSettings(TRegistry& registry);
+TMDFrameSettings LoadFrameSettings(TRegistry& registry);
 
 // The master page's options override the stored switches unless soDefault.
 void ApplyShowOptions(TMDFrameSettings& settings, TShowOption showHeader, TShowOption showFooter);

@@ -75,9 +75,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
-void TMDPageFrame::Setup(const TMDFrameSettings& settings, TShowOption showHeader) {
-  Settings = settings;
-  ShowHeader = showHeader;
+void TMDPageFrame::Setup() {
   Logo.reset();
   if (!Settings.LogoFile.empty()) Logo = LoadImageFile(LogoPath(Settings.LogoFile));
   TGmHeader& header = preview_.Header();
@@ -85,7 +83,7 @@ void TMDPageFrame::Setup(const TMDFrameSettings& settings, TShowOption showHeade
   TGmExtRect rect = preview_.HeaderArea().AsExtRect();
   header.SetHeight(gmInches, MeasureHeader(rect.Right - rect.Left, rect.Bottom - rect.Top));
   preview_.Footer().SetHeight(gmMillimeters, 10);
-  if (showHeader == TShowOption::soHide) header.SetHeight(gmInches, 0);
+  if (ShowHeader == TShowOption::soHide) header.SetHeight(gmInches, 0);
   header.SavedHeight = header.GetHeight(gmInches);
   preview_.Footer().SavedHeight = preview_.Footer().GetHeight(gmMillimeters);
   TGmCanvas& canvas = preview_.Canvas();

@@ -23,11 +23,11 @@ class TMDPageFrame {
   // The preview is lent.
   explicit TMDPageFrame(TMDPreviewEx& preview) : preview_(preview) {}
 
-  // Takes the settings, loads the logo they name (the loader's error
-  // propagates) and sets the header and footer heights, which it saves for
-  // pages that follow a section break. The canvas then draws in pixels
-  // relative to the user margins.
-  void Setup(const TMDFrameSettings& settings, TShowOption showHeader);
+  // Loads the logo the settings name (the loader's error propagates) and
+  // sets the header and footer heights, which it saves for pages that
+  // follow a section break. The canvas then draws in pixels relative to
+  // the user margins.
+  void Setup();
   // The header height for a header rectangle of that size: the parameter
   // block plus the larger of the logo part and the text part.
   Extended MeasureHeader(Extended width, Extended height);
