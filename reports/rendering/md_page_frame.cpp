@@ -84,8 +84,9 @@ void TMDPageFrame::Setup() {
   header.SetHeight(gmInches, MeasureHeader(rect.Right - rect.Left, rect.Bottom - rect.Top));
   preview_.Footer().SetHeight(gmMillimeters, 10);
   if (ShowHeader == TShowOption::soHide) header.SetHeight(gmInches, 0);
-  header.SavedHeight = header.GetHeight(gmInches);
-  preview_.Footer().SavedHeight = preview_.Footer().GetHeight(gmMillimeters);
+  // The stored heights, 0 standing for the page list's automatic height.
+  header.SavedHeight = header.Height.AsInches();
+  preview_.Footer().SavedHeight = preview_.Footer().Height.AsUnit(gmMillimeters);
   TGmCanvas& canvas = preview_.Canvas();
   canvas.DefaultMeasurement = gmPixels;
   canvas.CoordsRelativeTo = gmFromUserMargins;

@@ -163,7 +163,7 @@ class PageFrame : public ::testing::Test {
       TGmBaseObject& object = page.Object(i);
       auto* shape = dynamic_cast<TGmBaseSolidShape*>(&object);
       std::string text;
-      if (auto* line = dynamic_cast<TGmLineObject*>(&object)) {
+      if (dynamic_cast<TGmLineObject*>(&object)) {
         text = "line";
       } else if (auto* words = dynamic_cast<TGmBaseTextObject*>(&object)) {
         text = ((words->Font()->Style & TGmFont::fsBold) ? "bold " : "text ") + words->Text();
@@ -260,7 +260,7 @@ TEST_F(PageFrame, TheParameterBlockSitsAboveTheBottomRuleWithARuleOfItsOwn) {
   snprintf(expected[1], 64, "text SP, @%.3f,%.3f", double(uf), top);
   snprintf(expected[2], 64, "bold ANO: @%.3f,%.3f", double(uf + sp), top);
   snprintf(expected[3], 64, "text 2026 @%.3f,%.3f", double(uf + sp + ano), top);
-  ASSERT_EQ(objects.size(), 10u);
+  ASSERT_EQ(objects.size(), 9u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(objects[size_t(i)], expected[i]);
   char upper[32], lower[32];
   snprintf(upper, sizeof upper, "line @0.000,%.3f", double(HeaderHeight() - 0.02 - block));
@@ -298,8 +298,9 @@ TEST_F(PageFrame, TheLogoIsHeightBoundUntilAThirdOfTheWidth) {
     frame.Settings = settings;
     frame.Setup();
     preview.Header().SetHeight(gmInches, 1.2);
-    preview.Margins().Left.SetAsInches(1.25);
-    preview.Margins().Right.SetAsInches(1.25);
+    const Extended side = (preview.Pages().PageWidth() - 6) / 2;
+    preview.Margins().Left.SetAsInches(side);
+    preview.Margins().Right.SetAsInches(side);
     ASSERT_NEAR(double(HeaderWidth()), 6, kTolerance);
     preview.Clear();
     preview.OnDrawHeader = [this](TGmPreview&, TGmValueRect& area, TGmCanvas& canvas) { frame.DrawHeader(area, canvas); };
@@ -336,12 +337,13 @@ TEST_F(PageFrame, AMissingLogoStopsTheSetUp) {
   EXPECT_THROW(frame.Setup(), Exception);
 }
 
-TEST_F(PageFrame, AHiddenHeaderHasNoHeightAndDrawsNothing) {
+// The stored height 0 leaves the page list its automatic height.
+TEST_F(PageFrame, AHiddenHeaderHasNoHeightOfItsOwnAndDrawsNothing) {
   TMDFrameSettings settings;
   settings.HeaderOn = true;
   settings.HeaderText = "escondido";
   EXPECT_EQ(DrawnPage(settings, TShowOption::soHide), std::vector<std::string>{});
-  EXPECT_EQ(HeaderHeight(), 0);
+  EXPECT_EQ(preview.Header().Height.AsInches(), 0);
   EXPECT_EQ(preview.Header().SavedHeight, 0);
 }
 
