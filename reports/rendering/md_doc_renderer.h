@@ -195,21 +195,34 @@ class TMDDocRenderer : public TMDCustomRenderer {
 
   void ApplyBreakChoices();
   void ApplyParameters();
-  void OpenPageDataSet();
   void ResetPageDataSet();
-  void RunPageLoop();
-  void FinishPageLoop();
-  void DrawPageLimitNotice();
+  void CreatePreview();
   void ApplyPaper();
-  void ClearForRun();
+  // Renders the body until the data ends or the page limit; answers the
+  // last body bottom.
+  int32_t LayOutPages();
+  // RenderBody with "Error rendering:" before an item's error.
+  int32_t RenderBodyChecked(TRect& rect, bool final);
+  // The cleanup of every run, also after a failure.
+  void FinishRun();
+  // Under EndOnBreak: the next page gets the frame (after a section break)
+  // or none (after an ordinary break).
+  void SetFrameShown(bool shown);
+  void DrawPageLimitNotice();
   void RefreshPromptUI();
   void DetachUI();
   void PromptExecute();
   void PreviewShowPrompt();
   void SaveState(TStream& stream);
   void LoadState(TStream& stream);
+  void SavePageState(TStream& stream, TMDPageLayout& page);
+  void LoadPageState(TStream& stream, TMDPageLayout& page);
+  void SaveRestartState();
+  void LoadRestartState();
+  bool IsLastCheckPoint(TCheckPoint* checkPoint) const;
   void ResetRenderContexts();
   // The user interfaces' calls, skipped while none is attached.
+  void NotifyBeginRender();
   void NotifyRecordStep();
   void NotifyEndRender();
 
