@@ -22,6 +22,7 @@ void TMDDocRenderer::ReadFrameSettings() {
 }
 
 void TMDDocRenderer::SetupPageFrame() {
+  ReadFrameSettings();
   Frame->Title = Title;
   Frame->Parameters = PromptInfo().Description;
   Frame->Setup();

@@ -125,6 +125,12 @@ void TMDDocRenderer::PromptExecute() {
   BeginRender();
 }
 
+void TMDDocRenderer::NotifyBeginRender() {
+  if (!PreviewUI) return;
+  PreviewUI->SetListener(previewListener_.get());
+  PreviewUI->BeginRender();
+}
+
 void TMDDocRenderer::NotifyRecordStep() {
   if (PreviewUI) PreviewUI->RecordStep();
 }

@@ -152,7 +152,7 @@ class TMDDocRenderer : public TMDCustomRenderer {
   // === Called by the run, defined with the page frame and the body ===
   // Reads the frame settings ("Software\Quillomar\Ferlund", "Settings").
   void ReadFrameSettings();
-  // Loads the logo and sets the header and footer heights up.
+  // Reads the settings, loads the logo and sets the header and footer heights up.
   void SetupPageFrame();
   // The preview's header and footer drawing routines.
   void DrawHeader(TGmPreview& preview, TGmValueRect& rect, TGmCanvas& canvas);
@@ -207,21 +207,34 @@ class TMDDocRenderer : public TMDCustomRenderer {
 
   void ApplyBreakChoices();
   void ApplyParameters();
-  void OpenPageDataSet();
   void ResetPageDataSet();
-  void RunPageLoop();
-  void FinishPageLoop();
-  void DrawPageLimitNotice();
+  void CreatePreview();
   void ApplyPaper();
-  void ClearForRun();
+  // Renders the body until the data ends or the page limit; answers the
+  // last body bottom.
+  int32_t LayOutPages();
+  // RenderBody with "Error rendering:" before an item's error.
+  int32_t RenderBodyChecked(TRect& rect, bool final);
+  // The cleanup of every run, also after a failure.
+  void FinishRun();
+  // Under EndOnBreak: the next page gets the frame (after a section break)
+  // or none (after an ordinary break).
+  void SetFrameShown(bool shown);
+  void DrawPageLimitNotice();
   void RefreshPromptUI();
   void DetachUI();
   void PromptExecute();
   void PreviewShowPrompt();
   void SaveState(TStream& stream);
   void LoadState(TStream& stream);
+  void SavePageState(TStream& stream, TMDPageLayout& page);
+  void LoadPageState(TStream& stream, TMDPageLayout& page);
+  void SaveRestartState();
+  void LoadRestartState();
+  bool IsLastCheckPoint(TCheckPoint* checkPoint) const;
   void ResetRenderContexts();
   // The user interfaces' calls, skipped while none is attached.
+  void NotifyBeginRender();
   void NotifyRecordStep();
   void NotifyEndRender();
 
