@@ -181,6 +181,54 @@ TEST_F(DocBody, WithoutAPageDataSetNothingIsRendered) {
   EXPECT_EQ(Page().ObjectCount(), 0);
 }
 
+// A described level groups by its key, code or description, never by its
+// other attributes; facts never group.
+TEST_F(DocBody, GroupFieldsAreTheKeysOfTheBand) {
+  Start();
+  TMDFlowLayout& band = Flow({"CODIGO", "NOME", "CIDADE", "UF", "VALOR"});
+  const char* expressions[] = {"carteira.codigo", "carteira.nome", "carteira.cidade", "carteira.uf", "faturamento"};
+  for (int32_t i = 0; i < 5; ++i) {
+    TMDCustomDataItem& item = *band.Items().Item(i);
+    item.SetExpression(expressions[i]);
+    item.SetExprType(i == 4 ? mtFact : mtDim);
+  }
+  auto rows = Testing::MakeView(Testing::MakeRecordset(
+      {{"CODIGO", 'A', 4, 0}, {"NOME", 'A', 40, 0}, {"CIDADE", 'A', 40, 0}, {"VALOR", 'A', 8, 0}},
+      {{Variant(std::string("7")), Variant(std::string("Ana")), Variant(std::string("Santos")),
+        Variant(std::string("1.5"))}}));
+  std::vector<TField*> fields = renderer->GroupFields(band, *rows);
+  EXPECT_EQ(fields, (std::vector<TField*>{rows->FindField("CODIGO"), rows->FindField("NOME"), nullptr}))
+      << "the city is no key of its described level; the state has no field here";
+  EXPECT_EQ(renderer->GroupCaption(band, rows.get()), "7,Ana,Santos,,1.5");
+}
+
+// ---- end text ---------------------------------------------------------------------------------
+
+// A report with that end text and no items.
+std::string EndTextReport(const std::string& rtf) {
+  std::string report = Testing::Report({});
+  return report.replace(report.find("</report>"), 0, "<endtext><![CDATA[" + rtf + "]]></endtext>");
+}
+
+TEST_F(DocBody, TheEndTextGoesBelowTheBodyOrWholeOnANewPage) {
+  const struct {
+    int Lines;
+    bool NewPage;
+  } cases[] = {{1, false}, {60, true}};
+  for (const auto& c : cases) {
+    std::string rtf = "{\\rtf1\\pard ";
+    for (int i = 0; i < c.Lines; ++i) rtf += "fim" + std::to_string(i) + "\\par ";
+    Load(EndTextReport(rtf + "}"));
+    renderer->BodyBottom = renderer->ComputeBodyBottom();
+    const int32_t pages = renderer->Preview->PageCount();
+    const int32_t y = renderer->BodyBottom - 100;
+    renderer->DrawEndText(y);
+    EXPECT_EQ(renderer->Preview->PageCount(), pages + (c.NewPage ? 1 : 0)) << c.Lines;
+    EXPECT_EQ(TopOf("fim0"), c.NewPage ? renderer->HeaderHeightPixels() : y) << c.Lines;
+    EXPECT_EQ(Texts().back(), "fim" + std::to_string(c.Lines - 1)) << "drawn whole";
+  }
+}
+
 // ---- flows --------------------------------------------------------------------------------------
 
 // Rows of NOME and CIDADE over two records.
