@@ -14,6 +14,7 @@
 #include "reports/query/md_sample_universe_for_tests.h"
 #include "reports/rendering/md_doc_renderer.h"
 #include "reports/rendering/md_render_fixture_for_tests.h"
+#include "platform/text/cp1252.h"
 #include "reports/rendering/pages/gm_text_objects.h"
 
 namespace kuv::Reports {
@@ -171,6 +172,23 @@ TEST_F(DocBody, EachHeaderValueOpensAGroupNodeWithItsItemsBelowItsBand) {
   EXPECT_EQ(at("Caio") < at(sp), groups.front() == rj) << "groups in the data's order";
   EXPECT_LT(TopOf(groups.front() == rj ? "Caio" : "Bia"), TopOf(groups.back()));
   EXPECT_GT(rect.Bottom, TopOf(groups.back()));
+}
+
+TEST_F(DocBody, ASubPageRendersItsOwnBodyUnderItsNode) {
+  const std::string flow = "<flow><items>" + Dim("carteira.nome") + "</items></flow>";
+  const std::string subPage =
+      "<page><headers/><bodytable><tr height=\"50\"><td width=\"100\">" + flow + "</td></tr></bodytable></page>";
+  Load(Testing::Report({subPage}));
+  TRect rect{0, 96, 600, 96};
+  EXPECT_EQ(renderer->RenderBody(document.MasterPage(), rect, false) & 3, 1);
+  std::vector<std::string> texts = Texts();
+  for (const char* name : {"Ana", "Bia", "Caio"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << name;
+  TMDNTreeNode& root = renderer->GetNavigationTree().GetRoot();
+  ASSERT_EQ(root.Count(), 1);
+  EXPECT_EQ(root.Child(0).Caption, std::string("(sub-página)"_w));
+  ASSERT_EQ(root.Child(0).Count(), 1);
+  EXPECT_EQ(root.Child(0).Child(0).Caption, "(ficha)");
 }
 
 TEST_F(DocBody, WithoutAPageDataSetNothingIsRendered) {
