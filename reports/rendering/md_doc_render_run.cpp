@@ -109,7 +109,6 @@ void TMDDocRenderer::BeginRender() {
   Title = GetDocument()->CatalogItem.Description;
   PageDataSet().Description = Title;
   if (!Preview) CreatePreview();
-  Logo.reset();
   if (Preview->PageCount() == 0) Preview->NewPage();
   SetupPageFrame();
   ApplyPaper();

@@ -28,7 +28,11 @@
 #include "reports/rendering/md_custom_renderer.h"
 #include "reports/rendering/md_doc_table.h"
 #include "reports/rendering/md_preview_ex.h"
+#include "reports/rendering/md_page_frame.h"
 #include "reports/rendering/md_record_view.h"
+#include "reports/rendering/md_render_context.h"
+#include "reports/model/md_body_interfaces.h"
+#include "reports/model/md_item_conditional_styles.h"
 
 namespace kuv {
 class TDataSet;
@@ -42,6 +46,9 @@ class TMDPageDataSet;
 class TMDPageLayout;
 class TMDMasterPageLayout;
 class TMDTableLayout;
+class TMDCustomFlowLayout;
+class TMDColumnFlowLayout;
+class TMDTextFlowLayout;
 
 // Flags of a rendering step.
 inline constexpr int32_t rfContent = 1;     // content placed
@@ -55,17 +62,6 @@ struct TCheckPoint {
   // A copy of the preview's open document table; empty when none was open.
   std::unique_ptr<TMDDocTable> Table;
   TMemoryStream State;
-};
-
-// The font of the custom header line or of the footer line.
-struct TMDFrameFont {
-  std::string Name = "Tahoma";
-  int32_t Size = 8;
-  int32_t Color = 0;
-  bool Bold = false;
-  bool Underline = false;
-  bool Strikeout = false;
-  bool Italic = false;
 };
 
 // What an attached preview window calls back; the library attaches none.
@@ -137,22 +133,11 @@ class TMDDocRenderer : public TMDCustomRenderer {
   TCanvasFont CellFont;
   TMDTableLayout* CurrentTable = nullptr;
   uint8_t CurrentTableArea = 0;
-  std::unique_ptr<TGraphic> Logo;
   int32_t PageStartCount = 0;
   std::vector<std::unique_ptr<TCheckPoint>> CheckPoints;
   TMemoryStream RestartState;
   // The report's title: the first text of the document's catalogue entry.
   std::string Title;
-
-  // Page frame settings, read by each BeginRender.
-  TMDFrameFont FooterFont;
-  bool FooterOn = false;
-  std::string FooterText;
-  TMDFrameFont HeaderFont;
-  bool HeaderOn = false;
-  std::string HeaderText;
-  // Empty when no logo is printed.
-  std::string LogoFile;
 
   int32_t BodyBottom = 0;
   uint32_t QueryTime = 0;
@@ -167,7 +152,7 @@ class TMDDocRenderer : public TMDCustomRenderer {
   // === Called by the run, defined with the page frame and the body ===
   // Reads the frame settings ("Software\Quillomar\Ferlund", "Settings").
   void ReadFrameSettings();
-  // Loads the logo and sets the header and footer heights up.
+  // Reads the settings, loads the logo and sets the header and footer heights up.
   void SetupPageFrame();
   // The preview's header and footer drawing routines.
   void DrawHeader(TGmPreview& preview, TGmValueRect& rect, TGmCanvas& canvas);
@@ -181,7 +166,34 @@ class TMDDocRenderer : public TMDCustomRenderer {
   // Fills RecordViews from the page dataset's nested record fields.
   void OpenRecordViews();
   // === end ===
-  // (Further declarations of the page frame and the body go in one block here.)
+
+  // === The page frame and the body layout (md_page_frame*.cpp, md_doc_*.cpp) ===
+  // The frame's settings, logo and drawing; made with the preview.
+  std::unique_ptr<TMDPageFrame> Frame;
+  int32_t RenderRecords(TMDPageLayout& page, TRect& rect, bool final, TDataSet& dataSet);
+  int32_t RenderGroups(TMDPageLayout& page, TRect& rect, bool final, TDataSet& dataSet, TPageRenderContext& context,
+                       TCheckPoint*& checkPoint);
+  int32_t RenderBodyTable(TMDPageLayout& page, TRect& rect, int32_t& placed, IMDBodyTable& table);
+  // A cell's item through its data columns: the item snakes on into the
+  // next column before it asks for a new page.
+  int32_t RenderCellColumns(TMDPageLayout& page, IMDPageItem& item, TRect& cell, int32_t columns, int32_t& placed);
+  int32_t RenderCellItem(TMDPageLayout& page, IMDPageItem& item, TRect& column, int32_t& placed);
+  // By the item's kind; the dispatch point of every item kind.
+  int32_t RenderItem(TMDPageLayout& page, IMDPageItem& item, TRect& rect);
+  int32_t RenderFlowItem(TRect& rect, TMDCustomFlowLayout& flow);
+  int32_t RenderFlow(TRect& rect, bool last, TDataSet* dataSet, TMDCustomFlowLayout& flow);
+  int32_t RenderColumnFlow(TRect& rect, bool last, TDataSet* dataSet, TMDColumnFlowLayout& flow);
+  void AddItemCells(TMDColumnFlowLayout& flow, int32_t index, TDataSet* dataSet,
+                    const TMDConditionEvaluator* conditions, const std::vector<int32_t>& cutPositions);
+  // Whether the open document table's pending row fits above BodyBottom;
+  // y is the current y. A row taller than a page body is drawn cut.
+  bool RowFits(TFlowRenderContext& context, TRect& rect, int32_t& y);
+  int32_t RenderTextFlow(TRect& rect, bool last, TDataSet* dataSet, TMDTextFlowLayout& flow);
+  // The data set's fields that key a header band's group.
+  std::vector<TField*> GroupFields(TMDColumnFlowLayout& flow, TDataSet& dataSet);
+  // The texts of the flow's fields, joined by ",".
+  std::string GroupCaption(TMDCustomFlowLayout& flow, TDataSet* dataSet);
+  // === end of the page frame and the body layout ===
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
