@@ -7,7 +7,10 @@
 // "<item>_breaks" among them). Answers one row: DATA the page stream,
 // FORMAT its format name, PAGES the page count, QUERY_MS and TOTAL_MS the
 // run's query and total times. A cancelled call stops between pages with
-// "Relatório cancelado".
+// "Relatório cancelado". The parameters block of the header lists the
+// inputs set, "name=value" each. KUV_TEST_NOW (days since 1899-12-30), when
+// set, fixes the date and time the header shows.
+#include <cstdlib>
 #include <string>
 
 #include "dimmod/kuv_md_universe.h"
@@ -17,6 +20,7 @@
 #include "platform/os/files.h"
 #include "platform/os/program_path.h"
 #include "platform/text/cp1252.h"
+#include "platform/values/date_time.h"
 #include "reports/catalog/kuv_md_catalog.h"
 #include "reports/items/report_items_start.h"
 #include "reports/model/md_pages_layout.h"
@@ -87,6 +91,10 @@ void SetParameters(IkuvInput& in, Reports::TMDDocRenderer& renderer) {
   }
   params.Update();
   info.ParamsModel = params.SaveToString();
+  info.Description.clear();
+  for (int32_t i = 0; i < in.ParamCount(); ++i)
+    if (!IsRunInput(in.ParamName(i)))
+      info.Description += (info.Description.empty() ? "" : "\n") + in.ParamName(i) + "=" + in.ValueByIndex(i).ToString();
 }
 
 void Gmprint(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
@@ -118,6 +126,7 @@ void Shutdown() {
 }
 
 const bool kRegistered = [] {
+  if (const char* now = std::getenv("KUV_TEST_NOW")) SetNowForTests(std::strtod(now, nullptr));
   StartReportsLibrary();
   Reports::StartDocumentModel();
   Reports::StartReportItems();
