@@ -5,7 +5,7 @@
 // it.
 #include <string>
 
-#include "server/common/defs/custom_symbol_defs.h"
+#include "server/common/defs/symbol_defs.h"
 #include "server/common/objects/registry.h"
 
 namespace kuv::Reports {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "server/common/defs/custom_symbol_defs.h"
+#include "server/common/defs/symbol_defs.h"
 
 namespace kuv::Reports {
 
