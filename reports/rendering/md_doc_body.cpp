@@ -152,8 +152,11 @@ int32_t TMDDocRenderer::RenderGroups(TMDPageLayout& page, TRect& rect, bool fina
     if (result & 2) {
       // A body that placed nothing goes whole to the next page, with its bands.
       if ((flags & 2) && placed == 0) {
+        const int32_t open = context.NavigationLevels;
         RestoreCheckPoint(checkPoint);
         checkPoint = nullptr;
+        // The bands' nodes go with them; they open again on the next page.
+        for (int32_t level = open; level > context.NavigationLevels; --level) navigation.CloseNode(true);
       }
       break;
     }

@@ -174,6 +174,25 @@ TEST_F(DocBody, EachHeaderValueOpensAGroupNodeWithItsItemsBelowItsBand) {
   EXPECT_GT(rect.Bottom, TopOf(groups.back()));
 }
 
+// A band whose body places nothing goes to the next page with its node.
+TEST_F(DocBody, ABandWithoutRoomForItsBodyIsRolledBack) {
+  const std::string flow = "<flow><items>" + Dim("carteira.nome") + "</items></flow>";
+  Load(Testing::Report({flow}, Testing::Header(Dim("carteira.uf"))));
+  auto& band = *dynamic_cast<TMDColumnFlowLayout*>(document.MasterPage().GetDataArea(0)->GetObject());
+  TRect probe{0, 96, 600, 96};
+  renderer->RenderColumnFlow(probe, false, &renderer->PageDataSet(), band);
+  band.SetRenderContext(nullptr);
+  renderer->Preview->Clear();
+  // Room for the band alone; a row of the item would fit an empty page.
+  renderer->BodyBottom = probe.Bottom + 2;
+  TRect rect{0, 96, 600, 96};
+  EXPECT_EQ(renderer->RenderBody(document.MasterPage(), rect, false) & 3, 2);
+  EXPECT_EQ(Page().ObjectCount(), 0) << "the band went too";
+  TMDNavigationTree& navigation = renderer->GetNavigationTree();
+  EXPECT_EQ(&navigation.Current(), &navigation.GetRoot()) << "no node left open";
+  EXPECT_EQ(navigation.GetRoot().Count(), 0) << "nor one pointing at this page";
+}
+
 TEST_F(DocBody, ASubPageRendersItsOwnBodyUnderItsNode) {
   const std::string flow = "<flow><items>" + Dim("carteira.nome") + "</items></flow>";
   const std::string subPage =

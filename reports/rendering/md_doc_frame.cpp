@@ -48,9 +48,10 @@ void TMDDocRenderer::DrawEndText(int32_t y) {
     html = "Erro decodificando texto de fim de documento:" + std::string(error.what());
   }
   TGmCanvas& canvas = Preview->Canvas();
-  TCanvasFont font = canvas.Font;
+  TCanvasFont font;
   font.Name = "Tahoma";
   font.Points = 8;
+  font.Color = clBlack;
   const int32_t width = int32_t(std::nearbyint(double(Preview->BodyWidth(gmPixels))));
   THTMLRendererCanvas target(canvas);
   TSimpleHtmlRenderer text;
