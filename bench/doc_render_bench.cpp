@@ -38,10 +38,12 @@ void AnswerRecords(TMDPageSubDataSet& dataSet) {
   TkuvRecordset& rows = *dataSet.GetResultRecordset();
   for (int32_t r = 0; r < (dimensions ? kRecords : 1); ++r) {
     rows.Append();
-    for (MDModel::TMDQueryMember* member : query.Members)
-      if (member->RunningKind == 0 && rows.FieldIndex(member->ColumnName) >= 0)
-        rows.SetValue(member->ColumnName,
-                      member->IsFact() ? Variant(double(r)) : Variant("Cliente " + std::to_string(r)));
+    for (MDModel::TMDQueryMember* member : query.Members) {
+      const int32_t field = member->RunningKind == 0 ? rows.FieldIndex(member->ColumnName) : -1;
+      if (field < 0) continue;
+      const bool text = rows.FieldDef(field).DataType() == 'A';
+      rows.SetValueByIndex(field, text ? Variant("Cliente " + std::to_string(r)) : Variant(double(r)));
+    }
     rows.PostNew();
   }
 }
