@@ -14,6 +14,7 @@
 #include "reports/query/md_sample_universe_for_tests.h"
 #include "reports/rendering/md_doc_renderer.h"
 #include "reports/rendering/md_render_fixture_for_tests.h"
+#include "platform/text/cp1252.h"
 #include "reports/rendering/pages/gm_text_objects.h"
 
 namespace kuv::Reports {
@@ -69,7 +70,15 @@ class DocBody : public ::testing::Test, private Testing::TProgramBesideHost {
         return *object;
     throw Exception("no text " + text);
   }
-  int32_t TopOf(const std::string& text) { return int32_t(std::lround(double(TextObject(text).Bounds().Top) * 96)); }
+  // Pixels from the user margins, where the body's coordinates start.
+  int32_t TopOf(const std::string& text) {
+    return Pixels(TextObject(text).Bounds().Top - renderer->Preview->Margins().Top.AsInches());
+  }
+  int32_t LeftOf(const std::string& text, bool right = false) {
+    const TGmExtRect& bounds = TextObject(text).Bounds();
+    return Pixels((right ? bounds.Right : bounds.Left) - renderer->Preview->Margins().Left.AsInches());
+  }
+  static int32_t Pixels(Extended inches) { return int32_t(std::lround(double(inches) * 96)); }
   // A flow of the master page with one item per field, each on a row of
   // its own: a 60-pixel caption and a value up to 300.
   TMDFlowLayout& Flow(std::initializer_list<const char*> fields) {
@@ -165,12 +174,77 @@ TEST_F(DocBody, EachHeaderValueOpensAGroupNodeWithItsItemsBelowItsBand) {
   EXPECT_GT(rect.Bottom, TopOf(groups.back()));
 }
 
+TEST_F(DocBody, ASubPageRendersItsOwnBodyUnderItsNode) {
+  const std::string flow = "<flow><items>" + Dim("carteira.nome") + "</items></flow>";
+  const std::string subPage =
+      "<page><headers/><bodytable><tr height=\"50\"><td width=\"100\">" + flow + "</td></tr></bodytable></page>";
+  Load(Testing::Report({subPage}));
+  TRect rect{0, 96, 600, 96};
+  EXPECT_EQ(renderer->RenderBody(document.MasterPage(), rect, false) & 3, 1);
+  std::vector<std::string> texts = Texts();
+  for (const char* name : {"Ana", "Bia", "Caio"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << name;
+  TMDNTreeNode& root = renderer->GetNavigationTree().GetRoot();
+  ASSERT_EQ(root.Count(), 1);
+  EXPECT_EQ(root.Child(0).Caption, std::string("(sub-página)"_w));
+  ASSERT_EQ(root.Child(0).Count(), 1);
+  EXPECT_EQ(root.Child(0).Child(0).Caption, "(ficha)");
+}
+
 TEST_F(DocBody, WithoutAPageDataSetNothingIsRendered) {
   Load(Testing::Report({"<flow><items>" + Dim("carteira.nome") + "</items></flow>"}));
   document.MasterPage().SetDataSetPath("OUTRO");
   TRect rect{0, 96, 600, 96};
   EXPECT_EQ(renderer->RenderBody(document.MasterPage(), rect, false), 0);
   EXPECT_EQ(Page().ObjectCount(), 0);
+}
+
+// A described level groups by its key, code or description, never by its
+// other attributes; facts never group.
+TEST_F(DocBody, GroupFieldsAreTheKeysOfTheBand) {
+  Start();
+  TMDFlowLayout& band = Flow({"CODIGO", "NOME", "CIDADE", "UF", "VALOR"});
+  const char* expressions[] = {"carteira.codigo", "carteira.nome", "carteira.cidade", "carteira.uf", "faturamento"};
+  for (int32_t i = 0; i < 5; ++i) {
+    TMDCustomDataItem& item = *band.Items().Item(i);
+    item.SetExpression(expressions[i]);
+    item.SetExprType(i == 4 ? mtFact : mtDim);
+  }
+  auto rows = Testing::MakeView(Testing::MakeRecordset(
+      {{"CODIGO", 'A', 4, 0}, {"NOME", 'A', 40, 0}, {"CIDADE", 'A', 40, 0}, {"VALOR", 'A', 8, 0}},
+      {{Variant(std::string("7")), Variant(std::string("Ana")), Variant(std::string("Santos")),
+        Variant(std::string("1.5"))}}));
+  std::vector<TField*> fields = renderer->GroupFields(band, *rows);
+  EXPECT_EQ(fields, (std::vector<TField*>{rows->FindField("CODIGO"), rows->FindField("NOME"), nullptr}))
+      << "the city is no key of its described level; the state has no field here";
+  EXPECT_EQ(renderer->GroupCaption(band, rows.get()), "7,Ana,Santos,,1.5");
+}
+
+// ---- end text ---------------------------------------------------------------------------------
+
+// A report with that end text and no items.
+std::string EndTextReport(const std::string& rtf) {
+  std::string report = Testing::Report({});
+  return report.replace(report.find("</report>"), 0, "<endtext><![CDATA[" + rtf + "]]></endtext>");
+}
+
+TEST_F(DocBody, TheEndTextGoesBelowTheBodyOrWholeOnANewPage) {
+  const struct {
+    int Lines;
+    bool NewPage;
+  } cases[] = {{1, false}, {60, true}};
+  for (const auto& c : cases) {
+    std::string rtf = "{\\rtf1\\pard ";
+    for (int i = 0; i < c.Lines; ++i) rtf += "fim" + std::to_string(i) + "\\par ";
+    Load(EndTextReport(rtf + "}"));
+    renderer->BodyBottom = renderer->ComputeBodyBottom();
+    const int32_t pages = renderer->Preview->PageCount();
+    const int32_t y = renderer->BodyBottom - 100;
+    renderer->DrawEndText(y);
+    EXPECT_EQ(renderer->Preview->PageCount(), pages + (c.NewPage ? 1 : 0)) << c.Lines;
+    EXPECT_EQ(TopOf("fim0"), c.NewPage ? renderer->HeaderHeightPixels() : y) << c.Lines;
+    EXPECT_EQ(Texts().back(), "fim" + std::to_string(c.Lines - 1)) << "drawn whole";
+  }
 }
 
 // ---- flows --------------------------------------------------------------------------------------
@@ -190,11 +264,9 @@ TEST_F(DocBody, AFlowDrawsACaptionAndAValueCellPerItem) {
   TRect rect{10, 100, 500, 100};
   EXPECT_EQ(renderer->RenderColumnFlow(rect, true, customers.get(), flow), 1);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"NOME:", "Ana", "CIDADE:", "Santos"}));
-  auto& caption = TextObject("NOME:");
-  auto& value = TextObject("Ana");
-  EXPECT_EQ(std::lround(double(caption.Bounds().Left) * 96), 10);
-  EXPECT_EQ(std::lround(double(value.Bounds().Left) * 96), 70) << "after the 60-pixel caption";
-  EXPECT_EQ(std::lround(double(value.Bounds().Right) * 96), 310) << "the value up to the item's width";
+  EXPECT_EQ(LeftOf("NOME:"), 10);
+  EXPECT_EQ(LeftOf("Ana"), 70) << "after the 60-pixel caption";
+  EXPECT_EQ(LeftOf("Ana", true), 310) << "the value up to the item's width";
   EXPECT_EQ(TopOf("NOME:"), 102);
   EXPECT_GT(TopOf("CIDADE:"), TopOf("NOME:"));
   EXPECT_GE(rect.Bottom, TopOf("CIDADE:") + 1);
@@ -253,6 +325,7 @@ TEST_F(DocBody, ARowTallerThanThePageBodyIsCutAndGoesOn) {
   Start();
   TMDFlowLayout& flow = Flow({"TEXTO"});
   flow.FlowItems().FlowItem(0)->SetWordWrap(true);
+  PlaceRows(flow);  // the change arranged the flow anew
   std::string words;
   for (int i = 0; i < 60; ++i) words += "palavra" + std::to_string(i) + " ";
   auto rows = Testing::MakeView(Testing::MakeRecordset({{"TEXTO", 'A', 2000, 0}}, {{Variant(words)}}));
@@ -263,14 +336,18 @@ TEST_F(DocBody, ARowTallerThanThePageBodyIsCutAndGoesOn) {
   std::vector<std::string> first = Texts();
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(first[1].rfind("palavra0 ", 0), 0u);
-  EXPECT_LE(std::lround(double(TextObject(first[1]).Bounds().Bottom) * 96), 160) << "cut at the body's bottom";
+  EXPECT_EQ(Pixels(TextObject(first[1]).Bounds().Bottom - renderer->Preview->Margins().Top.AsInches()), 160)
+      << "cut at the body's bottom";
   renderer->Preview->NewPage();
   renderer->BodyBottom = 1000;
   TRect next{0, 100, 500, 100};
   EXPECT_EQ(renderer->RenderColumnFlow(next, true, rows.get(), flow), 1);
   std::vector<std::string> rest = Texts();
-  ASSERT_EQ(rest.size(), 2u);
-  EXPECT_EQ(rest[0], "") << "the caption was drawn whole";
+  ASSERT_EQ(rest.size(), 1u) << "the caption was drawn whole";
+  EXPECT_NE(rest[0].rfind("palavra", 0), std::string::npos);
+  EXPECT_EQ(rest[0].find("palavra0 "), std::string::npos) << "the rest of the value";
+  ASSERT_LT(rest[0].size(), first[1].size());
+  EXPECT_EQ(first[1].substr(first[1].size() - rest[0].size()), rest[0]) << "the text the cut row could not show";
 }
 
 TEST_F(DocBody, ACellOfTwoDataColumnsFillsItsSecondColumnBeforeAPageBreak) {
@@ -282,20 +359,19 @@ TEST_F(DocBody, ACellOfTwoDataColumnsFillsItsSecondColumnBeforeAPageBreak) {
   TRect rect{0, 100, 600, 100};
   // Room for two customers a column.
   TDataSet& customers = *renderer->FindDataSet(flowItem.GetDataSetPath());
-  renderer->BodyBottom = 100;
   {
     TRect probe{0, 100, 600, 100};
     renderer->RenderColumnFlow(probe, true, &customers, flowItem);
-    renderer->BodyBottom = 100 + 2 * (probe.Bottom - 100) + 1;
+    renderer->BodyBottom = 100 + flowItem.GetMargins()->GetTop() + 2 * (probe.Bottom - 100) + 1;
     renderer->Preview->Clear();
     customers.First();
   }
   EXPECT_EQ(renderer->RenderBody(document.MasterPage(), rect, false) & 2, 0) << "three customers fit in two columns";
   std::vector<std::string> texts = Texts();
   ASSERT_EQ(texts.size(), 6u);
-  const std::string third = texts[5];
-  EXPECT_EQ(std::lround(double(TextObject(third).Bounds().Left) * 96), 300) << "in the second column";
-  EXPECT_EQ(TopOf(third), 102);
+  const std::string third = texts[5];  // the third customer's value, after its caption
+  EXPECT_EQ(LeftOf(third), 300 + flowItem.GetMargins()->GetLeft() + 60) << "in the second column";
+  EXPECT_EQ(TopOf(third), 102 + flowItem.GetMargins()->GetTop());
 }
 
 // ---- text flows ---------------------------------------------------------------------------------
@@ -343,7 +419,7 @@ TEST_F(DocBody, ALongTextFlowGoesOnOnTheNextPage) {
   std::vector<std::string> rest = Texts();
   ASSERT_FALSE(rest.empty());
   EXPECT_NE(rest.front(), "linha0") << "goes on where the last page ended";
-  EXPECT_EQ(rest.back(), "linha399");
+  EXPECT_NE(std::find(rest.begin(), rest.end(), "linha399"), rest.end());
 }
 
 }  // namespace

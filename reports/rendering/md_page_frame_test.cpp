@@ -183,6 +183,15 @@ class PageFrame : public ::testing::Test {
     return preview.Canvas().TextHeight(text);
   }
   Extended HeaderHeight() { return preview.Header().GetHeight(gmInches); }
+  // A logo of that many pixels in the program's "logos", set up as the
+  // stored name names it.
+  void SetUpLogo(const ScratchProgramFolder& program, int width, int height, const std::string& storedName) {
+    TCairoDC pixels(width, height);
+    std::filesystem::create_directories(program / "logos");
+    pixels.SavePng(program / "logos/logo.png");
+    frame.Settings.LogoFile = storedName;
+    frame.Setup();
+  }
   Extended HeaderWidth() {
     TGmExtRect r = preview.HeaderArea().AsExtRect();
     return r.Right - r.Left;
@@ -290,13 +299,7 @@ TEST_F(PageFrame, TheLogoIsHeightBoundUntilAThirdOfTheWidth) {
     double BoxWidth, BoxHeight;
   } cases[] = {{100, 100, 1.15, 1.15}, {1000, 100, 2, 0.2}};
   for (const auto& c : cases) {
-    TCairoDC pixels(c.Width, c.Height);
-    std::filesystem::create_directories(program / "logos");
-    pixels.SavePng(program / "logos/logo.png");
-    TMDFrameSettings settings;
-    settings.LogoFile = "C:\\imagens\\logo.png";
-    frame.Settings = settings;
-    frame.Setup();
+    SetUpLogo(program, c.Width, c.Height, "C:\\imagens\\logo.png");
     preview.Header().SetHeight(gmInches, 1.2);
     const Extended side = (preview.Pages().PageWidth() - 6) / 2;
     preview.Margins().Left.SetAsInches(side);
@@ -316,13 +319,7 @@ TEST_F(PageFrame, TheLogoIsHeightBoundUntilAThirdOfTheWidth) {
 
 TEST_F(PageFrame, TheHeaderIsMeasuredWithTheLogo) {
   ScratchProgramFolder program("kuvhost");
-  TCairoDC pixels(100, 100);
-  std::filesystem::create_directories(program / "logos");
-  pixels.SavePng(program / "logos/logo.png");
-  TMDFrameSettings settings;
-  settings.LogoFile = "logo.png";
-  frame.Settings = settings;
-    frame.Setup();
+  SetUpLogo(program, 100, 100, "logo.png");
   // The 30 mm rectangle leaves the square logo its height less 0.05.
   EXPECT_NEAR(double(HeaderHeight()), 30 / 25.4, kTolerance);
   EXPECT_NEAR(double(preview.Header().SavedHeight), 30 / 25.4, kTolerance);
@@ -351,7 +348,7 @@ TEST_F(PageFrame, APageAfterAnOrdinaryBreakGetsNoFrame) {
   TMDFrameSettings settings;
   settings.FooterOn = true;
   frame.Settings = settings;
-    frame.Setup();
+  frame.Setup();
   preview.SuppressFrameOnCurrentPage = true;
   EXPECT_EQ(DrawnPage(settings), std::vector<std::string>{});
 }
