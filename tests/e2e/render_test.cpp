@@ -81,7 +81,7 @@ class RenderReport : public KuvSystem {
 
 TEST_F(RenderReport, ClientesPorUfThroughTheHost) {
   Setting("Cabecalho", "1");
-  Setting("txtCabecalho", "Quillomar Comércio Ltda"_w);
+  Setting("txtCabecalho", std::string("Quillomar Comércio Ltda"_w));
   Setting("ImprimeLogo", "SIM");
   Setting("LOGO", "logo.png");
   const std::string file = folder_ + "/out.gmprint";
@@ -89,11 +89,12 @@ TEST_F(RenderReport, ClientesPorUfThroughTheHost) {
   ASSERT_EQ(run.code, 0) << run.err;
 
   const std::string dump = Pages(file + " --dump");
-  EXPECT_NE(dump.find("\"pág. 1/"_w), std::string::npos) << dump;
+  // kuvpages prints UTF-8.
+  EXPECT_NE(dump.find("\"pág. 1/"), std::string::npos) << dump;
   EXPECT_NE(dump.find("\"UF:\""), std::string::npos) << "the parameter block";
-  EXPECT_NE(dump.find("\"Quillomar Comércio Ltda\""_w), std::string::npos) << "the custom header line";
+  EXPECT_NE(dump.find("\"Quillomar Comércio Ltda\""), std::string::npos) << "the custom header line";
   EXPECT_NE(dump.find("\"Clientes por UF\""), std::string::npos) << "the title";
-  EXPECT_NE(dump.find("Fim do relat"), std::string::npos) << "the end text";
+  EXPECT_NE(dump.find("\"relatório\""), std::string::npos) << "the end text";
   EXPECT_NE(dump.find(" kind 2\n"), std::string::npos) << "a group node";
   std::cout << dump.substr(0, 4000) << std::endl;
 }
