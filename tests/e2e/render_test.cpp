@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
 
 #include "platform/config/registry.h"
 #include "platform/graphics/cairo_dc.h"
@@ -62,16 +63,17 @@ class RenderReport : public KuvSystem {
     EXPECT_EQ(std::system(command.c_str()), 0) << Slurp(out);
     return Slurp(out);
   }
+  // The rows of a one-column select, as the host prints them (UTF-8): a
+  // heading and its rule, one padded line per row, then the count.
   TRows Select(const std::string& select) {
     HostRun r = Host("script QUILLOMAR \"" + select + "\"");
     EXPECT_EQ(r.code, 0) << r.err;
     TRows rows;
-    size_t start = 0;
-    while (start < r.out.size()) {
-      size_t end = r.out.find('\n', start);
-      if (end == std::string::npos) end = r.out.size();
-      if (end > start) rows.insert(r.out.substr(start, end - start));
-      start = end + 1;
+    std::istringstream lines(r.out);
+    std::string line;
+    for (int32_t n = 0; std::getline(lines, line); ++n) {
+      line.erase(line.find_last_not_of(' ') + 1);
+      if (n >= 2 && !line.empty() && !line.ends_with(" rows)")) rows.insert(Utf8ToCp1252(line));
     }
     return rows;
   }
@@ -95,8 +97,46 @@ TEST_F(RenderReport, ClientesPorUfThroughTheHost) {
   EXPECT_NE(dump.find("\"Quillomar Comércio Ltda\""), std::string::npos) << "the custom header line";
   EXPECT_NE(dump.find("\"Clientes por UF\""), std::string::npos) << "the title";
   EXPECT_NE(dump.find("\"relatório\""), std::string::npos) << "the end text";
+  EXPECT_NE(dump.find("\"SP\" page 1 y "), std::string::npos) << "the state's group node";
   EXPECT_NE(dump.find(" kind 2\n"), std::string::npos) << "a group node";
-  std::cout << dump.substr(0, 4000) << std::endl;
+
+  // The data the container keeps: the state groups, and below each the
+  // products sold there with their quantities, as SQL counts them.
+  Reports::TMDPreview preview;
+  TMemoryStream container(ReadFileBytes(file));
+  preview.LoadFromStream(container);
+  auto* view = dynamic_cast<TkuvCustomMethodView*>(preview.GetData());
+  ASSERT_NE(view, nullptr);
+  TkuvRecordset& groups = *view->GetRecordset();
+  TRows states, products;
+  for (groups.First(); !groups.Eof(); groups.Next()) {
+    states.insert(groups.GetValue("CLIENTE_UF").ToString());
+    std::unique_ptr<TkuvRecordset> sold = groups.GetNestedRecordset("ROOTXSUBRS_3");
+    ASSERT_NE(sold, nullptr);
+    for (sold->First(); !sold->Eof(); sold->Next())
+      products.insert(sold->GetValueByIndex(sold->FieldIndex("PRODUTO_NOME")).ToString() + "|" +
+                      std::to_string(sold->GetValueByIndex(sold->FieldCount() - 1).ToInt()));
+  }
+  const std::string sold = " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE join PRODUTO p on p.PRODUTO = "
+                           "v.PRODUTO where v.SITUACAO <> 'Cancelada' and c.UF = 'SP'";
+  EXPECT_EQ(states, TRows{"SP"});
+  EXPECT_EQ(products, Select("select p.NOME || '|' || sum(v.QUANTIDADE)" + sold + " group by p.NOME"));
+
+  // The first page as a picture, against its reference (checked by eye once).
+  const std::string pictures = folder_ + "/png";
+  ASSERT_TRUE(ForceDirectories(pictures));
+  Pages(file + " --png " + pictures);
+  auto actual = TCairoDC::LoadPng(pictures + "/page-001.png");
+  const std::string reference = std::string(E2E_TESTDATA) + "/clientes_por_uf-1.png";
+  if (std::getenv("KUV_WRITE_REFERENCES")) actual->SavePng(reference);
+  auto expectedPicture = TCairoDC::LoadPng(reference);
+  ASSERT_EQ(actual->Width(), expectedPicture->Width());
+  ASSERT_EQ(actual->Height(), expectedPicture->Height());
+  int64_t differing = 0;
+  for (int y = 0; y < actual->Height(); ++y)
+    for (int x = 0; x < actual->Width(); ++x) differing += actual->GetPixel(x, y) != expectedPicture->GetPixel(x, y);
+  // The query time in the header may differ by a digit.
+  EXPECT_LT(differing, 400) << pictures;
 }
 
 }  // namespace
