@@ -94,15 +94,23 @@ std::pair<std::string, int32_t> LongParagraph() {
   return {xml.substr(start, end - start), count};
 }
 
+// The python3 that has the module: the one on the path, else Debian's.
+std::string PeerPython() {
+  for (const char* python : {"python3", "/usr/bin/python3"})
+    if (std::system((std::string(python) + " -c 'import reportlab' 2>/dev/null").c_str()) == 0) return python;
+  return {};
+}
+
 void BM_ReportLabPeer(benchmark::State& state) {
-  if (std::system("python3 -c 'import reportlab' 2>/dev/null") != 0) {
+  const std::string python = PeerPython();
+  if (python.empty()) {
     state.SkipWithError("python3-reportlab is not installed: no peer figures");
     return;
   }
   auto [text, count] = LongParagraph();
   const std::string file = "/tmp/kuv-bench-paragraph.txt";
   std::ofstream(file, std::ios::binary) << text;
-  const std::string command = std::string("python3 ") + PEER_SCRIPT + " " + file + " " + std::to_string(count);
+  const std::string command = python + " " + PEER_SCRIPT + " " + file + " " + std::to_string(count);
   int32_t pages = 0;
   double words = 0;
   for (auto _ : state) {
