@@ -151,7 +151,8 @@ void TMDDocRenderer::RenderPages() {
     if (!PageDataSet().IsEmpty()) OpenRecordViews();
     Preview->DrillMap().BeginWrite();
     Preview->BeginUpdate();
-    if (Preview->PageCount() == 0) NewPage(false, true, false);
+    // The first page starts a section: under EndOnBreak it is framed too.
+    if (Preview->PageCount() == 0) NewPage(false, true, true);
     BodyBottom = ComputeBodyBottom();
     ResetRenderContexts();
     SaveRestartState();

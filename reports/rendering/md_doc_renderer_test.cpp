@@ -170,6 +170,18 @@ TEST_F(DocRenderer, ThePageLimitEndsTheRunWithANoticePage) {
             1);
 }
 
+TEST_F(DocRenderer, UnderEndOnBreakOnlyTheFirstPageIsFramed) {
+  Load(Report({kNames}, "endonbreak=\"1\""), 300);
+  renderer->BuildPages();
+  ASSERT_GE(Preview().PageCount(), 2);
+  EXPECT_TRUE(PageHas(1, std::string("pág. 1/{NUMPAGES}"_w)));
+  for (int32_t page = 2; page <= Preview().PageCount(); ++page) {
+    EXPECT_FALSE(PageHas(page, std::string("pág. "_w) + std::to_string(page) + "/{NUMPAGES}")) << page;
+    EXPECT_FALSE(PageHas(page, "Clientes")) << "no title after an ordinary break";
+  }
+  EXPECT_EQ(PagesWith("Nome "), 300);
+}
+
 TEST_F(DocRenderer, RenderWritesTheStreamAndLeavesOneEmptyPage) {
   Load(Report({kNames}), 3);
   TMemoryStream output;
