@@ -22,6 +22,8 @@ void ApplyCustomizations(TKUVCustomSymbolDefs& defs, const std::string& key, Int
   customizer.SetRegistry(std::move(registry));
   customizer.SetParamsMode(true);
   customizer.SetStruct(&defs);
+  // The stored positions as they are, not renumbered into a sequence.
+  customizer.SortByOrder = false;
   customizer.Load();
   for (int i = 0; i < defs.Count(); ++i) {
     TKUVSymbolDef& def = defs.GetItem(i);

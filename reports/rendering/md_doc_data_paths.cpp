@@ -4,6 +4,7 @@
 #include "platform/text/ansi_case.h"
 #include "reports/model/md_data_item_list.h"
 #include "reports/model/md_pages_layout.h"
+#include "reports/query/md_page_dataset.h"
 #include "reports/rendering/md_doc_renderer.h"
 #include "server/common/defs/field_type.h"
 

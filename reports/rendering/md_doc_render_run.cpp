@@ -151,7 +151,8 @@ void TMDDocRenderer::RenderPages() {
     if (!PageDataSet().IsEmpty()) OpenRecordViews();
     Preview->DrillMap().BeginWrite();
     Preview->BeginUpdate();
-    if (Preview->PageCount() == 0) NewPage(false, true, false);
+    // The first page starts a section: under EndOnBreak it is framed too.
+    if (Preview->PageCount() == 0) NewPage(false, true, true);
     BodyBottom = ComputeBodyBottom();
     ResetRenderContexts();
     SaveRestartState();
@@ -168,17 +169,21 @@ void TMDDocRenderer::RenderPages() {
 
 int32_t TMDDocRenderer::LayOutPages() {
   TMDPageDataSet& dataSet = PageDataSet();
-  TRect body;
+  // Its height starts at zero and grows as content is placed.
+  auto emptyBody = [this] {
+    const int32_t top = HeaderHeightPixels();
+    return TRect{0, top, MDRound(static_cast<double>(Preview->BodyWidth(gmPixels))), top};
+  };
+  TRect body = emptyBody();
   while (!dataSet.Eof()) {
     // Once per page: a cancelled request stops here.
     if (TMDRenderCallback callback = GetCallback()) callback();
-    const int32_t top = HeaderHeightPixels();
-    body = TRect{0, top, MDRound(static_cast<double>(Preview->BodyWidth(gmPixels))), top};
+    body = emptyBody();
     const int32_t flags = RenderBodyChecked(body, false);
     if (dataSet.Eof() && !(flags & (rfRestart | rfPageFull))) break;
     NewPage(flags & rfRestart, !dataSet.Eof(), flags & rfSection);
     if (dataSet.Eof()) {
-      body = TRect{0, HeaderHeightPixels(), body.Right, HeaderHeightPixels()};
+      body = emptyBody();
       RenderBodyChecked(body, true);
     }
     if (Preview->PageCount() > MasterPage().MaxPages) {

@@ -20,41 +20,39 @@ std::string ItemKindCaption(uint8_t kind) {
   }
 }
 
-// The listeners live as long as the renderer; their interfaces count nothing.
-class TMDDocRenderer::TPreviewListener : public IMDPreviewListener {
+// The listeners live as long as the renderer; their interfaces count
+// nothing and answer no query.
+template <class I>
+class TRendererListener : public I {
  public:
-  explicit TPreviewListener(TMDDocRenderer& renderer) : renderer_(renderer) {}
+  explicit TRendererListener(TMDDocRenderer& renderer) : renderer_(renderer) {}
   int32_t QueryInterface(const TGUID&, void** obj) override {
     *obj = nullptr;
     return E_NOINTERFACE;
   }
   int32_t AddRef() override { return -1; }
   int32_t Release() override { return -1; }
-  void PreviewAction(int32_t action) override {
+
+ protected:
+  // What both windows' actions do.
+  void Action(int32_t action) {
     if (renderer_.OnPreviewAction) renderer_.OnPreviewAction(&renderer_, action);
   }
-  void PreviewShowPrompt() override { renderer_.PreviewShowPrompt(); }
-
- private:
   TMDDocRenderer& renderer_;
 };
 
-class TMDDocRenderer::TPromptListener : public IMDPromptListener {
+class TMDDocRenderer::TPreviewListener : public TRendererListener<IMDPreviewListener> {
  public:
-  explicit TPromptListener(TMDDocRenderer& renderer) : renderer_(renderer) {}
-  int32_t QueryInterface(const TGUID&, void** obj) override {
-    *obj = nullptr;
-    return E_NOINTERFACE;
-  }
-  int32_t AddRef() override { return -1; }
-  int32_t Release() override { return -1; }
-  void PromptAction(int32_t action) override {
-    if (renderer_.OnPreviewAction) renderer_.OnPreviewAction(&renderer_, action);
-  }
-  void PromptExecute() override { renderer_.PromptExecute(); }
+  using TRendererListener::TRendererListener;
+  void PreviewAction(int32_t action) override { Action(action); }
+  void PreviewShowPrompt() override { renderer_.PreviewShowPrompt(); }
+};
 
- private:
-  TMDDocRenderer& renderer_;
+class TMDDocRenderer::TPromptListener : public TRendererListener<IMDPromptListener> {
+ public:
+  using TRendererListener::TRendererListener;
+  void PromptAction(int32_t action) override { Action(action); }
+  void PromptExecute() override { renderer_.PromptExecute(); }
 };
 
 TMDDocRenderer::TMDDocRenderer(TMDPagesLayout* document)

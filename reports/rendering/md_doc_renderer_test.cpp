@@ -9,6 +9,7 @@
 #include "client/ui/reference_picture_for_tests.h"
 #include "dimmod/md_processor.h"
 #include "dimmod/md_query_member.h"
+#include "platform/text/cp1252.h"
 #include "reports/items/report_items_fixture_for_tests.h"
 #include "reports/items/tables/md_table_break.h"
 #include "reports/items/tables/md_table_layout.h"
@@ -46,9 +47,12 @@ void AnswerRows(TMDPageSubDataSet& dataSet, int32_t rows) {
   TkuvRecordset& result = *dataSet.GetResultRecordset();
   for (int32_t r = 0; r < (dimensions ? rows : 1); ++r) {
     result.Append();
-    for (MDModel::TMDQueryMember* member : query.Members)
-      if (member->RunningKind == 0 && result.FieldIndex(member->ColumnName) >= 0)
-        result.SetValue(member->ColumnName, member->IsFact() ? Variant(double(r)) : Variant(NameOf(r)));
+    for (MDModel::TMDQueryMember* member : query.Members) {
+      const int32_t field = member->RunningKind == 0 ? result.FieldIndex(member->ColumnName) : -1;
+      if (field < 0) continue;
+      const bool text = result.FieldDef(field).DataType() == 'A';
+      result.SetValueByIndex(field, text ? Variant(NameOf(r)) : Variant(double(r)));
+    }
     result.PostNew();
   }
 }
@@ -133,7 +137,7 @@ TEST_F(DocRenderer, NoRecordsGiveOneFramedPageWithTheEndTextAndNoBody) {
   renderer->BuildPages();
   ASSERT_EQ(Preview().PageCount(), 1);
   EXPECT_TRUE(PageHas(1, "Clientes")) << "the title in the header";
-  EXPECT_TRUE(PageHas(1, "pág. 1/{NUMPAGES}"));
+  EXPECT_TRUE(PageHas(1, std::string("pág. 1/{NUMPAGES}"_w))) << ::testing::PrintToString(Texts(1));
   EXPECT_EQ(PagesWith("Nome "), 0);
   std::string all;
   for (const std::string& text : Texts(1)) all += text + "|";
@@ -142,18 +146,18 @@ TEST_F(DocRenderer, NoRecordsGiveOneFramedPageWithTheEndTextAndNoBody) {
 }
 
 TEST_F(DocRenderer, RecordsFlowOverPagesAndEachPageIsFramed) {
-  Load(Report({kNames}), 120);
+  Load(Report({kNames}), 300);
   renderer->BuildPages();
   ASSERT_GE(Preview().PageCount(), 3);
-  EXPECT_EQ(PagesWith("Nome "), 120) << "every record once";
+  EXPECT_EQ(PagesWith("Nome "), 300) << "every record once";
   for (int32_t page = 1; page <= Preview().PageCount(); ++page)
-    EXPECT_TRUE(PageHas(page, "pág. " + std::to_string(page) + "/{NUMPAGES}")) << page;
+    EXPECT_TRUE(PageHas(page, std::string("pág. "_w) + std::to_string(page) + "/{NUMPAGES}")) << page;
   EXPECT_TRUE(PageHas(1, NameOf(0)));
-  EXPECT_TRUE(PageHas(Preview().PageCount(), NameOf(119)));
+  EXPECT_TRUE(PageHas(Preview().PageCount(), NameOf(299)));
 }
 
 TEST_F(DocRenderer, ThePageLimitEndsTheRunWithANoticePage) {
-  Load(Report({kNames}, "maxpages=\"1\""), 120);
+  Load(Report({kNames}, "maxpages=\"1\""), 300);
   renderer->BuildPages();
   ASSERT_EQ(Preview().PageCount(), 2);
   EXPECT_TRUE(PageHas(1, NameOf(0)));
@@ -166,6 +170,18 @@ TEST_F(DocRenderer, ThePageLimitEndsTheRunWithANoticePage) {
             1);
 }
 
+TEST_F(DocRenderer, UnderEndOnBreakOnlyTheFirstPageIsFramed) {
+  Load(Report({kNames}, "endonbreak=\"1\""), 300);
+  renderer->BuildPages();
+  ASSERT_GE(Preview().PageCount(), 2);
+  EXPECT_TRUE(PageHas(1, std::string("pág. 1/{NUMPAGES}"_w)));
+  for (int32_t page = 2; page <= Preview().PageCount(); ++page) {
+    EXPECT_FALSE(PageHas(page, std::string("pág. "_w) + std::to_string(page) + "/{NUMPAGES}")) << page;
+    EXPECT_FALSE(PageHas(page, "Clientes")) << "no title after an ordinary break";
+  }
+  EXPECT_EQ(PagesWith("Nome "), 300);
+}
+
 TEST_F(DocRenderer, RenderWritesTheStreamAndLeavesOneEmptyPage) {
   Load(Report({kNames}), 3);
   TMemoryStream output;
@@ -173,15 +189,17 @@ TEST_F(DocRenderer, RenderWritesTheStreamAndLeavesOneEmptyPage) {
   EXPECT_GT(output.GetSize(), 0);
   EXPECT_EQ(renderer->GetFormatName(), "gmprint");
   ASSERT_EQ(Preview().PageCount(), 1);
-  EXPECT_EQ(Preview().Page(1).ObjectCount(), 0);
+  EXPECT_EQ(PagesWith("Nome "), 0);
 }
 
 TEST_F(DocRenderer, DebugLinesComeInOrderWithTheirTimes) {
   Load(Report({kNames}), 3);
   std::vector<std::string> lines;
-  TDebugOutputSink saved = SetDebugOutputSink([&](std::string_view text) { lines.emplace_back(text); });
+  struct TSinkGuard {
+    TDebugOutputSink saved;
+    ~TSinkGuard() { SetDebugOutputSink(saved); }
+  } guard{SetDebugOutputSink([&](std::string_view text) { lines.emplace_back(text); })};
   renderer->BuildPages();
-  SetDebugOutputSink(saved);
   const char* expected[] = {"RENDERING", "OPENING QUERY", "QUERY TIME:", "GENERATION TIME:"};
   std::vector<std::string> ours;
   for (const std::string& line : lines)
@@ -272,12 +290,12 @@ TEST_F(DocRenderer, TheParametersModelHasABreakFieldPerTableWithBreaks) {
   EXPECT_EQ(field.LookupSource, std::string("list:'0','UF';'1','Código e Nome';"_w));
   EXPECT_EQ(field.Order, model.FieldIndex(first)) << "the fields defined before it";
   EXPECT_EQ(model.RecordCount(), 1);
-  // One data area per table, its data, cols and rows items, each listed.
+  // One data area per table: its column items, then its data items, each listed.
   ASSERT_EQ(info.DataAreas.Count(), 3);
   TMDDataAreaInfo& area = info.DataAreas.Item(0);
   ASSERT_EQ(area.Fields.Count(), 2);
-  EXPECT_EQ(area.Fields.Item(0).Expression, "faturamento");
-  EXPECT_EQ(area.Fields.Item(1).Caption, "Cliente");
+  EXPECT_EQ(area.Fields.Item(0).Caption, "Cliente");
+  EXPECT_EQ(area.Fields.Item(1).Expression, "faturamento");
   EXPECT_EQ(area.Fields.Item(1).Selected, 1);
 }
 
@@ -300,26 +318,48 @@ TEST_F(DocRenderer, BreakChoicesOfTheParametersSwitchBreaksForTheRun) {
 // ---- checkpoints and the render state -----------------------------------------------------------
 
 TEST_F(DocRenderer, ACheckpointRollsThePageAndTheDataBack) {
-  Load(Report({kNames}), 5);
+  Load(Testing::Report({kNames}, Testing::Header(Dim("carteira.uf"))), 5);
   renderer->BuildPages();
   TMDPageDataSet& data = renderer->PageDataSet();
-  TDataSet* names = renderer->FindDataSet("ROOTXSUBRS_0");
-  ASSERT_NE(names, nullptr);
-  names->First();
-  names->Next();
-  const std::string second = names->Fields(0).AsString();
+  data.First();
+  data.Next();
+  const std::string second = data.Fields(0).AsString();
   TGmCanvas& canvas = Preview().Canvas();
   canvas.TextOut("antes", gmPixels, 0, 0);
   const int32_t before = Preview().CurrentPageObject().ObjectCount();
   TCheckPoint* point = renderer->CreateCheckPoint();
+  TCheckPoint* inner = renderer->CreateCheckPoint();
+  renderer->DropCheckPoint(point);
+  EXPECT_EQ(renderer->CheckPoints.size(), 2u) << "only the last one drops";
+  renderer->DropCheckPoint(inner);
+  point = renderer->CreateCheckPoint();
   canvas.TextOut("depois", gmPixels, 0, 20);
-  names->Next();
-  names->Next();
+  data.Next();
+  data.Next();
   renderer->RestoreCheckPoint(point);
   EXPECT_EQ(Preview().CurrentPageObject().ObjectCount(), before);
-  EXPECT_TRUE(renderer->CheckPoints.empty());
-  EXPECT_EQ(names->Fields(0).AsString(), second) << "the view back on its second record";
-  EXPECT_TRUE(data.Active());
+  EXPECT_EQ(renderer->CheckPoints.size(), 1u);
+  EXPECT_EQ(data.Fields(0).AsString(), second) << "the data back on its second record";
+  data.First();
+  EXPECT_TRUE(renderer->PageHasContent());
+}
+
+TEST_F(DocRenderer, AContextDroppedSinceTheStateWasSavedIsSkipped) {
+  Load(Testing::Report({kNames, kNames}), 5);
+  renderer->BuildPages();
+  TMDPageLayout& page = document.MasterPage();
+  auto context = [&](int32_t item) -> TFlowRenderContext* {
+    return dynamic_cast<TFlowRenderContext*>(RenderContextOf(Supports<IMDDataArea>(page.GetItem(item).get())->GetRenderContext()));
+  };
+  ASSERT_NE(context(0), nullptr);
+  ASSERT_NE(context(1), nullptr);
+  context(1)->ResumeIndex = 3;
+  TCheckPoint* point = renderer->CreateCheckPoint();
+  Supports<IMDDataArea>(page.GetItem(0).get())->SetRenderContext(nullptr);
+  context(1)->ResumeIndex = 0;
+  renderer->RestoreCheckPoint(point);
+  EXPECT_EQ(context(0), nullptr);
+  EXPECT_EQ(context(1)->ResumeIndex, 3) << "the second item's state read past the first's bytes";
 }
 
 }  // namespace

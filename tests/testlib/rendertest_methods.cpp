@@ -117,12 +117,12 @@ void Gmprint(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   out->SetValue("TOTAL_MS", static_cast<int32_t>(renderer->TotalTime));
 }
 
-TLibShutdownProc gPreviousShutdown = nullptr;
+TLibShutdownProc gPreviousModelShutdown = nullptr;
 
-void Shutdown() {
+void StopDocumentUnits() {
   Reports::StopReportItems();
   Reports::StopDocumentModel();
-  if (gPreviousShutdown) gPreviousShutdown();
+  if (gPreviousModelShutdown) gPreviousModelShutdown();
 }
 
 const bool kRegistered = [] {
@@ -131,7 +131,7 @@ const bool kRegistered = [] {
   Reports::StartDocumentModel();
   Reports::StartReportItems();
   KuvRegisterMethod("rendertest.gmprint", Gmprint);
-  gPreviousShutdown = SetLibShutdownProc(Shutdown);
+  gPreviousModelShutdown = SetLibShutdownProc(StopDocumentUnits);
   return true;
 }();
 
