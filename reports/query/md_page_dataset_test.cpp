@@ -20,6 +20,7 @@
 #include "reports/items/tables/md_table_break.h"
 #include "reports/items/tables/md_table_layout.h"
 #include "reports/model/md_pages_layout.h"
+#include "reports/query/md_page_dataset_fixture_for_tests.h"
 #include "reports/query/md_result_defs.h"
 #include "reports/query/md_sample_universe_for_tests.h"
 #include "server/common/recordops/recordops_test_util.h"
@@ -28,75 +29,7 @@
 namespace kuv::Reports {
 namespace {
 
-struct TSale {
-  const char* Uf;
-  int32_t Codigo;
-  const char* Nome;
-  double Valor;
-};
-const TSale kSales[] = {{"SP", 1, "Ana", 10}, {"SP", 1, "Ana", 5}, {"SP", 2, "Bia", 7}, {"RJ", 3, "Caio", 20}};
-
-// The value of a dimension member for a sale.
-Variant DimensionValue(const std::string& expression, const TSale& sale) {
-  if (SameTextAscii(expression, "carteira.uf")) return Variant(std::string(sale.Uf));
-  if (SameTextAscii(expression, "carteira.codigo")) return Variant(sale.Codigo);
-  if (SameTextAscii(expression, "carteira.nome")) return Variant(std::string(sale.Nome));
-  throw Exception("no column for " + expression);
-}
-
-// Answers a query as its script would: the sales grouped by its dimension
-// members, every measure the sum of the values.
-void AnswerQuery(TMDPageSubDataSet& dataSet) {
-  MDModel::TMDProcessor& query = *dataSet.MDQuery();
-  std::map<std::vector<std::string>, std::pair<std::vector<Variant>, double>> groups;
-  for (const TSale& sale : kSales) {
-    std::vector<Variant> key;
-    std::vector<std::string> text;
-    for (MDModel::TMDQueryMember* member : query.Members)
-      if (!member->IsFact() && member->RunningKind == 0) {
-        key.push_back(DimensionValue(member->RawExpression, sale));
-        text.push_back(key.back().ToString());
-      }
-    auto& group = groups[text];
-    group.first = key;
-    group.second += sale.Valor;
-  }
-  TkuvRecordset& rows = *dataSet.GetResultRecordset();
-  for (const auto& [text, group] : groups) {
-    rows.Append();
-    size_t dim = 0;
-    for (MDModel::TMDQueryMember* member : query.Members) {
-      if (member->RunningKind != 0 || rows.FieldIndex(member->ColumnName) < 0) continue;
-      rows.SetValue(member->ColumnName, member->IsFact() ? Variant(group.second) : group.first[dim]);
-      dim += member->IsFact() ? 0 : 1;
-    }
-    rows.PostNew();
-  }
-}
-
-std::string Item(const std::string& expression, int type, const std::string& extra = "") {
-  return "<item expression=\"" + expression + "\" exprtype=\"" + std::to_string(type) + "\" " + extra + "/>";
-}
-std::string Dim(const std::string& expression, const std::string& extra = "") { return Item(expression, 0, extra); }
-const std::string kFaturamento = Item("faturamento", 1);
-std::string Conditions(const std::string& text) { return "<conditions>" + text + "</conditions>"; }
-const std::string kOnlySP =
-    Conditions("<condition leftmember=\"carteira.uf\" compop=\"=\" rightmember=\"'SP'\"/>");
-
-std::string Table(const std::string& cols, const std::string& data, const std::string& breaks = "",
-                  const std::string& rows = "", const std::string& conditions = "") {
-  return "<table><breaks>" + breaks + "</breaks><cols>" + cols + "</cols><rows>" + rows + "</rows><data>" + data +
-         "</data>" + conditions + "</table>";
-}
-std::string Break(const std::string& items) { return "<break><items>" + items + "</items></break>"; }
-std::string Header(const std::string& items) { return "<header><items>" + items + "</items></header>"; }
-
-std::string Report(const std::vector<std::string>& cells, const std::string& headers = "") {
-  std::string body;
-  for (const std::string& cell : cells) body += "<td width=\"100\">" + cell + "</td>";
-  return "<definition><report guid=\"{T}\" universe=\"quillomar.mdu\"><page><headers>" + headers +
-         "</headers><bodytable><tr height=\"100\">" + body + "</tr></bodytable></page></report></definition>";
-}
+using namespace Testing;
 
 // The rows of a recordset as texts of the named fields, joined by "|", sorted.
 std::multiset<std::string> RowsOf(TkuvRecordset& rows, const std::vector<std::string>& fields) {
@@ -108,13 +41,6 @@ std::multiset<std::string> RowsOf(TkuvRecordset& rows, const std::vector<std::st
   }
   return lines;
 }
-
-// The interface library beside kuvhost holds the pass-through's parameters,
-// which a page dataset's start from; set before the dataset is made.
-struct TProgramBesideHost {
-  TProgramBesideHost() { setenv("KUV_PROGRAM_PATH", PROGRAMS_FOLDER "/program", 1); }
-  ~TProgramBesideHost() { unsetenv("KUV_PROGRAM_PATH"); }
-};
 
 class PageDataSetTest : public ::testing::Test, private TProgramBesideHost {
  protected:

@@ -56,10 +56,11 @@ TMDPageSubDataSet* TMDPageDataSet::TPlanner::BuildTableDataSet(TMDPageSubDataSet
   TNameList breakExpressions;
   for (int32_t b = 0; b < table.GetBreakCount(); ++b) {
     TMDTableBreak& tableBreak = table.GetBreak(b);
+    tableBreak.QueryItems().Clear();
+    if (!tableBreak.InForce()) continue;
     const size_t before = all.size();
     AddItemMembers(d.Name, query, kKeyRole, &all, tableBreak.Items());
     levels.push_back(AddedSince(all, before));
-    tableBreak.QueryItems().Clear();
     for (int i = 0; i < tableBreak.Items().Count(); ++i) {
       TMDCustomDataItem& item = *tableBreak.Items().Item(i);
       TMDCustomDataItem& keyItem = *tableBreak.QueryItems().AddNew();

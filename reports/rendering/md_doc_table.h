@@ -55,6 +55,8 @@ class TMDDocTableColumn {
 class TMDDocTable {
  public:
   TMDDocTable(TMDPreview& preview, int32_t x, int32_t y, IMDBorderTableStyle* borderStyle, int32_t columnCount);
+  // A copy with its own cells (pictures copied too), over the same preview.
+  std::unique_ptr<TMDDocTable> Clone() const;
 
   // Adds cells at the end or removes them from the end.
   void SetColumnCount(int32_t count);

@@ -17,6 +17,8 @@ class TMDPreviewEx : public TMDPreview {
   // frame's extra height (0 without an open table).
   int32_t EndTable();
   TMDDocTable* Table() const { return table_.get(); }
+  // Puts a table back as the open one (a rollback), undrawn.
+  void SetTable(std::unique_ptr<TMDDocTable> table) { table_ = std::move(table); }
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {

@@ -72,6 +72,10 @@ void TPageRenderContext::LoadState(TStream& stream) {
 void TPageRenderContext::Reset() {
   Groups.clear();
   ChangedLevel = OpenLevel = NavigationLevels = 0;
+  ResetItems();
+}
+
+void TPageRenderContext::ResetItems() {
   ForItemContexts([](IMDRenderContext& context) { context.Reset(); });
 }
 
@@ -150,6 +154,8 @@ void TFlowRenderContext::LoadState(TStream& stream) {
 void TFlowRenderContext::Reset() {
   ResumeIndex = 0;
   Broken = false;
+  Retried = false;
+  CutPending = false;
 }
 
 }  // namespace kuv::Reports

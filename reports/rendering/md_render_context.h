@@ -71,6 +71,8 @@ class TPageRenderContext : public TMDRenderContext {
   void SaveState(TStream& stream) override;
   void LoadState(TStream& stream) override;
   void Reset() override;
+  // Resets the contexts of the page's items, not the page's own.
+  void ResetItems();
 
   TRenderTableGroups Groups;
   int32_t ChangedLevel = 0;
@@ -126,16 +128,23 @@ class TFlowRenderContext : public TMDRenderContext {
   // Where each cell's text stopped in a row cut at the page bottom.
   std::vector<int32_t> CutTextPositions;
   bool CutPending = false;
+  // A flow kept together has been moved to a new page once; not part of the state.
+  bool Retried = false;
 };
 
 class TTextFlowRenderContext : public TMDRenderContext {
  public:
   std::string ClassName() const override { return "TTextFlowRenderContext"; }
   // Clears Values, so that the text is built again from the current record.
-  void Reset() override { Values.clear(); }
+  void Reset() override {
+    Values.clear();
+    TextSet = false;
+  }
 
   TSimpleHtmlRenderer HtmlRenderer;
   std::vector<std::string> Values;
+  // The renderer holds the text, laid out up to where the last page ended.
+  bool TextSet = false;
 };
 
 }  // namespace kuv::Reports

@@ -19,9 +19,10 @@ class TMDTableBreak : public TMDColumnFlowLayout {
   ~TMDTableBreak() override;
 
   TMDTableLayout* Table() const { return table_; }
-  // Set at creation and never changed: the page dataset groups by the
-  // items of every break in force.
+  // On at creation; a run's break choices switch breaks off. The page
+  // dataset groups by the items of every break in force.
   bool InForce() const { return inForce_; }
+  void SetInForce(bool value) { inForce_ = value; }
 
   void PageChanged(TMDPageLayout*) override {}
   TMDPageLayout* GetPage() override;

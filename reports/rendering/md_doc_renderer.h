@@ -1,0 +1,249 @@
+#pragma once
+// TMDDocRenderer: lays a report document out into pages. It runs the
+// page dataset of the master page, walks its records and lays the body out
+// into the page list of a preview until the data ends or the page limit is
+// reached, then writes the pages, the navigation tree, the drill map and
+// the data as the native page stream ("gmprint"). It also answers the
+// parameter questions of the renderer contract: the parameters model with
+// one break-choice field per table that has breaks, the filters and the
+// data areas.
+//
+// The run as a whole (set-up, parameters, the page loop, page breaks,
+// checkpoints, the page limit, the timing lines) is md_doc_renderer*.cpp;
+// the page frame (header, footer, logo, end text) and the body layout
+// (body rows, group bands, flows, data-set paths) live in files of their
+// own and are members of this class.
+//
+// Rendering steps answer a set of the flags below. The render state that
+// a page start and each checkpoint keep is md_render_state.h's.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/stream.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphic.h"
+#include "reports/rendering/md_custom_renderer.h"
+#include "reports/rendering/md_doc_table.h"
+#include "reports/rendering/md_preview_ex.h"
+#include "reports/rendering/md_page_frame.h"
+#include "reports/rendering/md_record_view.h"
+#include "reports/rendering/md_render_context.h"
+#include "reports/model/md_body_interfaces.h"
+#include "reports/model/md_item_conditional_styles.h"
+
+namespace kuv {
+class TDataSet;
+class TDataSource;
+class TExprParser;
+}  // namespace kuv
+
+namespace kuv::Reports {
+
+class TMDPageDataSet;
+class TMDPageLayout;
+class TMDMasterPageLayout;
+class TMDTableLayout;
+class TMDCustomFlowLayout;
+class TMDColumnFlowLayout;
+class TMDTextFlowLayout;
+
+// Flags of a rendering step.
+inline constexpr int32_t rfContent = 1;     // content placed
+inline constexpr int32_t rfPageFull = 2;    // the step goes on on a new page
+inline constexpr int32_t rfRestart = 4;     // roll back to the page's restart state
+inline constexpr int32_t rfSection = 8;     // section break
+
+// A rollback point of the current page.
+struct TCheckPoint {
+  int32_t ObjectCount = 0;
+  // A copy of the preview's open document table; empty when none was open.
+  std::unique_ptr<TMDDocTable> Table;
+  TMemoryStream State;
+};
+
+// What an attached preview window calls back; the library attaches none.
+struct IMDPreviewListener : virtual IInterface {
+  virtual void PreviewAction(int32_t action) = 0;
+  virtual void PreviewShowPrompt() = 0;
+};
+
+// What an attached prompt window calls back.
+struct IMDPromptListener : virtual IInterface {
+  virtual void PromptAction(int32_t action) = 0;
+  virtual void PromptExecute() = 0;
+};
+
+class TMDDocRenderer : public TMDCustomRenderer {
+ public:
+  using TRendererEvent = std::function<void(TComponent* sender, int32_t value)>;
+
+  explicit TMDDocRenderer(TMDPagesLayout* document);
+  ~TMDDocRenderer() override;
+
+  // The renderer contract.
+  void Execute(TStream& stream) override { Render(stream); }
+  void Reserve() override {}
+  void SetParameters(TStream& stream) override;
+  void Refresh() override;
+  void GetParameterModel(TStream& stream, bool customize) override;
+  // Without a stream the prompt information is only rebuilt.
+  void BuildParameterModel(TStream* stream, bool customize);
+  TComponent* GetPromptObject() override;
+  bool IsRendering() override { return Rendering; }
+  // Builds the pages, saves the preview into the stream, then leaves the
+  // preview one empty page.
+  void Render(TStream& output) override;
+  std::string GetFormatName() override { return "gmprint"; }
+
+  // Runs the query synchronously: the pages are complete on return.
+  void BuildPages();
+  TMDPreviewEx* GetPreview() const { return Preview.get(); }
+  TMDNavigationTree& GetNavigationTree() const;
+  void SetStorePages(bool store);
+
+  void BeginRender();
+  // The page loop, run when the page dataset's data has arrived.
+  void RenderPages();
+  // Ends the current page and starts the next one; with restore the state
+  // goes back to where the ended page's content began.
+  void NewPage(bool restore, bool more, bool section);
+  TCheckPoint* CreateCheckPoint();
+  // Only the last checkpoint (or a null one, meaning the last) is dropped.
+  void DropCheckPoint(TCheckPoint* checkPoint);
+  void RestoreCheckPoint(TCheckPoint* checkPoint);
+  bool PageHasContent() const;
+  // After each move to the next record of a data set the body walks.
+  void RecordAdvanced(TDataSet& dataSet);
+  TMDMasterPageLayout& MasterPage() const;
+  // The header's height in pixels, as the page list holds it.
+  int32_t HeaderHeightPixels();
+  // Body height plus header height in pixels, rounded, minus 2.
+  int32_t ComputeBodyBottom();
+
+  TMDPageDataSet& PageDataSet() const { return *pageDataSet_; }
+
+  // Fields of the run.
+  std::unique_ptr<TMDPreviewEx> Preview;
+  std::unique_ptr<TDataSource> DataSource;
+  // Freed before DataSource, which they hang on.
+  std::vector<std::unique_ptr<TMDRecordView>> RecordViews;
+  TCanvasFont CellFont;
+  TMDTableLayout* CurrentTable = nullptr;
+  uint8_t CurrentTableArea = 0;
+  int32_t PageStartCount = 0;
+  std::vector<std::unique_ptr<TCheckPoint>> CheckPoints;
+  TMemoryStream RestartState;
+  // The report's title: the first text of the document's catalogue entry.
+  std::string Title;
+
+  int32_t BodyBottom = 0;
+  uint32_t QueryTime = 0;
+  uint32_t StartTick = 0;
+  uint32_t TotalTime = 0;
+  std::unique_ptr<TExprParser> Parser;
+  TRendererEvent OnRecord;
+  bool Rendering = false;
+  TRendererEvent OnPreviewAction;
+  bool StorePages = false;
+
+  // === Called by the run, defined with the page frame and the body ===
+  // Reads the frame settings ("Software\Quillomar\Ferlund", "Settings").
+  void ReadFrameSettings();
+  // Reads the settings, loads the logo and sets the header and footer heights up.
+  void SetupPageFrame();
+  // The preview's header and footer drawing routines.
+  void DrawHeader(TGmPreview& preview, TGmValueRect& rect, TGmCanvas& canvas);
+  void DrawFooter(TGmPreview& preview, TGmValueRect& rect, TGmCanvas& canvas);
+  // Places the document's end text below y (pixels).
+  void DrawEndText(int32_t y);
+  // Renders a page's body into rect; answers the step flags.
+  int32_t RenderBody(TMDPageLayout& page, TRect& rect, bool final);
+  // The data set a data-set path names; nullptr when none.
+  TDataSet* FindDataSet(const std::string& path);
+  // Fills RecordViews from the page dataset's nested record fields.
+  void OpenRecordViews();
+  // === end ===
+
+  // === The page frame and the body layout (md_page_frame*.cpp, md_doc_*.cpp) ===
+  // The frame's settings, logo and drawing; made with the preview.
+  std::unique_ptr<TMDPageFrame> Frame;
+  int32_t RenderRecords(TMDPageLayout& page, TRect& rect, bool final, TDataSet& dataSet);
+  int32_t RenderGroups(TMDPageLayout& page, TRect& rect, bool final, TDataSet& dataSet, TPageRenderContext& context,
+                       TCheckPoint*& checkPoint);
+  int32_t RenderBodyTable(TMDPageLayout& page, TRect& rect, int32_t& placed, IMDBodyTable& table);
+  // A cell's item through its data columns: the item snakes on into the
+  // next column before it asks for a new page.
+  int32_t RenderCellColumns(TMDPageLayout& page, IMDPageItem& item, TRect& cell, int32_t columns, int32_t& placed);
+  int32_t RenderCellItem(TMDPageLayout& page, IMDPageItem& item, TRect& column, int32_t& placed);
+  // By the item's kind; the dispatch point of every item kind.
+  int32_t RenderItem(TMDPageLayout& page, IMDPageItem& item, TRect& rect);
+  int32_t RenderFlowItem(TRect& rect, TMDCustomFlowLayout& flow);
+  int32_t RenderFlow(TRect& rect, bool last, TDataSet* dataSet, TMDCustomFlowLayout& flow);
+  int32_t RenderColumnFlow(TRect& rect, bool last, TDataSet* dataSet, TMDColumnFlowLayout& flow);
+  void AddItemCells(TMDColumnFlowLayout& flow, int32_t index, TDataSet* dataSet,
+                    const TMDConditionEvaluator* conditions, const std::vector<int32_t>& cutPositions);
+  // Whether the open document table's pending row fits above BodyBottom;
+  // y is the current y. A row taller than a page body is drawn cut.
+  bool RowFits(TFlowRenderContext& context, TRect& rect, int32_t& y);
+  int32_t RenderTextFlow(TRect& rect, bool last, TDataSet* dataSet, TMDTextFlowLayout& flow);
+  // The data set's fields that key a header band's group.
+  std::vector<TField*> GroupFields(TMDColumnFlowLayout& flow, TDataSet& dataSet);
+  // The texts of the flow's fields, joined by ",".
+  std::string GroupCaption(TMDCustomFlowLayout& flow, TDataSet* dataSet);
+  // === end of the page frame and the body layout ===
+
+ protected:
+  void AddClassNames(std::vector<std::string>& names) const override {
+    names.push_back("TMDDocRenderer");
+    TMDCustomRenderer::AddClassNames(names);
+  }
+
+ private:
+  class TPreviewListener;
+  class TPromptListener;
+
+  void ApplyBreakChoices();
+  void ApplyParameters();
+  void ResetPageDataSet();
+  void CreatePreview();
+  void ApplyPaper();
+  // Renders the body until the data ends or the page limit; answers the
+  // last body bottom.
+  int32_t LayOutPages();
+  // RenderBody with "Error rendering:" before an item's error.
+  int32_t RenderBodyChecked(TRect& rect, bool final);
+  // The cleanup of every run, also after a failure.
+  void FinishRun();
+  // Under EndOnBreak: the next page gets the frame (after a section break)
+  // or none (after an ordinary break).
+  void SetFrameShown(bool shown);
+  void DrawPageLimitNotice();
+  void RefreshPromptUI();
+  void DetachUI();
+  void PromptExecute();
+  void PreviewShowPrompt();
+  void SaveState(TStream& stream);
+  void LoadState(TStream& stream);
+  void SavePageState(TStream& stream, TMDPageLayout& page);
+  void LoadPageState(TStream& stream, TMDPageLayout& page);
+  void SaveRestartState();
+  void LoadRestartState();
+  bool IsLastCheckPoint(TCheckPoint* checkPoint) const;
+  void ResetRenderContexts();
+  // The user interfaces' calls, skipped while none is attached.
+  void NotifyBeginRender();
+  void NotifyRecordStep();
+  void NotifyEndRender();
+
+  std::unique_ptr<TMDPageDataSet> pageDataSet_;
+  std::unique_ptr<TPreviewListener> previewListener_;
+  std::unique_ptr<TPromptListener> promptListener_;
+};
+
+// "(ficha)", "(tabela)", "(gráfico)", "(sub-página)" by item kind, "(dados)" for any other.
+std::string ItemKindCaption(uint8_t kind);
+
+}  // namespace kuv::Reports

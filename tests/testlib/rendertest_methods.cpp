@@ -1,0 +1,139 @@
+// The document renderer through the host: "rendertest.gmprint" renders a
+// report into the native page stream.
+//
+// Inputs: REPORT, the base name of a definition in "reports" beside the
+// program (any folder part is dropped), or KEY, the GUID of a catalogue
+// entry; every other input sets the parameter of that name (a table's
+// "<item>_breaks" among them). Answers one row: DATA the page stream,
+// FORMAT its format name, PAGES the page count, QUERY_MS and TOTAL_MS the
+// run's query and total times. A cancelled call stops between pages with
+// "Relatório cancelado". The parameters block of the header lists the
+// inputs set, "name=value" each. KUV_TEST_NOW (days since 1899-12-30), when
+// set, fixes the date and time the header shows.
+#include <cstdlib>
+#include <string>
+
+#include "dimmod/kuv_md_universe.h"
+#include "dimmod/kuv_xml_dom.h"
+#include "platform/controls/form.h"
+#include "platform/core/exception.h"
+#include "platform/os/files.h"
+#include "platform/os/program_path.h"
+#include "platform/text/cp1252.h"
+#include "platform/values/date_time.h"
+#include "reports/catalog/kuv_md_catalog.h"
+#include "reports/items/report_items_start.h"
+#include "reports/model/md_pages_layout.h"
+#include "reports/model/model_start.h"
+#include "reports/reports_start.h"
+#include "reports/rendering/md_doc_renderer.h"
+#include "server/common/entry/lib_entry.h"
+#include "server/common/entry/method_registry.h"
+#include "server/common/recordset/recordset.h"
+
+namespace kuv {
+namespace {
+
+// The definition file REPORT names, inside "reports" beside the program.
+std::string ReportFile(const std::string& name) {
+  const size_t slash = name.find_last_of("/\\");
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (base.empty() || base == "." || base == "..") throw Exception(std::string("Relatório inválido: "_w) + name);
+  return ProgramFolder() + "reports/" + base + ".xml";
+}
+
+std::string ReportDescription(const std::string& definition) {
+  MDModel::TxpObjModelEx xml;
+  xml.LoadMemory(definition);
+  MDModel::TXmlElement report = xml.FirstElementByTagName(xml.DocumentElement(), "report");
+  return report ? report.Attribute("description") : std::string();
+}
+
+// A report loaded on the hidden form it lies on, over the server-bound universe.
+struct TReportRun {
+  explicit TReportRun(IkuvInput& in) : document(form.Own(std::make_unique<Reports::TMDPagesLayout>())) {
+    document->SetParent(&form);
+    document->SetUniverse(&universe);
+    if (const std::string key = in.Text("KEY"); !key.empty()) {
+      IntfPtr<Reports::TkuvMDOCatalog> catalog(new Reports::TkuvMDOCatalog);
+      std::unique_ptr<TStream> definition = catalog->ReadDefinition(key);
+      catalog->FindItem(key, document->CatalogItem);
+      document->LoadFromStream(*definition);
+      return;
+    }
+    const std::string definition = ReadFileBytes(ReportFile(in.Text("REPORT")));
+    document->CatalogItem.Description = ReportDescription(definition);
+    TMemoryStream stream(definition);
+    document->LoadFromStream(stream);
+  }
+
+  MDModel::TkuvMDUniverse universe;
+  TForm form;
+  Reports::TMDPagesLayout* document;
+};
+
+bool IsRunInput(const std::string& name) { return name == "REPORT" || name == "KEY"; }
+
+// The parameters model with the call's values in the parameters it names.
+void SetParameters(IkuvInput& in, Reports::TMDDocRenderer& renderer) {
+  renderer.BuildParameterModel(nullptr, false);
+  Reports::TMDPromptInfo& info = renderer.PromptInfo();
+  TkuvRecordset params;
+  TMemoryStream model(info.ParamsModel);
+  params.LoadFromStream(model, true);
+  params.First();
+  for (int32_t i = 0; i < in.ParamCount(); ++i) {
+    const std::string name = in.ParamName(i);
+    if (IsRunInput(name)) continue;
+    const int32_t field = params.FieldIndex(name);
+    if (field < 0) throw Exception(std::string("Parâmetro desconhecido: "_w) + name);
+    params.SetFieldFromVariant(field, in.ValueByIndex(i));
+  }
+  params.Update();
+  info.ParamsModel = params.SaveToString();
+  info.Description.clear();
+  for (int32_t i = 0; i < in.ParamCount(); ++i)
+    if (!IsRunInput(in.ParamName(i)))
+      info.Description += (info.Description.empty() ? "" : "\n") + in.ParamName(i) + "=" + in.ValueByIndex(i).ToString();
+}
+
+void Gmprint(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
+  TReportRun run(*in);
+  auto* renderer = run.form.Own(std::make_unique<Reports::TMDDocRenderer>(run.document));
+  SetParameters(*in, *renderer);
+  renderer->SetCallback([in] {
+    if (!in->StillRunning()) throw Exception(std::string("Relatório cancelado"_w));
+  });
+  renderer->SetStorePages(true);
+  TMemoryStream data;
+  renderer->BuildPages();
+  const int32_t pages = renderer->GetPreview()->PageCount();
+  renderer->GetPreview()->SaveToStream(data);
+  out->NewRow();
+  out->SetValue("DATA", data.ToString());
+  out->SetValue("FORMAT", renderer->GetFormatName());
+  out->SetValue("PAGES", pages);
+  out->SetValue("QUERY_MS", static_cast<int32_t>(renderer->QueryTime));
+  out->SetValue("TOTAL_MS", static_cast<int32_t>(renderer->TotalTime));
+}
+
+TLibShutdownProc gPreviousModelShutdown = nullptr;
+
+void StopDocumentUnits() {
+  Reports::StopReportItems();
+  Reports::StopDocumentModel();
+  if (gPreviousModelShutdown) gPreviousModelShutdown();
+}
+
+const bool kRegistered = [] {
+  if (const char* now = std::getenv("KUV_TEST_NOW")) SetNowForTests(std::strtod(now, nullptr));
+  StartReportsLibrary();
+  Reports::StartDocumentModel();
+  Reports::StartReportItems();
+  KuvRegisterMethod("rendertest.gmprint", Gmprint);
+  gPreviousModelShutdown = SetLibShutdownProc(StopDocumentUnits);
+  return true;
+}();
+
+}  // namespace
+}  // namespace kuv
