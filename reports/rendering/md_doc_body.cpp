@@ -21,16 +21,6 @@ namespace kuv::Reports {
 
 namespace {
 
-// The context of that class attached to the area, made when it has none.
-template <class T, class... Args>
-T& EnsureContext(IMDDataArea& area, Args&... args) {
-  if (auto* context = dynamic_cast<T*>(area.GetRenderContext())) return *context;
-  auto context = std::make_unique<T>(args...);
-  T& made = *context;
-  area.SetRenderContext(std::move(context));
-  return made;
-}
-
 IMDRenderContext* ContextOf(IMDPageItem& item) {
   IntfPtr<IMDDataArea> area = Supports<IMDDataArea>(&item);
   return area ? RenderContextOf(area->GetRenderContext()) : nullptr;
@@ -66,7 +56,7 @@ bool KeysItsLevel(MDModel::TMDOAttribute* attribute) {
 }  // namespace
 
 int32_t TMDDocRenderer::RenderBody(TMDPageLayout& page, TRect& rect, bool final) {
-  TPageRenderContext& context = EnsureContext<TPageRenderContext>(page, page);
+  TPageRenderContext& context = EnsureRenderContext<TPageRenderContext>(page, page);
   TCheckPoint* checkPoint = CreateCheckPoint();
   TDataSet* dataSet = FindDataSet(page.GetDataSetPath());
   if (!dataSet) {

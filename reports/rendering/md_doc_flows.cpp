@@ -20,15 +20,6 @@ namespace {
 // The ordering prefix that the texts of prefixed values carry.
 constexpr size_t kOrderPrefix = 11;
 
-template <class T>
-T& FlowContext(TMDCustomFlowLayout& flow) {
-  if (auto* context = dynamic_cast<T*>(flow.GetRenderContext())) return *context;
-  auto context = std::make_unique<T>();
-  T& made = *context;
-  flow.SetRenderContext(std::move(context));
-  return made;
-}
-
 std::string EscapeHtml(const std::string& text) {
   std::string escaped;
   for (char c : text) {
@@ -55,7 +46,7 @@ uint8_t BorderSides(TMDBorderStyle& border, bool bottom) {
 }  // namespace
 
 int32_t TMDDocRenderer::RenderColumnFlow(TRect& rect, bool last, TDataSet* dataSet, TMDColumnFlowLayout& flow) {
-  TFlowRenderContext& context = FlowContext<TFlowRenderContext>(flow);
+  TFlowRenderContext& context = EnsureRenderContext<TFlowRenderContext>(flow);
   if (flow.BreakBefore() && !context.Broken && PageHasContent()) {
     context.ResumeIndex = 0;
     context.Broken = true;
@@ -170,7 +161,7 @@ bool TMDDocRenderer::RowFits(TFlowRenderContext& context, TRect& rect, int32_t& 
 }
 
 int32_t TMDDocRenderer::RenderTextFlow(TRect& rect, bool last, TDataSet* dataSet, TMDTextFlowLayout& flow) {
-  TTextFlowRenderContext& context = FlowContext<TTextFlowRenderContext>(flow);
+  TTextFlowRenderContext& context = EnsureRenderContext<TTextFlowRenderContext>(flow);
   TGmCanvas& canvas = Preview->Canvas();
   if (!context.TextSet) {
     if (dataSet) {

@@ -23,6 +23,7 @@
 #include "client/ui/html/simple_html_renderer.h"
 #include "platform/core/interface.h"
 #include "platform/core/stream.h"
+#include "reports/model/md_interfaces.h"
 #include "reports/model/persistent.h"
 #include "reports/rendering/md_render_table_group.h"
 
@@ -44,6 +45,16 @@ struct IMDRenderContext : virtual IInterface {
 
 // The context attached to an item, or nullptr.
 IMDRenderContext* RenderContextOf(TPersistent* attached);
+
+// The area's context of that class, made from the arguments when it has none.
+template <class T, class... Args>
+T& EnsureRenderContext(IMDDataArea& area, Args&... args) {
+  if (auto* context = dynamic_cast<T*>(area.GetRenderContext())) return *context;
+  auto context = std::make_unique<T>(args...);
+  T& made = *context;
+  area.SetRenderContext(std::move(context));
+  return made;
+}
 
 // The base of the four: owned by its item, so references are not counted.
 class TMDRenderContext : public TPersistent, public IMDRenderContext {
