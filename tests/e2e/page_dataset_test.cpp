@@ -242,6 +242,12 @@ TEST_F(PageDataSets, FiltersNarrowThePageAndProgressItemsGetTheirRange) {
             (std::vector<std::string>{"max(" + value + ") as max_" + value, "min(" + value + ") as min_" + value}));
   EXPECT_EQ(RowsOf(*range.GetResultRecordset(), {"max_" + value, "min_" + value}),
             Sql("select max(s), min(s) from (select sum(v.VALOR) s" + narrowed + " group by c.CLIENTE)"));
+  // Sales values are NUMERIC(15,2): their sums keep 2 decimals, in the rows and in the totals.
+  for (TkuvRecordset* rows : {table.GetResultRecordset(), table.GetTotal(0)->GetResultRecordset()}) {
+    const TKUVSymbolDef& sum = rows->FieldDef(rows->FieldIndex(value));
+    EXPECT_EQ(sum.DataType(), 'N');
+    EXPECT_EQ(sum.Decimals(), 2);
+  }
 }
 
 // Ranking columns are computed over the page's rows in their final order:
