@@ -110,7 +110,8 @@ TEST_F(QueryViews, APromptWithoutAValueAsksNothing) {
 }
 
 // A page's break level travels with the query: the server answers as the
-// script compiled here with the level registered, not as one without it.
+// script compiled here with the level registered, not as one without it,
+// and a count at the break level is the state's count on every client row.
 TEST_F(QueryViews, TheBreakLevelsOfAPageReachTheServer) {
   test::LogClientInAs(Admin());
   auto rows = [&](bool clientScript, bool withBreak) {
@@ -123,13 +124,24 @@ TEST_F(QueryViews, TheBreakLevelsOfAPageReachTheServer) {
     view.SetClientScript(clientScript);
     view.Open();
     EXPECT_FALSE(view.GetHasError()) << view.GetErrorText();
-    std::vector<std::string> lines = RowsOf(*view.GetRecordset(), view.GetRecordset()->FieldCount());
+    TkuvRecordset& result = *view.GetRecordset();
+    std::vector<std::string> lines;
+    for (result.First(); !result.Eof(); result.Next()) {
+      std::string line;
+      for (int m = 0; m < 4; ++m) line += result.GetValue(query_.GetMember(m).ColumnName).ToString() + "|";
+      lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
     view.Close();
     return lines;
   };
   const std::vector<std::string> sent = rows(false, true);
   EXPECT_EQ(sent, rows(true, true));
   EXPECT_NE(sent, rows(false, false));
+  EXPECT_EQ(sent, Sql("select c.NOME, c.UF, count(v.VENDA), (select count(*) from VENDA v2 join CLIENTE c2 on "
+                      "c2.CLIENTE = v2.CLIENTE where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF)" +
+                          kSold + " group by c.NOME, c.UF",
+                      4));
 }
 
 TEST_F(QueryViews, RunningColumnsAreComputedOverTheResult) {
