@@ -185,6 +185,29 @@ TEST_F(QueryViews, APromptOnALevelKeyLooksUpTheLevel) {
   EXPECT_NE(states.CommandText, "");
 }
 
+// A list prompt on a level key: a list editor over the level's lookup,
+// whose rows are the states; a state taken from them narrows the query.
+TEST_F(QueryViews, AListPromptLooksItsValuesUpInTheLevel) {
+  TkuvMDQueryView& view = View("select carteira.uf, count(venda.venda) where carteira.uf in prompt(':ufs')");
+  TKUVSymbolDef& ufs = view.ParamSymbolDef(view.GetParamsRecordset()->FieldIndex("ufs"));
+  EXPECT_EQ(ufs.LookupSource, "md!quillomar");
+  EXPECT_EQ(ufs.EditorKind, 6);
+  std::string key = ufs.LookupKey, code = ufs.LookupCode, display = ufs.LookupDisplay, data;
+  std::unique_ptr<TkuvCustomMethodView> lookup = view.CreateLookupView(ufs.LookupSource, key, code, display, data);
+  lookup->Open();
+  ASSERT_FALSE(lookup->GetHasError()) << lookup->GetErrorText();
+  TkuvRecordset& states = *lookup->GetRecordset();
+  std::vector<std::string> listed;
+  for (states.First(); !states.Eof(); states.Next()) listed.push_back(states.GetValue(key).ToString() + "|");
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, Sql("select distinct UF from CLIENTE", 1));
+  view.SetParam("ufs", Variant(listed.front().substr(0, 2)));
+  view.Open();
+  ASSERT_FALSE(view.GetHasError()) << view.GetErrorText();
+  EXPECT_EQ(RowsOf(*view.GetRecordset(), 2),
+            Sql("select c.UF, count(v.VENDA)" + kSold + " and c.UF = '" + listed.front().substr(0, 2) + "' group by c.UF", 2));
+}
+
 TEST_F(QueryViews, RawSqlFormsAreRefusedToUsersAndRunForAdministrators) {
   const std::string plain = "select carteira.uf, count(venda.venda) as VENDAS";
   const std::string raw = "select carteira.uf, count(venda.venda) as VENDAS where carteira.uf = literal(\"upper('sp')\")";
