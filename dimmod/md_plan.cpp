@@ -126,6 +126,10 @@ void TMDPlanner::InitLevel(TMDProcessor& level, const std::string& name) {
   level.SetName(name);
   level.SharedPrompts = &q_.EffectivePrompts();
   level.WithComments = q_.WithComments;
+  // A level plans its members again in a build of its own: a measure at a
+  // page's "_break" or "_line" level must group there as it does here, not
+  // as a grand total.
+  level.SpecialLevelAttrs = q_.SpecialLevelAttrs;
 }
 
 void TMDPlanner::MakeWorkingCopy() {

@@ -19,7 +19,21 @@
 namespace kuv::MDModel {
 namespace {
 
-using PlanTest = CompileTest;
+class PlanTest : public CompileTest {
+ protected:
+  // The client's state as a level of its own above the client.
+  void AddStateLevel() {
+    TMDOLevel& estado = universe_.Cliente->Levels->AddLevel();
+    estado.Name = "estado";
+    estado.KeyAttribute = "estado.Estado";
+    TMDOAttribute& uf = universe_.Cliente->Attributes->AddAttribute("estado", "Estado", true);
+    uf.SetFieldName("UF");
+    uf.TableName = "CLIENTE";
+    uf.TableKey = universe_.Cliente->Key + "%CLIENTE";
+    uf.DataType = 1;
+    uf.DataSize = 2;
+  }
+};
 
 const std::string kWorkedExample =
     "select:MAIN VENDA_VENDA_VENDA.SITUACAO as VENDA_SITUACAO,\r\n"
@@ -150,20 +164,30 @@ TEST_F(PlanTest, UnionPartsFillTheContinuationLevel) {
 // each of its rows once per client of the state. Its sums are added up
 // again from a select that keeps one row of each.
 TEST_F(PlanTest, ALevelJoinedThroughACoarserLevelsKeyIsReadOnce) {
-  TMDOLevel& estado = universe_.Cliente->Levels->AddLevel();
-  estado.Name = "estado";
-  estado.KeyAttribute = "estado.Estado";
-  TMDOAttribute& uf = universe_.Cliente->Attributes->AddAttribute("estado", "Estado", true);
-  uf.SetFieldName("UF");
-  uf.TableName = "CLIENTE";
-  uf.TableKey = universe_.Cliente->Key + "%CLIENTE";
-  uf.DataType = 1;
-  uf.DataSize = 2;
+  AddStateLevel();
   const std::string script = Script("select Cliente.Estado, sum(Venda.Valor), sum(Venda.Valor){l: _top}");
   EXPECT_NE(script.find(" group by CLIENTE_CLIENTE_CLIENTE.UF;"), std::string::npos) << script;
   EXPECT_NE(script.find("F_262559571.CLIENTE_ESTADO=CLIENTE_CLIENTE_CLIENTE.UF"), std::string::npos) << script;
   EXPECT_NE(script.find("select:MAIN  DISTINCT CLIENTE_CLIENTE_CLIENTE.UF as CLIENTE_ESTADO,"), std::string::npos) << script;
   EXPECT_NE(script.find("sum(#viewname().SUM_VENDA_VALOR_)"), std::string::npos) << script;
+}
+
+// A measure at a page's break level is planned as one at the break's
+// attribute: the levels built apart know the break too (else the measure
+// became a grand total joined to every client).
+TEST_F(PlanTest, AMeasureAtTheBreakLevelGroupsByTheBreaksAttributes) {
+  AddStateLevel();
+  auto script = [&](const std::string& level) {
+    std::string text = Script("select Cliente.Nome, Cliente.Estado, sum(Venda.Valor), sum(Venda.Valor){l: " + level + "}");
+    const std::string column = query_.GetMember(3).ColumnName;
+    for (size_t at = text.find(column); at != std::string::npos; at = text.find(column, at))
+      text.replace(at, column.size(), "LEVEL_SUM");
+    return text;
+  };
+  const std::string named = script("Cliente.Estado");
+  query_.AddSpecialLevelAttrs("_break", {"Cliente.Estado"});
+  EXPECT_EQ(script("_break"), named);
+  EXPECT_EQ(named.find("on 1=1"), std::string::npos) << named;
 }
 
 // Averages, distinct counts and lists cannot be combined again from the

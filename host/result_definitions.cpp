@@ -6,6 +6,7 @@
 #include "host/host_request.h"
 #include "host/script/script_rows.h"
 #include "platform/core/stream.h"
+#include "server/common/defs/field_type.h"
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/entry/host_interfaces.h"
 #include "server/common/recordset/recordset.h"
@@ -25,6 +26,8 @@ void CopyRows(TkuvRecordset& rows, const std::vector<int32_t>& columns, TkuvReco
   }
   result.First();
 }
+
+bool IsFloatingNumber(const TKUVSymbolDef& def) { return def.DataType() == kTypeNumber && def.Decimals() > 0; }
 }  // namespace
 
 std::unique_ptr<TkuvRecordset> ConformToResultDefinitions(TkuvRecordset& rows, const std::string& method) {
@@ -49,7 +52,11 @@ std::unique_ptr<TkuvRecordset> ConformToRequestedDefinitions(TkuvRecordset& rows
     const TKUVSymbolDef& own = rows.FieldDef(i);
     const int at = wanted.IndexOf(own.Name());
     // The column keeps its own name: the rows' spelling is what the caller reads.
-    defs->AddSymbol(own.Name()).Assign(at >= 0 ? wanted.GetItem(at) : own, false);
+    TKUVSymbolDef& def = defs->AddSymbol(own.Name());
+    def.Assign(at >= 0 ? wanted.GetItem(at) : own, false);
+    // A caller asks for a floating number without knowing an exact column's
+    // scale: the column keeps its decimals (a sum of money keeps its cents).
+    if (IsFloatingNumber(def) && IsFloatingNumber(own)) def.SetDecimals(own.Decimals());
     columns.push_back(i);
   }
   auto result = std::make_unique<TkuvRecordset>();

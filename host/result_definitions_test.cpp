@@ -56,6 +56,38 @@ TEST(RequestedDefinitions, MatchingColumnsTakeThemAndTheRestStays) {
   EXPECT_EQ(result->GetValueByIndex(1).ToInt64(), 12);
 }
 
+// A view asks for a floating number (15 digits, 7 decimals) without knowing
+// the column's scale: an exact column keeps its decimals, a floating one the
+// request's; an integer column takes the request whole.
+TEST(RequestedDefinitions, ExactColumnsKeepTheirDecimals) {
+  auto defs = std::make_unique<TKUVSymbolDefs>();
+  for (auto [name, decimals] : {std::pair{"VALOR", 2}, std::pair{"RAZAO", 7}, std::pair{"VENDAS", 0}}) {
+    TKUVSymbolDef& def = defs->AddSymbol(name);
+    def.SetDataType('N');
+    def.SetSize(15);
+    def.SetDecimals(static_cast<uint8_t>(decimals));
+  }
+  TkuvRecordset rows;
+  rows.SetFieldDefs(std::move(defs));
+  rows.AppendValues(std::vector<Variant>{Variant(10.25), Variant(0.5), Variant(int32_t{3})});
+  TKUVSymbolDefs wanted;
+  for (const char* name : {"valor", "razao", "vendas"}) {
+    TKUVSymbolDef& def = wanted.AddSymbol(name);
+    def.SetDataType('N');
+    def.SetSize(15);
+    def.SetDecimals(7);
+  }
+  TMemoryStream chunk;
+  wanted.SaveToStream(chunk, false, 2);
+  std::unique_ptr<TkuvRecordset> result = ConformToRequestedDefinitions(rows, chunk.ToString());
+  EXPECT_EQ(result->FieldDef(0).Decimals(), 2);
+  EXPECT_EQ(result->FieldDef(1).Decimals(), 7);
+  EXPECT_EQ(result->FieldDef(2).Decimals(), 7);
+  result->First();
+  EXPECT_EQ(result->GetValueByIndex(0).ToDouble(), 10.25);
+  EXPECT_EQ(result->GetValueByIndex(2).ToDouble(), 3);
+}
+
 // A request cut anywhere reads as far as it goes (or fails with the
 // system's error): the rows keep every column and value.
 TEST(RequestedDefinitions, ACutRequestLosesNoColumn) {

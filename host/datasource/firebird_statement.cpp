@@ -30,7 +30,7 @@ std::vector<TDbColumn> ColumnsOf(Firebird::IMessageMetadata* meta, Firebird::Thr
   for (unsigned i = 0, n = meta->getCount(st); i < n; ++i) {
     std::string name = meta->getAlias(st, i);
     if (name.empty()) name = meta->getField(st, i);
-    TDbFieldType type = IsCount(meta, st, i) ? TDbFieldType{kuvftInteger, 0}
+    TDbFieldType type = IsCount(meta, st, i) ? TDbFieldType{kuvftInteger, 0, 0}
                                              : DbFieldTypeOfSql(meta->getType(st, i), meta->getSubType(st, i),
                                                                 meta->getScale(st, i), meta->getLength(st, i));
     columns.push_back({std::move(name), type});

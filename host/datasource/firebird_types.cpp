@@ -2,6 +2,8 @@
 
 #include <ibase.h>
 
+#include <algorithm>
+
 #include "server/common/entry/host_interfaces.h"
 
 namespace kuv {
@@ -13,8 +15,9 @@ TDbFieldType DbFieldTypeOfSql(unsigned sqlType, int subType, int scale, unsigned
       return {kuvftString, static_cast<int32_t>(length)};
     case SQL_SHORT:
     case SQL_LONG:
-      return {scale < 0 ? kuvftFloat : kuvftInteger, 0};
+      return {scale < 0 ? kuvftFloat : kuvftInteger, 0, -std::min(scale, 0)};
     case SQL_INT64:
+      return {kuvftFloat, 0, -std::min(scale, 0)};
     case SQL_FLOAT:
     case SQL_DOUBLE:
     case SQL_D_FLOAT:

@@ -29,6 +29,7 @@ namespace kuv {
 struct TDbFieldType {
   int32_t Type = 0;  // the host's field type code
   int32_t Size = 0;
+  int32_t Decimals = 0;  // digits after the point of an exact number; 0: none known
 };
 
 // From the SQL type of message metadata (the SQL_... codes of ibase.h, the

@@ -10,11 +10,17 @@
 namespace kuv {
 
 namespace {
-// A field of nested rows: the rowset interfaces add none of those.
-void AddNestedRowsField(TkuvRecordset& recordset, const std::string& name) {
+// A field as the rowset interfaces add it, but nested rows (which they do
+// not add) and a floating number's decimals (the scale of an exact number).
+void AddColumn(TkuvRecordset& recordset, const std::string& name, const TScriptColumn& column) {
   TKUVSymbolDef def(nullptr, kFreeKind);
   def.SetName(name);
-  def.SetDataType(kTypeRecord);
+  if (column.Type == kNestedRowsType) {
+    def.SetDataType(kTypeRecord);
+  } else {
+    SetAddedFieldType(def, column.Size, column.Type);
+    if (column.Type == kuvftFloat && column.Decimals > 0) def.SetDecimals(static_cast<uint8_t>(column.Decimals));
+  }
   recordset.AddFieldDef(def);
 }
 }  // namespace
@@ -24,13 +30,7 @@ TScriptRows NewScriptRows(const std::vector<TScriptColumn>& columns) {
   std::vector<std::string> names;
   for (const TScriptColumn& c : columns) names.push_back(c.Name);
   names = DistinctColumnNames(names);  // a select may name two columns alike
-  for (size_t i = 0; i < columns.size(); ++i) {
-    const TScriptColumn& c = columns[i];
-    if (c.Type == kNestedRowsType)
-      AddNestedRowsField(rows->Recordset(), names[i]);
-    else
-      rows->AddField(names[i], "", c.Size, c.Type);
-  }
+  for (size_t i = 0; i < columns.size(); ++i) AddColumn(rows->Recordset(), names[i], columns[i]);
   return rows;
 }
 

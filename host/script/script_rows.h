@@ -25,6 +25,7 @@ struct TScriptColumn {
   std::string Name;
   int32_t Type = kuvftString;  // the host's field type code; 29 for nested rows
   int32_t Size = 0;            // characters of a text field
+  int32_t Decimals = 0;        // of a floating number: its exact scale; 0 the default
 };
 
 // A recordset without rows with these fields; a repeated name is numbered

@@ -17,7 +17,7 @@ TScriptRows WithNestedRowsets(TScriptRun& run, const std::string& label, const T
   if (nested.empty()) return rows;
   std::vector<TScriptColumn> columns;
   for (int32_t f = 0; f < rows->FieldCount(); ++f)
-    columns.push_back({rows->FieldName(f), rows->FieldType(f), rows->FieldSize(f)});
+    columns.push_back({rows->FieldName(f), rows->FieldType(f), rows->FieldSize(f), rows->Recordset().FieldDef(f).Decimals()});
   for (const TSqlPart* part : nested) columns.push_back({part->Text, kNestedRowsType, 0});
   TScriptRows filled = NewScriptRows(columns);
   TkuvRecordset& outer = rows->Recordset();
@@ -45,7 +45,7 @@ TScriptRows QueryRows(TScriptRun& run, const std::string& sql, const std::vector
     return {};
   }
   std::vector<TScriptColumn> columns;
-  for (const TDbColumn& c : statement.Columns()) columns.push_back({c.Name, c.Type.Type, c.Type.Size});
+  for (const TDbColumn& c : statement.Columns()) columns.push_back({c.Name, c.Type.Type, c.Type.Size, c.Type.Decimals});
   TScriptRows rows = NewScriptRows(columns);
   TkuvRecordset& recordset = rows->Recordset();
   statement.Run(values, [&](std::vector<Variant>& row) {

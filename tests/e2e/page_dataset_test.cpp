@@ -242,6 +242,50 @@ TEST_F(PageDataSets, FiltersNarrowThePageAndProgressItemsGetTheirRange) {
             (std::vector<std::string>{"max(" + value + ") as max_" + value, "min(" + value + ") as min_" + value}));
   EXPECT_EQ(RowsOf(*range.GetResultRecordset(), {"max_" + value, "min_" + value}),
             Sql("select max(s), min(s) from (select sum(v.VALOR) s" + narrowed + " group by c.CLIENTE)"));
+  // Sales values are NUMERIC(15,2): their sums keep 2 decimals, in the rows and in the totals.
+  for (TkuvRecordset* rows : {table.GetResultRecordset(), table.GetTotal(0)->GetResultRecordset()}) {
+    const TKUVSymbolDef& sum = rows->FieldDef(rows->FieldIndex(value));
+    EXPECT_EQ(sum.DataType(), 'N');
+    EXPECT_EQ(sum.Decimals(), 2);
+  }
+}
+
+// A cross table of states by category: a state without sales in a
+// category still gets its cell, and the cells that have sales equal the SQL.
+TEST_F(PageDataSets, ACrossTableFillsItsMissingCombinations) {
+  TMDPageDataSet& ds = PlannedText(
+      "<definition><report guid=\"{T}\" universe=\"quillomar.mdu\"><page><headers/><bodytable><tr height=\"100\">"
+      "<td width=\"100\"><table><cols><item expression=\"cliente.uf\" exprtype=\"0\"/></cols>"
+      "<rows><item expression=\"produto.categoria\" exprtype=\"0\"/></rows>"
+      "<data><item expression=\"vendas\" exprtype=\"1\"/></data></table></td></tr></bodytable>"
+      "</page></report></definition>");
+  Open(ds);
+  TMDPageSubDataSet& table = *ds.SubDataSets[0];
+  const std::vector<std::string> fields = Fields(table, {"cliente.uf", "vendas", "produto.categoria"});
+  // Every state's cells, one per category in order, 0 where it sold nothing.
+  std::map<std::string, std::map<std::string, std::string>> counts;
+  std::set<std::string> categories;
+  for (const std::string& line : Sql("select c.UF, p.CATEGORIA, count(v.VENDA) from VENDA v join CLIENTE c on "
+                                     "c.CLIENTE = v.CLIENTE join PRODUTO p on p.PRODUTO = v.PRODUTO where "
+                                     "v.SITUACAO <> 'Cancelada' group by c.UF, p.CATEGORIA")) {
+    const size_t a = line.find('|'), b = line.find('|', a + 1);
+    categories.insert(line.substr(a + 1, b - a - 1));
+    counts[line.substr(0, a)][line.substr(a + 1, b - a - 1)] = line.substr(b + 1, line.size() - b - 2);
+  }
+  TRows expected;
+  bool anyMissing = false;
+  for (const auto& [uf, perCategory] : counts) {
+    std::string cells, names;
+    for (const std::string& category : categories) {
+      const auto found = perCategory.find(category);
+      anyMissing = anyMissing || found == perCategory.end();
+      cells += "\"" + (found == perCategory.end() ? std::string("0") : found->second) + "\" ";
+      names += "\"" + category + "\" ";
+    }
+    expected.insert(uf + "|" + cells + "|" + names + "|");
+  }
+  ASSERT_TRUE(anyMissing);  // the sample leaves some state without sales in some category
+  EXPECT_EQ(RowsOf(*table.GetResultRecordset(), {fields[0], "ARRAY_" + fields[1], "ARRAY_" + fields[2]}), expected);
 }
 
 // Ranking columns are computed over the page's rows in their final order:

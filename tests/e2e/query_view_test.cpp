@@ -110,7 +110,8 @@ TEST_F(QueryViews, APromptWithoutAValueAsksNothing) {
 }
 
 // A page's break level travels with the query: the server answers as the
-// script compiled here with the level registered, not as one without it.
+// script compiled here with the level registered, not as one without it,
+// and a count at the break level is the state's count on every client row.
 TEST_F(QueryViews, TheBreakLevelsOfAPageReachTheServer) {
   test::LogClientInAs(Admin());
   auto rows = [&](bool clientScript, bool withBreak) {
@@ -123,13 +124,24 @@ TEST_F(QueryViews, TheBreakLevelsOfAPageReachTheServer) {
     view.SetClientScript(clientScript);
     view.Open();
     EXPECT_FALSE(view.GetHasError()) << view.GetErrorText();
-    std::vector<std::string> lines = RowsOf(*view.GetRecordset(), view.GetRecordset()->FieldCount());
+    TkuvRecordset& result = *view.GetRecordset();
+    std::vector<std::string> lines;
+    for (result.First(); !result.Eof(); result.Next()) {
+      std::string line;
+      for (int m = 0; m < 4; ++m) line += result.GetValue(query_.GetMember(m).ColumnName).ToString() + "|";
+      lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
     view.Close();
     return lines;
   };
   const std::vector<std::string> sent = rows(false, true);
   EXPECT_EQ(sent, rows(true, true));
   EXPECT_NE(sent, rows(false, false));
+  EXPECT_EQ(sent, Sql("select c.NOME, c.UF, count(v.VENDA), (select count(*) from VENDA v2 join CLIENTE c2 on "
+                      "c2.CLIENTE = v2.CLIENTE where v2.SITUACAO <> 'Cancelada' and c2.UF = c.UF)" +
+                          kSold + " group by c.NOME, c.UF",
+                      4));
 }
 
 TEST_F(QueryViews, RunningColumnsAreComputedOverTheResult) {
@@ -171,6 +183,29 @@ TEST_F(QueryViews, APromptOnALevelKeyLooksUpTheLevel) {
   ASSERT_GE(params.FieldIndex("_details"), 0);
   EXPECT_EQ(params.FieldDef(params.FieldIndex("_details")).DefaultExpression, "1");
   EXPECT_NE(states.CommandText, "");
+}
+
+// A list prompt on a level key: a list editor over the level's lookup,
+// whose rows are the states; a state taken from them narrows the query.
+TEST_F(QueryViews, AListPromptLooksItsValuesUpInTheLevel) {
+  TkuvMDQueryView& view = View("select carteira.uf, count(venda.venda) where carteira.uf in prompt(':ufs')");
+  TKUVSymbolDef& ufs = view.ParamSymbolDef(view.GetParamsRecordset()->FieldIndex("ufs"));
+  EXPECT_EQ(ufs.LookupSource, "md!quillomar");
+  EXPECT_EQ(ufs.EditorKind, 6);
+  std::string key = ufs.LookupKey, code = ufs.LookupCode, display = ufs.LookupDisplay, data;
+  std::unique_ptr<TkuvCustomMethodView> lookup = view.CreateLookupView(ufs.LookupSource, key, code, display, data);
+  lookup->Open();
+  ASSERT_FALSE(lookup->GetHasError()) << lookup->GetErrorText();
+  TkuvRecordset& states = *lookup->GetRecordset();
+  std::vector<std::string> listed;
+  for (states.First(); !states.Eof(); states.Next()) listed.push_back(states.GetValue(key).ToString() + "|");
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, Sql("select distinct UF from CLIENTE", 1));
+  view.SetParam("ufs", Variant(listed.front().substr(0, 2)));
+  view.Open();
+  ASSERT_FALSE(view.GetHasError()) << view.GetErrorText();
+  EXPECT_EQ(RowsOf(*view.GetRecordset(), 2),
+            Sql("select c.UF, count(v.VENDA)" + kSold + " and c.UF = '" + listed.front().substr(0, 2) + "' group by c.UF", 2));
 }
 
 TEST_F(QueryViews, RawSqlFormsAreRefusedToUsersAndRunForAdministrators) {

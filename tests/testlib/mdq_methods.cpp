@@ -3,7 +3,8 @@
 // metadata methods) and, for "mdq.run", run by the host's script interpreter.
 //
 // Input: QUERY, the query text; UNIVERSE, the universe file (quillomar.mdu
-// when not given); every other parameter is a prompt value, bound by name.
+// when not given); LEVELS, a page's special levels as the server method
+// takes them; every other parameter is a prompt value, bound by name.
 // A rowset parameter is a list prompt: the values of its first field.
 #include <string>
 
@@ -21,7 +22,8 @@ TkuvMDQueryRequest RequestOf(IkuvInput& in) {
   TkuvMDQueryRequest request;
   if (in.ParamIndex("UNIVERSE") >= 0) request.UniverseFile = in.Text("UNIVERSE");
   request.QueryText = in.Text("QUERY");
-  request.Prompts = MDModel::PromptValuesOf(in, {"QUERY", "UNIVERSE"});
+  if (in.ParamIndex("LEVELS") >= 0) request.SpecialLevels = in.Text("LEVELS");
+  request.Prompts = MDModel::PromptValuesOf(in, {"QUERY", "UNIVERSE", "LEVELS"});
   return request;
 }
 
