@@ -503,7 +503,8 @@ void TCubeGridAxis::PaintCompactCaptions(TCanvas& canvas) {
   canvas.Brush.Color = clWindow;
   canvas.Brush.Style = TBrushStyle::bsSolid;
   const TCubeGridAxisArea& measures = MeasuresArea();
-  for (int i = 0; i < measures.Count(); ++i) canvas.TextOut(0, Geometry().PaneHeight / 2, measures.Columns(i).Caption());
+  const int32_t middle = (Height() - BottomReserve) / 2;
+  for (int i = 0; i < measures.Count(); ++i) canvas.TextOut(0, middle, measures.Columns(i).Caption());
   canvas.Font = grid_->Font();
 }
 

@@ -297,6 +297,12 @@ TEST_F(CubeGrid, HoverLightsTheButtonUntilTheCursorLeaves) {
   clock.Advance(30);
   ProcessMessages();
   EXPECT_FALSE(grid.HoverTimer().Enabled());
+  // Cancelling the mode ends the hot states at once.
+  MouseMove(grid, {uf.Left + 5, uf.Top + 5});
+  ASSERT_NE(rows.HotColumn(), nullptr);
+  rows.Perform(WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(rows.HotColumn(), nullptr);
+  EXPECT_EQ(rows.HotIndex(), -1);
   SetWindowClock(nullptr);
 }
 
