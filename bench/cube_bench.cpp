@@ -9,73 +9,24 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "bench/bench_memory.h"
+#include "bench/cube_rows_for_bench.h"
 #include "reports/dashboards/cube/slice.h"
 #include "server/common/recordset/record_writer.h"
-#include "server/common/recordset/recordset_test_util.h"
 
 namespace kuv {
 namespace {
 
 constexpr int32_t kRows = 1000000;
 
-// The rows' generator, which the peers script repeats: a 64-bit linear
-// congruential generator whose high 31 bits are taken.
-class TSeededRows {
- public:
-  uint32_t Next() {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(state_ >> 33);
-  }
-
- private:
-  uint64_t state_ = 2026;
-};
-
-struct TRow {
-  std::string Uf;
-  std::string Cidade;
-  int32_t Mes;
-  int64_t Cents;
-  int32_t Qtd;
-};
-
-template <class TVisit>
-void ForEachRow(TVisit visit) {
-  TSeededRows random;
-  char uf[8];
-  char cidade[8];
-  for (int32_t i = 0; i < kRows; ++i) {
-    std::snprintf(uf, sizeof uf, "U%02u", random.Next() % 27);
-    std::snprintf(cidade, sizeof cidade, "C%03u", random.Next() % 500);
-    auto mes = static_cast<int32_t>(1 + random.Next() % 24);
-    auto cents = static_cast<int64_t>(random.Next() % 100000);
-    auto qtd = static_cast<int32_t>(random.Next() % 50);
-    visit(TRow{uf, cidade, mes, cents, qtd});
-  }
-}
-
-std::unique_ptr<TkuvRecordset> Source() {
-  auto source = test::MakeRecordset({{"UF", 'A', 3}, {"CIDADE", 'A', 4}, {"MES", 'N', 8}, {"VALOR", 'N', 15, 2},
-                                     {"QTD", 'N', 8}});
-  source->FieldDef(3).MeasureKind = 1;
-  source->FieldDef(4).MeasureKind = 1;
-  ForEachRow([&](const TRow& row) {
-    source->AppendValues(std::vector<Variant>{Variant(row.Uf), Variant(row.Cidade), Variant(row.Mes),
-                                              Variant(static_cast<double>(row.Cents) / 100.0), Variant(row.Qtd)});
-  });
-  return source;
-}
-
 const std::vector<std::vector<std::string>> kLevels{{"UF", "CIDADE", "MES"}, {"UF", "CIDADE"}, {"UF", "MES"},
                                                     {"UF"}, {"MES"}, {}};
 
 void BM_Cube(benchmark::State& state) {
-  static std::unique_ptr<TkuvRecordset> source = Source();
+  static std::unique_ptr<TkuvRecordset> source = bench::CubeSource(kRows);
   bench::ResetPeakResident();
   double total = 0;
   for (auto _ : state) {
@@ -103,7 +54,7 @@ sqlite3* FilledDatabase() {
   Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
   sqlite3_stmt* insert = nullptr;
   Check(sqlite3_prepare_v2(db, "INSERT INTO v VALUES (?, ?, ?, ?, ?)", -1, &insert, nullptr), db);
-  ForEachRow([&](const TRow& row) {
+  bench::ForEachCubeRow(kRows, [&](const bench::TCubeRow& row) {
     sqlite3_bind_text(insert, 1, row.Uf.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(insert, 2, row.Cidade.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(insert, 3, row.Mes);

@@ -303,6 +303,8 @@ uint8_t TCairoDC::GetAlpha(int x, int y) {
 }
 
 void TCairoDC::TextOut(int x, int y, const std::string& text) {
+  // A turned font runs along its base line's angle, as the platform draws it.
+  if (State().Font.Escapement != 0) return ExtTextOut(x, y, nullptr, text, nullptr);
   PangoLayout* layout = TextLayout(text);
   int w = 0, h = 0;
   pango_layout_get_pixel_size(layout, &w, &h);

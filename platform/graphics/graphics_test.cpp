@@ -97,6 +97,26 @@ TEST(CairoDCTest, StateStackAndText) {
   EXPECT_NE(Marks(dc, 60, 20).find('#'), std::string::npos);
 }
 
+TEST(CairoDCTest, TextInATurnedFontRunsUpFromItsPoint) {
+  TCairoDC dc(60, 60);
+  dc.State().BkMode = TBkMode::bmTransparent;
+  dc.State().Font.Escapement = 900;
+  const TPoint extent = dc.TextExtent("WWWW");
+  ASSERT_LT(extent.Y, 30);
+  ASSERT_GT(extent.X, 30);
+  dc.TextOut(10, 55, "WWWW");
+  // Ink only in the column from x 10, one line high, above y 55.
+  bool inside = false, outside = false;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x) {
+      if (dc.GetPixel(x, y) == clWhite) continue;
+      const bool column = x >= 10 && x < 10 + extent.Y && y >= 55 - extent.X && y <= 55;
+      (column ? inside : outside) = true;
+    }
+  EXPECT_TRUE(inside);
+  EXPECT_FALSE(outside);
+}
+
 TEST(CairoDCTest, BadSizesRaiseAndPngIsWritten) {
   for (auto [w, h] : {std::pair{-1, 4}, {4, -1}, {32769, 1}, {1, 40000}})
     EXPECT_THROW(TCairoDC(w, h), Exception) << w << "x" << h;

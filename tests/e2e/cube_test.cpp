@@ -4,7 +4,6 @@
 #include <map>
 #include <tuple>
 
-#include "platform/core/stream.h"
 #include "reports/dashboards/cube/view.h"
 #include "tests/e2e/kuvhost_fixture.h"
 #include "tests/e2e/mdq_corpus.h"
@@ -49,21 +48,12 @@ class CubeOverQuery : public KuvSystem {
     KuvSystem::SetUp();
     InstallMetadata(MDMETA_FOLDER);
   }
-  std::unique_ptr<TkuvRecordset> Rows(const std::string& args) {
-    std::string file = folder_ + "/rows.rs";
-    HostRun r = Host(args + " --out " + file);
-    EXPECT_EQ(r.code, 0) << args << "\n" << r.err;
-    auto rows = std::make_unique<TkuvRecordset>();
-    TMemoryStream saved(ReadFileBytes(file));
-    rows->LoadFromStream(saved, true);
-    return rows;
-  }
 };
 
 using TKey = std::tuple<std::string, std::string, std::string>;
 
 TEST_F(CubeOverQuery, CellsEqualHandWrittenGroupBys) {
-  auto rows = Rows(SystemLib() + "--lib " + TESTLIB_PATH + " call mdq.run QUERY=" + ShellQuoted(kQuery));
+  auto rows = HostRows(SystemLib() + "--lib " + TESTLIB_PATH + " call mdq.run QUERY=" + ShellQuoted(kQuery));
   ASSERT_EQ(rows->FieldCount(), 6);
   ASSERT_GT(rows->RecordCount(), 0);
   std::vector<std::string> names;
@@ -83,7 +73,7 @@ TEST_F(CubeOverQuery, CellsEqualHandWrittenGroupBys) {
   view.RowAxis().SetFieldNames({names[0], names[1]});
   view.ColumnAxis().SetFieldNames({names[2]});
 
-  auto reference = Rows("script QUILLOMAR " + ShellQuoted(GroupBys()));
+  auto reference = HostRows("script QUILLOMAR " + ShellQuoted(GroupBys()));
   std::map<TKey, std::vector<Variant>> expected;
   auto text = [](TkuvRecordset& r, int32_t i) { return r.IsNull(i) ? std::string("-") : r.GetValueByIndex(i).ToString(); };
   for (reference->First(); !reference->Eof(); reference->Next()) {

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/core/stream.h"
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/os/temp_files.h"
@@ -137,6 +139,16 @@ class KuvSystem : public KuvHost {
     HostRun r = Host("script QUILLOMAR \"" + select + "\" --out " + file);
     EXPECT_EQ(r.code, 0) << r.err;
     return file;
+  }
+  // The rows a host command writes with --out.
+  std::unique_ptr<TkuvRecordset> HostRows(const std::string& args) {
+    const std::string file = folder_ + "/rows.rs";
+    HostRun r = Host(args + " --out " + file);
+    EXPECT_EQ(r.code, 0) << args << "\n" << r.err;
+    auto rows = std::make_unique<TkuvRecordset>();
+    TMemoryStream saved(ReadFileBytes(file));
+    rows->LoadFromStream(saved, true);
+    return rows;
   }
   std::string Saved(const std::string& args) {
     HostRun r = System(args + " --save DATA=" + folder_ + "/saved");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/controls/input_events.h"
+#include "platform/controls/messages.h"
 #include "platform/controls/screen_cursor.h"
 #include "platform/core/exception.h"
 #include "platform/graphics/cairo_dc.h"
@@ -17,6 +18,8 @@ namespace kuv {
 namespace {
 
 constexpr uint32_t kHoverInterval = 30;
+// The platform's WM_SETREDRAW: WParam 0 stops the window redrawing (it stays invalid), 1 lets it redraw.
+constexpr uint32_t kSetRedrawMessage = 0x000B;
 
 bool AreaHasColumns(const TCubeGridAxisArea& area) { return area.Count() > 0; }
 
@@ -95,8 +98,14 @@ void TkuvCubeGrid::SetCube(TkuvCube* cube) {
   cube_ = cube;
 }
 
+void TkuvCubeGrid::BeginUpdate() {
+  if (update_count_++ == 0 && HandleAllocated()) Perform(kSetRedrawMessage, 0);
+}
+
 void TkuvCubeGrid::EndUpdate() {
-  if (update_count_ > 0 && --update_count_ == 0) Invalidate();
+  if (update_count_ == 0 || --update_count_ > 0) return;
+  if (HandleAllocated()) Perform(kSetRedrawMessage, 1);
+  Invalidate();
 }
 
 void TkuvCubeGrid::SetActive(bool value) {
@@ -345,7 +354,77 @@ void TkuvCubeGrid::Scroll(TGraphicScrollBar& bar, int request) {
 
 void TkuvCubeGrid::BoundsChanged() {
   TCustomControl::BoundsChanged();
+  if (back_buffer_) SizeBackBuffer();
   UpdateScrollBars();
+}
+
+void TkuvCubeGrid::SizeBackBuffer() {
+  const TRect client = ClientRect();
+  back_buffer_ = std::make_unique<TCairoDC>(std::max(client.Width(), 1), std::max(client.Height(), 1));
+}
+
+void TkuvCubeGrid::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case kSetRedrawMessage: redraw_ = message.WParam != 0; return;
+    case WM_GETDLGCODE: message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
+    case WM_PAINT:
+      if (message.WParam) break;
+      if (redraw_) PaintBuffered();
+      return;
+    default: break;
+  }
+  TCustomControl::WndProc(message);
+}
+
+void TkuvCubeGrid::PaintBuffered() {
+  if (!back_buffer_) SizeBackBuffer();
+  TPaintStruct paint;
+  TDeviceContext* target = BeginPaint(paint);
+  try {
+    if (target) {
+      back_buffer_->SaveDC();
+      back_buffer_->IntersectClipRect(paint.Paint);
+      PaintHandler(*back_buffer_);
+      back_buffer_->RestoreDC();
+      target->CopyRect(*back_buffer_, paint.Paint, {paint.Paint.Left, paint.Paint.Top});
+    }
+  } catch (...) {
+    EndPaint(paint);
+    throw;
+  }
+  EndPaint(paint);
+}
+
+TDeviceContext* TkuvCubeGrid::WindowDC() {
+  const TWinControl* top = this;
+  while (top->Parent()) top = top->Parent();
+  return HandleAllocated() ? top->Surface() : nullptr;
+}
+
+TPoint TkuvCubeGrid::WindowOrigin() const {
+  const TWinControl* top = this;
+  while (top->Parent()) top = top->Parent();
+  const TPoint mine = ClientOrigin(), topOrigin = top->ClientOrigin();
+  return {mine.X - topOrigin.X, mine.Y - topOrigin.Y};
+}
+
+void TkuvCubeGrid::InvertLine(TPoint from, TPoint to) {
+  // Lines here are horizontal or vertical: the pixels form a rectangle one pixel thick.
+  if (!back_buffer_) SizeBackBuffer();
+  const int32_t width = back_buffer_->Width(), height = back_buffer_->Height();
+  uint32_t* pixels = back_buffer_->Pixels();
+  const TRect line{std::max(std::min(from.X, to.X), 0), std::max(std::min(from.Y, to.Y), 0),
+                   std::min(std::max(from.X, to.X) + (from.X == to.X), width),
+                   std::min(std::max(from.Y, to.Y) + (from.Y == to.Y), height)};
+  for (int32_t y = line.Top; y < line.Bottom; ++y)
+    for (int32_t x = line.Left; x < line.Right; ++x) pixels[size_t(y) * size_t(width) + size_t(x)] ^= 0x00FFFFFF;
+  back_buffer_->PixelsChanged();
+  TDeviceContext* window = WindowDC();
+  if (!window || line.Right <= line.Left || line.Bottom <= line.Top) return;
+  window->SaveDC();
+  window->State().Origin = WindowOrigin();
+  window->CopyRect(*back_buffer_, line, {line.Left, line.Top});
+  window->RestoreDC();
 }
 
 void TkuvCubeGrid::PaintWindow(TDeviceContext& dc) {

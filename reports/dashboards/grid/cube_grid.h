@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/controls/custom_control.h"
+#include "platform/graphics/cairo_dc.h"
 #include "reports/dashboards/cube/view.h"
 #include "reports/dashboards/grid/cell_cache.h"
 #include "reports/dashboards/grid/cube_grid_axis.h"
@@ -33,8 +34,11 @@ class TkuvCubeGrid : public TCustomControl {
   TkuvCube* Cube() const { return cube_; }
   bool Active() const { return active_; }
   void SetActive(bool value);
-  void BeginUpdate() { ++update_count_; }
+  // The redraw lock, nestable: while held the window does not redraw
+  // (it stays invalid); the last EndUpdate invalidates all of it.
+  void BeginUpdate();
   void EndUpdate();
+  bool Redrawing() const { return redraw_; }
   // Rebinds and rebuilds everything.
   void Reload();
   void Rebind();
@@ -103,6 +107,12 @@ class TkuvCubeGrid : public TCustomControl {
   int32_t FactIndex(const std::string& name) const;
   // The cube's caption of a field ("Símbolo <name> não encontrado" when it has none).
   std::string FieldCaption(const std::string& name) const;
+  // What the last paint showed, in client coordinates (nullptr before a paint).
+  TDeviceContext* BackBuffer() const { return back_buffer_.get(); }
+  // Inverts the pixels of the back buffer along a horizontal or vertical
+  // line (client coordinates, the end point left out) and shows them on the
+  // window: drawing it twice restores them.
+  void InvertLine(TPoint from, TPoint to);
   // Where captions are measured (a cairo context unless one was given).
   TDeviceContext& MeasureDC();
   void SetMeasureDC(std::unique_ptr<TDeviceContext> dc) { measure_dc_ = std::move(dc); }
@@ -121,8 +131,20 @@ class TkuvCubeGrid : public TCustomControl {
   void BoundsChanged() override;
   void PaintWindow(TDeviceContext& dc) override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void WndProc(TMessage& message) override;
+  // Painting goes through the back buffer, so nothing needs erasing first.
+  void EraseBackground(TMessage& message) override { message.Result = 1; }
+  void DoEnter() override { Invalidate(); }
+  void DoExit() override { Invalidate(); }
 
  private:
+  // WM_PAINT: the update rectangle is painted into the back buffer, then copied to the window.
+  void PaintBuffered();
+  void SizeBackBuffer();
+  // The window's context with its origin at the client's top-left (nullptr: no surface).
+  TDeviceContext* WindowDC();
+  // The client's top-left on the window's surface.
+  TPoint WindowOrigin() const;
   static void ViewChanged(void* grid, void* sender, int32_t arg);
   void BindAxis(TCubeGridAxis& pane, TkuvAxis& mainAxis, TkuvAxis& detailAxis);
   void FreeViews();
@@ -154,6 +176,8 @@ class TkuvCubeGrid : public TCustomControl {
   IntfPtr<IPainter> painter_;
   TRect content_rect_;
   std::unique_ptr<TDeviceContext> measure_dc_;
+  std::unique_ptr<TCairoDC> back_buffer_;
+  bool redraw_ = true;
 };
 
 }  // namespace kuv

@@ -10,6 +10,7 @@
 #include "reports/dashboards/grid/header_cell.h"
 #include "reports/dashboards/grid/header_painting.h"
 #include "reports/dashboards/grid/header_pane_layout.h"
+#include "reports/dashboards/grid/row_value_scale.h"
 #include "server/common/defs/symbol_defs.h"
 
 namespace kuv {
@@ -266,6 +267,7 @@ void TCubeGridAxis::MouseDown(TMouseButton button, TShiftState shift, int32_t x,
     return;
   }
   if (HitBorder(x, y, hit_)) {
+    DrawTrackingLine(x, y);
     tracking_ = true;
     return;
   }
@@ -292,7 +294,13 @@ void TCubeGridAxis::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     hot_timer_->SetEnabled(column != nullptr);
     return;
   }
-  if (marker_drag_ < 0) return;
+  if (tracking_) {
+    if (hit_.Kind == 1 ? x != hit_.LineX : y != hit_.LineY) {
+      EraseTrackingLine();
+      DrawTrackingLine(x, y);
+    }
+    return;
+  }
   TCubeGridAxisArea& fields = FieldsArea();
   for (int i = 0; i < fields.Count(); ++i) {
     const TRect& b = fields.Columns(i).Bounds;
@@ -304,6 +312,51 @@ void TCubeGridAxis::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     }
     return;
   }
+}
+
+void TCubeGridAxis::DrawTrackingLine(int32_t x, int32_t y) {
+  const TRect at = BoundsRect();
+  const TRect client = grid_->ClientRect();
+  if (hit_.Kind == 1) {
+    const int32_t lineX = at.Left + x + hit_.Offset;
+    grid_->InvertLine({lineX, client.Top}, {lineX, client.Bottom});
+  } else {
+    const int32_t lineY = at.Top + y + hit_.Offset;
+    grid_->InvertLine({client.Left, lineY}, {client.Right, lineY});
+  }
+  hit_.LineShown = true;
+  hit_.LineX = x;
+  hit_.LineY = y;
+}
+
+void TCubeGridAxis::EraseTrackingLine() {
+  if (!hit_.LineShown) return;
+  DrawTrackingLine(hit_.LineX, hit_.LineY);
+  hit_.LineShown = false;
+}
+
+void TCubeGridAxis::DblClick() {
+  TCubeGridPane::DblClick();
+  if (grid_->OnDblClick) grid_->OnDblClick(grid_);
+}
+
+void TCubeGridAxis::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_SETCURSOR: {
+      const TPoint p = PointFromLParam(message.LParam);
+      THit hit;
+      if (!tracking_ && !Contains(marker_rect_, p.X, p.Y))
+        SetCursor(!HitBorder(p.X, p.Y, hit) ? crDefault : hit.Kind == 1 ? crHSplit : crVSplit);
+      break;
+    }
+    case WM_MOUSELEAVE:
+    case WM_CANCELMODE:
+      TCubeGridPane::WndProc(message);
+      Perform(WM_MOUSEMOVE, 0, MakeLParam(-1, -1));
+      return;
+    default: break;
+  }
+  TCubeGridPane::WndProc(message);
 }
 
 void TCubeGridAxis::HotTick() {
@@ -329,6 +382,7 @@ void TCubeGridAxis::MouseUp(TMouseButton button, TShiftState shift, int32_t x, i
     return;
   }
   tracking_ = false;
+  EraseTrackingLine();
   if (hit_.Kind == 1) {
     TCubeGridAxisArea& area = Areas(hit_.Area);
     TCubeGridAxisColumn& column = area.Columns(hit_.Index);
@@ -394,8 +448,9 @@ void TCubeGridAxis::PaintTo(TDeviceContext& dc) {
     options.Selection = Selection;
     for (int i = 0; i < FieldCount(); ++i)
       options.LevelCellKinds.push_back(static_cast<uint8_t>(FieldsArea().Columns(i).CellKind()));
+    options.VerticalFont = &grid_->VerticalFont();
     PaintHeaderCells(*adapter_, canvas, *view, layout, options);
-    PaintMeasureCaptions(canvas, layout);
+    PaintMeasureCaptions(canvas, layout, *view);
   } else {
     canvas.Brush.Color = grid_->ListLayout() ? clWindow : clBtnFace;
     canvas.FillRect({0, 0, Width(), Height()});
@@ -403,14 +458,18 @@ void TCubeGridAxis::PaintTo(TDeviceContext& dc) {
   if (fields_band_height_ > 0) PaintButtons(canvas);
 }
 
-void TCubeGridAxis::PaintMeasureCaptions(TCanvas& canvas, const THeaderLayout& layout) {
+void TCubeGridAxis::PaintMeasureCaptions(TCanvas& canvas, const THeaderLayout& layout, TkuvAxis& view) {
   const TCubeGridAxisArea& measures = MeasuresArea();
   const int count = measures.Count();
   if (count == 0 || measure_band_size_ == 0) return;
-  if (IsRowAxis() && grid_->DisplayMode() != TkuvCubeGrid::kTableMode) return;
+  const bool table = grid_->DisplayMode() == TkuvCubeGrid::kTableMode;
   for (const THeaderCell& cell : layout.Cells) {
     if (!cell.LastOfSection) continue;
     const TRect& c = cell.Cell;
+    if (IsRowAxis() && !table) {
+      PaintValueScales(canvas, {c.Right, c.Top, Width(), c.Bottom}, view.Section(cell.Section).LevelCount());
+      continue;
+    }
     for (int j = 0; j < count; ++j) {
       const TCubeGridAxisColumn& column = measures.Columns(j);
       TRect r;
@@ -425,6 +484,28 @@ void TCubeGridAxis::PaintMeasureCaptions(TCanvas& canvas, const THeaderLayout& l
                       IsRowAxis() ? 0 : 2, column.Caption());
     }
   }
+  if (IsRowAxis() && !table && grid_->CompactMode()) PaintCompactCaptions(canvas);
+}
+
+void TCubeGridAxis::PaintValueScales(TCanvas& canvas, const TRect& band, int32_t level) {
+  if (level < 0 || level >= static_cast<int32_t>(LevelRanges.size())) return;
+  const TAxisLevelRange& ranges = LevelRanges[static_cast<size_t>(level)];
+  const int32_t n = static_cast<int32_t>(ranges.size());
+  for (int32_t j = 0; j < n; ++j)
+    DrawRowValueScale(canvas, {band.Left, band.Top + band.Height() * j / n, band.Right,
+                               band.Top + band.Height() * (j + 1) / n},
+                      ranges[static_cast<size_t>(j)], grid_->CompactMode());
+}
+
+void TCubeGridAxis::PaintCompactCaptions(TCanvas& canvas) {
+  canvas.Font = grid_->VerticalFont();
+  canvas.Font.Color = clBlack;
+  canvas.Brush.Color = clWindow;
+  canvas.Brush.Style = TBrushStyle::bsSolid;
+  const TCubeGridAxisArea& measures = MeasuresArea();
+  const int32_t middle = (Height() - BottomReserve) / 2;
+  for (int i = 0; i < measures.Count(); ++i) canvas.TextOut(0, middle, measures.Columns(i).Caption());
+  canvas.Font = grid_->Font();
 }
 
 void TCubeGridAxis::PaintButtons(TCanvas& canvas) {

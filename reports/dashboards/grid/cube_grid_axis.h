@@ -121,6 +121,10 @@ class TCubeGridAxis : public TCubeGridPane {
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  // The grid hears of a double click on its headers.
+  void DblClick() override;
+  // Split cursors over borders; leaving the pane or cancelling ends the hot states.
+  void WndProc(TMessage& message) override;
 
  private:
   // The border under the last press.
@@ -130,15 +134,26 @@ class TCubeGridAxis : public TCubeGridPane {
     int32_t StartX = 0, StartY = 0;
     int32_t Area = 0;
     int32_t Kind = 0;  // 1 column border, 2 row border
+    // Where the tracking line was last drawn (the point it was drawn for).
+    bool LineShown = false;
+    int32_t LineX = 0, LineY = 0;
   };
+  // The inverted line across the grid at the tracked border, for the point (x, y).
+  void DrawTrackingLine(int32_t x, int32_t y);
+  void EraseTrackingLine();
   bool HitBorder(int32_t x, int32_t y, THit& hit) const;
   // Places an area's buttons from (x, y); answers the right and bottom reached.
   TPoint LayoutButtons(TCubeGridAxisArea& area, int32_t x, int32_t y, bool wrap, bool stretch);
   THeaderGeometry Geometry() const;
   void PaintButtons(TCanvas& canvas);
   // The measure captions beside each section's last header: below it on
-  // the column axis, stacked in the measure band of the row axis (table mode).
-  void PaintMeasureCaptions(TCanvas& canvas, const THeaderLayout& layout);
+  // the column axis, stacked in the measure band of the row axis (table
+  // mode); in the chart modes the row axis shows value scales there instead.
+  void PaintMeasureCaptions(TCanvas& canvas, const THeaderLayout& layout, TkuvAxis& view);
+  // One scale per measure column of the level's ranges, stacked in band.
+  void PaintValueScales(TCanvas& canvas, const TRect& band, int32_t level);
+  // Compact mode: the measure captions stand up at the left, half way down.
+  void PaintCompactCaptions(TCanvas& canvas);
   void PaintMarker(TCanvas& canvas);
   bool ShowsLevelMarker() const;
   // Every 30 ms while a button is hot: a move to (-1, -1) once the cursor has left it.

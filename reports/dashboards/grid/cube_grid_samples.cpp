@@ -1,7 +1,10 @@
 // The cube grid's gallery samples: a small sales cube (rows UF and
 // Categoria, columns Mês; Valor and Quantidade) as a table with totals, in
-// list layout, in compact mode and with the row headers frozen while the
-// columns scroll 60 pixels. The cells are the content pane's, drawn white here.
+// list layout and with the row headers frozen while the columns scroll 60
+// pixels; and the chart that compact mode is for: one measure (Valor) down
+// the rows against the months, where headers have no height (the months'
+// labels belong to the scale strip) and the measure's caption stands up at
+// the left. The cells are the content pane's, drawn white here.
 #include <memory>
 
 #include "client/ui/gallery_samples.h"
@@ -84,7 +87,17 @@ std::vector<TGallerySample> CubeGridSamples() {
          });
        }},
       {"cube-grid-compact", 480, 200,
-       [](TDeviceContext& dc) { DrawSample(dc, 480, 200, [](TkuvCubeGrid& grid) { grid.SetCompactMode(true); }); }},
+       [](TDeviceContext& dc) {
+         DrawSample(dc, 480, 200, [](TkuvCubeGrid& grid) {
+           grid.RowAxis().FieldsArea().Clear();
+           grid.ColumnAxis().MeasuresArea().Clear();
+           grid.RowAxis().MeasuresArea().AddMeasureColumn("VALOR").AddMeasure("VALOR");
+           grid.SetListLayout(true);
+           grid.SetShowTotals(0);
+           grid.SetDisplayMode(0);
+           grid.SetCompactMode(true);
+         });
+       }},
       {"cube-grid-frozen", 320, 200,
        [](TDeviceContext& dc) {
          DrawSample(dc, 320, 200, [](TkuvCubeGrid& grid) { grid.ColumnAxis().SetFrozenScroll(true); }, 60);

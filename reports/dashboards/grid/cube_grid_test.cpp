@@ -11,6 +11,7 @@
 #include "platform/controls/message_queue.h"
 #include "platform/controls/screen_cursor.h"
 #include "platform/controls/window_clock.h"
+#include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/recording_dc.h"
 #include "reports/dashboards/cube/cube_test_util.h"
 
@@ -296,6 +297,12 @@ TEST_F(CubeGrid, HoverLightsTheButtonUntilTheCursorLeaves) {
   clock.Advance(30);
   ProcessMessages();
   EXPECT_FALSE(grid.HoverTimer().Enabled());
+  // Cancelling the mode ends the hot states at once.
+  MouseMove(grid, {uf.Left + 5, uf.Top + 5});
+  ASSERT_NE(rows.HotColumn(), nullptr);
+  rows.Perform(WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(rows.HotColumn(), nullptr);
+  EXPECT_EQ(rows.HotIndex(), -1);
   SetWindowClock(nullptr);
 }
 
@@ -325,6 +332,170 @@ TEST_F(CubeGrid, PaintsMemberHeadersAndTotals) {
   // marker at the right edge of the last button, 3 pixels further right.
   EXPECT_EQ(dc.Calls()[dc.Calls().size() - 2].rfind("Polygon 90,51 96,51 93,54 ", 0), 0u);
   EXPECT_EQ(dc.Calls().back().rfind("Polygon 95,46 103,46 103,55 99,59 95,55 ", 0), 0u);
+}
+
+
+// The text calls of a pane's paint, without their colours.
+std::vector<std::string> TextCalls(TCubeGridAxis& pane) {
+  TRecordingDC dc;
+  pane.PaintTo(dc);
+  std::vector<std::string> texts;
+  for (const std::string& call : dc.Calls())
+    if (call.rfind("TextOut", 0) == 0) texts.push_back(call);
+  return texts;
+}
+
+bool HasCall(const std::vector<std::string>& calls, const std::string& start) {
+  return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(start, 0) == 0; });
+}
+
+TEST_F(CubeGrid, ACaptionWithNoRoomAcrossATallHeaderStandsUpAlongIt) {
+  Fill({"UF", "CATEGORIA"}, {"MES"});
+  grid.SetShowTotals(1);
+  grid.SetActive(true);
+  TCubeGridAxis& rows = grid.RowAxis();
+  rows.FieldsArea().Columns(0).SetWidth(12);
+  grid.RecalcLayout();
+  grid.AdjustAxisSizes();
+  ASSERT_EQ(rows.Width(), 112);
+  // Rows: RJ/Bebidas, RJ total, SP/Bebidas, SP/Doces, SP total, grand
+  // total, 21 high from 63. SP spans its three rows (105 to 168) in a
+  // 12-pixel column; indented 17 pixels (subtotals shown) its caption has
+  // no room, so "SP" (12 wide, 13 high in the turned font) stands up in
+  // the middle: x 0 + (12 - 13) / 2 = 0, y 105 + (63 + 12) / 2 - 10 = 132.
+  // RJ spans two rows (63 to 105): y 63 + (42 + 12) / 2 - 10 = 80. The
+  // detail captions have room and lie flat.
+  const std::vector<std::string> texts = TextCalls(rows);
+  const std::string turned = "color=" + std::to_string(clWindowText) + " font=Segoe UI,11,escapement=900";
+  EXPECT_TRUE(HasCall(texts, "TextOut 0,80 \"RJ\" " + turned)) << ::testing::PrintToString(texts);
+  EXPECT_TRUE(HasCall(texts, "TextOut 0,132 \"SP\" " + turned)) << ::testing::PrintToString(texts);
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                          [&](const std::string& c) { return c.find("escapement") != std::string::npos; }),
+            2);
+  // Wide enough again: no caption stands up.
+  rows.FieldsArea().Columns(0).SetWidth(100);
+  grid.RecalcLayout();
+  grid.AdjustAxisSizes();
+  for (const std::string& call : TextCalls(rows)) EXPECT_EQ(call.find("escapement"), std::string::npos) << call;
+}
+
+TEST_F(CubeGrid, ChartModesShowRowValueScalesAndCompactModeStandsTheMeasureUp) {
+  // The chart compact mode is for: one measure down the rows against the months.
+  grid.ColumnAxis().FieldsArea().AddColumn("MES");
+  grid.RowAxis().MeasuresArea().AddMeasureColumn("VALOR").AddMeasure("VALOR");
+  grid.SetDisplayMode(0);
+  grid.SetCompactMode(true);
+  grid.SetActive(true);
+  TCubeGridAxis& rows = grid.RowAxis();
+  EXPECT_EQ(rows.MeasureBandSize(), 50);
+  EXPECT_EQ(grid.ColumnAxis().Height(), 0);  // headers have no height in compact mode
+  rows.LevelRanges = {{{0, 1000, ""}}};
+  const std::vector<std::string> texts = TextCalls(rows);
+  // The single row (the whole cube, 21 high from the top: no button band)
+  // has its scale in the band right of its header; the measure's caption
+  // stands up at the left, half way down the pane (400 less the margin of
+  // 10 and 2 for the frame: 194; no scale strip, as no column field lies
+  // below the detail level).
+  EXPECT_TRUE(HasCall(texts, "TextOut 0,194 \"Valor\" color=" + std::to_string(clBlack) +
+                                 " font=Segoe UI,11,escapement=900"))
+      << ::testing::PrintToString(texts);
+  EXPECT_TRUE(HasCall(texts, "TextOut " + std::to_string(rows.Width() - 10 - 24) + ",1 \"1.0k\""))
+      << ::testing::PrintToString(texts);
+  EXPECT_TRUE(HasCall(texts, "TextOut " + std::to_string(rows.Width() - 10 - 18) + ",4 \"0.0\""))
+      << ::testing::PrintToString(texts);
+  // Table mode shows no scale.
+  grid.SetCompactMode(false);
+  grid.SetDisplayMode(TkuvCubeGrid::kTableMode);
+  rows.LevelRanges = {{{0, 1000, ""}}};
+  for (const std::string& call : TextCalls(rows)) EXPECT_EQ(call.find("1.0k"), std::string::npos) << call;
+}
+
+TEST_F(CubeGrid, BordersShowSplitCursorsAndADragTracksAnInvertedLine) {
+  Fill({"UF", "CATEGORIA"}, {"MES"});
+  grid.SetActive(true);
+  TCairoDC screen(800, 400);
+  grid.SetSurface(&screen);
+  grid.HandleNeeded();
+  grid.Update();
+  TCubeGridAxis& rows = grid.RowAxis();
+  const TPoint at{rows.BoundsRect().Left, rows.BoundsRect().Top};
+  const TRect uf = rows.FieldsArea().Columns(0).Bounds.Offset(at.X, at.Y);
+  ASSERT_FALSE(rows.CellRects().empty());
+  const TRect row = rows.CellRects()[0].Offset(at.X, at.Y);
+  struct Case {
+    TPoint point;
+    TCursor cursor;
+  } cases[] = {{{uf.Right - 1, uf.Top + 5}, crHSplit},  {{uf.Right + 1, uf.Top + 5}, crHSplit},
+               {{uf.Left + 20, uf.Top + 5}, crDefault}, {{row.Left + 5, row.Bottom - 1}, crVSplit},
+               {{row.Left + 5, row.Top + 8}, crDefault}};
+  for (const Case& c : cases) {
+    MouseMove(grid, c.point);
+    EXPECT_EQ(CurrentCursor(), c.cursor) << c.point.X << "," << c.point.Y;
+  }
+  // Pressing on UF's right border draws the line, inverted, across the
+  // grid at the border (offset 0: one pixel left of the pane's edge).
+  TDeviceContext& buffer = *grid.BackBuffer();
+  const int32_t y = row.Top + 8;
+  const int32_t border = uf.Right - 1;
+  const TColor before = buffer.GetPixel(border, y);
+  const TColor inverted = before ^ 0xFFFFFF;
+  const TColor further = buffer.GetPixel(border + 30, y);
+  MouseDown(grid, TMouseButton::mbLeft, {uf.Right - 1, uf.Top + 5});
+  EXPECT_EQ(buffer.GetPixel(border, y), inverted);
+  EXPECT_EQ(screen.GetPixel(border, y), inverted);
+  EXPECT_EQ(buffer.GetPixel(border, 399), buffer.GetPixel(border - 1, 399) ^ 0xFFFFFF);  // to the grid's bottom
+  // Moving 30 pixels right: the line leaves (its pixels come back) and is drawn at the new place.
+  MouseMove(grid, {uf.Right + 29, uf.Top + 5});
+  EXPECT_EQ(buffer.GetPixel(border, y), before);
+  EXPECT_EQ(buffer.GetPixel(border + 30, y), further ^ 0xFFFFFF);
+  const int32_t width = rows.FieldsArea().Columns(0).Width();
+  MouseUp(grid, TMouseButton::mbLeft, {uf.Right + 29, uf.Top + 5});
+  EXPECT_EQ(buffer.GetPixel(border + 30, y), further);
+  // The line stood on UF's last pixel (its edge lies inside the area): 29 pixels wider.
+  EXPECT_EQ(rows.FieldsArea().Columns(0).Width(), width + 29);
+  grid.SetSurface(nullptr);
+}
+
+TEST_F(CubeGrid, DoubleClicksOnHeadersReachTheGridWhichWantsArrowsAndCharacters) {
+  Fill({"UF"}, {"MES"});
+  grid.SetActive(true);
+  int clicks = 0;
+  grid.OnDblClick = [&](TControl* sender) { clicks += sender == &grid; };
+  const TRect rows = grid.RowAxis().BoundsRect();
+  MouseDoubleClick(grid, {rows.Left + 20, rows.Bottom - 5});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(grid.Perform(WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTCHARS);
+}
+
+TEST_F(CubeGrid, PaintsThroughItsBackBufferAndNotWhileUpdating) {
+  Fill({"UF"}, {"MES"});
+  grid.SetActive(true);
+  TCairoDC screen(800, 400);
+  screen.State().Brush = {clRed, false};
+  screen.FillRect({0, 0, 800, 400});
+  grid.SetSurface(&screen);
+  grid.HandleNeeded();
+  grid.BeginUpdate();
+  EXPECT_FALSE(grid.Redrawing());
+  grid.Invalidate();
+  grid.Update();
+  EXPECT_EQ(screen.GetPixel(400, 300), clRed);  // locked: nothing painted, still invalid
+  EXPECT_TRUE(grid.NeedsPaint());
+  grid.BeginUpdate();
+  grid.EndUpdate();
+  EXPECT_FALSE(grid.Redrawing());  // nested: still locked
+  grid.EndUpdate();
+  EXPECT_TRUE(grid.Redrawing());
+  grid.Update();
+  EXPECT_FALSE(grid.NeedsPaint());
+  ASSERT_NE(grid.BackBuffer(), nullptr);
+  for (TPoint p : {TPoint{400, 300}, TPoint{30, 70}, TPoint{5, 30}})
+    EXPECT_EQ(screen.GetPixel(p.X, p.Y), grid.BackBuffer()->GetPixel(p.X, p.Y)) << p.X << "," << p.Y;
+  EXPECT_EQ(screen.GetPixel(400, 300), clWhite);
+  grid.SetBounds(0, 0, 640, 300);  // the buffer follows the client size
+  grid.Update();
+  EXPECT_EQ(static_cast<TCairoDC*>(grid.BackBuffer())->Width(), 640);
+  grid.SetSurface(nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "reports/dashboards/grid/gp_rect.h"
 #include "reports/dashboards/grid/header_cell.h"
 #include "reports/dashboards/grid/kpi_shapes.h"
+#include "reports/dashboards/grid/row_value_scale.h"
 #include "reports/dashboards/grid/scrollable_graphic_control.h"
 #include "reports/dashboards/grid/cell_painter_for_tests.h"
 
@@ -196,6 +197,43 @@ TEST(CubeGridPainter, PaintsCellsButtonsAndMarks) {
   EXPECT_TRUE(has("Polygon 53,0 59,0 59,6"));  // the filter mark
   EXPECT_TRUE(has("TextOut 3,"));               // the caption, 3 pixels in
   EXPECT_TRUE(has("Polygon 50,9 56,9 53,12"));  // the drop button's arrow
+}
+
+}  // namespace
+}  // namespace kuv
+
+namespace kuv {
+namespace {
+
+std::vector<std::string> ScaleCalls(const TRect& rect, const TAxisRange& range, bool compact) {
+  TRecordingDC dc;
+  TCanvas canvas(&dc);
+  DrawRowValueScale(canvas, rect, range, compact);
+  std::vector<std::string> calls;
+  for (const std::string& call : dc.Calls()) calls.push_back(call.substr(0, call.find(" color=")));
+  return calls;
+}
+
+TEST_F(GridNumberTexts, RowValueScaleLabelsTicksTwoLinesApart) {
+  // 80 pixels and lines of 13 (t = 16): 80 div 32 gives 2 ticks 40 apart,
+  // one inner tick at y 40 worth 500. Texts end 10 pixels in from the right
+  // (6 pixels a character): "1.0k" at 50 - 10 - 24, "0.0" at the bottom
+  // less 13 and 4, "500.0" at 40 - 8.
+  const std::vector<std::string> calls = ScaleCalls({0, 0, 50, 80}, {0, 1000, ""}, false);
+  ASSERT_EQ(calls.size(), 7u) << ::testing::PrintToString(calls);
+  EXPECT_EQ(calls[0].rfind("FillRect 0,0,50,80", 0), 0u) << calls[0];
+  EXPECT_EQ(calls[1].rfind("Line 0,0 50,0", 0), 0u) << calls[1];
+  EXPECT_EQ(calls[2].rfind("Line 49,0 49,80", 0), 0u) << calls[2];
+  EXPECT_EQ(calls[3], "TextOut 16,1 \"1.0k\"");
+  EXPECT_EQ(calls[4], "TextOut 22,63 \"0.0\"");
+  EXPECT_EQ(calls[5], "TextOut 10,32 \"500.0\"");
+  EXPECT_EQ(calls[6].rfind("Line 43,40 49,40", 0), 0u) << calls[6];
+  // Compact: no line along the top; a band lower than two text lines has no inner ticks.
+  const std::vector<std::string> compact = ScaleCalls({0, 0, 50, 31}, {-5, 5, ""}, true);
+  ASSERT_EQ(compact.size(), 4u);
+  EXPECT_EQ(compact[1].rfind("Line 49,0 49,31", 0), 0u) << compact[1];
+  EXPECT_EQ(compact[2], "TextOut 22,1 \"5.0\"");
+  EXPECT_EQ(compact[3], "TextOut 16,14 \"-5.0\"");
 }
 
 }  // namespace

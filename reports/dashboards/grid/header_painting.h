@@ -2,7 +2,8 @@
 // Paints laid-out member headers through a pane's adapter: column headers
 // and row headers as captions of the cell painter, list-layout rows as
 // header buttons on their indented rectangles; a selected header shows
-// selected when the grid is a table of values.
+// selected when the grid is a table of values. A caption that finds no room
+// across a tall, narrow header also stands up along it in the rotated font.
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct THeaderPaintOptions {
   std::vector<int32_t> Selection;
   // The cell kind of each level's field (list layout; level -1 uses 0).
   std::vector<uint8_t> LevelCellKinds;
+  // The grid's font turned 90 degrees; nullptr: no rotated captions.
+  const TCanvasFont* VerticalFont = nullptr;
 };
 
 void PaintHeaderCells(TGridControlAdapter& adapter, TCanvas& canvas, TkuvAxis& axis, const THeaderLayout& layout,

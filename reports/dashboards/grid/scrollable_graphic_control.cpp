@@ -1,5 +1,6 @@
 #include "reports/dashboards/grid/scrollable_graphic_control.h"
 
+#include "platform/graphics/device_context.h"
 #include "platform/graphics/screen.h"
 
 namespace kuv {
