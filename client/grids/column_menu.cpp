@@ -82,6 +82,7 @@ void TColumnMenu::Open() {
   RunThen(
       [&] {
         TFilterItem& item = grid_.GetFilterItem(fieldName_);
+        list_.HandleNeeded();  // the list counts the rows it shows only with a window
         listView_.Close();
         listView_.SetClientRecordset(item.DistinctValues.get());
         listView_.Open();

@@ -109,13 +109,14 @@ void TDBGridEx::OpenColumnMenu(int32_t column) {
   columnMenu_ = menu;
   menuColumn_ = column;
   RepaintTitles(field->FieldName());
-  menu->Open();
   const TRect title = CellRect(DataToRawColumn(column), 0);
   TRect button = DropButtonRect(title);
   const TPoint topLeft = ClientToScreen({button.Left + 2, button.Top});
   const TPoint bottomRight = ClientToScreen({button.Right + 2, button.Bottom});
   menu->Popup(form, {topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y},
               std::max(TColumnMenu::kMinWidth, title.Width()), Screen().Height / 2, false, false);
+  // Filled once it has its size, so that the list shows as many rows as it can.
+  menu->Open();
 }
 
 void TDBGridEx::CloseColumnMenu() { delete columnMenu_; }

@@ -79,6 +79,7 @@ TEST(DBGridExColumnMenu, OpensOnlyForReadOnlyGridsAndDataFieldsOfTheResult) {
   EXPECT_EQ(menu.Width(), TColumnMenu::kMinWidth);
   EXPECT_EQ(menu.AscButton().Caption(), "Ordenação Crescente"_w);
   EXPECT_EQ(menu.ListView().RecordCount(), 2);
+  EXPECT_EQ(menu.List().RowCount(), 2) << "the list shows every value";
   EXPECT_FALSE(menu.List().Options() & Opt(TDBGridExOption::dgeTitles));
   t.grid.OpenColumnMenu(2);
   ASSERT_NE(t.grid.ColumnMenu(), nullptr);

@@ -8,6 +8,8 @@
 #include "client/grids/grouping_fixture_for_tests.h"
 #include "platform/controls/input_events.h"
 #include "platform/controls/top_level_windows.h"
+#include "client/ui/gallery_samples.h"
+#include "client/ui/reference_picture_for_tests.h"
 #include "platform/graphics/recording_dc.h"
 
 namespace kuv {
@@ -158,6 +160,11 @@ TEST(DBGridSelectionPanel, ChecksAddItemsAndAPressOnAnItemsXUnchecksItsRecord) {
   EXPECT_EQ(t.grid.SelectedRows().Count(), 1);
   ASSERT_EQ(t.selection.ItemCount(), 1);
   EXPECT_EQ(t.selection.Item(0).Caption, "Niteroi");
+}
+
+TEST(DBGridPanels, TheirSamplesMatchTheirPictures) {
+  ASSERT_TRUE(test::PinTestFonts());
+  test::ExpectSamplePictures(DBGridPanelSamples());
 }
 
 }  // namespace
