@@ -415,7 +415,8 @@ class TDBGridEx : public TCustomHLGrid {
   TColumnMenu* columnMenu_ = nullptr;
   int32_t menuColumn_ = -1;
   // ---- column layouts ----
-  IDocument* FindDocument();
+  // The first parent that is a document.
+  IntfPtr<IDocument> FindDocument();
   bool IsPassThrough();
   // A store of the view's layout for the level (mode 0 merged, 1 that level alone).
   std::unique_ptr<TMethodViewCustomizer> LayoutStore(IntfPtr<IRegistry> registry, int32_t level, uint8_t mode,

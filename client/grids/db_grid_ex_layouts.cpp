@@ -43,20 +43,18 @@ bool TDBGridEx::IsPassThrough() {
   return view && AnsiUpperCase(view->GetTransaction()) == kPassThrough;
 }
 
-IDocument* TDBGridEx::FindDocument() {
+IntfPtr<IDocument> TDBGridEx::FindDocument() {
   for (TWinControl* parent = Parent(); parent; parent = parent->Parent()) {
     void* document = nullptr;
-    if (parent->GetInterface(IDocument::IID, &document) && document) {
-      static_cast<IDocument*>(document)->Release();  // the parent holds it
-      return static_cast<IDocument*>(document);
-    }
+    if (parent->GetInterface(IDocument::IID, &document) && document)
+      return IntfPtr<IDocument>::Attach(static_cast<IDocument*>(document));
   }
-  return nullptr;
+  return {};
 }
 
 IntfPtr<IRegistry> TDBGridEx::GetLayoutRegistry() {
   IntfPtr<IRegistry> registry;
-  if (IDocument* document = FindDocument()) {
+  if (IntfPtr<IDocument> document = FindDocument()) {
     IntfPtr<IFrame> holder;
     document->GetHolder(holder);
     if (holder) holder->GetRegistry(registry);

@@ -52,12 +52,17 @@ struct TSampleGrid {
   }
 };
 
+// A 40-pixel strip of the form at top.
+void PlacePanel(TDBGridCustomPanel& panel, TSampleGrid& s, int32_t top, TColor color) {
+  panel.SetParent(&s.form);
+  panel.SetBounds(0, top, 400, 40);
+  panel.SetColor(color);
+}
+
 void DrawGroupingPanelSample(TDeviceContext& dc) {
   TSampleGrid s(40);
   TDBGridGrouppingPanel panel;
-  panel.SetParent(&s.form);
-  panel.SetBounds(0, 0, 400, 40);
-  panel.SetColor(clBtnFace);
+  PlacePanel(panel, s, 0, clBtnFace);
   s.grid.SetGrouppingPanel(&panel);
   s.grid.SetGroupFields({"UF", "CIDADE"});
   panel.PaintTo(dc, 0, 0);
@@ -67,9 +72,7 @@ void DrawGroupingPanelSample(TDeviceContext& dc) {
 void DrawSelectionPanelSample(TDeviceContext& dc) {
   TSampleGrid s(0);
   TDBGridSelectionPanel panel;
-  panel.SetParent(&s.form);
-  panel.SetBounds(0, 200, 400, 40);
-  panel.SetColor(clWindow);
+  PlacePanel(panel, s, 200, clWindow);
   s.grid.SetSelectionPanel(&panel);
   panel.SetDisplayFieldName("CIDADE");
   for (int32_t recNo : {1, 3, 4}) {
