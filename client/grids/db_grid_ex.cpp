@@ -292,6 +292,7 @@ void TDBGridEx::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int
     return;
   }
   TCustomHLGrid::MouseDown(button, shift, x, y);
+  if (PressTogglesGroup(x)) return ToggleGroup();
   TField* field = SelectedField();
   if (!field || cell.X != Col() || cell.Y != Row()) return;
   if (field->DataType() == TFieldType::ftBoolean) {

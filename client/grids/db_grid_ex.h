@@ -379,6 +379,8 @@ class TDBGridEx : public TCustomHLGrid {
   void WithCanvasOn(TDeviceContext& dc, Fn fn);
   void CheckAll(bool checked);
   void CheckGroupDetails(bool checked);
+  // A press at x on the current group row falls in its toggle area.
+  bool PressTogglesGroup(int32_t x);
   // Appends the fields of the group-field role to the grouping and regroups.
   void AutomaticGrouping();
   void RepaintTitles(const std::string& fieldName);

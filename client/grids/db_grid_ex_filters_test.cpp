@@ -5,6 +5,7 @@
 #include "client/grids/grouping_fixture_for_tests.h"
 #include "client/ui/grid_cell_data.h"
 #include "platform/controls/form.h"
+#include "platform/controls/input_events.h"
 #include "platform/controls/message_queue.h"
 
 namespace kuv {
@@ -45,8 +46,10 @@ TEST(DBGridExFilters, AFilterChangeShowsTheCollapsedDetailsUntilTheNextToggle) {
   t.grid.SetColumnFilter("CIDADE", "\"Santos\",\"Niteroi\"");
   t.grid.SortBy({"VENDA"});
   EXPECT_EQ(t.Rows(), (Rows{"0:RJ//", "-:RJ/Niteroi/2", "0:SP//", "-:SP/Santos/1", "-:SP/Santos/4"}));
-  ASSERT_TRUE(t.GoTo("0:RJ//"));
-  t.grid.ToggleGroup();
+  // A press on the group row left of its indentation toggles it.
+  const TRect rj = t.grid.CellRect(1, 1);
+  MouseDown(t.form, TMouseButton::mbLeft, {rj.Left + 5, rj.Top + 5});
+  MouseUp(t.form, TMouseButton::mbLeft, {rj.Left + 5, rj.Top + 5});
   EXPECT_EQ(t.Rows(), (Rows{"0:RJ//", "0:SP//"}));
   t.grid.ApplyFilters(false, 1);
   EXPECT_EQ(t.Rows(), (Rows{"0:RJ//", "0:SP//"})) << "mode 1 applies only the collapse filter";

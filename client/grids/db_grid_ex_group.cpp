@@ -9,6 +9,7 @@
 #include "client/grids/db_grid_panels.h"
 #include "client/methodviews/method_view.h"
 #include "client/ui/back_buffer.h"
+#include "client/ui/grid_cell_painter.h"
 #include "platform/text/ansi_case.h"
 
 namespace kuv {
@@ -94,6 +95,14 @@ void TDBGridEx::ToggleGroup() {
   for (const std::string& name : keyNames) values.push_back(dataSet.FieldByName(name).AsVariant());
   groupItems_[AnsiUpperCase(GroupFields[static_cast<size_t>(level)])].Toggle(std::move(keyNames), values);
   ApplyCollapseFilter();
+}
+
+// Left of the group row's indentation, measured from the first data column.
+bool TDBGridEx::PressTogglesGroup(int32_t x) {
+  const int32_t level = GroupLevel();
+  if (level < 0) return false;
+  const int32_t firstData = CellRect(std::max(LeftCol(), IndicatorOffset()), Row()).Left;
+  return x >= firstData && x < firstData + (level + 1) * kGroupIndent;
 }
 
 void TDBGridEx::ApplyCollapseFilter() {
