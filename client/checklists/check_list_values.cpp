@@ -1,5 +1,7 @@
 #include "client/checklists/check_list_values.h"
 
+#include "server/common/expr/expr_text.h"
+
 namespace kuv {
 
 bool IsListLookup(const std::string& lookup) {
@@ -67,15 +69,8 @@ std::string KeyArrayType(TFieldType keyType) {
   }
 }
 
-std::string SearchLiteral(const std::string& text) {
-  size_t dquote = text.find('"');
-  if (dquote == std::string::npos) return '"' + text + '"';
-  if (text.find('\'') == std::string::npos) return '\'' + text + '\'';
-  return '"' + text.substr(0, dquote) + '"';
-}
-
 std::string SearchFilter(const std::string& text, const std::string& displayField, const std::string& codeField) {
-  const std::string literal = SearchLiteral(text);
+  const std::string literal = FilterLiteral(text);
   std::string filter;
   for (const std::string* field : {&displayField, &codeField}) {
     if (field->empty()) continue;

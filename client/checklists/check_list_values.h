@@ -24,10 +24,6 @@ std::vector<std::string> SplitKeyList(const std::string& value);
 // "kuvsystem.internaltypes.integerarray" and its kin for a key field's type;
 // empty for a type no array holds.
 std::string KeyArrayType(TFieldType keyType);
-// The typed text as a literal of the filter language, which has no escape:
-// in double quotes, or in single quotes when it holds a double quote; a text
-// holding both kinds is cut at its first double quote.
-std::string SearchLiteral(const std::string& text);
 // (poslowercase("x",DISPLAY)>0) or (poslowercase("x",CODE)>0), for the
 // fields that are named.
 std::string SearchFilter(const std::string& text, const std::string& displayField, const std::string& codeField);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "server/common/expr/expr_text.h"
+
 namespace kuv {
 namespace {
 
@@ -42,9 +44,9 @@ TEST(CheckListValues, EachKeyTypeHasItsArrayType) {
 TEST(CheckListValues, TypedSearchTextNeverEndsItsLiteralEarly) {
   EXPECT_EQ(SearchFilter("ana", "NOME", ""), "(poslowercase(\"ana\",NOME)>0)");
   EXPECT_EQ(SearchFilter("an", "NOME", "SIGLA"), "(poslowercase(\"an\",NOME)>0) or (poslowercase(\"an\",SIGLA)>0)");
-  EXPECT_EQ(SearchLiteral("O'Brien"), "\"O'Brien\"");
-  EXPECT_EQ(SearchLiteral("5\" tubo"), "'5\" tubo'");
-  EXPECT_EQ(SearchLiteral("a'b\"c"), "\"a'b\"");  // both kinds: cut at the first double quote
+  EXPECT_EQ(FilterLiteral("O'Brien"), "\"O'Brien\"");
+  EXPECT_EQ(FilterLiteral("5\" tubo"), "'5\" tubo'");
+  EXPECT_EQ(FilterLiteral("a'b\"c"), "\"a'b\"");  // both kinds: cut at the first double quote
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ void TDBFlatCheckListBox::BindInlineList() {
       Columns().Add().SetFieldName("VALUE");
     }
     FitLastColumn();
-    if (SelectionPanel) SelectionPanel->DisplayFieldName = "VALUE";
+    if (SelectionPanel()) SelectionPanel()->SetDisplayFieldName("VALUE");
   }
   LoadSelection();
 }
@@ -174,7 +174,7 @@ void TDBFlatCheckListBox::BindListSource() {
   Columns().EndUpdate();
   listSource_.SetDataSet(view_);
   FitLastColumn();
-  if (SelectionPanel) SelectionPanel->DisplayFieldName = DisplayCode.empty() ? DisplayField : DisplayCode;
+  if (SelectionPanel()) SelectionPanel()->SetDisplayFieldName(DisplayCode.empty() ? DisplayField : DisplayCode);
 }
 
 // ---- reading and writing the field --------------------------------------------------------------

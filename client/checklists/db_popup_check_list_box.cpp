@@ -19,8 +19,7 @@ namespace {
 // The selection panel of the popup: a press on it goes to the search edit.
 class TPopupSelectionPanel : public TDBGridSelectionPanel {
  public:
-  TPopupSelectionPanel(TDBGridEx& grid, std::function<void()> pressed)
-      : TDBGridSelectionPanel(grid), pressed_(std::move(pressed)) {}
+  explicit TPopupSelectionPanel(std::function<void()> pressed) : pressed_(std::move(pressed)) {}
 
  protected:
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override {
@@ -69,11 +68,12 @@ TDBPopupCheckListBox::TDBPopupCheckListBox(TAsyncLookupResolver* resolver) : lis
   list_.DelayLoad = false;
   list_.AlwaysLoad = true;
   list_.SetBorderStyle(TBorderStyle::bsNone);
-  list_.OnRefreshed = [this](TDBFlatCheckListBox&) { panel_->Refresh(); };
-  panel_ = std::make_unique<TPopupSelectionPanel>(list_, [this] { ShowSearchEdit(); });
+  list_.OnRefreshed = [this](TDBFlatCheckListBox&) { panel_->Refill(); };
+  panel_ = std::make_unique<TPopupSelectionPanel>([this] { ShowSearchEdit(); });
   panel_->SetParent(this);
-  panel_->OnChange = [this](TDBGridChipPanel&) { PanelChanged(); };
-  list_.SelectionPanel = panel_.get();
+  panel_->SetAutoSize(true);
+  panel_->OnChange = [this](TDBGridCustomPanel&) { PanelChanged(); };
+  list_.SetSelectionPanel(panel_.get());
   auto edit = std::make_unique<TPopupSearchEdit>();
   edit->KeyHook = [this](uint16_t& key) { SearchKeyDown(key); };
   edit->ExitHook = [this] { LeaveSearch(); };
@@ -89,7 +89,7 @@ TDBPopupCheckListBox::TDBPopupCheckListBox(TAsyncLookupResolver* resolver) : lis
 
 TDBPopupCheckListBox::~TDBPopupCheckListBox() {
   FreeDropDown();
-  list_.SelectionPanel = nullptr;  // the panel goes before the list
+  list_.SetSelectionPanel(nullptr);  // the panel goes before the list
 }
 
 TDropDownForm* TDBPopupCheckListBox::OpenDropDown() {
@@ -125,10 +125,9 @@ void TDBPopupCheckListBox::PanelChanged() {
 }
 
 void TDBPopupCheckListBox::PlaceSearchEdit() {
-  const std::vector<TChip>& chips = panel_->Chips();
-  TRect area{kChipGap, 1, panel_->Width() - kChipGap, panel_->Height() - 1};
-  if (!chips.empty()) area = {chips.back().Bounds.Right + kChipGap, chips.back().Bounds.Top, area.Right,
-                              chips.back().Bounds.Bottom};
+  const int32_t spacing = panel_->Metrics().Spacing;
+  TRect area{spacing, 1, panel_->Width() - spacing, panel_->Height() - 1};
+  panel_->GetFreeRect(area);
   edit_->SetBounds(panel_->Left() + area.Left, panel_->Top() + area.Top, std::max(0, area.Width()), area.Height());
 }
 
@@ -310,7 +309,7 @@ void TDBPopupCheckListBox::SearchKeyDown(uint16_t& key) {
 void TDBPopupCheckListBox::SelectSearchRow() {
   if (!searchView_->Active() || searchView_->IsEmpty()) return;
   list_.SelectKey(searchView_->FieldByName(list_.KeyFieldName()).AsVariant());
-  panel_->Refresh();
+  panel_->Refill();
   edit_->SetText("");
 }
 

@@ -63,27 +63,27 @@ struct TPopupClockScope {
 
 TEST(DBPopupCheckListBox, ItsHeightFollowsTheRowsOfChips) {
   TPopupForm t;
-  t.first.SetBounds(10, 10, 50, 19);  // two chips of 24 do not fit beside each other
+  t.first.SetBounds(10, 10, 50, 19);  // two items of 26 do not fit beside each other
   EXPECT_EQ(t.first.Height(), TDBPopupCheckListBox::kMinHeight);
-  // One chip row: the gap, a chip of 13 + 6, the gap, and the plain painter's border above and below.
+  // One line of items: the spacing, an item of 13 + 4, the spacing, and the plain painter's border above and below.
   const int32_t border = StdPainter::GetComboBoxBorderWidth(&t.first);
   ASSERT_EQ(border, TPlainPainter::kBorderWidth);
   t.first.List().SelectKey(Variant(1));
-  ASSERT_EQ(t.first.SelectionPanel().Chips().size(), 1u);
-  EXPECT_EQ(t.first.Height(), 4 + 19 + 4 + 2 * border);
+  ASSERT_EQ(t.first.SelectionPanel().ItemCount(), 1);
+  EXPECT_EQ(t.first.Height(), 2 + 17 + 2 + 2 * border);
   EXPECT_EQ(t.first.SelectionPanel().Left(), border) << "inside the border";
   EXPECT_EQ(t.first.SelectionPanel().Top(), border);
   EXPECT_EQ(t.first.Button().BoundsRect().Right, t.first.Width() - border);
   t.first.List().SelectKey(Variant(2));
   t.first.List().SelectKey(Variant(3));
   EXPECT_EQ(t.edited.FieldByName("TXT").AsString(), "(1,2,3)");
-  const std::vector<TChip>& chips = t.first.SelectionPanel().Chips();
-  ASSERT_EQ(chips.size(), 3u);
-  EXPECT_GT(chips.back().Bounds.Top, chips.front().Bounds.Top) << "the third chip wraps";
-  EXPECT_EQ(t.first.Height(), ChipsHeight(chips) + 2 * border);
-  // The search edit stands after the last chip.
-  EXPECT_EQ(t.first.SearchEdit().Left(), border + chips.back().Bounds.Right + kChipGap);
-  EXPECT_EQ(t.first.SearchEdit().Top(), border + chips.back().Bounds.Top);
+  TDBGridSelectionPanel& panel = t.first.SelectionPanel();
+  ASSERT_EQ(panel.ItemCount(), 3);
+  EXPECT_GT(panel.Item(2).Bounds.Top, panel.Item(0).Bounds.Top) << "the third item wraps";
+  EXPECT_EQ(t.first.Height(), panel.MaxHeight() + 2 * border);
+  // The search edit stands after the last item.
+  EXPECT_EQ(t.first.SearchEdit().Left(), border + panel.Item(2).Bounds.Right + panel.Metrics().Spacing);
+  EXPECT_EQ(t.first.SearchEdit().Top(), border + panel.Item(2).Bounds.Top + panel.Metrics().VerticalInset);
 }
 
 TEST(DBPopupCheckListBox, TheProcessHasOneDropDownAsWideAsItsControlAndAHundredHigh) {
@@ -147,8 +147,8 @@ TEST(DBPopupCheckListBox, TypedTextFiltersTheSearchListAndEnterSelectsAndStores)
   EXPECT_EQ(t.edited.FieldByName("TXT").AsString(), "(3)");
   EXPECT_EQ(t.first.SearchEdit().Text(), "");
   EXPECT_FALSE(t.first.DroppedDown()) << "an empty search closes the drop-down";
-  ASSERT_EQ(t.first.SelectionPanel().Chips().size(), 1u);
-  EXPECT_EQ(t.first.SelectionPanel().Chips()[0].Text, "CA");
+  ASSERT_EQ(t.first.SelectionPanel().ItemCount(), 1);
+  EXPECT_EQ(t.first.SelectionPanel().Item(0).Caption, "CA");
   // A typed double quote cannot end the literal: the text goes in single quotes.
   t.Type("a\"");
   EXPECT_EQ(t.first.SearchList()->ListView()->Filter(),

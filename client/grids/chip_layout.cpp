@@ -1,40 +1,36 @@
 #include "client/grids/chip_layout.h"
 
-#include <algorithm>
-
 namespace kuv {
 
-std::vector<TChip> LayoutChips(const std::vector<std::string>& texts, int32_t width, int32_t rowHeight,
-                               const std::function<int32_t(const std::string&)>& textWidth) {
-  std::vector<TChip> chips;
-  int32_t x = kChipGap, y = kChipGap;
-  for (const std::string& text : texts) {
-    int32_t w = textWidth(text) + 2 * kChipPadding;
-    if (x > kChipGap && x + w + kChipGap > width) {
-      x = kChipGap;
-      y += rowHeight + kChipGap;
+int32_t LayoutChips(std::vector<TDBGridPanelItem>& items, const TRect& area, const TChipMetrics& metrics,
+                    const TChipMeasures& measures, bool store) {
+  const int32_t height = measures.TextHeight + 2 * metrics.VerticalInset;
+  const int32_t lineStart = area.Left + metrics.Spacing;
+  int32_t x = lineStart, y = area.Top + metrics.Spacing;
+  int32_t bottom = area.Bottom;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const int32_t width = measures.TextWidth(items[i].Caption) + 2 * metrics.HorizontalInset;
+    auto candidate = [&] {
+      TRect bounds{x, y, x + width, y + height};
+      if (measures.Adjust) measures.Adjust(i, bounds);
+      return bounds;
+    };
+    TRect bounds = candidate();
+    if (bounds.Right > area.Right && x > lineStart) {
+      x = lineStart;
+      y += height + metrics.LineSpacing;
+      bounds = candidate();
     }
-    chips.push_back({text, {x, y, x + w, y + rowHeight}});
-    x += w + kChipGap;
+    if (bounds.Right > area.Right) bounds.Right = area.Right;
+    if (store) {
+      items[i].Bounds = bounds;
+      items[i].TextRect = {bounds.Left + metrics.HorizontalInset, bounds.Top + metrics.VerticalInset,
+                           bounds.Right - metrics.HorizontalInset, bounds.Bottom - metrics.VerticalInset};
+    }
+    x = bounds.Right + metrics.Spacing;
+    bottom = bounds.Bottom + metrics.Spacing;
   }
-  return chips;
-}
-
-int32_t ChipsHeight(const std::vector<TChip>& chips) {
-  int32_t bottom = 0;
-  for (const TChip& chip : chips) bottom = std::max(bottom, chip.Bounds.Bottom);
-  return chips.empty() ? 0 : bottom + kChipGap;
-}
-
-void PaintChips(TCanvas& canvas, const std::vector<TChip>& chips, TColor face, TColor frame) {
-  for (const TChip& chip : chips) {
-    canvas.Brush = {face, TBrushStyle::bsSolid};
-    canvas.Pen.Color = frame;
-    canvas.RoundRect(chip.Bounds, 6, 6);
-    canvas.Brush.Style = TBrushStyle::bsClear;
-    canvas.TextRect(chip.Bounds, chip.Bounds.Left + kChipPadding,
-                    chip.Bounds.Top + (chip.Bounds.Height() - canvas.TextHeight(chip.Text)) / 2, chip.Text);
-  }
+  return bottom;
 }
 
 }  // namespace kuv

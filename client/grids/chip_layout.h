@@ -1,6 +1,9 @@
 #pragma once
-// Chips: short texts in rounded boxes laid out in rows that wrap at a width,
-// as the data grid's selection and grouping panels show them.
+// Chips: the caption items of the data grid's panels, laid out in a wrapping
+// row. Each item is its caption's width plus the horizontal inset on both
+// sides and the height of "Ag" plus the vertical inset on both; items stand
+// Spacing apart (also from the panel's left and top and above its bottom),
+// lines LineSpacing apart.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,20 +13,33 @@
 
 namespace kuv {
 
-struct TChip {
-  std::string Text;
+struct TDBGridPanelItem {
+  std::string Caption;
+  std::string Key;
   TRect Bounds;
+  TRect TextRect;  // the bounds less the insets
 };
 
-constexpr int32_t kChipPadding = 6;  // inside a chip, left and right
-constexpr int32_t kChipGap = 4;      // between chips and around them
+struct TChipMetrics {
+  int32_t Spacing = 2;
+  int32_t LineSpacing = 2;
+  int32_t HorizontalInset = 5;
+  int32_t VerticalInset = 2;
+};
 
-// Places each text: rows of chips kChipGap apart, a new row when the next
-// chip would pass width; rowHeight is the height of every chip.
-std::vector<TChip> LayoutChips(const std::vector<std::string>& texts, int32_t width, int32_t rowHeight,
-                               const std::function<int32_t(const std::string&)>& textWidth);
-// The height that the chips need, gaps included (0 without chips).
-int32_t ChipsHeight(const std::vector<TChip>& chips);
-void PaintChips(TCanvas& canvas, const std::vector<TChip>& chips, TColor face, TColor frame);
+struct TChipMeasures {
+  std::function<int32_t(const std::string&)> TextWidth;
+  int32_t TextHeight = 0;  // of "Ag"
+  // May change a candidate's bounds (the selection panel widens its items).
+  std::function<void(size_t index, TRect& bounds)> Adjust;
+};
+
+// Lays the items out in area, storing their rectangles unless store is off;
+// answers area's new bottom: the last item's bottom plus the spacing, or
+// area.Bottom without items. An item that does not fit in what is left of
+// its line starts the next; one wider than the area is cut to it (on a line
+// of its own, not after an empty one).
+int32_t LayoutChips(std::vector<TDBGridPanelItem>& items, const TRect& area, const TChipMetrics& metrics,
+                    const TChipMeasures& measures, bool store);
 
 }  // namespace kuv

@@ -156,6 +156,7 @@ void TDBGridEx::ViewRefreshDone() {
   view->OnRefreshDone = nullptr;
   try {
     if (AnsiUpperCase(view->GetTransaction()) == "KUVSYSTEM.DIRECT.PASSTHROUGH") ApplyCustomization();
+    AutomaticGrouping();
   } catch (...) {
     view->OnRefreshDone = std::move(handler);
     throw;
@@ -221,13 +222,6 @@ bool TDBGridEx::SelectCell(int32_t col, int32_t row) {
 }
 
 // ---- check marks ---------------------------------------------------------------------------------
-
-bool TDBGridEx::IsGroupRow() {
-  TDataSet* dataSet = DataLink().DataSet();
-  if (GroupFields.empty() || !dataSet) return false;
-  TField* level = dataSet->FindField("_level");
-  return level && !level->IsNull();
-}
 
 // Runs change over the dataset's records inside the layout lock with the dataset's controls off.
 template <class Fn>
@@ -298,6 +292,7 @@ void TDBGridEx::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int
     return;
   }
   TCustomHLGrid::MouseDown(button, shift, x, y);
+  if (PressTogglesGroup(x)) return ToggleGroup();
   TField* field = SelectedField();
   if (!field || cell.X != Col() || cell.Y != Row()) return;
   if (field->DataType() == TFieldType::ftBoolean) {
@@ -427,7 +422,10 @@ void TDBGridEx::EndRedraw() {
 }
 
 TDBGridEx::~TDBGridEx() {
+  Destroying();
+  CloseColumnMenu();
   SetGrouppingPanel(nullptr);
+  SetSelectionPanel(nullptr);
   resolver_.RemoveUser();
 }
 
@@ -526,18 +524,19 @@ void TDBGridEx::SetRowsEffect(const palgrid::TRowsEffect& effect) {
   rowsEffect_.SetEvenColor(effect.EvenColor());
 }
 
-void TDBGridEx::SetGrouppingPanel(TDBGridGrouppingPanel* panel) {
-  if (panel == grouppingPanel_) return;
-  if (grouppingPanel_) grouppingPanel_->grid_ = nullptr;
-  grouppingPanel_ = panel;
-  if (panel) {
-    panel->grid_ = this;
-    panel->SetGroupFields(panel->GroupFields());
-  }
+template <class Panel>
+static void Rebind(TDBGridEx& grid, Panel*& bound, Panel* panel) {
+  if (panel == bound) return;
+  if (Panel* was = std::exchange(bound, panel)) was->SetGrid(nullptr);
+  if (panel) panel->SetGrid(&grid);
 }
 
+void TDBGridEx::SetGrouppingPanel(TDBGridGrouppingPanel* panel) { Rebind(*this, grouppingPanel_, panel); }
+
+void TDBGridEx::SetSelectionPanel(TDBGridSelectionPanel* panel) { Rebind(*this, selectionPanel_, panel); }
+
 void TDBGridEx::VirtualHook() {
-  if (SelectionPanel) SelectionPanel->Refresh();
+  if (selectionPanel_) selectionPanel_->Refill();
 }
 
 void TDBGridEx::RepaintChanged(uint32_t msg, uintptr_t change) {

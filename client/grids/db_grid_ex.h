@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "client/grids/custom_hl_grid.h"
+#include "client/grids/filter_item.h"
+#include "client/grids/group_item.h"
 #include "client/ui/drag_manager.h"
 #include "client/ui/pal_grid.h"
 
@@ -26,6 +28,10 @@ namespace kuv {
 
 class TAsyncLookupResolver;
 class TColumnEx;
+class TColumnMenu;
+class TMethodViewCustomizer;
+struct IDocument;
+struct IRegistry;
 class TGridImageCache;
 class TKUVSymbolDefs;
 struct IImage;
@@ -34,6 +40,7 @@ class TkuvCustomMethodView;
 class TkuvRecordset;
 class TDBGridGrouppingPanel;
 class TDBGridSelectionPanel;
+struct TDBGridPanelItem;
 class TMenuItem;
 class TPopupMenu;
 
@@ -111,10 +118,12 @@ class TDBGridEx : public TCustomHLGrid {
   bool AdvancedConfig() const { return advancedConfig_; }
   void SetAdvancedConfig(bool value);
   TMenuItem& MenuItem(int32_t index);
+  // Setting a panel unbinds the previous one and binds the new one.
   TDBGridGrouppingPanel* GrouppingPanel() const { return grouppingPanel_; }
   void SetGrouppingPanel(TDBGridGrouppingPanel* panel);
-  // Refreshed whenever a row's selection changes.
-  TDBGridSelectionPanel* SelectionPanel = nullptr;
+  // Refilled whenever a row's check mark changes.
+  TDBGridSelectionPanel* SelectionPanel() const { return selectionPanel_; }
+  void SetSelectionPanel(TDBGridSelectionPanel* panel);
   void VirtualHook() override;
   bool GetInterface(const TGUID& iid, void** obj) override;
 
@@ -125,6 +134,8 @@ class TDBGridEx : public TCustomHLGrid {
   std::vector<std::string> SortFields;
   // Group fields, the outermost first; they lead the sort keys.
   std::vector<std::string> GroupFields;
+  // The grouping state of a group field (nullptr when it has none).
+  TGroupItem* GroupItem(const std::string& name);
   void SortBy(const std::vector<std::string>& entries);
   void SetColumnSort(const std::string& name, bool descending);
   // The title click: none, ascending (the last key), descending (in place), none.
@@ -145,8 +156,44 @@ class TDBGridEx : public TCustomHLGrid {
   // The user moves a column by its title onto another's left or right half.
   void DropColumn(int32_t source, int32_t target, bool rightHalf);
   // Groups the view's rows by fields, the outermost first (none: no
-  // grouping); the grouped fields' columns and "_level" are hidden.
+  // grouping); the grouped fields' columns and "_level" are hidden. Fields
+  // still grouped keep their collapsed groups.
   void SetGroupFields(std::vector<std::string> fields);
+  void GroupBy(const std::vector<std::string>& fields) { SetGroupFields(fields); }
+  // Adds the field as the innermost group when it is not grouped yet, and regroups.
+  void AddGroupField(const std::string& name);
+  // Collapses the current group row's group, or expands it.
+  void ToggleGroup();
+  bool IsGrouped();
+  bool IsGroupRow();
+  int32_t GroupLevel();
+  // Hides the details of the collapsed groups.
+  void ApplyCollapseFilter();
+  // ---- column filters (db_grid_ex_filters.cpp) -------------------------------------------------
+  // By field, in the order their filters were last set.
+  std::vector<std::unique_ptr<TFilterItem>> ColumnFilters;
+  // Stores the field's values (none: inactive), moves its item last and
+  // re-applies the filters; answers the item's index.
+  int32_t SetColumnFilter(const std::string& name, const std::string& values);
+  void ClearColumnFilter(const std::string& name);
+  bool HasColumnFilter(const std::string& name);
+  // The field's item (made inactive when missing) with its distinct values built.
+  TFilterItem& GetFilterItem(const std::string& name);
+  void ClearFilterItems();
+  // Mode 0 filters the ungrouped rows by the column filters and regroups;
+  // mode 1 applies only the collapse filter.
+  void ApplyFilters(bool clearCaches, int32_t mode);
+  // The open column menu, or nullptr.
+  TColumnMenu* ColumnMenu() const { return columnMenu_; }
+  // The data column whose menu is open, or -1.
+  int32_t MenuColumn() const { return menuColumn_; }
+  // Frees the open menu.
+  void CloseColumnMenu();
+  // The menu tells its end: the grid forgets it and repaints its title.
+  void ColumnMenuDestroyed(TColumnMenu* menu);
+
+  // Paints a grouping-panel item as the painter's "group" part, with state's flags.
+  void DrawGroupPanelItem(TCanvas& canvas, const TDBGridPanelItem& item, int32_t state);
 
   // ---- column drags ------------------------------------------------------------------------------
   // The grid column whose title was pressed, or -1.
@@ -224,15 +271,41 @@ class TDBGridEx : public TCustomHLGrid {
   int32_t ProgressCounter() const { return progressCounter_; }
   void ImageProgressTick();
 
-  // ---- filled by descendants ------------------------------------------------------------------
-  virtual void ApplyCustomization() {}
-  virtual void OpenColumnMenu(int32_t /*column*/) {}
-  virtual void SaveUserLayout() {}
-  virtual void ShowAdvancedSettings() {}
-  virtual void GetLayoutKeySuffix(std::string& suffix) { suffix.clear(); }
-  virtual void RevertLayout() {}
-  virtual void ConfigureScreen() {}
-  virtual void RememberColumns() {}
+  // ---- column layouts (db_grid_ex_layouts.cpp) ------------------------------------------------
+  // Per transaction the grid keeps a layout of its fields (visible, order,
+  // width, captions, flags) in the settings registry of the document that
+  // holds it, merged over three levels (application, group, user); on top
+  // of it the columns as the user arranged them while the grid lives.
+  bool NoCustomCFG = false;
+  // The layout also keeps the result structure.
+  bool StoreStructure = false;
+  std::function<void(TDBGridEx& sender)> OnCustomizationApplied;
+  struct TAvFieldInfo {
+    std::string Name, Label;
+  };
+  // The fields the layout lists as visible by definition, in layout order.
+  std::vector<TAvFieldInfo> FieldList;
+  struct TConfigFieldsGrid {
+    std::string FieldName;
+    int32_t Index = 0;
+    int32_t Width = 0;
+  };
+  // The columns as the user last arranged them (empty: not taken).
+  std::vector<TConfigFieldsGrid> ColumnSnapshot;
+  // The first field definitions the grid saw.
+  const TKUVSymbolDefs* SavedStructure() const { return savedStructure_.get(); }
+  virtual void ApplyCustomization();
+  virtual void SaveUserLayout();
+  virtual void ShowAdvancedSettings();
+  virtual void GetLayoutKeySuffix(std::string& suffix);
+  virtual void RevertLayout();
+  virtual void ConfigureScreen();
+  virtual void RememberColumns();
+  // The registry of the enclosing document's container, else of the
+  // nearest holder of one; nullptr when none.
+  IntfPtr<IRegistry> GetLayoutRegistry();
+  // Drops the column menu down under the title's drop button (a data column).
+  virtual void OpenColumnMenu(int32_t column);
   // Writes the view's rows to a spreadsheet the user names.
   virtual void ExportToExcel();
 
@@ -306,7 +379,10 @@ class TDBGridEx : public TCustomHLGrid {
   void WithCanvasOn(TDeviceContext& dc, Fn fn);
   void CheckAll(bool checked);
   void CheckGroupDetails(bool checked);
-  bool IsGroupRow();
+  // A press at x on the current group row falls in its toggle area.
+  bool PressTogglesGroup(int32_t x);
+  // Appends the fields of the group-field role to the grouping and regroups.
+  void AutomaticGrouping();
   void RepaintTitles(const std::string& fieldName);
   // Whether the last sums were taken; they show only then.
   bool totalsTaken_ = false;
@@ -329,6 +405,32 @@ class TDBGridEx : public TCustomHLGrid {
   int32_t autoScroll_ = 0;
   bool rowsFrozen_ = false;
   TDBGridGrouppingPanel* grouppingPanel_ = nullptr;
+  TDBGridSelectionPanel* selectionPanel_ = nullptr;
+  // By upper-cased field name.
+  std::map<std::string, TGroupItem> groupItems_;
+  bool grouping_ = false;
+  // ---- column filters ----
+  TFilterItem* FindFilterItem(const std::string& name);
+  // The drop button's own flags: its menu is open, its column is filtered.
+  int32_t DropButtonState(TColumn& column);
+  // It frees itself when it closes.
+  TColumnMenu* columnMenu_ = nullptr;
+  int32_t menuColumn_ = -1;
+  // ---- column layouts ----
+  // The first parent that is a document.
+  IntfPtr<IDocument> FindDocument();
+  bool IsPassThrough();
+  // A store of the view's layout for the level (mode 0 merged, 1 that level alone).
+  std::unique_ptr<TMethodViewCustomizer> LayoutStore(IntfPtr<IRegistry> registry, int32_t level, uint8_t mode,
+                                                     uint8_t kind);
+  // The definitions less the ones invisible by definition, as the store's structure.
+  void GiveStructure(TMethodViewCustomizer& store, const TKUVCustomSymbolDefs& defs);
+  void ApplyStoredLayout(TMethodViewCustomizer& store);
+  void ApplyColumnSnapshot();
+  // Runs the outside dialog; true when it answered true.
+  bool RunLayoutDialog(const std::string& suffix, bool storeStructure, bool withList);
+  std::unique_ptr<TKUVSymbolDefs> savedStructure_;
+  bool reverting_ = false;
   // ---- painting (db_grid_ex_paint.cpp) ----
   void DrawFixedCell(int32_t col, int32_t row, const TRect& rect);
   void DrawDataCell(int32_t col, int32_t row, const TRect& rect, TGridDrawState state);

@@ -113,7 +113,7 @@ void TDBGridEx::DragDrop(TControl* source) {
   if (target < 0 || to < 0 || to >= static_cast<int32_t>(VisibleColumns().size())) return;
   if (source == this) return DropColumn(RawToDataColumn(pressed), to, right);
   if (grouppingPanel_ && source == grouppingPanel_)
-    DropGroupField(grouppingPanel_->PressedField(), VisibleColumns()[static_cast<size_t>(to)]->FieldName(), right);
+    DropGroupField(grouppingPanel_->PressedKey(), VisibleColumns()[static_cast<size_t>(to)]->FieldName(), right);
 }
 
 void TDBGridEx::DropGroupField(std::string name, std::string targetName, bool right) {
@@ -136,8 +136,6 @@ void TDBGridEx::DropGroupField(std::string name, std::string targetName, bool ri
   if (target >= 0) DropColumn(shown, target, right);
 }
 
-// ---- grouping ----------------------------------------------------------------------------------
-
 void TDBGridEx::ShowFieldColumn(const std::string& name, bool shown) {
   if (Columns().State() == TColumnsState::csCustomized) {
     const int32_t index = Columns().IndexOfField(name);
@@ -145,24 +143,6 @@ void TDBGridEx::ShowFieldColumn(const std::string& name, bool shown) {
   } else if (TField* field = DataLink().DataSet()->FindField(name)) {
     field->Visible = shown;
   }
-}
-
-// The view is closed around the first grouping, so that it reopens with its
-// "_level" field, and around the last, so that the field goes. It reopens
-// outside the layout lock: the lock would keep the grid's columns on the
-// fields that closing freed.
-void TDBGridEx::SetGroupFields(std::vector<std::string> fields) {
-  TkuvCustomMethodView* view = View();
-  if (!view || !view->Active()) return;
-  const bool grouped = view->FindField(kTreeLevelField) != nullptr;
-  if (fields.empty() == grouped) view->Close();
-  view->GroupTree(fields, static_cast<int32_t>(fields.size()) - 1);
-  GroupFields = std::move(fields);
-  WithLayoutLock([&] {
-    for (const std::string& name : GroupFields) ShowFieldColumn(name, false);
-    ShowFieldColumn(kTreeLevelField, false);
-  });
-  if (grouppingPanel_) grouppingPanel_->SetGroupFields(GroupFields);
 }
 
 }  // namespace kuv

@@ -118,8 +118,8 @@ struct TPanelBench : TDragBench {
     panel.SetMinHeight(30);
     grid.SetGrouppingPanel(&panel);
   }
-  TPoint Chip(size_t i, int32_t dx = 0) {
-    const TRect& b = panel.Chips().at(i).Bounds;
+  TPoint Chip(int32_t i, int32_t dx = 0) {
+    const TRect& b = panel.Item(i).Bounds;
     return {(b.Left + b.Right) / 2 + dx, 200 + (b.Top + b.Bottom) / 2};
   }
   void Drag(TPoint from, TPoint over, TPoint to) {
@@ -135,7 +135,8 @@ TEST(DBGridExDrag, TitlesDraggedOntoTheGrouppingPanelGroupTheRowsAndItsChipsDrag
   // Onto the empty panel: grouped by PRODUTO, whose column goes, as "_level"'s does.
   t.Drag({100, 10}, {100, 150}, {50, 210});
   EXPECT_EQ(t.grid.GroupFields, Names{"PRODUTO"});
-  EXPECT_EQ(t.panel.GroupFields(), Names{"PRODUTO"});
+  ASSERT_EQ(t.panel.ItemCount(), 1);
+  EXPECT_EQ(t.panel.Item(0).Key, "PRODUTO");
   EXPECT_EQ(t.Order(), (Names{"VENDA", "VALOR"}));
   t.view.First();
   EXPECT_FALSE(t.view.FieldByName("_level").IsNull()) << "a group row leads";
@@ -155,7 +156,7 @@ TEST(DBGridExDrag, TitlesDraggedOntoTheGrouppingPanelGroupTheRowsAndItsChipsDrag
   // goes after VALOR.
   t.Drag(t.Chip(0), {30, 100}, {80, 10});
   EXPECT_TRUE(t.grid.GroupFields.empty());
-  EXPECT_TRUE(t.panel.Chips().empty());
+  EXPECT_EQ(t.panel.ItemCount(), 0);
   EXPECT_EQ(t.view.FindField("_level"), nullptr);
   EXPECT_EQ(t.Order(), (Names{"VENDA", "VALOR", "PRODUTO"}));
 }

@@ -210,6 +210,7 @@ void TDBGridEx::DrawFixedCell(int32_t col, int32_t row, const TRect& rect) {
   if (!(Options() & Opt(TDBGridExOption::dgeEditing)) && dataTitle && column && !paint_.Outside && !dragging &&
       !(state & kCellPressed)) {
     paint_.Rect = DropButtonRect(r);
+    paint_.State = state | DropButtonState(*column);
     PaintPart(buffer, "dropbutton", paint_.Rect);
   }
   Canvas().Handle()->CopyRect(buffer, r, {rect.Left, rect.Top});

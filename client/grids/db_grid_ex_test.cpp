@@ -109,43 +109,6 @@ TEST(DBGridEx, ItsSampleMatchesItsPicture) {
   test::ExpectSamplePictures(DBGridSamples());
 }
 
-TEST(DBGridEx, TheSelectionPanelShowsAChipPerSelectedRow) {
-  ExBench t;
-  t.Bind();
-  TDBGridSelectionPanel panel(t.grid);
-  panel.SetParent(&t.form);
-  panel.SetBounds(0, 200, 100, 10);
-  panel.DisplayFieldName = "PRODUTO";
-  t.grid.SelectionPanel = &panel;
-  t.grid.SetOptions(Opt(TDBGridExOption::dgeMultiSelect));
-  for (int32_t recNo : {4, 2}) {
-    t.view.SetRecNo(recNo);
-    t.grid.SelectedRows().SetCurrentRowSelected(true);
-  }
-  ASSERT_EQ(panel.Chips().size(), 2u);
-  EXPECT_EQ(panel.Chips()[0].Text, "Produto 2");  // in bookmark order
-  // "Produto 4" (54 + 12 wide) does not fit beside the first in 100 pixels.
-  EXPECT_EQ(panel.Chips()[1].Bounds, (TRect{4, 4 + 19 + 4, 4 + 54 + 12, 4 + 19 + 4 + 19}));
-  EXPECT_EQ(panel.Height(), 4 + 19 + 4 + 19 + 4);
-  EXPECT_EQ(t.Venda(), 2);  // the current row stays
-}
-
-TEST(DBGridEx, TheGrouppingPanelKeepsItsMinimumHeightAndShowsColumnTitles) {
-  ExBench t;
-  t.Bind();
-  TDBGridGrouppingPanel panel;
-  panel.SetParent(&t.form);
-  panel.SetBounds(0, 200, 300, 5);
-  panel.SetMinHeight(30);
-  EXPECT_EQ(panel.Height(), 30);
-  t.grid.SetGrouppingPanel(&panel);
-  panel.SetGroupFields({"PRODUTO"});
-  ASSERT_EQ(panel.Chips().size(), 1u);
-  EXPECT_EQ(panel.Chips()[0].Text, "Produto");  // the column's title
-  t.grid.SetGrouppingPanel(nullptr);
-  EXPECT_EQ(panel.Grid(), nullptr);
-}
-
 }  // namespace
 }  // namespace kuv
 
@@ -358,28 +321,8 @@ TEST(DBGridExMenu, LayoutItemsReachTheDescendantsOperations) {
   EXPECT_EQ(grid.Calls, (std::vector<std::string>{"save", "advanced", "revert"}));
 }
 
-// Knows every interface as the sales' fields, as a pass-through query's result might be.
-class TSalesInterfaces : public TKUVInterfaceDefsSource {
- public:
-  TSalesInterfaces() : previous_(SetInterfaceDefsSource(this)) {}
-  ~TSalesInterfaces() override { SetInterfaceDefsSource(previous_); }
-  void WithInterfaceDefs(std::string_view fullName, uint8_t mode, bool, const TCopyDefs& copy) override {
-    TKUVSymbolDefs defs(mode);
-    defs.SetDefName(std::string(fullName));
-    for (const auto& [name, type, size] : {std::tuple{"VENDA", 'N', 10}, {"PRODUTO", 'A', 20}, {"VALOR", 'N', 15}}) {
-      defs.AddSymbol(name).SetDataType(type);
-      defs.SymbolByName(name).SetSize(static_cast<uint16_t>(size));
-    }
-    defs.SetCustom(false);
-    copy(defs, kCurrentFormatVersion);
-  }
-
- private:
-  TKUVInterfaceDefsSource* previous_;
-};
-
 TEST(DBGridExRefresh, APassThroughViewIsCustomizedAndItsHandlerComesBackAlsoAfterAFailure) {
-  TSalesInterfaces interfaces;
+  test::TSalesInterfaces interfaces;
   test::TExGridOverSales<TLayoutGrid> t;
   t.Bind();
   int32_t refreshes = 0;

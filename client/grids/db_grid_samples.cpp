@@ -1,6 +1,7 @@
 // The data grid's sample: ten sales in memory, alternating row colours,
 // two selected records drawn beveled in the selection colour, and the footer.
 #include "client/grids/db_grid_ex.h"
+#include "client/grids/sample_table.h"
 #include "client/methodviews/method_view.h"
 #include "client/ui/gallery_samples.h"
 #include "platform/data/data_source.h"
@@ -12,26 +13,9 @@ namespace {
 
 // VENDA N 10, PRODUTO A 20, VALOR N 15.2: sale i sells "Produto i" for 1.5 i.
 std::unique_ptr<TkuvRecordset> SampleSales() {
-  auto defs = std::make_unique<TKUVSymbolDefs>();
-  const struct {
-    const char* Name;
-    char Type;
-    uint16_t Size;
-    uint8_t Decimals;
-  } fields[] = {{"VENDA", 'N', 10, 0}, {"PRODUTO", 'A', 20, 0}, {"VALOR", 'N', 15, 2}};
-  for (const auto& f : fields) {
-    TKUVSymbolDef& def = defs->AddSymbol(f.Name);
-    def.SetDataType(f.Type);
-    def.SetSize(f.Size);
-    def.SetDecimals(f.Decimals);
-  }
-  auto sales = std::make_unique<TkuvRecordset>();
-  sales->SetFieldDefs(std::move(defs));
-  for (int32_t i = 1; i <= 10; ++i)
-    sales->AppendValues(std::vector<Variant>{Variant(i), Variant("Produto " + std::to_string(i)), Variant(i * 1.5)});
-  for (int32_t i = 0; i < 3; ++i) sales->FieldDef(i).Flags = 0x01;  // visible
-  sales->First();
-  return sales;
+  std::vector<std::vector<Variant>> rows;
+  for (int32_t i = 1; i <= 10; ++i) rows.push_back({Variant(i), Variant("Produto " + std::to_string(i)), Variant(i * 1.5)});
+  return SampleTable({{"VENDA", 'N', 10, 0}, {"PRODUTO", 'A', 20, 0}, {"VALOR", 'N', 15, 2}}, rows);
 }
 
 void DrawDBGridEffectsSample(TDeviceContext& dc) {
@@ -67,6 +51,23 @@ void DrawDBGridEffectsSample(TDeviceContext& dc) {
 }
 
 }  // namespace
+
+std::unique_ptr<TkuvRecordset> SampleTable(const std::vector<TSampleField>& fields,
+                                           const std::vector<std::vector<Variant>>& rows) {
+  auto defs = std::make_unique<TKUVSymbolDefs>();
+  for (const TSampleField& f : fields) {
+    TKUVSymbolDef& def = defs->AddSymbol(f.Name);
+    def.SetDataType(f.Type);
+    def.SetSize(f.Size);
+    def.SetDecimals(f.Decimals);
+  }
+  auto table = std::make_unique<TkuvRecordset>();
+  table->SetFieldDefs(std::move(defs));
+  for (const auto& row : rows) table->AppendValues(row);
+  for (int32_t i = 0; i < table->FieldCount(); ++i) table->FieldDef(i).Flags = 0x01;  // visible
+  table->First();
+  return table;
+}
 
 std::vector<TGallerySample> DBGridSamples() { return {{"db-grid-effects", 400, 200, DrawDBGridEffectsSample}}; }
 

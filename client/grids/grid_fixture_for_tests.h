@@ -4,6 +4,7 @@
 // recording context's fixed metrics (6 pixels a character, 13 a line).
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "client/methodviews/method_view.h"
 #include "platform/data/data_source.h"
 #include "platform/graphics/recording_dc.h"
+#include "server/common/defs/interface_defs_source.h"
 #include "server/common/recordops/recordops_test_util.h"
 
 namespace kuv::test {
@@ -24,6 +26,39 @@ inline std::unique_ptr<TkuvRecordset> Sales(int32_t rows) {
   for (int32_t i = 0; i < 3; ++i) rs->FieldDef(i).Flags = 0x01;  // visible
   return rs;
 }
+
+// Sales by state and city (VENDA N 10, UF A 2, CIDADE A 20, VALOR N 15.2):
+// 1 SP Santos 10, 2 RJ Niteroi 20, 3 SP Campinas 30, 4 SP Santos 40.
+inline std::unique_ptr<TkuvRecordset> SalesByState() {
+  auto rs = Table({{"VENDA", 'N', 10}, {"UF", 'A', 2}, {"CIDADE", 'A', 20}, {"VALOR", 'N', 15, 2}},
+                  {{Variant(1), Variant("SP"), Variant("Santos"), Variant(10.0)},
+                   {Variant(2), Variant("RJ"), Variant("Niteroi"), Variant(20.0)},
+                   {Variant(3), Variant("SP"), Variant("Campinas"), Variant(30.0)},
+                   {Variant(4), Variant("SP"), Variant("Santos"), Variant(40.0)}});
+  for (int32_t i = 0; i < rs->FieldCount(); ++i) rs->FieldDef(i).Flags = 0x01;  // visible
+  return rs;
+}
+
+// Knows every interface as the sales' fields, as a pass-through query's result might be.
+class TSalesInterfaces : public TKUVInterfaceDefsSource {
+ public:
+  TSalesInterfaces() : previous_(SetInterfaceDefsSource(this)) {}
+  ~TSalesInterfaces() override { SetInterfaceDefsSource(previous_); }
+  void WithInterfaceDefs(std::string_view fullName, uint8_t mode, bool, const TCopyDefs& copy) override {
+    TKUVSymbolDefs defs(mode);
+    defs.SetDefName(std::string(fullName));
+    for (const auto& [name, type, size] : {std::tuple{"VENDA", 'N', 10}, {"PRODUTO", 'A', 20}, {"VALOR", 'N', 15}}) {
+      defs.AddSymbol(name).SetDataType(type);
+      defs.SymbolByName(name).SetSize(static_cast<uint16_t>(size));
+      defs.SymbolByName(name).Flags = 0x01;  // visible
+    }
+    defs.SetCustom(false);
+    copy(defs, kCurrentFormatVersion);
+  }
+
+ private:
+  TKUVInterfaceDefsSource* previous_;
+};
 
 // Orders of teste.Pedido: order 1 with two items (Prego 10, Porca 5), order 2
 // with one (Parafuso 7). The item type resolves while the rules' test

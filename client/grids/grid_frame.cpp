@@ -69,6 +69,7 @@ void TkuvGridFrame::ParentChanged() {
   grid_->SetTitleColor(kTitleColor);
   grid_->SetDataSource(dataSource_);
   grouppingPanel_ = std::make_unique<TDBGridGrouppingPanel>();
+  grouppingPanel_->SetAutoSize(true);  // as high as its items need, at least its minimum
   grid_->SetGrouppingPanel(grouppingPanel_.get());
   grouppingPanel_->SetParent(this);
   grouppingPanel_->SetAlign(TAlign::alTop);

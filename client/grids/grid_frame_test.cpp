@@ -58,9 +58,11 @@ TEST(GridFrame, ANewFrameAndItsFirstParenting) {
   EXPECT_LT(GetRValue(titleFace) + GetGValue(titleFace) + GetBValue(titleFace), 3 * 128) << "white titles read on it";
   ASSERT_NE(loose.GrouppingPanel(), nullptr);
   EXPECT_EQ(loose.GrouppingPanel()->MinHeight(), 30);
+  EXPECT_EQ(loose.GrouppingPanel()->Height(), 30) << "shown: it sizes itself";
   EXPECT_EQ(loose.MasterGrid().GrouppingPanel(), loose.GrouppingPanel());
   loose.SetShowGrouppingPanel(false);
   EXPECT_EQ(loose.GrouppingPanel()->MinHeight(), 0);
+  EXPECT_EQ(loose.GrouppingPanel()->Height(), 0);
 }
 
 TEST(GridFrame, OnePanelPerNestedRowsetRebuiltWhenTheMasterReopens) {

@@ -25,7 +25,9 @@ class TMemoryRegistry : public TInterfacedObject, public IRegistry {
     if (Corrupted) throw Exception("cache ilegivel");
     open_ = std::to_string(level) + "|" + key + "|";
   }
-  void ClearValues() override {}
+  void ClearValues() override {
+    std::erase_if(Values, [&](const auto& entry) { return entry.first.rfind(open_, 0) == 0; });
+  }
   void SetData(IString*) override {}
   void GetData(IString**) override {}
   void WriteValue(const char* name, IString* value) override { Values[open_ + name] = IStringToStr(value); }

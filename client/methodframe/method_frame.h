@@ -23,6 +23,7 @@
 #include "client/methodframe/process_links.h"
 #include "client/methodviews/frame_messages.h"
 #include "client/ui/dm_panel.h"
+#include "client/ui/registry_holder.h"
 #include "server/common/objects/registry.h"
 #include "server/system/method_view_customizer.h"
 
@@ -75,7 +76,8 @@ class TCustomMethodFrame : public TdmPanel,
                            public TFieldInfoList,
                            public IMethodFrameHost,
                            public TCustomEditorsFrame,
-                           public TFrameListHolder {
+                           public TFrameListHolder,
+                           public TRegistryHolder {
  public:
   static constexpr const char* kDefaultRegKey = "SOFTWARE\\HOLTRAN\\METHODFRAME";
   static constexpr TColor kPagerColor = 0xF8E7D6;
@@ -141,6 +143,8 @@ class TCustomMethodFrame : public TdmPanel,
   // Where customisations are kept; the enclosing document's registry stands
   // here once frames live in documents. Without one, "Configurar..." does nothing.
   IntfPtr<IRegistry> Registry;
+  // Grids inside the frame keep their layouts here when no document container gives a registry.
+  IRegistry* HeldRegistry() override { return Registry.get(); }
   std::string CustomizationKey;
   std::string FurtherKey;  // the further key text of the customisation
   // The links of the program that hosts the frame; caption labels get no

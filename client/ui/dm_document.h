@@ -12,6 +12,7 @@
 #include "client/ui/document_interfaces.h"
 #include "platform/controls/custom_control.h"
 #include "platform/graphics/cairo_dc.h"
+#include "server/common/objects/registry.h"
 #include "server/common/objects/weak_ref.h"
 
 namespace kuv {
@@ -81,6 +82,9 @@ class TdmDocument : public TCustomControl, public IFrame, public INotifier {
   void Clear() override;
   bool IsLoading() override { return bool(loader_); }
   bool Frame17() override { return false; }
+  void GetRegistry(IntfPtr<IRegistry>& registry) override { registry = Registry; }
+  // The registry the held documents keep their settings in (on a client, the server's store).
+  IntfPtr<IRegistry> Registry;
   // INotifier
   void Reserved1() override {}
   void Loaded(IInterface* object) override;

@@ -78,6 +78,7 @@ struct IImageManager : IInterface {
 struct IFrame;
 struct IWindow;
 struct IDocument;
+struct IRegistry;
 
 struct ILoader : IInterface {
   static constexpr TGUID IID{0x8181811D, 0x2341, 0x7777, {0xD5, 0x55, 0x90, 0x00, 0x45, 0x26, 0x35, 0x34}};
@@ -175,6 +176,8 @@ struct IFrame : IContentHolder {
   virtual void Clear() = 0;
   virtual bool IsLoading() = 0;
   virtual bool Frame17() = 0;  // answers false
+  // The settings registry of the documents it holds (grid layouts live there); none: nullptr.
+  virtual void GetRegistry(IntfPtr<IRegistry>& registry) = 0;
 };
 
 struct IDocument : IInterface {

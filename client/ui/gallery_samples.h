@@ -26,6 +26,7 @@ std::vector<TGallerySample> DropDownSamples();  // kuv_drop_down
 std::vector<TGallerySample> GridSamples();      // kuv_pal_grid
 std::vector<TGallerySample> PaletteSamples();   // kuv_pal_grid
 std::vector<TGallerySample> DBGridSamples();    // kuv_grids
+std::vector<TGallerySample> DBGridPanelSamples();  // kuv_grids
 std::vector<TGallerySample> ImageSamples();     // kuv_images
 std::vector<TGallerySample> CubeGridSamples();  // kuv_cube_grid
 // The sales analysis form and the customer registration wizard over the

@@ -122,6 +122,22 @@ void GroupRow(TDeviceContext& dc, IGridCellData& cell, const TRect& r) {
   dc.DrawText(CellText(cell), box, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
+// A grouping-panel item (a fixed "group" cell): a raised caption box, with a
+// bar at the side a dragged item or title would drop on.
+void GroupPanelItem(TDeviceContext& dc, IGridCellData& cell, const TRect& r, int32_t state) {
+  constexpr int kDropMark = 2;
+  Fill(dc, r, clBtnFace);
+  Edges(dc, r, false);
+  TCanvasFont font = CellFont(cell);
+  dc.State().Font = font;
+  dc.State().TextColor = font.Color;
+  dc.State().BkMode = TBkMode::bmTransparent;
+  TRect box = r;
+  dc.DrawText(CellText(cell), box, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (state & kCellDropLeft) Fill(dc, {r.Left, r.Top, r.Left + kDropMark, r.Bottom}, clHighlight);
+  if (state & kCellDropRight) Fill(dc, {r.Right - kDropMark, r.Top, r.Right, r.Bottom}, clHighlight);
+}
+
 void DropButton(TDeviceContext& dc, const TRect& r, int32_t state) {
   Fill(dc, r, (state & kCellPressed) ? BlendColors(clBtnShadow, clBtnFace, 40) : clBtnFace);
   Edges(dc, r, state & kCellPressed);
@@ -143,7 +159,8 @@ bool PaintGridCellPart(TDeviceContext& dc, IInterface* data, const TRect& rect, 
     if (state & (kCellFixed | kCellIndicator)) FixedCell(dc, *cell, rect, state);
     else DataCell(dc, *cell, rect, state);
   } else if (std::strcmp(part, "group") == 0) {
-    GroupRow(dc, *cell, rect);
+    if (state & kCellFixed) GroupPanelItem(dc, *cell, rect, state);
+    else GroupRow(dc, *cell, rect);
   } else if (std::strcmp(part, "dropbutton") == 0) {
     DropButton(dc, rect, state);
   } else if (std::strcmp(part, "border") == 0) {

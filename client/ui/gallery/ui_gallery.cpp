@@ -13,7 +13,7 @@ namespace {
 std::vector<kuv::TGallerySample> AllSamples() {
   std::vector<kuv::TGallerySample> all = kuv::GallerySamples();
   for (auto family : {kuv::LinkBarSamples, kuv::PagerSamples, kuv::CalendarSamples, kuv::DropDownSamples,
-                      kuv::GridSamples, kuv::PaletteSamples, kuv::DBGridSamples,
+                      kuv::GridSamples, kuv::PaletteSamples, kuv::DBGridSamples, kuv::DBGridPanelSamples,
                       kuv::ImageSamples, kuv::CubeGridSamples}) {
     std::vector<kuv::TGallerySample> samples = family();
     all.insert(all.end(), samples.begin(), samples.end());

@@ -16,4 +16,11 @@ std::string LowerCaseAscii(std::string_view text) {
   return out;
 }
 
+std::string FilterLiteral(const std::string& text) {
+  size_t dquote = text.find('"');
+  if (dquote == std::string::npos) return '"' + text + '"';
+  if (text.find('\'') == std::string::npos) return '\'' + text + '\'';
+  return '"' + text.substr(0, dquote) + '"';
+}
+
 }  // namespace kuv
