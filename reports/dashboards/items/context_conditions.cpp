@@ -25,7 +25,7 @@ bool IsDateAttribute(MDModel::TMDUniverse* universe, const std::string& name) {
   MDModel::TMDOAttribute* attribute = universe ? universe->FindAttribute(name, false) : nullptr;
   if (!attribute) return false;
   const uint8_t type = attribute->GetDataType();
-  return type == static_cast<uint8_t>(ftDate) || type == static_cast<uint8_t>(ftDateTime);
+  return type == static_cast<uint8_t>(TFieldType::ftDate) || type == static_cast<uint8_t>(TFieldType::ftDateTime);
 }
 
 // Adds the pairs of every section of filter that the pair rule takes.

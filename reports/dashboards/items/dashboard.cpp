@@ -4,7 +4,7 @@
 
 namespace kuv::Reports {
 
-TMDODashboard::TMDODashboard() : drills_(std::make_unique<TMDODashPopupItems>(*this)) {}
+TMDODashboard::TMDODashboard() : drills_(std::make_unique<TMDODashPopupItems>()) {}
 
 TMDODashboard::~TMDODashboard() { Destroying(); }
 

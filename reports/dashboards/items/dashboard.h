@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "client/methodviews/custom_method_view.h"
 #include "reports/dashboards/items/dash_interfaces.h"
+#include "reports/dashboards/items/item_settings.h"
 #include "reports/model/md_page_layout.h"
 #include "server/common/streams/variant_tag_bag.h"
 
@@ -15,9 +17,6 @@ namespace kuv::Reports {
 
 class TMDODashActionList;
 class TMDODashPopupItems;
-
-// Cache types of the queries' request tags: none, refresh the entry, use it.
-enum class TCacheType : uint8_t { ctNone = 0, ctInvalidade = 1, ctUseCache = 2 };
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winaccessible-base"
@@ -53,6 +52,8 @@ class TMDODashboard : public TMDPageLayout {
   TIntervalChangedEvent OnIntervalChanged;
   TItemEnterEvent OnItemEnter;
   TMouseMoveEvent OnMouseMoveItem;
+  // The settings editor the owner shows for an item.
+  TItemSettingsEditor OnEditSettings;
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {

@@ -37,7 +37,7 @@ class TMDODashDrillItemList {
 
 class TMDODashPopupItems : public TMDODashDrillItemList {
  public:
-  explicit TMDODashPopupItems(TMDODashboard&) {}
+  TMDODashPopupItems() = default;
   void SetUniverse(MDModel::TMDUniverse* universe) { universe_ = universe; }
   // Nothing for a nil element.
   void LoadFromXML(TXmlElement element);
