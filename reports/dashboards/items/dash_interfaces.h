@@ -11,10 +11,10 @@
 #include "platform/core/interface.h"
 #include "platform/values/variant.h"
 #include "reports/model/md_interfaces.h"
+#include "server/common/entry/host_interfaces.h"
 
 namespace kuv {
 class TWinControl;
-struct IkuvData;
 }  // namespace kuv
 
 namespace kuv::Reports {

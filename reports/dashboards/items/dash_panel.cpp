@@ -50,11 +50,12 @@ TMDODashboard* TMDODashPanel::GetDashboard() { return FindOutermostDashboard(thi
 
 void TMDODashPanel::Open() {
   UpdatePrompt();
-  if (promptFrame_->VisibleFieldCount() == 0 || promptFrame_->Visible()) {
-    if (opened_) DoClose();
-    DoOpen();
-  }
+  const bool run = promptFrame_->VisibleFieldCount() == 0 || promptFrame_->Visible();
+  if (run && opened_) DoClose();
+  // Marked before running: a synchronous answer tells linked items at once,
+  // and they must find this one ready.
   opened_ = true;
+  if (run) DoOpen();
 }
 
 void TMDODashPanel::Close() {

@@ -52,7 +52,7 @@ TMDDataQuerySectionAdapter::TMDDataQuerySectionAdapter(TkuvCustomMDQueryView& vi
     : view_(view), members_(view.MDQuery() ? IdentifyingMembers(*view.MDQuery()) : std::vector<int>()) {}
 
 std::string TMDDataQuerySectionAdapter::GetName(int32_t index) {
-  return MemberOf(view_, members_.at(static_cast<size_t>(index))).Expression;
+  return MemberOf(view_, members_.at(static_cast<size_t>(index))).RawExpression;
 }
 
 Variant TMDDataQuerySectionAdapter::GetValue(int32_t index) {
