@@ -73,7 +73,7 @@ std::string AttributeLiteral(TMDODashDataView& view, const std::string& name) {
   std::optional<std::string> literal;
   for (int32_t i = 0; i < query.ResultFieldCount(); ++i) {
     const TKUVSymbolDef& def = query.ResultSymbolDef(i);
-    if (!SameTextAscii(def.Expression, name)) continue;
+    if (!SameTextAscii(def.OriginName, name)) continue;
     TField* field = query.FindField(def.Name());
     literal = field ? FieldLiteral(*field) : std::string();
   }

@@ -19,82 +19,14 @@
 #include "reports/model/md_data_item.h"
 #include "reports/model/md_xml_helpers.h"
 #include "reports/query/md_query_view.h"
-#include "reports/query/md_sample_universe_for_tests.h"
+#include "reports/dashboards/items/dash_view_fixture_for_tests.h"
 
 namespace kuv::Reports {
 namespace {
 
 using MDModel::TxpObjModelEx;
-using Testing::ErrorOf;
-
-// Answers each query with fixed rows: one value per member, in member order.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winaccessible-base"
-class TRunnerView : public TMDODashDataView {
- public:
-  using TMDODashDataView::TMDODashDataView;
-  void ExecuteQuery() override {
-    ++Runs;
-    Seen = {QueryView().CacheType, QueryView().CacheTag, QueryView().ExecMode, QueryView().ClientScript(),
-            MDModel::ConditionListText(Query().Conditions)};
-    TkuvRecordset& result = *QueryView().GetResultRecordset();
-    for (const auto& row : Rows) {
-      result.Append();
-      for (int m = 0; m < Query().GetMemberCount() && m < static_cast<int>(row.size()); ++m)
-        result.SetValue(Query().GetMember(m).ColumnName, row[static_cast<size_t>(m)]);
-      result.PostNew();
-    }
-    QueryView().Reopen();
-    RefreshDone();
-  }
-  struct TSeen {
-    TCacheType Cache = TCacheType::ctNone;
-    std::string Tag;
-    uint8_t Mode = 9;
-    bool ClientScript = true;
-    std::string Conditions;
-  } Seen;
-  std::vector<std::vector<Variant>> Rows;
-  int Runs = 0;
-};
-#pragma GCC diagnostic pop
-
-struct TProgramBesideHost {
-  TProgramBesideHost() { setenv("KUV_PROGRAM_PATH", PROGRAMS_FOLDER "/program", 1); }
-  ~TProgramBesideHost() { unsetenv("KUV_PROGRAM_PATH"); }
-};
-
-class DataViewTest : public ::testing::Test, private TProgramBesideHost {
- protected:
-  DataViewTest() {
-    Testing::StartReportUnits();
-    dashboard.SetUniverse(&universe);
-    dashboard.AutoRefresh = false;
-  }
-  TRunnerView& NewView(const std::string& name) {
-    auto* view = dashboard.Own(std::make_unique<TRunnerView>(&dashboard));
-    view->SetName(name);
-    view->SetParent(&dashboard);
-    return *view;
-  }
-  static TMDCustomDataItem& AddItem(TMDODashDataView& view, const std::string& expression, MDModel::TMDOType type) {
-    TMDCustomDataItem& item = *view.Items().AddNew();
-    item.SetExpression(expression);
-    item.SetExprType(type);
-    return item;
-  }
-  static std::vector<std::string> Members(TMDODashDataView& view) {
-    std::vector<std::string> members;
-    for (int i = 0; i < view.Query().GetMemberCount(); ++i) {
-      const MDModel::TMDQueryMember& member = view.Query().GetMember(i);
-      members.push_back(member.RawExpression + (member.Visible ? "" : " (hidden)"));
-    }
-    return members;
-  }
-
-  MDModel::TSampleUniverse universe;
-  TMDODashboard dashboard;
-};
+using Testing::DataViewTest;
+using Testing::TRunnerView;
 
 TEST_F(DataViewTest, WithoutQueryTextOrItemsNothingRuns) {
   TRunnerView& view = NewView("A");
@@ -140,7 +72,7 @@ TEST_F(DataViewTest, OpenRunsThroughTheQueryRouteWithTheDashboardsCacheSettings)
 TEST_F(DataViewTest, ALinkedItemQueriesWithTheSourcesRowAndFollowsIt) {
   TRunnerView& a = NewView("A");
   AddItem(a, "carteira.uf", MDModel::mtDim);
-  a.Rows = {{Variant("RJ")}, {Variant("SP")}};
+  a.Rows = {{{"carteira.uf", Variant("RJ")}}, {{"carteira.uf", Variant("SP")}}};
   TRunnerView& b = NewView("B");
   AddItem(b, "carteira.nome", MDModel::mtDim);
   AddItem(b, "faturamento", MDModel::mtFact);
