@@ -7,6 +7,7 @@
 #include "platform/values/date_time.h"
 #include "platform/values/separators_fixture.h"
 #include "reports/dashboards/items/context_literal.h"
+#include "reports/dashboards/items/dash_item_factory.h"
 #include "reports/dashboards/items/dash_test_items.h"
 #include "reports/model/md_test_items.h"
 #include "reports/model/md_xml_helpers.h"
@@ -110,6 +111,22 @@ TEST(CustomDashPanelTest, IsNamedByItsCreationTimeAndNeverRepeatsAName) {
   EXPECT_EQ(first->GetItemKind(), 4);
   EXPECT_TRUE(first->HasOwnQuery());
   EXPECT_TRUE(first->IsEmpty());
+}
+
+TEST(DashItemFactoryTest, CreatesItsKindByElementNameInThePage) {
+  static const bool registered = [] {
+    RegisterDashItemFactory<TTestContextItem>({"dash.testcontext", "mda.dashboard", "Teste", 4});
+    return true;
+  }();
+  ASSERT_TRUE(registered);
+  TMDODashboard dashboard;
+  const IntfPtr<IMDPageItem> item = CreatePageItem("DASH.TestContext", dashboard);
+  ASSERT_TRUE(item);
+  auto* control = dynamic_cast<TTestContextItem*>(item->GetObject());
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->Owner(), &dashboard);
+  EXPECT_EQ(control->Parent(), &dashboard);
+  EXPECT_EQ(ErrorOf([&] { CreatePageItem("dash.nenhum", dashboard); }), "Item type dash.nenhum not supported");
 }
 
 class ContextLiteralTest : public SeparatorsTest {};
