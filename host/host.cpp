@@ -22,6 +22,9 @@ namespace {
 
 thread_local THostRequest* tRequest = nullptr;
 
+// The task log's result of a call answered from the request cache.
+constexpr const char* kCachedResult = "OK (cache)";
+
 // Makes a request the thread's current one for a scope, and a task of the host.
 class TRequestScope {
  public:
@@ -34,7 +37,9 @@ class TRequestScope {
   }
   ~TRequestScope() {
     tRequest = outer_;
-    if (own_task_) tasks_.Finish(request_.Task(), static_cast<int64_t>(GetTickCount64() - started_), result_);
+    if (own_task_)
+      tasks_.Finish(request_.Task(), static_cast<int64_t>(GetTickCount64() - started_),
+                    request_.AnsweredFromCache() ? kCachedResult : result_);
   }
   void SetResult(std::string result) { result_ = std::move(result); }
   TRequestScope(const TRequestScope&) = delete;

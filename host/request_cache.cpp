@@ -5,6 +5,7 @@
 #include "host/host_request.h"
 #include "host/host_transactions.h"
 #include "host/script/script_rows.h"
+#include "platform/core/istream.h"
 #include "platform/core/stream.h"
 #include "platform/core/stream_rest.h"
 #include "platform/os/files.h"
@@ -40,12 +41,17 @@ uint32_t GetLength(std::string_view bytes) {
   return n;
 }
 
-std::string AnswerBytes(TkuvRecordset& rows) {
-  rows.Tags().SetTag(kRefreshDateTag, FormatDateTime("yyyy-mm-dd-hh-nn-ss", Now()));
+// The rows as the package sends them, definitions included.
+std::string RowsBytes(TkuvRecordset& rows) {
   TMemoryStream stream;
   rows.SaveToStream(stream, static_cast<uint8_t>(PackageSaveFlags(true, false, false)));
   stream.Seek(0, SeekOrigin::Begin);
   return ReadRestOfStream(stream);
+}
+
+std::string AnswerBytes(TkuvRecordset& rows) {
+  rows.Tags().SetTag(kRefreshDateTag, FormatDateTime("yyyy-mm-dd-hh-nn-ss", Now()));
+  return RowsBytes(rows);
 }
 
 IntfPtr<THostOutput> OutputOfAnswer(const std::string& bytes) {
@@ -76,10 +82,22 @@ std::optional<std::string> THostRequestCache::Key(const THostRequest& request) {
   const auto addValues = [&](const THostValues& values) {
     AddPart(key, std::to_string(values.size()));
     for (const auto& [name, value] : values) {
-      if (value.IsInterface() || value.IsArray()) return false;
       AddPart(key, name);
       AddPart(key, std::to_string(value.VarType()));
-      AddPart(key, value.IsNull() || value.IsEmpty() ? std::string() : value.ToString());
+      if (value.IsArray()) return false;
+      if (!value.IsInterface()) {
+        AddPart(key, value.IsNull() || value.IsEmpty() ? std::string() : value.ToString());
+        continue;
+      }
+      const IntfPtr<IInterface> object = value.ToInterface();
+      if (const IntfPtr<IStream> stream = Supports<IStream>(object.get())) {
+        AddPart(key, StreamBytes(*stream));
+        stream->Seek(0, SeekOrigin::Begin);
+        continue;
+      }
+      const TScriptRows rows = RowsOfData(Supports<IkuvData>(object.get()).get());
+      if (object && !rows) return false;
+      AddPart(key, rows ? RowsBytes(rows->Recordset()) : std::string());
     }
     return true;
   };
@@ -111,13 +129,16 @@ void THostRequestCache::Write(const std::string& key, std::string_view answer) c
   WriteFileAtomic(PathOf(key), bytes, kFileMode);
 }
 
-IntfPtr<THostOutput> THostRequestCache::Answer(const THostRequest& request, const TRun& run) {
+IntfPtr<THostOutput> THostRequestCache::Answer(THostRequest& request, const TRun& run) {
   const int32_t type = StrToIntDef(request.Tags().GetTag(kCacheTypeTag), 0);
   if ((type != 1 && type != 2) || !serves_(request.Method())) return run();
   const std::optional<std::string> key = Key(request);
   if (!key) return run();
   if (type == 2)
-    if (const std::optional<std::string> cached = Read(*key)) return OutputOfAnswer(*cached);
+    if (const std::optional<std::string> cached = Read(*key)) {
+      request.SetAnsweredFromCache();
+      return OutputOfAnswer(*cached);
+    }
   IntfPtr<THostOutput> output = run();
   if (TScriptRows rows = RowsOfData(output->ResultRows().get())) {
     const std::string answer = AnswerBytes(rows->Recordset());

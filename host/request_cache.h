@@ -44,9 +44,12 @@ class THostRequestCache {
   // serves tells the methods whose answers may be cached.
   THostRequestCache(std::string folder, TServes serves);
   // The answer of run, or of the cache as the request's tags ask.
-  IntfPtr<THostOutput> Answer(const THostRequest& request, const TRun& run);
+  // A cached answer marks the request (the task log tells it).
+  IntfPtr<THostOutput> Answer(THostRequest& request, const TRun& run);
 
-  // The key of a request; none when a parameter cannot be part of one.
+  // The key of a request; stream and rowset parameters count by their
+  // bytes; none when a parameter cannot be part of one (an array, another
+  // interface).
   static std::optional<std::string> Key(const THostRequest& request);
   // The entry's answer bytes; none when absent or made for another key.
   std::optional<std::string> Read(const std::string& key) const;
