@@ -14,6 +14,7 @@
 #include "reports/model/md_data_item.h"
 #include "reports/query/md_query_view.h"
 #include "server/common/remote/kuv_call.h"
+#include "tests/e2e/sql_rows_for_tests.h"
 #include "tests/e2e/universe_host_for_tests.h"
 
 namespace kuv {
@@ -22,19 +23,9 @@ namespace {
 using Reports::TMDODashboard;
 using Reports::TMDODashDataView;
 
-const test::TTestUser& Ana() { return test::kTestUsers[0]; }
-const test::TTestUser& Admin() { return test::kTestUsers[2]; }
-
-std::vector<std::string> RowsOf(TkuvRecordset& rows, int32_t fields) {
-  std::vector<std::string> lines;
-  for (rows.First(); !rows.Eof(); rows.Next()) {
-    std::string line;
-    for (int32_t f = 0; f < fields; ++f) line += (rows.IsNull(f) ? "" : rows.GetValueByIndex(f).ToString()) + "|";
-    lines.push_back(line);
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
+using test::Admin;
+using test::Ana;
+using test::RowsOf;
 
 const std::string kMdQuery = "kuvsystem.mdquery.execute";
 const std::string kSold =
@@ -64,13 +55,6 @@ class Dashboards : public ::testing::Test {
     Reports::TMDCustomDataItem& item = *view.Items().AddNew();
     item.SetExpression(expression);
     item.SetExprType(type);
-  }
-  static std::vector<std::string> Sql(const std::string& sql, int32_t fields) {
-    test::LogClientInAs(Admin());
-    auto rows = KuvCall("kuvsystem.direct.passthrough", std::vector<std::string>{"DATASOURCE", "SCRIPT"},
-                        std::vector<Variant>{Variant("QUILLOMAR"), Variant(sql)});
-    test::LogClientInAs(Ana());
-    return RowsOf(*rows, fields);
   }
   // The calls of method that ran (not answered from the cache), by the task log.
   static size_t Runs(const std::string& method) {
@@ -105,7 +89,7 @@ TEST_F(Dashboards, ALinkedItemQueriesWithTheSelectedStateAndFollowsIt) {
   ASSERT_TRUE(b.IsOpened());
   ASSERT_FALSE(b.QueryView().GetHasError()) << b.QueryView().GetErrorText();
   const auto expected = [&](const std::string& state) {
-    return Sql("select p.CATEGORIA, sum(v.VALOR)" + kSold + " and c.UF = '" + state + "' group by p.CATEGORIA", 2);
+    return test::AdminSql("select p.CATEGORIA, sum(v.VALOR)" + kSold + " and c.UF = '" + state + "' group by p.CATEGORIA", 2);
   };
   const std::string first = CurrentState(a);
   EXPECT_EQ(RowsOf(*b.QueryView().GetRecordset(), 2), expected(first));

@@ -146,10 +146,9 @@ void TMDODashDataView::InjectMeasures(MDModel::TMDUniverse& universe) {
   }
 }
 
-bool TMDODashDataView::BuildQuery(MDModel::TMDUniverse& universe) {
+bool TMDODashDataView::BuildQuery() {
   if (queryText_.empty()) BuildMembers();
   else query_.SetQueryText(queryText_);
-  (void)universe;
   return BuildContextConditions(query_.Conditions);
 }
 
@@ -162,7 +161,7 @@ void TMDODashDataView::DoOpen() {
   query_.Clear();
   query_.Conditions.Clear();
   query_.Distinct = true;
-  const bool complete = BuildQuery(*universe);
+  const bool complete = BuildQuery();
   queryView_->Prepare();
   CopyPromptValues();
   queryView_->RowLimit = GetRowLimit();
@@ -193,7 +192,7 @@ void TMDODashDataView::DoPrepare() {
   query_.Clear();
   query_.Conditions.Clear();
   InjectMeasures(*universe);
-  BuildQuery(*universe);
+  BuildQuery();
   queryView_->Prepare();
   queryView_->ClearRows();
   queryView_->Reopen();

@@ -120,7 +120,7 @@ class TMDODashDataView : public TMDODashPanel, public IMDContextFilter, public I
  private:
   // Members from the query text or the items; false when the context is
   // not complete.
-  bool BuildQuery(MDModel::TMDUniverse& universe);
+  bool BuildQuery();
   void AddActionMembers();
 
   MDModel::TMDOMeasureList measures_;
