@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "dimmod/kuv_xml_dom.h"
+#include "platform/core/byte_mutations_for_tests.h"
 #include "dimmod/md_condition_text.h"
 #include "dimmod/md_query_member.h"
 #include "platform/values/date_time.h"
@@ -164,6 +165,36 @@ TEST_F(DataViewTest, ItemMeasuresJoinTheUniverseBeforeTheQuery) {
   ASSERT_NE(universe.Measures->FindMeasure("media"), nullptr);
   EXPECT_EQ(universe.Measures->FindMeasure("media")->Expression, "faturamento/2");
   EXPECT_EQ(view.Runs, 1);
+}
+
+// Damaged item elements end in a message, and what was read stays writable.
+TEST_F(DataViewTest, DamagedItemElementsEndInAMessage) {
+  const std::string item =
+      R"(<dash caption="Vendas" name="F"><information>i</information><bounds left="1" top="2" right="30" bottom="40"/>)"
+      R"(<margins left="1" top="1" right="1" bottom="1"/><contextlinks><contextlink source="A"><fieldslink>)"
+      R"(<fieldlink expression="carteira.uf"/></fieldslink></contextlink></contextlinks>)"
+      R"(<drills><drill name="D" caption="Det"><bodytable><tr height="30"><td width="100"/></tr></bodytable></drill></drills>)"
+      R"(<conditions><condition leftmember="carteira.uf" compop="=" rightmember="'SP'"/></conditions>)"
+      R"(<actions><action caption="a" actiontype="link" actionText="x=${carteira.uf}"/></actions>)"
+      R"x(<measures><measure name="m" expression="sum(venda.valor)" caption="M" displayformat="0"/></measures>)x"
+      R"(<query>select carteira.uf</query></dash>)";
+  std::mt19937 random(20261215);
+  int failures = 0;
+  for (int i = 0; i < 300; ++i) {
+    TMDODashboard board;
+    board.SetUniverse(&universe);
+    TRunnerView& view = *board.Own(std::make_unique<TRunnerView>(&board));
+    view.SetParent(&board);
+    try {
+      TxpObjModelEx xml;
+      xml.LoadMemory(test::MutateBytes(item, random));
+      view.LoadFromXML(xml.DocumentElement());
+    } catch (const Exception&) {
+      ++failures;
+    }
+    SaveToXMLText(view, "dash");
+  }
+  EXPECT_GT(failures, 0);
 }
 
 }  // namespace
