@@ -55,9 +55,7 @@ std::string SafeValue(std::string_view value, bool quoted) {
     if (!IsNumber(value)) RaiseBadValue(value);
     return std::string(value);
   }
-  const char quote = value.find('\'') == std::string_view::npos ? '\'' : '"';
-  if (value.find(quote) != std::string_view::npos) RaiseBadValue(value);
-  return quote + std::string(value) + quote;
+  return QuoteFilterText(value);
 }
 
 void PrefixVariables(TExprNode& node, std::string_view prefix) {
@@ -100,6 +98,12 @@ void AddConditions(TMDConditionList& list, const TExprNode& block, std::string_v
 }
 
 }  // namespace
+
+std::string QuoteFilterText(std::string_view value) {
+  const char quote = value.find('\'') == std::string_view::npos ? '\'' : '"';
+  if (value.find(quote) != std::string_view::npos) RaiseBadValue(value);
+  return quote + std::string(value) + quote;
+}
 
 std::string ConditionText(const TMDCondition& condition) {
   return "(" + condition.Attribute() + " " + std::string(ComparisonOperatorText(condition.Comparison())) + " " +

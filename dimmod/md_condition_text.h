@@ -17,6 +17,10 @@ class TMDConditionList;
 class TMDSimpleFilterList;
 class TMDUniverse;
 
+// A text as a quoted value: in the quote it does not hold ('' first); a
+// text with both quotes raises "Valor de filtro inválido: <text>", so no
+// value can close its quote early.
+std::string QuoteFilterText(std::string_view value);
 // "(" attribute " " symbol " " value ")".
 std::string ConditionText(const TMDCondition& condition);
 // The conditions joined by " AND " / " OR ", nested lists as their own text,

@@ -22,6 +22,9 @@ namespace {
 
 thread_local THostRequest* tRequest = nullptr;
 
+// The task log's result of a call answered from the request cache.
+constexpr const char* kCachedResult = "OK (cache)";
+
 // Makes a request the thread's current one for a scope, and a task of the host.
 class TRequestScope {
  public:
@@ -34,7 +37,9 @@ class TRequestScope {
   }
   ~TRequestScope() {
     tRequest = outer_;
-    if (own_task_) tasks_.Finish(request_.Task(), static_cast<int64_t>(GetTickCount64() - started_), result_);
+    if (own_task_)
+      tasks_.Finish(request_.Task(), static_cast<int64_t>(GetTickCount64() - started_),
+                    request_.AnsweredFromCache() ? kCachedResult : result_);
   }
   void SetResult(std::string result) { result_ = std::move(result); }
   TRequestScope(const TRequestScope&) = delete;
@@ -56,7 +61,10 @@ bool IsNotFoundHere(const std::string& text, const std::string& method) {
 }  // namespace
 
 THost::THost(THostOptions options)
-    : options_(std::move(options)), data_sources_(TDataSourceSettings::Load()), workstations_(ProgramFolder()) {
+    : options_(std::move(options)),
+      data_sources_(TDataSourceSettings::Load()),
+      workstations_(ProgramFolder()),
+      cache_(ProgramFolder() + "cache/", IsCacheableMethod) {
   RemoveAbandonedProcessInfoBlocks();  // of hosts and libraries killed before they could remove them
   EnableTransactionScripts();
 }
@@ -88,22 +96,26 @@ IntfPtr<THostOutput> THost::CallScript(const std::string& dataSource, const std:
 IntfPtr<THostOutput> THost::Run(THostRequest& request) {
   return InRequest(request, [&] {
     CheckTopLevelAccess(request);
-    if (THostMethod own = FindHostMethod(request.Method())) return own(request);
-    if (auto script = TransactionScript(request.Method())) {
-      // A script that walks the set of parameter records runs once for all of them.
-      IntfPtr<THostOutput> output = ScriptWalksSet(*script, kParameterRecordsSet)
-                                        ? RunTransaction(request, *script)
-                                        : RunTransactionPerRecord(request, *script);
-      ConformTransactionOutput(request, *output);
-      HideFromTopLevel(request, *output);
-      return output;
-    }
-    request.Work().Begin();
-    IntfPtr<THostOutput> output = RunLibraryMethod(request);
-    ConformRequestedOutput(request, *output);
-    request.Work().Commit();
-    return output;
+    return cache_.Answer(request, [&] { return RunChecked(request); });
   });
+}
+
+IntfPtr<THostOutput> THost::RunChecked(THostRequest& request) {
+  if (THostMethod own = FindHostMethod(request.Method())) return own(request);
+  if (auto script = TransactionScript(request.Method())) {
+    // A script that walks the set of parameter records runs once for all of them.
+    IntfPtr<THostOutput> output = ScriptWalksSet(*script, kParameterRecordsSet)
+                                      ? RunTransaction(request, *script)
+                                      : RunTransactionPerRecord(request, *script);
+    ConformTransactionOutput(request, *output);
+    HideFromTopLevel(request, *output);
+    return output;
+  }
+  request.Work().Begin();
+  IntfPtr<THostOutput> output = RunLibraryMethod(request);
+  ConformRequestedOutput(request, *output);
+  request.Work().Commit();
+  return output;
 }
 
 void THost::RunUntracked(THostRequest& request, const std::function<void()>& body) {

@@ -16,6 +16,7 @@
 #include "host/host_sessions.h"
 #include "host/host_tasks.h"
 #include "host/method_library.h"
+#include "host/request_cache.h"
 #include "host/script/script_environment.h"
 #include "host/script/script_rows.h"
 #include "host/workstation_log.h"
@@ -57,6 +58,8 @@ class THost : public IScriptCallHandler {
   // Runs a request: a business transaction (an interface with a script) on
   // the request's data source, else a method of the libraries, asked in the
   // order they were loaded (one that does not know the name passes it on).
+  // A call of a read-only method may be answered from the request cache
+  // (request_cache.h), after the host's own checks.
   IntfPtr<THostOutput> Run(THostRequest& request);
   // Runs a script for a request on a data source (empty: the request's).
   TScriptRows RunScript(THostRequest& request, const std::string& dataSource, const std::string& script,
@@ -75,6 +78,8 @@ class THost : public IScriptCallHandler {
   static THostRequest* CurrentRequest();
 
  private:
+  // Run after the host's checks, without the cache.
+  IntfPtr<THostOutput> RunChecked(THostRequest& request);
   // Runs body as the request: the thread's current request, a task of its
   // own unless it is nested, and its server context.
   IntfPtr<THostOutput> InRequest(THostRequest& request, const std::function<IntfPtr<THostOutput>()>& body);
@@ -97,6 +102,7 @@ class THost : public IScriptCallHandler {
   THostTasks tasks_;
   THostSessions sessions_;
   TWorkstationLog workstations_;
+  THostRequestCache cache_;
 };
 
 }  // namespace kuv

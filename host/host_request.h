@@ -66,6 +66,9 @@ class THostRequest : public IScriptInput {
   // Made inside another request.
   bool Nested() const { return nested_; }
   // The tags the caller sent with the request (a client recordset's tag bag).
+  // The answer came from the request cache: the method did not run.
+  bool AnsweredFromCache() const { return answered_from_cache_; }
+  void SetAnsweredFromCache() { answered_from_cache_ = true; }
   const TkuvTagBag& Tags() const { return tags_; }
   // The transaction of a library method's call (call_work.h).
   TCallWork& Work() { return work_; }
@@ -95,6 +98,7 @@ class THostRequest : public IScriptInput {
   int32_t session_ = 1;
   bool nested_ = false;
   TkuvTagBag tags_;
+  bool answered_from_cache_ = false;
   TCallWork work_;  // last member: rolled back before anything else goes
   std::string context_text_;
 };

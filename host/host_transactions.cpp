@@ -58,6 +58,13 @@ bool HasInterface(const std::string& method) {
   return lock.Registry().Find(method) != nullptr;
 }
 
+uint8_t InterfaceKind(const std::string& method) {
+  if (method.find('.') == std::string::npos) return 0;
+  TRegistryLock lock;
+  const TKUVInterface* intf = lock.Registry().Find(method);
+  return intf ? intf->Kind() : 0;
+}
+
 std::vector<std::string> ResultFieldNames(const std::string& method) {
   if (method.find('.') == std::string::npos) return {};
   TRegistryLock lock;

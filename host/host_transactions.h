@@ -1,6 +1,7 @@
 #pragma once
 // Business transactions: interfaces with a script in the interface library
 // files beside the host program ("quillomar.kuv" and others).
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@ namespace kuv {
 void EnableTransactionScripts();
 // Whether an interface library describes the method (full name).
 bool HasInterface(const std::string& method);
+// The kind of the method's interface; 0 when there is none.
+uint8_t InterfaceKind(const std::string& method);
 // The script of a transaction by full name ("quillomar.clientes.Lista");
 // nothing when no library describes the name or its interface has no script.
 std::optional<std::string> TransactionScript(const std::string& method);

@@ -5,6 +5,7 @@
 // (server/common/streams/ole_stream.h). Positions and sizes are 64-bit here,
 // so streams past 2 GB pass whole.
 #include <cstdint>
+#include <string>
 
 #include "platform/core/interface.h"
 #include "platform/core/stream.h"
@@ -19,5 +20,14 @@ struct IStream : IInterface {
   virtual int64_t GetSize() = 0;
   virtual void SetSize(int64_t size) = 0;
 };
+
+// Every byte of the stream, read from its start.
+inline std::string StreamBytes(IStream& stream) {
+  constexpr int64_t kCopyPiece = 65536;
+  std::string bytes, piece(static_cast<size_t>(kCopyPiece), '\0');
+  stream.Seek(0, SeekOrigin::Begin);
+  for (int64_t got; (got = stream.Read(piece.data(), kCopyPiece)) > 0;) bytes.append(piece.data(), static_cast<size_t>(got));
+  return bytes;
+}
 
 }  // namespace kuv

@@ -26,6 +26,10 @@ class TMDKPIDataItem {
   std::string TargetExpression;
   std::string ValueExpression;
   std::string TimeDimension;
+  // The result columns of the target and the value, set by the item that
+  // builds the query.
+  std::string TargetColumn;
+  std::string ValueColumn;
 
  private:
   const TMDDataItemList* owner_;

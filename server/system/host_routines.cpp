@@ -150,15 +150,6 @@ bool FirstRow(IkuvData* rows) {
   return !rows->Eof();
 }
 
-std::string StreamBytes(IStream& stream) {
-  constexpr size_t kCopyPiece = 65536;
-  std::string bytes, piece(kCopyPiece, '\0');
-  stream.Seek(0, SeekOrigin::Begin);
-  for (int64_t got; (got = stream.Read(piece.data(), static_cast<int64_t>(piece.size()))) > 0;)
-    bytes.append(piece.data(), static_cast<size_t>(got));
-  return bytes;
-}
-
 std::string ValueBytes(const Variant& value) {
   if (value.IsInterface()) {
     if (IntfPtr<IStream> stream = value.Query<IStream>()) return StreamBytes(*stream);

@@ -56,8 +56,6 @@ int64_t NumberSettingIn(const std::string& programFolder, const std::string& key
 struct IkuvData;
 bool FirstRow(IkuvData* rows);
 
-// Every byte of a stream, from its beginning.
-std::string StreamBytes(IStream& stream);
 // The bytes a value carries: a stream's, else the value's text (empty for null).
 std::string ValueBytes(const Variant& value);
 

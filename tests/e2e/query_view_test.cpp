@@ -21,6 +21,7 @@
 #include "server/common/remote/kuv_call.h"
 #include "tests/e2e/host_folder_for_tests.h"
 #include "tests/e2e/in_process_host_for_tests.h"
+#include "tests/e2e/sql_rows_for_tests.h"
 #include "tests/e2e/universe_host_for_tests.h"
 
 namespace kuv {
@@ -29,20 +30,10 @@ namespace {
 using MDModel::TkuvMDUniverse;
 using MDModel::TMDProcessor;
 
-const test::TTestUser& Ana() { return test::kTestUsers[0]; }
-const test::TTestUser& Admin() { return test::kTestUsers[2]; }
+using test::Admin;
+using test::Ana;
+using test::RowsOf;
 
-// The rows of a dataset, each row its cells as text joined by "|", sorted.
-std::vector<std::string> RowsOf(TkuvRecordset& rows, int32_t fields) {
-  std::vector<std::string> lines;
-  for (rows.First(); !rows.Eof(); rows.Next()) {
-    std::string line;
-    for (int32_t f = 0; f < fields; ++f) line += (rows.IsNull(f) ? "" : rows.GetValueByIndex(f).ToString()) + "|";
-    lines.push_back(line);
-  }
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
 
 class QueryViews : public ::testing::Test {
  protected:
@@ -51,14 +42,7 @@ class QueryViews : public ::testing::Test {
   void SetUp() override { test::LogClientInAs(Ana()); }
   void TearDown() override { test::LogClientInAs(Ana()); }
 
-  // The rows of hand-written SQL, run by an administrator.
-  static std::vector<std::string> Sql(const std::string& sql, int32_t fields) {
-    test::LogClientInAs(Admin());
-    auto rows = KuvCall("kuvsystem.direct.passthrough", std::vector<std::string>{"DATASOURCE", "SCRIPT"},
-                        std::vector<Variant>{Variant("QUILLOMAR"), Variant(sql)});
-    test::LogClientInAs(Ana());
-    return RowsOf(*rows, fields);
-  }
+  static std::vector<std::string> Sql(const std::string& sql, int32_t fields) { return test::AdminSql(sql, fields); }
   // A view of the query over the server's universe, prepared.
   TkuvMDQueryView& View(const std::string& text, bool clientScript = false) {
     universe_.LoadFromFile("quillomar.mdu");

@@ -29,6 +29,7 @@ class TUniverseHost {
     settings.ForceAddress = host_.Address();
     TkuvClientCfg::SetSettings(settings);
   }
+  THost& Host() { return *host_.Host; }
   void Stop() {
     TkuvClientCfg::SetSettings(before_);
     host_.Stop();

@@ -1,0 +1,99 @@
+// Dashboard items: opening a data view against opening the bare query view
+// it wraps (the same query text, prepared and reopened; neither asks a
+// server), and building an item's context conditions from ten linked items.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "dimmod/md_condition.h"
+#include "dimmod/md_processor.h"
+#include "reports/dashboards/items/dash_data_view.h"
+#include "reports/dashboards/items/dash_test_items.h"
+#include "reports/items/report_items_fixture_for_tests.h"
+#include "reports/query/md_query_view.h"
+#include "reports/query/md_sample_universe_for_tests.h"
+
+namespace {
+
+using kuv::Reports::TMDODashboard;
+using kuv::Reports::TMDODashDataView;
+
+const char* const kQuery = "select carteira.uf, carteira.nome, produto.categoria, sum(venda.valor)";
+
+// The query's answer is not asked for: the view is told it arrived.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winaccessible-base"
+class TLocalView : public TMDODashDataView {
+ public:
+  using TMDODashDataView::TMDODashDataView;
+  void ExecuteQuery() override { RefreshDone(); }
+};
+#pragma GCC diagnostic pop
+
+void Setup() {
+  setenv("KUV_PROGRAM_PATH", PROGRAMS_FOLDER "/program", 1);
+  kuv::Reports::Testing::StartReportUnits();
+}
+
+void BM_BareQueryViewOpen(benchmark::State& state) {
+  Setup();
+  kuv::MDModel::TSampleUniverse universe;
+  kuv::MDModel::TMDProcessor query;
+  kuv::TkuvMDQueryView view;
+  view.SetMDQuery(&query);
+  query.SetUniverse(&universe);
+  for (auto _ : state) {
+    query.Clear();
+    query.SetQueryText(kQuery);
+    view.Prepare();
+    view.ClearRows();
+    view.Reopen();
+    benchmark::DoNotOptimize(view.RecordCount());
+  }
+}
+BENCHMARK(BM_BareQueryViewOpen)->Unit(benchmark::kMicrosecond);
+
+void BM_DataViewOpen(benchmark::State& state) {
+  Setup();
+  kuv::MDModel::TSampleUniverse universe;
+  TMDODashboard dashboard;
+  dashboard.SetUniverse(&universe);
+  dashboard.AsyncQueries = false;
+  dashboard.AutoRefresh = false;
+  auto* view = dashboard.Own(std::make_unique<TLocalView>(&dashboard));
+  view->SetParent(&dashboard);
+  view->SetQueryText(kQuery);
+  for (auto _ : state) {
+    view->Open();
+    benchmark::DoNotOptimize(view->QueryView().RecordCount());
+  }
+}
+BENCHMARK(BM_DataViewOpen)->Unit(benchmark::kMicrosecond);
+
+void BM_ContextConditionsOfTenLinks(benchmark::State& state) {
+  using kuv::Reports::Testing::AddItem;
+  using kuv::Reports::Testing::TTestContextItem;
+  TMDODashboard dashboard;
+  for (int i = 0; i < 10; ++i) {
+    auto* source = AddItem<TTestContextItem>(dashboard, dashboard, "S" + std::to_string(i));
+    source->AddSection({{"carteira.uf", kuv::Variant("SP")},
+                        {"carteira.codigo", kuv::Variant(int32_t(i))},
+                        {"venda.valor", kuv::Variant(10.5 * i)}});
+  }
+  auto* item = AddItem<TTestContextItem>(dashboard, dashboard, "X");
+  item->SetOffersContext(false);
+  for (int i = 0; i < 10; ++i) item->ContextLinks().push_back({"S" + std::to_string(i), {}});
+  item->Conditions().AddCondition().SetAttribute("venda.situacao");
+  for (auto _ : state) {
+    kuv::MDModel::TMDConditionList list;
+    benchmark::DoNotOptimize(item->BuildContextConditions(list));
+    benchmark::DoNotOptimize(list.Count());
+  }
+}
+BENCHMARK(BM_ContextConditionsOfTenLinks)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

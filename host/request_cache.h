@@ -1,0 +1,68 @@
+#pragma once
+// The request cache: answers of read-only calls kept per caller and request,
+// asked for by the request tags "KUVREQUEST/CACHETYPE/1.0" (2 answers from
+// the cache, running and storing on a miss; 1 runs and replaces the entry;
+// 0 or none bypasses) and "KUVREQUEST/CACHETAG/1.0".
+//
+// Only the server-side query route and business transactions of kind list
+// or read are cached; any other method runs and ignores the tags, so no
+// write is ever answered without running. The key holds the caller's user
+// and group (from the session), the method, every parameter value,
+// "SERVER_FILTER", "KUVRESULT/REQUESTED/1.0" and the cache tag: callers,
+// queries, data filters and answer shapes never share an entry. An entry is
+// stored only from a call that succeeded, and the host's own checks run
+// before the cache is read. There is no age or size limit: type 1 refreshes
+// an entry, and deleting the folder clears the cache.
+//
+// One file per key in the cache folder (0700), mode 0600, written atomically,
+// named by the SHA-1 of the key; the key is kept in the file and compared on
+// reading, so two keys never answer for each other:
+//   offset  size  field
+//   0       4     key length n, little-endian
+//   4       n     key
+//   4+n     rest  the answer: the result recordset as the package sends it,
+//                 tagged "KUVCACHE/REFRESHDATE/1.0" = "yyyy-mm-dd-hh-nn-ss"
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "host/host_output.h"
+
+namespace kuv {
+
+class THostRequest;
+
+inline constexpr const char* kCacheTypeTag = "KUVREQUEST/CACHETYPE/1.0";
+inline constexpr const char* kCacheTagTag = "KUVREQUEST/CACHETAG/1.0";
+inline constexpr const char* kRefreshDateTag = "KUVCACHE/REFRESHDATE/1.0";
+
+class THostRequestCache {
+ public:
+  using TRun = std::function<IntfPtr<THostOutput>()>;
+  using TServes = std::function<bool(const std::string& method)>;
+
+  // serves tells the methods whose answers may be cached.
+  THostRequestCache(std::string folder, TServes serves);
+  // The answer of run, or of the cache as the request's tags ask.
+  // A cached answer marks the request (the task log tells it).
+  IntfPtr<THostOutput> Answer(THostRequest& request, const TRun& run);
+
+  // The key of a request; stream and rowset parameters count by their
+  // bytes; none when a parameter cannot be part of one (an array, another
+  // interface).
+  static std::optional<std::string> Key(const THostRequest& request);
+  // The entry's answer bytes; none when absent or made for another key.
+  std::optional<std::string> Read(const std::string& key) const;
+  void Write(const std::string& key, std::string_view answer) const;
+
+ private:
+  std::string PathOf(const std::string& key) const;
+
+  std::string folder_;
+  TServes serves_;
+};
+
+// The query route and transactions of kind list or read.
+bool IsCacheableMethod(const std::string& method);
+
+}  // namespace kuv

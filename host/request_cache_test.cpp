@@ -1,0 +1,146 @@
+// The request cache: which calls it serves, what tells entries apart, the
+// entry file read from a hand-written fixture, and how the cache types run
+// or answer.
+#include "host/request_cache.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "host/host.h"
+#include "host/host_request.h"
+#include "host/script/script_rows.h"
+#include "platform/os/files.h"
+#include "platform/values/date_time.h"
+#include "server/common/security/group_cipher.h"
+
+namespace kuv {
+namespace {
+
+class RequestCacheTest : public ::testing::Test {
+ protected:
+  RequestCacheTest() {
+    char name[] = "/tmp/kuvcacheXXXXXX";
+    folder_ = std::string(mkdtemp(name)) + "/";
+  }
+  ~RequestCacheTest() override { (void)std::system(("rm -rf " + folder_).c_str()); }
+
+  std::unique_ptr<THostRequest> Request(const std::string& user, const std::string& group, int type,
+                                        const std::string& method = "kuvsystem.mdquery.execute") {
+    auto request = std::make_unique<THostRequest>(host_, method, THostValues{{"MDQUERY", Variant("select x")}}, user,
+                                                  "");
+    request->SetGroup(group);
+    TkuvTagBag tags;
+    tags.SetTag(kCacheTypeTag, std::to_string(type));
+    tags.SetTag(kCacheTagTag, "Vendas");
+    request->SetTags(tags);
+    return request;
+  }
+  // Answers one row holding the run's number; fail makes it raise.
+  IntfPtr<THostOutput> Run() {
+    ++runs_;
+    if (fail_) throw Exception("falhou");
+    TScriptRows rows = NewScriptRows({{"N", kuvftInteger, 0}});
+    rows->Recordset().Append();
+    rows->Recordset().SetValue("N", Variant(runs_));
+    rows->Recordset().PostNew();
+    IntfPtr<THostOutput> output(new THostOutput);
+    output->SetResult(rows.get());
+    return output;
+  }
+  static std::string ValueAndDate(const IntfPtr<THostOutput>& output) {
+    TScriptRows rows = RowsOfData(output->ResultRows().get());
+    rows->Recordset().First();
+    return rows->Recordset().GetValue("N").ToString() + "|" + rows->Recordset().Tags().GetTag(kRefreshDateTag);
+  }
+  IntfPtr<THostOutput> Answer(THostRequestCache& cache, THostRequest& request) {
+    return cache.Answer(request, [this] { return Run(); });
+  }
+
+  THost host_{THostOptions{}};
+  std::string folder_;
+  int runs_ = 0;
+  bool fail_ = false;
+};
+
+TEST_F(RequestCacheTest, TypeTwoRunsOnceAndAnswersWithTheRefreshDate) {
+  SetNowForTests(EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0));
+  THostRequestCache cache(folder_, [](const std::string&) { return true; });
+  EXPECT_EQ(ValueAndDate(Answer(cache, *Request("ana", "VENDAS", 2))), "1|2024-03-05-14-07-09");
+  EXPECT_EQ(ValueAndDate(Answer(cache, *Request("ana", "VENDAS", 2))), "1|2024-03-05-14-07-09");
+  EXPECT_EQ(runs_, 1);
+  SetNowForTests(EncodeDate(2024, 3, 5) + EncodeTime(15, 0, 0, 0));
+  EXPECT_EQ(ValueAndDate(Answer(cache, *Request("ana", "VENDAS", 1))), "2|2024-03-05-15-00-00");  // runs, replaces
+  EXPECT_EQ(ValueAndDate(Answer(cache, *Request("ana", "VENDAS", 2))), "2|2024-03-05-15-00-00");
+  EXPECT_EQ(ValueAndDate(Answer(cache, *Request("ana", "VENDAS", 0))), "3|");  // bypasses
+  EXPECT_EQ(runs_, 3);
+  SetNowForTests(std::nullopt);
+}
+
+TEST_F(RequestCacheTest, OnlyServedMethodsAndSucceededCallsAreCached) {
+  THostRequestCache cache(folder_, [](const std::string& method) { return method == "leitura.lista"; });
+  Answer(cache, *Request("ana", "VENDAS", 2, "escrita.grava"));
+  Answer(cache, *Request("ana", "VENDAS", 2, "escrita.grava"));
+  EXPECT_EQ(runs_, 2);
+  fail_ = true;
+  EXPECT_THROW(Answer(cache, *Request("ana", "VENDAS", 2, "leitura.lista")), Exception);
+  fail_ = false;
+  Answer(cache, *Request("ana", "VENDAS", 2, "leitura.lista"));
+  EXPECT_EQ(runs_, 4);  // the failure stored nothing
+}
+
+TEST_F(RequestCacheTest, CallersFiltersShapesParamsAndTagsNeverShareAnEntry) {
+  const std::optional<std::string> base = THostRequestCache::Key(*Request("ana", "VENDAS", 2));
+  ASSERT_TRUE(base);
+  const auto keyWith = [&](const std::function<void(THostRequest&)>& change) {
+    auto request = Request("ana", "VENDAS", 2);
+    change(*request);
+    return THostRequestCache::Key(*request);
+  };
+  const auto tagged = [](const char* tag, const char* value) {
+    return [=](THostRequest& r) {
+      TkuvTagBag tags;
+      tags.Assign(r.Tags());
+      tags.SetTag(tag, value);
+      r.SetTags(tags);
+    };
+  };
+  const std::function<void(THostRequest&)> changes[] = {
+      [](THostRequest& r) { r.SetGroup("ADMIN"); },
+      [](THostRequest& r) { r.SetParams({{"MDQUERY", Variant("select y")}}); },
+      [](THostRequest& r) { r.SetParams({{"MDQUERY", Variant("select x")}, {"P1", Variant(1)}}); },
+      tagged("SERVER_FILTER", "UF='SP'"),
+      tagged("KUVRESULT/REQUESTED/1.0", "defs"),
+      tagged(kCacheTagTag, "Outro"),
+  };
+  for (const auto& change : changes) EXPECT_NE(keyWith(change), base);
+  EXPECT_NE(THostRequestCache::Key(*Request("admin", "VENDAS", 2)), base);
+  EXPECT_EQ(keyWith(tagged(kCacheTypeTag, "1")), base);  // the type only says how to use the entry
+  EXPECT_FALSE(keyWith([](THostRequest& r) { r.SetParams({{"ROWS", Variant::ArrayOf({Variant(1)})}}); }));
+}
+
+TEST_F(RequestCacheTest, EntryFileLayoutAndModes) {
+  THostRequestCache cache(folder_, [](const std::string&) { return true; });
+  // Written by hand: length 3 little-endian, the key, the answer.
+  WriteFileAtomic(folder_ + Sha1Text("abc"), std::string("\x03\x00\x00\x00", 4) + "abc" + "RESPOSTA");
+  EXPECT_EQ(cache.Read("abc"), "RESPOSTA");
+  WriteFileAtomic(folder_ + Sha1Text("abd"), std::string("\x03\x00\x00\x00", 4) + "abc" + "RESPOSTA");
+  EXPECT_FALSE(cache.Read("abd"));  // made for another key
+  WriteFileAtomic(folder_ + Sha1Text("abe"), std::string("\xFF\x00\x00\x00", 4) + "abe");
+  EXPECT_FALSE(cache.Read("abe"));  // a length past the end
+  EXPECT_FALSE(cache.Read("nada"));
+
+  const std::string sub = folder_ + "cache/";
+  THostRequestCache fresh(sub, [](const std::string&) { return true; });
+  fresh.Write("k", "v");
+  struct stat st {};
+  ASSERT_EQ(stat(sub.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat((sub + Sha1Text("k")).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadFileBytes(sub + Sha1Text("k")), std::string("\x01\x00\x00\x00", 4) + "kv");
+}
+
+}  // namespace
+}  // namespace kuv

@@ -1,0 +1,346 @@
+#include "reports/dashboards/items/dash_data_view.h"
+
+#include <cmath>
+
+#include "dimmod/md_query_member.h"
+#include "dimmod/md_universe.h"
+#include "platform/controls/timer.h"
+#include "platform/values/date_time.h"
+#include "reports/dashboards/items/action_placeholders.h"
+#include "reports/dashboards/items/dash_actions.h"
+#include "reports/dashboards/items/dash_walks.h"
+#include "reports/dashboards/items/dashboard.h"
+#include "reports/dashboards/items/data_query_section_adapter.h"
+#include "reports/dashboards/items/server_clock.h"
+#include "reports/model/md_data_item.h"
+#include "reports/model/md_kpi_data_item.h"
+#include "reports/model/md_xml_helpers.h"
+#include "reports/query/md_query_view.h"
+#include "reports/rendering/recordset_adapter.h"
+
+namespace kuv::Reports {
+
+namespace {
+
+constexpr uint32_t kMinRefreshMs = 60000;
+
+// Digits of a fixed width at pos, or -1.
+int Digits(const std::string& text, size_t pos, size_t width) {
+  int value = 0;
+  for (size_t i = pos; i < pos + width; ++i) {
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+double ParseRefreshDate(const std::string& text) {
+  // yyyy-mm-dd-hh-nn-ss
+  if (text.size() != 19) return 0;
+  for (size_t dash : {4u, 7u, 10u, 13u, 16u})
+    if (text[dash] != '-') return 0;
+  const int parts[] = {Digits(text, 0, 4),  Digits(text, 5, 2),  Digits(text, 8, 2),
+                       Digits(text, 11, 2), Digits(text, 14, 2), Digits(text, 17, 2)};
+  for (int part : parts)
+    if (part < 0) return 0;
+  TDateTime date = 0, time = 0;
+  if (!TryEncodeDate(parts[0], parts[1], parts[2], date) || !TryEncodeTime(parts[3], parts[4], parts[5], 0, time))
+    return 0;
+  return date + time;
+}
+
+uint32_t AutoRefreshInterval(int32_t minutes, double serverNow, double refreshDate) {
+  const double age = std::round(std::fabs(serverNow - refreshDate) * 86400000.0);
+  const double interval = static_cast<double>(minutes) * 60000.0 - age;
+  return interval < kMinRefreshMs ? kMinRefreshMs : static_cast<uint32_t>(std::min(interval, 4294967295.0));
+}
+
+TMDODashDataView::TMDODashDataView(TComponent* owner)
+    : TMDODashPanel(owner),
+      measures_(nullptr),
+      items_(std::make_unique<TMDDataItemList>(true, false)),
+      queryView_(std::make_unique<TkuvMDQueryView>()),
+      actions_(std::make_unique<TMDODashActionList>(*this)) {
+  queryView_->SetMDQuery(&query_);
+  queryView_->OnRefreshDone = [this](TkuvCustomMethodView&) { RefreshDone(); };
+  queryView_->AfterScroll = [this](TDataSet&) { QueryScrolled(); };
+  autoRefreshTimer_ = Own(std::make_unique<TTimer>());
+  autoRefreshTimer_->SetEnabled(false);
+  autoRefreshTimer_->OnTimer = [this](TTimer*) { Refresh(); };
+}
+
+TMDODashDataView::~TMDODashDataView() {
+  Destroying();
+  queryView_->OnRefreshDone = nullptr;
+  queryView_->AfterScroll = nullptr;
+}
+
+int32_t TMDODashDataView::QueryInterface(const TGUID& iid, void** obj) {
+  return GetInterface(iid, obj) ? S_OK : E_NOINTERFACE;
+}
+
+bool TMDODashDataView::GetInterface(const TGUID& iid, void** obj) {
+  if (QueryFor<TMDODashDataView, IMDContextFilter, IMDPromptHost, IMDRefreshDate>(this, iid, obj) == S_OK) return true;
+  return TMDODashPanel::GetInterface(iid, obj);
+}
+
+void TMDODashDataView::SetQueryText(const std::string& text) {
+  if (text == queryText_) return;
+  queryText_ = text;
+  queryView_->Close();
+}
+
+bool TMDODashDataView::HasNoQuery() { return queryText_.empty() && items_->Count() == 0; }
+
+void TMDODashDataView::BuildMembers() { BuildQueryMembers(*items_); }
+
+void TMDODashDataView::BuildQueryMembers(TMDDataItemList& items) {
+  int counter = 0;
+  for (int i = 0; i < items.Count(); ++i) {
+    TMDCustomDataItem& item = *items.Item(i);
+    if (!item.Visible && !item.AutoQuery) continue;
+    TMDKPIDataItem& kpi = item.KPI();
+    if (kpi.IsDefined()) {
+      MDModel::TMDQueryMember& target = query_.AddFactMember();
+      target.SetExpression(kpi.TargetExpression);
+      kpi.TargetColumn = target.ColumnName;
+      MDModel::TMDQueryMember& value = query_.AddFactMember();
+      value.SetExpression(kpi.ValueExpression);
+      kpi.ValueColumn = value.ColumnName;
+    }
+    MDModel::TMDQueryMember& member = item.GetExprType() == MDModel::mtFact
+                                          ? static_cast<MDModel::TMDQueryMember&>(query_.AddFactMember())
+                                          : query_.AddDimMember();
+    const std::string expression = item.GetExpression();
+    member.SetExpression(expression.empty() ? std::to_string(++counter) : expression);
+    member.SetCaption(item.GetCaption());
+    member.Format = item.GetDisplayFormat();
+    member.Visible = item.Visible;
+    item.SetResultFieldName(member.ColumnName);
+  }
+  AddActionMembers();
+}
+
+void TMDODashDataView::AddActionMembers() {
+  for (int32_t a = 0; a < actions_->Count(); ++a) {
+    std::vector<std::string> names;
+    ParseAttributes(actions_->Items(a).Text, names);
+    for (const std::string& name : names) {
+      MDModel::TMDDimQueryMember& member = query_.AddDimMember();
+      member.SetExpression(name);
+      member.Visible = false;
+    }
+  }
+}
+
+void TMDODashDataView::InjectMeasures(MDModel::TMDUniverse& universe) {
+  MDModel::TMDOMeasureList& list = *universe.Measures;
+  for (int i = 0; i < measures_.Count(); ++i) {
+    const MDModel::TMDOAttribute& source = measures_.Item(i);
+    MDModel::TMDOAttribute* target = list.FindMeasure(source.Name);
+    if (!target) target = &list.AddAttribute("", source.Name, true);
+    target->Assign(source);
+    target->Expression = source.Expression;
+  }
+}
+
+bool TMDODashDataView::BuildQuery() {
+  if (queryText_.empty()) BuildMembers();
+  else query_.SetQueryText(queryText_);
+  return BuildContextConditions(query_.Conditions);
+}
+
+void TMDODashDataView::DoOpen() {
+  MDModel::TMDUniverse* universe = GetUniverse();
+  if (HasNoQuery() || !universe) return;
+  BeforeOpenQuery();
+  InjectMeasures(*universe);
+  query_.SetUniverse(universe);
+  query_.Clear();
+  query_.Conditions.Clear();
+  query_.Distinct = true;
+  const bool complete = BuildQuery();
+  queryView_->Prepare();
+  CopyPromptValues();
+  queryView_->RowLimit = GetRowLimit();
+  TMDODashboard* dashboard = GetDashboard();
+  queryView_->SetAsyncMode(dashboard && !dashboard->AsyncQueries ? 0 : 1);
+  queryView_->ClearRows();
+  if (queryView_->Active()) queryView_->Resync(0);
+  else queryView_->Reopen();
+  if (!complete) {
+    DataArrived();
+    return;
+  }
+  SetBusy(true);
+  queryView_->CacheType = dashboard ? dashboard->CacheType : TCacheType::ctNone;
+  queryView_->CacheTag = Name();
+  ExecuteQuery();
+}
+
+void TMDODashDataView::ChooseAction() { ChooseAndRunAction(*actions_, Font()); }
+
+void TMDODashDataView::ExecuteQuery() { queryView_->Execute(); }
+
+void TMDODashDataView::DoPrepare() {
+  MDModel::TMDUniverse* universe = GetUniverse();
+  if (HasNoQuery() || !universe) return;
+  BeforePrepareQuery();
+  query_.SetUniverse(universe);
+  query_.Clear();
+  query_.Conditions.Clear();
+  InjectMeasures(*universe);
+  BuildQuery();
+  queryView_->Prepare();
+  queryView_->ClearRows();
+  queryView_->Reopen();
+  ApplySortOrders();
+}
+
+void TMDODashDataView::DoClose() {
+  TMDODashPanel::DoClose();
+  queryView_->ClearRows();
+}
+
+void TMDODashDataView::DoRefresh() {
+  BeforeRefresh();
+  TMDODashPanel::Prepare();
+  TMDODashPanel::Open();
+}
+
+void TMDODashDataView::ApplySortOrders() {
+  std::vector<std::string> sort;
+  for (int i = 0; i < items_->Count(); ++i) {
+    TMDCustomDataItem& item = *items_->Item(i);
+    if (item.GetOrder() == otAuto) continue;
+    sort.push_back(item.GetResultFieldName() + (item.GetOrder() == otDescending ? " desc" : ""));
+  }
+  if (!sort.empty()) queryView_->SortFields = sort;
+}
+
+void TMDODashDataView::CopyPromptValues() {
+  std::vector<TControl*> chain;
+  for (TControl* control = this; control; control = GetLogicalParent(control)) chain.push_back(control);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const IntfPtr<IMDPromptValues> provider = ComponentAs<IMDPromptValues>(*it);
+    if (!provider) continue;
+    for (int32_t i = 2; i < queryView_->ParamCount(); ++i) {
+      const std::string name = queryView_->ParamSymbolDef(i).Name();
+      if (!provider->HasValue(name)) continue;
+      const Variant value = provider->GetValue(name);
+      if (!value.IsEmpty() && !value.IsNull()) queryView_->SetParamValue(i, value);
+    }
+  }
+}
+
+void TMDODashDataView::SetBusy(bool value) {
+  if (!value && !Visible()) SetVisible(true);
+  busy_ = value;
+}
+
+void TMDODashDataView::RefreshDone() {
+  SetBusy(false);
+  DataArrived();
+  if (OnRefreshed) OnRefreshed(*this);
+}
+
+void TMDODashDataView::DataArrived() {
+  NotifyContextListeners();
+  if (Parent()) Parent()->Invalidate();
+  if (TMDODashboard* dashboard = GetDashboard(); !dashboard || dashboard->AutoRefresh) ScheduleAutoRefresh();
+}
+
+void TMDODashDataView::QueryScrolled() { NotifyContextListeners(); }
+
+void TMDODashDataView::NotifyContextListeners() {
+  TControl* top = this;
+  while (top->Parent()) top = top->Parent();
+  auto* root = dynamic_cast<TWinControl*>(top);
+  if (!root || root == this) return;
+  const std::function<void(TWinControl&)> walk = [&](TWinControl& parent) {
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+      TControl* control = parent.Controls(i);
+      if (const IntfPtr<IMDContextListener> listener = ComponentAs<IMDContextListener>(control); listener && control != this)
+        listener->ContextChanged(static_cast<IMDDashViewlet*>(this));
+      if (auto* windowed = dynamic_cast<TWinControl*>(control)) walk(*windowed);
+    }
+  };
+  walk(*root);
+}
+
+void TMDODashDataView::ScheduleAutoRefresh() {
+  autoRefreshTimer_->SetInterval(AutoRefreshInterval(GetRefreshInterval(), GetServerNow(), GetRefreshDate()));
+  autoRefreshTimer_->SetEnabled(true);
+}
+
+double TMDODashDataView::GetRefreshDate() {
+  try {
+    TkuvRecordset* result = queryView_->GetResultRecordset();
+    return result ? ParseRefreshDate(result->Tags().GetTag(kRefreshDateTag)) : 0;
+  } catch (...) {  // the refresh date is advisory: no failure may stop a refresh
+    return 0;
+  }
+}
+
+IntfPtr<IkuvData> TMDODashDataView::GetData() {
+  TkuvRecordset* result = queryView_->GetResultRecordset();
+  if (!result) return {};
+  return IntfPtr<IkuvData>(new TkuvRecordsetAdapter(*result));
+}
+
+IntfPtr<IMDContextValues> TMDODashDataView::GetFilterSection(int32_t) {
+  return IntfPtr<IMDContextValues>(new TMDDataQuerySectionAdapter(*queryView_));
+}
+
+void TMDODashDataView::SetShowPrompt(bool value) {
+  showPrompt_ = value;
+  if (value) ShowPrompt();
+  else HidePrompt();
+}
+
+void TMDODashDataView::HidePrompt() {
+  PromptFrame().SetVisible(false);
+  DoClose();
+}
+
+void TMDODashDataView::ShowPrompt() {
+  if (PromptFrame().VisibleFieldCount() > 0) PromptFrame().SetVisible(true);
+}
+
+void TMDODashDataView::SaveToXML(TXmlElement element) {
+  actions_->SaveToXML(element.AppendElement("actions"));
+  if (measures_.Count() > 0) {
+    const TXmlElement list = element.AppendElement("measures");
+    for (int i = 0; i < measures_.Count(); ++i) {
+      const MDModel::TMDOAttribute& measure = measures_.Item(i);
+      const TXmlElement child = list.AppendElement("measure");
+      child.SetAttribute("name", measure.Name);
+      child.SetAttribute("expression", measure.Expression);
+      child.SetAttribute("caption", measure.Caption);
+      child.SetAttribute("displayformat", measure.DisplayFormat);
+    }
+  }
+  if (!queryText_.empty()) element.AppendElement("query").AppendText(queryText_);
+  TMDODashPanel::SaveToXML(element);
+}
+
+void TMDODashDataView::LoadFromXML(TXmlElement element) {
+  TMDODashPanel::LoadFromXML(element);
+  int queries = 0;
+  TXmlElement query;
+  for (TXmlElement child = element.FirstChildElement(); child; child = child.NextSiblingElement())
+    if (child.Name() == "query" && ++queries == 1) query = child;
+  if (queries == 1) SetQueryText(query.Text());
+  actions_->LoadFromXML(FindChildElement(element, "actions"));
+  if (const TXmlElement list = FindChildElement(element, "measures"))
+    for (TXmlElement child = list.FirstChildElement(); child; child = child.NextSiblingElement()) {
+      MDModel::TMDOAttribute& measure = measures_.AddAttribute("", child.Attribute("name"), true);
+      measure.Expression = child.Attribute("expression");
+      measure.SetCaption(child.Attribute("caption"));
+      measure.DisplayFormat = child.Attribute("displayformat");
+    }
+}
+
+}  // namespace kuv::Reports

@@ -1,0 +1,138 @@
+#pragma once
+// TMDODashDataView: the dashboard item that owns a multidimensional query.
+// It turns its data items (or a query text), the conditions of its context
+// and the values of the prompt frames around it into one query, runs it
+// through the server-side query route (as the caller, never as a raw
+// pass-through), refreshes itself on a timer, and offers its current row to
+// other items as context. Every data-bound item kind descends from it.
+//
+// XML, after the actions and measures, the panel's content:
+//   actions    always; one "action" per action
+//   measures   when the item defines measures: "measure" name, expression,
+//              caption, displayformat
+//   query      read when exactly one child holds it; written when the item
+//              has a query text, so an item defined by a query keeps it
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dimmod/md_measure_list.h"
+#include "dimmod/md_processor.h"
+#include "reports/dashboards/items/dash_panel.h"
+#include "reports/model/md_data_item_list.h"
+
+namespace kuv {
+class TkuvMDQueryView;
+class TTimer;
+}  // namespace kuv
+
+namespace kuv::Reports {
+
+class TMDODashActionList;
+
+// The result tag with the date its answer was made: "yyyy-mm-dd-hh-nn-ss".
+inline constexpr const char* kRefreshDateTag = "KUVCACHE/REFRESHDATE/1.0";
+
+// The tag's date; 0 for anything else. Never raises.
+double ParseRefreshDate(const std::string& text);
+// Milliseconds to the next automatic refresh: the interval in minutes less
+// the data's age, at least 60000.
+uint32_t AutoRefreshInterval(int32_t minutes, double serverNow, double refreshDate);
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winaccessible-base"
+class TMDODashDataView : public TMDODashPanel, public IMDContextFilter, public IMDPromptHost, public IMDRefreshDate {
+ public:
+  explicit TMDODashDataView(TComponent* owner);
+  ~TMDODashDataView() override;
+
+  int32_t QueryInterface(const TGUID& iid, void** obj) override;
+  int32_t AddRef() override { return -1; }
+  int32_t Release() override { return -1; }
+  bool GetInterface(const TGUID& iid, void** obj) override;
+
+  // The data view's own virtual operations.
+  virtual void BuildQueryMembers(TMDDataItemList& items);
+  virtual void RefreshDone();
+  virtual void QueryScrolled();
+  // No query text and no data items: the item never builds a query.
+  virtual bool HasNoQuery();
+  virtual void BuildMembers();
+  virtual void BeforeOpenQuery() {}
+  virtual void DataArrived();
+  virtual bool IsFilterActive() { return IsOpened(); }
+  virtual IntfPtr<IMDContextValues> GetFilterSection(int32_t index);
+  virtual void HidePrompt();
+  virtual void ShowPrompt();
+  virtual void BeforePrepareQuery() {}
+  virtual void ClearItems() { items_->Clear(); }
+  virtual void BeforeRefresh() {}
+  virtual int32_t GetRowLimit() { return 0; }
+  // Runs the prepared query; its answer arrives through RefreshDone.
+  virtual void ExecuteQuery();
+
+  bool IsReady() override { return IsOpened() && !busy_; }
+  void ChooseAction() override;
+  IntfPtr<IkuvData> GetData() override;
+  void DoOpen() override;
+  void DoClose() override;
+  void DoPrepare() override;
+  void DoRefresh() override;
+  void SaveToXML(TXmlElement element) override;
+  void LoadFromXML(TXmlElement element) override;
+
+  // IMDContextFilter
+  int32_t Count() override { return IsFilterActive() ? 1 : 0; }
+  IntfPtr<IMDContextValues> Get(int32_t index) override { return GetFilterSection(index); }
+  bool IsActive() override { return IsReady(); }
+  // IMDPromptHost
+  bool GetShowPrompt() override { return showPrompt_; }
+  void SetShowPrompt(bool value) override;
+  // IMDRefreshDate
+  double GetRefreshDate() override;
+
+  // Closes the query view when the text changes.
+  void SetQueryText(const std::string& text);
+  const std::string& QueryText() const { return queryText_; }
+  MDModel::TMDOMeasureList& Measures() { return measures_; }
+  TMDDataItemList& Items() { return *items_; }
+  TkuvMDQueryView& QueryView() { return *queryView_; }
+  MDModel::TMDProcessor& Query() { return query_; }
+  TMDODashActionList& Actions() { return *actions_; }
+  bool Busy() const { return busy_; }
+  TTimer& AutoRefreshTimer() { return *autoRefreshTimer_; }
+  std::function<void(TMDODashDataView& sender)> OnRefreshed;
+
+ protected:
+  void AddClassNames(std::vector<std::string>& names) const override {
+    names.push_back("TMDODashDataView");
+    TMDODashPanel::AddClassNames(names);
+  }
+  void SetBusy(bool value);
+  // The item's measures into the universe's measure list.
+  void InjectMeasures(MDModel::TMDUniverse& universe);
+  void ApplySortOrders();
+  // Prompt values of the providers from the outermost down to the item.
+  void CopyPromptValues();
+  void ScheduleAutoRefresh();
+  void NotifyContextListeners();
+
+ private:
+  // Members from the query text or the items; false when the context is
+  // not complete.
+  bool BuildQuery();
+  void AddActionMembers();
+
+  MDModel::TMDOMeasureList measures_;
+  std::unique_ptr<TMDDataItemList> items_;
+  MDModel::TMDProcessor query_;
+  std::unique_ptr<TkuvMDQueryView> queryView_;
+  std::string queryText_;
+  std::unique_ptr<TMDODashActionList> actions_;
+  bool busy_ = false;
+  bool showPrompt_ = false;
+  TTimer* autoRefreshTimer_ = nullptr;
+};
+#pragma GCC diagnostic pop
+
+}  // namespace kuv::Reports

@@ -1,0 +1,112 @@
+// The panel: finding data through nested items, tags handed down before a
+// prepare, context changes, settings, and its drills and conditions in XML.
+#include "reports/dashboards/items/dash_panel.h"
+
+#include <gtest/gtest.h>
+
+#include "dimmod/kuv_xml_dom.h"
+#include "reports/dashboards/items/dash_view_fixture_for_tests.h"
+#include "reports/dashboards/items/drill_items.h"
+#include "reports/model/md_xml_helpers.h"
+
+namespace kuv::Reports {
+namespace {
+
+using MDModel::TxpObjModelEx;
+using Testing::DataViewTest;
+using Testing::ErrorOf;
+using Testing::TRunnerView;
+
+// A panel P holding, inside a plain container, the data view "Inner".
+class PanelTest : public DataViewTest {
+ protected:
+  PanelTest() {
+    panel = dashboard.Own(std::make_unique<TMDODashPanel>(&dashboard));
+    panel->SetName("P");
+    panel->SetParent(&dashboard);
+    container = dashboard.Own(std::make_unique<TdmPanel>());
+    container->SetParent(panel);
+    inner = dashboard.Own(std::make_unique<TRunnerView>(&dashboard));
+    inner->SetName("Inner");
+    inner->SetParent(container);
+    AddItem(*inner, "carteira.uf", MDModel::mtDim);
+    inner->Rows = {{{"carteira.uf", Variant("SP")}}};
+  }
+  TMDODashPanel* panel;
+  TdmPanel* container;
+  TRunnerView* inner;
+};
+
+TEST_F(PanelTest, FindDataGoesThroughNestedItemsByExactName) {
+  panel->Open();
+  EXPECT_EQ(inner->Runs, 1);
+  EXPECT_TRUE(panel->FindData("Inner"));
+  EXPECT_FALSE(panel->FindData("inner"));
+  EXPECT_FALSE(panel->FindData("P"));  // a panel has no data of its own
+}
+
+TEST_F(PanelTest, TagsFlowDownBeforeEachPrepare) {
+  inner->SetTag("OLD", Variant(1));
+  panel->SetTag("ANO", Variant(int32_t(2024)));
+  panel->Prepare();
+  EXPECT_EQ(inner->GetTag("ANO").ToInt(), 2024);
+  EXPECT_TRUE(inner->GetTag("OLD").IsEmpty());
+}
+
+TEST_F(PanelTest, AContextChangeReopensOnlyLinkedItems) {
+  inner->Open();
+  TRunnerView& other = NewView("Other");
+  inner->ContextChanged(&other);
+  EXPECT_EQ(inner->Runs, 1);
+  inner->ContextLinks().push_back({"Other", {}});
+  inner->ContextChanged(&other);
+  EXPECT_EQ(inner->Runs, 1);  // Other has no data: not ready, nothing runs
+  EXPECT_TRUE(inner->IsOpened());
+}
+
+TEST_F(PanelTest, SettingsShowSixtyForAnUnsetIntervalAndRefuseZero) {
+  std::vector<std::string> changes;
+  dashboard.OnIntervalChanged = [&](const std::string& item, const std::string& value) {
+    changes.push_back(item + "=" + value);
+  };
+  TItemSettings shown;
+  dashboard.OnEditSettings = [&](TItemSettings& settings) {
+    shown = settings;
+    return true;
+  };
+  panel->SetCaption("Antes");
+  panel->EditSettings();
+  ASSERT_EQ(shown.Fields.size(), 2u);
+  EXPECT_EQ(shown.Fields[0].Caption, "Título"_w);
+  EXPECT_EQ(shown.Fields[1].Caption, "Intervalo de Atualização(Minutos)"_w);
+  EXPECT_EQ(shown.Values["INTERVAL_UPDATE"].ToInt(), 60);
+  EXPECT_EQ(changes, std::vector<std::string>{"P=60"});
+  EXPECT_EQ(panel->GetRefreshInterval(), 60);
+
+  TItemSettings bad;
+  bad.Values = {{"CAPTION", Variant("Novo")}, {"INTERVAL_UPDATE", Variant("0")}};
+  EXPECT_EQ(ErrorOf([&] { panel->ApplySettings(bad); }),
+            "Intervalo de atualização não pode ser menor ou igual a 0"_w);
+  EXPECT_EQ(panel->Caption(), "Novo");
+  EXPECT_EQ(panel->GetRefreshInterval(), 60);
+}
+
+TEST_F(PanelTest, DrillsAndConditionsAreWrittenOnlyWhenThere) {
+  EXPECT_EQ(SaveToXMLText(*panel, "dash").find("drills"), std::string::npos);
+  TxpObjModelEx xml;
+  xml.LoadMemory(R"(<dash name="P"><drills><drill name="Det" caption="Detalhe"><bodytable/></drill></drills>)"
+                 R"(<conditions><condition leftmember="carteira.uf" compop="=" rightmember="'SP'"/></conditions></dash>)");
+  panel->LoadFromXML(xml.DocumentElement());
+  EXPECT_TRUE(panel->Drills().Find("Det"));
+  EXPECT_TRUE(dashboard.Drills().Find("Det"));  // the outermost dashboard's list gets them too
+  EXPECT_EQ(panel->Conditions().Count(), 1);
+  const std::string saved = SaveToXMLText(*panel, "dash");
+  EXPECT_NE(saved.find(R"(<drills><drill name="Det" caption="Detalhe"><bodytable)"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(R"(<conditions><condition leftmember="carteira.uf")"), std::string::npos) << saved;
+  TxpObjModelEx twice;
+  twice.LoadMemory("<dash><drills/><drills/></dash>");
+  EXPECT_EQ(ErrorOf([&] { panel->LoadFromXML(twice.DocumentElement()); }), "Found more than one node with name:drills");
+}
+
+}  // namespace
+}  // namespace kuv::Reports

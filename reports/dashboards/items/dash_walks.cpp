@@ -1,0 +1,50 @@
+#include "reports/dashboards/items/dash_walks.h"
+
+#include "platform/text/ansi_case.h"
+#include "reports/dashboards/items/dashboard.h"
+#include "server/common/streams/variant_tag_bag.h"
+
+namespace kuv::Reports {
+
+TWinControl* GetLogicalParent(TControl* control) {
+  if (!control) return nullptr;
+  if (const IntfPtr<IMDLogicalParent> logical = ComponentAs<IMDLogicalParent>(control))
+    return logical->GetLogicalParent();
+  return control->Parent();
+}
+
+TMDODashboard* FindDashboard(TControl* control) {
+  for (; control; control = GetLogicalParent(control))
+    if (auto* dashboard = dynamic_cast<TMDODashboard*>(control)) return dashboard;
+  return nullptr;
+}
+
+TMDODashboard* FindOutermostDashboard(TControl* control) {
+  TMDODashboard* outermost = nullptr;
+  for (; control; control = GetLogicalParent(control))
+    if (auto* dashboard = dynamic_cast<TMDODashboard*>(control)) outermost = dashboard;
+  return outermost;
+}
+
+bool IsInDetachedDashboard(TControl* control) {
+  const TMDODashboard* dashboard = FindDashboard(control);
+  return dashboard && !dashboard->Parent();
+}
+
+TComponent* FindComponentByName(TComponent* root, const std::string& name) {
+  if (!root) return nullptr;
+  for (int i = 0; i < root->ComponentCount(); ++i) {
+    TComponent* component = root->Components(i);
+    if (SameTextAscii(component->Name(), name)) return component;
+    if (const auto* control = dynamic_cast<TControl*>(component); control && control->IsWindowed())
+      if (TComponent* found = FindComponentByName(component, name)) return found;
+  }
+  return nullptr;
+}
+
+void CopyTags(IMDDashViewlet& viewlet, const TkuvVariantTagBag& tags) {
+  viewlet.ClearTags();
+  for (int32_t i = 0; i < tags.Count(); ++i) viewlet.SetTag(tags.NameAt(i), tags.ValueAt(i));
+}
+
+}  // namespace kuv::Reports

@@ -1,0 +1,29 @@
+#pragma once
+// The settings an item offers its editor: named fields with caption, kind
+// ('A' text, 'N' number) and size, and their values by field name.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/values/variant.h"
+
+namespace kuv::Reports {
+
+struct TItemSettingField {
+  std::string Name;
+  std::string Caption;
+  char Kind = 'A';
+  int32_t Size = 0;
+};
+
+struct TItemSettings {
+  std::vector<TItemSettingField> Fields;
+  std::map<std::string, Variant> Values;
+};
+
+// Shows the settings for editing; true when the user accepted them.
+using TItemSettingsEditor = std::function<bool(TItemSettings& settings)>;
+
+}  // namespace kuv::Reports
