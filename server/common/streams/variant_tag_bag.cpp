@@ -144,6 +144,7 @@ Variant TkuvVariantTagBag::GetValueDef(std::string_view name, const Variant& def
 }
 
 std::string TkuvVariantTagBag::NameAt(int32_t position) const {
+  if (!used_) return {};
   if (position < 0 || position >= Count()) RaiseIndexError(position);
   return entries_[static_cast<size_t>(position)].Name;
 }
@@ -165,6 +166,7 @@ void TkuvVariantTagBag::GrowIndexWhenCrowded() {
 }
 
 void TkuvVariantTagBag::SetValue(std::string_view name, const Variant& value) {
+  used_ = true;
   if (int64_t position = PositionOf(name); position >= 0) {
     entries_[static_cast<size_t>(position)].Value = value;
     return;
@@ -189,6 +191,7 @@ void TkuvVariantTagBag::SaveToStream(TStream& stream) const {
 }
 
 bool TkuvVariantTagBag::LoadFromStream(TStream& stream) {
+  used_ = true;
   Clear();
   TkuvStream in(stream);
   int32_t count;

@@ -58,6 +58,8 @@ class TkuvVariantTagBag {
 
   std::unique_ptr<THashList> index_;
   std::vector<TEntry> entries_;
+  // Set by the first write or read: a bag never used answers an empty name.
+  bool used_ = false;
 };
 
 }  // namespace kuv
