@@ -436,6 +436,13 @@ class TDBGridEx : public TCustomHLGrid {
   void DrawDataCell(int32_t col, int32_t row, const TRect& rect, TGridDrawState state);
   void DrawGroupCell(int32_t col, const TRect& rect);
   void PaintBeyondCells();
+  // The cells of a row are painted side by side into the cell buffer, each
+  // at (0, 0) under a buffer origin at its x on the grid, and copied onto
+  // the grid together: one copy per row instead of one per cell. BufferCell
+  // answers the rectangle to paint a cell of rect's place and the given size
+  // in, first copying what is held when the cell does not continue it.
+  TRect BufferCell(const TRect& rect, int32_t width, int32_t height);
+  void CopyBufferedRow();
   void DrawCellContent(TColumn& column);
   // The colours OnChangeDrawing left to the painter come from the column and the effects.
   bool ApplyCellLook(TColumn& column, int32_t dataRow);
@@ -453,6 +460,10 @@ class TDBGridEx : public TCustomHLGrid {
   IntfPtr<IControl> adapter_;
   TCellPaint paint_;
   int32_t lastVisibleRight_ = -1;
+  // The grid area whose cells wait in the cell buffer (empty: none), and
+  // whether cells wait for the rest of their row (only while Paint runs).
+  TRect bufferedRow_;
+  bool batchingRows_ = false;
   // The cell buffer while a part or a cell's content is painted into it.
   TDeviceContext* buffer_ = nullptr;
   int32_t hotColumn_ = -1;

@@ -164,12 +164,36 @@ bool TDBGridEx::ShowsSelection() { return Focused() || !(Options() & Opt(TDBGrid
 void TDBGridEx::DrawCell(int32_t col, int32_t row, const TRect& rect, TGridDrawState state) {
   if (col < IndicatorOffset() || row < TitleOffset()) DrawFixedCell(col, row, rect);
   else DrawDataCell(col, row, rect, state);
+  if (!batchingRows_ || col + 1 >= ColCount() || IsRectEmpty(CellRect(col + 1, row))) CopyBufferedRow();
   Canvas().Brush.Style = TBrushStyle::bsClear;
 }
 
+TRect TDBGridEx::BufferCell(const TRect& rect, int32_t width, int32_t height) {
+  const bool continues = !IsRectEmpty(bufferedRow_) && rect.Left == bufferedRow_.Right &&
+                         rect.Top == bufferedRow_.Top && rect.Top + height == bufferedRow_.Bottom;
+  if (!continues) {
+    CopyBufferedRow();
+    bufferedRow_ = {rect.Left, rect.Top, rect.Left, rect.Top + height};
+  }
+  bufferedRow_.Right = rect.Left + width;
+  // The painter still sees the cell at (0, 0): the buffer's origin moves it to its x.
+  GrowBackBuffer(bufferedRow_.Right, height).State().Origin = {rect.Left, 0};
+  return {0, 0, width, height};
+}
+
+void TDBGridEx::CopyBufferedRow() {
+  TCairoDC& buffer = GrowBackBuffer(1, 1);
+  buffer.State().Origin = {};
+  if (IsRectEmpty(bufferedRow_)) return;
+  const TRect held{bufferedRow_.Left, 0, bufferedRow_.Right, bufferedRow_.Height()};
+  Canvas().Handle()->CopyRect(buffer, held, {bufferedRow_.Left, bufferedRow_.Top});
+  bufferedRow_ = {};
+}
+
 void TDBGridEx::DrawFixedCell(int32_t col, int32_t row, const TRect& rect) {
-  const TRect r{0, 0, std::min(rect.Width(), GridClientRect().Right - rect.Left), rect.Height()};
-  if (r.Right <= 0 || r.Bottom <= 0) return;
+  const int32_t width = std::min(rect.Width(), GridClientRect().Right - rect.Left);
+  if (width <= 0 || rect.Height() <= 0) return;
+  const TRect r = BufferCell(rect, width, rect.Height());
   paint_.Col = RawToDataColumn(col);
   paint_.Row = row;
   paint_.Rect = r;
@@ -213,7 +237,6 @@ void TDBGridEx::DrawFixedCell(int32_t col, int32_t row, const TRect& rect) {
     paint_.State = state | DropButtonState(*column);
     PaintPart(buffer, "dropbutton", paint_.Rect);
   }
-  Canvas().Handle()->CopyRect(buffer, r, {rect.Left, rect.Top});
   ResetColors();
 }
 
@@ -239,6 +262,7 @@ void TDBGridEx::DrawDataCell(int32_t col, int32_t row, const TRect& rect, TGridD
     if (!paint_.Outside && IsGroupRow()) return DrawGroupCell(col, rect);
     if (!paint_.Outside && HighlightCell(paint_.Col, dataRow, gridState, {})) paint_.State |= kCellChecked;
     const bool raised = !paint_.Outside && column && ApplyCellLook(*column, dataRow);
+    paint_.Rect = BufferCell(rect, rect.Width(), rect.Height());
     TCairoDC& buffer = GrowBackBuffer(paint_.Rect.Right, paint_.Rect.Bottom);
     PaintPart(buffer, "cell", paint_.Rect);
     if (raised) {
@@ -253,7 +277,6 @@ void TDBGridEx::DrawDataCell(int32_t col, int32_t row, const TRect& rect, TGridD
       }
       buffer_ = nullptr;
     }
-    Canvas().Handle()->CopyRect(buffer, paint_.Rect, {rect.Left, rect.Top});
     ResetColors();
   };
   if (column && DataLink().Active() && dataRow < std::min(dataSet->BufferedRecords(), DataLink().BufferCount())) {
@@ -278,12 +301,10 @@ void TDBGridEx::DrawGroupCell(int32_t col, const TRect& rect) {
   if (col != std::max(LeftCol(), IndicatorOffset())) return;
   const int32_t clientRight = GridClientRect().Right + 1;
   const int32_t right = lastVisibleRight_ >= 0 ? std::min(lastVisibleRight_, clientRight) : clientRight;
-  paint_.Rect = {0, 0, right - rect.Left, rect.Height()};
-  if (paint_.Rect.Right <= 0) return;
+  if (right <= rect.Left) return;
+  paint_.Rect = BufferCell(rect, right - rect.Left, rect.Height());
   paint_.GroupLevel = DataLink().DataSet()->FieldByName("_level").AsInteger();
-  TCairoDC& buffer = GrowBackBuffer(paint_.Rect.Right, paint_.Rect.Bottom);
-  PaintPart(buffer, "group", paint_.Rect);
-  Canvas().Handle()->CopyRect(buffer, paint_.Rect, {rect.Left, rect.Top});
+  PaintPart(GrowBackBuffer(paint_.Rect.Right, paint_.Rect.Bottom), "group", paint_.Rect);
   paint_.GroupLevel = -1;
   ResetColors();
 }
@@ -324,10 +345,18 @@ void TDBGridEx::Paint() {
   painter_ = PaintManager().GetControlPainter(this);
   const bool outside = paint_.Outside;
   try {
+    // Each row's last cell copies the row (DrawCell), so the footer still
+    // paints over the cells.
+    batchingRows_ = true;
     TCustomHLGrid::Paint();
     paint_.Outside = true;
     PaintBeyondCells();
+    CopyBufferedRow();
+    batchingRows_ = false;
   } catch (...) {
+    bufferedRow_ = {};
+    GrowBackBuffer(1, 1).State().Origin = {};
+    batchingRows_ = false;
     paint_.Outside = outside;
     painter_ = nullptr;
     throw;

@@ -95,9 +95,9 @@ void DataCell(TDeviceContext& dc, IGridCellData& cell, const TRect& r, int32_t s
   if (back == clNone) back = chosen ? clHighlight : (state & kCellSelected) ? BlendColors(clHighlight, clWindow, 15)
                                                                           : clWindow;
   if (fore == clNone && chosen) fore = clHighlightText;
-  Fill(dc, r, back);
-  Fill(dc, {r.Left, r.Bottom - 1, r.Right, r.Bottom}, kGridLineColor);
-  Fill(dc, {r.Right - 1, r.Top, r.Right, r.Bottom}, kGridLineColor);
+  // The grid lines at the bottom and right are what the inside leaves: two fills, not three.
+  Fill(dc, r, kGridLineColor);
+  Fill(dc, {r.Left, r.Top, r.Right - 1, r.Bottom - 1}, back);
   const std::string text = CellText(cell);
   if (cell.GetCellKind() == 2) CheckGlyph(dc, r, text == "1");
   else Text(dc, cell, r, fore, text);

@@ -173,15 +173,23 @@ PangoLayout* TCairoDC::TextLayout(const std::string& text) {
     if (longLayout_) g_object_unref(longLayout_);
     return longLayout_ = MakeCairoLayout(TextContext(), font, text);
   }
-  std::string key = font.Name + '\0' + std::to_string(font.Points) + '/' + std::to_string(font.PixelsPerInch) + char('0' + font.Bold + 2 * font.Italic +
-                    4 * font.Underline + 8 * font.StrikeOut) + text;
+  // The key is built in a kept string: a cell's text is looked up a few
+  // times per paint, and building a fresh key each time cost more than the find.
+  thread_local std::string key;
+  key.assign(font.Name);
+  key += '\0';
+  key += std::to_string(font.Points);
+  key += '/';
+  key += std::to_string(font.PixelsPerInch);
+  key += char('0' + font.Bold + 2 * font.Italic + 4 * font.Underline + 8 * font.StrikeOut);
+  key += text;
   auto found = layouts_.find(key);
   if (found != layouts_.end()) return found->second;
   if (layouts_.size() >= kMaxLayouts) {
     for (auto& [unused, layout] : layouts_) g_object_unref(layout);
     layouts_.clear();
   }
-  return layouts_.emplace(std::move(key), MakeCairoLayout(TextContext(), font, text)).first->second;
+  return layouts_.emplace(key, MakeCairoLayout(TextContext(), font, text)).first->second;
 }
 
 PangoContext* TCairoDC::TextContext() {
@@ -199,6 +207,11 @@ void TCairoDC::SavePng(const std::string& path) {
 }
 
 void TCairoDC::ApplyClip() {
+  const TDrawState& state = State();
+  if (appliedClip_.Valid && appliedClip_.Clipped == state.Clipped && appliedClip_.Path == state.ClipPath &&
+      (!state.Clipped || appliedClip_.Clip == state.Clip))
+    return;
+  appliedClip_ = {true, state.Clipped, state.Clip, state.ClipPath};
   cairo_reset_clip(cr_);
   if (State().Clipped) {
     const TRect& clip = State().Clip;

@@ -100,6 +100,14 @@ class TCairoDC : public TDeviceContext {
   PangoContext* text_ = nullptr;
   std::unordered_map<std::string, PangoLayout*> layouts_;
   PangoLayout* longLayout_ = nullptr;
+  // The clip last set on cr_ (outside any cairo_save), so that drawing
+  // calls under an unchanged clip do not reset and rebuild it.
+  struct TAppliedClip {
+    bool Valid = false;
+    bool Clipped = false;
+    TRect Clip;
+    std::shared_ptr<const TPath> Path;
+  } appliedClip_;
 };
 
 }  // namespace kuv

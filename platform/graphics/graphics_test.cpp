@@ -175,6 +175,41 @@ TEST(RecordingDCTest, RecordsCallsAndTeesPixels) {
 namespace kuv {
 namespace {
 
+// The clip set on the surface is kept while the state's clip stays the
+// same, and follows every change: a narrower rectangle, a restore, the same
+// rectangle again after another, and a path that replaces one of equal shape.
+TEST(CairoDCTest, TheSurfaceClipFollowsTheStatesClip) {
+  TCairoDC dc(6, 3);
+  dc.State().Brush = {clBlack, false};
+  auto fillAll = [&] { dc.FillRect({0, 0, 6, 3}); };
+  auto clearAll = [&] {
+    dc.State().Brush.Color = clWhite;
+    fillAll();
+    dc.State().Brush.Color = clBlack;
+  };
+  dc.SaveDC();
+  dc.IntersectClipRect({0, 0, 2, 3});
+  fillAll();
+  dc.IntersectClipRect({1, 0, 2, 3});
+  clearAll();
+  EXPECT_EQ(Marks(dc, 6, 3), "#.....\n#.....\n#.....\n");
+  dc.RestoreDC();
+  dc.SaveDC();
+  dc.IntersectClipRect({4, 1, 6, 2});
+  fillAll();
+  dc.RestoreDC();
+  EXPECT_EQ(Marks(dc, 6, 3), "#.....\n#...##\n#.....\n");
+  clearAll();  // unclipped again
+  EXPECT_EQ(Marks(dc, 6, 3), "......\n......\n......\n");
+  auto left = std::make_shared<TPath>(TPath().MoveTo(0, 0).LineTo(3, 0).LineTo(3, 3).LineTo(0, 3).Close());
+  dc.SelectClipPath(left);
+  fillAll();
+  dc.SelectClipPath(std::make_shared<TPath>(TPath().MoveTo(3, 0).LineTo(6, 0).LineTo(6, 3).LineTo(3, 3).Close()));
+  clearAll();
+  dc.SelectClipPath(nullptr);
+  EXPECT_EQ(Marks(dc, 6, 3), "###...\n###...\n###...\n");
+}
+
 TEST(CairoDCTest, PathsClipAndCurvesDrawCounterClockwiseArcs) {
   TCairoDC dc(40, 40);
   // A triangle clip: the lower-left half of the square.

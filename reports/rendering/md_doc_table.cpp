@@ -173,7 +173,7 @@ double TMDDocTable::MeasureRow() {
     } else if (std::string text = cell.RemainingText(); !text.empty()) {
       canvas.WordBreak = cell.WordWrap;
       canvas.SetFont(cell.Font);
-      height = std::max<double>(height, double(canvas.TextBoxHeight(text, gmPixels, width)));
+      height = std::max<double>(height, double(canvas.TextBoxHeight(text, gmPixels, width, &cell.Layout)));
     }
   }
   return height > 0 ? height + 1 : height;
@@ -224,7 +224,7 @@ void TMDDocTable::DrawText(TMDDocTableColumn& cell, const TRect& box, uint8_t fl
   canvas.Brush = {cell.Color, TBrushStyle::bsSolid};
   int32_t fitted = 0;
   canvas.TextBoxEx(cell.RemainingText(), cell.Alignment, fitted, gmPixels, flags, 0,
-                   canvas.TextBoxPadding.AsUnit(gmPixels), box.Left, box.Top, box.Right, box.Bottom);
+                   canvas.TextBoxPadding.AsUnit(gmPixels), box.Left, box.Top, box.Right, box.Bottom, &cell.Layout);
   canvas.LastObject->UserData = cell.DrillNumber + 1;
   cell.TextStart = std::max(cell.TextStart, 1) + fitted;
 }

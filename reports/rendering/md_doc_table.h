@@ -16,6 +16,7 @@
 #include "platform/graphics/graphic.h"
 #include "reports/items/tables/md_border_table_style.h"
 #include "reports/model/md_layout_item.h"
+#include "reports/rendering/pages/gm_canvas.h"
 
 namespace kuv::Reports {
 
@@ -47,6 +48,8 @@ class TMDDocTableColumn {
   int32_t Span = 1;
   // 1-based place of the first character still to draw (0: the start).
   int32_t TextStart = 0;
+  // The text as the row's measure wrapped it, for drawing it.
+  TGmTextBoxLayout Layout;
 
   // The text from TextStart on.
   std::string RemainingText() const;

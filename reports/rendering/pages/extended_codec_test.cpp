@@ -25,6 +25,8 @@ TEST(ExtendedCodec, WritesTheTenByteForm) {
       {0.5L, std::string("\0\0\0\0\0\0\0\x80\xFE\x3F", 10)},
       {3.0L, std::string("\0\0\0\0\0\0\0\xC0\x00\x40", 10)},
       {INFINITY, std::string("\0\0\0\0\0\0\0\x80\xFF\x7F", 10)},
+      {-0.0L, std::string("\0\0\0\0\0\0\0\0\x00\x80", 10)},
+      {LDBL_TRUE_MIN, std::string("\x01\0\0\0\0\0\0\0\x00\x00", 10)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Encoded(c.Value), c.Bytes) << double(c.Value);
@@ -36,6 +38,7 @@ TEST(ExtendedCodec, KeepsEveryBitOfTheMantissa) {
   for (Extended value : {1.0L / 3, -2.54L / 7, LDBL_MAX, LDBL_MIN, LDBL_TRUE_MIN, LDBL_MIN / 3, 1e-300L})
     EXPECT_EQ(DecodeExtended(Encoded(value).data()), value) << double(value);
   EXPECT_TRUE(std::isnan(DecodeExtended(Encoded(NAN).data())));
+  EXPECT_EQ(Encoded(NAN), std::string("\0\0\0\0\0\0\0\xC0\xFF\x7F", 10));  // the one quiet NaN
 }
 
 }  // namespace

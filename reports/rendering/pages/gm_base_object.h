@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/graphics/canvas.h"
+#include "reports/rendering/pages/gm_object_pool.h"
 #include "reports/rendering/pages/gm_resource_table.h"
 #include "reports/rendering/pages/gm_units.h"
 #include "reports/rendering/pages/gm_value_list.h"
@@ -34,6 +35,9 @@ class TGmBaseObject {
   explicit TGmBaseObject(TGmResourceTable& resources) : resources_(resources) {}
   virtual ~TGmBaseObject() = default;
   TGmBaseObject(const TGmBaseObject&) = delete;
+  // From the thread's pool of page-object blocks (gm_object_pool.h).
+  static void* operator new(size_t size) { return AllocatePageObject(size); }
+  static void operator delete(void* block, size_t size) { FreePageObject(block, size); }
   TGmBaseObject& operator=(const TGmBaseObject&) = delete;
 
   virtual int32_t ObjectID() const = 0;

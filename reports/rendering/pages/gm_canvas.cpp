@@ -67,13 +67,13 @@ void TGmCanvas::TextBox(const std::string& text, int32_t unit, Extended x1, Exte
 
 void TGmCanvas::TextBoxEx(const std::string& text, uint8_t alignment, int32_t& lastIndex, int32_t unit,
                           uint8_t borderSides, uint8_t vertAlignment, Extended padding, Extended x1, Extended y1,
-                          Extended x2, Extended y2) {
+                          Extended x2, Extended y2, TGmTextBoxLayout* layout) {
   auto object = std::make_unique<TGmTextBoxObject>(list_.Resources);
   object->SetBounds(unit, {x1, y1, x2, y2});
   Extended inchPadding = ConvertValue(unit, gmInches, padding);
   const TGmExtRect& box = object->Bounds();
   Extended height = WrappedHeight(text, box.Right - box.Left, y2 != 0 ? box.Bottom - box.Top : 0, inchPadding,
-                                  lastIndex);
+                                  lastIndex, layout);
   if (y2 == 0) object->SetBottom(gmInches, box.Top + height);
   object->TextPadding = inchPadding;
   object->TextHeight = height;
@@ -88,20 +88,29 @@ void TGmCanvas::TextBoxEx(const std::string& text, uint8_t alignment, int32_t& l
 }
 
 Extended TGmCanvas::WrappedHeight(const std::string& text, Extended width, Extended height, Extended padding,
-                                  int32_t& lastIndex) {
+                                  int32_t& lastIndex, TGmTextBoxLayout* layout) {
   int32_t pixels = ToDevice(width - 2 * padding, kWrapResolution);
   int32_t limit = height != 0 ? ToDevice(height - 2 * padding, kWrapResolution) : 0;
   TCanvasFont font = Font;
   font.PixelsPerInch = kWrapResolution;
+  // A layout holds an unlimited wrap; below the limit the wrap never stops
+  // early, so the kept one is the one a limited wrap would make.
+  if (layout && layout->WrapWidth == pixels && layout->WordBreak == WordBreak &&
+      (limit == 0 || layout->WrappedPixels < limit) && layout->Font == font && layout->Text == text) {
+    lastIndex = layout->LastIndex;
+    return Extended(layout->WrappedPixels) / kWrapResolution + 2 * padding;
+  }
   std::string wrapped;
   int32_t wrappedPixels = TFontMapperUse()->WrapText(text, font, lastIndex, wrapped, true, {0, 0, pixels, limit},
                                                      kWrapResolution, WordBreak);
+  if (layout && limit == 0) *layout = {text, font, WordBreak, pixels, wrappedPixels, lastIndex};
   return Extended(wrappedPixels) / kWrapResolution + 2 * padding;
 }
 
-Extended TGmCanvas::TextBoxHeight(const std::string& text, int32_t unit, Extended width) {
+Extended TGmCanvas::TextBoxHeight(const std::string& text, int32_t unit, Extended width, TGmTextBoxLayout* layout) {
   int32_t lastIndex = 0;
-  Extended inches = WrappedHeight(text, ConvertValue(unit, gmInches, width), 0, TextBoxPadding.AsInches(), lastIndex);
+  Extended inches =
+      WrappedHeight(text, ConvertValue(unit, gmInches, width), 0, TextBoxPadding.AsInches(), lastIndex, layout);
   return ConvertValue(gmInches, unit, inches);
 }
 

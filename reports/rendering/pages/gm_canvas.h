@@ -13,6 +13,17 @@
 
 namespace kuv {
 
+// A text box's text as last wrapped: the measure of a box and its drawing
+// share one wrap while text, font, word break and wrap width stay the same.
+struct TGmTextBoxLayout {
+  std::string Text;
+  TCanvasFont Font;
+  bool WordBreak = true;
+  int32_t WrapWidth = -1;  // in wrap pixels
+  int32_t WrappedPixels = 0;
+  int32_t LastIndex = 0;
+};
+
 class TGmCanvas {
  public:
   static constexpr int32_t kSourceCopy = 0xCC0020;
@@ -43,12 +54,14 @@ class TGmCanvas {
   // With TextAlignment, all four sides, TextVertAlignment and TextBoxPadding.
   void TextBox(const std::string& text, int32_t unit, Extended x1, Extended y1, Extended x2, Extended y2);
   // y2 = 0: the bottom is the top plus the wrapped height. lastIndex is how
-  // far the text fitted.
+  // far the text fitted. A layout from TextBoxHeight spares the wrap when
+  // it holds the same text and all of it fits the box.
   void TextBoxEx(const std::string& text, uint8_t alignment, int32_t& lastIndex, int32_t unit, uint8_t borderSides,
-                 uint8_t vertAlignment, Extended padding, Extended x1, Extended y1, Extended x2, Extended y2);
+                 uint8_t vertAlignment, Extended padding, Extended x1, Extended y1, Extended x2, Extended y2,
+                 TGmTextBoxLayout* layout = nullptr);
   // The wrapped height in the unit of a box of that width with
-  // TextBoxPadding and no height limit.
-  Extended TextBoxHeight(const std::string& text, int32_t unit, Extended width);
+  // TextBoxPadding and no height limit; the wrap is kept in layout.
+  Extended TextBoxHeight(const std::string& text, int32_t unit, Extended width, TGmTextBoxLayout* layout = nullptr);
   void Line(int32_t unit, Extended x1, Extended y1, Extended x2, Extended y2);
   void MoveTo(int32_t unit, Extended x, Extended y);
   void LineTo(int32_t unit, Extended x, Extended y);
@@ -71,7 +84,7 @@ class TGmCanvas {
   void ApplyFont(TGmBaseTextObject& text);
   // The wrapped height in inches (lastIndex set).
   Extended WrappedHeight(const std::string& text, Extended width, Extended height, Extended padding,
-                         int32_t& lastIndex);
+                         int32_t& lastIndex, TGmTextBoxLayout* layout);
   TGmExtPoint Measure(const std::string& text);
 
   TGmPageList& list_;

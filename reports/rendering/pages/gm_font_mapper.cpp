@@ -121,15 +121,21 @@ int TGmFontMapper::LineHeight(const TCanvasFont& font) {
   return lineHeights_[key] = Work(font).TextExtent("Ag").Y;
 }
 
-int TGmFontMapper::TextHeight(const TCanvasFont& font, const std::string& text) {
-  // As the platform's text layout measures it: one line height per line.
-  return LineHeight(font) * int(1 + std::count(text.begin(), text.end(), '\n'));
+const TGmFontMapper::TFontMetrics& TGmFontMapper::Metrics(const TCanvasFont& font) {
+  if (!metrics_.Widths || !(metricsFont_ == font)) {
+    metrics_ = {LineHeight(font), &CharacterWidths(font)};  // the width tables never move
+    metricsFont_ = font;
+  }
+  return metrics_;
 }
 
-int TGmFontMapper::TextWidth(const TCanvasFont& font, std::string_view text) {
-  const std::vector<int>& widths = CharacterWidths(font);
+int TGmFontMapper::TFontMetrics::TextHeight(const std::string& text) const {
+  return LineHeight * int(1 + std::count(text.begin(), text.end(), '\n'));
+}
+
+int TGmFontMapper::TFontMetrics::TextWidth(std::string_view text) const {
   int64_t total = 0;
-  for (char c : text) total += widths[uint8_t(c)];
+  for (char c : text) total += (*Widths)[uint8_t(c)];
   return int(std::min<int64_t>(total, INT_MAX));
 }
 
@@ -139,10 +145,9 @@ int32_t TGmFontMapper::WrapText(const std::string& text, const TCanvasFont& font
   const Extended available = scale * rect.Width(), availableHeight = scale * rect.Height();
   auto toTarget = [&](int pixels) { return measure ? int32_t(std::lrint(pixels / scale)) : 0; };
 
-  int singleHeight = 0;
-  bool fits = true;
-  singleHeight = LineHeight(font);
-  if (wordBreak) fits = TextWidth(font, text) <= available;
+  const TFontMetrics& metrics = Metrics(font);
+  const int singleHeight = metrics.LineHeight;
+  const bool fits = !wordBreak || metrics.TextWidth(text) <= available;
   if (text.find('\r') == std::string::npos && (fits || !wordBreak)) {
     wrapped = text;
     lastIndex = int32_t(text.size());
@@ -155,9 +160,9 @@ int32_t TGmFontMapper::WrapText(const std::string& text, const TCanvasFont& font
   while (pos < text.size()) {
     size_t end = WordEnd(text, pos);
     std::string word = text.substr(pos, end - pos);
-    bool tooWide = wordBreak && TextWidth(font, line) + TextWidth(font, word) > available;
+    bool tooWide = wordBreak && metrics.TextWidth(line) + metrics.TextWidth(word) > available;
     if ((tooWide || afterReturn) && available > 0) {
-      bool wordAlone = TextWidth(font, word) > available;
+      bool wordAlone = metrics.TextWidth(word) > available;
       if (wordAlone) line += word;
       result += line;
       if (!afterReturn) result += "\r\n";
@@ -167,7 +172,7 @@ int32_t TGmFontMapper::WrapText(const std::string& text, const TCanvasFont& font
         pos = NextWordStart(text, end);
         word.clear();
       }
-      if (measure && rect.Height() > 0 && TextHeight(font, result) > availableHeight) break;
+      if (measure && rect.Height() > 0 && metrics.TextHeight(result) > availableHeight) break;
       if (word.empty()) continue;
     }
     line += word;
@@ -179,7 +184,7 @@ int32_t TGmFontMapper::WrapText(const std::string& text, const TCanvasFont& font
   if (line.empty() && result != "\r" && result.size() >= 2 && result.compare(result.size() - 2, 2, "\r\n") == 0)
     result.resize(result.size() - 2);
   wrapped = result;
-  return measure ? toTarget(TextHeight(font, result)) : 0;
+  return measure ? toTarget(metrics.TextHeight(result)) : 0;
 }
 
 TGmFontMapper& AcquireFontMapper() {

@@ -49,9 +49,18 @@ class TGmFontMapper {
   void MapWidths(const TCanvasFont& font, const std::string& text, int32_t ppi);
   // At the mapper resolution: the height of one line, cached per font.
   int LineHeight(const TCanvasFont& font);
-  int TextHeight(const TCanvasFont& font, const std::string& text);
-  // The sum of the characters' widths, so that wrapping agrees with mapped output.
-  int TextWidth(const TCanvasFont& font, std::string_view text);
+  // What wrapping asks of a font, kept for the last font asked: a report
+  // wraps cell after cell in one font, and each key lookup costs more than
+  // the wrap of a short text.
+  struct TFontMetrics {
+    int LineHeight = 0;
+    const std::vector<int>* Widths = nullptr;
+    // One line height per line, as the platform's text layout measures it.
+    int TextHeight(const std::string& text) const;
+    // The sum of the characters' widths, so that wrapping agrees with mapped output.
+    int TextWidth(std::string_view text) const;
+  };
+  const TFontMetrics& Metrics(const TCanvasFont& font);
 
   // The 256 widths of the last font mapped, scaled to the last resolution:
   // whole pixels and fractions.
@@ -67,6 +76,8 @@ class TGmFontMapper {
   std::vector<int> widths_;
   TScaledWidths scaled_;
   std::map<std::string, int> lineHeights_;
+  TCanvasFont metricsFont_;
+  TFontMetrics metrics_;
   std::unordered_map<std::string, std::vector<int>> characterWidths_;
 };
 

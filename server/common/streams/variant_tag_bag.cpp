@@ -18,8 +18,10 @@
 #include "server/common/streams/variant_tag_bag.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/core/exception.h"
+#include "platform/text/ansi_case.h"
 #include "server/common/streams/kuv_stream.h"
 #include "server/common/streams/variant_narrowing.h"
 
@@ -40,22 +42,41 @@ bool CarriedByTagBag(TVarType type) {
   }
 }
 
-void WriteTaggedValue(TkuvStream& out, const Variant& value) {
+// The bag's bytes, built in one string: a bag is written once per page
+// object, so this stays clear of the stream's per-value calls.
+class TBagBytes {
+ public:
+  explicit TBagBytes(size_t expected) { bytes_.reserve(expected); }
+  template <class T>
+  void Fixed(T value) {
+    bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+  void Text(std::string_view text) {
+    if (text.size() > static_cast<size_t>(INT32_MAX))
+      throw Exception("Text too long for TkuvVariantTagBag.SaveToStream");
+    Fixed(static_cast<int32_t>(text.size()));
+    bytes_.append(text);
+  }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+void WriteTaggedValue(TBagBytes& out, const Variant& value) {
   switch (value.VarType()) {
     case varSmallint: case varInteger: case varByte:
-      out.WriteInteger(value.ToInt());
+      out.Fixed(static_cast<int32_t>(value.ToInt()));
       break;
     case varSingle: case varDouble: case varCurrency: case varDate:
-      out.WriteDouble(value.ToDouble());
+      out.Fixed(value.ToDouble());
       break;
     case varOleStr: case varString:
-      out.WriteString(value.RawText());
+      out.Text(value.RawText());
       break;
-    case varBoolean: {
-      int16_t flag = value.ToBool() ? -1 : 0;
-      out.WriteBuffer(&flag, sizeof flag);
+    case varBoolean:
+      out.Fixed(static_cast<int16_t>(value.ToBool() ? -1 : 0));
       break;
-    }
     default:
       break;
   }
@@ -91,13 +112,27 @@ void TkuvVariantTagBag::Clear() {
   entries_.clear();
 }
 
+// Small bags (a page object's record holds about a dozen names) are
+// searched in order: building a hash index for each would cost more than it
+// saves.
 int64_t TkuvVariantTagBag::PositionOf(std::string_view name) const {
+  if (!index_) {
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].Name.size() == name.size() && SameTextAscii(entries_[i].Name, name))
+        return static_cast<int64_t>(i);
+    return -1;
+  }
   void* data = nullptr;
-  if (!index_ || !index_->Find(name, data)) return -1;
+  if (!index_->Find(name, data)) return -1;
   return static_cast<int64_t>(reinterpret_cast<uintptr_t>(data));
 }
 
 void TkuvVariantTagBag::AddToIndex(std::string_view name, size_t position) {
+  if (!index_) {
+    if (entries_.size() < kUnindexedEntries) return;
+    CreateIndex();
+    for (size_t i = 0; i < entries_.size(); ++i) index_->Add(entries_[i].Name, reinterpret_cast<void*>(i));
+  }
   index_->Add(name, reinterpret_cast<void*>(position));
 }
 
@@ -109,7 +144,7 @@ Variant TkuvVariantTagBag::GetValueDef(std::string_view name, const Variant& def
 }
 
 std::string TkuvVariantTagBag::NameAt(int32_t position) const {
-  if (!index_) return {};
+  if (!used_) return {};
   if (position < 0 || position >= Count()) RaiseIndexError(position);
   return entries_[static_cast<size_t>(position)].Name;
 }
@@ -131,34 +166,32 @@ void TkuvVariantTagBag::GrowIndexWhenCrowded() {
 }
 
 void TkuvVariantTagBag::SetValue(std::string_view name, const Variant& value) {
-  if (!index_) {
-    CreateIndex();
-    Clear();
-  }
+  used_ = true;
   if (int64_t position = PositionOf(name); position >= 0) {
     entries_[static_cast<size_t>(position)].Value = value;
     return;
   }
-  GrowIndexWhenCrowded();
+  if (index_) GrowIndexWhenCrowded();
   AddToIndex(name, entries_.size());
+  if (entries_.empty()) entries_.reserve(kUnindexedEntries);
   entries_.push_back({std::string(name), value});
 }
 
 void TkuvVariantTagBag::SaveToStream(TStream& stream) const {
-  TkuvStream out;
-  out.WriteInteger(Count());
+  constexpr size_t kTypicalEntryBytes = 24;
+  TBagBytes out(sizeof(int32_t) + entries_.size() * kTypicalEntryBytes);
+  out.Fixed(Count());
   for (const TEntry& entry : entries_) {
     Variant value = NarrowVariantForStream(entry.Value, CarriedByTagBag, "TkuvVariantTagBag.SaveToStream");
-    out.WriteString(entry.Name);
-    out.WriteWord(value.VarType());
+    out.Text(entry.Name);
+    out.Fixed(static_cast<uint16_t>(value.VarType()));
     WriteTaggedValue(out, value);
   }
-  auto& bytes = static_cast<TMemoryStream&>(out.Inner());
-  stream.WriteBuffer(bytes.Memory(), bytes.GetSize());
+  stream.WriteBuffer(out.Bytes().data(), static_cast<int64_t>(out.Bytes().size()));
 }
 
 bool TkuvVariantTagBag::LoadFromStream(TStream& stream) {
-  if (!index_) CreateIndex();
+  used_ = true;
   Clear();
   TkuvStream in(stream);
   int32_t count;
@@ -167,11 +200,15 @@ bool TkuvVariantTagBag::LoadFromStream(TStream& stream) {
   int64_t room = std::max<int64_t>(0, in.GetSize() - in.Position()) / kMinEntryBytes;
   int64_t expected = std::clamp<int64_t>(count, 0, room);
   entries_.reserve(static_cast<size_t>(expected));
-  index_->SetCapacity(static_cast<int>(expected) + kIndexSlack);
+  if (expected > static_cast<int64_t>(kUnindexedEntries)) {
+    if (!index_) CreateIndex();
+    index_->SetCapacity(static_cast<int>(expected) + kIndexSlack);
+  }
   for (int32_t i = 0; i < count; ++i) {
     std::string name = in.ReadExact(in.ReadInteger());
     TVarType type = in.ReadWord();
     Variant value = ReadTaggedValue(in, type);
+    if (!index_ && PositionOf(name) >= 0) throw Exception("Duplicated item: " + name);
     AddToIndex(name, entries_.size());
     entries_.push_back({std::move(name), std::move(value)});
   }

@@ -1,6 +1,7 @@
 #pragma once
 // TkuvVariantTagBag: named variant values in insertion order, one entry per
-// name, with a hash index (names compare with a..z folded). The byte form is
+// name, with a hash index once it grows past a few entries (names compare with
+// a..z folded). The byte form is
 // listed at the top of variant_tag_bag.cpp.
 #include <cstdint>
 #include <memory>
@@ -27,7 +28,7 @@ class TkuvVariantTagBag {
   Variant GetValueDef(std::string_view name, const Variant& def) const;
   // Replaces the value of a present name, else appends an entry.
   void SetValue(std::string_view name, const Variant& value);
-  int32_t Count() const { return index_ ? static_cast<int32_t>(entries_.size()) : 0; }
+  int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
   // Raises "List index out of bounds (<position>)" outside the entries.
   std::string NameAt(int32_t position) const;
   const Variant& ValueAt(int32_t position) const;
@@ -47,6 +48,8 @@ class TkuvVariantTagBag {
     Variant Value;
   };
   static constexpr int kIndexBuckets = 60;
+  // Up to this many entries the names are searched without an index.
+  static constexpr size_t kUnindexedEntries = 16;
 
   void CreateIndex();
   int64_t PositionOf(std::string_view name) const;  // -1 when absent
@@ -55,6 +58,8 @@ class TkuvVariantTagBag {
 
   std::unique_ptr<THashList> index_;
   std::vector<TEntry> entries_;
+  // Set by the first write or read: a bag never used answers an empty name.
+  bool used_ = false;
 };
 
 }  // namespace kuv

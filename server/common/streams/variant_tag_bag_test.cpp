@@ -136,5 +136,41 @@ TEST(TkuvVariantTagBagTest, InsertionOrderLookupsAndDefaults) {
   EXPECT_TRUE(bag.GetValue("name1").IsEmpty());
 }
 
+// The bytes of a bag of empty values under these names, as they stand.
+std::string EmptyValuesUnder(const std::vector<std::string>& names) {
+  TMemoryStream out;
+  int32_t count = int32_t(names.size());
+  out.WriteBuffer(&count, sizeof count);
+  for (const std::string& name : names) {
+    int32_t length = int32_t(name.size());
+    out.WriteBuffer(&length, sizeof length);
+    out.WriteBuffer(name.data(), length);
+    out.WriteBuffer("\0\0", 2);
+  }
+  return out.ToString();
+}
+
+// Small bags search their names in order and build the index only as they
+// grow: every name stays found, case-folded, on both sides of that switch,
+// and a loaded name repeated before or past it is still refused.
+TEST(TkuvVariantTagBagTest, LookupsAcrossTheIndexThreshold) {
+  TkuvVariantTagBag bag;
+  for (int n = 0; n < 24; ++n) {
+    bag.SetValue("k" + std::to_string(n), Variant(n));
+    bag.SetValue("K" + std::to_string(n / 2), Variant(n / 2));  // replaces in place
+    ASSERT_EQ(bag.Count(), n + 1);
+    for (int j = 0; j <= n; ++j) ASSERT_EQ(bag.GetValue("K" + std::to_string(j)).ToInt(), j) << n;
+  }
+  EXPECT_TRUE(bag.GetValue("k24").IsEmpty());
+
+  for (int repeatAt : {3, 20}) {
+    std::vector<std::string> names;
+    for (int n = 0; n < 22; ++n) names.push_back(n == repeatAt ? "N1" : "n" + std::to_string(n));
+    TMemoryStream in(EmptyValuesUnder(names));
+    TkuvVariantTagBag loaded;
+    EXPECT_EQ(ErrorOf([&] { loaded.LoadFromStream(in); }), "Duplicated item: N1") << repeatAt;
+  }
+}
+
 }  // namespace
 }  // namespace kuv
