@@ -224,6 +224,31 @@ TEST(Recordset, AddedFieldsKeepTheRecords) {
   EXPECT_EQ(changes, 2);
 }
 
+TEST(Recordset, AddedFieldsOfAnySizeTakeTheirOwnPlaces) {
+  auto recordset = ThreeRecords();
+  for (auto [name, type, size] : {std::tuple{"TEXTO", 'A', 30}, std::tuple{"VALOR", 'N', 12}}) {
+    TKUVSymbolDef extra(nullptr, kFreeKind);
+    extra.SetName(name);
+    extra.SetDataType(type);
+    extra.SetSize(static_cast<uint16_t>(size));
+    recordset->AddFieldDef(extra);
+  }
+  ASSERT_EQ(recordset->FieldCount(), 4);
+  for (int32_t i = 1; i < recordset->FieldCount(); ++i)
+    EXPECT_EQ(recordset->FieldDef(i).Offset(), recordset->FieldDef(i - 1).Offset() + recordset->FieldDef(i - 1).StorageSize());
+  recordset->Append();
+  recordset->SetValue("ID", 4);
+  recordset->SetValue("TEXTO", std::string(30, 'x'));
+  recordset->SetValue("VALOR", 123456);
+  recordset->PostNew();
+  TkuvRecordset copy;
+  copy.SetAsString(recordset->SaveToString());
+  copy.GoTo(3);
+  EXPECT_EQ(copy.GetValue("TEXTO").ToString(), std::string(30, 'x'));
+  EXPECT_EQ(copy.GetValue("VALOR").ToInt(), 123456);
+  EXPECT_EQ(copy.GetValue("ID").ToInt(), 4);
+}
+
 // ---- values ---------------------------------------------------------------------------------
 
 TEST(Recordset, ValueConversions) {
