@@ -9,29 +9,23 @@
 
 namespace kuv {
 
-namespace {
-// A field of nested rows: the rowset interfaces add none of those.
-void AddNestedRowsField(TkuvRecordset& recordset, const std::string& name) {
-  TKUVSymbolDef def(nullptr, kFreeKind);
-  def.SetName(name);
-  def.SetDataType(kTypeRecord);
-  recordset.AddFieldDef(def);
-}
-}  // namespace
-
 TScriptRows NewScriptRows(const std::vector<TScriptColumn>& columns) {
-  TScriptRows rows(new TkuvRecordsetData(std::make_unique<TkuvRecordset>()));
   std::vector<std::string> names;
   for (const TScriptColumn& c : columns) names.push_back(c.Name);
   names = DistinctColumnNames(names);  // a select may name two columns alike
+  TKUVSymbolDefs added;
   for (size_t i = 0; i < columns.size(); ++i) {
-    const TScriptColumn& c = columns[i];
-    if (c.Type == kNestedRowsType)
-      AddNestedRowsField(rows->Recordset(), names[i]);
+    TKUVSymbolDef& def = added.AddSymbol(names[i]);
+    // A field of nested rows: the rowset interfaces add none of those.
+    if (columns[i].Type == kNestedRowsType)
+      def.SetDataType(kTypeRecord);
     else
-      rows->AddField(names[i], "", c.Size, c.Type);
+      SetAddedFieldType(def, columns[i].Size, columns[i].Type);
   }
-  return rows;
+  // All the columns at once: the fields are prepared once, not per column.
+  auto recordset = std::make_unique<TkuvRecordset>();
+  recordset->AddFieldDefs(added);
+  return TScriptRows(new TkuvRecordsetData(std::move(recordset)));
 }
 
 TScriptRows NewScriptRowsLike(TkuvRecordset& model) {

@@ -253,11 +253,29 @@ void TkuvRecordset::SetFieldDefs(std::unique_ptr<TKUVSymbolDefs> defs) {
 }
 
 void TkuvRecordset::AddFieldDef(const TKUVSymbolDef& def) {
+  NoteAddedDef(def);
+  FieldsAdded();
+}
+
+void TkuvRecordset::AddFieldDefs(const TKUVCustomSymbolDefs& defs) {
+  try {
+    for (int i = 0; i < defs.Count(); ++i) NoteAddedDef(defs.GetItem(i));
+  } catch (...) {
+    FieldsAdded();  // those before the failing one stay added, as one call each would leave them
+    throw;
+  }
+  FieldsAdded();
+}
+
+void TkuvRecordset::NoteAddedDef(const TKUVSymbolDef& def) {
   if (!schema_) SetFieldDefs(std::make_unique<TKUVSymbolDefs>());
   CheckFieldCount(MergedFieldCount(*schema_) + (schema_->IndexOf(def.Name()) < 0 ? 1 : 0));
   // The new name is indexed as added: only the offsets follow the copied type.
   added_defs_.AddSymbol(def.Name()).Assign(def, true);
   added_defs_.RecomputeOffsets();
+}
+
+void TkuvRecordset::FieldsAdded() {
   PrepareFields();
   RecountRecords();
   SchemaChanged();

@@ -226,14 +226,29 @@ TEST(Recordset, AddedFieldsKeepTheRecords) {
 
 TEST(Recordset, AddedFieldsOfAnySizeTakeTheirOwnPlaces) {
   auto recordset = ThreeRecords();
-  for (auto [name, type, size] : {std::tuple{"TEXTO", 'A', 30}, std::tuple{"VALOR", 'N', 12}}) {
-    TKUVSymbolDef extra(nullptr, kFreeKind);
-    extra.SetName(name);
-    extra.SetDataType(type);
-    extra.SetSize(static_cast<uint16_t>(size));
-    recordset->AddFieldDef(extra);
-  }
-  ASSERT_EQ(recordset->FieldCount(), 4);
+  int changes = 0;
+  recordset->SetOnSchemaChanged([&](TkuvRecordset&) { ++changes; });
+  TKUVSymbolDef text(nullptr, kFreeKind);
+  text.SetName("TEXTO");
+  text.SetDataType('A');
+  text.SetSize(30);
+  recordset->AddFieldDef(text);
+  // Two more at once: one change.
+  TKUVSymbolDefs more;
+  more.AddSymbol("VALOR").SetDataType('N');
+  more.GetItem(0).SetSize(12);
+  more.AddSymbol("DATA").SetDataType('D');
+  recordset->AddFieldDefs(more);
+  EXPECT_EQ(changes, 2);
+  ASSERT_EQ(recordset->FieldCount(), 5);
+  // A name already added fails where it stands; those before it stay.
+  TKUVSymbolDefs again;
+  again.AddSymbol("NOVO").SetDataType('N');
+  again.AddSymbol("texto").SetDataType('N');
+  EXPECT_THROW(recordset->AddFieldDefs(again), Exception);
+  EXPECT_EQ(recordset->FieldCount(), 6);
+  EXPECT_EQ(recordset->FieldIndex("NOVO"), 5);
+  EXPECT_TRUE(recordset->FieldDef(4).Flags & kSymbolMergedExtra);
   for (int32_t i = 1; i < recordset->FieldCount(); ++i)
     EXPECT_EQ(recordset->FieldDef(i).Offset(), recordset->FieldDef(i - 1).Offset() + recordset->FieldDef(i - 1).StorageSize());
   recordset->Append();
