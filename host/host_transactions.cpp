@@ -5,6 +5,7 @@
 #include "server/common/interfaces/interfaces.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/field_type.h"
+#include "server/common/defs/interface_defs_cache.h"
 
 namespace kuv {
 
@@ -54,6 +55,8 @@ std::string ParameterRecordType(const std::string& method, const std::string& pa
 
 bool HasInterface(const std::string& method) {
   if (method.find('.') == std::string::npos) return false;
+  // Definitions kept for it mean it exists, without the registry's lock.
+  if (InterfaceDefsKept(method)) return true;
   TRegistryLock lock;
   return lock.Registry().Find(method) != nullptr;
 }

@@ -9,29 +9,27 @@
 
 namespace kuv {
 
-namespace {
-// A field as the rowset interfaces add it, but nested rows (which they do
-// not add) and a floating number's decimals (the scale of an exact number).
-void AddColumn(TkuvRecordset& recordset, const std::string& name, const TScriptColumn& column) {
-  TKUVSymbolDef def(nullptr, kFreeKind);
-  def.SetName(name);
-  if (column.Type == kNestedRowsType) {
-    def.SetDataType(kTypeRecord);
-  } else {
-    SetAddedFieldType(def, column.Size, column.Type);
-    if (column.Type == kuvftFloat && column.Decimals > 0) def.SetDecimals(static_cast<uint8_t>(column.Decimals));
-  }
-  recordset.AddFieldDef(def);
-}
-}  // namespace
-
 TScriptRows NewScriptRows(const std::vector<TScriptColumn>& columns) {
-  TScriptRows rows(new TkuvRecordsetData(std::make_unique<TkuvRecordset>()));
   std::vector<std::string> names;
   for (const TScriptColumn& c : columns) names.push_back(c.Name);
   names = DistinctColumnNames(names);  // a select may name two columns alike
-  for (size_t i = 0; i < columns.size(); ++i) AddColumn(rows->Recordset(), names[i], columns[i]);
-  return rows;
+  TKUVSymbolDefs added;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    TKUVSymbolDef& def = added.AddSymbol(names[i]);
+    // A field of nested rows: the rowset interfaces add none of those.
+    if (columns[i].Type == kNestedRowsType) {
+      def.SetDataType(kTypeRecord);
+      continue;
+    }
+    SetAddedFieldType(def, columns[i].Size, columns[i].Type);
+    // A floating number keeps the scale of the exact number it reads.
+    if (columns[i].Type == kuvftFloat && columns[i].Decimals > 0)
+      def.SetDecimals(static_cast<uint8_t>(columns[i].Decimals));
+  }
+  // All the columns at once: the fields are prepared once, not per column.
+  auto recordset = std::make_unique<TkuvRecordset>();
+  recordset->AddFieldDefs(added);
+  return TScriptRows(new TkuvRecordsetData(std::move(recordset)));
 }
 
 TScriptRows NewScriptRowsLike(TkuvRecordset& model) {

@@ -65,6 +65,7 @@ TKUVSymbolDef& TKUVCustomSymbolDefs::AddDef(std::unique_ptr<TKUVSymbolDef> def) 
   name_index_->Add(IndexKey(def->name_), PositionData(Count()));  // raises before anything changes
   symbols_.push_back(std::move(def));
   custom_ = true;
+  Changed();
   return *symbols_.back();
 }
 
@@ -83,6 +84,7 @@ void TKUVCustomSymbolDefs::RemoveSymbol(std::string_view name) {
       RebuildIndex();
   }
   RecomputeOffsets();
+  Changed();
 }
 
 TKUVGroupDef& TKUVCustomSymbolDefs::GetGroup(int index) const {
@@ -125,6 +127,7 @@ void TKUVCustomSymbolDefs::RebuildGroups() {
     }
     def->group_ = group;
   }
+  Changed();
 }
 
 void TKUVCustomSymbolDefs::RemoveUnusedGroups() {
@@ -133,12 +136,14 @@ void TKUVCustomSymbolDefs::RemoveUnusedGroups() {
                         [&group](const auto& def) { return AnsiSameText(def->GetGroupName(), group->Name); });
   };
   groups_.erase(std::remove_if(groups_.begin(), groups_.end(), unused), groups_.end());
+  Changed();
 }
 
 void TKUVCustomSymbolDefs::Clear() {
   ClearSymbols();
   ClearGroups();
   custom_ = true;
+  Changed();
 }
 
 void TKUVCustomSymbolDefs::ClearSymbols() {
@@ -157,6 +162,7 @@ void TKUVCustomSymbolDefs::RecomputeOffsets() {
     def->offset_ = static_cast<int32_t>(total);
     total += def->StorageSize();
   }
+  Changed();
 }
 
 void TKUVCustomSymbolDefs::BuildIndex(int buckets, THashDuplicates duplicates) const {
@@ -208,6 +214,7 @@ void TKUVCustomSymbolDefs::Assign(const TKUVCustomSymbolDefs& source) {
     symbols_.push_back(std::move(def));
   }
   custom_ = source.custom_;
+  Changed();
 }
 
 void TKUVCustomSymbolDefs::CompleteFrom(const TKUVCustomSymbolDefs& full) {
@@ -230,6 +237,7 @@ void TKUVCustomSymbolDefs::SaveToStream(TStream& stream, bool compact, int level
 void TKUVCustomSymbolDefs::LoadFromStream(TStream& stream, bool force, int level) {
   TDefsStreamReader in(stream);
   TSymbolDefsChunk::Read(in, *this, force, level);
+  Changed();
 }
 
 }  // namespace kuv

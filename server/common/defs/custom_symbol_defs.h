@@ -111,6 +111,9 @@ class TKUVCustomSymbolDefs : public TObject {
   friend class TKUVSymbolDef;
   friend class TSymbolDefsChunk;
 
+  // Called after every change of the definitions' list, order, names or
+  // sizes (the sets of method interfaces tell the interface registry).
+  virtual void Changed() {}
   void ClearSymbols();
   void ClearGroups();
   void DropIndex() const { name_index_.reset(); }

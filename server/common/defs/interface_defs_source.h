@@ -4,6 +4,7 @@
 // every interface is missing.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace kuv {
@@ -22,6 +23,10 @@ class TKUVInterfaceDefsSource {
   // parameter (mode 1) definitions to copy.
   virtual void WithInterfaceDefs(std::string_view fullName, uint8_t mode, bool applyExtensions,
                                  const TCopyDefs& copy) = 0;
+  // A count that changes whenever any definition it hands out may have
+  // changed (files reloaded, interfaces edited); while it stays, copies of
+  // its answers may be kept. Nothing: its answers may not be kept.
+  virtual std::optional<uint64_t> Generation() { return std::nullopt; }
 };
 
 // Installs the process-wide source (null uninstalls); returns the previous one.

@@ -140,7 +140,10 @@ void TKUVSymbolDef::SetGroupStyle(uint8_t style) {
 
 void TKUVSymbolDef::SetName(std::string_view name) {
   name_ = name;
-  if (owner_ != nullptr) owner_->DropIndex();
+  if (owner_ != nullptr) {
+    owner_->DropIndex();
+    owner_->Changed();
+  }
 }
 
 void TKUVSymbolDef::SetTypeName(std::string_view name) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "platform/text/cp1252.h"
 #include "server/common/defs/debug_output.h"
+#include "server/common/defs/interface_defs_cache.h"
 #include "server/common/defs/interface_defs_source.h"
 #include "server/common/defs/interface_error.h"
 #include "server/common/defs/symbol_defs_test_util.h"
@@ -47,9 +49,11 @@ class FakeRegistry : public TKUVInterfaceDefsSource {
       throw TKUVInterfaceError(std::string("Interface não encontrada:"_w) + std::string(fullName));
     copy(it->second, 30);
   }
+  std::optional<uint64_t> Generation() override { return generation; }
 
   std::vector<std::string> requests;
   bool lastApplyExtensions = false;
+  std::optional<uint64_t> generation;  // nothing: answers are not kept
 
  private:
   std::map<std::string, TKUVSymbolDefs> interfaces_;
@@ -382,6 +386,52 @@ TEST(SymbolDefs, LookupDefsComeFromTheLookupMethod) {
   TKUVSymbolDef& other = defs.AddSymbol("OUTRO");
   other.LookupSource = "list:\"1\",\"Um\";";
   EXPECT_THROW(other.LookupDefs(), TKUVInterfaceError);
+}
+
+TEST(SymbolDefs, InterfaceDefinitionsAreKeptWhileTheSourcesGenerationStays) {
+  FakeRegistry registry;
+  const std::string items = "quillomar.vendas.itens";
+  // Without a generation every call asks the source.
+  TKUVSymbolDefs::CreateForInterface(items, kParameterKind, true);
+  TKUVSymbolDefs::CreateForInterface(items, kParameterKind, true);
+  EXPECT_EQ(registry.requests.size(), 2u);
+  EXPECT_FALSE(InterfaceDefsKept(items));
+
+  registry.generation = 7;
+  registry.requests.clear();
+  auto first = TKUVSymbolDefs::CreateForInterface(items, kParameterKind, true);
+  EXPECT_TRUE(InterfaceDefsKept("QUILLOMAR.Vendas.Itens"));
+  first->AddSymbol("SO_NESTA_COPIA");
+  first->GetItem(0).SetSize(99);
+  // Any letter case finds the kept copy; each answer is a copy of its own.
+  auto second = TKUVSymbolDefs::CreateForInterface("Quillomar.Vendas.Itens", kParameterKind, true);
+  EXPECT_EQ(registry.requests.size(), 1u);
+  ASSERT_EQ(second->Count(), 2);
+  EXPECT_EQ(second->GetItem(0).Size(), 20);
+  EXPECT_EQ(second->GetItem(1).Offset(), 21);
+  EXPECT_EQ(second->IndexOf("qtde"), 1);
+  EXPECT_EQ(second->DefName(), "quillomar.vendas.itens");
+  EXPECT_EQ(second->DefVersion(), 4);
+  EXPECT_EQ(second->FormatVersion(), 30);
+  EXPECT_EQ(second->Kind(), kParameterKind);
+
+  // Another kind or extension choice is asked for on its own.
+  TKUVSymbolDefs::CreateForInterface(items, kParameterKind, false);
+  EXPECT_FALSE(registry.lastApplyExtensions);
+  EXPECT_EQ(registry.requests.size(), 2u);
+
+  // A new generation asks again.
+  registry.generation = 8;
+  EXPECT_FALSE(InterfaceDefsKept(items));
+  TKUVSymbolDefs::CreateForInterface(items, kParameterKind, true);
+  EXPECT_EQ(registry.requests.size(), 3u);
+
+  // Errors are not kept: each call raises anew.
+  EXPECT_THROW(TKUVSymbolDefs::CreateForInterface(kBrokenInterface, kParameterKind, true), EReadFailure);
+  EXPECT_THROW(TKUVSymbolDefs::CreateForInterface(kBrokenInterface, kParameterKind, true), EReadFailure);
+  EXPECT_THROW(TKUVSymbolDefs::CreateForInterface("quillomar.vendas.nada", kParameterKind, true), TKUVInterfaceError);
+  EXPECT_EQ(registry.requests.size(), 6u);
+  EXPECT_FALSE(InterfaceDefsKept("quillomar.vendas.nada"));
 }
 
 TEST(SymbolDefs, ExtensionFields) {

@@ -10,6 +10,7 @@
 #include "server/common/defs/symbol_def.h"
 #include "server/common/defs/symbol_names.h"
 #include "server/common/interfaces/compressed_section.h"
+#include "server/common/interfaces/interface_defs_generation.h"
 #include "server/common/interfaces/interface_kinds.h"
 #include "server/common/interfaces/interface_lib.h"
 #include "server/common/interfaces/interface_record.h"
@@ -71,6 +72,7 @@ void TKUVInterface::TakeEntry(const TIndexInfo& entry) {
 void TKUVInterface::Touch() {
   LoadHeader();
   modified_ = true;
+  NoteInterfaceDefsChanged();
 }
 
 bool TKUVInterface::Modified() const {
@@ -198,6 +200,7 @@ void TKUVInterface::UpdateDefSetProperties() {
     defs->SetDefCaption(ns + "." + name_);
   }
   if (!result_type_.empty()) field_defs_->SetDefCaption(result_type_);
+  NoteInterfaceDefsChanged();
 }
 
 TKUVInterfaceSymbolDefs& TKUVInterface::FieldDefs() {

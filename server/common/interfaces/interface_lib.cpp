@@ -17,6 +17,7 @@
 #include "server/common/defs/interface_error.h"
 #include "server/common/entry/broker_bridge.h"
 #include "server/common/interfaces/extension_libraries.h"
+#include "server/common/interfaces/interface_defs_generation.h"
 #include "server/common/interfaces/file_watcher.h"
 #include "server/common/interfaces/interface.h"
 #include "server/common/interfaces/interface_file_fetcher.h"
@@ -67,6 +68,7 @@ TKUVInterfaceLib::~TKUVInterfaceLib() {
 }
 
 void TKUVInterfaceLib::Clear() {
+  NoteInterfaceDefsChanged();
   refs_built_ = false;
   interfaces_.clear();
   interface_index_.Clear();
@@ -205,7 +207,11 @@ void TKUVInterfaceLib::WatchFile() {
   UnwatchFile();
   TFileWatcher& watcher = AcquireWatcherOnce();
   auto add = [&](const std::string& path, int64_t date) {
-    watcher.Watch(path, this, date, [this] { NotifyChanged(); });
+    watcher.Watch(path, this, date, [this] {
+      NotifyChanged();
+      // The next lookup goes to the registry, which reloads the library.
+      NoteInterfaceDefsChanged();
+    });
     watched_paths_.push_back(path);
   };
   add(file_name_, loaded_date_);

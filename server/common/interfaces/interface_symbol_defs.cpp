@@ -1,6 +1,7 @@
 #include "server/common/interfaces/interface_symbol_defs.h"
 
 #include "server/common/interfaces/interface.h"
+#include "server/common/interfaces/interface_defs_generation.h"
 #include "server/common/interfaces/interface_lib.h"
 
 namespace kuv {
@@ -15,6 +16,8 @@ std::string TKUVInterfaceSymbolDefs::GetNamespace() const { return owner_.Librar
 uint16_t TKUVInterfaceSymbolDefs::GetVersion() const { return owner_.GetVersion(); }
 
 uint8_t TKUVInterfaceSymbolDefs::GetMethodKind() const { return owner_.Kind(); }
+
+void TKUVInterfaceSymbolDefs::Changed() { NoteInterfaceDefsChanged(); }
 
 std::string TKUVInterfaceSymbolDefs::GetCaption() const {
   if (Kind() == kResultKind) {

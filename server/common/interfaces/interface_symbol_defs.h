@@ -28,6 +28,8 @@ class TKUVInterfaceSymbolDefs : public TKUVCustomSymbolDefs {
   TKUVInterface& Interface() const { return owner_; }
 
  private:
+  void Changed() override;
+
   TKUVInterface& owner_;
 };
 

@@ -8,6 +8,7 @@
 #include "server/common/defs/interface_error.h"
 #include "server/common/interfaces/extension_libraries.h"
 #include "server/common/interfaces/interface.h"
+#include "server/common/interfaces/interface_defs_generation.h"
 #include "server/common/interfaces/interface_lib.h"
 #include "server/common/interfaces/interfaces_lock.h"
 #include "server/common/interfaces/library_file_name.h"
@@ -29,6 +30,7 @@ class TRegistryDefsSource : public TKUVInterfaceDefsSource {
                          const TCopyDefs& copy) override {
     KuvInterfacesInstance().WithInterfaceDefs(fullName, mode, applyExtensions, copy);
   }
+  std::optional<uint64_t> Generation() override { return InterfaceDefsGeneration(); }
 };
 
 // Installs the registry as the source of interface definitions while the
@@ -64,6 +66,7 @@ void FreeKuvInterfaces() {
   delete g_instance;
   g_instance = nullptr;
   ForgetExtensionFiles();
+  NoteInterfaceDefsChanged();
 }
 
 TKUVInterfaces::TKUVInterfaces() = default;

@@ -206,6 +206,35 @@ TEST_F(RegistryTest, CreateForInterfaceCopiesTheDefinitions) {
   EXPECT_THROW(TKUVSymbolDefs::CreateForInterface("quillomar.clientes.Nada", 0, true), TKUVInterfaceError);
 }
 
+TEST_F(RegistryTest, CopiesOfDefinitionsFollowEditsAndRewrites) {
+  WriteSample("quillomar", 6, false);
+  const std::string name = "quillomar.clientes.Metodo0";
+  EXPECT_EQ(TKUVSymbolDefs::CreateForInterface(name, kParameterKind, true)->Count(), 2);
+  EXPECT_EQ(TKUVSymbolDefs::CreateForInterface(name, kParameterKind, true)->Count(), 2);
+  TKUVInterfaces& registry = KuvInterfacesInstance();
+  TKUVInterface& intf = registry.InterfaceByName(name);
+  intf.NewParam("NOVO").SetDataType('N');
+  EXPECT_EQ(TKUVSymbolDefs::CreateForInterface(name, kParameterKind, true)->IndexOf("NOVO"), 2);
+  intf.ParamDefs().SymbolByName("NOVO").SetName("RENOMEADO");
+  EXPECT_EQ(TKUVSymbolDefs::CreateForInterface(name, kParameterKind, true)->IndexOf("RENOMEADO"), 2);
+  intf.ClearParams();
+  EXPECT_EQ(TKUVSymbolDefs::CreateForInterface(name, kParameterKind, true)->Count(), 0);
+
+  // The file rewritten with other parameters: the next copy has them.
+  TKUVInterfaceLib& library = *registry.Current();
+  {
+    TKUVInterfaceLib rewritten;
+    rewritten.StartNewFile(Path("quillomar.kuv"));
+    rewritten.NewInterface("clientes", "Metodo0", kIntfRead).NewParam("SO_ESTE").SetDataType('A');
+    rewritten.SaveToFile();
+  }
+  SetModified(Path("quillomar.kuv"), time(nullptr) + 60);
+  WaitForChange(library);
+  auto params = TKUVSymbolDefs::CreateForInterface(name, kParameterKind, true);
+  ASSERT_EQ(params->Count(), 1);
+  EXPECT_EQ(params->GetItem(0).Name(), "SO_ESTE");
+}
+
 TEST_F(RegistryTest, ReferencesGoBothWays) {
   WriteSample("quillomar", 30, false);
   TKUVInterfaces& registry = KuvInterfacesInstance();

@@ -253,9 +253,29 @@ void TkuvRecordset::SetFieldDefs(std::unique_ptr<TKUVSymbolDefs> defs) {
 }
 
 void TkuvRecordset::AddFieldDef(const TKUVSymbolDef& def) {
+  NoteAddedDef(def);
+  FieldsAdded();
+}
+
+void TkuvRecordset::AddFieldDefs(const TKUVCustomSymbolDefs& defs) {
+  try {
+    for (int i = 0; i < defs.Count(); ++i) NoteAddedDef(defs.GetItem(i));
+  } catch (...) {
+    FieldsAdded();  // those before the failing one stay added, as one call each would leave them
+    throw;
+  }
+  FieldsAdded();
+}
+
+void TkuvRecordset::NoteAddedDef(const TKUVSymbolDef& def) {
   if (!schema_) SetFieldDefs(std::make_unique<TKUVSymbolDefs>());
   CheckFieldCount(MergedFieldCount(*schema_) + (schema_->IndexOf(def.Name()) < 0 ? 1 : 0));
-  added_defs_.AddSymbol(def.Name()).AssignFrom(def, true);
+  // The new name is indexed as added: only the offsets follow the copied type.
+  added_defs_.AddSymbol(def.Name()).Assign(def, true);
+  added_defs_.RecomputeOffsets();
+}
+
+void TkuvRecordset::FieldsAdded() {
   PrepareFields();
   RecountRecords();
   SchemaChanged();
@@ -274,13 +294,17 @@ void TkuvRecordset::ClearAddedFields() {
 }
 
 void TkuvRecordset::MergeAddedDefs() {
+  bool merged = false;
   for (int i = 0; i < added_defs_.Count(); ++i) {
     const TKUVSymbolDef& added = added_defs_.GetItem(i);
     int position = schema_->IndexOf(added.Name());
     TKUVSymbolDef& field = position >= 0 ? schema_->GetItem(position) : schema_->AddSymbol(added.Name());
-    if (position < 0) field.AssignFrom(added, true);
+    if (position < 0) field.Assign(added, true);
+    merged = merged || position < 0;
     field.Flags |= kSymbolMergedExtra;
   }
+  // Once for all the merged fields, not per field.
+  if (merged) schema_->RecomputeOffsets();
 }
 
 void TkuvRecordset::PrepareFields() {

@@ -191,6 +191,8 @@ class TkuvRecordset : public TkuvBlobSource {
   // Adds a copy of the definition to the fields added after the schema was
   // set (flag 0x0200); the records stay.
   void AddFieldDef(const TKUVSymbolDef& def);
+  // AddFieldDef of each definition in order, the fields prepared once.
+  void AddFieldDefs(const TKUVCustomSymbolDefs& defs);
   // Removes the added fields from the schema; the records stay.
   void ClearAddedFields();
   // The schema's namespace.
@@ -410,6 +412,10 @@ class TkuvRecordset : public TkuvBlobSource {
   void InstallSchema(std::unique_ptr<TKUVSymbolDefs> schema);
   void PrepareFields();
   void MergeAddedDefs();
+  // Enters a copy of def among the added definitions (not yet prepared).
+  void NoteAddedDef(const TKUVSymbolDef& def);
+  // Prepares the fields after definitions were added.
+  void FieldsAdded();
   // Fields of defs once the added definitions are merged in.
   int64_t MergedFieldCount(const TKUVCustomSymbolDefs& defs) const;
   // Raises when a record's null bits cannot describe count fields.

@@ -224,6 +224,46 @@ TEST(Recordset, AddedFieldsKeepTheRecords) {
   EXPECT_EQ(changes, 2);
 }
 
+TEST(Recordset, AddedFieldsOfAnySizeTakeTheirOwnPlaces) {
+  auto recordset = ThreeRecords();
+  int changes = 0;
+  recordset->SetOnSchemaChanged([&](TkuvRecordset&) { ++changes; });
+  TKUVSymbolDef text(nullptr, kFreeKind);
+  text.SetName("TEXTO");
+  text.SetDataType('A');
+  text.SetSize(30);
+  recordset->AddFieldDef(text);
+  // Two more at once: one change.
+  TKUVSymbolDefs more;
+  more.AddSymbol("VALOR").SetDataType('N');
+  more.GetItem(0).SetSize(12);
+  more.AddSymbol("DATA").SetDataType('D');
+  recordset->AddFieldDefs(more);
+  EXPECT_EQ(changes, 2);
+  ASSERT_EQ(recordset->FieldCount(), 5);
+  // A name already added fails where it stands; those before it stay.
+  TKUVSymbolDefs again;
+  again.AddSymbol("NOVO").SetDataType('N');
+  again.AddSymbol("texto").SetDataType('N');
+  EXPECT_THROW(recordset->AddFieldDefs(again), Exception);
+  EXPECT_EQ(recordset->FieldCount(), 6);
+  EXPECT_EQ(recordset->FieldIndex("NOVO"), 5);
+  EXPECT_TRUE(recordset->FieldDef(4).Flags & kSymbolMergedExtra);
+  for (int32_t i = 1; i < recordset->FieldCount(); ++i)
+    EXPECT_EQ(recordset->FieldDef(i).Offset(), recordset->FieldDef(i - 1).Offset() + recordset->FieldDef(i - 1).StorageSize());
+  recordset->Append();
+  recordset->SetValue("ID", 4);
+  recordset->SetValue("TEXTO", std::string(30, 'x'));
+  recordset->SetValue("VALOR", 123456);
+  recordset->PostNew();
+  TkuvRecordset copy;
+  copy.SetAsString(recordset->SaveToString());
+  copy.GoTo(3);
+  EXPECT_EQ(copy.GetValue("TEXTO").ToString(), std::string(30, 'x'));
+  EXPECT_EQ(copy.GetValue("VALOR").ToInt(), 123456);
+  EXPECT_EQ(copy.GetValue("ID").ToInt(), 4);
+}
+
 // ---- values ---------------------------------------------------------------------------------
 
 TEST(Recordset, ValueConversions) {
