@@ -285,10 +285,30 @@ TEST_F(DocBody, AFlowDrawsACaptionAndAValueCellPerItem) {
   EXPECT_EQ(Texts(), (std::vector<std::string>{"NOME:", "Ana", "CIDADE:", "Santos"}));
   EXPECT_EQ(LeftOf("NOME:"), 10);
   EXPECT_EQ(LeftOf("Ana"), 70) << "after the 60-pixel caption";
-  EXPECT_EQ(LeftOf("Ana", true), 310) << "the value up to the item's width";
+  EXPECT_EQ(LeftOf("Ana", true), 318) << "the value up to the item's width, plus its box's 1-mm inner margins";
   EXPECT_EQ(TopOf("NOME:"), 102);
   EXPECT_GT(TopOf("CIDADE:"), TopOf("NOME:"));
   EXPECT_GE(rect.Bottom, TopOf("CIDADE:") + 1);
+}
+
+// The layout measures a value by its text alone (two letters for a state
+// code); the cell's box keeps its inner margins on top, so the text is not
+// clipped.
+TEST_F(DocBody, AValueCellKeepsItsItemsWidthInsideTheTextMargins) {
+  Start();
+  renderer->Preview->Canvas().TextBoxPadding.SetAsMm(0.5);
+  TMDFlowLayout& flow = Flow({"UF"});
+  TMDColumnFlowLayoutItem& item = *flow.FlowItems().FlowItem(0);
+  item.Position[2] = 120;
+  item.LabelSize[0] = 40;
+  auto rows = Testing::MakeView(Testing::MakeRecordset({{"UF", 'A', 2, 0}}, {{Variant("SP")}}));
+  TRect rect{10, 100, 500, 100};
+  ASSERT_EQ(renderer->RenderColumnFlow(rect, true, rows.get(), flow), 1);
+  auto& box = dynamic_cast<TGmTextBoxObject&>(TextObject("SP"));
+  EXPECT_EQ(LeftOf("SP"), 50) << "after the 40-pixel caption";
+  const double inner = double(box.Bounds().Right - box.Bounds().Left - 2 * box.TextPadding) * 96;
+  EXPECT_GE(inner, 80.0) << "the item's width minus its caption";
+  EXPECT_LT(inner, 81.0);
 }
 
 TEST_F(DocBody, BreakBeforeBreaksOnceAndOnlyAfterContent) {

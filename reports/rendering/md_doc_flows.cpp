@@ -127,7 +127,9 @@ void TMDDocRenderer::AddItemCells(TMDColumnFlowLayout& flow, int32_t index, TDat
   TMDDocTableColumn& valueCell = table.Column(value);
   ApplyStyle(valueCell, flow.GetItemStyle(conditions, item, skData));
   valueCell.Alignment = CellAlignment(GetDataItemAlignment(item));
-  valueCell.Width = right - item.Position[0] - item.LabelSize[0];
+  // The layout measures a value by its text alone, so the cell adds the text
+  // box's inner margins: else a value as wide as its measure is clipped.
+  valueCell.Width = right - item.Position[0] - item.LabelSize[0] + table.TextMargins();
   if (dataSet) table.SetCellValue(value, item, *dataSet);
 
   // A row cut at the last page's bottom goes on with the rest of its texts.

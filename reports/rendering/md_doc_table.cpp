@@ -154,6 +154,10 @@ int32_t TMDDocTable::SpanWidth(int32_t index) const {
   return width;
 }
 
+int32_t TMDDocTable::TextMargins() const {
+  return int32_t(std::ceil(2 * double(preview_.Canvas().TextBoxPadding.AsUnit(gmPixels))));
+}
+
 double TMDDocTable::RowHeight() {
   if (FixedHeight != 0) return FixedHeight;
   if (MeasuredHeight == 0) MeasuredHeight = MeasureRow();

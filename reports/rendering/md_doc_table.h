@@ -80,6 +80,10 @@ class TMDDocTable {
   // records no drill entry.
   void SetCellValue(int32_t cell, TMDLayoutItem& item, TDataSet& dataSet);
 
+  // The pixels a text cell's box takes beyond its text: the canvas's
+  // text-box inner margin on the left and on the right, rounded up.
+  int32_t TextMargins() const;
+
   // The fixed height when set, else the measured height (measured once).
   double RowHeight();
   double MeasureRow();
