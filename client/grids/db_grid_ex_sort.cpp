@@ -1,11 +1,12 @@
 // The data grid's multi-column sort: entries are field names, followed by
-// " desc" for a descending key; group fields and "_level" lead the keys so
-// that each group row stays above its details.
+// " desc" for a descending key; group fields and "_level" lead the keys in
+// the grouping's own order, so that each group row stays above its details.
 #include <algorithm>
 
 #include "client/grids/db_grid_ex.h"
 #include "client/methodviews/custom_method_view.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/recordops/recordset_group.h"
 
 namespace kuv {
 
@@ -25,10 +26,7 @@ void TDBGridEx::SortBy(const std::vector<std::string>& entries) {
   TkuvCustomMethodView* view = View();
   if (!view) return;
   std::vector<std::string> keys;
-  if (!GroupFields.empty()) {
-    keys = GroupFields;
-    keys.push_back("_level");
-  }
+  if (!GroupFields.empty()) keys = GroupTreeSortKeys(GroupFields);
   keys.insert(keys.end(), SortFields.begin(), SortFields.end());
   WithLayoutLock([&] { view->SortBy(keys, false); });
 }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "client/grids/db_grid_ex.h"
 #include "client/grids/grouping_fixture_for_tests.h"
 #include "platform/controls/input_events.h"
@@ -16,12 +14,6 @@ namespace kuv {
 namespace {
 
 using Names = std::vector<std::string>;
-
-// Rows in text order: the order of group rows is the sort's business, not the grouping's.
-Names Sorted(Names rows) {
-  std::sort(rows.begin(), rows.end());
-  return rows;
-}
 
 // A panel in a form, measuring with the recording metrics (6 pixels a
 // character, 13 a line: items are 17 high).
@@ -97,8 +89,12 @@ TEST(DBGridGrouping, GroupingByTwoFieldsHidesTheirColumnsAndLevelAndSortsGroupsA
   t.grid.AddGroupField("uf");  // already grouped
   EXPECT_EQ(t.grid.GroupFields, (Names{"UF", "CIDADE"}));
   EXPECT_EQ(t.Shown(), (Names{"VENDA", "VALOR"}));
-  EXPECT_EQ(Sorted(t.Rows()), Sorted({"0:RJ//", "1:RJ/Niteroi/", "-:RJ/Niteroi/2", "0:SP//", "1:SP/Campinas/",
-                                     "-:SP/Campinas/3", "1:SP/Santos/", "-:SP/Santos/1", "-:SP/Santos/4"}));
+  EXPECT_EQ(t.Rows(), (Names{"0:RJ//", "1:RJ/Niteroi/", "-:RJ/Niteroi/2", "0:SP//", "1:SP/Campinas/", "-:SP/Campinas/3",
+                             "1:SP/Santos/", "-:SP/Santos/1", "-:SP/Santos/4"}));
+  // The grid's own sort keeps each group row above its details.
+  t.grid.SetColumnSort("VENDA", true);
+  EXPECT_EQ(t.Rows(), (Names{"0:RJ//", "1:RJ/Niteroi/", "-:RJ/Niteroi/2", "0:SP//", "1:SP/Campinas/", "-:SP/Campinas/3",
+                             "1:SP/Santos/", "-:SP/Santos/4", "-:SP/Santos/1"}));
   ASSERT_EQ(t.grouping.ItemCount(), 2);
   EXPECT_EQ(t.grouping.Item(1).Key, "CIDADE");
   t.grid.SetGroupFields({});
@@ -112,15 +108,15 @@ TEST(DBGridGrouping, CollapsingAnOuterGroupHidesItsDetailsButKeepsItsInnerGroupR
   ASSERT_TRUE(t.GoTo("0:SP//"));
   EXPECT_EQ(t.grid.GroupLevel(), 0);
   t.grid.ToggleGroup();
-  EXPECT_EQ(Sorted(t.Rows()), Sorted({"0:RJ//", "1:RJ/Niteroi/", "-:RJ/Niteroi/2", "0:SP//", "1:SP/Campinas/", "1:SP/Santos/"}));
+  EXPECT_EQ(t.Rows(), (Names{"0:RJ//", "1:RJ/Niteroi/", "-:RJ/Niteroi/2", "0:SP//", "1:SP/Campinas/", "1:SP/Santos/"}));
   // An inner group of the other state collapses on its own.
   ASSERT_TRUE(t.GoTo("1:RJ/Niteroi/"));
   t.grid.ToggleGroup();
   EXPECT_EQ(t.Rows().size(), 5u);
   ASSERT_TRUE(t.GoTo("0:SP//"));
   t.grid.ToggleGroup();
-  EXPECT_EQ(Sorted(t.Rows()), Sorted({"0:RJ//", "1:RJ/Niteroi/", "0:SP//", "1:SP/Campinas/", "-:SP/Campinas/3",
-                                     "1:SP/Santos/", "-:SP/Santos/1", "-:SP/Santos/4"}));
+  EXPECT_EQ(t.Rows(), (Names{"0:RJ//", "1:RJ/Niteroi/", "0:SP//", "1:SP/Campinas/", "-:SP/Campinas/3", "1:SP/Santos/",
+                             "-:SP/Santos/1", "-:SP/Santos/4"}));
   // Regrouping keeps the collapsed groups of the fields still grouped.
   t.grid.SetGroupFields({"CIDADE"});
   EXPECT_EQ(t.grid.GroupItem("UF"), nullptr);

@@ -26,15 +26,15 @@ void InvertBytes(uint8_t* bytes, int32_t n) {
 std::optional<TByteOrderKey> TByteOrderKey::For(const std::vector<TSortFieldDesc>& descs) {
   TByteOrderKey key;
   for (const TSortFieldDesc& desc : descs) {
-    TField field{TKind::Int32, desc.Direction < 0, desc.Offset, 0};
+    TField field{TKind::Int32, desc.Direction < 0, desc.NullsFirst, desc.Offset, 0};
     if (desc.Text) {
-      field = {TKind::Text, field.Descending, desc.Offset, std::max(desc.Size - 1, 0)};
+      field = {TKind::Text, field.Descending, field.NullsFirst, desc.Offset, std::max(desc.Size - 1, 0)};
     } else if (desc.Comparer == CompareNumbers<int32_t> && desc.Size == 4) {
       field.Size = 4;
     } else if (desc.Comparer == CompareNumbers<double> && desc.Size == 8) {
-      field = {TKind::Double, field.Descending, desc.Offset, 8};
+      field = {TKind::Double, field.Descending, field.NullsFirst, desc.Offset, 8};
     } else if (desc.Comparer == CompareBooleans && desc.Size >= 2) {
-      field = {TKind::Boolean, field.Descending, desc.Offset, 1};
+      field = {TKind::Boolean, field.Descending, field.NullsFirst, desc.Offset, 1};
     } else {
       return std::nullopt;
     }
@@ -48,7 +48,8 @@ bool TByteOrderKey::Encode(const uint8_t* sortKey, uint8_t* out) const {
   for (const TField& field : fields_) {
     const uint8_t* value = sortKey + field.From;
     bool null = value[-1] != 0;
-    *out++ = null ? 1 : 0;
+    // The flag byte orders a null after the values, or before them.
+    *out++ = null != field.NullsFirst ? 1 : 0;
     if (null) {
       std::memset(out, 0, static_cast<size_t>(field.Size));
       out += field.Size;

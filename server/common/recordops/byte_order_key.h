@@ -5,7 +5,7 @@
 // fields equal. A radix sort orders them without a comparer.
 //
 // Per field, in the sort's order: a null byte (0 a value, 1 null: nulls last
-// whatever the direction), then the value, all zeros when null:
+// whatever the direction; the other way round for a nulls-first field), then the value, all zeros when null:
 //   int32    4 bytes, big-endian, sign bit flipped
 //   double   8 bytes, big-endian: the sign bit flipped for a positive number,
 //            every bit for a negative one; -0 as 0
@@ -38,6 +38,7 @@ class TByteOrderKey {
   struct TField {
     TKind Kind;
     bool Descending;
+    bool NullsFirst;
     // Of the value in the sort key, after its null byte.
     int32_t From;
     // Value bytes in the encoded key.

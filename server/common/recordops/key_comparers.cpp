@@ -1,5 +1,6 @@
 #include "server/common/recordops/key_comparers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kuv {
@@ -53,6 +54,7 @@ TKeyCompare WithField(const TSortFieldDesc& desc, Pick pick) {
 
 TKeyCompare LayoutKeyCompare(const std::vector<TSortFieldDesc>& descs) {
   if (descs.empty() || descs.size() > 2 || descs[0].Offset != kFirstOffset) return nullptr;
+  if (std::any_of(descs.begin(), descs.end(), [](const TSortFieldDesc& d) { return d.NullsFirst; })) return nullptr;
   if (descs.size() == 1) {
     return WithField(descs[0], []<class F>(F) -> TKeyCompare { return CompareOne<F>; });
   }

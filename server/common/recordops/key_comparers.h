@@ -1,6 +1,6 @@
 #pragma once
 // Sort comparisons made for the common key layouts: one or two number fields
-// (int32 or double, either direction) compared in one call, without walking
+// (int32 or double, either direction, nulls last) compared in one call, without walking
 // the descriptors and calling a comparer per field. They order exactly as
 // CompareKeysDefault does (a null last); any other layout keeps it.
 #include <vector>

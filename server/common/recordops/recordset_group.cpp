@@ -1035,7 +1035,9 @@ std::unique_ptr<TkuvRecordset> TGrouping::Run() {
     for (const TGroupFieldMap& map : columns_.Maps) {
       if (map.Output >= 0) names.push_back(result_->FieldDef(map.Output).Name());
     }
-    names.push_back("_level");
+    // Level records without level rows carry no keys: they follow the details.
+    if (options_.LevelRows) names = GroupTreeSortKeys(names);
+    else names.push_back("_level");
     Sort(*result_, names, false);
   }
   result_->First();
@@ -1045,6 +1047,13 @@ std::unique_ptr<TkuvRecordset> TGrouping::Run() {
 
 std::unique_ptr<TkuvRecordset> Group(TkuvRecordset& source, const TGroupOptions& options) {
   return TGrouping(source, options).Run();
+}
+
+std::vector<std::string> GroupTreeSortKeys(const std::vector<std::string>& groupFields) {
+  std::vector<std::string> keys;
+  for (const std::string& name : groupFields) keys.push_back(name + std::string(kNullsFirst));
+  keys.push_back("_level");
+  return keys;
 }
 
 void GroupInPlace(TkuvRecordset& recordset, TGroupOptions options) {

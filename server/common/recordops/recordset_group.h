@@ -46,6 +46,11 @@ std::unique_ptr<TkuvRecordset> Group(TkuvRecordset& source, const TGroupOptions&
 void GroupInPlace(TkuvRecordset& recordset, TGroupOptions options);
 // GroupInPlace over the keys alone.
 void DistinctBy(TkuvRecordset& recordset, bool keepSchema, const std::vector<std::string>& keys);
+// The sort keys of a tree of groups that puts every group row above its
+// details at each level: the group fields in level order, a null first (an
+// outer group row has the inner fields null), then "_level" (a detail's null
+// last).
+std::vector<std::string> GroupTreeSortKeys(const std::vector<std::string>& groupFields);
 // DistinctBy keeping the whole schema: fields other than the keys are null.
 void Distinct(TkuvRecordset& recordset, const std::vector<std::string>& keys);
 

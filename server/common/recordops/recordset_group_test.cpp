@@ -202,6 +202,26 @@ TEST(RecordsetGroup, CopyDetailsWithLevelColumnPlacesSubtotals) {
   EXPECT_EQ(Column(*grouped, "_LEVEL"), (Texts{"-", "-", "-", "0", "0", "1", "1"}));
 }
 
+// The tree of groups over two keys: every group row comes right above its
+// details and its inner groups, also for groups of a null key.
+TEST(RecordsetGroup, TreeOfGroupsPutsEachGroupRowAboveItsDetails) {
+  auto rows = Table({{"UF", 'A', 3}, {"CIDADE", 'A', 10}, {"V", 'N', 8}},
+                    {{"SP", "Santos", 1}, {"RJ", "Niteroi", 2}, {"SP", "Campinas", 3}, {"SP", "Santos", 4},
+                     {"SP", Variant(), 5}, {Variant(), "Bage", 6}});
+  TGroupOptions options;
+  options.KeepSchema = options.LevelRows = options.LevelColumn = options.CopyDetails = true;
+  options.Columns = {"UF", "CIDADE"};
+  auto grouped = Group(*rows, options);
+  Texts order;
+  Texts uf = Column(*grouped, "UF"), city = Column(*grouped, "CIDADE"), v = Column(*grouped, "V"),
+        level = Column(*grouped, "_LEVEL");
+  for (size_t i = 0; i < level.size(); ++i) order.push_back(level[i] + ":" + uf[i] + "/" + city[i] + "/" + v[i]);
+  EXPECT_EQ(order, (Texts{"0:-/-/-", "1:-/Bage/-", "-:-/Bage/6",                                  //
+                          "0:RJ/-/-", "1:RJ/Niteroi/-", "-:RJ/Niteroi/2",                         //
+                          "0:SP/-/-", "1:SP/-/-", "-:SP/-/5", "1:SP/Campinas/-", "-:SP/Campinas/3",  //
+                          "1:SP/Santos/-", "-:SP/Santos/1", "-:SP/Santos/4"}));
+}
+
 TEST(RecordsetGroup, DistinctInPlaceAndRestore) {
   auto sales = Sales();
   sales->Tags();

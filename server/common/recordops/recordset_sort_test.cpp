@@ -37,6 +37,9 @@ TEST(RecordsetSort, MultiKeyWithDescendingAndNulls) {
       // Virtual comparison: nulls first.
       {{"G", "V desc"}, true, {"r1", "r6", "r4", "r2", "r3", "r0", "r5"}},
       {{" G desc", "V"}, true, {"r1", "r6", "r3", "r0", "r5", "r2", "r4"}},
+      // A field may ask for its nulls first, in either direction.
+      {{"G nulls first", "V desc"}, false, {"r1", "r6", "r4", "r2", "r0", "r5", "r3"}},
+      {{"G desc", "V DESC NULLS FIRST"}, false, {"r3", "r0", "r5", "r4", "r2", "r1", "r6"}},
   };
   for (const TCase& c : cases) {
     auto people = People();
@@ -163,7 +166,8 @@ std::unique_ptr<TkuvRecordset> MixedRows(double odd) {
 
 TEST(RecordsetSort, RadixAndComparisonSortsGiveTheSameOrder) {
   const std::vector<std::vector<std::string>> layouts = {
-      {"I"}, {"F desc"}, {"T"}, {"B desc"}, {"D"}, {"I", "F desc"}, {"T desc", "I"}, {"B", "D desc", "T", "F"}};
+      {"I"}, {"F desc"}, {"T"}, {"B desc"}, {"D"}, {"I", "F desc"}, {"T desc", "I"}, {"B", "D desc", "T", "F"},
+      {"I nulls first"}, {"I", "F desc nulls first"}, {"T desc nulls first", "B nulls first", "D"}};
   // A NaN (equal to every number) leaves the radix sort for the comparer's.
   for (double odd : {7.0, std::numeric_limits<double>::quiet_NaN()}) {
     for (const auto& names : layouts) {

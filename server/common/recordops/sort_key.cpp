@@ -24,14 +24,17 @@ int32_t CompareTexts(const uint8_t* a, const uint8_t* b, int32_t size) {
   return 0;
 }
 
-// A name ending in " desc" (any case) sorts descending.
-std::string_view StripDesc(std::string_view name, int8_t& direction) {
-  direction = 1;
-  constexpr std::string_view kDesc = " desc";
-  if (name.size() >= kDesc.size() && AnsiSameText(name.substr(name.size() - kDesc.size()), kDesc)) {
-    direction = -1;
-    name.remove_suffix(kDesc.size());
-  }
+// Removes suffix (any case) from the end of name; true when it was there.
+bool StripSuffix(std::string_view& name, std::string_view suffix) {
+  if (name.size() < suffix.size() || !AnsiSameText(name.substr(name.size() - suffix.size()), suffix)) return false;
+  name.remove_suffix(suffix.size());
+  return true;
+}
+
+// The field name of a sort name and the order its suffixes ask.
+std::string_view StripOrder(std::string_view name, TSortFieldDesc& desc) {
+  desc.NullsFirst = StripSuffix(name, kNullsFirst);
+  desc.Direction = StripSuffix(name, " desc") ? -1 : 1;
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   return name;
@@ -70,7 +73,7 @@ std::vector<TSortFieldDesc> SortFieldDescs(TkuvRecordset& recordset, const std::
   int32_t offset = kSortKeyEntryBytes + 1;
   for (const std::string& given : names) {
     TSortFieldDesc desc{};
-    std::string_view name = StripDesc(given, desc.Direction);
+    std::string_view name = StripOrder(given, desc);
     desc.Field = recordset.FieldIndex(name);
     if (desc.Field < 0) throw EkuvRecordsetError("Field to order " + std::string(name) + " not found");
     const TFieldLayout& field = recordset.FieldLayout(desc.Field);
@@ -154,7 +157,7 @@ int32_t CompareSortKeys(const std::vector<TSortFieldDesc>& descs, const uint8_t*
     uint8_t nullB = b[desc.Offset - 1];
     if (nullA || nullB) {
       if (nullA && nullB) continue;
-      return (nullA ? -1 : 1) * (nullsFirst ? 1 : -1);
+      return (nullA ? -1 : 1) * (nullsFirst || desc.NullsFirst ? 1 : -1);
     }
     int32_t result = desc.Comparer(a + desc.Offset, b + desc.Offset, desc.Size);
     if (result != 0) return result * desc.Direction;

@@ -56,6 +56,8 @@ struct TSortFieldDesc {
   int32_t Field;
   // 1 ascending, -1 descending.
   int8_t Direction;
+  // A null sorts before any value (else after), whatever the direction.
+  bool NullsFirst;
   TValueComparer Comparer;
   // Of the value, after the null byte.
   int32_t Offset;
@@ -63,9 +65,13 @@ struct TSortFieldDesc {
   bool Text;
 };
 
+// A sort name's suffix (any case, after " desc" when both are given) that
+// puts the field's nulls before its values.
+inline constexpr std::string_view kNullsFirst = " nulls first";
+
 // Descriptors of the names in order ("name desc", any case, sorts
-// descending). Raises "Field to order <name> not found" and "Unsuported field
-// type in kuvStream.TkuvRecordset.Order <letter>".
+// descending; see kNullsFirst). Raises "Field to order <name> not found" and
+// "Unsuported field type in kuvStream.TkuvRecordset.Order <letter>".
 std::vector<TSortFieldDesc> SortFieldDescs(TkuvRecordset& recordset, const std::vector<std::string>& names);
 // Bytes of a key over the descriptors.
 int32_t SortKeySize(const std::vector<TSortFieldDesc>& descs);
@@ -83,8 +89,8 @@ void FillSortKey(TRecordReader& record, const std::vector<TSortFieldDesc>& descs
 // groups are those of the sort.
 void AppendEqualityKey(const TFieldLayout& field, std::string_view bytes, bool isNull, std::string& key);
 
-// Field by field over the descriptors; a null sorts first with nullsFirst,
-// else last; the direction reverses only the comparer's result.
+// Field by field over the descriptors; a null sorts first with nullsFirst or
+// the field's NullsFirst, else last; the direction reverses only the comparer's result.
 int32_t CompareSortKeys(const std::vector<TSortFieldDesc>& descs, const uint8_t* a, const uint8_t* b, bool nullsFirst);
 // One field of two keys, a null first.
 int32_t CompareSortField(const TSortFieldDesc& desc, const uint8_t* a, const uint8_t* b);
