@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/controls/off_screen_paint.h"
 #include "platform/graphics/screen.h"
@@ -39,7 +40,14 @@ TCairoDC& GrowBackBuffer(int width, int height) {
   thread_local std::unique_ptr<TCairoDC> cells;
   if (!cells || cells->Width() < width || cells->Height() < height) {
     const int w = std::max(width, cells ? cells->Width() : 1), h = std::max(height, cells ? cells->Height() : 1);
-    cells = std::make_unique<TCairoDC>(std::max(w, 1), std::max(h, 1));
+    auto grown = std::make_unique<TCairoDC>(std::max(w, 1), std::max(h, 1));
+    // A row of cells may grow the buffer half way: what it holds stays.
+    if (cells) {
+      const TPoint origin = std::exchange(cells->State().Origin, TPoint{});
+      grown->CopyRect(*cells, {0, 0, cells->Width(), cells->Height()}, {0, 0});
+      grown->State().Origin = origin;
+    }
+    cells = std::move(grown);
   }
   return *cells;
 }

@@ -62,10 +62,8 @@ TEST_F(CubeOverQuery, CellsEqualHandWrittenGroupBys) {
                                              "AVG_VENDA_VALOR_", "SUM_VENDA_QUANTIDADE_"}));
   const uint8_t codes[] = {1, 8, 1};
   for (int32_t i = 3; i < 6; ++i) rows->FieldDef(i).MeasureKind = codes[i - 3];
-  // The query gives its sums 7 decimals, a floating number; VALOR has 2, so
-  // its sums add exactly. (Both stay doubles: the stored values do not change.)
-  ASSERT_EQ(rows->FieldDef(3).Decimals(), 7);
-  rows->FieldDef(3).SetDecimals(2);
+  // The sum of VALOR keeps the column's 2 decimals, so the cube adds it exactly.
+  ASSERT_EQ(rows->FieldDef(3).Decimals(), 2);
   TkuvCube cube;
   cube.FactNames() = {names[3], names[4], names[5]};
   cube.Load(*rows);

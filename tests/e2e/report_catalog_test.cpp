@@ -136,10 +136,11 @@ class KuvReportCatalog : public KuvSystem {
 
 TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
   const std::vector<TRow> listing = Listing();
-  ASSERT_EQ(listing.size(), 3u);
-  EXPECT_EQ(Column(listing, "NOME"), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas"}));
-  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(3, "ADMIN\\")));
-  EXPECT_EQ(Column(listing, "TIPO"), (std::vector<std::string>(3, "mda.report")));
+  ASSERT_EQ(listing.size(), 5u);
+  EXPECT_EQ(Column(listing, "NOME"), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
+                                                               "clientes_por_uf", "texto_longo"}));
+  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(5, "ADMIN\\")));
+  EXPECT_EQ(Column(listing, "TIPO"), (std::vector<std::string>(5, "mda.report")));
   struct TSample {
     std::string Guid, Name;
     std::vector<std::string> Areas;  // the types of its data areas, in order
@@ -225,7 +226,8 @@ TEST_F(KuvReportCatalog, EntriesAreStampedFromTheCallerAndChangedOnlyByItsGroupO
   EXPECT_EQ(Change("admin", "ADMIN", "excluir", "GUID=" + guid), "");
   EXPECT_EQ(Change("admin", "admin", "excluir", "GUID=" + kTabelas), "");
   // A deleted sample is not inserted again at the next attachment (each run is one).
-  EXPECT_EQ(Column(Listing(), "NOME"), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina"}));
+  EXPECT_EQ(Column(Listing(), "NOME"),
+            (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "clientes_por_uf", "texto_longo"}));
 }
 
 // The client's catalogue over `kuvhost serve` in the test's process.
@@ -289,7 +291,8 @@ class ServedReportCatalog : public ::testing::Test {
 };
 
 TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
-  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
+                                               "clientes_por_uf", "texto_longo"}));
   Reports::TMDOCatalogItem entry;
   catalog_->FindItem(kCabecalho, entry);
   EXPECT_EQ(entry.Name, "amostra_cabecalho");
@@ -306,7 +309,8 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_NE(copy.Guid, kCabecalho);
   EXPECT_NE(copy.Description, "");  // from the definition
   EXPECT_EQ(Save(copy.Guid, "copia de ana"), "");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas", "copia de ana"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
+                                               "clientes_por_uf", "copia de ana", "texto_longo"}));
 
   // Not the samples, not even with a context naming admin of ADMIN.
   for (bool forged : {false, true}) {
