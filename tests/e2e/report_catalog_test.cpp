@@ -322,7 +322,8 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   test::LogClientInAs(test::kTestUsers[2]);
   EXPECT_EQ(Save(kTabelas, "revista"), "");
   EXPECT_EQ(Delete(kSubpagina), "");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "copia de ana", "revista"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "clientes_por_uf", "copia de ana", "revista",
+                                               "texto_longo"}));
 
   host_.Stop();
   EXPECT_EQ(Isql(folder_, "select GRUPO_USUARIO from CATALOGO_RELATORIOS where GUID = '" + copy.Guid + "'"),
