@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -228,10 +229,29 @@ void TCairoDC::ApplyClip() {
 
 void TCairoDC::FillArea(const TRect& rect, TColor color) {
   if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
+  if (!State().ClipPath) return FillPixels(rect, color);
   ApplyClip();
   SetCairoColor(cr_, color);
   cairo_rectangle(cr_, rect.Left, rect.Top, rect.Width(), rect.Height());
   cairo_fill(cr_);
+}
+
+// An opaque rectangle under a rectangular clip is written straight into the
+// pixels: for the small cells of grids and pages cairo's path, pattern and
+// compositor set-up cost more than the fill itself. The pixels are the same.
+void TCairoDC::FillPixels(TRect rect, TColor color) {
+  const TDrawState& state = State();
+  rect = {std::max(rect.Left, 0), std::max(rect.Top, 0), std::min(rect.Right, width_), std::min(rect.Bottom, height_)};
+  if (state.Clipped)
+    rect = {std::max(rect.Left, state.Clip.Left), std::max(rect.Top, state.Clip.Top),
+            std::min(rect.Right, state.Clip.Right), std::min(rect.Bottom, state.Clip.Bottom)};
+  if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
+  const TColor rgb = ColorToRGB(color);
+  const uint32_t argb = 0xFF000000u | uint32_t(GetRValue(rgb)) << 16 | uint32_t(GetGValue(rgb)) << 8 | GetBValue(rgb);
+  cairo_surface_flush(surface_);
+  pixman_fill(reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_)),
+              cairo_image_surface_get_stride(surface_) / 4, 32, rect.Left, rect.Top, rect.Width(), rect.Height(), argb);
+  cairo_surface_mark_dirty_rectangle(surface_, rect.Left, rect.Top, rect.Width(), rect.Height());
 }
 
 void TCairoDC::FillRect(const TRect& rect) {
@@ -329,6 +349,7 @@ void TCairoDC::TextOut(int x, int y, const std::string& text) {
   ApplyMapping();
   cairo_move_to(cr_, x, y);
   pango_cairo_show_layout(cr_, layout);
+  cairo_new_path(cr_);  // the current point is not part of the saved state
   cairo_restore(cr_);
 }
 
@@ -605,6 +626,7 @@ void TCairoDC::ExtTextOut(int x, int y, const TRect* clip, const std::string& te
     pango_cairo_show_layout(cr_, layout);
     g_object_unref(layout);
   }
+  cairo_new_path(cr_);
   cairo_restore(cr_);
 }
 

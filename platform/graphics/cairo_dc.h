@@ -69,6 +69,7 @@ class TCairoDC : public TDeviceContext {
   void ApplyClip();
   // Logical coordinates on cr_: the origin and the mapping mode.
   void ApplyMapping();
+  void FillPixels(TRect rect, TColor color);
   // One surface pixel in logical units (the smaller scale's).
   double DevicePixel() const;
   void PlotPen(int x, int y);

@@ -210,6 +210,19 @@ TEST(CairoDCTest, TheSurfaceClipFollowsTheStatesClip) {
   EXPECT_EQ(Marks(dc, 6, 3), "###...\n###...\n###...\n");
 }
 
+// Fills write their pixels without a cairo path, so nothing else clears the
+// point a text leaves: a shape drawn after text must not start from there.
+TEST(CairoDCTest, AShapeAfterTextAndFillsStartsWhereItSays) {
+  TCairoDC dc(60, 30, true);
+  dc.State().BkMode = TBkMode::bmTransparent;
+  dc.TextOut(0, 0, "W");
+  dc.State().Brush = {clBlack, false};
+  dc.FillRect({0, 28, 2, 30});
+  EXPECT_EQ(dc.GetAlpha(1, 29), 255);  // opaque on a transparent surface
+  dc.Polygon({{50, 20}, {58, 20}, {54, 26}});
+  for (int x = 12; x < 48; ++x) EXPECT_EQ(dc.GetAlpha(x, 12), 0) << x;
+}
+
 TEST(CairoDCTest, PathsClipAndCurvesDrawCounterClockwiseArcs) {
   TCairoDC dc(40, 40);
   // A triangle clip: the lower-left half of the square.
