@@ -234,6 +234,8 @@ void PlaceChartAxes(const TChart& chart, TCanvas& canvas, TChartFrame& frame, TR
   }
   const TChartData& data = frame.Data;
   if (data.Vertical) {
+    // The top value's label stands half above the plot.
+    if (left.Visible) inner.Top = std::min(inner.Bottom, inner.Top + ChartLineHeight(canvas, left.LabelsFont) / 2);
     PlaceBottomBand(canvas, bottom, data.Categories, frame, inner);
     TakeBottom(inner, 1);  // the axis line
     frame.Scale = NiceChartScale(data.Low, data.High, inner.Height(), LabelDistance(canvas, left, false, data));

@@ -12,16 +12,22 @@ namespace {
 constexpr int kEntryGap = 12;
 constexpr int kFramePadding = 2;
 
+// An entry's text on one line: its line breaks read as blanks.
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\r', ' ');
+  std::erase(text, '\n');
+  return text;
+}
+
 std::vector<TLegendEntry> LegendEntries(const TChartData& data) {
   std::vector<TLegendEntry> entries;
   if (data.Pie) {
     const TPlottedSeries& pie = data.Series.front();
     for (size_t k = 0; k < data.Categories.size(); ++k)
-      if (IsChartValue(pie.Values[k])) entries.push_back({data.Categories[k], pie.Colors[k]});
+      if (IsChartValue(pie.Values[k])) entries.push_back({OneLine(data.Categories[k]), pie.Colors[k]});
     return entries;
   }
-  for (const TPlottedSeries& plotted : data.Series)
-    entries.push_back({plotted.Series->Title, plotted.Color});
+  for (const TPlottedSeries& plotted : data.Series) entries.push_back({OneLine(plotted.Series->Title), plotted.Color});
   return entries;
 }
 

@@ -61,12 +61,13 @@ std::vector<std::string> Drawn(const TChart& chart, const TRect& bounds) {
 std::string Hex(TColor color) { return std::to_string(color); }
 
 // 333 x 300 pixels: margins of 8; the title "Vendas" (13 high) and a gap of
-// 4 above the plot; the legend's row (13) and a gap of 4 below it, then the
-// category band (the 6-pixel rotated "A"), its gap of 4 and the axis line.
-// The plot is 25..264 high; the value labels "0" to "30" (12 wide) and their
-// gap and axis line put its left at 25, so it is 300 wide: slots of 100,
-// 70 of them for two bars of 35, starting 15 into the slot. Values map to
-// y = 264 - v / 30 * 239 (labels 26 apart at least: steps of 5).
+// 4, then half a label line (6) for the top value's label, above the plot;
+// the legend's row (13) and a gap of 4 below it, then the category band
+// (the 6-pixel rotated "A"), its gap of 4 and the axis line. The plot is
+// 31..264 high; the value labels "0" to "30" (12 wide) and their gap and
+// axis line put its left at 25, so it is 300 wide: slots of 100, 70 of them
+// for two bars of 35, starting 15 into the slot. Values map to
+// y = 264 - v / 30 * 233 (labels 26 apart at least: steps of 5).
 TEST(ChartPainter, ClusteredBarsStandWhereWorkedOutByHand) {
   TChart chart;
   FlatLook(chart);
@@ -78,20 +79,20 @@ TEST(ChartPainter, ClusteredBarsStandWhereWorkedOutByHand) {
   TRecordingDC measureDC;
   TCanvas canvas(&measureDC);
   const TChartLayout layout = MeasureChart(chart, canvas, {0, 0, 333, 300});
-  EXPECT_EQ(layout.Plot, (TRect{25, 25, 325, 264}));
+  EXPECT_EQ(layout.Plot, (TRect{25, 31, 325, 264}));
   EXPECT_EQ(layout.Title, (TRect{8, 8, 325, 21}));
   EXPECT_EQ(layout.Legend, (TRect{135, 279, 197, 292}));
 
   const std::string blue = " brush=" + Hex(kBlue), green = " brush=" + Hex(kGreen);
   for (const std::string& bar :
-       {"FillRect 40,184,75,264" + blue, "FillRect 75,216,110,264" + green, "FillRect 140,105,175,264" + blue,
-        "FillRect 175,168,210,264" + green, "FillRect 240,25,275,264" + blue, "FillRect 275,73,310,264" + green})
+       {"FillRect 40,186,75,264" + blue, "FillRect 75,217,110,264" + green, "FillRect 140,109,175,264" + blue,
+        "FillRect 175,171,210,264" + green, "FillRect 240,31,275,264" + blue, "FillRect 275,78,310,264" + green})
     EXPECT_THAT(calls, Contains(bar));
   // Axis lines just outside the plot.
-  EXPECT_THAT(calls, Contains(StartsWith("Line 24,25 24,265")));
+  EXPECT_THAT(calls, Contains(StartsWith("Line 24,31 24,265")));
   EXPECT_THAT(calls, Contains(StartsWith("Line 24,264 325,264")));
   // "10" right-aligned in its band, centred on its value, clipped to its step.
-  EXPECT_THAT(calls, Contains(StartsWith("ExtTextOut 8,178 clip=8,164,20,204 \"10\"")));
+  EXPECT_THAT(calls, Contains(StartsWith("ExtTextOut 8,180 clip=8,166,20,206 \"10\"")));
   // "A" turned upwards, ending at the band's top, clipped to its slot.
   EXPECT_THAT(calls, Contains(AllOf(StartsWith("ExtTextOut 69,275 clip=25,269,125,275 \"A\""),
                                     HasSubstr("escapement=900"))));
