@@ -1,5 +1,6 @@
-// The legend: a pie lists its slices, other charts their series; entries
-// run in rows above or below the plot and in a column beside it.
+// The legend: a pie lists its slices, other charts their series (an
+// untitled one has no entry); entries run in rows above or below the plot
+// and in a column beside it.
 #include <algorithm>
 
 #include "platform/charts/chart_painting.h"
@@ -27,7 +28,8 @@ std::vector<TLegendEntry> LegendEntries(const TChartData& data) {
       if (IsChartValue(pie.Values[k])) entries.push_back({OneLine(data.Categories[k]), pie.Colors[k]});
     return entries;
   }
-  for (const TPlottedSeries& plotted : data.Series) entries.push_back({OneLine(plotted.Series->Title), plotted.Color});
+  for (const TPlottedSeries& plotted : data.Series)
+    if (!plotted.Series->Title.empty()) entries.push_back({OneLine(plotted.Series->Title), plotted.Color});
   return entries;
 }
 

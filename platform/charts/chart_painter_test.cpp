@@ -157,10 +157,14 @@ TEST(ChartPainter, TextsOfAnyLengthStayInsideTheChart) {
   }
 }
 
-TEST(ChartPainter, AChartWithoutSeriesDrawsItsTitleAndAxes) {
+TEST(ChartPainter, AChartWithoutPointsDrawsItsTitleAndAxes) {
   TChart chart;
   chart.Title.Text = "Vazio";
+  chart.AddSeries(std::make_unique<TLineSeries>());  // untitled: no legend entry
   const std::vector<std::string> calls = Drawn(chart, {0, 0, 200, 150});
+  TRecordingDC measureDC;
+  TCanvas canvas(&measureDC);
+  EXPECT_EQ(MeasureChart(chart, canvas, {0, 0, 200, 150}).Legend, TRect{});
   EXPECT_THAT(calls, Contains(HasSubstr("\"Vazio\"")));
   EXPECT_THAT(calls, Contains(HasSubstr("\"0\"")));
   EXPECT_THAT(calls, Contains(HasSubstr("\"1\"")));
