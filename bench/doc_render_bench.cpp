@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/python_peer.h"
 #include "dimmod/md_processor.h"
 #include "dimmod/md_query_member.h"
 #include "platform/os/files.h"
@@ -94,15 +95,8 @@ std::pair<std::string, int32_t> LongParagraph() {
   return {xml.substr(start, end - start), count};
 }
 
-// The python3 that has the module: the one on the path, else Debian's.
-std::string PeerPython() {
-  for (const char* python : {"python3", "/usr/bin/python3"})
-    if (std::system((std::string(python) + " -c 'import reportlab' 2>/dev/null").c_str()) == 0) return python;
-  return {};
-}
-
 void BM_ReportLabPeer(benchmark::State& state) {
-  const std::string python = PeerPython();
+  const std::string python = PeerPython("reportlab");
   if (python.empty()) {
     state.SkipWithError("python3-reportlab is not installed: no peer figures");
     return;

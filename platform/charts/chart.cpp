@@ -1,5 +1,7 @@
 #include "platform/charts/chart.h"
 
+#include "platform/charts/chart_painter.h"
+
 namespace kuv::Charts {
 
 namespace {
@@ -37,6 +39,8 @@ void TChart::RemoveAllSeries() {
   series_.clear();
   Invalidate();
 }
+
+void TChart::Paint() { PaintChart(*this, Canvas(), ClientRect()); }
 
 TChartSeries& TChart::Series(int index) const {
   if (index < 0 || index >= SeriesCount()) RaiseChartIndexError(index);

@@ -1,7 +1,7 @@
 #pragma once
 // TChart: the chart control: title, legend, four axes, walls, bevels,
 // frame, 3D view, a colour palette and the series it owns. It holds what a
-// chart shows and draws nothing itself: a painter reads it.
+// chart shows; its painter (chart_painter.h) draws it.
 //
 // Colours: a series of clDefault colour takes the palette's colour of its
 // place in the chart (the palette repeats); a point of clDefault colour
@@ -63,6 +63,7 @@ class TChart : public TCustomControl {
     names.push_back("TChart");
     TCustomControl::AddClassNames(names);
   }
+  void Paint() override;
 
  private:
   TColor PaletteColor(int place) const;

@@ -168,9 +168,18 @@ bool TDeviceContext::AddToBracket(const TPath& figure) {
     if (e.Kind == TPathElement::peMove) bracket_.MoveTo(e.X, e.Y);
     else if (e.Kind == TPathElement::peLine) bracket_.LineTo(e.X, e.Y);
     else if (e.Kind == TPathElement::peCurve) bracket_.CurveTo(e.X1, e.Y1, e.X2, e.Y2, e.X, e.Y);
+    else if (e.Kind == TPathElement::peArc) bracket_.Arc(e.X, e.Y, e.Radius, e.Start, e.Sweep);
     else if (e.Kind == TPathElement::peClose) bracket_.Close();
   }
   return true;
+}
+
+void TDeviceContext::AngleArc(double cx, double cy, double radius, double startDegrees, double sweepDegrees) {
+  TPath figure;
+  figure.MoveTo(state_.PenPos.X, state_.PenPos.Y).Arc(cx, cy, radius, startDegrees, sweepDegrees);
+  if (!AddToBracket(figure)) DrawPath(figure, false, true);
+  const double end = (startDegrees + sweepDegrees) * M_PI / 180;
+  state_.PenPos = {int(std::lrint(cx + radius * std::cos(end))), int(std::lrint(cy - radius * std::sin(end)))};
 }
 
 void TDeviceContext::Polyline(const std::vector<TPoint>& points) {

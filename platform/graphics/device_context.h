@@ -246,6 +246,10 @@ class TDeviceContext {
   // leave it at their last point. Inside a path bracket they add to the path.
   void Polyline(const std::vector<TPoint>& points);
   void PolylineTo(const std::vector<TPoint>& points);
+  // The platform's angle arc: a line from the pen position to the arc's
+  // start, then the arc (degrees as in TPath::Arc); the pen ends at the
+  // arc's end. Inside a path bracket they add to the path.
+  void AngleArc(double cx, double cy, double radius, double startDegrees, double sweepDegrees);
   // Every three points after the first (or after the pen position) are two
   // control points and an end.
   void PolyBezier(const std::vector<TPoint>& points);

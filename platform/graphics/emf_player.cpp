@@ -223,10 +223,7 @@ class TEmfPlayer {
     TPoint centre = ReadPoint(in);
     uint32_t radius = in.U32();
     float start = ReadFloat(in), sweep = ReadFloat(in);
-    if (!dc_) return;
-    TPath arc;
-    arc.Arc(centre.X, centre.Y, radius, start, sweep);
-    dc_->DrawPath(arc, false, true);
+    if (dc_) dc_->AngleArc(centre.X, centre.Y, radius, start, sweep);
   }
 
   void Shape(uint32_t type, TPictureReader& in) {

@@ -248,6 +248,26 @@ void DrawOnAPageOf600(TDeviceContext& dc) {
   dc.TextOut(650, 530, "Quillomar");
 }
 
+// A pie slice is a path of a line and an arc: played back, the arc joins
+// the path and the slice is filled, not stroked.
+TEST(EmfRecords, AnArcInAPathIsPartOfTheFilledFigure) {
+  TMetafile metafile;
+  metafile.SetSize(100, 100);
+  {
+    auto canvas = metafile.NewCanvas();
+    canvas->State().Brush.Color = clWhite;
+    canvas->FillRect({0, 0, 100, 100});
+    canvas->State().Brush.Color = clRed;
+    canvas->State().Pen.Style = TPenStyle::psClear;
+    canvas->DrawPath(TPath().MoveTo(50, 50).Arc(50, 50, 40, 90, -90).Close(), true, false);
+  }
+  auto raster = metafile.Rasterize();
+  EXPECT_EQ(raster->GetPixel(65, 35), clRed) << "inside the quarter from 12 to 3 o'clock";
+  EXPECT_EQ(raster->GetPixel(35, 65), clWhite);
+  EXPECT_EQ(raster->GetPixel(35, 35), clWhite);
+  EXPECT_EQ(raster->GetPixel(50, 12), clRed) << "up to the arc";
+}
+
 TEST(EmfRecords, APictureRecordedInLogicalUnitsPlaysAsItWasDrawn) {
   TCairoDC direct(210, 130), played(210, 130);
   DrawOnAPageOf600(direct);

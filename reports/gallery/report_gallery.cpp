@@ -1,6 +1,7 @@
 // Draws a sample report page (two page headers, a nested body table and a
 // sub-page, each with flows of data items) as it looks to a reader and to a
-// designer, one PNG each, into the folder given as the only argument.
+// designer, and a chart of each series kind, one PNG each, into the folder
+// given as the only argument.
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "platform/controls/form.h"
 #include "platform/core/exception.h"
 #include "platform/graphics/cairo_dc.h"
+#include "reports/items/graphs/md_chart_samples.h"
 #include "reports/model/md_column_flow_layout.h"
 #include "reports/model/md_master_page_layout.h"
 #include "reports/model/md_page_header.h"
@@ -98,6 +100,13 @@ int main(int argc, char** argv) {
     page->SelectPageItemChain(*page, page->GetItem(0).get(), 0);
     Draw(*page, folder / "report_page_design.png");
     StopDocumentModel();
+    for (const TGallerySample& sample : ChartSamples()) {
+      TCairoDC dc(sample.Width, sample.Height);
+      sample.Draw(dc);
+      const std::filesystem::path file = folder / (sample.Name + ".png");
+      dc.SavePng(file.string());
+      std::cout << file.string() << "\n";
+    }
   } catch (const Exception& e) {
     std::cerr << e.Message() << "\n";
     return 1;

@@ -9,6 +9,7 @@
 #include "reports/model/md_column_flow_layout.h"
 #include "reports/model/md_master_page_layout.h"
 #include "reports/model/md_pages_layout.h"
+#include "reports/items/graphs/md_graph_layout.h"
 #include "reports/rendering/md_doc_renderer.h"
 #include "reports/rendering/md_render_context.h"
 #include "dimmod/md_attribute.h"
@@ -219,6 +220,9 @@ int32_t TMDDocRenderer::RenderItem(TMDPageLayout&, IMDPageItem& item, TRect& rec
   switch (item.GetItemKind()) {
     case ikFlow:
       if (auto* flow = dynamic_cast<TMDCustomFlowLayout*>(item.GetObject())) return RenderFlowItem(rect, *flow);
+      return 0;
+    case ikChart:
+      if (auto* graph = dynamic_cast<TMDGraphLayout*>(item.GetObject())) return RenderGraph(rect, *graph);
       return 0;
     case ikPage:
       if (auto* subPage = dynamic_cast<TMDPageLayout*>(item.GetObject())) return RenderBody(*subPage, rect, false);

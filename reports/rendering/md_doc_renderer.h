@@ -46,6 +46,7 @@ class TMDPageDataSet;
 class TMDPageLayout;
 class TMDMasterPageLayout;
 class TMDTableLayout;
+class TMDGraphLayout;
 class TMDCustomFlowLayout;
 class TMDColumnFlowLayout;
 class TMDTextFlowLayout;
@@ -181,6 +182,8 @@ class TMDDocRenderer : public TMDCustomRenderer {
   // By the item's kind; the dispatch point of every item kind.
   int32_t RenderItem(TMDPageLayout& page, IMDPageItem& item, TRect& rect);
   int32_t RenderFlowItem(TRect& rect, TMDCustomFlowLayout& flow);
+  // A chart item as a picture of the cell's width (md_doc_graph.cpp).
+  int32_t RenderGraph(TRect& rect, TMDGraphLayout& graph);
   int32_t RenderFlow(TRect& rect, bool last, TDataSet* dataSet, TMDCustomFlowLayout& flow);
   int32_t RenderColumnFlow(TRect& rect, bool last, TDataSet* dataSet, TMDColumnFlowLayout& flow);
   void AddItemCells(TMDColumnFlowLayout& flow, int32_t index, TDataSet* dataSet,

@@ -15,6 +15,7 @@
 
 #include "platform/config/registry.h"
 #include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/libreoffice_picture_for_tests.h"
 #include "platform/text/cp1252.h"
 #include "reports/rendering/md_preview.h"
 #include "tests/e2e/kuvhost_fixture.h"
@@ -39,6 +40,22 @@ void AddNestedRows(TkuvRecordset& rows, const std::string& nested, const std::st
   ASSERT_NE(inner, nullptr) << nested;
   for (inner->First(); !inner->Eof(); inner->Next())
     into.insert(Text(inner->GetValue(field)) + "|" + Text(inner->GetValueByIndex(inner->FieldCount() - 1)) + "|");
+}
+
+// The rows of the recordset, or of its nested queries, that hold a state and
+// a situation: state, situation, then the last field's value.
+void ChartRows(TkuvRecordset& rows, TRows& into) {
+  const int32_t uf = rows.FieldIndex("CLIENTE_UF"), situation = rows.FieldIndex("VENDA_SITUACAO");
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    if (uf >= 0 && situation >= 0) {
+      into.insert(Text(rows.GetValueByIndex(uf)) + "|" + Text(rows.GetValueByIndex(situation)) + "|" +
+                  Text(rows.GetValueByIndex(rows.FieldCount() - 1)) + "|");
+      continue;
+    }
+    for (int32_t i = 0; i < rows.FieldCount(); ++i)
+      if (rows.FieldDef(i).Name().find("SUBRS_") != std::string::npos)
+        ChartRows(*rows.GetNestedRecordset(rows.FieldDef(i).Name()), into);
+  }
 }
 
 // 2026-03-14 09:30, days since 1899-12-30.
@@ -167,6 +184,39 @@ TEST_F(RenderReport, ClientesPorUfThroughTheHost) {
     for (int x = 0; x < actual->Width(); ++x) differing += actual->GetPixel(x, y) != expectedPicture->GetPixel(x, y);
   // The query time in the header may differ by a digit.
   EXPECT_LT(differing, 400) << pictures;
+}
+
+// The chart samples through the host: each renders into pictures of its
+// own; "grafico_vendas" keeps the sums SQL groups by state and situation,
+// and its chart, taken from the page stream as an enhanced metafile, opens
+// in LibreOffice Draw looking as our drawing of it.
+TEST_F(RenderReport, ChartSamplesThroughTheHost) {
+  const std::string pictures = folder_ + "/png";
+  ASSERT_TRUE(ForceDirectories(pictures));
+  for (const char* report : {"grafico_vendas", "grafico_pizza", "grafico_linha"}) {
+    const std::string file = folder_ + "/" + report + ".gmprint";
+    HostRun run = Render(file, std::string("REPORT=") + report);
+    ASSERT_EQ(run.code, 0) << report << run.err;
+    ASSERT_TRUE(ForceDirectories(pictures + "/" + report));
+    Pages(file + " --png " + pictures + "/" + report);
+    EXPECT_TRUE(FileExists(pictures + "/" + report + "/page-001.png")) << report;
+  }
+
+  Reports::TMDPreview preview;
+  TMemoryStream container(ReadFileBytes(folder_ + "/grafico_vendas.gmprint"));
+  preview.LoadFromStream(container);
+  auto* view = dynamic_cast<TkuvCustomMethodView*>(preview.GetData());
+  ASSERT_NE(view, nullptr);
+  TRows sums;
+  ChartRows(*view->GetRecordset(), sums);
+  EXPECT_EQ(sums, Select("select c.UF, v.SITUACAO, sum(v.VALOR) from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE "
+                         "where v.SITUACAO <> 'Cancelada' group by c.UF, v.SITUACAO"));
+
+  TGmGraphicList& graphics = preview.Pages().Resources.Graphics;
+  TMetafile* chart = nullptr;
+  for (int32_t i = 0; i < graphics.Count() && !chart; ++i) chart = dynamic_cast<TMetafile*>(graphics.Get(i));
+  ASSERT_NE(chart, nullptr) << "the chart's picture";
+  test::ExpectLibreOfficeShowsWhatWeReplay(*chart);
 }
 
 }  // namespace

@@ -136,11 +136,11 @@ class KuvReportCatalog : public KuvSystem {
 
 TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
   const std::vector<TRow> listing = Listing();
-  ASSERT_EQ(listing.size(), 5u);
+  ASSERT_EQ(listing.size(), 8u);
   EXPECT_EQ(Column(listing, "NOME"), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
-                                                               "clientes_por_uf", "texto_longo"}));
-  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(5, "ADMIN\\")));
-  EXPECT_EQ(Column(listing, "TIPO"), (std::vector<std::string>(5, "mda.report")));
+                                                               "clientes_por_uf", "grafico_linha", "grafico_pizza", "grafico_vendas", "texto_longo"}));
+  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(8, "ADMIN\\")));
+  EXPECT_EQ(Column(listing, "TIPO"), (std::vector<std::string>(8, "mda.report")));
   struct TSample {
     std::string Guid, Name;
     std::vector<std::string> Areas;  // the types of its data areas, in order
@@ -227,7 +227,7 @@ TEST_F(KuvReportCatalog, EntriesAreStampedFromTheCallerAndChangedOnlyByItsGroupO
   EXPECT_EQ(Change("admin", "admin", "excluir", "GUID=" + kTabelas), "");
   // A deleted sample is not inserted again at the next attachment (each run is one).
   EXPECT_EQ(Column(Listing(), "NOME"),
-            (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "clientes_por_uf", "texto_longo"}));
+            (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "clientes_por_uf", "grafico_linha", "grafico_pizza", "grafico_vendas", "texto_longo"}));
 }
 
 // The client's catalogue over `kuvhost serve` in the test's process.
@@ -292,7 +292,7 @@ class ServedReportCatalog : public ::testing::Test {
 
 TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
-                                               "clientes_por_uf", "texto_longo"}));
+                                               "clientes_por_uf", "grafico_linha", "grafico_pizza", "grafico_vendas", "texto_longo"}));
   Reports::TMDOCatalogItem entry;
   catalog_->FindItem(kCabecalho, entry);
   EXPECT_EQ(entry.Name, "amostra_cabecalho");
@@ -310,7 +310,7 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_NE(copy.Description, "");  // from the definition
   EXPECT_EQ(Save(copy.Guid, "copia de ana"), "");
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
-                                               "clientes_por_uf", "copia de ana", "texto_longo"}));
+                                               "clientes_por_uf", "copia de ana", "grafico_linha", "grafico_pizza", "grafico_vendas", "texto_longo"}));
 
   // Not the samples, not even with a context naming admin of ADMIN.
   for (bool forged : {false, true}) {
@@ -322,8 +322,8 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   test::LogClientInAs(test::kTestUsers[2]);
   EXPECT_EQ(Save(kTabelas, "revista"), "");
   EXPECT_EQ(Delete(kSubpagina), "");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "clientes_por_uf", "copia de ana", "revista",
-                                               "texto_longo"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "clientes_por_uf", "copia de ana", "grafico_linha", "grafico_pizza", "grafico_vendas", 
+                                               "revista", "texto_longo"}));
 
   host_.Stop();
   EXPECT_EQ(Isql(folder_, "select GRUPO_USUARIO from CATALOGO_RELATORIOS where GUID = '" + copy.Guid + "'"),
