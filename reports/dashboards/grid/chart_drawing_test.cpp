@@ -94,6 +94,10 @@ TEST(ChartDrawing, BulletTargetBeyondTheScaleKeepsItsMarkerInside) {
   const std::vector<std::string> fills = CallsStartingWith(dc, "FillPath");
   ASSERT_EQ(fills.size(), 5u);  // background, two bands, marker, actual
   EXPECT_EQ(fills[3], "FillPath M 108,0 L 110,0 L 110,20 L 108,20 Z brush=0,255");
+  // An actual beyond the scale stops at the right edge too.
+  TRecordingDC far;
+  DrawBullet(far, area, {}, 0, 500, BulletScale(area, 0, 500, &minimum, &maximum));
+  EXPECT_EQ(CallsStartingWith(far, "FillPath").back(), "FillPath M 10,4 L 110,4 L 110,16 L 10,16 Z brush=0,255");
 }
 
 TEST(ChartDrawing, SparklineScaleAlwaysHoldsZero) {

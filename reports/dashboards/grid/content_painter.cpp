@@ -415,30 +415,38 @@ void TContentPainter::PaintLabel(const TRect& bar, TColor colour, const std::str
 void TContentPainter::PaintShape(const TBlockValues& values, int item, const TRect& cell) {
   const TRect r{cell.Left + 4, cell.Top + 4, cell.Right - 4, cell.Bottom - 4};
   double x = (r.Left + r.Right) / 2.0, y = (r.Top + r.Bottom) / 2.0;
-  const std::vector<const TCubeGridAxisColumn*> measures = measures_->Count() > 0 && measures_->IsMeasure(0)
-                                                               ? DrawnMeasures(measures_->MeasureColumns(0))
-                                                               : std::vector<const TCubeGridAxisColumn*>{};
-  auto valueOf = [&](size_t m, double& v) {
-    if (m >= measures.size()) return false;
-    const int field = values.FieldIndex(measures[m]->FieldName);
-    if (field < 0 || IsBlankValue(values.Values[size_t(field)][size_t(item)])) return false;
+  // Down by the row axis's first measure, across by the column axis's; with
+  // measures on one axis only, by its first two.
+  struct TPlaced {
+    std::string Name;
+    const TAxisRange* Range = nullptr;
+  };
+  auto placed = [](const TCubeGridAxis& axis, int index) {
+    const TCubeGridAxisArea& area = axis.MeasuresArea();
+    TPlaced p;
+    if (area.Count() == 0 || !area.IsMeasure(0)) return p;
+    const std::vector<const TCubeGridAxisColumn*> measures = DrawnMeasures(area.MeasureColumns(0));
+    if (size_t(index) >= measures.size()) return p;
+    p.Name = measures[size_t(index)]->FieldName;
+    if (!axis.LevelRanges.empty() && !axis.LevelRanges.back().empty()) p.Range = &axis.LevelRanges.back()[0];
+    return p;
+  };
+  const bool both = grid_.RowAxis().MeasuresArea().Count() > 0 && grid_.ColumnAxis().MeasuresArea().Count() > 0;
+  const TCubeGridAxis& single = grid_.ColumnAxis().MeasuresArea().Count() > 0 ? grid_.ColumnAxis() : grid_.RowAxis();
+  const TPlaced down = both ? placed(grid_.RowAxis(), 0) : placed(single, 0);
+  const TPlaced across = both ? placed(grid_.ColumnAxis(), 0) : placed(single, 1);
+  auto valueOf = [&](const TPlaced& p, double& v) {
+    const int field = values.FieldIndex(p.Name);
+    if (p.Name.empty() || field < 0 || IsBlankValue(values.Values[size_t(field)][size_t(item)])) return false;
     v = values.Values[size_t(field)][size_t(item)].ToDouble();
     return true;
   };
-  auto rangeOf = [](const TCubeGridAxis& axis, size_t m) -> const TAxisRange* {
-    if (axis.LevelRanges.empty() || m >= axis.LevelRanges.back().size()) return nullptr;
-    return &axis.LevelRanges.back()[m];
-  };
   double v1 = 0, v2 = 0;
-  const TAxisRange* first = rangeOf(grid_.RowAxis(), 0);
-  if (!first) first = rangeOf(grid_.ColumnAxis(), 0);
-  if (valueOf(0, v1) && first && first->Max != first->Min)
-    y = r.Top + (first->Max - v1) / (first->Max - first->Min) * r.Height();
-  const TAxisRange* second = rangeOf(grid_.ColumnAxis(), 1);
-  if (valueOf(1, v2) && second && second->Max != second->Min)
-    x = r.Left + (v2 - second->Min) / (second->Max - second->Min) * r.Width();
-  const std::string name = measures.empty() ? std::string() : measures[0]->FieldName;
-  const TColor colour = LegendColour(&grid_.Legend(), values, item, name, v1);
+  if (valueOf(down, v1) && down.Range && down.Range->Max != down.Range->Min)
+    y = r.Top + (down.Range->Max - v1) / (down.Range->Max - down.Range->Min) * r.Height();
+  if (valueOf(across, v2) && across.Range && across.Range->Max != across.Range->Min)
+    x = r.Left + (v2 - across.Range->Min) / (across.Range->Max - across.Range->Min) * r.Width();
+  const TColor colour = LegendColour(&grid_.Legend(), values, item, down.Name, v1);
   const double scale = LegendSize(&grid_.Legend(), values, item, 0.5);
   int shape = 0;
   const TCubeGridDetailArea& shapes = grid_.Legend().DetailArea(TCubeGridLegend::kShapeArea);

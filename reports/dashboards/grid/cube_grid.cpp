@@ -54,6 +54,7 @@ TkuvCubeGrid::TkuvCubeGrid()
   row_axis_ = std::make_unique<TCubeGridAxis>(*this, TCubeGridAxis::kRowAxis);
   column_axis_ = std::make_unique<TCubeGridAxis>(*this, TCubeGridAxis::kColumnAxis);
   content_ = std::make_unique<TkuvCubeGridContent>(*this);
+  content_->SetColor(clWhite);
   legend_ = std::make_unique<TCubeGridLegend>(*this);
   legend_->SetVisible(false);
   content_title_ = std::make_unique<TkuvCubeGridContentTitle>(*this);

@@ -127,7 +127,9 @@ void TCubeGridAxis::InitializeColumn(TCubeGridAxisColumn& column) {
   TkuvCube* cube = grid_->Cube();
   if (!cube || cube->Schema().IndexOf(column.FieldName) < 0) return;
   const TKUVSymbolDef& def = cube->Schema().SymbolByName(column.FieldName);
-  column.SetCaption(def.GetCaption());
+  // Sparkline and bullet columns keep the caption they were given.
+  const auto* measures = dynamic_cast<const TCubeGridAxisFactColumn*>(&column);
+  if (!measures || !measures->Graph) column.SetCaption(def.GetCaption());
   column.SetDataType(def.DataType());
   column.SetHeight(HeaderHeight());
   if (column.Width() == 0) column.SetWidth(def.Size() > 50 ? def.Size() * 2 : 100);

@@ -132,7 +132,8 @@ void TCubeGridLegend::LayoutPass(int32_t width, int32_t& total) {
     const int32_t lines = area.ValueCount() * (area.SingleMeasure().empty() ? 1 : 2);
     const int32_t height = std::max(area.ColumnsHeight + lines * rowHeight, kAreaMinHeight);
     area.Bounds.Bottom = top + height;
-    y = top + height - rowHeight + kAreaGap;
+    // The whole area, then the gap: entries never run under the next caption.
+    y = top + height + kAreaGap;
   }
   total = y;
 }

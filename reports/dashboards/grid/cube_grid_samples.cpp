@@ -93,20 +93,26 @@ void SeriesSample(TkuvCubeGrid& grid, int mode) {
   grid.SetDisplayMode(mode);
 }
 
-// Shapes placed by Valor (down) and Quantidade (across), coloured by
-// category, shaped by state and sized by Quantidade from the legend.
-void LegendSample(TkuvCubeGrid& grid) {
+// Shapes placed by Valor (down) and Quantidade (across) in each state and month.
+void ShapesSample(TkuvCubeGrid& grid) {
   grid.RowAxis().FieldsArea().Clear();
   grid.RowAxis().FieldsArea().AddColumn("UF");
+  grid.ColumnAxis().MeasuresArea().Clear();
+  grid.RowAxis().MeasuresArea().AddMeasureColumn("VALOR").AddMeasure("VALOR");
+  grid.ColumnAxis().MeasuresArea().AddMeasureColumn("QUANTIDADE").AddMeasure("QUANTIDADE");
   grid.SetShowTotals(0);
   grid.SetDisplayMode(4);
-  grid.SetOptions(7);
-  grid.Legend().DetailArea(TCubeGridLegend::kColourArea).AddColumn("CATEGORIA");
-  grid.Legend().DetailArea(TCubeGridLegend::kShapeArea).AddColumn("UF");
-  grid.Legend().DetailArea(TCubeGridLegend::kSizeArea).AddMeasureColumn("QUANTIDADE").AddMeasure("QUANTIDADE");
 }
 
-// A sparkline of Valor over the months and a bullet of Valor against ten times Quantidade, by state.
+// The shapes with the legend: coloured, shaped and sized by category.
+void LegendSample(TkuvCubeGrid& grid) {
+  ShapesSample(grid);
+  grid.SetOptions(7);
+  for (int area : {TCubeGridLegend::kColourArea, TCubeGridLegend::kShapeArea, TCubeGridLegend::kSizeArea})
+    grid.Legend().DetailArea(area).AddColumn("CATEGORIA");
+}
+
+// A sparkline of Valor over the months with its trend, and a bullet of Valor against its own target (Valor), by state.
 void GraphColumnsSample(TkuvCubeGrid& grid) {
   grid.RowAxis().FieldsArea().Clear();
   grid.RowAxis().FieldsArea().AddColumn("UF");
@@ -123,9 +129,9 @@ void GraphColumnsSample(TkuvCubeGrid& grid) {
   sparkline->AddSeries("MES");
   measures.AppendColumn(std::move(sparkline)).SetWidth(140);
   auto bullet = std::make_unique<TCubeGridAxisBulletColumn>(measures);
-  bullet->FieldName = "QUANTIDADE";
+  bullet->FieldName = "VALOR";
   bullet->SetCaption("Meta");
-  bullet->TargetField = "QUANTIDADE";
+  bullet->TargetField = "VALOR";
   bullet->ValueField = "VALOR";
   bullet->Indicator = 2;
   measures.AppendColumn(std::move(bullet)).SetWidth(140);
@@ -162,17 +168,14 @@ std::vector<TGallerySample> CubeGridSamples() {
          DrawSample(dc, 320, 200, [](TkuvCubeGrid& grid) { grid.ColumnAxis().SetFrozenScroll(true); }, 60);
        }},
       {"cube-grid-mode-1", 480, 260,
-       [](TDeviceContext& dc) { DrawSample(dc, 480, 260, [](TkuvCubeGrid& grid) { ChartSample(grid, 1); }); }},
+       [](TDeviceContext& dc) { DrawSample(dc, 480, 260, [](TkuvCubeGrid& grid) { SeriesSample(grid, 1); }); }},
       {"cube-grid-mode-2", 480, 260,
        [](TDeviceContext& dc) { DrawSample(dc, 480, 260, [](TkuvCubeGrid& grid) { ChartSample(grid, 2); }); }},
       {"cube-grid-mode-3", 480, 260,
        [](TDeviceContext& dc) { DrawSample(dc, 480, 260, [](TkuvCubeGrid& grid) { SeriesSample(grid, 3); }); }},
       {"cube-grid-mode-4", 480, 260,
        [](TDeviceContext& dc) {
-         DrawSample(dc, 480, 260, [](TkuvCubeGrid& grid) {
-           grid.SetShowTotals(0);
-           grid.SetDisplayMode(4);
-         });
+         DrawSample(dc, 480, 260, [](TkuvCubeGrid& grid) { ShapesSample(grid); });
        }},
       {"cube-grid-mode-6", 480, 260,
        [](TDeviceContext& dc) { DrawSample(dc, 480, 260, [](TkuvCubeGrid& grid) { grid.SetDisplayMode(6); }); }},

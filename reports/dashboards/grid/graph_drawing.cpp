@@ -161,7 +161,9 @@ void DrawBullet(TDeviceContext& dc, const TRect& area, const TRect& indicator, d
   }
   if (pt != 0) SolidRect(dc, {pt, area.Top, pt + 2, area.Bottom}, clBlack);
   if (actual != 0) {
-    const int p0 = scale.Position(0), pa = scale.Position(actual);
+    // An actual beyond the scale stops at the area's edge.
+    const int p0 = std::clamp(scale.Position(0), area.Left, area.Right);
+    const int pa = std::clamp(scale.Position(actual), area.Left, area.Right);
     SolidRect(dc, {std::min(p0, pa), area.Top + 4, std::max(p0, pa), area.Bottom - 4}, clBlack);
   }
   if (indicator.Width() <= 0 || actual + target == 0) return;

@@ -51,6 +51,7 @@ TBulletScale BulletScale(const TRect& area, double target, double actual, const 
                          const double* columnMax);
 // The dot's colour: red below 80 % of the target, green from 100 %, blended between.
 TColor BulletStatusColour(double actual, double target);
+// The marker and the actual bar stay inside the area whatever the scale.
 void DrawBullet(TDeviceContext& dc, const TRect& area, const TRect& indicator, double target, double actual,
                 const TBulletScale& scale);
 
