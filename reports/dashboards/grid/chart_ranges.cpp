@@ -24,20 +24,13 @@ TFieldList Joined(TFieldList a, const TFieldList& b) {
   return a;
 }
 
-// The measures a measure column shows: its own measures, or itself.
-TFieldList MeasuresOf(const TCubeGridAxisFactColumn& column) {
-  if (column.MeasureCount() == 0) return {column.FieldName};
-  TFieldList names;
-  for (int i = 0; i < column.MeasureCount(); ++i) names.push_back(column.Measures(i).FieldName);
-  return names;
-}
-
 // Widens each measure column's range with the record's values.
 void Widen(TAxisLevelRange& ranges, const TCubeGridAxisArea& measures, TkuvLevel& level, const TkuvCube& cube) {
   for (int i = 0; i < measures.Count(); ++i) {
     if (!measures.IsMeasure(i)) continue;
     TAxisRange& range = ranges[size_t(i)];
-    for (const std::string& name : MeasuresOf(measures.MeasureColumns(i))) {
+    for (const TCubeGridAxisColumn* measure : measures.MeasureColumns(i).ShownMeasures()) {
+      const std::string& name = measure->FieldName;
       if (!cube.IsFact(name)) continue;
       const Variant held = level.GetValue(name);
       if (held.IsNull() || held.IsEmpty()) continue;

@@ -7,6 +7,7 @@
 #include "reports/dashboards/grid/chart_palette.h"
 #include "reports/dashboards/grid/cube_grid_legend.h"
 #include "reports/dashboards/grid/data_points.h"
+#include "reports/dashboards/grid/gp_rect.h"
 
 namespace kuv {
 
@@ -17,12 +18,6 @@ constexpr TColor kBandFill = RGB(181, 231, 255);
 constexpr TColor kLabelGrey = RGB(124, 124, 124);
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
-
-TPath RectPath(const TRect& r) {
-  TPath path;
-  path.MoveTo(r.Left, r.Top).LineTo(r.Right, r.Top).LineTo(r.Right, r.Bottom).LineTo(r.Left, r.Bottom).Close();
-  return path;
-}
 
 // The entry of the area for the item's values in the area's fields (without
 // its single measure); nullptr when the area has no fields or no entry.

@@ -39,14 +39,6 @@ std::string FormatValue(const std::string& format, double value) {
   return format.empty() ? FloatToStr(value) : FormatFloat(format, value);
 }
 
-// The measures a measure column draws: its own, or itself.
-std::vector<const TCubeGridAxisColumn*> DrawnMeasures(const TCubeGridAxisFactColumn& column) {
-  std::vector<const TCubeGridAxisColumn*> list;
-  for (int i = 0; i < column.MeasureCount(); ++i) list.push_back(&column.Measures(i));
-  if (list.empty()) list.push_back(&column);
-  return list;
-}
-
 std::vector<Variant> KeyValues(TkuvAxis& axis, int32_t member) {
   std::vector<Variant> keys;
   if (member < 0 || member >= axis.MemberCount()) return keys;
@@ -272,7 +264,7 @@ void TContentPainter::PaintMeasures(const TCubeGridAxisFactColumn& column, const
     }
     slots = std::max(slots, slotOf[size_t(i)] + 1);
   }
-  const std::vector<const TCubeGridAxisColumn*> measures = DrawnMeasures(column);
+  const std::vector<const TCubeGridAxisColumn*> measures = column.ShownMeasures();
   if (mode_ == 4) {
     if (band.MeasureColumn == 0)
       for (int i = 0; i < items; ++i) PaintShape(values, i, SlotRect(band.Rect, slotOf[size_t(i)], slots, 0, 1));
@@ -425,7 +417,7 @@ void TContentPainter::PaintShape(const TBlockValues& values, int item, const TRe
     const TCubeGridAxisArea& area = axis.MeasuresArea();
     TPlaced p;
     if (area.Count() == 0 || !area.IsMeasure(0)) return p;
-    const std::vector<const TCubeGridAxisColumn*> measures = DrawnMeasures(area.MeasureColumns(0));
+    const std::vector<const TCubeGridAxisColumn*> measures = area.MeasureColumns(0).ShownMeasures();
     if (size_t(index) >= measures.size()) return p;
     p.Name = measures[size_t(index)]->FieldName;
     if (!axis.LevelRanges.empty() && !axis.LevelRanges.back().empty()) p.Range = &axis.LevelRanges.back()[0];

@@ -17,12 +17,6 @@ constexpr TColor kTrendFlat = RGB(168, 167, 167);
 constexpr TColor kTrendFalling = RGB(193, 68, 62);
 constexpr double kPi = 3.14159265358979323846;
 
-TPath RectPath(double left, double top, double right, double bottom) {
-  TPath path;
-  path.MoveTo(left, top).LineTo(right, top).LineTo(right, bottom).LineTo(left, bottom).Close();
-  return path;
-}
-
 void FillSolid(TDeviceContext& dc, const TPath& path, TColor colour, uint8_t alpha = 255) {
   TPathBrush brush;
   brush.Color = colour;
