@@ -18,7 +18,6 @@ bool RectsIntersect(const TRect& a, const TRect& b) {
 
 TDataPoints::TDataPoints(TkuvCube* cube) : cube_(cube) {
   index_.reserve(kInitialCapacity);
-  keys_.reserve(kInitialCapacity);
 }
 
 std::string TDataPoints::KeyOf(const TRect& rect) {
@@ -28,10 +27,10 @@ std::string TDataPoints::KeyOf(const TRect& rect) {
 
 TDataPointItem& TDataPoints::Add(const TRect& rect, const std::vector<std::string>& fieldNames, int item,
                                  const TBlockValues& block) {
-  std::string key = KeyOf(rect);
-  auto& slot = index_[key];
-  if (!slot) keys_.push_back(key);
-  slot = std::make_unique<TDataPointItem>();
+  const auto [at, added] = index_.try_emplace(rect, items_.size());
+  if (added) items_.emplace_back();
+  else items_[at->second] = TDataPointItem();
+  TDataPointItem* slot = &items_[at->second];
   slot->Rect = rect;
   for (const std::string& name : fieldNames) {
     if (cube_ && cube_->IsFact(name)) continue;
@@ -47,14 +46,14 @@ TDataPointItem& TDataPoints::Add(const TRect& rect, const std::vector<std::strin
 
 void TDataPoints::Clear() {
   index_.clear();
-  keys_.clear();
+  items_.clear();
 }
 
 void TDataPoints::SelectInRect() {
   SelectedCount = 0;
-  for (auto& [key, item] : index_) {
-    item->Selected = RectsIntersect(item->Rect, SelectionRect);
-    SelectedCount += item->Selected;
+  for (TDataPointItem& item : items_) {
+    item.Selected = RectsIntersect(item.Rect, SelectionRect);
+    SelectedCount += item.Selected;
   }
 }
 

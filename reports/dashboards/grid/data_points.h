@@ -5,6 +5,7 @@
 // point and the measure's value, caption and format. The rubber band of the
 // content selects the points it touches.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -45,15 +46,17 @@ class TDataPoints {
   explicit TDataPoints(TkuvCube* cube = nullptr);
   void SetCube(TkuvCube* cube) { cube_ = cube; }
 
-  // The four numbers joined by ",", so that (1,23,4,5) and (12,3,4,5) stay apart.
+  // The four numbers joined by ",", so that (1,23,4,5) and (12,3,4,5) stay
+  // apart; points are kept by their rectangle, as equal keys are equal rectangles.
   static std::string KeyOf(const TRect& rect);
-  bool Contains(const TRect& rect) const { return index_.count(KeyOf(rect)) > 0; }
+  bool Contains(const TRect& rect) const { return index_.count(rect) > 0; }
   // Registers the point with the block's values of the fields that are not
   // measures for item; the registry grows as far as it is asked.
   TDataPointItem& Add(const TRect& rect, const std::vector<std::string>& fieldNames, int item,
                       const TBlockValues& block);
-  int32_t Count() const { return static_cast<int32_t>(keys_.size()); }
-  TDataPointItem& Items(int i) const { return *index_.at(keys_.at(static_cast<size_t>(i))); }
+  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  TDataPointItem& Items(int i) { return items_.at(static_cast<size_t>(i)); }
+  const TDataPointItem& Items(int i) const { return items_.at(static_cast<size_t>(i)); }
   void Clear();
   // Marks the points whose rectangle meets SelectionRect; counts them.
   void SelectInRect();
@@ -62,9 +65,18 @@ class TDataPoints {
   int32_t SelectedCount = 0;
 
  private:
+  struct TRectHash {
+    size_t operator()(const TRect& r) const noexcept {
+      const uint64_t a = (uint64_t(uint32_t(r.Left)) << 32) | uint32_t(r.Top);
+      const uint64_t b = (uint64_t(uint32_t(r.Right)) << 32) | uint32_t(r.Bottom);
+      return std::hash<uint64_t>()(a * 0x9E3779B97F4A7C15ULL ^ b);
+    }
+  };
   TkuvCube* cube_;
-  std::unordered_map<std::string, std::unique_ptr<TDataPointItem>> index_;
-  std::vector<std::string> keys_;
+  // Rectangle -> position in items_, in the order the points came.
+  std::unordered_map<TRect, size_t, TRectHash> index_;
+  // A deque: the points stay where they are as more come.
+  std::deque<TDataPointItem> items_;
 };
 
 // Rectangles that share some area (an empty one meets nothing).

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/controls/window_clock.h"
+#include "platform/graphics/canvas.h"
 #include "reports/dashboards/grid/chart_palette.h"
 #include "reports/dashboards/grid/cube_grid_defaults.h"
 
