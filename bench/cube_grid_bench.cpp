@@ -4,7 +4,10 @@
 // over 10,000 rows, which should cost the same since only the sections in
 // view are painted; and a Reload of the 1,000,000-row grid over a freshly
 // loaded cube beside the cube's own build of the six levels such a grid
-// needs, in the same run. Five repetitions of each.
+// needs, in the same run. Five repetitions of each. Then the chart mode of
+// columns: a paint over 500 column members (CIDADE) by about 40 visible
+// rows (UF and MES) of 100,000 rows; and 100,000 registrations of chart
+// points.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -13,6 +16,7 @@
 #include "platform/graphics/cairo_dc.h"
 #include "reports/dashboards/cube/slice.h"
 #include "reports/dashboards/grid/cube_grid.h"
+#include "reports/dashboards/grid/data_points.h"
 
 namespace kuv {
 namespace {
@@ -22,8 +26,9 @@ constexpr int32_t kHeight = 800;
 
 TkuvRecordset& Source(int32_t rows) {
   static std::unique_ptr<TkuvRecordset> large = bench::CubeSource(1000000);
+  static std::unique_ptr<TkuvRecordset> middle = bench::CubeSource(100000);
   static std::unique_ptr<TkuvRecordset> small = bench::CubeSource(10000);
-  return rows > 10000 ? *large : *small;
+  return rows > 100000 ? *large : rows > 10000 ? *middle : *small;
 }
 
 std::unique_ptr<TkuvCube> LoadedCube(int32_t rows) {
@@ -91,6 +96,34 @@ void BM_LevelBuild(benchmark::State& state) {
   }
 }
 
+void BM_ChartPaint(benchmark::State& state) {
+  std::unique_ptr<TkuvCube> cube = LoadedCube(100000);
+  TkuvCubeGrid grid;
+  grid.SetBounds(0, 0, kWidth, 960);
+  grid.SetCube(cube.get());
+  grid.RowAxis().FieldsArea().AddColumn("UF");
+  grid.RowAxis().FieldsArea().AddColumn("MES");
+  grid.ColumnAxis().FieldsArea().AddColumn("CIDADE");
+  grid.ColumnAxis().MeasuresArea().AddMeasureColumn("VALOR").AddMeasure("VALOR");
+  grid.SetDisplayMode(1);
+  grid.SetActive(true);
+  TCairoDC dc(kWidth, 960);
+  for (auto _ : state) grid.PaintTo(dc, 0, 0);
+  state.counters["column_members"] = grid.ColumnAxis().GetViewAxis()->MemberCount();
+  state.counters["visible_rows"] = grid.Content().ClientHeight() / grid.Content().RowHeight();
+  grid.SetCube(nullptr);
+}
+
+void BM_DataPointsAdd(benchmark::State& state) {
+  const TBlockValues block{{"UF"}, {{Variant("SP")}}};
+  const std::vector<std::string> names{"UF"};
+  for (auto _ : state) {
+    TDataPoints points;
+    for (int32_t i = 0; i < 100000; ++i) points.Add({i % 1000, i / 1000, i % 1000 + 6, i / 1000 + 6}, names, 0, block);
+    benchmark::DoNotOptimize(points.Count());
+  }
+}
+
 void Statistics(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }
@@ -98,6 +131,8 @@ void Statistics(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Paint)->Arg(1000000)->Arg(10000)->Apply(Statistics);
 BENCHMARK(BM_Reload)->Iterations(1)->Apply(Statistics);
 BENCHMARK(BM_LevelBuild)->Iterations(1)->Apply(Statistics);
+BENCHMARK(BM_ChartPaint)->Apply(Statistics);
+BENCHMARK(BM_DataPointsAdd)->Apply(Statistics);
 
 }  // namespace
 }  // namespace kuv

@@ -45,6 +45,13 @@ TCubeGridAxisFactColumn& TCubeGridAxisArea::AddMeasureColumn(const std::string& 
   return Insert<TCubeGridAxisFactColumn>(Count(), name);
 }
 
+TCubeGridAxisColumn& TCubeGridAxisArea::AppendColumn(std::unique_ptr<TCubeGridAxisColumn> column) {
+  TCubeGridAxisColumn& added = *column;
+  columns_.push_back(std::move(column));
+  Recalc();
+  return added;
+}
+
 TCubeGridAxisColumn& TCubeGridAxisArea::InsertColumn(int index, const std::string& name) {
   return Insert<TCubeGridAxisColumn>(index, name);
 }

@@ -34,6 +34,8 @@ class TCubeGridAxisArea {
 
   TCubeGridAxisColumn& AddColumn(const std::string& name);
   TCubeGridAxisFactColumn& AddMeasureColumn(const std::string& name);
+  // Appends a column made for this area (a graphical measure column).
+  TCubeGridAxisColumn& AppendColumn(std::unique_ptr<TCubeGridAxisColumn> column);
   // Raises "List index out of bounds (<index>)" outside 0 .. Count.
   TCubeGridAxisColumn& InsertColumn(int index, const std::string& name);
   TCubeGridAxisFactColumn& InsertMeasureColumn(int index, const std::string& name);

@@ -125,6 +125,13 @@ void TCubeGridAxisFactColumn::ListMeasures(std::vector<std::pair<std::string, in
   for (const auto& measure : measures_) list.emplace_back(measure->FieldName, measure->MeasureIndex);
 }
 
+std::vector<const TCubeGridAxisColumn*> TCubeGridAxisFactColumn::ShownMeasures() const {
+  std::vector<const TCubeGridAxisColumn*> list;
+  for (const auto& measure : measures_) list.push_back(measure.get());
+  if (list.empty()) list.push_back(this);
+  return list;
+}
+
 TCubeGridAxisColumn& TCubeGridAxisFactColumn::Measures(int i) const {
   if (i < 0 || i >= MeasureCount()) throw Exception("List index out of bounds (" + IntToStr(i) + ")");
   return *measures_[static_cast<size_t>(i)];

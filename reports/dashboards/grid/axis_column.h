@@ -95,6 +95,8 @@ class TCubeGridAxisFactColumn : public TCubeGridAxisColumn {
   int MeasureCount() const { return static_cast<int>(measures_.size()); }
   TCubeGridAxisColumn& Measures(int i) const;
   virtual bool IsMultiMeasure() const { return measures_.size() > 1; }
+  // What the column shows: its measures, or itself when it has none.
+  std::vector<const TCubeGridAxisColumn*> ShownMeasures() const;
   // Sparkline and bullet columns.
   bool Graph = false;
 

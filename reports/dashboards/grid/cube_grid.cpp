@@ -9,6 +9,7 @@
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/screen.h"
 #include "reports/dashboards/cube/cube.h"
+#include "reports/dashboards/grid/chart_ranges.h"
 #include "reports/dashboards/grid/cube_grid_defaults.h"
 #include "reports/dashboards/grid/cube_grid_painter.h"
 #include "server/common/defs/symbol_defs.h"
@@ -52,8 +53,19 @@ TkuvCubeGrid::TkuvCubeGrid()
   SetParentFont(true);
   row_axis_ = std::make_unique<TCubeGridAxis>(*this, TCubeGridAxis::kRowAxis);
   column_axis_ = std::make_unique<TCubeGridAxis>(*this, TCubeGridAxis::kColumnAxis);
+  content_ = std::make_unique<TkuvCubeGridContent>(*this);
+  content_->SetColor(clWhite);
+  legend_ = std::make_unique<TCubeGridLegend>(*this);
+  legend_->SetVisible(false);
+  content_title_ = std::make_unique<TkuvCubeGridContentTitle>(*this);
+  content_title_->SetVisible(false);
+  content_->OnRowScrollRequest = [this](TkuvCubeGridContent*, uint8_t hint) { ScrollRows(hint); };
+  content_->OnColScrollRequest = [this](TkuvCubeGridContent*, uint8_t hint) { ScrollColumns(hint); };
   row_axis_->SetContainer(this);
   column_axis_->SetContainer(this);
+  content_->SetContainer(this);
+  legend_->SetContainer(this);
+  content_title_->SetContainer(this);
   row_axis_->SetWidth(HeaderHeight());
   column_axis_->SetBounds(0, -HeaderHeight(), 0, HeaderHeight());
   horz_scroll_bar_->SetHorizontal(true);
@@ -114,6 +126,9 @@ void TkuvCubeGrid::SetActive(bool value) {
   row_axis_->SetVisible(!IsRowMeasuresOnly());
   column_axis_->SetVisible(
       !title && (AreaHasColumns(column_axis_->FieldsArea()) || AreaHasColumns(column_axis_->MeasuresArea())));
+  content_title_->SetVisible(title);
+  content_->SetVisible(!title &&
+                       (AreaHasColumns(row_axis_->MeasuresArea()) || AreaHasColumns(column_axis_->MeasuresArea())));
   try {
     if (value) {
       if (!cube_) throw Exception("The cube grid has no cube");
@@ -137,6 +152,7 @@ void TkuvCubeGrid::Reload() {
   try {
     Rebind();
     Rebuild();
+    UpdateTitleItems();
   } catch (...) {
     EndUpdate();
     throw;
@@ -171,6 +187,7 @@ void TkuvCubeGrid::BindAxis(TCubeGridAxis& pane, TkuvAxis& mainAxis, TkuvAxis& d
 
 void TkuvCubeGrid::Rebind() {
   cell_cache_.Clear();
+  content_->ClearBlocks();
   if (!main_view_) {
     main_view_ = &cube_->CreateView();
     main_view_->OnChange().Add(&TkuvCubeGrid::ViewChanged, this);
@@ -191,6 +208,7 @@ void TkuvCubeGrid::Rebind() {
     for (int32_t i = 0; i < view->AxisCount(); ++i) view->Axis(i).SetFieldNames({});
   BindAxis(*column_axis_, main_view_->ColumnAxis(), detail_view_->ColumnAxis());
   BindAxis(*row_axis_, main_view_->RowAxis(), detail_view_->RowAxis());
+  detail_view_->Axis(2).SetFieldNames(LegendDimensions());
   main_view_->EndUpdate();
   detail_view_->EndUpdate();
 }
@@ -199,8 +217,13 @@ void TkuvCubeGrid::Rebuild() {
   if (compact_mode_) Margins = {0, 0, 0, 10};
   row_axis_->PrepareColumns();
   column_axis_->PrepareColumns();
+  legend_->PrepareColumns();
+  content_->ClearBlocks();
   horz_scroll_bar_->SetPosition(0);
   vert_scroll_bar_->SetPosition(0);
+  content_->HorzBar().SetPosition(0);
+  content_->VertBar().SetPosition(0);
+  ComputeChartRanges(*this);
   const bool rowMeasures = AreaHasColumns(row_axis_->MeasuresArea());
   row_axis_->SetMeasureBandSize(!rowMeasures ? 0 : IsMatrixList() ? 100 : 50);
   const bool columnBand = AreaHasColumns(column_axis_->MeasuresArea()) && AreaHasColumns(column_axis_->FieldsArea());
@@ -210,10 +233,25 @@ void TkuvCubeGrid::Rebuild() {
                             !AreaHasColumns(column_axis_->MeasuresArea());
   if ((compact_mode_ || display_mode_ != kTableMode) && !nothingBelow) scale_strip_height_ = IsColumnSeries() ? 70 : 30;
   row_axis_->BottomReserve = scale_strip_height_;
+  legend_->UpdateAreaVisibility();
   PlacePanes();
   row_axis_->FieldsArea().Recalc();
   column_axis_->FieldsArea().Recalc();
   UpdateScrollBars();
+}
+
+void TkuvCubeGrid::UpdateTitleItems() {
+  if (!IsTitleMode()) return;
+  const TCubeGridAxisArea& fields = row_axis_->FieldsArea();
+  for (int i = 0; i < fields.Count(); ++i) {
+    const TCubeGridAxisColumn& column = fields.Columns(i);
+    if (content_title_->IndexOfName(column.FieldName) >= 0) continue;
+    TkuvCubeTitleItem& item = content_title_->Add();
+    item.ColourIndex = content_title_->Count();
+    item.Caption = column.Caption();
+    item.Name = column.FieldName;
+  }
+  content_title_->PlaceTiles();
 }
 
 void TkuvCubeGrid::SetDisplayMode(int mode) {
@@ -247,6 +285,9 @@ bool TkuvCubeGrid::IsColumnMeasuresOnly() const {
 
 bool TkuvCubeGrid::HasMultiplePoints() const {
   const int detailFields = detail_view_ ? detail_view_->ColumnAxis().AxisFieldCount() : 0;
+  for (int area : {TCubeGridLegend::kDetailsArea, TCubeGridLegend::kColourArea, TCubeGridLegend::kShapeArea,
+                   TCubeGridLegend::kSizeArea})
+    if (AreaHasColumns(legend_->DetailArea(area))) return true;
   return column_axis_->FieldsArea().Count() < detailFields ||
          (AreaHasColumns(row_axis_->MeasuresArea()) && AreaHasColumns(column_axis_->MeasuresArea()));
 }
@@ -305,7 +346,7 @@ void TkuvCubeGrid::UpdateScrollBars() {
   int32_t a = need(*row_axis_);
   if (a > 0) a += scale_strip_height_ - content_rect_.Height() - 2;
   const int32_t c = need(*column_axis_);
-  int32_t d = c + row_axis_->Width() - TControl::Width();
+  int32_t d = c + row_axis_->Width() + LegendWidth() - TControl::Width();
   vert_scroll_bar_->SetVisible(a > 0 && !compact_mode_);
   horz_scroll_bar_->SetVisible(d > 0 && !compact_mode_);
   if (vert_scroll_bar_->Visible()) a += vert_scroll_bar_->Width();
@@ -315,13 +356,19 @@ void TkuvCubeGrid::UpdateScrollBars() {
   horz_scroll_bar_->SetMax(d);
   horz_scroll_bar_->SetSmallChange(std::max(column_axis_->CellSize(), 1));
   PlacePanes();
+  content_->UpdateScrollRanges();
 }
 
 void TkuvCubeGrid::PlacePanes() {
   TRect r{Margins.Left + 1, Margins.Top + 1, TControl::Width() - Margins.Right - 1,
           TControl::Height() - Margins.Bottom - 1};
+  if (IsTitleMode()) {
+    content_title_->SetBounds(r.Left, r.Top, std::max(r.Width(), 0), std::max(r.Height(), 0));
+    return;
+  }
   const int32_t h = horz_scroll_bar_->Visible() ? horz_scroll_bar_->Height() : 0;
   const int32_t v = vert_scroll_bar_->Visible() ? vert_scroll_bar_->Width() : 0;
+  const int32_t g = LegendWidth();
   const int32_t position = horz_scroll_bar_->Position();
   const int32_t rowWidth = row_axis_->Visible() ? row_axis_->Width() : 0;
   const int32_t rowLeft =
@@ -329,16 +376,26 @@ void TkuvCubeGrid::PlacePanes() {
   row_axis_->SetBounds(rowLeft, r.Top, row_axis_->Width(), r.Height() - h);
   const int32_t rowRight = row_axis_->Visible() ? rowLeft + rowWidth : r.Left;
   const int32_t columnHeight = column_axis_->Visible() ? column_axis_->Height() : 0;
-  column_axis_->SetBounds(rowRight, r.Top, r.Right - rowRight, column_axis_->Height());
-  content_rect_ = {rowRight, r.Top + columnHeight, r.Right - v, r.Bottom - h};
-  horz_scroll_bar_->SetBounds(r.Left, r.Bottom - horz_scroll_bar_->Height(), r.Width() - v,
+  column_axis_->SetBounds(rowRight, r.Top, r.Right - g - rowRight, column_axis_->Height());
+  content_rect_ = {rowRight, r.Top + columnHeight, r.Right - g - v, r.Bottom - h};
+  content_->SetBounds(content_rect_.Left, content_rect_.Top, std::max(content_rect_.Width(), 0),
+                      std::max(content_rect_.Height(), 0));
+  legend_->SetBounds(r.Right - g, r.Top, legend_->Width(), r.Height());
+  horz_scroll_bar_->SetBounds(r.Left, r.Bottom - horz_scroll_bar_->Height(), r.Width() - g - v,
                               horz_scroll_bar_->Height());
-  vert_scroll_bar_->SetBounds(r.Right - v, content_rect_.Top, vert_scroll_bar_->Width(),
+  vert_scroll_bar_->SetBounds(r.Right - g - v, content_rect_.Top, vert_scroll_bar_->Width(),
                               r.Bottom - h - content_rect_.Top);
 }
 
 void TkuvCubeGrid::ScrollChanged() {
-  if (!column_axis_->FrozenScroll()) PlacePanes();
+  const int32_t position = horz_scroll_bar_->Position();
+  if (column_axis_->FrozenScroll()) {
+    content_->HorzBar().SetPosition(position);
+  } else {
+    PlacePanes();
+    content_->HorzBar().SetPosition(std::max(position - row_axis_->Width(), 0));
+  }
+  content_->VertBar().SetPosition(vert_scroll_bar_->Position());
   Invalidate();
 }
 
@@ -355,7 +412,58 @@ void TkuvCubeGrid::Scroll(TGraphicScrollBar& bar, int request) {
 void TkuvCubeGrid::BoundsChanged() {
   TCustomControl::BoundsChanged();
   if (back_buffer_) SizeBackBuffer();
+  if (active_) {
+    row_axis_->SizeColumns();
+    column_axis_->SizeColumns();
+    Invalidate();
+  }
   UpdateScrollBars();
+}
+
+void TkuvCubeGrid::KeyDown(uint16_t& key, TShiftState shift) {
+  TCustomControl::KeyDown(key, shift);
+  if (key != 0) content_->NavigateKey(key, shift);
+}
+
+void TkuvCubeGrid::KeyPress(char& key) {
+  TCustomControl::KeyPress(key);
+  if (key == '\r') return;
+  content_->TypeChar(key);
+}
+
+void TkuvCubeGrid::SetOptions(uint8_t value) {
+  if (value == options_) return;
+  options_ = value;
+  legend_->SetVisible((value & 4) != 0);
+  PlacePanes();
+}
+
+void TkuvCubeGrid::SetLegendMode(uint8_t value) {
+  if (value == legend_mode_) return;
+  legend_mode_ = value;
+  legend_->SetCompact(value != 0);
+}
+
+std::unique_ptr<TkuvDimValues> TkuvCubeGrid::GetFieldValues(const std::string& field) const {
+  return main_view_ ? main_view_->DimValues(field) : nullptr;
+}
+
+std::vector<std::string> TkuvCubeGrid::LegendDimensions() const {
+  std::vector<std::string> names;
+  const TkuvView& view = *detail_view_;
+  auto held = [&](const std::string& name) {
+    const auto has = [&](const std::vector<std::string>& list) {
+      return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    return has(view.RowAxis().FieldNames()) || has(view.ColumnAxis().FieldNames()) || has(names);
+  };
+  for (int a = 0; a < TCubeGridLegend::kAreaCount; ++a) {
+    const TCubeGridAxisArea& area = legend_->DetailArea(a);
+    for (int i = 0; i < area.Count(); ++i)
+      if (!area.IsMeasure(i) && FactIndex(area.Columns(i).FieldName) < 0 && !held(area.Columns(i).FieldName))
+        names.push_back(area.Columns(i).FieldName);
+  }
+  return names;
 }
 
 void TkuvCubeGrid::SizeBackBuffer() {

@@ -12,10 +12,14 @@
 
 #include "platform/controls/custom_control.h"
 #include "platform/graphics/cairo_dc.h"
+#include "reports/dashboards/cube/dim_values.h"
 #include "reports/dashboards/cube/view.h"
 #include "reports/dashboards/grid/cell_cache.h"
 #include "reports/dashboards/grid/cube_grid_axis.h"
+#include "reports/dashboards/grid/cube_grid_content.h"
+#include "reports/dashboards/grid/cube_grid_legend.h"
 #include "reports/dashboards/grid/graphic_scroll_bar.h"
+#include "reports/dashboards/grid/title_strip.h"
 
 namespace kuv {
 
@@ -51,7 +55,11 @@ class TkuvCubeGrid : public TCustomControl {
   bool ListLayout() const { return list_layout_; }
   void SetListLayout(bool value);
   uint8_t Options() const { return options_; }
-  void SetOptions(uint8_t value) { options_ = value; }
+  // Bit 0: field buttons can be dragged; bit 2: the legend shows.
+  void SetOptions(uint8_t value);
+  uint8_t LegendMode() const { return legend_mode_; }
+  // Hands the mode to the legend (1: compact).
+  void SetLegendMode(uint8_t value);
   bool CompactMode() const { return compact_mode_; }
   void SetCompactMode(bool value) { compact_mode_ = value; }
   uint8_t ShowMeasureCaption() const { return show_measure_caption_; }
@@ -69,6 +77,11 @@ class TkuvCubeGrid : public TCustomControl {
 
   TCubeGridAxis& RowAxis() const { return *row_axis_; }
   TCubeGridAxis& ColumnAxis() const { return *column_axis_; }
+  TkuvCubeGridContent& Content() const { return *content_; }
+  TCubeGridLegend& Legend() const { return *legend_; }
+  TkuvCubeGridContentTitle& ContentTitle() const { return *content_title_; }
+  // Title mode: a tile for every row field that has none yet.
+  void UpdateTitleItems();
   TGraphicScrollBar& HorzScrollBar() const { return *horz_scroll_bar_; }
   TGraphicScrollBar& VertScrollBar() const { return *vert_scroll_bar_; }
   TkuvView* MainView() const { return main_view_; }
@@ -76,6 +89,9 @@ class TkuvCubeGrid : public TCustomControl {
   TCellCache& CellCache() { return cell_cache_; }
   TTimer& HoverTimer() const { return *hover_timer_; }
   int32_t ScaleStripHeight() const { return scale_strip_height_; }
+  void SetScaleStripHeight(int32_t value) { scale_strip_height_ = value; }
+  // The field's distinct values in the main view with their selection state.
+  std::unique_ptr<TkuvDimValues> GetFieldValues(const std::string& field) const;
   // Where the content (the cells) goes, in client coordinates.
   TRect ContentRect() const { return content_rect_; }
 
@@ -136,6 +152,9 @@ class TkuvCubeGrid : public TCustomControl {
   void EraseBackground(TMessage& message) override { message.Result = 1; }
   void DoEnter() override { Invalidate(); }
   void DoExit() override { Invalidate(); }
+  // Keys and characters go to the content; the Enter character is dropped there.
+  void KeyDown(uint16_t& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
 
  private:
   // WM_PAINT: the update rectangle is painted into the back buffer, then copied to the window.
@@ -152,6 +171,9 @@ class TkuvCubeGrid : public TCustomControl {
   void Scroll(TGraphicScrollBar& bar, int request);
   void RefreshColumn(TCubeGridAxisColumn& column, bool measureColumn);
   void HoverTick();
+  // The legend's dimension fields that neither axis of the detail view holds.
+  std::vector<std::string> LegendDimensions() const;
+  int32_t LegendWidth() const { return legend_->Visible() ? legend_->Width() : 0; }
 
   bool list_layout_ = false;
   std::unique_ptr<TGraphicScrollBar> horz_scroll_bar_;
@@ -161,6 +183,10 @@ class TkuvCubeGrid : public TCustomControl {
   std::unique_ptr<TCanvasFont> vertical_font_;
   std::unique_ptr<TCubeGridAxis> row_axis_;
   std::unique_ptr<TCubeGridAxis> column_axis_;
+  std::unique_ptr<TkuvCubeGridContent> content_;
+  std::unique_ptr<TCubeGridLegend> legend_;
+  std::unique_ptr<TkuvCubeGridContentTitle> content_title_;
+  uint8_t legend_mode_ = 0;
   TkuvCube* cube_ = nullptr;
   TkuvView* main_view_ = nullptr;
   TkuvView* detail_view_ = nullptr;

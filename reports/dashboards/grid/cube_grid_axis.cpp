@@ -7,6 +7,7 @@
 #include "platform/graphics/canvas.h"
 #include "reports/dashboards/cube/cube.h"
 #include "reports/dashboards/grid/cube_grid.h"
+#include "reports/dashboards/grid/cube_grid_controller_form.h"
 #include "reports/dashboards/grid/header_cell.h"
 #include "reports/dashboards/grid/header_painting.h"
 #include "reports/dashboards/grid/header_pane_layout.h"
@@ -23,8 +24,8 @@ constexpr int32_t kMarkerInset = 4;
 constexpr int32_t kMarkerShift = 3;
 constexpr int32_t kCaptionPadding = 6;
 constexpr uint32_t kHotInterval = 30;
+constexpr int32_t kDropZone = 16;
 
-bool Contains(const TRect& r, int32_t x, int32_t y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
 
 }  // namespace
 
@@ -41,6 +42,7 @@ TCubeGridAxis::TCubeGridAxis(TkuvCubeGrid& grid, uint8_t orientation)
 
 TCubeGridAxis::~TCubeGridAxis() {
   Destroying();
+  if (filter_form_) filter_form_->OnFormDestroy = nullptr;
   areas_.clear();
 }
 
@@ -125,7 +127,9 @@ void TCubeGridAxis::InitializeColumn(TCubeGridAxisColumn& column) {
   TkuvCube* cube = grid_->Cube();
   if (!cube || cube->Schema().IndexOf(column.FieldName) < 0) return;
   const TKUVSymbolDef& def = cube->Schema().SymbolByName(column.FieldName);
-  column.SetCaption(def.GetCaption());
+  // Sparkline and bullet columns keep the caption they were given.
+  const auto* measures = dynamic_cast<const TCubeGridAxisFactColumn*>(&column);
+  if (!measures || !measures->Graph) column.SetCaption(def.GetCaption());
   column.SetDataType(def.DataType());
   column.SetHeight(HeaderHeight());
   if (column.Width() == 0) column.SetWidth(def.Size() > 50 ? def.Size() * 2 : 100);
@@ -133,6 +137,53 @@ void TCubeGridAxis::InitializeColumn(TCubeGridAxisColumn& column) {
   dc.State().Font = grid_->Font();
   const int32_t wanted = dc.TextExtent(column.Caption()).X + kCaptionPadding;
   if (column.Width() < wanted) column.SetWidth(wanted);
+}
+
+void TCubeGridAxis::FitColumn(TCubeGridAxisColumn& column) {
+  TCubeGridAxisArea& area = column.Area();
+  const bool measures = &area == &MeasuresArea();
+  TCubeGridAxis& rows = grid_->RowAxis();
+  TCubeGridAxis& columns = grid_->ColumnAxis();
+  const int32_t strip = grid_->ScaleStripHeight();
+  if (grid_->CompactMode()) {
+    if (measures) {
+      column.SetWidth(Height() - strip - column.Height());
+      rows.SetCellSize(column.Width());
+    } else if (&area == &FieldsArea()) {
+      column.SetWidth(Width());
+    }
+    return;
+  }
+  if (grid_->DisplayMode() == TkuvCubeGrid::kTableMode || (rows.DetailLevel() == -1 && columns.DetailLevel() == 0))
+    return;
+  const int32_t widths = area.SumDesignWidths();
+  if (widths >= 1 && widths <= Width() - 1) {
+    const int32_t bar = grid_->VertScrollBar().Visible() ? grid_->VertScrollBar().Width() : 1;
+    column.SetWidth((Width() - bar) * column.DesignWidth() / widths + 1);
+  }
+  const int32_t heights = area.SumDesignHeights();
+  if (measures && heights >= 1 && heights <= Height() - 1) {
+    column.SetHeight((Height() - strip - columns.Height()) * column.DesignHeight() / heights);
+    rows.SetCellSize(column.Height());
+  }
+  if (grid_->IsColumnMeasuresOnly())
+    rows.SetCellSize(std::max(70, (grid_->Height() - strip - columns.Height()) / std::max(columns.MeasuresArea().Count(), 1)));
+  if (grid_->IsRowMeasuresOnly())
+    columns.SetCellSize(std::max(70, (grid_->Width() - grid_->Legend().Width() - columns.Height() - rows.MeasureBandSize()) /
+                                         std::max(rows.MeasuresArea().Count(), 1)));
+}
+
+void TCubeGridAxis::ShowColumnFilter(TCubeGridAxisColumn& column) {
+  filter_column_ = &column;
+  filter_form_ = grid_->Own(std::make_unique<TfrmCubeGridController>(*grid_));
+  filter_form_->OnFormDestroy = [this] {
+    filter_column_ = nullptr;
+    filter_form_ = nullptr;
+    Invalidate();
+  };
+  const TRect& b = column.Bounds;
+  const TPoint at = grid_->ClientToScreen({BoundsRect().Left + b.Right - 7, BoundsRect().Top + b.Bottom - 2});
+  filter_form_->DropDown(at.X, at.Y, column);
 }
 
 int32_t TCubeGridAxis::ColumnExtent(const TCubeGridAxisColumn& column) const {
@@ -233,7 +284,7 @@ bool TCubeGridAxis::HitBorder(int32_t x, int32_t y, THit& hit) const {
   for (const auto& area : areas_) {
     for (int i = 0; i < area->Count(); ++i) {
       const TRect& b = area->Columns(i).Bounds;
-      if (!Contains(b, x, y)) continue;
+      if (!PointInRect(b, x, y)) continue;
       if (b.Right - x <= kBorderSlack) {
         const bool inside = b.Right < area->Bounds.Right;
         hit = {i, b.Right - x - (inside ? 1 : 0), x, y, area->Kind(), 1};
@@ -261,7 +312,7 @@ bool TCubeGridAxis::ShowsLevelMarker() const {
 void TCubeGridAxis::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   hit_ = {};
   marker_drag_ = -1;
-  if (ShowsLevelMarker() && Contains(marker_rect_, x, y)) {
+  if (ShowsLevelMarker() && PointInRect(marker_rect_, x, y)) {
     marker_drag_ = VisibleLevelCount();
     Invalidate();
     return;
@@ -304,7 +355,7 @@ void TCubeGridAxis::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TCubeGridAxisArea& fields = FieldsArea();
   for (int i = 0; i < fields.Count(); ++i) {
     const TRect& b = fields.Columns(i).Bounds;
-    if (!Contains(b, x, y)) continue;
+    if (!PointInRect(b, x, y)) continue;
     const int32_t boundary = i + (x >= (b.Left + b.Right) / 2 ? 1 : 0);
     if (boundary != marker_drag_) {
       marker_drag_ = boundary;
@@ -345,7 +396,7 @@ void TCubeGridAxis::WndProc(TMessage& message) {
     case WM_SETCURSOR: {
       const TPoint p = PointFromLParam(message.LParam);
       THit hit;
-      if (!tracking_ && !Contains(marker_rect_, p.X, p.Y))
+      if (!tracking_ && !PointInRect(marker_rect_, p.X, p.Y))
         SetCursor(!HitBorder(p.X, p.Y, hit) ? crDefault : hit.Kind == 1 ? crHSplit : crVSplit);
       break;
     }
@@ -366,14 +417,22 @@ void TCubeGridAxis::HotTick() {
   }
   const TRect shown = hot_column_->Bounds.Offset(BoundsRect().Left, BoundsRect().Top);
   const TPoint cursor = Parent() ? Parent()->ScreenToClient(CursorPos()) : CursorPos();
-  if (Contains(shown, cursor.X, cursor.Y)) return;
+  if (PointInRect(shown, cursor.X, cursor.Y)) return;
   Perform(WM_MOUSEMOVE, 0, MakeLParam(-1, -1));
 }
 
 void TCubeGridAxis::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TCubeGridPane::MouseUp(button, shift, x, y);
   if (!tracking_) {
-    if (marker_drag_ < 0) return;
+    if (marker_drag_ < 0) {
+      // Released on a field button's arrow: the 16 pixels left of the marker's zone.
+      TAreaHit hit;
+      if (!FieldsArea().ColumnAt(x, y, hit)) return;
+      TCubeGridAxisColumn& column = FieldsArea().Columns(hit.Index);
+      const int32_t right = column.Bounds.Right - DropButtonWidth(column);
+      if (x >= right - kDropZone && x < right) ShowColumnFilter(column);
+      return;
+    }
     const int32_t level = marker_drag_;
     marker_drag_ = -1;
     SetDetailLevel(level);
@@ -555,33 +614,7 @@ void TCubeGridAxis::PaintMarker(TCanvas& canvas) {
 }
 
 TCubeGridAxis::TDropPlace TCubeGridAxis::DropPlaceAt(const std::string& name, int32_t x, int32_t y) {
-  TDropPlace place;
-  bool onButton = false;
-  for (const auto& area : areas_) {
-    TAreaHit hit;
-    if (!area->ColumnAt(x, y, hit)) continue;
-    const TRect& b = area->Columns(hit.Index).Bounds;
-    const int32_t dx = x - b.Left;
-    place.Area = area.get();
-    if (area->IsMeasure(hit.Index)) {
-      const int third = dx * 3 / std::max(b.Width(), 1);
-      place.Position = hit.Index + (third >= 2 ? 1 : 0);
-      place.Merge = third == 1;
-    } else {
-      place.Position = hit.Index + (dx * 2 >= b.Width() ? 1 : 0);
-    }
-    onButton = true;
-    break;
-  }
-  if (!onButton) {
-    int holders = 0;
-    for (const auto& area : areas_)
-      if (Contains(area->Bounds, x, y)) {
-        place.Area = area.get();
-        ++holders;
-      }
-    if (holders != 1) place.Area = nullptr;
-  }
+  TDropPlace place = ColumnDropPlace(areas_, x, y);
   const bool measure = grid_->FactIndex(name) >= 0;
   TCubeGridAxisArea* wanted = place.Area;
   if (measure && (!wanted || wanted->Kind() < 2)) wanted = &MeasuresArea();

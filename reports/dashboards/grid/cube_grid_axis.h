@@ -20,6 +20,7 @@
 namespace kuv {
 
 class TkuvCubeGrid;
+class TfrmCubeGridController;
 
 class TCubeGridAxis : public TCubeGridPane {
  public:
@@ -36,7 +37,7 @@ class TCubeGridAxis : public TCubeGridPane {
   uint8_t Orientation() const { return orientation_; }
   bool IsRowAxis() const { return orientation_ == kRowAxis; }
   TCubeGridAxisArea& Areas(int i) const { return *areas_.at(static_cast<size_t>(i)); }
-  const std::vector<std::unique_ptr<TCubeGridAxisArea>>& AreaList() const { return areas_; }
+  const std::vector<std::unique_ptr<TCubeGridAxisArea>>& AreaList() const override { return areas_; }
   TCubeGridAxisArea& FieldsArea() const { return Areas(0); }
   TCubeGridAxisArea& MeasuresArea() const { return Areas(1); }
   int FieldCount() const { return FieldsArea().Count(); }
@@ -73,6 +74,10 @@ class TCubeGridAxis : public TCubeGridPane {
   // Pixels at the right of a field button that belong to the level marker.
   int32_t DropButtonWidth(const TCubeGridAxisColumn& column) const;
   int32_t ColumnExtent(const TCubeGridAxisColumn& column) const;
+  // Opens the member filter under the column's drop-down arrow.
+  void ShowColumnFilter(TCubeGridAxisColumn& column);
+  TCubeGridAxisColumn* FilterColumn() const { return filter_column_; }
+  TfrmCubeGridController* FilterForm() const { return filter_form_; }
 
   std::vector<int32_t> Selection;
   const std::vector<TRect>& CellRects() const { return cell_rects_; }
@@ -88,17 +93,17 @@ class TCubeGridAxis : public TCubeGridPane {
 
   void AreaChanged(TCubeGridAxisArea& area) override;
   void InitializeColumn(TCubeGridAxisColumn& column) override;
+  // Compact mode: measure columns take the pane's height less the strip,
+  // field columns its width. In the chart modes with hidden levels, columns
+  // share the pane by their design sizes.
+  void FitColumn(TCubeGridAxisColumn& column) override;
 
   // Where a field dropped at (x, y) goes: the area (nullptr: none), the
   // position in it (-1: the end) and whether a measure merges into the
   // measure column there. A measure column takes thirds (before, merge,
   // after), other buttons halves; measures go to the measures area unless
   // dropped on a legend area, fields to the fields area.
-  struct TDropPlace {
-    TCubeGridAxisArea* Area = nullptr;
-    int Position = -1;
-    bool Merge = false;
-  };
+  using TDropPlace = TPaneDropPlace;
   TDropPlace DropPlaceAt(const std::string& name, int32_t x, int32_t y);
   // Moves the dropped field there, taking it out of its source area when
   // one is given (a header pane's); answers the place.
@@ -179,6 +184,8 @@ class TCubeGridAxis : public TCubeGridPane {
   int32_t hot_index_ = -1;
   const TCubeGridAxisColumn* hot_column_ = nullptr;
   std::unique_ptr<TTimer> hot_timer_;
+  TCubeGridAxisColumn* filter_column_ = nullptr;
+  TfrmCubeGridController* filter_form_ = nullptr;
 };
 
 }  // namespace kuv

@@ -11,6 +11,7 @@
 #include "platform/text/cp1252.h"
 #include "reports/dashboards/cube/cube.h"
 #include "reports/dashboards/grid/cube_grid.h"
+#include "reports/dashboards/grid/graph_columns.h"
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/recordset/recordset.h"
 
@@ -74,6 +75,70 @@ void DrawSample(TDeviceContext& dc, int width, int height, const std::function<v
   grid.SetCube(nullptr);
 }
 
+// A chart of one measure (Valor) by state and category against the months.
+void ChartSample(TkuvCubeGrid& grid, int mode) {
+  grid.ColumnAxis().MeasuresArea().Clear();
+  grid.ColumnAxis().MeasuresArea().AddMeasureColumn("VALOR").AddMeasure("VALOR");
+  grid.SetShowTotals(0);
+  grid.SetDisplayMode(mode);
+  grid.Content().LabelMode = 2;
+}
+
+// The months as a series inside each row: the month field below the column axis's detail level.
+void SeriesSample(TkuvCubeGrid& grid, int mode) {
+  grid.ColumnAxis().MeasuresArea().Clear();
+  grid.RowAxis().MeasuresArea().AddMeasureColumn("VALOR").AddMeasure("VALOR");
+  grid.ColumnAxis().SetDetailLevel(0);
+  grid.SetShowTotals(0);
+  grid.SetDisplayMode(mode);
+}
+
+// Shapes placed by Valor (down) and Quantidade (across) in each state and month.
+void ShapesSample(TkuvCubeGrid& grid) {
+  grid.RowAxis().FieldsArea().Clear();
+  grid.RowAxis().FieldsArea().AddColumn("UF");
+  grid.ColumnAxis().MeasuresArea().Clear();
+  grid.RowAxis().MeasuresArea().AddMeasureColumn("VALOR").AddMeasure("VALOR");
+  grid.ColumnAxis().MeasuresArea().AddMeasureColumn("QUANTIDADE").AddMeasure("QUANTIDADE");
+  grid.SetShowTotals(0);
+  grid.SetDisplayMode(4);
+}
+
+// The shapes with the legend: coloured, shaped and sized by category.
+void LegendSample(TkuvCubeGrid& grid) {
+  ShapesSample(grid);
+  grid.SetOptions(7);
+  for (int area : {TCubeGridLegend::kColourArea, TCubeGridLegend::kShapeArea, TCubeGridLegend::kSizeArea})
+    grid.Legend().DetailArea(area).AddColumn("CATEGORIA");
+}
+
+// A sparkline of Valor over the months with its trend, and a bullet of Valor against its own target (Valor), by state.
+void GraphColumnsSample(TkuvCubeGrid& grid) {
+  grid.RowAxis().FieldsArea().Clear();
+  grid.RowAxis().FieldsArea().AddColumn("UF");
+  grid.ColumnAxis().FieldsArea().Clear();
+  TCubeGridAxisArea& measures = grid.ColumnAxis().MeasuresArea();
+  measures.Clear();
+  auto sparkline = std::make_unique<TCubeGridAxisSparklineColumn>(measures);
+  sparkline->FieldName = "VALOR";
+  sparkline->SetCaption(std::string("Tendência"_w));
+  sparkline->GraphType = TCubeGridAxisGraphColumn::kColumns;
+  sparkline->Indicator = 1;
+  sparkline->SetCube(SampleSalesCube());
+  sparkline->Cube()->FactNames() = {"VALOR"};
+  sparkline->AddSeries("MES");
+  measures.AppendColumn(std::move(sparkline)).SetWidth(140);
+  auto bullet = std::make_unique<TCubeGridAxisBulletColumn>(measures);
+  bullet->FieldName = "VALOR";
+  bullet->SetCaption("Meta");
+  bullet->TargetField = "VALOR";
+  bullet->ValueField = "VALOR";
+  bullet->Indicator = 2;
+  measures.AppendColumn(std::move(bullet)).SetWidth(140);
+  grid.SetShowTotals(0);
+  grid.SetListLayout(true);
+}
+
 }  // namespace
 
 std::vector<TGallerySample> CubeGridSamples() {
@@ -102,6 +167,22 @@ std::vector<TGallerySample> CubeGridSamples() {
        [](TDeviceContext& dc) {
          DrawSample(dc, 320, 200, [](TkuvCubeGrid& grid) { grid.ColumnAxis().SetFrozenScroll(true); }, 60);
        }},
+      {"cube-grid-mode-1", 480, 260,
+       [](TDeviceContext& dc) { DrawSample(dc, 480, 260, [](TkuvCubeGrid& grid) { SeriesSample(grid, 1); }); }},
+      {"cube-grid-mode-2", 480, 260,
+       [](TDeviceContext& dc) { DrawSample(dc, 480, 260, [](TkuvCubeGrid& grid) { ChartSample(grid, 2); }); }},
+      {"cube-grid-mode-3", 480, 260,
+       [](TDeviceContext& dc) { DrawSample(dc, 480, 260, [](TkuvCubeGrid& grid) { SeriesSample(grid, 3); }); }},
+      {"cube-grid-mode-4", 480, 260,
+       [](TDeviceContext& dc) {
+         DrawSample(dc, 480, 260, [](TkuvCubeGrid& grid) { ShapesSample(grid); });
+       }},
+      {"cube-grid-mode-6", 480, 260,
+       [](TDeviceContext& dc) { DrawSample(dc, 480, 260, [](TkuvCubeGrid& grid) { grid.SetDisplayMode(6); }); }},
+      {"cube-grid-legend", 560, 300,
+       [](TDeviceContext& dc) { DrawSample(dc, 560, 300, [](TkuvCubeGrid& grid) { LegendSample(grid); }); }},
+      {"cube-grid-graph-columns", 480, 200,
+       [](TDeviceContext& dc) { DrawSample(dc, 480, 200, [](TkuvCubeGrid& grid) { GraphColumnsSample(grid); }); }},
   };
 }
 

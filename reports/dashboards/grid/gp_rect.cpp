@@ -6,10 +6,15 @@ TGPRectF RectToGPRect(const TRect& rect) {
   return {double(rect.Left), double(rect.Top), double(rect.Width()), double(rect.Height())};
 }
 
+TPath RectPath(double left, double top, double right, double bottom) {
+  TPath path;
+  path.MoveTo(left, top).LineTo(right, top).LineTo(right, bottom).LineTo(left, bottom).Close();
+  return path;
+}
+
 void FillGPRect(TDeviceContext& dc, TColor colour, const TRect& rect) {
   const TGPRectF r = RectToGPRect(rect);
-  TPath path;
-  path.MoveTo(r.X, r.Y).LineTo(r.X + r.Width, r.Y).LineTo(r.X + r.Width, r.Y + r.Height).LineTo(r.X, r.Y + r.Height).Close();
+  const TPath path = RectPath(r.X, r.Y, r.X + r.Width, r.Y + r.Height);
   const TColor rgb = ColorToRGB(colour);
   TPathBrush brush;
   brush.Color = rgb;

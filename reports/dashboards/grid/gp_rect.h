@@ -10,6 +10,9 @@ struct TGPRectF {
 };
 
 TGPRectF RectToGPRect(const TRect& rect);
+// The outline of a rectangle as a path.
+TPath RectPath(double left, double top, double right, double bottom);
+inline TPath RectPath(const TRect& r) { return RectPath(r.Left, r.Top, r.Right, r.Bottom); }
 // Fills rect with colour at alpha 190 and outlines it at alpha 255, 1 pixel wide.
 void FillGPRect(TDeviceContext& dc, TColor colour, const TRect& rect);
 

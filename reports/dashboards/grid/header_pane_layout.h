@@ -13,6 +13,11 @@ namespace kuv {
 
 void SaveHeaderPaneLayout(MDModel::TXmlElement element, uint8_t orientation, int32_t detailLevel,
                           const std::vector<std::unique_ptr<TCubeGridAxisArea>>& areas);
+// The "areas" element of a pane: an "area" per area that holds columns.
+void SavePaneAreas(MDModel::TXmlElement element, const std::vector<std::unique_ptr<TCubeGridAxisArea>>& areas);
+// Each child of the single "areas" child loads into the area its "type"
+// names; a type that is no integer or no area index raises.
+void LoadPaneAreas(MDModel::TXmlElement element, const std::vector<std::unique_ptr<TCubeGridAxisArea>>& areas);
 // Missing or not a number gives -1.
 int32_t ReadDetailLevel(MDModel::TXmlElement element);
 

@@ -31,7 +31,7 @@ void BuildKpiShape(int shape, TPolygonArray& polygons) {
   polygons = n < 0 ? TPolygonArray{} : ShapeTable(n);
 }
 
-void DrawKpiShape(int shape, TCanvas& canvas, int left, double scale, int top) {
+void DrawKpiShape(int shape, TCanvas& canvas, int left, double scale, int top, TColor colour) {
   TPolygonArray polygons;
   BuildKpiShape(shape, polygons);
   TPath path;
@@ -43,7 +43,7 @@ void DrawKpiShape(int shape, TCanvas& canvas, int left, double scale, int top) {
     path.Close();
   }
   if (polygons.empty()) path.Circle(left + 10 * scale, top + 10 * scale, 10 * scale);
-  canvas.Selected().StrokePath(path, clBlack, 255, kKpiPenWidth);
+  canvas.Selected().StrokePath(path, ColorToRGB(colour), 255, kKpiPenWidth);
 }
 
 }  // namespace kuv

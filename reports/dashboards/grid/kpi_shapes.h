@@ -19,6 +19,6 @@ constexpr double kKpiPenWidth = 4;
 void BuildKpiShape(int shape, TPolygonArray& polygons);
 // Every polygon as a closed outline, or the circle (0, 0, 20, 20) when there
 // is none; point p lands at (left + p.X * scale, top + p.Y * scale).
-void DrawKpiShape(int shape, TCanvas& canvas, int left, double scale, int top);
+void DrawKpiShape(int shape, TCanvas& canvas, int left, double scale, int top, TColor colour = clBlack);
 
 }  // namespace kuv

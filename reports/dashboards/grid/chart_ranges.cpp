@@ -1,0 +1,107 @@
+#include "reports/dashboards/grid/chart_ranges.h"
+
+#include <chrono>
+
+#include "reports/dashboards/cube/cube.h"
+#include "reports/dashboards/cube/view.h"
+#include "reports/dashboards/grid/axis_labels.h"
+#include "reports/dashboards/grid/cube_grid.h"
+#include "reports/dashboards/grid/cube_grid_legend.h"
+#include "server/common/defs/debug_output.h"
+
+namespace kuv {
+
+namespace {
+
+using TFieldList = std::vector<std::string>;
+
+TFieldList Leading(const TFieldList& names, size_t count) {
+  return TFieldList(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(std::min(count, names.size())));
+}
+
+TFieldList Joined(TFieldList a, const TFieldList& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Widens each measure column's range with the record's values.
+void Widen(TAxisLevelRange& ranges, const TCubeGridAxisArea& measures, TkuvLevel& level, const TkuvCube& cube) {
+  for (int i = 0; i < measures.Count(); ++i) {
+    if (!measures.IsMeasure(i)) continue;
+    TAxisRange& range = ranges[size_t(i)];
+    for (const TCubeGridAxisColumn* measure : measures.MeasureColumns(i).ShownMeasures()) {
+      const std::string& name = measure->FieldName;
+      if (!cube.IsFact(name)) continue;
+      const Variant held = level.GetValue(name);
+      if (held.IsNull() || held.IsEmpty()) continue;
+      const double v = held.ToDouble();
+      if (v < range.Min) range.Min = v;
+      if (!(range.Max >= v)) range.Max = v;
+    }
+  }
+}
+
+void AddLegendValues(TCubeGridLegend& legend, TkuvLevel& level) {
+  for (int a = 0; a < TCubeGridLegend::kAreaCount; ++a) {
+    TCubeGridDetailArea& area = legend.DetailArea(a);
+    if (area.Count() == 0) continue;
+    if (a == TCubeGridLegend::kMeasuresArea) {
+      for (int i = 0; i < area.Count(); ++i)
+        area.AddValue({Variant(area.Columns(i).FieldName)}, Variant(area.Columns(i).Caption()));
+      continue;
+    }
+    std::vector<Variant> key;
+    const int keyed = area.Count() - (area.SingleMeasure().empty() ? 0 : 1);
+    for (int i = 0; i < keyed; ++i) key.push_back(level.GetValue(area.Columns(i).FieldName));
+    area.AddValue(key, area.SingleMeasure().empty() ? Variant::Null() : level.GetValue(area.SingleMeasure()));
+  }
+}
+
+}  // namespace
+
+int32_t FirstRowLevel(int32_t d, bool subtotals, bool grandTotal) {
+  if (d == 0 || !subtotals) return d;
+  return grandTotal ? 0 : 1;
+}
+
+void ComputeChartRanges(TkuvCubeGrid& grid) {
+  TkuvView* view = grid.DetailView();
+  if (!view) return;
+  const auto started = std::chrono::steady_clock::now();
+  TCubeGridAxis& rows = grid.RowAxis();
+  TCubeGridAxis& columns = grid.ColumnAxis();
+  const TFieldList& rowFields = view->RowAxis().FieldNames();
+  const TFieldList& columnFields = view->ColumnAxis().FieldNames();
+  const TFieldList& third = view->Axis(2).FieldNames();
+  rows.LevelRanges.assign(rowFields.size() + 1, TAxisLevelRange(size_t(rows.MeasuresArea().Count())));
+  columns.LevelRanges.assign(columnFields.size() + 1, TAxisLevelRange(size_t(columns.MeasuresArea().Count())));
+  TCubeGridLegend& legend = grid.Legend();
+  for (int a = 0; a < TCubeGridLegend::kAreaCount; ++a) legend.DetailArea(a).ClearValues();
+
+  const int32_t d = static_cast<int32_t>(rowFields.size());
+  const uint8_t mode = grid.Content().EffectiveDisplayMode();
+  TFieldList prefix = Leading(columnFields, size_t(columns.FieldsArea().Count()));
+  if (mode != 1 && mode != 2) prefix = Joined(prefix, third);
+  TAxisLevelRange& columnRange = columns.LevelRanges.back();
+  const TkuvCube& cube = view->Cube();
+  for (int32_t q = FirstRowLevel(d, view->RowAxis().ShowSubtotals(), view->RowAxis().ShowGrandTotal()); q <= d; ++q) {
+    TkuvLevel* level = view->Slice().Level(Joined(prefix, Leading(rowFields, size_t(q))), true);
+    for (level->First(); !level->Eof(); level->Next()) {
+      Widen(rows.LevelRanges[size_t(q)], rows.MeasuresArea(), *level, cube);
+      Widen(columnRange, columns.MeasuresArea(), *level, cube);
+    }
+  }
+  TkuvLevel* all = view->Slice().Level(Joined(Joined(columnFields, third), rowFields), true);
+  for (all->First(); !all->Eof(); all->Next()) AddLegendValues(legend, *all);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  OutputDebugString(std::to_string(elapsed.count()));
+
+  for (TCubeGridAxis* axis : {&rows, &columns}) {
+    if (!grid.IsColumnSeries())
+      for (TAxisLevelRange& level : axis->LevelRanges) level = axis->LevelRanges.back();
+    for (TAxisLevelRange& level : axis->LevelRanges)
+      for (TAxisRange& range : level) range = {NiceValue(range.Min), NiceValue(range.Max), range.Name};
+  }
+}
+
+}  // namespace kuv

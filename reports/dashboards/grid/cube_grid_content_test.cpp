@@ -1,0 +1,411 @@
+// The grid's cell area, legend, member filter and title strip over a small
+// sales cube: cell geometry and totals, keys and clicks moving the current
+// cell, the rubber band over chart points, the value ranges, dropping fields
+// on the legend, the member filter and the title tiles.
+#include <gtest/gtest.h>
+
+#include "platform/controls/input_events.h"
+#include "platform/controls/messages.h"
+#include "platform/controls/window_clock.h"
+#include "platform/graphics/recording_dc.h"
+#include "reports/dashboards/cube/cube_test_util.h"
+#include "reports/dashboards/grid/axis_labels.h"
+#include "reports/dashboards/grid/cube_grid.h"
+#include "reports/dashboards/grid/cube_grid_controller_form.h"
+#include "reports/dashboards/grid/cube_grid_filter.h"
+#include "platform/controls/message_queue.h"
+#include "platform/controls/form.h"
+#include "reports/dashboards/grid/scale_strip.h"
+
+namespace kuv {
+namespace {
+
+std::unique_ptr<TkuvCube> ContentSalesCube() {
+  return test::LoadedCube({{"UF", 'A', 2}, {"CATEGORIA", 'A', 10}, {"MES", 'A', 7}, {"VALOR", 'N', 8},
+                           {"QUANTIDADE", 'N', 8}},
+                          {{"VALOR", 1}, {"QUANTIDADE", 1}},
+                          {{"SP", "Bebidas", "2026-01", 10.0, 1},
+                           {"SP", "Bebidas", "2026-02", 20.0, 2},
+                           {"SP", "Doces", "2026-01", 5.0, 3},
+                           {"RJ", "Bebidas", "2026-02", 7.0, 4}});
+}
+
+struct GridContent : ::testing::Test {
+  std::unique_ptr<TkuvCube> cube = ContentSalesCube();
+  TkuvCubeGrid grid;
+  void SetUp() override {
+    grid.SetMeasureDC(std::make_unique<TRecordingDC>());
+    grid.SetBounds(0, 0, 800, 400);
+    grid.SetCube(cube.get());
+  }
+  void Fill(std::vector<std::string> rows, std::vector<std::string> columns, std::vector<std::string> measures) {
+    for (const std::string& name : rows) grid.RowAxis().FieldsArea().AddColumn(name);
+    for (const std::string& name : columns) grid.ColumnAxis().FieldsArea().AddColumn(name);
+    for (const std::string& name : measures) grid.ColumnAxis().MeasuresArea().AddMeasureColumn(name).AddMeasure(name);
+  }
+  TkuvCubeGridContent& Content() { return grid.Content(); }
+  // A point of the content in grid coordinates.
+  TPoint At(int32_t x, int32_t y) { return {Content().BoundsRect().Left + x, Content().BoundsRect().Top + y}; }
+  std::pair<int32_t, int32_t> Current() { return {Content().CurrentCol, Content().CurrentRow}; }
+};
+
+TEST_F(GridContent, AnInactiveGridPaintsWhiteOnly) {
+  Fill({"UF"}, {"MES"}, {"VALOR"});
+  Content().SetBounds(0, 0, 300, 200);
+  TRecordingDC dc;
+  Content().PaintTo(dc);
+  ASSERT_EQ(dc.Calls().size(), 1u);
+  EXPECT_EQ(dc.Calls()[0], "FillRect 0,0,300,200 brush=" + std::to_string(clWhite));
+}
+
+TEST_F(GridContent, CellsByColumnAndRowWithTheirTotals) {
+  // Rows RJ/Bebidas, RJ, SP/Bebidas, SP/Doces, SP, total; columns the two
+  // months and the total, each with Valor and Quantidade.
+  Fill({"UF", "CATEGORIA"}, {"MES"}, {"VALOR", "QUANTIDADE"});
+  grid.SetDisplayMode(TkuvCubeGrid::kTableMode);
+  grid.SetShowTotals(1);
+  grid.SetActive(true);
+  ASSERT_EQ(Content().ColCount(), 6);
+  ASSERT_EQ(Content().LastRow(), 5);
+  const int32_t w = Content().ColumnWidth(), h = Content().RowHeight();
+  EXPECT_EQ(w, grid.ColumnAxis().CellSize() / 2);
+  const TAxisCellsInf cell = Content().CellInfo(3, 1);
+  EXPECT_EQ(cell.Rect, (TRect{3 * w, h, 4 * w, 2 * h}));
+  EXPECT_EQ(cell.FieldName, "QUANTIDADE");
+  EXPECT_EQ(cell.ColMember, 1);
+  EXPECT_TRUE(cell.IsTotal);  // RJ's subtotal row
+  EXPECT_EQ(cell.TotalAxis, 1);
+  EXPECT_FALSE(Content().CellInfo(0, 0).IsTotal);
+  EXPECT_TRUE(Content().CellInfo(5, 0).IsColGrandTotal);
+  EXPECT_TRUE(Content().CellInfo(0, 5).IsRowGrandTotal);
+  EXPECT_TRUE(Content().CellInfo(5, 5).IsCornerTotal);
+  TAxisCellsInf at;
+  ASSERT_TRUE(Content().CellInfoAt({3 * w + 1, h + 1}, at));
+  EXPECT_EQ(std::make_pair(at.Col, at.Row), std::make_pair(3, 1));
+  EXPECT_FALSE(Content().CellInfoAt({6 * w + 1, 1}, at));
+  EXPECT_FALSE(Content().CellInfoAt({1, 6 * h + 1}, at));
+  // Scrolled: the rectangles move by both positions.
+  Content().HorzBar().SetMax(1000);
+  Content().HorzBar().SetPosition(w + 5);
+  EXPECT_EQ(Content().CellInfo(1, 0).Rect.Left, -5);
+  EXPECT_EQ(Content().CellInfo(1, 0).ScrollOffset, -5);
+}
+
+TEST_F(GridContent, KeysMoveTheCurrentCellAndWrap) {
+  Fill({"UF", "CATEGORIA"}, {"MES"}, {"VALOR", "QUANTIDADE"});
+  grid.SetDisplayMode(TkuvCubeGrid::kTableMode);
+  grid.SetShowTotals(1);
+  grid.SetActive(true);
+  const struct {
+    std::pair<int32_t, int32_t> From;
+    uint16_t Key;
+    TShiftState Shift;
+    std::pair<int32_t, int32_t> To;
+  } cases[] = {
+      {{4, 0}, VK_RIGHT, 0, {5, 0}},
+      {{5, 0}, VK_RIGHT, 0, {0, 2}},   // row 1 (RJ's subtotal) is passed over
+      {{5, 4}, VK_RETURN, 0, {0, 0}},  // row 5 is the grand total: round to row 0
+      {{0, 0}, VK_LEFT, 0, {0, 0}},
+      {{0, 2}, VK_LEFT, 0, {5, 1}},
+      {{3, 0}, VK_UP, 0, {3, 0}},
+      {{3, 5}, VK_DOWN, 0, {3, 5}},
+      {{3, 3}, VK_HOME, 0, {0, 3}},
+      {{3, 3}, VK_HOME, ssCtrl, {3, 0}},
+      {{3, 3}, VK_END, 0, {5, 3}},
+      {{3, 3}, VK_END, ssCtrl, {3, 5}},
+  };
+  for (const auto& c : cases) {
+    Content().CurrentCol = c.From.first;
+    Content().CurrentRow = c.From.second;
+    Content().NavigateKey(c.Key, c.Shift);
+    EXPECT_EQ(Current(), c.To) << c.From.first << "," << c.From.second << " key " << c.Key;
+  }
+  // Through the grid: keys reach the content.
+  Content().CurrentCol = 0;
+  Content().CurrentRow = 0;
+  KeyDown(grid, VK_RIGHT);
+  EXPECT_EQ(Current(), std::make_pair(1, 0));
+}
+
+TEST_F(GridContent, TheWrapStopsWhenEveryRowIsATotal) {
+  Fill({}, {"MES"}, {"VALOR"});
+  grid.SetDisplayMode(TkuvCubeGrid::kTableMode);
+  grid.SetShowTotals(1);
+  grid.SetActive(true);
+  ASSERT_EQ(Content().LastRow(), 0);
+  Content().CurrentCol = Content().ColCount() - 1;
+  Content().NavigateKey(VK_RIGHT, 0);
+  EXPECT_EQ(Current(), std::make_pair(Content().ColCount() - 1, 0));
+}
+
+TEST_F(GridContent, TheCurrentCellAsksForScrollingAndSelectsItsHeaders) {
+  Fill({"UF", "CATEGORIA"}, {"MES"}, {"VALOR", "QUANTIDADE"});
+  grid.SetDisplayMode(TkuvCubeGrid::kTableMode);
+  grid.SetShowTotals(1);
+  grid.SetActive(true);
+  std::vector<int> hints;
+  Content().OnRowScrollRequest = [&](TkuvCubeGridContent*, uint8_t hint) { hints.push_back(hint); };
+  Content().OnColScrollRequest = [&](TkuvCubeGridContent*, uint8_t hint) { hints.push_back(10 + hint); };
+  int changes = 0;
+  grid.OnChange = [&](TkuvCubeGrid*) { ++changes; };
+  Content().SetCurrentCell(3, 2);
+  EXPECT_EQ(hints, (std::vector<int>{0, 10}));
+  EXPECT_EQ(grid.RowAxis().Selection, (std::vector<int32_t>{2}));
+  EXPECT_EQ(grid.ColumnAxis().Selection, (std::vector<int32_t>{1}));
+  EXPECT_EQ(changes, 1);
+  hints.clear();
+  Content().SetCurrentCell(0, 5);
+  EXPECT_EQ(hints, (std::vector<int>{4, 11}));
+  hints.clear();
+  Content().SetCurrentCell(5, 0);
+  EXPECT_EQ(hints, (std::vector<int>{1, 14}));
+}
+
+TEST_F(GridContent, ClicksSelectCellsOnlyInTheTable) {
+  Fill({"UF", "CATEGORIA"}, {"MES"}, {"VALOR"});
+  grid.SetDisplayMode(TkuvCubeGrid::kTableMode);
+  grid.SetActive(true);
+  int changes = 0;
+  grid.OnChange = [&](TkuvCubeGrid*) { ++changes; };
+  const int32_t w = Content().ColumnWidth(), h = Content().RowHeight();
+  MouseClick(grid, At(w / 2, h / 2));  // the first click selects even the current cell
+  EXPECT_EQ(changes, 1);
+  MouseClick(grid, At(w / 2, h / 2));
+  EXPECT_EQ(changes, 1);
+  MouseClick(grid, At(w + 2, 2 * h + 2));
+  EXPECT_EQ(Current(), std::make_pair(1, 2));
+  EXPECT_FALSE(Content().Selecting);
+  // In a chart mode a press starts a rubber band and leaves the current cell.
+  grid.SetDisplayMode(1);
+  MouseDown(grid, TMouseButton::mbLeft, At(2, 2));
+  EXPECT_TRUE(Content().Selecting);
+  EXPECT_EQ(Current(), std::make_pair(1, 2));
+  MouseUp(grid, TMouseButton::mbLeft, At(2, 2));
+  EXPECT_FALSE(Content().Selecting);
+}
+
+TEST_F(GridContent, ARubberBandOverThreeBarsSelectsThem) {
+  Fill({"UF", "CATEGORIA"}, {}, {"VALOR"});
+  grid.SetDisplayMode(1);
+  grid.SetActive(true);
+  TRecordingDC dc;
+  Content().PaintTo(dc);
+  ASSERT_EQ(Content().DataPoints.Count(), 3);  // RJ/Bebidas, SP/Bebidas, SP/Doces
+  std::vector<std::vector<std::string>> values;
+  for (int i = 0; i < 3; ++i) values.push_back(Content().DataPoints.Items(i).Values);
+  EXPECT_NE(std::find(values.begin(), values.end(), std::vector<std::string>{"RJ", "Bebidas"}), values.end());
+  MouseDown(grid, TMouseButton::mbLeft, At(0, 0));
+  MouseMove(grid, At(Content().Width() - 1, 3 * Content().RowHeight()));
+  MouseUp(grid, TMouseButton::mbLeft, At(Content().Width() - 1, 3 * Content().RowHeight()));
+  EXPECT_EQ(Content().DataPoints.SelectedCount, 3);
+  // Towards the upper left the band is empty and selects nothing.
+  MouseDown(grid, TMouseButton::mbLeft, At(Content().Width() - 1, 3 * Content().RowHeight()));
+  MouseUp(grid, TMouseButton::mbLeft, At(0, 0));
+  EXPECT_EQ(Content().DataPoints.SelectedCount, 0);
+}
+
+TEST_F(GridContent, ModeOneBarsStandOnTheZeroOfTheirRange) {
+  Fill({"UF"}, {}, {"VALOR"});
+  grid.SetDisplayMode(1);
+  grid.SetActive(true);
+  // RJ 7, SP 35: the range 0 to NiceValue(35).
+  const TAxisRange range = grid.ColumnAxis().LevelRanges.back()[0];
+  EXPECT_EQ(range.Min, 0);
+  EXPECT_EQ(range.Max, NiceValue(35));
+  TRecordingDC dc;
+  Content().PaintTo(dc);
+  ASSERT_EQ(Content().DataPoints.Count(), 2);
+  const int rj = Content().DataPoints.Items(0).Value == 7 ? 0 : 1;
+  const TRect bar = Content().DataPoints.Items(rj).Rect;
+  const int32_t h = Content().RowHeight(), top = rj * h;
+  EXPECT_EQ(bar.Bottom, top + h);  // y(0): the row's bottom
+  EXPECT_EQ(bar.Top, top + static_cast<int32_t>(std::lround((range.Max - 7) / range.Max * h)));
+  EXPECT_EQ(bar.Left, 2);
+}
+
+TEST_F(GridContent, RangesPerRowLevelFromTheFirstLevelShown) {
+  grid.RowAxis().FieldsArea().AddColumn("UF");
+  grid.ColumnAxis().FieldsArea().AddColumn("MES");
+  grid.RowAxis().MeasuresArea().AddMeasureColumn("VALOR").AddMeasure("VALOR");
+  grid.SetDisplayMode(1);
+  grid.SetShowTotals(1);
+  grid.SetActive(true);
+  ASSERT_TRUE(grid.IsColumnSeries());  // each level keeps its own ranges
+  const std::vector<TAxisLevelRange>& ranges = grid.RowAxis().LevelRanges;
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges[0][0].Max, NiceValue(27));  // the month totals: 15 and 27
+  EXPECT_EQ(ranges[1][0].Max, NiceValue(20));  // by state and month
+  grid.SetShowTotals(0);  // details only
+  EXPECT_EQ(grid.RowAxis().LevelRanges[0][0].Max, 0);
+  EXPECT_EQ(grid.RowAxis().LevelRanges[1][0].Max, NiceValue(20));
+  // Not a series: every level shows the detail level's ranges.
+  grid.ColumnAxis().MeasuresArea().AddMeasureColumn("QUANTIDADE").AddMeasure("QUANTIDADE");
+  grid.SetShowTotals(1);
+  ASSERT_FALSE(grid.IsColumnSeries());
+  EXPECT_EQ(grid.RowAxis().LevelRanges[0][0].Max, grid.RowAxis().LevelRanges[1][0].Max);
+}
+
+TEST_F(GridContent, TheLegendRefusesMeasuresWhereNoneBelongOrOneIsThere) {
+  Fill({"UF"}, {"MES"}, {"VALOR"});
+  grid.SetOptions(7);
+  grid.SetActive(true);
+  TCubeGridLegend& legend = grid.Legend();
+  ASSERT_TRUE(legend.Visible());
+  auto inside = [&](int area) {
+    const TRect& b = legend.DetailArea(area).Bounds;
+    return TPoint{b.Left + 10, b.Top + 15};
+  };
+  for (int area : {TCubeGridLegend::kDetailsArea, TCubeGridLegend::kShapeArea}) {
+    const TPoint p = inside(area);
+    EXPECT_FALSE(legend.DropField("QUANTIDADE", nullptr, -1, p.X, p.Y)) << area;
+  }
+  const TPoint colour = inside(TCubeGridLegend::kColourArea);
+  ASSERT_TRUE(legend.DropField("QUANTIDADE", nullptr, -1, colour.X, colour.Y));
+  EXPECT_EQ(legend.DetailArea(TCubeGridLegend::kColourArea).SingleMeasure(), "QUANTIDADE");
+  const TPoint again = inside(TCubeGridLegend::kColourArea);
+  EXPECT_FALSE(legend.DropField("VALOR", nullptr, -1, again.X, again.Y));
+  // A dimension on "Forma" is taken; the data's values become its entries.
+  const TPoint shape = inside(TCubeGridLegend::kShapeArea);
+  ASSERT_TRUE(legend.DropField("CATEGORIA", nullptr, -1, shape.X, shape.Y));
+  EXPECT_EQ(legend.DetailArea(TCubeGridLegend::kShapeArea).ValueCount(), 2);  // Bebidas, Doces
+  EXPECT_TRUE(grid.HasMultiplePoints());
+}
+
+TEST_F(GridContent, TheLegendWritesAndReadsItsFilledAreas) {
+  MDModel::TxpObjModelEx dom;
+  grid.Legend().SaveToXML(dom.NewDocument("legend"));
+  EXPECT_EQ(dom.SaveToString(), "<?xml version=\"1.0\"?>\n<legend><areas/></legend>\n");
+  grid.Legend().DetailArea(TCubeGridLegend::kShapeArea).AddColumn("CATEGORIA");
+  MDModel::TxpObjModelEx written;
+  grid.Legend().SaveToXML(written.NewDocument("legend"));
+  TkuvCubeGrid other;
+  MDModel::TxpObjModelEx read;
+  read.LoadMemory(written.SaveToString());
+  other.Legend().LoadFromXML(read.DocumentElement());
+  ASSERT_EQ(other.Legend().DetailArea(TCubeGridLegend::kShapeArea).Count(), 1);
+  EXPECT_EQ(other.Legend().DetailArea(TCubeGridLegend::kShapeArea).Columns(0).FieldName, "CATEGORIA");
+  for (const char* type : {"x", "6", "-1"}) {
+    MDModel::TxpObjModelEx bad;
+    bad.LoadMemory(std::string("<legend><areas><area type=\"") + type + "\"/></areas></legend>");
+    EXPECT_THROW(other.Legend().LoadFromXML(bad.DocumentElement()), std::exception) << type;
+  }
+}
+
+TEST_F(GridContent, OneMemberUncheckedThenAppliedLeavesItsRows) {
+  Fill({"UF"}, {"MES"}, {"VALOR"});
+  grid.SetActive(true);
+  ASSERT_EQ(grid.MainView()->RowAxis().MemberCount(), 2);  // RJ, SP
+  TCubeGridFilter filter(grid);
+  filter.SetBounds(0, 0, 200, 300);
+  filter.SetActiveField("UF");
+  ASSERT_EQ(filter.Shown().size(), 2u);
+  filter.ToggleLine(0);  // RJ
+  EXPECT_FALSE(filter.Values()->IsSelected(0));
+  EXPECT_EQ(grid.MainView()->RowAxis().MemberCount(), 2);  // nothing applied yet
+  filter.Apply();
+  EXPECT_EQ(grid.MainView()->RowAxis().MemberCount(), 1);
+  EXPECT_EQ(grid.FilteredField(), "UF");
+  // Every member checked again: the field is no longer filtered.
+  TCubeGridFilter again(grid);
+  again.SetActiveField("UF");
+  again.ToggleLine(0);
+  again.Apply();
+  EXPECT_EQ(grid.MainView()->RowAxis().MemberCount(), 2);
+  EXPECT_EQ(grid.FilteredField(), "");
+}
+
+TEST_F(GridContent, TheDropDownAppliesOnOkOnlyAndFreesItself) {
+  Fill({"UF"}, {"MES"}, {"VALOR"});
+  TManualClock clock;
+  SetWindowClock(&clock);
+  TForm host;
+  host.SetBounds(0, 0, 900, 500);
+  grid.SetParent(&host);
+  host.Show();
+  grid.SetActive(true);
+  TCubeGridAxisColumn& uf = grid.RowAxis().FieldsArea().Columns(0);
+  for (bool ok : {false, true}) {
+    grid.RowAxis().ShowColumnFilter(uf);
+    TfrmCubeGridController* form = grid.RowAxis().FilterForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(grid.RowAxis().FilterColumn(), &uf);
+    EXPECT_EQ(form->Width(), 281);
+    EXPECT_EQ(form->Height(), 315);
+    EXPECT_EQ(form->SearchEdit().EmptyText(), "Pesquisar");
+    ASSERT_EQ(form->Links().Links().Count(), 2);
+    EXPECT_EQ(form->Links().Links().GetLink(1)->Caption(), "Cancelar");
+    form->Filter().ToggleLine(0);  // RJ
+    form->Links().Links().GetLink(ok ? 0 : 1)->Click();
+    ProcessMessages();
+    EXPECT_EQ(grid.RowAxis().FilterForm(), nullptr);  // freed on close
+    EXPECT_EQ(grid.RowAxis().FilterColumn(), nullptr);
+    EXPECT_EQ(grid.MainView()->RowAxis().MemberCount(), ok ? 1 : 2);
+    EXPECT_EQ(grid.FilteredField(), ok ? "UF" : "");
+  }
+  grid.SetParent(nullptr);
+  SetWindowClock(nullptr);
+}
+
+TEST_F(GridContent, TheFilterScrollsSearchesAndTogglesTheLineShown) {
+  Fill({"UF"}, {"MES"}, {"VALOR"});
+  grid.SetActive(true);
+  TCubeGridFilter filter(grid);
+  const int32_t line = filter.LineHeight();
+  filter.SetBounds(0, 0, 200, 24 + line);  // room for one line: range 2 - 1 + 1
+  filter.SetActiveField("MES");
+  EXPECT_EQ(filter.VertBar().Max(), 2);
+  filter.VertBar().SetPosition(1);
+  EXPECT_EQ(filter.LineAt(1), 1);
+  filter.ToggleLine(filter.LineAt(1));
+  EXPECT_TRUE(filter.Values()->IsSelected(0));
+  EXPECT_FALSE(filter.Values()->IsSelected(1));
+  filter.SetSearchText("-01");
+  ASSERT_EQ(filter.Shown(), (std::vector<int32_t>{0}));
+  EXPECT_FALSE(filter.Values()->IsSelected(1));  // hidden lines keep their checks
+}
+
+TEST_F(GridContent, ScaleLabelsTakeTheirWidthAndStandUpWhenWide) {
+  TRecordingDC dc;
+  TCanvas canvas(&dc);
+  TCanvasFont vertical;
+  vertical.Escapement = 900;
+  const int narrow = DrawScaleLabel(canvas, vertical, 50, 7, "5", TScaleAlign::Centre);
+  EXPECT_EQ(narrow, canvas.TextWidth("5") + 5);
+  const int wide = DrawScaleLabel(canvas, vertical, 50, 7, "1250.0", TScaleAlign::Centre);
+  EXPECT_EQ(wide, canvas.TextWidth("1250.0") + 5);
+  std::vector<std::string> texts, lines;
+  for (const std::string& call : dc.Calls()) {
+    if (call.rfind("TextOut", 0) == 0) texts.push_back(call);
+    if (call.rfind("Line", 0) == 0) lines.push_back(call);
+  }
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].rfind("TextOut " + std::to_string(59 - canvas.TextWidth("5") / 2) + ",12 \"5\"", 0), 0u) << texts[0];
+  EXPECT_NE(texts[1].find("TextOut 50,12 \"1250.0\""), std::string::npos) << texts[1];  // 9 to the left, turned
+  EXPECT_NE(texts[1].find("escapement=900"), std::string::npos);
+  EXPECT_EQ(lines[0].rfind("Line 49,0 49,7", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("Line 40,0 40,7", 0), 0u) << lines[1];
+}
+
+TEST_F(GridContent, TitleModeShowsATileForEachRowField) {
+  Fill({"UF", "CATEGORIA"}, {}, {"VALOR"});
+  grid.SetDisplayMode(TkuvCubeGrid::kTitleMode);
+  grid.SetActive(true);
+  TkuvCubeGridContentTitle& title = grid.ContentTitle();
+  EXPECT_TRUE(title.Visible());
+  EXPECT_FALSE(Content().Visible());
+  ASSERT_EQ(title.Count(), 2);
+  EXPECT_EQ(title.Items(0).ColourIndex, 1);  // the count after adding
+  EXPECT_EQ(title.Items(1).Name, "CATEGORIA");
+  EXPECT_EQ(title.IndexOfName("categoria"), -1);
+  EXPECT_EQ(title.Items(1).BoundsRect().Width(), 399);  // 798 wide: two columns
+  // A slide runs one second on the window clock, then paints the tile plainly again.
+  TManualClock clock;
+  SetWindowClock(&clock);
+  title.Items(0).Animate();
+  EXPECT_GE(clock.Now(), 1000u);
+  EXPECT_FALSE(title.Items(0).Animating());
+  SetWindowClock(nullptr);
+}
+
+}  // namespace
+}  // namespace kuv

@@ -1,0 +1,85 @@
+#pragma once
+// TDataPoints: the chart points the grid content drew, keyed by their
+// rectangle (a point drawn twice is kept once), with what a tooltip or a
+// dashboard's list of selected points needs: the dimension values of the
+// point and the measure's value, caption and format. The rubber band of the
+// content selects the points it touches.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/controls/rect.h"
+#include "platform/graphics/color.h"
+#include "platform/values/variant.h"
+
+namespace kuv {
+
+class TkuvCube;
+
+struct TDataPointItem {
+  std::vector<std::string> FieldNames;
+  std::vector<std::string> Values;
+  std::vector<std::string> Expressions;
+  TRect Rect;
+  bool Selected = false;
+  TColor Colour = 0;
+  double Value = 0;
+  std::string Caption;
+  std::string Format;
+};
+
+// The values of one column block: per field (by name) one value per item.
+struct TBlockValues {
+  std::vector<std::string> Names;
+  std::vector<std::vector<Variant>> Values;  // [field][item]
+  int FieldIndex(const std::string& name) const;
+  int ItemCount() const { return Values.empty() ? 0 : static_cast<int>(Values[0].size()); }
+};
+
+class TDataPoints {
+ public:
+  static constexpr int kInitialCapacity = 10000;
+  // cube decodes the text keys of dimension values; it may be null.
+  explicit TDataPoints(TkuvCube* cube = nullptr);
+  void SetCube(TkuvCube* cube) { cube_ = cube; }
+
+  // The four numbers joined by ",", so that (1,23,4,5) and (12,3,4,5) stay
+  // apart; points are kept by their rectangle, as equal keys are equal rectangles.
+  static std::string KeyOf(const TRect& rect);
+  bool Contains(const TRect& rect) const { return index_.count(rect) > 0; }
+  // Registers the point with the block's values of the fields that are not
+  // measures for item; the registry grows as far as it is asked.
+  TDataPointItem& Add(const TRect& rect, const std::vector<std::string>& fieldNames, int item,
+                      const TBlockValues& block);
+  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  TDataPointItem& Items(int i) { return items_.at(static_cast<size_t>(i)); }
+  const TDataPointItem& Items(int i) const { return items_.at(static_cast<size_t>(i)); }
+  void Clear();
+  // Marks the points whose rectangle meets SelectionRect; counts them.
+  void SelectInRect();
+
+  TRect SelectionRect;
+  int32_t SelectedCount = 0;
+
+ private:
+  struct TRectHash {
+    size_t operator()(const TRect& r) const noexcept {
+      const uint64_t a = (uint64_t(uint32_t(r.Left)) << 32) | uint32_t(r.Top);
+      const uint64_t b = (uint64_t(uint32_t(r.Right)) << 32) | uint32_t(r.Bottom);
+      return std::hash<uint64_t>()(a * 0x9E3779B97F4A7C15ULL ^ b);
+    }
+  };
+  TkuvCube* cube_;
+  // Rectangle -> position in items_, in the order the points came.
+  std::unordered_map<TRect, size_t, TRectHash> index_;
+  // A deque: the points stay where they are as more come.
+  std::deque<TDataPointItem> items_;
+};
+
+// Rectangles that share some area (an empty one meets nothing).
+bool RectsIntersect(const TRect& a, const TRect& b);
+
+}  // namespace kuv

@@ -1,0 +1,23 @@
+#pragma once
+// The scale strip under the grid content in the chart modes: the labels of
+// the hidden column field's members when the columns plot a series, else a
+// value scale per measure under every column member.
+#include <string>
+
+#include "platform/graphics/canvas.h"
+
+namespace kuv {
+
+class TkuvCubeGrid;
+class TkuvCubeGridContent;
+
+enum class TScaleAlign { Centre, Right };
+
+// One label with its tick at x; text wider than "W" + 5 stands up (in the
+// turned font, 9 pixels further left). Answers the text width + 5.
+int DrawScaleLabel(TCanvas& canvas, const TCanvasFont& vertical, int x, int y, const std::string& text,
+                   TScaleAlign align);
+// Paints the strip into rect (its own coordinates).
+void PaintScaleStrip(TkuvCubeGrid& grid, const TkuvCubeGridContent& content, TCanvas& canvas, const TRect& rect);
+
+}  // namespace kuv
