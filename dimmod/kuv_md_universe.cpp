@@ -57,6 +57,7 @@ void TkuvMDUniverse::DescribeTable(const std::string& tableName, TFieldsList& fi
   const int caption = result.ColumnIndex("CAPTION");
   const int description = result.ColumnIndex("DESCRIPTION");
   const int visible = result.ColumnIndex("VISIBLE");
+  const int decimals = result.ColumnIndex("DECIMALS");
   if (name < 0 || type < 0 || size < 0) throw Exception("describe table " + tableName + ": NAME, TYPE ou SIZE ausente");
   for (const auto& row : result.Rows) {
     TFieldsSchema& field = fields.AddFieldSchema();
@@ -66,6 +67,7 @@ void TkuvMDUniverse::DescribeTable(const std::string& tableName, TFieldsList& fi
     if (caption >= 0) field.Caption = row[caption].ToString();
     if (description >= 0) field.Description = row[description].ToString();
     if (visible >= 0) field.Visible = row[visible].ToBool();
+    if (decimals >= 0) field.Decimals = row[decimals].ToInt();
   }
 }
 

@@ -44,8 +44,8 @@ class TkuvMDUniverse : public TMDUniverse {
 
   // The "NAME" of every row of "describe objects", in row order.
   void ListDatabaseObjects(TStringList& list) override;
-  // A column per row of "describe table <name>"; CAPTION, DESCRIPTION and
-  // VISIBLE are read only when the answer has them.
+  // A column per row of "describe table <name>"; CAPTION, DESCRIPTION,
+  // VISIBLE and DECIMALS are read only when the answer has them.
   void DescribeTable(const std::string& tableName, TFieldsList& fields) override;
   // Only a new name (exact comparison) loads, then probes a scalar
   // sub-select on the server the library runs in; any error of the probe

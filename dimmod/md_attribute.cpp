@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dimmod/md_field_types.h"
 #include "dimmod/md_item_list.h"
 #include "dimmod/md_levels.h"
 #include "dimmod/md_object.h"
@@ -80,14 +81,18 @@ int32_t TMDOAttribute::GetDataSize() {
   return DataSize;
 }
 
+// The attribute names its table by key (object key "%" table) or by name.
+TTablesSchema* TMDOAttribute::FindTable() const {
+  TMDO* owner = list_ ? list_->Owner : nullptr;
+  if (!owner || TableName.empty()) return nullptr;
+  TTablesSchema* table = owner->Tables->FindByKey(TableName);
+  return table ? table : owner->Tables->FindTable(TableName);
+}
+
 void TMDOAttribute::ResolveType() {
   if (DataType != 0 || TableName.empty()) return;
   if (Virtual) throw Exception("The virtual attribute " + Name + " must have a defined type");
-  TMDO* owner = list_ ? list_->Owner : nullptr;
-  // The attribute names its table by key (object key "%" table) or by name.
-  TTablesSchema* table = nullptr;
-  if (owner) table = owner->Tables->FindByKey(TableName);
-  if (owner && !table) table = owner->Tables->FindTable(TableName);
+  TTablesSchema* table = FindTable();
   if (!table) throw Exception("Table " + TableName + " referenced by attribute " + Name + " not found");
   switch (FirstTokenKind(FieldName)) {
     case tkIdentifier: {
@@ -107,6 +112,21 @@ void TMDOAttribute::ResolveType() {
     default:
       break;
   }
+}
+
+int32_t TMDOAttribute::GetDecimals() {
+  if (Decimals >= 0) return Decimals;
+  Decimals = 0;
+  if (!HasDecimals(GetDataType()) || FirstTokenKind(FieldName) != tkIdentifier) return Decimals;
+  // A declared type still reads its scale from the column; a table that
+  // cannot be described leaves the number without one, as before.
+  try {
+    TTablesSchema* table = FindTable();
+    const TFieldsSchema* column = table ? table->FindField(FieldName) : nullptr;
+    if (column) Decimals = column->Decimals;
+  } catch (const Exception&) {
+  }
+  return Decimals;
 }
 
 TMDOLevel* TMDOAttribute::FindOwnLevel() const {

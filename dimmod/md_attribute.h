@@ -18,6 +18,7 @@ namespace kuv::MDModel {
 class TMDO;
 class TMDOLevel;
 class TMDOAttributeList;
+class TTablesSchema;
 
 class TMDOAttribute {
  public:
@@ -37,6 +38,9 @@ class TMDOAttribute {
   bool IsSubSelect();
   uint8_t GetDataType();
   int32_t GetDataSize();
+  // The decimals of a number: the object file's, else those of its table's
+  // exact column (a NUMERIC(15,2) gives 2), else 0.
+  int32_t GetDecimals();
   bool IsLevelKey() const;
   bool IsLevelIdentifier() const;
   bool IsDegenerateNonKey() const { return Degenerate && !IsLevelKey(); }
@@ -48,6 +52,7 @@ class TMDOAttribute {
 
   bool Ambiguous = false;
   int32_t DataSize = 0;
+  int32_t Decimals = -1;  // -1: from the table's column on first use
   bool Degenerate = false;
   std::string Name;
   std::string LevelName;
@@ -85,6 +90,7 @@ class TMDOAttribute {
  private:
   TMDOLevel* FindOwnLevel() const;
   void ResolveType();
+  TTablesSchema* FindTable() const;
 
   TMDOAttributeList* list_;
 };

@@ -1,5 +1,7 @@
 #include "dimmod/md_field_types.h"
 
+#include <algorithm>
+
 #include "platform/core/exception.h"
 
 namespace kuv::MDModel {
@@ -7,6 +9,7 @@ namespace kuv::MDModel {
 namespace {
 
 constexpr int32_t kDefaultVarcharSize = 8000;
+constexpr int32_t kExactPrecision = 18;  // the widest exact number of the database
 
 uint8_t TypeOfLetter(char letter, int32_t length, int32_t decimals) {
   switch (letter) {
@@ -66,7 +69,11 @@ char DbTypeToFormat(uint8_t fieldType, char current) {
   }
 }
 
-std::string SqlColumnType(uint8_t fieldType, int32_t size) {
+bool HasDecimals(uint8_t fieldType) { return fieldType >= 6 && fieldType <= 8; }
+
+std::string SqlColumnType(uint8_t fieldType, int32_t size, int32_t decimals) {
+  if (HasDecimals(fieldType) && decimals > 0)
+    return "numeric(" + std::to_string(kExactPrecision) + "," + std::to_string(std::min(decimals, kExactPrecision)) + ")";
   switch (fieldType) {
     case 1:
       return "varchar(" + std::to_string(size == 0 ? kDefaultVarcharSize : size) + ")";

@@ -20,7 +20,11 @@ TDbInfo format_to_db_info(std::string_view format, int32_t length, int32_t decim
 // The format letter of a field type; other types answer current.
 char DbTypeToFormat(uint8_t fieldType, char current);
 // "varchar(size)" (8000 for size 0), "int", "double precision", "date",
-// "blob", ...; empty for types without one.
-std::string SqlColumnType(uint8_t fieldType, int32_t size);
+// "blob", ...; empty for types without one. A number with decimals is an
+// exact "numeric(18,decimals)", so that what a work table keeps keeps the
+// scale of the column it came from.
+std::string SqlColumnType(uint8_t fieldType, int32_t size, int32_t decimals = 0);
+// Floating and exact number types (6, 7, 8): the ones that have decimals.
+bool HasDecimals(uint8_t fieldType);
 
 }  // namespace kuv::MDModel

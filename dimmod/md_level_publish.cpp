@@ -104,7 +104,7 @@ void LevelAsObject(TMDProcessor& query, TMDProcessor& level) {
   for (bool fact : {false, true})
     for (TMDQueryMember* member : level.Members) {
       if (member->IsFact() != fact || member->ParentMember) continue;
-      table.AddField(member->ColumnName, member->DataType, member->DataSize);
+      table.AddField(member->ColumnName, member->DataType, member->DataSize, member->DataDecimals);
       if (!fact) continue;
       any_fact = true;
       all_top = all_top && IsTopLevelEntry(member->MeasureLevels);

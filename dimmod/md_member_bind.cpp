@@ -52,7 +52,7 @@ std::string TMDQueryMember::PromptSQL(const std::string& expression, const std::
 
 std::string TMDQueryMember::NullOrFieldText(TMDOAttribute& attribute, const std::string& fieldText, bool asNull) {
   if (fieldText == "null" || asNull)
-    return "cast(null as " + SqlColumnType(attribute.GetDataType(), attribute.GetDataSize()) + ")";
+    return "cast(null as " + SqlColumnType(attribute.GetDataType(), attribute.GetDataSize(), attribute.GetDecimals()) + ")";
   return ExpandReferences(Processor(), AttributeTableKey(attribute), fieldText, &UsedTables, attribute.GetMDO().Key);
 }
 

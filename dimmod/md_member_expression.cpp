@@ -7,6 +7,7 @@
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_condition_text.h"
 #include "dimmod/md_expr_operands.h"
+#include "dimmod/md_field_types.h"
 #include "dimmod/md_levels.h"
 #include "dimmod/md_measure_list.h"
 #include "dimmod/md_object_list.h"
@@ -247,6 +248,7 @@ void TMDDimQueryMember::SetExpression(const std::string& text) {
       LevelKey = attribute.IsLevelKey();
       DataType = attribute.GetDataType();
       DataSize = attribute.GetDataSize();
+      DataDecimals = attribute.GetDecimals();
       LevelName = level.Name;
       Format = attribute.DisplayFormat;
       Degenerate = attribute.IsDegenerateNonKey();
@@ -292,6 +294,16 @@ void TMDFactQueryMember::MakeCollection(const std::string& columns) {
   }
   if (TMDO* found = object.empty() ? nullptr : processor.Universe->Objects->FindByAlias(object))
     SetCaption(found->GetAlias());
+}
+
+int32_t TMDFactQueryMember::ScaleOfAttribute(TMDUniverse& universe) const {
+  static constexpr uint8_t kSameValues[] = {0, 1, akSum, 5, akMin};
+  const bool sameValues = std::find(std::begin(kSameValues), std::end(kSameValues), AggregateKind) != std::end(kSameValues);
+  if (!sameValues || IsExpression || NestedFunction || Literal || ObjectName.empty() || AttributeName.empty() ||
+      !HasDecimals(DataType))
+    return 0;
+  TMDOAttribute* attribute = universe.FindAttribute(ObjectName + "." + AttributeName, false);
+  return attribute ? attribute->GetDecimals() : 0;
 }
 
 void TMDFactQueryMember::SetExpression(const std::string& text) {
@@ -452,6 +464,7 @@ void TMDFactQueryMember::SetExpression(const std::string& text) {
     DataType = (AggregateKind == 3 || AggregateKind == 4) ? 3 : 6;
     DataSize = 0;
   }
+  DataDecimals = ScaleOfAttribute(universe);
   Aggregatable = SingleObject || !IsExpression || !IsAggregateLike();
   FinishAnalysis();
 }

@@ -23,6 +23,7 @@ struct TTestColumn {
   std::string Name;
   uint8_t Type;
   int32_t Size;
+  int32_t Decimals = 0;
 };
 
 // The message of the exception an action raises, or "(no error)".
@@ -45,6 +46,7 @@ class TTestUniverse : public TMDUniverse {
       field.Name = column.Name;
       field.DataType = column.Type;
       field.Size = column.Size;
+      field.Decimals = column.Decimals;
       field.Caption = "Caption of " + column.Name;
       field.Visible = true;
       if (FailAfterFirstColumn) throw Exception("describe failed");

@@ -351,6 +351,8 @@ TObjectFileReader::TAttributeRead TObjectFileReader::ReadAttribute(const std::st
   a.DataType = static_cast<uint8_t>(std::max(type, 0));
 
   a.DataSize = e.IntAttribute("datasize");
+  // Optional: without it a number takes the scale of its table's column.
+  a.Decimals = e.IntAttribute("decimals", -1);
   a.Additive = Flag(e, "addictive");
   a.PreAggregated = Flag(e, "preaggregated");
   a.SubSelect = Flag(e, "subselect") || (!ClassFile && a.SubSelect);

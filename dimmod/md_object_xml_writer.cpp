@@ -247,6 +247,7 @@ class TObjectXmlWriting {
     SetIf(e, "implements", Joined(a.Implements));
     SetIf(e, a.Pivot ? "pivotorder" : "ordering", a.Ordering);
     if (a.DataSize != 0) e.SetAttribute("datasize", std::to_string(a.DataSize));
+    if (a.Decimals > 0) e.SetAttribute("decimals", std::to_string(a.Decimals));
     SetFlag(e, "addictive", a.Additive);
     SetFlag(e, "preaggregated", a.PreAggregated);
     SetFlag(e, "subselect", a.SubSelect);

@@ -329,6 +329,7 @@ void TMDPlanner::BindToTarget(TMDProcessor& target, TMDQueryMember& member, TMDP
       copy->SetExpression(expression);
       copy->DataType = member.DataType;
       copy->DataSize = member.DataSize;
+      copy->DataDecimals = member.DataDecimals;
       // The source level groups by level keys, the target by what it selects:
       // its rows are combined again, except a union chain's, which stay apart.
       // A level at the target's own grain gives one value per group, which the

@@ -467,6 +467,42 @@ TEST_F(PlanTest, BindingRefusesAMemberOfNoObject) {
             "Logical error! Member object (dimension) Nada not found in binding process");
 }
 
+// Sales values are NUMERIC(15,2) in the database while the object file
+// declares them "Float": the work tables that carry them between steps keep
+// the column's 2 decimals, so a sum read back from a sub-level still has its
+// cents. Averages and counts are no values of the column and keep their types.
+TEST_F(PlanTest, WorkTablesKeepTheScaleOfExactColumns) {
+  universe_.AddTableObject("Devolucao", mtFact, "DEVOLUCAO",
+                           {{"Id", "DEVOLUCAO", 3, 0}, {"Cliente", "CLIENTE", 3, 0}, {"Valor", "VALOR", 6, 0}}, "Id");
+  universe_.Relate("Devolucao$Devolucao.Cliente", "Cliente$Cliente.Codigo", "N-1");
+  // Descriptions are kept per process and data source: this one's are its own.
+  universe_.DataSource = "exact_scale";
+  for (const char* table : {"VENDA", "DEVOLUCAO"})
+    for (TTestColumn& column : universe_.Columns[table])
+      if (column.Name == "VALOR") column.Decimals = 2;
+  universe_.Venda->Attributes->AttributeByName("Valor").DataType = 6;
+  const std::string sum = "SUM_VENDA_VALOR__L__TOP_";
+  struct Case {
+    std::string query;
+    std::string expected;
+  } cases[] = {
+      {"select Venda.Situacao, sum(Venda.Valor){l: _top}", "#createtable(" + sum + " numeric(18,2))"},
+      {"select Venda.Situacao, max(Venda.Valor){l: _top}", "#createtable(MAX_VENDA_VALOR__L__TOP_ numeric(18,2))"},
+      {"select Venda.Situacao, avg(Venda.Valor){l: _top}", "#createtable(AVG_VENDA_VALOR__L__TOP_ double precision)"},
+      {"select Venda.Situacao, count(Venda.Valor){l: _top}", "#createtable(COUNT_VENDA_VALOR__L__TOP_ int)"},
+      // The level's rows read again by the main select: the published level's column keeps the scale too.
+      {"select Cliente.Nome, sum(Venda.Valor){l: _top}, sum(Venda.Valor) / sum(Venda.Quantidade)",
+       "#createtable(" + sum + " numeric(18,2))"},
+      // Two facts: each select's placeholder for the other's measure is typed like it.
+      {"select Cliente.Nome, sum(Venda.Valor), sum(Devolucao.Valor)",
+       "cast(null as numeric(18,2)) as SUM_DEVOLUCAO_VALOR_"},
+      {"select Cliente.Nome, sum(Venda.Valor), sum(Devolucao.Valor)", "cast(null as numeric(18,2)) as SUM_VENDA_VALOR_"},
+  };
+  for (const Case& c : cases) {
+    const std::string script = Script(c.query);
+    EXPECT_NE(script.find(c.expected), std::string::npos) << c.query << "\n" << script;
+  }
+}
 
 }  // namespace
 }  // namespace kuv::MDModel

@@ -72,7 +72,7 @@ bool TMDQueryMember::SameTable(TMDOAttribute& attribute) const {
   return table.find(UpperCaseAscii(own->GetLevel().TableName) + ".") != std::string::npos;
 }
 
-std::string TMDQueryMember::SqlType() const { return SqlColumnType(DataType, DataSize); }
+std::string TMDQueryMember::SqlType() const { return SqlColumnType(DataType, DataSize, DataDecimals); }
 
 uint8_t SummaryKindOf(uint8_t aggregateKind) {
   switch (aggregateKind) {

@@ -152,6 +152,7 @@ class TMDQueryMember {
   bool LevelKey = false;
   uint8_t DataType = 0;
   int32_t DataSize = 0;
+  int32_t DataDecimals = 0;  // an exact number's scale, kept by its work-table column
   uint8_t RunningKind = 0;
   // A page's role of the member: 0 column or row header, 1 value across the
   // columns of a cross table, 2 key shared with the parent, 3 other.
@@ -214,6 +215,9 @@ class TMDFactQueryMember : public TMDQueryMember {
  private:
   // "collection(...)": the nested query of the columns it lists.
   void MakeCollection(const std::string& columns);
+  // The attribute's decimals when the aggregate answers the attribute's own
+  // values (none, sum, minimum, maximum); 0 otherwise.
+  int32_t ScaleOfAttribute(TMDUniverse& universe) const;
 };
 
 // SummaryKind from AggregateKind.

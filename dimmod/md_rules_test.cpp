@@ -151,6 +151,12 @@ TEST(MDRulesTest, FieldTypeTables) {
              {7, 0, "double precision"}, {8, 0, "double precision"}, {9, 0, "date"}, {10, 0, "date"},
              {11, 0, "date"},         {15, 0, "blob"},        {16, 0, "blob sub_type text"}, {12, 0, ""}};
   for (const auto& c : sql) EXPECT_EQ(SqlColumnType(c.type, c.size), c.sql) << +c.type;
+  // Numbers with decimals are exact; other types ignore them.
+  EXPECT_EQ(SqlColumnType(6, 0, 2), "numeric(18,2)");
+  EXPECT_EQ(SqlColumnType(8, 0, 4), "numeric(18,4)");
+  EXPECT_EQ(SqlColumnType(7, 0, 30), "numeric(18,18)");
+  EXPECT_EQ(SqlColumnType(3, 0, 2), "int");
+  EXPECT_EQ(SqlColumnType(6, 0, -1), "double precision");
 }
 
 TEST(MDRulesTest, QualifierItems) {

@@ -17,11 +17,12 @@ TTablesSchema::~TTablesSchema() {
   if (Owner) Owner->Universe->Tables->Remove(this);
 }
 
-void TTablesSchema::AddField(std::string_view name, uint8_t dataType, int32_t size) {
+void TTablesSchema::AddField(std::string_view name, uint8_t dataType, int32_t size, int32_t decimals) {
   TFieldsSchema& field = fields_.AddFieldSchema();
   field.Name = std::string(name);
   field.DataType = dataType;
   field.Size = size;
+  field.Decimals = decimals;
 }
 
 void TTablesSchema::CopyColumns(const TFieldsList& source, bool allFacts) {
@@ -29,7 +30,7 @@ void TTablesSchema::CopyColumns(const TFieldsList& source, bool allFacts) {
   for (int i = 0; i < source.Count(); ++i) {
     const TFieldsSchema& from = source.Item(i);
     if (!allFacts) {
-      AddField(from.Name, from.DataType, from.Size);
+      AddField(from.Name, from.DataType, from.Size, from.Decimals);
       continue;
     }
     fields_.AddFieldSchema() = from;

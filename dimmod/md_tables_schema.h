@@ -20,6 +20,7 @@ class TFieldsSchema {
   std::string Description;
   uint8_t DataType = 0;
   int32_t Size = 0;
+  int32_t Decimals = 0;  // digits after the point of an exact number; 0: none known
   bool Visible = false;
 };
 
@@ -37,8 +38,8 @@ class TTablesSchema {
   TTablesSchema(const TTablesSchema&) = delete;
   TTablesSchema& operator=(const TTablesSchema&) = delete;
 
-  void AddField(std::string_view name, uint8_t dataType, int32_t size);
-  // Copies the names of the source and its columns' name, type and size.
+  void AddField(std::string_view name, uint8_t dataType, int32_t size, int32_t decimals = 0);
+  // Copies the names of the source and its columns' name, type, size and decimals.
   void Assign(TTablesSchema& source);
   void Clear() { fields_.Clear(); }
   int FieldCount();

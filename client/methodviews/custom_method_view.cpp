@@ -241,7 +241,7 @@ void TkuvCustomMethodView::ExecuteSteps() {
   if (client) {
     TkuvRecordset* params = GetParamsRecordset();
     if (!params) return;
-    client->Execute(*params);
+    client->Execute(CallParams(*params));
   } else {
     rs->Execute();
   }

@@ -173,6 +173,9 @@ class TkuvCustomMethodView : public TDataSet {
   bool ResyncRows();
   // The common steps of Execute (after TkuvMethodView wrote its tags).
   void ExecuteSteps();
+  // The parameters the call sends: by default the parameters themselves; a
+  // view may send them in another form (it keeps the copy it answers).
+  virtual TkuvRecordset& CallParams(TkuvRecordset& params) { return params; }
   void SetInterfaceKind(uint8_t kind) { interface_kind_ = kind; }
   void StoreTransactionName(const std::string& name);
   bool NameUnchanged(const std::string& name) const;

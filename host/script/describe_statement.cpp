@@ -26,7 +26,7 @@ std::vector<Variant> ColumnRow(const std::vector<Variant>& stored) {
   // Null sub-types and scales (empty values in a recordset) read as 0.
   TDbFieldType type = DbFieldTypeOfSql(SqlTypeOfStoredType(stored[1].ToInt()), stored[2].ToInt(), stored[3].ToInt(),
                                        static_cast<unsigned>(stored[4].ToInt()));
-  return {stored[0], type.Type, type.Size, stored[5], true};
+  return {stored[0], type.Type, type.Size, stored[5], true, type.Decimals};
 }
 
 }  // namespace
@@ -46,7 +46,8 @@ TScriptRows TDescribeTable::Execute(TScriptRun& run) const {
                                           {"TYPE", kuvftInteger, 0},
                                           {"SIZE", kuvftInteger, 0},
                                           {"DESCRIPTION", kuvftString, stored->FieldSize(5)},
-                                          {"VISIBLE", kuvftBoolean, 0}});
+                                          {"VISIBLE", kuvftBoolean, 0},
+                                          {"DECIMALS", kuvftInteger, 0}});
   std::vector<Variant> storedRow(6);
   for (int32_t row = 0; row < columns.RecordCount(); ++row) {
     columns.GoTo(row);

@@ -3,7 +3,8 @@
 // Firebird's system tables, in name order.
 // "describe table T": T's columns in their order: NAME, TYPE (the host's
 // field type code), SIZE (characters of a text column, else 0), DESCRIPTION
-// (the column's comment) and VISIBLE (true). T is an unquoted identifier;
+// (the column's comment), VISIBLE (true) and DECIMALS (the scale of an exact
+// number, else 0). T is an unquoted identifier;
 // a table that does not exist is an error.
 #include <string>
 

@@ -67,7 +67,7 @@ TEST_F(ScriptInterpreterTest, DescribeReadsTheSystemTables) {
       "OBS blob sub_type text, QUANDO timestamp, DIA date, ATIVO boolean, QTD bigint, CODIGO char(3))");
   Run(std::string("comment on column S_DESC.NOME is 'Nome do cliente, com ação'"_w));
   TScriptRows described = Run("describe table s_desc");
-  EXPECT_EQ(FieldNames(described), (std::vector<std::string>{"NAME", "TYPE", "SIZE", "DESCRIPTION", "VISIBLE"}));
+  EXPECT_EQ(FieldNames(described), (std::vector<std::string>{"NAME", "TYPE", "SIZE", "DESCRIPTION", "VISIBLE", "DECIMALS"}));
   auto table = AllRows(described);
   const std::vector<std::tuple<std::string, int, int>> expected = {
       {"ID", kuvftInteger, 0},    {"NOME", kuvftString, 40},     {"PRECO", kuvftFloat, 0}, {"FOTO", kuvftBlob, 0},
@@ -79,6 +79,8 @@ TEST_F(ScriptInterpreterTest, DescribeReadsTheSystemTables) {
     EXPECT_EQ(table[i][1].ToInt(), std::get<1>(expected[i])) << std::get<0>(expected[i]);
     EXPECT_EQ(table[i][2].ToInt(), std::get<2>(expected[i])) << std::get<0>(expected[i]);
     EXPECT_TRUE(table[i][4].ToBool());
+    // Only the exact number has a scale.
+    EXPECT_EQ(table[i][5].ToInt(), std::get<0>(expected[i]) == "PRECO" ? 2 : 0) << std::get<0>(expected[i]);
   }
   EXPECT_EQ(table[1][3].ToString(), std::string("Nome do cliente, com ação"_w));
   EXPECT_TRUE(table[0][3].IsEmpty());

@@ -4,6 +4,7 @@
 
 #include "dimmod/md_condition_text.h"
 #include "dimmod/md_processor.h"
+#include "dimmod/md_prompt.h"
 #include "dimmod/md_query_text.h"
 #include "dimmod/md_simple_filter_stream.h"
 #include "dimmod/md_universe.h"
@@ -13,6 +14,7 @@
 #include "platform/text/cp1252.h"
 #include "reports/query/md_attribute_view.h"
 #include "reports/query/md_level_key_members.h"
+#include "reports/query/md_list_prompt_params.h"
 #include "reports/query/md_prompt_params.h"
 #include "reports/query/md_result_defs.h"
 #include "server/common/entry/host_interfaces.h"
@@ -170,6 +172,21 @@ void TkuvCustomMDQueryView::SetCallParams() {
   SetParam("FILTERS", Variant(MDModel::SimpleFiltersToBytes(query_->SimpleFilters)));
   SetParam("NOFILTER", Variant(NoFilter));
   SetParam("LEVELS", Variant(MDModel::SpecialLevelsText(*query_)));
+}
+
+TkuvRecordset& TkuvCustomMDQueryView::CallParams(TkuvRecordset& params) {
+  // The client's script binds each parameter as one value: lists go as they are.
+  if (client_script_ || !query_) return params;
+  std::vector<std::string> lists;
+  for (int i = 0; i < query_->Prompts.Count(); ++i) {
+    const MDModel::TMDPrompt& prompt = query_->Prompts.Item(i);
+    const int32_t field = params.FieldIndex(prompt.Name);
+    if (prompt.Kind == 1 && field >= 0 && !params.IsNull(field) && IsKeyList(params.GetValueByIndex(field)))
+      lists.push_back(params.FieldDef(field).Name());
+  }
+  if (lists.empty()) return params;
+  call_params_ = ParamsWithListRows(params, lists);
+  return *call_params_;
 }
 
 void TkuvCustomMDQueryView::Execute() {

@@ -68,6 +68,8 @@ class TkuvCustomMDQueryView : public TkuvMethodView {
 
  protected:
   void InternalOpen() override;
+  // Sent to the server, a list prompt's key list becomes rows: its values.
+  TkuvRecordset& CallParams(TkuvRecordset& params) override;
 
  private:
   const char* Method() const { return client_script_ ? kPassThroughMethod : kMDQueryMethod; }
@@ -83,6 +85,7 @@ class TkuvCustomMDQueryView : public TkuvMethodView {
   bool client_script_ = false;
   // How many parameters the called method declares (they come first).
   int declared_params_ = 0;
+  std::unique_ptr<TkuvRecordset> call_params_;
 };
 
 // The view as reports and dashboards create it.

@@ -250,6 +250,47 @@ TEST_F(PageDataSets, FiltersNarrowThePageAndProgressItemsGetTheirRange) {
   }
 }
 
+// A list prompt's values, as a check list writes them, reach the server as
+// several values; one value without parentheses is one value.
+TEST_F(PageDataSets, AListPromptSendsEachOfItsValues) {
+  const std::string report =
+      ClientsReport("<condition leftmember=\"cliente.uf\" compop=\"in\" rightmember=\"prompt(':ufs')\"/>");
+  const std::string perClient = "select c.UF, c.NOME, sum(v.VALOR)" + kSold + " and c.UF in (";
+  for (const auto& [value, states] : {std::pair{"('SP','RJ')", "'SP', 'RJ'"}, std::pair{"MG", "'MG'"}}) {
+    TMDPageDataSet& ds = PlannedText(report);
+    ds.SetParam("ufs", Variant(value));
+    Open(ds);
+    EXPECT_EQ(Rows(*ds.SubDataSets[0], {"cliente.uf", "cliente.nome", "faturamento"}),
+              Sql(perClient + states + ") group by c.UF, c.CLIENTE, c.NOME"))
+        << value;
+    ds.Close();
+  }
+}
+
+// Each state's total is computed in a step of its own and read back from a
+// work table; it keeps the 2 decimals of the sale values as the plain sum does.
+TEST_F(PageDataSets, MeasuresComputedInStepsKeepTheirDecimals) {
+  TMDPageDataSet& ds = PlannedText(
+      "<definition><report guid=\"{T}\" universe=\"quillomar.mdu\"><page><headers/><bodytable><tr height=\"100\">"
+      "<td width=\"100\"><table><cols><item expression=\"cliente.uf\" exprtype=\"0\"/>"
+      "<item expression=\"cliente.nome\" exprtype=\"0\"/></cols><data>"
+      "<item expression=\"faturamento\" exprtype=\"1\"/>"
+      "<item expression=\"sum(venda.valor){l: _top}\" exprtype=\"1\"/></data></table></td></tr></bodytable>"
+      "</page></report></definition>");
+  Open(ds);
+  TMDPageSubDataSet& table = *ds.SubDataSets[0];
+  ASSERT_NE(table.CommandText.find("#createtable("), std::string::npos) << table.CommandText;
+  EXPECT_EQ(Rows(table, {"cliente.uf", "cliente.nome", "faturamento", "sum(venda.valor){l: _top}"}),
+            Sql("select c.UF, c.NOME, sum(v.VALOR), (select sum(VALOR) from VENDA where SITUACAO <> 'Cancelada')" +
+                kSold + " group by c.UF, c.CLIENTE, c.NOME"));
+  TkuvRecordset& rows = *table.GetResultRecordset();
+  for (const std::string& field : Fields(table, {"faturamento", "sum(venda.valor){l: _top}"})) {
+    const TKUVSymbolDef& def = rows.FieldDef(rows.FieldIndex(field));
+    EXPECT_EQ(def.DataType(), 'N') << field;
+    EXPECT_EQ(def.Decimals(), 2) << field;
+  }
+}
+
 // A cross table of states by category: a state without sales in a
 // category still gets its cell, and the cells that have sales equal the SQL.
 TEST_F(PageDataSets, ACrossTableFillsItsMissingCombinations) {
