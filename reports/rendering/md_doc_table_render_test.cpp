@@ -56,7 +56,7 @@ class TableRender : public Testing::TDocBodyFixture {
   }
 };
 
-const std::set<std::string> kSalesTexts = {"RJ",    "SP", "Caio", "Ana", "Bia", "20", "15", "7", "22", "42",
+const std::set<std::string> kSalesTexts = {"RJ",    "SP", "Caio", "Ana", "Bia", "20.00", "15.00", "7.00", "22.00", "42.00",
                                            "Total da Quebra", "Total Geral", "SubTotal"};
 
 // ---- groups and totals ---------------------------------------------------------------------
@@ -66,8 +66,8 @@ TEST_F(TableRender, BreaksCloseWithTheirTotalsAndTheTableWithTheGrandTotal) {
   TRect rect{0, 96, 600, 96};
   EXPECT_EQ(renderer->RenderBody(document.MasterPage(), rect, false) & 3, 1);
   EXPECT_EQ(Only(Texts(), kSalesTexts),
-            (std::vector<std::string>{"RJ", "Caio", "20", "Total da Quebra", "20", "SP", "Ana", "15", "Bia", "7",
-                                      "Total da Quebra", "22", "Total Geral", "42"}));
+            (std::vector<std::string>{"RJ", "Caio", "20.00", "Total da Quebra", "20.00", "SP", "Ana", "15.00", "Bia", "7.00",
+                                      "Total da Quebra", "22.00", "Total Geral", "42.00"}));
   EXPECT_LT(TopOf("Total Geral"), rect.Bottom);
   // One table group node per break value, in the order of the data.
   TMDNTreeNode& item = renderer->GetNavigationTree().GetRoot().Child(0);
@@ -82,8 +82,8 @@ TEST_F(TableRender, AColsItemWithATotalClosesWithASubTotalRow) {
   TRect rect{0, 96, 600, 96};
   renderer->RenderBody(document.MasterPage(), rect, false);
   EXPECT_EQ(Only(Texts(), kSalesTexts),
-            (std::vector<std::string>{"RJ", "Caio", "20", "SubTotal", "20", "SP", "Ana", "15", "SP", "Bia", "7",
-                                      "SubTotal", "22", "Total Geral", "42"}));
+            (std::vector<std::string>{"RJ", "Caio", "20.00", "SubTotal", "20.00", "SP", "Ana", "15.00", "SP", "Bia", "7.00",
+                                      "SubTotal", "22.00", "Total Geral", "42.00"}));
 }
 
 TEST_F(TableRender, ATableWithOneRecordPrintsNoTotals) {
@@ -92,7 +92,7 @@ TEST_F(TableRender, ATableWithOneRecordPrintsNoTotals) {
        [](TMDPageSubDataSet& sub) { Testing::AnswerQuery(sub, kOne); });
   TRect rect{0, 96, 600, 96};
   EXPECT_EQ(renderer->RenderBody(document.MasterPage(), rect, false) & 3, 1);
-  EXPECT_EQ(Only(Texts(), kSalesTexts), (std::vector<std::string>{"RJ", "Caio", "20"}));
+  EXPECT_EQ(Only(Texts(), kSalesTexts), (std::vector<std::string>{"RJ", "Caio", "20.00"}));
 }
 
 // The group change at Ana prints Rio's total, which finds no room: the
@@ -106,10 +106,10 @@ TEST_F(TableRender, TotalsWithoutRoomGoFirstOnTheNextPageWithoutTheRowAgain) {
   Load(report);
   const auto pages = RenderPages({totalTop + 5, 1000});
   ASSERT_EQ(pages.size(), 2u);
-  EXPECT_EQ(Only(pages[0], kSalesTexts), (std::vector<std::string>{"RJ", "Caio", "20"}));
+  EXPECT_EQ(Only(pages[0], kSalesTexts), (std::vector<std::string>{"RJ", "Caio", "20.00"}));
   EXPECT_EQ(Only(pages[1], kSalesTexts),
-            (std::vector<std::string>{"RJ", "Total da Quebra", "20", "SP", "Ana", "15", "Bia", "7", "Total da Quebra",
-                                      "22", "Total Geral", "42"}));
+            (std::vector<std::string>{"RJ", "Total da Quebra", "20.00", "SP", "Ana", "15.00", "Bia", "7.00", "Total da Quebra",
+                                      "22.00", "Total Geral", "42.00"}));
   EXPECT_LT(caioTop, totalTop);
 }
 
@@ -149,8 +149,7 @@ TEST_F(TableRender, TotalsAreFoundByTheirKeysAmongPlainColumns) {
 
 // Twelve states across, two customers down.
 std::vector<TSale> TwelveStates() {
-  static const char* const kUfs[] = {"U01", "U02", "U03", "U04", "U05", "U06",
-                                     "U07", "U08", "U09", "U10", "U11", "U12"};
+  static const char* const kUfs[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS"};
   std::vector<TSale> sales;
   for (int32_t i = 0; i < 12; ++i) {
     sales.push_back({kUfs[i], 1, "Ana", double(i + 1)});
@@ -168,14 +167,15 @@ TEST_F(TableRender, TwelveCrossValuesGoOnHorizontalPagesOfFiveFiveAndTwo) {
   std::set<std::string> states;
   for (const TSale& sale : kSales) states.insert(sale.Uf);
   const std::vector<std::vector<std::string>> shown = {
-      {"U01", "U02", "U03", "U04", "U05"}, {"U06", "U07", "U08", "U09", "U10"}, {"U11", "U12"}};
+      {"AC", "AL", "AM", "AP", "BA"}, {"CE", "DF", "ES", "GO", "MA"}, {"MG", "MS"}};
   for (size_t p = 0; p < pages.size(); ++p) {
     EXPECT_EQ(Only(pages[p], states), shown[p]) << "page " << p + 1;
     EXPECT_EQ(Only(pages[p], {"Ana", "Bia", "Total Geral"}), (std::vector<std::string>{"Ana", "Bia", "Total Geral"}));
   }
   // The total column adds the values of its own page: 11 + 12 for Ana.
-  EXPECT_EQ(Only(pages[2], {"11", "12", "23", "1100", "1200", "2300", "1111", "1212", "2323"}),
-            (std::vector<std::string>{"11", "12", "23", "1100", "1200", "2300", "1111", "1212", "2323"}));
+  const std::vector<std::string> lastPage = {"11.00",    "12.00",    "23.00",    "1,100.00", "1,200.00",
+                                             "2,300.00", "1,111.00", "1,212.00", "2,323.00"};
+  EXPECT_EQ(Only(pages[2], {lastPage.begin(), lastPage.end()}), lastPage);
 }
 
 // A cross table with the states and codes across, its values read from
@@ -185,7 +185,9 @@ class CrossHeader : public TableRender {
   void Make(const std::string& tableAttributes, const std::string& rows, const std::string& data) {
     std::string table = Table(Dim("carteira.nome"), data, "", rows);
     table.replace(0, 6, "<table " + tableAttributes + ">");
-    Load(Testing::Report({table}));
+    TMemoryStream stream(Testing::Report({table}));
+    document.LoadFromStream(stream);
+    Start();
     TMDTableLayoutListEx& levels = TableItem().GetAreaList(acRows);
     for (int32_t i = 0; i < levels.Count(); ++i) levels.GetTableItem(i)->ResultFieldName = i == 0 ? "A" : "B";
   }
