@@ -27,7 +27,12 @@ const std::string kByUf = Break(Dim("carteira.uf"));
 
 class TableRender : public Testing::TDocBodyFixture {
  protected:
-  TMDTableLayout& TableItem() { return *dynamic_cast<TMDTableLayout*>(document.MasterPage().GetItem(0)->GetObject()); }
+  // The page's first table.
+  TMDTableLayout& TableItem() {
+    for (int32_t i = 0; i < document.MasterPage().GetItemCount(); ++i)
+      if (auto* table = dynamic_cast<TMDTableLayout*>(document.MasterPage().GetItem(i)->GetObject())) return *table;
+    throw Exception("no table");
+  }
 
   // The texts among wanted, in drawing order.
   static std::vector<std::string> Only(const std::vector<std::string>& texts, const std::set<std::string>& wanted) {
@@ -113,6 +118,34 @@ TEST_F(TableRender, TotalsWithoutRoomGoFirstOnTheNextPageWithoutTheRowAgain) {
   EXPECT_LT(caioTop, totalTop);
 }
 
+// The table reads its page's own dataset, grouped by the page's header:
+// it stops at each new state for the page to draw the state's band, and
+// closes each state with its total.
+TEST_F(TableRender, OnThePagesOwnDataTheHeaderGroupsCloseTheTable) {
+  Load(Testing::Report({Table(Dim("carteira.nome"), kFaturamento)}, Testing::Header(Dim("carteira.uf"))));
+  ASSERT_EQ(TableItem().GetDataSetPath(), "ROOT");
+  TRect rect{0, 96, 600, 96};
+  EXPECT_EQ(renderer->RenderBody(document.MasterPage(), rect, false) & 3, 1);
+  EXPECT_EQ(Only(Texts(), kSalesTexts),
+            (std::vector<std::string>{"RJ", "Caio", "20.00", "Total da Quebra", "20.00", "SP", "Ana", "15.00", "Bia",
+                                      "7.00", "Total da Quebra", "22.00", "Total Geral", "42.00"}));
+}
+
+// Beside a flow the table has a query of its own, merged into the page's
+// records with its totals; each state's table (the header's band, the
+// flow's value, the break's band) closes with the state's totals.
+TEST_F(TableRender, ATableOfItsOwnFindsItsTotalsInThePagesRecords) {
+  const std::string flow = "<flow><items>" + Dim("carteira.uf") + "</items></flow>";
+  Load(Testing::Report({flow, Table(Dim("carteira.nome"), kFaturamento, kByUf)}, Testing::Header(Dim("carteira.uf"))));
+  ASSERT_NE(TableItem().GetDataSetPath(), "ROOT");
+  TRect rect{0, 96, 600, 96};
+  EXPECT_EQ(renderer->RenderBody(document.MasterPage(), rect, false) & 3, 1);
+  EXPECT_EQ(Only(Texts(), kSalesTexts),
+            (std::vector<std::string>{"RJ", "RJ", "RJ", "Caio", "20.00", "SP", "SP", "SP", "Ana", "15.00", "Bia",
+                                      "7.00", "Total da Quebra", "22.00", "Total Geral", "22.00"}))
+      << "Rio's table has one record: no totals";
+}
+
 TEST_F(TableRender, ASubtotalColumnWithoutItsFieldFails) {
   Load(Testing::Report({Table(Dim("carteira.uf") + Dim("carteira.nome"), kFaturamento)}));
   TableItem().GetAreaList(acCols).GetTableItem(0)->ResultFieldName = "SUMIDO";
@@ -160,8 +193,9 @@ std::vector<TSale> TwelveStates() {
 
 TEST_F(TableRender, TwelveCrossValuesGoOnHorizontalPagesOfFiveFiveAndTwo) {
   static const std::vector<TSale> kSales = TwelveStates();
-  Load(Testing::Report({Table(Dim("carteira.nome"), kFaturamento, "", Dim("carteira.uf"))}),
-       [](TMDPageSubDataSet& sub) { Testing::AnswerQuery(sub, kSales); });
+  const std::string report = Testing::Report({Table(Dim("carteira.nome"), kFaturamento, "", Dim("carteira.uf"))});
+  const auto answer = [](TMDPageSubDataSet& sub) { Testing::AnswerQuery(sub, kSales); };
+  Load(report, answer);
   const auto pages = RenderPages({1000});
   ASSERT_EQ(pages.size(), 3u);
   std::set<std::string> states;
@@ -176,6 +210,12 @@ TEST_F(TableRender, TwelveCrossValuesGoOnHorizontalPagesOfFiveFiveAndTwo) {
   const std::vector<std::string> lastPage = {"11.00",    "12.00",    "23.00",    "1,100.00", "1,200.00",
                                              "2,300.00", "1,111.00", "1,212.00", "2,323.00"};
   EXPECT_EQ(Only(pages[2], {lastPage.begin(), lastPage.end()}), lastPage);
+
+  Load(report, answer);
+  TableItem().HorizontalPaging = false;
+  const auto whole = RenderPages({1000});
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(Only(whole[0], states).size(), 12u) << "without horizontal paging every value on the page";
 }
 
 // A cross table with the states and codes across, its values read from
