@@ -74,7 +74,8 @@ struct TCrossRange {
 
 // What the cells of one table data row share.
 struct TTableRowContext {
-  // The key field names and values of the row's outermost group.
+  // The key field names and values of the row's outer groups: the page's
+  // header groups when the table reads its page's dataset.
   std::vector<std::string> KeyNames;
   std::vector<Variant> KeyValues;
   // The row's total record, sought by the first cell that needs it and kept

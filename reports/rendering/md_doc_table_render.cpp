@@ -193,8 +193,10 @@ void TMDDocRenderer::RollBackBands(TCheckPoint* checkPoint, int32_t opened, TTab
 
 TTableRowContext TMDDocRenderer::TableRowContext(TMDTableLayout& table, TTableRenderContext& context) {
   TTableRowContext row;
-  if (!context.Groups.empty()) {
-    TRenderTableGroup& outer = *context.Groups.front();
+  // The page's header groups key the minimum and maximum of progress
+  // cells; a table on a query of its own has none.
+  if (context.PageHeaderGroups > 0) {
+    TRenderTableGroup& outer = *context.Groups[size_t(context.PageHeaderGroups - 1)];
     for (TField* field : outer.CumulativeKeyFields) {
       row.KeyNames.push_back(field ? field->FieldName() : std::string());
       row.KeyValues.push_back(field ? field->AsVariant() : Variant());

@@ -146,6 +146,38 @@ TEST_F(TableRender, ATableOfItsOwnFindsItsTotalsInThePagesRecords) {
       << "Rio's table has one record: no totals";
 }
 
+TEST_F(TableRender, TheTitleTakesTheWholeWidthAtTheHeightOfItsGridRow) {
+  std::string table = Table(Dim("carteira.nome"), kFaturamento);
+  table.replace(0, 7, "<table><title height=\"30\">Vendas</title>");
+  Load(Testing::Report({table}));
+  TRect rect{0, 96, 600, 96};
+  renderer->RenderBody(document.MasterPage(), rect, false);
+  const TGmExtRect& title = TextObject("Vendas").Bounds();
+  EXPECT_EQ(Pixels(title.Right - title.Left), 600);
+  EXPECT_EQ(Pixels(title.Bottom - title.Top), 30);
+  EXPECT_EQ(TopOf("Cliente"), TopOf("Vendas") + 30) << "the header below it";
+}
+
+// Room for Rio's band and row but not for Sao Paulo's row: Sao Paulo's
+// band goes to the next page with the row, its node too.
+TEST_F(TableRender, ABandWithoutRoomForItsFirstRowGoesWithIt) {
+  const std::string report = Testing::Report({Table(Dim("carteira.nome"), kFaturamento, kByUf)});
+  Load(report);
+  TRect probe{0, 96, 600, 96};
+  renderer->RenderBody(document.MasterPage(), probe, false);
+  const int32_t anaTop = TopOf("Ana");
+  Load(report);
+  const auto pages = RenderPages({anaTop + 5, 1000});
+  ASSERT_GE(pages.size(), 2u);
+  EXPECT_EQ(Only(pages[0], kSalesTexts), (std::vector<std::string>{"RJ", "Caio", "20.00", "Total da Quebra", "20.00"}));
+  EXPECT_EQ(Only(pages[1], {"SP", "Ana"}), (std::vector<std::string>{"SP", "Ana"}));
+  TMDNTreeNode& item = renderer->GetNavigationTree().GetRoot().Child(0);
+  ASSERT_EQ(item.Count(), 2);
+  EXPECT_EQ(item.Child(0).Caption, "RJ");
+  EXPECT_EQ(item.Child(1).Caption, "SP");
+  EXPECT_EQ(item.Child(1).Page, item.Child(0).Page + 1) << "no node of Sao Paulo left on the first page";
+}
+
 TEST_F(TableRender, ASubtotalColumnWithoutItsFieldFails) {
   Load(Testing::Report({Table(Dim("carteira.uf") + Dim("carteira.nome"), kFaturamento)}));
   TableItem().GetAreaList(acCols).GetTableItem(0)->ResultFieldName = "SUMIDO";
