@@ -114,7 +114,7 @@ class IndicatorCell : public ::testing::Test, private Testing::TProgramBesideHos
   TMDPagesLayout document;
   std::unique_ptr<TMDDocRenderer> renderer;
   TMDDocTable* table = nullptr;
-  TIndicatorRowContext row;
+  TTableRowContext row;
 };
 
 std::string GreyBar(const std::string& rect) {
