@@ -190,6 +190,21 @@ TEST_F(TableRender, ASubtotalColumnWithoutItsFieldFails) {
   }
 }
 
+// Progress bars are scaled against the minimum and maximum of the whole
+// table, whatever its breaks: a row finds its limits.
+TEST_F(TableRender, ProgressCellsOfDataRowsFindTheirTableLimits) {
+  Load(Testing::Report({Table(Dim("carteira.nome"), Item("faturamento", 1, "classname=\"progress\""), kByUf)}));
+  TMDTableLayout& table = TableItem();
+  TTableRenderContext context;
+  renderer->BuildTableGroups(document.MasterPage(), table, renderer->PageDataSet(), context);
+  ASSERT_EQ(context.Groups.size(), 1u) << "the break";
+  const std::string value = table.GetAreaList(acData).GetTableItem(0)->ResultFieldName;
+  TTableRowContext row = renderer->TableRowContext(table, context);
+  TDataSet* limits = renderer->FindTotals("", row.KeyNames, row.KeyValues, {"max_" + value, "min_" + value});
+  ASSERT_NE(limits, nullptr);
+  EXPECT_EQ(limits->FieldByName("max_" + value).AsFloat(), 20);
+}
+
 // ---- total records -------------------------------------------------------------------------
 
 TEST_F(TableRender, TotalsAreFoundByTheirKeysAmongPlainColumns) {
