@@ -193,8 +193,12 @@ void TMDDocRenderer::RollBackBands(TCheckPoint* checkPoint, int32_t opened, TTab
 
 TTableRowContext TMDDocRenderer::TableRowContext(TMDTableLayout& table, TTableRenderContext& context) {
   TTableRowContext row;
-  if (!context.Groups.empty()) {
-    TRenderTableGroup& outer = *context.Groups.front();
+  // The minimum and maximum of progress items are grouped by all the
+  // page's header keys and by nothing else: the last header group holds
+  // them all, and a table without header groups scales its bars over all
+  // its rows.
+  if (context.PageHeaderGroups > 0) {
+    TRenderTableGroup& outer = *context.Groups.at(size_t(context.PageHeaderGroups - 1));
     for (TField* field : outer.CumulativeKeyFields) {
       row.KeyNames.push_back(field ? field->FieldName() : std::string());
       row.KeyValues.push_back(field ? field->AsVariant() : Variant());

@@ -35,7 +35,7 @@ int32_t TMDDocRenderer::DrawDataRow(TTableRowContext& row, TDataSet& dataSet, TM
   };
   auto valueCells = [&](TMDTableLayoutListEx& area) {
     for (int32_t i = 0; i < area.Count(); ++i, ++column)
-      if (styled(area.Code(), i, cpCells)) doc->SetCellValue(column, *area.GetTableItem(i), dataSet);
+      if (styled(area.Code(), i, cpCells)) SetIndicatorCellValue(column, *area.GetTableItem(i), dataSet, row);
   };
   valueCells(cols);
   valueCells(dataCols);

@@ -38,11 +38,11 @@ int32_t IndicatorWidth(TMDDocTable& table, int32_t column) {
   return kIndicatorScale * (width != 0 ? width : table.DefaultWidth);
 }
 
-int32_t IndicatorHeight(const TIndicatorRowContext& row) { return kIndicatorScale * row.RowHeight; }
+int32_t IndicatorHeight(const TTableRowContext& row) { return kIndicatorScale * row.RowHeight; }
 
 // The row's total record, found for its first progress cell, serves the others.
 void SetProgressCell(TMDDocRenderer& renderer, TMDDocTable& table, int32_t column, const std::string& field,
-                     TDataSet& dataSet, TIndicatorRowContext& row) {
+                     TDataSet& dataSet, TTableRowContext& row) {
   const std::string maxName = "max_" + field, minName = "min_" + field;
   if (!row.Totals) row.Totals = renderer.FindTotals("", row.KeyNames, row.KeyValues, {maxName, minName});
   double min = 0, max = 0, value = 0;
@@ -58,7 +58,7 @@ void SetProgressCell(TMDDocRenderer& renderer, TMDDocTable& table, int32_t colum
 // The points are the nested records of the page dataset's field that the
 // item's data-set path names; without that field the cell keeps its value.
 void SetSparklineCell(TMDDocTable& table, int32_t column, TMDTableLayoutSparklineItem& item, TDataSet& dataSet,
-                      const TIndicatorRowContext& row) {
+                      const TTableRowContext& row) {
   auto* pageDataSet = dynamic_cast<TMDPageDataSet*>(&dataSet);
   if (!pageDataSet) throw EInvalidCast();
   TkuvRecordset* rows = pageDataSet->GetRecordset();
@@ -67,6 +67,7 @@ void SetSparklineCell(TMDDocTable& table, int32_t column, TMDTableLayoutSparklin
   if (!rows || recNo <= 0 || rows->FieldIndex(item.DataSetPath) < 0) return;
   rows->GoTo(recNo - 1);
   std::unique_ptr<TkuvRecordset> points = rows->GetNestedRecordset(item.DataSetPath);
+  if (!points) return;
   table.SetCellPicture(column, SparklinePicture(IndicatorWidth(table, column), IndicatorHeight(row),
                                                 table.Column(column).Font.Color, item.SparkType == 2,
                                                 SparklineSeries(item, *points)));
@@ -75,7 +76,8 @@ void SetSparklineCell(TMDDocTable& table, int32_t column, TMDTableLayoutSparklin
 }  // namespace
 
 void TMDDocRenderer::SetIndicatorCellValue(int32_t column, TMDTableLayoutItem& item, TDataSet& dataSet,
-                                           TIndicatorRowContext& row) {
+                                           TTableRowContext& row) {
+  if (!Preview->Table()) return;
   TMDDocTable& table = *Preview->Table();
   if (dynamic_cast<TMDTableLayoutProgressItem*>(&item)) {
     SetProgressCell(*this, table, column, item.ResultFieldName, dataSet, row);
