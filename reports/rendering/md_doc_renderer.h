@@ -79,9 +79,8 @@ struct TTableRowContext {
   std::vector<std::string> KeyNames;
   std::vector<Variant> KeyValues;
   // The row's total record, sought by the first cell that needs it and kept
-  // for the row's other cells; nullptr when none was found.
+  // for the row's other cells; nullptr while none was found.
   TDataSet* Totals = nullptr;
-  bool TotalsSought = false;
   // The height of the table's data row in its layout grid, pixels.
   int32_t RowHeight = 0;
 };

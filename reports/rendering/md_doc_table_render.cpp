@@ -193,10 +193,12 @@ void TMDDocRenderer::RollBackBands(TCheckPoint* checkPoint, int32_t opened, TTab
 
 TTableRowContext TMDDocRenderer::TableRowContext(TMDTableLayout& table, TTableRenderContext& context) {
   TTableRowContext row;
-  // The page's header groups key the minimum and maximum of progress
-  // cells; a table on a query of its own has none.
+  // The minimum and maximum of progress items are grouped by all the
+  // page's header keys and by nothing else: the last header group holds
+  // them all, and a table without header groups scales its bars over all
+  // its rows.
   if (context.PageHeaderGroups > 0) {
-    TRenderTableGroup& outer = *context.Groups[size_t(context.PageHeaderGroups - 1)];
+    TRenderTableGroup& outer = *context.Groups.at(size_t(context.PageHeaderGroups - 1));
     for (TField* field : outer.CumulativeKeyFields) {
       row.KeyNames.push_back(field ? field->FieldName() : std::string());
       row.KeyValues.push_back(field ? field->AsVariant() : Variant());

@@ -67,6 +67,7 @@ void SetSparklineCell(TMDDocTable& table, int32_t column, TMDTableLayoutSparklin
   if (!rows || recNo <= 0 || rows->FieldIndex(item.DataSetPath) < 0) return;
   rows->GoTo(recNo - 1);
   std::unique_ptr<TkuvRecordset> points = rows->GetNestedRecordset(item.DataSetPath);
+  if (!points) return;
   table.SetCellPicture(column, SparklinePicture(IndicatorWidth(table, column), IndicatorHeight(row),
                                                 table.Column(column).Font.Color, item.SparkType == 2,
                                                 SparklineSeries(item, *points)));
@@ -76,6 +77,7 @@ void SetSparklineCell(TMDDocTable& table, int32_t column, TMDTableLayoutSparklin
 
 void TMDDocRenderer::SetIndicatorCellValue(int32_t column, TMDTableLayoutItem& item, TDataSet& dataSet,
                                            TTableRowContext& row) {
+  if (!Preview->Table()) return;
   TMDDocTable& table = *Preview->Table();
   if (dynamic_cast<TMDTableLayoutProgressItem*>(&item)) {
     SetProgressCell(*this, table, column, item.ResultFieldName, dataSet, row);

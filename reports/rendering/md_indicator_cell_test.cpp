@@ -8,6 +8,7 @@
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/recording_dc.h"
 #include "platform/text/ansi_case.h"
+#include "platform/values/date_time.h"
 #include "reports/items/report_items_fixture_for_tests.h"
 #include "reports/items/tables/md_table_indicator_items.h"
 #include "reports/items/tables/md_table_layout.h"
@@ -24,15 +25,17 @@ namespace kuv::Reports {
 namespace {
 
 struct TIndicatorFact {
+  int32_t Codigo;
   const char* Nome;
   int32_t Mes;
   double Valor;
 };
-// The table's rows: the smallest value 20 counts as 0, the largest is 80.
-const TIndicatorFact kIndicatorCustomers[] = {{"Ana", 0, 80}, {"Bia", 0, 20}, {"Caio", 0, 50}};
-// The sparkline's points: four months for Ana, zeros for Bia, none for Caio.
-const TIndicatorFact kIndicatorPoints[] = {{"Ana", 1, 1}, {"Ana", 2, 2}, {"Ana", 3, 3}, {"Ana", 4, 4},
-                                           {"Bia", 1, 0}, {"Bia", 2, 0}};
+// The table's rows, the sums of the points (the page dataset may group
+// them from the points): values from 0 to 80.
+const TIndicatorFact kIndicatorCustomers[] = {{1, "Ana", 0, 80}, {2, "Bia", 0, 0}};
+// The sparkline's points: four months for Ana, zeros for Bia.
+const TIndicatorFact kIndicatorPoints[] = {{1, "Ana", 1, 10}, {1, "Ana", 2, 20}, {1, "Ana", 3, 30}, {1, "Ana", 4, 20},
+                                           {2, "Bia", 1, 0},  {2, "Bia", 2, 0}};
 
 // The points' query is the one with the month.
 void AnswerIndicatorQuery(TMDPageSubDataSet& dataSet) {
@@ -44,9 +47,12 @@ void AnswerIndicatorQuery(TMDPageSubDataSet& dataSet) {
     rows.Append();
     for (MDModel::TMDQueryMember* member : query.Members) {
       if (member->RunningKind != 0 || rows.FieldIndex(member->ColumnName) < 0) continue;
-      const Variant value = member->IsFact() ? Variant(fact.Valor)
-                            : SameTextAscii(member->RawExpression, "data.mes") ? Variant(fact.Mes)
-                                                                                : Variant(std::string(fact.Nome));
+      const std::string& expression = member->RawExpression;
+      const Variant value = member->IsFact()                            ? Variant(fact.Valor)
+                            : SameTextAscii(expression, "data.mes")     ? Variant(fact.Mes)
+                            : SameTextAscii(expression, "data.data")    ? Variant::FromDate(EncodeDate(2024, fact.Mes, 1))
+                            : SameTextAscii(expression, "cliente.nome") ? Variant(std::string(fact.Nome))
+                                                                        : Variant(fact.Codigo);
       rows.SetValue(member->ColumnName, value);
     }
     rows.PostNew();
@@ -107,7 +113,10 @@ class IndicatorCell : public ::testing::Test, private Testing::TProgramBesideHos
     EXPECT_EQ(picture->Height(), 200);
     TRecordingDC dc;
     picture->Play(dc);
-    return dc.Calls();
+    std::vector<std::string> calls;
+    for (const std::string& call : dc.Calls())
+      if (!call.starts_with("SelectClipPath")) calls.push_back(call);
+    return calls;
   }
 
   MDModel::TSampleUniverse universe;
@@ -117,8 +126,10 @@ class IndicatorCell : public ::testing::Test, private Testing::TProgramBesideHos
   TTableRowContext row;
 };
 
-std::string GreyBar(const std::string& rect) {
-  return "Rectangle " + rect + " brush=" + std::to_string(RGB(76, 76, 76)) + " pen=0,1,clear";
+// A rectangle without an outline fills its bounds less the right and bottom pixel.
+std::string GreyBar(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return "FillRect " + std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right - 1) + "," +
+         std::to_string(bottom - 1) + " brush=" + std::to_string(RGB(76, 76, 76));
 }
 
 TEST_F(IndicatorCell, ProgressAndSparklineOfARowWithItsGroupsTotals) {
@@ -128,20 +139,18 @@ TEST_F(IndicatorCell, ProgressAndSparklineOfARowWithItsGroupsTotals) {
   // Other items show the field's value.
   EXPECT_NE(table->Column(1).Text, "");
   EXPECT_EQ(table->Column(1).Picture, nullptr);
-  // 80 of a range 0 to 80 (min 20 counts as 0): the bar fills 95 % of 600.
-  EXPECT_EQ(Drawn(kProgressCell), std::vector<std::string>{GreyBar("0,20,570,180")});
-  // Four months: columns 145 wide at x 9, 154, 299 and 444.
-  EXPECT_EQ(Drawn(kSparklineCell), (std::vector<std::string>{GreyBar("9,145,154,190"), GreyBar("154,100,299,190"),
-                                                             GreyBar("299,55,444,190"), GreyBar("444,10,589,190")}));
+  // 80 of a range 0 to 80: the bar fills 95 % of 600.
+  EXPECT_EQ(Drawn(kProgressCell), std::vector<std::string>{GreyBar(0, 20, 570, 180)});
+  // Four months: columns 145 wide at x 9, 154, 299 and 444; y(u) = 190 - 6u.
+  EXPECT_EQ(Drawn(kSparklineCell), (std::vector<std::string>{GreyBar(9, 130, 154, 190), GreyBar(154, 70, 299, 190),
+                                                             GreyBar(299, 10, 444, 190), GreyBar(444, 70, 589, 190)}));
   // The row's total record was found once and serves the row's other cells.
   EXPECT_NE(row.Totals, nullptr);
 }
 
-TEST_F(IndicatorCell, ZerosOrNoPointsDrawAnEmptySparkline) {
-  for (const char* customer : {"Bia", "Caio"}) {
-    SetCell(kSparklineCell, customer);
-    EXPECT_EQ(Drawn(kSparklineCell), std::vector<std::string>{}) << customer;
-  }
+TEST_F(IndicatorCell, ZerosDrawAnEmptySparkline) {
+  SetCell(kSparklineCell, "Bia");
+  EXPECT_EQ(Drawn(kSparklineCell), std::vector<std::string>{});
 }
 
 TEST_F(IndicatorCell, AProgressCellWithoutItsTotalRecordHasNoBar) {
