@@ -142,6 +142,17 @@ void TMetafile::Draw(TDeviceContext& dc, const TRect& dest) {
 }
 
 void TMetafile::Assign(TGraphic& source) {
+  // Another metafile's records copy as they are: the picture stays vector,
+  // and no raster of its size is made.
+  if (auto* metafile = dynamic_cast<TMetafile*>(&source)) {
+    if (metafile == this) return;
+    width_ = metafile->width_;
+    height_ = metafile->height_;
+    records_ = metafile->records_;
+    count_ = metafile->count_;
+    encoded_ = metafile->encoded_;
+    return;
+  }
   SetSize(source.Width(), source.Height());
   records_.clear();
   count_ = 0;

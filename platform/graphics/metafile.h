@@ -29,7 +29,8 @@ class TMetafile : public TGraphic {
   void SaveToStream(TStream& stream) override;
   // Replays the records into a raster of the picture's size, stretched into dest.
   void Draw(TDeviceContext& dc, const TRect& dest) override;
-  // The source's size, and the source drawn at (0, 0) as one picture record.
+  // Another metafile's records; any other picture: its size, and the
+  // picture drawn at (0, 0) as one picture record.
   void Assign(TGraphic& source) override;
   std::unique_ptr<TCairoDC> Rasterize() override;
 

@@ -158,6 +158,11 @@ TEST(Pictures, MetafileRecordsReplayAndRoundTrip) {
   EXPECT_EQ(fromBitmap.Width(), 4);
   EXPECT_EQ(fromBitmap.Rasterize()->GetPixel(2, 0), RGB(0, 0, 255));
   EXPECT_EQ(Loaded<TMetafile>(Saved(fromBitmap))->Rasterize()->GetPixel(2, 0), RGB(0, 0, 255));
+  // A metafile assigned from another keeps its records, not a raster of them.
+  TMetafile fromMetafile;
+  fromMetafile.Assign(metafile);
+  EXPECT_EQ(fromMetafile.RecordCount(), metafile.RecordCount());
+  EXPECT_EQ(Saved(fromMetafile), bytes);
 }
 
 TEST(Pictures, SavedMetafileHasTheEnhancedHeaderAndEnd) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,10 @@ inline Variant DimensionValue(const std::string& expression, const TSale& sale) 
 
 // Answers a query as its script would: the sales grouped by its dimension
 // members, every measure the sum of the values.
-inline void AnswerQuery(TMDPageSubDataSet& dataSet) {
+inline void AnswerQuery(TMDPageSubDataSet& dataSet, std::span<const TSale> sales = kSales) {
   MDModel::TMDProcessor& query = *dataSet.MDQuery();
   std::map<std::vector<std::string>, std::pair<std::vector<Variant>, double>> groups;
-  for (const TSale& sale : kSales) {
+  for (const TSale& sale : sales) {
     std::vector<Variant> key;
     std::vector<std::string> text;
     for (MDModel::TMDQueryMember* member : query.Members)

@@ -228,18 +228,19 @@ class TMDPageDataSet::TFinisher {
   }
 
   void Keep(TMDPageSubDataSet& dataSet, std::unique_ptr<TkuvRecordset> rows, const TNameList& keyNames,
-            bool grandTotal) {
+            bool grandTotal, bool minMax = false) {
     auto total = std::make_unique<TMDPageTotalDataSet>();
     total->AssignRecordset(rows.release());
     total->KeyNames = keyNames;
     total->GrandTotal = grandTotal;
+    total->MinMax = minMax;
     dataSet.Totals.push_back(total.get());
     dataSet.OwnedTotals.push_back(std::move(total));
   }
 
   void MinMax(TPostOpenAction& action) {
     for (const TNameList& list : action.Lists)
-      Keep(*action.DataSet, Grouped(Rows(*action.DataSet), list), list, false);
+      Keep(*action.DataSet, Grouped(Rows(*action.DataSet), list), list, false, true);
   }
 
   TMDPageDataSet& ds_;

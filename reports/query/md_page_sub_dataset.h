@@ -33,6 +33,8 @@ using TMergeKeysArray = std::vector<TMergeKeys>;
 class TMDPageTotalDataSet : public TkuvMethodView {
  public:
   bool GrandTotal = false;
+  // The minimum and maximum values of progress items, not a total level.
+  bool MinMax = false;
   // The field names of its grouping level.
   std::vector<std::string> KeyNames;
 };

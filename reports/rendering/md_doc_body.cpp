@@ -4,6 +4,7 @@
 // page is full, leaving in the render contexts what the next page needs.
 #include <cmath>
 
+#include "reports/items/tables/md_table_layout.h"
 #include "reports/items/textflow/md_text_flow_layout.h"
 #include "reports/model/md_body_interfaces.h"
 #include "reports/model/md_column_flow_layout.h"
@@ -27,16 +28,6 @@ IMDRenderContext* ContextOf(IMDPageItem& item) {
   return area ? RenderContextOf(area->GetRenderContext()) : nullptr;
 }
 
-// The header flows of a page that have data items.
-std::vector<TMDColumnFlowLayout*> HeaderBands(TMDPageLayout& page) {
-  std::vector<TMDColumnFlowLayout*> bands;
-  for (int32_t i = 0; i < page.GetDataAreaCount(); ++i) {
-    auto* band = dynamic_cast<TMDColumnFlowLayout*>(page.GetDataArea(i)->GetObject());
-    if (band && band->Items().Count() > 0) bands.push_back(band);
-  }
-  return bands;
-}
-
 // A cell's share of the width: its percentage, rounded with halves to even;
 // 0 stands for the whole width.
 int32_t CellWidth(IMDBodyCol& cell, int32_t width) {
@@ -55,6 +46,15 @@ bool KeysItsLevel(MDModel::TMDOAttribute* attribute) {
 }
 
 }  // namespace
+
+std::vector<TMDColumnFlowLayout*> HeaderBands(TMDPageLayout& page) {
+  std::vector<TMDColumnFlowLayout*> bands;
+  for (int32_t i = 0; i < page.GetDataAreaCount(); ++i) {
+    auto* band = dynamic_cast<TMDColumnFlowLayout*>(page.GetDataArea(i)->GetObject());
+    if (band && band->Items().Count() > 0) bands.push_back(band);
+  }
+  return bands;
+}
 
 int32_t TMDDocRenderer::RenderBody(TMDPageLayout& page, TRect& rect, bool final) {
   TPageRenderContext& context = EnsureRenderContext<TPageRenderContext>(page, page);
@@ -215,8 +215,8 @@ int32_t TMDDocRenderer::RenderCellItem(TMDPageLayout& page, IMDPageItem& item, T
   return flags;
 }
 
-// Tables and charts join here with their own routines.
-int32_t TMDDocRenderer::RenderItem(TMDPageLayout&, IMDPageItem& item, TRect& rect) {
+// Charts join here with their own routine.
+int32_t TMDDocRenderer::RenderItem(TMDPageLayout& page, IMDPageItem& item, TRect& rect) {
   switch (item.GetItemKind()) {
     case ikFlow:
       if (auto* flow = dynamic_cast<TMDCustomFlowLayout*>(item.GetObject())) return RenderFlowItem(rect, *flow);
@@ -226,6 +226,9 @@ int32_t TMDDocRenderer::RenderItem(TMDPageLayout&, IMDPageItem& item, TRect& rec
       return 0;
     case ikPage:
       if (auto* subPage = dynamic_cast<TMDPageLayout*>(item.GetObject())) return RenderBody(*subPage, rect, false);
+      return 0;
+    case ikTable:
+      if (auto* table = dynamic_cast<TMDTableLayout*>(item.GetObject())) return RenderTable(page, rect, *table);
       return 0;
     default:
       return 0;

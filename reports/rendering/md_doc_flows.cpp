@@ -9,6 +9,7 @@
 #include "reports/model/md_master_page_layout.h"
 #include "reports/model/md_pages_layout.h"
 #include "reports/rendering/md_doc_renderer.h"
+#include "reports/rendering/md_doc_table_cells.h"
 #include "reports/rendering/md_html_renderer_canvas.h"
 #include "reports/rendering/md_render_context.h"
 #include "reports/rendering/md_script_adapter.h"
@@ -16,9 +17,6 @@
 namespace kuv::Reports {
 
 namespace {
-
-// The ordering prefix that the texts of prefixed values carry.
-constexpr size_t kOrderPrefix = 11;
 
 std::string EscapeHtml(const std::string& text) {
   std::string escaped;
@@ -31,11 +29,6 @@ std::string EscapeHtml(const std::string& text) {
     }
   }
   return escaped;
-}
-
-void ApplyStyle(TMDDocTableColumn& cell, TMDTextStyle& style) {
-  style.WriteToFont(cell.Font);
-  cell.Color = style.GetBkColor() == clNone ? clWhite : style.GetBkColor();
 }
 
 uint8_t BorderSides(TMDBorderStyle& border, bool bottom) {
@@ -56,12 +49,7 @@ int32_t TMDDocRenderer::RenderColumnFlow(TRect& rect, bool last, TDataSet* dataS
   const bool pageHadContent = PageHasContent();
   TCheckPoint* checkPoint = CreateCheckPoint();
   IntfPtr<IScriptAdapter> adapter = dataSet ? CreateScriptAdapter(*Parser, *dataSet) : IntfPtr<IScriptAdapter>();
-  const TMDConditionEvaluator evaluator = [&adapter](const std::string& condition, const std::string& itemField,
-                                                    const std::string& styleField) {
-    Variant result;
-    adapter->EvaluateCondition(condition, itemField, result, styleField);
-    return result;
-  };
+  const TMDConditionEvaluator evaluator = adapter ? ConditionEvaluator(*adapter) : TMDConditionEvaluator();
   const TMDConditionEvaluator* conditions = adapter ? &evaluator : nullptr;
   TMDColumnFlowLayoutList& items = flow.FlowItems();
   int32_t y = rect.Bottom;
@@ -119,13 +107,13 @@ void TMDDocRenderer::AddItemCells(TMDColumnFlowLayout& flow, int32_t index, TDat
       next && next->Position[1] == item.Position[1] ? next->Position[0] : item.Position[0] + item.Position[2];
 
   TMDDocTableColumn& captionCell = table.Column(caption);
-  ApplyStyle(captionCell, flow.GetItemStyle(conditions, item, skCaption));
+  ApplyCellStyle(captionCell, flow.GetItemStyle(conditions, item, skCaption));
   captionCell.Alignment = caLeft;
   captionCell.Width = item.LabelSize[0];
   table.SetCellText(caption, item.ShowCaption() ? item.GetCaption() + ":" : std::string());
 
   TMDDocTableColumn& valueCell = table.Column(value);
-  ApplyStyle(valueCell, flow.GetItemStyle(conditions, item, skData));
+  ApplyCellStyle(valueCell, flow.GetItemStyle(conditions, item, skData));
   valueCell.Alignment = CellAlignment(GetDataItemAlignment(item));
   // The layout measures a value by its text alone, so the cell adds the text
   // box's inner margins: else a value as wide as its measure is clipped.
@@ -170,8 +158,8 @@ int32_t TMDDocRenderer::RenderTextFlow(TRect& rect, bool last, TDataSet* dataSet
       for (int32_t i = 0; i < flow.Items().Count(); ++i) {
         TMDCustomDataItem& item = *flow.Items().Item(i);
         TField* field = dataSet->FindField(item.ResultFieldName);
-        std::string text = field ? field->DisplayText() : std::string();
-        if (item.GetExprInfo().HasOrdering) text.erase(0, std::min(text.size(), kOrderPrefix));
+        const std::string text =
+            DropOrderingPrefix(field ? field->DisplayText() : std::string(), item.GetExprInfo().HasOrdering);
         context.Values.push_back(EscapeHtml(text));
       }
     }

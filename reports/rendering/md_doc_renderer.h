@@ -50,6 +50,7 @@ class TMDGraphLayout;
 class TMDCustomFlowLayout;
 class TMDColumnFlowLayout;
 class TMDTextFlowLayout;
+class TMDTableLayoutItem;
 
 // Flags of a rendering step.
 inline constexpr int32_t rfContent = 1;     // content placed
@@ -63,6 +64,38 @@ struct TCheckPoint {
   // A copy of the preview's open document table; empty when none was open.
   std::unique_ptr<TMDDocTable> Table;
   TMemoryStream State;
+};
+
+// The cross values a horizontal page of a cross table shows, by their
+// place in the record's whole list; -1 on a side means no bound.
+struct TCrossRange {
+  int32_t First = -1;
+  int32_t Last = -1;
+};
+
+// What the cells of one table data row share.
+struct TTableRowContext {
+  // The key field names and values of the row's outer groups: the page's
+  // header groups when the table reads its page's dataset.
+  std::vector<std::string> KeyNames;
+  std::vector<Variant> KeyValues;
+  // The row's total record, sought by the first cell that needs it and kept
+  // for the row's other cells; nullptr while none was found.
+  TDataSet* Totals = nullptr;
+  // The height of the table's data row in its layout grid, pixels.
+  int32_t RowHeight = 0;
+};
+
+// Column widths of a table in pixels, left to right.
+using TTableWidths = std::vector<int32_t>;
+
+// The columns of a table on the current horizontal page.
+struct TTableColumns {
+  TTableWidths Widths;
+  // The cross values shown; 0 in a list table.
+  int32_t CrossValues = 0;
+  // The range shows the record's last cross value.
+  bool ReachesLast = true;
 };
 
 // What an attached preview window calls back; the library attaches none.
@@ -198,6 +231,57 @@ class TMDDocRenderer : public TMDCustomRenderer {
   std::string GroupCaption(TMDCustomFlowLayout& flow, TDataSet* dataSet);
   // === end of the page frame and the body layout ===
 
+  // === Tables (md_doc_table_*.cpp, md_find_totals.cpp, md_indicator_cell.cpp) ===
+  // A table item: title, header, group bands, data rows and total rows,
+  // going on on the next page where it stopped.
+  int32_t RenderTable(TMDPageLayout& page, TRect& rect, TMDTableLayout& table);
+  // The context's groups made again: the page's header groups (when the
+  // table reads its page's dataset), the breaks in force, the subtotal
+  // groups of the cols items (recorded at once).
+  void BuildTableGroups(TMDPageLayout& page, TMDTableLayout& table, TDataSet& dataSet, TTableRenderContext& context);
+  // The table's grid column widths scaled to width; the last takes the rest.
+  TTableWidths TableFullWidths(TMDTableLayout& table, int32_t width);
+  // The columns of the current record's horizontal page.
+  TTableColumns CrossColumnWidths(TMDTableLayout& table, TDataSet& dataSet, const TTableWidths& fullWidths,
+                                  const TCrossRange& range);
+  // Title and header rows at rect.Bottom; answers 1, or 2 when they do not fit.
+  int32_t DrawTableHeader(TRect& rect, const TTableColumns& columns, TDataSet& dataSet, TMDTableLayout& table,
+                          const TCrossRange& range);
+  // One record's row (a row per data item of a maRows cross table).
+  int32_t DrawDataRow(TTableRowContext& row, TDataSet& dataSet, TMDTableLayout& table, int32_t rowCount,
+                      const TCrossRange& range, const TTableColumns& columns, bool firstRow, TRect& rect);
+  // The totals of the groups from the deepest pending one up to level
+  // (-1: the grand total).
+  int32_t PrintTotals(TMDTableLayout& table, TTableRenderContext& context, int32_t level, const TCrossRange& range,
+                      const TTableWidths& fullWidths, TRect& rect);
+  // A total row of a group (nullptr: the grand total) from its total record.
+  int32_t DrawTotalRow(TMDTableLayout& table, const TRenderTableGroup* group, TDataSet& totals,
+                       const TCrossRange& range, const TTableColumns& columns, TRect& rect);
+  // Ends the open table's last row: the row is at least gridHeight tall;
+  // drawn when it fits above BodyBottom (rect.Bottom moves below it, answer
+  // 1), else cancelled and, with a checkpoint, the page rolled back to it
+  // (answer 2). The checkpoint is gone afterwards.
+  int32_t FinishTableRow(TCheckPoint* checkPoint, int32_t gridHeight, TRect& rect);
+  // The steps of every end of RenderTable: the open document table ends,
+  // the navigation levels the table opened close unless its data ended,
+  // and the horizontal page is forgotten unless flag 4 asks for the next.
+  int32_t EndTableSteps(TTableRenderContext& context, TDataSet& dataSet, TRect& rect, int32_t result);
+  // A group's band below the table's rows, under a navigation node of its own.
+  int32_t DrawGroupBand(TMDColumnFlowLayout& band, TDataSet& dataSet, TTableRenderContext& context, TRect& rect);
+  // Back to the checkpoint taken before the bands, their nodes deleted.
+  void RollBackBands(TCheckPoint* checkPoint, int32_t opened, TTableRenderContext& context,
+                     TMDColumnFlowLayout* cutBand);
+  // What the cells of the current record's row share.
+  TTableRowContext TableRowContext(TMDTableLayout& table, TTableRenderContext& context);
+  // The total dataset positioned on the record of the keys; nullptr when
+  // none. With a path the "_TOT_" record views of that path are searched,
+  // without one the page dataset's totals, last first.
+  TDataSet* FindTotals(const std::string& path, const std::vector<std::string>& keyNames,
+                       const std::vector<Variant>& keyValues, const std::vector<std::string>& required = {});
+  // A data cell: a progress bar, a sparkline or the item's plain value.
+  void SetIndicatorCellValue(int32_t column, TMDTableLayoutItem& item, TDataSet& dataSet, TTableRowContext& row);
+  // === end of the tables ===
+
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
     names.push_back("TMDDocRenderer");
@@ -245,6 +329,9 @@ class TMDDocRenderer : public TMDCustomRenderer {
   std::unique_ptr<TPreviewListener> previewListener_;
   std::unique_ptr<TPromptListener> promptListener_;
 };
+
+// The header flows of a page that have data items.
+std::vector<TMDColumnFlowLayout*> HeaderBands(TMDPageLayout& page);
 
 // "(ficha)", "(tabela)", "(gráfico)", "(sub-página)" by item kind, "(dados)" for any other.
 std::string ItemKindCaption(uint8_t kind);

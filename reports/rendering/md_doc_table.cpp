@@ -23,6 +23,10 @@ bool IsTrue(TMD3Bool value) { return value == vlTrue; }
 
 }  // namespace
 
+std::string DropOrderingPrefix(const std::string& text, bool prefixed) {
+  return prefixed ? text.substr(std::min(text.size(), kOrderingPrefix)) : text;
+}
+
 uint8_t CellAlignment(TTextAlignment alignment) {
   switch (alignment) {
     case taCenter: return caCenter;
@@ -113,8 +117,7 @@ void TMDDocTable::SetCellPicture(int32_t index, std::unique_ptr<TGraphic> pictur
 }
 
 void TMDDocTable::SetItemText(int32_t index, IMDDataItem& item, const std::string& text) {
-  bool prefixed = item.GetExprInfo().HasOrdering;
-  SetCellText(index, prefixed ? text.substr(std::min(text.size(), kOrderingPrefix)) : text);
+  SetCellText(index, DropOrderingPrefix(text, item.GetExprInfo().HasOrdering));
   IntfPtr<IMDTextFormat> format = Supports<IMDTextFormat>(&item);
   Column(index).WordWrap = format && format->GetWordWrap();
   Column(index).Span = 1;

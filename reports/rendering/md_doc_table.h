@@ -30,6 +30,10 @@ inline constexpr uint8_t caCenter = 2;
 // The cell alignment of a resolved data-item alignment.
 uint8_t CellAlignment(TTextAlignment alignment);
 
+// The text without the 11-character ordering prefix that the values of an
+// item with HasOrdering carry.
+std::string DropOrderingPrefix(const std::string& text, bool prefixed);
+
 // The text a failed cell value shows.
 inline constexpr const char* kCellErrorText = "!ERRO!";
 

@@ -118,6 +118,9 @@ class TTableRenderContext : public TMDRenderContext {
   int32_t ChangedLevel = -1;
   int32_t PendingTotalsLevel = -1;
   int32_t NavigationLevels = 0;
+  // How many of the groups come from the page's header flows; not part
+  // of the state.
+  int32_t PageHeaderGroups = 0;
   // The cross values of the horizontal page; not part of the state.
   int32_t FirstCrossValue = -1;
   int32_t LastCrossValue = -1;

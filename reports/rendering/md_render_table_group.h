@@ -29,6 +29,7 @@ class TRenderTableGroup {
 
 using TRenderTableGroups = std::vector<std::unique_ptr<TRenderTableGroup>>;
 
+// Key fields may be missing (nullptr): their values are empty.
 // Stores the current value of each key and cumulative key field.
 void RecordGroupValues(TRenderTableGroup& group);
 // Compares each key field's text with its recorded value as text, ASCII

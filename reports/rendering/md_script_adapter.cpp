@@ -32,4 +32,12 @@ IntfPtr<IScriptAdapter> CreateScriptAdapter(TExprParser& parser, TDataSet& dataS
   return IntfPtr<IScriptAdapter>(new TScriptAdapter(parser, dataSet));
 }
 
+TMDConditionEvaluator ConditionEvaluator(IScriptAdapter& adapter) {
+  return [&adapter](const std::string& condition, const std::string& itemField, const std::string& styleField) {
+    Variant result;
+    adapter.EvaluateCondition(condition, itemField, result, styleField);
+    return result;
+  };
+}
+
 }  // namespace kuv::Reports

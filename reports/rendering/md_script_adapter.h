@@ -9,6 +9,7 @@
 #include "platform/core/interface.h"
 #include "platform/data/data_set.h"
 #include "platform/values/variant.h"
+#include "reports/model/md_item_conditional_styles.h"
 #include "server/common/expr/constraint_parser.h"
 
 namespace kuv::Reports {
@@ -45,5 +46,8 @@ class TScriptAdapter : public TInterfacedObject, public IScriptAdapter {
 };
 
 IntfPtr<IScriptAdapter> CreateScriptAdapter(TExprParser& parser, TDataSet& dataSet);
+
+// Conditional styles decided by the adapter.
+TMDConditionEvaluator ConditionEvaluator(IScriptAdapter& adapter);
 
 }  // namespace kuv::Reports

@@ -1,13 +1,16 @@
-// The first report end to end: "clientes_por_uf" rendered by the document
-// renderer through kuvhost into the native page stream, then read back.
-// The header carries the frame settings of the account's settings file, the
+// Reports end to end: rendered by the document renderer through kuvhost
+// into the native page stream, then read back. For "clientes_por_uf" the
+// header carries the frame settings of the account's settings file, the
 // parameter block and the page numbers; the navigation tree a group node
 // per state; the data kept in the container equals hand-written SQL as
-// sets; the first page's picture equals its reference within a tolerance
-// (fixed clock, pinned fonts).
+// sets. The sales tables print the totals that SQL sums, and the monthly
+// cross table pages its twelve months five at a time. Pictures equal their
+// references within a tolerance (fixed clock, pinned fonts).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -18,6 +21,8 @@
 #include "platform/graphics/libreoffice_picture_for_tests.h"
 #include "platform/text/cp1252.h"
 #include "reports/rendering/md_preview.h"
+#include "reports/rendering/pages/gm_page.h"
+#include "reports/rendering/pages/gm_text_objects.h"
 #include "tests/e2e/kuvhost_fixture.h"
 
 namespace kuv {
@@ -126,6 +131,42 @@ class RenderReport : public KuvSystem {
     return rows;
   }
 
+  // The container's pages, as the report's reader sees them.
+  static std::unique_ptr<Reports::TMDPreview> LoadPages(const std::string& file) {
+    auto preview = std::make_unique<Reports::TMDPreview>();
+    TMemoryStream container(ReadFileBytes(file));
+    preview->LoadFromStream(container);
+    return preview;
+  }
+  static std::vector<std::string> PageTexts(Reports::TMDPreview& preview, int32_t page) {
+    std::vector<std::string> texts;
+    TGmPage& p = preview.Page(page);
+    for (int32_t i = 0; i < p.ObjectCount(); ++i)
+      if (auto* text = dynamic_cast<TGmBaseTextObject*>(&p.Object(i)); text && !text->Text().empty())
+        texts.push_back(text->Text());
+    return texts;
+  }
+  // Page n of the report, as kuvpages draws it, against its reference
+  // picture (checked by eye once; KUV_WRITE_REFERENCES=1 writes it again).
+  void ExpectPageLikeReference(const std::string& file, int32_t page, const std::string& reference,
+                               int64_t tolerance) {
+    const std::string pictures = folder_ + "/png";
+    ASSERT_TRUE(ForceDirectories(pictures));
+    Pages(file + " --png " + pictures);
+    char name[32];
+    std::snprintf(name, sizeof name, "/page-%03d.png", page);
+    auto actual = TCairoDC::LoadPng(pictures + name);
+    const std::string path = std::string(E2E_TESTDATA) + "/" + reference;
+    if (std::getenv("KUV_WRITE_REFERENCES")) actual->SavePng(path);
+    auto expectedPicture = TCairoDC::LoadPng(path);
+    ASSERT_EQ(actual->Width(), expectedPicture->Width());
+    ASSERT_EQ(actual->Height(), expectedPicture->Height());
+    int64_t differing = 0;
+    for (int y = 0; y < actual->Height(); ++y)
+      for (int x = 0; x < actual->Width(); ++x) differing += actual->GetPixel(x, y) != expectedPicture->GetPixel(x, y);
+    EXPECT_LT(differing, tolerance) << pictures << name;
+  }
+
   std::string registry_;
 };
 
@@ -151,10 +192,8 @@ TEST_F(RenderReport, ClientesPorUfThroughTheHost) {
   // The data the container keeps: the state groups, and below each its
   // customers with their sales and the products sold there with their
   // quantities, as SQL counts them.
-  Reports::TMDPreview preview;
-  TMemoryStream container(ReadFileBytes(file));
-  preview.LoadFromStream(container);
-  auto* view = dynamic_cast<TkuvCustomMethodView*>(preview.GetData());
+  std::unique_ptr<Reports::TMDPreview> preview = LoadPages(file);
+  auto* view = dynamic_cast<TkuvCustomMethodView*>(preview->GetData());
   ASSERT_NE(view, nullptr);
   TkuvRecordset& groups = *view->GetRecordset();
   TRows states, customers, products;
@@ -169,21 +208,65 @@ TEST_F(RenderReport, ClientesPorUfThroughTheHost) {
   EXPECT_EQ(customers, Select("select c.NOME, sum(v.VALOR)" + sold + " group by c.CLIENTE, c.NOME"));
   EXPECT_EQ(products, Select("select p.NOME, sum(v.QUANTIDADE)" + sold + " group by p.NOME"));
 
-  // The first page as a picture, against its reference (checked by eye once).
-  const std::string pictures = folder_ + "/png";
-  ASSERT_TRUE(ForceDirectories(pictures));
-  Pages(file + " --png " + pictures);
-  auto actual = TCairoDC::LoadPng(pictures + "/page-001.png");
-  const std::string reference = std::string(E2E_TESTDATA) + "/clientes_por_uf-1.png";
-  if (std::getenv("KUV_WRITE_REFERENCES")) actual->SavePng(reference);
-  auto expectedPicture = TCairoDC::LoadPng(reference);
-  ASSERT_EQ(actual->Width(), expectedPicture->Width());
-  ASSERT_EQ(actual->Height(), expectedPicture->Height());
-  int64_t differing = 0;
-  for (int y = 0; y < actual->Height(); ++y)
-    for (int x = 0; x < actual->Width(); ++x) differing += actual->GetPixel(x, y) != expectedPicture->GetPixel(x, y);
   // The query time in the header may differ by a digit.
-  EXPECT_LT(differing, 400) << pictures;
+  ExpectPageLikeReference(file, 1, "clientes_por_uf-1.png", 400);
+}
+
+// The digits of a formatted number, whatever its separators; decimals
+// places after the point.
+double FormattedNumber(const std::string& text, int32_t decimals) {
+  std::string digits;
+  for (char c : text)
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '-') digits += c;
+  return std::strtod(digits.c_str(), nullptr) / std::pow(10, decimals);
+}
+
+TEST_F(RenderReport, SalesTablesThroughTheHost) {
+  // "vendas_por_uf": the two numbers after each total caption (quantity,
+  // value) are the sums SQL makes per customer and per state (break
+  // totals) and over all sales (the grand total).
+  const std::string file = folder_ + "/vendas.gmprint";
+  HostRun run = Render(file, "REPORT=vendas_por_uf");
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::unique_ptr<Reports::TMDPreview> preview = LoadPages(file);
+  TRows breakTotals, grandTotals;
+  for (int32_t page = 1; page <= preview->PageCount(); ++page) {
+    const std::vector<std::string> texts = PageTexts(*preview, page);
+    for (size_t i = 0; i + 2 < texts.size(); ++i) {
+      if (texts[i] != "Total da Quebra" && texts[i] != "Total Geral") continue;
+      const std::string sums = Text(Variant(FormattedNumber(texts[i + 1], 0))) + "|" +
+                               Text(Variant(FormattedNumber(texts[i + 2], 2))) + "|";
+      (texts[i] == "Total Geral" ? grandTotals : breakTotals).insert(sums);
+    }
+  }
+  const std::string sold = " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE where v.SITUACAO <> 'Cancelada'";
+  TRows expected = Select("select sum(v.QUANTIDADE), sum(v.VALOR)" + sold + " group by c.UF, c.NOME");
+  expected.merge(Select("select sum(v.QUANTIDADE), sum(v.VALOR)" + sold + " group by c.UF"));
+  EXPECT_EQ(breakTotals, expected);
+  EXPECT_EQ(grandTotals, Select("select sum(v.QUANTIDADE), sum(v.VALOR)" + sold));
+  // Breaks, totals, progress bars and sparklines on the first page.
+  ExpectPageLikeReference(file, 1, "vendas_por_uf-1.png", 400);
+
+  // "vendas_mensais": every block of rows goes over three pages, months 1
+  // to 5, 6 to 10, then 11 and 12 with the total column.
+  const std::string monthly = folder_ + "/mensais.gmprint";
+  run = Render(monthly, "REPORT=vendas_mensais");
+  ASSERT_EQ(run.code, 0) << run.err;
+  preview = LoadPages(monthly);
+  ASSERT_GT(preview->PageCount(), 0);
+  EXPECT_EQ(preview->PageCount() % 3, 0);
+  const std::vector<std::string> months[] = {{"1", "2", "3", "4", "5"}, {"6", "7", "8", "9", "10"}, {"11", "12"}};
+  for (int32_t page = 1; page <= preview->PageCount(); ++page) {
+    std::vector<std::string> shown;
+    bool totals = false;
+    for (const std::string& text : PageTexts(*preview, page)) {
+      if (text.size() <= 2 && std::all_of(text.begin(), text.end(), ::isdigit)) shown.push_back(text);
+      totals |= text == "Tot. Valor";
+    }
+    EXPECT_EQ(shown, months[(page - 1) % 3]) << "page " << page;
+    EXPECT_EQ(totals, page % 3 == 0) << "page " << page;
+  }
+  ExpectPageLikeReference(monthly, 3, "vendas_mensais-3.png", 400);
 }
 
 // The chart samples through the host: each renders into pictures of its

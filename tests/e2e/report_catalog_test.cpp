@@ -31,6 +31,8 @@ using TRow = std::map<std::string, std::string>;
 const std::string kCabecalho = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E01}";
 const std::string kTabelas = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E02}";
 const std::string kSubpagina = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E03}";
+const std::string kVendasPorUf = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E12}";
+const std::string kVendasMensais = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E13}";
 // As a call raises it (Windows-1252) and as kuvhost prints it (UTF-8).
 const std::string kDenied("Acesso negado: relatório de outro grupo"_w);
 const std::string kDeniedPrinted = "Acesso negado: relatório de outro grupo";
@@ -136,11 +138,13 @@ class KuvReportCatalog : public KuvSystem {
 
 TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
   const std::vector<TRow> listing = Listing();
-  ASSERT_EQ(listing.size(), 8u);
-  EXPECT_EQ(Column(listing, "NOME"), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
-                                                               "clientes_por_uf", "grafico_linha", "grafico_pizza", "grafico_vendas", "texto_longo"}));
-  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(8, "ADMIN\\")));
-  EXPECT_EQ(Column(listing, "TIPO"), (std::vector<std::string>(8, "mda.report")));
+  ASSERT_EQ(listing.size(), 10u);
+  EXPECT_EQ(Column(listing, "NOME"),
+            (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas", "clientes_por_uf",
+                                      "grafico_linha", "grafico_pizza", "grafico_vendas", "texto_longo",
+                                      "vendas_mensais", "vendas_por_uf"}));
+  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(10, "ADMIN\\")));
+  EXPECT_EQ(Column(listing, "TIPO"), (std::vector<std::string>(10, "mda.report")));
   struct TSample {
     std::string Guid, Name;
     std::vector<std::string> Areas;  // the types of its data areas, in order
@@ -149,6 +153,8 @@ TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
       {kCabecalho, "amostra_cabecalho", {"page", "flow", "flow"}},  // a page header, then a flow
       {kTabelas, "amostra_tabelas", {"page", "table", "flow", "table", "graph"}},  // a break in the list table
       {kSubpagina, "amostra_subpagina", {"page", "textflow", "page", "flow"}},
+      {kVendasPorUf, "vendas_por_uf", {"page", "table"}},  // with progress and sparkline items
+      {kVendasMensais, "vendas_mensais", {"page", "table"}},
   };
   for (const auto& [guid, name, types] : samples) {
     const std::string saved = folder_ + "/" + name + ".xml";
@@ -226,8 +232,10 @@ TEST_F(KuvReportCatalog, EntriesAreStampedFromTheCallerAndChangedOnlyByItsGroupO
   EXPECT_EQ(Change("admin", "ADMIN", "excluir", "GUID=" + guid), "");
   EXPECT_EQ(Change("admin", "admin", "excluir", "GUID=" + kTabelas), "");
   // A deleted sample is not inserted again at the next attachment (each run is one).
-  EXPECT_EQ(Column(Listing(), "NOME"),
-            (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "clientes_por_uf", "grafico_linha", "grafico_pizza", "grafico_vendas", "texto_longo"}));
+  EXPECT_EQ(
+      Column(Listing(), "NOME"),
+      (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "clientes_por_uf", "grafico_linha",
+                                "grafico_pizza", "grafico_vendas", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
 }
 
 // The client's catalogue over `kuvhost serve` in the test's process.
@@ -292,7 +300,8 @@ class ServedReportCatalog : public ::testing::Test {
 
 TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
-                                               "clientes_por_uf", "grafico_linha", "grafico_pizza", "grafico_vendas", "texto_longo"}));
+                                               "clientes_por_uf", "grafico_linha", "grafico_pizza", "grafico_vendas",
+                                               "texto_longo", "vendas_mensais", "vendas_por_uf"}));
   Reports::TMDOCatalogItem entry;
   catalog_->FindItem(kCabecalho, entry);
   EXPECT_EQ(entry.Name, "amostra_cabecalho");
@@ -310,7 +319,8 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_NE(copy.Description, "");  // from the definition
   EXPECT_EQ(Save(copy.Guid, "copia de ana"), "");
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
-                                               "clientes_por_uf", "copia de ana", "grafico_linha", "grafico_pizza", "grafico_vendas", "texto_longo"}));
+                                               "clientes_por_uf", "copia de ana", "grafico_linha", "grafico_pizza",
+                                               "grafico_vendas", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
 
   // Not the samples, not even with a context naming admin of ADMIN.
   for (bool forged : {false, true}) {
@@ -322,8 +332,9 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   test::LogClientInAs(test::kTestUsers[2]);
   EXPECT_EQ(Save(kTabelas, "revista"), "");
   EXPECT_EQ(Delete(kSubpagina), "");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "clientes_por_uf", "copia de ana", "grafico_linha", "grafico_pizza", "grafico_vendas", 
-                                               "revista", "texto_longo"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "clientes_por_uf", "copia de ana", "grafico_linha",
+                                               "grafico_pizza", "grafico_vendas", "revista", "texto_longo",
+                                               "vendas_mensais", "vendas_por_uf"}));
 
   host_.Stop();
   EXPECT_EQ(Isql(folder_, "select GRUPO_USUARIO from CATALOGO_RELATORIOS where GUID = '" + copy.Guid + "'"),

@@ -1,0 +1,206 @@
+// The sales-by-state table report ("vendas_por_uf": two break levels, their
+// totals, a progress bar and a sparkline per row) rendered through kuvhost
+// over 20,000 sample sales with the page store on:
+//   BM_VendasPorUfLayout   layout pages/s and rows/s over TOTAL_MS - QUERY_MS
+//                          of the run, 5 runs (min, median); peak_MB is the
+//                          host's peak resident memory (/usr/bin/time -v)
+//   BM_VendasPorUfMemory   the host's peak at 2,000 and at 20,000 sales; the
+//                          growth against 16 MB + 100 bytes per data cell
+//                          added (within_budget 1 when under it)
+//   BM_ReportLabPeer       ReportLab lays out the same rows (exported once
+//                          through kuvhost) as a python3 child that times
+//                          only its layout loop: one Table per customer with
+//                          its header, data and total rows (skipped with a
+//                          note without python3-reportlab)
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/core/exception.h"
+#include "platform/core/stream.h"
+#include "platform/os/file_listing.h"
+#include "platform/os/files.h"
+#include "platform/os/scratch_folder_for_tests.h"
+#include "server/common/recordset/recordset.h"
+
+namespace {
+
+using namespace kuv;
+
+constexpr int32_t kSales = 20000;
+constexpr int32_t kFewerSales = 2000;
+// Per data row: date, product, quantity, value, progress bar, sparkline.
+constexpr int32_t kCellsPerRow = 6;
+
+const std::string kSold =
+    " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE join PRODUTO p on p.PRODUTO = v.PRODUTO"
+    " where v.SITUACAO <> 'Cancelada' group by c.UF, c.NOME, v.DATA, p.NOME";
+
+std::string Programs() {
+  std::string programs(KUVHOST_PATH);
+  return programs.substr(0, programs.rfind('/') + 1);
+}
+
+struct TRenderRun {
+  int32_t Pages = 0;
+  int32_t LayoutMs = 0;
+  int64_t PeakKb = 0;
+};
+
+// A program folder with that many sample sales, the system library's
+// interface library and schema, the sample universe and the report.
+class TSalesHost {
+ public:
+  explicit TSalesHost(int32_t sales) {
+    WriteFileAtomic(path_ + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=" + std::to_string(sales) + "\r\n");
+    for (const char* file : {"quillomar.kuv", "kuvsystem.kuv"})
+      WriteFileAtomic(path_ + "/" + file, ReadFileBytes(Programs() + file));
+    for (const char* folder : {"schema", "mdmeta"}) {
+      ForceDirectories(path_ + "/" + folder);
+      for (const std::string& file : ListFiles(Programs() + folder, "*.*"))
+        WriteFileAtomic(path_ + "/" + folder + "/" + file, ReadFileBytes(Programs() + folder + "/" + file));
+    }
+    ForceDirectories(path_ + "/reports");
+    WriteFileAtomic(path_ + "/reports/vendas_por_uf.xml", ReadFileBytes(Programs() + "reports/vendas_por_uf.xml"));
+    // Creates the database, so that no run below pays for it.
+    Rows = ScriptRows("select count(*) from (select c.UF" + kSold + ")").GetValueByIndex(0).ToInteger();
+  }
+
+  // One run of the report under /usr/bin/time -v.
+  TRenderRun Render() {
+    const std::string rows = path_ + "/run.rs", report = path_ + "/time.txt";
+    Run("/usr/bin/time -v -o " + report + " " + KUVHOST_PATH + " --lib " + KUVSYSTEM_PATH + " --lib " +
+        RENDERTEST_PATH + " call rendertest.gmprint REPORT=vendas_por_uf --out " + rows);
+    TkuvRecordset result = Load(rows);
+    return {result.GetValue("PAGES").ToInteger(),
+            result.GetValue("TOTAL_MS").ToInteger() - result.GetValue("QUERY_MS").ToInteger(), PeakKb(report)};
+  }
+
+  // The report's rows as kuvhost script prints them, for the peer.
+  std::string ExportRows() {
+    const std::string file = path_ + "/rows.txt";
+    Run(std::string(KUVHOST_PATH) + " script QUILLOMAR \"select c.UF, c.NOME, v.DATA, p.NOME, sum(v.QUANTIDADE), " +
+        "sum(v.VALOR)" + kSold + " order by 1, 2, 3, 4\" > " + file);
+    return file;
+  }
+
+  int64_t Rows = 0;
+
+ private:
+  void Run(const std::string& command) {
+    const std::string line = "KUV_PROGRAM_PATH=" + path_ + "/kuvhost KUV_REGISTRY_FILE=" + path_ +
+                             "/registry FONTCONFIG_FILE=" + KUV_FONTS_CONF + " " + command;
+    if (std::system(line.c_str()) != 0) throw Exception("failed: " + command);
+  }
+  TkuvRecordset ScriptRows(const std::string& select) {
+    const std::string file = path_ + "/script.rs";
+    Run(std::string(KUVHOST_PATH) + " script QUILLOMAR \"" + select + "\" --out " + file);
+    return Load(file);
+  }
+  static TkuvRecordset Load(const std::string& file) {
+    TkuvRecordset rows;
+    TMemoryStream bytes(ReadFileBytes(file));
+    rows.LoadFromStream(bytes, true);
+    rows.First();
+    return rows;
+  }
+  // Maximum resident set size (KB) from the report of /usr/bin/time -v.
+  static int64_t PeakKb(const std::string& report) {
+    std::ifstream in(report);
+    const std::string key = "Maximum resident set size (kbytes): ";
+    for (std::string line; std::getline(in, line);)
+      if (size_t at = line.find(key); at != std::string::npos) return std::stoll(line.substr(at + key.size()));
+    return 0;
+  }
+
+  ScratchFolder scratch_;
+  const std::string path_ = scratch_.Path();
+};
+
+TSalesHost& Host(int32_t sales) {
+  static std::map<int32_t, std::unique_ptr<TSalesHost>> hosts;
+  std::unique_ptr<TSalesHost>& host = hosts[sales];
+  if (!host) host = std::make_unique<TSalesHost>(sales);
+  return *host;
+}
+
+void BM_VendasPorUfLayout(benchmark::State& state) {
+  TSalesHost& host = Host(kSales);
+  TRenderRun run;
+  for (auto _ : state) {
+    run = host.Render();
+    state.SetIterationTime(std::max(run.LayoutMs, 1) / 1000.0);
+  }
+  state.counters["pages"] = run.Pages;
+  state.counters["rows"] = double(host.Rows);
+  state.counters["pages_per_s"] = benchmark::Counter(run.Pages, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["rows_per_s"] = benchmark::Counter(double(host.Rows), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peak_MB"] = run.PeakKb / 1024.0;
+}
+
+void BM_VendasPorUfMemory(benchmark::State& state) {
+  TRenderRun fewer, more;
+  for (auto _ : state) {
+    fewer = Host(kFewerSales).Render();
+    more = Host(kSales).Render();
+  }
+  const double addedCells = double(Host(kSales).Rows - Host(kFewerSales).Rows) * kCellsPerRow;
+  const double growth = double(more.PeakKb - fewer.PeakKb) * 1024;
+  state.counters["peak_2000_MB"] = fewer.PeakKb / 1024.0;
+  state.counters["peak_20000_MB"] = more.PeakKb / 1024.0;
+  state.counters["added_cells"] = addedCells;
+  state.counters["growth_per_cell_B"] = growth / std::max(addedCells, 1.0);
+  state.counters["within_budget"] = growth < 16.0 * 1024 * 1024 + 100 * addedCells;
+}
+
+// The python3 that has the module: the one on the path, else Debian's.
+std::string PeerPython() {
+  for (const char* python : {"python3", "/usr/bin/python3"})
+    if (std::system((std::string(python) + " -c 'import reportlab' 2>/dev/null").c_str()) == 0) return python;
+  return {};
+}
+
+void BM_ReportLabPeer(benchmark::State& state) {
+  const std::string python = PeerPython();
+  if (python.empty()) {
+    state.SkipWithError("python3-reportlab is not installed: no peer figures");
+    return;
+  }
+  const std::string command = python + " " + PEER_SCRIPT + " " + Host(kSales).ExportRows();
+  int32_t pages = 0, rows = 0;
+  for (auto _ : state) {
+    FILE* peer = popen(command.c_str(), "r");
+    double seconds = 0;
+    if (!peer || std::fscanf(peer, "%d %lf %d", &pages, &seconds, &rows) != 3) {
+      if (peer) pclose(peer);
+      state.SkipWithError("the peer failed");
+      return;
+    }
+    pclose(peer);
+    state.SetIterationTime(seconds);
+  }
+  state.counters["pages"] = pages;
+  state.counters["rows"] = rows;
+  state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["rows_per_s"] = benchmark::Counter(rows, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void Runs(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics(
+      "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_VendasPorUfLayout)->Apply(Runs);
+BENCHMARK(BM_VendasPorUfMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportLabPeer)->Apply(Runs);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,91 @@
+// The value of a table cell in a data row: a progress item becomes a bar
+// scaled against its group's minimum and maximum, a sparkline item a small
+// chart of the row's points, any other item the field's value.
+#include <algorithm>
+
+#include "platform/core/exception.h"
+#include "reports/items/tables/md_table_indicator_items.h"
+#include "reports/items/tables/md_table_sparkline_item.h"
+#include "reports/query/md_page_dataset.h"
+#include "reports/rendering/md_doc_renderer.h"
+#include "reports/rendering/md_indicator_pictures.h"
+#include "server/common/recordset/recordset.h"
+
+namespace kuv::Reports {
+
+namespace {
+
+// The pictures are drawn at ten times the cell's size.
+constexpr int32_t kIndicatorScale = 10;
+
+double SparklinePointValue(TkuvRecordset& points, const std::string& field) {
+  const Variant value = points.GetValue(field);
+  return value.IsNull() || value.IsEmpty() ? 0 : value.ToDouble();
+}
+
+// series[s][p]: values item s in point p, over the points of the row.
+std::vector<std::vector<double>> SparklineSeries(TMDTableLayoutSparklineItem& item, TkuvRecordset& points) {
+  TMDDataItemList& values = item.Section(ssValues);
+  std::vector<std::vector<double>> series(size_t(values.Count()));
+  for (points.First(); !points.Eof(); points.Next())
+    for (int32_t s = 0; s < values.Count(); ++s)
+      series[size_t(s)].push_back(SparklinePointValue(points, values.Item(s)->ResultFieldName));
+  return series;
+}
+
+int32_t IndicatorWidth(TMDDocTable& table, int32_t column) {
+  const int32_t width = table.Column(column).Width;
+  return kIndicatorScale * (width != 0 ? width : table.DefaultWidth);
+}
+
+int32_t IndicatorHeight(const TTableRowContext& row) { return kIndicatorScale * row.RowHeight; }
+
+// The row's total record, found for its first progress cell, serves the others.
+void SetProgressCell(TMDDocRenderer& renderer, TMDDocTable& table, int32_t column, const std::string& field,
+                     TDataSet& dataSet, TTableRowContext& row) {
+  const std::string maxName = "max_" + field, minName = "min_" + field;
+  if (!row.Totals) row.Totals = renderer.FindTotals("", row.KeyNames, row.KeyValues, {maxName, minName});
+  double min = 0, max = 0, value = 0;
+  if (row.Totals) {
+    max = row.Totals->FieldByName(maxName).AsFloat();
+    min = row.Totals->FieldByName(minName).AsFloat();
+    value = dataSet.FieldByName(field).AsFloat();
+  }
+  table.SetCellPicture(column, ProgressPicture(IndicatorWidth(table, column), IndicatorHeight(row),
+                                               table.Column(column).Font.Color, min, max, value));
+}
+
+// The points are the nested records of the page dataset's field that the
+// item's data-set path names; without that field the cell keeps its value.
+void SetSparklineCell(TMDDocTable& table, int32_t column, TMDTableLayoutSparklineItem& item, TDataSet& dataSet,
+                      const TTableRowContext& row) {
+  auto* pageDataSet = dynamic_cast<TMDPageDataSet*>(&dataSet);
+  if (!pageDataSet) throw EInvalidCast();
+  TkuvRecordset* rows = pageDataSet->GetRecordset();
+  // RecNo brings the recordset to the data set's current record.
+  const int32_t recNo = pageDataSet->RecNo();
+  if (!rows || recNo <= 0 || rows->FieldIndex(item.DataSetPath) < 0) return;
+  rows->GoTo(recNo - 1);
+  std::unique_ptr<TkuvRecordset> points = rows->GetNestedRecordset(item.DataSetPath);
+  if (!points) return;
+  table.SetCellPicture(column, SparklinePicture(IndicatorWidth(table, column), IndicatorHeight(row),
+                                                table.Column(column).Font.Color, item.SparkType == 2,
+                                                SparklineSeries(item, *points)));
+}
+
+}  // namespace
+
+void TMDDocRenderer::SetIndicatorCellValue(int32_t column, TMDTableLayoutItem& item, TDataSet& dataSet,
+                                           TTableRowContext& row) {
+  if (!Preview->Table()) return;
+  TMDDocTable& table = *Preview->Table();
+  if (dynamic_cast<TMDTableLayoutProgressItem*>(&item)) {
+    SetProgressCell(*this, table, column, item.ResultFieldName, dataSet, row);
+  } else if (auto* sparkline = dynamic_cast<TMDTableLayoutSparklineItem*>(&item)) {
+    SetSparklineCell(table, column, *sparkline, dataSet, row);
+  } else {
+    table.SetCellValue(column, item, dataSet);
+  }
+}
+
+}  // namespace kuv::Reports
