@@ -8,6 +8,7 @@
 #include "reports/dashboards/items/context_literal.h"
 #include "reports/dashboards/items/custom_dash_panel.h"
 #include "reports/dashboards/items/dash_walks.h"
+#include "reports/dashboards/items/header_panel.h"
 #include "reports/dashboards/items/popup_context_filter.h"
 
 namespace kuv::Reports {
@@ -104,7 +105,9 @@ bool TMDOCustomDashPanel::BuildContextConditions(MDModel::TMDConditionList& list
   if (!BuildLinkedFilters(linked)) return false;
   TPairAdder adder(list, linked, GetUniverse());
   for (int32_t i = 0; i < linked.Count(); ++i) adder.AddFilter(*linked.Get(i));
-  for (TControl* control = GetLogicalParent(this); control; control = GetLogicalParent(control)) {
+  TControl* start = GetLogicalParent(this);
+  if (dynamic_cast<TMDODashHeaderPanel*>(start)) start = GetLogicalParent(start);
+  for (TControl* control = start; control; control = GetLogicalParent(control)) {
     if (AcceptsContextFrom(control))
       if (const IntfPtr<IMDContextFilter> filter = ComponentAs<IMDContextFilter>(control)) {
         if (!filter->IsActive()) return false;
