@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "client/ui/pager.h"
+#include "client/methodframe/method_frame.h"
 #include "client/ui/status_panel.h"
 #include "dimmod/md_query_member.h"
 #include "dimmod/md_universe.h"

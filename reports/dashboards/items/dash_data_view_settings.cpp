@@ -83,7 +83,7 @@ std::string TMDODashDataView::GetDateAttribute() {
 
 bool TMDODashDataView::BuildContextConditions(MDModel::TMDConditionList& list) {
   const bool complete = TMDODashPanel::BuildContextConditions(list);
-  RewritePeriodConditions(list, Date());
+  RewritePeriodConditions(list, [] { return Date(); });
   return complete;
 }
 

@@ -33,7 +33,7 @@ std::string ExpressionBase(const std::string& expression) { return expression.su
 
 std::string QuotedDay(double date) { return "'" + FormatDateTime("mm/dd/yyyy", date) + "'"; }
 
-void RewritePeriodConditions(MDModel::TMDConditionList& list, double today) {
+void RewritePeriodConditions(MDModel::TMDConditionList& list, const std::function<double()>& today) {
   for (int i = list.Count() - 1; i >= 0; --i) {
     MDModel::TMDCondition& condition = list.Item(i);
     RewritePeriodConditions(condition.Conditions(), today);
@@ -41,7 +41,7 @@ void RewritePeriodConditions(MDModel::TMDConditionList& list, double today) {
     const std::string value = condition.Value();
     const int32_t period = StrToInt(value.size() > kPeriodDigit ? value.substr(kPeriodDigit, 1) : std::string());
     double first = 0, last = 0;
-    MDModel::PeriodBounds(period, today, first, last);
+    MDModel::PeriodBounds(period, today(), first, last);
     const std::string attribute = condition.Attribute();
     AppendBound(list, attribute, kGreaterOrEqual, first);
     AppendBound(list, attribute, kLessOrEqual, last);

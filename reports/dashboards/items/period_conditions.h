@@ -4,6 +4,7 @@
 // becomes the range of days of that period, so a query restricted to this
 // month moves with the calendar.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "dimmod/md_condition.h"
@@ -27,8 +28,9 @@ std::string QuotedDay(double date);
 // Replaces, from the last condition to the first and inside nested lists,
 // every condition whose right member names a period by two appended ones:
 // its left member >= the period's first day and <= its last day (around
-// today). A period code that is not a digit raises the conversion error.
-void RewritePeriodConditions(MDModel::TMDConditionList& list, double today);
+// today, asked only when there is one). A period code that is not a digit
+// raises the conversion error.
+void RewritePeriodConditions(MDModel::TMDConditionList& list, const std::function<double()>& today);
 // The measure restricted to the days from first to last of the date attribute.
 std::string DateRangeCondition(const std::string& expression, const std::string& dateAttribute, double first,
                                double last);

@@ -48,7 +48,7 @@ TEST(PeriodConditionsTest, PeriodConditionsBecomeRangesOfDays) {
     TMDConditionList list;
     AddSimple(list, "D", 8, c.right);
     AddSimple(list, "venda.status", 0, "'F'");
-    RewritePeriodConditions(list, c.today);
+    RewritePeriodConditions(list, [&] { return c.today; });
     EXPECT_EQ(ConditionListText(list), c.text) << c.right;
   }
 }
@@ -59,7 +59,7 @@ TEST(PeriodConditionsTest, NestedListsAreRewrittenInPlace) {
   MDModel::TMDCondition& group = list.AddCondition();
   group.SetLogical(1);
   AddSimple(group.Conditions(), "venda.data", 8, "period(1)");
-  RewritePeriodConditions(list, EncodeDate(2024, 3, 15));
+  RewritePeriodConditions(list, [] { return EncodeDate(2024, 3, 15); });
   EXPECT_EQ(ConditionListText(list),
             "((carteira.uf = 'SP') AND ((venda.data >= '03/15/2024') AND (venda.data <= '03/15/2024')))");
 }
@@ -67,7 +67,7 @@ TEST(PeriodConditionsTest, NestedListsAreRewrittenInPlace) {
 TEST(PeriodConditionsTest, APeriodCodeThatIsNoDigitRaises) {
   TMDConditionList list;
   AddSimple(list, "D", 8, "period(x)");
-  EXPECT_THROW(RewritePeriodConditions(list, EncodeDate(2024, 3, 15)), Exception);
+  EXPECT_THROW(RewritePeriodConditions(list, [] { return EncodeDate(2024, 3, 15); }), Exception);
 }
 
 TEST(PeriodConditionsTest, AMeasureRestrictedToAPeriodDropsItsOldFilter) {
