@@ -8,6 +8,7 @@
 #include "reports/dashboards/items/context_literal.h"
 #include "reports/dashboards/items/custom_dash_panel.h"
 #include "reports/dashboards/items/dash_walks.h"
+#include "reports/dashboards/items/header_panel.h"
 #include "reports/dashboards/items/popup_context_filter.h"
 
 namespace kuv::Reports {
@@ -31,8 +32,8 @@ bool IsDateAttribute(MDModel::TMDUniverse* universe, const std::string& name) {
 // Adds the pairs of every section of filter that the pair rule takes.
 class TPairAdder {
  public:
-  TPairAdder(TMDConditionList& list, const TMDContextFilterList& linked, MDModel::TMDUniverse* universe)
-      : list_(list), linked_(linked), universe_(universe) {}
+  TPairAdder(TMDConditionList& list, const TMDContextFilterList& linked, TMDOCustomDashPanel& item)
+      : list_(list), linked_(linked), item_(item) {}
 
   void AddFilter(IMDContextFilter& filter) {
     for (int32_t s = 0; s < filter.Count(); ++s)
@@ -49,7 +50,7 @@ class TPairAdder {
     const bool absent = value.IsNull() || value.IsEmpty();
     const bool taken = (!absent && linked_.Expressions().empty()) || linked_.ContainsExpression(name);
     if (!taken) return;
-    const std::string literal = absent ? std::string() : ContextLiteral(value, IsDateAttribute(universe_, name));
+    const std::string literal = absent ? std::string() : ContextLiteral(value, IsDateAttribute(Universe(), name));
     if (!absent && literal.empty()) return;  // a kind without a literal
     TMDCondition& condition = list_.AddCondition();
     condition.SetAttribute(name);
@@ -60,7 +61,16 @@ class TPairAdder {
 
   TMDConditionList& list_;
   const TMDContextFilterList& linked_;
-  MDModel::TMDUniverse* universe_;
+  // Looked up on the first pair: most builds take none.
+  MDModel::TMDUniverse* Universe() {
+    if (!universeKnown_) universe_ = item_.GetUniverse();
+    universeKnown_ = true;
+    return universe_;
+  }
+
+  TMDOCustomDashPanel& item_;
+  MDModel::TMDUniverse* universe_ = nullptr;
+  bool universeKnown_ = false;
 };
 
 void CopyCondition(TMDConditionList& list, const TMDCondition& source) {
@@ -102,9 +112,11 @@ bool TMDOCustomDashPanel::BuildLinkedFilters(TMDContextFilterList& filters) {
 bool TMDOCustomDashPanel::BuildContextConditions(MDModel::TMDConditionList& list) {
   TMDContextFilterList linked;
   if (!BuildLinkedFilters(linked)) return false;
-  TPairAdder adder(list, linked, GetUniverse());
+  TPairAdder adder(list, linked, *this);
   for (int32_t i = 0; i < linked.Count(); ++i) adder.AddFilter(*linked.Get(i));
-  for (TControl* control = GetLogicalParent(this); control; control = GetLogicalParent(control)) {
+  TControl* start = GetLogicalParent(this);
+  if (dynamic_cast<TMDODashHeaderPanel*>(start)) start = GetLogicalParent(start);
+  for (TControl* control = start; control; control = GetLogicalParent(control)) {
     if (AcceptsContextFrom(control))
       if (const IntfPtr<IMDContextFilter> filter = ComponentAs<IMDContextFilter>(control)) {
         if (!filter->IsActive()) return false;

@@ -23,6 +23,8 @@
 #include "client/ui/dm_panel.h"
 #include "dimmod/md_condition.h"
 #include "reports/dashboards/items/dash_interfaces.h"
+#include "reports/model/md_data_item.h"
+#include "reports/model/md_data_item_list.h"
 #include "reports/model/md_rect.h"
 
 namespace kuv::MDModel {

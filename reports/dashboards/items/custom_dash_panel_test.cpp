@@ -9,6 +9,7 @@
 #include "reports/dashboards/items/context_literal.h"
 #include "reports/dashboards/items/dash_item_factory.h"
 #include "reports/dashboards/items/dash_test_items.h"
+#include "reports/dashboards/items/header_panel.h"
 #include "reports/model/md_test_items.h"
 #include "reports/model/md_xml_helpers.h"
 
@@ -253,6 +254,20 @@ TEST_F(ContextConditionsTest, AHeaderIsNotFilteredByItsOwnDashboard) {
   EXPECT_EQ(Conditions(*header), "(Empresa.Codigo = '1')");
   header->SetRefusesOwnDashboard(true);
   EXPECT_EQ(Conditions(*header), "");
+}
+
+// The header panel answers for the header item inside it, so the header's
+// walk starts above the panel: it would meet its own row and conditions.
+TEST_F(ContextConditionsTest, AHeaderInTheHeaderPanelIsNotFilteredByItself) {
+  D.Pairs = {{"Empresa.Codigo", "1"}};
+  auto* panel = D.Own(std::make_unique<TMDODashHeaderPanel>());
+  panel->SetParent(&D);
+  auto* header = AddItem<TTestContextItem>(D, *panel, "H");
+  header->AddSection({{"Cliente.UF", Variant("RJ")}});
+  AddOwn(*header, "Venda.Ano", "2024");
+  EXPECT_EQ(ComponentAs<IMDContextFilter>(panel).get(), static_cast<IMDContextFilter*>(header));
+  EXPECT_EQ(Conditions(*header), "((Empresa.Codigo = '1') AND (Venda.Ano = 2024))");
+  EXPECT_FALSE(ComponentAs<IMDDashViewlet>(panel));  // nothing inside answers it
 }
 
 }  // namespace

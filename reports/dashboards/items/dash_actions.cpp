@@ -8,6 +8,7 @@
 #include "platform/controls/monitors.h"
 #include "platform/data/field.h"
 #include "platform/values/date_time.h"
+#include "platform/values/number_format.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "reports/dashboards/items/action_placeholders.h"

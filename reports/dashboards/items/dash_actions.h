@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dimmod/kuv_xml_dom.h"
+#include "reports/model/md_serializable.h"
 
 namespace kuv {
 class TField;

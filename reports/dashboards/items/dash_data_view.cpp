@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "client/ui/pager.h"
+#include "client/methodframe/method_frame.h"
+#include "client/ui/status_panel.h"
 #include "dimmod/md_query_member.h"
 #include "dimmod/md_universe.h"
 #include "platform/controls/timer.h"
@@ -69,12 +72,18 @@ TMDODashDataView::TMDODashDataView(TComponent* owner)
   autoRefreshTimer_ = Own(std::make_unique<TTimer>());
   autoRefreshTimer_->SetEnabled(false);
   autoRefreshTimer_->OnTimer = [this](TTimer*) { Refresh(); };
+  busyTimer_ = Own(std::make_unique<TTimer>());
+  busyTimer_->SetEnabled(false);
+  busyTimer_->SetInterval(kBusyOverlayDelayMs);
+  busyTimer_->OnTimer = [this](TTimer*) { ShowBusyOverlay(); };
 }
 
 TMDODashDataView::~TMDODashDataView() {
   Destroying();
   queryView_->OnRefreshDone = nullptr;
   queryView_->AfterScroll = nullptr;
+  busyOverlay_.reset();
+  refreshOverlay_.reset();
 }
 
 int32_t TMDODashDataView::QueryInterface(const TGUID& iid, void** obj) {
@@ -177,7 +186,12 @@ void TMDODashDataView::DoOpen() {
   SetBusy(true);
   queryView_->CacheType = dashboard ? dashboard->CacheType : TCacheType::ctNone;
   queryView_->CacheTag = Name();
-  ExecuteQuery();
+  try {
+    ExecuteQuery();
+  } catch (...) {
+    SetBusy(false);  // a run that failed to start gets no answer to end it
+    throw;
+  }
 }
 
 void TMDODashDataView::ChooseAction() { ChooseAndRunAction(*actions_, Font()); }
@@ -205,9 +219,18 @@ void TMDODashDataView::DoClose() {
 }
 
 void TMDODashDataView::DoRefresh() {
-  BeforeRefresh();
-  TMDODashPanel::Prepare();
-  TMDODashPanel::Open();
+  if (HandleAllocated()) refreshOverlay_ = NewOverlay(false);
+  try {
+    BeforeRefresh();
+    TMDODashPanel::Prepare();
+    TMDODashPanel::Open();
+  } catch (...) {
+    refreshOverlay_.reset();
+    throw;
+  }
+  // Nothing ran (an incomplete context, no universe) or the answer came
+  // already: no answer is left to take the overlay away.
+  if (!busy_) refreshOverlay_.reset();
 }
 
 void TMDODashDataView::ApplySortOrders() {
@@ -236,14 +259,31 @@ void TMDODashDataView::CopyPromptValues() {
 }
 
 void TMDODashDataView::SetBusy(bool value) {
-  if (!value && !Visible()) SetVisible(true);
+  if (HandleAllocated()) {
+    if (!value && !Visible()) SetVisible(true);
+    busyTimer_->SetEnabled(false);
+    busyOverlay_.reset();
+    busyTimer_->SetEnabled(value);
+  }
   busy_ = value;
+  if (TSelector* tab = NotebookTabOf(this)) tab->SetBusy(value);
+}
+
+void TMDODashDataView::ShowBusyOverlay() {
+  busyTimer_->SetEnabled(false);
+  busyOverlay_ = NewOverlay(true);
+}
+
+std::unique_ptr<TStatusPanel> TMDODashDataView::NewOverlay(bool animate) {
+  // The item's picture, not shaded, over its bounds, without "Cancelar".
+  return std::make_unique<TStatusPanel>(this, false, true, animate, true, false);
 }
 
 void TMDODashDataView::RefreshDone() {
   SetBusy(false);
   DataArrived();
   if (OnRefreshed) OnRefreshed(*this);
+  refreshOverlay_.reset();
 }
 
 void TMDODashDataView::DataArrived() {

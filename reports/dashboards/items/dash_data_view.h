@@ -19,16 +19,21 @@
 #include "dimmod/md_measure_list.h"
 #include "dimmod/md_processor.h"
 #include "reports/dashboards/items/dash_panel.h"
+#include "reports/dashboards/items/template_view.h"
 #include "reports/model/md_data_item_list.h"
 
 namespace kuv {
 class TkuvMDQueryView;
+class TStatusPanel;
 class TTimer;
 }  // namespace kuv
 
 namespace kuv::Reports {
 
 class TMDODashActionList;
+
+// A run that lasts this long shows the busy overlay.
+inline constexpr uint32_t kBusyOverlayDelayMs = 2000;
 
 // The result tag with the date its answer was made: "yyyy-mm-dd-hh-nn-ss".
 inline constexpr const char* kRefreshDateTag = "KUVCACHE/REFRESHDATE/1.0";
@@ -68,8 +73,23 @@ class TMDODashDataView : public TMDODashPanel, public IMDContextFilter, public I
   virtual void ClearItems() { items_->Clear(); }
   virtual void BeforeRefresh() {}
   virtual int32_t GetRowLimit() { return 0; }
+  // The template the item's period settings work on; made on first use.
+  virtual std::unique_ptr<TMDOTemplateView> CreateTemplate() { return std::make_unique<TMDOTemplateView>(); }
+  // One entry per data item of that type: its index and caption.
+  virtual void ListItemsOfType(TSettingEntries& list, MDModel::TMDOType type);
+  // The current values of the period settings; none for a plain data view.
+  virtual std::string GetDimensionsSetting() { return {}; }
+  virtual std::string GetMeasuresSetting() { return {}; }
+  virtual std::string GetCompareSetting() { return {}; }
+  virtual std::string GetPeriodSetting() { return {}; }
+  virtual std::string GetDateSetting() { return {}; }
+  // The last template condition on an attribute named like a date, else
+  // the default date attribute.
+  virtual std::string GetDateAttribute();
   // Runs the prepared query; its answer arrives through RefreshDone.
   virtual void ExecuteQuery();
+  // After kBusyOverlayDelayMs of a run: an animated overlay over the item.
+  virtual void ShowBusyOverlay();
 
   bool IsReady() override { return IsOpened() && !busy_; }
   void ChooseAction() override;
@@ -78,6 +98,13 @@ class TMDODashDataView : public TMDODashPanel, public IMDContextFilter, public I
   void DoClose() override;
   void DoPrepare() override;
   void DoRefresh() override;
+  // The panel's fields, then dimensions, measures, comparison, period and
+  // date; a plain data view shows them and applies none.
+  void DefineSettings(TItemSettings& settings) override;
+  void LoadSettings(TItemSettings& settings) override;
+  // The context's and the item's own conditions, with every period(n)
+  // condition made a range of days around today.
+  bool BuildContextConditions(MDModel::TMDConditionList& list) override;
   void SaveToXML(TXmlElement element) override;
   void LoadFromXML(TXmlElement element) override;
 
@@ -99,8 +126,13 @@ class TMDODashDataView : public TMDODashPanel, public IMDContextFilter, public I
   TkuvMDQueryView& QueryView() { return *queryView_; }
   MDModel::TMDProcessor& Query() { return query_; }
   TMDODashActionList& Actions() { return *actions_; }
+  TMDOTemplateView& Template();
   bool Busy() const { return busy_; }
   TTimer& AutoRefreshTimer() { return *autoRefreshTimer_; }
+  TTimer& BusyTimer() { return *busyTimer_; }
+  TStatusPanel* BusyOverlay() const { return busyOverlay_.get(); }
+  // Shown from a refresh until its answer arrives.
+  TStatusPanel* RefreshOverlay() const { return refreshOverlay_.get(); }
   std::function<void(TMDODashDataView& sender)> OnRefreshed;
 
  protected:
@@ -108,6 +140,8 @@ class TMDODashDataView : public TMDODashPanel, public IMDContextFilter, public I
     names.push_back("TMDODashDataView");
     TMDODashPanel::AddClassNames(names);
   }
+  // With a window the busy timer and the overlay follow the state; the tab
+  // of a notebook page shows it too.
   void SetBusy(bool value);
   // The item's measures into the universe's measure list.
   void InjectMeasures(MDModel::TMDUniverse& universe);
@@ -122,6 +156,7 @@ class TMDODashDataView : public TMDODashPanel, public IMDContextFilter, public I
   // not complete.
   bool BuildQuery();
   void AddActionMembers();
+  std::unique_ptr<TStatusPanel> NewOverlay(bool animate);
 
   MDModel::TMDOMeasureList measures_;
   std::unique_ptr<TMDDataItemList> items_;
@@ -129,9 +164,13 @@ class TMDODashDataView : public TMDODashPanel, public IMDContextFilter, public I
   std::unique_ptr<TkuvMDQueryView> queryView_;
   std::string queryText_;
   std::unique_ptr<TMDODashActionList> actions_;
+  std::unique_ptr<TMDOTemplateView> template_;
   bool busy_ = false;
   bool showPrompt_ = false;
   TTimer* autoRefreshTimer_ = nullptr;
+  TTimer* busyTimer_ = nullptr;
+  std::unique_ptr<TStatusPanel> busyOverlay_;
+  std::unique_ptr<TStatusPanel> refreshOverlay_;
 };
 #pragma GCC diagnostic pop
 

@@ -26,6 +26,8 @@ class TRunnerView : public TMDODashDataView {
   using TMDODashDataView::TMDODashDataView;
   void ExecuteQuery() override {
     ++Runs;
+    if (Fails) throw Exception("sem servidor");
+    if (Deferred) return;  // the answer comes when the test calls RefreshDone
     Seen = {QueryView().CacheType, QueryView().CacheTag, QueryView().ExecMode, QueryView().ClientScript(),
             MDModel::ConditionListText(Query().Conditions)};
     TkuvRecordset& result = *QueryView().GetResultRecordset();
@@ -50,6 +52,8 @@ class TRunnerView : public TMDODashDataView {
   // Values by member expression; members without one stay null.
   std::vector<std::map<std::string, Variant>> Rows;
   int Runs = 0;
+  bool Deferred = false;
+  bool Fails = false;
 };
 #pragma GCC diagnostic pop
 

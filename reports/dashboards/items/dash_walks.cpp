@@ -1,5 +1,6 @@
 #include "reports/dashboards/items/dash_walks.h"
 
+#include "client/ui/pager.h"
 #include "platform/text/ansi_case.h"
 #include "reports/dashboards/items/dashboard.h"
 #include "server/common/streams/variant_tag_bag.h"
@@ -39,6 +40,15 @@ TComponent* FindComponentByName(TComponent* root, const std::string& name) {
     if (const auto* control = dynamic_cast<TControl*>(component); control && control->IsWindowed())
       if (TComponent* found = FindComponentByName(component, name)) return found;
   }
+  return nullptr;
+}
+
+TSelector* NotebookTabOf(TControl* item) {
+  TWinControl* page = item ? item->Parent() : nullptr;
+  auto* pager = dynamic_cast<TPager*>(page ? page->Parent() : nullptr);
+  if (!pager) return nullptr;
+  for (int i = 0; i < pager->Selectors().Count(); ++i)
+    if (pager->Selectors().Items(i)->Page() == page) return pager->Selectors().Items(i);
   return nullptr;
 }
 

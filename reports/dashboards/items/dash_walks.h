@@ -10,6 +10,7 @@
 
 namespace kuv {
 class TkuvVariantTagBag;
+class TSelector;
 }
 
 namespace kuv::Reports {
@@ -36,6 +37,9 @@ bool IsInDetachedDashboard(TControl* control);
 // ignored); a windowed component's own components are searched before the
 // next one.
 TComponent* FindComponentByName(TComponent* root, const std::string& name);
+// The tab of the notebook page the item lies on: its parent is a page of a
+// tab bar (the parent's parent); nullptr elsewhere.
+TSelector* NotebookTabOf(TControl* item);
 // ClearTags, then every tag of the bag in order.
 void CopyTags(IMDDashViewlet& viewlet, const TkuvVariantTagBag& tags);
 

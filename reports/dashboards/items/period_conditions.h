@@ -1,0 +1,38 @@
+#pragma once
+// Periods in conditions and measure expressions: a right member period(n)
+// (1 day, 2 week from Sunday, 3 month, 4 quarter, 5 semester, 6 year)
+// becomes the range of days of that period, so a query restricted to this
+// month moves with the calendar.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "dimmod/md_condition.h"
+
+namespace kuv::Reports {
+
+// The joining code "AND" of conditions.
+inline constexpr uint8_t kConditionAnd = 1;
+
+// The date attribute of items that name none.
+inline constexpr const char* kDefaultDateAttribute = "data.data.data";
+
+// The right member names a period.
+bool NamesPeriod(const MDModel::TMDCondition& condition);
+// "period(" + n + ")".
+std::string PeriodFunction(int32_t period);
+// The expression before its filter part "{...}".
+std::string ExpressionBase(const std::string& expression);
+// 'mm/dd/yyyy', quoted.
+std::string QuotedDay(double date);
+// Replaces, from the last condition to the first and inside nested lists,
+// every condition whose right member names a period by two appended ones:
+// its left member >= the period's first day and <= its last day (around
+// today, asked only when there is one). A period code that is not a digit
+// raises the conversion error.
+void RewritePeriodConditions(MDModel::TMDConditionList& list, const std::function<double()>& today);
+// The measure restricted to the days from first to last of the date attribute.
+std::string DateRangeCondition(const std::string& expression, const std::string& dateAttribute, double first,
+                               double last);
+
+}  // namespace kuv::Reports
