@@ -6,6 +6,7 @@
 #include "client/ui/flat_edit.h"
 #include "client/ui/link_list.h"
 #include "platform/controls/screen_cursor.h"
+#include "platform/graphics/screen.h"
 #include "platform/text/cp1252.h"
 
 namespace kuv {
