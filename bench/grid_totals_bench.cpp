@@ -5,11 +5,11 @@
 #include <sqlite3.h>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/sales_rows_for_bench.h"
+#include "bench/sqlite_sales_for_bench.h"
 #include "client/grids/db_grid_ex.h"
 #include "client/methodviews/method_view.h"
 #include "platform/data/data_source.h"
@@ -56,42 +56,20 @@ void BM_DirectRecordsetLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectRecordsetLoop)->Unit(benchmark::kMillisecond);
 
-void Check(int rc, sqlite3* db) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
-}
-
 void BM_SqliteSum(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  Check(sqlite3_open(":memory:", &db), db);
-  Check(sqlite3_exec(db,
-                     "CREATE TABLE VENDA (VENDA INTEGER, DATA REAL, CLIENTE INTEGER, PRODUTO INTEGER, "
-                     "QUANTIDADE INTEGER, VALOR REAL, SITUACAO TEXT); BEGIN",
-                     nullptr, nullptr, nullptr),
-        db);
-  sqlite3_stmt* insert = nullptr;
-  Check(sqlite3_prepare_v2(db, "INSERT INTO VENDA VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &insert, nullptr), db);
-  auto rs = Sales();
-  for (rs->First(); !rs->Eof(); rs->Next()) {
-    for (int i = 0; i < 6; ++i) sqlite3_bind_double(insert, i + 1, rs->GetValueByIndex(i).ToDouble());
-    const std::string situation = rs->GetValueByIndex(6).ToString();
-    sqlite3_bind_text(insert, 7, situation.c_str(), -1, SQLITE_TRANSIENT);
-    Check(sqlite3_step(insert), db);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+  bench::TSqliteSales sales(kSales);
+  sqlite3* db = sales.db;
   sqlite3_stmt* sum = nullptr;
-  Check(sqlite3_prepare_v2(db, "SELECT sum(VENDA), sum(CLIENTE), sum(PRODUTO), sum(QUANTIDADE), sum(VALOR) FROM VENDA", -1, &sum,
-                           nullptr),
-        db);
+  bench::SqliteCheck(sqlite3_prepare_v2(db, "SELECT sum(VENDA), sum(CLIENTE), sum(PRODUTO), sum(QUANTIDADE), sum(VALOR) FROM VENDA",
+                                        -1, &sum, nullptr),
+                     db);
   double valor = 0;
   for (auto _ : state) {
-    Check(sqlite3_step(sum), db);
+    bench::SqliteCheck(sqlite3_step(sum), db);
     valor = sqlite3_column_double(sum, 4);
     sqlite3_reset(sum);
   }
   sqlite3_finalize(sum);
-  sqlite3_close(db);
   state.counters["VALOR"] = valor;
 }
 BENCHMARK(BM_SqliteSum)->Unit(benchmark::kMillisecond);

@@ -41,6 +41,8 @@ TColumnMenu::TColumnMenu(TDBGridEx& grid, TField& field)
   spacer_.SetAlign(TAlign::alTop);
   spacer_.SetParent(this);
   listView_.OwnsRecordset = false;
+  // The distinct values carry the grid's transaction name: opening must not send its call.
+  listView_.ExecuteEnabled = false;
   listSource_.SetDataSet(&listView_);
   list_.SetBorderStyle(TBorderStyle::bsNone);
   list_.SetOptions((list_.Options() & ~Opt(TDBGridExOption::dgeTitles)) | Opt(TDBGridExOption::dgeMultiSelect));

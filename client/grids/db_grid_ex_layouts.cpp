@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "client/grids/db_grid_ex.h"
-#include "client/grids/layout_dialog.h"
 #include "client/methodviews/method_view.h"
+#include "client/ui/customize_dialog.h"
 #include "client/ui/document_interfaces.h"
 #include "client/ui/registry_holder.h"
 #include "platform/controls/message_queue.h"
@@ -247,11 +247,11 @@ bool TDBGridEx::RunLayoutDialog(const std::string& suffix, bool storeStructure, 
   IntfPtr<IRegistry> registry = GetLayoutRegistry();
   TkuvCustomMethodView* view = View();
   if (!registry || !view) return false;
-  IntfPtr<IGridLayoutDialog> dialog = CreateCOMObjectAs<IGridLayoutDialog>(kLayoutDialogModule, IGridLayoutDialog::IID);
+  IntfPtr<ICustomizeDialog> dialog = CreateCOMObjectAs<ICustomizeDialog>(kCustomizeDialogModule, ICustomizeDialog::IID);
   if (!dialog) return false;  // the module is missing: nothing happens
   IntfPtr<IString> list = withList ? StrToIString("") : IntfPtr<IString>();
   return dialog->Execute(suffix.c_str(), view->GetTransaction().c_str(), SchemaKind(*view) & 0x7F, registry.get(), "",
-                         nullptr, 0, storeStructure, false, list.get(), nullptr, nullptr, nullptr, 0);
+                         nullptr, 0, storeStructure, false, list.get(), nullptr, nullptr, nullptr, kCustomizeNormal);
 }
 
 void TDBGridEx::ShowAdvancedSettings() {

@@ -2,8 +2,10 @@
 
 #include "client/grids/db_grid_ex.h"
 #include "client/grids/grid_fixture_for_tests.h"
-#include "client/grids/layout_dialog.h"
+#include "client/ui/customize_dialog.h"
 #include "client/methodframe/memory_registry_for_tests.h"
+#include "client/ui/dm_base.h"
+#include "client/ui/dm_document.h"
 #include "client/ui/registry_holder.h"
 #include "platform/controls/popup_menu.h"
 #include "server/common/objects/class_registry.h"
@@ -76,6 +78,28 @@ TEST(DBGridExLayouts, TheKeySuffixNamesTheNearestNamedControlOfAPassThroughView)
   EXPECT_EQ(t.grid.GetLayoutRegistry().get(), static_cast<IRegistry*>(t.registry));
 }
 
+TEST(DBGridExLayouts, TheDocumentsContainerKeepsTheLayoutsBeforeAnEnclosingHolder) {
+  TLayoutBench t;
+  TdmDocument container;
+  container.SetParent(&t.form);
+  container.HandleNeeded();
+  auto* containerRegistry = new test::TMemoryRegistry;
+  container.Registry = IntfPtr<IRegistry>(containerRegistry);
+  // The document's form: its holder is the container, which it sits in.
+  IntfPtr<IDocument> document(TCustomCOMForm::CreateCOMForm<TDMBase>(static_cast<IFrame*>(&container), nullptr));
+  auto* form = dynamic_cast<TDMBase*>(document.get());
+  ASSERT_EQ(form->Parent(), &container);
+  form->SetVisible(true);
+  t.holder.SetParent(form);
+  EXPECT_EQ(t.grid.GetLayoutRegistry().get(), static_cast<IRegistry*>(containerRegistry));
+  containerRegistry->Put(2, t.kKey, "PRODUTO.VISIBLE", "0");
+  t.Bind();
+  EXPECT_EQ(t.Shown(), (Names{"VENDA", "VALOR"})) << "the layout comes from the container's registry";
+  container.Registry = nullptr;
+  EXPECT_EQ(t.grid.GetLayoutRegistry().get(), static_cast<IRegistry*>(t.registry)) << "a container without one";
+  t.holder.SetParent(&t.form);
+}
+
 TEST(DBGridExLayouts, TheMergedLayoutDecidesVisibilityOrderWidthAndCaptions) {
   TLayoutBench t;
   t.view.ResultSymbolDef(0).Flags = 0;  // VENDA: invisible by definition
@@ -146,17 +170,17 @@ TEST(DBGridExLayouts, AFailingStoreReleasesTheLockAndNoRegistryStillTellsTheEnd)
 }
 
 // The stand-in of the outside dialog: it hides PRODUTO for the user and answers Answer.
-class TTestLayoutDialog : public TCOMObject, public IGridLayoutDialog {
+class TTestLayoutDialog : public TCOMObject, public ICustomizeDialog {
  public:
   using TCOMObject::TCOMObject;
-  KUV_COM_INTERFACES(TCOMObject, IGridLayoutDialog)
+  KUV_COM_INTERFACES(TCOMObject, ICustomizeDialog)
   static inline bool Answer = true;
   static inline std::vector<std::string> Seen;
   bool Execute(const char* suffix, const char* transaction, int32_t kind, IRegistry* registry, const char* fieldName,
-               IStream* structure, int32_t zero, bool storeStructure, bool compact, IString* list, IInterface*,
+               IStream* structure, int32_t zero, bool storeStructure, bool compact, IString* list, IString* furtherKey,
                IInterface*, IInterface*, uint8_t mode) override {
     Seen = {suffix, transaction, std::to_string(kind), fieldName, structure ? "stream" : "none", std::to_string(zero),
-            storeStructure ? "1" : "0", compact ? "1" : "0", list ? "list" : "none", std::to_string(mode)};
+            storeStructure ? "1" : "0", compact ? "1" : "0", list ? "list" : "none", furtherKey ? "further" : "none", std::to_string(mode)};
     registry->OpenKey(2, (std::string(transaction) + (*suffix ? "\\" : "") + suffix).c_str());
     registry->WriteValue("PRODUTO.VISIBLE", StrToIString("0").get());
     registry->CloseKey(true);
@@ -169,11 +193,11 @@ TEST(DBGridExLayouts, TheDialogsTrueAnswerReappliesTheLayout) {
   t.Bind();
   t.grid.ShowAdvancedSettings();
   EXPECT_EQ(t.Shown(), (Names{"VENDA", "PRODUTO", "VALOR"})) << "without the module nothing happens";
-  RegisterClassObject(IGridLayoutDialog::IID, &COMClassOf<TTestLayoutDialog>, kLayoutDialogModule, nullptr);
+  RegisterClassObject(ICustomizeDialog::IID, &COMClassOf<TTestLayoutDialog>, kCustomizeDialogModule, nullptr);
   TTestLayoutDialog::Answer = false;
   t.grid.ShowAdvancedSettings();
   EXPECT_EQ(TTestLayoutDialog::Seen,
-            (Names{"ResultSet", "teste.Vendas", "0", "", "none", "0", "0", "0", "list", "0"}));
+            (Names{"ResultSet", "teste.Vendas", "0", "", "none", "0", "0", "0", "list", "none", "0"}));
   EXPECT_EQ(t.Shown(), (Names{"VENDA", "PRODUTO", "VALOR"})) << "a false answer applies nothing";
   TTestLayoutDialog::Answer = true;
   t.grid.ShowAdvancedSettings();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/methodframe/customize_dialog.h"
+#include "client/ui/customize_dialog.h"
 #include "client/methodframe/frame_fixture_for_tests.h"
 #include "client/methodframe/memory_registry_for_tests.h"
 #include "platform/controls/popup_menu.h"
@@ -8,6 +8,7 @@
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/objects/istream_stream_adapter.h"
 #include "server/common/objects/class_registry.h"
+#include "server/common/objects/com_string.h"
 #include "server/common/objects/com_object.h"
 #include "server/common/recordops/recordops_test_util.h"
 
@@ -24,12 +25,14 @@ class TTestCustomizeDialog : public TCOMObject, public ICustomizeDialog {
  public:
   using TCOMObject::TCOMObject;
   KUV_COM_INTERFACES(TCOMObject, ICustomizeDialog)
-  bool Execute(const char* key, const char* transaction, int32_t flag, const char*, const char*,
-               const char* furtherKey, const char*, bool compact, bool customMode, int32_t, IStream* definitions,
-               const char* fieldName, IRegistry* registry, int32_t kind) override {
-    TDialogCall::Seen = std::string(key) + "|" + transaction + "|" + std::to_string(flag) + "|" + furtherKey + "|" +
-                        (compact ? "C" : "-") + (customMode ? "M" : "-") + "|" + fieldName + "|" +
-                        (registry ? "R" : "-") + "|" + std::to_string(kind);
+  bool Execute(const char* key, const char* transaction, int32_t kind, IRegistry* registry, const char* fieldName,
+               IStream* definitions, int32_t zero, bool, bool compact, IString* lines, IString* furtherKey,
+               IInterface*, IInterface*, uint8_t mode) override {
+    TDialogCall::Seen = std::string(key) + "|" + transaction + "|" + std::to_string(zero) + "|" +
+                        IStringToStr(furtherKey) + "|" + (compact ? "C" : "-") +
+                        (mode == kCustomizeDefinitions ? "M" : "-") + "|" + fieldName + "|" + (registry ? "R" : "-") +
+                        "|" + std::to_string(kind);
+    if (!lines) TDialogCall::Seen += "|no list";
     if (definitions) {  // the names of the definitions handed over
       TKUVSymbolDefs defs;
       defs.LoadFromStream(*IStreamToStream(IntfPtr<IStream>(definitions)), true, 0);

@@ -9,7 +9,8 @@
 #include "client/framecontrols/hint_label.h"
 #include "client/methodframe/frame_client.h"
 #include "client/methodframe/frame_flow.h"
-#include "client/methodframe/customize_dialog.h"
+#include "client/ui/customize_dialog.h"
+#include "server/common/objects/com_string.h"
 #include "client/methodframe/frame_customization.h"
 #include "client/methodframe/extensions/field_info_script.h"
 #include "client/methodframe/extensions/field_notifications.h"
@@ -1077,10 +1078,11 @@ void TCustomMethodFrame::Customize(const std::string& fieldName) {
   if (CustomMode) CopyDefinitions(Definitions())->SaveToStream(definitions, false, 0);
   definitions.SetPosition(0);
   const std::string& key = CustomMode ? AlternativeCustomizationKey : CustomizationKey;
-  const bool changed = dialog->Execute(key.c_str(), method_view_->GetTransaction().c_str(), 0, "", "",
-                                       FurtherKey.c_str(), lines.c_str(), compact_, CustomMode, 0,
-                                       CustomMode ? StreamToIStream(definitions).get() : nullptr, fieldName.c_str(),
-                                       Registry.get(), params ? 1 : 0);
+  const bool changed =
+      dialog->Execute(key.c_str(), method_view_->GetTransaction().c_str(), params ? 1 : 0, Registry.get(),
+                      fieldName.c_str(), CustomMode ? StreamToIStream(definitions).get() : nullptr, 0, false,
+                      compact_, StrToIString(lines).get(), StrToIString(FurtherKey).get(), nullptr, nullptr,
+                      CustomMode ? kCustomizeDefinitions : kCustomizeNormal);
   if (changed) PostMessage(Handle(), MF_REBUILD, 0, 0);
 }
 

@@ -44,11 +44,10 @@ void TSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int32_t x, 
   TGraphicControl::MouseDown(button, shift, x, y);
 }
 
+// The control clicks by itself when released over it after a press on it.
 void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
-  const bool wasDown = std::exchange(down_, false);
-  if (wasDown) Invalidate();
+  if (std::exchange(down_, false)) Invalidate();
   TGraphicControl::MouseUp(button, shift, x, y);
-  if (wasDown && x >= 0 && y >= 0 && x < Width() && y < Height()) Click();
 }
 
 }  // namespace kuv

@@ -88,6 +88,23 @@ void SaveItems(IkuvInput* in, const char* field, TMethodViewCustomizer& view) {
   view.Save();
 }
 
+// The level and the area key asked for; a key that names no key, or steps
+// up out of its area, is refused.
+struct TAskedKey {
+  int32_t Level;
+  std::string AreaKey;
+};
+
+TAskedKey AskedKey(IkuvInput* in) {
+  const Variant level = in->Value("level");
+  TAskedKey key{HasValue(level) ? level.ToInt() : -1, in->Text("key")};
+  if (key.Level < 0 || key.Level > 2) throw Exception("KuvRegistry level must me 0(app), 1(group) or 2(user)");
+  const std::string elements = "\\" + key.AreaKey + "\\";
+  if (key.AreaKey.empty() || elements.find("\\..\\") != std::string::npos)
+    throw Exception(std::string("Chave de personalização inválida: "_w) + key.AreaKey);
+  return key;
+}
+
 }  // namespace
 
 void CheckCustomizationAccess(IkuvInput* in, const std::string& userName, const std::string& groupName,
@@ -128,6 +145,24 @@ void IntfCustSave(IkuvInput* in, IkuvOutput*, IkuvDataPool*) {
   view->SubKey = kResultSubKey;
   view->SetParamsMode(false);
   SaveItems(in, "fields", *view);
+}
+
+void IntfCustReadKey(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
+  const TAskedKey key = AskedKey(in);
+  TkuvRegistryImpl registry("", in->UserName(), in->GroupName());
+  const TkuvRegistryImpl::TStoredKey stored = registry.ReadAreaKey(key.Level, key.AreaKey);
+  out->NewRow();
+  out->SetValue("text", stored.Text);
+  out->SetValue("type", stored.Type);
+  out->SetValue("version", stored.Version);
+}
+
+void IntfCustWriteKey(IkuvInput* in, IkuvOutput*, IkuvDataPool*) {
+  const TAskedKey key = AskedKey(in);
+  CheckCustomizationAccess(in, "", "", key.Level);
+  const Variant type = in->Value("type");
+  TkuvRegistryImpl registry("", in->UserName(), in->GroupName());
+  registry.WriteAreaKey(key.Level, key.AreaKey, in->Text("text"), HasValue(type) ? type.ToInt() : 0);
 }
 
 void IntfCustGetVersion(IkuvInput*, IkuvOutput* out, IkuvDataPool*) {

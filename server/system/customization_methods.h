@@ -19,4 +19,11 @@ void IntfCustLoad(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 void IntfCustSave(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 void IntfCustGetVersion(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 
+// One key of the caller's own area in the settings registry ("context\key"
+// below the level's user or group part, which the session gives): read
+// with the level's version stamp, or written (an empty text deletes it).
+// Levels 0 and 1 are written only by ADMIN.
+void IntfCustReadKey(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
+void IntfCustWriteKey(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
+
 }  // namespace kuv

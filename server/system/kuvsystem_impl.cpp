@@ -98,6 +98,8 @@ const std::vector<TSystemMethod>& SystemMethodTable() {
       {"INTFCUST.Load", IntfCustLoad},
       {"INTFCUST.Save", IntfCustSave},
       {"INTFCUST.GetVersion", IntfCustGetVersion},
+      {"INTFCUST.ReadKey", IntfCustReadKey},
+      {"INTFCUST.WriteKey", IntfCustWriteKey},
   };
   return table;
 }

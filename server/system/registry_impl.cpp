@@ -27,6 +27,32 @@ IntfPtr<IkuvCommand> ConfigCommand(const std::string& path) {
 
 [[noreturn]] void RegistryNotImplemented() { throw Exception("Not implemented"); }
 
+// The answer is nome, valor_g, valor_s, tipo_v: a null valor_g leaves
+// valor_s. The contents are blobs, which arrive as streams: FieldText reads
+// their bytes.
+void LoadEntry(const std::string& path, std::string& text, int32_t& type) {
+  IntfPtr<IkuvCommand> command = ConfigCommand(path);
+  command->Run("#call quillomar.users.carregaconf(nome=:nome)");
+  command->First();
+  text.clear();
+  type = 0;
+  if (command->Eof()) return;
+  type = StrToIntDef(command->FieldText("tipo_v"), 0);
+  text = command->ValueByIndex(1).IsNull() ? command->FieldText("valor_s") : command->FieldText("valor_g");
+}
+
+void StoreEntry(const std::string& path, const std::string& text, int32_t type) {
+  IntfPtr<IkuvCommand> command = ConfigCommand(path);
+  if (text.empty()) {
+    command->Run("#call quillomar.users.excluirconf(nome=:nome)");
+    return;
+  }
+  command->SetParam("valor_g", text);
+  command->SetParam("valor_s", Variant::Null());
+  command->SetParam("tipo_v", type);
+  command->Run("#call quillomar.users.salvaconf(nome=:nome,valor_g=:valor_g,valor_s=:valor_s,tipo_v=:tipo_v)");
+}
+
 }  // namespace
 
 TkuvRegistryImpl::TkuvRegistryImpl(std::string context, std::string userName, std::string groupName)
@@ -42,54 +68,40 @@ std::string TkuvRegistryImpl::NowStamp() {
   return text;
 }
 
-void TkuvRegistryImpl::Load(const std::string& path, std::string& text, int32_t& type) {
-  IntfPtr<IkuvCommand> command = ConfigCommand(path);
-  command->Run("#call quillomar.users.carregaconf(nome=:nome)");
-  command->First();
-  text.clear();
-  type = 0;
-  if (command->Eof()) return;
-  type = StrToIntDef(command->FieldText("tipo_v"), 0);
-  // The answer is nome, valor_g, valor_s, tipo_v: a null valor_g leaves
-  // valor_s. The contents are blobs, which arrive as streams: FieldText
-  // reads their bytes.
-  text = command->ValueByIndex(1).IsNull() ? command->FieldText("valor_s") : command->FieldText("valor_g");
+TkuvRegistryImpl::TStoredKey TkuvRegistryImpl::ReadAreaKey(int32_t level, const std::string& areaKey) {
+  TStoredKey key;
+  LoadEntry(AreaPath(level, areaKey), key.Text, key.Type);
+  int32_t versionType = 0;
+  LoadEntry(VersionKey(level), key.Version, versionType);
+  return key;
 }
 
-void TkuvRegistryImpl::Store(const std::string& path, const std::string& text, int32_t type) {
-  IntfPtr<IkuvCommand> command = ConfigCommand(path);
-  if (text.empty()) {
-    command->Run("#call quillomar.users.excluirconf(nome=:nome)");
-    return;
-  }
-  command->SetParam("valor_g", text);
-  command->SetParam("valor_s", Variant::Null());
-  command->SetParam("tipo_v", type);
-  command->Run("#call quillomar.users.salvaconf(nome=:nome,valor_g=:valor_g,valor_s=:valor_s,tipo_v=:tipo_v)");
+void TkuvRegistryImpl::WriteAreaKey(int32_t level, const std::string& areaKey, const std::string& text,
+                                    int32_t type) {
+  StoreEntry(AreaPath(level, areaKey), text, type);
+  StoreEntry(VersionKey(level), NowStamp(), 0);
 }
 
-std::string TkuvRegistryImpl::KeyPathOf(int32_t level, const std::string& key) const {
+std::string TkuvRegistryImpl::AreaPath(int32_t level, const std::string& areaKey) const {
   std::string part = level == 0 ? std::string("tm") : level == 1 ? GroupName : GroupName + "\\" + UserName;
-  return kRegistryRoot + std::to_string(level) + "\\" + part + "\\" + Context + "\\" + key;
+  return kRegistryRoot + std::to_string(level) + "\\" + part + "\\" + areaKey;
 }
 
 void TkuvRegistryImpl::OpenKey(int32_t level, const char* key) {
   if (level < 0 || level > 2) throw Exception("KuvRegistry level must me 0(app), 1(group) or 2(user)");
-  std::string path = KeyPathOf(level, key ? key : "");
-  std::string text, version;
-  int32_t type = 0, versionType = 0;
-  Load(path, text, type);
-  Load(VersionKey(level), version, versionType);
+  std::string areaKey = Context + "\\" + (key ? key : "");
+  TStoredKey stored = ReadAreaKey(level, areaKey);
   // Only a complete read changes the registry's state.
   Level = level;
-  KeyPath = std::move(path);
-  if (type != 1) {
-    KeyValues.LoadFromString(text);
-    text.clear();
+  KeyPath = AreaPath(level, areaKey);
+  AreaKey = std::move(areaKey);
+  if (stored.Type != 1) {
+    KeyValues.LoadFromString(stored.Text);
+    stored.Text.clear();
   }
-  RawText = std::move(text);
-  Version = std::move(version);
-  RawMode = versionType;  // the version entry is stored structured: 0 after every open
+  RawText = std::move(stored.Text);
+  Version = std::move(stored.Version);
+  RawMode = 0;  // the version entry is stored structured: 0 after every open
 }
 
 void TkuvRegistryImpl::ClearValues() { KeyValues.Clear(); }
@@ -117,12 +129,10 @@ bool TkuvRegistryImpl::ValueExists(const char* name) {
 void TkuvRegistryImpl::CloseKey(bool save) {
   std::string text = RawText;
   if (RawMode == 0) KeyValues.SaveToString(text);
-  if (save) {
-    Store(KeyPath, text, RawMode);
-    Store(VersionKey(Level), NowStamp(), 0);
-  }
+  if (save) WriteAreaKey(Level, AreaKey, text, RawMode);
   RawText.clear();
   KeyPath.clear();
+  AreaKey.clear();
 }
 
 void TkuvRegistryImpl::GetKeyName(IString** value) { HandOut(KeyPath, value); }

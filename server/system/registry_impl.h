@@ -3,6 +3,10 @@
 // configuration store. Every key is one entry named by its upper-cased path;
 // each level has a version entry re-stamped whenever a key of it is saved.
 // One registry serves one method call: every open reads the store again.
+//
+// A key lives in the area of the registry's user and group at its level
+// (level 0 the application's, 1 the group's, 2 the user's), under the
+// registry's context: "context\key" is its area key.
 #include <cstdint>
 #include <string>
 
@@ -39,20 +43,30 @@ class TkuvRegistryImpl : public TInterfacedObject, public IRegistry {
   static std::string VersionKey(int32_t level);
   // The current local date and time as a day count, "." as decimal separator.
   static std::string NowStamp();
- protected:
-  // Read and write one entry of the store through the current call's default
-  // data source; an empty text deletes the entry, a missing one reads empty.
-  // A client outside the server reaches the same transactions remotely.
-  virtual void Load(const std::string& path, std::string& text, int32_t& type);
-  virtual void Store(const std::string& path, const std::string& text, int32_t type);
+
+  // One stored key: its text, its kind (0 values, 1 raw text) and the
+  // version stamp of its level.
+  struct TStoredKey {
+    std::string Text;
+    int32_t Type = 0;
+    std::string Version;
+  };
+  // Read and write one key of the area through the current call's default
+  // data source; writing re-stamps the level, an empty text deletes the key
+  // and a missing one reads empty. A client outside the server reaches the
+  // same store through the server's methods.
+  virtual TStoredKey ReadAreaKey(int32_t level, const std::string& areaKey);
+  virtual void WriteAreaKey(int32_t level, const std::string& areaKey, const std::string& text, int32_t type);
 
  private:
-  std::string KeyPathOf(int32_t level, const std::string& key) const;
+  // The store's name of an area key: the level, the user's or group's area, the key.
+  std::string AreaPath(int32_t level, const std::string& areaKey) const;
   void CheckNoKeyOpen() const;
 
   int32_t RawMode = 0;
   std::string Context;
   int32_t Level = 0;
+  std::string AreaKey;
   std::string KeyPath;
   std::string Version;
   TkuvValueHolder KeyValues;

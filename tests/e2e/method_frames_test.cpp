@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "client/framecontrols/control_label.h"
+#include "client/methodviews/client_registry.h"
 #include "client/methodframe/extensions/editor_modules.h"
 #include "client/methodframe/extensions/mfe_test_module.h"
 #include "client/methodframe/frame_client.h"
@@ -34,7 +35,6 @@
 #include "server/system/method_view_customizer.h"
 #include "tests/e2e/host_folder_for_tests.h"
 #include "tests/e2e/in_process_host_for_tests.h"
-#include "tests/e2e/remote_registry_for_tests.h"
 
 namespace kuv {
 namespace {
@@ -66,7 +66,7 @@ class MethodFrames : public ::testing::Test {
     }
     WriteFileAtomic(folder + "/apps/quebrado.mfe", "not a module");
     host_.Start(PROGRAMS_FOLDER, KUVSYSTEM_PATH);
-    // The stand-in registry writes the user-configuration entries, which only administrators may.
+    // The suite's customisations are written at the shared levels too, which only administrators may.
     test::LogClientInAs(test::kTestUsers[2]);
   }
   static void TearDownTestSuite() { host_.Stop(); }
@@ -83,7 +83,7 @@ class MethodFrames : public ::testing::Test {
   }
   // A registry of this test's own context in the host's store, in the suite's ADMIN session.
   static IntfPtr<IRegistry> Registry(const std::string& context) {
-    return IntfPtr<IRegistry>(new test::TRemoteRegistry(host_.Address(), context, "admin", "ADMIN"));
+    return IntfPtr<IRegistry>(new TkuvClientRegistry(host_.Address(), context));
   }
   // The customisation of one level of a transaction's parameters, changed
   // by edit and saved.
