@@ -22,6 +22,7 @@
 #include "reports/query/md_sample_universe_for_tests.h"
 #include "reports/rendering/md_doc_renderer.h"
 #include "server/common/recordset/recordset.h"
+#include "bench/reportlab_peer.h"
 
 namespace {
 
@@ -94,39 +95,12 @@ std::pair<std::string, int32_t> LongParagraph() {
   return {xml.substr(start, end - start), count};
 }
 
-// The python3 that has the module: the one on the path, else Debian's.
-std::string PeerPython() {
-  for (const char* python : {"python3", "/usr/bin/python3"})
-    if (std::system((std::string(python) + " -c 'import reportlab' 2>/dev/null").c_str()) == 0) return python;
-  return {};
-}
-
 void BM_ReportLabPeer(benchmark::State& state) {
-  const std::string python = PeerPython();
-  if (python.empty()) {
-    state.SkipWithError("python3-reportlab is not installed: no peer figures");
-    return;
-  }
   auto [text, count] = LongParagraph();
   const std::string file = "/tmp/kuv-bench-paragraph.txt";
   std::ofstream(file, std::ios::binary) << text;
-  const std::string command = python + " " + PEER_SCRIPT + " " + file + " " + std::to_string(count);
-  int32_t pages = 0;
-  double words = 0;
-  for (auto _ : state) {
-    FILE* peer = popen(command.c_str(), "r");
-    double seconds = 0;
-    if (!peer || std::fscanf(peer, "%d %lf %lf", &pages, &seconds, &words) != 3) {
-      if (peer) pclose(peer);
-      state.SkipWithError("the peer failed");
-      return;
-    }
-    pclose(peer);
-    state.SetIterationTime(seconds);
-  }
-  state.counters["pages"] = pages;
-  state.counters["words_per_page"] = words / std::max(pages, 1);
-  state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
+  bench::RunReportLabPeer(state, PEER_SCRIPT, file + " " + std::to_string(count), "words");
+  state.counters["words_per_page"] = state.counters["words"] / std::max(double(state.counters["pages"]), 1.0);
 }
 
 void Runs(benchmark::internal::Benchmark* b) {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/reportlab_peer.h"
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
 #include "platform/os/file_listing.h"
@@ -159,36 +160,10 @@ void BM_VendasPorUfMemory(benchmark::State& state) {
   state.counters["within_budget"] = growth < 16.0 * 1024 * 1024 + 100 * addedCells;
 }
 
-// The python3 that has the module: the one on the path, else Debian's.
-std::string PeerPython() {
-  for (const char* python : {"python3", "/usr/bin/python3"})
-    if (std::system((std::string(python) + " -c 'import reportlab' 2>/dev/null").c_str()) == 0) return python;
-  return {};
-}
-
 void BM_ReportLabPeer(benchmark::State& state) {
-  const std::string python = PeerPython();
-  if (python.empty()) {
-    state.SkipWithError("python3-reportlab is not installed: no peer figures");
-    return;
-  }
-  const std::string command = python + " " + PEER_SCRIPT + " " + Host(kSales).ExportRows();
-  int32_t pages = 0, rows = 0;
-  for (auto _ : state) {
-    FILE* peer = popen(command.c_str(), "r");
-    double seconds = 0;
-    if (!peer || std::fscanf(peer, "%d %lf %d", &pages, &seconds, &rows) != 3) {
-      if (peer) pclose(peer);
-      state.SkipWithError("the peer failed");
-      return;
-    }
-    pclose(peer);
-    state.SetIterationTime(seconds);
-  }
-  state.counters["pages"] = pages;
-  state.counters["rows"] = rows;
-  state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["rows_per_s"] = benchmark::Counter(rows, benchmark::Counter::kIsIterationInvariantRate);
+  bench::RunReportLabPeer(state, PEER_SCRIPT, Host(kSales).ExportRows(), "rows");
+  state.counters["rows_per_s"] =
+      benchmark::Counter(state.counters["rows"], benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void Runs(benchmark::internal::Benchmark* b) {
