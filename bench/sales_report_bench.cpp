@@ -70,7 +70,7 @@ class TSalesHost {
     ForceDirectories(path_ + "/reports");
     WriteFileAtomic(path_ + "/reports/vendas_por_uf.xml", ReadFileBytes(Programs() + "reports/vendas_por_uf.xml"));
     // Creates the database, so that no run below pays for it.
-    Rows = ScriptRows("select count(*) from (select c.UF" + kSold + ")").GetValueByIndex(0).ToInteger();
+    Rows = ScriptRows("select count(*) from (select c.UF" + kSold + ")")->GetValueByIndex(0).ToInt();
   }
 
   // One run of the report under /usr/bin/time -v.
@@ -78,9 +78,9 @@ class TSalesHost {
     const std::string rows = path_ + "/run.rs", report = path_ + "/time.txt";
     Run("/usr/bin/time -v -o " + report + " " + KUVHOST_PATH + " --lib " + KUVSYSTEM_PATH + " --lib " +
         RENDERTEST_PATH + " call rendertest.gmprint REPORT=vendas_por_uf --out " + rows);
-    TkuvRecordset result = Load(rows);
-    return {result.GetValue("PAGES").ToInteger(),
-            result.GetValue("TOTAL_MS").ToInteger() - result.GetValue("QUERY_MS").ToInteger(), PeakKb(report)};
+    std::unique_ptr<TkuvRecordset> result = Load(rows);
+    return {result->GetValue("PAGES").ToInt(),
+            result->GetValue("TOTAL_MS").ToInt() - result->GetValue("QUERY_MS").ToInt(), PeakKb(report)};
   }
 
   // The report's rows as kuvhost script prints them, for the peer.
@@ -99,16 +99,16 @@ class TSalesHost {
                              "/registry FONTCONFIG_FILE=" + KUV_FONTS_CONF + " " + command;
     if (std::system(line.c_str()) != 0) throw Exception("failed: " + command);
   }
-  TkuvRecordset ScriptRows(const std::string& select) {
+  std::unique_ptr<TkuvRecordset> ScriptRows(const std::string& select) {
     const std::string file = path_ + "/script.rs";
     Run(std::string(KUVHOST_PATH) + " script QUILLOMAR \"" + select + "\" --out " + file);
     return Load(file);
   }
-  static TkuvRecordset Load(const std::string& file) {
-    TkuvRecordset rows;
+  static std::unique_ptr<TkuvRecordset> Load(const std::string& file) {
+    auto rows = std::make_unique<TkuvRecordset>();
     TMemoryStream bytes(ReadFileBytes(file));
-    rows.LoadFromStream(bytes, true);
-    rows.First();
+    rows->LoadFromStream(bytes, true);
+    rows->First();
     return rows;
   }
   // Maximum resident set size (KB) from the report of /usr/bin/time -v.
