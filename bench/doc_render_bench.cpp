@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "bench/python_peer.h"
+#include "bench/reportlab_peer.h"
 #include "dimmod/md_processor.h"
 #include "dimmod/md_query_member.h"
 #include "platform/os/files.h"
@@ -96,31 +96,11 @@ std::pair<std::string, int32_t> LongParagraph() {
 }
 
 void BM_ReportLabPeer(benchmark::State& state) {
-  const std::string python = PeerPython("reportlab");
-  if (python.empty()) {
-    state.SkipWithError("python3-reportlab is not installed: no peer figures");
-    return;
-  }
   auto [text, count] = LongParagraph();
   const std::string file = "/tmp/kuv-bench-paragraph.txt";
   std::ofstream(file, std::ios::binary) << text;
-  const std::string command = python + " " + PEER_SCRIPT + " " + file + " " + std::to_string(count);
-  int32_t pages = 0;
-  double words = 0;
-  for (auto _ : state) {
-    FILE* peer = popen(command.c_str(), "r");
-    double seconds = 0;
-    if (!peer || std::fscanf(peer, "%d %lf %lf", &pages, &seconds, &words) != 3) {
-      if (peer) pclose(peer);
-      state.SkipWithError("the peer failed");
-      return;
-    }
-    pclose(peer);
-    state.SetIterationTime(seconds);
-  }
-  state.counters["pages"] = pages;
-  state.counters["words_per_page"] = words / std::max(pages, 1);
-  state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
+  bench::RunReportLabPeer(state, PEER_SCRIPT, file + " " + std::to_string(count), "words");
+  state.counters["words_per_page"] = state.counters["words"] / std::max(double(state.counters["pages"]), 1.0);
 }
 
 void Runs(benchmark::internal::Benchmark* b) {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/reportlab_peer.h"
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
 #include "platform/os/file_listing.h"
@@ -69,7 +70,7 @@ class TSalesHost {
     ForceDirectories(path_ + "/reports");
     WriteFileAtomic(path_ + "/reports/vendas_por_uf.xml", ReadFileBytes(Programs() + "reports/vendas_por_uf.xml"));
     // Creates the database, so that no run below pays for it.
-    Rows = ScriptRows("select count(*) from (select c.UF" + kSold + ")").GetValueByIndex(0).ToInteger();
+    Rows = ScriptRows("select count(*) from (select c.UF" + kSold + ")")->GetValueByIndex(0).ToInt();
   }
 
   // One run of the report under /usr/bin/time -v.
@@ -77,9 +78,9 @@ class TSalesHost {
     const std::string rows = path_ + "/run.rs", report = path_ + "/time.txt";
     Run("/usr/bin/time -v -o " + report + " " + KUVHOST_PATH + " --lib " + KUVSYSTEM_PATH + " --lib " +
         RENDERTEST_PATH + " call rendertest.gmprint REPORT=vendas_por_uf --out " + rows);
-    TkuvRecordset result = Load(rows);
-    return {result.GetValue("PAGES").ToInteger(),
-            result.GetValue("TOTAL_MS").ToInteger() - result.GetValue("QUERY_MS").ToInteger(), PeakKb(report)};
+    std::unique_ptr<TkuvRecordset> result = Load(rows);
+    return {result->GetValue("PAGES").ToInt(),
+            result->GetValue("TOTAL_MS").ToInt() - result->GetValue("QUERY_MS").ToInt(), PeakKb(report)};
   }
 
   // The report's rows as kuvhost script prints them, for the peer.
@@ -98,16 +99,16 @@ class TSalesHost {
                              "/registry FONTCONFIG_FILE=" + KUV_FONTS_CONF + " " + command;
     if (std::system(line.c_str()) != 0) throw Exception("failed: " + command);
   }
-  TkuvRecordset ScriptRows(const std::string& select) {
+  std::unique_ptr<TkuvRecordset> ScriptRows(const std::string& select) {
     const std::string file = path_ + "/script.rs";
     Run(std::string(KUVHOST_PATH) + " script QUILLOMAR \"" + select + "\" --out " + file);
     return Load(file);
   }
-  static TkuvRecordset Load(const std::string& file) {
-    TkuvRecordset rows;
+  static std::unique_ptr<TkuvRecordset> Load(const std::string& file) {
+    auto rows = std::make_unique<TkuvRecordset>();
     TMemoryStream bytes(ReadFileBytes(file));
-    rows.LoadFromStream(bytes, true);
-    rows.First();
+    rows->LoadFromStream(bytes, true);
+    rows->First();
     return rows;
   }
   // Maximum resident set size (KB) from the report of /usr/bin/time -v.
@@ -159,36 +160,10 @@ void BM_VendasPorUfMemory(benchmark::State& state) {
   state.counters["within_budget"] = growth < 16.0 * 1024 * 1024 + 100 * addedCells;
 }
 
-// The python3 that has the module: the one on the path, else Debian's.
-std::string PeerPython() {
-  for (const char* python : {"python3", "/usr/bin/python3"})
-    if (std::system((std::string(python) + " -c 'import reportlab' 2>/dev/null").c_str()) == 0) return python;
-  return {};
-}
-
 void BM_ReportLabPeer(benchmark::State& state) {
-  const std::string python = PeerPython();
-  if (python.empty()) {
-    state.SkipWithError("python3-reportlab is not installed: no peer figures");
-    return;
-  }
-  const std::string command = python + " " + PEER_SCRIPT + " " + Host(kSales).ExportRows();
-  int32_t pages = 0, rows = 0;
-  for (auto _ : state) {
-    FILE* peer = popen(command.c_str(), "r");
-    double seconds = 0;
-    if (!peer || std::fscanf(peer, "%d %lf %d", &pages, &seconds, &rows) != 3) {
-      if (peer) pclose(peer);
-      state.SkipWithError("the peer failed");
-      return;
-    }
-    pclose(peer);
-    state.SetIterationTime(seconds);
-  }
-  state.counters["pages"] = pages;
-  state.counters["rows"] = rows;
-  state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["rows_per_s"] = benchmark::Counter(rows, benchmark::Counter::kIsIterationInvariantRate);
+  bench::RunReportLabPeer(state, PEER_SCRIPT, Host(kSales).ExportRows(), "rows");
+  state.counters["rows_per_s"] =
+      benchmark::Counter(state.counters["rows"], benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void Runs(benchmark::internal::Benchmark* b) {

@@ -17,6 +17,8 @@ from reportlab.lib.pagesizes import A4
 from reportlab.lib.units import mm
 from reportlab.platypus import Table, TableStyle
 
+from reportlab_pages import lay_out
+
 STYLE = TableStyle([
     ("FONT", (0, 0), (-1, -1), "Helvetica", 8),
     ("FONT", (0, 0), (-1, 0), "Helvetica-Bold", 8),
@@ -57,22 +59,7 @@ def main():
     groups = read_groups(sys.argv[1])
     width, height = A4[0] - 20 * mm, A4[1] - 20 * mm
     start = time.perf_counter()
-    queue = collections.deque(tables(groups))
-    pages, room = 1, height
-    while queue:
-        table = queue.popleft()
-        _, needed = table.wrap(width, room)
-        if needed <= room:
-            room -= needed
-            continue
-        parts = table.split(width, room)
-        if len(parts) > 1:
-            parts[0].wrap(width, room)
-            queue.extendleft(reversed(parts[1:]))
-        elif room < height:
-            queue.appendleft(table)
-        # else a table that fits no page takes one of its own
-        pages, room = pages + 1, height
+    pages = lay_out(list(tables(groups)), width, height)
     seconds = time.perf_counter() - start
     print(pages, seconds, sum(len(rows) for rows in groups.values()))
 

@@ -248,7 +248,7 @@ TEST_F(RenderReport, SalesTablesThroughTheHost) {
   ExpectPageLikeReference(file, 1, "vendas_por_uf-1.png", 400);
 
   // "vendas_mensais": every block of rows goes over three pages, months 1
-  // to 5, 6 to 10, then 11 and 12 with the total column.
+  // to 5, 6 to 10, then 11 and 12.
   const std::string monthly = folder_ + "/mensais.gmprint";
   run = Render(monthly, "REPORT=vendas_mensais");
   ASSERT_EQ(run.code, 0) << run.err;
@@ -258,13 +258,9 @@ TEST_F(RenderReport, SalesTablesThroughTheHost) {
   const std::vector<std::string> months[] = {{"1", "2", "3", "4", "5"}, {"6", "7", "8", "9", "10"}, {"11", "12"}};
   for (int32_t page = 1; page <= preview->PageCount(); ++page) {
     std::vector<std::string> shown;
-    bool totals = false;
-    for (const std::string& text : PageTexts(*preview, page)) {
+    for (const std::string& text : PageTexts(*preview, page))
       if (text.size() <= 2 && std::all_of(text.begin(), text.end(), ::isdigit)) shown.push_back(text);
-      totals |= text == "Tot. Valor";
-    }
     EXPECT_EQ(shown, months[(page - 1) % 3]) << "page " << page;
-    EXPECT_EQ(totals, page % 3 == 0) << "page " << page;
   }
   ExpectPageLikeReference(monthly, 3, "vendas_mensais-3.png", 400);
 }

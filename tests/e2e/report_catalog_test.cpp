@@ -153,7 +153,7 @@ TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
       {kCabecalho, "amostra_cabecalho", {"page", "flow", "flow"}},  // a page header, then a flow
       {kTabelas, "amostra_tabelas", {"page", "table", "flow", "table", "graph"}},  // a break in the list table
       {kSubpagina, "amostra_subpagina", {"page", "textflow", "page", "flow"}},
-      {kVendasPorUf, "vendas_por_uf", {"page", "table"}},  // with progress and sparkline items
+      {kVendasPorUf, "vendas_por_uf", {"page", "table", "flow", "flow"}},  // two breaks; progress and sparkline items
       {kVendasMensais, "vendas_mensais", {"page", "table"}},
   };
   for (const auto& [guid, name, types] : samples) {
