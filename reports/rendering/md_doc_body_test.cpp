@@ -4,6 +4,8 @@
 // at the page bottom, data columns, text flows) over small data sets.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "client/ui/reference_picture_for_tests.h"
 #include "reports/items/md_flow_layout.h"
 #include "reports/items/report_items_fixture_for_tests.h"
@@ -186,6 +188,30 @@ TEST_F(DocBody, TheEndTextGoesBelowTheBodyOrWholeOnANewPage) {
   }
 }
 
+// Longer than a whole body, the end text starts on a new page and goes on
+// over the pages that follow, none of it past a body's bottom.
+TEST_F(DocBody, AnEndTextLongerThanAPageGoesOnOverTheNextPages) {
+  std::string rtf = "{\\rtf1\\pard ";
+  for (int i = 0; i < 400; ++i) rtf += "fim" + std::to_string(i) + "\\par ";
+  Load(EndTextReport(rtf + "}"));
+  renderer->BodyBottom = renderer->ComputeBodyBottom();
+  const int32_t pages = renderer->Preview->PageCount();
+  renderer->DrawEndText(renderer->BodyBottom - 100);
+  const int32_t last = renderer->Preview->PageCount();
+  ASSERT_GT(last, pages + 1);
+  std::vector<std::string> all;
+  for (int32_t n = pages + 1; n <= last; ++n) {
+    renderer->Preview->Pages().SetCurrentPage(n);
+    for (const std::string& text : Texts()) {
+      all.push_back(text);
+      EXPECT_LE(TopOf(text) + 10, renderer->BodyBottom) << text << " on page " << n;
+    }
+  }
+  ASSERT_EQ(all.size(), 400u);
+  EXPECT_EQ(all.front(), "fim0");
+  EXPECT_EQ(all.back(), "fim399");
+}
+
 // ---- flows --------------------------------------------------------------------------------------
 
 // Rows of NOME and CIDADE over two records.
@@ -356,6 +382,12 @@ TEST_F(DocBody, ATextFlowShowsItsValuesLiterally) {
   EXPECT_GT(rect.Top, 100);
 }
 
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string joined;
+  for (const std::string& text : texts) joined += text + " ";
+  return joined;
+}
+
 TEST_F(DocBody, ALongTextFlowGoesOnOnTheNextPage) {
   Start();
   IntfPtr<IMDPageItem> item = document.MasterPage().AddItemOfType("base.textflow");
@@ -370,15 +402,18 @@ TEST_F(DocBody, ALongTextFlowGoesOnOnTheNextPage) {
   EXPECT_EQ(renderer->RenderTextFlow(rect, true, nullptr, flow), 2);
   std::vector<std::string> first = Texts();
   ASSERT_FALSE(first.empty());
-  EXPECT_EQ(first.front(), "linha0");
+  EXPECT_TRUE(first.front().starts_with("linha0 linha1 ")) << "a line is one text";
   renderer->Preview->NewPage();
   renderer->BodyBottom = 100000;
   TRect next{0, 100, 300, 100};
   EXPECT_EQ(renderer->RenderTextFlow(next, true, nullptr, flow), 1);
   std::vector<std::string> rest = Texts();
   ASSERT_FALSE(rest.empty());
-  EXPECT_NE(rest.front(), "linha0") << "goes on where the last page ended";
-  EXPECT_NE(std::find(rest.begin(), rest.end(), "linha399"), rest.end());
+  // Every word once, in order, over the two pages.
+  std::istringstream words(Joined(first) + Joined(rest));
+  int expected = 0;
+  for (std::string word; words >> word; ++expected) ASSERT_EQ(word, "linha" + std::to_string(expected));
+  EXPECT_EQ(expected, 400);
 }
 
 }  // namespace

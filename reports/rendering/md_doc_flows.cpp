@@ -165,6 +165,7 @@ int32_t TMDDocRenderer::RenderTextFlow(TRect& rect, bool last, TDataSet* dataSet
     }
     std::string text = flow.DisplayText();
     if (!context.Values.empty()) ReplaceTextFields(1, flow.DisplayText(), text, context.Values);
+    context.HtmlRenderer.SetJoinWords(true);
     context.HtmlRenderer.SetText(text, canvas.Font);
     context.TextSet = true;
   }

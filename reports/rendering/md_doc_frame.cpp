@@ -55,16 +55,29 @@ void TMDDocRenderer::DrawEndText(int32_t y) {
   const int32_t width = int32_t(std::nearbyint(double(Preview->BodyWidth(gmPixels))));
   THTMLRendererCanvas target(canvas);
   TSimpleHtmlRenderer text;
+  text.SetJoinWords(true);
   TRect box{0, y, width, BodyBottom};
   text.SetText(html, font);
   text.RenderTo(target, box, false, true);
-  if (box.Bottom > BodyBottom) {
+  int32_t top = HeaderHeightPixels();
+  // Only a page with something above the text: an empty body holds it from its top.
+  if (box.Bottom > BodyBottom && y > top) {
     NewPage(false, true, false);
-    y = HeaderHeightPixels();
+    y = top = HeaderHeightPixels();
   }
-  box = {0, y, width, BodyBottom};
   text.SetText(html, font);
-  text.RenderTo(target, box, false, false);
+  // A text longer than a body goes on on the pages that follow.
+  for (bool stop = true;;) {
+    box = {0, y, width, BodyBottom};
+    if (text.RenderTo(target, box, stop, false)) return;
+    // A line taller than a whole body is drawn as it is, past the bottom.
+    if (box.Bottom == y && y == top) {
+      stop = false;
+      continue;
+    }
+    NewPage(false, true, false);
+    y = top = HeaderHeightPixels();
+  }
 }
 
 }  // namespace kuv::Reports

@@ -182,6 +182,23 @@ TEST_F(DocRenderer, UnderEndOnBreakOnlyTheFirstPageIsFramed) {
   EXPECT_EQ(PagesWith("Nome "), 300);
 }
 
+// A hidden header takes no room at all: the body starts at the top margin.
+TEST_F(DocRenderer, AHiddenHeaderLeavesTheBodyAtTheTopMargin) {
+  Load(Report({kNames}, "showheader=\"3\""), 1);
+  renderer->BuildPages();
+  EXPECT_EQ(renderer->HeaderHeightPixels(), 0);
+  EXPECT_FALSE(PageHas(1, "Clientes"));
+  TGmPage& page = Preview().Page(1);
+  for (int32_t i = 0; i < page.ObjectCount(); ++i) {
+    auto* text = dynamic_cast<TGmBaseTextObject*>(&page.Object(i));
+    if (!text || text->Text() != NameOf(0)) continue;
+    const double below = double(text->Bounds().Top - Preview().Margins().Top.AsInches());
+    EXPECT_LT(below, 0.05) << "inches below the top margin";
+    return;
+  }
+  ADD_FAILURE() << "no first record";
+}
+
 TEST_F(DocRenderer, RenderWritesTheStreamAndLeavesOneEmptyPage) {
   Load(Report({kNames}), 3);
   TMemoryStream output;

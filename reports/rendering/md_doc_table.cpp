@@ -35,6 +35,12 @@ uint8_t CellAlignment(TTextAlignment alignment) {
   }
 }
 
+std::unique_ptr<TGraphic> CopyGraphic(TGraphic& source) {
+  std::unique_ptr<TGraphic> copy = CreateGraphic(source.ClassName());
+  copy->Assign(source);
+  return copy;
+}
+
 TMDDocTableColumn::TMDDocTableColumn() : Font(ArialFont(10)) {}
 
 std::string TMDDocTableColumn::RemainingText() const {
@@ -46,36 +52,6 @@ TMDDocTable::TMDDocTable(TMDPreview& preview, int32_t x, int32_t y, IMDBorderTab
                          int32_t columnCount)
     : Y(y), Left(x), Top(y), BottomExtent(y), RightExtent(x), BorderStyle(borderStyle), preview_(preview) {
   SetColumnCount(columnCount);
-}
-
-std::unique_ptr<TMDDocTable> TMDDocTable::Clone() const {
-  auto copy = std::make_unique<TMDDocTable>(preview_, Left, Top, BorderStyle.get(), 0);
-  copy->DefaultWidth = DefaultWidth;
-  copy->FixedHeight = FixedHeight;
-  copy->Y = Y;
-  copy->BottomExtent = BottomExtent;
-  copy->RightExtent = RightExtent;
-  copy->RowPending = RowPending;
-  copy->MeasuredHeight = MeasuredHeight;
-  copy->ForcedHeight = ForcedHeight;
-  for (const auto& column : columns_) {
-    auto cell = std::make_unique<TMDDocTableColumn>();
-    cell->Width = column->Width;
-    cell->Color = column->Color;
-    cell->Alignment = column->Alignment;
-    cell->Font = column->Font;
-    cell->Text = column->Text;
-    cell->WordWrap = column->WordWrap;
-    cell->DrillNumber = column->DrillNumber;
-    cell->Span = column->Span;
-    cell->TextStart = column->TextStart;
-    if (column->Picture) {
-      cell->Picture = CreateGraphic(column->Picture->ClassName());
-      cell->Picture->Assign(*column->Picture);
-    }
-    copy->columns_.push_back(std::move(cell));
-  }
-  return copy;
 }
 
 void TMDDocTable::SetColumnCount(int32_t count) {

@@ -16,6 +16,7 @@
 #include "platform/graphics/graphic.h"
 #include "reports/items/tables/md_border_table_style.h"
 #include "reports/model/md_layout_item.h"
+#include "reports/rendering/md_deep_ptr.h"
 #include "reports/rendering/pages/gm_canvas.h"
 
 namespace kuv::Reports {
@@ -37,11 +38,15 @@ std::string DropOrderingPrefix(const std::string& text, bool prefixed);
 // The text a failed cell value shows.
 inline constexpr const char* kCellErrorText = "!ERRO!";
 
+// A picture of the same kind with the look of source.
+std::unique_ptr<TGraphic> CopyGraphic(TGraphic& source);
+
+// A cell; a copy has a picture of its own.
 class TMDDocTableColumn {
  public:
   TMDDocTableColumn();
 
-  std::unique_ptr<TGraphic> Picture;
+  TDeepPtr<TGraphic, CopyGraphic> Picture;
   int32_t Width = 0;
   TColor Color = clWhite;
   uint8_t Alignment = caLeft;
@@ -63,7 +68,9 @@ class TMDDocTable {
  public:
   TMDDocTable(TMDPreview& preview, int32_t x, int32_t y, IMDBorderTableStyle* borderStyle, int32_t columnCount);
   // A copy with its own cells (pictures copied too), over the same preview.
-  std::unique_ptr<TMDDocTable> Clone() const;
+  TMDDocTable(const TMDDocTable&) = default;
+  TMDDocTable& operator=(const TMDDocTable&) = delete;
+  std::unique_ptr<TMDDocTable> Clone() const { return std::make_unique<TMDDocTable>(*this); }
 
   // Adds cells at the end or removes them from the end.
   void SetColumnCount(int32_t count);
@@ -123,7 +130,7 @@ class TMDDocTable {
   void AddDrillEntry(int32_t cell, TField& field, TDataSet& dataSet);
 
   TMDPreview& preview_;
-  std::vector<std::unique_ptr<TMDDocTableColumn>> columns_;
+  std::vector<TDeepPtr<TMDDocTableColumn>> columns_;
 };
 
 }  // namespace kuv::Reports

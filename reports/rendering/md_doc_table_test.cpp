@@ -297,5 +297,39 @@ TEST_F(DocTable, ReferencePicture) {
   test::ExpectReferencePicture(actual, "doc-table");
 }
 
+// A checkpoint keeps a copy of the open table: the copy has every cell's
+// settings and a picture of its own, so later changes leave it as it was.
+TEST_F(DocTable, ACloneHasTheCellsAndPicturesOfItsOwn) {
+  TMDDocTable& table = preview.BeginTable(10, 20, nullptr, 2);
+  table.StartRow(0);
+  table.SetCellText(0, "texto");
+  table.Column(0).Width = 40;
+  table.Column(0).Alignment = caRight;
+  table.Column(0).Span = 2;
+  table.Column(0).WordWrap = true;
+  table.Column(0).TextStart = 3;
+  table.Column(0).Color = clRed;
+  table.SetCellPicture(1, Picture(4, 2));
+  std::unique_ptr<TMDDocTable> copy = table.Clone();
+
+  table.Column(0).Text = "outro";
+  table.SetCellPicture(1, Picture(8, 8));
+  const TMDDocTableColumn& cell = copy->Column(0);
+  EXPECT_EQ(cell.Text, "texto");
+  EXPECT_EQ(cell.Width, 40);
+  EXPECT_EQ(cell.Alignment, caRight);
+  EXPECT_EQ(cell.Span, 2);
+  EXPECT_EQ(cell.TextStart, 3);
+  EXPECT_TRUE(cell.WordWrap);
+  EXPECT_EQ(cell.Color, clRed);
+  EXPECT_EQ(copy->Y, table.Y);
+  EXPECT_TRUE(copy->RowPending);
+  ASSERT_NE(copy->Column(1).Picture, nullptr);
+  EXPECT_NE(copy->Column(1).Picture.get(), table.Column(1).Picture.get());
+  EXPECT_EQ(copy->Column(1).Picture->Width(), 4);
+  EXPECT_STREQ(copy->Column(1).Picture->ClassName(), "TBitmap");
+  table.CancelRow();
+}
+
 }  // namespace
 }  // namespace kuv::Reports

@@ -14,18 +14,34 @@ int32_t ScreenPixels(Extended inches) { return int32_t(std::nearbyint(double(inc
 
 }  // namespace
 
+void THTMLRendererCanvas::KeepFont() {
+  if (canvas_.Font == keptFont_) return;
+  keptFont_ = canvas_.Font;
+  hasMetrics_ = false;
+  extents_.clear();
+}
+
 void THTMLRendererCanvas::GetTextMetrics(TTextMetric& metrics) {
-  TCanvas screen(&SharedMeasureDC());
-  screen.Font = canvas_.Font;
-  screen.Font.PixelsPerInch = kScreenPpi;
-  metrics.tmAscent = screen.TextAscent();
-  metrics.tmHeight = screen.TextHeight("Ag");
+  KeepFont();
+  if (!hasMetrics_) {
+    TCanvas screen(&SharedMeasureDC());
+    screen.Font = canvas_.Font;
+    screen.Font.PixelsPerInch = kScreenPpi;
+    metrics_.tmAscent = screen.TextAscent();
+    metrics_.tmHeight = screen.TextHeight("Ag");
+    hasMetrics_ = true;
+  }
+  metrics = metrics_;
 }
 
 void THTMLRendererCanvas::TextExtent(const std::string& text, TPoint& size) {
-  TGmValueSize& extent = canvas_.TextExtent(text);
-  size.X = ScreenPixels(extent.Y.AsInches());
-  size.Y = ScreenPixels(extent.X.AsInches());
+  KeepFont();
+  auto kept = extents_.find(text);
+  if (kept == extents_.end()) {
+    TGmValueSize& extent = canvas_.TextExtent(text);
+    kept = extents_.emplace(text, TPoint{ScreenPixels(extent.Y.AsInches()), ScreenPixels(extent.X.AsInches())}).first;
+  }
+  size = kept->second;
 }
 
 void THTMLRendererCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {

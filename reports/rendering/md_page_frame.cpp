@@ -79,12 +79,15 @@ void TMDPageFrame::Setup() {
   Logo.reset();
   if (!Settings.LogoFile.empty()) Logo = LoadImageFile(LogoPath(Settings.LogoFile));
   TGmHeader& header = preview_.Header();
+  // The frame is drawn here, not by the page list: a hidden header or
+  // footer takes no room.
+  header.AutoHeight = false;
+  preview_.Footer().AutoHeight = false;
   header.SetHeight(gmMillimeters, Logo ? 30 : 10);
   TGmExtRect rect = preview_.HeaderArea().AsExtRect();
   header.SetHeight(gmInches, MeasureHeader(rect.Right - rect.Left, rect.Bottom - rect.Top));
   preview_.Footer().SetHeight(gmMillimeters, 10);
   if (ShowHeader == TShowOption::soHide) header.SetHeight(gmInches, 0);
-  // The stored heights, 0 standing for the page list's automatic height.
   header.SavedHeight = header.Height.AsInches();
   preview_.Footer().SavedHeight = preview_.Footer().Height.AsUnit(gmMillimeters);
   TGmCanvas& canvas = preview_.Canvas();

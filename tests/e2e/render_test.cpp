@@ -185,7 +185,7 @@ TEST_F(RenderReport, ClientesPorUfThroughTheHost) {
   EXPECT_NE(dump.find("\"UF:\""), std::string::npos) << "the parameter block";
   EXPECT_NE(dump.find("\"Quillomar Comércio Ltda\""), std::string::npos) << "the custom header line";
   EXPECT_NE(dump.find("\"Clientes por UF\""), std::string::npos) << "the title";
-  EXPECT_NE(dump.find("\"relatório\""), std::string::npos) << "the end text";
+  EXPECT_NE(dump.find("\"Fim do relatório de clientes."), std::string::npos) << "the end text, a line one text";
   EXPECT_NE(dump.find("\"SP\" page 1 y "), std::string::npos) << "the state's group node";
   EXPECT_NE(dump.find(" kind 2\n"), std::string::npos) << "a group node";
 

@@ -244,18 +244,29 @@ bool TSimpleHtmlRenderer::Flush(TLayout& layout, bool wrap, const std::string& i
     line_.insert(line_.end(), std::make_move_iterator(carried.begin()), std::make_move_iterator(carried.end()));
     return false;
   }
-  for (const TWordItem& word : line_) {
-    if (!layout.measureOnly) {
-      canvas.SetFont(word.font);
-      canvas.TextOut(offset + word.x, word.y + baseline - word.ascent, word.text);
-    }
-    widest_ = std::max(widest_, offset + word.x + word.width);
-  }
+  for (size_t i = 0; i < line_.size();) i = DrawRun(layout, i, offset, baseline);
   penY_ += height;
   canvas.SetFont(saved);
   line_.clear();
   PlaceCarried(std::move(carried), layout.rect.Left);
   return true;
+}
+
+size_t TSimpleHtmlRenderer::DrawRun(TLayout& layout, size_t index, int32_t offset, int32_t baseline) {
+  const TWordItem& first = line_[index];
+  std::string text = first.text;
+  int32_t end = first.x + first.width;
+  size_t next = index + 1;
+  for (; joinWords_ && next < line_.size() && line_[next].x == end && line_[next].font == first.font; ++next) {
+    text += line_[next].text;
+    end += line_[next].width;
+  }
+  if (!layout.measureOnly) {
+    layout.canvas.SetFont(first.font);
+    layout.canvas.TextOut(offset + first.x, first.y + baseline - first.ascent, text);
+  }
+  widest_ = std::max(widest_, offset + end);
+  return next;
 }
 
 void TSimpleHtmlRenderer::PlaceCarried(std::vector<TWordItem> words, int32_t left) {

@@ -46,6 +46,10 @@ class TSimpleHtmlRenderer {
   // the y below the last line placed and rect.Right is lowered to the widest
   // right edge reached. measureOnly draws nothing and lays out the same.
   bool RenderTo(IHTMLRendererCanvas& canvas, TRect& rect, bool stopAtBottom, bool measureOnly);
+  // On: each run of touching words in one font is drawn as one text, so a
+  // page holds an object per run rather than per word. Off (the default),
+  // every word is drawn on its own.
+  void SetJoinWords(bool join) { joinWords_ = join; }
   // A source of "${name}" words (nullptr: none; not owned).
   void SetVariables(IHTMLVariables* variables) { variables_ = variables; }
 
@@ -79,6 +83,9 @@ class TSimpleHtmlRenderer {
   // Draws the pending line. A wrap carries the words after the line's last
   // single space over to the next line unless the incoming word is a space.
   bool Flush(TLayout& layout, bool wrap, const std::string& incoming);
+  // Draws the words of the pending line from index on that share one text
+  // (one word unless joining); answers the index after them.
+  size_t DrawRun(TLayout& layout, size_t index, int32_t offset, int32_t baseline);
   // Moves words to the pen's line, the first at left; the pen to their end.
   void PlaceCarried(std::vector<TWordItem> words, int32_t left);
 
@@ -94,6 +101,7 @@ class TSimpleHtmlRenderer {
   int32_t tabCount_ = 0;
   int32_t widest_ = 0;
   bool pending_ = false;
+  bool joinWords_ = false;
   bool closing_ = false;
   // Words that begin before this position came from a variable's value and
   // are not looked up again, so a value cannot bring itself back for ever.

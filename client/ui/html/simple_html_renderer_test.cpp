@@ -75,6 +75,32 @@ TEST(SimpleHtmlRenderer, PlacesWordsByTheFixedMetrics) {
   for (const auto& c : cases) EXPECT_EQ(LaidOut(c.html, c.width), c.words) << c.html;
 }
 
+// Joined, a line is one text per run of touching words in one font: a
+// font change, a tab gap or a new line starts another run.
+TEST(SimpleHtmlRenderer, JoinedWordsDrawOneTextPerRun) {
+  struct {
+    const char* html;
+    int width;
+    const char* words;
+    int right;  // the widest edge, as word by word
+  } cases[] = {
+      {"aa bb cc", 200, "0,0 aa bb cc", 48},
+      {"aa bb cc", 40, "0,0 aa bb |0,13 cc", 36},
+      {"aa <b>bb</b> cc", 200, "0,0 aa |18,0 bb|30,0  cc", 48},
+      {"aa<tab>bb cc", 200, "0,0 aa|48,0 bb cc", 78},
+      {"<p align=\"right\">a b", 60, "42,0 a b", 60},
+  };
+  for (const auto& c : cases) {
+    TRecordingSetup s;
+    s.renderer.SetJoinWords(true);
+    s.renderer.SetText(c.html, kBase);
+    TRect rect{0, 0, c.width, 1000};
+    EXPECT_TRUE(s.renderer.RenderTo(s.adapter, rect, false, false));
+    EXPECT_EQ(WordsOf(s.dc.Calls()), c.words) << c.html;
+    EXPECT_EQ(rect.Right, c.right) << c.html;
+  }
+}
+
 TEST(SimpleHtmlRenderer, FontTagsPushAndPopWithoutMatching) {
   TRecordingSetup s;
   TRect rect{0, 0, 300, 100};

@@ -49,7 +49,7 @@ const TGmHeaderFooterCaption& TGmHeaderFooter::Caption(TCaptionPlace place) cons
 }
 
 Extended TGmHeaderFooter::GetHeight(int32_t unit) const {
-  if (Height.AsInches() != 0) return Height.AsUnit(unit);
+  if (Height.AsInches() != 0 || !AutoHeight) return Height.AsUnit(unit);
   const TGmHeaderFooterCaption* largest = &CaptionLeft;
   for (const TGmHeaderFooterCaption* caption : {&CaptionCenter, &CaptionRight})
     if (caption->Font().Points > largest->Font().Points) largest = caption;

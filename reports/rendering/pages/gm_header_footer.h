@@ -49,8 +49,11 @@ class TGmHeaderFooter {
   TGmHeaderFooter& operator=(const TGmHeaderFooter&) = delete;
 
   TGmHeaderFooterCaption CaptionLeft, CaptionCenter, CaptionRight;
-  // 0: automatic, from the largest caption font.
+  // 0: automatic, from the largest caption font, unless AutoHeight is off.
   TGmValue Height;
+  // Off: a height of 0 is none (a renderer that draws the frame itself).
+  // Not part of the stream.
+  bool AutoHeight = true;
   TPenState Pen;
   bool ShowLine = true;
   bool Visible = false;
@@ -59,7 +62,7 @@ class TGmHeaderFooter {
   Extended SavedHeight = 0;
   std::function<void()> OnChange;
 
-  // The stored height when not 0; otherwise the line height of the largest
+  // The stored height when not 0 or without AutoHeight; otherwise the line height of the largest
   // caption font (a later caption wins only when strictly larger), measured
   // at 600 pixels per inch.
   Extended GetHeight(int32_t unit) const;
