@@ -14,13 +14,15 @@ namespace {
 int gPreviousRuns = 0;
 void CountingShutdown() { ++gPreviousRuns; }
 
-TEST(SystemLibrary, TableHoldsTheFiftyNamesOnce) {
+// Fifty names, then the two user-settings keys that client registries call.
+TEST(SystemLibrary, TableHoldsTheFiftyTwoNamesOnce) {
   std::set<std::string> names;
   for (const TSystemMethod& m : SystemMethodTable()) names.insert(AnsiUpperCase(m.Name));
-  EXPECT_EQ(SystemMethodTable().size(), 50u);
-  EXPECT_EQ(names.size(), 50u);
+  EXPECT_EQ(SystemMethodTable().size(), 52u);
+  EXPECT_EQ(names.size(), 52u);
   EXPECT_STREQ(SystemMethodTable().front().Name, "FILES.WriteFile");
-  EXPECT_STREQ(SystemMethodTable().back().Name, "INTFCUST.GetVersion");
+  EXPECT_STREQ(SystemMethodTable()[49].Name, "INTFCUST.GetVersion");
+  EXPECT_STREQ(SystemMethodTable().back().Name, "INTFCUST.WriteKey");
 }
 
 // One test for the whole life: the state is created once per process.
