@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "client/methodframe/view_units.h"
 #include "reports/methods/catalog_methods.h"
 #include "reports/methods/kpi_planning_methods.h"
 #include "reports/methods/meta_methods.h"
@@ -16,6 +17,7 @@ struct TReportsUnit {
 };
 
 constexpr TReportsUnit kUnits[] = {
+    {[] { StartTransactionViewUnits(); }, [] { StopTransactionViewUnits(); }},
     {StartMetaMethods, nullptr},
     {StartKpiPlanning, StopKpiPlanning},
     {StartCatalogMethods, nullptr},

@@ -1,5 +1,6 @@
 #include "client/frameeditors/frame_unit.h"
 
+#include "client/ui/draw_helpers.h"
 #include "platform/controls/messages.h"
 #include "platform/controls/registered_messages.h"
 #include "platform/graphics/cairo_dc.h"
@@ -24,6 +25,14 @@ int FrameTextHeight() {
     return TCanvas(&bitmap).TextHeight("Ag");
   }();
   return height;
+}
+
+const TCheckBoxMetrics& FrameCheckBoxMetrics() {
+  static const TCheckBoxMetrics metrics = [] {
+    std::unique_ptr<TCairoDC> bitmap = CheckBoxStatesBitmap();
+    return TCheckBoxMetrics{bitmap->Width() / 4, bitmap->Height() / 3, FrameTextHeight()};
+  }();
+  return metrics;
 }
 
 }  // namespace kuv

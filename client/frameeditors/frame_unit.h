@@ -1,6 +1,6 @@
 #pragma once
-// What the method-frame unit sets up once, when it is first used: the
-// filter-keys message and the height of a line of text.
+// What the method-frame unit sets up once: the filter-keys message, the
+// height of a line of text and the measures of the check-box glyphs.
 #include <cstdint>
 
 namespace kuv {
@@ -16,5 +16,13 @@ bool AnswerFilterKeys(TMessage& message, bool keep);
 
 // The height of "Ag" in a new bitmap's default font.
 int FrameTextHeight();
+
+struct TCheckBoxMetrics {
+  int GlyphWidth = 0, GlyphHeight = 0;
+  int CaptionHeight = 0;
+};
+// The glyph size read off the check-box states bitmap (4 x 3 glyphs), and
+// the frame's text height.
+const TCheckBoxMetrics& FrameCheckBoxMetrics();
 
 }  // namespace kuv

@@ -5,6 +5,7 @@
 
 #include "client/methodviews/before_post_checks.h"
 #include "client/methodviews/field_defaults.h"
+#include "client/methodviews/method_view_list.h"
 #include "client/methodviews/record_view.h"
 #include "platform/core/stream.h"
 #include "platform/text/ansi_case.h"
@@ -25,12 +26,6 @@ namespace kuv {
 namespace {
 constexpr uint8_t kKindNeverCalled = 9;
 
-// Field definitions of every view are changed one view at a time.
-std::mutex& FieldDefsLock() {
-  static std::mutex lock;
-  return lock;
-}
-
 bool IsCalcState(TDataSetState state) {
   return state == TDataSetState::dsCalcFields || state == TDataSetState::dsInternalCalc;
 }
@@ -43,9 +38,10 @@ std::string MaskBlank(const std::string& mask) {
 }
 }  // namespace
 
-TkuvCustomMethodView::TkuvCustomMethodView() = default;
+TkuvCustomMethodView::TkuvCustomMethodView() { MethodViewList().Add(this); }
 
 TkuvCustomMethodView::~TkuvCustomMethodView() {
+  MethodViewList().Remove(this);
   master_link_.SetDataSource(nullptr);
 }
 
@@ -75,7 +71,7 @@ void TkuvCustomMethodView::InternalInitFieldDefs() {
   TkuvRecordset* rs = GetRecordset();
   TFieldDefs& defs = FieldDefs();
   {
-    std::lock_guard<std::mutex> hold(FieldDefsLock());
+    std::lock_guard<std::mutex> hold(MethodViewLock());
     defs.Clear();
   }
   int32_t count = rs ? rs->FieldCount() : 0;
@@ -89,7 +85,7 @@ void TkuvCustomMethodView::InternalInitFieldDefs() {
     fieldDef.ReadOnly = (def.Flags & kDefReadOnly) != 0;
     fieldDef.Required = (def.Flags & kDefRequired) != 0;
     fieldDef.InternalCalcField = !def.Expression.empty();
-    std::lock_guard<std::mutex> hold(FieldDefsLock());
+    std::lock_guard<std::mutex> hold(MethodViewLock());
     defs.Add(std::move(fieldDef));
   }
   defs.SetUpdated(true);

@@ -83,6 +83,17 @@ void GradientFillRect(TDeviceContext& canvas, TColor color1, TColor color2, bool
   canvas.RestoreDC();
 }
 
+std::unique_ptr<TCairoDC> CheckBoxStatesBitmap() {
+  auto bitmap = std::make_unique<TCairoDC>(4 * kCheckGlyphSize, 3 * kCheckGlyphSize);
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 4; ++column) {
+      const int checked = column % 2, state = row == 2 && checked ? 2 : checked;
+      bitmap->CopyRect(CheckGlyphBitmap(state), {0, 0, kCheckGlyphSize, kCheckGlyphSize},
+                       {column * kCheckGlyphSize, row * kCheckGlyphSize});
+    }
+  return bitmap;
+}
+
 bool IsLowColorDisplay() { return Screen().BitsPerPixel < 9; }
 
 void DrawCheckBoxGlyph(TDeviceContext& canvas, const TRect& rect, int state) {

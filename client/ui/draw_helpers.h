@@ -2,6 +2,9 @@
 // Drawing helpers shared by the panels, pagers, grids and link bars: colour
 // mixing (channel by channel, truncating), gradients, check glyphs, grips and
 // the pixels that soften a tab's corner. Colours are resolved to RGB first.
+#include <memory>
+
+#include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/device_context.h"
 
 namespace kuv {
@@ -29,6 +32,10 @@ constexpr int kCheckGlyphSize = 13;
 // first use, copied centred into the rectangle; on low-colour screens the
 // plain frame-control look drawn to the rectangle's size.
 void DrawCheckBoxGlyph(TDeviceContext& canvas, const TRect& rect, int state);
+// The check-box states as one bitmap of 4 x 3 glyphs: the columns
+// unchecked, checked, pushed unchecked, pushed checked; the last row the
+// three-state box, whose checked glyphs are grayed.
+std::unique_ptr<TCairoDC> CheckBoxStatesBitmap();
 // A column of staggered 2x2 dots, a light one under each dark one.
 void DrawGrip(TDeviceContext& canvas, const TRect& rect);
 // Seven pixels around corner (x, y), pointing along (dx, dy).
