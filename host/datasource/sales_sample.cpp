@@ -8,6 +8,8 @@
 
 #include "host/datasource/firebird_statement.h"
 #include "host/datasource/orders_sample.h"
+#include "host/datasource/quotes_sample.h"
+#include "host/datasource/saved_parameters_table.h"
 #include "host/datasource/sample_images.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
@@ -172,6 +174,8 @@ void CreateSalesSample(TFirebirdConnection& connection, int sales) {
   InsertSales(connection, sales, customers, random);
   InsertRows(connection, "INSERT INTO DATA_CALENDARIO (DATA) VALUES (?)", CalendarDays());
   CreateOrdersSample(connection);
+  CreateQuotesSample(connection);
+  CreateSavedParametersTable(connection);
 }
 
 }  // namespace kuv

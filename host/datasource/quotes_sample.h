@@ -1,0 +1,19 @@
+#pragma once
+// The quotes of the sample: two quotes, each with its items kept whole in
+// one blob column, as a nested record.
+//
+//   ORCAMENTO (ORCAMENTO integer key, CLIENTE integer, ITENS blob)
+//
+// ITENS holds a saved recordset of the record type
+// "quillomar.orcamentos.Item": ITEM + (the row number), PRODUTO N 10,
+// QUANTIDADE N 10, PRECO N 15.2, FOTO I (a picture), DETALHES R (rows of
+// "quillomar.orcamentos.Detalhe", empty here), OBS A 0 (a memo), ENTREGA D.
+#include "host/datasource/firebird_connection.h"
+
+namespace kuv {
+
+// Creates the table and its quotes, committing as it goes; the connection
+// must have no transaction running and the customers 1 and 2 must exist.
+void CreateQuotesSample(TFirebirdConnection& connection);
+
+}  // namespace kuv
