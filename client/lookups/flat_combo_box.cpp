@@ -21,6 +21,7 @@ void TFlatComboBox::Clear() {
   CloseUp(false);
   items_.clear();
   itemIndex_ = -1;
+  typed_.clear();
   Invalidate();
 }
 
@@ -29,7 +30,13 @@ void TFlatComboBox::SetItemIndex(int32_t index) {
   Invalidate();
 }
 
-std::string TFlatComboBox::Text() const { return itemIndex_ < 0 ? std::string() : Items(itemIndex_); }
+std::string TFlatComboBox::Text() const { return itemIndex_ < 0 ? typed_ : Items(itemIndex_); }
+
+void TFlatComboBox::SetText(const std::string& text) {
+  typed_ = text;
+  auto found = std::find(items_.begin(), items_.end(), text);
+  SetItemIndex(found == items_.end() ? -1 : static_cast<int32_t>(found - items_.begin()));
+}
 
 void TFlatComboBox::DropDown() {
   if (droppedDown_) return;

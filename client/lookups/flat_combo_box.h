@@ -29,8 +29,10 @@ class TFlatComboBox : public TCustomControl {
   int32_t ItemIndex() const { return itemIndex_; }
   // Out-of-range values select nothing.
   void SetItemIndex(int32_t index);
-  // The selected item's text, empty without one.
+  // The selected item's text; without one, the text typed into the box.
   std::string Text() const;
+  // Typed text: selects the item of that text, else none.
+  void SetText(const std::string& text);
   // The button's width: the text height and a little.
   int32_t ButtonWidth() const { return 16; }
 
@@ -57,6 +59,7 @@ class TFlatComboBox : public TCustomControl {
  private:
   std::vector<std::string> items_;
   int32_t itemIndex_ = -1;
+  std::string typed_;
   bool droppedDown_ = false;
   std::unique_ptr<TPopupListbox> list_;
 };

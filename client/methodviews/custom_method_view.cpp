@@ -291,6 +291,13 @@ std::unique_ptr<TkuvCustomMethodView> TkuvCustomMethodView::CreateLookupView(con
 }
 
 // The call stays off through the open as well: the view shows the rows it has.
+void TkuvCustomMethodView::CreatePersistentFields() {
+  if (Active() || FieldCount() > 0) return;
+  InternalInitFieldDefs();
+  CreateFields();
+  ApplyFieldProperties();
+}
+
 void TkuvCustomMethodView::Reopen() {
   DisableControls();
   const bool saved = reopened_, enabled = ExecuteEnabled;

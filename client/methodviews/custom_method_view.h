@@ -100,6 +100,10 @@ class TkuvCustomMethodView : public TDataSet {
 
   // ---- operations ---------------------------------------------------------------
   void Reopen();
+  // While the view is closed and has no fields: makes fields of the result
+  // definitions that stay over opening and closing, so that calculated
+  // fields can be added beside them.
+  void CreatePersistentFields();
   void ClearRows();
   void SortBy(const std::vector<std::string>& fields, bool customCompare);
   void GroupRows(const std::vector<std::string>& fields, bool option);

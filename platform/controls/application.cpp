@@ -1,6 +1,7 @@
 #include "platform/controls/application.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/controls/get_message_hook.h"
 #include "platform/controls/message_queue.h"
@@ -14,7 +15,27 @@ namespace {
 
 std::atomic<bool> terminated{false};
 
+struct TApplicationTitle {
+  std::mutex Lock;
+  std::string Text = "Quillomar";
+};
+
+TApplicationTitle& Title() {
+  static TApplicationTitle title;
+  return title;
+}
+
 }  // namespace
+
+std::string ApplicationTitle() {
+  std::lock_guard<std::mutex> hold(Title().Lock);
+  return Title().Text;
+}
+
+void SetApplicationTitle(const std::string& title) {
+  std::lock_guard<std::mutex> hold(Title().Lock);
+  Title().Text = title;
+}
 
 bool ApplicationTerminated() { return terminated; }
 

@@ -4,8 +4,14 @@
 // modal loops that pump the thread's messages until a form is done with.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace kuv {
+
+// The application's title, the caption of its message boxes ("Quillomar"
+// unless set).
+std::string ApplicationTitle();
+void SetApplicationTitle(const std::string& title);
 
 // Set when the program is ending: modal loops end, and loops that wait for
 // calls to the main thread stop waiting. Stays as set.

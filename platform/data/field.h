@@ -120,7 +120,8 @@ class TField {
   double AsFloat();
   void SetAsFloat(double value) { SetAsVariant(Variant(value)); }
   bool AsBoolean();
-  void SetAsBoolean(bool value) { SetAsVariant(Variant(value)); }
+  // Virtual: a tick column hears of a value before it is stored.
+  virtual void SetAsBoolean(bool value) { SetAsVariant(Variant(value)); }
   double AsDateTime();
   void SetAsDateTime(double value) { SetAsVariant(Variant::FromDate(value)); }
   // The text shown: OnGetText, else the display format for numbers, else AsString.

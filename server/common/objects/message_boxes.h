@@ -17,8 +17,13 @@ namespace kuv {
 
 // Message-box style flags and answers, as the operating system numbers them.
 inline constexpr uint32_t MB_OK = 0x00;
+inline constexpr uint32_t MB_YESNO = 0x04;
 inline constexpr uint32_t MB_ICONERROR = 0x10;
+inline constexpr uint32_t MB_ICONQUESTION = 0x20;
+inline constexpr uint32_t MB_DEFBUTTON2 = 0x100;
 inline constexpr int32_t IDOK = 1;
+inline constexpr int32_t IDYES = 6;
+inline constexpr int32_t IDNO = 7;
 
 // Message-dialog kinds and buttons, as the application numbers them.
 enum TMsgDlgType : uint8_t { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
