@@ -5,7 +5,7 @@
 #include "client/checklists/check_list_values.h"
 #include "client/framecontrols/frame_buttons.h"
 #include "client/grids/db_grid_panels.h"
-#include "client/grids/record_editor.h"
+#include "client/methodviews/frame_messages.h"
 #include "client/methodviews/method_view.h"
 #include "client/ui/drop_down_form.h"
 #include "client/ui/flat_edit.h"

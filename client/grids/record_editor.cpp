@@ -1,89 +1,519 @@
 #include "client/grids/record_editor.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "client/frameeditors/frame_unit.h"
+#include "client/methodframe/field_info_reader.h"
+#include "client/methodframe/frame_conditions.h"
+#include "client/methodframe/method_frame.h"
+#include "client/methodframe/extensions/field_notifications.h"
 #include "client/methodviews/record_view.h"
+#include "client/ui/document_interfaces.h"
+#include "client/ui/image_file.h"
+#include "platform/controls/open_dialog.h"
+#include "platform/controls/splitter.h"
 #include "platform/data/data_source.h"
 #include "platform/data/database_error.h"
+#include "platform/graphics/screen.h"
+#include "platform/os/files.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
+#include "server/common/defs/field_type.h"
+#include "server/common/defs/symbol_def.h"
+#include "server/common/runtime/macro_caption.h"
 
 namespace kuv {
+
+namespace {
+constexpr TColor kRequiredTitleColor = RGB(128, 0, 0);  // maroon
+constexpr const char* kMainTab = "Principal";
+constexpr const char* kPictureText = "(Imagem)";
+constexpr const char* kCheckedField = "sys_checked";
+constexpr int kMaxDisplayWidth = 30;
+constexpr double kDetailShare = 2 * 0.3;
+
+bool HasField(TDataSet& dataSet, const std::string& name) { return dataSet.FindField(name) != nullptr; }
+}  // namespace
 
 TRecordEditor::TRecordEditor()
     : view_(std::make_unique<TkuvRecordView>()), viewSource_(std::make_unique<TDataSource>()) {
   viewSource_->SetDataSet(view_.get());
-  grid_.SetParent(this);
+  tabs_.SetParent(this);
+  tabs_.SetAlign(TAlign::alTop);
+  tabs_.SetVisible(false);
+  panel2_.SetParent(this);
+  panel2_.SetAlign(TAlign::alClient);
+  panel2_.OnResize = [this](TControl*) { Panel2Resize(); };
+  CreateToolBar();
+  grid_.SetParent(&panel2_);
   grid_.SetAlign(TAlign::alClient);
   using O = TDBGridExOption;
   grid_.SetOptions((grid_.Options() & ~Opt(O::dgeProportionalColResize)) | Opt(O::dgeColSizing) | Opt(O::dgeEditing));
-  grid_.OnEditButtonClick = [this](TCustomHLGrid&) {
-    if (OnLookupButton) OnLookupButton(*this);
-  };
-  view_->BeforeInsert = [this](TDataSet&) {
-    if (editOnly_) Abort();
-  };
-  view_->BeforeDelete = [this](TDataSet&) {
-    if (editOnly_) Abort();
-    if (OnBeforeDelete) OnBeforeDelete(*this);
-  };
-  view_->AfterDelete = [this](TDataSet&) {
-    if (OnDelete) OnDelete(*this);
-  };
-  view_->AfterScroll = [this](TDataSet&) {
-    if (OnAfterScroll) OnAfterScroll(*this);
-  };
-  view_->AfterPost = [this](TDataSet&) {
-    if (OnDataChange) OnDataChange(*this);
-  };
+  grid_.OnEditButtonClick = [this](TCustomHLGrid&) { EditButtonClick(); };
+  savedRowHeight_ = grid_.DefaultRowHeight();
+  HookView();
 }
 
 TRecordEditor::~TRecordEditor() {
+  detail_.reset();
   grid_.SetDataSource(nullptr);
   view_->Close();
   Destroying();
 }
+
+void TRecordEditor::CreateToolBar() {
+  toolBar_.SetParent(&panel2_);
+  toolBar_.SetAlign(TAlign::alLeft);
+  constexpr std::string_view hints[kToolButtonCount] = {
+      "Inserir",         "Apagar",         "Anterior",      "Próximo"_w,   "Buscar Dados",
+      "Preenche Coluna", "Preenche Linha", "Preenche Tudo", "Marcar Todos", "Desmarcar Todos"};
+  for (int b = 0; b < kToolButtonCount; ++b) {
+    if (b == tbFillColumn || b == tbCheckAll) toolBar_.AddSeparator();
+    buttons_[b] = &toolBar_.AddButton(std::string(hints[b]));
+  }
+  for (TToolButton hidden : {tbFetch, tbFillColumn, tbFillRow, tbFillAll, tbCheckAll, tbUncheckAll})
+    buttons_[hidden]->SetVisible(false);
+  buttons_[tbInsert]->OnClick = [this](TControl*) { InsertRow(); };
+  buttons_[tbDelete]->OnClick = [this](TControl*) { DeleteRow(); };
+  buttons_[tbPrior]->OnClick = [this](TControl*) { view_->Prior(); };
+  buttons_[tbNext]->OnClick = [this](TControl*) { view_->Next(); };
+  buttons_[tbCheckAll]->OnClick = [this](TControl*) { SetAllChecked(true); };
+  buttons_[tbUncheckAll]->OnClick = [this](TControl*) { SetAllChecked(false); };
+  toolBar_.Arrange();
+}
+
+void TRecordEditor::HookView() {
+  view_->BeforeEdit = [this](TDataSet&) { CheckEdit(); };
+  view_->BeforeInsert = [this](TDataSet&) { CheckInsert(); };
+  view_->BeforeDelete = [this](TDataSet&) { BeforeDelete(); };
+  view_->BeforePost = [this](TDataSet&) { NumberRow(); };
+  view_->AfterDelete = [this](TDataSet&) { RenumberRows(); };
+  view_->AfterScroll = [this](TDataSet& dataSet) {
+    if (OnRecordDataAfterScroll) OnRecordDataAfterScroll(*this, dataSet, FieldName());
+  };
+  view_->AfterPost = [this](TDataSet&) {
+    if (OnRecordDataChange) OnRecordDataChange(*viewSource_, FieldName(), nullptr);
+  };
+}
+
+// ---- properties ------------------------------------------------------------------------
 
 void TRecordEditor::SetDataSource(TDataSource* source) {
   dataSource_ = source;
   Bind();
 }
 
-void TRecordEditor::SetRecordField(const std::string& name) {
-  recordField_ = name;
+void TRecordEditor::SetFieldName(const std::string& name) {
+  fieldName_ = name;
   Bind();
 }
 
-void TRecordEditor::SetOptionText(const std::string& text) { editOnly_ = AnsiSameText(text, "EDITONLY"); }
+bool TRecordEditor::ReadOnly() const { return (grid_.Options() & Opt(TDBGridExOption::dgeEditing)) == 0; }
 
 void TRecordEditor::SetReadOnly(bool value) {
-  readOnly_ = value;
-  grid_.SetReadOnly(value);
+  if (editOnly_) return;
+  const TDBGridExOptions editing = Opt(TDBGridExOption::dgeEditing);
+  grid_.SetOptions(value ? grid_.Options() & ~editing : grid_.Options() | editing);
   view_->ReadOnly = value;
+  UpdateButtons();
+}
+
+void TRecordEditor::SetEditOnly(bool value) {
+  editOnly_ = value;
+  UpdateButtons();
+}
+
+void TRecordEditor::UpdateButtons() {
+  const bool rows = !ReadOnly() && !editOnly_;
+  buttons_[tbInsert]->SetEnabled(rows);
+  buttons_[tbDelete]->SetEnabled(rows);
 }
 
 bool TRecordEditor::Changed() const { return view_->Dirty(); }
 
+// ---- binding ------------------------------------------------------------------------------
+
 void TRecordEditor::Bind() {
-  grid_.SetDataSource(nullptr);
-  view_->Close();
-  if (!dataSource_ || recordField_.empty()) return;
-  view_->SetFieldName(recordField_);
-  view_->SetDataSource(dataSource_);
-  if (dataSource_->DataSet() && dataSource_->DataSet()->Active()) view_->Open();
-  grid_.SetDataSource(viewSource_.get());
+  if (binding_ || !dataSource_ || !dataSource_->DataSet() || FieldName().empty()) return;
+  binding_ = true;
+  try {
+    grid_.SetDataSource(nullptr);
+    detail_.reset();
+    splitter_.reset();
+    view_->Close();
+    view_->SetFieldName(fieldName_);
+    view_->SetDataSource(dataSource_);
+    if (dataSource_->DataSet()->Active()) view_->Open();
+    LoadModules();
+    LoadFieldInfo();
+    grid_.SetDataSource(viewSource_.get());
+    BuildColumns();
+    BuildDetailFrame();
+    const bool checks = HasField(*view_, kCheckedField);
+    buttons_[tbCheckAll]->SetVisible(checks);
+    buttons_[tbUncheckAll]->SetVisible(checks);
+    toolBar_.Arrange();
+  } catch (...) {
+    binding_ = false;
+    throw;
+  }
+  binding_ = false;
 }
 
+void TRecordEditor::LoadModules() {
+  modules_.LoadForTransaction(view_->GetTransaction());
+  modules_.SetHost(this);
+}
+
+void TRecordEditor::LoadFieldInfo() {
+  infos_.clear();
+  TFieldInfoReader reader;
+  reader.RecordName = FieldName();
+  if (OnGetRecordFieldInfo)
+    reader.OnGetRecordFieldInfo = [this](std::string& record, TFieldInfo& info) {
+      OnGetRecordFieldInfo(*this, record, info);
+    };
+  reader.PrepareFieldInfo = [this](TFieldInfo& info) {
+    if (TField* field = view_->FindField(info.Name)) NotifyFieldInfo(modules_, info, *field);
+  };
+  reader.ViewTransaction = view_->GetTransaction();
+  for (int32_t i = 0; i < view_->ResultFieldCount(); ++i) {
+    TFieldInfo info = reader.Read(view_->ResultSymbolDef(i));
+    reader.Prepare(info);
+    infos_.push_back(std::move(info));
+  }
+  std::stable_sort(infos_.begin(), infos_.end(), [](const TFieldInfo& a, const TFieldInfo& b) { return a.Order < b.Order; });
+  auto split = std::find_if(infos_.begin(), infos_.end(), [](const TFieldInfo& info) { return info.GroupStyle == 4; });
+  splitOrder_ = split == infos_.end() ? -1 : split->Order;
+  for (const TFieldInfo& info : infos_)
+    if (TField* field = view_->FindField(info.Name)) {
+      field->Visible = info.Visible != 0;
+      field->ReadOnly = info.ReadOnly != 0;
+      field->Required = info.Required != 0;
+      field->SetDisplayLabel(info.Caption);
+      field->SetDisplayWidth(std::min(field->DisplayWidth(), kMaxDisplayWidth));
+    }
+}
+
+const TFieldInfo* TRecordEditor::InfoOf(const std::string& name) const {
+  for (const TFieldInfo& info : infos_)
+    if (AnsiSameText(info.Name, name)) return &info;
+  return nullptr;
+}
+
+bool TRecordEditor::EvaluateExpression(const std::string& expression) {
+  TFrameConditions conditions;
+  conditions.FieldValue = [this](const std::string& name) {
+    TField* field = view_->Active() ? view_->FindField(name) : nullptr;
+    return field ? field->AsVariant() : Variant::Null();
+  };
+  conditions.ParentFieldValue = [this](const std::string& name) {
+    TDataSet* master = dataSource_ ? dataSource_->DataSet() : nullptr;
+    TField* field = master && master->Active() ? master->FindField(name) : nullptr;
+    return field ? field->AsVariant() : Variant::Null();
+  };
+  return conditions.Evaluate(expression);
+}
+
+void TRecordEditor::BuildColumns() {
+  THLGridColumns& columns = grid_.Columns();
+  columns.BeginUpdate();
+  columns.Clear();
+  bool pictures = false;
+  const int maxWidth = ClientRect().Width() - 10;
+  for (TFieldInfo& info : infos_) {
+    if (info.DataType == kTypeRecord) continue;
+    bool visible = info.Visible != 0, readOnly = info.ReadOnly != 0;
+    if (!info.VisibleExpression.empty()) visible = EvaluateExpression(info.VisibleExpression);
+    if (!info.EnabledExpression.empty()) readOnly = !EvaluateExpression(info.EnabledExpression);
+    if (!visible || (splitOrder_ >= 0 && info.Order >= splitOrder_)) continue;
+    TField* field = view_->FindField(info.Name);
+    TColumn& column = columns.Add();
+    column.SetFieldName(info.Name);
+    const int width = column.DefaultWidth() + 4;
+    column.SetWidth(maxWidth > 0 ? std::min(width, maxWidth) : width);
+    column.SetReadOnly(readOnly);
+    TCanvasFont title = column.Title().Font();
+    title.Color = info.Required ? kRequiredTitleColor : clBlack;
+    column.Title().SetFont(title);
+    column.Title().SetCaption(ExpandMacroCaption(info.Caption));
+    if (info.DataType == kTypeBlob) {
+      pictures = true;
+      column.SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
+      if (field) field->OnGetText = [](TField&, std::string& text, bool) { text = kPictureText; };
+    }
+  }
+  BuildTabs();
+  columns.EndUpdate();
+  grid_.SetDefaultRowHeight(pictures ? savedRowHeight_ * 2 : savedRowHeight_);
+}
+
+// ---- nested records ------------------------------------------------------------------------
+
+void TRecordEditor::BuildTabs() {
+  shown_ = nullptr;
+  nested_.clear();
+  subEditors_.clear();
+  tabs_.Links().Clear();
+  for (const TFieldInfo& info : infos_) {
+    if (info.DataType != kTypeRecord) continue;
+    if (!info.VisibleExpression.empty() && !EvaluateExpression(info.VisibleExpression)) continue;
+    const bool readOnly = !info.EnabledExpression.empty() && !EvaluateExpression(info.EnabledExpression);
+    if (tabs_.Links().Count() == 0) {
+      TLink* main = tabs_.Links().Add();
+      main->SetCaption(kMainTab);
+      main->OnClick = [this](TLink*) { ShowTab({}); };
+    }
+    const std::string name = info.Name;
+    TLink* link = tabs_.Links().Add();
+    link->SetCaption(ExpandMacroCaption(info.Caption));
+    link->OnClick = [this, name](TLink*) { ShowTab(name); };
+    if (TField* field = view_->FindField(name)) field->Visible = false;
+    auto sub = std::make_unique<TRecordEditor>();
+    sub->SetVisible(false);
+    sub->SetParent(&panel2_);
+    sub->SetAlign(TAlign::alClient);
+    sub->SetDataSource(viewSource_.get());
+    sub->SetFieldName(name);
+    sub->OnRecordDataChange = OnRecordDataChange;
+    sub->SetReadOnly(readOnly);
+    if (AnsiUpperCase(info.Options).find("EDITONLY") != std::string::npos) sub->SetEditOnly(true);
+    nested_.push_back({name, link->Caption(), sub.get()});
+    subEditors_.push_back(std::move(sub));
+  }
+  tabs_.SetVisible(tabs_.Links().Count() > 2);
+}
+
+TRecordEditor* TRecordEditor::SubEditor(const std::string& fieldName) const {
+  for (const TNestedTab& tab : nested_)
+    if (AnsiSameText(tab.FieldName, fieldName)) return tab.Editor;
+  return nullptr;
+}
+
+void TRecordEditor::ClickTab(const std::string& caption) {
+  for (int i = 0; i < tabs_.Links().Count(); ++i)
+    if (tabs_.Links().GetLink(i)->Caption() == caption) return tabs_.Links().GetLink(i)->Click();
+}
+
+void TRecordEditor::ShowTab(const std::string& fieldName) {
+  if (shown_) shown_->SetVisible(false);
+  shown_ = fieldName.empty() ? nullptr : SubEditor(fieldName);
+  grid_.SetVisible(!shown_);
+  if (detail_) detail_->SetVisible(!shown_);
+  if (shown_) shown_->SetVisible(true);
+}
+
+void TRecordEditor::Panel2Resize() {
+  if (inResize_ || nested_.size() != 1 || !grid_.DataSource()) return;
+  inResize_ = true;
+  TRecordEditor& sub = *nested_.front().Editor;
+  auto columnsWidth = [](TDBGridEx& grid) {
+    int sum = 0;
+    for (int c = 0; c < grid.Columns().Count(); ++c) sum += grid.Columns().Items(c).Width();
+    return sum;
+  };
+  const int bar = Screen().ScrollBarWidth, client = panel2_.ClientRect().Width();
+  const int gridLeft = grid_.Left();
+  const int a = bar + 4 + columnsWidth(grid_);
+  const int b = sub.Grid().Left() + bar + 4 + columnsWidth(sub.Grid());
+  if (2 * client < gridLeft + a + b) {
+    tabs_.SetVisible(true);
+    sub.SetAlign(TAlign::alClient);
+    sub.SetVisible(shown_ == &sub);
+  } else {
+    tabs_.SetVisible(false);
+    const int width = static_cast<int>(std::lround(client - (double(client) / (gridLeft + a + b) * a + gridLeft)));
+    sub.SetAlign(TAlign::alRight);
+    sub.SetBounds(client - width, 0, width, panel2_.ClientRect().Height());
+    sub.SetVisible(true);
+    grid_.SetVisible(true);
+  }
+  inResize_ = false;
+}
+
+// ---- the detail frame ------------------------------------------------------------------------
+
+void TRecordEditor::BuildDetailFrame() {
+  if (splitOrder_ < 0 || !view_->Active()) return;
+  detail_ = std::make_unique<TkuvMethodFrame>();
+  detail_->SetParent(&panel2_);
+  detail_->SetViewType(TViewType::vtFields);
+  const int32_t split = splitOrder_;
+  detail_->OnGetFieldInfo = [split](TCustomMethodFrame&, TFieldInfo& info) {
+    info.Visible = info.Visible && info.Order >= split ? 1 : 0;
+  };
+  detail_->SetCompact(true);
+  detail_->SetAlign(TAlign::alBottom);
+  detail_->SetBounds(0, 0, panel2_.Width(), static_cast<int>(std::lround(ClientRect().Height() * kDetailShare)));
+  detail_->SetMethodView(view_.get());
+  splitter_ = std::make_unique<TSplitter>();
+  splitter_->SetParent(&panel2_);
+  splitter_->SetAlign(TAlign::alBottom);
+  splitter_->SetBounds(0, detail_->Top() - 7, panel2_.Width(), 7);
+  Panel2Resize();
+}
+
+// ---- the ellipsis of a column ------------------------------------------------------------------
+
+void TRecordEditor::EditButtonClick() {
+  TColumn* column = grid_.SelectedColumn();
+  const TFieldInfo* info = column ? InfoOf(column->FieldName()) : nullptr;
+  if (!info) return;
+  TField* field = view_->FindField(info->Name);
+  if (info->CustomLookup) {
+    view_->Edit();
+    if (OnRecordLookupButtonClick) OnRecordLookupButtonClick(*this, FieldName(), *info, field);
+    if (field) NotifyLookupButton(modules_, *info, *field);
+    return;
+  }
+  if (field && field->IsBlob()) LoadPicture(*field);
+}
+
+void TRecordEditor::LoadPicture(TField& field) {
+  TOpenDialog dialog;
+  dialog.Title = "Abrir Imagem";
+  dialog.Filter = "Imagens |*.BMP;*.JPG;*.GIF;*.IMG;*.WMF;*.ICO";
+  if (!dialog.Execute()) return;
+  LoadImageFile(dialog.FileName);  // only a file that loads as a picture is stored; others raise
+  const std::string bytes = ReadFileBytes(dialog.FileName);
+  if (view_->State() != TDataSetState::dsEdit && view_->State() != TDataSetState::dsInsert) view_->Edit();
+  field.SetAsString(bytes);
+}
+
+// ---- rows -------------------------------------------------------------------------------------
+
+const TFieldInfo* TRecordEditor::RowNumberField() const {
+  for (const TFieldInfo& info : infos_)
+    if (info.DataType == kTypeAutoInc && info.Visible && info.ReadOnly) return &info;
+  return nullptr;
+}
+
+void TRecordEditor::NumberRow() {
+  const TFieldInfo* number = RowNumberField();
+  if (!number || renumbering_) return;
+  TField& field = view_->FieldByName(number->Name);
+  if (field.IsNull()) field.SetAsInteger(view_->RecordCount() + (view_->State() == TDataSetState::dsInsert ? 1 : 0));
+}
+
+void TRecordEditor::RenumberRows() {
+  if (OnRecordDataDelete) OnRecordDataDelete(*this, FieldName(), nullptr);
+  const TFieldInfo* number = RowNumberField();
+  if (!number) return;
+  const int32_t recNo = view_->RecNo();
+  view_->DisableControls();
+  renumbering_ = true;
+  try {
+    for (view_->First(); !view_->Eof(); view_->Next()) {
+      view_->Edit();
+      view_->FieldByName(number->Name).SetAsInteger(view_->RecNo());
+      view_->Post();
+    }
+  } catch (...) {
+    renumbering_ = false;
+    view_->EnableControls();
+    throw;
+  }
+  renumbering_ = false;
+  if (recNo > 0 && view_->RecordCount() > 0) view_->SetRecNo(std::min(recNo, view_->RecordCount()));
+  view_->EnableControls();
+}
+
+IntfPtr<IMFEFields> TRecordEditor::FieldsAdapter() { return IntfPtr<IMFEFields>(new TFieldsAdapter(*view_, *this)); }
+
+void TRecordEditor::CheckEdit() {
+  if (renumbering_ || binding_) return;
+  if (!modules_.AllowEdit(FieldsAdapter().get())) throw Exception(std::string(kEditRefused));
+}
+
+void TRecordEditor::CheckInsert() {
+  if (editOnly_ && !binding_) Abort();
+}
+
+void TRecordEditor::BeforeDelete() {
+  if (editOnly_) Abort();
+  if (OnRecordBeforeDataDelete) OnRecordBeforeDataDelete(*this, FieldName(), *view_);
+  if (!modules_.AllowDelete(FieldsAdapter().get())) throw Exception(std::string(kDeleteRefused));
+}
+
+void TRecordEditor::InsertRow() { view_->Append(); }
+
+void TRecordEditor::DeleteRow() {
+  if (view_->RecordCount() > 0) view_->Delete();
+}
+
+void TRecordEditor::SetAllChecked(bool checked) {
+  if (!HasField(*view_, kCheckedField)) return;
+  view_->CheckBrowseMode();
+  const int32_t recNo = view_->RecNo();
+  view_->DisableControls();
+  for (view_->First(); !view_->Eof(); view_->Next()) {
+    view_->Edit();
+    view_->FieldByName(kCheckedField).SetAsBoolean(checked);
+    view_->Post();
+  }
+  if (recNo > 0) view_->SetRecNo(recNo);
+  view_->EnableControls();
+}
+
+void TRecordEditor::ReevaluateExpressions() {
+  const bool dynamic = std::any_of(infos_.begin(), infos_.end(), [](const TFieldInfo& info) {
+    return !info.VisibleExpression.empty() || !info.EnabledExpression.empty();
+  });
+  if (!dynamic) return;
+  LoadFieldInfo();
+  BuildColumns();
+}
+
+// ---- the host of modules -----------------------------------------------------------------------
+
+int32_t TRecordEditor::QueryInterface(const TGUID& iid, void** obj) {
+  if (iid == IMethodFrameHost::IID || iid == IID_IInterface) {
+    *obj = static_cast<IMethodFrameHost*>(this);
+    return S_OK;
+  }
+  *obj = nullptr;
+  return E_NOINTERFACE;
+}
+
+bool TRecordEditor::GetInterface(const TGUID& iid, void** obj) {
+  if (iid == IMethodFrameHost::IID) return QueryInterface(iid, obj) == S_OK;
+  return TCustomControl::GetInterface(iid, obj);
+}
+
+void TRecordEditor::GetApplication(IInterface** application) {
+  *application = nullptr;
+  for (TWinControl* parent = Parent(); parent; parent = parent->Parent()) {
+    void* found = nullptr;
+    if (!parent->GetInterface(IDocument::IID, &found) || !found) continue;
+    // The document itself is what modules get of it.
+    *application = static_cast<IDocument*>(found);
+    return;
+  }
+}
+
+void TRecordEditor::GetFields(IMFEFields** fields) { *fields = FieldsAdapter().Detach(); }
+
+// ---- messages -----------------------------------------------------------------------------------
+
 void TRecordEditor::WndProc(TMessage& message) {
+  if (message.Msg == WM_KUV_FILTERKEYS()) {
+    TColumn* column = grid_.SelectedColumn();
+    const TFieldInfo* info = column ? InfoOf(column->FieldName()) : nullptr;
+    if (info && info->KeepCase) return void(message.Result = 1);
+    return TCustomControl::WndProc(message);
+  }
   switch (message.Msg) {
     case MF_FIELDCHANGED: {
       auto* field = reinterpret_cast<TField*>(message.WParam);
-      if (field && AnsiSameText(field->FieldName(), recordField_) && view_->Active()) view_->LoadFromMaster();
+      if (field && AnsiSameText(field->FieldName(), FieldName()) && view_->Active()) view_->LoadFromMaster();
       return;
     }
-    case MF_LOADLIST:
-      RefreshLists();
-      return;
+    case MF_LOADLIST: return RefreshLists();
     case MF_RELOADFIELDINFO:
-      Bind();
-      return;
+      ReevaluateExpressions();
+      return Panel2Resize();
+    case WM_ERASEBKGND: return void(message.Result = 1);
     default: TCustomControl::WndProc(message);
   }
 }

@@ -1,57 +1,136 @@
 #pragma once
-// TRecordEditor: edits one nested record field of a dataset in a data grid,
-// through a record view of that field. Embedded in a method frame (kind
-// "GridView") or inside a dialog, where Changed tells whether the field was
-// edited. The option text "EDITONLY" allows edits but no new or deleted
-// rows. It answers the frame's messages: a changed field reloads the rows
-// when it is its own field, a list load repaints the lookup cells, and a
-// field-information reload rebuilds the columns.
+// TRecordEditor: edits one nested record field (type R) of a dataset as rows
+// in a data grid, through a record view of that field. A method frame embeds
+// one per grid field; TRecordEditorDialog shows one modally.
+//
+// Binding reads each result field's information (hidden, required,
+// read-only, key flag, display order) and lets the owner and the extension
+// modules of the record type adjust it; the columns follow it: width + 4 (at
+// most the client width - 10), a maroon title for a required field,
+// "(Imagem)" and double rows for pictures. Nested record fields become tabs
+// ("Principal" and one per field) with a sub-editor each, or stand beside
+// the grid when both fit. The fields from the first group of style 4 on
+// are shown only in a detail frame below the grid (60 % of the height).
+// An auto-increment field that is visible and read-only numbers the rows.
+// Modules may refuse editing or deleting a row.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/grids/db_grid_ex.h"
+#include "client/methodframe/extensions/fields_adapter.h"
+#include "client/methodframe/extensions/mfe_handlers.h"
+#include "client/methodframe/field_info.h"
 #include "client/methodviews/frame_messages.h"
+#include "client/ui/dm_panel.h"
+#include "client/ui/link_list.h"
 #include "platform/controls/custom_control.h"
+#include "platform/controls/vertical_tool_bar.h"
+#include "platform/text/cp1252.h"
 
 namespace kuv {
 
 class TDataSource;
+class TkuvCustomMethodView;
+class TkuvMethodFrame;
 class TkuvRecordView;
+class TSplitter;
 
+inline constexpr std::string_view kEditRefused = "Não é permitido edição do registro"_w;
+inline constexpr std::string_view kDeleteRefused = "Não é permitido exclusão do registro"_w;
 
-class TRecordEditor : public TCustomControl, public TFrameListHolder {
+class TRecordEditor : public TCustomControl,
+                      public TFrameListHolder,
+                      public TFieldInfoList,
+                      public IMethodFrameHost {
  public:
-  using TRecordEvent = std::function<void(TRecordEditor& sender)>;
-  using TFieldInfoEvent = std::function<void(TRecordEditor& sender, TField& field, std::string& info)>;
+  using TRecordDataChangeEvent =
+      std::function<void(TDataSource& sender, const std::string& recordName, TField* field)>;
+  using TRecordDataAfterScrollEvent =
+      std::function<void(TRecordEditor& sender, TDataSet& dataSet, const std::string& recordName)>;
+  using TRecordDataDeleteEvent =
+      std::function<void(TRecordEditor& sender, const std::string& recordName, TField* field)>;
+  using TRecordBeforeDataDeleteEvent =
+      std::function<void(TRecordEditor& sender, const std::string& recordName, TkuvCustomMethodView& recordView)>;
+  using TOnGetRecordFieldInfo =
+      std::function<void(TRecordEditor& sender, const std::string& recordName, TFieldInfo& info)>;
+  using TOnRecordLookupButtonClick = std::function<void(TRecordEditor& sender, const std::string& recordName,
+                                                        const TFieldInfo& info, TField* field)>;
+  // The tool bar's buttons, in order.
+  enum TToolButton { tbInsert, tbDelete, tbPrior, tbNext, tbFetch, tbFillColumn, tbFillRow, tbFillAll, tbCheckAll,
+                     tbUncheckAll, kToolButtonCount };
 
   TRecordEditor();
   ~TRecordEditor() override;
 
-  // The dataset and its nested record field that the editor shows.
+  // The master dataset's source and its nested record field; binding runs
+  // once both are known, and again on every change.
   void SetDataSource(TDataSource* source);
   TDataSource* DataSource() const { return dataSource_; }
-  void SetRecordField(const std::string& name);
-  const std::string& RecordField() const { return recordField_; }
-  void SetOptionText(const std::string& text);
-  bool EditOnly() const { return editOnly_; }
-  bool ReadOnly() const { return readOnly_; }
+  void SetFieldName(const std::string& name);
+  const std::string& FieldName() const { return fieldName_; }
+  // Nothing in edit-only mode; else the grid's editing and "Inserir" and "Apagar".
   void SetReadOnly(bool value);
+  bool ReadOnly() const;
+  // Rows can be edited but not inserted or deleted.
+  void SetEditOnly(bool value);
+  bool EditOnly() const { return editOnly_; }
+  // SetReadOnly(!enabled): the control itself stays enabled.
+  virtual void SetEnabledState(bool enabled) { SetReadOnly(!enabled); }
   int32_t MaxImageSize = 0;
-  std::vector<std::string> LookupTransactions;
+  std::vector<std::string> FillMethods;
   // Whether the record field was edited since it was shown.
   bool Changed() const;
 
   TDBGridEx& Grid() { return grid_; }
   TkuvRecordView& RecordView() { return *view_; }
+  TLinkList& Tabs() { return tabs_; }          // LinkList2
+  TVerticalToolBar& ToolBar() { return toolBar_; }  // Panel5
+  TSpeedButton& ToolButton(TToolButton button) { return *buttons_[button]; }
+  TWinControl& ClientPanel() { return panel2_; }  // Panel2
+  // The detail frame of the fields from the split point on; nullptr without one.
+  TkuvMethodFrame* DetailFrame() const { return detail_.get(); }
+  // The display order of the first field of a group of style 4; -1 for none.
+  int32_t SplitOrder() const { return splitOrder_; }
+  // The sub-editor of a nested record field; nullptr when it has none.
+  TRecordEditor* SubEditor(const std::string& fieldName) const;
+  TRecordEditor* ShownSubEditor() const { return shown_; }
+  // Clicks the tab of that caption.
+  void ClickTab(const std::string& caption);
+  TMFEHandlers& Modules() { return modules_; }
 
-  TRecordEvent OnDataChange, OnAfterScroll, OnDelete, OnBeforeDelete, OnLookupButton;
-  TFieldInfoEvent OnGetRecordFieldInfo;
+  TRecordDataChangeEvent OnRecordDataChange;
+  TRecordDataAfterScrollEvent OnRecordDataAfterScroll;
+  TRecordDataDeleteEvent OnRecordDataDelete;
+  TRecordBeforeDataDeleteEvent OnRecordBeforeDataDelete;
+  TOnGetRecordFieldInfo OnGetRecordFieldInfo;
+  TOnRecordLookupButtonClick OnRecordLookupButtonClick;
+
+  // The field information of the result fields, by display order.
+  int32_t FieldInfoCount() const override { return static_cast<int32_t>(infos_.size()); }
+  const TFieldInfo& FieldInfoAt(int32_t index) const override { return infos_[static_cast<size_t>(index)]; }
 
   // The lookup cells ask the resolver again.
   void RefreshLists() override { grid_.Invalidate(); }
+
+  // The host interface of the modules; the editor lives as long as its owner.
+  int32_t QueryInterface(const TGUID& iid, void** obj) override;
+  int32_t AddRef() override { return -1; }
+  int32_t Release() override { return -1; }
+  bool GetInterface(const TGUID& iid, void** obj) override;
+  // What the enclosing document hands to modules; nil without a document.
+  void GetApplication(IInterface** application) override;
+  void GetFields(IMFEFields** fields) override;
+
+  // The tool bar's actions.
+  void InsertRow();
+  void DeleteRow();
+  void SetAllChecked(bool checked);
+  // Side by side or behind tabs, as the nested editor fits.
+  void Panel2Resize();
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
@@ -61,15 +140,57 @@ class TRecordEditor : public TCustomControl, public TFrameListHolder {
   void WndProc(TMessage& message) override;
 
  private:
+  void CreateToolBar();
+  void HookView();
   void Bind();
+  // The record type's extension modules, handed the editor as their host.
+  void LoadModules();
+  void LoadFieldInfo();
+  void BuildColumns();
+  void BuildTabs();
+  void BuildDetailFrame();
+  // The ellipsis: a custom-button field's events, else a picture file for a blob field.
+  void EditButtonClick();
+  void LoadPicture(TField& field);
+  bool EvaluateExpression(const std::string& expression);
+  void CheckEdit();
+  void CheckInsert();
+  void BeforeDelete();
+  void NumberRow();
+  void RenumberRows();
+  const TFieldInfo* RowNumberField() const;
+  const TFieldInfo* InfoOf(const std::string& name) const;
+  void ShowTab(const std::string& fieldName);
+  void UpdateButtons();
+  void ReevaluateExpressions();
+  IntfPtr<IMFEFields> FieldsAdapter();
+  struct TNestedTab {
+    std::string FieldName, Caption;
+    TRecordEditor* Editor;
+  };
 
+  TdmPanel panel2_;
+  TLinkList tabs_;
+  TVerticalToolBar toolBar_;
   TDBGridEx grid_;
   std::unique_ptr<TkuvRecordView> view_;
   std::unique_ptr<TDataSource> viewSource_;
+  std::unique_ptr<TkuvMethodFrame> detail_;
+  std::unique_ptr<TSplitter> splitter_;
+  std::vector<std::unique_ptr<TRecordEditor>> subEditors_;
+  std::vector<TNestedTab> nested_;
+  TRecordEditor* shown_ = nullptr;
+  TSpeedButton* buttons_[kToolButtonCount] = {};
   TDataSource* dataSource_ = nullptr;
-  std::string recordField_;
+  std::string fieldName_;
+  std::vector<TFieldInfo> infos_;
+  TMFEHandlers modules_;
+  int32_t splitOrder_ = -1;
+  int32_t savedRowHeight_ = 0;
   bool editOnly_ = false;
-  bool readOnly_ = false;
+  bool binding_ = false;
+  bool inResize_ = false;
+  bool renumbering_ = false;
 };
 
 }  // namespace kuv

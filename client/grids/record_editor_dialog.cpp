@@ -38,7 +38,7 @@ TRecordEditorDialog::TRecordEditorDialog() {
 TRecordEditorDialog::~TRecordEditorDialog() { Destroying(); }
 
 bool TRecordEditorDialog::EditModal(TDataSource& source, const std::string& name) {
-  editor_.SetRecordField(name);
+  editor_.SetFieldName(name);
   editor_.SetDataSource(&source);
   TField* field = source.DataSet() ? source.DataSet()->FindField(name) : nullptr;
   SetCaption("Tabela de " + (field ? field->DisplayLabel() : name));

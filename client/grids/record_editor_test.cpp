@@ -31,7 +31,7 @@ struct TEditorBench {
     form.SetBounds(0, 0, 300, 200);
     editor.SetParent(&form);
     editor.SetDataSource(&source);
-    editor.SetRecordField("ITENS");
+    editor.SetFieldName("ITENS");
   }
 };
 
@@ -43,7 +43,7 @@ TEST(RecordEditor, ShowsTheRecordFieldsRowsAndTellsWhetherTheyChanged) {
   EXPECT_EQ(b.editor.Grid().DataLink().DataSet(), &items);
   EXPECT_FALSE(b.editor.Changed());
   int changes = 0;
-  b.editor.OnDataChange = [&](TRecordEditor&) { ++changes; };
+  b.editor.OnRecordDataChange = [&](TDataSource&, const std::string& record, TField*) { changes += record == "ITENS"; };
   items.Edit();
   items.FieldByName("QUANTIDADE").SetAsInteger(11);
   items.Post();
@@ -53,7 +53,7 @@ TEST(RecordEditor, ShowsTheRecordFieldsRowsAndTellsWhetherTheyChanged) {
 
 TEST(RecordEditor, EditOnlyRefusesNewAndDeletedRows) {
   TEditorBench b;
-  b.editor.SetOptionText("editonly");
+  b.editor.SetEditOnly(true);
   ASSERT_TRUE(b.editor.EditOnly());
   TkuvRecordView& items = b.editor.RecordView();
   EXPECT_THROW(items.Insert(), EAbort);

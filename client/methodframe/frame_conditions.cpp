@@ -1,5 +1,6 @@
 #include "client/methodframe/frame_conditions.h"
 
+#include "platform/text/ansi_case.h"
 #include "server/common/expr/constraint_nodes.h"
 #include "server/common/expr/constraint_parser.h"
 #include "server/common/expr/constraint_set.h"
@@ -28,6 +29,8 @@ Variant TFrameConditions::Value(const std::string& expression) const {
 Variant TFrameConditions::Variable(const std::string& name) const {
   if (!FieldValue) return Variant::Null();
   size_t dot = name.find('.');
+  if (ParentFieldValue && AnsiLowerCase(name).find("parent.") != std::string::npos)
+    return ParentFieldValue(name.substr(dot + 1));
   if (dot == std::string::npos) return FieldValue(name);
   const std::string column = name.substr(dot + 1);
   std::vector<Variant> items;

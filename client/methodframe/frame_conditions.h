@@ -19,6 +19,9 @@ class TFrameConditions {
  public:
   // Empty when the frame has no data set: every variable is then Null.
   std::function<Variant(const std::string& field)> FieldValue;
+  // When set, a name holding "parent." (any case) is the master's field
+  // named after its first ".".
+  std::function<Variant(const std::string& field)> ParentFieldValue;
   std::function<std::unique_ptr<TkuvRecordset>(const std::string& recordField)> NestedRows;
   // The first result row of a server method; a remote call when empty.
   std::function<std::vector<Variant>(const std::string& method, const std::vector<Variant>& arguments)> CallMethod;

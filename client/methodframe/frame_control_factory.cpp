@@ -16,6 +16,7 @@
 #include "client/ui/hl_db_image.h"
 #include "platform/controls/win_control.h"
 #include "platform/core/exception.h"
+#include "platform/text/ansi_case.h"
 
 namespace kuv {
 
@@ -64,13 +65,13 @@ std::unique_ptr<TControl> CreateGridViewControl(const TFrameControlContext& cont
   const TFieldInfo& f = context.Field;
   auto editor = std::make_unique<TRecordEditor>();
   editor->MaxImageSize = context.MaxImageSize;
-  if (!f.LookupName.empty()) editor->LookupTransactions.push_back(QualifiedLookup(context));
-  editor->SetOptionText(f.ReadOnly ? std::string() : f.Options);
-  editor->SetReadOnly(f.ReadOnly);
-  editor->SetDataSource(context.DataSource);
-  editor->SetRecordField(f.Name);
+  if (!f.LookupName.empty()) editor->FillMethods.push_back(QualifiedLookup(context));
   editor->SetVisible(false);
-  editor->SetEnabled(context.Editable());
+  editor->SetEnabledState(context.Editable());
+  editor->SetReadOnly(f.ReadOnly);
+  if (!f.ReadOnly) editor->SetEditOnly(AnsiUpperCase(f.Options).find("EDITONLY") != std::string::npos);
+  editor->SetDataSource(context.DataSource);
+  editor->SetFieldName(f.Name);
   editor->SetBounds(0, 0, editor->Width(), 150);
   return editor;
 }

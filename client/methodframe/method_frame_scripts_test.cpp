@@ -31,8 +31,9 @@ class THidingHandler : public TInterfacedObject, public IMFEHandler {
     field->SetVisible(false);
   }
   void HandlePost(IMFEFields* fields) override { calls.push_back("post " + std::to_string(fields->Count())); }
-  void Reserved7() override {}
-  void Reserved8() override {}
+  bool AllowDelete(IMFEFields*) override { return true; }
+  bool AllowEdit(IMFEFields*) override { return true; }
+  void SetHost(IMethodFrameHost*) override {}
   void HandleFieldsLoaded(IMFEFields*) override { calls.push_back("loaded"); }
 
   std::vector<std::string> calls;

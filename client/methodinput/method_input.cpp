@@ -4,6 +4,8 @@
 
 #include "client/methodinput/row_key.h"
 #include "client/methodinput/selection_field.h"
+#include "client/methodviews/parameter_view.h"
+#include "platform/controls/application.h"
 #include "platform/controls/modal_form.h"
 #include "platform/controls/task_bar.h"
 #include "platform/core/stream.h"
@@ -37,12 +39,16 @@ bool TakesSavedValue(const TKUVSymbolDef& def) {
   return (def.Flags & kDefVisible) && def.DataType() != kTypeDate && def.DataType() != kTypeDateTime;
 }
 
-void SpeedButtonAt(TSpeedButton& button, TWinControl& parent, TRect bounds, const std::string& hint,
+struct TButtonPlace {
+  int Left, Top, Width, Height;
+};
+
+void SpeedButtonAt(TSpeedButton& button, TWinControl& parent, TButtonPlace place, std::string_view hint,
                    std::function<void()> click) {
   button.SetParent(&parent);
-  button.SetBounds(bounds.Left, bounds.Top, bounds.Right, bounds.Bottom);
-  button.SetHint(hint);
-  button.OnClick = [click](TObject*) { click(); };
+  button.SetBounds(place.Left, place.Top, place.Width, place.Height);
+  button.SetHint(std::string(hint));
+  button.OnClick = [click](TControl*) { click(); };
 }
 }  // namespace
 
@@ -101,9 +107,9 @@ void TfrmMethodInput::CreateLinks() {
   LinkList1.SetLinksSpacing(3);
   LinkList1.SetLinksMargin(2);
   LinkList1.SetButtonStyle(TButtonStyle::bsLeftBullet);
-  auto add = [this](const std::string& caption, TShortCut shortCut, std::function<void()> click) {
+  auto add = [this](std::string_view caption, TShortCut shortCut, std::function<void()> click) {
     TLink* link = LinkList1.Links().Add();
-    link->SetCaption(caption);
+    link->SetCaption(std::string(caption));
     link->SetShortCut(shortCut);
     if (click) link->OnClick = [click](TLink*) { click(); };
   };
@@ -126,7 +132,7 @@ void TfrmMethodInput::CreateSetControls() {
   ComboBox1.SetBounds(94, 0, 112, 21);
   ComboBox1.AddItem(kDefaultSetItem);
   ComboBox1.SetItemIndex(0);
-  ComboBox1.OnClick = [this](TObject*) { ComboBox1Click(); };
+  ComboBox1.OnClick = [this](TControl*) { ComboBox1Click(); };
   SpeedButtonAt(SpeedButton1, Panel1, {208, 0, 23, 22}, "Salvar Estado da Tela", [this] { SpeedButton1Click(); });
   SpeedButtonAt(SpeedButton2, Panel1, {231, 0, 23, 22}, "Deletar Opção Selecionada"_w,
                 [this] { SpeedButton2Click(); });
@@ -173,9 +179,9 @@ void TfrmMethodInput::GetVisible(const std::string& name, bool& visible) {
 
 void TfrmMethodInput::FormShow() {
   const bool steps = CMFrame.HasWizard();
-  for (int link : {lnkPrior, lnkNext, lnkSpacer}) LinkList1.Links().Items(link)->SetVisible(steps);
-  LinkList1.Links().Items(lnkOk)->SetVisible(!steps);
-  LinkList1.Links().Items(lnkCancel)->SetVisible(true);
+  for (int link : {lnkPrior, lnkNext, lnkSpacer}) LinkList1.Links().GetLink(link)->SetVisible(steps);
+  LinkList1.Links().GetLink(lnkOk)->SetVisible(!steps);
+  LinkList1.Links().GetLink(lnkCancel)->SetVisible(true);
   Panel1.SetColor(LinkList1.Color());
 }
 
@@ -185,7 +191,7 @@ void TfrmMethodInput::WndProc(TMessage& message) {
     TLinks& links = LinkList1.Links();
     auto clickFirstVisible = [&links](std::initializer_list<int> order) {
       for (int link : order)
-        if (links.Items(link)->Visible()) return links.Items(link)->Click(), true;
+        if (links.GetLink(link)->Visible()) return links.GetLink(link)->Click(), true;
       return false;
     };
     if (message.WParam == VK_RETURN && clickFirstVisible({lnkNext, lnkOk})) return void(message.Result = 0);
@@ -239,10 +245,11 @@ void TfrmMethodInput::KeepTickedRows() {
 }
 
 void TfrmMethodInput::ShowSelection() {
+  kuvMethod.Close();
   kuvMethod.CreatePersistentFields();
   if (!kuvMethod.FindField(kSelectionFieldName)) {
     auto field = std::make_unique<TSelectionField>(kuvMethod, kSelectionFieldName);
-    field->SetDisplayLabel("Seleção"_w);
+    field->SetDisplayLabel(std::string("Seleção"_w));
     field->BeforeValueChange = [this](TSelectionField&, bool value) { Tick(value); };
     kuvMethod.SetFieldIndex(kuvMethod.AddField(std::move(field)), 0);
   }
@@ -379,7 +386,7 @@ void TfrmMethodInput::LoadParamSet() {
 void TfrmMethodInput::DeleteParamSet() {
   if (ComboBox1.ItemIndex() <= 0) return;
   const std::string name = ComboBox1.Text();
-  const int32_t answer = MessageBox("Confirma exclusão da configuração "_w + "\"" + name + "\"",
+  const int32_t answer = MessageBox(std::string("Confirma exclusão da configuração "_w) + "\"" + name + "\"",
                                     ApplicationTitle(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (answer != IDYES) return;
   Store().DeleteSet(name);
@@ -415,6 +422,15 @@ void SizeToContent(TfrmMethodInput& dialog) {
   dialog.SetBounds(dialog.Left(), dialog.Top(), width, height);
 }
 
+// The settings registry of the caller's document, kept by its holder frame.
+IntfPtr<IRegistry> DocumentRegistry(const IntfPtr<IDocument>& document) {
+  IntfPtr<IRegistry> registry;
+  IntfPtr<IFrame> holder;
+  if (document) document->GetHolder(holder);
+  if (holder) holder->GetRegistry(registry);
+  return registry;
+}
+
 struct TDialogHold {
   bool Reuse;
   std::unique_ptr<TfrmMethodInput> Owned;
@@ -447,6 +463,7 @@ bool ShowMethodInput(TkuvMethodView& view, bool hideSave, std::vector<std::strin
   CopyParams(view, dialog.kuvMethod);
   dialog.SetCaption(KuvInterfacesInstance().InterfaceByName(view.GetTransaction()).GetCaption());
   dialog.RefreshAfterOK = refreshAfterOK;
+  dialog.CMFrame.Registry = DocumentRegistry(dialog.Document);
   dialog.CMFrame.SetMethodView(&dialog.kuvMethod);
   SizeToContent(dialog);
   dialog.SetModalResult(0);

@@ -80,14 +80,15 @@ void TCompoundRowset::Click() {
   if (source_ == nullptr || field_.empty()) return;
   TRecordEditorDialog dialog;
   TRecordEditor& editor = dialog.Editor();
-  auto hand = [this](const std::function<void(const std::string&)>& event) {
-    return [this, &event](TRecordEditor&) {
-      if (event) event(field_);
-    };
+  editor.OnRecordDataChange = [this](TDataSource&, const std::string&, TField*) {
+    if (OnRecordDataChange) OnRecordDataChange(field_);
   };
-  editor.OnDataChange = hand(OnRecordDataChange);
-  editor.OnAfterScroll = hand(OnRecordDataAfterScroll);
-  editor.OnDelete = hand(OnRecordDataDelete);
+  editor.OnRecordDataAfterScroll = [this](TRecordEditor&, TDataSet&, const std::string&) {
+    if (OnRecordDataAfterScroll) OnRecordDataAfterScroll(field_);
+  };
+  editor.OnRecordDataDelete = [this](TRecordEditor&, const std::string&, TField*) {
+    if (OnRecordDataDelete) OnRecordDataDelete(field_);
+  };
   editor.SetReadOnly(read_only_ || !editable_);
   dialog.EditModal(*source_, field_);
   if (dialog.FieldChanged()) {

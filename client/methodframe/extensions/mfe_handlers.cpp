@@ -64,4 +64,20 @@ void TMFEHandlers::HandleFieldsLoaded(IMFEFields* fields) {
   for (const auto& handler : items_) handler->HandleFieldsLoaded(fields);
 }
 
+bool TMFEHandlers::AllowDelete(IMFEFields* fields) {
+  bool allowed = true;
+  for (const auto& handler : items_) allowed = handler->AllowDelete(fields) && allowed;
+  return allowed;
+}
+
+bool TMFEHandlers::AllowEdit(IMFEFields* fields) {
+  bool allowed = true;
+  for (const auto& handler : items_) allowed = handler->AllowEdit(fields) && allowed;
+  return allowed;
+}
+
+void TMFEHandlers::SetHost(IMethodFrameHost* host) {
+  for (const auto& handler : items_) handler->SetHost(host);
+}
+
 }  // namespace kuv

@@ -38,6 +38,10 @@ class TMFEHandlers {
   void HandleDataChange(IMFEField* field);
   void HandlePost(IMFEFields* fields);
   void HandleFieldsLoaded(IMFEFields* fields);
+  // Every handler is asked; false when any refuses.
+  bool AllowDelete(IMFEFields* fields);
+  bool AllowEdit(IMFEFields* fields);
+  void SetHost(IMethodFrameHost* host);
 
  private:
   // The module's handler for the transaction, or nil; false when the module

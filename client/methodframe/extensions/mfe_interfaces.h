@@ -120,17 +120,23 @@ struct IMFEFields : IInterface {
   virtual void GetItemByName(const std::u16string& name, IMFEField** field) = 0;
 };
 
-// The per-frame handler a module returns. The frame never calls the two
-// reserved methods; they hold their places in the interface.
+struct IMethodFrameHost;
+
+// The per-frame handler a module returns. Record editors ask the two
+// permission slots (7 and 8) before a row is deleted or edited and hand the
+// handler their host through the last one; method frames call neither.
 struct IMFEHandler : IInterface {
   static constexpr TGUID IID{0x085D4B60, 0xB686, 0x479B, {0xB1, 0xD8, 0x73, 0x6A, 0x9D, 0xAE, 0xAD, 0xDA}};
   virtual void HandleLookupButton(IMFEField* field) = 0;
   virtual void HandleFieldInfo(IMFEField* field) = 0;
   virtual void HandleDataChange(IMFEField* field) = 0;
   virtual void HandlePost(IMFEFields* fields) = 0;
-  virtual void Reserved7() = 0;
-  virtual void Reserved8() = 0;
+  // False refuses deleting the current row of fields.
+  virtual bool AllowDelete(IMFEFields* fields) = 0;
+  // False refuses editing the current row of fields.
+  virtual bool AllowEdit(IMFEFields* fields) = 0;
   virtual void HandleFieldsLoaded(IMFEFields* fields) = 0;
+  virtual void SetHost(IMethodFrameHost* host) = 0;
 };
 
 // The object of a frame extension module; its class id is its interface id.

@@ -60,8 +60,9 @@ class TTestHandler : public TCOMObject, public IMFEHandler, public IMFETestLog {
     }
   }
   void HandlePost(IMFEFields* fields) override { Record(u"Post " + Number(fields->Count())); }
-  void Reserved7() override { Record(u"Reserved7"); }
-  void Reserved8() override { Record(u"Reserved8"); }
+  bool AllowDelete(IMFEFields*) override { return Record(u"AllowDelete"), true; }
+  bool AllowEdit(IMFEFields*) override { return Record(u"AllowEdit"), true; }
+  void SetHost(IMethodFrameHost*) override { Record(u"SetHost"); }
   void HandleFieldsLoaded(IMFEFields* fields) override {
     std::u16string line = u"FieldsLoaded " + Number(fields->Count());
     try {

@@ -1,0 +1,224 @@
+// The record editor over the quotes of the host in this process
+// (quillomar.orcamentos.Lista): the items' columns, the nested details
+// behind a tab, the fields after the split point in the detail frame, the
+// row numbers, the quote items' extension module (apps folder), pictures,
+// and the modal editor whose rows go back to the host through Grava.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "client/frameeditors/frame_unit.h"
+#include "client/grids/record_editor.h"
+#include "client/grids/record_editor_dialog.h"
+#include "client/methodframe/frame_control_factory.h"
+#include "client/methodframe/method_frame.h"
+#include "client/methodviews/method_view.h"
+#include "client/methodviews/record_view.h"
+#include "platform/controls/modal_form.h"
+#include "platform/controls/open_dialog.h"
+#include "platform/core/exception.h"
+#include "platform/data/data_source.h"
+#include "platform/graphics/cairo_dc.h"
+#include "platform/os/files.h"
+#include "platform/text/cp1252.h"
+#include "server/common/remote/kuv_call.h"
+#include "tests/e2e/sales_host_for_tests.h"
+
+namespace kuv {
+namespace {
+
+class RecordEditor : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::string folder = test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv"});
+    ASSERT_TRUE(ForceDirectories(folder + "/apps"));
+    const std::string module(QUOTE_ITEMS_MODULE);
+    WriteFileAtomic(folder + "/apps/" + module.substr(module.rfind('/') + 1), ReadFileBytes(module));
+    host_.Start(PROGRAMS_FOLDER);
+    RegisterStandardFrameControls();
+  }
+  static void TearDownTestSuite() { host_.Stop(); }
+  static inline test::TInProcessHost host_;
+};
+
+// The quotes, on quote 1 (three items).
+struct TQuotes {
+  TkuvMethodView List;
+  TDataSource Source;
+  TWinControl Form;
+  TRecordEditor Editor;
+  explicit TQuotes(const std::string& server, int width = 900) {
+    List.Server = server;
+    List.SetTransaction("quillomar.orcamentos.Lista");
+    List.Open();
+    Source.SetDataSet(&List);
+    Form.SetBounds(0, 0, width, 500);
+    Editor.SetParent(&Form);
+    Editor.SetAlign(TAlign::alClient);
+    Editor.SetDataSource(&Source);
+    Editor.SetFieldName("ITENS");
+  }
+  std::vector<std::string> Columns() {
+    std::vector<std::string> names;
+    THLGridColumns& columns = Editor.Grid().Columns();
+    for (int c = 0; c < columns.Count(); ++c) names.push_back(columns.Items(c).FieldName());
+    return names;
+  }
+  TColumn& Column(const std::string& name) {
+    THLGridColumns& columns = Editor.Grid().Columns();
+    return columns.Items(columns.IndexOfField(name));
+  }
+  TkuvRecordView& Items() { return Editor.RecordView(); }
+};
+
+TEST_F(RecordEditor, ColumnsFollowTheFieldInformation) {
+  TQuotes q(host_.Address());
+  // The nested details get a tab, the fields from the group of style 4 the detail frame.
+  EXPECT_EQ(q.Columns(), (std::vector<std::string>{"ITEM", "PRODUTO", "QUANTIDADE", "PRECO", "FOTO"}));
+  EXPECT_EQ(q.Column("PRECO").Title().Font().Color, RGB(128, 0, 0));  // required
+  EXPECT_EQ(q.Column("PRODUTO").Title().Font().Color, clBlack);
+  EXPECT_EQ(q.Column("PRECO").Title().Caption(), "Preço"_w);
+  EXPECT_EQ(q.Column("FOTO").ButtonStyle(), TColumnButtonStyle::cbsEllipsis);
+  EXPECT_EQ(q.Items().FieldByName("FOTO").DisplayText(), "(Imagem)");
+  for (int c = 0; c < q.Editor.Grid().Columns().Count(); ++c)
+    EXPECT_LE(q.Editor.Grid().Columns().Items(c).Width(), q.Editor.ClientRect().Width() - 10);
+
+  EXPECT_EQ(q.Editor.SplitOrder(), 7);
+  ASSERT_NE(q.Editor.DetailFrame(), nullptr);
+  EXPECT_EQ(q.Editor.DetailFrame()->Height(), static_cast<int>(std::lround(q.Editor.ClientRect().Height() * 0.6)));
+
+  // The module's caption for the remark.
+  int32_t remark = -1;
+  for (int32_t i = 0; i < q.Editor.FieldInfoCount(); ++i)
+    if (q.Editor.FieldInfoAt(i).Name == "OBS") remark = i;
+  ASSERT_GE(remark, 0);
+  EXPECT_EQ(q.Editor.FieldInfoAt(remark).Caption, "Observação do item"_w);
+
+  // One nested record: "Principal" and "Detalhes", its sub-editor behind the tab or beside the grid.
+  ASSERT_EQ(q.Editor.Tabs().Links().Count(), 2);
+  EXPECT_EQ(q.Editor.Tabs().Links().GetLink(0)->Caption(), "Principal");
+  EXPECT_EQ(q.Editor.Tabs().Links().GetLink(1)->Caption(), "Detalhes");
+  TRecordEditor* details = q.Editor.SubEditor("DETALHES");
+  ASSERT_NE(details, nullptr);
+  EXPECT_EQ(details->FieldName(), "DETALHES");
+}
+
+TEST_F(RecordEditor, ANarrowEditorShowsTheDetailsBehindTheirTab) {
+  TQuotes q(host_.Address(), 200);
+  q.Editor.Panel2Resize();
+  EXPECT_TRUE(q.Editor.Tabs().Visible());
+  q.Editor.ClickTab("Detalhes");
+  EXPECT_EQ(q.Editor.ShownSubEditor(), q.Editor.SubEditor("DETALHES"));
+  EXPECT_FALSE(q.Editor.Grid().Visible());
+  q.Editor.ClickTab("Principal");
+  EXPECT_TRUE(q.Editor.Grid().Visible());
+  EXPECT_FALSE(q.Editor.SubEditor("DETALHES")->Visible());
+}
+
+TEST_F(RecordEditor, RowsAreNumberedAfterADeleteAndTheModuleKeepsTheFirst) {
+  TQuotes q(host_.Address());
+  TkuvRecordView& items = q.Items();
+  ASSERT_EQ(items.RecordCount(), 3);
+  items.First();
+  try {
+    items.Delete();
+    FAIL() << "the module allowed deleting item 1";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()), std::string(kDeleteRefused));
+  }
+  EXPECT_EQ(items.RecordCount(), 3);
+  items.Next();
+  items.Delete();  // item 2
+  std::vector<int> numbers;
+  for (items.First(); !items.Eof(); items.Next()) numbers.push_back(items.FieldByName("ITEM").AsInteger());
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
+  items.Append();
+  items.FieldByName("PRODUTO").SetAsInteger(9);
+  items.Post();
+  items.Last();
+  EXPECT_EQ(items.FieldByName("ITEM").AsInteger(), 3);
+}
+
+TEST_F(RecordEditor, EditOnlyAllowsNoNewRowsAndKeyColumnsKeepTheirKeys) {
+  TQuotes q(host_.Address());
+  q.Editor.SetEditOnly(true);
+  EXPECT_FALSE(q.Editor.ToolButton(TRecordEditor::tbInsert).Enabled());
+  EXPECT_FALSE(q.Editor.ToolButton(TRecordEditor::tbDelete).Enabled());
+  EXPECT_THROW(q.Items().Append(), EAbort);
+  q.Editor.SetReadOnly(true);  // no effect in edit-only mode
+  EXPECT_FALSE(q.Editor.ReadOnly());
+
+  TDBGridEx& grid = q.Editor.Grid();
+  grid.SetSelectedIndex(q.Editor.Grid().Columns().IndexOfField("PRODUTO"));
+  EXPECT_EQ(q.Editor.Perform(WM_KUV_FILTERKEYS()), 1);
+  grid.SetSelectedIndex(q.Editor.Grid().Columns().IndexOfField("QUANTIDADE"));
+  EXPECT_EQ(q.Editor.Perform(WM_KUV_FILTERKEYS()), 0);
+}
+
+TEST_F(RecordEditor, APictureFileGoesIntoItsField) {
+  TQuotes q(host_.Address());
+  const std::string png = std::string(KUV_UI_TESTDATA) + "/controls.png";
+  TOpenDialogAnswer saved = SetOpenDialogAnswer([png](const TOpenDialog& dialog) -> std::optional<std::string> {
+    EXPECT_EQ(dialog.Title, "Abrir Imagem");
+    return png;
+  });
+  TDBGridEx& grid = q.Editor.Grid();
+  grid.SetSelectedIndex(grid.Columns().IndexOfField("FOTO"));
+  grid.OnEditButtonClick(grid);
+  SetOpenDialogAnswer(saved);
+  EXPECT_EQ(q.Items().FieldByName("FOTO").AsString(), ReadFileBytes(png));
+  EXPECT_EQ(q.Editor.Grid().DefaultRowHeight() % 2, 0);
+
+  std::filesystem::create_directories(KUV_ARTIFACTS_FOLDER);
+  const std::string path = std::string(KUV_ARTIFACTS_FOLDER) + "/orcamento-itens.png";
+  q.Items().Post();
+  q.Form.HandleNeeded();
+  TCairoDC dc(q.Form.Width(), q.Form.Height());
+  q.Form.PaintTo(dc, 0, 0);
+  dc.SavePng(path);
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(RecordEditor, ModalEditsGoBackToTheHostThroughGrava) {
+  TkuvMethodView list;
+  list.Server = host_.Address();
+  list.SetTransaction("quillomar.orcamentos.Lista");
+  list.Open();
+  list.Next();  // quote 2: one item
+  TDataSource source;
+  source.SetDataSet(&list);
+  std::string caption;
+  SetModalUser([&](TCustomForm& form) {
+    auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
+    caption = dialog.Caption();
+    TkuvRecordView& items = dialog.Editor().RecordView();
+    items.Edit();
+    items.FieldByName("QUANTIDADE").SetAsInteger(7);
+    items.Post();
+    dialog.Ok();
+  });
+  TRecordEditorDialog dialog;
+  ASSERT_TRUE(dialog.EditModal(source, "ITENS"));
+  SetModalUser(nullptr);
+  EXPECT_EQ(caption, "Tabela de Itens");
+  list.Post();
+  TkuvRecordset params;
+  params.SetDefinitionName("quillomar.orcamentos.Grava");
+  const std::string names[] = {"ORCAMENTO", "CLIENTE", "ITENS"};
+  const Variant values[] = {list.FieldByName("ORCAMENTO").AsVariant(), list.FieldByName("CLIENTE").AsVariant(),
+                            list.FieldByName("ITENS").AsVariant()};
+  KuvCall("quillomar.orcamentos.Grava", names, values, host_.Address());
+
+  TkuvMethodView again;
+  again.Server = host_.Address();
+  again.SetTransaction("quillomar.orcamentos.Lista");
+  again.Open();
+  again.Next();
+  TkuvRecordset items;
+  items.SetAsString(again.FieldByName("ITENS").AsString());
+  items.First();
+  EXPECT_EQ(items.GetValue("QUANTIDADE").AsInteger(), 7);
+}
+
+}  // namespace
+}  // namespace kuv
