@@ -16,7 +16,8 @@ namespace {
 struct TViewUnit {
   const char* Name;
   void (*Start)();  // none: the unit only counts (its objects are made on first use)
-  void (*Stop)();   // none: what it made lives as long as the process
+  void (*Stop)();   // none: what it made lives as long as the process (the shared
+                    // stamp too, so that a later start finds what the first wrote)
 };
 
 void StartMethodViews() {
@@ -42,7 +43,7 @@ constexpr std::array<TViewUnit, 6> kViewUnits{{
     {"method filter", nullptr, nullptr},
     {"method frame scripts", StartScriptBinding, nullptr},
     {"method frame", StartMethodFrame, nullptr},
-    {"configuration query", StartConfigurationQuery, CloseConfigurationStamp},
+    {"configuration query", StartConfigurationQuery, nullptr},
 }};
 
 struct TViewUnitCounters {

@@ -130,7 +130,7 @@ void TfrmMethodInput::CreateSetControls() {
   CheckBox1.SetCaption("&Salvar");
   ComboBox1.SetParent(&Panel1);
   ComboBox1.SetBounds(94, 0, 112, 21);
-  ComboBox1.AddItem(kDefaultSetItem);
+  ComboBox1.AddItem(std::string(kDefaultSetItem));
   ComboBox1.SetItemIndex(0);
   ComboBox1.OnClick = [this](TControl*) { ComboBox1Click(); };
   SpeedButtonAt(SpeedButton1, Panel1, {208, 0, 23, 22}, "Salvar Estado da Tela", [this] { SpeedButton1Click(); });
@@ -234,7 +234,7 @@ void TfrmMethodInput::KeepTickedRows() {
   kuvMethod.First();
   TkuvRecordset& rows = *kuvMethod.GetResultRecordset();
   while (!kuvMethod.Eof()) {
-    rows.GoTo(kuvMethod.CurrentRow());
+    rows.GoTo(kuvMethod.RecNo() - 1);
     if (IsTicked(RowKey(rows)))
       kuvMethod.Next();
     else
@@ -253,7 +253,8 @@ void TfrmMethodInput::ShowSelection() {
     field->BeforeValueChange = [this](TSelectionField&, bool value) { Tick(value); };
     kuvMethod.SetFieldIndex(kuvMethod.AddField(std::move(field)), 0);
   }
-  kuvMethod.RefreshView();
+  kuvMethod.Open();
+  kuvMethod.RefreshView();  // open, it runs the transaction
   DataSource1.SetDataSet(&kuvMethod);
   DBGridEx1.SetDataSource(&DataSource1);
   DBGridEx1.Columns().SetState(TColumnsState::csDefault);
@@ -286,7 +287,7 @@ void TfrmMethodInput::Tick(bool value) {
   const TDataSetState state = kuvMethod.State();
   if (state == TDataSetState::dsCalcFields || state == TDataSetState::dsInternalCalc) return;
   TkuvRecordset& rows = *kuvMethod.GetResultRecordset();
-  rows.GoTo(kuvMethod.CurrentRow());
+  rows.GoTo(kuvMethod.RecNo() - 1);  // the active row; the cursor may stand elsewhere
   if (value)
     keys_.insert(RowKey(rows));
   else
@@ -410,8 +411,11 @@ void TfrmMethodInput::ComboBox1Click() { LoadParamSet(); }
 // ---- the routine ---------------------------------------------------------------------
 
 namespace {
+// The whole parameter recordset, with a row the caller's SetParam began and did not post.
 void CopyParams(TkuvCustomMethodView& from, TkuvCustomMethodView& to) {
-  to.GetParamsRecordset()->SetAsString(from.GetParamsRecordset()->GetAsString());
+  TkuvRecordset& params = *from.GetParamsRecordset();
+  if (params.Appending()) params.PostPending();
+  to.GetParamsRecordset()->SetAsString(params.GetAsString());
 }
 
 void SizeToContent(TfrmMethodInput& dialog) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/grids/db_grid_ex.h"
@@ -28,12 +29,13 @@
 #include "client/ui/link_list.h"
 #include "platform/controls/speed_button.h"
 #include "platform/data/data_source.h"
+#include "platform/text/cp1252.h"
 
 namespace kuv {
 
 class TSelectionField;
 
-inline constexpr const char* kDefaultSetItem = "< Padrão >";
+inline constexpr std::string_view kDefaultSetItem = "< Padrão >"_w;
 inline constexpr const char* kSelectionFieldName = "_checked";
 // Switching the view to it and back resets the parameters to their defaults.
 inline constexpr const char* kDefaultsTransaction = "quillomar.utils.default";

@@ -71,18 +71,11 @@ uint32_t ConfigurationStamp() { return __atomic_load_n(StampCell(), __ATOMIC_SEQ
 
 void SetConfigurationStamp(uint32_t value) { __atomic_store_n(StampCell(), value, __ATOMIC_SEQ_CST); }
 
-void CloseConfigurationStamp() {
+void UseConfigurationStampBlock(const std::string& name) {
   TStampBlock& stamp = StampBlock();
   std::lock_guard<std::mutex> hold(stamp.Lock);
+  stamp.Name = name;
   stamp.Block.reset();
-}
-
-void UseConfigurationStampBlock(const std::string& name) {
-  {
-    std::lock_guard<std::mutex> hold(StampBlock().Lock);
-    StampBlock().Name = name;
-  }
-  CloseConfigurationStamp();
 }
 
 void SetConfigurationServer(const std::string& server) {

@@ -32,8 +32,6 @@ void SetConfigurationServer(const std::string& server);
 // The configuration stamp of the machine, and a new value for it.
 uint32_t ConfigurationStamp();
 void SetConfigurationStamp(uint32_t value);
-// Lets go of the shared block; the next use opens it again.
-void CloseConfigurationStamp();
 // Another shared block for the stamp (tests, which must not disturb the
 // machine's other processes).
 void UseConfigurationStampBlock(const std::string& name);

@@ -9,6 +9,7 @@
 #include "client/methodinput/method_input.h"
 #include "client/methodinput/row_key.h"
 #include "client/methodinput/saved_parameter_sets.h"
+#include "client/methodviews/parameter_view.h"
 #include "platform/controls/application.h"
 #include "platform/controls/messages.h"
 #include "platform/controls/modal_form.h"
@@ -112,7 +113,7 @@ TEST_F(MethodInput, ASetIsSavedLoadedAndDeletedForItsUserOnly) {
     EXPECT_EQ(Param(d, "DATA_INI").AsDateTime(), june);
     d.Button1Click();
   }));
-  EXPECT_EQ(view.GetParam("REFERENCIA").AsString(), "R1");
+  EXPECT_EQ(view.GetParam("REFERENCIA").ToString(), "R1");
 
   // admin sees none of it, and deleting the same name leaves ana's row.
   test::LogClientInAs(test::kTestUsers[2]);
@@ -134,9 +135,9 @@ TEST_F(MethodInput, ASetIsSavedLoadedAndDeletedForItsUserOnly) {
     EXPECT_EQ(d.ComboBox1.ItemIndex(), 0);
     d.Button1Click();
   }));
-  EXPECT_EQ(TBoxAnswer::Seen, std::vector<std::string>{ApplicationTitle() +
-                                                       "|Confirma exclusão da configuração \"Mensal\"|"_w +
-                                                       std::to_string(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)});
+  const std::string asked = ApplicationTitle() + std::string("|Confirma exclusão da configuração \"Mensal\"|"_w) +
+                            std::to_string(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  EXPECT_EQ(TBoxAnswer::Seen, std::vector<std::string>{asked});
   EXPECT_TRUE(Stored("ana", "Mensal").empty());
   EXPECT_EQ(Stored("ana", "MRU"), std::vector<std::string>{"< Padr\xE3o >\r\n0"});
 }
@@ -166,7 +167,9 @@ TEST_F(MethodInput, NoKeepsTheSetAndTheDefaultEntryDeletesNothing) {
 TEST_F(MethodInput, ASetUnderTheOlderKeyIsServedAndADamagedOneChangesNothing) {
   TkuvMethodView view;
   View(view, kAnalysis);
+  // A set as the dialog saves it: the parameters' one row.
   view.SetParam("REFERENCIA", Variant("antiga"));
+  view.GetParamsRecordset()->PostPending();
   TMemoryStream older;
   view.GetParamsRecordset()->SaveToStream(older, 1);
   const std::string names[] = {"parametro", "tipo", "chave", "valor_m"};
@@ -174,11 +177,13 @@ TEST_F(MethodInput, ASetUnderTheOlderKeyIsServedAndADamagedOneChangesNothing) {
                                  Variant(older.ToString())};
   KuvCall("quillomar.configuracoes.gravaparam", names, olderValues, view.Server);
   const Variant damaged[] = {Variant("Estragado"), Variant("M"), Variant("SavedMethods\\quillomar.vendas.Analise0"),
-                             Variant(std::string("\x01not a recordset"))};
+                             Variant(older.ToString().substr(0, older.ToString().size() / 2))};
   KuvCall("quillomar.configuracoes.gravaparam", names, damaged, view.Server);
   view.SetParam("REFERENCIA", Variant("nova"));
 
   Show(view, [&](TfrmMethodInput& d) {
+    // Stored sets the recent list does not name yet.
+    for (const char* name : {"Velho", "Estragado", "Nenhum"}) d.ComboBox1.AddItem(name);
     d.ComboBox1.SetText("Velho");
     d.ComboBox1Click();
     EXPECT_EQ(Param(d, "REFERENCIA").AsString(), "antiga");
@@ -232,7 +237,7 @@ TEST_F(MethodInput, StepsShowTheWizardLinksAndEnterFollowsNext) {
   });
   EXPECT_TRUE(cancelled);
   EXPECT_FALSE(ok);
-  EXPECT_TRUE(selection.GetParam("CATEGORIA").IsNull() || selection.GetParam("CATEGORIA").AsString().empty());
+  EXPECT_TRUE(selection.GetParam("CATEGORIA").IsNull() || selection.GetParam("CATEGORIA").ToString().empty());
 }
 
 TEST_F(MethodInput, HiddenNamesAreNotShownWhateverTheirCase) {
@@ -296,6 +301,8 @@ TEST_F(MethodInput, TheSelectionKeepsTheTickedRows) {
             EXPECT_EQ(d.TickedCount(), static_cast<size_t>(shown - 1));
           }
           d.Button1Click();
+          EXPECT_EQ(d.kuvMethod.RecordCount(), c.Kept) << "in the dialog";
+          EXPECT_EQ(d.kuvMethod.GetResultRecordset()->RecordCount(), c.Kept) << "its result";
         },
         true);
     EXPECT_TRUE(ok) << c.Category;
@@ -321,7 +328,7 @@ TEST_F(MethodInput, APictureOfTheSelection) {
         d.SetBounds(0, 0, 520, 300);
         d.HandleNeeded();
         TCairoDC dc(d.Width(), d.Height());
-        d.PaintTo(dc, 0, 0);
+        d.TWinControl::PaintTo(dc, 0, 0);
         dc.SavePng(path);
       },
       true);

@@ -217,7 +217,7 @@ TEST_F(RecordEditor, ModalEditsGoBackToTheHostThroughGrava) {
   TkuvRecordset items;
   items.SetAsString(again.FieldByName("ITENS").AsString());
   items.First();
-  EXPECT_EQ(items.GetValue("QUANTIDADE").AsInteger(), 7);
+  EXPECT_EQ(items.GetValue("QUANTIDADE").ToInt(), 7);
 }
 
 }  // namespace
