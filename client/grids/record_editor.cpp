@@ -56,6 +56,7 @@ TRecordEditor::TRecordEditor()
 }
 
 TRecordEditor::~TRecordEditor() {
+  panel2_.OnResize = nullptr;  // the panel outlives the controls it resizes
   detail_.reset();
   grid_.SetDataSource(nullptr);
   view_->Close();
@@ -393,7 +394,7 @@ void TRecordEditor::NumberRow() {
   const TFieldInfo* number = RowNumberField();
   if (!number || renumbering_) return;
   TField& field = view_->FieldByName(number->Name);
-  if (field.IsNull()) field.SetAsInteger(view_->RecordCount() + (view_->State() == TDataSetState::dsInsert ? 1 : 0));
+  if (field.IsNull()) field.SetAsInteger(view_->RecordCount());  // the appended row counts already
 }
 
 void TRecordEditor::RenumberRows() {
