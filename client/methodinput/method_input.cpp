@@ -123,8 +123,7 @@ void TfrmMethodInput::CreateLinks() {
 void TfrmMethodInput::CreateSetControls() {
   Panel1.SetParent(this);
   Panel1.SetStyle(TdmPanelStyle::psNone);
-  Panel1.SetBounds(kFormWidth - kSetPanelWidth, kFormHeight - kLinksHeight + (kLinksHeight - kSetPanelHeight) / 2,
-                   kSetPanelWidth, kSetPanelHeight);
+  BoundsChanged();
   CheckBox1.SetParent(&Panel1);
   CheckBox1.SetBounds(3, 2, 85, 17);
   CheckBox1.SetCaption("&Salvar");
@@ -153,6 +152,13 @@ void TfrmMethodInput::CreateSelectionControls() {
   SpeedButtonAt(btdesmarca, Panel2, {2, 2, 20, 19}, "Desmarca todos os Títulos da Seleção."_w,
                 [this] { btdesmarcaClick(); });
   SpeedButtonAt(btmarca, Panel2, {2, 21, 20, 19}, "Marca todos os Títulos da Seleção"_w, [this] { btmarcaClick(); });
+}
+
+void TfrmMethodInput::BoundsChanged() {
+  TDMBase::BoundsChanged();
+  const TRect client = ClientRect();
+  Panel1.SetBounds(client.Right - kSetPanelWidth, client.Bottom - kLinksHeight + (kLinksHeight - kSetPanelHeight) / 2,
+                   kSetPanelWidth, kSetPanelHeight);
 }
 
 int32_t TfrmMethodInput::DoQueryInterface(const TGUID& iid, void** obj) {

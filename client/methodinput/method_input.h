@@ -103,6 +103,8 @@ class TfrmMethodInput : public TDMBase {
   }
   int32_t DoQueryInterface(const TGUID& iid, void** obj) override;
   void WndProc(TMessage& message) override;
+  // Panel1 keeps to the right end of the link bar.
+  void BoundsChanged() override;
   virtual void DoDataChanged();
 
  private:
