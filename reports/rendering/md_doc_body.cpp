@@ -131,10 +131,13 @@ int32_t TMDDocRenderer::RenderGroups(TMDPageLayout& page, TRect& rect, bool fina
       breakAfter = group.Band->BreakAfter();
       RecordGroupValues(group);
     }
-    if (!(final && first)) {
+    // Items cut at the last page's bottom go on with the same record; they
+    // start over only for a new one.
+    if (!(final && first) && !(first && context.BodyCut)) {
       if (!GetDocument()->MasterPage().EndOnBreak() || bandPlaced) context.ResetItems();
       context.OpenLevel = 0;
     }
+    context.BodyCut = false;
     context.ChangedLevel = none;
     TRect body{rect.Left, rect.Bottom, rect.Right, rect.Bottom};
     int32_t placed = 0;
@@ -148,6 +151,8 @@ int32_t TMDDocRenderer::RenderGroups(TMDPageLayout& page, TRect& rect, bool fina
         checkPoint = nullptr;
         // The bands' nodes go with them; they open again on the next page.
         for (int32_t level = open; level > context.NavigationLevels; --level) navigation.CloseNode(true);
+      } else {
+        context.BodyCut = (flags & 2) != 0;
       }
       break;
     }
@@ -208,8 +213,9 @@ int32_t TMDDocRenderer::RenderCellItem(TMDPageLayout& page, IMDPageItem& item, T
   navigation.OpenNode(nkBodyItem, ItemKindCaption(item.GetItemKind()), rect.Top, Preview->CurrentPage());
   const int32_t flags = RenderItem(page, item, rect);
   rect.Bottom += margins->GetBottom();
-  navigation.CloseNode(!(flags & 1));
-  if (flags & 1) ++placed;
+  const bool kept = flags & (rfContent | rfPartContent);
+  navigation.CloseNode(!kept);
+  if (kept) ++placed;
   else rect = before;
   column.Bottom = std::max(column.Bottom, rect.Bottom);
   return flags;

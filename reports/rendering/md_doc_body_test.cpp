@@ -296,7 +296,7 @@ TEST_F(DocBody, AFlowKeptTogetherMovesWholeOnceThenIsCut) {
   renderer->Preview->NewPage();
   renderer->PageStartCount = Page().ObjectCount();
   TRect next{0, 100, 500, 100};
-  EXPECT_EQ(renderer->RenderColumnFlow(next, true, customers.get(), flow), 2);
+  EXPECT_EQ(renderer->RenderColumnFlow(next, true, customers.get(), flow), 2 | rfPartContent) << "the cut part stays";
   EXPECT_EQ(Texts(), (std::vector<std::string>{"NOME:", "Ana"}));
   renderer->Preview->NewPage();
   renderer->BodyBottom = 1000;
@@ -317,7 +317,7 @@ TEST_F(DocBody, ARowTallerThanThePageBodyIsCutAndGoesOn) {
   renderer->Preview->Header().SetHeight(gmPixels, 100);
   renderer->BodyBottom = 160;
   TRect rect{0, 100, 500, 100};
-  EXPECT_EQ(renderer->RenderColumnFlow(rect, true, rows.get(), flow), 2);
+  EXPECT_EQ(renderer->RenderColumnFlow(rect, true, rows.get(), flow), 2 | rfPartContent);
   std::vector<std::string> first = Texts();
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(first[1].rfind("palavra0 ", 0), 0u);
@@ -399,7 +399,7 @@ TEST_F(DocBody, ALongTextFlowGoesOnOnTheNextPage) {
   flow.LoadFromXML(xml.DocumentElement());
   renderer->BodyBottom = 200;
   TRect rect{0, 100, 300, 100};
-  EXPECT_EQ(renderer->RenderTextFlow(rect, true, nullptr, flow), 2);
+  EXPECT_EQ(renderer->RenderTextFlow(rect, true, nullptr, flow), 2 | rfPartContent);
   std::vector<std::string> first = Texts();
   ASSERT_FALSE(first.empty());
   EXPECT_TRUE(first.front().starts_with("linha0 linha1 ")) << "a line is one text";
@@ -414,6 +414,21 @@ TEST_F(DocBody, ALongTextFlowGoesOnOnTheNextPage) {
   int expected = 0;
   for (std::string word; words >> word; ++expected) ASSERT_EQ(word, "linha" + std::to_string(expected));
   EXPECT_EQ(expected, 400);
+}
+
+// Lines taller than an empty page's body would wait for a page for ever:
+// they go where they stand, past the bottom.
+TEST_F(DocBody, TextLinesTallerThanAPageBodyAreDrawnAnyway) {
+  Start();
+  IntfPtr<IMDPageItem> item = document.MasterPage().AddItemOfType("base.textflow");
+  auto& flow = *dynamic_cast<TMDTextFlowLayout*>(item->GetObject());
+  MDModel::TxpObjModelEx xml;
+  xml.LoadMemory("<textflow><content><![CDATA[{\\rtf1\\pard um\\par dois\\par}]]></content></textflow>");
+  flow.LoadFromXML(xml.DocumentElement());
+  renderer->BodyBottom = renderer->HeaderHeightPixels() + 4;
+  TRect rect{0, 100, 300, 100};
+  EXPECT_EQ(renderer->RenderTextFlow(rect, true, nullptr, flow), 1);
+  EXPECT_EQ(Joined(Texts()), "um dois ");
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ int32_t TMDDocRenderer::RenderColumnFlow(TRect& rect, bool last, TDataSet* dataS
   const TMDConditionEvaluator evaluator = adapter ? ConditionEvaluator(*adapter) : TMDConditionEvaluator();
   const TMDConditionEvaluator* conditions = adapter ? &evaluator : nullptr;
   TMDColumnFlowLayoutList& items = flow.FlowItems();
-  int32_t y = rect.Bottom;
+  const int32_t top = rect.Bottom;
+  int32_t y = top;
   bool fits = true, open = false;
   std::vector<int32_t> cutPositions;
   for (int32_t i = context.ResumeIndex; i < items.Count(); ++i) {
@@ -90,6 +91,7 @@ int32_t TMDDocRenderer::RenderColumnFlow(TRect& rect, bool last, TDataSet* dataS
       context.Retried = true;
       return result;
     }
+    if (y > top) result |= rfPartContent;
   }
   DropCheckPoint(checkPoint);
   return result;
@@ -135,7 +137,7 @@ bool TMDDocRenderer::RowFits(TFlowRenderContext& context, TRect& rect, int32_t& 
     return true;
   }
   // A row that an empty page holds waits for the next page whole.
-  if (height <= BodyBottom - HeaderHeightPixels()) {
+  if (height <= EmptyBodyHeight()) {
     table->CancelRow();
     Preview->EndTable();
     return false;
@@ -173,10 +175,13 @@ int32_t TMDDocRenderer::RenderTextFlow(TRect& rect, bool last, TDataSet* dataSet
   THTMLRendererCanvas target(canvas);
   TRect box = rect;
   box.Bottom = BodyBottom;
+  context.HtmlRenderer.SetPageHeight(EmptyBodyHeight());
   int32_t result = 2;
   if (context.HtmlRenderer.RenderTo(target, box, true, false)) {
     flow.SetRenderContext(nullptr);
     result = last && flow.BreakAfter() ? 3 : 1;
+  } else if (box.Bottom > rect.Top) {
+    result |= rfPartContent;
   }
   rect.Bottom = std::max(rect.Bottom, box.Bottom);
   rect.Top = rect.Bottom;

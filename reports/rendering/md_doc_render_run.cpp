@@ -175,12 +175,16 @@ int32_t TMDDocRenderer::LayOutPages() {
     return TRect{0, top, MDRound(static_cast<double>(Preview->BodyWidth(gmPixels))), top};
   };
   TRect body = emptyBody();
+  int32_t emptyPages = 0;
   while (!dataSet.Eof()) {
     // Once per page: a cancelled request stops here.
     if (TMDRenderCallback callback = GetCallback()) callback();
     body = emptyBody();
     const int32_t flags = RenderBodyChecked(body, false);
     if (dataSet.Eof() && !(flags & (rfRestart | rfPageFull))) break;
+    // The next page would start as this one did and stay empty too, for ever.
+    emptyPages = PageHasContent() ? 0 : emptyPages + 1;
+    if (emptyPages == 2) throw Exception("Error rendering:the content that follows does not fit on an empty page");
     NewPage(flags & rfRestart, !dataSet.Eof(), flags & rfSection);
     if (dataSet.Eof()) {
       body = emptyBody();

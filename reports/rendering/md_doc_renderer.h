@@ -57,6 +57,10 @@ inline constexpr int32_t rfContent = 1;     // content placed
 inline constexpr int32_t rfPageFull = 2;    // the step goes on on a new page
 inline constexpr int32_t rfRestart = 4;     // roll back to the page's restart state
 inline constexpr int32_t rfSection = 8;     // section break
+// With rfPageFull: part of an unfinished item was placed and stays on the
+// page, so the body that holds it is not rolled back (an item that never
+// finishes on one page would else be moved on for ever).
+inline constexpr int32_t rfPartContent = 16;
 
 // A rollback point of the current page.
 struct TCheckPoint {
@@ -221,6 +225,8 @@ class TMDDocRenderer : public TMDCustomRenderer {
   int32_t RenderColumnFlow(TRect& rect, bool last, TDataSet* dataSet, TMDColumnFlowLayout& flow);
   void AddItemCells(TMDColumnFlowLayout& flow, int32_t index, TDataSet* dataSet,
                     const TMDConditionEvaluator* conditions, const std::vector<int32_t>& cutPositions);
+  // The height of a page body below the header: what fits an empty page.
+  int32_t EmptyBodyHeight() { return BodyBottom - HeaderHeightPixels(); }
   // Whether the open document table's pending row fits above BodyBottom;
   // y is the current y. A row taller than a page body is drawn cut.
   bool RowFits(TFlowRenderContext& context, TRect& rect, int32_t& y);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <numeric>
+#include <sstream>
 
 #include "client/ui/reference_picture_for_tests.h"
 #include "dimmod/md_processor.h"
@@ -168,6 +170,50 @@ TEST_F(DocRenderer, ThePageLimitEndsTheRunWithANoticePage) {
   const std::string sentence = std::string("O número máximo de páginas (1) configurado pelo administrador"_w);
   EXPECT_EQ(std::count_if(notice.begin(), notice.end(), [&](const std::string& t) { return t.starts_with(sentence); }),
             1);
+}
+
+// A text flow of one paragraph of words "w0", "w1" ...
+std::string WordsFlow(int32_t words) {
+  std::string rtf = "{\\rtf1\\ansi ";
+  for (int32_t i = 0; i < words; ++i) rtf += "w" + std::to_string(i) + " ";
+  return "<textflow><content><![CDATA[" + rtf + "\\par}]]></content></textflow>";
+}
+
+// The numbers of the words "w<n>" that each page shows, in drawing order.
+std::vector<std::vector<int32_t>> WordsByPage(TGmPreview& preview) {
+  std::vector<std::vector<int32_t>> pages;
+  for (int32_t page = 1; page <= preview.PageCount(); ++page) {
+    std::vector<int32_t>& numbers = pages.emplace_back();
+    TGmPage& p = preview.Page(page);
+    for (int32_t i = 0; i < p.ObjectCount(); ++i) {
+      auto* text = dynamic_cast<TGmBaseTextObject*>(&p.Object(i));
+      std::istringstream words(text ? text->Text() : std::string());
+      for (std::string word; words >> word;)
+        if (word.size() > 1 && word[0] == 'w' && word.find_first_not_of("0123456789", 1) == std::string::npos)
+          numbers.push_back(std::stoi(word.substr(1)));
+    }
+  }
+  return pages;
+}
+
+// As the sample "texto_longo": a band of a measure above the text gives
+// the one record. Each page draws the band again and the text goes on
+// below it rather than starting over (or being rolled back with the band).
+TEST_F(DocRenderer, ALongParagraphPutsEachWordOnceInOrderOnThePages) {
+  constexpr int32_t kWords = 8000;
+  Load(Testing::Report({WordsFlow(kWords)}, Testing::Header(kFaturamento)), 1);
+  renderer->BuildPages();
+  std::vector<int32_t> all;
+  const std::vector<std::vector<int32_t>> pages = WordsByPage(Preview());
+  for (size_t page = 0; page < pages.size(); ++page) {
+    EXPECT_FALSE(pages[page].empty()) << "page " << page + 1 << " holds none";
+    all.insert(all.end(), pages[page].begin(), pages[page].end());
+  }
+  std::vector<int32_t> expected(static_cast<size_t>(kWords));
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(all, expected);
+  EXPECT_GT(pages.size(), 2u);
+  EXPECT_EQ(PagesWith("IMPORTANTE:"), 0);
 }
 
 TEST_F(DocRenderer, UnderEndOnBreakOnlyTheFirstPageIsFramed) {

@@ -12,13 +12,19 @@ void TMDDrillMap::BeginWrite() {
 
 int32_t TMDDrillMap::AddEntry(const std::string& key, const TMDDrillPosition& position, int32_t fieldNumber) {
   if (writeMode_ != wmWriting) throw Exception("Can not add a item. The DrillMap is not in write mode.");
-  auto [found, added] = keys_.try_emplace(key, int32_t(keys_.size()));
-  if (added) keyByIndex_.push_back(key);
-  entries_.push_back({found->second, fieldNumber, position});
+  entries_.push_back({KeyIndex(key), fieldNumber, position});
   return int32_t(entries_.size()) - 1;
 }
 
+int32_t TMDDrillMap::KeyIndex(const std::string& key) {
+  if (lastKeyIndex_ >= 0 && keyByIndex_[size_t(lastKeyIndex_)] == key) return lastKeyIndex_;
+  auto [found, added] = keys_.try_emplace(key, int32_t(keys_.size()));
+  if (added) keyByIndex_.push_back(key);
+  return lastKeyIndex_ = found->second;
+}
+
 void TMDDrillMap::Clear() {
+  lastKeyIndex_ = -1;
   keys_.clear();
   keyByIndex_.clear();
   entries_.clear();

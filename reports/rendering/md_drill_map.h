@@ -78,9 +78,14 @@ class TMDDrillMap : public TComponent {
     bool operator()(const std::string& a, const std::string& b) const { return AnsiCompareText(a, b) < 0; }
   };
   void ReadMap(TStream& stream);
+  // The key's index, added when new.
+  int32_t KeyIndex(const std::string& key);
 
   std::map<std::string, int32_t, TKeyLess> keys_;  // sorted, with the index of first use
   std::vector<std::string> keyByIndex_;
+  // The cells of one dataset add their entries in runs of one key: the
+  // last key used answers them without a search of the map.
+  int32_t lastKeyIndex_ = -1;
   std::vector<TMDDrillEntry> entries_;
   uint8_t writeMode_ = wmIdle;
 };

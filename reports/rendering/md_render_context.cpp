@@ -60,6 +60,7 @@ void TPageRenderContext::SaveState(TStream& stream) {
   out.WriteInteger(ChangedLevel);
   out.WriteInteger(OpenLevel);
   out.WriteInteger(NavigationLevels);
+  WriteFlag(out, BodyCut);
 }
 
 void TPageRenderContext::LoadState(TStream& stream) {
@@ -67,11 +68,13 @@ void TPageRenderContext::LoadState(TStream& stream) {
   ChangedLevel = in.ReadInteger();
   OpenLevel = in.ReadInteger();
   NavigationLevels = in.ReadInteger();
+  BodyCut = ReadFlag(in);
 }
 
 void TPageRenderContext::Reset() {
   Groups.clear();
   ChangedLevel = OpenLevel = NavigationLevels = 0;
+  BodyCut = false;
   ResetItems();
 }
 

@@ -89,6 +89,8 @@ class TPageRenderContext : public TMDRenderContext {
   int32_t ChangedLevel = 0;
   int32_t OpenLevel = 0;
   int32_t NavigationLevels = 0;
+  // The body stopped at the page's bottom part-way through its record.
+  bool BodyCut = false;
 
  private:
   // Each item context of the page.

@@ -135,11 +135,12 @@ TEST_F(PageRenderContext, ResetStartsOverWithItsItems) {
   context.ChangedLevel = 2;
   context.OpenLevel = 1;
   context.NavigationLevels = 5;
-  EXPECT_EQ(SavedState(context), I32(2) + I32(1) + I32(5));
+  context.BodyCut = true;
+  EXPECT_EQ(SavedState(context), I32(2) + I32(1) + I32(5) + W16(0xFFFF));
   item.NavigationLevels = 3;
   context.Reset();
   EXPECT_TRUE(context.Groups.empty());
-  EXPECT_EQ(SavedState(context), I32(0) + I32(0) + I32(0));
+  EXPECT_EQ(SavedState(context), I32(0) + I32(0) + I32(0) + W16(0));
   EXPECT_EQ(item.NavigationLevels, 0);
   item.ChangedLevel = 4;
   context.ColumnChanged();

@@ -159,7 +159,7 @@ bool TSimpleHtmlRenderer::Break(TLayout& layout, bool isBr) {
   if (isBr && line_.empty()) {
     TPoint size;
     layout.canvas.TextExtent("Ag", size);
-    if (layout.stopAtBottom && penY_ + size.Y > layout.rect.Bottom) return false;
+    if (!Fits(layout, size.Y)) return false;
     penY_ += size.Y;
   } else if (!Flush(layout, false, {})) {
     return false;
@@ -170,6 +170,12 @@ bool TSimpleHtmlRenderer::Break(TLayout& layout, bool isBr) {
     ReadParagraphAttributes();
   }
   return true;
+}
+
+bool TSimpleHtmlRenderer::Fits(const TLayout& layout, int32_t height) const {
+  // An empty line fits even below a line drawn past the bottom.
+  return !layout.stopAtBottom || height == 0 || penY_ + height <= layout.rect.Bottom ||
+         (pageHeight_ > 0 && height > pageHeight_);
 }
 
 template <class Take>
@@ -240,7 +246,7 @@ bool TSimpleHtmlRenderer::Flush(TLayout& layout, bool wrap, const std::string& i
     height = std::max(height, word.height);
     baseline = std::max(baseline, word.ascent);
   }
-  if (layout.stopAtBottom && penY_ + height > layout.rect.Bottom) {
+  if (!Fits(layout, height)) {
     line_.insert(line_.end(), std::make_move_iterator(carried.begin()), std::make_move_iterator(carried.end()));
     return false;
   }

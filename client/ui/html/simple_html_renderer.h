@@ -50,6 +50,10 @@ class TSimpleHtmlRenderer {
   // page holds an object per run rather than per word. Off (the default),
   // every word is drawn on its own.
   void SetJoinWords(bool join) { joinWords_ = join; }
+  // Lines taller than height could never fit a rectangle of it: they are
+  // drawn where they stand, past the bottom, so that a text laid out page
+  // by page always goes on. 0 (the default): no such height.
+  void SetPageHeight(int32_t height) { pageHeight_ = height; }
   // A source of "${name}" words (nullptr: none; not owned).
   void SetVariables(IHTMLVariables* variables) { variables_ = variables; }
 
@@ -69,6 +73,8 @@ class TSimpleHtmlRenderer {
   bool PlaceWord(TLayout& layout);
   bool HandleTag(TLayout& layout);
   bool Break(TLayout& layout, bool isBr);
+  // Whether a line of height may go at the pen.
+  bool Fits(const TLayout& layout, int32_t height) const;
   // True when the word was replaced by a variable's value in the source.
   bool Substitute();
   void Tab(const TRect& rect);
@@ -100,6 +106,7 @@ class TSimpleHtmlRenderer {
   int32_t penY_ = 0;
   int32_t tabCount_ = 0;
   int32_t widest_ = 0;
+  int32_t pageHeight_ = 0;
   bool pending_ = false;
   bool joinWords_ = false;
   bool closing_ = false;

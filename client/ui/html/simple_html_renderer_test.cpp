@@ -184,6 +184,27 @@ TEST(SimpleHtmlRenderer, PendingBreaksAndTooSmallRectanglesPlaceNothing) {
   EXPECT_EQ(WordsOf(s.dc.Calls()), "0,63 d");
 }
 
+// Lines 13 high: with a page of 12 no line could ever fit, so each goes
+// where it stands, a word and an empty line alike; with a page of 13 they
+// wait for the next rectangle.
+TEST(SimpleHtmlRenderer, LinesTallerThanAPageAreDrawnPastTheBottom) {
+  const struct {
+    int32_t page;
+    bool done;
+    const char* words;
+    int32_t bottom;
+  } cases[] = {{12, true, "0,0 abc|0,26 d", 39}, {13, false, "", 0}, {0, false, "", 0}};
+  for (const auto& c : cases) {
+    TRecordingSetup s;
+    s.renderer.SetText("abc<br><br>d", kBase);
+    s.renderer.SetPageHeight(c.page);
+    TRect tiny{0, 0, 100, 5};
+    EXPECT_EQ(s.renderer.RenderTo(s.adapter, tiny, true, false), c.done) << c.page;
+    EXPECT_EQ(WordsOf(s.dc.Calls()), c.words) << c.page;
+    EXPECT_EQ(tiny.Bottom, c.bottom) << c.page;
+  }
+}
+
 TEST(SimpleHtmlRenderer, MeasuringLaysOutTheSameWithoutDrawing) {
   for (bool measureOnly : {false, true}) {
     TRecordingSetup s;
