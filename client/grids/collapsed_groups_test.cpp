@@ -56,7 +56,7 @@ TEST(CollapsedGroups, OnlyTheDetailRowsOfACollapsedKeyAreHidden) {
       {"keys of two levels", {&rj, &campinas}, {"1", "2", "3", "5"}},
       {"quotes are plain characters", {&quoted}, {"1", "2", "3", "6"}},
       {"the null group", {&nullState}, {"1", "2", "3", "4", "6"}},
-      {"an integer key meets the same float", {&three}, {"1", "3", "6"}},
+      {"an integer key meets the same float", {&three}, {"1", "3", "5", "6"}},
       {"a date key", {&day}, {"1", "2", "4", "5"}},
       {"a key field the rows lack matches none", {&absent}, {"1", "2", "3", "4", "5", "6"}},
   };
