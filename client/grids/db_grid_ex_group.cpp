@@ -2,9 +2,10 @@
 // in which each group starts with a group row ("_level" set to its depth);
 // the grid hides the group fields' columns and "_level", keeps the collapsed
 // groups of each group field, and hides their details with a filter over
-// the grouped recordset.
+// the grouped recordset that looks each detail row's key up among them.
 #include <algorithm>
 
+#include "client/grids/collapsed_groups.h"
 #include "client/grids/db_grid_ex.h"
 #include "client/grids/db_grid_panels.h"
 #include "client/methodviews/method_view.h"
@@ -111,8 +112,14 @@ void TDBGridEx::ApplyCollapseFilter() {
   std::vector<const TGroupItem*> items;
   for (const std::string& name : GroupFields)
     if (const TGroupItem* item = GroupItem(name)) items.push_back(item);
-  const std::string filter = CollapseFilter(items);
-  WithLayoutLock([&] { view->FilterRows(filter, true); });
+  const TCollapsedGroups collapsed(items);
+  TkuvRecordset* rows = view->GetRecordset();
+  WithLayoutLock([&] {
+    if (collapsed.Empty() || !rows)
+      view->FilterRows("", true);
+    else
+      view->FilterRows(collapsed.Test(*rows), true);
+  });
 }
 
 void TDBGridEx::DrawGroupPanelItem(TCanvas& canvas, const TDBGridPanelItem& item, int32_t state) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/grids/db_grid_ex.h"
+#include "client/grids/grid_columns_for_tests.h"
 #include "client/grids/grid_fixture_for_tests.h"
 #include "client/ui/customize_dialog.h"
 #include "client/methodframe/memory_registry_for_tests.h"
@@ -46,16 +47,8 @@ struct TLayoutBench : test::TExGridOverSales<> {
     view.SetClientRecordset(rs.release());
     view.Open();
   }
-  Names Shown() {
-    Names names;
-    for (TColumn* column : grid.VisibleColumns()) names.push_back(column->FieldName());
-    return names;
-  }
-  Names Listed() {
-    Names names;
-    for (const auto& info : grid.FieldList) names.push_back(info.Name);
-    return names;
-  }
+  Names Shown() { return test::ShownFields(grid); }
+  Names Listed() { return test::ListedFields(grid); }
   void Reopen() {
     view.Close();
     view.Open();

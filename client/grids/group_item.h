@@ -28,8 +28,4 @@ class TGroupItem {
 // Each value as text followed by "|".
 std::string GroupKeyText(const std::vector<Variant>& values);
 
-// The filter that hides the detail rows of the collapsed groups, over the
-// group items of the group fields in order; "" when none is collapsed.
-std::string CollapseFilter(const std::vector<const TGroupItem*>& items);
-
 }  // namespace kuv

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/grids/db_grid_panels.h"
+#include "client/grids/grid_columns_for_tests.h"
 #include "client/grids/grid_fixture_for_tests.h"
 #include "platform/controls/top_level_windows.h"
 
@@ -40,11 +41,7 @@ struct TGroupBench : TExGridOverSales<> {
     }
     return rows;
   }
-  std::vector<std::string> Shown() {
-    std::vector<std::string> names;
-    for (TColumn* column : grid.VisibleColumns()) names.push_back(column->FieldName());
-    return names;
-  }
+  std::vector<std::string> Shown() { return ShownFields(grid); }
   bool GoTo(const std::string& row) {
     std::vector<std::string> rows = Rows();
     for (size_t i = 0; i < rows.size(); ++i)

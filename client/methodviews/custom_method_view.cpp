@@ -422,6 +422,11 @@ void TkuvCustomMethodView::FilterRows(const std::string& expression, bool restor
   ResyncRows();
 }
 
+void TkuvCustomMethodView::FilterRows(const TFilterTest& test, bool restore) {
+  if (TkuvRecordset* rs = GetRecordset()) kuv::Filter(*rs, restore, test);
+  ResyncRows();
+}
+
 void TkuvCustomMethodView::SetFilterText(const std::string& text) {
   TDataSet::SetFilterText(text);
   if (Filtered()) ApplyDataSetFilter();

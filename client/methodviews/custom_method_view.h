@@ -21,6 +21,7 @@
 #include "client/methodviews/view_buffer.h"
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
+#include "server/common/recordops/recordset_filter.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv {
@@ -114,6 +115,8 @@ class TkuvCustomMethodView : public TDataSet {
   void GroupTree(const std::vector<std::string>& fields, int32_t depth);
   void ClearDerived();
   void FilterRows(const std::string& expression, bool restore);
+  // The same with a test of each record in place of an expression.
+  void FilterRows(const TFilterTest& test, bool restore);
   // The derived recordset when there is one, else the result recordset.
   TkuvRecordset* GetRecordset();
   void AssignRecordset(TkuvRecordset* recordset);

@@ -40,7 +40,13 @@ void TkuvMethodView::SetClientRecordset(TkuvRecordset* recordset) {
   if (recordset == result_) return;
   ReleaseResult();
   result_ = recordset;
-  if (result_) StoreTransactionName(result_->DefinitionName());
+  // Rows handed over without a name of their own (a pass-through query's)
+  // keep the view's transaction: naming them would reload their fields from
+  // that interface's definitions.
+  if (result_ && result_->DefinitionName().empty() && !GetTransaction().empty())
+    FieldDefs().SetUpdated(false);
+  else if (result_)
+    StoreTransactionName(result_->DefinitionName());
 }
 
 void TkuvMethodView::SetTransaction(const std::string& name) {

@@ -170,9 +170,12 @@ TCairoDC::~TCairoDC() {
 PangoLayout* TCairoDC::TextLayout(const std::string& text) {
   constexpr size_t kMaxLayouts = 512, kMaxKeptText = 64;
   const TFontState& font = State().Font;
+  if (lastLayout_ && lastText_ == text && lastFont_ == font) return lastLayout_;
+  lastLayout_ = nullptr;
   if (text.size() > kMaxKeptText) {  // long texts rarely recur: only the last one is kept
     if (longLayout_) g_object_unref(longLayout_);
-    return longLayout_ = MakeCairoLayout(TextContext(), font, text);
+    longLayout_ = MakeCairoLayout(TextContext(), font, text);
+    return Remembered(longLayout_, font, text);
   }
   // The key is built in a kept string: a cell's text is looked up a few
   // times per paint, and building a fresh key each time cost more than the find.
@@ -185,12 +188,19 @@ PangoLayout* TCairoDC::TextLayout(const std::string& text) {
   key += char('0' + font.Bold + 2 * font.Italic + 4 * font.Underline + 8 * font.StrikeOut);
   key += text;
   auto found = layouts_.find(key);
-  if (found != layouts_.end()) return found->second;
+  if (found != layouts_.end()) return Remembered(found->second, font, text);
   if (layouts_.size() >= kMaxLayouts) {
     for (auto& [unused, layout] : layouts_) g_object_unref(layout);
     layouts_.clear();
   }
-  return layouts_.emplace(key, MakeCairoLayout(TextContext(), font, text)).first->second;
+  return Remembered(layouts_.emplace(key, MakeCairoLayout(TextContext(), font, text)).first->second, font, text);
+}
+
+PangoLayout* TCairoDC::Remembered(PangoLayout* layout, const TFontState& font, const std::string& text) {
+  lastLayout_ = layout;
+  lastFont_ = font;
+  lastText_ = text;
+  return layout;
 }
 
 PangoContext* TCairoDC::TextContext() {
@@ -448,9 +458,11 @@ void TCairoDC::Transfer(TDeviceContext& source, const TRect& sourceRect, const T
   cairo_surface_flush(raster->surface_);
   TRect to = ToSurface(destRect);
   TPoint from{sourceRect.Left + source.State().Origin.X, sourceRect.Top + source.State().Origin.Y};
+  const bool unscaled = to.Width() == sourceRect.Width() && to.Height() == sourceRect.Height();
+  if (alpha == 255 && unscaled && op == CAIRO_OPERATOR_SOURCE && CopyPixels(*raster, from, to)) return;
   ApplyClip();
   cairo_save(cr_);
-  if (alpha == 255 && to.Width() == sourceRect.Width() && to.Height() == sourceRect.Height()) {
+  if (alpha == 255 && unscaled) {
     // Unscaled and opaque: the rectangle filled from the source, without a clip of its own.
     cairo_set_source_surface(cr_, raster->surface_, to.Left - from.X, to.Top - from.Y);
     cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
@@ -469,6 +481,31 @@ void TCairoDC::Transfer(TDeviceContext& source, const TRect& sourceRect, const T
   cairo_set_operator(cr_, cairo_operator_t(op));
   cairo_paint_with_alpha(cr_, alpha / 255.0);
   cairo_restore(cr_);
+}
+
+// An unscaled copy of pixels that all lie on another source, under a
+// rectangular clip, is written straight into the pixels, as FillPixels does:
+// cairo's pattern and compositor set-up cost more than a grid row's copy.
+// Both surfaces hold the same format, so the pixels are the same.
+bool TCairoDC::CopyPixels(TCairoDC& source, TPoint from, TRect to) {
+  const TDrawState& state = State();
+  if (&source == this || state.ClipPath) return false;
+  TRect cut{std::max(to.Left, 0), std::max(to.Top, 0), std::min(to.Right, width_), std::min(to.Bottom, height_)};
+  if (state.Clipped)
+    cut = {std::max(cut.Left, state.Clip.Left), std::max(cut.Top, state.Clip.Top), std::min(cut.Right, state.Clip.Right),
+           std::min(cut.Bottom, state.Clip.Bottom)};
+  if (cut.Right <= cut.Left || cut.Bottom <= cut.Top) return true;
+  const int x = from.X + cut.Left - to.Left, y = from.Y + cut.Top - to.Top;
+  if (x < 0 || y < 0 || x + cut.Width() > source.width_ || y + cut.Height() > source.height_) return false;
+  cairo_surface_flush(surface_);
+  auto* sourceBits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(source.surface_));
+  auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_));
+  if (!pixman_blt(sourceBits, bits, cairo_image_surface_get_stride(source.surface_) / 4,
+                  cairo_image_surface_get_stride(surface_) / 4, 32, 32, x, y, cut.Left, cut.Top, cut.Width(),
+                  cut.Height()))
+    return false;
+  cairo_surface_mark_dirty_rectangle(surface_, cut.Left, cut.Top, cut.Width(), cut.Height());
+  return true;
 }
 
 void TCairoDC::StretchRect(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect) {

@@ -82,6 +82,9 @@ class TCairoDC : public TDeviceContext {
   void SetPenStroke();
   // Paints source's sourceRect scaled into destRect with op.
   void Transfer(TDeviceContext& source, const TRect& sourceRect, const TRect& destRect, int op, uint8_t alpha);
+  // Copies source's pixels from `from` into `to` (surface coordinates) when
+  // they can be written directly; false when cairo must do it.
+  bool CopyPixels(TCairoDC& source, TPoint from, TRect to);
   // The 32-bit pixel in surface coordinates (0 outside).
   uint32_t Argb(int x, int y);
   // The text context of the surface at 96 ppi, made on first use and kept:
@@ -90,6 +93,8 @@ class TCairoDC : public TDeviceContext {
   // The laid-out text in the state's font, owned by the context: short
   // texts are kept (a few hundred at most), since the words of a page recur.
   PangoLayout* TextLayout(const std::string& text);
+  // Keeps the layout as the last one answered, and answers it.
+  PangoLayout* Remembered(PangoLayout* layout, const TFontState& font, const std::string& text);
   // The text laid out once as one line, each character starting its
   // advance after the one before it (the caller frees the layout).
   PangoLayout* AdvancedLayout(const std::string& text, const std::vector<int>& advances);
@@ -101,6 +106,11 @@ class TCairoDC : public TDeviceContext {
   PangoContext* text_ = nullptr;
   std::unordered_map<std::string, PangoLayout*> layouts_;
   PangoLayout* longLayout_ = nullptr;
+  // The layout TextLayout answered last, with its font and text: a text is
+  // usually measured and then drawn, and the second look-up needs no key.
+  PangoLayout* lastLayout_ = nullptr;
+  TFontState lastFont_;
+  std::string lastText_;
   // The clip last set on cr_ (outside any cairo_save), so that drawing
   // calls under an unchanged clip do not reset and rebuild it.
   struct TAppliedClip {

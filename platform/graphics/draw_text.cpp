@@ -33,6 +33,12 @@ std::vector<std::string> HardLines(const std::string& text, bool singleLine, boo
   return lines;
 }
 
+// A line as it is drawn, with its width once measured (-1 before).
+struct TShownLine {
+  std::string Text;
+  int Width = -1;
+};
+
 class TTextLayout {
  public:
   TTextLayout(TDeviceContext& dc, int width, uint32_t format) : dc_(dc), width_(width), format_(format) {}
@@ -61,11 +67,22 @@ class TTextLayout {
     out.push_back(current);
   }
 
-  // Shortens a line that does not fit until it does with "..." behind it.
-  std::string Ellipsis(std::string line) {
-    if (Width(line) <= width_) return line;
-    while (!line.empty() && Width(line + "...") > width_) line.pop_back();
-    return line + "...";
+  // Shortens a line that does not fit until it does with "..." behind it;
+  // the shown line's width is kept, so that it is measured once.
+  void Ellipsis(TShownLine& line) {
+    line.Width = Width(line.Text);
+    if (line.Width <= width_) return;
+    for (;;) {
+      line.Width = Width(line.Text + "...");
+      if (line.Width <= width_ || line.Text.empty()) break;
+      line.Text.pop_back();
+    }
+    line.Text += "...";
+  }
+
+  int Width(TShownLine& line) {
+    if (line.Width < 0) line.Width = Width(line.Text);
+    return line.Width;
   }
 
  private:
@@ -89,15 +106,18 @@ int TDeviceContext::DrawText(const std::string& text, TRect& rect, uint32_t form
   bool singleLine = format & DT_SINGLELINE;
   std::string shown = (format & DT_NOPREFIX) ? text : DropPrefixes(text);
   TTextLayout layout(*this, rect.Width(), format);
-  std::vector<std::string> lines;
+  std::vector<std::string> broken;
   for (const std::string& line : HardLines(shown, singleLine, format & DT_EXPANDTABS)) {
-    if ((format & DT_WORDBREAK) && !singleLine) layout.Break(line, lines);
-    else lines.push_back(line);
+    if ((format & DT_WORDBREAK) && !singleLine) layout.Break(line, broken);
+    else broken.push_back(line);
   }
-  if (format & DT_END_ELLIPSIS)
-    for (std::string& line : lines) line = layout.Ellipsis(line);
-
+  std::vector<TShownLine> lines;
+  lines.reserve(broken.size());
+  for (std::string& line : broken) lines.push_back({std::move(line)});
+  // Measured before the lines, so that a line's last measure comes just before it is drawn.
   int lineHeight = TextExtent(" ").Y;
+  if (format & DT_END_ELLIPSIS)
+    for (TShownLine& line : lines) layout.Ellipsis(line);
   int height = lineHeight * int(lines.size());
   int top = rect.Top;
   if (singleLine && (format & DT_VCENTER)) top = rect.Top + (rect.Height() - lineHeight) / 2;
@@ -105,7 +125,7 @@ int TDeviceContext::DrawText(const std::string& text, TRect& rect, uint32_t form
 
   if (format & DT_CALCRECT) {
     int widest = 0;
-    for (const std::string& line : lines) widest = std::max(widest, layout.Width(line));
+    for (TShownLine& line : lines) widest = std::max(widest, layout.Width(line));
     if (!(format & DT_WORDBREAK) || widest > rect.Width()) rect.Right = rect.Left + widest;
     rect.Bottom = rect.Top + height;
     return height;
@@ -113,11 +133,11 @@ int TDeviceContext::DrawText(const std::string& text, TRect& rect, uint32_t form
   SaveDC();
   if (!(format & DT_NOCLIP)) IntersectClipRect(rect);
   int y = top;
-  for (const std::string& line : lines) {
+  for (TShownLine& line : lines) {
     int x = rect.Left;
     if (format & DT_CENTER) x = rect.Left + (rect.Width() - layout.Width(line)) / 2;
     else if (format & DT_RIGHT) x = rect.Right - layout.Width(line);
-    if (!line.empty()) TextOut(x, y, line);
+    if (!line.Text.empty()) TextOut(x, y, line.Text);
     y += lineHeight;
   }
   RestoreDC();

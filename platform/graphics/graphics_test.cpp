@@ -143,6 +143,18 @@ TEST(CairoDCTest, ClipAndCopy) {
             "..##..\n"
             "..##..\n"
             "......\n");
+  // The source's origin moves what is read; what falls off the target is left out.
+  TCairoDC strip(2, 2);
+  strip.State().Brush.Color = clBlack;
+  strip.FillRect({0, 0, 1, 2});
+  strip.State().Origin = {1, 0};
+  TCairoDC wide(6, 4);
+  wide.CopyRect(strip, {-1, 0, 1, 2}, {5, 2});
+  EXPECT_EQ(Marks(wide, 6, 4),
+            "......\n"
+            "......\n"
+            ".....#\n"
+            ".....#\n");
   TRecordingDC noPixels;
   EXPECT_THROW(target.CopyRect(noPixels, {0, 0, 1, 1}, {0, 0}), Exception);
 }

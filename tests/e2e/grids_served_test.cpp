@@ -12,6 +12,7 @@
 #include "client/grids/db_grid_ex.h"
 #include "client/grids/db_grid_ex_export.h"
 #include "client/grids/filter_item.h"
+#include "client/grids/grid_columns_for_tests.h"
 #include "client/methodviews/client_registry.h"
 #include "client/methodviews/method_view.h"
 #include "client/ui/customize_dialog.h"
@@ -29,6 +30,7 @@
 #include "server/common/objects/class_registry.h"
 #include "server/common/objects/com_object.h"
 #include "server/common/objects/com_string.h"
+#include "server/common/recordops/recordops_test_util.h"
 #include "server/common/recordops/recordset_filter.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/remote/kuv_call.h"
@@ -168,16 +170,8 @@ struct TServedGrid {
     view.Close();
     view.Open();
   }
-  Names Shown() {
-    Names names;
-    for (TColumn* column : grid.VisibleColumns()) names.push_back(column->FieldName());
-    return names;
-  }
-  Names Listed() {
-    Names names;
-    for (const auto& info : grid.FieldList) names.push_back(info.Name);
-    return names;
-  }
+  Names Shown() { return test::ShownFields(grid); }
+  Names Listed() { return test::ListedFields(grid); }
   // The detail rows' values of a field, in row order.
   Names Details(const std::string& field) {
     Names values;
@@ -246,6 +240,63 @@ TEST_F(GridsServed, AnasSavedLayoutHoldsExactlyHerColumnsAndAdminDoesNotSeeIt) {
   t.grid.RevertLayout();
   EXPECT_NE(ReadValue(*Registry(), 2, kAgrupadasKey, "VALOR.ORDER"), "0");
   EXPECT_GT(t.view.FieldByName("VALOR").Index(), t.view.FieldByName("VENDA").Index());
+}
+
+constexpr const char* kPassThrough = "KUVSYSTEM.DIRECT.PASSTHROUGH";
+
+// Rows as a pass-through query hands them to a view, no call made.
+std::unique_ptr<TkuvRecordset> HandedSales() {
+  auto rs = test::Table({{"VENDA", 'N', 10}, {"UF", 'A', 2}, {"VALOR", 'N', 15, 2}},
+                        {{Variant(1), Variant("SP"), Variant(10.0)}, {Variant(2), Variant("RJ"), Variant(20.0)}});
+  for (int32_t i = 0; i < rs->FieldCount(); ++i) rs->FieldDef(i).Flags = 0x01;  // visible
+  return rs;
+}
+// Free-standing rows (kind 2, as every pass-through answer) have no "ResultSet" in their key.
+constexpr const char* kPassThroughKey = "KUVSYSTEM.DIRECT.PASSTHROUGH\\Grid1";
+
+// A pass-through grid keeps its layout under its own name: ana over handed
+// rows, admin over a real call; each reads back only their own.
+TEST_F(GridsServed, APassThroughGridKeepsEachUsersLayoutUnderItsName) {
+  auto handed = [](TServedGrid& t) {
+    t.grid.SetName("Grid1");
+    t.view.SetTransaction(kPassThrough);
+    t.view.AssignRecordset(HandedSales().release());
+    t.view.Open();
+  };
+  {
+    TServedGrid t(host_.Address());
+    handed(t);
+    ASSERT_EQ(t.Shown(), (Names{"VENDA", "UF", "VALOR"}));
+    t.view.FieldByName("VALOR").SetIndex(0);
+    t.grid.RememberColumns();
+    t.grid.SaveUserLayout();
+  }
+  EXPECT_EQ(ReadValue(*Registry(), 2, kPassThroughKey, "VALOR.ORDER"), "0");
+  {
+    TServedGrid t(host_.Address());
+    handed(t);
+    EXPECT_EQ(t.Shown(), (Names{"VALOR", "VENDA", "UF"})) << "a new grid reads ana's layout back";
+  }
+
+  test::LogClientInAs(kAdmin);
+  EXPECT_EQ(ReadValue(*Registry(), 2, kPassThroughKey, "VALOR.ORDER"), std::nullopt) << "not admin's";
+  {
+    TServedGrid t(host_.Address());
+    t.grid.SetName("Grid1");
+    t.view.SetTransaction(kPassThrough);
+    t.view.SetDynamic(true);  // the fields come with the answer
+    t.view.SetParam("DATASOURCE", Variant("QUILLOMAR"));
+    t.view.SetParam("SCRIPT", Variant("select VENDA, UF, VALOR from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE"));
+    ASSERT_NO_THROW(t.view.Open());
+    EXPECT_EQ(t.view.RecordCount(), Count("1 = 1"));
+    EXPECT_NO_THROW(t.grid.SaveUserLayout());
+  }
+  test::LogClientInAs(kAna);
+  TServedGrid t(host_.Address());
+  handed(t);
+  EXPECT_EQ(t.Shown(), (Names{"VALOR", "VENDA", "UF"})) << "ana's layout stands";
+  t.grid.RevertLayout();
+  EXPECT_EQ(t.Shown(), (Names{"VENDA", "UF", "VALOR"}));
 }
 
 TEST_F(GridsServed, AFieldHiddenThroughColunasStaysHiddenAfterReopening) {
