@@ -175,17 +175,18 @@ int32_t TMDDocRenderer::LayOutPages() {
     return TRect{0, top, MDRound(static_cast<double>(Preview->BodyWidth(gmPixels))), top};
   };
   TRect body = emptyBody();
-  while (!dataSet.Eof()) {
+  if (dataSet.Eof()) return body.Bottom;
+  // After the data, what the last page had no room for goes on from page
+  // to page (the horizontal pages of totals too) while each page places some.
+  for (bool final = false;;) {
     // Once per page: a cancelled request stops here.
     if (TMDRenderCallback callback = GetCallback()) callback();
     body = emptyBody();
-    const int32_t flags = RenderBodyChecked(body, false);
+    const int32_t flags = RenderBodyChecked(body, final);
     if (dataSet.Eof() && !(flags & (rfRestart | rfPageFull))) break;
+    if (final && !(flags & rfContent)) break;
     NewPage(flags & rfRestart, !dataSet.Eof(), flags & rfSection);
-    if (dataSet.Eof()) {
-      body = emptyBody();
-      RenderBodyChecked(body, true);
-    }
+    final = dataSet.Eof();
     if (Preview->PageCount() > MasterPage().MaxPages) {
       DrawPageLimitNotice();
       break;
