@@ -8,6 +8,7 @@
 #include "reports/items/tables/md_table_break.h"
 #include "reports/items/tables/md_table_indicator_items.h"
 #include "reports/items/tables/md_table_layout.h"
+#include "reports/items/tables/md_table_sparkline_item.h"
 #include "reports/query/md_level_key_members.h"
 #include "reports/query/md_page_planner.h"
 #include "reports/query/md_result_defs.h"
@@ -33,6 +34,30 @@ void AppendMergeEntries(TMDDataItemList& items, TMergeKeysArray& merge) {
     TMDCustomDataItem& item = *items.Item(i);
     merge.push_back({item.GetExpression(), item.ResultFieldName, item.GetCaption()});
   }
+}
+
+// The keys a sparkline's points merge into the table's rows by: the row's
+// keys, outer to inner, up to the first of its categories' dimensions, so
+// that every row of a group holds the group's points (rows by customer and
+// day show the customer's months). When the first key is of those
+// dimensions, all stay: a row holds its own points.
+TMergeKeysArray PointKeys(MDModel::TMDUniverse& universe, IMDDataItemList& list, const TMergeKeysArray& rowKeys) {
+  auto* sparkline = dynamic_cast<TMDTableLayoutSparklineItem*>(&list);
+  if (!sparkline) return rowKeys;
+  auto objectOf = [&](const std::string& expression) -> const MDModel::TMDO* {
+    MDModel::TMDOAttribute* attribute = universe.FindAttribute(expression, false);
+    return attribute ? &attribute->GetMDO() : nullptr;
+  };
+  std::vector<const MDModel::TMDO*> own;
+  TMDDataItemList& categories = sparkline->Section(ssCategories);
+  for (int i = 0; i < categories.Count(); ++i)
+    if (const MDModel::TMDO* object = objectOf(categories.Item(i)->GetExpression())) own.push_back(object);
+  TMergeKeysArray keys;
+  for (const TMergeKeys& key : rowKeys) {
+    if (std::find(own.begin(), own.end(), objectOf(key.Expression)) != own.end()) break;
+    keys.push_back(key);
+  }
+  return keys.empty() ? rowKeys : keys;
 }
 
 // The level an attribute belongs to, "object.level"; empty without one.
@@ -91,16 +116,16 @@ TMDPageSubDataSet* TMDPageDataSet::TPlanner::BuildTableDataSet(TMDPageSubDataSet
   AddItemMembers(table.GetDataSetPath(), query, kColumnRole, nullptr, dataCols);
   AppendMergeEntries(cols, merge);
 
-  std::vector<TMDPageSubDataSet*> lists;
   std::vector<TNameList> minMax;
   for (TMDTableLayoutListEx* area : {&data, &dataCols})
     for (int i = 0; i < area->Count(); ++i) {
       TMDCustomDataItem* item = area->Item(i);
       if (IntfPtr<IMDDataItemList> list = Supports<IMDDataItemList>(static_cast<IMDDataItem*>(item))) {
-        TMDPageSubDataSet& sub = BuildListItemDataSet(d, *list, merge);
+        TMergeKeysArray pointKeys = PointKeys(*query.Universe, *list, merge);
+        TMDPageSubDataSet& sub = BuildListItemDataSet(d, *list, pointKeys);
         sub.ActiveQuery = true;
         ds_.SubDataSets.push_back(&sub);
-        lists.push_back(&sub);
+        Register(d, pkMerge, {KeyFieldNames(pointKeys)}, {&sub});
       } else if (dynamic_cast<TMDTableLayoutProgressItem*>(item)) {
         const std::string& f = item->ResultFieldName;
         TNameList range = outer;
@@ -109,7 +134,6 @@ TMDPageSubDataSet* TMDPageDataSet::TPlanner::BuildTableDataSet(TMDPageSubDataSet
         minMax.push_back(range);
       }
     }
-  if (!lists.empty()) Register(d, pkMerge, {KeyFieldNames(merge)}, lists);
   Register(d, pkTotals, levels);
   if (!minMax.empty()) Register(d, pkMinMax, minMax);
 

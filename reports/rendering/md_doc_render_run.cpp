@@ -175,21 +175,22 @@ int32_t TMDDocRenderer::LayOutPages() {
     return TRect{0, top, MDRound(static_cast<double>(Preview->BodyWidth(gmPixels))), top};
   };
   TRect body = emptyBody();
+  if (dataSet.Eof()) return body.Bottom;
   int32_t emptyPages = 0;
-  while (!dataSet.Eof()) {
+  // After the data, what the last page had no room for goes on from page
+  // to page (the horizontal pages of totals too) while each page places some.
+  for (bool final = false;;) {
     // Once per page: a cancelled request stops here.
     if (TMDRenderCallback callback = GetCallback()) callback();
     body = emptyBody();
-    const int32_t flags = RenderBodyChecked(body, false);
+    const int32_t flags = RenderBodyChecked(body, final);
     if (dataSet.Eof() && !(flags & (rfRestart | rfPageFull))) break;
+    if (final && !(flags & (rfContent | rfPartContent))) break;
     // The next page would start as this one did and stay empty too, for ever.
     emptyPages = PageHasContent() ? 0 : emptyPages + 1;
     if (emptyPages == 2) throw Exception("Error rendering:the content that follows does not fit on an empty page");
     NewPage(flags & rfRestart, !dataSet.Eof(), flags & rfSection);
-    if (dataSet.Eof()) {
-      body = emptyBody();
-      RenderBodyChecked(body, true);
-    }
+    final = dataSet.Eof();
     if (Preview->PageCount() > MasterPage().MaxPages) {
       DrawPageLimitNotice();
       break;

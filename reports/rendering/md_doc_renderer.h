@@ -88,6 +88,8 @@ struct TTableRowContext {
   TDataSet* Totals = nullptr;
   // The height of the table's data row in its layout grid, pixels.
   int32_t RowHeight = 0;
+  // Drawn cut at the page bottom rather than moved to the next page.
+  bool CutWhenFull = false;
 };
 
 // Column widths of a table in pixels, left to right.
@@ -266,8 +268,10 @@ class TMDDocRenderer : public TMDCustomRenderer {
   // Ends the open table's last row: the row is at least gridHeight tall;
   // drawn when it fits above BodyBottom (rect.Bottom moves below it, answer
   // 1), else cancelled and, with a checkpoint, the page rolled back to it
-  // (answer 2). The checkpoint is gone afterwards.
-  int32_t FinishTableRow(TCheckPoint* checkPoint, int32_t gridHeight, TRect& rect);
+  // (answer 2). A row that no page holds (cut, or the first row of its
+  // table taller than a whole page body) is drawn cut at BodyBottom
+  // (answer 1). The checkpoint is gone afterwards.
+  int32_t FinishTableRow(TCheckPoint* checkPoint, int32_t gridHeight, TRect& rect, bool cut = false);
   // The steps of every end of RenderTable: the open document table ends,
   // the navigation levels the table opened close unless its data ended,
   // and the horizontal page is forgotten unless flag 4 asks for the next.

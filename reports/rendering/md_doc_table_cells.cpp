@@ -136,15 +136,20 @@ void AddMeasureCells(TMDDocTable& doc, TMDTableLayout& table, TDataSet& dataSet,
   }
 }
 
-int32_t TMDDocRenderer::FinishTableRow(TCheckPoint* checkPoint, int32_t gridHeight, TRect& rect) {
+int32_t TMDDocRenderer::FinishTableRow(TCheckPoint* checkPoint, int32_t gridHeight, TRect& rect, bool cut) {
   TMDDocTable* doc = Preview->Table();
   int32_t result = 0;
   if (doc) {
     if (doc->RowHeight() < gridHeight) doc->FixedHeight = gridHeight;
     if (doc->Y + doc->RowHeight() > BodyBottom) {
-      doc->CancelRow();
-      if (checkPoint) RestoreCheckPoint(checkPoint);
-      return rfPageFull;
+      // Waiting for a page that has room would repeat forever.
+      const bool tallerThanBody = doc->RowHeight() > BodyBottom - HeaderHeightPixels() && doc->Y == doc->Top;
+      if (!cut && !tallerThanBody) {
+        doc->CancelRow();
+        if (checkPoint) RestoreCheckPoint(checkPoint);
+        return rfPageFull;
+      }
+      doc->ForcedHeight = BodyBottom - doc->Y;
     }
     doc->DrawRow();
     rect.Bottom = std::max(rect.Bottom, doc->Y);

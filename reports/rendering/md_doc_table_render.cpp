@@ -128,10 +128,14 @@ int32_t TMDDocRenderer::RenderTable(TMDPageLayout& page, TRect& rect, TMDTableLa
     if (!context.RedoMark) {
       CurrentTableArea = 1;
       TTableRowContext row = TableRowContext(table, context);
+      row.CutWhenFull = first && context.FullRecord == dataSet.RecNo();
       const int32_t flags =
           DrawDataRow(row, dataSet, table, rowCount, range, columns, Preview->Table() == nullptr, rect);
       if (flags & rfPageFull) {
-        if (first) result &= ~rfContent;
+        if (first) {
+          result &= ~rfContent;
+          context.FullRecord = dataSet.RecNo();
+        }
         // Bands go to the next page with their first row.
         if (checkPoint && !first) RollBackBands(checkPoint, opened, context, nullptr);
         return EndTableSteps(context, dataSet, rect, result | rfPageFull);

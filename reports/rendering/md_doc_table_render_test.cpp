@@ -9,6 +9,7 @@
 #include "client/ui/reference_picture_for_tests.h"
 #include "reports/items/tables/md_table_layout.h"
 #include "reports/rendering/md_doc_body_fixture_for_tests.h"
+#include "reports/rendering/md_doc_table_cells.h"
 #include "reports/rendering/md_render_fixture_for_tests.h"
 
 namespace kuv::Reports {
@@ -43,7 +44,8 @@ class TableRender : public Testing::TDocBodyFixture {
   }
 
   // The page loop over the master page's body, page i ending at bottoms[i]
-  // (the last for the rest); the texts of each page.
+  // (the last for the rest), as the renderer's loops its pages; the texts
+  // of each page.
   std::vector<std::vector<std::string>> RenderPages(const std::vector<int32_t>& bottoms) {
     std::vector<std::vector<std::string>> pages;
     TMDPageDataSet& data = renderer->PageDataSet();
@@ -53,7 +55,8 @@ class TableRender : public Testing::TDocBodyFixture {
       TRect rect{0, 96, 600, 96};
       const int32_t flags = renderer->RenderBody(document.MasterPage(), rect, final);
       pages.push_back(Texts());
-      if (final || (data.Eof() && !(flags & (rfRestart | rfPageFull)))) break;
+      if (data.Eof() && !(flags & (rfRestart | rfPageFull))) break;
+      if (final && !(flags & rfContent)) break;
       renderer->NewPage(flags & rfRestart, !data.Eof(), false);
       final = data.Eof();
     }
@@ -116,6 +119,41 @@ TEST_F(TableRender, TotalsWithoutRoomGoFirstOnTheNextPageWithoutTheRowAgain) {
             (std::vector<std::string>{"RJ", "Total da Quebra", "20.00", "SP", "Ana", "15.00", "Bia", "7.00", "Total da Quebra",
                                       "22.00", "Total Geral", "42.00"}));
   EXPECT_LT(caioTop, totalTop);
+}
+
+// A data row that no page has room for is drawn cut rather than moved on
+// from page to page: a row taller than the body at once, a row that
+// finds no room below the table's header on the next page either.
+TEST_F(TableRender, ARowNoPageHoldsIsCutAndTheTableGoesOn) {
+  const std::string report = Testing::Report({Table(Dim("carteira.nome"), kFaturamento)});
+  Load(report);
+  TRect probe{0, 96, 600, 96};
+  renderer->RenderBody(document.MasterPage(), probe, false);
+  const std::vector<std::string> rows = Only(Texts(), {"Caio", "Ana", "Bia"});
+  ASSERT_EQ(rows.size(), 3u);
+  const int32_t rowTop = TopOf(rows[0]), rowHeight = TopOf(rows[1]) - rowTop;
+  // Three pages of one cut row each, the grand total on a fourth; the
+  // second way each row first waits for a page in vain.
+  const struct {
+    const char* Case;
+    int32_t Bottom, DataRowHeight;
+    size_t Pages;
+  } cases[] = {
+      {"taller than the body", rowTop + 300, 400, 4},
+      {"no room below the header", rowTop + rowHeight - 2, 0, 7},
+  };
+  for (const auto& c : cases) {
+    Load(report);
+    TMDTableLayout& table = TableItem();
+    if (c.DataRowHeight > 0) table.SetRowHeights(DataGridRow(table), c.DataRowHeight);
+    const auto pages = RenderPages({c.Bottom});
+    ASSERT_EQ(pages.size(), c.Pages) << c.Case;
+    std::vector<std::string> names;
+    for (const auto& page : pages)
+      for (const std::string& name : Only(page, {"Caio", "Ana", "Bia"})) names.push_back(name);
+    EXPECT_EQ(names, rows) << c.Case << ": each row once, in order";
+    EXPECT_EQ(Only(pages.back(), {"Total Geral"}), (std::vector<std::string>{"Total Geral"})) << c.Case;
+  }
 }
 
 // The table reads its page's own dataset, grouped by the page's header:
@@ -263,6 +301,32 @@ TEST_F(TableRender, TwelveCrossValuesGoOnHorizontalPagesOfFiveFiveAndTwo) {
   const auto whole = RenderPages({1000});
   ASSERT_EQ(whole.size(), 1u);
   EXPECT_EQ(Only(whole[0], states).size(), 12u) << "without horizontal paging every value on the page";
+}
+
+// The grand total finds no room after the rows of each horizontal page: it
+// follows alone on pages of its own, each with the totals of the cross
+// values of its horizontal page.
+TEST_F(TableRender, GrandTotalsLeftOverGoOnHorizontalPagesOfTheirOwn) {
+  static const std::vector<TSale> kSales = TwelveStates();
+  const std::string report = Testing::Report({Table(Dim("carteira.nome"), kFaturamento, "", Dim("carteira.uf"))});
+  const auto answer = [](TMDPageSubDataSet& sub) { Testing::AnswerQuery(sub, kSales); };
+  Load(report, answer);
+  TRect probe{0, 96, 600, 96};
+  renderer->RenderBody(document.MasterPage(), probe, false);
+  const int32_t totalTop = TopOf("Total Geral");
+  Load(report, answer);
+  const auto pages = RenderPages({totalTop + 5});
+  ASSERT_EQ(pages.size(), 6u);
+  const std::vector<std::vector<std::string>> states = {{"AC", "BA"}, {"CE", "MA"}, {"MG", "MS"}};
+  const std::vector<std::vector<std::string>> grandTotals = {
+      {"101.00", "505.00"}, {"606.00", "1,010.00"}, {"1,111.00", "1,212.00", "2,323.00"}};
+  for (size_t p = 0; p < 3; ++p) {
+    EXPECT_EQ(Only(pages[p], {"AC", "BA", "CE", "MA", "MG", "MS"}), states[p]) << "page " << p + 1;
+    EXPECT_EQ(Only(pages[p], {"Ana", "Bia", "Total Geral"}), (std::vector<std::string>{"Ana", "Bia"}));
+    EXPECT_EQ(Only(pages[p + 3], {"Ana", "Bia", "Total Geral"}), (std::vector<std::string>{"Total Geral"}));
+    const std::set<std::string> totals(grandTotals[p].begin(), grandTotals[p].end());
+    EXPECT_EQ(Only(pages[p + 3], totals), grandTotals[p]) << "page " << p + 4;
+  }
 }
 
 // A cross table with the states and codes across, its values read from

@@ -48,7 +48,7 @@ int32_t TMDDocRenderer::DrawDataRow(TTableRowContext& row, TDataSet& dataSet, TM
   } else {
     valueCells(data);
   }
-  return FinishTableRow(checkPoint, row.RowHeight, rect);
+  return FinishTableRow(checkPoint, row.RowHeight, rect, row.CutWhenFull);
 }
 
 }  // namespace kuv::Reports

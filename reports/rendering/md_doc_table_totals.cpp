@@ -59,6 +59,9 @@ int32_t TMDDocRenderer::PrintTotals(TMDTableLayout& table, TTableRenderContext& 
         const TTableColumns columns = CrossColumnWidths(table, *totals, fullWidths, range);
         const int32_t flags = DrawTotalRow(table, group, *totals, range, columns, rect);
         result |= flags & rfContent;
+        // Totals left over from the data go on with the horizontal pages of
+        // their own cross values.
+        if (!columns.ReachesLast) result |= rfRestart;
         // The level prints again on the next page.
         if (flags & rfPageFull) return result | rfPageFull;
       }

@@ -19,6 +19,7 @@
 #include "reports/query/md_sample_universe_for_tests.h"
 #include "reports/rendering/md_doc_renderer.h"
 #include "reports/rendering/md_render_fixture_for_tests.h"
+#include "reports/rendering/pages/gm_text_objects.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv::Reports {
@@ -37,11 +38,13 @@ const TIndicatorFact kIndicatorCustomers[] = {{1, "Ana", 0, 80}, {2, "Bia", 0, 0
 const TIndicatorFact kIndicatorPoints[] = {{1, "Ana", 1, 10}, {1, "Ana", 2, 20}, {1, "Ana", 3, 30}, {1, "Ana", 4, 20},
                                            {2, "Bia", 1, 0},  {2, "Bia", 2, 0}};
 
-// The points' query is the one with the month.
+// The points' query is the one with the month, a table by day is answered
+// with them too.
 void AnswerIndicatorQuery(TMDPageSubDataSet& dataSet) {
   MDModel::TMDProcessor& query = *dataSet.MDQuery();
   bool points = false;
-  for (MDModel::TMDQueryMember* member : query.Members) points |= SameTextAscii(member->RawExpression, "data.mes");
+  for (MDModel::TMDQueryMember* member : query.Members)
+    points |= SameTextAscii(member->RawExpression, "data.mes") || SameTextAscii(member->RawExpression, "data.data");
   TkuvRecordset& rows = *dataSet.GetResultRecordset();
   auto answer = [&](const TIndicatorFact& fact) {
     rows.Append();
@@ -63,11 +66,13 @@ void AnswerIndicatorQuery(TMDPageSubDataSet& dataSet) {
     for (const TIndicatorFact& fact : kIndicatorCustomers) answer(fact);
 }
 
+const std::string kMonthlySparkline =
+    "<item expression=\"\" exprtype=\"1\" classname=\"sparkline\" caption=\"Meses\"><categories>" +
+    Testing::Dim("data.mes") + "</categories><values>" + Testing::kFaturamento + "</values></item>";
+
 const std::string kIndicatorTable = Testing::Table(
     Testing::Dim("cliente.nome"),
-    Testing::kFaturamento + Testing::Item("faturamento", 1, "classname=\"progress\"") +
-        "<item expression=\"\" exprtype=\"1\" classname=\"sparkline\"><categories>" + Testing::Dim("data.mes") +
-        "</categories><values>" + Testing::kFaturamento + "</values></item>");
+    Testing::kFaturamento + Testing::Item("faturamento", 1, "classname=\"progress\"") + kMonthlySparkline);
 
 // Cells: 0 name, 1 value, 2 progress bar, 3 sparkline.
 constexpr int32_t kProgressCell = 2;
@@ -78,7 +83,10 @@ class IndicatorCell : public ::testing::Test, private Testing::TProgramBesideHos
   IndicatorCell() {
     Testing::StartReportUnits();
     document.SetUniverse(&universe);
-    TMemoryStream stream(Testing::Report({kIndicatorTable}));
+    Load(kIndicatorTable);
+  }
+  void Load(const std::string& tableDefinition) {
+    TMemoryStream stream(Testing::Report({tableDefinition}));
     document.LoadFromStream(stream);
     renderer = std::make_unique<TMDDocRenderer>(&document);
     renderer->Preview = std::make_unique<TMDPreviewEx>();
@@ -193,6 +201,37 @@ TEST_F(IndicatorCell, BadInputRaisesTheDataSetsOwnErrors) {
         }
       },
       Exception);
+}
+
+// A table by customer and day with the sparkline of the customer's months
+// beside its columns: every day's row holds all the customer's months, the
+// header names the first and the last month of the first row.
+TEST_F(IndicatorCell, ASparklineByMonthShowsAllMonthsOfADaysRowAndHeadsItsRange) {
+  Load("<table><cols>" + Testing::Dim("cliente.nome") + Testing::Dim("data.data") + "</cols><datacols>" +
+       kMonthlySparkline + "</datacols><data>" + Testing::kFaturamento + "</data></table>");
+  TMDPageDataSet& rows = renderer->PageDataSet();
+  auto& sparkline = dynamic_cast<TMDTableLayoutSparklineItem&>(*Table().GetAreaList(acDataCols).Item(0));
+  const std::string name = Table().GetAreaList(acCols).Item(0)->ResultFieldName;
+  std::vector<std::string> months;
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    rows.GetRecordset()->GoTo(rows.RecNo() - 1);
+    std::unique_ptr<TkuvRecordset> points = rows.GetRecordset()->GetNestedRecordset(sparkline.DataSetPath);
+    months.push_back(rows.FieldByName(name).AsString() + " " + std::to_string(points ? points->RecordCount() : 0));
+  }
+  // Bia's missing days and months are filled in as zeros.
+  EXPECT_EQ(months, (std::vector<std::string>{"Ana 4", "Ana 4", "Ana 4", "Ana 4", "Bia 4", "Bia 4", "Bia 4", "Bia 4"}));
+
+  rows.First();
+  renderer->BodyBottom = 1000;
+  TRect rect{0, 0, 600, 0};
+  const TTableColumns columns{renderer->TableFullWidths(Table(), 600)};
+  ASSERT_EQ(renderer->DrawTableHeader(rect, columns, rows, Table(), TCrossRange()), 1);
+  std::vector<std::string> captions;
+  TGmPage& page = renderer->Preview->CurrentPageObject();
+  for (int32_t i = 0; i < page.ObjectCount(); ++i)
+    if (auto* text = dynamic_cast<TGmBaseTextObject*>(&page.Object(i)); text && text->Text().starts_with("Meses"))
+      captions.push_back(text->Text());
+  EXPECT_EQ(captions, std::vector<std::string>{"Meses 1 - 4"});
 }
 
 }  // namespace

@@ -138,6 +138,10 @@ void TTableRenderContext::Reset() {
   ChangedLevel = -1;
   if (!RedoMark) PendingTotalsLevel = -1;
   NavigationLevels = 0;
+  // A page restarted from before the table began has no totals pending.
+  GrandTotalsPending = false;
+  EndTotalsDone = false;
+  FullRecord = 0;
 }
 
 // ---- flow ----------------------------------------------------------------------

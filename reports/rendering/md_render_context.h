@@ -126,6 +126,10 @@ class TTableRenderContext : public TMDRenderContext {
   // The cross values of the horizontal page; not part of the state.
   int32_t FirstCrossValue = -1;
   int32_t LastCrossValue = -1;
+  // The record whose row, first on its page, found no room there (0: none):
+  // failing again first on the next page, it is cut, as no page has more
+  // room. Not part of the state.
+  int32_t FullRecord = 0;
   // Kept in the state, always 0 here.
   int32_t Reserved = 0;
 };
