@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "reports/barcode/report_functions.h"
 #include "reports/methods/catalog_methods.h"
 #include "reports/methods/kpi_planning_methods.h"
 #include "reports/methods/meta_methods.h"
@@ -16,6 +17,8 @@ struct TReportsUnit {
 };
 
 constexpr TReportsUnit kUnits[] = {
+    // First: the library's expression module is registered once, with the report functions.
+    {StartReportFunctions, nullptr},
     {StartMetaMethods, nullptr},
     {StartKpiPlanning, StopKpiPlanning},
     {StartCatalogMethods, nullptr},
