@@ -200,15 +200,19 @@ void TMDDropArea::DoEnter() {
   if (itemIndex_ >= 0) SelectionChanged();
 }
 
-void TMDDropArea::PaintFrame(TCanvas& canvas) {
-  const TRect client = ClientRect();
-  canvas.Brush.Color = clWindow;
-  canvas.FillRect({client.Left + 2, client.Top + 2, client.Right - 2, client.Bottom - 2});
-  if (client.Width() <= 0 || client.Height() <= 0) return;
-  const auto hatch = MakeHatch(client.Width(), client.Height(), clBtnShadow, clWhite);
-  const int32_t w = client.Width(), h = client.Height();
+void PaintHatchBand(TCanvas& canvas, const TRect& rect) {
+  const int32_t w = rect.Width(), h = rect.Height();
+  if (w <= 0 || h <= 0) return;
+  const auto hatch = MakeHatch(w, h, clBtnShadow, clWhite);
   for (const TRect& band : {TRect{0, 0, w, 2}, TRect{0, h - 2, w, h}, TRect{0, 2, 2, h - 2}, TRect{w - 2, 2, w, h - 2}})
-    canvas.Handle()->CopyRect(*hatch, band, {band.Left, band.Top});
+    canvas.Handle()->CopyRect(*hatch, band, {rect.Left + band.Left, rect.Top + band.Top});
+}
+
+void PaintHatchedFrame(TCanvas& canvas, const TRect& rect) {
+  canvas.Brush.Style = TBrushStyle::bsSolid;
+  canvas.Brush.Color = clWindow;
+  canvas.FillRect({rect.Left + 2, rect.Top + 2, rect.Right - 2, rect.Bottom - 2});
+  PaintHatchBand(canvas, rect);
 }
 
 void TMDDropArea::PaintItems(TCanvas& canvas) {
@@ -240,7 +244,7 @@ void TMDDropArea::PaintItems(TCanvas& canvas) {
 
 void TMDDropArea::Paint() {
   TCanvas& canvas = Canvas();
-  PaintFrame(canvas);
+  PaintHatchedFrame(canvas, ClientRect());
   canvas.Font = Font();
   canvas.Font.Color = clSilver;
   canvas.Brush.Style = TBrushStyle::bsClear;

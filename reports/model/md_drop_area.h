@@ -46,6 +46,11 @@ int32_t DropChipImage(uint8_t exprKind);
 // Whether an area that takes acceptedKind takes a dragged item: measures
 // but the "measures" item itself, or dimension attributes and "measures".
 bool DropAreaAccepts(int32_t acceptedKind, uint8_t kind, const std::string& name);
+// The designer's frame of drop targets: a two-pixel hatched band inside the
+// rectangle, and the frame: the rectangle less 2 pixels filled with the
+// window colour inside such a band.
+void PaintHatchBand(TCanvas& canvas, const TRect& rect);
+void PaintHatchedFrame(TCanvas& canvas, const TRect& rect);
 
 class TMDDropArea : public TCustomControl, public IMDDataItemDragSource, public IMDDragable {
  public:
@@ -104,8 +109,7 @@ class TMDDropArea : public TCustomControl, public IMDDataItemDragSource, public 
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void DoEnter() override;
-  // The hatched frame and the chips, over the client rectangle.
-  void PaintFrame(TCanvas& canvas);
+  // The chips.
   void PaintItems(TCanvas& canvas);
   void SelectionChanged();
 
