@@ -1,5 +1,7 @@
 #include "reports/barcode/card_cipher.h"
 
+#include <algorithm>
+
 #include <cryptopp/ripemd.h>
 
 #include "platform/values/value_errors.h"

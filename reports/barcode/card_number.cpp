@@ -9,7 +9,7 @@
 namespace kuv {
 namespace {
 
-constexpr size_t kCardDigits = 16;
+constexpr int32_t kCardDigits = 16;
 constexpr size_t kHiddenDigits = 12;
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace kuv {
 namespace {
 
-[[noreturn]] void RaiseLengthError() { throw EBarraProduto("Formato do código de barras incorreto"_w); }
+[[noreturn]] void RaiseLengthError() { throw EBarraProduto(std::string("Formato do código de barras incorreto"_w)); }
 
 [[noreturn]] void RaiseDelimiterError() {
   throw EBarraProduto(std::string(

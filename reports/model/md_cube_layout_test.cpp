@@ -4,12 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/controls/form.h"
 #include "platform/core/stream.h"
-#include "platform/graphics/recording_dc.h"
 #include "platform/text/cp1252.h"
-#include "reports/model/md_drag_source_for_tests.h"
-#include "reports/model/md_measure_dc.h"
+#include "reports/model/md_cube_fixture_for_tests.h"
 #include "reports/model/md_test_items.h"
 
 namespace kuv::Reports {
@@ -17,15 +14,8 @@ namespace {
 
 using Testing::ErrorOf;
 
-class CubeLayoutTest : public ::testing::Test {
+class CubeLayoutTest : public Testing::CubeTest {
  protected:
-  void SetUp() override {
-    form.SetBounds(0, 0, 800, 600);
-    cube = form.Own(std::make_unique<TMDCubeLayout>());
-    cube->SetParent(&form);
-    cube->SetBounds(0, 0, 600, 400);
-    form.Show();
-  }
   void Load(const std::string& text) {
     TMemoryStream stream(text);
     cube->LoadFromStream(stream);
@@ -38,12 +28,6 @@ class CubeLayoutTest : public ::testing::Test {
                       std::to_string(list.Item(i)->GetExprInfo().Kind));
     return items;
   }
-
-  TRecordingDC measure;
-  TMeasureDCOverride measuring{measure};
-  Testing::TClientsUniverse universe;
-  TForm form;
-  TMDCubeLayout* cube = nullptr;
 };
 
 TEST_F(CubeLayoutTest, FourAxesAndConditionsReadWithCheckedItems) {

@@ -52,7 +52,7 @@ TMDDropArea::TMDDropArea() { SetBounds(0, 0, 100, 22); }
 void TMDDropArea::SetList(TMDDataItemList* list) {
   list_ = list;
   itemIndex_ = hotIndex_ = -1;
-  UpdateItems();
+  if (list_) UpdateItems();  // none: an owner lets its lists go
 }
 
 void TMDDropArea::SetAutoSize(bool value) {

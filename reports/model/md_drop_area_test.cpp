@@ -5,11 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/controls/form.h"
-#include "platform/graphics/recording_dc.h"
-#include "reports/model/md_cube_layout.h"
-#include "reports/model/md_drag_source_for_tests.h"
-#include "reports/model/md_measure_dc.h"
+#include "reports/model/md_cube_fixture_for_tests.h"
 #include "reports/model/md_test_items.h"
 
 namespace kuv::Reports {
@@ -57,17 +53,12 @@ TEST(DropArea, KindImagesAndWhatAnAreaTakes) {
   for (const Case& c : cases) EXPECT_EQ(DropAreaAccepts(c.area, c.kind, c.name), c.accepted) << c.name;
 }
 
-// A cube's dimension area on a form, measured with fixed metrics (6 pixels
-// a character, 13 a line).
-class DropAreaTest : public ::testing::Test {
+// A cube's dimension area.
+class DropAreaTest : public Testing::CubeTest {
  protected:
   void SetUp() override {
-    form.SetBounds(0, 0, 800, 600);
-    cube = form.Own(std::make_unique<TMDCubeLayout>());
-    cube->SetParent(&form);
-    cube->SetBounds(0, 0, 600, 400);
+    Testing::CubeTest::SetUp();
     cube->SetUniverse(&universe);
-    form.Show();
   }
   TMDCubeDropArea& Area() { return cube->DropArea(caCols); }
   TMDLayoutList& List() { return cube->GetAxisItems(caCols); }
@@ -84,12 +75,6 @@ class DropAreaTest : public ::testing::Test {
     for (int i = 0; i < List().Count(); ++i) names.push_back(List().Item(i)->GetExpression());
     return names;
   }
-
-  TRecordingDC measure;
-  TMeasureDCOverride measuring{measure};
-  Testing::TClientsUniverse universe;
-  TForm form;
-  TMDCubeLayout* cube = nullptr;
 };
 
 TEST_F(DropAreaTest, AnItemFromElsewhereIsCheckedSelectedAndTakenFromItsSource) {
@@ -135,7 +120,7 @@ TEST_F(DropAreaTest, AnItemDraggedAwayLeavesAndTheSelectionFollows) {
   Area().EndDrag("B", true);
   EXPECT_EQ(Expressions(), std::vector<std::string>{"a"});
   EXPECT_EQ(Area().ItemIndex(), -1);
-  EXPECT_EQ(Area().GetDragInfo(0), nullptr);
+  EXPECT_FALSE(Area().GetDragInfo(0));
 }
 
 TEST_F(DropAreaTest, RefusedDropsChangeNothing) {

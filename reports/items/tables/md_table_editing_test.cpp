@@ -4,6 +4,7 @@
 // sparkline drop area of a cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/controls/message_queue.h"
@@ -87,6 +88,7 @@ TEST_F(TableEditingTest, DropTargetsByAreaAndSide) {
     EXPECT_EQ(target.DropIndex(), c.dropIndex) << c.name;
   };
   for (const Case& c : list) check(c);
+  table->GetAreaList(acDataCols).Clear();
   table->AddItem("vendas.r0", "r0", acRows, -1);  // a cross table: rows and data go down
   table->AddItem("vendas.d0", "d0", acData, -1);
   const Case cross[] = {
@@ -162,7 +164,10 @@ TEST_F(TableEditingTest, EdgesResizeColumnsAndRows) {
   for (const Case& c : cases) {
     const std::optional<TMDTableSizing> sizing = table->SizingAt(c.at.X, c.at.Y);
     ASSERT_EQ(sizing.has_value(), c.sizing.has_value()) << c.at.X << "," << c.at.Y;
-    if (sizing) EXPECT_TRUE(sizing->Column == c.sizing->Column && sizing->Index == c.sizing->Index) << c.at.X;
+    if (sizing) {
+      EXPECT_EQ(sizing->Column, c.sizing->Column) << c.at.X << "," << c.at.Y;
+      EXPECT_EQ(sizing->Index, c.sizing->Index) << c.at.X << "," << c.at.Y;
+    }
   }
 
   Move(*table, c0.Right - 1, c0.Top + 8);
@@ -176,7 +181,8 @@ TEST_F(TableEditingTest, EdgesResizeColumnsAndRows) {
   Release(*table, 150, c0.Top + 8);
   EXPECT_FALSE(table->ResizeLine());
   EXPECT_EQ(table->ColWidths(0), 151 - c0.Left);
-  Press(*table, c0.Right - 1, c0.Top + 8);
+  const int32_t edge = table->CellRect(0, 1).Right;
+  Press(*table, edge - 1, c0.Top + 8);
   Release(*table, -50, c0.Top + 8);
   EXPECT_EQ(table->ColWidths(0), 0) << "never below 0";
 }

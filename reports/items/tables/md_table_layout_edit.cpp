@@ -3,6 +3,7 @@
 // sparkline drop area of the current cell.
 #include <algorithm>
 
+#include "dimmod/kuv_xml_dom.h"
 #include "platform/controls/message_queue.h"
 #include "platform/text/ansi_case.h"
 #include "reports/items/tables/md_sparkline_drop_area.h"
@@ -233,7 +234,7 @@ void TMDTableLayout::WndProc(TMessage& message) {
   if (DispatchDragMessage(*this, *this, message)) return;
   if (message.Msg == MD_TABLE_CELL_SELECTED) {
     const IntfPtr<IMDDataItem> selected(GetSelectedLayoutItem());
-    if (selected != selectedObject_) AnnounceToPage(1);
+    if (selected.get() != selectedObject_.get()) AnnounceToPage(1);
     ShowSparklineArea(Col(), Row());
     selectedObject_ = selected;
     return;
