@@ -93,6 +93,8 @@ TEST_F(GraphEditingTest, BordersBelongToThePage) {
 }
 
 TEST_F(GraphEditingTest, PictureOfAChartWithItsThreeDropAreas) {
+  page->SetAbsoluteLayout(false);  // a page as high as the picture: the whole chart on it
+  page->SetBounds(0, 0, 600, 380);
   graph->SetShowLegends(true);
   graph->RebuildPreview();
   graph->SetFocus();

@@ -165,6 +165,7 @@ class TMDGraphLayout : public TMDPageItemControl<TMDGraphLayout, Charts::TChart>
   void DoEnter() override;
   void DoExit() override { HideDropAreas(); }
   void BoundsChanged() override;
+  void Moved() override { PlaceDropAreas(); }
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
