@@ -219,6 +219,7 @@ TEST_F(KuvReportCatalog, TheReportFunctionsAnswerOnlyInTheReportsLibraries) {
   for (const char* call : {"cbarrainterno('12345','7','1',5,3)", "FormatCardNumber('')"}) {
     HostRun r = Host(std::string("--lib ") + TESTLIB_PATH + " call test.expr EXPR=\"" + call + "\"");
     EXPECT_NE(r.code, 0) << call << ": " << r.out;
+    EXPECT_NE(r.err.find("Could not invoke function"), std::string::npos) << call << ": " << r.err;
   }
 }
 
