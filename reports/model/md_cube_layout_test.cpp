@@ -34,7 +34,8 @@ TEST_F(CubeLayoutTest, FourAxesAndConditionsReadWithCheckedItems) {
   cube->SetUniverse(&universe);
   Load(
       "<?xml version=\"1.0\"?>\n<qualquer><cube universe=\"vendas\">\n"
-      " <cols><i caption=\"Cliente\" expression=\"clientes.nome\"/><i caption=\"Medidas\" expression=\"measures\"/></cols>\n"
+      " <cols><i caption=\"Cliente\" expression=\"clientes.nome\"/><i caption=\"Medidas\" "
+      "expression=\"measures\"/></cols>\n"
       " <rows><item caption=\"UF\" expression=\"clientes.uf\"/></rows>\n"
       " <data><x caption=\"Valor\" expression=\"measures\"/><x caption=\"B\" expression=\"measures\"/></data>\n"
       " <outside><o caption=\"Nome\" expression=\"clientes.nome\"/></outside>\n"

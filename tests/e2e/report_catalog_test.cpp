@@ -209,7 +209,8 @@ TEST_F(KuvReportCatalog, APageOpensInsideAServerMethod) {
 
 // The sample configuration's layout P06C03T02, sizes by index.
 TEST_F(KuvReportCatalog, TheReportFunctionsAnswerOnlyInTheReportsLibraries) {
-  const std::vector<TRow> barcode = Rows("USUARIOS", "call reportmodel.expr EXPR=\"cbarrainterno('12345','7','1',5,3)\"");
+  const std::vector<TRow> barcode =
+      Rows("USUARIOS", "call reportmodel.expr EXPR=\"cbarrainterno('12345','7','1',5,3)\"");
   ASSERT_EQ(barcode.size(), 1u);
   EXPECT_EQ(barcode[0].at("VALUE"), "12345 7  03");
   const std::vector<TRow> card = Rows("USUARIOS", "call reportmodel.expr EXPR=\"FormatCardNumber('')\"");

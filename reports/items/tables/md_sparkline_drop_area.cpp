@@ -84,8 +84,9 @@ void TMDSparklineDropArea::Paint() {
   canvas.Brush.Style = TBrushStyle::bsSolid;
   canvas.Brush.Color = clWindow;
   // Around the hole only: the cell shows through it.
-  for (const TRect& r : {TRect{2, 2, client.Right - 2, hole.Top}, TRect{2, hole.Bottom, client.Right - 2, client.Bottom - 2},
-                         TRect{2, hole.Top, hole.Left, hole.Bottom}, TRect{hole.Right, hole.Top, client.Right - 2, hole.Bottom}})
+  for (const TRect& r :
+       {TRect{2, 2, client.Right - 2, hole.Top}, TRect{2, hole.Bottom, client.Right - 2, client.Bottom - 2},
+        TRect{2, hole.Top, hole.Left, hole.Bottom}, TRect{hole.Right, hole.Top, client.Right - 2, hole.Bottom}})
     canvas.FillRect(r);
   PaintHatchBand(canvas, client);
   PaintHatchBand(canvas, {hole.Left - 2, hole.Top - 2, hole.Right + 2, hole.Bottom + 2});

@@ -76,13 +76,12 @@ void TMDTableLayout::PaintDropMark(int32_t col, int32_t row, const TRect& rect) 
   if (cell.X != col || cell.Y != row) return;
   TCustomImageList& marks = GetMDOImages().DropImages;
   const int32_t top = rect.Top + 1, right = rect.Right - marks.Width(), bottom = rect.Bottom - marks.Height();
-  switch (dropTarget_->Side) {
-    case dsBefore: marks.Draw(*Canvas().Handle(), rect.Left, top, 0); break;
-    case dsAbove: marks.Draw(*Canvas().Handle(), rect.Left, top, 2); break;
-    case dsAfter: marks.Draw(*Canvas().Handle(), right, top, 1); break;
-    case dsBelow: marks.Draw(*Canvas().Handle(), rect.Left, bottom, 3); break;
-  }
+  // By side (before, after, above, below): where the mark goes; the side is also its image.
+  const TPoint places[] = {{rect.Left, top}, {right, top}, {rect.Left, top}, {rect.Left, bottom}};
+  const TPoint at = places[dropTarget_->Side];
+  marks.Draw(*Canvas().Handle(), at.X, at.Y, dropTarget_->Side);
 }
+
 
 void TMDTableLayout::DragOver(IInterface* source, int32_t x, int32_t y, TDragState state, bool& accept) {
   accept = false;
@@ -180,7 +179,8 @@ void TMDTableLayout::MouseDown(TMouseButton button, TShiftState shift, int32_t x
   selectedBreak_ = nullptr;
   if (button == TMouseButton::mbLeft) {
     if (const std::optional<TMDTableSizing> sizing = SizingAt(x, y)) {
-      const TRect r = sizing->Column ? CellRect(sizing->Index, MouseCoord(x, y).Y) : CellRect(MouseCoord(x, y).X, sizing->Index);
+      const TRect r =
+          sizing->Column ? CellRect(sizing->Index, MouseCoord(x, y).Y) : CellRect(MouseCoord(x, y).X, sizing->Index);
       sizing_ = sizing;
       sizingPointer_ = sizing->Column ? x : y;
       sizingOffset_ = (sizing->Column ? r.Right : r.Bottom) - sizingPointer_;
