@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "client/methodframe/view_units.h"
+#include "reports/barcode/report_functions.h"
 #include "reports/methods/catalog_methods.h"
 #include "reports/methods/kpi_planning_methods.h"
 #include "reports/methods/meta_methods.h"
@@ -17,6 +18,8 @@ struct TReportsUnit {
 };
 
 constexpr TReportsUnit kUnits[] = {
+    // First: the library's expression module is registered once, with the report functions.
+    {StartReportFunctions, nullptr},
     {[] { StartTransactionViewUnits(); }, [] { StopTransactionViewUnits(); }},
     {StartMetaMethods, nullptr},
     {StartKpiPlanning, StopKpiPlanning},

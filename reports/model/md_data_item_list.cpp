@@ -25,8 +25,8 @@ TMDCustomDataItem* TMDDataItemList::AddNewOfClass(const std::string& className) 
   return item;
 }
 
-TMDCustomDataItem* TMDDataItemList::InsertNew(int index) {
-  TMDCustomDataItem* item = CreateItem({});
+TMDCustomDataItem* TMDDataItemList::InsertNewOfClass(int index, const std::string& className) {
+  TMDCustomDataItem* item = CreateItem(className);
   const IntfPtr<IMDDataItem> hold(item);  // a failed insert frees it
   Insert(index, item);
   return item;

@@ -53,7 +53,8 @@ class TMDDataItemList : public TInterfacedObjectList, public IMDDataItemList, pu
   IntfPtr<IMDDataItem> GetItemIntf(int index) const { return IntfPtr<IMDDataItem>(Item(index)); }
   TMDCustomDataItem* AddNew() { return AddNewOfClass({}); }
   TMDCustomDataItem* AddNewOfClass(const std::string& className);
-  TMDCustomDataItem* InsertNew(int index);
+  TMDCustomDataItem* InsertNew(int index) { return InsertNewOfClass(index, {}); }
+  TMDCustomDataItem* InsertNewOfClass(int index, const std::string& className);
   // The first item of that expression, ignoring ASCII case; -1 when none.
   int IndexOfExpression(const std::string& expression) const;
   void RemoveByExpression(const std::string& expression);

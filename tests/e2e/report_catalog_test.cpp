@@ -207,6 +207,23 @@ TEST_F(KuvReportCatalog, APageOpensInsideAServerMethod) {
             Isql(folder_, "select count(distinct c.CLIENTE)" + sold + " and c.UF = 'SP'"));
 }
 
+// The sample configuration's layout P06C03T02, sizes by index.
+TEST_F(KuvReportCatalog, TheReportFunctionsAnswerOnlyInTheReportsLibraries) {
+  const std::vector<TRow> barcode =
+      Rows("USUARIOS", "call reportmodel.expr EXPR=\"cbarrainterno('12345','7','1',5,3)\"");
+  ASSERT_EQ(barcode.size(), 1u);
+  EXPECT_EQ(barcode[0].at("VALUE"), "12345 7  03");
+  const std::vector<TRow> card = Rows("USUARIOS", "call reportmodel.expr EXPR=\"FormatCardNumber('')\"");
+  ASSERT_EQ(card.size(), 1u);
+  EXPECT_EQ(card[0].at("VALUE"), "************0000");
+  // A library whose module was registered without them answers neither name.
+  for (const char* call : {"cbarrainterno('12345','7','1',5,3)", "FormatCardNumber('')"}) {
+    HostRun r = Host(std::string("--lib ") + TESTLIB_PATH + " call test.expr EXPR=\"" + call + "\"");
+    EXPECT_NE(r.code, 0) << call << ": " << r.out;
+    EXPECT_NE(r.err.find("Could not invoke function"), std::string::npos) << call << ": " << r.err;
+  }
+}
+
 TEST_F(KuvReportCatalog, EntriesAreStampedFromTheCallerAndChangedOnlyByItsGroupOrAdmin) {
   const std::string guid = "{00000000-AAAA-BBBB-CCCC-000000000001}";
   ASSERT_EQ(Change("ana", "USUARIOS", "inserir",

@@ -20,12 +20,16 @@
 // values): the master page's dataset opened synchronously; the rows of the
 // sub-dataset named DATASET, or of its total when DATASET ends in "_TOT_"
 // and the total's index. A page that fails raises its error.
+//
+// "reportmodel.expr", input EXPR: VALUE, the expression evaluated with the
+// reports library's functions ("cbarrainterno", "FormatCardNumber").
 #include <string>
 
 #include "dimmod/kuv_md_universe.h"
 #include "dimmod/md_prompt.h"
 #include "platform/core/exception.h"
 #include "platform/controls/form.h"
+#include "reports/barcode/report_functions.h"
 #include "reports/catalog/kuv_md_catalog.h"
 #include "reports/items/report_items_start.h"
 #include "reports/model/md_data_item_list.h"
@@ -36,6 +40,7 @@
 #include "server/common/recordset/recordset_data.h"
 #include "server/common/entry/lib_entry.h"
 #include "server/common/entry/method_registry.h"
+#include "server/common/expr/constraint_parser.h"
 
 namespace kuv {
 namespace {
@@ -169,6 +174,12 @@ void PageData(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   out->SetResult(data.get());
 }
 
+void Expression(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
+  TExprParser parser;
+  parser.SetExpression(in->Text("EXPR"));
+  out->SetValue("VALUE", parser.Evaluate());
+}
+
 TLibShutdownProc gPreviousShutdown = nullptr;
 
 void Shutdown() {
@@ -178,11 +189,13 @@ void Shutdown() {
 }
 
 const bool kRegistered = [] {
+  StartReportFunctions();
   Reports::StartDocumentModel();
   Reports::StartReportItems();
   KuvRegisterMethod("reportmodel.load", Load);
   KuvRegisterMethod("reportmodel.paths", Paths);
   KuvRegisterMethod("reportmodel.pagedata", PageData);
+  KuvRegisterMethod("reportmodel.expr", Expression);
   gPreviousShutdown = SetLibShutdownProc(Shutdown);
   return true;
 }();

@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "platform/text/cp1252.h"
+#include "reports/items/graphs/md_graph_drop_area.h"
 #include "reports/items/graphs/md_graph_preview.h"
 #include "reports/items/graphs/md_graph_setup.h"
 #include "reports/model/md_body_interfaces.h"
 #include "reports/model/md_drag_bridge.h"
+#include "reports/model/md_item_border.h"
 #include "reports/model/md_style_list.h"
 #include "reports/model/md_xml_helpers.h"
 
@@ -61,6 +63,7 @@ TMDGraphLayout::TMDGraphLayout()
       if (!IsDestroying()) ApplyStyles();
     };
   }
+  CreateDropAreas();
   ApplyStyles();
 }
 
@@ -68,6 +71,8 @@ TMDGraphLayout::~TMDGraphLayout() {
   Destroying();
   page_.Leave(*this);
   for (TMDGraphValuesItemList* list : {series_.get(), categories_.get(), values_.get()}) list->OnChange = nullptr;
+  // The areas go with the component tree, after the lists.
+  for (TMDGraphDropArea* area : dropAreas_) area->SetList(nullptr);
   selected_.reset();
   containerItem_.reset();
 }
@@ -161,7 +166,8 @@ IntfPtr<IMDOInfo> TMDGraphLayout::GetDragInfo(int32_t) {
   return NewMDOInfo(selected_->GetExprInfo().Kind, selected_->GetExpression(), selected_->GetCaption());
 }
 
-void TMDGraphLayout::DragOver(IInterface* source, int32_t, int32_t, TDragState, bool& accept) {
+void TMDGraphLayout::DragOver(IInterface* source, int32_t, int32_t, TDragState state, bool& accept) {
+  if (state == TDragState::dsDragEnter) ShowDropAreas();
   IntfPtr<IMDDataItemDragSource> dragSource;
   accept = HasDataItemDragInfo(source, dragSource, true);
 }
@@ -250,6 +256,7 @@ void TMDGraphLayout::ApplyStyles() {
     ApplyTextStyle(Style(gsMarks), series.Marks.Font);
     if (Style(gsMarks).GetBkColor() != clNone) series.SeriesColor = Style(gsMarks).GetBkColor();
   }
+  PlaceDropAreas();
   Invalidate();
 }
 
@@ -278,6 +285,11 @@ void TMDGraphLayout::CheckExpressions() {
 void TMDGraphLayout::ParentChanged() {
   TChart::ParentChanged();
   page_.Follow(*this, GetPage());
+  for (TMDGraphDropArea* area : dropAreas_) {
+    area->SetVisible(false);
+    area->SetParent(Parent());
+  }
+  PlaceDropAreas();
   if (TMDPageLayout* page = GetPage()) {
     page->AddItem(this);
     CheckExpressions();
@@ -295,9 +307,18 @@ void TMDGraphLayout::SelectInPage() {
 
 void TMDGraphLayout::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   const IntfPtr<IMDDataArea> guard(static_cast<IMDDataArea*>(this));
-  if (CanFocus() && !Focused()) SetFocus();
-  TChart::MouseDown(button, shift, x, y);
+  if (OnItemBorder(*this, x)) {
+    PassMouseToPage(*this, GetPage(), WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+  } else {
+    if (CanFocus() && !Focused()) SetFocus();
+    TChart::MouseDown(button, shift, x, y);
+  }
   SelectInPage();
+}
+
+void TMDGraphLayout::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  SetCursor(OnItemBorder(*this, x) ? crHSplit : crDefault);
+  TChart::MouseMove(shift, x, y);
 }
 
 void TMDGraphLayout::KeyDown(uint16_t& key, TShiftState shift) {

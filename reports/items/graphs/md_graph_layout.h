@@ -46,6 +46,8 @@ class TMDUniverse;
 
 namespace kuv::Reports {
 
+class TMDGraphDropArea;
+
 // Indexes of the chart's text styles.
 enum TMDGraphStyleIndex { gsXAxis, gsYAxis, gsTitle, gsLegend, gsMarks };
 inline constexpr int kGraphStyleCount = 5;
@@ -135,6 +137,17 @@ class TMDGraphLayout : public TMDPageItemControl<TMDGraphLayout, Charts::TChart>
   void SaveToXML(TXmlElement element) override;
   void LoadFromXML(TXmlElement element) override;
 
+  // The designer's drop areas over the chart (md_graph_editing.cpp), by
+  // list as GetDataItemList: 0 "Categorias" along the bottom of the plot
+  // and 1 "Valores" along its top, 22 high and as wide as the plot - 1;
+  // 2 "Séries" under the legend and as wide, or without a legend at the
+  // plot's top left 10 pixels below "Valores", 70 wide. They lie in the
+  // chart's parent, shown while the chart has the focus or a drag enters it.
+  TMDGraphDropArea& DropArea(int32_t index) const;
+  void PlaceDropAreas();
+  void ShowDropAreas();
+  void HideDropAreas();
+
   // Removes the chart's series and makes the designer's preview (nothing
   // while loading).
   void RebuildPreview();
@@ -149,12 +162,18 @@ class TMDGraphLayout : public TMDPageItemControl<TMDGraphLayout, Charts::TChart>
   void WndProc(TMessage& message) override;
   void ParentChanged() override;
   void Notification(TComponent* component, TOperation operation) override;
-  void DoEnter() override { SelectInPage(); }
+  void DoEnter() override;
+  void DoExit() override { HideDropAreas(); }
+  void BoundsChanged() override;
+  void Moved() override { PlaceDropAreas(); }
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
 
  private:
   void SelectInPage();
+  void CreateDropAreas();
+  void DropAreaSelected(TMDGraphDropArea& area);
   void ListChanged(TMDDataItemList& list);
   void KeepMeasuresItem(bool valuesChanged);
   void ReadContent(TXmlElement element);
@@ -175,6 +194,7 @@ class TMDGraphLayout : public TMDPageItemControl<TMDGraphLayout, Charts::TChart>
   TMDGraphLegendPos legendPos_ = glpLeft;
   TMDGraphLayoutSerieType seriesType_ = stBar;
   IntfPtr<IMDDataItem> selected_;
+  TMDGraphDropArea* dropAreas_[3] = {};  // owned as components, in the chart's parent
   TMDPageTracker page_;
   bool loading_ = false;
   bool handlingLists_ = false;

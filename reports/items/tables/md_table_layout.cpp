@@ -5,6 +5,7 @@
 #include "dimmod/md_measure_list.h"
 #include "dimmod/md_universe.h"
 #include "platform/core/exception.h"
+#include "reports/items/tables/md_sparkline_drop_area.h"
 #include "reports/items/tables/md_table_break.h"
 #include "reports/model/md_body_interfaces.h"
 #include "reports/model/md_object_info.h"
@@ -57,7 +58,7 @@ TMDTableLayout::~TMDTableLayout() {
 }
 
 int32_t TMDTableLayout::QueryInterface(const TGUID& iid, void** obj) {
-  return QueryFor<TMDTableLayout, IMDDataArea, IMDPageItem, IMDSerializable, IMDDataItemDragSource,
+  return QueryFor<TMDTableLayout, IMDDataArea, IMDPageItem, IMDSerializable, IMDDataItemDragSource, IMDDragable,
                   IMDSelectionStyles, IMDLayoutStyles, IMDConditionalStyles, IMDDataAreaList>(this, iid, obj);
 }
 
@@ -106,15 +107,21 @@ void TMDTableLayout::Deselect() {
   Invalidate();
 }
 
-void TMDTableLayout::DoEnter() { AnnounceToPage(1); }
+void TMDTableLayout::DoEnter() {
+  selectedBreak_ = nullptr;
+  selectedObject_.reset();
+  AnnounceToPage(1);
+}
 
 bool TMDTableLayout::SelectCell(int32_t col, int32_t row) {
+  if (sparklineArea_) sparklineArea_->SetHasSelection(false);
   const bool titleBefore = HasTitle() && Row() == 0, titleAfter = HasTitle() && row == 0;
   const TMDCellInfo before = GetCellInfo(Col(), Row(), 0), after = GetCellInfo(col, row, 0);
   selectedBreak_ = nullptr;
   if (titleBefore != titleAfter) InvalidateRow(0);
   const bool changed = before.Area != after.Area || before.Index != after.Index;
   if (TMDPageLayout* page = GetPage(); page && changed) page->SelectPageItemChain(*page, static_cast<IMDDataArea*>(this), 1);
+  CellSelected();
   return true;
 }
 

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "reports/items/tables/md_table_layout_list.h"
 #include "reports/items/tables/md_table_title.h"
 #include "reports/model/md_custom_flow_layout.h"
+#include "reports/model/md_drag_bridge.h"
 #include "reports/model/md_interfaces.h"
 #include "reports/model/md_page_item_control.h"
 #include "reports/model/md_page_layout.h"
@@ -47,6 +49,7 @@
 namespace kuv::Reports {
 
 class TMDTableBreak;
+class TMDSparklineDropArea;
 
 // The nine text styles, by index.
 enum TMDTableStyle : uint8_t {
@@ -56,9 +59,32 @@ inline constexpr int kTableStyleCount = 9;
 // The bands of the border styles (and row kinds).
 enum TMDTableBand : uint8_t { tbHeader, tbData, tbFooter };
 
+// Where a dragged item goes: an area, the item it lies by (-1: none) and the side of it.
+enum TMDDropSide : uint8_t { dsBefore, dsAfter, dsAbove, dsBelow };
+struct TMDTableDropTarget {
+  int32_t Area = acCols;
+  int32_t Index = -1;
+  TMDDropSide Side = dsAfter;
+  // The position in the area's list.
+  int32_t DropIndex() const { return (Side == dsBefore || Side == dsAbove) && Index != -1 ? Index : Index + 1; }
+  friend bool operator==(const TMDTableDropTarget&, const TMDTableDropTarget&) = default;
+};
+
+// A column or row edge under the pointer: the column (row) it resizes.
+struct TMDTableSizing {
+  bool Column = true;
+  int32_t Index = -1;
+};
+
+// The window message a table posts itself when a cell is selected.
+inline constexpr uint32_t MD_TABLE_CELL_SELECTED = 1124;
+// Kinds of dragged items that a table takes as measures.
+inline bool IsTableMeasureKind(uint8_t kind) { return kind == 2 || kind == 7; }
+
 class TMDTableLayout : public TMDPageItemControl<TMDTableLayout, TCustomGrid>,
                        public IMDSerializable,
                        public IMDDataItemDragSource,
+                       public IMDDragable,
                        public IMDSelectionStyles,
                        public IMDLayoutStyles,
                        public IMDConditionalStyles,
@@ -182,6 +208,30 @@ class TMDTableLayout : public TMDPageItemControl<TMDTableLayout, TCustomGrid>,
   IntfPtr<IMDOInfo> GetDragInfo(int32_t index) override;
   void EndDrag(const std::string& expression, bool moved) override;
 
+  // Design-time editing (md_table_layout_edit.cpp). The drop target of a
+  // client point: with no cols item cols (a measure: data); otherwise the
+  // item of the cell under the point, a dimension over no area, data or
+  // datacols going before the last rows item, a measure over cols after
+  // the last datacols item and over any other area but data after the last
+  // data item.
+  TMDTableDropTarget DropTargetAt(int32_t x, int32_t y, bool measure) const;
+  // The target shown while a drag is over the table.
+  const std::optional<TMDTableDropTarget>& ShownDropTarget() const { return dropTarget_; }
+  // IMDDragable (screen coordinates).
+  void DragOver(IInterface* source, int32_t x, int32_t y, TDragState state, bool& accept) override;
+  void DragDrop(IInterface* source, int32_t x, int32_t y) override;
+  // The column or row edge within 4 pixels of a client point.
+  std::optional<TMDTableSizing> SizingAt(int32_t x, int32_t y) const;
+  // While a resize runs: the edge's position, where the screen's inverted line would be.
+  std::optional<int32_t> ResizeLine() const;
+  // The sparkline drop area of the current or hovered cell (none while no
+  // sparkline cell was shown).
+  TMDSparklineDropArea* SparklineArea() const { return sparklineArea_.get(); }
+  // Shows the drop area of the cell's sparkline item over the page; hides
+  // it for another cell.
+  void ShowSparklineArea(int32_t col, int32_t row);
+  void HideSparklineArea();
+
   // IMDSelectionStyles, IMDLayoutStyles
   IntfPtr<IMDStyleList> GetSelectionStyles() override;
   IntfPtr<IMDStyleList> GetLayoutStyles() override;
@@ -209,6 +259,12 @@ class TMDTableLayout : public TMDPageItemControl<TMDTableLayout, TCustomGrid>,
   void DrawCell(int32_t col, int32_t row, const TRect& rect, TGridDrawState state) override;
   bool SelectCell(int32_t col, int32_t row) override;
   void DoEnter() override;
+  void DoExit() override;
+  void WndProc(TMessage& message) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void KeyDown(uint16_t& key, TShiftState shift) override;
 
  private:
   void CreateStyles();
@@ -231,6 +287,15 @@ class TMDTableLayout : public TMDPageItemControl<TMDTableLayout, TCustomGrid>,
   std::string CellDisplayText(int32_t col, int32_t row, const TMDCellInfo& info) const;
   std::string TotalRowText(int32_t col, int32_t row) const;
   bool ShowsDataColsCell(int32_t col, int32_t row, const TGridRect& region) const;
+  void PaintDropMark(int32_t col, int32_t row, const TRect& rect);
+  // Editing (md_table_layout_edit.cpp).
+  void SetDropTarget(const std::optional<TMDTableDropTarget>& target);
+  void InvalidateDropTarget();
+  void PrepareAreasForDrop(int32_t targetArea, const std::string& expression, std::optional<TPoint>& dragged);
+  void MoveAllItems(int32_t fromCode, int32_t toCode, std::optional<TPoint>& dragged);
+  void MoveItem(TPoint from, const TMDTableDropTarget& target);
+  void CellSelected();
+  void SparklineSelected();
 
   std::unique_ptr<TMDTableLayoutListEx> areas_[kTableAreaCount];
   std::unique_ptr<TMDTableTitle> title_;
@@ -247,6 +312,15 @@ class TMDTableLayout : public TMDPageItemControl<TMDTableLayout, TCustomGrid>,
   TMDTableGrid grid_;
   std::vector<int32_t> totalIndexes_;
   TMDTableBreak* selectedBreak_ = nullptr;
+  // Editing.
+  std::optional<TMDTableDropTarget> dropTarget_;
+  std::optional<TMDTableSizing> sizing_;  // the resize that runs
+  int32_t sizingOffset_ = 0;               // the edge less the pointer at the press
+  int32_t sizingPointer_ = 0;              // the pointer's position across the edge
+  TMDDragStarter drag_;
+  std::unique_ptr<TMDSparklineDropArea> sparklineArea_;  // parented to the page's parent
+  IntfPtr<IMDDataItem> sparklineObject_;  // the item the area shows, kept while it does
+  IntfPtr<IMDDataItem> selectedObject_;   // the current cell's item when last shown
   bool loading_ = false;
   bool layingOut_ = false;
   int32_t refCount_ = 0;

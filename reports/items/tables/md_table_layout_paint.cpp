@@ -71,6 +71,7 @@ void TMDTableLayout::DrawCell(int32_t col, int32_t row, const TRect& rect, TGrid
       canvas.Brush.Color = clBlack;
       canvas.FrameRect(rect);
     }
+    PaintDropMark(col, row, rect);
   } catch (Exception& e) {
     e.PrefixMessage("(" + std::to_string(col) + "," + std::to_string(row) + ") ");
     throw;

@@ -4,12 +4,10 @@
 #include <cryptopp/sha.h>
 
 #include "platform/core/exception.h"
+#include "server/common/security/feedback_chain.h"
 
 namespace kuv {
 namespace {
-
-constexpr size_t kBlock = 16;
-using TBlock = std::array<uint8_t, kBlock>;
 
 const CryptoPP::byte* BytesOf(std::string_view s) { return reinterpret_cast<const CryptoPP::byte*>(s.data()); }
 
@@ -28,28 +26,7 @@ TGroupCipher::TGroupCipher(std::string_view password) {
 }
 
 std::string TGroupCipher::Run(std::string_view in, bool encipher) const {
-  std::string out(in.size(), '\0');
-  TBlock feedback;
-  feedback.fill(0xFF);
-  encryption_.ProcessBlock(feedback.data());
-  size_t pos = 0;
-  for (; pos + kBlock <= in.size(); pos += kBlock) {
-    TBlock block;
-    auto* result = reinterpret_cast<uint8_t*>(out.data() + pos);
-    if (encipher) {
-      for (size_t i = 0; i < kBlock; ++i) block[i] = static_cast<uint8_t>(in[pos + i]) ^ feedback[i];
-      encryption_.ProcessAndXorBlock(block.data(), nullptr, result);
-      for (size_t i = 0; i < kBlock; ++i) feedback[i] ^= result[i];
-    } else {
-      decryption_.ProcessAndXorBlock(BytesOf(in.substr(pos, kBlock)), feedback.data(), result);
-      for (size_t i = 0; i < kBlock; ++i) feedback[i] ^= static_cast<uint8_t>(in[pos + i]);
-    }
-  }
-  if (pos < in.size()) {
-    encryption_.ProcessBlock(feedback.data());
-    for (size_t i = 0; pos + i < in.size(); ++i) out[pos + i] = static_cast<char>(in[pos + i] ^ feedback[i]);
-  }
-  return out;
+  return RunFeedbackChain(encryption_, decryption_, in, encipher);
 }
 
 std::string TGroupCipher::Encipher(std::string_view plain) const { return Run(plain, true); }

@@ -1,9 +1,6 @@
 #pragma once
 // The cipher of group records: Twofish with the 256-bit RIPEMD-256 digest of
-// a password, chained as the records require. F starts as E(16 x FF); each
-// whole block P becomes C = E(P xor F) and F becomes C xor F; a final partial
-// block is xored with the first bytes of E(F). No padding: the output is as
-// long as the input.
+// a password, chained as the records require (feedback_chain.h).
 #include <array>
 #include <cstdint>
 #include <string>
