@@ -1,5 +1,6 @@
 #include "reports/rendering/md_pdf_renderer.h"
 
+#include "reports/model/md_pages_layout.h"
 #include "reports/query/md_page_dataset.h"
 #include "reports/rendering/pdf/pdf_export.h"
 #include "reports/rendering/recordset_adapter.h"
@@ -21,7 +22,7 @@ IntfPtr<IInterface> TMDPDFRenderer::GetRawData() {
     root->First();
     copy->CopyFrom(*root, false, true);
   }
-  return IntfPtr<IInterface>(new TkuvRecordsetAdapter(std::move(copy)));
+  return IntfPtr<IkuvData>(new TkuvRecordsetAdapter(std::move(copy)));
 }
 
 }  // namespace kuv::Reports

@@ -95,7 +95,7 @@ TEST_F(PdfRenderer, TheRawRowsOutliveTheRenderer) {
   Render();
   IntfPtr<IInterface> raw = renderer->GetRawData();
   renderer.reset();
-  IntfPtr<IkuvData> data = raw.Query<IkuvData>();
+  IntfPtr<IkuvData> data = Supports<IkuvData>(raw.get());
   ASSERT_TRUE(data);
   int32_t rows = 0;
   for (data->First(); !data->Eof(); data->Next()) ++rows;
