@@ -47,7 +47,7 @@ kuv::TGmPageList& Pages() {
     kuv::TGmCanvas& canvas = list->Canvas();
     canvas.Font = kuv::ArialFont(kPoints);
     for (int page = 0; page < kPages; ++page) {
-      if (page) list->NewPage();
+      list->NewPage();
       for (const TPlacedText& t : PageTexts(page)) canvas.TextOut(t.Text, kuv::gmInches, t.X, t.Y);
       for (int i = 0; i < kLines; ++i) canvas.Line(kuv::gmInches, 0.5, LineY(i), 7.75, LineY(i));
     }
@@ -75,11 +75,12 @@ void BM_OurContentStreams(benchmark::State& state) {
     kuv::TMemoryStream sink;
     kuv::TPdfWriter writer(sink);
     kuv::TPdfResources resources(writer);
+    kuv::TDeflater deflater;
     bytes = 0;
     for (int n = 1; n <= pages.Count(); ++n) {
       kuv::TPdfContentDC dc(resources, kuv::TPdfPageMapper::kPpi);
       kuv::TPdfPageMapper(dc).DrawPage(pages.Page(n));
-      bytes += int64_t(kuv::Deflate(dc.PageContent(842)).size());
+      bytes += int64_t(deflater.Deflate(dc.PageContent(842)).size());
     }
   }
   state.counters["bytes"] = double(bytes);

@@ -243,7 +243,16 @@ TCairoDC& TPdfContentDC::Measure() {
 
 TPoint TPdfContentDC::TextExtent(const std::string& text) { return Measure().TextExtent(text); }
 
-int TPdfContentDC::TextAscent() { return Measure().TextAscent(); }
+int TPdfContentDC::TextAscent() { return TextFont().Ascent; }
+
+const TPdfContentDC::TTextFont& TPdfContentDC::TextFont() {
+  if (!textFont_.Pdf || !(textFont_.Font == State().Font)) {
+    textFont_.Font = State().Font;
+    textFont_.Pdf = &resources_.Fonts().Use(State().Font);
+    textFont_.Ascent = Measure().TextAscent();
+  }
+  return textFont_;
+}
 
 void TPdfContentDC::GradientFill(const TRect& rect, TColor color1, TColor color2, bool horizontal) {
   const TRect r = ToSurface(rect);
@@ -413,14 +422,15 @@ void TPdfContentDC::ExtTextOut(int x, int y, const TRect* clip, const std::strin
   if (text.empty()) return;
   ApplyClip();
   const TFontState& f = State().Font;
-  const TPdfFonts::TFont& font = resources_.Fonts().Use(f);
+  const TTextFont& textFont = TextFont();
+  const TPdfFonts::TFont& font = *textFont.Pdf;
   const double scale = SurfaceScale();
   const double size = f.Points * f.PixelsPerInch / 72.0 * scale;
   if (size <= 0) return;
   double x0 = x, y0 = y;
   ToSurface(x0, y0);
   const double angle = f.Escapement * kPi / 1800, c = std::cos(angle), s = std::sin(angle);
-  const double ascent = Measure().TextAscent() * scale;
+  const double ascent = textFont.Ascent * scale;
   if (clip) {
     Put("q ");
     AppendRect(ToSurface(*clip));

@@ -89,6 +89,14 @@ class TPdfContentDC : public TDeviceContext {
   void FillTurned(double x, double y, double c, double s, double width, double top, double bottom);
   // The work context that measures text, with the current font.
   TCairoDC& Measure();
+  // The PDF font and the ascent of the current font, kept for the last
+  // font asked: a page draws text after text in one font.
+  struct TTextFont {
+    TFontState Font;
+    const TPdfFonts::TFont* Pdf = nullptr;
+    int Ascent = 0;
+  };
+  const TTextFont& TextFont();
   double SurfaceScale() const;
 
   TPdfResources& resources_;
@@ -97,6 +105,7 @@ class TPdfContentDC : public TDeviceContext {
   TApplied applied_;
   uint8_t hatch_ = 0;
   TCairoDC measure_{1, 1};
+  TTextFont textFont_;
 };
 
 }  // namespace kuv

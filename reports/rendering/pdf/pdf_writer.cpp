@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/core/exception.h"
 
@@ -39,7 +38,7 @@ void TPdfWriter::WriteObject(int32_t number, std::string_view body) {
 void TPdfWriter::WriteStream(int32_t number, std::string_view dictionary, std::string_view bytes, bool deflate) {
   std::string deflated;
   if (deflate) {
-    deflated = Deflate(bytes);
+    deflated = deflater_.Deflate(bytes);
     bytes = deflated;
   }
   Begin(number);
@@ -58,9 +57,8 @@ void TPdfWriter::Finish(int32_t root, int32_t info) {
   std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f\r\n";
   for (size_t i = 0; i < offsets_.size(); ++i) {
     if (offsets_[i] < 0) throw Exception("PDF object " + std::to_string(i + 1) + " was never written");
-    char entry[21];
-    std::snprintf(entry, sizeof entry, "%010lld 00000 n\r\n", static_cast<long long>(offsets_[i]));
-    table += entry;
+    std::string offset = std::to_string(offsets_[i]);
+    table += std::string(offset.size() < 10 ? 10 - offset.size() : 0, '0') + offset + " 00000 n\r\n";
   }
   table += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " + std::to_string(root) +
            " 0 R /Info " + std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
@@ -119,14 +117,26 @@ std::string PdfNumber(double value) {
   return out;
 }
 
-std::string Deflate(std::string_view bytes) {
-  uLongf size = compressBound(uLong(bytes.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-                uLong(bytes.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
-    throw Exception("Cannot deflate a PDF stream");
-  out.resize(size);
+TDeflater::TDeflater() : stream_(std::make_unique<z_stream_s>()) {
+  if (deflateInit(stream_.get(), Z_DEFAULT_COMPRESSION) != Z_OK) throw Exception("Cannot set up zlib");
+}
+
+TDeflater::~TDeflater() { deflateEnd(stream_.get()); }
+
+std::string TDeflater::Deflate(std::string_view bytes) {
+  z_stream& z = *stream_;
+  std::string out(deflateBound(&z, uLong(bytes.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = uInt(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  const int status = deflate(&z, Z_FINISH);
+  out.resize(out.size() - z.avail_out);
+  deflateReset(&z);
+  if (status != Z_STREAM_END) throw Exception("Cannot deflate a PDF stream");
   return out;
 }
+
+std::string Deflate(std::string_view bytes) { return TDeflater().Deflate(bytes); }
 
 }  // namespace kuv

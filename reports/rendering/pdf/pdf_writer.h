@@ -12,13 +12,30 @@
 // that objects refer forward; every number handed out is written once.
 // No dates and no file identifier: equal pages give equal bytes.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/stream.h"
 
+struct z_stream_s;
+
 namespace kuv {
+
+// Deflates at zlib's default level (zlib streams), one state kept for
+// every stream: setting zlib up costs more than deflating a page.
+class TDeflater {
+ public:
+  TDeflater();
+  ~TDeflater();
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
+  std::string Deflate(std::string_view bytes);
+
+ private:
+  std::unique_ptr<z_stream_s> stream_;
+};
 
 class TPdfWriter {
  public:
@@ -41,6 +58,7 @@ class TPdfWriter {
   void Begin(int32_t number);
 
   TStream& output_;
+  TDeflater deflater_;
   int64_t position_ = 0;
   std::vector<int64_t> offsets_;  // by number - 1; -1 while unwritten
 };
@@ -55,7 +73,7 @@ std::string PdfString(std::string_view bytes);
 // most four decimals, never an exponent.
 void AppendPdfNumber(std::string& out, double value);
 std::string PdfNumber(double value);
-// The bytes deflated at zlib's default level (a zlib stream).
+// The bytes deflated at zlib's default level (a zlib stream), once.
 std::string Deflate(std::string_view bytes);
 
 }  // namespace kuv
