@@ -7,6 +7,7 @@
 #include "reports/model/md_pages_layout.h"
 #include "reports/rendering/html/md_html_renderer.h"
 #include "reports/rendering/md_doc_renderer.h"
+#include "reports/rendering/md_pdf_renderer.h"
 
 namespace kuv::Reports {
 namespace {
@@ -18,6 +19,7 @@ struct TRendererChoice {
 };
 
 const TRendererChoice kRendererChoices[] = {
+    {"pdf", [](TMDPagesLayout* document) { return std::make_unique<TMDPDFRenderer>(document); }},
     {"html", [](TMDPagesLayout* document) { return std::make_unique<TMDHTMLRenderer>(document); }},
 };
 

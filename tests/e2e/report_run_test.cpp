@@ -166,8 +166,8 @@ TEST_F(ReportRun, HtmlOutputIsPositionedAndShowsInABrowser) {
 }
 
 TEST_F(ReportRun, RawInlineEmptyAndPreparedRuns) {
-  // Raw: the native pages, named RAW_DATA.
-  const std::string raw = Run("CATALOG_GUID=" + kClientes + " REPORT_FORMAT=Raw", "RAW_DATA");
+  // Raw: the native pages (a longer name is not "pdf"), named RAW_DATA.
+  const std::string raw = Run("CATALOG_GUID=" + kClientes + " REPORT_FORMAT=Raw,pdfx", "RAW_DATA");
   EXPECT_FALSE(PageTexts(raw).empty());
   EXPECT_LT(Outputs()->FieldIndex("DATA"), 0) << "no DATA beside RAW_DATA";
 
@@ -176,6 +176,11 @@ TEST_F(ReportRun, RawInlineEmptyAndPreparedRuns) {
   const auto empty = PageTexts(none);
   ASSERT_EQ(empty.size(), 1u);
   EXPECT_FALSE(HasText(empty, "Cliente:"));
+  const std::string emptyPdf = Run(Inline("'XX'") + " REPORT_FORMAT=pdf");
+  EXPECT_TRUE(emptyPdf.starts_with("%PDF-")) << emptyPdf.substr(0, 20);
+  WriteFileAtomic(folder_ + "/empty.pdf", emptyPdf);
+  EXPECT_EQ(std::system(("qpdf --check " + folder_ + "/empty.pdf >/dev/null").c_str()), 0);
+  EXPECT_EQ(Outputs()->GetValue("REPORT_FORMAT").ToString(), "gmprint");
   EXPECT_TRUE(HasText(PageTexts(Run(Inline("'SP'"))),
                       "Cliente:"));
 
