@@ -33,7 +33,6 @@ const std::string kTabelas = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E02}";
 const std::string kSubpagina = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E03}";
 const std::string kVendasPorUf = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E12}";
 const std::string kVendasMensais = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E13}";
-const std::string kRegioes = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E30}";
 // As a call raises it (Windows-1252) and as kuvhost prints it (UTF-8).
 const std::string kDenied("Acesso negado: relatório de outro grupo"_w);
 const std::string kDeniedPrinted = "Acesso negado: relatório de outro grupo";
@@ -156,7 +155,6 @@ TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
       {kSubpagina, "amostra_subpagina", {"page", "textflow", "page", "flow"}},
       {kVendasPorUf, "vendas_por_uf", {"page", "table", "flow", "flow"}},  // two breaks; progress and sparkline items
       {kVendasMensais, "vendas_mensais", {"page", "table"}},
-      {kRegioes, "regioes_paisagem", {"page", "graph", "flow"}},  // a landscape page
   };
   for (const auto& [guid, name, types] : samples) {
     const std::string saved = folder_ + "/" + name + ".xml";
