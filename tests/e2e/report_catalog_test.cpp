@@ -138,13 +138,13 @@ class KuvReportCatalog : public KuvSystem {
 
 TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
   const std::vector<TRow> listing = Listing();
-  ASSERT_EQ(listing.size(), 10u);
+  ASSERT_EQ(listing.size(), 11u);
   EXPECT_EQ(Column(listing, "NOME"),
             (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas", "clientes_por_uf",
-                                      "grafico_linha", "grafico_pizza", "grafico_vendas", "texto_longo",
+                                      "grafico_linha", "grafico_pizza", "grafico_vendas", "regioes_paisagem", "texto_longo",
                                       "vendas_mensais", "vendas_por_uf"}));
-  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(10, "ADMIN\\")));
-  EXPECT_EQ(Column(listing, "TIPO"), (std::vector<std::string>(10, "mda.report")));
+  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(11, "ADMIN\\")));
+  EXPECT_EQ(Column(listing, "TIPO"), (std::vector<std::string>(11, "mda.report")));
   struct TSample {
     std::string Guid, Name;
     std::vector<std::string> Areas;  // the types of its data areas, in order
@@ -252,7 +252,7 @@ TEST_F(KuvReportCatalog, EntriesAreStampedFromTheCallerAndChangedOnlyByItsGroupO
   EXPECT_EQ(
       Column(Listing(), "NOME"),
       (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "clientes_por_uf", "grafico_linha",
-                                "grafico_pizza", "grafico_vendas", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
+                                "grafico_pizza", "grafico_vendas", "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
 }
 
 // The client's catalogue over `kuvhost serve` in the test's process.
@@ -318,7 +318,7 @@ class ServedReportCatalog : public ::testing::Test {
 TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
                                                "clientes_por_uf", "grafico_linha", "grafico_pizza", "grafico_vendas",
-                                               "texto_longo", "vendas_mensais", "vendas_por_uf"}));
+                                               "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
   Reports::TMDOCatalogItem entry;
   catalog_->FindItem(kCabecalho, entry);
   EXPECT_EQ(entry.Name, "amostra_cabecalho");
@@ -337,7 +337,7 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_EQ(Save(copy.Guid, "copia de ana"), "");
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
                                                "clientes_por_uf", "copia de ana", "grafico_linha", "grafico_pizza",
-                                               "grafico_vendas", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
+                                               "grafico_vendas", "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
 
   // Not the samples, not even with a context naming admin of ADMIN.
   for (bool forged : {false, true}) {
@@ -350,7 +350,7 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_EQ(Save(kTabelas, "revista"), "");
   EXPECT_EQ(Delete(kSubpagina), "");
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "clientes_por_uf", "copia de ana", "grafico_linha",
-                                               "grafico_pizza", "grafico_vendas", "revista", "texto_longo",
+                                               "grafico_pizza", "grafico_vendas", "regioes_paisagem", "revista", "texto_longo",
                                                "vendas_mensais", "vendas_por_uf"}));
 
   host_.Stop();

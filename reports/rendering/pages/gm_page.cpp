@@ -99,11 +99,14 @@ TGmBaseObject* TGmPage::ObjectAtPoint(int32_t unit, Extended x, Extended y) {
   return nullptr;
 }
 
-void TGmPage::DrawPage(TCanvas& canvas, int32_t ppiX, int32_t ppiY) {
+void TGmPage::DrawPage(TCanvas& canvas, int32_t ppiX, int32_t ppiY, const TObjectDrawer& drawObject) {
   if (Stored() && !loaded_) Reload(list_.PageStore());
   TGmDrawInfo info{list_.PageNumberOf(*this), ppiX, ppiY, list_.Count()};
   if (rtfInfo_) DrawPageRichText(canvas, *rtfInfo_, ppiX, ppiY);
-  for (const auto& object : objects_) object->DrawObject(canvas, info);
+  for (const auto& object : objects_) {
+    if (drawObject) drawObject(*object, canvas, info);
+    else object->DrawObject(canvas, info);
+  }
   TGmFrameDraw frame{list_.AppliedMargins(*this), {Width, Height}, info};
   if (ShowHeader) list_.Header.Draw(canvas, frame);
   if (ShowFooter) list_.Footer.Draw(canvas, frame);

@@ -63,8 +63,11 @@ class TGmPage {
   // The last visible, selectable object whose box at 600 pixels per inch
   // holds the point; nullptr when none.
   TGmBaseObject* ObjectAtPoint(int32_t unit, Extended x, Extended y);
+  // Draws one object in place of its own DrawObject (an export that maps
+  // some kinds itself).
+  using TObjectDrawer = std::function<void(TGmBaseObject&, TCanvas&, const TGmDrawInfo&)>;
   // Brings a stored page back, then the objects in order, header and footer.
-  void DrawPage(TCanvas& canvas, int32_t ppiX, int32_t ppiY);
+  void DrawPage(TCanvas& canvas, int32_t ppiX, int32_t ppiY, const TObjectDrawer& drawObject = {});
 
   // The page record.
   void SaveToStream(TStream& stream) const;

@@ -1,0 +1,142 @@
+#include "reports/rendering/pdf/pdf_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "platform/core/exception.h"
+
+namespace kuv {
+
+TPdfWriter::TPdfWriter(TStream& output) : output_(output) { Put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"); }
+
+int32_t TPdfWriter::NewObject() {
+  offsets_.push_back(-1);
+  return int32_t(offsets_.size());
+}
+
+void TPdfWriter::Put(std::string_view bytes) {
+  output_.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+  position_ += int64_t(bytes.size());
+}
+
+void TPdfWriter::Begin(int32_t number) {
+  if (number < 1 || size_t(number) > offsets_.size() || offsets_[number - 1] >= 0)
+    throw Exception("PDF object " + std::to_string(number) + " was not handed out or is written twice");
+  offsets_[number - 1] = position_;
+  Put(std::to_string(number) + " 0 obj\n");
+}
+
+void TPdfWriter::WriteObject(int32_t number, std::string_view body) {
+  Begin(number);
+  Put(body);
+  Put("\nendobj\n");
+}
+
+void TPdfWriter::WriteStream(int32_t number, std::string_view dictionary, std::string_view bytes, bool deflate) {
+  std::string deflated;
+  if (deflate) {
+    deflated = deflater_.Deflate(bytes);
+    bytes = deflated;
+  }
+  Begin(number);
+  std::string head = "<<";
+  head += dictionary;
+  head += " /Length " + std::to_string(bytes.size());
+  if (deflate) head += " /Filter /FlateDecode";
+  head += ">>\nstream\n";
+  Put(head);
+  Put(bytes);
+  Put("\nendstream\nendobj\n");
+}
+
+void TPdfWriter::Finish(int32_t root, int32_t info) {
+  const int64_t xref = position_;
+  std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f\r\n";
+  for (size_t i = 0; i < offsets_.size(); ++i) {
+    if (offsets_[i] < 0) throw Exception("PDF object " + std::to_string(i + 1) + " was never written");
+    std::string offset = std::to_string(offsets_[i]);
+    table += std::string(offset.size() < 10 ? 10 - offset.size() : 0, '0') + offset + " 00000 n\r\n";
+  }
+  table += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " + std::to_string(root) +
+           " 0 R /Info " + std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  Put(table);
+}
+
+std::string PdfName(std::string_view name) {
+  static constexpr std::string_view kDelimiters = "#()<>[]{}/%";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "/";
+  for (unsigned char c : name) {
+    if (c < 0x21 || c > 0x7E || kDelimiters.find(char(c)) != std::string_view::npos) {
+      out += '#';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+std::string PdfString(std::string_view bytes) {
+  std::string out = "(";
+  for (char c : bytes) {
+    if (c == '\\' || c == '(' || c == ')') out += '\\';
+    if (c == '\r') {
+      out += "\\r";
+      continue;
+    }
+    out += c;
+  }
+  out += ')';
+  return out;
+}
+
+void AppendPdfNumber(std::string& out, double value) {
+  char buffer[48];
+  double rounded = std::round(value * 10000) / 10000;
+  // Far beyond any page; readers refuse what does not fit their reals.
+  if (!std::isfinite(rounded)) rounded = 0;
+  rounded = std::clamp(rounded, -1e7, 1e7);
+  if (rounded == 0) rounded = 0;  // no "-0"
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed);
+  char* end = result.ptr;
+  if (std::find(buffer, end, '.') != end) {
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+  }
+  out.append(buffer, end);
+}
+
+std::string PdfNumber(double value) {
+  std::string out;
+  AppendPdfNumber(out, value);
+  return out;
+}
+
+TDeflater::TDeflater() : stream_(std::make_unique<z_stream_s>()) {
+  if (deflateInit(stream_.get(), Z_DEFAULT_COMPRESSION) != Z_OK) throw Exception("Cannot set up zlib");
+}
+
+TDeflater::~TDeflater() { deflateEnd(stream_.get()); }
+
+std::string TDeflater::Deflate(std::string_view bytes) {
+  z_stream& z = *stream_;
+  std::string out(deflateBound(&z, uLong(bytes.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = uInt(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  const int status = deflate(&z, Z_FINISH);
+  out.resize(out.size() - z.avail_out);
+  deflateReset(&z);
+  if (status != Z_STREAM_END) throw Exception("Cannot deflate a PDF stream");
+  return out;
+}
+
+std::string Deflate(std::string_view bytes) { return TDeflater().Deflate(bytes); }
+
+}  // namespace kuv

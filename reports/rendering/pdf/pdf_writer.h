@@ -1,0 +1,79 @@
+#pragma once
+// TPdfWriter: the bytes of a PDF 1.4 file, written front to back.
+//   header   "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n" (the second line marks the file binary)
+//   object   "N 0 obj\n" body "\nendobj\n"; objects come in any order
+//   stream   the body is "<<" dictionary " /Length L" [" /Filter /FlateDecode"] ">>\nstream\n",
+//            L bytes, "\nendstream"
+//   xref     "xref\n0 S\n", then 20 bytes per object 0 ... S-1: "0000000000 65535 f\r\n"
+//            for object 0, the ten-digit offset of "N 0 obj" and " 00000 n\r\n" for the others
+//   trailer  "trailer\n<< /Size S /Root R 0 R /Info I 0 R >>\nstartxref\n" the offset of
+//            "xref" "\n%%EOF\n"
+// Numbers are handed out by NewObject before their objects are written, so
+// that objects refer forward; every number handed out is written once.
+// No dates and no file identifier: equal pages give equal bytes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/stream.h"
+
+struct z_stream_s;
+
+namespace kuv {
+
+// Deflates at zlib's default level (zlib streams), one state kept for
+// every stream: setting zlib up costs more than deflating a page.
+class TDeflater {
+ public:
+  TDeflater();
+  ~TDeflater();
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
+  std::string Deflate(std::string_view bytes);
+
+ private:
+  std::unique_ptr<z_stream_s> stream_;
+};
+
+class TPdfWriter {
+ public:
+  // Writes the header.
+  explicit TPdfWriter(TStream& output);
+  TPdfWriter(const TPdfWriter&) = delete;
+  TPdfWriter& operator=(const TPdfWriter&) = delete;
+
+  int32_t NewObject();
+  void WriteObject(int32_t number, std::string_view body);
+  // dictionary holds the entries without "<<" and ">>" nor /Length; the
+  // bytes are deflated at zlib's default level when deflate is set.
+  void WriteStream(int32_t number, std::string_view dictionary, std::string_view bytes, bool deflate);
+  // The cross-reference table and the trailer; raises when an object
+  // handed out was not written.
+  void Finish(int32_t root, int32_t info);
+
+ private:
+  void Put(std::string_view bytes);
+  void Begin(int32_t number);
+
+  TStream& output_;
+  TDeflater deflater_;
+  int64_t position_ = 0;
+  std::vector<int64_t> offsets_;  // by number - 1; -1 while unwritten
+};
+
+// A name object: "/" and the name, with "#" and two hexadecimal digits for
+// "#", the delimiters and every byte outside "!" ... "~".
+std::string PdfName(std::string_view name);
+// A literal string: "(", the bytes with "\", "(" and ")" escaped and CR as
+// "\r" (a reader would take a raw CR for a line feed), ")".
+std::string PdfString(std::string_view bytes);
+// A number as PDF writes it: whole numbers without a point, others with at
+// most four decimals, never an exponent.
+void AppendPdfNumber(std::string& out, double value);
+std::string PdfNumber(double value);
+// The bytes deflated at zlib's default level (a zlib stream), once.
+std::string Deflate(std::string_view bytes);
+
+}  // namespace kuv
