@@ -2,9 +2,13 @@
 
 #include <mutex>
 
+#include "client/ui/image_manager.h"
+#include "reports/items/report_items_start.h"
 #include "reports/methods/catalog_methods.h"
 #include "reports/methods/kpi_planning_methods.h"
 #include "reports/methods/meta_methods.h"
+#include "reports/methods/report_methods.h"
+#include "reports/model/model_start.h"
 #include "server/common/entry/lib_entry.h"
 
 namespace kuv {
@@ -15,7 +19,12 @@ struct TReportsUnit {
   void (*Stop)();  // none when the unit keeps nothing
 };
 
+// The document model and its items come before the methods that load documents.
 constexpr TReportsUnit kUnits[] = {
+    {Reports::StartDocumentModel, Reports::StopDocumentModel},
+    {Reports::StartReportItems, Reports::StopReportItems},
+    {RegisterImageManager, nullptr},
+    {Reports::StartReportMethods, nullptr},
     {StartMetaMethods, nullptr},
     {StartKpiPlanning, StopKpiPlanning},
     {StartCatalogMethods, nullptr},

@@ -3,6 +3,7 @@
 // query of a page dataset as its script would, grouped by hand, so that
 // tests check names, merges, totals and rendered pages against known values.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <span>
@@ -59,6 +60,31 @@ inline void AnswerQuery(TMDPageSubDataSet& dataSet, std::span<const TSale> sales
       dim += member->IsFact() ? 0 : 1;
     }
     rows.PostNew();
+  }
+}
+
+inline std::string NameOf(int32_t row) {
+  char text[16];
+  std::snprintf(text, sizeof text, "Nome %03d", row);
+  return text;
+}
+
+// Answers every query with rows rows (one when it has no dimension): the
+// dimension members "Nome 000", "Nome 001" ..., the measures the row number.
+inline void AnswerRows(TMDPageSubDataSet& dataSet, int32_t rows) {
+  MDModel::TMDProcessor& query = *dataSet.MDQuery();
+  bool dimensions = false;
+  for (MDModel::TMDQueryMember* member : query.Members) dimensions |= !member->IsFact();
+  TkuvRecordset& result = *dataSet.GetResultRecordset();
+  for (int32_t r = 0; r < (dimensions ? rows : 1); ++r) {
+    result.Append();
+    for (MDModel::TMDQueryMember* member : query.Members) {
+      const int32_t field = member->RunningKind == 0 ? result.FieldIndex(member->ColumnName) : -1;
+      if (field < 0) continue;
+      const bool text = result.FieldDef(field).DataType() == 'A';
+      result.SetValueByIndex(field, text ? Variant(NameOf(r)) : Variant(double(r)));
+    }
+    result.PostNew();
   }
 }
 

@@ -32,30 +32,8 @@ const bool kRunFontsPinned = test::PinTestFonts();
 using Testing::Dim;
 using Testing::kFaturamento;
 
-std::string NameOf(int32_t row) {
-  char text[16];
-  std::snprintf(text, sizeof text, "Nome %03d", row);
-  return text;
-}
-
-// Answers every query with rows rows (one when it has no dimension): the
-// dimension members "Nome 000", "Nome 001" ..., the measures the row number.
-void AnswerRows(TMDPageSubDataSet& dataSet, int32_t rows) {
-  MDModel::TMDProcessor& query = *dataSet.MDQuery();
-  bool dimensions = false;
-  for (MDModel::TMDQueryMember* member : query.Members) dimensions |= !member->IsFact();
-  TkuvRecordset& result = *dataSet.GetResultRecordset();
-  for (int32_t r = 0; r < (dimensions ? rows : 1); ++r) {
-    result.Append();
-    for (MDModel::TMDQueryMember* member : query.Members) {
-      const int32_t field = member->RunningKind == 0 ? result.FieldIndex(member->ColumnName) : -1;
-      if (field < 0) continue;
-      const bool text = result.FieldDef(field).DataType() == 'A';
-      result.SetValueByIndex(field, text ? Variant(NameOf(r)) : Variant(double(r)));
-    }
-    result.PostNew();
-  }
-}
+using Testing::AnswerRows;
+using Testing::NameOf;
 
 // A report whose page has the attributes and end text given.
 std::string Report(const std::vector<std::string>& cells, const std::string& pageAttributes = "",

@@ -33,6 +33,7 @@ const std::string kTabelas = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E02}";
 const std::string kSubpagina = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E03}";
 const std::string kVendasPorUf = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E12}";
 const std::string kVendasMensais = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E13}";
+const std::string kRegioes = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E30}";
 // As a call raises it (Windows-1252) and as kuvhost prints it (UTF-8).
 const std::string kDenied("Acesso negado: relatório de outro grupo"_w);
 const std::string kDeniedPrinted = "Acesso negado: relatório de outro grupo";
@@ -138,13 +139,13 @@ class KuvReportCatalog : public KuvSystem {
 
 TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
   const std::vector<TRow> listing = Listing();
-  ASSERT_EQ(listing.size(), 10u);
+  ASSERT_EQ(listing.size(), 11u);
   EXPECT_EQ(Column(listing, "NOME"),
             (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas", "clientes_por_uf",
-                                      "grafico_linha", "grafico_pizza", "grafico_vendas", "texto_longo",
+                                      "grafico_linha", "grafico_pizza", "grafico_vendas", "regioes_paisagem", "texto_longo",
                                       "vendas_mensais", "vendas_por_uf"}));
-  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(10, "ADMIN\\")));
-  EXPECT_EQ(Column(listing, "TIPO"), (std::vector<std::string>(10, "mda.report")));
+  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(11, "ADMIN\\")));
+  EXPECT_EQ(Column(listing, "TIPO"), (std::vector<std::string>(11, "mda.report")));
   struct TSample {
     std::string Guid, Name;
     std::vector<std::string> Areas;  // the types of its data areas, in order
@@ -155,6 +156,7 @@ TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
       {kSubpagina, "amostra_subpagina", {"page", "textflow", "page", "flow"}},
       {kVendasPorUf, "vendas_por_uf", {"page", "table", "flow", "flow"}},  // two breaks; progress and sparkline items
       {kVendasMensais, "vendas_mensais", {"page", "table"}},
+      {kRegioes, "regioes_paisagem", {"page", "graph", "flow"}},  // a landscape page
   };
   for (const auto& [guid, name, types] : samples) {
     const std::string saved = folder_ + "/" + name + ".xml";
@@ -235,7 +237,7 @@ TEST_F(KuvReportCatalog, EntriesAreStampedFromTheCallerAndChangedOnlyByItsGroupO
   EXPECT_EQ(
       Column(Listing(), "NOME"),
       (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "clientes_por_uf", "grafico_linha",
-                                "grafico_pizza", "grafico_vendas", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
+                                "grafico_pizza", "grafico_vendas", "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
 }
 
 // The client's catalogue over `kuvhost serve` in the test's process.
@@ -301,7 +303,7 @@ class ServedReportCatalog : public ::testing::Test {
 TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
                                                "clientes_por_uf", "grafico_linha", "grafico_pizza", "grafico_vendas",
-                                               "texto_longo", "vendas_mensais", "vendas_por_uf"}));
+                                               "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
   Reports::TMDOCatalogItem entry;
   catalog_->FindItem(kCabecalho, entry);
   EXPECT_EQ(entry.Name, "amostra_cabecalho");
@@ -320,7 +322,7 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_EQ(Save(copy.Guid, "copia de ana"), "");
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
                                                "clientes_por_uf", "copia de ana", "grafico_linha", "grafico_pizza",
-                                               "grafico_vendas", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
+                                               "grafico_vendas", "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
 
   // Not the samples, not even with a context naming admin of ADMIN.
   for (bool forged : {false, true}) {
@@ -333,7 +335,7 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_EQ(Save(kTabelas, "revista"), "");
   EXPECT_EQ(Delete(kSubpagina), "");
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "clientes_por_uf", "copia de ana", "grafico_linha",
-                                               "grafico_pizza", "grafico_vendas", "revista", "texto_longo",
+                                               "grafico_pizza", "grafico_vendas", "regioes_paisagem", "revista", "texto_longo",
                                                "vendas_mensais", "vendas_por_uf"}));
 
   host_.Stop();

@@ -22,13 +22,10 @@
 #include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
 #include "reports/catalog/kuv_md_catalog.h"
-#include "reports/items/report_items_start.h"
 #include "reports/model/md_pages_layout.h"
-#include "reports/model/model_start.h"
 #include "reports/reports_start.h"
 #include "reports/rendering/md_doc_renderer.h"
 #include "reports/rendering/md_pdf_renderer.h"
-#include "server/common/entry/lib_entry.h"
 #include "server/common/entry/method_registry.h"
 #include "server/common/recordset/recordset.h"
 
@@ -137,22 +134,11 @@ void Pdf(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   out->SetValue("PAGES", renderer.GetPreview()->PageCount());
 }
 
-TLibShutdownProc gPreviousModelShutdown = nullptr;
-
-void StopDocumentUnits() {
-  Reports::StopReportItems();
-  Reports::StopDocumentModel();
-  if (gPreviousModelShutdown) gPreviousModelShutdown();
-}
-
 const bool kRegistered = [] {
   if (const char* now = std::getenv("KUV_TEST_NOW")) SetNowForTests(std::strtod(now, nullptr));
   StartReportsLibrary();
-  Reports::StartDocumentModel();
-  Reports::StartReportItems();
   KuvRegisterMethod("rendertest.gmprint", Gmprint);
   KuvRegisterMethod("rendertest.pdf", Pdf);
-  gPreviousModelShutdown = SetLibShutdownProc(StopDocumentUnits);
   return true;
 }();
 

@@ -1,0 +1,61 @@
+#include "reports/methods/report_run.h"
+
+#include "platform/core/exception.h"
+#include "platform/core/stream.h"
+#include "platform/text/cp1252.h"
+#include "reports/catalog/kuv_md_catalog.h"
+#include "reports/methods/report_renderer_impl.h"
+#include "server/common/entry/lib_entry.h"
+
+namespace kuv::Reports {
+namespace {
+
+// The document stream of the run: the catalogue's, read as the caller, or the inline text.
+std::unique_ptr<TStream> DocumentStream(const std::string& catalogGuid, const std::string& inlineSchema,
+                                        TMDOCatalogItem& item) {
+  if (catalogGuid.empty()) return std::make_unique<TMemoryStream>(inlineSchema);
+  IntfPtr<TkuvMDOCatalog> catalog(new TkuvMDOCatalog);
+  catalog->FindItem(catalogGuid, item);
+  return catalog->ReadDefinition(catalogGuid);
+}
+
+std::string ReadAll(TStream& stream) {
+  std::string text(static_cast<size_t>(stream.GetSize()), '\0');
+  stream.SetPosition(0);
+  stream.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
+  stream.SetPosition(0);
+  return text;
+}
+
+}  // namespace
+
+void CheckReportCancelled() {
+  IntfPtr<IkuvInput> input = KuvGetInput();
+  if (input && !input->StillRunning()) throw Exception(std::string("Relatório cancelado"_w));
+}
+
+std::string UnsupportedDocumentTypeText(const std::string& docType) {
+  return std::string("Tipo de documento não suportado:"_w) + docType;
+}
+
+TReport::TReport(const std::string& catalogGuid, const MDModel::TMDSimpleFilterList* filters,
+                 const std::string& format, const std::string& docType, const std::string& inlineSchema) {
+  std::unique_ptr<TStream> document = DocumentStream(catalogGuid, inlineSchema, CatalogItem);
+  const std::string& type = catalogGuid.empty() ? docType : CatalogItem.DocType;
+  Document = ReadAll(*document);
+  // Exact comparison; cubes and template documents have holders of their own.
+  if (type == "mda.report")
+    impl_ = std::make_unique<TReportRendererImpl>(CatalogItem, filters, *document, format);
+  else
+    throw Exception(UnsupportedDocumentTypeText(docType));
+}
+
+TReport::~TReport() = default;
+
+IMDRenderer& TReport::GetRenderer() {
+  IMDRenderer& renderer = impl_->GetRenderer();
+  renderer.SetCallback(CheckReportCancelled);
+  return renderer;
+}
+
+}  // namespace kuv::Reports

@@ -1,0 +1,325 @@
+// The report methods end to end. Through kuvhost as a process: the sample
+// reports of the catalogue run by GUID into the native page stream, the
+// positioned HTML (with a Chromium screenshot kept to look at) and raw
+// data; an inline document, an empty result, "reports.prepare" and a
+// refused document type. Over `kuvhost serve`: ana (USUARIOS) runs a
+// catalogue report, an inline document with literal() is refused to her
+// and runs for admin, and a run cancelled through the task list stops.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "host/serve_process_for_tests.h"
+#include "host/test_logins_for_tests.h"
+#include "platform/graphics/cairo_dc.h"
+#include "platform/os/scratch_folder_for_tests.h"
+#include "platform/text/cp1252.h"
+#include "reports/rendering/md_preview.h"
+#include "reports/rendering/pages/gm_page.h"
+#include "reports/rendering/pages/gm_text_objects.h"
+#include "server/common/remote/kuv_call.h"
+#include "tests/e2e/kuvhost_fixture.h"
+
+namespace kuv {
+namespace {
+
+const std::string kClientes = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E10}";
+const std::string kVendasPorUf = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E12}";
+const std::string kRegioes = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E30}";
+const std::string kCancelled("Relatório cancelado"_w);
+
+std::string Programs() {
+  std::string programs(KUVHOST_PATH);
+  return programs.substr(0, programs.rfind('/') + 1);
+}
+
+void CopyFolder(const std::string& from, const std::string& to) {
+  ASSERT_TRUE(ForceDirectories(to));
+  for (const std::string& file : ListFiles(from, "*.*")) WriteFileAtomic(to + "/" + file, ReadFileBytes(from + "/" + file));
+}
+
+// An inline report of the customers per state under the condition (an
+// attribute of the report's "condition" element).
+std::string InlineReport(const std::string& rightMember) {
+  return "<definition><report guid=\"{T}\" description=\"Clientes\" universe=\"quillomar.mdu\"><conditions>"
+         "<condition leftmember=\"cliente.uf\" compop=\"=\" rightmember=\"" + rightMember + "\"/></conditions>"
+         "<page><headers/><bodytable><tr height=\"40\"><td width=\"100\"><flow><items>"
+         "<item expression=\"cliente.uf\" exprtype=\"0\" caption=\"UF\"><pos left=\"3\" top=\"0\" width=\"80\" height=\"17\"/></item>"
+         "<item expression=\"cliente.nome\" exprtype=\"0\" caption=\"Cliente\"><pos left=\"90\" top=\"0\" width=\"200\" height=\"17\"/></item>"
+         "</items></flow></td></tr></bodytable></page></report></definition>";
+}
+
+// The texts of the pages of a native page stream, page by page.
+std::vector<std::vector<std::string>> PageTexts(const std::string& stream, TGmExtPoint* firstPageSize = nullptr) {
+  Reports::TMDPreview preview;
+  TMemoryStream container(stream);
+  preview.LoadFromStream(container);
+  std::vector<std::vector<std::string>> pages;
+  for (int32_t n = 1; n <= preview.PageCount(); ++n) {
+    TGmPage& page = preview.Page(n);
+    if (n == 1 && firstPageSize) *firstPageSize = page.PageSize(gmInches);
+    std::vector<std::string>& texts = pages.emplace_back();
+    for (int32_t i = 0; i < page.ObjectCount(); ++i)
+      if (auto* text = dynamic_cast<TGmBaseTextObject*>(&page.Object(i)); text && !text->Text().empty())
+        texts.push_back(text->Text());
+  }
+  return pages;
+}
+
+bool HasText(const std::vector<std::vector<std::string>>& pages, const std::string& text) {
+  for (const auto& page : pages)
+    if (std::find(page.begin(), page.end(), text) != page.end()) return true;
+  return false;
+}
+
+class ReportRun : public KuvSystem {
+ protected:
+  void SetUp() override {
+    KuvSystem::SetUp();
+    InstallMetadata(MDMETA_FOLDER);
+    InstallLibrary("kuvreports.kuv");
+    for (const char* folder : {"reports", "logos"}) CopyFolder(Programs() + folder, folder_ + "/" + folder);
+    setenv("KUV_REGISTRY_FILE", (folder_ + "/registry").c_str(), 1);
+    setenv("FONTCONFIG_FILE", KUV_UI_TESTDATA "/fonts.conf", 1);
+  }
+  void TearDown() override {
+    unsetenv("KUV_REGISTRY_FILE");
+    unsetenv("FONTCONFIG_FILE");
+    KuvSystem::TearDown();
+  }
+  // A call of a report method; the output named saved goes to the file.
+  HostRun Reports(const std::string& call, const std::string& saved = "", const std::string& file = "") {
+    const std::string save = saved.empty() ? "" : " --save " + saved + "=" + file;
+    return System(std::string("--lib ") + KUVREPORTS_PATH + " call kuvreports.reports." + call + save + " --out " +
+                  folder_ + "/rows.rs");
+  }
+  // The outputs of the last call.
+  std::unique_ptr<TkuvRecordset> Outputs() {
+    auto rows = std::make_unique<TkuvRecordset>();
+    TMemoryStream saved(ReadFileBytes(folder_ + "/rows.rs"));
+    rows->LoadFromStream(saved, true);
+    rows->First();
+    return rows;
+  }
+  // Runs a report into the output named, answers its bytes.
+  std::string Run(const std::string& inputs, const std::string& output = "DATA") {
+    const std::string file = folder_ + "/report.out";
+    std::filesystem::remove(file);
+    HostRun run = Reports("process " + inputs, output, file);
+    EXPECT_EQ(run.code, 0) << inputs << "\n" << run.err;
+    return run.code == 0 ? ReadFileBytes(file) : std::string();
+  }
+  // The inputs of an inline report under the condition.
+  std::string Inline(const std::string& rightMember) {
+    const std::string file = folder_ + "/inline.xml";
+    WriteFileAtomic(file, InlineReport(rightMember));
+    return "REPORT_TYPE=mda.report --stream REPORT_SCHEMA=" + file;
+  }
+};
+
+TEST_F(ReportRun, CatalogueReportsRenderIntoTheNativePageStream) {
+  const std::string clientes = Run("CATALOG_GUID=" + kClientes);
+  EXPECT_EQ(Outputs()->GetValue("REPORT_FORMAT").ToString(), "gmprint");
+  EXPECT_TRUE(Outputs()->GetValue("PARAMETERS").IsEmpty() || Outputs()->GetValue("PARAMETERS").IsNull());
+  const auto pages = PageTexts(clientes);
+  ASSERT_FALSE(pages.empty());
+  EXPECT_TRUE(HasText(pages, "Cliente:")) << ::testing::PrintToString(pages[0]);
+
+  const auto sales = PageTexts(Run("CATALOG_GUID=" + kVendasPorUf));
+  EXPECT_GE(sales.size(), 2u) << "a table over several pages";
+
+  TGmExtPoint size;
+  const auto regioes = PageTexts(Run("CATALOG_GUID=" + kRegioes), &size);
+  EXPECT_GT(size.X, size.Y) << "a landscape page";
+  EXPECT_TRUE(HasText(regioes, std::string("Município:"_w))) << ::testing::PrintToString(regioes[0]);
+}
+
+TEST_F(ReportRun, HtmlOutputIsPositionedAndShowsInABrowser) {
+  const std::string html = Run("CATALOG_GUID=" + kRegioes + " \"REPORT_FORMAT=HTML, raw\"", "RAW_DATA");
+  EXPECT_EQ(Outputs()->GetValue("REPORT_FORMAT").ToString(), "gmprint") << "the native format name";
+  ASSERT_TRUE(html.starts_with("<Html>\r\n<head>\r\n")) << html.substr(0, 200);
+  EXPECT_TRUE(html.ends_with("  </body>\r\n</Html>\r\n"));
+  EXPECT_NE(html.find(">Munic&iacute;pio:</Div>"), std::string::npos);
+  EXPECT_NE(html.find("Faturamento por regi&atilde;o \x97 paisagem"), std::string::npos) << "the title";
+  EXPECT_EQ(html.find("{NUMPAGES}"), std::string::npos);
+  EXPECT_NE(html.find("color: #000080; "), std::string::npos) << "the navy captions";
+
+  // The screenshot, kept to look at.
+  const std::string page = folder_ + "/regioes.html";
+  WriteFileAtomic(page, html);
+  ASSERT_TRUE(ForceDirectories(REPORT_PICTURES));
+  const std::string shot = std::string(REPORT_PICTURES) + "/regioes_paisagem-html.png";
+  std::filesystem::remove(shot);
+  const std::string chromium = "chromium --headless --no-sandbox --disable-gpu --no-first-run "
+                               "--disable-background-networking --user-data-dir=" + folder_ + "/chromium "
+                               "--window-size=1150,820 --screenshot=" + shot + " file://" + page + " >" + folder_ +
+                               "/chromium.log 2>&1";
+  ASSERT_EQ(std::system(chromium.c_str()), 0) << Slurp(folder_ + "/chromium.log");
+  auto picture = TCairoDC::LoadPng(shot);
+  ASSERT_EQ(picture->Width(), 1150);
+  int64_t dark = 0;
+  for (int y = 0; y < picture->Height(); ++y)
+    for (int x = 0; x < picture->Width(); ++x) dark += (picture->GetPixel(x, y) & 0xFF) < 96;
+  EXPECT_GT(dark, 2000) << "texts and lines drawn: " << shot;
+}
+
+TEST_F(ReportRun, RawInlineEmptyAndPreparedRuns) {
+  // Raw: the native pages (a longer name is not "pdf"), named RAW_DATA.
+  const std::string raw = Run("CATALOG_GUID=" + kClientes + " REPORT_FORMAT=Raw,pdfx", "RAW_DATA");
+  EXPECT_FALSE(PageTexts(raw).empty());
+  EXPECT_LT(Outputs()->FieldIndex("DATA"), 0) << "no DATA beside RAW_DATA";
+
+  // Inline, with a condition no customer meets: one page, no rows.
+  const std::string none = Run(Inline("'XX'"));
+  const auto empty = PageTexts(none);
+  ASSERT_EQ(empty.size(), 1u);
+  EXPECT_FALSE(HasText(empty, "Cliente:"));
+  const std::string emptyPdf = Run(Inline("'XX'") + " REPORT_FORMAT=pdf");
+  EXPECT_TRUE(emptyPdf.starts_with("%PDF-")) << emptyPdf.substr(0, 20);
+  WriteFileAtomic(folder_ + "/empty.pdf", emptyPdf);
+  EXPECT_EQ(std::system(("qpdf --check " + folder_ + "/empty.pdf >/dev/null").c_str()), 0);
+  EXPECT_EQ(Outputs()->GetValue("REPORT_FORMAT").ToString(), "gmprint");
+  EXPECT_TRUE(HasText(PageTexts(Run(Inline("'SP'"))),
+                      "Cliente:"));
+
+  // Prepare: the catalogue's type and name, nothing for an inline document.
+  const std::string prompt = folder_ + "/prompt.mdpi";
+  ASSERT_EQ(Reports("prepare CATALOG_GUID=" + kClientes, "PARAMETERS", prompt).code, 0);
+  std::unique_ptr<TkuvRecordset> prepared = Outputs();
+  EXPECT_EQ(prepared->GetValue("REPORT_TYPE").ToString(), "mda.report");
+  EXPECT_EQ(prepared->GetValue("SCHEMA_NAME").ToString(), "clientes_por_uf");
+  EXPECT_EQ(prepared->GetValue("UNIVERSE_NAME").ToString(), "quillomar.mdu");
+  EXPECT_EQ(ReadFileBytes(prompt).substr(0, 4), "MDPI");
+  HostRun inlinePrepared = Reports("prepare " + Inline("'SP'"));
+  ASSERT_EQ(inlinePrepared.code, 0) << inlinePrepared.err;
+  EXPECT_EQ(Outputs()->GetValue("SCHEMA_NAME").ToString(), "");
+  EXPECT_EQ(Outputs()->GetValue("REPORT_TYPE").ToString(), "");
+
+  // A catalogue document keeps its own type whatever REPORT_TYPE says; an
+  // inline one of another type is refused.
+  EXPECT_FALSE(PageTexts(Run("CATALOG_GUID=" + kClientes + " REPORT_TYPE=mda.cube")).empty());
+  HostRun cube = Reports("process REPORT_TYPE=mda.cube REPORT_SCHEMA=x");
+  EXPECT_EQ(cube.code, 1);
+  EXPECT_EQ(cube.err, "Tipo de documento não suportado:mda.cube\n");
+}
+
+// ---- over kuvhost serve ------------------------------------------------------------------------
+
+class ServedReportRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new ScratchFolder;
+    const std::string folder = folder_->Path();
+    WriteFileAtomic(folder + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=2000\r\n[SERVER]\r\nPORT=0\r\n");
+    WriteFileAtomic(folder + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=120000\r\n");
+    for (const char* file : {"quillomar.kuv", "kuvsystem.kuv", "kuvreports.kuv"})
+      WriteFileAtomic(folder + "/" + file, ReadFileBytes(Programs() + file));
+    for (const char* sub : {"schema", "mdmeta", "reports", "logos"}) CopyFolder(Programs() + sub, folder + "/" + sub);
+    // The graphics libraries that the reports library loads keep caches
+    // that the sanitized host reports when it unloads them at exit; the
+    // host's runs here (adding the test users among them) skip that check.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(), 1);
+    serve_ = new TServeProcess(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH + " --lib " + KUVREPORTS_PATH,
+                               folder);
+    address_ = serve_->Address();
+    ASSERT_NE(address_, "") << ReadFileBytes(folder + "/serve.err");
+  }
+  static void TearDownTestSuite() {
+    delete serve_;
+    delete folder_;
+  }
+  // The report's DATA run as the user; the call's error text in error.
+  static std::string Process(const test::TTestUser& user, const std::vector<std::string>& names,
+                             const std::vector<Variant>& values, std::string& error) {
+    test::LogClientInAs(user);
+    return Process(names, values, error);
+  }
+  // The same as the client is logged in.
+  static std::string Process(const std::vector<std::string>& names, const std::vector<Variant>& values,
+                             std::string& error) {
+    error.clear();
+    try {
+      std::unique_ptr<TkuvClientRecordset> rows = KuvCall("kuvreports.reports.process", names, values, address_);
+      rows->First();
+      return rows->GetValue("DATA").ToString();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    return {};
+  }
+  // A call of the client as it is logged in.
+  static std::unique_ptr<TkuvClientRecordset> Call(const std::string& method, const std::vector<std::string>& names = {},
+                                                   const std::vector<Variant>& values = {}) {
+    return KuvCall(method, names, values, address_);
+  }
+
+  static inline ScratchFolder* folder_ = nullptr;
+  static inline TServeProcess* serve_ = nullptr;
+  static inline std::string address_;
+  static inline const test::TTestUser& ana_ = test::kTestUsers[0];
+  static inline const test::TTestUser& admin_ = test::kTestUsers[2];
+};
+
+TEST_F(ServedReportRun, RawSqlInAnInlineReportNeedsThePassThroughGroup) {
+  std::string error;
+  const std::string clientes = Process(ana_, {"CATALOG_GUID"}, {Variant(kClientes)}, error);
+  EXPECT_EQ(error, "");
+  EXPECT_FALSE(PageTexts(clientes).empty()) << "a user runs a catalogue report";
+
+  const std::vector<std::string> names = {"REPORT_TYPE", "REPORT_SCHEMA"};
+  const std::vector<Variant> raw = {Variant("mda.report"), Variant(InlineReport("literal(&quot;upper('sp')&quot;)"))};
+  EXPECT_EQ(Process(ana_, names, raw, error), "");
+  EXPECT_NE(error.find("literal()"), std::string::npos) << error;
+  EXPECT_NE(error.find("Acesso negado"), std::string::npos) << error;
+  const std::string granted = Process(admin_, names, raw, error);
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(HasText(PageTexts(granted), "Cliente:")) << "admin's run finds the customers of SP";
+}
+
+// The run ends cancelled unless it ended before the cancel reached it: then
+// the journal has it finish before the cancel started.
+TEST_F(ServedReportRun, ARunCancelledFromTheTaskListStops) {
+  std::string error, data;
+  test::LogClientInAs(admin_);
+  std::thread run([&] { data = Process({"CATALOG_GUID"}, {Variant(kVendasPorUf)}, error); });
+  std::string request;
+  for (int i = 0; i < 800 && request.empty(); ++i) {
+    std::unique_ptr<TkuvClientRecordset> tasks = Call("kuvsystem.tasks.list");
+    for (tasks->First(); !tasks->Eof(); tasks->Next())
+      if (tasks->GetValue("METHOD").ToString() == "kuvreports.reports.process")
+        request = tasks->GetValue("REQUESTID").ToString();
+    if (request.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::string cancelError;
+  try {
+    Call("kuvsystem.tasks.cancel", {"REQUESTID"}, {Variant(request)});
+  } catch (const std::exception& e) {
+    cancelError = e.what();
+  }
+  run.join();
+  ASSERT_NE(request, "") << "the run never showed in the task list";
+  if (error.empty()) {
+    std::unique_ptr<TkuvClientRecordset> journal =
+        Call("kuvsystem.users.translogquery", {"STARTDATE", "ENDDATE"}, {Variant(0), Variant(0)});
+    double ended = 0, cancelStarted = 0;
+    for (journal->First(); !journal->Eof(); journal->Next()) {
+      const std::string method = journal->GetValue("METHOD").ToString();
+      const double started = journal->GetValue("STARTED").ToDouble();
+      if (method == "kuvreports.reports.process") ended = started + journal->GetValue("MS").ToDouble() / 86400000.0;
+      if (method == "kuvsystem.tasks.cancel") cancelStarted = started;
+    }
+    EXPECT_LE(ended, cancelStarted) << "a finished run ended before the cancel; " << cancelError;
+    EXPECT_FALSE(PageTexts(data).empty());
+  } else {
+    // Cancelled in the page loop, or earlier in a call of its own (the universe's loading).
+    EXPECT_TRUE(error == kCancelled || error.ends_with(std::string("Execução cancelada"_w))) << error << cancelError;
+  }
+  std::string after;
+  EXPECT_FALSE(PageTexts(Process(admin_, {"CATALOG_GUID"}, {Variant(kClientes)}, after)).empty()) << after;
+}
+
+}  // namespace
+}  // namespace kuv
