@@ -128,6 +128,7 @@ class ReportPdf : public KuvSystem {
 TEST_F(ReportPdf, SampleReportsMatchTheReplayAndAnEmptyResultIsValid) {
   CheckReport("clientes_por_uf", "UF=SP", "Clientes por UF");
   CheckReport("vendas_por_uf", "", "Vendas por UF");
+  CheckReport("regioes_paisagem", "", std::string("Faturamento por região"_w));  // landscape, a chart picture
   const std::string empty = folder_ + "/empty.pdf";
   HostRun run = Render("pdf", empty, "REPORT=clientes_por_uf UF=XX");
   ASSERT_EQ(run.code, 0) << run.err;
