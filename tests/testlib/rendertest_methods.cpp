@@ -1,5 +1,5 @@
 // The document renderer through the host: "rendertest.gmprint" renders a
-// report into the native page stream.
+// report into the native page stream, "rendertest.pdf" the same run as PDF.
 //
 // Inputs: REPORT, the base name of a definition in "reports" beside the
 // program (any folder part is dropped), or KEY, the GUID of a catalogue
@@ -25,6 +25,7 @@
 #include "reports/model/md_pages_layout.h"
 #include "reports/reports_start.h"
 #include "reports/rendering/md_doc_renderer.h"
+#include "reports/rendering/md_pdf_renderer.h"
 #include "server/common/entry/method_registry.h"
 #include "server/common/recordset/recordset.h"
 
@@ -60,6 +61,7 @@ struct TReportRun {
     }
     const std::string definition = ReadFileBytes(ReportFile(in.Text("REPORT")));
     document->CatalogItem.Description = ReportDescription(definition);
+    document->CatalogItem.Name = in.Text("REPORT");
     TMemoryStream stream(definition);
     document->LoadFromStream(stream);
   }
@@ -94,14 +96,21 @@ void SetParameters(IkuvInput& in, Reports::TMDDocRenderer& renderer) {
       info.Description += (info.Description.empty() ? "" : "\n") + in.ParamName(i) + "=" + in.ValueByIndex(i).ToString();
 }
 
-void Gmprint(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
-  TReportRun run(*in);
-  auto* renderer = run.form.Own(std::make_unique<Reports::TMDDocRenderer>(run.document));
+// The run's renderer with the call's parameters and its cancel check.
+template <class TRenderer>
+TRenderer& NewRenderer(IkuvInput* in, TReportRun& run) {
+  auto* renderer = run.form.Own(std::make_unique<TRenderer>(run.document));
   SetParameters(*in, *renderer);
   renderer->SetCallback([in] {
     if (!in->StillRunning()) throw Exception(std::string("Relatório cancelado"_w));
   });
   renderer->SetStorePages(true);
+  return *renderer;
+}
+
+void Gmprint(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
+  TReportRun run(*in);
+  Reports::TMDDocRenderer* renderer = &NewRenderer<Reports::TMDDocRenderer>(in, run);
   TMemoryStream data;
   renderer->BuildPages();
   const int32_t pages = renderer->GetPreview()->PageCount();
@@ -114,10 +123,22 @@ void Gmprint(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   out->SetValue("TOTAL_MS", static_cast<int32_t>(renderer->TotalTime));
 }
 
+// DATA the PDF file, PAGES its page count.
+void Pdf(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
+  TReportRun run(*in);
+  Reports::TMDPDFRenderer& renderer = NewRenderer<Reports::TMDPDFRenderer>(in, run);
+  TMemoryStream data;
+  renderer.Render(data);
+  out->NewRow();
+  out->SetValue("DATA", data.ToString());
+  out->SetValue("PAGES", renderer.GetPreview()->PageCount());
+}
+
 const bool kRegistered = [] {
   if (const char* now = std::getenv("KUV_TEST_NOW")) SetNowForTests(std::strtod(now, nullptr));
   StartReportsLibrary();
   KuvRegisterMethod("rendertest.gmprint", Gmprint);
+  KuvRegisterMethod("rendertest.pdf", Pdf);
   return true;
 }();
 

@@ -206,6 +206,19 @@ TEST(PdfExport, TextClippedByItsOwnRectangleOnlyWhenItIsNotDegenerate) {
   }
 }
 
+TEST(PdfExport, TurnedTextRunsAlongItsAngleAndUnderlinesFollowIt) {
+  TGmPageList list;
+  list.NewPage();
+  TGmCanvas& canvas = list.Canvas();
+  canvas.Font.Underline = true;
+  canvas.TextOutEx(nullptr, "subindo", gmInches, 90, 1, 2);
+  const std::string content = Contents(Export(list));
+  EXPECT_NE(content.find(" 0 -1 -1 0 "), std::string::npos) << "turned a quarter to the left\n" << content;
+  const size_t text = content.find("(subindo)] TJ ET\n");
+  ASSERT_NE(text, std::string::npos);
+  EXPECT_NE(content.find(" h f\n", text), std::string::npos) << "the underline, a filled band";
+}
+
 TEST(PdfExport, PensStrokeInQuarterPointsWithADashPerStyleAndClearOnesDrawNothing) {
   const struct {
     TPenStyle Style;

@@ -1,0 +1,141 @@
+// Reports as PDF through kuvhost: the sample reports rendered by our PDF
+// writer, checked with poppler's and qpdf's tools (a clean structure, the
+// pages, sizes and title, fonts not embedded, the texts) and drawn at 96
+// pixels per inch beside the platform's own replay of the same pages.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "platform/config/registry.h"
+#include "platform/graphics/cairo_dc.h"
+#include "platform/text/cp1252.h"
+#include "tests/e2e/kuvhost_fixture.h"
+
+namespace kuv {
+namespace {
+
+// 2026-03-14 09:30, days since 1899-12-30.
+constexpr const char* kPdfNow = "46095.395833333333";
+
+// How far a page drawn from the PDF lies from the replay: the mean absolute
+// difference per channel, and the largest mean of a 16 x 16 tile.
+struct TPictureDistance {
+  double Mean = 0, WorstTile = 0;
+};
+
+TPictureDistance Distance(TCairoDC& a, TCairoDC& b) {
+  const int width = std::min(a.Width(), b.Width()), height = std::min(a.Height(), b.Height());
+  const uint32_t* pa = a.Pixels();
+  const uint32_t* pb = b.Pixels();
+  auto channelSum = [&](int x, int y) {
+    const uint32_t u = pa[size_t(y) * a.Width() + x], v = pb[size_t(y) * b.Width() + x];
+    int sum = 0;
+    for (int shift : {16, 8, 0}) sum += std::abs(int((u >> shift) & 0xFF) - int((v >> shift) & 0xFF));
+    return sum;
+  };
+  TPictureDistance d;
+  double total = 0;
+  for (int ty = 0; ty < height; ty += 16)
+    for (int tx = 0; tx < width; tx += 16) {
+      double tile = 0;
+      int count = 0;
+      for (int y = ty; y < std::min(ty + 16, height); ++y)
+        for (int x = tx; x < std::min(tx + 16, width); ++x, ++count) tile += channelSum(x, y);
+      total += tile;
+      d.WorstTile = std::max(d.WorstTile, tile / count / 3);
+    }
+  d.Mean = total / (double(width) * height * 3);
+  return d;
+}
+
+class ReportPdf : public KuvSystem {
+ protected:
+  void SetUp() override {
+    KuvSystem::SetUp();
+    InstallMetadata(MDMETA_FOLDER);
+    for (const char* folder : {"reports", "logos"}) {
+      ASSERT_TRUE(ForceDirectories(folder_ + "/" + folder));
+      for (const std::string& file : ListFiles(std::string(PROGRAMS_FOLDER) + "/" + folder, "*.*"))
+        WriteFileAtomic(folder_ + "/" + folder + "/" + file,
+                        ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/" + folder + "/" + file));
+    }
+    setenv("KUV_REGISTRY_FILE", (folder_ + "/registry").c_str(), 1);
+    setenv("KUV_TEST_NOW", kPdfNow, 1);
+    setenv("FONTCONFIG_FILE", KUV_UI_TESTDATA "/fonts.conf", 1);
+  }
+  void TearDown() override {
+    unsetenv("KUV_REGISTRY_FILE");
+    unsetenv("KUV_TEST_NOW");
+    unsetenv("FONTCONFIG_FILE");
+    KuvSystem::TearDown();
+  }
+  HostRun Render(const std::string& method, const std::string& file, const std::string& inputs) {
+    return System(std::string("--lib ") + RENDERTEST_PATH + " call rendertest." + method + " " + inputs +
+                  " --save DATA=" + file);
+  }
+  // A tool's output (stdout and stderr), its exit code checked.
+  std::string Tool(const std::string& command) {
+    const std::string out = folder_ + "/tool.out";
+    EXPECT_EQ(std::system((command + " >" + out + " 2>&1").c_str()), 0) << command << "\n" << Slurp(out);
+    return Slurp(out);
+  }
+  // The PDF's checks beside the replay of the same run; the pictures are
+  // kept in the build folder.
+  void CheckReport(const std::string& report, const std::string& inputs, const std::string& text) {
+    const std::string pdf = folder_ + "/" + report + ".pdf", pages = folder_ + "/" + report + ".kuvp";
+    HostRun run = Render("pdf", pdf, "REPORT=" + report + " " + inputs);
+    ASSERT_EQ(run.code, 0) << run.err;
+    ASSERT_EQ(Render("gmprint", pages, "REPORT=" + report + " " + inputs).code, 0);
+
+    EXPECT_NE(Tool("qpdf --check " + pdf).find("No syntax or stream encoding errors"), std::string::npos);
+    const std::string info = Tool("pdfinfo " + pdf);
+    EXPECT_NE(info.find("Title:           " + report + "\n"), std::string::npos) << info;
+    const std::string fonts = Tool("pdffonts " + pdf);
+    EXPECT_EQ(fonts.find(" yes "), std::string::npos) << "nothing embedded\n" << fonts;
+    EXPECT_NE(fonts.find("TrueType          WinAnsi          no  no "), std::string::npos) << fonts;
+    EXPECT_NE(Tool("pdftotext -layout " + pdf + " -").find(Cp1252ToUtf8(text)), std::string::npos);
+
+    const std::string kept = std::string(PDF_PICTURES_FOLDER) + "/" + report;
+    std::filesystem::remove_all(kept);
+    ASSERT_TRUE(ForceDirectories(kept));
+    Tool(std::string(KUVPAGES_PATH) + " " + pages + " --png " + kept + " --ppi 96");
+    Tool("pdftoppm -r 96 -png " + pdf + " " + kept + "/pdf");
+    const int count = std::stoi(info.substr(info.find("Pages:") + 6));
+    ASSERT_GE(count, 1);
+    const int digits = int(std::to_string(count).size());
+    for (int page = 1; page <= count; ++page) {
+      char replay[32], drawn[32];
+      std::snprintf(replay, sizeof replay, "/page-%03d.png", page);
+      std::snprintf(drawn, sizeof drawn, "/pdf-%0*d.png", digits, page);
+      auto a = TCairoDC::LoadPng(kept + replay), b = TCairoDC::LoadPng(kept + drawn);
+      EXPECT_LE(std::abs(a->Width() - b->Width()), 1);
+      EXPECT_LE(std::abs(a->Height() - b->Height()), 1);
+      const TPictureDistance d = Distance(*a, *b);
+      // Printed, not bounded: poppler draws glyphs unhinted where the replay
+      // hints them to the pixel grid, and the indicator pictures replay as
+      // vectors where the replay scales a raster of them (thin bars vanish).
+      std::cout << report << " page " << page << ": mean " << d.Mean << ", worst 16x16 tile " << d.WorstTile << "\n";
+      EXPECT_LE(d.Mean, 8) << report << " page " << page << ": a page apart from its replay";
+    }
+  }
+};
+
+// One test, so that the set-up of the host's folder is paid once.
+TEST_F(ReportPdf, SampleReportsMatchTheReplayAndAnEmptyResultIsValid) {
+  CheckReport("clientes_por_uf", "UF=SP", "Clientes por UF");
+  CheckReport("vendas_por_uf", "", "Vendas por UF");
+  CheckReport("regioes_paisagem", "", std::string("Faturamento por região"_w));  // landscape, a chart picture
+  const std::string empty = folder_ + "/empty.pdf";
+  HostRun run = Render("pdf", empty, "REPORT=clientes_por_uf UF=XX");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(Tool("qpdf --check " + empty).find("No syntax or stream encoding errors"), std::string::npos);
+  const std::string info = Tool("pdfinfo " + empty);
+  EXPECT_EQ(std::stoi(info.substr(info.find("Pages:") + 6)), 1) << info;
+}
+
+}  // namespace
+}  // namespace kuv
