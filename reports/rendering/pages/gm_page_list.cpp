@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/core/exception.h"
-#include "platform/os/file_view.h"
 #include "reports/rendering/pages/gm_canvas.h"
 #include "reports/rendering/pages/gm_paper_sizes.h"
 #include "reports/rendering/pages/gm_pen.h"
@@ -14,7 +13,19 @@ namespace kuv {
 
 namespace {
 
-std::unique_ptr<TkuvBufferedTempStream> NewPageStore() {
+constexpr int32_t kCopyChunk = 1 << 16;
+
+void CopyBytes(TStream& from, TStream& to, int64_t count) {
+  std::string buffer(size_t(std::min<int64_t>(count, kCopyChunk)), '\0');
+  while (count > 0) {
+    int64_t part = std::min<int64_t>(count, int64_t(buffer.size()));
+    from.ReadBuffer(buffer.data(), part);
+    to.WriteBuffer(buffer.data(), part);
+    count -= part;
+  }
+}
+
+std::unique_ptr<TStream> NewPageStore() {
   return std::make_unique<TkuvBufferedTempStream>(TGmPageList::kPageStoreBuffer);
 }
 
@@ -248,28 +259,18 @@ void TGmPageList::WriteHeaderFooter(TStream& stream, const TGmHeaderFooter& fram
   WriteStateRecord<TGmPen>(stream, frame.Pen);
 }
 
-TFileView TGmPageList::StoredBytes() {
-  pageStore_->Flush();
-  if (pageStore_->GetSize() == 0) return TFileView();
-  // Written back, every stored byte is in the store's file.
-  const int handle = dynamic_cast<THandleStream&>(pageStore_->InnerStream()).Handle();
-  return TFileView(handle, pageStore_->GetSize());
-}
-
 void TGmPageList::WritePages(TStream& stream) {
-  if (!pageStoreMode_) {
-    for (const auto& page : pages_) page->SaveToStream(stream);
-    return;
-  }
-  // The stored records go out from the mapped store, not copied back through reads.
-  const TFileView stored = StoredBytes();
   TkuvStream out(stream);
   for (const auto& page : pages_) {
-    out.WriteInteger(page->StoredSize);
-    if (!page->Stored()) continue;
-    if (page->StoredPosition < 0 || page->StoredSize < 0 || page->StoredPosition + page->StoredSize > stored.Size())
-      throw Exception("Stored page out of bounds (" + std::to_string(PageNumberOf(*page)) + ")");
-    stream.WriteBuffer(stored.Data() + page->StoredPosition, page->StoredSize);
+    if (!pageStoreMode_) {
+      page->SaveToStream(stream);
+    } else {
+      out.WriteInteger(page->StoredSize);
+      if (!page->Stored()) continue;
+      pageStore_->SetPosition(page->StoredPosition);
+      CopyBytes(*pageStore_, stream, page->StoredSize);
+      pageStore_->Seek(0, SeekOrigin::End);
+    }
   }
 }
 

@@ -23,11 +23,9 @@
 #include "reports/rendering/pages/gm_page.h"
 #include "reports/rendering/pages/gm_printer.h"
 #include "reports/rendering/pages/gm_resource_table.h"
-#include "server/common/streams/buffered_temp_stream.h"
 
 namespace kuv {
 
-class TFileView;
 class TGmCanvas;
 
 // Where drawing coordinates start.
@@ -114,12 +112,10 @@ class TGmPageList {
   TGmExtPoint CurrentSize() const;
   void WriteHeaderFooter(TStream& stream, const TGmHeaderFooter& frame) const;
   void WritePages(TStream& stream);
-  // The page store's bytes, its window written back first.
-  TFileView StoredBytes();
 
   std::vector<std::unique_ptr<TGmPage>> pages_;
   std::unique_ptr<TGmCanvas> canvas_;
-  std::unique_ptr<TkuvBufferedTempStream> pageStore_;
+  std::unique_ptr<TStream> pageStore_;
   int32_t currentPage_ = 0;
   TGmOrientation orientation_ = TGmOrientation::gmPortrait;
   TGmPaperSize paperSize_ = TGmPaperSize::A4;
