@@ -311,8 +311,11 @@ void TSqlRender::RenderReplace(const std::string& name) {
     views_.push_back(view);
     Render(*view);
     views_.pop_back();
-  } else if (Variant value = KnownParam(name); !value.IsArray()) {
-    BindValue(std::move(value));
+  } else if (Variant value = KnownParam(name); TScriptRows rows = RowsOf(value)) {
+    // A rowset is a list too: the values of its first field, one per row.
+    BindColumn(rows->Recordset(), 0);
+  } else if (!value.IsArray()) {
+    Bind(std::move(value));
   } else if (value.ArrayHighBound() < value.ArrayLowBound()) {
     Bind(Variant::Null());  // an empty list matches nothing
   } else {
@@ -338,13 +341,17 @@ void TSqlRender::RenderMakeList(const TSqlPart& list) {
   int32_t field = rows.FieldIndex(list.Field);
   if (field < 0) throw Exception("Campo " + list.Field + std::string(" não encontrado em "_w) + list.Text);
   Append("(");
-  if (rows.RecordCount() == 0) Bind(Variant::Null());
+  BindColumn(rows, field);
+  Append(")");
+}
+
+void TSqlRender::BindColumn(TkuvRecordset& rows, int32_t field) {
+  if (rows.RecordCount() == 0 || field >= rows.FieldCount()) return Bind(Variant::Null());  // matches nothing
   for (int32_t row = 0; row < rows.RecordCount(); ++row) {
     if (row > 0) Append(",");
     rows.GoTo(row);
     Bind(rows.GetValueByIndex(field));
   }
-  Append(")");
 }
 
 void TSqlRender::RenderTranslate(const TSqlPart& translate) {

@@ -27,7 +27,9 @@ struct TSqlTemplate;
 // The names of compiled multidimensional queries:
 // - "#replace(NAME)": a work table's physical name, "(" + a view's select +
 //   ")", or else the parameter NAME bound: "(?)", or "(?,?,...)" with one "?"
-//   per item of a list (an array value);
+//   per item of a list (an array value, or a rowset: its first field's value
+//   in each row, as a list prompt's values travel; "(?)" bound to null for
+//   none);
 // - "#replacet(NAME)" and "#replacet(:NAME)": the parameter bound ("?");
 // - "#select(P, k1:{SQL}, k2:{SQL}, ...)": the SQL of the branch whose key is
 //   the value of parameter P as text ("0" when it is null).
@@ -88,6 +90,8 @@ class TSqlRender {
   void RenderReplace(const std::string& name);
   void RenderChoice(const TSqlPart& choice);
   void RenderMakeList(const TSqlPart& list);
+  // "?,?,..." binding the field of every row; one null for no rows.
+  void BindColumn(TkuvRecordset& rows, int32_t field);
   void RenderTranslate(const TSqlPart& translate);
   bool HasEveryParam(const TSqlTemplate& clause) const;
   std::vector<const TSqlTemplate*> views_;  // being written, innermost last

@@ -17,6 +17,9 @@ TEST_F(QueryDirectivesTest, EachDirectiveGivesTheRowsOfItsHandWrittenSql) {
   env_.Params.Set("P", "Aberta");
   env_.Params.Set("LISTA", Variant::ArrayOf({1, 3, 5}));
   env_.Params.Set("VAZIA", Variant::CreateArray(0, -1));
+  // A list prompt's values as they travel: rows of one field.
+  env_.Params.Set("LINHAS", RowsValue(MakeTable({"VALUE"}, {{1}, {3}, {5}}, {kuvftInteger})));
+  env_.Params.Set("SEM_LINHAS", RowsValue(MakeTable({"VALUE"}, {}, {kuvftInteger})));
   env_.Params.Set("MINIMO", 50);
   inputs_.Values["D_START"] = Variant::FromDate(EncodeDate(2024, 3, 1));
   inputs_.Values["D_END"] = Variant::FromDate(EncodeDate(2024, 3, 31));
@@ -39,6 +42,10 @@ TEST_F(QueryDirectivesTest, EachDirectiveGivesTheRowsOfItsHandWrittenSql) {
       {"replace list", "select PRODUTO from PRODUTO where PRODUTO in #replace(LISTA)",
        "select PRODUTO from PRODUTO where PRODUTO in (1, 3, 5)"},
       {"replace empty list", "select PRODUTO from PRODUTO where PRODUTO in #replace(VAZIA)",
+       "select PRODUTO from PRODUTO where 1 = 0", Variant::Null(), true},
+      {"replace rowset", "select PRODUTO from PRODUTO where PRODUTO in #replace(LINHAS)",
+       "select PRODUTO from PRODUTO where PRODUTO in (1, 3, 5)"},
+      {"replace empty rowset", "select PRODUTO from PRODUTO where PRODUTO in #replace(SEM_LINHAS)",
        "select PRODUTO from PRODUTO where 1 = 0", Variant::Null(), true},
       {"replace value", "select count(*) from VENDA where VALOR > #replace(MINIMO)",
        "select count(*) from VENDA where VALOR > 50"},

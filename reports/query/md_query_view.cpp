@@ -175,8 +175,7 @@ void TkuvCustomMDQueryView::SetCallParams() {
 }
 
 TkuvRecordset& TkuvCustomMDQueryView::CallParams(TkuvRecordset& params) {
-  // The client's script binds each parameter as one value: lists go as they are.
-  if (client_script_ || !query_) return params;
+  if (!query_) return params;
   std::vector<std::string> lists;
   for (int i = 0; i < query_->Prompts.Count(); ++i) {
     const MDModel::TMDPrompt& prompt = query_->Prompts.Item(i);

@@ -68,7 +68,8 @@ class TkuvCustomMDQueryView : public TkuvMethodView {
 
  protected:
   void InternalOpen() override;
-  // Sent to the server, a list prompt's key list becomes rows: its values.
+  // Sent to the server, a list prompt's key list becomes rows: its values
+  // (the server's compiler and a client script's "#replace" read each).
   TkuvRecordset& CallParams(TkuvRecordset& params) override;
 
  private:

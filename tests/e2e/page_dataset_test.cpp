@@ -251,20 +251,29 @@ TEST_F(PageDataSets, FiltersNarrowThePageAndProgressItemsGetTheirRange) {
 }
 
 // A list prompt's values, as a check list writes them, reach the server as
-// several values; one value without parentheses is one value.
+// several values; one value without parentheses is one value. So they do
+// by both routes: the query to the server's compiler (as ana) and the
+// client's script to the pass-through (as an administrator).
 TEST_F(PageDataSets, AListPromptSendsEachOfItsValues) {
   const std::string report =
       ClientsReport("<condition leftmember=\"cliente.uf\" compop=\"in\" rightmember=\"prompt(':ufs')\"/>");
   const std::string perClient = "select c.UF, c.NOME, sum(v.VALOR)" + kSold + " and c.UF in (";
-  for (const auto& [value, states] : {std::pair{"('SP','RJ')", "'SP', 'RJ'"}, std::pair{"MG", "'MG'"}}) {
-    TMDPageDataSet& ds = PlannedText(report);
-    ds.SetParam("ufs", Variant(value));
-    Open(ds);
-    EXPECT_EQ(Rows(*ds.SubDataSets[0], {"cliente.uf", "cliente.nome", "faturamento"}),
-              Sql(perClient + states + ") group by c.UF, c.CLIENTE, c.NOME"))
-        << value;
-    ds.Close();
-  }
+  for (const bool clientScript : {false, true})
+    for (const auto& [value, states] : {std::pair{"('SP','RJ')", "'SP', 'RJ'"}, std::pair{"MG", "'MG'"}}) {
+      TMDPageDataSet& ds = PlannedText(report);
+      // Prepared again for the route before the page hands them its parameters.
+      for (TMDPageSubDataSet* sub : ds.SubDataSets) {
+        sub->SetClientScript(clientScript);
+        sub->Prepare();
+      }
+      ds.SetParam("ufs", Variant(value));
+      test::LogClientInAs(clientScript ? Admin() : Ana());
+      Open(ds);
+      EXPECT_EQ(Rows(*ds.SubDataSets[0], {"cliente.uf", "cliente.nome", "faturamento"}),
+                Sql(perClient + states + ") group by c.UF, c.CLIENTE, c.NOME"))
+          << value << (clientScript ? " by the client's script" : "");
+      ds.Close();
+    }
 }
 
 // Each state's total is computed in a step of its own and read back from a

@@ -16,8 +16,9 @@ namespace kuv::test {
 
 class TUniverseHost {
  public:
-  void Start(const std::string& programs, const std::string& systemLibrary) {
-    const std::string folder = PrepareHostFolder(programs, {"quillomar.kuv", "kuvsystem.kuv"});
+  // sales: the sample's number of sales.
+  void Start(const std::string& programs, const std::string& systemLibrary, int32_t sales = 200) {
+    const std::string folder = PrepareHostFolder(programs, {"quillomar.kuv", "kuvsystem.kuv"}, sales);
     for (const auto& [sub, pattern] : {std::pair{"/mdmeta", "*"}, std::pair{"/schema", "*.sql"}}) {
       if (!ForceDirectories(folder + sub)) throw Exception("Cannot create " + folder + sub);
       for (const std::string& file : ListFiles(programs + sub, pattern))
