@@ -25,9 +25,11 @@ bool TMethodViewList::Contains(const TkuvCustomMethodView* view) const {
   return std::find(views_.begin(), views_.end(), view) != views_.end();
 }
 
+// Never destroyed: views kept by other statics (the configuration cache)
+// leave the list at exit, after this file's statics would be gone.
 TMethodViewList& MethodViewList() {
-  static TMethodViewList list;
-  return list;
+  static TMethodViewList* list = new TMethodViewList;
+  return *list;
 }
 
 std::mutex& MethodViewLock() {
