@@ -133,6 +133,16 @@ class KuvSystem : public KuvHost {
   void InstallMetadata(const std::string& from) {
     for (const std::string& file : ListFiles(from, "*.*")) WriteFileAtomic(mdmeta_ + file, ReadFileBytes(from + "/" + file));
   }
+  // The sample reports and their logos built beside kuvhost, copied beside the program.
+  void InstallReportSamples() {
+    std::string programs(KUVHOST_PATH);
+    programs.resize(programs.rfind('/') + 1);
+    for (const std::string folder : {"reports", "logos"}) {
+      ASSERT_TRUE(ForceDirectories(folder_ + "/" + folder));
+      for (const std::string& file : ListFiles(programs + folder, "*.*"))
+        WriteFileAtomic(folder_ + "/" + folder + "/" + file, ReadFileBytes(programs + folder + "/" + file));
+    }
+  }
   // A recordset stream file holding a script's rows, for --rowset.
   std::string RowsFile(const std::string& name, const std::string& select) {
     std::string file = folder_ + "/" + name + ".rs";

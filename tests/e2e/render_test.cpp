@@ -71,12 +71,7 @@ class RenderReport : public KuvSystem {
   void SetUp() override {
     KuvSystem::SetUp();
     InstallMetadata(MDMETA_FOLDER);
-    for (const char* folder : {"reports", "logos"}) {
-      ASSERT_TRUE(ForceDirectories(folder_ + "/" + folder));
-      for (const std::string& file : ListFiles(std::string(PROGRAMS_FOLDER) + "/" + folder, "*.*"))
-        WriteFileAtomic(folder_ + "/" + folder + "/" + file,
-                        ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/" + folder + "/" + file));
-    }
+    InstallReportSamples();
     registry_ = folder_ + "/registry";
     setenv("KUV_REGISTRY_FILE", registry_.c_str(), 1);
     setenv("KUV_TEST_NOW", kFixedNow, 1);

@@ -57,12 +57,7 @@ class ReportPdf : public KuvSystem {
   void SetUp() override {
     KuvSystem::SetUp();
     InstallMetadata(MDMETA_FOLDER);
-    for (const char* folder : {"reports", "logos"}) {
-      ASSERT_TRUE(ForceDirectories(folder_ + "/" + folder));
-      for (const std::string& file : ListFiles(std::string(PROGRAMS_FOLDER) + "/" + folder, "*.*"))
-        WriteFileAtomic(folder_ + "/" + folder + "/" + file,
-                        ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/" + folder + "/" + file));
-    }
+    InstallReportSamples();
     setenv("KUV_REGISTRY_FILE", (folder_ + "/registry").c_str(), 1);
     setenv("KUV_TEST_NOW", kPdfNow, 1);
     setenv("FONTCONFIG_FILE", KUV_UI_TESTDATA "/fonts.conf", 1);

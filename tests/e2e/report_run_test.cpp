@@ -80,7 +80,7 @@ class ReportRun : public KuvSystem {
     KuvSystem::SetUp();
     InstallMetadata(MDMETA_FOLDER);
     InstallLibrary("kuvreports.kuv");
-    for (const char* folder : {"reports", "logos"}) CopyFolder(Programs() + folder, folder_ + "/" + folder);
+    InstallReportSamples();
     setenv("KUV_REGISTRY_FILE", (folder_ + "/registry").c_str(), 1);
     setenv("FONTCONFIG_FILE", KUV_UI_TESTDATA "/fonts.conf", 1);
   }
