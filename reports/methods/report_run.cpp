@@ -4,6 +4,7 @@
 #include "platform/core/stream.h"
 #include "platform/text/cp1252.h"
 #include "reports/catalog/kuv_md_catalog.h"
+#include "reports/methods/cube_renderer_impl.h"
 #include "reports/methods/report_renderer_impl.h"
 #include "server/common/entry/lib_entry.h"
 
@@ -46,6 +47,8 @@ TReport::TReport(const std::string& catalogGuid, const MDModel::TMDSimpleFilterL
   // Exact comparison; cubes and template documents have holders of their own.
   if (type == "mda.report")
     impl_ = std::make_unique<TReportRendererImpl>(CatalogItem, filters, *document, format);
+  else if (type == "mda.cube")
+    impl_ = std::make_unique<TCubeRendererImpl>(catalogGuid, *document, format);
   else
     throw Exception(UnsupportedDocumentTypeText(docType));
 }

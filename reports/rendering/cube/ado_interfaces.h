@@ -58,7 +58,7 @@ inline constexpr int32_t adDBTimeStamp = 135;
 inline constexpr int32_t adVarChar = 200;
 inline constexpr int32_t adLongVarBinary = 205;
 
-struct ADOProperties : virtual IInterface {
+struct ADOProperties : IInterface {
   static constexpr TGUID IID = IID_Properties;
   virtual HRESULT GetCount(int32_t& count) = 0;
   virtual HRESULT GetItem(const Variant& index, IntfPtr<IInterface>& item) = 0;
@@ -66,7 +66,7 @@ struct ADOProperties : virtual IInterface {
   virtual HRESULT NewEnum(IntfPtr<IInterface>& enumerator) = 0;
 };
 
-struct ADOField : virtual IInterface {
+struct ADOField : IInterface {
   static constexpr TGUID IID = IID_Field;
   // Members that answer.
   virtual HRESULT GetProperties(IntfPtr<ADOProperties>& properties) = 0;
@@ -94,7 +94,7 @@ struct ADOField : virtual IInterface {
   virtual HRESULT GetStatus(int32_t& status) = 0;
 };
 
-struct ADOFields : virtual IInterface {
+struct ADOFields : IInterface {
   static constexpr TGUID IID = IID_Fields;
   virtual HRESULT GetCount(int32_t& count) = 0;
   virtual HRESULT GetItem(const Variant& index, IntfPtr<ADOField>& field) = 0;
@@ -109,7 +109,7 @@ struct ADOFields : virtual IInterface {
   virtual HRESULT CancelUpdate() = 0;
 };
 
-struct ADORecordset : virtual IInterface {
+struct ADORecordset : IInterface {
   static constexpr TGUID IID = IID_Recordset21;
   // Members that act.
   virtual HRESULT GetAbsolutePosition(int32_t& position) = 0;

@@ -247,7 +247,7 @@ TCubeData ReadCubeData(std::string_view bytes) {
   }
   TCubeReader r(inflated);
   if (r.Remaining() < 5 || r.Bytes(4) != std::string_view(kMagic, 4)) Invalid("assinatura KVCB ausente");
-  if (const uint8_t version = r.Byte(); version != kVersion) Invalid("versão " + std::to_string(version));
+  if (const uint8_t version = r.Byte(); version != kVersion) Invalid(std::string("versão "_w) + std::to_string(version));
   TCubeData data;
   ReadDefinition(r, data.Definition);
   TMemoryStream rows{std::string(r.Rest())};

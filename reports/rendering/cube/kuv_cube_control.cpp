@@ -178,7 +178,12 @@ void TkuvCubeControl::LoadFromRecordset(ADORecordset& source) {
   auto rows = std::make_unique<TkuvRecordset>();
   rows->SetFieldDefs(std::move(schema));
   std::vector<Variant> values(kept.size());
+  // After MoveFirst the rowset stands before the first record (BOF); the
+  // first MoveNext puts it on that record.
   CheckAutomation(source.MoveFirst());
+  int16_t bof = 0;
+  CheckAutomation(source.GetBOF(bof));
+  if (bof != 0) CheckAutomation(source.MoveNext());
   for (int16_t eof = 0; CheckAutomation(source.GetEOF(eof)), eof == 0; CheckAutomation(source.MoveNext())) {
     for (size_t i = 0; i < kept.size(); ++i) CheckAutomation(kept[i]->Field->GetValue(values[i]));
     rows->AppendValues(values);

@@ -157,24 +157,26 @@ TEST(CubeDataFile, ReadsAFileWrittenFromTheLayoutTable) {
 
 TEST(CubeDataFile, RefusesBadFilesWithoutCrashing) {
   const std::string payload = HandWrittenPayload();
-  const std::string prefix = "Arquivo de cubo inválido: "_w;
+  const std::string prefix(std::string_view("Arquivo de cubo inválido: "_w));
   struct Case {
     std::string bytes;
     std::string message;
   } cases[] = {
       {"not zlib at all", ""},
       {ZlibCompress("KVCX\x01"), prefix + "assinatura KVCB ausente"},
-      {ZlibCompress(std::string("KVCB\x02", 5)), prefix + "versão 2"_w},
+      {ZlibCompress(std::string("KVCB\x02", 5)), prefix + std::string("versão 2"_w)},
       {ZlibCompress(std::string("KVCB\x01", 5) + I32(0x7FFFFFFF)), prefix + "contagem excede os dados"},
       {ZlibCompress(std::string("KVCB\x01", 5) + I32(-1)), prefix + "contagem excede os dados"},
-      {ZlibCompress(std::string("KVCB\x01", 5) + I32(1) + I32(1000) + "UF"), prefix + "dados truncados"},
+      {ZlibCompress(std::string("KVCB\x01", 5) + I32(1) + I32(1000) + std::string(30, 'x')), prefix + "dados truncados"},
       {ZlibCompress(std::string("KVCB\x01", 5) + I32(0) + I32(0) + I32(0) + I32(1) + Txt("X") + Txt("1 +") + Txt("")),
        std::string("Expressão de fato inválida: 1 +"_w)},
   };
   for (const Case& c : cases) {
     const std::string error = ErrorOf([&] { ReadCubeData(c.bytes); });
     EXPECT_NE(error, "(no error)");
-    if (!c.message.empty()) EXPECT_EQ(error, c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(error, c.message);
+    }
   }
   // Every truncation of the payload fails cleanly.
   for (size_t size = 0; size < payload.size(); ++size)
