@@ -2,8 +2,8 @@
 // The sample report definitions: the files "*.xml" of the folder "reports"
 // beside the host program, put into the report catalogue of each data source
 // at its first attachment in a process, after the system tables. A sample
-// goes in once: its GUID (the "guid" of the definition's "report" element)
-// is recorded in CATALOGO_AMOSTRAS, so a sample an administrator deleted
+// goes in once: its GUID (the "guid" of the definition's "report" element,
+// or of its "cube" element for a cube document) is recorded in CATALOGO_AMOSTRAS, so a sample an administrator deleted
 // stays deleted. The entry is named after its file (without ".xml"), holds
 // the file's bytes, and is stamped "ADMIN\" (group ADMIN, no user).
 #include <string>
@@ -15,10 +15,11 @@ namespace kuv {
 
 struct TSampleReport {
   std::string Name, Guid, Description;
+  std::string Type;        // "mda.report" or "mda.cube"
   std::string Definition;  // the file's bytes
 };
 
-// The sample of a file. A definition whose "report" element lacks a GUID
+// The sample of a file. A definition whose "report" (or "cube") element lacks a GUID
 // raises "Sample report <file>: no guid".
 TSampleReport ReadSampleReport(const std::string& fileName, std::string definition);
 // The folder of the host's sample reports.

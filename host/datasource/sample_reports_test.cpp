@@ -83,6 +83,11 @@ TEST_F(SampleReports, EachSampleGoesInOnceStampedAsAdminAndDeletedOnesStayDelete
 
 TEST_F(SampleReports, ASampleWithoutGuidOrNotXmlIsRefusedByName) {
   EXPECT_EQ(ReadSampleReport("a.xml", Sample("{G}", "d")).Guid, "{G}");
+  EXPECT_EQ(ReadSampleReport("a.xml", Sample("{G}", "d")).Type, "mda.report");
+  const TSampleReport cube = ReadSampleReport("c.xml", "<definition><cube guid=\"{C}\" description=\"Cubo\"/></definition>");
+  EXPECT_EQ(cube.Guid, "{C}");
+  EXPECT_EQ(cube.Type, "mda.cube");
+  EXPECT_EQ(cube.Description, "Cubo");
   const std::pair<const char*, const char*> cases[] = {
       {"<definition><report/></definition>", "Sample report x.xml: no guid"},
       {"<report guid=\"{G}\"/>", "Sample report x.xml: no guid"},  // "report" one level down only

@@ -6,6 +6,8 @@
 // test's process: the client's catalogue as ana (USUARIOS) and as admin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 
 #include "platform/core/stream.h"
@@ -138,13 +140,16 @@ class KuvReportCatalog : public KuvSystem {
 
 TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
   const std::vector<TRow> listing = Listing();
-  ASSERT_EQ(listing.size(), 11u);
+  ASSERT_EQ(listing.size(), 14u);
   EXPECT_EQ(Column(listing, "NOME"),
             (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas", "clientes_por_uf",
-                                      "grafico_linha", "grafico_pizza", "grafico_vendas", "regioes_paisagem", "texto_longo",
-                                      "vendas_mensais", "vendas_por_uf"}));
-  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(11, "ADMIN\\")));
-  EXPECT_EQ(Column(listing, "TIPO"), (std::vector<std::string>(11, "mda.report")));
+                                      "cubo_contagem", "cubo_fora", "cubo_vendas", "grafico_linha", "grafico_pizza",
+                                      "grafico_vendas", "regioes_paisagem", "texto_longo", "vendas_mensais",
+                                      "vendas_por_uf"}));
+  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(14, "ADMIN\\")));
+  std::vector<std::string> types(14, "mda.report");
+  std::fill(types.begin() + 4, types.begin() + 7, "mda.cube");
+  EXPECT_EQ(Column(listing, "TIPO"), types);
   struct TSample {
     std::string Guid, Name;
     std::vector<std::string> Areas;  // the types of its data areas, in order
@@ -251,8 +256,8 @@ TEST_F(KuvReportCatalog, EntriesAreStampedFromTheCallerAndChangedOnlyByItsGroupO
   // A deleted sample is not inserted again at the next attachment (each run is one).
   EXPECT_EQ(
       Column(Listing(), "NOME"),
-      (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "clientes_por_uf", "grafico_linha",
-                                "grafico_pizza", "grafico_vendas", "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
+      (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "clientes_por_uf", "cubo_contagem",
+                                "cubo_fora", "cubo_vendas", "grafico_linha", "grafico_pizza", "grafico_vendas", "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
 }
 
 // The client's catalogue over `kuvhost serve` in the test's process.
