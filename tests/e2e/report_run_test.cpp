@@ -200,9 +200,9 @@ TEST_F(ReportRun, RawInlineEmptyAndPreparedRuns) {
   // A catalogue document keeps its own type whatever REPORT_TYPE says; an
   // inline one of another type is refused.
   EXPECT_FALSE(PageTexts(Run("CATALOG_GUID=" + kClientes + " REPORT_TYPE=mda.cube")).empty());
-  HostRun cube = Reports("process REPORT_TYPE=mda.cube REPORT_SCHEMA=x");
-  EXPECT_EQ(cube.code, 1);
-  EXPECT_EQ(cube.err, "Tipo de documento não suportado:mda.cube\n");
+  HostRun other = Reports("process REPORT_TYPE=mda.outro REPORT_SCHEMA=x");
+  EXPECT_EQ(other.code, 1);
+  EXPECT_EQ(other.err, "Tipo de documento não suportado:mda.outro\n");
 }
 
 // ---- over kuvhost serve ------------------------------------------------------------------------

@@ -1,0 +1,158 @@
+// Cube documents through kuvhost: raw data that holds the query's rows, the
+// cube data file kept per cube and caller and served again without a query,
+// the file read back into the cube engine, and a caller refused by the
+// query route who never gets another caller's cube.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/core/stream.h"
+#include "platform/os/files.h"
+#include "reports/dashboards/cube/cube.h"
+#include "reports/dashboards/cube/slice.h"
+#include "reports/rendering/cube/cube_data_file.h"
+#include "reports/rendering/cube/cube_file_loader.h"
+#include "reports/rendering/cube/cube_file_name.h"
+#include "server/common/defs/symbol_def.h"
+#include "server/common/recordops/recordops_test_util.h"
+#include "tests/e2e/kuvhost_fixture.h"
+
+namespace kuv {
+namespace {
+
+const std::string kCuboVendas = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E61}";
+const std::string kCuboFora = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E62}";
+const std::string kCuboLiteral = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E69}";
+
+// Sums by state and product of the sales not cancelled, as the cubes'
+// measure adds them up.
+const char* kSalesByStateAndProduct =
+    "select c.UF, p.NOME, sum(v.VALOR) from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE "
+    "join PRODUTO p on p.PRODUTO = v.PRODUTO where v.SITUACAO <> 'Cancelada' group by c.UF, p.NOME";
+const char* kSalesByState =
+    "select c.UF, sum(v.VALOR) from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE "
+    "where v.SITUACAO <> 'Cancelada' group by c.UF";
+
+std::string Money(const Variant& value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value.IsNull() || value.IsEmpty() ? 0.0 : value.ToDouble());
+  return text;
+}
+
+// The rows as "state|product|sum" texts of the fields at those positions, sorted.
+std::multiset<std::string> RowTexts(TkuvRecordset& rows, int32_t state, int32_t product, int32_t sum) {
+  std::multiset<std::string> texts;
+  for (rows.First(); !rows.Eof(); rows.Next())
+    texts.insert(rows.GetValueByIndex(state).ToString() + "|" + rows.GetValueByIndex(product).ToString() + "|" +
+                 Money(rows.GetValueByIndex(sum)));
+  return texts;
+}
+
+class CubeRun : public KuvSystem {
+ protected:
+  void SetUp() override {
+    KuvSystem::SetUp();
+    InstallMetadata(MDMETA_FOLDER);
+    InstallLibrary("kuvreports.kuv");
+    InstallReportSamples();
+    // A cube whose condition is raw SQL: only the pass-through group may run it.
+    WriteFileAtomic(folder_ + "/reports/cubo_literal.xml",
+                    "<definition><cube guid=\"" + kCuboLiteral + "\" description=\"Literal\" universe=\"quillomar.mdu\">"
+                    "<rows><item caption=\"UF\" expression=\"cliente.uf\"/></rows>"
+                    "<data><item caption=\"Valor\" expression=\"faturamento\"/></data>"
+                    "<conditions><condition leftmember=\"cliente.uf\" compop=\"=\" "
+                    "rightmember=\"literal(&quot;upper('sp')&quot;)\"/></conditions></cube></definition>");
+  }
+  // A "reports.process" run as the caller; the output goes to the file.
+  HostRun Process(const std::string& inputs, const std::string& output, const std::string& user = "admin",
+                  const std::string& group = "ADMIN") {
+    std::filesystem::remove(Saved());
+    return Host(SystemLib() + "--lib " + KUVREPORTS_PATH + " --user " + user + " --group " + group +
+                " call kuvreports.reports.process " + inputs + " --save " + output + "=" + Saved() + " --out " +
+                folder_ + "/rows.rs");
+  }
+  std::string Run(const std::string& inputs, const std::string& output) {
+    HostRun run = Process(inputs, output);
+    EXPECT_EQ(run.code, 0) << inputs << "\n" << run.err;
+    return run.code == 0 ? ReadFileBytes(Saved()) : std::string();
+  }
+  std::string Saved() const { return folder_ + "/cube.out"; }
+  std::string CubeFile(const std::string& guid, const std::string& user, const std::string& group) const {
+    return Reports::CubeFileName(folder_ + "/mdreports/", guid, {group, user});
+  }
+  std::unique_ptr<TkuvRecordset> Script(const std::string& sql) { return HostRows("script QUILLOMAR \"" + sql + "\""); }
+};
+
+TEST_F(CubeRun, RawDataHoldsTheRowsOfTheQuery) {
+  const std::string raw = Run("CATALOG_GUID=" + kCuboFora + " REPORT_FORMAT=raw", "RAW_DATA");
+  ASSERT_GE(raw.size(), 2u);
+  EXPECT_EQ(raw.substr(0, 2), std::string("\x01\x11", 2));
+  TkuvRecordset rows;
+  TMemoryStream bytes(raw);
+  rows.LoadFromStream(bytes, true);
+  // The level key of the products comes along, hidden.
+  ASSERT_EQ(rows.FieldCount(), 4);
+  EXPECT_EQ(rows.FieldDef(2).Name(), "PRODUTO_CODIGO");
+  EXPECT_EQ(rows.FieldDef(2).Flags & kSymbolVisible, 0);
+  EXPECT_GT(rows.RecordCount(), 1);
+  EXPECT_EQ(RowTexts(rows, 0, 1, 3), RowTexts(*Script(kSalesByStateAndProduct), 0, 1, 2));
+  EXPECT_FALSE(FileExists(CubeFile(kCuboFora, "admin", "ADMIN"))) << "raw data keeps no file";
+}
+
+TEST_F(CubeRun, TheCubeFileIsKeptAndReadsBackIntoTheEngine) {
+  const std::string data = Run("CATALOG_GUID=" + kCuboVendas, "DATA");
+  ASSERT_FALSE(data.empty());
+  TkuvRecordset outputs;
+  TMemoryStream saved(ReadFileBytes(folder_ + "/rows.rs"));
+  outputs.LoadFromStream(saved, true);
+  outputs.First();
+  EXPECT_EQ(outputs.GetValue("REPORT_FORMAT").ToString(), "ccube");
+  EXPECT_EQ(ReadFileBytes(CubeFile(kCuboVendas, "admin", "ADMIN")), data);
+
+  // The totals per state of the file equal the database's sums.
+  std::map<std::string, std::string> expected;
+  auto sums = Script(kSalesByState);
+  for (sums->First(); !sums->Eof(); sums->Next())
+    expected[sums->GetValueByIndex(0).ToString()] = Money(sums->GetValueByIndex(1));
+  Reports::TCubeData read = Reports::ReadCubeData(data);
+  std::string uf, valor;
+  for (const Reports::TCubeDimension& d : read.Definition.Dimensions)
+    if (d.Caption == "UF") uf = d.FieldName;
+  for (const Reports::TCubeFact& f : read.Definition.Facts)
+    if (f.Caption == "Valor") valor = f.FieldName;
+  ASSERT_FALSE(uf.empty());
+  ASSERT_FALSE(valor.empty());
+  TkuvCube cube;
+  Reports::LoadCubeData(data, cube);
+  TkuvSlice slice(cube);
+  TkuvLevel* byState = slice.Level({uf}, true);
+  ASSERT_NE(byState, nullptr);
+  std::map<std::string, std::string> totals;
+  for (byState->First(); !byState->Eof(); byState->Next()) {
+    const Variant key = byState->GetValue(uf);
+    totals[cube.IsTextDimension(uf) ? cube.DisplayText(uf, key) : key.ToString()] = Money(byState->GetValue(valor));
+  }
+  EXPECT_EQ(totals, expected);
+
+  // A sale added later does not show: the same caller is served the file.
+  HostRun insert = Host(SystemLib() + "script QUILLOMAR \"insert into VENDA (VENDA, DATA, CLIENTE, PRODUTO, QUANTIDADE, "
+                                      "VALOR, SITUACAO) select max(VENDA) + 1, max(DATA), min(CLIENTE), min(PRODUTO), 1, "
+                                      "98765, 'Faturada' from VENDA\"");
+  ASSERT_EQ(insert.code, 0) << insert.err;
+  EXPECT_EQ(Run("CATALOG_GUID=" + kCuboVendas, "DATA"), data);
+}
+
+TEST_F(CubeRun, ACallerRefusedByTheQueryRouteNeverGetsAnotherCallersCube) {
+  const std::string admins = Run("CATALOG_GUID=" + kCuboLiteral, "DATA");
+  ASSERT_FALSE(admins.empty());
+  ASSERT_TRUE(FileExists(CubeFile(kCuboLiteral, "admin", "ADMIN")));
+  HostRun ana = Process("CATALOG_GUID=" + kCuboLiteral, "DATA", "ana", "USUARIOS");
+  EXPECT_NE(ana.code, 0);
+  EXPECT_NE(ana.err.find("literal()"), std::string::npos) << ana.err;
+  EXPECT_FALSE(FileExists(Saved()));
+  EXPECT_FALSE(FileExists(CubeFile(kCuboLiteral, "ana", "USUARIOS")));
+  EXPECT_EQ(ReadFileBytes(CubeFile(kCuboLiteral, "admin", "ADMIN")), admins);
+}
+
+}  // namespace
+}  // namespace kuv
