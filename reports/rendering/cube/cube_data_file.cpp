@@ -20,14 +20,13 @@
 // Integers are little-endian; a text is an int32 length and its bytes.
 #include "reports/rendering/cube/cube_data_file.h"
 
-#include <cstring>
 
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
 #include "platform/text/cp1252.h"
 #include "reports/rendering/cube/cube_fact_expression.h"
 #include "server/common/recordset/recordset.h"
-#include "server/common/streams/zlib_chunk.h"
+#include "server/common/streams/zlib_streams.h"
 
 namespace kuv::Reports {
 namespace {
@@ -35,6 +34,8 @@ namespace {
 constexpr char kMagic[] = "KVCB";
 constexpr uint8_t kVersion = 1;
 constexpr uint8_t kRowsFlags = 0x11;
+// Fast: the file is written once per cube build and read far more often.
+constexpr int kCompressionLevel = 1;
 // A cube file never inflates past this: a small hostile file cannot claim memory.
 constexpr size_t kMaxInflated = size_t{1} << 30;
 
@@ -105,7 +106,6 @@ class TCubeReader {
     for (T& item : items) each(item);
   }
   size_t Remaining() const { return bytes_.size() - at_; }
-  std::string_view Rest() { return Bytes(Remaining()); }
 
  private:
   std::string_view bytes_;
@@ -225,34 +225,55 @@ void ReadDefinition(TCubeReader& r, TCubeDefinition& d) {
   }
 }
 
+
 }  // namespace
 
+// Written straight through the compressor: a cube's rows are never held
+// twice in memory.
 std::string WriteCubeData(const TCubeDefinition& definition, TkuvRecordset& rows) {
   TCubeWriter w;
   w.Bytes(std::string_view(kMagic, 4));
   w.Byte(kVersion);
   WriteDefinition(w, definition);
-  TMemoryStream saved;
-  rows.SaveToStream(saved, kRowsFlags);
-  w.Bytes(saved.ToString());
-  return ZlibCompress(w.Out());
+  TMemoryStream file;
+  TZCompressionStream deflate(file, kCompressionLevel);
+  deflate.WriteBuffer(w.Out().data(), static_cast<int64_t>(w.Out().size()));
+  rows.SaveToStream(deflate, kRowsFlags);
+  deflate.Finish();
+  return file.ToString();
 }
 
-TCubeData ReadCubeData(std::string_view bytes) {
-  std::string inflated;
+namespace {
+
+// The whole inflated file, in a block that grows without copying itself.
+void Inflate(std::string_view bytes, TMemoryStream& inflated) {
   try {
-    inflated = ZlibDecompress(bytes, 0, kMaxInflated);
+    TMemoryStream compressed{std::string(bytes)};
+    TZDecompressionStream inflate(compressed);
+    char chunk[65536];
+    for (int64_t n; (n = inflate.Read(chunk, sizeof chunk)) > 0;) {
+      if (inflated.GetSize() + n > static_cast<int64_t>(kMaxInflated)) Invalid("dados descomprimidos excedem o limite");
+      inflated.WriteBuffer(chunk, n);
+    }
   } catch (const Exception& error) {
     Invalid(error.Message());
   }
-  TCubeReader r(inflated);
+}
+
+}  // namespace
+
+TCubeData ReadCubeData(std::string_view bytes) {
+  TMemoryStream inflated;
+  Inflate(bytes, inflated);
+  TCubeReader r(std::string_view(reinterpret_cast<const char*>(inflated.Memory()), static_cast<size_t>(inflated.GetSize())));
   if (r.Remaining() < 5 || r.Bytes(4) != std::string_view(kMagic, 4)) Invalid("assinatura KVCB ausente");
   if (const uint8_t version = r.Byte(); version != kVersion) Invalid(std::string("versão "_w) + std::to_string(version));
   TCubeData data;
   ReadDefinition(r, data.Definition);
-  TMemoryStream rows{std::string(r.Rest())};
+  // The rows are read where they lie.
+  inflated.SetPosition(inflated.GetSize() - static_cast<int64_t>(r.Remaining()));
   data.Rows = std::make_unique<TkuvRecordset>();
-  data.Rows->LoadFromStream(rows, true, TkuvRecordset::TStreamOrigin::Outside);
+  data.Rows->LoadFromStream(inflated, true, TkuvRecordset::TStreamOrigin::Outside);
   return data;
 }
 
