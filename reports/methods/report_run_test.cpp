@@ -92,7 +92,7 @@ TEST(ReportMethods, OtherDocumentTypesAreRefusedAfterTheCallOption) {
     const char* method;
     const char* type;
   };
-  for (TCase c : {TCase{"reports.process", "mda.cube"}, TCase{"reports.prepare", "MDA.REPORT"},
+  for (TCase c : {TCase{"reports.process", "mda.outro"}, TCase{"reports.prepare", "MDA.REPORT"},
                   TCase{"reports.process", ""}}) {
     const TCallResult r = Call(c.method, {{"REPORT_SCHEMA", Variant("<definition/>")}, {"REPORT_TYPE", Variant(c.type)}});
     EXPECT_EQ(r.code, 100) << c.method;

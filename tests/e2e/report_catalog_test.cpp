@@ -322,7 +322,7 @@ class ServedReportCatalog : public ::testing::Test {
 
 TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
-                                               "clientes_por_uf", "grafico_linha", "grafico_pizza", "grafico_vendas",
+                                               "clientes_por_uf", "cubo_contagem", "cubo_fora", "cubo_vendas", "grafico_linha", "grafico_pizza", "grafico_vendas",
                                                "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
   Reports::TMDOCatalogItem entry;
   catalog_->FindItem(kCabecalho, entry);
@@ -341,7 +341,7 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_NE(copy.Description, "");  // from the definition
   EXPECT_EQ(Save(copy.Guid, "copia de ana"), "");
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
-                                               "clientes_por_uf", "copia de ana", "grafico_linha", "grafico_pizza",
+                                               "clientes_por_uf", "copia de ana", "cubo_contagem", "cubo_fora", "cubo_vendas", "grafico_linha", "grafico_pizza",
                                                "grafico_vendas", "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
 
   // Not the samples, not even with a context naming admin of ADMIN.
@@ -354,7 +354,7 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   test::LogClientInAs(test::kTestUsers[2]);
   EXPECT_EQ(Save(kTabelas, "revista"), "");
   EXPECT_EQ(Delete(kSubpagina), "");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "clientes_por_uf", "copia de ana", "grafico_linha",
+  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "clientes_por_uf", "copia de ana", "cubo_contagem", "cubo_fora", "cubo_vendas", "grafico_linha",
                                                "grafico_pizza", "grafico_vendas", "regioes_paisagem", "revista", "texto_longo",
                                                "vendas_mensais", "vendas_por_uf"}));
 
