@@ -108,12 +108,14 @@ IntfPtr<THostOutput> THost::RunChecked(THostRequest& request) {
                                       ? RunTransaction(request, *script)
                                       : RunTransactionPerRecord(request, *script);
     ConformTransactionOutput(request, *output);
+    DescribeDynamicOutput(request, *output);
     HideFromTopLevel(request, *output);
     return output;
   }
   request.Work().Begin();
   IntfPtr<THostOutput> output = RunLibraryMethod(request);
   ConformRequestedOutput(request, *output);
+  DescribeDynamicOutput(request, *output);
   request.Work().Commit();
   return output;
 }

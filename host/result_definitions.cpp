@@ -67,6 +67,20 @@ std::unique_ptr<TkuvRecordset> ConformToRequestedDefinitions(TkuvRecordset& rows
 
 bool WantsDynamicResult(const TkuvTagBag& tags) { return tags.GetTag(kDynamicResultTag) == "1"; }
 
+void DescribeDynamicOutput(const THostRequest& request, THostOutput& output) {
+  if (!WantsDynamicResult(request.Tags())) return;
+  IntfPtr<IkuvData> rows = output.ResultRows();
+  if (!rows) return;
+  TkuvRecordset& recordset = RowsOfData(rows.get())->Recordset();
+  TKUVSymbolDefs* schema = recordset.Schema();
+  if (schema == nullptr || !schema->GetName().empty()) return;
+  schema->SetDefName(request.Method());
+  for (int i = 0; i < schema->Count(); ++i) {
+    TKUVSymbolDef& def = schema->GetItem(i);
+    if (def.Flags & kSymbolMergedExtra) def.Flags |= kSymbolVisible;
+  }
+}
+
 void ConformTransactionOutput(const THostRequest& request, THostOutput& output) {
   if (WantsDynamicResult(request.Tags())) return;
   IntfPtr<IkuvData> rows = output.ResultRows();

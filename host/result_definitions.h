@@ -30,6 +30,12 @@ std::unique_ptr<TkuvRecordset> ConformToResultDefinitions(TkuvRecordset& rows, c
 bool WantsDynamicResult(const TkuvTagBag& tags);
 // Gives the output of the request's transaction its conformed rows.
 void ConformTransactionOutput(const THostRequest& request, THostOutput& output);
+// A dynamic answer brings the definitions its caller builds fields from, as
+// the application server describes a query's columns: rows a script made
+// (no definition name, fields added by the select) are named after the
+// method called, so that the caller's next call of the same view still
+// names it, and their columns are shown (flag 0x0001).
+void DescribeDynamicOutput(const THostRequest& request, THostOutput& output);
 
 // The rows with the requested definitions (a chunk's bytes) taken by their columns.
 std::unique_ptr<TkuvRecordset> ConformToRequestedDefinitions(TkuvRecordset& rows, const std::string& requested);

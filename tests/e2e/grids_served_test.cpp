@@ -255,7 +255,8 @@ std::unique_ptr<TkuvRecordset> HandedSales() {
 constexpr const char* kPassThroughKey = "KUVSYSTEM.DIRECT.PASSTHROUGH\\Grid1";
 
 // A pass-through grid keeps its layout under its own name: ana over handed
-// rows, admin over a real call; each reads back only their own.
+// rows, admin over a real call (whose answer names and shows the query's
+// columns, and which opens again); each reads back only their own.
 TEST_F(GridsServed, APassThroughGridKeepsEachUsersLayoutUnderItsName) {
   auto handed = [](TServedGrid& t) {
     t.grid.SetName("Grid1");
@@ -289,7 +290,13 @@ TEST_F(GridsServed, APassThroughGridKeepsEachUsersLayoutUnderItsName) {
     t.view.SetParam("SCRIPT", Variant("select VENDA, UF, VALOR from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE"));
     ASSERT_NO_THROW(t.view.Open());
     EXPECT_EQ(t.view.RecordCount(), Count("1 = 1"));
+    EXPECT_EQ(t.Shown(), (Names{"VENDA", "UF", "VALOR"})) << "the answer's fields are shown";
+    t.view.FieldByName("UF").SetIndex(0);
+    t.grid.RememberColumns();
     EXPECT_NO_THROW(t.grid.SaveUserLayout());
+    t.view.Close();
+    ASSERT_NO_THROW(t.view.Open()) << "a dynamic pass-through view opens again";
+    EXPECT_EQ(t.Shown(), (Names{"UF", "VENDA", "VALOR"})) << "admin's layout read back";
   }
   test::LogClientInAs(kAna);
   TServedGrid t(host_.Address());
