@@ -43,6 +43,7 @@ TEST_F(BusyViewTest, ALongRunShowsTheBusyOverlayUntilItsAnswer) {
   view.Open();
   EXPECT_TRUE(view.Busy());
   EXPECT_FALSE(view.IsReady());
+  EXPECT_TRUE(dashboard.AlignDisabled());  // the page keeps its layout during the run
   Wait(kBusyOverlayDelayMs - 1);
   EXPECT_EQ(view.BusyOverlay(), nullptr);
   Wait(1);
@@ -55,6 +56,7 @@ TEST_F(BusyViewTest, ALongRunShowsTheBusyOverlayUntilItsAnswer) {
   EXPECT_EQ(view.BusyOverlay(), nullptr);
   view.RefreshDone();
   EXPECT_FALSE(view.Busy());
+  EXPECT_FALSE(dashboard.AlignDisabled());  // two starts of one run hold it once
   EXPECT_EQ(view.BusyOverlay(), nullptr);
   Wait(kBusyOverlayDelayMs);
   EXPECT_EQ(view.BusyOverlay(), nullptr);

@@ -264,6 +264,11 @@ void TMDODashDataView::SetBusy(bool value) {
     busyTimer_->SetEnabled(false);
     busyOverlay_.reset();
     busyTimer_->SetEnabled(value);
+    // The page keeps its layout while the item runs; one hold per run.
+    if (TMDODashboard* dashboard = GetDashboard(); dashboard && value != busy_) {
+      if (value) dashboard->DisableAlign();
+      else dashboard->EnableAlign();
+    }
   }
   busy_ = value;
   if (TSelector* tab = NotebookTabOf(this)) tab->SetBusy(value);
