@@ -34,7 +34,8 @@ void TMDODashDocumentView::SetNavigateLink(const std::string& link) {
   ParseAttributes(link, names);
   navigateLink_ = link;
   linkFields_ = std::move(names);
-  std::string text = "select ";
+  // Without placeholders the item needs no data: no query at all.
+  std::string text = linkFields_.empty() ? "" : "select ";
   for (size_t i = 0; i < linkFields_.size(); ++i) text += (i ? "," : "") + linkFields_[i];
   SetQueryText(text);
 }

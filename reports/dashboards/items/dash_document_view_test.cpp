@@ -18,22 +18,38 @@ namespace {
 using Testing::ErrorOf;
 using TDocumentRunner = Testing::TRunnerOf<TMDODashDocumentView>;
 
-// The dashboard lies in a hosting window, whose loaders write down the
-// addresses the document container is sent to.
+// The dashboard lies on a document shown in a document container of a
+// hosting window, whose loaders write down the addresses they are sent to.
 class DocumentViewTest : public Testing::DataViewTest {
  protected:
   DocumentViewTest() {
     window.SetBounds(0, 0, 300, 200);
-    dashboard.SetParent(&window);
+    container = window.Own(std::make_unique<TdmDocument>());
+    container->SetBounds(0, 0, 300, 200);
+    container->SetParent(&window);
+    window.Application->Factories["sales.tsalesdocument"] = [this](IFrame* holder) {
+      host = TCustomCOMForm::CreateCOMForm<test::TSalesDocument>(holder, nullptr);
+      return static_cast<IDocument*>(host);
+    };
+    container->Navigate("sales.TSalesDocument");
+    test::Pump();
+    dashboard.SetParent(host);
     view = dashboard.Own(std::make_unique<TDocumentRunner>(&dashboard));
     view->SetName("Doc");
     view->SetParent(&dashboard);
+    window.Log.clear();
   }
-  ~DocumentViewTest() override { dashboard.SetParent(nullptr); }
+  ~DocumentViewTest() override {
+    dashboard.SetParent(nullptr);
+    container->Clear();
+    test::Pump();
+  }
   bool Loaded(const std::string& address) const {
     return std::count(window.Log.begin(), window.Log.end(), "load " + address) == 1;
   }
   test::TTestWindow window;
+  TdmDocument* container = nullptr;
+  test::TSalesDocument* host = nullptr;
   TDocumentRunner* view;
 };
 

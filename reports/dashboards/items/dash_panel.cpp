@@ -85,7 +85,7 @@ void TMDODashPanel::DoPrepare() {
 
 void TMDODashPanel::UpdatePrompt() {
   if (!HandleAllocated()) return;
-  BindPrompts({promptProcessor_, *promptQuery_, *promptFrame_}, Conditions(), GetUniverse(), tags_);
+  BindPrompts({promptProcessor_, *promptQuery_, *promptFrame_, ClientRect().Width()}, Conditions(), GetUniverse(), tags_);
   promptFrame_->SetVisible(promptFrame_->VisibleFieldCount() > 0);
   if (promptFrame_->Visible())
     promptFrame_->SetBounds(promptFrame_->Left(), promptFrame_->Top(), promptFrame_->Width(),

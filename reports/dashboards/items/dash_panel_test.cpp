@@ -97,6 +97,8 @@ TEST_F(PanelTest, SettingsShowSixtyForAnUnsetIntervalAndRefuseZero) {
 class PanelPromptTest : public PanelTest {
  protected:
   PanelPromptTest() {
+    dashboard.SetBounds(0, 0, 400, 300);
+    panel->SetBounds(0, 0, 400, 300);
     panel->HandleNeeded();
     TxpObjModelEx xml;
     xml.LoadMemory(R"x(<c><condition leftmember="carteira.uf" compop="=" rightmember="prompt(':uf')"/></c>)x");

@@ -48,13 +48,21 @@ bool TMDODashReference::GetInterface(const TGUID& iid, void** obj) {
   return TMDODashDataView::GetInterface(iid, obj);
 }
 
-TControl* TMDODashReference::ReferencedControl() const {
-  return referenced_ ? dynamic_cast<TControl*>(referenced_->GetObject()) : nullptr;
-}
+TControl* TMDODashReference::ReferencedControl() const { return referenced_ ? referencedControl_ : nullptr; }
 
 std::string TMDODashReference::GetDescription() {
   const IntfPtr<IMDDataArea> area = Supports<IMDDataArea>(referenced_.get());
   return area ? area->GetDescription() : std::string();
+}
+
+void TMDODashReference::Notification(TComponent* component, TOperation operation) {
+  TMDODashDataView::Notification(component, operation);
+  // The dashboard frees the item it owns; the reference only forgets it
+  // (the item is being destroyed: no call may reach it).
+  if (operation == TOperation::opRemove && referenced_ && component == referencedControl_) {
+    (void)referenced_.Detach();
+    referencedControl_ = nullptr;
+  }
 }
 
 void TMDODashReference::ParentChanged() {
@@ -92,8 +100,10 @@ void TMDODashReference::LoadReferenced() {
 
 void TMDODashReference::CreateReferenced(TMDODashboard& dashboard, TXmlElement element) {
   referenced_ = CreatePageItem(element.Name(), dashboard);
-  TControl* control = ReferencedControl();
+  referencedControl_ = dynamic_cast<TControl*>(referenced_->GetObject());
+  TControl* control = referencedControl_;
   if (control) {
+    control->FreeNotification(this);
     control->SetParent(this);
     control->SetAlign(TAlign::alClient);
   }

@@ -62,6 +62,7 @@ class TMDODashReference : public TMDODashDataView, public IMDDashReference {
   }
   // The referenced item stays inside the reference wherever it goes.
   void ParentChanged() override;
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   void LoadReferenced();
@@ -72,6 +73,7 @@ class TMDODashReference : public TMDODashDataView, public IMDDashReference {
   std::string preferenceName_;
   std::unique_ptr<MDModel::TxpObjModelEx> model_;
   IntfPtr<IMDPageItem> referenced_;
+  TControl* referencedControl_ = nullptr;
 };
 #pragma GCC diagnostic pop
 

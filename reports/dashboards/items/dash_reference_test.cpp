@@ -63,7 +63,8 @@ class ReferenceTest : public Testing::DataViewTest {
 };
 
 TEST_F(ReferenceTest, APreferenceNameIsAskedForBeforeTheGuid) {
-  Stored = {{"painel.ana", kStoredViewlet}, {"{G}", kStoredViewlet}};
+  Stored = {{"painel.ana", kStoredViewlet},
+            {"{G}", R"(<v><viewlet><dash.document name="Outra"/></viewlet></v>)"}};
   Load(R"(<dash.reference name="R"><reference guid="{G}" prefusuario="painel.ana"/></dash.reference>)");
   EXPECT_EQ(Asked, (std::vector<std::string>{"load painel.ana", "interval Ficha"}));
   Asked.clear();
@@ -72,6 +73,7 @@ TEST_F(ReferenceTest, APreferenceNameIsAskedForBeforeTheGuid) {
   xml.LoadMemory(R"(<dash.reference name="S"><reference guid="{G}"/></dash.reference>)");
   byGuid.LoadFromXML(xml.DocumentElement());
   EXPECT_EQ(Asked.front(), "load {G}");
+  EXPECT_EQ(byGuid.GetReferencedItem()->GetName(), "Outra");
   EXPECT_EQ(byGuid.GetPreferenceName(), "");
 }
 

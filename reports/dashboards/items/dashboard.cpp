@@ -171,7 +171,7 @@ IntfPtr<IkuvData> TMDODashboard::FindData(const std::string& name) {
 
 void TMDODashboard::BuildPrompts() {
   BeforeBuildPrompts();
-  BindPrompts({promptProcessor_, *promptQuery_, *prompt_}, *GetConditions(), GetUniverse(), tags_);
+  BindPrompts({promptProcessor_, *promptQuery_, *prompt_, ClientRect().Width()}, *GetConditions(), GetUniverse(), tags_);
   ShowPromptWhenItHasFields();
 }
 
@@ -210,6 +210,8 @@ void TMDODashboard::SetLiveMode(bool value) {
     for (int i = 0; i < parent.ControlCount(); ++i) {
       TControl* control = parent.Controls(i);
       if (auto* windowed = dynamic_cast<TWinControl*>(control)) follow(*windowed);
+      // The header band answers with its header item, already visited.
+      if (dynamic_cast<TMDODashHeaderPanel*>(control)) continue;
       if (const IntfPtr<IMDPromptHost> host = ComponentAs<IMDPromptHost>(control)) host->SetShowPrompt(value);
     }
   };

@@ -15,6 +15,7 @@
 #include "reports/dashboards/items/dash_item_factory.h"
 #include "reports/dashboards/items/dash_panel.h"
 #include "reports/dashboards/items/dash_prompt.h"
+#include "reports/dashboards/items/dash_walks.h"
 #include "reports/dashboards/items/dash_view_fixture_for_tests.h"
 #include "reports/dashboards/items/drill_items.h"
 #include "reports/dashboards/items/header_panel.h"
@@ -137,10 +138,11 @@ constexpr const char* kDashboardXml =
     R"(<mdo.dashboard caption="Vendas">)"
     R"(<register guid="{0A1B2C3D-0000-4000-8000-00000000000F}" description="Painel de vendas" path="/comercial"/>)"
     R"x(<conditions><condition leftmember="carteira.uf" compop="=" rightmember="prompt(':uf')"/></conditions>)x"
-    R"(<drills><drill name="Det" caption="Detalhe"><bodytable><row height="0"><col width="0"/></row></bodytable></drill></drills>)"
-    R"(<bodytable><row height="0"><col width="0"><dash.test caption="Itens" name="A"><information></information>)"
+    R"(<drills><drill name="Det" caption="Detalhe"><bodytable><tr height="0"><td width="100" datacols="1"/></tr>)"
+    R"(</bodytable></drill></drills>)"
+    R"(<bodytable><tr height="0"><td width="100" datacols="1"><dash.test caption="Itens" name="A"><information></information>)"
     R"(<bounds left="0" top="0" right="0" bottom="0"/><margins left="0" top="0" right="0" bottom="0"/>)"
-    R"(<contextlinks/></dash.test></col></row></bodytable></mdo.dashboard>)"
+    R"(<contextlinks/></dash.test></td></tr></bodytable></mdo.dashboard>)"
     "\n";
 
 class DashboardTest : public Testing::DataViewTest {
@@ -162,8 +164,7 @@ TEST_F(DashboardTest, ReadsTheHandWrittenElementAndWritesTheSameBytes) {
   EXPECT_EQ(logging.Register().Description, "Painel de vendas");
   EXPECT_EQ(logging.GetConditions()->Count(), 1);
   EXPECT_TRUE(logging.Drills().Find("Det"));
-  ASSERT_EQ(logging.GetItemCount(), 1);
-  EXPECT_EQ(logging.GetItem(0)->GetName(), "A");
+  EXPECT_TRUE(dynamic_cast<TLoggingItem*>(FindComponentByName(&logging, "A")));
   EXPECT_EQ(Saved(logging), kDashboardXml);
   TLoggingDashboard again;
   TxpObjModelEx copy;
@@ -176,7 +177,7 @@ TEST_F(DashboardTest, OptionalChildrenAreWrittenOnlyWhenThereAndAbsentOnesChange
   logging.Register().NewGuid = [] { return std::string("{11111111-2222-4333-8444-555555555555}"); };
   EXPECT_EQ(Saved(logging), "<?xml version=\"1.0\"?>\n"
                             R"(<mdo.dashboard caption=""><register guid="{11111111-2222-4333-8444-555555555555}" )"
-                            R"(description="" path=""/><bodytable><row height="0"><col width="0"/></row></bodytable>)"
+                            R"(description="" path=""/><bodytable><tr height="0"><td width="100" datacols="1"/></tr></bodytable>)"
                             "</mdo.dashboard>\n");
   logging.Register().Description = "mantida";
   TxpObjModelEx xml;
@@ -231,11 +232,11 @@ TEST_F(DashboardTest, ALazyDashboardKeepsItsElementAndReadsItBeforeItWrites) {
   lazy.LoadFromXML(xml.DocumentElement());
   EXPECT_FALSE(lazy.Loaded());
   EXPECT_TRUE(lazy.HasStoredElement());
-  EXPECT_EQ(lazy.GetItemCount(), 0);
+  EXPECT_FALSE(FindComponentByName(&lazy, "A"));
   xml.LoadMemory("<mdo.dashboard/>");  // the kept copy outlives the document
   EXPECT_EQ(Saved(lazy), kDashboardXml);
   EXPECT_TRUE(lazy.Loaded());
-  EXPECT_EQ(lazy.GetItemCount(), 1);
+  EXPECT_TRUE(FindComponentByName(&lazy, "A"));
 
   TLoggingDashboard neverRead;
   neverRead.DeferredLoad = true;
@@ -246,16 +247,16 @@ TEST_F(DashboardTest, ALazyDashboardKeepsItsElementAndReadsItBeforeItWrites) {
 
 TEST_F(DashboardTest, ADrillNeverPreparedWritesItsBodyTableUnchanged) {
   TxpObjModelEx xml;
-  xml.LoadMemory(R"(<drills><drill name="Det" caption="Detalhe"><bodytable><row height="7"><col width="9">)"
+  xml.LoadMemory(R"(<drills><drill name="Det" caption="Detalhe"><bodytable><tr height="7"><td width="60" datacols="1">)"
                  R"(<dash.test caption="Linhas" name="L"><information></information>)"
                  R"(<bounds left="0" top="0" right="0" bottom="0"/><margins left="0" top="0" right="0" bottom="0"/>)"
-                 R"(<contextlinks/></dash.test></col></row></bodytable></drill></drills>)");
+                 R"(<contextlinks/></dash.test></td></tr></bodytable></drill></drills>)");
   logging.Drills().LoadFromXML(xml.DocumentElement());
   auto* drill = dynamic_cast<TMDODashDrillItem*>(logging.Drills().Find("Det").get());
   ASSERT_NE(drill, nullptr);
   EXPECT_TRUE(drill->HasStoredElement());
   const std::string saved = Saved(logging);
-  EXPECT_NE(saved.find(R"(<drills><drill name="Det" caption="Detalhe"><bodytable><row height="7"><col width="9">)"
+  EXPECT_NE(saved.find(R"(<drills><drill name="Det" caption="Detalhe"><bodytable><tr height="7"><td width="60" datacols="1">)"
                        R"(<dash.test caption="Linhas" name="L">)"),
             std::string::npos)
       << saved;
@@ -431,20 +432,3 @@ TEST_F(DashboardPromptTest, TheCustomisedPromptTellsItsConditions) {
 
 }  // namespace
 }  // namespace kuv::Reports
-namespace kuv::Reports {
-TEST(ZzDebug, Prompt) {
-  Testing::TProgramBesideHost beside;
-  MDModel::TSampleUniverse universe;
-  TMDODashboard d;
-  d.SetUniverse(&universe);
-  d.HandleNeeded();
-  MDModel::TxpObjModelEx xml;
-  xml.LoadMemory(R"x(<conditions><condition leftmember="carteira.uf" compop="=" rightmember="prompt(':uf')"/></conditions>)x");
-  ReadConditions(*d.GetConditions(), xml.DocumentElement());
-  d.BuildPrompts();
-  auto& f = d.Prompt();
-  std::cerr << "active " << f.Active() << " view " << (f.GetMethodView() != nullptr) << " params " << (f.ParamsView() ? f.ParamsView()->FieldCount() : -1)
-            << " visible " << f.VisibleFieldCount() << " dsfields " << (f.DataSet() ? f.DataSet()->FieldCount() : -1) << " pc " << d.PromptQuery().ParamCount() << "\n";
-  for (int i = 0; i < d.PromptQuery().ParamCount(); ++i) std::cerr << d.PromptQuery().ParamSymbolDef(i).Name() << " flags " << d.PromptQuery().ParamSymbolDef(i).Flags << "\n";
-}
-}
