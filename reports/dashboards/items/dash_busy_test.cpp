@@ -37,6 +37,19 @@ class BusyViewTest : public Testing::DataViewTest {
   TManualClock clock;
 };
 
+TEST_F(BusyViewTest, AnItemFreedDuringItsRunLetsThePageLayOutAgain) {
+  dashboard.HandleNeeded();
+  auto view = std::make_unique<TRunnerView>(nullptr);
+  view->SetName("Solto");
+  view->SetParent(&dashboard);
+  AddItem(*view, "carteira.uf", MDModel::mtDim);
+  view->Deferred = true;
+  view->Open();
+  EXPECT_TRUE(dashboard.AlignDisabled());
+  view.reset();
+  EXPECT_FALSE(dashboard.AlignDisabled());
+}
+
 TEST_F(BusyViewTest, ALongRunShowsTheBusyOverlayUntilItsAnswer) {
   dashboard.HandleNeeded();
   TRunnerView& view = WaitingView("A");

@@ -64,10 +64,17 @@ TEST(PeriodConditionsTest, NestedListsAreRewrittenInPlace) {
             "((carteira.uf = 'SP') AND ((venda.data >= '03/15/2024') AND (venda.data <= '03/15/2024')))");
 }
 
-TEST(PeriodConditionsTest, APeriodCodeThatIsNoDigitRaises) {
+TEST(PeriodConditionsTest, OnlyAnExactPeriodTokenIsAPeriod) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"period(3)", 3}, {" PERIOD(6) ", 6}, {"Period(1)", 1}, {"period(0)", 0}, {"period(7)", 0},
+      {"period(x)", 0}, {"period(12)", 0}, {"'period(3)'", 0}, {"'fim do period(3)'", 0}, {"period(3) ", 3},
+      {"periodo(3)", 0}, {"", 0},
+  };
+  for (const auto& [text, code] : cases) EXPECT_EQ(PeriodCode(text), code) << text;
   TMDConditionList list;
-  AddSimple(list, "D", 8, "period(x)");
-  EXPECT_THROW(RewritePeriodConditions(list, [] { return EncodeDate(2024, 3, 15); }), Exception);
+  AddSimple(list, "venda.obs", 0, "'period(3) vencido'");
+  RewritePeriodConditions(list, [] { return EncodeDate(2024, 3, 15); });
+  EXPECT_EQ(ConditionListText(list), "(venda.obs = 'period(3) vencido')");
 }
 
 TEST(PeriodConditionsTest, AMeasureRestrictedToAPeriodDropsItsOldFilter) {
