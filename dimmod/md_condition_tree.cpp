@@ -210,10 +210,23 @@ bool HasOr(const TMDConditionList& list) {
   return false;
 }
 
+// A condition with no members and no nested list says nothing (templates
+// leave one behind): it stays out of the tree, where it would be written
+// as " = ". A group left empty goes with it.
+void DropMemberless(TMDConditionList& list) {
+  for (int i = list.Count() - 1; i >= 0; --i) {
+    TMDCondition& condition = list.Item(i);
+    if (condition.Conditions().Count() > 0) DropMemberless(condition.Conditions());
+    if (condition.Conditions().Count() == 0 && condition.Attribute().empty() && condition.Value().empty())
+      list.Delete(i);
+  }
+}
+
 void AddGroup(TMDConditionList& tree, const TMDConditionList& source, uint8_t logical, bool measureOwn) {
   TMDCondition& group = tree.AddCondition();
   group.SetLogical(logical);
   group.Conditions().Assign(&source);
+  DropMemberless(group.Conditions());
   group.Conditions().AnalysisBytes[1] = measureOwn ? 1 : 0;
 }
 

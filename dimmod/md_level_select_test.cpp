@@ -106,6 +106,24 @@ TEST_F(LevelSelectTest, ConstantsAreSqlLiteralsAndLiteralPassesThrough) {
         << c.condition;
 }
 
+// A condition with neither members nor a nested list, as a template leaves
+// behind, is no condition: the query compiles as it does without it.
+TEST_F(LevelSelectTest, AConditionWithoutMembersIsAbsent) {
+  const std::string text = "select Cliente.Nome, sum(Venda.Valor) where Cliente.UF = 'SP'";
+  const std::string plain = Select(text);
+  query_.SetQueryText(text);
+  query_.Conditions.AddCondition().SetLogical(1);
+  MDModel::TMDCondition& group = query_.Conditions.AddCondition();
+  group.SetLogical(1);
+  group.Conditions().AddCondition();  // a group holding only such a condition goes too
+  EXPECT_EQ(LevelSelect(query_), plain);
+  query_.SetQueryText("select Cliente.Nome, sum(Venda.Valor)");
+  query_.Conditions.AddCondition();  // alone: no where clause at all
+  const std::string alone = LevelSelect(query_);
+  EXPECT_EQ(query_.Conditions.Count(), 1);  // the query's own list keeps it
+  EXPECT_EQ(alone, Select("select Cliente.Nome, sum(Venda.Valor)"));
+}
+
 TEST_F(LevelSelectTest, PromptsAreTypedParameters) {
   const std::string query = "select Cliente.Nome, sum(Venda.Valor) where Cliente.UF ";
   auto where = [&](const std::string& condition) {

@@ -5,6 +5,7 @@
 #include "client/methodframe/view_units.h"
 #include "client/ui/image_manager.h"
 #include "reports/barcode/report_functions.h"
+#include "reports/dashboards/items/dash_items_start.h"
 #include "reports/items/report_items_start.h"
 #include "reports/methods/catalog_methods.h"
 #include "reports/methods/kpi_planning_methods.h"
@@ -29,6 +30,7 @@ constexpr TReportsUnit kUnits[] = {
     {[] { StartTransactionViewUnits(); }, [] { StopTransactionViewUnits(); }},
     {Reports::StartDocumentModel, Reports::StopDocumentModel},
     {Reports::StartReportItems, Reports::StopReportItems},
+    {Reports::StartDashboardItems, Reports::StopDashboardItems},
     {RegisterImageManager, nullptr},
     {Reports::StartReportMethods, nullptr},
     {Reports::RegisterRecordsetAutomation, nullptr},

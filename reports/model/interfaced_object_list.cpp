@@ -85,7 +85,11 @@ void TInterfacedObjectList::Free() {
 
 void TInterfacedObjectList::Notify(TPersistent* item, TListNotification action) {
   if (!item) return;
-  if (ownsObjects_) {
+  // A counted item frees itself with its last reference: an owning list
+  // owns it by holding one, else the first reference a caller took and
+  // dropped would free it under the list.
+  const auto* counted = dynamic_cast<const TPersistentInterfacedObject*>(item);
+  if (ownsObjects_ && !(counted && counted->RefCounted())) {
     if (action == TListNotification::lnDeleted) delete item;
     return;
   }

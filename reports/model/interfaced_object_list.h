@@ -1,8 +1,9 @@
 #pragma once
 // TInterfacedObjectList: an object list that is itself interfaced. A list
 // that owns its objects frees an item when it is deleted; a list that does
-// not own them holds one counted reference on each item that offers
-// IInterface while the item is in the list. The list's own count changes
+// not own them, or owns items that count their references, holds one
+// counted reference on each item that offers IInterface while the item is
+// in the list. The list's own count changes
 // with interlocked operations; only a list made counted frees itself with
 // its last reference.
 #include <atomic>

@@ -209,6 +209,27 @@ TEST(DataItemListTest, AnItemSharedByTwoListsLivesUntilBothLetGo) {
   b.reset();
 }
 
+TEST(DataItemListTest, AnOwningListHoldsItsCountedItemsByReference) {
+  // Items read from XML into an owning list are handed out as interfaces:
+  // a reference taken and dropped must not free an item the list still
+  // holds, and the list frees each item once.
+  MDModel::TxpObjModelEx xml;
+  xml.LoadMemory(R"(<items><item expression="a"/><item expression="b"/></items>)");
+  IntfPtr<IMDDataItem> kept;
+  {
+    TMDDataItemList list(true, false);
+    list.LoadFromXML(xml.DocumentElement());
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetItem(0)->GetExpression(), "a");
+    EXPECT_EQ(list.GetItem(0)->GetExpression(), "a");
+    list.InsertNew(0)->SetExpression("c");
+    EXPECT_EQ(list.GetItem(0)->GetExpression(), "c");
+    kept = list.GetItem(2);
+    list.Delete(2);
+  }
+  EXPECT_EQ(kept->GetExpression(), "b");  // a caller's reference outlives the list
+}
+
 TEST(DataItemListTest, GroupMembersAreCountedAndLetGoWithTheGroup) {
   TMDDataItemList list;
   TMDCustomDataItem* item = list.AddNew();

@@ -280,11 +280,16 @@ IntfPtr<IMDPageItem> TMDPageLayout::AddItemOfType(const std::string& typeName) {
 
 IntfPtr<IMDDataArea> TMDPageLayout::CreateHeader() {
   auto* header = Own(std::make_unique<TMDPageHeader>());
-  header->AddRef();  // the page's own reference, given up by ReleaseHeader
+  IntfPtr<IMDDataArea> area = AdoptHeader(*header, static_cast<IMDDataArea*>(header));
   header->SetParent(this);
-  headers_.push_back({header, static_cast<IMDDataArea*>(header)});
   header->SetEmptyText("Arraste e solte aqui para criar um grupo de página");
-  return IntfPtr<IMDDataArea>(static_cast<IMDDataArea*>(header));
+  return area;
+}
+
+IntfPtr<IMDDataArea> TMDPageLayout::AdoptHeader(TControl& control, IMDDataArea* area) {
+  area->AddRef();  // the page's own reference, given up by ReleaseHeader
+  headers_.push_back({&control, area});
+  return IntfPtr<IMDDataArea>(area);
 }
 
 IntfPtr<IMDDataArea> TMDPageLayout::AddHeader() {

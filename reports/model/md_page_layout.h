@@ -276,6 +276,9 @@ class TMDPageLayout : public TdmCustomPanel,
   // The page lays itself out (control alignment).
   void AlignPage();
   virtual std::unique_ptr<TMDPageSelector> CreateSelector();
+  // Makes control the last header; the page holds a reference on area
+  // (the control's data area) until the header is released.
+  IntfPtr<IMDDataArea> AdoptHeader(TControl& control, IMDDataArea* area);
 
   MDModel::TMDConditionList conditions_;
 

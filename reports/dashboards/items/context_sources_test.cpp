@@ -57,7 +57,7 @@ TEST(DrillItemsTest, FindIsExactAndARepeatedNameKeepsTheFirst) {
   EXPECT_FALSE(drills.Find("DET"));
   auto* drill = dynamic_cast<TMDODashDrillItem*>(drills.Find("Det").get());
   ASSERT_NE(drill, nullptr);
-  EXPECT_TRUE(drill->LoadPending());
+  EXPECT_TRUE(drill->HasStoredElement());
   EXPECT_EQ(ErrorOf([&] { TMDODashDrillItem().LoadFromXML(TXmlElement()); }), "(no error)");
 }
 

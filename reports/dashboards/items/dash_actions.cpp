@@ -134,7 +134,7 @@ void TMDODashAction::RunDrillAction() {
   if (!drill && dashboard && dashboard->OnCreateDrill) drill = dashboard->OnCreateDrill(*dashboard, Text);
   if (!drill) throw Exception(std::string("Não foi possível criar DrillItem."_w));
   // A drill read with its dashboard keeps its element until first shown.
-  if (auto* stored = dynamic_cast<TMDODashDrillItem*>(drill.get())) stored->LoadStored();
+  if (auto* stored = dynamic_cast<TMDODashDrillItem*>(drill.get())) stored->LoadStoredElement();
   drill->SetParent(header);
   const IntfPtr<IMDLogicalParent> logical = Supports<IMDLogicalParent>(drill.get());
   if (!logical) {

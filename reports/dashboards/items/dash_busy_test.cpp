@@ -37,12 +37,26 @@ class BusyViewTest : public Testing::DataViewTest {
   TManualClock clock;
 };
 
+TEST_F(BusyViewTest, AnItemFreedDuringItsRunLetsThePageLayOutAgain) {
+  dashboard.HandleNeeded();
+  auto view = std::make_unique<TRunnerView>(nullptr);
+  view->SetName("Solto");
+  view->SetParent(&dashboard);
+  AddItem(*view, "carteira.uf", MDModel::mtDim);
+  view->Deferred = true;
+  view->Open();
+  EXPECT_TRUE(dashboard.AlignDisabled());
+  view.reset();
+  EXPECT_FALSE(dashboard.AlignDisabled());
+}
+
 TEST_F(BusyViewTest, ALongRunShowsTheBusyOverlayUntilItsAnswer) {
   dashboard.HandleNeeded();
   TRunnerView& view = WaitingView("A");
   view.Open();
   EXPECT_TRUE(view.Busy());
   EXPECT_FALSE(view.IsReady());
+  EXPECT_TRUE(dashboard.AlignDisabled());  // the page keeps its layout during the run
   Wait(kBusyOverlayDelayMs - 1);
   EXPECT_EQ(view.BusyOverlay(), nullptr);
   Wait(1);
@@ -55,6 +69,7 @@ TEST_F(BusyViewTest, ALongRunShowsTheBusyOverlayUntilItsAnswer) {
   EXPECT_EQ(view.BusyOverlay(), nullptr);
   view.RefreshDone();
   EXPECT_FALSE(view.Busy());
+  EXPECT_FALSE(dashboard.AlignDisabled());  // two starts of one run hold it once
   EXPECT_EQ(view.BusyOverlay(), nullptr);
   Wait(kBusyOverlayDelayMs);
   EXPECT_EQ(view.BusyOverlay(), nullptr);

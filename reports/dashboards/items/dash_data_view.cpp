@@ -1,6 +1,7 @@
 #include "reports/dashboards/items/dash_data_view.h"
 
 #include <cmath>
+#include <utility>
 
 #include "client/ui/pager.h"
 #include "client/methodframe/method_frame.h"
@@ -84,6 +85,7 @@ TMDODashDataView::~TMDODashDataView() {
   queryView_->AfterScroll = nullptr;
   busyOverlay_.reset();
   refreshOverlay_.reset();
+  HoldLayout(false);  // an item freed during its run lets the page lay out again
 }
 
 int32_t TMDODashDataView::QueryInterface(const TGUID& iid, void** obj) {
@@ -264,9 +266,28 @@ void TMDODashDataView::SetBusy(bool value) {
     busyTimer_->SetEnabled(false);
     busyOverlay_.reset();
     busyTimer_->SetEnabled(value);
+    if (value != busy_) HoldLayout(value);
   }
   busy_ = value;
   if (TSelector* tab = NotebookTabOf(this)) tab->SetBusy(value);
+}
+
+void TMDODashDataView::HoldLayout(bool hold) {
+  if (hold && !layoutHeld_) {
+    layoutHeld_ = GetDashboard();
+    if (!layoutHeld_) return;
+    layoutHeld_->DisableAlign();
+    layoutHeld_->FreeNotification(this);
+  } else if (!hold && layoutHeld_) {
+    TMDODashboard* dashboard = std::exchange(layoutHeld_, nullptr);
+    dashboard->RemoveFreeNotification(this);
+    if (!(dashboard->ComponentState() & csDestroying)) dashboard->EnableAlign();
+  }
+}
+
+void TMDODashDataView::Notification(TComponent* component, TOperation operation) {
+  TMDODashPanel::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == layoutHeld_) layoutHeld_ = nullptr;
 }
 
 void TMDODashDataView::ShowBusyOverlay() {

@@ -143,6 +143,10 @@ class TMDODashDataView : public TMDODashPanel, public IMDContextFilter, public I
   // With a window the busy timer and the overlay follow the state; the tab
   // of a notebook page shows it too.
   void SetBusy(bool value);
+  // The outermost dashboard keeps its layout from the start of a run to its
+  // end; one hold per run, let go when the item goes.
+  void HoldLayout(bool hold);
+  void Notification(TComponent* component, TOperation operation) override;
   // The item's measures into the universe's measure list.
   void InjectMeasures(MDModel::TMDUniverse& universe);
   void ApplySortOrders();
@@ -166,6 +170,7 @@ class TMDODashDataView : public TMDODashPanel, public IMDContextFilter, public I
   std::unique_ptr<TMDODashActionList> actions_;
   std::unique_ptr<TMDOTemplateView> template_;
   bool busy_ = false;
+  TMDODashboard* layoutHeld_ = nullptr;
   bool showPrompt_ = false;
   TTimer* autoRefreshTimer_ = nullptr;
   TTimer* busyTimer_ = nullptr;

@@ -97,7 +97,7 @@ struct IMDDrillContext : virtual IInterface {
 
 // The values typed into an item's prompt frame, by parameter name.
 struct IMDPromptValues : virtual IInterface {
-  static constexpr TGUID IID{0x34F65E02, 0xA7BA, 0x4476, {0xBD, 0x9B, 0xFB, 0xF2, 0x2E, 0x65, 0x8C, 0xBE}};
+  static constexpr TGUID IID{0x8318E77A, 0x52AC, 0x457D, {0x82, 0xE5, 0x2F, 0x62, 0xEF, 0xD4, 0xEA, 0x2B}};
   virtual bool HasValue(const std::string& name) = 0;
   virtual Variant GetValue(const std::string& name) = 0;
 };
@@ -110,7 +110,7 @@ struct IMDContextListener : virtual IInterface {
 
 // Whether an item shows its prompt frame (live mode) or not (design mode).
 struct IMDPromptHost : virtual IInterface {
-  static constexpr TGUID IID{0x0CD331B7, 0x9DDD, 0x4288, {0xB9, 0x34, 0x32, 0x8F, 0xB2, 0x26, 0xFD, 0x55}};
+  static constexpr TGUID IID{0x912EF95E, 0x6A05, 0x4501, {0x84, 0x92, 0xBB, 0x29, 0xBC, 0xDD, 0xE2, 0xD1}};
   virtual bool GetShowPrompt() = 0;
   virtual void SetShowPrompt(bool value) = 0;
 };

@@ -2,12 +2,12 @@
 
 #include "client/methodframe/method_frame.h"
 #include "client/methodviews/parameter_view.h"
-#include "dimmod/md_prompt.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/number_format.h"
 #include "reports/dashboards/items/dash_walks.h"
 #include "reports/dashboards/items/dashboard.h"
 #include "reports/dashboards/items/drill_items.h"
+#include "reports/dashboards/items/prompt_binding.h"
 #include "reports/model/md_conditions_xml.h"
 #include "reports/model/md_xml_helpers.h"
 #include "reports/query/md_query_view.h"
@@ -85,17 +85,7 @@ void TMDODashPanel::DoPrepare() {
 
 void TMDODashPanel::UpdatePrompt() {
   if (!HandleAllocated()) return;
-  if (Conditions().Count() > 0) {
-    promptProcessor_.SetUniverse(GetUniverse());
-    promptProcessor_.Conditions.Assign(&Conditions());
-    promptQuery_->Prepare();
-    MDModel::TMDPromptList& prompts = promptProcessor_.EffectivePrompts();
-    for (int i = 0; i < prompts.Count(); ++i) {
-      const Variant tag = tags_.GetValue(prompts.Item(i).Name);
-      if (!tag.IsEmpty() && !tag.IsNull()) promptQuery_->SetParam(prompts.Item(i).Name, tag);
-    }
-    if (promptFrame_->GetMethodView() != promptQuery_.get()) promptFrame_->SetMethodView(promptQuery_.get());
-  }
+  BindPrompts({promptProcessor_, *promptQuery_, *promptFrame_, ClientRect().Width()}, Conditions(), GetUniverse(), tags_);
   promptFrame_->SetVisible(promptFrame_->VisibleFieldCount() > 0);
   if (promptFrame_->Visible())
     promptFrame_->SetBounds(promptFrame_->Left(), promptFrame_->Top(), promptFrame_->Width(),

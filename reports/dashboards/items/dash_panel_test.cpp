@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "client/methodframe/method_frame.h"
 #include "dimmod/kuv_xml_dom.h"
 #include "reports/dashboards/items/dash_view_fixture_for_tests.h"
 #include "reports/dashboards/items/drill_items.h"
+#include "reports/model/md_conditions_xml.h"
 #include "reports/model/md_xml_helpers.h"
 
 namespace kuv::Reports {
@@ -89,6 +91,41 @@ TEST_F(PanelTest, SettingsShowSixtyForAnUnsetIntervalAndRefuseZero) {
             "Intervalo de atualização não pode ser menor ou igual a 0"_w);
   EXPECT_EQ(panel->Caption(), "Novo");
   EXPECT_EQ(panel->GetRefreshInterval(), 60);
+}
+
+// Own condition carteira.uf = prompt(':uf'); the panel has a window.
+class PanelPromptTest : public PanelTest {
+ protected:
+  PanelPromptTest() {
+    dashboard.SetBounds(0, 0, 400, 300);
+    panel->SetBounds(0, 0, 400, 300);
+    panel->HandleNeeded();
+    TxpObjModelEx xml;
+    xml.LoadMemory(R"x(<c><condition leftmember="carteira.uf" compop="=" rightmember="prompt(':uf')"/></c>)x");
+    ReadConditions(panel->Conditions(), xml.DocumentElement());
+  }
+};
+
+TEST_F(PanelPromptTest, TagsFillThePromptsOfAFrameAtMostThirtyPixelsHigh) {
+  panel->SetTag("uf", Variant("SP"));
+  panel->Prepare();
+  EXPECT_TRUE(panel->PromptFrame().Visible());
+  EXPECT_GT(panel->PromptFrame().Height(), 0);
+  EXPECT_LE(panel->PromptFrame().Height(), kMaxPromptHeight);
+  ASSERT_TRUE(panel->HasValue("uf"));
+  EXPECT_EQ(panel->GetValue("uf").ToString(), "SP");
+  panel->Open();
+  EXPECT_EQ(inner->Runs, 1);
+}
+
+TEST_F(PanelPromptTest, AHiddenFrameWithFieldsMarksTheItemOpenedAndRunsNothing) {
+  panel->Prepare();
+  ASSERT_GT(panel->PromptFrame().VisibleFieldCount(), 0);
+  panel->PromptFrame().SetVisible(false);
+  panel->DestroyHandle();  // without a window the prompt is not rebuilt
+  panel->Open();
+  EXPECT_TRUE(panel->IsOpened());
+  EXPECT_EQ(inner->Runs, 0);
 }
 
 TEST_F(PanelTest, DrillsAndConditionsAreWrittenOnlyWhenThere) {

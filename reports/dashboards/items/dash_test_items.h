@@ -65,18 +65,11 @@ class TTestContextItem : public TMDOCustomDashPanel, public IMDContextFilter {
 };
 #pragma GCC diagnostic pop
 
-// A dashboard offering a fixed context too, as a whole dashboard offers its areas'.
+// A dashboard offering a fixed context of its own in place of its headers'.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winaccessible-base"
-class TTestContextDashboard : public TMDODashboard, public IMDContextFilter {
+class TTestContextDashboard : public TMDODashboard {
  public:
-  int32_t QueryInterface(const TGUID& iid, void** obj) override { return GetInterface(iid, obj) ? S_OK : E_NOINTERFACE; }
-  int32_t AddRef() override { return -1; }
-  int32_t Release() override { return -1; }
-  bool GetInterface(const TGUID& iid, void** obj) override {
-    if (QueryFor<TTestContextDashboard, IMDContextFilter>(this, iid, obj) == S_OK) return true;
-    return TMDODashboard::GetInterface(iid, obj);
-  }
   int32_t Count() override { return Pairs.empty() ? 0 : 1; }
   IntfPtr<IMDContextValues> Get(int32_t) override { return IntfPtr<IMDContextValues>(new TMDStringListAdapter(Pairs)); }
   bool IsActive() override { return true; }

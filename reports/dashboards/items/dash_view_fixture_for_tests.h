@@ -18,12 +18,15 @@
 
 namespace kuv::Reports::Testing {
 
-// Answers each query with fixed rows.
+// A data view of kind View that answers each query with fixed rows.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winaccessible-base"
-class TRunnerView : public TMDODashDataView {
+template <class View>
+class TRunnerOf : public View {
  public:
-  using TMDODashDataView::TMDODashDataView;
+  using View::View;
+  using View::Query;
+  using View::QueryView;
   void ExecuteQuery() override {
     ++Runs;
     if (Fails) throw Exception("sem servidor");
@@ -40,7 +43,7 @@ class TRunnerView : public TMDODashDataView {
       result.PostNew();
     }
     QueryView().Reopen();
-    RefreshDone();
+    this->RefreshDone();
   }
   struct TSeen {
     TCacheType Cache = TCacheType::ctNone;
@@ -55,6 +58,7 @@ class TRunnerView : public TMDODashDataView {
   bool Deferred = false;
   bool Fails = false;
 };
+using TRunnerView = TRunnerOf<TMDODashDataView>;
 #pragma GCC diagnostic pop
 
 struct TProgramBesideHost {

@@ -9,8 +9,10 @@ namespace kuv::Reports {
 
 TWinControl* GetLogicalParent(TControl* control) {
   if (!control) return nullptr;
-  if (const IntfPtr<IMDLogicalParent> logical = ComponentAs<IMDLogicalParent>(control))
-    return logical->GetLogicalParent();
+  // Asked of the control itself, never through a counted reference: a drill
+  // no list holds yet would free itself when the reference went, and a
+  // panel answering for its children would give a child's parent.
+  if (auto* logical = dynamic_cast<IMDLogicalParent*>(control)) return logical->GetLogicalParent();
   return control->Parent();
 }
 

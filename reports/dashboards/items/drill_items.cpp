@@ -1,7 +1,5 @@
 #include "reports/dashboards/items/drill_items.h"
 
-#include <libxml/tree.h>
-
 namespace kuv::Reports {
 
 IntfPtr<IMDDrillContext> TMDODashDrillItemList::Find(const std::string& name) const {
@@ -31,12 +29,12 @@ void TMDODashPopupItems::SaveToXML(TXmlElement element) {
   for (int32_t i = 0; i < Count(); ++i) Get(i)->SaveToXML(element);
 }
 
-TMDODashDrillItem::TMDODashDrillItem() { SetStyle(TdmPanelStyle::psContent); }
-
-TMDODashDrillItem::~TMDODashDrillItem() {
-  Destroying();
-  if (stored_) xmlFreeDoc(stored_);
+TMDODashDrillItem::TMDODashDrillItem() {
+  SetStyle(TdmPanelStyle::psContent);
+  DeferredLoad = true;
 }
+
+TMDODashDrillItem::~TMDODashDrillItem() { Destroying(); }
 
 int32_t TMDODashDrillItem::QueryInterface(const TGUID& iid, void** obj) {
   return GetInterface(iid, obj) ? S_OK : E_NOINTERFACE;
@@ -53,31 +51,13 @@ int32_t TMDODashDrillItem::Release() {
   return count;
 }
 
-void TMDODashDrillItem::DeferLoading(TXmlElement element) {
-  if (stored_) xmlFreeDoc(stored_);
-  stored_ = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
-  xmlDocSetRootElement(stored_, xmlDocCopyNode(element.Node(), stored_, 1));
-}
-
-void TMDODashDrillItem::LoadStored() {
-  if (!stored_) return;
-  _xmlDoc* doc = std::exchange(stored_, nullptr);
-  try {
-    TMDODashboard::LoadFromXML(TXmlElement(xmlDocGetRootElement(doc)));
-  } catch (...) {
-    xmlFreeDoc(doc);
-    throw;
-  }
-  xmlFreeDoc(doc);
-}
-
-void TMDODashDrillItem::LoadFromXML(TXmlElement element) {
-  if (element.Node()) DeferLoading(element);
-  else TMDODashboard::LoadFromXML(element);
+void TMDODashDrillItem::Prepare() {
+  LoadStoredElement();
+  TMDODashboard::Prepare();
 }
 
 void TMDODashDrillItem::SaveToXML(TXmlElement element) {
-  LoadStored();
+  LoadStoredElement();
   const TXmlElement drill = element.AppendElement("drill");
   drill.SetAttribute("name", Name());
   drill.SetAttribute("caption", Caption());

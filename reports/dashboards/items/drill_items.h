@@ -17,7 +17,6 @@
 
 #include "reports/dashboards/items/dashboard.h"
 
-struct _xmlDoc;
 
 namespace kuv::Reports {
 
@@ -60,11 +59,8 @@ class TMDODashDrillItem : public TMDODashboard, public IMDLogicalParent, public 
   int32_t Release() override;
   bool GetInterface(const TGUID& iid, void** obj) override;
 
-  // Keeps a copy of element, read on first need.
-  void DeferLoading(TXmlElement element);
-  bool LoadPending() const { return stored_ != nullptr; }
-  // Reads the stored element, when there is one.
-  void LoadStored();
+  // A drill reads its kept element before it prepares.
+  void Prepare() override;
 
   // IMDLogicalParent
   TWinControl* GetLogicalParent() override { return logicalParent_; }
@@ -77,7 +73,7 @@ class TMDODashDrillItem : public TMDODashboard, public IMDLogicalParent, public 
   void SetParent(TWinControl* control) override { TControl::SetParent(control); }
   // Writes a "drill" child: name, caption and the body table only.
   void SaveToXML(TXmlElement element) override;
-  void LoadFromXML(TXmlElement element) override;
+  void LoadFromXML(TXmlElement element) override { TMDODashboard::LoadFromXML(element); }
   void DisableAutoRefresh() override { AutoRefresh = false; }
 
  protected:
@@ -90,7 +86,6 @@ class TMDODashDrillItem : public TMDODashboard, public IMDLogicalParent, public 
   int32_t refCount_ = 0;
   TWinControl* logicalParent_ = nullptr;
   IntfPtr<IMDContextFilter> contextFilter_;
-  _xmlDoc* stored_ = nullptr;
 };
 #pragma GCC diagnostic pop
 

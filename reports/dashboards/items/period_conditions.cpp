@@ -2,6 +2,7 @@
 
 #include "dimmod/md_processor.h"
 #include "platform/values/date_time.h"
+#include "platform/text/ansi_case.h"
 #include "platform/values/number_format.h"
 
 namespace kuv::Reports {
@@ -10,8 +11,7 @@ namespace {
 
 constexpr uint8_t kGreaterOrEqual = 4;
 constexpr uint8_t kLessOrEqual = 3;
-// The digit n of "period(n)" as PeriodFunction writes it.
-constexpr size_t kPeriodDigit = 7;
+constexpr std::string_view kPeriodOpen = "period(";
 
 void AppendBound(MDModel::TMDConditionList& list, const std::string& attribute, uint8_t comparison, double day) {
   MDModel::TMDCondition& bound = list.AddCondition();
@@ -23,9 +23,18 @@ void AppendBound(MDModel::TMDConditionList& list, const std::string& attribute, 
 
 }  // namespace
 
-bool NamesPeriod(const MDModel::TMDCondition& condition) {
-  return condition.Value().find("period") != std::string::npos;
+int32_t PeriodCode(std::string_view value) {
+  const size_t first = value.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return 0;
+  const std::string text = AnsiLowerCase(value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1));
+  // "period(" + one digit from 1 to 6 + ")": nothing else, so a text
+  // constant that holds the word stays a text.
+  if (text.size() != kPeriodOpen.size() + 2 || !text.starts_with(kPeriodOpen) || text.back() != ')') return 0;
+  const char digit = text[kPeriodOpen.size()];
+  return digit >= '1' && digit <= '6' ? digit - '0' : 0;
 }
+
+bool NamesPeriod(const MDModel::TMDCondition& condition) { return PeriodCode(condition.Value()) != 0; }
 
 std::string PeriodFunction(int32_t period) { return "period(" + std::to_string(period) + ")"; }
 
@@ -37,9 +46,8 @@ void RewritePeriodConditions(MDModel::TMDConditionList& list, const std::functio
   for (int i = list.Count() - 1; i >= 0; --i) {
     MDModel::TMDCondition& condition = list.Item(i);
     RewritePeriodConditions(condition.Conditions(), today);
-    if (!NamesPeriod(condition)) continue;
-    const std::string value = condition.Value();
-    const int32_t period = StrToInt(value.size() > kPeriodDigit ? value.substr(kPeriodDigit, 1) : std::string());
+    const int32_t period = PeriodCode(condition.Value());
+    if (period == 0) continue;
     double first = 0, last = 0;
     MDModel::PeriodBounds(period, today(), first, last);
     const std::string attribute = condition.Attribute();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "dimmod/md_condition.h"
 
@@ -17,6 +18,9 @@ inline constexpr uint8_t kConditionAnd = 1;
 // The date attribute of items that name none.
 inline constexpr const char* kDefaultDateAttribute = "data.data.data";
 
+// The code n of a right member that is exactly "period(n)", n from 1 to 6
+// (blanks around and letter case ignored); 0 for any other text.
+int32_t PeriodCode(std::string_view value);
 // The right member names a period.
 bool NamesPeriod(const MDModel::TMDCondition& condition);
 // "period(" + n + ")".
@@ -28,8 +32,7 @@ std::string QuotedDay(double date);
 // Replaces, from the last condition to the first and inside nested lists,
 // every condition whose right member names a period by two appended ones:
 // its left member >= the period's first day and <= its last day (around
-// today, asked only when there is one). A period code that is not a digit
-// raises the conversion error.
+// today, asked only when there is one).
 void RewritePeriodConditions(MDModel::TMDConditionList& list, const std::function<double()>& today);
 // The measure restricted to the days from first to last of the date attribute.
 std::string DateRangeCondition(const std::string& expression, const std::string& dateAttribute, double first,

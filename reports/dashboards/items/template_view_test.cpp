@@ -10,6 +10,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
 #include "reports/dashboards/items/dash_view_fixture_for_tests.h"
+#include "reports/dashboards/items/matrix_template_view.h"
 #include "reports/dashboards/items/period_conditions.h"
 #include "reports/model/md_conditions_xml.h"
 #include "reports/model/md_xml_helpers.h"
@@ -64,10 +65,17 @@ TEST(PeriodConditionsTest, NestedListsAreRewrittenInPlace) {
             "((carteira.uf = 'SP') AND ((venda.data >= '03/15/2024') AND (venda.data <= '03/15/2024')))");
 }
 
-TEST(PeriodConditionsTest, APeriodCodeThatIsNoDigitRaises) {
+TEST(PeriodConditionsTest, OnlyAnExactPeriodTokenIsAPeriod) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"period(3)", 3}, {" PERIOD(6) ", 6}, {"Period(1)", 1}, {"period(0)", 0}, {"period(7)", 0},
+      {"period(x)", 0}, {"period(12)", 0}, {"'period(3)'", 0}, {"'fim do period(3)'", 0}, {"period(3) ", 3},
+      {"periodo(3)", 0}, {"", 0},
+  };
+  for (const auto& [text, code] : cases) EXPECT_EQ(PeriodCode(text), code) << text;
   TMDConditionList list;
-  AddSimple(list, "D", 8, "period(x)");
-  EXPECT_THROW(RewritePeriodConditions(list, [] { return EncodeDate(2024, 3, 15); }), Exception);
+  AddSimple(list, "venda.obs", 0, "'period(3) vencido'");
+  RewritePeriodConditions(list, [] { return EncodeDate(2024, 3, 15); });
+  EXPECT_EQ(ConditionListText(list), "(venda.obs = 'period(3) vencido')");
 }
 
 TEST(PeriodConditionsTest, AMeasureRestrictedToAPeriodDropsItsOldFilter) {
@@ -123,6 +131,61 @@ TEST(TemplateViewTest, ReadsAndWritesConditionsAndDates) {
   // An empty template writes nothing.
   TMDOTemplateView empty;
   EXPECT_EQ(saved(empty), "<?xml version=\"1.0\"?>\n<template/>\n");
+}
+
+std::string SavedTemplate(TMDOTemplateView& source) {
+  MDModel::TxpObjModelEx out;
+  source.SaveToXML(out.NewDocument("template"));
+  return out.SaveToString();
+}
+
+// Written by hand: the parameters (an empty "compares", a date and a
+// period) and one column and one row item.
+constexpr const char* kMatrixTemplateXml =
+    R"(<template><parameters><dimensions><item expression="carteira.uf"/><item expression="produto.categoria"/>)"
+    R"(</dimensions><measures><item expression="faturamento" period="2"/></measures><compares/>)"
+    R"(<date value="03/15/2024"/><period value="3"/></parameters><cols><item expression="data.mes"/></cols>)"
+    R"(<rows><item expression="carteira.uf"/></rows></template>)";
+
+TEST(MatrixTemplateViewTest, ReadsTheHandWrittenTemplateAndHidesItsItems) {
+  MDModel::TxpObjModelEx xml;
+  xml.LoadMemory(kMatrixTemplateXml);
+  TMDOMatrixTemplateView view;
+  view.LoadFromXML(xml.DocumentElement());
+  const TMDOMatrixTemplateParameters& p = view.Parameters;
+  ASSERT_EQ(p.Dimensions.size(), 2u);
+  EXPECT_EQ(p.Dimensions[1].Expression, "produto.categoria");
+  ASSERT_EQ(p.Measures.size(), 1u);
+  EXPECT_EQ(p.Measures[0].Period, 2);
+  EXPECT_TRUE(p.ComparesGiven);
+  EXPECT_TRUE(p.Compares.empty());
+  EXPECT_EQ(p.Date, "03/15/2024");
+  EXPECT_EQ(p.Period, 3);
+  ASSERT_EQ(view.Cols->Count(), 1);
+  EXPECT_FALSE(view.Cols->Item(0)->Visible);
+  EXPECT_FALSE(view.Rows->Item(0)->Visible);
+  const std::string saved = SavedTemplate(view);
+  EXPECT_NE(saved.find(R"(<parameters><dimensions><item expression="carteira.uf"/><item expression="produto.categoria"/>)"
+                       R"(</dimensions><measures><item expression="faturamento" period="2"/></measures><compares/>)"
+                       R"(<date value="03/15/2024"/><period value="3"/></parameters><cols><item expression="data.mes")"),
+            std::string::npos)
+      << saved;
+  MDModel::TxpObjModelEx again;
+  again.LoadMemory(saved);
+  TMDOMatrixTemplateView second;
+  second.LoadFromXML(again.DocumentElement());
+  EXPECT_EQ(SavedTemplate(second), saved);
+}
+
+TEST(MatrixTemplateViewTest, AnEmptyTemplateWritesParametersWithPeriodZeroAndBothLists) {
+  TMDOMatrixTemplateView empty;
+  EXPECT_EQ(SavedTemplate(empty),
+            "<?xml version=\"1.0\"?>\n<template><parameters><period value=\"0\"/></parameters><cols/><rows/></template>\n");
+  MDModel::TxpObjModelEx xml;
+  xml.LoadMemory(R"(<template><parameters><period value="tres"/></parameters></template>)");
+  TMDOMatrixTemplateView bad;
+  EXPECT_EQ(Testing::ErrorOf([&] { bad.LoadFromXML(xml.DocumentElement()); }),
+            "Attribute %s of element %s does not have an integer value.");
 }
 
 using Testing::DataViewTest;
