@@ -4,6 +4,7 @@
 #include "platform/core/stream.h"
 #include "platform/text/cp1252.h"
 #include "reports/catalog/kuv_md_catalog.h"
+#include "reports/methods/html_renderer_impl.h"
 #include "reports/methods/report_renderer_impl.h"
 #include "server/common/entry/lib_entry.h"
 
@@ -39,13 +40,16 @@ std::string UnsupportedDocumentTypeText(const std::string& docType) {
 }
 
 TReport::TReport(const std::string& catalogGuid, const MDModel::TMDSimpleFilterList* filters,
-                 const std::string& format, const std::string& docType, const std::string& inlineSchema) {
+                 const std::string& format, const std::string& docType, const std::string& inlineSchema,
+                 const std::string& receiverExpression) {
   std::unique_ptr<TStream> document = DocumentStream(catalogGuid, inlineSchema, CatalogItem);
   const std::string& type = catalogGuid.empty() ? docType : CatalogItem.DocType;
   Document = ReadAll(*document);
-  // Exact comparison; cubes and template documents have holders of their own.
+  // Exact comparison; cubes have a holder of their own.
   if (type == "mda.report")
     impl_ = std::make_unique<TReportRendererImpl>(CatalogItem, filters, *document, format);
+  else if (type == "mda.html")
+    impl_ = std::make_unique<THtmlRendererImpl>(*document, receiverExpression);
   else
     throw Exception(UnsupportedDocumentTypeText(docType));
 }
