@@ -33,9 +33,14 @@ void Execute(TFirebirdConnection& connection, const std::string& sql, const std:
 TSampleReport ReadSampleReport(const std::string& fileName, std::string definition) {
   MDModel::TxpObjModelEx xml;
   xml.LoadMemory(definition);
-  MDModel::TXmlElement report = xml.FirstElementByTagName(xml.DocumentElement(), "report");
+  const MDModel::TXmlElement root = xml.DocumentElement();
+  MDModel::TXmlElement report = xml.FirstElementByTagName(root, "report");
+  // A template document has no "report" element: its root holds the GUID.
+  const bool htmlTemplate = !report && xml.FirstElementByTagName(root, "template");
+  if (htmlTemplate) report = root;
   TSampleReport sample{fileName.substr(0, fileName.rfind('.')), report ? report.Attribute("guid") : std::string(),
-                       report ? report.Attribute("description") : std::string(), std::move(definition)};
+                       report ? report.Attribute("description") : std::string(), std::move(definition),
+                       htmlTemplate ? "mda.html" : "mda.report"};
   if (sample.Guid.empty()) throw Exception("Sample report " + fileName + ": no guid");
   return sample;
 }
@@ -52,10 +57,10 @@ std::vector<std::string> InsertSampleReports(TFirebirdConnection& connection, co
     // An entry of that GUID stored by someone else is left as it is.
     Execute(connection,
             "insert into CATALOGO_RELATORIOS (GUID, NOME, CATEGORIA, DESCRICAO, NIVEL, TIPO, DADOS, "
-            "POSSUI_AGENDAMENTO, GRUPO_USUARIO) select ?, ?, ?, ?, 0, 'mda.report', ?, 0, ? from rdb$database "
+            "POSSUI_AGENDAMENTO, GRUPO_USUARIO) select ?, ?, ?, ?, 0, ?, ?, 0, ? from rdb$database "
             "where not exists (select 1 from CATALOGO_RELATORIOS where GUID = ?)",
             {Variant(sample.Guid), Variant(sample.Name), Variant(kSampleCategory), Variant(sample.Description),
-             Variant(sample.Definition), Variant(kSampleOwner), Variant(sample.Guid)});
+             Variant(sample.Type), Variant(sample.Definition), Variant(kSampleOwner), Variant(sample.Guid)});
     Execute(connection, "insert into CATALOGO_AMOSTRAS (GUID) values (?)", {Variant(sample.Guid)});
     work.Commit();
     inserted.push_back(sample.Name);

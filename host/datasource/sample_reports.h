@@ -2,7 +2,8 @@
 // The sample report definitions: the files "*.xml" of the folder "reports"
 // beside the host program, put into the report catalogue of each data source
 // at its first attachment in a process, after the system tables. A sample
-// goes in once: its GUID (the "guid" of the definition's "report" element)
+// goes in once: its GUID (the "guid" of the definition's "report" element,
+// or of the root of an HTML template document, which has no such element)
 // is recorded in CATALOGO_AMOSTRAS, so a sample an administrator deleted
 // stays deleted. The entry is named after its file (without ".xml"), holds
 // the file's bytes, and is stamped "ADMIN\" (group ADMIN, no user).
@@ -16,6 +17,7 @@ namespace kuv {
 struct TSampleReport {
   std::string Name, Guid, Description;
   std::string Definition;  // the file's bytes
+  std::string Type;        // "mda.report", or "mda.html" for a template document
 };
 
 // The sample of a file. A definition whose "report" element lacks a GUID

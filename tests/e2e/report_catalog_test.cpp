@@ -138,13 +138,15 @@ class KuvReportCatalog : public KuvSystem {
 
 TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
   const std::vector<TRow> listing = Listing();
-  ASSERT_EQ(listing.size(), 11u);
+  ASSERT_EQ(listing.size(), 12u);
   EXPECT_EQ(Column(listing, "NOME"),
-            (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas", "clientes_por_uf",
+            (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas", "aviso_clientes", "clientes_por_uf",
                                       "grafico_linha", "grafico_pizza", "grafico_vendas", "regioes_paisagem", "texto_longo",
                                       "vendas_mensais", "vendas_por_uf"}));
-  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(11, "ADMIN\\")));
-  EXPECT_EQ(Column(listing, "TIPO"), (std::vector<std::string>(11, "mda.report")));
+  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(12, "ADMIN\\")));
+  std::vector<std::string> types(12, "mda.report");
+  types[3] = "mda.html";  // the template document
+  EXPECT_EQ(Column(listing, "TIPO"), types);
   struct TSample {
     std::string Guid, Name;
     std::vector<std::string> Areas;  // the types of its data areas, in order
@@ -251,7 +253,7 @@ TEST_F(KuvReportCatalog, EntriesAreStampedFromTheCallerAndChangedOnlyByItsGroupO
   // A deleted sample is not inserted again at the next attachment (each run is one).
   EXPECT_EQ(
       Column(Listing(), "NOME"),
-      (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "clientes_por_uf", "grafico_linha",
+      (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "aviso_clientes", "clientes_por_uf", "grafico_linha",
                                 "grafico_pizza", "grafico_vendas", "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
 }
 
@@ -317,7 +319,7 @@ class ServedReportCatalog : public ::testing::Test {
 
 TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
-                                               "clientes_por_uf", "grafico_linha", "grafico_pizza", "grafico_vendas",
+                                               "aviso_clientes", "clientes_por_uf", "grafico_linha", "grafico_pizza", "grafico_vendas",
                                                "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
   Reports::TMDOCatalogItem entry;
   catalog_->FindItem(kCabecalho, entry);
@@ -336,7 +338,7 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_NE(copy.Description, "");  // from the definition
   EXPECT_EQ(Save(copy.Guid, "copia de ana"), "");
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
-                                               "clientes_por_uf", "copia de ana", "grafico_linha", "grafico_pizza",
+                                               "aviso_clientes", "clientes_por_uf", "copia de ana", "grafico_linha", "grafico_pizza",
                                                "grafico_vendas", "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
 
   // Not the samples, not even with a context naming admin of ADMIN.
