@@ -2,6 +2,7 @@
 
 #include "client/ui/draw_helpers.h"
 #include "client/ui/round_rect_path.h"
+#include "platform/controls/messages.h"
 #include "platform/controls/top_level_windows.h"
 #include "platform/graphics/cairo_dc.h"
 
