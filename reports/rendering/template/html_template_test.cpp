@@ -115,7 +115,7 @@ TEST_F(HtmlLayoutTest, ReadsAHandWrittenDocumentAndSkipsWhatIsMissing) {
 }
 
 TEST_F(HtmlLayoutTest, RefusesDoctypesAndDamagedXml) {
-  for (const std::string xml :
+  for (const std::string& xml :
        {std::string("<?xml version=\"1.0\"?><!DOCTYPE root [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
                     "<root><template>&e;</template></root>"),
         std::string("<root><template>"), std::string("")}) {

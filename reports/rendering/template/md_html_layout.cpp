@@ -33,17 +33,21 @@ std::string AsWindows1252(const std::string& bytes) {
 
 TXmlElement ChildOf(TXmlElement root, std::string_view name) { return FindChildElement(root, name); }
 
-// Stored names may use either folder separator.
-std::string WithoutFolder(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of("/\\");
-  return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-}
+
 
 }  // namespace
 
 TMDHtmlLayout::TMDHtmlLayout() = default;
 
 TMDHtmlLayout::~TMDHtmlLayout() { Destroying(); }
+
+std::string TMDHtmlLayout::UniverseFileName() const {
+  if (!universe_) return {};
+  // Stored names may use either folder separator.
+  const std::string& name = universe_->FileName;
+  const size_t slash = name.find_last_of("/\\");
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
 
 void TMDHtmlLayout::SetUniverse(MDModel::TMDUniverse* universe) {
   if (universe != ownUniverse_.get()) ownUniverse_.reset();
@@ -87,7 +91,7 @@ std::string TMDHtmlLayout::SaveToBytes() {
   xml.FormattedOutput = true;
   const TXmlElement root = xml.NewDocument("root");
   const TXmlElement element = root.AppendElement("template");
-  element.SetAttribute("universe", universe_ ? WithoutFolder(universe_->FileName) : std::string());
+  element.SetAttribute("universe", UniverseFileName());
   element.AppendText(GetText());
   WriteConditions(conditions_, root.AppendElement("conditions"));
   const TXmlElement measures = root.AppendElement("measures");

@@ -63,6 +63,8 @@ class TMDHtmlLayout : public TCustomControl, public IMDPageItemInfo, public IMDD
   // Not owned; a universe the document made for itself is freed.
   void SetUniverse(MDModel::TMDUniverse* universe);
   MDModel::TMDUniverse* Universe() const { return universe_; }
+  // The universe's file name without folder ("" without a universe).
+  std::string UniverseFileName() const;
 
   THtmlTemplateEditor& Editor() { return editor_; }
   const THTMLTemplateParser& Parser() const { return parser_; }

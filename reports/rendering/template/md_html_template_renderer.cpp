@@ -1,17 +1,13 @@
 #include "reports/rendering/template/md_html_template_renderer.h"
 
 #include "dimmod/md_query_member.h"
+#include "platform/core/exception.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv::Reports {
 namespace {
 
 constexpr uint8_t kAggregateKind = 2;
-
-std::string WithoutFolder(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of("/\\");
-  return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -58,7 +54,7 @@ void TMDOHtmlRenderer::GetParameterModel(TStream& promptInfo, bool) {
   BuildQuery();
   view_.Prepare();
   TMDPromptInfo& info = PromptInfo();
-  info.Universe = WithoutFolder(query_.Universe->FileName);
+  info.Universe = template_.UniverseFileName();
   info.DataAreas.Clear();
   TkuvRecordset* params = view_.GetParamsRecordset();
   info.ParamsModel = params ? params->SaveToString() : std::string();
