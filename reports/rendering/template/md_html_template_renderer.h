@@ -29,6 +29,9 @@ class TMDOHtmlRenderer : public TMDCustomRenderer {
   std::string GetFormatName() override { return "html"; }
 
   TkuvMDQueryView& QueryView() { return view_; }
+  // The members of the template's macros and the receiver, with the
+  // template's conditions, on a closed and unprepared view.
+  void BuildQuery();
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
@@ -37,9 +40,6 @@ class TMDOHtmlRenderer : public TMDCustomRenderer {
   }
 
  private:
-  // The members of the template's macros and the receiver, with the
-  // template's conditions, on a closed and unprepared view.
-  void BuildQuery();
   void LoadParamsModel();
 
   TMDHtmlLayout& template_;
