@@ -351,7 +351,7 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   test::LogClientInAs(test::kTestUsers[2]);
   EXPECT_EQ(Save(kTabelas, "revista"), "");
   EXPECT_EQ(Delete(kSubpagina), "");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "clientes_por_uf", "copia de ana", "grafico_linha",
+  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "aviso_clientes", "clientes_por_uf", "copia de ana", "grafico_linha",
                                                "grafico_pizza", "grafico_vendas", "regioes_paisagem", "revista", "texto_longo",
                                                "vendas_mensais", "vendas_por_uf"}));
 
