@@ -72,7 +72,7 @@ constexpr std::array<std::string_view, 3> kStates = {"Faturada", "Aberta", "Canc
 // The comments are Windows-1252, as the database stores its texts.
 constexpr std::array<std::string_view, 9> kSchema = {
     "CREATE TABLE CLIENTE (CLIENTE INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(60) NOT NULL, "
-    "CIDADE VARCHAR(40), UF CHAR(2))",
+    "CIDADE VARCHAR(40), UF CHAR(2), EMAIL VARCHAR(80))",
     "CREATE TABLE PRODUTO (PRODUTO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(60) NOT NULL, "
     "CATEGORIA VARCHAR(30), PRECO NUMERIC(15,2))",
     "CREATE TABLE VENDA (VENDA INTEGER NOT NULL PRIMARY KEY, DATA DATE NOT NULL, "
@@ -102,7 +102,8 @@ std::vector<std::vector<Variant>> Customers(int count, TSampleRandom& random) {
     const TCity& city = kCities[random.Next(kCities.size())];
     std::string name = std::string(kFirstNames[random.Next(kFirstNames.size())]) + " " +
                        std::string(kLastNames[random.Next(kLastNames.size())]);
-    rows.push_back({id, name, city.Name, city.Uf});
+    // Made-up addresses under a reserved domain: no mail can reach anyone.
+    rows.push_back({id, name, city.Name, city.Uf, "cliente" + std::to_string(id) + "@clientes.example"});
   }
   return rows;
 }
@@ -167,7 +168,7 @@ void CreateSalesSample(TFirebirdConnection& connection, int sales) {
   }
   TSampleRandom random;
   int customers = std::clamp(sales / kSalesPerCustomer, kMinCustomers, kMaxCustomers);
-  InsertRows(connection, "INSERT INTO CLIENTE (CLIENTE, NOME, CIDADE, UF) VALUES (?, ?, ?, ?)",
+  InsertRows(connection, "INSERT INTO CLIENTE (CLIENTE, NOME, CIDADE, UF, EMAIL) VALUES (?, ?, ?, ?, ?)",
              Customers(customers, random));
   InsertRows(connection, "INSERT INTO PRODUTO (PRODUTO, NOME, CATEGORIA, PRECO) VALUES (?, ?, ?, ?)", Products());
   InsertRows(connection, "INSERT INTO PRODUTO_FOTO (PRODUTO, FOTO) VALUES (?, ?)", ProductPictures());

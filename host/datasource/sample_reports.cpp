@@ -33,11 +33,17 @@ void Execute(TFirebirdConnection& connection, const std::string& sql, const std:
 TSampleReport ReadSampleReport(const std::string& fileName, std::string definition) {
   MDModel::TxpObjModelEx xml;
   xml.LoadMemory(definition);
-  MDModel::TXmlElement report = xml.FirstElementByTagName(xml.DocumentElement(), "report");
+  const MDModel::TXmlElement root = xml.DocumentElement();
+  MDModel::TXmlElement report = xml.FirstElementByTagName(root, "report");
   const char* type = "mda.report";
   if (!report) {
-    report = xml.FirstElementByTagName(xml.DocumentElement(), "cube");
+    report = xml.FirstElementByTagName(root, "cube");
     if (report) type = "mda.cube";
+  }
+  // A template document has no "report" element: its root holds the GUID.
+  if (!report && xml.FirstElementByTagName(root, "template")) {
+    report = root;
+    type = "mda.html";
   }
   TSampleReport sample{fileName.substr(0, fileName.rfind('.')), report ? report.Attribute("guid") : std::string(),
                        report ? report.Attribute("description") : std::string(), type, std::move(definition)};

@@ -88,6 +88,11 @@ TEST_F(SampleReports, ASampleWithoutGuidOrNotXmlIsRefusedByName) {
   EXPECT_EQ(cube.Guid, "{C}");
   EXPECT_EQ(cube.Type, "mda.cube");
   EXPECT_EQ(cube.Description, "Cubo");
+  // A template document: the GUID and description on its root.
+  const TSampleReport html = ReadSampleReport("t.xml", "<root guid=\"{H}\" description=\"e\"><template/></root>");
+  EXPECT_EQ(html.Type, "mda.html");
+  EXPECT_EQ(html.Guid, "{H}");
+  EXPECT_EQ(html.Description, "e");
   const std::pair<const char*, const char*> cases[] = {
       {"<definition><report/></definition>", "Sample report x.xml: no guid"},
       {"<report guid=\"{G}\"/>", "Sample report x.xml: no guid"},  // "report" one level down only

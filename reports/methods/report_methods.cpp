@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "reports/methods/render_html_template.h"
 #include "reports/methods/report_format.h"
 #include "reports/methods/report_run.h"
 #include "reports/model/md_prompt_info.h"
@@ -92,6 +93,7 @@ void StartReportMethods() {
   KuvRegisterMethod("reports.encodeParameters", EncodeParameters);
   KuvRegisterMethod("reports.process", Process);
   KuvRegisterMethod("reports.prepare", Prepare);
+  KuvRegisterMethod("reports.RenderHTMLTemplate", RenderHTMLTemplate);
 }
 
 }  // namespace kuv::Reports

@@ -1,6 +1,7 @@
 #pragma once
 // The report methods: "reports.encodeParameters", "reports.process" and
-// "reports.prepare", registered in that order.
+// "reports.prepare", registered in that order, then
+// "reports.RenderHTMLTemplate" (render_html_template.h).
 //
 // "reports.process" renders a report (from the catalogue by CATALOG_GUID, or
 // the inline REPORT_SCHEMA of REPORT_TYPE) into the format REPORT_FORMAT

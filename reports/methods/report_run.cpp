@@ -5,6 +5,7 @@
 #include "platform/text/cp1252.h"
 #include "reports/catalog/kuv_md_catalog.h"
 #include "reports/methods/cube_renderer_impl.h"
+#include "reports/methods/html_renderer_impl.h"
 #include "reports/methods/report_renderer_impl.h"
 #include "server/common/entry/lib_entry.h"
 
@@ -40,7 +41,8 @@ std::string UnsupportedDocumentTypeText(const std::string& docType) {
 }
 
 TReport::TReport(const std::string& catalogGuid, const MDModel::TMDSimpleFilterList* filters,
-                 const std::string& format, const std::string& docType, const std::string& inlineSchema) {
+                 const std::string& format, const std::string& docType, const std::string& inlineSchema,
+                 const std::string& receiverExpression) {
   std::unique_ptr<TStream> document = DocumentStream(catalogGuid, inlineSchema, CatalogItem);
   const std::string& type = catalogGuid.empty() ? docType : CatalogItem.DocType;
   Document = ReadAll(*document);
@@ -49,6 +51,8 @@ TReport::TReport(const std::string& catalogGuid, const MDModel::TMDSimpleFilterL
     impl_ = std::make_unique<TReportRendererImpl>(CatalogItem, filters, *document, format);
   else if (type == "mda.cube")
     impl_ = std::make_unique<TCubeRendererImpl>(catalogGuid, *document, format);
+  else if (type == "mda.html")
+    impl_ = std::make_unique<THtmlRendererImpl>(*document, receiverExpression);
   else
     throw Exception(UnsupportedDocumentTypeText(docType));
 }

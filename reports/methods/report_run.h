@@ -35,9 +35,10 @@ class TReport {
  public:
   // With a catalogue GUID the catalogue's document and type; otherwise the
   // inline schema of docType. The filters (nullptr: none) go to a paginated
-  // report's renderer.
+  // report's renderer; the receiver expression (the recipient's address) to
+  // a template document's query.
   TReport(const std::string& catalogGuid, const MDModel::TMDSimpleFilterList* filters, const std::string& format,
-          const std::string& docType, const std::string& inlineSchema);
+          const std::string& docType, const std::string& inlineSchema, const std::string& receiverExpression = {});
   ~TReport();
 
   // The renderer, its progress callback installed anew.

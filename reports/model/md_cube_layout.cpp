@@ -1,6 +1,7 @@
 #include "reports/model/md_cube_layout.h"
 
 #include "dimmod/kuv_xml_dom.h"
+#include "dimmod/md_universe.h"
 #include "platform/core/stream_rest.h"
 #include "platform/text/cp1252.h"
 #include "reports/model/interfaced_object_list.h"

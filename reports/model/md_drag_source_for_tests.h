@@ -8,6 +8,8 @@
 
 #include "dimmod/md_model_test_util.h"
 #include "platform/core/interface.h"
+#include "platform/data/field_type.h"
+#include "reports/model/md_interfaces.h"
 #include "reports/model/md_object_info.h"
 
 namespace kuv::Reports::Testing {
@@ -39,7 +41,7 @@ class TClientsUniverse : public MDModel::TTestUniverse {
   TClientsUniverse() {
     MDModel::TMDO& clientes = AddObject("clientes", "clientes", MDModel::mtDim);
     MDModel::TMDOAttribute& nome = clientes.Attributes->AddAttribute("main", "nome", true);
-    nome.DataType = ftString;
+    nome.DataType = static_cast<uint8_t>(TFieldType::ftString);
     nome.DataSize = 60;
     nome.Caption = "Nome do cliente";
   }

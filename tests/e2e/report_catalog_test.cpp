@@ -35,6 +35,24 @@ const std::string kTabelas = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E02}";
 const std::string kSubpagina = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E03}";
 const std::string kVendasPorUf = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E12}";
 const std::string kVendasMensais = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E13}";
+// The sample documents beside the host and their types; the catalogue lists
+// entries in name order.
+const std::map<std::string, std::string> kSampleTypes = {
+    {"amostra_cabecalho", "mda.report"}, {"amostra_subpagina", "mda.report"}, {"amostra_tabelas", "mda.report"},
+    {"aviso_clientes", "mda.html"},      {"clientes_por_uf", "mda.report"},   {"cubo_contagem", "mda.cube"},
+    {"cubo_fora", "mda.cube"},           {"cubo_vendas", "mda.cube"},         {"grafico_linha", "mda.report"},
+    {"grafico_pizza", "mda.report"},     {"grafico_vendas", "mda.report"},    {"regioes_paisagem", "mda.report"},
+    {"texto_longo", "mda.report"},       {"vendas_mensais", "mda.report"},    {"vendas_por_uf", "mda.report"},
+};
+// The samples' names without those gone, with those added, in name order.
+std::vector<std::string> SampleNames(const std::vector<std::string>& added = {},
+                                     const std::vector<std::string>& gone = {}) {
+  std::vector<std::string> names = added;
+  for (const auto& entry : kSampleTypes)
+    if (std::find(gone.begin(), gone.end(), entry.first) == gone.end()) names.push_back(entry.first);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 // As a call raises it (Windows-1252) and as kuvhost prints it (UTF-8).
 const std::string kDenied("Acesso negado: relatório de outro grupo"_w);
 const std::string kDeniedPrinted = "Acesso negado: relatório de outro grupo";
@@ -140,15 +158,11 @@ class KuvReportCatalog : public KuvSystem {
 
 TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
   const std::vector<TRow> listing = Listing();
-  ASSERT_EQ(listing.size(), 14u);
-  EXPECT_EQ(Column(listing, "NOME"),
-            (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas", "clientes_por_uf",
-                                      "cubo_contagem", "cubo_fora", "cubo_vendas", "grafico_linha", "grafico_pizza",
-                                      "grafico_vendas", "regioes_paisagem", "texto_longo", "vendas_mensais",
-                                      "vendas_por_uf"}));
-  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(14, "ADMIN\\")));
-  std::vector<std::string> types(14, "mda.report");
-  std::fill(types.begin() + 4, types.begin() + 7, "mda.cube");
+  ASSERT_EQ(listing.size(), kSampleTypes.size());
+  EXPECT_EQ(Column(listing, "NOME"), SampleNames());
+  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(kSampleTypes.size(), "ADMIN\\")));
+  std::vector<std::string> types;
+  for (const auto& entry : kSampleTypes) types.push_back(entry.second);
   EXPECT_EQ(Column(listing, "TIPO"), types);
   struct TSample {
     std::string Guid, Name;
@@ -256,8 +270,7 @@ TEST_F(KuvReportCatalog, EntriesAreStampedFromTheCallerAndChangedOnlyByItsGroupO
   // A deleted sample is not inserted again at the next attachment (each run is one).
   EXPECT_EQ(
       Column(Listing(), "NOME"),
-      (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "clientes_por_uf", "cubo_contagem",
-                                "cubo_fora", "cubo_vendas", "grafico_linha", "grafico_pizza", "grafico_vendas", "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
+      SampleNames({}, {"amostra_tabelas"}));
 }
 
 // The client's catalogue over `kuvhost serve` in the test's process.
@@ -321,9 +334,7 @@ class ServedReportCatalog : public ::testing::Test {
 };
 
 TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
-  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
-                                               "clientes_por_uf", "cubo_contagem", "cubo_fora", "cubo_vendas", "grafico_linha", "grafico_pizza", "grafico_vendas",
-                                               "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
+  EXPECT_EQ(Names(), SampleNames());
   Reports::TMDOCatalogItem entry;
   catalog_->FindItem(kCabecalho, entry);
   EXPECT_EQ(entry.Name, "amostra_cabecalho");
@@ -340,9 +351,7 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_NE(copy.Guid, kCabecalho);
   EXPECT_NE(copy.Description, "");  // from the definition
   EXPECT_EQ(Save(copy.Guid, "copia de ana"), "");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
-                                               "clientes_por_uf", "copia de ana", "cubo_contagem", "cubo_fora", "cubo_vendas", "grafico_linha", "grafico_pizza",
-                                               "grafico_vendas", "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
+  EXPECT_EQ(Names(), SampleNames({"copia de ana"}));
 
   // Not the samples, not even with a context naming admin of ADMIN.
   for (bool forged : {false, true}) {
@@ -354,9 +363,7 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   test::LogClientInAs(test::kTestUsers[2]);
   EXPECT_EQ(Save(kTabelas, "revista"), "");
   EXPECT_EQ(Delete(kSubpagina), "");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "clientes_por_uf", "copia de ana", "cubo_contagem", "cubo_fora", "cubo_vendas", "grafico_linha",
-                                               "grafico_pizza", "grafico_vendas", "regioes_paisagem", "revista", "texto_longo",
-                                               "vendas_mensais", "vendas_por_uf"}));
+  EXPECT_EQ(Names(), SampleNames({"copia de ana", "revista"}, {"amostra_subpagina", "amostra_tabelas"}));
 
   host_.Stop();
   EXPECT_EQ(Isql(folder_, "select GRUPO_USUARIO from CATALOGO_RELATORIOS where GUID = '" + copy.Guid + "'"),
