@@ -10,6 +10,7 @@
 #include "client/methodframe/frame_conditions.h"
 #include "client/methodframe/method_frame.h"
 #include "client/methodframe/extensions/field_notifications.h"
+#include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
 #include "client/ui/document_interfaces.h"
 #include "client/ui/image_file.h"

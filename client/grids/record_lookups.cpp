@@ -16,10 +16,10 @@ namespace kuv {
 
 namespace {
 
-constexpr const char* kSimpleListType = "kuvsystem.internaltypes.simple_list";
+constexpr const char* kSimpleListTransaction = "kuvsystem.internaltypes.simple_list";
 constexpr const char* kLookupPrefix = "Lookup";
 constexpr uint8_t kFilteredLookupKind = 5;
-constexpr int32_t kMaxDisplayWidth = 30;
+constexpr int32_t kMaxLookupWidth = 30;
 constexpr std::string_view kPrinterListPrefix = "prnlist:";
 
 // The text after "list:" or "prnlist:", or nullopt for a transaction name.
@@ -56,6 +56,14 @@ void ResetParams(TkuvCustomMethodView& view) {
 }
 
 bool HasVisibleParam(TkuvCustomMethodView& view) { return !TFillMethod::HasNoVisibleParams(view); }
+
+// Opens the view for its fields alone: its transaction runs when the rows are needed.
+void OpenFields(TkuvCustomMethodView& view) {
+  view.ExecuteEnabled = false;
+  view.Close();
+  view.Open();
+  view.ExecuteEnabled = true;
+}
 
 }  // namespace
 
@@ -138,27 +146,25 @@ TField& TRecordLookups::AddLookupField(std::unique_ptr<TField> field, const TFie
 
 TField* TRecordLookups::CreateFilteredField(const TFieldInfo& info, TField& key) {
   TkuvCustomMethodView& view = NewView(QualifiedTransaction(info.LookupName));
-  view.Close();
-  view.Open();  // the result's fields, without a call
+  OpenFields(view);
   ApplyParamDefaults(view);
   TField* description = view.FindField(info.LookupDisplayField);
-  const int32_t width = description ? description->DisplayWidth() : kMaxDisplayWidth;
+  const int32_t width = description ? description->DisplayWidth() : kMaxLookupWidth;
   const bool calculated = ParamIndex(view, info.LookupKeyField) >= 0;
   auto field = std::make_unique<TFilteredLookupField>(
       edited_, kLookupPrefix + info.Name, width, calculated ? TFieldKind::fkCalculated : TFieldKind::fkLookup);
   field->FilterParam = info.LookupCodeField;
   field->LookupKeyFields = info.LookupKeyField;
   field->LookupResultField = info.LookupDisplayField;
-  field->SetDisplayWidth(std::min(width, kMaxDisplayWidth));
+  field->SetDisplayWidth(std::min(width, kMaxLookupWidth));
   auto* filtered = static_cast<TFilteredLookupField*>(&AddLookupField(std::move(field), info, key, view));
   filtered_.push_back(filtered);
   return filtered;
 }
 
 TField* TRecordLookups::CreateListField(const TFieldInfo& info, TField& key) {
-  TkuvCustomMethodView& view = NewView(kSimpleListType);
-  view.Close();
-  view.Open();  // a record type: its fields, without a call
+  TkuvCustomMethodView& view = NewView(kSimpleListTransaction);
+  OpenFields(view);  // a record type: it has fields, never rows of its own
   TLookupList items;
   ParseLookupValues(*SimpleListItems(info.LookupName), items);
   int32_t longest = 0;
@@ -174,14 +180,13 @@ TField* TRecordLookups::CreateListField(const TFieldInfo& info, TField& key) {
                                         TFieldKind::fkLookup);
   field->LookupKeyFields = "KEY";
   field->LookupResultField = "VALUE";
-  field->SetDisplayWidth(std::min(longest, kMaxDisplayWidth));
+  field->SetDisplayWidth(std::min(longest, kMaxLookupWidth));
   return &AddLookupField(std::move(field), info, key, view);
 }
 
 TField* TRecordLookups::CreateViewField(const TFieldInfo& info, TField& key) {
   TkuvCustomMethodView& view = NewView(QualifiedTransaction(info.LookupName));
-  view.Close();
-  view.Open();
+  OpenFields(view);
   {
     std::lock_guard<std::mutex> lock(lookupViewsLock_);
     lookupViews_.emplace_back(&view, info.Name);
@@ -195,7 +200,7 @@ TField* TRecordLookups::CreateViewField(const TFieldInfo& info, TField& key) {
                                         TFieldKind::fkLookup);
   field->LookupKeyFields = info.LookupKeyField;
   field->LookupResultField = info.LookupDisplayField;
-  field->SetDisplayWidth(std::min(size, kMaxDisplayWidth));
+  field->SetDisplayWidth(std::min(size, kMaxLookupWidth));
   if (code) {
     // "code - description" of the row whose key the record holds.
     const std::string codeAndDescription = info.LookupCodeField + ";" + info.LookupDisplayField;

@@ -70,8 +70,9 @@ int32_t TFillMethod::Fill(TDataSet& target) {
   auto* recordView = dynamic_cast<TkuvRecordView*>(&target);
   int32_t added = 0;
   bool rowsBefore = false;
+  const bool replace = NoVisibleParams && recordView;
   try {
-    if (NoVisibleParams && recordView) recordView->ClearRows();
+    if (replace) recordView->ClearRows();
     TkuvRecordset* rs = view ? view->GetResultRecordset() : nullptr;
     std::vector<std::unique_ptr<TFillDupCheck>> checks;
     if (rs && rs->RecordCount() > 0) {
@@ -87,8 +88,9 @@ int32_t TFillMethod::Fill(TDataSet& target) {
         ++added;
       }
     }
-    if (rs && view_->RecordCount() > 0) view->ResyncRows();
-    if (recordView && added > 0) recordView->MarkDirty(true);
+    // Emptied rows show as gone too, and go back into the master record.
+    if (rs && (view_->RecordCount() > 0 || replace)) view->ResyncRows();
+    if (recordView && (added > 0 || replace)) recordView->MarkDirty(true);
     target.Cancel();
     target.First();
   } catch (...) {
@@ -112,13 +114,15 @@ bool TFillMethod::CopyLinkParams(TkuvCustomMethodView& view, std::initializer_li
   for (int32_t i = 0; i < view.ParamCount(); ++i) {
     const TKUVSymbolDef& def = view.ParamSymbolDef(i);
     if (!(def.Flags & kSymbolKey)) continue;
-    for (TDataSet* dataSet : dataSets) {
-      TField* field = dataSet && dataSet->Active() ? dataSet->FindField(def.Name()) : nullptr;
-      if (!field) continue;
-      const Variant value = field->AsVariant();
-      if (LinkText(view.GetParamValue(i)) != LinkText(value)) changed = true;
-      view.SetParamValue(i, value);
-    }
+    // The last data set having the field gives the value; the answer
+    // compares it with what the parameter held before.
+    TField* winner = nullptr;
+    for (TDataSet* dataSet : dataSets)
+      if (TField* field = dataSet && dataSet->Active() ? dataSet->FindField(def.Name()) : nullptr) winner = field;
+    if (!winner) continue;
+    const Variant value = winner->AsVariant();
+    if (LinkText(view.GetParamValue(i)) != LinkText(value)) changed = true;
+    view.SetParamValue(i, value);
   }
   return changed;
 }

@@ -31,7 +31,8 @@ class TFillMethod {
   // Sets the view's link parameters (definition bit 1) from the fields of
   // the same name of the data sets, the last one having the field winning;
   // a closed view first gets a fresh parameter record with its defaults.
-  // True when any parameter's text differed from the field's.
+  // True when any parameter's text changed (two data sets that disagree do
+  // not make every call a change).
   static bool CopyLinkParams(TkuvCustomMethodView& view, std::initializer_list<TDataSet*> dataSets);
   // Writes the parameter record being edited or appended.
   static void PostParams(TkuvCustomMethodView& view);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/methodviews/method_view.h"
+#include "platform/core/exception.h"
 #include "platform/data/memory_data_set_for_tests.h"
 #include "server/common/defs/symbol_def.h"
 #include "server/common/recordops/recordops_test_util.h"
@@ -111,10 +112,13 @@ TEST(FillMethod, CopyLinkParamsTellsWhetherAnyLinkChanged) {
   EXPECT_EQ(view.GetParamValue(0).ToInt(), 9);  // the master came last
   EXPECT_EQ(view.GetParamValue(1).ToInt(), 2);
   EXPECT_TRUE(view.GetParamValue(2).IsNull());  // no link: left alone
-  // The closed view starts from a fresh record each time, so the same values change it again;
-  // an open view compares with what it holds.
+  // A closed view starts from a fresh parameter record each time.
+  EXPECT_TRUE(TFillMethod::CopyLinkParams(view, {rows.get(), master.get()}));
+
+  // An open view compares with what it holds.
   view.SetClientRecordset(test::Table({{"X", 'N', 10}}, {}).release());
   view.Open();
+  TFillMethod::CopyLinkParams(view, {rows.get(), master.get()});
   EXPECT_FALSE(TFillMethod::CopyLinkParams(view, {rows.get(), master.get()}));
   EXPECT_TRUE(TFillMethod::CopyLinkParams(view, {master.get(), rows.get()}));
   EXPECT_EQ(view.GetParamValue(0).ToInt(), 7);

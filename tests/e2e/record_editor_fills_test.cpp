@@ -10,12 +10,14 @@
 #include "client/methodframe/frame_control_factory.h"
 #include "client/methodinput/method_input.h"
 #include "client/methodviews/method_view.h"
+#include "client/methodviews/parameter_view.h"
 #include "client/methodviews/record_view.h"
 #include "platform/controls/messages.h"
 #include "platform/controls/modal_form.h"
 #include "platform/core/exception.h"
 #include "platform/data/data_source.h"
 #include "platform/os/files.h"
+#include "server/common/objects/message_boxes.h"
 #include "server/common/recordops/recordops_test_util.h"
 #include "tests/e2e/sales_host_for_tests.h"
 
@@ -28,11 +30,11 @@ constexpr const char* kCustomerItems = "quillomar.orcamentos.ItensCliente";
 class RecordEditorFills : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string folder = test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv"});
+    const std::string folder = test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
     ASSERT_TRUE(ForceDirectories(folder + "/apps"));
     const std::string module(QUOTE_ITEMS_MODULE);
     WriteFileAtomic(folder + "/apps/" + module.substr(module.rfind('/') + 1), ReadFileBytes(module));
-    test::TSalesHost::Start(PROGRAMS_FOLDER, {"quillomar.kuv"});
+    test::TSalesHost::Start(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
     RegisterStandardFrameControls();
   }
   static void TearDownTestSuite() { test::TSalesHost::Stop(); }
@@ -107,7 +109,8 @@ TEST_F(RecordEditorFills, FetchRunsTheFirstFillMethod) {
       d.Button1Click();
       if (d.ModalResult() != mrOk) d.Button1Click();
     });
-    q.Editor.ToolButton(TRecordEditor::tbFetch).Click();
+    TSpeedButton& fetch = q.Editor.ToolButton(TRecordEditor::tbFetch);
+    fetch.OnClick(&fetch);
     EXPECT_EQ(dialogs, c.Answers.size());
     EXPECT_EQ(q.Products(), c.Expected.empty() ? TopProducts(1) : c.Expected);
     // The master stays in edit; after a fill a new row waits for the user.

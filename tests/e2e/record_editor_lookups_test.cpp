@@ -5,6 +5,7 @@
 // item's CATEGORIA (quillomar.produtos.PorCategoria).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -15,7 +16,9 @@
 #include "client/methodviews/record_view.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/top_level_windows.h"
+#include "platform/os/main_thread_queue.h"
 #include "platform/data/data_source.h"
+#include "platform/graphics/cairo_dc.h"
 #include "platform/text/cp1252.h"
 #include "tests/e2e/sales_host_for_tests.h"
 
@@ -28,7 +31,7 @@ constexpr const char* kByCategory = "quillomar.produtos.PorCategoria";
 class RecordEditorLookups : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    test::TSalesHost::Start(PROGRAMS_FOLDER, {"quillomar.kuv"});
+    test::TSalesHost::Start(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
     RegisterStandardFrameControls();
   }
   static void TearDownTestSuite() { test::TSalesHost::Stop(); }
@@ -73,6 +76,15 @@ TEST_F(RecordEditorLookups, ListsAndTransactionsShowTheirTexts) {
   EXPECT_EQ(q.Field("LookupPRODUTO").DisplayText(), "3 - Suco de laranja 1 l");
   EXPECT_FALSE(q.Field("PRODUTO").Visible);
   EXPECT_LE(q.Field("LookupPRODUTO").DisplayWidth(), 30);
+
+  // The picture of the items with their lookup columns.
+  std::filesystem::create_directories(KUV_ARTIFACTS_FOLDER);
+  const std::string path = std::string(KUV_ARTIFACTS_FOLDER) + "/orcamento-itens-lookups.png";
+  q.Form.HandleNeeded();
+  TCairoDC dc(q.Form.Width(), q.Form.Height());
+  q.Form.PaintTo(dc, 0, 0);
+  dc.SavePng(path);
+  EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 // SUBSTITUTO asks the search per row through its PRODUTO parameter: each

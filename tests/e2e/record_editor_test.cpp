@@ -30,7 +30,7 @@ namespace {
 class RecordEditor : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string folder = test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv"});
+    const std::string folder = test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
     ASSERT_TRUE(ForceDirectories(folder + "/apps"));
     const std::string module(QUOTE_ITEMS_MODULE);
     WriteFileAtomic(folder + "/apps/" + module.substr(module.rfind('/') + 1), ReadFileBytes(module));

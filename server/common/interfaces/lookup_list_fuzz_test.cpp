@@ -27,7 +27,7 @@ TEST(LookupListFuzz, DamagedListsKeepTheirWholePairs) {
       {"'UN','Unidade','CX','Caixa','PC'", "UN=Unidade;CX=Caixa;"},  // the unpaired item is dropped
       {"'UN','Unidade','CX','Cai", "UN=Unidade;"},                    // an unclosed quote ends it
       {"lixo 'A' , x 'B' ; 'C'", "A=B;"},                           // text outside quotes is ignored
-      {"''''", "="},
+      {"''''", "=;"},  // two empty items
       {"", ""},
       {"'", ""},
   };
