@@ -410,8 +410,10 @@ void TRecordEditor::BuildColumns() {
       if (field) field->OnGetText = [](TField&, std::string& text, bool) { text = kPictureText; };
     }
   }
-  BuildTabs();
   columns.EndUpdate();
+  // After the batch: placing the sub-editors realigns the grid, which must
+  // not meet the columns half rebuilt.
+  BuildTabs();
   grid_.SetDefaultRowHeight(pictures ? savedRowHeight_ * 2 : savedRowHeight_);
 }
 

@@ -131,11 +131,10 @@ TEST_F(RecordEditorFills, ANewCustomerReplacesTheItemsOnce) {
   // The same customer again: no link changed, nothing runs.
   q.Editor.Perform(MF_FIELDCHANGED, reinterpret_cast<uintptr_t>(&customer));
   EXPECT_EQ(test::TSalesHost::Calls(kCustomerItems), before + 1);
-  // The replaced rows go back into the quote.
+  // The replaced rows go back into the quote: read again from it, they stay.
   q.Editor.RecordView().WriteBack();
-  TkuvRecordset written;
-  written.SetAsString(q.List.FieldByName("ITENS").AsString());
-  EXPECT_EQ(test::Column(written, "PRODUTO"), TopProducts(2));
+  q.Editor.RecordView().RefreshView();
+  EXPECT_EQ(q.Products(), TopProducts(2));
 }
 
 // The fill's module file is the items' own: it is not loaded twice and the

@@ -14,6 +14,7 @@
 #include "client/methodframe/frame_control_factory.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
+#include "platform/controls/form.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/top_level_windows.h"
 #include "platform/os/main_thread_queue.h"
@@ -41,7 +42,7 @@ class RecordEditorLookups : public ::testing::Test {
 struct TQuoteLookups {
   TkuvMethodView List;
   TDataSource Source;
-  TWinControl Form;
+  TForm Form;  // the filter drops down from the active form
   TRecordEditor Editor;
   explicit TQuoteLookups(int quote = 1, TRecordEditor::TOnGetRecordFieldInfo onInfo = nullptr) {
     List.Server = test::TSalesHost::Address();
@@ -50,6 +51,7 @@ struct TQuoteLookups {
     for (int i = 1; i < quote; ++i) List.Next();
     Source.SetDataSet(&List);
     Form.SetBounds(0, 0, 1200, 500);
+    Form.Show();
     Editor.SetParent(&Form);
     Editor.SetAlign(TAlign::alClient);
     Editor.OnGetRecordFieldInfo = std::move(onInfo);
