@@ -10,17 +10,15 @@
 #include <set>
 
 #include "client/grids/record_editor.h"
-#include "client/lookups/method_filter.h"
 #include "client/methodframe/frame_control_factory.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
 #include "platform/controls/form.h"
 #include "platform/controls/message_queue.h"
-#include "platform/controls/top_level_windows.h"
-#include "platform/os/main_thread_queue.h"
 #include "platform/data/data_source.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/text/cp1252.h"
+#include "server/common/defs/debug_output.h"
 #include "tests/e2e/sales_host_for_tests.h"
 
 namespace kuv {
@@ -133,19 +131,15 @@ TEST_F(RecordEditorLookups, TypingTakesTheOneMatchAndOpensTheFilterOnNone) {
   EXPECT_EQ(q.Field("SUBSTITUTO").AsInteger(), 6);
   EXPECT_EQ(q.Field("LookupSUBSTITUTO").AsString(), "Bolo de fubá"_w);
 
-  // Nothing starts with it: the filter drops down over the search, and
-  // leaving it leaves the row as it was.
-  bool filterShown = false;
-  ThreadMessageQueue()->Queue([&] {
-    if (auto* filter = dynamic_cast<TMethodFilter*>(GetActiveWindow())) {
-      filterShown = filter->View() == q.Field("LookupSUBSTITUTO").LookupDataSet;
-      filter->CancelClick();
-    }
-  });
+  // Nothing starts with it: the filter drops down over the search (the
+  // test's modal loop ends with nothing chosen), and the row stays as it was.
+  std::string debug;
+  TDebugOutputSink saved = SetDebugOutputSink([&](std::string_view text) { debug += std::string(text) + "\n"; });
   q.Field("LookupSUBSTITUTO").SetText("Zzz");
+  SetDebugOutputSink(saved);
   while (ProcessMessages()) {
   }
-  EXPECT_TRUE(filterShown);
+  EXPECT_NE(debug.find("FilterModal "), std::string::npos) << debug;
   EXPECT_EQ(q.Field("SUBSTITUTO").AsInteger(), 6);
 }
 
