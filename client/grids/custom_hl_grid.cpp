@@ -427,7 +427,7 @@ void TCustomHLGrid::SelectShowingColumn() {
 
 void TCustomHLGrid::UpdateFieldText() {
   TField* field = SelectedField();
-  if (field && (!field->ReadOnly || field->OnGetText)) field->SetAsString(editText_);
+  if (field && (!field->ReadOnly || field->OnGetText)) field->SetText(editText_);
 }
 
 void TCustomHLGrid::FocusField(TField& field) {

@@ -421,8 +421,11 @@ bool TDBGridEx::NeedsRowHeights() {
 }
 
 int32_t TDBGridEx::ContentHeight(TColumnEx& column, int32_t width) {
-  const std::string text =
-      column.ContentFormat().empty() ? View()->GetRecordset()->GetValue(column.FieldName()).ToString() : column.ContentFormat();
+  // Calculated and lookup columns have no value in the recordset: their one line of text counts as empty.
+  TkuvRecordset& rs = *View()->GetRecordset();
+  const std::string text = !column.ContentFormat().empty()         ? column.ContentFormat()
+                           : rs.FieldIndex(column.FieldName()) < 0 ? std::string()
+                                                                   : rs.GetValue(column.FieldName()).ToString();
   TCanvas canvas(&MeasureContext());
   TGridVariables variables(*this);
   TRect box{0, 0, width - 2 * kContentInset, 0};

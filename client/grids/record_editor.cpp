@@ -5,13 +5,17 @@
 
 #include "client/frameeditors/frame_unit.h"
 #include "client/methodframe/field_info_reader.h"
+#include "client/methodframe/frame_customization.h"
+#include "client/methodinput/method_input.h"
 #include "client/methodframe/frame_conditions.h"
 #include "client/methodframe/method_frame.h"
 #include "client/methodframe/extensions/field_notifications.h"
+#include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
 #include "client/ui/document_interfaces.h"
 #include "client/ui/image_file.h"
 #include "platform/controls/open_dialog.h"
+#include "platform/controls/input_events.h"
 #include "platform/controls/splitter.h"
 #include "platform/data/data_source.h"
 #include "platform/data/database_error.h"
@@ -34,10 +38,24 @@ constexpr int kMaxDisplayWidth = 30;
 constexpr double kDetailShare = 2 * 0.3;
 
 bool HasField(TDataSet& dataSet, const std::string& name) { return dataSet.FindField(name) != nullptr; }
+
+// Sets a flag for as long as it lives.
+class TRunningScope {
+ public:
+  explicit TRunningScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~TRunningScope() { flag_ = false; }
+  TRunningScope(const TRunningScope&) = delete;
+  TRunningScope& operator=(const TRunningScope&) = delete;
+
+ private:
+  bool& flag_;
+};
 }  // namespace
 
 TRecordEditor::TRecordEditor()
-    : view_(std::make_unique<TkuvRecordView>()), viewSource_(std::make_unique<TDataSource>()) {
+    : view_(std::make_unique<TkuvRecordView>()),
+      viewSource_(std::make_unique<TDataSource>()),
+      lookups_(std::make_unique<TRecordLookups>(*view_, [this] { return dataSource_ ? dataSource_->DataSet() : nullptr; })) {
   viewSource_->SetDataSet(view_.get());
   tabs_.SetParent(this);
   tabs_.SetAlign(TAlign::alTop);
@@ -51,6 +69,9 @@ TRecordEditor::TRecordEditor()
   using O = TDBGridExOption;
   grid_.SetOptions((grid_.Options() & ~Opt(O::dgeProportionalColResize)) | Opt(O::dgeColSizing) | Opt(O::dgeEditing));
   grid_.OnEditButtonClick = [this](TCustomHLGrid&) { EditButtonClick(); };
+  grid_.OnEditLookupValue = [this](TCustomHLGrid& grid, const std::string& text, std::vector<std::string>& values) {
+    if (TField* field = grid.SelectedField()) lookups_->EditLookupValue(*field, text, values);
+  };
   savedRowHeight_ = grid_.DefaultRowHeight();
   HookView();
 }
@@ -79,6 +100,7 @@ void TRecordEditor::CreateToolBar() {
   buttons_[tbDelete]->OnClick = [this](TControl*) { DeleteRow(); };
   buttons_[tbPrior]->OnClick = [this](TControl*) { view_->Prior(); };
   buttons_[tbNext]->OnClick = [this](TControl*) { view_->Next(); };
+  buttons_[tbFetch]->OnClick = [this](TControl*) { Fetch(); };
   buttons_[tbCheckAll]->OnClick = [this](TControl*) { SetAllChecked(true); };
   buttons_[tbUncheckAll]->OnClick = [this](TControl*) { SetAllChecked(false); };
   toolBar_.Arrange();
@@ -89,6 +111,7 @@ void TRecordEditor::HookView() {
   view_->BeforeInsert = [this](TDataSet&) { CheckInsert(); };
   view_->BeforeDelete = [this](TDataSet&) { BeforeDelete(); };
   view_->BeforePost = [this](TDataSet&) { NumberRow(); };
+  view_->OnCalcFields = [this](TDataSet&) { lookups_->CalcFields(); };
   view_->AfterDelete = [this](TDataSet&) { RenumberRows(); };
   view_->AfterScroll = [this](TDataSet& dataSet) {
     if (OnRecordDataAfterScroll) OnRecordDataAfterScroll(*this, dataSet, FieldName());
@@ -148,8 +171,10 @@ void TRecordEditor::Bind() {
     if (dataSource_->DataSet()->Active()) view_->Open();
     LoadModules();
     LoadFieldInfo();
+    CreateLookupFields();
     grid_.SetDataSource(viewSource_.get());
     BuildColumns();
+    LoadFillMethods();
     BuildDetailFrame();
     const bool checks = HasField(*view_, kCheckedField);
     buttons_[tbCheckAll]->SetVisible(checks);
@@ -165,6 +190,105 @@ void TRecordEditor::Bind() {
 void TRecordEditor::LoadModules() {
   modules_.LoadForTransaction(view_->GetTransaction());
   modules_.SetHost(this);
+}
+
+// ---- fill methods ------------------------------------------------------------------------------
+
+void TRecordEditor::LoadFillMethods() {
+  buttons_[tbFetch]->SetVisible(!FillMethods.empty());
+  fills_.clear();
+  for (const std::string& name : FillMethods) {
+    std::string key, code, display, data;
+    std::unique_ptr<TkuvCustomMethodView> view = view_->CreateLookupView(name, key, code, display, data);
+    if (!view) {
+      view = std::make_unique<TkuvMethodView>();
+      view->SetTransaction(name);
+    }
+    view->ExecMode = 0;  // a fill uses its rows as soon as the call returns
+    auto fill = std::make_unique<TFillMethod>(std::move(view));
+    ApplyCustomization(fill->View());
+    fill->NoVisibleParams = TFillMethod::HasNoVisibleParams(fill->View());
+    fills_.push_back(std::move(fill));
+  }
+}
+
+// A fill's modules join the record's own: those keep refusing edits and
+// deletes however many fill methods exist. A module file already loaded is
+// not loaded twice.
+void TRecordEditor::ApplyCustomization(TkuvCustomMethodView& fillView) {
+  modules_.JoinForTransaction(fillView.GetTransaction(), view_->GetTransaction());
+  modules_.SetHost(this);
+  TFrameCustomization customization;
+  customization.Registry = grid_.GetLayoutRegistry();
+  if (!customization.Registry) return;
+  customization.Transaction = fillView.GetTransaction();
+  customization.Params = true;
+  ApplyFrameCustomization(customization, ViewDefinitions(fillView, true), nullptr, true);
+}
+
+void TRecordEditor::Fetch() {
+  if (fills_.empty() || !dataSource_ || !dataSource_->DataSet()) return;
+  TFillMethod& fill = *fills_.front();
+  TDataSet& master = *dataSource_->DataSet();
+  do {
+    master.Edit();
+    if (TFillMethod::CopyLinkParams(fill.View(), {view_.get(), &master})) TFillMethod::PostParams(fill.View());
+    if (fill.NoVisibleParams) {
+      fill.View().RefreshView();
+    } else {
+      auto* asked = dynamic_cast<TkuvMethodView*>(&fill.View());
+      if (!asked || !ShowMethodInput(*asked, true, nullptr, false, false, true, EnclosingDocument(), nullptr)) return;
+    }
+    Invalidate();
+    try {
+      fill.Fill(*view_);
+    } catch (...) {
+      FinishFetch();
+      throw;
+    }
+    FinishFetch();
+  } while (!fill.NoVisibleParams && fill.View().RecordCount() == 1);
+}
+
+void TRecordEditor::FinishFetch() {
+  view_->WriteBack();
+  if (!editOnly_) view_->Append();
+}
+
+void TRecordEditor::AutoFetch() {
+  if (fills_.size() != 1 || !fills_.front()->NoVisibleParams) return;
+  // Only an empty record fetches: the message comes whenever the frame
+  // shows its lists, and the fetch replaces the rows a record holds.
+  if (!view_->Active() || view_->GetResultRecordset()->RecordCount() > 0) return;
+  view_->ClearRows();
+  Fetch();
+}
+
+void TRecordEditor::AutoFill() {
+  if (autoFilling_ || !dataSource_ || !dataSource_->DataSet()) return;
+  TRunningScope running(autoFilling_);
+  TDataSet* master = dataSource_->DataSet();
+  TFillMethod* chosen = nullptr;
+  for (const auto& fill : fills_)
+    if (fill->NoVisibleParams && TFillMethod::CopyLinkParams(fill->View(), {master})) {
+      chosen = fill.get();
+      break;
+    }
+  if (!chosen) return;
+  TFillMethod::PostParams(chosen->View());
+  chosen->View().RefreshView();
+  Invalidate();
+  auto finish = [this] {
+    view_->ResyncRows();
+    view_->First();
+  };
+  try {
+    chosen->Fill(*view_);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
 }
 
 void TRecordEditor::LoadFieldInfo() {
@@ -187,6 +311,10 @@ void TRecordEditor::LoadFieldInfo() {
   std::stable_sort(infos_.begin(), infos_.end(), [](const TFieldInfo& a, const TFieldInfo& b) { return a.Order < b.Order; });
   auto split = std::find_if(infos_.begin(), infos_.end(), [](const TFieldInfo& info) { return info.GroupStyle == 4; });
   splitOrder_ = split == infos_.end() ? -1 : split->Order;
+  ApplyFieldInfo();
+}
+
+void TRecordEditor::ApplyFieldInfo() {
   for (const TFieldInfo& info : infos_)
     if (TField* field = view_->FindField(info.Name)) {
       field->Visible = info.Visible != 0;
@@ -195,6 +323,40 @@ void TRecordEditor::LoadFieldInfo() {
       field->SetDisplayLabel(info.Caption);
       field->SetDisplayWidth(std::min(field->DisplayWidth(), kMaxDisplayWidth));
     }
+}
+
+// ---- lookups -------------------------------------------------------------------------------------
+
+void TRecordEditor::CreateLookupFields() {
+  const bool any = std::any_of(infos_.begin(), infos_.end(), [](const TFieldInfo& info) { return info.HasLookup; });
+  if (!any || !view_->Active()) return;
+  view_->Close();
+  view_->RecreatePersistentFields();
+  ApplyFieldInfo();
+  lookups_->CreateFields(infos_, {});
+  for (int32_t i = 0; i < view_->FieldCount(); ++i)
+    if (view_->Fields(i).FieldKind() == TFieldKind::fkData)
+      view_->Fields(i).OnChange = [this](TField& field) { DataChange(field); };
+  for (const TFieldInfo& info : infos_)
+    if (TField* lookup = view_->FindField("Lookup" + info.Name))
+      lookup->OnSetText = [this](TField& field, const std::string& text) { lookups_->SetLookupText(field, text); };
+  view_->Open();
+  RefreshLookups();
+}
+
+void TRecordEditor::RefreshLookups() {
+  TRecordLookups::TOnGetLookupData ask;
+  if (OnGetLookupData)
+    ask = [this](const std::string& fieldName, TkuvCustomMethodView& data) { return OnGetLookupData(*this, fieldName, data); };
+  lookups_->Refresh(ask);
+}
+
+void TRecordEditor::DataChange(TField& field) { lookups_->FieldChanged(field); }
+
+const TFieldInfo* TRecordEditor::InfoOfField(const std::string& fieldName) const {
+  TField* field = view_->FindField(fieldName);
+  if (field && field->LookupDataSet && !field->KeyFields.empty()) return InfoOf(field->KeyFields);
+  return InfoOf(fieldName);
 }
 
 const TFieldInfo* TRecordEditor::InfoOf(const std::string& name) const {
@@ -229,9 +391,12 @@ void TRecordEditor::BuildColumns() {
     if (!info.VisibleExpression.empty()) visible = EvaluateExpression(info.VisibleExpression);
     if (!info.EnabledExpression.empty()) readOnly = !EvaluateExpression(info.EnabledExpression);
     if (!visible || (splitOrder_ >= 0 && info.Order >= splitOrder_)) continue;
-    TField* field = view_->FindField(info.Name);
+    TField* lookup = view_->FindField("Lookup" + info.Name);
+    TField* field = lookup ? lookup : view_->FindField(info.Name);
     TColumn& column = columns.Add();
-    column.SetFieldName(info.Name);
+    column.SetFieldName(field ? field->FieldName() : info.Name);
+    column.ColumnCode = info.LookupCodeField;
+    if (lookup && lookups_->IsFiltered(*lookup)) column.SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
     const int width = column.DefaultWidth() + 4;
     column.SetWidth(maxWidth > 0 ? std::min(width, maxWidth) : width);
     column.SetReadOnly(readOnly);
@@ -245,8 +410,10 @@ void TRecordEditor::BuildColumns() {
       if (field) field->OnGetText = [](TField&, std::string& text, bool) { text = kPictureText; };
     }
   }
-  BuildTabs();
   columns.EndUpdate();
+  // After the batch: placing the sub-editors realigns the grid, which must
+  // not meet the columns half rebuilt.
+  BuildTabs();
   grid_.SetDefaultRowHeight(pictures ? savedRowHeight_ * 2 : savedRowHeight_);
 }
 
@@ -359,9 +526,14 @@ void TRecordEditor::BuildDetailFrame() {
 
 void TRecordEditor::EditButtonClick() {
   TColumn* column = grid_.SelectedColumn();
-  const TFieldInfo* info = column ? InfoOf(column->FieldName()) : nullptr;
+  const TFieldInfo* info = column ? InfoOfField(column->FieldName()) : nullptr;
   if (!info) return;
   TField* field = view_->FindField(info->Name);
+  TField* lookup = view_->FindField("Lookup" + info->Name);
+  if (!info->CustomLookup && lookup && lookups_->IsFiltered(*lookup)) {
+    const TPoint at = CursorPos();
+    return lookups_->ShowFilter(*lookup, at.X, at.Y, Width());
+  }
   if (info->CustomLookup) {
     view_->Edit();
     if (OnRecordLookupButtonClick) OnRecordLookupButtonClick(*this, FieldName(), *info, field);
@@ -482,16 +654,17 @@ bool TRecordEditor::GetInterface(const TGUID& iid, void** obj) {
   return TCustomControl::GetInterface(iid, obj);
 }
 
-void TRecordEditor::GetApplication(IInterface** application) {
-  *application = nullptr;
+IntfPtr<IDocument> TRecordEditor::EnclosingDocument() {
   for (TWinControl* parent = Parent(); parent; parent = parent->Parent()) {
     void* found = nullptr;
-    if (!parent->GetInterface(IDocument::IID, &found) || !found) continue;
-    // The document itself is what modules get of it.
-    *application = static_cast<IDocument*>(found);
-    return;
+    if (parent->GetInterface(IDocument::IID, &found) && found)
+      return IntfPtr<IDocument>::Attach(static_cast<IDocument*>(found));
   }
+  return {};
 }
+
+// The document itself is what modules get of it.
+void TRecordEditor::GetApplication(IInterface** application) { *application = EnclosingDocument().Detach(); }
 
 void TRecordEditor::GetFields(IMFEFields** fields) { *fields = FieldsAdapter().Detach(); }
 
@@ -500,17 +673,23 @@ void TRecordEditor::GetFields(IMFEFields** fields) { *fields = FieldsAdapter().D
 void TRecordEditor::WndProc(TMessage& message) {
   if (message.Msg == WM_KUV_FILTERKEYS()) {
     TColumn* column = grid_.SelectedColumn();
-    const TFieldInfo* info = column ? InfoOf(column->FieldName()) : nullptr;
+    const TFieldInfo* info = column ? InfoOfField(column->FieldName()) : nullptr;
     if (info && info->KeepCase) return void(message.Result = 1);
     return TCustomControl::WndProc(message);
   }
   switch (message.Msg) {
     case MF_FIELDCHANGED: {
       auto* field = reinterpret_cast<TField*>(message.WParam);
-      if (field && AnsiSameText(field->FieldName(), FieldName()) && view_->Active()) view_->LoadFromMaster();
+      if (field && AnsiSameText(field->FieldName(), FieldName())) {
+        if (view_->Active()) view_->LoadFromMaster();
+      } else if (field) {
+        AutoFill();
+      }
       return;
     }
-    case MF_LOADLIST: return RefreshLists();
+    case MF_LOADLIST:
+      RefreshLists();
+      return AutoFetch();
     case MF_RELOADFIELDINFO:
       ReevaluateExpressions();
       return Panel2Resize();

@@ -23,7 +23,9 @@
 #include "client/grids/db_grid_ex.h"
 #include "client/methodframe/extensions/fields_adapter.h"
 #include "client/methodframe/extensions/mfe_handlers.h"
+#include "client/grids/record_lookups.h"
 #include "client/methodframe/field_info.h"
+#include "client/methodviews/fill_method.h"
 #include "client/methodviews/frame_messages.h"
 #include "client/ui/dm_panel.h"
 #include "client/ui/link_list.h"
@@ -59,6 +61,9 @@ class TRecordEditor : public TCustomControl,
       std::function<void(TRecordEditor& sender, const std::string& recordName, TFieldInfo& info)>;
   using TOnRecordLookupButtonClick = std::function<void(TRecordEditor& sender, const std::string& recordName,
                                                         const TFieldInfo& info, TField* field)>;
+  // True when the owner supplied the lookup view's rows itself.
+  using TOnGetLookupData =
+      std::function<bool(TRecordEditor& sender, const std::string& fieldName, TkuvCustomMethodView& data)>;
   // The tool bar's buttons, in order.
   enum TToolButton { tbInsert, tbDelete, tbPrior, tbNext, tbFetch, tbFillColumn, tbFillRow, tbFillAll, tbCheckAll,
                      tbUncheckAll, kToolButtonCount };
@@ -81,7 +86,10 @@ class TRecordEditor : public TCustomControl,
   // SetReadOnly(!enabled): the control itself stays enabled.
   virtual void SetEnabledState(bool enabled) { SetReadOnly(!enabled); }
   int32_t MaxImageSize = 0;
+  // The fill methods' transactions, set before binding; binding loads them.
   std::vector<std::string> FillMethods;
+  // The fill methods loaded at the last binding, in the order of FillMethods.
+  const std::vector<std::unique_ptr<TFillMethod>>& Fills() const { return fills_; }
   // Whether the record field was edited since it was shown.
   bool Changed() const;
 
@@ -108,6 +116,11 @@ class TRecordEditor : public TCustomControl,
   TRecordBeforeDataDeleteEvent OnRecordBeforeDataDelete;
   TOnGetRecordFieldInfo OnGetRecordFieldInfo;
   TOnRecordLookupButtonClick OnRecordLookupButtonClick;
+  TOnGetLookupData OnGetLookupData;
+
+  // Reloads the lookup views whose links changed (or that are closed or empty).
+  void RefreshLookups();
+  TRecordLookups& Lookups() { return *lookups_; }
 
   // The field information of the result fields, by display order.
   int32_t FieldInfoCount() const override { return static_cast<int32_t>(infos_.size()); }
@@ -129,6 +142,8 @@ class TRecordEditor : public TCustomControl,
   void InsertRow();
   void DeleteRow();
   void SetAllChecked(bool checked);
+  // "Buscar Dados": the first fill method, asking for its visible parameters.
+  void Fetch();
   // Side by side or behind tabs, as the nested editor fits.
   void Panel2Resize();
 
@@ -146,6 +161,14 @@ class TRecordEditor : public TCustomControl,
   // The record type's extension modules, handed the editor as their host.
   void LoadModules();
   void LoadFieldInfo();
+  // Gives the fields the information's visibility, read-only, caption and width.
+  void ApplyFieldInfo();
+  // Remakes the record's fields with a lookup field in place of each field with a lookup.
+  void CreateLookupFields();
+  // A field of the edited rows changed: the lookups linked to it follow.
+  void DataChange(TField& field);
+  // The information of a column's field (of the key field for a lookup column).
+  const TFieldInfo* InfoOfField(const std::string& fieldName) const;
   void BuildColumns();
   void BuildTabs();
   void BuildDetailFrame();
@@ -164,6 +187,16 @@ class TRecordEditor : public TCustomControl,
   void UpdateButtons();
   void ReevaluateExpressions();
   IntfPtr<IMFEFields> FieldsAdapter();
+  IntfPtr<IDocument> EnclosingDocument();
+  // The fill methods of FillMethods, each with its customisation and modules.
+  void LoadFillMethods();
+  void ApplyCustomization(TkuvCustomMethodView& fillView);
+  // The steps of a fetch that run also when filling failed.
+  void FinishFetch();
+  // Message 3326: a fill without visible parameters, when it is the only one, fetches.
+  void AutoFetch();
+  // A change of the master: the first fill without visible parameters whose links changed fills.
+  void AutoFill();
   struct TNestedTab {
     std::string FieldName, Caption;
     TRecordEditor* Editor;
@@ -185,12 +218,15 @@ class TRecordEditor : public TCustomControl,
   std::string fieldName_;
   std::vector<TFieldInfo> infos_;
   TMFEHandlers modules_;
+  std::vector<std::unique_ptr<TFillMethod>> fills_;
+  std::unique_ptr<TRecordLookups> lookups_;
   int32_t splitOrder_ = -1;
   int32_t savedRowHeight_ = 0;
   bool editOnly_ = false;
   bool binding_ = false;
   bool inResize_ = false;
   bool renumbering_ = false;
+  bool autoFilling_ = false;
 };
 
 }  // namespace kuv

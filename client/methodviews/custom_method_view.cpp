@@ -298,6 +298,12 @@ void TkuvCustomMethodView::CreatePersistentFields() {
   ApplyFieldProperties();
 }
 
+void TkuvCustomMethodView::RecreatePersistentFields() {
+  if (Active()) return;
+  DestroyFields();
+  CreatePersistentFields();
+}
+
 void TkuvCustomMethodView::Reopen() {
   DisableControls();
   const bool saved = reopened_, enabled = ExecuteEnabled;

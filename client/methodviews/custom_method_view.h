@@ -105,6 +105,8 @@ class TkuvCustomMethodView : public TDataSet {
   // definitions that stay over opening and closing, so that calculated
   // fields can be added beside them.
   void CreatePersistentFields();
+  // While the view is closed: drops its fields and makes them anew as above.
+  void RecreatePersistentFields();
   void ClearRows();
   void SortBy(const std::vector<std::string>& fields, bool customCompare);
   void GroupRows(const std::vector<std::string>& fields, bool option);
@@ -117,6 +119,9 @@ class TkuvCustomMethodView : public TDataSet {
   void FilterRows(const std::string& expression, bool restore);
   // The same with a test of each record in place of an expression.
   void FilterRows(const TFilterTest& test, bool restore);
+  // Shows the shown recordset's rows again, keeping the current row where it
+  // can; false when the view is closed or has no rows to show.
+  bool ResyncRows();
   // The derived recordset when there is one, else the result recordset.
   TkuvRecordset* GetRecordset();
   void AssignRecordset(TkuvRecordset* recordset);
@@ -175,9 +180,6 @@ class TkuvCustomMethodView : public TDataSet {
   void DoAfterDelete() override;
   void PrepareInternalCalc(TRecBuf buffer) override;
 
-  // Shows the shown recordset's rows again, keeping the current row where it
-  // can; false when the view is closed or has no rows to show.
-  bool ResyncRows();
   // The common steps of Execute (after TkuvMethodView wrote its tags).
   void ExecuteSteps();
   // The parameters the call sends: by default the parameters themselves; a

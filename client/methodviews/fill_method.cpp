@@ -1,65 +1,141 @@
 #include "client/methodviews/fill_method.h"
 
-#include <functional>
-#include <set>
+#include "client/methodviews/field_defaults.h"
+#include "client/methodviews/fill_dup_check.h"
+#include "client/methodviews/method_view.h"
+#include "client/methodviews/record_view.h"
+#include "server/common/defs/symbol_def.h"
 
 namespace kuv {
 
 namespace {
 
-// The target's fields flagged as duplicate keys.
-std::vector<TField*> DuplicateKeyFields(TkuvCustomMethodView& target) {
-  std::vector<TField*> keys;
+// The value's text as the link comparison sees it: null and empty alike.
+std::string LinkText(const Variant& value) { return value.IsNull() || value.IsEmpty() ? std::string() : value.ToString(); }
+
+// One check per target field flagged no-duplicates that the fill also has.
+std::vector<std::unique_ptr<TFillDupCheck>> DupChecks(TkuvCustomMethodView& fill, TkuvRecordset& target) {
+  std::vector<std::unique_ptr<TFillDupCheck>> checks;
   for (int32_t i = 0; i < target.FieldCount(); ++i) {
-    TField& field = target.Fields(i);
-    int32_t def = field.FieldNo() - 1;
-    if (def >= 0 && def < target.ResultFieldCount() && (target.ResultSymbolDef(def).Flags & kDefExclusive))
-      keys.push_back(&field);
+    if (!(target.FieldDef(i).Flags & kDefExclusive)) continue;
+    if (TField* source = fill.FindField(target.FieldDef(i).Name()))
+      checks.push_back(std::make_unique<TFillDupCheck>(*source, i, target));
   }
-  return keys;
+  return checks;
 }
 
-// The values of the key fields in the current row, as one text.
-std::string KeyText(const std::vector<TField*>& keys, const std::function<Variant(TField&)>& value) {
-  std::string text;
-  for (TField* key : keys) {
-    Variant v = value(*key);
-    text += (v.IsNull() || v.IsEmpty() ? std::string("\x01") : v.ToString()) + '\0';
+bool AllAccept(const std::vector<std::unique_ptr<TFillDupCheck>>& checks) {
+  for (const auto& check : checks)
+    if (!check->Accepts()) return false;
+  return true;
+}
+
+// The fill's current row, appended straight to the target's recordset.
+void AppendRecord(TkuvCustomMethodView& fill, TkuvRecordset& target) {
+  target.Append();
+  for (int32_t i = 0; i < target.FieldCount(); ++i)
+    if (TField* source = fill.FindField(target.FieldDef(i).Name())) target.SetFieldFromVariant(i, source->AsVariant());
+  target.PostNew();
+}
+
+// The fill's current row through the target's own append and post; a row
+// that cannot be posted is dropped.
+bool AppendRow(TkuvCustomMethodView& fill, TDataSet& target) {
+  target.Append();
+  try {
+    for (int32_t i = 0; i < fill.FieldCount(); ++i) {
+      TField& source = fill.Fields(i);
+      TField* field = target.FindField(source.FieldName());
+      if (field && field->FieldKind() == TFieldKind::fkData) field->SetAsVariant(source.AsVariant());
+    }
+    target.Post();
+    return true;
+  } catch (const std::exception&) {
+    target.Cancel();
+    return false;
   }
-  return text;
 }
 
 }  // namespace
 
-int32_t TFillMethod::Fill(TkuvCustomMethodView& source, TkuvCustomMethodView& target, bool clear) {
-  if (clear) {
-    while (!target.IsEmpty()) {
-      target.First();
-      target.Delete();
-    }
-  }
-  const std::vector<TField*> keys = DuplicateKeyFields(target);
-  std::set<std::string> seen;
-  auto own = [](TField& field) { return field.AsVariant(); };
-  auto incoming = [&source](TField& field) {
-    TField* from = source.FindField(field.FieldName());
-    return from ? from->AsVariant() : Variant::Null();
-  };
-  if (!keys.empty())
-    for (target.First(); !target.Eof(); target.Next()) seen.insert(KeyText(keys, own));
+TFillMethod::TFillMethod() : view_(std::make_unique<TkuvMethodView>()) {}
+
+TFillMethod::TFillMethod(std::unique_ptr<TkuvCustomMethodView> view) : view_(std::move(view)) {}
+
+TFillMethod::~TFillMethod() = default;
+
+int32_t TFillMethod::Fill(TDataSet& target) {
+  target.DisableControls();
+  auto* view = dynamic_cast<TkuvCustomMethodView*>(&target);
+  auto* recordView = dynamic_cast<TkuvRecordView*>(&target);
   int32_t added = 0;
-  for (source.First(); !source.Eof(); source.Next()) {
-    if (!keys.empty() && !seen.insert(KeyText(keys, incoming)).second) continue;
-    target.Append();
-    for (int32_t i = 0; i < target.FieldCount(); ++i) {
-      TField& field = target.Fields(i);
-      if (field.FieldKind() != TFieldKind::fkData || field.ReadOnly) continue;
-      if (TField* from = source.FindField(field.FieldName())) field.SetAsVariant(from->AsVariant());
+  bool rowsBefore = false;
+  const bool replace = NoVisibleParams && recordView;
+  try {
+    if (replace) recordView->ClearRows();
+    TkuvRecordset* rs = view ? view->GetResultRecordset() : nullptr;
+    std::vector<std::unique_ptr<TFillDupCheck>> checks;
+    if (rs && rs->RecordCount() > 0) {
+      rowsBefore = true;
+      checks = DupChecks(*view_, *rs);
     }
-    target.Post();
-    ++added;
+    if (view) view->Cancel();  // a pending row would be written with the records appended below
+    for (view_->First(); !view_->Eof(); view_->Next()) {
+      if (!rs) {
+        added += AppendRow(*view_, target) ? 1 : 0;
+      } else if (AllAccept(checks)) {
+        AppendRecord(*view_, *rs);
+        ++added;
+      }
+    }
+    // Emptied rows show as gone too, and go back into the master record.
+    if (rs && (view_->RecordCount() > 0 || replace)) view->ResyncRows();
+    if (recordView && (added > 0 || replace)) recordView->MarkDirty(true);
+    target.Cancel();
+    target.First();
+  } catch (...) {
+    target.EnableControls();
+    throw;
   }
+  target.EnableControls();
+  if (rowsBefore) target.Append();
   return added;
+}
+
+bool TFillMethod::CopyLinkParams(TkuvCustomMethodView& view, std::initializer_list<TDataSet*> dataSets) {
+  TkuvRecordset* params = view.GetParamsRecordset();
+  if (!params) return false;
+  if (!view.Active()) {
+    params->Reset();
+    ApplyParamDefaults(view);
+    PostParams(view);
+  }
+  bool changed = false;
+  for (int32_t i = 0; i < view.ParamCount(); ++i) {
+    const TKUVSymbolDef& def = view.ParamSymbolDef(i);
+    if (!(def.Flags & kSymbolKey)) continue;
+    // The last data set having the field gives the value; the answer
+    // compares it with what the parameter held before.
+    TField* winner = nullptr;
+    for (TDataSet* dataSet : dataSets)
+      if (TField* field = dataSet && dataSet->Active() ? dataSet->FindField(def.Name()) : nullptr) winner = field;
+    if (!winner) continue;
+    const Variant value = winner->AsVariant();
+    if (LinkText(view.GetParamValue(i)) != LinkText(value)) changed = true;
+    view.SetParamValue(i, value);
+  }
+  return changed;
+}
+
+void TFillMethod::PostParams(TkuvCustomMethodView& view) {
+  TkuvRecordset* params = view.GetParamsRecordset();
+  if (params && (params->Appending() || params->Current() >= 0)) params->Update();
+}
+
+bool TFillMethod::HasNoVisibleParams(TkuvCustomMethodView& view) {
+  for (int32_t i = 0; i < view.ParamCount(); ++i)
+    if (view.ParamSymbolDef(i).Flags & kSymbolVisible) return false;
+  return true;
 }
 
 }  // namespace kuv

@@ -3,38 +3,125 @@
 #include <gtest/gtest.h>
 
 #include "client/methodviews/method_view.h"
+#include "platform/core/exception.h"
+#include "platform/data/memory_data_set_for_tests.h"
+#include "server/common/defs/symbol_def.h"
 #include "server/common/recordops/recordops_test_util.h"
 
 namespace kuv {
 namespace {
 
-std::vector<std::string> Rows(TDataSet& view) {
+using Rows = std::vector<std::vector<Variant>>;
+
+std::unique_ptr<TkuvMethodView> ViewOver(std::unique_ptr<TkuvRecordset> rows) {
+  auto view = std::make_unique<TkuvMethodView>();
+  view->SetClientRecordset(rows.release());
+  view->Open();
+  return view;
+}
+
+// "key:name" per row, "-" for a null key; the pending new row is left out.
+std::vector<std::string> Shown(TkuvMethodView& view) {
   std::vector<std::string> rows;
-  for (view.First(); !view.Eof(); view.Next())
-    rows.push_back(view.FieldByName("CLIENTE").AsString() + ":" + view.FieldByName("NOME").AsString());
+  TkuvRecordset& rs = *view.GetResultRecordset();
+  const std::vector<std::string> keys = test::Column(rs, "CODIGO"), names = test::Column(rs, "NOME");
+  for (size_t i = 0; i < keys.size(); ++i) rows.push_back(keys[i] + ":" + names[i]);
   return rows;
 }
 
-TEST(FillMethod, CopiesFieldsByNameAndSkipsRepeatedDuplicateKeys) {
-  TkuvMethodView source;
-  source.SetClientRecordset(test::Table({{"NOME", 'A', 10}, {"CLIENTE", 'N', 10}, {"UF", 'A', 2}},
-                                        {{Variant("Ana"), Variant(1), Variant("SP")},
-                                         {Variant("Bia"), Variant(2), Variant("RJ")},
-                                         {Variant("Ana de novo"), Variant(1), Variant("SP")},
-                                         {Variant("Caio"), Variant(3), Variant("MG")}})
-                                .release());
-  source.Open();
-  auto targetRows = test::Table({{"CLIENTE", 'N', 10}, {"NOME", 'A', 20}}, {{Variant(3), Variant("antes")}});
-  targetRows->FieldDef(0).Flags = 0x41;  // visible, duplicate key
-  targetRows->FieldDef(1).Flags = 0x01;
-  TkuvMethodView target;
-  target.SetClientRecordset(targetRows.release());
-  target.Open();
+// The key field CODIGO carries the no-duplicates bit in the target; the
+// fill's rows come in the order given. The duplicate check takes the values
+// the target held before the fill: rows of the fill itself never shut each
+// other out (the old per-fill skipping of repeats is gone on purpose).
+struct TDupCase {
+  const char* Name;
+  char KeyType;
+  uint16_t KeySize;
+  Rows Target, Fill;
+  std::vector<std::string> Expected;
+};
 
-  EXPECT_EQ(TFillMethod::Fill(source, target, false), 2);
-  EXPECT_EQ(Rows(target), (std::vector<std::string>{"3:antes", "1:Ana", "2:Bia"}));
-  EXPECT_EQ(TFillMethod::Fill(source, target, true), 3);  // emptied first: only the repeat of 1 goes
-  EXPECT_EQ(Rows(target), (std::vector<std::string>{"1:Ana", "2:Bia", "3:Caio"}));
+TEST(FillMethod, NoDuplicatesFieldKeepsOutValuesTheTargetHeldBeforeTheFill) {
+  const Variant null = Variant::Null();
+  const TDupCase cases[] = {
+      {"an empty target checks nothing", 'N', 10, {}, {{Variant(1), Variant("a")}, {Variant(1), Variant("b")}},
+       {"1:a", "1:b"}},
+      {"a held value stays out, two equal new rows both enter", 'N', 10, {{Variant(3), Variant("x")}},
+       {{Variant(3), Variant("a")}, {Variant(1), Variant("b")}, {Variant(1), Variant("c")}},
+       {"3:x", "1:b", "1:c"}},
+      {"a null is refused when the target held a null", 'N', 10, {{null, Variant("x")}},
+       {{null, Variant("a")}, {Variant(2), Variant("b")}}, {"-:x", "2:b"}},
+      {"a null enters when the target held none", 'N', 10, {{Variant(5), Variant("x")}}, {{null, Variant("a")}},
+       {"5:x", "-:a"}},
+      {"texts without a size compare by their stored text", 'A', 0, {{Variant("abc"), Variant("x")}},
+       {{Variant("abc"), Variant("a")}, {Variant("abd"), Variant("b")}}, {"abc:x", "abd:b"}},
+      {"texts with a size compare by value", 'A', 8, {{Variant("abc"), Variant("x")}},
+       {{Variant("ABC"), Variant("a")}, {Variant("abc"), Variant("b")}}, {"abc:x", "ABC:a"}},
+  };
+  for (const TDupCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto targetRows = test::Table({{"CODIGO", c.KeyType, c.KeySize}, {"NOME", 'A', 20}}, c.Target);
+    targetRows->FieldDef(0).Flags = kDefVisible | kDefExclusive;
+    std::unique_ptr<TkuvMethodView> target = ViewOver(std::move(targetRows));
+    TFillMethod fill(ViewOver(test::Table({{"NOME", 'A', 20}, {"CODIGO", c.KeyType, c.KeySize}}, [&] {
+      Rows swapped;
+      for (const auto& row : c.Fill) swapped.push_back({row[1], row[0]});
+      return swapped;
+    }())));
+    fill.NoVisibleParams = false;
+    fill.Fill(*target);
+    EXPECT_EQ(Shown(*target), c.Expected);
+    // Rows were there before: an empty row waits at the end; into an empty target none.
+    EXPECT_EQ(target->State() == TDataSetState::dsInsert, !c.Target.empty());
+  }
+}
+
+// A data set that is no method view gets the rows through its own posts; a
+// row it refuses is cancelled and the fill goes on.
+class TRefusingDataSet : public test::TMemoryDataSet<int32_t> {
+ public:
+  TRefusingDataSet() : test::TMemoryDataSet<int32_t>({}, {"CODIGO", TFieldType::ftInteger, 0, 1}) {
+    BeforePost = [](TDataSet& self) {
+      if (self.FieldByName("CODIGO").AsInteger() == 2) throw Exception("recusado");
+    };
+  }
+};
+
+TEST(FillMethod, ARowThatCannotBePostedIsCancelledAndTheFillGoesOn) {
+  TRefusingDataSet target;
+  target.Open();
+  TFillMethod fill(ViewOver(test::Table({{"CODIGO", 'N', 10}}, {{Variant(1)}, {Variant(2)}, {Variant(3)}})));
+  EXPECT_EQ(fill.Fill(target), 2);
+  EXPECT_EQ(target.rows_, (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(target.State(), TDataSetState::dsBrowse);
+}
+
+// Link parameters (definition bit 1) take the data sets' fields of their
+// name, compared as text; the last data set having the field wins.
+TEST(FillMethod, CopyLinkParamsTellsWhetherAnyLinkChanged) {
+  TkuvMethodView view;
+  auto params = test::Table({{"CLIENTE", 'N', 10}, {"LOJA", 'N', 10}, {"NOME", 'A', 20}}, {});
+  params->FieldDef(0).Flags = kSymbolKey;
+  params->FieldDef(1).Flags = kSymbolKey;
+  view.SetParamsRecordset(std::move(params));
+  std::unique_ptr<TkuvMethodView> rows = ViewOver(test::Table({{"CLIENTE", 'N', 10}, {"NOME", 'A', 20}},
+                                                              {{Variant(7), Variant("Ana")}}));
+  std::unique_ptr<TkuvMethodView> master = ViewOver(test::Table({{"CLIENTE", 'N', 10}, {"LOJA", 'N', 10}},
+                                                                {{Variant(9), Variant(2)}}));
+  EXPECT_TRUE(TFillMethod::CopyLinkParams(view, {rows.get(), master.get()}));
+  EXPECT_EQ(view.GetParamValue(0).ToInt(), 9);  // the master came last
+  EXPECT_EQ(view.GetParamValue(1).ToInt(), 2);
+  EXPECT_TRUE(view.GetParamValue(2).IsNull());  // no link: left alone
+  // A closed view starts from a fresh parameter record each time.
+  EXPECT_TRUE(TFillMethod::CopyLinkParams(view, {rows.get(), master.get()}));
+
+  // An open view compares with what it holds.
+  view.SetClientRecordset(test::Table({{"X", 'N', 10}}, {}).release());
+  view.Open();
+  TFillMethod::CopyLinkParams(view, {rows.get(), master.get()});
+  EXPECT_FALSE(TFillMethod::CopyLinkParams(view, {rows.get(), master.get()}));
+  EXPECT_TRUE(TFillMethod::CopyLinkParams(view, {master.get(), rows.get()}));
+  EXPECT_EQ(view.GetParamValue(0).ToInt(), 7);
 }
 
 }  // namespace

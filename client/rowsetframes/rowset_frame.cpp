@@ -171,13 +171,12 @@ void TRowsetFrame::LoadFillRows() {
     fill = std::make_unique<TkuvMethodView>();
     fill->SetTransaction(FillTransaction);
   }
-  for (int32_t i = 0; i < fill->ParamCount(); ++i)
-    if (fill->ParamSymbolDef(i).Flags & kSymbolVisible) return;  // only a user could fill those
+  if (!TFillMethod::HasNoVisibleParams(*fill)) return;  // only a user could fill those
   ApplyParamDefaults(*fill);
   if (TDataSet* master = target.MasterLink().DataSet()) CopyFormValuesToLookup(*fill, *master);
   fill->ExecMode = 0;
   fill->Open();
-  TFillMethod::Fill(*fill, target, true);
+  TFillMethod(std::move(fill)).Fill(target);
 }
 
 void TRowsetFrame::WndProc(TMessage& message) {

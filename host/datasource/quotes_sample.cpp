@@ -21,8 +21,9 @@ struct TQuoteItemField {
   uint8_t Decimals;
 };
 constexpr TQuoteItemField kQuoteItemFields[] = {
-    {"ITEM", '+', 10, 0},  {"PRODUTO", 'N', 10, 0}, {"QUANTIDADE", 'N', 10, 0}, {"PRECO", 'N', 15, 2},
-    {"FOTO", 'I', 0, 0},   {"DETALHES", 'R', 0, 0}, {"OBS", 'A', 0, 0},          {"ENTREGA", 'D', 8, 0}};
+    {"ITEM", '+', 10, 0},       {"PRODUTO", 'N', 10, 0},  {"UNIDADE", 'A', 2, 0},  {"QUANTIDADE", 'N', 10, 0},
+    {"PRECO", 'N', 15, 2},      {"CATEGORIA", 'A', 30, 0}, {"SUBSTITUTO", 'N', 10, 0}, {"SUGESTAO", 'N', 10, 0},
+    {"FOTO", 'I', 0, 0},        {"DETALHES", 'R', 0, 0},  {"OBS", 'A', 0, 0},      {"ENTREGA", 'D', 8, 0}};
 
 std::unique_ptr<TKUVSymbolDefs> QuoteItemSchema() {
   auto defs = std::make_unique<TKUVSymbolDefs>();
@@ -38,7 +39,10 @@ std::unique_ptr<TKUVSymbolDefs> QuoteItemSchema() {
 }
 
 struct TQuoteItem {
-  int Product, Quantity, PriceCents;
+  int Product;
+  std::string_view Unit;
+  int Quantity, PriceCents;
+  std::string_view Category;
   std::string_view Remark;
   TDateTime Delivery;
 };
@@ -48,9 +52,10 @@ std::string SavedQuoteItems(std::initializer_list<TQuoteItem> items) {
   recordset.SetFieldDefs(QuoteItemSchema());
   int number = 0;
   for (const TQuoteItem& item : items)
-    recordset.AppendValues(std::vector<Variant>{Variant(++number), Variant(item.Product), Variant(item.Quantity),
-                                                Variant(item.PriceCents / 100.0), Variant::Null(), Variant::Null(),
-                                                Variant(std::string(item.Remark)), Variant::FromDate(item.Delivery)});
+    recordset.AppendValues(std::vector<Variant>{
+        Variant(++number), Variant(item.Product), Variant(std::string(item.Unit)), Variant(item.Quantity),
+        Variant(item.PriceCents / 100.0), Variant(std::string(item.Category)), Variant::Null(), Variant::Null(),
+        Variant::Null(), Variant::Null(), Variant(std::string(item.Remark)), Variant::FromDate(item.Delivery)});
   return recordset.SaveToString();
 }
 
@@ -67,11 +72,13 @@ void CreateQuotesSample(TFirebirdConnection& connection) {
   TTransactionScope work(connection);
   TFirebirdStatement insert(connection, "INSERT INTO ORCAMENTO (ORCAMENTO, CLIENTE, ITENS) VALUES (?, ?, ?)");
   insert.Run({Variant(1), Variant(1),
-              Variant(SavedQuoteItems({{1, 2, 1890, "Entregar pela manhã"_w, EncodeDate(2024, 5, 2)},
-                                       {5, 1, 799, "", EncodeDate(2024, 5, 3)},
-                                       {8, 3, 2490, "Embalar à parte"_w, EncodeDate(2024, 5, 3)}}))},
+              Variant(SavedQuoteItems({{1, "UN", 2, 1890, "Bebidas", "Entregar pela manhã"_w, EncodeDate(2024, 5, 2)},
+                                       {5, "UN", 1, 799, "Padaria", "", EncodeDate(2024, 5, 3)},
+                                       {8, "CX", 3, 2490, "Laticínios"_w, "Embalar à parte"_w, EncodeDate(2024, 5, 3)}}))},
              {});
-  insert.Run({Variant(2), Variant(2), Variant(SavedQuoteItems({{3, 6, 899, "", EncodeDate(2024, 6, 10)}}))}, {});
+  insert.Run({Variant(2), Variant(2),
+              Variant(SavedQuoteItems({{3, "UN", 6, 899, "Bebidas", "", EncodeDate(2024, 6, 10)}}))},
+             {});
   work.Commit();
 }
 

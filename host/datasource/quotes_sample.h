@@ -6,8 +6,9 @@
 //
 // ITENS holds a saved recordset of the record type
 // "quillomar.orcamentos.Item": ITEM + (the row number), PRODUTO N 10,
-// QUANTIDADE N 10, PRECO N 15.2, FOTO I (a picture), DETALHES R (rows of
-// "quillomar.orcamentos.Detalhe", empty here), OBS A 0 (a memo), ENTREGA D.
+// UNIDADE A 2, QUANTIDADE N 10, PRECO N 15.2, CATEGORIA A 30, SUBSTITUTO
+// N 10 and SUGESTAO N 10 (empty here), FOTO I (a picture), DETALHES R (rows
+// of "quillomar.orcamentos.Detalhe", empty here), OBS A 0 (a memo), ENTREGA D.
 #include "host/datasource/firebird_connection.h"
 
 namespace kuv {

@@ -37,6 +37,7 @@ class TField {
   using TFieldNotifyEvent = std::function<void(TField& sender)>;
   // Gives the display text (displayText) or the edit text of the field.
   using TFieldGetTextEvent = std::function<void(TField& sender, std::string& text, bool displayText)>;
+  using TFieldSetTextEvent = std::function<void(TField& sender, const std::string& text)>;
 
   TField(TDataSet& dataSet, std::string fieldName, TFieldType dataType, int32_t size, TFieldKind kind);
   virtual ~TField() = default;
@@ -103,6 +104,8 @@ class TField {
 
   TFieldNotifyEvent OnChange;
   TFieldGetTextEvent OnGetText;
+  // Takes text an editor wrote in place of storing it.
+  TFieldSetTextEvent OnSetText;
 
   // ---- value ------------------------------------------------------------------
   bool IsNull();
@@ -115,6 +118,13 @@ class TField {
   void SetAsVariant(const Variant& value);
   std::string AsString();
   void SetAsString(const std::string& value) { SetAsVariant(Variant(value)); }
+  // What an editor's text does: OnSetText, else SetAsString.
+  void SetText(const std::string& text) {
+    if (OnSetText)
+      OnSetText(*this, text);
+    else
+      SetAsString(text);
+  }
   int32_t AsInteger();
   void SetAsInteger(int32_t value) { SetAsVariant(Variant(value)); }
   double AsFloat();

@@ -30,7 +30,7 @@ namespace {
 class RecordEditor : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string folder = test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv"});
+    const std::string folder = test::PrepareHostFolder(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
     ASSERT_TRUE(ForceDirectories(folder + "/apps"));
     const std::string module(QUOTE_ITEMS_MODULE);
     WriteFileAtomic(folder + "/apps/" + module.substr(module.rfind('/') + 1), ReadFileBytes(module));
@@ -73,17 +73,19 @@ struct TQuotes {
 
 TEST_F(RecordEditor, ColumnsFollowTheFieldInformation) {
   TQuotes q(host_.Address());
-  // The nested details get a tab, the fields from the group of style 4 the detail frame.
-  EXPECT_EQ(q.Columns(), (std::vector<std::string>{"ITEM", "PRODUTO", "QUANTIDADE", "PRECO", "FOTO"}));
+  // The nested details get a tab, the fields from the group of style 4 the
+  // detail frame; fields with a lookup show through their lookup field.
+  EXPECT_EQ(q.Columns(), (std::vector<std::string>{"ITEM", "LookupPRODUTO", "LookupUNIDADE", "QUANTIDADE", "PRECO",
+                                                   "CATEGORIA", "LookupSUBSTITUTO", "LookupSUGESTAO", "FOTO"}));
   EXPECT_EQ(q.Column("PRECO").Title().Font().Color, RGB(128, 0, 0));  // required
-  EXPECT_EQ(q.Column("PRODUTO").Title().Font().Color, clBlack);
+  EXPECT_EQ(q.Column("LookupPRODUTO").Title().Font().Color, clBlack);
   EXPECT_EQ(q.Column("PRECO").Title().Caption(), "Preço"_w);
   EXPECT_EQ(q.Column("FOTO").ButtonStyle(), TColumnButtonStyle::cbsEllipsis);
   EXPECT_EQ(q.Items().FieldByName("FOTO").DisplayText(), "(Imagem)");
   for (int c = 0; c < q.Editor.Grid().Columns().Count(); ++c)
     EXPECT_LE(q.Editor.Grid().Columns().Items(c).Width(), q.Editor.ClientRect().Width() - 10);
 
-  EXPECT_EQ(q.Editor.SplitOrder(), 7);
+  EXPECT_EQ(q.Editor.SplitOrder(), 11);
   ASSERT_NE(q.Editor.DetailFrame(), nullptr);
   EXPECT_EQ(q.Editor.DetailFrame()->Height(), static_cast<int>(std::lround(q.Editor.ClientRect().Height() * 0.6)));
 
@@ -149,7 +151,7 @@ TEST_F(RecordEditor, EditOnlyAllowsNoNewRowsAndKeyColumnsKeepTheirKeys) {
   EXPECT_FALSE(q.Editor.ReadOnly());
 
   TDBGridEx& grid = q.Editor.Grid();
-  grid.SetSelectedIndex(q.Editor.Grid().Columns().IndexOfField("PRODUTO"));
+  grid.SetSelectedIndex(q.Editor.Grid().Columns().IndexOfField("LookupPRODUTO"));
   EXPECT_EQ(q.Editor.Perform(WM_KUV_FILTERKEYS()), 1);
   grid.SetSelectedIndex(q.Editor.Grid().Columns().IndexOfField("QUANTIDADE"));
   EXPECT_EQ(q.Editor.Perform(WM_KUV_FILTERKEYS()), 0);

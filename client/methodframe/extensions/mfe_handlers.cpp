@@ -1,5 +1,7 @@
 #include "client/methodframe/extensions/mfe_handlers.h"
 
+#include <algorithm>
+
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
 #include "server/common/expr/expr_text.h"
@@ -11,6 +13,7 @@ namespace kuv {
 bool TMFEHandlers::LoadModule(const std::string& fileName, const std::string& transaction) {
   IntfPtr<IMFEExtension> extension = CreateCOMObjectAs<IMFEExtension>(modules_.PathOf(fileName), IMFEExtension::IID);
   if (!extension) return false;
+  files_.push_back(fileName);
   IntfPtr<IMFEHandler> handler;
   extension->CreateHandler(Cp1252ToUtf16(transaction), handler.Receive());
   if (handler) Add(std::move(handler));
@@ -22,6 +25,13 @@ void TMFEHandlers::LoadForTransaction(const std::string& transaction) {
   std::vector<std::string> found;
   modules_.FindModules(ModuleNameOfTransaction(transaction), found);
   for (const std::string& file : found) LoadModule(file, transaction);
+}
+
+void TMFEHandlers::JoinForTransaction(const std::string& moduleTransaction, const std::string& transaction) {
+  std::vector<std::string> found;
+  modules_.FindModules(ModuleNameOfTransaction(moduleTransaction), found);
+  for (const std::string& file : found)
+    if (std::find(files_.begin(), files_.end(), file) == files_.end()) LoadModule(file, transaction);
 }
 
 void TMFEHandlers::LoadExtensions(const std::string& extensionList, const std::string& transaction) {

@@ -20,6 +20,10 @@ class TMFEHandlers {
   // Clears the list and loads the modules of the transaction's module name;
   // a module that cannot be made is skipped silently.
   void LoadForTransaction(const std::string& transaction);
+  // Adds the handlers that the modules of moduleTransaction's module name
+  // give for transaction, passing over module files already loaded; the
+  // handlers present stay.
+  void JoinForTransaction(const std::string& moduleTransaction, const std::string& transaction);
   // Adds the handlers of the modules found for each name of the
   // customisation's ";"-separated extension list (blanks around a name do not
   // count); a module that cannot be
@@ -27,7 +31,10 @@ class TMFEHandlers {
   // others still load.
   void LoadExtensions(const std::string& extensionList, const std::string& transaction);
   void Add(IntfPtr<IMFEHandler> handler) { items_.push_back(std::move(handler)); }
-  void Clear() { items_.clear(); }
+  void Clear() {
+    items_.clear();
+    files_.clear();
+  }
   const std::vector<IntfPtr<IMFEHandler>>& Items() const { return items_; }
 
   // Each handler in list order. A handler's failure in HandleLookupButton is
@@ -50,6 +57,7 @@ class TMFEHandlers {
 
   TMFEModuleList& modules_;
   std::vector<IntfPtr<IMFEHandler>> items_;
+  std::vector<std::string> files_;  // the module files loaded, in order
 };
 
 }  // namespace kuv
