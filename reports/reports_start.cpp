@@ -11,6 +11,7 @@
 #include "reports/methods/meta_methods.h"
 #include "reports/methods/report_methods.h"
 #include "reports/model/model_start.h"
+#include "reports/schedule/schedule_methods.h"
 #include "server/common/entry/lib_entry.h"
 
 namespace kuv {
@@ -30,6 +31,7 @@ constexpr TReportsUnit kUnits[] = {
     {Reports::StartReportItems, Reports::StopReportItems},
     {RegisterImageManager, nullptr},
     {Reports::StartReportMethods, nullptr},
+    {Reports::StartScheduleMethods, nullptr},
     {StartMetaMethods, nullptr},
     {StartKpiPlanning, StopKpiPlanning},
     {StartCatalogMethods, nullptr},

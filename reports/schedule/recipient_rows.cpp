@@ -1,0 +1,58 @@
+#include "reports/schedule/recipient_rows.h"
+
+#include <memory>
+
+#include "server/common/defs/field_type.h"
+#include "server/common/defs/symbol_defs.h"
+#include "server/common/recordset/recordset.h"
+
+namespace kuv::Reports {
+namespace {
+
+struct TFieldSpec {
+  const char* Name;
+  char Type;
+  int32_t Size;
+};
+
+constexpr TFieldSpec kRecipientFields[] = {{"tipo_gu", kTypeNumber, 10}, {"grupo_usuario", kTypeText, 0}};
+constexpr TFieldSpec kUserFields[] = {{"usuario", kTypeText, 0}};
+
+template <size_t N>
+std::unique_ptr<TkuvRecordset> RowsOf(const TFieldSpec (&fields)[N]) {
+  auto defs = std::make_unique<TKUVSymbolDefs>();
+  for (const TFieldSpec& field : fields) {
+    TKUVSymbolDef& def = defs->AddSymbol(field.Name);
+    def.SetDataType(field.Type);
+    def.SetSize(field.Size);
+  }
+  std::unique_ptr<TkuvRecordset> rows = TkuvRecordset::CreateFromStream(std::unique_ptr<TStream>());
+  rows->SetFieldDefs(std::move(defs));
+  return rows;
+}
+
+}  // namespace
+
+std::string RecipientRowsText(const std::vector<TRecipient>& recipients) {
+  std::unique_ptr<TkuvRecordset> rows = RowsOf(kRecipientFields);
+  for (const TRecipient& recipient : recipients)
+    rows->AppendValues(std::vector<Variant>{Variant(recipient.Kind), Variant(recipient.Text)});
+  return rows->GetAsString();
+}
+
+std::vector<TRecipient> RecipientsOfRowsText(const std::string& text) {
+  std::unique_ptr<TkuvRecordset> rows = RowsOf(kRecipientFields);
+  rows->SetAsString(text);
+  std::vector<TRecipient> recipients;
+  for (rows->First(); rows->Current() < rows->RecordCount(); rows->Next())
+    recipients.push_back({rows->GetValueByIndex(0).ToInt(), rows->GetValueByIndex(1).ToString()});
+  return recipients;
+}
+
+std::string UserRowsText(const std::vector<std::string>& users) {
+  std::unique_ptr<TkuvRecordset> rows = RowsOf(kUserFields);
+  for (const std::string& user : users) rows->AppendValues(std::vector<Variant>{Variant(user)});
+  return rows->GetAsString();
+}
+
+}  // namespace kuv::Reports
