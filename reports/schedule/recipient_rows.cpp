@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/core/exception.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/recordset/recordset.h"
@@ -37,22 +38,24 @@ std::string RecipientRowsText(const std::vector<TRecipient>& recipients) {
   std::unique_ptr<TkuvRecordset> rows = RowsOf(kRecipientFields);
   for (const TRecipient& recipient : recipients)
     rows->AppendValues(std::vector<Variant>{Variant(recipient.Kind), Variant(recipient.Text)});
-  return rows->GetAsString();
+  return rows->SaveToString();
 }
 
 std::vector<TRecipient> RecipientsOfRowsText(const std::string& text) {
-  std::unique_ptr<TkuvRecordset> rows = RowsOf(kRecipientFields);
+  std::unique_ptr<TkuvRecordset> rows = TkuvRecordset::CreateFromStream(std::unique_ptr<TStream>());
   rows->SetAsString(text);
+  const int32_t kind = rows->FieldIndex("tipo_gu"), path = rows->FieldIndex("grupo_usuario");
+  if (rows->RecordCount() > 0 && (kind < 0 || path < 0)) throw Exception("Destinatários inválidos");
   std::vector<TRecipient> recipients;
   for (rows->First(); rows->Current() < rows->RecordCount(); rows->Next())
-    recipients.push_back({rows->GetValueByIndex(0).ToInt(), rows->GetValueByIndex(1).ToString()});
+    recipients.push_back({rows->GetValueByIndex(kind).ToInt(), rows->GetValueByIndex(path).ToString()});
   return recipients;
 }
 
 std::string UserRowsText(const std::vector<std::string>& users) {
   std::unique_ptr<TkuvRecordset> rows = RowsOf(kUserFields);
   for (const std::string& user : users) rows->AppendValues(std::vector<Variant>{Variant(user)});
-  return rows->GetAsString();
+  return rows->SaveToString();
 }
 
 }  // namespace kuv::Reports

@@ -41,8 +41,7 @@ void GetScheduled(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
               std::vector<Variant>{in->Value("ID"), in->Value("SCHEDULE_ID")});
   rows->First();
   if (rows->RecordCount() == 0) RaiseNotFound();
-  const std::string recipients = FieldText(*rows, "usuarios");
-  if (!MayReadScheduledResult(CallerOf(*in), recipients.empty() ? std::vector<TRecipient>() : RecipientsOfRowsText(recipients),
+  if (!MayReadScheduledResult(CallerOf(*in), RecipientsOfRowsText(FieldText(*rows, "usuarios")),
                               FieldText(*rows, "usuario_iniciador")))
     RaiseNotFound();
   out->SetValue("report_format", rows->GetValue("formato"));
