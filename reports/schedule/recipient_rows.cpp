@@ -44,10 +44,11 @@ std::string RecipientRowsText(const std::vector<TRecipient>& recipients) {
 std::vector<TRecipient> RecipientsOfRowsText(const std::string& text) {
   std::unique_ptr<TkuvRecordset> rows = TkuvRecordset::CreateFromStream(std::unique_ptr<TStream>());
   rows->SetAsString(text);
+  rows->First();
   const int32_t kind = rows->FieldIndex("tipo_gu"), path = rows->FieldIndex("grupo_usuario");
   if (rows->RecordCount() > 0 && (kind < 0 || path < 0)) throw Exception("Destinatários inválidos");
   std::vector<TRecipient> recipients;
-  for (rows->First(); rows->Current() < rows->RecordCount(); rows->Next())
+  for (; !rows->Eof(); rows->Next())
     recipients.push_back({rows->GetValueByIndex(kind).ToInt(), rows->GetValueByIndex(path).ToString()});
   return recipients;
 }

@@ -69,7 +69,7 @@ std::vector<TRecipient> Recipients(TkuvRecordset& row) {
   std::vector<TRecipient> recipients;
   std::unique_ptr<TkuvRecordset> rows = NestedRows(row, "usuarios");
   if (!rows) return recipients;
-  for (rows->First(); rows->Current() < rows->RecordCount(); rows->Next())
+  for (rows->First(); !rows->Eof(); rows->Next())
     recipients.push_back({Integer(RequiredValue(*rows, "tipo_gu"), "tipo_gu"), Text(*rows, "grupo_usuario")});
   return recipients;
 }
@@ -85,7 +85,7 @@ std::vector<TMailAttachment> Attachments(TkuvRecordset& row) {
   std::vector<TMailAttachment> attachments;
   std::unique_ptr<TkuvRecordset> rows = NestedRows(row, "ANEXOS");
   if (!rows) return attachments;
-  for (rows->First(); rows->Current() < rows->RecordCount(); rows->Next()) {
+  for (rows->First(); !rows->Eof(); rows->Next()) {
     TMailAttachment attachment{Text(*rows, "DESCRICAO"), Text(*rows, "CONTEUDO")};
     CheckAttachmentName(attachment.Name);
     attachments.push_back(std::move(attachment));

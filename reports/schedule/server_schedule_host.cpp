@@ -47,7 +47,7 @@ std::vector<TDueSchedule> TServerScheduleHost::ListDue() {
   const Variant today = Variant::FromDate(std::floor(ServerMethodNow()));
   std::unique_ptr<TkuvClientRecordset> rows = KuvCall(kAgenda + "ListaParaProcessar", {}, std::vector<Variant>{today});
   std::vector<TDueSchedule> due;
-  for (rows->First(); rows->Current() < rows->RecordCount(); rows->Next())
+  for (rows->First(); !rows->Eof(); rows->Next())
     if (std::optional<TDueSchedule> row = DueRow(*rows)) due.push_back(std::move(*row));
   return due;
 }
