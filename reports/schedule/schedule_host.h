@@ -48,7 +48,7 @@ class TScheduleHost {
 };
 
 struct TRendering {
-  std::string Format;    // the renderer's format name
+  std::string Format;    // "pdf", "html" or "gmprint": what the bytes are
   std::string Document;  // the document text
   std::string Bytes;
 };

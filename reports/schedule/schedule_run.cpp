@@ -159,8 +159,9 @@ bool IsSingleAddress(const std::string& text) {
   return !text.empty() && text.find_first_of(",;\r\n") == std::string::npos;
 }
 
-void ProcessSchedules(TScheduleHost& host, TScheduleReports& reports, const std::string& deliveryRoot) {
-  TMutex lock(kScheduleLockName);
+void ProcessSchedules(TScheduleHost& host, TScheduleReports& reports, const std::string& deliveryRoot,
+                      const std::string& lockName) {
+  TMutex lock(lockName);
   if (!lock.TryAcquire(kScheduleLockWait)) return;
   TLockHeld held(lock);
   TScheduleRun(host, reports, deliveryRoot).Run();

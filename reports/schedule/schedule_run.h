@@ -25,7 +25,9 @@ std::string DeliveryFormat(int32_t delivery);
 // True for a text that is one address: not empty, no ",", ";", CR or LF.
 bool IsSingleAddress(const std::string& text);
 
-// Runs the due schedules; deliveryRoot is the folder file deliveries stay in.
-void ProcessSchedules(TScheduleHost& host, TScheduleReports& reports, const std::string& deliveryRoot);
+// Runs the due schedules; deliveryRoot is the folder file deliveries stay
+// in. Tests name a lock of their own.
+void ProcessSchedules(TScheduleHost& host, TScheduleReports& reports, const std::string& deliveryRoot,
+                      const std::string& lockName = kScheduleLockName);
 
 }  // namespace kuv::Reports

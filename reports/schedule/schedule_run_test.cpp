@@ -6,6 +6,8 @@
 #include <future>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/core/exception.h"
 #include "platform/os/named_mutex.h"
 #include "platform/os/scratch_folder_for_tests.h"
@@ -110,7 +112,7 @@ class ScheduleRunTest : public ::testing::Test {
     reports_.Filters = {{"root\\A", "F=A"}, {"root\\B", "F=B"}, {"root\\C", "F=C"}};
   }
   void Add(TSchedule schedule) { host_.Due.push_back({schedule.Key, std::move(schedule), {}}); }
-  void Run() { ProcessSchedules(host_, reports_, scratch_ / "EReports"); }
+  void Run() { ProcessSchedules(host_, reports_, scratch_ / "EReports", lock_name_); }
   // The calls without the progress lines.
   std::vector<std::string> StateCalls() const {
     std::vector<std::string> calls;
@@ -120,6 +122,8 @@ class ScheduleRunTest : public ::testing::Test {
   }
 
   ScratchFolder scratch_;
+  // Not the servers' lock: a scheduler run elsewhere on the machine is no business of these tests.
+  const std::string lock_name_ = std::string(kScheduleLockName) + "-test-" + std::to_string(getpid());
   TFakeHost host_;
   TFakeReports reports_{host_};
   const std::vector<TRecipient> three_groups_{{1, "root\\A"}, {1, "root\\B"}, {1, "root\\C"}};
@@ -246,7 +250,7 @@ TEST_F(ScheduleRunTest, TemplateMailingQueuesOneMailPerSingleAddress) {
 TEST_F(ScheduleRunTest, BusyLockMakesTheRunReturnWithoutAnyCall) {
   std::promise<void> held, done;
   std::thread holder([&] {
-    TMutex lock(kScheduleLockName);
+    TMutex lock(lock_name_);
     lock.Acquire();
     held.set_value();
     done.get_future().wait();

@@ -73,7 +73,9 @@ TRendering TServerScheduleReports::Render(const TSchedule& schedule, const std::
     report.GetRenderer().SetParameters(parameters);
   }
   report.GetRenderer().Render(output);
-  return {report.GetRenderer().GetFormatName(), report.Document, WholeStream(output)};
+  // The format asked for names what the bytes are; the page renderers all
+  // call themselves "gmprint".
+  return {format, report.Document, WholeStream(output)};
 }
 
 std::string TServerScheduleReports::GroupFilter(const std::string& groupPath) {
