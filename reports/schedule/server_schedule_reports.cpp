@@ -32,6 +32,18 @@ std::string UserNameOfPath(const std::string& path) {
 
 }  // namespace
 
+std::vector<std::string> GroupRecipientIdentities(TCustomStorage& storage, const TPublicKey& rootKey,
+                                                  const std::string& groupPath) {
+  TUserList users;
+  users.SetStorage(&storage);
+  users.SetRootKey(rootKey);
+  users.LoadGroup(groupPath);
+  std::vector<std::string> recipients;
+  for (int32_t i = 0; i < users.Count(); ++i)
+    if (!users.Items(i).Recipient().empty()) recipients.push_back(users.Items(i).Recipient());
+  return recipients;
+}
+
 // The scheduler's login and the read-only security root over one storage.
 struct TServerScheduleReports::TIdentity {
   TkuvStorage Storage;
@@ -88,14 +100,9 @@ const std::vector<std::string>& TServerScheduleReports::GroupRecipients(const st
   auto found = group_recipients_.find(groupPath);
   if (found != group_recipients_.end()) return found->second;
   TIdentity& identity = Identity();
-  TUserList users;
-  users.SetStorage(&identity.Storage);
-  users.SetRootKey(identity.Users.RootKey());
-  users.LoadGroup(groupPath);
-  std::vector<std::string> recipients;
-  for (int32_t i = 0; i < users.Count(); ++i)
-    if (!users.Items(i).Recipient().empty()) recipients.push_back(users.Items(i).Recipient());
-  return group_recipients_.emplace(groupPath, std::move(recipients)).first->second;
+  return group_recipients_
+      .emplace(groupPath, GroupRecipientIdentities(identity.Storage, identity.Users.RootKey(), groupPath))
+      .first->second;
 }
 
 std::vector<std::string> TServerScheduleReports::ExpandUsers(const std::set<std::string>& codes) {

@@ -12,12 +12,19 @@
 #include "reports/schedule/schedule_settings.h"
 
 namespace kuv {
+class TCustomStorage;
 class TkuvStorage;
 class TUserList;
 class TSecurityGroupRoot;
+struct TPublicKey;
 }  // namespace kuv
 
 namespace kuv::Reports {
+
+// The recipient identities (non-empty) of the users stored in exactly that
+// group path, each record checked against the root key.
+std::vector<std::string> GroupRecipientIdentities(TCustomStorage& storage, const TPublicKey& rootKey,
+                                                  const std::string& groupPath);
 
 class TServerScheduleReports : public TScheduleReports {
  public:
