@@ -53,7 +53,7 @@ struct TScheduleBenchHost {
   void Due() { host->CallScript("QUILLOMAR", "update RELATORIOS_AGENDA set STATUS = 'P'; delete from RELATORIOS_PROC"); }
   void Process() {
     Due();
-    host->Call("kuvreports.reports.processschedule", {});
+    host->Call("kuvreports.reports.processschedule", THostValues{});
   }
 };
 
@@ -68,7 +68,7 @@ void BM_ProcessSchedule100(benchmark::State& state) {
     state.PauseTiming();
     bench.Due();
     state.ResumeTiming();
-    bench.host->Call("kuvreports.reports.processschedule", {});
+    bench.host->Call("kuvreports.reports.processschedule", THostValues{});
   }
 }
 BENCHMARK(BM_ProcessSchedule100)->Unit(benchmark::kMillisecond)->UseRealTime();
