@@ -22,7 +22,23 @@ constexpr std::array kHostMethods = {
     THostMethodEntry{"QUILLOMAR!MAIL.EMAIL.TOEMAIL", &EmailToRowset},
 };
 
-constexpr std::array kInternalTransactions = {"KUVSYSTEM.MESSENGER.GetConfig"};
+// Transactions that only other methods may call: the messenger's settings
+// (passwords), the report scheduler's state calls and its mail queue. A name
+// ending in ".*" stands for every transaction under it.
+constexpr std::array kInternalTransactions = {"KUVSYSTEM.MESSENGER.GetConfig", "quillomar.relatorios_agenda.*",
+                                              "quillomar.users.SalvaMsgMulti", "QUILLOMAR.UTILS.SalvarFilaEmail"};
+
+bool IsInternalTransaction(std::string_view method) {
+  for (std::string_view name : kInternalTransactions) {
+    if (name.ends_with(".*")) {
+      const std::string_view prefix = name.substr(0, name.size() - 1);
+      if (method.size() > prefix.size() && AnsiSameText(method.substr(0, prefix.size()), prefix)) return true;
+    } else if (AnsiSameText(name, method)) {
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -43,10 +59,9 @@ bool IsAdministratorRequest(const THostRequest& request) {
 
 void CheckTopLevelAccess(const THostRequest& request) {
   if (request.Nested()) return;
-  for (const char* name : kInternalTransactions)
-    if (AnsiSameText(name, request.Method()))
-      throw Exception("Acesso negado: " + request.Method() +
-                      std::string(" só pode ser chamado por outro método"_w));
+  if (IsInternalTransaction(request.Method()))
+    throw Exception("Acesso negado: " + request.Method() +
+                    std::string(" só pode ser chamado por outro método"_w));
   CheckSecurityStorageCall(request.Method(), request.ParameterRecords(), request.User(), IsAdministratorRequest(request));
 }
 

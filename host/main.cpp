@@ -38,6 +38,7 @@
 #include "host/mail/mail_sender.h"
 #include "host/result_printer.h"
 #include "host/store_logins.h"
+#include "host/group_command.h"
 #include "host/user_command.h"
 #include "host/user_login.h"
 #include "platform/values/stored_value.h"
@@ -63,6 +64,7 @@ namespace {
                "       kuvhost [options] user add NAME --group G [--recipient TEXT] [--hours FIRST-LAST]\n"
                "                              [--valid-days N]\n"
                "       kuvhost [options] user passwd NAME | user del NAME | user list\n"
+               "       kuvhost [options] group add PATH [--filter NAME=TEXT]...\n"
                "options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]\n"
                "         [-worker N]\n";
   std::exit(2);
@@ -71,7 +73,7 @@ namespace {
 struct CommandLine {
   kuv::THostOptions options;
   std::vector<std::string> libraries;
-  std::string command;  // "call", "script", "serve", "send-mail" or "user"
+  std::string command;  // "call", "script", "serve", "send-mail", "user" or "group"
   std::string method, dataSource, script, outFile, context;
   std::string saveField, saveFile;
   kuv::THostValues params;
@@ -121,12 +123,14 @@ CommandLine Parse(int argc, char** argv) {
     // The worker number the application server gives its processes; the
     // libraries read it from the command line (MODULE.Initialize).
     else if (kuv::AnsiSameText(a, "-worker")) next();
-    else if (a == "call" || a == "script" || a == "serve" || a == "send-mail" || a == "user") break;
+    else if (a == "call" || a == "script" || a == "serve" || a == "send-mail" || a == "user" ||
+             a == "group")
+      break;
     else Usage();
   }
   if (i >= argc) Usage();
   cl.command = argv[i];
-  if (cl.command == "user") {
+  if (cl.command == "user" || cl.command == "group") {
     cl.userArgs.assign(argv + i + 1, argv + argc);
     return cl;
   }
@@ -212,6 +216,7 @@ void Execute(kuv::THost& host, const CommandLine& cl) {
   if (cl.command == "serve") return Serve(host);
   if (cl.command == "send-mail") return SendMail(host);
   if (cl.command == "user") return kuv::RunUserCommand(host, cl.userArgs, std::cin, std::cout);
+  if (cl.command == "group") return kuv::RunGroupCommand(host, cl.userArgs);
   kuv::IntfPtr<kuv::THostOutput> output = cl.command == "script"
                                               ? host.CallScript(cl.dataSource, cl.script)
                                               : host.Call(cl.method, cl.params, {}, cl.context);

@@ -13,6 +13,7 @@
 #include "reports/methods/report_methods.h"
 #include "reports/model/model_start.h"
 #include "reports/rendering/cube/recordset_automation_start.h"
+#include "reports/schedule/schedule_methods.h"
 #include "server/common/entry/lib_entry.h"
 
 namespace kuv {
@@ -33,6 +34,7 @@ constexpr TReportsUnit kUnits[] = {
     {Reports::StartDashboardItems, Reports::StopDashboardItems},
     {RegisterImageManager, nullptr},
     {Reports::StartReportMethods, nullptr},
+    {Reports::StartScheduleMethods, nullptr},
     {Reports::RegisterRecordsetAutomation, nullptr},
     {StartMetaMethods, nullptr},
     {StartKpiPlanning, StopKpiPlanning},

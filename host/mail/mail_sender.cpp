@@ -50,7 +50,9 @@ void SendOne(THost& host, const TSmtpAccount& account, int32_t message) {
       ScriptRows(host, "select NOME from MSG_USUARIOS where MSG_DADOS = :ID and STATUS = 'P' order by MSG_USUARIO", key);
   for (; users && !users->Eof(); users->Next())
     for (std::string& address : SplitEmailList(ValueText(users->Value("NOME")))) recipients.push_back(std::move(address));
-  SendSmtp(account, account.User, recipients, MimeWithoutBcc(ValueText(data->Value("DADOS"))));
+  std::vector<TMailAddress> to;
+  for (const std::string& address : recipients) to.push_back({"", address});
+  SendSmtp(account, account.User, recipients, MimeForSending(ValueText(data->Value("DADOS")), {"", account.User}, to));
 }
 
 // Failed e-mails below the limit wait for the listing again.

@@ -75,6 +75,25 @@ void AddAttachment(GMimeMultipart* multipart, const TMailAttachment& attachment)
   g_mime_multipart_add(multipart, GMIME_OBJECT(part.get()));
 }
 
+// Whether a header's list holds at least one mailbox with an address.
+bool HoldsAddress(InternetAddressList* list) {
+  for (int i = 0; list && i < internet_address_list_length(list); ++i) {
+    InternetAddress* address = internet_address_list_get_address(list, i);
+    if (!INTERNET_ADDRESS_IS_MAILBOX(address)) return true;  // a group counts as given
+    const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+    if (addr && *addr) return true;
+  }
+  return false;
+}
+
+// A header that holds no address is replaced by the addresses given (when any).
+void FillAddressesWhenEmpty(GMimeMessage* message, GMimeAddressType type, const std::vector<TMailAddress>& addresses) {
+  InternetAddressList* list = g_mime_message_get_addresses(message, type);
+  if (addresses.empty() || HoldsAddress(list)) return;
+  internet_address_list_clear(list);
+  AddMailboxes(message, type, addresses);
+}
+
 bool IsHeaderNameChar(char c) { return c > ' ' && c < 127 && c != ':'; }
 
 GMimeMessage* ParseMessage(std::string_view mime) {
@@ -195,9 +214,11 @@ TMailMessage ReadMimeMessage(std::string_view mime) {
   return message;
 }
 
-std::string MimeWithoutBcc(std::string_view mime) {
+std::string MimeForSending(std::string_view mime, const TMailAddress& from, const std::vector<TMailAddress>& to) {
   TGObject<GMimeMessage> parsed(ParseMessage(mime));
   g_mime_object_remove_header(GMIME_OBJECT(parsed.get()), "Bcc");
+  if (!from.Email.empty()) FillAddressesWhenEmpty(parsed.get(), GMIME_ADDRESS_TYPE_FROM, {from});
+  FillAddressesWhenEmpty(parsed.get(), GMIME_ADDRESS_TYPE_TO, to);
   return ObjectText(GMIME_OBJECT(parsed.get()));
 }
 

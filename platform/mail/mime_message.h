@@ -58,7 +58,11 @@ std::string WriteMimeMessage(const TMailMessage& message);
 TMailMessage ReadMimeMessage(std::string_view mime);
 
 // The MIME text as it travels to the mail server: the same message without
-// its Bcc header, whose addresses go only in the envelope.
-std::string MimeWithoutBcc(std::string_view mime);
+// its Bcc header, whose addresses go only in the envelope. A From or To
+// header that is missing or holds no address becomes from or to (messages
+// queued without them, such as scheduled reports, get the sender's account
+// and their recipients); empty ones add nothing.
+std::string MimeForSending(std::string_view mime, const TMailAddress& from = {},
+                           const std::vector<TMailAddress>& to = {});
 
 }  // namespace kuv

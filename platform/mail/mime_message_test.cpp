@@ -54,7 +54,7 @@ TEST(MimeMessage, WritesThePartsInOrderAndReadsThemBack) {
   EXPECT_EQ(back.Attachments[1].Name, "b.txt");
   EXPECT_GT(back.Date, 40000);
 
-  std::string sent = MimeWithoutBcc(mime);
+  std::string sent = MimeForSending(mime);
   EXPECT_EQ(sent.find("oculto@"), std::string::npos);
   EXPECT_NE(sent.find("bia@exemplo.com"), std::string::npos);
   EXPECT_EQ(ReadMimeMessage(sent).Attachments[0].Bytes, Sample().Attachments[0].Bytes);
@@ -110,3 +110,29 @@ TEST(MimeMessage, RefusesBadHeaderLinesAndTextsThatAreNoMessage) {
   EXPECT_THROW(ReadMimeMessage(""), Exception);
   EXPECT_THROW(ReadMimeMessage(std::string("\x00\x01\x02", 3)), Exception);
 }
+
+namespace kuv {
+namespace {
+
+TEST(MimeMessage, SendingFillsMissingOrEmptySenderAndRecipientsOnly) {
+  TMailMessage queued;  // as the report scheduler queues it: no addresses at all
+  queued.Subject = "Relatorio";
+  queued.Html = "<p>x</p>";
+  const TMailMessage filled =
+      ReadMimeMessage(MimeForSending(WriteMimeMessage(queued), {"", "conta@exemplo.com"}, {{"", "a@x.com"}, {"", "b@x.com"}}));
+  EXPECT_EQ(filled.From.Email, "conta@exemplo.com");
+  ASSERT_EQ(filled.To.size(), 2u);
+  EXPECT_EQ(filled.To[1].Email, "b@x.com");
+
+  TMailMessage addressed = queued;
+  addressed.From = {"Bia", "bia@exemplo.com"};
+  addressed.To = {{"", "c@x.com"}};
+  const TMailMessage kept =
+      ReadMimeMessage(MimeForSending(WriteMimeMessage(addressed), {"", "conta@exemplo.com"}, {{"", "a@x.com"}}));
+  EXPECT_EQ(kept.From.Email, "bia@exemplo.com");
+  ASSERT_EQ(kept.To.size(), 1u);
+  EXPECT_EQ(kept.To[0].Email, "c@x.com");
+}
+
+}  // namespace
+}  // namespace kuv

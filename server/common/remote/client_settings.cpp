@@ -1,15 +1,12 @@
 #include "server/common/remote/client_settings.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-
 #include "platform/config/ini_file.h"
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
 #include "platform/core/guarded_value.h"
 #include "platform/config/reg_ini_file.h"
 #include "platform/os/files.h"
+#include "platform/os/password_file.h"
 #include "platform/os/program_path.h"
 
 namespace kuv {
@@ -60,18 +57,6 @@ TGuardedValue<std::function<std::string()>>& PasswordSource() {
   return source;
 }
 
-// The first line of a file only its owner may read.
-std::string ReadPasswordFile(const std::string& path) {
-  if (path.empty()) throw Exception(std::string("Nenhuma senha: [CLIENT] PASSWORD_FILE não está configurado"_w));
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) throw Exception("Arquivo de senha " + path + std::string(" não encontrado"_w));
-  if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-    throw Exception("Arquivo de senha " + path + std::string(" pode ser lido por outros: use o modo 0600"_w));
-  std::string text = ReadFileBytes(path);
-  text.resize(std::min(text.find_first_of("\r\n"), text.size()));
-  return text;
-}
-
 }  // namespace
 
 TkuvClientSettings TkuvClientCfg::Settings() { return CurrentSettings().Get(); }
@@ -80,7 +65,9 @@ void TkuvClientCfg::SetPasswordSource(std::function<std::string()> source) { Pas
 
 std::string TkuvClientCfg::Password() {
   if (auto source = PasswordSource().Get()) return source();
-  return ReadPasswordFile(Settings().PasswordFile);
+  const std::string path = Settings().PasswordFile;
+  if (path.empty()) throw Exception(std::string("Nenhuma senha: [CLIENT] PASSWORD_FILE não está configurado"_w));
+  return ReadPasswordFile(path);
 }
 
 void TkuvClientCfg::SetSettings(const TkuvClientSettings& settings) { CurrentSettings().Set(settings); }

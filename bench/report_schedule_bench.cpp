@@ -1,0 +1,107 @@
+// The report scheduler in a host of its own: 100 due schedules of one small
+// report each (stored for one recipient), beside the same 100 reports run
+// with "kuvreports.reports.process" one after the other: the scheduler's
+// overhead is the difference (target: at most 20%). And the users of a
+// 1,000-user group expanded to their recipient identities from records in
+// memory (each record's signature checked).
+#include <benchmark/benchmark.h>
+
+#include <optional>
+
+#include "host/host.h"
+#include "platform/os/file_listing.h"
+#include "platform/os/files.h"
+#include "platform/os/scratch_folder_for_tests.h"
+#include "reports/rendering/users/user_messages.h"
+#include "reports/rendering/users/user_record.h"
+#include "reports/rendering/users/user_store_for_tests.h"
+#include "reports/schedule/server_schedule_reports.h"
+
+namespace {
+
+using namespace kuv;
+
+constexpr int kSchedules = 100;
+constexpr const char* kReport = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E01}";
+
+void CopyFolder(const std::string& from, const std::string& to) {
+  ForceDirectories(to);
+  for (const std::string& file : ListFiles(from, "*.*")) WriteFileAtomic(to + "/" + file, ReadFileBytes(from + "/" + file));
+}
+
+struct TScheduleBenchHost {
+  ScratchProgramFolder program{"kuvhost"};
+  std::optional<THost> host;
+
+  TScheduleBenchHost() {
+    const std::string folder = program.Path(), programs = PROGRAMS_FOLDER;
+    WriteFileAtomic(folder + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n");
+    for (const char* library : {"quillomar.kuv", "kuvsystem.kuv"})
+      WriteFileAtomic(folder + "/" + library, ReadFileBytes(programs + "/" + library));
+    for (const char* sub : {"schema", "mdmeta", "reports", "logos"}) CopyFolder(programs + "/" + sub, folder + "/" + sub);
+    host.emplace(THostOptions{"SYSTEM", "ADMIN", {}});
+    host->LoadLibrary(KUVSYSTEM_PATH);
+    host->LoadLibrary(KUVREPORTS_PATH);
+    for (int i = 0; i < kSchedules; ++i)
+      host->CallScript("QUILLOMAR",
+                       "insert into RELATORIOS_AGENDA (GUID, ENTREGA) values (:GUID, 9) #return(RELATORIOS_AGENDA); "
+                       "insert into RELATORIOS_AGENDA_USUARIOS (RELATORIOS_AGENDA, TIPO_GU, GRUPO_USUARIO) "
+                       "values (:MAIN.RELATORIOS_AGENDA, 2, 'rui')",
+                       {{"GUID", Variant(kReport)}});
+    Process();  // the first run opens the catalogue, the universe and the fonts
+  }
+  void Due() { host->CallScript("QUILLOMAR", "update RELATORIOS_AGENDA set STATUS = 'P'; delete from RELATORIOS_PROC"); }
+  void Process() {
+    Due();
+    host->Call("kuvreports.reports.processschedule", THostValues{});
+  }
+};
+
+TScheduleBenchHost& BenchHost() {
+  static TScheduleBenchHost bench;
+  return bench;
+}
+
+void BM_ProcessSchedule100(benchmark::State& state) {
+  TScheduleBenchHost& bench = BenchHost();
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench.Due();
+    state.ResumeTiming();
+    bench.host->Call("kuvreports.reports.processschedule", THostValues{});
+  }
+}
+BENCHMARK(BM_ProcessSchedule100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReportsProcess100(benchmark::State& state) {
+  TScheduleBenchHost& bench = BenchHost();
+  const THostValues params{{"CATALOG_GUID", Variant(kReport)}, {"REPORT_FORMAT", Variant("gmprint")}};
+  for (auto _ : state)
+    for (int i = 0; i < kSchedules; ++i) benchmark::DoNotOptimize(bench.host->Call("kuvreports.reports.process", params));
+}
+BENCHMARK(BM_ReportsProcess100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExpandGroup1000(benchmark::State& state) {
+  const TPublicKey root = test::TestKey("root");
+  TUserCredentials credentials{"", root, {}, {}};
+  credentials.PublicKey.X.reset();
+  static test::TMemoryUserStorage storage;
+  if (storage.Values.empty())
+    for (int i = 0; i < 1000; ++i) {
+      TUserData data;
+      data.Texts[TUserData::kName] = credentials.Name = "u" + std::to_string(i);
+      data.Texts[TUserData::kRecipient] = credentials.Name + "@exemplo.com";
+      storage.Values[UserRecordKey(credentials.Name, "root\\GRANDE")] =
+          MakeUserRecord(data, credentials, "segredo", root);
+    }
+  for (auto _ : state) {
+    std::vector<std::string> recipients = Reports::GroupRecipientIdentities(storage, root, "root\\GRANDE");
+    if (recipients.size() != 1000) state.SkipWithError("not every user expanded");
+    benchmark::DoNotOptimize(recipients);
+  }
+}
+BENCHMARK(BM_ExpandGroup1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

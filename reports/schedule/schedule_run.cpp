@@ -1,0 +1,170 @@
+#include "reports/schedule/schedule_run.h"
+
+#include "platform/core/exception.h"
+#include "platform/os/files.h"
+#include "platform/os/named_mutex.h"
+#include "platform/text/cp1252.h"
+#include "reports/schedule/delivery_file.h"
+#include "reports/schedule/report_mail_message.h"
+#include "server/common/log/log_files.h"
+
+namespace kuv::Reports {
+namespace {
+
+constexpr int32_t kScheduleLogLevel = 0;
+
+// Releases the run's lock on every path.
+class TLockHeld {
+ public:
+  explicit TLockHeld(TMutex& mutex) : mutex_(mutex) {}
+  ~TLockHeld() { mutex_.Release(); }
+  TLockHeld(const TLockHeld&) = delete;
+  TLockHeld& operator=(const TLockHeld&) = delete;
+
+ private:
+  TMutex& mutex_;
+};
+
+class TScheduleRun {
+ public:
+  TScheduleRun(TScheduleHost& host, TScheduleReports& reports, std::string deliveryRoot)
+      : host_(host),
+        reports_(reports),
+        delivery_root_(std::move(deliveryRoot)),
+        filters_([this](const std::string& path) { return reports_.GroupFilter(path); }) {}
+
+  void Run() {
+    for (const TDueSchedule& due : host_.ListDue())
+      if (Started(due.Key)) Process(due);
+  }
+
+ private:
+  // A start that fails counts as refused.
+  bool Started(const Variant& key) {
+    try {
+      return host_.Start(key);
+    } catch (const Exception&) {
+      return false;
+    }
+  }
+
+  void Process(const TDueSchedule& due) {
+    if (!due.Error.empty()) return host_.Fail(due.Key, due.Error);
+    const TSchedule& schedule = due.Schedule;
+    const std::vector<TRecipientGroup> groups = BuildRecipientGroups(schedule.Recipients, filters_);
+    try {
+      for (const TRecipientGroup& group : groups) ProcessGroup(schedule, group);
+    } catch (const Exception& e) {
+      return host_.Fail(schedule.Key, e.Message());
+    }
+    if (!schedule.Immediate) host_.Finish(schedule.Key, last_format_, schedule.Message);
+  }
+
+  void ProcessGroup(const TSchedule& schedule, const TRecipientGroup& group) {
+    const TRendering rendering = Render(schedule, group);
+    last_format_ = rendering.Format;
+    Deliver(schedule, group, rendering);
+    if (schedule.Immediate) host_.Suspend(schedule.Key);
+  }
+
+  // The group's filter is the call's progress text while its report renders.
+  TRendering Render(const TSchedule& schedule, const TRecipientGroup& group) {
+    host_.SetProgressText("FILTER:" + group.Filter);
+    try {
+      TRendering rendering = reports_.Render(schedule, DeliveryFormat(schedule.Delivery));
+      host_.SetProgressText("");
+      return rendering;
+    } catch (...) {
+      host_.SetProgressText("");
+      throw;
+    }
+  }
+
+  void Deliver(const TSchedule& schedule, const TRecipientGroup& group, const TRendering& rendering) {
+    if (schedule.PerRecipientHtml) return MailTemplatePages(schedule, rendering);
+    switch (schedule.Delivery) {
+      case kDeliverPdfMail: MailOut(group, PdfMail(schedule, rendering)); break;
+      case kDeliverHtmlMail: MailOut(group, HtmlMail(schedule, rendering)); break;
+      case kDeliverPdfFile:
+        WriteFileAtomic(DeliveryFilePath(delivery_root_, schedule.BodyText, schedule.Description), rendering.Bytes);
+        break;
+      default: Store(schedule, rendering, CodesAsRecipients(group)); break;
+    }
+    if (!schedule.Initiator.empty()) Store(schedule, rendering, {TRecipient{0, schedule.Initiator}});
+  }
+
+  static std::string PdfMail(const TSchedule& schedule, const TRendering& rendering) {
+    const std::string subject =
+        schedule.Message.empty() ? std::string("Relatório "_w) + schedule.Description : schedule.Message;
+    return BuildReportMailMessage(schedule.BodyText, subject, "relatorio.pdf", rendering.Bytes, schedule.Attachments);
+  }
+
+  static std::string HtmlMail(const TSchedule& schedule, const TRendering& rendering) {
+    return BuildReportMailMessage(HtmlReportMailBody(schedule.BodyText, rendering.Bytes), schedule.Description, "", "",
+                                  {});
+  }
+
+  void MailOut(const TRecipientGroup& group, const std::string& mime) {
+    host_.SaveMessage(reports_.ExpandUsers(group.Codes), mime);
+  }
+
+  static std::vector<TRecipient> CodesAsRecipients(const TRecipientGroup& group) {
+    std::vector<TRecipient> recipients;
+    for (const std::string& code : group.Codes) recipients.push_back(RecipientOfCode(code));
+    return recipients;
+  }
+
+  void Store(const TSchedule& schedule, const TRendering& rendering, std::vector<TRecipient> recipients) {
+    host_.Store(schedule.Key, {rendering.Format, rendering.Bytes, schedule.Parameters, rendering.Document,
+                               std::move(recipients)});
+  }
+
+  // Each record's page to the address the receiver expression gives it; the
+  // whole document is stored for the schedule's recipients and those addresses.
+  void MailTemplatePages(const TSchedule& schedule, const TRendering& rendering) {
+    std::vector<TRecipient> recipients = schedule.Recipients;
+    for (const TTemplatePage& page : reports_.TemplatePages(rendering, schedule.Receiver)) {
+      if (page.Address.empty()) continue;
+      if (!IsSingleAddress(page.Address)) {
+        LogWrite(kScheduleLogLevel,
+                 "Agendamento " + schedule.Key.ToString() + std::string(": destinatário não é um endereço: "_w) + page.Address,
+                 "LOG");
+        continue;
+      }
+      host_.QueueMail(page.Address, schedule.Message, page.Html);
+      recipients.push_back({1, page.Address});
+    }
+    host_.Store(schedule.Key, {"html", rendering.Bytes, schedule.Parameters, rendering.Document, recipients});
+  }
+
+  TScheduleHost& host_;
+  TScheduleReports& reports_;
+  const std::string delivery_root_;
+  TFilterCache filters_;
+  std::string last_format_;
+};
+
+}  // namespace
+
+std::string DeliveryFormat(int32_t delivery) {
+  switch (delivery) {
+    case kDeliverPdfMail:
+    case kDeliverPdfFile: return "pdf";
+    case kDeliverHtmlMail: return "html";
+    default: return "gmprint";
+  }
+}
+
+bool IsSingleAddress(const std::string& text) {
+  return !text.empty() && text.find_first_of(",;\r\n") == std::string::npos;
+}
+
+void ProcessSchedules(TScheduleHost& host, TScheduleReports& reports, const std::string& deliveryRoot,
+                      const std::string& lockName) {
+  TMutex lock(lockName);
+  if (!lock.TryAcquire(kScheduleLockWait)) return;
+  TLockHeld held(lock);
+  TScheduleRun(host, reports, deliveryRoot).Run();
+}
+
+}  // namespace kuv::Reports

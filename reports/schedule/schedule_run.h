@@ -1,0 +1,33 @@
+#pragma once
+// One run of the report scheduler: the due schedules one after the other,
+// each rendered once per recipient group (one data filter per group) and
+// delivered by e-mail, into a file, or stored for its recipients.
+//
+// Runs exclude each other across processes through the named mutex
+// "KUV_REPORT_SCHEDULE_LOCK": a run that does not get it within 500 ms
+// returns having done nothing. A schedule the host does not start (or whose
+// start fails) is left alone. A failing group (or a bad schedule row) calls
+// "erro" once and ends that schedule; the run goes on with the next.
+// Failures outside a schedule's groups (the scheduler's login, the security
+// store) end the run.
+#include <string>
+
+#include "reports/schedule/schedule_host.h"
+
+namespace kuv::Reports {
+
+inline constexpr const char* kScheduleLockName = "KUV_REPORT_SCHEDULE_LOCK";
+inline constexpr uint32_t kScheduleLockWait = 500;
+
+// The report format of a delivery kind: "pdf" (1, 2), "html" (3), "gmprint".
+std::string DeliveryFormat(int32_t delivery);
+
+// True for a text that is one address: not empty, no ",", ";", CR or LF.
+bool IsSingleAddress(const std::string& text);
+
+// Runs the due schedules; deliveryRoot is the folder file deliveries stay
+// in. Tests name a lock of their own.
+void ProcessSchedules(TScheduleHost& host, TScheduleReports& reports, const std::string& deliveryRoot,
+                      const std::string& lockName = kScheduleLockName);
+
+}  // namespace kuv::Reports

@@ -1,0 +1,274 @@
+#include "reports/schedule/schedule_run.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <unistd.h>
+
+#include "platform/core/exception.h"
+#include "platform/os/named_mutex.h"
+#include "platform/os/scratch_folder_for_tests.h"
+#include "platform/text/cp1252.h"
+
+namespace kuv::Reports {
+namespace {
+
+std::string Codes(const std::vector<TRecipient>& recipients) {
+  std::string text;
+  for (const TRecipient& r : recipients) text += (text.empty() ? "" : ",") + RecipientCode(r);
+  return text;
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ",") + item;
+  return text;
+}
+
+// Records each state call and delivery as a line.
+class TFakeHost : public TScheduleHost {
+ public:
+  std::vector<TDueSchedule> Due;
+  std::vector<std::string> Calls;
+  std::vector<std::string> Mails;  // MIME texts of SaveMessage
+  std::vector<TStoredResult> Stored;
+  std::map<int, std::string> StartAnswers;  // key -> "refuse" or "raise"
+  std::string Progress;
+
+  std::vector<TDueSchedule> ListDue() override {
+    Calls.push_back("ListaParaProcessar");
+    return Due;
+  }
+  bool Start(const Variant& key) override {
+    Calls.push_back("iniciar " + key.ToString());
+    const std::string answer = StartAnswers[key.ToInt()];
+    if (answer == "raise") throw Exception("falhou");
+    return answer != "refuse";
+  }
+  void Store(const Variant& key, const TStoredResult& result) override {
+    Calls.push_back("armazenar " + key.ToString() + " " + result.Format + " " + Codes(result.Recipients));
+    Stored.push_back(result);
+  }
+  void SaveMessage(const std::vector<std::string>& users, const std::string& mime) override {
+    Calls.push_back("SalvaMsgMulti " + Joined(users));
+    Mails.push_back(mime);
+  }
+  void QueueMail(const std::string& address, const std::string& subject, const std::string& html) override {
+    Calls.push_back("SalvarFilaEmail " + address + " " + subject + " " + html);
+  }
+  void Suspend(const Variant& key) override { Calls.push_back("suspender " + key.ToString()); }
+  void Fail(const Variant& key, const std::string& message) override {
+    Calls.push_back("erro " + key.ToString() + " " + message);
+  }
+  void Finish(const Variant& key, const std::string& format, const std::string& message) override {
+    Calls.push_back("finalizar " + key.ToString() + " " + format + " " + message);
+  }
+  void SetProgressText(const std::string& text) override {
+    Progress = text;
+    Calls.push_back("progress " + text);
+  }
+};
+
+// Renders "<format>:<progress text>"; fails for the filter named in FailFilter.
+class TFakeReports : public TScheduleReports {
+ public:
+  explicit TFakeReports(TFakeHost& host) : host_(host) {}
+  std::string FailFilter = "-";
+  std::map<std::string, std::string> Filters;
+  std::vector<TTemplatePage> Pages;
+
+  TRendering Render(const TSchedule&, const std::string& format) override {
+    if (host_.Progress == "FILTER:" + FailFilter) throw Exception("sem dados");
+    return {format, "<doc/>", format + ":" + host_.Progress};
+  }
+  std::string GroupFilter(const std::string& path) override { return Filters[path]; }
+  std::vector<std::string> ExpandUsers(const std::set<std::string>& codes) override {
+    std::vector<std::string> users;
+    for (const std::string& code : codes) users.push_back("u(" + code + ")");
+    return users;
+  }
+  std::vector<TTemplatePage> TemplatePages(const TRendering&, const std::string&) override { return Pages; }
+
+ private:
+  TFakeHost& host_;
+};
+
+TSchedule Schedule(int key, int delivery, std::vector<TRecipient> recipients) {
+  TSchedule s;
+  s.Key = Variant(key);
+  s.Guid = "{G}";
+  s.Delivery = delivery;
+  s.Recipients = std::move(recipients);
+  s.Message = "msg";
+  return s;
+}
+
+class ScheduleRunTest : public ::testing::Test {
+ protected:
+  ScheduleRunTest() {
+    reports_.Filters = {{"root\\A", "F=A"}, {"root\\B", "F=B"}, {"root\\C", "F=C"}};
+  }
+  void Add(TSchedule schedule) { host_.Due.push_back({schedule.Key, std::move(schedule), {}}); }
+  void Run() { ProcessSchedules(host_, reports_, scratch_ / "EReports", lock_name_); }
+  // The calls without the progress lines.
+  std::vector<std::string> StateCalls() const {
+    std::vector<std::string> calls;
+    for (const std::string& call : host_.Calls)
+      if (call.rfind("progress", 0) != 0) calls.push_back(call);
+    return calls;
+  }
+
+  ScratchFolder scratch_;
+  // Not the servers' lock: a scheduler run elsewhere on the machine is no business of these tests.
+  const std::string lock_name_ = std::string(kScheduleLockName) + "-test-" + std::to_string(getpid());
+  TFakeHost host_;
+  TFakeReports reports_{host_};
+  const std::vector<TRecipient> three_groups_{{1, "root\\A"}, {1, "root\\B"}, {1, "root\\C"}};
+};
+
+TEST_F(ScheduleRunTest, OneOffScheduleIsSuspendedAfterEachGroupAndNeverFinished) {
+  TSchedule s = Schedule(1, 9, three_groups_);
+  s.Immediate = true;
+  Add(s);
+  Run();
+  EXPECT_EQ(StateCalls(), (std::vector<std::string>{
+                              "ListaParaProcessar", "iniciar 1",
+                              "armazenar 1 gmprint 1root\\A", "suspender 1",
+                              "armazenar 1 gmprint 1root\\B", "suspender 1",
+                              "armazenar 1 gmprint 1root\\C", "suspender 1"}));
+  // Each group's own rendering, with its filter as the progress text meanwhile.
+  ASSERT_EQ(host_.Stored.size(), 3u);
+  EXPECT_EQ(host_.Stored[1].Data, "gmprint:FILTER:F=B");
+  EXPECT_EQ(host_.Stored[1].Schema, "<doc/>");
+  EXPECT_EQ(host_.Progress, "");
+}
+
+TEST_F(ScheduleRunTest, FailingGroupCallsErroOnceAndStopsThatScheduleOnly) {
+  reports_.FailFilter = "F=B";
+  Add(Schedule(1, 9, three_groups_));
+  Add(Schedule(2, 9, {{2, "rui"}}));
+  Run();
+  EXPECT_EQ(StateCalls(), (std::vector<std::string>{"ListaParaProcessar", "iniciar 1", "armazenar 1 gmprint 1root\\A",
+                                                    "erro 1 sem dados", "iniciar 2", "armazenar 2 gmprint 2rui",
+                                                    "finalizar 2 gmprint msg"}));
+  // The failed group's progress text is cleared; the third group's is never set.
+  const std::vector<std::string>& calls = host_.Calls;
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "progress FILTER:F=C"), 0);
+  auto failed = std::find(calls.begin(), calls.end(), "progress FILTER:F=B");
+  ASSERT_NE(failed, calls.end());
+  EXPECT_EQ(*(failed + 1), "progress ");
+}
+
+TEST_F(ScheduleRunTest, RefusedFailedAndBadSchedules) {
+  host_.StartAnswers = {{1, "refuse"}, {2, "raise"}};
+  Add(Schedule(1, 9, {{2, "a"}}));
+  Add(Schedule(2, 9, {{2, "a"}}));
+  host_.Due.push_back({Variant(3), {}, "Campo ENTREGA ausente no agendamento"});
+  // No recipients: nothing rendered, finished with the run's last format (none yet).
+  Add(Schedule(4, 1, {}));
+  Run();
+  EXPECT_EQ(StateCalls(), (std::vector<std::string>{"ListaParaProcessar", "iniciar 1", "iniciar 2", "iniciar 3",
+                                                    "erro 3 Campo ENTREGA ausente no agendamento", "iniciar 4",
+                                                    "finalizar 4  msg"}));
+}
+
+TEST_F(ScheduleRunTest, ScheduleWithoutRecipientsFinishesWithThePreviousFormat) {
+  Add(Schedule(1, 3, {{2, "a"}}));
+  Add(Schedule(2, 9, {}));
+  Run();
+  EXPECT_EQ(StateCalls().back(), "finalizar 2 html msg");
+}
+
+TEST_F(ScheduleRunTest, EachStoredResultNamesOnlyItsOwnGroup) {
+  TSchedule s = Schedule(1, 9, {{1, "root\\A"}, {0, "root\\B\\bia"}, {2, "rui"}});
+  s.Initiator = "ana";
+  Add(s);
+  Run();
+  EXPECT_EQ(StateCalls(), (std::vector<std::string>{
+                              "ListaParaProcessar", "iniciar 1",
+                              "armazenar 1 gmprint 2rui", "armazenar 1 gmprint 0ana",
+                              "armazenar 1 gmprint 1root\\A", "armazenar 1 gmprint 0ana",
+                              "armazenar 1 gmprint 0root\\B\\bia", "armazenar 1 gmprint 0ana",
+                              "finalizar 1 gmprint msg"}));
+}
+
+TEST_F(ScheduleRunTest, PdfMailCarriesReportAndAttachmentsToExpandedUsers) {
+  TSchedule s = Schedule(1, kDeliverPdfMail, {{1, "root\\A"}, {0, "root\\A\\ana"}});
+  s.Message = "";
+  s.Description = std::string("Vendas Ação"_w);
+  s.Attachments = {{"tabela.csv", "a;b"}};
+  Add(s);
+  Run();
+  EXPECT_EQ(StateCalls()[2], "SalvaMsgMulti u(0root\\A\\ana),u(1root\\A)");
+  ASSERT_EQ(host_.Mails.size(), 1u);
+  const TMailMessage mail = ReadMimeMessage(host_.Mails[0]);
+  EXPECT_EQ(mail.Subject, "Relatorio Vendas Aao");
+  ASSERT_EQ(mail.Attachments.size(), 2u);
+  EXPECT_EQ(mail.Attachments[0].Name, "relatorio.pdf");
+  EXPECT_EQ(mail.Attachments[0].Bytes, "pdf:FILTER:F=A");
+  EXPECT_EQ(mail.Attachments[1].Bytes, "a;b");
+}
+
+TEST_F(ScheduleRunTest, HtmlMailHoldsTheEscapedBodyAndTheReport) {
+  TSchedule s = Schedule(1, kDeliverHtmlMail, {{2, "rui"}});
+  s.BodyText = "Oi <b>";
+  s.Description = "Mensal";
+  Add(s);
+  Run();
+  ASSERT_EQ(host_.Mails.size(), 1u);
+  const TMailMessage mail = ReadMimeMessage(host_.Mails[0]);
+  EXPECT_EQ(mail.Subject, "Mensal");
+  EXPECT_NE(mail.Html.find("Oi &lt;b&gt;</font>"), std::string::npos);
+  EXPECT_NE(mail.Html.find("<br>html:FILTER:"), std::string::npos);
+  EXPECT_TRUE(mail.Attachments.empty());
+}
+
+TEST_F(ScheduleRunTest, PdfFileLandsUnderTheDeliveryRoot) {
+  TSchedule s = Schedule(1, kDeliverPdfFile, {{2, "rui"}});
+  s.BodyText = "\\pasta\\que\\falta";
+  Add(s);
+  Run();
+  EXPECT_EQ(scratch_.Read("EReports/unamed.pdf"), "pdf:FILTER:");
+  EXPECT_EQ(StateCalls().back(), "finalizar 1 pdf msg");
+}
+
+TEST_F(ScheduleRunTest, TemplateMailingQueuesOneMailPerSingleAddress) {
+  TSchedule s = Schedule(1, 1, {{2, "rui"}});
+  s.PerRecipientHtml = true;
+  reports_.Pages = {{"a@x", "<p>A</p>"}, {"", "<p>-</p>"}, {"b@x, c@x", "<p>B</p>"}, {"d@x\r\nBcc: e@x", "<p>D</p>"},
+                    {"f@x", "<p>F</p>"}};
+  Add(s);
+  Run();
+  EXPECT_EQ(StateCalls(), (std::vector<std::string>{"ListaParaProcessar", "iniciar 1", "SalvarFilaEmail a@x msg <p>A</p>",
+                                                    "SalvarFilaEmail f@x msg <p>F</p>",
+                                                    "armazenar 1 html 2rui,1a@x,1f@x", "finalizar 1 pdf msg"}));
+}
+
+TEST_F(ScheduleRunTest, BusyLockMakesTheRunReturnWithoutAnyCall) {
+  std::promise<void> held, done;
+  std::thread holder([&] {
+    TMutex lock(lock_name_);
+    lock.Acquire();
+    held.set_value();
+    done.get_future().wait();
+    lock.Release();
+  });
+  held.get_future().wait();
+  Add(Schedule(1, 9, {{2, "a"}}));
+  const auto start = std::chrono::steady_clock::now();
+  Run();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  done.set_value();
+  holder.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(500));
+  EXPECT_TRUE(host_.Calls.empty());
+  // Once free, the next run goes ahead.
+  Run();
+  EXPECT_FALSE(host_.Calls.empty());
+}
+
+}  // namespace
+}  // namespace kuv::Reports

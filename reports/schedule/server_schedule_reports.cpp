@@ -1,0 +1,130 @@
+#include "reports/schedule/server_schedule_reports.h"
+
+#include <cryptopp/misc.h>
+
+#include "dimmod/md_prompt.h"
+#include "platform/core/exception.h"
+#include "platform/core/stream.h"
+#include "reports/methods/report_run.h"
+#include "reports/rendering/users/root_key.h"
+#include "reports/rendering/users/user_list.h"
+#include "server/common/security/kuv_storage.h"
+#include "server/common/security/security_group_root.h"
+#include "server/common/streams/buffered_temp_stream.h"
+
+namespace kuv::Reports {
+namespace {
+
+constexpr int32_t kResultBuffer = 8192;
+constexpr const char* kStandardFilter = "quillomar_std_filter";
+
+std::string WholeStream(TStream& stream) {
+  std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
+  stream.SetPosition(0);
+  stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  return bytes;
+}
+
+std::string UserNameOfPath(const std::string& path) {
+  const size_t slash = path.rfind('\\');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> GroupRecipientIdentities(TCustomStorage& storage, const TPublicKey& rootKey,
+                                                  const std::string& groupPath) {
+  TUserList users;
+  users.SetStorage(&storage);
+  users.SetRootKey(rootKey);
+  users.LoadGroup(groupPath);
+  std::vector<std::string> recipients;
+  for (int32_t i = 0; i < users.Count(); ++i)
+    if (!users.Items(i).Recipient().empty()) recipients.push_back(users.Items(i).Recipient());
+  return recipients;
+}
+
+// The scheduler's login and the read-only security root over one storage.
+struct TServerScheduleReports::TIdentity {
+  TkuvStorage Storage;
+  TUserList Users;
+  TSecurityGroupRoot Root;
+
+  explicit TIdentity(const TScheduleSettings& settings) {
+    Users.SetStorage(&Storage);
+    Users.SetRootKey(ReadRootKey());
+    std::string password = SchedulePassword(settings);
+    try {
+      Users.Login(settings.User, password, 0);
+    } catch (...) {
+      CryptoPP::SecureWipeBuffer(password.data(), password.size());
+      throw;
+    }
+    CryptoPP::SecureWipeBuffer(password.data(), password.size());
+    Root.SetKeys(TPrivateKey(), Users.PublicKey(), true);
+    Root.SetStorage(&Storage);
+  }
+};
+
+TServerScheduleReports::TServerScheduleReports(TScheduleSettings settings) : settings_(std::move(settings)) {}
+
+TServerScheduleReports::~TServerScheduleReports() = default;
+
+TServerScheduleReports::TIdentity& TServerScheduleReports::Identity() {
+  if (!identity_) identity_ = std::make_unique<TIdentity>(settings_);
+  return *identity_;
+}
+
+TRendering TServerScheduleReports::Render(const TSchedule& schedule, const std::string& format) {
+  MDModel::TMDSimpleFilterList filters;
+  filters.ParseText(schedule.Filters);
+  TReport report(schedule.Guid, &filters, format, "", "");
+  TkuvBufferedTempStream output(kResultBuffer);
+  if (!schedule.Parameters.empty()) {
+    TMemoryStream parameters(schedule.Parameters);
+    report.GetRenderer().SetParameters(parameters);
+  }
+  report.GetRenderer().Render(output);
+  // The format asked for names what the bytes are; the page renderers all
+  // call themselves "gmprint".
+  return {format, report.Document, WholeStream(output)};
+}
+
+std::string TServerScheduleReports::GroupFilter(const std::string& groupPath) {
+  TSecurityGroup& group = Identity().Root.GroupByPath(groupPath);
+  const int index = group.IndexOfFilter(kStandardFilter);
+  return index < 0 ? std::string() : group.Filter(index).Text1;
+}
+
+const std::vector<std::string>& TServerScheduleReports::GroupRecipients(const std::string& groupPath) {
+  auto found = group_recipients_.find(groupPath);
+  if (found != group_recipients_.end()) return found->second;
+  TIdentity& identity = Identity();
+  return group_recipients_
+      .emplace(groupPath, GroupRecipientIdentities(identity.Storage, identity.Users.RootKey(), groupPath))
+      .first->second;
+}
+
+std::vector<std::string> TServerScheduleReports::ExpandUsers(const std::set<std::string>& codes) {
+  std::vector<std::string> users;
+  for (const std::string& code : codes) {
+    const TRecipient recipient = RecipientOfCode(code);
+    if (recipient.Kind == 0) {
+      const std::string& identity = Identity().Users.FindUser(UserNameOfPath(recipient.Text)).Recipient();
+      if (!identity.empty()) users.push_back(identity);
+    } else if (recipient.Kind == 1) {
+      const std::vector<std::string>& group = GroupRecipients(recipient.Text);
+      users.insert(users.end(), group.begin(), group.end());
+    } else if (recipient.Kind == 2) {
+      users.push_back(recipient.Text);
+    }
+  }
+  return users;
+}
+
+std::vector<TTemplatePage> TServerScheduleReports::TemplatePages(const TRendering&, const std::string&) {
+  // The report run renders no template documents yet; Render refuses them first.
+  throw Exception(UnsupportedDocumentTypeText("html"));
+}
+
+}  // namespace kuv::Reports

@@ -1,0 +1,50 @@
+#pragma once
+// The scheduler's reports and security store in the server. Reports run as
+// the caller, through the report run of "reports.process". The scheduler's
+// identity (its user's login), the security root (holding only the public
+// key) and the group user lists are made on first use and live for the run.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reports/schedule/schedule_host.h"
+#include "reports/schedule/schedule_settings.h"
+
+namespace kuv {
+class TCustomStorage;
+class TkuvStorage;
+class TUserList;
+class TSecurityGroupRoot;
+struct TPublicKey;
+}  // namespace kuv
+
+namespace kuv::Reports {
+
+// The recipient identities (non-empty) of the users stored in exactly that
+// group path, each record checked against the root key.
+std::vector<std::string> GroupRecipientIdentities(TCustomStorage& storage, const TPublicKey& rootKey,
+                                                  const std::string& groupPath);
+
+class TServerScheduleReports : public TScheduleReports {
+ public:
+  explicit TServerScheduleReports(TScheduleSettings settings);
+  ~TServerScheduleReports() override;
+
+  TRendering Render(const TSchedule& schedule, const std::string& format) override;
+  std::string GroupFilter(const std::string& groupPath) override;
+  std::vector<std::string> ExpandUsers(const std::set<std::string>& codes) override;
+  std::vector<TTemplatePage> TemplatePages(const TRendering& rendering, const std::string& receiver) override;
+
+ private:
+  struct TIdentity;
+  TIdentity& Identity();
+  // The recipient identities of a group's users, read once per run.
+  const std::vector<std::string>& GroupRecipients(const std::string& groupPath);
+
+  TScheduleSettings settings_;
+  std::unique_ptr<TIdentity> identity_;
+  std::map<std::string, std::vector<std::string>> group_recipients_;
+};
+
+}  // namespace kuv::Reports
