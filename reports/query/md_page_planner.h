@@ -22,6 +22,7 @@ class TMDDataItemList;
 class TMDCustomFlowLayout;
 class TMDGraphLayout;
 class TMDTableLayout;
+class TMDTableLayoutSparklineItem;
 
 using TNameList = std::vector<std::string>;
 
@@ -67,6 +68,7 @@ class TMDPageDataSet::TPlanner {
   TMDPageSubDataSet* BuildTableDataSet(TMDPageSubDataSet* parent, TMDPageSubDataSet* existing,
                                        TMDTableLayout& table, TMergeKeysArray& keys);
   TMDPageSubDataSet& BuildListItemDataSet(TMDPageSubDataSet& parent, IMDDataItemList& list, TMergeKeysArray& keys);
+  void GroupSparklinePoints(TMDPageSubDataSet& points, TMDTableLayoutSparklineItem& item, const TMergeKeysArray& keys);
   // The cross table's grouping lists: G (completed here) and the pivots P.
   void CrossTableLists(TMDPageSubDataSet& dataSet, TMDTableLayout& table, TNameList& group, TNameList& pivots);
   void BuildParamDefs();

@@ -60,6 +60,23 @@ TMergeKeysArray PointKeys(MDModel::TMDUniverse& universe, IMDDataItemList& list,
   return keys.empty() ? rowKeys : keys;
 }
 
+// Each fact of the query as a grouped column: as its member aggregates,
+// a running value by its first one.
+void AddFactColumns(TMDProcessor& query, TNameList& group) {
+  for (TMDQueryMember* member : query.Members) {
+    if (!member->IsFact()) continue;
+    const std::string& name = member->ColumnName;
+    if (member->RunningKind != 0) {
+      AddOnce(group, "first(" + name + ")");
+      AddOnce(group, "first(_aux_" + name + ")");
+    } else if (member->SummaryKind != 0) {
+      AddOnce(group, AggregateName(member->SummaryKind) + "(" + name + ")");
+    } else {
+      AddOnce(group, "nulldup(" + name + ")");
+    }
+  }
+}
+
 // The level an attribute belongs to, "object.level"; empty without one.
 std::string LevelOf(const MDModel::TMDOAttribute& attribute) {
   return attribute.LevelName.empty() ? std::string() : attribute.GetMDO().Name + "." + attribute.LevelName;
@@ -185,18 +202,7 @@ void TMDPageDataSet::TPlanner::CrossTableLists(TMDPageSubDataSet& dataSet, TMDTa
   TMDTableLayoutListEx& rows = table.GetAreaList(acRows);
   for (int i = 0; i < rows.Count(); ++i)
     pivots.push_back(rows.Item(i)->ResultFieldName + (rows.Item(i)->GetOrder() == otDescending ? " desc" : ""));
-  for (TMDQueryMember* member : query.Members) {
-    if (!member->IsFact()) continue;
-    const std::string& name = member->ColumnName;
-    if (member->RunningKind != 0) {
-      AddOnce(group, "first(" + name + ")");
-      AddOnce(group, "first(_aux_" + name + ")");
-    } else if (member->SummaryKind != 0) {
-      AddOnce(group, AggregateName(member->SummaryKind) + "(" + name + ")");
-    } else {
-      AddOnce(group, "nulldup(" + name + ")");
-    }
-  }
+  AddFactColumns(query, group);
 }
 
 TMDPageSubDataSet& TMDPageDataSet::TPlanner::BuildListItemDataSet(TMDPageSubDataSet& parent, IMDDataItemList& list,
@@ -209,7 +215,26 @@ TMDPageSubDataSet& TMDPageDataSet::TPlanner::BuildListItemDataSet(TMDPageSubData
     if (auto* item = dynamic_cast<TMDCustomDataItem*>(list.GetItem(i).get()))
       item->ResultFieldName = AddItemMember(query, *item, kColumnRole);
   if (query.GetMemberCount() > 0) d.Prepare();
+  if (auto* sparkline = dynamic_cast<TMDTableLayoutSparklineItem*>(&list); sparkline && query.GetMemberCount() > 0)
+    GroupSparklinePoints(d, *sparkline, keys);
   return d;
+}
+
+// A category that is not its level's key (the month of a date) brings that
+// key into the query, and with it one point per key value (per day). The
+// points are grouped back to one per row key, category and series value.
+void TMDPageDataSet::TPlanner::GroupSparklinePoints(TMDPageSubDataSet& points, TMDTableLayoutSparklineItem& item,
+                                                    const TMergeKeysArray& keys) {
+  TNameList group = KeyFieldNames(keys);
+  for (const TMDSparklineSection section : {ssCategories, ssSeries}) {
+    TMDDataItemList& items = item.Section(section);
+    for (int i = 0; i < items.Count(); ++i) AddOnce(group, items.Item(i)->ResultFieldName);
+  }
+  TMDProcessor& query = *points.MDQuery();
+  for (TMDQueryMember* member : query.Members)
+    if (!member->IsFact() && !HasName(group, member->ColumnName)) member->Role = kOtherRole;
+  AddFactColumns(query, group);
+  Register(points, pkCrossGroup, {group, {}, {}});
 }
 
 }  // namespace kuv::Reports

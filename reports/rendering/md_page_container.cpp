@@ -13,6 +13,9 @@ namespace kuv::Reports {
 namespace {
 
 constexpr int64_t kChunk = 64 * 1024;
+// Writes this large (a page record) cost the compressor little per call:
+// they go to it straight, without a copy into the chunk.
+constexpr int64_t kDirectWrite = 4 * 1024;
 
 // Gathers the sections' many small writes into chunks before they reach
 // the compressor, which costs far more per call than per byte.
@@ -21,8 +24,8 @@ class TChunkedWriter : public TStream {
   explicit TChunkedWriter(TStream& destination) : destination_(destination) { buffer_.reserve(kChunk); }
   int64_t Write(const void* buffer, int64_t count) override {
     const auto* bytes = static_cast<const uint8_t*>(buffer);
-    if (int64_t(buffer_.size()) + count > kChunk) Flush();
-    if (count >= kChunk) {
+    if (count >= kDirectWrite || int64_t(buffer_.size()) + count > kChunk) Flush();
+    if (count >= kDirectWrite) {
       destination_.WriteBuffer(bytes, count);
     } else {
       buffer_.insert(buffer_.end(), bytes, bytes + count);
@@ -31,6 +34,7 @@ class TChunkedWriter : public TStream {
     return count;
   }
   void Flush() {
+    if (buffer_.empty()) return;
     destination_.WriteBuffer(buffer_.data(), int64_t(buffer_.size()));
     buffer_.clear();
   }

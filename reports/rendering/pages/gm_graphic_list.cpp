@@ -1,5 +1,7 @@
 #include "reports/rendering/pages/gm_graphic_list.h"
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/graphics/bitmap.h"
@@ -23,6 +25,12 @@ std::string_view ClassOfKind(uint8_t kind) {
 
 bool IsClass(const TGraphic& graphic, std::string_view name) { return AnsiSameText(graphic.ClassName(), name); }
 
+std::string SavedBytes(TGraphic& graphic) {
+  TMemoryStream bytes;
+  graphic.SaveToStream(bytes);
+  return bytes.ToString();
+}
+
 }  // namespace
 
 uint8_t TGmGraphicList::KindOf(const TGraphic& graphic) {
@@ -41,10 +49,42 @@ TGraphic* TGmGraphicList::AddGraphic(TGraphic& graphic) {
   }
   if (!IsClass(graphic, "TJpegImage") && !IsClass(graphic, "TMetafile") && !IsClass(graphic, "TBitmap"))
     return nullptr;
+  // A metafile is known by the bytes it saves.
+  const bool metafile = KindOf(graphic) == gkMetafile && !graphic.Empty();
+  const std::string bytes = metafile ? SavedBytes(graphic) : std::string();
+  if (TGraphic* equal = metafile ? EqualMetafile(bytes) : nullptr) {
+    AddReference(PositionOf(equal));
+    return equal;
+  }
   std::unique_ptr<TGraphic> copy = CreateGraphic(graphic.ClassName());
   copy->Assign(graphic);
   if (auto* bitmap = dynamic_cast<TBitmap*>(copy.get())) bitmap->Dormant();
-  return Append(std::move(copy), 1);
+  TGraphic* added = Append(std::move(copy), 1);
+  if (metafile) {
+    const size_t hash = std::hash<std::string>()(bytes);
+    metafiles_.emplace(hash, added);
+    metafileHashes_.emplace(added, hash);
+  }
+  return added;
+}
+
+TGraphic* TGmGraphicList::EqualMetafile(const std::string& bytes) const {
+  auto [first, last] = metafiles_.equal_range(std::hash<std::string>()(bytes));
+  for (auto it = first; it != last; ++it)
+    if (SavedBytes(*it->second) == bytes) return it->second;
+  return nullptr;
+}
+
+void TGmGraphicList::Removing(const TGraphic& graphic) {
+  auto known = metafileHashes_.find(&graphic);
+  if (known == metafileHashes_.end()) return;
+  auto [first, last] = metafiles_.equal_range(known->second);
+  for (auto it = first; it != last; ++it)
+    if (it->second == &graphic) {
+      metafiles_.erase(it);
+      break;
+    }
+  metafileHashes_.erase(known);
 }
 
 void TGmGraphicList::SaveToStream(TStream& stream) {

@@ -6,6 +6,10 @@
 //   bytes  n    the picture as its class saves it (JPEG file, metafile, bitmap file)
 // Loading appends; an unknown kind's bytes are skipped; every picture read
 // gets one reference, so that the counts stay beside their pictures.
+// Equal metafiles added are kept once (a table's indicator cells repeat
+// theirs row after row): the entry gets one more reference.
+#include <unordered_map>
+
 #include "platform/graphics/graphic.h"
 #include "reports/rendering/pages/gm_resource_list.h"
 
@@ -21,12 +25,29 @@ class TGmGraphicList : public TGmResourceList<TGraphic> {
   TGraphic* Get(int32_t index) const { return Item(index); }
   int32_t IndexOf(const TGraphic* graphic) const { return PositionOf(graphic); }
   // A copy of a JPEG, metafile or bitmap picture appended with one
-  // reference; nullptr (nothing added) for any other class.
+  // reference, or the equal metafile entry with one more; nullptr (nothing
+  // added) for any other class.
   TGraphic* AddGraphic(TGraphic& graphic);
   void Release(const TGraphic* graphic) { ReleaseItem(graphic); }
   static uint8_t KindOf(const TGraphic& graphic);
   void SaveToStream(TStream& stream) override;
   void LoadFromStream(TStream& stream) override;
+  void Clear() override {
+    TGmResourceList<TGraphic>::Clear();
+    metafiles_.clear();
+    metafileHashes_.clear();
+  }
+
+ protected:
+  void Removing(const TGraphic& graphic) override;
+
+ private:
+  // The added metafile that saves the same bytes; nullptr when none.
+  TGraphic* EqualMetafile(const std::string& bytes) const;
+
+  // The added metafiles by the hash of their saved bytes, and back.
+  std::unordered_multimap<size_t, TGraphic*> metafiles_;
+  std::unordered_map<const TGraphic*, size_t> metafileHashes_;
 };
 
 }  // namespace kuv

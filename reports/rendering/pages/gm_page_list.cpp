@@ -15,12 +15,13 @@ namespace {
 
 constexpr int32_t kCopyChunk = 1 << 16;
 
-void CopyBytes(TStream& from, TStream& to, int64_t count) {
-  std::string buffer(size_t(std::min<int64_t>(count, kCopyChunk)), '\0');
+// Copies through a buffer of kCopyChunk bytes that the caller keeps for all
+// its copies: no page pays for a buffer of its own, nor for zeroing one.
+void CopyBytes(TStream& from, TStream& to, int64_t count, char* buffer) {
   while (count > 0) {
-    int64_t part = std::min<int64_t>(count, int64_t(buffer.size()));
-    from.ReadBuffer(buffer.data(), part);
-    to.WriteBuffer(buffer.data(), part);
+    int64_t part = std::min<int64_t>(count, kCopyChunk);
+    from.ReadBuffer(buffer, part);
+    to.WriteBuffer(buffer, part);
     count -= part;
   }
 }
@@ -261,6 +262,7 @@ void TGmPageList::WriteHeaderFooter(TStream& stream, const TGmHeaderFooter& fram
 
 void TGmPageList::WritePages(TStream& stream) {
   TkuvStream out(stream);
+  std::unique_ptr<char[]> buffer;
   for (const auto& page : pages_) {
     if (!pageStoreMode_) {
       page->SaveToStream(stream);
@@ -268,7 +270,8 @@ void TGmPageList::WritePages(TStream& stream) {
       out.WriteInteger(page->StoredSize);
       if (!page->Stored()) continue;
       pageStore_->SetPosition(page->StoredPosition);
-      CopyBytes(*pageStore_, stream, page->StoredSize);
+      if (!buffer) buffer.reset(new char[kCopyChunk]);
+      CopyBytes(*pageStore_, stream, page->StoredSize, buffer.get());
       pageStore_->Seek(0, SeekOrigin::End);
     }
   }

@@ -4,6 +4,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg_image.h"
+#include "platform/graphics/metafile.h"
 #include "platform/graphics/picture_kinds.h"
 #include "reports/rendering/pages/gm_resource_table.h"
 #include "reports/rendering/pages/record_bytes_for_tests.h"
@@ -227,6 +228,40 @@ TEST(GmResources, PictureListSharesOnlyWhenComparingAndRefusesOtherClasses) {
   auto png = CreateGraphic("TPngImage");
   EXPECT_EQ(list.AddGraphic(*png), nullptr);
   EXPECT_EQ(list.Count(), 2);
+}
+
+// A metafile of one bar of the width, as a table's indicator cells draw them.
+std::unique_ptr<TMetafile> Bar(int32_t width, int32_t height = 10) {
+  auto bar = std::make_unique<TMetafile>();
+  bar->SetSize(100, height);
+  bar->NewCanvas()->Rectangle({0, 1, width, 9});
+  return bar;
+}
+
+TEST(GmResources, EqualMetafilesAreKeptOnceAndCounted) {
+  TGmGraphicList list;
+  std::unique_ptr<TMetafile> bar = Bar(40);
+  TGraphic* first = list.AddGraphic(*bar);
+  EXPECT_NE(first, bar.get());
+  EXPECT_EQ(list.AddGraphic(*Bar(40)), first);
+  EXPECT_NE(list.AddGraphic(*Bar(41)), first);
+  EXPECT_NE(list.AddGraphic(*Bar(40, 11)), first);
+  EXPECT_EQ(list.ReferenceCounts(), (std::vector<int32_t>{2, 1, 1}));
+  TMemoryStream out;
+  list.SaveToStream(out);
+  EXPECT_EQ(out.ToString().substr(0, 4), I32(3));
+
+  // The shared entry leaves with its last reference; an equal one is then new.
+  list.Release(first);
+  EXPECT_EQ(list.Count(), 3);
+  list.Release(first);
+  EXPECT_EQ(list.Count(), 2);
+  TGraphic* again = list.AddGraphic(*Bar(40));
+  EXPECT_EQ(list.AddGraphic(*Bar(40)), again);
+  EXPECT_EQ(list.ReferenceCounts(), (std::vector<int32_t>{1, 1, 2}));
+  list.Clear();
+  EXPECT_NE(list.AddGraphic(*Bar(40)), nullptr);
+  EXPECT_EQ(list.ReferenceCounts(), (std::vector<int32_t>{1}));
 }
 
 TEST(GmResources, PictureAndMemoRecordsWithBadSizesAreRefused) {
