@@ -120,6 +120,7 @@ class ReportRun : public KuvSystem {
 };
 
 TEST_F(ReportRun, CatalogueReportsRenderIntoTheNativePageStream) {
+  KeepLeakCheck();  // the reports library's graphics and fonts, freed at the host's exit
   const std::string clientes = Run("CATALOG_GUID=" + kClientes);
   EXPECT_EQ(Outputs()->GetValue("REPORT_FORMAT").ToString(), "gmprint");
   EXPECT_TRUE(Outputs()->GetValue("PARAMETERS").IsEmpty() || Outputs()->GetValue("PARAMETERS").IsNull());
@@ -166,6 +167,7 @@ TEST_F(ReportRun, HtmlOutputIsPositionedAndShowsInABrowser) {
 }
 
 TEST_F(ReportRun, RawInlineEmptyAndPreparedRuns) {
+  KeepLeakCheck();  // the PDF writer's and the raw rows' paths
   // Raw: the native pages (a longer name is not "pdf"), named RAW_DATA.
   const std::string raw = Run("CATALOG_GUID=" + kClientes + " REPORT_FORMAT=Raw,pdfx", "RAW_DATA");
   EXPECT_FALSE(PageTexts(raw).empty());
@@ -217,17 +219,14 @@ class ServedReportRun : public ::testing::Test {
     for (const char* file : {"quillomar.kuv", "kuvsystem.kuv", "kuvreports.kuv"})
       WriteFileAtomic(folder + "/" + file, ReadFileBytes(Programs() + file));
     for (const char* sub : {"schema", "mdmeta", "reports", "logos"}) CopyFolder(Programs() + sub, folder + "/" + sub);
-    // The graphics libraries that the reports library loads keep caches
-    // that the sanitized host reports when it unloads them at exit; the
-    // host's runs here (adding the test users among them) skip that check.
-    const char* options = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(), 1);
     serve_ = new TServeProcess(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH + " --lib " + KUVREPORTS_PATH,
                                folder);
     address_ = serve_->Address();
     ASSERT_NE(address_, "") << ReadFileBytes(folder + "/serve.err");
   }
   static void TearDownTestSuite() {
+    // Stopped, not killed: the sanitized server's leak check runs at its exit.
+    EXPECT_EQ(serve_->Stop(), 0) << ReadFileBytes(folder_->Path() + "/serve.err");
     delete serve_;
     delete folder_;
   }
