@@ -3,8 +3,9 @@
 // positioned HTML (with a Chromium screenshot kept to look at) and raw
 // data; an inline document, an empty result, "reports.prepare" and a
 // refused document type. Over `kuvhost serve`: ana (USUARIOS) runs a
-// catalogue report, an inline document with literal() is refused to her
-// and runs for admin, and a run cancelled through the task list stops.
+// catalogue report and gets the samples as PDF, an inline document with
+// literal() is refused to her and runs for admin, and a run cancelled
+// through the task list stops.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "reports/rendering/pages/gm_text_objects.h"
 #include "server/common/remote/kuv_call.h"
 #include "tests/e2e/kuvhost_fixture.h"
+#include "tests/e2e/pdf_checks_for_tests.h"
 
 namespace kuv {
 namespace {
@@ -276,6 +278,22 @@ TEST_F(ServedReportRun, RawSqlInAnInlineReportNeedsThePassThroughGroup) {
   const std::string granted = Process(admin_, names, raw, error);
   EXPECT_EQ(error, "");
   EXPECT_TRUE(HasText(PageTexts(granted), "Cliente:")) << "admin's run finds the customers of SP";
+}
+
+TEST_F(ServedReportRun, AUserGetsTheSampleReportsAsPdf) {
+  const struct {
+    std::string Name, Guid, Text;
+  } reports[] = {{"clientes_por_uf", kClientes, "Clientes por UF"},
+                 {"vendas_por_uf", kVendasPorUf, "Vendas por UF"},
+                 {"regioes_paisagem", kRegioes, std::string("Faturamento por região"_w)}};
+  for (const auto& report : reports) {
+    std::string error;
+    const std::string pdf = Process(ana_, {"CATALOG_GUID", "REPORT_FORMAT"}, {Variant(report.Guid), Variant("pdf")}, error);
+    ASSERT_EQ(error, "") << report.Name;
+    const std::string file = folder_->Path() + "/" + report.Name + ".pdf";
+    WriteFileAtomic(file, pdf);
+    EXPECT_GE(test::PdfPages(test::CheckPdfFile(file, report.Name, report.Text, folder_->Path() + "/tool.out")), 1);
+  }
 }
 
 // The run ends cancelled unless it ended before the cancel reached it: then
