@@ -280,11 +280,12 @@ TEST_F(ServedReportRun, RawSqlInAnInlineReportNeedsThePassThroughGroup) {
   EXPECT_TRUE(HasText(PageTexts(granted), "Cliente:")) << "admin's run finds the customers of SP";
 }
 
+// The portrait and the landscape sample; the long sales table goes to PDF
+// through the process runs of the PDF suite (served, it costs minutes).
 TEST_F(ServedReportRun, AUserGetsTheSampleReportsAsPdf) {
   const struct {
     std::string Name, Guid, Text;
   } reports[] = {{"clientes_por_uf", kClientes, "Clientes por UF"},
-                 {"vendas_por_uf", kVendasPorUf, "Vendas por UF"},
                  {"regioes_paisagem", kRegioes, std::string("Faturamento por região"_w)}};
   for (const auto& report : reports) {
     std::string error;
