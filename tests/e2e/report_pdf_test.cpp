@@ -1,7 +1,8 @@
-// Reports as PDF through kuvhost: the sample reports rendered by our PDF
-// writer, checked with poppler's and qpdf's tools (a clean structure, the
-// pages, sizes and title, fonts not embedded, the texts) and drawn at 96
-// pixels per inch beside the platform's own replay of the same pages.
+// Reports as PDF through kuvhost: the sample reports of the catalogue run
+// by "reports.process" into our PDF writer, checked with poppler's and
+// qpdf's tools (a clean structure, the pages, sizes and title, fonts not
+// embedded, the texts) and drawn at 96 pixels per inch beside the
+// platform's own replay of the native pages of the same run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "platform/graphics/cairo_dc.h"
 #include "platform/text/cp1252.h"
 #include "tests/e2e/kuvhost_fixture.h"
+#include "tests/e2e/pdf_checks_for_tests.h"
 
 namespace kuv {
 namespace {
@@ -52,11 +54,17 @@ TPictureDistance Distance(TCairoDC& a, TCairoDC& b) {
   return d;
 }
 
+// The sample reports of the catalogue, by their fixed GUIDs.
+const std::string kClientes = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E10}";
+const std::string kVendasPorUf = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E12}";
+const std::string kRegioes = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E30}";
+
 class ReportPdf : public KuvSystem {
  protected:
   void SetUp() override {
     KuvSystem::SetUp();
     InstallMetadata(MDMETA_FOLDER);
+    InstallLibrary("kuvreports.kuv");
     InstallReportSamples();
     setenv("KUV_REGISTRY_FILE", (folder_ + "/registry").c_str(), 1);
     setenv("KUV_TEST_NOW", kPdfNow, 1);
@@ -68,38 +76,27 @@ class ReportPdf : public KuvSystem {
     unsetenv("FONTCONFIG_FILE");
     KuvSystem::TearDown();
   }
-  HostRun Render(const std::string& method, const std::string& file, const std::string& inputs) {
-    return System(std::string("--lib ") + RENDERTEST_PATH + " call rendertest." + method + " " + inputs +
+  // A run of "reports.process" whose DATA goes to the file.
+  HostRun Process(const std::string& inputs, const std::string& file) {
+    return System(std::string("--lib ") + KUVREPORTS_PATH + " call kuvreports.reports.process " + inputs +
                   " --save DATA=" + file);
   }
-  // A tool's output (stdout and stderr), its exit code checked.
-  std::string Tool(const std::string& command) {
-    const std::string out = folder_ + "/tool.out";
-    EXPECT_EQ(std::system((command + " >" + out + " 2>&1").c_str()), 0) << command << "\n" << Slurp(out);
-    return Slurp(out);
-  }
-  // The PDF's checks beside the replay of the same run; the pictures are
-  // kept in the build folder.
-  void CheckReport(const std::string& report, const std::string& inputs, const std::string& text) {
+  std::string Tool(const std::string& command) { return test::PdfTool(command, folder_ + "/tool.out"); }
+  // The PDF's checks beside the native pages of the same report drawn by
+  // the platform; the pictures are kept in the build folder.
+  void CheckReport(const std::string& report, const std::string& guid, const std::string& text) {
     const std::string pdf = folder_ + "/" + report + ".pdf", pages = folder_ + "/" + report + ".kuvp";
-    HostRun run = Render("pdf", pdf, "REPORT=" + report + " " + inputs);
+    HostRun run = Process("CATALOG_GUID=" + guid + " REPORT_FORMAT=pdf", pdf);
     ASSERT_EQ(run.code, 0) << run.err;
-    ASSERT_EQ(Render("gmprint", pages, "REPORT=" + report + " " + inputs).code, 0);
-
-    EXPECT_NE(Tool("qpdf --check " + pdf).find("No syntax or stream encoding errors"), std::string::npos);
-    const std::string info = Tool("pdfinfo " + pdf);
-    EXPECT_NE(info.find("Title:           " + report + "\n"), std::string::npos) << info;
-    const std::string fonts = Tool("pdffonts " + pdf);
-    EXPECT_EQ(fonts.find(" yes "), std::string::npos) << "nothing embedded\n" << fonts;
-    EXPECT_NE(fonts.find("TrueType          WinAnsi          no  no "), std::string::npos) << fonts;
-    EXPECT_NE(Tool("pdftotext -layout " + pdf + " -").find(Cp1252ToUtf8(text)), std::string::npos);
+    ASSERT_EQ(Process("CATALOG_GUID=" + guid, pages).code, 0);
+    const std::string info = test::CheckPdfFile(pdf, report, text, folder_ + "/tool.out");
 
     const std::string kept = std::string(PDF_PICTURES_FOLDER) + "/" + report;
     std::filesystem::remove_all(kept);
     ASSERT_TRUE(ForceDirectories(kept));
     Tool(std::string(KUVPAGES_PATH) + " " + pages + " --png " + kept + " --ppi 96");
     Tool("pdftoppm -r 96 -png " + pdf + " " + kept + "/pdf");
-    const int count = std::stoi(info.substr(info.find("Pages:") + 6));
+    const int count = test::PdfPages(info);
     ASSERT_GE(count, 1);
     const int digits = int(std::to_string(count).size());
     for (int page = 1; page <= count; ++page) {
@@ -110,9 +107,9 @@ class ReportPdf : public KuvSystem {
       EXPECT_LE(std::abs(a->Width() - b->Width()), 1);
       EXPECT_LE(std::abs(a->Height() - b->Height()), 1);
       const TPictureDistance d = Distance(*a, *b);
-      // Printed, not bounded: poppler draws glyphs unhinted where the replay
-      // hints them to the pixel grid, and the indicator pictures replay as
-      // vectors where the replay scales a raster of them (thin bars vanish).
+      // Printed, not bounded by the tile: poppler draws glyphs unhinted where
+      // the replay hints them to the pixel grid, and the indicator pictures
+      // replay as vectors where the replay scales a raster of them.
       std::cout << report << " page " << page << ": mean " << d.Mean << ", worst 16x16 tile " << d.WorstTile << "\n";
       EXPECT_LE(d.Mean, 8) << report << " page " << page << ": a page apart from its replay";
     }
@@ -121,15 +118,15 @@ class ReportPdf : public KuvSystem {
 
 // One test, so that the set-up of the host's folder is paid once.
 TEST_F(ReportPdf, SampleReportsMatchTheReplayAndAnEmptyResultIsValid) {
-  CheckReport("clientes_por_uf", "UF=SP", "Clientes por UF");
-  CheckReport("vendas_por_uf", "", "Vendas por UF");
-  CheckReport("regioes_paisagem", "", std::string("Faturamento por região"_w));  // landscape, a chart picture
+  CheckReport("clientes_por_uf", kClientes, "Clientes por UF");
+  CheckReport("vendas_por_uf", kVendasPorUf, "Vendas por UF");
+  CheckReport("regioes_paisagem", kRegioes, std::string("Faturamento por região"_w));  // landscape, a chart picture
   const std::string empty = folder_ + "/empty.pdf";
-  HostRun run = Render("pdf", empty, "REPORT=clientes_por_uf UF=XX");
+  HostRun run = System(std::string("--lib ") + RENDERTEST_PATH + " call rendertest.pdf REPORT=clientes_por_uf UF=XX" +
+                       " --save DATA=" + empty);
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_NE(Tool("qpdf --check " + empty).find("No syntax or stream encoding errors"), std::string::npos);
-  const std::string info = Tool("pdfinfo " + empty);
-  EXPECT_EQ(std::stoi(info.substr(info.find("Pages:") + 6)), 1) << info;
+  EXPECT_EQ(test::PdfPages(Tool("pdfinfo " + empty)), 1);
 }
 
 }  // namespace

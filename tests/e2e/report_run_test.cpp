@@ -3,8 +3,9 @@
 // positioned HTML (with a Chromium screenshot kept to look at) and raw
 // data; an inline document, an empty result, "reports.prepare" and a
 // refused document type. Over `kuvhost serve`: ana (USUARIOS) runs a
-// catalogue report, an inline document with literal() is refused to her
-// and runs for admin, and a run cancelled through the task list stops.
+// catalogue report and gets the samples as PDF, an inline document with
+// literal() is refused to her and runs for admin, and a run cancelled
+// through the task list stops.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "reports/rendering/pages/gm_text_objects.h"
 #include "server/common/remote/kuv_call.h"
 #include "tests/e2e/kuvhost_fixture.h"
+#include "tests/e2e/pdf_checks_for_tests.h"
 
 namespace kuv {
 namespace {
@@ -120,6 +122,7 @@ class ReportRun : public KuvSystem {
 };
 
 TEST_F(ReportRun, CatalogueReportsRenderIntoTheNativePageStream) {
+  KeepLeakCheck();  // the reports library's graphics and fonts, freed at the host's exit
   const std::string clientes = Run("CATALOG_GUID=" + kClientes);
   EXPECT_EQ(Outputs()->GetValue("REPORT_FORMAT").ToString(), "gmprint");
   EXPECT_TRUE(Outputs()->GetValue("PARAMETERS").IsEmpty() || Outputs()->GetValue("PARAMETERS").IsNull());
@@ -166,6 +169,7 @@ TEST_F(ReportRun, HtmlOutputIsPositionedAndShowsInABrowser) {
 }
 
 TEST_F(ReportRun, RawInlineEmptyAndPreparedRuns) {
+  KeepLeakCheck();  // the PDF writer's and the raw rows' paths
   // Raw: the native pages (a longer name is not "pdf"), named RAW_DATA.
   const std::string raw = Run("CATALOG_GUID=" + kClientes + " REPORT_FORMAT=Raw,pdfx", "RAW_DATA");
   EXPECT_FALSE(PageTexts(raw).empty());
@@ -217,17 +221,14 @@ class ServedReportRun : public ::testing::Test {
     for (const char* file : {"quillomar.kuv", "kuvsystem.kuv", "kuvreports.kuv"})
       WriteFileAtomic(folder + "/" + file, ReadFileBytes(Programs() + file));
     for (const char* sub : {"schema", "mdmeta", "reports", "logos"}) CopyFolder(Programs() + sub, folder + "/" + sub);
-    // The graphics libraries that the reports library loads keep caches
-    // that the sanitized host reports when it unloads them at exit; the
-    // host's runs here (adding the test users among them) skip that check.
-    const char* options = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(), 1);
     serve_ = new TServeProcess(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH + " --lib " + KUVREPORTS_PATH,
                                folder);
     address_ = serve_->Address();
     ASSERT_NE(address_, "") << ReadFileBytes(folder + "/serve.err");
   }
   static void TearDownTestSuite() {
+    // Stopped, not killed: the sanitized server's leak check runs at its exit.
+    EXPECT_EQ(serve_->Stop(), 0) << ReadFileBytes(folder_->Path() + "/serve.err");
     delete serve_;
     delete folder_;
   }
@@ -277,6 +278,23 @@ TEST_F(ServedReportRun, RawSqlInAnInlineReportNeedsThePassThroughGroup) {
   const std::string granted = Process(admin_, names, raw, error);
   EXPECT_EQ(error, "");
   EXPECT_TRUE(HasText(PageTexts(granted), "Cliente:")) << "admin's run finds the customers of SP";
+}
+
+// The portrait and the landscape sample; the long sales table goes to PDF
+// through the process runs of the PDF suite (served, it costs minutes).
+TEST_F(ServedReportRun, AUserGetsTheSampleReportsAsPdf) {
+  const struct {
+    std::string Name, Guid, Text;
+  } reports[] = {{"clientes_por_uf", kClientes, "Clientes por UF"},
+                 {"regioes_paisagem", kRegioes, std::string("Faturamento por região"_w)}};
+  for (const auto& report : reports) {
+    std::string error;
+    const std::string pdf = Process(ana_, {"CATALOG_GUID", "REPORT_FORMAT"}, {Variant(report.Guid), Variant("pdf")}, error);
+    ASSERT_EQ(error, "") << report.Name;
+    const std::string file = folder_->Path() + "/" + report.Name + ".pdf";
+    WriteFileAtomic(file, pdf);
+    EXPECT_GE(test::PdfPages(test::CheckPdfFile(file, report.Name, report.Text, folder_->Path() + "/tool.out")), 1);
+  }
 }
 
 // The run ends cancelled unless it ended before the cancel reached it: then
