@@ -138,13 +138,13 @@ class KuvReportCatalog : public KuvSystem {
 
 TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
   const std::vector<TRow> listing = Listing();
-  ASSERT_EQ(listing.size(), 11u);
+  ASSERT_EQ(listing.size(), 13u);
   EXPECT_EQ(Column(listing, "NOME"),
             (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas", "clientes_por_uf",
-                                      "grafico_linha", "grafico_pizza", "grafico_vendas", "regioes_paisagem", "texto_longo",
-                                      "vendas_mensais", "vendas_por_uf"}));
-  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(11, "ADMIN\\")));
-  EXPECT_EQ(Column(listing, "TIPO"), (std::vector<std::string>(11, "mda.report")));
+                                      "grafico_linha", "grafico_pizza", "grafico_vendas", "planilha_grafico", "planilha_vendas",
+                                      "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
+  EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(13, "ADMIN\\")));
+  EXPECT_EQ(Column(listing, "TIPO"), (std::vector<std::string>(13, "mda.report")));
   struct TSample {
     std::string Guid, Name;
     std::vector<std::string> Areas;  // the types of its data areas, in order
