@@ -11,6 +11,7 @@
 #include "reports/query/md_page_dataset_fixture_for_tests.h"
 #include "reports/query/md_sample_universe_for_tests.h"
 #include "reports/rendering/md_render_fixture_for_tests.h"
+#include "reports/rendering/raw/md_raw_cells_for_tests.h"
 #include "reports/rendering/raw/md_raw_sheet_writer.h"
 
 namespace kuv::Reports {
@@ -18,15 +19,10 @@ namespace {
 
 using Testing::Dim;
 
-std::string S(const std::string& text) { return R"(<Cell><Data ss:Type="String">)" + text + "</Data></Cell>"; }
-std::string N(const std::string& text) { return R"(<Cell><Data ss:Type="Number">)" + text + "</Data></Cell>"; }
-// A text cell at a column counted from 1, over span further columns.
-std::string At(int column, const std::string& text, int span = 0) {
-  return R"(<Cell ss:Index=")" + std::to_string(column) + '"' +
-         (span ? R"( ss:MergeAcross=")" + std::to_string(span) + '"' : std::string()) + R"(><Data ss:Type="String">)" +
-         text + "</Data></Cell>";
-}
-std::string Row(const std::string& cells) { return "<Row>" + cells + "</Row>"; }
+using Testing::At;
+using Testing::N;
+using Testing::Row;
+using Testing::S;
 
 class RawCrossSheet : public ::testing::Test {
  protected:
@@ -84,11 +80,6 @@ class RawCrossSheet : public ::testing::Test {
     writer.Finish();
     return out.ToString();
   }
-  static std::string Start(int columns, int rows) {
-    return R"(<Worksheet ss:Name="Plan1">   <Table ss:ExpandedColumnCount=")" + std::to_string(columns) +
-           R"(" ss:ExpandedRowCount=")" + std::to_string(rows) +
-           R"(" x:FullColumns="1" x:FullRows="1" ss:DefaultRowHeight="15">)";
-  }
 
   MDModel::TSampleUniverse universe;
   TMDPagesLayout document;
@@ -107,7 +98,7 @@ TEST_F(RawCrossSheet, MeasuresAcrossTakeOneColumnEachUnderEveryCrossValue) {
   TMDTableLayout& table = Make("1");
   Records(kRecords);
   EXPECT_EQ(Written(table),
-            Start(7, 5) + Row(S("Nome") + At(2, "SP", 3) + At(6, "RJ", 1)) +
+            Testing::SheetStart(1, 7, 5) + Row(S("Nome") + At(2, "SP", 3) + At(6, "RJ", 1)) +
                 Row(At(2, "1", 1) + At(4, "2", 1) + At(6, "1", 1)) +
                 Row(At(2, "Valor") + At(3, "Custo") + At(4, "Valor") + At(5, "Custo") + At(6, "Valor") +
                     At(7, "Custo")) +
@@ -120,7 +111,7 @@ TEST_F(RawCrossSheet, MeasuresDownTakeARowEachWithTheirCaptionBeforeTheirValues)
   TMDTableLayout& table = Make("0");
   Records(kRecords);
   EXPECT_EQ(Written(table),
-            Start(5, 6) + Row(S("Nome") + At(2, "UF") + At(3, "SP", 1) + At(5, "RJ")) +
+            Testing::SheetStart(1, 5, 6) + Row(S("Nome") + At(2, "UF") + At(3, "SP", 1) + At(5, "RJ")) +
                 Row(At(2, "Cod") + At(3, "1") + At(4, "2") + At(5, "1")) +
                 Row(S("Ana") + At(2, "Valor") + N("10") + N("20") + S("x")) +
                 Row(At(2, "Custo") + S("a") + S("b") + "<Cell></Cell>") +

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "platform/core/exception.h"
 #include "reports/items/tables/md_table_layout.h"
 #include "reports/model/md_body_interfaces.h"
@@ -102,9 +104,9 @@ void TMDRawRenderer::WriteWorksheets() {
 TDataSet* TMDRawRenderer::RenderPage(TMDPageLayout& page) {
   TDataSet* data = FindDataSet(page.GetDataSetPath());
   if (!data) return nullptr;
-  for (bool more = !data->Eof(); more; more = !data->Eof()) {
+  while (!data->Eof()) {
     RenderBody(page.BodyTable());
-    if (!data->Eof()) data->Next();
+    data->Next();
   }
   return data;
 }
@@ -115,7 +117,7 @@ void TMDRawRenderer::RenderBody(IMDBodyTable& body) {
     for (int32_t c = 0; c < row->GetColCount(); ++c) {
       IntfPtr<IMDBodyCol> cell = row->GetCol(c);
       if (IntfPtr<IMDPageItem> item = cell->GetItem()) {
-        TObject* object = item->GetObject();
+        TComponent* object = item->GetObject();
         if (auto* subPage = dynamic_cast<TMDSubPageLayout*>(object)) {
           RenderBody(subPage->BodyTable());
         } else if (auto* table = dynamic_cast<TMDTableLayout*>(object)) {

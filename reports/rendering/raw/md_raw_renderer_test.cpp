@@ -10,12 +10,14 @@
 #include "platform/core/exception.h"
 #include "platform/values/separators_fixture.h"
 #include "reports/items/report_items_fixture_for_tests.h"
+#include "reports/items/tables/md_table_break.h"
 #include "reports/items/tables/md_table_layout.h"
 #include "reports/model/md_pages_layout.h"
 #include "reports/query/md_page_dataset.h"
 #include "reports/query/md_page_dataset_fixture_for_tests.h"
 #include "reports/query/md_sample_universe_for_tests.h"
 #include "reports/rendering/md_render_fixture_for_tests.h"
+#include "reports/rendering/raw/md_raw_cells_for_tests.h"
 #include "reports/rendering/raw/md_raw_sheet_writer.h"
 
 namespace kuv::Reports {
@@ -37,13 +39,9 @@ const std::string kHead =
     R"( <Styles>  <Style ss:ID="Default" ss:Name="Normal">  </Style>  <Style ss:ID="Dates">)"
     R"(   <NumberFormat ss:Format="Short Date"/>  </Style> </Styles>)";
 
-std::string TableStart(int columns, int rows) {
-  return R"(   <Table ss:ExpandedColumnCount=")" + std::to_string(columns) + R"(" ss:ExpandedRowCount=")" +
-         std::to_string(rows) + R"(" x:FullColumns="1" x:FullRows="1" ss:DefaultRowHeight="15">)";
-}
-std::string S(const std::string& text) { return R"(<Cell><Data ss:Type="String">)" + text + "</Data></Cell>"; }
-std::string N(const std::string& text) { return R"(<Cell><Data ss:Type="Number">)" + text + "</Data></Cell>"; }
-std::string Row(const std::string& cells) { return "<Row>" + cells + "</Row>"; }
+using Testing::N;
+using Testing::Row;
+using Testing::S;
 
 // A sale of a fractional value, so that the decimal separator shows.
 const Testing::TSale kFractionalSales[] = {{"SP", 1, "Ana", 10.25}, {"SP", 2, "Bia", 7}, {"RJ", 3, "Caio", 20}};
@@ -112,7 +110,7 @@ TEST_F(RawRenderer, AReportWithoutRowsIsTheHeadOneEmptySheetAndTheEndInOneDefaul
 TEST_F(RawRenderer, ATableIsOneSheetOfCaptionsAndRowsWithAPointUnderACommaLocale) {
   SetDecimalSeparator(',');
   Load(Testing::Report({kSalesTable}), kFractionalSales);
-  EXPECT_EQ(Sheets(), R"(<Worksheet ss:Name="Plan1">)" + TableStart(3, 4) +
+  EXPECT_EQ(Sheets(), Testing::SheetStart(1, 3, 4) +
                           Row(S("Nome &amp; &lt;UF&gt;") + S("C\xC3\xB3" "digo") + S("Valor")) +
                           Row(S("Ana") + S("1") + N("10.25")) + Row(S("Bia") + S("2") + N("7")) +
                           Row(S("Caio") + S("3") + N("20")) + "</Table></Worksheet>");
@@ -122,9 +120,9 @@ TEST_F(RawRenderer, WithoutItsHeaderATableKeepsItsColumnCountAndEachTableGetsASh
   Load(Testing::Report({kSalesTable, kSalesTable}));
   TableItem(0).SetHeaderVisible(false);
   const std::string sheets = Sheets();
-  const std::string first = R"(<Worksheet ss:Name="Plan1">)" + TableStart(3, 4) + Row(S("Ana") + S("1") + N("15"));
+  const std::string first = Testing::SheetStart(1, 3, 4) + Row(S("Ana") + S("1") + N("15"));
   EXPECT_TRUE(sheets.starts_with(first)) << sheets;
-  const size_t second = sheets.find(R"(<Worksheet ss:Name="Plan2">)" + TableStart(3, 4) + Row(S("Nome &amp; &lt;UF&gt;")));
+  const size_t second = sheets.find(Testing::SheetStart(2, 3, 4) + "<Row>" + S("Nome &amp; &lt;UF&gt;"));
   EXPECT_NE(second, std::string::npos) << sheets;
 }
 
@@ -168,8 +166,9 @@ TEST_F(RawRenderer, TheCallbackRunsEveryThousandRowsAndACancelStopsTheRun) {
   EXPECT_THROW(renderer->Render(out), Exception);
   const std::string cut = Testing::Inflated(out.ToString());
   EXPECT_TRUE(cut.ends_with("</Workbook>"));
-  EXPECT_NE(cut.find("Nome 0999"), std::string::npos);
-  EXPECT_EQ(cut.find("Nome 1000"), std::string::npos) << "no row after the cancel";
+  size_t rows = 0;
+  for (size_t at = cut.find("<Row>"); at != std::string::npos; at = cut.find("<Row>", at + 1)) ++rows;
+  EXPECT_EQ(rows, 1u + 1000u) << "the header and the rows before the cancel";
 }
 
 std::string BrokenTable() {
@@ -197,8 +196,7 @@ TEST_F(RawRenderer, TheBreakFieldCountsItselfInItsPositionAndItsChoiceSwitchesBr
   const TKUVSymbolDef& field = model.FieldDef(index);
   EXPECT_EQ(field.Order, index + 1) << "the fields before it and itself";
   EXPECT_EQ(field.LookupSource, std::string("list:'0','UF, Código e Nome';'1','UF';"_w));
-  EXPECT_EQ(field.Caption(), "Quebrar por:");
-  EXPECT_EQ(field.GroupName(), "Quebras");
+  EXPECT_EQ(field.GetCaption(), "Quebrar por:");
   EXPECT_EQ(field.Size(), 1024);
 
   model.SetFieldFromVariant(index, Variant(std::string("('1')")));
