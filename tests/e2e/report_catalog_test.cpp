@@ -141,8 +141,9 @@ TEST_F(KuvReportCatalog, SamplesAreListedReadBackWholeAndLoadIntoDocuments) {
   ASSERT_EQ(listing.size(), 13u);
   EXPECT_EQ(Column(listing, "NOME"),
             (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas", "clientes_por_uf",
-                                      "grafico_linha", "grafico_pizza", "grafico_vendas", "planilha_grafico", "planilha_vendas",
-                                      "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
+                                      "grafico_linha", "grafico_pizza", "grafico_vendas", "planilha_grafico",
+                                      "planilha_vendas", "regioes_paisagem", "texto_longo", "vendas_mensais",
+                                      "vendas_por_uf"}));
   EXPECT_EQ(Column(listing, "GRUPO_USUARIO"), (std::vector<std::string>(13, "ADMIN\\")));
   EXPECT_EQ(Column(listing, "TIPO"), (std::vector<std::string>(13, "mda.report")));
   struct TSample {
@@ -252,7 +253,8 @@ TEST_F(KuvReportCatalog, EntriesAreStampedFromTheCallerAndChangedOnlyByItsGroupO
   EXPECT_EQ(
       Column(Listing(), "NOME"),
       (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "clientes_por_uf", "grafico_linha",
-                                "grafico_pizza", "grafico_vendas", "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
+                                "grafico_pizza", "grafico_vendas", "planilha_grafico", "planilha_vendas",
+                                "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
 }
 
 // The client's catalogue over `kuvhost serve` in the test's process.
@@ -318,7 +320,8 @@ class ServedReportCatalog : public ::testing::Test {
 TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
                                                "clientes_por_uf", "grafico_linha", "grafico_pizza", "grafico_vendas",
-                                               "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
+                                               "planilha_grafico", "planilha_vendas", "regioes_paisagem", "texto_longo",
+                                               "vendas_mensais", "vendas_por_uf"}));
   Reports::TMDOCatalogItem entry;
   catalog_->FindItem(kCabecalho, entry);
   EXPECT_EQ(entry.Name, "amostra_cabecalho");
@@ -337,7 +340,8 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_EQ(Save(copy.Guid, "copia de ana"), "");
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "amostra_subpagina", "amostra_tabelas",
                                                "clientes_por_uf", "copia de ana", "grafico_linha", "grafico_pizza",
-                                               "grafico_vendas", "regioes_paisagem", "texto_longo", "vendas_mensais", "vendas_por_uf"}));
+                                               "grafico_vendas", "planilha_grafico", "planilha_vendas", "regioes_paisagem",
+                                               "texto_longo", "vendas_mensais", "vendas_por_uf"}));
 
   // Not the samples, not even with a context naming admin of ADMIN.
   for (bool forged : {false, true}) {
@@ -350,8 +354,9 @@ TEST_F(ServedReportCatalog, AnaSeesEveryEntryChangesHerOwnAndAdminChangesAny) {
   EXPECT_EQ(Save(kTabelas, "revista"), "");
   EXPECT_EQ(Delete(kSubpagina), "");
   EXPECT_EQ(Names(), (std::vector<std::string>{"amostra_cabecalho", "clientes_por_uf", "copia de ana", "grafico_linha",
-                                               "grafico_pizza", "grafico_vendas", "regioes_paisagem", "revista", "texto_longo",
-                                               "vendas_mensais", "vendas_por_uf"}));
+                                               "grafico_pizza", "grafico_vendas", "planilha_grafico", "planilha_vendas",
+                                               "regioes_paisagem", "revista", "texto_longo", "vendas_mensais",
+                                               "vendas_por_uf"}));
 
   host_.Stop();
   EXPECT_EQ(Isql(folder_, "select GRUPO_USUARIO from CATALOGO_RELATORIOS where GUID = '" + copy.Guid + "'"),

@@ -23,6 +23,8 @@ namespace {
 
 const std::string kPlanilhaVendas = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E40}";
 const std::string kPlanilhaGrafico = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E41}";
+// The sales object's own condition, which every query of the universe keeps.
+const std::string kNotCancelled = "v.SITUACAO <> 'Cancelada'";
 
 // Cells of a CSV line as LibreOffice writes it: quoted where needed, a quote doubled.
 std::vector<std::string> CsvCells(const std::string& line) {
@@ -125,7 +127,7 @@ TEST_F(ReportXls, EachSheetHoldsTheRowsOfItsQueryAsLibreOfficeReadsThem) {
   const std::string data = folder_ + "/planilha.z", book = folder_ + "/planilha.xml";
   HostRun run = Process(kPlanilhaVendas, data);
   ASSERT_EQ(run.code, 0) << run.err;
-  Tool("zlib-flate -uncompress <" + data + " >" + book);
+  ASSERT_EQ(std::system(("zlib-flate -uncompress <" + data + " >" + book).c_str()), 0);
   Tool("xmllint --noout " + book);
   const std::string xml = ReadFileBytes(book);
   EXPECT_EQ(xml.find('\n'), std::string::npos);
@@ -144,29 +146,31 @@ TEST_F(ReportXls, EachSheetHoldsTheRowsOfItsQueryAsLibreOfficeReadsThem) {
   EXPECT_EQ(sales[0], (std::vector<std::string>{"Estado", "Cliente", "Quantidade", "Faturamento"}));
   sales.erase(sales.begin());
   ExpectSameRows(sales, Script("select c.UF, c.NOME, sum(v.QUANTIDADE), sum(v.VALOR) from VENDA v "
-                               "join CLIENTE c on c.CLIENTE = v.CLIENTE group by c.UF, c.NOME"));
+                               "join CLIENTE c on c.CLIENTE = v.CLIENTE where " + kNotCancelled +
+                               " group by c.UF, c.NOME"));
 
-  // The cross table, measures down: a row per year and measure, a column per category.
+  // The cross table, measures down: a row per state and measure, a column per
+  // category; a category without sales in the state shows 0.
   const TTable cross = CsvTable(folder_ + "/planilha-Plan2.csv");
   ASSERT_GE(cross.size(), 3u);
   ASSERT_GE(cross[0].size(), 3u);
-  EXPECT_EQ(cross[0][0], "Ano");
+  EXPECT_EQ(cross[0][0], "Estado");
   EXPECT_EQ(cross[0][1], "Categoria");
   const std::vector<std::string> categories(cross[0].begin() + 2, cross[0].end());
   TTable cells;
-  std::string year;
+  std::string state;
   for (size_t r = 1; r < cross.size(); ++r) {
     const std::vector<std::string>& row = cross[r];
     ASSERT_GE(row.size(), 2u);
-    if (!row[0].empty()) year = row[0];
+    if (!row[0].empty()) state = row[0];
     ASSERT_TRUE(row[1] == "Faturamento" || row[1] == "Quantidade") << row[1];
     for (size_t c = 2; c < row.size(); ++c)
-      if (!row[c].empty()) cells.push_back({year, categories[c - 2], row[1], row[c]});
+      if (row[c] != "0") cells.push_back({state, categories[c - 2], row[1], row[c]});
   }
   TTable reference;
-  for (const auto& row : Script("select extract(year from d.DATA), p.CATEGORIA, sum(v.VALOR), sum(v.QUANTIDADE) "
-                                "from VENDA v join PRODUTO p on p.PRODUTO = v.PRODUTO "
-                                "join DATA_CALENDARIO d on d.DATA = v.DATA group by 1, 2")) {
+  for (const auto& row : Script("select c.UF, p.CATEGORIA, sum(v.VALOR), sum(v.QUANTIDADE) from VENDA v "
+                                "join CLIENTE c on c.CLIENTE = v.CLIENTE join PRODUTO p on p.PRODUTO = v.PRODUTO "
+                                "where " + kNotCancelled + " group by c.UF, p.CATEGORIA")) {
     reference.push_back({row[0], row[1], "Faturamento", row[2]});
     reference.push_back({row[0], row[1], "Quantidade", row[3]});
   }
