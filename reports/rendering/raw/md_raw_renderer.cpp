@@ -41,9 +41,9 @@ void TMDRawRenderer::GetParameterModel(TStream& stream, bool customize) {
 void TMDRawRenderer::Render(TStream& output) {
   TZCompressionStream zlib(output, Z_DEFAULT_COMPRESSION);
   TMDRawSheetWriter writer(zlib, kAuthor);
-  output_ = &writer;
   rowsWritten_ = 0;
-  // The workbook ends however the run ends.
+  output_ = &writer;
+  // The workbook is ended however the run ends; after a failure the caller drops it.
   auto finish = [&] {
     output_ = nullptr;
     writer.Finish();
@@ -63,25 +63,25 @@ void TMDRawRenderer::Render(TStream& output) {
 void TMDRawRenderer::Run() {
   TMDPageDataSet& dataSet = PageDataSet();
   TMDPageLayout& master = GetDocument()->MasterPage();
+  // However the run ends, it is over and the handler goes.
+  struct TRunEnd {
+    TMDRawRenderer& Renderer;
+    ~TRunEnd() {
+      Renderer.PageDataSet().OnRefreshDone = nullptr;
+      Renderer.Rendering = false;
+    }
+  } end{*this};
   Rendering = true;
-  try {
-    recordViews_.clear();
-    ResetPageDataSet(dataSet, master);
-    dataSet.Prepare();
-    dataSet.Description = GetDocument()->CatalogItem.Name;
-    ResetPageDataSet(dataSet, master);
-    ApplyReportBreakChoices(master, dataSet, PromptInfo());
-    dataSet.OnRefreshDone = [this](TkuvCustomMethodView&) { WriteWorksheets(); };
-    dataSet.Prepare();
-    ApplyReportParameters(dataSet, PromptInfo(), Filters());
-    dataSet.Open();
-  } catch (...) {
-    dataSet.OnRefreshDone = nullptr;
-    Rendering = false;
-    throw;
-  }
-  dataSet.OnRefreshDone = nullptr;
-  Rendering = false;
+  recordViews_.clear();
+  ResetPageDataSet(dataSet, master);
+  dataSet.Prepare();
+  dataSet.Description = GetDocument()->CatalogItem.Name;
+  ResetPageDataSet(dataSet, master);
+  ApplyReportBreakChoices(master, dataSet, PromptInfo());
+  dataSet.OnRefreshDone = [this](TkuvCustomMethodView&) { WriteWorksheets(); };
+  dataSet.Prepare();
+  ApplyReportParameters(dataSet, PromptInfo(), Filters());
+  dataSet.Open();
 }
 
 void TMDRawRenderer::WriteWorksheets() {
