@@ -88,7 +88,7 @@ void BM_RawSheet100000x10(benchmark::State& state) {
     TZCompressionStream zlib(out, Z_DEFAULT_COMPRESSION);
     input.Write(zlib);
     zlib.Finish();
-    compressed = out.Size();
+    compressed = out.GetSize();
   }
   state.counters["compressed_MB"] = double(compressed) / 1e6;
 }
@@ -104,7 +104,7 @@ void BM_DeflateSameText(benchmark::State& state) {
     TZCompressionStream zlib(out, Z_DEFAULT_COMPRESSION);
     zlib.WriteBuffer(text.data(), int64_t(text.size()));
     zlib.Finish();
-    compressed = out.Size();
+    compressed = out.GetSize();
   }
   state.counters["text_MB"] = double(text.size()) / 1e6;
   state.counters["compressed_MB"] = double(compressed) / 1e6;
