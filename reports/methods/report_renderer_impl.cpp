@@ -8,6 +8,7 @@
 #include "reports/rendering/html/md_html_renderer.h"
 #include "reports/rendering/md_doc_renderer.h"
 #include "reports/rendering/md_pdf_renderer.h"
+#include "reports/rendering/raw/md_raw_renderer.h"
 
 namespace kuv::Reports {
 namespace {
@@ -15,15 +16,16 @@ namespace {
 // The renderers by output format name, in the order they are tried.
 struct TRendererChoice {
   const char* Format;
-  std::function<std::unique_ptr<TMDDocRenderer>(TMDPagesLayout*)> Create;
+  std::function<std::unique_ptr<TMDCustomRenderer>(TMDPagesLayout*)> Create;
 };
 
 const TRendererChoice kRendererChoices[] = {
     {"pdf", [](TMDPagesLayout* document) { return std::make_unique<TMDPDFRenderer>(document); }},
     {"html", [](TMDPagesLayout* document) { return std::make_unique<TMDHTMLRenderer>(document); }},
+    {"xls", [](TMDPagesLayout* document) { return std::make_unique<TMDRawRenderer>(document); }},
 };
 
-std::unique_ptr<TMDDocRenderer> CreateRenderer(TMDPagesLayout* document, const std::string& format) {
+std::unique_ptr<TMDCustomRenderer> CreateRenderer(TMDPagesLayout* document, const std::string& format) {
   for (const TRendererChoice& choice : kRendererChoices)
     if (ReportFormatMatches(format, choice.Format)) return choice.Create(document);
   auto native = std::make_unique<TMDDocRenderer>(document);

@@ -1,8 +1,8 @@
 #pragma once
 // TReportRendererImpl: a paginated report ("mda.report") on its hidden form,
 // over the server-bound universe, with the renderer the output format names
-// (first match: "pdf", "html", else the native page stream, whose completed
-// pages are serialised as they are made).
+// (first match: "pdf", "html", "xls", else the native page stream, whose
+// completed pages are serialised as they are made).
 #include <string>
 
 #include "dimmod/kuv_md_universe.h"
@@ -13,7 +13,7 @@
 namespace kuv::Reports {
 
 class TMDPagesLayout;
-class TMDDocRenderer;
+class TMDCustomRenderer;
 
 class TReportRendererImpl : public TCustomRendererImpl {
  public:
@@ -26,7 +26,7 @@ class TReportRendererImpl : public TCustomRendererImpl {
   MDModel::TkuvMDUniverse universe_;
   TForm form_;
   TMDPagesLayout* document_;
-  TMDDocRenderer* renderer_ = nullptr;
+  TMDCustomRenderer* renderer_ = nullptr;
 };
 
 }  // namespace kuv::Reports

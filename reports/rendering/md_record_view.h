@@ -23,6 +23,27 @@ class TMDRecordView : public TkuvRecordView {
   std::vector<std::unique_ptr<TMDRecordView>> RecordViews;
 };
 
+using TMDRecordViews = std::vector<std::unique_ptr<TMDRecordView>>;
+
+// One level of a renderer's record views: its data set, the source over it
+// and the views hanging from that source. The top level is the page dataset.
+struct TMDViewLevel {
+  TkuvCustomMethodView* DataSet;
+  TDataSource* Source;
+  TMDRecordViews* Views;
+};
+
+// The data set a data-set path names, from the top level: the path is a
+// chain of names joined by "X", the first "ROOT" (the top level's data
+// set), each further one a view found by its path name (ASCII case
+// ignored) or opened over the level's field of that name. An empty path
+// names the top; nullptr when nothing answers.
+TDataSet* FindPathDataSet(TMDViewLevel top, const std::string& path);
+
+// Empties the top level's views, then, when its data set holds rows, opens
+// a view over each nested-record field and so on inside each view.
+void OpenRecordViews(TMDViewLevel top);
+
 // A record view's path name, a page sub-data set's data-set path, else "".
 std::string GetViewPath(TDataSet& dataSet);
 

@@ -41,7 +41,8 @@ const std::map<std::string, std::string> kSampleTypes = {
     {"amostra_cabecalho", "mda.report"}, {"amostra_subpagina", "mda.report"}, {"amostra_tabelas", "mda.report"},
     {"aviso_clientes", "mda.html"},      {"clientes_por_uf", "mda.report"},   {"cubo_contagem", "mda.cube"},
     {"cubo_fora", "mda.cube"},           {"cubo_vendas", "mda.cube"},         {"grafico_linha", "mda.report"},
-    {"grafico_pizza", "mda.report"},     {"grafico_vendas", "mda.report"},    {"regioes_paisagem", "mda.report"},
+    {"grafico_pizza", "mda.report"},     {"grafico_vendas", "mda.report"},    {"planilha_grafico", "mda.report"},
+    {"planilha_vendas", "mda.report"},   {"regioes_paisagem", "mda.report"},
     {"texto_longo", "mda.report"},       {"vendas_mensais", "mda.report"},    {"vendas_por_uf", "mda.report"},
 };
 // The samples' names without those gone, with those added, in name order.

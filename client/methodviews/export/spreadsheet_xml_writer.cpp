@@ -3,7 +3,8 @@
 //
 //   head       <?xml version="1.0"?><?mso-application progid="Excel.Sheet"?>
 //              <Workbook xmlns=... xmlns:o=... xmlns:x=... xmlns:ss=... xmlns:html=...>
-//              " <DocumentProperties ...>", "  <Author>", "  <LastAuthor>",
+//              " <DocumentProperties ...>", "  <Author>", "  <LastAuthor>" (the
+//              writer's author, "Quillomar" unless told),
 //              "  <Created>2014-05-08T18:48:12Z</Created>", "  <Version>14.00</Version>",
 //              " </DocumentProperties>", " <ExcelWorkbook ...>" with ProtectStructure and
 //              ProtectWindows False, " <Styles>" with "Default" (Normal) and
@@ -19,6 +20,7 @@
 //   String     <Cell><Data ss:Type="String">text</Data></Cell>
 //   Number     <Cell><Data ss:Type="Number">FloatToStr, "," as "."</Data></Cell>
 //   DateTime   <Cell ss:StyleID="Dates"><Data ss:Type="DateTime">yyyy-mm-ddThh:nn:ss.zzz</Data></Cell>
+//   Boolean    <Cell><Data ss:Type="Boolean">1 or 0</Data></Cell>
 //   Empty      <Cell></Cell>
 //
 // Texts: "&", "<" and ">" become "&amp;", "&lt;" and "&gt;"; control
@@ -38,16 +40,17 @@ namespace kuv {
 
 namespace {
 
-constexpr std::string_view kHead =
+// Up to the authors.
+constexpr std::string_view kHeadBeforeAuthors =
     "<?xml version=\"1.0\"?><?mso-application progid=\"Excel.Sheet\"?>"
     "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\""
     " xmlns:o=\"urn:schemas-microsoft-com:office:office\""
     " xmlns:x=\"urn:schemas-microsoft-com:office:excel\""
     " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\""
     " xmlns:html=\"http://www.w3.org/TR/REC-html40\">"
-    " <DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\">"
-    "  <Author>Quillomar</Author>"
-    "  <LastAuthor>Quillomar</LastAuthor>"
+    " <DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\">";
+// Then the author, twice.
+constexpr std::string_view kHeadAfterAuthors =
     "  <Created>2014-05-08T18:48:12Z</Created>"
     "  <Version>14.00</Version>"
     " </DocumentProperties>"
@@ -96,9 +99,19 @@ void AppendDigits(std::string& out, int64_t value, int width) {
 
 }  // namespace
 
-TSpreadsheetXmlWriter::TSpreadsheetXmlWriter(TStream& out) : out_(out) { buffer_.reserve(kFlushAt + 4096); }
+TSpreadsheetXmlWriter::TSpreadsheetXmlWriter(TStream& out, std::string_view author) : out_(out), author_(author) {
+  buffer_.reserve(kFlushAt + 4096);
+}
 
-void TSpreadsheetXmlWriter::WriteHead() { Put(kHead); }
+void TSpreadsheetXmlWriter::WriteHead() {
+  Put(kHeadBeforeAuthors);
+  Put("  <Author>");
+  PutText(author_);
+  Put("</Author>  <LastAuthor>");
+  PutText(author_);
+  Put("</LastAuthor>");
+  Put(kHeadAfterAuthors);
+}
 
 void TSpreadsheetXmlWriter::BeginSheet() {
   Put("<Worksheet ss:Name=\"Plan");
@@ -172,6 +185,10 @@ void TSpreadsheetXmlWriter::DateTimeCell(TDateTime value) {
     AppendDigits(buffer_, parts[i], widths[i]);
   }
   Put("</Data></Cell>");
+}
+
+void TSpreadsheetXmlWriter::BooleanCell(bool value) {
+  Put(value ? "<Cell><Data ss:Type=\"Boolean\">1</Data></Cell>" : "<Cell><Data ss:Type=\"Boolean\">0</Data></Cell>");
 }
 
 void TSpreadsheetXmlWriter::Finish() {

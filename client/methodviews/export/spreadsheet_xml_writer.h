@@ -15,7 +15,8 @@ class TStream;
 
 class TSpreadsheetXmlWriter {
  public:
-  explicit TSpreadsheetXmlWriter(TStream& out);
+  // The author goes into the head's Author and LastAuthor.
+  explicit TSpreadsheetXmlWriter(TStream& out, std::string_view author = "Quillomar");
   TSpreadsheetXmlWriter(const TSpreadsheetXmlWriter&) = delete;
   TSpreadsheetXmlWriter& operator=(const TSpreadsheetXmlWriter&) = delete;
 
@@ -33,6 +34,7 @@ class TSpreadsheetXmlWriter {
   void NumberCell(double value);
   // Before 1899-12-30 (a negative value) a text in the short date format.
   void DateTimeCell(TDateTime value);
+  void BooleanCell(bool value);
   void EmptyCell() { Put("<Cell></Cell>"); }
   // Ends the workbook and hands every byte to the stream.
   void Finish();
@@ -54,6 +56,7 @@ class TSpreadsheetXmlWriter {
   void Flush();
 
   TStream& out_;
+  const std::string author_;
   std::string buffer_;
   int32_t sheets_ = 0;
 };

@@ -1,0 +1,129 @@
+// The spreadsheet renderer's output speed: a list table of 100,000 records
+// by 10 columns (three texts, three integers, three floats and a date)
+// written through the table sheet, the spreadsheet writer and the zlib
+// stream at the default level, beside zlib deflating the same document
+// text alone from memory (its peer, same run). Target: within 1.5 times
+// the peer. The records are built once, outside the timing.
+#include <benchmark/benchmark.h>
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/data/data_set.h"
+#include "platform/values/date_time.h"
+#include "reports/items/report_items_fixture_for_tests.h"
+#include "reports/items/tables/md_table_layout.h"
+#include "reports/model/md_pages_layout.h"
+#include "reports/query/md_page_dataset_fixture_for_tests.h"
+#include "reports/query/md_sample_universe_for_tests.h"
+#include "reports/rendering/md_render_fixture_for_tests.h"
+#include "reports/rendering/raw/md_raw_sheet_writer.h"
+#include "reports/rendering/raw/md_raw_table_sheet.h"
+#include "server/common/streams/zlib_streams.h"
+
+namespace {
+
+using namespace kuv;
+using namespace kuv::Reports;
+
+constexpr int32_t kRecords = 100000;
+constexpr int32_t kColumns = 10;
+
+// What every run shares: the table and its records.
+struct TSheetInput {
+  TSheetInput() {
+    Testing::StartReportUnits();
+    document.SetUniverse(&universe);
+    std::string cols;
+    for (int32_t c = 0; c < kColumns; ++c) cols += Testing::Dim("carteira.nome", "caption=\"Coluna " + std::to_string(c) + "\"");
+    TMemoryStream stream(Testing::Report({Testing::Table(cols, "")}));
+    document.LoadFromStream(stream);
+    table = dynamic_cast<TMDTableLayout*>(document.MasterPage().GetItem(0)->GetObject());
+    const Testing::TFieldSpec specs[kColumns] = {{"T0", 'A', 40, 0}, {"T1", 'A', 40, 0}, {"T2", 'A', 40, 0},
+                                                 {"I0", 'N', 9, 0},  {"I1", 'N', 9, 0},  {"I2", 'N', 9, 0},
+                                                 {"F0", 'N', 15, 2}, {"F1", 'N', 15, 2}, {"F2", 'N', 15, 2},
+                                                 {"D0", 'D', 10, 0}};
+    for (int32_t c = 0; c < kColumns; ++c) table->GetAreaList(acCols).GetTableItem(c)->ResultFieldName = specs[c].Name;
+    std::vector<std::vector<Variant>> rows;
+    rows.reserve(kRecords);
+    for (int32_t r = 0; r < kRecords; ++r)
+      rows.push_back({Variant("Cliente " + std::to_string(r)), Variant(std::string("S\xE3o Paulo")), Variant(std::string("SP")),
+                      Variant(r), Variant(r % 97), Variant(1000000 + r), Variant(r * 1.25), Variant(r / 3.0),
+                      Variant(-r * 0.5), Variant::FromDate(45000 + r % 365)});
+    view = Testing::MakeView(Testing::MakeRecordset(
+        {specs[0], specs[1], specs[2], specs[3], specs[4], specs[5], specs[6], specs[7], specs[8], specs[9]}, rows));
+  }
+  // The table's worksheet into out.
+  void Write(TStream& out) {
+    TMDRawSheetWriter writer(out, "kuvreports");
+    writer.WriteHead();
+    view->First();
+    std::unique_ptr<TMDRawTableSheet> sheet = TMDRawTableSheet::Create(*table, *view);
+    writer.BeginTable(sheet->ColumnCount(), sheet->RowCount(view->RecordCount()));
+    sheet->WriteHeader(writer);
+    for (; !view->Eof(); view->Next()) sheet->WriteRecord(writer);
+    writer.EndTable();
+    writer.Finish();
+  }
+
+  MDModel::TSampleUniverse universe;
+  TMDPagesLayout document;
+  TMDTableLayout* table = nullptr;
+  std::unique_ptr<TkuvMethodView> view;
+};
+
+TSheetInput& Input() {
+  static TSheetInput input;
+  return input;
+}
+
+void BM_RawSheet100000x10(benchmark::State& state) {
+  TSheetInput& input = Input();
+  int64_t compressed = 0;
+  for (auto _ : state) {
+    TMemoryStream out;
+    TZCompressionStream zlib(out, Z_DEFAULT_COMPRESSION);
+    input.Write(zlib);
+    zlib.Finish();
+    compressed = out.GetSize();
+  }
+  state.counters["compressed_MB"] = double(compressed) / 1e6;
+}
+
+// The peer: the same text, already in memory, deflated alone.
+void BM_DeflateSameText(benchmark::State& state) {
+  TMemoryStream plain;
+  Input().Write(plain);
+  const std::string text = plain.ToString();
+  int64_t compressed = 0;
+  for (auto _ : state) {
+    TMemoryStream out;
+    TZCompressionStream zlib(out, Z_DEFAULT_COMPRESSION);
+    zlib.WriteBuffer(text.data(), int64_t(text.size()));
+    zlib.Finish();
+    compressed = out.GetSize();
+  }
+  state.counters["text_MB"] = double(text.size()) / 1e6;
+  state.counters["compressed_MB"] = double(compressed) / 1e6;
+}
+
+void Runs(benchmark::internal::Benchmark* b) {
+  b->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+BENCHMARK(BM_RawSheet100000x10)->Apply(Runs);
+BENCHMARK(BM_DeflateSameText)->Apply(Runs);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("KUV_PROGRAM_PATH", PROGRAMS_FOLDER "/program", 1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
