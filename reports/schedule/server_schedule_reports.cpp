@@ -6,6 +6,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
 #include "reports/methods/report_run.h"
+#include "reports/rendering/template/md_html_document.h"
 #include "reports/rendering/users/root_key.h"
 #include "reports/rendering/users/user_list.h"
 #include "server/common/security/kuv_storage.h"
@@ -78,7 +79,8 @@ TServerScheduleReports::TIdentity& TServerScheduleReports::Identity() {
 TRendering TServerScheduleReports::Render(const TSchedule& schedule, const std::string& format) {
   MDModel::TMDSimpleFilterList filters;
   filters.ParseText(schedule.Filters);
-  TReport report(schedule.Guid, &filters, format, "", "");
+  // A template document's query also reads each record's receiver address.
+  TReport report(schedule.Guid, &filters, format, "", "", schedule.PerRecipientHtml ? schedule.Receiver : "");
   TkuvBufferedTempStream output(kResultBuffer);
   if (!schedule.Parameters.empty()) {
     TMemoryStream parameters(schedule.Parameters);
@@ -122,9 +124,15 @@ std::vector<std::string> TServerScheduleReports::ExpandUsers(const std::set<std:
   return users;
 }
 
-std::vector<TTemplatePage> TServerScheduleReports::TemplatePages(const TRendering&, const std::string&) {
-  // The report run renders no template documents yet; Render refuses them first.
-  throw Exception(UnsupportedDocumentTypeText("html"));
+std::vector<TTemplatePage> TServerScheduleReports::TemplatePages(const TRendering& rendering,
+                                                                 const std::string& receiver) {
+  TMemoryStream bytes(rendering.Bytes);
+  TMDHtmlDocument document(nullptr, nullptr);
+  document.LoadFromStream(bytes);
+  std::vector<TTemplatePage> pages;
+  for (document.First(); !document.Eof(); document.Next())
+    pages.push_back({document.FieldValue(receiver), document.PageText()});
+  return pages;
 }
 
 }  // namespace kuv::Reports

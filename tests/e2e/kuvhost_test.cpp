@@ -357,7 +357,7 @@ TEST_F(KuvHostUniverse, TheServerBoundUniverseLoadsDescribesAndProbes) {
   ASSERT_EQ(r.code, 0) << r.err;
   // The sample KPI group's target table is an object of the universe too.
   EXPECT_NE(r.out.find("quillomar  | False | cliente,produto,venda,data,catalogo,clientelista,cadastro,nota,carteira,"
-                       "kpigroup_vendas_target | CLIENTE,NOME,CIDADE,UF\n"),
+                       "kpigroup_vendas_target | CLIENTE,NOME,CIDADE,UF,EMAIL\n"),
             std::string::npos)
       << r.out;
 }

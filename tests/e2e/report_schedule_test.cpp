@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
 
 #include "platform/mail/mime_message.h"
 #include "platform/os/named_mutex.h"
@@ -18,6 +19,7 @@ namespace kuv {
 namespace {
 
 constexpr const char* kReport = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E01}";  // amostra_cabecalho
+constexpr const char* kNotice = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E50}";  // aviso_clientes, a template document
 
 class ReportSchedule : public KuvSystem {
  protected:
@@ -53,10 +55,10 @@ class ReportSchedule : public KuvSystem {
   }
   // A schedule of the sample report; answers its key.
   int Schedule(int delivery, const std::string& columns, const std::string& values,
-               const std::vector<std::pair<int, std::string>>& recipients) {
+               const std::vector<std::pair<int, std::string>>& recipients, const std::string& guid = kReport) {
     const int key = ++schedules_;
     Sql("insert into RELATORIOS_AGENDA (RELATORIOS_AGENDA, GUID, ENTREGA" + columns + ") values (" +
-        std::to_string(key) + ", '" + kReport + "', " + std::to_string(delivery) + values + ")");
+        std::to_string(key) + ", '" + guid + "', " + std::to_string(delivery) + values + ")");
     for (const auto& [kind, text] : recipients)
       Sql("insert into RELATORIOS_AGENDA_USUARIOS (RELATORIOS_AGENDA, TIPO_GU, GRUPO_USUARIO) values (" +
           std::to_string(key) + ", " + std::to_string(kind) + ", '" + text + "')");
@@ -172,6 +174,38 @@ TEST_F(ReportSchedule, DeliversStoredResultsFilesAndMail) {
   EXPECT_EQ(deliveries[1].To, std::vector<std::string>{"rui@exemplo.com"});
   EXPECT_EQ(htmlMail.Subject, "Mensal");
   EXPECT_NE(htmlMail.Html.find("Oi &lt;b&gt;"), std::string::npos);
+}
+
+// A template document mailed per record: each customer who bought gets their
+// own page at the address the receiver expression reads from their record.
+TEST_F(ReportSchedule, ATemplateDocumentMailsEachRecordItsOwnPage) {
+  const int key = Schedule(9, ", TIPO_RELATORIO, EXPRESSION_RECEIVER, MENSAGEM", ", '2', 'cliente.email', 'Aviso'",
+                           {{2, "rui"}}, kNotice);
+  HostRun r = Process();
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(State(key), "F");
+  EXPECT_EQ(Rows("select FORMATO from RELATORIOS_PROC where RELATORIOS_AGENDA = " + std::to_string(key)),
+            (std::vector<std::vector<std::string>>{{"html"}}));
+
+  std::set<std::string> expected;
+  for (const auto& row : Rows("select distinct c.EMAIL from CLIENTE c join VENDA v on v.CLIENTE = c.CLIENTE"))
+    expected.insert(row.at(0));
+  ASSERT_FALSE(expected.empty());
+  TSmtpSink sink;
+  Sql("insert into KUVSYS_EMAILS_ACCOUNT (NAME, EMAIL, PASSWORD, SERVER_OUTPUT, SERVER_OUTPUT_PORT, "
+      "SERVER_OUTPUT_SSL, DEFAULT_ACCOUNT) values ('Loja', 'envio@exemplo.com.br', '', '127.0.0.1', '" +
+      std::to_string(sink.Port()) + "', false, true)");
+  HostRun sent = System("send-mail");
+  ASSERT_EQ(sent.code, 0) << sent.err;
+  std::set<std::string> mailed;
+  for (const TSmtpDelivery& delivery : sink.Deliveries()) {
+    ASSERT_EQ(delivery.To.size(), 1u);
+    mailed.insert(delivery.To[0]);
+    const TMailMessage mail = ReadMimeMessage(delivery.Message);
+    EXPECT_EQ(mail.Subject, "Aviso");
+    EXPECT_NE(mail.Html.find("mailto:" + delivery.To[0] + "\""), std::string::npos) << delivery.To[0];
+  }
+  EXPECT_EQ(mailed, expected);
 }
 
 }  // namespace
