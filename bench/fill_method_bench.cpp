@@ -50,3 +50,5 @@ BENCHMARK(BM_FillWithDuplicateCheck)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kuv
+
+BENCHMARK_MAIN();

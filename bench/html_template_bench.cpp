@@ -91,3 +91,5 @@ void BM_TemplatePages(benchmark::State& state) {
 BENCHMARK(BM_TemplatePages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -44,7 +44,7 @@ struct TScheduleBenchHost {
     host->LoadLibrary(KUVREPORTS_PATH);
     for (int i = 0; i < kSchedules; ++i)
       host->CallScript("QUILLOMAR",
-                       "insert into RELATORIOS_AGENDA (GUID, ENTREGA) values (:GUID, 9) #return(RELATORIOS_AGENDA); "
+                       "insert:MAIN into RELATORIOS_AGENDA (GUID, ENTREGA) values (:GUID, 9) #return(RELATORIOS_AGENDA); "
                        "insert into RELATORIOS_AGENDA_USUARIOS (RELATORIOS_AGENDA, TIPO_GU, GRUPO_USUARIO) "
                        "values (:MAIN.RELATORIOS_AGENDA, 2, 'rui')",
                        {{"GUID", Variant(kReport)}});

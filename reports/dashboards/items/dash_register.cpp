@@ -12,7 +12,7 @@ std::string SystemGuid() { return GUIDToString(CreateGUID()); }
 
 }  // namespace
 
-void TMDORegister::SaveToXML(TXmlElement element) {
+void TMDORegister::SaveToXML(MDModel::TXmlElement element) {
   if (Guid.empty()) {
     try {
       Guid = NewGuid ? NewGuid() : SystemGuid();
@@ -25,7 +25,7 @@ void TMDORegister::SaveToXML(TXmlElement element) {
   element.SetAttribute("path", Path);
 }
 
-void TMDORegister::LoadFromXML(TXmlElement element) {
+void TMDORegister::LoadFromXML(MDModel::TXmlElement element) {
   if (!element) return;
   Guid = element.Attribute("guid");
   Description = element.Attribute("description");

@@ -15,9 +15,9 @@ namespace kuv::Reports {
 class TMDORegister {
  public:
   // Writes into element (its name is the caller's).
-  void SaveToXML(TXmlElement element);
+  void SaveToXML(MDModel::TXmlElement element);
   // Nothing for a nil element.
-  void LoadFromXML(TXmlElement element);
+  void LoadFromXML(MDModel::TXmlElement element);
 
   std::string Guid;
   std::string Description;
