@@ -42,11 +42,11 @@ struct TSheetInput {
     TMemoryStream stream(Testing::Report({Testing::Table(cols, "")}));
     document.LoadFromStream(stream);
     table = dynamic_cast<TMDTableLayout*>(document.MasterPage().GetItem(0)->GetObject());
-    const Testing::TFieldSpec specs[kColumns] = {{"T0", 'A', 40, 0}, {"T1", 'A', 40, 0}, {"T2", 'A', 40, 0},
+    const Testing::TFieldColumn columns[kColumns] = {{"T0", 'A', 40, 0}, {"T1", 'A', 40, 0}, {"T2", 'A', 40, 0},
                                                  {"I0", 'N', 9, 0},  {"I1", 'N', 9, 0},  {"I2", 'N', 9, 0},
                                                  {"F0", 'N', 15, 2}, {"F1", 'N', 15, 2}, {"F2", 'N', 15, 2},
                                                  {"D0", 'D', 10, 0}};
-    for (int32_t c = 0; c < kColumns; ++c) table->GetAreaList(acCols).GetTableItem(c)->ResultFieldName = specs[c].Name;
+    for (int32_t c = 0; c < kColumns; ++c) table->GetAreaList(acCols).GetTableItem(c)->ResultFieldName = columns[c].Name;
     std::vector<std::vector<Variant>> rows;
     rows.reserve(kRecords);
     for (int32_t r = 0; r < kRecords; ++r)
@@ -54,7 +54,7 @@ struct TSheetInput {
                       Variant(r), Variant(r % 97), Variant(1000000 + r), Variant(r * 1.25), Variant(r / 3.0),
                       Variant(-r * 0.5), Variant::FromDate(45000 + r % 365)});
     view = Testing::MakeView(Testing::MakeRecordset(
-        {specs[0], specs[1], specs[2], specs[3], specs[4], specs[5], specs[6], specs[7], specs[8], specs[9]}, rows));
+        {columns[0], columns[1], columns[2], columns[3], columns[4], columns[5], columns[6], columns[7], columns[8], columns[9]}, rows));
   }
   // The table's worksheet into out.
   void Write(TStream& out) {

@@ -19,7 +19,7 @@ class LookupCopy : public ::testing::Test {
     form_.Open();
   }
   // Parameters of the lookup, each with its definition flags.
-  void Params(std::initializer_list<test::TFieldSpec> fields, std::initializer_list<uint16_t> flags) {
+  void Params(std::initializer_list<test::TFieldColumn> fields, std::initializer_list<uint16_t> flags) {
     auto params = test::MakeRecordset(fields);
     int32_t i = 0;
     for (uint16_t f : flags) params->FieldDef(i++).Flags = f;

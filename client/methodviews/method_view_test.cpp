@@ -11,7 +11,7 @@
 namespace kuv {
 namespace {
 
-using test::TFieldSpec;
+using test::TFieldColumn;
 
 class TTestView : public TkuvMethodView {
  public:

@@ -20,17 +20,17 @@ inline std::string I64(int64_t value) { return std::string(reinterpret_cast<cons
 inline std::string W16(uint16_t value) { return std::string(reinterpret_cast<const char*>(&value), 2); }
 inline std::string Text(const std::string& text) { return I32(int32_t(text.size())) + text; }
 
-struct TFieldSpec {
+struct TFieldColumn {
   const char* Name;
   char Type;  // the symbol type letter
   uint16_t Size;
   uint8_t Decimals;
 };
 
-inline std::unique_ptr<TkuvRecordset> MakeRecordset(std::initializer_list<TFieldSpec> fields,
+inline std::unique_ptr<TkuvRecordset> MakeRecordset(std::initializer_list<TFieldColumn> fields,
                                                     const std::vector<std::vector<Variant>>& rows) {
   auto defs = std::make_unique<TKUVSymbolDefs>();
-  for (const TFieldSpec& f : fields) {
+  for (const TFieldColumn& f : fields) {
     TKUVSymbolDef& def = defs->AddSymbol(f.Name);
     def.SetDataType(f.Type);
     def.SetSize(f.Size);

@@ -10,19 +10,19 @@
 namespace kuv::Reports {
 namespace {
 
-struct TFieldSpec {
+struct TFieldColumn {
   const char* Name;
   char Type;
   int32_t Size;
 };
 
-constexpr TFieldSpec kRecipientFields[] = {{"tipo_gu", kTypeNumber, 10}, {"grupo_usuario", kTypeText, 0}};
-constexpr TFieldSpec kUserFields[] = {{"usuario", kTypeText, 0}};
+constexpr TFieldColumn kRecipientFields[] = {{"tipo_gu", kTypeNumber, 10}, {"grupo_usuario", kTypeText, 0}};
+constexpr TFieldColumn kUserFields[] = {{"usuario", kTypeText, 0}};
 
 template <size_t N>
-std::unique_ptr<TkuvRecordset> RowsOf(const TFieldSpec (&fields)[N]) {
+std::unique_ptr<TkuvRecordset> RowsOf(const TFieldColumn (&fields)[N]) {
   auto defs = std::make_unique<TKUVSymbolDefs>();
-  for (const TFieldSpec& field : fields) {
+  for (const TFieldColumn& field : fields) {
     TKUVSymbolDef& def = defs->AddSymbol(field.Name);
     def.SetDataType(field.Type);
     def.SetSize(field.Size);

@@ -15,7 +15,7 @@ struct TFact {
 };
 
 // The rows loaded into a new cube whose facts are the given fields.
-inline std::unique_ptr<TkuvCube> LoadedCube(std::initializer_list<TFieldSpec> fields, std::vector<TFact> facts,
+inline std::unique_ptr<TkuvCube> LoadedCube(std::initializer_list<TFieldColumn> fields, std::vector<TFact> facts,
                                             const std::vector<std::vector<Variant>>& rows) {
   std::unique_ptr<TkuvRecordset> source = Table(fields, rows);
   for (const TFact& fact : facts) source->FieldDef(source->FieldIndex(fact.Name)).MeasureKind = fact.Code;

@@ -101,7 +101,7 @@ class CubeExactness : public ::testing::Test {
       sp_cents_[integer] += cents;
       ++sp_counts_[integer];
     }
-    std::initializer_list<test::TFieldSpec> fields{{"T", 'A', 5},        {"D", 'D'},          {"I", 'N', 8},
+    std::initializer_list<test::TFieldColumn> fields{{"T", 'A', 5},        {"D", 'D'},          {"I", 'N', 8},
                                                   {"S", 'N', 15, 2},    {"A", 'N', 15, 2},   {"MA", 'N', 8, 3},
                                                   {"MI", 'N', 8, 3},    {"AN", 'N', 15, 2},  {"FI", 'N', 8, 3},
                                                   {"LA", 'N', 8, 3},    {"LI", 'A', 5},          {"RK", 'N', 8, 3},

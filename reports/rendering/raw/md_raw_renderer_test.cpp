@@ -214,7 +214,7 @@ class RawCells : public SeparatorsTest {};
 TEST_F(RawCells, EachFieldTypeGivesItsCellKind) {
   SetDecimalSeparator(',');
   const struct {
-    Testing::TFieldSpec Field;
+    Testing::TFieldColumn Field;
     Variant Value;
     std::string Cell;
   } cases[] = {

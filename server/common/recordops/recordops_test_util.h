@@ -10,7 +10,7 @@
 
 namespace kuv::test {
 
-inline std::unique_ptr<TkuvRecordset> Table(std::initializer_list<TFieldSpec> fields,
+inline std::unique_ptr<TkuvRecordset> Table(std::initializer_list<TFieldColumn> fields,
                                             const std::vector<std::vector<Variant>>& rows) {
   std::unique_ptr<TkuvRecordset> recordset = MakeRecordset(fields);
   for (const auto& row : rows) recordset->AppendValues(row);

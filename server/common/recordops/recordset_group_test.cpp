@@ -15,7 +15,7 @@ namespace kuv {
 namespace {
 
 using test::Column;
-using test::TFieldSpec;
+using test::TFieldColumn;
 using test::Table;
 using test::Texts;
 
@@ -338,8 +338,8 @@ std::pair<Texts, Texts> BothPaths(TkuvRecordset& rows, const std::vector<std::st
 TEST(RecordsetGroup, HashedAndSortedGroupingGiveOneAnswer) {
   struct TCase {
     const char* Name;
-    TFieldSpec Key;
-    TFieldSpec Value;
+    TFieldColumn Key;
+    TFieldColumn Value;
     std::vector<std::vector<Variant>> Rows;
     std::vector<std::string> Columns;
     Texts Groups;  // K|the aggregate
@@ -394,7 +394,7 @@ TEST(RecordsetGroup, IntegerSumsPastThirtyTwoBits) {
 TEST(RecordsetGroup, NumericKeysGroupAlikeOnEveryLayout) {
   struct TLayout {
     const char* Name;
-    std::vector<TFieldSpec> Fields;
+    std::vector<TFieldColumn> Fields;
   } layouts[] = {
       {"integer key after a text", {{"T", 'A', 6}, {"K", 'N', 8}, {"V", 'N', 8, 2}, {"W", 'M', 8}}},
       {"fraction key", {{"K", 'N', 8, 2}, {"V", 'N', 8, 2}, {"T", 'A', 6}, {"W", 'M', 8}}},
@@ -407,7 +407,7 @@ TEST(RecordsetGroup, NumericKeysGroupAlikeOnEveryLayout) {
   auto maybeNull = [&](Variant value) { return random() % 5 == 0 ? Variant() : value; };
   for (const TLayout& layout : layouts) {
     auto defs = std::make_unique<TKUVSymbolDefs>();
-    for (const TFieldSpec& field : layout.Fields) {
+    for (const TFieldColumn& field : layout.Fields) {
       TKUVSymbolDef& def = defs->AddSymbol(field.Name);
       def.SetDataType(field.Letter);
       def.SetSize(field.Size);
@@ -418,7 +418,7 @@ TEST(RecordsetGroup, NumericKeysGroupAlikeOnEveryLayout) {
     bool integerKey = layout.Fields[1].Name[0] == 'K';
     for (int i = 0; i < 600; ++i) {
       std::vector<Variant> row;
-      for (const TFieldSpec& field : layout.Fields) {
+      for (const TFieldColumn& field : layout.Fields) {
         int n = static_cast<int>(random() % 9) - 4;
         switch (field.Name[0]) {
           case 'K':
@@ -472,7 +472,7 @@ std::string StoredRecords(TkuvRecordset& recordset) {
 // streams are the same bytes, whatever the options and output fields.
 TEST(RecordsetGroup, IntegerKeysWriteTheRecordsTheGeneralPathWrites) {
   class TDescendant : public TkuvRecordset {};
-  const std::vector<TFieldSpec> fields = {{"K", 'N', 8}, {"I", 'N', 8}, {"V", 'N', 8, 2}, {"T", 'A', 4}};
+  const std::vector<TFieldColumn> fields = {{"K", 'N', 8}, {"I", 'N', 8}, {"V", 'N', 8, 2}, {"T", 'A', 4}};
   struct TCase {
     const char* Name;
     std::vector<int> Keys;  // 99 for a null key

@@ -28,13 +28,13 @@ void AppendSaved(TkuvRecordset& recordset, uint8_t flags, bool prefix, std::stri
   out.append(reinterpret_cast<const char*>(saved.Memory()), static_cast<size_t>(saved.GetSize()));
 }
 
-struct TFieldSpec {
+struct TFieldColumn {
   char Letter;
   uint16_t Size;
   uint8_t Decimals;
 };
 
-TFieldSpec SpecOfFieldType(int32_t code, int32_t size, const std::string& name) {
+TFieldColumn SpecOfFieldType(int32_t code, int32_t size, const std::string& name) {
   auto textSize = static_cast<uint16_t>(std::clamp(size, 0, 65535));
   switch (code) {
     case 1: case 24: return {kTypeText, textSize, 0};
@@ -56,7 +56,7 @@ std::unique_ptr<TKUVSymbolDefs> DefsFromData(IkuvData& data) {
   int32_t count = data.FieldCount();
   for (int32_t i = 0; i < count; ++i) {
     std::string name = data.FieldName(i);
-    TFieldSpec kind = SpecOfFieldType(data.FieldType(i), data.FieldSize(i), name);
+    TFieldColumn kind = SpecOfFieldType(data.FieldType(i), data.FieldSize(i), name);
     TKUVSymbolDef& def = defs->AddSymbol(name);
     def.SetDataType(kind.Letter);
     def.SetSize(kind.Size);

@@ -23,7 +23,7 @@ class TCountingRecordset : public TkuvRecordset {
 // descendant, are stored exactly as those posted one at a time: texts,
 // long fields, numbers given as variants and nulls, over many blocks.
 TEST(RecordWriter, WritesWhatPostingWrites) {
-  std::initializer_list<test::TFieldSpec> fields = {{"T", 'A', 8}, {"L", 'A', 0}, {"I", 'N', 8}, {"D", 'N', 8, 2}};
+  std::initializer_list<test::TFieldColumn> fields = {{"T", 'A', 8}, {"L", 'A', 0}, {"I", 'N', 8}, {"D", 'N', 8, 2}};
   auto posted = test::MakeRecordset(fields);
   auto written = test::MakeRecordset(fields);
   TCountingRecordset descendant;

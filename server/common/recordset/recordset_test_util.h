@@ -11,16 +11,16 @@
 
 namespace kuv::test {
 
-struct TFieldSpec {
+struct TFieldColumn {
   const char* Name;
   char Letter;
   uint16_t Size = 0;
   uint8_t Decimals = 0;
 };
 
-inline std::unique_ptr<TKUVSymbolDefs> MakeSchema(std::initializer_list<TFieldSpec> fields) {
+inline std::unique_ptr<TKUVSymbolDefs> MakeSchema(std::initializer_list<TFieldColumn> fields) {
   auto defs = std::make_unique<TKUVSymbolDefs>();
-  for (const TFieldSpec& field : fields) {
+  for (const TFieldColumn& field : fields) {
     TKUVSymbolDef& def = defs->AddSymbol(field.Name);
     def.SetDataType(field.Letter);
     def.SetSize(field.Size);
@@ -29,7 +29,7 @@ inline std::unique_ptr<TKUVSymbolDefs> MakeSchema(std::initializer_list<TFieldSp
   return defs;
 }
 
-inline std::unique_ptr<TkuvRecordset> MakeRecordset(std::initializer_list<TFieldSpec> fields) {
+inline std::unique_ptr<TkuvRecordset> MakeRecordset(std::initializer_list<TFieldColumn> fields) {
   auto recordset = std::make_unique<TkuvRecordset>();
   recordset->SetFieldDefs(MakeSchema(fields));
   return recordset;
