@@ -4,9 +4,10 @@
 //   directly (every value of the three fields into a new recordset).
 //   Target: within 1.5x.
 // - File: the component's cube data file written and read back, beside
-//   saving and loading the same rows as a recordset stream (target: within
-//   1.3x), and beside the same stream through zlib at the file's level, the
-//   equal work of a compressed file.
+//   saving and loading the same rows (the component's own recordset) as a
+//   recordset stream, and as the same stream through zlib at the file's
+//   level. The file is one zlib stream, so the zlib peer is its equal work
+//   (target: within 1.3x); the plain stream shows what compression costs.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -82,12 +83,25 @@ void BM_ReadRecordsetDirectly(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadRecordsetDirectly)->Unit(benchmark::kMillisecond);
 
+// The three file benchmarks save the same rows: the component's own
+// recordset, loaded once.
+struct TLoadedCube {
+  std::unique_ptr<TkuvRecordset> Sales = Reports::Sales();
+  TkuvCubeControl Control;
+  TLoadedCube() {
+    IntfPtr<TkuvRecordsetX> rowset(NewCOMObject<TkuvRecordsetX>(Sales.get()));
+    Define(Control);
+    Control.LoadFromRecordset(*rowset);
+  }
+};
+
+TLoadedCube& LoadedCube() {
+  static TLoadedCube cube;
+  return cube;
+}
+
 void BM_CubeFileWriteAndRead(benchmark::State& state) {
-  auto sales = Sales();
-  IntfPtr<TkuvRecordsetX> rowset(NewCOMObject<TkuvRecordsetX>(sales.get()));
-  TkuvCubeControl control;
-  Define(control);
-  control.LoadFromRecordset(*rowset);
+  TkuvCubeControl& control = LoadedCube().Control;
   for (auto _ : state) {
     const std::string file = control.SaveToBytes();
     TCubeData read = ReadCubeData(file);
@@ -98,10 +112,10 @@ void BM_CubeFileWriteAndRead(benchmark::State& state) {
 BENCHMARK(BM_CubeFileWriteAndRead)->Unit(benchmark::kMillisecond);
 
 void BM_RecordsetStreamSaveAndLoad(benchmark::State& state) {
-  auto sales = Sales();
+  TkuvRecordset& rows = *LoadedCube().Control.Rows();
   for (auto _ : state) {
     TMemoryStream saved;
-    sales->SaveToStream(saved, 0x11);
+    rows.SaveToStream(saved, 0x11);
     saved.SetPosition(0);
     TkuvRecordset read;
     read.LoadFromStream(saved, true, TkuvRecordset::TStreamOrigin::Outside);
@@ -112,12 +126,12 @@ void BM_RecordsetStreamSaveAndLoad(benchmark::State& state) {
 BENCHMARK(BM_RecordsetStreamSaveAndLoad)->Unit(benchmark::kMillisecond);
 
 void BM_RecordsetStreamThroughZlib(benchmark::State& state) {
-  auto sales = Sales();
+  TkuvRecordset& rows = *LoadedCube().Control.Rows();
   for (auto _ : state) {
     TMemoryStream file;
     {
       TZCompressionStream deflate(file, 1);
-      sales->SaveToStream(deflate, 0x11);
+      rows.SaveToStream(deflate, 0x11);
       deflate.Finish();
     }
     // Inflated as the cube file is, into a block that grows without copying.

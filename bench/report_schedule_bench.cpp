@@ -42,6 +42,10 @@ struct TScheduleBenchHost {
     host.emplace(THostOptions{"SYSTEM", "ADMIN", {}});
     host->LoadLibrary(KUVSYSTEM_PATH);
     host->LoadLibrary(KUVREPORTS_PATH);
+    // Only the benchmark's own schedules: not the sample database's.
+    host->CallScript("QUILLOMAR",
+                     "delete from RELATORIOS_AGENDA_ANEXOS; delete from RELATORIOS_AGENDA_USUARIOS; "
+                     "delete from RELATORIOS_AGENDA");
     for (int i = 0; i < kSchedules; ++i)
       host->CallScript("QUILLOMAR",
                        "insert:MAIN into RELATORIOS_AGENDA (GUID, ENTREGA) values (:GUID, 9) #return(RELATORIOS_AGENDA); "

@@ -1,5 +1,6 @@
-// The report scheduler through kuvhost: due schedules of the sample
-// database rendered per recipient group and delivered as stored results,
+// The report scheduler through kuvhost: the due schedules the sample
+// database seeds (samples/schema/relatorios_agenda.sql) rendered per
+// recipient group and delivered as stored results,
 // files and e-mails (sent by `kuvhost send-mail` to a mail sink of the
 // test's own on 127.0.0.1), each schedule's state kept by the host's
 // transactions.
@@ -18,8 +19,8 @@
 namespace kuv {
 namespace {
 
-constexpr const char* kReport = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E01}";  // amostra_cabecalho
-constexpr const char* kNotice = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E50}";  // aviso_clientes, a template document
+// The sample database's schedules, keyed in the order it seeds them.
+enum TSampleSchedule { kStored = 1, kOnce, kFile, kPdfMail, kHtmlMail, kBadAttachment, kTemplate, kSecondGroupFails };
 
 class ReportSchedule : public KuvSystem {
  protected:
@@ -53,17 +54,6 @@ class ReportSchedule : public KuvSystem {
     HostRun r = Host("script QUILLOMAR \"" + sql + "\"");
     ASSERT_EQ(r.code, 0) << sql << "\n" << r.err;
   }
-  // A schedule of the sample report; answers its key.
-  int Schedule(int delivery, const std::string& columns, const std::string& values,
-               const std::vector<std::pair<int, std::string>>& recipients, const std::string& guid = kReport) {
-    const int key = ++schedules_;
-    Sql("insert into RELATORIOS_AGENDA (RELATORIOS_AGENDA, GUID, ENTREGA" + columns + ") values (" +
-        std::to_string(key) + ", '" + guid + "', " + std::to_string(delivery) + values + ")");
-    for (const auto& [kind, text] : recipients)
-      Sql("insert into RELATORIOS_AGENDA_USUARIOS (RELATORIOS_AGENDA, TIPO_GU, GRUPO_USUARIO) values (" +
-          std::to_string(key) + ", " + std::to_string(kind) + ", '" + text + "')");
-    return key;
-  }
   std::vector<std::vector<std::string>> Rows(const std::string& select) {
     std::unique_ptr<TkuvRecordset> rows = HostRows("script QUILLOMAR \"" + select + "\"");
     std::vector<std::vector<std::string>> found;
@@ -80,11 +70,32 @@ class ReportSchedule : public KuvSystem {
         .at(0)
         .at(0);
   }
-  int schedules_ = 0;
+  // The mails send-mail hands to a sink through the default account.
+  std::vector<TSmtpDelivery> SendMail() {
+    TSmtpSink sink;
+    Sql("insert into KUVSYS_EMAILS_ACCOUNT (NAME, EMAIL, PASSWORD, SERVER_OUTPUT, SERVER_OUTPUT_PORT, "
+        "SERVER_OUTPUT_SSL, DEFAULT_ACCOUNT) values ('Loja', 'envio@exemplo.com.br', '', '127.0.0.1', '" +
+        std::to_string(sink.Port()) + "', false, true)");
+    HostRun sent = System("send-mail");
+    EXPECT_EQ(sent.code, 0) << sent.err;
+    return sink.Deliveries();
+  }
+  static std::vector<TMailMessage> WithSubject(const std::vector<TSmtpDelivery>& deliveries, const std::string& subject,
+                                               std::vector<std::vector<std::string>>* to = nullptr) {
+    std::vector<TMailMessage> found;
+    for (const TSmtpDelivery& delivery : deliveries) {
+      TMailMessage mail = ReadMimeMessage(delivery.Message);
+      if (mail.Subject != subject) continue;
+      if (to) to->push_back(delivery.To);
+      found.push_back(std::move(mail));
+    }
+    return found;
+  }
 };
 
 TEST_F(ReportSchedule, BusyLockLeavesEveryScheduleUntouched) {
-  const int key = Schedule(9, "", "", {{2, "rui"}});
+  const std::vector<std::vector<std::string>> due{{"P"}};
+  ASSERT_EQ(Rows("select distinct STATUS from RELATORIOS_AGENDA"), due);
   {
     TMutex lock("KUV_REPORT_SCHEDULE_LOCK");
     lock.Acquire();
@@ -94,49 +105,40 @@ TEST_F(ReportSchedule, BusyLockLeavesEveryScheduleUntouched) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     lock.Release();
   }
-  EXPECT_EQ(State(key), "P");
+  EXPECT_EQ(Rows("select distinct STATUS from RELATORIOS_AGENDA"), due);
   EXPECT_TRUE(Rows("select RELATORIOS_PROC from RELATORIOS_PROC").empty());
   // Only the scheduler's user and administrators run it.
   HostRun refused = Reports("ana", "VENDAS", "call kuvreports.reports.processschedule");
   EXPECT_NE(refused.code, 0);
   EXPECT_NE(refused.err.find("Acesso negado: reports.processschedule"), std::string::npos) << refused.err;
-  EXPECT_EQ(State(key), "P");
+  EXPECT_EQ(Rows("select distinct STATUS from RELATORIOS_AGENDA"), due);
 }
 
 TEST_F(ReportSchedule, DeliversStoredResultsFilesAndMail) {
-  // Stored for a group and a user of another group sharing its filter (one
-  // rendering), and once more for the schedule's starter.
-  const int stored = Schedule(9, ", USUARIO_INICIADOR", ", 'caio'", {{1, "root\\VENDAS"}, {0, "root\\COMPRAS\\caio"}});
-  // A one-off run over three groups: suspended after each.
-  const int once = Schedule(9, ", IMEDIATO", ", true", {{1, "root\\VENDAS"}, {1, "root\\GERENCIA"}, {2, "rui"}});
-  // A file into a folder that does not exist, with no description.
-  const int file = Schedule(2, ", BODYTEXT", ", '\\naoexiste\\pasta'", {{2, "rui"}});
-  // A PDF e-mail with an attachment, and an HTML e-mail.
-  const int pdf = Schedule(1, ", DESCRICAO, BODYTEXT", std::string(", 'Vendas Ação', 'Olá'"), {{1, "root\\VENDAS"}});
-  Sql("insert into RELATORIOS_AGENDA_ANEXOS (RELATORIOS_AGENDA, DESCRICAO, CONTEUDO) values (" + std::to_string(pdf) +
-      ", 'notas.txt', 'a;b;c')");
-  const int html = Schedule(3, ", DESCRICAO, BODYTEXT", ", 'Mensal', 'Oi <b>'", {{2, "rui@exemplo.com"}});
-  // A bad attachment fails only its schedule.
-  const int bad = Schedule(9, "", "", {{2, "rui"}});
-  Sql("insert into RELATORIOS_AGENDA_ANEXOS (RELATORIOS_AGENDA, DESCRICAO, CONTEUDO) values (" + std::to_string(bad) +
-      ", '../x', 'z')");
-
+  // The subject folds accented letters away (the sample rows are plain ASCII).
+  Sql("update RELATORIOS_AGENDA set DESCRICAO = 'Vendas Ação', BODYTEXT = 'Olá' where RELATORIOS_AGENDA = " +
+      std::to_string(kPdfMail));
   HostRun r = Process();
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(State(stored), "F");
-  EXPECT_EQ(State(once), "S");
-  EXPECT_EQ(State(file), "F");
-  EXPECT_EQ(State(pdf), "F");
-  EXPECT_EQ(State(html), "F");
-  EXPECT_EQ(State(bad), std::string("X:Nome de anexo inválido no agendamento: ../x"_w));
+  EXPECT_EQ(State(kStored), "F");
+  EXPECT_EQ(State(kOnce), "S");
+  EXPECT_EQ(State(kFile), "F");
+  EXPECT_EQ(State(kPdfMail), "F");
+  EXPECT_EQ(State(kHtmlMail), "F");
+  EXPECT_EQ(State(kBadAttachment), std::string("X:Nome de anexo inválido no agendamento: ../x"_w));
+  EXPECT_EQ(State(kTemplate), "F");
+  EXPECT_EQ(State(kSecondGroupFails).substr(0, 2), "X:") << State(kSecondGroupFails);
 
-  // The stored results: one per rendering, the copy for the starter, the three one-off groups.
+  // The stored results: one per rendering, the copy for the starter, the
+  // three one-off groups, the template document's.
   const auto results = Rows("select RELATORIOS_PROC, RELATORIOS_AGENDA, FORMATO from RELATORIOS_PROC order by 1");
-  ASSERT_EQ(results.size(), 5u);
-  EXPECT_EQ(results[0], (std::vector<std::string>{"1", std::to_string(stored), "gmprint"}));
-  for (size_t i = 2; i < 5; ++i) EXPECT_EQ(results[i][1], std::to_string(once));
+  ASSERT_EQ(results.size(), 6u);
+  EXPECT_EQ(results[0], (std::vector<std::string>{"1", std::to_string(kStored), "gmprint"}));
+  EXPECT_EQ(results[1][1], std::to_string(kStored));
+  for (size_t i = 2; i < 5; ++i) EXPECT_EQ(results[i][1], std::to_string(kOnce));
+  EXPECT_EQ(results[5][1], std::to_string(kTemplate));
   // Readable by a recipient, the starter and ADMIN only; the bytes as stored.
-  const std::string get = "call kuvreports.reports.getscheduled ID=1 SCHEDULE_ID=" + std::to_string(stored);
+  const std::string get = "call kuvreports.reports.getscheduled ID=1 SCHEDULE_ID=" + std::to_string(kStored);
   HostRun asAna = Reports("ana", "VENDAS", get + " --save data=" + folder_ + "/got");
   ASSERT_EQ(asAna.code, 0) << asAna.err;
   EXPECT_GT(ReadFileBytes(folder_ + "/got").size(), 100u);
@@ -152,17 +154,12 @@ TEST_F(ReportSchedule, DeliversStoredResultsFilesAndMail) {
   EXPECT_EQ(std::system(("pdfinfo " + pdfFile + " >/dev/null 2>&1").c_str()), 0);
 
   // The mails, sent through the default account.
-  TSmtpSink sink;
-  Sql("insert into KUVSYS_EMAILS_ACCOUNT (NAME, EMAIL, PASSWORD, SERVER_OUTPUT, SERVER_OUTPUT_PORT, "
-      "SERVER_OUTPUT_SSL, DEFAULT_ACCOUNT) values ('Loja', 'envio@exemplo.com.br', '', '127.0.0.1', '" +
-      std::to_string(sink.Port()) + "', false, true)");
-  HostRun sent = System("send-mail");
-  ASSERT_EQ(sent.code, 0) << sent.err;
-  const std::vector<TSmtpDelivery> deliveries = sink.Deliveries();
-  ASSERT_EQ(deliveries.size(), 2u);
-  const TMailMessage pdfMail = ReadMimeMessage(deliveries[0].Message);
-  EXPECT_EQ(deliveries[0].To, (std::vector<std::string>{"ana@exemplo.com", "bia@exemplo.com"}));
-  EXPECT_EQ(pdfMail.Subject, "Relatorio Vendas Aao");
+  const std::vector<TSmtpDelivery> deliveries = SendMail();
+  std::vector<std::vector<std::string>> to;
+  const std::vector<TMailMessage> pdfMails = WithSubject(deliveries, "Relatorio Vendas Aao", &to);
+  ASSERT_EQ(pdfMails.size(), 1u);
+  const TMailMessage& pdfMail = pdfMails[0];
+  EXPECT_EQ(to[0], (std::vector<std::string>{"ana@exemplo.com", "bia@exemplo.com"}));
   EXPECT_EQ(pdfMail.From.Email, "envio@exemplo.com.br");
   ASSERT_EQ(pdfMail.To.size(), 2u);
   ASSERT_EQ(pdfMail.Attachments.size(), 2u);
@@ -170,40 +167,37 @@ TEST_F(ReportSchedule, DeliversStoredResultsFilesAndMail) {
   EXPECT_EQ(pdfMail.Attachments[1].Bytes, "a;b;c");
   WriteFileAtomic(folder_ + "/mail.pdf", pdfMail.Attachments[0].Bytes);
   EXPECT_EQ(std::system(("pdfinfo " + folder_ + "/mail.pdf >/dev/null 2>&1").c_str()), 0);
-  const TMailMessage htmlMail = ReadMimeMessage(deliveries[1].Message);
-  EXPECT_EQ(deliveries[1].To, std::vector<std::string>{"rui@exemplo.com"});
-  EXPECT_EQ(htmlMail.Subject, "Mensal");
-  EXPECT_NE(htmlMail.Html.find("Oi &lt;b&gt;"), std::string::npos);
+  to.clear();
+  const std::vector<TMailMessage> htmlMails = WithSubject(deliveries, "Mensal", &to);
+  ASSERT_EQ(htmlMails.size(), 1u);
+  EXPECT_EQ(to[0], std::vector<std::string>{"rui@exemplo.com"});
+  EXPECT_NE(htmlMails[0].Html.find("Oi &lt;b&gt;"), std::string::npos);
+  // The failing schedule mailed its first group only: its third never went out.
+  to.clear();
+  EXPECT_EQ(WithSubject(deliveries, "Segundo grupo falha", &to).size(), 1u);
+  EXPECT_EQ(to, (std::vector<std::vector<std::string>>{{"rui@exemplo.com"}}));
 }
 
 // A template document mailed per record: each customer who bought gets their
 // own page at the address the receiver expression reads from their record.
 TEST_F(ReportSchedule, ATemplateDocumentMailsEachRecordItsOwnPage) {
-  const int key = Schedule(9, ", TIPO_RELATORIO, EXPRESSION_RECEIVER, MENSAGEM", ", '2', 'cliente.email', 'Aviso'",
-                           {{2, "rui"}}, kNotice);
   HostRun r = Process();
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(State(key), "F");
-  EXPECT_EQ(Rows("select FORMATO from RELATORIOS_PROC where RELATORIOS_AGENDA = " + std::to_string(key)),
+  EXPECT_EQ(State(kTemplate), "F");
+  EXPECT_EQ(Rows("select FORMATO from RELATORIOS_PROC where RELATORIOS_AGENDA = " + std::to_string(kTemplate)),
             (std::vector<std::vector<std::string>>{{"html"}}));
 
   std::set<std::string> expected;
   for (const auto& row : Rows("select distinct c.EMAIL from CLIENTE c join VENDA v on v.CLIENTE = c.CLIENTE"))
     expected.insert(row.at(0));
   ASSERT_FALSE(expected.empty());
-  TSmtpSink sink;
-  Sql("insert into KUVSYS_EMAILS_ACCOUNT (NAME, EMAIL, PASSWORD, SERVER_OUTPUT, SERVER_OUTPUT_PORT, "
-      "SERVER_OUTPUT_SSL, DEFAULT_ACCOUNT) values ('Loja', 'envio@exemplo.com.br', '', '127.0.0.1', '" +
-      std::to_string(sink.Port()) + "', false, true)");
-  HostRun sent = System("send-mail");
-  ASSERT_EQ(sent.code, 0) << sent.err;
+  std::vector<std::vector<std::string>> to;
+  const std::vector<TMailMessage> notices = WithSubject(SendMail(), "Aviso", &to);
   std::set<std::string> mailed;
-  for (const TSmtpDelivery& delivery : sink.Deliveries()) {
-    ASSERT_EQ(delivery.To.size(), 1u);
-    mailed.insert(delivery.To[0]);
-    const TMailMessage mail = ReadMimeMessage(delivery.Message);
-    EXPECT_EQ(mail.Subject, "Aviso");
-    EXPECT_NE(mail.Html.find("mailto:" + delivery.To[0] + "\""), std::string::npos) << delivery.To[0];
+  for (size_t i = 0; i < notices.size(); ++i) {
+    ASSERT_EQ(to[i].size(), 1u);
+    mailed.insert(to[i][0]);
+    EXPECT_NE(notices[i].Html.find("mailto:" + to[i][0] + "\""), std::string::npos) << to[i][0];
   }
   EXPECT_EQ(mailed, expected);
 }

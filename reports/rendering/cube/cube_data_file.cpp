@@ -20,6 +20,8 @@
 // Integers are little-endian; a text is an int32 length and its bytes.
 #include "reports/rendering/cube/cube_data_file.h"
 
+#include <algorithm>
+#include <cstring>
 
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
@@ -225,6 +227,29 @@ void ReadDefinition(TCubeReader& r, TCubeDefinition& d) {
   }
 }
 
+// The compressed bytes are read where they lie: the file is never copied
+// whole.
+class TTextSource : public TStream {
+ public:
+  explicit TTextSource(std::string_view bytes) : bytes_(bytes) {}
+  int64_t Read(void* buffer, int64_t count) override {
+    const size_t n = std::min(static_cast<size_t>(std::max<int64_t>(count, 0)), bytes_.size() - at_);
+    std::memcpy(buffer, bytes_.data() + at_, n);
+    at_ += n;
+    return static_cast<int64_t>(n);
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    const int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? static_cast<int64_t>(at_) : static_cast<int64_t>(bytes_.size());
+    at_ = static_cast<size_t>(std::clamp<int64_t>(base + offset, 0, static_cast<int64_t>(bytes_.size())));
+    return static_cast<int64_t>(at_);
+  }
+  void SetSize(int64_t) override {}
+
+ private:
+  std::string_view bytes_;
+  size_t at_ = 0;
+};
 
 }  // namespace
 
@@ -248,7 +273,7 @@ namespace {
 // The whole inflated file, in a block that grows without copying itself.
 void Inflate(std::string_view bytes, TMemoryStream& inflated) {
   try {
-    TMemoryStream compressed{std::string(bytes)};
+    TTextSource compressed(bytes);
     TZDecompressionStream inflate(compressed);
     char chunk[65536];
     for (int64_t n; (n = inflate.Read(chunk, sizeof chunk)) > 0;) {

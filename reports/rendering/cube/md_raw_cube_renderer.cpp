@@ -9,7 +9,25 @@ namespace {
 
 constexpr uint8_t kStreamFlags = 0x11;  // definitions included, no size prefix
 
+// The document's query through the server's query route.
+class TViewQuery : public TMDORawCubeRenderer::TRawQuery {
+ public:
+  explicit TViewQuery(TMDCubeLayout& layout) : query_(PrepareCubeQuery(layout)) {}
+  TkuvRecordset* Params() override { return query_->View.GetParamsRecordset(); }
+  TkuvRecordset& Open() override {
+    query_->View.Open();
+    return *query_->View.GetResultRecordset();
+  }
+
+ private:
+  std::unique_ptr<TCubeQuery> query_;
+};
+
 }  // namespace
+
+std::unique_ptr<TMDORawCubeRenderer::TRawQuery> TMDORawCubeRenderer::PrepareQuery() {
+  return std::make_unique<TViewQuery>(layout_);
+}
 
 void TMDORawCubeRenderer::SetParameters(TStream& promptInfo) {
   TMDPromptInfo info;
@@ -18,9 +36,9 @@ void TMDORawCubeRenderer::SetParameters(TStream& promptInfo) {
 }
 
 void TMDORawCubeRenderer::GetParameterModel(TStream& promptInfo, bool) {
-  std::unique_ptr<TCubeQuery> query = PrepareCubeQuery(layout_);
+  std::unique_ptr<TRawQuery> query = PrepareQuery();
   TMDPromptInfo info;
-  if (TkuvRecordset* params = query->View.GetParamsRecordset()) {
+  if (TkuvRecordset* params = query->Params()) {
     TMemoryStream saved;
     params->SaveToStream(saved, kStreamFlags);
     info.ParamsModel = saved.ToString();
@@ -48,16 +66,11 @@ void TMDORawCubeRenderer::CopyParameterValues(TkuvRecordset& params) const {
   params.First();
 }
 
-void TMDORawCubeRenderer::WithOpenedQuery(TCubeQuery& query, const std::function<void(TkuvRecordset& result)>& use) {
-  query.View.Open();
-  use(*query.View.GetResultRecordset());
-}
-
 void TMDORawCubeRenderer::Render(TStream& output) {
-  std::unique_ptr<TCubeQuery> query = PrepareCubeQuery(layout_);
-  TkuvRecordset* params = query->View.GetParamsRecordset();
+  std::unique_ptr<TRawQuery> query = PrepareQuery();
+  TkuvRecordset* params = query->Params();
   if (!parametersModel_.empty() && params) CopyParameterValues(*params);
-  WithOpenedQuery(*query, [&](TkuvRecordset& result) { result.SaveToStream(output, kStreamFlags); });
+  query->Open().SaveToStream(output, kStreamFlags);
 }
 
 }  // namespace kuv::Reports

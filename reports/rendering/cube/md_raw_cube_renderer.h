@@ -3,7 +3,7 @@
 // with the prompt's parameter values, in the recordset stream format with
 // flags 0x11 (the output starts with the bytes 01 11). Its parameter model
 // is a prompt information holding only the query's parameters.
-#include <functional>
+#include <memory>
 #include <string>
 
 #include "reports/model/md_renderer_interfaces.h"
@@ -15,7 +15,6 @@ class TkuvRecordset;
 namespace kuv::Reports {
 
 class TMDCubeLayout;
-struct TCubeQuery;
 
 class TMDORawCubeRenderer : public IMDRenderer {
  public:
@@ -39,9 +38,17 @@ class TMDORawCubeRenderer : public IMDRenderer {
   const std::string& CubeName() const { return cubeName_; }
   const std::string& ParametersModel() const { return parametersModel_; }
 
+  // The document's query, prepared: its parameters (null when it has none),
+  // then its result rows once opened.
+  class TRawQuery {
+   public:
+    virtual ~TRawQuery() = default;
+    virtual TkuvRecordset* Params() = 0;
+    virtual TkuvRecordset& Open() = 0;
+  };
+
  protected:
-  // Runs the prepared query and hands its result rows to use.
-  virtual void WithOpenedQuery(TCubeQuery& query, const std::function<void(TkuvRecordset& result)>& use);
+  virtual std::unique_ptr<TRawQuery> PrepareQuery();
 
  private:
   // Only the values that the parameters model holds and that are not null.
