@@ -71,9 +71,6 @@ class TRecordLookups {
   TField* CreateListField(const TFieldInfo& info, TField& key);
   TField* CreateViewField(const TFieldInfo& info, TField& key);
   TField& AddLookupField(std::unique_ptr<TField> field, const TFieldInfo& info, TField& key, TkuvCustomMethodView& view);
-  // Sets the view's link parameters from the fields of the first data set
-  // having them; true when any parameter's field exists.
-  bool SetLinkParamsFromRow(TkuvCustomMethodView& view, TDataSet& row, TDataSet* fallback);
   void SelectLookupRow(TField& lookupField);
   static TkuvCustomMethodView& ViewOf(const TField& lookupField);
 
