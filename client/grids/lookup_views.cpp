@@ -45,10 +45,6 @@ int32_t LoadSimpleList(TkuvCustomMethodView& view, std::string_view items) {
   return longest;
 }
 
-std::string ValueText(const Variant& value) {
-  return value.IsNull() || value.IsEmpty() ? std::string() : value.ToString();
-}
-
 int32_t ParamIndex(TkuvCustomMethodView& view, const std::string& name) {
   for (int32_t i = 0; i < view.ParamCount(); ++i)
     if (AnsiSameText(view.ParamSymbolDef(i).Name(), name)) return i;

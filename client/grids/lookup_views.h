@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "client/methodviews/custom_method_view.h"
+#include "platform/values/stored_value.h"  // ValueText: null and empty alike, what links compare
 
 namespace kuv {
 
@@ -22,8 +23,6 @@ std::optional<std::string_view> SimpleListItems(std::string_view lookup);
 // Appends the list's quoted KEY/VALUE pairs to the open view as rows;
 // answers the longest value's length.
 int32_t LoadSimpleList(TkuvCustomMethodView& view, std::string_view items);
-// Null and empty alike: what the links compare.
-std::string ValueText(const Variant& value);
 int32_t ParamIndex(TkuvCustomMethodView& view, const std::string& name);
 // Opens the view for its fields alone: its transaction runs when the rows are needed.
 void OpenFields(TkuvCustomMethodView& view);

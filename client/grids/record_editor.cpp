@@ -56,7 +56,7 @@ class TRunningScope {
 TRecordEditor::TRecordEditor()
     : view_(std::make_unique<TkuvRecordView>()),
       viewSource_(std::make_unique<TDataSource>()),
-      lookups_(std::make_unique<TRecordLookups>(*view_, [this] { return dataSource_ ? dataSource_->DataSet() : nullptr; })) {
+      lookups_(std::make_unique<TRecordLookups>(*view_, *view_, [this] { return dataSource_ ? dataSource_->DataSet() : nullptr; })) {
   viewSource_->SetDataSet(view_.get());
   tabs_.SetParent(this);
   tabs_.SetAlign(TAlign::alTop);
@@ -231,15 +231,21 @@ void TRecordEditor::Bind() {
 void TRecordEditor::BindRoles() {
   viewSource_->SetDataSet(nullptr);
   groups_.reset();
+  HookEdited(*view_);
   TkuvRecordset* rows = view_->Active() ? view_->GetResultRecordset() : nullptr;
   crossTab_->SetRoles(rows && rows->Schema() ? ReadCrossTabRoles(*rows->Schema()) : TCrossTabRoles{});
   crossTab_->MaxImageSize = MaxImageSize;
   if (!crossTab_->Roles().GroupFields.empty()) {
     groups_ = std::make_unique<TRecordGroups>(*view_, crossTab_->Roles().GroupFields);
     groups_->Reload();
+    // The row grid edits the group rows; the matrix edits the nested rows itself.
+    for (TDataSet::TDataSetNotifyEvent* event : {&view_->BeforeEdit, &view_->BeforeInsert, &view_->BeforeDelete,
+                                                  &view_->BeforePost, &view_->AfterDelete, &view_->AfterScroll,
+                                                  &view_->OnCalcFields})
+      *event = nullptr;
     HookEdited(groups_->Rows());
   }
-  lookups_ = std::make_unique<TRecordLookups>(Edited(), [this] { return dataSource_ ? dataSource_->DataSet() : nullptr; });
+  lookups_ = std::make_unique<TRecordLookups>(Edited(), *view_, [this] { return dataSource_ ? dataSource_->DataSet() : nullptr; });
 }
 
 void TRecordEditor::ReloadGroupRows() {

@@ -31,8 +31,8 @@ bool HasVisibleParam(TkuvCustomMethodView& view) { return !TFillMethod::HasNoVis
 
 }  // namespace
 
-TRecordLookups::TRecordLookups(TkuvCustomMethodView& edited, TMasterDataSet master)
-    : edited_(edited), master_(std::move(master)) {}
+TRecordLookups::TRecordLookups(TkuvCustomMethodView& edited, TkuvCustomMethodView& viewOwner, TMasterDataSet master)
+    : edited_(edited), viewOwner_(viewOwner), master_(std::move(master)) {}
 
 TRecordLookups::~TRecordLookups() = default;
 
@@ -58,7 +58,7 @@ TkuvCustomMethodView& TRecordLookups::ViewOf(const TField& lookupField) {
 // ---- creating the fields -----------------------------------------------------------------------
 
 TkuvCustomMethodView& TRecordLookups::NewView(const std::string& transaction) {
-  views_.push_back(NewLookupView(edited_, transaction));
+  views_.push_back(NewLookupView(viewOwner_, transaction));
   return *views_.back();
 }
 
