@@ -373,8 +373,6 @@ void TCrossTab::Fill() {
       cells[rowKey + (columns.FieldName.empty() ? std::string() : KeyPart(columns.Keys[m])) + headerKey] =
           TCellRef{static_cast<int32_t>(m) + 1, static_cast<int32_t>(n) + 1};
   }
-  for (int32_t r = grid_->FixedRows(); r < grid_->RowCount(); ++r)
-    for (int32_t c = grid_->FixedCols(); c < grid_->ColCount(); ++c) grid_->SetCells(c, r, std::string());
   groupBookmarks_.clear();
   view_.Cancel();
   std::vector<TField*> keyFields;
@@ -385,7 +383,11 @@ void TCrossTab::Fill() {
   for (const std::string& name : roles_.ValueFields) values.push_back(&view_.FieldByName(name));
   TField& cell = view_.FieldByName(roles_.CellField);
   const bool boolean = cell.DataType() == TFieldType::ftBoolean;
-  const int32_t firstValueCol = AxisColumns() + 1;
+  const int32_t firstValueCol = AxisColumns() + 1, colCount = grid_->ColCount();
+  // The texts gather here, a cell's last row winning as in the grid, and go
+  // into the grid once each.
+  std::vector<std::string> texts(static_cast<size_t>(colCount * grid_->RowCount()));
+  auto text = [&](int32_t col, int32_t row) -> std::string& { return texts[static_cast<size_t>(row * colCount + col)]; };
   view_.DisableControls();
   try {
     std::string key;
@@ -395,12 +397,14 @@ void TCrossTab::Fill() {
       auto found = cells.find(key);
       if (found == cells.end()) continue;
       const auto [col, row] = found->second;
-      std::string text = cell.AsString();
-      if (boolean) text = text == kTrueText || (!text.empty() && (text[0] == '1' || text[0] == 'T' || text[0] == 't')) ? "1" : "0";
-      grid_->SetCells(col, row, text);
+      std::string shown = cell.AsString();
+      if (boolean)
+        shown = shown == kTrueText || (!shown.empty() && (shown[0] == '1' || shown[0] == 'T' || shown[0] == 't')) ? "1"
+                                                                                                              : "0";
+      text(col, row) = std::move(shown);
       for (size_t v = 0; v < values.size(); ++v) {
-        const int32_t valueCol = firstValueCol + static_cast<int32_t>(v);
-        if (grid_->Cells(valueCol, row).empty()) grid_->SetCells(valueCol, row, values[v]->AsString());
+        std::string& value = text(firstValueCol + static_cast<int32_t>(v), row);
+        if (value.empty()) value = values[v]->AsString();  // the first row wins
       }
       groupBookmarks_.push_back(view_.GetBookmark());
     }
@@ -408,6 +412,8 @@ void TCrossTab::Fill() {
     view_.EnableControls();
     throw;
   }
+  for (int32_t r = grid_->FixedRows(); r < grid_->RowCount(); ++r)
+    for (int32_t c = grid_->FixedCols(); c < colCount; ++c) grid_->SetCells(c, r, text(c, r));
   std::sort(groupBookmarks_.begin(), groupBookmarks_.end());
   grid_->SaveCurrentCell();
   view_.First();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "client/grids/cross_tab_fixture_for_tests.h"
 #include "client/grids/cross_tab_roles.h"
 #include "client/grids/cross_tab_totals.h"
 #include "platform/controls/string_grid.h"
@@ -62,6 +63,77 @@ TEST(CrossTabTotals, NonNumbersAndEmptyCellsCountAsNothing) {
     for (int c = 0; c < 2; ++c) grid.SetCells(c + 1, r + 1, cells[r][c]);
   EXPECT_EQ(ColumnTotals(grid), (std::vector<std::string>{"", "1.5", "-2"}));
   EXPECT_EQ(RowTotals(grid), (std::vector<std::string>{"", "1.5", "2", "-4"}));
+}
+
+constexpr const char* kSizes = "list:'P','P','M','M'";
+
+TEST(CrossTab, WithoutGroupFieldsTheMatrixIsBuiltButNeverFilled) {
+  test::TGradeEditor e({{"TAMANHO", 'A', 2, 2, kSizes}, {"COR", 'A', 2, 1, "list:'B','Branco','R','Rosa'"},
+                        {"QTD", 'N', 10, 3}},
+                       {{Variant("P"), Variant("B"), Variant(2)}});
+  EXPECT_EQ(e.Editor.Groups(), nullptr);
+  TPalGrid* grid = e.Editor.CrossTab().Grid();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->RowTexts(0), (std::vector<std::string>{"Tamanho", "Branco", "Rosa"}));
+  EXPECT_EQ(grid->Cells(0, 2), "M");
+  EXPECT_EQ(grid->Cells(1, 1), "");
+}
+
+// One axis and a group field: one column titled by the cell field, one
+// nested row per group and size; the group rows carry their nested rows.
+TEST(CrossTab, ASingleAxisOfGroupRowsGetsOneColumnTitledByTheCell) {
+  test::TGradeEditor e({{"PRODUTO", 'N', 10, 4}, {"TAMANHO", 'A', 2, 2, kSizes}, {"QTD", 'N', 10, 3}},
+                       {{Variant(1), Variant("P"), Variant(2)},
+                        {Variant(1), Variant("M"), Variant(5)},
+                        {Variant(2), Variant("P"), Variant(1)}});
+  ASSERT_NE(e.Editor.Groups(), nullptr);
+  TkuvCustomMethodView& products = e.Editor.Edited();
+  EXPECT_EQ(products.RecordCount(), 2);
+  TCrossTab& matrix = e.Editor.CrossTab();
+  TPalGrid& grid = *matrix.Grid();
+  ASSERT_EQ(grid.ColCount(), 2);
+  EXPECT_EQ(grid.Cells(1, 0), "Qtd");  // the caption derived from the name
+  EXPECT_EQ(grid.Cells(1, 1) + "," + grid.Cells(1, 2), "2,5");
+
+  matrix.CellEnter(1, 2);
+  grid.SetCells(1, 2, "6");
+  matrix.CellChanged(1, 2);
+  e.Editor.RecordView().Post();
+  TkuvRecordset& rows = *e.Editor.RecordView().GetResultRecordset();
+  auto column = [&](const char* name) { return test::Column(rows, name); };
+  EXPECT_EQ(column("QTD"), (std::vector<std::string>{"2", "6", "1"}));
+
+  // A new product on the group row reaches its nested rows.
+  products.Edit();
+  products.FieldByName("PRODUTO").SetAsInteger(3);
+  products.Post();
+  EXPECT_EQ(column("PRODUTO"), (std::vector<std::string>{"3", "3", "2"}));
+
+  // Deleting the group row deletes them.
+  products.Delete();
+  EXPECT_EQ(column("PRODUTO"), (std::vector<std::string>{"2"}));
+}
+
+TEST(CtHeader, ItemsStackWithTheirListsBesideTheCaptions) {
+  TWinControl form;
+  form.SetBounds(0, 0, 400, 300);
+  TCtHeader header;
+  header.SetParent(&form);
+  header.SetBounds(0, 0, 300, 10);
+  header.Add("Loja", std::make_unique<TkuvMethodView>(), "KEY", "VALUE");
+  header.Add("Estoque", std::make_unique<TkuvMethodView>(), "KEY", "VALUE");
+  for (int32_t i = 0; i < 2; ++i) {
+    TCtItem& item = header.Item(i);
+    const TRect combo = item.Combo().BoundsRect(), label = item.Label().BoundsRect();
+    const int32_t step = combo.Height() + 4, labelWidth = label.Width();
+    EXPECT_GT(labelWidth, 0);
+    EXPECT_EQ(combo.Left, 3 + labelWidth + 4);
+    EXPECT_EQ(combo.Top, 3 + i * step);
+    EXPECT_EQ(combo.Width(), 300 - 6 - labelWidth - 4);
+    EXPECT_EQ(label.Top, 3 + (combo.Height() - label.Height()) / 2 + i * step);
+  }
+  EXPECT_EQ(header.Height(), 2 * (header.Item(0).Combo().Height() + 4) - 4 + 6);
+  EXPECT_TRUE(header.Item(0).Value().IsEmpty());  // its view is closed
 }
 
 }  // namespace
