@@ -1,6 +1,7 @@
 #include "client/grids/cross_tab.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "client/grids/cross_tab_totals.h"
 #include "client/grids/lookup_views.h"
@@ -365,8 +366,11 @@ void TCrossTab::Fill() {
   std::string groupKey, headerKey;
   for (const Variant& value : GroupValues()) groupKey += KeyPart(value);
   for (int32_t i = 0; i < header_->Count(); ++i) headerKey += KeyPart(header_->Item(i).Value());
-  std::map<std::string, TCellRef> cells;
+  // Keyed by text alone: a hash map finds a row's cell with one hash where
+  // a sorted map compares key texts about ten times a row.
   const TCTGridAxis &rows = axes_[0], &columns = axes_[1];
+  std::unordered_map<std::string, TCellRef> cells;
+  cells.reserve(rows.Keys.size() * columns.Keys.size());
   for (size_t n = 0; n < rows.Keys.size(); ++n) {
     const std::string rowKey = groupKey + KeyPart(rows.Keys[n]);
     for (size_t m = 0; m < columns.Keys.size(); ++m)
@@ -414,7 +418,6 @@ void TCrossTab::Fill() {
   }
   for (int32_t r = grid_->FixedRows(); r < grid_->RowCount(); ++r)
     for (int32_t c = grid_->FixedCols(); c < colCount; ++c) grid_->SetCells(c, r, text(c, r));
-  std::sort(groupBookmarks_.begin(), groupBookmarks_.end());
   grid_->SaveCurrentCell();
   view_.First();
   view_.EnableControls();
@@ -558,8 +561,8 @@ void TCrossTab::CopyToGroup(TField& field) {
 void TCrossTab::RecordPosted() {
   if (copying_ || roles_.GroupFields.empty()) return;
   const TBookmark bookmark = view_.GetBookmark();
-  auto at = std::lower_bound(groupBookmarks_.begin(), groupBookmarks_.end(), bookmark);
-  if (at == groupBookmarks_.end() || *at != bookmark) groupBookmarks_.insert(at, bookmark);
+  if (std::find(groupBookmarks_.begin(), groupBookmarks_.end(), bookmark) == groupBookmarks_.end())
+    groupBookmarks_.push_back(bookmark);
 }
 
 }  // namespace kuv

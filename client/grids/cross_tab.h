@@ -11,12 +11,11 @@
 //
 // The axis values come from a simple list, a lookup transaction, or the
 // distinct values of the field among the group's nested rows. Cells are
-// found through a sorted map keyed by the value texts, each followed by
+// found through a hash map keyed by the value texts, each followed by
 // "|": the group fields', the row's and column's axis values', then the
 // header's.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,7 +141,7 @@ class TCrossTab {
   std::unique_ptr<TCtHeader> header_;
   std::unique_ptr<TCairoDC> measure_;
   std::vector<std::string> columnTotals_, rowTotals_;
-  std::vector<TBookmark> groupBookmarks_;
+  std::vector<TBookmark> groupBookmarks_;  // the nested rows of the current group row, in row order
   int32_t currentRow_ = 0, currentCol_ = 0;
   int32_t rowTotalsWidth_ = 60;
   bool building_ = false;
