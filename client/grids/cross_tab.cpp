@@ -343,10 +343,11 @@ void TCrossTab::FillHeader(std::vector<std::unique_ptr<TkuvCustomMethodView>>& v
     header_->Item(i).LoadValues();
   }
   header_->SetVisible(axes_.size() > 2);
-  bool controls = false;
-  for (int32_t i = 0; i < sideFrame_->FieldInfoCount() && !controls; ++i) controls = sideFrame_->FieldControl(i);
-  sideFrame_->SetVisible(controls);
-  sideSplitter_->SetVisible(controls);
+  // The frame shows the nested row's fields that no role takes.
+  bool fields = false;
+  for (int32_t i = 0; i < sideFrame_->FieldInfoCount() && !fields; ++i) fields = sideFrame_->FieldInfoAt(i).Visible;
+  sideFrame_->SetVisible(fields);
+  sideSplitter_->SetVisible(fields);
 }
 
 // ---- filling -------------------------------------------------------------------------------------

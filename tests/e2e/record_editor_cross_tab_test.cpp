@@ -97,6 +97,7 @@ TEST_F(RecordEditorCrossTab, SizesByColoursForEachProductWithTheShopInTheHeader)
   EXPECT_EQ(shop.Label().Caption(), "Loja");
   ASSERT_EQ(shop.Combo().Count(), 2);
   EXPECT_EQ(shop.Combo().Items(1), "Shopping");
+  EXPECT_TRUE(q.Matrix().SideFrame()->Visible());  // OBS, which no role takes
 
   // Product 1 in the shop Centro; the price shows once per size.
   EXPECT_EQ(q.Cells(1), (std::vector<std::string>{"2", "", "", "18.9"}));
@@ -179,6 +180,7 @@ TEST_F(RecordEditorCrossTab, AvailabilityIsAMatrixOfCheckBoxes) {
   TPalGrid& grid = q.Grid();
   ASSERT_EQ(grid.ColCount(), 4);  // three colours, no value field
   EXPECT_FALSE(q.Matrix().Header()->Visible());
+  EXPECT_FALSE(q.Matrix().SideFrame()->Visible());  // every field has a role
   EXPECT_TRUE(grid.IsCheckCell(1, 1));
   EXPECT_EQ(q.Cells(1), (std::vector<std::string>{"1", "", ""}));
   EXPECT_EQ(q.Cells(2), (std::vector<std::string>{"", "0", ""}));
