@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/frameeditors/frame_unit.h"
+#include "client/grids/cross_tab_roles.h"
 #include "client/methodframe/field_info_reader.h"
 #include "client/methodframe/frame_customization.h"
 #include "client/methodinput/method_input.h"
@@ -55,7 +56,7 @@ class TRunningScope {
 TRecordEditor::TRecordEditor()
     : view_(std::make_unique<TkuvRecordView>()),
       viewSource_(std::make_unique<TDataSource>()),
-      lookups_(std::make_unique<TRecordLookups>(*view_, [this] { return dataSource_ ? dataSource_->DataSet() : nullptr; })) {
+      lookups_(std::make_unique<TRecordLookups>(*view_, *view_, [this] { return dataSource_ ? dataSource_->DataSet() : nullptr; })) {
   viewSource_->SetDataSet(view_.get());
   tabs_.SetParent(this);
   tabs_.SetAlign(TAlign::alTop);
@@ -73,13 +74,26 @@ TRecordEditor::TRecordEditor()
     if (TField* field = grid.SelectedField()) lookups_->EditLookupValue(*field, text, values);
   };
   savedRowHeight_ = grid_.DefaultRowHeight();
+  TCrossTab::TEditorLinks links;
+  links.Edited = [this] { return &Edited(); };
+  links.Master = [this] { return dataSource_ ? dataSource_->DataSet() : nullptr; };
+  links.QualifiedTransaction = [this](const std::string& lookup) { return lookups_->QualifiedTransaction(lookup); };
+  links.Evaluate = [this](const std::string& expression) { return EvaluateExpression(expression); };
+  links.Resize = [this] { Panel2Resize(); };
+  links.ShowFillItems = [this] {
+    for (TToolButton item : {tbFillColumn, tbFillRow, tbFillAll}) buttons_[item]->SetVisible(true);
+    toolBar_.Arrange();
+  };
+  crossTab_ = std::make_unique<TCrossTab>(*view_, panel2_, std::move(links));
   HookView();
 }
 
 TRecordEditor::~TRecordEditor() {
   panel2_.OnResize = nullptr;  // the panel outlives the controls it resizes
   detail_.reset();
+  crossTab_.reset();
   grid_.SetDataSource(nullptr);
+  groups_.reset();
   view_->Close();
   Destroying();
 }
@@ -101,24 +115,45 @@ void TRecordEditor::CreateToolBar() {
   buttons_[tbPrior]->OnClick = [this](TControl*) { view_->Prior(); };
   buttons_[tbNext]->OnClick = [this](TControl*) { view_->Next(); };
   buttons_[tbFetch]->OnClick = [this](TControl*) { Fetch(); };
+  buttons_[tbFillColumn]->OnClick = [this](TControl*) { crossTab_->FillColumn(); };
+  buttons_[tbFillRow]->OnClick = [this](TControl*) { crossTab_->FillRow(); };
+  buttons_[tbFillAll]->OnClick = [this](TControl*) { crossTab_->FillAll(); };
   buttons_[tbCheckAll]->OnClick = [this](TControl*) { SetAllChecked(true); };
   buttons_[tbUncheckAll]->OnClick = [this](TControl*) { SetAllChecked(false); };
   toolBar_.Arrange();
 }
 
 void TRecordEditor::HookView() {
-  view_->BeforeEdit = [this](TDataSet&) { CheckEdit(); };
-  view_->BeforeInsert = [this](TDataSet&) { CheckInsert(); };
-  view_->BeforeDelete = [this](TDataSet&) { BeforeDelete(); };
-  view_->BeforePost = [this](TDataSet&) { NumberRow(); };
-  view_->OnCalcFields = [this](TDataSet&) { lookups_->CalcFields(); };
-  view_->AfterDelete = [this](TDataSet&) { RenumberRows(); };
-  view_->AfterScroll = [this](TDataSet& dataSet) {
-    if (OnRecordDataAfterScroll) OnRecordDataAfterScroll(*this, dataSet, FieldName());
-  };
   view_->AfterPost = [this](TDataSet&) {
+    crossTab_->RecordPosted();
     if (OnRecordDataChange) OnRecordDataChange(*viewSource_, FieldName(), nullptr);
   };
+  view_->AfterLoadRecordset = [this](TDataSet&) {
+    if (groups_ && !binding_) ReloadGroupRows();
+  };
+  HookEdited(*view_);
+}
+
+void TRecordEditor::HookEdited(TkuvCustomMethodView& edited) {
+  edited.BeforeEdit = [this](TDataSet&) { CheckEdit(); };
+  edited.BeforeInsert = [this](TDataSet&) { CheckInsert(); };
+  edited.BeforeDelete = [this](TDataSet&) { BeforeDelete(); };
+  edited.BeforePost = [this](TDataSet&) { NumberRow(); };
+  edited.OnCalcFields = [this](TDataSet&) { lookups_->CalcFields(); };
+  edited.AfterDelete = [this](TDataSet&) { RenumberRows(); };
+  edited.AfterScroll = [this](TDataSet& dataSet) {
+    // Another group row: its nested rows fill the matrix.
+    if (groups_ && !binding_ && !crossTab_->Building()) {
+      crossTab_->Build();
+      crossTab_->Fill();
+    }
+    if (OnRecordDataAfterScroll) OnRecordDataAfterScroll(*this, dataSet, FieldName());
+  };
+}
+
+TkuvCustomMethodView& TRecordEditor::Edited() const {
+  if (groups_) return groups_->Rows();
+  return *view_;
 }
 
 // ---- properties ------------------------------------------------------------------------
@@ -169,14 +204,20 @@ void TRecordEditor::Bind() {
     view_->SetFieldName(fieldName_);
     view_->SetDataSource(dataSource_);
     if (dataSource_->DataSet()->Active()) view_->Open();
+    BindRoles();
     LoadModules();
     LoadFieldInfo();
     CreateLookupFields();
+    viewSource_->SetDataSet(&Edited());
     grid_.SetDataSource(viewSource_.get());
     BuildColumns();
     LoadFillMethods();
+    if (view_->Active()) {
+      crossTab_->Build();
+      crossTab_->Fill();
+    }
     BuildDetailFrame();
-    const bool checks = HasField(*view_, kCheckedField);
+    const bool checks = HasField(Edited(), kCheckedField);
     buttons_[tbCheckAll]->SetVisible(checks);
     buttons_[tbUncheckAll]->SetVisible(checks);
     toolBar_.Arrange();
@@ -185,6 +226,33 @@ void TRecordEditor::Bind() {
     throw;
   }
   binding_ = false;
+}
+
+void TRecordEditor::BindRoles() {
+  viewSource_->SetDataSet(nullptr);
+  groups_.reset();
+  HookEdited(*view_);
+  TkuvRecordset* rows = view_->Active() ? view_->GetResultRecordset() : nullptr;
+  crossTab_->SetRoles(rows && rows->Schema() ? ReadCrossTabRoles(*rows->Schema()) : TCrossTabRoles{});
+  crossTab_->MaxImageSize = MaxImageSize;
+  if (!crossTab_->Roles().GroupFields.empty()) {
+    groups_ = std::make_unique<TRecordGroups>(*view_, crossTab_->Roles().GroupFields);
+    groups_->Reload();
+    // The row grid edits the group rows; the matrix edits the nested rows itself.
+    for (TDataSet::TDataSetNotifyEvent* event : {&view_->BeforeEdit, &view_->BeforeInsert, &view_->BeforeDelete,
+                                                  &view_->BeforePost, &view_->AfterDelete, &view_->AfterScroll,
+                                                  &view_->OnCalcFields})
+      *event = nullptr;
+    HookEdited(groups_->Rows());
+  }
+  lookups_ = std::make_unique<TRecordLookups>(Edited(), *view_, [this] { return dataSource_ ? dataSource_->DataSet() : nullptr; });
+}
+
+void TRecordEditor::ReloadGroupRows() {
+  if (!groups_) return;
+  RefreshLookups();
+  groups_->Reload();
+  crossTab_->Fill();
 }
 
 void TRecordEditor::LoadModules() {
@@ -251,6 +319,7 @@ void TRecordEditor::Fetch() {
 }
 
 void TRecordEditor::FinishFetch() {
+  ReloadGroupRows();
   view_->WriteBack();
   if (!editOnly_) view_->Append();
 }
@@ -270,7 +339,9 @@ void TRecordEditor::AutoFill() {
   TDataSet* master = dataSource_->DataSet();
   TFillMethod* chosen = nullptr;
   for (const auto& fill : fills_)
-    if (fill->NoVisibleParams && TFillMethod::CopyLinkParams(fill->View(), {master})) {
+    if (fill->NoVisibleParams &&
+        (groups_ ? TFillMethod::CopyLinkParams(fill->View(), {master, &groups_->Rows()})
+                 : TFillMethod::CopyLinkParams(fill->View(), {master}))) {
       chosen = fill.get();
       break;
     }
@@ -281,6 +352,7 @@ void TRecordEditor::AutoFill() {
   auto finish = [this] {
     view_->ResyncRows();
     view_->First();
+    ReloadGroupRows();
   };
   try {
     chosen->Fill(*view_);
@@ -300,11 +372,11 @@ void TRecordEditor::LoadFieldInfo() {
       OnGetRecordFieldInfo(*this, record, info);
     };
   reader.PrepareFieldInfo = [this](TFieldInfo& info) {
-    if (TField* field = view_->FindField(info.Name)) NotifyFieldInfo(modules_, info, *field);
+    if (TField* field = Edited().FindField(info.Name)) NotifyFieldInfo(modules_, info, *field);
   };
-  reader.ViewTransaction = view_->GetTransaction();
-  for (int32_t i = 0; i < view_->ResultFieldCount(); ++i) {
-    TFieldInfo info = reader.Read(view_->ResultSymbolDef(i));
+  reader.ViewTransaction = Edited().GetTransaction();
+  for (int32_t i = 0; i < Edited().ResultFieldCount(); ++i) {
+    TFieldInfo info = reader.Read(Edited().ResultSymbolDef(i));
     reader.Prepare(info);
     infos_.push_back(std::move(info));
   }
@@ -316,7 +388,7 @@ void TRecordEditor::LoadFieldInfo() {
 
 void TRecordEditor::ApplyFieldInfo() {
   for (const TFieldInfo& info : infos_)
-    if (TField* field = view_->FindField(info.Name)) {
+    if (TField* field = Edited().FindField(info.Name)) {
       field->Visible = info.Visible != 0;
       field->ReadOnly = info.ReadOnly != 0;
       field->Required = info.Required != 0;
@@ -328,19 +400,21 @@ void TRecordEditor::ApplyFieldInfo() {
 // ---- lookups -------------------------------------------------------------------------------------
 
 void TRecordEditor::CreateLookupFields() {
+  TkuvCustomMethodView& edited = Edited();
   const bool any = std::any_of(infos_.begin(), infos_.end(), [](const TFieldInfo& info) { return info.HasLookup; });
-  if (!any || !view_->Active()) return;
-  view_->Close();
-  view_->RecreatePersistentFields();
+  // The fields stay over reopening: their change handlers drive the lookups and the cross-table.
+  if ((!any && !crossTab_->HasAxes()) || !edited.Active()) return;
+  edited.Close();
+  edited.RecreatePersistentFields();
   ApplyFieldInfo();
-  lookups_->CreateFields(infos_, {});
-  for (int32_t i = 0; i < view_->FieldCount(); ++i)
-    if (view_->Fields(i).FieldKind() == TFieldKind::fkData)
-      view_->Fields(i).OnChange = [this](TField& field) { DataChange(field); };
+  lookups_->CreateFields(infos_, groups_ ? groups_->Fields() : std::vector<std::string>{});
+  for (int32_t i = 0; i < edited.FieldCount(); ++i)
+    if (edited.Fields(i).FieldKind() == TFieldKind::fkData)
+      edited.Fields(i).OnChange = [this](TField& field) { DataChange(field); };
   for (const TFieldInfo& info : infos_)
-    if (TField* lookup = view_->FindField("Lookup" + info.Name))
+    if (TField* lookup = edited.FindField("Lookup" + info.Name))
       lookup->OnSetText = [this](TField& field, const std::string& text) { lookups_->SetLookupText(field, text); };
-  view_->Open();
+  edited.Open();
   RefreshLookups();
 }
 
@@ -351,10 +425,19 @@ void TRecordEditor::RefreshLookups() {
   lookups_->Refresh(ask);
 }
 
-void TRecordEditor::DataChange(TField& field) { lookups_->FieldChanged(field); }
+void TRecordEditor::DataChange(TField& field) {
+  lookups_->FieldChanged(field);
+  if (groups_) crossTab_->CopyToGroup(field);
+  // The matrix's own edits of the nested rows do not rebuild it under the user's hands.
+  if (binding_ || !crossTab_->HasAxes() || crossTab_->Busy() || field.FieldKind() != TFieldKind::fkData) return;
+  crossTab_->Build();
+  if (!crossTab_->Grid()) return;
+  crossTab_->Fill();
+  AutoFill();
+}
 
 const TFieldInfo* TRecordEditor::InfoOfField(const std::string& fieldName) const {
-  TField* field = view_->FindField(fieldName);
+  TField* field = Edited().FindField(fieldName);
   if (field && field->LookupDataSet && !field->KeyFields.empty()) return InfoOf(field->KeyFields);
   return InfoOf(fieldName);
 }
@@ -368,7 +451,7 @@ const TFieldInfo* TRecordEditor::InfoOf(const std::string& name) const {
 bool TRecordEditor::EvaluateExpression(const std::string& expression) {
   TFrameConditions conditions;
   conditions.FieldValue = [this](const std::string& name) {
-    TField* field = view_->Active() ? view_->FindField(name) : nullptr;
+    TField* field = Edited().Active() ? Edited().FindField(name) : nullptr;
     return field ? field->AsVariant() : Variant::Null();
   };
   conditions.ParentFieldValue = [this](const std::string& name) {
@@ -391,8 +474,11 @@ void TRecordEditor::BuildColumns() {
     if (!info.VisibleExpression.empty()) visible = EvaluateExpression(info.VisibleExpression);
     if (!info.EnabledExpression.empty()) readOnly = !EvaluateExpression(info.EnabledExpression);
     if (!visible || (splitOrder_ >= 0 && info.Order >= splitOrder_)) continue;
-    TField* lookup = view_->FindField("Lookup" + info.Name);
-    TField* field = lookup ? lookup : view_->FindField(info.Name);
+    if (groups_ && std::none_of(groups_->Fields().begin(), groups_->Fields().end(),
+                                [&](const std::string& name) { return AnsiSameText(name, info.Name); }))
+      continue;  // the row grid of groups shows the group fields alone
+    TField* lookup = Edited().FindField("Lookup" + info.Name);
+    TField* field = lookup ? lookup : Edited().FindField(info.Name);
     TColumn& column = columns.Add();
     column.SetFieldName(field ? field->FieldName() : info.Name);
     column.ColumnCode = info.LookupCodeField;
@@ -437,7 +523,7 @@ void TRecordEditor::BuildTabs() {
     TLink* link = tabs_.Links().Add();
     link->SetCaption(ExpandMacroCaption(info.Caption));
     link->OnClick = [this, name](TLink*) { ShowTab(name); };
-    if (TField* field = view_->FindField(name)) field->Visible = false;
+    if (TField* field = Edited().FindField(name)) field->Visible = false;
     auto sub = std::make_unique<TRecordEditor>();
     sub->SetVisible(false);
     sub->SetParent(&panel2_);
@@ -472,15 +558,32 @@ void TRecordEditor::ShowTab(const std::string& fieldName) {
   if (shown_) shown_->SetVisible(true);
 }
 
+namespace {
+int ColumnsWidth(TDBGridEx& grid) {
+  int sum = 0;
+  for (int c = 0; c < grid.Columns().Count(); ++c) sum += grid.Columns().Items(c).Width();
+  return sum;
+}
+}  // namespace
+
+void TRecordEditor::ResizeCrossTab() {
+  TWinControl* container = crossTab_->Container();
+  if (!container) return;
+  int crossColumns = 0;
+  for (int32_t c = 0; c < crossTab_->Grid()->ColCount(); ++c) crossColumns += crossTab_->Grid()->ColWidths(c);
+  const int bar = Screen().ScrollBarWidth, client = panel2_.ClientRect().Width();
+  const int a = bar + 4 + ColumnsWidth(grid_), c = bar + 4 + crossColumns;
+  const int width = client >= grid_.Left() + a + crossTab_->Grid()->Left() + c ? client - (a + grid_.Left()) : client / 2;
+  container->SetBounds(client - width, 0, width, panel2_.ClientRect().Height());
+}
+
 void TRecordEditor::Panel2Resize() {
-  if (inResize_ || nested_.size() != 1 || !grid_.DataSource()) return;
-  inResize_ = true;
+  if (inResize_ || !grid_.DataSource()) return;
+  TRunningScope resizing(inResize_);
+  ResizeCrossTab();
+  if (nested_.size() != 1) return;
   TRecordEditor& sub = *nested_.front().Editor;
-  auto columnsWidth = [](TDBGridEx& grid) {
-    int sum = 0;
-    for (int c = 0; c < grid.Columns().Count(); ++c) sum += grid.Columns().Items(c).Width();
-    return sum;
-  };
+  auto columnsWidth = ColumnsWidth;
   const int bar = Screen().ScrollBarWidth, client = panel2_.ClientRect().Width();
   const int gridLeft = grid_.Left();
   const int a = bar + 4 + columnsWidth(grid_);
@@ -497,7 +600,6 @@ void TRecordEditor::Panel2Resize() {
     sub.SetVisible(true);
     grid_.SetVisible(true);
   }
-  inResize_ = false;
 }
 
 // ---- the detail frame ------------------------------------------------------------------------
@@ -528,14 +630,14 @@ void TRecordEditor::EditButtonClick() {
   TColumn* column = grid_.SelectedColumn();
   const TFieldInfo* info = column ? InfoOfField(column->FieldName()) : nullptr;
   if (!info) return;
-  TField* field = view_->FindField(info->Name);
-  TField* lookup = view_->FindField("Lookup" + info->Name);
+  TField* field = Edited().FindField(info->Name);
+  TField* lookup = Edited().FindField("Lookup" + info->Name);
   if (!info->CustomLookup && lookup && lookups_->IsFiltered(*lookup)) {
     const TPoint at = CursorPos();
     return lookups_->ShowFilter(*lookup, at.X, at.Y, Width());
   }
   if (info->CustomLookup) {
-    view_->Edit();
+    Edited().Edit();
     if (OnRecordLookupButtonClick) OnRecordLookupButtonClick(*this, FieldName(), *info, field);
     if (field) NotifyLookupButton(modules_, *info, *field);
     return;
@@ -550,7 +652,7 @@ void TRecordEditor::LoadPicture(TField& field) {
   if (!dialog.Execute()) return;
   LoadImageFile(dialog.FileName);  // only a file that loads as a picture is stored; others raise
   const std::string bytes = ReadFileBytes(dialog.FileName);
-  if (view_->State() != TDataSetState::dsEdit && view_->State() != TDataSetState::dsInsert) view_->Edit();
+  if (Edited().State() != TDataSetState::dsEdit && Edited().State() != TDataSetState::dsInsert) Edited().Edit();
   field.SetAsString(bytes);
 }
 
@@ -565,34 +667,34 @@ const TFieldInfo* TRecordEditor::RowNumberField() const {
 void TRecordEditor::NumberRow() {
   const TFieldInfo* number = RowNumberField();
   if (!number || renumbering_) return;
-  TField& field = view_->FieldByName(number->Name);
-  if (field.IsNull()) field.SetAsInteger(view_->RecordCount());  // the appended row counts already
+  TField& field = Edited().FieldByName(number->Name);
+  if (field.IsNull()) field.SetAsInteger(Edited().RecordCount());  // the appended row counts already
 }
 
 void TRecordEditor::RenumberRows() {
   if (OnRecordDataDelete) OnRecordDataDelete(*this, FieldName(), nullptr);
   const TFieldInfo* number = RowNumberField();
   if (!number) return;
-  const int32_t recNo = view_->RecNo();
-  view_->DisableControls();
+  const int32_t recNo = Edited().RecNo();
+  Edited().DisableControls();
   renumbering_ = true;
   try {
-    for (view_->First(); !view_->Eof(); view_->Next()) {
-      view_->Edit();
-      view_->FieldByName(number->Name).SetAsInteger(view_->RecNo());
-      view_->Post();
+    for (Edited().First(); !Edited().Eof(); Edited().Next()) {
+      Edited().Edit();
+      Edited().FieldByName(number->Name).SetAsInteger(Edited().RecNo());
+      Edited().Post();
     }
   } catch (...) {
     renumbering_ = false;
-    view_->EnableControls();
+    Edited().EnableControls();
     throw;
   }
   renumbering_ = false;
-  if (recNo > 0 && view_->RecordCount() > 0) view_->SetRecNo(std::min(recNo, view_->RecordCount()));
-  view_->EnableControls();
+  if (recNo > 0 && Edited().RecordCount() > 0) Edited().SetRecNo(std::min(recNo, Edited().RecordCount()));
+  Edited().EnableControls();
 }
 
-IntfPtr<IMFEFields> TRecordEditor::FieldsAdapter() { return IntfPtr<IMFEFields>(new TFieldsAdapter(*view_, *this)); }
+IntfPtr<IMFEFields> TRecordEditor::FieldsAdapter() { return IntfPtr<IMFEFields>(new TFieldsAdapter(Edited(), *this)); }
 
 void TRecordEditor::CheckEdit() {
   if (renumbering_ || binding_) return;
@@ -607,26 +709,27 @@ void TRecordEditor::BeforeDelete() {
   if (editOnly_) Abort();
   if (OnRecordBeforeDataDelete) OnRecordBeforeDataDelete(*this, FieldName(), *view_);
   if (!modules_.AllowDelete(FieldsAdapter().get())) throw Exception(std::string(kDeleteRefused));
+  if (groups_) groups_->DeleteNestedRows();
 }
 
-void TRecordEditor::InsertRow() { view_->Append(); }
+void TRecordEditor::InsertRow() { Edited().Append(); }
 
 void TRecordEditor::DeleteRow() {
-  if (view_->RecordCount() > 0) view_->Delete();
+  if (Edited().RecordCount() > 0) Edited().Delete();
 }
 
 void TRecordEditor::SetAllChecked(bool checked) {
-  if (!HasField(*view_, kCheckedField)) return;
-  view_->CheckBrowseMode();
-  const int32_t recNo = view_->RecNo();
-  view_->DisableControls();
-  for (view_->First(); !view_->Eof(); view_->Next()) {
-    view_->Edit();
-    view_->FieldByName(kCheckedField).SetAsBoolean(checked);
-    view_->Post();
+  if (!HasField(Edited(), kCheckedField)) return;
+  Edited().CheckBrowseMode();
+  const int32_t recNo = Edited().RecNo();
+  Edited().DisableControls();
+  for (Edited().First(); !Edited().Eof(); Edited().Next()) {
+    Edited().Edit();
+    Edited().FieldByName(kCheckedField).SetAsBoolean(checked);
+    Edited().Post();
   }
-  if (recNo > 0) view_->SetRecNo(recNo);
-  view_->EnableControls();
+  if (recNo > 0) Edited().SetRecNo(recNo);
+  Edited().EnableControls();
 }
 
 void TRecordEditor::ReevaluateExpressions() {

@@ -20,7 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "client/grids/cross_tab.h"
 #include "client/grids/db_grid_ex.h"
+#include "client/grids/record_groups.h"
 #include "client/methodframe/extensions/fields_adapter.h"
 #include "client/methodframe/extensions/mfe_handlers.h"
 #include "client/grids/record_lookups.h"
@@ -95,6 +97,11 @@ class TRecordEditor : public TCustomControl,
 
   TDBGridEx& Grid() { return grid_; }
   TkuvRecordView& RecordView() { return *view_; }
+  // The data set of the row grid: the record view, or with group fields their grouped copy.
+  TkuvCustomMethodView& Edited() const;
+  // The grouped copy; nullptr without group fields.
+  TRecordGroups* Groups() const { return groups_.get(); }
+  TCrossTab& CrossTab() { return *crossTab_; }
   TLinkList& Tabs() { return tabs_; }          // LinkList2
   TVerticalToolBar& ToolBar() { return toolBar_; }  // Panel5
   TSpeedButton& ToolButton(TToolButton button) { return *buttons_[button]; }
@@ -144,8 +151,11 @@ class TRecordEditor : public TCustomControl,
   void SetAllChecked(bool checked);
   // "Buscar Dados": the first fill method, asking for its visible parameters.
   void Fetch();
-  // Side by side or behind tabs, as the nested editor fits.
+  // Side by side or behind tabs, as the nested editor fits; the cross-table
+  // beside the grid, as wide as the grid leaves or half the width.
   void Panel2Resize();
+  // Group mode: the grouped copy loaded again from the record view, and the cross-table filled.
+  void ReloadGroupRows();
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
@@ -157,6 +167,10 @@ class TRecordEditor : public TCustomControl,
  private:
   void CreateToolBar();
   void HookView();
+  void HookEdited(TkuvCustomMethodView& edited);
+  // Group mode and the cross-table from the roles of the record's fields.
+  void BindRoles();
+  void ResizeCrossTab();
   void Bind();
   // The record type's extension modules, handed the editor as their host.
   void LoadModules();
@@ -220,6 +234,8 @@ class TRecordEditor : public TCustomControl,
   TMFEHandlers modules_;
   std::vector<std::unique_ptr<TFillMethod>> fills_;
   std::unique_ptr<TRecordLookups> lookups_;
+  std::unique_ptr<TRecordGroups> groups_;
+  std::unique_ptr<TCrossTab> crossTab_;
   int32_t splitOrder_ = -1;
   int32_t savedRowHeight_ = 0;
   bool editOnly_ = false;

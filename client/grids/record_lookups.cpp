@@ -1,8 +1,8 @@
 #include "client/grids/record_lookups.h"
 
 #include <algorithm>
-#include <optional>
 
+#include "client/grids/lookup_views.h"
 #include "client/lookups/method_filter.h"
 #include "client/methodviews/field_defaults.h"
 #include "client/methodviews/fill_method.h"
@@ -10,44 +10,16 @@
 #include "client/methodviews/method_view.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/symbol_def.h"
-#include "server/common/interfaces/lookup_list.h"
 
 namespace kuv {
 
 namespace {
 
-constexpr const char* kSimpleListTransaction = "kuvsystem.internaltypes.simple_list";
 constexpr const char* kLookupPrefix = "Lookup";
 constexpr uint8_t kFilteredLookupKind = 5;
 constexpr int32_t kMaxLookupWidth = 30;
-constexpr std::string_view kPrinterListPrefix = "prnlist:";
-
-// The text after "list:" or "prnlist:", or nullopt for a transaction name.
-std::optional<std::string_view> SimpleListItems(std::string_view lookup) {
-  for (std::string_view prefix : {kLookupListPrefix, kPrinterListPrefix})
-    if (lookup.size() >= prefix.size() && AnsiSameText(std::string(lookup.substr(0, prefix.size())), std::string(prefix)))
-      return lookup.substr(prefix.size());
-  return std::nullopt;
-}
-
-// Null and empty alike: what the links compare.
-std::string ValueText(const Variant& value) {
-  return value.IsNull() || value.IsEmpty() ? std::string() : value.ToString();
-}
-
-int32_t ParamIndex(TkuvCustomMethodView& view, const std::string& name) {
-  for (int32_t i = 0; i < view.ParamCount(); ++i)
-    if (AnsiSameText(view.ParamSymbolDef(i).Name(), name)) return i;
-  return -1;
-}
 
 bool IsLink(const TKUVSymbolDef& def) { return (def.Flags & kSymbolKey) != 0; }
-
-// Runs the view's transaction now and waits for its rows.
-void Run(TkuvCustomMethodView& view) {
-  view.SetAsyncMode(0);
-  view.RefreshView();
-}
 
 // Empties the parameters and gives them their defaults.
 void ResetParams(TkuvCustomMethodView& view) {
@@ -57,18 +29,10 @@ void ResetParams(TkuvCustomMethodView& view) {
 
 bool HasVisibleParam(TkuvCustomMethodView& view) { return !TFillMethod::HasNoVisibleParams(view); }
 
-// Opens the view for its fields alone: its transaction runs when the rows are needed.
-void OpenFields(TkuvCustomMethodView& view) {
-  view.ExecuteEnabled = false;
-  view.Close();
-  view.Open();
-  view.ExecuteEnabled = true;
-}
-
 }  // namespace
 
-TRecordLookups::TRecordLookups(TkuvCustomMethodView& edited, TMasterDataSet master)
-    : edited_(edited), master_(std::move(master)) {}
+TRecordLookups::TRecordLookups(TkuvCustomMethodView& edited, TkuvCustomMethodView& viewOwner, TMasterDataSet master)
+    : edited_(edited), viewOwner_(viewOwner), master_(std::move(master)) {}
 
 TRecordLookups::~TRecordLookups() = default;
 
@@ -94,14 +58,7 @@ TkuvCustomMethodView& TRecordLookups::ViewOf(const TField& lookupField) {
 // ---- creating the fields -----------------------------------------------------------------------
 
 TkuvCustomMethodView& TRecordLookups::NewView(const std::string& transaction) {
-  std::string key, code, display, data;
-  std::unique_ptr<TkuvCustomMethodView> view = edited_.CreateLookupView(transaction, key, code, display, data);
-  if (!view) {
-    view = std::make_unique<TkuvMethodView>();
-    view->SetTransaction(transaction);
-  }
-  view->SetAsyncMode(0);
-  views_.push_back(std::move(view));
+  views_.push_back(NewLookupView(viewOwner_, transaction));
   return *views_.back();
 }
 
@@ -165,16 +122,7 @@ TField* TRecordLookups::CreateFilteredField(const TFieldInfo& info, TField& key)
 TField* TRecordLookups::CreateListField(const TFieldInfo& info, TField& key) {
   TkuvCustomMethodView& view = NewView(kSimpleListTransaction);
   OpenFields(view);  // a record type: it has fields, never rows of its own
-  TLookupList items;
-  ParseLookupValues(*SimpleListItems(info.LookupName), items);
-  int32_t longest = 0;
-  for (int i = 0; i < items.Count(); ++i) {
-    view.Append();
-    view.FieldByName("KEY").SetAsString(items.GetItem(i).Key);
-    view.FieldByName("VALUE").SetAsString(items.GetItem(i).Caption);
-    view.Post();
-    longest = std::max(longest, static_cast<int32_t>(items.GetItem(i).Caption.size()));
-  }
+  const int32_t longest = LoadSimpleList(view, *SimpleListItems(info.LookupName));
   view.First();
   auto field = std::make_unique<TField>(edited_, kLookupPrefix + info.Name, TFieldType::ftString, std::max(longest, 1),
                                         TFieldKind::fkLookup);
@@ -219,21 +167,6 @@ TField* TRecordLookups::CreateViewField(const TFieldInfo& info, TField& key) {
 
 // ---- values ------------------------------------------------------------------------------------
 
-bool TRecordLookups::SetLinkParamsFromRow(TkuvCustomMethodView& view, TDataSet& row, TDataSet* fallback) {
-  if (view.GetTransaction().empty()) return false;
-  bool found = false;
-  for (int32_t i = 0; i < view.ParamCount(); ++i) {
-    if (!IsLink(view.ParamSymbolDef(i))) continue;
-    const std::string& name = view.ParamSymbolDef(i).Name();
-    TField* field = row.Active() ? row.FindField(name) : nullptr;
-    if (!field && fallback && fallback->Active()) field = fallback->FindField(name);
-    if (!field) continue;
-    found = true;
-    if (ValueText(view.GetParamValue(i)) != ValueText(field->AsVariant())) view.SetParamValue(i, field->AsVariant());
-  }
-  return found;
-}
-
 void TRecordLookups::CalcFields() {
   for (TFilteredLookupField* lookup : filtered_) {
     if (lookup->FieldKind() != TFieldKind::fkCalculated) continue;
@@ -254,7 +187,7 @@ void TRecordLookups::CalcFields() {
     if (cached != cache_.end()) {
       text = cached->second.ToString();
     } else {
-      Run(view);
+      RunView(view);
       TField* result = view.FindField(lookup->LookupResultField);
       text = result && !view.IsEmpty() ? result->AsString() : std::string();
       if (!text.empty()) cache_[cacheKey] = Variant(text);  // an empty answer is asked again
@@ -302,7 +235,7 @@ void TRecordLookups::FieldChanged(TField& changed) {
         rerun = IsLink(view.ResultSymbolDef(i)) && edited_.FindField(view.ResultSymbolDef(i).Name());
       if (!rerun) continue;
       TFillMethod::PostParams(view);
-      Run(view);
+      RunView(view);
       if (view.RecordCount() != 1) continue;
       for (int32_t i = 0; i < view.ResultFieldCount(); ++i) {
         const TKUVSymbolDef& def = view.ResultSymbolDef(i);
@@ -344,7 +277,7 @@ bool TRecordLookups::SetLookupText(TField& lookupField, const std::string& text)
   ResetParams(view);
   view.SetParamValue(filter, Variant(text));
   TFillMethod::PostParams(view);
-  Run(view);
+  RunView(view);
   if (view.RecordCount() == 1) {
     SelectLookupRow(lookup);
     return true;
@@ -392,7 +325,7 @@ void TRecordLookups::EditLookupValue(TField& lookupField, const std::string& tex
   if (TDataSet* master = master_(); master && SetLinkParamsFromRow(view, *master, nullptr)) run = true;
   if (run) {
     TFillMethod::PostParams(view);
-    Run(view);
+    RunView(view);
   }
   const std::string search = !lookup.FilterParam.empty() && view.FindField(lookup.FilterParam) ? lookup.FilterParam
                                                                                                 : lookup.LookupResultField;

@@ -33,7 +33,9 @@ class TRecordLookups {
   using TOnGetLookupData = std::function<bool(const std::string& fieldName, TkuvCustomMethodView& view)>;
   using TMasterDataSet = std::function<TDataSet*()>;
 
-  TRecordLookups(TkuvCustomMethodView& edited, TMasterDataSet master);
+  // The lookup views are made as viewOwner makes them (the record view,
+  // which asks its master's server, also for a grouped copy of its rows).
+  TRecordLookups(TkuvCustomMethodView& edited, TkuvCustomMethodView& viewOwner, TMasterDataSet master);
   ~TRecordLookups();
 
   // Makes the lookup fields of the information (in display order; with
@@ -71,13 +73,11 @@ class TRecordLookups {
   TField* CreateListField(const TFieldInfo& info, TField& key);
   TField* CreateViewField(const TFieldInfo& info, TField& key);
   TField& AddLookupField(std::unique_ptr<TField> field, const TFieldInfo& info, TField& key, TkuvCustomMethodView& view);
-  // Sets the view's link parameters from the fields of the first data set
-  // having them; true when any parameter's field exists.
-  bool SetLinkParamsFromRow(TkuvCustomMethodView& view, TDataSet& row, TDataSet* fallback);
   void SelectLookupRow(TField& lookupField);
   static TkuvCustomMethodView& ViewOf(const TField& lookupField);
 
   TkuvCustomMethodView& edited_;
+  TkuvCustomMethodView& viewOwner_;
   TMasterDataSet master_;
   std::vector<std::unique_ptr<TkuvCustomMethodView>> views_;
   std::vector<TFilteredLookupField*> filtered_;

@@ -2,11 +2,14 @@
 // TFillDupCheck: keeps a fill from appending a row whose value in a
 // no-duplicates field the target already held when the fill began. The
 // target's values are taken once, as texts; rows the fill itself appends do
-// not join them, so two equal rows of one fill both enter.
+// not join them, so two equal rows of one fill both enter. They are kept in
+// one flat table with open addressing: short texts live in their slots, so
+// a target of 10,000 rows costs no allocation per value.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/data/field.h"
-#include "server/common/hash/hash_list.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv {
@@ -20,7 +23,13 @@ class TFillDupCheck {
   bool Accepts() const;
 
  private:
-  THashList existing_;
+  void Add(std::string text);
+  bool Contains(const std::string& text) const;
+
+  // Slots of the texts, at least twice as many as the target's rows and a
+  // power of two (half of them free, so every probe ends); used_ marks the taken ones.
+  std::vector<std::string> slots_;
+  std::vector<bool> used_;
   TField& source_;
   bool targetHasNull_ = false;
 };

@@ -140,6 +140,8 @@ class TPalGrid : public TStringGrid {
   std::function<void(TPalGrid&)> OnColWidthsChanged;
   std::function<void(TPalGrid&, int32_t col, int32_t row, TColor& background, TColor& font)> OnChangeDrawing;
   TCellEvent OnTitleClick;
+  // The first scrollable row or column moved; the focus left the grid.
+  TNotifyEvent OnTopLeftChanged, OnExit;
 
   TDrawStyle DrawStyle(int32_t col, int32_t row);
   // The edit style; readOnly as the event leaves it.
@@ -186,6 +188,12 @@ class TPalGrid : public TStringGrid {
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void DoEnter() override;
+  void DoExit() override {
+    if (OnExit) OnExit(this);
+  }
+  void TopLeftChanged() override {
+    if (OnTopLeftChanged) OnTopLeftChanged(this);
+  }
 
  private:
   friend class TPalInplaceEdit;

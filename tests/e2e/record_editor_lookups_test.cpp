@@ -10,11 +10,15 @@
 #include <set>
 
 #include "client/grids/record_editor.h"
+#include "client/lookups/method_filter.h"
+#include "client/ui/drop_shadow.h"
 #include "client/methodframe/frame_control_factory.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
 #include "platform/controls/form.h"
 #include "platform/controls/message_queue.h"
+#include "platform/controls/top_level_windows.h"
+#include "platform/controls/window_clock.h"
 #include "platform/data/data_source.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/text/cp1252.h"
@@ -141,6 +145,60 @@ TEST_F(RecordEditorLookups, TypingTakesTheOneMatchAndOpensTheFilterOnNone) {
   }
   EXPECT_NE(debug.find("FilterModal "), std::string::npos) << debug;
   EXPECT_EQ(q.Field("SUBSTITUTO").AsInteger(), 6);
+}
+
+// Type-ahead over a search that asks nothing visible: the first name that
+// starts with the typed text, case and all.
+TEST_F(RecordEditorLookups, TypeAheadCompletesANameCaseSensitively) {
+  TQuoteLookups q(1, [](TRecordEditor&, const std::string&, TFieldInfo& info) {
+    if (info.Name == "SUBSTITUTO") info.LookupName = "produtos.BuscaNome";
+  });
+  TkuvRecordView& items = q.Items();
+  items.First();
+  items.Edit();
+  q.Field("SUBSTITUTO").SetAsInteger(3);  // its row asks the search for product 3 alone
+  items.Post();
+  struct TCase {
+    const char* Typed;
+    std::vector<std::string> Offered;
+  } cases[] = {{"Bol", {std::string("Bolo de fubá"_w)}}, {"bol", {}}, {"Suco", {"Suco de laranja 1 l"}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    std::vector<std::string> offered;
+    q.Editor.Lookups().EditLookupValue(q.Field("LookupSUBSTITUTO"), c.Typed, offered);
+    EXPECT_EQ(offered, c.Offered);
+  }
+}
+
+// The ellipsis of SUBSTITUTO drops its filter down beside the mouse, as wide
+// as the editor but at least 300.
+TEST_F(RecordEditorLookups, TheEllipsisDropsTheFilterDownAtLeast300Wide) {
+  TManualClock clock;  // the drop-down fades in on the window clock
+  SetWindowClock(&clock);
+  for (const auto& [editorWidth, filterWidth] : {std::pair{250, 300}, {700, 700}}) {
+    SCOPED_TRACE(editorWidth);
+    TQuoteLookups q;
+    q.Form.SetBounds(0, 0, editorWidth, 500);
+    TDBGridEx& grid = q.Editor.Grid();
+    for (int32_t i = 0; i < grid.Columns().Count(); ++i)
+      if (grid.Columns().Items(i).FieldName() == "LookupSUBSTITUTO") grid.SetSelectedIndex(i);
+    ASSERT_EQ(grid.SelectedColumn()->FieldName(), "LookupSUBSTITUTO");
+    grid.OnEditButtonClick(grid);
+    for (int i = 0; i < 4; ++i) {
+      clock.Advance(TDropShadow::kFadeInterval);
+      ProcessMessages();
+    }
+    TMethodFilter* filter = nullptr;
+    for (TWinControl* window : TopLevelWindows())
+      if (auto* found = dynamic_cast<TMethodFilter*>(window)) filter = found;
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(filter->Visible());
+    EXPECT_EQ(filter->Width(), filterWidth);
+    filter->Close();
+    while (ProcessMessages()) {
+    }
+  }
+  SetWindowClock(nullptr);
 }
 
 TEST_F(RecordEditorLookups, ALinkChangeRunsTheLinkedViewOnce) {
