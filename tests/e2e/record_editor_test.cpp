@@ -57,6 +57,7 @@ struct TQuotes {
     Editor.SetAlign(TAlign::alClient);
     Editor.SetDataSource(&Source);
     Editor.SetFieldName("ITENS");
+    Editor.RecordView().First();  // from the empty row the editor offers to item 1
   }
   std::vector<std::string> Columns() {
     std::vector<std::string> names;
@@ -141,6 +142,25 @@ TEST_F(RecordEditor, RowsAreNumberedAfterADeleteAndTheModuleKeepsTheFirst) {
   EXPECT_EQ(items.FieldByName("ITEM").AsInteger(), 3);
 }
 
+// Bound, the editor stands on an empty row after quote 1's three items; the
+// quote stays as it was until the row is typed into and posted, and the row
+// then takes the next number.
+TEST_F(RecordEditor, BindingOffersAnEmptyNumberedRow) {
+  TQuotes q(host_.Address());
+  q.Editor.SetFieldName("ITENS");  // binds again
+  TkuvRecordView& items = q.Items();
+  EXPECT_EQ(items.State(), TDataSetState::dsInsert);
+  EXPECT_TRUE(items.FieldByName("PRODUTO").IsNull());
+  EXPECT_EQ(q.List.State(), TDataSetState::dsBrowse);
+  EXPECT_FALSE(q.Editor.Changed());
+  items.FieldByName("PRODUTO").SetAsInteger(9);
+  items.Post();
+  EXPECT_EQ(items.RecordCount(), 4);
+  EXPECT_EQ(items.FieldByName("ITEM").AsInteger(), 4);
+  EXPECT_TRUE(q.Editor.Changed());
+  EXPECT_EQ(q.List.State(), TDataSetState::dsEdit);
+}
+
 TEST_F(RecordEditor, EditOnlyAllowsNoNewRowsAndKeyColumnsKeepTheirKeys) {
   TQuotes q(host_.Address());
   q.Editor.SetEditOnly(true);
@@ -174,6 +194,7 @@ TEST_F(RecordEditor, APictureFileGoesIntoItsField) {
   std::filesystem::create_directories(KUV_ARTIFACTS_FOLDER);
   const std::string path = std::string(KUV_ARTIFACTS_FOLDER) + "/orcamento-itens.png";
   q.Items().Post();
+  grid.SetSelectedIndex(0);  // back to the first column
   q.Form.HandleNeeded();
   TCairoDC dc(q.Form.Width(), q.Form.Height());
   q.Form.PaintTo(dc, 0, 0);
@@ -194,6 +215,7 @@ TEST_F(RecordEditor, ModalEditsGoBackToTheHostThroughGrava) {
     auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
     caption = dialog.Caption();
     TkuvRecordView& items = dialog.Editor().RecordView();
+    items.First();  // from the offered empty row to the quote's item
     items.Edit();
     items.FieldByName("QUANTIDADE").SetAsInteger(7);
     items.Post();
