@@ -13,6 +13,7 @@
 #include "platform/controls/input_events.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/window_clock.h"
+#include "platform/graphics/cairo_dc.h"
 #include "server/common/objects/com_object.h"
 
 namespace kuv {
@@ -314,6 +315,24 @@ TEST(MemoEdit, DropsBelowTheCellOrAboveItAndLeftOfItNearTheScreensEdges) {
       {{100, 630, 180, 650}, {100, 650}},  // just fits below
   };
   for (const TCase& c : cases) EXPECT_EQ(MemoEditPosition(c.Cell, 200, 150, 1280, 800), c.At) << c.Cell.Left << "," << c.Cell.Top;
+}
+
+}  // namespace
+}  // namespace kuv
+
+namespace kuv {
+namespace {
+
+// Scrolled right, the grid still paints the titles and texts of the columns that show.
+TEST(DBGridExPaint, AScrolledGridPaintsTheColumnsThatShow) {
+  test::TExGridOverSales<TDBGridEx> t;
+  t.grid.SetBounds(0, 0, 120, 200);
+  t.Bind();
+  t.grid.SetLeftCol(t.grid.DataToRawColumn(1));
+  TCairoDC dc(t.grid.Width(), t.grid.Height());
+  t.grid.PaintTo(dc, 0, 0);
+  const TRect title = t.grid.CellRect(t.grid.LeftCol(), 0);
+  EXPECT_EQ(dc.GetPixel(title.Left + 5, title.Top + 2), ColorToRGB(clBtnFace));
 }
 
 }  // namespace

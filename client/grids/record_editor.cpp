@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/frameeditors/frame_unit.h"
+#include "client/grids/record_editor_glyphs.h"
 #include "client/methodframe/field_info_reader.h"
 #include "client/methodframe/frame_customization.h"
 #include "client/methodinput/method_input.h"
@@ -103,6 +104,7 @@ void TRecordEditor::CreateToolBar() {
   for (int b = 0; b < kToolButtonCount; ++b) {
     if (b == tbFillColumn || b == tbCheckAll) toolBar_.AddSeparator();
     buttons_[b] = &toolBar_.AddButton(std::string(hints[b]));
+    buttons_[b]->SetGlyph(RecordEditorGlyph(b));
   }
   for (TToolButton hidden : {tbFetch, tbFillColumn, tbFillRow, tbFillAll, tbCheckAll, tbUncheckAll})
     buttons_[hidden]->SetVisible(false);

@@ -178,7 +178,7 @@ TEST_F(RecordEditor, EditOnlyAllowsNoNewRowsAndKeyColumnsKeepTheirKeys) {
 }
 
 TEST_F(RecordEditor, APictureFileGoesIntoItsField) {
-  TQuotes q(host_.Address());
+  TQuotes q(host_.Address(), 2000);  // wide enough for the picture column
   const std::string png = std::string(KUV_UI_TESTDATA) + "/controls.png";
   TOpenDialogAnswer saved = SetOpenDialogAnswer([png](const TOpenDialog& dialog) -> std::optional<std::string> {
     EXPECT_EQ(dialog.Title, "Abrir Imagem");
@@ -194,12 +194,26 @@ TEST_F(RecordEditor, APictureFileGoesIntoItsField) {
   std::filesystem::create_directories(KUV_ARTIFACTS_FOLDER);
   const std::string path = std::string(KUV_ARTIFACTS_FOLDER) + "/orcamento-itens.png";
   q.Items().Post();
-  grid.SetSelectedIndex(0);  // back to the first column
+  grid.SetSelectedIndex(0);  // the picture column shows as a plain cell, not the current one
   q.Form.HandleNeeded();
   TCairoDC dc(q.Form.Width(), q.Form.Height());
   q.Form.PaintTo(dc, 0, 0);
   dc.SavePng(path);
   EXPECT_TRUE(std::filesystem::exists(path));
+
+  // The picture's cell shows it below its margins; the next row's cell, without one, stays plain.
+  TCairoDC cells(grid.Width(), grid.Height());
+  grid.PaintTo(cells, 0, 0);
+  const int32_t foto = grid.DataToRawColumn(grid.Columns().IndexOfField("FOTO"));
+  auto inked = [&](int32_t row) {
+    const TRect r = grid.CellRect(foto, row);
+    int count = 0;
+    for (int y = r.Top + 4; y < r.Bottom - 1; ++y)
+      for (int x = r.Left + 2; x < r.Right - 2; ++x) count += cells.GetPixel(x, y) != clWhite;
+    return count;
+  };
+  EXPECT_GT(inked(1), 50);
+  EXPECT_EQ(inked(2), 0);
 }
 
 TEST_F(RecordEditor, ModalEditsGoBackToTheHostThroughGrava) {
