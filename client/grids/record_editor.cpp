@@ -271,7 +271,8 @@ void TRecordEditor::Fetch() {
       fill.View().RefreshView();
     } else {
       auto* asked = dynamic_cast<TkuvMethodView*>(&fill.View());
-      if (!asked || !ShowMethodInput(*asked, true, nullptr, false, false, true, EnclosingDocument(*this), nullptr)) return;
+      if (!asked || !ShowMethodInput(*asked, true, nullptr, false, false, true, EnclosingDocument(*this), nullptr))
+        return;
     }
     Invalidate();
     try {
@@ -356,7 +357,8 @@ void TRecordEditor::ApplyFieldInfo() {
       field->Required = info.Required != 0;
       field->SetDisplayLabel(info.Caption);
       const auto entry = entryWidths_.find(AnsiUpperCase(field->FieldName()));
-      field->SetDisplayWidth(entry != entryWidths_.end() ? entry->second : std::min(field->DisplayWidth(), kMaxDisplayWidth));
+      const int32_t own = std::min(field->DisplayWidth(), kMaxDisplayWidth);
+      field->SetDisplayWidth(entry != entryWidths_.end() ? entry->second : own);
     }
 }
 

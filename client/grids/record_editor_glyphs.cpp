@@ -30,7 +30,8 @@ void Table(TCanvas& canvas, Filled filled) {
     for (int col = 0; col < 3; ++col) {
       const TRect cell{1 + col * 5, 1 + row * 5, 6 + col * 5, 6 + row * 5};
       Fill(canvas, kFrame, cell);
-      Fill(canvas, filled(row, col) ? kFilled : clWhite, {cell.Left + 1, cell.Top + 1, cell.Right - 1, cell.Bottom - 1});
+      const TRect inside{cell.Left + 1, cell.Top + 1, cell.Right - 1, cell.Bottom - 1};
+      Fill(canvas, filled(row, col) ? kFilled : clWhite, inside);
     }
 }
 
