@@ -12,8 +12,10 @@
 #include "client/grids/record_editor_dialog.h"
 #include "client/methodframe/frame_control_factory.h"
 #include "client/methodframe/method_frame.h"
+#include "client/methodviews/client_registry.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
+#include "client/ui/registry_holder.h"
 #include "platform/controls/modal_form.h"
 #include "platform/controls/open_dialog.h"
 #include "platform/core/exception.h"
@@ -22,6 +24,7 @@
 #include "platform/os/files.h"
 #include "platform/text/cp1252.h"
 #include "server/common/remote/kuv_call.h"
+#include "server/system/method_view_customizer.h"
 #include "tests/e2e/sales_host_for_tests.h"
 
 namespace kuv {
@@ -34,7 +37,11 @@ class RecordEditor : public ::testing::Test {
     ASSERT_TRUE(ForceDirectories(folder + "/apps"));
     const std::string module(QUOTE_ITEMS_MODULE);
     WriteFileAtomic(folder + "/apps/" + module.substr(module.rfind('/') + 1), ReadFileBytes(module));
-    host_.Start(PROGRAMS_FOLDER);
+    // The users' screen customisations live in the system library's tables.
+    ASSERT_TRUE(ForceDirectories(folder + "/schema"));
+    WriteFileAtomic(folder + "/schema/kuvsys_userconf.sql",
+                    ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/schema/kuvsys_userconf.sql"));
+    host_.Start(PROGRAMS_FOLDER, KUVSYSTEM_PATH);
     RegisterStandardFrameControls();
   }
   static void TearDownTestSuite() { host_.Stop(); }
@@ -159,6 +166,42 @@ TEST_F(RecordEditor, BindingOffersAnEmptyNumberedRow) {
   EXPECT_EQ(items.FieldByName("ITEM").AsInteger(), 4);
   EXPECT_TRUE(q.Editor.Changed());
   EXPECT_EQ(q.List.State(), TDataSetState::dsEdit);
+}
+
+// A panel that holds a settings registry, as a method frame does.
+class TRegistryPanel : public TWinControl, public TRegistryHolder {
+ public:
+  IntfPtr<IRegistry> Registry;
+  IRegistry* HeldRegistry() override { return Registry.get(); }
+};
+
+// The user's own entry (level 2) for the quote items, saved in the host's
+// store, relabels a column of the editor.
+TEST_F(RecordEditor, TheUsersCustomizationRelabelsAColumn) {
+  TQuotes q(host_.Address());
+  const std::string itemType = q.Items().GetTransaction();
+  TRegistryPanel holder;
+  holder.Registry = IntfPtr<IRegistry>(new TkuvClientRegistry(host_.Address(), "editor-orcamentos"));
+  TMethodViewCustomizer customizer;
+  customizer.SetRegistry(holder.Registry);
+  customizer.SetMethodName(itemType);
+  customizer.SetParamsMode(false);
+  customizer.SetMode(1);
+  customizer.SetLevel(2);
+  auto entry = std::make_unique<TKUVCItem>();
+  entry->Name = "QUANTIDADE";
+  entry->FieldLabel = "Qtde pedida";
+  entry->Flags = kcFieldLabel;
+  customizer.AddItem(std::move(entry));
+  customizer.Save();
+
+  EXPECT_EQ(q.Column("QUANTIDADE").Title().Caption(), "Quantidade");
+  holder.SetParent(&q.Form);
+  holder.SetAlign(TAlign::alClient);
+  q.Editor.SetParent(&holder);
+  q.Editor.SetFieldName("ITENS");  // binds again, under the holder
+  EXPECT_EQ(q.Column("QUANTIDADE").Title().Caption(), "Qtde pedida") << itemType;
+  q.Editor.SetParent(&q.Form);
 }
 
 TEST_F(RecordEditor, EditOnlyAllowsNoNewRowsAndKeyColumnsKeepTheirKeys) {
