@@ -323,16 +323,24 @@ TEST(MemoEdit, DropsBelowTheCellOrAboveItAndLeftOfItNearTheScreensEdges) {
 namespace kuv {
 namespace {
 
-// Scrolled right, the grid still paints the titles and texts of the columns that show.
+// Scrolled right, with and without the indicator's fixed column, the grid
+// paints the title and rows of the columns that show; the empty columns
+// below the last row do not cover them.
 TEST(DBGridExPaint, AScrolledGridPaintsTheColumnsThatShow) {
-  test::TExGridOverSales<TDBGridEx> t;
-  t.grid.SetBounds(0, 0, 120, 200);
-  t.Bind();
-  t.grid.SetLeftCol(t.grid.DataToRawColumn(1));
-  TCairoDC dc(t.grid.Width(), t.grid.Height());
-  t.grid.PaintTo(dc, 0, 0);
-  const TRect title = t.grid.CellRect(t.grid.LeftCol(), 0);
-  EXPECT_EQ(dc.GetPixel(title.Left + 5, title.Top + 2), ColorToRGB(clBtnFace));
+  for (const bool indicator : {true, false}) {
+    SCOPED_TRACE(indicator);
+    test::TGridOverSales<TDBGridEx> t(3);
+    if (indicator) t.grid.SetOptions(test::kIndicatorGridOptions);
+    t.grid.SetBounds(0, 0, 120, 200);
+    t.Bind();
+    t.grid.SetLeftCol(t.grid.DataToRawColumn(1));
+    TCairoDC dc(t.grid.Width(), t.grid.Height());
+    t.grid.PaintTo(dc, 0, 0);
+    const TRect title = t.grid.CellRect(t.grid.LeftCol(), 0);
+    EXPECT_EQ(dc.GetPixel(title.Left + 5, title.Top + 2), ColorToRGB(clBtnFace)) << "the title";
+    const TRect below = t.grid.CellRect(t.grid.LeftCol(), 3);
+    EXPECT_EQ(dc.GetPixel(below.Left + 5, below.Bottom + 5), ColorToRGB(clWindow)) << "below the last row";
+  }
 }
 
 }  // namespace
