@@ -374,8 +374,10 @@ void TDBGridEx::Paint() {
 // is a blank title.
 void TDBGridEx::PaintBeyondCells() {
   const TRect client = GridClientRect();
+  // The last row's bottom, read in a column that shows: column 0 scrolls away without fixed columns.
+  const int32_t shownCol = FixedCols() > 0 ? 0 : LeftCol();
   int32_t bottom = 0;
-  for (int32_t row = RowCount() - 1; row >= 0 && bottom == 0; --row) bottom = CellRect(0, row).Bottom;
+  for (int32_t row = RowCount() - 1; row >= 0 && bottom == 0; --row) bottom = CellRect(shownCol, row).Bottom;
   if (client.Bottom - bottom > DefaultRowHeight()) {
     const int32_t areaBottom = client.Bottom - DefaultRowHeight() - 1;
     for (int32_t col = 0; col < ColCount(); ++col) {

@@ -13,6 +13,7 @@
 #include "platform/controls/input_events.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/window_clock.h"
+#include "platform/graphics/cairo_dc.h"
 #include "server/common/objects/com_object.h"
 
 namespace kuv {
@@ -314,6 +315,32 @@ TEST(MemoEdit, DropsBelowTheCellOrAboveItAndLeftOfItNearTheScreensEdges) {
       {{100, 630, 180, 650}, {100, 650}},  // just fits below
   };
   for (const TCase& c : cases) EXPECT_EQ(MemoEditPosition(c.Cell, 200, 150, 1280, 800), c.At) << c.Cell.Left << "," << c.Cell.Top;
+}
+
+}  // namespace
+}  // namespace kuv
+
+namespace kuv {
+namespace {
+
+// Scrolled right, with and without the indicator's fixed column, the grid
+// paints the title and rows of the columns that show; the empty columns
+// below the last row do not cover them.
+TEST(DBGridExPaint, AScrolledGridPaintsTheColumnsThatShow) {
+  for (const bool indicator : {true, false}) {
+    SCOPED_TRACE(indicator);
+    test::TGridOverSales<TDBGridEx> t(3);
+    if (indicator) t.grid.SetOptions(test::kIndicatorGridOptions);
+    t.grid.SetBounds(0, 0, 120, 200);
+    t.Bind();
+    t.grid.SetLeftCol(t.grid.DataToRawColumn(1));
+    TCairoDC dc(t.grid.Width(), t.grid.Height());
+    t.grid.PaintTo(dc, 0, 0);
+    const TRect title = t.grid.CellRect(t.grid.LeftCol(), 0);
+    EXPECT_EQ(dc.GetPixel(title.Left + 5, title.Top + 2), ColorToRGB(clBtnFace)) << "the title";
+    const TRect below = t.grid.CellRect(t.grid.LeftCol(), 3);
+    EXPECT_EQ(dc.GetPixel(below.Left + 5, below.Bottom + 5), ColorToRGB(clWindow)) << "below the last row";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "client/frameeditors/frame_unit.h"
 #include "client/grids/cross_tab_roles.h"
+#include "client/grids/record_editor_glyphs.h"
 #include "client/methodframe/field_info_reader.h"
 #include "client/methodframe/frame_customization.h"
 #include "client/methodinput/method_input.h"
@@ -14,19 +15,25 @@
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
 #include "client/ui/document_interfaces.h"
+#include "client/ui/enclosing_document.h"
+#include "client/ui/fit_rect.h"
 #include "client/ui/image_file.h"
 #include "platform/controls/open_dialog.h"
 #include "platform/controls/input_events.h"
 #include "platform/controls/splitter.h"
 #include "platform/data/data_source.h"
 #include "platform/data/database_error.h"
+#include "platform/core/stream.h"
+#include "platform/graphics/picture_kinds.h"
 #include "platform/graphics/screen.h"
 #include "platform/os/files.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/defs/symbol_def.h"
+#include "server/common/defs/symbol_defs.h"
 #include "server/common/runtime/macro_caption.h"
+#include "server/system/method_view_customizer.h"
 
 namespace kuv {
 
@@ -70,6 +77,10 @@ TRecordEditor::TRecordEditor()
   using O = TDBGridExOption;
   grid_.SetOptions((grid_.Options() & ~Opt(O::dgeProportionalColResize)) | Opt(O::dgeColSizing) | Opt(O::dgeEditing));
   grid_.OnEditButtonClick = [this](TCustomHLGrid&) { EditButtonClick(); };
+  grid_.OnCustomDrawCell = [this](TDBGridEx&, const TRect& rect, int32_t, TColumn& column, TGridDrawState state,
+                                  bool& doDefault) {
+    if (!(state & gdFixed)) DrawPictureCell(rect, column, doDefault);
+  };
   grid_.OnEditLookupValue = [this](TCustomHLGrid& grid, const std::string& text, std::vector<std::string>& values) {
     if (TField* field = grid.SelectedField()) lookups_->EditLookupValue(*field, text, values);
   };
@@ -107,6 +118,7 @@ void TRecordEditor::CreateToolBar() {
   for (int b = 0; b < kToolButtonCount; ++b) {
     if (b == tbFillColumn || b == tbCheckAll) toolBar_.AddSeparator();
     buttons_[b] = &toolBar_.AddButton(std::string(hints[b]));
+    buttons_[b]->SetGlyph(RecordEditorGlyph(b));
   }
   for (TToolButton hidden : {tbFetch, tbFillColumn, tbFillRow, tbFillAll, tbCheckAll, tbUncheckAll})
     buttons_[hidden]->SetVisible(false);
@@ -206,9 +218,12 @@ void TRecordEditor::Bind() {
     if (dataSource_->DataSet()->Active()) view_->Open();
     BindRoles();
     LoadModules();
+    ApplyCustomization();
     LoadFieldInfo();
     CreateLookupFields();
     viewSource_->SetDataSet(&Edited());
+    // An editable record offers an empty row to type into; left untouched it is never posted.
+    if (view_->Active() && !ReadOnly() && !editOnly_) view_->AppendOffered();
     grid_.SetDataSource(viewSource_.get());
     BuildColumns();
     LoadFillMethods();
@@ -294,6 +309,25 @@ void TRecordEditor::ApplyCustomization(TkuvCustomMethodView& fillView) {
   ApplyFrameCustomization(customization, ViewDefinitions(fillView, true), nullptr, true);
 }
 
+// The record's own customisation over its fields. A field the record type
+// hides stays hidden, and only an entry's own display width lifts a field
+// over the editor's 30 characters.
+void TRecordEditor::ApplyCustomization() {
+  entryWidths_.clear();
+  TFrameCustomization customization;
+  customization.Registry = grid_.GetLayoutRegistry();
+  if (!customization.Registry || !view_->Active()) return;
+  customization.Transaction = view_->GetTransaction();
+  const TkuvRecordset* rows = view_->GetResultRecordset();
+  customization.Params = rows && rows->Schema() && rows->Schema()->GetKind() == 1;
+  customization.KeepHidden = true;
+  customization.OnFieldCustomized = [this](const TKUVCItem& entry, TField& field) {
+    field.ReadOnly = entry.ReadOnly;
+    if (entry.DisplayWidth > 0) entryWidths_[AnsiUpperCase(field.FieldName())] = entry.DisplayWidth;
+  };
+  ApplyFrameCustomization(customization, ViewDefinitions(*view_, false), view_.get(), true);
+}
+
 void TRecordEditor::Fetch() {
   if (fills_.empty() || !dataSource_ || !dataSource_->DataSet()) return;
   TFillMethod& fill = *fills_.front();
@@ -305,7 +339,8 @@ void TRecordEditor::Fetch() {
       fill.View().RefreshView();
     } else {
       auto* asked = dynamic_cast<TkuvMethodView*>(&fill.View());
-      if (!asked || !ShowMethodInput(*asked, true, nullptr, false, false, true, EnclosingDocument(), nullptr)) return;
+      if (!asked || !ShowMethodInput(*asked, true, nullptr, false, false, true, EnclosingDocument(*this), nullptr))
+        return;
     }
     Invalidate();
     try {
@@ -393,7 +428,9 @@ void TRecordEditor::ApplyFieldInfo() {
       field->ReadOnly = info.ReadOnly != 0;
       field->Required = info.Required != 0;
       field->SetDisplayLabel(info.Caption);
-      field->SetDisplayWidth(std::min(field->DisplayWidth(), kMaxDisplayWidth));
+      const auto entry = entryWidths_.find(AnsiUpperCase(field->FieldName()));
+      const int32_t own = std::min(field->DisplayWidth(), kMaxDisplayWidth);
+      field->SetDisplayWidth(entry != entryWidths_.end() ? entry->second : own);
     }
 }
 
@@ -645,6 +682,35 @@ void TRecordEditor::EditButtonClick() {
   if (field && field->IsBlob()) LoadPicture(*field);
 }
 
+// A picture column's cell shows the field's picture, fitted into the cell
+// below a margin of 4 and beside margins of 2, in place of its text.
+void TRecordEditor::DrawPictureCell(const TRect& rect, TColumn& column, bool& doDefault) {
+  const TFieldInfo* info = InfoOfField(column.FieldName());
+  TField* field = column.Field();
+  if (!info || info->DataType != kTypeBlob || !field) return;
+  doDefault = false;
+  TCanvas& canvas = grid_.Canvas();
+  canvas.Brush = {clWindow, TBrushStyle::bsSolid};
+  canvas.FillRect(rect);
+  const std::string bytes = field->IsNull() ? std::string() : field->AsString();
+  std::unique_ptr<TGraphic> picture = CreateGraphic(SniffGraphicClass(bytes));
+  if (!picture) return;  // no picture the platform reads: the cell stays empty
+  TMemoryStream stream(bytes);
+  try {
+    picture->LoadFromStream(stream);
+  } catch (const Exception&) {  // a broken picture draws nothing, as an unknown one
+    return;
+  }
+  if (picture->Empty()) return;
+  const TRect inner{rect.Left + 2, rect.Top + 4, rect.Right - 2, rect.Bottom};
+  const TRect box = FitRect(picture->Width(), picture->Height(), inner.Left, inner.Top, inner.Width(), inner.Height());
+  TDeviceContext& dc = *canvas.Handle();
+  dc.SaveDC();
+  dc.IntersectClipRect(inner);
+  picture->Draw(dc, box);
+  dc.RestoreDC();
+}
+
 void TRecordEditor::LoadPicture(TField& field) {
   TOpenDialog dialog;
   dialog.Title = "Abrir Imagem";
@@ -757,17 +823,8 @@ bool TRecordEditor::GetInterface(const TGUID& iid, void** obj) {
   return TCustomControl::GetInterface(iid, obj);
 }
 
-IntfPtr<IDocument> TRecordEditor::EnclosingDocument() {
-  for (TWinControl* parent = Parent(); parent; parent = parent->Parent()) {
-    void* found = nullptr;
-    if (parent->GetInterface(IDocument::IID, &found) && found)
-      return IntfPtr<IDocument>::Attach(static_cast<IDocument*>(found));
-  }
-  return {};
-}
-
 // The document itself is what modules get of it.
-void TRecordEditor::GetApplication(IInterface** application) { *application = EnclosingDocument().Detach(); }
+void TRecordEditor::GetApplication(IInterface** application) { *application = EnclosingDocument(*this).Detach(); }
 
 void TRecordEditor::GetFields(IMFEFields** fields) { *fields = FieldsAdapter().Detach(); }
 

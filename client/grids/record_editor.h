@@ -15,6 +15,7 @@
 // Modules may refuse editing or deleting a row.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -189,6 +190,7 @@ class TRecordEditor : public TCustomControl,
   // The ellipsis: a custom-button field's events, else a picture file for a blob field.
   void EditButtonClick();
   void LoadPicture(TField& field);
+  void DrawPictureCell(const TRect& rect, TColumn& column, bool& doDefault);
   bool EvaluateExpression(const std::string& expression);
   void CheckEdit();
   void CheckInsert();
@@ -201,10 +203,11 @@ class TRecordEditor : public TCustomControl,
   void UpdateButtons();
   void ReevaluateExpressions();
   IntfPtr<IMFEFields> FieldsAdapter();
-  IntfPtr<IDocument> EnclosingDocument();
   // The fill methods of FillMethods, each with its customisation and modules.
   void LoadFillMethods();
   void ApplyCustomization(TkuvCustomMethodView& fillView);
+  // The record's own: the merged levels of the settings registry over the record's fields.
+  void ApplyCustomization();
   // The steps of a fetch that run also when filling failed.
   void FinishFetch();
   // Message 3326: a fill without visible parameters, when it is the only one, fetches.
@@ -231,6 +234,8 @@ class TRecordEditor : public TCustomControl,
   TDataSource* dataSource_ = nullptr;
   std::string fieldName_;
   std::vector<TFieldInfo> infos_;
+  // The display widths the customisation's entries set, by upper-case field name.
+  std::map<std::string, int32_t> entryWidths_;
   TMFEHandlers modules_;
   std::vector<std::unique_ptr<TFillMethod>> fills_;
   std::unique_ptr<TRecordLookups> lookups_;

@@ -57,6 +57,15 @@ bool TRecordEditorDialog::EditModal(TDataSource& source, const std::string& name
   return true;
 }
 
+bool TRecordEditorDialog::GetInterface(const TGUID& iid, void** obj) {
+  if (iid == IDocument::IID && Document) {
+    Document->AddRef();
+    *obj = Document.get();
+    return true;
+  }
+  return TForm::GetInterface(iid, obj);
+}
+
 void TRecordEditorDialog::WndProc(TMessage& message) {
   // Enter and Escape anywhere in the dialog, before the control with the focus sees them.
   bool plain = message.Msg == CM_CHILDKEY && message.LParam == 0;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/grids/record_editor.h"
+#include "client/ui/document_interfaces.h"
 #include "client/ui/link_list.h"
 #include "platform/controls/form.h"
 
@@ -24,6 +25,11 @@ class TRecordEditorDialog : public TForm {
   // The last EditModal ended with OK and wrote changed rows into the field.
   bool FieldChanged() const { return fieldChanged_; }
   TRecordEditor& Editor() { return editor_; }
+  // The caller's document: a modal dialog has no parent, so the dialog
+  // answers IDocument with it, and the editor inside reaches the caller's
+  // settings registry and extension context.
+  IntfPtr<IDocument> Document;
+  bool GetInterface(const TGUID& iid, void** obj) override;
   TLinkList& Links() { return links_; }
   // What the links do.
   void Ok();

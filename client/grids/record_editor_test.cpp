@@ -10,6 +10,12 @@
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
 #include "client/methodviews/rules_test_interfaces.h"
+#include "client/methodframe/memory_registry_for_tests.h"
+#include "client/ui/custom_com_form.h"
+#include "client/ui/dm_base.h"
+#include "client/ui/dm_document.h"
+#include "client/ui/registry_holder.h"
+#include "server/system/method_view_customizer.h"
 #include "platform/controls/input_events.h"
 #include "platform/controls/modal_form.h"
 #include "platform/data/data_source.h"
@@ -39,6 +45,7 @@ TEST(RecordEditor, ShowsTheRecordFieldsRowsAndTellsWhetherTheyChanged) {
   TEditorBench b;
   TkuvRecordView& items = b.editor.RecordView();
   ASSERT_TRUE(items.Active());
+  items.Cancel();  // the offered empty row
   EXPECT_EQ(items.RecordCount(), 2);
   EXPECT_EQ(b.editor.Grid().DataLink().DataSet(), &items);
   EXPECT_FALSE(b.editor.Changed());
@@ -49,6 +56,107 @@ TEST(RecordEditor, ShowsTheRecordFieldsRowsAndTellsWhetherTheyChanged) {
   items.Post();
   EXPECT_EQ(changes, 1);
   EXPECT_TRUE(b.editor.Changed());
+}
+
+// An editable record is shown with an empty row to type into after its
+// rows; the row is no change until it is posted, and a read-only or
+// edit-only editor offers none.
+TEST(RecordEditor, BindingOffersAnEmptyRowWhereRowsMayBeAdded) {
+  struct TCase {
+    bool readOnly, editOnly, offered;
+  };
+  for (const TCase c : {TCase{false, false, true}, TCase{true, false, false}, TCase{false, true, false}}) {
+    SCOPED_TRACE(std::to_string(c.readOnly) + "/" + std::to_string(c.editOnly));
+    TEditorBench b;
+    b.editor.SetFieldName("");
+    b.editor.SetReadOnly(c.readOnly);
+    b.editor.SetEditOnly(c.editOnly);
+    b.editor.SetFieldName("ITENS");
+    TkuvRecordView& items = b.editor.RecordView();
+    EXPECT_EQ(items.State(), c.offered ? TDataSetState::dsInsert : TDataSetState::dsBrowse);
+    EXPECT_EQ(items.RecordCount(), c.offered ? 3 : 2);
+    EXPECT_TRUE(items.FieldByName("PRODUTO").IsNull() || !c.offered);
+    EXPECT_FALSE(b.editor.Changed());
+    EXPECT_EQ(b.orders.State(), TDataSetState::dsBrowse) << "the master stays as it was";
+    items.CheckBrowseMode();  // leaving the untouched row drops it
+    EXPECT_EQ(items.RecordCount(), 2);
+    EXPECT_FALSE(b.editor.Changed());
+  }
+  TEditorBench typed;
+  TkuvRecordView& items = typed.editor.RecordView();
+  items.FieldByName("PRODUTO").SetAsString("Arruela");
+  items.Post();
+  EXPECT_EQ(items.RecordCount(), 3);
+  EXPECT_TRUE(typed.editor.Changed());
+  EXPECT_EQ(typed.orders.State(), TDataSetState::dsEdit);
+}
+
+// A panel that holds a settings registry, as a method frame does.
+class TRegistryPanel : public TWinControl, public TRegistryHolder {
+ public:
+  IntfPtr<IRegistry> Registry;
+  IRegistry* HeldRegistry() override { return Registry.get(); }
+};
+
+// A user's entry (level 2) for the item type: PRODUTO relabelled, 45
+// characters wide, read-only and "visible"; QUANTIDADE relabelled only.
+void SaveItemEntries(IntfPtr<IRegistry> registry) {
+  TMethodViewCustomizer customizer;
+  customizer.SetRegistry(registry);
+  customizer.SetMethodName("teste.Item");
+  customizer.SetParamsMode(false);
+  customizer.SetMode(1);
+  customizer.SetLevel(2);
+  auto entry = [&](const std::string& name, const std::string& label, uint16_t flags) {
+    auto item = std::make_unique<TKUVCItem>();
+    item->Name = name;
+    item->FieldLabel = label;
+    item->Visible = item->ReadOnly = true;
+    item->DisplayWidth = 45;
+    item->Flags = flags;
+    customizer.AddItem(std::move(item));
+  };
+  entry("PRODUTO", "Produto vendido", kcFieldLabel | kcVisible | kcDisplayWidth | kcReadOnly);
+  entry("QUANTIDADE", "Qtde", kcFieldLabel);
+  customizer.Save();
+}
+
+void ExpectItemEntriesApplied(TRecordEditor& editor) {
+  TkuvRecordView& items = editor.RecordView();
+  TField& produto = items.FieldByName("PRODUTO");
+  EXPECT_EQ(produto.DisplayLabel(), "Produto vendido");
+  EXPECT_EQ(produto.DisplayWidth(), 45) << "the entry's width, over the editor's 30";
+  EXPECT_TRUE(produto.ReadOnly);
+  EXPECT_FALSE(produto.Visible) << "the type hides it: an entry cannot show it";
+  EXPECT_EQ(editor.FieldInfoAt(0).Caption, "Produto vendido");
+  TField& quantidade = items.FieldByName("QUANTIDADE");
+  EXPECT_EQ(quantidade.DisplayLabel(), "Qtde");
+  EXPECT_FALSE(quantidade.ReadOnly);
+}
+
+TEST(RecordEditor, TheRecordTakesTheMergedCustomizationOfItsType) {
+  test::TRulesTestInterfacesScope interfaces;
+  TkuvMethodView orders;
+  orders.SetClientRecordset(test::Orders().release());
+  orders.Open();
+  TDataSource source;
+  source.SetDataSet(&orders);
+  TRegistryPanel holder;
+  auto* registry = new test::TMemoryRegistry;
+  holder.Registry = IntfPtr<IRegistry>(registry);
+  SaveItemEntries(holder.Registry);
+  holder.SetBounds(0, 0, 300, 200);
+  TRecordEditor editor;
+  editor.SetParent(&holder);
+  editor.SetDataSource(&source);
+  editor.SetFieldName("ITENS");
+  ExpectItemEntriesApplied(editor);
+
+  // Without a registry the type's own labels show.
+  TRecordEditor plain;
+  plain.SetDataSource(&source);
+  plain.SetFieldName("ITENS");
+  EXPECT_EQ(plain.RecordView().FieldByName("QUANTIDADE").DisplayLabel(), "Quantidade");
 }
 
 TEST(RecordEditor, EditOnlyRefusesNewAndDeletedRows) {
@@ -84,6 +192,7 @@ struct TDialogBench {
   TDataSource source;
   std::string caption;
   bool fieldChanged = false;
+  IntfPtr<IDocument> Document;
   TDialogBench() {
     orders.SetClientRecordset(test::Orders().release());
     orders.Open();
@@ -95,11 +204,13 @@ struct TDialogBench {
       caption = dialog.Caption();
       EXPECT_TRUE(dialog.Editor().Grid().Focused());
       TkuvRecordView& items = dialog.Editor().RecordView();
+      items.First();  // from the offered empty row
       items.Edit();
       items.FieldByName("QUANTIDADE").SetAsInteger(11);
       act(dialog);
     });
     TRecordEditorDialog dialog;
+    dialog.Document = Document;
     bool ok = dialog.EditModal(source, "ITENS");
     fieldChanged = dialog.FieldChanged();
     SetModalUser(saved);
@@ -124,6 +235,31 @@ TEST(RecordEditor, AsADialogEnterWritesTheRowsBackAndEscapeLeavesThem) {
   EXPECT_TRUE(b.fieldChanged);
   EXPECT_NE(b.Items(), before);
   EXPECT_EQ(b.orders.State(), TDataSetState::dsEdit);
+}
+
+// A modal dialog has no parent: it reaches the caller's registry through the
+// document it is given.
+TEST(RecordEditor, AsADialogItTakesTheCustomizationThroughTheCallersDocument) {
+  TWinControl form;
+  TdmDocument container;
+  container.SetParent(&form);
+  container.HandleNeeded();
+  container.Registry = IntfPtr<IRegistry>(new test::TMemoryRegistry);
+  SaveItemEntries(container.Registry);
+  IntfPtr<IDocument> document(TCustomCOMForm::CreateCOMForm<TDMBase>(static_cast<IFrame*>(&container), nullptr));
+  TDialogBench b;  // released before the document's form and its container
+  bool applied = false;
+  b.Document = document;
+  b.Run([&](TRecordEditorDialog& dialog) {
+    void* answered = nullptr;
+    ASSERT_TRUE(dialog.GetInterface(IDocument::IID, &answered));
+    IntfPtr<IDocument>::Attach(static_cast<IDocument*>(answered));
+    EXPECT_EQ(answered, static_cast<void*>(document.get()));
+    ExpectItemEntriesApplied(dialog.Editor());
+    applied = true;
+    PressKey(dialog, VK_ESCAPE);
+  });
+  EXPECT_TRUE(applied);
 }
 
 TEST(RecordEditor, AsADialogAFailingPostOnOkKeepsItOpen) {

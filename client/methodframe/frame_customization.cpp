@@ -43,8 +43,10 @@ std::string MergedFixedList(const std::string& list, const std::string& customiz
 }
 
 // The entry's values replace the definition's; the field shows them too.
-void ApplyCustomizedItem(const TKUVCItem& item, TKUVSymbolDef& def, TDataSet* dataSet, bool requiredFromDefs) {
-  def.Flags = WithBit(def.Flags, kSymbolVisible, item.Visible);
+void ApplyCustomizedItem(const TFrameCustomization& customization, const TKUVCItem& item, TKUVSymbolDef& def,
+                         TDataSet* dataSet, bool requiredFromDefs) {
+  const bool visible = item.Visible && (!customization.KeepHidden || (def.Flags & kSymbolVisible));
+  def.Flags = WithBit(def.Flags, kSymbolVisible, visible);
   def.Flags = WithBit(def.Flags, kSymbolRequired, item.NotNull);
   def.Flags = WithBit(def.Flags, kSymbolReadOnly, item.ReadOnly);
   def.SetCaption(item.FieldLabel);
@@ -55,10 +57,11 @@ void ApplyCustomizedItem(const TKUVCItem& item, TKUVSymbolDef& def, TDataSet* da
     def.LookupSource = MergedFixedList(def.LookupSource, item.LookupList);
   TField* field = dataSet ? dataSet->FindField(item.Name) : nullptr;
   if (field == nullptr) return;
-  field->Visible = item.Visible;
+  field->Visible = visible;
   field->SetDisplayLabel(item.FieldLabel);
   if (requiredFromDefs) field->Required = item.NotNull;
   field->DefaultExpression = item.DefaultValue;
+  if (customization.OnFieldCustomized) customization.OnFieldCustomized(item, *field);
 }
 
 }  // namespace
@@ -106,7 +109,8 @@ bool ApplyFrameCustomization(const TFrameCustomization& customization, const std
   if (customization.Handlers) customization.Handlers->LoadExtensions(customizer.Extension, customization.Transaction);
   if (customization.Behaviors) *customization.Behaviors = customizer.Behaviors;
   for (TKUVSymbolDef* def : defs)
-    if (customizer.HasItem(def->Name())) ApplyCustomizedItem(customizer.ItemByName(def->Name()), *def, dataSet, requiredFromDefs);
+    if (customizer.HasItem(def->Name()))
+      ApplyCustomizedItem(customization, customizer.ItemByName(def->Name()), *def, dataSet, requiredFromDefs);
   return customizer.Values.front().second == "1";
 }
 

@@ -3,6 +3,7 @@
 // laid over the definitions of the frame's side (caption, visibility,
 // required, read-only, default, order and group), the frame's compact mode
 // and the extension modules the customisation names.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ class TKUVSymbolDefs;
 class TDataSet;
 class TBehaviorList;
 class TMFEHandlers;
+class TField;
+struct TKUVCItem;
 
 struct TFrameCustomization {
   IntfPtr<IRegistry> Registry;
@@ -32,6 +35,10 @@ struct TFrameCustomization {
   TMFEHandlers* Handlers = nullptr;
   // Receives the customisation's behaviour scripts (may be null).
   TBehaviorList* Behaviors = nullptr;
+  // A hidden definition stays hidden: its entry can only hide a visible one.
+  bool KeepHidden = false;
+  // Each field that has an entry, after the entry was laid over it.
+  std::function<void(const TKUVCItem& entry, TField& field)> OnFieldCustomized;
 };
 
 // The view's definitions of one side (parameters or result fields), in order.

@@ -211,7 +211,12 @@ void TkuvRecordView::InternalEdit() {
 
 void TkuvRecordView::InternalInsert() {
   TkuvCustomMethodView::InternalInsert();
-  MarkDirty(true);
+  if (!offering_) MarkDirty(true);
+}
+
+void TkuvRecordView::AppendOffered() {
+  TFlagScope offering(offering_);
+  Append();
 }
 
 void TkuvRecordView::InternalPost() {

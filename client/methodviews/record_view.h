@@ -37,6 +37,9 @@ class TkuvRecordView : public TkuvCustomMethodView {
   void LoadFromMaster();
   void WriteBack();
   void MarkDirty(bool flag);
+  // Appends an empty row offered to type into: it marks nothing and leaves
+  // the master as it was until it is posted.
+  void AppendOffered();
 
   void SetDataSource(TDataSource* source) override;
   TkuvRecordset* GetResultRecordset() override;
@@ -78,6 +81,7 @@ class TkuvRecordView : public TkuvCustomMethodView {
   bool posting_ = false;
   bool binding_ = false;
   bool marking_ = false;  // set while the view puts its master into edit
+  bool offering_ = false;  // set while AppendOffered appends
 };
 
 }  // namespace kuv

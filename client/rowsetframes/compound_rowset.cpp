@@ -2,6 +2,7 @@
 
 #include "client/grids/record_editor_dialog.h"
 #include "client/methodviews/custom_method_view.h"
+#include "client/ui/enclosing_document.h"
 #include "platform/data/data_source.h"
 #include "server/common/runtime/macro_caption.h"
 
@@ -79,6 +80,7 @@ void TCompoundRowset::Click() {
   TCustomControl::Click();
   if (source_ == nullptr || field_.empty()) return;
   TRecordEditorDialog dialog;
+  dialog.Document = EnclosingDocument(*this);
   TRecordEditor& editor = dialog.Editor();
   editor.OnRecordDataChange = [this](TDataSource&, const std::string&, TField*) {
     if (OnRecordDataChange) OnRecordDataChange(field_);

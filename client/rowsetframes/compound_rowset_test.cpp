@@ -71,6 +71,7 @@ TEST(CompoundRowset, ANullFieldOpensAnEmptyEditorAndANewRowMarksItEdited) {
   t.User = [&](TRecordEditorDialog& dialog) {
     EXPECT_EQ(dialog.Caption(), "Tabela de Itens");
     TkuvRecordView& items = dialog.Editor().RecordView();
+    items.Cancel();  // the empty row the editor offers
     rowsShown = items.RecordCount();
     items.Append();
     items.FieldByName("PRODUTO").SetAsString("Arruela");

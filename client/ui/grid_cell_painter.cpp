@@ -28,6 +28,12 @@ void Edges(TDeviceContext& dc, const TRect& r, bool sunken) {
   Fill(dc, {r.Right - 1, r.Top, r.Right, r.Bottom}, dark);
 }
 
+// A box of the face colour with its edges; the edges cover the outer pixels, so only the inside takes the face.
+void EdgedBox(TDeviceContext& dc, const TRect& r, TColor face, bool sunken) {
+  Fill(dc, {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1}, face);
+  Edges(dc, r, sunken);
+}
+
 TCanvasFont CellFont(IGridCellData& cell) {
   IntfPtr<IFontData> data;
   cell.GetFont(data);
@@ -76,8 +82,7 @@ void FixedCell(TDeviceContext& dc, IGridCellData& cell, const TRect& r, int32_t 
   const TColor back = cell.GetBackgroundOverride();
   TColor face = back != clNone ? back : clBtnFace;
   if (state & kCellHot) face = LightenColor(face, 40);
-  Fill(dc, r, face);
-  Edges(dc, r, state & kCellPressed);
+  EdgedBox(dc, r, face, state & kCellPressed);
   if (state & kCellIndicator) {
     CheckGlyph(dc, r, state & kCellChecked);
   } else {
@@ -95,9 +100,10 @@ void DataCell(TDeviceContext& dc, IGridCellData& cell, const TRect& r, int32_t s
   if (back == clNone) back = chosen ? clHighlight : (state & kCellSelected) ? BlendColors(clHighlight, clWindow, 15)
                                                                           : clWindow;
   if (fore == clNone && chosen) fore = clHighlightText;
-  // The grid lines at the bottom and right are what the inside leaves: two fills, not three.
-  Fill(dc, r, kGridLineColor);
+  // Each pixel is filled once: writing the cell's pixels twice cost more than the extra fill call.
   Fill(dc, {r.Left, r.Top, r.Right - 1, r.Bottom - 1}, back);
+  Fill(dc, {r.Left, r.Bottom - 1, r.Right, r.Bottom}, kGridLineColor);
+  Fill(dc, {r.Right - 1, r.Top, r.Right, r.Bottom - 1}, kGridLineColor);
   const std::string text = CellText(cell);
   if (cell.GetCellKind() == 2) CheckGlyph(dc, r, text == "1");
   else Text(dc, cell, r, fore, text);
@@ -126,8 +132,7 @@ void GroupRow(TDeviceContext& dc, IGridCellData& cell, const TRect& r) {
 // bar at the side a dragged item or title would drop on.
 void GroupPanelItem(TDeviceContext& dc, IGridCellData& cell, const TRect& r, int32_t state) {
   constexpr int kDropMark = 2;
-  Fill(dc, r, clBtnFace);
-  Edges(dc, r, false);
+  EdgedBox(dc, r, clBtnFace, false);
   TCanvasFont font = CellFont(cell);
   dc.State().Font = font;
   dc.State().TextColor = font.Color;
@@ -139,8 +144,7 @@ void GroupPanelItem(TDeviceContext& dc, IGridCellData& cell, const TRect& r, int
 }
 
 void DropButton(TDeviceContext& dc, const TRect& r, int32_t state) {
-  Fill(dc, r, (state & kCellPressed) ? BlendColors(clBtnShadow, clBtnFace, 40) : clBtnFace);
-  Edges(dc, r, state & kCellPressed);
+  EdgedBox(dc, r, (state & kCellPressed) ? BlendColors(clBtnShadow, clBtnFace, 40) : clBtnFace, state & kCellPressed);
   const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
   const TColor arrow = (state & kCellFiltered) ? clHighlight : clBtnText;
   dc.State().Pen = {arrow, 1, TPenStyle::psSolid};

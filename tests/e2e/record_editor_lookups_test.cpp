@@ -59,6 +59,7 @@ struct TQuoteLookups {
     Editor.OnGetRecordFieldInfo = std::move(onInfo);
     Editor.SetDataSource(&Source);
     Editor.SetFieldName("ITENS");
+    Editor.RecordView().First();  // from the empty row the editor offers to item 1
   }
   TkuvRecordView& Items() { return Editor.RecordView(); }
   TField& Field(const std::string& name) { return Items().FieldByName(name); }

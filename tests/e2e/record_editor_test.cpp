@@ -12,8 +12,10 @@
 #include "client/grids/record_editor_dialog.h"
 #include "client/methodframe/frame_control_factory.h"
 #include "client/methodframe/method_frame.h"
+#include "client/methodviews/client_registry.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
+#include "client/ui/registry_holder.h"
 #include "platform/controls/modal_form.h"
 #include "platform/controls/open_dialog.h"
 #include "platform/core/exception.h"
@@ -22,6 +24,7 @@
 #include "platform/os/files.h"
 #include "platform/text/cp1252.h"
 #include "server/common/remote/kuv_call.h"
+#include "server/system/method_view_customizer.h"
 #include "tests/e2e/sales_host_for_tests.h"
 
 namespace kuv {
@@ -34,7 +37,11 @@ class RecordEditor : public ::testing::Test {
     ASSERT_TRUE(ForceDirectories(folder + "/apps"));
     const std::string module(QUOTE_ITEMS_MODULE);
     WriteFileAtomic(folder + "/apps/" + module.substr(module.rfind('/') + 1), ReadFileBytes(module));
-    host_.Start(PROGRAMS_FOLDER);
+    // The users' screen customisations live in the system library's tables.
+    ASSERT_TRUE(ForceDirectories(folder + "/schema"));
+    WriteFileAtomic(folder + "/schema/kuvsys_userconf.sql",
+                    ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/schema/kuvsys_userconf.sql"));
+    host_.Start(PROGRAMS_FOLDER, KUVSYSTEM_PATH);
     RegisterStandardFrameControls();
   }
   static void TearDownTestSuite() { host_.Stop(); }
@@ -57,6 +64,7 @@ struct TQuotes {
     Editor.SetAlign(TAlign::alClient);
     Editor.SetDataSource(&Source);
     Editor.SetFieldName("ITENS");
+    Editor.RecordView().First();  // from the empty row the editor offers to item 1
   }
   std::vector<std::string> Columns() {
     std::vector<std::string> names;
@@ -141,6 +149,61 @@ TEST_F(RecordEditor, RowsAreNumberedAfterADeleteAndTheModuleKeepsTheFirst) {
   EXPECT_EQ(items.FieldByName("ITEM").AsInteger(), 3);
 }
 
+// Bound, the editor stands on an empty row after quote 1's three items; the
+// quote stays as it was until the row is typed into and posted, and the row
+// then takes the next number.
+TEST_F(RecordEditor, BindingOffersAnEmptyNumberedRow) {
+  TQuotes q(host_.Address());
+  q.Editor.SetFieldName("ITENS");  // binds again
+  TkuvRecordView& items = q.Items();
+  EXPECT_EQ(items.State(), TDataSetState::dsInsert);
+  EXPECT_TRUE(items.FieldByName("PRODUTO").IsNull());
+  EXPECT_EQ(q.List.State(), TDataSetState::dsBrowse);
+  EXPECT_FALSE(q.Editor.Changed());
+  items.FieldByName("PRODUTO").SetAsInteger(9);
+  items.Post();
+  EXPECT_EQ(items.RecordCount(), 4);
+  EXPECT_EQ(items.FieldByName("ITEM").AsInteger(), 4);
+  EXPECT_TRUE(q.Editor.Changed());
+  EXPECT_EQ(q.List.State(), TDataSetState::dsEdit);
+}
+
+// A panel that holds a settings registry, as a method frame does.
+class TRegistryPanel : public TWinControl, public TRegistryHolder {
+ public:
+  IntfPtr<IRegistry> Registry;
+  IRegistry* HeldRegistry() override { return Registry.get(); }
+};
+
+// The user's own entry (level 2) for the quote items, saved in the host's
+// store, relabels a column of the editor.
+TEST_F(RecordEditor, TheUsersCustomizationRelabelsAColumn) {
+  TQuotes q(host_.Address());
+  const std::string itemType = q.Items().GetTransaction();
+  TRegistryPanel holder;
+  holder.Registry = IntfPtr<IRegistry>(new TkuvClientRegistry(host_.Address(), "editor-orcamentos"));
+  TMethodViewCustomizer customizer;
+  customizer.SetRegistry(holder.Registry);
+  customizer.SetMethodName(itemType);
+  customizer.SetParamsMode(false);
+  customizer.SetMode(1);
+  customizer.SetLevel(2);
+  auto entry = std::make_unique<TKUVCItem>();
+  entry->Name = "QUANTIDADE";
+  entry->FieldLabel = "Qtde pedida";
+  entry->Flags = kcFieldLabel;
+  customizer.AddItem(std::move(entry));
+  customizer.Save();
+
+  EXPECT_EQ(q.Column("QUANTIDADE").Title().Caption(), "Quantidade");
+  holder.SetParent(&q.Form);
+  holder.SetAlign(TAlign::alClient);
+  q.Editor.SetParent(&holder);
+  q.Editor.SetFieldName("ITENS");  // binds again, under the holder
+  EXPECT_EQ(q.Column("QUANTIDADE").Title().Caption(), "Qtde pedida") << itemType;
+  q.Editor.SetParent(&q.Form);
+}
+
 TEST_F(RecordEditor, EditOnlyAllowsNoNewRowsAndKeyColumnsKeepTheirKeys) {
   TQuotes q(host_.Address());
   q.Editor.SetEditOnly(true);
@@ -158,7 +221,7 @@ TEST_F(RecordEditor, EditOnlyAllowsNoNewRowsAndKeyColumnsKeepTheirKeys) {
 }
 
 TEST_F(RecordEditor, APictureFileGoesIntoItsField) {
-  TQuotes q(host_.Address());
+  TQuotes q(host_.Address(), 2000);  // wide enough for the picture column
   const std::string png = std::string(KUV_UI_TESTDATA) + "/controls.png";
   TOpenDialogAnswer saved = SetOpenDialogAnswer([png](const TOpenDialog& dialog) -> std::optional<std::string> {
     EXPECT_EQ(dialog.Title, "Abrir Imagem");
@@ -174,11 +237,26 @@ TEST_F(RecordEditor, APictureFileGoesIntoItsField) {
   std::filesystem::create_directories(KUV_ARTIFACTS_FOLDER);
   const std::string path = std::string(KUV_ARTIFACTS_FOLDER) + "/orcamento-itens.png";
   q.Items().Post();
+  grid.SetSelectedIndex(0);  // the picture column shows as a plain cell, not the current one
   q.Form.HandleNeeded();
   TCairoDC dc(q.Form.Width(), q.Form.Height());
   q.Form.PaintTo(dc, 0, 0);
   dc.SavePng(path);
   EXPECT_TRUE(std::filesystem::exists(path));
+
+  // The picture's cell shows it below its margins; the next row's cell, without one, stays plain.
+  TCairoDC cells(grid.Width(), grid.Height());
+  grid.PaintTo(cells, 0, 0);
+  const int32_t foto = grid.DataToRawColumn(grid.Columns().IndexOfField("FOTO"));
+  auto inked = [&](int32_t row) {
+    const TRect r = grid.CellRect(foto, row);
+    int count = 0;
+    for (int y = r.Top + 4; y < r.Bottom - 1; ++y)
+      for (int x = r.Left + 2; x < r.Right - 2; ++x) count += cells.GetPixel(x, y) != clWhite;
+    return count;
+  };
+  EXPECT_GT(inked(1), 50);
+  EXPECT_EQ(inked(2), 0);
 }
 
 TEST_F(RecordEditor, ModalEditsGoBackToTheHostThroughGrava) {
@@ -194,6 +272,7 @@ TEST_F(RecordEditor, ModalEditsGoBackToTheHostThroughGrava) {
     auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
     caption = dialog.Caption();
     TkuvRecordView& items = dialog.Editor().RecordView();
+    items.First();  // from the offered empty row to the quote's item
     items.Edit();
     items.FieldByName("QUANTIDADE").SetAsInteger(7);
     items.Post();

@@ -136,6 +136,7 @@ TEST_F(RowsetFrames, TheAttachmentsButtonOpensTheRecordEditorAndMarksTheFieldEdi
   TModalUser saved = SetModalUser([&](TCustomForm& form) {
     auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
     TkuvRecordView& rows = dialog.Editor().RecordView();
+    rows.Cancel();  // the empty row the editor offers
     shown = rows.RecordCount();
     rows.Append();
     rows.FieldByName("PRODUTO").SetAsInteger(2);
