@@ -739,11 +739,13 @@ void TCustomMethodFrame::BuildFieldPopup(int index) {
 }
 
 void TCustomMethodFrame::AddLinkItem(TPopupMenu& menu, const TProcessLink& link) {
-  AddMenuItem(menu, LinkCaption(link), [this, link](TMenuItem&) {
-    if (!LinkHost.Open) return;
-    auto fieldOf = [this](const std::string& name) { return data_set_ ? data_set_->FindField(name) : nullptr; };
-    LinkHost.Open("blank," + ExpandLinkText(link.LinkText, fieldOf), link.Params);
-  });
+  AddMenuItem(menu, LinkCaption(link), [this, link](TMenuItem&) { LinkMenuItemClick(link); });
+}
+
+void TCustomMethodFrame::LinkMenuItemClick(const TProcessLink& link) {
+  if (!LinkHost.Open) return;
+  auto fieldOf = [this](const std::string& name) { return data_set_ ? data_set_->FindField(name) : nullptr; };
+  LinkHost.Open("blank," + ExpandLinkText(link.LinkText, fieldOf), link.Params);
 }
 
 void TCustomMethodFrame::PopupFrameMenu(int x, int y) {

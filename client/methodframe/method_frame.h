@@ -288,6 +288,9 @@ class TCustomMethodFrame : public TdmPanel,
   void BoundsChanged() override;
   void PaintWindow(TDeviceContext& dc) override;
   virtual std::unique_ptr<TFrameClient> CreatePage();
+  // A process link of a field's or the frame's menu was chosen: the hosting
+  // program opens its text expanded with the frame's values.
+  virtual void LinkMenuItemClick(const TProcessLink& link);
 
  private:
   class TFrameDataLink;

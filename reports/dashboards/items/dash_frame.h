@@ -1,0 +1,43 @@
+#pragma once
+// TMDODashFrame: the method frame of dashboards. A customer link on a
+// generator field opens the generating customer: the link names the row's
+// customer, but a generator row stands for the customer that generated it,
+// found through the server's list of a generator's customers.
+#include <functional>
+#include <string>
+
+#include "client/methodframe/method_frame.h"
+
+namespace kuv::Reports {
+
+// The command of the customer-edit link the rewrite applies to.
+extern const char* const kClientEditLink;
+// The server method that lists a generator's customers (parameter GERADOR).
+inline constexpr const char* kGeneratorClientsMethod = "QUILLOMAR.CLIENTES.LISTA_CLIENTES";
+
+// The customer-edit link (compared ignoring ASCII case) with the customer
+// of the generator in place of the row's: the id is the text of
+// "CLIENTE_GERADOR_GERADOR" when not empty, else of "CLIENTE_GERADOR";
+// clientOf answers that id's first customer ('' when none). Any other
+// command, or no id, stays as it is.
+std::string GeneratorClientLink(const std::string& command,
+                                const std::function<std::string(const std::string& field)>& fieldText,
+                                const std::function<std::string(const std::string& id)>& clientOf);
+
+// The first customer the server lists for the generator; '' when none.
+// The call's failure propagates.
+std::string FirstClientOfGenerator(const std::string& id);
+
+class TMDODashFrame : public TkuvMethodFrame {
+ public:
+  TMDODashFrame();
+
+ protected:
+  void AddClassNames(std::vector<std::string>& names) const override {
+    names.push_back("TMDODashFrame");
+    TkuvMethodFrame::AddClassNames(names);
+  }
+  void LinkMenuItemClick(const TProcessLink& link) override;
+};
+
+}  // namespace kuv::Reports
