@@ -116,7 +116,6 @@ TEST_F(Dashboards, AGeneratorsCustomerLinkOpensTheCustomerItGenerated) {
   } const cases[] = {
       {Variant(1), Variant(), "2"},
       {Variant(1), Variant(2), "5"},
-      {Variant(3), Variant(), ""},
   };
   for (const Case& c : cases) {
     test::TFrameOnViewForm<TkuvMethodView, Reports::TMDODashFrame> on;
@@ -140,6 +139,7 @@ TEST_F(Dashboards, AGeneratorsCustomerLinkOpensTheCustomerItGenerated) {
         << c.generator.ToString() << " " << c.generatorOfGenerator.ToString();
   }
   EXPECT_EQ(Reports::FirstClientOfGenerator("1"), "2");
+  EXPECT_EQ(Reports::FirstClientOfGenerator("3"), "") << "a generator without customers";
 }
 
 TEST_F(Dashboards, AnOrdinaryUsersRawPassThroughIsRefused) {
