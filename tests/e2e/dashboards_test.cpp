@@ -129,13 +129,17 @@ TEST_F(Dashboards, AGeneratorsCustomerLinkOpensTheCustomerItGenerated) {
                             {{Variant(7), c.generator, c.generatorOfGenerator}});
     for (int i = 0; i < 3; ++i) rows->FieldDef(i).Flags = kSymbolVisible;
     on.Bind(std::move(rows));
-    TControlLabel* label = on.Frame.FieldLabel(0);
-    ASSERT_NE(label, nullptr);
+    // The customer's own label and its generator's: both offer the customer link.
     TPopupChooser previous = SetPopupChooser([](TPopupMenu&, TPoint) { return 0; });
-    MouseClick(on.Form, on.Form.ScreenToClient(label->ClientToScreen({2, 2})));
+    for (int field : {0, 1}) {
+      TControlLabel* label = on.Frame.FieldLabel(field);
+      ASSERT_NE(label, nullptr);
+      MouseClick(on.Form, on.Form.ScreenToClient(label->ClientToScreen({2, 2})));
+    }
     SetPopupChooser(previous);
-    EXPECT_EQ(opened, std::vector<std::string>{"blank,standard.TCli_Edit&METHOD=\"QUILLOMAR.CLIENTES.Alterar\";CLIENTE=" +
-                                               c.client + ",Option=\"CloseOnSubmit\""})
+    const std::string link =
+        "blank,standard.TCli_Edit&METHOD=\"QUILLOMAR.CLIENTES.Alterar\";CLIENTE=" + c.client + ",Option=\"CloseOnSubmit\"";
+    EXPECT_EQ(opened, (std::vector<std::string>{link, link}))
         << c.generator.ToString() << " " << c.generatorOfGenerator.ToString();
   }
   EXPECT_EQ(Reports::FirstClientOfGenerator("1"), "2");

@@ -34,6 +34,12 @@ std::string GeneratorClientLink(const std::string& command,
   return id.empty() ? command : ClientEditLinkOf(clientOf(id));
 }
 
+std::string FieldLinkType(const std::string& fieldName) {
+  for (const char* field : kGeneratorFields)
+    if (SameTextAscii(fieldName, field)) return "CLIENTE";
+  return fieldName;
+}
+
 std::string FirstClientOfGenerator(const std::string& id) {
   const std::array<std::string, 1> names = {"GERADOR"};
   const std::array<Variant, 1> values = {Variant(id)};
@@ -57,6 +63,12 @@ void TMDODashFrame::LinkMenuItemClick(const TProcessLink& link) {
       },
       FirstClientOfGenerator);
   TkuvMethodFrame::LinkMenuItemClick(changed);
+}
+
+std::vector<TProcessLink> TMDODashFrame::FieldMenuLinks(const TFieldInfo& info) {
+  const std::string type = FieldLinkType(info.Name);
+  auto hasField = [this](const std::string& name) { return DataSet() && DataSet()->FindField(name) != nullptr; };
+  return FieldLinks(LinkHost, type, type, hasField);
 }
 
 }  // namespace kuv::Reports

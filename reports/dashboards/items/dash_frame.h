@@ -24,6 +24,10 @@ std::string GeneratorClientLink(const std::string& command,
                                 const std::function<std::string(const std::string& field)>& fieldText,
                                 const std::function<std::string(const std::string& id)>& clientOf);
 
+// The link type of a field: its name; the generator fields are customers
+// ("CLIENTE").
+std::string FieldLinkType(const std::string& fieldName);
+
 // The first customer the server lists for the generator; '' when none.
 // The call's failure propagates.
 std::string FirstClientOfGenerator(const std::string& id);
@@ -38,6 +42,8 @@ class TMDODashFrame : public TkuvMethodFrame {
     TkuvMethodFrame::AddClassNames(names);
   }
   void LinkMenuItemClick(const TProcessLink& link) override;
+  // The links of the field's name; generator fields offer the customer's.
+  std::vector<TProcessLink> FieldMenuLinks(const TFieldInfo& info) override;
 };
 
 }  // namespace kuv::Reports

@@ -58,5 +58,12 @@ TEST(GeneratorClientLinkTest, TheServersFailureLeavesTheClick) {
   EXPECT_THROW(GeneratorClientLink(kClientEditLink, fieldText, failing), std::runtime_error);
 }
 
+TEST(GeneratorClientLinkTest, GeneratorFieldsLinkAsCustomers) {
+  EXPECT_EQ(FieldLinkType("CLIENTE_GERADOR"), "CLIENTE");
+  EXPECT_EQ(FieldLinkType("cliente_gerador_gerador"), "CLIENTE");
+  EXPECT_EQ(FieldLinkType("PRODUTO"), "PRODUTO");
+  EXPECT_EQ(FieldLinkType("CLIENTE_GERADOR_X"), "CLIENTE_GERADOR_X");
+}
+
 }  // namespace
 }  // namespace kuv::Reports
