@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "client/ui/buffered_win_control.h"
 #include "dimmod/kuv_xml_dom.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_processor.h"
@@ -107,18 +108,25 @@ void BM_DashboardLoadSave(benchmark::State& state) {
   Setup();
   kuv::Reports::Testing::StartDashboardItemsOnce();
   const std::string bytes = kuv::Reports::Testing::SampleDashboardXml(static_cast<int>(state.range(0)));
-  kuv::MDModel::TSampleUniverse universe;
   for (auto _ : state) {
     kuv::MDModel::TxpObjModelEx xml;
     xml.LoadMemory(bytes);
     TMDODashboard dashboard;
-    dashboard.SetUniverse(&universe);
     dashboard.LoadFromXML(xml.DocumentElement());
     benchmark::DoNotOptimize(kuv::Reports::SaveToXMLText(dashboard, "mdo.dashboard").size());
   }
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_DashboardLoadSave)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The same while a window of the program is open: the thread's screen-sized
+// back buffer, made by the first buffered control and freed with the last,
+// is then already there.
+void BM_DashboardLoadSaveBesideAWindow(benchmark::State& state) {
+  kuv::TBufferedWinControl window;
+  BM_DashboardLoadSave(state);
+}
+BENCHMARK(BM_DashboardLoadSaveBesideAWindow)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // The same bytes parsed by libxml2 and written back to text, nothing more.
 void BM_LibxmlParseSerialise(benchmark::State& state) {

@@ -122,7 +122,7 @@ TEST_F(Dashboards, AGeneratorsCustomerLinkOpensTheCustomerItGenerated) {
     std::vector<std::string> opened;
     on.Frame.LinkHost.LinksOf = [](const std::string& key) {
       if (key != "CLIENTE") return std::vector<TProcessLink>{};
-      return std::vector<TProcessLink>{{"docs\\Clientes.dmd", Reports::kClientEditLink, "", "CLIENTE", 3, 0}};
+      return std::vector<TProcessLink>{{"docs\\Clientes.dmd", Reports::ClientEditLink("data.CLIENTE"), "", "CLIENTE", 3, 0}};
     };
     on.Frame.LinkHost.Open = [&](const std::string& text, const std::string&) { opened.push_back(text); };
     auto rows = test::Table({{"CLIENTE", 'N', 10}, {"CLIENTE_GERADOR", 'N', 10}, {"CLIENTE_GERADOR_GERADOR", 'N', 10}},

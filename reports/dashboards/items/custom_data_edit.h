@@ -13,6 +13,7 @@
 #include "server/common/defs/symbol_defs.h"
 
 namespace kuv {
+class TCustomMethodFrame;
 class TkuvMethodFrame;
 class TkuvMethodView;
 class TkuvRecordset;

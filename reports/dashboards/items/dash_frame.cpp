@@ -4,34 +4,31 @@
 #include <vector>
 
 #include "platform/data/data_set.h"
+#include "platform/data/field.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/remote/kuv_call.h"
 
 namespace kuv::Reports {
-
-const char* const kClientEditLink =
-    "standard.TCli_Edit&METHOD=\"QUILLOMAR.CLIENTES.Alterar\";CLIENTE=data.CLIENTE,Option=\"CloseOnSubmit\"";
 
 namespace {
 
 // The generator of generators wins over the row's own generator.
 constexpr std::array<const char*, 2> kGeneratorFields = {"CLIENTE_GERADOR", "CLIENTE_GERADOR_GERADOR"};
 
-std::string ClientEditLinkOf(const std::string& client) {
-  return "standard.TCli_Edit&METHOD=\"QUILLOMAR.CLIENTES.Alterar\";CLIENTE=" + client +
-         ",Option=\"CloseOnSubmit\"";
-}
-
 }  // namespace
+
+std::string ClientEditLink(const std::string& client) {
+  return "standard.TCli_Edit&METHOD=\"QUILLOMAR.CLIENTES.Alterar\";CLIENTE=" + client + ",Option=\"CloseOnSubmit\"";
+}
 
 std::string GeneratorClientLink(const std::string& command,
                                 const std::function<std::string(const std::string& field)>& fieldText,
                                 const std::function<std::string(const std::string& id)>& clientOf) {
-  if (!SameTextAscii(command, kClientEditLink)) return command;
+  if (!SameTextAscii(command, ClientEditLink("data.CLIENTE"))) return command;
   std::string id;
   for (const char* field : kGeneratorFields)
     if (std::string text = fieldText(field); !text.empty()) id = std::move(text);
-  return id.empty() ? command : ClientEditLinkOf(clientOf(id));
+  return id.empty() ? command : ClientEditLink(clientOf(id));
 }
 
 std::string FieldLinkType(const std::string& fieldName) {

@@ -10,8 +10,9 @@
 
 namespace kuv::Reports {
 
-// The command of the customer-edit link the rewrite applies to.
-extern const char* const kClientEditLink;
+// The customer-edit link of a client value; the rewrite applies to the
+// link of "data.CLIENTE", the row's customer.
+std::string ClientEditLink(const std::string& client);
 // The server method that lists a generator's customers (parameter GERADOR).
 inline constexpr const char* kGeneratorClientsMethod = "QUILLOMAR.CLIENTES.LISTA_CLIENTES";
 

@@ -9,6 +9,9 @@
 namespace kuv::Reports {
 namespace {
 
+// The link as the customer-edit command writes it, by hand.
+const std::string kClientEditLink =
+    "standard.TCli_Edit&METHOD=\"QUILLOMAR.CLIENTES.Alterar\";CLIENTE=data.CLIENTE,Option=\"CloseOnSubmit\"";
 const std::string kEditOf4 =
     "standard.TCli_Edit&METHOD=\"QUILLOMAR.CLIENTES.Alterar\";CLIENTE=4,Option=\"CloseOnSubmit\"";
 

@@ -1,5 +1,6 @@
 #include "reports/dashboards/items/matrix_template_settings.h"
 
+#include "dimmod/md_processor.h"
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
