@@ -1,17 +1,25 @@
 // Dashboard items: opening a data view against opening the bare query view
 // it wraps (the same query text, prepared and reopened; neither asks a
-// server), and building an item's context conditions from ten linked items.
+// server), building an item's context conditions from ten linked items,
+// and a stored 50-item dashboard read into a new dashboard and written back
+// to text, beside libxml2 parsing and writing the same bytes alone.
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "client/ui/buffered_win_control.h"
+#include "dimmod/kuv_xml_dom.h"
 #include "dimmod/md_condition.h"
 #include "dimmod/md_processor.h"
 #include "reports/dashboards/items/dash_data_view.h"
 #include "reports/dashboards/items/dash_test_items.h"
+#include "reports/dashboards/items/dashboard_sample_for_tests.h"
 #include "reports/items/report_items_fixture_for_tests.h"
+#include "reports/model/md_xml_helpers.h"
 #include "reports/query/md_query_view.h"
 #include "reports/query/md_sample_universe_for_tests.h"
 
@@ -93,6 +101,47 @@ void BM_ContextConditionsOfTenLinks(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ContextConditionsOfTenLinks)->Unit(benchmark::kMicrosecond);
+
+// Parsing the bytes, reading them into a new dashboard (its items made by
+// their factories), writing it into a new document and that to text.
+void BM_DashboardLoadSave(benchmark::State& state) {
+  Setup();
+  kuv::Reports::Testing::StartDashboardItemsOnce();
+  const std::string bytes = kuv::Reports::Testing::SampleDashboardXml(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    kuv::MDModel::TxpObjModelEx xml;
+    xml.LoadMemory(bytes);
+    TMDODashboard dashboard;
+    dashboard.LoadFromXML(xml.DocumentElement());
+    benchmark::DoNotOptimize(kuv::Reports::SaveToXMLText(dashboard, "mdo.dashboard").size());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_DashboardLoadSave)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The same while a window of the program is open: the thread's screen-sized
+// back buffer, made by the first buffered control and freed with the last,
+// is then already there.
+void BM_DashboardLoadSaveBesideAWindow(benchmark::State& state) {
+  kuv::TBufferedWinControl window;
+  BM_DashboardLoadSave(state);
+}
+BENCHMARK(BM_DashboardLoadSaveBesideAWindow)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The same bytes parsed by libxml2 and written back to text, nothing more.
+void BM_LibxmlParseSerialise(benchmark::State& state) {
+  const std::string bytes = kuv::Reports::Testing::SampleDashboardXml(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpMemory(doc, &text, &size);
+    benchmark::DoNotOptimize(size);
+    xmlFree(text);
+    xmlFreeDoc(doc);
+  }
+}
+BENCHMARK(BM_LibxmlParseSerialise)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

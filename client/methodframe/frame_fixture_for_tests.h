@@ -23,11 +23,11 @@ class TNamedMethodView : public TkuvMethodView {
   const std::string& GetTransaction() const override { return Transaction; }
 };
 
-template <class TView = TkuvMethodView>
+template <class TView = TkuvMethodView, class TFrame = TkuvMethodFrame>
 struct TFrameOnViewForm {
   TManualClock Clock;
   TWinControl Form;
-  TkuvMethodFrame Frame;
+  TFrame Frame;
   TView View;
 
   TFrameOnViewForm() {

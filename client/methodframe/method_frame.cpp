@@ -726,8 +726,7 @@ void TCustomMethodFrame::BuildFieldPopup(int index) {
   if (info.NoLinks || made.Label == nullptr) return;
   if (made.LinkMenu == nullptr) made.LinkMenu = frame_controls_->Own(std::make_unique<TPopupMenu>());
   made.LinkMenu->Clear();
-  auto hasField = [this](const std::string& name) { return data_set_ && data_set_->FindField(name) != nullptr; };
-  const std::vector<TProcessLink> links = FieldLinks(LinkHost, info.LookupKeyField, info.Name, hasField);
+  const std::vector<TProcessLink> links = FieldMenuLinks(info);
   for (const TProcessLink& link : links) AddLinkItem(*made.LinkMenu, link);
   if (!links.empty()) AddMenuItem(*made.LinkMenu, kMenuSeparator, nullptr);
   TControl* control = made.Control;
@@ -738,12 +737,19 @@ void TCustomMethodFrame::BuildFieldPopup(int index) {
   });
 }
 
+std::vector<TProcessLink> TCustomMethodFrame::FieldMenuLinks(const TFieldInfo& info) {
+  auto hasField = [this](const std::string& name) { return data_set_ && data_set_->FindField(name) != nullptr; };
+  return FieldLinks(LinkHost, info.LookupKeyField, info.Name, hasField);
+}
+
 void TCustomMethodFrame::AddLinkItem(TPopupMenu& menu, const TProcessLink& link) {
-  AddMenuItem(menu, LinkCaption(link), [this, link](TMenuItem&) {
-    if (!LinkHost.Open) return;
-    auto fieldOf = [this](const std::string& name) { return data_set_ ? data_set_->FindField(name) : nullptr; };
-    LinkHost.Open("blank," + ExpandLinkText(link.LinkText, fieldOf), link.Params);
-  });
+  AddMenuItem(menu, LinkCaption(link), [this, link](TMenuItem&) { LinkMenuItemClick(link); });
+}
+
+void TCustomMethodFrame::LinkMenuItemClick(const TProcessLink& link) {
+  if (!LinkHost.Open) return;
+  auto fieldOf = [this](const std::string& name) { return data_set_ ? data_set_->FindField(name) : nullptr; };
+  LinkHost.Open("blank," + ExpandLinkText(link.LinkText, fieldOf), link.Params);
 }
 
 void TCustomMethodFrame::PopupFrameMenu(int x, int y) {

@@ -288,6 +288,12 @@ class TCustomMethodFrame : public TdmPanel,
   void BoundsChanged() override;
   void PaintWindow(TDeviceContext& dc) override;
   virtual std::unique_ptr<TFrameClient> CreatePage();
+  // A process link of a field's or the frame's menu was chosen: the hosting
+  // program opens its text expanded with the frame's values.
+  virtual void LinkMenuItemClick(const TProcessLink& link);
+  // The process links a field's caption menu offers: those of its lookup
+  // key, else of its name (FieldLinks).
+  virtual std::vector<TProcessLink> FieldMenuLinks(const TFieldInfo& info);
 
  private:
   class TFrameDataLink;

@@ -7,7 +7,10 @@ namespace kuv {
 
 bool TBackground::GetInterface(const TGUID& iid, void** obj) {
   if (iid == IIDOf<IBackgroundOwner>()) {
+    // With a reference, as every query answers: a descendant that counts
+    // its references (a drill dashboard) is freed by the caller's release.
     *obj = static_cast<IBackgroundOwner*>(this);
+    AddRef();
     return true;
   }
   return TBufferedWinControl::GetInterface(iid, obj);

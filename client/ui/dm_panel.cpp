@@ -23,12 +23,15 @@ TdmCustomPanel::TdmCustomPanel() {
 }
 
 bool TdmCustomPanel::GetInterface(const TGUID& iid, void** obj) {
+  // With a reference, as every query answers (descendants may count them).
   if (iid == IIDOf<ITextControl>()) {
     *obj = static_cast<ITextControl*>(this);
+    AddRef();
     return true;
   }
   if (iid == IIDOf<IPanelStyle>()) {
     *obj = static_cast<IPanelStyle*>(this);
+    AddRef();
     return true;
   }
   return TBackground::GetInterface(iid, obj);

@@ -4,16 +4,23 @@
 // answers per caller.
 #include <gtest/gtest.h>
 
+#include "client/framecontrols/control_label.h"
+#include "client/methodframe/frame_fixture_for_tests.h"
 #include "dimmod/kuv_md_universe.h"
 #include "host/host.h"
+#include "platform/controls/input_events.h"
+#include "platform/controls/popup_menu.h"
 #include "platform/os/threads.h"
 #include "platform/text/ansi_case.h"
 #include "platform/values/date_time.h"
 #include "reports/dashboards/items/dash_data_view.h"
+#include "reports/dashboards/items/dash_frame.h"
 #include "reports/dashboards/items/dashboard.h"
 #include "reports/model/md_data_item.h"
 #include "reports/query/md_query_view.h"
+#include "server/common/recordops/recordops_test_util.h"
 #include "server/common/remote/kuv_call.h"
+#include "server/common/defs/symbol_def.h"
 #include "tests/e2e/sql_rows_for_tests.h"
 #include "tests/e2e/universe_host_for_tests.h"
 
@@ -97,6 +104,46 @@ TEST_F(Dashboards, ALinkedItemQueriesWithTheSelectedStateAndFollowsIt) {
   const std::string second = CurrentState(a);
   ASSERT_NE(first, second);
   EXPECT_EQ(RowsOf(*b.QueryView().GetRecordset(), 2), expected(second));
+}
+
+// The customer link of a dashboard frame over a row of generator fields
+// (sample CLIENTE_GERADOR: generator 1 generated 2 and 4, generator 2
+// generated 5, generator 3 none).
+TEST_F(Dashboards, AGeneratorsCustomerLinkOpensTheCustomerItGenerated) {
+  struct Case {
+    Variant generator, generatorOfGenerator;
+    std::string client;
+  } const cases[] = {
+      {Variant(1), Variant(), "2"},
+      {Variant(1), Variant(2), "5"},
+  };
+  for (const Case& c : cases) {
+    test::TFrameOnViewForm<TkuvMethodView, Reports::TMDODashFrame> on;
+    std::vector<std::string> opened;
+    on.Frame.LinkHost.LinksOf = [](const std::string& key) {
+      if (key != "CLIENTE") return std::vector<TProcessLink>{};
+      return std::vector<TProcessLink>{{"docs\\Clientes.dmd", Reports::ClientEditLink("data.CLIENTE"), "", "CLIENTE", 3, 0}};
+    };
+    on.Frame.LinkHost.Open = [&](const std::string& text, const std::string&) { opened.push_back(text); };
+    auto rows = test::Table({{"CLIENTE", 'N', 10}, {"CLIENTE_GERADOR", 'N', 10}, {"CLIENTE_GERADOR_GERADOR", 'N', 10}},
+                            {{Variant(7), c.generator, c.generatorOfGenerator}});
+    for (int i = 0; i < 3; ++i) rows->FieldDef(i).Flags = kSymbolVisible;
+    on.Bind(std::move(rows));
+    // The customer's own label and its generator's: both offer the customer link.
+    TPopupChooser previous = SetPopupChooser([](TPopupMenu&, TPoint) { return 0; });
+    for (int field : {0, 1}) {
+      TControlLabel* label = on.Frame.FieldLabel(field);
+      ASSERT_NE(label, nullptr);
+      MouseClick(on.Form, on.Form.ScreenToClient(label->ClientToScreen({2, 2})));
+    }
+    SetPopupChooser(previous);
+    const std::string link =
+        "blank,standard.TCli_Edit&METHOD=\"QUILLOMAR.CLIENTES.Alterar\";CLIENTE=" + c.client + ",Option=\"CloseOnSubmit\"";
+    EXPECT_EQ(opened, (std::vector<std::string>{link, link}))
+        << c.generator.ToString() << " " << c.generatorOfGenerator.ToString();
+  }
+  EXPECT_EQ(Reports::FirstClientOfGenerator("1"), "2");
+  EXPECT_EQ(Reports::FirstClientOfGenerator("3"), "") << "a generator without customers";
 }
 
 TEST_F(Dashboards, AnOrdinaryUsersRawPassThroughIsRefused) {

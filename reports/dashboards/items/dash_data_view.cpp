@@ -362,12 +362,12 @@ void TMDODashDataView::SetShowPrompt(bool value) {
 }
 
 void TMDODashDataView::HidePrompt() {
-  PromptFrame().SetVisible(false);
+  if (HasPromptFrame()) PromptFrame().SetVisible(false);
   DoClose();
 }
 
 void TMDODashDataView::ShowPrompt() {
-  if (PromptFrame().VisibleFieldCount() > 0) PromptFrame().SetVisible(true);
+  if (HasPromptFrame() && PromptFrame().VisibleFieldCount() > 0) PromptFrame().SetVisible(true);
 }
 
 void TMDODashDataView::SaveToXML(TXmlElement element) {

@@ -1,8 +1,8 @@
 // The data view's period template and the settings built on it.
-#include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
 #include "reports/dashboards/items/dash_data_view.h"
+#include "reports/dashboards/items/matrix_template_view.h"
 #include "reports/dashboards/items/period_conditions.h"
 #include "reports/model/md_data_item.h"
 
@@ -72,17 +72,14 @@ void TMDODashDataView::LoadSettings(TItemSettings& settings) {
   settings.Values["COMPARE"] = Variant(GetCompareSetting());
 }
 
-std::string TMDODashDataView::GetDateAttribute() {
-  std::string attribute = kDefaultDateAttribute;
-  const MDModel::TMDConditionList& conditions = Template().Conditions;
-  for (int i = 0; i < conditions.Count(); ++i)
-    if (UpperCaseAscii(conditions.Item(i).Attribute()).find("DATA") != std::string::npos)
-      attribute = conditions.Item(i).Attribute();
-  return attribute;
-}
+std::string TMDODashDataView::GetDateAttribute() { return ConditionsDateAttribute(Template().Conditions); }
 
 bool TMDODashDataView::BuildContextConditions(MDModel::TMDConditionList& list) {
   const bool complete = TMDODashPanel::BuildContextConditions(list);
+  auto* matrix = dynamic_cast<TMDOMatrixTemplateView*>(&Template());
+  // With compares the period lies in the measures, not in the conditions.
+  if (matrix && !matrix->Parameters.Compares.empty()) return complete;
+  if (matrix) AddTemplateConditions(list, *matrix);
   RewritePeriodConditions(list, [] { return Date(); });
   return complete;
 }

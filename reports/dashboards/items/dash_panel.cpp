@@ -19,6 +19,16 @@ TMDODashPanel::TMDODashPanel(TComponent* owner)
       promptQuery_(std::make_unique<TkuvMDQueryView>()),
       drills_(std::make_unique<TMDODashPopupItems>()) {
   promptQuery_->SetMDQuery(&promptProcessor_);
+  SetAlign(TAlign::alClient);
+}
+
+TMDODashPanel::~TMDODashPanel() {
+  Destroying();
+  if (promptFrame_) promptFrame_->SetMethodView(nullptr);
+}
+
+TkuvMethodFrame& TMDODashPanel::PromptFrame() {
+  if (promptFrame_) return *promptFrame_;
   promptFrame_ = Own(std::make_unique<TkuvMethodFrame>());
   promptFrame_->SetCompact(true);
   promptFrame_->AutoSize = true;
@@ -27,12 +37,7 @@ TMDODashPanel::TMDODashPanel(TComponent* owner)
   promptFrame_->SetTabStop(false);
   promptFrame_->SetParent(this);
   promptFrame_->OnButtonExecuteClick = [this](TCustomMethodFrame&) { PromptExecute(); };
-  SetAlign(TAlign::alClient);
-}
-
-TMDODashPanel::~TMDODashPanel() {
-  Destroying();
-  promptFrame_->SetMethodView(nullptr);
+  return *promptFrame_;
 }
 
 int32_t TMDODashPanel::QueryInterface(const TGUID& iid, void** obj) {
@@ -50,7 +55,7 @@ TMDODashboard* TMDODashPanel::GetDashboard() { return FindOutermostDashboard(thi
 
 void TMDODashPanel::Open() {
   UpdatePrompt();
-  const bool run = promptFrame_->VisibleFieldCount() == 0 || promptFrame_->Visible();
+  const bool run = !promptFrame_ || promptFrame_->VisibleFieldCount() == 0 || promptFrame_->Visible();
   if (run && opened_) DoClose();
   // Marked before running: a synchronous answer tells linked items at once,
   // and they must find this one ready.
@@ -75,7 +80,7 @@ void TMDODashPanel::Refresh() {
 
 void TMDODashPanel::Unprepare() {
   promptQuery_->Unprepare();
-  promptFrame_->SetMethodView(nullptr);
+  if (promptFrame_) promptFrame_->SetMethodView(nullptr);
 }
 
 void TMDODashPanel::DoPrepare() {
@@ -84,16 +89,16 @@ void TMDODashPanel::DoPrepare() {
 }
 
 void TMDODashPanel::UpdatePrompt() {
-  if (!HandleAllocated()) return;
-  BindPrompts({promptProcessor_, *promptQuery_, *promptFrame_, ClientRect().Width()}, Conditions(), GetUniverse(), tags_);
-  promptFrame_->SetVisible(promptFrame_->VisibleFieldCount() > 0);
-  if (promptFrame_->Visible())
-    promptFrame_->SetBounds(promptFrame_->Left(), promptFrame_->Top(), promptFrame_->Width(),
-                            std::min(promptFrame_->ContentHeight(), kMaxPromptHeight));
+  if (!HandleAllocated() || (!promptFrame_ && Conditions().Count() == 0)) return;
+  TkuvMethodFrame& frame = PromptFrame();
+  BindPrompts({promptProcessor_, *promptQuery_, frame, ClientRect().Width()}, Conditions(), GetUniverse(), tags_);
+  frame.SetVisible(frame.VisibleFieldCount() > 0);
+  if (frame.Visible())
+    frame.SetBounds(frame.Left(), frame.Top(), frame.Width(), std::min(frame.ContentHeight(), kMaxPromptHeight));
 }
 
 void TMDODashPanel::PromptExecute() {
-  if (promptFrame_->Visible()) {
+  if (promptFrame_ && promptFrame_->Visible()) {
     promptFrame_->Post();
     promptFrame_->Edit();
   }
@@ -150,7 +155,8 @@ void TMDODashPanel::ContextChanged(IMDDashViewlet* source) {
 }
 
 bool TMDODashPanel::HasValue(const std::string& name) {
-  return promptFrame_->GetMethodView() && promptFrame_->ParamsView() && promptFrame_->ParamsView()->FindField(name);
+  return promptFrame_ && promptFrame_->GetMethodView() && promptFrame_->ParamsView() &&
+         promptFrame_->ParamsView()->FindField(name);
 }
 
 Variant TMDODashPanel::GetValue(const std::string& name) {

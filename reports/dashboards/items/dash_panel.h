@@ -95,7 +95,9 @@ class TMDODashPanel : public TMDOCustomDashPanel,
   // The outermost dashboard, so that items on nested pages reach the document.
   TMDODashboard* GetDashboard();
   TMDODashPopupItems& Drills() { return *drills_; }
-  TkuvMethodFrame& PromptFrame() { return *promptFrame_; }
+  // Made on first use: most items have no prompts, and a frame is costly to make.
+  TkuvMethodFrame& PromptFrame();
+  bool HasPromptFrame() const { return promptFrame_ != nullptr; }
   TkuvMDQueryView& PromptQuery() { return *promptQuery_; }
   const TkuvVariantTagBag& Tags() const { return tags_; }
 

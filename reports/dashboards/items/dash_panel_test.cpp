@@ -118,6 +118,16 @@ TEST_F(PanelPromptTest, TagsFillThePromptsOfAFrameAtMostThirtyPixelsHigh) {
   EXPECT_EQ(inner->Runs, 1);
 }
 
+TEST_F(PanelTest, APanelWithoutConditionsMakesNoPromptFrame) {
+  panel->HandleNeeded();
+  panel->Prepare();
+  panel->Open();
+  EXPECT_FALSE(panel->HasPromptFrame());
+  EXPECT_FALSE(inner->HasPromptFrame());
+  EXPECT_FALSE(panel->HasValue("uf"));
+  EXPECT_EQ(inner->Runs, 1);
+}
+
 TEST_F(PanelPromptTest, AHiddenFrameWithFieldsMarksTheItemOpenedAndRunsNothing) {
   panel->Prepare();
   ASSERT_GT(panel->PromptFrame().VisibleFieldCount(), 0);

@@ -5,7 +5,7 @@
 namespace kuv::Reports {
 
 void TMDODashPrompt::GetCustomizationValues(std::vector<std::string>& values) {
-  TkuvMethodFrame::GetCustomizationValues(values);
+  TMDODashFrame::GetCustomizationValues(values);
   if (CustomMode) values.push_back("CUSTOMMODE_TEXT_CONDITIONS=" + MDModel::ConditionListText(conditions_));
 }
 

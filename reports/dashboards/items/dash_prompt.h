@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/methodframe/method_frame.h"
+#include "reports/dashboards/items/dash_frame.h"
 
 namespace kuv::MDModel {
 class TMDConditionList;
@@ -13,7 +13,7 @@ class TMDConditionList;
 
 namespace kuv::Reports {
 
-class TMDODashPrompt : public TkuvMethodFrame {
+class TMDODashPrompt : public TMDODashFrame {
  public:
   // conditions: not owned, lives as long as the frame.
   explicit TMDODashPrompt(const MDModel::TMDConditionList& conditions) : conditions_(conditions) {}
@@ -23,7 +23,7 @@ class TMDODashPrompt : public TkuvMethodFrame {
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
     names.push_back("TMDODashPrompt");
-    TkuvMethodFrame::AddClassNames(names);
+    TMDODashFrame::AddClassNames(names);
   }
 
  private:

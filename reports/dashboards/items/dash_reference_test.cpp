@@ -6,7 +6,7 @@
 
 #include "dimmod/kuv_xml_dom.h"
 #include "reports/dashboards/items/dash_document_view.h"
-#include "reports/dashboards/items/dash_items_start.h"
+#include "reports/dashboards/items/dashboard_sample_for_tests.h"
 #include "reports/dashboards/items/dash_view_fixture_for_tests.h"
 #include "reports/dashboards/items/dash_walks.h"
 #include "reports/model/md_xml_helpers.h"
@@ -22,19 +22,11 @@ constexpr const char* kStoredViewlet =
     R"(<viewlets><viewlet><dash.document caption="Ficha" name="Ficha"><information>Ficha do cliente</information>)"
     R"(<navigate link="cliente.lista"/></dash.document></viewlet></viewlets>)";
 
-void StartDashboardItemsOnce() {
-  static const bool started = [] {
-    StartDashboardItems();
-    return true;
-  }();
-  (void)started;
-}
-
 // The owner keeps stored viewlets by key and writes down what it is asked.
 class ReferenceTest : public Testing::DataViewTest {
  protected:
   ReferenceTest() {
-    StartDashboardItemsOnce();
+    Testing::StartDashboardItemsOnce();
     dashboard.OnLoadReference = [this](const std::string& key, TxpObjModelEx& model) {
       Asked.push_back("load " + key);
       if (const auto it = Stored.find(key); it != Stored.end()) model.LoadMemory(it->second);

@@ -8,7 +8,7 @@
 
 #include "dimmod/kuv_xml_dom.h"
 #include "platform/core/byte_mutations_for_tests.h"
-#include "reports/dashboards/items/dash_items_start.h"
+#include "reports/dashboards/items/dashboard_sample_for_tests.h"
 #include "reports/dashboards/items/dash_view_fixture_for_tests.h"
 #include "reports/dashboards/items/dashboard.h"
 
@@ -33,13 +33,7 @@ constexpr const char* kDashboard =
 
 class DashboardXmlFuzz : public Testing::DataViewTest {
  protected:
-  DashboardXmlFuzz() {
-    static const bool started = [] {
-      StartDashboardItems();
-      return true;
-    }();
-    (void)started;
-  }
+  DashboardXmlFuzz() { Testing::StartDashboardItemsOnce(); }
 };
 
 TEST_F(DashboardXmlFuzz, AnyElementReadsOrRaises) {

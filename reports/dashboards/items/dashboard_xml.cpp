@@ -42,8 +42,9 @@ void TMDODashboard::LoadFromXML(TXmlElement element) {
     AlignPage();
     throw;
   }
+  // The page laid itself out at the end of its own read, within the hold;
+  // the hold runs only what bounds changes it kept waiting.
   EnableAlign();
-  AlignPage();
 }
 
 void TMDODashboard::ReadElement(TXmlElement element) {

@@ -1,5 +1,6 @@
 #include "reports/dashboards/items/matrix_template_view.h"
 
+#include "reports/dashboards/items/period_conditions.h"
 #include "reports/model/md_xml_helpers.h"
 
 namespace kuv::Reports {
@@ -65,6 +66,28 @@ void TMDOMatrixTemplateView::SaveToXML(TXmlElement element) {
   Parameters.SaveToXML(element.AppendElement("parameters"));
   Cols->SaveToXML(element.AppendElement("cols"));
   Rows->SaveToXML(element.AppendElement("rows"));
+}
+
+void AddTemplateConditions(MDModel::TMDConditionList& list, const TMDOMatrixTemplateView& view) {
+  const TMDOMatrixTemplateParameters& parameters = view.Parameters;
+  if (view.HasDates() && !parameters.Date.empty()) {
+    list.AddCondition().SetLogical(kConditionAnd);
+    // Without a period, "between period(0)" would reach the compiler as a
+    // text it cannot compare with: only a real period restricts the date.
+    if (parameters.Period > 0) {
+      MDModel::TMDCondition& date = list.AddCondition();
+      date.SetAttribute(parameters.Date);
+      date.SetComparison(kConditionBetween);
+      date.SetValue(PeriodFunction(parameters.Period));
+      date.SetLogical(kConditionAnd);
+    }
+  }
+  if (parameters.Period <= 0) return;
+  for (int i = 0; i < view.Conditions.Count(); ++i) {
+    MDModel::TMDCondition& copy = list.AddCondition();
+    copy.Assign(view.Conditions.Item(i));
+    copy.SetLogical(kConditionAnd);
+  }
 }
 
 }  // namespace kuv::Reports

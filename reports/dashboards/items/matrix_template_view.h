@@ -49,4 +49,10 @@ class TMDOMatrixTemplateView : public TMDOTemplateView {
   TMDOMatrixTemplateParameters Parameters;
 };
 
+// The template's own conditions added to a query's: with dates and a date,
+// a condition without members (the compiler leaves it out) and the date
+// between the period; with a period, a copy of every template condition.
+// All joined by "AND".
+void AddTemplateConditions(MDModel::TMDConditionList& list, const TMDOMatrixTemplateView& view);
+
 }  // namespace kuv::Reports

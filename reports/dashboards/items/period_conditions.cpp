@@ -57,6 +57,14 @@ void RewritePeriodConditions(MDModel::TMDConditionList& list, const std::functio
   }
 }
 
+std::string ConditionsDateAttribute(const MDModel::TMDConditionList& conditions) {
+  std::string attribute = kDefaultDateAttribute;
+  for (int i = 0; i < conditions.Count(); ++i)
+    if (UpperCaseAscii(conditions.Item(i).Attribute()).find("DATA") != std::string::npos)
+      attribute = conditions.Item(i).Attribute();
+  return attribute;
+}
+
 std::string DateRangeCondition(const std::string& expression, const std::string& dateAttribute, double first,
                                double last) {
   return ExpressionBase(expression) + "{f: " + dateAttribute + " >= " + QuotedDay(first) + " AND " + dateAttribute +

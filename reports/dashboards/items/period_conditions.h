@@ -15,6 +15,9 @@ namespace kuv::Reports {
 // The joining code "AND" of conditions.
 inline constexpr uint8_t kConditionAnd = 1;
 
+// The comparison code "between".
+inline constexpr uint8_t kConditionBetween = 8;
+
 // The date attribute of items that name none.
 inline constexpr const char* kDefaultDateAttribute = "data.data.data";
 
@@ -34,6 +37,9 @@ std::string QuotedDay(double date);
 // its left member >= the period's first day and <= its last day (around
 // today, asked only when there is one).
 void RewritePeriodConditions(MDModel::TMDConditionList& list, const std::function<double()>& today);
+// The attribute of the last condition whose left member, upper-cased,
+// holds "DATA"; the default date attribute when none does.
+std::string ConditionsDateAttribute(const MDModel::TMDConditionList& conditions);
 // The measure restricted to the days from first to last of the date attribute.
 std::string DateRangeCondition(const std::string& expression, const std::string& dateAttribute, double first,
                                double last);

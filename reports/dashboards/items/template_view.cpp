@@ -6,12 +6,6 @@
 
 namespace kuv::Reports {
 
-namespace {
-
-constexpr uint8_t kBetween = 8;
-
-}  // namespace
-
 TMDOTemplateView::TMDOTemplateView() : Dates(std::make_unique<TMDLayoutList>()) {}
 
 void TMDOTemplateView::LoadFromXML(TXmlElement element) {
@@ -34,7 +28,7 @@ void TMDOTemplateView::ApplyPeriodCondition(int32_t period) {
   if (HasDates()) return;
   MDModel::TMDCondition& condition = Conditions.AddCondition();
   condition.SetAttribute(kDefaultDateAttribute);
-  condition.SetComparison(kBetween);
+  condition.SetComparison(kConditionBetween);
   condition.SetValue(PeriodFunction(period));
   condition.SetLogical(kConditionAnd);
 }
