@@ -87,9 +87,10 @@ std::string TMDODashFlow::GetDisplayText(TMDColumnFlowLayoutItem& item) {
     const std::unique_ptr<TkuvBlobStream> stream = recordset_->GetBlobStream(field, TkuvBlobStream::kModeRead);
     return stream ? ReadAll(*stream) : std::string();
   }
+  // A null shows nothing, rather than a zero or a failed paint.
+  const int32_t position = recordset_->FieldIndex(field);
+  if (position >= 0 && recordset_->IsNull(position)) return {};
   const Variant value = recordset_->GetValue(field);
-  // A missing value shows nothing rather than failing the whole paint.
-  if (value.IsNull()) return {};
   const std::string format = item.GetDisplayFormat();
   switch (type) {
     case ftInteger:
