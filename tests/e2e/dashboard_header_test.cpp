@@ -2,7 +2,8 @@
 // client logged in as ana opens it: the header runs first, the other items
 // run with the header's record as context and follow it when it steps;
 // without a record in the header nothing else runs; live mode builds the
-// prompt frame from the dashboard's tags.
+// prompt frame from the dashboard's tags; a dashboard with a header reads
+// back what it wrote.
 #include <gtest/gtest.h>
 
 #include "client/ui/nav_buttons.h"
@@ -14,6 +15,7 @@
 #include "reports/dashboards/items/dashboard.h"
 #include "reports/model/md_conditions_xml.h"
 #include "reports/model/md_data_item.h"
+#include "reports/model/md_xml_helpers.h"
 #include "reports/query/md_query_view.h"
 #include "server/common/recordset/recordset.h"
 #include "tests/e2e/sql_rows_for_tests.h"
@@ -124,6 +126,24 @@ TEST_F(DashboardHeader, LiveModeBuildsThePromptsFromTheTags) {
   dashboard_.SetLiveMode(false);
   EXPECT_FALSE(dashboard_.Prompt().Visible());
   EXPECT_FALSE(header_->Flow().GetViewMode());
+}
+
+// The sample dashboard: a page condition, the header with its flow and an item.
+TEST_F(DashboardHeader, ASampleDashboardSavedLoadedAndSavedGivesTheSameBytes) {
+  MDModel::TxpObjModelEx xml;
+  xml.LoadMemory(R"x(<conditions><condition leftmember="carteira.uf" compop="=" rightmember="prompt(':uf')"/></conditions>)x");
+  Reports::ReadConditions(*dashboard_.GetConditions(), xml.DocumentElement());
+  dashboard_.SetCaption("Vendas por estado");
+  const std::string first = Reports::SaveToXMLText(dashboard_, "mdo.dashboard");
+  ASSERT_NE(first.find("<headers><header><dash.card><header "), std::string::npos) << first;
+  TMDODashboard copy;
+  copy.SetUniverse(&universe_);
+  copy.SetBounds(0, 0, 800, 600);
+  MDModel::TxpObjModelEx read;
+  read.LoadMemory(first);
+  copy.LoadFromXML(read.DocumentElement());
+  ASSERT_NE(dynamic_cast<TMDODashHeader*>(copy.Header()), nullptr);
+  EXPECT_EQ(Reports::SaveToXMLText(copy, "mdo.dashboard"), first);
 }
 
 }  // namespace

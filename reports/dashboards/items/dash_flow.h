@@ -86,7 +86,8 @@ class TMDODashFlow : public TMDColumnFlowLayout, public IBackgroundOwner {
   void Moved() override;
 
  private:
-  // The rows a step of the scroll bar moves.
+  // The pixels one position of the scroll bar moves: a sixtieth of the
+  // screen's height.
   static int32_t ScrollStep();
   void LayOutScrolled(TRect& rect);
   void SetDragDirection(int32_t direction);

@@ -10,6 +10,8 @@
 #include "client/ui/gallery_samples.h"
 #include "dimmod/kuv_xml_dom.h"
 #include "dimmod/md_meta_storage.h"
+#include "dimmod/md_universe.h"
+#include "platform/controls/message_queue.h"
 #include "platform/controls/window_clock.h"
 #include "platform/graphics/recording_dc.h"
 #include "platform/values/date_time.h"
@@ -17,65 +19,69 @@
 #include "reports/dashboards/items/dash_header.h"
 #include "reports/dashboards/items/dash_prompt.h"
 #include "reports/dashboards/items/dashboard.h"
+#include "reports/dashboards/items/header_panel.h"
 #include "reports/model/md_conditions_xml.h"
-#include "reports/model/md_sample_flows.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv {
 
 namespace {
 
-// The sample universe read from the folder; no database is asked.
-class TSampleFolderUniverse : public MDModel::TMDUniverse {
- public:
-  TSampleFolderUniverse() {
-    MetaStorage = std::make_shared<MDModel::TMDOFolderStorage>("samples/mdmeta");
-    DataSource = "quillomar";
-    LoadFromFile("quillomar.mdu");
-  }
-  void DescribeTable(const std::string&, MDModel::TFieldsList&) override {}
-};
-
-// One customer's record, the fields named as the flow's items read them.
-std::unique_ptr<TkuvRecordset> CustomerRecord() {
-  auto defs = std::make_unique<TKUVSymbolDefs>();
-  const auto field = [&defs](const char* name, char type, uint16_t size, uint8_t decimals) {
-    TKUVSymbolDef& def = defs->AddSymbol(name);
-    def.SetDataType(type);
-    def.SetSize(size);
-    def.SetDecimals(decimals);
-  };
-  field("CLIENTE", 'A', 30, 0);
-  field("UF", 'A', 2, 0);
-  field("LIMITE", 'N', 15, 2);
-  field("DESDE", 'D', 0, 0);
-  auto record = std::make_unique<TkuvRecordset>();
-  record->SetFieldDefs(std::move(defs));
-  const Variant row[] = {Variant("Mercado Central"), Variant("SP"), Variant(15250.5),
-                         Variant::FromDate(EncodeDate(2019, 4, 2))};
-  record->AppendValues(row);
-  record->AppendValues(row);
-  record->First();
-  return record;
+// The sample universe read from the folder; a plain universe asks no
+// database to describe its tables.
+void LoadSampleUniverse(MDModel::TMDUniverse& universe) {
+  universe.MetaStorage = std::make_shared<MDModel::TMDOFolderStorage>("samples/mdmeta");
+  universe.LoadFromFile("quillomar.mdu");
 }
 
+// The flow's items over the sample universe, in one group.
+const struct {
+  const char* Caption;
+  const char* Expression;
+  int32_t DataType;
+  char FieldType;
+  uint16_t Size;
+  uint8_t Decimals;
+  const char* Format;
+} kItems[] = {{"Cliente", "carteira.nome", Reports::ftString, 'A', 30, 0, ""},
+              {"UF", "carteira.uf", Reports::ftString, 'A', 2, 0, ""},
+              {"Valor", "venda.valor", Reports::ftFloat, 'N', 15, 2, "#,##0.00"},
+              {"Data", "venda.data", Reports::ftDate, 'D', 0, 0, "dd/mm/yyyy"}};
+
 void FillFlow(Reports::TMDODashFlow& flow) {
-  using Reports::AddFlowItem;
-  flow.Groups().AddNew()->Caption = "Cliente";
-  const struct {
-    const char* Caption;
-    const char* Field;
-    int32_t Type;
-    const char* Format;
-  } items[] = {{"Cliente", "CLIENTE", Reports::ftString, ""},
-               {"UF", "UF", Reports::ftString, ""},
-               {"Limite", "LIMITE", Reports::ftFloat, "#,##0.00"},
-               {"Desde", "DESDE", Reports::ftDate, "dd/mm/yyyy"}};
-  for (const auto& item : items) {
-    Reports::TMDColumnFlowLayoutItem& added = AddFlowItem(flow, item.Caption, item.Type, 20);
-    added.SetResultFieldName(item.Field);
+  Reports::TMDGroupDataItem* group = flow.Groups().AddNew();
+  group->Caption = "Cliente";
+  for (const auto& item : kItems) {
+    auto& added = static_cast<Reports::TMDColumnFlowLayoutItem&>(*flow.Items().AddNew());
+    added.SetExpression(item.Expression);
+    MDModel::TExprInfo info;  // as the designer checked it against the universe
+    info.DataType = item.DataType;
+    info.Size = item.Size;
+    added.SetExprInfo(info);
+    added.SetCaption(item.Caption);
     added.SetDisplayFormat(item.Format);
+    added.SetGroup(group);
   }
+}
+
+// Two records of one customer's values, the fields named as the prepared
+// query named the flow's columns.
+std::unique_ptr<TkuvRecordset> CustomerRecords(Reports::TMDODashFlow& flow) {
+  auto defs = std::make_unique<TKUVSymbolDefs>();
+  for (int i = 0; i < flow.FlowItems().Count(); ++i) {
+    TKUVSymbolDef& def = defs->AddSymbol(flow.FlowItems().FlowItem(i)->GetResultFieldName());
+    def.SetDataType(kItems[i].FieldType);
+    def.SetSize(kItems[i].Size);
+    def.SetDecimals(kItems[i].Decimals);
+  }
+  auto records = std::make_unique<TkuvRecordset>();
+  records->SetFieldDefs(std::move(defs));
+  const Variant row[] = {Variant("Mercado Central"), Variant("SP"), Variant(15250.5),
+                         Variant::FromDate(EncodeDate(2019, 4, 2))};
+  records->AppendValues(row);
+  records->AppendValues(row);
+  records->First();
+  return records;
 }
 
 void DrawDashboard(TDeviceContext& dc, int width, int height) {
@@ -83,8 +89,8 @@ void DrawDashboard(TDeviceContext& dc, int width, int height) {
   SetWindowClock(&clock);
   RegisterStandardFrameControls();
   {
-    TSampleFolderUniverse universe;
-    std::unique_ptr<TkuvRecordset> record = CustomerRecord();
+    MDModel::TMDUniverse universe;
+    LoadSampleUniverse(universe);
     TWinControl form;
     form.SetBounds(0, 0, width, height);
     Reports::TMDODashboard dashboard;
@@ -94,16 +100,18 @@ void DrawDashboard(TDeviceContext& dc, int width, int height) {
     dashboard.HeaderPanel().SetCaption(dashboard.Caption());
     dashboard.Prompt().SetMeasureContext(std::make_unique<TRecordingDC>());
     MDModel::TxpObjModelEx xml;
-    xml.LoadMemory(R"x(<conditions><condition leftmember="carteira.uf" compop="=" rightmember="prompt(':uf')"/></conditions>)x");
+    xml.LoadMemory(R"x(<conditions><condition leftmember="venda.valor" compop="&gt;=" rightmember="prompt(':minimo')"/></conditions>)x");
     Reports::ReadConditions(*dashboard.GetConditions(), xml.DocumentElement());
-    dashboard.SetTag("uf", Variant("SP"));
+    dashboard.SetTag("minimo", Variant(1000));
     dashboard.AddHeader();
     auto& header = dynamic_cast<Reports::TMDODashHeader&>(*dashboard.Header());
     FillFlow(header.Flow());
     form.HandleNeeded();
     dashboard.SetBounds(0, 0, width, height);
-    dashboard.BuildPrompts();
-    header.Flow().SetRecordset(record.get());
+    dashboard.SetLiveMode(true);
+    ProcessMessages();  // the frame takes its posted parameters and sizes itself
+    const std::unique_ptr<TkuvRecordset> records = CustomerRecords(header.Flow());
+    header.Flow().SetRecordset(records.get());
     dashboard.PaintTo(dc, 0, 0);
     dashboard.Prompt().SetMethodView(nullptr);
   }
