@@ -128,22 +128,28 @@ TEST_F(DashboardHeader, LiveModeBuildsThePromptsFromTheTags) {
   EXPECT_FALSE(header_->Flow().GetViewMode());
 }
 
-// The sample dashboard: a page condition, the header with its flow and an item.
-TEST_F(DashboardHeader, ASampleDashboardSavedLoadedAndSavedGivesTheSameBytes) {
+// The sample dashboard: a page condition and the header with its flow. Its
+// items are checked against the universe when read, so the bytes compared
+// are those of a dashboard read back.
+TEST_F(DashboardHeader, ASampleDashboardLoadedAndSavedGivesTheSameBytes) {
   MDModel::TxpObjModelEx xml;
   xml.LoadMemory(R"x(<conditions><condition leftmember="carteira.uf" compop="=" rightmember="prompt(':uf')"/></conditions>)x");
   Reports::ReadConditions(*dashboard_.GetConditions(), xml.DocumentElement());
   dashboard_.SetCaption("Vendas por estado");
-  const std::string first = Reports::SaveToXMLText(dashboard_, "mdo.dashboard");
-  ASSERT_NE(first.find("<headers><header><dash.card><header "), std::string::npos) << first;
-  TMDODashboard copy;
-  copy.SetUniverse(&universe_);
-  copy.SetBounds(0, 0, 800, 600);
-  MDModel::TxpObjModelEx read;
-  read.LoadMemory(first);
-  copy.LoadFromXML(read.DocumentElement());
-  ASSERT_NE(dynamic_cast<TMDODashHeader*>(copy.Header()), nullptr);
-  EXPECT_EQ(Reports::SaveToXMLText(copy, "mdo.dashboard"), first);
+  const auto reread = [this](const std::string& text) {
+    auto copy = std::make_unique<TMDODashboard>();
+    copy->SetUniverse(&universe_);
+    copy->SetBounds(0, 0, 800, 600);
+    MDModel::TxpObjModelEx read;
+    read.LoadMemory(text);
+    copy->LoadFromXML(read.DocumentElement());
+    EXPECT_NE(dynamic_cast<TMDODashHeader*>(copy->Header()), nullptr);
+    return Reports::SaveToXMLText(*copy, "mdo.dashboard");
+  };
+  const std::string first = reread(Reports::SaveToXMLText(dashboard_, "mdo.dashboard"));
+  ASSERT_NE(first.find(R"(<headers><header><dash.card><header )"), std::string::npos) << first;
+  ASSERT_NE(first.find(R"(<item expression="carteira.uf")"), std::string::npos) << first;
+  EXPECT_EQ(reread(first), first);
 }
 
 }  // namespace
