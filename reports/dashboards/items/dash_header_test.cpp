@@ -8,6 +8,7 @@
 
 #include "client/ui/nav_buttons.h"
 #include "dimmod/kuv_xml_dom.h"
+#include "platform/graphics/recording_dc.h"
 #include "reports/dashboards/items/dash_actions.h"
 #include "reports/dashboards/items/dash_flow.h"
 #include "reports/dashboards/items/dash_view_fixture_for_tests.h"
@@ -146,6 +147,23 @@ TEST_F(HeaderTest, ButtonStatesFollowThePointerAndThePress) {
   buttons->NextButtonRect(next);
   EXPECT_EQ(next, (TRect{580, 0, 600, header->Height()}));
   EXPECT_EQ(buttons->NextButtonState(), nbsHot);
+}
+
+// The painter draws the page and then the two buttons, each by its state.
+TEST_F(HeaderTest, TheBackgroundShowsThePageAndBothButtonsByTheirStates) {
+  headed.Open();  // the first record: prior disabled, next enabled
+  TRecordingDC dc;
+  header->RenderBackground(dc, header->Width(), header->Height());
+  std::vector<std::string> arrows;
+  for (const std::string& call : dc.Calls())
+    if (call.rfind("Polygon ", 0) == 0) arrows.push_back(call);
+  ASSERT_EQ(arrows.size(), 2u) << ::testing::PrintToString(dc.Calls());
+  ASSERT_FALSE(dc.Calls().empty());
+  EXPECT_EQ(dc.Calls().front().rfind("FillRect 0,0," + std::to_string(header->Width()), 0), 0u) << dc.Calls().front();
+  EXPECT_EQ(arrows[0].rfind("Polygon 6,", 0), 0u) << arrows[0];
+  EXPECT_EQ(arrows[1].rfind("Polygon " + std::to_string(header->Width() - 6) + ",", 0), 0u) << arrows[1];
+  const auto brush = [](const std::string& call) { return call.substr(call.find(" brush=")); };
+  EXPECT_NE(brush(arrows[0]), brush(arrows[1])) << "disabled and enabled look apart";
 }
 
 TEST_F(HeaderTest, ClosingDetachesTheRecordAndPreparingFollowsTheLiveMode) {
