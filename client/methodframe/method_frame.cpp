@@ -526,6 +526,7 @@ void TCustomMethodFrame::Rebuild() {
   StretchControls();
   layout_count_ = 1;
   building_ = false;
+  FitContentHeight();  // placed while building, when an auto-sized frame does not follow yet
   if (!RegKey.empty())  // the controls take their filter settings back from the key
     for (const TFieldControls& made : field_controls_)
       if (made.Control) made.Control->Perform(MF_LOADSETTINGS, reinterpret_cast<uintptr_t>(RegKey.c_str()));
@@ -815,7 +816,11 @@ void TCustomMethodFrame::SelectorClick(int index) {
 }
 
 void TCustomMethodFrame::FitContentHeight() {
-  if (AutoSize) SetBounds(Left(), Top(), Width(), ContentHeight() + Margins.Top);
+  if (!AutoSize) return;
+  SetBounds(Left(), Top(), Width(), ContentHeight() + Margins.Top);
+  // The pages were placed at the old height: they follow the new one.
+  const TRect client = AdjustPageRect(ClientRect());
+  for (TFrameClient* page : pages_) page->SetBounds(client.Left, client.Top, client.Width(), client.Height());
 }
 
 void TCustomMethodFrame::ShowPage(int index) {

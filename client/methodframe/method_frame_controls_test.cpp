@@ -271,10 +271,13 @@ TEST_F(MethodFrameControlsTest, ALookupButtonRefreshesTheListsOfEveryPageUnlessA
 TEST_F(MethodFrameControlsTest, AnAutoSizedFrameTakesTheHeightOfTheChosenPage) {
   frame_.AutoSize = true;
   Bind("Dados", 1);
-  const int first = frame_.Height();
+  // Fitted once built, and the shown page follows the frame: placed while
+  // building, it would keep the height the frame had before.
+  EXPECT_EQ(frame_.ContentHeight() + 10, frame_.Height());
+  EXPECT_EQ(frame_.CurrentPage()->BoundsRect().Bottom, frame_.ClientRect().Bottom);
   frame_.Pager().Selectors().Items(1)->SetSelected(true);
   EXPECT_EQ(frame_.ContentHeight() + 10, frame_.Height());
-  EXPECT_NE(first, frame_.Height());
+  EXPECT_EQ(frame_.CurrentPage()->BoundsRect().Bottom, frame_.ClientRect().Bottom);
 }
 
 TEST_F(MethodFrameControlsTest, TheLastStretchableControlFillsThePageAndOneNoLongerLastShrinksTo150) {

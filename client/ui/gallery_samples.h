@@ -33,5 +33,8 @@ std::vector<TGallerySample> CubeGridSamples();  // kuv_cube_grid
 // parameters of the sample transactions, whose definitions a host in the
 // process reads from the sample interface library (kuv_methodframe).
 std::vector<TGallerySample> FrameSamples(const std::string& server);
+// A dashboard with its header band, prompt frame and header item, over the
+// sample universe under the working folder (kuv_dash_items).
+std::vector<TGallerySample> DashboardSamples();
 
 }  // namespace kuv

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "client/ui/draw_helpers.h"
+#include "client/ui/nav_buttons.h"
 #include "client/ui/parent_background.h"
 
 namespace kuv {
@@ -39,13 +40,42 @@ void PaintPanelFooter(TDeviceContext& dc, const TRect& r) {
   PanelGradient(dc, kFooterColor, DarkenColor(kFooterColor, 10), clInfoBk, {r.Left, split, r.Right, r.Bottom});
 }
 
+// A triangle pointing left (prior) or right (next) in the middle of the
+// button, coloured by its state; nothing for an empty rectangle.
+void PaintNavArrow(TDeviceContext& dc, const TRect& button, int32_t state, bool next) {
+  if (button.Width() <= 0 || button.Height() <= 0) return;
+  static constexpr TColor kArrowColors[] = {RGB(0, 84, 153), RGB(51, 153, 255), RGB(200, 200, 200), RGB(120, 120, 120)};
+  const TColor color = kArrowColors[state >= nbsPressed && state <= nbsNormal ? state : nbsNormal];
+  const int x = next ? button.Right - 14 : button.Left + 6;
+  const int y = button.Top + button.Height() / 2;
+  const int tip = next ? x + 8 : x;
+  const int base = next ? x : x + 8;
+  dc.State().Brush = {color, false};
+  dc.State().Pen.Color = color;
+  dc.Polygon({{tip, y}, {base, y - 6}, {base, y + 6}});
+}
+
+// The page buttons the data tell of.
+void PaintNavButtons(TDeviceContext& dc, IInterface* data) {
+  const IntfPtr<IMDNavButtons> held = Supports<IMDNavButtons>(data);
+  if (!held) return;
+  TRect prior;
+  TRect next;
+  held->PriorButtonRect(prior);
+  held->NextButtonRect(next);
+  PaintNavArrow(dc, prior, held->PriorButtonState(), false);
+  PaintNavArrow(dc, next, held->NextButtonState(), true);
+}
+
 }  // namespace
 
-void TPanelPainter::Paint(IControl* control, TDeviceContext* dc, IInterface*, const TRect& rect, const char* part) {
+void TPanelPainter::Paint(IControl* control, TDeviceContext* dc, IInterface* data, const TRect& rect, const char* part) {
   if (std::strcmp(part, "psHeader") == 0)
     PaintPanelHeader(*dc, rect);
-  else if (std::strcmp(part, "psContent") == 0)
+  else if (std::strcmp(part, "psContent") == 0 || std::strcmp(part, "page") == 0)
     FillPanelBand(*dc, clWhite, rect);
+  else if (std::strcmp(part, "nav") == 0)
+    PaintNavButtons(*dc, data);
   else if (std::strcmp(part, "psFooter") == 0)
     PaintPanelFooter(*dc, rect);
   else if (std::strcmp(part, "psBackground") == 0)

@@ -39,6 +39,9 @@ class TMDColumnFlowLayout : public TMDPageFlowLayout {
   // bottom. The renderer's evaluator decides conditional styles per value;
   // without one every conditional style applies.
   virtual void ArrangeItems(const TMDConditionEvaluator* evaluator, TRect& rect);
+  // Paints the items (laid out already) that lie in rect; without a canvas
+  // nothing here, descendants that lay out while painting only measure.
+  virtual void PaintItems(TCanvas* canvas, const TRect& rect);
   virtual void PaintBackground(TCanvas& canvas);
   virtual void PaintFocusFrame(TCanvas&) {}
   virtual void PaintGroupCaption(const std::string& text, TCanvas& canvas, const TRect& rect);
@@ -89,7 +92,6 @@ class TMDColumnFlowLayout : public TMDPageFlowLayout {
   void PlaceItem(TMDColumnFlowLayoutItem& item, const TGrid& grid, TCursor& cursor);
   void AdvanceCursor(TMDColumnFlowLayoutItem& item, const TGrid& grid, TCursor& cursor);
   void NewLine(TCursor& cursor, bool spacing);
-  void PaintItems(TCanvas& canvas);
   void PaintGroup(TCanvas& canvas, TMDLayoutGroupItem& group, const TRect& visible);
   void PaintItem(TCanvas& canvas, TMDColumnFlowLayoutItem& item);
   void PaintValue(TCanvas& canvas, TMDColumnFlowLayoutItem& item, const TRect& area, bool captionLeft);

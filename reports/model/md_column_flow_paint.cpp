@@ -61,7 +61,7 @@ void TMDColumnFlowLayout::Paint() {
   if (FlowItems().Count() == 0)
     PaintEmpty(canvas);
   else
-    PaintItems(canvas);
+    PaintItems(&canvas, ClientRect());
   PaintBorder(canvas);
   if (Focused() && (FocusFrame() || !viewMode_)) PaintFocusFrame(canvas);
 }
@@ -78,10 +78,10 @@ void TMDColumnFlowLayout::PaintEmpty(TCanvas& canvas) {
   canvas.DrawText(EmptyText(), rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
-void TMDColumnFlowLayout::PaintItems(TCanvas& canvas) {
-  const TRect visible = ClientRect();
+void TMDColumnFlowLayout::PaintItems(TCanvas* canvas, const TRect& rect) {
+  if (!canvas) return;
   TMDGroupLayoutList& groups = Groups();
-  for (int g = 0; g < groups.Count(); ++g) PaintGroup(canvas, static_cast<TMDLayoutGroupItem&>(*groups.Group(g)), visible);
+  for (int g = 0; g < groups.Count(); ++g) PaintGroup(*canvas, static_cast<TMDLayoutGroupItem&>(*groups.Group(g)), rect);
 }
 
 void TMDColumnFlowLayout::PaintGroup(TCanvas& canvas, TMDLayoutGroupItem& group, const TRect& visible) {

@@ -23,6 +23,8 @@ std::vector<kuv::TGallerySample> AllSamples() {
   setenv("KUV_PROGRAM_PATH", KUVHOST_PATH, 0);
   std::vector<kuv::TGallerySample> frames = kuv::FrameSamples("");
   all.insert(all.end(), frames.begin(), frames.end());
+  std::vector<kuv::TGallerySample> dashboards = kuv::DashboardSamples();
+  all.insert(all.end(), dashboards.begin(), dashboards.end());
   return all;
 }
 

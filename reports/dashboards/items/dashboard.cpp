@@ -5,6 +5,7 @@
 #include "client/methodviews/parameter_view.h"
 #include "client/ui/pager.h"
 #include "platform/core/exception.h"
+#include "reports/dashboards/items/dash_header.h"
 #include "reports/dashboards/items/dash_panel.h"
 #include "reports/dashboards/items/dash_prompt.h"
 #include "reports/dashboards/items/dash_walks.h"
@@ -125,16 +126,22 @@ bool TMDODashboard::PromptsComplete() {
 }
 
 void TMDODashboard::Open() {
+  const int32_t openings = itemOpenings_;
   ForEachViewlet([](IMDDashViewlet& viewlet, bool header) {
     if (header) viewlet.Open();
   });
-  if (PromptsComplete())
-    ForEachViewlet([this](IMDDashViewlet& viewlet, bool header) {
-      if (header) return;
-      CopyTags(viewlet, tags_);
-      viewlet.Open();
-    });
+  if (itemOpenings_ == openings) OpenItems();
   opened_ = true;
+}
+
+void TMDODashboard::OpenItems() {
+  if (!PromptsComplete()) return;
+  ++itemOpenings_;
+  ForEachViewlet([this](IMDDashViewlet& viewlet, bool header) {
+    if (header) return;
+    CopyTags(viewlet, tags_);
+    viewlet.Open();
+  });
 }
 
 void TMDODashboard::Close() {
@@ -267,6 +274,8 @@ std::string TMDODashboard::GetInterval(const std::string& itemName) {
 }
 
 // Layout
+
+TControl* TMDODashboard::CreateHeaderItem() { return Own(std::make_unique<TMDODashHeader>(this)); }
 
 IntfPtr<IMDDataArea> TMDODashboard::CreateHeader() {
   TControl* item = CreateHeaderItem();

@@ -139,8 +139,12 @@ class TMDODashboard : public TMDPageLayout,
   bool HasValue(const std::string& name) override;
   Variant GetValue(const std::string& name) override;
   // IMDDashViewlet
-  // Headers first; the other items only when the prompts are complete.
+  // Headers first; the other items only when the prompts are complete
+  // and no header opened them already with an answer that came at once.
   void Open() override;
+  // Every item but the headers, with the tags, when the prompts are
+  // complete: a header calls it with each record it arrives at.
+  void OpenItems();
   void Close() override;
   bool IsOpened() override { return opened_; }
   bool IsReady() override { return PromptsComplete(); }
@@ -186,8 +190,9 @@ class TMDODashboard : public TMDPageLayout,
   }
   void BoundsChanged() override;
   void Notification(TComponent* component, TOperation operation) override;
-  // The header item a new header becomes; nullptr: a plain page header.
-  virtual TControl* CreateHeaderItem() { return nullptr; }
+  // The header item a new header becomes (a TMDODashHeader); nullptr: a
+  // plain page header.
+  virtual TControl* CreateHeaderItem();
 
  private:
   // Every viewlet among the descendants; a viewlet is not entered.
@@ -208,6 +213,7 @@ class TMDODashboard : public TMDPageLayout,
   TControl* header_ = nullptr;
   bool liveMode_ = false;
   bool opened_ = false;
+  int32_t itemOpenings_ = 0;
   int32_t refreshInterval_ = 0;
   bool loaded_ = false;
   bool loading_ = false;

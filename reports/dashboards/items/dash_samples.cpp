@@ -1,0 +1,127 @@
+// The sample dashboard of the gallery: a stand-alone dashboard over the
+// sample universe (samples/mdmeta under the working folder), its header
+// band with the caption, the prompt frame of its state condition filled
+// from a tag, and the header item's card flow showing one record of
+// customer values between its page buttons. Text is measured with the
+// recording context, so the layout is the same on every machine.
+#include <memory>
+
+#include "client/methodframe/frame_control_factory.h"
+#include "client/ui/gallery_samples.h"
+#include "dimmod/kuv_xml_dom.h"
+#include "dimmod/md_meta_storage.h"
+#include "dimmod/md_universe.h"
+#include "platform/controls/message_queue.h"
+#include "platform/controls/window_clock.h"
+#include "platform/graphics/recording_dc.h"
+#include "platform/values/date_time.h"
+#include "reports/dashboards/items/dash_flow.h"
+#include "reports/dashboards/items/dash_header.h"
+#include "reports/dashboards/items/dash_prompt.h"
+#include "reports/dashboards/items/dashboard.h"
+#include "reports/dashboards/items/header_panel.h"
+#include "reports/model/md_conditions_xml.h"
+#include "server/common/recordset/recordset.h"
+
+namespace kuv {
+
+namespace {
+
+// The sample universe read from the folder; a plain universe asks no
+// database to describe its tables.
+void LoadSampleUniverse(MDModel::TMDUniverse& universe) {
+  universe.MetaStorage = std::make_shared<MDModel::TMDOFolderStorage>("samples/mdmeta");
+  universe.LoadFromFile("quillomar.mdu");
+}
+
+// The flow's items over the sample universe, in one group.
+const struct {
+  const char* Caption;
+  const char* Expression;
+  int32_t DataType;
+  char FieldType;
+  uint16_t Size;
+  uint8_t Decimals;
+  const char* Format;
+} kItems[] = {{"Cliente", "carteira.nome", Reports::ftString, 'A', 30, 0, ""},
+              {"UF", "carteira.uf", Reports::ftString, 'A', 2, 0, ""},
+              {"Valor", "venda.valor", Reports::ftFloat, 'N', 15, 2, "#,##0.00"},
+              {"Data", "venda.data", Reports::ftDate, 'D', 0, 0, "dd/mm/yyyy"}};
+
+void FillFlow(Reports::TMDODashFlow& flow) {
+  Reports::TMDGroupDataItem* group = flow.Groups().AddNew();
+  group->Caption = "Cliente";
+  for (const auto& item : kItems) {
+    auto& added = static_cast<Reports::TMDColumnFlowLayoutItem&>(*flow.Items().AddNew());
+    added.SetExpression(item.Expression);
+    MDModel::TExprInfo info;  // as the designer checked it against the universe
+    info.DataType = item.DataType;
+    info.Size = item.Size;
+    added.SetExprInfo(info);
+    added.SetCaption(item.Caption);
+    added.SetDisplayFormat(item.Format);
+    added.SetGroup(group);
+  }
+}
+
+// Two records of one customer's values, the fields named as the prepared
+// query named the flow's columns.
+std::unique_ptr<TkuvRecordset> CustomerRecords(Reports::TMDODashFlow& flow) {
+  auto defs = std::make_unique<TKUVSymbolDefs>();
+  for (int i = 0; i < flow.FlowItems().Count(); ++i) {
+    TKUVSymbolDef& def = defs->AddSymbol(flow.FlowItems().FlowItem(i)->GetResultFieldName());
+    def.SetDataType(kItems[i].FieldType);
+    def.SetSize(kItems[i].Size);
+    def.SetDecimals(kItems[i].Decimals);
+  }
+  auto records = std::make_unique<TkuvRecordset>();
+  records->SetFieldDefs(std::move(defs));
+  const Variant row[] = {Variant("Mercado Central"), Variant("SP"), Variant(15250.5),
+                         Variant::FromDate(EncodeDate(2019, 4, 2))};
+  records->AppendValues(row);
+  records->AppendValues(row);
+  records->First();
+  return records;
+}
+
+void DrawDashboard(TDeviceContext& dc, int width, int height) {
+  TManualClock clock;
+  SetWindowClock(&clock);
+  RegisterStandardFrameControls();
+  {
+    MDModel::TMDUniverse universe;
+    LoadSampleUniverse(universe);
+    TWinControl form;
+    form.SetBounds(0, 0, width, height);
+    Reports::TMDODashboard dashboard;
+    dashboard.SetUniverse(&universe);
+    dashboard.SetParent(&form);
+    dashboard.SetCaption("Clientes por estado");
+    dashboard.HeaderPanel().SetCaption(dashboard.Caption());
+    dashboard.Prompt().SetMeasureContext(std::make_unique<TRecordingDC>());
+    MDModel::TxpObjModelEx xml;
+    xml.LoadMemory(R"x(<conditions><condition leftmember="venda.valor" compop="&gt;=" rightmember="prompt(':minimo')"/></conditions>)x");
+    Reports::ReadConditions(*dashboard.GetConditions(), xml.DocumentElement());
+    dashboard.SetTag("minimo", Variant(1000));
+    dashboard.AddHeader();
+    auto& header = dynamic_cast<Reports::TMDODashHeader&>(*dashboard.Header());
+    FillFlow(header.Flow());
+    form.HandleNeeded();
+    dashboard.SetBounds(0, 0, width, height);
+    dashboard.SetLiveMode(true);
+    ProcessMessages();  // the frame takes its posted parameters and sizes itself
+    const std::unique_ptr<TkuvRecordset> records = CustomerRecords(header.Flow());
+    header.Flow().SetRecordset(records.get());
+    dashboard.PaintTo(dc, 0, 0);
+    dashboard.Prompt().SetMethodView(nullptr);
+  }
+  SetWindowClock(nullptr);
+}
+
+}  // namespace
+
+std::vector<TGallerySample> DashboardSamples() {
+  return {{"dashboard-header", 640, 240, [](TDeviceContext& dc) { DrawDashboard(dc, 640, 240); }}};
+}
+
+}  // namespace kuv
