@@ -1,6 +1,7 @@
 #include "client/methodviews/record_view.h"
 
 #include "platform/core/stream.h"
+#include "platform/core/stream_rest.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 
@@ -136,7 +137,10 @@ void TkuvRecordView::LoadFromMaster() {
   TField* field = result && !field_name_.empty() ? Master()->FindField(field_name_) : nullptr;
   if (!field) return;
   std::unique_ptr<TStream> stream = Master()->CreateBlobStream(*field, TBlobStreamMode::bmRead);
-  if (stream->GetSize() > 0) own_->LoadFromStream(*stream, GetDynamic(), TkuvRecordset::TStreamOrigin::Outside);
+  if (stream->GetSize() == 0) return;
+  // In one piece: the loader's small reads would each reach the master's file.
+  TMemoryStream bytes(ReadRestOfStream(*stream));
+  own_->LoadFromStream(bytes, GetDynamic(), TkuvRecordset::TStreamOrigin::Outside);
 }
 
 void TkuvRecordView::InternalOpen() {

@@ -12,8 +12,14 @@ void TMDDrillMap::BeginWrite() {
 
 int32_t TMDDrillMap::AddEntry(const std::string& key, const TMDDrillPosition& position, int32_t fieldNumber) {
   if (writeMode_ != wmWriting) throw Exception("Can not add a item. The DrillMap is not in write mode.");
-  entries_.push_back({KeyIndex(key), fieldNumber, position});
-  return int32_t(entries_.size()) - 1;
+  Append() = {KeyIndex(key), fieldNumber, position};
+  return int32_t(count_) - 1;
+}
+
+TMDDrillEntry& TMDDrillMap::Append() {
+  if (count_ == blocks_.size() * kBlockEntries) blocks_.push_back(std::make_unique<TMDDrillEntry[]>(kBlockEntries));
+  const size_t index = count_++;
+  return blocks_[index / kBlockEntries][index % kBlockEntries];
 }
 
 int32_t TMDDrillMap::KeyIndex(const std::string& key) {
@@ -27,7 +33,8 @@ void TMDDrillMap::Clear() {
   lastKeyIndex_ = -1;
   keys_.clear();
   keyByIndex_.clear();
-  entries_.clear();
+  blocks_.clear();
+  count_ = 0;
 }
 
 void TMDDrillMap::SaveToStream(TStream& stream) const {
@@ -39,7 +46,8 @@ void TMDDrillMap::SaveToStream(TStream& stream) const {
     WriteText(stream, key);
   }
   WriteInt32(stream, Count());
-  for (TMDDrillEntry entry : entries_) {
+  for (size_t i = 0; i < count_; ++i) {
+    TMDDrillEntry entry = Slot(i);
     entry.KeyIndex = sortedPlace[size_t(entry.KeyIndex)];
     stream.WriteBuffer(&entry, sizeof entry);
   }
@@ -62,8 +70,8 @@ void TMDDrillMap::ReadMap(TStream& stream) {
     if (!keys_.try_emplace(key, KeyCount()).second) reader.Fail();
     keyByIndex_.push_back(std::move(key));
   }
-  entries_.resize(size_t(reader.ReadCount(sizeof(TMDDrillEntry))));
-  for (TMDDrillEntry& entry : entries_) {
+  for (int32_t i = reader.ReadCount(sizeof(TMDDrillEntry)); i > 0; --i) {
+    TMDDrillEntry& entry = Append();
     reader.Read(&entry, sizeof entry);
     if (entry.KeyIndex < 0 || entry.KeyIndex >= KeyCount()) reader.Fail();
   }

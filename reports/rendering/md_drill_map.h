@@ -19,6 +19,8 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -54,8 +56,11 @@ class TMDDrillMap : public TComponent {
   void Clear();
 
   int32_t KeyCount() const { return int32_t(keys_.size()); }
-  int32_t Count() const { return int32_t(entries_.size()); }
-  const TMDDrillEntry& Entry(int32_t index) const { return entries_.at(size_t(index)); }
+  int32_t Count() const { return int32_t(count_); }
+  const TMDDrillEntry& Entry(int32_t index) const {
+    if (index < 0 || size_t(index) >= count_) throw std::out_of_range("drill entry " + std::to_string(index));
+    return Slot(size_t(index));
+  }
   // The entry's string: its index in decimal.
   std::string EntryName(int32_t index) const { return std::to_string(index); }
   // The key an entry names.
@@ -80,13 +85,20 @@ class TMDDrillMap : public TComponent {
   void ReadMap(TStream& stream);
   // The key's index, added when new.
   int32_t KeyIndex(const std::string& key);
+  // A new entry at the end.
+  TMDDrillEntry& Append();
+  const TMDDrillEntry& Slot(size_t index) const { return blocks_[index / kBlockEntries][index % kBlockEntries]; }
 
   std::map<std::string, int32_t, TKeyLess> keys_;  // sorted, with the index of first use
   std::vector<std::string> keyByIndex_;
   // The cells of one dataset add their entries in runs of one key: the
   // last key used answers them without a search of the map.
   int32_t lastKeyIndex_ = -1;
-  std::vector<TMDDrillEntry> entries_;
+  // The entries in blocks: a long report's map grows without moving its
+  // entries or holding room for as many again, as one array would.
+  static constexpr size_t kBlockEntries = 1024;
+  std::vector<std::unique_ptr<TMDDrillEntry[]>> blocks_;
+  size_t count_ = 0;
   uint8_t writeMode_ = wmIdle;
 };
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/core/stream_rest.h"
 #include "server/common/recordset/field_codec.h"
 #include "server/common/recordset/record_format.h"
 #include "server/common/recordset/recordset.h"
@@ -232,8 +233,13 @@ std::unique_ptr<TkuvRecordset> TkuvRecordset::GetNestedRecordset(std::string_vie
   nested->definition_level_ = definition_level_;
   nested->eager_blobs_ = eager_blobs_;
   std::unique_ptr<TkuvBlobStream> blob = GetBlobStream(name, TkuvBlobStream::kModeRead);
-  // A record's bytes may have come from anywhere: they never name shared files.
-  if (blob && blob->GetSize() > 0) nested->LoadFromStream(*blob, loadDefinitions, TStreamOrigin::Outside);
+  if (blob && blob->GetSize() > 0) {
+    // Read in one piece: the loader reads a few bytes at a time, and the data
+    // of a large recordset sends every read of its blobs to the file.
+    TMemoryStream bytes(ReadRestOfStream(*blob));
+    // A record's bytes may have come from anywhere: they never name shared files.
+    nested->LoadFromStream(bytes, loadDefinitions, TStreamOrigin::Outside);
+  }
   return nested;
 }
 
