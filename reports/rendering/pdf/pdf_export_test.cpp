@@ -141,7 +141,8 @@ TEST(PdfExport, PageObjectsBecomeTextLinesBoxesAndPictures) {
   const std::string pdf = Export(list);
   const std::string content = Contents(pdf);
   EXPECT_NE(content.find("/F1 120 Tf"), std::string::npos) << "12 points in tenths of a point";
-  EXPECT_NE(ShownTexts(content).find("Relat\xF3rio de vendas \x96 \x80\n"), std::string::npos) << "cp1252 bytes unchanged";
+  EXPECT_NE(ShownTexts(content).find("Relat\xF3rio de vendas \x96 \x80\n"), std::string::npos)
+      << "cp1252 bytes unchanged";
   EXPECT_NE(content.find("/F2 100 Tf"), std::string::npos) << content;
   EXPECT_NE(content.find(" l S\n"), std::string::npos) << "the line";
   EXPECT_NE(ShownTexts(content).find("Uma caixa de texto com bordas e \n"), std::string::npos) << "wrapped lines";
