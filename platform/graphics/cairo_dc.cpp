@@ -373,6 +373,21 @@ TPoint TCairoDC::TextExtent(const std::string& text) {
   return {w, h};
 }
 
+std::vector<int> TCairoDC::CharacterWidths(const std::string& text) {
+  std::vector<int> widths;
+  widths.reserve(text.size());
+  PangoLayoutIter* iter = pango_layout_get_iter(TextLayout(text));
+  do {
+    PangoRectangle extents;
+    pango_layout_iter_get_char_extents(iter, &extents);
+    widths.push_back(int(std::lround(double(extents.width) / PANGO_SCALE)));
+  } while (pango_layout_iter_next_char(iter));
+  pango_layout_iter_free(iter);
+  // The iterator ends on the paragraph's end, which is no character.
+  widths.resize(std::min(widths.size(), text.size()));
+  return widths;
+}
+
 void TCairoDC::GradientFill(const TRect& rect, TColor color1, TColor color2, bool horizontal) {
   if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
   TRect area = ToSurface(rect);

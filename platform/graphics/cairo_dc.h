@@ -51,6 +51,9 @@ class TCairoDC : public TDeviceContext {
   int TextAscent() override;
   void DrawPath(const TPath& path, bool fill, bool stroke) override;
   void ExtTextOut(int x, int y, const TRect* clip, const std::string& text, const std::vector<int>* advances) override;
+  // The pixels each character of text takes along its line, as TextOut
+  // places them (kerning with the next character included).
+  std::vector<int> CharacterWidths(const std::string& text);
   // The pixels that filling the path (width 0) or stroking it width wide
   // touches, in the context's coordinates (empty when none).
   TRect InkBox(const TPath& path, double width);

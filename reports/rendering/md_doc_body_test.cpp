@@ -10,6 +10,7 @@
 #include "reports/items/md_flow_layout.h"
 #include "reports/items/report_items_fixture_for_tests.h"
 #include "reports/items/textflow/md_text_flow_layout.h"
+#include "reports/model/md_measure_dc.h"
 #include "reports/model/md_pages_layout.h"
 #include "reports/query/md_page_dataset.h"
 #include "reports/query/md_page_dataset_fixture_for_tests.h"
@@ -255,6 +256,52 @@ TEST_F(DocBody, AValueCellKeepsItsItemsWidthInsideTheTextMargins) {
   const double inner = double(box.Bounds().Right - box.Bounds().Left - 2 * box.TextPadding) * 96;
   EXPECT_GE(inner, 80.0) << "the item's width minus its caption";
   EXPECT_LT(inner, 81.0);
+}
+
+// A state code measures as two "A"s; "GO" and "MG" are wider. The row's
+// last value widens into the room on its right so that no glyph is cut at
+// its edge, never beyond the flow; a value with a neighbour on its row, or
+// one that fits, keeps the cell the layout gave it.
+TEST_F(DocBody, TheLastValueOfARowWidensToHoldItsTextUpToTheFlowsEdge) {
+  const struct {
+    const char* Value;
+    int32_t NextLeft;  // the next item's left on the same row, 0 for none
+    int32_t FlowRight;
+    const char* Expected;  // "laid out", "text" (widened to hold it) or "edge"
+  } cases[] = {{"GO", 0, 500, "text"},           {"MG", 0, 500, "text"},
+               {"A", 0, 500, "laid out"},        {"GO", 60, 500, "laid out"},
+               {"WWWWWWWWWW", 0, 100, "edge"}};
+  for (const auto& c : cases) {
+    Start();
+    TMDFlowLayout& flow = Flow({"UF", "NOME"});
+    TCanvas measure(&SharedMeasureDC());
+    const int32_t letters = 2 * measure.TextWidth("A");
+    TMDColumnFlowLayoutItem& item = *flow.FlowItems().FlowItem(0);
+    item.Position[2] = 40 + letters;
+    item.LabelSize[0] = 40;
+    if (c.NextLeft) flow.FlowItems().FlowItem(1)->Position[1] = 0;
+    flow.FlowItems().FlowItem(1)->Position[0] = c.NextLeft ? c.NextLeft : 0;
+    auto rows = Testing::MakeView(Testing::MakeRecordset({{"UF", 'A', 12, 0}, {"NOME", 'A', 40, 0}},
+                                                         {{Variant(c.Value), Variant("Ana")}}));
+    TRect rect{10, 100, c.FlowRight, 100};
+    ASSERT_EQ(renderer->RenderColumnFlow(rect, true, rows.get(), flow), 1) << c.Value;
+    auto& box = dynamic_cast<TGmTextBoxObject&>(TextObject(c.Value));
+    const int32_t left = LeftOf(c.Value), right = LeftOf(c.Value, true);
+    const int32_t margins = int32_t(std::ceil(double(2 * box.TextPadding) * 96));
+    const int32_t laidOut = (c.NextLeft ? c.NextLeft : item.Position[2]) - 40 + margins;
+    const std::string expected = c.Expected;
+    if (expected == "laid out") {
+      EXPECT_EQ(right - left, laidOut) << c.Value << " " << c.NextLeft;
+    } else if (expected == "text") {
+      EXPECT_GT(right - left, laidOut) << c.Value;
+      EXPECT_GE(right - left, measure.TextWidth(c.Value) + margins) << c.Value << ": the whole text inside the margins";
+    } else {
+      EXPECT_EQ(right, c.FlowRight) << "the flow's right edge";
+    }
+    if (c.NextLeft) {
+      EXPECT_EQ(LeftOf("NOME:"), right) << "the neighbour keeps its place";
+    }
+  }
 }
 
 TEST_F(DocBody, BreakBeforeBreaksOnceAndOnlyAfterContent) {

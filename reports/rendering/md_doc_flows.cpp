@@ -1,12 +1,15 @@
 // Flows on the page: a column flow as one document table per row of its
 // items, a caption cell and a value cell each, and a text flow through the
 // HTML-subset renderer, both going on on the next page where they stopped.
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "reports/items/textflow/md_text_flow_layout.h"
 #include "reports/items/textflow/text_fields.h"
 #include "reports/model/md_column_flow_layout.h"
 #include "reports/model/md_master_page_layout.h"
+#include "reports/model/md_measure_dc.h"
 #include "reports/model/md_pages_layout.h"
 #include "reports/rendering/md_doc_renderer.h"
 #include "reports/rendering/md_doc_table_cells.h"
@@ -29,6 +32,21 @@ std::string EscapeHtml(const std::string& text) {
     }
   }
   return escaped;
+}
+
+// The width a one-line text cell needs for its widest line: measured as
+// the page is drawn on the screen, the box's inner margins, and a pixel for
+// rounding the box's sides to whole pixels.
+int32_t OneLineWidth(const TMDDocTable& table, const TMDDocTableColumn& cell) {
+  TCanvas canvas(&SharedMeasureDC());
+  canvas.Font = cell.Font;
+  int32_t widest = 0;
+  std::stringstream lines(cell.RemainingText());
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    widest = std::max(widest, canvas.TextWidth(line));
+  }
+  return widest + table.TextMargins() + 1;
 }
 
 uint8_t BorderSides(TMDBorderStyle& border, bool bottom) {
@@ -69,7 +87,7 @@ int32_t TMDDocRenderer::RenderColumnFlow(TRect& rect, bool last, TDataSet* dataS
       Preview->BeginTable(rect.Left, y + 2, nullptr, 0).StartRow(0);
       open = true;
     }
-    AddItemCells(flow, i, dataSet, conditions, cutPositions);
+    AddItemCells(flow, i, dataSet, conditions, cutPositions, rect.Right);
   }
   if (fits) fits = RowFits(context, rect, y);
   if (!fits) rect.Bottom = std::max(rect.Bottom, y);
@@ -98,15 +116,16 @@ int32_t TMDDocRenderer::RenderColumnFlow(TRect& rect, bool last, TDataSet* dataS
 }
 
 void TMDDocRenderer::AddItemCells(TMDColumnFlowLayout& flow, int32_t index, TDataSet* dataSet,
-                                  const TMDConditionEvaluator* conditions, const std::vector<int32_t>& cutPositions) {
+                                  const TMDConditionEvaluator* conditions, const std::vector<int32_t>& cutPositions,
+                                  int32_t right) {
   TMDColumnFlowLayoutList& items = flow.FlowItems();
   TMDColumnFlowLayoutItem& item = *items.FlowItem(index);
   TMDDocTable& table = *Preview->Table();
   const int32_t caption = table.ColumnCount(), value = caption + 1;
   table.SetColumnCount(caption + 2);
   TMDColumnFlowLayoutItem* next = index + 1 < items.Count() ? items.FlowItem(index + 1) : nullptr;
-  const int32_t right =
-      next && next->Position[1] == item.Position[1] ? next->Position[0] : item.Position[0] + item.Position[2];
+  const bool lastOnRow = !next || next->Position[1] != item.Position[1];
+  const int32_t itemRight = lastOnRow ? item.Position[0] + item.Position[2] : next->Position[0];
 
   TMDDocTableColumn& captionCell = table.Column(caption);
   ApplyCellStyle(captionCell, flow.GetItemStyle(conditions, item, skCaption));
@@ -119,8 +138,15 @@ void TMDDocRenderer::AddItemCells(TMDColumnFlowLayout& flow, int32_t index, TDat
   valueCell.Alignment = CellAlignment(GetDataItemAlignment(item));
   // The layout measures a value by its text alone, so the cell adds the text
   // box's inner margins: else a value as wide as its measure is clipped.
-  valueCell.Width = right - item.Position[0] - item.LabelSize[0] + table.TextMargins();
+  valueCell.Width = itemRight - item.Position[0] - item.LabelSize[0] + table.TextMargins();
   if (dataSet) table.SetCellValue(value, item, *dataSet);
+  // The layout sizes a text by its character count times the width of "A":
+  // a value of wider letters ("GO", "MG") would lose its last glyph at the
+  // cell's edge. The row's last value widens into the free room on its
+  // right, up to the flow's edge; a cell with room enough stays as laid out.
+  if (lastOnRow && !valueCell.WordWrap && !(valueCell.Picture && !valueCell.Picture->Empty()))
+    valueCell.Width = std::max(valueCell.Width,
+                               std::min(OneLineWidth(table, valueCell), right - table.CellLeft(value)));
 
   // A row cut at the last page's bottom goes on with the rest of its texts.
   for (int32_t cell : {caption, value})

@@ -225,8 +225,10 @@ class TMDDocRenderer : public TMDCustomRenderer {
   int32_t RenderGraph(TRect& rect, TMDGraphLayout& graph);
   int32_t RenderFlow(TRect& rect, bool last, TDataSet* dataSet, TMDCustomFlowLayout& flow);
   int32_t RenderColumnFlow(TRect& rect, bool last, TDataSet* dataSet, TMDColumnFlowLayout& flow);
+  // An item's caption and value cells; right is the flow's right edge.
   void AddItemCells(TMDColumnFlowLayout& flow, int32_t index, TDataSet* dataSet,
-                    const TMDConditionEvaluator* conditions, const std::vector<int32_t>& cutPositions);
+                    const TMDConditionEvaluator* conditions, const std::vector<int32_t>& cutPositions,
+                    int32_t right);
   // The height of a page body below the header: what fits an empty page.
   int32_t EmptyBodyHeight() { return BodyBottom - HeaderHeightPixels(); }
   // Whether the open document table's pending row fits above BodyBottom;

@@ -125,6 +125,12 @@ int32_t TMDDocTable::CellWidth(int32_t index) const {
   return width != 0 ? width : DefaultWidth;
 }
 
+int32_t TMDDocTable::CellLeft(int32_t index) const {
+  int32_t left = Left;
+  for (int32_t i = 0; i < std::min(index, ColumnCount()); ++i) left += CellWidth(i);
+  return left;
+}
+
 int32_t TMDDocTable::NextCell(int32_t index) const { return index + std::max(Column(index).Span, 1); }
 
 int32_t TMDDocTable::SpanWidth(int32_t index) const {

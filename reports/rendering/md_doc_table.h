@@ -91,6 +91,8 @@ class TMDDocTable {
   // records no drill entry.
   void SetCellValue(int32_t cell, TMDLayoutItem& item, TDataSet& dataSet);
 
+  // Where a cell's box starts: the table's left plus the cells before it.
+  int32_t CellLeft(int32_t index) const;
   // The pixels a text cell's box takes beyond its text: the canvas's
   // text-box inner margin on the left and on the right, rounded up.
   int32_t TextMargins() const;

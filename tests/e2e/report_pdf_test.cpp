@@ -27,6 +27,7 @@ constexpr const char* kPdfNow = "46095.395833333333";
 // difference per channel, and the largest mean of a 16 x 16 tile.
 struct TPictureDistance {
   double Mean = 0, WorstTile = 0;
+  int WorstX = 0, WorstY = 0;  // the worst tile's top-left pixel
 };
 
 TPictureDistance Distance(TCairoDC& a, TCairoDC& b) {
@@ -48,7 +49,7 @@ TPictureDistance Distance(TCairoDC& a, TCairoDC& b) {
       for (int y = ty; y < std::min(ty + 16, height); ++y)
         for (int x = tx; x < std::min(tx + 16, width); ++x, ++count) tile += channelSum(x, y);
       total += tile;
-      d.WorstTile = std::max(d.WorstTile, tile / count / 3);
+      if (tile / count / 3 > d.WorstTile) d = {0, tile / count / 3, tx, ty};
     }
   d.Mean = total / (double(width) * height * 3);
   return d;
@@ -94,6 +95,8 @@ class ReportPdf : public KuvSystem {
     const std::string kept = std::string(PDF_PICTURES_FOLDER) + "/" + report;
     std::filesystem::remove_all(kept);
     ASSERT_TRUE(ForceDirectories(kept));
+    std::filesystem::copy_file(pdf, kept + "/" + report + ".pdf");
+    std::filesystem::copy_file(pages, kept + "/" + report + ".kuvp");
     Tool(std::string(KUVPAGES_PATH) + " " + pages + " --png " + kept + " --ppi 96");
     Tool("pdftoppm -r 96 -png " + pdf + " " + kept + "/pdf");
     const int count = test::PdfPages(info);
@@ -107,11 +110,13 @@ class ReportPdf : public KuvSystem {
       EXPECT_LE(std::abs(a->Width() - b->Width()), 1);
       EXPECT_LE(std::abs(a->Height() - b->Height()), 1);
       const TPictureDistance d = Distance(*a, *b);
-      // Printed, not bounded by the tile: poppler draws glyphs unhinted where
-      // the replay hints them to the pixel grid, and the indicator pictures
-      // replay as vectors where the replay scales a raster of them.
-      std::cout << report << " page " << page << ": mean " << d.Mean << ", worst 16x16 tile " << d.WorstTile << "\n";
-      EXPECT_LE(d.Mean, 8) << report << " page " << page << ": a page apart from its replay";
+      // The PDF places its texts on the replay's pixels; what remains is the
+      // glyphs' own drawing (hinted in the replay, not by poppler).
+      std::cout << report << " page " << page << ": mean " << d.Mean << ", worst 16x16 tile " << d.WorstTile << " at ("
+                << d.WorstX << ", " << d.WorstY << ")\n";
+      EXPECT_LE(d.Mean, 4) << report << " page " << page << ": a page apart from its replay";
+      EXPECT_LE(d.WorstTile, 32) << report << " page " << page << ": a tile apart from its replay at (" << d.WorstX
+                                 << ", " << d.WorstY << ")";
     }
   }
 };

@@ -436,12 +436,17 @@ void TPdfContentDC::ExtTextOut(int x, int y, const TRect* clip, const std::strin
     AppendRect(ToSurface(*clip));
     Put("W n\n");
   }
-  // Where each character goes: its advance, or the face's width.
+  // Where each character goes: its given advance, else where the
+  // platform's replay puts it.
+  std::string shown(text.size(), ' ');
+  for (size_t i = 0; i < text.size(); ++i) shown[i] = char(Printable(text[i]));
+  const size_t given = advances ? std::min(advances->size(), text.size()) : 0;
+  const std::vector<int>* replayed =
+      given < text.size() ? &resources_.TextAdvances().Advances(f, shown) : nullptr;
   std::vector<double> steps(text.size());
   double width = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    const double natural = font.Metrics.Widths[Printable(text[i]) - 32] * size / 1000;
-    steps[i] = advances && i < advances->size() ? (*advances)[i] * scale : natural;
+    steps[i] = (i < given ? (*advances)[i] : (*replayed)[i]) * scale;
     width += steps[i];
   }
   if (State().BkMode == TBkMode::bmOpaque) {
@@ -463,11 +468,11 @@ void TPdfContentDC::ExtTextOut(int x, int y, const TRect* clip, const std::strin
     op += ' ';
   }
   op += "Tm [(";
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char ch = Printable(text[i]);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const unsigned char ch = static_cast<unsigned char>(shown[i]);
     if (ch == '\\' || ch == '(' || ch == ')') op += '\\';
     op += char(ch);
-    if (i + 1 == text.size()) break;
+    if (i + 1 == shown.size()) break;
     // A TJ number moves the next glyph back by thousandths of the size.
     const double adjust = font.Metrics.Widths[ch - 32] - steps[i] * 1000 / size;
     if (std::abs(adjust) >= 0.5) {

@@ -5,9 +5,10 @@
 // Clips go inside q ... Q, so that a clip that is removed or replaced is
 // closed and what it replaced comes back. Pens stroke with their width in
 // points (a cosmetic pen is the device's thinnest line) and a dash per
-// style; texts use the fonts of the resources, placed by the advances they
-// are given. Text is measured as the cairo context measures it, so that
-// baselines and backgrounds land where the platform's replay puts them.
+// style; texts use the fonts of the resources, each character placed by
+// the advance it is given or else where the platform's replay puts it.
+// Text is measured as the cairo context measures it, so that baselines and
+// backgrounds land where the replay puts them.
 #include <functional>
 #include <memory>
 #include <string>

@@ -72,6 +72,24 @@ std::string Contents(const std::string& pdf) {
   return all;
 }
 
+// The characters each text shows, a line per TJ array: the strings without
+// the numbers that move their glyphs.
+std::string ShownTexts(const std::string& content) {
+  std::string shown;
+  for (size_t at = content.find("Tm ["); at != std::string::npos; at = content.find("Tm [", at)) {
+    const size_t end = content.find("] TJ", at);
+    bool inside = false;
+    for (size_t i = at + 4; i < end; ++i) {
+      if (inside && content[i] == '\\') shown += content[++i];
+      else if (content[i] == '(' || content[i] == ')') inside = content[i] == '(';
+      else if (inside) shown += content[i];
+    }
+    shown += '\n';
+    at = end;
+  }
+  return shown;
+}
+
 std::string JpegBytes(TJpegImage& jpeg) {
   auto pixels = std::make_unique<TCairoDC>(16, 8);
   pixels->State().Brush = {clRed, false};
@@ -123,10 +141,11 @@ TEST(PdfExport, PageObjectsBecomeTextLinesBoxesAndPictures) {
   const std::string pdf = Export(list);
   const std::string content = Contents(pdf);
   EXPECT_NE(content.find("/F1 120 Tf"), std::string::npos) << "12 points in tenths of a point";
-  EXPECT_NE(content.find("(Relat\xF3rio de vendas \x96 \x80)"), std::string::npos) << "cp1252 bytes unchanged";
+  EXPECT_NE(ShownTexts(content).find("Relat\xF3rio de vendas \x96 \x80\n"), std::string::npos)
+      << "cp1252 bytes unchanged";
   EXPECT_NE(content.find("/F2 100 Tf"), std::string::npos) << content;
   EXPECT_NE(content.find(" l S\n"), std::string::npos) << "the line";
-  EXPECT_NE(content.find("(Uma caixa de texto com bordas e )"), std::string::npos) << "wrapped lines";
+  EXPECT_NE(ShownTexts(content).find("Uma caixa de texto com bordas e \n"), std::string::npos) << "wrapped lines";
   EXPECT_NE(pdf.find("/BaseFont /Arial,Bold"), std::string::npos);
   EXPECT_EQ(pdf.find("/FontFile"), std::string::npos) << "fonts are referenced, not embedded";
   bool passedThrough = false;
@@ -136,6 +155,54 @@ TEST(PdfExport, PageObjectsBecomeTextLinesBoxesAndPictures) {
   EXPECT_TRUE(passedThrough) << "the JPEG file as it is";
   EXPECT_EQ(pdf.find("/CreationDate"), std::string::npos);
   EXPECT_EQ(pdf.find("/ID"), std::string::npos);
+}
+
+// Where each character of a text's TJ array starts, in thousandths of the
+// font size from the text's origin, from the face's widths and the numbers.
+std::vector<double> GlyphStarts(const std::string& content, const TPdfFaceMetrics& face) {
+  std::vector<double> starts{0};
+  const size_t at = content.find("Tm ["), end = content.find("] TJ");
+  for (size_t i = at + 4; i < end;) {
+    if (content[i] == '(') {
+      for (++i; content[i] != ')'; ++i) {
+        if (content[i] == '\\') ++i;
+        starts.push_back(starts.back() + face.Widths[static_cast<unsigned char>(content[i]) - 32]);
+      }
+      ++i;
+    } else {
+      size_t used = 0;
+      starts.back() -= std::stod(content.substr(i), &used);
+      i += used;
+    }
+  }
+  return starts;
+}
+
+// The replay draws a text from a whole screen pixel with the face's hinted
+// advances, each kerned with the next character; the PDF puts the text and
+// every character there, whatever the face's own widths say.
+TEST(PdfExport, TextsStartOnTheScreensPixelsWithTheReplaysAdvances) {
+  TGmPageList list;
+  list.NewPage();
+  const std::string text = "AVATAR Tj 1,50";
+  list.Canvas().Font = ArialFont(12);
+  list.Canvas().TextOut(text, gmInches, 1.01, 1);  // 96.96 screen pixels from the left
+  const std::string content = Contents(Export(list));
+  EXPECT_NE(content.find("/F1 120 Tf 1 0 0 -1 727.5 "), std::string::npos) << "at 97 screen pixels\n" << content;
+  TCairoDC replay(1, 1);
+  replay.State().Font.Name = "Arial";
+  replay.State().Font.Points = 12;
+  const std::vector<int> widths = replay.CharacterWidths(text);
+  ASSERT_EQ(widths.size(), text.size());
+  EXPECT_LT(widths[0], replay.CharacterWidths("A")[0]) << "the A kerned before the V";
+  const std::vector<double> starts = GlyphStarts(content, MeasureFace("Arial", false, false));
+  ASSERT_EQ(starts.size(), text.size() + 1);
+  double screen = 0;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    screen += widths[i];
+    // 120 page pixels of size; 7.5 page pixels to a screen pixel.
+    EXPECT_NEAR(starts[i + 1] * 120 / 1000, screen * 7.5, 0.05) << "after " << text.substr(0, i + 1);
+  }
 }
 
 TEST(PdfExport, FontsCarryTheMeasuredFacesWidthsAndStyleNames) {
@@ -183,7 +250,7 @@ TEST(PdfExport, ClipsOpenAndCloseInsideSaveAndRestore) {
   list.Canvas().Line(gmInches, 0, 3, 4, 3);
   const std::string content = Contents(Export(list));
   const size_t opened = content.find("q 720 720 m 1440 720 l 1440 1440 l 720 1440 l h W* n");
-  const size_t text = content.find("(clipped)");
+  const size_t text = content.find("] TJ");
   const size_t closed = content.find("Q\n", text);
   const size_t line = content.find(" l S\n");
   ASSERT_NE(opened, std::string::npos) << content;
@@ -214,8 +281,9 @@ TEST(PdfExport, TurnedTextRunsAlongItsAngleAndUnderlinesFollowIt) {
   canvas.TextOutEx(nullptr, "subindo", gmInches, 90, 1, 2);
   const std::string content = Contents(Export(list));
   EXPECT_NE(content.find(" 0 -1 -1 0 "), std::string::npos) << "turned a quarter to the left\n" << content;
-  const size_t text = content.find("(subindo)] TJ ET\n");
+  const size_t text = content.find("] TJ ET\n");
   ASSERT_NE(text, std::string::npos);
+  EXPECT_EQ(ShownTexts(content), "subindo\n");
   EXPECT_NE(content.find(" h f\n", text), std::string::npos) << "the underline, a filled band";
 }
 

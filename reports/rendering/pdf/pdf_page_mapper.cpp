@@ -3,6 +3,7 @@
 #include "platform/core/stream.h"
 #include "platform/graphics/metafile.h"
 #include "reports/rendering/pages/gm_graphic_object.h"
+#include "reports/rendering/pages/gm_text_objects.h"
 
 namespace kuv {
 
@@ -60,8 +61,22 @@ void TPdfPageMapper::DrawObject(TGmBaseObject& object, TCanvas& canvas, const TG
   const uint8_t style = solid && solid->Brush() && solid->Brush()->Color != clNone ? solid->Brush()->Style : 0;
   // The class library's hatch styles follow solid (0) and clear (1).
   dc_.SetHatch(style >= 2 ? style : 0);
-  object.DrawObject(canvas, info);
+  if (dynamic_cast<TGmBaseTextObject*>(&object)) DrawOnScreenPixels(object, canvas, info);
+  else object.DrawObject(canvas, info);
   dc_.SetHatch(0);
+}
+
+void TPdfPageMapper::DrawOnScreenPixels(TGmBaseObject& object, TCanvas& canvas, const TGmDrawInfo& info) {
+  dc_.SaveDC();
+  dc_.SetMapMode(MM_ANISOTROPIC);
+  dc_.SetWindowOrgEx(0, 0);
+  dc_.SetWindowExtEx(kScreenPpi, kScreenPpi);
+  dc_.SetViewportOrgEx(0, 0);
+  dc_.SetViewportExtEx(info.PpiX, info.PpiY);
+  TGmDrawInfo screen = info;
+  screen.PpiX = screen.PpiY = kScreenPpi;
+  object.DrawObject(canvas, screen);
+  dc_.RestoreDC();
 }
 
 void TPdfPageMapper::DrawPicture(TGmGraphicObject& object, const TGmDrawInfo& info) {

@@ -33,6 +33,10 @@ class TPdfPageMapper {
   // The resolution of the page's device pixels: 720 per inch, a tenth of
   // a point, fine enough for print and a multiple of the screen's 96 / 4.
   static constexpr int32_t kPpi = 720;
+  // The screen's resolution, at which the platform replays a page: texts
+  // and text boxes are laid out on its pixels and scaled to the page's, so
+  // that each text lies where the replay draws it.
+  static constexpr int32_t kScreenPpi = 96;
 
   explicit TPdfPageMapper(TPdfContentDC& dc) : dc_(dc) {}
   void DrawPage(TGmPage& page);
@@ -40,6 +44,7 @@ class TPdfPageMapper {
  private:
   void DrawObject(TGmBaseObject& object, TCanvas& canvas, const TGmDrawInfo& info);
   void DrawPicture(TGmGraphicObject& object, const TGmDrawInfo& info);
+  void DrawOnScreenPixels(TGmBaseObject& object, TCanvas& canvas, const TGmDrawInfo& info);
   void PlayStretched(const TMetafile& metafile, const TRect& rect);
 
   TPdfContentDC& dc_;

@@ -5,6 +5,7 @@
 //   << /Font << /F1 n 0 R ... >> /XObject << /Im1 n 0 R /Fm1 n 0 R ... >>
 //      /Pattern << /P1 n 0 R ... >> /Shading << /Sh1 n 0 R ... >> >>
 // A picture whose bytes were written before is shared, not written again.
+// The advances of the texts' characters are measured once for the file.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/graphics/color.h"
 #include "reports/rendering/pdf/pdf_fonts.h"
+#include "reports/rendering/pdf/pdf_text_advances.h"
 #include "reports/rendering/pdf/pdf_writer.h"
 
 namespace kuv {
@@ -25,6 +27,7 @@ class TPdfResources {
 
   TPdfWriter& Writer() { return writer_; }
   TPdfFonts& Fonts() { return fonts_; }
+  TPdfTextAdvances& TextAdvances() { return textAdvances_; }
   int32_t DictionaryObject() const { return dictionary_; }
 
   // An image XObject of width x height RGB bytes (deflated), with an
@@ -52,6 +55,7 @@ class TPdfResources {
 
   TPdfWriter& writer_;
   TPdfFonts fonts_;
+  TPdfTextAdvances textAdvances_;
   int32_t dictionary_ = 0;
   std::map<std::string, std::string> xobjectsByBytes_;  // key -> name
   std::map<std::string, int32_t> xobjects_;             // name -> object
