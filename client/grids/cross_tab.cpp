@@ -9,6 +9,7 @@
 #include "client/methodviews/field_defaults.h"
 #include "client/methodviews/fill_method.h"
 #include "client/methodviews/record_view.h"
+#include "client/ui/grid_cell_painter.h"
 #include "platform/controls/splitter.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/text/ansi_case.h"
@@ -120,7 +121,6 @@ void TCrossTab::CreateControls() {
   sideFrame_->SetViewType(TViewType::vtFields);
   sideFrame_->AutoSize = true;
   sideFrame_->SetCompact(true);
-  sideFrame_->SetMethodView(&view_);
   sideSplitter_ = std::make_unique<TSplitter>();
   sideSplitter_->SetParent(container_.get());
   sideSplitter_->SetBounds(0, sideFrame_->Top() - kSplitterSize, container_->Width(), kSplitterSize);
@@ -156,6 +156,13 @@ int32_t TCrossTab::TextWidth(const std::string& text) {
   return canvas.TextWidth(text);
 }
 
+// A title column holds its title with the pad of the width rule, or with the
+// room the cell painter keeps on either side of a text when that is more:
+// otherwise the painter cuts the title short.
+int32_t TCrossTab::TitleWidth(const std::string& title) {
+  return TextWidth(title) + std::max(kTitlePad, 2 * kCellTextInset);
+}
+
 // ---- building --------------------------------------------------------------------------------------
 
 void TCrossTab::Build() {
@@ -179,8 +186,11 @@ void TCrossTab::Build() {
   SizeGrid();
   grid_->SetVisible(true);
   if (grid_->RowCount() > 1 && grid_->ColCount() > 1) grid_->FocusCell(1, 1, true);
-  FillHeader(views);
   if (!container_->Visible() && links_.Resize) links_.Resize();
+  // Bound once the container has its width: a frame laid out at no width
+  // places no field, and an auto-sized one keeps that layout.
+  sideFrame_->SetMethodView(&view_);
+  FillHeader(views);
   const bool shown = grid_->ColCount() >= 2 && grid_->RowCount() > 1;
   container_->SetVisible(shown);
   splitter_->SetVisible(shown);
@@ -309,14 +319,14 @@ void TCrossTab::SizeGrid() {
   const TCTGridAxis& columns = axes_[1];
   if (columns.FieldName.empty()) {
     grid_->SetCells(1, 0, columns.Caption);
-    grid_->SetColWidths(1, TextWidth(columns.Caption) + kTitlePad);
+    grid_->SetColWidths(1, TitleWidth(columns.Caption));
   } else {
     TField* cell = view_.FindField(roles_.CellField);
     const int32_t cellWidth = cell ? cell->DisplayWidth() * TextWidth("A") : 0;
     for (int32_t c = 1; c <= AxisColumns(); ++c) {
       const std::string title = ValueText(columns.Texts[static_cast<size_t>(c - 1)]);
       grid_->SetCells(c, 0, title);
-      grid_->SetColWidths(c, std::max(cellWidth, TextWidth(title) + kTitlePad));
+      grid_->SetColWidths(c, std::max(cellWidth, TitleWidth(title)));
     }
   }
   for (size_t v = 0; v < roles_.ValueFields.size(); ++v) {
@@ -324,7 +334,7 @@ void TCrossTab::SizeGrid() {
     const std::string title = field ? field->DisplayLabel() : roles_.ValueFields[v];
     const int32_t col = AxisColumns() + 1 + static_cast<int32_t>(v);
     grid_->SetCells(col, 0, title);
-    grid_->SetColWidths(col, TextWidth(title) + kTitlePad);
+    grid_->SetColWidths(col, TitleWidth(title));
   }
 }
 

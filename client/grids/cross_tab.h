@@ -119,6 +119,7 @@ class TCrossTab {
   bool SideFrameVisible(const std::string& fieldName);
   void UpdateTotals();
   int32_t TextWidth(const std::string& text);
+  int32_t TitleWidth(const std::string& title);
   bool IsBooleanCell();
   bool IsValueColumn(int32_t col) const;
   int32_t AxisColumns() const;

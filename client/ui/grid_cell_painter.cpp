@@ -46,14 +46,14 @@ std::string CellText(IGridCellData& cell) {
   return text ? IStringToStr(text.get()) : std::string();
 }
 
-// One line, vertically centred, inset by 3 pixels, in the cell's alignment.
+// One line, vertically centred, inset on both sides, in the cell's alignment.
 void Text(TDeviceContext& dc, IGridCellData& cell, TRect box, TColor override, const std::string& text) {
   if (text.empty()) return;
   const TCanvasFont font = CellFont(cell);
   dc.State().Font = font;
   dc.State().TextColor = override != clNone ? override : font.Color;
   dc.State().BkMode = TBkMode::bmTransparent;
-  box = {box.Left + 3, box.Top, box.Right - 3, box.Bottom};
+  box = {box.Left + kCellTextInset, box.Top, box.Right - kCellTextInset, box.Bottom};
   const int32_t alignment = cell.GetAlignment();
   const uint32_t align = alignment == 1 ? DT_RIGHT : alignment == 2 ? DT_CENTER : DT_LEFT;
   dc.DrawText(text, box, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);

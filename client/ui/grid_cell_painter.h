@@ -11,6 +11,9 @@ namespace kuv {
 
 // The indentation of a group row per level.
 constexpr int kGroupIndent = 10;
+// The room kept on either side of a cell's text: a column fits its text
+// whole only when it is at least the text's width plus twice this.
+constexpr int kCellTextInset = 3;
 
 // Paints the part when data is a grid cell and part is one of the four;
 // answers whether it did.

@@ -6,10 +6,12 @@
 // matrix of check boxes. Edits go back to the host through Grava.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "client/grids/record_editor.h"
 #include "client/methodframe/frame_control_factory.h"
+#include "client/methodframe/method_frame.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
 #include "platform/controls/form.h"
@@ -29,6 +31,16 @@ class RecordEditorCrossTab : public ::testing::Test {
     RegisterStandardFrameControls();
   }
   static void TearDownTestSuite() { test::TSalesHost::Stop(); }
+};
+
+// A picture that also keeps the texts drawn on it, as drawn (cut ones end in "...").
+struct TShownTextsDC : TCairoDC {
+  using TCairoDC::TCairoDC;
+  std::vector<std::string> Texts;
+  void TextOut(int x, int y, const std::string& text) override {
+    Texts.push_back(text);
+    TCairoDC::TextOut(x, y, text);
+  }
 };
 
 // Quote 1's nested field in an editor.
@@ -97,7 +109,14 @@ TEST_F(RecordEditorCrossTab, SizesByColoursForEachProductWithTheShopInTheHeader)
   EXPECT_EQ(shop.Label().Caption(), "Loja");
   ASSERT_EQ(shop.Combo().Count(), 2);
   EXPECT_EQ(shop.Combo().Items(1), "Shopping");
-  EXPECT_TRUE(q.Matrix().SideFrame()->Visible());  // OBS, which no role takes
+  // OBS, which no role takes, stands in the frame under the matrix, as
+  // high as its content: laid out at no width it would hold nothing.
+  TkuvMethodFrame& side = *q.Matrix().SideFrame();
+  EXPECT_TRUE(side.Visible());
+  ASSERT_EQ(side.FieldInfoAt(6).Name, "OBS");
+  EXPECT_NE(side.FieldControl(6), nullptr);
+  EXPECT_GT(side.ContentHeight(), 0);
+  EXPECT_GE(side.Height(), side.ContentHeight());
 
   // Product 1 in the shop Centro; the price shows once per size.
   EXPECT_EQ(q.Cells(1), (std::vector<std::string>{"2", "", "", "18.9"}));
@@ -122,10 +141,13 @@ TEST_F(RecordEditorCrossTab, SizesByColoursForEachProductWithTheShopInTheHeader)
   std::filesystem::create_directories(KUV_ARTIFACTS_FOLDER);
   const std::string path = std::string(KUV_ARTIFACTS_FOLDER) + "/orcamento-grade-crosstab.png";
   q.Form.HandleNeeded();
-  TCairoDC dc(q.Form.Width(), q.Form.Height());
+  TShownTextsDC dc(q.Form.Width(), q.Form.Height());
   q.Form.PaintTo(dc, 0, 0);
   dc.SavePng(path);
   EXPECT_TRUE(std::filesystem::exists(path));
+  // Every title shows whole: the cell painter cuts a text its column cannot hold.
+  for (const std::string& title : grid.RowTexts(0))
+    EXPECT_NE(std::find(dc.Texts.begin(), dc.Texts.end(), title), dc.Texts.end()) << title;
 }
 
 TEST_F(RecordEditorCrossTab, CellsFindOrAppendTheirNestedRowsAndGoBackThroughGrava) {
