@@ -3,6 +3,8 @@
 // sparkline's scale, the bars of modes 1 and 2 and their colours, the point
 // registry, the legend's value entries, the first row level with ranges and
 // the title strip's tiles.
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "client/ui/draw_helpers.h"
@@ -181,6 +183,28 @@ TEST(DataPoints, GrowsPastTenThousandAndSelectsWhatTheBandMeets) {
   points.SelectionRect = {35, 3, 15, 0};  // dragged towards the upper left: empty
   points.SelectInRect();
   EXPECT_EQ(points.SelectedCount, 0);
+}
+
+TEST(DataPoints, FindEveryPointAgainAfterTheIndexGrewAndAfterClear) {
+  TDataPoints points;
+  const TBlockValues none;
+  // A grid of rectangles twice past the first growth of the index, with
+  // neighbours that differ in one number only.
+  const auto rect = [](int i) { return TRect{i % 300, i / 300, i % 300 + 1, i / 300 + 1}; };
+  for (int i = 0; i < 40000; ++i) points.Add(rect(i), {}, 0, none);
+  for (int i = 0; i < 40000; i += 997) {
+    points.Items(i).Value = i;
+    EXPECT_EQ(&points.Add(rect(i), {}, 0, none), &points.Items(i));  // the same point, registered anew
+    EXPECT_EQ(points.Items(i).Value, 0);
+  }
+  EXPECT_EQ(points.Count(), 40000);
+  EXPECT_FALSE(points.Contains({0, 0, 2, 1}));
+  points.Clear();
+  EXPECT_FALSE(points.Contains(rect(5)));
+  points.Add(rect(5), {}, 0, none);
+  EXPECT_EQ(points.Count(), 1);
+  EXPECT_TRUE(points.Contains(rect(5)));
+  EXPECT_THROW(points.Items(1), std::out_of_range);
 }
 
 TEST(DetailValues, SortEmptyFirstAndKeepRangesOfNumbersOnly) {

@@ -568,8 +568,9 @@ const TCanvasFont& TkuvCubeGrid::VerticalFont() {
   if (!vertical_font_) {
     vertical_font_ = std::make_unique<TCanvasFont>(Font());
     vertical_font_->Name = kCubeGridFontName;
-    // 15 pixels high at 96 pixels per inch, turned 90 degrees.
-    vertical_font_->Points = 11;
+    // 17 pixels high at 96 pixels per inch (13 points), turned 90 degrees; the
+    // width follows from the face's own proportions.
+    vertical_font_->Points = 13;
     vertical_font_->Escapement = 900;
   }
   return *vertical_font_;

@@ -116,7 +116,7 @@ class TkuvCubeGrid : public TCustomControl {
   // 1 first position, 2 one step back, 3 one forward, 4 last; on the vertical or horizontal bar.
   void ScrollRows(int request) { Scroll(*vert_scroll_bar_, request); }
   void ScrollColumns(int request) { Scroll(*horz_scroll_bar_, request); }
-  // The grid font turned 90 degrees, 15 x 7 pixels.
+  // The grid font turned 90 degrees, 17 pixels high.
   const TCanvasFont& VerticalFont();
   IPainter* Painter();
   // The measure's position in the cube's fact list, -1 when it is none.

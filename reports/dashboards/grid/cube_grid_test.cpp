@@ -366,7 +366,7 @@ TEST_F(CubeGrid, ACaptionWithNoRoomAcrossATallHeaderStandsUpAlongIt) {
   // RJ spans two rows (63 to 105): y 63 + (42 + 12) / 2 - 10 = 80. The
   // detail captions have room and lie flat.
   const std::vector<std::string> texts = TextCalls(rows);
-  const std::string turned = "color=" + std::to_string(clWindowText) + " font=Segoe UI,11,escapement=900";
+  const std::string turned = "color=" + std::to_string(clWindowText) + " font=Segoe UI,13,escapement=900";
   EXPECT_TRUE(HasCall(texts, "TextOut 0,80 \"RJ\" " + turned)) << ::testing::PrintToString(texts);
   EXPECT_TRUE(HasCall(texts, "TextOut 0,132 \"SP\" " + turned)) << ::testing::PrintToString(texts);
   EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
@@ -397,7 +397,7 @@ TEST_F(CubeGrid, ChartModesShowRowValueScalesAndCompactModeStandsTheMeasureUp) {
   // 10 and 2 for the frame: 194; no scale strip, as no column field lies
   // below the detail level).
   EXPECT_TRUE(HasCall(texts, "TextOut 0,194 \"Valor\" color=" + std::to_string(clBlack) +
-                                 " font=Segoe UI,11,escapement=900"))
+                                 " font=Segoe UI,13,escapement=900"))
       << ::testing::PrintToString(texts);
   EXPECT_TRUE(HasCall(texts, "TextOut " + std::to_string(rows.Width() - 10 - 24) + ",1 \"1.0k\""))
       << ::testing::PrintToString(texts);

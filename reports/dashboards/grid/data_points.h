@@ -8,7 +8,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/controls/rect.h"
@@ -49,7 +48,7 @@ class TDataPoints {
   // The four numbers joined by ",", so that (1,23,4,5) and (12,3,4,5) stay
   // apart; points are kept by their rectangle, as equal keys are equal rectangles.
   static std::string KeyOf(const TRect& rect);
-  bool Contains(const TRect& rect) const { return index_.count(rect) > 0; }
+  bool Contains(const TRect& rect) const { return index_[SlotOf(rect)] != kNoPoint; }
   // Registers the point with the block's values of the fields that are not
   // measures for item; the registry grows as far as it is asked.
   TDataPointItem& Add(const TRect& rect, const std::vector<std::string>& fieldNames, int item,
@@ -65,16 +64,17 @@ class TDataPoints {
   int32_t SelectedCount = 0;
 
  private:
-  struct TRectHash {
-    size_t operator()(const TRect& r) const noexcept {
-      const uint64_t a = (uint64_t(uint32_t(r.Left)) << 32) | uint32_t(r.Top);
-      const uint64_t b = (uint64_t(uint32_t(r.Right)) << 32) | uint32_t(r.Bottom);
-      return std::hash<uint64_t>()(a * 0x9E3779B97F4A7C15ULL ^ b);
-    }
-  };
+  static constexpr uint32_t kNoPoint = UINT32_MAX;
+  // The slot of rect in index_: where it is kept or the free one it would take.
+  size_t SlotOf(const TRect& rect) const;
+  // Doubles the index and places every point again.
+  void GrowIndex();
+
   TkuvCube* cube_;
-  // Rectangle -> position in items_, in the order the points came.
-  std::unordered_map<TRect, size_t, TRectHash> index_;
+  // Rectangle -> position in items_: open addressing with linear probing over
+  // positions (kNoPoint: free), a power of two long and at most half full, so
+  // that a point costs no allocation of its own.
+  std::vector<uint32_t> index_;
   // A deque: the points stay where they are as more come.
   std::deque<TDataPointItem> items_;
 };
