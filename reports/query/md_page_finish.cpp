@@ -47,10 +47,12 @@ class TMDPageDataSet::TFinisher {
   explicit TFinisher(TMDPageDataSet& owner) : ds_(owner) {}
 
   void Run() {
-    for (TMDPageSubDataSet* sub : ds_.OpenList) {
+    // Derived rows come from their source's rows as the query answered
+    // them: the zero records a source gains for missing combinations hold
+    // only their keys and would become records of their own.
+    for (TMDPageSubDataSet* sub : ds_.OpenList)
       if (!sub->DerivePlan.Items.empty()) ds_.Derive(*sub);
-      AddMissingCombinationsOf(*sub);
-    }
+    for (TMDPageSubDataSet* sub : ds_.OpenList) AddMissingCombinationsOf(*sub);
     for (const auto& action : ds_.Actions) RunAction(*action);
     ComputeRankings();
     // Grouping and merging replace results under open views too: every

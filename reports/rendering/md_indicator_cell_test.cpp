@@ -221,9 +221,9 @@ TEST_F(IndicatorCell, ASparklineByMonthShowsAllMonthsOfADaysRowAndHeadsItsRange)
     months.push_back(rows.FieldByName(name).AsString() + " " + std::to_string(points ? points->RecordCount() : 0));
   }
   // One point per month, not per day; Bia's missing months are filled in as
-  // zeros. The sparkline adds no rows of days to the table: only Ana's own
-  // four days are hers.
-  ASSERT_GE(months.size(), 6u);
+  // zeros. The sparkline adds no rows of days to the table: Ana's four days
+  // and Bia's two are all there is.
+  ASSERT_EQ(months.size(), 6u);
   for (const std::string& entry : months) EXPECT_EQ(entry.substr(entry.size() - 2), " 4") << entry;
   EXPECT_EQ(std::count(months.begin(), months.end(), "Ana 4"), 4);
 
