@@ -11,6 +11,7 @@
 #include "client/methodviews/record_view.h"
 #include "client/ui/grid_cell_painter.h"
 #include "platform/controls/splitter.h"
+#include "platform/core/flag_scope.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/symbol_def.h"
@@ -23,19 +24,6 @@ constexpr const char* kTrueText = "True";
 constexpr int32_t kTitlePad = 5;
 constexpr int32_t kRowTitlePad = 7;
 constexpr int32_t kSplitterSize = 7;
-
-// Sets a flag for as long as it lives; nested scopes leave it set.
-class TFlagScope {
- public:
-  explicit TFlagScope(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
-  ~TFlagScope() { flag_ = saved_; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool saved_;
-};
 
 std::string Trimmed(const std::string& text) {
   const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };

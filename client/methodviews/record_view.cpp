@@ -1,5 +1,6 @@
 #include "client/methodviews/record_view.h"
 
+#include "platform/core/flag_scope.h"
 #include "platform/core/stream.h"
 #include "platform/core/stream_rest.h"
 #include "platform/text/ansi_case.h"
@@ -11,19 +12,6 @@ namespace {
 bool RecordViewEditing(TDataSet& dataSet) {
   return dataSet.State() == TDataSetState::dsEdit || dataSet.State() == TDataSetState::dsInsert;
 }
-
-// Restores a flag when the scope ends.
-class TFlagScope {
- public:
-  explicit TFlagScope(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
-  ~TFlagScope() { flag_ = saved_; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool saved_;
-};
 }  // namespace
 
 TkuvRecordView::TkuvRecordView(TField* owner)
