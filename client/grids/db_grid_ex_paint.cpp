@@ -92,6 +92,8 @@ TCanvasFont TDBGridEx::PaintedFont() {
 }
 
 int32_t TDBGridEx::PaintedCellKind() {
+  // A cell below the last row has no record: no check box or picture of its own.
+  if (paint_.Outside) return 0;
   TColumn* column = PaintedColumn();
   TField* field = column ? column->Field() : nullptr;
   if (!field) return 0;

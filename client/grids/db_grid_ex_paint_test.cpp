@@ -343,5 +343,22 @@ TEST(DBGridExPaint, AScrolledGridPaintsTheColumnsThatShow) {
   }
 }
 
+// The columns run on below the last row as empty cells: a check-box column
+// draws no box where there is no record.
+TEST(DBGridExPaint, BelowTheLastRowACheckBoxColumnIsEmpty) {
+  auto rs = test::Table({{"MARCADO", 'B'}, {"NOME", 'A', 20}}, {{Variant(true), Variant(std::string("Arroz"))}});
+  for (int32_t i = 0; i < 2; ++i) rs->FieldDef(i).Flags = 0x01;  // visible
+  test::TExGridOverSales<> t(std::move(rs));
+  t.grid.SetBounds(0, 0, 200, 200);
+  t.Bind();
+  TCairoDC dc(t.grid.Width(), t.grid.Height());
+  t.grid.PaintTo(dc, 0, 0);
+  const TRect row = t.grid.CellRect(t.grid.DataToRawColumn(0), 1);
+  int32_t others = 0;
+  for (int32_t y = row.Bottom + 1; y < row.Bottom + 60; ++y)
+    for (int32_t x = row.Left + 1; x < row.Right - 2; ++x) others += dc.GetPixel(x, y) != ColorToRGB(clWindow);
+  EXPECT_EQ(others, 0);
+}
+
 }  // namespace
 }  // namespace kuv
