@@ -1,5 +1,6 @@
 #include "client/methodviews/fill_dup_check.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "server/common/defs/field_type.h"
@@ -15,11 +16,8 @@ std::string DupCheckText(TkuvRecordset& recordset, int32_t position) {
   return recordset.GetValueByIndex(position).ToString();
 }
 
-TFillDupCheck::TFillDupCheck(TField& sourceField, int32_t targetIndex, TkuvRecordset& target) : source_(sourceField) {
-  size_t size = 16;
-  while (size < 2 * static_cast<size_t>(target.RecordCount())) size *= 2;
-  slots_.resize(size);
-  used_.resize(size);
+TFillDupCheck::TFillDupCheck(TField& sourceField, int32_t targetIndex, TkuvRecordset& target)
+    : index_(static_cast<size_t>(std::max(target.RecordCount(), 0))), source_(sourceField) {
   for (target.First(); !target.Eof(); target.Next()) {
     if (target.IsNull(targetIndex))
       targetHasNull_ = true;
@@ -29,22 +27,16 @@ TFillDupCheck::TFillDupCheck(TField& sourceField, int32_t targetIndex, TkuvRecor
 }
 
 void TFillDupCheck::Add(std::string text) {
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = std::hash<std::string>{}(text) & mask;; i = (i + 1) & mask) {
-    if (!used_[i]) {
-      used_[i] = true;
-      slots_[i] = std::move(text);
-      return;
-    }
-    if (slots_[i] == text) return;
-  }
+  const auto hashOf = [this](size_t position) { return std::hash<std::string>{}(texts_[position]); };
+  index_.MakeRoom(texts_.size(), hashOf);
+  uint32_t& at = index_.Slot(std::hash<std::string>{}(text), [&](uint32_t position) { return texts_[position] == text; });
+  if (at != TFlatIndex::kNone) return;
+  at = uint32_t(texts_.size());
+  texts_.push_back(std::move(text));
 }
 
 bool TFillDupCheck::Contains(const std::string& text) const {
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = std::hash<std::string>{}(text) & mask; used_[i]; i = (i + 1) & mask)
-    if (slots_[i] == text) return true;
-  return false;
+  return index_.Contains(std::hash<std::string>{}(text), [&](uint32_t position) { return texts_[position] == text; });
 }
 
 bool TFillDupCheck::Accepts() const {

@@ -2,13 +2,13 @@
 // TFillDupCheck: keeps a fill from appending a row whose value in a
 // no-duplicates field the target already held when the fill began. The
 // target's values are taken once, as texts; rows the fill itself appends do
-// not join them, so two equal rows of one fill both enter. They are kept in
-// one flat table with open addressing: short texts live in their slots, so
-// a target of 10,000 rows costs no allocation per value.
+// not join them, so two equal rows of one fill both enter. A flat index finds
+// them, so looking one up costs no allocation.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/core/flat_index.h"
 #include "platform/data/field.h"
 #include "server/common/recordset/recordset.h"
 
@@ -26,10 +26,8 @@ class TFillDupCheck {
   void Add(std::string text);
   bool Contains(const std::string& text) const;
 
-  // Slots of the texts, at least twice as many as the target's rows and a
-  // power of two (half of them free, so every probe ends); used_ marks the taken ones.
-  std::vector<std::string> slots_;
-  std::vector<bool> used_;
+  std::vector<std::string> texts_;
+  TFlatIndex index_;
   TField& source_;
   bool targetHasNull_ = false;
 };

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/exception.h"
+#include "platform/core/flat_index.h"
 #include "platform/core/stream_rest.h"
 #include "platform/core/guid.h"
 #include "platform/core/interface.h"
@@ -220,3 +222,22 @@ TEST(LargeBlockAllocator, SmallerGivenBackBlocksLendTheirPagesToALargerOne) {
 
 }  // namespace
 }  // namespace kuv
+
+TEST(FlatIndex, FindsEveryKeyAfterGrowingAndCollidingAndNoneAfterClear) {
+  // A weak hash (key / 4) makes runs of collisions; growth must place every held key again.
+  std::vector<int> keys;
+  TFlatIndex index(2);
+  const auto hashOf = [&](size_t position) { return size_t(keys[position] / 4); };
+  for (int key = 0; key < 1000; ++key) {
+    index.MakeRoom(keys.size(), hashOf);
+    uint32_t& at = index.Slot(size_t(key / 4), [&](uint32_t position) { return keys[position] == key; });
+    ASSERT_EQ(at, TFlatIndex::kNone) << key;
+    at = uint32_t(keys.size());
+    keys.push_back(key);
+  }
+  for (int key = 0; key < 1000; ++key)
+    EXPECT_EQ(index.Slot(size_t(key / 4), [&](uint32_t position) { return keys[position] == key; }), uint32_t(key));
+  EXPECT_FALSE(index.Contains(size_t(1000 / 4), [&](uint32_t position) { return keys[position] == 1000; }));
+  index.Clear();
+  EXPECT_FALSE(index.Contains(0, [&](uint32_t position) { return keys[position] == 0; }));
+}

@@ -18,8 +18,7 @@
 #include "reports/model/md_xml_helpers.h"
 #include "reports/query/md_query_view.h"
 #include "server/common/recordset/recordset.h"
-#include "tests/e2e/sql_rows_for_tests.h"
-#include "tests/e2e/universe_host_for_tests.h"
+#include "tests/e2e/dashboard_fixture_for_tests.h"
 
 namespace kuv {
 namespace {
@@ -31,20 +30,10 @@ using Reports::TMDODashHeader;
 using test::Ana;
 using test::RowsOf;
 
-const std::string kSold =
-    " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE join PRODUTO p on p.PRODUTO = v.PRODUTO"
-    " where v.SITUACAO <> 'Cancelada'";
-
-class DashboardHeader : public ::testing::Test {
+class DashboardHeader : public test::TDashboardFixture {
  protected:
-  static void SetUpTestSuite() { host_.Start(PROGRAMS_FOLDER, KUVSYSTEM_PATH); }
-  static void TearDownTestSuite() { host_.Stop(); }
   void SetUp() override {
-    test::LogClientInAs(Ana());
-    universe_.LoadFromFile("quillomar.mdu");
-    dashboard_.SetUniverse(&universe_);
-    dashboard_.AsyncQueries = false;
-    dashboard_.AutoRefresh = false;
+    TDashboardFixture::SetUp();
     dashboard_.SetBounds(0, 0, 800, 600);
     dashboard_.AddHeader();
     header_ = dynamic_cast<TMDODashHeader*>(dashboard_.Header());
@@ -60,21 +49,10 @@ class DashboardHeader : public ::testing::Test {
     Add(*sales_, "sum(venda.valor)", MDModel::mtFact);
   }
 
-  static void Add(TMDODashDataView& view, const std::string& expression, MDModel::TMDOType type) {
-    Reports::TMDCustomDataItem& item = *view.Items().AddNew();
-    item.SetExpression(expression);
-    item.SetExprType(type);
-  }
   // The state of the record the header shows.
   std::string HeaderState() const { return header_->Flow().Recordset()->GetValueByIndex(0).ToString(); }
-  static std::vector<std::string> SoldIn(const std::string& state) {
-    return test::AdminSql("select p.CATEGORIA, sum(v.VALOR)" + kSold + " and c.UF = '" + state + "' group by p.CATEGORIA", 2);
-  }
   std::vector<std::string> SalesRows() const { return RowsOf(*sales_->QueryView().GetRecordset(), 2); }
 
-  static inline test::TUniverseHost host_;
-  MDModel::TkuvMDUniverse universe_;
-  TMDODashboard dashboard_;
   TMDODashHeader* header_ = nullptr;
   TMDODashDataView* sales_ = nullptr;
 };
@@ -87,15 +65,15 @@ TEST_F(DashboardHeader, OpenFillsTheHeaderFirstAndSteppingReopensTheItemsWithIts
   ASSERT_TRUE(sales_->IsOpened());
   ASSERT_FALSE(sales_->QueryView().GetHasError()) << sales_->QueryView().GetErrorText();
   const std::string first = HeaderState();
-  EXPECT_EQ(SalesRows(), SoldIn(first));
+  EXPECT_EQ(SalesRows(), SoldByCategoryIn(first));
   EXPECT_EQ(header_->PriorButtonState(), nbsDisabled);
 
   header_->Step(1);
   const std::string second = HeaderState();
   ASSERT_NE(first, second);
-  EXPECT_EQ(SalesRows(), SoldIn(second));
+  EXPECT_EQ(SalesRows(), SoldByCategoryIn(second));
   header_->Step(-1);
-  EXPECT_EQ(SalesRows(), SoldIn(first));
+  EXPECT_EQ(SalesRows(), SoldByCategoryIn(first));
 }
 
 TEST_F(DashboardHeader, AHeaderWithoutARecordOpensOnlyTheHeaders) {

@@ -21,8 +21,7 @@
 #include "server/common/recordops/recordops_test_util.h"
 #include "server/common/remote/kuv_call.h"
 #include "server/common/defs/symbol_def.h"
-#include "tests/e2e/sql_rows_for_tests.h"
-#include "tests/e2e/universe_host_for_tests.h"
+#include "tests/e2e/dashboard_fixture_for_tests.h"
 
 namespace kuv {
 namespace {
@@ -35,34 +34,9 @@ using test::Ana;
 using test::RowsOf;
 
 const std::string kMdQuery = "kuvsystem.mdquery.execute";
-const std::string kSold =
-    " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE join PRODUTO p on p.PRODUTO = v.PRODUTO"
-    " where v.SITUACAO <> 'Cancelada'";
 
-class Dashboards : public ::testing::Test {
+class Dashboards : public test::TDashboardFixture {
  protected:
-  static void SetUpTestSuite() { host_.Start(PROGRAMS_FOLDER, KUVSYSTEM_PATH); }
-  static void TearDownTestSuite() { host_.Stop(); }
-  void SetUp() override {
-    test::LogClientInAs(Ana());
-    universe_.LoadFromFile("quillomar.mdu");
-    dashboard_.SetUniverse(&universe_);
-    dashboard_.AsyncQueries = false;
-    dashboard_.AutoRefresh = false;
-  }
-  void TearDown() override { test::LogClientInAs(Ana()); }
-
-  TMDODashDataView& NewView(const std::string& name) {
-    auto* view = dashboard_.Own(std::make_unique<TMDODashDataView>(&dashboard_));
-    view->SetName(name);
-    view->SetParent(&dashboard_);
-    return *view;
-  }
-  static void Add(TMDODashDataView& view, const std::string& expression, MDModel::TMDOType type) {
-    Reports::TMDCustomDataItem& item = *view.Items().AddNew();
-    item.SetExpression(expression);
-    item.SetExprType(type);
-  }
   // The calls of method that ran (not answered from the cache), by the task log.
   static size_t Runs(const std::string& method) {
     size_t count = 0;
@@ -77,10 +51,6 @@ class Dashboards : public ::testing::Test {
   static std::string Unique(const std::string& name) {
     return name + "_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount64());
   }
-
-  static inline test::TUniverseHost host_;
-  MDModel::TkuvMDUniverse universe_;
-  TMDODashboard dashboard_;
 };
 
 TEST_F(Dashboards, ALinkedItemQueriesWithTheSelectedStateAndFollowsIt) {
@@ -95,15 +65,12 @@ TEST_F(Dashboards, ALinkedItemQueriesWithTheSelectedStateAndFollowsIt) {
   ASSERT_GT(a.QueryView().RecordCount(), 1);
   ASSERT_TRUE(b.IsOpened());
   ASSERT_FALSE(b.QueryView().GetHasError()) << b.QueryView().GetErrorText();
-  const auto expected = [&](const std::string& state) {
-    return test::AdminSql("select p.CATEGORIA, sum(v.VALOR)" + kSold + " and c.UF = '" + state + "' group by p.CATEGORIA", 2);
-  };
   const std::string first = CurrentState(a);
-  EXPECT_EQ(RowsOf(*b.QueryView().GetRecordset(), 2), expected(first));
+  EXPECT_EQ(RowsOf(*b.QueryView().GetRecordset(), 2), SoldByCategoryIn(first));
   a.QueryView().Next();
   const std::string second = CurrentState(a);
   ASSERT_NE(first, second);
-  EXPECT_EQ(RowsOf(*b.QueryView().GetRecordset(), 2), expected(second));
+  EXPECT_EQ(RowsOf(*b.QueryView().GetRecordset(), 2), SoldByCategoryIn(second));
 }
 
 // The customer link of a dashboard frame over a row of generator fields

@@ -1,7 +1,6 @@
 #include "reports/dashboards/grid/data_points.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "reports/dashboards/cube/cube.h"
 #include "server/common/defs/symbol_defs.h"
@@ -10,6 +9,13 @@ namespace kuv {
 namespace {
 
 const Variant kNullValue = Variant::Null();
+
+size_t RectHash(const TRect& rect) {
+  const uint64_t a = (uint64_t(uint32_t(rect.Left)) << 32) | uint32_t(rect.Top);
+  const uint64_t b = (uint64_t(uint32_t(rect.Right)) << 32) | uint32_t(rect.Bottom);
+  uint64_t hash = (a ^ (b * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+  return size_t(hash ^ (hash >> 31));
+}
 
 }  // namespace
 
@@ -22,22 +28,10 @@ bool RectsIntersect(const TRect& a, const TRect& b) {
   return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) && std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
 }
 
-TDataPoints::TDataPoints(TkuvCube* cube) : cube_(cube), index_(std::bit_ceil(2u * kInitialCapacity), kNoPoint) {}
+TDataPoints::TDataPoints(TkuvCube* cube) : cube_(cube), index_(kInitialCapacity) {}
 
-size_t TDataPoints::SlotOf(const TRect& rect) const {
-  const uint64_t a = (uint64_t(uint32_t(rect.Left)) << 32) | uint32_t(rect.Top);
-  const uint64_t b = (uint64_t(uint32_t(rect.Right)) << 32) | uint32_t(rect.Bottom);
-  uint64_t hash = (a ^ (b * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
-  hash ^= hash >> 31;
-  const size_t mask = index_.size() - 1;
-  size_t slot = size_t(hash) & mask;
-  while (index_[slot] != kNoPoint && !(items_[index_[slot]].Rect == rect)) slot = (slot + 1) & mask;
-  return slot;
-}
-
-void TDataPoints::GrowIndex() {
-  index_.assign(index_.size() * 2, kNoPoint);
-  for (size_t i = 0; i < items_.size(); ++i) index_[SlotOf(items_[i].Rect)] = uint32_t(i);
+bool TDataPoints::Contains(const TRect& rect) const {
+  return index_.Contains(RectHash(rect), [&](uint32_t position) { return items_[position].Rect == rect; });
 }
 
 std::string TDataPoints::KeyOf(const TRect& rect) {
@@ -47,9 +41,9 @@ std::string TDataPoints::KeyOf(const TRect& rect) {
 
 TDataPointItem& TDataPoints::Add(const TRect& rect, const std::vector<std::string>& fieldNames, int item,
                                  const TBlockValues& block) {
-  if (2 * (items_.size() + 1) > index_.size()) GrowIndex();
-  uint32_t& at = index_[SlotOf(rect)];
-  if (at == kNoPoint) {
+  index_.MakeRoom(items_.size(), [this](size_t position) { return RectHash(items_[position].Rect); });
+  uint32_t& at = index_.Slot(RectHash(rect), [&](uint32_t position) { return items_[position].Rect == rect; });
+  if (at == TFlatIndex::kNone) {
     at = uint32_t(items_.size());
     items_.emplace_back();
   } else {
@@ -73,7 +67,7 @@ TDataPointItem& TDataPoints::Add(const TRect& rect, const std::vector<std::strin
 }
 
 void TDataPoints::Clear() {
-  std::fill(index_.begin(), index_.end(), kNoPoint);
+  index_.Clear();
   items_.clear();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/controls/rect.h"
+#include "platform/core/flat_index.h"
 #include "platform/graphics/color.h"
 #include "platform/values/variant.h"
 
@@ -48,7 +49,7 @@ class TDataPoints {
   // The four numbers joined by ",", so that (1,23,4,5) and (12,3,4,5) stay
   // apart; points are kept by their rectangle, as equal keys are equal rectangles.
   static std::string KeyOf(const TRect& rect);
-  bool Contains(const TRect& rect) const { return index_[SlotOf(rect)] != kNoPoint; }
+  bool Contains(const TRect& rect) const;
   // Registers the point with the block's values of the fields that are not
   // measures for item; the registry grows as far as it is asked.
   TDataPointItem& Add(const TRect& rect, const std::vector<std::string>& fieldNames, int item,
@@ -64,17 +65,9 @@ class TDataPoints {
   int32_t SelectedCount = 0;
 
  private:
-  static constexpr uint32_t kNoPoint = UINT32_MAX;
-  // The slot of rect in index_: where it is kept or the free one it would take.
-  size_t SlotOf(const TRect& rect) const;
-  // Doubles the index and places every point again.
-  void GrowIndex();
-
   TkuvCube* cube_;
-  // Rectangle -> position in items_: open addressing with linear probing over
-  // positions (kNoPoint: free), a power of two long and at most half full, so
-  // that a point costs no allocation of its own.
-  std::vector<uint32_t> index_;
+  // Rectangle -> position in items_.
+  TFlatIndex index_;
   // A deque: the points stay where they are as more come.
   std::deque<TDataPointItem> items_;
 };
