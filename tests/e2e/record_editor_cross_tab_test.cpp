@@ -29,10 +29,12 @@
 namespace kuv {
 namespace {
 
+void StartQuoteHost() { test::TSalesHost::Start(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"}); }
+
 class RecordEditorCrossTab : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    test::TSalesHost::Start(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
+    StartQuoteHost();
     RegisterStandardFrameControls();
   }
   static void TearDownTestSuite() { test::TSalesHost::Stop(); }
@@ -50,14 +52,16 @@ struct TShownTextsDC : TCairoDC {
 
 // The bytes `kuvhost call METHOD --save FIELD=...` writes of the first
 // row's field, the program run over this process's program folder (the
-// environment's KUV_PROGRAM_PATH); the host here lets go of the database first.
+// environment's KUV_PROGRAM_PATH); the host here lets go of the database
+// while it runs.
 std::string SavedByKuvhost(const std::string& method, const std::string& field) {
   test::TSalesHost::Stop();
   const std::string saved = std::string((TestProgramFolder() / "saved").c_str());
   const std::string err = std::string((TestProgramFolder() / "kuvhost.err").c_str());
   const std::string command = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 " KUVHOST_PATH " call " +
-                              method + " --save " + field + "=" + saved + " 2>" + err;
+                              method + " --save " + field + "=" + saved + " >/dev/null 2>" + err;
   const int status = std::system(command.c_str());
+  StartQuoteHost();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFileBytes(err);
   return FileExists(saved) ? ReadFileBytes(saved) : std::string();
 }

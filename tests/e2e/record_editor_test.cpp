@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "client/frameeditors/frame_unit.h"
+#include "client/framecontrols/frame_control.h"
 #include "client/grids/record_editor.h"
 #include "client/grids/record_editor_dialog.h"
 #include "client/methodframe/frame_control_factory.h"
@@ -273,6 +274,9 @@ TEST_F(RecordEditor, LeavingTheEmbeddedGridWritesTheItemsIntoTheQuote) {
   frame.SetParent(&form);
   frame.SetBounds(0, 0, 1000, 900);
   frame.SetViewType(TViewType::vtFields);
+  frame.OnGetFieldInfo = [](TCustomMethodFrame&, TFieldInfo& info) {
+    if (info.Name == "ITENS") info.Kind = 3;  // a grid in the frame
+  };
   frame.SetMethodView(&list);
   auto control = [&](const char* name) -> TControl* {
     for (int i = 0; i < frame.FieldInfoCount(); ++i)
@@ -280,7 +284,7 @@ TEST_F(RecordEditor, LeavingTheEmbeddedGridWritesTheItemsIntoTheQuote) {
     return nullptr;
   };
   auto* editor = dynamic_cast<TRecordEditor*>(control("ITENS"));
-  auto* cliente = dynamic_cast<TWinControl*>(control("CLIENTE"));
+  auto* cliente = dynamic_cast<TFrameControl*>(control("CLIENTE"));
   ASSERT_NE(editor, nullptr);
   ASSERT_NE(cliente, nullptr);
   TkuvRecordView& items = editor->RecordView();
@@ -289,15 +293,16 @@ TEST_F(RecordEditor, LeavingTheEmbeddedGridWritesTheItemsIntoTheQuote) {
   items.Edit();
   items.FieldByName("QUANTIDADE").SetAsInteger(9);
   items.Next();  // item 2, the change posted
-  cliente->SetFocus();
+  cliente->ActivateAndFocus();  // its editor takes the focus
 
   TkuvRecordset written;
+  written.SetDefinitionName("quillomar.orcamentos.Item");
   written.SetAsString(list.FieldByName("ITENS").AsString());
   written.First();
   EXPECT_EQ(written.GetValue("QUANTIDADE").ToInt(), 9);
   EXPECT_EQ(list.State(), TDataSetState::dsEdit);
   EXPECT_FALSE(editor->Changed());
-  EXPECT_EQ(items.RecNo(), 2) << "the editor's rows were not loaded again";
+  EXPECT_EQ(items.RecNo(), 2) << "the editor stays on its row";
   EXPECT_EQ(items.RecordCount(), written.RecordCount());
   list.Cancel();
 }
