@@ -1,7 +1,8 @@
 // Painting a data grid that shows 40 rows of 7 columns shaped as the sales
 // of vendas.Todas (held in memory) with cairo, each cell through the
 // painter and the cell buffer, against drawing the same display texts in
-// the same cells on the same surface without a grid; and the row-height
+// the same cells on the same surface without a grid (alone, and in turn
+// with the grid's paint for the ratio of their medians); and the row-height
 // pass of an AutoHeight column over 100 and over 100,000 rows at the same
 // client height, which measures only the rows that show.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleaved_ratio.h"
 #include "bench/sales_rows_for_bench.h"
 #include "client/grids/db_grid_ex.h"
 #include "client/methodviews/method_view.h"
@@ -79,23 +81,38 @@ std::vector<TPlacedText> GridTexts(TBenchGrid& b) {
   return texts;
 }
 
+// Each text in its cell on white, as the grid's cells show them.
+void DrawTexts(TCanvas& canvas, const std::vector<TPlacedText>& texts) {
+  for (const TPlacedText& t : texts) {
+    canvas.Brush = {clWhite, TBrushStyle::bsSolid};
+    canvas.FillRect(t.cell);
+    canvas.Brush.Style = TBrushStyle::bsClear;
+    TRect box{t.cell.Left + 3, t.cell.Top, t.cell.Right - 3, t.cell.Bottom};
+    canvas.DrawText(t.text, box, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  }
+}
+
 void BM_TextsWithoutGrid40Rows(benchmark::State& state) {
   TBenchGrid b(1000, false);
   const std::vector<TPlacedText> texts = GridTexts(b);
   TCairoDC dc(kWidth, kHeight);
   TCanvas canvas(&dc);
-  for (auto _ : state) {
-    for (const TPlacedText& t : texts) {
-      canvas.Brush = {clWhite, TBrushStyle::bsSolid};
-      canvas.FillRect(t.cell);
-      canvas.Brush.Style = TBrushStyle::bsClear;
-      TRect box{t.cell.Left + 3, t.cell.Top, t.cell.Right - 3, t.cell.Bottom};
-      canvas.DrawText(t.text, box, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    }
-  }
+  for (auto _ : state) DrawTexts(canvas, texts);
   state.counters["texts"] = static_cast<double>(texts.size());
 }
 BENCHMARK(BM_TextsWithoutGrid40Rows)->Unit(benchmark::kMillisecond);
+
+// Both paints in turn each iteration: the ratio of their median CPU times.
+void BM_GridPaintRatio40Rows(benchmark::State& state) {
+  TBenchGrid b(1000, false);
+  const std::vector<TPlacedText> texts = GridTexts(b);
+  TCairoDC gridDC(kWidth, kHeight), textDC(kWidth, kHeight);
+  TCanvas canvas(&textDC);
+  bench::InterleavedRatio(
+      state, [&] { return bench::CpuMsOf([&] { b.grid.PaintTo(gridDC, 0, 0); }); },
+      [&] { return bench::CpuMsOf([&] { DrawTexts(canvas, texts); }); });
+}
+BENCHMARK(BM_GridPaintRatio40Rows)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 void BM_RowHeights(benchmark::State& state) {
   TBenchGrid b(static_cast<int32_t>(state.range(0)), true);

@@ -67,6 +67,13 @@ TCrossTab::~TCrossTab() {
   grid_.reset();
 }
 
+// A binding rebuilds everything; the header's items, kept over the rebuilds
+// of one binding, stand for the axes of the record bound before it.
+void TCrossTab::SetRoles(TCrossTabRoles roles) {
+  roles_ = std::move(roles);
+  if (header_) header_->Clear();
+}
+
 // ---- controls ------------------------------------------------------------------------------------
 
 void TCrossTab::CreateControls() {
@@ -84,11 +91,15 @@ void TCrossTab::CreateControls() {
   grid_ = std::make_unique<TPalGrid>();
   grid_->SetVisible(false);
   grid_->SetBorderStyle(TBorderStyle::bsNone);
+  grid_->SetFixedColor(clBtnShadow);
   grid_->FixedRowAlignment = 0;  // left
   grid_->SetOptions(grid_->Options() | dgeColSizing | dgeEditing | dgeArrowKeyActive);
   grid_->OnCellChanged = [this](TPalGrid&, int32_t col, int32_t row) { CellChanged(col, row); };
   grid_->OnCellEnter = [this](TPalGrid&, int32_t col, int32_t row) { CellEnter(col, row); };
-  grid_->OnExit = [this](TControl*) { PostView(); };
+  grid_->OnExit = [this](TControl*) {
+    PostView();
+    if (links_.Exited) links_.Exited();
+  };
   grid_->OnCanEditCell = [this](TPalGrid&, int32_t col, int32_t, bool& allowed) { allowed = CanEditCell(col); };
   grid_->OnTopLeftChanged = [this](TControl*) {
     columnTotalsBox_->Invalidate();

@@ -60,6 +60,7 @@ class TCrossTab {
     std::function<bool(const std::string&)> Evaluate;  // an editable-when expression
     std::function<void()> Resize;                       // the editor's client area lays out again
     std::function<void()> ShowFillItems;
+    std::function<void()> Exited;  // the focus left the matrix, its nested row posted
   };
   static constexpr int32_t kColumnTotalsHeight = 20;
   static constexpr TColor kTotalsPen = clSilver;
@@ -69,7 +70,8 @@ class TCrossTab {
   TCrossTab(const TCrossTab&) = delete;
   TCrossTab& operator=(const TCrossTab&) = delete;
 
-  void SetRoles(TCrossTabRoles roles) { roles_ = std::move(roles); }
+  // A binding's roles; the header's items, made once for a binding, go with the roles before.
+  void SetRoles(TCrossTabRoles roles);
   const TCrossTabRoles& Roles() const { return roles_; }
   bool HasAxes() const { return !roles_.Axes.empty(); }
   int32_t MaxImageSize = 0;

@@ -2,7 +2,8 @@
 // Tests and benchmarks only: a record editor over the nested record GRADE
 // of one order held in memory. The record type "teste.Grade" has the fields
 // given, each with its cross-table role and lookup text; "teste.Pedido"
-// (PEDIDO N, GRADE R) holds it, and the simple list's type
+// (PEDIDO N, GRADE R, OUTRA R) holds it and a second record of type
+// "teste.Outra" with fields of its own, and the simple list's type
 // (KEY, VALUE) is known as well; every other interface name is unknown.
 #include <memory>
 #include <string>
@@ -29,7 +30,8 @@ struct TGradeField {
 
 class TGradeInterfaces : public TKUVInterfaceDefsSource {
  public:
-  explicit TGradeInterfaces(std::vector<TGradeField> fields) : fields_(std::move(fields)) {}
+  explicit TGradeInterfaces(std::vector<TGradeField> fields, std::vector<TGradeField> other = {})
+      : fields_(std::move(fields)), other_(std::move(other)) {}
   void WithInterfaceDefs(std::string_view fullName, uint8_t mode, bool, const TCopyDefs& copy) override {
     TKUVSymbolDefs defs(mode);
     auto add = [&](const TGradeField& f) {
@@ -44,13 +46,14 @@ class TGradeInterfaces : public TKUVInterfaceDefsSource {
       def.Order = static_cast<uint16_t>(defs.Count());
       return &def;
     };
-    if (AnsiSameText(fullName, "teste.Grade")) {
-      defs.SetDefName("teste.Grade");
-      for (const TGradeField& f : fields_) add(f);
+    if (AnsiSameText(fullName, "teste.Grade") || AnsiSameText(fullName, "teste.Outra")) {
+      defs.SetDefName(std::string(fullName));
+      for (const TGradeField& f : AnsiSameText(fullName, "teste.Grade") ? fields_ : other_) add(f);
     } else if (AnsiSameText(fullName, "teste.Pedido")) {
       defs.SetDefName("teste.Pedido");
       add({"PEDIDO", 'N', 10, 0});
       add({"GRADE", 'R', 0, 0})->SetTypeName("teste.Grade");
+      add({"OUTRA", 'R', 0, 0})->SetTypeName("teste.Outra");
     } else if (AnsiSameText(fullName, "kuvsystem.internaltypes.simple_list")) {
       defs.SetDefName("kuvsystem.internaltypes.simple_list");
       add({"KEY", 'A', 60, 0});
@@ -63,7 +66,7 @@ class TGradeInterfaces : public TKUVInterfaceDefsSource {
   }
 
  private:
-  std::vector<TGradeField> fields_;
+  std::vector<TGradeField> fields_, other_;
 };
 
 // The editor over the order's grade rows, laid out in a form of 1200 x 600.
@@ -74,13 +77,20 @@ struct TGradeEditor {
   TDataSource Source;
   TWinControl Form;
   TRecordEditor Editor;
-  TGradeEditor(std::vector<TGradeField> fields, const std::vector<std::vector<Variant>>& rows)
-      : Interfaces(std::move(fields)), Previous(SetInterfaceDefsSource(&Interfaces)) {
-    TkuvRecordset grade;
-    grade.SetDefinitionName("teste.Grade");
-    for (const std::vector<Variant>& row : rows) grade.AppendValues(row);
-    auto rs = Table({{"PEDIDO", 'N'}, {"GRADE", 'R'}}, {{Variant(1), Variant(grade.GetAsString())}});
+  TGradeEditor(std::vector<TGradeField> fields, const std::vector<std::vector<Variant>>& rows,
+               std::vector<TGradeField> otherFields = {}, const std::vector<std::vector<Variant>>& otherRows = {})
+      : Interfaces(std::move(fields), std::move(otherFields)), Previous(SetInterfaceDefsSource(&Interfaces)) {
+    auto nested = [](const char* type, const std::vector<std::vector<Variant>>& values) {
+      if (values.empty()) return Variant::Null();
+      TkuvRecordset records;
+      records.SetDefinitionName(type);
+      for (const std::vector<Variant>& row : values) records.AppendValues(row);
+      return Variant(records.GetAsString());
+    };
+    auto rs = Table({{"PEDIDO", 'N'}, {"GRADE", 'R'}, {"OUTRA", 'R'}},
+                    {{Variant(1), nested("teste.Grade", rows), nested("teste.Outra", otherRows)}});
     rs->FieldDef(1).SetTypeName("teste.Grade");
+    rs->FieldDef(2).SetTypeName("teste.Outra");
     Orders.SetClientRecordset(rs.release());
     Orders.Open();
     Source.SetDataSet(&Orders);

@@ -6,6 +6,7 @@
 #include "client/grids/cross_tab_fixture_for_tests.h"
 #include "client/grids/cross_tab_roles.h"
 #include "client/grids/cross_tab_totals.h"
+#include "client/methodframe/method_frame.h"
 #include "platform/controls/string_grid.h"
 #include "server/common/defs/symbol_defs.h"
 
@@ -112,6 +113,56 @@ TEST(CrossTab, ASingleAxisOfGroupRowsGetsOneColumnTitledByTheCell) {
   // Deleting the group row deletes them.
   products.Delete();
   EXPECT_EQ(column("PRODUTO"), (std::vector<std::string>{"2"}));
+}
+
+// Rebound to another nested record, the editor lists that record's further
+// axis in its header and keys the matrix by it; within one binding the
+// header's items stay as they were made.
+TEST(CrossTab, ABoundRecordHasAHeaderOfItsOwnAxes) {
+  test::TGradeEditor e({{"PRODUTO", 'N', 10, 4}, {"TAMANHO", 'A', 2, 2, kSizes}, {"COR", 'A', 2, 1, "list:'B','Branco'"},
+                        {"LOJA", 'N', 10, 1, "list:'1','Centro','2','Shopping'"}, {"QTD", 'N', 10, 3}},
+                       {{Variant(1), Variant("P"), Variant("B"), Variant(1), Variant(2)}},
+                       {{"PRODUTO", 'N', 10, 4}, {"TAMANHO", 'A', 2, 2, kSizes}, {"COR", 'A', 2, 1, "list:'B','Branco'"},
+                        {"DEPOSITO", 'N', 10, 1, "list:'9','Norte'"}, {"QTD", 'N', 10, 3}},
+                       {{Variant(1), Variant("P"), Variant("B"), Variant(9), Variant(7)}});
+  TCrossTab& matrix = e.Editor.CrossTab();
+  auto shown = [&] {
+    TCtHeader& header = *matrix.Header();
+    return header.Count() == 1 ? header.Item(0).Label().Caption() + " " + header.Item(0).Combo().Items(0) + " " +
+                                     matrix.Grid()->Cells(1, 1)
+                               : std::to_string(header.Count()) + " items";
+  };
+  EXPECT_EQ(shown(), "Loja Centro 2");
+  const TCtItem* made = &matrix.Header()->Item(0);
+  matrix.Build();
+  matrix.Fill();
+  EXPECT_EQ(&matrix.Header()->Item(0), made);
+  EXPECT_EQ(shown(), "Loja Centro 2");
+
+  e.Editor.SetFieldName("OUTRA");
+  EXPECT_EQ(shown(), "Deposito Norte 7");
+  e.Editor.SetFieldName("GRADE");
+  EXPECT_EQ(shown(), "Loja Centro 2");
+}
+
+// The frame under the matrix, with the nested row's fields that no role
+// takes, is laid out at the width the editor gives it and follows it.
+TEST(CrossTab, TheSideFrameFollowsTheEditorsWidth) {
+  test::TGradeEditor e({{"PRODUTO", 'N', 10, 4}, {"TAMANHO", 'A', 2, 2, kSizes}, {"QTD", 'N', 10, 3}, {"OBS", 'A', 40, 0}},
+                       {{Variant(1), Variant("P"), Variant(2), Variant("nota")}});
+  TkuvMethodFrame& side = *e.Editor.CrossTab().SideFrame();
+  EXPECT_EQ(side.Width(), 0);  // bound when the editor had no width yet
+  EXPECT_EQ(side.PageCount(), 0);
+  e.Editor.SetBounds(0, 0, 1000, 500);
+  ASSERT_TRUE(side.Visible());
+  EXPECT_GT(side.Width(), 0);
+  EXPECT_EQ(side.PageCount(), 1);
+  EXPECT_GT(side.ContentHeight(), 0);
+  EXPECT_GE(side.Height(), side.ContentHeight());
+  const int32_t width = side.Width(), layouts = side.LayoutCount();
+  e.Editor.SetBounds(0, 0, 1200, 500);
+  EXPECT_GT(side.Width(), width);
+  EXPECT_EQ(side.LayoutCount(), layouts + 1);
 }
 
 TEST(CtHeader, ItemsStackWithTheirListsBesideTheCaptions) {

@@ -58,6 +58,11 @@ TCtItem& TCtHeader::Add(const std::string& caption, std::unique_ptr<TkuvCustomMe
   return *items_.back();
 }
 
+void TCtHeader::Clear() {
+  items_.clear();
+  Arrange();
+}
+
 void TCtHeader::Arrange() {
   if (arranging_) return;
   arranging_ = true;

@@ -52,6 +52,8 @@ class TCtHeader : public TCustomControl {
   TCtItem& Item(int32_t index) { return *items_.at(static_cast<size_t>(index)); }
   TCtItem& Add(const std::string& caption, std::unique_ptr<TkuvCustomMethodView> view, std::string keyField,
                std::string descriptionField);
+  // The items go, with their controls and views.
+  void Clear();
   // Places the items and takes the height they need.
   void Arrange();
 

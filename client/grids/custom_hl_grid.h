@@ -182,6 +182,8 @@ class TCustomHLGrid : public TCustomGrid {
   void AtBufferRow(int32_t dataRow, Fn fn);
 
   TNotifyEvent OnColEnter, OnColExit, OnColumnsRebuilt, OnEditButtonClick;
+  // The focus left the grid and its in-place editor.
+  TNotifyEvent OnExit;
   TColumnEvent OnCellClick, OnTitleClick, OnColumnMoved;
   TDrawColumnCellEvent OnDrawColumnCell;
   TEditLookupValueEvent OnEditLookupValue;
@@ -205,6 +207,9 @@ class TCustomHLGrid : public TCustomGrid {
   bool CanEditModify() override;
   void PlaceEditor(TInplaceEdit& editor, const TRect& cell) override;
   void DoExit() override;
+  void FocusLeft() override {
+    if (OnExit) OnExit(*this);
+  }
   virtual std::unique_ptr<THLGridColumns> CreateColumns() { return std::make_unique<THLGridColumns>(this); }
   // A descendant's constructor takes its own column collection (the base's
   // constructor cannot reach the descendant's CreateColumns).

@@ -4,6 +4,7 @@
 // buffer is copied onto the grid. Group rows are one wide cell; rows are
 // sized to their HTML-subset content, measuring only the rows that show.
 #include <algorithm>
+#include <utility>
 
 #include "client/grids/column_ex.h"
 #include "client/grids/db_grid_ex.h"
@@ -16,6 +17,7 @@
 #include "client/ui/paint_manager.h"
 #include "platform/controls/message_queue.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/objects/com_string.h"
 
 namespace kuv {
 
@@ -29,7 +31,15 @@ class TDBGridExCellData : public TInterfacedObject, public IGridCellData {
  public:
   explicit TDBGridExCellData(TDBGridEx& grid) : grid_(grid) {}
   KUV_INTERFACED(TDBGridExCellData, IGridCellData)
-  void GetFont(IntfPtr<IFontData>& font) override { font = IntfPtr<IFontData>(new TFontData(grid_.PaintedFont())); }
+  // Cells of one font share its data, which painters only read.
+  void GetFont(IntfPtr<IFontData>& font) override {
+    TCanvasFont painted = grid_.PaintedFont();
+    if (!font_ || !(painted == fontOf_)) {
+      font_ = IntfPtr<IFontData>(new TFontData(painted));
+      fontOf_ = std::move(painted);
+    }
+    font = font_;
+  }
   bool GetHideSelection() override { return false; }
   int32_t GetCellKind() override { return grid_.PaintedCellKind(); }
   int32_t GetAlignment() override { return grid_.PaintedAlignment(); }
@@ -37,7 +47,12 @@ class TDBGridExCellData : public TInterfacedObject, public IGridCellData {
   int32_t GetCol() override { return grid_.CellPaint().Col; }
   int32_t GetRow() override { return -1; }
   void GetRect(TRect& rect) override { rect = grid_.CellPaint().Rect; }
-  void GetText(IntfPtr<IString>& text) override { text = StrToIString(grid_.PaintedText()); }
+  // One text object serves cell after cell while no painter keeps it.
+  void GetText(IntfPtr<IString>& text) override {
+    if (!text_ || text_->RefCount() > 1) text_ = IntfPtr<TString>(new TString);
+    text_->SetText(grid_.PaintedText().c_str());
+    text = text_;
+  }
   TColor GetBackgroundOverride() override { return grid_.CellPaint().BackColor; }
   TColor GetFontOverride() override { return grid_.CellPaint().ForeColor; }
   int32_t GetGroupLevel() override { return grid_.CellPaint().GroupLevel; }
@@ -45,6 +60,9 @@ class TDBGridExCellData : public TInterfacedObject, public IGridCellData {
 
  private:
   TDBGridEx& grid_;
+  IntfPtr<IFontData> font_;
+  TCanvasFont fontOf_;
+  IntfPtr<TString> text_;
 };
 
 // "${NAME}" words of HTML-subset content take the grid's field values.

@@ -21,6 +21,7 @@
 #include "platform/controls/open_dialog.h"
 #include "platform/controls/input_events.h"
 #include "platform/controls/splitter.h"
+#include "platform/core/flag_scope.h"
 #include "platform/data/data_source.h"
 #include "platform/data/database_error.h"
 #include "platform/core/stream.h"
@@ -47,17 +48,6 @@ constexpr double kDetailShare = 2 * 0.3;
 
 bool HasField(TDataSet& dataSet, const std::string& name) { return dataSet.FindField(name) != nullptr; }
 
-// Sets a flag for as long as it lives.
-class TRunningScope {
- public:
-  explicit TRunningScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~TRunningScope() { flag_ = false; }
-  TRunningScope(const TRunningScope&) = delete;
-  TRunningScope& operator=(const TRunningScope&) = delete;
-
- private:
-  bool& flag_;
-};
 }  // namespace
 
 TRecordEditor::TRecordEditor()
@@ -84,6 +74,7 @@ TRecordEditor::TRecordEditor()
   grid_.OnEditLookupValue = [this](TCustomHLGrid& grid, const std::string& text, std::vector<std::string>& values) {
     if (TField* field = grid.SelectedField()) lookups_->EditLookupValue(*field, text, values);
   };
+  grid_.OnExit = [this](TCustomHLGrid&) { GridExit(); };
   savedRowHeight_ = grid_.DefaultRowHeight();
   TCrossTab::TEditorLinks links;
   links.Edited = [this] { return &Edited(); };
@@ -91,6 +82,7 @@ TRecordEditor::TRecordEditor()
   links.QualifiedTransaction = [this](const std::string& lookup) { return lookups_->QualifiedTransaction(lookup); };
   links.Evaluate = [this](const std::string& expression) { return EvaluateExpression(expression); };
   links.Resize = [this] { Panel2Resize(); };
+  links.Exited = [this] { GridExit(); };
   links.ShowFillItems = [this] {
     for (TToolButton item : {tbFillColumn, tbFillRow, tbFillAll}) buttons_[item]->SetVisible(true);
     toolBar_.Arrange();
@@ -101,6 +93,7 @@ TRecordEditor::TRecordEditor()
 
 TRecordEditor::~TRecordEditor() {
   panel2_.OnResize = nullptr;  // the panel outlives the controls it resizes
+  grid_.OnExit = nullptr;      // and the record view goes before the grid
   detail_.reset();
   crossTab_.reset();
   grid_.SetDataSource(nullptr);
@@ -141,7 +134,7 @@ void TRecordEditor::HookView() {
     if (OnRecordDataChange) OnRecordDataChange(*viewSource_, FieldName(), nullptr);
   };
   view_->AfterLoadRecordset = [this](TDataSet&) {
-    if (groups_ && !binding_) ReloadGroupRows();
+    if (groups_ && !binding_ && !exiting_) ReloadGroupRows();
   };
   HookEdited(*view_);
 }
@@ -353,6 +346,15 @@ void TRecordEditor::Fetch() {
   } while (!fill.NoVisibleParams && fill.View().RecordCount() == 1);
 }
 
+// The rows an embedded editor shows go into the master record as soon as
+// the focus leaves its grids; the master's change that this makes is the
+// editor's own and loads nothing back.
+void TRecordEditor::GridExit() {
+  if (!Embedded || !view_->Active()) return;
+  TFlagScope exiting(exiting_);
+  view_->WriteBack();
+}
+
 void TRecordEditor::FinishFetch() {
   ReloadGroupRows();
   view_->WriteBack();
@@ -370,7 +372,7 @@ void TRecordEditor::AutoFetch() {
 
 void TRecordEditor::AutoFill() {
   if (autoFilling_ || !dataSource_ || !dataSource_->DataSet()) return;
-  TRunningScope running(autoFilling_);
+  TFlagScope running(autoFilling_);
   TDataSet* master = dataSource_->DataSet();
   TFillMethod* chosen = nullptr;
   for (const auto& fill : fills_)
@@ -616,7 +618,7 @@ void TRecordEditor::ResizeCrossTab() {
 
 void TRecordEditor::Panel2Resize() {
   if (inResize_ || !grid_.DataSource()) return;
-  TRunningScope resizing(inResize_);
+  TFlagScope resizing(inResize_);
   ResizeCrossTab();
   if (nested_.size() != 1) return;
   TRecordEditor& sub = *nested_.front().Editor;
@@ -841,7 +843,7 @@ void TRecordEditor::WndProc(TMessage& message) {
     case MF_FIELDCHANGED: {
       auto* field = reinterpret_cast<TField*>(message.WParam);
       if (field && AnsiSameText(field->FieldName(), FieldName())) {
-        if (view_->Active()) view_->LoadFromMaster();
+        if (view_->Active() && !exiting_) view_->LoadFromMaster();
       } else if (field) {
         AutoFill();
       }

@@ -95,6 +95,9 @@ class TRecordEditor : public TCustomControl,
   const std::vector<std::unique_ptr<TFillMethod>>& Fills() const { return fills_; }
   // Whether the record field was edited since it was shown.
   bool Changed() const;
+  // An embedded editor writes its rows back into the master record when the
+  // focus leaves its grid or its cross-table; the dialog's editor does on OK.
+  bool Embedded = true;
 
   TDBGridEx& Grid() { return grid_; }
   TkuvRecordView& RecordView() { return *view_; }
@@ -208,6 +211,7 @@ class TRecordEditor : public TCustomControl,
   void ApplyCustomization(TkuvCustomMethodView& fillView);
   // The record's own: the merged levels of the settings registry over the record's fields.
   void ApplyCustomization();
+  void GridExit();
   // The steps of a fetch that run also when filling failed.
   void FinishFetch();
   // Message 3326: a fill without visible parameters, when it is the only one, fetches.
@@ -246,6 +250,7 @@ class TRecordEditor : public TCustomControl,
   bool editOnly_ = false;
   bool binding_ = false;
   bool inResize_ = false;
+  bool exiting_ = false;  // writing the rows back as the focus leaves
   bool renumbering_ = false;
   bool autoFilling_ = false;
 };

@@ -31,6 +31,7 @@ TRecordEditorDialog::TRecordEditorDialog() {
   add("OK", 0, &TRecordEditorDialog::Ok);
   add("Cancelar", 0, &TRecordEditorDialog::Cancel);
   add("Mudar Procura", VK_F3, &TRecordEditorDialog::ChangeSearch);
+  editor_.Embedded = false;  // the rows go back on OK alone
   editor_.SetParent(this);
   editor_.SetAlign(TAlign::alClient);
 }

@@ -16,6 +16,7 @@
 #include "client/ui/dm_document.h"
 #include "client/ui/registry_holder.h"
 #include "server/system/method_view_customizer.h"
+#include "platform/controls/inplace_edit.h"
 #include "platform/controls/input_events.h"
 #include "platform/controls/modal_form.h"
 #include "platform/data/data_source.h"
@@ -260,6 +261,60 @@ TEST(RecordEditor, AsADialogItTakesTheCustomizationThroughTheCallersDocument) {
     PressKey(dialog, VK_ESCAPE);
   });
   EXPECT_TRUE(applied);
+}
+
+// An embedded editor writes its rows into the master record when the focus
+// leaves its grid, from the grid or from its in-place editor; moving into
+// that editor is no leaving. The dialog's editor leaves them until OK.
+TEST(RecordEditor, LeavingTheGridWritesTheRowsBackWhenEmbedded) {
+  TEditorBench b;
+  b.editor.SetBounds(0, 0, 300, 150);
+  TWinControl next;
+  next.SetParent(&b.form);
+  TkuvRecordView& items = b.editor.RecordView();
+  TDBGridEx& grid = b.editor.Grid();
+  const std::string before = b.orders.FieldByName("ITENS").AsString();
+  auto written = [&] {
+    TkuvRecordset rows;
+    rows.SetDefinitionName("teste.Item");
+    rows.SetAsString(b.orders.FieldByName("ITENS").AsString());
+    std::vector<std::string> quantities;
+    for (rows.First(); !rows.Eof(); rows.Next()) quantities.push_back(rows.GetValue("QUANTIDADE").ToString());
+    return quantities;
+  };
+  grid.SetFocus();
+  items.First();  // from the offered empty row
+  items.Edit();
+  items.FieldByName("QUANTIDADE").SetAsInteger(11);
+  grid.ShowEditor();
+  ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->Focused());
+  EXPECT_EQ(b.orders.FieldByName("ITENS").AsString(), before);
+  EXPECT_TRUE(b.editor.Changed());
+
+  next.SetFocus();
+  ASSERT_EQ(written().size(), 2u);
+  EXPECT_EQ(written()[0], "11");
+  EXPECT_FALSE(b.editor.Changed()) << "written back";
+  EXPECT_EQ(items.RecordCount(), 2);
+
+  // Once more from the grid itself, on the second row.
+  grid.SetFocus();
+  items.Last();
+  items.Edit();
+  items.FieldByName("QUANTIDADE").SetAsInteger(12);
+  next.SetFocus();
+  EXPECT_EQ(written(), (std::vector<std::string>{"11", "12"}));
+  EXPECT_EQ(items.RecNo(), 2);
+
+  TDialogBench dialog;
+  const std::string kept = dialog.Items();
+  EXPECT_FALSE(dialog.Run([](TRecordEditorDialog& shown) {
+    shown.Editor().Grid().SetFocus();
+    shown.Links().SetFocus();
+    EXPECT_FALSE(shown.Editor().Grid().Focused());
+    PressKey(shown, VK_ESCAPE);
+  }));
+  EXPECT_EQ(dialog.Items(), kept);
 }
 
 TEST(RecordEditor, AsADialogAFailingPostOnOkKeepsItOpen) {

@@ -460,6 +460,7 @@ std::string GroupConditionOf(const std::vector<TKUVSymbolDef*>& defs, const std:
 void TCustomMethodFrame::Rebuild() {
   const auto start = std::chrono::steady_clock::now();
   building_ = true;
+  laid_out_width_ = Width();
   BuildFieldInfos();
   const std::vector<TFieldInfo> infos = EvaluatedFieldInfos();
   laid_out_ = ComputeFrameLayout(infos, LayoutInput());
@@ -540,7 +541,14 @@ void TCustomMethodFrame::Relayout() {
   if (HandleAllocated()) KillTimer(Handle(), kRelayoutTimerId);
   const std::vector<TFieldInfo> infos = EvaluatedFieldInfos();
   for (TFrameClient* page : pages_) has_conditions_ = has_conditions_ || !page->GroupCondition.empty();
+  laid_out_width_ = Width();
   laid_out_ = ComputeFrameLayout(infos, LayoutInput());
+  // Built with no room for a field, the frame has made no page to place: it builds now.
+  if (pages_.empty() && !laid_out_.empty() && CreateUserInterface) {
+    Rebuild();
+    SetTabStop(pages_.empty());
+    return;
+  }
   PlaceAll();
   StretchControls();
   ++layout_count_;
@@ -900,7 +908,10 @@ void TCustomMethodFrame::PaintWindow(TDeviceContext& dc) {
 
 void TCustomMethodFrame::BoundsChanged() {
   TdmPanel::BoundsChanged();
-  if (built_ && !building_ && !AutoSize) Relayout();
+  if (!built_ || building_) return;
+  // An auto-sized frame sets its own height: only another width lays it out again.
+  if (AutoSize && Width() == laid_out_width_) return;
+  Relayout();
 }
 
 TkuvParamsView* TCustomMethodFrame::ParamsView() { return dynamic_cast<TkuvParamsView*>(data_set_); }

@@ -381,6 +381,7 @@ class TCustomMethodFrame : public TdmPanel,
   bool building_ = false;
   bool posting_ = false;
   int layout_count_ = 0;
+  int laid_out_width_ = 0;  // the frame's width at the last layout
   int current_page_ = -1;
 
   std::vector<std::unique_ptr<TkuvField>> fields_;

@@ -280,6 +280,31 @@ TEST_F(MethodFrameControlsTest, AnAutoSizedFrameTakesTheHeightOfTheChosenPage) {
   EXPECT_EQ(frame_.CurrentPage()->BoundsRect().Bottom, frame_.ClientRect().Bottom);
 }
 
+// An auto-sized frame lays out again when its width changes, not when it
+// takes its own height; built where no field had room, it builds once it has.
+TEST_F(MethodFrameControlsTest, AnAutoSizedFrameFollowsItsWidth) {
+  frame_.AutoSize = true;
+  frame_.SetBounds(0, 0, 0, 600);
+  Bind();
+  EXPECT_EQ(0, frame_.PageCount());
+  EXPECT_EQ(nullptr, frame_.FieldControl(0));
+
+  frame_.SetBounds(0, 0, 1000, frame_.Height());
+  ASSERT_EQ(1, frame_.PageCount());
+  for (int i = 0; i < 3; ++i) EXPECT_NE(nullptr, frame_.FieldControl(i)) << i;
+  EXPECT_EQ(frame_.ContentHeight() + 10, frame_.Height());
+  const int wide = frame_.ContentHeight(), layouts = frame_.LayoutCount();
+
+  frame_.SetBounds(0, 0, 1000, frame_.Height() + 50);  // a height alone moves nothing
+  EXPECT_EQ(layouts, frame_.LayoutCount());
+
+  frame_.SetBounds(0, 0, 200, frame_.Height());
+  EXPECT_EQ(layouts + 1, frame_.LayoutCount());
+  EXPECT_EQ(frame_.ContentHeight() + 10, frame_.Height());
+  EXPECT_GT(frame_.ContentHeight(), wide);  // the fields no longer share a line
+  for (int i = 0; i < 3; ++i) EXPECT_LE(frame_.FieldControl(i)->BoundsRect().Right, 200) << i;
+}
+
 TEST_F(MethodFrameControlsTest, TheLastStretchableControlFillsThePageAndOneNoLongerLastShrinksTo150) {
   auto rows = test::Table({{"OBS", 'A', 0}, {"MAIS", 'B', 0}, {"NOTA", 'A', 10}},
                           {{Variant("x"), Variant(false), Variant("y")}});

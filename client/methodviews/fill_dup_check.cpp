@@ -16,8 +16,10 @@ std::string DupCheckText(TkuvRecordset& recordset, int32_t position) {
   return recordset.GetValueByIndex(position).ToString();
 }
 
-TFillDupCheck::TFillDupCheck(TField& sourceField, int32_t targetIndex, TkuvRecordset& target)
-    : index_(static_cast<size_t>(std::max(target.RecordCount(), 0))), source_(sourceField) {
+TFillDupCheck::TFillDupCheck(int32_t targetIndex, TkuvRecordset& target)
+    : index_(static_cast<size_t>(std::max(target.RecordCount(), 0))), targetIndex_(targetIndex) {
+  texts_.reserve(static_cast<size_t>(std::max(target.RecordCount(), 0)));
+  hashes_.reserve(texts_.capacity());
   for (target.First(); !target.Eof(); target.Next()) {
     if (target.IsNull(targetIndex))
       targetHasNull_ = true;
@@ -27,21 +29,23 @@ TFillDupCheck::TFillDupCheck(TField& sourceField, int32_t targetIndex, TkuvRecor
 }
 
 void TFillDupCheck::Add(std::string text) {
-  const auto hashOf = [this](size_t position) { return std::hash<std::string>{}(texts_[position]); };
-  index_.MakeRoom(texts_.size(), hashOf);
-  uint32_t& at = index_.Slot(std::hash<std::string>{}(text), [&](uint32_t position) { return texts_[position] == text; });
+  index_.MakeRoom(texts_.size(), [this](size_t position) { return hashes_[position]; });
+  const size_t hash = std::hash<std::string>{}(text);
+  uint32_t& at = index_.Slot(hash, [&](uint32_t position) { return Matches(position, hash, text); });
   if (at != TFlatIndex::kNone) return;
   at = uint32_t(texts_.size());
   texts_.push_back(std::move(text));
+  hashes_.push_back(hash);
 }
 
 bool TFillDupCheck::Contains(const std::string& text) const {
-  return index_.Contains(std::hash<std::string>{}(text), [&](uint32_t position) { return texts_[position] == text; });
+  const size_t hash = std::hash<std::string>{}(text);
+  return index_.Contains(hash, [&](uint32_t position) { return Matches(position, hash, text); });
 }
 
-bool TFillDupCheck::Accepts() const {
-  if (source_.IsNull()) return !targetHasNull_;
-  return !Contains(source_.AsVariant().ToString());
+bool TFillDupCheck::Accepts(const Variant& value) const {
+  if (value.IsNull()) return !targetHasNull_;
+  return !Contains(value.ToString());
 }
 
 }  // namespace kuv

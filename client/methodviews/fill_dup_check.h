@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/flat_index.h"
-#include "platform/data/field.h"
+#include "platform/values/variant.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv {
@@ -17,18 +17,23 @@ namespace kuv {
 class TFillDupCheck {
  public:
   // Reads the target field's values (walking the target from its first record).
-  TFillDupCheck(TField& sourceField, int32_t targetIndex, TkuvRecordset& target);
-  // Whether the source field's current value may be appended: a null only
-  // when the target held none, any other value when its text is new.
-  bool Accepts() const;
+  TFillDupCheck(int32_t targetIndex, TkuvRecordset& target);
+  int32_t TargetIndex() const { return targetIndex_; }
+  // Whether a row whose field holds value may be appended: a null only when
+  // the target held none, any other value when its text is new.
+  bool Accepts(const Variant& value) const;
 
  private:
   void Add(std::string text);
   bool Contains(const std::string& text) const;
+  bool Matches(uint32_t position, size_t hash, const std::string& text) const {
+    return hashes_[position] == hash && texts_[position] == text;
+  }
 
   std::vector<std::string> texts_;
+  std::vector<size_t> hashes_;  // of texts_, compared before the texts
   TFlatIndex index_;
-  TField& source_;
+  int32_t targetIndex_;
   bool targetHasNull_ = false;
 };
 

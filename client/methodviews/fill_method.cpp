@@ -13,28 +13,40 @@ namespace {
 // The value's text as the link comparison sees it: null and empty alike.
 std::string LinkText(const Variant& value) { return value.IsNull() || value.IsEmpty() ? std::string() : value.ToString(); }
 
+// The fill's field of each target field, nullptr where the fill has none.
+std::vector<TField*> SourceFields(TkuvCustomMethodView& fill, TkuvRecordset& target) {
+  std::vector<TField*> sources;
+  for (int32_t i = 0; i < target.FieldCount(); ++i) sources.push_back(fill.FindField(target.FieldDef(i).Name()));
+  return sources;
+}
+
 // One check per target field flagged no-duplicates that the fill also has.
-std::vector<std::unique_ptr<TFillDupCheck>> DupChecks(TkuvCustomMethodView& fill, TkuvRecordset& target) {
+std::vector<std::unique_ptr<TFillDupCheck>> DupChecks(const std::vector<TField*>& sources, TkuvRecordset& target) {
   std::vector<std::unique_ptr<TFillDupCheck>> checks;
-  for (int32_t i = 0; i < target.FieldCount(); ++i) {
-    if (!(target.FieldDef(i).Flags & kDefExclusive)) continue;
-    if (TField* source = fill.FindField(target.FieldDef(i).Name()))
-      checks.push_back(std::make_unique<TFillDupCheck>(*source, i, target));
-  }
+  for (int32_t i = 0; i < target.FieldCount(); ++i)
+    if ((target.FieldDef(i).Flags & kDefExclusive) && sources[static_cast<size_t>(i)])
+      checks.push_back(std::make_unique<TFillDupCheck>(i, target));
   return checks;
 }
 
-bool AllAccept(const std::vector<std::unique_ptr<TFillDupCheck>>& checks) {
+// The fill's current row by target field: each value read once, for the
+// checks and for the append.
+void ReadRow(const std::vector<TField*>& sources, std::vector<Variant>& values) {
+  values.resize(sources.size());
+  for (size_t i = 0; i < sources.size(); ++i) values[i] = sources[i] ? sources[i]->AsVariant() : Variant();
+}
+
+bool AllAccept(const std::vector<std::unique_ptr<TFillDupCheck>>& checks, const std::vector<Variant>& values) {
   for (const auto& check : checks)
-    if (!check->Accepts()) return false;
+    if (!check->Accepts(values[static_cast<size_t>(check->TargetIndex())])) return false;
   return true;
 }
 
-// The fill's current row, appended straight to the target's recordset.
-void AppendRecord(TkuvCustomMethodView& fill, TkuvRecordset& target) {
+// The row's values, appended straight to the target's recordset.
+void AppendRecord(const std::vector<TField*>& sources, const std::vector<Variant>& values, TkuvRecordset& target) {
   target.Append();
-  for (int32_t i = 0; i < target.FieldCount(); ++i)
-    if (TField* source = fill.FindField(target.FieldDef(i).Name())) target.SetFieldFromVariant(i, source->AsVariant());
+  for (size_t i = 0; i < sources.size(); ++i)
+    if (sources[i]) target.SetFieldFromVariant(static_cast<int32_t>(i), values[i]);
   target.PostNew();
 }
 
@@ -74,17 +86,22 @@ int32_t TFillMethod::Fill(TDataSet& target) {
   try {
     if (replace) recordView->ClearRows();
     TkuvRecordset* rs = view ? view->GetResultRecordset() : nullptr;
+    const std::vector<TField*> sources = rs ? SourceFields(*view_, *rs) : std::vector<TField*>{};
     std::vector<std::unique_ptr<TFillDupCheck>> checks;
     if (rs && rs->RecordCount() > 0) {
       rowsBefore = true;
-      checks = DupChecks(*view_, *rs);
+      checks = DupChecks(sources, *rs);
     }
     if (view) view->Cancel();  // a pending row would be written with the records appended below
+    std::vector<Variant> values;
     for (view_->First(); !view_->Eof(); view_->Next()) {
       if (!rs) {
         added += AppendRow(*view_, target) ? 1 : 0;
-      } else if (AllAccept(checks)) {
-        AppendRecord(*view_, *rs);
+        continue;
+      }
+      ReadRow(sources, values);
+      if (AllAccept(checks, values)) {
+        AppendRecord(sources, values, *rs);
         ++added;
       }
     }

@@ -31,15 +31,16 @@ inline TCanvasFont CanvasFontOf(IFontData* data) {
 
 class TFontData : public TInterfacedObject, public IFontData {
  public:
-  explicit TFontData(TCanvasFont font) : font_(std::move(font)) {}
+  explicit TFontData(TCanvasFont font) : font_(std::move(font)), name_(StrToIString(font_.Name)) {}
   KUV_INTERFACED(TFontData, IFontData)
-  void GetName(IntfPtr<IString>& name) override { name = StrToIString(font_.Name); }
+  void GetName(IntfPtr<IString>& name) override { name = name_; }
   int32_t GetSize() override { return font_.Points; }
   int32_t GetStyle() override { return FontStyleBits(font_); }
   TColor GetColour() override { return font_.Color; }
 
  private:
   TCanvasFont font_;
+  IntfPtr<IString> name_;  // made once: a painter asks for it at every text
 };
 
 }  // namespace kuv

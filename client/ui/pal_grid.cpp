@@ -100,6 +100,11 @@ void TPalGrid::SetBorderStyle(TBorderStyle style) {
   Invalidate();
 }
 
+void TPalGrid::SetFixedColor(TColor color) {
+  fixedColor_ = color;
+  Invalidate();
+}
+
 void TPalGrid::SetAutoRowHeight(bool on) {
   autoRowHeight_ = on;
   ApplyAutoRowHeight();
@@ -544,7 +549,9 @@ void TPalGrid::DrawCell(int32_t col, int32_t row, const TRect& rect, TGridDrawSt
   if (row == (FixedRows() > 0 ? 0 : TopRow())) flags |= kCellFirstVisibleRow;  // the top line of the grid
   if (col == 0) flags |= kCellFirstColumn;
   if (col == ColCount() - 1) flags |= kCellLastColumn;
-  draw_ = {col, row, rect, flags, state, clNone, clNone};
+  // A fixed colour of the grid's own asks the painter for that face, as OnChangeDrawing may.
+  const TColor back = fixed && fixedColor_ != clBtnFace ? fixedColor_ : clNone;
+  draw_ = {col, row, rect, flags, state, back, clNone};
   if (OnChangeDrawing) OnChangeDrawing(*this, col, row, draw_.Background, draw_.FontOverride);
   IntfPtr<IPainter> painter = PaintManager().GetControlPainter(this);
   if (painter) {

@@ -107,6 +107,9 @@ class TPalGrid : public TStringGrid {
   void SetStyle(TGridStyle style);
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle style);
+  // The face of the fixed cells; at clBtnFace the painter keeps its own.
+  TColor FixedColor() const { return fixedColor_; }
+  void SetFixedColor(TColor color);
   bool AutoRowHeight() const { return autoRowHeight_; }
   void SetAutoRowHeight(bool on);
   void SetDefaultRowHeight(int32_t height) override;
@@ -140,7 +143,7 @@ class TPalGrid : public TStringGrid {
   std::function<void(TPalGrid&)> OnColWidthsChanged;
   std::function<void(TPalGrid&, int32_t col, int32_t row, TColor& background, TColor& font)> OnChangeDrawing;
   TCellEvent OnTitleClick;
-  // The first scrollable row or column moved; the focus left the grid.
+  // The first scrollable row or column moved; the focus left the grid and its editor.
   TNotifyEvent OnTopLeftChanged, OnExit;
 
   TDrawStyle DrawStyle(int32_t col, int32_t row);
@@ -188,7 +191,7 @@ class TPalGrid : public TStringGrid {
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void DoEnter() override;
-  void DoExit() override {
+  void FocusLeft() override {
     if (OnExit) OnExit(this);
   }
   void TopLeftChanged() override {
@@ -230,6 +233,7 @@ class TPalGrid : public TStringGrid {
   TPalGridOptions options_ = 0;
   TGridStyle style_ = TGridStyle::gsWeb;
   TBorderStyle borderStyle_ = TBorderStyle::bsSingle;
+  TColor fixedColor_ = clBtnFace;
   bool autoRowHeight_ = true;
   std::vector<int32_t> percents_;
   bool resizing_ = false, settingText_ = false, inSelect_ = false, skipChar_ = false, mouseEditing_ = false;

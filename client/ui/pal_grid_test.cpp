@@ -394,6 +394,48 @@ TEST(PalGrid, RecordedCellCallsCarryTextAlignmentAndFlags) {
                                 }));
 }
 
+// A fixed colour of the grid's own reaches the painter for the fixed cells
+// alone, and OnChangeDrawing still has the last word; at clBtnFace the
+// painter keeps its own face.
+TEST(PalGrid, AFixedColourOfItsOwnFacesTheFixedCells) {
+  struct TCase {
+    TColor fixed;
+    TColor title, data;  // the faces painted inside the title and a data cell
+  };
+  for (const TCase c : {TCase{clBtnFace, clBtnFace, clWindow}, TCase{clBtnShadow, clBtnShadow, clWindow},
+                        TCase{clSilver, clSilver, clWindow}}) {
+    SCOPED_TRACE(c.fixed);
+    TWinControl form;
+    form.SetBounds(0, 0, 320, 120);
+    TPalGrid grid;
+    grid.SetParent(&form);
+    grid.SetBounds(0, 0, 302, 100);
+    grid.SetColCount(3);
+    grid.SetRowCount(3);
+    grid.SetDefaultColWidth(100);
+    grid.SetFixedColor(c.fixed);
+    EXPECT_EQ(grid.FixedColor(), c.fixed);
+    form.HandleNeeded();
+    TCairoDC dc(form.Width(), form.Height());
+    grid.PaintTo(dc, 0, 0);
+    const TRect title = grid.CellRect(1, 0), data = grid.CellRect(1, 2);  // row 1 is the current one
+    EXPECT_EQ(dc.GetPixel(title.Left + 2, title.Top + 2), ColorToRGB(c.title));
+    EXPECT_EQ(dc.GetPixel(data.Left + 2, data.Top + 2), ColorToRGB(c.data));
+  }
+  TGridBench t;
+  t.grid.SetFixedColor(clBtnShadow);
+  t.grid.OnChangeDrawing = [](TPalGrid&, int32_t c, int32_t r, TColor& back, TColor&) {
+    if (c == 2 && r == 0) back = clRed;
+  };
+  TRecordingDC dc;
+  t.grid.PaintTo(dc, 0, 0);
+  const std::string shadow = " bg=" + std::to_string(clBtnShadow) + " ";
+  ASSERT_EQ(t.form.Painter->Seen.size(), 9u);
+  EXPECT_NE(t.form.Painter->Seen[0].find(shadow), std::string::npos) << t.form.Painter->Seen[0];
+  EXPECT_NE(t.form.Painter->Seen[2].find(" bg=" + std::to_string(clRed) + " "), std::string::npos);
+  EXPECT_EQ(t.form.Painter->Seen[3].find(shadow), std::string::npos) << "a data cell keeps its own";
+}
+
 TEST(PalGrid, RowHeightFollowsTheFont) {
   TGridBench t;
   auto& grid = t.grid;

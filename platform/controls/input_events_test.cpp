@@ -157,6 +157,7 @@ class TFocusNoting : public TWinControl {
     }
     TWinControl::WndProc(message);
   }
+  void FocusLeft() override { log_.push_back(name_ + " left"); }
 
  private:
   std::vector<std::string>& log_;
@@ -178,17 +179,18 @@ TEST(FocusMessages, ThePanelsTheFocusLeavesAndEntersHearOfIt) {
   EXPECT_EQ(log, (std::vector<std::string>{"form cm_enter", "left cm_enter", "inner cm_enter", "editor setfocus"}));
   log.clear();
   field.SetFocus();
-  EXPECT_EQ(log, (std::vector<std::string>{"editor killfocus", "inner cm_exit", "left cm_exit", "right cm_enter",
-                                           "field setfocus"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"editor killfocus", "editor left", "inner cm_exit", "inner left",
+                                           "left cm_exit", "left left", "right cm_enter", "field setfocus"}));
   log.clear();
   right.SetFocus();  // out to a window that holds the old focus: nothing is left or entered
-  EXPECT_EQ(log, (std::vector<std::string>{"field killfocus", "right setfocus"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"field killfocus", "field left", "right setfocus"}));
   log.clear();
-  field.SetFocus();  // and back in
+  field.SetFocus();  // and back in: right still holds the focus
   EXPECT_EQ(log, (std::vector<std::string>{"right killfocus", "field setfocus"}));
   log.clear();
   right.SetVisible(false);  // the focus goes nowhere
-  EXPECT_EQ(log, (std::vector<std::string>{"field killfocus", "right cm_exit", "form cm_exit"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"field killfocus", "field left", "right cm_exit", "right left",
+                                           "form cm_exit", "form left"}));
   log.clear();
   {
     TFocusNoting doomed{log, "doomed"};

@@ -406,8 +406,14 @@ void TWinControl::FocusChanged(TWinControl* from, TWinControl* to) {
   // handlers run so that one moving the focus again does not change the walk.
   const std::vector<TWinControl*> left = ParentsNotHolding(from, to);
   const std::vector<TWinControl*> entered = ParentsNotHolding(to, from);
-  if (from) from->Perform(WM_KILLFOCUS, to ? to->handle_ : 0);
-  for (TWinControl* c : left) c->Perform(CM_EXIT);
+  if (from) {
+    from->Perform(WM_KILLFOCUS, to ? to->handle_ : 0);
+    if (!Contains(from, to)) from->FocusLeft();
+  }
+  for (TWinControl* c : left) {
+    c->Perform(CM_EXIT);
+    c->FocusLeft();
+  }
   for (auto it = entered.rbegin(); it != entered.rend(); ++it) (*it)->Perform(CM_ENTER);
   if (to) to->Perform(WM_SETFOCUS, from ? from->handle_ : 0);
 }

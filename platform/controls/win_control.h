@@ -40,7 +40,8 @@ class TWinControl : public TControl {
   bool CanFocus() const;
   // Raises "Cannot focus a disabled or invisible window" unless CanFocus.
   // The window losing the focus gets WM_KILLFOCUS, the new one WM_SETFOCUS;
-  // the parents the focus leaves get CM_EXIT, those it enters CM_ENTER.
+  // the parents the focus leaves get CM_EXIT, those it enters CM_ENTER;
+  // each window left wholly then hears FocusLeft.
   void SetFocus();
   bool Focused() const;
   // The focused control under the top of this control's tree, or nullptr.
@@ -128,6 +129,11 @@ class TWinControl : public TControl {
   virtual void KeyPress(char& key);
   virtual void DoEnter() {}
   virtual void DoExit() {}
+  // The focus left this window and every window inside it: after
+  // WM_KILLFOCUS when the window held the focus itself, after CM_EXIT when
+  // a window inside it did. A move into a child (a grid's in-place editor)
+  // or back is no leaving. Windows on their way out hear nothing.
+  virtual void FocusLeft() {}
   // Sent to the window before it goes (handle still there).
   virtual void DestroyWnd() {}
 

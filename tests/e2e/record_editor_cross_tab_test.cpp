@@ -6,7 +6,10 @@
 // matrix of check boxes. Edits go back to the host through Grava.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "client/grids/record_editor.h"
@@ -16,7 +19,9 @@
 #include "client/methodviews/record_view.h"
 #include "platform/controls/form.h"
 #include "platform/data/data_source.h"
+#include "platform/core/stream.h"
 #include "platform/graphics/cairo_dc.h"
+#include "platform/os/files.h"
 #include "platform/text/cp1252.h"
 #include "server/common/remote/kuv_call.h"
 #include "tests/e2e/sales_host_for_tests.h"
@@ -24,10 +29,12 @@
 namespace kuv {
 namespace {
 
+void StartQuoteHost() { test::TSalesHost::Start(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"}); }
+
 class RecordEditorCrossTab : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    test::TSalesHost::Start(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
+    StartQuoteHost();
     RegisterStandardFrameControls();
   }
   static void TearDownTestSuite() { test::TSalesHost::Stop(); }
@@ -42,6 +49,22 @@ struct TShownTextsDC : TCairoDC {
     TCairoDC::TextOut(x, y, text);
   }
 };
+
+// The bytes `kuvhost call METHOD --save FIELD=...` writes of the first
+// row's field, the program run over this process's program folder (the
+// environment's KUV_PROGRAM_PATH); the host here lets go of the database
+// while it runs.
+std::string SavedByKuvhost(const std::string& method, const std::string& field) {
+  test::TSalesHost::Stop();
+  const std::string saved = std::string((TestProgramFolder() / "saved").c_str());
+  const std::string err = std::string((TestProgramFolder() / "kuvhost.err").c_str());
+  const std::string command = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 " KUVHOST_PATH " call " +
+                              method + " --save " + field + "=" + saved + " >/dev/null 2>" + err;
+  const int status = std::system(command.c_str());
+  StartQuoteHost();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFileBytes(err);
+  return FileExists(saved) ? ReadFileBytes(saved) : std::string();
+}
 
 // Quote 1's nested field in an editor.
 struct TQuoteMatrix {
@@ -195,6 +218,20 @@ TEST_F(RecordEditorCrossTab, CellsFindOrAppendTheirNestedRowsAndGoBackThroughGra
   for (saved.First(); !saved.Eof(); saved.Next()) sevens += saved.GetValue("QUANTIDADE").ToString() == "7";
   EXPECT_EQ(sevens, 1);
   EXPECT_FALSE(again.FieldByName("ITENS").AsString().empty());  // the items stay
+
+  // The kuvhost program lists the same grade.
+  TkuvRecordset listed;
+  TMemoryStream bytes(SavedByKuvhost("quillomar.orcamentos.Lista", "GRADE"));
+  listed.LoadFromStream(bytes, true);
+  auto quantities = [](TkuvRecordset& rows) {
+    std::vector<std::string> texts;
+    for (rows.First(); !rows.Eof(); rows.Next())
+      texts.push_back(rows.GetValue("PRODUTO").ToString() + rows.GetValue("TAMANHO").ToString() +
+                      rows.GetValue("COR").ToString() + ":" + rows.GetValue("QUANTIDADE").ToString());
+    return texts;
+  };
+  EXPECT_EQ(quantities(listed), quantities(saved));
+  EXPECT_EQ(listed.RecordCount(), grade.GetResultRecordset()->RecordCount());
 }
 
 TEST_F(RecordEditorCrossTab, AvailabilityIsAMatrixOfCheckBoxes) {

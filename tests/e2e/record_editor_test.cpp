@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "client/frameeditors/frame_unit.h"
+#include "client/framecontrols/frame_control.h"
 #include "client/grids/record_editor.h"
 #include "client/grids/record_editor_dialog.h"
 #include "client/methodframe/frame_control_factory.h"
@@ -257,6 +258,53 @@ TEST_F(RecordEditor, APictureFileGoesIntoItsField) {
   };
   EXPECT_GT(inked(1), 50);
   EXPECT_EQ(inked(2), 0);
+}
+
+// The quote's frame embeds the items' editor: leaving its grid for another
+// field of the quote writes the items into the quote at once, and the
+// quote's change that this makes does not load them back into the editor.
+TEST_F(RecordEditor, LeavingTheEmbeddedGridWritesTheItemsIntoTheQuote) {
+  TkuvMethodView list;
+  list.Server = host_.Address();
+  list.SetTransaction("quillomar.orcamentos.Lista");
+  list.Open();
+  TWinControl form;
+  form.SetBounds(0, 0, 1000, 900);
+  TkuvMethodFrame frame;
+  frame.SetParent(&form);
+  frame.SetBounds(0, 0, 1000, 900);
+  frame.SetViewType(TViewType::vtFields);
+  frame.OnGetFieldInfo = [](TCustomMethodFrame&, TFieldInfo& info) {
+    if (info.Name == "ITENS") info.Kind = 3;  // a grid in the frame
+  };
+  frame.SetMethodView(&list);
+  auto control = [&](const char* name) -> TControl* {
+    for (int i = 0; i < frame.FieldInfoCount(); ++i)
+      if (frame.FieldInfoAt(i).Name == name) return frame.FieldControl(i);
+    return nullptr;
+  };
+  auto* editor = dynamic_cast<TRecordEditor*>(control("ITENS"));
+  auto* cliente = dynamic_cast<TFrameControl*>(control("CLIENTE"));
+  ASSERT_NE(editor, nullptr);
+  ASSERT_NE(cliente, nullptr);
+  TkuvRecordView& items = editor->RecordView();
+  editor->Grid().SetFocus();
+  items.First();
+  items.Edit();
+  items.FieldByName("QUANTIDADE").SetAsInteger(9);
+  items.Next();  // item 2, the change posted
+  cliente->ActivateAndFocus();  // its editor takes the focus
+
+  TkuvRecordset written;
+  written.SetDefinitionName("quillomar.orcamentos.Item");
+  written.SetAsString(list.FieldByName("ITENS").AsString());
+  written.First();
+  EXPECT_EQ(written.GetValue("QUANTIDADE").ToInt(), 9);
+  EXPECT_EQ(list.State(), TDataSetState::dsEdit);
+  EXPECT_FALSE(editor->Changed());
+  EXPECT_EQ(items.RecNo(), 2) << "the editor stays on its row";
+  EXPECT_EQ(items.RecordCount(), written.RecordCount());
+  list.Cancel();
 }
 
 TEST_F(RecordEditor, ModalEditsGoBackToTheHostThroughGrava) {
