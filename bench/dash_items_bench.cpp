@@ -119,9 +119,9 @@ void BM_DashboardLoadSave(benchmark::State& state) {
 }
 BENCHMARK(BM_DashboardLoadSave)->Arg(50)->Unit(benchmark::kMillisecond);
 
-// The same while a window of the program is open: the thread's screen-sized
-// back buffer, made by the first buffered control and freed with the last,
-// is then already there.
+// The same while a buffered window of the program is open. (The thread's
+// screen-sized back buffer is taken by a control's first paint: neither
+// run makes it.)
 void BM_DashboardLoadSaveBesideAWindow(benchmark::State& state) {
   kuv::TBufferedWinControl window;
   BM_DashboardLoadSave(state);

@@ -64,16 +64,32 @@ TEST_F(BackgroundTest, PartialRepaintGivesThePixelsOfAFullOne) {
   EXPECT_EQ(partial.GetPixel(150, 129), clWhite);
 }
 
-TEST_F(BackgroundTest, TheLastBufferedControlFreesTheSharedBuffer) {
+// A new window is invalid all over: its first update paints it.
+void PaintOnce(TCellControl& control, TCairoDC& surface) {
+  control.SetBounds(0, 0, 20, 20);
+  control.SetSurface(&surface);
+  control.HandleNeeded();
+  control.Update();
+}
+
+TEST_F(BackgroundTest, TheFirstPaintTakesTheSharedBufferAndTheLastControlFreesIt) {
+  TCairoDC surface(20, 20);
   EXPECT_EQ(BackBufferUseCount(), 0);
   auto first = std::make_unique<TCellControl>();
   auto second = std::make_unique<TCellControl>();
+  EXPECT_EQ(BackBufferUseCount(), 0) << "controls that never paint need no buffer";
+  PaintOnce(*first, surface);
+  PaintOnce(*second, surface);
+  EXPECT_EQ(first->Paints, 1);
   EXPECT_EQ(BackBufferUseCount(), 2);
+  first->Repaint();
+  EXPECT_EQ(BackBufferUseCount(), 2) << "taken once per control";
   first.reset();
   EXPECT_EQ(BackBufferUseCount(), 1);
   second.reset();
   EXPECT_EQ(BackBufferUseCount(), 0);
   TCellControl third;
+  PaintOnce(third, surface);
   EXPECT_EQ(BackBufferUseCount(), 1);
   TCairoDC* none = nullptr;
   ReleaseBackBuffer(none);  // a cleared reference releases nothing
@@ -81,10 +97,13 @@ TEST_F(BackgroundTest, TheLastBufferedControlFreesTheSharedBuffer) {
 }
 
 TEST_F(BackgroundTest, EachThreadHasItsOwnBuffer) {
+  TCairoDC surface(20, 20), surfaceThere(20, 20);
   TCellControl here;
+  PaintOnce(here, surface);
   int usesThere = -1;
-  std::thread([&usesThere] {
+  std::thread([&usesThere, &surfaceThere] {
     TCellControl there;
+    PaintOnce(there, surfaceThere);
     usesThere = BackBufferUseCount();
   }).join();
   EXPECT_EQ(usesThere, 1);

@@ -5,7 +5,7 @@
 
 namespace kuv {
 
-TBufferedWinControl::TBufferedWinControl() : adapter_(new TControlAdapter(this)), buffer_(AcquireBackBuffer()) {
+TBufferedWinControl::TBufferedWinControl() : adapter_(new TControlAdapter(this)) {
   SetControlStyle(ControlStyle() | csAcceptsControls | csOpaque);
 }
 
@@ -25,7 +25,11 @@ void TBufferedWinControl::WndProc(TMessage& message) {
     message.Result = 1;
     return;
   }
-  if (PaintThroughBackBuffer(*this, *buffer_, doubleBuffered_, message, [this](TDeviceContext& dc) { PaintHandler(dc); }))
+  // The screen-sized buffer is taken at the first paint: controls that are
+  // only laid out (as in the server) never need it.
+  if (message.Msg == WM_PAINT && !message.WParam && !buffer_) buffer_ = AcquireBackBuffer();
+  if (buffer_ &&
+      PaintThroughBackBuffer(*this, *buffer_, doubleBuffered_, message, [this](TDeviceContext& dc) { PaintHandler(dc); }))
     return;
   TCustomControl::WndProc(message);
 }

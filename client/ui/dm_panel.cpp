@@ -65,8 +65,9 @@ void TdmCustomPanel::SetCaption(const std::string& caption) {
 // The toolkit's own painters know nothing of panels: they count as no painter.
 IntfPtr<IPainter> TdmCustomPanel::Painter() {
   IntfPtr<IPainter> painter = PaintManager().GetControlPainter(this);
-  if (!painter || IsBuiltInPainter(painter.get())) painter = IntfPtr<IPainter>(NewCOMObject<TPanelPainter>());
-  return painter;
+  // The fallback painter keeps no state: one per thread serves every panel.
+  thread_local const IntfPtr<IPainter> fallback(NewCOMObject<TPanelPainter>());
+  return !painter || IsBuiltInPainter(painter.get()) ? fallback : painter;
 }
 
 void TdmCustomPanel::RenderBackground(TDeviceContext& dc, int width, int height) {
