@@ -88,10 +88,12 @@ void TInterfacedObjectList::Notify(TPersistent* item, TListNotification action) 
   // A counted item frees itself with its last reference: an owning list
   // owns it by holding one, else the first reference a caller took and
   // dropped would free it under the list.
-  const auto* counted = dynamic_cast<const TPersistentInterfacedObject*>(item);
-  if (ownsObjects_ && !(counted && counted->RefCounted())) {
-    if (action == TListNotification::lnDeleted) delete item;
-    return;
+  if (ownsObjects_) {
+    const auto* counted = dynamic_cast<const TPersistentInterfacedObject*>(item);
+    if (!(counted && counted->RefCounted())) {
+      if (action == TListNotification::lnDeleted) delete item;
+      return;
+    }
   }
   auto* intf = dynamic_cast<IInterface*>(item);
   if (!intf) return;

@@ -16,6 +16,7 @@
 #include "reports/rendering/md_html_renderer_canvas.h"
 #include "reports/rendering/md_render_context.h"
 #include "reports/rendering/md_script_adapter.h"
+#include "reports/rendering/md_text_width_bound.h"
 
 namespace kuv::Reports {
 
@@ -34,19 +35,23 @@ std::string EscapeHtml(const std::string& text) {
   return escaped;
 }
 
-// The width a one-line text cell needs for its widest line: measured as
-// the page is drawn on the screen, the box's inner margins, and a pixel for
-// rounding the box's sides to whole pixels.
-int32_t OneLineWidth(const TMDDocTable& table, const TMDDocTableColumn& cell) {
+// The width a one-line text cell needs for its widest line, when that is
+// wider than the cell: measured as the page is drawn on the screen, the
+// box's inner margins, and a pixel for rounding the box's sides to whole
+// pixels. A line whose quick bound fits the cell is not measured: the exact
+// measure costs a text shaping per record.
+int32_t OneLineWidth(const TMDDocTable& table, const TMDDocTableColumn& cell, TTextWidthBound& bound) {
   TCanvas canvas(&SharedMeasureDC());
   canvas.Font = cell.Font;
-  int32_t widest = 0;
+  const int32_t extra = table.TextMargins() + 1;
+  int32_t widest = cell.Width;
   std::stringstream lines(cell.RemainingText());
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    widest = std::max(widest, canvas.TextWidth(line));
+    if (bound.Bound(canvas, line) + extra <= widest) continue;
+    widest = std::max(widest, canvas.TextWidth(line) + extra);
   }
-  return widest + table.TextMargins() + 1;
+  return widest;
 }
 
 uint8_t BorderSides(TMDBorderStyle& border, bool bottom) {
@@ -144,9 +149,9 @@ void TMDDocRenderer::AddItemCells(TMDColumnFlowLayout& flow, int32_t index, TDat
   // a value of wider letters ("GO", "MG") would lose its last glyph at the
   // cell's edge. The row's last value widens into the free room on its
   // right, up to the flow's edge; a cell with room enough stays as laid out.
-  if (lastOnRow && !valueCell.WordWrap && !(valueCell.Picture && !valueCell.Picture->Empty()))
-    valueCell.Width = std::max(valueCell.Width,
-                               std::min(OneLineWidth(table, valueCell), right - table.CellLeft(value)));
+  const int32_t room = right - table.CellLeft(value);
+  if (lastOnRow && room > valueCell.Width && !valueCell.WordWrap && !(valueCell.Picture && !valueCell.Picture->Empty()))
+    valueCell.Width = std::min(OneLineWidth(table, valueCell, widthBound_), room);
 
   // A row cut at the last page's bottom goes on with the rest of its texts.
   for (int32_t cell : {caption, value})

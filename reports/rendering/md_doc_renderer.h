@@ -31,6 +31,7 @@
 #include "reports/rendering/md_page_frame.h"
 #include "reports/rendering/md_record_view.h"
 #include "reports/rendering/md_render_context.h"
+#include "reports/rendering/md_text_width_bound.h"
 #include "reports/model/md_body_interfaces.h"
 #include "reports/model/md_item_conditional_styles.h"
 
@@ -338,6 +339,8 @@ class TMDDocRenderer : public TMDCustomRenderer {
   void NotifyEndRender();
 
   std::unique_ptr<TMDPageDataSet> pageDataSet_;
+  // Spares the exact measure of flow values that surely fit their cells.
+  TTextWidthBound widthBound_;
   std::unique_ptr<TPreviewListener> previewListener_;
   std::unique_ptr<TPromptListener> promptListener_;
 };

@@ -194,6 +194,29 @@ TEST_F(DocRenderer, ALongParagraphPutsEachWordOnceInOrderOnThePages) {
   EXPECT_EQ(PagesWith("IMPORTANTE:"), 0);
 }
 
+// A column flow begins its table 2 pixels below the flow's top, while the
+// flow's rectangle grows by the row heights alone: whatever follows a band
+// starts 2 pixels (0.53 mm) above the bottom of the band's boxes, so the
+// text's first line overlaps the band's last box by that much and no more,
+// on the first page and where the text goes on.
+TEST_F(DocRenderer, TheTextBelowABandStartsTwoPixelsAboveTheBandsBoxBottom) {
+  Load(Testing::Report({WordsFlow(6000)}, Testing::Header(kFaturamento)), 1);
+  renderer->BuildPages();
+  ASSERT_GE(Preview().PageCount(), 2);
+  for (int32_t page : {1, 2}) {
+    TGmPage& p = Preview().Page(page);
+    double bandBottom = -1, firstLine = -1;
+    for (int32_t i = 0; i < p.ObjectCount() && firstLine < 0; ++i) {
+      if (auto* box = dynamic_cast<TGmTextBoxObject*>(&p.Object(i))) bandBottom = box->Bounds().Bottom * 96;
+      auto* text = dynamic_cast<TGmTextObject*>(&p.Object(i));
+      if (text && text->Text().starts_with("w")) firstLine = text->Bounds().Top * 96;
+    }
+    ASSERT_GE(bandBottom, 0) << page;
+    ASSERT_GE(firstLine, 0) << page;
+    EXPECT_NEAR(bandBottom - firstLine, 2, 1e-6) << page;
+  }
+}
+
 TEST_F(DocRenderer, UnderEndOnBreakOnlyTheFirstPageIsFramed) {
   Load(Report({kNames}, "endonbreak=\"1\""), 300);
   renderer->BuildPages();
