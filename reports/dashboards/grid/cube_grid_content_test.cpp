@@ -442,6 +442,14 @@ TEST_F(GridDrag, AReleaseOnTheArrowOpensTheFilterAndWithoutTheOptionNothingDrags
   EXPECT_EQ(rows.FilterColumn(), &rows.FieldsArea().Columns(0));
   EXPECT_TRUE(Supports<ICubeGridDropDown>(rows.FilterForm()));
   EXPECT_EQ(rows.FilterForm()->Filter().ActiveField(), "UF");
+  // Inside the panel: the edit at the top, a 5-pixel spacer, the list, the links at the bottom.
+  const TfrmCubeGridController& form = *rows.FilterForm();
+  const TRect panel = form.Panel().ClientRect();
+  EXPECT_EQ(form.SearchEdit().BoundsRect(), (TRect{0, 0, panel.Right, TfrmCubeGridController::kEditHeight}));
+  const TRect links = form.Links().BoundsRect();
+  EXPECT_GT(links.Height(), 0);
+  EXPECT_EQ(links.Bottom, panel.Bottom);
+  EXPECT_EQ(form.Filter().BoundsRect(), (TRect{0, TfrmCubeGridController::kEditHeight + 5, panel.Right, links.Top}));
   rows.FilterForm()->CancelFilter();
   ProcessMessages();
   EXPECT_EQ(rows.FilterForm(), nullptr);

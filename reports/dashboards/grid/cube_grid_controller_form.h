@@ -22,6 +22,8 @@ class TfrmCubeGridController : public TDropDownForm, public ICubeGridDropDown {
   static constexpr int32_t kFormWidth = 281;
   static constexpr int32_t kFormHeight = 315;
   static constexpr int32_t kInset = 5;
+  // The height an edit of the form's font takes.
+  static constexpr int32_t kEditHeight = 21;
 
   explicit TfrmCubeGridController(TkuvCubeGrid& grid);
   ~TfrmCubeGridController() override;

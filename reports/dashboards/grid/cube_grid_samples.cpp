@@ -11,7 +11,6 @@
 #include "client/ui/drop_down_form.h"
 #include "client/ui/gallery_samples.h"
 #include "platform/controls/form.h"
-#include "platform/controls/input_events.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/top_level_windows.h"
 #include "platform/controls/window_clock.h"
@@ -156,7 +155,7 @@ void GraphColumnsSample(TkuvCubeGrid& grid) {
 }
 
 // The state button's member filter dropped down over the table, RJ
-// unchecked and the pointer over SP, on a screen of the picture's size
+// unchecked, on a screen of the picture's size
 // (put back after, with the clock and the active window).
 void DrawFilterSample(TDeviceContext& dc, int width, int height) {
   const TScreenInfo savedScreen = Screen();
@@ -178,13 +177,11 @@ void DrawFilterSample(TDeviceContext& dc, int width, int height) {
     TCubeGridAxis& rows = grid.RowAxis();
     rows.ShowColumnFilter(rows.FieldsArea().Columns(0));
     TfrmCubeGridController& form = *rows.FilterForm();
-    form.Filter().ToggleLine(1);  // MG, RJ, SP: RJ
+    form.Filter().ToggleLine(1);  // SP, RJ, MG: RJ
     for (int i = 0; i < 4; ++i) {
       clock.Advance(TDropShadow::kFadeInterval);
       ProcessMessages();
     }
-    const TPoint sp = form.Filter().ClientToScreen({20, 2 * form.Filter().LineHeight() + 4});
-    MouseMove(form, form.ScreenToClient(sp));
     std::unique_ptr<TCairoDC> screen = ComposeScreen();
     dc.AlphaBlend(*screen, {0, 0, width, height}, {0, 0, width, height}, 255);
     form.CancelFilter();
@@ -239,7 +236,8 @@ std::vector<TGallerySample> CubeGridSamples() {
        [](TDeviceContext& dc) { DrawSample(dc, 480, 260, [](TkuvCubeGrid& grid) { grid.SetDisplayMode(6); }); }},
       {"cube-grid-legend", 560, 300,
        [](TDeviceContext& dc) { DrawSample(dc, 560, 300, [](TkuvCubeGrid& grid) { LegendSample(grid); }); }},
-      {"cube-grid-filter", 480, 400, [](TDeviceContext& dc) { DrawFilterSample(dc, 480, 400); }},
+      // 640 wide: on a narrower screen link bars fold into one "Clique para Funções" link.
+      {"cube-grid-filter", 640, 400, [](TDeviceContext& dc) { DrawFilterSample(dc, 640, 400); }},
       {"cube-grid-graph-columns", 480, 200,
        [](TDeviceContext& dc) { DrawSample(dc, 480, 200, [](TkuvCubeGrid& grid) { GraphColumnsSample(grid); }); }},
   };
