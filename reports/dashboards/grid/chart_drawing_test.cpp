@@ -188,7 +188,8 @@ TEST(DataPoints, EachPointKeepsItsOwnFieldsValuesAndMeasureAcrossManyPoints) {
     points.SetMeasure(point, i % 2 ? "Valor" : "Quantidade", i % 2 ? "#,##0.00" : "");
   }
   auto list = [](std::span<const std::string> s) { return std::vector<std::string>(s.begin(), s.end()); };
-  for (int i : {0, 1, 2, 3, 2047, 2048, n - 1}) {
+  const int chunk = int(TDataPoints::kValueChunk);
+  for (int i : {0, 1, 2, 3, chunk - 1, chunk, n - 1}) {
     const TDataPointItem& point = points.Items(i);
     const std::string year = i % 2 ? "2026" : "2025";
     const std::vector<std::string> names = i % 3 ? std::vector<std::string>{"LOJA", "ANO"} : one;  // no measures

@@ -71,8 +71,9 @@ struct TBlockValues {
 class TDataPoints {
  public:
   static constexpr int kInitialCapacity = 10000;
-  // Values kept side by side per allocation.
-  static constexpr size_t kValueChunk = 2048;
+  // Values kept side by side per allocation: small blocks, which the heap
+  // keeps for the next registry rather than handing them back to the system.
+  static constexpr size_t kValueChunk = 16;
   // cube decodes the text keys of dimension values; it may be null.
   explicit TDataPoints(TkuvCube* cube = nullptr);
   // Points refer to the registry's lists: it stays where it is.
