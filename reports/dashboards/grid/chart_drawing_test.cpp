@@ -10,7 +10,6 @@
 #include "client/ui/draw_helpers.h"
 #include "platform/core/exception.h"
 #include "platform/graphics/recording_dc.h"
-#include "reports/dashboards/cube/cube_test_util.h"
 #include "reports/dashboards/grid/chart_palette.h"
 #include "reports/dashboards/grid/chart_ranges.h"
 #include "reports/dashboards/grid/content_charts.h"
@@ -166,46 +165,11 @@ TEST(DataPoints, KeysKeepTheFourNumbersApartAndPointsRegisterOnce) {
   points.Add({12, 3, 4, 5}, block.Names, 0, block);
   EXPECT_EQ(points.Count(), 2);
   EXPECT_TRUE(points.Contains({12, 3, 4, 5}));
-  const auto values = points.Items(0).Values();
-  EXPECT_EQ(std::vector<std::string>(values.begin(), values.end()), (std::vector<std::string>{"RJ", "2"}));  // no cube: every field
+  EXPECT_EQ(points.Items(0).Values, (std::vector<std::string>{"RJ", "2"}));  // no cube: every field
   points.Add({1, 23, 4, 5}, block.Names, 0, block);
   EXPECT_EQ(points.Count(), 2);
   points.Clear();
   EXPECT_EQ(points.Count(), 0);
-}
-
-TEST(DataPoints, EachPointKeepsItsOwnFieldsValuesAndMeasureAcrossManyPoints) {
-  const auto cube = test::LoadedCube({{"LOJA", 'N', 4}, {"ANO", 'N', 4}, {"VALOR", 'N', 8}}, {{"VALOR", 1}},
-                                     {{10, 2025, 1.0}});
-  TDataPoints points(cube.get());
-  const TBlockValues block{{"LOJA", "VALOR", "ANO"},
-                           {{Variant(10), Variant(20)}, {Variant(1.0), Variant(2.0)}, {Variant(2025), Variant(2026)}}};
-  const std::vector<std::string> both{"LOJA", "VALOR", "ANO"}, one{"ANO"};
-  // Past the first block of kept values, from two field lists and two measures.
-  const int n = int(TDataPoints::kValueChunk) + 100;
-  for (int i = 0; i < n; ++i) {
-    TDataPointItem& point = points.Add({i, 0, i + 1, 1}, i % 3 ? both : one, i % 2, block);
-    points.SetMeasure(point, i % 2 ? "Valor" : "Quantidade", i % 2 ? "#,##0.00" : "");
-  }
-  auto list = [](std::span<const std::string> s) { return std::vector<std::string>(s.begin(), s.end()); };
-  const int chunk = int(TDataPoints::kValueChunk);
-  for (int i : {0, 1, 2, 3, chunk - 1, chunk, n - 1}) {
-    const TDataPointItem& point = points.Items(i);
-    const std::string year = i % 2 ? "2026" : "2025";
-    const std::vector<std::string> names = i % 3 ? std::vector<std::string>{"LOJA", "ANO"} : one;  // no measures
-    const std::vector<std::string> values =
-        i % 3 ? std::vector<std::string>{i % 2 ? "20" : "10", year} : std::vector<std::string>{year};
-    EXPECT_EQ(list(point.FieldNames()), names) << i;
-    EXPECT_EQ(point.Expressions().size(), names.size()) << i;
-    EXPECT_EQ(list(point.Values()), values) << i;
-    EXPECT_EQ(point.Caption(), i % 2 ? "Valor" : "Quantidade") << i;
-    EXPECT_EQ(point.Format(), i % 2 ? "#,##0.00" : "") << i;
-  }
-  // Drawn again with other values: the point shows the new ones, its neighbours keep theirs.
-  points.Add({1, 0, 2, 1}, one, 0, block);
-  EXPECT_EQ(list(points.Items(1).Values()), (std::vector<std::string>{"2025"}));
-  EXPECT_EQ(points.Items(1).Caption(), "");
-  EXPECT_EQ(list(points.Items(2).Values()), (std::vector<std::string>{"10", "2025"}));
 }
 
 TEST(DataPoints, GrowsPastTenThousandAndSelectsWhatTheBandMeets) {

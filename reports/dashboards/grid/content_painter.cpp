@@ -369,7 +369,8 @@ void TContentPainter::Register(const TRect& rect, const TBlockValues& values, in
   TDataPointItem& point = points.Add(rect, values.Names, item, values);
   point.Colour = colour;
   point.Value = value;
-  points.SetMeasure(point, measure.Caption(), measure.DisplayFormat());
+  point.Caption = measure.Caption();
+  point.Format = measure.DisplayFormat();
   if (mode_ == 1 && content_.Selecting && RectsIntersect(rect, points.SelectionRect)) {
     point.Selected = true;
     DrawSelectionMark(dc_, rect, colour);

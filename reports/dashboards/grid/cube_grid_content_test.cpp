@@ -194,10 +194,7 @@ TEST_F(GridContent, ARubberBandOverThreeBarsSelectsThem) {
   Content().PaintTo(dc);
   ASSERT_EQ(Content().DataPoints.Count(), 3);  // RJ/Bebidas, SP/Bebidas, SP/Doces
   std::vector<std::vector<std::string>> values;
-  for (int i = 0; i < 3; ++i) {
-    const auto shown = Content().DataPoints.Items(i).Values();
-    values.emplace_back(shown.begin(), shown.end());
-  }
+  for (int i = 0; i < 3; ++i) values.push_back(Content().DataPoints.Items(i).Values);
   EXPECT_NE(std::find(values.begin(), values.end(), std::vector<std::string>{"RJ", "Bebidas"}), values.end());
   MouseDown(grid, TMouseButton::mbLeft, At(0, 0));
   MouseMove(grid, At(Content().Width() - 1, 3 * Content().RowHeight()));

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -20,44 +19,16 @@ namespace kuv {
 
 class TkuvCube;
 
-// The names and source expressions of a point's dimension fields: the same
-// for every point drawn from the same fields, so the registry keeps them once.
-struct TDataPointFields {
-  // The names Add was given, measures included, and the cube that told measures apart.
-  std::vector<std::string> Asked;
-  const TkuvCube* Cube = nullptr;
-  std::vector<std::string> Names;
+struct TDataPointItem {
+  std::vector<std::string> FieldNames;
+  std::vector<std::string> Values;
   std::vector<std::string> Expressions;
-};
-
-// The caption and display format of the measure a point shows.
-struct TDataPointMeasure {
+  TRect Rect;
+  bool Selected = false;
+  TColor Colour = 0;
+  double Value = 0;
   std::string Caption;
   std::string Format;
-};
-
-// One drawn point. Its field names, expressions, values and measure texts
-// are kept by the registry: a point costs no allocation of its own, which is
-// what makes registering a hundred thousand of them cheap.
-class TDataPointItem {
- public:
-  std::span<const std::string> FieldNames() const;
-  std::span<const std::string> Expressions() const;
-  std::span<const std::string> Values() const { return {values_, value_count_}; }
-  const std::string& Caption() const;
-  const std::string& Format() const;
-
-  TRect Rect;
-  double Value = 0;
-  TColor Colour = 0;
-  bool Selected = false;
-
- private:
-  friend class TDataPoints;
-  const TDataPointFields* fields_ = nullptr;
-  const TDataPointMeasure* measure_ = nullptr;
-  const std::string* values_ = nullptr;
-  uint32_t value_count_ = 0;
 };
 
 // The values of one column block: per field (by name) one value per item.
@@ -71,14 +42,8 @@ struct TBlockValues {
 class TDataPoints {
  public:
   static constexpr int kInitialCapacity = 10000;
-  // Values kept side by side per allocation: small blocks, which the heap
-  // keeps for the next registry rather than handing them back to the system.
-  static constexpr size_t kValueChunk = 16;
   // cube decodes the text keys of dimension values; it may be null.
   explicit TDataPoints(TkuvCube* cube = nullptr);
-  // Points refer to the registry's lists: it stays where it is.
-  TDataPoints(const TDataPoints&) = delete;
-  TDataPoints& operator=(const TDataPoints&) = delete;
   void SetCube(TkuvCube* cube) { cube_ = cube; }
 
   // The four numbers joined by ",", so that (1,23,4,5) and (12,3,4,5) stay
@@ -89,8 +54,6 @@ class TDataPoints {
   // measures for item; the registry grows as far as it is asked.
   TDataPointItem& Add(const TRect& rect, const std::vector<std::string>& fieldNames, int item,
                       const TBlockValues& block);
-  // The caption and display format of the measure the point shows.
-  void SetMeasure(TDataPointItem& point, const std::string& caption, const std::string& format);
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   TDataPointItem& Items(int i) { return items_.at(static_cast<size_t>(i)); }
   const TDataPointItem& Items(int i) const { return items_.at(static_cast<size_t>(i)); }
@@ -105,16 +68,8 @@ class TDataPoints {
   TkuvCube* cube_;
   // Rectangle -> position in items_.
   TFlatIndex index_;
-  // Deques and chunks filled only up to their reserved size: what points
-  // refer to stays where it is as more come.
+  // A deque: the points stay where they are as more come.
   std::deque<TDataPointItem> items_;
-  std::deque<TDataPointFields> fields_;
-  std::deque<TDataPointMeasure> measures_;
-  std::vector<std::vector<std::string>> value_chunks_;
-
-  const TDataPointFields& FieldsFor(const std::vector<std::string>& asked);
-  // Room for count more values side by side.
-  std::vector<std::string>& ValueChunk(size_t count);
 };
 
 // Rectangles that share some area (an empty one meets nothing).
