@@ -110,7 +110,6 @@ class TCubeGridPane : public TScrollableGraphicControl, public ICubeGridDragSour
   int32_t DragIndex() const { return drag_index_; }
   TCubeGridAxisArea* DragArea() const { return drag_area_; }
   TCustomImageList* DragImages() const { return drag_images_.get(); }
-  bool Dragging() const { return drag_.Dragging(); }
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
