@@ -82,17 +82,20 @@ void TFlatEdit::PaintBuffered() {
     Perform(WM_PAINT, reinterpret_cast<uintptr_t>(&buffer));
     dc->CopyRect(buffer, client, {0, 0});
     if (borderStyle_ == TFormBorderStyle::bsSingle) StdPainter::PaintEditBorder(this, dc, client);
-    if (!emptyText_.empty() && Text().empty()) {
-      dc->SaveDC();
-      dc->State().BkMode = TBkMode::bmTransparent;
-      dc->State().Font = Canvas().Font;
-      dc->State().TextColor = clBtnShadow;
-      TRect hint{client.Left + 3, client.Top + 3, client.Right - 3, client.Bottom - 3};
-      dc->DrawText(emptyText_, hint, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-      dc->RestoreDC();
-    }
+    PaintEmptyText(*dc, client);
   }
   EndPaint(paint);
+}
+
+void TFlatEdit::PaintEmptyText(TDeviceContext& dc, const TRect& client) {
+  if (emptyText_.empty() || !Text().empty()) return;
+  dc.SaveDC();
+  dc.State().BkMode = TBkMode::bmTransparent;
+  dc.State().Font = Canvas().Font;
+  dc.State().TextColor = clBtnShadow;
+  TRect hint{client.Left + 3, client.Top + 3, client.Right - 3, client.Bottom - 3};
+  dc.DrawText(emptyText_, hint, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  dc.RestoreDC();
 }
 
 void TFlatEdit::PaintCopy(TDeviceContext& dc) {
@@ -100,6 +103,7 @@ void TFlatEdit::PaintCopy(TDeviceContext& dc) {
   StdPainter::PaintEditBackground(this, &dc, client);
   StdPainter::DrawEditText(this, &dc, Text(), Canvas().Font, client);
   if (borderStyle_ == TFormBorderStyle::bsSingle) StdPainter::PaintEditBorder(this, &dc, client);
+  PaintEmptyText(dc, client);
 }
 
 }  // namespace kuv

@@ -44,6 +44,8 @@ class TFlatEdit : public TEdit {
   void PaintBuffered();
   // The picture a snapshot takes: background, text as an edit lays it out, border.
   void PaintCopy(TDeviceContext& dc);
+  // The grey hint while the edit is empty, on screen and in copies alike.
+  void PaintEmptyText(TDeviceContext& dc, const TRect& client);
   void Redraw() { InvalidateRect(nullptr, false); }
 
   std::string emptyText_;

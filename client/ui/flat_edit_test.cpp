@@ -110,6 +110,16 @@ TEST_F(FlatEditTest, ASnapshotDrawsTheTextInsideTheEditsMargins) {
   ASSERT_NE(text, calls.end());
   // 4 + 2 across; 3 - 1 down, the line centred in the 17 pixels left.
   EXPECT_EQ(text->substr(0, text->find(" \"")), "TextOut 6,4");
+  // Emptied, the snapshot shows the hint as the screen does.
+  edit->SetEmptyText("Pesquisar");
+  edit->SetText("");
+  TRecordingDC empty;
+  edit->SetControlState(edit->ControlState() | csPaintCopy);
+  edit->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(&empty));
+  edit->SetControlState(edit->ControlState() & ~csPaintCopy);
+  EXPECT_NE(std::find_if(empty.Calls().begin(), empty.Calls().end(),
+                         [](const std::string& c) { return c.find("\"Pesquisar\" color=" + std::to_string(int32_t(clBtnShadow))) != std::string::npos; }),
+            empty.Calls().end());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/image_list.h"
 #include "platform/graphics/recording_dc.h"
 
 namespace kuv {
@@ -302,6 +303,35 @@ TEST(RecordingDCTest, ArcsInsideAPathBracketAddTheirSegments) {
     (dc.*c.Draw)({0, 0, 40, 40}, {40, 20}, {20, 0});
     ASSERT_EQ(dc.Calls().size(), 1u);
     EXPECT_EQ(dc.Calls()[0].find("DrawPath"), std::string::npos) << dc.Calls()[0];
+  }
+}
+
+}  // namespace
+}  // namespace kuv
+
+namespace kuv {
+namespace {
+
+TEST(ImageListTest, AddMaskedLeavesTheMaskColourSeeThrough) {
+  // A fuchsia picture with a blue square: drawn on red, the red shows
+  // wherever the picture was fuchsia; an unmasked copy covers it all.
+  TCairoDC picture(4, 4);
+  picture.State().Brush.Color = RGB(255, 0, 255);
+  picture.FillRect({0, 0, 4, 4});
+  picture.State().Brush.Color = RGB(0, 0, 255);
+  picture.FillRect({1, 1, 3, 3});
+  TCustomImageList images;
+  images.SetSize(4, 4);
+  EXPECT_EQ(images.AddMasked(picture, {0, 0, 4, 4}, RGB(255, 0, 255)), 0);
+  images.Add(picture, {0, 0, 4, 4});
+  for (int index : {0, 1}) {
+    TCairoDC target(4, 4);
+    target.State().Brush.Color = clRed;
+    target.FillRect({0, 0, 4, 4});
+    images.Draw(target, 0, 0, index);
+    EXPECT_EQ(target.GetPixel(0, 0), index == 0 ? clRed : RGB(255, 0, 255)) << index;
+    EXPECT_EQ(target.GetPixel(3, 2), index == 0 ? clRed : RGB(255, 0, 255)) << index;
+    EXPECT_EQ(target.GetPixel(1, 1), RGB(0, 0, 255)) << index;
   }
 }
 

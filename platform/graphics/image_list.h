@@ -18,6 +18,8 @@ class TCustomImageList : public TComponent {
   int Count() const { return static_cast<int>(images_.size()); }
   // Takes a copy of the picture, scaled to the list's size; answers its index.
   int Add(TDeviceContext& picture, const TRect& sourceRect);
+  // The same, with every pixel of the mask colour left see-through.
+  int AddMasked(TDeviceContext& picture, const TRect& sourceRect, TColor mask);
   // Draws picture index with its top-left corner at (x, y); an index out of
   // the list draws nothing.
   void Draw(TDeviceContext& dc, int x, int y, int index);

@@ -9,15 +9,21 @@
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
 #include "reports/dashboards/grid/axis_area.h"
+#include "reports/dashboards/grid/cube_grid.h"
 #include "reports/dashboards/grid/cube_grid_pane.h"
 #include "reports/dashboards/grid/header_pane_layout.h"
 
 namespace kuv {
 namespace {
 
+struct TGridHolder {
+  TkuvCubeGrid Grid;
+};
+
 // Counts the changes its areas report and initialises columns to a width.
-class TCountingPane : public TCubeGridPane {
+class TCountingPane : private TGridHolder, public TCubeGridPane {
  public:
+  TCountingPane() : TCubeGridPane(TGridHolder::Grid) {}
   int Changes = 0;
   void AreaChanged(TCubeGridAxisArea&) override { ++Changes; }
   void InitializeColumn(TCubeGridAxisColumn& column) override {

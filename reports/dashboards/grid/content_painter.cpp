@@ -306,9 +306,14 @@ void TContentPainter::PaintTableItem(const TCubeGridAxisColumn&, const TBand& ba
   const TRect current = content_.CurrentCellInfo().Rect;
   const bool selected = cell.Top >= current.Top && cell.Bottom <= current.Bottom;
   TAxisCellsInf info;
-  const bool total = content_.CellInfoAt({cell.Left, cell.Top}, info) && info.IsTotal;
+  const bool inCell = content_.CellInfoAt({cell.Left, cell.Top}, info);
   const TPoint mouse = content_.MousePos;
-  const bool hot = total || (mouse.X >= cell.Left && mouse.X < cell.Right && mouse.Y >= cell.Top && mouse.Y < cell.Bottom);
+  // Over the cells the cell under the mouse is hot; over a header, the row or column of its member.
+  const bool overCells = mouse.X >= 0 && mouse.Y >= 0;
+  const bool hot = (inCell && info.IsTotal) ||
+                   (overCells ? PointInRect(cell, mouse.X, mouse.Y)
+                              : inCell && (info.RowMember == grid_.RowAxis().HotIndex() ||
+                                           info.ColMember == grid_.ColumnAxis().HotIndex()));
   DrawHeaderButton(content_.Adapter(), canvas_, cell, 0, 0, selected, hot, band.LastMember, cell.Left == 0, band.Row,
                    fieldIndex, 1, text);
 }

@@ -24,13 +24,11 @@ constexpr int32_t kMarkerInset = 4;
 constexpr int32_t kMarkerShift = 3;
 constexpr int32_t kCaptionPadding = 6;
 constexpr uint32_t kHotInterval = 30;
-constexpr int32_t kDropZone = 16;
-
 
 }  // namespace
 
 TCubeGridAxis::TCubeGridAxis(TkuvCubeGrid& grid, uint8_t orientation)
-    : grid_(&grid), orientation_(orientation), hot_timer_(std::make_unique<TTimer>()) {
+    : TCubeGridPane(grid), orientation_(orientation), hot_timer_(std::make_unique<TTimer>()) {
   hot_timer_->SetEnabled(false);
   hot_timer_->SetInterval(kHotInterval);
   hot_timer_->OnTimer = [this](TTimer*) { HotTick(); };
@@ -42,7 +40,6 @@ TCubeGridAxis::TCubeGridAxis(TkuvCubeGrid& grid, uint8_t orientation)
 
 TCubeGridAxis::~TCubeGridAxis() {
   Destroying();
-  if (filter_form_) filter_form_->OnFormDestroy = nullptr;
   areas_.clear();
 }
 
@@ -173,19 +170,6 @@ void TCubeGridAxis::FitColumn(TCubeGridAxisColumn& column) {
                                          std::max(rows.MeasuresArea().Count(), 1)));
 }
 
-void TCubeGridAxis::ShowColumnFilter(TCubeGridAxisColumn& column) {
-  filter_column_ = &column;
-  filter_form_ = grid_->Own(std::make_unique<TfrmCubeGridController>(*grid_));
-  filter_form_->OnFormDestroy = [this] {
-    filter_column_ = nullptr;
-    filter_form_ = nullptr;
-    Invalidate();
-  };
-  const TRect& b = column.Bounds;
-  const TPoint at = grid_->ClientToScreen({BoundsRect().Left + b.Right - 7, BoundsRect().Top + b.Bottom - 2});
-  filter_form_->DropDown(at.X, at.Y, column);
-}
-
 int32_t TCubeGridAxis::ColumnExtent(const TCubeGridAxisColumn& column) const {
   if (IsRowAxis() && &column.Area() == &MeasuresArea()) return measure_band_size_;
   return column.Width();
@@ -280,6 +264,29 @@ int32_t TCubeGridAxis::HeaderIndexAt(int32_t x, int32_t y) const {
   return -1;
 }
 
+void TCubeGridAxis::HoverFromContent(int32_t x, int32_t y) {
+  SetHotIndex(x < 0 || y < 0 ? -1 : HeaderIndexAt(x, y + fields_band_height_));
+}
+
+void TCubeGridAxis::SetHotIndex(int32_t index) {
+  if (index == hot_index_) return;
+  InvalidateHeader(hot_index_);
+  hot_index_ = index;
+  InvalidateHeader(index);
+  grid_->Content().Invalidate();
+}
+
+void TCubeGridAxis::InvalidateHeader(int32_t index) {
+  const int32_t i = index - first_visible_;
+  if (index < 0 || i < 0 || i >= static_cast<int32_t>(cell_rects_.size())) return;
+  const TRect& r = cell_rects_[static_cast<size_t>(i)];
+  if (!IsRowAxis()) return InvalidateArea({r.Left, 0, r.Right, Height()});
+  InvalidateArea({0, r.Top, Width(), r.Bottom});
+  TkuvCubeGridContent& content = grid_->Content();
+  const int32_t top = r.Top - fields_band_height_;
+  content.InvalidateArea({0, top, content.Width(), top + r.Height()});
+}
+
 bool TCubeGridAxis::HitBorder(int32_t x, int32_t y, THit& hit) const {
   for (const auto& area : areas_) {
     for (int i = 0; i < area->Count(); ++i) {
@@ -339,8 +346,8 @@ void TCubeGridAxis::MouseMove(TShiftState shift, int32_t x, int32_t y) {
         break;
       }
     }
-    if (index != hot_index_ || column != hot_column_) Invalidate();
-    hot_index_ = index;
+    if (column != hot_column_) Invalidate();
+    SetHotIndex(index);
     hot_column_ = column;
     hot_timer_->SetEnabled(column != nullptr);
     return;
@@ -422,17 +429,9 @@ void TCubeGridAxis::HotTick() {
 }
 
 void TCubeGridAxis::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
-  TCubeGridPane::MouseUp(button, shift, x, y);
+  // The end of a border or marker drag is not a release on a button's arrow.
+  if (!tracking_ && marker_drag_ < 0) return TCubeGridPane::MouseUp(button, shift, x, y);
   if (!tracking_) {
-    if (marker_drag_ < 0) {
-      // Released on a field button's arrow: the 16 pixels left of the marker's zone.
-      TAreaHit hit;
-      if (!FieldsArea().ColumnAt(x, y, hit)) return;
-      TCubeGridAxisColumn& column = FieldsArea().Columns(hit.Index);
-      const int32_t right = column.Bounds.Right - DropButtonWidth(column);
-      if (x >= right - kDropZone && x < right) ShowColumnFilter(column);
-      return;
-    }
     const int32_t level = marker_drag_;
     marker_drag_ = -1;
     SetDetailLevel(level);
@@ -505,6 +504,7 @@ void TCubeGridAxis::PaintTo(TDeviceContext& dc) {
     options.ListLayout = grid_->ListLayout();
     options.ShowSelection = grid_->DisplayMode() == TkuvCubeGrid::kTableMode;
     options.Selection = Selection;
+    options.HotSection = hot_index_;
     for (int i = 0; i < FieldCount(); ++i)
       options.LevelCellKinds.push_back(static_cast<uint8_t>(FieldsArea().Columns(i).CellKind()));
     options.VerticalFont = &grid_->VerticalFont();
@@ -628,6 +628,28 @@ TCubeGridAxis::TDropPlace TCubeGridAxis::DropField(const std::string& name, TCub
   const TDropPlace place = DropPlaceAt(name, x, y);
   grid_->MoveField(name, source, place.Merge, place.Position, source ? sourceIndex : -1, place.Area);
   return place;
+}
+
+void TCubeGridAxis::PaintColumn(TCanvas& canvas, const TCubeGridAxisColumn& column, const TRect& rect) {
+  if (!adapter_) adapter_ = new TGridControlAdapter(this, grid_->Painter());
+  canvas.Font = grid_->Font();
+  DrawCellCaption(*adapter_, canvas, rect, 0, false, false, false, false, false, true, false, false, false,
+                  column.Index(), 0, column.Caption());
+}
+
+void TCubeGridAxis::DropFrom(ICubeGridDragSource& source, TCubeGridPane* pane, int32_t x, int32_t y) {
+  std::string name;
+  source.GetDraggedFieldName(name);
+  if (name.empty()) return;
+  if (auto* axis = dynamic_cast<TCubeGridAxis*>(pane)) {
+    TCubeGridAxisArea* from = axis->DragArea();
+    DropField(name, from, axis->DragIndex(), x, y);
+    if (from) axis->AreaChanged(*from);
+    return;
+  }
+  const TDropPlace place = DropField(name, nullptr, -1, x, y);
+  source.DroppedOn(this);
+  if (place.Area) AreaChanged(*place.Area);
 }
 
 void TCubeGridAxis::SaveToXML(MDModel::TXmlElement element) const {

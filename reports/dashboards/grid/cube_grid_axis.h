@@ -33,7 +33,6 @@ class TCubeGridAxis : public TCubeGridPane {
   TCubeGridAxis(TkuvCubeGrid& grid, uint8_t orientation);
   ~TCubeGridAxis() override;
 
-  TkuvCubeGrid& Grid() const { return *grid_; }
   uint8_t Orientation() const { return orientation_; }
   bool IsRowAxis() const { return orientation_ == kRowAxis; }
   TCubeGridAxisArea& Areas(int i) const { return *areas_.at(static_cast<size_t>(i)); }
@@ -72,12 +71,10 @@ class TCubeGridAxis : public TCubeGridPane {
   // Lays the field buttons out (only while the grid is active).
   void Relayout();
   // Pixels at the right of a field button that belong to the level marker.
-  int32_t DropButtonWidth(const TCubeGridAxisColumn& column) const;
+  int32_t DropButtonWidth(const TCubeGridAxisColumn& column) const override;
+  // One button as the painter draws it, with its arrow.
+  void PaintColumn(TCanvas& canvas, const TCubeGridAxisColumn& column, const TRect& rect) override;
   int32_t ColumnExtent(const TCubeGridAxisColumn& column) const;
-  // Opens the member filter under the column's drop-down arrow.
-  void ShowColumnFilter(TCubeGridAxisColumn& column);
-  TCubeGridAxisColumn* FilterColumn() const { return filter_column_; }
-  TfrmCubeGridController* FilterForm() const { return filter_form_; }
 
   std::vector<int32_t> Selection;
   const std::vector<TRect>& CellRects() const { return cell_rects_; }
@@ -85,6 +82,11 @@ class TCubeGridAxis : public TCubeGridPane {
   int32_t MarkerDrag() const { return marker_drag_; }
   int32_t FirstVisibleIndex() const { return first_visible_; }
   int32_t HeaderIndexAt(int32_t x, int32_t y) const;
+  // The header of a content point lights (x, y + FieldsBandHeight in the
+  // pane); a negative coordinate clears it.
+  void HoverFromContent(int32_t x, int32_t y);
+  // Repaints one header (section index); on the row axis also its band of the content.
+  void InvalidateHeader(int32_t index);
   std::vector<TAxisLevelRange> LevelRanges;
   // The hot header (section index, -1) and field button (nullptr) under the cursor.
   int32_t HotIndex() const { return hot_index_; }
@@ -130,6 +132,9 @@ class TCubeGridAxis : public TCubeGridPane {
   void DblClick() override;
   // Split cursors over borders; leaving the pane or cancelling ends the hot states.
   void WndProc(TMessage& message) override;
+  // A header pane's field moves out of its area; any other source's field
+  // comes in and the source hears where it went.
+  void DropFrom(ICubeGridDragSource& source, TCubeGridPane* pane, int32_t x, int32_t y) override;
 
  private:
   // The border under the last press.
@@ -161,11 +166,12 @@ class TCubeGridAxis : public TCubeGridPane {
   void PaintCompactCaptions(TCanvas& canvas);
   void PaintMarker(TCanvas& canvas);
   bool ShowsLevelMarker() const;
+  // A new hot header repaints the old one, the new one and the content.
+  void SetHotIndex(int32_t index);
   // Every 30 ms while a button is hot: a move to (-1, -1) once the cursor has left it.
   void HotTick();
   int32_t HeaderHeight() const;
 
-  TkuvCubeGrid* grid_;
   std::vector<std::unique_ptr<TCubeGridAxisArea>> areas_;
   int32_t measure_band_size_ = 0;
   int32_t stored_cell_size_ = 100;
@@ -184,8 +190,6 @@ class TCubeGridAxis : public TCubeGridPane {
   int32_t hot_index_ = -1;
   const TCubeGridAxisColumn* hot_column_ = nullptr;
   std::unique_ptr<TTimer> hot_timer_;
-  TCubeGridAxisColumn* filter_column_ = nullptr;
-  TfrmCubeGridController* filter_form_ = nullptr;
 };
 
 }  // namespace kuv

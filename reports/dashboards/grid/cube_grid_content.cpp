@@ -245,6 +245,8 @@ void TkuvCubeGridContent::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TScrollableGraphicControl::MouseMove(shift, x, y);
   MousePos = {x, y};
   grid_->NoteMouseMove();
+  grid_->RowAxis().HoverFromContent(0, y);
+  grid_->ColumnAxis().HoverFromContent(x, 0);
   if (!Selecting) return;
   BandEnd = {x, y};
   Invalidate();
@@ -271,6 +273,8 @@ void TkuvCubeGridContent::WndProc(TMessage& message) {
   if (message.Msg == WM_MOUSELEAVE) {
     TScrollableGraphicControl::WndProc(message);
     MousePos = {-1, -1};
+    grid_->RowAxis().HoverFromContent(-1, -1);
+    grid_->ColumnAxis().HoverFromContent(-1, -1);
     Invalidate();
     return;
   }

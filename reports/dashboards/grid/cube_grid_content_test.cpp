@@ -12,6 +12,8 @@
 #include "reports/dashboards/grid/axis_labels.h"
 #include "reports/dashboards/grid/cube_grid.h"
 #include "reports/dashboards/grid/cube_grid_controller_form.h"
+#include "reports/dashboards/grid/cube_grid_drag_source.h"
+#include "reports/dashboards/grid/cube_grid_drop_down.h"
 #include "reports/dashboards/grid/cube_grid_filter.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/form.h"
@@ -346,6 +348,110 @@ TEST_F(GridContent, TheDropDownAppliesOnOkOnlyAndFreesItself) {
   SetWindowClock(nullptr);
 }
 
+// Field buttons dragged with the mouse between the panes of a shown grid.
+struct GridDrag : GridContent {
+  TManualClock clock;
+  TForm host;
+  void SetUp() override {
+    GridContent::SetUp();
+    SetWindowClock(&clock);
+    host.SetBounds(0, 0, 900, 500);
+    grid.SetParent(&host);
+    host.Show();
+  }
+  void TearDown() override {
+    grid.SetParent(nullptr);
+    SetWindowClock(nullptr);
+  }
+  // A point of a pane's button or area rectangle, in the host's coordinates.
+  static TPoint On(const TCubeGridPane& pane, const TRect& r, int32_t dx, int32_t dy) {
+    return {pane.BoundsRect().Left + r.Left + dx, pane.BoundsRect().Top + r.Top + dy};
+  }
+  void Drag(TPoint from, TPoint to) {
+    MouseDown(host, TMouseButton::mbLeft, from);
+    MouseMove(host, {from.X + 10, from.Y + 10});
+    MouseMove(host, to);
+    MouseUp(host, TMouseButton::mbLeft, to);
+  }
+};
+
+TEST_F(GridDrag, ButtonsDraggedOutOfAPaneMoveTheirFieldWhereTheTargetTakesIt) {
+  Fill({"UF"}, {"MES"}, {"VALOR"});
+  grid.SetOptions(7);
+  grid.SetActive(true);
+  TCubeGridAxis& rows = grid.RowAxis();
+  TCubeGridAxis& columns = grid.ColumnAxis();
+  TCubeGridLegend& legend = grid.Legend();
+  ASSERT_TRUE(Supports<ICubeGridDragSource>(static_cast<TCubeGridPane*>(&legend)));
+  // The press takes the button's picture, as big as the button.
+  const TRect mes = columns.FieldsArea().Columns(0).Bounds;
+  MouseDown(host, TMouseButton::mbLeft, On(columns, mes, 5, 5));
+  EXPECT_EQ(columns.DragIndex(), 0);
+  EXPECT_EQ(columns.DragArea(), &columns.FieldsArea());
+  ASSERT_NE(columns.DragImages(), nullptr);
+  EXPECT_EQ(columns.DragImages()->Count(), 1);
+  EXPECT_EQ(columns.DragImages()->Width(), mes.Width());
+  std::string name;
+  columns.GetDraggedFieldName(name);
+  EXPECT_EQ(name, "MES");
+  MouseUp(host, TMouseButton::mbLeft, On(columns, mes, 5, 5));  // no move: no drag
+  // The month onto the right half of UF: it leaves the columns for the rows, after UF.
+  const TRect uf = rows.FieldsArea().Columns(0).Bounds;
+  Drag(On(columns, mes, 5, 5), On(rows, uf, uf.Width() - 20, 5));
+  EXPECT_EQ(grid.MainView()->RowAxis().FieldNames(), (std::vector<std::string>{"UF", "MES"}));
+  EXPECT_EQ(columns.FieldCount(), 0);
+  EXPECT_EQ(columns.DragIndex(), -1);
+  // The measure onto "Forma" is refused; onto "Cor" it goes, leaving the column axis.
+  const TRect valor = columns.MeasuresArea().Columns(0).Bounds;
+  const TRect shape = legend.DetailArea(TCubeGridLegend::kShapeArea).Bounds;
+  Drag(On(columns, valor, 5, 5), On(legend, shape, 10, 15));
+  EXPECT_EQ(legend.DetailArea(TCubeGridLegend::kShapeArea).Count(), 0);
+  EXPECT_EQ(columns.MeasuresArea().Count(), 1);
+  const TRect colour = legend.DetailArea(TCubeGridLegend::kColourArea).Bounds;
+  Drag(On(columns, valor, 5, 5), On(legend, colour, 10, 15));
+  EXPECT_EQ(legend.DetailArea(TCubeGridLegend::kColourArea).SingleMeasure(), "VALOR");
+  EXPECT_EQ(columns.MeasuresArea().Count(), 0);
+  // From the legend back to the columns: the legend hears of the drop and lets the field go.
+  const TRect held = legend.DetailArea(TCubeGridLegend::kColourArea).Columns(0).Bounds;
+  Drag(On(legend, held, 5, 5), On(columns, columns.MeasuresArea().Bounds, 5, 5));
+  EXPECT_EQ(legend.DetailArea(TCubeGridLegend::kColourArea).Count(), 0);
+  ASSERT_EQ(columns.MeasuresArea().Count(), 1);
+  EXPECT_EQ(columns.MeasuresArea().Columns(0).FieldName, "VALOR");
+}
+
+TEST_F(GridDrag, AReleaseOnTheArrowOpensTheFilterAndWithoutTheOptionNothingDrags) {
+  Fill({"UF"}, {"MES"}, {"VALOR"});
+  grid.SetOptions(0);
+  grid.SetActive(true);
+  TCubeGridAxis& rows = grid.RowAxis();
+  const TRect uf = rows.FieldsArea().Columns(0).Bounds;
+  MouseDown(host, TMouseButton::mbLeft, On(rows, uf, 5, 5));
+  EXPECT_EQ(rows.DragIndex(), -1);  // option bit 0 off
+  MouseUp(host, TMouseButton::mbLeft, On(rows, uf, 5, 5));
+  EXPECT_EQ(rows.FilterForm(), nullptr);
+  grid.SetOptions(1);
+  // The arrow: the 16 pixels left of the marker's zone at the button's right.
+  const TPoint arrow = On(rows, uf, uf.Width() - rows.DropButtonWidth(rows.FieldsArea().Columns(0)) - 8, 5);
+  MouseDown(host, TMouseButton::mbLeft, arrow);
+  EXPECT_EQ(rows.DragIndex(), -1);  // the arrow does not drag
+  MouseUp(host, TMouseButton::mbLeft, arrow);
+  ASSERT_NE(rows.FilterForm(), nullptr);
+  EXPECT_EQ(rows.FilterColumn(), &rows.FieldsArea().Columns(0));
+  EXPECT_TRUE(Supports<ICubeGridDropDown>(rows.FilterForm()));
+  EXPECT_EQ(rows.FilterForm()->Filter().ActiveField(), "UF");
+  // Inside the panel: the edit at the top, a 5-pixel spacer, the list, the links at the bottom.
+  const TfrmCubeGridController& form = *rows.FilterForm();
+  const TRect panel = form.Panel().ClientRect();
+  EXPECT_EQ(form.SearchEdit().BoundsRect(), (TRect{0, 0, panel.Right, TfrmCubeGridController::kEditHeight}));
+  const TRect links = form.Links().BoundsRect();
+  EXPECT_GT(links.Height(), 0);
+  EXPECT_EQ(links.Bottom, panel.Bottom);
+  EXPECT_EQ(form.Filter().BoundsRect(), (TRect{0, TfrmCubeGridController::kEditHeight + 5, panel.Right, links.Top}));
+  rows.FilterForm()->CancelFilter();
+  ProcessMessages();
+  EXPECT_EQ(rows.FilterForm(), nullptr);
+}
+
 TEST_F(GridContent, TheFilterScrollsSearchesAndTogglesTheLineShown) {
   Fill({"UF"}, {"MES"}, {"VALOR"});
   grid.SetActive(true);
@@ -364,26 +470,64 @@ TEST_F(GridContent, TheFilterScrollsSearchesAndTogglesTheLineShown) {
   EXPECT_FALSE(filter.Values()->IsSelected(1));  // hidden lines keep their checks
 }
 
-TEST_F(GridContent, ScaleLabelsTakeTheirWidthAndStandUpWhenWide) {
+// The label calls of one DrawScaleLabel, its text and its tick.
+struct TScaleLabelCalls {
+  std::string Text, Tick;
+  int Answer = 0;
+};
+TScaleLabelCalls ScaleLabel(const TCanvasFont& vertical, int y, const std::string& text, TScaleAlign align,
+                            int room) {
   TRecordingDC dc;
   TCanvas canvas(&dc);
+  TScaleLabelCalls calls;
+  calls.Answer = DrawScaleLabel(canvas, vertical, 50, y, text, align, room);
+  for (const std::string& call : dc.Calls()) {
+    if (call.rfind("TextOut", 0) == 0) calls.Text = call;
+    if (call.rfind("Line", 0) == 0) calls.Tick = call;
+  }
+  return calls;
+}
+
+TEST_F(GridContent, ScaleLabelsTakeTheirWidthAndStandUpWhenWideInsideTheStrip) {
+  TRecordingDC measure;
+  TCanvas canvas(&measure);
+  canvas.Font.Name = "Segoe UI";  // the labels' font
+  canvas.Font.Points = 8;
+  auto flat = [&](const std::string& text) { return canvas.TextWidth(text); };
+  const int wide = flat("1250.0"), five = flat("5");
   TCanvasFont vertical;
   vertical.Escapement = 900;
-  const int narrow = DrawScaleLabel(canvas, vertical, 50, 7, "5", TScaleAlign::Centre);
-  EXPECT_EQ(narrow, canvas.TextWidth("5") + 5);
-  const int wide = DrawScaleLabel(canvas, vertical, 50, 7, "1250.0", TScaleAlign::Centre);
-  EXPECT_EQ(wide, canvas.TextWidth("1250.0") + 5);
-  std::vector<std::string> texts, lines;
-  for (const std::string& call : dc.Calls()) {
-    if (call.rfind("TextOut", 0) == 0) texts.push_back(call);
-    if (call.rfind("Line", 0) == 0) lines.push_back(call);
+  canvas.Font = vertical;
+  const int run = canvas.TextWidth("1250.0"), month = canvas.TextWidth("2026-01");
+  struct Case {
+    const char* why;
+    std::string text;
+    int y;
+    TScaleAlign align;
+    int room;
+    std::string textOut, tick;
+  } cases[] = {
+      {"narrow: flat, centred on x + 9", "5", 7, TScaleAlign::Centre, 30,
+       "TextOut " + std::to_string(59 - five / 2) + ",12 \"5\"", "Line 49,0 49,7"},
+      {"wide: turned, 9 to the left, standing across y 12 but not above the top", "1250.0", 7, TScaleAlign::Centre,
+       200, "TextOut 50," + std::to_string(std::max(12 + run / 2, run)) + " \"1250.0\"", "Line 40,0 40,7"},
+      {"right-aligned: hangs down from y 5", "2026-01", 0, TScaleAlign::Right, 70,
+       "TextOut 50," + std::to_string(std::min(5 + month, 70)) + " \"2026-01\"", "Line 40,-7 40,0"},
+      {"not below the strip's bottom", "1250.0", 7, TScaleAlign::Centre, run,
+       "TextOut 50," + std::to_string(run) + " \"1250.0\"", "Line 40,0 40,7"},
+      {"no room to stand up: flat", "1250.0", 7, TScaleAlign::Centre, run - 1,
+       "TextOut " + std::to_string(59 - wide / 2) + ",12 \"1250.0\"", "Line 49,0 49,7"},
+  };
+  for (const Case& c : cases) {
+    const TScaleLabelCalls calls = ScaleLabel(vertical, c.y, c.text, c.align, c.room);
+    EXPECT_EQ(calls.Text.rfind(c.textOut, 0), 0u) << c.why << ": " << calls.Text;
+    EXPECT_EQ(calls.Text.find("escapement=900") != std::string::npos, c.textOut.rfind("TextOut 50,", 0) == 0) << c.why;
+    EXPECT_EQ(calls.Tick.rfind(c.tick, 0), 0u) << c.why << ": " << calls.Tick;
+    canvas.Font.Name = "Segoe UI";
+    canvas.Font.Points = 8;
+    canvas.Font.Escapement = 0;
+    EXPECT_EQ(calls.Answer, flat(c.text) + 5) << c.why;  // the width in the label font
   }
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0].rfind("TextOut " + std::to_string(59 - canvas.TextWidth("5") / 2) + ",12 \"5\"", 0), 0u) << texts[0];
-  EXPECT_NE(texts[1].find("TextOut 50,12 \"1250.0\""), std::string::npos) << texts[1];  // 9 to the left, turned
-  EXPECT_NE(texts[1].find("escapement=900"), std::string::npos);
-  EXPECT_EQ(lines[0].rfind("Line 49,0 49,7", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[1].rfind("Line 40,0 40,7", 0), 0u) << lines[1];
 }
 
 TEST_F(GridContent, TitleModeShowsATileForEachRowField) {

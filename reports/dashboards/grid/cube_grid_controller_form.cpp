@@ -22,10 +22,12 @@ TfrmCubeGridController::TfrmCubeGridController(TkuvCubeGrid& grid) : grid_(&grid
   panel_->SetBounds(kInset, kInset, kFormWidth - 2 * kInset, kFormHeight - 2 * kInset);
   search_edit_ = Own(std::make_unique<TFlatEdit>());
   search_edit_->SetParent(panel_);
+  search_edit_->SetBounds(0, 0, panel_->Width(), kEditHeight);
   search_edit_->SetAlign(TAlign::alTop);
   search_edit_->SetEmptyText("Pesquisar");
   spacer_ = Own(std::make_unique<TCustomControl>());
   spacer_->SetParent(panel_);
+  spacer_->SetColor(clWhite);  // the panel's colour
   spacer_->SetBounds(0, search_edit_->Height(), panel_->Width(), kInset);
   spacer_->SetAlign(TAlign::alTop);
   links_ = Own(std::make_unique<TLinkList>());
@@ -37,6 +39,9 @@ TfrmCubeGridController::TfrmCubeGridController(TkuvCubeGrid& grid) : grid_(&grid
   TLink* cancel = links_->Links().Add();
   cancel->SetCaption("Cancelar");
   cancel->OnClick = [this](TLink*) { CancelFilter(); };
+  // The bar fits its two links, then takes its place at the bottom.
+  links_->AdjustSize();
+  panel_->AlignControls();
   filter_ = Own(std::make_unique<TCubeGridFilter>(grid));
   filter_->SetContainer(panel_);
   search_edit_->OnChange = [this](TControl*) { filter_->SetSearchText(search_edit_->Text()); };

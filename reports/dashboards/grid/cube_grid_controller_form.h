@@ -9,6 +9,7 @@
 #include "client/ui/flat_edit.h"
 #include "client/ui/link_list.h"
 #include "platform/controls/custom_control.h"
+#include "reports/dashboards/grid/cube_grid_drop_down.h"
 #include "reports/dashboards/grid/cube_grid_filter.h"
 
 namespace kuv {
@@ -16,18 +17,28 @@ namespace kuv {
 class TkuvCubeGrid;
 class TCubeGridAxisColumn;
 
-class TfrmCubeGridController : public TDropDownForm {
+class TfrmCubeGridController : public TDropDownForm, public ICubeGridDropDown {
  public:
   static constexpr int32_t kFormWidth = 281;
   static constexpr int32_t kFormHeight = 315;
   static constexpr int32_t kInset = 5;
+  // The height an edit of the form's font takes.
+  static constexpr int32_t kEditHeight = 21;
 
   explicit TfrmCubeGridController(TkuvCubeGrid& grid);
   ~TfrmCubeGridController() override;
 
+  // The form frees itself when it closes: no count.
+  int32_t QueryInterface(const TGUID& iid, void** obj) override {
+    return QueryFor<TfrmCubeGridController, ICubeGridDropDown>(this, iid, obj);
+  }
+  int32_t AddRef() override { return -1; }
+  int32_t Release() override { return -1; }
+  bool GetInterface(const TGUID& iid, void** obj) override { return QueryInterface(iid, obj) == S_OK; }
+
   // Lists the column's members and drops down at (x, y) on the screen,
   // from the form that holds the grid.
-  void DropDown(int x, int y, const TCubeGridAxisColumn& column);
+  void DropDown(int x, int y, const TCubeGridAxisColumn& column) override;
   void ApplyFilter();
   void CancelFilter() { Close(); }
 

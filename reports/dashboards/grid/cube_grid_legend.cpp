@@ -7,6 +7,7 @@
 #include "reports/dashboards/grid/axis_labels.h"
 #include "reports/dashboards/grid/chart_palette.h"
 #include "reports/dashboards/grid/cube_grid.h"
+#include "reports/dashboards/grid/cube_grid_axis.h"
 #include "reports/dashboards/grid/cube_grid_defaults.h"
 #include "reports/dashboards/grid/gp_rect.h"
 #include "reports/dashboards/grid/header_cell.h"
@@ -54,7 +55,7 @@ TPath RoundedRect(const TRect& r, double radius) {
 
 }  // namespace
 
-TCubeGridLegend::TCubeGridLegend(TkuvCubeGrid& grid) : grid_(&grid) {
+TCubeGridLegend::TCubeGridLegend(TkuvCubeGrid& grid) : TCubeGridPane(grid) {
   HorzBar().SetVisible(false);
   VertBar().SetVisible(false);
   for (int i = 0; i < kAreaCount; ++i) {
@@ -164,6 +165,26 @@ bool TCubeGridLegend::DropField(const std::string& name, TCubeGridAxisArea* sour
   grid_->MoveField(name, source, place.Merge, place.Position, source ? sourceIndex : -1, place.Area);
   AreaChanged(*place.Area);
   return true;
+}
+
+void TCubeGridLegend::DropFrom(ICubeGridDragSource& source, TCubeGridPane* pane, int32_t x, int32_t y) {
+  std::string name;
+  source.GetDraggedFieldName(name);
+  if (name.empty()) return;
+  TCubeGridAxisArea* from = pane ? pane->DragArea() : nullptr;
+  DropField(name, from, pane ? pane->DragIndex() : -1, x, y);
+  if (from && pane != this) pane->AreaChanged(*from);
+}
+
+void TCubeGridLegend::DroppedOn(TControl* target) {
+  if (dynamic_cast<TCubeGridAxis*>(target)) RemoveDraggedColumn();
+}
+
+void TCubeGridLegend::PaintColumn(TCanvas& canvas, const TCubeGridAxisColumn& column, const TRect& rect) {
+  TCubeGridPane::PaintColumn(canvas, column, rect);
+  if (!adapter_) adapter_ = new TGridControlAdapter(this, IntfPtr<IPainter>(grid_->Painter()));
+  DrawCellCaption(*adapter_, canvas, {rect.Left, rect.Top, rect.Right, rect.Bottom}, 0, false, true, false, false,
+                  false, false, false, true, true, 0, 2, column.Caption());
 }
 
 void TCubeGridLegend::SaveToXML(MDModel::TXmlElement element) const { SavePaneAreas(element, areas_); }

@@ -55,6 +55,11 @@ class TCubeGridLegend : public TCubeGridPane {
   void LoadFromXML(MDModel::TXmlElement element);
 
   void PaintTo(TDeviceContext& dc);
+  // Inherited, then the painter's caption cell (the drag picture; the
+  // legend's buttons are laid out but not painted).
+  void PaintColumn(TCanvas& canvas, const TCubeGridAxisColumn& column, const TRect& rect) override;
+  // Dropped on a header pane: the field leaves the legend.
+  void DroppedOn(TControl* target) override;
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
@@ -63,13 +68,13 @@ class TCubeGridLegend : public TCubeGridPane {
   }
   void PaintControl(TDeviceContext& dc) override { PaintTo(dc); }
   void BoundsChanged() override;
+  void DropFrom(ICubeGridDragSource& source, TCubeGridPane* pane, int32_t x, int32_t y) override;
 
  private:
   void LayoutPass(int32_t width, int32_t& total);
   void PaintArea(TCanvas& canvas, const TCubeGridDetailArea& area, int index);
   std::string EntryText(const TCubeGridDetailArea& area, const TCubeGridDetailValue& entry, int index) const;
 
-  TkuvCubeGrid* grid_;
   std::vector<std::unique_ptr<TCubeGridAxisArea>> areas_;
   bool compact_ = false;
   IntfPtr<TGridControlAdapter> adapter_;

@@ -4,13 +4,22 @@
 // pixels; and the chart that compact mode is for: one measure (Valor) down
 // the rows against the months, where headers have no height (the months'
 // labels belong to the scale strip) and the measure's caption stands up at
-// the left. The cells are the content pane's, drawn white here.
+// the left. The cells are the content pane's, drawn white here. The member
+// filter is shown dropped down from the state button, on a screen of its own.
 #include <memory>
 
+#include "client/ui/drop_down_form.h"
 #include "client/ui/gallery_samples.h"
+#include "platform/controls/form.h"
+#include "platform/controls/message_queue.h"
+#include "platform/controls/top_level_windows.h"
+#include "platform/controls/window_clock.h"
+#include "platform/graphics/screen.h"
+#include "platform/graphics/screen_compositor.h"
 #include "platform/text/cp1252.h"
 #include "reports/dashboards/cube/cube.h"
 #include "reports/dashboards/grid/cube_grid.h"
+#include "reports/dashboards/grid/cube_grid_controller_form.h"
 #include "reports/dashboards/grid/graph_columns.h"
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/recordset/recordset.h"
@@ -53,13 +62,10 @@ std::unique_ptr<TkuvCube> SampleSalesCube() {
   return cube;
 }
 
-// A grid over the sample cube, configured, bound, scrolled and painted.
-void DrawSample(TDeviceContext& dc, int width, int height, const std::function<void(TkuvCubeGrid&)>& configure,
-                int32_t scroll = 0) {
-  std::unique_ptr<TkuvCube> cube = SampleSalesCube();
-  TkuvCubeGrid grid;
-  grid.SetBounds(0, 0, width, height);
-  grid.SetCube(cube.get());
+// The sample's fields: states and categories down, months across, Valor
+// and Quantidade in a table with totals; then configure's changes.
+void FillSample(TkuvCubeGrid& grid, TkuvCube& cube, const std::function<void(TkuvCubeGrid&)>& configure) {
+  grid.SetCube(&cube);
   grid.RowAxis().FieldsArea().AddColumn("UF");
   grid.RowAxis().FieldsArea().AddColumn("CATEGORIA");
   grid.ColumnAxis().FieldsArea().AddColumn("MES");
@@ -69,6 +75,15 @@ void DrawSample(TDeviceContext& dc, int width, int height, const std::function<v
   grid.SetDisplayMode(TkuvCubeGrid::kTableMode);
   grid.SetShowTotals(1);
   configure(grid);
+}
+
+// A grid over the sample cube, configured, bound, scrolled and painted.
+void DrawSample(TDeviceContext& dc, int width, int height, const std::function<void(TkuvCubeGrid&)>& configure,
+                int32_t scroll = 0) {
+  std::unique_ptr<TkuvCube> cube = SampleSalesCube();
+  TkuvCubeGrid grid;
+  grid.SetBounds(0, 0, width, height);
+  FillSample(grid, *cube, configure);
   grid.SetActive(true);
   grid.HorzScrollBar().SetPosition(scroll);
   grid.PaintTo(dc, 0, 0);
@@ -139,6 +154,46 @@ void GraphColumnsSample(TkuvCubeGrid& grid) {
   grid.SetListLayout(true);
 }
 
+// The state button's member filter dropped down over the table, RJ
+// unchecked, on a screen of the picture's size
+// (put back after, with the clock and the active window).
+void DrawFilterSample(TDeviceContext& dc, int width, int height) {
+  const TScreenInfo savedScreen = Screen();
+  Screen().Width = width;
+  Screen().Height = height;
+  TManualClock clock;
+  SetWindowClock(&clock);
+  {
+    std::unique_ptr<TkuvCube> cube = SampleSalesCube();
+    TForm host;
+    host.SetBorderStyle(TFormBorderStyle::bsNone);
+    host.SetBounds(0, 0, width, height);
+    TkuvCubeGrid grid;
+    grid.SetBounds(0, 0, width, height);
+    grid.SetParent(&host);
+    FillSample(grid, *cube, [](TkuvCubeGrid& g) { g.SetShowTotals(0); });
+    host.Show();
+    grid.SetActive(true);
+    TCubeGridAxis& rows = grid.RowAxis();
+    rows.ShowColumnFilter(rows.FieldsArea().Columns(0));
+    TfrmCubeGridController& form = *rows.FilterForm();
+    form.Filter().ToggleLine(1);  // SP, RJ, MG: RJ
+    for (int i = 0; i < 4; ++i) {
+      clock.Advance(TDropShadow::kFadeInterval);
+      ProcessMessages();
+    }
+    std::unique_ptr<TCairoDC> screen = ComposeScreen();
+    dc.AlphaBlend(*screen, {0, 0, width, height}, {0, 0, width, height}, 255);
+    form.CancelFilter();
+    ProcessMessages();
+    grid.SetParent(nullptr);
+    grid.SetCube(nullptr);
+  }
+  SetActiveWindow(nullptr);
+  SetWindowClock(nullptr);
+  Screen() = savedScreen;
+}
+
 }  // namespace
 
 std::vector<TGallerySample> CubeGridSamples() {
@@ -181,6 +236,8 @@ std::vector<TGallerySample> CubeGridSamples() {
        [](TDeviceContext& dc) { DrawSample(dc, 480, 260, [](TkuvCubeGrid& grid) { grid.SetDisplayMode(6); }); }},
       {"cube-grid-legend", 560, 300,
        [](TDeviceContext& dc) { DrawSample(dc, 560, 300, [](TkuvCubeGrid& grid) { LegendSample(grid); }); }},
+      // 640 wide: on a narrower screen link bars fold into one "Clique para Funções" link.
+      {"cube-grid-filter", 640, 400, [](TDeviceContext& dc) { DrawFilterSample(dc, 640, 400); }},
       {"cube-grid-graph-columns", 480, 200,
        [](TDeviceContext& dc) { DrawSample(dc, 480, 200, [](TkuvCubeGrid& grid) { GraphColumnsSample(grid); }); }},
   };

@@ -4,6 +4,8 @@
 // drags, and the member headers it paints.
 #include "reports/dashboards/grid/cube_grid.h"
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "client/ui/reference_picture_for_tests.h"
@@ -306,6 +308,62 @@ TEST_F(CubeGrid, HoverLightsTheButtonUntilTheCursorLeaves) {
   SetWindowClock(nullptr);
 }
 
+TEST_F(CubeGrid, TheHeadersOfTheCellUnderTheMouseLightAndAHotHeaderLightsItsCells) {
+  Fill({"UF"}, {"MES"});
+  grid.SetDisplayMode(TkuvCubeGrid::kTableMode);
+  grid.SetActive(true);
+  TCubeGridAxis& rows = grid.RowAxis();
+  TCubeGridAxis& columns = grid.ColumnAxis();
+  TkuvCubeGridContent& content = grid.Content();
+  auto paint = [](auto& pane) {
+    TRecordingDC dc;
+    pane.PaintTo(dc);
+    return dc.Calls();
+  };
+  const std::string hotFill = "brush=" + std::to_string(RGB(216, 234, 249));
+  auto hotCalls = [&](const std::vector<std::string>& calls) {
+    std::vector<std::string> found;
+    for (const std::string& call : calls)
+      if (call.find(hotFill) != std::string::npos) found.push_back(call.substr(0, call.find(' ', 9)));
+    return found;
+  };
+  EXPECT_TRUE(hotCalls(paint(rows)).empty());
+  paint(columns);
+  // Over SP (row 1) in the first month: both headers light, the row header's rectangle hot.
+  const TRect c = content.BoundsRect();
+  MouseMove(grid, {c.Left + 5, c.Top + content.RowHeight() + 5});
+  EXPECT_EQ(rows.HotIndex(), 1);
+  EXPECT_EQ(columns.HotIndex(), 0);
+  const TRect sp = rows.CellRects().at(1);
+  const std::vector<std::string> lit = hotCalls(paint(rows));
+  ASSERT_EQ(lit.size(), 1u);
+  EXPECT_EQ(lit[0].rfind("FillRect " + std::to_string(sp.Left), 0), 0u) << lit[0];
+  // Leaving the grid clears both.
+  MouseMove(grid, {900, 900});
+  EXPECT_EQ(rows.HotIndex(), -1);
+  EXPECT_EQ(columns.HotIndex(), -1);
+  // Over SP's header the content paints SP's row of cells hot (RJ's is the
+  // current cell's, selected), and nothing else differs.
+  const std::vector<std::string> plain = paint(content);
+  const TRect header = sp.Offset(rows.BoundsRect().Left, rows.BoundsRect().Top);
+  MouseMove(grid, {header.Left + 5, header.Top + 5});
+  ASSERT_EQ(rows.HotIndex(), 1);
+  const std::vector<std::string> lighted = paint(content);
+  ASSERT_EQ(lighted.size(), plain.size());
+  int changed = 0;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    if (plain[i] == lighted[i]) continue;
+    ++changed;
+    // Each changed call draws within the second row's band.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (std::sscanf(lighted[i].c_str(), "%*s %d,%d,%d,%d", &left, &top, &right, &bottom) == 4) {
+      EXPECT_GE(top, content.RowHeight() - 1) << lighted[i];
+      EXPECT_LE(bottom, 2 * content.RowHeight() + 1) << lighted[i];
+    }
+  }
+  EXPECT_GT(changed, 0);
+}
+
 TEST_F(CubeGrid, PaintsMemberHeadersAndTotals) {
   Fill({"UF"}, {"MES"});
   grid.SetShowTotals(1);
@@ -401,7 +459,8 @@ TEST_F(CubeGrid, ChartModesShowRowValueScalesAndCompactModeStandsTheMeasureUp) {
       << ::testing::PrintToString(texts);
   EXPECT_TRUE(HasCall(texts, "TextOut " + std::to_string(rows.Width() - 10 - 24) + ",1 \"1.0k\""))
       << ::testing::PrintToString(texts);
-  EXPECT_TRUE(HasCall(texts, "TextOut " + std::to_string(rows.Width() - 10 - 18) + ",4 \"0.0\""))
+  // The row is too low for the minimum too: it is left out, not written over the maximum.
+  EXPECT_FALSE(HasCall(texts, "TextOut " + std::to_string(rows.Width() - 10 - 18) + ",4 \"0.0\""))
       << ::testing::PrintToString(texts);
   // Table mode shows no scale.
   grid.SetCompactMode(false);

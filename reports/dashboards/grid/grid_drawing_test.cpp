@@ -234,6 +234,10 @@ TEST_F(GridNumberTexts, RowValueScaleLabelsTicksTwoLinesApart) {
   EXPECT_EQ(compact[1].rfind("Line 49,0 49,31", 0), 0u) << compact[1];
   EXPECT_EQ(compact[2], "TextOut 22,1 \"5.0\"");
   EXPECT_EQ(compact[3], "TextOut 16,14 \"-5.0\"");
+  // A row of 21 pixels has no room for two lines: the maximum alone, not the minimum written over it.
+  const std::vector<std::string> low = ScaleCalls({0, 0, 50, 21}, {0, 305, ""}, false);
+  ASSERT_EQ(low.size(), 4u) << ::testing::PrintToString(low);
+  EXPECT_EQ(low[3], "TextOut 10,1 \"305.0\"");
 }
 
 }  // namespace

@@ -41,14 +41,15 @@ void PaintHeaderCells(TGridControlAdapter& adapter, TCanvas& canvas, TkuvAxis& a
     const int32_t levelCount = axis.Section(cell.Section).LevelCount();
     const bool selected = options.ShowSelection &&
                           IsSectionSelected(options.Selection, cell.Section, levelCount, cell.Span, cell.Level);
+    const bool hot = cell.Section == options.HotSection;
     if (!options.RowAxis) {
-      DrawCellCaption(adapter, canvas, cell.Painted, 0, selected, false, false, false, false, false, false, false,
+      DrawCellCaption(adapter, canvas, cell.Painted, 0, selected, false, false, false, false, false, hot, false,
                       false, cell.Section, 2, cell.Text);
     } else if (options.ListLayout) {
-      DrawHeaderButton(adapter, canvas, cell.Caption, 0, 0, selected, false, cell.LastOfSection, cell.Level == 0,
+      DrawHeaderButton(adapter, canvas, cell.Caption, 0, 0, selected, hot, cell.LastOfSection, cell.Level == 0,
                        cell.Section, cell.Level, LevelCellKind(options, cell.Level), cell.Text);
     } else {
-      DrawCellCaption(adapter, canvas, cell.Painted, 0, selected, false, false, false, false, false, false, false,
+      DrawCellCaption(adapter, canvas, cell.Painted, 0, selected, false, false, false, false, false, hot, false,
                       cell.Level == 0, cell.Section, 0, cell.Text);
     }
     if (options.VerticalFont) PaintVerticalCaption(canvas, cell, *options.VerticalFont);

@@ -37,7 +37,9 @@ void DrawRowValueScale(TCanvas& canvas, const TRect& rect, const TAxisRange& ran
   canvas.LineTo(rect.Right - 1, rect.Bottom);
   const int32_t textHeight = canvas.TextExtent("0").Y;
   RightAligned(canvas, rect, rect.Top + 1, FormatCompact(range.Max));
-  RightAligned(canvas, rect, rect.Bottom - textHeight - kMinInset, FormatCompact(range.Min));
+  // A band too low for both keeps the maximum rather than writing one over the other.
+  const int32_t minTop = rect.Bottom - textHeight - kMinInset;
+  if (minTop >= rect.Top + 1 + textHeight) RightAligned(canvas, rect, minTop, FormatCompact(range.Min));
   const int32_t t = textHeight + 3;
   const int32_t height = rect.Height();
   const int32_t ticks = height >= 1 ? height / (2 * t) : 0;

@@ -22,7 +22,7 @@ void SetLabelFont(TCanvas& canvas) {
 // The labels of the series members, one group at a time; answers the
 // widest label's space (0: none).
 int SeriesLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32_t first, int32_t shift, int32_t width,
-                 int32_t w, std::string& footCaption) {
+                 int32_t room, int32_t w, std::string& footCaption) {
   const int32_t cell = std::max(grid.ColumnAxis().CellSize(), 1);
   const int32_t visible = grid.ColumnAxis().VisibleLevelCount();
   const bool allVisible = visible >= axis.AxisFieldCount();
@@ -41,7 +41,7 @@ int SeriesLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32_t fi
       }
       const int32_t left = m * cell - shift;
       const int32_t x = grid.CompactMode() ? left + ((cell - w) / 2) / 2 - 2 : left + (cell - w) / 2;
-      widest = std::max(widest, DrawScaleLabel(canvas, grid.VerticalFont(), x, 0, label, TScaleAlign::Right));
+      widest = std::max(widest, DrawScaleLabel(canvas, grid.VerticalFont(), x, 0, label, TScaleAlign::Right, room));
     }
     index += span;
   }
@@ -49,7 +49,7 @@ int SeriesLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32_t fi
 }
 
 void ValueScaleLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32_t first, int32_t shift,
-                      int32_t width, int32_t lineHeight) {
+                      int32_t width, int32_t room, int32_t lineHeight) {
   const int32_t cell = std::max(grid.ColumnAxis().CellSize(), 1);
   const std::vector<TAxisLevelRange>& levels = grid.ColumnAxis().LevelRanges;
   if (levels.empty() || levels.back().empty()) return;
@@ -62,7 +62,7 @@ void ValueScaleLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32
       if (range.Max == 0) continue;
       const int32_t partLeft = left + static_cast<int32_t>(std::lround(cell / n * double(i)));
       const double w = std::lround(cell / n);
-      DrawScaleLabel(canvas, grid.VerticalFont(), partLeft, 7, FormatCompact(range.Min), TScaleAlign::Centre);
+      DrawScaleLabel(canvas, grid.VerticalFont(), partLeft, 7, FormatCompact(range.Min), TScaleAlign::Centre, room);
       const double t = 3.0 * lineHeight;
       if (w < 1 || std::trunc(w / t) < 1) continue;
       const double g = w / std::trunc(w / t);
@@ -70,7 +70,7 @@ void ValueScaleLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32
         const int32_t x = static_cast<int32_t>(std::lround(partLeft + j * g));
         DrawScaleLabel(canvas, grid.VerticalFont(), x, 7,
                        FormatCompact(NiceValue(range.Min + (range.Max - range.Min) * (x - partLeft) / w)),
-                       TScaleAlign::Centre);
+                       TScaleAlign::Centre, room);
       }
     }
   }
@@ -79,19 +79,33 @@ void ValueScaleLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32
 }  // namespace
 
 int DrawScaleLabel(TCanvas& canvas, const TCanvasFont& vertical, int x, int y, const std::string& text,
-                   TScaleAlign align) {
+                   TScaleAlign align, int room) {
   SetLabelFont(canvas);
   const int w = canvas.TextWidth("W");
   const int width = canvas.TextWidth(text);
+  canvas.Pen.Color = kLineShade;
+  canvas.Brush.Style = TBrushStyle::bsClear;
+  int run = 0;
   if (width > w + 5) {
     canvas.Font = vertical;
     canvas.Font.Color = kDarkShade;
-    x -= 9;
+    run = canvas.TextWidth(text);
+    if (run <= room) {
+      x -= 9;
+    } else {
+      SetLabelFont(canvas);  // no room to stand up in the strip: it lies flat
+      run = 0;
+    }
   }
-  canvas.Pen.Color = kLineShade;
-  canvas.Brush.Style = TBrushStyle::bsClear;
-  const int shift = canvas.Font.Escapement != 0 ? 0 : align == TScaleAlign::Right ? width : width / 2;
-  canvas.TextOut(x + 9 - shift, y + 5, text);
+  if (run == 0) {
+    canvas.TextOut(x + 9 - (align == TScaleAlign::Right ? width : width / 2), y + 5, text);
+  } else {
+    // Turned text runs up from where it starts: aligned along its run, a
+    // right-aligned label ends at the point and hangs down into the strip, a
+    // centred one stands across it; either is kept between the strip's edges.
+    const int start = y + 5 + (align == TScaleAlign::Right ? run : run / 2);
+    canvas.TextOut(x + 9, std::clamp(start, run, room), text);
+  }
   canvas.MoveTo(x - 1, y - 7);
   canvas.LineTo(x - 1, y);
   SetLabelFont(canvas);
@@ -115,7 +129,7 @@ void PaintScaleStrip(TkuvCubeGrid& grid, const TkuvCubeGridContent& content, TCa
     index = visible == 0 ? 0 : index + axis->Section(index).Span(visible - 1, true, 2) + 1;
     if (grid.IsColumnSeries()) {
       std::string caption;
-      const int widest = SeriesLabels(grid, canvas, *axis, index, shift, rect.Width(), w, caption);
+      const int widest = SeriesLabels(grid, canvas, *axis, index, shift, rect.Width(), rect.Height(), w, caption);
       if (grid.CompactMode() && widest > 0 && grid.ScaleStripHeight() != widest) {
         canvas.Font = grid.Font();
         canvas.Font.Color = clBlack;
@@ -124,7 +138,7 @@ void PaintScaleStrip(TkuvCubeGrid& grid, const TkuvCubeGridContent& content, TCa
         canvas.TextOut(rect.Width() / 2 - extent.X, grid.ScaleStripHeight() - extent.Y, caption);
       }
     } else {
-      ValueScaleLabels(grid, canvas, *axis, index, shift, rect.Width(), lineHeight);
+      ValueScaleLabels(grid, canvas, *axis, index, shift, rect.Width(), rect.Height(), lineHeight);
     }
   }
   canvas.Pen.Color = kLineShade;
