@@ -8,11 +8,12 @@
 // with the recording context, so the layout is the same on every machine.
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <memory>
+#include <sstream>
 
 #include "client/methodframe/frame_control_factory.h"
 #include "client/ui/gallery_samples.h"
+#include "client/ui/pager.h"
 #include "dimmod/kuv_xml_dom.h"
 #include "dimmod/md_meta_storage.h"
 #include "dimmod/md_universe.h"
