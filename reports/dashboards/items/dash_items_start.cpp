@@ -4,6 +4,10 @@
 
 #include "reports/dashboards/items/dash_document_view.h"
 #include "reports/dashboards/items/dash_item_factory.h"
+#include "reports/dashboards/items/dash_kpi_table_view.h"
+#include "reports/dashboards/items/dash_matrix_card_view.h"
+#include "reports/dashboards/items/dash_matrix_chart_view.h"
+#include "reports/dashboards/items/dash_matrix_list_view.h"
 #include "reports/dashboards/items/dash_reference.h"
 
 namespace kuv::Reports {
@@ -25,8 +29,13 @@ void Register(const TDashItemKind& kind) {
 }  // namespace
 
 void StartDashboardItems() {
+  Register<TMDODashMatrixView>({"dash.matrix", "mda.dashboard", "Matrix", 1});
+  Register<TMDODashKPITableView>({"dash.kpitable", "mda.kpitable", "Table", 1});
+  Register<TMDODashMatrixChartView>({"dash.matrixchart", "mda.matrixchart", "Matrix Chart", 1});
+  Register<TMDODashMatrixListView>({"dash.matrixlist", "mda.matrixlist", "Matrix List", 1});
   Register<TMDODashDocumentView>({"dash.document", "mda.dashboard", "Document", 4});
   Register<TMDODashReference>({"dash.reference", "mda.dashboard", "Reference", 1});
+  Register<TMDODashMatrixCardView>({"dash.matrixtitle", "mda.dashboard", "Card", 0});
 }
 
 void StopDashboardItems() {
