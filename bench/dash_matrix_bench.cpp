@@ -57,8 +57,8 @@ struct TMatrixBoard {
     matrix->SetBounds(0, 0, kWidth, kHeight);
     MDModel::TxpObjModelEx xml;
     xml.LoadMemory(
-        R"(<dash.matrix name="M"><cols><item expression="cliente.uf" exprtype="0"/><item expression="cliente.cidade" exprtype="0"/>)"
-        R"(<item expression="sum(venda.valor)" exprtype="1"/></cols><rows><item expression="data.mes" exprtype="0"/></rows></dash.matrix>)");
+        R"x(<dash.matrix name="M"><cols><item expression="cliente.uf" exprtype="0"/><item expression="cliente.cidade" exprtype="0"/>)x"
+        R"x(<item expression="sum(venda.valor)" exprtype="1"/></cols><rows><item expression="data.mes" exprtype="0"/></rows></dash.matrix>)x");
     matrix->LoadFromXML(xml.DocumentElement());
     matrix->Prepare();
     Reports::AnswerQuery(matrix->QueryView(), MatrixRows());

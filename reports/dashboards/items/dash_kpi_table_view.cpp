@@ -102,7 +102,9 @@ TMDTableLayoutKPITable& TMDODashKPITableView::AddKPIItem(const std::string& name
   Items().Universe = GetUniverse();
   auto* item = new TMDTableLayoutKPITable(Items());
   Items().Add(item);
+  // Both KPI parts carry the name, as reading the item's element sets them.
   item->KPIItem().SetKPIName(name);
+  item->KPI().SetKPIName(name);
   return *item;
 }
 

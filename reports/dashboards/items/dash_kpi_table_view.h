@@ -47,7 +47,8 @@ class TMDODashKPITableView : public TMDODashDataView {
   void Build(bool loadData);
   // Runs a KPI's sparkline query, synchronously.
   virtual void ExecuteSparklineQuery(TkuvMDQueryView& view);
-  // A new KPI item in the item list.
+  // A new KPI item in the item list; an unknown name raises the lookup's
+  // error and stays with the item.
   TMDTableLayoutKPITable& AddKPIItem(const std::string& name);
 
   TMDODashMatrix& Grid() const { return *grid_; }

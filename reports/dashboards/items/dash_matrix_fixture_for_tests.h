@@ -38,15 +38,21 @@ class MatrixTest : public DataViewTest {
   // Each item on a dashboard of its own, so that items of one test may share a name.
   template <class View = TMDODashMatrixView>
   TMatrixRunner<View>& NewMatrix(const std::string& xml) {
+    auto& view = NewItem<TMatrixRunner<View>>();
+    Load(view, xml);
+    return view;
+  }
+  // On a new dashboard over the sample universe whose queries run at once.
+  template <class Item>
+  Item& NewItem() {
     TMDODashboard& owner = *dashboards_.emplace_back(std::make_unique<TMDODashboard>());
     owner.SetUniverse(&universe);
     owner.AutoRefresh = false;
     owner.AsyncQueries = false;
     owner.LightMatrix = LightMatrix;
-    auto* view = owner.Own(std::make_unique<TMatrixRunner<View>>(&owner));
-    view->SetParent(&owner);
-    Load(*view, xml);
-    return *view;
+    auto* item = owner.Own(std::make_unique<Item>(&owner));
+    item->SetParent(&owner);
+    return *item;
   }
   bool LightMatrix = false;
   std::vector<std::unique_ptr<TMDODashboard>> dashboards_;

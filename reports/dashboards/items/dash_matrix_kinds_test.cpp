@@ -45,21 +45,24 @@ class KPITableTest : public MatrixTest {
  protected:
   KPITableTest() {
     universe.KPIGroups->AddItem(&universe, "vendas").TimeDimension = "data.mes";
-    const std::pair<const char*, std::string_view> kpis[] = {
-        {"faturamento", "Faturamento"}, {"ticket", "Ticket médio"_w}, {"quantidade", "Quantidade"}};
-    for (const auto& [name, description] : kpis) {
-      MDModel::TMDKPI& kpi = universe.KPIs->AddItem(&universe, name);
+    // Each measure a different expression, so that each has a result column of its own.
+    const struct {
+      const char* Name;
+      std::string_view Description;
+      const char* Target;
+      const char* Value;
+    } kpis[] = {{"faturamento", "Faturamento", "sum(venda.liquido)", "sum(venda.valor)"},
+                {"ticket", "Ticket médio"_w, "avg(venda.liquido)", "avg(venda.valor)"},
+                {"quantidade", "Quantidade", "sum(venda.quantidade)", "count(venda.venda)"}};
+    for (const auto& k : kpis) {
+      MDModel::TMDKPI& kpi = universe.KPIs->AddItem(&universe, k.Name);
       kpi.GroupName = "vendas";
-      kpi.Description = std::string(description);
-      for (const char* part : {".target", ".value"})
-        universe.Measures->AddAttribute("", std::string(name) + part, true).Expression = "sum(venda.valor)";
+      kpi.Description = std::string(k.Description);
+      universe.Measures->AddAttribute("", std::string(k.Name) + ".target", true).Expression = k.Target;
+      universe.Measures->AddAttribute("", std::string(k.Name) + ".value", true).Expression = k.Value;
     }
   }
-  TKPITableRunner& NewTable() {
-    auto* view = dashboard.Own(std::make_unique<TKPITableRunner>(&dashboard));
-    view->SetParent(&dashboard);
-    return *view;
-  }
+  TKPITableRunner& NewTable() { return NewItem<TKPITableRunner>(); }
   static std::vector<std::string> RowTexts(TkuvCube& cube) {
     TkuvRecordset& rows = cube.BaseLevel();
     std::vector<std::string> texts;
@@ -96,8 +99,8 @@ TEST_F(KPITableTest, ThreeKPIsGiveThreeRowsFromOneQueryRowWithValueTargetBulletA
   EXPECT_EQ(bullet.Indicator, 2);
   EXPECT_EQ(RowTexts(*grid.Cube()), (std::vector<std::string>{"Faturamento|90|100", std::string("Ticket médio|55|50"_w),
                                                                "Quantidade|3|7"}));
-  EXPECT_EQ(grid.Cube()->Schema().GetItem(grid.Cube()->Schema().IndexOf("TARGET")).Caption(), "Meta");
-  EXPECT_EQ(grid.Cube()->Schema().GetItem(grid.Cube()->Schema().IndexOf("VALUE")).Caption(), "Atual");
+  EXPECT_EQ(grid.Cube()->Schema().GetItem(grid.Cube()->Schema().IndexOf("TARGET")).GetCaption(), "Meta");
+  EXPECT_EQ(grid.Cube()->Schema().GetItem(grid.Cube()->Schema().IndexOf("VALUE")).GetCaption(), "Atual");
   const auto& sparkline = dynamic_cast<TCubeGridAxisSparklineColumn&>(measures.Columns(3));
   EXPECT_EQ(sparkline.GraphType, TCubeGridAxisGraphColumn::kLineWithArea);
   EXPECT_EQ(sparkline.Indicator, 1);
@@ -141,8 +144,8 @@ TEST_F(KPITableTest, ItsElementKeepsItsKPIItems) {
 // ---- matrix chart ---------------------------------------------------------------
 
 const std::string kChart =
-    R"(<dash.matrixchart name="C"><cols><item expression="sum(venda.valor)" exprtype="1"/></cols>)"
-    R"(<rows><item expression="cliente.uf" exprtype="0"/></rows>)";
+    R"x(<dash.matrixchart name="C"><cols><item expression="sum(venda.valor)" exprtype="1"/></cols>)x"
+    R"x(<rows><item expression="cliente.uf" exprtype="0"/></rows>)x";
 
 const TRows kByState = {{{"cliente.uf", Variant("SP")}, {"sum(venda.valor)", Variant(10.0)}},
                         {{"cliente.uf", Variant("RJ")}, {"sum(venda.valor)", Variant(5.0)}}};
@@ -161,7 +164,7 @@ TEST_F(MatrixChartTest, TheLegendShowsOnlyWithColoursOrComparisons) {
   EXPECT_EQ(plain.Grid()->Options() & 4, 0);
   EXPECT_TRUE(plain.Grid()->CompactMode()) << "one fact down the left against one field";
 
-  auto& coloured = NewChart(R"(<legends><color><item expression="produto.categoria" exprtype="0"/></color></legends>)");
+  auto& coloured = NewChart(R"x(<legends><color><item expression="produto.categoria" exprtype="0"/></color></legends>)x");
   EXPECT_EQ(coloured.Items().IndexOf(coloured.Legend()->Colors->Item(0)), 2) << "the query selects the colour field";
   coloured.Prepare();
   EXPECT_EQ(coloured.Grid()->Options() & 4, 4);
@@ -185,29 +188,29 @@ TEST_F(MatrixChartTest, TheLegendShowsOnlyWithColoursOrComparisons) {
 TEST_F(MatrixChartTest, BothOptionsAreAlwaysWrittenAndReadAsIntegers) {
   auto& chart = NewChart("");
   const std::string saved = SaveToXMLText(chart, "dash.matrixchart");
-  EXPECT_NE(saved.find(R"(<legends><color/></legends><options><option name="col_detaillevel" value="-1"/>)"
-                       R"(<option name="row_detaillevel" value="-1"/></options>)"),
+  EXPECT_NE(saved.find(R"x(<legends><color/></legends><options><option name="col_detaillevel" value="-1"/>)x"
+                       R"x(<option name="row_detaillevel" value="-1"/></options>)x"),
             std::string::npos)
       << saved;
   const struct {
     const char* Options;
     int32_t Column, Row;
-  } cases[] = {{R"(<option name="col_detaillevel" value="2"/><option name="row_detaillevel" value="0"/>)", 2, 0},
-               {R"(<option name="col_detaillevel" value="x"/><option name="ROW_DETAILLEVEL" value="1"/>)", -1, -1},
-               {R"(<option name="other" value="3"/>)", -1, -1}};
+  } cases[] = {{R"x(<option name="col_detaillevel" value="2"/><option name="row_detaillevel" value="0"/>)x", 2, 0},
+               {R"x(<option name="col_detaillevel" value="x"/><option name="ROW_DETAILLEVEL" value="1"/>)x", -1, -1},
+               {R"x(<option name="other" value="3"/>)x", -1, -1}};
   for (const auto& c : cases) {
     auto& read = NewChart(std::string("<options>") + c.Options + "</options>");
     EXPECT_EQ(read.ColumnDetailLevel, c.Column) << c.Options;
     EXPECT_EQ(read.RowDetailLevel, c.Row) << c.Options;
   }
-  auto& again = NewChart(R"(<legends><color><item expression="produto.categoria" exprtype="0"/></color></legends>)");
+  auto& again = NewChart(R"x(<legends><color><item expression="produto.categoria" exprtype="0"/></color></legends>)x");
   const std::string first = SaveToXMLText(again, "dash.matrixchart");
   EXPECT_EQ(SaveToXMLText(NewMatrix<TMDODashMatrixChartView>(first), "dash.matrixchart"), first);
 }
 
 TEST_F(MatrixChartTest, DetailLevelsAreSetOnlyWhenTheQueryHasRows) {
   for (const bool rows : {false, true}) {
-    auto& chart = NewChart(R"(<options><option name="col_detaillevel" value="0"/></options>)");
+    auto& chart = NewChart(R"x(<options><option name="col_detaillevel" value="0"/></options>)x");
     if (rows) chart.Rows = kByState;
     chart.Prepare();
     chart.Open();
@@ -241,8 +244,8 @@ TEST_F(MatrixChartTest, OnlySelectedPointsGiveConditions) {
 
 TEST_F(MatrixTest, AMatrixListShowsItsColsItemsAsAListWithoutFacts) {
   auto& list = NewMatrix<TMDODashMatrixListView>(
-      R"(<dash.matrixlist name="L"><cols><item expression="cliente.nome" exprtype="0"/>)"
-      R"(<item expression="sum(venda.valor)" exprtype="1" visible="0"/></cols></dash.matrixlist>)");
+      R"x(<dash.matrixlist name="L"><cols><item expression="cliente.nome" exprtype="0"/>)x"
+      R"x(<item expression="sum(venda.valor)" exprtype="1" visible="0"/></cols></dash.matrixlist>)x");
   list.Prepare();
   EXPECT_TRUE(list.Grid()->ListLayout());
   EXPECT_EQ(list.Grid()->RowAxis().FieldsArea().Count(), 2) << "every cols item, shown or not, is a field";
@@ -251,7 +254,7 @@ TEST_F(MatrixTest, AMatrixListShowsItsColsItemsAsAListWithoutFacts) {
 }
 
 TEST_F(MatrixTest, AMatrixTitleShowsTiles) {
-  auto& title = NewMatrix<TMDODashMatrixCardView>(R"(<dash.matrixtitle name="T"/>)");
+  auto& title = NewMatrix<TMDODashMatrixCardView>(R"x(<dash.matrixtitle name="T"/>)x");
   EXPECT_EQ(typeid(*title.Grid()), typeid(TMDODashMatrixTitle));
   EXPECT_EQ(title.Grid()->DisplayMode(), TkuvCubeGrid::kTitleMode);
   EXPECT_EQ(title.GetTypeCaption(), "Ficha");

@@ -48,6 +48,8 @@ TRows SalesRows() {
   return rows;
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winaccessible-base"
 class TKPISampleTable : public Reports::TMDODashKPITableView {
  public:
   using TMDODashKPITableView::TMDODashKPITableView;
@@ -64,6 +66,7 @@ class TKPISampleTable : public Reports::TMDODashKPITableView {
     Reports::AnswerQuery(view, rows);
   }
 };
+#pragma GCC diagnostic pop
 
 // A dashboard on a form over the sample universe, its queries synchronous.
 struct TSampleBoard {
@@ -80,14 +83,21 @@ struct TSampleBoard {
   }
   void AddKPIs() {
     universe.KPIGroups->AddItem(&universe, "vendas").TimeDimension = "data.mes";
-    const std::pair<const char*, std::string_view> kpis[] = {
-        {"faturamento", "Faturamento"}, {"ticket", "Ticket médio"_w}, {"quantidade", "Quantidade"}};
-    for (const auto& [name, description] : kpis) {
-      MDModel::TMDKPI& kpi = universe.KPIs->AddItem(&universe, name);
+    // Each measure a different expression, so that each has a result column of its own.
+    const struct {
+      const char* Name;
+      std::string_view Description;
+      const char* Target;
+      const char* Value;
+    } kpis[] = {{"faturamento", "Faturamento", "sum(venda.liquido)", "sum(venda.valor)"},
+                {"ticket", "Ticket médio"_w, "avg(venda.liquido)", "avg(venda.valor)"},
+                {"quantidade", "Quantidade", "sum(venda.quantidade)", "count(venda.venda)"}};
+    for (const auto& k : kpis) {
+      MDModel::TMDKPI& kpi = universe.KPIs->AddItem(&universe, k.Name);
       kpi.GroupName = "vendas";
-      kpi.Description = std::string(description);
-      for (const char* part : {".target", ".value"})
-        universe.Measures->AddAttribute("", std::string(name) + part, true).Expression = "sum(venda.valor)";
+      kpi.Description = std::string(k.Description);
+      universe.Measures->AddAttribute("", std::string(k.Name) + ".target", true).Expression = k.Target;
+      universe.Measures->AddAttribute("", std::string(k.Name) + ".value", true).Expression = k.Value;
     }
   }
   // The item read from xml fills the dashboard.
@@ -115,12 +125,12 @@ void Answer(Reports::TMDODashMatrixView& matrix) {
 }
 
 void Draw(TDeviceContext& dc, int width, int height,
-          const std::function<TControl&(TSampleBoard& board)>& build) {
+          const std::function<TWinControl&(TSampleBoard& board)>& build) {
   TManualClock clock;
   SetWindowClock(&clock);
   {
     TSampleBoard board(width, height);
-    TControl& item = build(board);
+    TWinControl& item = build(board);
     board.form.HandleNeeded();
     item.PaintTo(dc, 0, 0);
   }
@@ -128,11 +138,11 @@ void Draw(TDeviceContext& dc, int width, int height,
 }
 
 const char* kStatesByMonth =
-    R"(<dash.matrix name="Matriz"><cols><item expression="cliente.uf" exprtype="0" caption="UF"/>)"
-    R"(<item expression="sum(venda.valor)" exprtype="1" caption="Valor" displayformat="#,##0"/></cols>)"
-    R"(<rows><item expression="data.mes" exprtype="0" caption="Mês"/></rows></dash.matrix>)";
+    R"x(<dash.matrix name="Matriz"><cols><item expression="cliente.uf" exprtype="0" caption="UF"/>)x"
+    R"x(<item expression="sum(venda.valor)" exprtype="1" caption="Valor" displayformat="#,##0"/></cols>)x"
+    R"x(<rows><item expression="data.mes" exprtype="0" caption="Mês"/></rows></dash.matrix>)x";
 
-TControl& Matrix(TSampleBoard& board) {
+TWinControl& Matrix(TSampleBoard& board) {
   auto& matrix = board.Add<Reports::TMDODashMatrixView>(kStatesByMonth);
   auto* sparkline = static_cast<Reports::TMDTableLayoutSparklineItem*>(matrix.RowsItems().AddNewOfClass("sparkline"));
   sparkline->SetCaption(std::string("Tendência"_w));
@@ -145,8 +155,8 @@ TControl& Matrix(TSampleBoard& board) {
   return matrix;
 }
 
-TControl& KPITable(TSampleBoard& board) {
-  auto& table = board.Add<TKPISampleTable>(R"(<dash.kpitable name="KPIs"/>)");
+TWinControl& KPITable(TSampleBoard& board) {
+  auto& table = board.Add<TKPISampleTable>(R"x(<dash.kpitable name="KPIs"/>)x");
   for (const char* name : {"faturamento", "ticket", "quantidade"}) table.AddKPIItem(name);
   table.Prepare();
   Reports::AnswerQuery(table.QueryView(), {{{"faturamento.target", Variant(150000.0)}, {"faturamento.value", Variant(132500.0)},
@@ -156,29 +166,29 @@ TControl& KPITable(TSampleBoard& board) {
   return table;
 }
 
-TControl& Chart(TSampleBoard& board, int mode) {
+TWinControl& Chart(TSampleBoard& board, int mode) {
   auto& chart = board.Add<Reports::TMDODashMatrixChartView>(
-      R"(<dash.matrixchart name="Grafico"><cols><item expression="sum(venda.valor)" exprtype="1" caption="Valor"/></cols>)"
-      R"(<rows><item expression="cliente.uf" exprtype="0" caption="UF"/></rows>)"
-      R"(<legends><color><item expression="produto.categoria" exprtype="0" caption="Categoria"/></color></legends>)"
-      R"(</dash.matrixchart>)");
+      R"x(<dash.matrixchart name="Grafico"><cols><item expression="sum(venda.valor)" exprtype="1" caption="Valor"/></cols>)x"
+      R"x(<rows><item expression="cliente.uf" exprtype="0" caption="UF"/></rows>)x"
+      R"x(<legends><color><item expression="produto.categoria" exprtype="0" caption="Categoria"/></color></legends>)x"
+      R"x(</dash.matrixchart>)x");
   Answer(chart);
   chart.Grid()->SetDisplayMode(mode);
   return chart;
 }
 
-TControl& List(TSampleBoard& board) {
+TWinControl& List(TSampleBoard& board) {
   auto& list = board.Add<Reports::TMDODashMatrixListView>(
-      R"(<dash.matrixlist name="Lista"><cols><item expression="cliente.nome" exprtype="0" caption="Cliente"/>)"
-      R"(<item expression="cliente.uf" exprtype="0" caption="UF"/></cols></dash.matrixlist>)");
+      R"x(<dash.matrixlist name="Lista"><cols><item expression="cliente.nome" exprtype="0" caption="Cliente"/>)x"
+      R"x(<item expression="cliente.uf" exprtype="0" caption="UF"/></cols></dash.matrixlist>)x");
   Answer(list);
   return list;
 }
 
-TControl& Title(TSampleBoard& board) {
+TWinControl& Title(TSampleBoard& board) {
   auto& title = board.Add<Reports::TMDODashMatrixCardView>(
-      R"(<dash.matrixtitle name="Ficha"><cols><item expression="cliente.uf" exprtype="0" caption="UF"/>)"
-      R"(<item expression="sum(venda.valor)" exprtype="1" caption="Valor" displayformat="#,##0"/></cols></dash.matrixtitle>)");
+      R"x(<dash.matrixtitle name="Ficha"><cols><item expression="cliente.uf" exprtype="0" caption="UF"/>)x"
+      R"x(<item expression="sum(venda.valor)" exprtype="1" caption="Valor" displayformat="#,##0"/></cols></dash.matrixtitle>)x");
   Answer(title);
   return title;
 }
@@ -186,14 +196,14 @@ TControl& Title(TSampleBoard& board) {
 }  // namespace
 
 std::vector<TGallerySample> MatrixItemSamples() {
-  const auto sample = [](const char* name, int width, int height, std::function<TControl&(TSampleBoard&)> build) {
+  const auto sample = [](const char* name, int width, int height, std::function<TWinControl&(TSampleBoard&)> build) {
     return TGallerySample{name, width, height,
                           [=](TDeviceContext& dc) { Draw(dc, width, height, build); }};
   };
   return {sample("dash-matrix", 640, 220, Matrix),
           sample("dash-kpitable", 560, 160, KPITable),
-          sample("dash-matrixchart-1", 560, 300, [](TSampleBoard& b) -> TControl& { return Chart(b, 1); }),
-          sample("dash-matrixchart-3", 560, 300, [](TSampleBoard& b) -> TControl& { return Chart(b, 3); }),
+          sample("dash-matrixchart-1", 560, 300, [](TSampleBoard& b) -> TWinControl& { return Chart(b, 1); }),
+          sample("dash-matrixchart-3", 560, 300, [](TSampleBoard& b) -> TWinControl& { return Chart(b, 3); }),
           sample("dash-matrixlist", 420, 260, List),
           sample("dash-matrixtitle", 560, 200, Title)};
 }

@@ -14,6 +14,7 @@
 #include "reports/dashboards/items/string_list_adapter.h"
 #include "reports/items/tables/md_table_indicator_items.h"
 #include "reports/items/tables/md_table_sparkline_item.h"
+#include "reports/model/md_kpi_data_item.h"
 #include "reports/model/md_layout_item.h"
 #include "reports/query/md_query_view.h"
 
@@ -62,16 +63,22 @@ std::vector<std::string> Expressions(TMDDataItemList& list) {
   return expressions;
 }
 
-// The member's fields, each named by the expression that produced it in the cube's source.
-void AddSectionPairs(TCubeGridAxis& axis, size_t index, TkuvCube& cube, TMDStringListAdapter::TPairs& pairs) {
+// The expression that produced a result column: its query member's, else its field definition's.
+std::string SourceExpression(MDModel::TMDProcessor& query, TkuvCube& cube, const std::string& column) {
+  for (int m = 0; m < query.GetMemberCount(); ++m)
+    if (query.GetMember(m).ColumnName == column) return query.GetMember(m).RawExpression;
+  const int def = cube.Schema().IndexOf(column);
+  return def >= 0 ? cube.Schema().GetItem(def).Expression : column;
+}
+
+// The member's fields, each named by its source expression, with their texts.
+void AddSectionPairs(TCubeGridAxis& axis, size_t index, MDModel::TMDProcessor& query, TkuvCube& cube,
+                     TMDStringListAdapter::TPairs& pairs) {
   TkuvAxis* view = axis.GetViewAxis();
   if (!view || index >= axis.Selection.size()) return;
   TkuvSection& section = view->Section(axis.Selection[index]);
-  for (int32_t field = 0; field < section.LevelCount(); ++field) {
-    const int def = cube.Schema().IndexOf(section.FieldName(field));
-    pairs.emplace_back(def >= 0 ? cube.Schema().GetItem(def).Expression : section.FieldName(field),
-                       section.DisplayValue(field));
-  }
+  for (int32_t field = 0; field < section.LevelCount(); ++field)
+    pairs.emplace_back(SourceExpression(query, cube, section.FieldName(field)), section.DisplayValue(field));
 }
 
 }  // namespace
@@ -95,6 +102,9 @@ int32_t StoredWidth(TMDCustomDataItem& item) {
 
 void SetStoredWidth(TMDCustomDataItem& item, int32_t width) {
   if (auto* layout = dynamic_cast<TMDLayoutItem*>(&item)) layout->Position[2] = width;
+  // A table item's further regions read an empty width as the cells' width: they are stored alike.
+  if (auto* table = dynamic_cast<TMDTableLayoutItem*>(&item))
+    for (const TMDTableRegion region : {trTotals, trRowTotal, trColTotal, trCorner}) table->SetRegionWidth(region, width);
 }
 
 TMDOAreaQuery::TMDOAreaQuery() : View(std::make_unique<TkuvMDQueryView>()) { View->SetMDQuery(&Query); }
@@ -192,6 +202,39 @@ void TMDODashMatrixView::TemplateApplied() {
 }
 
 // ---- the grid --------------------------------------------------------------
+
+void TMDODashMatrixView::BuildQueryMembers(TMDDataItemList& items) {
+  TMDDataItemList plain;
+  ForEachItem(items, [&](TMDCustomDataItem& item) {
+    if (!item.GetExpression().empty()) return void(plain.Add(&item));
+    if (auto* sparkline = dynamic_cast<TMDTableLayoutSparklineItem*>(&item)) return AddSparklineMember(*sparkline);
+    if (dynamic_cast<TMDTableLayoutBulletItem*>(&item)) return AddBulletMembers(item);
+    plain.Add(&item);
+  });
+  TMDODashDataView::BuildQueryMembers(plain);
+}
+
+void TMDODashMatrixView::AddSparklineMember(TMDTableLayoutSparklineItem& item) {
+  TMDDataItemList& values = item.Section(ssValues);
+  if (values.Count() == 0) return;
+  MDModel::TMDQueryMember& member = Query().AddFactMember();
+  member.SetExpression(values.Item(0)->GetExpression());
+  member.SetCaption(item.GetCaption());
+  item.SetResultFieldName(member.ColumnName);
+}
+
+void TMDODashMatrixView::AddBulletMembers(TMDCustomDataItem& item) {
+  TMDKPIDataItem& kpi = item.KPI();
+  if (!kpi.IsDefined()) return;
+  MDModel::TMDQueryMember& target = Query().AddFactMember();
+  target.SetExpression(kpi.TargetExpression);
+  kpi.TargetColumn = target.ColumnName;
+  MDModel::TMDQueryMember& value = Query().AddFactMember();
+  value.SetExpression(kpi.ValueExpression);
+  value.SetCaption(item.GetCaption());
+  kpi.ValueColumn = value.ColumnName;
+  item.SetResultFieldName(value.ColumnName);
+}
 
 void TMDODashMatrixView::UpdateView() {
   TMDODashDataView::UpdateView();
@@ -456,7 +499,7 @@ IntfPtr<IMDContextValues> TMDODashMatrixView::GetFilterSection(int32_t index) {
   TMDStringListAdapter::TPairs pairs;
   if (grid_ && grid_->Cube() && index >= 0)
     for (TCubeGridAxis* axis : {&grid_->RowAxis(), &grid_->ColumnAxis()})
-      AddSectionPairs(*axis, static_cast<size_t>(index), *grid_->Cube(), pairs);
+      AddSectionPairs(*axis, static_cast<size_t>(index), Query(), *grid_->Cube(), pairs);
   return IntfPtr<IMDContextValues>(new TMDStringListAdapter(std::move(pairs)));
 }
 

@@ -49,6 +49,7 @@ namespace kuv::Reports {
 
 class TMDODashChartLegends;
 class TMDODashMatrix;
+class TMDTableLayoutSparklineItem;
 
 // A query that fills one sparkline column: its own processor and view.
 struct TMDOAreaQuery {
@@ -91,6 +92,10 @@ class TMDODashMatrixView : public TMDODashDataView {
   void SaveToXML(TXmlElement element) override;
   void LoadFromXML(TXmlElement element) override;
   void UpdateView() override;
+  // The items' members. A sparkline or bullet item without an expression of
+  // its own is shown by the sum of its first value, or by its KPI's value
+  // beside the target.
+  void BuildQueryMembers(TMDDataItemList& items) override;
   void RefreshDone() override;
   void BeforeOpenQuery() override;
   void DataArrived() override;
@@ -144,6 +149,8 @@ class TMDODashMatrixView : public TMDODashDataView {
   void EnterAxisItems();
 
  private:
+  void AddSparklineMember(TMDTableLayoutSparklineItem& item);
+  void AddBulletMembers(TMDCustomDataItem& item);
   // Loads the main result into cube, when there is one.
   void LoadResult(TkuvCube& cube, TkuvCustomMethodView& view);
   void RunAreaQueries();

@@ -14,9 +14,9 @@ namespace {
 
 // States down the left, months across the top, the sum of sales in the cells.
 const std::string kStatesByMonth =
-    R"(<dash.matrix name="M"><cols><item expression="cliente.uf" exprtype="0"/>)"
-    R"(<item expression="sum(venda.valor)" exprtype="1"/></cols>)"
-    R"(<rows><item expression="data.mes" exprtype="0"/></rows></dash.matrix>)";
+    R"x(<dash.matrix name="M"><cols><item expression="cliente.uf" exprtype="0"/>)x"
+    R"x(<item expression="sum(venda.valor)" exprtype="1"/></cols>)x"
+    R"x(<rows><item expression="data.mes" exprtype="0"/></rows></dash.matrix>)x";
 
 const TRows kSales = {{{"cliente.uf", Variant("SP")}, {"data.mes", Variant(1)}, {"sum(venda.valor)", Variant(10.0)}},
                       {{"cliente.uf", Variant("SP")}, {"data.mes", Variant(2)}, {"sum(venda.valor)", Variant(20.0)}},
@@ -64,10 +64,10 @@ TEST_F(MatrixViewTest, AnOutermostLightDashboardGivesTheLightGrid) {
 
 TEST_F(MatrixViewTest, CubeFactsAreListedOnceInOrderWithTheKpiPartsOfRowsItems) {
   auto& view = NewMatrix(
-      R"(<dash.matrix name="M"><cols><item expression="cliente.uf" exprtype="0"/>)"
-      R"(<item expression="sum(venda.quantidade)" exprtype="1"/><item expression="sum(venda.valor)" exprtype="1"/>)"
-      R"(<item expression="count(venda.venda)" exprtype="1" visible="0"/></cols>)"
-      R"(<rows><item expression="sum(venda.valor)" exprtype="1"/><item expression="avg(venda.valor)" exprtype="1"/></rows></dash.matrix>)");
+      R"x(<dash.matrix name="M"><cols><item expression="cliente.uf" exprtype="0"/>)x"
+      R"x(<item expression="sum(venda.quantidade)" exprtype="1"/><item expression="sum(venda.valor)" exprtype="1"/>)x"
+      R"x(<item expression="count(venda.venda)" exprtype="1" visible="0"/></cols>)x"
+      R"x(<rows><item expression="sum(venda.valor)" exprtype="1"/><item expression="avg(venda.valor)" exprtype="1"/></rows></dash.matrix>)x");
   TMDCustomDataItem& kpi = *view.RowsItems().Item(1);
   kpi.KPI().TargetExpression = "sum(venda.liquido)";
   kpi.KPI().ValueExpression = "sum(venda.valor)";
@@ -111,13 +111,13 @@ TEST_F(MatrixViewTest, SparklineAndBulletColumnsTakeTheirItemsSettings) {
     ASSERT_EQ(graph.MeasureCount(), 3);
     EXPECT_EQ(graph.Measures(1).FieldName, bullet->KPI().TargetColumn);
     ASSERT_EQ(view.AreaQueries().size(), 1u);
-    // The area query groups by the axes' dimensions, then the series, and sums the values.
+    // The area query groups by the axes' dimensions and the series (one member when they are the same) and sums the values.
     MDModel::TMDProcessor& area = view.AreaQueries()[0]->Query;
-    std::vector<std::string> members;
-    for (int m = 0; m < area.GetMemberCount(); ++m) members.push_back(area.GetMember(m).RawExpression);
-    EXPECT_EQ(members, (std::vector<std::string>{"cliente.uf", "data.mes", "data.mes", "sum(venda.valor)"}));
-    EXPECT_EQ(spark.Series[0].FieldName, area.GetMember(2).ColumnName);
-    EXPECT_EQ(spark.Cube()->FactNames(), std::vector<std::string>{area.GetMember(3).ColumnName});
+    std::map<std::string, std::string> columns;
+    for (int m = 0; m < area.GetMemberCount(); ++m) columns[area.GetMember(m).RawExpression] = area.GetMember(m).ColumnName;
+    ASSERT_TRUE(columns.count("cliente.uf") && columns.count("data.mes") && columns.count("sum(venda.valor)"));
+    EXPECT_EQ(spark.Series[0].FieldName, columns["data.mes"]);
+    EXPECT_EQ(spark.Cube()->FactNames(), std::vector<std::string>{columns["sum(venda.valor)"]});
   }
 }
 
@@ -150,7 +150,7 @@ TEST_F(MatrixViewTest, ASparklineRunsASecondQueryWithTheMainConditionsAndTheGrid
 }
 
 TEST_F(MatrixViewTest, ASparklineWithoutMembersFailsThePrepareAndTheGridRedrawsAgain) {
-  auto& view = NewMatrix(R"(<dash.matrix name="M"><rows><item expression="sum(venda.valor)" exprtype="1"/></rows></dash.matrix>)");
+  auto& view = NewMatrix(R"x(<dash.matrix name="M"><rows><item expression="sum(venda.valor)" exprtype="1"/></rows></dash.matrix>)x");
   view.Items().Add(view.RowsItems().AddNewOfClass("sparkline"));
   try {
     view.Prepare();
@@ -163,8 +163,8 @@ TEST_F(MatrixViewTest, ASparklineWithoutMembersFailsThePrepareAndTheGridRedrawsA
 
 TEST_F(MatrixViewTest, ASelectedRowMemberGivesOneSectionOfItsFieldsExpressionsAndTexts) {
   auto& view = NewMatrix(
-      R"(<dash.matrix name="M"><cols><item expression="cliente.uf" exprtype="0"/><item expression="cliente.cidade" exprtype="0"/>)"
-      R"(<item expression="sum(venda.valor)" exprtype="1"/></cols></dash.matrix>)");
+      R"x(<dash.matrix name="M"><cols><item expression="cliente.uf" exprtype="0"/><item expression="cliente.cidade" exprtype="0"/>)x"
+      R"x(<item expression="sum(venda.valor)" exprtype="1"/></cols></dash.matrix>)x");
   view.Rows = {{{"cliente.uf", Variant("SP")}, {"cliente.cidade", Variant("Santos")}, {"sum(venda.valor)", Variant(1.0)}},
                {{"cliente.uf", Variant("RJ")}, {"cliente.cidade", Variant("Niteroi")}, {"sum(venda.valor)", Variant(2.0)}}};
   view.Prepare();
@@ -193,9 +193,9 @@ TEST_F(MatrixViewTest, GridAttributesAreReadAsIntegersAndRowTotalsAreNeverWritte
     uint8_t Totals, MeasureCaption, LabelMode;
     bool Frozen;
   } cases[] = {{"", 0, 1, 1, false},
-               {R"( rowtotals="1" showMeasureCaption="0" kindlabel="2" freezedscroll="1")", 1, 0, 2, true},
-               {R"( rowtotals="x" showMeasureCaption="x" kindlabel="x" freezedscroll="x")", 1, 1, 1, true},
-               {R"( freezedscroll="0")", 0, 1, 1, false}};
+               {R"x( rowtotals="1" showMeasureCaption="0" kindlabel="2" freezedscroll="1")x", 1, 0, 2, true},
+               {R"x( rowtotals="x" showMeasureCaption="x" kindlabel="x" freezedscroll="x")x", 1, 1, 1, true},
+               {R"x( freezedscroll="0")x", 0, 1, 1, false}};
   for (const auto& c : cases) {
     auto& view = NewMatrix(std::string("<dash.matrix name=\"M\"") + c.Attributes + "/>");
     TMDODashMatrix& grid = *view.Grid();
@@ -225,9 +225,9 @@ TEST_F(MatrixViewTest, SavedLoadedAndSavedAgainGivesTheSameBytesAndAWidenedColum
 
 TEST_F(MatrixViewTest, ATemplateWithMeasuresLeavesTheAxesToTheTemplate) {
   const std::string xml =
-      R"(<dash.matrix name="M"><template><parameters period="0"><measures><item expression="sum(venda.valor)"/></measures>)"
-      R"(</parameters><cols><item expression="cliente.uf" exprtype="0"/><item expression="sum(venda.valor)" exprtype="1"/></cols>)"
-      R"(<rows/></template><cols><item expression="data.ano" exprtype="0"/></cols></dash.matrix>)";
+      R"x(<dash.matrix name="M"><template><parameters period="0"><measures><item expression="sum(venda.valor)"/></measures>)x"
+      R"x(</parameters><cols><item expression="cliente.uf" exprtype="0"/><item expression="sum(venda.valor)" exprtype="1"/></cols>)x"
+      R"x(<rows/></template><cols><item expression="data.ano" exprtype="0"/></cols></dash.matrix>)x";
   auto& view = NewMatrix(xml);
   ASSERT_EQ(view.ColsItems().Count(), 2);
   EXPECT_EQ(view.ColsItems().Item(0)->GetExpression(), "cliente.uf");
@@ -242,9 +242,9 @@ TEST_F(MatrixViewTest, ATemplateWithMeasuresLeavesTheAxesToTheTemplate) {
 // are read too.
 TEST_F(MatrixViewTest, FieldItemsBesideAggregatorsComeBack) {
   const std::string old =
-      R"(<dash.matrix name="M"><cols><aggregators><aggregator><item expression="sum(venda.valor)" exprtype="1"/>)"
-      R"(<item expression="sum(venda.liquido)" exprtype="1"/></aggregator></aggregators>)"
-      R"(<item expression="cliente.uf" exprtype="0"/></cols></dash.matrix>)";
+      R"x(<dash.matrix name="M"><cols><aggregators><aggregator><item expression="sum(venda.valor)" exprtype="1"/>)x"
+      R"x(<item expression="sum(venda.liquido)" exprtype="1"/></aggregator></aggregators>)x"
+      R"x(<item expression="cliente.uf" exprtype="0"/></cols></dash.matrix>)x";
   auto& view = NewMatrix(old);
   ASSERT_EQ(view.ColsAggregators().Count(), 1);
   EXPECT_EQ(view.ColsAggregators().Get(0).Primary->GetExpression(), "sum(venda.valor)");

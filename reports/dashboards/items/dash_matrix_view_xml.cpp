@@ -30,16 +30,16 @@ void WriteAxis(TXmlElement element, const TAxisEntries& entries, bool aggregated
     for (TMDCustomDataItem* item : entries.Fields) WriteItem(element, *item);
     return;
   }
+  // Elements are written in document order: the groups first, then the single items.
   const TXmlElement aggregators = element.AppendElement("aggregators");
-  const TXmlElement items = element.AppendElement("items");
   for (const auto& column : entries.Measures) {
-    if (column.size() == 1) {
-      WriteItem(items, *column.front());
-      continue;
-    }
+    if (column.size() < 2) continue;
     const TXmlElement aggregator = aggregators.AppendElement("aggregator");
     for (TMDCustomDataItem* item : column) WriteItem(aggregator, *item);
   }
+  const TXmlElement items = element.AppendElement("items");
+  for (const auto& column : entries.Measures)
+    if (column.size() == 1) WriteItem(items, *column.front());
   // Field columns go into "items" too, so that they are read back.
   for (TMDCustomDataItem* item : entries.Fields) WriteItem(items, *item);
 }
