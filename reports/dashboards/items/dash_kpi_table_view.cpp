@@ -70,6 +70,18 @@ void ForEachKPI(TMDDataItemList& items, F action) {
     if (auto* item = dynamic_cast<TMDTableLayoutKPITable*>(items.Item(i))) action(*item, item->KPIItem());
 }
 
+// The series' text of a period: whole numbers (months, years) zero-padded,
+// so that the series, ordered as text, runs in time order.
+std::string SeriesText(const Variant& value) {
+  if (value.IsNull() || value.IsEmpty()) return {};
+  const double number = value.IsNumeric() ? value.ToDouble() : -1;
+  if (number < 0 || number != static_cast<double>(static_cast<int64_t>(number)) || number >= 1e11)
+    return value.ToString();
+  char text[16];
+  std::snprintf(text, sizeof text, "%011lld", static_cast<long long>(number));
+  return text;
+}
+
 const MDModel::TMDKPI& KPIOf(MDModel::TMDUniverse* universe, const TMDKPIDataItem& kpi) {
   if (!universe) throw Exception("Universe is not defined.");
   return universe->KPIs->KPIByName(kpi.KPIName());
@@ -167,7 +179,7 @@ void TMDODashKPITableView::AppendSparklineRows(TkuvRecordset& rows) {
     TkuvRecordset* result = view.GetResultRecordset();
     if (!result) return;
     for (result->First(); !result->Eof(); result->Next()) {
-      const Variant row[] = {Variant(description), Variant(result->GetValue(time.ColumnName).ToString()),
+      const Variant row[] = {Variant(description), Variant(SeriesText(result->GetValue(time.ColumnName))),
                              result->GetValue(target.ColumnName)};
       rows.AppendValues(row);
     }

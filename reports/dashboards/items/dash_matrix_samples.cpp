@@ -1,7 +1,7 @@
 // The gallery's matrix items on a dashboard over the sample universe
 // (samples/mdmeta under the working folder), their queries answered with
-// sample sales rows: a matrix of states by month with a sparkline column of
-// the months, the KPI table of three KPIs, the matrix chart coloured by
+// sample sales rows: a matrix of states with their sales and a sparkline
+// column of the sales over the months, the KPI table of three KPIs, the matrix chart coloured by
 // category in chart modes 1 (columns) and 3 (lines), a matrix list of
 // customers and the matrix title tiles. Text is measured with the recording
 // context, so the layout is the same on every machine.
@@ -132,22 +132,27 @@ void Draw(TDeviceContext& dc, int width, int height,
     TSampleBoard board(width, height);
     TWinControl& item = build(board);
     board.form.HandleNeeded();
+    // As a page lays its items out once their data arrived: a chart's
+    // columns fit the grid as it is sized.
+    board.dashboard.SetBounds(0, 0, width, height - 1);
+    board.dashboard.SetBounds(0, 0, width, height);
     item.PaintTo(dc, 0, 0);
   }
   SetWindowClock(nullptr);
 }
 
-const char* kStatesByMonth =
-    R"x(<dash.matrix name="Matriz"><cols><item expression="cliente.uf" exprtype="0" caption="UF"/>)x"
-    R"x(<item expression="sum(venda.valor)" exprtype="1" caption="Valor" displayformat="#,##0"/></cols>)x"
-    R"x(<rows><item expression="data.mes" exprtype="0" caption="Mês"/></rows></dash.matrix>)x";
+// States down, their sales and the sales' trend over the months across.
+const char* kStatesWithTrend =
+    R"x(<dash.matrix name="Matriz"><cols><item expression="cliente.uf" exprtype="0" caption="UF"/></cols>)x"
+    R"x(<rows><item expression="sum(venda.valor)" exprtype="1" caption="Valor" displayformat="#,##0"/></rows></dash.matrix>)x";
 
 TWinControl& Matrix(TSampleBoard& board) {
-  auto& matrix = board.Add<Reports::TMDODashMatrixView>(kStatesByMonth);
+  auto& matrix = board.Add<Reports::TMDODashMatrixView>(kStatesWithTrend);
   auto* sparkline = static_cast<Reports::TMDTableLayoutSparklineItem*>(matrix.RowsItems().AddNewOfClass("sparkline"));
   sparkline->SetCaption(std::string("Tendência"_w));
   sparkline->SparkType = 1;
   sparkline->IndicatorType = 1;
+  sparkline->Position[2] = 160;
   sparkline->Section(Reports::ssSeries).AddNew()->SetExpression("data.mes");
   sparkline->Section(Reports::ssValues).AddNew()->SetExpression("sum(venda.valor)");
   matrix.Items().Add(sparkline);
@@ -172,8 +177,8 @@ TWinControl& Chart(TSampleBoard& board, int mode) {
       R"x(<rows><item expression="cliente.uf" exprtype="0" caption="UF"/></rows>)x"
       R"x(<legends><color><item expression="produto.categoria" exprtype="0" caption="Categoria"/></color></legends>)x"
       R"x(</dash.matrixchart>)x");
-  Answer(chart);
   chart.Grid()->SetDisplayMode(mode);
+  Answer(chart);
   return chart;
 }
 
@@ -188,6 +193,7 @@ TWinControl& List(TSampleBoard& board) {
 TWinControl& Title(TSampleBoard& board) {
   auto& title = board.Add<Reports::TMDODashMatrixCardView>(
       R"x(<dash.matrixtitle name="Ficha"><cols><item expression="cliente.uf" exprtype="0" caption="UF"/>)x"
+      R"x(<item expression="produto.categoria" exprtype="0" caption="Categoria"/>)x"
       R"x(<item expression="sum(venda.valor)" exprtype="1" caption="Valor" displayformat="#,##0"/></cols></dash.matrixtitle>)x");
   Answer(title);
   return title;

@@ -219,7 +219,6 @@ void TMDODashMatrixView::AddSparklineMember(TMDTableLayoutSparklineItem& item) {
   if (values.Count() == 0) return;
   MDModel::TMDQueryMember& member = Query().AddFactMember();
   member.SetExpression(values.Item(0)->GetExpression());
-  member.SetCaption(item.GetCaption());
   item.SetResultFieldName(member.ColumnName);
 }
 
@@ -231,7 +230,6 @@ void TMDODashMatrixView::AddBulletMembers(TMDCustomDataItem& item) {
   kpi.TargetColumn = target.ColumnName;
   MDModel::TMDQueryMember& value = Query().AddFactMember();
   value.SetExpression(kpi.ValueExpression);
-  value.SetCaption(item.GetCaption());
   kpi.ValueColumn = value.ColumnName;
   item.SetResultFieldName(value.ColumnName);
 }

@@ -93,8 +93,8 @@ class TMDODashMatrixView : public TMDODashDataView {
   void LoadFromXML(TXmlElement element) override;
   void UpdateView() override;
   // The items' members. A sparkline or bullet item without an expression of
-  // its own is shown by the sum of its first value, or by its KPI's value
-  // beside the target.
+  // its own is shown by its first value, or by its KPI's value beside the
+  // target; the member keeps the caption of an item of the same expression.
   void BuildQueryMembers(TMDDataItemList& items) override;
   void RefreshDone() override;
   void BeforeOpenQuery() override;
