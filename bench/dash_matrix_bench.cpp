@@ -74,13 +74,14 @@ void Statistics(benchmark::internal::Benchmark* b) {
 }
 
 void BM_MatrixDataArrivedToPaint(benchmark::State& state) {
-  static TMatrixBoard board;
+  // Never freed: the controls must not outlive the process-wide registries at exit.
+  static TMatrixBoard* board = new TMatrixBoard;
   TCairoDC dc(kWidth, kHeight);
   for (auto _ : state) {
-    board.matrix->DataArrived();
-    board.matrix->Grid()->PaintTo(dc, 0, 0);
+    board->matrix->DataArrived();
+    board->matrix->Grid()->PaintTo(dc, 0, 0);
   }
-  state.counters["cells_rows"] = board.matrix->Grid()->MainView()->RowAxis().MemberCount();
+  state.counters["row_members"] = board->matrix->Grid()->MainView()->RowAxis().MemberCount();
 }
 
 void BM_CubeLoadAndLevels(benchmark::State& state) {
