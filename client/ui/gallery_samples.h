@@ -36,5 +36,8 @@ std::vector<TGallerySample> FrameSamples(const std::string& server);
 // A dashboard with its header band, prompt frame and header item, over the
 // sample universe under the working folder (kuv_dash_items).
 std::vector<TGallerySample> DashboardSamples();
+// The matrix, KPI table, matrix chart (modes 1 and 3), matrix list and
+// matrix title items over sample sales rows (kuv_dash_items).
+std::vector<TGallerySample> MatrixItemSamples();
 
 }  // namespace kuv

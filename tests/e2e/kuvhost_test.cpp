@@ -528,16 +528,16 @@ TEST_F(KuvSystem, NoticesStopTheirCallsAndTheLastKpiTakesItsGroupAlong) {
     EXPECT_EQ(r.err, c.err) << c.call;
   }
   HostRun stored = Host("script QUILLOMAR \"select count(*) as N from kuvmd_kpis\"");
-  EXPECT_NE(stored.out.find("\n2\n"), std::string::npos) << stored.out;  // the sample's KPI and margem
+  EXPECT_NE(stored.out.find("\n3\n"), std::string::npos) << stored.out;  // the sample's two KPIs and margem
 
   HostRun kpis = System("call kuvsystem.mdmeta.universe.kpi.list UNIVERSENAME=QUILLOMAR");
   EXPECT_NE(kpis.out.find("Metas"), std::string::npos) << kpis.out;
-  ASSERT_EQ(System(kpi + "delete UNIVERSENAME=QUILLOMAR kuvmd_kpi=2").code, 0);
+  ASSERT_EQ(System(kpi + "delete UNIVERSENAME=QUILLOMAR kuvmd_kpi=3").code, 0);
   HostRun left = Host("script QUILLOMAR \"select count(*) as N from kuvmd_kpigroups\"");
   EXPECT_NE(left.out.find("\n1\n"), std::string::npos) << left.out;  // the sample's group stays
   EXPECT_EQ(Host("script QUILLOMAR \"describe table kpigroup_metas_target\"").err,
             "Tabela não encontrada: kpigroup_metas_target\r\ndescribe table kpigroup_metas_target\n");
-  EXPECT_EQ(System(kpi + "delete UNIVERSENAME=QUILLOMAR kuvmd_kpi=2").code, 0);  // no such KPI: nothing
+  EXPECT_EQ(System(kpi + "delete UNIVERSENAME=QUILLOMAR kuvmd_kpi=3").code, 0);  // no such KPI: nothing
 }
 
 TEST_F(KuvSystem, TableDefinitionsCreateAlterAndDropTheirTables) {

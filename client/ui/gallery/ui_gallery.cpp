@@ -23,8 +23,10 @@ std::vector<kuv::TGallerySample> AllSamples() {
   setenv("KUV_PROGRAM_PATH", KUVHOST_PATH, 0);
   std::vector<kuv::TGallerySample> frames = kuv::FrameSamples("");
   all.insert(all.end(), frames.begin(), frames.end());
-  std::vector<kuv::TGallerySample> dashboards = kuv::DashboardSamples();
-  all.insert(all.end(), dashboards.begin(), dashboards.end());
+  for (auto family : {kuv::DashboardSamples, kuv::MatrixItemSamples}) {
+    std::vector<kuv::TGallerySample> samples = family();
+    all.insert(all.end(), samples.begin(), samples.end());
+  }
   return all;
 }
 

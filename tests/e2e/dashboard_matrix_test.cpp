@@ -1,0 +1,173 @@
+// Matrix items through kuvhost on the sample database: the cells against
+// hand-written SQL, a sparkline column's second query, and a selected row
+// member driving a linked item.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+
+#include "dimmod/md_kpi.h"
+#include "dimmod/md_universe.h"
+#include "reports/dashboards/cube/cube.h"
+#include "reports/dashboards/cube/view.h"
+#include "reports/dashboards/grid/graph_columns.h"
+#include "reports/dashboards/items/dash_matrix_grids.h"
+#include "reports/dashboards/items/dash_matrix_view.h"
+#include "reports/items/tables/md_table_sparkline_item.h"
+#include "reports/query/md_query_view.h"
+#include "tests/e2e/dashboard_fixture_for_tests.h"
+
+namespace kuv {
+namespace {
+
+using Reports::TMDCustomDataItem;
+using Reports::TMDODashMatrixView;
+using test::AdminSql;
+
+const char* kNotCancelled = " where v.SITUACAO <> 'Cancelada'";
+
+std::string Money(const Variant& value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value.IsNull() || value.IsEmpty() ? 0.0 : value.ToDouble());
+  return text;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winaccessible-base"
+class TCountingMatrix : public TMDODashMatrixView {
+ public:
+  using TMDODashMatrixView::TMDODashMatrixView;
+  void BeforeReloadData() override { ++Reloads; }
+  int Reloads = 0;
+};
+#pragma GCC diagnostic pop
+
+class DashboardMatrix : public test::TDashboardFixture {
+ protected:
+  TCountingMatrix& NewMatrix(const std::string& name) {
+    auto* view = dashboard_.Own(std::make_unique<TCountingMatrix>(&dashboard_));
+    view->SetName(name);
+    view->SetParent(&dashboard_);
+    return *view;
+  }
+  static TMDCustomDataItem& AddTo(TMDODashMatrixView& view, Reports::TMDTableLayoutListEx& axis,
+                                  const std::string& expression, MDModel::TMDOType type) {
+    TMDCustomDataItem& item = *axis.AddNew();
+    item.SetExpression(expression);
+    item.SetExprType(type);
+    view.Items().Add(&item);
+    return item;
+  }
+  // States down, months across, the sum of sales in the cells.
+  TCountingMatrix& StatesByMonth(const std::string& name) {
+    TCountingMatrix& matrix = NewMatrix(name);
+    AddTo(matrix, matrix.ColsItems(), "cliente.uf", MDModel::mtDim);
+    AddTo(matrix, matrix.ColsItems(), "sum(venda.valor)", MDModel::mtFact);
+    AddTo(matrix, matrix.RowsItems(), "data.mes", MDModel::mtDim);
+    return matrix;
+  }
+  static size_t QueryRuns() {
+    size_t count = 0;
+    for (const THostJournalEntry& e : host_.Host().Tasks().Journal("kuvsystem.mdquery.execute"))
+      count += e.Result == "OK";
+    return count;
+  }
+  // "state|month|sum" of every cell of the grid's detail members that holds a value.
+  static std::set<std::string> CellTexts(Reports::TMDODashMatrix& grid) {
+    TkuvView& view = *grid.MainView();
+    std::set<std::string> texts;
+    TkuvAxis& rows = view.RowAxis();
+    TkuvAxis& columns = view.ColumnAxis();
+    for (int32_t r = 0; r < rows.MemberCount(); ++r) {
+      if (rows.Section(r).LevelCount() != rows.AxisFieldCount()) continue;
+      for (int32_t c = 0; c < columns.MemberCount(); ++c) {
+        if (columns.Section(c).LevelCount() != columns.AxisFieldCount()) continue;
+        const TkuvCell& cell = view.Cell(c, r);
+        if (!cell.Found || cell.Value(0).IsNull()) continue;
+        texts.insert(rows.Section(r).DisplayValue(0) + "|" + columns.Section(c).DisplayValue(0) + "|" + Money(cell.Value(0)));
+      }
+    }
+    return texts;
+  }
+};
+
+TEST_F(DashboardMatrix, EveryCellOfStatesByMonthEqualsTheSalesSql) {
+  TCountingMatrix& matrix = StatesByMonth("M");
+  matrix.Prepare();
+  matrix.Open();
+  ASSERT_FALSE(matrix.QueryView().GetHasError()) << matrix.QueryView().GetErrorText();
+  std::set<std::string> expected;
+  for (const std::string& row :
+       AdminSql(std::string("select c.UF, extract(month from v.DATA), sum(v.VALOR) from VENDA v join CLIENTE c"
+                            " on c.CLIENTE = v.CLIENTE") + kNotCancelled + " group by 1, 2", 3)) {
+    const size_t first = row.find('|'), second = row.find('|', first + 1);
+    expected.insert(row.substr(0, second + 1) + Money(Variant(std::stod(row.substr(second + 1)))));
+  }
+  ASSERT_GT(expected.size(), 20u);
+  EXPECT_EQ(CellTexts(*matrix.Grid()), expected);
+}
+
+TEST_F(DashboardMatrix, ASparklineColumnRunsASecondQueryAndTheGridReloadsAfterEach) {
+  TCountingMatrix& matrix = StatesByMonth("S");
+  auto* sparkline = static_cast<Reports::TMDTableLayoutSparklineItem*>(matrix.RowsItems().AddNewOfClass("sparkline"));
+  sparkline->SparkType = 2;
+  sparkline->Section(Reports::ssSeries).AddNew()->SetExpression("data.mes");
+  sparkline->Section(Reports::ssValues).AddNew()->SetExpression("sum(venda.valor)");
+  matrix.Items().Add(sparkline);
+  matrix.Prepare();
+  const size_t before = QueryRuns();
+  matrix.Reloads = 0;
+  matrix.Open();
+  ASSERT_FALSE(matrix.QueryView().GetHasError()) << matrix.QueryView().GetErrorText();
+  EXPECT_EQ(QueryRuns() - before, 2u);
+  EXPECT_EQ(matrix.Reloads, 2);
+  ASSERT_EQ(matrix.AreaQueries().size(), 1u);
+  auto& column = dynamic_cast<TCubeGridAxisSparklineColumn&>(matrix.Grid()->ColumnAxis().MeasuresArea().Columns(0));
+  EXPECT_GT(column.Cube()->BaseLevel().RecordCount(), 20) << "state, month and month again";
+}
+
+TEST_F(DashboardMatrix, ASelectedRowMemberReopensALinkedItemWithItsState) {
+  TCountingMatrix& matrix = StatesByMonth("M");
+  Reports::TMDODashDataView& linked = NewView("B");
+  Add(linked, "produto.categoria", MDModel::mtDim);
+  Add(linked, "sum(venda.valor)", MDModel::mtFact);
+  linked.ContextLinks().push_back({"M", {"cliente.uf"}});
+  matrix.Prepare();
+  matrix.Open();
+  EXPECT_FALSE(linked.QueryView().Active() && linked.QueryView().RecordCount() > 0) << "no selection: it waits";
+  TCubeGridAxis& rows = matrix.Grid()->RowAxis();
+  TkuvAxis& members = *rows.GetViewAxis();
+  int32_t member = 0;
+  while (members.Section(member).LevelCount() != 1) ++member;
+  const std::string state = members.Section(member).DisplayValue(0);
+  rows.Selection = {member};
+  matrix.Grid()->Changed();
+  ASSERT_TRUE(linked.IsOpened());
+  ASSERT_FALSE(linked.QueryView().GetHasError()) << linked.QueryView().GetErrorText();
+  EXPECT_EQ(test::RowsOf(*linked.QueryView().GetRecordset(), 2), SoldByCategoryIn(state));
+}
+
+// The sample group's two KPIs and the targets filled on the database's first use.
+// (The KPIs' values, restricted to the periods that have targets, do not compile yet: see the report.)
+TEST_F(DashboardMatrix, TheSampleKPIsTargetsEqualTheTargetTable) {
+  EXPECT_EQ(universe_.KPIs->KPIByName("ticket").Description, "Ticket medio");
+  Reports::TMDODashDataView& targets = NewView("T");
+  Add(targets, "faturamento.target", MDModel::mtFact);
+  Add(targets, "ticket.target", MDModel::mtFact);
+  targets.Open();
+  ASSERT_FALSE(targets.QueryView().GetHasError()) << targets.QueryView().GetErrorText();
+  const auto money = [](const std::string& row) {
+    const size_t bar = row.find('|');
+    return Money(Variant(std::stod(row.substr(0, bar)))) + "|" + Money(Variant(std::stod(row.substr(bar + 1))));
+  };
+  const std::vector<std::string> shown = test::RowsOf(*targets.QueryView().GetRecordset(), 2);
+  const std::vector<std::string> expected =
+      AdminSql("select sum(FATURAMENTO_TARGET), sum(TICKET_TARGET) from KPIGROUP_VENDAS_TARGET", 2);
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(expected.size(), 1u);
+  EXPECT_EQ(money(shown[0]), money(expected[0]));
+  EXPECT_EQ(AdminSql("select count(*) from KPIGROUP_VENDAS_TARGET", 1), std::vector<std::string>{"24|"});
+}
+
+}  // namespace
+}  // namespace kuv
