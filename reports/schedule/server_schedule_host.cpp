@@ -84,8 +84,14 @@ void TServerScheduleHost::Store(const Variant& key, const TStoredResult& result)
          Variant(RecipientRowsText(result.Recipients))});
 }
 
+// A call of its own: the transaction reads its recipients as rows and its
+// empty sender as none, as the remote call hands them over (a "#CALL" would
+// hand over the texts as they are).
 void TServerScheduleHost::SaveMessage(const std::vector<std::string>& users, const std::string& mime) {
-  Defer("quillomar.users.SalvaMsgMulti", {}, {Variant(UserRowsText(users)), Variant(mime), Variant("email"), Variant("")});
+  std::vector<Variant> answer;
+  KuvCallValues("quillomar.users.SalvaMsgMulti", {},
+                std::vector<Variant>{Variant(UserRowsText(users)), Variant(mime), Variant("email"), Variant("")},
+                answer);
 }
 
 void TServerScheduleHost::QueueMail(const std::string& address, const std::string& subject, const std::string& html) {

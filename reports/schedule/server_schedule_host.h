@@ -4,11 +4,11 @@
 // "quillomar.users.SalvaMsgMulti", and the e-mail queue of the business
 // database through the call's data source "quillomar".
 //
-// The listing, "iniciar" and "erro" are calls of their own. The deliveries
-// and the state calls after them wait for Commit, which runs them as the
-// "#CALL"s of one script on the call's data source: one database
-// transaction (the scheduler asks the host, through the call option, to
-// commit each script of its own when it ends).
+// The listing, "iniciar", "erro" and the messages of "SalvaMsgMulti" are
+// calls of their own. The other deliveries and the state calls after them
+// wait for Commit, which runs them as the "#CALL"s of one script on the
+// call's data source: one database transaction (the scheduler asks the host,
+// through the call option, to commit each script of its own when it ends).
 #include <string>
 #include <utility>
 #include <vector>

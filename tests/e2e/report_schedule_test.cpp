@@ -213,21 +213,22 @@ TEST_F(ReportSchedule, ATemplateDocumentMailsEachRecordItsOwnPage) {
 // (VENDAS) never did.
 TEST_F(ReportSchedule, TheJournalShowsEachGroupsFilterAndCountsTheStateCalls) {
   setenv("KUV_PROGRAM_PATH", (folder_ + "/broker").c_str(), 1);
+  // Kept to the end of the process: unloading the report library would
+  // strand what the font libraries it brought in keep, which the leak check
+  // would report.
+  static THost* const host = new THost(THostOptions{"SYSTEM", "ADMIN", {}});
+  host->LoadLibrary(KUVSYSTEM_PATH);
+  host->LoadLibrary(KUVREPORTS_PATH);
+  host->Call("kuvreports.reports.processschedule", THostValues{});
+  const std::vector<THostJournalEntry> journal = host->Tasks().Journal("reports.processschedule");
+  host->DataSources().ReleaseThread();  // the database is the kuvhost runs' below again
+  unsetenv("KUV_PROGRAM_PATH");
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0].Result, "OK");
   std::vector<std::string> steps;
   std::map<std::string, int32_t> calls;
-  {
-    THost host(THostOptions{"SYSTEM", "ADMIN", {}});
-    host.LoadLibrary(KUVSYSTEM_PATH);
-    host.LoadLibrary(KUVREPORTS_PATH);
-    host.Call("kuvreports.reports.processschedule", THostValues{});
-    const std::vector<THostJournalEntry> journal = host.Tasks().Journal("reports.processschedule");
-    host.DataSources().ReleaseThread();
-    ASSERT_EQ(journal.size(), 1u);
-    EXPECT_EQ(journal[0].Result, "OK");
-    for (const THostStep& step : journal[0].Task.Steps) steps.push_back(step.Text);
-    for (const THostCall& call : journal[0].Task.Calls) calls[call.Method] = call.Count;
-  }
-  unsetenv("KUV_PROGRAM_PATH");
+  for (const THostStep& step : journal[0].Task.Steps) steps.push_back(step.Text);
+  for (const THostCall& call : journal[0].Task.Calls) calls[call.Method] = call.Count;
   const std::string sp = "FILTER:UF='SP'", rj = "FILTER:UF='RJ'", none = "FILTER:";
   EXPECT_EQ(steps, (std::vector<std::string>{sp,                // kStored: VENDAS and caio of COMPRAS, one filter
                                              none, rj, sp,      // kOnce
