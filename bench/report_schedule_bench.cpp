@@ -54,7 +54,14 @@ struct TScheduleBenchHost {
                        {{"GUID", Variant(kReport)}});
     Process();  // the first run opens the catalogue, the universe and the fonts
   }
-  void Due() { host->CallScript("QUILLOMAR", "update RELATORIOS_AGENDA set STATUS = 'P'; delete from RELATORIOS_PROC"); }
+  // Every schedule due again, with no stored result. Then a reader collects
+  // the garbage this leaves (the old row versions, the deleted results and
+  // their blobs) here, untimed: otherwise the next run's listing and state
+  // calls collect it, and the reports' loop has none of it to collect.
+  void Due() {
+    host->CallScript("QUILLOMAR", "update RELATORIOS_AGENDA set STATUS = 'P'; delete from RELATORIOS_PROC");
+    host->CallScript("QUILLOMAR", "select count(*) from RELATORIOS_AGENDA; select count(*) from RELATORIOS_PROC");
+  }
   void Process() {
     Due();
     host->Call("kuvreports.reports.processschedule", THostValues{});

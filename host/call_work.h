@@ -21,6 +21,9 @@ class TCallWork {
 
   // From now on, connections that Join sees take part in the work.
   void Begin() { begun_ = true; }
+  // From now on they do not (those already joined stay until Commit): each
+  // script commits by itself.
+  void Stop() { begun_ = false; }
   // Opens the work's transaction (or save point) on the connection the
   // first time it is used; nothing before Begin.
   void Join(TFirebirdConnection& connection);

@@ -130,6 +130,7 @@ void THost::RunUntracked(THostRequest& request, const std::function<void()>& bod
 IntfPtr<THostOutput> THost::InRequest(THostRequest& request, const std::function<IntfPtr<THostOutput>()>& body) {
   // A request made inside an untracked one has no task to share, and takes none.
   bool nested = tRequest != nullptr && (request.Task() != 0 || request.Nested());
+  if (nested) tasks_.NoteCall(request.Task(), request.Method());  // the outer task's (none: nothing)
   TRequestScope scope(tasks_, workstations_, request, !nested);
   IntfPtr<THostServerContext> server(new THostServerContext(request, options_.Log));
   TServerContextScope serverScope(server.get());

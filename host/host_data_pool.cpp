@@ -64,6 +64,13 @@ void THostDataPool::RollbackToSavePoint(const std::string& name) {
   DefaultConnection().ExecuteImmediate("ROLLBACK TO SAVEPOINT " + SavePointName(name));
 }
 
+void THostDataPool::SetCallOption(bool value) {
+  if (value)
+    request_.Work().Stop();
+  else
+    request_.Work().Begin();
+}
+
 THostValues THostDataPool::CallMethod(const std::string& method, const THostValues& params) {
   return request_.Host().CallNested(method, params);
 }

@@ -22,7 +22,12 @@ class THostDataPool : public TInterfacedObject, public IkuvDataPool, public Ikuv
   void TableChanged(const std::string& dataSource, const std::string& table) override;
   void SignalEvent(const std::string&) override {}
   void PreparePassThrough(const std::string&) override {}
-  void SetCallOption(bool) override {}
+  // True: from now on the call's own scripts each commit when they end,
+  // instead of joining one transaction that commits with the call; so the
+  // steps of a long run (the report scheduler's state calls, mail and stored
+  // results) outlast a later failure, as its nested calls' do. False: they
+  // join the call's transaction again.
+  void SetCallOption(bool value) override;
   // Firebird save points in the call's transaction on the default data source.
   void SavePoint(const std::string& name) override;
   void RollbackToSavePoint(const std::string& name) override;

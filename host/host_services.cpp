@@ -7,6 +7,7 @@
 #include "host/script/script_rows.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
+#include "platform/values/date_time.h"
 
 namespace kuv {
 namespace {
@@ -29,6 +30,20 @@ const std::vector<TScriptColumn> kTaskColumns = {
     {"TASK", kuvftInteger, 0}, {"REQUESTID", kuvftInteger, 0}, {"SESSION", kuvftInteger, 0}, {"METHOD", kuvftString, 255},
     {"USER", kuvftString, 64}, {"STARTED", kuvftDateTime, 0}, {"STEP", kuvftString, static_cast<int32_t>(kStepTextLimit)}};
 
+// A task's steps, a line each: the time (to the millisecond), a blank, the text.
+std::string StepsText(const std::vector<THostStep>& steps) {
+  std::string text;
+  for (const THostStep& step : steps) text += FormatDateTime("hh:nn:ss.zzz", step.Time) + " " + step.Text + "\r\n";
+  return text;
+}
+
+// The methods a task called, a line each: "method=count".
+std::string CallsText(const std::vector<THostCall>& calls) {
+  std::string text;
+  for (const THostCall& call : calls) text += call.Method + "=" + std::to_string(call.Count) + "\r\n";
+  return text;
+}
+
 // The journal entries that pass, as rows: the reader's own, or anyone's for
 // an administrator.
 template <class Passes>
@@ -37,6 +52,8 @@ TScriptRows JournalRows(THost& host, const std::string& reader, bool administrat
   columns.push_back({"MS", kuvftInteger, 0});
   columns.push_back({"RESULT", kuvftMemo, 0});
   columns.push_back({"PARAMS", kuvftMemo, 0});
+  columns.push_back({"STEPS", kuvftMemo, 0});
+  columns.push_back({"CALLS", kuvftMemo, 0});
   TScriptRows rows = NewScriptRows(columns);
   for (const auto& e : host.Tasks().Journal("")) {
     if (!passes(e.Task) || !(administrator || AnsiSameText(e.Task.User, reader))) continue;
@@ -44,6 +61,8 @@ TScriptRows JournalRows(THost& host, const std::string& reader, bool administrat
     rows->SetField("MS", static_cast<int32_t>(e.Milliseconds));
     rows->SetField("RESULT", e.Result);
     rows->SetField("PARAMS", e.Task.Params);
+    rows->SetField("STEPS", StepsText(e.Task.Steps));
+    rows->SetField("CALLS", CallsText(e.Task.Calls));
     rows->Post();
   }
   return rows;

@@ -31,8 +31,10 @@ class THostServices : public TInterfacedObject, public IkuvHostServices {
   IntfPtr<IkuvData> SessionList() override;
   // Raises "Sessão <key> não encontrada" for a key of no running session.
   void CancelSession(const std::string& sessionKey) override;
-  // The journal's fields: those of TaskList and MS, RESULT, PARAMS. Other
-  // users' rows only for an administrator.
+  // The journal's fields: those of TaskList and MS, RESULT, PARAMS, STEPS
+  // (the steps the task showed, "hh:nn:ss.zzz text" lines) and CALLS (the
+  // methods it called, "method=count" lines). Other users' rows only for an
+  // administrator.
   IntfPtr<IkuvData> TransLogQuery(const std::string& user, const std::string& transaction, double start, double end,
                                   const std::string& filter) override;
   IntfPtr<IkuvData> TransLogBlame(const std::string& object, const std::string& key) override;

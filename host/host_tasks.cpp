@@ -63,6 +63,8 @@ int32_t THostTasks::Start(THostRequest& request) {
                  Now(),
                  ParamsText(request.Method(), request.Params()),
                  static_cast<int32_t>(1 + request.LaterRecords().size()),
+                 {},
+                 {},
                  {}};
   std::lock_guard g(lock_);
   task.Number = next_++;
@@ -72,17 +74,36 @@ int32_t THostTasks::Start(THostRequest& request) {
 
 void THostTasks::Finish(int32_t number, int64_t milliseconds, const std::string& result) {
   std::lock_guard g(lock_);
-  auto it = std::find_if(running_.begin(), running_.end(), [&](const TEntry& e) { return e.Task.Number == number; });
+  auto it = RunningEntry(number);
   if (it == running_.end()) return;
   if (journal_.size() == kJournalSize) journal_.pop_front();
   journal_.push_back({it->Task, milliseconds, result});
   running_.erase(it);
 }
 
+std::vector<THostTasks::TEntry>::iterator THostTasks::RunningEntry(int32_t number) {
+  return std::find_if(running_.begin(), running_.end(), [&](const TEntry& e) { return e.Task.Number == number; });
+}
+
 void THostTasks::SetStep(int32_t number, const std::string& step) {
   std::lock_guard g(lock_);
-  for (TEntry& e : running_)
-    if (e.Task.Number == number) e.Task.Step = step.substr(0, kStepTextLimit);
+  auto it = RunningEntry(number);
+  if (it == running_.end()) return;
+  THostTask& task = it->Task;
+  task.Step = step.substr(0, kStepTextLimit);
+  if (task.Step.empty()) return;
+  if (task.Steps.size() == kStepHistoryLimit) task.Steps.erase(task.Steps.begin());
+  task.Steps.push_back({Now(), task.Step});
+}
+
+void THostTasks::NoteCall(int32_t number, const std::string& method) {
+  std::lock_guard g(lock_);
+  auto it = RunningEntry(number);
+  if (it == running_.end()) return;
+  std::vector<THostCall>& calls = it->Task.Calls;
+  auto call = std::find_if(calls.begin(), calls.end(), [&](const THostCall& c) { return AnsiSameText(c.Method, method); });
+  if (call != calls.end()) ++call->Count;
+  else if (calls.size() < kCalledMethodsLimit) calls.push_back({method, 1});
 }
 
 std::vector<THostJournalEntry> THostTasks::Journal(const std::string& filter) {

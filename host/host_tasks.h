@@ -13,6 +13,19 @@ namespace kuv {
 
 class THostRequest;
 
+// A text the method showed while it ran, and when.
+struct THostStep {
+  double Time = 0;  // the platform's date-time
+  std::string Text;
+};
+
+// A method or business transaction the request called inside itself, and
+// how many times.
+struct THostCall {
+  std::string Method;
+  int32_t Count = 0;
+};
+
 struct THostTask {
   int32_t Number = 0;
   // The request number the caller drew (a network call's); a request that
@@ -31,10 +44,18 @@ struct THostTask {
   // What the method says it is doing (its progress text), empty when
   // nothing; at most kStepTextLimit bytes are kept.
   std::string Step;
+  // What the task did, kept with its journal entry: the steps it showed
+  // (texts that were not empty), oldest first, the latest kStepHistoryLimit
+  // of them; and the methods it called, in the order of their first call, at
+  // most kCalledMethodsLimit different ones.
+  std::vector<THostStep> Steps;
+  std::vector<THostCall> Calls;
 };
 
 inline constexpr size_t kParamTextLimit = 1024;
 inline constexpr size_t kStepTextLimit = 255;
+inline constexpr size_t kStepHistoryLimit = 64;
+inline constexpr size_t kCalledMethodsLimit = 64;
 inline constexpr const char* kHiddenValue = "***";
 
 // Parameters the journal never keeps: passwords (PASSWORD, SENHA, PASSWD,
@@ -55,8 +76,11 @@ class THostTasks {
  public:
   int32_t Start(THostRequest& request);
   void Finish(int32_t number, int64_t milliseconds, const std::string& result);
-  // The running task's step; nothing for a task that is not running.
+  // The running task's step, added to its steps when not empty; nothing for
+  // a task that is not running.
   void SetStep(int32_t number, const std::string& step);
+  // Counts a call the running task made inside itself.
+  void NoteCall(int32_t number, const std::string& method);
   std::vector<THostTask> List();
   // Cancels the running tasks of that request number which the user may
   // cancel (numbers drawn by different clients may meet). Raises
@@ -80,6 +104,7 @@ class THostTasks {
   };
   std::mutex lock_;
   void CancelEntry(const TEntry& entry, const std::string& user, bool administrator);
+  std::vector<TEntry>::iterator RunningEntry(int32_t number);  // under lock_; end() when none
 
   std::vector<TEntry> running_;
   std::deque<THostJournalEntry> journal_;  // the oldest leaves the front at every call once full

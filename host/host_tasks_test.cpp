@@ -124,3 +124,65 @@ TEST(HostTasks, TheJournalKeepsSecretsHiddenAndOtherUsersRowsForAdministrators) 
     EXPECT_EQ(users("chefe", "admin", blame), blame ? "maria;" : "admin;maria;") << blame;
   }
 }
+
+// What a task did stays with its journal entry and shows where the journal
+// is listed: the steps it showed (not the clearing ones), the latest ones
+// when there were more than the journal keeps, and the methods it called.
+TEST(HostTasks, TheJournalKeepsTheStepsATaskShowedAndTheMethodsItCalled) {
+  THost host({});
+  THostTasks& tasks = host.Tasks();
+  THostRequest request(host, "kuvreports.reports.processschedule", {}, "SYSTEM", "");
+  const int32_t number = tasks.Start(request);
+  tasks.SetStep(number, "FILTER:UF='SP'");
+  tasks.SetStep(number, "");
+  tasks.SetStep(number, "FILTER:");
+  for (const char* method : {"quillomar.relatorios_agenda.iniciar", "quillomar.relatorios_agenda.suspender",
+                             "QUILLOMAR.RELATORIOS_AGENDA.SUSPENDER", "quillomar.relatorios_agenda.suspender"})
+    tasks.NoteCall(number, method);
+  tasks.NoteCall(number + 1, "not.running");
+  tasks.SetStep(number + 1, "not running");
+  tasks.Finish(number, 5, "OK");
+
+  const std::vector<THostJournalEntry> journal = tasks.Journal("processschedule");
+  ASSERT_EQ(journal.size(), 1u);
+  ASSERT_EQ(journal[0].Task.Steps.size(), 2u);
+  EXPECT_EQ(journal[0].Task.Steps[0].Text, "FILTER:UF='SP'");
+  EXPECT_EQ(journal[0].Task.Steps[1].Text, "FILTER:");
+  EXPECT_LE(journal[0].Task.Steps[0].Time, journal[0].Task.Steps[1].Time);
+  EXPECT_LE(journal[0].Task.Started, journal[0].Task.Steps[0].Time);
+
+  IntfPtr<THostServices> admin(new THostServices(host, "root", "ADMIN"));
+  IntfPtr<IkuvData> rows = admin->TransLogQuery("", "", 0, 0, "");
+  rows->First();
+  ASSERT_FALSE(rows->Eof());
+  EXPECT_EQ(rows->FieldText("CALLS"),
+            "quillomar.relatorios_agenda.iniciar=1\r\nquillomar.relatorios_agenda.suspender=3\r\n");
+  const std::string steps = rows->FieldText("STEPS");
+  // "hh:nn:ss.zzz text" lines.
+  ASSERT_EQ(steps.size(), 2 * 13 + std::string("FILTER:UF='SP'\r\nFILTER:\r\n").size()) << steps;
+  EXPECT_EQ(steps.substr(2, 1) + steps.substr(5, 1) + steps.substr(8, 1) + steps.substr(12, 1), "::. ");
+  EXPECT_EQ(steps.substr(13, 16), "FILTER:UF='SP'\r\n");
+  EXPECT_EQ(steps.substr(steps.size() - 9), "FILTER:\r\n");
+}
+
+TEST(HostTasks, ALongRunningTaskKeepsItsLatestStepsAndItsFirstCalledMethods) {
+  THost host({});
+  THostTasks& tasks = host.Tasks();
+  THostRequest request(host, "longo", {}, "ana", "");
+  const int32_t number = tasks.Start(request);
+  const size_t steps = kStepHistoryLimit + 6, methods = kCalledMethodsLimit + 1;
+  for (size_t i = 0; i < steps; ++i) tasks.SetStep(number, "passo " + std::to_string(i));
+  for (size_t i = 0; i < methods; ++i) tasks.NoteCall(number, "m" + std::to_string(i));
+  tasks.NoteCall(number, "m0");
+  tasks.SetStep(number, std::string(kStepTextLimit + 10, 'x'));
+  tasks.Finish(number, 1, "OK");
+
+  const THostTask task = tasks.Journal("longo").at(0).Task;
+  ASSERT_EQ(task.Steps.size(), kStepHistoryLimit);
+  EXPECT_EQ(task.Steps.front().Text, "passo 7");
+  EXPECT_EQ(task.Steps.back().Text, std::string(kStepTextLimit, 'x'));
+  ASSERT_EQ(task.Calls.size(), kCalledMethodsLimit);
+  EXPECT_EQ(task.Calls.front().Method, "m0");
+  EXPECT_EQ(task.Calls.front().Count, 2);
+  EXPECT_EQ(task.Calls.back().Method, "m" + std::to_string(kCalledMethodsLimit - 1));
+}

@@ -45,6 +45,10 @@ class TScheduleHost {
   virtual void Finish(const Variant& key, const std::string& format, const std::string& message) = 0;
   // The progress text of the call in the host's task list; empty clears it.
   virtual void SetProgressText(const std::string& text) = 0;
+  // The deliveries and state calls made since the last Commit (or Start)
+  // take effect together, or none of them: Fail drops those not committed.
+  // Start and Fail take effect at once, each by itself.
+  virtual void Commit() = 0;
 };
 
 struct TRendering {

@@ -52,12 +52,21 @@ class TScheduleRun {
     if (!due.Error.empty()) return host_.Fail(due.Key, due.Error);
     const TSchedule& schedule = due.Schedule;
     const std::vector<TRecipientGroup> groups = BuildRecipientGroups(schedule.Recipients, filters_);
+    // The start took effect before anything rendered, so a run that dies
+    // leaves the schedule started. Each group's deliveries take effect with
+    // the state call after them (the last group's with the finish): a
+    // schedule is never left finished without its result, nor with a stored
+    // result but still started.
     try {
-      for (const TRecipientGroup& group : groups) ProcessGroup(schedule, group);
+      for (size_t i = 0; i < groups.size(); ++i) {
+        ProcessGroup(schedule, groups[i]);
+        if (i + 1 < groups.size()) host_.Commit();
+      }
+      if (!schedule.Immediate) host_.Finish(schedule.Key, last_format_, schedule.Message);
+      host_.Commit();
     } catch (const Exception& e) {
       return host_.Fail(schedule.Key, e.Message());
     }
-    if (!schedule.Immediate) host_.Finish(schedule.Key, last_format_, schedule.Message);
   }
 
   void ProcessGroup(const TSchedule& schedule, const TRecipientGroup& group) {

@@ -9,7 +9,9 @@
 // start fails) is left alone. A failing group (or a bad schedule row) calls
 // "erro" once and ends that schedule; the run goes on with the next.
 // Failures outside a schedule's groups (the scheduler's login, the security
-// store) end the run.
+// store) end the run. A schedule's start takes effect before its reports
+// render; each group's deliveries take effect together with the state call
+// that follows them ("suspender", or "finalizar" after the last group).
 #include <string>
 
 #include "reports/schedule/schedule_host.h"

@@ -70,6 +70,7 @@ class TFakeHost : public TScheduleHost {
     Progress = text;
     Calls.push_back("progress " + text);
   }
+  void Commit() override { Calls.push_back("commit"); }
 };
 
 // Renders "<format>:<progress text>"; fails for the filter named in FailFilter.
@@ -113,11 +114,11 @@ class ScheduleRunTest : public ::testing::Test {
   }
   void Add(TSchedule schedule) { host_.Due.push_back({schedule.Key, std::move(schedule), {}}); }
   void Run() { ProcessSchedules(host_, reports_, scratch_ / "EReports", lock_name_); }
-  // The calls without the progress lines.
-  std::vector<std::string> StateCalls() const {
+  // The calls without the progress lines, and without the commits unless asked.
+  std::vector<std::string> StateCalls(bool commits = false) const {
     std::vector<std::string> calls;
     for (const std::string& call : host_.Calls)
-      if (call.rfind("progress", 0) != 0) calls.push_back(call);
+      if (call.rfind("progress", 0) != 0 && (commits || call != "commit")) calls.push_back(call);
     return calls;
   }
 
@@ -160,6 +161,30 @@ TEST_F(ScheduleRunTest, FailingGroupCallsErroOnceAndStopsThatScheduleOnly) {
   auto failed = std::find(calls.begin(), calls.end(), "progress FILTER:F=B");
   ASSERT_NE(failed, calls.end());
   EXPECT_EQ(*(failed + 1), "progress ");
+}
+
+// Each group's deliveries take effect with the state call after them: the
+// one-off's with each suspension, the last group's with the finish. A
+// failing group's are dropped by the failure.
+TEST_F(ScheduleRunTest, EachGroupsDeliveriesTakeEffectWithTheStateCallAfterThem) {
+  TSchedule once = Schedule(1, 9, {{1, "root\\A"}, {1, "root\\B"}});
+  once.Immediate = true;
+  Add(once);
+  Add(Schedule(2, 9, {{1, "root\\A"}, {1, "root\\B"}}));
+  TSchedule failing = Schedule(3, 9, {{1, "root\\A"}, {1, "root\\C"}});
+  failing.Initiator = "ana";
+  Add(failing);
+  reports_.FailFilter = "F=C";
+  Run();
+  EXPECT_EQ(StateCalls(true),
+            (std::vector<std::string>{
+                "ListaParaProcessar",
+                "iniciar 1", "armazenar 1 gmprint 1root\\A", "suspender 1", "commit",
+                "armazenar 1 gmprint 1root\\B", "suspender 1", "commit",
+                "iniciar 2", "armazenar 2 gmprint 1root\\A", "commit",
+                "armazenar 2 gmprint 1root\\B", "finalizar 2 gmprint msg", "commit",
+                "iniciar 3", "armazenar 3 gmprint 1root\\A", "armazenar 3 gmprint 0ana", "commit",
+                "erro 3 sem dados"}));
 }
 
 TEST_F(ScheduleRunTest, RefusedFailedAndBadSchedules) {

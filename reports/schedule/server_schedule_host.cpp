@@ -15,13 +15,12 @@ namespace {
 constexpr int32_t kScheduleLogLevel = 0;
 const std::string kAgenda = "quillomar.relatorios_agenda.";
 
-void CallState(const std::string& transaction, std::vector<std::string> names, std::vector<Variant> values) {
-  std::vector<Variant> answer;
-  KuvCallValues(kAgenda + transaction, names, values, answer);
-}
-
-void CallByPosition(const std::string& transaction, std::vector<Variant> values) {
-  CallState(transaction, {}, std::move(values));
+// A waiting value goes in as a rowset when it holds one.
+void Bind(IkuvCommand& command, const std::string& name, const Variant& value) {
+  if (IntfPtr<IkuvData> rows = value.IsInterface() ? value.Query<IkuvData>() : nullptr)
+    command.SetRowsetParam(name, rows.get());
+  else
+    command.SetParam(name, value);
 }
 
 // The due row at the cursor; a row that does not read only fails.
@@ -58,12 +57,36 @@ bool TServerScheduleHost::Start(const Variant& key) {
   return answer.front().IsNumeric() && answer.front().ToDouble() == 0;
 }
 
-void TServerScheduleHost::Store(const Variant& key, const TStoredResult& result) {
-  CallState("armazenar", {"relatorios_agenda", "formato", "dados", "parametros", "esquema", "usuarios"},
-            {key, Variant(result.Format), Variant(result.Data), Variant(result.Parameters), Variant(result.Schema),
-             Variant(RecipientRowsText(result.Recipients))});
+void TServerScheduleHost::Defer(const std::string& method, const std::vector<std::string>& names,
+                                const std::vector<Variant>& values) {
+  std::string arguments;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const std::string name = "V" + std::to_string(values_.size());
+    values_.emplace_back(name, values[i]);
+    arguments += (i == 0 ? "" : ",") + (names.empty() ? std::string() : names[i] + "=") + ":" + name;
+  }
+  script_ += "#CALL " + method + "(" + arguments + ");\r\n";
 }
 
+void TServerScheduleHost::Commit() {
+  if (script_.empty()) return;
+  IntfPtr<IkuvCommand> command = context_.Command("quillomar");
+  for (const auto& [name, value] : values_) Bind(*command, name, value);
+  const std::string script = std::move(script_);
+  script_.clear();
+  values_.clear();
+  command->Run(script);
+}
+
+void TServerScheduleHost::Store(const Variant& key, const TStoredResult& result) {
+  Defer(kAgenda + "armazenar", {"relatorios_agenda", "formato", "dados", "parametros", "esquema", "usuarios"},
+        {key, Variant(result.Format), Variant(result.Data), Variant(result.Parameters), Variant(result.Schema),
+         Variant(RecipientRowsText(result.Recipients))});
+}
+
+// A call of its own: the transaction reads its recipients as rows and its
+// empty sender as none, as the remote call hands them over (a "#CALL" would
+// hand over the texts as they are).
 void TServerScheduleHost::SaveMessage(const std::vector<std::string>& users, const std::string& mime) {
   std::vector<Variant> answer;
   KuvCallValues("quillomar.users.SalvaMsgMulti", {},
@@ -77,21 +100,21 @@ void TServerScheduleHost::QueueMail(const std::string& address, const std::strin
   to->SetField("NAME", Variant(address));
   to->SetField("EMAIL", Variant(address));
   to->Post();
-  IntfPtr<IkuvCommand> command = context_.Command("quillomar");
-  command->SetRowsetParam("TO", to.get());
-  command->SetParam("SUBJECT", Variant(subject));
-  command->SetParam("TEXT", Variant(html));
-  command->Run("#CALL QUILLOMAR.UTILS.SalvarFilaEmail(TO=:TO,SUBJECT=:SUBJECT,TEXT=:TEXT);");
+  Defer("QUILLOMAR.UTILS.SalvarFilaEmail", {"TO", "SUBJECT", "TEXT"}, {Variant(to), Variant(subject), Variant(html)});
 }
 
-void TServerScheduleHost::Suspend(const Variant& key) { CallByPosition("suspender", {key}); }
+void TServerScheduleHost::Suspend(const Variant& key) { Defer(kAgenda + "suspender", {}, {key}); }
 
+// The failed group's waiting calls go with it.
 void TServerScheduleHost::Fail(const Variant& key, const std::string& message) {
-  CallByPosition("erro", {key, Variant(message)});
+  script_.clear();
+  values_.clear();
+  std::vector<Variant> answer;
+  KuvCallValues(kAgenda + "erro", {}, std::vector<Variant>{key, Variant(message)}, answer);
 }
 
 void TServerScheduleHost::Finish(const Variant& key, const std::string& format, const std::string& message) {
-  CallState("finalizar", {"relatorios_agenda", "formato", "mensagem"}, {key, Variant(format), Variant(message)});
+  Defer(kAgenda + "finalizar", {"relatorios_agenda", "formato", "mensagem"}, {key, Variant(format), Variant(message)});
 }
 
 }  // namespace kuv::Reports

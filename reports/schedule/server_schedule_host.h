@@ -3,6 +3,16 @@
 // "quillomar.relatorios_agenda" transactions, the message transaction
 // "quillomar.users.SalvaMsgMulti", and the e-mail queue of the business
 // database through the call's data source "quillomar".
+//
+// The listing, "iniciar", "erro" and the messages of "SalvaMsgMulti" are
+// calls of their own. The other deliveries and the state calls after them
+// wait for Commit, which runs them as the "#CALL"s of one script on the
+// call's data source: one database transaction (the scheduler asks the host,
+// through the call option, to commit each script of its own when it ends).
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "reports/schedule/schedule_host.h"
 #include "server/common/entry/host_interfaces.h"
 
@@ -21,10 +31,17 @@ class TServerScheduleHost : public TScheduleHost {
   void Fail(const Variant& key, const std::string& message) override;
   void Finish(const Variant& key, const std::string& format, const std::string& message) override;
   void SetProgressText(const std::string& text) override { input_.SetTaskText(text); }
+  void Commit() override;
 
  private:
+  // A "#CALL" of the method waiting for Commit: its values named, or by
+  // position when names is empty.
+  void Defer(const std::string& method, const std::vector<std::string>& names, const std::vector<Variant>& values);
+
   IkuvInput& input_;
   IkuvDataPool& context_;
+  std::string script_;                                 // the waiting "#CALL"s
+  std::vector<std::pair<std::string, Variant>> values_;  // their values, "V0", "V1", ...
 };
 
 }  // namespace kuv::Reports

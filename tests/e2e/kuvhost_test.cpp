@@ -186,6 +186,20 @@ TEST_F(KuvHost, FailuresGiveClearTextsAndLeaveTheDatabaseUnchanged) {
   EXPECT_NE(wrongType.err.find("CLIENTE = :CLIENTE"), std::string::npos) << wrongType.err;
 }
 
+// A method's own scripts join one transaction that its failure rolls back,
+// unless it set the call option first: then each committed as it ended.
+TEST_F(KuvHost, TheCallOptionKeepsAMethodsScriptsThroughItsLaterFailure) {
+  for (const std::string option : {"0", "1"}) {
+    const std::string cliente = "920" + option;
+    HostRun r = Test("call test.commandthenraise OPTION=" + option + " \"SQL=insert into CLIENTE (CLIENTE, NOME) values (" +
+                     cliente + ", 'X')\"");
+    EXPECT_EQ(r.code, 1) << option;
+    EXPECT_EQ(r.err, "depois\n") << option;
+    HostRun count = Host("script QUILLOMAR \"select count(*) as N from CLIENTE where CLIENTE = " + cliente + "\"");
+    EXPECT_NE(count.out.find(option == "1" ? "\n1\n" : "\n0\n"), std::string::npos) << option << count.out;
+  }
+}
+
 TEST_F(KuvHost, ACommandLineScriptRunsAsARequestSoItsCallsWork) {
   HostRun r = Test("--user maria script QUILLOMAR \"#call test.echo(A=1)\"");
   ASSERT_EQ(r.code, 0) << r.err;

@@ -8,8 +8,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <set>
 
+#include "host/host.h"
 #include "platform/mail/mime_message.h"
 #include "platform/os/named_mutex.h"
 #include "platform/text/cp1252.h"
@@ -200,6 +203,49 @@ TEST_F(ReportSchedule, ATemplateDocumentMailsEachRecordItsOwnPage) {
     EXPECT_NE(notices[i].Html.find("mailto:" + to[i][0] + "\""), std::string::npos) << to[i][0];
   }
   EXPECT_EQ(mailed, expected);
+}
+
+// What a run did, as the host's journal keeps it (the run in a host in this
+// process, whose journal outlives the call): each group's data filter shown
+// while its report renders, in order, and the state calls. The one-off
+// schedule is suspended after each of its three groups; the failing
+// schedule's second group (GERENCIA's filter) rendered and its third
+// (VENDAS) never did.
+TEST_F(ReportSchedule, TheJournalShowsEachGroupsFilterAndCountsTheStateCalls) {
+  setenv("KUV_PROGRAM_PATH", (folder_ + "/broker").c_str(), 1);
+  // Kept to the end of the process: unloading the report library would
+  // strand what the font libraries it brought in keep, which the leak check
+  // would report.
+  static THost* const host = new THost(THostOptions{"SYSTEM", "ADMIN", {}});
+  host->LoadLibrary(KUVSYSTEM_PATH);
+  host->LoadLibrary(KUVREPORTS_PATH);
+  host->Call("kuvreports.reports.processschedule", THostValues{});
+  const std::vector<THostJournalEntry> journal = host->Tasks().Journal("reports.processschedule");
+  host->DataSources().ReleaseThread();  // the database is the kuvhost runs' below again
+  unsetenv("KUV_PROGRAM_PATH");
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0].Result, "OK");
+  std::vector<std::string> steps;
+  std::map<std::string, int32_t> calls;
+  for (const THostStep& step : journal[0].Task.Steps) steps.push_back(step.Text);
+  for (const THostCall& call : journal[0].Task.Calls) calls[call.Method] = call.Count;
+  const std::string sp = "FILTER:UF='SP'", rj = "FILTER:UF='RJ'", none = "FILTER:";
+  EXPECT_EQ(steps, (std::vector<std::string>{sp,                // kStored: VENDAS and caio of COMPRAS, one filter
+                                             none, rj, sp,      // kOnce
+                                             none,              // kFile
+                                             sp,                // kPdfMail
+                                             none,              // kHtmlMail (kBadAttachment renders nothing)
+                                             none,              // kTemplate
+                                             none, rj}));       // kSecondGroupFails
+  const std::string agenda = "quillomar.relatorios_agenda.";
+  EXPECT_EQ(calls[agenda + "ListaParaProcessar"], 1);
+  EXPECT_EQ(calls[agenda + "iniciar"], 8);
+  EXPECT_EQ(calls[agenda + "suspender"], 3);
+  EXPECT_EQ(calls[agenda + "erro"], 2);  // kBadAttachment and kSecondGroupFails, once each (their states say X)
+  EXPECT_EQ(calls[agenda + "finalizar"], 5);
+  EXPECT_EQ(State(kOnce), "S");
+  EXPECT_EQ(State(kBadAttachment).substr(0, 2), "X:");
+  EXPECT_EQ(State(kSecondGroupFails).substr(0, 2), "X:");
 }
 
 }  // namespace

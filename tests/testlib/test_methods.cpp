@@ -94,6 +94,14 @@ void SalesOfCustomer(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
   out->SetValue("TOTAL", total);
 }
 
+// Sets the call option to OPTION ("1": true), runs SQL on the QUILLOMAR
+// command, then raises "depois": what the failure leaves of the script.
+void CommandThenRaise(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
+  context->SetCallOption(in->Text("OPTION") == "1");
+  context->Command("QUILLOMAR")->Run(in->Text("SQL"));
+  throw Exception("depois");
+}
+
 // Starts a script that runs for a long time and has the host cancel this
 // very task, through the host services, after DELAY milliseconds.
 void CancelSelf(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
@@ -315,6 +323,7 @@ const bool kRegistered = [] {
   KuvRegisterMethod("test.log", Log);
   KuvRegisterMethod("test.command", Command);
   KuvRegisterMethod("test.vendas", SalesOfCustomer);
+  KuvRegisterMethod("test.commandthenraise", CommandThenRaise);
   KuvRegisterMethod("test.cancelself", CancelSelf);
   KuvRegisterMethod("test.callother", CallOther);
   KuvRegisterMethod("test.newrowset", NewRowset);
