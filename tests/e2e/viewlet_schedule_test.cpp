@@ -1,0 +1,197 @@
+// The viewlet refresh in a host in the test's process, with the system and
+// reports libraries, over the schedule rows and stored portal pages the
+// sample database seeds (samples/schema/viewlets_agenda.sql); afterwards
+// ana and admin open ana's page as clients over loopback with cache type 2.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
+#include "dimmod/kuv_md_universe.h"
+#include "host/host.h"
+#include "host/host_server.h"
+#include "platform/os/file_listing.h"
+#include "platform/os/files.h"
+#include "platform/text/ansi_case.h"
+#include "platform/values/date_time.h"
+#include "reports/dashboards/items/dash_walks.h"
+#include "reports/dashboards/items/dashboard_sample_for_tests.h"
+#include "reports/dashboards/items/dashboard.h"
+#include "server/common/remote/client_settings.h"
+#include "tests/e2e/host_folder_for_tests.h"
+#include "tests/e2e/in_process_host_for_tests.h"
+#include "tests/e2e/sql_rows_for_tests.h"
+
+namespace kuv {
+namespace {
+
+using Reports::IMDDashViewlet;
+using Reports::IMDRefreshDate;
+using Reports::TMDODashboard;
+
+const std::string kMethod = "kuvreports.viewlets.processschedule";
+const std::string kQuery = "kuvsystem.mdquery.execute";
+const std::string kAnaPage = "REF:USUARIOS|ana|PORTAL";
+const std::string kAdminPage = "REF:ADMIN|admin|PORTAL";
+constexpr double kSecond = 1.0 / 86400;
+
+class ViewletSchedule : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::string programs = PROGRAMS_FOLDER;
+    folder_ = test::PrepareHostFolder(programs, {"quillomar.kuv", "kuvsystem.kuv", "kuvreports.kuv"});
+    for (const char* sub : {"mdmeta", "schema", "reports"}) {
+      ForceDirectories(folder_ + "/" + sub);
+      for (const std::string& file : ListFiles(programs + "/" + sub, "*.*"))
+        WriteFileAtomic(folder_ + "/" + sub + "/" + file, ReadFileBytes(programs + "/" + sub + "/" + file));
+    }
+    test::BuildTestUserStore(programs);
+    Reports::Testing::StartDashboardItemsOnce();  // the client's page
+    // Page failures are logged at level 5.
+    host_.emplace(THostOptions{"admin", "ADMIN", {0, 5, 0}});
+    host_->LoadLibrary(KUVSYSTEM_PATH);
+    host_->LoadLibrary(KUVREPORTS_PATH);
+    test::StartTestServer(*host_, server_);
+    before_ = TkuvClientCfg::Settings();
+    TkuvClientSettings settings = before_;
+    settings.ForceAddress = server_->Address();
+    TkuvClientCfg::SetSettings(settings);
+  }
+  static void TearDownTestSuite() {
+    TkuvClientCfg::SetSettings(before_);
+    server_.reset();
+    host_.reset();
+  }
+
+  static std::vector<THostValues> Sql(const std::string& script) {
+    return host_->CallScript("QUILLOMAR", script)->Rows();
+  }
+  // name_viewlet -> ultimo_processo, msg_erro, tempo_processo of a page's rows.
+  static std::map<std::string, std::vector<Variant>> Schedule(const std::string& page) {
+    std::map<std::string, std::vector<Variant>> rows;
+    for (const THostValues& row : host_->CallScript("QUILLOMAR",
+                                                    "select NAME_VIEWLET, ULTIMO_PROCESSO, MSG_ERRO, TEMPO_PROCESSO "
+                                                    "from VIEWLETS_AGENDA where GUID = :G",
+                                                    {{"G", Variant(page)}})
+                                       ->Rows())
+      rows[row[0].second.ToString()] = {row[1].second, row[2].second, row[3].second};
+    return rows;
+  }
+  static std::string Stored(const std::string& name) {
+    const std::vector<THostValues> rows =
+        host_->CallScript("QUILLOMAR", "select VALOR_G from KUVSYS_USERCONF where NOME = :N", {{"N", Variant(name)}})
+            ->Rows();
+    return rows.empty() ? std::string() : rows[0][0].second.ToString();
+  }
+  static std::string Catalogued(const std::string& guid) {
+    return host_->CallScript("QUILLOMAR", "select DADOS from CATALOGO_RELATORIOS where GUID = :G", {{"G", Variant(guid)}})
+        ->Rows()
+        .at(0)
+        .at(0)
+        .second.ToString();
+  }
+  // The results of the query calls a user made from the client, oldest first.
+  static std::vector<std::string> QueryResults(const std::string& user) {
+    std::vector<std::string> results;
+    for (const THostJournalEntry& e : host_->Tasks().Journal(kQuery))
+      if (e.Task.User == user && AnsiSameText(e.Task.Method, kQuery)) results.push_back(e.Result);
+    return results;
+  }
+  static std::string LogText() {
+    std::string text;
+    for (const std::string& file : ListFiles(folder_ + "/trace", "*")) text += ReadFileBytes(folder_ + "/trace/" + file);
+    return text;
+  }
+
+  static inline std::string folder_;
+  static inline std::optional<THost> host_;
+  static inline std::optional<THostServer> server_;
+  static inline TkuvClientSettings before_;
+};
+
+TEST_F(ViewletSchedule, DueItemsAreRefreshedAsTheirPagesOwnerAndServedFromTheCache) {
+  const auto abas = Schedule(kAnaPage).at("Abas");
+  const double before = Now();
+  host_->Call(kMethod, {});
+  const double after = Now();
+
+  // ana's due items: one start for the page, no error, the time each took.
+  const auto ana = Schedule(kAnaPage);
+  const double start = ana.at("VendasPorUF")[0].ToDate();
+  EXPECT_GE(start, before - kSecond);
+  EXPECT_LE(start, after + kSecond);
+  for (const char* name : {"VendasPorUF", "Clientes", "MaioresClientes", "VendasCatalogo"}) {
+    EXPECT_EQ(ana.at(name)[0].ToDate(), start) << name;
+    EXPECT_EQ(ana.at(name)[1].ToString(), "") << name;
+    EXPECT_EQ(ana.at(name)[2].ToString().size(), 12u) << name << ": " << ana.at(name)[2].ToString();
+  }
+  // A due name not on its page writes nothing; a row not due is untouched.
+  EXPECT_EQ(ana.at("Fantasma")[0].ToDate(), 0);
+  EXPECT_TRUE(ana.at("Fantasma")[2].IsNull());
+  EXPECT_EQ(ana.at("Abas")[0].ToDate(), abas[0].ToDate());
+  EXPECT_TRUE(ana.at("Abas")[1].IsNull());
+  // admin's failing item keeps the page's start and tells why; the broken
+  // page before ana's is logged and left as it was.
+  const auto admin = Schedule(kAdminPage);
+  EXPECT_EQ(admin.at("VendasPorUF")[1].ToString(), "");
+  EXPECT_EQ(admin.at("Quebrado")[0].ToDate(), admin.at("VendasPorUF")[0].ToDate());
+  EXPECT_NE(admin.at("Quebrado")[1].ToString(), "");
+  EXPECT_EQ(Schedule("REF:ADMIN|admin|QUEBRADA").at("VendasPorUF")[0].ToDate(), 0);
+  EXPECT_NE(LogText().find("PORTAL_SCHADULE_ERROR: "), std::string::npos);
+
+  // ana opening her page gets the scheduled answers and their date; the
+  // notebook was not due, so its page runs its own query.
+  MDModel::TkuvMDUniverse universe;
+  universe.LoadFromFile("quillomar.mdu");
+  TMDODashboard page;
+  page.SetUniverse(&universe);
+  page.AsyncQueries = false;
+  page.AutoRefresh = false;
+  page.CacheType = TCacheType::ctUseCache;
+  page.OnLoadReference = [](const std::string& key, MDModel::TxpObjModelEx& model) {
+    model.LoadMemory(key.find('{') == std::string::npos ? Stored(key) : Catalogued(key));
+  };
+  MDModel::TxpObjModelEx xml;
+  xml.LoadMemory(Stored("QUILLOMAR\\WINREG\\2\\USUARIOS\\ANA\\PORTAL\\"));
+  page.LoadFromXML(xml.DocumentElement());
+  const auto open = [&](const std::string& name) {
+    const IntfPtr<IMDDashViewlet> viewlet = Reports::ComponentAs<IMDDashViewlet>(page.FindComponent(name));
+    ASSERT_TRUE(viewlet) << name;
+    viewlet->Prepare();
+    viewlet->Open();
+  };
+  for (const char* name : {"VendasPorUF", "Clientes", "MaioresClientes", "VendasCatalogo"}) {
+    open(name);
+    const IntfPtr<IMDRefreshDate> date = Reports::ComponentAs<IMDRefreshDate>(page.FindComponent(name));
+    EXPECT_NEAR(date->GetRefreshDate(), start, 5 * kSecond) << name;
+  }
+  EXPECT_EQ(QueryResults("ana"), std::vector<std::string>(4, "OK (cache)"));
+  open("Abas");
+  EXPECT_EQ(QueryResults("ana").back(), "OK");
+  // admin opening the same item runs its own query.
+  test::LogClientInAs(test::Admin());
+  open("VendasPorUF");
+  test::LogClientInAs(test::Ana());
+  EXPECT_EQ(QueryResults("admin"), std::vector<std::string>{"OK"});
+
+  // With no row due the run loads no universe: it needs none.
+  Sql("update VIEWLETS_AGENDA set ULTIMO_PROCESSO = current_timestamp, TIPO_FREQUENCIA = 0, FREQUENCIA = 1");
+  std::filesystem::rename(folder_ + "/mdmeta/quillomar.mdu", folder_ + "/mdmeta/quillomar.mdu.fora");
+  EXPECT_NO_THROW(host_->Call(kMethod, {}));
+  std::filesystem::rename(folder_ + "/mdmeta/quillomar.mdu.fora", folder_ + "/mdmeta/quillomar.mdu");
+}
+
+TEST_F(ViewletSchedule, OnlyAdministratorsAndTheSchedulersUserRunIt) {
+  THostRequest request(*host_, kMethod, {}, "ana", "");
+  request.SetGroup("USUARIOS");
+  try {
+    host_->Run(request);
+    ADD_FAILURE();
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Acesso negado: ViewLets.ProcessSchedule");
+  }
+}
+
+}  // namespace
+}  // namespace kuv
