@@ -78,7 +78,7 @@ struct TViewletBenchHost {
   bool AllRefreshed() {
     return host->CallScript("QUILLOMAR",
                             "select count(*) from VIEWLETS_AGENDA where ULTIMO_PROCESSO > '2000-01-01' "
-                            "and coalesce(MSG_ERRO, '') = ''")
+                            "and (MSG_ERRO is null or char_length(MSG_ERRO) = 0)")
                ->Rows()
                .at(0)
                .at(0)

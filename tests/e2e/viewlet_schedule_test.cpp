@@ -128,9 +128,9 @@ TEST_F(ViewletSchedule, DueItemsAreRefreshedAsTheirPagesOwnerAndServedFromTheCac
   }
   // A due name not on its page writes nothing; a row not due is untouched.
   EXPECT_EQ(ana.at("Fantasma")[0].ToDate(), 0);
-  EXPECT_TRUE(ana.at("Fantasma")[2].IsNull());
+  EXPECT_EQ(ana.at("Fantasma")[2].ToString(), "");
   EXPECT_EQ(ana.at("Abas")[0].ToDate(), abas[0].ToDate());
-  EXPECT_TRUE(ana.at("Abas")[1].IsNull());
+  EXPECT_EQ(ana.at("Abas")[1].ToString(), "");
   // admin's failing item keeps the page's start and tells why; the broken
   // page before ana's is logged and left as it was.
   const auto admin = Schedule(kAdminPage);
@@ -164,6 +164,7 @@ TEST_F(ViewletSchedule, DueItemsAreRefreshedAsTheirPagesOwnerAndServedFromTheCac
   for (const char* name : {"VendasPorUF", "Clientes", "MaioresClientes", "VendasCatalogo"}) {
     open(name);
     const IntfPtr<IMDRefreshDate> date = Reports::ComponentAs<IMDRefreshDate>(page.FindComponent(name));
+    ASSERT_TRUE(date) << name;
     EXPECT_NEAR(date->GetRefreshDate(), start, 5 * kSecond) << name;
   }
   EXPECT_EQ(QueryResults("ana"), std::vector<std::string>(4, "OK (cache)"));

@@ -2,6 +2,7 @@
 
 #include "dimmod/kuv_md_universe.h"
 #include "platform/core/exception.h"
+#include "platform/text/ansi_case.h"
 #include "reports/dashboards/items/server_clock.h"
 #include "reports/dashboards/schedule/headless_viewlet_page.h"
 #include "reports/dashboards/schedule/viewlet_reference_loader.h"
@@ -48,7 +49,7 @@ void TServerViewletHost::LoadUniverse() {
 
 std::string TServerViewletHost::ReadPage(const std::string& preferencePath) {
   IntfPtr<IkuvCommand> command = Command();
-  command->SetParam("NOME", Variant(preferencePath));
+  command->SetParam("NOME", Variant(UpperCaseAscii(preferencePath)));
   command->Run(kReadPage);
   command->First();
   return command->Eof() ? std::string() : command->FieldText("DADOS");

@@ -1,6 +1,7 @@
 #pragma once
 // The viewlet refresh in the server: its statements on the call's data
-// source "quillomar" (every value bound), the universe "quillomar.mdu" of
+// source "quillomar" (every value bound; the page's path upper-cased, ASCII
+// letters only, as the settings registry stores names), the universe "quillomar.mdu" of
 // the call, the stored pages loaded headless and refreshed as their owners
 // through the host's nested call as another user, the item's name as the
 // step of the call's task, and page failures in the log at level 5 as

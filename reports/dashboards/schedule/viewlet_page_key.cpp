@@ -1,5 +1,6 @@
 #include "reports/dashboards/schedule/viewlet_page_key.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "reports/dashboards/schedule/viewlet_reference_loader.h"
 
+#include "platform/text/ansi_case.h"
+
 namespace kuv::Reports {
 
 namespace {
@@ -18,9 +20,11 @@ constexpr TReferenceRead kCatalogue = {"GUID", "#CALL QUILLOMAR.CATALOGO_RELATOR
 }  // namespace
 
 void LoadViewletReference(IkuvDataPool& context, const std::string& key, MDModel::TxpObjModelEx& model) {
-  const TReferenceRead& read = key.find('{') == std::string::npos ? kPreference : kCatalogue;
+  const bool preference = key.find('{') == std::string::npos;
+  const TReferenceRead& read = preference ? kPreference : kCatalogue;
   IntfPtr<IkuvCommand> command = context.Command("quillomar");
-  command->SetParam(read.Param, Variant(key));
+  // Preference names are stored upper-cased, ASCII letters only, as the settings registry writes them.
+  command->SetParam(read.Param, Variant(preference ? UpperCaseAscii(key) : key));
   command->Run(read.Statement);
   command->First();
   if (command->Eof()) return;

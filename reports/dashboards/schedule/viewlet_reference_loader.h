@@ -4,7 +4,8 @@
 // read with "QUILLOMAR.PREF_USUARIOS.CONSULTAR" (field VALOR_G); any other
 // key is a catalogue GUID, read with "QUILLOMAR.CATALOGO_RELATORIOS.LERDADOS"
 // (field DADOS). Both run on the call's data source "quillomar", the key
-// bound. A non-empty text is loaded into the model; an empty one (or no
+// bound; a preference name upper-cased (ASCII letters) as the settings
+// registry stores names. A non-empty text is loaded into the model; an empty one (or no
 // row) leaves the model as it was.
 #include <string>
 
