@@ -274,7 +274,7 @@ IntfPtr<IMDPageItem> TMDPageLayout::AddItemOfType(const std::string& typeName) {
   std::string candidate = item->GetName();
   while (candidate.empty() || NameInUse(item->GetObject(), candidate)) candidate = "Item" + std::to_string(n++);
   item->SetName(candidate);
-  if (OnItemAdded) OnItemAdded(*this, item.get());
+  if (OnItemCreated) OnItemCreated(*this, item.get());
   return item;
 }
 

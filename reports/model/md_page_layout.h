@@ -247,7 +247,8 @@ class TMDPageLayout : public TdmCustomPanel,
   bool DockOver(IInterface* source, int32_t x, int32_t y, TRect& dockRect);
   void DockDrop(IInterface* source, int32_t x, int32_t y);
 
-  TPageItemEvent OnItemAdded;
+  // Every item the page creates through the factories, also while reading.
+  TPageItemEvent OnItemCreated;
   std::function<void(TMDPageLayout& page, TControl* control)> OnItemChange;
   TSelectEvent OnBeforeSelect;
   TSelectEvent OnSelect;

@@ -72,6 +72,9 @@ class TMDODashFlow : public TMDColumnFlowLayout, public IBackgroundOwner {
   bool UsesCache() override { return false; }
   bool IsTranslucent() override { return true; }
 
+  // The flow got the focus.
+  kuv::TNotifyEvent OnEnter;
+
   TGraphicScrollBar& ScrollBar() const { return *scrollBar_; }
   TTimer& DragScrollTimer() const { return *dragTimer_; }
   // -1 up, 0 none, 1 down.
@@ -84,6 +87,10 @@ class TMDODashFlow : public TMDColumnFlowLayout, public IBackgroundOwner {
   }
   void BoundsChanged() override;
   void Moved() override;
+  void DoEnter() override {
+    TMDColumnFlowLayout::DoEnter();
+    if (OnEnter) OnEnter(this);
+  }
 
  private:
   // The pixels one position of the scroll bar moves: a sixtieth of the

@@ -35,6 +35,8 @@ class TMDODashGrid : public TDBGridEx, public IMDPageItemInfo {
   bool UseLayoutKeyPrefix = false;
   // Another control's item was dropped at column position index (reserved 0).
   std::function<void(TControl* source, int32_t reserved, int32_t index)> OnColumnDropped;
+  // The grid got the focus.
+  kuv::TNotifyEvent OnEnter;
   // The grid's own dragged column was taken (reserved -1).
   std::function<void(TMDODashGrid& grid, const std::string& text, int32_t reserved)> OnDragDone;
 
@@ -52,6 +54,10 @@ class TMDODashGrid : public TDBGridEx, public IMDPageItemInfo {
   }
   void WndProc(TMessage& message) override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void DoEnter() override {
+    TDBGridEx::DoEnter();
+    if (OnEnter) OnEnter(this);
+  }
 
  private:
   // A drop from another control: at the pressed column (after it unless

@@ -13,14 +13,6 @@
 
 namespace kuv::Reports {
 
-namespace {
-
-bool Contains(const TRect& rect, TPoint point) {
-  return point.X >= rect.Left && point.X < rect.Right && point.Y >= rect.Top && point.Y < rect.Bottom;
-}
-
-}  // namespace
-
 TMDODashHeader::TMDODashHeader(TComponent* owner) : TMDODashDataView(owner) {
   SetStyle(TdmPanelStyle::psContent);
   SetTabStop(true);
@@ -31,8 +23,7 @@ TMDODashHeader::TMDODashHeader(TComponent* owner) : TMDODashDataView(owner) {
   flow_->SetAlign(TAlign::alClient);
   flow_->OnResize = [this](TControl*) { FlowResized(); };
   flow_->OnMouseMove = [this](TControl*, TShiftState, int32_t x, int32_t y) {
-    mouseInside_ = true;
-    mouse_ = {x + flow_->Left(), y + flow_->Top()};
+    buttons_.Track({x + flow_->Left(), y + flow_->Top()});
     Invalidate();
   };
 }
@@ -54,31 +45,21 @@ bool TMDODashHeader::GetInterface(const TGUID& iid, void** obj) {
 
 // Page buttons
 
-TRect TMDODashHeader::PriorButtonRect() const { return {0, 0, kPageButtonWidth, Height()}; }
+TRect TMDODashHeader::PriorButtonRect() const { return TDashPageButtons::PriorRect(Width(), Height()); }
 
-TRect TMDODashHeader::NextButtonRect() const { return {Width() - kPageButtonWidth, 0, Width(), Height()}; }
+TRect TMDODashHeader::NextButtonRect() const { return TDashPageButtons::NextRect(Width(), Height()); }
 
 TRect TMDODashHeader::HotArea() const {
   const TRect flow = flow_->BoundsRect();
   return {flow.Left - kPageButtonWidth, flow.Top, flow.Right + kPageButtonWidth, flow.Bottom};
 }
 
-bool TMDODashHeader::MouseIn(const TRect& rect) const { return mouseInside_ && Contains(rect, mouse_); }
-
-int32_t TMDODashHeader::ButtonState(const TRect& button, bool atEnd) {
-  if (atEnd) return nbsDisabled;
-  if (mouseDown_ && MouseIn(button)) return nbsPressed;
-  return MouseIn(HotArea()) ? nbsHot : nbsNormal;
-}
-
 int32_t TMDODashHeader::PriorButtonState() {
-  const TkuvRecordset* records = flow_->Recordset();
-  return ButtonState(PriorButtonRect(), !records || records->Current() <= 0);
+  return buttons_.State(PriorButtonRect(), HotArea(), TDashPageButtons::AtFirst(flow_->Recordset()));
 }
 
 int32_t TMDODashHeader::NextButtonState() {
-  const TkuvRecordset* records = flow_->Recordset();
-  return ButtonState(NextButtonRect(), !records || records->Current() >= records->RecordCount() - 1);
+  return buttons_.State(NextButtonRect(), HotArea(), TDashPageButtons::AtLast(flow_->Recordset()));
 }
 
 void TMDODashHeader::Step(int32_t direction) {
@@ -113,35 +94,29 @@ void TMDODashHeader::RenderBackground(TDeviceContext& dc, int width, int height)
 
 void TMDODashHeader::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TMDODashDataView::MouseDown(button, shift, x, y);
-  mouseDown_ = true;
-  mouseInside_ = true;
-  mouse_ = {x, y};
+  buttons_.Press({x, y});
   if (button != TMouseButton::mbLeft) return;
-  if (MouseIn(PriorButtonRect()) || MouseIn(NextButtonRect())) Invalidate();
+  if (buttons_.In(PriorButtonRect()) || buttons_.In(NextButtonRect())) Invalidate();
   flow_->Invalidate();
 }
 
 void TMDODashHeader::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TMDODashDataView::MouseMove(shift, x, y);
-  const bool entered = !mouseInside_;
-  mouseInside_ = true;
-  mouse_ = {x, y};
-  if (entered) Repaint();
+  if (buttons_.Track({x, y})) Repaint();
 }
 
 void TMDODashHeader::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TMDODashDataView::MouseUp(button, shift, x, y);
-  mouseDown_ = false;
-  mouse_ = {x, y};
-  if (MouseIn(PriorButtonRect()) && PriorButtonState() != nbsDisabled)
+  buttons_.Release({x, y});
+  if (buttons_.In(PriorButtonRect()) && PriorButtonState() != nbsDisabled)
     Step(-1);
-  else if (MouseIn(NextButtonRect()) && NextButtonState() != nbsDisabled)
+  else if (buttons_.In(NextButtonRect()) && NextButtonState() != nbsDisabled)
     Step(1);
 }
 
 void TMDODashHeader::WndProc(TMessage& message) {
   if (message.Msg == WM_MOUSELEAVE) {
-    mouseInside_ = false;
+    buttons_.Leave();
     Repaint();
   }
   TMDODashDataView::WndProc(message);

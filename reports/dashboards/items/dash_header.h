@@ -15,6 +15,7 @@
 #include <string>
 
 #include "reports/dashboards/items/dash_data_view.h"
+#include "reports/dashboards/items/dash_page_buttons.h"
 
 namespace kuv::Reports {
 
@@ -25,7 +26,7 @@ class TMDODashFlow;
 class TMDODashHeader : public TMDODashDataView, public IMDDashHeaderItem {
  public:
   // Beside the flow on either side.
-  static constexpr int32_t kPageButtonWidth = 20;
+  static constexpr int32_t kPageButtonWidth = TDashPageButtons::kWidth;
   // The header is this much higher than its flow.
   static constexpr int32_t kFlowMargin = 20;
 
@@ -39,7 +40,7 @@ class TMDODashHeader : public TMDODashDataView, public IMDDashHeaderItem {
   bool GetInterface(const TGUID& iid, void** obj) override;
 
   TMDODashFlow& Flow() const { return *flow_; }
-  bool MouseIsDown() const { return mouseDown_; }
+  bool MouseIsDown() const { return buttons_.Down(); }
 
   // The page buttons, in the header's coordinates.
   TRect PriorButtonRect() const;
@@ -80,16 +81,11 @@ class TMDODashHeader : public TMDODashDataView, public IMDDashHeaderItem {
   void DoEnter() override;
 
  private:
-  int32_t ButtonState(const TRect& button, bool atEnd);
-  bool MouseIn(const TRect& rect) const;
   void FlowResized();
   void Repaint();
 
   TMDODashFlow* flow_ = nullptr;
-  bool mouseDown_ = false;
-  // The last pointer position over the header or its flow; none outside.
-  bool mouseInside_ = false;
-  TPoint mouse_;
+  TDashPageButtons buttons_;
 };
 #pragma GCC diagnostic pop
 

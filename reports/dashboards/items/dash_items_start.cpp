@@ -2,9 +2,12 @@
 
 #include <vector>
 
+#include "reports/dashboards/items/dash_card_view.h"
 #include "reports/dashboards/items/dash_document_view.h"
 #include "reports/dashboards/items/dash_item_factory.h"
+#include "reports/dashboards/items/dash_notebook.h"
 #include "reports/dashboards/items/dash_reference.h"
+#include "reports/dashboards/items/dash_table_view.h"
 
 namespace kuv::Reports {
 
@@ -25,6 +28,9 @@ void Register(const TDashItemKind& kind) {
 }  // namespace
 
 void StartDashboardItems() {
+  Register<TMDODashCardView>({"dash.card", "mda.dashboard", "Ficha", 0});
+  Register<TMDODashNotebook>({"dash.notebook", "mda.dashboard", "Tabs", 3});
+  Register<TMDODashTableView>({"dash.table", "mda.dashboard", "Lista", 1});
   Register<TMDODashDocumentView>({"dash.document", "mda.dashboard", "Document", 4});
   Register<TMDODashReference>({"dash.reference", "mda.dashboard", "Reference", 1});
 }

@@ -11,13 +11,14 @@ namespace kuv::Reports {
 
 namespace {
 
-// Restores the page's item-added event however the load ends.
-class TItemAddedHold {
+// Restores the page's item-created event however the load ends.
+class TItemCreatedHold {
  public:
-  explicit TItemAddedHold(TMDPageLayout& page) : page_(page), saved_(std::exchange(page.OnItemAdded, nullptr)) {}
-  ~TItemAddedHold() { page_.OnItemAdded = std::move(saved_); }
-  TItemAddedHold(const TItemAddedHold&) = delete;
-  TItemAddedHold& operator=(const TItemAddedHold&) = delete;
+  explicit TItemCreatedHold(TMDPageLayout& page)
+      : page_(page), saved_(std::exchange(page.OnItemCreated, nullptr)) {}
+  ~TItemCreatedHold() { page_.OnItemCreated = std::move(saved_); }
+  TItemCreatedHold(const TItemCreatedHold&) = delete;
+  TItemCreatedHold& operator=(const TItemCreatedHold&) = delete;
 
  private:
   TMDPageLayout& page_;
@@ -82,7 +83,7 @@ void TMDODashReference::LoadFromXML(TXmlElement element) {
 void TMDODashReference::LoadReferenced() {
   TMDODashboard* dashboard = GetDashboard();
   if (!dashboard) return;
-  const TItemAddedHold hold(*dashboard);
+  const TItemCreatedHold hold(*dashboard);
   model_ = std::make_unique<MDModel::TxpObjModelEx>();
   dashboard->LoadReference(preferenceName_.empty() ? guid_ : preferenceName_, *model_);
   // An owner that finds nothing leaves no document: nothing is referenced.

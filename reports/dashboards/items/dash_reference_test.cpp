@@ -73,7 +73,7 @@ TEST_F(ReferenceTest, TheStoredItemIsMadeInTheDashboardAndShownInTheReference) {
   Stored = {{"{G}", kStoredViewlet}};
   Interval = "15";
   int added = 0;
-  dashboard.OnItemAdded = [&](TMDPageLayout&, IMDPageItem*) { ++added; };
+  dashboard.OnItemCreated = [&](TMDPageLayout&, IMDPageItem*) { ++added; };
   Load(R"(<dash.reference name="R"><reference guid="{G}"/></dash.reference>)");
   ASSERT_TRUE(reference->GetReferencedItem());
   auto* document = dynamic_cast<TMDODashDocumentView*>(Referenced());
@@ -85,7 +85,7 @@ TEST_F(ReferenceTest, TheStoredItemIsMadeInTheDashboardAndShownInTheReference) {
   EXPECT_EQ(reference->Hint(), "Ficha do cliente");
   EXPECT_EQ(document->GetRefreshInterval(), 15);
   EXPECT_EQ(added, 0);  // the page's event is held off while the reference loads
-  EXPECT_TRUE(dashboard.OnItemAdded);
+  EXPECT_TRUE(dashboard.OnItemCreated);
   // The portal page drives the referenced item through the reference.
   const IntfPtr<IMDDashViewlet> viewlet = ComponentAs<IMDDashViewlet>(reference);
   ASSERT_TRUE(viewlet);

@@ -1,9 +1,14 @@
-// The sample dashboard of the gallery: a stand-alone dashboard over the
-// sample universe (samples/mdmeta under the working folder), its header
-// band with the caption, the prompt frame of its state condition filled
-// from a tag, and the header item's card flow showing one record of
-// customer values between its page buttons. Text is measured with the
-// recording context, so the layout is the same on every machine.
+// The sample dashboards of the gallery, over the sample universe
+// (samples/mdmeta under the working folder). A stand-alone dashboard: its
+// header band with the caption, the prompt frame of its state condition
+// filled from a tag, and the header item's card flow showing one record of
+// customer values between its page buttons. A portal page
+// (samples/portal/portal_ana.xml): its items in three columns, each
+// showing fixed rows in place of the server's answer. Text is measured
+// with the recording context, so the layout is the same on every machine.
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <memory>
 
 #include "client/methodframe/frame_control_factory.h"
@@ -14,13 +19,19 @@
 #include "platform/controls/message_queue.h"
 #include "platform/controls/window_clock.h"
 #include "platform/graphics/recording_dc.h"
+#include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
 #include "reports/dashboards/items/dash_flow.h"
 #include "reports/dashboards/items/dash_header.h"
+#include "reports/dashboards/items/dash_items_start.h"
+#include "reports/dashboards/items/dash_notebook.h"
+#include "reports/dashboards/items/dash_page.h"
 #include "reports/dashboards/items/dash_prompt.h"
 #include "reports/dashboards/items/dashboard.h"
 #include "reports/dashboards/items/header_panel.h"
+#include "dimmod/md_query_member.h"
 #include "reports/model/md_conditions_xml.h"
+#include "reports/query/md_query_view.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv {
@@ -118,10 +129,88 @@ void DrawDashboard(TDeviceContext& dc, int width, int height) {
   SetWindowClock(nullptr);
 }
 
+// Three answers' rows by member expression; a view takes the values of
+// the members it has.
+const std::map<std::string, Variant> kPortalRows[] = {
+    {{"carteira.uf", Variant("SP")}, {"carteira.nome", Variant("Mercado Central")}, {"faturamento", Variant(15250.5)},
+     {"produto.nome", Variant(std::string("Café 500 g"_w))}},
+    {{"carteira.uf", Variant("RJ")}, {"carteira.nome", Variant("Padaria Aurora")}, {"faturamento", Variant(9870.0)},
+     {"produto.nome", Variant(std::string("Pão de forma"_w))}},
+    {{"carteira.uf", Variant("MG")}, {"carteira.nome", Variant(std::string("Empório Minas"_w))}, {"faturamento", Variant(4120.75)},
+     {"produto.nome", Variant("Queijo")}}};
+
+// The item's prepared query answered with the rows, as the server would.
+void AnswerWithRows(Reports::TMDODashDataView& view) {
+  TkuvRecordset* result = view.QueryView().GetResultRecordset();
+  if (!result || !result->Schema()) return;
+  for (const auto& row : kPortalRows) {
+    result->Append();
+    for (int m = 0; m < view.Query().GetMemberCount(); ++m) {
+      const MDModel::TMDQueryMember& member = view.Query().GetMember(m);
+      if (const auto it = row.find(member.RawExpression); it != row.end()) result->SetValue(member.ColumnName, it->second);
+    }
+    result->PostNew();
+  }
+  view.QueryView().Reopen();
+  view.RefreshDone();
+}
+
+void AnswerEveryItem(TWinControl& parent) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* control = parent.Controls(i);
+    if (auto* notebook = dynamic_cast<Reports::TMDODashNotebook*>(control); notebook && notebook->Pager().Selectors().Count() > 0)
+      notebook->SelectPage(*notebook->Pager().Selectors().Items(0));
+    if (auto* windowed = dynamic_cast<TWinControl*>(control)) AnswerEveryItem(*windowed);
+    if (auto* view = dynamic_cast<Reports::TMDODashDataView*>(control)) AnswerWithRows(*view);
+  }
+}
+
+std::string ReadSample(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void DrawPortalPage(TDeviceContext& dc, int width, int height) {
+  TManualClock clock;
+  SetWindowClock(&clock);
+  RegisterStandardFrameControls();
+  Reports::StartDashboardItems();
+  {
+    MDModel::TMDUniverse universe;
+    LoadSampleUniverse(universe);
+    TWinControl form;
+    form.SetBounds(0, 0, width, height);
+    Reports::TMDODashPage page;
+    page.SetUniverse(&universe);
+    page.AutoRefresh = false;
+    page.SetParent(&form);
+    // Both references find a stored table of sales by customer.
+    page.OnLoadReference = [](const std::string&, MDModel::TxpObjModelEx& model) {
+      model.LoadMemory(R"(<viewlets><viewlet><dash.table caption="Vendas por cliente" name="Referida"><items>)"
+                       R"(<item expression="carteira.nome" caption="Cliente" exprtype="0"/><item expression="faturamento" )"
+                       R"(caption="Faturamento" exprtype="1" displayformat="#,##0.00"/></items></dash.table></viewlet></viewlets>)");
+    };
+    MDModel::TxpObjModelEx xml;
+    xml.LoadMemory(ReadSample("samples/portal/portal_ana.xml"));
+    page.LoadFromXML(xml.DocumentElement());
+    form.HandleNeeded();
+    page.SetBounds(0, 0, width, height);
+    page.SetLiveMode(true);
+    AnswerEveryItem(page);
+    ProcessMessages();
+    page.PaintTo(dc, 0, 0);
+  }
+  Reports::StopDashboardItems();
+  SetWindowClock(nullptr);
+}
+
 }  // namespace
 
 std::vector<TGallerySample> DashboardSamples() {
-  return {{"dashboard-header", 640, 240, [](TDeviceContext& dc) { DrawDashboard(dc, 640, 240); }}};
+  return {{"dashboard-header", 640, 240, [](TDeviceContext& dc) { DrawDashboard(dc, 640, 240); }},
+          {"portal-page", 900, 560, [](TDeviceContext& dc) { DrawPortalPage(dc, 900, 560); }}};
 }
 
 }  // namespace kuv
