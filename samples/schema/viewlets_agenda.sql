@@ -16,24 +16,23 @@ CREATE TABLE VIEWLETS_AGENDA (
   TEMPO_PROCESSO VARCHAR(12),
   PRIMARY KEY (GUID, NAME_VIEWLET)
 );
--- Sample schedules of the sample portal pages below (admin's page, a page
--- whose stored text is broken, ana's page): due rows, an item whose query
--- fails, one row not due for a hundred years, and a due name that is not on
--- its page.
-INSERT INTO VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA) VALUES ('REF:ADMIN|admin|PORTAL', 'VendasPorUF', 0, 1);
-INSERT INTO VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA) VALUES ('REF:ADMIN|admin|PORTAL', 'Quebrado', 0, 1);
-INSERT INTO VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA) VALUES ('REF:ADMIN|admin|QUEBRADA', 'VendasPorUF', 0, 1);
-INSERT INTO VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA) VALUES ('REF:USUARIOS|ana|PORTAL', 'VendasPorUF', 2, 30);
-INSERT INTO VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA) VALUES ('REF:USUARIOS|ana|PORTAL', 'Clientes', 1, 12);
-INSERT INTO VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA) VALUES ('REF:USUARIOS|ana|PORTAL', 'MaioresClientes', 0, 1);
+-- Sample schedules of the sample portal pages (samples/portal, stored for
+-- their owners when this table is made): due rows of admin's and ana's
+-- pages, with a minute and an hour frequency, items a reference names, a
+-- due name that is not on its page, one row not due for a hundred years,
+-- a page whose item's query fails and a page whose stored text is no page.
+INSERT INTO VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA) VALUES ('REF:ADMIN|admin|ERROS', 'Quebrado', 0, 1);
+INSERT INTO VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA) VALUES ('REF:ADMIN|admin|PORTAL', 'VendasUF', 0, 1);
+INSERT INTO VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA) VALUES ('REF:ADMIN|admin|QUEBRADA', 'VendasUF', 0, 1);
+INSERT INTO VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA) VALUES ('REF:USUARIOS|ana|PORTAL', 'VendasUF', 2, 30);
+INSERT INTO VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA) VALUES ('REF:USUARIOS|ana|PORTAL', 'FichaCliente', 1, 12);
+INSERT INTO VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA) VALUES ('REF:USUARIOS|ana|PORTAL', 'MinhasVendas', 0, 1);
 INSERT INTO VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA) VALUES ('REF:USUARIOS|ana|PORTAL', 'VendasCatalogo', 0, 1);
 INSERT INTO VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA) VALUES ('REF:USUARIOS|ana|PORTAL', 'Fantasma', 0, 1);
-INSERT INTO VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA, ULTIMO_PROCESSO) VALUES ('REF:USUARIOS|ana|PORTAL', 'Abas', 0, 36500, CURRENT_TIMESTAMP);
--- The stored portal pages of ana (group USUARIOS) and admin (ADMIN) in the
--- user configuration store under their preference paths, a page whose
--- stored text is no page, and the viewlet ana's page references by
--- preference name (its other reference names a catalogue sample).
-INSERT INTO KUVSYS_USERCONF (NOME, VALOR_G, TIPO_V) VALUES ('QUILLOMAR\WINREG\2\ADMIN\ADMIN\PORTAL\', '<portal><register guid="{5E1A7C20-6B3D-4F21-9A40-1C2D3E4F5A10}" description="Portal de admin" path=""/><bodytable><tr height="250"><td width="33" datacols="1"><bodytable><tr height="250"><td width="100" datacols="1"><dash.table name="VendasPorUF" caption="Vendas por UF"><query>select carteira.uf, sum(venda.valor) as VALOR</query></dash.table></td></tr></bodytable></td><td width="33" datacols="1"><bodytable><tr height="250"><td width="100" datacols="1"><dash.table name="Outra" caption="Vendas por categoria"><query>select produto.categoria, count(venda.venda) as VENDAS</query></dash.table></td></tr></bodytable></td><td width="34" datacols="1"><bodytable><tr height="250"><td width="100" datacols="1"><dash.table name="Quebrado" caption="Consulta quebrada"><query>select carteira.inexistente</query></dash.table></td></tr></bodytable></td></tr></bodytable></portal>', 1);
+INSERT INTO VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA, ULTIMO_PROCESSO) VALUES ('REF:USUARIOS|ana|PORTAL', 'Resumo', 0, 36500, CURRENT_TIMESTAMP);
+-- The failing page and the broken one, and the viewlet ana's page
+-- references by preference name (its other reference names a catalogue
+-- sample), in the user configuration store.
+INSERT INTO KUVSYS_USERCONF (NOME, VALOR_G, TIPO_V) VALUES ('QUILLOMAR\WINREG\2\ADMIN\ADMIN\ERROS\', '<portal><register guid="{7B2D4F60-1A3C-4E5B-8D70-9C0A1B2C3D21}" description="Consultas com erro" path="REF:ADMIN|admin|ERROS"/><bodytable><tr height="250"><td width="100" datacols="1"><bodytable><tr height="250"><td width="100" datacols="1"><dash.table caption="Consulta quebrada" name="Quebrado"><items><item expression="carteira.inexistente" caption="X" exprtype="0"/></items></dash.table></td></tr></bodytable></td></tr></bodytable></portal>', 1);
 INSERT INTO KUVSYS_USERCONF (NOME, VALOR_G, TIPO_V) VALUES ('QUILLOMAR\WINREG\2\ADMIN\ADMIN\QUEBRADA\', 'isto nao e uma pagina', 1);
-INSERT INTO KUVSYS_USERCONF (NOME, VALOR_G, TIPO_V) VALUES ('QUILLOMAR\WINREG\2\USUARIOS\ANA\PORTAL\', '<portal><register guid="{5E1A7C20-6B3D-4F21-9A40-1C2D3E4F5A01}" description="Portal de ana" path=""/><bodytable><tr height="250"><td width="33" datacols="1"><bodytable><tr height="250"><td width="100" datacols="1"><dash.table name="VendasPorUF" caption="Vendas por UF"><query>select carteira.uf, sum(venda.valor) as VALOR</query></dash.table></td></tr><tr height="250"><td width="100" datacols="1"><dash.card name="Clientes" caption="Clientes"><query>select carteira.nome, carteira.uf</query></dash.card></td></tr></bodytable></td><td width="33" datacols="1"><bodytable><tr height="250"><td width="100" datacols="1"><dash.notebook name="Abas" caption="Abas"><pages><dash.notebook.page caption="Produtos"><register guid="{5E1A7C20-6B3D-4F21-9A40-1C2D3E4F5A02}" description="" path=""/><bodytable><tr height="250"><td width="100" datacols="1"><dash.table name="PorCategoria" caption="Por categoria"><query>select produto.categoria, sum(venda.valor) as VALOR</query></dash.table></td></tr></bodytable></dash.notebook.page><dash.notebook.page caption="Cidades"><register guid="{5E1A7C20-6B3D-4F21-9A40-1C2D3E4F5A03}" description="" path=""/><bodytable><tr height="250"><td width="100" datacols="1"><dash.table name="PorCidade" caption="Por cidade"><query>select carteira.cidade, count(venda.venda) as VENDAS</query></dash.table></td></tr></bodytable></dash.notebook.page></pages></dash.notebook></td></tr></bodytable></td><td width="34" datacols="1"><bodytable><tr height="250"><td width="100" datacols="1"><dash.reference name="RefPreferencia" caption="Maiores clientes"><reference guid="" prefusuario="VIEWLET_ANA_MAIORES"/></dash.reference></td></tr><tr height="250"><td width="100" datacols="1"><dash.reference name="RefCatalogo" caption="Vendas por UF"><reference guid="{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E60}"/></dash.reference></td></tr></bodytable></td></tr></bodytable></portal>', 1);
-INSERT INTO KUVSYS_USERCONF (NOME, VALOR_G, TIPO_V) VALUES ('VIEWLET_ANA_MAIORES', '<viewlet.preference><viewlet><dash.table name="MaioresClientes" caption="Maiores clientes"><query>select carteira.nome, sum(venda.valor) as VALOR</query></dash.table></viewlet></viewlet.preference>', 1);
+INSERT INTO KUVSYS_USERCONF (NOME, VALOR_G, TIPO_V) VALUES ('PORTAL.MINHAS_VENDAS', '<viewlet.preference><viewlet><dash.table caption="Minhas vendas" name="MinhasVendas"><items><item expression="produto.categoria" caption="Categoria" exprtype="0"/><item expression="faturamento" caption="Faturamento" exprtype="1"/></items></dash.table></viewlet></viewlet.preference>', 1);

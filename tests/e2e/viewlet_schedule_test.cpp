@@ -34,6 +34,8 @@ const std::string kMethod = "kuvreports.viewlets.processschedule";
 const std::string kQuery = "kuvsystem.mdquery.execute";
 const std::string kAnaPage = "REF:USUARIOS|ana|PORTAL";
 const std::string kAdminPage = "REF:ADMIN|admin|PORTAL";
+// ana's due items: a table, a card, and the items of two references.
+constexpr const char* kAnaDue[] = {"VendasUF", "FichaCliente", "MinhasVendas", "VendasCatalogo"};
 constexpr double kSecond = 1.0 / 86400;
 
 class ViewletSchedule : public ::testing::Test {
@@ -111,17 +113,17 @@ class ViewletSchedule : public ::testing::Test {
 };
 
 TEST_F(ViewletSchedule, DueItemsAreRefreshedAsTheirPagesOwnerAndServedFromTheCache) {
-  const auto abas = Schedule(kAnaPage).at("Abas");
+  const auto resumo = Schedule(kAnaPage).at("Resumo");
   const double before = Now();
   host_->Call(kMethod, {});
   const double after = Now();
 
   // ana's due items: one start for the page, no error, the time each took.
   const auto ana = Schedule(kAnaPage);
-  const double start = ana.at("VendasPorUF")[0].ToDate();
+  const double start = ana.at("VendasUF")[0].ToDate();
   EXPECT_GE(start, before - kSecond);
   EXPECT_LE(start, after + kSecond);
-  for (const char* name : {"VendasPorUF", "Clientes", "MaioresClientes", "VendasCatalogo"}) {
+  for (const char* name : kAnaDue) {
     EXPECT_EQ(ana.at(name)[0].ToDate(), start) << name;
     EXPECT_EQ(ana.at(name)[1].ToString(), "") << name;
     EXPECT_EQ(ana.at(name)[2].ToString().size(), 12u) << name << ": " << ana.at(name)[2].ToString();
@@ -129,15 +131,15 @@ TEST_F(ViewletSchedule, DueItemsAreRefreshedAsTheirPagesOwnerAndServedFromTheCac
   // A due name not on its page writes nothing; a row not due is untouched.
   EXPECT_EQ(ana.at("Fantasma")[0].ToDate(), 0);
   EXPECT_EQ(ana.at("Fantasma")[2].ToString(), "");
-  EXPECT_EQ(ana.at("Abas")[0].ToDate(), abas[0].ToDate());
-  EXPECT_EQ(ana.at("Abas")[1].ToString(), "");
-  // admin's failing item keeps the page's start and tells why; the broken
-  // page before ana's is logged and left as it was.
-  const auto admin = Schedule(kAdminPage);
-  EXPECT_EQ(admin.at("VendasPorUF")[1].ToString(), "");
-  EXPECT_EQ(admin.at("Quebrado")[0].ToDate(), admin.at("VendasPorUF")[0].ToDate());
-  EXPECT_NE(admin.at("Quebrado")[1].ToString(), "");
-  EXPECT_EQ(Schedule("REF:ADMIN|admin|QUEBRADA").at("VendasPorUF")[0].ToDate(), 0);
+  EXPECT_EQ(ana.at("Resumo")[0].ToDate(), resumo[0].ToDate());
+  EXPECT_EQ(ana.at("Resumo")[1].ToString(), "");
+  // A failing item gets its page's start and tells why; the broken page
+  // before ana's is logged and left as it was.
+  EXPECT_EQ(Schedule(kAdminPage).at("VendasUF")[1].ToString(), "");
+  const auto failed = Schedule("REF:ADMIN|admin|ERROS").at("Quebrado");
+  EXPECT_GE(failed[0].ToDate(), before - kSecond);
+  EXPECT_NE(failed[1].ToString(), "");
+  EXPECT_EQ(Schedule("REF:ADMIN|admin|QUEBRADA").at("VendasUF")[0].ToDate(), 0);
   EXPECT_NE(LogText().find("PORTAL_SCHADULE_ERROR: "), std::string::npos);
 
   // ana opening her page gets the scheduled answers and their date; the
@@ -161,18 +163,18 @@ TEST_F(ViewletSchedule, DueItemsAreRefreshedAsTheirPagesOwnerAndServedFromTheCac
     viewlet->Prepare();
     viewlet->Open();
   };
-  for (const char* name : {"VendasPorUF", "Clientes", "MaioresClientes", "VendasCatalogo"}) {
+  for (const char* name : kAnaDue) {
     open(name);
     const IntfPtr<IMDRefreshDate> date = Reports::ComponentAs<IMDRefreshDate>(page.FindComponent(name));
     ASSERT_TRUE(date) << name;
     EXPECT_NEAR(date->GetRefreshDate(), start, 5 * kSecond) << name;
   }
   EXPECT_EQ(QueryResults("ana"), std::vector<std::string>(4, "OK (cache)"));
-  open("Abas");
+  open("Resumo");
   EXPECT_EQ(QueryResults("ana").back(), "OK");
   // admin opening the same item runs its own query.
   test::LogClientInAs(test::Admin());
-  open("VendasPorUF");
+  open("VendasUF");
   test::LogClientInAs(test::Ana());
   EXPECT_EQ(QueryResults("admin"), std::vector<std::string>{"OK"});
 
