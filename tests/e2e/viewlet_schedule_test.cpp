@@ -4,9 +4,9 @@
 // ana and admin open ana's page as clients over loopback with cache type 2.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
+#include <algorithm>
 #include <optional>
+#include <thread>
 
 #include "dimmod/kuv_md_universe.h"
 #include "host/host.h"
@@ -43,7 +43,7 @@ class ViewletSchedule : public ::testing::Test {
   static void SetUpTestSuite() {
     const std::string programs = PROGRAMS_FOLDER;
     folder_ = test::PrepareHostFolder(programs, {"quillomar.kuv", "kuvsystem.kuv", "kuvreports.kuv"});
-    for (const char* sub : {"mdmeta", "schema", "reports"}) {
+    for (const char* sub : {"mdmeta", "schema", "reports", "portal"}) {
       ForceDirectories(folder_ + "/" + sub);
       for (const std::string& file : ListFiles(programs + "/" + sub, "*.*"))
         WriteFileAtomic(folder_ + "/" + sub + "/" + file, ReadFileBytes(programs + "/" + sub + "/" + file));
@@ -66,32 +66,35 @@ class ViewletSchedule : public ::testing::Test {
     host_.reset();
   }
 
-  static std::vector<THostValues> Sql(const std::string& script) {
-    return host_->CallScript("QUILLOMAR", script)->Rows();
+  // A script's result rows, each field's value in order (a blob's as text).
+  static std::vector<std::vector<Variant>> Sql(const std::string& script, const THostValues& params = {}) {
+    std::vector<std::vector<Variant>> rows;
+    const IntfPtr<IkuvData> data = host_->CallScript("QUILLOMAR", script, params)->ResultRows();
+    if (!data) return rows;
+    for (data->First(); !data->Eof(); data->Next()) {
+      rows.emplace_back();
+      for (int32_t i = 0; i < data->FieldCount(); ++i) {
+        const bool blob = data->FieldType(i) == kuvftBlob || data->FieldType(i) == kuvftMemo;
+        rows.back().push_back(blob ? Variant(data->FieldText(data->FieldName(i))) : data->ValueByIndex(i));
+      }
+    }
+    return rows;
   }
   // name_viewlet -> ultimo_processo, msg_erro, tempo_processo of a page's rows.
   static std::map<std::string, std::vector<Variant>> Schedule(const std::string& page) {
     std::map<std::string, std::vector<Variant>> rows;
-    for (const THostValues& row : host_->CallScript("QUILLOMAR",
-                                                    "select NAME_VIEWLET, ULTIMO_PROCESSO, MSG_ERRO, TEMPO_PROCESSO "
-                                                    "from VIEWLETS_AGENDA where GUID = :G",
-                                                    {{"G", Variant(page)}})
-                                       ->Rows())
-      rows[row[0].second.ToString()] = {row[1].second, row[2].second, row[3].second};
+    for (const std::vector<Variant>& row :
+         Sql("select NAME_VIEWLET, ULTIMO_PROCESSO, MSG_ERRO, TEMPO_PROCESSO from VIEWLETS_AGENDA where GUID = :G",
+             {{"G", Variant(page)}}))
+      rows[row[0].ToString()] = {row[1], row[2], row[3]};
     return rows;
   }
   static std::string Stored(const std::string& name) {
-    const std::vector<THostValues> rows =
-        host_->CallScript("QUILLOMAR", "select VALOR_G from KUVSYS_USERCONF where NOME = :N", {{"N", Variant(name)}})
-            ->Rows();
-    return rows.empty() ? std::string() : rows[0][0].second.ToString();
+    const auto rows = Sql("select VALOR_G from KUVSYS_USERCONF where NOME = :N", {{"N", Variant(name)}});
+    return rows.empty() ? std::string() : rows[0][0].ToString();
   }
   static std::string Catalogued(const std::string& guid) {
-    return host_->CallScript("QUILLOMAR", "select DADOS from CATALOGO_RELATORIOS where GUID = :G", {{"G", Variant(guid)}})
-        ->Rows()
-        .at(0)
-        .at(0)
-        .second.ToString();
+    return Sql("select DADOS from CATALOGO_RELATORIOS where GUID = :G", {{"G", Variant(guid)}}).at(0).at(0).ToString();
   }
   // The results of the query calls a user made from the client, oldest first.
   static std::vector<std::string> QueryResults(const std::string& user) {
@@ -99,6 +102,27 @@ class ViewletSchedule : public ::testing::Test {
     for (const THostJournalEntry& e : host_->Tasks().Journal(kQuery))
       if (e.Task.User == user && AnsiSameText(e.Task.Method, kQuery)) results.push_back(e.Result);
     return results;
+  }
+  // "user/tag" of every entry of the request cache, sorted: its key's first
+  // part is the caller, its last the cache tag, the item's name (request_cache.h).
+  static std::vector<std::string> CachedItems() {
+    std::vector<std::string> items;
+    for (const std::string& file : ListFiles(folder_ + "/cache", "*")) {
+      const std::string bytes = ReadFileBytes(folder_ + "/cache/" + file);
+      uint32_t length = 0;  // little-endian
+      for (int i = 3; i >= 0; --i) length = length << 8 | static_cast<uint8_t>(bytes.at(i));
+      const std::string key = bytes.substr(4, length);
+      std::vector<std::string> parts;
+      for (size_t at = 0; at < key.size();) {
+        const size_t colon = key.find(':', at);
+        const size_t size = std::stoul(key.substr(at, colon - at));
+        parts.push_back(key.substr(colon + 1, size));
+        at = colon + 1 + size;
+      }
+      items.push_back(parts.front() + "/" + parts.back());
+    }
+    std::sort(items.begin(), items.end());
+    return items;
   }
   static std::string LogText() {
     std::string text;
@@ -115,7 +139,7 @@ class ViewletSchedule : public ::testing::Test {
 TEST_F(ViewletSchedule, DueItemsAreRefreshedAsTheirPagesOwnerAndServedFromTheCache) {
   const auto resumo = Schedule(kAnaPage).at("Resumo");
   const double before = Now();
-  host_->Call(kMethod, {});
+  host_->Call(kMethod, THostValues{});
   const double after = Now();
 
   // ana's due items: one start for the page, no error, the time each took.
@@ -128,6 +152,10 @@ TEST_F(ViewletSchedule, DueItemsAreRefreshedAsTheirPagesOwnerAndServedFromTheCac
     EXPECT_EQ(ana.at(name)[1].ToString(), "") << name;
     EXPECT_EQ(ana.at(name)[2].ToString().size(), 12u) << name << ": " << ana.at(name)[2].ToString();
   }
+  // Only the due items ran, each as its page's owner; the failing one
+  // stored nothing.
+  EXPECT_EQ(CachedItems(), (std::vector<std::string>{"admin/VendasUF", "ana/FichaCliente", "ana/MinhasVendas",
+                                                     "ana/VendasCatalogo", "ana/VendasUF"}));
   // A due name not on its page writes nothing; a row not due is untouched.
   EXPECT_EQ(ana.at("Fantasma")[0].ToDate(), 0);
   EXPECT_EQ(ana.at("Fantasma")[2].ToString(), "");
@@ -142,8 +170,7 @@ TEST_F(ViewletSchedule, DueItemsAreRefreshedAsTheirPagesOwnerAndServedFromTheCac
   EXPECT_EQ(Schedule("REF:ADMIN|admin|QUEBRADA").at("VendasUF")[0].ToDate(), 0);
   EXPECT_NE(LogText().find("PORTAL_SCHADULE_ERROR: "), std::string::npos);
 
-  // ana opening her page gets the scheduled answers and their date; the
-  // notebook was not due, so its page runs its own query.
+  // ana opening her page gets the scheduled answers and their date.
   MDModel::TkuvMDUniverse universe;
   universe.LoadFromFile("quillomar.mdu");
   TMDODashboard page;
@@ -170,19 +197,23 @@ TEST_F(ViewletSchedule, DueItemsAreRefreshedAsTheirPagesOwnerAndServedFromTheCac
     EXPECT_NEAR(date->GetRefreshDate(), start, 5 * kSecond) << name;
   }
   EXPECT_EQ(QueryResults("ana"), std::vector<std::string>(4, "OK (cache)"));
-  open("Resumo");
-  EXPECT_EQ(QueryResults("ana").back(), "OK");
-  // admin opening the same item runs its own query.
+  // admin opening one of them runs its own query.
   test::LogClientInAs(test::Admin());
-  open("VendasUF");
+  open("FichaCliente");
   test::LogClientInAs(test::Ana());
   EXPECT_EQ(QueryResults("admin"), std::vector<std::string>{"OK"});
 
-  // With no row due the run loads no universe: it needs none.
-  Sql("update VIEWLETS_AGENDA set ULTIMO_PROCESSO = current_timestamp, TIPO_FREQUENCIA = 0, FREQUENCIA = 1");
-  std::filesystem::rename(folder_ + "/mdmeta/quillomar.mdu", folder_ + "/mdmeta/quillomar.mdu.fora");
-  EXPECT_NO_THROW(host_->Call(kMethod, {}));
-  std::filesystem::rename(folder_ + "/mdmeta/quillomar.mdu.fora", folder_ + "/mdmeta/quillomar.mdu");
+  // A later run renews the answer it refreshes: ana then gets the new one
+  // (dates in the cache are whole seconds).
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  Sql("update VIEWLETS_AGENDA set ULTIMO_PROCESSO = '1899-12-30' where GUID = :G and NAME_VIEWLET = 'VendasUF'",
+      {{"G", Variant(kAnaPage)}});
+  host_->Call(kMethod, THostValues{});
+  const double renewed = Schedule(kAnaPage).at("VendasUF")[0].ToDate();
+  EXPECT_GT(renewed, start + kSecond / 2);
+  open("VendasUF");
+  EXPECT_NEAR(Reports::ComponentAs<IMDRefreshDate>(page.FindComponent("VendasUF"))->GetRefreshDate(), renewed,
+              kSecond);
 }
 
 TEST_F(ViewletSchedule, OnlyAdministratorsAndTheSchedulersUserRunIt) {
