@@ -4,6 +4,7 @@
 // another user.
 #include "host/host_calls.h"
 #include "host/host_request.h"
+#include "server/common/entry/call_as_user.h"
 #include "server/common/entry/host_interfaces.h"
 
 namespace kuv {

@@ -6,6 +6,7 @@
 #include "reports/dashboards/items/server_clock.h"
 #include "reports/dashboards/schedule/headless_viewlet_page.h"
 #include "reports/dashboards/schedule/viewlet_reference_loader.h"
+#include "server/common/entry/call_as_user.h"
 #include "server/common/log/log_files.h"
 
 namespace kuv::Reports {
