@@ -5,6 +5,7 @@
 
 #include "client/framecontrols/animated_buttons.h"
 #include "client/framecontrols/control_label.h"
+#include "client/framecontrols/frame_control.h"
 #include "client/framecontrols/frame_buttons.h"
 #include "client/framecontrols/hint_label.h"
 #include "client/methodframe/frame_client.h"
@@ -25,6 +26,7 @@
 #include "client/ui/pager.h"
 #include "client/ui/wizard_header.h"
 #include "platform/controls/form.h"
+#include "platform/controls/get_message_hook.h"
 #include "platform/controls/input_events.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/messages.h"
@@ -145,6 +147,7 @@ TCustomMethodFrame::TCustomMethodFrame()
 
 TCustomMethodFrame::~TCustomMethodFrame() {
   Destroying();
+  if (right_click_hook_) UnhookGetMessageHook(right_click_hook_);
   if (HandleAllocated()) KillTimer(Handle(), kRelayoutTimerId);
   TearDown();
   link_->SetDataSource(nullptr);
@@ -516,6 +519,7 @@ void TCustomMethodFrame::Rebuild() {
     }
   }
   if (!laid_out_.empty() && CustomMode && FieldButtons) CreateAddButton(laid_out_.back());
+  WatchRightClicks();
   if (show_execute_) SetShowExecuteButton(true);
   pager_->SetVisible(pager_->Selectors().Count() > 1);
   wizard_->SetVisible(wizard_->Steps().Count() > 1);
@@ -705,26 +709,55 @@ void TCustomMethodFrame::HintMarkMouseMove(int index) {
 }
 
 void TCustomMethodFrame::LabelClick(int index) {
-  BuildFieldPopup(index);
-  const TFieldControls& made = FieldControls(index);
-  if (made.Label == nullptr || made.LinkMenu == nullptr) return;
-  const TPoint below = made.Label->ClientToScreen({0, made.Label->Height()});
-  made.LinkMenu->Popup(below.X, below.Y);
+  TControlLabel* label = FieldControls(index).Label;
+  TPopupMenu* menu = label ? FieldPopup(index, *label) : nullptr;
+  if (menu == nullptr) return;
+  const TPoint below = label->ClientToScreen({0, label->Height()});
+  menu->Popup(below.X, below.Y);
 }
 
 void TCustomMethodFrame::LabelMouseMove(int index) {
-  BuildFieldPopup(index);
-  const TFieldControls& made = FieldControls(index);
-  if (made.Label && made.LinkMenu) hints_.HotTrack(*made.Label);
+  TControlLabel* label = FieldControls(index).Label;
+  if (label && FieldPopup(index, *label)) hints_.HotTrack(*label);
 }
 
-// The label's menu of the field's process links and "Atualizar"; only
-// while the hosting program answers links and the field allows them.
-void TCustomMethodFrame::BuildFieldPopup(int index) {
-  if (!LinkHost.LinksOf || index >= FieldInfoCount()) return;
+TPopupMenu* TCustomMethodFrame::FieldPopup(int index, TControl& control) {
+  return &control == FieldControls(index).Label ? BuildFieldPopup(index) : nullptr;
+}
+
+void TCustomMethodFrame::WatchRightClicks() {
+  if (right_click_hook_) return;
+  right_click_hook_ = SetGetMessageHook([this](TMsg& message) {
+    if (message.Message == WM_RBUTTONUP) FieldControlRightClick(message);
+  });
+}
+
+void TCustomMethodFrame::FieldControlRightClick(const TMsg& message) {
+  TWinControl* clicked = FindControl(message.Window);
+  for (TControl* control = clicked; control && control != this; control = control->Parent()) {
+    // The shared edit a field's control lends stands for that control.
+    TControl* field = control;
+    IFrameChildControl* child = nullptr;
+    if (control->GetInterface(IFrameChildControl::IID, reinterpret_cast<void**>(&child))) {
+      field = child->GetFrameParent();
+      child->Release();
+    }
+    for (size_t index = 0; field && index < field_controls_.size(); ++index) {
+      if (field_controls_[index].Control != field) continue;
+      if (TPopupMenu* menu = FieldPopup(static_cast<int>(index), *field)) {
+        const TPoint at = clicked->ClientToScreen(PointFromLParam(message.LParam));
+        menu->Popup(at.X, at.Y);
+      }
+      return;
+    }
+  }
+}
+
+TPopupMenu* TCustomMethodFrame::BuildFieldPopup(int index) {
+  if (!LinkHost.LinksOf || index >= FieldInfoCount()) return nullptr;
   const TFieldInfo& info = FieldInfoAt(index);
   TFieldControls& made = field_controls_[static_cast<size_t>(index)];
-  if (info.NoLinks || made.Label == nullptr) return;
+  if (info.NoLinks) return nullptr;
   if (made.LinkMenu == nullptr) made.LinkMenu = frame_controls_->Own(std::make_unique<TPopupMenu>());
   made.LinkMenu->Clear();
   const std::vector<TProcessLink> links = FieldMenuLinks(info);
@@ -736,6 +769,7 @@ void TCustomMethodFrame::BuildFieldPopup(int index) {
     control->Perform(MF_LISTSTALE);
     control->Perform(MF_LOADLIST);
   });
+  return made.LinkMenu;
 }
 
 std::vector<TProcessLink> TCustomMethodFrame::FieldMenuLinks(const TFieldInfo& info) {

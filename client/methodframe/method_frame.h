@@ -31,6 +31,7 @@ namespace kuv {
 
 class TDataSet;
 class TDataSource;
+struct TMsg;
 class TDeviceContext;
 class TField;
 class TAddButton;
@@ -60,7 +61,7 @@ struct TFieldControls {
   THintLabel* InlineHint = nullptr;
   TFlatButtonLookup* LookupButton = nullptr;
   TCloseButton* CloseButton = nullptr;
-  TPopupMenu* LinkMenu = nullptr;  // the label's menu of process links
+  TPopupMenu* LinkMenu = nullptr;  // the entry's menu of process links
   bool LookupBearing = false;  // the control hears of data changes and loads a list
 };
 
@@ -294,6 +295,14 @@ class TCustomMethodFrame : public TdmPanel,
   // The process links a field's caption menu offers: those of its lookup
   // key, else of its name (FieldLinks).
   virtual std::vector<TProcessLink> FieldMenuLinks(const TFieldInfo& info);
+  // Control of entry index wants its link menu (the pointer is over the
+  // caption label, or the control was clicked with the right button):
+  // answers the menu, built afresh, or nullptr when control offers none.
+  // Here only the caption label qualifies.
+  virtual TPopupMenu* FieldPopup(int index, TControl& control);
+  // The entry's menu of process links and "Atualizar", made afresh; only
+  // while the hosting program answers links and the field allows them.
+  TPopupMenu* BuildFieldPopup(int index);
 
  private:
   class TFrameDataLink;
@@ -329,7 +338,11 @@ class TCustomMethodFrame : public TdmPanel,
   std::vector<TKUVSymbolDef*> Definitions() const;
   // The entry's definition, nullptr when none.
   TKUVSymbolDef* DefinitionOf(const std::string& name) const;
-  void BuildFieldPopup(int index);
+  // A right click inside the control of an entry pops up the menu
+  // FieldPopup answers; the thread's messages are watched once the frame
+  // has built controls, since the press may land on a control's own child.
+  void WatchRightClicks();
+  void FieldControlRightClick(const TMsg& message);
   void FramePopup(TPopupMenu& menu);
   // A menu item that opens the link's expanded text in the hosting program.
   void AddLinkItem(TPopupMenu& menu, const TProcessLink& link);
@@ -398,6 +411,7 @@ class TCustomMethodFrame : public TdmPanel,
   TAddButton* add_button_ = nullptr;
   TFlatButtonExecute* execute_button_ = nullptr;
   bool show_execute_ = false;
+  uintptr_t right_click_hook_ = 0;
   TPopupMenu* frame_menu_ = nullptr;
   TPoint popup_point_;
   TDataSet* data_set_ = nullptr;

@@ -717,7 +717,13 @@ void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
       info = 0;
     }
   }
-  if (disable_count_ != 0) return;
+  if (disable_count_ != 0) {
+    // Closed or laid out anew while the controls wait: their fields went, so
+    // enabling them again tells them of the new layout.
+    if ((event == deUpdateState && state_ == TDataSetState::dsInactive) || event == deLayoutChange)
+      enable_event_ = deLayoutChange;
+    return;
+  }
   // A copy: a link may leave its source while it hears the event.
   std::vector<TDataSource*> sources = data_sources_;
   for (TDataSource* source : sources) source->DataEvent(event, info);

@@ -142,6 +142,23 @@ TEST(DataSet, DisabledControlsHearOneChangeWhenEnabledAgain) {
   EXPECT_EQ(link.events, std::vector<TDataEvent>({deDataSetChange}));
 }
 
+// Closed and opened again while the controls wait, the fields they held
+// are gone: they hear a layout change, which makes them find the new ones.
+TEST(DataSet, ControlsOfADataSetReopenedWhileDisabledHearALayoutChange) {
+  TIdDataSet data(Rows(3));
+  TDataSource source;
+  source.SetDataSet(&data);
+  TRecordingLink link;
+  link.SetDataSource(&source);
+  data.Open();
+  link.events.clear();
+  data.DisableControls();
+  data.Close();
+  data.Open();
+  data.EnableControls();
+  EXPECT_EQ(link.events, std::vector<TDataEvent>({deLayoutChange}));
+}
+
 TEST(DataSet, CustomEventCodesReachEveryLink) {
   TIdDataSet data(Rows(2));
   TDataSource one, two;

@@ -65,24 +65,14 @@ TMDODashDataView::TMDODashDataView(TComponent* owner)
     : TMDODashPanel(owner),
       measures_(nullptr),
       items_(std::make_unique<TMDDataItemList>(true, false)),
-      queryView_(std::make_unique<TkuvMDQueryView>()),
-      actions_(std::make_unique<TMDODashActionList>(*this)) {
-  queryView_->SetMDQuery(&query_);
-  queryView_->OnRefreshDone = [this](TkuvCustomMethodView&) { RefreshDone(); };
-  queryView_->AfterScroll = [this](TDataSet&) { QueryScrolled(); };
-  autoRefreshTimer_ = Own(std::make_unique<TTimer>());
-  autoRefreshTimer_->SetEnabled(false);
-  autoRefreshTimer_->OnTimer = [this](TTimer*) { Refresh(); };
-  busyTimer_ = Own(std::make_unique<TTimer>());
-  busyTimer_->SetEnabled(false);
-  busyTimer_->SetInterval(kBusyOverlayDelayMs);
-  busyTimer_->OnTimer = [this](TTimer*) { ShowBusyOverlay(); };
-}
+      actions_(std::make_unique<TMDODashActionList>(*this)) {}
 
 TMDODashDataView::~TMDODashDataView() {
   Destroying();
-  queryView_->OnRefreshDone = nullptr;
-  queryView_->AfterScroll = nullptr;
+  if (queryView_) {
+    queryView_->OnRefreshDone = nullptr;
+    queryView_->AfterScroll = nullptr;
+  }
   busyOverlay_.reset();
   refreshOverlay_.reset();
   HoldLayout(false);  // an item freed during its run lets the page lay out again
@@ -97,10 +87,36 @@ bool TMDODashDataView::GetInterface(const TGUID& iid, void** obj) {
   return TMDODashPanel::GetInterface(iid, obj);
 }
 
+TkuvMDQueryView& TMDODashDataView::QueryView() {
+  if (queryView_) return *queryView_;
+  queryView_ = std::make_unique<TkuvMDQueryView>();
+  queryView_->SetMDQuery(&query_);
+  queryView_->OnRefreshDone = [this](TkuvCustomMethodView&) { RefreshDone(); };
+  queryView_->AfterScroll = [this](TDataSet&) { QueryScrolled(); };
+  return *queryView_;
+}
+
+TTimer& TMDODashDataView::AutoRefreshTimer() {
+  if (autoRefreshTimer_) return *autoRefreshTimer_;
+  autoRefreshTimer_ = Own(std::make_unique<TTimer>());
+  autoRefreshTimer_->SetEnabled(false);
+  autoRefreshTimer_->OnTimer = [this](TTimer*) { Refresh(); };
+  return *autoRefreshTimer_;
+}
+
+TTimer& TMDODashDataView::BusyTimer() {
+  if (busyTimer_) return *busyTimer_;
+  busyTimer_ = Own(std::make_unique<TTimer>());
+  busyTimer_->SetEnabled(false);
+  busyTimer_->SetInterval(kBusyOverlayDelayMs);
+  busyTimer_->OnTimer = [this](TTimer*) { ShowBusyOverlay(); };
+  return *busyTimer_;
+}
+
 void TMDODashDataView::SetQueryText(const std::string& text) {
   if (text == queryText_) return;
   queryText_ = text;
-  queryView_->Close();
+  if (queryView_) queryView_->Close();
 }
 
 bool TMDODashDataView::HasNoQuery() { return queryText_.empty() && items_->Count() == 0; }
@@ -173,21 +189,22 @@ void TMDODashDataView::DoOpen() {
   query_.Conditions.Clear();
   query_.Distinct = true;
   const bool complete = BuildQuery();
-  queryView_->Prepare();
+  TkuvMDQueryView& view = QueryView();
+  view.Prepare();
   CopyPromptValues();
-  queryView_->RowLimit = GetRowLimit();
+  view.RowLimit = GetRowLimit();
   TMDODashboard* dashboard = GetDashboard();
-  queryView_->SetAsyncMode(dashboard && !dashboard->AsyncQueries ? 0 : 1);
-  queryView_->ClearRows();
-  if (queryView_->Active()) queryView_->Resync(0);
-  else queryView_->Reopen();
+  view.SetAsyncMode(dashboard && !dashboard->AsyncQueries ? 0 : 1);
+  view.ClearRows();
+  if (view.Active()) view.Resync(0);
+  else view.Reopen();
   if (!complete) {
     DataArrived();
     return;
   }
   SetBusy(true);
-  queryView_->CacheType = dashboard ? dashboard->CacheType : TCacheType::ctNone;
-  queryView_->CacheTag = Name();
+  view.CacheType = dashboard ? dashboard->CacheType : TCacheType::ctNone;
+  view.CacheTag = Name();
   try {
     ExecuteQuery();
   } catch (...) {
@@ -198,7 +215,7 @@ void TMDODashDataView::DoOpen() {
 
 void TMDODashDataView::ChooseAction() { ChooseAndRunAction(*actions_, Font()); }
 
-void TMDODashDataView::ExecuteQuery() { queryView_->Execute(); }
+void TMDODashDataView::ExecuteQuery() { QueryView().Execute(); }
 
 void TMDODashDataView::DoPrepare() {
   MDModel::TMDUniverse* universe = GetUniverse();
@@ -209,15 +226,16 @@ void TMDODashDataView::DoPrepare() {
   query_.Conditions.Clear();
   InjectMeasures(*universe);
   BuildQuery();
-  queryView_->Prepare();
-  queryView_->ClearRows();
-  queryView_->Reopen();
+  TkuvMDQueryView& view = QueryView();
+  view.Prepare();
+  view.ClearRows();
+  view.Reopen();
   ApplySortOrders();
 }
 
 void TMDODashDataView::DoClose() {
   TMDODashPanel::DoClose();
-  queryView_->ClearRows();
+  if (queryView_) queryView_->ClearRows();
 }
 
 void TMDODashDataView::DoRefresh() {
@@ -242,7 +260,7 @@ void TMDODashDataView::ApplySortOrders() {
     if (item.GetOrder() == otAuto) continue;
     sort.push_back(item.GetResultFieldName() + (item.GetOrder() == otDescending ? " desc" : ""));
   }
-  if (!sort.empty()) queryView_->SortFields = sort;
+  if (!sort.empty()) QueryView().SortFields = sort;
 }
 
 void TMDODashDataView::CopyPromptValues() {
@@ -251,11 +269,11 @@ void TMDODashDataView::CopyPromptValues() {
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     const IntfPtr<IMDPromptValues> provider = ComponentAs<IMDPromptValues>(*it);
     if (!provider) continue;
-    for (int32_t i = 2; i < queryView_->ParamCount(); ++i) {
-      const std::string name = queryView_->ParamSymbolDef(i).Name();
+    for (int32_t i = 2; i < QueryView().ParamCount(); ++i) {
+      const std::string name = QueryView().ParamSymbolDef(i).Name();
       if (!provider->HasValue(name)) continue;
       const Variant value = provider->GetValue(name);
-      if (!value.IsEmpty() && !value.IsNull()) queryView_->SetParamValue(i, value);
+      if (!value.IsEmpty() && !value.IsNull()) QueryView().SetParamValue(i, value);
     }
   }
 }
@@ -263,9 +281,9 @@ void TMDODashDataView::CopyPromptValues() {
 void TMDODashDataView::SetBusy(bool value) {
   if (HandleAllocated()) {
     if (!value && !Visible()) SetVisible(true);
-    busyTimer_->SetEnabled(false);
+    if (busyTimer_) busyTimer_->SetEnabled(false);
     busyOverlay_.reset();
-    busyTimer_->SetEnabled(value);
+    if (value) BusyTimer().SetEnabled(true);
     if (value != busy_) HoldLayout(value);
   }
   busy_ = value;
@@ -291,7 +309,7 @@ void TMDODashDataView::Notification(TComponent* component, TOperation operation)
 }
 
 void TMDODashDataView::ShowBusyOverlay() {
-  busyTimer_->SetEnabled(false);
+  if (busyTimer_) busyTimer_->SetEnabled(false);
   busyOverlay_ = NewOverlay(true);
 }
 
@@ -332,13 +350,14 @@ void TMDODashDataView::NotifyContextListeners() {
 }
 
 void TMDODashDataView::ScheduleAutoRefresh() {
-  autoRefreshTimer_->SetInterval(AutoRefreshInterval(GetRefreshInterval(), GetServerNow(), GetRefreshDate()));
-  autoRefreshTimer_->SetEnabled(true);
+  TTimer& timer = AutoRefreshTimer();
+  timer.SetInterval(AutoRefreshInterval(GetRefreshInterval(), GetServerNow(), GetRefreshDate()));
+  timer.SetEnabled(true);
 }
 
 double TMDODashDataView::GetRefreshDate() {
   try {
-    TkuvRecordset* result = queryView_->GetResultRecordset();
+    TkuvRecordset* result = queryView_ ? queryView_->GetResultRecordset() : nullptr;
     return result ? ParseRefreshDate(result->Tags().GetTag(kRefreshDateTag)) : 0;
   } catch (...) {  // the refresh date is advisory: no failure may stop a refresh
     return 0;
@@ -346,13 +365,13 @@ double TMDODashDataView::GetRefreshDate() {
 }
 
 IntfPtr<IkuvData> TMDODashDataView::GetData() {
-  TkuvRecordset* result = queryView_->GetResultRecordset();
+  TkuvRecordset* result = queryView_ ? queryView_->GetResultRecordset() : nullptr;
   if (!result) return {};
   return IntfPtr<IkuvData>(new TkuvRecordsetAdapter(*result));
 }
 
 IntfPtr<IMDContextValues> TMDODashDataView::GetFilterSection(int32_t) {
-  return IntfPtr<IMDContextValues>(new TMDDataQuerySectionAdapter(*queryView_));
+  return IntfPtr<IMDContextValues>(new TMDDataQuerySectionAdapter(QueryView()));
 }
 
 void TMDODashDataView::SetShowPrompt(bool value) {

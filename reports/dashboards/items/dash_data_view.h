@@ -123,13 +123,15 @@ class TMDODashDataView : public TMDODashPanel, public IMDContextFilter, public I
   const std::string& QueryText() const { return queryText_; }
   MDModel::TMDOMeasureList& Measures() { return measures_; }
   TMDDataItemList& Items() { return *items_; }
-  TkuvMDQueryView& QueryView() { return *queryView_; }
+  // Made on first use, like the timers: an item that is only read and
+  // written (or never shown) needs none of them.
+  TkuvMDQueryView& QueryView();
   MDModel::TMDProcessor& Query() { return query_; }
   TMDODashActionList& Actions() { return *actions_; }
   TMDOTemplateView& Template();
   bool Busy() const { return busy_; }
-  TTimer& AutoRefreshTimer() { return *autoRefreshTimer_; }
-  TTimer& BusyTimer() { return *busyTimer_; }
+  TTimer& AutoRefreshTimer();
+  TTimer& BusyTimer();
   TStatusPanel* BusyOverlay() const { return busyOverlay_.get(); }
   // Shown from a refresh until its answer arrives.
   TStatusPanel* RefreshOverlay() const { return refreshOverlay_.get(); }

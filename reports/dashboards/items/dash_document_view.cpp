@@ -23,10 +23,14 @@ std::string FillDocumentLink(const std::string& link, const std::vector<std::str
   return filled;
 }
 
-TMDODashDocumentView::TMDODashDocumentView(TComponent* owner) : TMDODashDataView(owner) {
+TMDODashDocumentView::TMDODashDocumentView(TComponent* owner) : TMDODashDataView(owner) {}
+
+TdmDocument& TMDODashDocumentView::Document() {
+  if (document_) return *document_;
   document_ = Own(std::make_unique<TdmDocument>());
   document_->SetParent(this);
   document_->SetAlign(TAlign::alClient);
+  return *document_;
 }
 
 void TMDODashDocumentView::SetNavigateLink(const std::string& link) {
@@ -70,7 +74,7 @@ std::string TMDODashDocumentView::FieldText(const std::string& name) {
 void TMDODashDocumentView::Render() {
   std::vector<std::string> values;
   for (const std::string& name : linkFields_) values.push_back(FieldText(name));
-  document_->Navigate(FillDocumentLink(navigateLink_, values).c_str());
+  Document().Navigate(FillDocumentLink(navigateLink_, values).c_str());
 }
 
 }  // namespace kuv::Reports

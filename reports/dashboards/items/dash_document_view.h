@@ -36,7 +36,8 @@ class TMDODashDocumentView : public TMDODashDataView {
   // Navigates the document to the link filled from the current row. Raises
   // "Member <name> not found" for a name the query does not have.
   void Render();
-  TdmDocument& Document() { return *document_; }
+  // Made when first navigated: an item that is only read and written shows nothing.
+  TdmDocument& Document();
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {
@@ -47,7 +48,7 @@ class TMDODashDocumentView : public TMDODashDataView {
  private:
   std::string FieldText(const std::string& name);
 
-  TdmDocument* document_;
+  TdmDocument* document_ = nullptr;
   std::string navigateLink_;
   std::vector<std::string> linkFields_;
 };

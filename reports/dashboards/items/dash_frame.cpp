@@ -48,6 +48,7 @@ std::string FirstClientOfGenerator(const std::string& id) {
 TMDODashFrame::TMDODashFrame() {
   SetCompact(false);
   SetShowExecuteButton(true);
+  SetDoubleBuffered(true);
 }
 
 void TMDODashFrame::LinkMenuItemClick(const TProcessLink& link) {
@@ -67,5 +68,7 @@ std::vector<TProcessLink> TMDODashFrame::FieldMenuLinks(const TFieldInfo& info) 
   auto hasField = [this](const std::string& name) { return DataSet() && DataSet()->FindField(name) != nullptr; };
   return FieldLinks(LinkHost, type, type, hasField);
 }
+
+TPopupMenu* TMDODashFrame::FieldPopup(int index, TControl&) { return BuildFieldPopup(index); }
 
 }  // namespace kuv::Reports

@@ -33,6 +33,7 @@ std::string FieldLinkType(const std::string& fieldName);
 // The call's failure propagates.
 std::string FirstClientOfGenerator(const std::string& id);
 
+// Double-buffered: it paints through the thread's shared back buffer.
 class TMDODashFrame : public TkuvMethodFrame {
  public:
   TMDODashFrame();
@@ -45,6 +46,8 @@ class TMDODashFrame : public TkuvMethodFrame {
   void LinkMenuItemClick(const TProcessLink& link) override;
   // The links of the field's name; generator fields offer the customer's.
   std::vector<TProcessLink> FieldMenuLinks(const TFieldInfo& info) override;
+  // Every control of a field offers its links, not only its caption label.
+  TPopupMenu* FieldPopup(int index, TControl& control) override;
 };
 
 }  // namespace kuv::Reports

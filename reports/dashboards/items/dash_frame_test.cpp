@@ -6,6 +6,12 @@
 
 #include <map>
 
+#include "client/methodframe/frame_fixture_for_tests.h"
+#include "platform/controls/input_events.h"
+#include "platform/controls/popup_menu.h"
+#include "server/common/defs/symbol_def.h"
+#include "server/common/recordops/recordops_test_util.h"
+
 namespace kuv::Reports {
 namespace {
 
@@ -66,6 +72,37 @@ TEST(GeneratorClientLinkTest, GeneratorFieldsLinkAsCustomers) {
   EXPECT_EQ(FieldLinkType("cliente_gerador_gerador"), "CLIENTE");
   EXPECT_EQ(FieldLinkType("PRODUTO"), "PRODUTO");
   EXPECT_EQ(FieldLinkType("CLIENTE_GERADOR_X"), "CLIENTE_GERADOR_X");
+}
+
+// What a right click on each field's own control (not its label) opens, on a
+// row of CLIENTE 7 and its generator 1 whose host links customers.
+template <class Frame>
+std::vector<std::string> OpenedByRightClicksOnTheControls() {
+  test::TFrameOnViewForm<TkuvMethodView, Frame> on;
+  std::vector<std::string> opened;
+  on.Frame.LinkHost.LinksOf = [](const std::string& key) {
+    if (key != "CLIENTE") return std::vector<TProcessLink>{};
+    return std::vector<TProcessLink>{{"docs\\Clientes.dmd", "cliente&id=data.CLIENTE", "", "CLIENTE", 3, 0}};
+  };
+  on.Frame.LinkHost.Open = [&](const std::string& text, const std::string&) { opened.push_back(text); };
+  auto rows = test::Table({{"CLIENTE", 'N', 10}, {"CLIENTE_GERADOR", 'N', 10}}, {{Variant(7), Variant(1)}});
+  for (int i = 0; i < 2; ++i) rows->FieldDef(i).Flags = kSymbolVisible;
+  on.Bind(std::move(rows));
+  const TPopupChooser previous = SetPopupChooser([](TPopupMenu&, TPoint) { return 0; });
+  for (int field : {0, 1}) {
+    TControl* control = on.Frame.FieldControl(field);
+    const TPoint inside = on.Form.ScreenToClient(control->ClientToScreen({2, 2}));
+    MouseDown(on.Form, TMouseButton::mbRight, inside);
+    MouseUp(on.Form, TMouseButton::mbRight, inside);
+  }
+  SetPopupChooser(previous);
+  return opened;
+}
+
+TEST(DashFrameTest, EveryControlOfAFieldOffersItsLinksAsTheGeneratorsType) {
+  const std::string link = "blank,cliente&id=\"7\"";
+  EXPECT_EQ(OpenedByRightClicksOnTheControls<TMDODashFrame>(), (std::vector<std::string>{link, link}));
+  EXPECT_TRUE(OpenedByRightClicksOnTheControls<TkuvMethodFrame>().empty()) << "a plain frame's menus are on labels";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "reports/model/md_page_geometry.h"
+#include "reports/model/md_rect.h"
 
 namespace kuv::Reports {
 
@@ -153,12 +154,21 @@ void TMDODashPage::RemoveItem(IMDPageItem* item) {
   SetHoverItem(nullptr);
 }
 
+// Rows without percentages keep the height they were last laid out with:
+// rows laid out as percentages while they were read start again from the
+// default height.
 void TMDODashPage::ShapeColumns() {
-  ShapeColumn(BodyTable());
-  ForEachCell(BodyTable(), [](IMDBodyTable&, int32_t, int32_t, IMDBodyCol& cell, int) {
-    if (const IntfPtr<IMDBodyTable> column = cell.GetNestedTable()) ShapeColumn(*column);
+  const auto reshape = [](IMDBodyTable& table) {
+    ShapeColumn(table);
+    for (int32_t r = 0; r < table.GetRowCount(); ++r) table.GetRow(r)->SetBounds(RectToMDRect(TRect{}).get());
+  };
+  reshape(BodyTable());
+  ForEachCell(BodyTable(), [&](IMDBodyTable&, int32_t, int32_t, IMDBodyCol& cell, int) {
+    if (const IntfPtr<IMDBodyTable> column = cell.GetNestedTable()) reshape(*column);
     return false;
   });
+  AlignPage();
+  RelayoutPageChain(*this);
 }
 
 }  // namespace kuv::Reports

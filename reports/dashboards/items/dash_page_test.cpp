@@ -167,9 +167,14 @@ TEST_F(DashPageTest, APageWithoutAGuidGetsOneWhenSaved) {
             std::string::npos) << saved;
 }
 
+// On a form the page lays itself out while it reads, before its columns
+// have their shape: the rows must not keep the heights of that layout.
 TEST_F(DashPageTest, ReadColumnsKeepRowsOf250PixelsWhenThePageIsLaidOut) {
-  Load(kStoredPage);
+  TWinControl form;
+  form.SetBounds(0, 0, 900, 700);
+  page.SetParent(&form);
   page.SetBounds(0, 0, 900, 700);
+  Load(kStoredPage);
   auto* metas = dynamic_cast<TControl*>(page.Items().Get(1)->GetObject());
   auto* clientes = dynamic_cast<TControl*>(page.Items().Get(2)->GetObject());
   auto* vendas = dynamic_cast<TControl*>(page.Items().Get(0)->GetObject());
@@ -177,6 +182,7 @@ TEST_F(DashPageTest, ReadColumnsKeepRowsOf250PixelsWhenThePageIsLaidOut) {
   EXPECT_EQ(metas->Top(), vendas->Top() + 250);
   EXPECT_EQ(clientes->Top(), vendas->Top());
   EXPECT_EQ(clientes->Left(), vendas->Left() + 297) << "33 % of 900";
+  page.SetParent(nullptr);
 }
 
 TEST_F(DashPageTest, AReferencedItemIsDrivenThroughItsReferenceAndIsNoItemOfThePage) {

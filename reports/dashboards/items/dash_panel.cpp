@@ -2,8 +2,11 @@
 
 #include "client/methodframe/method_frame.h"
 #include "client/methodviews/parameter_view.h"
+#include "platform/controls/message_queue.h"
+#include "platform/controls/registered_messages.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/number_format.h"
+#include "reports/dashboards/items/custom_data_edit.h"
 #include "reports/dashboards/items/dash_walks.h"
 #include "reports/dashboards/items/dashboard.h"
 #include "reports/dashboards/items/drill_items.h"
@@ -14,11 +17,18 @@
 
 namespace kuv::Reports {
 
+namespace {
+
+uint32_t FreeSettingsEditorMessage() {
+  static const uint32_t message = RegisterWindowMessage("TMDODashPanel.FreeSettingsEditor");
+  return message;
+}
+
+}  // namespace
+
 TMDODashPanel::TMDODashPanel(TComponent* owner)
     : TMDOCustomDashPanel(owner),
-      promptQuery_(std::make_unique<TkuvMDQueryView>()),
       drills_(std::make_unique<TMDODashPopupItems>()) {
-  promptQuery_->SetMDQuery(&promptProcessor_);
   SetAlign(TAlign::alClient);
 }
 
@@ -38,6 +48,14 @@ TkuvMethodFrame& TMDODashPanel::PromptFrame() {
   promptFrame_->SetParent(this);
   promptFrame_->OnButtonExecuteClick = [this](TCustomMethodFrame&) { PromptExecute(); };
   return *promptFrame_;
+}
+
+TkuvMDQueryView& TMDODashPanel::PromptQuery() {
+  if (!promptQuery_) {
+    promptQuery_ = std::make_unique<TkuvMDQueryView>();
+    promptQuery_->SetMDQuery(&promptProcessor_);
+  }
+  return *promptQuery_;
 }
 
 int32_t TMDODashPanel::QueryInterface(const TGUID& iid, void** obj) {
@@ -79,7 +97,7 @@ void TMDODashPanel::Refresh() {
 }
 
 void TMDODashPanel::Unprepare() {
-  promptQuery_->Unprepare();
+  if (promptQuery_) promptQuery_->Unprepare();
   if (promptFrame_) promptFrame_->SetMethodView(nullptr);
 }
 
@@ -91,7 +109,7 @@ void TMDODashPanel::DoPrepare() {
 void TMDODashPanel::UpdatePrompt() {
   if (!HandleAllocated() || (!promptFrame_ && Conditions().Count() == 0)) return;
   TkuvMethodFrame& frame = PromptFrame();
-  BindPrompts({promptProcessor_, *promptQuery_, frame, ClientRect().Width()}, Conditions(), GetUniverse(), tags_);
+  BindPrompts({promptProcessor_, PromptQuery(), frame, ClientRect().Width()}, Conditions(), GetUniverse(), tags_);
   frame.SetVisible(frame.VisibleFieldCount() > 0);
   if (frame.Visible())
     frame.SetBounds(frame.Left(), frame.Top(), frame.Width(), std::min(frame.ContentHeight(), kMaxPromptHeight));
@@ -189,14 +207,61 @@ void TMDODashPanel::ApplySettings(const TItemSettings& settings) {
 }
 
 void TMDODashPanel::EditSettings() {
-  TMDODashboard* dashboard = GetDashboard();
-  if (!dashboard || !dashboard->OnEditSettings) return;
+  if (settingsEditor_) return;  // one editor at a time
+  leftEditor_.reset();
+  auto settings = std::make_shared<TItemSettings>();
+  settingsEditor_ = std::make_unique<TMDOCustomDataEdit>();
+  TMDOCustomDataEdit& editor = *settingsEditor_;
+  editor.SetParent(this);
+  editor.SetAlign(TAlign::alClient);
+  editor.OnDefineFields = [this, settings](TMDOCustomDataEdit& e) {
+    DefineSettings(*settings);
+    DeclareSettings(e, *settings);
+  };
+  editor.OnLoadValues = [this, settings](TMDOCustomDataEdit& e) {
+    LoadSettings(*settings);
+    for (const auto& [name, value] : settings->Values) e.Values[name] = value.ToString();
+  };
+  editor.OnOK = [this](TLink*) { SettingsOK(); };
+  editor.OnCancel = [this](TLink*) { PutSettingsEditorAway(); };
+  editor.OnGetVisible = [this](TCustomMethodFrame&, const std::string& name, bool& visible) {
+    IsSettingVisible(name, visible);
+  };
+  editor.ShowEditor();
+}
+
+void TMDODashPanel::DeclareSettings(TMDOCustomDataEdit& editor, const TItemSettings& settings) {
+  for (const TItemSettingField& field : settings.Fields) {
+    const auto size = static_cast<uint16_t>(field.Size);
+    if (!field.List) {
+      editor.AddField(field.Name, field.Caption, "", field.Kind, size);
+      continue;
+    }
+    editor.AddListField(field.Name, field.Caption, "", size, field.MultiSelect, this,
+                        [&field](TComponent*, TSettingEntries& list) { list = field.Entries; });
+  }
+}
+
+void TMDODashPanel::SettingsOK() {
   TItemSettings settings;
-  DefineSettings(settings);
-  LoadSettings(settings);
-  if (!dashboard->OnEditSettings(settings)) return;
+  for (const auto& [name, text] : settingsEditor_->Values) settings.Values[name] = Variant(text);
   ApplySettings(settings);
+  PutSettingsEditorAway();
   SettingsApplied();
+}
+
+void TMDODashPanel::PutSettingsEditorAway() {
+  leftEditor_ = std::move(settingsEditor_);
+  leftEditor_->SetVisible(false);
+  if (HandleAllocated()) PostMessage(Handle(), FreeSettingsEditorMessage(), 0, 0);
+}
+
+void TMDODashPanel::WndProc(TMessage& message) {
+  if (message.Msg == FreeSettingsEditorMessage()) {
+    leftEditor_.reset();
+    return;
+  }
+  TMDOCustomDashPanel::WndProc(message);
 }
 
 void TMDODashPanel::SettingsApplied() {

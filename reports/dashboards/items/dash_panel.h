@@ -25,6 +25,7 @@ class TkuvMethodFrame;
 
 namespace kuv::Reports {
 
+class TMDOCustomDataEdit;
 class TMDODashboard;
 class TMDODashPopupItems;
 
@@ -62,8 +63,13 @@ class TMDODashPanel : public TMDOCustomDashPanel,
   // an interval below 1; the caption is applied before.
   virtual void ApplySettings(const TItemSettings& settings);
   virtual void IsSettingVisible(const std::string&, bool&) {}
+  // Shows the settings editor in the item's client area; "OK" applies its
+  // values (an error leaves it open), "Cancelar" leaves the item as it was.
   void EditSettings() override;
   virtual void SettingsApplied();
+  // The editor while the settings are edited, else nil: its form and its
+  // two links are what the user (or a test standing in) answers.
+  TMDOCustomDataEdit* SettingsEditor() const { return settingsEditor_.get(); }
 
   // IMDDashViewlet
   // When the prompt frame has fields but is hidden, the item is only marked opened.
@@ -98,7 +104,8 @@ class TMDODashPanel : public TMDOCustomDashPanel,
   // Made on first use: most items have no prompts, and a frame is costly to make.
   TkuvMethodFrame& PromptFrame();
   bool HasPromptFrame() const { return promptFrame_ != nullptr; }
-  TkuvMDQueryView& PromptQuery() { return *promptQuery_; }
+  // Made on first use, like the frame.
+  TkuvMDQueryView& PromptQuery();
   const TkuvVariantTagBag& Tags() const { return tags_; }
 
   // Runs the item's action; descendants that have actions bind it to double clicks.
@@ -117,8 +124,15 @@ class TMDODashPanel : public TMDOCustomDashPanel,
   void UpdatePrompt();
   // The frame's execute button.
   void PromptExecute();
+  // Frees a settings editor that was put away.
+  void WndProc(TMessage& message) override;
 
  private:
+  void DeclareSettings(TMDOCustomDataEdit& editor, const TItemSettings& settings);
+  void SettingsOK();
+  // The editor is left from inside its own link's click: it is hidden now
+  // and freed once the thread processes its messages (or with the item).
+  void PutSettingsEditorAway();
   void ForEachChildViewlet(const std::function<void(IMDDashViewlet&)>& action);
 
   MDModel::TMDProcessor promptProcessor_;
@@ -128,6 +142,8 @@ class TMDODashPanel : public TMDOCustomDashPanel,
   int32_t refreshInterval_ = 0;
   std::unique_ptr<TMDODashPopupItems> drills_;
   TkuvVariantTagBag tags_;
+  std::unique_ptr<TMDOCustomDataEdit> settingsEditor_;
+  std::unique_ptr<TMDOCustomDataEdit> leftEditor_;
 };
 #pragma GCC diagnostic pop
 

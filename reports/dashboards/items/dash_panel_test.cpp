@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "client/methodframe/method_frame.h"
+#include "client/ui/link.h"
+#include "client/ui/link_list.h"
+#include "platform/data/data_set.h"
+#include "platform/data/field.h"
+#include "reports/dashboards/items/custom_data_edit.h"
+#include "server/common/defs/symbol_def.h"
 #include "dimmod/kuv_xml_dom.h"
 #include "reports/dashboards/items/dash_view_fixture_for_tests.h"
 #include "reports/dashboards/items/drill_items.h"
@@ -66,31 +72,100 @@ TEST_F(PanelTest, AContextChangeReopensOnlyLinkedItems) {
   EXPECT_TRUE(inner->IsOpened());
 }
 
-TEST_F(PanelTest, SettingsShowSixtyForAnUnsetIntervalAndRefuseZero) {
+// The item's settings editor, answered as a user would: its form's fields
+// typed into, then one of its two links followed.
+class PanelSettingsTest : public PanelTest {
+ protected:
+  PanelSettingsTest() {
+    dashboard.OnIntervalChanged = [this](const std::string& item, const std::string& value) {
+      changes.push_back(item + "=" + value);
+    };
+    panel->SetCaption("Antes");
+  }
+  TMDOCustomDataEdit& Editor() {
+    if (!panel->SettingsEditor()) panel->EditSettings();
+    return *panel->SettingsEditor();
+  }
+  TField& Field(const char* name) { return Editor().Frame().DataSet()->FieldByName(name); }
+  // As the field's control does when typed into.
+  void Type(const char* name, const std::string& text) {
+    TDataSet& data = *Editor().Frame().DataSet();
+    if (data.State() == TDataSetState::dsBrowse) data.Edit();
+    data.FieldByName(name).SetAsString(text);
+  }
+  void Follow(int link) {
+    TLink* chosen = Editor().Links().Links().GetLink(link);
+    chosen->OnClick(chosen);
+  }
   std::vector<std::string> changes;
-  dashboard.OnIntervalChanged = [&](const std::string& item, const std::string& value) {
-    changes.push_back(item + "=" + value);
-  };
-  TItemSettings shown;
-  dashboard.OnEditSettings = [&](TItemSettings& settings) {
-    shown = settings;
-    return true;
-  };
-  panel->SetCaption("Antes");
+};
+
+TEST_F(PanelSettingsTest, TheEditorShowsSixtyForAnUnsetIntervalAndOKAppliesItAndReopens) {
+  TMDOCustomDataEdit& editor = Editor();
+  EXPECT_TRUE(editor.Visible());
+  EXPECT_EQ(editor.Parent(), panel);
+  EXPECT_EQ(editor.Align(), TAlign::alClient);
+  ASSERT_EQ(editor.Defs().Count(), 2);
+  EXPECT_EQ(editor.Defs().GetItem(0).StoredCaption(), "Título"_w);
+  EXPECT_EQ(editor.Defs().GetItem(1).StoredCaption(), "Intervalo de Atualização(Minutos)"_w);
+  EXPECT_EQ(editor.Defs().GetItem(1).DataType(), 'N');
+  EXPECT_EQ(Field("CAPTION").AsString(), "Antes");
+  EXPECT_EQ(Field("INTERVAL_UPDATE").AsString(), "60");
   panel->EditSettings();
-  ASSERT_EQ(shown.Fields.size(), 2u);
-  EXPECT_EQ(shown.Fields[0].Caption, "Título"_w);
-  EXPECT_EQ(shown.Fields[1].Caption, "Intervalo de Atualização(Minutos)"_w);
-  EXPECT_EQ(shown.Values["INTERVAL_UPDATE"].ToInt(), 60);
+  EXPECT_EQ(panel->SettingsEditor(), &editor) << "one editor at a time";
+
+  Type("CAPTION", "Depois");
+  Follow(0);  // "OK"
+  EXPECT_EQ(panel->SettingsEditor(), nullptr);
   EXPECT_EQ(changes, std::vector<std::string>{"P=60"});
   EXPECT_EQ(panel->GetRefreshInterval(), 60);
+  EXPECT_EQ(panel->Caption(), "Depois");
+  EXPECT_TRUE(panel->IsOpened());
+  EXPECT_EQ(inner->Runs, 1) << "closed, prepared and opened again";
+}
 
-  TItemSettings bad;
-  bad.Values = {{"CAPTION", Variant("Novo")}, {"INTERVAL_UPDATE", Variant("0")}};
-  EXPECT_EQ(ErrorOf([&] { panel->ApplySettings(bad); }),
-            "Intervalo de atualização não pode ser menor ou igual a 0"_w);
-  EXPECT_EQ(panel->Caption(), "Novo");
+TEST_F(PanelSettingsTest, AZeroIntervalKeepsTheEditorOpenAndCancelLeavesTheRest) {
+  Type("CAPTION", "Novo");
+  Type("INTERVAL_UPDATE", "0");
+  EXPECT_EQ(ErrorOf([&] { Follow(0); }), "Intervalo de atualização não pode ser menor ou igual a 0"_w);
+  ASSERT_NE(panel->SettingsEditor(), nullptr);
+  EXPECT_TRUE(panel->SettingsEditor()->Visible());
+  EXPECT_EQ(panel->Caption(), "Novo") << "the caption is applied first";
+  Type("INTERVAL_UPDATE", "15");
+  Follow(1);  // "Cancelar"
+  EXPECT_EQ(panel->SettingsEditor(), nullptr);
+  EXPECT_TRUE(changes.empty());
   EXPECT_EQ(panel->GetRefreshInterval(), 60);
+  EXPECT_EQ(inner->Runs, 0);
+}
+
+// A view that shows only the panel's two fields and the period.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winaccessible-base"
+class TPeriodView : public TRunnerView {
+ public:
+  using TRunnerView::TRunnerView;
+  void IsSettingVisible(const std::string& name, bool& visible) override {
+    visible = name == "CAPTION" || name == "INTERVAL_UPDATE" || name == "PERIOD";
+  }
+};
+#pragma GCC diagnostic pop
+
+TEST_F(DataViewTest, ADataViewsEditorOffersItsListsAndHidesWhatTheItemSays) {
+  auto* view = dashboard.Own(std::make_unique<TPeriodView>(&dashboard));
+  view->SetParent(&dashboard);
+  dashboard.SetBounds(0, 0, 600, 400);
+  dashboard.HandleNeeded();
+  AddItem(*view, "carteira.uf", MDModel::mtDim).SetCaption("UF");
+  view->EditSettings();
+  TMDOCustomDataEdit& editor = *view->SettingsEditor();
+  ASSERT_EQ(editor.Defs().Count(), 7);
+  const TKUVSymbolDef& dimensions = editor.Defs().GetItem(2);
+  EXPECT_EQ(dimensions.Name(), "DIMENSIONS");
+  EXPECT_EQ(dimensions.LookupSource, "list:'0','UF';");
+  EXPECT_EQ(dimensions.EditorKind, 4);
+  EXPECT_EQ(dimensions.Size(), 500);
+  EXPECT_EQ(editor.Frame().VisibleFieldCount(), 3);
 }
 
 // Own condition carteira.uf = prompt(':uf'); the panel has a window.

@@ -8,11 +8,12 @@
 // with the recording context, so the layout is the same on every machine.
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <memory>
+#include <sstream>
 
 #include "client/methodframe/frame_control_factory.h"
 #include "client/ui/gallery_samples.h"
+#include "client/ui/pager.h"
 #include "dimmod/kuv_xml_dom.h"
 #include "dimmod/md_meta_storage.h"
 #include "dimmod/md_universe.h"
@@ -186,9 +187,10 @@ void DrawPortalPage(TDeviceContext& dc, int width, int height) {
     page.SetUniverse(&universe);
     page.AutoRefresh = false;
     page.SetParent(&form);
-    // Both references find a stored table of sales by customer.
-    page.OnLoadReference = [](const std::string&, MDModel::TxpObjModelEx& model) {
-      model.LoadMemory(R"(<viewlets><viewlet><dash.table caption="Vendas por cliente" name="Referida"><items>)"
+    // Each reference finds a stored table of sales by customer.
+    page.OnLoadReference = [](const std::string& key, MDModel::TxpObjModelEx& model) {
+      const std::string name = key.front() == '{' ? "Catalogo" : "MinhasVendas";
+      model.LoadMemory(R"(<viewlets><viewlet><dash.table caption="Vendas por cliente" name=")" + name + R"("><items>)"
                        R"(<item expression="carteira.nome" caption="Cliente" exprtype="0"/><item expression="faturamento" )"
                        R"(caption="Faturamento" exprtype="1" displayformat="#,##0.00"/></items></dash.table></viewlet></viewlets>)");
     };

@@ -38,9 +38,9 @@ std::string MovedExpression(TControl* source, const std::string& fieldName) {
 
 }  // namespace
 
-TDashColumnWidth DashColumnWidth(bool blob, int32_t defaultWidth) {
+TDashColumnWidth DashColumnWidth(bool blob, bool memo, int32_t defaultWidth) {
   const int32_t max = TMDODashTableView::kMaxColumnWidth;
-  if (blob) return {max, false};
+  if (blob) return {max, memo};
   const int32_t width = defaultWidth + 4;
   return width > max ? TDashColumnWidth{max, true} : TDashColumnWidth{width, false};
 }
@@ -107,10 +107,10 @@ void TMDODashTableView::LayoutColumns() {
       column.SetField(field);
       column.Title().SetCaption(field->DisplayLabel());
       column.SetReadOnly(!IsFieldEditable(field->FieldName()));
-      const TDashColumnWidth width = DashColumnWidth(field->IsBlob(), column.DefaultWidth());
+      const TDashColumnWidth width =
+          DashColumnWidth(field->IsBlob(), field->DataType() == TFieldType::ftMemo, column.DefaultWidth());
       column.SetWidth(width.Width);
-      if (auto* wide = dynamic_cast<TColumnEx*>(&column))
-        wide->SetAutoHeight(width.Wraps || field->DataType() == TFieldType::ftMemo);
+      if (auto* wide = dynamic_cast<TColumnEx*>(&column)) wide->SetAutoHeight(width.Wraps);
     }
   } catch (...) {
     columns.EndUpdate();

@@ -26,12 +26,13 @@ namespace kuv::Reports {
 class TMDODashGrid;
 
 // The width a column of this field starts with: a blob 300 pixels, any
-// other field its default width plus 4, at most 300; wide columns wrap.
+// other field its default width plus 4, at most 300. Columns cut to 300
+// and memo texts wrap (their rows take the text's height).
 struct TDashColumnWidth {
   int32_t Width;
   bool Wraps;
 };
-TDashColumnWidth DashColumnWidth(bool blob, int32_t defaultWidth);
+TDashColumnWidth DashColumnWidth(bool blob, bool memo, int32_t defaultWidth);
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winaccessible-base"

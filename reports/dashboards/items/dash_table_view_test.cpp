@@ -56,17 +56,19 @@ class TableTest : public Testing::DataViewTest {
 
 TEST(DashColumnWidthTest, BlobsAre300AndWideColumnsAreCutAndWrap) {
   struct Case {
-    bool blob;
+    bool blob, memo;
     int32_t defaultWidth;
     TDashColumnWidth expected;
   } const cases[] = {
-      {true, 40, {300, false}},  {true, 900, {300, false}}, {false, 60, {64, false}},
-      {false, 296, {300, false}}, {false, 297, {300, true}}, {false, 496, {300, true}},
+      {true, true, 40, {300, true}},     // a memo wraps
+      {true, false, 900, {300, false}},  // a picture does not
+      {false, false, 60, {64, false}},   {false, false, 296, {300, false}},
+      {false, false, 297, {300, true}},  {false, false, 496, {300, true}},  // 500 cut to 300
   };
   for (const Case& c : cases) {
-    const TDashColumnWidth width = DashColumnWidth(c.blob, c.defaultWidth);
-    EXPECT_EQ(width.Width, c.expected.Width) << c.blob << " " << c.defaultWidth;
-    EXPECT_EQ(width.Wraps, c.expected.Wraps) << c.blob << " " << c.defaultWidth;
+    const TDashColumnWidth width = DashColumnWidth(c.blob, c.memo, c.defaultWidth);
+    EXPECT_EQ(width.Width, c.expected.Width) << c.blob << c.memo << " " << c.defaultWidth;
+    EXPECT_EQ(width.Wraps, c.expected.Wraps) << c.blob << c.memo << " " << c.defaultWidth;
   }
 }
 

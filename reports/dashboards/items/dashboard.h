@@ -23,7 +23,6 @@
 #include "dimmod/md_processor.h"
 #include "reports/dashboards/items/dash_interfaces.h"
 #include "reports/dashboards/items/dash_register.h"
-#include "reports/dashboards/items/item_settings.h"
 #include "reports/model/md_page_layout.h"
 #include "server/common/streams/variant_tag_bag.h"
 
@@ -180,8 +179,6 @@ class TMDODashboard : public TMDPageLayout,
   std::function<void(IMDPageItem* item)> OnSelectItem;
   TReferenceEvent OnLoadReference;
   TReferenceEvent OnSaveReference;
-  // The settings editor the owner shows for an item.
-  TItemSettingsEditor OnEditSettings;
 
  protected:
   void AddClassNames(std::vector<std::string>& names) const override {

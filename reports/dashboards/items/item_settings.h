@@ -3,7 +3,6 @@
 // ('A' text, 'N' number) and size, and their values by field name. A list
 // field offers entries (key, caption) to choose one or, multi-select, several.
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -29,8 +28,5 @@ struct TItemSettings {
   std::vector<TItemSettingField> Fields;
   std::map<std::string, Variant> Values;
 };
-
-// Shows the settings for editing; true when the user accepted them.
-using TItemSettingsEditor = std::function<bool(TItemSettings& settings)>;
 
 }  // namespace kuv::Reports
