@@ -76,13 +76,12 @@ struct TViewletBenchHost {
   }
   // Every row refreshed without an error.
   bool AllRefreshed() {
-    return host->CallScript("QUILLOMAR",
-                            "select count(*) from VIEWLETS_AGENDA where ULTIMO_PROCESSO > '2000-01-01' "
-                            "and (MSG_ERRO is null or char_length(MSG_ERRO) = 0)")
-               ->Rows()
-               .at(0)
-               .at(0)
-               .second.ToInt() == kPages * 5;
+    const IntfPtr<IkuvData> rows = host->CallScript("QUILLOMAR",
+                                                    "select count(*) from VIEWLETS_AGENDA where ULTIMO_PROCESSO > "
+                                                    "'2000-01-01' and (MSG_ERRO is null or char_length(MSG_ERRO) = 0)")
+                                       ->ResultRows();
+    rows->First();
+    return rows->ValueByIndex(0).ToInt() == kPages * 5;
   }
 };
 
