@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "host/call_as_user.h"
 #include "host/host.h"
 #include "host/host_command.h"
 #include "host/metadata_objects.h"
@@ -73,6 +74,10 @@ void THostDataPool::SetCallOption(bool value) {
 
 THostValues THostDataPool::CallMethod(const std::string& method, const THostValues& params) {
   return request_.Host().CallNested(method, params);
+}
+
+void THostDataPool::CallAsUser(const std::string& user, const std::string& group, const std::function<void()>& body) {
+  kuv::CallAsUser(request_, user, group, body);
 }
 
 }  // namespace kuv

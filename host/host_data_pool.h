@@ -1,16 +1,18 @@
 #pragma once
 // The call context the host hands to a method: script commands on data
-// sources and the re-entry service for nested calls.
+// sources, the re-entry service for nested calls and the nested call as
+// another user.
 #include "host/host_calls.h"
 #include "host/host_request.h"
+#include "server/common/entry/call_as_user.h"
 #include "server/common/entry/host_interfaces.h"
 
 namespace kuv {
 
-class THostDataPool : public TInterfacedObject, public IkuvDataPool, public IkuvHostCalls {
+class THostDataPool : public TInterfacedObject, public IkuvDataPool, public IkuvHostCalls, public IkuvCallAsUser {
  public:
   explicit THostDataPool(THostRequest& request) : request_(request) {}
-  KUV_INTERFACED(THostDataPool, IkuvDataPool, IkuvHostCalls)
+  KUV_INTERFACED(THostDataPool, IkuvDataPool, IkuvHostCalls, IkuvCallAsUser)
 
   IntfPtr<IkuvCommand> Command(const std::string& dataSource) override;
   IntfPtr<IkuvWriteData> NewRowset(const std::string& recordType, IInterface* reserved) override;
@@ -33,6 +35,7 @@ class THostDataPool : public TInterfacedObject, public IkuvDataPool, public Ikuv
   void RollbackToSavePoint(const std::string& name) override;
 
   THostValues CallMethod(const std::string& method, const THostValues& params) override;
+  void CallAsUser(const std::string& user, const std::string& group, const std::function<void()>& body) override;
 
  private:
   // The default data source's connection, joined to the call's transaction.

@@ -23,10 +23,12 @@ constexpr std::array kHostMethods = {
 };
 
 // Transactions that only other methods may call: the messenger's settings
-// (passwords), the report scheduler's state calls and its mail queue. A name
-// ending in ".*" stands for every transaction under it.
+// (passwords), the report scheduler's state calls and its mail queue, and
+// the users' stored portal pages and preferences the viewlet refresh reads.
+// A name ending in ".*" stands for every transaction under it.
 constexpr std::array kInternalTransactions = {"KUVSYSTEM.MESSENGER.GetConfig", "quillomar.relatorios_agenda.*",
-                                              "quillomar.users.SalvaMsgMulti", "QUILLOMAR.UTILS.SalvarFilaEmail"};
+                                              "quillomar.users.SalvaMsgMulti", "QUILLOMAR.UTILS.SalvarFilaEmail",
+                                              "quillomar.pref_usuarios.*"};
 
 bool IsInternalTransaction(std::string_view method) {
   for (std::string_view name : kInternalTransactions) {

@@ -42,6 +42,8 @@ class THostRequest : public IScriptInput {
   // Every parameter record: the parameters, then the later records.
   std::vector<THostValues> ParameterRecords() const;
   const std::string& User() const { return user_; }
+  // Only for a request the host makes as another user (call_as_user.h).
+  void SetUser(std::string user) { user_ = std::move(user); }
   // The caller's group: the last element of its group path ("USUARIOS"),
   // what every rights check compares.
   const std::string& Group() const { return group_; }

@@ -13,16 +13,34 @@ const char* const kNoUsersText =
     "  kuvhost user add NAME --group ADMIN\n"
     "which reads the password from the terminal (or from standard input).";
 
+namespace {
+
+// The user was read from the first record of the name; that record's key
+// must name the group that its signed data names.
+THostIdentity CheckedIdentity(TkuvStorage& storage, const std::string& name, const TUser& user) {
+  const std::vector<std::string> keys = UserRecordKeys(storage, name);
+  if (keys.empty() || keys.front() != UserRecordKey(user.Name(), user.GroupPath()))
+    throw Exception(std::string(kSignatureFailedText));
+  return {user.Name(), user.GroupPath(), GroupOfPath(user.GroupPath())};
+}
+
+}  // namespace
+
 THostIdentity LoginUser(THost& host, const std::string& name, const std::string& password) {
   THostIdentity identity;
   WithSecurityStore(host, [&](TkuvStorage& storage, TUserList& list) {
-    const TUser& user = *list.Login(name, password, 0);
-    // The login read the first record of the name; its key must name the
-    // group that its signed data names.
+    identity = CheckedIdentity(storage, name, *list.Login(name, password, 0));
+  });
+  return identity;
+}
+
+std::optional<THostIdentity> StoredUserIdentity(THost& host, const std::string& name) {
+  std::optional<THostIdentity> identity;
+  WithSecurityStore(host, [&](TkuvStorage& storage, TUserList& list) {
     const std::vector<std::string> keys = UserRecordKeys(storage, name);
-    if (keys.empty() || keys.front() != UserRecordKey(user.Name(), user.GroupPath()))
-      throw Exception(std::string(kSignatureFailedText));
-    identity = {user.Name(), user.GroupPath(), GroupOfPath(user.GroupPath())};
+    if (keys.empty()) return;
+    list.LoadUsers({keys.front()});
+    identity = CheckedIdentity(storage, name, list.Items(0));
   });
   return identity;
 }

@@ -3,6 +3,7 @@
 // with the host's own root key (root_key.h). The store is read through the
 // host's transactions as nested in-process calls of a request of the host's
 // own (no task, no journal row).
+#include <optional>
 #include <string>
 
 namespace kuv {
@@ -18,6 +19,9 @@ struct THostIdentity {
 // Raises the login messages (wrong password, unknown user, hours, expiry,
 // a damaged or forged record).
 THostIdentity LoginUser(THost& host, const std::string& name, const std::string& password);
+// The identity of a stored user, its record checked as a login checks it
+// (no password asked); none when the store holds no user of that name.
+std::optional<THostIdentity> StoredUserIdentity(THost& host, const std::string& name);
 // The user's own change: the old password must log in (an expired one
 // does); the new one may not be empty.
 void ChangeUserPassword(THost& host, const std::string& name, const std::string& oldPassword,

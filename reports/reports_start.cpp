@@ -6,6 +6,7 @@
 #include "client/ui/image_manager.h"
 #include "reports/barcode/report_functions.h"
 #include "reports/dashboards/items/dash_items_start.h"
+#include "reports/dashboards/schedule/viewlet_methods.h"
 #include "reports/items/report_items_start.h"
 #include "reports/methods/catalog_methods.h"
 #include "reports/methods/kpi_planning_methods.h"
@@ -35,6 +36,7 @@ constexpr TReportsUnit kUnits[] = {
     {RegisterImageManager, nullptr},
     {Reports::StartReportMethods, nullptr},
     {Reports::StartScheduleMethods, nullptr},
+    {Reports::StartViewletMethods, nullptr},
     {Reports::RegisterRecordsetAutomation, nullptr},
     {StartMetaMethods, nullptr},
     {StartKpiPlanning, StopKpiPlanning},

@@ -1,5 +1,7 @@
 #include "host/datasource/data_source_pool.h"
 
+#include <algorithm>
+
 #include "host/datasource/database_opening.h"
 #include "platform/os/named_mutex.h"
 
@@ -33,8 +35,11 @@ void TDataSourcePool::PrepareSystemTables(const TDataSourceConfig& config, TFire
   TMutex mutex("KUVHOST_SCHEMA_" + config.Address.Location);
   TMutexLock lock(mutex);
   CompleteServerDatabase(config, connection);
-  CreateMissingTables(connection, ReadSchemaFolder(schema_folder_));
+  const std::vector<std::string> created = CreateMissingTables(connection, ReadSchemaFolder(schema_folder_));
   InsertSampleReports(connection, samples_folder_);
+  // The sample pages go in with the schedule table that names them.
+  if (std::find(created.begin(), created.end(), "VIEWLETS_AGENDA") != created.end())
+    InsertSamplePortalPages(connection, portal_folder_);
   prepared_.insert(config.Name);
 }
 

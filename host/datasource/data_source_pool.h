@@ -4,7 +4,8 @@
 // on first use) and kept for the thread's later calls. An attachment is used
 // only by its thread; transactions are per call (TTransactionScope). The
 // first attachment to a data source in a process creates the system tables
-// it lacks and inserts the sample reports it never had (sample_reports.h);
+// it lacks and inserts the sample reports it never had (sample_reports.h),
+// and the sample portal pages with the schedule table (sample_portal_pages.h);
 // other threads' first attachments to it wait until that is done.
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "host/datasource/data_source_settings.h"
 #include "host/datasource/firebird_connection.h"
+#include "host/datasource/sample_portal_pages.h"
 #include "host/datasource/sample_reports.h"
 #include "host/datasource/system_tables.h"
 
@@ -24,10 +26,12 @@ namespace kuv {
 class TDataSourcePool {
  public:
   explicit TDataSourcePool(TDataSourceSettings settings, std::string schemaFolder = SystemTablesFolder(),
-                           std::string samplesFolder = SampleReportsFolder())
+                           std::string samplesFolder = SampleReportsFolder(),
+                           std::string portalFolder = SamplePortalFolder())
       : settings_(std::move(settings)),
         schema_folder_(std::move(schemaFolder)),
-        samples_folder_(std::move(samplesFolder)) {}
+        samples_folder_(std::move(samplesFolder)),
+        portal_folder_(std::move(portalFolder)) {}
   ~TDataSourcePool();  // detaches every attachment
   TDataSourcePool(const TDataSourcePool&) = delete;
   TDataSourcePool& operator=(const TDataSourcePool&) = delete;
@@ -48,6 +52,7 @@ class TDataSourcePool {
   TDataSourceSettings settings_;
   std::string schema_folder_;
   std::string samples_folder_;
+  std::string portal_folder_;
   std::mutex schema_lock_;          // held while a data source's system tables are made
   std::set<std::string> prepared_;  // data sources whose system tables are made
   std::mutex lock_;

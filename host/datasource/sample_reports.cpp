@@ -40,10 +40,13 @@ TSampleReport ReadSampleReport(const std::string& fileName, std::string definiti
     report = xml.FirstElementByTagName(root, "cube");
     if (report) type = "mda.cube";
   }
-  // A template document has no "report" element: its root holds the GUID.
+  // A template document and a stored viewlet have no "report" element: their root holds the GUID.
   if (!report && xml.FirstElementByTagName(root, "template")) {
     report = root;
     type = "mda.html";
+  } else if (!report && xml.FirstElementByTagName(root, "viewlet")) {
+    report = root;
+    type = "mda.viewlet";
   }
   TSampleReport sample{fileName.substr(0, fileName.rfind('.')), report ? report.Attribute("guid") : std::string(),
                        report ? report.Attribute("description") : std::string(), type, std::move(definition)};

@@ -4,7 +4,9 @@
 // at its first attachment in a process, after the system tables. A sample
 // goes in once: its GUID (the "guid" of the definition's "report" element,
 // or of its "cube" element for a cube document, or of the root of an HTML
-// template document, which has neither) is recorded in CATALOGO_AMOSTRAS, so a sample an administrator deleted
+// template document or of a stored viewlet (a dashboard item in a "viewlet"
+// element, which portal pages reference), which have neither) is recorded
+// in CATALOGO_AMOSTRAS, so a sample an administrator deleted
 // stays deleted. The entry is named after its file (without ".xml"), holds
 // the file's bytes, and is stamped "ADMIN\" (group ADMIN, no user).
 #include <string>
@@ -16,7 +18,7 @@ namespace kuv {
 
 struct TSampleReport {
   std::string Name, Guid, Description;
-  std::string Type;        // "mda.report", "mda.cube", or "mda.html" for a template document
+  std::string Type;        // "mda.report", "mda.cube", "mda.html" for a template document, "mda.viewlet"
   std::string Definition;  // the file's bytes
 };
 

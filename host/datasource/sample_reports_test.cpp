@@ -93,6 +93,10 @@ TEST_F(SampleReports, ASampleWithoutGuidOrNotXmlIsRefusedByName) {
   EXPECT_EQ(html.Type, "mda.html");
   EXPECT_EQ(html.Guid, "{H}");
   EXPECT_EQ(html.Description, "e");
+  const TSampleReport viewlet =
+      ReadSampleReport("v.xml", "<root guid=\"{V}\" description=\"v\"><viewlet><dash.table/></viewlet></root>");
+  EXPECT_EQ(viewlet.Type, "mda.viewlet");
+  EXPECT_EQ(viewlet.Guid, "{V}");
   const std::pair<const char*, const char*> cases[] = {
       {"<definition><report/></definition>", "Sample report x.xml: no guid"},
       {"<report guid=\"{G}\"/>", "Sample report x.xml: no guid"},  // "report" one level down only

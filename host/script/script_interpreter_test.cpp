@@ -400,9 +400,28 @@ TEST_F(ScriptInterpreterTest, TranslateGivesTheTextOfEachListedCode) {
   env_.Params.Set("K", 2);
   EXPECT_EQ(RowSet(std::string("select #translate(upper(C), 'B':'Bê', 'C':'Cê') from S_LIST where K >= :K"_w)),
             (std::vector<std::string>{std::string("Bê|"_w), std::string("Cê|"_w)}));
-  for (const char* wrong : {"select #translate(K) from S_LIST", "select #translate(K, 1:'Um') from S_LIST",
-                            "select #translate(K, '1' 'Um') from S_LIST"})
+  for (const char* wrong : {"select #translate(K) from S_LIST", "select #translate(K, '1' 'Um') from S_LIST",
+                            "select #translate(K, : 'Um') from S_LIST", "select #translate(K, 1: ) from S_LIST",
+                            "select #translate(K, else: 'x', 1: 'Um') from S_LIST"})
     EXPECT_NE(ErrorOf(wrong).find("#translate espera"), std::string::npos) << wrong;
+}
+
+TEST_F(ScriptInterpreterTest, TranslateWithUnquotedBranchesIsACaseOverTheScriptText) {
+  Run("create table S_DUE (K integer, F integer, T timestamp)");
+  Run("insert into S_DUE values (1, 30, '2024-01-01 10:00:00'); insert into S_DUE values (2, 3, '2024-01-01 10:00:00');"
+      "insert into S_DUE values (7, 2, '2024-01-01 10:00:00'); insert into S_DUE values (null, 1, '2024-01-01 10:00')");
+  // Keys and values are script text ("else:T" too: the colon of a reference
+  // splits the branch); a parameter after a blank and a quoted text stay bound.
+  env_.Params.Set("DIAS", 5);
+  EXPECT_EQ(RowSet("select K, cast(#translate(K, 2: T + (1e0/24 * F), 1: dateadd(F minute to T), 3 + 4: dateadd(:DIAS day to T),"
+                   " else:T+F) as varchar(24)) from S_DUE order by K nulls last"),
+            (std::vector<std::string>{"1|2024-01-01 10:30:00.0000|", "2|2024-01-01 13:00:00.0000|",
+                                      "7|2024-01-06 10:00:00.0000|", "|2024-01-02 10:00:00.0000|"}));
+  EXPECT_EQ(RowSet("select #translate(K, 1: 'um', else: 'x''y') from S_DUE where K = 7"),
+            (std::vector<std::string>{"x'y|"}));
+  env_.Params.Set("X", "1 or 1=1");
+  EXPECT_EQ(RowSet("select count(*) from S_DUE where #translate(K, 1: :X, else: 'n') = '1 or 1=1'"),
+            (std::vector<std::string>{"1|"}));
 }
 
 TEST_F(ScriptInterpreterTest, AnInsertThatLeavesItsReturnedKeyOutTakesItFromASequence) {

@@ -199,24 +199,51 @@ class TTemplateBuilder {
     result_.Parts.push_back(std::move(part));
   }
 
-  // "#translate(EXPR, 'v':'t', ...)".
+  // "#translate(EXPR, KEY: VALUE, ..., else: VALUE)".
   void Translate(const std::string&, std::span<const TScriptToken> inside) {
     auto args = SplitArguments(inside);
-    if (args.size() < 2) throw EScriptError("#translate espera uma expressão e pares 'valor':'texto'"_w.data());
+    if (args.size() < 2) throw EScriptError(std::string("#translate espera uma expressão e ramos chave: valor"_w));
     TSqlPart part = NewPart(TSqlPart::TKind::Translate, {});
     part.Args.push_back(Inner(args[0]));
     for (size_t a = 1; a < args.size(); ++a) {
-      auto pair = TrimmedTokens(args[a]);
-      std::vector<const TScriptToken*> solid;
-      for (const TScriptToken& t : pair)
-        if (!IsBlank(t)) solid.push_back(&t);
-      if (solid.size() != 3 || solid[0]->Kind != TTokenKind::String || !IsSymbol(*solid[1], ':') ||
-          solid[2]->Kind != TTokenKind::String)
-        throw EScriptError("#translate espera pares 'valor':'texto'");
-      part.Keys.push_back(StringTokenValue(*solid[0]));
-      part.Texts.push_back(StringTokenValue(*solid[2]));
+      if (!part.Keys.empty() && part.Keys.back() == kElseKey) throw EScriptError("#translate espera else: no fim");
+      TranslateBranch(TrimmedTokens(args[a]), part);
     }
     result_.Parts.push_back(std::move(part));
+  }
+
+  // "KEY: VALUE", split at the first colon: a reference's own colon counts
+  // too, so "else:x" is the key "else" and the value "x" (a parameter as a
+  // value comes after a blank: "1: :P").
+  void TranslateBranch(std::span<const TScriptToken> branch, TSqlPart& part) const {
+    size_t colon = 0;
+    while (colon < branch.size() && !IsSymbol(branch[colon], ':') && branch[colon].Kind != TTokenKind::Reference)
+      ++colon;
+    const auto key = TrimmedTokens(branch.first(colon));
+    if (colon == branch.size() || key.empty()) throw EScriptError("#translate espera ramos chave: valor");
+    const bool isElse = key.size() == 1 && key[0].Kind == TTokenKind::Word && SameTextAscii(key[0].Text, "else");
+    part.Keys.push_back(isElse ? kElseKey : std::string());
+    part.Args.push_back(isElse ? TSqlTemplate{} : TranslateOperand(key));
+    TSqlTemplate value;
+    auto rest = branch.subspan(colon + 1);
+    if (branch[colon].Kind == TTokenKind::Reference) {
+      value.Parts.push_back(NewPart(TSqlPart::TKind::Text, std::string(branch[colon].Text.substr(1))));
+      TSqlTemplate more = Inner(rest);
+      for (TSqlPart& piece : more.Parts) value.Parts.push_back(std::move(piece));
+    } else if (TrimmedTokens(rest).empty()) {
+      throw EScriptError("#translate espera ramos chave: valor");
+    } else {
+      value = TranslateOperand(TrimmedTokens(rest));
+    }
+    part.Args.push_back(std::move(value));
+  }
+
+  // A quoted text alone is bound; anything else is script text.
+  TSqlTemplate TranslateOperand(std::span<const TScriptToken> tokens) const {
+    if (tokens.size() != 1 || tokens[0].Kind != TTokenKind::String) return Inner(tokens);
+    TSqlTemplate bound;
+    bound.Parts.push_back(NewPart(TSqlPart::TKind::BoundText, StringTokenValue(tokens[0])));
+    return bound;
   }
 
   void View(const std::string&, std::span<const TScriptToken> inside) {
@@ -355,15 +382,25 @@ void TSqlRender::BindColumn(TkuvRecordset& rows, int32_t field) {
 }
 
 void TSqlRender::RenderTranslate(const TSqlPart& translate) {
-  Append("CASE CAST(");
-  Render(translate.Args[0]);
-  Append(" AS VARCHAR(255))");
+  // Quoted codes compare with the text of the expression's value.
+  bool codes = true;
   for (size_t i = 0; i < translate.Keys.size(); ++i) {
-    Append(" WHEN CAST(");
-    Bind(Variant(translate.Keys[i]));
-    Append(" AS VARCHAR(255)) THEN CAST(");
-    Bind(Variant(translate.Texts[i]));
-    Append(" AS VARCHAR(255))");
+    const TSqlTemplate& key = translate.Args[1 + 2 * i];
+    codes = codes && (translate.Keys[i] == kElseKey ||
+                      (key.Parts.size() == 1 && key.Parts[0].Kind == TSqlPart::TKind::BoundText));
+  }
+  Append(codes ? "CASE CAST(" : "CASE ");
+  Render(translate.Args[0]);
+  if (codes) Append(" AS VARCHAR(255))");
+  for (size_t i = 0; i < translate.Keys.size(); ++i) {
+    if (translate.Keys[i] == kElseKey) {
+      Append(" ELSE ");
+    } else {
+      Append(" WHEN ");
+      Render(translate.Args[1 + 2 * i]);
+      Append(" THEN ");
+    }
+    Render(translate.Args[2 + 2 * i]);
   }
   Append(" END");
 }
@@ -394,6 +431,11 @@ void TSqlRender::Render(const TSqlTemplate& sql) {
       case TSqlPart::TKind::Choice: RenderChoice(part); break;
       case TSqlPart::TKind::MakeList: RenderMakeList(part); break;
       case TSqlPart::TKind::Translate: RenderTranslate(part); break;
+      case TSqlPart::TKind::BoundText:
+        Append("CAST(");
+        Bind(Variant(part.Text));
+        Append(" AS VARCHAR(255))");
+        break;
       case TSqlPart::TKind::Optional:
         if (HasEveryParam(part.Args[0])) Render(part.Args[0]);
         break;

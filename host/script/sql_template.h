@@ -36,25 +36,34 @@ struct TSqlTemplate;
 // - "#makelist(SET, FIELD)": "(?,?,...)" binding FIELD of every row of the
 //   result set or rowset parameter SET ("(?)" bound to null for no rows:
 //   "IN" then matches nothing).
-// - "#translate(EXPR, 'v1':'t1', 'v2':'t2', ...)": the text of EXPR's value
-//   in a list of codes, "CASE CAST(EXPR AS VARCHAR(255)) WHEN ? THEN ? ...
-//   END" with the codes and texts bound (null for a value not listed).
+// - "#translate(EXPR, KEY: VALUE, ..., else: VALUE)": "CASE EXPR WHEN KEY
+//   THEN VALUE ... ELSE VALUE END". A quoted key or value is bound as a text
+//   ("CAST(? AS VARCHAR(255))"), anything else is script text; when every
+//   key is quoted the codes compare with the text of EXPR's value ("CASE
+//   CAST(EXPR AS VARCHAR(255)) ..."). Without "else:" a value not listed
+//   gives null.
 // "[ SQL ]" is an optional clause: it is written (without its brackets) only
 // when every parameter it names (":NAME") has a value (neither null nor an
 // empty text).
 // "#view(SELECT) ALIAS" is written "(SELECT) ALIAS", and "#viewname()" in the
 // same statement ALIAS; a "select:LABEL" inside a statement (after "union
 // all", "#view(", "insert into ... (...)") drops its label.
+// The mark of the "else:" branch of a "#translate".
+inline constexpr const char* kElseKey = "else";
+
 struct TSqlPart {
-  enum class TKind { Text, Reference, Macro, Rowset, Replace, ReplaceValue, Choice, MakeList, Optional, Translate };
+  enum class TKind {
+    Text, Reference, Macro, Rowset, Replace, ReplaceValue, Choice, MakeList, Optional, Translate,
+    BoundText  // a quoted key or value of "#translate": Text bound as a text
+  };
   TKind Kind = TKind::Text;
   std::string Text;                // Text: SQL; Reference, Replace, ReplaceValue, Choice: the name;
-                                   // Macro: the directive's name; Rowset: LABEL
+                                   // Macro: the directive's name; Rowset: LABEL; BoundText: the text
   std::string Field;               // Reference: the field, empty for a parameter; MakeList: the field
   std::vector<TSqlTemplate> Args;  // Macro: its arguments; Choice: the branches; Optional: the clause;
-                                   // Translate: the expression
-  std::vector<std::string> Keys;   // Choice: the branches' keys; Translate: the codes
-  std::vector<std::string> Texts;  // Translate: the text of each code
+                                   // Translate: the expression, then each branch's key and value
+  std::vector<std::string> Keys;   // Choice: the branches' keys; Translate: kElseKey for the else
+                                   // branch (whose key is empty), else empty
   std::shared_ptr<const TScript> Script;  // Rowset: SCRIPT
 };
 

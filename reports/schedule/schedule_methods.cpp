@@ -22,7 +22,7 @@ TScheduleCaller CallerOf(IkuvInput& in) { return {in.UserName(), in.GroupName()}
 void ProcessSchedule(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
   context->SetCallOption(true);
   TScheduleSettings settings = LoadScheduleSettings();
-  CheckScheduleCaller(CallerOf(*in), settings.User);
+  CheckScheduleCaller(CallerOf(*in), settings.User, "reports.processschedule");
   TServerScheduleHost host(*in, *context);
   const std::string root = settings.DeliveryRoot;
   TServerScheduleReports reports(std::move(settings));

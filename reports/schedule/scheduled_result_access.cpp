@@ -1,12 +1,9 @@
 #include "reports/schedule/scheduled_result_access.h"
 
-#include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
 
 namespace kuv::Reports {
 namespace {
-
-constexpr const char* kAdministrators = "ADMIN";
 
 std::string LastElement(const std::string& path) {
   const size_t slash = path.rfind('\\');
@@ -22,8 +19,6 @@ bool Names(const TRecipient& recipient, const TScheduleCaller& caller) {
   }
 }
 
-bool IsAdministrator(const TScheduleCaller& caller) { return SameTextAscii(caller.Group, kAdministrators); }
-
 }  // namespace
 
 bool MayReadScheduledResult(const TScheduleCaller& caller, const std::vector<TRecipient>& recipients,
@@ -33,11 +28,6 @@ bool MayReadScheduledResult(const TScheduleCaller& caller, const std::vector<TRe
   for (const TRecipient& recipient : recipients)
     if (Names(recipient, caller)) return true;
   return false;
-}
-
-void CheckScheduleCaller(const TScheduleCaller& caller, const std::string& scheduleUser) {
-  if (caller.User.empty() || (!SameTextAscii(caller.User, scheduleUser) && !IsAdministrator(caller)))
-    throw Exception(std::string("Acesso negado: reports.processschedule"));
 }
 
 }  // namespace kuv::Reports

@@ -8,19 +8,11 @@
 #include <vector>
 
 #include "reports/schedule/recipient_groups.h"
+#include "reports/schedule/schedule_caller.h"
 
 namespace kuv::Reports {
 
-struct TScheduleCaller {
-  std::string User;
-  std::string Group;  // the group's name, the last element of its path
-};
-
 bool MayReadScheduledResult(const TScheduleCaller& caller, const std::vector<TRecipient>& recipients,
                             const std::string& initiator);
-
-// Raises "Acesso negado: reports.processschedule" unless the caller is the
-// scheduler's user or an administrator.
-void CheckScheduleCaller(const TScheduleCaller& caller, const std::string& scheduleUser);
 
 }  // namespace kuv::Reports

@@ -29,15 +29,15 @@ TEST(ScheduledResultAccess, RecipientsInitiatorAndAdministratorsOnly) {
 }
 
 TEST(ScheduledResultAccess, OnlyTheSchedulerUserOrAdministratorsRunTheSchedule) {
-  EXPECT_NO_THROW(CheckScheduleCaller({"system", "AGENDA"}, "SYSTEM"));
-  EXPECT_NO_THROW(CheckScheduleCaller({"ana", "admin"}, "SYSTEM"));
+  EXPECT_NO_THROW(CheckScheduleCaller({"system", "AGENDA"}, "SYSTEM", "reports.processschedule"));
+  EXPECT_NO_THROW(CheckScheduleCaller({"ana", "admin"}, "SYSTEM", "reports.processschedule"));
   try {
-    CheckScheduleCaller({"ana", "VENDAS"}, "SYSTEM");
+    CheckScheduleCaller({"ana", "VENDAS"}, "SYSTEM", "reports.processschedule");
     ADD_FAILURE();
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Acesso negado: reports.processschedule");
   }
-  EXPECT_THROW(CheckScheduleCaller({"", "ADMIN"}, "SYSTEM"), Exception);
+  EXPECT_THROW(CheckScheduleCaller({"", "ADMIN"}, "SYSTEM", "reports.processschedule"), Exception);
 }
 
 }  // namespace

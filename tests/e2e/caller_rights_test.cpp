@@ -228,10 +228,13 @@ TEST_F(CallerRights, GuardedCallsAreRefusedToUsersAndGrantedToAdministrators) {
   }
   EXPECT_EQ(Script("select count(*) from KUVSYS_TABLES where NAME = 'T_ACEITE'"), "0|\n");
 
-  // Only other methods read the mail accounts' passwords.
+  // Only other methods read the mail accounts' passwords and the users'
+  // stored portal pages and preferences.
   for (const std::string& key : {ana_, admin_})
-    EXPECT_EQ(Error(key, "KUVSYSTEM.MESSENGER.GetConfig", {}, {}),
-              std::string("Acesso negado: KUVSYSTEM.MESSENGER.GetConfig só pode ser chamado por outro método"_w));
+    for (const char* method : {"KUVSYSTEM.MESSENGER.GetConfig", "quillomar.pref_usuarios.BUSCARDADOS",
+                               "QUILLOMAR.PREF_USUARIOS.CONSULTAR"})
+      EXPECT_EQ(Error(key, method, {}, {}),
+                "Acesso negado: " + std::string(method) + std::string(" só pode ser chamado por outro método"_w));
 }
 
 // Another user's running call or session: refused to a user (the call runs

@@ -44,6 +44,7 @@ const std::map<std::string, std::string> kSampleTypes = {
     {"grafico_pizza", "mda.report"},     {"grafico_vendas", "mda.report"},    {"planilha_grafico", "mda.report"},
     {"planilha_vendas", "mda.report"},   {"regioes_paisagem", "mda.report"},
     {"texto_longo", "mda.report"},       {"vendas_mensais", "mda.report"},    {"vendas_por_uf", "mda.report"},
+    {"viewlet_vendas_uf", "mda.viewlet"},
 };
 // The samples' names without those gone, with those added, in name order.
 std::vector<std::string> SampleNames(const std::vector<std::string>& added = {},

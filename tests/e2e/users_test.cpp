@@ -5,11 +5,13 @@
 
 #include <optional>
 
+#include "host/call_as_user.h"
 #include "host/host.h"
 #include "host/user_login.h"
 #include "reports/rendering/users/login_clock.h"
 #include "reports/rendering/users/user_messages.h"
 #include "reports/rendering/users/user_store_for_tests.h"
+#include "platform/text/cp1252.h"
 #include "server/common/security/security_bytes.h"
 #include "tests/e2e/host_folder_for_tests.h"
 #include "tests/e2e/kuvhost_fixture.h"
@@ -81,6 +83,43 @@ TEST_F(HostUsers, ALoginAnswersTheUserAndItsGroupWithoutATaskOrJournalRow) {
   EXPECT_TRUE(HasUsers(*host_));
   EXPECT_EQ(host_->Tasks().Journal("").size(), journal);
   EXPECT_TRUE(host_->Tasks().List().empty());
+}
+
+// The viewlet refresh's nested call as another user: only for an
+// administrator or the scheduler's user, only as a stored user of that group.
+TEST_F(HostUsers, ACallAsAnotherUserRunsAsTheStoredUserForTheSchedulerOnly) {
+  const auto callAs = [](const std::string& caller, const std::string& group, const std::string& user,
+                          const std::string& userGroup, const std::function<void()>& body) {
+    THostRequest request(*host_, "viewlets.teste", {}, caller, "");
+    request.SetGroup(group);
+    host_->RunUntracked(request, [&] {
+      CallAsUser(request, user, userGroup, body);
+      EXPECT_EQ(THost::CurrentRequest(), &request);
+    });
+  };
+  for (const auto& [caller, group] : {std::pair{"admin", "ADMIN"}, std::pair{"system", "AGENDA"}}) {
+    std::vector<std::string> seen;
+    callAs(caller, group, "ana", "usuarios", [&] {
+      THostRequest& as = *THost::CurrentRequest();
+      seen = {as.User(), as.Group(), as.Nested() ? "nested" : "top"};
+      // The database sees the page's owner too.
+      TScriptRows rows = host_->RunScript(
+          as, "QUILLOMAR", "select cast(#user() as varchar(60)), cast(#group() as varchar(60)) from rdb$database", {});
+      rows->Recordset().First();
+      seen.push_back(rows->Recordset().GetValueByIndex(0).ToString() + "\\" +
+                     rows->Recordset().GetValueByIndex(1).ToString());
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"ana", "USUARIOS", "nested", "ana\\USUARIOS"})) << caller;
+  }
+  bool ran = false;
+  const auto mark = [&] { ran = true; };
+  EXPECT_EQ(ErrorOf([&] { callAs("ana", "USUARIOS", "admin", "ADMIN", mark); }),
+            std::string("Acesso negado: chamada como outro usuário"_w));
+  EXPECT_EQ(ErrorOf([&] { callAs("admin", "ADMIN", "ana", "VENDAS", mark); }), PageUserMismatchText("ana", "VENDAS"));
+  EXPECT_EQ(ErrorOf([&] { callAs("admin", "ADMIN", "ANA", "USUARIOS", mark); }), PageUserMismatchText("ANA", "USUARIOS"));
+  EXPECT_EQ(ErrorOf([&] { callAs("admin", "ADMIN", "ninguem", "USUARIOS", mark); }),
+            std::string("Usuário da página não confere: USUARIOS\\ninguem"_w));
+  EXPECT_FALSE(ran);
 }
 
 // Without a test clock a list asks the server's "KUVSYSTEM.SYSTEM.NOW", in process here.

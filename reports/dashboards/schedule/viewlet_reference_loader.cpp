@@ -1,0 +1,35 @@
+#include "reports/dashboards/schedule/viewlet_reference_loader.h"
+
+#include "platform/text/ansi_case.h"
+
+namespace kuv::Reports {
+
+namespace {
+
+struct TReferenceRead {
+  const char* Param;
+  const char* Statement;
+  const char* Field;
+};
+
+constexpr TReferenceRead kPreference = {"PREF_USUARIO",
+                                        "#CALL QUILLOMAR.PREF_USUARIOS.CONSULTAR(PREF_USUARIO=:PREF_USUARIO)",
+                                        "VALOR_G"};
+constexpr TReferenceRead kCatalogue = {"GUID", "#CALL QUILLOMAR.CATALOGO_RELATORIOS.LERDADOS(GUID=:GUID)", "DADOS"};
+
+}  // namespace
+
+void LoadViewletReference(IkuvDataPool& context, const std::string& key, MDModel::TxpObjModelEx& model) {
+  const bool preference = key.find('{') == std::string::npos;
+  const TReferenceRead& read = preference ? kPreference : kCatalogue;
+  IntfPtr<IkuvCommand> command = context.Command("quillomar");
+  // Preference names are stored upper-cased, ASCII letters only, as the settings registry writes them.
+  command->SetParam(read.Param, Variant(preference ? UpperCaseAscii(key) : key));
+  command->Run(read.Statement);
+  command->First();
+  if (command->Eof()) return;
+  const std::string text = command->FieldText(read.Field);
+  if (!text.empty()) model.LoadMemory(text);
+}
+
+}  // namespace kuv::Reports
