@@ -943,8 +943,10 @@ void TCustomMethodFrame::PaintWindow(TDeviceContext& dc) {
 void TCustomMethodFrame::BoundsChanged() {
   TdmPanel::BoundsChanged();
   if (!built_ || building_) return;
-  // An auto-sized frame sets its own height: only another width lays it out again.
-  if (AutoSize && Width() == laid_out_width_) return;
+  // An auto-sized frame sets its own height: only another width lays it out
+  // again, and never no width (a hidden owner aligns it to nothing; laid out
+  // there it would hold no fields, and its owner shows it only when it has some).
+  if (AutoSize && (Width() == laid_out_width_ || Width() <= 0)) return;
   Relayout();
 }
 
