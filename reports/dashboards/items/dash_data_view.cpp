@@ -333,6 +333,16 @@ void TMDODashDataView::DataArrived() {
 
 void TMDODashDataView::QueryScrolled() { NotifyContextListeners(); }
 
+std::string TMDODashDataView::AddKPIMembers(TMDKPIDataItem& kpi) {
+  MDModel::TMDQueryMember& target = Query().AddFactMember();
+  target.SetExpression(kpi.TargetExpression);
+  kpi.TargetColumn = target.ColumnName;
+  MDModel::TMDQueryMember& value = Query().AddFactMember();
+  value.SetExpression(kpi.ValueExpression);
+  kpi.ValueColumn = value.ColumnName;
+  return value.ColumnName;
+}
+
 void TMDODashDataView::NotifyContextListeners() {
   TControl* top = this;
   while (top->Parent()) top = top->Parent();

@@ -31,6 +31,7 @@ class TTimer;
 namespace kuv::Reports {
 
 class TMDODashActionList;
+class TMDKPIDataItem;
 
 // A run that lasts this long shows the busy overlay.
 inline constexpr uint32_t kBusyOverlayDelayMs = 2000;
@@ -156,6 +157,9 @@ class TMDODashDataView : public TMDODashPanel, public IMDContextFilter, public I
   void CopyPromptValues();
   void ScheduleAutoRefresh();
   void NotifyContextListeners();
+  // The KPI's target and value as facts of the query; their result columns
+  // go back into the KPI. Answers the value's column.
+  std::string AddKPIMembers(TMDKPIDataItem& kpi);
 
  private:
   // Members from the query text or the items; false when the context is

@@ -122,13 +122,7 @@ TMDTableLayoutKPITable& TMDODashKPITableView::AddKPIItem(const std::string& name
 
 void TMDODashKPITableView::BuildQueryMembers(TMDDataItemList& items) {
   ForEachKPI(items, [this](TMDTableLayoutKPITable&, TMDKPIDataItem& kpi) {
-    if (!kpi.IsDefined()) return;
-    MDModel::TMDQueryMember& target = Query().AddFactMember();
-    target.SetExpression(kpi.TargetExpression);
-    kpi.TargetColumn = target.ColumnName;
-    MDModel::TMDQueryMember& value = Query().AddFactMember();
-    value.SetExpression(kpi.ValueExpression);
-    kpi.ValueColumn = value.ColumnName;
+    if (kpi.IsDefined()) AddKPIMembers(kpi);
   });
 }
 

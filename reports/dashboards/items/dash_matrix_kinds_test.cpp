@@ -12,6 +12,7 @@
 #include "reports/dashboards/items/dash_matrix_chart_view.h"
 #include "reports/dashboards/items/dash_matrix_fixture_for_tests.h"
 #include "reports/dashboards/items/dash_matrix_list_view.h"
+#include "reports/dashboards/items/dash_matrix_samples.h"
 #include "reports/dashboards/items/dashboard_sample_for_tests.h"
 #include "reports/items/tables/md_table_indicator_items.h"
 #include "reports/model/md_page_item_factory.h"
@@ -43,25 +44,7 @@ class TKPITableRunner : public TRunnerOf<TMDODashKPITableView> {
 
 class KPITableTest : public MatrixTest {
  protected:
-  KPITableTest() {
-    universe.KPIGroups->AddItem(&universe, "vendas").TimeDimension = "data.mes";
-    // Each measure a different expression, so that each has a result column of its own.
-    const struct {
-      const char* Name;
-      std::string_view Description;
-      const char* Target;
-      const char* Value;
-    } kpis[] = {{"faturamento", "Faturamento", "sum(venda.liquido)", "sum(venda.valor)"},
-                {"ticket", "Ticket médio"_w, "avg(venda.liquido)", "avg(venda.valor)"},
-                {"quantidade", "Quantidade", "sum(venda.quantidade)", "count(venda.venda)"}};
-    for (const auto& k : kpis) {
-      MDModel::TMDKPI& kpi = universe.KPIs->AddItem(&universe, k.Name);
-      kpi.GroupName = "vendas";
-      kpi.Description = std::string(k.Description);
-      universe.Measures->AddAttribute("", std::string(k.Name) + ".target", true).Expression = k.Target;
-      universe.Measures->AddAttribute("", std::string(k.Name) + ".value", true).Expression = k.Value;
-    }
-  }
+  KPITableTest() { AddSampleKPIs(universe); }
   TKPITableRunner& NewTable() { return NewItem<TKPITableRunner>(); }
   static std::vector<std::string> RowTexts(TkuvCube& cube) {
     TkuvRecordset& rows = cube.BaseLevel();

@@ -17,6 +17,7 @@
 #include "platform/graphics/recording_dc.h"
 #include "platform/text/cp1252.h"
 #include "reports/dashboards/items/dash_kpi_table_view.h"
+#include "reports/dashboards/items/dash_matrix_samples.h"
 #include "reports/dashboards/items/dash_matrix_card_view.h"
 #include "reports/dashboards/items/dash_matrix_chart_view.h"
 #include "reports/dashboards/items/dash_matrix_list_view.h"
@@ -26,6 +27,30 @@
 #include "reports/model/md_xml_helpers.h"
 
 namespace kuv {
+
+namespace Reports {
+
+void AddSampleKPIs(MDModel::TMDUniverse& universe) {
+  universe.KPIGroups->AddItem(&universe, "vendas").TimeDimension = "data.mes";
+  // Each measure a different expression, so that each has a result column of its own.
+  const struct {
+    const char* Name;
+    std::string_view Description;
+    const char* Target;
+    const char* Value;
+  } kpis[] = {{"faturamento", "Faturamento", "sum(venda.liquido)", "sum(venda.valor)"},
+              {"ticket", "Ticket médio"_w, "avg(venda.liquido)", "avg(venda.valor)"},
+              {"quantidade", "Quantidade", "sum(venda.quantidade)", "count(venda.venda)"}};
+  for (const auto& k : kpis) {
+    MDModel::TMDKPI& kpi = universe.KPIs->AddItem(&universe, k.Name);
+    kpi.GroupName = "vendas";
+    kpi.Description = std::string(k.Description);
+    universe.Measures->AddAttribute("", std::string(k.Name) + ".target", true).Expression = k.Target;
+    universe.Measures->AddAttribute("", std::string(k.Name) + ".value", true).Expression = k.Value;
+  }
+}
+
+}  // namespace Reports
 
 namespace {
 
@@ -73,32 +98,13 @@ struct TSampleBoard {
   explicit TSampleBoard(int width, int height) {
     universe.MetaStorage = std::make_shared<MDModel::TMDOFolderStorage>("samples/mdmeta");
     universe.LoadFromFile("quillomar.mdu");
-    AddKPIs();
+    Reports::AddSampleKPIs(universe);
     form.SetBounds(0, 0, width, height);
     dashboard.SetUniverse(&universe);
     dashboard.AsyncQueries = false;
     dashboard.AutoRefresh = false;
     dashboard.SetParent(&form);
     dashboard.SetBounds(0, 0, width, height);
-  }
-  void AddKPIs() {
-    universe.KPIGroups->AddItem(&universe, "vendas").TimeDimension = "data.mes";
-    // Each measure a different expression, so that each has a result column of its own.
-    const struct {
-      const char* Name;
-      std::string_view Description;
-      const char* Target;
-      const char* Value;
-    } kpis[] = {{"faturamento", "Faturamento", "sum(venda.liquido)", "sum(venda.valor)"},
-                {"ticket", "Ticket médio"_w, "avg(venda.liquido)", "avg(venda.valor)"},
-                {"quantidade", "Quantidade", "sum(venda.quantidade)", "count(venda.venda)"}};
-    for (const auto& k : kpis) {
-      MDModel::TMDKPI& kpi = universe.KPIs->AddItem(&universe, k.Name);
-      kpi.GroupName = "vendas";
-      kpi.Description = std::string(k.Description);
-      universe.Measures->AddAttribute("", std::string(k.Name) + ".target", true).Expression = k.Target;
-      universe.Measures->AddAttribute("", std::string(k.Name) + ".value", true).Expression = k.Value;
-    }
   }
   // The item read from xml fills the dashboard.
   template <class T>

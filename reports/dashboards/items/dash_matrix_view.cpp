@@ -224,14 +224,7 @@ void TMDODashMatrixView::AddSparklineMember(TMDTableLayoutSparklineItem& item) {
 
 void TMDODashMatrixView::AddBulletMembers(TMDCustomDataItem& item) {
   TMDKPIDataItem& kpi = item.KPI();
-  if (!kpi.IsDefined()) return;
-  MDModel::TMDQueryMember& target = Query().AddFactMember();
-  target.SetExpression(kpi.TargetExpression);
-  kpi.TargetColumn = target.ColumnName;
-  MDModel::TMDQueryMember& value = Query().AddFactMember();
-  value.SetExpression(kpi.ValueExpression);
-  kpi.ValueColumn = value.ColumnName;
-  item.SetResultFieldName(value.ColumnName);
+  if (kpi.IsDefined()) item.SetResultFieldName(AddKPIMembers(kpi));
 }
 
 void TMDODashMatrixView::UpdateView() {
