@@ -167,10 +167,7 @@ void TMDODashCardView::MouseUp(TMouseButton button, TShiftState shift, int32_t x
   TMDODashDataView::MouseUp(button, shift, x, y);
   buttons_.Release({x, y});
   if (!paging_) return;
-  if (buttons_.In(PriorRect()) && PriorButtonState() != nbsDisabled)
-    Step(-1);
-  else if (buttons_.In(NextRect()) && NextButtonState() != nbsDisabled)
-    Step(1);
+  if (const int32_t step = buttons_.StepAt(PriorRect(), PriorButtonState(), NextRect(), NextButtonState())) Step(step);
 }
 
 void TMDODashCardView::WndProc(TMessage& message) {

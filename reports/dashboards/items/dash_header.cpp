@@ -108,10 +108,9 @@ void TMDODashHeader::MouseMove(TShiftState shift, int32_t x, int32_t y) {
 void TMDODashHeader::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TMDODashDataView::MouseUp(button, shift, x, y);
   buttons_.Release({x, y});
-  if (buttons_.In(PriorButtonRect()) && PriorButtonState() != nbsDisabled)
-    Step(-1);
-  else if (buttons_.In(NextButtonRect()) && NextButtonState() != nbsDisabled)
-    Step(1);
+  if (const int32_t step =
+          buttons_.StepAt(PriorButtonRect(), PriorButtonState(), NextButtonRect(), NextButtonState()))
+    Step(step);
 }
 
 void TMDODashHeader::WndProc(TMessage& message) {

@@ -38,4 +38,10 @@ bool TDashPageButtons::In(const TRect& rect) const {
   return inside_ && at_.X >= rect.Left && at_.X < rect.Right && at_.Y >= rect.Top && at_.Y < rect.Bottom;
 }
 
+int32_t TDashPageButtons::StepAt(const TRect& prior, int32_t priorState, const TRect& next, int32_t nextState) const {
+  if (In(prior) && priorState != nbsDisabled) return -1;
+  if (In(next) && nextState != nbsDisabled) return 1;
+  return 0;
+}
+
 }  // namespace kuv::Reports

@@ -35,6 +35,9 @@ class TDashPageButtons {
   void Leave() { inside_ = false; }
   bool Down() const { return down_; }
   bool In(const TRect& rect) const;
+  // The step a release where the mouse is asks for: -1 on the prior button,
+  // 1 on the next, 0 elsewhere or on a disabled one (states as State gives).
+  int32_t StepAt(const TRect& prior, int32_t priorState, const TRect& next, int32_t nextState) const;
 
  private:
   bool down_ = false;
