@@ -7,8 +7,11 @@
 // needs, in the same run. Five repetitions of each. Then the chart mode of
 // columns: a paint over 500 column members (CIDADE) by about 40 visible
 // rows (UF and MES) of 100,000 rows; and 100,000 registrations of chart
-// points.
+// points into the one registry the content keeps and clears at each resize,
+// and into a new registry each time, with the page faults of each iteration.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <memory>
 
@@ -114,14 +117,36 @@ void BM_ChartPaint(benchmark::State& state) {
   grid.SetCube(nullptr);
 }
 
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+void AddPoints(TDataPoints& points) {
+  static const TBlockValues block{{"UF"}, {{Variant("SP")}}};
+  static const std::vector<std::string> names{"UF"};
+  for (int32_t i = 0; i < 100000; ++i) points.Add({i % 1000, i / 1000, i % 1000 + 6, i / 1000 + 6}, names, 0, block);
+  benchmark::DoNotOptimize(points.Count());
+}
+
 void BM_DataPointsAdd(benchmark::State& state) {
-  const TBlockValues block{{"UF"}, {{Variant("SP")}}};
-  const std::vector<std::string> names{"UF"};
+  TDataPoints points;
+  const long faults = PageFaults();
+  for (auto _ : state) {
+    points.Clear();
+    AddPoints(points);
+  }
+  state.counters["faults"] = benchmark::Counter(double(PageFaults() - faults), benchmark::Counter::kAvgIterations);
+}
+
+void BM_DataPointsAddNewRegistry(benchmark::State& state) {
+  const long faults = PageFaults();
   for (auto _ : state) {
     TDataPoints points;
-    for (int32_t i = 0; i < 100000; ++i) points.Add({i % 1000, i / 1000, i % 1000 + 6, i / 1000 + 6}, names, 0, block);
-    benchmark::DoNotOptimize(points.Count());
+    AddPoints(points);
   }
+  state.counters["faults"] = benchmark::Counter(double(PageFaults() - faults), benchmark::Counter::kAvgIterations);
 }
 
 void Statistics(benchmark::internal::Benchmark* b) {
@@ -133,6 +158,7 @@ BENCHMARK(BM_Reload)->Iterations(1)->Apply(Statistics);
 BENCHMARK(BM_LevelBuild)->Iterations(1)->Apply(Statistics);
 BENCHMARK(BM_ChartPaint)->Apply(Statistics);
 BENCHMARK(BM_DataPointsAdd)->Apply(Statistics);
+BENCHMARK(BM_DataPointsAddNewRegistry)->Apply(Statistics);
 
 }  // namespace
 }  // namespace kuv

@@ -20,6 +20,10 @@ void TFlatEdit::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_PAINT: return PaintMessage(message);
     case WM_ERASEBKGND: message.Result = 1; return;
+    // A printed window (a composed screen, a picture of a form) shows the edit as a snapshot does.
+    case WM_PRINTCLIENT:
+      if (message.WParam) PaintCopy(*reinterpret_cast<TDeviceContext*>(message.WParam));
+      return;
     case WM_GETDLGCODE:
       TEdit::WndProc(message);
       message.Result &= ~(DLGC_WANTTAB | DLGC_WANTALLKEYS);

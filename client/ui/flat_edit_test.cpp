@@ -122,5 +122,16 @@ TEST_F(FlatEditTest, ASnapshotDrawsTheTextInsideTheEditsMargins) {
             empty.Calls().end());
 }
 
+TEST_F(FlatEditTest, APrintedWindowShowsTheEditsHintInItsPlace) {
+  edit->SetEmptyText("Pesquisar");
+  TRecordingDC printed;
+  top.Perform(WM_PRINT, reinterpret_cast<uintptr_t>(&printed), PRF_CLIENT | PRF_CHILDREN);
+  std::vector<std::string> hints;
+  for (const std::string& call : printed.Calls())
+    if (call.find("\"Pesquisar\"") != std::string::npos) hints.push_back(call.substr(0, call.find(" font=")));
+  // Where the screen shows it (the edit at 10, 10).
+  EXPECT_EQ(hints, (std::vector<std::string>{"TextOut 13,14 \"Pesquisar\" color=" + std::to_string(int32_t(clBtnShadow))}));
+}
+
 }  // namespace
 }  // namespace kuv

@@ -199,11 +199,26 @@ TEST(DataPoints, FindEveryPointAgainAfterTheIndexGrewAndAfterClear) {
   }
   EXPECT_EQ(points.Count(), 40000);
   EXPECT_FALSE(points.Contains({0, 0, 2, 1}));
+  TDataPointItem& written = points.Items(0);
+  written.Selected = true;
+  written.Colour = clRed;
+  written.Caption = "Valor";
+  written.Format = "0.00";
   points.Clear();
   EXPECT_FALSE(points.Contains(rect(5)));
-  points.Add(rect(5), {}, 0, none);
+  // The cleared registry writes its new points over the old ones: nothing of them shows.
+  const TBlockValues block{{"UF"}, {{Variant("SP")}}};
+  TDataPointItem& again = points.Add(rect(5), {"UF"}, 0, block);
+  EXPECT_EQ(&again, &written);
+  EXPECT_EQ(again.Rect, rect(5));
+  EXPECT_FALSE(again.Selected);
+  EXPECT_EQ(again.Colour, TColor(0));
+  EXPECT_EQ(again.Caption + again.Format, "");
+  EXPECT_EQ(again.FieldNames, std::vector<std::string>{"UF"});
+  EXPECT_EQ(again.Values, std::vector<std::string>{"SP"});
   EXPECT_EQ(points.Count(), 1);
   EXPECT_TRUE(points.Contains(rect(5)));
+  EXPECT_FALSE(points.Contains(rect(0)));
   EXPECT_THROW(points.Items(1), std::out_of_range);
 }
 

@@ -1,6 +1,7 @@
 #include "reports/dashboards/grid/data_points.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "reports/dashboards/cube/cube.h"
 #include "server/common/defs/symbol_defs.h"
@@ -10,11 +11,28 @@ namespace {
 
 const Variant kNullValue = Variant::Null();
 
+// Empties a point written before, keeping the capacity of its lists and texts.
+void Reset(TDataPointItem& item) {
+  item.FieldNames.clear();
+  item.Values.clear();
+  item.Expressions.clear();
+  item.Rect = {};
+  item.Selected = false;
+  item.Colour = 0;
+  item.Value = 0;
+  item.Caption.clear();
+  item.Format.clear();
+}
+
+// Every coordinate reaches the low bits the index uses: points of one chart
+// differ in a few low bits of each, and a weaker mix clusters them into long probes.
 size_t RectHash(const TRect& rect) {
   const uint64_t a = (uint64_t(uint32_t(rect.Left)) << 32) | uint32_t(rect.Top);
   const uint64_t b = (uint64_t(uint32_t(rect.Right)) << 32) | uint32_t(rect.Bottom);
-  uint64_t hash = (a ^ (b * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
-  return size_t(hash ^ (hash >> 31));
+  uint64_t hash = a * 0x9E3779B97F4A7C15ULL + b;
+  hash = (hash ^ (hash >> 32)) * 0xBF58476D1CE4E5B9ULL;
+  hash = (hash ^ (hash >> 29)) * 0x94D049BB133111EBULL;
+  return size_t(hash ^ (hash >> 32));
 }
 
 }  // namespace
@@ -31,7 +49,19 @@ bool RectsIntersect(const TRect& a, const TRect& b) {
 TDataPoints::TDataPoints(TkuvCube* cube) : cube_(cube), index_(kInitialCapacity) {}
 
 bool TDataPoints::Contains(const TRect& rect) const {
-  return index_.Contains(RectHash(rect), [&](uint32_t position) { return items_[position].Rect == rect; });
+  return index_.Contains(RectHash(rect), [&](uint32_t position) { return At(position).Rect == rect; });
+}
+
+TDataPointItem& TDataPoints::Items(int i) {
+  if (i < 0 || size_t(i) >= count_) throw std::out_of_range("TDataPoints::Items");
+  return At(size_t(i));
+}
+
+const TDataPointItem& TDataPoints::Items(int i) const { return const_cast<TDataPoints*>(this)->Items(i); }
+
+TDataPointItem& TDataPoints::Append() {
+  if (count_ == chunks_.size() * kChunkItems) chunks_.push_back(std::make_unique<TDataPointItem[]>(kChunkItems));
+  return At(count_++);
 }
 
 std::string TDataPoints::KeyOf(const TRect& rect) {
@@ -41,15 +71,14 @@ std::string TDataPoints::KeyOf(const TRect& rect) {
 
 TDataPointItem& TDataPoints::Add(const TRect& rect, const std::vector<std::string>& fieldNames, int item,
                                  const TBlockValues& block) {
-  index_.MakeRoom(items_.size(), [this](size_t position) { return RectHash(items_[position].Rect); });
-  uint32_t& at = index_.Slot(RectHash(rect), [&](uint32_t position) { return items_[position].Rect == rect; });
+  index_.MakeRoom(count_, [this](size_t position) { return RectHash(At(position).Rect); });
+  uint32_t& at = index_.Slot(RectHash(rect), [&](uint32_t position) { return At(position).Rect == rect; });
   if (at == TFlatIndex::kNone) {
-    at = uint32_t(items_.size());
-    items_.emplace_back();
-  } else {
-    items_[at] = TDataPointItem();  // drawn again: registered anew
+    at = uint32_t(count_);
+    Append();
   }
-  TDataPointItem* slot = &items_[at];
+  TDataPointItem* slot = &At(at);
+  Reset(*slot);  // new, or drawn again: registered anew
   slot->Rect = rect;
   slot->FieldNames.reserve(fieldNames.size());
   slot->Values.reserve(fieldNames.size());
@@ -68,12 +97,13 @@ TDataPointItem& TDataPoints::Add(const TRect& rect, const std::vector<std::strin
 
 void TDataPoints::Clear() {
   index_.Clear();
-  items_.clear();
+  count_ = 0;
 }
 
 void TDataPoints::SelectInRect() {
   SelectedCount = 0;
-  for (TDataPointItem& item : items_) {
+  for (size_t i = 0; i < count_; ++i) {
+    TDataPointItem& item = At(i);
     item.Selected = RectsIntersect(item.Rect, SelectionRect);
     SelectedCount += item.Selected;
   }

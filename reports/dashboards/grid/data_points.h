@@ -3,9 +3,11 @@
 // rectangle (a point drawn twice is kept once), with what a tooltip or a
 // dashboard's list of selected points needs: the dimension values of the
 // point and the measure's value, caption and format. The rubber band of the
-// content selects the points it touches.
+// content selects the points it touches. The content keeps one registry
+// and clears it at each resize: the points stay allocated across Clear and
+// are written over, so drawing the same chart again allocates nothing (and
+// the heap is not handed back to the system and faulted in again).
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,9 +56,10 @@ class TDataPoints {
   // measures for item; the registry grows as far as it is asked.
   TDataPointItem& Add(const TRect& rect, const std::vector<std::string>& fieldNames, int item,
                       const TBlockValues& block);
-  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
-  TDataPointItem& Items(int i) { return items_.at(static_cast<size_t>(i)); }
-  const TDataPointItem& Items(int i) const { return items_.at(static_cast<size_t>(i)); }
+  int32_t Count() const { return static_cast<int32_t>(count_); }
+  TDataPointItem& Items(int i);
+  const TDataPointItem& Items(int i) const;
+  // Forgets the points; their memory stays for the next ones.
   void Clear();
   // Marks the points whose rectangle meets SelectionRect; counts them.
   void SelectInRect();
@@ -65,11 +68,16 @@ class TDataPoints {
   int32_t SelectedCount = 0;
 
  private:
+  static constexpr size_t kChunkItems = 1024;
+  TDataPointItem& At(size_t position) const { return chunks_[position / kChunkItems][position % kChunkItems]; }
+  TDataPointItem& Append();
+
   TkuvCube* cube_;
-  // Rectangle -> position in items_.
+  // Rectangle -> position.
   TFlatIndex index_;
-  // A deque: the points stay where they are as more come.
-  std::deque<TDataPointItem> items_;
+  // Points in fixed chunks: they stay where they are as more come.
+  std::vector<std::unique_ptr<TDataPointItem[]>> chunks_;
+  size_t count_ = 0;
 };
 
 // Rectangles that share some area (an empty one meets nothing).
