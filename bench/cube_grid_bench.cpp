@@ -7,8 +7,9 @@
 // needs, in the same run. Five repetitions of each. Then the chart mode of
 // columns: a paint over 500 column members (CIDADE) by about 40 visible
 // rows (UF and MES) of 100,000 rows; and 100,000 registrations of chart
-// points into the one registry the content keeps and clears at each resize,
-// and into a new registry each time, with the page faults of each iteration.
+// points into the one registry the content keeps and clears at each resize
+// (after its first paint), and into a new registry each time, with the page
+// faults of each iteration.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -130,8 +131,10 @@ void AddPoints(TDataPoints& points) {
   benchmark::DoNotOptimize(points.Count());
 }
 
+// The content's registry after its first paint: cleared and filled again.
 void BM_DataPointsAdd(benchmark::State& state) {
   TDataPoints points;
+  AddPoints(points);
   const long faults = PageFaults();
   for (auto _ : state) {
     points.Clear();
