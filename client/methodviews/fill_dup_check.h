@@ -2,8 +2,11 @@
 // TFillDupCheck: keeps a fill from appending a row whose value in a
 // no-duplicates field the target already held when the fill began. The
 // target's values are taken once, as texts; rows the fill itself appends do
-// not join them, so two equal rows of one fill both enter. A flat index finds
-// them, so looking one up costs no allocation.
+// not join them, so two equal rows of one fill both enter. A text that is an
+// integer written the platform's way (no sign but "-", no leading zeros) is
+// kept as that integer: such texts are equal exactly when their integers
+// are, and a numeric value then needs no text at all. Flat indexes find
+// both kinds, so looking one up costs no allocation.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,21 +27,24 @@ class TFillDupCheck {
   bool Accepts(const Variant& value) const;
 
  private:
-  void Add(std::string text);
-  bool Contains(const std::string& text) const;
-  bool Matches(uint32_t position, size_t hash, const std::string& text) const {
-    return hashes_[position] == hash && texts_[position] == text;
-  }
+  // A value's text, or the integer it writes.
+  struct TKey {
+    bool IsInteger = false;
+    int64_t Integer = 0;
+    std::string Text;
+  };
+  static TKey KeyOf(const Variant& value);
+  static TKey KeyOfText(std::string text);
+  void Add(TKey key);
+  bool Contains(const TKey& key) const;
 
+  std::vector<int64_t> integers_;
+  TFlatIndex integerIndex_;
   std::vector<std::string> texts_;
   std::vector<size_t> hashes_;  // of texts_, compared before the texts
-  TFlatIndex index_;
+  TFlatIndex textIndex_;
   int32_t targetIndex_;
   bool targetHasNull_ = false;
 };
-
-// The text a value of a recordset field compares by: the stored text for A,
-// I and R fields without a size, else the stored value as text.
-std::string DupCheckText(TkuvRecordset& recordset, int32_t position);
 
 }  // namespace kuv

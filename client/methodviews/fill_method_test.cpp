@@ -39,6 +39,8 @@ struct TDupCase {
   uint16_t KeySize;
   Rows Target, Fill;
   std::vector<std::string> Expected;
+  char FillKeyType = 0;  // the fill's key type when it differs from the target's
+  uint8_t KeyDecimals = 0;
 };
 
 TEST(FillMethod, NoDuplicatesFieldKeepsOutValuesTheTargetHeldBeforeTheFill) {
@@ -57,13 +59,28 @@ TEST(FillMethod, NoDuplicatesFieldKeepsOutValuesTheTargetHeldBeforeTheFill) {
        {{Variant("abc"), Variant("a")}, {Variant("abd"), Variant("b")}}, {"abc:x", "abd:b"}},
       {"texts with a size compare by value", 'A', 8, {{Variant("abc"), Variant("x")}},
        {{Variant("ABC"), Variant("a")}, {Variant("abc"), Variant("b")}}, {"abc:x", "ABC:a"}},
+      // Integers are compared as integers, any other text as text: only the result may not change.
+      {"whole, fractional and large numbers compare by their text", 'N', 20,
+       {{Variant(3.0), Variant("x")}, {Variant(2.5), Variant("y")}, {Variant(999999999999999.0), Variant("z")},
+        {Variant(1e15), Variant("w")}, {Variant(-4), Variant("v")}},
+       {{Variant(3), Variant("a")}, {Variant(2.5), Variant("b")}, {Variant(2.25), Variant("c")},
+        {Variant(999999999999999.0), Variant("d")}, {Variant(1e15), Variant("e")}, {Variant(-4.0), Variant("f")},
+        {Variant(4), Variant("g")}, {Variant(0.0), Variant("h")}},
+       {"3:x", "2.5:y", "999999999999999:z", "1E15:w", "-4:v", "2.25:c", "4:g", "0:h"}, 0, 2},
+      {"a number meets a text only when the text writes it", 'A', 20,
+       {{Variant("7"), Variant("x")}, {Variant("08"), Variant("y")}, {Variant("-0"), Variant("z")},
+        {Variant("1000000000000000"), Variant("u")}},
+       {{Variant(7), Variant("a")}, {Variant(8), Variant("b")}, {Variant(0), Variant("c")}, {Variant(-7), Variant("d")},
+        {Variant(1e15), Variant("e")}},
+       {"7:x", "08:y", "-0:z", "1000000000000000:u", "8:b", "0:c", "-7:d", "1E15:e"}, 'N', 2},
   };
   for (const TDupCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto targetRows = test::Table({{"CODIGO", c.KeyType, c.KeySize}, {"NOME", 'A', 20}}, c.Target);
+    auto targetRows = test::Table({{"CODIGO", c.KeyType, c.KeySize, c.KeyDecimals}, {"NOME", 'A', 20}}, c.Target);
     targetRows->FieldDef(0).Flags = kDefVisible | kDefExclusive;
     std::unique_ptr<TkuvMethodView> target = ViewOver(std::move(targetRows));
-    TFillMethod fill(ViewOver(test::Table({{"NOME", 'A', 20}, {"CODIGO", c.KeyType, c.KeySize}}, [&] {
+    const char fillType = c.FillKeyType ? c.FillKeyType : c.KeyType;
+    TFillMethod fill(ViewOver(test::Table({{"NOME", 'A', 20}, {"CODIGO", fillType, c.KeySize, c.KeyDecimals}}, [&] {
       Rows swapped;
       for (const auto& row : c.Fill) swapped.push_back({row[1], row[0]});
       return swapped;
