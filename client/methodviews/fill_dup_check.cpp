@@ -18,19 +18,13 @@ bool ComparesStoredText(const TKUVSymbolDef& def) {
   return (type == kTypeText || type == kTypeBlob || type == kTypeRecord) && def.Size() == 0;
 }
 
-size_t IntegerHash(int64_t value) {
-  uint64_t hash = uint64_t(value) * 0x9E3779B97F4A7C15ULL;
-  return size_t(hash ^ (hash >> 29));
-}
-
 // Below this a whole double is written with all its digits and no point.
 constexpr double kWholeDigitsLimit = 1e15;
 
 }  // namespace
 
 TFillDupCheck::TFillDupCheck(int32_t targetIndex, TkuvRecordset& target)
-    : integerIndex_(static_cast<size_t>(std::max(target.RecordCount(), 0))), targetIndex_(targetIndex) {
-  integers_.reserve(static_cast<size_t>(std::max(target.RecordCount(), 0)));
+    : integers_(static_cast<size_t>(std::max(target.RecordCount(), 0))), targetIndex_(targetIndex) {
   const bool storedText = ComparesStoredText(target.FieldDef(targetIndex));
   for (target.First(); !target.Eof(); target.Next()) {
     if (target.IsNull(targetIndex))
@@ -66,12 +60,7 @@ TFillDupCheck::TKey TFillDupCheck::KeyOfText(std::string text) {
 
 void TFillDupCheck::Add(TKey key) {
   if (key.IsInteger) {
-    integerIndex_.MakeRoom(integers_.size(), [this](size_t position) { return IntegerHash(integers_[position]); });
-    uint32_t& at = integerIndex_.Slot(IntegerHash(key.Integer),
-                                      [&](uint32_t position) { return integers_[position] == key.Integer; });
-    if (at != TFlatIndex::kNone) return;
-    at = uint32_t(integers_.size());
-    integers_.push_back(key.Integer);
+    integers_.Insert(key.Integer);
     return;
   }
   textIndex_.MakeRoom(texts_.size(), [this](size_t position) { return hashes_[position]; });
@@ -85,9 +74,7 @@ void TFillDupCheck::Add(TKey key) {
 }
 
 bool TFillDupCheck::Contains(const TKey& key) const {
-  if (key.IsInteger)
-    return integerIndex_.Contains(IntegerHash(key.Integer),
-                                  [&](uint32_t position) { return integers_[position] == key.Integer; });
+  if (key.IsInteger) return integers_.Contains(key.Integer);
   const size_t hash = std::hash<std::string>{}(key.Text);
   return textIndex_.Contains(hash,
                              [&](uint32_t position) { return hashes_[position] == hash && texts_[position] == key.Text; });

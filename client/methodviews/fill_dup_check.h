@@ -5,13 +5,14 @@
 // not join them, so two equal rows of one fill both enter. A text that is an
 // integer written the platform's way (no sign but "-", no leading zeros) is
 // kept as that integer: such texts are equal exactly when their integers
-// are, and a numeric value then needs no text at all. Flat indexes find
-// both kinds, so looking one up costs no allocation.
+// are, and a numeric value then needs no text at all. Flat sets hold both
+// kinds, so looking one up costs no allocation.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/core/flat_index.h"
+#include "platform/core/flat_integer_set.h"
 #include "platform/values/variant.h"
 #include "server/common/recordset/recordset.h"
 
@@ -38,8 +39,7 @@ class TFillDupCheck {
   void Add(TKey key);
   bool Contains(const TKey& key) const;
 
-  std::vector<int64_t> integers_;
-  TFlatIndex integerIndex_;
+  TFlatIntegerSet integers_;
   std::vector<std::string> texts_;
   std::vector<size_t> hashes_;  // of texts_, compared before the texts
   TFlatIndex textIndex_;

@@ -7,6 +7,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/flat_index.h"
+#include "platform/core/flat_integer_set.h"
 #include "platform/core/stream_rest.h"
 #include "platform/core/guid.h"
 #include "platform/core/interface.h"
@@ -240,4 +241,20 @@ TEST(FlatIndex, FindsEveryKeyAfterGrowingAndCollidingAndNoneAfterClear) {
   EXPECT_FALSE(index.Contains(size_t(1000 / 4), [&](uint32_t position) { return keys[position] == 1000; }));
   index.Clear();
   EXPECT_FALSE(index.Contains(0, [&](uint32_t position) { return keys[position] == 0; }));
+}
+
+TEST(FlatIntegerSet, HoldsEveryValueOnceThroughGrowthWithTheExtremesAmongThem) {
+  TFlatIntegerSet set(2);
+  // Multiples of a large power of two share their low bits; the extremes include the free mark.
+  std::vector<int64_t> values{0, -1, 1, INT64_MIN, INT64_MAX, INT64_MIN + 1};
+  for (int64_t i = 1; i <= 500; ++i) values.push_back(i << 40);
+  for (int64_t value : values) EXPECT_TRUE(set.Insert(value)) << value;
+  for (int64_t value : values) {
+    EXPECT_TRUE(set.Contains(value)) << value;
+    EXPECT_FALSE(set.Insert(value)) << value;
+  }
+  for (int64_t absent : {int64_t(2), int64_t(-2), int64_t(501) << 40, INT64_MAX - 1}) EXPECT_FALSE(set.Contains(absent)) << absent;
+  TFlatIntegerSet empty;
+  EXPECT_FALSE(empty.Contains(INT64_MIN));
+  EXPECT_FALSE(empty.Contains(0));
 }
