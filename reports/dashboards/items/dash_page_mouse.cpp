@@ -9,7 +9,6 @@
 #include "platform/controls/popup_menu.h"
 #include "platform/controls/timer.h"
 #include "reports/dashboards/items/dash_page_geometry.h"
-#include "reports/model/md_rect.h"
 
 namespace kuv::Reports {
 
@@ -105,10 +104,10 @@ void TMDODashPage::MouseDown(TMouseButton button, TShiftState shift, int32_t x, 
 void TMDODashPage::PressHeld() {
   pressTimer_->SetEnabled(false);
   if (!hoverItem_) return;
-  if (const IntfPtr<IMDRect> bounds = hoverItem_->GetBoundsRect()) {
-    const TRect rect = MDRectToRect(*bounds);
-    BeginItemDrag(rect.Left, rect.Top);
-  }
+  // The frame's corner, not the bounds': with side margins below the
+  // frame's inset of 5 the bounds' corner lies outside the frame.
+  const TRect frame = DashPageItemParts(*hoverItem_).Frame;
+  BeginItemDrag(frame.Left, frame.Top);
 }
 
 void TMDODashPage::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
