@@ -175,6 +175,7 @@ class TMDODashPage : public TMDODashboard {
   // parent's parent.
   void WndProc(TMessage& message) override;
   void Notification(TComponent* component, TOperation operation) override;
+  void PaintWindow(TDeviceContext& dc) override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;

@@ -8,7 +8,9 @@
 #include "platform/controls/message_queue.h"
 #include "platform/controls/popup_menu.h"
 #include "platform/controls/timer.h"
+#include "platform/controls/top_level_windows.h"
 #include "platform/controls/window_clock.h"
+#include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/recording_dc.h"
 #include "platform/text/cp1252.h"
 #include "reports/dashboards/items/dash_document_view.h"
@@ -17,6 +19,7 @@
 #include "reports/dashboards/items/dash_page_geometry.h"
 #include "reports/dashboards/items/dash_view_fixture_for_tests.h"
 #include "reports/dashboards/items/feedback_item.h"
+#include "reports/dashboards/items/viewlet_glyphs.h"
 #include "reports/model/md_rect.h"
 
 namespace kuv::Reports {
@@ -215,11 +218,71 @@ TEST_F(DashPageInteractionTest, WhileDraggingTheItemIsHiddenAndTheOverlayMarksTh
     EXPECT_EQ(page.Feedback().BoundsRect(),
               (TRect{point.X, point.Y, point.X + Parts(2).Frame.Width(), point.Y + TMDOFeedBackItem::kHeight}));
   }
+  EXPECT_EQ(LayeredWindowAlpha(page.Feedback()), TTreeDockFeedBack::kOpacity);
   MouseMove(form, Middle(CellBounds(2, 0)));
   EXPECT_EQ(page.DropOverlay()->Zone(), TDashDropZone::dzCentre) << "an empty cell has no sides";
   MouseUp(form, TMouseButton::mbLeft, Middle(CellBounds(2, 0)));
   EXPECT_EQ(Grid(), "A|B / -|D / C|-");
   EXPECT_FALSE(page.Feedback().Visible());
+}
+
+TEST_F(DashPageInteractionTest, TheOverlayMarksTheTargetCellAndOnlyTheHalfOfItsZone) {
+  Grab(CaptionPoint(2));
+  const TRect cell = CellBounds(0, 0);
+  MouseMove(form, LeftThird(cell));
+  TCairoDC picture(form.Width(), form.Height());
+  page.DropOverlay()->PaintTo(picture, 0, 0);
+  const TRect mark = DropMarkRect(cell);
+  const int32_t middle = mark.Left + mark.Width() / 2;
+  const auto isRed = [&](int x, int y) { return picture.GetPixel(x, y) == clRed; };
+  EXPECT_EQ(picture.GetPixel(cell.Left + 2, cell.Top + cell.Height() / 2), RGB(235, 165, 111)) << "the cell's outline";
+  EXPECT_TRUE(isRed(mark.Left + 2, mark.Top + 2)) << "the triangle";
+  EXPECT_FALSE(isRed(mark.Left + 15, mark.Top + 15)) << "beyond the triangle's edge";
+  EXPECT_TRUE(isRed(middle - 5, mark.Top)) << "the left half's top-right corner";
+  EXPECT_TRUE(isRed(middle, mark.Bottom - 5)) << "the left half's bottom-right corner";
+  EXPECT_TRUE(isRed(mark.Left, mark.Bottom - 5)) << "the left half's bottom-left corner";
+  EXPECT_FALSE(isRed(mark.Right - 5, mark.Top)) << "the right half is not marked";
+  MouseUp(form, TMouseButton::mbLeft, LeftThird(cell));
+}
+
+TEST(DashPageFeedbackTest, TheCaptionWindowIsARedDashDotFrameAroundTheCentredCaption) {
+  TMDOFeedBackItem feedback;
+  feedback.SetBounds(0, 0, 120, TMDOFeedBackItem::kHeight);
+  feedback.SetCaption("Vendas");
+  TCairoDC picture(120, TMDOFeedBackItem::kHeight, true);
+  feedback.DrawPicture(picture);
+  std::string topEdge;
+  for (int x = 0; x < 24; ++x) topEdge += picture.GetAlpha(x, 0) > 128 && picture.GetPixel(x, 0) == clRed ? '#' : '.';
+  EXPECT_NE(topEdge.find('#'), std::string::npos);
+  EXPECT_NE(topEdge.find("#."), std::string::npos) << "dashed: " << topEdge;
+  int textLeft = 120, textRight = -1, textTop = 30, textBottom = -1;
+  for (int y = 3; y < TMDOFeedBackItem::kHeight - 3; ++y)
+    for (int x = 3; x < 117; ++x)
+      if (picture.GetAlpha(x, y) > 128) {
+        textLeft = std::min(textLeft, x);
+        textRight = std::max(textRight, x);
+        textTop = std::min(textTop, y);
+        textBottom = std::max(textBottom, y);
+      }
+  ASSERT_GE(textRight, textLeft) << "the caption is drawn";
+  EXPECT_NEAR((textLeft + textRight) / 2.0, 60, 3);
+  EXPECT_NEAR((textTop + textBottom) / 2.0, 15, 4);
+}
+
+TEST(ViewletGlyphTest, TheThreeCardPicturesAre16PixelPngsAndOtherNamesHaveNone) {
+  for (const char* name : {"IMG_VIEWLET_CLOSE", "IMG_VIEWLET_CUSTOM", "IMG_VIEWLET_HELP"}) {
+    const std::unique_ptr<TPngImage> glyph = ViewletGlyph(name);
+    ASSERT_TRUE(glyph) << name;
+    EXPECT_EQ(glyph->Width(), 16);
+    EXPECT_EQ(glyph->Height(), 16);
+    glyph->Dormant();
+    EXPECT_EQ(glyph->EncodedBytes().substr(1, 3), "PNG") << name;
+  }
+  EXPECT_FALSE(ViewletGlyph("IMG_VIEWLET_OTHER"));
+  EXPECT_EQ(ViewletGlyph("IMG_VIEWLET_HELP")->Pixels()->GetPixel(3, 8), RGB(64, 150, 210)) << "the blue disc";
+  EXPECT_EQ(ViewletGlyph("IMG_VIEWLET_CUSTOM")->Pixels()->GetAlpha(8, 8), 0) << "the cog's hole";
+  EXPECT_EQ(ViewletGlyph("IMG_VIEWLET_CLOSE")->Pixels()->GetAlpha(1, 8), 0);
+  EXPECT_EQ(ViewletGlyph("IMG_VIEWLET_CLOSE")->Pixels()->GetAlpha(8, 8), 255) << "where the strokes cross";
 }
 
 TEST_F(DashPageInteractionTest, APressOutsideTheCaptionBandStartsNoDrag) {

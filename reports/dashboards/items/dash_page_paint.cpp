@@ -28,6 +28,9 @@ TPath FramePath(const TRect& r) {
 
 }  // namespace
 
+// The page shows its background with the cards, not the page layout's grid.
+void TMDODashPage::PaintWindow(TDeviceContext& dc) { CopyBackground(&dc, ClientRect()); }
+
 void TMDODashPage::RenderBackground(TDeviceContext& dc, int width, int height) {
   TMDODashboard::RenderBackground(dc, width, height);
   for (int32_t i = 0; i < items_->Count(); ++i)
