@@ -11,7 +11,9 @@ constexpr int32_t kMarkInset = 4;
 constexpr int32_t kTriangle = 20;
 constexpr int32_t kCornerStroke = 15;
 
-TRect Inset(const TRect& rect, int32_t by) { return {rect.Left + by, rect.Top + by, rect.Right - by, rect.Bottom - by}; }
+TRect Inset(const TRect& rect, int32_t by) {
+  return {rect.Left + by, rect.Top + by, rect.Right - by, rect.Bottom - by};
+}
 
 TPath RectPath(const TRect& r) {
   TPath path;
@@ -57,7 +59,8 @@ TMDOCloneControlImage::TMDOCloneControlImage(TWinControl* page)
 void TMDOCloneControlImage::SetTarget(IMDBodyCol* cell, const TRect& bounds, TPoint mouse) {
   target_ = cell;
   bounds_ = bounds;
-  zone_ = cell ? DropZoneAt(DropMarkRect(bounds), static_cast<bool>(cell->GetItem()), mouse.X) : TDashDropZone::dzCentre;
+  zone_ = cell ? DropZoneAt(DropMarkRect(bounds), static_cast<bool>(cell->GetItem()), mouse.X)
+               : TDashDropZone::dzCentre;
   Invalidate();
 }
 

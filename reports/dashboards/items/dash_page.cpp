@@ -2,9 +2,9 @@
 
 #include "client/framecontrols/html_hint_window.h"
 #include "client/ui/status_panel.h"
-#include "platform/controls/timer.h"
 #include "platform/controls/messages.h"
 #include "platform/controls/popup_menu.h"
+#include "platform/controls/timer.h"
 #include "platform/text/cp1252.h"
 #include "reports/dashboards/items/dash_page_geometry.h"
 #include "reports/dashboards/items/dash_reference.h"

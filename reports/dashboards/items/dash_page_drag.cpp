@@ -62,10 +62,11 @@ void TMDODashPage::DropAt(int32_t x, int32_t y) {
       const TDashDropZone zone =
           DropZoneAt(DropMarkRect(MDRectToRect(*cell->GetBounds())), static_cast<bool>(cell->GetItem()), x);
       MoveByDrop(*cell, *dragSourceCell_, zone);
-    } else if (const int32_t columnWidth = Width() / columns_; columnWidth > 0 && x >= 0 && x / columnWidth < columns_) {
+    } else if (const int32_t column = x >= 0 && Width() >= columns_ ? x / (Width() / columns_) : columns_;
+               column < columns_) {
       // Below the cells: a new row at the bottom of the column under x.
       AppendGridRow();
-      if (const IntfPtr<IMDBodyCol> bottom = ColumnBottomCell(x / columnWidth))
+      if (const IntfPtr<IMDBodyCol> bottom = ColumnBottomCell(column))
         MoveByDrop(*bottom, *dragSourceCell_, TDashDropZone::dzCentre);
     }
   }

@@ -305,8 +305,10 @@ TEST_F(DashPageInteractionTest, TheCursorShowsWhatTheHoveredItemsPartsDo) {
     TPoint point;
     TCursor cursor;
     bool grab;
-  } cases[] = {{at(parts.Button), crHandPoint, false}, {at(parts.Help), -20, false},
-               {CaptionPoint(0), -22, true},           {{parts.Bottom.Left + 40, parts.Bottom.Bottom - 2}, crDefault, false}};
+  } cases[] = {{at(parts.Button), crHandPoint, false},
+               {at(parts.Help), -20, false},  // the help arrow
+               {CaptionPoint(0), -22, true},  // the four-way arrow
+               {{parts.Bottom.Left + 40, parts.Bottom.Bottom - 2}, crDefault, false}};
   for (const auto& c : cases) {
     MouseMove(form, c.point);
     EXPECT_EQ(CurrentCursor(), c.cursor) << c.point.X << "," << c.point.Y;
@@ -398,7 +400,8 @@ TEST_F(DashPageInteractionTest, CardsAreFramedFilledAndCaptionedAndOnlyTheHovere
   const TRect bandA = Parts(0).Caption;
   const TRect bandB = Parts(1).Caption;
   const auto textAt = [](const TRect& band) {
-    return "TextOut " + std::to_string(band.Left + 9) + "," + std::to_string(band.Top + (band.Height() / 2 - 4) / 2) + " ";
+    const int top = band.Top + (band.Height() / 2 - 4) / 2;
+    return "TextOut " + std::to_string(band.Left + 9) + "," + std::to_string(top) + " ";
   };
   EXPECT_TRUE(HasCall(calls, textAt(bandA), "\"A" + std::string(" (Há 2 minutos)"_w) + "\" color=" +
                                                 std::to_string(RGB(60, 69, 79)) + " font=Segoe UI,9"));

@@ -33,8 +33,11 @@ void TMDODashPage::PaintWindow(TDeviceContext& dc) { CopyBackground(&dc, ClientR
 
 void TMDODashPage::RenderBackground(TDeviceContext& dc, int width, int height) {
   TMDODashboard::RenderBackground(dc, width, height);
-  for (int32_t i = 0; i < items_->Count(); ++i)
-    if (const IntfPtr<IMDPageItem> item = items_->Get(i); item && DashPageItemControl(*item) && DashPageItemControl(*item)->Visible()) PaintItemCard(dc, *item);
+  for (int32_t i = 0; i < items_->Count(); ++i) {
+    const IntfPtr<IMDPageItem> item = items_->Get(i);
+    const TControl* control = item ? DashPageItemControl(*item) : nullptr;
+    if (control && control->Visible()) PaintItemCard(dc, *item);
+  }
 }
 
 void TMDODashPage::PaintItemCard(TDeviceContext& dc, IMDPageItem& item) {
