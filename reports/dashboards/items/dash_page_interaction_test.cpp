@@ -153,8 +153,6 @@ class DashPageInteractionTest : public Testing::DataViewTest {
   std::vector<IMDPageItem*> items;
 };
 
-TEST_F(DashPageInteractionTest, TheItemsStartInTwoColumns) { EXPECT_EQ(Grid(), "A|B / C|D / -|-"); }
-
 // Where a drop lands: a third of a cell, or a point of the page.
 struct TDropCase {
   const char* name;
@@ -169,6 +167,7 @@ class DashPageDropTest : public DashPageInteractionTest, public ::testing::WithP
 
 TEST_P(DashPageDropTest, TheDraggedItemMovesByTheCellAndItsThird) {
   const TDropCase& c = GetParam();
+  ASSERT_EQ(Grid(), "A|B / C|D / -|-");
   TPoint to = c.point;
   if (c.third != 'p') {
     const TRect cell = CellBounds(c.column, c.row);
