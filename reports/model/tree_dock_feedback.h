@@ -29,7 +29,7 @@ class TTreeDockFeedBack : public TCustomControl {
   void SetImages(TCustomImageList* images, int index);
   // Draws the picture into dc (the window's size); the layered window gets
   // what it draws.
-  void DrawPicture(TDeviceContext& dc);
+  virtual void DrawPicture(TDeviceContext& dc);
   // The picture last put on the screen, or nullptr.
   std::shared_ptr<TDeviceContext> Picture();
 

@@ -1,19 +1,31 @@
 #include "reports/dashboards/items/dash_page.h"
 
+#include "client/framecontrols/html_hint_window.h"
 #include "client/ui/status_panel.h"
 #include "platform/controls/messages.h"
 #include "platform/controls/popup_menu.h"
+#include "platform/controls/timer.h"
 #include "platform/text/cp1252.h"
 #include "reports/dashboards/items/dash_page_geometry.h"
 #include "reports/dashboards/items/dash_reference.h"
+#include "reports/dashboards/items/feedback_item.h"
 #include "reports/dashboards/items/maximized_item.h"
+#include "reports/dashboards/items/server_clock.h"
+#include "reports/dashboards/items/viewlet_glyphs.h"
 #include "reports/model/md_page_geometry.h"
 #include "reports/model/md_rect.h"
 
 namespace kuv::Reports {
 
 TMDODashPage::TMDODashPage(TComponent*)
-    : items_(new TMDOIMDPageItemList), maximized_(std::make_unique<TMDOMaximizedItem>()) {
+    : ServerClock(GetServerNow),
+      items_(new TMDOIMDPageItemList),
+      maximized_(std::make_unique<TMDOMaximizedItem>()),
+      hintWindow_(std::make_unique<THTMLHintWindow>()),
+      feedback_(std::make_unique<TMDOFeedBackItem>()),
+      closeGlyph_(ViewletGlyph("IMG_VIEWLET_CLOSE")),
+      customGlyph_(ViewletGlyph("IMG_VIEWLET_CUSTOM")),
+      helpGlyph_(ViewletGlyph("IMG_VIEWLET_HELP")) {
   CacheType = TCacheType::ctUseCache;
   LightMatrix = true;  // matrix items on a portal page use the light grid
   TMDBodyTable& body = BodyTable();
@@ -24,13 +36,33 @@ TMDODashPage::TMDODashPage(TComponent*)
   AppendGridRow();
   OnItemCreated = [this](TMDPageLayout& layout, IMDPageItem* item) { ItemCreated(layout, item); };
   BuildMenu();
+  CreateTimers();
 }
 
 TMDODashPage::~TMDODashPage() {
   Destroying();
+  hoverTimer_.reset();
+  hintTimer_.reset();
+  pressTimer_.reset();
+  dropOverlay_.reset();
   items_->Clear();
   (void)hoverItem_.Detach();
+  (void)hintItem_.Detach();
+  (void)dragItem_.Detach();
   maximized_.reset();
+}
+
+void TMDODashPage::CreateTimers() {
+  const auto make = [](uint32_t interval, std::function<void()> handler) {
+    auto timer = std::make_unique<TTimer>();
+    timer->SetEnabled(false);
+    timer->SetInterval(interval);
+    timer->OnTimer = [handler = std::move(handler)](TTimer*) { handler(); };
+    return timer;
+  };
+  hoverTimer_ = make(kHoverInterval, [this] { HoverCheck(); });
+  hintTimer_ = make(kHintInterval, [this] { HintCheck(); });
+  pressTimer_ = make(kPressInterval, [this] { PressHeld(); });
 }
 
 void TMDODashPage::BuildMenu() {
@@ -143,6 +175,7 @@ void TMDODashPage::Clear() {
 // Window and lifetime
 
 void TMDODashPage::WndProc(TMessage& message) {
+  if (message.Msg == WM_SETCURSOR) ChooseCursor(PointFromLParam(message.LParam));
   TMDODashboard::WndProc(message);
   if (message.Msg == WM_CREATE && Parent() && Parent()->Parent()) maximized_->SetParent(Parent()->Parent());
 }
@@ -154,6 +187,10 @@ void TMDODashPage::Notification(TComponent* component, TOperation operation) {
   if (component == hoverObject_) {
     (void)hoverItem_.Detach();
     hoverObject_ = nullptr;
+  }
+  if (component == hintObject_) {
+    (void)hintItem_.Detach();
+    hintObject_ = nullptr;
   }
 }
 

@@ -39,4 +39,11 @@ TDashPageItemParts DashPageItemParts(IMDPageItem& item) {
   return parts;
 }
 
+TControl* DashPageItemControl(IMDPageItem& item) { return dynamic_cast<TControl*>(item.GetObject()); }
+
+std::string DashPageItemHint(IMDPageItem& item) {
+  const TControl* control = DashPageItemControl(item);
+  return control ? control->Hint() : std::string();
+}
+
 }  // namespace kuv::Reports

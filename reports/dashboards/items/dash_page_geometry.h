@@ -8,6 +8,9 @@
 //   icon      16 x 16 at the caption band's left, centred on it vertically
 //   button    the icon square moved right to 8 pixels inside the band's right edge
 //   help      the button moved left by its width plus 3
+#include <string>
+
+#include "platform/controls/control.h"
 #include "platform/controls/rect.h"
 #include "reports/model/md_interfaces.h"
 
@@ -18,6 +21,9 @@ struct TDashPageItemParts {
 };
 
 TDashPageItemParts DashPageItemParts(IMDPageItem& item);
+// The item's control (nullptr when its object is none) and its hint text.
+TControl* DashPageItemControl(IMDPageItem& item);
+std::string DashPageItemHint(IMDPageItem& item);
 
 inline bool RectContains(const TRect& rect, TPoint point) {
   return point.X >= rect.Left && point.X < rect.Right && point.Y >= rect.Top && point.Y < rect.Bottom;

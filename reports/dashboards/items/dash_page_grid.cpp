@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "reports/dashboards/items/clone_control_image.h"
+
 #include "reports/model/md_page_geometry.h"
 #include "reports/model/md_rect.h"
 
@@ -71,7 +73,70 @@ void WithGridHeld(TMDODashPage& page, Fn fn) {
   page.BodyTable().Changed();
 }
 
+// Both items are read first, both cells emptied, then each takes the other's.
+void SwapCells(IMDBodyCol& a, IMDBodyCol& b) {
+  const IntfPtr<IMDPageItem> itemA = a.GetItem();
+  const IntfPtr<IMDPageItem> itemB = b.GetItem();
+  a.Clear();
+  b.Clear();
+  if (itemB) a.SetItem(itemB.get());
+  if (itemA) b.SetItem(itemA.get());
+}
+
+void SpreadWidths(IMDBodyRow& row) {
+  const int32_t count = row.GetColCount();
+  for (int32_t c = 0; c < count; ++c) row.GetCol(c)->SetWidth(ColumnWidth(c, count));
+}
+
+// A new empty cell at the row's end; answers the cell just right of index.
+IntfPtr<IMDBodyCol> GrowRow(IMDBodyRow& row, int32_t index) {
+  row.SetColCount(row.GetColCount() + 1);
+  SpreadWidths(row);
+  return row.GetCol(index + 1);
+}
+
+// Cells without an item go; the row keeps at least one cell.
+void CompactRow(IMDBodyRow& row) {
+  for (int32_t c = row.GetColCount() - 1; c >= 0; --c) {
+    const IntfPtr<IMDBodyCol> cell = row.GetCol(c);
+    if (!cell->GetItem() && !cell->GetNestedTable()) row.DeleteCol(c);
+  }
+  if (row.GetColCount() == 0) row.SetColCount(1);
+  SpreadWidths(row);
+}
+
 }  // namespace
+
+void TMDODashPage::MoveByDrop(IMDBodyCol& target, IMDBodyCol& source, TDashDropZone zone) {
+  WithGridHeld(*this, [&] {
+    const IntfPtr<IMDBodyRow> targetRow = target.GetRow();
+    const int32_t index = target.GetIndex();
+    switch (zone) {
+      case TDashDropZone::dzCentre: SwapCells(target, source); break;
+      case TDashDropZone::dzLeft: {
+        // The target's item moves right, the dragged one takes its place.
+        const IntfPtr<IMDBodyCol> right = GrowRow(*targetRow, index);
+        SwapCells(*right, target);
+        SwapCells(target, source);
+        break;
+      }
+      case TDashDropZone::dzRight: SwapCells(*GrowRow(*targetRow, index), source); break;
+    }
+    if (const IntfPtr<IMDBodyRow> sourceRow = source.GetRow()) CompactRow(*sourceRow);
+  });
+}
+
+IntfPtr<IMDBodyCol> TMDODashPage::ColumnBottomCell(int32_t column) {
+  TMDBodyTable& top = BodyTable();
+  if (top.GetRowCount() == 0) return {};
+  const IntfPtr<IMDBodyRow> row = top.GetRow(0);
+  if (column < 0 || column >= row->GetColCount()) return {};
+  IntfPtr<IMDBodyCol> cell = row->GetCol(column);
+  const IntfPtr<IMDBodyTable> nested = cell->GetNestedTable();
+  if (!nested || nested->GetRowCount() == 0) return cell;
+  const IntfPtr<IMDBodyRow> last = nested->GetRow(nested->GetRowCount() - 1);
+  return last->GetColCount() > 0 ? last->GetCol(0) : IntfPtr<IMDBodyCol>{};
+}
 
 IntfPtr<IMDBodyRow> TMDODashPage::AppendGridRow() {
   TMDBodyTable& top = BodyTable();

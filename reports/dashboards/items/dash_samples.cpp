@@ -3,8 +3,10 @@
 // header band with the caption, the prompt frame of its state condition
 // filled from a tag, and the header item's card flow showing one record of
 // customer values between its page buttons. A portal page
-// (samples/portal/portal_ana.xml): its items in three columns, each
-// showing fixed rows in place of the server's answer. Text is measured
+// (samples/portal/portal_ana.xml): its items in three columns as cards with
+// a caption band, each showing fixed rows in place of the server's answer,
+// made 90 seconds before the server's clock; the first card is hovered and
+// has a hint. Text is measured
 // with the recording context, so the layout is the same on every machine.
 #include <fstream>
 #include <map>
@@ -22,6 +24,7 @@
 #include "platform/graphics/recording_dc.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
+#include "reports/dashboards/items/dash_data_view.h"
 #include "reports/dashboards/items/dash_flow.h"
 #include "reports/dashboards/items/dash_header.h"
 #include "reports/dashboards/items/dash_items_start.h"
@@ -30,8 +33,10 @@
 #include "reports/dashboards/items/dash_prompt.h"
 #include "reports/dashboards/items/dashboard.h"
 #include "reports/dashboards/items/header_panel.h"
+#include "reports/dashboards/items/viewlet_glyphs.h"
 #include "dimmod/md_query_member.h"
 #include "reports/model/md_conditions_xml.h"
+#include "reports/model/md_rect.h"
 #include "reports/query/md_query_view.h"
 #include "server/common/recordset/recordset.h"
 
@@ -140,6 +145,10 @@ const std::map<std::string, Variant> kPortalRows[] = {
     {{"carteira.uf", Variant("MG")}, {"carteira.nome", Variant(std::string("Empório Minas"_w))}, {"faturamento", Variant(4120.75)},
      {"produto.nome", Variant("Queijo")}}};
 
+// When the server made the answers, and its clock at painting.
+constexpr const char* kPortalRefreshDate = "2026-12-16-10-58-30";
+const double kPortalServerNow = EncodeDate(2026, 12, 16) + EncodeTime(11, 0, 0, 0);
+
 // The item's prepared query answered with the rows, as the server would.
 void AnswerWithRows(Reports::TMDODashDataView& view) {
   TkuvRecordset* result = view.QueryView().GetResultRecordset();
@@ -152,6 +161,7 @@ void AnswerWithRows(Reports::TMDODashDataView& view) {
     }
     result->PostNew();
   }
+  result->Tags().SetTag(Reports::kRefreshDateTag, kPortalRefreshDate);
   view.QueryView().Reopen();
   view.RefreshDone();
 }
@@ -171,6 +181,17 @@ std::string ReadSample(const std::string& path) {
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+// The sample page stores no margins: each card gets its caption band here.
+void GiveCaptionBands(Reports::TMDODashPage& page) {
+  for (int32_t i = 0; i < page.Items().Count(); ++i) {
+    Reports::IMDRect& margins = *page.Items().Get(i)->GetMargins();
+    margins.SetLeft(8);
+    margins.SetTop(28);
+    margins.SetRight(8);
+    margins.SetBottom(10);
+  }
 }
 
 void DrawPortalPage(TDeviceContext& dc, int width, int height) {
@@ -197,22 +218,42 @@ void DrawPortalPage(TDeviceContext& dc, int width, int height) {
     MDModel::TxpObjModelEx xml;
     xml.LoadMemory(ReadSample("samples/portal/portal_ana.xml"));
     page.LoadFromXML(xml.DocumentElement());
+    page.ServerClock = [] { return kPortalServerNow; };
+    GiveCaptionBands(page);
     form.HandleNeeded();
     page.SetBounds(0, 0, width, height);
     page.SetLiveMode(true);
     AnswerEveryItem(page);
     ProcessMessages();
+    const IntfPtr<Reports::IMDPageItem> hovered = page.Items().Get(0);
+    dynamic_cast<TControl*>(hovered->GetObject())->SetHint("Faturamento por estado no mês");
+    page.SetHoverItem(hovered.get());
     page.PaintTo(dc, 0, 0);
   }
   Reports::StopDashboardItems();
   SetWindowClock(nullptr);
 }
 
+// The portal page's card pictures on white, each at its size and four times
+// as large.
+void DrawViewletGlyphs(TDeviceContext& dc) {
+  dc.State().Brush.Color = clWhite;
+  dc.FillRect({0, 0, 264, 80});
+  int left = 8;
+  for (const char* name : {"IMG_VIEWLET_CLOSE", "IMG_VIEWLET_CUSTOM", "IMG_VIEWLET_HELP"}) {
+    const std::unique_ptr<TPngImage> glyph = Reports::ViewletGlyph(name);
+    glyph->Draw(dc, {left, 8, left + 16, 24});
+    glyph->Draw(dc, {left + 20, 8, left + 84, 72});
+    left += 88;
+  }
+}
+
 }  // namespace
 
 std::vector<TGallerySample> DashboardSamples() {
   return {{"dashboard-header", 640, 240, [](TDeviceContext& dc) { DrawDashboard(dc, 640, 240); }},
-          {"portal-page", 900, 560, [](TDeviceContext& dc) { DrawPortalPage(dc, 900, 560); }}};
+          {"portal-page", 900, 560, [](TDeviceContext& dc) { DrawPortalPage(dc, 900, 560); }},
+          {"viewlet-glyphs", 264, 80, DrawViewletGlyphs}};
 }
 
 }  // namespace kuv
