@@ -504,11 +504,10 @@ void TWinControl::LoseFocusWithin(const TControl* leaving) {
 
 void TWinControl::AlignControls() {
   if (aligning_ || (ComponentState() & csLoading)) return;
+  aligning_ = true;
   std::vector<TControl*> order;
   for (TControl* c : controls_)
     if (c->Visible() && c->Align() != TAlign::alNone && c->Align() != TAlign::alCustom) order.push_back(c);
-  if (order.empty()) return;  // nothing to place: the client area is not asked for
-  aligning_ = true;
   const auto before = [](const TControl* a, const TControl* b) {
     if (a->Align() != b->Align()) return a->Align() < b->Align();
     return AlignOrder(*a) < AlignOrder(*b);
