@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/interleaved_ratio.h"
 #include "client/ui/buffered_win_control.h"
 #include "dimmod/kuv_xml_dom.h"
 #include "dimmod/md_condition.h"
@@ -104,17 +105,34 @@ BENCHMARK(BM_ContextConditionsOfTenLinks)->Unit(benchmark::kMicrosecond);
 
 // Parsing the bytes, reading them into a new dashboard (its items made by
 // their factories), writing it into a new document and that to text.
-void BM_DashboardLoadSave(benchmark::State& state) {
+size_t LoadSaveDashboard(const std::string& bytes) {
+  kuv::MDModel::TxpObjModelEx xml;
+  xml.LoadMemory(bytes);
+  TMDODashboard dashboard;
+  dashboard.LoadFromXML(xml.DocumentElement());
+  return kuv::Reports::SaveToXMLText(dashboard, "mdo.dashboard").size();
+}
+
+// The same bytes parsed by libxml2 and written back to text, nothing more.
+size_t ParseSerialiseWithLibxml(const std::string& bytes) {
+  xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
+  xmlChar* text = nullptr;
+  int size = 0;
+  xmlDocDumpMemory(doc, &text, &size);
+  xmlFree(text);
+  xmlFreeDoc(doc);
+  return static_cast<size_t>(size);
+}
+
+std::string SampleBytes(const benchmark::State& state) {
   Setup();
   kuv::Reports::Testing::StartDashboardItemsOnce();
-  const std::string bytes = kuv::Reports::Testing::SampleDashboardXml(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    kuv::MDModel::TxpObjModelEx xml;
-    xml.LoadMemory(bytes);
-    TMDODashboard dashboard;
-    dashboard.LoadFromXML(xml.DocumentElement());
-    benchmark::DoNotOptimize(kuv::Reports::SaveToXMLText(dashboard, "mdo.dashboard").size());
-  }
+  return kuv::Reports::Testing::SampleDashboardXml(static_cast<int>(state.range(0)));
+}
+
+void BM_DashboardLoadSave(benchmark::State& state) {
+  const std::string bytes = SampleBytes(state);
+  for (auto _ : state) benchmark::DoNotOptimize(LoadSaveDashboard(bytes));
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_DashboardLoadSave)->Arg(50)->Unit(benchmark::kMillisecond);
@@ -128,20 +146,15 @@ void BM_DashboardLoadSaveBesideAWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_DashboardLoadSaveBesideAWindow)->Arg(50)->Unit(benchmark::kMillisecond);
 
-// The same bytes parsed by libxml2 and written back to text, nothing more.
-void BM_LibxmlParseSerialise(benchmark::State& state) {
-  const std::string bytes = kuv::Reports::Testing::SampleDashboardXml(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
-    xmlChar* text = nullptr;
-    int size = 0;
-    xmlDocDumpMemory(doc, &text, &size);
-    benchmark::DoNotOptimize(size);
-    xmlFree(text);
-    xmlFreeDoc(doc);
-  }
+// Loading and saving the dashboard against libxml2 alone over the same
+// bytes, in turn: the ratio of their median thread CPU times.
+void BM_DashboardLoadSaveAgainstLibxml(benchmark::State& state) {
+  const std::string bytes = SampleBytes(state);
+  kuv::bench::InterleavedRatio(
+      state, [&] { return kuv::bench::CpuMsOf([&] { benchmark::DoNotOptimize(LoadSaveDashboard(bytes)); }); },
+      [&] { return kuv::bench::CpuMsOf([&] { benchmark::DoNotOptimize(ParseSerialiseWithLibxml(bytes)); }); });
 }
-BENCHMARK(BM_LibxmlParseSerialise)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DashboardLoadSaveAgainstLibxml)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "client/ui/dm_panel.h"
 
 #include <array>
+#include <typeindex>
+#include <unordered_map>
 
 #include "client/ui/paint_manager.h"
 #include "client/ui/panel_painter.h"
@@ -62,9 +64,23 @@ void TdmCustomPanel::SetCaption(const std::string& caption) {
   CaptionChanged();
 }
 
+namespace {
+
+// A panel's class names are fixed by its type, so its most derived name is
+// learned once per type: the lookups of every resize, move and client-area
+// query then build no list of names.
+const std::string& PanelClassName(const TdmCustomPanel& panel) {
+  thread_local std::unordered_map<std::type_index, std::string> names;
+  const auto [at, added] = names.try_emplace(typeid(panel));
+  if (added) at->second = panel.ClassName();
+  return at->second;
+}
+
+}  // namespace
+
 // The toolkit's own painters know nothing of panels: they count as no painter.
 IntfPtr<IPainter> TdmCustomPanel::Painter() {
-  IntfPtr<IPainter> painter = PaintManager().GetControlPainter(this);
+  IntfPtr<IPainter> painter = PaintManager().GetControlPainter(this, PanelClassName(*this));
   // The fallback painter keeps no state: one per thread serves every panel.
   thread_local const IntfPtr<IPainter> fallback(NewCOMObject<TPanelPainter>());
   return !painter || IsBuiltInPainter(painter.get()) ? fallback : painter;

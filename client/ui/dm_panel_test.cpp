@@ -79,6 +79,62 @@ TEST_F(PanelTest, HeaderAndFooterBandsMatchTheirReferencePicture) {
     for (int x = 0; x < 60; ++x) ASSERT_EQ(actual.GetPixel(x, y), reference->GetPixel(x, y)) << x << "," << y;
 }
 
+// The text calls of a header panel's picture (the bands left out).
+std::vector<std::string> HeaderTextCalls(bool showCaption, const std::string& caption, int width) {
+  TdmPanel panel;
+  panel.SetStyle(TdmPanelStyle::psHeader);
+  panel.SetShowCaption(showCaption);
+  panel.SetCaption(caption);
+  panel.SetBounds(0, 0, width, 40);
+  TRecordingDC dc;
+  panel.RenderBackground(dc, width, 40);
+  std::vector<std::string> text;
+  for (const std::string& call : dc.Calls())
+    if (call.rfind("Fill", 0) != 0 && call.rfind("Gradient", 0) != 0) text.push_back(call);
+  return text;
+}
+
+TEST_F(PanelTest, AHeaderShowingItsCaptionWritesItInTheCaptionBand) {
+  struct {
+    bool show;
+    std::string caption;
+    int width;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {false, "Vendas", 200, {}},
+      {true, "", 200, {}},
+      // 6 px in, centred in the 20 px band: (20 - 13) / 2 = 3 down.
+      {true, "Vendas", 200, {"TextOut 6,3 \"Vendas\" color=" + C(31, 58, 96) + " font=Segoe UI,9,bold"}},
+      // 48 px of band hold eight characters: five and the ellipsis.
+      {true, "Clientes por estado", 60, {"TextOut 6,3 \"Clien...\" color=" + C(31, 58, 96) + " font=Segoe UI,9,bold"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HeaderTextCalls(c.show, c.caption, c.width), c.calls) << c.show << " " << c.caption << " " << c.width;
+}
+
+TEST_F(PanelTest, TheHeadersCaptionIsDrawnInsideItsBandAndLeavesTheBandsAsTheyWere) {
+  const auto render = [](bool showCaption) {
+    auto dc = std::make_unique<TCairoDC>(160, 40);
+    TdmPanel panel;
+    panel.SetStyle(TdmPanelStyle::psHeader);
+    panel.SetShowCaption(showCaption);
+    panel.SetCaption("Clientes por estado e cidade");
+    panel.SetBounds(0, 0, 160, 40);
+    panel.RenderBackground(*dc, 160, 40);
+    return dc;
+  };
+  const auto plain = render(false), captioned = render(true);
+  int dark = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 160; ++x) {
+      const TColor pixel = captioned->GetPixel(x, y);
+      if (pixel == plain->GetPixel(x, y)) continue;
+      EXPECT_TRUE(x >= 6 && x < 154 && y < 20) << "text outside the band at " << x << "," << y;
+      if (GetRValue(pixel) < 120 && GetGValue(pixel) < 140) ++dark;
+    }
+  EXPECT_GT(dark, 40);  // the letters' strokes, dark on the light blue
+}
+
 // Green on the left half of the picture, blue on the right.
 class THalvesOwner : public TBackground {
  public:

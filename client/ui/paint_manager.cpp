@@ -125,6 +125,13 @@ IntfPtr<IPainter> TPaintManager::GetPainter(TControl* control, const TPainterCla
   return painter;
 }
 
+IntfPtr<IPainter> TPaintManager::GetControlPainter(TControl* control, const std::string& className) {
+  std::lock_guard lock(mutex_);  // recursive: the full lookup below takes it again
+  IntfPtr<IPainter> painter;
+  if (Cached(className, painter)) return painter;
+  return GetControlPainter(control);
+}
+
 IntfPtr<IPainterImage> TPaintManager::CreatePainterImage() {
   std::lock_guard lock(mutex_);
   EnsureLibraries();

@@ -37,6 +37,10 @@ class TPaintManager {
 
   IntfPtr<IPainter> GetPainter(TControl* control, const TPainterClass& defaultClass, const std::string& name);
   IntfPtr<IPainter> GetControlPainter(TControl* control) { return GetPainter(control, {}, ""); }
+  // The same for a control whose most derived class name the caller knows:
+  // a painter already cached under it is found without building the
+  // control's list of class names.
+  IntfPtr<IPainter> GetControlPainter(TControl* control, const std::string& className);
   IntfPtr<IPainter> FindPainterByName(const std::string& name);
   // The first style library's image.
   IntfPtr<IPainterImage> CreatePainterImage();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "client/ui/dm_panel.h"
 #include "client/ui/draw_helpers.h"
 #include "client/ui/nav_buttons.h"
 #include "client/ui/parent_background.h"
@@ -12,6 +13,10 @@ namespace {
 
 constexpr TColor kHeaderColor = RGB(214, 231, 255);
 constexpr TColor kFooterColor = RGB(251, 250, 217);
+// Dark blue on the header's light blue; the text starts where the page
+// buttons' arrows of a header item start.
+constexpr TColor kHeaderTextColor = RGB(31, 58, 96);
+constexpr int kCaptionInset = 6;
 
 // The brush stays selected, as a canvas over the context leaves it.
 void FillPanelBand(TDeviceContext& dc, TColor color, const TRect& band) {
@@ -27,11 +32,35 @@ void PanelGradient(TDeviceContext& dc, TColor from, TColor to, TColor lowColor, 
     GradientFillRect(dc, from, to, false, band);
 }
 
-// Bottom band, top band, then the middle, which covers the bottom band's first row.
-void PaintPanelHeader(TDeviceContext& dc, const TRect& r) {
+// The text a panel gives its painter: its caption while it shows one.
+std::string PanelText(IControl* control) {
+  const IntfPtr<ITextControl> text = Supports<ITextControl>(control);
+  if (!text) return {};
+  IntfPtr<IString> caption;
+  text->GetText(caption);
+  return caption ? IStringToStr(caption.get()) : std::string();
+}
+
+// The caption on one line in the caption band at the top, cut with an
+// ellipsis where the band ends; the context's state is given back.
+void PaintCaptionBand(TDeviceContext& dc, const std::string& caption, const TRect& r) {
+  if (caption.empty()) return;
+  dc.SaveDC();
+  dc.State().Font = {.Name = "Segoe UI", .Points = 9, .Bold = true};
+  dc.State().TextColor = kHeaderTextColor;
+  dc.State().BkMode = TBkMode::bmTransparent;
+  TRect band{r.Left + kCaptionInset, r.Top, r.Right - kCaptionInset, r.Top + TdmCustomPanel::kCaptionHeight};
+  dc.DrawText(caption, band, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  dc.RestoreDC();
+}
+
+// Bottom band, top band, then the middle, which covers the bottom band's
+// first row; the caption over them.
+void PaintPanelHeader(TDeviceContext& dc, const TRect& r, const std::string& caption) {
   PanelGradient(dc, kHeaderColor, DarkenColor(kHeaderColor, 15), clBtnFace, {r.Left, r.Bottom - 5, r.Right, r.Bottom});
   PanelGradient(dc, LightenColor(kHeaderColor, 40), kHeaderColor, clBtnFace, {r.Left, r.Top, r.Right, r.Top + 6});
   FillPanelBand(dc, IsLowColorDisplay() ? clBtnFace : kHeaderColor, {r.Left, r.Top + 6, r.Right, r.Bottom - 4});
+  PaintCaptionBand(dc, caption, r);
 }
 
 void PaintPanelFooter(TDeviceContext& dc, const TRect& r) {
@@ -71,7 +100,7 @@ void PaintNavButtons(TDeviceContext& dc, IInterface* data) {
 
 void TPanelPainter::Paint(IControl* control, TDeviceContext* dc, IInterface* data, const TRect& rect, const char* part) {
   if (std::strcmp(part, "psHeader") == 0)
-    PaintPanelHeader(*dc, rect);
+    PaintPanelHeader(*dc, rect, PanelText(control));
   else if (std::strcmp(part, "psContent") == 0 || std::strcmp(part, "page") == 0)
     FillPanelBand(*dc, clWhite, rect);
   else if (std::strcmp(part, "nav") == 0)

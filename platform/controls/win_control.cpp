@@ -35,6 +35,16 @@ int32_t AlignOrder(const TControl& c) {
   }
 }
 
+// Up to this many aligned controls are sorted without a buffer.
+constexpr size_t kInPlaceSortLimit = 16;
+
+// Stable, in place, quadratic: for a few elements.
+template <class Less>
+void InsertionSort(std::vector<TControl*>& items, Less less) {
+  for (size_t i = 1; i < items.size(); ++i)
+    for (size_t j = i; j > 0 && less(items[j], items[j - 1]); --j) std::swap(items[j], items[j - 1]);
+}
+
 // Places one control in what remains and takes its strip off.
 void PlaceAligned(TControl& c, TRect& rest) {
   int32_t w = std::min(c.Width(), std::max(rest.Width(), 0));
@@ -498,10 +508,16 @@ void TWinControl::AlignControls() {
   std::vector<TControl*> order;
   for (TControl* c : controls_)
     if (c->Visible() && c->Align() != TAlign::alNone && c->Align() != TAlign::alCustom) order.push_back(c);
-  std::stable_sort(order.begin(), order.end(), [](const TControl* a, const TControl* b) {
+  const auto before = [](const TControl* a, const TControl* b) {
     if (a->Align() != b->Align()) return a->Align() < b->Align();
     return AlignOrder(*a) < AlignOrder(*b);
-  });
+  };
+  // This runs at every resize of every window, and most align a handful of
+  // controls: those are sorted in place (stably) without the merge buffer.
+  if (order.size() > kInPlaceSortLimit)
+    std::stable_sort(order.begin(), order.end(), before);
+  else
+    InsertionSort(order, before);
   TRect rest = ClientRect();
   AdjustClientRect(rest);
   for (TControl* c : order) PlaceAligned(*c, rest);

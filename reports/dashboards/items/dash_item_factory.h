@@ -28,6 +28,9 @@ class TMDDashItemFactory final : public TMDPageItemFactory {
   std::string GetCaption() const override { return kind_.Caption; }
   IntfPtr<IMDPageItem> CreateItem(TComponent& page) override {
     T* item = page.Own(std::make_unique<T>(&page));
+    // The page fits the item into its cell: aligned to the page's client
+    // area, every realignment of the page would stretch it over the page.
+    item->SetAlign(TAlign::alNone);
     item->SetParent(dynamic_cast<TWinControl*>(&page));
     return ComponentAs<IMDPageItem>(item);
   }

@@ -22,6 +22,7 @@
 #include "reports/dashboards/items/string_list_adapter.h"
 #include "reports/model/md_body_interfaces.h"
 #include "reports/model/md_conditions_xml.h"
+#include "reports/model/md_page_geometry.h"
 #include "reports/model/md_xml_helpers.h"
 
 namespace kuv::Reports {
@@ -131,7 +132,8 @@ TLoggingItem& AddLoggingItem(TLoggingDashboard& dashboard, TWinControl& parent, 
 std::string Saved(TMDODashboard& dashboard) { return SaveToXMLText(dashboard, "mdo.dashboard"); }
 
 // Written by hand from the element's table, in its order: caption,
-// register, conditions, headers, drills, body table with one item.
+// register, conditions, headers, drills, body table with one item, which
+// stands in its cell: a row of no height takes the table's default of 30.
 constexpr const char* kDashboardXml =
     R"(<?xml version="1.0"?>)"
     "\n"
@@ -141,7 +143,7 @@ constexpr const char* kDashboardXml =
     R"(<drills><drill name="Det" caption="Detalhe"><bodytable><tr height="0"><td width="100" datacols="1"/></tr>)"
     R"(</bodytable></drill></drills>)"
     R"(<bodytable><tr height="0"><td width="100" datacols="1"><dash.test caption="Itens" name="A"><information></information>)"
-    R"(<bounds left="0" top="0" right="0" bottom="0"/><margins left="0" top="0" right="0" bottom="0"/>)"
+    R"(<bounds left="0" top="0" right="0" bottom="30"/><margins left="0" top="0" right="0" bottom="0"/>)"
     R"(<contextlinks/></dash.test></td></tr></bodytable></mdo.dashboard>)"
     "\n";
 
@@ -362,6 +364,36 @@ TEST_F(DashboardTest, AStandAloneHeaderBandHasItsCaptionBandAndAGapBelow) {
   EXPECT_FALSE(page->HeaderPanel().ShowCaption());
   EXPECT_EQ(page->HeaderPanel().Height(), 40);
   EXPECT_EQ(BodyTop(*page), 40);
+}
+
+TEST_F(DashboardTest, EachItemStandsInItsOwnCellAfterTheLoadAndAfterAResize) {
+  std::string xml = "<mdo.dashboard caption=\"Grade\"><bodytable>";
+  for (const char* row : {"AB", "CD"}) {
+    xml += R"(<tr height="50">)";
+    for (const char* name = row; *name; ++name)
+      xml += std::string(R"(<td width="50" datacols="1"><dash.test caption="I" name=")") + *name + R"("/></td>)";
+    xml += "</tr>";
+  }
+  xml += "</bodytable></mdo.dashboard>";
+  TxpObjModelEx model;
+  model.LoadMemory(xml);
+  TWinControl form;
+  form.SetBounds(0, 0, 400, 300);
+  logging.SetParent(&form);
+  logging.SetBounds(0, 0, 400, 300);
+  logging.LoadFromXML(model.DocumentElement());
+  for (const int width : {400, 600}) {
+    logging.SetBounds(0, 0, width, 300);
+    std::vector<TRect> cells, items;
+    ForEachItemCell(logging.BodyTable(), [&](IMDBodyCol& cell, IMDPageItem& item) {
+      cells.push_back(MDRectToRect(*cell.GetBounds()));
+      items.push_back(dynamic_cast<TControl&>(*item.GetObject()).BoundsRect());
+    });
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items, cells) << width;
+    EXPECT_EQ(items[1].Left, items[0].Right) << width;  // side by side, not one over the other
+    EXPECT_EQ(items[3].Right, width) << width;
+  }
 }
 
 TEST_F(DashboardTest, TheLayoutWaitsWhileHeldAndRunsOnceAtTheLastRelease) {

@@ -19,6 +19,8 @@ namespace {
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 constexpr int kMinWanted = 50;
 constexpr size_t kCacheLine = 64;
+// Fewer items than buckets / this: dropped along the occupation chain.
+constexpr uint64_t kSparseDrop = 8;
 
 bool IsPrime(uint32_t n) {
   if (n < 2) return false;
@@ -242,14 +244,25 @@ void THashList::ReleaseInOrder() {
 }
 
 // With nothing to notify or release, order does not matter: one pass through
-// the array in memory order is much cheaper than following the occupation chain.
+// the array in memory order is much cheaper than following the occupation
+// chain, unless few buckets are occupied (a large table holding a few names
+// is dropped at the cost of those few).
 void THashList::DropAll() {
-  for (THashRootRec* root = buckets_; root != buckets_ + bucket_count_; ++root) {
-    if (!root->occupied) continue;
-    for (THashRec* it = root->next; it;) DeleteRec(std::exchange(it, it->next));
-    root->key.Destroy();
-    *root = THashRootRec{};
+  const auto drop = [this](THashRootRec& root) {
+    for (THashRec* it = root.next; it;) DeleteRec(std::exchange(it, it->next));
+    root.key.Destroy();
+    root = THashRootRec{};
+  };
+  if (static_cast<uint64_t>(count_) * kSparseDrop < bucket_count_) {
+    for (uint32_t bucket = first_occupied_; bucket != kNone;) {
+      THashRootRec& root = buckets_[bucket];
+      bucket = root.next_occupied;
+      drop(root);
+    }
+    return;
   }
+  for (THashRootRec* root = buckets_; root != buckets_ + bucket_count_; ++root)
+    if (root->occupied) drop(*root);
 }
 
 void THashList::Clear() {

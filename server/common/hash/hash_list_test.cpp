@@ -109,6 +109,28 @@ TEST(HashList, AddFindContainsRemove) {
   EXPECT_EQ(data, &a);
 }
 
+// A clear empties every bucket whether the table is sparse (a few keys,
+// two of them in one bucket) or well filled, and the table is as new after.
+TEST(HashList, ClearEmptiesSparseAndFullTablesAlike) {
+  for (const int keys : {3, 600}) {
+    THashList list(1000);
+    const auto bucket = [&](const std::string& name) { return ExactBucket(name, list.BucketCount()); };
+    std::vector<std::string> names = {"k0", "k1"};
+    for (int i = 2; static_cast<int>(names.size()) < keys; ++i) {
+      const std::string name = "k" + std::to_string(i);
+      if (keys > 3 || bucket(name) == bucket("k0")) names.push_back(name);
+    }
+    int value = 0;
+    for (int round = 0; round < 2; ++round) {
+      for (const std::string& name : names) list.Add(name, &value);
+      EXPECT_EQ(list.Count(), keys) << keys;
+      list.Clear();
+      EXPECT_EQ(list.Count(), 0) << keys;
+      for (const std::string& name : names) EXPECT_FALSE(list.Contains(name)) << keys << " " << name;
+    }
+  }
+}
+
 TEST(HashList, CollisionsFollowTheBucketRuleOfEachMode) {
   for (THashCompare mode : {THashCompare::Exact, THashCompare::IgnoreCase}) {
     THashList list;
