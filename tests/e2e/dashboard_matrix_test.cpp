@@ -11,6 +11,7 @@
 #include "reports/dashboards/cube/cube.h"
 #include "reports/dashboards/cube/view.h"
 #include "reports/dashboards/grid/graph_columns.h"
+#include "reports/dashboards/items/dash_kpi_table_view.h"
 #include "reports/dashboards/items/dash_matrix_grids.h"
 #include "reports/dashboards/items/dash_matrix_view.h"
 #include "reports/items/tables/md_table_sparkline_item.h"
@@ -148,7 +149,6 @@ TEST_F(DashboardMatrix, ASelectedRowMemberReopensALinkedItemWithItsState) {
 }
 
 // The sample group's two KPIs and the targets filled on the database's first use.
-// (The KPIs' values, restricted to the periods that have targets, do not compile yet: see the report.)
 TEST_F(DashboardMatrix, TheSampleKPIsTargetsEqualTheTargetTable) {
   EXPECT_EQ(universe_.KPIs->KPIByName("ticket").Description, "Ticket medio");
   Reports::TMDODashDataView& targets = NewView("T");
@@ -167,6 +167,37 @@ TEST_F(DashboardMatrix, TheSampleKPIsTargetsEqualTheTargetTable) {
   ASSERT_EQ(expected.size(), 1u);
   EXPECT_EQ(money(shown[0]), money(expected[0]));
   EXPECT_EQ(AdminSql("select count(*) from KPIGROUP_VENDAS_TARGET", 1), std::vector<std::string>{"24|"});
+}
+
+// A KPI's value counts the sales of the months that have a target; the KPI
+// table shows it beside the target, one row per KPI.
+TEST_F(DashboardMatrix, TheKPITableShowsTheSampleKPIsValuesAndTargetsAsTheSalesSql) {
+  auto* table = dashboard_.Own(std::make_unique<Reports::TMDODashKPITableView>(&dashboard_));
+  table->SetName("K");
+  table->SetParent(&dashboard_);
+  table->AddKPIItem("faturamento");
+  table->AddKPIItem("ticket");
+  table->Prepare();
+  table->Open();
+  ASSERT_FALSE(table->QueryView().GetHasError()) << table->QueryView().GetErrorText();
+  TkuvCube& cube = *table->Grid().Cube();
+  std::vector<std::string> shown;
+  TkuvRecordset& rows = cube.BaseLevel();
+  for (rows.First(); !rows.Eof(); rows.Next())
+    shown.push_back(cube.DisplayText("KPI_NAME", rows.GetValue("KPI_NAME")) + "|" + Money(rows.GetValue("VALUE")) + "|" +
+                    Money(rows.GetValue("TARGET")));
+  const std::string with_target =
+      std::string(" from VENDA v") + kNotCancelled +
+      " and exists (select 1 from KPIGROUP_VENDAS_TARGET t"
+      " where t.DATA_ANO = extract(year from v.DATA) and t.DATA_MES = extract(month from v.DATA))";
+  const auto number = [](const std::string& row) { return Money(Variant(std::stod(row.substr(0, row.find('|'))))); };
+  const std::string revenue = number(AdminSql("select sum(v.VALOR)" + with_target, 1).at(0));
+  const std::string ticket = number(AdminSql("select avg(v.VALOR)" + with_target, 1).at(0));
+  const std::string revenue_target = number(AdminSql("select sum(FATURAMENTO_TARGET) from KPIGROUP_VENDAS_TARGET", 1).at(0));
+  const std::string ticket_target = number(AdminSql("select sum(TICKET_TARGET) from KPIGROUP_VENDAS_TARGET", 1).at(0));
+  EXPECT_NE(revenue, Money(Variant(0.0)));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Faturamento|" + revenue + "|" + revenue_target,
+                                             "Ticket medio|" + ticket + "|" + ticket_target}));
 }
 
 }  // namespace
