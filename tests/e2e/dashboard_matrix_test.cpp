@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <set>
 
 #include "dimmod/md_kpi.h"
@@ -14,6 +16,8 @@
 #include "reports/dashboards/items/dash_kpi_table_view.h"
 #include "reports/dashboards/items/dash_matrix_grids.h"
 #include "reports/dashboards/items/dash_matrix_view.h"
+#include "reports/dashboards/items/dash_page.h"
+#include "reports/dashboards/items/dashboard_sample_for_tests.h"
 #include "reports/items/tables/md_table_sparkline_item.h"
 #include "reports/query/md_query_view.h"
 #include "tests/e2e/dashboard_fixture_for_tests.h"
@@ -198,6 +202,34 @@ TEST_F(DashboardMatrix, TheKPITableShowsTheSampleKPIsValuesAndTargetsAsTheSalesS
   EXPECT_NE(revenue, Money(Variant(0.0)));
   EXPECT_EQ(shown, (std::vector<std::string>{"Faturamento|" + revenue + "|" + revenue_target,
                                              "Ticket medio|" + ticket + "|" + ticket_target}));
+}
+
+// The sample portal page of the matrix items, as installed beside the host:
+// every item runs its queries on the server and gets rows.
+TEST_F(DashboardMatrix, EveryItemOfTheSampleMatrixPageRunsOnTheServer) {
+  Reports::Testing::StartDashboardItemsOnce();
+  std::ifstream file(std::string(PROGRAMS_FOLDER) + "/portal/portal_matrizes.xml", std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  ASSERT_FALSE(text.str().empty());
+  Reports::TMDODashPage page;
+  page.SetUniverse(&universe_);
+  page.AsyncQueries = false;
+  page.AutoRefresh = false;
+  MDModel::TxpObjModelEx stored;
+  stored.LoadMemory(text.str());
+  page.LoadFromXML(stored.DocumentElement());
+  ASSERT_EQ(page.ViewletCount(), 5);
+  for (int32_t i = 0; i < page.ViewletCount(); ++i) {
+    auto* item = dynamic_cast<Reports::TMDODashDataView*>(page.Items().Get(i)->GetObject());
+    ASSERT_NE(item, nullptr);
+    item->Prepare();
+    item->Open();
+    EXPECT_FALSE(item->QueryView().GetHasError()) << item->GetName() << ": " << item->QueryView().GetErrorText();
+    EXPECT_GT(item->QueryView().RecordCount(), 0) << item->GetName();
+  }
+  auto& kpis = dynamic_cast<Reports::TMDODashKPITableView&>(*page.Items().Get(2)->GetObject());
+  EXPECT_EQ(kpis.Grid().Cube()->BaseLevel().RecordCount(), 2) << "one row per KPI";
 }
 
 }  // namespace
