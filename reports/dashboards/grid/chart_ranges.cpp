@@ -57,6 +57,12 @@ void AddLegendValues(TCubeGridLegend& legend, TkuvLevel& level) {
   }
 }
 
+bool LegendShowsFields(TCubeGridLegend& legend) {
+  for (int a = 0; a < TCubeGridLegend::kAreaCount; ++a)
+    if (legend.DetailArea(a).Count() > 0) return true;
+  return false;
+}
+
 }  // namespace
 
 int32_t FirstRowLevel(int32_t d, bool subtotals, bool grandTotal) {
@@ -91,8 +97,12 @@ void ComputeChartRanges(TkuvCubeGrid& grid) {
       Widen(columnRange, columns.MeasuresArea(), *level, cube);
     }
   }
-  TkuvLevel* all = view->Slice().Level(Joined(Joined(columnFields, third), rowFields), true);
-  for (all->First(); !all->Eof(); all->Next()) AddLegendValues(legend, *all);
+  // The legend's values come from every detail record: a pass (and an index
+  // in the legend's field order) only when some legend area shows fields.
+  if (LegendShowsFields(legend)) {
+    TkuvLevel* all = view->Slice().Level(Joined(Joined(columnFields, third), rowFields), true);
+    for (all->First(); !all->Eof(); all->Next()) AddLegendValues(legend, *all);
+  }
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   OutputDebugString(std::to_string(elapsed.count()));
 
