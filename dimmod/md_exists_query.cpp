@@ -33,6 +33,24 @@ void EnsureMember(TMDProcessor& query, const std::string& column, bool derived) 
   member.Visible = false;
 }
 
+// The inner side of a join. Two facts kept by different levels of one
+// dimension join on that dimension, which the derivation names as seen from
+// the tested object ("target.calendar"). The sub-query binds its objects by
+// name, so such a column would name the dimension itself and be left out of
+// its from clause: it reads the dimension under its own name instead, and
+// the tested object through a hidden member on its first attribute (as a
+// query without facts reads its fact), which joins the dimension in.
+std::string InnerColumn(TMDUniverse& universe, TMDProcessor& exists, TMDO& tested, const TMDORelationField& end) {
+  const std::string prefix = tested.FullName + ".";
+  const std::string& object = end.ObjectKey;
+  if (object.find('$') != std::string::npos || object.size() <= prefix.size() ||
+      !SameTextAscii(object.substr(0, prefix.size()), prefix))
+    return EndColumn(universe, end);
+  if (tested.GetAttributes().Count() > 0)
+    EnsureMember(exists, tested.FullName + "." + tested.GetAttributes().Item(0).Name, false);
+  return object.substr(prefix.size()) + "." + end.AttributeName;
+}
+
 }  // namespace
 
 std::unique_ptr<TMDProcessor> BuildExistsQuery(TMDProcessor& query, const std::string& objectName,
@@ -72,7 +90,7 @@ std::unique_ptr<TMDProcessor> BuildExistsQuery(TMDProcessor& query, const std::s
     for (int i = 0; i < relations.Count(); ++i) {
       TMDORelation& relation = relations.Item(i);
       const std::string outer_column = EndColumn(universe, relation.RightEnd());
-      const std::string inner_column = EndColumn(universe, relation.LeftEnd());
+      const std::string inner_column = InnerColumn(universe, *exists, *inner, relation.LeftEnd());
       EnsureMember(query, outer_column, true);
       EnsureMember(*exists, inner_column, false);
       condition += "(" + inner_column + "=" + outer_column + ") and ";

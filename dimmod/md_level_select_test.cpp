@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dimmod/md_condition_text.h"
+#include "dimmod/md_kpi.h"
 #include "dimmod/md_member_sql.h"
 #include "dimmod/md_prompt.h"
 #include "dimmod/md_sales_universe_test_util.h"
@@ -408,6 +409,33 @@ TEST_F(LevelSelectTest, ExistsSubQueries) {
   EXPECT_EQ(Select("select Cliente.Nome where exists Meta"),
             "select:MAIN CLIENTE_CLIENTE_CLIENTE.NOME as CLIENTE_NOME\r\n from CLIENTE CLIENTE_CLIENTE_CLIENTE\r\n"
             " where \r\n(exists (select 1 as LITERAL__1__\r\n from DUAL))");
+}
+
+// A KPI's value counts only the sales of periods that have a target: its
+// target table is a fact kept by year and month of the calendar, the sales
+// are kept by day, so the sub-query reads the targets through the calendar.
+TEST_F(LevelSelectTest, ExistsOverAFactKeptByOtherLevelsOfASharedDimension) {
+  universe_.AddTableObject("data", mtDim, "DATA_CALENDARIO",
+                           {{"data", "DATA", 9, 0}, {"ano", "extract(year from $.DATA)", 3, 0},
+                            {"mes", "extract(month from $.DATA)", 3, 0}},
+                           "data");
+  universe_.Relate("Venda$Venda.Data", "data$data.data", "N-1");
+  universe_.Columns["kpigroup_vendas_target"] = {{"DATA_ANO", 3, 0}, {"DATA_MES", 3, 0}, {"FATURAMENTO_TARGET", 8, 0}};
+  TMDKPIGroup group(&universe_, "vendas");
+  for (const char* level : {"data.ano", "data.mes"}) {
+    TMDKpiDimension& dimension = group.Dimensions.AddItem();
+    dimension.Name = level;
+    dimension.FieldName = level;
+  }
+  group.BuildTargetObject();
+  const std::string text = Select("select sum(Venda.Valor){f: exists kpigroup_vendas_target}");
+  const size_t start = text.find("#if(") + 4;
+  EXPECT_EQ(text.substr(start, text.find(",VENDA_VENDA_VENDA.VALOR") - start),
+            "exists (select 1 as LITERAL__1__\r\n from kpigroup_vendas_target F_1719833941\r\n"
+            " inner join DATA_CALENDARIO DATA_DATA_DATA_CALENDARIO  on \r\n"
+            "F_1719833941.DATA_ANO=extract(year from DATA_DATA_DATA_CALENDARIO.DATA) AND "
+            "F_1719833941.DATA_MES=extract(month from DATA_DATA_DATA_CALENDARIO.DATA)\r\n"
+            " where \r\n((DATA_DATA_DATA_CALENDARIO.DATA = VENDA_VENDA_VENDA.DATA)))");
 }
 
 TEST_F(LevelSelectTest, QueriesWithoutFacts) {

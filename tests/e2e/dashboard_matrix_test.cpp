@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <set>
 
 #include "dimmod/md_kpi.h"
@@ -11,8 +13,11 @@
 #include "reports/dashboards/cube/cube.h"
 #include "reports/dashboards/cube/view.h"
 #include "reports/dashboards/grid/graph_columns.h"
+#include "reports/dashboards/items/dash_kpi_table_view.h"
 #include "reports/dashboards/items/dash_matrix_grids.h"
 #include "reports/dashboards/items/dash_matrix_view.h"
+#include "reports/dashboards/items/dash_page.h"
+#include "reports/dashboards/items/dashboard_sample_for_tests.h"
 #include "reports/items/tables/md_table_sparkline_item.h"
 #include "reports/query/md_query_view.h"
 #include "tests/e2e/dashboard_fixture_for_tests.h"
@@ -148,7 +153,6 @@ TEST_F(DashboardMatrix, ASelectedRowMemberReopensALinkedItemWithItsState) {
 }
 
 // The sample group's two KPIs and the targets filled on the database's first use.
-// (The KPIs' values, restricted to the periods that have targets, do not compile yet: see the report.)
 TEST_F(DashboardMatrix, TheSampleKPIsTargetsEqualTheTargetTable) {
   EXPECT_EQ(universe_.KPIs->KPIByName("ticket").Description, "Ticket medio");
   Reports::TMDODashDataView& targets = NewView("T");
@@ -167,6 +171,90 @@ TEST_F(DashboardMatrix, TheSampleKPIsTargetsEqualTheTargetTable) {
   ASSERT_EQ(expected.size(), 1u);
   EXPECT_EQ(money(shown[0]), money(expected[0]));
   EXPECT_EQ(AdminSql("select count(*) from KPIGROUP_VENDAS_TARGET", 1), std::vector<std::string>{"24|"});
+}
+
+// A KPI's value counts the sales of the months that have a target; the KPI
+// table shows it beside the target, one row per KPI.
+TEST_F(DashboardMatrix, TheKPITableShowsTheSampleKPIsValuesAndTargetsAsTheSalesSql) {
+  auto* table = dashboard_.Own(std::make_unique<Reports::TMDODashKPITableView>(&dashboard_));
+  table->SetName("K");
+  table->SetParent(&dashboard_);
+  table->AddKPIItem("faturamento");
+  table->AddKPIItem("ticket");
+  table->Prepare();
+  table->Open();
+  ASSERT_FALSE(table->QueryView().GetHasError()) << table->QueryView().GetErrorText();
+  TkuvCube& cube = *table->Grid().Cube();
+  std::vector<std::string> shown;
+  TkuvRecordset& rows = cube.BaseLevel();
+  for (rows.First(); !rows.Eof(); rows.Next())
+    shown.push_back(cube.DisplayText("KPI_NAME", rows.GetValue("KPI_NAME")) + "|" + Money(rows.GetValue("VALUE")) + "|" +
+                    Money(rows.GetValue("TARGET")));
+  const std::string with_target =
+      std::string(" from VENDA v") + kNotCancelled +
+      " and exists (select 1 from KPIGROUP_VENDAS_TARGET t"
+      " where t.DATA_ANO = extract(year from v.DATA) and t.DATA_MES = extract(month from v.DATA))";
+  const auto number = [](const std::string& row) { return Money(Variant(std::stod(row.substr(0, row.find('|'))))); };
+  const std::string revenue = number(AdminSql("select sum(v.VALOR)" + with_target, 1).at(0));
+  const std::string ticket = number(AdminSql("select avg(v.VALOR)" + with_target, 1).at(0));
+  const std::string revenue_target = number(AdminSql("select sum(FATURAMENTO_TARGET) from KPIGROUP_VENDAS_TARGET", 1).at(0));
+  const std::string ticket_target = number(AdminSql("select sum(TICKET_TARGET) from KPIGROUP_VENDAS_TARGET", 1).at(0));
+  EXPECT_NE(revenue, Money(Variant(0.0)));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Faturamento|" + revenue + "|" + revenue_target,
+                                             "Ticket medio|" + ticket + "|" + ticket_target}));
+}
+
+// By month the outer query reads the calendar too; the value's test of the
+// targets reads it again inside, and each month of the matrix keeps its own
+// sales.
+TEST_F(DashboardMatrix, AKPIsValueByMonthEqualsTheSalesOfEachMonthWithATarget) {
+  TCountingMatrix& matrix = NewMatrix("V");
+  AddTo(matrix, matrix.ColsItems(), "data.ano", MDModel::mtDim);
+  AddTo(matrix, matrix.ColsItems(), "faturamento.value", MDModel::mtFact);
+  AddTo(matrix, matrix.RowsItems(), "data.mes", MDModel::mtDim);
+  matrix.Prepare();
+  matrix.Open();
+  ASSERT_FALSE(matrix.QueryView().GetHasError()) << matrix.QueryView().GetErrorText();
+  std::set<std::string> expected;
+  for (const std::string& row :
+       AdminSql(std::string("select extract(year from v.DATA), extract(month from v.DATA), sum(v.VALOR) from VENDA v") +
+                    kNotCancelled +
+                    " and exists (select 1 from KPIGROUP_VENDAS_TARGET t where t.DATA_ANO = extract(year from v.DATA)"
+                    " and t.DATA_MES = extract(month from v.DATA)) group by 1, 2",
+                3)) {
+    const size_t second = row.find('|', row.find('|') + 1);
+    expected.insert(row.substr(0, second + 1) + Money(Variant(std::stod(row.substr(second + 1)))));
+  }
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(CellTexts(*matrix.Grid()), expected);
+}
+
+// The sample portal page of the matrix items, as installed beside the host:
+// every item runs its queries on the server and gets rows.
+TEST_F(DashboardMatrix, EveryItemOfTheSampleMatrixPageRunsOnTheServer) {
+  Reports::Testing::StartDashboardItemsOnce();
+  std::ifstream file(std::string(PROGRAMS_FOLDER) + "/portal/portal_matrizes.xml", std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  ASSERT_FALSE(text.str().empty());
+  Reports::TMDODashPage page;
+  page.SetUniverse(&universe_);
+  page.AsyncQueries = false;
+  page.AutoRefresh = false;
+  MDModel::TxpObjModelEx stored;
+  stored.LoadMemory(text.str());
+  page.LoadFromXML(stored.DocumentElement());
+  ASSERT_EQ(page.ViewletCount(), 5);
+  for (int32_t i = 0; i < page.ViewletCount(); ++i) {
+    auto* item = dynamic_cast<Reports::TMDODashDataView*>(page.Items().Get(i)->GetObject());
+    ASSERT_NE(item, nullptr);
+    item->Prepare();
+    item->Open();
+    EXPECT_FALSE(item->QueryView().GetHasError()) << item->GetName() << ": " << item->QueryView().GetErrorText();
+    EXPECT_GT(item->QueryView().RecordCount(), 0) << item->GetName();
+  }
+  auto& kpis = dynamic_cast<Reports::TMDODashKPITableView&>(*page.Items().Get(2)->GetObject());
+  EXPECT_EQ(kpis.Grid().Cube()->BaseLevel().RecordCount(), 2) << "one row per KPI";
 }
 
 }  // namespace

@@ -24,20 +24,35 @@ TFieldList Joined(TFieldList a, const TFieldList& b) {
   return a;
 }
 
-// Widens each measure column's range with the record's values.
-void Widen(TAxisLevelRange& ranges, const TCubeGridAxisArea& measures, TkuvLevel& level, const TkuvCube& cube) {
+// The range each shown fact of a measure column widens, with the fact's
+// field in the level: found once per level, not per record.
+struct TWidened {
+  TAxisRange* Range;
+  int32_t Field;
+};
+
+std::vector<TWidened> WidenedFields(TAxisLevelRange& ranges, const TCubeGridAxisArea& measures, TkuvLevel& level,
+                                    const TkuvCube& cube) {
+  std::vector<TWidened> widened;
   for (int i = 0; i < measures.Count(); ++i) {
     if (!measures.IsMeasure(i)) continue;
-    TAxisRange& range = ranges[size_t(i)];
     for (const TCubeGridAxisColumn* measure : measures.MeasureColumns(i).ShownMeasures()) {
       const std::string& name = measure->FieldName;
-      if (!cube.IsFact(name)) continue;
-      const Variant held = level.GetValue(name);
-      if (held.IsNull() || held.IsEmpty()) continue;
-      const double v = held.ToDouble();
-      if (v < range.Min) range.Min = v;
-      if (!(range.Max >= v)) range.Max = v;
+      const int32_t field = cube.IsFact(name) ? level.FieldIndex(name) : -1;
+      if (field >= 0) widened.push_back({&ranges[size_t(i)], field});
     }
+  }
+  return widened;
+}
+
+// Widens each measure column's range with the record's values.
+void Widen(const std::vector<TWidened>& widened, TkuvLevel& level) {
+  for (const TWidened& w : widened) {
+    const Variant held = level.GetValueByIndex(w.Field);
+    if (held.IsNull() || held.IsEmpty()) continue;
+    const double v = held.ToDouble();
+    if (v < w.Range->Min) w.Range->Min = v;
+    if (!(w.Range->Max >= v)) w.Range->Max = v;
   }
 }
 
@@ -55,6 +70,12 @@ void AddLegendValues(TCubeGridLegend& legend, TkuvLevel& level) {
     for (int i = 0; i < keyed; ++i) key.push_back(level.GetValue(area.Columns(i).FieldName));
     area.AddValue(key, area.SingleMeasure().empty() ? Variant::Null() : level.GetValue(area.SingleMeasure()));
   }
+}
+
+bool LegendShowsFields(TCubeGridLegend& legend) {
+  for (int a = 0; a < TCubeGridLegend::kAreaCount; ++a)
+    if (legend.DetailArea(a).Count() > 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -86,13 +107,16 @@ void ComputeChartRanges(TkuvCubeGrid& grid) {
   const TkuvCube& cube = view->Cube();
   for (int32_t q = FirstRowLevel(d, view->RowAxis().ShowSubtotals(), view->RowAxis().ShowGrandTotal()); q <= d; ++q) {
     TkuvLevel* level = view->Slice().Level(Joined(prefix, Leading(rowFields, size_t(q))), true);
-    for (level->First(); !level->Eof(); level->Next()) {
-      Widen(rows.LevelRanges[size_t(q)], rows.MeasuresArea(), *level, cube);
-      Widen(columnRange, columns.MeasuresArea(), *level, cube);
-    }
+    std::vector<TWidened> widened = WidenedFields(rows.LevelRanges[size_t(q)], rows.MeasuresArea(), *level, cube);
+    for (const TWidened& w : WidenedFields(columnRange, columns.MeasuresArea(), *level, cube)) widened.push_back(w);
+    for (level->First(); !level->Eof(); level->Next()) Widen(widened, *level);
   }
-  TkuvLevel* all = view->Slice().Level(Joined(Joined(columnFields, third), rowFields), true);
-  for (all->First(); !all->Eof(); all->Next()) AddLegendValues(legend, *all);
+  // The legend's values come from every detail record: a pass (and an index
+  // in the legend's field order) only when some legend area shows fields.
+  if (LegendShowsFields(legend)) {
+    TkuvLevel* all = view->Slice().Level(Joined(Joined(columnFields, third), rowFields), true);
+    for (all->First(); !all->Eof(); all->Next()) AddLegendValues(legend, *all);
+  }
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   OutputDebugString(std::to_string(elapsed.count()));
 
