@@ -169,13 +169,12 @@ void TMDCustomFlowLayout::EndDrag(const std::string& expression, bool accepted) 
 }
 
 TMDTextStyle& TMDCustomFlowLayout::GetItemStyle(const TMDConditionEvaluator* evaluator, TMDLayoutItem& item, int kind) {
-  TMDStyleList list;
-  list.Add(&GetStyle(kind));
+  TMDStyleMerger merged(*mergedStyle_);
+  merged.Add(&GetStyle(kind));
   if (kind == skCaption)
-    list.Add(&item.CaptionStyle());
+    merged.Add(&item.CaptionStyle());
   else
-    AddItemValueStyles(list, item, evaluator);
-  list.MergeInto(*mergedStyle_);
+    AddItemValueStyles(merged, item, evaluator);
   return *mergedStyle_;
 }
 

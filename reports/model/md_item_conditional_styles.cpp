@@ -5,16 +5,25 @@
 
 namespace kuv::Reports {
 
-void AddItemValueStyles(TMDStyleList& list, TMDLayoutItem& item, const TMDConditionEvaluator* evaluator) {
-  list.Add(&item.Style());
+void ForEachItemValueStyle(TMDLayoutItem& item, const TMDConditionEvaluator* evaluator,
+                           const std::function<void(TMDBasicStyle*)>& take) {
+  take(&item.Style());
   TMDConditionalStyleList& conditional = item.ConditionalStyles();
   for (int i = 0; i < conditional.Count(); ++i) {
     TMDConditionalStyleAdapter* style = conditional.GetAdapter(i);
     if (!style) continue;
     if (evaluator && !VarToBool((*evaluator)(style->GetCondition(), item.GetResultFieldName(), style->ResultFieldName)))
       continue;
-    list.Add(style);
+    take(style);
   }
+}
+
+void AddItemValueStyles(TMDStyleList& list, TMDLayoutItem& item, const TMDConditionEvaluator* evaluator) {
+  ForEachItemValueStyle(item, evaluator, [&list](TMDBasicStyle* style) { list.Add(style); });
+}
+
+void AddItemValueStyles(TMDStyleMerger& merger, TMDLayoutItem& item, const TMDConditionEvaluator* evaluator) {
+  ForEachItemValueStyle(item, evaluator, [&merger](TMDBasicStyle* style) { merger.Add(style); });
 }
 
 IntfPtr<IMDBasicStyle> AddItemConditionalStyle(TMDLayoutItem* item, const std::string& name,

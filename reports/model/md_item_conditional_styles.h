@@ -19,8 +19,13 @@ using TMDConditionEvaluator =
     std::function<Variant(const std::string& condition, const std::string& itemField, const std::string& styleField)>;
 
 // The item's value style, then each of its conditional styles, in list
-// order, that the evaluator decides true (every one without an evaluator).
+// order, that the evaluator decides true (every one without an evaluator),
+// each handed to take.
+void ForEachItemValueStyle(TMDLayoutItem& item, const TMDConditionEvaluator* evaluator,
+                           const std::function<void(TMDBasicStyle*)>& take);
+// Those styles added to a list, or merged.
 void AddItemValueStyles(TMDStyleList& list, TMDLayoutItem& item, const TMDConditionEvaluator* evaluator);
+void AddItemValueStyles(TMDStyleMerger& merger, TMDLayoutItem& item, const TMDConditionEvaluator* evaluator);
 
 // A new conditional style of that name over a new text style, whose
 // changes (and the adapter's) reach onChange. Raises "No selected item in

@@ -12,11 +12,6 @@ void TMDStyleList::AddFrom(const TInterfacedObjectList& list) {
   for (int i = 0; i < list.Count(); ++i) Add(list.Items(i));
 }
 
-void TMDStyleList::MergeInto(TMDBasicStyle& style) const {
-  style.Reset();
-  for (int i = 0; i < Count(); ++i) style.Merge(Style(i));
-}
-
 int TMDConditionalStyleList::IndexOfName(const std::string& name) const {
   for (int i = 0; i < Count(); ++i)
     if (SameTextAscii(Style(i)->GetName(), name)) return i;

@@ -28,11 +28,23 @@ class TMDStyleList : public TInterfacedObjectList, public IMDStyleList {
   int32_t GetCount() override { return Count(); }
   TMDBasicStyle* Style(int index) const { return static_cast<TMDBasicStyle*>(Items(index)); }
   void AddFrom(const TInterfacedObjectList& list);
-  // Resets the style, then merges every entry into it in list order.
-  void MergeInto(TMDBasicStyle& style) const;
 
  protected:
   explicit TMDStyleList(bool ownsObjects, bool refCounted = false) : TInterfacedObjectList(ownsObjects, refCounted) {}
+};
+
+// Merges styles into a target in the order given, the target reset first.
+// A cell's styles all outlive its merge, so the per-cell merges of a run
+// use no list: a list's add and drop each cost an interface cast.
+class TMDStyleMerger {
+ public:
+  explicit TMDStyleMerger(TMDBasicStyle& target) : target_(target) { target_.Reset(); }
+  void Add(TMDBasicStyle* style) {
+    if (style) target_.Merge(style);
+  }
+
+ private:
+  TMDBasicStyle& target_;
 };
 
 class TMDConditionalStyleList : public TMDStyleList {

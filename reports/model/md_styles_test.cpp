@@ -204,7 +204,7 @@ TEST(ConditionalStyleTest, ForwardsToTheStyleAndAnswersItsInterfacesFirst) {
   EXPECT_EQ(copy.ResultFieldName, "");
 }
 
-TEST(StyleListTest, MergeIntoResetsThenStacks) {
+TEST(StyleListTest, MergerResetsThenStacks) {
   TMDTextStyle layout;
   layout.SetFontName("Tahoma");
   layout.SetFontSize(9);
@@ -222,7 +222,8 @@ TEST(StyleListTest, MergeIntoResetsThenStacks) {
   stack.AddFrom(conditional);
   TMDTextStyle work;
   work.SetFontBold(vlTrue);
-  stack.MergeInto(work);
+  TMDStyleMerger merged(work);
+  for (int i = 0; i < stack.Count(); ++i) merged.Add(stack.Style(i));
   EXPECT_EQ(work.GetFontName(), "Tahoma");
   EXPECT_EQ(work.GetFontSize(), 12);
   EXPECT_EQ(work.GetFontColor(), clRed);

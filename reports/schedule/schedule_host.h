@@ -33,7 +33,9 @@ class TScheduleHost {
   virtual ~TScheduleHost() = default;
   // Rows without a key are left out (nothing can be said about them).
   virtual std::vector<TDueSchedule> ListDue() = 0;
-  // True when the host moved the schedule from due to started.
+  // True when the host moved the schedule from due to started. The calls
+  // waiting for Commit take effect with the start, in one transaction; when
+  // either fails it raises, nothing took effect and the calls still wait.
   virtual bool Start(const Variant& key) = 0;
   virtual void Store(const Variant& key, const TStoredResult& result) = 0;
   // One message (MIME text) saved for each user.
@@ -47,7 +49,7 @@ class TScheduleHost {
   virtual void SetProgressText(const std::string& text) = 0;
   // The deliveries and state calls made since the last Commit (or Start)
   // take effect together, or none of them: Fail drops those not committed.
-  // Start and Fail take effect at once, each by itself.
+  // Fail takes effect at once, by itself.
   virtual void Commit() = 0;
 };
 

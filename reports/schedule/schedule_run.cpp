@@ -1,5 +1,8 @@
 #include "reports/schedule/schedule_run.h"
 
+#include <optional>
+#include <utility>
+
 #include "platform/core/exception.h"
 #include "platform/os/files.h"
 #include "platform/os/named_mutex.h"
@@ -36,15 +39,38 @@ class TScheduleRun {
   void Run() {
     for (const TDueSchedule& due : host_.ListDue())
       if (Started(due.Key)) Process(due);
+    Settle();
   }
 
  private:
-  // A start that fails counts as refused.
+  // The previous schedule's last calls take effect with this start. When
+  // the two fail together, each is tried by itself: a failing finish gives
+  // its own schedule the error, and a start that fails counts as refused.
   bool Started(const Variant& key) {
+    std::optional<bool> started = TryStart(key);
+    if (!started && waiting_) {
+      Settle();
+      started = TryStart(key);
+    }
+    return started.value_or(false);
+  }
+
+  std::optional<bool> TryStart(const Variant& key) {
     try {
       return host_.Start(key);
     } catch (const Exception&) {
-      return false;
+      return std::nullopt;
+    }
+  }
+
+  // The waiting calls of the last processed schedule, by themselves.
+  void Settle() {
+    if (!waiting_) return;
+    const Variant key = *std::exchange(waiting_, std::nullopt);
+    try {
+      host_.Commit();
+    } catch (const Exception& e) {
+      host_.Fail(key, e.Message());
     }
   }
 
@@ -54,16 +80,16 @@ class TScheduleRun {
     const std::vector<TRecipientGroup> groups = BuildRecipientGroups(schedule.Recipients, filters_);
     // The start took effect before anything rendered, so a run that dies
     // leaves the schedule started. Each group's deliveries take effect with
-    // the state call after them (the last group's with the finish): a
-    // schedule is never left finished without its result, nor with a stored
-    // result but still started.
+    // the state call after them (the last group's with the finish, which
+    // waits for the next start): a schedule is never left finished without
+    // its result, nor with a stored result but still started.
     try {
       for (size_t i = 0; i < groups.size(); ++i) {
         ProcessGroup(schedule, groups[i]);
         if (i + 1 < groups.size()) host_.Commit();
       }
       if (!schedule.Immediate) host_.Finish(schedule.Key, last_format_, schedule.Message);
-      host_.Commit();
+      waiting_ = schedule.Key;
     } catch (const Exception& e) {
       return host_.Fail(schedule.Key, e.Message());
     }
@@ -151,6 +177,7 @@ class TScheduleRun {
   const std::string delivery_root_;
   TFilterCache filters_;
   std::string last_format_;
+  std::optional<Variant> waiting_;  // the schedule whose last calls wait
 };
 
 }  // namespace

@@ -28,7 +28,8 @@ std::string Joined(const std::vector<std::string>& items) {
   return text;
 }
 
-// Records each state call and delivery as a line.
+// Records each state call and delivery as a line. The deliveries and state
+// calls after a start or commit wait, as the host's do, for the next of them.
 class TFakeHost : public TScheduleHost {
  public:
   std::vector<TDueSchedule> Due;
@@ -36,6 +37,7 @@ class TFakeHost : public TScheduleHost {
   std::vector<std::string> Mails;  // MIME texts of SaveMessage
   std::vector<TStoredResult> Stored;
   std::map<int, std::string> StartAnswers;  // key -> "refuse" or "raise"
+  std::string FailingCall = "-";            // a waiting call that fails when it takes effect
   std::string Progress;
 
   std::vector<TDueSchedule> ListDue() override {
@@ -46,10 +48,11 @@ class TFakeHost : public TScheduleHost {
     Calls.push_back("iniciar " + key.ToString());
     const std::string answer = StartAnswers[key.ToInt()];
     if (answer == "raise") throw Exception("falhou");
+    TakeEffect();
     return answer != "refuse";
   }
   void Store(const Variant& key, const TStoredResult& result) override {
-    Calls.push_back("armazenar " + key.ToString() + " " + result.Format + " " + Codes(result.Recipients));
+    Wait("armazenar " + key.ToString() + " " + result.Format + " " + Codes(result.Recipients));
     Stored.push_back(result);
   }
   void SaveMessage(const std::vector<std::string>& users, const std::string& mime) override {
@@ -57,20 +60,36 @@ class TFakeHost : public TScheduleHost {
     Mails.push_back(mime);
   }
   void QueueMail(const std::string& address, const std::string& subject, const std::string& html) override {
-    Calls.push_back("SalvarFilaEmail " + address + " " + subject + " " + html);
+    Wait("SalvarFilaEmail " + address + " " + subject + " " + html);
   }
-  void Suspend(const Variant& key) override { Calls.push_back("suspender " + key.ToString()); }
+  void Suspend(const Variant& key) override { Wait("suspender " + key.ToString()); }
   void Fail(const Variant& key, const std::string& message) override {
+    waiting_.clear();
     Calls.push_back("erro " + key.ToString() + " " + message);
   }
   void Finish(const Variant& key, const std::string& format, const std::string& message) override {
-    Calls.push_back("finalizar " + key.ToString() + " " + format + " " + message);
+    Wait("finalizar " + key.ToString() + " " + format + " " + message);
   }
   void SetProgressText(const std::string& text) override {
     Progress = text;
     Calls.push_back("progress " + text);
   }
-  void Commit() override { Calls.push_back("commit"); }
+  void Commit() override {
+    Calls.push_back("commit");
+    TakeEffect();
+  }
+
+ private:
+  void Wait(const std::string& call) {
+    Calls.push_back(call);
+    waiting_.push_back(call);
+  }
+  void TakeEffect() {
+    for (const std::string& call : waiting_)
+      if (call.rfind(FailingCall, 0) == 0) throw Exception(FailingCall + " falhou");
+    waiting_.clear();
+  }
+  std::vector<std::string> waiting_;
 };
 
 // Renders "<format>:<progress text>"; fails for the filter named in FailFilter.
@@ -164,8 +183,9 @@ TEST_F(ScheduleRunTest, FailingGroupCallsErroOnceAndStopsThatScheduleOnly) {
 }
 
 // Each group's deliveries take effect with the state call after them: the
-// one-off's with each suspension, the last group's with the finish. A
-// failing group's are dropped by the failure.
+// one-off's with each suspension, the last group's with the finish, which
+// goes with the next start (or at the end of the run). A failing group's are
+// dropped by the failure.
 TEST_F(ScheduleRunTest, EachGroupsDeliveriesTakeEffectWithTheStateCallAfterThem) {
   TSchedule once = Schedule(1, 9, {{1, "root\\A"}, {1, "root\\B"}});
   once.Immediate = true;
@@ -174,17 +194,36 @@ TEST_F(ScheduleRunTest, EachGroupsDeliveriesTakeEffectWithTheStateCallAfterThem)
   TSchedule failing = Schedule(3, 9, {{1, "root\\A"}, {1, "root\\C"}});
   failing.Initiator = "ana";
   Add(failing);
+  Add(Schedule(4, 9, {{2, "rui"}}));
   reports_.FailFilter = "F=C";
   Run();
   EXPECT_EQ(StateCalls(true),
             (std::vector<std::string>{
                 "ListaParaProcessar",
                 "iniciar 1", "armazenar 1 gmprint 1root\\A", "suspender 1", "commit",
-                "armazenar 1 gmprint 1root\\B", "suspender 1", "commit",
+                "armazenar 1 gmprint 1root\\B", "suspender 1",
                 "iniciar 2", "armazenar 2 gmprint 1root\\A", "commit",
-                "armazenar 2 gmprint 1root\\B", "finalizar 2 gmprint msg", "commit",
+                "armazenar 2 gmprint 1root\\B", "finalizar 2 gmprint msg",
                 "iniciar 3", "armazenar 3 gmprint 1root\\A", "armazenar 3 gmprint 0ana", "commit",
-                "erro 3 sem dados"}));
+                "erro 3 sem dados",
+                "iniciar 4", "armazenar 4 gmprint 2rui", "finalizar 4 gmprint msg", "commit"}));
+}
+
+// When a start fails with the previous schedule's waiting calls, those take
+// effect by themselves first: a finish that fails gives its own schedule the
+// error, and the start is tried once more (a start that fails again is a
+// refusal, its waiting calls already taken effect).
+TEST_F(ScheduleRunTest, AFailedStartTriesTheWaitingCallsAndTheStartEachAlone) {
+  host_.FailingCall = "finalizar 1";
+  host_.StartAnswers = {{3, "raise"}};
+  for (int key : {1, 2, 3}) Add(Schedule(key, 9, {{2, "a"}}));
+  Run();
+  EXPECT_EQ(StateCalls(true), (std::vector<std::string>{
+                                  "ListaParaProcessar",
+                                  "iniciar 1", "armazenar 1 gmprint 2a", "finalizar 1 gmprint msg",
+                                  "iniciar 2", "commit", "erro 1 finalizar 1 falhou",
+                                  "iniciar 2", "armazenar 2 gmprint 2a", "finalizar 2 gmprint msg",
+                                  "iniciar 3", "commit", "iniciar 3"}));
 }
 
 TEST_F(ScheduleRunTest, RefusedFailedAndBadSchedules) {

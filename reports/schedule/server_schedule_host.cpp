@@ -51,10 +51,24 @@ std::vector<TDueSchedule> TServerScheduleHost::ListDue() {
   return due;
 }
 
+// The start goes last in the script of the waiting calls, so its answer is
+// the script's result. On failure the calls wait as before.
 bool TServerScheduleHost::Start(const Variant& key) {
-  std::vector<Variant> answer;
-  if (!KuvCallValues(kAgenda + "iniciar", {}, std::vector<Variant>{key}, answer) || answer.empty()) return false;
-  return answer.front().IsNumeric() && answer.front().ToDouble() == 0;
+  const size_t waitingScript = script_.size(), waitingValues = values_.size();
+  Defer(kAgenda + "iniciar", {}, {key});
+  IntfPtr<IkuvData> answer;
+  try {
+    answer = RunWaiting();
+  } catch (...) {
+    script_.resize(waitingScript);
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(waitingValues), values_.end());
+    throw;
+  }
+  if (!answer || answer->FieldCount() == 0) return false;
+  answer->First();
+  if (answer->Eof()) return false;
+  const Variant first = answer->ValueByIndex(0);
+  return first.IsNumeric() && first.ToDouble() == 0;
 }
 
 void TServerScheduleHost::Defer(const std::string& method, const std::vector<std::string>& names,
@@ -68,14 +82,17 @@ void TServerScheduleHost::Defer(const std::string& method, const std::vector<std
   script_ += "#CALL " + method + "(" + arguments + ");\r\n";
 }
 
-void TServerScheduleHost::Commit() {
-  if (script_.empty()) return;
+IntfPtr<IkuvData> TServerScheduleHost::RunWaiting() {
   IntfPtr<IkuvCommand> command = context_.Command("quillomar");
   for (const auto& [name, value] : values_) Bind(*command, name, value);
-  const std::string script = std::move(script_);
+  IntfPtr<IkuvData> result = command->Run(script_);
   script_.clear();
   values_.clear();
-  command->Run(script);
+  return result;
+}
+
+void TServerScheduleHost::Commit() {
+  if (!script_.empty()) RunWaiting();
 }
 
 void TServerScheduleHost::Store(const Variant& key, const TStoredResult& result) {

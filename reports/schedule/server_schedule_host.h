@@ -4,11 +4,12 @@
 // "quillomar.users.SalvaMsgMulti", and the e-mail queue of the business
 // database through the call's data source "quillomar".
 //
-// The listing, "iniciar", "erro" and the messages of "SalvaMsgMulti" are
-// calls of their own. The other deliveries and the state calls after them
-// wait for Commit, which runs them as the "#CALL"s of one script on the
+// The listing, "erro" and the messages of "SalvaMsgMulti" are calls of their
+// own. The other deliveries and the state calls after them wait for Commit or
+// the next "iniciar", which run them as the "#CALL"s of one script on the
 // call's data source: one database transaction (the scheduler asks the host,
 // through the call option, to commit each script of its own when it ends).
+// Every transaction forces its pages to disk, so each one saved counts.
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,9 @@ class TServerScheduleHost : public TScheduleHost {
   // A "#CALL" of the method waiting for Commit: its values named, or by
   // position when names is empty.
   void Defer(const std::string& method, const std::vector<std::string>& names, const std::vector<Variant>& values);
+  // Runs the waiting calls as one script and forgets them; raises, keeping
+  // them, when it fails. The script's result is its last call's.
+  IntfPtr<IkuvData> RunWaiting();
 
   IkuvInput& input_;
   IkuvDataPool& context_;

@@ -89,19 +89,15 @@ TMDTextStyle* TMDTableLayout::GetStyleFor(int32_t area, int32_t kind, bool odd, 
 
 TMDTextStyle& TMDTableLayout::GetCellStyle(const TMDConditionEvaluator* evaluator, int32_t area, bool odd,
                                            int32_t index, int32_t part, int32_t kind) {
-  TMDStyleList list;
-  const auto add = [&list](TMDBasicStyle* style) {
-    if (style) list.Add(style);
-  };
-  add(GetStyleFor(area, kind, false, part));
-  if (odd) add(GetStyleFor(area, kind, true, part));
+  TMDStyleMerger merged(*mergedStyle_);
+  merged.Add(GetStyleFor(area, kind, false, part));
+  if (odd) merged.Add(GetStyleFor(area, kind, true, part));
   if (TMDTableLayoutItem* item = CellItem({area, part, index, kind})) {
-    if (part == 1) add(&item->CaptionStyle());
-    if (part == 2) AddItemValueStyles(list, *item, evaluator);
-    if (part >= 3 && part <= 5) add(&item->TotalStyle());
+    if (part == 1) merged.Add(&item->CaptionStyle());
+    if (part == 2) AddItemValueStyles(merged, *item, evaluator);
+    if (part >= 3 && part <= 5) merged.Add(&item->TotalStyle());
   }
-  if (area == acNone && part == 1) add(&title_->Style());
-  list.MergeInto(*mergedStyle_);
+  if (area == acNone && part == 1) merged.Add(&title_->Style());
   return *mergedStyle_;
 }
 
