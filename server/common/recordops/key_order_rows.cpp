@@ -46,6 +46,7 @@ void TKeyOrderRows::Index() {
       starts_[first + k] = at;
       at += lengths[k];
     }
+    if (at == begin) continue;
     scratch.resize(at - begin);
     walk([&](uint32_t place, const char* row, uint32_t length) {
       std::memcpy(scratch.data() + (starts_[place] - begin), row, length);
