@@ -186,6 +186,8 @@ class TMergeJoin {
   TkuvRecordset& target_;
   TkuvRecordset* sides_[2];
   std::vector<TJoinColumn> columns_;
+  // The target's layouts of the columns, looked at for every record written.
+  std::span<const TFieldLayout> target_layouts_;
   std::unique_ptr<TRecordWriter> writer_;
   // A column of an `N` field with no source record takes 0.
   const Variant zero_{0};
@@ -400,7 +402,7 @@ TMergeJoin::TColumnValue TMergeJoin::ValueOf(size_t i, bool joined, int32_t side
   int32_t from = joined ? column.Side : side;
   const TSide& read = read_[from];
   bool present = joined ? !read.AtEnd() : (side == 0 ? column.InLeft : column.InRight) >= 0;
-  if (!present) return {target_.FieldLayout(static_cast<int32_t>(i)).Letter == kTypeNumber ? &zero_ : nullptr, {}, false};
+  if (!present) return {target_layouts_[i].Letter == kTypeNumber ? &zero_ : nullptr, {}, false};
   if (!read.Raw[i]) return {&read.Value(i), {}, false};
   const TStoredField& stored = walked_[from][i];
   if (!stored.Data) return {};
@@ -430,7 +432,7 @@ void TMergeJoin::Write(bool joined, int32_t side) {
       continue;
     }
     record_[1 + i / 8] = static_cast<char>(record_[1 + i / 8] & ~(1 << (i % 8)));
-    AppendBufferedValue(target_.FieldLayout(field), bytes, record_);
+    AppendBufferedValue(target_layouts_[i], bytes, record_);
   }
   writer_->PostStored(record_);
 }
@@ -468,6 +470,7 @@ void TMergeJoin::Run(const std::vector<std::string>& keys, bool untilBothEnd) {
   ReadSide(1, keys);
   ReadSide(0, keys);
   writer_ = std::make_unique<TRecordWriter>(target_);
+  if (!columns_.empty()) target_layouts_ = {&target_.FieldLayout(0), columns_.size()};
   TBits nulls;
   nulls.SetSize(target_.FieldCount());
   nulls.SetAll(true);
