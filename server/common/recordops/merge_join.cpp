@@ -8,6 +8,7 @@
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/distinct_column_names.h"
 #include "server/common/defs/field_type.h"
+#include "server/common/recordops/key_order_rows.h"
 #include "server/common/recordops/number_order.h"
 #include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/variant_comparers.h"
@@ -88,9 +89,9 @@ class TMergeJoin {
   // A side's records as read in index order, in two passes: their keys (and
   // the length of each one's row), then, once the keys are sorted, the
   // values the columns take from them. Order holds the records in key order
-  // and At is the position in it. The rows are laid out in key order as
-  // they are read, each at its place in room made once, so they are never
-  // held twice. A column whose field is laid out as the target's keeps its
+  // and At is the position in it. The rows are put near their places in key
+  // order as they are read, in room made once, so they are never held
+  // twice. A column whose field is laid out as the target's keeps its
   // stored bytes, copied as they are; any other keeps its value.
   struct TSide {
     static constexpr uint32_t kNoBytes = UINT32_MAX;
@@ -104,11 +105,9 @@ class TMergeJoin {
     std::vector<bool> Raw;
     // Some column is not raw: Values is kept.
     bool AnyValue = false;
-    // Per record in key order, its raw columns one after the other, each as
-    // a uint32 length (kNoBytes when null) and the bytes; RowStarts has
-    // where each record's begin.
-    TLargeString Rows;
-    TLargeVector<size_t> RowStarts;
+    // Per record, by its place in key order, its raw columns one after the
+    // other, each as a uint32 length (kNoBytes when null) and the bytes.
+    TKeyOrderRows Rows;
     // Per record (in index order) and column; only kept when a column is not raw.
     std::vector<Variant> Values;
     TLargeVector<TEntry> Order;
@@ -119,7 +118,7 @@ class TMergeJoin {
     // The current record's raw columns where its row holds them (no Data
     // where a column is null), in one walk over the row.
     void Walk(std::vector<TStoredField>& out) const {
-      const char* at = Rows.data() + RowStarts[At];
+      const char* at = Rows.Row(At);
       for (size_t c = 0; c < ValueCount; ++c) {
         uint32_t length;
         std::memcpy(&length, at, sizeof length);
@@ -139,14 +138,15 @@ class TMergeJoin {
   // Answers the bytes each record's row takes, by record.
   TLargeVector<uint32_t> ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
                                   const std::vector<int32_t>& fields);
-  // RowStarts in key order and the room of the rows, from the rows' lengths;
-  // answers each record's place in key order, by record.
+  // The room of the rows, from their lengths; answers each record's place
+  // in key order, by record.
   static TLargeVector<uint32_t> PlaceRows(TSide& read, TLargeVector<uint32_t> lengths);
   // The bytes of the column i (of field) that the row keeps; none when the
-  // column keeps no bytes (not raw) or is null.
-  static std::optional<std::string_view> RawBytes(const TSide& read, TSideReader& reader, size_t i, int32_t field);
-  // Lays the record's row out at its place (its position in key order).
-  static void ReadValues(TSide& read, TSideReader& reader, const std::vector<int32_t>& fields, uint32_t place);
+  // column keeps no bytes (not raw) or is null. Inlined: it runs for every
+  // column of every record, twice.
+  [[gnu::always_inline]] static std::optional<std::string_view> RawBytes(const TSide& read, TSideReader& reader, size_t i, int32_t field);
+  // Writes the record's row from at on; answers where it ends.
+  static char* ReadValues(TSide& read, TSideReader& reader, const std::vector<int32_t>& fields, char* at);
   void SortSide(TSide& read);
   // Two records' keys, of sides a and b, by the comparers.
   int32_t Compare(const TSide& a, uint32_t recordA, const TSide& b, uint32_t recordB) const;
@@ -186,6 +186,8 @@ class TMergeJoin {
   TkuvRecordset& target_;
   TkuvRecordset* sides_[2];
   std::vector<TJoinColumn> columns_;
+  // The target's layouts of the columns, looked at for every record written.
+  std::span<const TFieldLayout> target_layouts_;
   std::unique_ptr<TRecordWriter> writer_;
   // A column of an `N` field with no source record takes 0.
   const Variant zero_{0};
@@ -303,25 +305,15 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   TLargeVector<uint32_t> places = PlaceRows(read, std::move(lengths));
   if (read.AnyValue) read.Values.reserve(size_t{count} * read.ValueCount);
   TSideReader reader(source, fields);
-  // The rows go to places anywhere in memory: the starts and the room of
-  // those a few records ahead are asked for early, so that the waits overlap.
-  constexpr uint32_t kAhead = 8;
   for (uint32_t record = 0; record < count; ++record) {
-    if (record + 2 * kAhead < count) __builtin_prefetch(&read.RowStarts[places[record + 2 * kAhead]]);
-    if (record + kAhead < count) __builtin_prefetch(read.Rows.data() + read.RowStarts[places[record + kAhead]], 1);
     reader.Read(record);
-    ReadValues(read, reader, fields, places[record]);
+    read.Rows.Append(places[record], [&](char* at) { return ReadValues(read, reader, fields, at); });
   }
+  read.Rows.Index();
 }
 
 TLargeVector<uint32_t> TMergeJoin::PlaceRows(TSide& read, TLargeVector<uint32_t> lengths) {
-  read.RowStarts.resize(read.Order.size());
-  size_t start = 0;
-  for (size_t i = 0; i < read.Order.size(); ++i) {
-    read.RowStarts[i] = start;
-    start += lengths[read.Order[i].Record];
-  }
-  read.Rows.resize(start);
+  read.Rows.Plan(read.Order.size(), [&](size_t place) { return lengths[read.Order[place].Record]; });
   // The lengths are spent: the same array takes the places.
   for (size_t i = 0; i < read.Order.size(); ++i) lengths[read.Order[i].Record] = static_cast<uint32_t>(i);
   return lengths;
@@ -366,13 +358,12 @@ TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, 
   return lengths;
 }
 
-std::optional<std::string_view> TMergeJoin::RawBytes(const TSide& read, TSideReader& reader, size_t i, int32_t field) {
+inline std::optional<std::string_view> TMergeJoin::RawBytes(const TSide& read, TSideReader& reader, size_t i, int32_t field) {
   if (!read.Raw[i] || field < 0 || reader.IsNull(field)) return std::nullopt;
   return reader.Bytes(field);
 }
 
-void TMergeJoin::ReadValues(TSide& read, TSideReader& reader, const std::vector<int32_t>& fields, uint32_t place) {
-  char* at = read.Rows.data() + read.RowStarts[place];
+char* TMergeJoin::ReadValues(TSide& read, TSideReader& reader, const std::vector<int32_t>& fields, char* at) {
   for (size_t i = 0; i < fields.size(); ++i) {
     int32_t field = fields[i];
     std::optional<std::string_view> bytes = RawBytes(read, reader, i, field);
@@ -385,6 +376,7 @@ void TMergeJoin::ReadValues(TSide& read, TSideReader& reader, const std::vector<
     }
     if (read.AnyValue) read.Values.push_back(read.Raw[i] || field < 0 ? Variant() : reader.Value(field));
   }
+  return at;
 }
 
 int32_t TMergeJoin::CompareEntries(const TSide& a, const TEntry& x, const TSide& b, const TEntry& y) const {
@@ -410,7 +402,7 @@ TMergeJoin::TColumnValue TMergeJoin::ValueOf(size_t i, bool joined, int32_t side
   int32_t from = joined ? column.Side : side;
   const TSide& read = read_[from];
   bool present = joined ? !read.AtEnd() : (side == 0 ? column.InLeft : column.InRight) >= 0;
-  if (!present) return {target_.FieldLayout(static_cast<int32_t>(i)).Letter == kTypeNumber ? &zero_ : nullptr, {}, false};
+  if (!present) return {target_layouts_[i].Letter == kTypeNumber ? &zero_ : nullptr, {}, false};
   if (!read.Raw[i]) return {&read.Value(i), {}, false};
   const TStoredField& stored = walked_[from][i];
   if (!stored.Data) return {};
@@ -440,7 +432,7 @@ void TMergeJoin::Write(bool joined, int32_t side) {
       continue;
     }
     record_[1 + i / 8] = static_cast<char>(record_[1 + i / 8] & ~(1 << (i % 8)));
-    AppendBufferedValue(target_.FieldLayout(field), bytes, record_);
+    AppendBufferedValue(target_layouts_[i], bytes, record_);
   }
   writer_->PostStored(record_);
 }
@@ -478,6 +470,7 @@ void TMergeJoin::Run(const std::vector<std::string>& keys, bool untilBothEnd) {
   ReadSide(1, keys);
   ReadSide(0, keys);
   writer_ = std::make_unique<TRecordWriter>(target_);
+  if (!columns_.empty()) target_layouts_ = {&target_.FieldLayout(0), columns_.size()};
   TBits nulls;
   nulls.SetSize(target_.FieldCount());
   nulls.SetAll(true);

@@ -160,43 +160,46 @@ TEST(RecordsetMissingCombinations, CompletesTheCombinations) {
 // join gives, key after key in ascending order (nulls first), every left row
 // with every right row of its key, and the rows of a key on one side alone.
 TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
-  std::mt19937 random(11);
-  auto left = test::MakeRecordset({{"K", 'N', 8, 2}, {"L", 'N', 8}});
-  auto right = test::MakeRecordset({{"K", 'N', 8, 2}, {"R", 'A', 6}});
-  // Per key (none for null), each side's rows in their order.
-  std::map<std::optional<double>, std::pair<Texts, Texts>> expected;
-  auto key = [&]() -> std::optional<double> {
-    if (random() % 12 == 0) return std::nullopt;
-    return static_cast<double>(static_cast<int>(random() % 41) - 20) / 2;
-  };
-  for (int i = 0; i < 300; ++i) {
-    std::optional<double> k = key();
-    left->AppendValues(std::vector<Variant>{k ? Variant(*k) : Variant(), i + 1});
-    expected[k].first.push_back(std::to_string(i + 1));
-  }
-  for (int i = 0; i < 90; ++i) {
-    std::optional<double> k = key();
-    std::string r = "r" + std::to_string(i);
-    right->AppendValues(std::vector<Variant>{k ? Variant(*k) : Variant(), r});
-    expected[k].second.push_back(r);
-  }
-  TkuvRecordset target;
-  MergeJoin(target, *left, *right, {"L", "R"}, {"K"}, true);
-  Texts want;
-  for (auto& [k, sides] : expected) {
-    std::string shown = k ? FloatToStr(*k) : "-";
-    auto& [lefts, rights] = sides;
-    // A right row alone has 0 in the left's number column.
-    for (const std::string& l : lefts.empty() ? Texts{"0"} : lefts) {
-      for (const std::string& r : rights.empty() ? Texts{"-"} : rights) want.push_back(shown + " " + l + " " + r);
+  // A few hundred rows, and thousands (whose rows are put in order part by part).
+  for (auto [leftRows, rightRows] : {std::pair{300, 90}, std::pair{9000, 60}}) {
+    std::mt19937 random(11);
+    auto left = test::MakeRecordset({{"K", 'N', 8, 2}, {"L", 'N', 8}});
+    auto right = test::MakeRecordset({{"K", 'N', 8, 2}, {"R", 'A', 6}});
+    // Per key (none for null), each side's rows in their order.
+    std::map<std::optional<double>, std::pair<Texts, Texts>> expected;
+    auto key = [&]() -> std::optional<double> {
+      if (random() % 12 == 0) return std::nullopt;
+      return static_cast<double>(static_cast<int>(random() % 41) - 20) / 2;
+    };
+    for (int i = 0; i < leftRows; ++i) {
+      std::optional<double> k = key();
+      left->AppendValues(std::vector<Variant>{k ? Variant(*k) : Variant(), i + 1});
+      expected[k].first.push_back(std::to_string(i + 1));
     }
+    for (int i = 0; i < rightRows; ++i) {
+      std::optional<double> k = key();
+      std::string r = "r" + std::to_string(i);
+      right->AppendValues(std::vector<Variant>{k ? Variant(*k) : Variant(), r});
+      expected[k].second.push_back(r);
+    }
+    TkuvRecordset target;
+    MergeJoin(target, *left, *right, {"L", "R"}, {"K"}, true);
+    Texts want;
+    for (auto& [k, sides] : expected) {
+      std::string shown = k ? FloatToStr(*k) : "-";
+      auto& [lefts, rights] = sides;
+      // A right row alone has 0 in the left's number column.
+      for (const std::string& l : lefts.empty() ? Texts{"0"} : lefts) {
+        for (const std::string& r : rights.empty() ? Texts{"-"} : rights) want.push_back(shown + " " + l + " " + r);
+      }
+    }
+    Texts got;
+    Texts keys = Column(target, "K");
+    Texts lefts = Column(target, "L");
+    Texts rights = Column(target, "R");
+    for (size_t i = 0; i < keys.size(); ++i) got.push_back(keys[i] + " " + lefts[i] + " " + rights[i]);
+    EXPECT_EQ(got, want) << leftRows << " left rows";
   }
-  Texts got;
-  Texts keys = Column(target, "K");
-  Texts lefts = Column(target, "L");
-  Texts rights = Column(target, "R");
-  for (size_t i = 0; i < keys.size(); ++i) got.push_back(keys[i] + " " + lefts[i] + " " + rights[i]);
-  EXPECT_EQ(got, want);
 }
 
 // Two keys (a text and a number, either null) order the sides by the

@@ -38,11 +38,6 @@ void TRecordReader::Read(int32_t position) {
   else buffer_ = &scanner_->Read(position);
 }
 
-std::span<const TStoredField> TRecordReader::Locate(int32_t position) {
-  if (position >= recordset_.RecordCount()) return null_fields_;
-  return scanner_->Locate(position);
-}
-
 bool TRecordReader::CurrentIsNull(int32_t field) { return recordset_.IsNull(field); }
 
 const std::string& TRecordReader::CurrentStored(int32_t field) {

@@ -15,10 +15,9 @@
 
 #include "platform/values/variant.h"
 #include "server/common/recordops/record_scanner.h"
+#include "server/common/recordset/recordset.h"
 
 namespace kuv {
-
-class TkuvRecordset;
 
 // An `N`, `+` or `M` value (TValueKind Integer: int32; Float, Money: double)
 // from its stored bytes.
@@ -54,7 +53,10 @@ class TRecordReader {
   }
   // The record's fields where they lie, for a reader that Scans (a position
   // past the last record reads as nulls); valid until the next call.
-  std::span<const TStoredField> Locate(int32_t position);
+  std::span<const TStoredField> Locate(int32_t position) {
+    if (position >= recordset_.RecordCount()) return null_fields_;
+    return scanner_->Locate(position);
+  }
   // An `N`, `+` or `M` value from its bytes, any other through its variant.
   double Number(int32_t field);
   // Unassigned when null.

@@ -5,16 +5,18 @@
 // (its current record is left alone). For passes over every record that read
 // a few fields.
 #include <cstdint>
+#include <cstring>
+#include <exception>
 #include <span>
 #include <vector>
 
 #include "server/common/recordops/index_streams.h"
 #include "server/common/recordset/record_buffer.h"
 #include "server/common/recordset/record_format.h"
+#include "server/common/recordset/recordset.h"
+#include "server/common/recordset/wanted_places.h"
 
 namespace kuv {
-
-class TkuvRecordset;
 
 class TRecordScanner {
  public:
@@ -24,16 +26,44 @@ class TRecordScanner {
   // The record at position; positions must not go backwards. A damaged
   // record raises "EOF error trying to read a <name> recordset".
   const TRecordBuffer& Read(int32_t position);
-  // The record's fields 0 to fieldCount - 1 where they lie (wanted is not
-  // looked at), valid until the next call: nothing is copied. A record
-  // larger than the data window gives in one piece is read as Read does.
-  std::span<const TStoredField> Locate(int32_t position);
-  // The record's index entry (8 bytes), after Read.
+  // The record's wanted fields (every field up to fieldCount without wanted)
+  // where they lie, valid until the next call: nothing is copied. Entries of
+  // fields not wanted may hold anything. A record larger than the data
+  // window gives in one piece is read as Read does. Inline: a pass calls it
+  // for every record, and most records take the first branch.
+  std::span<const TStoredField> Locate(int32_t position) {
+    try {
+      int32_t offset;
+      int32_t length;
+      if (!Place(position, offset, length)) {
+        LocateNulls();
+      } else if (length > TReadWindow::kMaxSpanBytes) {
+        LocateLarge(offset, length);
+      } else {
+        const uint8_t* record = recordset_.DataWindow().At(recordset_.Data(), offset, length);
+        if (!places_.Place(record, length, located_)) {
+          LocateFields(record, length, layouts_, located_, recordset_.FixedPrefix());
+        }
+      }
+    } catch (const std::exception&) {
+      recordset_.RaiseReadError();
+    }
+    return located_;
+  }
+  // The record's index entry (8 bytes), after Read or Locate.
   const uint8_t* Entry() const { return entry_; }
 
  private:
   // Reads the record's index entry: false for a record without data.
-  bool Place(int32_t position, int32_t& offset, int32_t& length);
+  bool Place(int32_t position, int32_t& offset, int32_t& length) {
+    entry_ = entries_.Entry(position);
+    std::memcpy(&offset, entry_, sizeof offset);
+    std::memcpy(&length, entry_ + 4, sizeof length);
+    return offset >= 0 && length >= 1;
+  }
+  void LocateNulls();
+  // Every field, long ones whole: the buffer stands in for the record.
+  void LocateLarge(int32_t offset, int32_t length);
 
   TkuvRecordset& recordset_;
   int32_t field_count_;
@@ -42,6 +72,7 @@ class TRecordScanner {
   TIndexEntryReader entries_;
   TRecordBuffer buffer_;
   std::vector<uint8_t> wanted_;
+  TWantedPlaces places_;
   std::vector<TStoredField> located_;
   const uint8_t* entry_ = nullptr;
 };

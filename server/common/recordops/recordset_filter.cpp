@@ -38,8 +38,10 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFilt
 std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFieldPredicate& predicate) {
   int64_t count = recordset.RecordCount();
   std::unique_ptr<TkuvStream> index = NewWorkStream(count * kEntryBytes, count * kEntryBytes * 100);
-  TRecordScanner scanner(recordset, predicate.FieldCount());
   const std::vector<int32_t>& fields = predicate.Fields();
+  std::vector<uint8_t> wanted(static_cast<size_t>(predicate.FieldCount()), 0);
+  for (int32_t field : fields) wanted[static_cast<size_t>(field)] = 1;
+  TRecordScanner scanner(recordset, predicate.FieldCount(), std::move(wanted));
   std::vector<TValueKind> kinds;
   for (int32_t field : fields) kinds.push_back(recordset.FieldLayout(field).Kind);
   constexpr int64_t kBatch = 1024;

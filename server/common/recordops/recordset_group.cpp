@@ -756,6 +756,15 @@ bool TGrouping::GroupsByNumber() {
   return NewReader(true)->Scans();
 }
 
+namespace {
+template <class TWord>
+uint64_t StoredWord(const uint8_t* bytes) {
+  TWord word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+}  // namespace
+
 void TGrouping::NumberScan() {
   CollectAggregates();
   int32_t keyField = source_.FieldIndex(columns_.SortNames[0]);
@@ -812,8 +821,9 @@ void TGrouping::NumberScan() {
       const TStoredField& key = fields[static_cast<size_t>(keyField)];
       TBatchKey& batchKey = keys[r];
       batchKey.Null = key.Data == nullptr;
-      batchKey.Stored = 0;
-      if (!batchKey.Null) std::memcpy(&batchKey.Stored, key.Data, keySize);
+      // A word of the key's own size: bytes of a size known only at run time,
+      // copied into a zeroed word and read back whole, would wait on the store.
+      batchKey.Stored = batchKey.Null ? 0 : keySize == 4 ? StoredWord<uint32_t>(key.Data) : StoredWord<uint64_t>(key.Data);
       // Zero of either sign is one key, as the sort compares them.
       bool zero = keyKind != TValueKind::Integer && !batchKey.Null && StoredNumber(keyKind, key.Data) == 0;
       batchKey.Bits = batchKey.Null || zero ? 0 : batchKey.Stored;

@@ -1,0 +1,55 @@
+#pragma once
+// TWantedPlaces: where the fields a pass reads lie in a record whose fields,
+// up to the last one read, are all fixed-size and none of them null. Such a
+// record (the usual one of a table of numbers) is served by one check of its
+// null bits and one entry per wanted field, instead of a walk over every
+// field before the last one read.
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "server/common/recordset/field_kind.h"
+#include "server/common/recordset/record_buffer.h"
+
+namespace kuv {
+
+class TWantedPlaces {
+ public:
+  TWantedPlaces() = default;
+  // fields: the layout's fields up to the last one read; wanted: a flag per
+  // field (empty: every field is read).
+  TWantedPlaces(std::span<const TFieldLayout> fields, std::span<const uint8_t> wanted);
+
+  // Puts where each wanted field of the record (length bytes) lies into out
+  // (indexed by field) and leaves the other entries alone. False, with out
+  // untouched, when the record must be walked field by field: one of the
+  // fields is null, the record is damaged or short, or the layout is not one
+  // this serves.
+  bool Place(const uint8_t* record, int64_t length, std::span<TStoredField> out) const {
+    if (places_.empty() || length < 1) return false;
+    int64_t bitBytes = record[0];
+    if (bitBytes == 0 || bitBytes % 4 != 0 || 1 + bitBytes + value_bytes_ > length) return false;
+    uint32_t bits;
+    std::memcpy(&bits, record + 1, sizeof bits);
+    if (bits & null_mask_) return false;
+    const uint8_t* values = record + 1 + bitBytes;
+    for (const TPlace& place : places_) out[place.Field] = {values + place.Offset, place.Size};
+    return true;
+  }
+
+ private:
+  struct TPlace {
+    size_t Field;
+    int32_t Offset;
+    int32_t Size;
+  };
+  // The bits of the first 32 fields, read as one little-endian word.
+  static constexpr size_t kMostFields = 32;
+
+  std::vector<TPlace> places_;  // empty when the layout is not served
+  uint32_t null_mask_ = 0;      // the bits of the fields up to the last read
+  int64_t value_bytes_ = 0;     // their values' bytes
+};
+
+}  // namespace kuv
