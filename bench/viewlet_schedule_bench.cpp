@@ -3,9 +3,16 @@
 // with the test library's "mdq.run" one after the other (each compiled over
 // the universe and run by the host, as the refresh's query route does): the
 // refresh's overhead is the difference (target: at most 15 %, minimum and
-// median). The refresh also loads the universe, reads and loads each page,
-// runs its items as ana and writes each answer to the request cache and
-// each outcome to its row.
+// median).
+//
+// The refresh is one call: it selects the due rows, loads the universe,
+// reads and loads each page, runs its items as ana (each item compiled in
+// the page for its columns, then compiled and run by the server's query
+// route, its answer written to the request cache) and writes each outcome
+// to its row, all in the call's one transaction. "mdq.run" is 100 calls,
+// each its own task and transaction, compiling and running one query.
+// Under load the second side's commits wait on the disk more: compare the
+// CPU times as well.
 #include <benchmark/benchmark.h>
 
 #include <optional>

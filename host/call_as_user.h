@@ -10,15 +10,34 @@
 // (ignoring case); the nested requests then carry the store's spelling of
 // both. Body runs as a request of the host's own nested in the caller's: no
 // task, no journal row; the calls it makes are nested requests of it.
+//
+// The caller's right and each user's record are checked at a request's
+// first call as that user and trusted for the rest of the request: a
+// refresh of many pages of one owner reads the store once.
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
+
+#include "host/user_login.h"
 
 namespace kuv {
 
 class THostRequest;
 
-void CallAsUser(THostRequest& request, const std::string& user, const std::string& group,
-                const std::function<void()>& body);
+class TCallAsUser {
+ public:
+  explicit TCallAsUser(THostRequest& request) : request_(request) {}
+  void Call(const std::string& user, const std::string& group, const std::function<void()>& body);
+
+ private:
+  void CheckGranted();
+  const std::optional<THostIdentity>& Identity(const std::string& user);
+
+  THostRequest& request_;
+  bool granted_ = false;
+  std::map<std::string, std::optional<THostIdentity>> identities_;  // by the name asked for
+};
 
 // "Usuário da página não confere: <group>\<user>".
 std::string PageUserMismatchText(const std::string& user, const std::string& group);

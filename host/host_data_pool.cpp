@@ -77,7 +77,8 @@ THostValues THostDataPool::CallMethod(const std::string& method, const THostValu
 }
 
 void THostDataPool::CallAsUser(const std::string& user, const std::string& group, const std::function<void()>& body) {
-  kuv::CallAsUser(request_, user, group, body);
+  if (!as_user_) as_user_ = std::make_unique<TCallAsUser>(request_);
+  as_user_->Call(user, group, body);
 }
 
 }  // namespace kuv

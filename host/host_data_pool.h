@@ -2,6 +2,9 @@
 // The call context the host hands to a method: script commands on data
 // sources, the re-entry service for nested calls and the nested call as
 // another user.
+#include <memory>
+
+#include "host/call_as_user.h"
 #include "host/host_calls.h"
 #include "host/host_request.h"
 #include "server/common/entry/call_as_user.h"
@@ -41,6 +44,7 @@ class THostDataPool : public TInterfacedObject, public IkuvDataPool, public Ikuv
   // The default data source's connection, joined to the call's transaction.
   TFirebirdConnection& DefaultConnection();
   THostRequest& request_;
+  std::unique_ptr<TCallAsUser> as_user_;  // made at the first call as another user
 };
 
 }  // namespace kuv

@@ -8,10 +8,12 @@
 #include "platform/core/istream.h"
 #include "platform/core/stream.h"
 #include "platform/core/stream_rest.h"
+#include "platform/os/atomic_file.h"
 #include "platform/os/files.h"
 #include "platform/text/ansi_case.h"
 #include "platform/values/date_time.h"
 #include "platform/values/number_format.h"
+#include "server/common/hash/crc32.h"
 #include "server/common/interfaces/interface_kinds.h"
 #include "server/common/remote/package_writer.h"
 #include "server/common/security/group_cipher.h"
@@ -31,11 +33,11 @@ void AddPart(std::string& key, std::string_view part) {
   key += part;
 }
 
-void PutLength(std::string& bytes, uint32_t n) {
+void PutUInt32(std::string& bytes, uint32_t n) {
   for (int i = 0; i < 4; ++i) bytes += static_cast<char>((n >> (8 * i)) & 0xFF);
 }
 
-uint32_t GetLength(std::string_view bytes) {
+uint32_t GetUInt32(std::string_view bytes) {
   uint32_t n = 0;
   for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<uint8_t>(bytes[static_cast<size_t>(i)]);
   return n;
@@ -115,18 +117,23 @@ std::optional<std::string> THostRequestCache::Read(const std::string& key) const
   if (!FileExists(path)) return std::nullopt;
   const std::string bytes = ReadFileBytes(path);
   if (bytes.size() < 4) return std::nullopt;
-  const uint32_t n = GetLength(bytes);
+  const uint32_t n = GetUInt32(bytes);
   if (n > bytes.size() - 4 || std::string_view(bytes).substr(4, n) != key) return std::nullopt;
-  return bytes.substr(4 + n);
+  const std::string_view rest = std::string_view(bytes).substr(4 + n);
+  if (rest.size() < 4) return std::nullopt;
+  const std::string_view answer = rest.substr(4);
+  if (GetUInt32(rest) != StreamCRC32(answer.data(), answer.size())) return std::nullopt;
+  return std::string(answer);
 }
 
 void THostRequestCache::Write(const std::string& key, std::string_view answer) const {
   if (!ForceDirectories(folder_, kFolderMode)) throw Exception("Cannot create the cache folder " + folder_);
   std::string bytes;
-  PutLength(bytes, static_cast<uint32_t>(key.size()));
+  PutUInt32(bytes, static_cast<uint32_t>(key.size()));
   bytes += key;
+  PutUInt32(bytes, StreamCRC32(answer.data(), answer.size()));
   bytes += answer;
-  WriteFileAtomic(PathOf(key), bytes, kFileMode);
+  WriteFileAtomic(PathOf(key), bytes, kFileMode, TFileFlush::Unflushed);
 }
 
 IntfPtr<THostOutput> THostRequestCache::Answer(THostRequest& request, const TRun& run) {

@@ -14,13 +14,17 @@
 // before the cache is read. There is no age or size limit: type 1 refreshes
 // an entry, and deleting the folder clears the cache.
 //
-// One file per key in the cache folder (0700), mode 0600, written atomically,
-// named by the SHA-1 of the key; the key is kept in the file and compared on
-// reading, so two keys never answer for each other:
+// One file per key in the cache folder (0700), mode 0600, named by the SHA-1
+// of the key; the key is kept in the file and compared on reading, so two
+// keys never answer for each other. An entry is replaced atomically but not
+// flushed to disk (a lost entry is only a miss): after a power loss it may
+// be empty or cut short, so the answer carries its CRC-32 and an entry that
+// fails it is a miss:
 //   offset  size  field
 //   0       4     key length n, little-endian
 //   4       n     key
-//   4+n     rest  the answer: the result recordset as the package sends it,
+//   4+n     4     CRC-32 of the answer (zlib's), little-endian
+//   8+n     rest  the answer: the result recordset as the package sends it,
 //                 tagged "KUVCACHE/REFRESHDATE/1.0" = "yyyy-mm-dd-hh-nn-ss"
 #include <functional>
 #include <optional>

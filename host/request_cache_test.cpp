@@ -122,13 +122,22 @@ TEST_F(RequestCacheTest, CallersFiltersShapesParamsAndTagsNeverShareAnEntry) {
 
 TEST_F(RequestCacheTest, EntryFileLayoutAndModes) {
   THostRequestCache cache(folder_, [](const std::string&) { return true; });
-  // Written by hand: length 3 little-endian, the key, the answer.
-  WriteFileAtomic(folder_ + Sha1Text("abc"), std::string("\x03\x00\x00\x00", 4) + "abc" + "RESPOSTA");
-  EXPECT_EQ(cache.Read("abc"), "RESPOSTA");
-  WriteFileAtomic(folder_ + Sha1Text("abd"), std::string("\x03\x00\x00\x00", 4) + "abc" + "RESPOSTA");
-  EXPECT_FALSE(cache.Read("abd"));  // made for another key
-  WriteFileAtomic(folder_ + Sha1Text("abe"), std::string("\xFF\x00\x00\x00", 4) + "abe");
-  EXPECT_FALSE(cache.Read("abe"));  // a length past the end
+  // Written by hand: length 3 little-endian, the key, the answer's CRC-32
+  // (A49AF54A) little-endian, the answer.
+  const std::string crc("\x4A\xF5\x9A\xA4", 4);
+  const auto entry = [&](const std::string& name, const std::string& bytes) {
+    WriteFileAtomic(folder_ + Sha1Text(name), bytes);
+    return cache.Read(name);
+  };
+  EXPECT_EQ(entry("abc", std::string("\x03\x00\x00\x00", 4) + "abc" + crc + "RESPOSTA"), "RESPOSTA");
+  // Misses: made for another key, a length past the end, an answer cut short
+  // or changed, no checksum, no file.
+  EXPECT_FALSE(entry("abd", std::string("\x03\x00\x00\x00", 4) + "abc" + crc + "RESPOSTA"));
+  EXPECT_FALSE(entry("abe", std::string("\xFF\x00\x00\x00", 4) + "abe"));
+  EXPECT_FALSE(entry("abf", std::string("\x03\x00\x00\x00", 4) + "abf" + crc + "RESPOST"));
+  EXPECT_FALSE(entry("abg", std::string("\x03\x00\x00\x00", 4) + "abg" + crc + "RESPOSTO"));
+  EXPECT_FALSE(entry("abh", std::string("\x03\x00\x00\x00", 4) + "abh" + crc.substr(0, 3)));
+  EXPECT_FALSE(entry("abi", ""));
   EXPECT_FALSE(cache.Read("nada"));
 
   const std::string sub = folder_ + "cache/";
@@ -139,7 +148,9 @@ TEST_F(RequestCacheTest, EntryFileLayoutAndModes) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ASSERT_EQ(stat((sub + Sha1Text("k")).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(ReadFileBytes(sub + Sha1Text("k")), std::string("\x01\x00\x00\x00", 4) + "kv");
+  // CRC-32 of "v": 6B643B84.
+  EXPECT_EQ(ReadFileBytes(sub + Sha1Text("k")), std::string("\x01\x00\x00\x00", 4) + "k" + "\x84\x3B\x64\x6B" + "v");
+  EXPECT_EQ(fresh.Read("k"), "v");
 }
 
 }  // namespace

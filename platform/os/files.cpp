@@ -103,12 +103,17 @@ std::string ReadToEnd(int fd, const std::string& path) {
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes, std::optional<mode_t> mode) {
-  WriteFileAtomicStreamed(path, [bytes](int fd, const std::string& temp) { WriteAll(fd, bytes, temp); }, mode);
+  WriteFileAtomic(path, bytes, mode, TFileFlush::Flushed);
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes, std::optional<mode_t> mode, TFileFlush flush) {
+  WriteFileAtomicStreamed(path, [bytes](int fd, const std::string& temp) { WriteAll(fd, bytes, temp); }, mode, flush);
 }
 
 void WriteFileAtomicStreamed(const std::string& path,
                              const std::function<void(int fd, const std::string& tempName)>& write,
-                             std::optional<mode_t> mode) {
+                             std::optional<mode_t> mode, TFileFlush flush) {
+  const bool flushed = flush == TFileFlush::Flushed;
   struct stat old;
   if (!mode && ::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
   RemoveAbandonedTempFiles(path);  // of rewrites of this file that were killed
@@ -118,7 +123,7 @@ void WriteFileAtomicStreamed(const std::string& path,
     FdCloser closer{fd};
     if (mode && ::fchmod(fd, *mode) != 0) RaiseLastOSError("Cannot set the mode of file " + temp);
     write(fd, temp);
-    if (::fsync(fd) != 0) RaiseLastOSError("Cannot write file " + temp);
+    if (flushed && ::fsync(fd) != 0) RaiseLastOSError("Cannot write file " + temp);
     closer.fd = -1;
     if (::close(fd) != 0) RaiseLastOSError("Cannot write file " + temp);
     if (::rename(temp.c_str(), path.c_str()) != 0) RaiseLastOSError("Cannot replace file " + path);
@@ -126,7 +131,7 @@ void WriteFileAtomicStreamed(const std::string& path,
     ::unlink(temp.c_str());
     throw;
   }
-  SyncFolder(path);
+  if (flushed) SyncFolder(path);
 }
 
 namespace {

@@ -73,6 +73,7 @@ void TkuvCustomMDQueryView::SetMDQuery(TMDProcessor* query) {
   query_ = query;
   if (query_) query_->OnChange = [this](MDModel::TMDQueryDef&) { QueryChanged(); };
   Prepared = false;
+  script_as_sent_ = false;
 }
 
 void TkuvCustomMDQueryView::SetClientScript(bool value) {
@@ -82,6 +83,7 @@ void TkuvCustomMDQueryView::SetClientScript(bool value) {
 }
 
 void TkuvCustomMDQueryView::QueryChanged() {
+  script_as_sent_ = false;
   if (!Building) Unprepare();
 }
 
@@ -142,7 +144,10 @@ void TkuvCustomMDQueryView::BuildDefinitions() {
     RequestedDefs.Clear();
   OwnsRecordset = true;
   AssignRecordset(result.release());
+  script_as_sent_ = query_->EffectivePrompts().Count() == 0;
 }
+
+bool TkuvCustomMDQueryView::ScriptIsAsSent() const { return script_as_sent_ && query_->NoFilter == NoFilter; }
 
 void TkuvCustomMDQueryView::CompileWithPromptValues() {
   // The compiler's prompts take their values from the view's parameters:
@@ -194,7 +199,9 @@ void TkuvCustomMDQueryView::Execute() {
     return;
   }
   Prepare();
-  CompileWithPromptValues();
+  // A query without prompts compiles to the same script again: the one the
+  // definitions were built from is sent.
+  if (!ScriptIsAsSent()) CompileWithPromptValues();
   SetCallParams();
   GetResultRecordset()->Tags().SetTag(kRequestedResultTag, RequestedTag(RequestedDefs));
   if (!CommandText.empty())

@@ -45,7 +45,10 @@ class TkuvCustomMDQueryView : public TkuvMethodView {
   // Raises "Nenhum atributo foi escolhido para consulta." for a query
   // without members and conditions.
   virtual void Prepare();
-  virtual void Unprepare() { Prepared = false; }
+  virtual void Unprepare() {
+    Prepared = false;
+    script_as_sent_ = false;
+  }
 
   // Raises "The transaction is dynamic and can not be changed." for another name.
   void SetTransaction(const std::string& name) override;
@@ -77,6 +80,10 @@ class TkuvCustomMDQueryView : public TkuvMethodView {
   void QueryChanged();
   // Sets the prompts' values from the parameters and builds the script to send.
   void CompileWithPromptValues();
+  // Whether CommandText, compiled when the definitions were built, is
+  // already what CompileWithPromptValues would build: a query with no
+  // prompts, unchanged since, and compiled with the view's NoFilter.
+  bool ScriptIsAsSent() const;
   void SetCallParams();
   // What ExecuteDone does with a result that has arrived; true when its
   // definitions differ from the requested ones.
@@ -84,6 +91,7 @@ class TkuvCustomMDQueryView : public TkuvMethodView {
 
   MDModel::TMDProcessor* query_ = nullptr;
   bool client_script_ = false;
+  bool script_as_sent_ = false;  // CommandText compiled without prompts and the query unchanged since
   // How many parameters the called method declares (they come first).
   int declared_params_ = 0;
   std::unique_ptr<TkuvRecordset> call_params_;

@@ -8,6 +8,7 @@
 #include "host/call_as_user.h"
 #include "host/host.h"
 #include "host/user_login.h"
+#include "host/user_store.h"
 #include "reports/rendering/users/login_clock.h"
 #include "reports/rendering/users/user_messages.h"
 #include "reports/rendering/users/user_store_for_tests.h"
@@ -93,7 +94,7 @@ TEST_F(HostUsers, ACallAsAnotherUserRunsAsTheStoredUserForTheSchedulerOnly) {
     THostRequest request(*host_, "viewlets.teste", {}, caller, "");
     request.SetGroup(group);
     host_->RunUntracked(request, [&] {
-      CallAsUser(request, user, userGroup, body);
+      TCallAsUser(request).Call(user, userGroup, body);
       EXPECT_EQ(THost::CurrentRequest(), &request);
     });
   };
@@ -120,6 +121,26 @@ TEST_F(HostUsers, ACallAsAnotherUserRunsAsTheStoredUserForTheSchedulerOnly) {
   EXPECT_EQ(ErrorOf([&] { callAs("admin", "ADMIN", "ninguem", "USUARIOS", mark); }),
             std::string("Usuário da página não confere: USUARIOS\\ninguem"_w));
   EXPECT_FALSE(ran);
+}
+
+// A request reads each user's record once: a user deleted after its first
+// call still runs the same request's later calls; a new request refuses it.
+TEST_F(HostUsers, ACallAsAnotherUserReadsTheStoreOncePerRequest) {
+  AddUser(*host_, {.Name = "dora", .Group = "VENDAS"}, "senha-dora");
+  THostRequest request(*host_, "viewlets.teste", {}, "admin", "");
+  request.SetGroup("ADMIN");
+  std::vector<std::string> ran;
+  const auto mark = [&] { ran.push_back(THost::CurrentRequest()->User()); };
+  host_->RunUntracked(request, [&] {
+    TCallAsUser asUser(request);
+    asUser.Call("dora", "VENDAS", mark);
+    DeleteUser(*host_, "dora");
+    asUser.Call("dora", "vendas", mark);
+    EXPECT_EQ(ErrorOf([&] { asUser.Call("dora", "COMPRAS", mark); }), PageUserMismatchText("dora", "COMPRAS"));
+    EXPECT_EQ(ErrorOf([&] { TCallAsUser(request).Call("dora", "VENDAS", mark); }),
+              PageUserMismatchText("dora", "VENDAS"));
+  });
+  EXPECT_EQ(ran, (std::vector<std::string>{"dora", "dora"}));
 }
 
 // Without a test clock a list asks the server's "KUVSYSTEM.SYSTEM.NOW", in process here.
