@@ -17,6 +17,7 @@
 #include "reports/dashboards/items/dash_page.h"
 #include "reports/dashboards/items/dash_items_start.h"
 #include "reports/dashboards/map/chromium_for_tests.h"
+#include "reports/dashboards/map/map_literals.h"
 #include "reports/query/md_query_view.h"
 #include "tests/e2e/dashboard_fixture_for_tests.h"
 
@@ -88,10 +89,11 @@ void ExpectPlacesOfRows(TMDODashMapView& map) {
 
 // The places that the data texts show: a decimal latitude and longitude.
 int ShownPlaces(TMDODashMapView& map) {
-  const std::string markers = map.Browser().Data().MarkersText();
   int shown = 0;
-  for (size_t at = markers.find("],["); at != std::string::npos; at = markers.find("],[", at + 1)) ++shown;
-  return markers == "[]" ? 0 : shown + 1;
+  const Reports::TMapPlaces& places = map.Browser().Data().Places;
+  for (size_t i = 0; i < places.Count(); ++i)
+    shown += Reports::IsDecimalNumber(places.Items(i).Latitude()) && Reports::IsDecimalNumber(places.Items(i).Longitude());
+  return shown;
 }
 
 // Draws the saved page in Chromium: one shape per place, no script error.
@@ -115,12 +117,7 @@ TEST_F(DashboardMap, CityMarkersOnePerShownRow) {
   ExpectDrawn(map, folder_, R"(class="marker")", "map_cities.png");
 }
 
-// Disabled: the query route hands the rows' columns over by position, and
-// the script it runs lists the companion members (read from the state and
-// country tables) in another order than the members: each place reads the
-// column beside its own (the state's latitude as the state, the state as
-// the country), and most positions are left out.
-TEST_F(DashboardMap, DISABLED_EveryPlaceHasItsCityStateCountryAndPosition) {
+TEST_F(DashboardMap, EveryPlaceHasItsCityStateCountryAndPosition) {
   TMDODashMapView& map = OpenMap("MapaCidades");
   std::set<std::string> cities;
   for (size_t i = 0; i < map.Browser().Data().Places.Count(); ++i) {
@@ -145,6 +142,7 @@ TEST_F(DashboardMap, GradientSpansTheRowsQuantities) {
   }
   EXPECT_EQ(map.Browser().MinValue, low);
   EXPECT_EQ(map.Browser().MaxValue, high);
+  EXPECT_LT(low, high);
   ExpectDrawn(map, folder_, R"(class="region")", "map_regions.png");
 }
 
