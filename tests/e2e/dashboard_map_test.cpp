@@ -126,6 +126,7 @@ TEST_F(DashboardMap, EveryPlaceHasItsCityStateCountryAndPosition) {
     EXPECT_TRUE(place.HasPosition()) << place.Title();
     EXPECT_NE(place.Title().find(",Brasil"), std::string::npos) << place.Title();
   }
+  EXPECT_EQ(cities.size(), map.Browser().Data().Places.Count());  // one place per city
   EXPECT_EQ(cities.size(), Count("select count(distinct c.CIDADE) from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE"
                                  " where v.SITUACAO <> 'Cancelada'"));
   EXPECT_EQ(ShownPlaces(map), static_cast<int>(map.Browser().Data().Places.Count()));
