@@ -325,7 +325,7 @@ void TLevelSelect::SortFacts() {
 
 void TLevelSelect::AddTableRelations(TMDO& object, const TStringList& tables, const std::string& owner) {
   if (tables.size() < 2 && object.GetTableRelations().Count() == 0) return;
-  TMDORelationsList found(&universe_, true);
+  TMDORelationsList found(&universe_, false);  // the relations it keeps move to relations_
   object.CollectTableRelations(tables, found, nullptr, level_.Transforms);
   for (int i = 0; i < found.Count(); ++i) {
     TMDORelation& relation = found.Item(i);

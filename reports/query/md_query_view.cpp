@@ -227,7 +227,9 @@ bool TkuvCustomMDQueryView::AdoptResult() {
   for (int32_t i = 0; i < rs->FieldCount(); ++i) {
     TKUVSymbolDef& field = rs->FieldDef(i);
     const int at = RequestedDefs.IndexOf(field.Name());
-    different = at < 0 || TakeRequested(field, RequestedDefs.GetItem(at)) || different;
+    // A column where the view did not ask for it is a different form too: the
+    // script may list the members in another order than the view's fields.
+    different = at != i || TakeRequested(field, RequestedDefs.GetItem(at)) || different;
   }
   // Columns the script does not give (the running ones among them) are
   // computed over the result; without an expression they stay null.
@@ -265,7 +267,9 @@ std::unique_ptr<TkuvCustomMethodView> TkuvCustomMDQueryView::CreateLookupView(co
 
 void TkuvCustomMDQueryView::ExecuteDone() {
   const bool different = AdoptResult();
-  if (ExecMode == 1 && different) Reopen();
+  // An open view's fields follow the columns that came (a synchronous answer
+  // to an open view completes here too).
+  if (different && (ExecMode == 1 || Active())) Reopen();
   TkuvMethodView::ExecuteDone();
 }
 

@@ -5,6 +5,7 @@
 #include "reports/dashboards/items/dash_item_factory.h"
 #include "reports/dashboards/items/dash_items_start.h"
 #include "reports/dashboards/items/dash_kpi_table_view.h"
+#include "reports/dashboards/items/dash_map_view.h"
 #include "reports/dashboards/items/dash_matrix_card_view.h"
 #include "reports/dashboards/items/dash_matrix_chart_view.h"
 #include "reports/dashboards/items/dash_matrix_list_view.h"
@@ -39,6 +40,7 @@ void StartDashboardItems() {
   Register<TMDODashKPITableView>({"dash.kpitable", "mda.kpitable", "Table", 1});
   Register<TMDODashMatrixChartView>({"dash.matrixchart", "mda.matrixchart", "Matrix Chart", 1});
   Register<TMDODashMatrixListView>({"dash.matrixlist", "mda.matrixlist", "Matrix List", 1});
+  Register<TMDODashMapView>({"dash.googlemaps", "mda.googlemaps", "Map", 7});
   Register<TMDODashDocumentView>({"dash.document", "mda.dashboard", "Document", 4});
   Register<TMDODashReference>({"dash.reference", "mda.dashboard", "Reference", 1});
   Register<TMDODashMatrixCardView>({"dash.matrixtitle", "mda.dashboard", "Card", 0});

@@ -276,6 +276,7 @@ TEST_F(DashPageTest, TheSamplePortalPagesLoadAndWriteTheSameAgain) {
   } samples[] = {
       {"portal_ana.xml", {"VendasUF", "FichaCliente", "Resumo", "RefMinhasVendas", "RefCatalogo"}},
       {"portal_admin.xml", {"FichaProduto", "VendasUF", "RefCatalogo"}},
+      {"portal_mapas.xml", {"MapaCidades", "CalorCidades", "GradienteCidades"}},
   };
   for (const auto& sample : samples) {
     std::ifstream file(std::string(source ? source : ".") + "/samples/portal/" + sample.file, std::ios::binary);

@@ -1,0 +1,40 @@
+#include "reports/dashboards/map/map_place.h"
+
+#include "platform/values/number_format.h"
+#include "reports/dashboards/map/map_literals.h"
+
+namespace kuv::Reports {
+
+std::string TMapPlaceInfo::ShownValue() const {
+  if (DisplayFormat.empty()) return Value;
+  return FormatFloat(DisplayFormat, StrToFloat(Value));
+}
+
+void TMapPlace::SetLatitude(std::string text) { latitude_ = FirstCommaToPoint(std::move(text)); }
+
+void TMapPlace::SetLongitude(std::string text) { longitude_ = FirstCommaToPoint(std::move(text)); }
+
+std::string TMapPlace::Title() const {
+  std::string title;
+  for (const std::string& part : AddressParts) {
+    if (part.empty()) continue;
+    if (!title.empty()) title += ',';
+    title += part;
+  }
+  return title;
+}
+
+std::string TMapPlace::Tooltip() const {
+  std::string tooltip = "<b>" + HtmlEscaped(Title()) + "</b><br>";
+  for (size_t i = 0; i < Infos.Count(); ++i) {
+    const TMapPlaceInfo& info = Infos.Items(i);
+    tooltip += "<br>" + HtmlEscaped(info.Caption) + "&nbsp; : &nbsp;" + HtmlEscaped(info.ShownValue());
+  }
+  return tooltip;
+}
+
+std::string TMapPlace::SingleValue() const {
+  return Infos.Count() == 1 ? FirstCommaToPoint(Infos.Items(0).Value) : std::string();
+}
+
+}  // namespace kuv::Reports
