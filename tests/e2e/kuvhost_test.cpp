@@ -398,10 +398,10 @@ TEST_F(KuvHostUniverse, MetadataObjectsComeFromTheUniverseThroughTheModel) {
   HostRun attributes = Host(SystemLib() + "call kuvsystem.mdmeta.universe.object.getattributes ID=cliente");
   ASSERT_EQ(attributes.code, 0) << attributes.err;
   EXPECT_EQ(attributes.out.substr(0, attributes.out.find("codigo")),
-            "NAME   | CAPTION              | LEVEL   | DATATYPE | SIZE\n"
-            "-------+----------------------+---------+----------+-----\n"
-            "uf     | Unidade da federa\xC3\xA7\xC3\xA3o | uf      | 1        | 2   \n");
-  EXPECT_NE(attributes.out.find("nome   | Nome                 | cliente | 1        | 60  \n"), std::string::npos)
+            "NAME             | CAPTION              | LEVEL   | DATATYPE | SIZE\n"
+            "-----------------+----------------------+---------+----------+-----\n"
+            "uf               | Unidade da federa\xC3\xA7\xC3\xA3o | uf      | 1        | 2   \n");
+  EXPECT_NE(attributes.out.find("nome             | Nome                 | cliente | 1        | 60  \n"), std::string::npos)
       << attributes.out;
   HostRun missing = Host(SystemLib() + "call kuvsystem.mdmeta.getuniverse NAME=nada");
   EXPECT_EQ(missing.code, 1);
