@@ -1,5 +1,7 @@
 #include "reports/model/rtf_to_html.h"
 
+#include "platform/text/xml_escape.h"
+
 #include <charconv>
 #include <cstdio>
 #include <vector>
@@ -28,21 +30,6 @@ bool EndsName(char c) {
 bool IsSkippedDestination(std::string_view name) {
   return name == "stylesheet" || name == "info" || name == "listtable" || name == "listoverridetable" ||
          name == "rsidtbl" || name == "pgdsctbl";
-}
-
-// An attribute value carries the name or colour as text.
-std::string AttributeText(std::string_view value) {
-  std::string out;
-  for (char c : value) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 bool EndsRun(char c) {
@@ -264,8 +251,8 @@ class TRtfToHtml {
   void WriteFormat() {
     if (fontChanged_) {
       auto in = [](int index, const std::vector<std::string>& list) { return index >= 0 && size_t(index) < list.size(); };
-      std::string face = in(font_, fonts_) ? "FACE=\"" + AttributeText(fonts_[size_t(font_)]) + "\"" : "";
-      std::string colour = in(colour_, colours_) ? "COLOR=\"" + AttributeText(colours_[size_t(colour_)]) + "\"" : "";
+      std::string face = in(font_, fonts_) ? "FACE=\"" + XmlEscaped(fonts_[size_t(font_)]) + "\"" : "";
+      std::string colour = in(colour_, colours_) ? "COLOR=\"" + XmlEscaped(colours_[size_t(colour_)]) + "\"" : "";
       out_ += "<FONT " + face + " " + colour + " SIZE=\"" + std::to_string(size_) + "\">";
       fontChanged_ = false;
     }

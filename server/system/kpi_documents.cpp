@@ -1,6 +1,6 @@
 #include "server/system/kpi_documents.h"
 
-#include "server/system/xml_escape.h"
+#include "platform/text/xml_escape.h"
 
 namespace kuv {
 namespace {

@@ -104,21 +104,6 @@ std::string StringLiteral(std::string_view text) {
   return out;
 }
 
-std::string HtmlEscaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 bool IsDecimalNumber(std::string_view text) {
   size_t pos = 0;
   if (!ScanPlainNumber(text, pos)) return false;

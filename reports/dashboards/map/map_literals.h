@@ -14,9 +14,6 @@ namespace kuv::Reports {
 void AppendStringLiteral(std::string& out, std::string_view text);
 std::string StringLiteral(std::string_view text);
 
-// "&", "<", ">" and the double quote as entities, for text inside HTML tags.
-std::string HtmlEscaped(std::string_view text);
-
 // An optional "-", an integer part without leading zeros, an optional
 // fraction and an optional exponent: a number any script reads the same way.
 bool IsDecimalNumber(std::string_view text);

@@ -1,5 +1,6 @@
 #include "reports/dashboards/map/map_place.h"
 
+#include "platform/text/xml_escape.h"
 #include "platform/values/number_format.h"
 #include "reports/dashboards/map/map_literals.h"
 
@@ -25,10 +26,10 @@ std::string TMapPlace::Title() const {
 }
 
 std::string TMapPlace::Tooltip() const {
-  std::string tooltip = "<b>" + HtmlEscaped(Title()) + "</b><br>";
+  std::string tooltip = "<b>" + XmlEscaped(Title()) + "</b><br>";
   for (size_t i = 0; i < Infos.Count(); ++i) {
     const TMapPlaceInfo& info = Infos.Items(i);
-    tooltip += "<br>" + HtmlEscaped(info.Caption) + "&nbsp; : &nbsp;" + HtmlEscaped(info.ShownValue());
+    tooltip += "<br>" + XmlEscaped(info.Caption) + "&nbsp; : &nbsp;" + XmlEscaped(info.ShownValue());
   }
   return tooltip;
 }

@@ -1,4 +1,4 @@
-#include "server/system/xml_escape.h"
+#include "platform/text/xml_escape.h"
 
 namespace kuv {
 

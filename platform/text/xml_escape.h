@@ -1,5 +1,5 @@
 #pragma once
-// Text placed in XML element content or a double-quoted attribute.
+// Text placed in XML or HTML element content or a double-quoted attribute.
 #include <string>
 #include <string_view>
 
