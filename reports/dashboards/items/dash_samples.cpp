@@ -183,17 +183,6 @@ std::string ReadSample(const std::string& path) {
   return text.str();
 }
 
-// The sample page stores no margins: each card gets its caption band here.
-void GiveCaptionBands(Reports::TMDODashPage& page) {
-  for (int32_t i = 0; i < page.Items().Count(); ++i) {
-    Reports::IMDRect& margins = *page.Items().Get(i)->GetMargins();
-    margins.SetLeft(8);
-    margins.SetTop(28);
-    margins.SetRight(8);
-    margins.SetBottom(10);
-  }
-}
-
 void DrawPortalPage(TDeviceContext& dc, int width, int height) {
   TManualClock clock;
   SetWindowClock(&clock);
@@ -219,7 +208,6 @@ void DrawPortalPage(TDeviceContext& dc, int width, int height) {
     xml.LoadMemory(ReadSample("samples/portal/portal_ana.xml"));
     page.LoadFromXML(xml.DocumentElement());
     page.ServerClock = [] { return kPortalServerNow; };
-    GiveCaptionBands(page);
     form.HandleNeeded();
     page.SetBounds(0, 0, width, height);
     page.SetLiveMode(true);
