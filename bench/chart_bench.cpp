@@ -115,17 +115,7 @@ void Matplotlib(benchmark::State& state, const std::string& kind) {
   }
   const std::string command =
       python + " " + PEER_SCRIPT + " " + kind + " /tmp/kuv-bench-chart-peer-" + kind + ".png";
-  for (auto _ : state) {
-    FILE* peer = popen(command.c_str(), "r");
-    double seconds = 0;
-    if (!peer || std::fscanf(peer, "%lf", &seconds) != 1) {
-      if (peer) pclose(peer);
-      state.SkipWithError("the peer failed");
-      return;
-    }
-    pclose(peer);
-    state.SetIterationTime(seconds);
-  }
+  RunTimedPeer(state, command);
 }
 
 void BM_MatplotlibBar12x4(benchmark::State& state) { Matplotlib(state, "bar"); }

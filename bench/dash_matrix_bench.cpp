@@ -101,14 +101,7 @@ void BM_PandasPivotTable(benchmark::State& state) {
   const std::string python = PeerPython("pandas");
   if (python.empty()) return state.SkipWithError("python3-pandas is not installed: no peer figures");
   const std::string command = python + " " + PEER_SCRIPT + " " + std::to_string(kRows);
-  for (auto _ : state) {
-    FILE* peer = popen(command.c_str(), "r");
-    double seconds = 0;
-    const bool read = peer && std::fscanf(peer, "%lf", &seconds) == 1;
-    if (peer) pclose(peer);
-    if (!read) return state.SkipWithError("the peer failed");
-    state.SetIterationTime(seconds);
-  }
+  RunTimedPeer(state, command);
 }
 
 BENCHMARK(BM_MatrixDataArrivedToPaint)->Apply(Statistics);

@@ -51,17 +51,7 @@ void BM_PythonJsonDumps100k(benchmark::State& state) {
     return;
   }
   const std::string command = python + " " + PEER_SCRIPT + " " + std::to_string(kPlaces);
-  for (auto _ : state) {
-    FILE* peer = popen(command.c_str(), "r");
-    double seconds = 0;
-    if (!peer || std::fscanf(peer, "%lf", &seconds) != 1) {
-      if (peer) pclose(peer);
-      state.SkipWithError("the peer failed");
-      return;
-    }
-    pclose(peer);
-    state.SetIterationTime(seconds);
-  }
+  RunTimedPeer(state, command);
 }
 
 void Runs(benchmark::internal::Benchmark* b) {
