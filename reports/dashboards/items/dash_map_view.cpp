@@ -103,19 +103,21 @@ bool TMDODashMapView::AddGeographicMembers(const std::string& fieldName, const s
   const bool district = fieldName == "BAIRRO";
   const bool street = fieldName == "LOGRADOURO";
   if (!state && !city && !district && !street) return false;
+  // A state or a city is placed by its own level's position and outline.
+  const auto addPosition = [&](const std::string& level) {
+    LatitudeField = AddMember(prefix + "." + level + ".LATITUDE");
+    LongitudeField = AddMember(prefix + "." + level + ".LONGITUDE");
+    BoundaryField = AddMember(prefix + "." + level + ".COORD_FRONTEIRAS");
+  };
   CountryField = AddMember(prefix + ".PAIS.PAIS_NOME");
   if (state) {
-    LatitudeField = AddMember(prefix + ".ESTADO.LATITUDE");
-    LongitudeField = AddMember(prefix + ".ESTADO.LONGITUDE");
-    BoundaryField = AddMember(prefix + ".ESTADO.COORD_FRONTEIRAS");
+    addPosition("ESTADO");
     StateField = itemField;
     return true;
   }
   StateField = AddMember(prefix + ".ESTADO.ESTADO");
   if (city) {
-    LatitudeField = AddMember(prefix + ".CIDADE.LATITUDE");
-    LongitudeField = AddMember(prefix + ".CIDADE.LONGITUDE");
-    BoundaryField = AddMember(prefix + ".CIDADE.COORD_FRONTEIRAS");
+    addPosition("CIDADE");
     CityField = itemField;
     return true;
   }
