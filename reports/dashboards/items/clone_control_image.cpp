@@ -1,5 +1,7 @@
 #include "reports/dashboards/items/clone_control_image.h"
 
+#include "reports/dashboards/grid/gp_rect.h"
+
 namespace kuv::Reports {
 
 namespace {
@@ -13,12 +15,6 @@ constexpr int32_t kCornerStroke = 15;
 
 TRect Inset(const TRect& rect, int32_t by) {
   return {rect.Left + by, rect.Top + by, rect.Right - by, rect.Bottom - by};
-}
-
-TPath RectPath(const TRect& r) {
-  TPath path;
-  path.MoveTo(r.Left, r.Top).LineTo(r.Right, r.Top).LineTo(r.Right, r.Bottom).LineTo(r.Left, r.Bottom).Close();
-  return path;
 }
 
 TRect MarkedPart(const TRect& mark, TDashDropZone zone) {

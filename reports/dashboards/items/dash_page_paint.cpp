@@ -3,6 +3,7 @@
 #include "reports/dashboards/items/dash_page.h"
 
 #include "platform/graphics/png_image.h"
+#include "reports/dashboards/grid/gp_rect.h"
 #include "reports/dashboards/items/dash_interfaces.h"
 #include "reports/dashboards/items/dash_item_age.h"
 #include "reports/dashboards/items/dash_page_geometry.h"
@@ -19,12 +20,6 @@ constexpr double kHoverCardFrameWidth = 6;
 constexpr double kCardFrameWidth = 2;
 constexpr int32_t kCaptionIndent = 9;
 constexpr int kCaptionPoints = 9;
-
-TPath FramePath(const TRect& r) {
-  TPath path;
-  path.MoveTo(r.Left, r.Top).LineTo(r.Right, r.Top).LineTo(r.Right, r.Bottom).LineTo(r.Left, r.Bottom).Close();
-  return path;
-}
 
 }  // namespace
 
@@ -43,7 +38,7 @@ void TMDODashPage::RenderBackground(TDeviceContext& dc, int width, int height) {
 void TMDODashPage::PaintItemCard(TDeviceContext& dc, IMDPageItem& item) {
   const bool hovered = hoverItem_ && hoverItem_->GetObject() == item.GetObject();
   const TDashPageItemParts parts = DashPageItemParts(item);
-  const TPath frame = FramePath(parts.Frame);
+  const TPath frame = RectPath(parts.Frame);
   if (hovered) dc.StrokePath(frame, clWhite, kHoverCardFrameAlpha, kHoverCardFrameWidth);
   else dc.StrokePath(frame, clBlack, kCardFrameAlpha, kCardFrameWidth);
   dc.FillPath(frame, {clWhite});
