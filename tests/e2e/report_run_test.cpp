@@ -332,8 +332,10 @@ TEST_F(ServedReportRun, ARunCancelledFromTheTaskListStops) {
     EXPECT_LE(ended, cancelStarted) << "a finished run ended before the cancel; " << cancelError;
     EXPECT_FALSE(PageTexts(data).empty());
   } else {
-    // Cancelled in the page loop, or earlier in a call of its own (the universe's loading).
-    EXPECT_TRUE(error == kCancelled || error.ends_with(std::string("Execução cancelada"_w))) << error << cancelError;
+    // Cancelled in the page loop, or earlier in a call of its own (the universe's loading), whose
+    // error names the call after the cancel's text.
+    EXPECT_TRUE(error == kCancelled || error.find(std::string("Execução cancelada"_w)) != std::string::npos)
+        << error << cancelError;
   }
   std::string after;
   EXPECT_FALSE(PageTexts(Process(admin_, {"CATALOG_GUID"}, {Variant(kClientes)}, after)).empty()) << after;
