@@ -19,6 +19,11 @@ struct TAsciiTextLess {
   bool operator()(const std::string& a, const std::string& b) const { return CompareTextAscii(a, b) < 0; }
 };
 
+bool IdentifiesItsLevel(TMDUniverse& universe, const std::string& path) {
+  TMDOAttribute* attribute = path.empty() ? nullptr : universe.FindAttribute(path, false);
+  return attribute && attribute->IsLevelIdentifier();
+}
+
 }  // namespace
 
 std::string LevelKeyPath(TMDUniverse& universe, const std::string& path) {
@@ -31,13 +36,15 @@ std::string LevelKeyPath(TMDUniverse& universe, const std::string& path) {
   return object.Name + "." + key->Name;
 }
 
-void AddLevelKeyMembers(TMDProcessor& query) {
+void AddLevelKeyMembers(TMDProcessor& query, bool ordinaryAttributes) {
   // Sorted by text, each once, with the role of the first member that brought it.
   std::map<std::string, uint8_t, TAsciiTextLess> keys;
   for (int i = 0; i < query.GetMemberCount(); ++i) {
     const TMDQueryMember& member = query.GetMember(i);
     if (member.IsFact() || member.AutoAdded || member.DataType == kFtMemo) continue;
-    const std::string key = LevelKeyPath(*query.Universe, AttributePath(member));
+    const std::string path = AttributePath(member);
+    if (!ordinaryAttributes && !IdentifiesItsLevel(*query.Universe, path)) continue;
+    const std::string key = LevelKeyPath(*query.Universe, path);
     if (!key.empty()) keys.emplace(key, member.Role);
   }
   for (const auto& [key, role] : keys) {

@@ -117,7 +117,7 @@ void TkuvCustomMDQueryView::BuildDefinitions() {
   } building(Building);
   if (!query_) return;
   if (query_->QueryKind == 0) {
-    AddLevelKeyMembers(*query_);
+    AddLevelKeyMembers(*query_, OrdinaryAttributeKeys);
     MDModel::AddRunningValueMembers(*query_);
   }
   query_->Prepare(CommandText);

@@ -68,6 +68,9 @@ class TkuvCustomMDQueryView : public TkuvMethodView {
   bool InPage = false;
   bool Building = false;
   bool NoFilter = false;
+  // Whether ordinary attributes of a level bring the level's key along
+  // (AddLevelKeyMembers): a page merges by those keys, a cube must not.
+  bool OrdinaryAttributeKeys = true;
 
  protected:
   void InternalOpen() override;

@@ -107,5 +107,15 @@ TEST_F(ResultDefsTest, ShownAttributesBringTheirLevelKeysHidden) {
   EXPECT_FALSE(query_.GetMember(5).Visible);
 }
 
+// A cube groups by the shown members: only an attribute that identifies its
+// level (key, code or description) brings the key; the client's city, an
+// ordinary attribute of the client's level, would split it by client.
+TEST_F(ResultDefsTest, ACubesQueryTakesTheKeysOfIdentifyingAttributesOnly) {
+  Query("select produto.nome, carteira.cidade, carteira.uf, sum(venda.valor)");
+  AddLevelKeyMembers(query_, false);
+  ASSERT_EQ(query_.GetMemberCount(), 5);
+  EXPECT_EQ(query_.GetMember(4).RawExpression, "produto.codigo");
+}
+
 }  // namespace
 }  // namespace kuv::MDModel

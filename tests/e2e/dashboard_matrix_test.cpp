@@ -204,29 +204,41 @@ TEST_F(DashboardMatrix, TheKPITableShowsTheSampleKPIsValuesAndTargetsAsTheSalesS
                                              "Ticket medio|" + ticket + "|" + ticket_target}));
 }
 
-// By month the outer query reads the calendar too; the value's test of the
-// targets reads it again inside, and each month of the matrix keeps its own
-// sales.
-TEST_F(DashboardMatrix, AKPIsValueByMonthEqualsTheSalesOfEachMonthWithATarget) {
-  TCountingMatrix& matrix = NewMatrix("V");
-  AddTo(matrix, matrix.ColsItems(), "data.ano", MDModel::mtDim);
-  AddTo(matrix, matrix.ColsItems(), "faturamento.value", MDModel::mtFact);
-  AddTo(matrix, matrix.RowsItems(), "data.mes", MDModel::mtDim);
-  matrix.Prepare();
-  matrix.Open();
-  ASSERT_FALSE(matrix.QueryView().GetHasError()) << matrix.QueryView().GetErrorText();
-  std::set<std::string> expected;
-  for (const std::string& row :
-       AdminSql(std::string("select extract(year from v.DATA), extract(month from v.DATA), sum(v.VALOR) from VENDA v") +
-                    kNotCancelled +
-                    " and exists (select 1 from KPIGROUP_VENDAS_TARGET t where t.DATA_ANO = extract(year from v.DATA)"
-                    " and t.DATA_MES = extract(month from v.DATA)) group by 1, 2",
-                3)) {
-    const size_t second = row.find('|', row.find('|') + 1);
-    expected.insert(row.substr(0, second + 1) + Money(Variant(std::stod(row.substr(second + 1)))));
+// By month the outer query reads the calendar too; a KPI's value tests the
+// targets by reading it again inside. Each cell is its month's own figure:
+// an average over the month's sales, not over the averages of its days.
+TEST_F(DashboardMatrix, ValuesByMonthEqualTheSqlOverEachMonthsSales) {
+  const std::string with_target =
+      " and exists (select 1 from KPIGROUP_VENDAS_TARGET t where t.DATA_ANO = extract(year from v.DATA)"
+      " and t.DATA_MES = extract(month from v.DATA))";
+  const struct {
+    const char* measure;
+    const char* aggregate;
+    std::string restriction;
+  } cases[] = {{"faturamento.value", "sum", with_target},
+               {"ticket.value", "avg", with_target},
+               {"avg(venda.valor)", "avg", ""}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.measure);
+    TCountingMatrix& matrix = NewMatrix("V" + std::to_string(++n));
+    AddTo(matrix, matrix.ColsItems(), "data.ano", MDModel::mtDim);
+    AddTo(matrix, matrix.ColsItems(), c.measure, MDModel::mtFact);
+    AddTo(matrix, matrix.RowsItems(), "data.mes", MDModel::mtDim);
+    matrix.Prepare();
+    matrix.Open();
+    ASSERT_FALSE(matrix.QueryView().GetHasError()) << matrix.QueryView().GetErrorText();
+    std::set<std::string> expected;
+    for (const std::string& row :
+         AdminSql(std::string("select extract(year from v.DATA), extract(month from v.DATA), ") + c.aggregate +
+                      "(v.VALOR) from VENDA v" + kNotCancelled + c.restriction + " group by 1, 2",
+                  3)) {
+      const size_t second = row.find('|', row.find('|') + 1);
+      expected.insert(row.substr(0, second + 1) + Money(Variant(std::stod(row.substr(second + 1)))));
+    }
+    ASSERT_GT(expected.size(), 12u);
+    EXPECT_EQ(CellTexts(*matrix.Grid()), expected);
   }
-  ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(CellTexts(*matrix.Grid()), expected);
 }
 
 // The sample portal page of the matrix items, as installed beside the host:

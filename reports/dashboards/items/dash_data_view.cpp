@@ -91,6 +91,7 @@ TkuvMDQueryView& TMDODashDataView::QueryView() {
   if (queryView_) return *queryView_;
   queryView_ = std::make_unique<TkuvMDQueryView>();
   queryView_->SetMDQuery(&query_);
+  queryView_->OrdinaryAttributeKeys = false;  // the item's cube groups by its members
   queryView_->OnRefreshDone = [this](TkuvCustomMethodView&) { RefreshDone(); };
   queryView_->AfterScroll = [this](TDataSet&) { QueryScrolled(); };
   return *queryView_;

@@ -107,7 +107,10 @@ void SetStoredWidth(TMDCustomDataItem& item, int32_t width) {
     for (const TMDTableRegion region : {trTotals, trRowTotal, trColTotal, trCorner}) table->SetRegionWidth(region, width);
 }
 
-TMDOAreaQuery::TMDOAreaQuery() : View(std::make_unique<TkuvMDQueryView>()) { View->SetMDQuery(&Query); }
+TMDOAreaQuery::TMDOAreaQuery() : View(std::make_unique<TkuvMDQueryView>()) {
+  View->SetMDQuery(&Query);
+  View->OrdinaryAttributeKeys = false;  // a cube of its own groups by its members
+}
 
 TMDOAreaQuery::~TMDOAreaQuery() { View->OnRefreshDone = nullptr; }
 
