@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "reports/dashboards/cube/cube.h"
 #include "reports/dashboards/grid/graph_columns.h"
 #include "reports/dashboards/items/dash_matrix_fixture_for_tests.h"
@@ -147,6 +149,31 @@ TEST_F(MatrixViewTest, ASparklineRunsASecondQueryWithTheMainConditionsAndTheGrid
   view.Close();
   view.Open();
   EXPECT_EQ(view.AreaRuns, 2) << "the next run closes the area query and runs it again";
+}
+
+// The cube groups the rows again by the members it shows: a month (an
+// ordinary attribute of the day's level) must not bring the day's key along,
+// or an average by month would be one of daily averages. A client's name,
+// its level's description, still brings the client's code.
+TEST_F(MatrixViewTest, TheQueriesBringTheKeysOfIdentifyingAttributesOnly) {
+  auto& view = NewMatrix(
+      R"x(<dash.matrix name="M"><cols><item expression="cliente.nome" exprtype="0"/>)x"
+      R"x(<item expression="avg(venda.valor)" exprtype="1"/></cols>)x"
+      R"x(<rows><item expression="data.mes" exprtype="0"/></rows></dash.matrix>)x");
+  auto* sparkline = static_cast<TMDTableLayoutSparklineItem*>(view.RowsItems().AddNewOfClass("sparkline"));
+  sparkline->Section(ssSeries).AddNew()->SetExpression("data.mes");
+  sparkline->Section(ssValues).AddNew()->SetExpression("avg(venda.valor)");
+  view.Items().Add(sparkline);
+  view.Prepare();
+  const auto expressions = [](const MDModel::TMDProcessor& query) {
+    std::set<std::string> names;
+    for (const MDModel::TMDQueryMember* member : query.Members) names.insert(member->RawExpression);
+    return names;
+  };
+  EXPECT_EQ(expressions(view.Query()),
+            (std::set<std::string>{"cliente.nome", "avg(venda.valor)", "data.mes", "cliente.codigo"}));
+  ASSERT_EQ(view.AreaQueries().size(), 1u);
+  EXPECT_EQ(expressions(view.AreaQueries()[0]->Query).count("data.data"), 0u);
 }
 
 TEST_F(MatrixViewTest, ASparklineWithoutMembersFailsThePrepareAndTheGridRedrawsAgain) {
