@@ -8,7 +8,12 @@ namespace kuv::Reports {
 using MDModel::TMDSimpleFilterList;
 using MDModel::TStringSet;
 
-TMDPageSubDataSet::TMDPageSubDataSet() = default;
+TMDPageSubDataSet::TMDPageSubDataSet() {
+  // A page's rows are those of the members it shows: a month must not split
+  // into its days, or a month's average becomes an average of daily ones.
+  // Its merges go by the keys the planner adds, not by hidden level keys.
+  OrdinaryAttributeKeys = false;
+}
 
 TMDPageSubDataSet::~TMDPageSubDataSet() {
   // The view lets go of the query before the query goes.

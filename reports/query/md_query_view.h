@@ -69,7 +69,8 @@ class TkuvCustomMDQueryView : public TkuvMethodView {
   bool Building = false;
   bool NoFilter = false;
   // Whether ordinary attributes of a level bring the level's key along
-  // (AddLevelKeyMembers): a page merges by those keys, a cube must not.
+  // (AddLevelKeyMembers); a page's sub-datasets and a cube group by the
+  // members they show and turn it off.
   bool OrdinaryAttributeKeys = true;
 
  protected:

@@ -179,11 +179,10 @@ TEST_F(PageDataSets, TablesTotalsAndADerivedChartEqualTheirSql) {
   const std::vector<std::string> chartFields = Fields(chart, {"cliente.uf", "faturamento"});
   EXPECT_EQ(SumsBy(*chart.GetResultRecordset(), chartFields[0], chartFields[1]),
             Sql("select c.UF, sum(v.VALOR)" + kSold + " group by c.UF"));
-  // The cross table: one row per key of the year's level (the day), the
-  // categories spread across it.
+  // The cross table: one row per year (the year is no key of the day's
+  // level, so it does not split into days), the categories spread across it.
   TMDPageSubDataSet& cross = Sub("ROOTXSUBRS_1");
-  EXPECT_EQ(cross.GetResultRecordset()->RecordCount(),
-            static_cast<int32_t>(Sql("select distinct v.DATA" + kSold).size()));
+  EXPECT_EQ(Rows(cross, {"data.ano"}), Sql("select distinct extract(year from v.DATA)" + kSold));
   // The root holds each item's rows whole.
   TkuvRecordset& root = *ds.GetResultRecordset();
   ASSERT_EQ(root.RecordCount(), 1);
@@ -248,6 +247,31 @@ TEST_F(PageDataSets, FiltersNarrowThePageAndProgressItemsGetTheirRange) {
     EXPECT_EQ(sum.DataType(), 'N');
     EXPECT_EQ(sum.Decimals(), 2);
   }
+}
+
+// A table by month under a break by year: the month and the year are
+// ordinary attributes of the day's level, yet the table has one row per
+// month with the average over the month's own sales, and its totals per
+// year and of the page are the sums of the sales.
+TEST_F(PageDataSets, ATableByMonthHasOneRowPerMonthWithTheMonthsOwnAverage) {
+  TMDPageDataSet& ds = PlannedText(
+      "<definition><report guid=\"{T}\" universe=\"quillomar.mdu\"><page><headers/><bodytable><tr height=\"100\">"
+      "<td width=\"100\"><table><breaks><break><items><item expression=\"data.ano\" exprtype=\"0\"/></items>"
+      "</break></breaks><cols><item expression=\"data.mes\" exprtype=\"0\"/></cols><data>"
+      "<item expression=\"avg(venda.valor)\" exprtype=\"1\"/><item expression=\"sum(venda.valor)\" exprtype=\"1\"/>"
+      "</data></table></td></tr></bodytable></page></report></definition>");
+  Open(ds);
+  TMDPageSubDataSet& table = *ds.SubDataSets[0];
+  const std::string year = "extract(year from v.DATA)", month = "extract(month from v.DATA)";
+  const std::vector<std::string> fields = Fields(table, {"data.ano", "data.mes", "avg(venda.valor)", "sum(venda.valor)"});
+  EXPECT_EQ(RowsOf(*table.GetResultRecordset(), fields),
+            Sql("select " + year + ", " + month + ", avg(v.VALOR), sum(v.VALOR)" + kSold + " group by " + year + ", " +
+                month))
+      << table.CommandText;
+  ASSERT_EQ(table.GetTotalCount(), 2);
+  EXPECT_EQ(RowsOf(*table.GetTotal(0)->GetResultRecordset(), {fields[0], fields[3]}),
+            Sql("select " + year + ", sum(v.VALOR)" + kSold + " group by " + year));
+  EXPECT_EQ(RowsOf(*table.GetTotal(1)->GetResultRecordset(), {fields[3]}), Sql("select sum(v.VALOR)" + kSold));
 }
 
 // A list prompt's values, as a check list writes them, reach the server as
