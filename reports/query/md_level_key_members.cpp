@@ -19,12 +19,12 @@ struct TAsciiTextLess {
   bool operator()(const std::string& a, const std::string& b) const { return CompareTextAscii(a, b) < 0; }
 };
 
+}  // namespace
+
 bool IdentifiesItsLevel(TMDUniverse& universe, const std::string& path) {
   TMDOAttribute* attribute = path.empty() ? nullptr : universe.FindAttribute(path, false);
   return attribute && attribute->IsLevelIdentifier();
 }
-
-}  // namespace
 
 std::string LevelKeyPath(TMDUniverse& universe, const std::string& path) {
   TMDOAttribute* attribute = path.empty() ? nullptr : universe.FindAttribute(path, false);

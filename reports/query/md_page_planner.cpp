@@ -204,7 +204,11 @@ void TMDPageDataSet::TPlanner::AddHeaderLevelKeys(TMDPageSubDataSet& dataSet, TM
   for (int i = 0; i < header.Items().Count(); ++i) {
     TMDCustomDataItem& item = *header.Items().Item(i);
     if (item.GetExprType() != MDModel::mtDim) continue;
-    const std::string key = MDModel::LevelKeyPath(*query.Universe, item.GetExpression());
+    const std::string& expression = item.GetExpression();
+    std::string key = MDModel::LevelKeyPath(*query.Universe, expression);
+    // An ordinary attribute (a month of the day's level) keys by itself: its
+    // level's key would split the header into one row per day.
+    if (!key.empty() && !MDModel::IdentifiesItsLevel(*query.Universe, expression)) key = expression;
     if (!key.empty()) AddOnce(levelKeys, key);
   }
   std::sort(levelKeys.begin(), levelKeys.end(),

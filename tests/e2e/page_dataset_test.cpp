@@ -274,6 +274,38 @@ TEST_F(PageDataSets, ATableByMonthHasOneRowPerMonthWithTheMonthsOwnAverage) {
   EXPECT_EQ(RowsOf(*table.GetTotal(1)->GetResultRecordset(), {fields[3]}), Sql("select sum(v.VALOR)" + kSold));
 }
 
+// A header by month with the month's average over a table of categories:
+// one header per month, and under each the month's sales per category.
+TEST_F(PageDataSets, AHeaderByMonthHoldsTheMonthsOwnRows) {
+  TMDPageDataSet& ds = PlannedText(
+      "<definition><report guid=\"{T}\" universe=\"quillomar.mdu\"><page><headers><header><items>"
+      "<item expression=\"data.ano\" exprtype=\"0\"/><item expression=\"data.mes\" exprtype=\"0\"/>"
+      "<item expression=\"avg(venda.valor)\" exprtype=\"1\"/></items></header></headers><bodytable>"
+      "<tr height=\"100\"><td width=\"100\"><table><cols><item expression=\"produto.categoria\" exprtype=\"0\"/>"
+      "</cols><data><item expression=\"sum(venda.valor)\" exprtype=\"1\"/></data></table></td></tr></bodytable>"
+      "</page></report></definition>");
+  Open(ds);
+  const std::string year = "extract(year from v.DATA)", month = "extract(month from v.DATA)";
+  TMDPageSubDataSet& header = *ds.SubDataSets[0];
+  TMDPageSubDataSet& table = *ds.SubDataSets[1];
+  const std::vector<std::string> months = Fields(header, {"data.ano", "data.mes"});
+  TkuvRecordset& root = *ds.GetResultRecordset();
+  EXPECT_EQ(RowsOf(root, {months[0], months[1], Fields(header, {"avg(venda.valor)"})[0]}),
+            Sql("select " + year + ", " + month + ", avg(v.VALOR)" + kSold + " group by " + year + ", " + month))
+      << header.CommandText;
+  // Each header's rows, after its year and month.
+  const std::vector<std::string> categories = Fields(table, {"produto.categoria", "sum(venda.valor)"});
+  TRows underMonths;
+  for (root.First(); !root.Eof(); root.Next()) {
+    const std::string header = Text(root.GetValue(months[0])) + "|" + Text(root.GetValue(months[1])) + "|";
+    for (const std::string& line : RowsOf(*root.GetNestedRecordset(table.Name), categories))
+      underMonths.insert(header + line);
+  }
+  EXPECT_EQ(underMonths, Sql("select " + year + ", " + month + ", p.CATEGORIA, sum(v.VALOR)" + kSoldProducts +
+                             " group by " + year + ", " + month + ", p.CATEGORIA"))
+      << table.CommandText;
+}
+
 // A list prompt's values, as a check list writes them, reach the server as
 // several values; one value without parentheses is one value. So they do
 // by both routes: the query to the server's compiler (as ana) and the
