@@ -1,6 +1,7 @@
 #include "server/common/security/elgamal.h"
 
 #include <cryptopp/misc.h>
+#include <cryptopp/modarith.h>
 #include <cryptopp/nbtheory.h>
 #include <cryptopp/osrng.h>
 
@@ -127,7 +128,9 @@ bool ElGamalVerify(const TPublicKey& pub, const std::string& text, const TSignat
   if (a.IsZero() || a >= p) return false;
   const Integer b = Base256ToNumber(sig.B);
   const Integer left = a_exp_b_mod_c(*pub.G, Base256ToNumber(text), p);
-  const Integer right = a_times_b_mod_c(a_exp_b_mod_c(*pub.Y, a, p), a_exp_b_mod_c(a, b, p), p);
+  // y^a * a^b in one simultaneous exponentiation (Montgomery form for an odd
+  // modulus): a third less work than two powers and a product.
+  const Integer right = CryptoPP::ModularArithmetic(p).CascadeExponentiate(*pub.Y, a, a, b);
   return left == right;
 }
 

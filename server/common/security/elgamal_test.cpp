@@ -54,6 +54,27 @@ TEST(ElGamal, AnAOutsideTheModulusIsRefusedThoughTheEquationHolds) {
   EXPECT_FALSE(ElGamalVerify(key, "C", TSignature{"\x38", "\x0d"}));
 }
 
+// Every signature over a small odd and a small even modulus (a key read from
+// a damaged store may hold one) is accepted exactly when g^m = y^a * a^b.
+TEST(ElGamal, VerificationAcceptsExactlyTheSignaturesThatSolveTheEquation) {
+  for (const char* keyText : {kToyKey, "1010;11;111;"}) {
+    TPublicKey key;
+    StrToPublicKey(keyText, key);
+    const Integer& p = *key.P;
+    const Integer m('A');
+    int accepted = 0;
+    for (int a = 1; a < p.ConvertToLong(); ++a)
+      for (int b = 0; b < 2 * p.ConvertToLong(); ++b) {
+        const bool solves = a_exp_b_mod_c(*key.G, m, p) ==
+                            a_times_b_mod_c(a_exp_b_mod_c(*key.Y, a, p), a_exp_b_mod_c(a, b, p), p);
+        const TSignature sig{NumberToBase256(a), b == 0 ? std::string(1, '\0') : NumberToBase256(b)};
+        EXPECT_EQ(ElGamalVerify(key, "A", sig), solves) << keyText << " a=" << a << " b=" << b;
+        accepted += solves;
+      }
+    EXPECT_GT(accepted, 0) << keyText;
+  }
+}
+
 TEST(ElGamal, VerificationWithSomethingMissingIsFalse) {
   TSignature good;
   ASSERT_TRUE(ElGamalSignWithNonce(ToyKey(), Integer(3), "A", good));
