@@ -2,7 +2,12 @@
 // of vendas.Todas (held in memory) with cairo, each cell through the
 // painter and the cell buffer, against drawing the same display texts in
 // the same cells on the same surface without a grid (alone, and in turn
-// with the grid's paint for the ratio of their medians); and the row-height
+// with the grid's paint for the ratio of their medians). The grid reads and
+// formats its fields, paints titles, cells, grid lines, drop buttons and the
+// footer into the cell buffer and copies it row by row; the texts side draws
+// the texts already formatted, each on its cell's background in the grid's
+// font, alignment, inset and ellipsis (the titles, the cells and the
+// footer's totals), without lines, bevels or copy. The row-height
 // pass of an AutoHeight column over 100 and over 100,000 rows at the same
 // client height, which measures only the rows that show.
 #include <benchmark/benchmark.h>
@@ -63,32 +68,50 @@ void BM_GridPaint40Rows(benchmark::State& state) {
 }
 BENCHMARK(BM_GridPaint40Rows)->Unit(benchmark::kMillisecond);
 
-// The grid's cells with the display texts it shows in them.
+// The grid's cells with the display texts it shows in them, each in the
+// font, alignment and background the grid shows it with.
 struct TPlacedText {
   TRect cell;
   std::string text;
+  TCanvasFont font;
+  uint32_t align;
+  TColor back;
 };
+uint32_t TextAlign(TAlignment alignment) {
+  return alignment == TAlignment::taRightJustify ? DT_RIGHT : alignment == TAlignment::taCenter ? DT_CENTER : DT_LEFT;
+}
 std::vector<TPlacedText> GridTexts(TBenchGrid& b) {
   std::vector<TPlacedText> texts;
   for (int32_t c = 0; c < static_cast<int32_t>(b.grid.VisibleColumns().size()); ++c) {
     TColumn& column = *b.grid.VisibleColumns()[static_cast<size_t>(c)];
-    texts.push_back({b.grid.CellRect(b.grid.DataToRawColumn(c), 0), column.Title().Caption()});
+    const int32_t raw = b.grid.DataToRawColumn(c);
+    texts.push_back({b.grid.CellRect(raw, 0), column.Title().Caption(), column.Title().Font(),
+                     TextAlign(column.Title().Alignment()), clBtnFace});
     for (int32_t r = 0; r < b.grid.DataLink().BufferCount(); ++r)
       b.grid.AtBufferRow(r, [&] {
-        texts.push_back({b.grid.CellRect(b.grid.DataToRawColumn(c), r + 1), column.Field()->DisplayText()});
+        texts.push_back({b.grid.CellRect(raw, r + 1), column.Field()->DisplayText(), column.Font(),
+                         TextAlign(column.Alignment()), clWindow});
       });
+    // The column's total in the footer band, inside its frame.
+    const TRect cell = b.grid.CellRect(raw, 0);
+    const int32_t top = b.grid.Height() - b.grid.FooterRows() * b.grid.DefaultRowHeight() + 1;
+    texts.push_back({{cell.Left + 2, top + 2, cell.Right - 2, b.grid.Height() - 2}, column.FooterText(), b.grid.Font(),
+                     column.Field()->IsNumeric() ? DT_RIGHT : DT_LEFT, b.grid.FooterColor()});
   }
   return texts;
 }
 
-// Each text in its cell on white, as the grid's cells show them.
+// Each text on its cell's background, as the grid's cells show them: inset
+// 3 pixels on both sides, one line, vertically centred, cut with an ellipsis
+// (the footer's totals are drawn the same way, a pixel further in).
 void DrawTexts(TCanvas& canvas, const std::vector<TPlacedText>& texts) {
   for (const TPlacedText& t : texts) {
-    canvas.Brush = {clWhite, TBrushStyle::bsSolid};
+    canvas.Brush = {t.back, TBrushStyle::bsSolid};
     canvas.FillRect(t.cell);
     canvas.Brush.Style = TBrushStyle::bsClear;
+    canvas.Font = t.font;
     TRect box{t.cell.Left + 3, t.cell.Top, t.cell.Right - 3, t.cell.Bottom};
-    canvas.DrawText(t.text, box, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    canvas.DrawText(t.text, box, t.align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
 }
 

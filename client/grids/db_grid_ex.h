@@ -316,6 +316,8 @@ class TDBGridEx : public TCustomHLGrid {
   }
   void WndProc(TMessage& message) override;
   void Paint() override;
+  // Every cell is copied whole from the cell buffer.
+  bool CellsCoverTheirRects() const override { return true; }
   void DrawCell(int32_t col, int32_t row, const TRect& rect, TGridDrawState state) override;
   void DrawFooterCell(const TRect& rect, TColumn* column) override;
   void PaintBorder() override;

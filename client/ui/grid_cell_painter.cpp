@@ -147,9 +147,9 @@ void DropButton(TDeviceContext& dc, const TRect& r, int32_t state) {
   EdgedBox(dc, r, (state & kCellPressed) ? BlendColors(clBtnShadow, clBtnFace, 40) : clBtnFace, state & kCellPressed);
   const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
   const TColor arrow = (state & kCellFiltered) ? clHighlight : clBtnText;
-  dc.State().Pen = {arrow, 1, TPenStyle::psSolid};
-  dc.State().Brush = {arrow, false};
-  dc.Polygon({{x - 3, y - 1}, {x + 3, y - 1}, {x, y + 2}});
+  // The outlined triangle (x - 3, y - 1), (x + 3, y - 1), (x, y + 2) as its
+  // four rows of pixels: the same pixels, without a path per title.
+  for (int row = 0; row < 4; ++row) Fill(dc, {x - 3 + row, y - 1 + row, x + 4 - row, y + row}, arrow);
 }
 
 }  // namespace

@@ -408,12 +408,17 @@ void TCustomGrid::PaintScrollBars() {
 void TCustomGrid::Paint() {
   TGridRect sel = Selection();
   TDeviceContext& dc = *Canvas().Handle();
+  const TRect client = GridClientRect();
+  const bool covered = CellsCoverTheirRects();
   Canvas().Brush = {Color(), TBrushStyle::bsSolid};
-  Canvas().FillRect(GridClientRect());
+  if (!covered) Canvas().FillRect(client);
+  // The shown cells lie side by side from the client's top left corner.
+  TPoint cellsEnd{client.Left, client.Top};
   for (int32_t row = 0; row < RowCount(); ++row) {
     for (int32_t col = 0; col < ColCount(); ++col) {
       TRect rect = CellRect(col, row);
       if (IsRectEmpty(rect)) continue;
+      cellsEnd = {std::max(cellsEnd.X, rect.Right), std::max(cellsEnd.Y, rect.Bottom)};
       TGridDrawState state = 0;
       if (col < fixedCols_ || row < fixedRows_) state |= gdFixed;
       else if (col >= sel.Left && col <= sel.Right && row >= sel.Top && row <= sel.Bottom) state |= gdSelected;
@@ -422,6 +427,11 @@ void TCustomGrid::Paint() {
       DrawCell(col, row, rect, state);
       dc.RestoreDC();
     }
+  }
+  if (covered) {
+    Canvas().Brush = {Color(), TBrushStyle::bsSolid};
+    Canvas().FillRect({cellsEnd.X, client.Top, client.Right, client.Bottom});
+    Canvas().FillRect({client.Left, cellsEnd.Y, cellsEnd.X, client.Bottom});
   }
   PaintScrollBars();
   PaintBorder();

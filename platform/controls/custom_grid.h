@@ -152,6 +152,9 @@ class TCustomGrid : public TCustomControl {
 
   virtual bool SelectCell(int32_t, int32_t) { return true; }
   virtual void DrawCell(int32_t col, int32_t row, const TRect& rect, TGridDrawState state);
+  // True when DrawCell leaves no pixel of its rectangle as it was: the
+  // background is then filled only where no cell shows.
+  virtual bool CellsCoverTheirRects() const { return false; }
   virtual std::unique_ptr<TInplaceEdit> CreateEditor();
   virtual bool CanEditShow() const;
   virtual bool CanEditModify() { return true; }

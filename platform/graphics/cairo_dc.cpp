@@ -259,8 +259,14 @@ void TCairoDC::FillPixels(TRect rect, TColor color) {
   const TColor rgb = ColorToRGB(color);
   const uint32_t argb = 0xFF000000u | uint32_t(GetRValue(rgb)) << 16 | uint32_t(GetGValue(rgb)) << 8 | GetBValue(rgb);
   cairo_surface_flush(surface_);
-  pixman_fill(reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_)),
-              cairo_image_surface_get_stride(surface_) / 4, 32, rect.Left, rect.Top, rect.Width(), rect.Height(), argb);
+  auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_));
+  const int stride = cairo_image_surface_get_stride(surface_) / 4;
+  // A grid line (one pixel wide or high) is a few stores: pixman's set-up per call cost more.
+  if (rect.Width() == 1 || rect.Height() == 1) {
+    for (int y = rect.Top; y < rect.Bottom; ++y) std::fill_n(bits + ptrdiff_t(y) * stride + rect.Left, rect.Width(), argb);
+  } else {
+    pixman_fill(bits, stride, 32, rect.Left, rect.Top, rect.Width(), rect.Height(), argb);
+  }
   cairo_surface_mark_dirty_rectangle(surface_, rect.Left, rect.Top, rect.Width(), rect.Height());
 }
 

@@ -13,6 +13,7 @@
 #include "reports/dashboards/grid/chart_palette.h"
 #include "reports/dashboards/grid/chart_ranges.h"
 #include "reports/dashboards/grid/content_charts.h"
+#include "reports/dashboards/grid/data_point_chunks.h"
 #include "reports/dashboards/grid/data_points.h"
 #include "reports/dashboards/grid/detail_area.h"
 #include "reports/dashboards/grid/graph_drawing.h"
@@ -220,6 +221,33 @@ TEST(DataPoints, FindEveryPointAgainAfterTheIndexGrewAndAfterClear) {
   EXPECT_TRUE(points.Contains(rect(5)));
   EXPECT_FALSE(points.Contains(rect(0)));
   EXPECT_THROW(points.Items(1), std::out_of_range);
+}
+
+TEST(DataPointChunks, AFreedRegistryLeavesItsPointsToTheNextOneUpToTheBound) {
+  // The store is the process's: what other tests left in it goes first.
+  while (TDataPointChunks::KeptCount() > 0) TDataPointChunks::Take();
+  const TBlockValues block{{"UF"}, {{Variant("SP")}}};
+  const TDataPointItem* freed = nullptr;
+  {
+    TDataPoints points;
+    TDataPointItem& item = points.Add({0, 0, 6, 6}, {"UF"}, 0, block);
+    item.Caption = "Valor";
+    freed = &item;
+  }
+  EXPECT_EQ(TDataPointChunks::KeptCount(), 1u);
+  TDataPoints next;
+  const TBlockValues other{{"UF"}, {{Variant("RJ")}}};
+  TDataPointItem& again = next.Add({10, 10, 16, 16}, {"UF"}, 0, other);
+  EXPECT_EQ(&again, freed);  // the freed registry's memory, already touched
+  EXPECT_EQ(again.Values, std::vector<std::string>{"RJ"});
+  EXPECT_EQ(again.Caption, "");
+  EXPECT_EQ(next.Count(), 1);
+
+  std::vector<TDataPointChunks::Chunk> many;
+  for (size_t i = 0; i < TDataPointChunks::kKeptChunks + 2; ++i) many.push_back(TDataPointChunks::Take());
+  TDataPointChunks::Give(many);
+  EXPECT_TRUE(many.empty());
+  EXPECT_EQ(TDataPointChunks::KeptCount(), TDataPointChunks::kKeptChunks);
 }
 
 TEST(DetailValues, SortEmptyFirstAndKeepRangesOfNumbersOnly) {

@@ -452,6 +452,32 @@ TEST_F(GridDrag, AReleaseOnTheArrowOpensTheFilterAndWithoutTheOptionNothingDrags
   EXPECT_EQ(rows.FilterForm(), nullptr);
 }
 
+// The drop-down is centred under the point it opens at (the button's right
+// less 7) and kept on the screen: a button near the screen's left edge has
+// it against that edge, with its arrow still under the button.
+TEST_F(GridDrag, TheFilterOpensCentredUnderItsButtonOrAgainstTheScreensLeftEdge) {
+  Fill({"UF"}, {"MES"}, {"VALOR"});
+  grid.SetActive(true);
+  for (TCubeGridAxis* pane : {&grid.RowAxis(), &grid.ColumnAxis()}) {
+    TCubeGridAxisColumn& column = pane->FieldsArea().Columns(0);
+    const int32_t at = grid.ClientToScreen({pane->BoundsRect().Left + column.Bounds.Right - 7, 0}).X;
+    pane->ShowColumnFilter(column);
+    ProcessMessages();
+    TfrmCubeGridController* form = pane->FilterForm();
+    ASSERT_NE(form, nullptr);
+    const TRect shown = form->BoundsRect();
+    SCOPED_TRACE(column.FieldName + " at " + std::to_string(at));
+    EXPECT_LT(shown.Left, at);
+    EXPECT_GT(shown.Right, at);
+    if (at - shown.Width() / 2 > 10)  // room on the left for half the form
+      EXPECT_NEAR((shown.Left + shown.Right) / 2, at, 5);
+    else
+      EXPECT_LE(shown.Left, 10);
+    form->CancelFilter();
+    ProcessMessages();
+  }
+}
+
 TEST_F(GridContent, TheFilterScrollsSearchesAndTogglesTheLineShown) {
   Fill({"UF"}, {"MES"}, {"VALOR"});
   grid.SetActive(true);

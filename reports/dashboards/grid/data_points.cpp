@@ -48,6 +48,8 @@ bool RectsIntersect(const TRect& a, const TRect& b) {
 
 TDataPoints::TDataPoints(TkuvCube* cube) : cube_(cube), index_(kInitialCapacity) {}
 
+TDataPoints::~TDataPoints() { TDataPointChunks::Give(chunks_); }
+
 bool TDataPoints::Contains(const TRect& rect) const {
   return index_.Contains(RectHash(rect), [&](uint32_t position) { return At(position).Rect == rect; });
 }
@@ -60,7 +62,7 @@ TDataPointItem& TDataPoints::Items(int i) {
 const TDataPointItem& TDataPoints::Items(int i) const { return const_cast<TDataPoints*>(this)->Items(i); }
 
 TDataPointItem& TDataPoints::Append() {
-  if (count_ == chunks_.size() * kChunkItems) chunks_.push_back(std::make_unique<TDataPointItem[]>(kChunkItems));
+  if (count_ == chunks_.size() * kChunkItems) chunks_.push_back(TDataPointChunks::Take());
   return At(count_++);
 }
 

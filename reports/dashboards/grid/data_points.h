@@ -6,7 +6,8 @@
 // content selects the points it touches. The content keeps one registry
 // and clears it at each resize: the points stay allocated across Clear and
 // are written over, so drawing the same chart again allocates nothing (and
-// the heap is not handed back to the system and faulted in again).
+// the heap is not handed back to the system and faulted in again). A freed
+// registry leaves its chunks to the next one (TDataPointChunks).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/core/flat_index.h"
 #include "platform/graphics/color.h"
 #include "platform/values/variant.h"
+#include "reports/dashboards/grid/data_point_chunks.h"
 
 namespace kuv {
 
@@ -46,6 +48,9 @@ class TDataPoints {
   static constexpr int kInitialCapacity = 10000;
   // cube decodes the text keys of dimension values; it may be null.
   explicit TDataPoints(TkuvCube* cube = nullptr);
+  TDataPoints(const TDataPoints&) = delete;
+  TDataPoints& operator=(const TDataPoints&) = delete;
+  ~TDataPoints();
   void SetCube(TkuvCube* cube) { cube_ = cube; }
 
   // The four numbers joined by ",", so that (1,23,4,5) and (12,3,4,5) stay
@@ -68,7 +73,7 @@ class TDataPoints {
   int32_t SelectedCount = 0;
 
  private:
-  static constexpr size_t kChunkItems = 1024;
+  static constexpr size_t kChunkItems = TDataPointChunks::kChunkItems;
   TDataPointItem& At(size_t position) const { return chunks_[position / kChunkItems][position % kChunkItems]; }
   TDataPointItem& Append();
 
@@ -76,7 +81,7 @@ class TDataPoints {
   // Rectangle -> position.
   TFlatIndex index_;
   // Points in fixed chunks: they stay where they are as more come.
-  std::vector<std::unique_ptr<TDataPointItem[]>> chunks_;
+  std::vector<TDataPointChunks::Chunk> chunks_;
   size_t count_ = 0;
 };
 
