@@ -8,6 +8,7 @@
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/distinct_column_names.h"
 #include "server/common/defs/field_type.h"
+#include "server/common/recordops/fixed_join_rows.h"
 #include "server/common/recordops/key_order_rows.h"
 #include "server/common/recordops/number_order.h"
 #include "server/common/recordops/record_reader.h"
@@ -132,6 +133,12 @@ class TMergeJoin {
       }
     }
   };
+  // The field each column takes from the side and whether its bytes are
+  // kept as they are (Raw).
+  void PlanSide(int32_t side);
+  // Every column raw on both sides and of a fixed size in the target, which
+  // takes stored records: the rows are kept as TFixedJoinRows.
+  void PlanFixedRows();
   // The side's keys and rows, its records put in key order.
   void ReadSide(int32_t side, const std::vector<std::string>& keys);
   // A pass over the side's keys: Order (in index order) and what compares them.
@@ -174,6 +181,9 @@ class TMergeJoin {
   // Writes a record: joined takes each column from its own side's current
   // record, else every column from side's (by the field of its name).
   void Write(bool joined, int32_t side);
+  // The same from rows kept as TFixedJoinRows, copied into the stored
+  // record as they are.
+  void WriteFixed(bool joined, int32_t side);
   // The same field by field, for a target that sees each field it is given.
   void WriteThroughFields(bool joined, int32_t side);
   // The value in value_bytes_ as the record buffer holds it; false when it
@@ -198,6 +208,13 @@ class TMergeJoin {
   std::string value_bytes_;
   // Per side, its current record's raw columns (WalkRows).
   std::vector<TStoredField> walked_[2];
+  // Per side, the field each column takes from it (-1 when it has none).
+  std::vector<int32_t> fields_[2];
+  std::optional<TFixedJoinRows> fixed_;
+  // Per column, the bytes of 0 where the column takes 0 with no source
+  // record (fixed rows).
+  std::vector<std::string> zero_bytes_;
+  std::string fixed_record_;
   std::vector<TVariantComparer> comparers_;
   std::vector<bool> numeric_;
   TSide read_[2];
@@ -280,22 +297,9 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
     by_number_ = !comparers_.empty() && numeric_[0];
     first_decides_ = by_number_ && comparers_.size() == 1;
   }
-  // The field each column takes from this side: its own, or the same name's.
-  std::vector<int32_t> fields;
-  for (const TJoinColumn& column : columns_) {
-    fields.push_back(column.Side == side ? column.Field : (side == 0 ? column.InLeft : column.InRight));
-  }
+  const std::vector<int32_t>& fields = fields_[side];
   TSide& read = read_[side];
   read.KeyCount = keyFields.size();
-  read.ValueCount = fields.size();
-  for (size_t i = 0; i < fields.size(); ++i) {
-    const TFieldLayout& layout = target_.FieldLayout(static_cast<int32_t>(i));
-    const TFieldLayout* from = fields[i] >= 0 ? &source.FieldLayout(fields[i]) : nullptr;
-    read.Raw.push_back(!from || (!IsLongKind(layout.Kind) && from->Kind == layout.Kind && from->Letter == layout.Letter &&
-                                 from->FixedSize == layout.FixedSize && from->StorageSize == layout.StorageSize));
-  }
-  read.AnyValue = std::find(read.Raw.begin(), read.Raw.end(), false) != read.Raw.end();
-  walked_[side].resize(fields.size());
   source.First();
   auto count = static_cast<uint32_t>(source.RecordCount());
   TLargeVector<uint32_t> lengths = ReadKeys(read, source, keyFields, fields);
@@ -307,9 +311,48 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   TSideReader reader(source, fields);
   for (uint32_t record = 0; record < count; ++record) {
     reader.Read(record);
-    read.Rows.Append(places[record], [&](char* at) { return ReadValues(read, reader, fields, at); });
+    read.Rows.Append(places[record], [&](char* at) {
+      if (!fixed_) return ReadValues(read, reader, fields, at);
+      return fixed_->WriteRow(at, [&](size_t i) { return RawBytes(read, reader, i, fields[i]); });
+    });
   }
   read.Rows.Index();
+}
+
+void TMergeJoin::PlanSide(int32_t side) {
+  TkuvRecordset& source = *sides_[side];
+  // The field each column takes from this side: its own, or the same name's.
+  std::vector<int32_t>& fields = fields_[side];
+  for (const TJoinColumn& column : columns_) {
+    fields.push_back(column.Side == side ? column.Field : (side == 0 ? column.InLeft : column.InRight));
+  }
+  TSide& read = read_[side];
+  read.ValueCount = fields.size();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const TFieldLayout& layout = target_layouts_[i];
+    const TFieldLayout* from = fields[i] >= 0 ? &source.FieldLayout(fields[i]) : nullptr;
+    read.Raw.push_back(!from || (!IsLongKind(layout.Kind) && from->Kind == layout.Kind && from->Letter == layout.Letter &&
+                                 from->FixedSize == layout.FixedSize && from->StorageSize == layout.StorageSize));
+  }
+  read.AnyValue = std::find(read.Raw.begin(), read.Raw.end(), false) != read.Raw.end();
+  walked_[side].resize(fields.size());
+}
+
+void TMergeJoin::PlanFixedRows() {
+  if (!writer_->TakesStoredRecords() || columns_.size() > TFixedJoinRows::kMostColumns) return;
+  if (read_[0].AnyValue || read_[1].AnyValue) return;
+  std::vector<int32_t> sizes;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const TFieldLayout& layout = target_layouts_[i];
+    if (layout.Kind == TValueKind::Text || IsLongKind(layout.Kind) || layout.FixedSize <= 0) return;
+    sizes.push_back(layout.FixedSize);
+    std::string& zero = zero_bytes_.emplace_back();
+    if (layout.Letter == kTypeNumber && EncodeValue(static_cast<int32_t>(i), zero_)) {
+      AppendBufferedValue(layout, value_bytes_, zero);
+    }
+  }
+  fixed_.emplace(std::move(sizes));
+  fixed_record_.resize(all_null_.size() + fixed_->ValueBytes());
 }
 
 TLargeVector<uint32_t> TMergeJoin::PlaceRows(TSide& read, TLargeVector<uint32_t> lengths) {
@@ -322,7 +365,7 @@ TLargeVector<uint32_t> TMergeJoin::PlaceRows(TSide& read, TLargeVector<uint32_t>
 TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
                                             const std::vector<int32_t>& fields) {
   std::vector<int32_t> needed = keyFields;
-  needed.insert(needed.end(), fields.begin(), fields.end());
+  if (!fixed_) needed.insert(needed.end(), fields.begin(), fields.end());
   TSideReader reader(source, needed);
   TLargeVector<uint32_t> lengths;
   auto count = static_cast<uint32_t>(source.RecordCount());
@@ -348,6 +391,10 @@ TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, 
       read.Keys.push_back(reader.Value(keyFields[k]));
     }
     read.Order.push_back({by_number_ ? first : 0.0, record, static_cast<uint8_t>(firstNull)});
+    if (fixed_) {
+      lengths.push_back(static_cast<uint32_t>(fixed_->RowBytes()));
+      continue;
+    }
     size_t length = 0;
     for (size_t i = 0; i < fields.size(); ++i) {
       std::optional<std::string_view> bytes = RawBytes(read, reader, i, fields[i]);
@@ -416,6 +463,7 @@ void TMergeJoin::WalkRows(bool joined, int32_t side) {
 }
 
 void TMergeJoin::Write(bool joined, int32_t side) {
+  if (fixed_) return WriteFixed(joined, side);
   WalkRows(joined, side);
   if (!writer_->TakesStoredRecords()) return WriteThroughFields(joined, side);
   // The record in its stored form: null bits (every field null at first),
@@ -435,6 +483,28 @@ void TMergeJoin::Write(bool joined, int32_t side) {
     AppendBufferedValue(target_layouts_[i], bytes, record_);
   }
   writer_->PostStored(record_);
+}
+
+void TMergeJoin::WriteFixed(bool joined, int32_t side) {
+  // Each side's current row where the record takes columns from it.
+  const char* rows[2] = {};
+  for (int32_t s = 0; s < 2; ++s) {
+    if ((joined || s == side) && !read_[s].AtEnd()) rows[s] = read_[s].Rows.Row(read_[s].At);
+  }
+  char* record = fixed_record_.data();
+  std::memcpy(record, all_null_.data(), all_null_.size());
+  char* at = record + all_null_.size();
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    int32_t from = joined ? columns_[i].Side : side;
+    // A side with no record, or no field for the column, gives 0 to a
+    // number column; a null field gives null.
+    const char* bytes = rows[from] && fields_[from][i] >= 0 ? fixed_->Column(rows[from], i)
+                                                             : (zero_bytes_[i].empty() ? nullptr : zero_bytes_[i].data());
+    if (!bytes) continue;
+    record[1 + i / 8] = static_cast<char>(record[1 + i / 8] & ~(1 << (i % 8)));
+    at = fixed_->Copy(i, bytes, at);
+  }
+  writer_->PostStored({record, static_cast<size_t>(at - record)});
 }
 
 void TMergeJoin::WriteThroughFields(bool joined, int32_t side) {
@@ -467,14 +537,17 @@ void TMergeJoin::RunByPosition(bool untilBothEnd) {
 }
 
 void TMergeJoin::Run(const std::vector<std::string>& keys, bool untilBothEnd) {
-  ReadSide(1, keys);
-  ReadSide(0, keys);
   writer_ = std::make_unique<TRecordWriter>(target_);
   if (!columns_.empty()) target_layouts_ = {&target_.FieldLayout(0), columns_.size()};
   TBits nulls;
   nulls.SetSize(target_.FieldCount());
   nulls.SetAll(true);
   AppendNullBits(nulls, all_null_);
+  PlanSide(0);
+  PlanSide(1);
+  PlanFixedRows();
+  ReadSide(1, keys);
+  ReadSide(0, keys);
   if (keys.empty()) RunByPosition(untilBothEnd);
   else Merge(untilBothEnd);
   writer_->Flush();

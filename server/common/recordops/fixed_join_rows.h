@@ -1,0 +1,74 @@
+#pragma once
+// TFixedJoinRows: the rows a join keeps for a side when every column is
+// stored at a fixed size. A row is a word of null bits (bit i: column i has
+// no bytes) followed by each column's bytes at an offset of its own (zeros
+// when null), so every row has one length, a column is found without walking
+// the row, and the target's stored record is put together from copies of
+// known sizes.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace kuv {
+
+class TFixedJoinRows {
+ public:
+  // One null bit per column in a word.
+  static constexpr size_t kMostColumns = 64;
+
+  // Each column's size in the target's records.
+  explicit TFixedJoinRows(std::vector<int32_t> sizes);
+
+  size_t RowBytes() const { return row_bytes_; }
+  // Writes a row at at from bytesOf(i), column i's stored bytes or nothing
+  // when null; answers where the row ends. Bytes beyond the column's size are
+  // cut and missing ones are zeros, as the record buffer pads a value.
+  template <class BytesOf>
+  char* WriteRow(char* at, BytesOf bytesOf) const {
+    uint64_t nulls = 0;
+    std::memset(at, 0, row_bytes_);
+    for (size_t i = 0; i < sizes_.size(); ++i) {
+      std::optional<std::string_view> bytes = bytesOf(i);
+      if (!bytes) {
+        nulls |= uint64_t{1} << i;
+        continue;
+      }
+      std::memcpy(at + offsets_[i], bytes->data(), std::min(bytes->size(), static_cast<size_t>(sizes_[i])));
+    }
+    std::memcpy(at, &nulls, sizeof nulls);
+    return at + row_bytes_;
+  }
+  // Column i's bytes in row; none when null.
+  const char* Column(const char* row, size_t i) const {
+    uint64_t nulls;
+    std::memcpy(&nulls, row, sizeof nulls);
+    return (nulls >> i) & 1 ? nullptr : row + offsets_[i];
+  }
+  // Copies column i's bytes from from to at; answers where they end.
+  char* Copy(size_t i, const char* from, char* at) const {
+    switch (sizes_[i]) {
+      case 8:
+        std::memcpy(at, from, 8);
+        return at + 8;
+      case 4:
+        std::memcpy(at, from, 4);
+        return at + 4;
+      default:
+        std::memcpy(at, from, static_cast<size_t>(sizes_[i]));
+        return at + sizes_[i];
+    }
+  }
+  // The bytes of a record holding every column.
+  size_t ValueBytes() const { return row_bytes_ - sizeof(uint64_t); }
+
+ private:
+  std::vector<int32_t> sizes_;
+  std::vector<size_t> offsets_;
+  size_t row_bytes_ = sizeof(uint64_t);
+};
+
+}  // namespace kuv
