@@ -30,14 +30,17 @@ class TFixedJoinRows {
   template <class BytesOf>
   char* WriteRow(char* at, BytesOf bytesOf) const {
     uint64_t nulls = 0;
-    std::memset(at, 0, row_bytes_);
     for (size_t i = 0; i < sizes_.size(); ++i) {
       std::optional<std::string_view> bytes = bytesOf(i);
-      if (!bytes) {
-        nulls |= uint64_t{1} << i;
+      auto size = static_cast<size_t>(sizes_[i]);
+      if (bytes && bytes->size() >= size) {
+        Copy(i, bytes->data(), at + offsets_[i]);
         continue;
       }
-      std::memcpy(at + offsets_[i], bytes->data(), std::min(bytes->size(), static_cast<size_t>(sizes_[i])));
+      size_t given = bytes ? bytes->size() : 0;
+      if (!bytes) nulls |= uint64_t{1} << i;
+      else std::memcpy(at + offsets_[i], bytes->data(), given);
+      std::memset(at + offsets_[i] + given, 0, size - given);
     }
     std::memcpy(at, &nulls, sizeof nulls);
     return at + row_bytes_;

@@ -1,7 +1,9 @@
 #include "server/common/recordops/merge_join.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -112,6 +114,12 @@ class TMergeJoin {
     // Per record (in index order) and column; only kept when a column is not raw.
     std::vector<Variant> Values;
     TLargeVector<TEntry> Order;
+    // The least and greatest first keys that are not null, and whether each
+    // is a whole number (then the sort takes their distance from the least,
+    // whose few bytes that vary are all it passes over).
+    double Least = std::numeric_limits<double>::infinity();
+    double Most = -std::numeric_limits<double>::infinity();
+    bool Whole = true;
     size_t At = 0;
     bool AtEnd() const { return At >= Order.size(); }
     uint32_t Record() const { return Order[At].Record; }
@@ -391,6 +399,11 @@ TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, 
       read.Keys.push_back(reader.Value(keyFields[k]));
     }
     read.Order.push_back({by_number_ ? first : 0.0, record, static_cast<uint8_t>(firstNull)});
+    if (!firstNull) {
+      read.Least = std::min(read.Least, first);
+      read.Most = std::max(read.Most, first);
+      read.Whole = read.Whole && std::floor(first) == first;
+    }
     if (fixed_) {
       lengths.push_back(static_cast<uint32_t>(fixed_->RowBytes()));
       continue;
@@ -439,6 +452,14 @@ void TMergeJoin::SortSide(TSide& read) {
     std::stable_sort(read.Order.begin(), read.Order.end(),
                      [&](const TEntry& x, const TEntry& y) { return CompareEntries(read, x, read, y) < 0; });
     return;
+  }
+  // Whole numbers within 2^53 of each other sort by their distance from the
+  // least (exact as a double), nulls first.
+  if (read.Whole && read.Most - read.Least < 0x1p53) {
+    double least = read.Least;
+    return SortByNumberBits(read.Order, [least](const TEntry& entry) {
+      return entry.Null ? uint64_t{0} : static_cast<uint64_t>(entry.First - least) + 1;
+    });
   }
   SortByNumberBits(read.Order,
                    [](const TEntry& entry) { return entry.Null ? kNullNumberBits : NumberOrderBits(entry.First); });

@@ -156,7 +156,7 @@ TEST(RecordsetMissingCombinations, CompletesTheCombinations) {
   EXPECT_EQ(Column(*rows, "V"), (Texts{"1", "-", "-", "2", "3"}));
 }
 
-// On random data with repeated, negative, fractional and null keys and some
+// On random data with repeated, negative, fractional (or whole) and null keys and some
 // null values, the join gives, key after key in ascending order (nulls
 // first), every left row with every right row of its key, and the rows of a
 // key on one side alone. A text column keeps rows of many lengths; number
@@ -167,7 +167,10 @@ TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
     int LeftRows;
     int RightRows;
     char RightLetter;
-  } cases[] = {{300, 90, 'A'}, {9000, 60, 'A'}, {300, 90, 'N'}, {9000, 60, 'N'}};
+    // Keys in steps of 1 rather than 0.5.
+    bool Whole;
+  } cases[] = {{300, 90, 'A', false}, {9000, 60, 'A', false}, {300, 90, 'N', false}, {9000, 60, 'N', false},
+               {9000, 60, 'N', true}};
   for (const TCase& c : cases) {
     std::mt19937 random(11);
     auto left = test::MakeRecordset({{"K", 'N', 8, 2}, {"L", 'N', 8}});
@@ -176,7 +179,7 @@ TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
     std::map<std::optional<double>, std::pair<Texts, Texts>> expected;
     auto key = [&]() -> std::optional<double> {
       if (random() % 12 == 0) return std::nullopt;
-      return static_cast<double>(static_cast<int>(random() % 41) - 20) / 2;
+      return static_cast<double>(static_cast<int>(random() % 41) - 20) / (c.Whole ? 1 : 2);
     };
     for (int i = 0; i < c.LeftRows; ++i) {
       std::optional<double> k = key();
