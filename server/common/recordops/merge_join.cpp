@@ -1,6 +1,7 @@
 #include "server/common/recordops/merge_join.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "server/common/defs/field_type.h"
 #include "server/common/recordops/fixed_join_rows.h"
 #include "server/common/recordops/key_order_rows.h"
+#include "server/common/recordops/key_sorted_rows.h"
 #include "server/common/recordops/number_order.h"
 #include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/variant_comparers.h"
@@ -23,6 +25,12 @@
 namespace kuv {
 
 namespace {
+// The number whose NumberOrderBits are bits (not a null's).
+double NumberOfOrderBits(uint64_t bits) {
+  constexpr uint64_t kSign = uint64_t{1} << 63;
+  return std::bit_cast<double>((bits & kSign) != 0 ? bits & ~kSign : ~bits);
+}
+
 // A pass over one side's records: each record's fields where they lie in the
 // data when the reader scans (nothing is copied), else through the reader.
 class TSideReader {
@@ -121,7 +129,21 @@ class TMergeJoin {
     double Most = -std::numeric_limits<double>::infinity();
     bool Whole = true;
     size_t At = 0;
-    bool AtEnd() const { return At >= Order.size(); }
+    // One number key and fixed rows: the rows sorted behind their keys'
+    // bits, in place of Order and Rows.
+    std::optional<TKeySortedRows> Sorted;
+    size_t Count() const { return Sorted ? Sorted->Count() : Order.size(); }
+    bool AtEnd() const { return At >= Count(); }
+    // The entry of the record at place at in key order (with Sorted, its
+    // place stands for its record).
+    TEntry Entry(size_t at) const {
+      if (!Sorted) return Order[at];
+      uint64_t bits = Sorted->Bits(at);
+      bool null = bits == kNullNumberBits;
+      return {null ? 0.0 : NumberOfOrderBits(bits), static_cast<uint32_t>(at), static_cast<uint8_t>(null)};
+    }
+    // The current record's row, when the rows are fixed.
+    const char* FixedRow() const { return Sorted ? Sorted->Row(At) : Rows.Row(At); }
     uint32_t Record() const { return Order[At].Record; }
     const Variant& Value(size_t column) const { return Values[Record() * ValueCount + column]; }
     // The current record's raw columns where its row holds them (no Data
@@ -149,6 +171,8 @@ class TMergeJoin {
   void PlanFixedRows();
   // The side's keys and rows, its records put in key order.
   void ReadSide(int32_t side, const std::vector<std::string>& keys);
+  // The same in one pass for one number key and fixed rows (TSide::Sorted).
+  void ReadSortedRows(TSide& read, TkuvRecordset& source, int32_t keyField);
   // A pass over the side's keys: Order (in index order) and what compares them.
   // Answers the bytes each record's row takes, by record.
   TLargeVector<uint32_t> ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
@@ -168,7 +192,7 @@ class TMergeJoin {
   // By the entries' first keys when they are numbers, then by Compare.
   int32_t CompareEntries(const TSide& a, const TEntry& x, const TSide& b, const TEntry& y) const;
   int32_t CompareAt(int32_t side, const TSide& other, const TEntry& entry) const {
-    return CompareEntries(read_[side], read_[side].Order[read_[side].At], other, entry);
+    return CompareEntries(read_[side], read_[side].Entry(read_[side].At), other, entry);
   }
   bool by_number_ = false;
   // One numeric key: the entries' first keys settle every comparison.
@@ -309,6 +333,7 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   TSide& read = read_[side];
   read.KeyCount = keyFields.size();
   source.First();
+  if (fixed_ && first_decides_ && TKeySortedRows::Fits(fixed_->RowBytes())) return ReadSortedRows(read, source, keyFields[0]);
   auto count = static_cast<uint32_t>(source.RecordCount());
   TLargeVector<uint32_t> lengths = ReadKeys(read, source, keyFields, fields);
   // Sorted before the rows are read: the sort's second array of entries is
@@ -325,6 +350,21 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
     });
   }
   read.Rows.Index();
+}
+
+void TMergeJoin::ReadSortedRows(TSide& read, TkuvRecordset& source, int32_t keyField) {
+  const std::vector<int32_t>& fields = fields_[&read - read_];
+  std::vector<int32_t> needed{keyField};
+  needed.insert(needed.end(), fields.begin(), fields.end());
+  TSideReader reader(source, needed);
+  auto count = static_cast<uint32_t>(source.RecordCount());
+  TKeySortedRows& rows = read.Sorted.emplace(count, fixed_->RowBytes());
+  for (uint32_t record = 0; record < count; ++record) {
+    reader.Read(record);
+    uint64_t bits = reader.IsNull(keyField) ? kNullNumberBits : NumberOrderBits(reader.Number(keyField));
+    rows.Add(bits, [&](char* at) { fixed_->WriteRow(at, [&](size_t i) { return RawBytes(read, reader, i, fields[i]); }); });
+  }
+  rows.Sort();
 }
 
 void TMergeJoin::PlanSide(int32_t side) {
@@ -510,7 +550,7 @@ void TMergeJoin::WriteFixed(bool joined, int32_t side) {
   // Each side's current row where the record takes columns from it.
   const char* rows[2] = {};
   for (int32_t s = 0; s < 2; ++s) {
-    if ((joined || s == side) && !read_[s].AtEnd()) rows[s] = read_[s].Rows.Row(read_[s].At);
+    if ((joined || s == side) && !read_[s].AtEnd()) rows[s] = read_[s].FixedRow();
   }
   char* record = fixed_record_.data();
   std::memcpy(record, all_null_.data(), all_null_.size());
@@ -579,7 +619,7 @@ void TMergeJoin::Merge(bool untilBothEnd) {
   TSide& right = read_[1];
   auto done = [&] { return untilBothEnd ? left.AtEnd() && right.AtEnd() : left.AtEnd() || right.AtEnd(); };
   while (!done()) {
-    int32_t c = left.AtEnd() ? -1 : (right.AtEnd() ? 1 : CompareAt(1, left, left.Order[left.At]));
+    int32_t c = left.AtEnd() ? -1 : (right.AtEnd() ? 1 : CompareAt(1, left, left.Entry(left.At)));
     if (c != 0) {
       int32_t side = c < 0 ? 1 : 0;
       Write(false, side);
@@ -587,7 +627,7 @@ void TMergeJoin::Merge(bool untilBothEnd) {
       continue;
     }
     // Every left record of the key meets every right record of it.
-    TEntry first = left.Order[left.At];
+    TEntry first = left.Entry(left.At);
     size_t groupStart = right.At;
     do {
       for (right.At = groupStart; !right.AtEnd() && CompareAt(1, left, first) == 0; ++right.At) Write(true, 0);

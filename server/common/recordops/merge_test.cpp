@@ -160,8 +160,9 @@ TEST(RecordsetMissingCombinations, CompletesTheCombinations) {
 // null values, the join gives, key after key in ascending order (nulls
 // first), every left row with every right row of its key, and the rows of a
 // key on one side alone. A text column keeps rows of many lengths; number
-// columns alone keep rows of one length, copied as they are stored; a field
-// of the target's earlier schema stays null either way.
+// columns alone keep rows of one length, copied as they are stored (sorted
+// behind one number key, or placed in the order two keys give); a field of
+// the target's earlier schema stays null either way.
 TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
   struct TCase {
     int LeftRows;
@@ -169,12 +170,14 @@ TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
     char RightLetter;
     // Keys in steps of 1 rather than 0.5.
     bool Whole;
-  } cases[] = {{300, 90, 'A', false}, {9000, 60, 'A', false}, {300, 90, 'N', false}, {9000, 60, 'N', false},
-               {9000, 60, 'N', true}};
+    // A second key, the same on every row.
+    bool TwoKeys;
+  } cases[] = {{300, 90, 'A', false, false}, {9000, 60, 'A', false, false}, {300, 90, 'N', false, false},
+               {9000, 60, 'N', false, false},  {9000, 60, 'N', true, false},   {9000, 60, 'N', true, true}};
   for (const TCase& c : cases) {
     std::mt19937 random(11);
-    auto left = test::MakeRecordset({{"K", 'N', 8, 2}, {"L", 'N', 8}});
-    auto right = test::MakeRecordset({{"K", 'N', 8, 2}, {"R", c.RightLetter, 6}});
+    auto left = test::MakeRecordset({{"K", 'N', 8, 2}, {"L", 'N', 8}, {"C", 'N', 8}});
+    auto right = test::MakeRecordset({{"K", 'N', 8, 2}, {"R", c.RightLetter, 6}, {"C", 'N', 8}});
     // Per key (none for null), each side's rows in their order.
     std::map<std::optional<double>, std::pair<Texts, Texts>> expected;
     auto key = [&]() -> std::optional<double> {
@@ -184,18 +187,18 @@ TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
     for (int i = 0; i < c.LeftRows; ++i) {
       std::optional<double> k = key();
       bool null = i % 7 == 3;
-      left->AppendValues(std::vector<Variant>{k ? Variant(*k) : Variant(), null ? Variant() : Variant(i + 1)});
+      left->AppendValues(std::vector<Variant>{k ? Variant(*k) : Variant(), null ? Variant() : Variant(i + 1), 1});
       expected[k].first.push_back(null ? "-" : std::to_string(i + 1));
     }
     for (int i = 0; i < c.RightRows; ++i) {
       std::optional<double> k = key();
       Variant r = c.RightLetter == 'A' ? Variant("r" + std::to_string(i)) : Variant(i + 1);
-      right->AppendValues(std::vector<Variant>{k ? Variant(*k) : Variant(), r});
+      right->AppendValues(std::vector<Variant>{k ? Variant(*k) : Variant(), r, 1});
       expected[k].second.push_back(r.ToString());
     }
     TkuvRecordset target;
     target.SetFieldDefs(test::MakeSchema({{"EXTRA", 'N', 8}}));
-    MergeJoin(target, *left, *right, {"L", "R"}, {"K"}, true);
+    MergeJoin(target, *left, *right, {"L", "R"}, c.TwoKeys ? Texts{"K", "C"} : Texts{"K"}, true);
     Texts want;
     for (auto& [k, sides] : expected) {
       std::string shown = k ? FloatToStr(*k) : "-";
@@ -213,7 +216,7 @@ TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
     Texts rights = Column(target, "R");
     Texts extra = Column(target, "EXTRA");
     for (size_t i = 0; i < keys.size(); ++i) got.push_back(keys[i] + " " + lefts[i] + " " + rights[i] + " " + extra[i]);
-    EXPECT_EQ(got, want) << c.LeftRows << " left rows, right column " << c.RightLetter;
+    EXPECT_EQ(got, want) << c.LeftRows << " left rows, right column " << c.RightLetter << (c.TwoKeys ? ", two keys" : "");
   }
 }
 
