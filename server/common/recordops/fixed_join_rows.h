@@ -1,8 +1,8 @@
 #pragma once
 // TFixedJoinRows: the rows a join keeps for a side when every column is
-// stored at a fixed size. A row is a word of null bits (bit i: column i has
-// no bytes) followed by each column's bytes at an offset of its own (zeros
-// when null), so every row has one length, a column is found without walking
+// stored at a fixed size. A row is its null bits (bit i: column i has no
+// bytes; 4 bytes for up to 32 columns, else 8) followed by each column's
+// bytes at an offset of its own (zeros when null), so every row has one length, a column is found without walking
 // the row, and the target's stored record is put together from copies of
 // known sizes.
 #include <algorithm>
@@ -17,7 +17,7 @@ namespace kuv {
 
 class TFixedJoinRows {
  public:
-  // One null bit per column in a word.
+  // One null bit per column in at most 8 bytes.
   static constexpr size_t kMostColumns = 64;
 
   // Each column's size in the target's records.
@@ -42,14 +42,15 @@ class TFixedJoinRows {
       else std::memcpy(at + offsets_[i], bytes->data(), given);
       std::memset(at + offsets_[i] + given, 0, size - given);
     }
-    std::memcpy(at, &nulls, sizeof nulls);
+    // Byte b holds the bits of columns 8b to 8b + 7, lowest first.
+    for (size_t b = 0; b < null_bytes_; ++b) at[b] = static_cast<char>(nulls >> (8 * b));
     return at + row_bytes_;
   }
   // Column i's bytes in row; none when null.
   const char* Column(const char* row, size_t i) const {
-    uint64_t nulls;
-    std::memcpy(&nulls, row, sizeof nulls);
-    return (nulls >> i) & 1 ? nullptr : row + offsets_[i];
+    uint8_t nulls;
+    std::memcpy(&nulls, row + i / 8, 1);
+    return (nulls >> (i % 8)) & 1 ? nullptr : row + offsets_[i];
   }
   // Copies column i's bytes from from to at; answers where they end.
   char* Copy(size_t i, const char* from, char* at) const {
@@ -66,12 +67,13 @@ class TFixedJoinRows {
     }
   }
   // The bytes of a record holding every column.
-  size_t ValueBytes() const { return row_bytes_ - sizeof(uint64_t); }
+  size_t ValueBytes() const { return row_bytes_ - null_bytes_; }
 
  private:
   std::vector<int32_t> sizes_;
   std::vector<size_t> offsets_;
-  size_t row_bytes_ = sizeof(uint64_t);
+  size_t null_bytes_;
+  size_t row_bytes_;
 };
 
 }  // namespace kuv

@@ -250,6 +250,39 @@ TEST(RecordsetMergeJoin, NumberColumnsGiveTheStoredRecordsOfTheirValues) {
   EXPECT_EQ(got, want);
 }
 
+// Number columns beyond the first 32 keep their nulls and values (rows too
+// wide to sort behind their keys, with null bits past one word).
+TEST(RecordsetMergeJoin, ManyNumberColumnsKeepTheirNulls) {
+  constexpr int kFields = 40;
+  auto left = test::MakeRecordset({{"K", 'N', 8}});
+  auto defs = std::make_unique<TKUVSymbolDefs>();
+  defs->Assign(*left->Schema());
+  std::vector<std::string> columns;
+  for (int f = 0; f < kFields; ++f) {
+    columns.push_back("F" + std::to_string(f));
+    TKUVSymbolDef& def = defs->AddSymbol(columns.back());
+    def.SetDataType('N');
+    def.SetSize(8);
+  }
+  left->SetFieldDefs(std::move(defs));
+  auto value = [](int row, int f) { return (row + f) % 5 == 0 ? std::string("-") : std::to_string(row * 100 + f); };
+  for (int row = 0; row < 3; ++row) {
+    std::vector<Variant> values{3 - row};
+    for (int f = 0; f < kFields; ++f) values.push_back(value(row, f) == "-" ? Variant() : Variant(row * 100 + f));
+    left->AppendValues(values);
+  }
+  auto right = Table({{"K", 'N', 8}, {"W", 'N', 8}}, {{2, 7}});
+  columns.push_back("W");
+  TkuvRecordset target;
+  MergeJoin(target, *left, *right, columns, {"K"}, true);
+  EXPECT_EQ(Column(target, "K"), (Texts{"1", "2", "3"}));
+  EXPECT_EQ(Column(target, "W"), (Texts{"0", "7", "0"}));
+  for (int f = 0; f < kFields; ++f) {
+    // Key order is the rows' reverse order.
+    EXPECT_EQ(Column(target, "F" + std::to_string(f)), (Texts{value(2, f), value(1, f), value(0, f)})) << f;
+  }
+}
+
 // Two keys (a text and a number, either null) order the sides by the
 // general comparison, and the left's rows, of many lengths and some null,
 // come out whole beside every right row of their keys.
