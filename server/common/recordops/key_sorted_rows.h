@@ -27,12 +27,15 @@ class TKeySortedRows {
   template <class Write>
   void Add(uint64_t bits, Write write) {
     uint8_t* at = records_->Bytes() + added_ * stride_;
-    // Big-endian, so that the key's bytes compare as the numbers do.
-    uint64_t key = std::endian::native == std::endian::little ? __builtin_bswap64(bits) : bits;
-    std::memcpy(at, &key, sizeof key);
+    StoreBits(added_, bits);
     write(reinterpret_cast<char*>(at + kKeyBytes));
     std::memset(at + kKeyBytes + row_bytes_, 0, stride_ - kKeyBytes - row_bytes_);
     ++added_;
+  }
+  // Gives each row the bits recode(bits) of its bits, before Sort.
+  template <class Coder>
+  void Recode(Coder recode) {
+    for (size_t at = 0; at < added_; ++at) StoreBits(at, recode(Bits(at)));
   }
   // Puts the rows added in key order; rows of one key keep their order.
   void Sort() { RadixSortRecords(records_->Bytes(), static_cast<int64_t>(added_), static_cast<int32_t>(stride_), kKeyBytes); }
@@ -48,6 +51,11 @@ class TKeySortedRows {
  private:
   // A record: the key, the row, zeros up to a whole number of words.
   static size_t Stride(size_t rowBytes) { return (kKeyBytes + rowBytes + 7) / 8 * 8; }
+  // Big-endian, so that the key's bytes compare as the numbers do.
+  void StoreBits(size_t at, uint64_t bits) {
+    uint64_t key = std::endian::native == std::endian::little ? __builtin_bswap64(bits) : bits;
+    std::memcpy(records_->Bytes() + at * stride_, &key, sizeof key);
+  }
 
   size_t row_bytes_;
   size_t stride_;

@@ -132,6 +132,12 @@ class TMergeJoin {
     // One number key and fixed rows: the rows sorted behind their keys'
     // bits, in place of Order and Rows.
     std::optional<TKeySortedRows> Sorted;
+    // When 0 or more, Sorted's keys are whole numbers held as their distance
+    // from Least plus 1 (0 is a null's) moved up by Shift bits: the sort's
+    // first pass then splits the rows by the top bits of the distance, into
+    // many ranges small enough for the cache, instead of the few values the
+    // leading byte of a number's bits takes.
+    int Shift = -1;
     size_t Count() const { return Sorted ? Sorted->Count() : Order.size(); }
     bool AtEnd() const { return At >= Count(); }
     // The entry of the record at place at in key order (with Sorted, its
@@ -140,7 +146,8 @@ class TMergeJoin {
       if (!Sorted) return Order[at];
       uint64_t bits = Sorted->Bits(at);
       bool null = bits == kNullNumberBits;
-      return {null ? 0.0 : NumberOfOrderBits(bits), static_cast<uint32_t>(at), static_cast<uint8_t>(null)};
+      double number = Shift >= 0 ? Least + static_cast<double>((bits >> Shift) - 1) : NumberOfOrderBits(bits);
+      return {null ? 0.0 : number, static_cast<uint32_t>(at), static_cast<uint8_t>(null)};
     }
     // The current record's row, when the rows are fixed.
     const char* FixedRow() const { return Sorted ? Sorted->Row(At) : Rows.Row(At); }
@@ -171,6 +178,12 @@ class TMergeJoin {
   void PlanFixedRows();
   // The side's keys and rows, its records put in key order.
   void ReadSide(int32_t side, const std::vector<std::string>& keys);
+  // Keeps Least, Most and Whole of the side's first keys.
+  static void NoteKey(TSide& read, double key) {
+    read.Least = std::min(read.Least, key);
+    read.Most = std::max(read.Most, key);
+    read.Whole = read.Whole && std::floor(key) == key;
+  }
   // The same in one pass for one number key and fixed rows (TSide::Sorted).
   void ReadSortedRows(TSide& read, TkuvRecordset& source, int32_t keyField);
   // A pass over the side's keys: Order (in index order) and what compares them.
@@ -361,8 +374,18 @@ void TMergeJoin::ReadSortedRows(TSide& read, TkuvRecordset& source, int32_t keyF
   TKeySortedRows& rows = read.Sorted.emplace(count, fixed_->RowBytes());
   for (uint32_t record = 0; record < count; ++record) {
     reader.Read(record);
-    uint64_t bits = reader.IsNull(keyField) ? kNullNumberBits : NumberOrderBits(reader.Number(keyField));
-    rows.Add(bits, [&](char* at) { fixed_->WriteRow(at, [&](size_t i) { return RawBytes(read, reader, i, fields[i]); }); });
+    bool null = reader.IsNull(keyField);
+    double number = null ? 0.0 : reader.Number(keyField);
+    if (!null) NoteKey(read, number);
+    rows.Add(null ? kNullNumberBits : NumberOrderBits(number),
+             [&](char* at) { fixed_->WriteRow(at, [&](size_t i) { return RawBytes(read, reader, i, fields[i]); }); });
+  }
+  if (read.Whole && read.Least <= read.Most && read.Most - read.Least < 0x1p53) {
+    read.Shift = 64 - std::bit_width(static_cast<uint64_t>(read.Most - read.Least) + 1);
+    rows.Recode([&](uint64_t bits) {
+      if (bits == kNullNumberBits) return bits;
+      return (static_cast<uint64_t>(NumberOfOrderBits(bits) - read.Least) + 1) << read.Shift;
+    });
   }
   rows.Sort();
 }
@@ -439,11 +462,7 @@ TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, 
       read.Keys.push_back(reader.Value(keyFields[k]));
     }
     read.Order.push_back({by_number_ ? first : 0.0, record, static_cast<uint8_t>(firstNull)});
-    if (!firstNull) {
-      read.Least = std::min(read.Least, first);
-      read.Most = std::max(read.Most, first);
-      read.Whole = read.Whole && std::floor(first) == first;
-    }
+    if (!firstNull) NoteKey(read, first);
     if (fixed_) {
       lengths.push_back(static_cast<uint32_t>(fixed_->RowBytes()));
       continue;
