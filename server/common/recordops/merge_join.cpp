@@ -128,6 +128,9 @@ class TMergeJoin {
     double Least = std::numeric_limits<double>::infinity();
     double Most = -std::numeric_limits<double>::infinity();
     bool Whole = true;
+    // Every first key not null is whole, and within 2^53 of the others (so
+    // that its distance from Least is exact as a double).
+    bool WholeKeys() const { return Whole && Least <= Most && Most - Least < 0x1p53; }
     size_t At = 0;
     // One number key and fixed rows: the rows sorted behind their keys'
     // bits, in place of Order and Rows.
@@ -185,7 +188,7 @@ class TMergeJoin {
     read.Whole = read.Whole && std::floor(key) == key;
   }
   // The same in one pass for one number key and fixed rows (TSide::Sorted).
-  void ReadSortedRows(TSide& read, TkuvRecordset& source, int32_t keyField);
+  void ReadSortedRows(int32_t side, int32_t keyField);
   // A pass over the side's keys: Order (in index order) and what compares them.
   // Answers the bytes each record's row takes, by record.
   TLargeVector<uint32_t> ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
@@ -346,7 +349,7 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   TSide& read = read_[side];
   read.KeyCount = keyFields.size();
   source.First();
-  if (fixed_ && first_decides_ && TKeySortedRows::Fits(fixed_->RowBytes())) return ReadSortedRows(read, source, keyFields[0]);
+  if (fixed_ && first_decides_ && TKeySortedRows::Fits(fixed_->RowBytes())) return ReadSortedRows(side, keyFields[0]);
   auto count = static_cast<uint32_t>(source.RecordCount());
   TLargeVector<uint32_t> lengths = ReadKeys(read, source, keyFields, fields);
   // Sorted before the rows are read: the sort's second array of entries is
@@ -365,8 +368,10 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   read.Rows.Index();
 }
 
-void TMergeJoin::ReadSortedRows(TSide& read, TkuvRecordset& source, int32_t keyField) {
-  const std::vector<int32_t>& fields = fields_[&read - read_];
+void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
+  TkuvRecordset& source = *sides_[side];
+  TSide& read = read_[side];
+  const std::vector<int32_t>& fields = fields_[side];
   std::vector<int32_t> needed{keyField};
   needed.insert(needed.end(), fields.begin(), fields.end());
   TSideReader reader(source, needed);
@@ -380,7 +385,7 @@ void TMergeJoin::ReadSortedRows(TSide& read, TkuvRecordset& source, int32_t keyF
     rows.Add(null ? kNullNumberBits : NumberOrderBits(number),
              [&](char* at) { fixed_->WriteRow(at, [&](size_t i) { return RawBytes(read, reader, i, fields[i]); }); });
   }
-  if (read.Whole && read.Least <= read.Most && read.Most - read.Least < 0x1p53) {
+  if (read.WholeKeys()) {
     read.Shift = 64 - std::bit_width(static_cast<uint64_t>(read.Most - read.Least) + 1);
     rows.Recode([&](uint64_t bits) {
       if (bits == kNullNumberBits) return bits;
@@ -514,7 +519,7 @@ void TMergeJoin::SortSide(TSide& read) {
   }
   // Whole numbers within 2^53 of each other sort by their distance from the
   // least (exact as a double), nulls first.
-  if (read.Whole && read.Most - read.Least < 0x1p53) {
+  if (read.WholeKeys()) {
     double least = read.Least;
     return SortByNumberBits(read.Order, [least](const TEntry& entry) {
       return entry.Null ? uint64_t{0} : static_cast<uint64_t>(entry.First - least) + 1;
