@@ -5,7 +5,6 @@
 // bytes at an offset of its own (zeros when null), so every row has one length, a column is found without walking
 // the row, and the target's stored record is put together from copies of
 // known sizes.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
