@@ -200,13 +200,16 @@ class TMergeJoin {
   // column keeps no bytes (not raw) or is null. Inlined: it runs for every
   // column of every record, twice.
   [[gnu::always_inline]] static std::optional<std::string_view> RawBytes(const TSide& read, TSideReader& reader, size_t i, int32_t field);
+  // The field's stored bytes; none when there is no field or it is null.
+  [[gnu::always_inline]] static std::optional<std::string_view> FieldBytes(TSideReader& reader, int32_t field);
   // Writes the record's row from at on; answers where it ends.
   static char* ReadValues(TSide& read, TSideReader& reader, const std::vector<int32_t>& fields, char* at);
   void SortSide(TSide& read);
   // Two records' keys, of sides a and b, by the comparers.
   int32_t Compare(const TSide& a, uint32_t recordA, const TSide& b, uint32_t recordB) const;
   // By the entries' first keys when they are numbers, then by Compare.
-  int32_t CompareEntries(const TSide& a, const TEntry& x, const TSide& b, const TEntry& y) const;
+  // Inlined: the merge asks it twice for every record written.
+  [[gnu::always_inline]] int32_t CompareEntries(const TSide& a, const TEntry& x, const TSide& b, const TEntry& y) const;
   int32_t CompareAt(int32_t side, const TSide& other, const TEntry& entry) const {
     return CompareEntries(read_[side], read_[side].Entry(read_[side].At), other, entry);
   }
@@ -362,7 +365,7 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
     reader.Read(record);
     read.Rows.Append(places[record], [&](char* at) {
       if (!fixed_) return ReadValues(read, reader, fields, at);
-      return fixed_->WriteRow(at, [&](size_t i) { return RawBytes(read, reader, i, fields[i]); });
+      return fixed_->WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
     });
   }
   read.Rows.Index();
@@ -383,7 +386,7 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
     double number = null ? 0.0 : reader.Number(keyField);
     if (!null) NoteKey(read, number);
     rows.Add(null ? kNullNumberBits : NumberOrderBits(number),
-             [&](char* at) { fixed_->WriteRow(at, [&](size_t i) { return RawBytes(read, reader, i, fields[i]); }); });
+             [&](char* at) { fixed_->WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); }); });
   }
   if (read.WholeKeys()) {
     read.Shift = 64 - std::bit_width(static_cast<uint64_t>(read.Most - read.Least) + 1);
@@ -483,7 +486,11 @@ TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, 
 }
 
 inline std::optional<std::string_view> TMergeJoin::RawBytes(const TSide& read, TSideReader& reader, size_t i, int32_t field) {
-  if (!read.Raw[i] || field < 0 || reader.IsNull(field)) return std::nullopt;
+  return read.Raw[i] ? FieldBytes(reader, field) : std::nullopt;
+}
+
+inline std::optional<std::string_view> TMergeJoin::FieldBytes(TSideReader& reader, int32_t field) {
+  if (field < 0 || reader.IsNull(field)) return std::nullopt;
   return reader.Bytes(field);
 }
 
@@ -503,7 +510,7 @@ char* TMergeJoin::ReadValues(TSide& read, TSideReader& reader, const std::vector
   return at;
 }
 
-int32_t TMergeJoin::CompareEntries(const TSide& a, const TEntry& x, const TSide& b, const TEntry& y) const {
+inline int32_t TMergeJoin::CompareEntries(const TSide& a, const TEntry& x, const TSide& b, const TEntry& y) const {
   if (by_number_ && (x.Null != y.Null || (!x.Null && x.First != y.First))) {
     return x.Null != y.Null ? (x.Null ? -1 : 1) : (x.First < y.First ? -1 : 1);
   }
