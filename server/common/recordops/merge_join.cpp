@@ -262,8 +262,15 @@ class TMergeJoin {
   // Per side, the field each column takes from it (-1 when it has none).
   std::vector<int32_t> fields_[2];
   std::optional<TFixedJoinRows> fixed_;
-  // Per column, the bytes of 0 where the column takes 0 with no source
-  // record (fixed rows).
+  // What WriteFixed looks at per column: its side, whether each side has a
+  // field for it, and the bytes of 0 where it takes 0 with no source record
+  // (none for a column that is null then).
+  struct TFixedColumn {
+    int32_t Side;
+    bool Has[2];
+    const char* Zero;
+  };
+  std::vector<TFixedColumn> fixed_columns_;
   std::vector<std::string> zero_bytes_;
   std::string fixed_record_;
   std::vector<TVariantComparer> comparers_;
@@ -430,6 +437,11 @@ void TMergeJoin::PlanFixedRows() {
       AppendBufferedValue(layout, value_bytes_, zero);
     }
   }
+  // After every zero is made: the strings stay where they are.
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    fixed_columns_.push_back({columns_[i].Side, {fields_[0][i] >= 0, fields_[1][i] >= 0},
+                              zero_bytes_[i].empty() ? nullptr : zero_bytes_[i].data()});
+  }
   fixed_.emplace(std::move(sizes));
   fixed_record_.resize(all_null_.size() + fixed_->ValueBytes());
 }
@@ -586,12 +598,12 @@ void TMergeJoin::WriteFixed(bool joined, int32_t side) {
   char* record = fixed_record_.data();
   std::memcpy(record, all_null_.data(), all_null_.size());
   char* at = record + all_null_.size();
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    int32_t from = joined ? columns_[i].Side : side;
+  for (size_t i = 0; i < fixed_columns_.size(); ++i) {
+    const TFixedColumn& column = fixed_columns_[i];
+    int32_t from = joined ? column.Side : side;
     // A side with no record, or no field for the column, gives 0 to a
     // number column; a null field gives null.
-    const char* bytes = rows[from] && fields_[from][i] >= 0 ? fixed_->Column(rows[from], i)
-                                                             : (zero_bytes_[i].empty() ? nullptr : zero_bytes_[i].data());
+    const char* bytes = rows[from] && column.Has[from] ? fixed_->Column(rows[from], i) : column.Zero;
     if (!bytes) continue;
     record[1 + i / 8] = static_cast<char>(record[1 + i / 8] & ~(1 << (i % 8)));
     at = fixed_->Copy(i, bytes, at);
