@@ -34,9 +34,9 @@ void TKeyOrderRows::Index() {
       for (size_t at = begin; at < end;) {
         uint32_t place;
         uint32_t length;
-        std::memcpy(&place, rows_.data() + at, sizeof place);
-        std::memcpy(&length, rows_.data() + at + sizeof place, sizeof length);
-        visit(place, rows_.data() + at + kHeaderBytes, length);
+        std::memcpy(&place, Data() + at, sizeof place);
+        std::memcpy(&length, Data() + at + sizeof place, sizeof length);
+        visit(place, Data() + at + kHeaderBytes, length);
         at += kHeaderBytes + length;
       }
     };
@@ -51,7 +51,7 @@ void TKeyOrderRows::Index() {
     walk([&](uint32_t place, const char* row, uint32_t length) {
       std::memcpy(scratch.data() + (starts_[place] - begin), row, length);
     });
-    std::memcpy(rows_.data() + begin, scratch.data(), scratch.size());
+    std::memcpy(Data() + begin, scratch.data(), scratch.size());
   }
 }
 

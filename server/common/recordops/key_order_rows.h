@@ -11,9 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/core/large_block_allocator.h"
+#include "server/common/recordops/radix_sort.h"
 
 namespace kuv {
 
@@ -29,7 +31,8 @@ class TKeyOrderRows {
       size_t last = std::min(count, (part + 1) << shift_);
       for (size_t place = part << shift_; place < last; ++place) bytes += kHeaderBytes + lengthOf(place);
     }
-    rows_.resize(bytes);
+    // Not zeroed: every byte is written by Append before it is read.
+    rows_ = std::make_unique<TRadixBuffer>(bytes);
   }
   // Writes the row of place through write(at), which puts the row's bytes
   // from at on and answers where they end. A row takes the bytes planned
@@ -37,7 +40,7 @@ class TKeyOrderRows {
   template <class Write>
   void Append(uint32_t place, Write write) {
     size_t& end = part_ends_[place >> shift_];
-    char* header = rows_.data() + end;
+    char* header = Data() + end;
     char* row = header + kHeaderBytes;
     auto length = static_cast<uint32_t>(write(row) - row);
     std::memcpy(header, &place, sizeof place);
@@ -48,15 +51,16 @@ class TKeyOrderRows {
   // inside its stretch (their headers dropped), and finds where each starts.
   void Index();
   // The row of place, after Index.
-  const char* Row(size_t place) const { return rows_.data() + starts_[place]; }
+  const char* Row(size_t place) const { return Data() + starts_[place]; }
 
  private:
   // A row's place and length, each a uint32.
   static constexpr size_t kHeaderBytes = 8;
   void PlanParts(size_t count);
+  char* Data() const { return reinterpret_cast<char*>(rows_->Bytes()); }
 
   size_t shift_ = 0;  // a part holds 1 << shift_ places
-  TLargeString rows_;
+  std::unique_ptr<TRadixBuffer> rows_;
   // Per part, where its stretch begins and where its next row goes.
   std::vector<size_t> part_starts_;
   std::vector<size_t> part_ends_;

@@ -1,14 +1,19 @@
 #include "server/common/recordops/merge_join.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <span>
 
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/distinct_column_names.h"
 #include "server/common/defs/field_type.h"
+#include "server/common/recordops/fixed_join_rows.h"
 #include "server/common/recordops/key_order_rows.h"
+#include "server/common/recordops/key_sorted_rows.h"
 #include "server/common/recordops/number_order.h"
 #include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/variant_comparers.h"
@@ -20,6 +25,12 @@
 namespace kuv {
 
 namespace {
+// The number whose NumberOrderBits are bits (not a null's).
+double NumberOfOrderBits(uint64_t bits) {
+  constexpr uint64_t kSign = uint64_t{1} << 63;
+  return std::bit_cast<double>((bits & kSign) != 0 ? bits & ~kSign : ~bits);
+}
+
 // A pass over one side's records: each record's fields where they lie in the
 // data when the reader scans (nothing is copied), else through the reader.
 class TSideReader {
@@ -111,8 +122,38 @@ class TMergeJoin {
     // Per record (in index order) and column; only kept when a column is not raw.
     std::vector<Variant> Values;
     TLargeVector<TEntry> Order;
+    // The least and greatest first keys that are not null, and whether each
+    // is a whole number (then the sort takes their distance from the least,
+    // whose few bytes that vary are all it passes over).
+    double Least = std::numeric_limits<double>::infinity();
+    double Most = -std::numeric_limits<double>::infinity();
+    bool Whole = true;
+    // Every first key not null is whole, and within 2^53 of the others (so
+    // that its distance from Least is exact as a double).
+    bool WholeKeys() const { return Whole && Least <= Most && Most - Least < 0x1p53; }
     size_t At = 0;
-    bool AtEnd() const { return At >= Order.size(); }
+    // One number key and fixed rows: the rows sorted behind their keys'
+    // bits, in place of Order and Rows.
+    std::optional<TKeySortedRows> Sorted;
+    // When 0 or more, Sorted's keys are whole numbers held as their distance
+    // from Least plus 1 (0 is a null's) moved up by Shift bits: the sort's
+    // first pass then splits the rows by the top bits of the distance, into
+    // many ranges small enough for the cache, instead of the few values the
+    // leading byte of a number's bits takes.
+    int Shift = -1;
+    size_t Count() const { return Sorted ? Sorted->Count() : Order.size(); }
+    bool AtEnd() const { return At >= Count(); }
+    // The entry of the record at place at in key order (with Sorted, its
+    // place stands for its record).
+    TEntry Entry(size_t at) const {
+      if (!Sorted) return Order[at];
+      uint64_t bits = Sorted->Bits(at);
+      bool null = bits == kNullNumberBits;
+      double number = Shift >= 0 ? Least + static_cast<double>((bits >> Shift) - 1) : NumberOfOrderBits(bits);
+      return {null ? 0.0 : number, static_cast<uint32_t>(at), static_cast<uint8_t>(null)};
+    }
+    // The current record's row, when the rows are fixed.
+    const char* FixedRow() const { return Sorted ? Sorted->Row(At) : Rows.Row(At); }
     uint32_t Record() const { return Order[At].Record; }
     const Variant& Value(size_t column) const { return Values[Record() * ValueCount + column]; }
     // The current record's raw columns where its row holds them (no Data
@@ -132,8 +173,22 @@ class TMergeJoin {
       }
     }
   };
+  // The field each column takes from the side and whether its bytes are
+  // kept as they are (Raw).
+  void PlanSide(int32_t side);
+  // Every column raw on both sides and of a fixed size in the target, which
+  // takes stored records: the rows are kept as TFixedJoinRows.
+  void PlanFixedRows();
   // The side's keys and rows, its records put in key order.
   void ReadSide(int32_t side, const std::vector<std::string>& keys);
+  // Keeps Least, Most and Whole of the side's first keys.
+  static void NoteKey(TSide& read, double key) {
+    read.Least = std::min(read.Least, key);
+    read.Most = std::max(read.Most, key);
+    read.Whole = read.Whole && std::floor(key) == key;
+  }
+  // The same in one pass for one number key and fixed rows (TSide::Sorted).
+  void ReadSortedRows(int32_t side, int32_t keyField);
   // A pass over the side's keys: Order (in index order) and what compares them.
   // Answers the bytes each record's row takes, by record.
   TLargeVector<uint32_t> ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
@@ -145,15 +200,18 @@ class TMergeJoin {
   // column keeps no bytes (not raw) or is null. Inlined: it runs for every
   // column of every record, twice.
   [[gnu::always_inline]] static std::optional<std::string_view> RawBytes(const TSide& read, TSideReader& reader, size_t i, int32_t field);
+  // The field's stored bytes; none when there is no field or it is null.
+  [[gnu::always_inline]] static std::optional<std::string_view> FieldBytes(TSideReader& reader, int32_t field);
   // Writes the record's row from at on; answers where it ends.
   static char* ReadValues(TSide& read, TSideReader& reader, const std::vector<int32_t>& fields, char* at);
   void SortSide(TSide& read);
   // Two records' keys, of sides a and b, by the comparers.
   int32_t Compare(const TSide& a, uint32_t recordA, const TSide& b, uint32_t recordB) const;
   // By the entries' first keys when they are numbers, then by Compare.
-  int32_t CompareEntries(const TSide& a, const TEntry& x, const TSide& b, const TEntry& y) const;
+  // Inlined: the merge asks it twice for every record written.
+  [[gnu::always_inline]] int32_t CompareEntries(const TSide& a, const TEntry& x, const TSide& b, const TEntry& y) const;
   int32_t CompareAt(int32_t side, const TSide& other, const TEntry& entry) const {
-    return CompareEntries(read_[side], read_[side].Order[read_[side].At], other, entry);
+    return CompareEntries(read_[side], read_[side].Entry(read_[side].At), other, entry);
   }
   bool by_number_ = false;
   // One numeric key: the entries' first keys settle every comparison.
@@ -174,6 +232,9 @@ class TMergeJoin {
   // Writes a record: joined takes each column from its own side's current
   // record, else every column from side's (by the field of its name).
   void Write(bool joined, int32_t side);
+  // The same from rows kept as TFixedJoinRows, copied into the stored
+  // record as they are.
+  void WriteFixed(bool joined, int32_t side);
   // The same field by field, for a target that sees each field it is given.
   void WriteThroughFields(bool joined, int32_t side);
   // The value in value_bytes_ as the record buffer holds it; false when it
@@ -198,6 +259,20 @@ class TMergeJoin {
   std::string value_bytes_;
   // Per side, its current record's raw columns (WalkRows).
   std::vector<TStoredField> walked_[2];
+  // Per side, the field each column takes from it (-1 when it has none).
+  std::vector<int32_t> fields_[2];
+  std::optional<TFixedJoinRows> fixed_;
+  // What WriteFixed looks at per column: its side, whether each side has a
+  // field for it, and the bytes of 0 where it takes 0 with no source record
+  // (none for a column that is null then).
+  struct TFixedColumn {
+    int32_t Side;
+    bool Has[2];
+    const char* Zero;
+  };
+  std::vector<TFixedColumn> fixed_columns_;
+  std::vector<std::string> zero_bytes_;
+  std::string fixed_record_;
   std::vector<TVariantComparer> comparers_;
   std::vector<bool> numeric_;
   TSide read_[2];
@@ -280,23 +355,11 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
     by_number_ = !comparers_.empty() && numeric_[0];
     first_decides_ = by_number_ && comparers_.size() == 1;
   }
-  // The field each column takes from this side: its own, or the same name's.
-  std::vector<int32_t> fields;
-  for (const TJoinColumn& column : columns_) {
-    fields.push_back(column.Side == side ? column.Field : (side == 0 ? column.InLeft : column.InRight));
-  }
+  const std::vector<int32_t>& fields = fields_[side];
   TSide& read = read_[side];
   read.KeyCount = keyFields.size();
-  read.ValueCount = fields.size();
-  for (size_t i = 0; i < fields.size(); ++i) {
-    const TFieldLayout& layout = target_.FieldLayout(static_cast<int32_t>(i));
-    const TFieldLayout* from = fields[i] >= 0 ? &source.FieldLayout(fields[i]) : nullptr;
-    read.Raw.push_back(!from || (!IsLongKind(layout.Kind) && from->Kind == layout.Kind && from->Letter == layout.Letter &&
-                                 from->FixedSize == layout.FixedSize && from->StorageSize == layout.StorageSize));
-  }
-  read.AnyValue = std::find(read.Raw.begin(), read.Raw.end(), false) != read.Raw.end();
-  walked_[side].resize(fields.size());
   source.First();
+  if (fixed_ && first_decides_ && TKeySortedRows::Fits(fixed_->RowBytes())) return ReadSortedRows(side, keyFields[0]);
   auto count = static_cast<uint32_t>(source.RecordCount());
   TLargeVector<uint32_t> lengths = ReadKeys(read, source, keyFields, fields);
   // Sorted before the rows are read: the sort's second array of entries is
@@ -307,9 +370,80 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   TSideReader reader(source, fields);
   for (uint32_t record = 0; record < count; ++record) {
     reader.Read(record);
-    read.Rows.Append(places[record], [&](char* at) { return ReadValues(read, reader, fields, at); });
+    read.Rows.Append(places[record], [&](char* at) {
+      if (!fixed_) return ReadValues(read, reader, fields, at);
+      return fixed_->WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
+    });
   }
   read.Rows.Index();
+}
+
+void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
+  TkuvRecordset& source = *sides_[side];
+  TSide& read = read_[side];
+  const std::vector<int32_t>& fields = fields_[side];
+  std::vector<int32_t> needed{keyField};
+  needed.insert(needed.end(), fields.begin(), fields.end());
+  TSideReader reader(source, needed);
+  auto count = static_cast<uint32_t>(source.RecordCount());
+  TKeySortedRows& rows = read.Sorted.emplace(count, fixed_->RowBytes());
+  for (uint32_t record = 0; record < count; ++record) {
+    reader.Read(record);
+    bool null = reader.IsNull(keyField);
+    double number = null ? 0.0 : reader.Number(keyField);
+    if (!null) NoteKey(read, number);
+    rows.Add(null ? kNullNumberBits : NumberOrderBits(number),
+             [&](char* at) { fixed_->WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); }); });
+  }
+  if (read.WholeKeys()) {
+    read.Shift = 64 - std::bit_width(static_cast<uint64_t>(read.Most - read.Least) + 1);
+    rows.Recode([&](uint64_t bits) {
+      if (bits == kNullNumberBits) return bits;
+      return (static_cast<uint64_t>(NumberOfOrderBits(bits) - read.Least) + 1) << read.Shift;
+    });
+  }
+  rows.Sort();
+}
+
+void TMergeJoin::PlanSide(int32_t side) {
+  TkuvRecordset& source = *sides_[side];
+  // The field each column takes from this side: its own, or the same name's.
+  std::vector<int32_t>& fields = fields_[side];
+  for (const TJoinColumn& column : columns_) {
+    fields.push_back(column.Side == side ? column.Field : (side == 0 ? column.InLeft : column.InRight));
+  }
+  TSide& read = read_[side];
+  read.ValueCount = fields.size();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const TFieldLayout& layout = target_layouts_[i];
+    const TFieldLayout* from = fields[i] >= 0 ? &source.FieldLayout(fields[i]) : nullptr;
+    read.Raw.push_back(!from || (!IsLongKind(layout.Kind) && from->Kind == layout.Kind && from->Letter == layout.Letter &&
+                                 from->FixedSize == layout.FixedSize && from->StorageSize == layout.StorageSize));
+  }
+  read.AnyValue = std::find(read.Raw.begin(), read.Raw.end(), false) != read.Raw.end();
+  walked_[side].resize(fields.size());
+}
+
+void TMergeJoin::PlanFixedRows() {
+  if (!writer_->TakesStoredRecords() || columns_.size() > TFixedJoinRows::kMostColumns) return;
+  if (read_[0].AnyValue || read_[1].AnyValue) return;
+  std::vector<int32_t> sizes;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const TFieldLayout& layout = target_layouts_[i];
+    if (layout.Kind == TValueKind::Text || IsLongKind(layout.Kind) || layout.FixedSize <= 0) return;
+    sizes.push_back(layout.FixedSize);
+    std::string& zero = zero_bytes_.emplace_back();
+    if (layout.Letter == kTypeNumber && EncodeValue(static_cast<int32_t>(i), zero_)) {
+      AppendBufferedValue(layout, value_bytes_, zero);
+    }
+  }
+  // After every zero is made: the strings stay where they are.
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    fixed_columns_.push_back({columns_[i].Side, {fields_[0][i] >= 0, fields_[1][i] >= 0},
+                              zero_bytes_[i].empty() ? nullptr : zero_bytes_[i].data()});
+  }
+  fixed_.emplace(std::move(sizes));
+  fixed_record_.resize(all_null_.size() + fixed_->ValueBytes());
 }
 
 TLargeVector<uint32_t> TMergeJoin::PlaceRows(TSide& read, TLargeVector<uint32_t> lengths) {
@@ -322,7 +456,7 @@ TLargeVector<uint32_t> TMergeJoin::PlaceRows(TSide& read, TLargeVector<uint32_t>
 TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
                                             const std::vector<int32_t>& fields) {
   std::vector<int32_t> needed = keyFields;
-  needed.insert(needed.end(), fields.begin(), fields.end());
+  if (!fixed_) needed.insert(needed.end(), fields.begin(), fields.end());
   TSideReader reader(source, needed);
   TLargeVector<uint32_t> lengths;
   auto count = static_cast<uint32_t>(source.RecordCount());
@@ -348,6 +482,11 @@ TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, 
       read.Keys.push_back(reader.Value(keyFields[k]));
     }
     read.Order.push_back({by_number_ ? first : 0.0, record, static_cast<uint8_t>(firstNull)});
+    if (!firstNull) NoteKey(read, first);
+    if (fixed_) {
+      lengths.push_back(static_cast<uint32_t>(fixed_->RowBytes()));
+      continue;
+    }
     size_t length = 0;
     for (size_t i = 0; i < fields.size(); ++i) {
       std::optional<std::string_view> bytes = RawBytes(read, reader, i, fields[i]);
@@ -359,7 +498,11 @@ TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, 
 }
 
 inline std::optional<std::string_view> TMergeJoin::RawBytes(const TSide& read, TSideReader& reader, size_t i, int32_t field) {
-  if (!read.Raw[i] || field < 0 || reader.IsNull(field)) return std::nullopt;
+  return read.Raw[i] ? FieldBytes(reader, field) : std::nullopt;
+}
+
+inline std::optional<std::string_view> TMergeJoin::FieldBytes(TSideReader& reader, int32_t field) {
+  if (field < 0 || reader.IsNull(field)) return std::nullopt;
   return reader.Bytes(field);
 }
 
@@ -379,7 +522,7 @@ char* TMergeJoin::ReadValues(TSide& read, TSideReader& reader, const std::vector
   return at;
 }
 
-int32_t TMergeJoin::CompareEntries(const TSide& a, const TEntry& x, const TSide& b, const TEntry& y) const {
+inline int32_t TMergeJoin::CompareEntries(const TSide& a, const TEntry& x, const TSide& b, const TEntry& y) const {
   if (by_number_ && (x.Null != y.Null || (!x.Null && x.First != y.First))) {
     return x.Null != y.Null ? (x.Null ? -1 : 1) : (x.First < y.First ? -1 : 1);
   }
@@ -392,6 +535,14 @@ void TMergeJoin::SortSide(TSide& read) {
     std::stable_sort(read.Order.begin(), read.Order.end(),
                      [&](const TEntry& x, const TEntry& y) { return CompareEntries(read, x, read, y) < 0; });
     return;
+  }
+  // Whole numbers within 2^53 of each other sort by their distance from the
+  // least (exact as a double), nulls first.
+  if (read.WholeKeys()) {
+    double least = read.Least;
+    return SortByNumberBits(read.Order, [least](const TEntry& entry) {
+      return entry.Null ? uint64_t{0} : static_cast<uint64_t>(entry.First - least) + 1;
+    });
   }
   SortByNumberBits(read.Order,
                    [](const TEntry& entry) { return entry.Null ? kNullNumberBits : NumberOrderBits(entry.First); });
@@ -416,6 +567,7 @@ void TMergeJoin::WalkRows(bool joined, int32_t side) {
 }
 
 void TMergeJoin::Write(bool joined, int32_t side) {
+  if (fixed_) return WriteFixed(joined, side);
   WalkRows(joined, side);
   if (!writer_->TakesStoredRecords()) return WriteThroughFields(joined, side);
   // The record in its stored form: null bits (every field null at first),
@@ -435,6 +587,28 @@ void TMergeJoin::Write(bool joined, int32_t side) {
     AppendBufferedValue(target_layouts_[i], bytes, record_);
   }
   writer_->PostStored(record_);
+}
+
+void TMergeJoin::WriteFixed(bool joined, int32_t side) {
+  // Each side's current row where the record takes columns from it.
+  const char* rows[2] = {};
+  for (int32_t s = 0; s < 2; ++s) {
+    if ((joined || s == side) && !read_[s].AtEnd()) rows[s] = read_[s].FixedRow();
+  }
+  char* record = fixed_record_.data();
+  std::memcpy(record, all_null_.data(), all_null_.size());
+  char* at = record + all_null_.size();
+  for (size_t i = 0; i < fixed_columns_.size(); ++i) {
+    const TFixedColumn& column = fixed_columns_[i];
+    int32_t from = joined ? column.Side : side;
+    // A side with no record, or no field for the column, gives 0 to a
+    // number column; a null field gives null.
+    const char* bytes = rows[from] && column.Has[from] ? fixed_->Column(rows[from], i) : column.Zero;
+    if (!bytes) continue;
+    record[1 + i / 8] = static_cast<char>(record[1 + i / 8] & ~(1 << (i % 8)));
+    at = fixed_->Copy(i, bytes, at);
+  }
+  writer_->PostStored({record, static_cast<size_t>(at - record)});
 }
 
 void TMergeJoin::WriteThroughFields(bool joined, int32_t side) {
@@ -467,14 +641,17 @@ void TMergeJoin::RunByPosition(bool untilBothEnd) {
 }
 
 void TMergeJoin::Run(const std::vector<std::string>& keys, bool untilBothEnd) {
-  ReadSide(1, keys);
-  ReadSide(0, keys);
   writer_ = std::make_unique<TRecordWriter>(target_);
   if (!columns_.empty()) target_layouts_ = {&target_.FieldLayout(0), columns_.size()};
   TBits nulls;
   nulls.SetSize(target_.FieldCount());
   nulls.SetAll(true);
   AppendNullBits(nulls, all_null_);
+  PlanSide(0);
+  PlanSide(1);
+  PlanFixedRows();
+  ReadSide(1, keys);
+  ReadSide(0, keys);
   if (keys.empty()) RunByPosition(untilBothEnd);
   else Merge(untilBothEnd);
   writer_->Flush();
@@ -485,7 +662,7 @@ void TMergeJoin::Merge(bool untilBothEnd) {
   TSide& right = read_[1];
   auto done = [&] { return untilBothEnd ? left.AtEnd() && right.AtEnd() : left.AtEnd() || right.AtEnd(); };
   while (!done()) {
-    int32_t c = left.AtEnd() ? -1 : (right.AtEnd() ? 1 : CompareAt(1, left, left.Order[left.At]));
+    int32_t c = left.AtEnd() ? -1 : (right.AtEnd() ? 1 : CompareAt(1, left, left.Entry(left.At)));
     if (c != 0) {
       int32_t side = c < 0 ? 1 : 0;
       Write(false, side);
@@ -493,7 +670,7 @@ void TMergeJoin::Merge(bool untilBothEnd) {
       continue;
     }
     // Every left record of the key meets every right record of it.
-    TEntry first = left.Order[left.At];
+    TEntry first = left.Entry(left.At);
     size_t groupStart = right.At;
     do {
       for (right.At = groupStart; !right.AtEnd() && CompareAt(1, left, first) == 0; ++right.At) Write(true, 0);

@@ -156,49 +156,130 @@ TEST(RecordsetMissingCombinations, CompletesTheCombinations) {
   EXPECT_EQ(Column(*rows, "V"), (Texts{"1", "-", "-", "2", "3"}));
 }
 
-// On random data with repeated, negative, fractional and null keys, the
-// join gives, key after key in ascending order (nulls first), every left row
-// with every right row of its key, and the rows of a key on one side alone.
+// On random data with repeated, negative, fractional (or whole) and null keys and some
+// null values, the join gives, key after key in ascending order (nulls
+// first), every left row with every right row of its key, and the rows of a
+// key on one side alone. A text column keeps rows of many lengths; number
+// columns alone keep rows of one length, copied as they are stored (sorted
+// behind one number key, or placed in the order two keys give); a field of
+// the target's earlier schema stays null either way.
 TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
-  // A few hundred rows, and thousands (whose rows are put in order part by part).
-  for (auto [leftRows, rightRows] : {std::pair{300, 90}, std::pair{9000, 60}}) {
+  struct TCase {
+    int LeftRows;
+    int RightRows;
+    char RightLetter;
+    // Keys in steps of 1 rather than 0.5.
+    bool Whole;
+    // A second key, the same on every row.
+    bool TwoKeys;
+  } cases[] = {{300, 90, 'A', false, false}, {9000, 60, 'A', false, false}, {300, 90, 'N', false, false},
+               {9000, 60, 'N', false, false},  {9000, 60, 'N', true, false},   {9000, 60, 'N', true, true}};
+  for (const TCase& c : cases) {
     std::mt19937 random(11);
-    auto left = test::MakeRecordset({{"K", 'N', 8, 2}, {"L", 'N', 8}});
-    auto right = test::MakeRecordset({{"K", 'N', 8, 2}, {"R", 'A', 6}});
+    auto left = test::MakeRecordset({{"K", 'N', 8, 2}, {"L", 'N', 8}, {"C", 'N', 8}});
+    auto right = test::MakeRecordset({{"K", 'N', 8, 2}, {"R", c.RightLetter, 6}, {"C", 'N', 8}});
     // Per key (none for null), each side's rows in their order.
     std::map<std::optional<double>, std::pair<Texts, Texts>> expected;
     auto key = [&]() -> std::optional<double> {
       if (random() % 12 == 0) return std::nullopt;
-      return static_cast<double>(static_cast<int>(random() % 41) - 20) / 2;
+      return static_cast<double>(static_cast<int>(random() % 41) - 20) / (c.Whole ? 1 : 2);
     };
-    for (int i = 0; i < leftRows; ++i) {
+    for (int i = 0; i < c.LeftRows; ++i) {
       std::optional<double> k = key();
-      left->AppendValues(std::vector<Variant>{k ? Variant(*k) : Variant(), i + 1});
-      expected[k].first.push_back(std::to_string(i + 1));
+      bool null = i % 7 == 3;
+      left->AppendValues(std::vector<Variant>{k ? Variant(*k) : Variant(), null ? Variant() : Variant(i + 1), 1});
+      expected[k].first.push_back(null ? "-" : std::to_string(i + 1));
     }
-    for (int i = 0; i < rightRows; ++i) {
+    for (int i = 0; i < c.RightRows; ++i) {
       std::optional<double> k = key();
-      std::string r = "r" + std::to_string(i);
-      right->AppendValues(std::vector<Variant>{k ? Variant(*k) : Variant(), r});
-      expected[k].second.push_back(r);
+      Variant r = c.RightLetter == 'A' ? Variant("r" + std::to_string(i)) : Variant(i + 1);
+      right->AppendValues(std::vector<Variant>{k ? Variant(*k) : Variant(), r, 1});
+      expected[k].second.push_back(r.ToString());
     }
     TkuvRecordset target;
-    MergeJoin(target, *left, *right, {"L", "R"}, {"K"}, true);
+    target.SetFieldDefs(test::MakeSchema({{"EXTRA", 'N', 8}}));
+    MergeJoin(target, *left, *right, {"L", "R"}, c.TwoKeys ? Texts{"K", "C"} : Texts{"K"}, true);
     Texts want;
     for (auto& [k, sides] : expected) {
       std::string shown = k ? FloatToStr(*k) : "-";
       auto& [lefts, rights] = sides;
-      // A right row alone has 0 in the left's number column.
+      // A row alone has 0 in the other side's number columns.
       for (const std::string& l : lefts.empty() ? Texts{"0"} : lefts) {
-        for (const std::string& r : rights.empty() ? Texts{"-"} : rights) want.push_back(shown + " " + l + " " + r);
+        for (const std::string& r : rights.empty() ? Texts{c.RightLetter == 'N' ? "0" : "-"} : rights) {
+          want.push_back(shown + " " + l + " " + r + " -");
+        }
       }
     }
     Texts got;
     Texts keys = Column(target, "K");
     Texts lefts = Column(target, "L");
     Texts rights = Column(target, "R");
-    for (size_t i = 0; i < keys.size(); ++i) got.push_back(keys[i] + " " + lefts[i] + " " + rights[i]);
-    EXPECT_EQ(got, want) << leftRows << " left rows";
+    Texts extra = Column(target, "EXTRA");
+    for (size_t i = 0; i < keys.size(); ++i) got.push_back(keys[i] + " " + lefts[i] + " " + rights[i] + " " + extra[i]);
+    EXPECT_EQ(got, want) << c.LeftRows << " left rows, right column " << c.RightLetter << (c.TwoKeys ? ", two keys" : "");
+  }
+}
+
+// The stored records of a join of number columns, byte for byte: a count of
+// null-bit bytes, the null bits (set for a null field and beyond the last
+// field), then each field that is not null as an int32. A left row alone
+// (key 1) has L null and W 0; a right row alone (key 3) has its key in K
+// and 0 in L.
+TEST(RecordsetMergeJoin, NumberColumnsGiveTheStoredRecordsOfTheirValues) {
+  auto left = Table({{"K", 'N', 8}, {"L", 'N', 8}}, {{2, 10}, {1, Variant()}});
+  auto right = Table({{"K", 'N', 8}, {"W", 'N', 8}}, {{3, 8}, {2, 7}});
+  TkuvRecordset target;
+  MergeJoin(target, *left, *right, {"L", "W"}, {"K"}, true);
+  const std::string want(
+      "\x04\xFA\xFF\xFF\xFF"
+      "\x01\x00\x00\x00"
+      "\x00\x00\x00\x00"
+      "\x04\xF8\xFF\xFF\xFF"
+      "\x02\x00\x00\x00"
+      "\x0A\x00\x00\x00"
+      "\x07\x00\x00\x00"
+      "\x04\xF8\xFF\xFF\xFF"
+      "\x03\x00\x00\x00"
+      "\x00\x00\x00\x00"
+      "\x08\x00\x00\x00",
+      5 + 8 + 5 + 12 + 5 + 12);
+  TkuvStream& data = target.Data();
+  std::string got(static_cast<size_t>(data.GetSize()), '\0');
+  data.SetPosition(0);
+  data.ReadBuffer(got.data(), data.GetSize());
+  EXPECT_EQ(got, want);
+}
+
+// Number columns beyond the first 32 keep their nulls and values (rows too
+// wide to sort behind their keys, with null bits past one word).
+TEST(RecordsetMergeJoin, ManyNumberColumnsKeepTheirNulls) {
+  constexpr int kFields = 40;
+  auto left = test::MakeRecordset({{"K", 'N', 8}});
+  auto defs = std::make_unique<TKUVSymbolDefs>();
+  defs->Assign(*left->Schema());
+  std::vector<std::string> columns;
+  for (int f = 0; f < kFields; ++f) {
+    columns.push_back("F" + std::to_string(f));
+    TKUVSymbolDef& def = defs->AddSymbol(columns.back());
+    def.SetDataType('N');
+    def.SetSize(8);
+  }
+  left->SetFieldDefs(std::move(defs));
+  auto value = [](int row, int f) { return (row + f) % 5 == 0 ? std::string("-") : std::to_string(row * 100 + f); };
+  for (int row = 0; row < 3; ++row) {
+    std::vector<Variant> values{3 - row};
+    for (int f = 0; f < kFields; ++f) values.push_back(value(row, f) == "-" ? Variant() : Variant(row * 100 + f));
+    left->AppendValues(values);
+  }
+  auto right = Table({{"K", 'N', 8}, {"W", 'N', 8}}, {{2, 7}});
+  columns.push_back("W");
+  TkuvRecordset target;
+  MergeJoin(target, *left, *right, columns, {"K"}, true);
+  EXPECT_EQ(Column(target, "K"), (Texts{"1", "2", "3"}));
+  EXPECT_EQ(Column(target, "W"), (Texts{"0", "7", "0"}));
+  for (int f = 0; f < kFields; ++f) {
+    // Key order is the rows' reverse order.
+    EXPECT_EQ(Column(target, "F" + std::to_string(f)), (Texts{value(2, f), value(1, f), value(0, f)})) << f;
   }
 }
 
