@@ -83,29 +83,40 @@ int32_t FieldTypeOf(const Variant& v) {
   }
 }
 
+// A text value is looked at where it lies: a report's output can be megabytes.
+void WidenColumnFor(TScriptColumn& column, const Variant& value) {
+  if (value.IsNull() || value.IsEmpty()) return;
+  if (column.Size == 1 && column.Type == kuvftString) column.Type = FieldTypeOf(value);
+  if (column.Type != kuvftString) return;
+  std::string converted;
+  const std::string_view text = value.IsText() ? value.RawText() : std::string_view(converted = value.ToString());
+  // Bytes with a NUL (a file's chunk) travel whole only in a long field.
+  if (text.find('\0') != std::string_view::npos) column.Type = kuvftBlob;
+  else column.Size = std::max<int32_t>(column.Size, static_cast<int32_t>(text.size()));
+}
+
 }  // namespace
 
+// The rows are read where they are, and only stream values are read into
+// bytes: every copy of a large value (a report's pages) adds to the host's peak.
 IntfPtr<IkuvData> THostOutput::ResultRows() const {
   if (result_) return result_;
-  const std::vector<THostValues> answer = Rows();
-  if (answer.empty()) return {};
   std::vector<TScriptColumn> columns;
-  for (const auto& row : answer)
+  for (const auto& row : rows_)
     for (const auto& [name, value] : row) {
       auto it = std::find_if(columns.begin(), columns.end(), [&](const TScriptColumn& c) { return AnsiSameText(c.Name, name); });
       if (it == columns.end()) it = columns.insert(columns.end(), TScriptColumn{name, kuvftString, 1});
-      if (value.IsNull() || value.IsEmpty()) continue;
-      if (it->Size == 1 && it->Type == kuvftString) it->Type = FieldTypeOf(value);
-      if (it->Type != kuvftString) continue;
-      const std::string text = value.ToString();
-      // Bytes with a NUL (a file's chunk) travel whole only in a long field.
-      if (text.find('\0') != std::string::npos) it->Type = kuvftBlob;
-      else it->Size = std::max<int32_t>(it->Size, static_cast<int32_t>(text.size()));
+      WidenColumnFor(*it, value);
     }
+  if (columns.empty()) return {};
   TScriptRows rows = NewScriptRows(columns);
-  for (const auto& row : answer) {
+  for (const auto& row : rows_) {
+    if (row.empty()) continue;
     rows->Append();
-    for (const auto& [name, value] : row) rows->SetField(name, StoredValue(value));
+    for (const auto& [name, value] : row) {
+      if (value.IsInterface()) rows->SetField(name, StoredValue(value));
+      else rows->SetField(name, value);
+    }
     rows->Post();
   }
   return IntfPtr<IkuvData>(rows.get());

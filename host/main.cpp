@@ -211,6 +211,14 @@ std::string FirstRowField(const kuv::THostOutput& output, const std::string& fie
   return kuv::ValueText(value);
 }
 
+// The rows as --rowset reads them, written from the stream they are saved
+// into (no second copy as text).
+void WriteRowsFile(const std::string& path, kuv::TkuvRecordset& rows) {
+  kuv::TMemoryStream saved;
+  rows.SaveToStream(saved, kuv::TkuvRecordset::kFlagDefinitions | kuv::TkuvRecordset::kFlagFullDefinitions);
+  kuv::WriteFileAtomic(path, {reinterpret_cast<const char*>(saved.Memory()), static_cast<size_t>(saved.GetSize())});
+}
+
 // Runs the command line's request and prints or writes its result.
 void Execute(kuv::THost& host, const CommandLine& cl) {
   if (cl.command == "serve") return Serve(host);
@@ -226,8 +234,9 @@ void Execute(kuv::THost& host, const CommandLine& cl) {
     return;
   }
   auto rows = output->ResultRows();
+  output.reset();  // its values are in rows now: a large answer is not held twice
   kuv::TScriptRows saved = rows ? kuv::RowsOfData(rows.get()) : kuv::NewScriptRows({});
-  kuv::WriteFileAtomic(cl.outFile, saved->Recordset().SaveToString());
+  WriteRowsFile(cl.outFile, saved->Recordset());
 }
 
 }  // namespace

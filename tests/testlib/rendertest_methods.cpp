@@ -11,6 +11,7 @@
 // inputs set, "name=value" each. KUV_TEST_NOW (days since 1899-12-30), when
 // set, fixes the date and time the header shows.
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "dimmod/kuv_md_universe.h"
@@ -108,19 +109,38 @@ TRenderer& NewRenderer(IkuvInput* in, TReportRun& run) {
   return *renderer;
 }
 
-void Gmprint(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
+// A gmprint run's answer, kept while the report's layout is freed.
+struct TPagesAnswer {
+  std::unique_ptr<TMemoryStream> Data = std::make_unique<TMemoryStream>();
+  std::string Format;
+  int32_t Pages = 0, QueryMs = 0, TotalMs = 0;
+};
+
+TPagesAnswer RenderPages(IkuvInput* in) {
   TReportRun run(*in);
-  Reports::TMDDocRenderer* renderer = &NewRenderer<Reports::TMDDocRenderer>(in, run);
-  TMemoryStream data;
-  renderer->BuildPages();
-  const int32_t pages = renderer->GetPreview()->PageCount();
-  renderer->GetPreview()->SaveToStream(data);
+  Reports::TMDDocRenderer& renderer = NewRenderer<Reports::TMDDocRenderer>(in, run);
+  TPagesAnswer answer;
+  renderer.BuildPages();
+  answer.Pages = renderer.GetPreview()->PageCount();
+  renderer.GetPreview()->SaveToStream(*answer.Data);
+  answer.Format = renderer.GetFormatName();
+  answer.QueryMs = static_cast<int32_t>(renderer.QueryTime);
+  answer.TotalMs = static_cast<int32_t>(renderer.TotalTime);
+  return answer;
+}
+
+// The pages reach the answer once the layout is freed and their stream is
+// dropped, so that the host's peak holds neither beside the answer's copy.
+void Gmprint(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
+  TPagesAnswer answer = RenderPages(in);
+  Variant data(answer.Data->ToString());
+  answer.Data.reset();
   out->NewRow();
-  out->SetValue("DATA", data.ToString());
-  out->SetValue("FORMAT", renderer->GetFormatName());
-  out->SetValue("PAGES", pages);
-  out->SetValue("QUERY_MS", static_cast<int32_t>(renderer->QueryTime));
-  out->SetValue("TOTAL_MS", static_cast<int32_t>(renderer->TotalTime));
+  out->SetValue("DATA", data);
+  out->SetValue("FORMAT", answer.Format);
+  out->SetValue("PAGES", answer.Pages);
+  out->SetValue("QUERY_MS", answer.QueryMs);
+  out->SetValue("TOTAL_MS", answer.TotalMs);
 }
 
 // DATA the PDF file, PAGES its page count.

@@ -276,4 +276,14 @@ void AppendBufferedValue(const TFieldLayout& field, std::string_view value, std:
   }
 }
 
+size_t BufferedValueBytes(const TFieldLayout& field, std::string_view value) {
+  if (field.Kind == TValueKind::Text || field.Kind == TValueKind::Long) return 4 + value.size();
+  return static_cast<size_t>(field.FixedSize);
+}
+
+void ReleaseLargeScratch(std::string& bytes) {
+  if (bytes.capacity() > kKeptScratchBytes) std::string().swap(bytes);
+  else bytes.clear();
+}
+
 }  // namespace kuv

@@ -67,5 +67,11 @@ void AppendLengthPrefixed(std::string_view bytes, std::string& out);
 // up to its first NUL and a long field whole, each after its int32 length;
 // a fixed-size value as exactly its size (shorter bytes padded with zeros).
 void AppendBufferedValue(const TFieldLayout& field, std::string_view value, std::string& out);
+// The bytes AppendBufferedValue appends for that value, at most.
+size_t BufferedValueBytes(const TFieldLayout& field, std::string_view value);
+// A scratch buffer that grew past kKeptScratchBytes gives its memory back:
+// a recordset keeps no copy of the largest value it ever wrote.
+inline constexpr size_t kKeptScratchBytes = size_t{1} << 20;
+void ReleaseLargeScratch(std::string& bytes);
 
 }  // namespace kuv

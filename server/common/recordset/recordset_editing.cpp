@@ -166,6 +166,11 @@ void TkuvRecordset::PostNew() {
   CheckWritable();
   record_bytes_.clear();
   AppendNullBits(buffer_.NullBits, record_bytes_);
+  // Sized at once: a long value followed by others would double the room.
+  size_t valueBytes = 0;
+  for (int32_t i = 0; i < FieldCount(); ++i)
+    if (!buffer_.NullBits.GetBit(i)) valueBytes += BufferedValueBytes(layouts_[i], buffer_.Value(i));
+  record_bytes_.reserve(record_bytes_.size() + valueBytes);
   for (int32_t i = 0; i < FieldCount(); ++i) {
     if (buffer_.NullBits.GetBit(i)) continue;
     // A long field of a record read from the data may still be there only.
@@ -177,6 +182,8 @@ void TkuvRecordset::PostNew() {
     }
   }
   WriteRecordAt(append_position_, record_bytes_);
+  ReleaseLargeScratch(record_bytes_);
+  ReleaseLargeScratch(value_bytes_);
   FinishAppend();
 }
 
@@ -263,6 +270,7 @@ void TkuvRecordset::AppendValues(std::span<const Variant> values) {
     }
   }
   WriteRecordAt(append_position_, record_bytes_);
+  ReleaseLargeScratch(record_bytes_);
   FinishAppend();
   loaded_ = false;
 }

@@ -166,6 +166,7 @@ void TkuvRecordset::SetFieldFromVariant(int32_t position, const Variant& value) 
   value_bytes_.clear();
   WriteFieldValue(FieldDef(position), layouts_[position], value, false, value_bytes_);
   SetFieldRaw(position, value_bytes_);
+  ReleaseLargeScratch(value_bytes_);
 }
 
 void TkuvRecordset::SetNull(int32_t position) {
