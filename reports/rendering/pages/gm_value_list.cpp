@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/core/exception.h"
-#include "platform/text/ansi_case.h"
 #include "reports/rendering/pages/extended_codec.h"
 #include "server/common/streams/kuv_stream.h"
 #include "server/common/streams/variant_narrowing.h"
@@ -106,9 +105,20 @@ std::string Raw(const Variant& value, std::string_view name, size_t size) {
   if (!bytes.empty() && bytes.size() < size) throw Exception("Invalid point value: " + std::string(name));
   return bytes;
 }
+// Record names are a few characters: compared here, with a..z folded,
+// without a call per name.
+inline char Fold(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
 std::string Folded(std::string_view name) {
   std::string folded(name);
-  for (char& c : folded) c = UpperAscii(c);
+  for (char& c : folded) c = Fold(c);
   return folded;
 }
 
@@ -133,7 +143,7 @@ const TGmValueList::TEntry* TGmValueList::Find(std::string_view name) const {
     return found == index_->end() ? nullptr : &entries_[found->second];
   }
   for (const TEntry& entry : entries_)
-    if (entry.NameSize == name.size() && SameTextAscii(NameOf(entry), name)) return &entry;
+    if (SameName(NameOf(entry), name)) return &entry;
   return nullptr;
 }
 
