@@ -1,13 +1,11 @@
 #include "reports/rendering/pages/gm_value_list.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "platform/core/exception.h"
 #include "reports/rendering/pages/extended_codec.h"
 #include "server/common/streams/kuv_stream.h"
-#include "server/common/streams/variant_narrowing.h"
 
 namespace kuv {
 
@@ -48,29 +46,6 @@ std::string TypedText(std::string_view text) {
   std::string typed = std::string(TTyped(kString).Add(TextSize(text)).View());
   typed.append(text);
   return typed;
-}
-
-bool CarriedByList(TVarType type) {
-  switch (type) {
-    case varEmpty: case varNull: case varSmallint: case varInteger: case varByte: case varSingle:
-    case varDouble: case varCurrency: case varDate: case varOleStr: case varString: case varBoolean:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The carried value in the form it reads back as: integers as Integer,
-// floating values as Double, texts as String.
-std::string TypedValue(const Variant& value) {
-  switch (value.VarType()) {
-    case varEmpty: case varNull: return std::string(TTyped(value.VarType()).View());
-    case varSmallint: case varInteger: case varByte: return std::string(TTyped(kInteger).Add(int32_t(value.ToInt())).View());
-    case varSingle: case varDouble: case varCurrency: case varDate:
-      return std::string(TTyped(kDouble).Add(value.ToDouble()).View());
-    case varBoolean: return std::string(TTyped(kBoolean).Add(int16_t(value.ToBool() ? -1 : 0)).View());
-    default: return TypedText(value.RawText());
-  }
 }
 
 // A stored value read in the variant form of a tag bag: an unknown type reads as empty.
@@ -201,10 +176,6 @@ void TGmValueList::SetExtRect(std::string_view name, const TGmExtRect& value) {
   typed.Add(int32_t(4 * kExtendedBytes));
   for (Extended side : {value.Left, value.Top, value.Right, value.Bottom}) typed.AddExtended(side);
   Put(name, typed.View());
-}
-
-void TGmValueList::SetValue(std::string_view name, const Variant& value) {
-  Put(name, TypedValue(NarrowVariantForStream(value, CarriedByList, "TkuvVariantTagBag.SaveToStream")));
 }
 
 Variant TGmValueList::GetValue(std::string_view name) const { return GetValueDef(name, Variant()); }

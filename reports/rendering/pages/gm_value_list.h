@@ -53,10 +53,6 @@ class TGmValueList {
   TGmExtRect GetExtRect(std::string_view name, const TGmExtRect& def) const;
   void SetIntPoint(std::string_view name, TPoint value) { SetExtPoint(name, {Extended(value.X), Extended(value.Y)}); }
 
-  // A value of a type the form does not carry is narrowed (Int64 to Double
-  // when exact...) or refused with "Can not store a variant of type
-  // (<name>) in TkuvVariantTagBag.SaveToStream".
-  void SetValue(std::string_view name, const Variant& value);
   // Empty (unassigned) when absent; read back as the form carries it.
   Variant GetValue(std::string_view name) const;
   Variant GetValueDef(std::string_view name, const Variant& def) const;
