@@ -207,6 +207,29 @@ TEST_F(RenderReport, ClientesPorUfThroughTheHost) {
   ExpectPageLikeReference(file, 1, "clientes_por_uf-1.png", 400);
 }
 
+// "texto_longo": its text fills exactly the report's 500 pages, so the page
+// limit (500) is not passed and no notice page follows; every word of the
+// text is placed once.
+TEST_F(RenderReport, TextoLongoFillsItsFiveHundredPages) {
+  const std::string file = folder_ + "/longo.gmprint";
+  HostRun run = Render(file, "REPORT=texto_longo");
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::unique_ptr<Reports::TMDPreview> preview = LoadPages(file);
+  ASSERT_EQ(preview->PageCount(), 500);
+  auto count = [](const std::string& text, const std::string& word) {
+    int64_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+  };
+  int64_t placed = 0;
+  for (int32_t page = 1; page <= preview->PageCount(); ++page)
+    for (const std::string& text : PageTexts(*preview, page)) {
+      EXPECT_EQ(text.find("IMPORTANTE:"), std::string::npos) << "page " << page;
+      placed += count(text, "relatorio");
+    }
+  EXPECT_EQ(placed, count(ReadFileBytes(folder_ + "/reports/texto_longo.xml"), "relatorio"));
+}
+
 // The digits of a formatted number, whatever its separators; decimals
 // places after the point.
 double FormattedNumber(const std::string& text, int32_t decimals) {

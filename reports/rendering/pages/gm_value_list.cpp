@@ -1,9 +1,198 @@
 #include "reports/rendering/pages/gm_value_list.h"
 
+#include <climits>
+#include <cstring>
+
 #include "platform/core/exception.h"
 #include "reports/rendering/pages/extended_codec.h"
+#include "server/common/streams/kuv_stream.h"
 
 namespace kuv {
+
+namespace {
+
+constexpr uint16_t kBoolean = varBoolean, kInteger = varInteger, kDouble = varDouble, kString = varString;
+// A typical object record's bytes, so that most lists never grow.
+constexpr size_t kTypicalRecord = 320;
+
+// A type and a fixed-size value, laid out as written.
+class TTyped {
+ public:
+  explicit TTyped(uint16_t type) { Add(type); }
+  template <class T>
+  TTyped& Add(T value) {
+    std::memcpy(bytes_ + size_, &value, sizeof value);
+    size_ += sizeof value;
+    return *this;
+  }
+  TTyped& AddExtended(Extended value) {
+    EncodeExtended(value, bytes_ + size_);
+    size_ += kExtendedBytes;
+    return *this;
+  }
+  std::string_view View() const { return {bytes_, size_}; }
+
+ private:
+  char bytes_[2 + 4 + 4 * kExtendedBytes];
+  size_t size_ = 0;
+};
+
+int32_t TextSize(std::string_view text) {
+  if (text.size() > size_t(INT32_MAX)) throw Exception("Text too long for TkuvVariantTagBag.SaveToStream");
+  return int32_t(text.size());
+}
+
+std::string TypedText(std::string_view text) {
+  std::string typed = std::string(TTyped(kString).Add(TextSize(text)).View());
+  typed.append(text);
+  return typed;
+}
+
+// A stored value read in the variant form of a tag bag: an unknown type reads as empty.
+std::string ReadTypedValue(TkuvStream& in) {
+  const TVarType type = in.ReadWord();
+  switch (type) {
+    case varNull: return std::string(TTyped(varNull).View());
+    case varSmallint: case varInteger: case varByte: return std::string(TTyped(kInteger).Add(in.ReadInteger()).View());
+    case varSingle: case varDouble: case varCurrency: case varDate:
+      return std::string(TTyped(kDouble).Add(in.ReadDouble()).View());
+    case varOleStr: case varString: return TypedText(in.ReadExact(in.ReadInteger()));
+    case varBoolean: {
+      int16_t flag;
+      in.ReadBuffer(&flag, sizeof flag);
+      return std::string(TTyped(kBoolean).Add(int16_t(flag != 0 ? -1 : 0)).View());
+    }
+    default: return std::string(TTyped(varEmpty).View());
+  }
+}
+
+template <class T>
+T Load(const char* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+// The raw bytes of a point or rectangle value: empty when absent or empty.
+std::string Raw(const Variant& value, std::string_view name, size_t size) {
+  if (value.IsEmpty()) return {};
+  std::string bytes = value.ToString();
+  if (!bytes.empty() && bytes.size() < size) throw Exception("Invalid point value: " + std::string(name));
+  return bytes;
+}
+// Record names are a few characters: compared here, with a..z folded,
+// without a call per name.
+inline char Fold(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = Fold(c);
+  return folded;
+}
+
+}  // namespace
+
+TGmValueList::TGmValueList() : bytes_(sizeof(int32_t), '\0') {
+  bytes_.reserve(kTypicalRecord);
+  entries_.reserve(kUnindexedEntries);
+}
+
+TGmValueList::~TGmValueList() = default;
+
+void TGmValueList::Clear() {
+  bytes_.resize(sizeof(int32_t));
+  entries_.clear();
+  index_.reset();
+}
+
+const TGmValueList::TEntry* TGmValueList::Find(std::string_view name) const {
+  if (index_) {
+    auto found = index_->find(Folded(name));
+    return found == index_->end() ? nullptr : &entries_[found->second];
+  }
+  for (const TEntry& entry : entries_)
+    if (SameName(NameOf(entry), name)) return &entry;
+  return nullptr;
+}
+
+void TGmValueList::Index(size_t entry) {
+  if (!index_) {
+    if (entries_.size() <= kUnindexedEntries) return;
+    index_ = std::make_unique<std::unordered_map<std::string, size_t>>();
+    for (size_t i = 0; i + 1 < entries_.size(); ++i) index_->emplace(Folded(NameOf(entries_[i])), i);
+  }
+  index_->emplace(Folded(NameOf(entries_[entry])), entry);
+}
+
+// A value of another size moves the entries after it.
+void TGmValueList::Replace(size_t entry, std::string_view typedValue) {
+  TEntry& replaced = entries_[entry];
+  bytes_.replace(replaced.Value, replaced.ValueSize, typedValue);
+  const ptrdiff_t moved = ptrdiff_t(typedValue.size()) - ptrdiff_t(replaced.ValueSize);
+  replaced.ValueSize = typedValue.size();
+  if (moved == 0) return;
+  for (size_t i = entry + 1; i < entries_.size(); ++i) {
+    entries_[i].Name = size_t(ptrdiff_t(entries_[i].Name) + moved);
+    entries_[i].Value = size_t(ptrdiff_t(entries_[i].Value) + moved);
+  }
+}
+
+void TGmValueList::Put(std::string_view name, std::string_view typedValue) {
+  if (const TEntry* present = Find(name)) return Replace(size_t(present - entries_.data()), typedValue);
+  const int32_t nameSize = TextSize(name);
+  bytes_.append(reinterpret_cast<const char*>(&nameSize), sizeof nameSize);
+  const size_t at = bytes_.size();
+  bytes_.append(name);
+  bytes_.append(typedValue);
+  entries_.push_back({at, uint32_t(nameSize), at + name.size(), typedValue.size()});
+  Index(entries_.size() - 1);
+}
+
+void TGmValueList::SetBoolean(std::string_view name, bool value) {
+  Put(name, TTyped(kBoolean).Add(int16_t(value ? -1 : 0)).View());
+}
+
+void TGmValueList::SetInteger(std::string_view name, int32_t value) { Put(name, TTyped(kInteger).Add(value).View()); }
+
+void TGmValueList::SetExtended(std::string_view name, Extended value) {
+  Put(name, TTyped(kDouble).Add(double(value)).View());
+}
+
+void TGmValueList::SetString(std::string_view name, std::string_view value) { Put(name, TypedText(value)); }
+
+void TGmValueList::SetExtPoint(std::string_view name, TGmExtPoint value) {
+  Put(name, TTyped(kString).Add(int32_t(2 * kExtendedBytes)).AddExtended(value.X).AddExtended(value.Y).View());
+}
+
+void TGmValueList::SetExtRect(std::string_view name, const TGmExtRect& value) {
+  TTyped typed(kString);
+  typed.Add(int32_t(4 * kExtendedBytes));
+  for (Extended side : {value.Left, value.Top, value.Right, value.Bottom}) typed.AddExtended(side);
+  Put(name, typed.View());
+}
+
+Variant TGmValueList::GetValue(std::string_view name) const { return GetValueDef(name, Variant()); }
+
+Variant TGmValueList::GetValueDef(std::string_view name, const Variant& def) const {
+  const TEntry* entry = Find(name);
+  if (!entry) return def;
+  const char* value = bytes_.data() + entry->Value + sizeof(uint16_t);
+  switch (Load<uint16_t>(bytes_.data() + entry->Value)) {
+    case varNull: return Variant::Null();
+    case kInteger: return Variant(Load<int32_t>(value));
+    case kDouble: return Variant(Load<double>(value));
+    case kBoolean: return Variant(Load<int16_t>(value) != 0);
+    case kString: return Variant(std::string(value + sizeof(int32_t), entry->ValueSize - 2 - sizeof(int32_t)));
+    default: return Variant();
+  }
+}
 
 bool TGmValueList::GetBoolean(std::string_view name, bool def) const { return GetValueDef(name, def).ToBool(); }
 
@@ -19,39 +208,37 @@ std::string TGmValueList::GetString(std::string_view name, std::string_view def)
   return value.IsEmpty() ? std::string(def) : value.ToString();
 }
 
-std::string TGmValueList::Raw(std::string_view name, size_t size) const {
-  Variant value = GetValue(name);
-  if (value.IsEmpty()) return {};
-  std::string bytes = value.ToString();
-  if (!bytes.empty() && bytes.size() < size) throw Exception("Invalid point value: " + std::string(name));
-  return bytes;
-}
-
-void TGmValueList::SetExtPoint(std::string_view name, TGmExtPoint value) {
-  std::string bytes(2 * kExtendedBytes, '\0');
-  EncodeExtended(value.X, &bytes[0]);
-  EncodeExtended(value.Y, &bytes[kExtendedBytes]);
-  SetValue(name, Variant(std::move(bytes)));
-}
-
 TGmExtPoint TGmValueList::GetExtPoint(std::string_view name, TGmExtPoint def) const {
-  std::string bytes = Raw(name, 2 * kExtendedBytes);
+  std::string bytes = Raw(GetValue(name), name, 2 * kExtendedBytes);
   if (bytes.empty()) return def;
   return {DecodeExtended(&bytes[0]), DecodeExtended(&bytes[kExtendedBytes])};
 }
 
-void TGmValueList::SetExtRect(std::string_view name, const TGmExtRect& value) {
-  std::string bytes(4 * kExtendedBytes, '\0');
-  const Extended sides[] = {value.Left, value.Top, value.Right, value.Bottom};
-  for (int i = 0; i < 4; ++i) EncodeExtended(sides[i], &bytes[i * kExtendedBytes]);
-  SetValue(name, Variant(std::move(bytes)));
-}
-
 TGmExtRect TGmValueList::GetExtRect(std::string_view name, const TGmExtRect& def) const {
-  std::string bytes = Raw(name, 4 * kExtendedBytes);
+  std::string bytes = Raw(GetValue(name), name, 4 * kExtendedBytes);
   if (bytes.empty()) return def;
   return {DecodeExtended(&bytes[0]), DecodeExtended(&bytes[kExtendedBytes]), DecodeExtended(&bytes[2 * kExtendedBytes]),
           DecodeExtended(&bytes[3 * kExtendedBytes])};
+}
+
+void TGmValueList::SaveToStream(TStream& stream) const {
+  const int32_t count = Count();
+  std::memcpy(bytes_.data(), &count, sizeof count);
+  stream.WriteBuffer(bytes_.data(), int64_t(bytes_.size()));
+}
+
+bool TGmValueList::LoadFromStream(TStream& stream) {
+  Clear();
+  TkuvStream in(stream);
+  int32_t count;
+  if (in.Read(&count, sizeof count) != sizeof count) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    std::string name = in.ReadExact(in.ReadInteger());
+    std::string typed = ReadTypedValue(in);
+    if (Find(name)) throw Exception("Duplicated item: " + name);
+    Put(name, typed);
+  }
+  return true;
 }
 
 }  // namespace kuv

@@ -1,6 +1,7 @@
 #pragma once
-// TGmValueList: the named-value list of every page record, a variant tag
-// bag with typed accessors. Forms in the bag:
+// TGmValueList: the named-value list of every page record, in the byte form
+// of a variant tag bag (count, then per entry: name, 16-bit variant type,
+// value), with typed accessors. Forms in the list:
 //
 //   accessor          variant type   bytes
 //   boolean           11             2
@@ -14,23 +15,37 @@
 // Each getter answers its default when the name is absent; a point or
 // rectangle getter also when the stored text is empty, and otherwise takes
 // exactly 20 or 40 bytes (a shorter text raises "Invalid point value").
+//
+// Every finished page writes one list per object, so the list keeps its
+// record already encoded: a setter appends (or overwrites) bytes and saving
+// is one write. Names compare with a..z folded; a name set again keeps its
+// place and takes the new value.
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
+#include "platform/core/stream.h"
+#include "platform/values/variant.h"
 #include "reports/rendering/pages/gm_units.h"
-#include "server/common/streams/variant_tag_bag.h"
 
 namespace kuv {
 
-class TGmValueList : public TkuvVariantTagBag {
+class TGmValueList {
  public:
-  void SetBoolean(std::string_view name, bool value) { SetValue(name, Variant(value)); }
+  TGmValueList();
+  ~TGmValueList();
+  TGmValueList(const TGmValueList&) = delete;
+  TGmValueList& operator=(const TGmValueList&) = delete;
+
+  void SetBoolean(std::string_view name, bool value);
   bool GetBoolean(std::string_view name, bool def) const;
-  void SetInteger(std::string_view name, int32_t value) { SetValue(name, Variant(value)); }
+  void SetInteger(std::string_view name, int32_t value);
   int32_t GetInteger(std::string_view name, int32_t def) const;
-  void SetExtended(std::string_view name, Extended value) { SetValue(name, Variant(double(value))); }
+  void SetExtended(std::string_view name, Extended value);
   Extended GetExtended(std::string_view name, Extended def) const;
-  void SetString(std::string_view name, std::string_view value) { SetValue(name, Variant(value)); }
+  void SetString(std::string_view name, std::string_view value);
   std::string GetString(std::string_view name, std::string_view def) const;
   void SetExtPoint(std::string_view name, TGmExtPoint value);
   TGmExtPoint GetExtPoint(std::string_view name, TGmExtPoint def) const;
@@ -38,9 +53,40 @@ class TGmValueList : public TkuvVariantTagBag {
   TGmExtRect GetExtRect(std::string_view name, const TGmExtRect& def) const;
   void SetIntPoint(std::string_view name, TPoint value) { SetExtPoint(name, {Extended(value.X), Extended(value.Y)}); }
 
+  // Empty (unassigned) when absent; read back as the form carries it.
+  Variant GetValue(std::string_view name) const;
+  Variant GetValueDef(std::string_view name, const Variant& def) const;
+  int32_t Count() const { return int32_t(entries_.size()); }
+  void Clear();
+
+  void SaveToStream(TStream& stream) const;
+  // Empties the list and reads one; false when the count cannot be read. A
+  // truncated entry raises the stream's read error, a repeated name
+  // "Duplicated item: " + name.
+  bool LoadFromStream(TStream& stream);
+
  private:
-  // The raw bytes under name: empty when absent or empty.
-  std::string Raw(std::string_view name, size_t size) const;
+  // Where an entry lies in bytes_: its name, then its type and value.
+  struct TEntry {
+    size_t Name;
+    uint32_t NameSize;
+    size_t Value;  // at the 16-bit type
+    size_t ValueSize;  // type included
+  };
+  // Past this many entries names are found through an index.
+  static constexpr size_t kUnindexedEntries = 16;
+
+  std::string_view NameOf(const TEntry& entry) const { return {bytes_.data() + entry.Name, entry.NameSize}; }
+  const TEntry* Find(std::string_view name) const;
+  // Puts the encoded type and value under name: in place of its old value, else at the end.
+  void Put(std::string_view name, std::string_view typedValue);
+  void Index(size_t entry);
+  void Replace(size_t entry, std::string_view typedValue);
+
+  // The record as written, its count first (filled in when saved).
+  mutable std::string bytes_;
+  std::vector<TEntry> entries_;
+  std::unique_ptr<std::unordered_map<std::string, size_t>> index_;
 };
 
 }  // namespace kuv

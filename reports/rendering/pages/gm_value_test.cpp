@@ -90,5 +90,89 @@ TEST(GmValueList, AnswersDefaultsForAbsentOrEmptyNamesAndRefusesShortPoints) {
   EXPECT_THROW(list.GetExtPoint("S", {}), Exception);
 }
 
+// A name set again keeps its place; a value of another size moves the
+// entries after it, whose values must still read and write whole.
+TEST(GmValueList, ANameSetAgainKeepsItsPlaceWhateverItsNewSize) {
+  TGmValueList list;
+  list.SetString("T", "ab");
+  list.SetInteger("F", 7);
+  list.SetBoolean("C", true);
+  list.SetString("t", "longer text");
+  list.SetInteger("f", 8);
+  list.SetString("T", "");
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.GetInteger("F", 0), 8);
+  EXPECT_TRUE(list.GetBoolean("C", false));
+  TMemoryStream out;
+  list.SaveToStream(out);
+  EXPECT_EQ(out.ToString(), I32(3) + test::TextEntry("T", "") + test::IntEntry("F", 8) + test::BoolEntry("C", true));
+}
+
+// Past sixteen names the list finds them through an index: setting again,
+// reading, saving and loading agree with the first names' way.
+TEST(GmValueList, ManyNamesAreFoundSetAgainAndReadBack) {
+  TGmValueList list;
+  for (int32_t i = 0; i < 40; ++i) list.SetIntPoint("XY" + std::to_string(i), {i, 1});
+  list.SetIntPoint("xy3", {2, 2});
+  list.SetString("Xy30", "");
+  EXPECT_EQ(list.Count(), 40);
+  TMemoryStream out;
+  list.SaveToStream(out);
+  out.SetPosition(0);
+  TGmValueList read;
+  ASSERT_TRUE(read.LoadFromStream(out));
+  EXPECT_EQ(read.Count(), 40);
+  EXPECT_EQ(read.GetExtPoint("XY3", {}), (TGmExtPoint{2, 2}));
+  EXPECT_EQ(read.GetExtPoint("xy30", {9, 9}), (TGmExtPoint{9, 9}));
+  EXPECT_EQ(read.GetExtPoint("XY39", {}), (TGmExtPoint{39, 1}));
+  EXPECT_TRUE(read.GetValue("XY40").IsEmpty());
+}
+
+// A stored record may carry any of the tag bag's types; each reads back in
+// the form the list writes (Integer, Double, String, Empty).
+TEST(GmValueList, ReadsEveryStoredTypeInTheFormItWrites) {
+  std::string eight(8, '\0');
+  const double half = 0.5;
+  __builtin_memcpy(eight.data(), &half, 8);
+  TMemoryStream in(I32(4) + test::Name("S") + test::U16(2) + I32(-3) + test::Name("C") + test::U16(6) + eight +
+                   test::Name("O") + test::U16(8) + I32(2) + "ok" + test::Name("V") + test::U16(12));
+  TGmValueList read;
+  ASSERT_TRUE(read.LoadFromStream(in));
+  EXPECT_EQ(read.GetInteger("S", 0), -3);
+  EXPECT_EQ(read.GetExtended("C", 0), 0.5);
+  EXPECT_EQ(read.GetString("O", ""), "ok");
+  EXPECT_TRUE(read.GetValue("V").IsEmpty());
+  TMemoryStream out;
+  read.SaveToStream(out);
+  EXPECT_EQ(out.ToString(), I32(4) + test::IntEntry("S", -3) + test::DoubleEntry("C", 0.5) + test::TextEntry("O", "ok") +
+                                test::Name("V") + test::U16(0));
+}
+
+TEST(GmValueList, RefusesRepeatedNamesAndTruncatedRecords) {
+  struct Case {
+    const char* Why;
+    std::string Bytes;
+    const char* Message;
+  } cases[] = {
+      {"repeated", I32(2) + test::IntEntry("A", 1) + test::IntEntry("a", 2), "Duplicated item: a"},
+      {"cut value", I32(1) + test::Name("A") + test::U16(3) + "\x01", nullptr},
+      {"cut name", I32(1) + I32(50) + "A", nullptr},
+  };
+  for (const Case& c : cases) {
+    TMemoryStream in(c.Bytes);
+    TGmValueList read;
+    try {
+      read.LoadFromStream(in);
+      ADD_FAILURE() << c.Why;
+    } catch (const Exception& e) {
+      if (c.Message) {
+        EXPECT_STREQ(e.what(), c.Message) << c.Why;
+      }
+    }
+  }
+  TMemoryStream empty;
+  EXPECT_FALSE(TGmValueList().LoadFromStream(empty));
+}
+
 }  // namespace
 }  // namespace kuv
