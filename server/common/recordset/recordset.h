@@ -433,6 +433,11 @@ class TkuvRecordset : public TkuvBlobSource {
     if (!loaded_ && !appending_) ReadCurrentRecord();
   }
   void ReadIndexEntry(int32_t position, TIndexEntry& entry);
+  // Reads the current record's index entry into current_entry_.
+  void ReadCurrentEntry();
+  // Where a leading fixed-size field of the current record, not loaded, lies
+  // in its bytes (read where they lie, valid until the next read of the data).
+  TPrefixPlace PlaceUnloaded(int32_t position, TStoredField& placed);
   // Loads a byte at each end of the kTouchBatch records from the current one
   // on that the data window holds, all together: their cache and TLB misses
   // overlap instead of coming one record at a time.

@@ -442,6 +442,31 @@ TEST(Recordset, AppendPostAndCancel) {
   EXPECT_EQ(recordset->GetValue("ID").ToInt(), 3) << "a cancelled edit reads the stored record again";
 }
 
+// A number read alone leaves the record's other fields unlocated: an edit
+// or an update that follows must still write this record's values, not the
+// record read before it.
+TEST(Recordset, UpdatesAfterReadingOneNumberKeepTheRecord) {
+  auto recordset = MakeRecordset({{"ID", 'N'}, {"F", 'N', 15, 2}, {"NAME", 'A', 20}});
+  recordset->AppendValues(Row({1, 1.5, "one"}));
+  recordset->AppendValues(Row({2, Variant(), "two"}));
+  recordset->AppendValues(Row({3, 3.5, "three"}));
+  recordset->First();
+  EXPECT_EQ(recordset->GetValueByIndex(2).ToString(), "one");
+  recordset->Next();
+  EXPECT_EQ(recordset->GetValueByIndex(0).ToInt(), 2);
+  recordset->Update();
+  recordset->Next();
+  EXPECT_EQ(recordset->GetValueByIndex(1).ToDouble(), 3.5);
+  recordset->SetValue("ID", 30);
+  recordset->Update();
+  std::vector<std::string> rows;
+  for (recordset->First(); !recordset->Eof(); recordset->Next()) {
+    rows.push_back(recordset->GetValue("ID").ToString() + ";" + recordset->GetValue("F").ToString() + ";" +
+                   recordset->GetValue("NAME").ToString());
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"1;1.5;one", "2;;two", "30;3.5;three"}));
+}
+
 TEST(Recordset, EditsMoveTheRecordsBehindOrAppendWithAppendOnly) {
   for (bool appendOnly : {false, true}) {
     auto recordset = ThreeRecords();
