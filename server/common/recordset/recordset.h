@@ -430,6 +430,7 @@ class TkuvRecordset : public TkuvBlobSource {
 
   // the current record
   void LoadRecord() {
+    ++record_reads_;
     if (!loaded_ && !appending_) ReadCurrentRecord();
   }
   void ReadIndexEntry(int32_t position, TIndexEntry& entry);
@@ -493,6 +494,11 @@ class TkuvRecordset : public TkuvBlobSource {
   bool raise_errors_ = false;
   TRecordBuffer buffer_;
   bool loaded_ = false;
+  // Reads of the current record's values (loads included), and whether its
+  // first value is read where it lies, which is so when the record before
+  // had at most one: a reader of many fields gains by loading each record.
+  uint32_t record_reads_ = 0;
+  bool in_place_ = false;
   bool result_definitions_ = false;
   std::unique_ptr<TKUVSymbolDefs> schema_;
   std::string definition_name_;

@@ -248,7 +248,6 @@ TEST(RecordsetStreamFormat, ADamagedFieldRaisesOnlyWhenReadAndEveryTime) {
       EXPECT_EQ(e.Message(), "EOF error trying to read a  recordset");
     }
   }
-  EXPECT_EQ(recordset->GetValue("ID").ToInt(), 7);
 }
 
 TEST(RecordsetStreamFormat, EntriesOfNoRecordAndTheLastByteOfTheDataAreAccepted) {

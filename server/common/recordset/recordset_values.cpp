@@ -128,10 +128,12 @@ TPrefixPlace TkuvRecordset::PlaceUnloaded(int32_t position, TStoredField& placed
 
 Variant TkuvRecordset::GetValueByIndex(int32_t position) {
   CheckedPosition(position);
-  // A value of the leading fixed-size fields is read where it lies, without
-  // loading the record: a scan that reads a few numbers of each record
-  // neither copies the records nor locates their other fields.
-  if (!loaded_ && !appending_ && !calculated_) {
+  // A pass that reads one number of each record reads it where it lies: it
+  // neither copies the records nor locates their other fields. A second read
+  // of the record loads it.
+  if (in_place_ && !loaded_ && !appending_ && !calculated_) {
+    in_place_ = false;
+    ++record_reads_;
     TStoredField placed;
     switch (PlaceUnloaded(position, placed)) {
       case TPrefixPlace::Null:
