@@ -163,11 +163,7 @@ namespace {
 // to count when none of them is null, else none.
 size_t PlacedByPrefix(const uint8_t* bits, const TFixedPrefix& prefix, size_t count) {
   size_t fixed = std::min(prefix.Offsets.size() - 1, count);
-  for (size_t byte = 0; byte < fixed / 8; ++byte) {
-    if (bits[byte]) return 0;
-  }
-  if (fixed % 8 && (bits[fixed / 8] & ((1u << (fixed % 8)) - 1))) return 0;
-  return fixed;
+  return NoneNullBefore(bits, fixed) ? fixed : 0;
 }
 }  // namespace
 
@@ -193,8 +189,13 @@ void ReadRecordLocated(TStream& data, TReadWindow& window, int64_t offset, int64
     ReadRecord(data, window, offset, length, fields, eagerBlobs, buffer);
     return;
   }
-  // One copy of the whole record: the window's bytes may go with its next read.
-  buffer.Record.assign(reinterpret_cast<const char*>(window.At(data, offset, length)), static_cast<size_t>(length));
+  // One copy of the whole record: the window's bytes may go with its next
+  // read. Records of a table mostly have one length: the string is then only
+  // overwritten.
+  const uint8_t* bytes = window.At(data, offset, length);
+  auto size = static_cast<size_t>(length);
+  if (buffer.Record.size() != size) buffer.Record.resize(size);
+  std::memcpy(buffer.Record.data(), bytes, size);
   const auto* record = reinterpret_cast<const uint8_t*>(buffer.Record.data());
   try {
     LocateFields(record, length, fields, buffer.Located, prefix);

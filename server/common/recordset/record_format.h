@@ -52,6 +52,39 @@ void ReadRecordLocated(TStream& data, TReadWindow& window, int64_t offset, int64
                        std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer,
                        const TFixedPrefix& prefix = {});
 
+// Whether none of the first count fields is null in the null bits.
+inline bool NoneNullBefore(const uint8_t* bits, size_t count) {
+  for (size_t byte = 0; byte < count / 8; ++byte) {
+    if (bits[byte]) return false;
+  }
+  return count % 8 == 0 || (bits[count / 8] & ((1u << (count % 8)) - 1)) == 0;
+}
+
+// What the null bits of a record (length bytes, of a layout of fieldCount
+// fields) alone tell of one of its leading fixed-size fields, so that a
+// reader of that one value neither copies the record nor locates the rest.
+enum class TPrefixPlace {
+  Null,    // its bit is set
+  Placed,  // no field before it is null: it lies at its prefix offset
+  Walk,    // the fields must be walked: a null before it, a field past the
+           // prefix, or a record whose bits or length the walk would refuse
+};
+
+inline TPrefixPlace PlaceInPrefix(const uint8_t* record, int64_t length, size_t fieldCount,
+                                  const TFixedPrefix& prefix, size_t field, TStoredField& out) {
+  if (field + 1 >= prefix.Offsets.size() || length < 1) return TPrefixPlace::Walk;
+  size_t n = record[0];
+  if (n % 4 != 0 || n * 8 < fieldCount || static_cast<int64_t>(n) > length - 1) return TPrefixPlace::Walk;
+  const uint8_t* bits = record + 1;
+  if ((bits[field / 8] >> (field % 8)) & 1) return TPrefixPlace::Null;
+  if (!NoneNullBefore(bits, field)) return TPrefixPlace::Walk;
+  int64_t at = 1 + static_cast<int64_t>(n) + prefix.Offsets[field];
+  int32_t size = prefix.Offsets[field + 1] - prefix.Offsets[field];
+  if (length - at < size) return TPrefixPlace::Walk;
+  out = {record + at, size};
+  return TPrefixPlace::Placed;
+}
+
 // Finds every field of the record held whole at record (length bytes) in
 // place, without copying: out gets one entry per field. Raises as
 // ReadRecord does for a damaged or short record. prefix (of the layout that

@@ -75,6 +75,56 @@ TEST(RecordFormat, ARecordShorterThanItsPrefixIsDamaged) {
   for (bool withPrefix : {false, true}) EXPECT_THROW(Locate(shortRecord, layout, withPrefix), Exception);
 }
 
+// One leading field placed from the null bits alone lies where the walk
+// finds it; a null before it, a field past the prefix and a record the walk
+// refuses are left to the walk.
+TEST(RecordFormat, ALeadingFieldIsPlacedFromTheNullBitsAlone) {
+  TPrefixLayout layout;
+  TFixedPrefix prefix(layout.Fields);
+  const std::string noneNull =
+      test::Bytes({4, 0, 0, 0, 0, 7, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 2, 0, 0, 0, 'a', 'b', 9, 0, 0, 0});
+  // Past the prefix, the text's length is negative: only the walk sees it.
+  const std::string damagedText = test::Bytes({4, 0, 0, 0, 0, 7, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 0xFF, 0xFF, 0xFF});
+  const std::string kSecond = test::Bytes({1, 2, 3, 4, 5, 6, 7, 8});
+  struct TCase {
+    const char* Name;
+    std::string Record;
+    size_t Field;
+    std::string Expected;  // "walk", "null" or the field's bytes
+  } cases[] = {
+      {"first of none null", noneNull, 0, test::Bytes({7, 0, 0, 0})},
+      {"second of none null", noneNull, 1, kSecond},
+      {"the text", noneNull, 2, "walk"},
+      {"after the text", noneNull, 3, "walk"},
+      {"itself null", test::Bytes({4, 1, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 9, 0, 0, 0}), 0, "null"},
+      {"a null before it", test::Bytes({4, 1, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 9, 0, 0, 0}), 1, "walk"},
+      {"a null after it", test::Bytes({4, 2, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0}), 0, test::Bytes({7, 0, 0, 0})},
+      {"damaged after it", damagedText, 1, kSecond},
+      {"one byte short of it", test::Bytes({4, 0, 0, 0, 0, 7, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7}), 1, "walk"},
+      {"bit count not a multiple of 4", test::Bytes({3, 0, 0, 0, 7, 0, 0, 0}), 0, "walk"},
+      {"bit count of no field", test::Bytes({0, 7, 0, 0, 0}), 0, "walk"},
+      {"bits past the record", test::Bytes({8, 0, 0, 0, 0}), 0, "walk"},
+      {"empty", "", 0, "walk"},
+  };
+  for (const TCase& c : cases) {
+    TStoredField placed{reinterpret_cast<const uint8_t*>("untouched"), 9};
+    TPrefixPlace place = PlaceInPrefix(reinterpret_cast<const uint8_t*>(c.Record.data()),
+                                       static_cast<int64_t>(c.Record.size()), layout.Fields.size(), prefix, c.Field, placed);
+    const std::string& expected = c.Expected;
+    if (expected == "walk" || expected == "null") {
+      EXPECT_EQ(place, expected == "walk" ? TPrefixPlace::Walk : TPrefixPlace::Null) << c.Name;
+      EXPECT_EQ(Field(placed), "untouched") << c.Name;
+      continue;
+    }
+    ASSERT_EQ(place, TPrefixPlace::Placed) << c.Name;
+    EXPECT_EQ(Field(placed), expected) << c.Name;
+    if (c.Record != damagedText) {
+      EXPECT_EQ(Field(Locate(c.Record, layout, false)[c.Field]), expected) << c.Name;
+    }
+  }
+  EXPECT_THROW(Locate(damagedText, layout, true), Exception);
+}
+
 // The recordset reads its records through the prefix: values written with
 // nulls in and after it (and an empty text, which is not null) read back as
 // written.

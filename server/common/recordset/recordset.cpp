@@ -198,6 +198,8 @@ void TkuvRecordset::GoTo(int32_t position) {
   if (appending_) PostPending();
   current_ = position;
   loaded_ = false;
+  in_place_ = record_reads_ <= 1;
+  record_reads_ = 0;
   buffer_.ForgetBlobPositions();
 }
 

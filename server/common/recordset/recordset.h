@@ -430,9 +430,15 @@ class TkuvRecordset : public TkuvBlobSource {
 
   // the current record
   void LoadRecord() {
+    ++record_reads_;
     if (!loaded_ && !appending_) ReadCurrentRecord();
   }
   void ReadIndexEntry(int32_t position, TIndexEntry& entry);
+  // Reads the current record's index entry into current_entry_.
+  void ReadCurrentEntry();
+  // Where a leading fixed-size field of the current record, not loaded, lies
+  // in its bytes (read where they lie, valid until the next read of the data).
+  TPrefixPlace PlaceUnloaded(int32_t position, TStoredField& placed);
   // Loads a byte at each end of the kTouchBatch records from the current one
   // on that the data window holds, all together: their cache and TLB misses
   // overlap instead of coming one record at a time.
@@ -488,6 +494,11 @@ class TkuvRecordset : public TkuvBlobSource {
   bool raise_errors_ = false;
   TRecordBuffer buffer_;
   bool loaded_ = false;
+  // Reads of the current record's values (loads included), and whether its
+  // first value is read where it lies, which is so when the record before
+  // had at most one: a reader of many fields gains by loading each record.
+  uint32_t record_reads_ = 0;
+  bool in_place_ = false;
   bool result_definitions_ = false;
   std::unique_ptr<TKUVSymbolDefs> schema_;
   std::string definition_name_;

@@ -233,6 +233,23 @@ TEST(RecordsetStreamFormat, DamagedRecordsRaiseTheReadError) {
   }
 }
 
+// A number read where it lies is served before the rest of the record is
+// looked at; the damaged text behind it raises whenever it is read.
+TEST(RecordsetStreamFormat, ADamagedFieldRaisesOnlyWhenReadAndEveryTime) {
+  const std::string record = Bytes({4, 0, 0, 0, 0}) + LE<int32_t>(7) + LE<int32_t>(-1);
+  auto recordset = MakeRecordset({{"ID", 'N'}, {"NAME", 'A', 10}});
+  Load(*recordset, Stream(record, Entry(0, static_cast<int32_t>(record.size()))));
+  EXPECT_EQ(recordset->GetValue("ID").ToInt(), 7);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      recordset->GetValue("NAME");
+      ADD_FAILURE() << attempt;
+    } catch (const EkuvRecordsetError& e) {
+      EXPECT_EQ(e.Message(), "EOF error trying to read a  recordset");
+    }
+  }
+}
+
 TEST(RecordsetStreamFormat, EntriesOfNoRecordAndTheLastByteOfTheDataAreAccepted) {
   const std::string record = Bytes({4, 0xFE, 0xFF, 0xFF, 0xFF}) + LE<int32_t>(7);
   auto recordset = MakeRecordset({{"ID", 'N'}});

@@ -442,6 +442,63 @@ TEST(Recordset, AppendPostAndCancel) {
   EXPECT_EQ(recordset->GetValue("ID").ToInt(), 3) << "a cancelled edit reads the stored record again";
 }
 
+// Passes that read one value of each record read it where it lies, passes
+// that read many load each record; a pass that changes from one to the
+// other, or reads another field than the pass before, reads the same values.
+TEST(Recordset, PassesOfOneValueAndOfManyReadTheSameValues) {
+  auto recordset = MakeRecordset({{"ID", 'N'}, {"F", 'N', 15, 2}, {"NAME", 'A', 20}});
+  recordset->AppendValues(Row({1, 1.5, "a"}));
+  recordset->AppendValues(Row({Variant(), 2.5, "b"}));
+  recordset->AppendValues(Row({3, Variant(), Variant()}));
+  recordset->AppendValues(Row({4, 4.5, "d"}));
+  auto text = [](const Variant& value) { return value.IsEmpty() ? std::string("-") : value.ToString(); };
+  auto pass = [&](std::initializer_list<int32_t> fields, bool nullOfF) {
+    std::string read;
+    for (recordset->First(); !recordset->Eof(); recordset->Next()) {
+      for (int32_t field : fields) read += text(recordset->GetValueByIndex(field)) + ",";
+      if (nullOfF) read += recordset->IsNull(1) ? "null," : "set,";
+      read += ";";
+    }
+    return read;
+  };
+  EXPECT_EQ(pass({1}, false), "1.5,;2.5,;-,;4.5,;");
+  EXPECT_EQ(pass({0, 1, 2}, false), "1,1.5,a,;-,2.5,b,;3,-,-,;4,4.5,d,;");
+  EXPECT_EQ(pass({0}, false), "1,;-,;3,;4,;");
+  EXPECT_EQ(pass({0}, true), "1,set,;-,set,;3,null,;4,set,;");
+  EXPECT_EQ(pass({2}, false), "a,;b,;-,;d,;");
+  EXPECT_EQ(pass({1}, false), "1.5,;2.5,;-,;4.5,;");
+  recordset->GoTo(1);
+  EXPECT_EQ(text(recordset->GetValueByIndex(1)), "2.5");
+  recordset->GoTo(0);
+  EXPECT_EQ(text(recordset->GetValueByIndex(0)), "1");
+  EXPECT_EQ(recordset->FieldText(2), "a");
+}
+
+// A number read alone leaves the record's other fields unlocated: an edit
+// or an update that follows must still write this record's values, not the
+// record read before it.
+TEST(Recordset, UpdatesAfterReadingOneNumberKeepTheRecord) {
+  auto recordset = MakeRecordset({{"ID", 'N'}, {"F", 'N', 15, 2}, {"NAME", 'A', 20}});
+  recordset->AppendValues(Row({1, 1.5, "one"}));
+  recordset->AppendValues(Row({2, Variant(), "two"}));
+  recordset->AppendValues(Row({3, 3.5, "three"}));
+  recordset->First();
+  EXPECT_EQ(recordset->GetValueByIndex(2).ToString(), "one");
+  recordset->Next();
+  EXPECT_EQ(recordset->GetValueByIndex(0).ToInt(), 2);
+  recordset->Update();
+  recordset->Next();
+  EXPECT_EQ(recordset->GetValueByIndex(1).ToDouble(), 3.5);
+  recordset->SetValue("ID", 30);
+  recordset->Update();
+  std::vector<std::string> rows;
+  for (recordset->First(); !recordset->Eof(); recordset->Next()) {
+    rows.push_back(recordset->GetValue("ID").ToString() + ";" + recordset->GetValue("F").ToString() + ";" +
+                   recordset->GetValue("NAME").ToString());
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"1;1.5;one", "2;;two", "30;3.5;three"}));
+}
+
 TEST(Recordset, EditsMoveTheRecordsBehindOrAppendWithAppendOnly) {
   for (bool appendOnly : {false, true}) {
     auto recordset = ThreeRecords();

@@ -44,13 +44,20 @@ void TkuvRecordset::TouchAhead() {
   touched_bytes_ = sum;
 }
 
+void TkuvRecordset::ReadCurrentEntry() {
+  if (current_ < 0 || current_ >= count_) {
+    current_entry_ = {0, 0};
+    return;
+  }
+  ReadIndexEntry(current_, current_entry_);
+  // Records read in index order after a sort lie scattered over the data.
+  if (current_ < touched_from_ || current_ >= touched_to_) TouchAhead();
+}
+
 void TkuvRecordset::ReadCurrentRecord() {
   try {
     buffer_.ForgetBlobPositions();
-    if (current_ >= 0 && current_ < count_) ReadIndexEntry(current_, current_entry_);
-    else current_entry_ = {0, 0};
-    // Records read in index order after a sort lie scattered over the data.
-    if (current_ >= 0 && current_ < count_ && (current_ < touched_from_ || current_ >= touched_to_)) TouchAhead();
+    ReadCurrentEntry();
     if (current_entry_.Offset < 0 || current_entry_.Length < 1) {
       buffer_.NullBits.SetAll(true);
     } else {
@@ -105,8 +112,39 @@ Variant TkuvRecordset::GetValue(std::string_view name) {
   return GetValueByIndex(position);
 }
 
+TPrefixPlace TkuvRecordset::PlaceUnloaded(int32_t position, TStoredField& placed) {
+  try {
+    ReadCurrentEntry();
+    if (current_entry_.Offset < 0 || current_entry_.Length < 1 || current_entry_.Length > kWholeRecordBytes) {
+      return TPrefixPlace::Walk;
+    }
+    const uint8_t* record = data_window_.At(*data_, current_entry_.Offset, current_entry_.Length);
+    return PlaceInPrefix(record, current_entry_.Length, layouts_.size(), fixed_prefix_, static_cast<size_t>(position),
+                         placed);
+  } catch (const std::exception&) {
+    RaiseReadError();
+  }
+}
+
 Variant TkuvRecordset::GetValueByIndex(int32_t position) {
   CheckedPosition(position);
+  // A pass that reads one number of each record reads it where it lies: it
+  // neither copies the records nor locates their other fields. A second read
+  // of the record loads it.
+  if (in_place_ && !loaded_ && !appending_ && !calculated_) {
+    in_place_ = false;
+    ++record_reads_;
+    TStoredField placed;
+    switch (PlaceUnloaded(position, placed)) {
+      case TPrefixPlace::Null:
+        return Variant();
+      case TPrefixPlace::Placed:
+        return StoredBytesToVariant(layouts_[position], {reinterpret_cast<const char*>(placed.Data),
+                                                         static_cast<size_t>(placed.Size)});
+      case TPrefixPlace::Walk:
+        break;
+    }
+  }
   LoadRecord();
   if (calculated_) extension_->ComputeField(position);
   if (buffer_.NullBits.GetBit(position)) return Variant();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/core/exception.h"
+#include "server/common/defs/interface_defs_source.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/remote/block_compression.h"
 #include "server/common/remote/transport_errors.h"
@@ -130,7 +131,9 @@ void TkuvPackageReader::ReadRecordsetFrame(int32_t marker, const TRecordsetLoade
 }
 
 void TkuvPackageReader::LoadRecordset(TkuvRecordset& recordset) {
-  if (recordset.DefinitionName().empty()) {
+  // A process without an interface registry (a plain client) knows no
+  // interface: the attempt would only raise and unwind, on every answer.
+  if (recordset.DefinitionName().empty() && InterfaceDefsSource()) {
     try {
       recordset.SetDefinitionName(last_header_.MethodName());
     } catch (const Exception&) {
