@@ -134,10 +134,23 @@ TDeviceContext& TCustomHLGrid::MeasureContext() {
   return *measure_;
 }
 
+void TCustomHLGrid::SetMeasureContext(std::unique_ptr<TDeviceContext> dc) {
+  measure_ = std::move(dc);
+  textWidths_.clear();
+}
+
 int32_t TCustomHLGrid::TextWidth(const TCanvasFont& font, const std::string& text) {
+  // Every part of the font a measure depends on (the colour is not one).
+  std::string key = font.Name + '\0' + std::to_string(font.Points) + '\0' + std::to_string(font.Escapement) + '\0' +
+                    std::to_string(font.PixelsPerInch) + '\0' + static_cast<char>('0' + font.Bold) +
+                    static_cast<char>('0' + font.Italic) + static_cast<char>('0' + font.Underline) +
+                    static_cast<char>('0' + font.StrikeOut) + '\0' + text;
+  if (const auto found = textWidths_.find(key); found != textWidths_.end()) return found->second;
   TCanvas canvas(&MeasureContext());
   canvas.Font = font;
-  return canvas.TextWidth(text);
+  const int32_t width = canvas.TextWidth(text);
+  textWidths_.emplace(std::move(key), width);
+  return width;
 }
 
 int32_t TCustomHLGrid::TextHeight(const TCanvasFont& font, const std::string& text) {
