@@ -129,6 +129,19 @@ TField* TCustomHLGrid::SelectedField() {
 
 void TCustomHLGrid::SetSelectedIndex(int32_t index) { SelectCell(DataToRawColumn(index), Row()); }
 
+namespace {
+
+// Every grid's own cairo context measures alike, so the grids of a thread
+// share what theirs measured; the entries go when they pass a bound.
+constexpr size_t kMaxSharedTextWidths = 4096;
+
+std::unordered_map<std::string, int32_t>& SharedTextWidths() {
+  thread_local std::unordered_map<std::string, int32_t> widths;
+  return widths;
+}
+
+}  // namespace
+
 TDeviceContext& TCustomHLGrid::MeasureContext() {
   if (!measure_) measure_ = std::make_unique<TCairoDC>(1, 1);
   return *measure_;
@@ -136,6 +149,7 @@ TDeviceContext& TCustomHLGrid::MeasureContext() {
 
 void TCustomHLGrid::SetMeasureContext(std::unique_ptr<TDeviceContext> dc) {
   measure_ = std::move(dc);
+  ownMeasure_ = measure_ != nullptr;
   textWidths_.clear();
 }
 
@@ -145,11 +159,13 @@ int32_t TCustomHLGrid::TextWidth(const TCanvasFont& font, const std::string& tex
                     std::to_string(font.PixelsPerInch) + '\0' + static_cast<char>('0' + font.Bold) +
                     static_cast<char>('0' + font.Italic) + static_cast<char>('0' + font.Underline) +
                     static_cast<char>('0' + font.StrikeOut) + '\0' + text;
-  if (const auto found = textWidths_.find(key); found != textWidths_.end()) return found->second;
+  std::unordered_map<std::string, int32_t>& widths = ownMeasure_ ? textWidths_ : SharedTextWidths();
+  if (const auto found = widths.find(key); found != widths.end()) return found->second;
   TCanvas canvas(&MeasureContext());
   canvas.Font = font;
   const int32_t width = canvas.TextWidth(text);
-  textWidths_.emplace(std::move(key), width);
+  if (!ownMeasure_ && widths.size() >= kMaxSharedTextWidths) widths.clear();
+  widths.emplace(std::move(key), width);
   return width;
 }
 
