@@ -8,8 +8,9 @@
 // The refresh is one call: it selects the due rows, loads the universe,
 // reads and loads each page, runs its items as ana (each item compiled in
 // the page for its columns, then compiled and run by the server's query
-// route, its answer written to the request cache) and writes each outcome
-// to its row, all in the call's one transaction. "mdq.run" is 100 calls,
+// route, its answer written over its request-cache entry) and writes each
+// page's outcomes to their rows with one update, all in the call's one
+// transaction. "mdq.run" is 100 calls,
 // each its own task and transaction, compiling and running one query.
 // Under load the second side's commits wait on the disk more: compare the
 // CPU times as well.

@@ -8,8 +8,8 @@
 #include "platform/core/istream.h"
 #include "platform/core/stream.h"
 #include "platform/core/stream_rest.h"
-#include "platform/os/atomic_file.h"
 #include "platform/os/files.h"
+#include "platform/os/overwrite_file.h"
 #include "platform/text/ansi_case.h"
 #include "platform/values/date_time.h"
 #include "platform/values/number_format.h"
@@ -127,13 +127,14 @@ std::optional<std::string> THostRequestCache::Read(const std::string& key) const
 }
 
 void THostRequestCache::Write(const std::string& key, std::string_view answer) const {
-  if (!ForceDirectories(folder_, kFolderMode)) throw Exception("Cannot create the cache folder " + folder_);
+  if (!DirectoryExists(folder_) && !ForceDirectories(folder_, kFolderMode))
+    throw Exception("Cannot create the cache folder " + folder_);
   std::string bytes;
   PutUInt32(bytes, static_cast<uint32_t>(key.size()));
   bytes += key;
   PutUInt32(bytes, StreamCRC32(answer.data(), answer.size()));
   bytes += answer;
-  WriteFileAtomic(PathOf(key), bytes, kFileMode, TFileFlush::Unflushed);
+  OverwriteFile(PathOf(key), bytes, kFileMode);
 }
 
 IntfPtr<THostOutput> THostRequestCache::Answer(THostRequest& request, const TRun& run) {

@@ -16,10 +16,11 @@
 //
 // One file per key in the cache folder (0700), mode 0600, named by the SHA-1
 // of the key; the key is kept in the file and compared on reading, so two
-// keys never answer for each other. An entry is replaced atomically but not
-// flushed to disk (a lost entry is only a miss): after a power loss it may
-// be empty or cut short, so the answer carries its CRC-32 and an entry that
-// fails it is a miss:
+// keys never answer for each other. An entry is written over itself and
+// not flushed to disk (a lost entry is only a miss): a reader during a
+// write, or after a crash or power loss, may find it empty, cut short or
+// mixed with the answer before, so the answer carries its CRC-32 and an
+// entry that fails it is a miss:
 //   offset  size  field
 //   0       4     key length n, little-endian
 //   4       n     key

@@ -149,7 +149,16 @@ TEST_F(RequestCacheTest, EntryFileLayoutAndModes) {
   ASSERT_EQ(stat((sub + Sha1Text("k")).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // CRC-32 of "v": 6B643B84.
-  EXPECT_EQ(ReadFileBytes(sub + Sha1Text("k")), std::string("\x01\x00\x00\x00", 4) + "k" + "\x84\x3B\x64\x6B" + "v");
+  const std::string entryOfV = std::string("\x01\x00\x00\x00", 4) + "k" + "\x84\x3B\x64\x6B" + "v";
+  EXPECT_EQ(ReadFileBytes(sub + Sha1Text("k")), entryOfV);
+  EXPECT_EQ(fresh.Read("k"), "v");
+  // Written over a longer answer, the entry is cut to the new one; a cache
+  // folder deleted meanwhile is made again.
+  fresh.Write("k", "uma resposta mais longa");
+  fresh.Write("k", "v");
+  EXPECT_EQ(ReadFileBytes(sub + Sha1Text("k")), entryOfV);
+  (void)std::system(("rm -rf " + sub).c_str());
+  fresh.Write("k", "v");
   EXPECT_EQ(fresh.Read("k"), "v");
 }
 

@@ -129,15 +129,44 @@ TField* TCustomHLGrid::SelectedField() {
 
 void TCustomHLGrid::SetSelectedIndex(int32_t index) { SelectCell(DataToRawColumn(index), Row()); }
 
+namespace {
+
+// Every grid's own cairo context measures alike, so the grids of a thread
+// share what theirs measured; the entries go when they pass a bound.
+constexpr size_t kMaxSharedTextWidths = 4096;
+
+std::unordered_map<std::string, int32_t>& SharedTextWidths() {
+  thread_local std::unordered_map<std::string, int32_t> widths;
+  return widths;
+}
+
+}  // namespace
+
 TDeviceContext& TCustomHLGrid::MeasureContext() {
   if (!measure_) measure_ = std::make_unique<TCairoDC>(1, 1);
   return *measure_;
 }
 
+void TCustomHLGrid::SetMeasureContext(std::unique_ptr<TDeviceContext> dc) {
+  measure_ = std::move(dc);
+  ownMeasure_ = measure_ != nullptr;
+  textWidths_.clear();
+}
+
 int32_t TCustomHLGrid::TextWidth(const TCanvasFont& font, const std::string& text) {
+  // Every part of the font a measure depends on (the colour is not one).
+  std::string key = font.Name + '\0' + std::to_string(font.Points) + '\0' + std::to_string(font.Escapement) + '\0' +
+                    std::to_string(font.PixelsPerInch) + '\0' + static_cast<char>('0' + font.Bold) +
+                    static_cast<char>('0' + font.Italic) + static_cast<char>('0' + font.Underline) +
+                    static_cast<char>('0' + font.StrikeOut) + '\0' + text;
+  std::unordered_map<std::string, int32_t>& widths = ownMeasure_ ? textWidths_ : SharedTextWidths();
+  if (const auto found = widths.find(key); found != widths.end()) return found->second;
   TCanvas canvas(&MeasureContext());
   canvas.Font = font;
-  return canvas.TextWidth(text);
+  const int32_t width = canvas.TextWidth(text);
+  if (!ownMeasure_ && widths.size() >= kMaxSharedTextWidths) widths.clear();
+  widths.emplace(std::move(key), width);
+  return width;
 }
 
 int32_t TCustomHLGrid::TextHeight(const TCanvasFont& font, const std::string& text) {

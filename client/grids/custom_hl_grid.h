@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "client/grids/bookmark_list.h"
@@ -113,7 +114,11 @@ class TCustomHLGrid : public TCustomGrid {
   int32_t RawToDataColumn(int32_t column) const { return column - indicatorOffset_; }
   int32_t DataToRawColumn(int32_t index) const { return index + indicatorOffset_; }
   // The text measures of the grid's device (a cairo one unless set).
-  void SetMeasureContext(std::unique_ptr<TDeviceContext> dc) { measure_ = std::move(dc); }
+  void SetMeasureContext(std::unique_ptr<TDeviceContext> dc);
+  // Kept per font and text: every layout measures each column's digit and
+  // title again, every new grid the same texts, and shaping text is the
+  // layout's cost. A context set here keeps its own; the grids' own cairo
+  // contexts share theirs within a thread.
   int32_t TextWidth(const TCanvasFont& font, const std::string& text);
   // The device text is measured on.
   TDeviceContext& MeasureContext();
@@ -276,6 +281,8 @@ class TCustomHLGrid : public TCustomGrid {
   int32_t selectedRow_ = -1;
   int32_t scrollMin_ = 0, scrollMax_ = 0, scrollPage_ = 0, scrollPos_ = 0;
   std::unique_ptr<TDeviceContext> measure_;
+  bool ownMeasure_ = false;  // measure_ was set by SetMeasureContext
+  std::unordered_map<std::string, int32_t> textWidths_;  // by font and text, on a context set here
   std::vector<std::unique_ptr<TFloatingSubGrid>> floating_;
 };
 

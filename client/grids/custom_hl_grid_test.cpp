@@ -10,6 +10,7 @@
 #include "client/methodviews/rules_test_interfaces.h"
 #include "client/ui/popup_listbox.h"
 #include "platform/controls/input_events.h"
+#include "platform/graphics/recording_dc.h"
 #include "platform/graphics/screen.h"
 #include "server/common/objects/message_boxes.h"
 
@@ -40,6 +41,50 @@ TEST(HLGrid, ANewGridHasItsOptionsAndOneFooterRowWithoutTheFooterOption) {
   EXPECT_EQ(grid.FooterRows(), 0);
   grid.SetOptions(grid.Options() | dgFooter);
   EXPECT_EQ(grid.FooterRows(), 1);
+}
+
+// Counts its measures; a text is as wide as its characters times the
+// font's points, doubled in bold.
+class TCountingMeasureDC : public TRecordingDC {
+ public:
+  explicit TCountingMeasureDC(int& measures) : measures_(measures) {}
+  TPoint TextExtent(const std::string& text) override {
+    ++measures_;
+    const TFontState& font = State().Font;
+    return {static_cast<int>(text.size()) * font.Points * (font.Bold ? 2 : 1), kLineHeight};
+  }
+
+ private:
+  int& measures_;
+};
+
+TEST(HLGrid, TextWidthsAreMeasuredOncePerFontAndTextOnTheirContext) {
+  TCustomHLGrid grid;
+  int measures = 0;
+  grid.SetMeasureContext(std::make_unique<TCountingMeasureDC>(measures));
+  TCanvasFont font;
+  font.Points = 10;
+  TCanvasFont bold = font;
+  bold.Bold = true;
+  TCanvasFont red = font;
+  red.Color = clRed;  // the colour measures alike
+  struct TCase {
+    const TCanvasFont& Font;
+    std::string Text;
+    int32_t Width;
+    int Measures;  // counted so far
+  };
+  const TCase cases[] = {{font, "abc", 30, 1}, {font, "abc", 30, 1}, {bold, "abc", 60, 2},
+                         {font, "ab", 20, 3},  {red, "abc", 30, 3},  {bold, "abc", 60, 3}};
+  for (const TCase& c : cases) {
+    EXPECT_EQ(grid.TextWidth(c.Font, c.Text), c.Width) << c.Text;
+    EXPECT_EQ(measures, c.Measures) << c.Text;
+  }
+  // Another context measures anew.
+  int others = 0;
+  grid.SetMeasureContext(std::make_unique<TCountingMeasureDC>(others));
+  EXPECT_EQ(grid.TextWidth(font, "abc"), 30);
+  EXPECT_EQ(others, 1);
 }
 
 TEST(HLGrid, LayoutGivesIndicatorTitlesAndRowsThatFitAboveTheFooter) {

@@ -12,6 +12,7 @@
 #include "platform/os/atomic_file.h"
 #include "platform/os/file_names.h"
 #include "platform/os/object_names.h"
+#include "platform/os/overwrite_file.h"
 #include "platform/os/threads.h"
 
 namespace kuv {
@@ -103,17 +104,12 @@ std::string ReadToEnd(int fd, const std::string& path) {
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes, std::optional<mode_t> mode) {
-  WriteFileAtomic(path, bytes, mode, TFileFlush::Flushed);
-}
-
-void WriteFileAtomic(const std::string& path, std::string_view bytes, std::optional<mode_t> mode, TFileFlush flush) {
-  WriteFileAtomicStreamed(path, [bytes](int fd, const std::string& temp) { WriteAll(fd, bytes, temp); }, mode, flush);
+  WriteFileAtomicStreamed(path, [bytes](int fd, const std::string& temp) { WriteAll(fd, bytes, temp); }, mode);
 }
 
 void WriteFileAtomicStreamed(const std::string& path,
                              const std::function<void(int fd, const std::string& tempName)>& write,
-                             std::optional<mode_t> mode, TFileFlush flush) {
-  const bool flushed = flush == TFileFlush::Flushed;
+                             std::optional<mode_t> mode) {
   struct stat old;
   if (!mode && ::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
   RemoveAbandonedTempFiles(path);  // of rewrites of this file that were killed
@@ -123,7 +119,7 @@ void WriteFileAtomicStreamed(const std::string& path,
     FdCloser closer{fd};
     if (mode && ::fchmod(fd, *mode) != 0) RaiseLastOSError("Cannot set the mode of file " + temp);
     write(fd, temp);
-    if (flushed && ::fsync(fd) != 0) RaiseLastOSError("Cannot write file " + temp);
+    if (::fsync(fd) != 0) RaiseLastOSError("Cannot write file " + temp);
     closer.fd = -1;
     if (::close(fd) != 0) RaiseLastOSError("Cannot write file " + temp);
     if (::rename(temp.c_str(), path.c_str()) != 0) RaiseLastOSError("Cannot replace file " + path);
@@ -131,7 +127,19 @@ void WriteFileAtomicStreamed(const std::string& path,
     ::unlink(temp.c_str());
     throw;
   }
-  if (flushed) SyncFolder(path);
+  SyncFolder(path);
+}
+
+void OverwriteFile(const std::string& path, std::string_view bytes, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd < 0) RaiseLastOSError("Cannot create file " + path);
+  FdCloser closer{fd};
+  WriteAll(fd, bytes, path);
+  // Cut to the new length, never to 0 first: ext4 flushes a file cut to 0
+  // and written again when it is closed.
+  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) RaiseLastOSError("Cannot write file " + path);
+  closer.fd = -1;
+  if (::close(fd) != 0) RaiseLastOSError("Cannot write file " + path);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "reports/dashboards/schedule/server_viewlet_host.h"
 
+#include <utility>
+
 #include "dimmod/kuv_md_universe.h"
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
@@ -22,9 +24,13 @@ constexpr const char* kSelectDue =
     "cast(#translate(tipo_frequencia,2: ultimo_processo+(1e0/24/60 * frequencia), "
     "1: ultimo_processo+(1e0/24 * frequencia), else:ultimo_processo+frequencia) as date)) order by guid";
 constexpr const char* kReadPage = "#call QUILLOMAR.PREF_USUARIOS.BUSCARDADOS(NOME=:NOME)";
+// One statement for every outcome of a page: prepared once, not per row.
+constexpr const char* kOutcomesType = "kuvreports.viewlets.outcomes";
 constexpr const char* kUpdate =
-    "update viewlets_agenda set ultimo_processo =:ultimo_processo, msg_erro =:msg_erro, "
-    "tempo_processo=:tempo_processo where (guid=:guid and name_viewlet =:name_viewlet)";
+    "#each() OUTCOMES\n"
+    "update viewlets_agenda set ultimo_processo =:OUTCOMES.ultimo_processo, "
+    "msg_erro =:OUTCOMES.msg_erro, tempo_processo=:OUTCOMES.tempo_processo "
+    "where (guid=:OUTCOMES.guid and name_viewlet =:OUTCOMES.name_viewlet)";
 
 }  // namespace
 
@@ -61,23 +67,38 @@ void TServerViewletHost::WithPage(const TViewletPageKey& key, const std::string&
   const IntfPtr<IkuvCallAsUser> asUser = Supports<IkuvCallAsUser>(&context_);
   if (!asUser) throw Exception("The host makes no calls as another user: the page's items cannot run as its owner");
   asUser->CallAsUser(key.User, key.Group, [&] {
-    THeadlessViewletPage page(*universe_, stored, [this](const std::string& reference, MDModel::TxpObjModelEx& model) {
-      LoadViewletReference(context_, reference, model);
-    });
-    visit(page);
+    outcomes_ = context_.NewRowset(kOutcomesType, nullptr);
+    try {
+      THeadlessViewletPage page(*universe_, stored, [this](const std::string& reference, MDModel::TxpObjModelEx& model) {
+        LoadViewletReference(context_, reference, model);
+      });
+      visit(page);
+    } catch (...) {
+      WriteOutcomes();  // the items refreshed before the failure keep their outcomes
+      throw;
+    }
+    WriteOutcomes();
   });
+}
+
+void TServerViewletHost::WriteOutcomes() {
+  const IntfPtr<IkuvWriteData> outcomes = std::exchange(outcomes_, nullptr);
+  if (outcomes->RowCount() == 0) return;
+  IntfPtr<IkuvCommand> command = Command();
+  command->SetRowsetParam("OUTCOMES", outcomes.get());
+  command->Run(kUpdate);
 }
 
 void TServerViewletHost::ShowStep(const std::string& name) { input_.HostServices()->SetStepText(name); }
 
 void TServerViewletHost::Update(const TViewletOutcome& outcome) {
-  IntfPtr<IkuvCommand> command = Command();
-  command->SetParam("ultimo_processo", Variant::FromDate(outcome.PageStart));
-  command->SetParam("msg_erro", Variant(outcome.Error));
-  command->SetParam("tempo_processo", Variant(ViewletElapsedText(outcome.Elapsed)));
-  command->SetParam("guid", Variant(outcome.Guid));
-  command->SetParam("name_viewlet", Variant(outcome.Name));
-  command->Run(kUpdate);
+  outcomes_->Append();
+  outcomes_->SetField("ULTIMO_PROCESSO", Variant::FromDate(outcome.PageStart));
+  outcomes_->SetField("MSG_ERRO", Variant(outcome.Error));
+  outcomes_->SetField("TEMPO_PROCESSO", Variant(ViewletElapsedText(outcome.Elapsed)));
+  outcomes_->SetField("GUID", Variant(outcome.Guid));
+  outcomes_->SetField("NAME_VIEWLET", Variant(outcome.Name));
+  outcomes_->Post();
 }
 
 void TServerViewletHost::LogPageError(const std::string& message) {

@@ -5,7 +5,10 @@
 // the call, the stored pages loaded headless and refreshed as their owners
 // through the host's nested call as another user, the item's name as the
 // step of the call's task, and page failures in the log at level 5 as
-// "PORTAL_SCHADULE_ERROR: " + message.
+// "PORTAL_SCHADULE_ERROR: " + message. A page's outcomes are written when
+// the page ends (failing or not) by one update over them all, prepared
+// once; they are in the call's transaction either way, so a crash leaves
+// what it left when each was written at once.
 //
 // The due test counts the frequency in minutes (tipo_frequencia 2), hours
 // (1) or days (otherwise), as floating-point fractions of a day: in integer
@@ -39,10 +42,13 @@ class TServerViewletHost final : public TViewletScheduleHost {
 
  private:
   IntfPtr<IkuvCommand> Command();
+  // The page's outcomes so far, to their rows in one statement.
+  void WriteOutcomes();
 
   IkuvInput& input_;
   IkuvDataPool& context_;
   std::unique_ptr<MDModel::TkuvMDUniverse> universe_;
+  IntfPtr<IkuvWriteData> outcomes_;  // of the page being refreshed
 };
 
 }  // namespace kuv::Reports

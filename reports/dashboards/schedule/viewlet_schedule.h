@@ -59,6 +59,8 @@ class TViewletScheduleHost {
                         const std::function<void(TScheduledPage& page)>& visit) = 0;
   // Tells the host which item the run is at.
   virtual void ShowStep(const std::string& name) = 0;
+  // Writes the outcome to its row; a host may keep it until WithPage ends
+  // (the call's one transaction commits every outcome alike).
   virtual void Update(const TViewletOutcome& outcome) = 0;
   virtual void LogPageError(const std::string& message) = 0;
   virtual double Now() = 0;
