@@ -15,6 +15,7 @@ namespace kuv {
 namespace {
 
 using test::Column;
+using test::Rows;
 using test::Table;
 using test::Texts;
 
@@ -210,13 +211,7 @@ TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
         }
       }
     }
-    Texts got;
-    Texts keys = Column(target, "K");
-    Texts lefts = Column(target, "L");
-    Texts rights = Column(target, "R");
-    Texts extra = Column(target, "EXTRA");
-    for (size_t i = 0; i < keys.size(); ++i) got.push_back(keys[i] + " " + lefts[i] + " " + rights[i] + " " + extra[i]);
-    EXPECT_EQ(got, want) << c.LeftRows << " left rows, right column " << c.RightLetter << (c.TwoKeys ? ", two keys" : "");
+    EXPECT_EQ(Rows(target, {"K", "L", "R", "EXTRA"}), want) << c.LeftRows << " left rows, right column " << c.RightLetter << (c.TwoKeys ? ", two keys" : "");
   }
 }
 
@@ -329,13 +324,7 @@ TEST(RecordsetMergeJoin, TwoKeysAndRowsOfManyLengths) {
       }
     }
   }
-  Texts got;
-  Texts a = Column(target, "A");
-  Texts b = Column(target, "B");
-  Texts l = Column(target, "L");
-  Texts r = Column(target, "R");
-  for (size_t i = 0; i < a.size(); ++i) got.push_back(a[i] + " " + b[i] + " " + l[i] + " " + r[i]);
-  EXPECT_EQ(got, want);
+  EXPECT_EQ(Rows(target, {"A", "B", "L", "R"}), want);
 }
 
 }  // namespace

@@ -30,4 +30,17 @@ inline std::vector<std::string> Column(TkuvRecordset& recordset, const std::stri
 
 using Texts = std::vector<std::string>;
 
+// Each record's values of the named fields joined by blanks, in index order.
+inline Texts Rows(TkuvRecordset& recordset, std::initializer_list<const char*> names) {
+  Texts rows;
+  bool first = true;
+  for (const char* name : names) {
+    const Texts values = Column(recordset, name);
+    rows.resize(values.size());
+    for (size_t i = 0; i < values.size(); ++i) rows[i] += (first ? "" : " ") + values[i];
+    first = false;
+  }
+  return rows;
+}
+
 }  // namespace kuv::test
