@@ -1,5 +1,6 @@
 #include "host/datasource/sample_reports.h"
 
+#include "dimmod/kuv_xml_child_attribute.h"
 #include "dimmod/kuv_xml_dom.h"
 #include "host/datasource/firebird_statement.h"
 #include "host/datasource/system_tables.h"
@@ -60,8 +61,13 @@ std::vector<std::string> InsertSampleReports(TFirebirdConnection& connection, co
   std::vector<std::string> inserted;
   if (!TableExists(connection, "CATALOGO_RELATORIOS") || !TableExists(connection, "CATALOGO_AMOSTRAS")) return inserted;
   for (const std::string& file : ListFiles(folder, "*.xml")) {
-    const TSampleReport sample = ReadSampleReport(file, ReadFileBytes(folder + "/" + file));
+    const std::string path = folder + "/" + file;
     TTransactionScope work(connection);
+    // Every start walks the samples and most are recorded already: a report's
+    // GUID is read from the file's head, and only a new sample is loaded whole.
+    const std::optional<std::string> known = MDModel::ReadChildAttribute(path, "report", "guid");
+    if (known && !known->empty() && Recorded(connection, *known)) continue;
+    const TSampleReport sample = ReadSampleReport(file, ReadFileBytes(path));
     if (Recorded(connection, sample.Guid)) continue;
     // An entry of that GUID stored by someone else is left as it is.
     Execute(connection,
