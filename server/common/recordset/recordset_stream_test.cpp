@@ -95,7 +95,7 @@ TEST(RecordsetStreamFormat, StoredDaysReadAsDatesOnEitherSideOfTheEpoch) {
     double Date;  // NaN: the read raises
   };
   const double kNone = std::nan("");
-  const TCase cases[] = {{693594, 0.0},      {693593, -1.0},  {1, EncodeDate(1, 1, 1)},
+  const TCase cases[] = {{693594, 0.0}, {693593, -1.0}, {1, EncodeDate(1, 1, 1)},
                          {730120, EncodeDate(2000, 1, 1)}, {0, kNone}, {-3, kNone}};
   std::string data;
   std::string index;
