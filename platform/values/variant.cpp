@@ -300,13 +300,20 @@ variant_detail::ShortText::ShortText(std::string_view text) : size(static_cast<u
   std::copy(text.begin(), text.end(), bytes);
 }
 
+// Short texts are made inside the variant's storage: a text made aside and
+// moved in is written a byte at a time and read back in wide words, which
+// stalls the load on every value a recordset scan makes.
 Variant::Data Variant::TextData(std::string_view text) {
-  if (text.size() <= variant_detail::ShortText::kCapacity) return variant_detail::ShortText(text);
+  if (text.size() <= variant_detail::ShortText::kCapacity) {
+    return Data(std::in_place_type<variant_detail::ShortText>, text);
+  }
   return std::string(text);
 }
 
 Variant::Data Variant::TextData(std::string&& text) {
-  if (text.size() <= variant_detail::ShortText::kCapacity) return variant_detail::ShortText(text);
+  if (text.size() <= variant_detail::ShortText::kCapacity) {
+    return Data(std::in_place_type<variant_detail::ShortText>, text);
+  }
   return std::move(text);
 }
 

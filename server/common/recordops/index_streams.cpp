@@ -4,6 +4,7 @@
 
 #include "platform/core/exception.h"
 
+#include "server/common/recordset/read_window.h"
 #include "server/common/streams/buffered_temp_stream.h"
 
 namespace kuv {
@@ -13,6 +14,11 @@ std::unique_ptr<TkuvStream> NewWorkStream(int64_t expected, int64_t bufferHint) 
   auto buffered = std::make_unique<TkuvBufferedTempStream>(8192);
   buffered->SetBufferSize(static_cast<int32_t>(std::clamp<int64_t>(bufferHint / 100, 8192, INT32_MAX)));
   return std::make_unique<TkuvStream>(std::move(buffered));
+}
+
+std::unique_ptr<TkuvStream> NewIndexStream(int64_t expected) {
+  if (expected <= TReadWindow::Budget()) return std::make_unique<TkuvStream>();
+  return NewWorkStream(expected, expected * 100);
 }
 
 void TIndexEntryReader::Load(int64_t position) {

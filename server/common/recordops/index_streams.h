@@ -17,6 +17,12 @@ inline constexpr int64_t kInMemoryWorkBytes = 1048575;
 // buffered temporary stream with a buffer of bufferHint / 100 bytes (at least 8192).
 std::unique_ptr<TkuvStream> NewWorkStream(int64_t expected, int64_t bufferHint);
 
+// A new index of at most expected bytes that replaces a recordset's index: a
+// memory stream while that fits what a read window keeps, which then reads
+// it where it lies (from a file the window would hold a copy of it, read
+// back on every pass); past that, as NewWorkStream.
+std::unique_ptr<TkuvStream> NewIndexStream(int64_t expected);
+
 // Reads a recordset's index entries (8 bytes each) one after the other
 // through a block of its own: the index stream may read straight from its file.
 class TIndexEntryReader {

@@ -22,7 +22,7 @@ bool Passes(const Variant& value) { return !value.IsEmpty() && !value.IsNull() &
 
 std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFilterTest& test) {
   int64_t count = recordset.RecordCount();
-  std::unique_ptr<TkuvStream> index = NewWorkStream(count * kEntryBytes, count * kEntryBytes * 100);
+  std::unique_ptr<TkuvStream> index = NewIndexStream(count * kEntryBytes);
   TIndexEntryReader entries(recordset.Index());
   Variant result;
   for (int32_t i = 0; i < count; ++i) {
@@ -37,7 +37,7 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFilt
 // numbers it compares are taken from where they lie in the data.
 std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFieldPredicate& predicate) {
   int64_t count = recordset.RecordCount();
-  std::unique_ptr<TkuvStream> index = NewWorkStream(count * kEntryBytes, count * kEntryBytes * 100);
+  std::unique_ptr<TkuvStream> index = NewIndexStream(count * kEntryBytes);
   const std::vector<int32_t>& fields = predicate.Fields();
   std::vector<uint8_t> wanted(static_cast<size_t>(predicate.FieldCount()), 0);
   for (int32_t field : fields) wanted[static_cast<size_t>(field)] = 1;

@@ -9,6 +9,7 @@
 
 #include "server/common/recordops/recordops_test_util.h"
 #include "server/common/recordops/recordset_sort.h"
+#include "server/common/recordset/read_window.h"
 
 namespace kuv {
 namespace {
@@ -132,6 +133,26 @@ TEST(RecordsetFilter, ACompiledFilterKeepsEveryPassingRowOfALongRecordset) {
     if (i % 1000 != 7 || i > 2007) all.push_back(std::to_string(i));
   }
   EXPECT_EQ(Column(*rows, "N"), all);
+}
+
+// A filter's index stays in memory while a read window could hold it, and
+// goes to a temporary file past that: both give the same records.
+TEST(RecordsetFilter, AnIndexInMemoryOrInAFileKeepsTheSameRecords) {
+  auto rows = test::MakeRecordset({{"N", 'N', 8}});
+  constexpr int kRows = 150000;  // 1.2 MB of entries: past the least budget
+  for (int i = 0; i < kRows; ++i) rows->AppendValues(std::vector<Variant>{i});
+  const int64_t budget = TReadWindow::Budget();
+  Texts kept[2];
+  for (int64_t windowBudget : {budget, int64_t{0}}) {
+    TReadWindow::SetBudget(windowBudget);
+    SetFilter(*rows, "(N > 99) and (N < 149990)", true);
+    kept[windowBudget == 0] = Column(*rows, "N");
+  }
+  TReadWindow::SetBudget(budget);
+  ASSERT_EQ(kept[0].size(), 149890u);
+  EXPECT_EQ(kept[0].front(), "100");
+  EXPECT_EQ(kept[0].back(), "149989");
+  EXPECT_EQ(kept[0], kept[1]);
 }
 
 // Expressions the compiled predicate takes select what the expression

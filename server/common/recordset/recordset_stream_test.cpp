@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/os/temp_files.h"
 #include "platform/values/date_time.h"
+#include "platform/values/value_errors.h"
 #include "server/common/hash/crc32.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
@@ -83,6 +85,36 @@ TEST(RecordsetStreamFormat, DateTimeDateTimeAndTruthValues) {
   auto built = MakeRecordset({{"D", 'D', 10}, {"T", 'T', 8}, {"H", 'H', 10}, {"B", 'B'}});
   built->AppendValues(std::vector<Variant>{Variant::FromDate(0.0), Variant::FromDate(0.5), Variant::FromDate(moment), true});
   EXPECT_EQ(Saved(*built, 0), stream);
+}
+
+// A date field stores its day number (day 1 is 0001-01-01) and a zero: days
+// before the date-time epoch read as negative dates, a day below 1 as no date.
+TEST(RecordsetStreamFormat, StoredDaysReadAsDatesOnEitherSideOfTheEpoch) {
+  struct TCase {
+    int32_t Day;
+    double Date;  // NaN: the read raises
+  };
+  const double kNone = std::nan("");
+  const TCase cases[] = {{693594, 0.0}, {693593, -1.0}, {1, EncodeDate(1, 1, 1)},
+                         {730120, EncodeDate(2000, 1, 1)}, {0, kNone}, {-3, kNone}};
+  std::string data;
+  std::string index;
+  for (const TCase& c : cases) {
+    index += Entry(static_cast<int32_t>(data.size()), 13);
+    data += Bytes({4, 0xFE, 0xFF, 0xFF, 0xFF}) + LE<int32_t>(c.Day) + LE<int32_t>(0);
+  }
+  auto recordset = MakeRecordset({{"D", 'D', 10}});
+  Load(*recordset, Stream(data, index));
+  for (int32_t row = 0; row < static_cast<int32_t>(std::size(cases)); ++row) {
+    recordset->GoTo(row);
+    if (std::isnan(cases[row].Date)) {
+      EXPECT_THROW(recordset->GetValue("D"), EConvertError) << cases[row].Day;
+      continue;
+    }
+    Variant value = recordset->GetValue("D");
+    EXPECT_EQ(value.VarType(), varDate) << cases[row].Day;
+    EXPECT_EQ(value.ToDate(), cases[row].Date) << cases[row].Day;
+  }
 }
 
 TEST(RecordsetStreamFormat, TagsTextsAndNullsInTheirPlaces) {
