@@ -76,12 +76,17 @@ void SetSparklineCell(TMDDocTable& table, int32_t column, TMDTableLayoutSparklin
   TkuvRecordset* rows = pageDataSet->GetRecordset();
   // RecNo brings the recordset to the data set's current record.
   const int32_t recNo = pageDataSet->RecNo();
-  if (!rows || recNo <= 0 || rows->FieldIndex(item.DataSetPath) < 0) return;
+  const int32_t field = rows ? rows->FieldIndex(item.DataSetPath) : -1;
+  if (recNo <= 0 || field < 0) return;
+  // Later readers of the recordset find it at the row, and the field has
+  // its record definitions (empty when the field names no type), which the
+  // page stream saves with the data, whichever way the points are read.
+  rows->GoTo(recNo - 1);
+  rows->FieldDef(field).RecordDefs();
   std::vector<std::vector<double>> series;
   if (TkuvRecordset* loaded = view && view->Active() ? view->GetRecordset() : nullptr) {
     series = ViewSeries(item, *loaded);
   } else {
-    rows->GoTo(recNo - 1);
     std::unique_ptr<TkuvRecordset> points = rows->GetNestedRecordset(item.DataSetPath);
     if (!points) return;
     series = SparklineSeries(item, *points);
