@@ -44,6 +44,7 @@ TRect BoundsOf(const std::vector<TPoint>& points) {
 
 uint32_t Rgb(TColor color) { return uint32_t(ColorToRGB(color)) & 0xFFFFFF; }
 
+
 uint32_t PenStyle(TPenStyle style) {
   switch (style) {
     case TPenStyle::psDash: return emf::kPsDash;
@@ -100,6 +101,20 @@ std::string FontFields(const TFontState& font) {
 
 }  // namespace
 
+bool TEmfCanvas::TSyncedObjects::SameRecords(const TSyncedObjects& other) const {
+  const TPenState& a = Pen;
+  const TPenState& b = other.Pen;
+  const bool samePen = NoPen == other.NoPen && (NoPen || (a.Color == b.Color && a.Width == b.Width &&
+                                                          a.Style == b.Style && a.Geometric == b.Geometric &&
+                                                          a.Cap == b.Cap && a.Join == b.Join));
+  const bool sameBrush = Brush.Clear == other.Brush.Clear && (Brush.Clear || Brush.Color == other.Brush.Color);
+  return samePen && sameBrush && Font == other.Font;
+}
+
+bool TEmfCanvas::TSyncedClip::SameRecords(const TSyncedClip& other) const {
+  return Clipped == other.Clipped && ClipPath == other.ClipPath && (!Clipped || Clip == other.Clip);
+}
+
 TCairoDC& TEmfCanvas::Measure() {
   if (!measure_) measure_ = std::make_unique<TCairoDC>(1, 1);
   measure_->State().Font = State().Font;
@@ -134,6 +149,9 @@ void TEmfCanvas::SyncObject(std::string& current, uint32_t& slot, uint32_t first
 
 void TEmfCanvas::SyncClip() {
   const TDrawState& s = State();
+  const TSyncedClip state{s.Clipped, s.Clip, s.ClipPath.get()};
+  if (syncedClip_ && syncedClip_->SameRecords(state)) return;
+  syncedClip_ = state;
   std::string wanted = s.Clipped ? std::to_string(s.Clip.Left) + "," + std::to_string(s.Clip.Top) + "," +
                                        std::to_string(s.Clip.Right) + "," + std::to_string(s.Clip.Bottom)
                                  : "none";
@@ -193,11 +211,9 @@ void TEmfCanvas::SyncPlacement() {
   SyncMapping(Recorded());
 }
 
-void TEmfCanvas::Sync(bool nullPen) {
-  SyncPlacement();
+void TEmfCanvas::SyncObjects(bool noPen) {
   const TDrawState& s = State();
   uint32_t penType = emf::kCreatePen;
-  bool noPen = nullPen || s.Pen.Style == TPenStyle::psClear;
   SyncObject(pen_, penSlot_, kPenSlot, penType, noPen ? std::string() : PenFields(s.Pen, penType), emf::kNullPen);
   TPictureWriter brush;
   if (!s.Brush.Clear) {
@@ -207,6 +223,17 @@ void TEmfCanvas::Sync(bool nullPen) {
   }
   SyncObject(brush_, brushSlot_, kBrushSlot, emf::kCreateBrushIndirect, brush.Out(), emf::kNullBrush);
   SyncObject(font_, fontSlot_, kFontSlot, emf::kExtCreateFontIndirectW, FontFields(s.Font), 0);
+}
+
+void TEmfCanvas::Sync(bool nullPen) {
+  SyncPlacement();
+  const TDrawState& s = State();
+  const bool noPen = nullPen || s.Pen.Style == TPenStyle::psClear;
+  const TSyncedObjects state{s.Pen, noPen, s.Brush, s.Font};
+  if (!syncedObjects_ || !syncedObjects_->SameRecords(state)) {
+    SyncObjects(noPen);
+    syncedObjects_ = state;
+  }
   auto mode = [this](int64_t& current, int64_t wanted, uint32_t type) {
     if (current == wanted) return;
     current = wanted;

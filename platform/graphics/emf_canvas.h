@@ -7,6 +7,7 @@
 // under the text mode, so that they land exactly where they were set.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/graphics/cairo_dc.h"
@@ -59,6 +60,8 @@ class TEmfCanvas : public TDeviceContext {
   TPoint Shift() const { return State().Mapping.Scaled() ? TPoint{} : State().Origin; }
   void SyncObject(std::string& current, uint32_t& slot, uint32_t firstSlot, uint32_t createType,
                   const std::string& fields, uint32_t stock);
+  // The pen (a clear one with noPen), brush and font of the state.
+  void SyncObjects(bool noPen);
   void SyncClip();
   // The path's figures as records; offset moves them (the context's origin).
   void EmitFigures(const TPath& path, TPoint offset);
@@ -81,6 +84,24 @@ class TEmfCanvas : public TDeviceContext {
   int64_t textColor_ = -1, bkColor_ = -1, bkMode_ = -1;
   std::string clip_ = "none";
   TMapping mapping_;  // what the metafile's records have set
+  // The state the objects and the clip were last brought to: the same state
+  // again needs neither their fields built nor compared.
+  struct TSyncedObjects {
+    TPenState Pen;
+    bool NoPen;
+    TBrushState Brush;
+    TFontState Font;
+    // Both give the same pen, brush and font records.
+    bool SameRecords(const TSyncedObjects& other) const;
+  };
+  struct TSyncedClip {
+    bool Clipped;
+    TRect Clip;
+    const TPath* ClipPath;
+    bool SameRecords(const TSyncedClip& other) const;
+  };
+  std::optional<TSyncedObjects> syncedObjects_;
+  std::optional<TSyncedClip> syncedClip_;
 };
 
 }  // namespace kuv

@@ -6,6 +6,7 @@
 
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/metafile.h"
+#include "platform/graphics/recording_dc.h"
 
 namespace kuv {
 namespace {
@@ -298,6 +299,40 @@ TEST(EmfRecords, APictureRecordedInLogicalUnitsPlaysAsItWasDrawn) {
     direct.SavePng("logical-units-direct.png");
     played.SavePng("logical-units-played.png");
   }
+}
+
+// Shapes whose pen and brush change, return to an earlier state or change
+// only in what the metafile does not keep (a clear brush's colour).
+void DrawChangingStates(TDeviceContext& dc) {
+  TDrawState& s = dc.State();
+  const TPenState thin{clBlack, 1, TPenStyle::psSolid}, wide{RGB(0, 0, 255), 3, TPenStyle::psSolid, true};
+  const struct {
+    TPenState Pen;
+    TBrushState Brush;
+  } steps[] = {{thin, {clRed, false}},       {thin, {clRed, false}},   {thin, {RGB(0, 128, 0), false}},
+               {thin, {clRed, false}},       {wide, {clRed, false}},   {thin, {clRed, false}},
+               {thin, {clRed, true}},        {thin, {clWhite, true}},  {thin, {clRed, false}},
+               {{clBlack, 2, TPenStyle::psSolid}, {clRed, false}}};
+  int x = 0;
+  for (const auto& step : steps) {
+    s.Pen = step.Pen;
+    s.Brush = step.Brush;
+    dc.Rectangle({x, 1, x + 8, 9});
+    x += 10;
+  }
+}
+
+TEST(EmfRecords, EveryShapePlaysWithThePenAndBrushItWasDrawnWith) {
+  TRecordingDC direct, played;
+  DrawChangingStates(direct);
+  TMetafile metafile;
+  metafile.SetSize(100, 10);
+  DrawChangingStates(*metafile.NewCanvas());
+  metafile.Play(played);
+  std::vector<std::string> shapes;
+  for (const std::string& call : played.Calls())
+    if (call.starts_with("Rectangle")) shapes.push_back(call);
+  EXPECT_EQ(shapes, direct.Calls());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "reports/query/md_page_dataset.h"
 #include "reports/rendering/md_doc_renderer.h"
 #include "reports/rendering/md_indicator_pictures.h"
+#include "reports/rendering/md_record_view.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv::Reports {
@@ -55,22 +56,44 @@ void SetProgressCell(TMDDocRenderer& renderer, TMDDocTable& table, int32_t colum
                                                table.Column(column).Font.Color, min, max, value));
 }
 
+// The series of the row's points, read where the record view that follows
+// the page dataset has loaded them, and back at the record it was on.
+std::vector<std::vector<double>> ViewSeries(TMDTableLayoutSparklineItem& item, TkuvRecordset& points) {
+  const int32_t at = points.Current();
+  std::vector<std::vector<double>> series = SparklineSeries(item, points);
+  if (at >= 0 && at < points.RecordCount()) points.GoTo(at);
+  return series;
+}
+
 // The points are the nested records of the page dataset's field that the
 // item's data-set path names; without that field the cell keeps its value.
+// The renderer's record view over that field already holds the current
+// row's points (it reloads on every move), so they are not loaded again.
 void SetSparklineCell(TMDDocTable& table, int32_t column, TMDTableLayoutSparklineItem& item, TDataSet& dataSet,
-                      const TTableRowContext& row) {
+                      const TTableRowContext& row, TMDRecordView* view) {
   auto* pageDataSet = dynamic_cast<TMDPageDataSet*>(&dataSet);
   if (!pageDataSet) throw EInvalidCast();
   TkuvRecordset* rows = pageDataSet->GetRecordset();
   // RecNo brings the recordset to the data set's current record.
   const int32_t recNo = pageDataSet->RecNo();
-  if (!rows || recNo <= 0 || rows->FieldIndex(item.DataSetPath) < 0) return;
+  const int32_t field = rows ? rows->FieldIndex(item.DataSetPath) : -1;
+  if (recNo <= 0 || field < 0) return;
+  // Later readers of the recordset find it at the row, and the field has
+  // its record definitions (empty when the field names no type), which the
+  // page stream saves with the data, whichever way the points are read.
   rows->GoTo(recNo - 1);
-  std::unique_ptr<TkuvRecordset> points = rows->GetNestedRecordset(item.DataSetPath);
-  if (!points) return;
+  rows->FieldDef(field).RecordDefs();
+  std::vector<std::vector<double>> series;
+  if (TkuvRecordset* loaded = view && view->Active() ? view->GetRecordset() : nullptr) {
+    series = ViewSeries(item, *loaded);
+  } else {
+    std::unique_ptr<TkuvRecordset> points = rows->GetNestedRecordset(item.DataSetPath);
+    if (!points) return;
+    series = SparklineSeries(item, *points);
+  }
   table.SetCellPicture(column, SparklinePicture(IndicatorWidth(table, column), IndicatorHeight(row),
                                                 table.Column(column).Font.Color, item.SparkType == 2,
-                                                SparklineSeries(item, *points)));
+                                                series));
 }
 
 }  // namespace
@@ -82,7 +105,8 @@ void TMDDocRenderer::SetIndicatorCellValue(int32_t column, TMDTableLayoutItem& i
   if (dynamic_cast<TMDTableLayoutProgressItem*>(&item)) {
     SetProgressCell(*this, table, column, item.ResultFieldName, dataSet, row);
   } else if (auto* sparkline = dynamic_cast<TMDTableLayoutSparklineItem*>(&item)) {
-    SetSparklineCell(table, column, *sparkline, dataSet, row);
+    TMDRecordView* view = &dataSet == &PageDataSet() ? FindRecordView(RecordViews, sparkline->DataSetPath) : nullptr;
+    SetSparklineCell(table, column, *sparkline, dataSet, row, view);
   } else {
     table.SetCellValue(column, item, dataSet);
   }

@@ -20,6 +20,7 @@
 #include "reports/query/md_page_dataset_fixture_for_tests.h"
 #include "reports/query/md_sample_universe_for_tests.h"
 #include "reports/rendering/md_doc_renderer.h"
+#include "reports/rendering/md_record_view.h"
 #include "reports/rendering/md_render_fixture_for_tests.h"
 #include "reports/rendering/pages/gm_text_objects.h"
 #include "server/common/recordset/recordset.h"
@@ -156,6 +157,20 @@ TEST_F(IndicatorCell, ProgressAndSparklineOfARowWithItsGroupsTotals) {
                                                              GreyBar(299, 10, 444, 190), GreyBar(444, 70, 589, 190)}));
   // The row's total record was found once and serves the row's other cells.
   EXPECT_NE(row.Totals, nullptr);
+}
+
+// With the renderer's record views open, the points come from the view over
+// the point field, which must follow the page dataset from row to row.
+TEST_F(IndicatorCell, ASparklineDrawsEachRowsOwnPointsFromTheOpenRecordView) {
+  renderer->OpenRecordViews();
+  auto& sparkline = dynamic_cast<TMDTableLayoutSparklineItem&>(DataItem(kSparklineCell - 1));
+  ASSERT_NE(FindRecordView(renderer->RecordViews, sparkline.DataSetPath), nullptr);
+  const std::vector<std::string> ana{GreyBar(9, 130, 154, 190), GreyBar(154, 70, 299, 190),
+                                     GreyBar(299, 10, 444, 190), GreyBar(444, 70, 589, 190)};
+  for (const std::string customer : {"Ana", "Bia", "Ana"}) {
+    SetCell(kSparklineCell, customer);
+    EXPECT_EQ(Drawn(kSparklineCell), customer == "Ana" ? ana : std::vector<std::string>{}) << customer;
+  }
 }
 
 TEST_F(IndicatorCell, ZerosDrawAnEmptySparkline) {

@@ -1,6 +1,7 @@
 #include "reports/rendering/md_indicator_pictures.h"
 
 #include <algorithm>
+#include <string>
 
 #include "client/ui/draw_helpers.h"
 #include "reports/model/md_round.h"
@@ -164,6 +165,47 @@ class TSparkline {
   int32_t x0_ = 0;
 };
 
+template <class T>
+void AppendBytes(std::string& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// The inputs of a sparkline, bit for bit.
+std::string SparklineKey(int32_t width, int32_t height, TColor fontColor, bool line,
+                         const std::vector<std::vector<double>>& series) {
+  std::string key;
+  AppendBytes(key, width);
+  AppendBytes(key, height);
+  AppendBytes(key, fontColor);
+  AppendBytes(key, line);
+  for (const std::vector<double>& values : series) {
+    AppendBytes(key, values.size());
+    key.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double));
+  }
+  return key;
+}
+
+// A picture depends on its inputs alone, and the rows of one group repeat
+// the group's sparkline: the last picture drawn is kept and copied while
+// the inputs stay the same.
+class TLastPicture {
+ public:
+  template <class Draw>
+  std::unique_ptr<TMetafile> Get(std::string key, Draw draw) {
+    if (!picture_ || key != key_) {
+      picture_ = draw();
+      key_ = std::move(key);
+    }
+    auto copy = std::make_unique<TMetafile>();
+    copy->Assign(*picture_);
+    return copy;
+  }
+
+ private:
+  std::string key_;
+  std::unique_ptr<TMetafile> picture_;
+};
+
 }  // namespace
 
 std::unique_ptr<TMetafile> ProgressPicture(int32_t width, int32_t height, TColor fontColor, double min, double max,
@@ -180,9 +222,12 @@ std::unique_ptr<TMetafile> ProgressPicture(int32_t width, int32_t height, TColor
 
 std::unique_ptr<TMetafile> SparklinePicture(int32_t width, int32_t height, TColor fontColor, bool line,
                                             const std::vector<std::vector<double>>& series) {
-  TIndicatorCanvas c(width, height);
-  TSparkline(c, width, height, fontColor, line, series).Draw();
-  return c.Close();
+  thread_local TLastPicture last;
+  return last.Get(SparklineKey(width, height, fontColor, line, series), [&] {
+    TIndicatorCanvas c(width, height);
+    TSparkline(c, width, height, fontColor, line, series).Draw();
+    return c.Close();
+  });
 }
 
 }  // namespace kuv::Reports

@@ -125,5 +125,33 @@ TEST(IndicatorPictures, AFlatSeriesAndASinglePointStillDraw) {
   EXPECT_TRUE(single[0].starts_with("Polygon 9,190 9,10 9,190 ")) << single[0];
 }
 
+// Rows of one group draw the same sparkline again: a change of any input
+// still gives that input's picture, and the same inputs give the same one.
+TEST(IndicatorPictures, ASparklineFollowsEveryChangeOfItsInputs) {
+  struct TInputs {
+    int32_t Width, Height;
+    TColor Font;
+    bool Line;
+    std::vector<std::vector<double>> Series;
+  };
+  const TInputs base{600, 200, clBlack, false, {{1, 2, 3, 4}}};
+  auto draw = [](const TInputs& in) {
+    return Replayed(*SparklinePicture(in.Width, in.Height, in.Font, in.Line, in.Series));
+  };
+  const TCalls first = draw(base);
+  std::vector<TInputs> changed(6, base);
+  changed[0].Width = 300;
+  changed[1].Height = 100;
+  changed[2].Font = clRed;
+  changed[3].Line = true;
+  changed[4].Series = {{1, 2, 3, 5}};
+  changed[5].Series = {{1, 2}, {3, 4}};
+  for (const TInputs& other : changed) {
+    EXPECT_NE(draw(other), first);
+    EXPECT_EQ(draw(base), first);
+    EXPECT_EQ(draw(base), first);
+  }
+}
+
 }  // namespace
 }  // namespace kuv::Reports

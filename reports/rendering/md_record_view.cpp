@@ -9,12 +9,6 @@ namespace kuv::Reports {
 
 namespace {
 
-TMDRecordView* FindView(TMDRecordViews& views, const std::string& pathName) {
-  for (const auto& view : views)
-    if (SameTextAscii(view->PathName, pathName)) return view.get();
-  return nullptr;
-}
-
 // A record view over the level's field, found again by the field's name.
 TMDRecordView& OpenView(TMDViewLevel level, const std::string& fieldName) {
   auto view = std::make_unique<TMDRecordView>();
@@ -44,6 +38,12 @@ void OpenNestedViews(TMDViewLevel level) {
 
 }  // namespace
 
+TMDRecordView* FindRecordView(TMDRecordViews& views, const std::string& pathName) {
+  for (const auto& view : views)
+    if (SameTextAscii(view->PathName, pathName)) return view.get();
+  return nullptr;
+}
+
 TMDRecordView::TMDRecordView(TField* owner) : TkuvRecordView(owner) { DataSource.SetDataSet(this); }
 
 TMDRecordView::~TMDRecordView() { RecordViews.clear(); }
@@ -57,7 +57,7 @@ TDataSet* FindPathDataSet(TMDViewLevel top, const std::string& path) {
   if (prefixes.front() != "ROOT") return nullptr;
   TMDViewLevel level = top;
   for (size_t i = 1; i < prefixes.size(); ++i) {
-    TMDRecordView* view = FindView(*level.Views, prefixes[i]);
+    TMDRecordView* view = FindRecordView(*level.Views, prefixes[i]);
     if (!view) {
       if (!level.DataSet->FindField(prefixes[i])) return nullptr;
       view = &OpenView(level, prefixes[i]);

@@ -33,6 +33,9 @@ struct TMDViewLevel {
   TMDRecordViews* Views;
 };
 
+// The view of that path name among views (ASCII case ignored), else nullptr.
+TMDRecordView* FindRecordView(TMDRecordViews& views, const std::string& pathName);
+
 // The data set a data-set path names, from the top level: the path is a
 // chain of names joined by "X", the first "ROOT" (the top level's data
 // set), each further one a view found by its path name (ASCII case
