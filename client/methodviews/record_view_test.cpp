@@ -84,6 +84,53 @@ TEST_F(RecordView, ItemsFollowTheMastersRowAndAnEditPutsTheOrderIntoEdit) {
   EXPECT_EQ(items.RecordCount(), 2) << "its own write did not reload it";
 }
 
+// Orders 1 and 3 hold the same items: a view must still load each row's own
+// record, and an edited record must read back as written after other rows.
+TEST(RecordViewRows, TheViewFollowsEveryMoveOfItsMasterAndReadsAnEditedRecordBack) {
+  test::TRulesTestInterfacesScope interfaces;
+  const std::string twoItems = Itens({{"Prego", 10}, {"Porca", 5}});
+  auto rs = test::Table({{"PEDIDO", 'N'}, {"ITENS", 'R'}}, {{Variant(1), Variant(twoItems)},
+                                                            {Variant(2), Variant(Itens({{"Parafuso", 7}}))},
+                                                            {Variant(3), Variant(twoItems)},
+                                                            {Variant(4), Variant::Null()}});
+  rs->FieldDef(1).SetTypeName("teste.Item");
+  TkuvMethodView master;
+  master.SetClientRecordset(rs.release());
+  master.Open();
+  TDataSource source;
+  source.SetDataSet(&master);
+  TkuvRecordView items;
+  items.SetDataSource(&source);
+  items.SetFieldName("ITENS");
+  items.Open();
+  const auto products = [&] {
+    test::Texts seen;
+    for (items.First(); !items.Eof(); items.Next()) seen.push_back(items.FieldByName("PRODUTO").AsString());
+    return seen;
+  };
+  const test::Texts prego{"Prego", "Porca"};
+  const test::Texts parafuso{"Parafuso"};
+  const struct {
+    int row;
+    test::Texts products;
+  } moves[] = {{1, prego}, {2, parafuso}, {1, prego}, {3, prego}, {4, {}}, {2, parafuso}, {3, prego}};
+  for (const auto& move : moves) {
+    master.Locate("PEDIDO", Variant(move.row), {});
+    EXPECT_EQ(products(), move.products) << "order " << move.row;
+  }
+
+  master.Locate("PEDIDO", Variant(2), {});
+  items.First();
+  items.Edit();
+  items.FieldByName("PRODUTO").SetAsString("Rebite");
+  items.PostToMaster();
+  master.Post();
+  master.Locate("PEDIDO", Variant(1), {});
+  EXPECT_EQ(products(), prego);
+  master.Locate("PEDIDO", Variant(2), {});
+  EXPECT_EQ(products(), (test::Texts{"Rebite"}));
+}
+
 TEST_F(RecordView, ANestedDataSetFieldsRecordIsWhatADetailsParameterTakes) {
   OpenMaster();
   TkuvRecordView& items = Items();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/stream_rest.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/value_errors.h"
 #include "server/common/defs/interface_defs_source.h"
@@ -384,6 +385,30 @@ TEST(Recordset, LongFieldsAreReadOnDemandOrWithTheRecord) {
     recordset->Next();
     EXPECT_EQ(recordset->GetBlobStream("NOTE", TkuvBlobStream::kModeRead), nullptr) << "a null field gives no stream";
   }
+}
+
+// Long fields read on demand come from the data through the read window up to
+// one span and straight from the data past it; a rewritten record reads back
+// with its new bytes, and the records around it keep theirs.
+TEST(Recordset, ReadStreamsGiveEachRecordsOwnLongFieldOfAnySize) {
+  const int64_t span = TReadWindow::kMaxSpanBytes;
+  const std::string sizes[] = {"x", std::string(static_cast<size_t>(span), 'a'),
+                               std::string(static_cast<size_t>(span) + 1, 'b'), "y"};
+  auto recordset = MakeRecordset({{"ID", 'N'}, {"NOTE", 'A', 0}});
+  for (const std::string& note : sizes) recordset->AppendValues(Row({1, note}));
+  const auto noteAt = [&](int32_t row) {
+    recordset->GoTo(row);
+    std::unique_ptr<TkuvBlobStream> blob = recordset->GetBlobStream("NOTE", TkuvBlobStream::kModeRead);
+    return blob ? ReadRestOfStream(*blob) : std::string("<null>");
+  };
+  for (int32_t row : {0, 1, 2, 3, 1, 0}) EXPECT_EQ(noteAt(row), sizes[row]) << "row " << row;
+
+  recordset->GoTo(1);
+  recordset->SetValue("NOTE", Variant(std::string("shorter")));
+  recordset->Update();
+  for (int32_t row : {3, 0}) EXPECT_EQ(noteAt(row), sizes[row]) << "row " << row;
+  EXPECT_EQ(noteAt(1), "shorter");
+  EXPECT_EQ(noteAt(2), sizes[2]);
 }
 
 TEST(Recordset, WriteBlobStreamStoresIntoTheField) {
