@@ -18,10 +18,10 @@ void TGrowingBytes::Reserve(size_t size) {
     if (!grown) throw std::bad_alloc();
     data_ = static_cast<uint8_t*>(grown);
   } else if (capacity_ >= kMappedBytes) {
-    data_ = static_cast<uint8_t*>(GrowLargeBlock(data_, capacity_, wanted));
+    data_ = static_cast<uint8_t*>(GrowLargeBlock(data_, capacity_, wanted, TBlockPages::Ordinary));
   } else {
     // From the heap into a block of its own: the one copy of a small run.
-    auto* block = static_cast<uint8_t*>(AllocateLargeBlock(wanted, false));
+    auto* block = static_cast<uint8_t*>(AllocateLargeBlock(wanted, false, TBlockPages::Ordinary));
     if (size_ > 0) std::memcpy(block, data_, size_);
     std::free(data_);
     data_ = block;
