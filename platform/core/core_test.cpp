@@ -241,8 +241,9 @@ std::string VmFlagsAt(const void* p) {
 
 // A memory stream past the mapped size grows in a block of ordinary pages,
 // resident only as far as it is written (a huge page is resident whole), and
-// keeps them when grown; the arrays of bulk operations ask for huge pages,
-// also when they reuse the blocks streams gave back, and the other way round.
+// keeps them when grown, until it is large enough for huge pages to pay; the
+// arrays of bulk operations ask for huge pages, also when they reuse the
+// blocks streams gave back, and the other way round.
 TEST(LargeBlockAllocator, StreamsTakeOrdinaryPagesAndBulkArraysHugeOnes) {
   const std::string chunk(512 << 10, 'x');
   auto stream = std::make_unique<TMemoryStream>();
@@ -252,6 +253,9 @@ TEST(LargeBlockAllocator, StreamsTakeOrdinaryPagesAndBulkArraysHugeOnes) {
   const std::string grown = VmFlagsAt(stream->Memory() + stream->GetSize() - 1);
   EXPECT_NE(grown.find(" nh "), std::string::npos) << grown;
   EXPECT_EQ(grown.find(" hg "), std::string::npos) << grown;
+  while (stream->GetSize() < (40 << 20)) stream->Write(chunk.data(), static_cast<int64_t>(chunk.size()));
+  const std::string large = VmFlagsAt(stream->Memory() + stream->GetSize() - 1);
+  EXPECT_NE(large.find(" hg "), std::string::npos) << large;
   stream.reset();
 
   constexpr size_t kBytes = 3 << 20;
