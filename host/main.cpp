@@ -24,6 +24,7 @@
 // host_server.h) until SIGINT or SIGTERM, after printing where it listens.
 // send-mail runs one pass of the mail sender (mail/mail_sender.h) and prints
 // each message's outcome; it needs the system library (--lib).
+#include <malloc.h>
 #include <signal.h>
 
 #include <charconv>
@@ -40,6 +41,7 @@
 #include "host/store_logins.h"
 #include "host/group_command.h"
 #include "host/user_command.h"
+#include "platform/core/large_block_allocator.h"
 #include "host/user_login.h"
 #include "platform/values/stored_value.h"
 #include "host/script/script_environment.h"
@@ -242,6 +244,12 @@ void Execute(kuv::THost& host, const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Heap blocks from a megabyte on get mappings of their own, given back when
+  // freed. The C library's own threshold rises once such a block is freed,
+  // and a large answer copied afterwards (a report's pages: 4 MB over 20,000
+  // sales) then lands past the top of a heap whose freed middle it does not
+  // fit, so that the process holds both.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kuv::kLargeBlockBytes));
   int rc = 0;
   try {
     CommandLine cl = Parse(argc, argv);

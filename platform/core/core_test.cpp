@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/exception.h"
@@ -219,6 +223,48 @@ TEST(LargeBlockAllocator, SmallerGivenBackBlocksLendTheirPagesToALargerOne) {
     std::memset(block + bytes, 1, grownBytes - bytes);
     FreeLargeBlock(block, grownBytes);
   }
+}
+
+// The advice flags line of the mapping that holds p ("hg": huge pages
+// asked for, "nh": refused), empty when no mapping holds it.
+std::string VmFlagsAt(const void* p) {
+  std::ifstream maps("/proc/self/smaps");
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  bool holds = false;
+  for (std::string line; std::getline(maps, line);) {
+    unsigned long from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2) holds = at >= from && at < to;
+    else if (holds && line.rfind("VmFlags:", 0) == 0) return line + " ";
+  }
+  return "";
+}
+
+// A memory stream past the mapped size grows in a block of ordinary pages,
+// resident only as far as it is written (a huge page is resident whole), and
+// keeps them when grown, until it is large enough for huge pages to pay; the
+// arrays of bulk operations ask for huge pages, also when they reuse the
+// blocks streams gave back, and the other way round.
+TEST(LargeBlockAllocator, StreamsTakeOrdinaryPagesAndBulkArraysHugeOnes) {
+  const std::string chunk(512 << 10, 'x');
+  auto stream = std::make_unique<TMemoryStream>();
+  for (int i = 0; i < 3; ++i) stream->Write(chunk.data(), static_cast<int64_t>(chunk.size()));
+  EXPECT_NE(VmFlagsAt(stream->Memory()).find(" nh "), std::string::npos) << VmFlagsAt(stream->Memory());
+  for (int i = 0; i < 6; ++i) stream->Write(chunk.data(), static_cast<int64_t>(chunk.size()));
+  const std::string grown = VmFlagsAt(stream->Memory() + stream->GetSize() - 1);
+  EXPECT_NE(grown.find(" nh "), std::string::npos) << grown;
+  EXPECT_EQ(grown.find(" hg "), std::string::npos) << grown;
+  while (stream->GetSize() < (40 << 20)) stream->Write(chunk.data(), static_cast<int64_t>(chunk.size()));
+  const std::string large = VmFlagsAt(stream->Memory() + stream->GetSize() - 1);
+  EXPECT_NE(large.find(" hg "), std::string::npos) << large;
+  stream.reset();
+
+  constexpr size_t kBytes = 3 << 20;
+  void* array = AllocateLargeBlock(kBytes);
+  EXPECT_NE(VmFlagsAt(array).find(" hg "), std::string::npos) << VmFlagsAt(array);
+  FreeLargeBlock(array, kBytes);
+  void* streamBlock = AllocateLargeBlock(kBytes, false, TBlockPages::Ordinary);
+  EXPECT_NE(VmFlagsAt(streamBlock).find(" nh "), std::string::npos) << VmFlagsAt(streamBlock);
+  FreeLargeBlock(streamBlock, kBytes);
 }
 
 }  // namespace

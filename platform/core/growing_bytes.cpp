@@ -9,6 +9,16 @@
 
 namespace kuv {
 
+namespace {
+// A run asks for huge pages once its room reaches this size: below it a huge
+// page rounds a run up by as much as a third (a stream of 4.3 MB would hold
+// 6 MB), above it the rounding is small beside the page faults huge pages
+// spare when hundreds of megabytes are filled.
+constexpr size_t kHugePagesFrom = size_t{32} << 20;
+
+TBlockPages PagesFor(size_t room) { return room >= kHugePagesFrom ? TBlockPages::Huge : TBlockPages::Ordinary; }
+}  // namespace
+
 void TGrowingBytes::Reserve(size_t size) {
   if (size <= capacity_) return;
   // Twice the room: a run that grows by small appends is moved a few times.
@@ -18,10 +28,10 @@ void TGrowingBytes::Reserve(size_t size) {
     if (!grown) throw std::bad_alloc();
     data_ = static_cast<uint8_t*>(grown);
   } else if (capacity_ >= kMappedBytes) {
-    data_ = static_cast<uint8_t*>(GrowLargeBlock(data_, capacity_, wanted));
+    data_ = static_cast<uint8_t*>(GrowLargeBlock(data_, capacity_, wanted, PagesFor(wanted)));
   } else {
     // From the heap into a block of its own: the one copy of a small run.
-    auto* block = static_cast<uint8_t*>(AllocateLargeBlock(wanted, false));
+    auto* block = static_cast<uint8_t*>(AllocateLargeBlock(wanted, false, PagesFor(wanted)));
     if (size_ > 0) std::memcpy(block, data_, size_);
     std::free(data_);
     data_ = block;

@@ -5,7 +5,7 @@
 // moved into a larger one instead of copied, so a growing stream of
 // hundreds of megabytes never holds its bytes twice (a doubled and copied
 // buffer holds the old run and the copy at once), and room not yet written
-// is never touched. Large blocks are huge pages, and memory given back by
+// is never resident (ordinary pages, not huge ones); memory given back by
 // earlier operations is used again before fresh memory.
 #include <cstddef>
 #include <cstdint>

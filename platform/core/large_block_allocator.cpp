@@ -88,6 +88,12 @@ TRetainedBlocks& Retained() {
   return *retained;
 }
 
+// Huge pages for a block, or none even where the system gives them to
+// every mapping. Only advice: the block works the same either way.
+void AdvisePages(void* block, size_t size, TBlockPages pages) {
+  madvise(block, size, pages == TBlockPages::Huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+}
+
 void* MapBlock(size_t size) {
   // Mapped with room to move the start to a 2 MB boundary; the rest is given back.
   size_t mapped = size + kHugePageBytes;
@@ -98,8 +104,6 @@ void* MapBlock(size_t size) {
   if (aligned > start) munmap(area, aligned - start);
   size_t tail = start + mapped - (aligned + size);
   if (tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
-  // Only advice: without huge pages the block works the same.
-  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
 }
 
@@ -126,20 +130,24 @@ void LendKeptPages(uint8_t* block, size_t at, size_t size, size_t bytes, bool ze
 }
 }  // namespace
 
-void* AllocateLargeBlock(size_t bytes, bool zeroed) {
+void* AllocateLargeBlock(size_t bytes, bool zeroed, TBlockPages pages) {
   size_t size = RoundedUp(bytes);
   void* kept = Retained().Take(size);
   if (kept) {
+    // Pages already there stay as they are; the advice is for the rest.
+    AdvisePages(kept, size, pages);
     if (zeroed) std::memset(kept, 0, bytes);
     return kept;
   }
   // A fresh mapping reads as zeros already.
   auto* block = static_cast<uint8_t*>(MapBlock(size));
   LendKeptPages(block, 0, size, bytes, zeroed);
+  // After the lending: pages moved in bring their old mapping's advice.
+  AdvisePages(block, size, pages);
   return block;
 }
 
-void* GrowLargeBlock(void* block, size_t bytes, size_t newBytes) {
+void* GrowLargeBlock(void* block, size_t bytes, size_t newBytes, TBlockPages pages) {
   size_t size = RoundedUp(bytes);
   size_t newSize = RoundedUp(newBytes);
   if (newSize <= size) return block;
@@ -149,6 +157,7 @@ void* GrowLargeBlock(void* block, size_t bytes, size_t newBytes) {
     FreeLargeBlock(block, bytes);
   }
   LendKeptPages(grown, size, newSize, 0, false);
+  AdvisePages(grown, newSize, pages);
   return grown;
 }
 

@@ -2,7 +2,7 @@
 // TLargeBlockAllocator: an allocator for the large working arrays of bulk
 // operations (sort keys, rows gathered for a join, group states). Blocks of
 // kLargeBlockBytes and more are mapped on their own, aligned to 2 MB and
-// marked for huge pages, so that filling a block of hundreds of megabytes
+// marked for huge pages (unless asked otherwise), so that filling a block of hundreds of megabytes
 // takes a page fault per 2 MB instead of one per 4 KB (faults dominate the
 // cost of fresh memory on virtual machines). Blocks given back are kept
 // mapped, up to kRetainedBlockBytes in all, and handed out again: on a
@@ -25,12 +25,18 @@ inline constexpr size_t kLargeBlockBytes = size_t{1} << 20;
 // The most memory the given-back blocks keep mapped for reuse.
 inline constexpr size_t kRetainedBlockBytes = size_t{256} << 20;
 
+// The pages a block asks for. Huge pages take one fault per 2 MB but are
+// resident whole from their first byte written: a run that grows by appends
+// (a stream of 1.1 MB would hold 2 MB) asks for ordinary pages, resident only
+// as far as it is written.
+enum class TBlockPages { Huge, Ordinary };
+
 // A block of at least bytes, zero-filled when zeroed; raises std::bad_alloc.
-void* AllocateLargeBlock(size_t bytes, bool zeroed = true);
+void* AllocateLargeBlock(size_t bytes, bool zeroed = true, TBlockPages pages = TBlockPages::Huge);
 // A block of at least newBytes whose first bytes are those of the block
 // (of bytes, as asked for), which is gone: its pages are moved, not copied,
 // so its memory is never held twice. Raises std::bad_alloc.
-void* GrowLargeBlock(void* block, size_t bytes, size_t newBytes);
+void* GrowLargeBlock(void* block, size_t bytes, size_t newBytes, TBlockPages pages = TBlockPages::Huge);
 // bytes as the block was asked for.
 void FreeLargeBlock(void* block, size_t bytes);
 

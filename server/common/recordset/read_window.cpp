@@ -17,6 +17,23 @@ int64_t LeastBudget() { return TReadWindow::kMaxSpanBytes + TReadWindow::kBlockB
 std::atomic<int64_t> budget{
     std::max(static_cast<int64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE) / 16, LeastBudget())};
 
+// A window read in order over this many blocks in a row is being scanned:
+// it keeps only that run's blocks. A scan does not come back to what it
+// passed, and a stream large enough to live in a file is not held in memory
+// as well (a report's rows read once would double its memory). Readers by
+// jumps (records after a sort, index lookups) almost never load this many
+// neighbours in a row, and keep the whole stream as before.
+constexpr size_t kScanBlocks = 16;
+
+// True when the last kScanBlocks blocks loaded were those just before number.
+bool ContinuesScan(const std::deque<int64_t>& order, int64_t number) {
+  if (order.size() < kScanBlocks) return false;
+  for (size_t back = 1; back <= kScanBlocks; ++back) {
+    if (order[order.size() - back] != number - static_cast<int64_t>(back)) return false;
+  }
+  return true;
+}
+
 TMemoryStream* InMemory(TStream& stream) {
   if (auto* typed = dynamic_cast<TkuvStream*>(&stream)) return dynamic_cast<TMemoryStream*>(&typed->Inner());
   return dynamic_cast<TMemoryStream*>(&stream);
@@ -98,7 +115,8 @@ const TReadWindow::TBlock& TReadWindow::Block(TStream& stream, int64_t number, i
   if (start + want < needEnd) throw Exception("Stream read error");
   static const TBlock kNone;
   if (want <= 0) return kNone;  // nothing asked at the very end
-  while (held_bytes_ + want > budget_ && !order_.empty()) {
+  const size_t kept = ContinuesScan(order_, number) ? kScanBlocks - 1 : order_.size();
+  while ((held_bytes_ + want > budget_ || order_.size() > kept) && !order_.empty()) {
     Release(order_.front());
     order_.pop_front();
   }

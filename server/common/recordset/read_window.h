@@ -1,9 +1,9 @@
 #pragma once
 // TReadWindow: a cache of a stream's bytes in aligned blocks kept in memory
-// between reads, so that records and index entries come from memory in any
-// order of reading: after a sort or a filter the records are read by jumps,
-// and a block once read serves every later record in it. The whole stream
-// stays in memory while it fits the budget; past it the oldest blocks go.
+// between reads, so that records come from memory in any order of reading:
+// read by jumps (after a sort or a filter), a block once read serves every
+// later record in it, and the stream stays whole while it fits the budget
+// (past it the oldest blocks go); scanned in order, only the last blocks stay.
 // Writes that the owner makes through other paths patch the blocks (Written)
 // or drop them (Changed, Invalidate). Bytes that already live in memory (a
 // memory stream, bare or typed) are read where they lie, without a copy.

@@ -42,6 +42,34 @@ TEST(ReadWindow, JumpsAcrossAStreamReadEachBlockOnce) {
   EXPECT_EQ(window.HeldBytes(), stream.GetSize());
 }
 
+// A stream read through in order (a report's rows) keeps only the last
+// megabyte it passed; one read by jumps (after a sort), short runs of
+// neighbours included, keeps every block it read.
+TEST(ReadWindow, AScanKeepsItsLastBlocksWhileJumpsKeepTheStream) {
+  constexpr int64_t kBlocks = 40;
+  TCountingStream stream(Pattern(kBlocks * kBlock));
+  TReadWindow window;
+  for (int64_t b = 0; b < 10; ++b) ExpectBytes(window.At(stream, b * kBlock + 9, 30), b * kBlock + 9, 30);
+  for (int64_t i = 0; i < kBlocks; ++i) {
+    const int64_t b = i * 7 % kBlocks;
+    ExpectBytes(window.At(stream, b * kBlock + 9, 30), b * kBlock + 9, 30);
+  }
+  EXPECT_EQ(window.HeldBytes(), stream.GetSize());
+  EXPECT_EQ(stream.Reads, kBlocks);
+
+  window.Invalidate();
+  // Records of 40 bytes every 1,000: some lie across two blocks.
+  for (int64_t position = 0; position + 40 <= stream.GetSize(); position += 1000) {
+    ExpectBytes(window.At(stream, position, 40), position, 40);
+  }
+  EXPECT_LE(window.HeldBytes(), 1 << 20);
+  const int64_t reads = stream.Reads;
+  ExpectBytes(window.At(stream, stream.GetSize() - 8 * kBlock, 4), stream.GetSize() - 8 * kBlock, 4);
+  EXPECT_EQ(stream.Reads, reads);  // recent: still held
+  ExpectBytes(window.At(stream, 5, 4), 5, 4);
+  EXPECT_EQ(stream.Reads, reads + 1);  // passed long ago: read again
+}
+
 TEST(ReadWindow, SpansAcrossBlocksAndUpToTheLargestSpan) {
   TCountingStream stream(Pattern(TReadWindow::kMaxSpanBytes + 2 * kBlock));
   TReadWindow window;
