@@ -35,9 +35,15 @@ class TestPipe {
 };
 
 // Runs body in a child process, which ends with body's result as exit status.
+// A child forked while another thread held an allocator lock hangs at its
+// first allocation, holding whatever machine-wide locks it took: the alarm
+// ends it, so the test fails instead of stalling every process behind it.
 inline pid_t ForkChild(const std::function<int()>& body) {
   pid_t pid = fork();
-  if (pid == 0) _exit(body());
+  if (pid == 0) {
+    alarm(120);
+    _exit(body());
+  }
   return pid;
 }
 
