@@ -25,7 +25,8 @@ bool TIntegerGroupRange::Widen(int32_t key) {
   int64_t lowest = std::min<int64_t>(key, lowest_);
   int64_t highest = std::max<int64_t>(key, highest_);
   if (highest - lowest + 1 > most_) return false;
-  Place(lowest, highest, std::min(most_, std::max(highest - lowest + 1, 2 * static_cast<int64_t>(width_))));
+  int64_t spread = highest - lowest + 1;
+  Place(lowest, highest, std::min(most_, std::max(spread + spread / 2, 2 * static_cast<int64_t>(width_))));
   return true;
 }
 
@@ -37,8 +38,18 @@ void TIntegerGroupRange::Place(int64_t lowest, int64_t highest, int64_t width) {
                            std::min<int64_t>(lowest, int64_t{INT32_MAX} - width + 1));
   auto* cells = static_cast<uint8_t*>(AllocateZeroedBytes(static_cast<size_t>(width) * cell_bytes_));
   if (lowest_ <= highest_) {
-    std::memcpy(cells + (lowest_ - low) * static_cast<int64_t>(cell_bytes_), Cell(lowest_),
-                (Slot(highest_) + 1 - Slot(lowest_)) * cell_bytes_);
+    uint8_t* to = cells + (lowest_ - low) * static_cast<int64_t>(cell_bytes_);
+    size_t slots = Slot(highest_) + 1 - Slot(lowest_);
+    if (found_ * 4 >= slots) {
+      std::memcpy(to, Cell(lowest_), slots * cell_bytes_);
+    } else {
+      // A few keys spread far (the first keys of a shuffled input): only
+      // their cells are copied, so the pages between them stay untouched.
+      for (size_t slot = 0; slot < slots; ++slot) {
+        const uint8_t* cell = Cell(lowest_) + slot * cell_bytes_;
+        if (cell[0] != 0) std::memcpy(to + slot * cell_bytes_, cell, cell_bytes_);
+      }
+    }
   }
   FreeZeroedBytes(cells_, width_ * cell_bytes_);
   cells_ = cells;

@@ -24,9 +24,9 @@ class TIntegerGroupRange {
   TIntegerGroupRange& operator=(const TIntegerGroupRange&) = delete;
 
   // Makes the range hold key beside the keys it held: when key lies outside
-  // it, the range moves, twice as wide where that fits, around them all (so
-  // that keys coming one by one seldom move it), and the states move with
-  // their keys. It fits when it is at most twice as wide as the records
+  // it, the range moves around them all, twice as wide (or half as wide
+  // again as they spread) where that fits, so that keys coming one by one
+  // seldom move it, and the states move with their keys. It fits when it is at most twice as wide as the records
   // grouped (or 65536 values); false (and the range as it was) when key does
   // not fit.
   bool Include(int32_t key) {
@@ -40,7 +40,10 @@ class TIntegerGroupRange {
   // stays where it is until the range moves.
   uint8_t* Find(int32_t key) {
     uint8_t* cell = Cell(key);
-    cell[0] = 1;
+    if (cell[0] == 0) {
+      cell[0] = 1;
+      ++found_;
+    }
     return cell + kMarkBytes;
   }
   void PrefetchState(int32_t key) const { __builtin_prefetch(cells_ + Slot(key) * cell_bytes_); }
@@ -70,6 +73,7 @@ class TIntegerGroupRange {
   int64_t low_ = 0;
   size_t width_ = 0;
   uint8_t* cells_ = nullptr;
+  size_t found_ = 0;  // keys found
   // The least and the greatest key included, highest_ < lowest_ while none.
   int32_t lowest_ = INT32_MAX;
   int32_t highest_ = INT32_MIN;
