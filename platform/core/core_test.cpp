@@ -221,27 +221,21 @@ TEST(LargeBlockAllocator, SmallerGivenBackBlocksLendTheirPagesToALargerOne) {
   }
 }
 
-// A block larger than the room kept as it is stays kept for the kernel to
-// take back, and comes out again, zero-filled when asked so; a kept block
-// cut for a smaller request keeps its rest for the next one.
-TEST(LargeBlockAllocator, BlocksBeyondTheRetainedRoomAndTheRestOfACutBlockComeOutAgain) {
-  constexpr size_t kBytes = kRetainedBlockBytes + (32 << 20);
+// A kept block cut for a smaller request keeps its rest for the next one,
+// which comes out zero-filled when asked so.
+TEST(LargeBlockAllocator, TheRestOfAKeptBlockCutForASmallerRequestComesOutAgain) {
+  constexpr size_t kBytes = size_t{200} << 20;
+  constexpr size_t kRest = size_t{64} << 20;
   auto* block = static_cast<uint8_t*>(AllocateLargeBlock(kBytes, false));
   std::memset(block, 0xAB, kBytes);
   FreeLargeBlock(block, kBytes);
-  auto* again = static_cast<uint8_t*>(AllocateLargeBlock(kBytes));
-  EXPECT_EQ(again, block);
-  ASSERT_EQ(*std::max_element(again, again + kBytes), 0);
-  FreeLargeBlock(again, kBytes);
-
-  constexpr size_t kFront = kBytes - (64 << 20);
-  auto* front = static_cast<uint8_t*>(AllocateLargeBlock(kFront, false));
-  auto* rest = static_cast<uint8_t*>(AllocateLargeBlock(64 << 20));
+  auto* front = static_cast<uint8_t*>(AllocateLargeBlock(kBytes - kRest, false));
+  auto* rest = static_cast<uint8_t*>(AllocateLargeBlock(kRest));
   EXPECT_EQ(front, block);
-  EXPECT_EQ(rest, block + kFront);
-  EXPECT_EQ(*std::max_element(rest, rest + (64 << 20)), 0);
-  FreeLargeBlock(rest, 64 << 20);
-  FreeLargeBlock(front, kFront);
+  EXPECT_EQ(rest, block + (kBytes - kRest));
+  EXPECT_EQ(*std::max_element(rest, rest + kRest), 0);
+  FreeLargeBlock(rest, kRest);
+  FreeLargeBlock(front, kBytes - kRest);
 }
 
 }  // namespace

@@ -20,14 +20,9 @@ size_t RoundedUp(size_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePage
 struct TBlock {
   void* Start;
   size_t Size;
-  // Given back to the kernel to take when it needs memory (MADV_FREE): until
-  // it does, the pages are still there and using them again costs no fault.
-  bool Lazy = false;
 };
 
-// The blocks given back and kept mapped, oldest first: up to
-// kRetainedBlockBytes of them as they are, and beyond that up to
-// kLazyBlockBytes more that the kernel may take back.
+// The blocks given back and kept mapped, oldest first.
 class TRetainedBlocks {
  public:
   // The smallest kept block of at least size bytes, cut to size; null when
@@ -41,9 +36,9 @@ class TRetainedBlocks {
     }
     if (best == blocks_.end()) return nullptr;
     void* start = best->Start;
-    Count(*best) -= size;
+    bytes_ -= size;
     if (best->Size == size) blocks_.erase(best);
-    else *best = {static_cast<char*>(start) + size, best->Size - size, best->Lazy};
+    else *best = {static_cast<char*>(start) + size, best->Size - size};
     return start;
   }
   // Kept blocks, oldest first, that fit together in size bytes: they leave
@@ -57,49 +52,35 @@ class TRetainedBlocks {
         continue;
       }
       size -= it->Size;
-      Count(*it) -= it->Size;
+      bytes_ -= it->Size;
       taken.push_back(*it);
       it = blocks_.erase(it);
     }
     return taken;
   }
-  // Keeps the block; the oldest ones it leaves no room for are given to the
-  // kernel to take, and the oldest of those beyond their room are unmapped.
+  // Keeps the block, giving back the oldest ones it leaves no room for;
   // false (the block is not kept) when it is larger than all the room.
   bool Keep(void* start, size_t size) {
-    if (size > kRetainedBlockBytes + kLazyBlockBytes) return false;
-    std::vector<TBlock> freed;
+    if (size > kRetainedBlockBytes) return false;
     std::vector<TBlock> dropped;
     {
       std::lock_guard lock(mutex_);
+      while (bytes_ + size > kRetainedBlockBytes) {
+        dropped.push_back(blocks_.front());
+        bytes_ -= blocks_.front().Size;
+        blocks_.erase(blocks_.begin());
+      }
       blocks_.push_back({start, size});
       bytes_ += size;
-      for (auto it = blocks_.begin(); bytes_ > kRetainedBlockBytes; ++it) {
-        if (it->Lazy) continue;
-        it->Lazy = true;
-        bytes_ -= it->Size;
-        lazy_bytes_ += it->Size;
-        freed.push_back(*it);
-      }
-      while (lazy_bytes_ > kLazyBlockBytes) {
-        auto oldest = std::find_if(blocks_.begin(), blocks_.end(), [](const TBlock& block) { return block.Lazy; });
-        lazy_bytes_ -= oldest->Size;
-        dropped.push_back(*oldest);
-        blocks_.erase(oldest);
-      }
     }
-    for (const TBlock& block : freed) madvise(block.Start, block.Size, MADV_FREE);
     for (const TBlock& block : dropped) munmap(block.Start, block.Size);
     return true;
   }
 
  private:
-  size_t& Count(const TBlock& block) { return block.Lazy ? lazy_bytes_ : bytes_; }
-
   std::mutex mutex_;
   std::vector<TBlock> blocks_;
   size_t bytes_ = 0;
-  size_t lazy_bytes_ = 0;
 };
 
 TRetainedBlocks& Retained() {

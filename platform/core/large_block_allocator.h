@@ -5,8 +5,7 @@
 // marked for huge pages, so that filling a block of hundreds of megabytes
 // takes a page fault per 2 MB instead of one per 4 KB (faults dominate the
 // cost of fresh memory on virtual machines). Blocks given back are kept
-// mapped, up to kRetainedBlockBytes in all (and kLazyBlockBytes more that
-// the kernel may take back), and handed out again: on a
+// mapped, up to kRetainedBlockBytes in all, and handed out again: on a
 // virtual machine the first touch of a fresh page costs far more than
 // clearing a page already touched, and an operation run again asks for the
 // same sizes. A request that no kept block serves takes the pages of kept
@@ -25,11 +24,6 @@ inline constexpr size_t kLargeBlockBytes = size_t{1} << 20;
 
 // The most memory the given-back blocks keep mapped for reuse.
 inline constexpr size_t kRetainedBlockBytes = size_t{256} << 20;
-// The most memory beyond that which given-back blocks keep for reuse as
-// memory the kernel may take back whenever it needs it (MADV_FREE): an
-// operation over ten million records gives back more than the room above,
-// and while the kernel leaves the pages, running it again costs no fault.
-inline constexpr size_t kLazyBlockBytes = size_t{1} << 30;
 
 // A block of at least bytes, zero-filled when zeroed; raises std::bad_alloc.
 void* AllocateLargeBlock(size_t bytes, bool zeroed = true);
