@@ -5,8 +5,8 @@
 // state: a record finds its group's state with one access, and reading the
 // range in order gives the groups in the order of their keys with their
 // states one after the other, so they need no sorting and are read from
-// memory in order. A key outside the range moves it, twice as wide, around
-// the keys found, as long as they fit. Its cells are zero-filled memory: the
+// memory in order. A key outside the range moves it around the keys found,
+// wider (Include), as long as they fit. Its cells are zero-filled memory: the
 // pages of a fresh block are touched only where keys lie.
 #include <cstddef>
 #include <cstdint>
