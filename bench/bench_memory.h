@@ -27,6 +27,14 @@ inline void ResetPeakResident() {
   }
 }
 
+// Page faults served without reading a file: mostly first touches of fresh
+// memory, each of a 4 KB page or of a 2 MB huge page.
+inline long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 inline double PeakResidentMB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -185,14 +185,17 @@ sqlite3* Sqlite(int32_t count = kRows) {
   return db;
 }
 
-// Resident memory when the benchmark started its own peak (StartPeak).
+// Resident memory and page faults when the benchmark started its own peak (StartPeak).
 double gStartMB = 0;
+long gStartFaults = 0;
 
 // The peak resident memory from here on is the benchmark's own: its growth
-// over the tables made before shows as peak_growth_MB.
+// over the tables made before shows as peak_growth_MB, and the pages it
+// touches fresh as faults_per_Mrow.
 void StartPeak() {
   bench::ResetPeakResident();
   gStartMB = bench::ResidentMB();
+  gStartFaults = bench::MinorFaults();
 }
 
 void Report(benchmark::State& state, int64_t rows) {
@@ -200,6 +203,8 @@ void Report(benchmark::State& state, int64_t rows) {
   state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_rss_MB"] = bench::PeakResidentMB();
   state.counters["peak_growth_MB"] = bench::PeakResidentMB() - gStartMB;
+  double megarows = static_cast<double>(rows) * static_cast<double>(state.iterations()) / 1e6;
+  state.counters["faults_per_Mrow"] = static_cast<double>(bench::MinorFaults() - gStartFaults) / megarows;
 }
 
 void ReportSqlite(benchmark::State& state, int32_t rows) {

@@ -267,6 +267,23 @@ TEST(LargeBlockAllocator, StreamsTakeOrdinaryPagesAndBulkArraysHugeOnes) {
   FreeLargeBlock(streamBlock, kBytes);
 }
 
+// A kept block cut for a smaller request keeps its rest for the next one,
+// which comes out zero-filled when asked so.
+TEST(LargeBlockAllocator, TheRestOfAKeptBlockCutForASmallerRequestComesOutAgain) {
+  constexpr size_t kBytes = size_t{200} << 20;
+  constexpr size_t kRest = size_t{64} << 20;
+  auto* block = static_cast<uint8_t*>(AllocateLargeBlock(kBytes, false));
+  std::memset(block, 0xAB, kBytes);
+  FreeLargeBlock(block, kBytes);
+  auto* front = static_cast<uint8_t*>(AllocateLargeBlock(kBytes - kRest, false));
+  auto* rest = static_cast<uint8_t*>(AllocateLargeBlock(kRest));
+  EXPECT_EQ(front, block);
+  EXPECT_EQ(rest, block + (kBytes - kRest));
+  EXPECT_EQ(*std::max_element(rest, rest + kRest), 0);
+  FreeLargeBlock(rest, kRest);
+  FreeLargeBlock(front, kBytes - kRest);
+}
+
 }  // namespace
 }  // namespace kuv
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -24,22 +25,21 @@ struct TBlock {
 // The blocks given back and kept mapped, oldest first.
 class TRetainedBlocks {
  public:
-  // The smallest kept block of at least size bytes, cut to size; null when none.
+  // The smallest kept block of at least size bytes, cut to size; null when
+  // none. The rest of it stays kept: a small request must not throw away the
+  // touched pages that the next large one would have used again.
   void* Take(size_t size) {
-    TBlock found{nullptr, 0};
-    {
-      std::lock_guard lock(mutex_);
-      auto best = blocks_.end();
-      for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
-        if (it->Size >= size && (best == blocks_.end() || it->Size < best->Size)) best = it;
-      }
-      if (best == blocks_.end()) return nullptr;
-      found = *best;
-      blocks_.erase(best);
-      bytes_ -= found.Size;
+    std::lock_guard lock(mutex_);
+    auto best = blocks_.end();
+    for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+      if (it->Size >= size && (best == blocks_.end() || it->Size < best->Size)) best = it;
     }
-    if (found.Size > size) munmap(static_cast<char*>(found.Start) + size, found.Size - size);
-    return found.Start;
+    if (best == blocks_.end()) return nullptr;
+    void* start = best->Start;
+    bytes_ -= size;
+    if (best->Size == size) blocks_.erase(best);
+    else *best = {static_cast<char*>(start) + size, best->Size - size};
+    return start;
   }
   // Kept blocks, oldest first, that fit together in size bytes: they leave
   // the kept ones.
@@ -164,6 +164,18 @@ void* GrowLargeBlock(void* block, size_t bytes, size_t newBytes, TBlockPages pag
 void FreeLargeBlock(void* block, size_t bytes) {
   size_t size = RoundedUp(bytes);
   if (!Retained().Keep(block, size)) munmap(block, size);
+}
+
+void* AllocateZeroedBytes(size_t bytes) {
+  if (bytes >= kLargeBlockBytes) return AllocateLargeBlock(bytes);
+  void* block = std::calloc(bytes, 1);
+  if (!block) throw std::bad_alloc();
+  return block;
+}
+
+void FreeZeroedBytes(void* block, size_t bytes) {
+  if (bytes >= kLargeBlockBytes) FreeLargeBlock(block, bytes);
+  else std::free(block);
 }
 
 }  // namespace kuv

@@ -40,6 +40,12 @@ void* GrowLargeBlock(void* block, size_t bytes, size_t newBytes, TBlockPages pag
 // bytes as the block was asked for.
 void FreeLargeBlock(void* block, size_t bytes);
 
+// Zero-filled memory of any size: from the heap below kLargeBlockBytes, else
+// a large block, whose fresh pages are touched only where they are written.
+// Raises std::bad_alloc.
+void* AllocateZeroedBytes(size_t bytes);
+void FreeZeroedBytes(void* block, size_t bytes);
+
 template <class T>
 class TLargeBlockAllocator {
  public:

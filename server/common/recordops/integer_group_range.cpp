@@ -2,29 +2,59 @@
 
 #include <algorithm>
 
+#include "platform/core/large_block_allocator.h"
+
 namespace kuv {
 
 namespace {
-// A range of up to this many values is always cheap (256 KB of slots).
+// A range of up to this many values is always allowed.
 constexpr int64_t kSmallIntegerRange = 65536;
-
-int64_t MostRangeValues(size_t records) { return std::max(kSmallIntegerRange, 2 * static_cast<int64_t>(records)); }
+// The first range: a few keys found close together need no more, and
+// widening by doubling copies each state about once.
+constexpr int64_t kFirstWidth = 64;
 }  // namespace
 
-bool TIntegerGroupRange::Widen(int32_t key, size_t records) {
-  auto size = static_cast<int64_t>(slots_.size());
-  int64_t low = std::min<int64_t>(low_, key);
-  int64_t high = std::max<int64_t>(low_ + size - 1, key);
-  if (high - low + 1 > MostRangeValues(records)) return false;
-  // Twice as wide where that fits, on the side the key came.
-  int64_t values = std::min(std::max(high - low + 1, 2 * size), MostRangeValues(records));
-  if (key < low_) low = std::max<int64_t>(INT32_MIN, high - values + 1);
-  else high = std::min<int64_t>(INT32_MAX, low + values - 1);
-  TLargeVector<uint32_t> slots(static_cast<size_t>(high - low + 1));
-  std::copy(slots_.begin(), slots_.end(), slots.begin() + (low_ - low));
-  slots_.swap(slots);
-  low_ = static_cast<int32_t>(low);
+TIntegerGroupRange::TIntegerGroupRange(int32_t key, size_t records, size_t stateBytes)
+    : cell_bytes_(kMarkBytes + stateBytes), most_(std::max(kSmallIntegerRange, 2 * static_cast<int64_t>(records))) {
+  Place(key, key, std::min(most_, kFirstWidth));
+}
+
+TIntegerGroupRange::~TIntegerGroupRange() { FreeZeroedBytes(cells_, width_ * cell_bytes_); }
+
+bool TIntegerGroupRange::Widen(int32_t key) {
+  int64_t lowest = std::min<int64_t>(key, lowest_);
+  int64_t highest = std::max<int64_t>(key, highest_);
+  if (highest - lowest + 1 > most_) return false;
+  int64_t spread = highest - lowest + 1;
+  Place(lowest, highest, std::min(most_, std::max(spread + spread / 2, 2 * static_cast<int64_t>(width_))));
   return true;
+}
+
+void TIntegerGroupRange::Place(int64_t lowest, int64_t highest, int64_t width) {
+  // Centred on the keys, within the 32-bit keys: width is at least
+  // highest - lowest + 1 and at most 2^32, so the bounds never cross.
+  int64_t centred = lowest + (highest - lowest) / 2 - width / 2;
+  int64_t low = std::clamp(centred, std::max<int64_t>(highest - width + 1, INT32_MIN),
+                           std::min<int64_t>(lowest, int64_t{INT32_MAX} - width + 1));
+  auto* cells = static_cast<uint8_t*>(AllocateZeroedBytes(static_cast<size_t>(width) * cell_bytes_));
+  if (lowest_ <= highest_) {
+    uint8_t* to = cells + (lowest_ - low) * static_cast<int64_t>(cell_bytes_);
+    size_t slots = Slot(highest_) + 1 - Slot(lowest_);
+    if (found_ * 4 >= slots) {
+      std::memcpy(to, Cell(lowest_), slots * cell_bytes_);
+    } else {
+      // A few keys spread far (the first keys of a shuffled input): only
+      // their cells are copied, so the pages between them stay untouched.
+      for (size_t slot = 0; slot < slots; ++slot) {
+        const uint8_t* cell = Cell(lowest_) + slot * cell_bytes_;
+        if (cell[0] != 0) std::memcpy(to + slot * cell_bytes_, cell, cell_bytes_);
+      }
+    }
+  }
+  FreeZeroedBytes(cells_, width_ * cell_bytes_);
+  cells_ = cells;
+  low_ = low;
+  width_ = static_cast<size_t>(width);
 }
 
 }  // namespace kuv

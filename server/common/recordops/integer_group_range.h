@@ -1,56 +1,82 @@
 #pragma once
-// TIntegerGroupRange: the group of each integer key while the keys lie in a
-// range not much wider than the records grouped. A key's group is found at
-// its place in the range (no hashing, one slot of 4 bytes per value of the
-// range), and reading the range in order gives the groups in the order of
-// their keys, so they need no sorting. The range widens as keys outside it
-// come, as long as it fits.
+// TIntegerGroupRange: the groups of integer keys while the keys lie in a
+// range not much wider than the records grouped. Each value of the range
+// has a cell, at its place (no hashing), that holds its group's running
+// state: a record finds its group's state with one access, and reading the
+// range in order gives the groups in the order of their keys with their
+// states one after the other, so they need no sorting and are read from
+// memory in order. A key outside the range moves it around the keys found,
+// wider (Include), as long as they fit. Its cells are zero-filled memory: the
+// pages of a fresh block are touched only where keys lie.
 #include <cstddef>
 #include <cstdint>
-
-#include "platform/core/large_block_allocator.h"
+#include <cstring>
 
 namespace kuv {
 
 class TIntegerGroupRange {
  public:
-  // A range that holds key.
-  explicit TIntegerGroupRange(int32_t key) : low_(key), slots_(1) {}
+  // A range that holds key, for records grouped, with cells of stateBytes
+  // (a multiple of 8) starting zero-filled.
+  TIntegerGroupRange(int32_t key, size_t records, size_t stateBytes);
+  ~TIntegerGroupRange();
+  TIntegerGroupRange(const TIntegerGroupRange&) = delete;
+  TIntegerGroupRange& operator=(const TIntegerGroupRange&) = delete;
 
-  bool Holds(int32_t key) const { return key >= low_ && Slot(key) < slots_.size(); }
-  // Widens the range to hold key, to twice its size where that fits, so
-  // that keys coming one by one do not copy it each time. A range of records
-  // grouped fits when its slots take at most 8 bytes a record (or 256 KB);
-  // false (and the range as it was) when one that holds key does not fit.
-  bool Widen(int32_t key, size_t records);
-
-  // The key's group; a new key gets newGroup. The range holds the key.
-  uint32_t Find(int32_t key, uint32_t newGroup) {
-    uint32_t& slot = slots_[Slot(key)];
-    if (slot == 0) slot = newGroup + 1;
-    return slot - 1;
+  // Makes the range hold key beside the keys it held: when key lies outside
+  // it, the range moves around them all, twice as wide (or half as wide
+  // again as they spread) where that fits, so that keys coming one by one
+  // seldom move it, and the states move with their keys. It fits when it is at most twice as wide as the records
+  // grouped (or 65536 values); false (and the range as it was) when key does
+  // not fit.
+  bool Include(int32_t key) {
+    if (!Holds(key) && !Widen(key)) return false;
+    if (key < lowest_) lowest_ = key;
+    if (key > highest_) highest_ = key;
+    return true;
   }
-  void PrefetchSlot(int32_t key) const { __builtin_prefetch(&slots_[Slot(key)]); }
-  // Calls visit(group, key) for the groups found, in ascending order of
-  // their keys, and ahead(group) for a group visited a few calls later, so
-  // that the caller can ask the memory for what it reads of it: the groups
-  // are numbered in the order they were found, so theirs lie anywhere.
-  template <class TVisit, class TAhead>
-  void VisitInOrder(TVisit visit, TAhead ahead) const {
-    constexpr size_t kAhead = 16;
-    size_t slots = slots_.size();
-    for (size_t slot = 0; slot < slots; ++slot) {
-      if (slot + kAhead < slots && slots_[slot + kAhead] != 0) ahead(slots_[slot + kAhead] - 1);
-      if (slots_[slot] != 0) visit(slots_[slot] - 1, static_cast<int32_t>(low_ + static_cast<int64_t>(slot)));
+
+  // The state of the group of an included key, marking the key found; it
+  // stays where it is until the range moves.
+  uint8_t* Find(int32_t key) {
+    uint8_t* cell = Cell(key);
+    if (cell[0] == 0) {
+      cell[0] = 1;
+      ++found_;
+    }
+    return cell + kMarkBytes;
+  }
+  void PrefetchState(int32_t key) const { __builtin_prefetch(cells_ + Slot(key) * cell_bytes_); }
+  // Calls visit(state, key) for the keys found, in ascending order.
+  template <class TVisit>
+  void VisitInOrder(TVisit visit) const {
+    if (lowest_ > highest_) return;
+    for (size_t slot = Slot(lowest_); slot <= Slot(highest_); ++slot) {
+      const uint8_t* cell = cells_ + slot * cell_bytes_;
+      if (cell[0] != 0) visit(cell + kMarkBytes, static_cast<int32_t>(low_ + static_cast<int64_t>(slot)));
     }
   }
 
  private:
+  // A cell: whether its key was found, then the state, 8-byte aligned.
+  static constexpr size_t kMarkBytes = 8;
+  bool Holds(int32_t key) const { return key >= low_ && Slot(key) < width_; }
+  bool Widen(int32_t key);
   size_t Slot(int32_t key) const { return static_cast<size_t>(int64_t{key} - low_); }
+  uint8_t* Cell(int32_t key) const { return cells_ + Slot(key) * cell_bytes_; }
+  // Makes the range width values wide around the keys from lowest to
+  // highest, keeping the cells of the keys held.
+  void Place(int64_t lowest, int64_t highest, int64_t width);
 
-  int32_t low_;
-  // Per value of the range: its group + 1, 0 while none.
-  TLargeVector<uint32_t> slots_;
+  size_t cell_bytes_;
+  int64_t most_;  // the widest range that fits
+  int64_t low_ = 0;
+  size_t width_ = 0;
+  uint8_t* cells_ = nullptr;
+  size_t found_ = 0;  // keys found
+  // The least and the greatest key included, highest_ < lowest_ while none.
+  int32_t lowest_ = INT32_MAX;
+  int32_t highest_ = INT32_MIN;
 };
 
 }  // namespace kuv

@@ -1,25 +1,15 @@
 #include "server/common/recordops/number_group_table.h"
 
-#include <cstdlib>
-#include <new>
-
 #include "platform/core/large_block_allocator.h"
 
 namespace kuv {
 
 void TNumberGroupTable::Allocate(size_t slots) {
-  size_t bytes = slots * sizeof(TSlot);
-  void* memory = bytes < kLargeBlockBytes ? std::calloc(slots, sizeof(TSlot)) : AllocateLargeBlock(bytes);
-  if (!memory) throw std::bad_alloc();
-  slots_ = static_cast<TSlot*>(memory);
+  slots_ = static_cast<TSlot*>(AllocateZeroedBytes(slots * sizeof(TSlot)));
   mask_ = slots - 1;
 }
 
-void TNumberGroupTable::Release(TSlot* slots, size_t count) {
-  size_t bytes = count * sizeof(TSlot);
-  if (bytes < kLargeBlockBytes) std::free(slots);
-  else FreeLargeBlock(slots, bytes);
-}
+void TNumberGroupTable::Release(TSlot* slots, size_t count) { FreeZeroedBytes(slots, count * sizeof(TSlot)); }
 
 void TNumberGroupTable::Reserve(size_t groups) {
   size_t slots = mask_ + 1;

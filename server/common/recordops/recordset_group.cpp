@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <typeinfo>
 
 #include "platform/values/number_format.h"
@@ -757,6 +758,18 @@ bool TGrouping::GroupsByNumber() {
 }
 
 namespace {
+// The running state of a group of NumberScan in a range: each aggregate's
+// running value, then each one's count, 8-byte aligned.
+size_t StateBytes(size_t aggregates) { return (aggregates * (sizeof(double) + sizeof(int32_t)) + 7) / 8 * 8; }
+template <class TByte>
+auto StateValues(TByte* state) {
+  return reinterpret_cast<std::conditional_t<std::is_const_v<TByte>, const double, double>*>(state);
+}
+template <class TByte>
+auto StateCounts(TByte* state, size_t aggregates) {
+  return reinterpret_cast<std::conditional_t<std::is_const_v<TByte>, const int32_t, int32_t>*>(state + aggregates * sizeof(double));
+}
+
 template <class TWord>
 uint64_t StoredWord(const uint8_t* bytes) {
   TWord word;
@@ -775,16 +788,35 @@ void TGrouping::NumberScan() {
   for (size_t map : aggregates_) kinds.push_back(source_.FieldLayout(columns_.Maps[map].Source).Kind);
   int32_t count = source_.RecordCount();
   reader_ = NewReader(true);
-  // Integer keys are found by their place in a range while their values lie
-  // close together (ids, codes, years), else through the table.
+  // Integer keys keep their groups' states at their places in a range while
+  // their values lie close together (ids, codes, years), else the groups are
+  // found through the table and their states kept in values_ and counts_, as
+  // the null key's always are.
   bool ranged = keyKind == TValueKind::Integer;
   std::optional<TIntegerGroupRange> range;
   TNumberGroupTable keyTable;
   // The null key's group, when there is one.
   int64_t nullGroup = -1;
-  // A batch of records is read first (its keys and numbers), then the table
-  // slots of its keys and the running values of its groups are asked of the
-  // memory before they are used, so that with many groups the waits overlap.
+  // The groups kept in values_ and counts_.
+  uint32_t groups = 0;
+  // The keys spread too far for the range: its groups go to the table, in
+  // the order of their keys, kept as their records store them.
+  auto leaveRange = [&] {
+    number_stored_.assign(groups, 0);
+    range->VisitInOrder([&](const uint8_t* state, int32_t integer) {
+      number_stored_.push_back(static_cast<uint32_t>(integer));
+      keyTable.Find(number_stored_.back(), groups);
+      AddGroupValues();
+      std::memcpy(values_.data() + groups * aggregates, StateValues(state), aggregates * sizeof(double));
+      std::memcpy(counts_.data() + groups * aggregates, StateCounts(state, aggregates), aggregates * sizeof(int32_t));
+      ++groups;
+    });
+    ranged = false;
+    range.reset();
+  };
+  // A batch of records is read first (its keys and numbers), then the states
+  // of its groups (or the table slots of its keys) are asked of the memory
+  // before they are used, so that with many groups the waits overlap.
   constexpr int32_t kBatch = 64;
   struct TBatchKey {
     uint64_t Bits;  // the stored bits, -0 as 0
@@ -795,25 +827,23 @@ void TGrouping::NumberScan() {
   std::vector<uint32_t> batchGroups(kBatch);
   std::vector<double> numbers(kBatch * aggregates);
   std::vector<uint8_t> nulls(kBatch * aggregates);
-  // Once a sample of the records is grouped, room is made at once for the
-  // groups the whole pass finds at the sample's rate, when they are many:
-  // the table and the arrays are then not grown (and copied) step by step.
+  // Once a sample of the records is grouped through the table, room is made
+  // at once for the groups the whole pass finds at the sample's rate, when
+  // they are many: the table and the arrays are then not grown (and copied)
+  // step by step.
   constexpr int32_t kSampleRecords = 65536;
   bool estimated = false;
-  uint32_t groups = 0;
   for (int32_t first = 0; first < count; first += kBatch) {
     int32_t size = std::min(kBatch, count - first);
     if (!estimated && first >= kSampleRecords) {
       estimated = true;
-      if (size_t{groups} * 4 > static_cast<size_t>(first)) {
+      if (!ranged && size_t{groups} * 4 > static_cast<size_t>(first)) {
         size_t expected =
             std::min<size_t>(count, size_t{groups} * static_cast<size_t>(count) / static_cast<size_t>(first) * 9 / 8);
         ReserveGroupValues(expected);
-        if (!ranged) {
-          keyTable.Reserve(expected);
-          ReserveAtMost(number_stored_, expected);
-          ReserveAtMost(number_keys_, expected);
-        }
+        keyTable.Reserve(expected);
+        ReserveAtMost(number_stored_, expected);
+        ReserveAtMost(number_keys_, expected);
       }
     }
     for (int32_t r = 0; r < size; ++r) {
@@ -828,8 +858,12 @@ void TGrouping::NumberScan() {
       bool zero = keyKind != TValueKind::Integer && !batchKey.Null && StoredNumber(keyKind, key.Data) == 0;
       batchKey.Bits = batchKey.Null || zero ? 0 : batchKey.Stored;
       auto integer = static_cast<int32_t>(batchKey.Stored);
+      if (!batchKey.Null && ranged) {
+        if (!range) range.emplace(integer, static_cast<size_t>(count), StateBytes(aggregates));
+        if (range->Include(integer)) range->PrefetchState(integer);
+        else leaveRange();
+      }
       if (!batchKey.Null && !ranged) keyTable.PrefetchSlot(batchKey.Bits);
-      else if (!batchKey.Null && range && range->Holds(integer)) range->PrefetchSlot(integer);
       for (size_t a = 0; a < aggregates; ++a) {
         const TStoredField& value = fields[static_cast<size_t>(columns_.Maps[aggregates_[a]].Source)];
         size_t at = static_cast<size_t>(r) * aggregates + a;
@@ -838,31 +872,10 @@ void TGrouping::NumberScan() {
         numbers[at] = value.Data && IsNumberKind(kinds[a]) ? StoredNumber(kinds[a], value.Data) : 0;
       }
     }
-    auto findGroup = [&](const TBatchKey& key, uint32_t next) {
-      if (key.Null) return static_cast<uint32_t>(nullGroup < 0 ? next : nullGroup);
-      auto integer = static_cast<int32_t>(key.Stored);
-      if (ranged && !range) range.emplace(integer);
-      if (ranged && (range->Holds(integer) || range->Widen(integer, static_cast<size_t>(count)))) {
-        return range->Find(integer, next);
-      }
-      if (ranged) {
-        // The keys spread too far: the groups found so far go to the table,
-        // their keys kept as their records store them (a null's as 0).
-        number_stored_.assign(next, 0);
-        range->VisitInOrder(
-            [&](uint32_t group, int32_t integer) {
-              number_stored_[group] = static_cast<uint32_t>(integer);
-              keyTable.Find(number_stored_[group], group);
-            },
-            [](uint32_t) {});
-        ranged = false;
-        range.reset();
-      }
-      return keyTable.Find(key.Bits, next);
-    };
     for (int32_t r = 0; r < size; ++r) {
       const TBatchKey& key = keys[r];
-      uint32_t group = findGroup(key, groups);
+      if (ranged && !key.Null) continue;
+      uint32_t group = key.Null ? static_cast<uint32_t>(nullGroup < 0 ? groups : nullGroup) : keyTable.Find(key.Bits, groups);
       if (group == groups) {
         if (key.Null) nullGroup = groups;
         if (!ranged) number_stored_.push_back(key.Stored);
@@ -873,11 +886,20 @@ void TGrouping::NumberScan() {
       batchGroups[r] = group;
     }
     for (int32_t r = 0; r < size; ++r) {
-      size_t slot = batchGroups[r] * aggregates;
+      const TBatchKey& key = keys[r];
+      double* values;
+      int32_t* counts;
+      if (ranged && !key.Null) {
+        uint8_t* state = range->Find(static_cast<int32_t>(key.Stored));
+        values = StateValues(state);
+        counts = StateCounts(state, aggregates);
+      } else {
+        values = values_.data() + batchGroups[r] * aggregates;
+        counts = counts_.data() + batchGroups[r] * aggregates;
+      }
       for (size_t a = 0; a < aggregates; ++a) {
         size_t at = static_cast<size_t>(r) * aggregates + a;
-        AccumulateNumber(columns_.Maps[aggregates_[a]], {values_[slot + a], counts_[slot + a], no_text_}, nulls[at],
-                         numbers[at]);
+        AccumulateNumber(columns_.Maps[aggregates_[a]], {values[a], counts[a], no_text_}, nulls[at], numbers[at]);
       }
     }
   }
@@ -930,21 +952,12 @@ void TGrouping::WriteNumberGroups(int32_t keyField, int64_t nullGroup, const TIn
   nulls.SetSize(result_->FieldCount());
   std::string record;
   std::string bytes;
-  // The groups are taken in key order, so their values lie anywhere in
-  // memory: those of a few groups ahead are asked for early. Inlined: the
-  // compiler sees a call that only prefetches as free of effects and drops it.
-  auto ahead = [&](uint32_t group) __attribute__((always_inline)) {
-    __builtin_prefetch(values_.data() + group * aggregates);
-    __builtin_prefetch(counts_.data() + group * aggregates);
-  };
   // stored: the key as its records store it.
-  auto write = [&](uint32_t group, uint64_t stored) {
-    const double* values = values_.data() + group * aggregates;
-    const int32_t* counts = counts_.data() + group * aggregates;
+  auto write = [&](const double* values, const int32_t* counts, uint64_t stored, bool nullKey) {
     auto isNull = [&](const TNumberCell& cell) {
       switch (cell.Takes) {
         case TNumberCell::Nothing: return true;
-        case TNumberCell::KeyBytes: return group == nullGroup;
+        case TNumberCell::KeyBytes: return nullKey;
         case TNumberCell::Running:
           return columns_.Maps[aggregates_[cell.Aggregate]].Kind == gkNullDup && counts[cell.Aggregate] >= 2;
         default: return false;
@@ -973,18 +986,28 @@ void TGrouping::WriteNumberGroups(int32_t keyField, int64_t nullGroup, const TIn
     }
     writer_->PostStored(record);
   };
-  if (nullGroup >= 0) write(static_cast<uint32_t>(nullGroup), 0);
+  auto writeGroup = [&](uint32_t group, uint64_t stored, bool nullKey) {
+    write(values_.data() + group * aggregates, counts_.data() + group * aggregates, stored, nullKey);
+  };
+  if (nullGroup >= 0) writeGroup(static_cast<uint32_t>(nullGroup), 0, true);
   if (range) {
-    range->VisitInOrder([&](uint32_t group, int32_t key) { write(group, static_cast<uint32_t>(key)); }, ahead);
+    // The states lie in the order of their keys.
+    range->VisitInOrder([&](const uint8_t* state, int32_t key) {
+      write(StateValues(state), StateCounts(state, aggregates), static_cast<uint32_t>(key), false);
+    });
     return;
   }
+  // The groups of the table are taken in key order, so their values lie
+  // anywhere in memory: those of a few groups ahead are asked for early.
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < number_keys_.size(); ++i) {
     if (i + kAhead < number_keys_.size()) {
-      ahead(number_keys_[i + kAhead].Id);
-      __builtin_prefetch(&number_stored_[number_keys_[i + kAhead].Id]);
+      uint32_t ahead = number_keys_[i + kAhead].Id;
+      __builtin_prefetch(values_.data() + ahead * aggregates);
+      __builtin_prefetch(counts_.data() + ahead * aggregates);
+      __builtin_prefetch(&number_stored_[ahead]);
     }
-    write(number_keys_[i].Id, number_stored_[number_keys_[i].Id]);
+    writeGroup(number_keys_[i].Id, number_stored_[number_keys_[i].Id], false);
   }
 }
 
