@@ -143,7 +143,11 @@ TkuvAxis::TkuvAxis(TkuvView& view) : TkuvCubeRecordset(view.Cube()), view_(&view
 
 TkuvAxis::~TkuvAxis() = default;
 
-int32_t TkuvAxis::LevelField() { return FieldIndex(kLevel); }
+int32_t TkuvAxis::LevelField() {
+  // Looked up once per set of members: every filter pass asks for each member.
+  if (level_field_ < 0) level_field_ = FieldIndex(kLevel);
+  return level_field_;
+}
 
 int32_t TkuvAxis::CurrentLevel() {
   Variant level = GetValueByIndex(LevelField());
@@ -213,6 +217,7 @@ void TkuvAxis::Rebuild() {
   ClearFilter(*this);
   std::unique_ptr<TkuvRecordset> members = BuildMembers();
   Get(*members);
+  level_field_ = -1;
   max_visible_level_ = -2;
   if (detail_level_ >= AxisFieldCount()) detail_level_ = AxisFieldCount() - 1;
   expand_map_.clear();
@@ -322,7 +327,8 @@ void TkuvAxis::FilterRecord(Variant& result) {
       result = Variant(false);
       return;
     }
-    if (i >= level) continue;
+    // Nothing expanded or collapsed: the default stands, and no path text is built.
+    if (i >= level || expand_map_.empty()) continue;
     auto found = expand_map_.find(PathText(i));
     if (found == expand_map_.end()) {
       visible = DefaultVisible(level);

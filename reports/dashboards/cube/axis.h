@@ -107,6 +107,7 @@ class TkuvAxis : public TkuvCubeRecordset {
 
   TkuvView* view_;
   TkuvSection section_;
+  int32_t level_field_ = -1;  // "_LEVEL"'s index in the members, -1 until looked up
   bool rebuild_pending_ = true;
   bool refresh_pending_ = true;
   int32_t detail_level_ = -2;

@@ -120,8 +120,8 @@ std::string TkuvCube::DisplayText(const std::string& field, const Variant& value
   return text.size() > kOrderingPrefixLength ? text.substr(kOrderingPrefixLength) : std::string();
 }
 
-TkuvView& TkuvCube::CreateView() {
-  auto view = std::make_unique<TkuvView>(*this);
+TkuvView& TkuvCube::CreateView(TkuvSlice* slice) {
+  auto view = std::make_unique<TkuvView>(*this, slice);
   views_.push_back(view.get());
   return *view.release();
 }

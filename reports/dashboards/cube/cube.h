@@ -16,6 +16,7 @@
 
 namespace kuv {
 
+class TkuvSlice;
 class TkuvView;
 
 class TkuvCube {
@@ -46,8 +47,8 @@ class TkuvCube {
   std::string DisplayText(const std::string& field, const Variant& value) const;
   // Shares another dictionary (not owned) with this cube's data.
   void SetDimMap(TkuvDimMap* map) { data_->SetMap(map); }
-  // A new view, owned by the cube.
-  TkuvView& CreateView();
+  // A new view, owned by the cube, on slice (not owned), or on a slice of its own when null.
+  TkuvView& CreateView(TkuvSlice* slice = nullptr);
   // Called by a view as it goes.
   void ForgetView(TkuvView& view);
 

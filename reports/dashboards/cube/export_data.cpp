@@ -97,6 +97,7 @@ TExportedData TExport::Run() {
 TExportedData TkuvView::ExportData(const std::vector<TkuvAxis*>& axes,
                                    const std::vector<std::vector<Variant>>& pathValues,
                                    const std::vector<std::string>& facts, bool skipMissing) {
+  EnsureMembers();
   TExport exporter(*this, facts, skipMissing);
   for (size_t a = 0; a < axes.size(); ++a) {
     exporter.AddAxis(*axes[a], a < pathValues.size() ? pathValues[a] : std::vector<Variant>());

@@ -6,8 +6,8 @@
 
 namespace kuv {
 
-TkuvView::TkuvView(TkuvCube& cube) : cube_(&cube) {
-  SetSlice(nullptr);
+TkuvView::TkuvView(TkuvCube& cube, TkuvSlice* slice) : cube_(&cube) {
+  SetSlice(slice);
   AddAxis();
   AddAxis();
 }
@@ -56,11 +56,16 @@ std::string TkuvView::DimText(int64_t key) const {
 
 void TkuvView::EndUpdate() {
   if (update_count_ == 0 || --update_count_ > 0) return;
+  if (!members_on_demand_) EnsureMembers();
+  on_change_.Fire(this, 0);
+}
+
+void TkuvView::EnsureMembers() {
+  if (Updating()) return;
   for (const auto& axis : axes_) {
     if (axis->RebuildPending()) axis->Rebuild();
     else if (axis->RefreshPending()) axis->Refresh();
   }
-  on_change_.Fire(this, 0);
 }
 
 void TkuvView::EndRefresh() {
@@ -95,6 +100,7 @@ TkuvLevel* TkuvView::CellLevel(int32_t columnLevel, int32_t rowLevel, const std:
 }
 
 TkuvCell& TkuvView::Cell(int32_t column, int32_t row) {
+  EnsureMembers();
   TkuvAxis& columns = ColumnAxis();
   TkuvAxis& rows = RowAxis();
   if (column < 0 || column >= columns.MemberCount()) throw Exception("Invalid horizontal cell coordinate");

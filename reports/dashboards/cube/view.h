@@ -29,7 +29,8 @@ struct TExportedData {
 
 class TkuvView {
  public:
-  explicit TkuvView(TkuvCube& cube);
+  // slice as SetSlice takes it.
+  explicit TkuvView(TkuvCube& cube, TkuvSlice* slice = nullptr);
   ~TkuvView();
   TkuvView(const TkuvView&) = delete;
   TkuvView& operator=(const TkuvView&) = delete;
@@ -48,7 +49,15 @@ class TkuvView {
   // The map text, or "Erro" when the key is no entry.
   std::string DimText(int64_t key) const;
   void BeginUpdate() { ++update_count_; }
+  // Rebuilds or refreshes the axes changed during the update, unless the
+  // view builds its members on demand.
   void EndUpdate();
+  // On demand, the axes changed during an update keep their old members
+  // until EnsureMembers (or Cell, or ExportData) asks for them: a view whose
+  // members may go unread (a grid's detail view in table mode) spares their
+  // grouping and ordering. Their field names are current either way.
+  void SetMembersOnDemand(bool onDemand) { members_on_demand_ = onDemand; }
+  void EnsureMembers();
   void BeginRefresh() { ++refresh_count_; }
   void EndRefresh();
   bool Updating() const { return update_count_ > 0; }
@@ -85,6 +94,7 @@ class TkuvView {
   bool owns_slice_ = false;
   int32_t update_count_ = 0;
   int32_t refresh_count_ = 0;
+  bool members_on_demand_ = false;
   std::unique_ptr<TkuvCubeFilter> filter_;
   TMulticastEvent on_change_;
   std::vector<std::vector<TkuvLevel*>> level_cache_;

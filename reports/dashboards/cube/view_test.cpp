@@ -1,5 +1,7 @@
 #include "reports/dashboards/cube/view.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "reports/dashboards/cube/cube_test_util.h"
@@ -176,6 +178,39 @@ TEST(View, CellsAnswerFromTheLevelOfBothMembers) {
     } catch (const Exception& e) {
       EXPECT_EQ(e.Message(), c.Message);
     }
+  }
+}
+
+// Fields set during an update wait for the first reader: a cell, an export
+// or EnsureMembers; each gets the members the view would have built at once.
+TEST(View, MembersOnDemandAreGroupedWhenFirstRead) {
+  auto cube = ViewSales();
+  TkuvView& view = cube->CreateView();
+  view.SetMembersOnDemand(true);
+  const auto bind = [&] {
+    view.BeginUpdate();
+    view.RowAxis().SetFieldNames({"A", "B"});
+    view.ColumnAxis().SetFieldNames({"C"});
+    view.EndUpdate();
+  };
+  const Texts rows{"1:x/p", "1:x/q", "1:x/r", "0:x", "1:y/p", "0:y", "-1:"};
+  const std::vector<std::function<void()>> readers{
+      [&] { EXPECT_EQ(view.Cell(1, 0).Value(0).ToString(), "4"); },  // x/p in C 2
+      [&] { EXPECT_EQ(view.ExportData({&view.RowAxis()}, {}, {"V"}, true).RowHigh, 6); },
+      [&] { view.EnsureMembers(); }};
+  for (const auto& read : readers) {
+    view.BeginUpdate();
+    view.RowAxis().SetFieldNames({});
+    view.ColumnAxis().SetFieldNames({});
+    view.EndUpdate();
+    view.EnsureMembers();
+    bind();
+    EXPECT_TRUE(view.RowAxis().RebuildPending());
+    EXPECT_EQ(view.RowAxis().MemberCount(), 1);  // the grand total of no fields
+    read();
+    EXPECT_FALSE(view.RowAxis().RebuildPending());
+    EXPECT_EQ(Members(view.RowAxis()), rows);
+    EXPECT_EQ(Members(view.ColumnAxis()), (Texts{"0:1", "0:2", "-1:"}));
   }
 }
 

@@ -193,7 +193,11 @@ void TkuvCubeGrid::Rebind() {
     main_view_->OnChange().Add(&TkuvCubeGrid::ViewChanged, this);
   }
   if (!detail_view_) {
-    detail_view_ = &cube_->CreateView();
+    // On the main view's slice from the start: a slice of its own would copy the cube's records for nothing.
+    detail_view_ = &cube_->CreateView(&main_view_->Slice());
+    // Its members serve only a grid whose columns are a series: the table
+    // reads its field names and its slice's levels.
+    detail_view_->SetMembersOnDemand(true);
     TkuvAxis& third = detail_view_->AddAxis();
     third.SetShowSubtotals(false);
     third.SetShowGrandTotal(false);

@@ -2,7 +2,8 @@
 // TkuvCubeGrid: the pivot grid over an in-memory cube. It owns two header
 // panes and two windowless scroll bars, queries the cube through two views
 // (MainView: the fields down to each axis's detail level, for the numbers;
-// DetailView: every field, for the chart modes), sizes and places the panes
+// DetailView: every field, for the chart modes; its members are built when
+// DetailViewAxis first serves them), sizes and places the panes
 // and moves fields between areas. Binding, building and sizing need no
 // window; painting happens when something paints the control.
 #include <cstdint>

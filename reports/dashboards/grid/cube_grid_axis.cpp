@@ -100,6 +100,7 @@ TkuvAxis* TCubeGridAxis::MainViewAxis() const {
 TkuvAxis* TCubeGridAxis::DetailViewAxis() const {
   TkuvView* view = grid_->DetailView();
   if (!view) return nullptr;
+  view->EnsureMembers();
   return IsRowAxis() ? &view->RowAxis() : &view->ColumnAxis();
 }
 

@@ -64,6 +64,7 @@ class TCubeGridAxis : public TCubeGridPane {
   // when the grid is column series and not row series, else the main view's.
   TkuvAxis* GetViewAxis() const;
   TkuvAxis* MainViewAxis() const;
+  // Builds the detail view's members first when they are due.
   TkuvAxis* DetailViewAxis() const;
 
   // While the grid is active: initialises every new column.

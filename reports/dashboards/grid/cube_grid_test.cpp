@@ -74,6 +74,32 @@ TEST_F(CubeGrid, ActivatesBindsAndBuildsWithoutAWindow) {
   EXPECT_EQ(grid.RowAxis().FieldCount(), 2);  // panes keep their areas
 }
 
+// A table reads only the detail view's field names and levels: its members
+// wait until a grid whose columns are a series serves them.
+TEST_F(CubeGrid, TheDetailViewGroupsItsMembersOnlyForAColumnSeries) {
+  Fill({"UF", "CATEGORIA"}, {"MES"});
+  grid.SetActive(true);
+  TkuvView& detail = *grid.DetailView();
+  EXPECT_EQ(grid.ColumnAxis().GetViewAxis(), &grid.MainView()->ColumnAxis());
+  EXPECT_TRUE(detail.RowAxis().RebuildPending());
+  EXPECT_TRUE(detail.ColumnAxis().RebuildPending());
+
+  // The measure moves to the rows: the columns become a series of the detail view.
+  grid.ColumnAxis().MeasuresArea().Clear();
+  grid.RowAxis().MeasuresArea().AddMeasureColumn("VALOR").AddMeasure("VALOR");
+  grid.SetActive(true);
+  ASSERT_TRUE(grid.IsColumnSeries());
+  ASSERT_FALSE(grid.IsRowSeries());
+  TkuvAxis* columns = grid.ColumnAxis().GetViewAxis();
+  ASSERT_EQ(columns, &grid.DetailView()->ColumnAxis());
+  TkuvView& main = *grid.MainView();
+  for (auto [served, built] : {std::pair{columns, &main.ColumnAxis()}, {&grid.DetailView()->RowAxis(), &main.RowAxis()}}) {
+    EXPECT_FALSE(served->RebuildPending());
+    EXPECT_EQ(served->MemberCount(), built->MemberCount());
+  }
+  EXPECT_EQ(columns->MemberCount(), 2);  // 2026-01 and 2026-02: no totals
+}
+
 TEST_F(CubeGrid, TotalsNeedAFieldOnTheAxis) {
   Fill({"UF"}, {});
   grid.SetShowTotals(1);
