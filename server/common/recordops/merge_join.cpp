@@ -136,10 +136,11 @@ class TMergeJoin {
     // bits, in place of Order and Rows.
     std::optional<TKeySortedRows> Sorted;
     // When 0 or more, Sorted's keys are whole numbers held as their distance
-    // from Least plus 1 (0 is a null's) moved up by Shift bits: the sort's
-    // first pass then splits the rows by the top bits of the distance, into
-    // many ranges small enough for the cache, instead of the few values the
-    // leading byte of a number's bits takes.
+    // from Least plus 1 (0 is a null's) moved up by Shift bits within the
+    // key (of 4 bytes when the distances fit): the sort's first pass then
+    // splits the rows by the top bits of the distance, into many ranges
+    // small enough for the cache, instead of the few values the leading byte
+    // of a number's bits takes.
     int Shift = -1;
     size_t Count() const { return Sorted ? Sorted->Count() : Order.size(); }
     bool AtEnd() const { return At >= Count(); }
@@ -191,8 +192,7 @@ class TMergeJoin {
   void ReadSortedRows(int32_t side, int32_t keyField);
   // A pass over the side's keys: Order (in index order) and what compares them.
   // Answers the bytes each record's row takes, by record.
-  TLargeVector<uint32_t> ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
-                                  const std::vector<int32_t>& fields);
+  TLargeVector<uint32_t> ReadKeys(int32_t side, const std::vector<int32_t>& keyFields);
   // The room of the rows, from their lengths; answers each record's place
   // in key order, by record.
   static TLargeVector<uint32_t> PlaceRows(TSide& read, TLargeVector<uint32_t> lengths);
@@ -261,7 +261,9 @@ class TMergeJoin {
   std::vector<TStoredField> walked_[2];
   // Per side, the field each column takes from it (-1 when it has none).
   std::vector<int32_t> fields_[2];
-  std::optional<TFixedJoinRows> fixed_;
+  // Per side, its rows when every column is fixed (both sides or neither).
+  std::optional<TFixedJoinRows> fixed_[2];
+  bool Fixed() const { return fixed_[0].has_value(); }
   // What WriteFixed looks at per column: its side, whether each side has a
   // field for it, and the bytes of 0 where it takes 0 with no source record
   // (none for a column that is null then).
@@ -359,9 +361,9 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   TSide& read = read_[side];
   read.KeyCount = keyFields.size();
   source.First();
-  if (fixed_ && first_decides_ && TKeySortedRows::Fits(fixed_->RowBytes())) return ReadSortedRows(side, keyFields[0]);
+  if (Fixed() && first_decides_ && TKeySortedRows::Fits(fixed_[side]->RowBytes())) return ReadSortedRows(side, keyFields[0]);
   auto count = static_cast<uint32_t>(source.RecordCount());
-  TLargeVector<uint32_t> lengths = ReadKeys(read, source, keyFields, fields);
+  TLargeVector<uint32_t> lengths = ReadKeys(side, keyFields);
   // Sorted before the rows are read: the sort's second array of entries is
   // given back before the rows take their room.
   SortSide(read);
@@ -371,8 +373,8 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   for (uint32_t record = 0; record < count; ++record) {
     reader.Read(record);
     read.Rows.Append(places[record], [&](char* at) {
-      if (!fixed_) return ReadValues(read, reader, fields, at);
-      return fixed_->WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
+      if (!Fixed()) return ReadValues(read, reader, fields, at);
+      return fixed_[side]->WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
     });
   }
   read.Rows.Index();
@@ -386,21 +388,26 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   needed.insert(needed.end(), fields.begin(), fields.end());
   TSideReader reader(source, needed);
   auto count = static_cast<uint32_t>(source.RecordCount());
-  TKeySortedRows& rows = read.Sorted.emplace(count, fixed_->RowBytes());
+  const TFixedJoinRows& layout = *fixed_[side];
+  TKeySortedRows& rows = read.Sorted.emplace(count, layout.RowBytes());
   for (uint32_t record = 0; record < count; ++record) {
     reader.Read(record);
     bool null = reader.IsNull(keyField);
     double number = null ? 0.0 : reader.Number(keyField);
     if (!null) NoteKey(read, number);
     rows.Add(null ? kNullNumberBits : NumberOrderBits(number),
-             [&](char* at) { fixed_->WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); }); });
+             [&](char* at) { layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); }); });
   }
   if (read.WholeKeys()) {
-    read.Shift = 64 - std::bit_width(static_cast<uint64_t>(read.Most - read.Least) + 1);
-    rows.Recode([&](uint64_t bits) {
-      if (bits == kNullNumberBits) return bits;
-      return (static_cast<uint64_t>(NumberOfOrderBits(bits) - read.Least) + 1) << read.Shift;
-    });
+    int width = std::bit_width(static_cast<uint64_t>(read.Most - read.Least) + 1);
+    size_t keyBytes = width <= 32 ? TKeySortedRows::kNarrowKeyBytes : TKeySortedRows::kKeyBytes;
+    read.Shift = static_cast<int>(8 * keyBytes) - width;
+    rows.Recode(
+        [&](uint64_t bits) {
+          if (bits == kNullNumberBits) return bits;
+          return (static_cast<uint64_t>(NumberOfOrderBits(bits) - read.Least) + 1) << read.Shift;
+        },
+        keyBytes);
   }
   rows.Sort();
 }
@@ -442,8 +449,12 @@ void TMergeJoin::PlanFixedRows() {
     fixed_columns_.push_back({columns_[i].Side, {fields_[0][i] >= 0, fields_[1][i] >= 0},
                               zero_bytes_[i].empty() ? nullptr : zero_bytes_[i].data()});
   }
-  fixed_.emplace(std::move(sizes));
-  fixed_record_.resize(all_null_.size() + fixed_->ValueBytes());
+  for (int32_t side = 0; side < 2; ++side) {
+    uint64_t kept = 0;
+    for (size_t i = 0; i < columns_.size(); ++i) kept |= uint64_t{fields_[side][i] >= 0} << i;
+    fixed_[side].emplace(sizes, kept);
+  }
+  fixed_record_.resize(all_null_.size() + fixed_[0]->ValueBytes());
 }
 
 TLargeVector<uint32_t> TMergeJoin::PlaceRows(TSide& read, TLargeVector<uint32_t> lengths) {
@@ -453,10 +464,12 @@ TLargeVector<uint32_t> TMergeJoin::PlaceRows(TSide& read, TLargeVector<uint32_t>
   return lengths;
 }
 
-TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
-                                            const std::vector<int32_t>& fields) {
+TLargeVector<uint32_t> TMergeJoin::ReadKeys(int32_t side, const std::vector<int32_t>& keyFields) {
+  TSide& read = read_[side];
+  TkuvRecordset& source = *sides_[side];
+  const std::vector<int32_t>& fields = fields_[side];
   std::vector<int32_t> needed = keyFields;
-  if (!fixed_) needed.insert(needed.end(), fields.begin(), fields.end());
+  if (!Fixed()) needed.insert(needed.end(), fields.begin(), fields.end());
   TSideReader reader(source, needed);
   TLargeVector<uint32_t> lengths;
   auto count = static_cast<uint32_t>(source.RecordCount());
@@ -483,8 +496,8 @@ TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, 
     }
     read.Order.push_back({by_number_ ? first : 0.0, record, static_cast<uint8_t>(firstNull)});
     if (!firstNull) NoteKey(read, first);
-    if (fixed_) {
-      lengths.push_back(static_cast<uint32_t>(fixed_->RowBytes()));
+    if (Fixed()) {
+      lengths.push_back(static_cast<uint32_t>(fixed_[side]->RowBytes()));
       continue;
     }
     size_t length = 0;
@@ -567,7 +580,7 @@ void TMergeJoin::WalkRows(bool joined, int32_t side) {
 }
 
 void TMergeJoin::Write(bool joined, int32_t side) {
-  if (fixed_) return WriteFixed(joined, side);
+  if (Fixed()) return WriteFixed(joined, side);
   WalkRows(joined, side);
   if (!writer_->TakesStoredRecords()) return WriteThroughFields(joined, side);
   // The record in its stored form: null bits (every field null at first),
@@ -603,10 +616,10 @@ void TMergeJoin::WriteFixed(bool joined, int32_t side) {
     int32_t from = joined ? column.Side : side;
     // A side with no record, or no field for the column, gives 0 to a
     // number column; a null field gives null.
-    const char* bytes = rows[from] && column.Has[from] ? fixed_->Column(rows[from], i) : column.Zero;
+    const char* bytes = rows[from] && column.Has[from] ? fixed_[from]->Column(rows[from], i) : column.Zero;
     if (!bytes) continue;
     record[1 + i / 8] = static_cast<char>(record[1 + i / 8] & ~(1 << (i % 8)));
-    at = fixed_->Copy(i, bytes, at);
+    at = fixed_[0]->Copy(i, bytes, at);
   }
   writer_->PostStored({record, static_cast<size_t>(at - record)});
 }
