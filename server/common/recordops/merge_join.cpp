@@ -132,25 +132,22 @@ class TMergeJoin {
     // that its distance from Least is exact as a double).
     bool WholeKeys() const { return Whole && Least <= Most && Most - Least < 0x1p53; }
     size_t At = 0;
-    // One number key and fixed rows: the rows sorted behind their keys'
-    // bits, in place of Order and Rows.
+    // One number key and fixed rows: the rows in key order behind their
+    // keys' codes, in place of Order and Rows.
     std::optional<TKeySortedRows> Sorted;
-    // When 0 or more, Sorted's keys are whole numbers held as their distance
-    // from Least plus 1 (0 is a null's) moved up by Shift bits within the
-    // key (of 4 bytes when the distances fit): the sort's first pass then
-    // splits the rows by the top bits of the distance, into many ranges
-    // small enough for the cache, instead of the few values the leading byte
-    // of a number's bits takes.
-    int Shift = -1;
+    // Sorted's codes are whole numbers' distances from Least plus 1 (0 is a
+    // null's): few bits, that place most rows straight into their place in
+    // key order. Else they are the numbers' NumberOrderBits.
+    bool ByDistance = false;
     size_t Count() const { return Sorted ? Sorted->Count() : Order.size(); }
     bool AtEnd() const { return At >= Count(); }
     // The entry of the record at place at in key order (with Sorted, its
     // place stands for its record).
     TEntry Entry(size_t at) const {
       if (!Sorted) return Order[at];
-      uint64_t bits = Sorted->Bits(at);
-      bool null = bits == kNullNumberBits;
-      double number = Shift >= 0 ? Least + static_cast<double>((bits >> Shift) - 1) : NumberOfOrderBits(bits);
+      uint64_t code = Sorted->Code(at);
+      bool null = code == kNullNumberBits;
+      double number = ByDistance ? Least + static_cast<double>(code - 1) : NumberOfOrderBits(code);
       return {null ? 0.0 : number, static_cast<uint32_t>(at), static_cast<uint8_t>(null)};
     }
     // The current record's row, when the rows are fixed.
@@ -188,7 +185,8 @@ class TMergeJoin {
     read.Most = std::max(read.Most, key);
     read.Whole = read.Whole && std::floor(key) == key;
   }
-  // The same in one pass for one number key and fixed rows (TSide::Sorted).
+  // The same for one number key and fixed rows (TSide::Sorted): a pass
+  // over the keys, then one that puts each row in its place.
   void ReadSortedRows(int32_t side, int32_t keyField);
   // A pass over the side's keys: Order (in index order) and what compares them.
   // Answers the bytes each record's row takes, by record.
@@ -383,31 +381,34 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
 void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   TkuvRecordset& source = *sides_[side];
   TSide& read = read_[side];
-  const std::vector<int32_t>& fields = fields_[side];
-  std::vector<int32_t> needed{keyField};
-  needed.insert(needed.end(), fields.begin(), fields.end());
-  TSideReader reader(source, needed);
   auto count = static_cast<uint32_t>(source.RecordCount());
+  TLargeVector<uint64_t> codes(count);
+  {
+    TSideReader reader(source, {keyField});
+    for (uint32_t record = 0; record < count; ++record) {
+      reader.Read(record);
+      bool null = reader.IsNull(keyField);
+      double number = null ? 0.0 : reader.Number(keyField);
+      if (!null) NoteKey(read, number);
+      codes[record] = null ? kNullNumberBits : NumberOrderBits(number);
+    }
+  }
+  int width = 64;
+  read.ByDistance = read.WholeKeys();
+  if (read.ByDistance) {
+    width = std::bit_width(static_cast<uint64_t>(read.Most - read.Least) + 1);
+    for (uint64_t& code : codes) {
+      if (code != kNullNumberBits) code = static_cast<uint64_t>(NumberOfOrderBits(code) - read.Least) + 1;
+    }
+  }
   const TFixedJoinRows& layout = *fixed_[side];
-  TKeySortedRows& rows = read.Sorted.emplace(count, layout.RowBytes());
+  TKeySortedRows& rows = read.Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, layout.RowBytes());
+  const std::vector<int32_t>& fields = fields_[side];
+  TSideReader reader(source, fields);
   for (uint32_t record = 0; record < count; ++record) {
     reader.Read(record);
-    bool null = reader.IsNull(keyField);
-    double number = null ? 0.0 : reader.Number(keyField);
-    if (!null) NoteKey(read, number);
-    rows.Add(null ? kNullNumberBits : NumberOrderBits(number),
+    rows.Add(codes[record],
              [&](char* at) { layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); }); });
-  }
-  if (read.WholeKeys()) {
-    int width = std::bit_width(static_cast<uint64_t>(read.Most - read.Least) + 1);
-    size_t keyBytes = width <= 32 ? TKeySortedRows::kNarrowKeyBytes : TKeySortedRows::kKeyBytes;
-    read.Shift = static_cast<int>(8 * keyBytes) - width;
-    rows.Recode(
-        [&](uint64_t bits) {
-          if (bits == kNullNumberBits) return bits;
-          return (static_cast<uint64_t>(NumberOfOrderBits(bits) - read.Least) + 1) << read.Shift;
-        },
-        keyBytes);
   }
   rows.Sort();
 }
