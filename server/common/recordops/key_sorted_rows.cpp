@@ -4,12 +4,17 @@
 
 namespace kuv {
 
+int TKeySortedRows::BucketBits(size_t count, size_t stride) {
+  return std::min(kBucketBits, static_cast<int>(std::bit_width(count * stride / kBucketBytes)));
+}
+
 TKeySortedRows::TKeySortedRows(std::span<const uint64_t> codes, int width, size_t rowBytes)
     : count_(codes.size()),
       row_bytes_(rowBytes),
       key_bytes_(width <= 32 ? kNarrowKeyBytes : kWideKeyBytes),
       key_shift_(static_cast<int>(8 * key_bytes_) - width),
-      bucket_shift_(std::max(0, width - kBucketBits)),
+      // Below 64: a shift by 64 is undefined, and two buckets are as good as one.
+      bucket_shift_(std::clamp(width - BucketBits(codes.size(), Stride(key_bytes_, rowBytes)), 0, 63)),
       stride_(Stride(key_bytes_, rowBytes)),
       records_(std::make_unique<TRadixBuffer>(std::max<size_t>(count_, 1) * stride_)) {
   uint64_t most = 0;
@@ -25,7 +30,7 @@ TKeySortedRows::TKeySortedRows(std::span<const uint64_t> codes, int width, size_
 }
 
 void TKeySortedRows::Sort() {
-  if (bucket_shift_ == 0) return;  // one code per bucket
+  if (bucket_shift_ == 0) return;  // one code per bucket: in key order already
   uint64_t start = 0;
   for (uint64_t end : ends_) {
     RadixSortRecords(records_->Bytes() + start * stride_, static_cast<int64_t>(end - start), static_cast<int32_t>(stride_),

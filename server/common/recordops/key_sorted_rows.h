@@ -4,10 +4,11 @@
 // (0 for a null, the others in the order of their numbers): their counts by
 // leading bits give every record's bucket its room, so each row is written
 // once, straight into its bucket, in the order the records come (a stable
-// placement). Where a bucket holds one code (at most 2^17 of them) the rows
-// are then in key order; else each bucket is sorted where it lies by a
-// stable radix sort of whole records. A side of a join by one number key
-// thus needs no second array of its rows, and its rows are then read in key
+// placement). Buckets are about as large as the cache, so each is then
+// sorted where it lies by a stable radix sort of whole records, in the
+// cache; where every bucket holds one code the rows are in key order
+// already. A side of a join by one number key thus needs no second array of
+// its rows (nor fresh memory for one), and its rows are then read in key
 // order one after the other. Codes of at most 32 bits are kept in 4 bytes.
 #include <bit>
 #include <cstddef>
@@ -52,6 +53,12 @@ class TKeySortedRows {
   static constexpr size_t kNarrowKeyBytes = sizeof(uint32_t);
   // At most 2^17 buckets: their counts stay in the cache.
   static constexpr int kBucketBits = 17;
+  // Buckets of about this many bytes are sorted in the cache.
+  static constexpr size_t kBucketBytes = 256 << 10;
+  // Bits of a code that choose its bucket: as many buckets as keep each
+  // about as large as the cache with rows spread evenly (few enough that
+  // the rows written to each stay in the cache until a line is full).
+  static int BucketBits(size_t count, size_t stride);
 
   // A record: the key, the row, zeros up to a whole number of words.
   static size_t Stride(size_t keyBytes, size_t rowBytes) { return (keyBytes + rowBytes + 7) / 8 * 8; }
