@@ -35,7 +35,9 @@ double NumberOfOrderBits(uint64_t bits) {
 // data when the reader scans (nothing is copied), else through the reader.
 class TSideReader {
  public:
-  TSideReader(TkuvRecordset& source, const std::vector<int32_t>& fields) : source_(source), reader_(source, fields) {}
+  TSideReader(TkuvRecordset& source, const std::vector<int32_t>& fields) : source_(source), reader_(source, fields) {
+    if (source.FieldCount() > 0) layouts_ = {&source.FieldLayout(0), static_cast<size_t>(source.FieldCount())};
+  }
   void Read(uint32_t record) {
     if (reader_.Scans()) located_ = reader_.Locate(static_cast<int32_t>(record));
     else reader_.Read(static_cast<int32_t>(record));
@@ -51,7 +53,7 @@ class TSideReader {
   double Number(int32_t field) {
     if (!reader_.Scans()) return reader_.Number(field);
     const TStoredField& at = located_[field];
-    TValueKind kind = source_.FieldLayout(field).Kind;
+    TValueKind kind = layouts_[static_cast<size_t>(field)].Kind;
     if ((kind == TValueKind::Integer && at.Size >= 4) || (IsNumberKind(kind) && at.Size >= 8)) {
       return StoredNumber(kind, at.Data);
     }
@@ -66,6 +68,8 @@ class TSideReader {
  private:
   TkuvRecordset& source_;
   TRecordReader reader_;
+  // The source's field layouts, looked at for every number read.
+  std::span<const TFieldLayout> layouts_;
   std::span<const TStoredField> located_;
 };
 
