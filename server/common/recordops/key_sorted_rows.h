@@ -36,9 +36,11 @@ class TKeySortedRows {
   template <class Write>
   void Add(uint64_t code, Write write) {
     uint8_t* at = records_->Bytes() + ends_[code >> bucket_shift_]++ * stride_;
+    // The padding lies within the last word: zeroed first as a whole word,
+    // then the key and the row write over what is theirs.
+    std::memset(at + stride_ - sizeof(uint64_t), 0, sizeof(uint64_t));
     StoreKey(at, code << key_shift_);
     write(reinterpret_cast<char*>(at + key_bytes_));
-    std::memset(at + key_bytes_ + row_bytes_, 0, stride_ - key_bytes_ - row_bytes_);
   }
   // After every record is added: sorts the buckets that hold several codes.
   void Sort();
