@@ -1,10 +1,12 @@
 #pragma once
 // TFixedJoinRows: the rows a join keeps for a side when every column is
-// stored at a fixed size. A row is its null bits (bit i: column i has no
-// bytes; 4 bytes for up to 32 columns, else 8) followed by each column's
-// bytes at an offset of its own (zeros when null), so every row has one length, a column is found without walking
-// the row, and the target's stored record is put together from copies of
-// known sizes.
+// stored at a fixed size. A row holds the columns the side gives (kept): its
+// null bits (bit i: column i has no bytes; one byte per 8 columns) followed
+// by each kept column's bytes at an offset of its own (zeros when null), so
+// every row has one length, a column is found without walking the row, and
+// the target's stored record is put together from copies of known sizes.
+// A side keeps no bytes for a column it has no field for: rows are as narrow
+// as the side's own columns.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,17 +21,17 @@ class TFixedJoinRows {
   // One null bit per column in at most 8 bytes.
   static constexpr size_t kMostColumns = 64;
 
-  // Each column's size in the target's records.
-  explicit TFixedJoinRows(std::vector<int32_t> sizes);
+  // Each column's size in the target's records; kept: bit i, column i is in the rows.
+  TFixedJoinRows(std::vector<int32_t> sizes, uint64_t kept);
 
   size_t RowBytes() const { return row_bytes_; }
-  // Writes a row at at from bytesOf(i), column i's stored bytes or nothing
-  // when null; answers where the row ends. Bytes beyond the column's size are
-  // cut and missing ones are zeros, as the record buffer pads a value.
+  // Writes a row at at from bytesOf(i), kept column i's stored bytes or
+  // nothing when null; answers where the row ends. Bytes beyond the column's
+  // size are cut and missing ones are zeros, as the record buffer pads a value.
   template <class BytesOf>
   char* WriteRow(char* at, BytesOf bytesOf) const {
     uint64_t nulls = 0;
-    for (size_t i = 0; i < sizes_.size(); ++i) {
+    for (size_t i : kept_) {
       std::optional<std::string_view> bytes = bytesOf(i);
       auto size = static_cast<size_t>(sizes_[i]);
       if (bytes && bytes->size() >= size) {
@@ -45,7 +47,7 @@ class TFixedJoinRows {
     for (size_t b = 0; b < null_bytes_; ++b) at[b] = static_cast<char>(nulls >> (8 * b));
     return at + row_bytes_;
   }
-  // Column i's bytes in row; none when null.
+  // Kept column i's bytes in row; none when null.
   const char* Column(const char* row, size_t i) const {
     uint8_t nulls;
     std::memcpy(&nulls, row + i / 8, 1);
@@ -66,10 +68,12 @@ class TFixedJoinRows {
     }
   }
   // The bytes of a record holding every column.
-  size_t ValueBytes() const { return row_bytes_ - null_bytes_; }
+  size_t ValueBytes() const;
 
  private:
   std::vector<int32_t> sizes_;
+  std::vector<size_t> kept_;
+  // By column; a column not kept has none.
   std::vector<size_t> offsets_;
   size_t null_bytes_;
   size_t row_bytes_;

@@ -4,9 +4,39 @@
 
 namespace kuv {
 
-TKeySortedRows::TKeySortedRows(size_t count, size_t rowBytes)
-    : row_bytes_(rowBytes),
-      stride_(Stride(rowBytes)),
-      records_(std::make_unique<TRadixBuffer>(std::max<size_t>(count, 1) * stride_)) {}
+int TKeySortedRows::BucketBits(size_t count, size_t stride) {
+  return std::min(kBucketBits, static_cast<int>(std::bit_width(count * stride / kBucketBytes)));
+}
+
+TKeySortedRows::TKeySortedRows(std::span<const uint64_t> codes, int width, size_t rowBytes)
+    : count_(codes.size()),
+      row_bytes_(rowBytes),
+      key_bytes_(width <= 32 ? kNarrowKeyBytes : kWideKeyBytes),
+      key_shift_(static_cast<int>(8 * key_bytes_) - width),
+      // Below 64: a shift by 64 is undefined, and two buckets are as good as one.
+      bucket_shift_(std::clamp(width - BucketBits(codes.size(), Stride(key_bytes_, rowBytes)), 0, 63)),
+      stride_(Stride(key_bytes_, rowBytes)),
+      records_(std::make_unique<TRadixBuffer>(std::max<size_t>(count_, 1) * stride_)) {
+  uint64_t most = 0;
+  for (uint64_t code : codes) most = std::max(most, code >> bucket_shift_);
+  std::vector<uint64_t> counts(most + 1);
+  for (uint64_t code : codes) ++counts[code >> bucket_shift_];
+  ends_.resize(counts.size());
+  uint64_t start = 0;
+  for (size_t b = 0; b < counts.size(); ++b) {
+    ends_[b] = start;
+    start += counts[b];
+  }
+}
+
+void TKeySortedRows::Sort() {
+  if (bucket_shift_ == 0) return;  // one code per bucket: in key order already
+  uint64_t start = 0;
+  for (uint64_t end : ends_) {
+    RadixSortRecords(records_->Bytes() + start * stride_, static_cast<int64_t>(end - start), static_cast<int32_t>(stride_),
+                     static_cast<int32_t>(key_bytes_));
+    start = end;
+  }
+}
 
 }  // namespace kuv

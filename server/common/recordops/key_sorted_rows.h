@@ -1,14 +1,22 @@
 #pragma once
-// TKeySortedRows: rows of one length, each behind the bits of its number key
-// (NumberOrderBits, a null as kNullNumberBits), written in the order they
-// are read and then sorted where they lie by a stable radix sort of whole
-// records: a side of a join by one number key is read once, and its rows
-// are then read in key order one after the other.
+// TKeySortedRows: rows of one length, each behind its number key, put in key
+// order as they are read. The keys are known first, as codes below 2^width
+// (0 for a null, the others in the order of their numbers): their counts by
+// leading bits give every record's bucket its room, so each row is written
+// once, straight into its bucket, in the order the records come (a stable
+// placement). Buckets are about as large as the cache, so each is then
+// sorted where it lies by a stable radix sort of whole records, in the
+// cache; where every bucket holds one code the rows are in key order
+// already. A side of a join by one number key thus needs no second array of
+// its rows (nor fresh memory for one), and its rows are then read in key
+// order one after the other. Codes of at most 32 bits are kept in 4 bytes.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "server/common/recordops/radix_sort.h"
 
@@ -16,50 +24,78 @@ namespace kuv {
 
 class TKeySortedRows {
  public:
-  static constexpr size_t kKeyBytes = sizeof(uint64_t);
   // Whether rows of rowBytes fit the radix sort's records.
-  static bool Fits(size_t rowBytes) { return Stride(rowBytes) <= static_cast<size_t>(kRadixRecordMaxBytes); }
+  static bool Fits(size_t rowBytes) { return Stride(kWideKeyBytes, rowBytes) <= static_cast<size_t>(kRadixRecordMaxBytes); }
 
-  // Room for count rows of rowBytes each.
-  TKeySortedRows(size_t count, size_t rowBytes);
+  // Room for a row of rowBytes for each of codes (every one below 2^width,
+  // width at most 64), the records' codes in the order they will be added.
+  TKeySortedRows(std::span<const uint64_t> codes, int width, size_t rowBytes);
 
-  // Adds the row of the next record, written by write(at) from at on (rowBytes bytes).
+  // Adds the row of the next record, of code, written by write(at) from at
+  // on (rowBytes bytes).
   template <class Write>
-  void Add(uint64_t bits, Write write) {
-    uint8_t* at = records_->Bytes() + added_ * stride_;
-    StoreBits(added_, bits);
-    write(reinterpret_cast<char*>(at + kKeyBytes));
-    std::memset(at + kKeyBytes + row_bytes_, 0, stride_ - kKeyBytes - row_bytes_);
-    ++added_;
+  void Add(uint64_t code, Write write) {
+    uint8_t* at = records_->Bytes() + ends_[code >> bucket_shift_]++ * stride_;
+    // The padding lies within the last word: zeroed first as a whole word,
+    // then the key and the row write over what is theirs.
+    std::memset(at + stride_ - sizeof(uint64_t), 0, sizeof(uint64_t));
+    StoreKey(at, code << key_shift_);
+    write(reinterpret_cast<char*>(at + key_bytes_));
   }
-  // Gives each row the bits recode(bits) of its bits, before Sort.
-  template <class Coder>
-  void Recode(Coder recode) {
-    for (size_t at = 0; at < added_; ++at) StoreBits(at, recode(Bits(at)));
-  }
-  // Puts the rows added in key order; rows of one key keep their order.
-  void Sort() { RadixSortRecords(records_->Bytes(), static_cast<int64_t>(added_), static_cast<int32_t>(stride_), kKeyBytes); }
+  // After every record is added: sorts the buckets that hold several codes.
+  void Sort();
 
-  size_t Count() const { return added_; }
-  uint64_t Bits(size_t at) const {
-    uint64_t key;
-    std::memcpy(&key, records_->Bytes() + at * stride_, sizeof key);
-    return std::endian::native == std::endian::little ? __builtin_bswap64(key) : key;
-  }
-  const char* Row(size_t at) const { return reinterpret_cast<const char*>(records_->Bytes() + at * stride_ + kKeyBytes); }
+  size_t Count() const { return count_; }
+  // The code of the record at place at in key order.
+  uint64_t Code(size_t at) const { return LoadKey(records_->Bytes() + at * stride_) >> key_shift_; }
+  const char* Row(size_t at) const { return reinterpret_cast<const char*>(records_->Bytes() + at * stride_ + key_bytes_); }
 
  private:
+  static constexpr size_t kWideKeyBytes = sizeof(uint64_t);
+  static constexpr size_t kNarrowKeyBytes = sizeof(uint32_t);
+  // At most 2^17 buckets: their counts stay in the cache.
+  static constexpr int kBucketBits = 17;
+  // Buckets of about this many bytes are sorted in the cache.
+  static constexpr size_t kBucketBytes = 256 << 10;
+  // Bits of a code that choose its bucket: as many buckets as keep each
+  // about as large as the cache with rows spread evenly (few enough that
+  // the rows written to each stay in the cache until a line is full).
+  static int BucketBits(size_t count, size_t stride);
+
   // A record: the key, the row, zeros up to a whole number of words.
-  static size_t Stride(size_t rowBytes) { return (kKeyBytes + rowBytes + 7) / 8 * 8; }
-  // Big-endian, so that the key's bytes compare as the numbers do.
-  void StoreBits(size_t at, uint64_t bits) {
-    uint64_t key = std::endian::native == std::endian::little ? __builtin_bswap64(bits) : bits;
-    std::memcpy(records_->Bytes() + at * stride_, &key, sizeof key);
+  static size_t Stride(size_t keyBytes, size_t rowBytes) { return (keyBytes + rowBytes + 7) / 8 * 8; }
+  // Big-endian, so that the key's bytes compare as the codes do.
+  void StoreKey(uint8_t* record, uint64_t key) const {
+    if (key_bytes_ == kNarrowKeyBytes) {
+      uint32_t narrow = std::endian::native == std::endian::little ? __builtin_bswap32(static_cast<uint32_t>(key))
+                                                                   : static_cast<uint32_t>(key);
+      std::memcpy(record, &narrow, sizeof narrow);
+      return;
+    }
+    uint64_t wide = std::endian::native == std::endian::little ? __builtin_bswap64(key) : key;
+    std::memcpy(record, &wide, sizeof wide);
+  }
+  uint64_t LoadKey(const uint8_t* record) const {
+    if (key_bytes_ == kNarrowKeyBytes) {
+      uint32_t narrow;
+      std::memcpy(&narrow, record, sizeof narrow);
+      return std::endian::native == std::endian::little ? __builtin_bswap32(narrow) : narrow;
+    }
+    uint64_t wide;
+    std::memcpy(&wide, record, sizeof wide);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(wide) : wide;
   }
 
+  size_t count_;
   size_t row_bytes_;
+  size_t key_bytes_;
+  // The code moved up to the top of the key, so that a bucket's sort
+  // splits by its leading bits first.
+  int key_shift_;
+  int bucket_shift_;
   size_t stride_;
-  size_t added_ = 0;
+  // Per bucket, where its next record goes: its end once every record is added.
+  std::vector<uint64_t> ends_;
   std::unique_ptr<TRadixBuffer> records_;
 };
 

@@ -35,7 +35,9 @@ double NumberOfOrderBits(uint64_t bits) {
 // data when the reader scans (nothing is copied), else through the reader.
 class TSideReader {
  public:
-  TSideReader(TkuvRecordset& source, const std::vector<int32_t>& fields) : source_(source), reader_(source, fields) {}
+  TSideReader(TkuvRecordset& source, const std::vector<int32_t>& fields) : source_(source), reader_(source, fields) {
+    if (source.FieldCount() > 0) layouts_ = {&source.FieldLayout(0), static_cast<size_t>(source.FieldCount())};
+  }
   void Read(uint32_t record) {
     if (reader_.Scans()) located_ = reader_.Locate(static_cast<int32_t>(record));
     else reader_.Read(static_cast<int32_t>(record));
@@ -51,7 +53,7 @@ class TSideReader {
   double Number(int32_t field) {
     if (!reader_.Scans()) return reader_.Number(field);
     const TStoredField& at = located_[field];
-    TValueKind kind = source_.FieldLayout(field).Kind;
+    TValueKind kind = layouts_[static_cast<size_t>(field)].Kind;
     if ((kind == TValueKind::Integer && at.Size >= 4) || (IsNumberKind(kind) && at.Size >= 8)) {
       return StoredNumber(kind, at.Data);
     }
@@ -66,6 +68,8 @@ class TSideReader {
  private:
   TkuvRecordset& source_;
   TRecordReader reader_;
+  // The source's field layouts, looked at for every number read.
+  std::span<const TFieldLayout> layouts_;
   std::span<const TStoredField> located_;
 };
 
@@ -132,24 +136,22 @@ class TMergeJoin {
     // that its distance from Least is exact as a double).
     bool WholeKeys() const { return Whole && Least <= Most && Most - Least < 0x1p53; }
     size_t At = 0;
-    // One number key and fixed rows: the rows sorted behind their keys'
-    // bits, in place of Order and Rows.
+    // One number key and fixed rows: the rows in key order behind their
+    // keys' codes, in place of Order and Rows.
     std::optional<TKeySortedRows> Sorted;
-    // When 0 or more, Sorted's keys are whole numbers held as their distance
-    // from Least plus 1 (0 is a null's) moved up by Shift bits: the sort's
-    // first pass then splits the rows by the top bits of the distance, into
-    // many ranges small enough for the cache, instead of the few values the
-    // leading byte of a number's bits takes.
-    int Shift = -1;
+    // Sorted's codes are whole numbers' distances from Least plus 1 (0 is a
+    // null's): few bits, that place most rows straight into their place in
+    // key order. Else they are the numbers' NumberOrderBits.
+    bool ByDistance = false;
     size_t Count() const { return Sorted ? Sorted->Count() : Order.size(); }
     bool AtEnd() const { return At >= Count(); }
     // The entry of the record at place at in key order (with Sorted, its
     // place stands for its record).
     TEntry Entry(size_t at) const {
       if (!Sorted) return Order[at];
-      uint64_t bits = Sorted->Bits(at);
-      bool null = bits == kNullNumberBits;
-      double number = Shift >= 0 ? Least + static_cast<double>((bits >> Shift) - 1) : NumberOfOrderBits(bits);
+      uint64_t code = Sorted->Code(at);
+      bool null = code == kNullNumberBits;
+      double number = ByDistance ? Least + static_cast<double>(code - 1) : NumberOfOrderBits(code);
       return {null ? 0.0 : number, static_cast<uint32_t>(at), static_cast<uint8_t>(null)};
     }
     // The current record's row, when the rows are fixed.
@@ -187,12 +189,12 @@ class TMergeJoin {
     read.Most = std::max(read.Most, key);
     read.Whole = read.Whole && std::floor(key) == key;
   }
-  // The same in one pass for one number key and fixed rows (TSide::Sorted).
+  // The same for one number key and fixed rows (TSide::Sorted): a pass
+  // over the keys, then one that puts each row in its place.
   void ReadSortedRows(int32_t side, int32_t keyField);
   // A pass over the side's keys: Order (in index order) and what compares them.
   // Answers the bytes each record's row takes, by record.
-  TLargeVector<uint32_t> ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
-                                  const std::vector<int32_t>& fields);
+  TLargeVector<uint32_t> ReadKeys(int32_t side, const std::vector<int32_t>& keyFields);
   // The room of the rows, from their lengths; answers each record's place
   // in key order, by record.
   static TLargeVector<uint32_t> PlaceRows(TSide& read, TLargeVector<uint32_t> lengths);
@@ -261,7 +263,9 @@ class TMergeJoin {
   std::vector<TStoredField> walked_[2];
   // Per side, the field each column takes from it (-1 when it has none).
   std::vector<int32_t> fields_[2];
-  std::optional<TFixedJoinRows> fixed_;
+  // Per side, its rows when every column is fixed (both sides or neither).
+  std::optional<TFixedJoinRows> fixed_[2];
+  bool Fixed() const { return fixed_[0].has_value(); }
   // What WriteFixed looks at per column: its side, whether each side has a
   // field for it, and the bytes of 0 where it takes 0 with no source record
   // (none for a column that is null then).
@@ -359,9 +363,9 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   TSide& read = read_[side];
   read.KeyCount = keyFields.size();
   source.First();
-  if (fixed_ && first_decides_ && TKeySortedRows::Fits(fixed_->RowBytes())) return ReadSortedRows(side, keyFields[0]);
+  if (Fixed() && first_decides_ && TKeySortedRows::Fits(fixed_[side]->RowBytes())) return ReadSortedRows(side, keyFields[0]);
   auto count = static_cast<uint32_t>(source.RecordCount());
-  TLargeVector<uint32_t> lengths = ReadKeys(read, source, keyFields, fields);
+  TLargeVector<uint32_t> lengths = ReadKeys(side, keyFields);
   // Sorted before the rows are read: the sort's second array of entries is
   // given back before the rows take their room.
   SortSide(read);
@@ -371,8 +375,8 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   for (uint32_t record = 0; record < count; ++record) {
     reader.Read(record);
     read.Rows.Append(places[record], [&](char* at) {
-      if (!fixed_) return ReadValues(read, reader, fields, at);
-      return fixed_->WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
+      if (!Fixed()) return ReadValues(read, reader, fields, at);
+      return fixed_[side]->WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
     });
   }
   read.Rows.Index();
@@ -381,26 +385,34 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
 void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   TkuvRecordset& source = *sides_[side];
   TSide& read = read_[side];
-  const std::vector<int32_t>& fields = fields_[side];
-  std::vector<int32_t> needed{keyField};
-  needed.insert(needed.end(), fields.begin(), fields.end());
-  TSideReader reader(source, needed);
   auto count = static_cast<uint32_t>(source.RecordCount());
-  TKeySortedRows& rows = read.Sorted.emplace(count, fixed_->RowBytes());
+  TLargeVector<uint64_t> codes(count);
+  {
+    TSideReader reader(source, {keyField});
+    for (uint32_t record = 0; record < count; ++record) {
+      reader.Read(record);
+      bool null = reader.IsNull(keyField);
+      double number = null ? 0.0 : reader.Number(keyField);
+      if (!null) NoteKey(read, number);
+      codes[record] = null ? kNullNumberBits : NumberOrderBits(number);
+    }
+  }
+  int width = 64;
+  read.ByDistance = read.WholeKeys();
+  if (read.ByDistance) {
+    width = std::bit_width(static_cast<uint64_t>(read.Most - read.Least) + 1);
+    for (uint64_t& code : codes) {
+      if (code != kNullNumberBits) code = static_cast<uint64_t>(NumberOfOrderBits(code) - read.Least) + 1;
+    }
+  }
+  const TFixedJoinRows& layout = *fixed_[side];
+  TKeySortedRows& rows = read.Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, layout.RowBytes());
+  const std::vector<int32_t>& fields = fields_[side];
+  TSideReader reader(source, fields);
   for (uint32_t record = 0; record < count; ++record) {
     reader.Read(record);
-    bool null = reader.IsNull(keyField);
-    double number = null ? 0.0 : reader.Number(keyField);
-    if (!null) NoteKey(read, number);
-    rows.Add(null ? kNullNumberBits : NumberOrderBits(number),
-             [&](char* at) { fixed_->WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); }); });
-  }
-  if (read.WholeKeys()) {
-    read.Shift = 64 - std::bit_width(static_cast<uint64_t>(read.Most - read.Least) + 1);
-    rows.Recode([&](uint64_t bits) {
-      if (bits == kNullNumberBits) return bits;
-      return (static_cast<uint64_t>(NumberOfOrderBits(bits) - read.Least) + 1) << read.Shift;
-    });
+    rows.Add(codes[record],
+             [&](char* at) { layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); }); });
   }
   rows.Sort();
 }
@@ -442,8 +454,12 @@ void TMergeJoin::PlanFixedRows() {
     fixed_columns_.push_back({columns_[i].Side, {fields_[0][i] >= 0, fields_[1][i] >= 0},
                               zero_bytes_[i].empty() ? nullptr : zero_bytes_[i].data()});
   }
-  fixed_.emplace(std::move(sizes));
-  fixed_record_.resize(all_null_.size() + fixed_->ValueBytes());
+  for (int32_t side = 0; side < 2; ++side) {
+    uint64_t kept = 0;
+    for (size_t i = 0; i < columns_.size(); ++i) kept |= uint64_t{fields_[side][i] >= 0} << i;
+    fixed_[side].emplace(sizes, kept);
+  }
+  fixed_record_.resize(all_null_.size() + fixed_[0]->ValueBytes());
 }
 
 TLargeVector<uint32_t> TMergeJoin::PlaceRows(TSide& read, TLargeVector<uint32_t> lengths) {
@@ -453,10 +469,12 @@ TLargeVector<uint32_t> TMergeJoin::PlaceRows(TSide& read, TLargeVector<uint32_t>
   return lengths;
 }
 
-TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, const std::vector<int32_t>& keyFields,
-                                            const std::vector<int32_t>& fields) {
+TLargeVector<uint32_t> TMergeJoin::ReadKeys(int32_t side, const std::vector<int32_t>& keyFields) {
+  TSide& read = read_[side];
+  TkuvRecordset& source = *sides_[side];
+  const std::vector<int32_t>& fields = fields_[side];
   std::vector<int32_t> needed = keyFields;
-  if (!fixed_) needed.insert(needed.end(), fields.begin(), fields.end());
+  if (!Fixed()) needed.insert(needed.end(), fields.begin(), fields.end());
   TSideReader reader(source, needed);
   TLargeVector<uint32_t> lengths;
   auto count = static_cast<uint32_t>(source.RecordCount());
@@ -483,8 +501,8 @@ TLargeVector<uint32_t> TMergeJoin::ReadKeys(TSide& read, TkuvRecordset& source, 
     }
     read.Order.push_back({by_number_ ? first : 0.0, record, static_cast<uint8_t>(firstNull)});
     if (!firstNull) NoteKey(read, first);
-    if (fixed_) {
-      lengths.push_back(static_cast<uint32_t>(fixed_->RowBytes()));
+    if (Fixed()) {
+      lengths.push_back(static_cast<uint32_t>(fixed_[side]->RowBytes()));
       continue;
     }
     size_t length = 0;
@@ -567,7 +585,7 @@ void TMergeJoin::WalkRows(bool joined, int32_t side) {
 }
 
 void TMergeJoin::Write(bool joined, int32_t side) {
-  if (fixed_) return WriteFixed(joined, side);
+  if (Fixed()) return WriteFixed(joined, side);
   WalkRows(joined, side);
   if (!writer_->TakesStoredRecords()) return WriteThroughFields(joined, side);
   // The record in its stored form: null bits (every field null at first),
@@ -603,10 +621,10 @@ void TMergeJoin::WriteFixed(bool joined, int32_t side) {
     int32_t from = joined ? column.Side : side;
     // A side with no record, or no field for the column, gives 0 to a
     // number column; a null field gives null.
-    const char* bytes = rows[from] && column.Has[from] ? fixed_->Column(rows[from], i) : column.Zero;
+    const char* bytes = rows[from] && column.Has[from] ? fixed_[from]->Column(rows[from], i) : column.Zero;
     if (!bytes) continue;
     record[1 + i / 8] = static_cast<char>(record[1 + i / 8] & ~(1 << (i % 8)));
-    at = fixed_->Copy(i, bytes, at);
+    at = fixed_[0]->Copy(i, bytes, at);
   }
   writer_->PostStored({record, static_cast<size_t>(at - record)});
 }

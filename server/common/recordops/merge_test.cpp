@@ -169,12 +169,15 @@ TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
     int LeftRows;
     int RightRows;
     char RightLetter;
-    // Keys in steps of 1 rather than 0.5.
-    bool Whole;
+    // The distance between neighbouring keys: whole keys spread over more
+    // than 2^17 or 2^32 sort by their distance from the least in buckets of
+    // several keys, with keys of 4 or 8 bytes.
+    double Step;
     // A second key, the same on every row.
     bool TwoKeys;
-  } cases[] = {{300, 90, 'A', false, false}, {9000, 60, 'A', false, false}, {300, 90, 'N', false, false},
-               {9000, 60, 'N', false, false},  {9000, 60, 'N', true, false},   {9000, 60, 'N', true, true}};
+  } cases[] = {{300, 90, 'A', 0.5, false},  {9000, 60, 'A', 0.5, false},    {300, 90, 'N', 0.5, false},
+               {9000, 60, 'N', 0.5, false}, {9000, 60, 'N', 1, false},      {9000, 60, 'N', 1, true},
+               {9000, 60, 'N', 4099, false}, {9000, 60, 'N', 0x1p30 + 1, false}};
   for (const TCase& c : cases) {
     std::mt19937 random(11);
     auto left = test::MakeRecordset({{"K", 'N', 8, 2}, {"L", 'N', 8}, {"C", 'N', 8}});
@@ -183,7 +186,7 @@ TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
     std::map<std::optional<double>, std::pair<Texts, Texts>> expected;
     auto key = [&]() -> std::optional<double> {
       if (random() % 12 == 0) return std::nullopt;
-      return static_cast<double>(static_cast<int>(random() % 41) - 20) / (c.Whole ? 1 : 2);
+      return static_cast<double>(static_cast<int>(random() % 41) - 20) * c.Step;
     };
     for (int i = 0; i < c.LeftRows; ++i) {
       std::optional<double> k = key();
@@ -211,7 +214,8 @@ TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
         }
       }
     }
-    EXPECT_EQ(Rows(target, {"K", "L", "R", "EXTRA"}), want) << c.LeftRows << " left rows, right column " << c.RightLetter << (c.TwoKeys ? ", two keys" : "");
+    EXPECT_EQ(Rows(target, {"K", "L", "R", "EXTRA"}), want) << c.LeftRows << " left rows, right column " << c.RightLetter << ", step " << c.Step
+                                                     << (c.TwoKeys ? ", two keys" : "");
   }
 }
 

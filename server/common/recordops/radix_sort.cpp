@@ -30,24 +30,33 @@ class TRadixSorter {
   explicit TRadixSorter(int32_t keyBytes)
       : key_bytes_(keyBytes), split_counts_(static_cast<size_t>(keyBytes)), split_ends_(static_cast<size_t>(keyBytes)) {}
 
-  // Sorts the range by its key bytes from byte on, through a scratch of as
-  // many records.
-  void Sort(TRecord* range, TRecord* scratch, int64_t count, int32_t byte) {
+  // Sorts the records at from by their key bytes from byte on and leaves
+  // them at to, which is from or the other of the two arrays (each as
+  // large as the range). Parts of a split sort from the array they were
+  // distributed to into the one their result belongs in, so the range is
+  // never copied back whole after a split.
+  void Sort(TRecord* from, TRecord* other, int64_t count, int32_t byte, TRecord* to) {
     while (byte < key_bytes_) {
-      if (count <= kRadixInsertionCount) return SortByInsertion(range, count, byte);
-      if (count * static_cast<int64_t>(sizeof(TRecord)) <= kRadixCacheBytes) return SortFromLast(range, scratch, count, byte);
+      if (count <= kRadixInsertionCount) break;
+      if (count * static_cast<int64_t>(sizeof(TRecord)) <= kRadixCacheBytes) return SortFromLast(from, other, count, byte, to);
       // Splits recurse once per key byte at most: the counts of each byte
       // live in the sorter, not on the stack.
       TByteCounts& counts = split_counts_[static_cast<size_t>(byte)];
       counts.fill(0);
-      for (int64_t i = 0; i < count; ++i) ++counts[Byte(range[i], byte)];
-      if (counts[Byte(range[0], byte)] != count) return SplitByByte(range, scratch, count, byte);
+      for (int64_t i = 0; i < count; ++i) ++counts[Byte(from[i], byte)];
+      if (counts[Byte(from[0], byte)] != count) return SplitByByte(from, other, count, byte, to);
       ++byte;  // every record shares this byte
     }
+    SortByInsertion(from, count, byte);
+    MoveTo(from, count, to);
   }
 
  private:
   static uint8_t Byte(const TRecord& record, int32_t byte) { return reinterpret_cast<const uint8_t*>(&record)[byte]; }
+
+  static void MoveTo(const TRecord* from, int64_t count, TRecord* to) {
+    if (from != to) std::memcpy(to, from, static_cast<size_t>(count) * sizeof(TRecord));
+  }
 
   // Moves the records to `to` in the order of their byte at byte, records of
   // one value in their order; ends: where each value's records end there.
@@ -75,22 +84,24 @@ class TRadixSorter {
     }
   }
 
-  // Distributes the range by the byte through scratch, then sorts each part
-  // by the bytes after it.
-  void SplitByByte(TRecord* range, TRecord* scratch, int64_t count, int32_t byte) {
+  // Distributes the records by the byte into the other array, then sorts
+  // each part by the bytes after it, from there into to.
+  void SplitByByte(TRecord* from, TRecord* other, int64_t count, int32_t byte, TRecord* to) {
     const TByteCounts& counts = split_counts_[static_cast<size_t>(byte)];
     TByteCounts& ends = split_ends_[static_cast<size_t>(byte)];
-    Distribute(range, scratch, count, byte, counts, ends);
-    std::memcpy(range, scratch, static_cast<size_t>(count) * sizeof(TRecord));
+    Distribute(from, other, count, byte, counts, ends);
+    bool toOther = to == other;
     for (int value = 0; value < 256; ++value) {
       int64_t start = ends[value] - counts[value];
-      if (counts[value] > 1) Sort(range + start, scratch + start, counts[value], byte + 1);
+      if (counts[value] == 0) continue;
+      TRecord* part = other + start;
+      Sort(part, from + start, counts[value], byte + 1, toOther ? part : from + start);
     }
   }
 
   // Least significant byte first: each pass is stable, so the last one
   // leaves the range in key order. Bytes the whole range shares are skipped.
-  void SortFromLast(TRecord* range, TRecord* scratch, int64_t count, int32_t byte) {
+  void SortFromLast(TRecord* range, TRecord* scratch, int64_t count, int32_t byte, TRecord* to) {
     int32_t bytes = key_bytes_ - byte;
     last_counts_.assign(static_cast<size_t>(bytes), TByteCounts{});
     for (int64_t i = 0; i < count; ++i) {
@@ -98,15 +109,15 @@ class TRadixSorter {
       for (int32_t b = 0; b < bytes; ++b) ++last_counts_[static_cast<size_t>(b)][key[b]];
     }
     TRecord* from = range;
-    TRecord* to = scratch;
+    TRecord* into = scratch;
     TByteCounts ends;
     for (int32_t b = bytes - 1; b >= 0; --b) {
       const TByteCounts& counts = last_counts_[static_cast<size_t>(b)];
       if (counts[Byte(from[0], byte + b)] == count) continue;
-      Distribute(from, to, count, byte + b, counts, ends);
-      std::swap(from, to);
+      Distribute(from, into, count, byte + b, counts, ends);
+      std::swap(from, into);
     }
-    if (from != range) std::memcpy(range, from, static_cast<size_t>(count) * sizeof(TRecord));
+    MoveTo(from, count, to);
   }
 
   int32_t key_bytes_;
@@ -120,7 +131,8 @@ void SortWords(uint8_t* records, int64_t count, int32_t keyBytes) {
   using TRecord = TRadixRecord<Words>;
   TRadixBuffer scratch(static_cast<size_t>(count) * sizeof(TRecord));
   TRadixSorter<Words> sorter(keyBytes);
-  sorter.Sort(reinterpret_cast<TRecord*>(records), reinterpret_cast<TRecord*>(scratch.Bytes()), count, 0);
+  auto* range = reinterpret_cast<TRecord*>(records);
+  sorter.Sort(range, reinterpret_cast<TRecord*>(scratch.Bytes()), count, 0, range);
 }
 }  // namespace
 

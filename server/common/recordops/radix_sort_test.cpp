@@ -24,6 +24,7 @@ TEST(RadixSort, OrdersAsAStableSortByTheKeyBytes) {
       {8, 4, 20, 3, 0},          // by insertion
       {16, 8, 3000, 256, 2},     // in cache, from the last byte
       {16, 5, 100000, 7, 1},     // split by a leading byte first: past the cache
+      {8, 3, 400000, 3, 0},      // parts of the first split split again
       {24, 14, 90000, 256, 3},   // the keys of a two-number sort
       {64, 56, 20000, 2, 40},    // the largest records
       {8, 1, 70000, 256, 0},     // one key byte
