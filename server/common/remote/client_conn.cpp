@@ -14,13 +14,19 @@ TClientConn::TClientConn(const std::string& address, uint8_t mode) {
 
 TClientConn::~TClientConn() { Disconnect(); }
 
-int64_t TClientConn::Read(void* buffer, int64_t count) { return connection_ ? connection_->Read(buffer, count) : 0; }
+int64_t TClientConn::Read(void* buffer, int64_t count) {
+  checked_ = false;
+  return connection_ ? connection_->Read(buffer, count) : 0;
+}
 
 int64_t TClientConn::Write(const void* buffer, int64_t count) {
+  if (count <= 0 && checked_ && connection_) return 0;  // the package's test before its first request
+  checked_ = false;
   return connection_ ? connection_->Write(buffer, count) : 0;
 }
 
 void TClientConn::Reconnect(int32_t value) {
+  checked_ = false;
   if (connection_) connection_->Reconnect(value);
 }
 

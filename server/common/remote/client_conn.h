@@ -30,6 +30,9 @@ class TClientConn : public TCustomConn {
 
  private:
   std::unique_ptr<TConnection> connection_;
+  // The link was found idle (taken from the pool) or made a moment ago and
+  // nothing has gone over it since: a test of it answers without a poll.
+  bool checked_ = true;
 };
 
 }  // namespace kuv

@@ -32,6 +32,8 @@ class TConnection {
   // connectTimeoutMs (0: the default).
   void Reconnect(int32_t connectTimeoutMs);
   bool Idle() const { return link_.Idle(); }
+  // Whether the link is open, asked of this process alone (no system call).
+  bool LinkOpen() const { return link_.IsOpen(); }
 
  private:
   TConnection(std::string address, TServerAddress server, uint8_t mode)

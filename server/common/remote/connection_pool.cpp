@@ -53,7 +53,9 @@ std::unique_ptr<TConnection> UseConn(const std::string& address, uint8_t mode, s
 }
 
 void ReleaseConn(std::unique_ptr<TConnection> connection) {
-  if (!connection || !connection->Idle()) return;
+  // Whether it is idle is asked when it is taken again: asking here too
+  // would cost every pooled call a second poll.
+  if (!connection || !connection->LinkOpen()) return;
   connection->SetTimeout(TConnection::kDefaultTimeout);
   TConnPool& pool = Pool();
   std::lock_guard guard(pool.lock);

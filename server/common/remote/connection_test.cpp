@@ -142,5 +142,36 @@ TEST(ConnectionTest, PoolKeepsIdleConnectionsUpToItsSize) {
   ConnSetPoolSize(0);
 }
 
+// A link handed back with bytes its user never read (an answer that came
+// late) is kept, but found busy when taken and never given out again: the
+// next use opens a link of its own.
+TEST(ConnectionTest, PoolGivesOutNoLinkWithUnreadBytes) {
+  TTcpListener listener(0);
+  std::string address = Address(listener);
+  ConnSetPoolSize(1);
+  std::unique_ptr<TServerConn> server;  // stays open: the link is not closed, only busy
+  {
+    TClientConn first(address, TClientConn::kModeCall);
+    first.Write("a", 1);
+    server = listener.Accept(1000);
+    ASSERT_TRUE(server);
+    EXPECT_EQ(ReadSome(*server, 1), "a");
+    EXPECT_EQ(server->Write("late", 4), 4);
+    Sleep(20);
+  }
+  {
+    TClientConn next(address, TClientConn::kModeCall);
+    EXPECT_EQ(next.Write("", 0), 0);  // a new link is sound
+    EXPECT_EQ(next.Write("b", 1), 1);
+    next.SetConnTimeout(50);
+    char byte;
+    EXPECT_EQ(next.Read(&byte, 1), kConnTimedOut);  // not the old link's "late"
+  }
+  std::unique_ptr<TServerConn> other = listener.Accept(1000);
+  ASSERT_TRUE(other);
+  EXPECT_EQ(ReadSome(*other, 1), "b");
+  ConnSetPoolSize(0);
+}
+
 }  // namespace
 }  // namespace kuv

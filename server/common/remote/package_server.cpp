@@ -346,8 +346,10 @@ bool TkuvPackageServer::TakeNextRequest(TServerConn& conn, TFramedRequest& reque
       uint64_t now = GetTickCount64();
       if (framer.Done() || !wait || now >= deadline || bytes.size() >= kMostTaken) break;
       char piece[4096];
-      TConnTimeoutScope no_wait(&conn, 0);
-      if (!conn.WaitReadable(static_cast<uint32_t>(deadline - now))) break;
+      // One recv that waits, not a poll and then a recv. Each call's first
+      // wait is the whole wait, so the socket's receive time-out is set once
+      // per connection, not once per call.
+      TConnTimeoutScope waiting(&conn, static_cast<int32_t>(deadline - now));
       int64_t n = conn.Read(piece, sizeof piece);
       if (n <= 0) break;  // nothing in time, or a broken link the poller will find
       bytes.append(piece, static_cast<size_t>(n));

@@ -162,10 +162,6 @@ int64_t TTcpLink::SendNow(const void* buffer, int64_t count) {
   return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : kConnBroken;
 }
 
-bool TTcpLink::WaitReadable(uint32_t timeoutMs) const {
-  return fd_ >= 0 && WaitFor(fd_, POLLIN | POLLRDHUP, timeoutMs) != 0;
-}
-
 bool TTcpLink::Idle() const {
   if (fd_ < 0) return false;
   pollfd p{fd_, static_cast<short>(POLLIN | POLLRDHUP), 0};

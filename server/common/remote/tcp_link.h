@@ -33,10 +33,6 @@ class TTcpLink {
   int64_t Write(const void* buffer, int64_t count, uint32_t timeoutMs);
   // Open, not closed or reset by the peer, and nothing unread waiting.
   bool Idle() const;
-  // Whether bytes (or the peer's close) came within timeoutMs. A short wait
-  // asks this rather than a read with its own time-out, which would set the
-  // socket's receive time-out away and back.
-  bool WaitReadable(uint32_t timeoutMs) const;
 
  private:
   // One send that does not wait: the bytes taken, 0 when the socket is full.

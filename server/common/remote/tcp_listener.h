@@ -27,11 +27,6 @@ class TServerConn : public TCustomConn {
   void Disconnect() override { link_.Close(); }
   const std::string& Peer() const { return peer_; }  // the client's address
   int Handle() const { return link_.Handle(); }
-  // Whether something came to read within timeoutMs (pending bytes count).
-  bool WaitReadable(uint32_t timeoutMs) const {
-    return pending_pos_ < pending_.size() || link_.WaitReadable(timeoutMs);
-  }
-
   void SetPending(std::string bytes) {
     pending_ = std::move(bytes);
     pending_pos_ = 0;

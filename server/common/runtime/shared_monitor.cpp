@@ -1,6 +1,8 @@
 #include "server/common/runtime/shared_monitor.h"
 
+#include <atomic>
 #include <mutex>
+#include <typeinfo>
 
 namespace kuv {
 
@@ -15,6 +17,7 @@ namespace {
 struct GlobalMonitor {
   std::mutex lock;
   IntfPtr<ISharedMonitor> monitor{new TVoidSharedMon};
+  std::atomic<bool> counts{false};
 };
 
 GlobalMonitor& Monitor() {
@@ -33,8 +36,12 @@ IntfPtr<ISharedMonitor> SharedMonitor() {
 void SetSharedMonitor(IntfPtr<ISharedMonitor> monitor) {
   GlobalMonitor& g = Monitor();
   std::lock_guard<std::mutex> hold(g.lock);
+  // A monitor made from the one that does nothing may count: only that one itself is skipped.
+  g.counts = monitor && typeid(*monitor.get()) != typeid(TVoidSharedMon);
   // The previous monitor goes out with the parameter, after the lock is let go.
   std::swap(g.monitor, monitor);
 }
+
+bool SharedMonitorCounts() { return Monitor().counts; }
 
 }  // namespace kuv

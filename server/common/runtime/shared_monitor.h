@@ -45,5 +45,9 @@ class TVoidSharedMon : public TInterfacedObject, public ISharedMonitor {
 
 IntfPtr<ISharedMonitor> SharedMonitor();
 void SetSharedMonitor(IntfPtr<ISharedMonitor> monitor);
+// Whether the installed monitor may keep counts (not none, not a plain
+// TVoidSharedMon): asked without a lock, so that the pools' reports to a
+// monitor that does nothing cost nothing on every buffer.
+bool SharedMonitorCounts();
 
 }  // namespace kuv

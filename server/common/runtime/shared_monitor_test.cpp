@@ -38,5 +38,27 @@ TEST(SharedMonitor, ReplacedAndCleared) {
   EXPECT_EQ(SharedMonitor().get(), original.get());
 }
 
+// Reports are skipped only for a monitor that does nothing; one made from it
+// may count.
+TEST(SharedMonitor, CountsUnlessNoneOrOneThatDoesNothing) {
+  IntfPtr<ISharedMonitor> original = SharedMonitor();
+  EXPECT_FALSE(SharedMonitorCounts());
+  const struct {
+    const char* name;
+    IntfPtr<ISharedMonitor> monitor;
+    bool counts;
+  } cases[] = {
+      {"counting, made from the void one", IntfPtr<ISharedMonitor>(new CountingMonitor), true},
+      {"none", nullptr, false},
+      {"a new void one", IntfPtr<ISharedMonitor>(new TVoidSharedMon), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSharedMonitor(c.monitor);
+    EXPECT_EQ(SharedMonitorCounts(), c.counts);
+  }
+  SetSharedMonitor(original);
+}
+
 }  // namespace
 }  // namespace kuv

@@ -35,6 +35,7 @@ int32_t TBufferManager::CounterOf(const IntfPtr<ISharedMonitor>& monitor, bool u
 }
 
 void TBufferManager::Report(bool used, TCounterChange change, int64_t value) {
+  if (!SharedMonitorCounts()) return;
   IntfPtr<ISharedMonitor> monitor = SharedMonitor();
   if (!monitor) return;
   int32_t counter = CounterOf(monitor, used);
@@ -72,7 +73,7 @@ TBufferRec TBufferManager::Acquire() {
 
 void TBufferManager::Release(const TBufferRec& buffer) {
   TBufferRec* record = buffer.Self;
-  bool freed = false;
+  bool freed = false, last = false;
   {
     std::lock_guard<std::mutex> hold(lock_);
     if (!record || !record->InUse) throw Exception("Invalid buffer in BufferManager.Release");
@@ -84,10 +85,11 @@ void TBufferManager::Release(const TBufferRec& buffer) {
     } else {
       free_.push_back(record);
     }
+    last = free_when_idle_ && used_ == 0;  // decided with the count: only one release sees it
   }
   Report(true, TCounterChange::Decrement);
   if (freed) Report(false, TCounterChange::Decrement);
-  if (DeleteWhenIdle()) delete this;
+  if (last) delete this;
 }
 
 void TBufferManager::Clear() {
@@ -129,10 +131,7 @@ void TBufferManager::FreeWhenIdle() {
   if (DeleteWhenIdle()) delete this;
 }
 
-int32_t TBufferManager::BufferSize() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return buffer_size_;
-}
+int32_t TBufferManager::BufferSize() const { return buffer_size_; }
 
 int32_t TBufferManager::FreeCount() const {
   std::lock_guard<std::mutex> hold(lock_);

@@ -4,6 +4,7 @@
 // process's shared monitor follow the buffers out and the buffers that
 // exist. The streams share one manager (BufferManager()); the package layer
 // makes its own with larger buffers.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -71,7 +72,7 @@ class TBufferManager {
 
   mutable std::mutex lock_;
   std::vector<TBufferRec*> free_;
-  int32_t buffer_size_;
+  std::atomic<int32_t> buffer_size_;  // written under lock_, read without it
   const int32_t max_free_;
   int32_t used_ = 0;
   bool free_when_idle_ = false;
