@@ -40,6 +40,18 @@ std::vector<std::string> StoredProducts(TkuvRecordset& rs, int32_t row) {
   return test::Column(items, "PRODUTO");
 }
 
+// A record view over a master's ITENS, through a data source of its own.
+struct TItemsView {
+  explicit TItemsView(TDataSet& master) {
+    source.SetDataSet(&master);
+    view.SetDataSource(&source);
+    view.SetFieldName("ITENS");
+    view.Open();
+  }
+  TDataSource source;
+  TkuvRecordView view;
+};
+
 class RecordView : public ::testing::Test {
  protected:
   void OpenMaster(bool objectView = true) {
@@ -97,12 +109,8 @@ TEST(RecordViewRows, TheViewFollowsEveryMoveOfItsMasterAndReadsAnEditedRecordBac
   TkuvMethodView master;
   master.SetClientRecordset(rs.release());
   master.Open();
-  TDataSource source;
-  source.SetDataSet(&master);
-  TkuvRecordView items;
-  items.SetDataSource(&source);
-  items.SetFieldName("ITENS");
-  items.Open();
+  TItemsView itemsView(master);
+  TkuvRecordView& items = itemsView.view;
   const auto products = [&] {
     test::Texts seen;
     for (items.First(); !items.Eof(); items.Next()) seen.push_back(items.FieldByName("PRODUTO").AsString());
@@ -178,14 +186,9 @@ TEST_F(RecordView, ATypedWriteBackReadsBackInADynamicMaster) {
   copy->CopyFrom(*rs_, false, true);
   dynamicMaster.SetClientRecordset(copy.release());
   dynamicMaster.Open();
-  TDataSource source;
-  source.SetDataSet(&dynamicMaster);
-  TkuvRecordView reader;
-  reader.SetDataSource(&source);
-  reader.SetFieldName("ITENS");
-  reader.Open();
-  EXPECT_EQ(reader.FieldByName("PRODUTO").AsString(), "Rebite");
-  EXPECT_EQ(reader.RecordCount(), 2);
+  TItemsView reader(dynamicMaster);
+  EXPECT_EQ(reader.view.FieldByName("PRODUTO").AsString(), "Rebite");
+  EXPECT_EQ(reader.view.RecordCount(), 2);
 }
 
 TEST_F(RecordView, NamesAndOwners) {
