@@ -44,7 +44,6 @@ TRect BoundsOf(const std::vector<TPoint>& points) {
 
 uint32_t Rgb(TColor color) { return uint32_t(ColorToRGB(color)) & 0xFFFFFF; }
 
-
 uint32_t PenStyle(TPenStyle style) {
   switch (style) {
     case TPenStyle::psDash: return emf::kPsDash;
@@ -149,7 +148,7 @@ void TEmfCanvas::SyncObject(std::string& current, uint32_t& slot, uint32_t first
 
 void TEmfCanvas::SyncClip() {
   const TDrawState& s = State();
-  const TSyncedClip state{s.Clipped, s.Clip, s.ClipPath.get()};
+  const TSyncedClip state{s.Clipped, s.Clip, s.ClipPath};
   if (syncedClip_ && syncedClip_->SameRecords(state)) return;
   syncedClip_ = state;
   std::string wanted = s.Clipped ? std::to_string(s.Clip.Left) + "," + std::to_string(s.Clip.Top) + "," +

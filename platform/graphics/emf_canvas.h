@@ -97,7 +97,8 @@ class TEmfCanvas : public TDeviceContext {
   struct TSyncedClip {
     bool Clipped;
     TRect Clip;
-    const TPath* ClipPath;
+    // Held, so that no other path takes its address while it is the one set.
+    std::shared_ptr<const TPath> ClipPath;
     bool SameRecords(const TSyncedClip& other) const;
   };
   std::optional<TSyncedObjects> syncedObjects_;

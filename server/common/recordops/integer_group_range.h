@@ -26,9 +26,9 @@ class TIntegerGroupRange {
   // Makes the range hold key beside the keys it held: when key lies outside
   // it, the range moves around them all, twice as wide (or half as wide
   // again as they spread) where that fits, so that keys coming one by one
-  // seldom move it, and the states move with their keys. It fits when it is at most twice as wide as the records
-  // grouped (or 65536 values); false (and the range as it was) when key does
-  // not fit.
+  // seldom move it, and the states move with their keys. It fits when it is
+  // at most twice as wide as the records grouped (or 65536 values); false
+  // (and the range as it was) when key does not fit.
   bool Include(int32_t key) {
     if (!Holds(key) && !Widen(key)) return false;
     if (key < lowest_) lowest_ = key;
@@ -46,7 +46,7 @@ class TIntegerGroupRange {
     }
     return cell + kMarkBytes;
   }
-  void PrefetchState(int32_t key) const { __builtin_prefetch(cells_ + Slot(key) * cell_bytes_); }
+  void PrefetchState(int32_t key) const { __builtin_prefetch(Cell(key)); }
   // Calls visit(state, key) for the keys found, in ascending order.
   template <class TVisit>
   void VisitInOrder(TVisit visit) const {

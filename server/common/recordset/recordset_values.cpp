@@ -83,14 +83,23 @@ void TkuvRecordset::ClearRecordBuffer() {
   modified_ = false;
 }
 
+namespace {
+// The length stored before a long field's content at that place of the data,
+// read through the read window; a length the data cannot hold is refused.
+int32_t StoredLongLength(TReadWindow& window, TStream& data, int64_t at) {
+  int32_t length;
+  std::memcpy(&length, window.At(data, at, sizeof length), sizeof length);
+  if (length < 0 || length > data.GetSize() - at - 4) throw Exception("Stream read error");
+  return length;
+}
+}  // namespace
+
 bool TkuvRecordset::LongFieldBytes(int32_t position, std::string& bytes) {
   bytes = buffer_.Values[position];
   int64_t at = buffer_.BlobPositions[position];
   if (!bytes.empty() || at == TRecordBuffer::kNoPosition) return !bytes.empty();
   try {
-    int32_t length;
-    std::memcpy(&length, data_window_.At(*data_, at, sizeof length), sizeof length);
-    if (length < 0 || length > data_->GetSize() - at - 4) throw Exception("Past the data");
+    const int32_t length = StoredLongLength(data_window_, *data_, at);
     if (length <= TReadWindow::kMaxSpanBytes) {
       bytes.assign(reinterpret_cast<const char*>(data_window_.At(*data_, at + 4, length)), static_cast<size_t>(length));
     } else {
@@ -227,27 +236,6 @@ void TkuvRecordset::SetFieldRaw(int32_t position, std::string_view bytes) {
 
 // ---- long fields ----------------------------------------------------------------------
 
-namespace {
-// A copy of the long field's content at that place of the data, read through
-// the read window, where the records around it have mostly come already: a
-// stream reading the data on demand would seek and read the file for its
-// length and again for its content. Null when the content is larger than one
-// span: that stream then reads it on demand.
-std::unique_ptr<TkuvBlobStream> WindowedBlobCopy(TReadWindow& window, TStream& data, int64_t at) {
-  int32_t length;
-  std::memcpy(&length, window.At(data, at, sizeof length), sizeof length);
-  // The content must lie in the data: a forged length is refused, not read past.
-  if (length > data.GetSize() - at - 4) throw Exception("Stream read error");
-  if (length > TReadWindow::kMaxSpanBytes) return nullptr;
-  std::string bytes;
-  if (length > 0) {
-    bytes.assign(reinterpret_cast<const char*>(window.At(data, at + 4, length)), static_cast<size_t>(length));
-  }
-  const auto size = static_cast<int32_t>(bytes.size());
-  return TkuvBlobStream::CreateOnString(size, std::move(bytes));
-}
-}  // namespace
-
 std::unique_ptr<TkuvBlobStream> TkuvRecordset::GetBlobStream(std::string_view name, uint8_t mode) {
   int32_t position = FieldIndex(name);
   if (position < 0) throw EkuvRecordsetError("Field " + std::string(name) + " not found");
@@ -260,7 +248,15 @@ std::unique_ptr<TkuvBlobStream> TkuvRecordset::GetBlobStream(std::string_view na
   LoadRecord();
   int64_t at = buffer_.BlobPositions[position];
   if (at != TRecordBuffer::kNoPosition) {
-    if (std::unique_ptr<TkuvBlobStream> copy = WindowedBlobCopy(data_window_, *data_, at)) return copy;
+    // A content within one span is copied through the read window, where the
+    // records around it have mostly come already; a stream reading the data
+    // on demand would seek and read the file for its length and its content.
+    if (StoredLongLength(data_window_, *data_, at) <= TReadWindow::kMaxSpanBytes) {
+      std::string bytes;
+      LongFieldBytes(position, bytes);
+      const auto size = static_cast<int32_t>(bytes.size());
+      return TkuvBlobStream::CreateOnString(size, std::move(bytes));
+    }
     return std::make_unique<TkuvBlobStream>(this, static_cast<int32_t>(at), mode, false);
   }
   if (buffer_.NullBits.GetBit(position)) return nullptr;
