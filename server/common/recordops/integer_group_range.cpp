@@ -14,8 +14,8 @@ constexpr int64_t kSmallIntegerRange = 65536;
 constexpr int64_t kFirstWidth = 64;
 }  // namespace
 
-TIntegerGroupRange::TIntegerGroupRange(int32_t key, size_t records, size_t stateBytes)
-    : cell_bytes_(kMarkBytes + stateBytes), most_(std::max(kSmallIntegerRange, 2 * static_cast<int64_t>(records))) {
+TIntegerGroupRange::TIntegerGroupRange(int32_t key, size_t records, size_t cellBytes)
+    : cell_bytes_(cellBytes), most_(std::max(kSmallIntegerRange, 2 * static_cast<int64_t>(records))) {
   Place(key, key, std::min(most_, kFirstWidth));
 }
 

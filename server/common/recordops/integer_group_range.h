@@ -1,8 +1,8 @@
 #pragma once
 // TIntegerGroupRange: the groups of integer keys while the keys lie in a
 // range not much wider than the records grouped. Each value of the range
-// has a cell, at its place (no hashing), that holds its group's running
-// state: a record finds its group's state with one access, and reading the
+// has a cell, at its place (no hashing), that holds a mark of its key found
+// and its group's running state: a record finds its group's state with one access, and reading the
 // range in order gives the groups in the order of their keys with their
 // states one after the other, so they need no sorting and are read from
 // memory in order. A key outside the range moves it around the keys found,
@@ -16,9 +16,13 @@ namespace kuv {
 
 class TIntegerGroupRange {
  public:
-  // A range that holds key, for records grouped, with cells of stateBytes
-  // (a multiple of 8) starting zero-filled.
-  TIntegerGroupRange(int32_t key, size_t records, size_t stateBytes);
+  // A cell's first bytes, the range's mark of its key found; the caller's
+  // state follows them.
+  static constexpr size_t kMarkBytes = 4;
+
+  // A range that holds key, for records grouped, with cells of cellBytes (a
+  // multiple of 8, more than kMarkBytes) starting zero-filled.
+  TIntegerGroupRange(int32_t key, size_t records, size_t cellBytes);
   ~TIntegerGroupRange();
   TIntegerGroupRange(const TIntegerGroupRange&) = delete;
   TIntegerGroupRange& operator=(const TIntegerGroupRange&) = delete;
@@ -36,30 +40,28 @@ class TIntegerGroupRange {
     return true;
   }
 
-  // The state of the group of an included key, marking the key found; it
-  // stays where it is until the range moves.
+  // The cell of an included key, marked found; it stays where it is until
+  // the range moves.
   uint8_t* Find(int32_t key) {
     uint8_t* cell = Cell(key);
     if (cell[0] == 0) {
       cell[0] = 1;
       ++found_;
     }
-    return cell + kMarkBytes;
+    return cell;
   }
   void PrefetchState(int32_t key) const { __builtin_prefetch(Cell(key)); }
-  // Calls visit(state, key) for the keys found, in ascending order.
+  // Calls visit(cell, key) for the keys found, in ascending order.
   template <class TVisit>
   void VisitInOrder(TVisit visit) const {
     if (lowest_ > highest_) return;
     for (size_t slot = Slot(lowest_); slot <= Slot(highest_); ++slot) {
       const uint8_t* cell = cells_ + slot * cell_bytes_;
-      if (cell[0] != 0) visit(cell + kMarkBytes, static_cast<int32_t>(low_ + static_cast<int64_t>(slot)));
+      if (cell[0] != 0) visit(cell, static_cast<int32_t>(low_ + static_cast<int64_t>(slot)));
     }
   }
 
  private:
-  // A cell: whether its key was found, then the state, 8-byte aligned.
-  static constexpr size_t kMarkBytes = 8;
   bool Holds(int32_t key) const { return key >= low_ && Slot(key) < width_; }
   bool Widen(int32_t key);
   size_t Slot(int32_t key) const { return static_cast<size_t>(int64_t{key} - low_); }

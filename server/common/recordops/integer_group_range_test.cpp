@@ -18,11 +18,13 @@ namespace {
 // key found once, in ascending order, with its count, whatever moves the
 // range made. false when the range gave up (the keys spread too far).
 bool GroupAll(const std::vector<int32_t>& keys, size_t records, std::string& failure) {
-  TIntegerGroupRange range(keys.front(), records, sizeof(uint64_t));
+  // A cell: the range's mark, then a count 8-byte aligned.
+  constexpr size_t kCountAt = 8;
+  TIntegerGroupRange range(keys.front(), records, kCountAt + sizeof(uint64_t));
   std::map<int32_t, uint64_t> expected;
   for (int32_t key : keys) {
     if (!range.Include(key)) return false;
-    uint8_t* state = range.Find(key);
+    uint8_t* state = range.Find(key) + kCountAt;
     uint64_t count;
     std::memcpy(&count, state, sizeof count);
     ++count;
@@ -30,9 +32,9 @@ bool GroupAll(const std::vector<int32_t>& keys, size_t records, std::string& fai
     ++expected[key];
   }
   std::vector<std::pair<int32_t, uint64_t>> visited;
-  range.VisitInOrder([&](const uint8_t* state, int32_t key) {
+  range.VisitInOrder([&](const uint8_t* cell, int32_t key) {
     uint64_t count;
-    std::memcpy(&count, state, sizeof count);
+    std::memcpy(&count, cell + kCountAt, sizeof count);
     visited.emplace_back(key, count);
   });
   if (visited != std::vector<std::pair<int32_t, uint64_t>>(expected.begin(), expected.end())) {
@@ -87,10 +89,10 @@ TEST(IntegerGroupRange, GivesUpOnKeysSpreadWiderThanItsRecordsAllow) {
 
   TIntegerGroupRange range(10, 3, 8);
   ASSERT_TRUE(range.Include(10));
-  range.Find(10)[0] = 42;
+  range.Find(10)[TIntegerGroupRange::kMarkBytes] = 42;
   EXPECT_FALSE(range.Include(100000));
   ASSERT_TRUE(range.Include(-20000));
-  EXPECT_EQ(range.Find(10)[0], 42);
+  EXPECT_EQ(range.Find(10)[TIntegerGroupRange::kMarkBytes], 42);
 }
 
 }  // namespace

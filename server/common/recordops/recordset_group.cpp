@@ -9,10 +9,12 @@
 #include "platform/values/number_format.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/recordops/fix_rec_sort.h"
+#include "server/common/recordops/fixed_field_rows.h"
 #include "server/common/recordops/group_columns.h"
 #include "server/common/recordops/group_key_table.h"
 #include "server/common/recordops/integer_group_range.h"
 #include "server/common/recordops/list_items.h"
+#include "server/common/recordops/number_group_state.h"
 #include "server/common/recordops/number_group_table.h"
 #include "server/common/recordops/number_order.h"
 #include "server/common/recordops/pivot_map.h"
@@ -113,10 +115,6 @@ class TGrouping {
   // A group found by a hash pass: room for its running values, and its key
   // columns' stored bytes (the first record's) for its output.
   void AddGroup(std::string_view keyBytes);
-  // Room for a new group's running values.
-  void AddGroupValues();
-  // Room for the running values of groups groups.
-  void ReserveGroupValues(size_t groups);
   // The groups of a hash pass written in the order of their keys: by
   // numberKeys_ when they are set, else by the sorted keys (each with its
   // group's id in its first 8 bytes).
@@ -124,8 +122,9 @@ class TGrouping {
   // The groups of NumberScan written in the order of their keys, a null
   // key's first, then those of the range in its order, or without a range
   // those of number_stored_ sorted; each record is laid out straight from
-  // the group's key and running values.
-  void WriteNumberGroups(int32_t keyField, int64_t nullGroup, const TIntegerGroupRange* range);
+  // the group's key and its state (of layout).
+  void WriteNumberGroups(int32_t keyField, const TNumberGroupState& layout, int64_t nullGroup,
+                         const TIntegerGroupRange* range);
   // What each result field of WriteNumberGroups takes.
   struct TNumberCell {
     enum TTakes { Nothing, KeyBytes, Running, Constant } Takes = Nothing;
@@ -202,6 +201,9 @@ class TGrouping {
   // NumberScan without a range of integer keys: each group's key as its
   // first record stores it (a range knows its keys by their places).
   TLargeVector<uint64_t> number_stored_;
+  // NumberScan: the states (TNumberGroupState) of the groups outside a
+  // range, each in whole 8-byte words.
+  TLargeVector<uint64_t> number_states_;
   int32_t cell_ = -1;
   int32_t level_field_ = -1;
 };
@@ -675,18 +677,9 @@ void TGrouping::CollectAggregates() {
 void TGrouping::AddGroup(std::string_view keyBytes) {
   first_key_starts_.push_back(first_keys_.size());
   first_keys_.append(keyBytes);
-  AddGroupValues();
-}
-
-void TGrouping::AddGroupValues() {
   values_.resize(values_.size() + aggregates_.size());
   counts_.resize(counts_.size() + aggregates_.size());
   if (text_aggregates_) texts_.resize(texts_.size() + aggregates_.size());
-}
-
-void TGrouping::ReserveGroupValues(size_t groups) {
-  ReserveAtMost(values_, groups * aggregates_.size());
-  ReserveAtMost(counts_, groups * aggregates_.size());
 }
 
 void TGrouping::HashScan() {
@@ -758,18 +751,6 @@ bool TGrouping::GroupsByNumber() {
 }
 
 namespace {
-// The running state of a group of NumberScan in a range: each aggregate's
-// running value, then each one's count, 8-byte aligned.
-size_t StateBytes(size_t aggregates) { return (aggregates * (sizeof(double) + sizeof(int32_t)) + 7) / 8 * 8; }
-template <class TByte>
-auto StateValues(TByte* state) {
-  return reinterpret_cast<std::conditional_t<std::is_const_v<TByte>, const double, double>*>(state);
-}
-template <class TByte>
-auto StateCounts(TByte* state, size_t aggregates) {
-  return reinterpret_cast<std::conditional_t<std::is_const_v<TByte>, const int32_t, int32_t>*>(state + aggregates * sizeof(double));
-}
-
 template <class TWord>
 uint64_t StoredWord(const uint8_t* bytes) {
   TWord word;
@@ -784,32 +765,46 @@ void TGrouping::NumberScan() {
   TValueKind keyKind = source_.FieldLayout(keyField).Kind;
   auto keySize = static_cast<uint32_t>(source_.FieldLayout(keyField).FixedSize);
   size_t aggregates = aggregates_.size();
+  // The fields read: the key, then each aggregate's.
+  std::vector<int32_t> read{keyField};
   std::vector<TValueKind> kinds;
-  for (size_t map : aggregates_) kinds.push_back(source_.FieldLayout(columns_.Maps[map].Source).Kind);
+  std::vector<TGroupKind> groupKinds;
+  for (size_t map : aggregates_) {
+    read.push_back(columns_.Maps[map].Source);
+    kinds.push_back(source_.FieldLayout(columns_.Maps[map].Source).Kind);
+    groupKinds.push_back(columns_.Maps[map].Kind);
+  }
+  // Every group's state is a cell of a range's form, in the range or in
+  // number_states_: leaving the range copies cells as they are.
+  TNumberGroupState layout(groupKinds, TIntegerGroupRange::kMarkBytes);
+  size_t cellWords = layout.Bytes() / sizeof(uint64_t);
+  auto tableState = [&](uint32_t group) { return reinterpret_cast<uint8_t*>(number_states_.data() + group * cellWords); };
   int32_t count = source_.RecordCount();
   reader_ = NewReader(true);
+  TFixedFieldRows fixed(source_, read);
   // Integer keys keep their groups' states at their places in a range while
   // their values lie close together (ids, codes, years), else the groups are
-  // found through the table and their states kept in values_ and counts_, as
-  // the null key's always are.
+  // found through the table and their states kept in number_states_, as the
+  // null key's always is.
   bool ranged = keyKind == TValueKind::Integer;
   std::optional<TIntegerGroupRange> range;
   TNumberGroupTable keyTable;
   // The null key's group, when there is one.
   int64_t nullGroup = -1;
-  // The groups kept in values_ and counts_.
+  // The groups kept in number_states_.
   uint32_t groups = 0;
+  auto addTableGroup = [&] {
+    number_states_.resize(number_states_.size() + cellWords);
+    return groups++;
+  };
   // The keys spread too far for the range: its groups go to the table, in
   // the order of their keys, kept as their records store them.
   auto leaveRange = [&] {
     number_stored_.assign(groups, 0);
-    range->VisitInOrder([&](const uint8_t* state, int32_t integer) {
+    range->VisitInOrder([&](const uint8_t* cell, int32_t integer) {
       number_stored_.push_back(static_cast<uint32_t>(integer));
       keyTable.Find(number_stored_.back(), groups);
-      AddGroupValues();
-      std::memcpy(values_.data() + groups * aggregates, StateValues(state), aggregates * sizeof(double));
-      std::memcpy(counts_.data() + groups * aggregates, StateCounts(state, aggregates), aggregates * sizeof(int32_t));
-      ++groups;
+      std::memcpy(tableState(addTableGroup()), cell, layout.Bytes());
     });
     ranged = false;
     range.reset();
@@ -840,36 +835,39 @@ void TGrouping::NumberScan() {
       if (!ranged && size_t{groups} * 4 > static_cast<size_t>(first)) {
         size_t expected =
             std::min<size_t>(count, size_t{groups} * static_cast<size_t>(count) / static_cast<size_t>(first) * 9 / 8);
-        ReserveGroupValues(expected);
+        ReserveAtMost(number_states_, expected * cellWords);
         keyTable.Reserve(expected);
         ReserveAtMost(number_stored_, expected);
         ReserveAtMost(number_keys_, expected);
       }
     }
     for (int32_t r = 0; r < size; ++r) {
-      std::span<const TStoredField> fields = reader_->Locate(first + r);
-      const TStoredField& key = fields[static_cast<size_t>(keyField)];
+      // Where the record's key (0) and aggregated fields lie, null for a null.
+      const uint8_t* values = fixed.Values(first + r);
+      std::span<const TStoredField> fields = values ? std::span<const TStoredField>() : reader_->Locate(first + r);
+      auto at = [&](size_t i) { return values ? values + fixed.Offset(i) : fields[static_cast<size_t>(read[i])].Data; };
+      const uint8_t* key = at(0);
       TBatchKey& batchKey = keys[r];
-      batchKey.Null = key.Data == nullptr;
+      batchKey.Null = key == nullptr;
       // A word of the key's own size: bytes of a size known only at run time,
       // copied into a zeroed word and read back whole, would wait on the store.
-      batchKey.Stored = batchKey.Null ? 0 : keySize == 4 ? StoredWord<uint32_t>(key.Data) : StoredWord<uint64_t>(key.Data);
+      batchKey.Stored = batchKey.Null ? 0 : keySize == 4 ? StoredWord<uint32_t>(key) : StoredWord<uint64_t>(key);
       // Zero of either sign is one key, as the sort compares them.
-      bool zero = keyKind != TValueKind::Integer && !batchKey.Null && StoredNumber(keyKind, key.Data) == 0;
+      bool zero = keyKind != TValueKind::Integer && !batchKey.Null && StoredNumber(keyKind, key) == 0;
       batchKey.Bits = batchKey.Null || zero ? 0 : batchKey.Stored;
       auto integer = static_cast<int32_t>(batchKey.Stored);
       if (!batchKey.Null && ranged) {
-        if (!range) range.emplace(integer, static_cast<size_t>(count), StateBytes(aggregates));
+        if (!range) range.emplace(integer, static_cast<size_t>(count), layout.Bytes());
         if (range->Include(integer)) range->PrefetchState(integer);
         else leaveRange();
       }
       if (!batchKey.Null && !ranged) keyTable.PrefetchSlot(batchKey.Bits);
       for (size_t a = 0; a < aggregates; ++a) {
-        const TStoredField& value = fields[static_cast<size_t>(columns_.Maps[aggregates_[a]].Source)];
-        size_t at = static_cast<size_t>(r) * aggregates + a;
-        nulls[at] = value.Data == nullptr;
+        const uint8_t* value = at(1 + a);
+        size_t slot = static_cast<size_t>(r) * aggregates + a;
+        nulls[slot] = value == nullptr;
         // A counted field of another kind needs no number.
-        numbers[at] = value.Data && IsNumberKind(kinds[a]) ? StoredNumber(kinds[a], value.Data) : 0;
+        numbers[slot] = value && IsNumberKind(kinds[a]) ? StoredNumber(kinds[a], value) : 0;
       }
     }
     for (int32_t r = 0; r < size; ++r) {
@@ -879,27 +877,20 @@ void TGrouping::NumberScan() {
       if (group == groups) {
         if (key.Null) nullGroup = groups;
         if (!ranged) number_stored_.push_back(key.Stored);
-        ++groups;
-        AddGroupValues();
+        addTableGroup();
       }
-      __builtin_prefetch(values_.data() + group * aggregates);
+      __builtin_prefetch(tableState(group));
       batchGroups[r] = group;
     }
+    // The states are found once the whole batch is read and its groups
+    // added: a range that moved, or a table that grew, for a later record
+    // holds the earlier ones' states elsewhere.
     for (int32_t r = 0; r < size; ++r) {
       const TBatchKey& key = keys[r];
-      double* values;
-      int32_t* counts;
-      if (ranged && !key.Null) {
-        uint8_t* state = range->Find(static_cast<int32_t>(key.Stored));
-        values = StateValues(state);
-        counts = StateCounts(state, aggregates);
-      } else {
-        values = values_.data() + batchGroups[r] * aggregates;
-        counts = counts_.data() + batchGroups[r] * aggregates;
-      }
+      uint8_t* state = ranged && !key.Null ? range->Find(static_cast<int32_t>(key.Stored)) : tableState(batchGroups[r]);
+      const size_t at = static_cast<size_t>(r) * aggregates;
       for (size_t a = 0; a < aggregates; ++a) {
-        size_t at = static_cast<size_t>(r) * aggregates + a;
-        AccumulateNumber(columns_.Maps[aggregates_[a]], {values[a], counts[a], no_text_}, nulls[at], numbers[at]);
+        if (!nulls[at + a]) layout.Add(state, a, numbers[at + a]);
       }
     }
   }
@@ -910,7 +901,7 @@ void TGrouping::NumberScan() {
     }
     SortNumberKeys(number_keys_);
   }
-  WriteNumberGroups(keyField, nullGroup, range ? &*range : nullptr);
+  WriteNumberGroups(keyField, layout, nullGroup, range ? &*range : nullptr);
 }
 
 template <class TNumber>
@@ -944,22 +935,23 @@ std::vector<TGrouping::TNumberCell> TGrouping::NumberCells() {
   return cells;
 }
 
-void TGrouping::WriteNumberGroups(int32_t keyField, int64_t nullGroup, const TIntegerGroupRange* range) {
+void TGrouping::WriteNumberGroups(int32_t keyField, const TNumberGroupState& layout, int64_t nullGroup,
+                                  const TIntegerGroupRange* range) {
   std::vector<TNumberCell> cells = NumberCells();
   auto keySize = static_cast<size_t>(source_.FieldLayout(keyField).FixedSize);
-  size_t aggregates = aggregates_.size();
+  size_t cellWords = layout.Bytes() / sizeof(uint64_t);
   TBits nulls;
   nulls.SetSize(result_->FieldCount());
   std::string record;
   std::string bytes;
   // stored: the key as its records store it.
-  auto write = [&](const double* values, const int32_t* counts, uint64_t stored, bool nullKey) {
+  auto write = [&](const uint8_t* state, uint64_t stored, bool nullKey) {
     auto isNull = [&](const TNumberCell& cell) {
       switch (cell.Takes) {
         case TNumberCell::Nothing: return true;
         case TNumberCell::KeyBytes: return nullKey;
         case TNumberCell::Running:
-          return columns_.Maps[aggregates_[cell.Aggregate]].Kind == gkNullDup && counts[cell.Aggregate] >= 2;
+          return columns_.Maps[aggregates_[cell.Aggregate]].Kind == gkNullDup && layout.Count(state, cell.Aggregate) >= 2;
         default: return false;
       }
     };
@@ -977,8 +969,8 @@ void TGrouping::WriteNumberGroups(int32_t keyField, int64_t nullGroup, const TIn
         bytes = cell.Bytes;
       } else {
         TGroupKind kind = columns_.Maps[aggregates_[cell.Aggregate]].Kind;
-        double value = values[cell.Aggregate];
-        int32_t count = counts[cell.Aggregate];
+        double value = layout.Value(state, cell.Aggregate);
+        int32_t count = layout.Count(state, cell.Aggregate);
         if (kind == gkCount) AppendNumberBytes(field, count, bytes);
         else AppendNumberBytes(field, kind == gkAvg && count > 0 ? value / count : value, bytes);
       }
@@ -986,28 +978,24 @@ void TGrouping::WriteNumberGroups(int32_t keyField, int64_t nullGroup, const TIn
     }
     writer_->PostStored(record);
   };
-  auto writeGroup = [&](uint32_t group, uint64_t stored, bool nullKey) {
-    write(values_.data() + group * aggregates, counts_.data() + group * aggregates, stored, nullKey);
-  };
-  if (nullGroup >= 0) writeGroup(static_cast<uint32_t>(nullGroup), 0, true);
+  auto tableState = [&](uint32_t group) { return reinterpret_cast<const uint8_t*>(number_states_.data() + group * cellWords); };
+  if (nullGroup >= 0) write(tableState(static_cast<uint32_t>(nullGroup)), 0, true);
   if (range) {
     // The states lie in the order of their keys.
-    range->VisitInOrder([&](const uint8_t* state, int32_t key) {
-      write(StateValues(state), StateCounts(state, aggregates), static_cast<uint32_t>(key), false);
-    });
+    range->VisitInOrder([&](const uint8_t* cell, int32_t key) { write(cell, static_cast<uint32_t>(key), false); });
     return;
   }
-  // The groups of the table are taken in key order, so their values lie
+  // The groups of the table are taken in key order, so their states lie
   // anywhere in memory: those of a few groups ahead are asked for early.
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < number_keys_.size(); ++i) {
     if (i + kAhead < number_keys_.size()) {
       uint32_t ahead = number_keys_[i + kAhead].Id;
-      __builtin_prefetch(values_.data() + ahead * aggregates);
-      __builtin_prefetch(counts_.data() + ahead * aggregates);
+      __builtin_prefetch(tableState(ahead));
       __builtin_prefetch(&number_stored_[ahead]);
     }
-    writeGroup(number_keys_[i].Id, number_stored_[number_keys_[i].Id], false);
+    uint32_t group = number_keys_[i].Id;
+    write(tableState(group), number_stored_[group], false);
   }
 }
 

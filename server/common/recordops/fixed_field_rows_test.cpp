@@ -1,0 +1,78 @@
+#include "server/common/recordops/fixed_field_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/common/recordops/recordops_test_util.h"
+
+namespace kuv {
+namespace {
+
+template <class T>
+T At(const uint8_t* values, int32_t offset) {
+  T value;
+  std::memcpy(&value, values + offset, sizeof value);
+  return value;
+}
+
+// Integers take 4 bytes, numbers with decimals 8: the fields read are found
+// at their offsets, in the order asked, only while none of the fields up to
+// the last one read is null; a null after them does not matter.
+TEST(FixedFieldRows, FindsTheFieldsReadAtTheirOffsetsUnlessOneBeforeIsNull) {
+  auto rows = test::Table({{"A", 'N', 8}, {"B", 'N', 8, 2}, {"C", 'N', 8}, {"T", 'A', 4}, {"D", 'N', 8}},
+                          {{7, 2.5, -3, "x", 1},
+                           {Variant(), 1.5, 4, "y", 2},
+                           {8, Variant(), 5, "z", 3},
+                           {9, 3.25, -6, Variant(), Variant()},
+                           {10, 4.0, Variant(), "w", 4}});
+  const std::vector<int32_t> read{2, 1};
+  TFixedFieldRows fixed(*rows, read);
+  struct TExpected {
+    bool Served;
+    int32_t C;
+    double B;
+  } expected[] = {{true, -3, 2.5}, {false, 0, 0}, {false, 0, 0}, {true, -6, 3.25}};
+  for (int32_t i = 0; i < 4; ++i) {
+    const uint8_t* values = fixed.Values(i);
+    ASSERT_EQ(values != nullptr, expected[i].Served) << i;
+    if (!values) continue;
+    EXPECT_EQ(At<int32_t>(values, fixed.Offset(0)), expected[i].C) << i;
+    EXPECT_EQ(At<double>(values, fixed.Offset(1)), expected[i].B) << i;
+  }
+  // The last record's C is null: it is the last field read.
+  EXPECT_EQ(fixed.Values(4), nullptr);
+}
+
+TEST(FixedFieldRows, ServesNoFieldAfterATextOrPastTheNullBitsWord) {
+  auto rows = test::Table({{"A", 'N', 8}, {"T", 'A', 4}, {"D", 'N', 8}}, {{1, "x", 2}});
+  const std::vector<int32_t> afterText{2};
+  TFixedFieldRows pastText(*rows, afterText);
+  EXPECT_EQ(pastText.Values(0), nullptr);
+
+  // 40 integers: the bits of the first 32 fields are read as one word.
+  auto defs = std::make_unique<TKUVSymbolDefs>();
+  for (int i = 0; i < 40; ++i) {
+    TKUVSymbolDef& def = defs->AddSymbol("F" + std::to_string(i));
+    def.SetDataType('N');
+    def.SetSize(8);
+  }
+  TkuvRecordset wide;
+  wide.SetFieldDefs(std::move(defs));
+  wide.AppendValues(std::vector<Variant>(40, Variant(3)));
+  const std::vector<int32_t> lastOfWord{31};
+  const std::vector<int32_t> pastWord{32};
+  TFixedFieldRows inWord(wide, lastOfWord);
+  TFixedFieldRows beyond(wide, pastWord);
+  const uint8_t* values = inWord.Values(0);
+  ASSERT_NE(values, nullptr);
+  EXPECT_EQ(At<int32_t>(values, inWord.Offset(0)), 3);
+  EXPECT_EQ(At<int32_t>(values, inWord.Offset(0) - 4), 3);
+  EXPECT_EQ(beyond.Values(0), nullptr);
+}
+
+}  // namespace
+}  // namespace kuv
