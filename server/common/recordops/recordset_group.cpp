@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <type_traits>
 #include <typeinfo>
 
 #include "platform/values/number_format.h"
