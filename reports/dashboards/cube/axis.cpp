@@ -201,6 +201,8 @@ std::unique_ptr<TkuvRecordset> TkuvAxis::BuildMembers() {
   options.Columns = fields;
   options.LevelColumn = true;
   options.LevelRows = show_subtotals_;
+  // A level holds each combination of its dimensions once; merged levels may repeat one.
+  options.UniqueKeys = sources.size() == 1;
   members = Group(*level, options);
   grouped_with_subtotals_ = show_subtotals_;
   // The grand total: every field null.
