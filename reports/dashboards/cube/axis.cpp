@@ -201,12 +201,28 @@ std::unique_ptr<TkuvRecordset> TkuvAxis::BuildMembers() {
   options.Columns = fields;
   options.LevelColumn = true;
   options.LevelRows = show_subtotals_;
+  // A level holds each combination of its dimensions once; merged levels may repeat one.
+  options.UniqueKeys = sources.size() == 1;
   members = Group(*level, options);
+  grouped_with_subtotals_ = show_subtotals_;
   // The grand total: every field null.
   std::vector<Variant> total(static_cast<size_t>(members->FieldCount()));
   total[static_cast<size_t>(members->FieldIndex(kLevel))] = Variant(-1);
   members->AppendValues(total);
   return members;
+}
+
+TkuvAxis* TkuvAxis::Twin() const {
+  TkuvView* source = view_->MembersSource();
+  if (!source || FieldNames().empty() || &source->Slice() != &view_->Slice() || source->Updating()) return nullptr;
+  // Linked views add their members; another filter may have other ones.
+  if (!source->LinkedViews().empty() || !view_->LinkedViews().empty() || !view_->FiltersAs(*source)) return nullptr;
+  int32_t index = view_->IndexOf(*this);
+  if (index < 0 || index >= source->AxisCount()) return nullptr;
+  TkuvAxis& twin = source->Axis(index);
+  bool alike = !twin.RebuildPending() && twin.FieldNames() == FieldNames() && twin.sort_fact_ == sort_fact_ &&
+               twin.grouped_with_subtotals_ == show_subtotals_ && twin.sorted_with_subtotals_ == show_subtotals_;
+  return alike ? &twin : nullptr;
 }
 
 void TkuvAxis::Rebuild() {
@@ -215,13 +231,22 @@ void TkuvAxis::Rebuild() {
     return;
   }
   ClearFilter(*this);
-  std::unique_ptr<TkuvRecordset> members = BuildMembers();
-  Get(*members);
+  TkuvAxis* twin = Twin();
+  if (twin) {
+    // The same members in the same order: copied, not grouped and sorted again.
+    CopyUnfiltered(*this, *twin);
+    grouped_with_subtotals_ = twin->grouped_with_subtotals_;
+    sorted_with_subtotals_ = twin->sorted_with_subtotals_;
+  } else {
+    std::unique_ptr<TkuvRecordset> members = BuildMembers();
+    Get(*members);
+  }
   level_field_ = -1;
   max_visible_level_ = -2;
   if (detail_level_ >= AxisFieldCount()) detail_level_ = AxisFieldCount() - 1;
   expand_map_.clear();
-  Sort(sort_fact_);
+  if (twin) Refresh();
+  else Sort(sort_fact_);
   ReleaseIndexes();
   on_change_.Fire(this, 0);
   rebuild_pending_ = false;
@@ -253,6 +278,7 @@ void TkuvAxis::Sort(const std::string& factName) {
   }
   if (show_subtotals_) SortCustom(*this, fields);
   else kuv::Sort(*this, fields);
+  sorted_with_subtotals_ = show_subtotals_;
   Refresh();
   sort_values_.reset();
   char counts[64];
@@ -316,14 +342,20 @@ int32_t TkuvAxis::DefaultVisible(int32_t level) const {
   return (level >= 0 && level < detail && show_subtotals_) || (level == -1 && show_grand_total_) || level == detail;
 }
 
+TkuvDiscreteSelection* TkuvAxis::FilterSelection(int32_t field) {
+  if (static_cast<size_t>(field) < filter_selections_.size()) return filter_selections_[static_cast<size_t>(field)];
+  TkuvDiscreteSelection* selection = view_->Selection(FieldNames()[static_cast<size_t>(field)]);
+  return selection && !selection->IsEmpty() ? selection : nullptr;
+}
+
 void TkuvAxis::FilterRecord(Variant& result) {
   int32_t level = CurrentLevel();
   bool visible = DefaultVisible(level);
   const std::vector<std::string>& fields = FieldNames();
   for (int32_t i = 0; i <= level && i < AxisFieldCount(); ++i) {
     const std::string& field = fields[static_cast<size_t>(i)];
-    TkuvDiscreteSelection* selection = view_->Selection(field);
-    if (selection && !selection->IsEmpty() && !selection->Contains(TextOf(GetValue(field)))) {
+    TkuvDiscreteSelection* selection = FilterSelection(i);
+    if (selection && !selection->Contains(TextOf(GetValue(field)))) {
       result = Variant(false);
       return;
     }
@@ -349,7 +381,17 @@ void TkuvAxis::Refresh() {
     return;
   }
   max_visible_level_ = DetailLevel();
-  ApplyFilter(*this);
+  // Looked up once per pass, not once per member and field.
+  std::vector<TkuvDiscreteSelection*> selections;
+  for (int32_t i = 0; i < AxisFieldCount(); ++i) selections.push_back(FilterSelection(i));
+  filter_selections_ = std::move(selections);
+  try {
+    ApplyFilter(*this);
+  } catch (...) {
+    filter_selections_.clear();
+    throw;
+  }
+  filter_selections_.clear();
   ReleaseIndexes();
   refresh_pending_ = false;
 }

@@ -19,6 +19,7 @@ namespace kuv {
 
 class TkuvView;
 class TkuvAxis;
+class TkuvDiscreteSelection;
 
 class TkuvSection {
  public:
@@ -98,10 +99,15 @@ class TkuvAxis : public TkuvCubeRecordset {
  private:
   friend class TkuvSection;
   std::unique_ptr<TkuvRecordset> BuildMembers();
+  // The axis of the view's members source whose members this axis would
+  // build and order alike, or null.
+  TkuvAxis* Twin() const;
   int32_t LevelField();
   // The record's level, -1 for the grand total.
   int32_t CurrentLevel();
   int32_t DefaultVisible(int32_t level) const;
+  // The field's selection when it selects something, else null.
+  TkuvDiscreteSelection* FilterSelection(int32_t field);
   std::string SortPath(const TSortRecord& record, int32_t field) const;
   int32_t CompareByValue(TSortRecord& a, TSortRecord& b, int32_t from, int32_t to);
 
@@ -119,9 +125,14 @@ class TkuvAxis : public TkuvCubeRecordset {
   int32_t max_visible_level_ = -2;
   bool show_subtotals_ = true;
   bool show_grand_total_ = true;
+  // The subtotal rows the members were grouped with, and ordered for.
+  bool grouped_with_subtotals_ = false;
+  bool sorted_with_subtotals_ = false;
   TMulticastEvent on_change_;
   std::vector<TAxisLevelRange> level_ranges_;
   std::vector<bool> by_text_;
+  // Per field, FilterSelection while a filter pass runs; empty otherwise.
+  std::vector<TkuvDiscreteSelection*> filter_selections_;
 };
 
 }  // namespace kuv

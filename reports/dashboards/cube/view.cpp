@@ -35,6 +35,13 @@ TkuvAxis& TkuvView::AddAxis() {
   return *axes_.back();
 }
 
+int32_t TkuvView::IndexOf(const TkuvAxis& axis) const {
+  for (size_t i = 0; i < axes_.size(); ++i) {
+    if (axes_[i].get() == &axis) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
 void TkuvView::AxisChanged(void* view, void*, int32_t) { static_cast<TkuvView*>(view)->ResetLevelCache(); }
 
 TkuvDiscreteSelection* TkuvView::Selection(const std::string& field) {
@@ -74,10 +81,16 @@ void TkuvView::EndRefresh() {
   on_change_.Fire(this, 0);
 }
 
+namespace {
+bool SameFilters(const TkuvCubeFilter* a, const TkuvCubeFilter* b) {
+  return a && b ? a->SameAs(*b) : (!a || a->Empty()) && (!b || b->Empty());
+}
+}  // namespace
+
+bool TkuvView::FiltersAs(const TkuvView& other) const { return SameFilters(filter_.get(), other.filter_.get()); }
+
 void TkuvView::SetFilter(std::unique_ptr<TkuvCubeFilter> filter) {
-  if (filter.get() == filter_.get()) return;
-  bool same = filter && filter_ ? filter->SameAs(*filter_) : (!filter || filter->Empty()) && (!filter_ || filter_->Empty());
-  if (same) return;
+  if (filter.get() == filter_.get() || SameFilters(filter.get(), filter_.get())) return;
   filter_ = std::move(filter);
   slice_->SetFilter(filter_.get());
   BeginUpdate();

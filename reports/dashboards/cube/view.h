@@ -58,11 +58,21 @@ class TkuvView {
   // grouping and ordering. Their field names are current either way.
   void SetMembersOnDemand(bool onDemand) { members_on_demand_ = onDemand; }
   void EnsureMembers();
+  // A view on the same slice whose axes this view's axes copy their members
+  // from while they hold the same fields and would group and order them the
+  // same way (a grid's detail view beside its main view); it must outlive
+  // this view. Null: every axis builds its own.
+  void SetMembersSource(TkuvView* source) { members_source_ = source; }
+  TkuvView* MembersSource() const { return members_source_; }
+  // The axis's position among the view's axes, -1 for another view's.
+  int32_t IndexOf(const TkuvAxis& axis) const;
   void BeginRefresh() { ++refresh_count_; }
   void EndRefresh();
   bool Updating() const { return update_count_ > 0; }
   // Owns filter from now on; an equal filter changes nothing.
   void SetFilter(std::unique_ptr<TkuvCubeFilter> filter);
+  // Both views filter their slice the same way.
+  bool FiltersAs(const TkuvView& other) const;
   void ResetLevelCache();
   // Raises "Invalid horizontal cell coordinate" and "Invalid vertical cell coordinate".
   TkuvCell& Cell(int32_t column, int32_t row);
@@ -95,6 +105,7 @@ class TkuvView {
   int32_t update_count_ = 0;
   int32_t refresh_count_ = 0;
   bool members_on_demand_ = false;
+  TkuvView* members_source_ = nullptr;
   std::unique_ptr<TkuvCubeFilter> filter_;
   TMulticastEvent on_change_;
   std::vector<std::vector<TkuvLevel*>> level_cache_;

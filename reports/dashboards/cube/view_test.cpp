@@ -273,5 +273,53 @@ TEST(View, LevelRangesHoldZero) {
   EXPECT_EQ(view.ColumnAxis().LevelRanges()[0][0].Max, 31.0);
 }
 
+// A view's axes copy the members of their members source's axes where those
+// hold the same fields grouped and ordered alike, and filter them with their
+// own selections; elsewhere they build their own. Either way they show what a
+// view without the source shows.
+TEST(View, MembersComeFromTheSourceOnlyWhereTheyWouldBeAlike) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TkuvView& source)> Source;
+    std::function<void(TkuvView& view)> View;  // on both views compared, before their fields
+    bool Copies;
+  } cases[] = {
+      {"same fields", [](TkuvView&) {}, [](TkuvView&) {}, true},
+      {"own selection", [](TkuvView&) {}, [](TkuvView& v) { v.Selection("A")->AddText("10"); }, true},
+      {"source's selection",
+       [](TkuvView& s) {
+         s.Selection("A")->AddText("10");
+         s.RowAxis().Refresh();
+       },
+       [](TkuvView&) {}, true},
+      {"source ordered by a fact", [](TkuvView& s) { s.RowAxis().Sort("V"); }, [](TkuvView&) {}, false},
+      {"other fields", [](TkuvView& s) { s.RowAxis().SetFieldNames({"A"}); }, [](TkuvView&) {}, false},
+      {"source without subtotal rows",
+       [](TkuvView& s) {
+         s.RowAxis().SetShowSubtotals(false);
+         s.RowAxis().Rebuild();
+       },
+       [](TkuvView&) {}, false},
+  };
+  for (const TCase& c : cases) {
+    auto cube = ViewSales();
+    TkuvView& source = cube->CreateView();
+    source.RowAxis().SetFieldNames({"A", "B"});
+    c.Source(source);
+    TkuvView& view = cube->CreateView(&source.Slice());
+    TkuvView& alone = cube->CreateView(&source.Slice());
+    view.SetMembersSource(&source);
+    for (TkuvView* v : {&view, &alone}) {
+      c.View(*v);
+      v->RowAxis().SetFieldNames({"A", "B"});
+    }
+    EXPECT_EQ(Members(view.RowAxis()), Members(alone.RowAxis())) << c.Name;
+    EXPECT_FALSE(Members(view.RowAxis()).empty()) << c.Name;
+    // A copy is never sorted; the view alone always is.
+    EXPECT_EQ(view.RowAxis().CompareCount() == 0, c.Copies) << c.Name;
+    EXPECT_GT(alone.RowAxis().CompareCount(), 0) << c.Name;
+  }
+}
+
 }  // namespace
 }  // namespace kuv

@@ -8,6 +8,7 @@
 #include "reports/dashboards/grid/cube_grid.h"
 #include "reports/dashboards/grid/cube_grid_legend.h"
 #include "server/common/defs/debug_output.h"
+#include "server/common/recordops/record_reader.h"
 
 namespace kuv {
 
@@ -45,14 +46,44 @@ std::vector<TWidened> WidenedFields(TAxisLevelRange& ranges, const TCubeGridAxis
   return widened;
 }
 
-// Widens each measure column's range with the record's values.
+// A value as a number; false for a null. Numbers come from their bytes,
+// any other value through its variant.
+bool HeldNumber(const Variant& held, double& value) {
+  if (held.IsNull() || held.IsEmpty()) return false;
+  value = held.ToDouble();
+  return true;
+}
+
+bool StoredValue(TkuvLevel& level, int32_t field, const TStoredField& stored, double& value) {
+  if (!stored.Data) return false;
+  const TValueKind kind = level.FieldLayout(field).Kind;
+  if ((kind == TValueKind::Integer && stored.Size >= 4) || (IsNumberKind(kind) && stored.Size >= 8)) {
+    value = StoredNumber(kind, stored.Data);
+    return true;
+  }
+  const std::string_view bytes(reinterpret_cast<const char*>(stored.Data), size_t(stored.Size));
+  return HeldNumber(level.DataToVariant(bytes, field), value);
+}
+
+// Widens each measure column's range with the values of every record of the
+// level, read where they lie: a pass over the finest level reads a number per
+// record and fact.
 void Widen(const std::vector<TWidened>& widened, TkuvLevel& level) {
-  for (const TWidened& w : widened) {
-    const Variant held = level.GetValueByIndex(w.Field);
-    if (held.IsNull() || held.IsEmpty()) continue;
-    const double v = held.ToDouble();
-    if (v < w.Range->Min) w.Range->Min = v;
-    if (!(w.Range->Max >= v)) w.Range->Max = v;
+  std::vector<int32_t> fields;
+  for (const TWidened& w : widened) fields.push_back(w.Field);
+  TRecordReader reader(level, fields);
+  for (int32_t record = 0; record < level.RecordCount(); ++record) {
+    std::span<const TStoredField> located;
+    if (reader.Scans()) located = reader.Locate(record);
+    else reader.Read(record);
+    for (const TWidened& w : widened) {
+      double v = 0;
+      const bool held = reader.Scans() ? StoredValue(level, w.Field, located[size_t(w.Field)], v)
+                                       : HeldNumber(reader.Value(w.Field), v);
+      if (!held) continue;
+      if (v < w.Range->Min) w.Range->Min = v;
+      if (!(w.Range->Max >= v)) w.Range->Max = v;
+    }
   }
 }
 
@@ -109,7 +140,7 @@ void ComputeChartRanges(TkuvCubeGrid& grid) {
     TkuvLevel* level = view->Slice().Level(Joined(prefix, Leading(rowFields, size_t(q))), true);
     std::vector<TWidened> widened = WidenedFields(rows.LevelRanges[size_t(q)], rows.MeasuresArea(), *level, cube);
     for (const TWidened& w : WidenedFields(columnRange, columns.MeasuresArea(), *level, cube)) widened.push_back(w);
-    for (level->First(); !level->Eof(); level->Next()) Widen(widened, *level);
+    Widen(widened, *level);
   }
   // The legend's values come from every detail record: a pass (and an index
   // in the legend's field order) only when some legend area shows fields.

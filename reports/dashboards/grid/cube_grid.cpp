@@ -198,6 +198,8 @@ void TkuvCubeGrid::Rebind() {
     // Its members serve only a grid whose columns are a series: the table
     // reads its field names and its slice's levels.
     detail_view_->SetMembersOnDemand(true);
+    // Where its axes hold the main view's fields, they hold its members too.
+    detail_view_->SetMembersSource(main_view_);
     TkuvAxis& third = detail_view_->AddAxis();
     third.SetShowSubtotals(false);
     third.SetShowGrandTotal(false);

@@ -12,6 +12,7 @@
 #include "server/common/recordops/index_streams.h"
 #include "server/common/recordops/recordset_ops.h"
 #include "server/common/recordset/recordset.h"
+#include "server/common/streams/copy_streams.h"
 
 namespace kuv {
 
@@ -128,6 +129,17 @@ void ClearFilter(TkuvRecordset& recordset) {
   if (!ops.UnfilteredIndex) return;
   recordset.ExchangeIndex(std::move(ops.UnfilteredIndex));
   ShowFirst(recordset);
+}
+
+void CopyUnfiltered(TkuvRecordset& target, TkuvRecordset& source) {
+  ClearFilter(target);
+  target.CopyFrom(source, false, true);
+  TkuvStream* kept = Ops(source).UnfilteredIndex.get();
+  if (!kept) return;
+  std::unique_ptr<TkuvStream> index = NewIndexStream(kept->GetSize());
+  CopyStreams(*kept, *index, 0);
+  target.ExchangeIndex(std::move(index));
+  ShowFirst(target);
 }
 
 std::string FilterText(TkuvRecordset& recordset) { return Ops(recordset).FilterExpression; }

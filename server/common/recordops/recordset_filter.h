@@ -29,6 +29,10 @@ void SetFilter(TkuvRecordset& recordset, const std::string& expression, bool res
 void ApplyFilter(TkuvRecordset& recordset);
 // Puts back the index the last filter replaced; nothing when none is kept.
 void ClearFilter(TkuvRecordset& recordset);
+// Makes target a copy of source's records, schema and tags as they are
+// without its filter (in the order of the index the filter replaced), with
+// no filter of its own; source keeps its filter.
+void CopyUnfiltered(TkuvRecordset& target, TkuvRecordset& source);
 // The expression of the last SetFilter still in force ("" when none).
 std::string FilterText(TkuvRecordset& recordset);
 

@@ -188,5 +188,24 @@ TEST(RecordsetFilter, CompiledPredicatesAgreeWithTheLanguage) {
   }
 }
 
+// The copy holds every record in the order the filter found them (here a
+// sort's), with no filter of its own; the source keeps its filter.
+TEST(RecordsetFilter, CopyUnfilteredTakesTheRecordsTheFilterHides) {
+  for (bool filtered : {true, false}) {
+    auto items = FilterItems();
+    Sort(*items, {"V desc"});
+    if (filtered) SetFilter(*items, "G = 2", false);
+    auto copy = Table({{"X", 'N', 8}}, {{1}});
+    SetFilter(*copy, "X = 1", false);  // its own filter goes
+    CopyUnfiltered(*copy, *items);
+    EXPECT_EQ(Column(*copy, "ID"), (Texts{"r4", "r2", "r3", "r0", "r1"})) << filtered;
+    EXPECT_EQ(FilterText(*copy), "") << filtered;
+    ClearFilter(*copy);
+    EXPECT_EQ(Column(*copy, "ID").size(), 5u) << filtered;
+    const Texts kept = filtered ? Texts{"r4", "r1"} : Column(*copy, "ID");
+    EXPECT_EQ(Column(*items, "ID"), kept) << filtered;
+  }
+}
+
 }  // namespace
 }  // namespace kuv

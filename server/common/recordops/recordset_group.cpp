@@ -103,6 +103,8 @@ class TGrouping {
   // The same groups found with a hash table in one pass in index order, then
   // written in the order of their keys (the source is not sorted).
   void HashScan();
+  // The sort keys (keySize bytes each) rise strictly one after the other.
+  bool InStrictKeyOrder(const std::string& keys, int32_t keySize);
   bool CanHash() const { return columns_.PivotCount == 0 && !options_.LevelRows && !options_.CopyDetails; }
   // HashScan for one numeric key ordered by number and aggregates of numbers
   // (or counts), every field stored: the records are read where they lie,
@@ -710,9 +712,12 @@ void TGrouping::HashScan() {
       groups.PrefetchSlot(aheadKey);
     }
     reader_->Read(current);
-    GroupKeyOf(*reader_, key);
-    bool added = false;
-    uint64_t group = groups.Find(key, added);
+    bool added = options_.UniqueKeys;
+    uint64_t group = static_cast<uint64_t>(current);
+    if (!added) {
+      GroupKeyOf(*reader_, key);
+      group = groups.Find(key, added);
+    }
     if (added) {
       keyBytes.clear();
       AppendKeyBytes(*reader_, keyBytes);
@@ -731,10 +736,23 @@ void TGrouping::HashScan() {
   std::unique_ptr<TStream> sorted;
   if (!byNumber) {
     TSortDescsScope scope(std::move(descs));
-    TMemoryStream keys(std::move(sortKeys));
-    TFixRecSort(keySize).Sort(keys, sorted, &source_, VirtualCompareKeys);
+    bool inOrder = options_.UniqueKeys && InStrictKeyOrder(sortKeys, keySize);
+    auto keys = std::make_unique<TMemoryStream>(std::move(sortKeys));
+    if (inOrder) sorted = std::move(keys);
+    else TFixRecSort(keySize).Sort(*keys, sorted, &source_, VirtualCompareKeys);
   }
   WriteGroups(sorted.get(), keySize);
+}
+
+bool TGrouping::InStrictKeyOrder(const std::string& keys, int32_t keySize) {
+  // Each key below the next: the one order any sort gives them. A tie (texts
+  // equal apart from case) leaves the order to the sort.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(keys.data());
+  auto size = static_cast<size_t>(keySize);
+  for (size_t at = size; at + size <= keys.size(); at += size) {
+    if (VirtualCompareKeys(&source_, bytes + at - size, bytes + at) >= 0) return false;
+  }
+  return true;
 }
 
 bool TGrouping::GroupsByNumber() {

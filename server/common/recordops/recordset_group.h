@@ -36,6 +36,11 @@ struct TGroupOptions {
   // A "NULLDUP_" text column for each NULLDUP column.
   bool NullDupColumns = false;
   bool DropExpressions = false;
+  // The source holds each combination of the key columns once (a cube
+  // level): without pivots, level rows or copied details, each record is its
+  // own group, found without a table, and records already in key order are
+  // not sorted again. The groups and their order are those found otherwise.
+  bool UniqueKeys = false;
 };
 
 // The grouped recordset, owned by the caller. On any error nothing is

@@ -608,5 +608,36 @@ TEST(RecordsetGroup, CalculatedKeysAreComputed) {
   EXPECT_EQ(Column(*grouped, "C"), (Texts{"1", "1", "2"}));
 }
 
+// A source holding each combination of the keys once (a cube level) gives
+// the groups and the order the hash table gives, whether its records already
+// rise in key order (no sort), fall, lie in no order or tie on a text equal
+// apart from case; each group keeps its own record's values.
+TEST(RecordsetGroup, UniqueKeysGiveTheGroupsOfTheTable) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::vector<Variant>> Rows;  // K, N, V
+    Texts Groups;                            // K N SUM(V)
+  } cases[] = {
+      {"rising", {{Variant(), 1, 1}, {"a", 1, 2}, {"a", 2, 3}, {"b", 1, 4}}, {"- 1 1", "a 1 2", "a 2 3", "b 1 4"}},
+      {"falling", {{"b", 1, 4}, {"a", 2, 3}, {"a", 1, 2}, {Variant(), 1, 1}}, {"- 1 1", "a 1 2", "a 2 3", "b 1 4"}},
+      {"no order", {{"a", 2, 3}, {Variant(), 1, 1}, {"b", 1, 4}, {"a", 1, 2}}, {"- 1 1", "a 1 2", "a 2 3", "b 1 4"}},
+      {"case", {{"A", 2, 3}, {"a", 1, 2}, {"B", 1, 4}}, {"a 1 2", "A 2 3", "B 1 4"}},
+      {"case rising", {{"a", 1, 2}, {"A", 2, 3}, {"B", 1, 4}}, {"a 1 2", "A 2 3", "B 1 4"}},
+      {"one", {{"z", 7, 9}}, {"z 7 9"}},
+      {"none", {}, {}},
+  };
+  for (const TCase& c : cases) {
+    auto rows = Table({{"K", 'A', 5}, {"N", 'N', 8}, {"V", 'N', 8}}, c.Rows);
+    TGroupOptions options;
+    options.Columns = {"K", "N", "SUM(V) as S"};
+    auto hashed = Group(*rows, options);
+    options.UniqueKeys = true;
+    auto unique = Group(*rows, options);
+    EXPECT_EQ(test::Rows(*unique, {"K", "N", "S"}), c.Groups) << c.Name;
+    EXPECT_EQ(test::Rows(*unique, {"K", "N", "S"}), test::Rows(*hashed, {"K", "N", "S"})) << c.Name;
+    EXPECT_EQ(Column(*rows, "V").size(), c.Rows.size()) << c.Name;  // the source keeps its records
+  }
+}
+
 }  // namespace
 }  // namespace kuv
