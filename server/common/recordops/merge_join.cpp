@@ -1,6 +1,7 @@
 #include "server/common/recordops/merge_join.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <span>
 
+#include "platform/core/large_block_allocator.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/distinct_column_names.h"
 #include "server/common/defs/field_type.h"
@@ -25,6 +27,8 @@
 namespace kuv {
 
 namespace {
+std::atomic<size_t> one_pass_bytes{kRetainedBlockBytes};
+
 // The number whose NumberOrderBits are bits (not a null's).
 double NumberOfOrderBits(uint64_t bits) {
   constexpr uint64_t kSign = uint64_t{1} << 63;
@@ -189,9 +193,14 @@ class TMergeJoin {
     read.Most = std::max(read.Most, key);
     read.Whole = read.Whole && std::floor(key) == key;
   }
-  // The same for one number key and fixed rows (TSide::Sorted): a pass
-  // over the keys, then one that puts each row in its place.
+  // The same for one number key and fixed rows (TSide::Sorted): the keys,
+  // then each row put in its place. The rows are read with the keys and held
+  // in index order meanwhile when ReadsSortedRowsOnce, else read in a second
+  // pass over the side (a large side is read twice rather than held twice).
   void ReadSortedRows(int32_t side, int32_t keyField);
+  // Whether count rows of rowBytes, held twice with their codes, fit
+  // SetMergeJoinOnePassBytes.
+  static bool ReadsSortedRowsOnce(size_t count, size_t rowBytes);
   // A pass over the side's keys: Order (in index order) and what compares them.
   // Answers the bytes each record's row takes, by record.
   TLargeVector<uint32_t> ReadKeys(int32_t side, const std::vector<int32_t>& keyFields);
@@ -276,7 +285,8 @@ class TMergeJoin {
   };
   std::vector<TFixedColumn> fixed_columns_;
   std::vector<std::string> zero_bytes_;
-  std::string fixed_record_;
+  // The most bytes a record that WriteFixed lays out takes.
+  size_t fixed_record_bytes_ = 0;
   std::vector<TVariantComparer> comparers_;
   std::vector<bool> numeric_;
   TSide read_[2];
@@ -382,19 +392,37 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   read.Rows.Index();
 }
 
+bool TMergeJoin::ReadsSortedRowsOnce(size_t count, size_t rowBytes) {
+  // The rows in index order, the codes, and the rows in key order.
+  size_t stride = (rowBytes + 2 * sizeof(uint64_t) + 7) / 8 * 8;
+  return count <= one_pass_bytes.load(std::memory_order_relaxed) / (rowBytes + stride);
+}
+
 void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   TkuvRecordset& source = *sides_[side];
   TSide& read = read_[side];
+  const TFixedJoinRows& layout = *fixed_[side];
+  const std::vector<int32_t>& fields = fields_[side];
+  const size_t rowBytes = layout.RowBytes();
   auto count = static_cast<uint32_t>(source.RecordCount());
+  auto writeRow = [&](TSideReader& reader, char* at) {
+    layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
+  };
   TLargeVector<uint64_t> codes(count);
+  // Rows read with their keys, in index order until their places are known.
+  std::optional<TRadixBuffer> held;
+  if (ReadsSortedRowsOnce(count, rowBytes)) held.emplace(std::max<size_t>(count, 1) * rowBytes);
   {
-    TSideReader reader(source, {keyField});
+    std::vector<int32_t> wanted{keyField};
+    if (held) wanted.insert(wanted.end(), fields.begin(), fields.end());
+    TSideReader reader(source, wanted);
     for (uint32_t record = 0; record < count; ++record) {
       reader.Read(record);
       bool null = reader.IsNull(keyField);
       double number = null ? 0.0 : reader.Number(keyField);
       if (!null) NoteKey(read, number);
       codes[record] = null ? kNullNumberBits : NumberOrderBits(number);
+      if (held) writeRow(reader, reinterpret_cast<char*>(held->Bytes() + record * rowBytes));
     }
   }
   int width = 64;
@@ -405,14 +433,17 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
       if (code != kNullNumberBits) code = static_cast<uint64_t>(NumberOfOrderBits(code) - read.Least) + 1;
     }
   }
-  const TFixedJoinRows& layout = *fixed_[side];
-  TKeySortedRows& rows = read.Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, layout.RowBytes());
-  const std::vector<int32_t>& fields = fields_[side];
-  TSideReader reader(source, fields);
-  for (uint32_t record = 0; record < count; ++record) {
-    reader.Read(record);
-    rows.Add(codes[record],
-             [&](char* at) { layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); }); });
+  TKeySortedRows& rows = read.Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, rowBytes);
+  if (held) {
+    for (uint32_t record = 0; record < count; ++record) {
+      rows.Add(codes[record], [&](char* at) { std::memcpy(at, held->Bytes() + record * rowBytes, rowBytes); });
+    }
+  } else {
+    TSideReader reader(source, fields);
+    for (uint32_t record = 0; record < count; ++record) {
+      reader.Read(record);
+      rows.Add(codes[record], [&](char* at) { writeRow(reader, at); });
+    }
   }
   rows.Sort();
 }
@@ -459,7 +490,7 @@ void TMergeJoin::PlanFixedRows() {
     for (size_t i = 0; i < columns_.size(); ++i) kept |= uint64_t{fields_[side][i] >= 0} << i;
     fixed_[side].emplace(sizes, kept);
   }
-  fixed_record_.resize(all_null_.size() + fixed_[0]->ValueBytes());
+  fixed_record_bytes_ = all_null_.size() + fixed_[0]->ValueBytes();
 }
 
 TLargeVector<uint32_t> TMergeJoin::PlaceRows(TSide& read, TLargeVector<uint32_t> lengths) {
@@ -613,7 +644,8 @@ void TMergeJoin::WriteFixed(bool joined, int32_t side) {
   for (int32_t s = 0; s < 2; ++s) {
     if ((joined || s == side) && !read_[s].AtEnd()) rows[s] = read_[s].FixedRow();
   }
-  char* record = fixed_record_.data();
+  // Laid out where the writer keeps it.
+  char* record = writer_->StoredRoom(fixed_record_bytes_);
   std::memcpy(record, all_null_.data(), all_null_.size());
   char* at = record + all_null_.size();
   for (size_t i = 0; i < fixed_columns_.size(); ++i) {
@@ -626,7 +658,7 @@ void TMergeJoin::WriteFixed(bool joined, int32_t side) {
     record[1 + i / 8] = static_cast<char>(record[1 + i / 8] & ~(1 << (i % 8)));
     at = fixed_[0]->Copy(i, bytes, at);
   }
-  writer_->PostStored({record, static_cast<size_t>(at - record)});
+  writer_->EndStored(static_cast<size_t>(at - record));
 }
 
 void TMergeJoin::WriteThroughFields(bool joined, int32_t side) {
@@ -697,6 +729,8 @@ void TMergeJoin::Merge(bool untilBothEnd) {
   }
 }
 }  // namespace
+
+void SetMergeJoinOnePassBytes(size_t bytes) { one_pass_bytes.store(bytes, std::memory_order_relaxed); }
 
 void MergeJoin(TkuvRecordset& target, TkuvRecordset& left, TkuvRecordset& right, const std::vector<std::string>& columns,
                const std::vector<std::string>& keys, bool untilBothEnd) {
