@@ -411,7 +411,9 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   TLargeVector<uint64_t> codes(count);
   // Rows read with their keys, in index order until their places are known.
   std::optional<TRadixBuffer> held;
-  if (ReadsSortedRowsOnce(count, rowBytes)) held.emplace(std::max<size_t>(count, 1) * rowBytes);
+  // A large block even for a small side: rows held in the heap (under 1 MB)
+  // left the larger side read after them (10M rows) some 300 MB more resident.
+  if (ReadsSortedRowsOnce(count, rowBytes)) held.emplace(std::max<size_t>(count * rowBytes, kLargeBlockBytes));
   {
     std::vector<int32_t> wanted{keyField};
     if (held) wanted.insert(wanted.end(), fields.begin(), fields.end());
