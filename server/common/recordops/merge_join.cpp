@@ -285,8 +285,11 @@ class TMergeJoin {
   };
   std::vector<TFixedColumn> fixed_columns_;
   std::vector<std::string> zero_bytes_;
-  // The most bytes a record that WriteFixed lays out takes.
+  // The room WriteFixed lays a record out in: its most bytes, and at least null_words_.
   size_t fixed_record_bytes_ = 0;
+  // all_null_ and zeros up to a whole number of words: the start of each
+  // record WriteFixed lays out, which its values then overwrite.
+  std::string null_words_;
   std::vector<TVariantComparer> comparers_;
   std::vector<bool> numeric_;
   TSide read_[2];
@@ -492,7 +495,10 @@ void TMergeJoin::PlanFixedRows() {
     for (size_t i = 0; i < columns_.size(); ++i) kept |= uint64_t{fields_[side][i] >= 0} << i;
     fixed_[side].emplace(sizes, kept);
   }
-  fixed_record_bytes_ = all_null_.size() + fixed_[0]->ValueBytes();
+  // Copied a word at a time, with the null bits' last word whole.
+  null_words_ = all_null_;
+  null_words_.resize((all_null_.size() + 7) / 8 * 8, '\0');
+  fixed_record_bytes_ = std::max(all_null_.size() + fixed_[0]->ValueBytes(), null_words_.size());
 }
 
 TLargeVector<uint32_t> TMergeJoin::PlaceRows(TSide& read, TLargeVector<uint32_t> lengths) {
@@ -648,7 +654,9 @@ void TMergeJoin::WriteFixed(bool joined, int32_t side) {
   }
   // Laid out where the writer keeps it.
   char* record = writer_->StoredRoom(fixed_record_bytes_);
-  std::memcpy(record, all_null_.data(), all_null_.size());
+  for (size_t w = 0; w < null_words_.size(); w += sizeof(uint64_t)) {
+    std::memcpy(record + w, null_words_.data() + w, sizeof(uint64_t));
+  }
   char* at = record + all_null_.size();
   for (size_t i = 0; i < fixed_columns_.size(); ++i) {
     const TFixedColumn& column = fixed_columns_[i];
