@@ -27,7 +27,8 @@
 namespace kuv {
 
 namespace {
-std::atomic<size_t> one_pass_bytes{kRetainedBlockBytes};
+std::atomic<size_t> one_pass_least{kLargeBlockBytes};
+std::atomic<size_t> one_pass_most{kRetainedBlockBytes};
 
 // The number whose NumberOrderBits are bits (not a null's).
 double NumberOfOrderBits(uint64_t bits) {
@@ -198,8 +199,7 @@ class TMergeJoin {
   // in index order meanwhile when ReadsSortedRowsOnce, else read in a second
   // pass over the side (a large side is read twice rather than held twice).
   void ReadSortedRows(int32_t side, int32_t keyField);
-  // Whether count rows of rowBytes, held twice with their codes, fit
-  // SetMergeJoinOnePassBytes.
+  // Whether count rows of rowBytes are within SetMergeJoinOnePassBytes.
   static bool ReadsSortedRowsOnce(size_t count, size_t rowBytes);
   // A pass over the side's keys: Order (in index order) and what compares them.
   // Answers the bytes each record's row takes, by record.
@@ -398,7 +398,8 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
 bool TMergeJoin::ReadsSortedRowsOnce(size_t count, size_t rowBytes) {
   // The rows in index order, the codes, and the rows in key order.
   size_t stride = (rowBytes + 2 * sizeof(uint64_t) + 7) / 8 * 8;
-  return count <= one_pass_bytes.load(std::memory_order_relaxed) / (rowBytes + stride);
+  return count > 0 && count * rowBytes >= one_pass_least.load(std::memory_order_relaxed) &&
+         count <= one_pass_most.load(std::memory_order_relaxed) / (rowBytes + stride);
 }
 
 void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
@@ -414,9 +415,7 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   TLargeVector<uint64_t> codes(count);
   // Rows read with their keys, in index order until their places are known.
   std::optional<TRadixBuffer> held;
-  // A large block even for a small side: rows held in the heap (under 1 MB)
-  // left the larger side read after them (10M rows) some 300 MB more resident.
-  if (ReadsSortedRowsOnce(count, rowBytes)) held.emplace(std::max<size_t>(count * rowBytes, kLargeBlockBytes));
+  if (ReadsSortedRowsOnce(count, rowBytes)) held.emplace(count * rowBytes);
   {
     std::vector<int32_t> wanted{keyField};
     if (held) wanted.insert(wanted.end(), fields.begin(), fields.end());
@@ -740,7 +739,10 @@ void TMergeJoin::Merge(bool untilBothEnd) {
 }
 }  // namespace
 
-void SetMergeJoinOnePassBytes(size_t bytes) { one_pass_bytes.store(bytes, std::memory_order_relaxed); }
+void SetMergeJoinOnePassBytes(size_t least, size_t most) {
+  one_pass_least.store(least, std::memory_order_relaxed);
+  one_pass_most.store(most, std::memory_order_relaxed);
+}
 
 void MergeJoin(TkuvRecordset& target, TkuvRecordset& left, TkuvRecordset& right, const std::vector<std::string>& columns,
                const std::vector<std::string>& keys, bool untilBothEnd) {

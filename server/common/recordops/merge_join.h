@@ -27,11 +27,14 @@ class TkuvRecordset;
 void MergeJoin(TkuvRecordset& target, TkuvRecordset& left, TkuvRecordset& right, const std::vector<std::string>& columns,
                const std::vector<std::string>& keys, bool untilBothEnd);
 
-// The most memory a join by one number key takes to read a side in one
-// pass, holding its rows twice meanwhile (first as read, then in key order);
-// a larger side is read twice instead. By default the memory that the large
-// blocks keep for reuse, so that a join run again finds its pages touched.
-void SetMergeJoinOnePassBytes(size_t bytes);
+// A join by one number key reads a side in one pass, holding its rows twice
+// meanwhile (first as read, then in key order), when its rows take at least
+// least bytes and, held twice with their keys, at most most bytes; any other
+// side is read twice (its keys, then its rows). By default from the size of
+// a large block (a smaller side's second pass is short) to the memory that
+// the large blocks keep for reuse (so that a join run again finds its pages
+// touched).
+void SetMergeJoinOnePassBytes(size_t least, size_t most);
 
 // A new recordset joining left and right on key lists of the same length
 // (the right's keys may have other names): the keys, the left's other fields,

@@ -180,9 +180,9 @@ TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
                {9000, 60, 'N', 0.5, false}, {9000, 60, 'N', 1, false},      {9000, 60, 'N', 1, true},
                {9000, 60, 'N', 4099, false}, {9000, 60, 'N', 0x1p30 + 1, false}};
   for (const TCase& c : cases) {
-    // Number sides read once, or twice (keys, then rows) where too large to hold twice.
+    // Number sides read once, or twice (keys, then rows).
     for (size_t onePassBytes : {kRetainedBlockBytes, size_t{0}}) {
-      SetMergeJoinOnePassBytes(onePassBytes);
+      SetMergeJoinOnePassBytes(0, onePassBytes);
       std::mt19937 random(11);
       auto left = test::MakeRecordset({{"K", 'N', 8, 2}, {"L", 'N', 8}, {"C", 'N', 8}});
       auto right = test::MakeRecordset({{"K", 'N', 8, 2}, {"R", c.RightLetter, 6}, {"C", 'N', 8}});
@@ -223,7 +223,7 @@ TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
           << (c.TwoKeys ? ", two keys" : "") << ", one pass up to " << onePassBytes;
     }
   }
-  SetMergeJoinOnePassBytes(kRetainedBlockBytes);
+  SetMergeJoinOnePassBytes(kLargeBlockBytes, kRetainedBlockBytes);
 }
 
 // The stored records of a join of number columns, byte for byte: a count of

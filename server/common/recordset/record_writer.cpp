@@ -69,6 +69,13 @@ char* TRecordWriter::StoredRoom(size_t bytes) {
   return block_.data() + used_;
 }
 
+void TRecordWriter::EndStored(size_t bytes) {
+  if (bytes > block_.size() - used_) throw Exception("Stored record larger than its room");
+  size_t start = used_;
+  used_ += bytes;
+  EndRecord(start);
+}
+
 void TRecordWriter::EndRecord(size_t start) {
   lengths_.push_back(static_cast<int32_t>(used_ - start));
   if (used_ >= kBlockBytes) Flush();

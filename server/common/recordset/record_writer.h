@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/values/variant.h"
@@ -37,9 +36,10 @@ class TRecordWriter {
   void PostStored(std::string_view record);
   // Room for a record of at most bytes in its stored form, written there by
   // the caller (no copy of it is made); EndStored(n) adds its first n bytes
-  // as one record. The room is valid until EndStored.
+  // as one record (raises when they would pass the end of the writer's
+  // block). The room is valid until EndStored.
   char* StoredRoom(size_t bytes);
-  void EndStored(size_t bytes) { EndRecord(std::exchange(used_, used_ + bytes)); }
+  void EndStored(size_t bytes);
   // Writes the records not written yet. Records posted but not flushed are
   // not in the recordset.
   void Flush();

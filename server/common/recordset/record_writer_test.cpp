@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/core/exception.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_test_util.h"
 
@@ -93,6 +94,9 @@ TEST(RecordWriter, StoredRoomKeepsTheBytesWrittenThere) {
     Variant j = rows->GetValueByIndex(1);
     ASSERT_EQ(j.IsEmpty() || j.IsNull() ? "null" : j.ToString(), i % 3 == 0 ? std::to_string(-i) : "null") << i;
   }
+  // A record cannot end past the writer's block.
+  writer.StoredRoom(9);
+  EXPECT_THROW(writer.EndStored(size_t{1} << 30), Exception);
 }
 
 TEST(RecordWriter, AppendEncodedChecksTheLengths) {
