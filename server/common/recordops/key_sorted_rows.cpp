@@ -12,7 +12,7 @@ TKeySortedRows::TKeySortedRows(std::span<const uint64_t> codes, int width, size_
     : count_(codes.size()),
       row_bytes_(rowBytes),
       key_bytes_(width <= 32 ? kNarrowKeyBytes : kWideKeyBytes),
-      key_shift_(static_cast<int>(8 * key_bytes_) - width),
+      key_shift_((static_cast<int>(8 * key_bytes_) - width) / 8 * 8),
       // Below 64: a shift by 64 is undefined, and two buckets are as good as one.
       bucket_shift_(std::clamp(width - BucketBits(codes.size(), Stride(key_bytes_, rowBytes)), 0, 63)),
       stride_(Stride(key_bytes_, rowBytes)),

@@ -89,8 +89,9 @@ class TKeySortedRows {
   size_t count_;
   size_t row_bytes_;
   size_t key_bytes_;
-  // The code moved up to the top of the key, so that a bucket's sort
-  // splits by its leading bits first.
+  // The code moved up by whole bytes, as far as the key has room: the bits
+  // that vary within a bucket (its code's lowest) then start on a byte, so
+  // that they span as few of the bytes the bucket's sort passes over as they can.
   int key_shift_;
   int bucket_shift_;
   size_t stride_;

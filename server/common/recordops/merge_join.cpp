@@ -1,6 +1,7 @@
 #include "server/common/recordops/merge_join.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <span>
 
+#include "platform/core/large_block_allocator.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/distinct_column_names.h"
 #include "server/common/defs/field_type.h"
@@ -25,6 +27,9 @@
 namespace kuv {
 
 namespace {
+std::atomic<size_t> one_pass_least{kLargeBlockBytes};
+std::atomic<size_t> one_pass_most{kRetainedBlockBytes};
+
 // The number whose NumberOrderBits are bits (not a null's).
 double NumberOfOrderBits(uint64_t bits) {
   constexpr uint64_t kSign = uint64_t{1} << 63;
@@ -189,9 +194,13 @@ class TMergeJoin {
     read.Most = std::max(read.Most, key);
     read.Whole = read.Whole && std::floor(key) == key;
   }
-  // The same for one number key and fixed rows (TSide::Sorted): a pass
-  // over the keys, then one that puts each row in its place.
+  // The same for one number key and fixed rows (TSide::Sorted): the keys,
+  // then each row put in its place. The rows are read with the keys and held
+  // in index order meanwhile when ReadsSortedRowsOnce, else read in a second
+  // pass over the side (a large side is read twice rather than held twice).
   void ReadSortedRows(int32_t side, int32_t keyField);
+  // Whether count rows of rowBytes are within SetMergeJoinOnePassBytes.
+  static bool ReadsSortedRowsOnce(size_t count, size_t rowBytes);
   // A pass over the side's keys: Order (in index order) and what compares them.
   // Answers the bytes each record's row takes, by record.
   TLargeVector<uint32_t> ReadKeys(int32_t side, const std::vector<int32_t>& keyFields);
@@ -276,7 +285,11 @@ class TMergeJoin {
   };
   std::vector<TFixedColumn> fixed_columns_;
   std::vector<std::string> zero_bytes_;
-  std::string fixed_record_;
+  // The room WriteFixed lays a record out in: its most bytes, and at least null_words_.
+  size_t fixed_record_bytes_ = 0;
+  // all_null_ and zeros up to a whole number of words: the start of each
+  // record WriteFixed lays out, which its values then overwrite.
+  std::string null_words_;
   std::vector<TVariantComparer> comparers_;
   std::vector<bool> numeric_;
   TSide read_[2];
@@ -382,19 +395,38 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   read.Rows.Index();
 }
 
+bool TMergeJoin::ReadsSortedRowsOnce(size_t count, size_t rowBytes) {
+  // The rows in index order, the codes, and the rows in key order.
+  size_t stride = (rowBytes + 2 * sizeof(uint64_t) + 7) / 8 * 8;
+  return count > 0 && count * rowBytes >= one_pass_least.load(std::memory_order_relaxed) &&
+         count <= one_pass_most.load(std::memory_order_relaxed) / (rowBytes + stride);
+}
+
 void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   TkuvRecordset& source = *sides_[side];
   TSide& read = read_[side];
+  const TFixedJoinRows& layout = *fixed_[side];
+  const std::vector<int32_t>& fields = fields_[side];
+  const size_t rowBytes = layout.RowBytes();
   auto count = static_cast<uint32_t>(source.RecordCount());
+  auto writeRow = [&](TSideReader& reader, char* at) {
+    layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
+  };
   TLargeVector<uint64_t> codes(count);
+  // Rows read with their keys, in index order until their places are known.
+  std::optional<TRadixBuffer> held;
+  if (ReadsSortedRowsOnce(count, rowBytes)) held.emplace(count * rowBytes);
   {
-    TSideReader reader(source, {keyField});
+    std::vector<int32_t> wanted{keyField};
+    if (held) wanted.insert(wanted.end(), fields.begin(), fields.end());
+    TSideReader reader(source, wanted);
     for (uint32_t record = 0; record < count; ++record) {
       reader.Read(record);
       bool null = reader.IsNull(keyField);
       double number = null ? 0.0 : reader.Number(keyField);
       if (!null) NoteKey(read, number);
       codes[record] = null ? kNullNumberBits : NumberOrderBits(number);
+      if (held) writeRow(reader, reinterpret_cast<char*>(held->Bytes() + record * rowBytes));
     }
   }
   int width = 64;
@@ -405,14 +437,17 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
       if (code != kNullNumberBits) code = static_cast<uint64_t>(NumberOfOrderBits(code) - read.Least) + 1;
     }
   }
-  const TFixedJoinRows& layout = *fixed_[side];
-  TKeySortedRows& rows = read.Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, layout.RowBytes());
-  const std::vector<int32_t>& fields = fields_[side];
-  TSideReader reader(source, fields);
-  for (uint32_t record = 0; record < count; ++record) {
-    reader.Read(record);
-    rows.Add(codes[record],
-             [&](char* at) { layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); }); });
+  TKeySortedRows& rows = read.Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, rowBytes);
+  if (held) {
+    for (uint32_t record = 0; record < count; ++record) {
+      rows.Add(codes[record], [&](char* at) { std::memcpy(at, held->Bytes() + record * rowBytes, rowBytes); });
+    }
+  } else {
+    TSideReader reader(source, fields);
+    for (uint32_t record = 0; record < count; ++record) {
+      reader.Read(record);
+      rows.Add(codes[record], [&](char* at) { writeRow(reader, at); });
+    }
   }
   rows.Sort();
 }
@@ -459,7 +494,10 @@ void TMergeJoin::PlanFixedRows() {
     for (size_t i = 0; i < columns_.size(); ++i) kept |= uint64_t{fields_[side][i] >= 0} << i;
     fixed_[side].emplace(sizes, kept);
   }
-  fixed_record_.resize(all_null_.size() + fixed_[0]->ValueBytes());
+  // Copied a word at a time, with the null bits' last word whole.
+  null_words_ = all_null_;
+  null_words_.resize((all_null_.size() + 7) / 8 * 8, '\0');
+  fixed_record_bytes_ = std::max(all_null_.size() + fixed_[0]->ValueBytes(), null_words_.size());
 }
 
 TLargeVector<uint32_t> TMergeJoin::PlaceRows(TSide& read, TLargeVector<uint32_t> lengths) {
@@ -613,8 +651,11 @@ void TMergeJoin::WriteFixed(bool joined, int32_t side) {
   for (int32_t s = 0; s < 2; ++s) {
     if ((joined || s == side) && !read_[s].AtEnd()) rows[s] = read_[s].FixedRow();
   }
-  char* record = fixed_record_.data();
-  std::memcpy(record, all_null_.data(), all_null_.size());
+  // Laid out where the writer keeps it.
+  char* record = writer_->StoredRoom(fixed_record_bytes_);
+  for (size_t w = 0; w < null_words_.size(); w += sizeof(uint64_t)) {
+    std::memcpy(record + w, null_words_.data() + w, sizeof(uint64_t));
+  }
   char* at = record + all_null_.size();
   for (size_t i = 0; i < fixed_columns_.size(); ++i) {
     const TFixedColumn& column = fixed_columns_[i];
@@ -626,7 +667,7 @@ void TMergeJoin::WriteFixed(bool joined, int32_t side) {
     record[1 + i / 8] = static_cast<char>(record[1 + i / 8] & ~(1 << (i % 8)));
     at = fixed_[0]->Copy(i, bytes, at);
   }
-  writer_->PostStored({record, static_cast<size_t>(at - record)});
+  writer_->EndStored(static_cast<size_t>(at - record));
 }
 
 void TMergeJoin::WriteThroughFields(bool joined, int32_t side) {
@@ -697,6 +738,11 @@ void TMergeJoin::Merge(bool untilBothEnd) {
   }
 }
 }  // namespace
+
+void SetMergeJoinOnePassBytes(size_t least, size_t most) {
+  one_pass_least.store(least, std::memory_order_relaxed);
+  one_pass_most.store(most, std::memory_order_relaxed);
+}
 
 void MergeJoin(TkuvRecordset& target, TkuvRecordset& left, TkuvRecordset& right, const std::vector<std::string>& columns,
                const std::vector<std::string>& keys, bool untilBothEnd) {

@@ -6,6 +6,7 @@
 // only gives a record from that side alone (its columns from the other side
 // are null, or 0 for `N` fields). Every left record meets every right record
 // of its key.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,15 @@ class TkuvRecordset;
 // comparers' "Unsuported field type in kuvStream.TkuvRecordset".
 void MergeJoin(TkuvRecordset& target, TkuvRecordset& left, TkuvRecordset& right, const std::vector<std::string>& columns,
                const std::vector<std::string>& keys, bool untilBothEnd);
+
+// A join by one number key reads a side in one pass, holding its rows twice
+// meanwhile (first as read, then in key order), when its rows take at least
+// least bytes and, held twice with their keys, at most most bytes; any other
+// side is read twice (its keys, then its rows). By default from the size of
+// a large block (a smaller side's second pass is short) to the memory that
+// the large blocks keep for reuse (so that a join run again finds its pages
+// touched).
+void SetMergeJoinOnePassBytes(size_t least, size_t most);
 
 // A new recordset joining left and right on key lists of the same length
 // (the right's keys may have other names): the keys, the left's other fields,

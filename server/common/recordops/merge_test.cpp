@@ -4,6 +4,7 @@
 #include <optional>
 #include <random>
 
+#include "platform/core/large_block_allocator.h"
 #include "platform/values/number_format.h"
 #include "server/common/recordops/merge_join.h"
 #include "server/common/recordops/missing_combinations.h"
@@ -179,44 +180,50 @@ TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
                {9000, 60, 'N', 0.5, false}, {9000, 60, 'N', 1, false},      {9000, 60, 'N', 1, true},
                {9000, 60, 'N', 4099, false}, {9000, 60, 'N', 0x1p30 + 1, false}};
   for (const TCase& c : cases) {
-    std::mt19937 random(11);
-    auto left = test::MakeRecordset({{"K", 'N', 8, 2}, {"L", 'N', 8}, {"C", 'N', 8}});
-    auto right = test::MakeRecordset({{"K", 'N', 8, 2}, {"R", c.RightLetter, 6}, {"C", 'N', 8}});
-    // Per key (none for null), each side's rows in their order.
-    std::map<std::optional<double>, std::pair<Texts, Texts>> expected;
-    auto key = [&]() -> std::optional<double> {
-      if (random() % 12 == 0) return std::nullopt;
-      return static_cast<double>(static_cast<int>(random() % 41) - 20) * c.Step;
-    };
-    for (int i = 0; i < c.LeftRows; ++i) {
-      std::optional<double> k = key();
-      bool null = i % 7 == 3;
-      left->AppendValues(std::vector<Variant>{k ? Variant(*k) : Variant(), null ? Variant() : Variant(i + 1), 1});
-      expected[k].first.push_back(null ? "-" : std::to_string(i + 1));
-    }
-    for (int i = 0; i < c.RightRows; ++i) {
-      std::optional<double> k = key();
-      Variant r = c.RightLetter == 'A' ? Variant("r" + std::to_string(i)) : Variant(i + 1);
-      right->AppendValues(std::vector<Variant>{k ? Variant(*k) : Variant(), r, 1});
-      expected[k].second.push_back(r.ToString());
-    }
-    TkuvRecordset target;
-    target.SetFieldDefs(test::MakeSchema({{"EXTRA", 'N', 8}}));
-    MergeJoin(target, *left, *right, {"L", "R"}, c.TwoKeys ? Texts{"K", "C"} : Texts{"K"}, true);
-    Texts want;
-    for (auto& [k, sides] : expected) {
-      std::string shown = k ? FloatToStr(*k) : "-";
-      auto& [lefts, rights] = sides;
-      // A row alone has 0 in the other side's number columns.
-      for (const std::string& l : lefts.empty() ? Texts{"0"} : lefts) {
-        for (const std::string& r : rights.empty() ? Texts{c.RightLetter == 'N' ? "0" : "-"} : rights) {
-          want.push_back(shown + " " + l + " " + r + " -");
+    // Number sides read once, or twice (keys, then rows).
+    for (size_t onePassBytes : {kRetainedBlockBytes, size_t{0}}) {
+      SetMergeJoinOnePassBytes(0, onePassBytes);
+      std::mt19937 random(11);
+      auto left = test::MakeRecordset({{"K", 'N', 8, 2}, {"L", 'N', 8}, {"C", 'N', 8}});
+      auto right = test::MakeRecordset({{"K", 'N', 8, 2}, {"R", c.RightLetter, 6}, {"C", 'N', 8}});
+      // Per key (none for null), each side's rows in their order.
+      std::map<std::optional<double>, std::pair<Texts, Texts>> expected;
+      auto key = [&]() -> std::optional<double> {
+        if (random() % 12 == 0) return std::nullopt;
+        return static_cast<double>(static_cast<int>(random() % 41) - 20) * c.Step;
+      };
+      for (int i = 0; i < c.LeftRows; ++i) {
+        std::optional<double> k = key();
+        bool null = i % 7 == 3;
+        left->AppendValues(std::vector<Variant>{k ? Variant(*k) : Variant(), null ? Variant() : Variant(i + 1), 1});
+        expected[k].first.push_back(null ? "-" : std::to_string(i + 1));
+      }
+      for (int i = 0; i < c.RightRows; ++i) {
+        std::optional<double> k = key();
+        Variant r = c.RightLetter == 'A' ? Variant("r" + std::to_string(i)) : Variant(i + 1);
+        right->AppendValues(std::vector<Variant>{k ? Variant(*k) : Variant(), r, 1});
+        expected[k].second.push_back(r.ToString());
+      }
+      TkuvRecordset target;
+      target.SetFieldDefs(test::MakeSchema({{"EXTRA", 'N', 8}}));
+      MergeJoin(target, *left, *right, {"L", "R"}, c.TwoKeys ? Texts{"K", "C"} : Texts{"K"}, true);
+      Texts want;
+      for (auto& [k, sides] : expected) {
+        std::string shown = k ? FloatToStr(*k) : "-";
+        auto& [lefts, rights] = sides;
+        // A row alone has 0 in the other side's number columns.
+        for (const std::string& l : lefts.empty() ? Texts{"0"} : lefts) {
+          for (const std::string& r : rights.empty() ? Texts{c.RightLetter == 'N' ? "0" : "-"} : rights) {
+            want.push_back(shown + " " + l + " " + r + " -");
+          }
         }
       }
+      EXPECT_EQ(Rows(target, {"K", "L", "R", "EXTRA"}), want)
+          << c.LeftRows << " left rows, right column " << c.RightLetter << ", step " << c.Step
+          << (c.TwoKeys ? ", two keys" : "") << ", one pass up to " << onePassBytes;
     }
-    EXPECT_EQ(Rows(target, {"K", "L", "R", "EXTRA"}), want) << c.LeftRows << " left rows, right column " << c.RightLetter << ", step " << c.Step
-                                                     << (c.TwoKeys ? ", two keys" : "");
   }
+  SetMergeJoinOnePassBytes(kLargeBlockBytes, kRetainedBlockBytes);
 }
 
 // The stored records of a join of number columns, byte for byte: a count of

@@ -1,5 +1,7 @@
 #include "server/common/recordset/record_writer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <typeinfo>
 
 #include "platform/core/exception.h"
@@ -42,31 +44,47 @@ void TRecordWriter::Post() {
     if (!target_.Appending()) target_.Append();
     return target_.PostNew();
   }
-  size_t start = block_.size();
+  // The values are appended to the block's used bytes.
+  size_t start = used_;
+  block_.resize(used_);
   AppendNullBits(nulls_, block_);
   for (int32_t i = 0; i < target_.FieldCount(); ++i) {
     if (!nulls_.GetBit(i)) AppendBufferedValue(target_.FieldLayout(i), values_[static_cast<size_t>(i)], block_);
   }
   nulls_.SetAll(true);
+  used_ = block_.size();
   EndRecord(start);
 }
 
 void TRecordWriter::PostStored(std::string_view record) {
+  char* room = StoredRoom(record.size());
+  if (!record.empty()) std::memcpy(room, record.data(), record.size());
+  EndStored(record.size());
+}
+
+char* TRecordWriter::StoredRoom(size_t bytes) {
   if (direct_) throw Exception("Stored records cannot be posted to this recordset");
-  size_t start = block_.size();
-  block_.append(record);
+  // Grown rarely (by half again at least), so its zeros are written rarely.
+  if (block_.size() - used_ < bytes) block_.resize(std::max(used_ + bytes, std::max(kBlockBytes, block_.size() * 3 / 2)));
+  return block_.data() + used_;
+}
+
+void TRecordWriter::EndStored(size_t bytes) {
+  if (bytes > block_.size() - used_) throw Exception("Stored record larger than its room");
+  size_t start = used_;
+  used_ += bytes;
   EndRecord(start);
 }
 
 void TRecordWriter::EndRecord(size_t start) {
-  lengths_.push_back(static_cast<int32_t>(block_.size() - start));
-  if (block_.size() >= kBlockBytes) Flush();
+  lengths_.push_back(static_cast<int32_t>(used_ - start));
+  if (used_ >= kBlockBytes) Flush();
 }
 
 void TRecordWriter::Flush() {
   if (direct_ || lengths_.empty()) return;
-  target_.AppendEncoded(block_, lengths_);
-  block_.clear();
+  target_.AppendEncoded({block_.data(), used_}, lengths_);
+  used_ = 0;
   lengths_.clear();
 }
 

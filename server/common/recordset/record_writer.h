@@ -34,6 +34,12 @@ class TRecordWriter {
   // Adds a record laid out as the data stream holds it (null bits, then the
   // fields that are not null), for a caller that lays its records out itself.
   void PostStored(std::string_view record);
+  // Room for a record of at most bytes in its stored form, written there by
+  // the caller (no copy of it is made); EndStored(n) adds its first n bytes
+  // as one record (raises when they would pass the end of the writer's
+  // block). The room is valid until EndStored.
+  char* StoredRoom(size_t bytes);
+  void EndStored(size_t bytes);
   // Writes the records not written yet. Records posted but not flushed are
   // not in the recordset.
   void Flush();
@@ -41,14 +47,16 @@ class TRecordWriter {
  private:
   static constexpr size_t kBlockBytes = 256 << 10;
 
-  // Ends the record laid out in the block from start.
+  // Ends the record laid out in the block from start to used_.
   void EndRecord(size_t start);
 
   TkuvRecordset& target_;
   bool direct_;
   std::vector<std::string> values_;
   TBits nulls_;
+  // The block's room: its first used_ bytes hold the records not written yet.
   std::string block_;
+  size_t used_ = 0;
   std::vector<int32_t> lengths_;
   std::string value_bytes_;
 };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
+#include "platform/core/exception.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_test_util.h"
 
@@ -60,6 +62,41 @@ TEST(RecordWriter, WritesWhatPostingWrites) {
   written->GoTo(kRecords - 1);
   posted->GoTo(kRecords - 1);
   EXPECT_EQ(written->GetValueByIndex(1).ToString(), posted->GetValueByIndex(1).ToString());
+}
+
+// Records laid out in the writer's room are stored as far as they end,
+// whatever room was asked beyond them (once more than a block), among
+// records posted field by field, over many blocks.
+TEST(RecordWriter, StoredRoomKeepsTheBytesWrittenThere) {
+  auto rows = test::MakeRecordset({{"I", 'N', 8}, {"J", 'N', 8}});
+  TRecordWriter writer(*rows);
+  constexpr int kRecords = 60000;
+  for (int i = 0; i < kRecords; ++i) {
+    if (i % 3 == 0) {
+      writer.SetValue(0, i);
+      writer.SetValue(1, -i);
+      writer.Post();
+      continue;
+    }
+    // I as an int32, J null.
+    std::string record = test::Bytes({4, 2, 0, 0, 0, i & 0xFF, (i >> 8) & 0xFF, (i >> 16) & 0xFF, 0});
+    size_t room = record.size() + (i == 1000 ? 1 << 20 : i % 50);
+    char* at = writer.StoredRoom(room);
+    std::memset(at, 0x5A, room);
+    std::memcpy(at, record.data(), record.size());
+    writer.EndStored(record.size());
+  }
+  writer.Flush();
+  ASSERT_EQ(rows->RecordCount(), kRecords);
+  for (int i = 0; i < kRecords; ++i) {
+    rows->GoTo(i);
+    ASSERT_EQ(rows->GetValueByIndex(0).ToInt(), i);
+    Variant j = rows->GetValueByIndex(1);
+    ASSERT_EQ(j.IsEmpty() || j.IsNull() ? "null" : j.ToString(), i % 3 == 0 ? std::to_string(-i) : "null") << i;
+  }
+  // A record cannot end past the writer's block.
+  writer.StoredRoom(9);
+  EXPECT_THROW(writer.EndStored(size_t{1} << 30), Exception);
 }
 
 TEST(RecordWriter, AppendEncodedChecksTheLengths) {
