@@ -5,8 +5,8 @@
 // as the client does by default; 1 the client's pool of links keeps them.
 //   KuvhostServe     the small method "kuvsystem.system.now"
 //   TcpEcho          the peer: a plain TCP echo server (a thread per
-//                    connection) driven the same way, a 64-byte message
-//                    answered with itself
+//                    client thread) driven the same way, pooled or a link
+//                    per call, a 64-byte message answered with itself
 //   ServerDatabase   the sample transaction "quillomar.clientes.Le" of a
 //                    database on a Firebird server the benchmark starts,
 //                    through one host and through two hosts sharing it
@@ -220,70 +220,85 @@ sockaddr_in Loopback(uint16_t port) {
   return address;
 }
 
-// Echoes each connection's messages of kEchoBytes, a thread per connection.
+// Echoes each connection's messages of kEchoBytes: as many threads as
+// clients, each taking the next connection when its last one closes (a kept
+// link holds its thread, a link per call starts none).
 class TEchoServer {
  public:
-  TEchoServer() {
+  explicit TEchoServer(int threads) {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = Loopback(0);
     socklen_t size = sizeof address;
     if (bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(listener_, 128) != 0) std::abort();
     getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
     port_ = ntohs(address.sin_port);
-    acceptor_ = std::thread([this] { Accept(); });
+    for (int t = 0; t < threads; ++t) servers_.emplace_back([this] { Serve(); });
   }
   ~TEchoServer() {
     shutdown(listener_, SHUT_RDWR);
-    acceptor_.join();
+    for (std::thread& s : servers_) s.join();
     close(listener_);
-    for (std::thread& c : connections_) c.join();
   }
   uint16_t Port() const { return port_; }
 
  private:
-  void Accept() {
+  void Serve() {
     for (int c; (c = accept(listener_, nullptr, nullptr)) >= 0;) {
       NoDelay(c);
-      connections_.emplace_back([c] {
-        char message[kEchoBytes];
-        while (Exactly(Receive, c, message, sizeof message) && Exactly(Send, c, message, sizeof message)) {
-        }
-        close(c);
-      });
+      char message[kEchoBytes];
+      while (Exactly(Receive, c, message, sizeof message) && Exactly(Send, c, message, sizeof message)) {
+      }
+      close(c);
     }
   }
 
   int listener_ = -1;
   uint16_t port_ = 0;
-  std::thread acceptor_;
-  std::vector<std::thread> connections_;
+  std::vector<std::thread> servers_;
 };
 
+int ConnectEcho(uint16_t port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = Loopback(port);
+  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::abort();
+  NoDelay(s);
+  return s;
+}
+
+void EchoOnce(int socket) {
+  char message[kEchoBytes] = "a call of sixty-four bytes";
+  if (!Exactly(Send, socket, message, sizeof message) || !Exactly(Receive, socket, message, sizeof message))
+    std::abort();
+}
+
+// As the serve rows: "pooled" 1 a link per thread kept, 0 a link per call.
 void BM_TcpEcho(benchmark::State& state) {
-  TEchoServer server;
+  const int threads = static_cast<int>(state.range(1));
+  TEchoServer server(threads);
   std::vector<std::shared_ptr<int>> sockets;  // closed when the drive ends
   std::mutex lock;
-  auto callers = [&](int) -> TCaller {
-    auto s = std::shared_ptr<int>(new int(socket(AF_INET, SOCK_STREAM, 0)), [](int* s) {
+  auto kept = [&](int) -> TCaller {
+    auto s = std::shared_ptr<int>(new int(ConnectEcho(server.Port())), [](int* s) {
       close(*s);
       delete s;
     });
-    sockaddr_in address = Loopback(server.Port());
-    if (connect(*s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) throw Exception("no echo server");
-    NoDelay(*s);
     {
       std::lock_guard<std::mutex> hold(lock);
       sockets.push_back(s);
     }
-    return [fd = *s] {
-      char message[kEchoBytes] = "a call of sixty-four bytes";
-      if (!Exactly(Send, fd, message, sizeof message) || !Exactly(Receive, fd, message, sizeof message)) std::abort();
+    return [fd = *s] { EchoOnce(fd); };
+  };
+  auto perCall = [&](int) -> TCaller {
+    return [port = server.Port()] {
+      int s = ConnectEcho(port);
+      EchoOnce(s);
+      close(s);
     };
   };
-  for (auto _ : state) Report(state, Drive(static_cast<int>(state.range(0)), callers));
+  for (auto _ : state) Report(state, state.range(0) != 0 ? Drive(threads, kept) : Drive(threads, perCall));
   sockets.clear();
 }
-BENCHMARK(BM_TcpEcho)->ArgName("threads")->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_TcpEcho)->ArgNames({"pooled", "threads"})->ArgsProduct({{0, 1}, {1, 8, 64}})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // --- hosts on a server database -------------------------------------------------
 

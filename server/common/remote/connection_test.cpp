@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <thread>
 
@@ -95,6 +96,59 @@ TEST(ConnectionTest, EachReadWaitsItsOwnTime) {
   EXPECT_EQ(client.Read(&byte, 1, 5000), 1);
   late.join();
   EXPECT_EQ(byte, 'x');
+}
+
+// A read told to wait for more than a few bytes (a receipt) is not ended by
+// them: it ends with the bytes after them, at the peer's close, or at its
+// time-out with what came; plain reads and the poller see any byte again.
+TEST(ConnectionTest, AReadWaitsPastTheBytesItIsToldOf) {
+  TTcpListener listener(0);
+  std::string error;
+  TTcpLink client = TTcpLink::Connect({"127.0.0.1", listener.Port()}, 5000, error);
+  std::unique_ptr<TServerConn> server = listener.Accept(5000);
+  ASSERT_TRUE(server);
+  char bytes[64];
+  auto readPast = [&](int32_t lowWater) {
+    int64_t n = server->ReadOnceUnread(bytes, sizeof bytes, lowWater);
+    return std::string(bytes, n > 0 ? static_cast<size_t>(n) : 0);
+  };
+
+  server->SetConnTimeout(100);
+  client.Write("RECVOK", 6, 1000);
+  uint64_t start = GetTickCount64();
+  EXPECT_EQ(readPast(7), "RECVOK");  // at the time-out, with what came
+  EXPECT_GE(GetTickCount64() - start, 80u);
+
+  server->SetConnTimeout(5000);
+  client.Write("RECVOK", 6, 1000);
+  std::thread next([&] {
+    Sleep(50);
+    client.Write("KUV1\x01\x02\x03\x04", 8, 1000);
+  });
+  start = GetTickCount64();
+  EXPECT_EQ(readPast(7), "RECVOKKUV1\x01\x02\x03\x04");  // one read: the receipt alone did not end it...
+  EXPECT_LT(GetTickCount64() - start, 1000u);                // ...and the bytes after it did
+  next.join();
+
+  client.Write("x", 1, 1000);
+  start = GetTickCount64();
+  EXPECT_EQ(ReadSome(*server, 1), "x");  // a plain read wants any byte again
+  EXPECT_LT(GetTickCount64() - start, 1000u);
+
+  server->SetConnTimeout(20);
+  EXPECT_EQ(readPast(7), "");  // times out with nothing, keeping the low water
+  server->Watchable();
+  client.Write("y", 1, 1000);
+  pollfd ready{server->Handle(), POLLIN, 0};
+  EXPECT_EQ(poll(&ready, 1, 1000), 1);  // one byte makes a watched socket ready
+  EXPECT_EQ(ReadSome(*server, 1), "y");
+
+  server->SetConnTimeout(5000);
+  client.Write("RECV", 4, 1000);
+  client.Close();
+  start = GetTickCount64();
+  EXPECT_EQ(readPast(7), "RECV");  // the peer's close ends the wait
+  EXPECT_LT(GetTickCount64() - start, 1000u);
 }
 
 TEST(ConnectionTest, PoolKeepsIdleConnectionsUpToItsSize) {

@@ -269,6 +269,9 @@ void TkuvPackage::SendAll(const void* bytes, int64_t count, int32_t timeoutMs) {
 bool TkuvPackage::ReceiveAll(void* bytes, int64_t count, int32_t timeoutMs) {
   if (fill_ > 0) Flush(timeoutMs);
   if (PastDeadline()) return false;  // however much is waiting to be read
+  // Bytes read ahead already: no wait, so no clock to read (the many small
+  // reads of an answer's items come this way).
+  if (count > 0 && count <= in_len_ - in_pos_) return ReadSome(bytes, count) == count;
   const int32_t timeout = OrDefault(timeoutMs);
   TConnTimeoutScope wait(conn_, std::min(timeout, kReadSlice));
   auto* p = static_cast<uint8_t*>(bytes);

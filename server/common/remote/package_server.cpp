@@ -301,6 +301,10 @@ void TkuvPackageServer::Failed(const std::string& peer, const std::string& messa
 }
 
 TServed TkuvPackageServer::Converse(TServerConn& conn, TFramedRequest request, std::shared_ptr<TExecuted> held) {
+  struct TWatchable {
+    TServerConn& Conn;
+    ~TWatchable() { Conn.Watchable(); }
+  } watchable{conn};  // however the conversation ends
   std::string failure;
   try {
     bool receiptDue = false;
@@ -350,7 +354,12 @@ bool TkuvPackageServer::TakeNextRequest(TServerConn& conn, TFramedRequest& reque
       // wait is the whole wait, so the socket's receive time-out is set once
       // per connection, not once per call.
       TConnTimeoutScope waiting(&conn, static_cast<int32_t>(deadline - now));
-      int64_t n = conn.Read(piece, sizeof piece);
+      // A receipt alone does not wake the worker (a switch to it and back
+      // per call, and a wake-up in the client's send): the wait ends with
+      // the next request (any is longer than the receipt and a byte), at
+      // the peer's close, or at the deadline with the receipt.
+      const int32_t wakeAt = framer.ReceiptDue() ? static_cast<int32_t>(kReceipt.size()) + 1 : 1;
+      int64_t n = conn.ReadOnceUnread(piece, sizeof piece, wakeAt);
       if (n <= 0) break;  // nothing in time, or a broken link the poller will find
       bytes.append(piece, static_cast<size_t>(n));
     }

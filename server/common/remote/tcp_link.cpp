@@ -74,13 +74,16 @@ TTcpLink::TTcpLink(int fd) : fd_(fd) {
 }
 
 TTcpLink::TTcpLink(TTcpLink&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), receive_timeout_(std::exchange(other.receive_timeout_, 0)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      receive_timeout_(std::exchange(other.receive_timeout_, 0)),
+      receive_low_water_(std::exchange(other.receive_low_water_, 1)) {}
 
 TTcpLink& TTcpLink::operator=(TTcpLink&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
     receive_timeout_ = std::exchange(other.receive_timeout_, 0);
+    receive_low_water_ = std::exchange(other.receive_low_water_, 1);
   }
   return *this;
 }
@@ -108,13 +111,20 @@ TTcpLink TTcpLink::Connect(const TServerAddress& address, uint32_t timeoutMs, st
   return TTcpLink();
 }
 
-int64_t TTcpLink::Read(void* buffer, int64_t count, uint32_t timeoutMs) {
+int64_t TTcpLink::Read(void* buffer, int64_t count, uint32_t timeoutMs, int32_t lowWater) {
   if (fd_ < 0) return kConnBroken;
   if (count <= 0) return 0;
+  SetReceiveLowWater(lowWater);
   int64_t n = ReceiveWaiting(buffer, count, timeoutMs);
   if (n > 0) return n;
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kConnTimedOut;
   return kConnBroken;  // closed by the peer, or reset
+}
+
+void TTcpLink::SetReceiveLowWater(int32_t bytes) {
+  bytes = std::max(bytes, 1);
+  if (fd_ < 0 || bytes == receive_low_water_) return;
+  if (setsockopt(fd_, SOL_SOCKET, SO_RCVLOWAT, &bytes, sizeof bytes) == 0) receive_low_water_ = bytes;
 }
 
 int64_t TTcpLink::ReceiveWaiting(void* buffer, int64_t count, uint32_t timeoutMs) {

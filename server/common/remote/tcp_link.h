@@ -29,10 +29,16 @@ class TTcpLink {
   int Handle() const { return fd_; }
   void Close();
 
-  int64_t Read(void* buffer, int64_t count, uint32_t timeoutMs);
+  // A read that waits is woken only once lowWater bytes are unread in the
+  // socket (those it took already do not count), or at the peer's close; at
+  // its time-out it returns what it took.
+  int64_t Read(void* buffer, int64_t count, uint32_t timeoutMs, int32_t lowWater = 1);
   int64_t Write(const void* buffer, int64_t count, uint32_t timeoutMs);
   // Open, not closed or reset by the peer, and nothing unread waiting.
   bool Idle() const;
+  // The socket's low water as Read sets it (1: any byte). Readiness for
+  // poll and epoll follows it too: a socket watched again is set back to 1.
+  void SetReceiveLowWater(int32_t bytes);
 
  private:
   // One send that does not wait: the bytes taken, 0 when the socket is full.
@@ -45,6 +51,7 @@ class TTcpLink {
   // The socket's receive time-out as last set (0: none), set again only when
   // a read asks for another.
   uint32_t receive_timeout_ = 0;
+  int32_t receive_low_water_ = 1;  // as last set, the same way
 };
 
 }  // namespace kuv

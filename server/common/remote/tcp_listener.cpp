@@ -18,14 +18,14 @@
 
 namespace kuv {
 
-int64_t TServerConn::Read(void* buffer, int64_t count) {
+int64_t TServerConn::ReadOnceUnread(void* buffer, int64_t count, int32_t lowWater) {
   if (pending_pos_ < pending_.size() && count > 0) {
     size_t n = std::min(pending_.size() - pending_pos_, static_cast<size_t>(count));
     std::memcpy(buffer, pending_.data() + pending_pos_, n);
     pending_pos_ += n;
     return static_cast<int64_t>(n);
   }
-  return link_.Read(buffer, count, static_cast<uint32_t>(timeout_ > 0 ? timeout_ : 0));
+  return link_.Read(buffer, count, static_cast<uint32_t>(timeout_ > 0 ? timeout_ : 0), lowWater);
 }
 
 std::string TServerConn::TakePending() {

@@ -18,7 +18,13 @@ class TServerConn : public TCustomConn {
  public:
   explicit TServerConn(TTcpLink link, std::string peer) : link_(std::move(link)), peer_(std::move(peer)) {}
 
-  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Read(void* buffer, int64_t count) override { return ReadOnceUnread(buffer, count, 1); }
+  // One read whose wait ends once lowWater bytes are unread (at its
+  // time-out: with fewer); the socket keeps that low water until the next
+  // read or Watchable.
+  int64_t ReadOnceUnread(void* buffer, int64_t count, int32_t lowWater);
+  // Any byte makes the socket ready again, as the poller needs it.
+  void Watchable() { link_.SetReceiveLowWater(1); }
   int64_t Write(const void* buffer, int64_t count) override;
   void Reconnect(int32_t) override { link_.Close(); }
   int32_t SetConnTimeout(int32_t milliseconds) override;
