@@ -12,9 +12,10 @@
 // Every transaction forces its pages to disk, so each one saved counts: when
 // the host commits the call's transaction on demand (IkuvCallWork), the
 // waiting calls run in the call's transaction and are committed with it, and
-// the nested calls of the reports rendered in between (and the messages of
-// "SalvaMsgMulti") share that transaction as save points instead of each
-// starting one of its own.
+// the nested calls of the reports rendered in between share that transaction
+// as save points instead of each starting one of its own. "erro" and the
+// messages of "SalvaMsgMulti" are committed as soon as they are made, as
+// their own calls were.
 #include <string>
 #include <utility>
 #include <vector>
