@@ -4,7 +4,10 @@
 
 namespace kuv {
 
-TCallWork::~TCallWork() {
+TCallWork::~TCallWork() { Rollback(); }
+
+// A scope left open rolls back when it ends.
+void TCallWork::Rollback() {
   while (!scopes_.empty()) scopes_.pop_back();
 }
 

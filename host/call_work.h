@@ -29,6 +29,8 @@ class TCallWork {
   void Join(TFirebirdConnection& connection);
   // Commits on every connection, last joined first.
   void Commit();
+  // Rolls back on every connection, last joined first.
+  void Rollback();
 
  private:
   bool begun_ = false;

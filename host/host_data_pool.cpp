@@ -65,6 +65,21 @@ void THostDataPool::RollbackToSavePoint(const std::string& name) {
   DefaultConnection().ExecuteImmediate("ROLLBACK TO SAVEPOINT " + SavePointName(name));
 }
 
+void THostDataPool::CommitAndContinue(const std::string& dataSource) {
+  TCallWork& work = request_.Work();
+  TFirebirdConnection& connection =
+      request_.Host().DataSources().Connection(dataSource.empty() ? request_.DataSource() : dataSource);
+  work.Begin();
+  try {
+    work.Commit();
+  } catch (...) {
+    work.Rollback();
+    work.Join(connection);
+    throw;
+  }
+  work.Join(connection);
+}
+
 void THostDataPool::SetCallOption(bool value) {
   if (value)
     request_.Work().Stop();

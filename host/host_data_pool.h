@@ -8,14 +8,19 @@
 #include "host/host_calls.h"
 #include "host/host_request.h"
 #include "server/common/entry/call_as_user.h"
+#include "server/common/entry/call_work.h"
 #include "server/common/entry/host_interfaces.h"
 
 namespace kuv {
 
-class THostDataPool : public TInterfacedObject, public IkuvDataPool, public IkuvHostCalls, public IkuvCallAsUser {
+class THostDataPool : public TInterfacedObject,
+                      public IkuvDataPool,
+                      public IkuvHostCalls,
+                      public IkuvCallAsUser,
+                      public IkuvCallWork {
  public:
   explicit THostDataPool(THostRequest& request) : request_(request) {}
-  KUV_INTERFACED(THostDataPool, IkuvDataPool, IkuvHostCalls, IkuvCallAsUser)
+  KUV_INTERFACED(THostDataPool, IkuvDataPool, IkuvHostCalls, IkuvCallAsUser, IkuvCallWork)
 
   IntfPtr<IkuvCommand> Command(const std::string& dataSource) override;
   IntfPtr<IkuvWriteData> NewRowset(const std::string& recordType, IInterface* reserved) override;
@@ -39,6 +44,8 @@ class THostDataPool : public TInterfacedObject, public IkuvDataPool, public Ikuv
 
   THostValues CallMethod(const std::string& method, const THostValues& params) override;
   void CallAsUser(const std::string& user, const std::string& group, const std::function<void()>& body) override;
+  // Also begins the call's work again after SetCallOption(true).
+  void CommitAndContinue(const std::string& dataSource) override;
 
  private:
   // The default data source's connection, joined to the call's transaction.

@@ -18,6 +18,7 @@
 
 #include "host/datasource/test_program_folder.h"
 #include "host/host.h"
+#include "host/host_data_pool.h"
 #include "client/methodviews/method_view.h"
 #include "host/host_services.h"
 #include "host/serve_process_for_tests.h"
@@ -275,6 +276,46 @@ TEST_F(HostServer, EightClientsAtOnceGetWholeAnswers) {
   for (std::thread& c : clients) c.join();
   EXPECT_EQ(wrong, 0);
   for (const std::string& f : failures) EXPECT_EQ(f, "");
+}
+
+// A call that commits on demand: what it did is seen from another
+// attachment only after the commit; the scripts after it share the next
+// transaction, and a failing one leaves nothing of itself there.
+TEST_F(HostServer, ACallCommitsOnDemandAndItsLaterScriptsShareTheNextTransaction) {
+  host_->CallScript("", "recreate table PASSO (TRANSACAO bigint, N integer)");
+  const auto committed = [] {
+    TRows rows;
+    std::thread([&] {
+      rows = RowsOf(RowsOfData(host_->CallScript("", "select N, TRANSACAO from PASSO order by N")->ResultRows().get())
+                        ->Recordset());
+    }).join();
+    return rows;
+  };
+  const auto step = [](THostRequest& call, int n) {
+    host_->RunScript(call, "", "insert into PASSO values (current_transaction, " + std::to_string(n) + ")", {});
+  };
+  {
+    THostRequest call(*host_, "teste", {}, "ana", "");
+    host_->RunUntracked(call, [&] {
+      IntfPtr<THostDataPool> pool(new THostDataPool(call));
+      pool->SetCallOption(true);
+      step(call, 1);  // commits by itself
+      pool->CommitAndContinue("");
+      step(call, 2);
+      step(call, 3);
+      EXPECT_THROW(host_->RunScript(call, "", "insert into PASSO values (0, 4); insert into NAOEXISTE values (1)", {}),
+                   Exception);
+      EXPECT_EQ(committed().size(), 2u);  // the field names and 1
+      pool->CommitAndContinue("");
+      step(call, 5);  // joins the next transaction, which the call never commits
+    });
+  }
+  const TRows rows = committed();
+  ASSERT_EQ(rows.size(), 4u);  // the field names, 1, 2 and 3
+  EXPECT_EQ(rows[2][0], "2");
+  EXPECT_EQ(rows[3][0], "3");
+  EXPECT_NE(rows[1][1], rows[2][1]);
+  EXPECT_EQ(rows[2][1], rows[3][1]);
 }
 
 TEST_F(HostServer, FailuresComeBackAsErrorTexts) {

@@ -101,6 +101,7 @@ void TFirebirdConnection::EnableForcedWrites(const TDatabaseAddress& address) {
 }
 
 TFirebirdConnection::~TFirebirdConnection() {
+  for (const auto& [sql, statement] : kept_) statement->release();
   if (transaction_ != nullptr)
     EndQuietly(transaction_, &Firebird::ITransaction::rollback<Firebird::ThrowStatusWrapper>);
   EndQuietly(attachment_, &Firebird::IAttachment::detach<Firebird::ThrowStatusWrapper>);
@@ -114,6 +115,14 @@ Firebird::ITransaction* TFirebirdConnection::Transaction() const {
 void TFirebirdConnection::ExecuteImmediate(const std::string& sql) {
   FbCall([&](auto* st) {
     attachment_->execute(st, Transaction(), 0, sql.c_str(), kDialect, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+void TFirebirdConnection::ExecuteKept(const std::string& sql) {
+  FbCall([&](auto* st) {
+    Firebird::IStatement*& statement = kept_[sql];
+    if (statement == nullptr) statement = attachment_->prepare(st, Transaction(), 0, sql.c_str(), kDialect, 0);
+    statement->execute(st, Transaction(), nullptr, nullptr, nullptr, nullptr);
   });
 }
 
@@ -206,7 +215,7 @@ TTransactionScope::TTransactionScope(TFirebirdConnection& connection)
   if (level_ == 1)
     connection_.transaction_ = StartTransaction(connection_.attachment_);
   else
-    connection_.ExecuteImmediate("SAVEPOINT " + SavePointName());
+    connection_.ExecuteKept("SAVEPOINT " + SavePointName());
   connection_.depth_ = level_;
 }
 
@@ -218,7 +227,7 @@ void TTransactionScope::Commit() {
     connection_.transaction_ = nullptr;
     connection_.EndTransactionActions();
   } else {
-    connection_.ExecuteImmediate("RELEASE SAVEPOINT " + SavePointName() + " ONLY");
+    connection_.ExecuteKept("RELEASE SAVEPOINT " + SavePointName() + " ONLY");
   }
   open_ = false;
   connection_.depth_ = level_ - 1;
@@ -234,8 +243,8 @@ TTransactionScope::~TTransactionScope() {
     return;
   }
   try {
-    connection_.ExecuteImmediate("ROLLBACK TO SAVEPOINT " + SavePointName());
-    connection_.ExecuteImmediate("RELEASE SAVEPOINT " + SavePointName() + " ONLY");
+    connection_.ExecuteKept("ROLLBACK TO SAVEPOINT " + SavePointName());
+    connection_.ExecuteKept("RELEASE SAVEPOINT " + SavePointName() + " ONLY");
   } catch (const Exception&) {
     // the caller's scope rolls the whole transaction back when it fails too
   }

@@ -5,6 +5,7 @@
 #include <firebird/Interface.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -47,6 +48,9 @@ class TFirebirdConnection : public IFbBlobIo {
 
   // Runs a statement without parameters or result in the running transaction.
   void ExecuteImmediate(const std::string& sql);
+  // The same for a statement run again and again (a save point of a nested
+  // call): prepared the first time, kept until the attachment ends.
+  void ExecuteKept(const std::string& sql);
   // Runs a statement without parameters or result in a short transaction of
   // its own, committed at once: Firebird applies DDL at commit, so a table
   // the running transaction is to use is created apart.
@@ -77,6 +81,7 @@ class TFirebirdConnection : public IFbBlobIo {
   int depth_ = 0;  // open transaction scopes
   std::vector<std::string> droppedAtEnd_;
   std::vector<std::function<void()>> endActions_;
+  std::map<std::string, Firebird::IStatement*> kept_;  // ExecuteKept's statements by their text
 };
 
 // The unit of work of one call: the outermost scope on a connection starts a

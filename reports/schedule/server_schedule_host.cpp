@@ -14,6 +14,7 @@ namespace {
 
 constexpr int32_t kScheduleLogLevel = 0;
 const std::string kAgenda = "quillomar.relatorios_agenda.";
+constexpr const char* kDataSource = "quillomar";
 
 // A waiting value goes in as a rowset when it holds one.
 void Bind(IkuvCommand& command, const std::string& name, const Variant& value) {
@@ -41,6 +42,9 @@ std::optional<TDueSchedule> DueRow(TkuvRecordset& rows) {
 }
 
 }  // namespace
+
+TServerScheduleHost::TServerScheduleHost(IkuvInput& input, IkuvDataPool& context)
+    : input_(input), context_(context), call_work_(Supports<IkuvCallWork>(&context)) {}
 
 std::vector<TDueSchedule> TServerScheduleHost::ListDue() {
   const Variant today = Variant::FromDate(std::floor(ServerMethodNow()));
@@ -83,12 +87,17 @@ void TServerScheduleHost::Defer(const std::string& method, const std::vector<std
 }
 
 IntfPtr<IkuvData> TServerScheduleHost::RunWaiting() {
-  IntfPtr<IkuvCommand> command = context_.Command("quillomar");
+  IntfPtr<IkuvCommand> command = context_.Command(kDataSource);
   for (const auto& [name, value] : values_) Bind(*command, name, value);
   IntfPtr<IkuvData> result = command->Run(script_);
+  CommitCallWork();
   script_.clear();
   values_.clear();
   return result;
+}
+
+void TServerScheduleHost::CommitCallWork() {
+  if (call_work_) call_work_->CommitAndContinue(kDataSource);
 }
 
 void TServerScheduleHost::Commit() {
@@ -101,14 +110,15 @@ void TServerScheduleHost::Store(const Variant& key, const TStoredResult& result)
          Variant(RecipientRowsText(result.Recipients))});
 }
 
-// A call of its own: the transaction reads its recipients as rows and its
-// empty sender as none, as the remote call hands them over (a "#CALL" would
-// hand over the texts as they are).
+// A call of its own, which takes effect at once: the transaction reads its
+// recipients as rows and its empty sender as none, as the remote call hands
+// them over (a "#CALL" would hand over the texts as they are).
 void TServerScheduleHost::SaveMessage(const std::vector<std::string>& users, const std::string& mime) {
   std::vector<Variant> answer;
   KuvCallValues("quillomar.users.SalvaMsgMulti", {},
                 std::vector<Variant>{Variant(UserRowsText(users)), Variant(mime), Variant("email"), Variant("")},
                 answer);
+  CommitCallWork();
 }
 
 void TServerScheduleHost::QueueMail(const std::string& address, const std::string& subject, const std::string& html) {
@@ -128,6 +138,7 @@ void TServerScheduleHost::Fail(const Variant& key, const std::string& message) {
   values_.clear();
   std::vector<Variant> answer;
   KuvCallValues(kAgenda + "erro", {}, std::vector<Variant>{key, Variant(message)}, answer);
+  CommitCallWork();
 }
 
 void TServerScheduleHost::Finish(const Variant& key, const std::string& format, const std::string& message) {

@@ -9,19 +9,26 @@
 // the next "iniciar", which run them as the "#CALL"s of one script on the
 // call's data source: one database transaction (the scheduler asks the host,
 // through the call option, to commit each script of its own when it ends).
-// Every transaction forces its pages to disk, so each one saved counts.
+// Every transaction forces its pages to disk, so each one saved counts: when
+// the host commits the call's transaction on demand (IkuvCallWork), the
+// waiting calls run in the call's transaction and are committed with it, and
+// the nested calls of the reports rendered in between share that transaction
+// as save points instead of each starting one of its own. "erro" and the
+// messages of "SalvaMsgMulti" are committed as soon as they are made, as
+// their own calls were.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "reports/schedule/schedule_host.h"
+#include "server/common/entry/call_work.h"
 #include "server/common/entry/host_interfaces.h"
 
 namespace kuv::Reports {
 
 class TServerScheduleHost : public TScheduleHost {
  public:
-  TServerScheduleHost(IkuvInput& input, IkuvDataPool& context) : input_(input), context_(context) {}
+  TServerScheduleHost(IkuvInput& input, IkuvDataPool& context);
 
   std::vector<TDueSchedule> ListDue() override;
   bool Start(const Variant& key) override;
@@ -41,9 +48,13 @@ class TServerScheduleHost : public TScheduleHost {
   // Runs the waiting calls as one script and forgets them; raises, keeping
   // them, when it fails. The script's result is its last call's.
   IntfPtr<IkuvData> RunWaiting();
+  // Makes what the call did so far take effect, when the host commits the
+  // call's transaction on demand; otherwise each script already committed.
+  void CommitCallWork();
 
   IkuvInput& input_;
   IkuvDataPool& context_;
+  const IntfPtr<IkuvCallWork> call_work_;  // null: the host commits each script by itself
   std::string script_;                                 // the waiting "#CALL"s
   std::vector<std::pair<std::string, Variant>> values_;  // their values, "V0", "V1", ...
 };
