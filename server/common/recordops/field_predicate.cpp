@@ -135,7 +135,8 @@ std::unique_ptr<TFieldPredicate> TFieldPredicate::Compile(TExprParser& parser, T
 
 void TFieldPredicate::CompareBatch(const TNode& node, std::span<const double> numbers, std::span<const uint8_t> nulls,
                                   size_t count, std::span<uint8_t> passes) const {
-  const size_t stride = fields_.size();
+  // The field's column: one comparison after another over adjacent numbers.
+  const size_t column = numbers.size() / fields_.size();
   const double constant = node.Constant;
   // Each outcome's answer as a 0/1 byte, combined with the comparisons by
   // masks: no branch on the value (filters over data in no order mispredict
@@ -144,15 +145,15 @@ void TFieldPredicate::CompareBatch(const TNode& node, std::span<const double> nu
   const uint8_t onLess = (node.Outcomes >> 1) & 1;
   const uint8_t onEqual = (node.Outcomes >> 2) & 1;
   const uint8_t onGreater = (node.Outcomes >> 4) & 1;
-  const double* values = numbers.data() + node.Slot;
-  const uint8_t* isNull = nulls.data() + node.Slot;
+  const double* values = numbers.data() + node.Slot * column;
+  const uint8_t* isNull = nulls.data() + node.Slot * column;
   for (size_t r = 0; r < count; ++r) {
-    const double value = values[r * stride];
+    const double value = values[r];
     const uint8_t less = value < constant;
     const uint8_t equal = value == constant;
     const uint8_t greater = value > constant;
     // A null, or a NaN, is none of the three.
-    const uint8_t none = isNull[r * stride] | !(less | equal | greater);
+    const uint8_t none = isNull[r] | !(less | equal | greater);
     const uint8_t ordered = (less & onLess) | (equal & onEqual) | (greater & onGreater);
     passes[r] = static_cast<uint8_t>((none & onNone) | (static_cast<uint8_t>(none ^ 1) & ordered));
   }

@@ -49,6 +49,7 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFiel
     offsets.push_back(scanner.ValueOffset(field));
   }
   constexpr int64_t kBatch = 1024;
+  constexpr auto kColumn = static_cast<size_t>(kBatch);
   std::vector<double> numbers(static_cast<size_t>(kBatch) * fields.size());
   std::vector<uint8_t> nulls(numbers.size());
   std::vector<uint8_t> entries(static_cast<size_t>(kBatch * kEntryBytes));
@@ -57,19 +58,19 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFiel
     auto size = static_cast<size_t>(std::min(kBatch, count - first));
     for (size_t r = 0; r < size; ++r) {
       const auto position = static_cast<int32_t>(first + static_cast<int64_t>(r));
-      const size_t row = r * fields.size();
+      // Each field's numbers stand in a column of their own (see TestBatch).
       // Most records have their numbers at fixed places: read them there.
       if (const uint8_t* values = scanner.Values(position)) {
         for (size_t f = 0; f < fields.size(); ++f) {
-          nulls[row + f] = 0;
-          numbers[row + f] = StoredNumber(kinds[f], values + offsets[f]);
+          nulls[f * kColumn + r] = 0;
+          numbers[f * kColumn + r] = StoredNumber(kinds[f], values + offsets[f]);
         }
       } else {
         std::span<const TStoredField> located = scanner.Locate(position);
         for (size_t f = 0; f < fields.size(); ++f) {
           const uint8_t* data = located[static_cast<size_t>(fields[f])].Data;
-          nulls[row + f] = data == nullptr;
-          numbers[row + f] = data ? StoredNumber(kinds[f], data) : 0;
+          nulls[f * kColumn + r] = data == nullptr;
+          numbers[f * kColumn + r] = data ? StoredNumber(kinds[f], data) : 0;
         }
       }
       std::memcpy(entries.data() + r * kEntryBytes, scanner.Entry(), kEntryBytes);
