@@ -159,6 +159,28 @@ TEST(Stream, MemoryStreamGrowsThroughItsMappingAsAStringWould) {
   EXPECT_EQ(stream.ToString(), "x");
 }
 
+// Room reserved ahead keeps the bytes and the size, and writes up to it
+// leave the run where it is (no growth moves it); a reservation below the
+// size changes nothing.
+TEST(Stream, MemoryStreamReservedRoomTakesItsWritesInPlace) {
+  constexpr int64_t kRoom = 3 * static_cast<int64_t>(TGrowingBytes::kMappedBytes);
+  TMemoryStream stream;
+  stream.WriteBuffer("abc", 3);
+  stream.Reserve(kRoom);
+  EXPECT_EQ(stream.GetSize(), 3);
+  EXPECT_EQ(stream.ToString(), "abc");
+  const uint8_t* run = stream.Memory();
+  std::string bytes(static_cast<size_t>(kRoom - 3), 'x');
+  stream.SetPosition(3);
+  stream.WriteBuffer(bytes.data(), kRoom - 3);
+  EXPECT_EQ(stream.Memory(), run);
+  stream.Reserve(10);
+  stream.Reserve(-1);
+  ASSERT_EQ(stream.GetSize(), kRoom);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.Memory()), 4), "abcx");
+  EXPECT_EQ(stream.Memory()[kRoom - 1], 'x');
+}
+
 TEST(Stream, FileStreamRaisesWithTheName) {
   try {
     TFileStream f("/nonexistent/dir/x", FileMode::OpenRead);

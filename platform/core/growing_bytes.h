@@ -32,10 +32,13 @@ class TGrowingBytes {
   void Append(const uint8_t* bytes, size_t count);
   // Size 0; the room stays.
   void Clear() { size_ = 0; }
+  // Room for at least size bytes, the bytes kept. A run whose final size is
+  // known takes its room at once: asked for again at the same size, a block
+  // given back comes back with its pages already touched, where a run grown
+  // step by step touches fresh pages each time.
+  void Reserve(size_t size);
 
  private:
-  // Room for at least size bytes, the bytes kept.
-  void Reserve(size_t size);
   void Release();
 
   uint8_t* data_ = nullptr;

@@ -2,6 +2,7 @@
 // The platform's stream: a byte sequence with a position. Read and Write move
 // as many bytes as they can and return the count; ReadBuffer and WriteBuffer
 // raise when the count falls short.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ class TMemoryStream : public TStream {
   uint8_t* Memory() { return data_.Data(); }
   std::string ToString() const { return std::string(reinterpret_cast<const char*>(data_.Data()), data_.Size()); }
   void Clear() { data_.Clear(); pos_ = 0; }
+  // Room for bytes in all, so that writes up to them do not grow the memory.
+  void Reserve(int64_t bytes) { data_.Reserve(static_cast<size_t>(std::max<int64_t>(bytes, 0))); }
 
  private:
   TGrowingBytes data_;

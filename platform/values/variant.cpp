@@ -296,20 +296,6 @@ std::string VarTypeAsText(TVarType type) {
 // Inline texts must not make every variant larger than one holding a std::string.
 static_assert(sizeof(variant_detail::ShortText) <= sizeof(std::string));
 
-variant_detail::ShortText::ShortText(std::string_view text) : size(static_cast<uint8_t>(text.size())) {
-  std::copy(text.begin(), text.end(), bytes);
-}
-
-// Short texts are made inside the variant's storage: a text made aside and
-// moved in is written a byte at a time and read back in wide words, which
-// stalls the load on every value a recordset scan makes.
-Variant::Data Variant::TextData(std::string_view text) {
-  if (text.size() <= variant_detail::ShortText::kCapacity) {
-    return Data(std::in_place_type<variant_detail::ShortText>, text);
-  }
-  return std::string(text);
-}
-
 Variant::Data Variant::TextData(std::string&& text) {
   if (text.size() <= variant_detail::ShortText::kCapacity) {
     return Data(std::in_place_type<variant_detail::ShortText>, text);
@@ -320,9 +306,7 @@ Variant::Data Variant::TextData(std::string&& text) {
 Variant::Variant(bool value) : type_(varBoolean), data_(int64_t{value ? 1 : 0}) {}
 Variant::Variant(char c) : type_(varString), data_(variant_detail::ShortText(std::string_view(&c, 1))) {}
 Variant::Variant(float value) : type_(varSingle), data_(static_cast<double>(value)) {}
-Variant::Variant(double value) : type_(varDouble), data_(value) {}
 Variant::Variant(std::string text) : type_(varString), data_(TextData(std::move(text))) {}
-Variant::Variant(std::string_view text) : type_(varString), data_(TextData(text)) {}
 Variant::Variant(const char* text) : type_(varString), data_(TextData(std::string_view(text ? text : ""))) {}
 Variant::Variant(IntfPtr<IInterface> intf) : type_(varUnknown), data_(std::move(intf)) {}
 
@@ -332,7 +316,6 @@ Variant Variant::Null() {
   return v;
 }
 Variant Variant::Empty() { return Variant(); }
-Variant Variant::FromDate(double value) { return Variant(varDate, Data(value)); }
 Variant Variant::FromCurrency(int64_t scaled) { return Variant(varCurrency, Data(scaled)); }
 Variant Variant::FromCurrency(double value) { return FromCurrency(CurrencyFromDouble(value, varDouble)); }
 Variant Variant::FromOleStr(std::string text) { return Variant(varOleStr, TextData(std::move(text))); }
@@ -425,7 +408,7 @@ double NumberOf(const Variant& v, TVarType to) {
 }
 }  // namespace
 
-double Variant::ToDouble() const { return NumberOf(*this, varDouble); }
+double Variant::OtherToDouble() const { return NumberOf(*this, varDouble); }
 
 int64_t Variant::ToCurrency() const {
   if (IsOrdinal()) {
@@ -441,7 +424,7 @@ int64_t Variant::ToCurrency() const {
   }
 }
 
-double Variant::ToDate() const {
+double Variant::OtherToDate() const {
   if (IsText()) {
     double d = 0;
     if (!TryStrToDateTime(RawText(), d)) CastError(varDate);

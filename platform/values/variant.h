@@ -12,6 +12,7 @@
 // Variants copied with the value (as the platform copies variant arrays).
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -79,7 +80,9 @@ class ArrayBox {
 // A text short enough to be kept inside the value, without a heap block.
 struct ShortText {
   static constexpr size_t kCapacity = 31;
-  explicit ShortText(std::string_view text);
+  explicit ShortText(std::string_view text) : size(static_cast<uint8_t>(text.size())) {
+    std::memcpy(bytes, text.data(), text.size());
+  }
   std::string_view View() const { return {bytes, size}; }
 
   char bytes[kCapacity];
@@ -99,9 +102,9 @@ class Variant {
     requires(!std::same_as<T, bool> && !std::same_as<T, char>)
   Variant(T value) : Variant(FromIntegral(value)) {}
   Variant(float value);   // Single
-  Variant(double value);  // Double
+  Variant(double value) : type_(varDouble), data_(value) {}  // Double
   Variant(std::string text);  // String (8-bit, Windows-1252)
-  Variant(std::string_view text);
+  Variant(std::string_view text) : type_(varString), data_(TextData(text)) {}
   Variant(const char* text);  // nullptr gives the empty text
   Variant(IntfPtr<IInterface> intf);  // Unknown
   template <class T>
@@ -109,7 +112,7 @@ class Variant {
 
   static Variant Null();
   static Variant Empty();
-  static Variant FromDate(double value);
+  static Variant FromDate(double value) { return Variant(varDate, Data(value)); }
   static Variant FromCurrency(int64_t scaled);  // value x 10000
   static Variant FromCurrency(double value);    // rounded to 4 decimals
   static Variant FromOleStr(std::string text);
@@ -141,9 +144,19 @@ class Variant {
   // the decimal separator; out of range raises the overflow error.
   int32_t ToInt() const;
   int64_t ToInt64() const;
-  double ToDouble() const;
+  // Values read from records are mostly doubles, dates and integers: those
+  // convert here, inline, and the rest by the general rules.
+  double ToDouble() const {
+    if (const double* d = std::get_if<double>(&data_)) return *d;
+    if (type_ == varInteger) return static_cast<double>(std::get<int64_t>(data_));
+    return OtherToDouble();
+  }
   int64_t ToCurrency() const;  // value x 10000
-  double ToDate() const;       // texts through StrToDateTime
+  double ToDate() const {  // texts through StrToDateTime
+    if (const double* d = std::get_if<double>(&data_)) return *d;
+    if (type_ == varInteger) return static_cast<double>(std::get<int64_t>(data_));
+    return OtherToDate();
+  }
   // Numbers are true when not 0; texts "True"/"False" (any case) or a number.
   bool ToBool() const;
   // Unknown or Dispatch give their interface, Empty gives none; others raise.
@@ -176,7 +189,15 @@ class Variant {
   using Data = std::variant<std::monostate, int64_t, double, std::string, variant_detail::ShortText, IntfPtr<IInterface>,
                             variant_detail::ArrayBox>;
   Variant(TVarType type, Data data) : type_(type), data_(std::move(data)) {}
-  static Data TextData(std::string_view text);
+  // Short texts are made inside the variant's storage: a text made aside and
+  // moved in is written a byte at a time and read back in wide words, which
+  // stalls the load on every value a recordset scan makes.
+  static Data TextData(std::string_view text) {
+    if (text.size() <= variant_detail::ShortText::kCapacity) {
+      return Data(std::in_place_type<variant_detail::ShortText>, text);
+    }
+    return std::string(text);
+  }
   static Data TextData(std::string&& text);
   template <class T>
   static Variant FromIntegral(T value) {
@@ -191,6 +212,8 @@ class Variant {
       return Variant(std::is_signed_v<T> ? varShortInt : varByte, static_cast<int64_t>(value));
     }
   }
+  double OtherToDouble() const;
+  double OtherToDate() const;
   [[noreturn]] void CastError(TVarType to) const;
   const variant_detail::ArrayBox& Array() const;
   size_t Slot(int32_t index) const;  // position of an element, checked against the bounds

@@ -172,12 +172,19 @@ TEST_F(VariantTest, NumericConversions) {
       {Variant(false), 0, 0, false},
       {Variant::FromDate(1.75), 2, 1.75, true},
       {Variant(0.0), 0, 0, false},
+      {Variant(-7), -7, -7, true},
+      {Variant(int64_t{-3}), -3, -3, true},
+      {Variant(uint8_t{200}), 200, 200, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value.ToString());
     EXPECT_EQ(c.value.ToInt(), c.as_int);
     EXPECT_EQ(c.value.ToDouble(), c.as_double);
     EXPECT_EQ(c.value.ToBool(), c.as_bool);
+    // Anything but a text is a date by its number.
+    if (!c.value.IsText()) {
+      EXPECT_EQ(c.value.ToDate(), c.as_double);
+    }
   }
   for (auto [text, truth] : {std::pair{"TRUE", true}, {"true", true}, {"False", false}, {"-1", true}, {"0.0", false}}) {
     EXPECT_EQ(Variant(text).ToBool(), truth) << text;

@@ -135,14 +135,27 @@ std::unique_ptr<TFieldPredicate> TFieldPredicate::Compile(TExprParser& parser, T
 
 void TFieldPredicate::CompareBatch(const TNode& node, std::span<const double> numbers, std::span<const uint8_t> nulls,
                                   size_t count, std::span<uint8_t> passes) const {
-  size_t stride = fields_.size();
+  // The field's column: one comparison after another over adjacent numbers.
+  const size_t column = numbers.size() / fields_.size();
+  const double constant = node.Constant;
+  // Each outcome's answer as a 0/1 byte, combined with the comparisons by
+  // masks: no branch on the value (filters over data in no order mispredict
+  // half of such branches) and no variable shift per record.
+  const uint8_t onNone = node.Outcomes & 1;
+  const uint8_t onLess = (node.Outcomes >> 1) & 1;
+  const uint8_t onEqual = (node.Outcomes >> 2) & 1;
+  const uint8_t onGreater = (node.Outcomes >> 4) & 1;
+  const double* values = numbers.data() + node.Slot * column;
+  const uint8_t* isNull = nulls.data() + node.Slot * column;
   for (size_t r = 0; r < count; ++r) {
-    double value = numbers[r * stride + node.Slot];
-    // Without a branch on the value: filters over data in no order mispredict
-    // half of such branches.
-    unsigned outcome = unsigned{value < node.Constant} | unsigned{value == node.Constant} << 1 |
-                       unsigned{value > node.Constant} << 2;
-    passes[r] = (node.Outcomes >> (nulls[r * stride + node.Slot] ? 0 : outcome)) & 1;
+    const double value = values[r];
+    const uint8_t less = value < constant;
+    const uint8_t equal = value == constant;
+    const uint8_t greater = value > constant;
+    // A null, or a NaN, is none of the three.
+    const uint8_t none = isNull[r] | !(less | equal | greater);
+    const uint8_t ordered = (less & onLess) | (equal & onEqual) | (greater & onGreater);
+    passes[r] = static_cast<uint8_t>((none & onNone) | (static_cast<uint8_t>(none ^ 1) & ordered));
   }
 }
 

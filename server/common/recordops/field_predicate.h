@@ -26,9 +26,10 @@ class TFieldPredicate {
   // The fields the predicate reads, each once, in ascending order.
   const std::vector<int32_t>& Fields() const { return fields_; }
   // Tests count records at once, a part of the expression over all of them
-  // before the next part. Record after record, numbers holds each of
-  // Fields() as a number and nulls a flag for each that is null; passes gets
-  // 1 for each record that passes, else 0.
+  // before the next part. Field after field of Fields(), numbers holds a
+  // column of the records' numbers (numbers.size() / Fields().size() places
+  // each, the first count used) and nulls a flag for each that is null, in
+  // the same places; passes gets 1 for each record that passes, else 0.
   void TestBatch(std::span<const double> numbers, std::span<const uint8_t> nulls, size_t count,
                  std::span<uint8_t> passes) const {
     TestBatch(root_, numbers, nulls, count, passes);

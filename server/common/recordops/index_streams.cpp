@@ -17,7 +17,13 @@ std::unique_ptr<TkuvStream> NewWorkStream(int64_t expected, int64_t bufferHint) 
 }
 
 std::unique_ptr<TkuvStream> NewIndexStream(int64_t expected) {
-  if (expected <= TReadWindow::Budget()) return std::make_unique<TkuvStream>();
+  if (expected <= TReadWindow::Budget()) {
+    // The room for every entry at once: a filter run again gets back the
+    // pages of its last index instead of faulting in fresh ones as it grows.
+    auto memory = std::make_unique<TMemoryStream>();
+    memory->Reserve(expected);
+    return std::make_unique<TkuvStream>(std::move(memory));
+  }
   return NewWorkStream(expected, expected * 100);
 }
 

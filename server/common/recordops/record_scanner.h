@@ -50,7 +50,22 @@ class TRecordScanner {
     }
     return located_;
   }
-  // The record's index entry (8 bytes), after Read or Locate.
+  // Where the record's values begin when every wanted field lies at its
+  // fixed place (TWantedPlaces: the usual record of a table of numbers),
+  // else null, and the caller uses Locate. A wanted field lies at
+  // ValueOffset from there.
+  const uint8_t* Values(int32_t position) {
+    try {
+      int32_t offset;
+      int32_t length;
+      if (!Place(position, offset, length) || length > TReadWindow::kMaxSpanBytes) return nullptr;
+      return places_.Values(recordset_.DataWindow().At(recordset_.Data(), offset, length), length);
+    } catch (const std::exception&) {
+      recordset_.RaiseReadError();
+    }
+  }
+  int32_t ValueOffset(int32_t field) const { return places_.Offset(static_cast<size_t>(field)); }
+  // The record's index entry (8 bytes), after Read, Locate or Values.
   const uint8_t* Entry() const { return entry_; }
 
  private:

@@ -44,8 +44,13 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFiel
   for (int32_t field : fields) wanted[static_cast<size_t>(field)] = 1;
   TRecordScanner scanner(recordset, predicate.FieldCount(), std::move(wanted));
   std::vector<TValueKind> kinds;
-  for (int32_t field : fields) kinds.push_back(recordset.FieldLayout(field).Kind);
+  std::vector<int32_t> offsets;
+  for (int32_t field : fields) {
+    kinds.push_back(recordset.FieldLayout(field).Kind);
+    offsets.push_back(scanner.ValueOffset(field));
+  }
   constexpr int64_t kBatch = 1024;
+  constexpr auto kColumn = static_cast<size_t>(kBatch);
   std::vector<double> numbers(static_cast<size_t>(kBatch) * fields.size());
   std::vector<uint8_t> nulls(numbers.size());
   std::vector<uint8_t> entries(static_cast<size_t>(kBatch * kEntryBytes));
@@ -53,12 +58,21 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFiel
   for (int64_t first = 0; first < count; first += kBatch) {
     auto size = static_cast<size_t>(std::min(kBatch, count - first));
     for (size_t r = 0; r < size; ++r) {
-      std::span<const TStoredField> located = scanner.Locate(static_cast<int32_t>(first + static_cast<int64_t>(r)));
-      for (size_t f = 0; f < fields.size(); ++f) {
-        const uint8_t* data = located[static_cast<size_t>(fields[f])].Data;
-        size_t at = r * fields.size() + f;
-        nulls[at] = data == nullptr;
-        numbers[at] = data ? StoredNumber(kinds[f], data) : 0;
+      const auto position = static_cast<int32_t>(first + static_cast<int64_t>(r));
+      // Each field's numbers stand in a column of their own (see TestBatch).
+      // Most records have their numbers at fixed places: read them there.
+      if (const uint8_t* values = scanner.Values(position)) {
+        for (size_t f = 0; f < fields.size(); ++f) {
+          nulls[f * kColumn + r] = 0;
+          numbers[f * kColumn + r] = StoredNumber(kinds[f], values + offsets[f]);
+        }
+      } else {
+        std::span<const TStoredField> located = scanner.Locate(position);
+        for (size_t f = 0; f < fields.size(); ++f) {
+          const uint8_t* data = located[static_cast<size_t>(fields[f])].Data;
+          nulls[f * kColumn + r] = data == nullptr;
+          numbers[f * kColumn + r] = data ? StoredNumber(kinds[f], data) : 0;
+        }
       }
       std::memcpy(entries.data() + r * kEntryBytes, scanner.Entry(), kEntryBytes);
     }

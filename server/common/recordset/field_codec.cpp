@@ -102,13 +102,6 @@ Variant MoneyOf(double amount) {
   if (!(std::fabs(scaled) < kMoneyLimit)) throw EkuvRecordsetError("Invalid money value");
   return Variant::FromCurrency(static_cast<int64_t>(scaled));
 }
-
-// A stored day as a date. A scan reads one per date field and record: a valid
-// day (time zero) is its distance from the date-time epoch, without the
-// general time-stamp conversion; a day below 1 raises there.
-TDateTime DateOfDay(int32_t day) {
-  return day >= 1 ? static_cast<TDateTime>(day - DateDelta) : TimeStampToDateTime({0, day});
-}
 }  // namespace
 
 void WriteFieldValue(const TKUVSymbolDef& def, const TFieldLayout& field, const Variant& value, bool prefix,
@@ -133,12 +126,12 @@ void WriteFieldValue(const TKUVSymbolDef& def, const TFieldLayout& field, const 
   }
 }
 
-Variant StoredBytesToVariant(const TFieldLayout& field, std::string_view bytes) {
+Variant AnyStoredBytesToVariant(const TFieldLayout& field, std::string_view bytes) {
   switch (field.Kind) {
     case TValueKind::Integer: return Variant(ValueAt<int32_t>(bytes));
     case TValueKind::Float: return Variant(ValueAt<double>(bytes));
     case TValueKind::Money: return MoneyOf(ValueAt<double>(bytes));
-    case TValueKind::Date: return Variant::FromDate(DateOfDay(ValueAt<int32_t>(bytes)));
+    case TValueKind::Date: return Variant::FromDate(TimeStampToDateTime({0, ValueAt<int32_t>(bytes)}));
     case TValueKind::Time: return Variant::FromDate(TimeStampToDateTime({ValueAt<int32_t>(bytes, 4), DateDelta}));
     case TValueKind::DateTime: return Variant::FromDate(TimeStampToDateTime(MSecsToTimeStamp(ValueAt<double>(bytes))));
     case TValueKind::Boolean: return Variant(ValueAt<int16_t>(bytes) != 0);

@@ -29,6 +29,7 @@
 #include "platform/values/variant.h"
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/recordset/bits.h"
+#include "server/common/recordset/field_codec.h"
 #include "server/common/recordset/field_kind.h"
 #include "server/common/recordset/read_window.h"
 #include "server/common/recordset/record_buffer.h"
@@ -214,7 +215,20 @@ class TkuvRecordset : public TkuvBlobSource {
   // An absent name raises "Não existe um campo chamado "<name>" em <DefinitionName>".
   // A null field gives an unassigned variant; a long field its bytes as text.
   Variant GetValue(std::string_view name);
-  Variant GetValueByIndex(int32_t position);
+  Variant GetValueByIndex(int32_t position) {
+    // A scan reads every value of a record loaded once: a value found in the
+    // record is made here, inline; any other read takes the general way.
+    if (loaded_ && !calculated_ && static_cast<uint32_t>(position) < layouts_.size() &&
+        !buffer_.NullBits.GetBit(position)) {
+      const TStoredField& located = buffer_.Located[static_cast<size_t>(position)];
+      if (located.Data) {
+        ++record_reads_;
+        return StoredBytesToVariant(layouts_[static_cast<size_t>(position)],
+                                    {reinterpret_cast<const char*>(located.Data), static_cast<size_t>(located.Size)});
+      }
+    }
+    return ReadValueByIndex(position);
+  }
   // The field's bytes in the record buffer; a long field not read with the
   // record is read into the buffer now. The reference lives until the
   // buffer changes.
@@ -429,6 +443,8 @@ class TkuvRecordset : public TkuvBlobSource {
   [[noreturn]] void RaiseNoField(std::string_view name) const;
 
   // the current record
+  // GetValueByIndex for a value not found in a loaded record.
+  Variant ReadValueByIndex(int32_t position);
   void LoadRecord() {
     ++record_reads_;
     if (!loaded_ && !appending_) ReadCurrentRecord();

@@ -4,6 +4,7 @@
 
 #include "platform/core/stream_rest.h"
 #include "platform/text/cp1252.h"
+#include "platform/values/date_time.h"
 #include "platform/values/value_errors.h"
 #include "server/common/defs/interface_defs_source.h"
 #include "server/common/recordset/bits.h"
@@ -291,11 +292,38 @@ TEST(Recordset, ValueConversions) {
   EXPECT_TRUE(recordset->Modified());
 }
 
-TEST(Recordset, DataToVariantPadsShortBytes) {
-  auto recordset = MakeRecordset({{"N", 'N'}, {"F", 'N', 10, 2}, {"X", 'X', 3}});
-  EXPECT_EQ(recordset->DataToVariant(test::Bytes({5}), 0).ToInt(), 5);
-  EXPECT_EQ(recordset->DataToVariant("", 1).ToDouble(), 0.0);
-  EXPECT_TRUE(recordset->DataToVariant("abc", 2).IsEmpty());
+// Whole values and short ones (their missing bytes count as zeros) read the
+// same way for every kind: the common kinds with all their bytes take a
+// shorter road than the rest, and both must agree.
+TEST(Recordset, DataToVariantReadsWholeAndShortBytes) {
+  auto recordset = MakeRecordset({{"N", 'N'}, {"F", 'N', 10, 2}, {"X", 'X', 3}, {"D", 'D'}, {"S", 'A', 10}});
+  const std::string day2000 = test::Bytes({0x08, 0x24, 0x0B, 0, 0, 0, 0, 0});  // day 730120
+  struct Case {
+    const char* Name;
+    int32_t Field;
+    std::string Bytes;
+    Variant Expected;
+  } cases[] = {
+      {"integer, whole", 0, test::Bytes({0xFE, 0xFF, 0xFF, 0xFF}), -2},
+      {"integer, short", 0, test::Bytes({5}), 5},
+      {"double, whole", 1, test::Bytes({0, 0, 0, 0, 0, 0, 0xF8, 0x3F}), 1.5},
+      {"double, none", 1, "", 0.0},
+      {"other letter", 2, "abc", Variant()},
+      {"date, whole", 3, day2000, Variant::FromDate(EncodeDate(2000, 1, 1))},
+      {"date, its day only", 3, day2000.substr(0, 4), Variant::FromDate(EncodeDate(2000, 1, 1))},
+      {"date, day 1 in one byte", 3, test::Bytes({1}), Variant::FromDate(EncodeDate(1, 1, 1))},
+      {"text up to its NUL", 4, std::string("ab\0c", 4), "ab"},
+  };
+  for (const Case& c : cases) {
+    Variant value = recordset->DataToVariant(c.Bytes, c.Field);
+    EXPECT_EQ(value.VarType(), c.Expected.VarType()) << c.Name;
+    if (!c.Expected.IsEmpty()) {
+      EXPECT_EQ(value, c.Expected) << c.Name;
+    }
+  }
+  for (const std::string& bytes : {test::Bytes({0, 0, 0, 0}), test::Bytes({0xFF, 0xFF, 0xFF, 0xFF}), std::string()}) {
+    EXPECT_THROW(recordset->DataToVariant(bytes, 3), EConvertError) << "a day below 1 is no date";
+  }
 }
 
 TEST(Recordset, FieldTextViewsTheStoredTextAsItsVariantReadsIt) {
@@ -347,6 +375,26 @@ TEST(Recordset, ValuesReadInPlaceFollowTheCurrentRecord) {
   expect(1, 2, "", 2.5);
   expect(0, 1, "beta", 1.5);
   EXPECT_EQ(recordset->GetValue("DOC").ToString(), "doc one");
+}
+
+// A loaded record's values change in its buffer, not where they were read:
+// a field made null reads as unassigned, and Cancel reads the stored values.
+TEST(Recordset, NullsSetOnALoadedRecordHideItsStoredValues) {
+  auto recordset = MakeRecordset({{"ID", 'N'}, {"NAME", 'A', 20}, {"F", 'N', 15, 2}, {"D", 'D'}});
+  recordset->AppendValues(Row({1, "alpha", 1.5, Variant::FromDate(EncodeDate(2024, 3, 5))}));
+  recordset->First();
+  for (int32_t field = 0; field < 4; ++field) EXPECT_FALSE(recordset->GetValueByIndex(field).IsEmpty()) << field;
+  for (int32_t field = 0; field < 4; ++field) {
+    recordset->SetNull(field);
+    EXPECT_TRUE(recordset->GetValueByIndex(field).IsEmpty()) << field;
+  }
+  recordset->Cancel();
+  EXPECT_EQ(recordset->GetValueByIndex(0), 1);
+  EXPECT_EQ(recordset->GetValueByIndex(1), "alpha");
+  EXPECT_EQ(recordset->GetValueByIndex(2), 1.5);
+  EXPECT_EQ(recordset->GetValueByIndex(3).ToDate(), EncodeDate(2024, 3, 5));
+  EXPECT_THROW(recordset->GetValueByIndex(4), EkuvRecordsetError);
+  EXPECT_THROW(recordset->GetValueByIndex(-1), EkuvRecordsetError);
 }
 
 TEST(Recordset, AppendValuesFillsMissingFieldsWithNullsAndReportsBadValues) {

@@ -135,7 +135,7 @@ TPrefixPlace TkuvRecordset::PlaceUnloaded(int32_t position, TStoredField& placed
   }
 }
 
-Variant TkuvRecordset::GetValueByIndex(int32_t position) {
+Variant TkuvRecordset::ReadValueByIndex(int32_t position) {
   CheckedPosition(position);
   // A pass that reads one number of each record reads it where it lies: it
   // neither copies the records nor locates their other fields. A second read

@@ -27,15 +27,29 @@ class TWantedPlaces {
   // fields is null, the record is damaged or short, or the layout is not one
   // this serves.
   bool Place(const uint8_t* record, int64_t length, std::span<TStoredField> out) const {
-    if (places_.empty() || length < 1) return false;
-    int64_t bitBytes = record[0];
-    if (bitBytes == 0 || bitBytes % 4 != 0 || 1 + bitBytes + value_bytes_ > length) return false;
-    uint32_t bits;
-    std::memcpy(&bits, record + 1, sizeof bits);
-    if (bits & null_mask_) return false;
-    const uint8_t* values = record + 1 + bitBytes;
+    const uint8_t* values = Values(record, length);
+    if (!values) return false;
     for (const TPlace& place : places_) out[place.Field] = {values + place.Offset, place.Size};
     return true;
+  }
+  // Where the record's values begin when Place serves it, else null; each
+  // wanted field then lies at its Offset from there. For passes that take a
+  // few numbers of every record without an entry per field.
+  const uint8_t* Values(const uint8_t* record, int64_t length) const {
+    if (places_.empty() || length < 1) return nullptr;
+    int64_t bitBytes = record[0];
+    if (bitBytes == 0 || bitBytes % 4 != 0 || 1 + bitBytes + value_bytes_ > length) return nullptr;
+    uint32_t bits;
+    std::memcpy(&bits, record + 1, sizeof bits);
+    if (bits & null_mask_) return nullptr;
+    return record + 1 + bitBytes;
+  }
+  // A wanted field's offset from Values (-1 when the layout is not served).
+  int32_t Offset(size_t field) const {
+    for (const TPlace& place : places_) {
+      if (place.Field == field) return place.Offset;
+    }
+    return -1;
   }
 
  private:
