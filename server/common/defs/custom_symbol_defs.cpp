@@ -16,10 +16,7 @@ namespace kuv {
 
 namespace {
 
-// A set this small finds a name by a scan as fast as through an index, and
-// builds none: an index's buckets take a few KB, and each call to a method
-// makes several small sets (parameters, answer rows, their copies).
-constexpr int kMostScanned = 8;
+constexpr int kDefaultIndexBuckets = 50;
 
 std::string IndexKey(std::string_view name) { return AnsiUpperCase(name); }
 
@@ -43,15 +40,8 @@ TKUVSymbolDef& TKUVCustomSymbolDefs::GetItem(int index) const {
   return *symbols_[static_cast<size_t>(index)];
 }
 
-int TKUVCustomSymbolDefs::ScanFor(std::string_view name, int count) const {
-  for (int i = 0; i < count; ++i)
-    if (AnsiSameText(symbols_[static_cast<size_t>(i)]->name_, name)) return i;
-  return -1;
-}
-
 int TKUVCustomSymbolDefs::IndexOf(std::string_view name) const {
-  if (!name_index_ && Count() <= kMostScanned) return ScanFor(name, Count());
-  if (!name_index_) IndexAll();
+  if (!name_index_) RebuildIndex();
   void* data = nullptr;
   return name_index_->Find(IndexKey(name), data) ? DataPosition(data) : -1;
 }
@@ -71,13 +61,8 @@ TKUVSymbolDef& TKUVCustomSymbolDefs::AddSymbol(std::string_view name) {
 TKUVSymbolDef& TKUVCustomSymbolDefs::AddDef(std::unique_ptr<TKUVSymbolDef> def) {
   // An index dropped after a rename must cover the earlier definitions
   // before the new name is checked against it.
-  if (!name_index_ && Count() < kMostScanned) {
-    // As the index would raise, before anything changes.
-    if (ScanFor(def->name_, Count()) >= 0) throw Exception("Duplicated item: " + IndexKey(def->name_));
-  } else {
-    if (!name_index_) IndexAll();
-    name_index_->Add(IndexKey(def->name_), PositionData(Count()));  // raises before anything changes
-  }
+  if (!name_index_) RebuildIndex();
+  name_index_->Add(IndexKey(def->name_), PositionData(Count()));  // raises before anything changes
   symbols_.push_back(std::move(def));
   custom_ = true;
   Changed();
@@ -194,25 +179,10 @@ bool TKUVCustomSymbolDefs::IndexName(const TKUVSymbolDef& def, int position) con
 }
 
 void TKUVCustomSymbolDefs::RebuildIndex() const {
-  if (Count() > kMostScanned) return IndexAll();
-  DropIndex();
+  BuildIndex(symbols_.empty() ? kDefaultIndexBuckets : Count(), THashDuplicates::Error);
   for (int i = 0; i < Count(); ++i)
-    if (ScanFor(symbols_[static_cast<size_t>(i)]->name_, i) >= 0) ReportDuplicate(i);
-}
-
-void TKUVCustomSymbolDefs::NameChanged() const {
-  if (Count() > kMostScanned) DropIndex();
-  else RebuildIndex();
-}
-
-void TKUVCustomSymbolDefs::IndexAll() const {
-  BuildIndex(Count(), THashDuplicates::Error);
-  for (int i = 0; i < Count(); ++i)
-    if (!IndexName(*symbols_[static_cast<size_t>(i)], i)) ReportDuplicate(i);
-}
-
-void TKUVCustomSymbolDefs::ReportDuplicate(int position) const {
-  OutputDebugString("Detected duplicated item " + symbols_[static_cast<size_t>(position)]->name_ + " in " + def_name_);
+    if (!IndexName(*symbols_[static_cast<size_t>(i)], i))
+      OutputDebugString("Detected duplicated item " + symbols_[static_cast<size_t>(i)]->name_ + " in " + def_name_);
 }
 
 int TKUVCustomSymbolDefs::PositionOf(const TKUVSymbolDef* def) const {
@@ -233,15 +203,14 @@ void TKUVCustomSymbolDefs::Assign(const TKUVCustomSymbolDefs& source) {
   def_caption_ = source.GetCaption();
   for (const auto& sourceGroup : source.groups_) AddGroup(kind_).Assign(*sourceGroup);
   // A copy takes every definition; a repeated name keeps its first one in the index.
-  const bool indexed = source.Count() > kMostScanned;
-  if (indexed) BuildIndex(source.Count(), THashDuplicates::Ignore);
+  BuildIndex(source.Count(), THashDuplicates::Ignore);
   int64_t total = 0;
   for (const auto& sourceDef : source.symbols_) {
     auto def = std::make_unique<TKUVSymbolDef>(this, kind_);
     def->Assign(*sourceDef, true);
     def->offset_ = static_cast<int32_t>(total);
     total += def->StorageSize();
-    if (indexed) name_index_->Add(IndexKey(def->name_), PositionData(Count()));
+    name_index_->Add(IndexKey(def->name_), PositionData(Count()));
     symbols_.push_back(std::move(def));
   }
   custom_ = source.custom_;

@@ -117,24 +117,15 @@ class TKUVCustomSymbolDefs : public TObject {
   void ClearSymbols();
   void ClearGroups();
   void DropIndex() const { name_index_.reset(); }
-  // After a definition's rename: a large set's index is built again when
-  // next needed; a small set is checked for repeated names at once.
-  void NameChanged() const;
   void BuildIndex(int buckets, THashDuplicates duplicates) const;
   // Enters the definition at position in the index; false for a name
   // already there.
   bool IndexName(const TKUVSymbolDef& def, int position) const;
   int PositionOf(const TKUVSymbolDef* def) const;
-  // The first of the first count definitions with the name, or -1.
-  int ScanFor(std::string_view name, int count) const;
-  // The index of every definition, whatever the set's size.
-  void IndexAll() const;
-  void ReportDuplicate(int position) const;
 
   std::vector<std::unique_ptr<TKUVGroupDef>> groups_;
   std::vector<std::unique_ptr<TKUVSymbolDef>> symbols_;
-  // Upper-cased name -> list position; built on demand, for a set of more
-  // than a few definitions only (a smaller one is scanned).
+  // Upper-cased name -> list position; built on demand.
   mutable std::unique_ptr<THashList> name_index_;
   std::string namespace_;
   std::string def_name_;

@@ -141,7 +141,7 @@ void TKUVSymbolDef::SetGroupStyle(uint8_t style) {
 void TKUVSymbolDef::SetName(std::string_view name) {
   name_ = name;
   if (owner_ != nullptr) {
-    owner_->NameChanged();
+    owner_->DropIndex();
     owner_->Changed();
   }
 }

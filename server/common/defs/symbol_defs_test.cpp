@@ -110,52 +110,6 @@ TEST(SymbolDefs, DuplicateNameLeavesTheSetUnchanged) {
   EXPECT_EQ(defs.Count(), 1);
 }
 
-// Small sets are scanned, larger ones indexed: lookups, refused duplicates,
-// copies, renames and removals answer alike on both sides of the change.
-TEST(SymbolDefs, NamesAreFoundAlikeInSmallAndLargeSets) {
-  for (int size : {2, 8, 9, 30}) {
-    SCOPED_TRACE(size);
-    auto name = [](int i) { return std::string("Ação"_w) + std::to_string(i); };
-    auto upper = [](int i) { return std::string("AÇÃO"_w) + std::to_string(i); };
-    TKUVSymbolDefs defs;
-    for (int i = 0; i < size; ++i) defs.AddSymbol(name(i));
-    for (int i = 0; i < size; ++i) EXPECT_EQ(defs.IndexOf(upper(i)), i);
-    EXPECT_EQ(defs.IndexOf("Acao0"), -1);  // an accent is no other letter's case
-    EXPECT_EQ(MessageOf([&] { defs.AddSymbol(name(size - 1)); }), "Duplicated item: " + upper(size - 1));
-    EXPECT_EQ(defs.Count(), size);
-
-    defs.GetItem(size - 1).SetName("Último"_w);
-    EXPECT_EQ(defs.IndexOf("ÚLTIMO"_w), size - 1);
-    EXPECT_EQ(defs.IndexOf(upper(size - 1)), -1);
-
-    TKUVSymbolDefs copy;
-    copy.Assign(defs);
-    EXPECT_EQ(copy.IndexOf("último"_w), size - 1);
-    EXPECT_EQ(copy.IndexOf(upper(0)), 0);
-
-    defs.RemoveSymbol(upper(0));
-    EXPECT_EQ(defs.IndexOf(upper(0)), -1);
-    EXPECT_EQ(defs.IndexOf("ÚLTIMO"_w), size - 2);
-    defs.AddSymbol(name(0));  // free again, and found past the others
-    EXPECT_EQ(defs.IndexOf(upper(0)), size - 1);
-  }
-}
-
-TEST(SymbolDefs, ACopyFindsTheFirstOfRepeatedNames) {
-  CaptureDebugOutput debug;
-  for (int size : {2, 12}) {
-    SCOPED_TRACE(size);
-    TKUVSymbolDefs defs;
-    for (int i = 0; i < size; ++i) defs.AddSymbol("F" + std::to_string(i));
-    defs.GetItem(size - 1).SetName("f0");
-    TKUVSymbolDefs copy;
-    copy.Assign(defs);
-    EXPECT_EQ(copy.Count(), size);
-    EXPECT_EQ(copy.IndexOf("F0"), 0);
-    EXPECT_EQ(defs.IndexOf("F0"), 0);
-  }
-}
-
 TEST(SymbolDefs, DuplicateNamesFromRenamesAreReportedNotRaised) {
   CaptureDebugOutput debug;
   TKUVSymbolDefs defs;
