@@ -14,6 +14,7 @@
 
 #include "server/common/recordops/index_streams.h"
 #include "server/common/recordset/recordset.h"
+#include "server/common/recordset/wanted_places.h"
 
 namespace kuv {
 
@@ -36,29 +37,19 @@ class TFixedFieldRows {
     int32_t length;
     std::memcpy(&offset, entry, sizeof offset);
     std::memcpy(&length, entry + 4, sizeof length);
-    if (offset < 0 || length < kLeastBytes + value_bytes_ || length > TReadWindow::kMaxSpanBytes) return nullptr;
+    if (offset < 0 || length < 1 || length > TReadWindow::kMaxSpanBytes) return nullptr;
     try {
-      const uint8_t* record = recordset_.DataWindow().At(recordset_.Data(), offset, length);
-      // One byte of the null bits' size, then the bits in 32-bit words.
-      int32_t bitBytes = record[0];
-      if (bitBytes == 0 || bitBytes % 4 != 0 || 1 + bitBytes + value_bytes_ > length) return nullptr;
-      uint32_t bits;
-      std::memcpy(&bits, record + 1, sizeof bits);
-      return bits & null_mask_ ? nullptr : record + 1 + bitBytes;
+      return places_.Values(recordset_.DataWindow().At(recordset_.Data(), offset, length), length);
     } catch (const std::exception&) {
       return nullptr;  // the reader raises the recordset's own error
     }
   }
 
  private:
-  // The null-bit size byte and one word of bits.
-  static constexpr int32_t kLeastBytes = 5;
-
   TkuvRecordset& recordset_;
   TIndexEntryReader entries_;
+  TWantedPlaces places_;
   std::vector<int32_t> offsets_;  // empty when the layout is not served
-  uint32_t null_mask_ = 0;        // the bits of the fields up to the last read
-  int32_t value_bytes_ = 0;       // their values' bytes
 };
 
 }  // namespace kuv
