@@ -133,10 +133,9 @@ std::unique_ptr<TFieldPredicate> TFieldPredicate::Compile(TExprParser& parser, T
   return predicate;
 }
 
-void TFieldPredicate::CompareBatch(const TNode& node, std::span<const double> numbers, std::span<const uint8_t> nulls,
-                                  size_t count, std::span<uint8_t> passes) const {
+void TFieldPredicate::CompareBatch(const TNode& node, const double* values, const uint8_t* isNull, size_t count,
+                                  std::span<uint8_t> passes) const {
   // The field's column: one comparison after another over adjacent numbers.
-  const size_t column = numbers.size() / fields_.size();
   const double constant = node.Constant;
   // Each outcome's answer as a 0/1 byte, combined with the comparisons by
   // masks: no branch on the value (filters over data in no order mispredict
@@ -145,8 +144,6 @@ void TFieldPredicate::CompareBatch(const TNode& node, std::span<const double> nu
   const uint8_t onLess = (node.Outcomes >> 1) & 1;
   const uint8_t onEqual = (node.Outcomes >> 2) & 1;
   const uint8_t onGreater = (node.Outcomes >> 4) & 1;
-  const double* values = numbers.data() + node.Slot * column;
-  const uint8_t* isNull = nulls.data() + node.Slot * column;
   for (size_t r = 0; r < count; ++r) {
     const double value = values[r];
     const uint8_t less = value < constant;
@@ -159,10 +156,10 @@ void TFieldPredicate::CompareBatch(const TNode& node, std::span<const double> nu
   }
 }
 
-void TFieldPredicate::TestBatch(size_t index, std::span<const double> numbers, std::span<const uint8_t> nulls,
-                                size_t count, std::span<uint8_t> passes) const {
+void TFieldPredicate::TestBatch(size_t index, std::span<const double* const> numbers,
+                                std::span<const uint8_t* const> nulls, size_t count, std::span<uint8_t> passes) const {
   const TNode& node = Nodes[index];
-  if (node.Kind == TKind::Compare) return CompareBatch(node, numbers, nulls, count, passes);
+  if (node.Kind == TKind::Compare) return CompareBatch(node, numbers[node.Slot], nulls[node.Slot], count, passes);
   // Every part is tested for every record: comparisons are cheaper than the
   // mispredicted branch of stopping early.
   TestBatch(node.Children[0], numbers, nulls, count, passes);

@@ -26,11 +26,10 @@ class TFieldPredicate {
   // The fields the predicate reads, each once, in ascending order.
   const std::vector<int32_t>& Fields() const { return fields_; }
   // Tests count records at once, a part of the expression over all of them
-  // before the next part. Field after field of Fields(), numbers holds a
-  // column of the records' numbers (numbers.size() / Fields().size() places
-  // each, the first count used) and nulls a flag for each that is null, in
-  // the same places; passes gets 1 for each record that passes, else 0.
-  void TestBatch(std::span<const double> numbers, std::span<const uint8_t> nulls, size_t count,
+  // before the next part. For each field of Fields(), numbers has a column
+  // of the records' numbers (count of them) and nulls a column of flags, 1
+  // for each that is null; passes gets 1 for each record that passes, else 0.
+  void TestBatch(std::span<const double* const> numbers, std::span<const uint8_t* const> nulls, size_t count,
                  std::span<uint8_t> passes) const {
     TestBatch(root_, numbers, nulls, count, passes);
   }
@@ -53,9 +52,9 @@ class TFieldPredicate {
   std::vector<TNode> Nodes;
 
  private:
-  void TestBatch(size_t node, std::span<const double> numbers, std::span<const uint8_t> nulls, size_t count,
-                 std::span<uint8_t> passes) const;
-  void CompareBatch(const TNode& node, std::span<const double> numbers, std::span<const uint8_t> nulls, size_t count,
+  void TestBatch(size_t node, std::span<const double* const> numbers, std::span<const uint8_t* const> nulls,
+                 size_t count, std::span<uint8_t> passes) const;
+  void CompareBatch(const TNode& node, const double* numbers, const uint8_t* nulls, size_t count,
                     std::span<uint8_t> passes) const;
 
   std::vector<int32_t> fields_;

@@ -28,7 +28,6 @@ std::unique_ptr<TkuvStream> NewIndexStream(int64_t expected) {
 }
 
 void TIndexEntryReader::Load(int64_t position) {
-  constexpr int64_t kBlockEntries = 8192;
   int64_t available = index_.GetSize() / kEntryBytes - position;
   if (available <= 0) throw Exception("Stream read error");
   count_ = std::min(available, kBlockEntries);

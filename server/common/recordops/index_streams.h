@@ -30,10 +30,14 @@ class TIndexEntryReader {
   static constexpr int64_t kEntryBytes = 8;
   explicit TIndexEntryReader(TStream& index) : index_(index) {}
   // The 8 bytes of entry position; positions must not go backwards.
-  const uint8_t* Entry(int64_t position) {
-    if (position < first_ || position >= first_ + count_) Load(position);
+  const uint8_t* Entry(int64_t position) { return Entries(position, 1); }
+  // The n entries from position on, one after the other (n at most
+  // kBlockEntries); valid until a position past them is read.
+  const uint8_t* Entries(int64_t position, int64_t n) {
+    if (position < first_ || position + n > first_ + count_) Load(position);
     return block_.data() + (position - first_) * kEntryBytes;
   }
+  static constexpr int64_t kBlockEntries = 8192;
 
  private:
   // Reads the block of entries from position on.

@@ -67,6 +67,10 @@ class TRecordScanner {
   int32_t ValueOffset(int32_t field) const { return places_.Offset(static_cast<size_t>(field)); }
   // The record's index entry (8 bytes), after Read, Locate or Values.
   const uint8_t* Entry() const { return entry_; }
+  // The index entries of the n records from first on (n at most
+  // TIndexEntryReader::kBlockEntries), valid while the records read lie
+  // among them.
+  const uint8_t* Entries(int64_t first, int64_t n) { return entries_.Entries(first, n); }
 
  private:
   // Reads the record's index entry: false for a record without data.

@@ -10,6 +10,7 @@
 #include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/record_scanner.h"
 #include "server/common/recordops/index_streams.h"
+#include "server/common/recordops/number_columns.h"
 #include "server/common/recordops/recordset_ops.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/streams/copy_streams.h"
@@ -34,58 +35,113 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFilt
   return index;
 }
 
-// The same through a compiled predicate, a batch of records at a time: the
-// numbers it compares are taken from where they lie in the data.
-std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFieldPredicate& predicate) {
-  int64_t count = recordset.RecordCount();
-  std::unique_ptr<TkuvStream> index = NewIndexStream(count * kEntryBytes);
-  const std::vector<int32_t>& fields = predicate.Fields();
-  std::vector<uint8_t> wanted(static_cast<size_t>(predicate.FieldCount()), 0);
-  for (int32_t field : fields) wanted[static_cast<size_t>(field)] = 1;
-  TRecordScanner scanner(recordset, predicate.FieldCount(), std::move(wanted));
-  std::vector<TValueKind> kinds;
-  std::vector<int32_t> offsets;
-  for (int32_t field : fields) {
-    kinds.push_back(recordset.FieldLayout(field).Kind);
-    offsets.push_back(scanner.ValueOffset(field));
+// The numbers of a compiled predicate's fields, read from the records where
+// they lie, a batch of records at a time.
+class TRecordNumbers {
+ public:
+  TRecordNumbers(TkuvRecordset& recordset, const TFieldPredicate& predicate)
+      : fields_(predicate.Fields()), scanner_(recordset, predicate.FieldCount(), Wanted(predicate)) {
+    for (int32_t field : fields_) {
+      kinds_.push_back(recordset.FieldLayout(field).Kind);
+      offsets_.push_back(scanner_.ValueOffset(field));
+    }
   }
+  // The index entries of the n records from first on.
+  const uint8_t* Entries(int64_t first, int64_t n) { return scanner_.Entries(first, n); }
+  // Reads the numbers of the n records from first on into a column per field
+  // of Fields(): numbers[f] and nulls[f] each take n values.
+  void Read(int64_t first, size_t n, std::span<double* const> numbers, std::span<uint8_t* const> nulls) {
+    for (size_t r = 0; r < n; ++r) {
+      const auto position = static_cast<int32_t>(first + static_cast<int64_t>(r));
+      // Most records have their numbers at fixed places: read them there.
+      if (const uint8_t* values = scanner_.Values(position)) {
+        for (size_t f = 0; f < fields_.size(); ++f) {
+          nulls[f][r] = 0;
+          numbers[f][r] = StoredNumber(kinds_[f], values + offsets_[f]);
+        }
+      } else {
+        std::span<const TStoredField> located = scanner_.Locate(position);
+        for (size_t f = 0; f < fields_.size(); ++f) {
+          const uint8_t* data = located[static_cast<size_t>(fields_[f])].Data;
+          nulls[f][r] = data == nullptr;
+          numbers[f][r] = data ? StoredNumber(kinds_[f], data) : 0;
+        }
+      }
+    }
+  }
+
+ private:
+  static std::vector<uint8_t> Wanted(const TFieldPredicate& predicate) {
+    std::vector<uint8_t> wanted(static_cast<size_t>(predicate.FieldCount()), 0);
+    for (int32_t field : predicate.Fields()) wanted[static_cast<size_t>(field)] = 1;
+    return wanted;
+  }
+
+  const std::vector<int32_t>& fields_;
+  TRecordScanner scanner_;
+  std::vector<TValueKind> kinds_;
+  std::vector<int32_t> offsets_;
+};
+
+// The columns kept with the recordset that a pass over its index reads the
+// fields' numbers from, when they hold them for the first records of the
+// index; else new ones the pass fills, when they fit; else none.
+TNumberColumns* ColumnsFor(TkuvRecordset& recordset, const std::vector<int32_t>& fields, TRecordNumbers& records,
+                           int64_t count, int64_t firstBatch, bool& filling) {
+  std::unique_ptr<TNumberColumns>& kept = Ops(recordset).Columns;
+  filling = false;
+  if (kept && kept->Serves(recordset, fields, count) &&
+      kept->Holds(0, records.Entries(0, firstBatch), static_cast<size_t>(firstBatch))) {
+    return kept.get();
+  }
+  if (!TNumberColumns::Fits(fields.size(), count)) return nullptr;
+  kept.reset();
+  kept = std::make_unique<TNumberColumns>(recordset, fields, count);
+  filling = true;
+  return kept.get();
+}
+
+// The same through a compiled predicate, a batch of records at a time: the
+// numbers it compares come from the columns kept with the recordset, or are
+// taken from where they lie in the data (and kept in new columns).
+std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFieldPredicate& predicate) {
+  const int64_t count = recordset.RecordCount();
+  std::unique_ptr<TkuvStream> index = NewIndexStream(count * kEntryBytes);
+  if (count == 0) return index;
+  const std::vector<int32_t>& fields = predicate.Fields();
   constexpr int64_t kBatch = 1024;
-  constexpr auto kColumn = static_cast<size_t>(kBatch);
-  std::vector<double> numbers(static_cast<size_t>(kBatch) * fields.size());
-  std::vector<uint8_t> nulls(numbers.size());
+  TRecordNumbers records(recordset, predicate);
+  bool filling;
+  TNumberColumns* columns = ColumnsFor(recordset, fields, records, count, std::min(kBatch, count), filling);
+  // A batch's own columns, for records the kept columns do not hold.
+  std::vector<double> batchNumbers(static_cast<size_t>(kBatch) * fields.size());
+  std::vector<uint8_t> batchNulls(batchNumbers.size());
+  std::vector<double*> numbers(fields.size());
+  std::vector<uint8_t*> nulls(fields.size());
   std::vector<uint8_t> entries(static_cast<size_t>(kBatch * kEntryBytes));
   std::vector<uint8_t> passes(static_cast<size_t>(kBatch));
   for (int64_t first = 0; first < count; first += kBatch) {
-    auto size = static_cast<size_t>(std::min(kBatch, count - first));
-    for (size_t r = 0; r < size; ++r) {
-      const auto position = static_cast<int32_t>(first + static_cast<int64_t>(r));
-      // Each field's numbers stand in a column of their own (see TestBatch).
-      // Most records have their numbers at fixed places: read them there.
-      if (const uint8_t* values = scanner.Values(position)) {
-        for (size_t f = 0; f < fields.size(); ++f) {
-          nulls[f * kColumn + r] = 0;
-          numbers[f * kColumn + r] = StoredNumber(kinds[f], values + offsets[f]);
-        }
-      } else {
-        std::span<const TStoredField> located = scanner.Locate(position);
-        for (size_t f = 0; f < fields.size(); ++f) {
-          const uint8_t* data = located[static_cast<size_t>(fields[f])].Data;
-          nulls[f * kColumn + r] = data == nullptr;
-          numbers[f * kColumn + r] = data ? StoredNumber(kinds[f], data) : 0;
-        }
-      }
-      std::memcpy(entries.data() + r * kEntryBytes, scanner.Entry(), kEntryBytes);
+    const int64_t n = std::min(kBatch, count - first);
+    const auto size = static_cast<size_t>(n);
+    const uint8_t* read = records.Entries(first, n);
+    const bool kept = columns && (filling || columns->Holds(first, read, size));
+    for (size_t f = 0; f < fields.size(); ++f) {
+      numbers[f] = kept ? columns->Numbers(fields[f], first) : batchNumbers.data() + f * kBatch;
+      nulls[f] = kept ? columns->Nulls(fields[f], first) : batchNulls.data() + f * kBatch;
     }
-    predicate.TestBatch(numbers, nulls, size, passes);
+    if (filling) std::memcpy(columns->Entries(first), read, size * kEntryBytes);
+    if (!kept || filling) records.Read(first, size, numbers, nulls);
+    predicate.TestBatch({numbers.data(), numbers.size()}, {nulls.data(), nulls.size()}, size, passes);
     // Every entry is moved and kept only when its record passes: a branch on
     // the outcome would be mispredicted on data in no order.
     size_t held = 0;
     for (size_t r = 0; r < size; ++r) {
-      std::memmove(entries.data() + held * kEntryBytes, entries.data() + r * kEntryBytes, kEntryBytes);
+      std::memcpy(entries.data() + held * kEntryBytes, read + r * kEntryBytes, kEntryBytes);
       held += passes[r];
     }
     index->WriteBuffer(entries.data(), static_cast<int64_t>(held * kEntryBytes));
   }
+  if (filling) columns->Filled();
   return index;
 }
 

@@ -20,9 +20,13 @@ TkuvRecordsetOps& Ops(TkuvRecordset& recordset) {
   return static_cast<TkuvRecordsetOps&>(recordset.Extension());
 }
 
-void TkuvRecordsetOps::BeforeChange() { DropTemporaryIndexes(recordset_); }
+void TkuvRecordsetOps::BeforeChange() {
+  DropTemporaryIndexes(recordset_);
+  Columns.reset();
+}
 
 void TkuvRecordsetOps::FieldsPrepared() {
+  Columns.reset();
   CalcEngines.clear();
   OlapDefs.clear();
   OlapFields.clear();
@@ -60,9 +64,13 @@ void TkuvRecordsetOps::Cleared() {
   SortFields.clear();
   UnfilteredIndex.reset();
   FilterExpression.clear();
+  Columns.reset();
 }
 
-void TkuvRecordsetOps::BeforeReset() { RestoreSavedData(recordset_); }
+void TkuvRecordsetOps::BeforeReset() {
+  Columns.reset();
+  RestoreSavedData(recordset_);
+}
 
 }  // namespace kuv
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "server/common/recordops/calc_engine.h"
+#include "server/common/recordops/number_columns.h"
 #include "server/common/recordops/olap_def.h"
 #include "server/common/recordops/recordset_index.h"
 #include "server/common/recordset/recordset.h"
@@ -47,6 +48,9 @@ class TkuvRecordsetOps final : public TkuvRecordsetExtension {
   // The index that was in place before a filter, and the filter's expression.
   std::unique_ptr<TkuvStream> UnfilteredIndex;
   std::string FilterExpression;
+  // The numbers of the fields the last filters compared, for the next ones;
+  // they go with any change of the records or the fields.
+  std::unique_ptr<TNumberColumns> Columns;
   // Data, index and schema kept by GroupInPlace (a recordset holding them), or none.
   std::unique_ptr<TkuvRecordset> Saved;
   // One entry per field: its engine or none; its ranking definition or none.

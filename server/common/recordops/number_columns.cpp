@@ -1,0 +1,46 @@
+#include "server/common/recordops/number_columns.h"
+
+#include <algorithm>
+
+#include "platform/core/large_block_allocator.h"
+#include "server/common/recordset/read_window.h"
+#include "server/common/recordset/recordset.h"
+
+namespace kuv {
+
+namespace {
+// Bytes of one record in the columns: its entry, and a number and a null
+// flag per field.
+int64_t RecordBytes(size_t fields) {
+  return TNumberColumns::kEntryBytes + static_cast<int64_t>(fields) * (sizeof(double) + 1);
+}
+}  // namespace
+
+TNumberColumns::TNumberColumns(TkuvRecordset& recordset, std::vector<int32_t> fields, int64_t count)
+    : fields_(std::move(fields)), count_(count), data_(&recordset.Data()), data_bytes_(recordset.Data().GetSize()) {
+  const auto bytes = static_cast<size_t>(count * RecordBytes(fields_.size()));
+  block_ = {static_cast<uint8_t*>(AllocateZeroedBytes(bytes)), TFree{bytes}};
+  entries_ = block_.get();
+  numbers_ = reinterpret_cast<double*>(entries_ + count * kEntryBytes);
+  nulls_ = reinterpret_cast<uint8_t*>(numbers_ + static_cast<int64_t>(fields_.size()) * count);
+}
+
+void TNumberColumns::TFree::operator()(uint8_t* block) const { FreeZeroedBytes(block, Bytes); }
+
+bool TNumberColumns::Fits(size_t fields, int64_t count) {
+  // A quarter of what a read window keeps: the records themselves come first.
+  return count * RecordBytes(fields) <= TReadWindow::Budget() / 4;
+}
+
+bool TNumberColumns::Serves(TkuvRecordset& recordset, std::span<const int32_t> fields, int64_t count) const {
+  if (!filled_ || count != count_ || &recordset.Data() != data_ || recordset.Data().GetSize() != data_bytes_) {
+    return false;
+  }
+  return std::ranges::all_of(fields, [this](int32_t field) { return std::ranges::binary_search(fields_, field); });
+}
+
+size_t TNumberColumns::Slot(int32_t field) const {
+  return static_cast<size_t>(std::ranges::lower_bound(fields_, field) - fields_.begin());
+}
+
+}  // namespace kuv
