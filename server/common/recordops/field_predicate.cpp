@@ -23,9 +23,11 @@ uint8_t Mirrored(uint8_t code) {
   }
 }
 
+// The bits of TNode::Outcomes.
+constexpr uint8_t kNone = 1 << 0, kLess = 1 << 1, kEqual = 1 << 2, kGreater = 1 << 4;
+
 // The bits of TNode::Outcomes for an operator.
 uint8_t OutcomesOf(uint8_t code) {
-  constexpr uint8_t kNone = 1 << 0, kLess = 1 << 1, kEqual = 1 << 2, kGreater = 1 << 4;
   switch (code) {
     case coEqual: return kEqual;
     case coNotEqual: return kNone | kLess | kGreater;
@@ -133,26 +135,46 @@ std::unique_ptr<TFieldPredicate> TFieldPredicate::Compile(TExprParser& parser, T
   return predicate;
 }
 
+namespace {
+enum class TOrder { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
+
+template <TOrder kOrder>
+bool InOrder(double value, double constant) {
+  if constexpr (kOrder == TOrder::Equal) return value == constant;
+  if constexpr (kOrder == TOrder::NotEqual) return !(value == constant);
+  if constexpr (kOrder == TOrder::Less) return value < constant;
+  if constexpr (kOrder == TOrder::LessEqual) return value <= constant;
+  if constexpr (kOrder == TOrder::Greater) return value > constant;
+  return value >= constant;
+}
+
+// passes[r] = whether the number at r stands in that order to constant; a
+// null passes "<>" only. One comparison per record and no branch on the
+// value, which would be mispredicted on data in no order.
+template <TOrder kOrder>
+void CompareColumn(const double* __restrict values, const uint8_t* __restrict isNull, size_t count, double constant,
+                   uint8_t* __restrict passes) {
+  constexpr uint8_t kNullPasses = kOrder == TOrder::NotEqual;
+  for (size_t r = 0; r < count; ++r) {
+    const uint8_t ordered = InOrder<kOrder>(values[r], constant);
+    passes[r] = static_cast<uint8_t>((ordered & (isNull[r] ^ 1)) | (isNull[r] & kNullPasses));
+  }
+}
+}  // namespace
+
 void TFieldPredicate::CompareBatch(const TNode& node, const double* values, const uint8_t* isNull, size_t count,
                                   std::span<uint8_t> passes) const {
-  // The field's column: one comparison after another over adjacent numbers.
-  const double constant = node.Constant;
-  // Each outcome's answer as a 0/1 byte, combined with the comparisons by
-  // masks: no branch on the value (filters over data in no order mispredict
-  // half of such branches) and no variable shift per record.
-  const uint8_t onNone = node.Outcomes & 1;
-  const uint8_t onLess = (node.Outcomes >> 1) & 1;
-  const uint8_t onEqual = (node.Outcomes >> 2) & 1;
-  const uint8_t onGreater = (node.Outcomes >> 4) & 1;
-  for (size_t r = 0; r < count; ++r) {
-    const double value = values[r];
-    const uint8_t less = value < constant;
-    const uint8_t equal = value == constant;
-    const uint8_t greater = value > constant;
-    // A null, or a NaN, is none of the three.
-    const uint8_t none = isNull[r] | !(less | equal | greater);
-    const uint8_t ordered = (less & onLess) | (equal & onEqual) | (greater & onGreater);
-    passes[r] = static_cast<uint8_t>((none & onNone) | (static_cast<uint8_t>(none ^ 1) & ordered));
+  const double c = node.Constant;
+  uint8_t* out = passes.data();
+  // A NaN compares as none of less, equal and greater: like a null, it
+  // passes "<>" only.
+  switch (node.Outcomes) {
+    case kEqual: return CompareColumn<TOrder::Equal>(values, isNull, count, c, out);
+    case kLess: return CompareColumn<TOrder::Less>(values, isNull, count, c, out);
+    case kGreater: return CompareColumn<TOrder::Greater>(values, isNull, count, c, out);
+    case kLess | kEqual: return CompareColumn<TOrder::LessEqual>(values, isNull, count, c, out);
+    case kEqual | kGreater: return CompareColumn<TOrder::GreaterEqual>(values, isNull, count, c, out);
+    default: return CompareColumn<TOrder::NotEqual>(values, isNull, count, c, out);
   }
 }
 

@@ -188,6 +188,45 @@ TEST(RecordsetFilter, CompiledPredicatesAgreeWithTheLanguage) {
   }
 }
 
+// A filter run again takes the numbers the last one read from where it kept
+// them, unless the records, their order or their fields changed since.
+TEST(RecordsetFilter, ARepeatedFilterFollowsEveryChangeOfTheRecords) {
+  auto items = FilterItems();
+  auto rerun = [&](const char* expression) {
+    SetFilter(*items, expression, true);
+    return Column(*items, "ID");
+  };
+  EXPECT_EQ(rerun("(G = 2) or (V > 8)"), (Texts{"r1", "r4"}));
+  EXPECT_EQ(rerun("(G = 2) or (V > 8)"), (Texts{"r1", "r4"}));
+  // An edit in place: the record keeps its place in the data.
+  ClearFilter(*items);
+  items->GoTo(0);
+  items->SetValue("V", 8.5);
+  items->Update();
+  EXPECT_EQ(rerun("(G = 2) or (V > 8)"), (Texts{"r0", "r1", "r4"}));
+  ClearFilter(*items);
+  items->GoTo(1);  // r1
+  items->SetValue("G", Variant());
+  items->Update();
+  EXPECT_EQ(rerun("(G = 2) or (V > 8)"), (Texts{"r0", "r4"}));
+  EXPECT_EQ(rerun("G <> 2"), (Texts{"r0", "r1", "r2", "r3"}));
+  // A record appended, one deleted.
+  ClearFilter(*items);
+  items->AppendValues(std::vector<Variant>{"r5", 2, 0.5, "fig"});
+  EXPECT_EQ(rerun("(G = 2) or (V > 8)"), (Texts{"r0", "r4", "r5"}));
+  ClearFilter(*items);
+  items->GoTo(4);  // r4
+  items->Delete();
+  EXPECT_EQ(rerun("(G = 2) or (V > 8)"), (Texts{"r0", "r5"}));
+  // Another order of the same records, and a filter over a filter's records.
+  ClearFilter(*items);
+  Sort(*items, {"V desc"});
+  EXPECT_EQ(rerun("(G = 2) or (V > 8)"), (Texts{"r0", "r5"}));
+  EXPECT_EQ(rerun("G < 3"), (Texts{"r0", "r2", "r5"}));
+  SetFilter(*items, "V > 1", false);
+  EXPECT_EQ(Column(*items, "ID"), (Texts{"r0", "r2"}));
+}
+
 // The copy holds every record in the order the filter found them (here a
 // sort's), with no filter of its own; the source keeps its filter.
 TEST(RecordsetFilter, CopyUnfilteredTakesTheRecordsTheFilterHides) {
