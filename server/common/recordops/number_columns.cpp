@@ -28,8 +28,13 @@ TNumberColumns::TNumberColumns(TkuvRecordset& recordset, std::vector<int32_t> fi
 void TNumberColumns::TFree::operator()(uint8_t* block) const { FreeZeroedBytes(block, Bytes); }
 
 bool TNumberColumns::Fits(size_t fields, int64_t count) {
-  // A quarter of what a read window keeps: the records themselves come first.
-  return count * RecordBytes(fields) <= TReadWindow::Budget() / 4;
+  // Fresh memory is slow to come in the first time it is written (on a
+  // virtual machine 260 MB took longer than a filter's pass over 10 million
+  // records of 95 bytes): larger columns would pay back only after many
+  // filters. Within a quarter of what a read window keeps, as the records
+  // come first.
+  constexpr int64_t kMostBytes = int64_t{64} << 20;
+  return count * RecordBytes(fields) <= std::min(kMostBytes, TReadWindow::Budget() / 4);
 }
 
 bool TNumberColumns::Serves(TkuvRecordset& recordset, std::span<const int32_t> fields, int64_t count) const {
