@@ -36,11 +36,14 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFilt
 }
 
 // The numbers of a compiled predicate's fields, read from the records where
-// they lie, a batch of records at a time.
+// they lie, a batch of records at a time, each field's into a column.
 class TRecordNumbers {
  public:
+  static constexpr size_t kBatch = 1024;
+
   TRecordNumbers(TkuvRecordset& recordset, const TFieldPredicate& predicate)
-      : fields_(predicate.Fields()), scanner_(recordset, predicate.FieldCount(), Wanted(predicate)) {
+      : fields_(predicate.Fields()), scanner_(recordset, predicate.FieldCount(), Wanted(predicate)),
+        numbers_(kBatch * fields_.size()), nulls_(numbers_.size()) {
     for (int32_t field : fields_) {
       kinds_.push_back(recordset.FieldLayout(field).Kind);
       offsets_.push_back(scanner_.ValueOffset(field));
@@ -48,27 +51,38 @@ class TRecordNumbers {
   }
   // The index entries of the n records from first on.
   const uint8_t* Entries(int64_t first, int64_t n) { return scanner_.Entries(first, n); }
-  // Reads the numbers of the n records from first on into a column per field
-  // of Fields(): numbers[f] and nulls[f] each take n values.
-  void Read(int64_t first, size_t n, std::span<double* const> numbers, std::span<uint8_t* const> nulls) {
+  // Reads the numbers of the n records (at most kBatch) from first on.
+  void Read(int64_t first, size_t n) {
+    // Locals, not members, in the loop: a byte stored may alias any member,
+    // which would be read again after every store.
+    const size_t count = fields_.size();
+    const int32_t* fields = fields_.data();
+    const TValueKind* kinds = kinds_.data();
+    const int32_t* offsets = offsets_.data();
+    double* numbers = numbers_.data();
+    uint8_t* nulls = nulls_.data();
     for (size_t r = 0; r < n; ++r) {
       const auto position = static_cast<int32_t>(first + static_cast<int64_t>(r));
       // Most records have their numbers at fixed places: read them there.
       if (const uint8_t* values = scanner_.Values(position)) {
-        for (size_t f = 0; f < fields_.size(); ++f) {
-          nulls[f][r] = 0;
-          numbers[f][r] = StoredNumber(kinds_[f], values + offsets_[f]);
+        for (size_t f = 0; f < count; ++f) {
+          nulls[f * kBatch + r] = 0;
+          numbers[f * kBatch + r] = StoredNumber(kinds[f], values + offsets[f]);
         }
       } else {
         std::span<const TStoredField> located = scanner_.Locate(position);
-        for (size_t f = 0; f < fields_.size(); ++f) {
-          const uint8_t* data = located[static_cast<size_t>(fields_[f])].Data;
-          nulls[f][r] = data == nullptr;
-          numbers[f][r] = data ? StoredNumber(kinds_[f], data) : 0;
+        for (size_t f = 0; f < count; ++f) {
+          const uint8_t* data = located[static_cast<size_t>(fields[f])].Data;
+          nulls[f * kBatch + r] = data == nullptr;
+          numbers[f * kBatch + r] = data ? StoredNumber(kinds[f], data) : 0;
         }
       }
     }
   }
+  // The last batch read: the numbers and null flags of the field at slot
+  // (its place in the predicate's fields).
+  double* Numbers(size_t slot) { return numbers_.data() + slot * kBatch; }
+  uint8_t* Nulls(size_t slot) { return nulls_.data() + slot * kBatch; }
 
  private:
   static std::vector<uint8_t> Wanted(const TFieldPredicate& predicate) {
@@ -81,6 +95,8 @@ class TRecordNumbers {
   TRecordScanner scanner_;
   std::vector<TValueKind> kinds_;
   std::vector<int32_t> offsets_;
+  std::vector<double> numbers_;
+  std::vector<uint8_t> nulls_;
 };
 
 // The columns kept with the recordset that a pass over its index reads the
@@ -95,7 +111,7 @@ TNumberColumns* ColumnsFor(TkuvRecordset& recordset, const std::vector<int32_t>&
     return kept.get();
   }
   if (!TNumberColumns::Fits(fields.size(), count)) return nullptr;
-  kept.reset();
+  kept.reset();  // its memory can serve the new columns
   kept = std::make_unique<TNumberColumns>(recordset, fields, count);
   filling = true;
   return kept.get();
@@ -109,29 +125,36 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFiel
   std::unique_ptr<TkuvStream> index = NewIndexStream(count * kEntryBytes);
   if (count == 0) return index;
   const std::vector<int32_t>& fields = predicate.Fields();
-  constexpr int64_t kBatch = 1024;
+  constexpr auto kBatch = static_cast<int64_t>(TRecordNumbers::kBatch);
   TRecordNumbers records(recordset, predicate);
   bool filling;
   TNumberColumns* columns = ColumnsFor(recordset, fields, records, count, std::min(kBatch, count), filling);
-  // A batch's own columns, for records the kept columns do not hold.
-  std::vector<double> batchNumbers(static_cast<size_t>(kBatch) * fields.size());
-  std::vector<uint8_t> batchNulls(batchNumbers.size());
-  std::vector<double*> numbers(fields.size());
-  std::vector<uint8_t*> nulls(fields.size());
+  std::vector<const double*> numbers(fields.size());
+  std::vector<const uint8_t*> nulls(fields.size());
   std::vector<uint8_t> entries(static_cast<size_t>(kBatch * kEntryBytes));
   std::vector<uint8_t> passes(static_cast<size_t>(kBatch));
   for (int64_t first = 0; first < count; first += kBatch) {
     const int64_t n = std::min(kBatch, count - first);
     const auto size = static_cast<size_t>(n);
     const uint8_t* read = records.Entries(first, n);
-    const bool kept = columns && (filling || columns->Holds(first, read, size));
-    for (size_t f = 0; f < fields.size(); ++f) {
-      numbers[f] = kept ? columns->Numbers(fields[f], first) : batchNumbers.data() + f * kBatch;
-      nulls[f] = kept ? columns->Nulls(fields[f], first) : batchNulls.data() + f * kBatch;
+    if (columns && !filling && columns->Holds(first, read, size)) {
+      for (size_t f = 0; f < fields.size(); ++f) {
+        numbers[f] = columns->Numbers(fields[f], first);
+        nulls[f] = columns->Nulls(fields[f], first);
+      }
+    } else {
+      records.Read(first, size);
+      for (size_t f = 0; f < fields.size(); ++f) {
+        numbers[f] = records.Numbers(f);
+        nulls[f] = records.Nulls(f);
+        if (filling) {
+          std::memcpy(columns->Numbers(fields[f], first), numbers[f], size * sizeof(double));
+          std::memcpy(columns->Nulls(fields[f], first), nulls[f], size);
+        }
+      }
+      if (filling) std::memcpy(columns->Entries(first), read, size * kEntryBytes);
     }
-    if (filling) std::memcpy(columns->Entries(first), read, size * kEntryBytes);
-    if (!kept || filling) records.Read(first, size, numbers, nulls);
-    predicate.TestBatch({numbers.data(), numbers.size()}, {nulls.data(), nulls.size()}, size, passes);
+    predicate.TestBatch(numbers, nulls, size, passes);
     // Every entry is moved and kept only when its record passes: a branch on
     // the outcome would be mispredicted on data in no order.
     size_t held = 0;
