@@ -16,13 +16,18 @@ int64_t RecordBytes(size_t fields) {
 }
 }  // namespace
 
-TNumberColumns::TNumberColumns(TkuvRecordset& recordset, std::vector<int32_t> fields, int64_t count)
-    : fields_(std::move(fields)), count_(count), data_(&recordset.Data()), data_bytes_(recordset.Data().GetSize()) {
-  const auto bytes = static_cast<size_t>(count * RecordBytes(fields_.size()));
+TNumberColumns::TNumberColumns(TkuvRecordset& recordset, std::vector<int32_t> fields, int64_t count,
+                               const uint8_t* firstEntries, size_t firstCount)
+    : fields_(std::move(fields)), count_(count), data_(&recordset.Data()), data_bytes_(recordset.Data().GetSize()),
+      first_entries_(firstEntries, firstEntries + firstCount * kEntryBytes) {}
+
+void TNumberColumns::Allocate() {
+  if (block_) return;
+  const auto bytes = static_cast<size_t>(count_ * RecordBytes(fields_.size()));
   block_ = {static_cast<uint8_t*>(AllocateZeroedBytes(bytes)), TFree{bytes}};
   entries_ = block_.get();
-  numbers_ = reinterpret_cast<double*>(entries_ + count * kEntryBytes);
-  nulls_ = reinterpret_cast<uint8_t*>(numbers_ + static_cast<int64_t>(fields_.size()) * count);
+  numbers_ = reinterpret_cast<double*>(entries_ + count_ * kEntryBytes);
+  nulls_ = reinterpret_cast<uint8_t*>(numbers_ + static_cast<int64_t>(fields_.size()) * count_);
 }
 
 void TNumberColumns::TFree::operator()(uint8_t* block) const { FreeZeroedBytes(block, Bytes); }
@@ -37,8 +42,11 @@ bool TNumberColumns::Fits(size_t fields, int64_t count) {
   return count * RecordBytes(fields) <= std::min(kMostBytes, TReadWindow::Budget() / 4);
 }
 
-bool TNumberColumns::Serves(TkuvRecordset& recordset, std::span<const int32_t> fields, int64_t count) const {
-  if (!filled_ || count != count_ || &recordset.Data() != data_ || recordset.Data().GetSize() != data_bytes_) {
+bool TNumberColumns::Matches(TkuvRecordset& recordset, std::span<const int32_t> fields, int64_t count,
+                             const uint8_t* firstEntries, size_t firstCount) const {
+  if (count != count_ || &recordset.Data() != data_ || recordset.Data().GetSize() != data_bytes_ ||
+      firstCount * kEntryBytes != first_entries_.size() ||
+      std::memcmp(first_entries_.data(), firstEntries, first_entries_.size()) != 0) {
     return false;
   }
   return std::ranges::all_of(fields, [this](int32_t field) { return std::ranges::binary_search(fields_, field); });

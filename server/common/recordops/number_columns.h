@@ -3,10 +3,10 @@
 // recordset, each field's in a column of its own with a null flag per
 // number, in the order of the index they were read through, beside that
 // index's entries. Kept with the recordset between filters (dropped on any
-// change of its data or fields), so that a filter run again over the same
-// records reads their numbers here instead of reading the records: the
-// entries say, batch by batch, whether the index still lists the same
-// records in the same order.
+// change of its data or fields) and filled when a filter runs again over the
+// same records, so that the filters after it read their numbers here instead
+// of reading the records: the entries say, batch by batch, whether the index
+// still lists the same records in the same order.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -22,19 +22,28 @@ class TNumberColumns {
  public:
   static constexpr int64_t kEntryBytes = 8;
 
-  // Room for the numbers of fields (ascending) of count records of the
-  // recordset's data as it is now; filled by the caller.
-  TNumberColumns(TkuvRecordset& recordset, std::vector<int32_t> fields, int64_t count);
+  // Columns of fields (ascending) of count records of the recordset's data
+  // as it is now, read through an index whose first entries are these;
+  // without memory until Allocate.
+  TNumberColumns(TkuvRecordset& recordset, std::vector<int32_t> fields, int64_t count, const uint8_t* firstEntries,
+                 size_t firstCount);
   TNumberColumns(const TNumberColumns&) = delete;
   TNumberColumns& operator=(const TNumberColumns&) = delete;
   // Whether columns of fields for count records fit the memory kept for them.
   static bool Fits(size_t fields, int64_t count);
 
-  // True when these columns were filled over the recordset's data as it is
-  // now, for count records, and hold every one of fields.
-  bool Serves(TkuvRecordset& recordset, std::span<const int32_t> fields, int64_t count) const;
+  // True when these columns are of the recordset's data as it is now, for
+  // count records read through an index with these first entries, and hold
+  // every one of fields.
+  bool Matches(TkuvRecordset& recordset, std::span<const int32_t> fields, int64_t count, const uint8_t* firstEntries,
+               size_t firstCount) const;
+  // Takes the memory of the columns (once), for the caller to fill.
+  void Allocate();
+  // Called once every record is in.
+  void MarkFilled() { filled_ = true; }
+  bool Filled() const { return filled_; }
   // Whether the n records from first are those of these entries (the index's
-  // entries from first on), in the same order.
+  // entries from first on), in the same order; only once filled.
   bool Holds(int64_t first, const uint8_t* entries, size_t n) const {
     return std::memcmp(entries_ + first * kEntryBytes, entries, n * kEntryBytes) == 0;
   }
@@ -43,8 +52,6 @@ class TNumberColumns {
   double* Numbers(int32_t field, int64_t first) { return numbers_ + Slot(field) * count_ + first; }
   uint8_t* Nulls(int32_t field, int64_t first) { return nulls_ + Slot(field) * count_ + first; }
   uint8_t* Entries(int64_t first) { return entries_ + first * kEntryBytes; }
-  // Called once every record is in: until then Serves answers false.
-  void Filled() { filled_ = true; }
 
  private:
   size_t Slot(int32_t field) const;
@@ -58,14 +65,15 @@ class TNumberColumns {
   int64_t count_;
   const TStream* data_;
   int64_t data_bytes_;
+  std::vector<uint8_t> first_entries_;
   // One block for the entries, then the numbers and then the null flags,
   // column after column: a large block comes in huge pages (a fault per 2 MB
   // instead of one per 4 KB, which on a virtual machine costs more than
   // filling the columns).
   std::unique_ptr<uint8_t[], TFree> block_;
-  uint8_t* entries_;
-  double* numbers_;
-  uint8_t* nulls_;
+  uint8_t* entries_ = nullptr;
+  double* numbers_ = nullptr;
+  uint8_t* nulls_ = nullptr;
   bool filled_ = false;
 };
 

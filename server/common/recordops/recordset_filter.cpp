@@ -99,22 +99,27 @@ class TRecordNumbers {
   std::vector<uint8_t> nulls_;
 };
 
-// The columns kept with the recordset that a pass over its index reads the
-// fields' numbers from, when they hold them for the first records of the
-// index; else new ones the pass fills, when they fit; else none.
+// The columns kept with the recordset for a pass over its index: filled ones
+// of the index's records, to read the fields' numbers from; ones the last
+// pass met the same records with, to fill now (a filter run once never pays
+// for them: fresh memory is slow to come in); else none, and this pass is
+// remembered for the next.
 TNumberColumns* ColumnsFor(TkuvRecordset& recordset, const std::vector<int32_t>& fields, TRecordNumbers& records,
                            int64_t count, int64_t firstBatch, bool& filling) {
   std::unique_ptr<TNumberColumns>& kept = Ops(recordset).Columns;
   filling = false;
-  if (kept && kept->Serves(recordset, fields, count) &&
-      kept->Holds(0, records.Entries(0, firstBatch), static_cast<size_t>(firstBatch))) {
+  const uint8_t* first = records.Entries(0, firstBatch);
+  const auto firstCount = static_cast<size_t>(firstBatch);
+  if (kept && kept->Matches(recordset, fields, count, first, firstCount)) {
+    if (kept->Filled()) return kept.get();
+    if (!TNumberColumns::Fits(fields.size(), count)) return nullptr;
+    kept->Allocate();
+    filling = true;
     return kept.get();
   }
-  if (!TNumberColumns::Fits(fields.size(), count)) return nullptr;
-  kept.reset();  // its memory can serve the new columns
-  kept = std::make_unique<TNumberColumns>(recordset, fields, count);
-  filling = true;
-  return kept.get();
+  kept.reset();  // its memory can serve the next columns
+  kept = std::make_unique<TNumberColumns>(recordset, fields, count, first, firstCount);
+  return nullptr;
 }
 
 // The same through a compiled predicate, a batch of records at a time: the
@@ -164,7 +169,7 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFiel
     }
     index->WriteBuffer(entries.data(), static_cast<int64_t>(held * kEntryBytes));
   }
-  if (filling) columns->Filled();
+  if (filling) columns->MarkFilled();
   return index;
 }
 

@@ -188,16 +188,16 @@ TEST(RecordsetFilter, CompiledPredicatesAgreeWithTheLanguage) {
   }
 }
 
-// A filter run again takes the numbers the last one read from where it kept
-// them, unless the records, their order or their fields changed since.
+// Filters run again over the same records take the numbers from where the
+// earlier ones kept them, unless the records, their order or their fields
+// changed since.
 TEST(RecordsetFilter, ARepeatedFilterFollowsEveryChangeOfTheRecords) {
   auto items = FilterItems();
   auto rerun = [&](const char* expression) {
     SetFilter(*items, expression, true);
     return Column(*items, "ID");
   };
-  EXPECT_EQ(rerun("(G = 2) or (V > 8)"), (Texts{"r1", "r4"}));
-  EXPECT_EQ(rerun("(G = 2) or (V > 8)"), (Texts{"r1", "r4"}));
+  for (int run = 0; run < 3; ++run) EXPECT_EQ(rerun("(G = 2) or (V > 8)"), (Texts{"r1", "r4"}));
   // An edit in place: the record keeps its place in the data.
   ClearFilter(*items);
   items->GoTo(0);
