@@ -27,9 +27,9 @@ std::unique_ptr<TkuvStream> NewIndexStream(int64_t expected) {
   return NewWorkStream(expected, expected * 100);
 }
 
-void TIndexEntryReader::Load(int64_t position) {
+void TIndexEntryReader::Load(int64_t position, int64_t wanted) {
   int64_t available = index_.GetSize() / kEntryBytes - position;
-  if (available <= 0) throw Exception("Stream read error");
+  if (available < std::max<int64_t>(wanted, 1)) throw Exception("Stream read error");
   count_ = std::min(available, kBlockEntries);
   first_ = position;
   block_.resize(static_cast<size_t>(count_ * kEntryBytes));

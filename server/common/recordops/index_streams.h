@@ -34,14 +34,15 @@ class TIndexEntryReader {
   // The n entries from position on, one after the other (n at most
   // kBlockEntries); valid until a position past them is read.
   const uint8_t* Entries(int64_t position, int64_t n) {
-    if (position < first_ || position + n > first_ + count_) Load(position);
+    if (position < first_ || position + n > first_ + count_) Load(position, n);
     return block_.data() + (position - first_) * kEntryBytes;
   }
   static constexpr int64_t kBlockEntries = 8192;
 
  private:
-  // Reads the block of entries from position on.
-  void Load(int64_t position);
+  // Reads the block of entries from position on; an index with fewer than
+  // wanted entries from there raises "Stream read error".
+  void Load(int64_t position, int64_t wanted);
 
   TStream& index_;
   std::vector<uint8_t> block_;
