@@ -780,11 +780,14 @@ void TMergeJoin::Merge(bool untilBothEnd) {
       ++read_[side].At;
       continue;
     }
-    // Every left record of the key meets every right record of it.
+    // Every left record of the key meets every right record of it (found
+    // once, from groupStart to groupEnd).
     TEntry first = left.Entry(left.At);
     size_t groupStart = right.At;
+    size_t groupEnd = groupStart;
+    while (groupEnd < right.Count() && CompareEntries(right, right.Entry(groupEnd), left, first) == 0) ++groupEnd;
     do {
-      for (right.At = groupStart; !right.AtEnd() && CompareAt(1, left, first) == 0; ++right.At) Write(true, 0);
+      for (right.At = groupStart; right.At < groupEnd; ++right.At) Write(true, 0);
       ++left.At;
     } while (!left.AtEnd() && CompareAt(0, left, first) == 0);
   }
