@@ -432,7 +432,9 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
     reader.Read(record);
     return layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
   };
-  TLargeVector<uint64_t> codes(count);
+  // Filled as the records are read, not zeroed first.
+  TLargeVector<uint64_t> codes;
+  codes.reserve(count);
   // Rows read with their keys, in index order until their places are known.
   std::optional<TRadixBuffer> held;
   if (ReadsSortedRowsOnce(count, rowBytes)) held.emplace(count * rowBytes);
@@ -456,7 +458,7 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
         number = null ? 0.0 : reader.Number(keyField);
       }
       if (!null) NoteKey(read, number);
-      codes[record] = null ? kNullNumberBits : NumberOrderBits(number);
+      codes.push_back(null ? kNullNumberBits : NumberOrderBits(number));
       if (held) writeRow(reader, runs, record, values, reinterpret_cast<char*>(held->Bytes() + record * rowBytes));
     }
   }

@@ -39,11 +39,11 @@ class TRecordWriter {
   // as one record (raises when they would pass the end of the writer's
   // block). The room is valid until EndStored.
   // Inline: a caller laying out many small records calls both for each.
-  char* StoredRoom(size_t bytes) {
+  [[gnu::always_inline]] char* StoredRoom(size_t bytes) {
     if (direct_ || block_.size() - used_ < bytes) GrowRoom(bytes);
     return block_.data() + used_;
   }
-  void EndStored(size_t bytes) {
+  [[gnu::always_inline]] void EndStored(size_t bytes) {
     if (bytes > block_.size() - used_) RefuseStored();
     size_t start = used_;
     used_ += bytes;
