@@ -57,7 +57,7 @@ class TRecordWriter {
   static constexpr size_t kBlockBytes = 256 << 10;
 
   // Ends the record laid out in the block from start to used_.
-  void EndRecord(size_t start) {
+  [[gnu::always_inline]] void EndRecord(size_t start) {
     lengths_.push_back(static_cast<int32_t>(used_ - start));
     if (used_ >= kBlockBytes) Flush();
   }
