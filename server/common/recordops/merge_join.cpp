@@ -195,10 +195,12 @@ class TMergeJoin {
   // The side's keys and rows, its records put in key order.
   void ReadSide(int32_t side, const std::vector<std::string>& keys);
   // Keeps Least, Most and Whole of the side's first keys.
-  static void NoteKey(TSide& read, double key) {
+  // whole: the key is known to be a whole number (an integer field's), and
+  // is not tested for it.
+  static void NoteKey(TSide& read, double key, bool whole = false) {
     read.Least = std::min(read.Least, key);
     read.Most = std::max(read.Most, key);
-    read.Whole = read.Whole && std::floor(key) == key;
+    read.Whole = read.Whole && (whole || std::floor(key) == key);
   }
   // The same for one number key and fixed rows (TSide::Sorted): the keys,
   // then each row put in its place. The rows are read with the keys and held
@@ -457,7 +459,7 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
         null = reader.IsNull(keyField);
         number = null ? 0.0 : reader.Number(keyField);
       }
-      if (!null) NoteKey(read, number);
+      if (!null) NoteKey(read, number, key.Kind == TValueKind::Integer);
       codes.push_back(null ? kNullNumberBits : NumberOrderBits(number));
       if (held) writeRow(reader, runs, record, values, reinterpret_cast<char*>(held->Bytes() + record * rowBytes));
     }
