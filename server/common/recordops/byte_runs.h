@@ -25,7 +25,6 @@ class TByteRuns {
   void Copy(const char* from, char* to) const {
     for (const TRun& run : runs_) CopyBytes(to + run.To, from + run.From, run.Size);
   }
-  bool Empty() const { return runs_.empty(); }
 
  private:
   struct TRun {

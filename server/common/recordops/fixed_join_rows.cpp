@@ -6,7 +6,7 @@
 namespace kuv {
 
 TFixedJoinRows::TFixedJoinRows(std::vector<int32_t> sizes, uint64_t kept)
-    : sizes_(std::move(sizes)), kept_bits_(kept), offsets_(sizes_.size()), null_bytes_((sizes_.size() + 7) / 8), row_bytes_(null_bytes_) {
+    : sizes_(std::move(sizes)), offsets_(sizes_.size()), null_bytes_((sizes_.size() + 7) / 8), row_bytes_(null_bytes_) {
   for (size_t i = 0; i < sizes_.size(); ++i) {
     if (((kept >> i) & 1) == 0) continue;
     kept_.push_back(i);

@@ -75,10 +75,8 @@ class TFixedJoinRows {
     }
     return false;
   }
-  bool Keeps(size_t i) const { return ((kept_bits_ >> i) & 1) != 0; }
   size_t Offset(size_t i) const { return offsets_[i]; }
   size_t Size(size_t i) const { return static_cast<size_t>(sizes_[i]); }
-  size_t Columns() const { return sizes_.size(); }
   // Kept column i's bytes in row; none when null.
   const char* Column(const char* row, size_t i) const {
     uint8_t nulls;
@@ -105,7 +103,6 @@ class TFixedJoinRows {
  private:
   std::vector<int32_t> sizes_;
   std::vector<size_t> kept_;
-  uint64_t kept_bits_;
   // By column; a column not kept has none.
   std::vector<size_t> offsets_;
   size_t null_bytes_;

@@ -427,11 +427,9 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
     return layout.RunsFrom([&](size_t i) { return reader.ValueOffset(fields[i]); });
   };
   // A record whose values lie at their places (values) is copied from
-  // there by runs; any other is read field by field.
-  auto writeRow = [&](TSideReader& reader, const std::optional<TByteRuns>& runs, uint32_t record, const char* values,
-                      char* at) {
+  // there by runs; any other, read by the reader, field by field.
+  auto writeRow = [&](TSideReader& reader, const std::optional<TByteRuns>& runs, const char* values, char* at) {
     if (values && runs) return layout.WriteRow(at, values, *runs);
-    reader.Read(record);
     return layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
   };
   // Filled as the records are read, not zeroed first.
@@ -461,7 +459,7 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
       }
       if (!null) NoteKey(read, number, key.Kind == TValueKind::Integer);
       codes.push_back(null ? kNullNumberBits : NumberOrderBits(number));
-      if (held) writeRow(reader, runs, record, values, reinterpret_cast<char*>(held->Bytes() + record * rowBytes));
+      if (held) writeRow(reader, runs, values, reinterpret_cast<char*>(held->Bytes() + record * rowBytes));
     }
   }
   int width = 64;
@@ -482,7 +480,8 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
     std::optional<TByteRuns> runs = runsOf(reader);
     for (uint32_t record = 0; record < count; ++record) {
       const char* values = runs ? reader.Values(record) : nullptr;
-      rows.Add(codes[record], [&](char* at) { writeRow(reader, runs, record, values, at); });
+      if (!values) reader.Read(record);
+      rows.Add(codes[record], [&](char* at) { writeRow(reader, runs, values, at); });
     }
   }
   rows.Sort();
