@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "server/common/recordops/byte_runs.h"
+
 namespace kuv {
 
 class TFixedJoinRows {
@@ -47,6 +49,34 @@ class TFixedJoinRows {
     for (size_t b = 0; b < null_bytes_; ++b) at[b] = static_cast<char>(nulls >> (8 * b));
     return at + row_bytes_;
   }
+  // Writes a row without nulls whose kept columns are copied from values by runs (RunsFrom).
+  char* WriteRow(char* at, const char* values, const TByteRuns& runs) const {
+    std::memset(at, 0, null_bytes_);
+    runs.Copy(values, at);
+    return at + row_bytes_;
+  }
+  // The copies that put a row together from values where each kept column
+  // i lies at placeOf(i) (negative: not at a place of its own, and there
+  // are no runs).
+  template <class PlaceOf>
+  std::optional<TByteRuns> RunsFrom(PlaceOf placeOf) const {
+    TByteRuns runs;
+    for (size_t i : kept_) {
+      int32_t place = placeOf(i);
+      if (place < 0) return std::nullopt;
+      runs.Add(static_cast<uint32_t>(place), static_cast<uint32_t>(offsets_[i]), static_cast<uint32_t>(sizes_[i]));
+    }
+    return runs;
+  }
+  // Whether some column of row is null.
+  bool HasNulls(const char* row) const {
+    for (size_t b = 0; b < null_bytes_; ++b) {
+      if (row[b] != 0) return true;
+    }
+    return false;
+  }
+  size_t Offset(size_t i) const { return offsets_[i]; }
+  size_t Size(size_t i) const { return static_cast<size_t>(sizes_[i]); }
   // Kept column i's bytes in row; none when null.
   const char* Column(const char* row, size_t i) const {
     uint8_t nulls;

@@ -1,6 +1,7 @@
 #include "server/common/recordops/merge_join.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/distinct_column_names.h"
 #include "server/common/defs/field_type.h"
+#include "server/common/recordops/fixed_join_record.h"
 #include "server/common/recordops/fixed_join_rows.h"
 #include "server/common/recordops/key_order_rows.h"
 #include "server/common/recordops/key_sorted_rows.h"
@@ -47,6 +49,10 @@ class TSideReader {
     if (reader_.Scans()) located_ = reader_.Locate(static_cast<int32_t>(record));
     else reader_.Read(static_cast<int32_t>(record));
   }
+  // Where the record's values lie when every field read is at its fixed
+  // place and not null (TRecordReader::Values), else null.
+  const char* Values(uint32_t record) { return reinterpret_cast<const char*>(reader_.Values(static_cast<int32_t>(record))); }
+  int32_t ValueOffset(int32_t field) const { return reader_.ValueOffset(field); }
   bool IsNull(int32_t field) { return reader_.Scans() ? !located_[field].Data : reader_.IsNull(field); }
   // The field's stored bytes (a text's characters, with a NUL after them
   // when read through the reader); empty when null.
@@ -189,10 +195,12 @@ class TMergeJoin {
   // The side's keys and rows, its records put in key order.
   void ReadSide(int32_t side, const std::vector<std::string>& keys);
   // Keeps Least, Most and Whole of the side's first keys.
-  static void NoteKey(TSide& read, double key) {
+  // whole: the key is known to be a whole number (an integer field's), and
+  // is not tested for it.
+  static void NoteKey(TSide& read, double key, bool whole = false) {
     read.Least = std::min(read.Least, key);
     read.Most = std::max(read.Most, key);
-    read.Whole = read.Whole && std::floor(key) == key;
+    read.Whole = read.Whole && (whole || std::floor(key) == key);
   }
   // The same for one number key and fixed rows (TSide::Sorted): the keys,
   // then each row put in its place. The rows are read with the keys and held
@@ -284,6 +292,10 @@ class TMergeJoin {
     const char* Zero;
   };
   std::vector<TFixedColumn> fixed_columns_;
+  // The records WriteFixed writes from rows without nulls: from both sides,
+  // and from each side alone.
+  std::optional<TFixedJoinRecord> joined_record_;
+  std::vector<TFixedJoinRecord> alone_records_;
   std::vector<std::string> zero_bytes_;
   // The room WriteFixed lays a record out in: its most bytes, and at least null_words_.
   size_t fixed_record_bytes_ = 0;
@@ -409,10 +421,20 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   const std::vector<int32_t>& fields = fields_[side];
   const size_t rowBytes = layout.RowBytes();
   auto count = static_cast<uint32_t>(source.RecordCount());
-  auto writeRow = [&](TSideReader& reader, char* at) {
-    layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
+  // The copies that make a row from where a record's values lie (none
+  // when some column's field is not at a place of its own).
+  auto runsOf = [&](const TSideReader& reader) {
+    return layout.RunsFrom([&](size_t i) { return reader.ValueOffset(fields[i]); });
   };
-  TLargeVector<uint64_t> codes(count);
+  // A record whose values lie at their places (values) is copied from
+  // there by runs; any other, read by the reader, field by field.
+  auto writeRow = [&](TSideReader& reader, const std::optional<TByteRuns>& runs, const char* values, char* at) {
+    if (values && runs) return layout.WriteRow(at, values, *runs);
+    return layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
+  };
+  // Filled as the records are read, not zeroed first.
+  TLargeVector<uint64_t> codes;
+  codes.reserve(count);
   // Rows read with their keys, in index order until their places are known.
   std::optional<TRadixBuffer> held;
   if (ReadsSortedRowsOnce(count, rowBytes)) held.emplace(count * rowBytes);
@@ -420,13 +442,24 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
     std::vector<int32_t> wanted{keyField};
     if (held) wanted.insert(wanted.end(), fields.begin(), fields.end());
     TSideReader reader(source, wanted);
+    const TFieldLayout& key = source.FieldLayout(keyField);
+    // Where the key lies among a record's values, when it is a stored number.
+    int32_t keyAt = IsStoredNumber(key) ? reader.ValueOffset(keyField) : -1;
+    std::optional<TByteRuns> runs = runsOf(reader);
     for (uint32_t record = 0; record < count; ++record) {
-      reader.Read(record);
-      bool null = reader.IsNull(keyField);
-      double number = null ? 0.0 : reader.Number(keyField);
-      if (!null) NoteKey(read, number);
-      codes[record] = null ? kNullNumberBits : NumberOrderBits(number);
-      if (held) writeRow(reader, reinterpret_cast<char*>(held->Bytes() + record * rowBytes));
+      const char* values = keyAt >= 0 && (runs || !held) ? reader.Values(record) : nullptr;
+      bool null = false;
+      double number;
+      if (values) {
+        number = StoredNumber(key.Kind, reinterpret_cast<const uint8_t*>(values + keyAt));
+      } else {
+        reader.Read(record);
+        null = reader.IsNull(keyField);
+        number = null ? 0.0 : reader.Number(keyField);
+      }
+      if (!null) NoteKey(read, number, key.Kind == TValueKind::Integer);
+      codes.push_back(null ? kNullNumberBits : NumberOrderBits(number));
+      if (held) writeRow(reader, runs, values, reinterpret_cast<char*>(held->Bytes() + record * rowBytes));
     }
   }
   int width = 64;
@@ -444,9 +477,11 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
     }
   } else {
     TSideReader reader(source, fields);
+    std::optional<TByteRuns> runs = runsOf(reader);
     for (uint32_t record = 0; record < count; ++record) {
-      reader.Read(record);
-      rows.Add(codes[record], [&](char* at) { writeRow(reader, at); });
+      const char* values = runs ? reader.Values(record) : nullptr;
+      if (!values) reader.Read(record);
+      rows.Add(codes[record], [&](char* at) { writeRow(reader, runs, values, at); });
     }
   }
   rows.Sort();
@@ -494,6 +529,17 @@ void TMergeJoin::PlanFixedRows() {
     for (size_t i = 0; i < columns_.size(); ++i) kept |= uint64_t{fields_[side][i] >= 0} << i;
     fixed_[side].emplace(sizes, kept);
   }
+  std::vector<TFixedJoinRecord::TSource> joined;
+  std::vector<TFixedJoinRecord::TSource> alone[2];
+  for (const TFixedColumn& column : fixed_columns_) {
+    joined.push_back({column.Side, nullptr});
+    for (int32_t side = 0; side < 2; ++side) {
+      alone[side].push_back(column.Has[side] ? TFixedJoinRecord::TSource{side, nullptr} : TFixedJoinRecord::TSource{-1, column.Zero});
+    }
+  }
+  std::array<const TFixedJoinRows*, 2> rows{&*fixed_[0], &*fixed_[1]};
+  joined_record_.emplace(all_null_, joined, rows);
+  for (int32_t side = 0; side < 2; ++side) alone_records_.emplace_back(all_null_, alone[side], rows);
   // Copied a word at a time, with the null bits' last word whole.
   null_words_ = all_null_;
   null_words_.resize((all_null_.size() + 7) / 8 * 8, '\0');
@@ -647,9 +693,18 @@ void TMergeJoin::Write(bool joined, int32_t side) {
 
 void TMergeJoin::WriteFixed(bool joined, int32_t side) {
   // Each side's current row where the record takes columns from it.
-  const char* rows[2] = {};
+  std::array<const char*, 2> rows{};
   for (int32_t s = 0; s < 2; ++s) {
     if ((joined || s == side) && !read_[s].AtEnd()) rows[s] = read_[s].FixedRow();
+  }
+  // Rows without nulls, from every side the record takes columns from, are
+  // copied in runs over the record's laid-out start.
+  const TFixedJoinRecord* plan = nullptr;
+  if (!joined) plan = &alone_records_[static_cast<size_t>(side)];
+  else if (rows[0] && rows[1]) plan = &*joined_record_;
+  if (plan && (!rows[0] || !fixed_[0]->HasNulls(rows[0])) && (!rows[1] || !fixed_[1]->HasNulls(rows[1]))) {
+    char* room = writer_->StoredRoom(plan->RoomBytes());
+    return writer_->EndStored(plan->Write(room, rows));
   }
   // Laid out where the writer keeps it.
   char* record = writer_->StoredRoom(fixed_record_bytes_);
@@ -728,11 +783,14 @@ void TMergeJoin::Merge(bool untilBothEnd) {
       ++read_[side].At;
       continue;
     }
-    // Every left record of the key meets every right record of it.
+    // Every left record of the key meets every right record of it (found
+    // once, from groupStart to groupEnd).
     TEntry first = left.Entry(left.At);
     size_t groupStart = right.At;
+    size_t groupEnd = groupStart;
+    while (groupEnd < right.Count() && CompareEntries(right, right.Entry(groupEnd), left, first) == 0) ++groupEnd;
     do {
-      for (right.At = groupStart; !right.AtEnd() && CompareAt(1, left, first) == 0; ++right.At) Write(true, 0);
+      for (right.At = groupStart; right.At < groupEnd; ++right.At) Write(true, 0);
       ++left.At;
     } while (!left.AtEnd() && CompareAt(0, left, first) == 0);
   }

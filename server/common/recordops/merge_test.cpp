@@ -226,6 +226,25 @@ TEST(RecordsetMergeJoin, RandomKeysGiveEveryPairInKeyOrder) {
   SetMergeJoinOnePassBytes(kLargeBlockBytes, kRetainedBlockBytes);
 }
 
+// Columns of the two sides interleaved in the target, from records read
+// where their fields lie (no field up to the last one read is null) and from
+// records read field by field (a null in a field the join does not read, or
+// in one it does): the rows are the same either way, once or twice read.
+TEST(RecordsetMergeJoin, InterleavedColumnsFromRecordsReadInPlaceOrFieldByField) {
+  for (size_t onePassBytes : {kRetainedBlockBytes, size_t{0}}) {
+    SetMergeJoinOnePassBytes(0, onePassBytes);
+    auto left = Table({{"U", 'N', 8}, {"A", 'N', 8, 2}, {"K", 'N', 8}, {"B", 'N', 8}},
+                      {{Variant(), 1.5, 2, 10}, {7, 2.5, 1, 11}, {7, 3.5, 2, Variant()}, {7, 4.5, 4, 12}});
+    auto right = Table({{"K", 'N', 8}, {"X", 'N', 8, 2}, {"Y", 'N', 8}}, {{2, 0.25, 20}, {3, 0.75, 30}, {1, Variant(), 40}});
+    TkuvRecordset target;
+    MergeJoin(target, *left, *right, {"X", "A", "Y", "B"}, {"K"}, true);
+    EXPECT_EQ(Rows(target, {"K", "X", "A", "Y", "B"}),
+              (Texts{"1 - 2.5 40 11", "2 0.25 1.5 20 10", "2 0.25 3.5 20 -", "3 0.75 0 30 0", "4 0 4.5 0 12"}))
+        << "one pass up to " << onePassBytes;
+  }
+  SetMergeJoinOnePassBytes(kLargeBlockBytes, kRetainedBlockBytes);
+}
+
 // The stored records of a join of number columns, byte for byte: a count of
 // null-bit bytes, the null bits (set for a null field and beyond the last
 // field), then each field that is not null as an int32. A left row alone

@@ -62,24 +62,13 @@ void TRecordWriter::PostStored(std::string_view record) {
   EndStored(record.size());
 }
 
-char* TRecordWriter::StoredRoom(size_t bytes) {
+void TRecordWriter::GrowRoom(size_t bytes) {
   if (direct_) throw Exception("Stored records cannot be posted to this recordset");
   // Grown rarely (by half again at least), so its zeros are written rarely.
-  if (block_.size() - used_ < bytes) block_.resize(std::max(used_ + bytes, std::max(kBlockBytes, block_.size() * 3 / 2)));
-  return block_.data() + used_;
+  block_.resize(std::max(used_ + bytes, std::max(kBlockBytes, block_.size() * 3 / 2)));
 }
 
-void TRecordWriter::EndStored(size_t bytes) {
-  if (bytes > block_.size() - used_) throw Exception("Stored record larger than its room");
-  size_t start = used_;
-  used_ += bytes;
-  EndRecord(start);
-}
-
-void TRecordWriter::EndRecord(size_t start) {
-  lengths_.push_back(static_cast<int32_t>(used_ - start));
-  if (used_ >= kBlockBytes) Flush();
-}
+void TRecordWriter::RefuseStored() { throw Exception("Stored record larger than its room"); }
 
 void TRecordWriter::Flush() {
   if (direct_ || lengths_.empty()) return;

@@ -38,8 +38,17 @@ class TRecordWriter {
   // the caller (no copy of it is made); EndStored(n) adds its first n bytes
   // as one record (raises when they would pass the end of the writer's
   // block). The room is valid until EndStored.
-  char* StoredRoom(size_t bytes);
-  void EndStored(size_t bytes);
+  // Inline: a caller laying out many small records calls both for each.
+  [[gnu::always_inline]] char* StoredRoom(size_t bytes) {
+    if (direct_ || block_.size() - used_ < bytes) GrowRoom(bytes);
+    return block_.data() + used_;
+  }
+  [[gnu::always_inline]] void EndStored(size_t bytes) {
+    if (bytes > block_.size() - used_) RefuseStored();
+    size_t start = used_;
+    used_ += bytes;
+    EndRecord(start);
+  }
   // Writes the records not written yet. Records posted but not flushed are
   // not in the recordset.
   void Flush();
@@ -48,7 +57,13 @@ class TRecordWriter {
   static constexpr size_t kBlockBytes = 256 << 10;
 
   // Ends the record laid out in the block from start to used_.
-  void EndRecord(size_t start);
+  [[gnu::always_inline]] void EndRecord(size_t start) {
+    lengths_.push_back(static_cast<int32_t>(used_ - start));
+    if (used_ >= kBlockBytes) Flush();
+  }
+  // Makes room for a stored record of bytes (raises for a target that takes none).
+  void GrowRoom(size_t bytes);
+  [[noreturn]] static void RefuseStored();
 
   TkuvRecordset& target_;
   bool direct_;
