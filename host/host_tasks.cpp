@@ -77,7 +77,7 @@ void THostTasks::Finish(int32_t number, int64_t milliseconds, const std::string&
   auto it = RunningEntry(number);
   if (it == running_.end()) return;
   if (journal_.size() == kJournalSize) journal_.pop_front();
-  journal_.push_back({it->Task, milliseconds, result});
+  journal_.push_back({std::move(it->Task), milliseconds, result});  // its entry goes next: nothing is copied
   running_.erase(it);
 }
 
