@@ -297,5 +297,21 @@ TEST(ReadWindow, SmallAndNamedFilesAreReadInBlocks) {
   }
 }
 
+// A stream read while its bytes fit the buffered stream's buffer has no file
+// yet; once it outgrows a map's least size, its file is mapped.
+TEST(ReadWindow, AStreamWithoutAFileYetIsMappedOnceItsFileIsLarge) {
+  auto stream = TemporaryStream(100);
+  TReadWindow window;
+  ExpectBytes(window.At(*stream, 10, 80), 10, 80);
+  const std::string more = Pattern(2 * kMapped);
+  stream->SetPosition(100);
+  stream->WriteBuffer(more.data() + 100, 2 * kMapped - 100);
+  window.Changed(100, 2 * kMapped);
+  ExpectBytes(window.At(*stream, 10, 80), 10, 80);
+  ExpectBytes(window.At(*stream, kMapped + 5, 80), kMapped + 5, 80);
+  EXPECT_TRUE(window.Mapped());
+  EXPECT_EQ(window.HeldBytes(), 0);
+}
+
 }  // namespace
 }  // namespace kuv
