@@ -20,20 +20,20 @@ int64_t RoundUp(int64_t bytes, int64_t unit) { return (bytes + unit - 1) / unit 
 bool TFileMap::Map(int fd, int64_t bytes) {
   Unmap();
   const int64_t reserved = RoundUp(std::max<int64_t>(bytes, 1), kHugeBytes);
-  // Address space for the map and its alignment, given back apart from the map.
-  void* space = mmap(nullptr, static_cast<size_t>(reserved + kHugeBytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  // Address space for the map and its alignment; what the map leaves of it is given back.
+  const auto spaceBytes = static_cast<size_t>(reserved + kHugeBytes);
+  void* space = mmap(nullptr, spaceBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (space == MAP_FAILED) return false;
+  auto* base = static_cast<uint8_t*>(space);
   auto* aligned = reinterpret_cast<uint8_t*>(RoundUp(reinterpret_cast<intptr_t>(space), kHugeBytes));
-  void* map = mmap(aligned, static_cast<size_t>(reserved), PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0);
-  if (map == MAP_FAILED) {
-    munmap(space, static_cast<size_t>(reserved + kHugeBytes));
+  if (mmap(aligned, static_cast<size_t>(reserved), PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) == MAP_FAILED) {
+    munmap(space, spaceBytes);
     return false;
   }
-  auto* base = static_cast<uint8_t*>(space);
   if (aligned > base) munmap(base, static_cast<size_t>(aligned - base));
   uint8_t* tail = aligned + reserved;
-  if (base + reserved + kHugeBytes > tail) munmap(tail, static_cast<size_t>(base + reserved + kHugeBytes - tail));
-  madvise(map, static_cast<size_t>(reserved), MADV_HUGEPAGE);  // advice only: refused, the map stays good
+  if (base + spaceBytes > tail) munmap(tail, static_cast<size_t>(base + spaceBytes - tail));
+  madvise(aligned, static_cast<size_t>(reserved), MADV_HUGEPAGE);  // advice only: refused, the map stays good
   data_ = aligned;
   reserved_ = reserved;
   return true;
