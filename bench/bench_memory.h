@@ -35,6 +35,20 @@ inline long MinorFaults() {
   return usage.ru_minflt;
 }
 
+// Resident pages of mapped files: the page cache's, counted in the resident
+// memory of each process that maps them but not a copy of their own.
+inline double FileResidentMB() {
+  long kb = 0;
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+      if (std::sscanf(line, "RssFile: %ld", &kb) == 1) break;
+    }
+    std::fclose(status);
+  }
+  return static_cast<double>(kb) / 1024.0;
+}
+
 inline double PeakResidentMB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

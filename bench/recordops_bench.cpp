@@ -9,7 +9,9 @@
 // same result (an index in the sorted or filtered order, a grouped or joined
 // recordset). Counters: rows per second, the process's peak resident memory
 // during the benchmark, and that peak over the memory held when it started
-// (peak_growth_MB).
+// (peak_growth_MB); of the resident memory, the pages of mapped files
+// (file_pages_MB: the page cache's, as the recordsets read their temporary
+// files where the kernel holds them).
 //
 // Beside them, the same work on both sides at 1 000 000 and 10 000 000 rows
 // (the argument is the row count): sort and read every row in order, filter
@@ -203,6 +205,7 @@ void Report(benchmark::State& state, int64_t rows) {
   state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_rss_MB"] = bench::PeakResidentMB();
   state.counters["peak_growth_MB"] = bench::PeakResidentMB() - gStartMB;
+  state.counters["file_pages_MB"] = bench::FileResidentMB();
   double megarows = static_cast<double>(rows) * static_cast<double>(state.iterations()) / 1e6;
   state.counters["faults_per_Mrow"] = static_cast<double>(bench::MinorFaults() - gStartFaults) / megarows;
 }

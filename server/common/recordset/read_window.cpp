@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include "platform/core/exception.h"
+#include "server/common/streams/buffered_stream.h"
 #include "server/common/streams/kuv_stream.h"
+#include "server/common/streams/temp_stream.h"
 
 namespace kuv {
 
@@ -34,10 +36,13 @@ bool ContinuesScan(const std::deque<int64_t>& order, int64_t number) {
   return true;
 }
 
-TMemoryStream* InMemory(TStream& stream) {
-  if (auto* typed = dynamic_cast<TkuvStream*>(&stream)) return dynamic_cast<TMemoryStream*>(&typed->Inner());
-  return dynamic_cast<TMemoryStream*>(&stream);
+TStream& Untyped(TStream& stream) {
+  auto* typed = dynamic_cast<TkuvStream*>(&stream);
+  return typed ? typed->Inner() : stream;
 }
+
+// A file's map grows with it in steps of at least this much address space.
+constexpr int64_t kLeastMapReserve = 64 << 20;
 }  // namespace
 
 void TReadWindow::SetBudget(int64_t bytes) { budget = std::max(bytes, LeastBudget()); }
@@ -68,12 +73,12 @@ void TReadWindow::FreeBlocks() {
 const uint8_t* TReadWindow::Fill(TStream& stream, int64_t position, int64_t n) {
   if (position < 0 || n < 0 || n > kMaxSpanBytes) throw Exception("Stream read error");
   // A stream keeps its kind: it is asked once, not at every block.
-  if (&stream != kind_of_) {
-    kind_of_ = &stream;
-    kind_memory_ = InMemory(stream);
-  }
+  if (&stream != kind_of_ || unsettled_) Settle(stream);
   if (kind_memory_) return FromMemory(stream, *kind_memory_, position, n);
   memory_source_ = nullptr;
+  if (file_.File) {
+    if (const uint8_t* mapped = FromMap(stream, position, n)) return mapped;
+  }
   int64_t first = position / kBlockBytes;
   int64_t last = n == 0 ? first : (position + n - 1) / kBlockBytes;
   if (first == last) {
@@ -94,6 +99,65 @@ const uint8_t* TReadWindow::Fill(TStream& stream, int64_t position, int64_t n) {
   }
   Forget();  // the span is not a block
   return span_.data();
+}
+
+void TReadWindow::Settle(TStream& stream) {
+  if (&stream != kind_of_) DropMap();
+  kind_of_ = &stream;
+  TStream& untyped = Untyped(stream);
+  kind_memory_ = dynamic_cast<TMemoryStream*>(&untyped);
+  file_ = TFileSource();
+  file_.Front = dynamic_cast<TkuvBufferedStream*>(&untyped);
+  unsettled_ = file_.Front && !file_.Front->HasInnerStream();
+  TStream* file = file_.Front ? (unsettled_ ? nullptr : &file_.Front->InnerStream()) : &untyped;
+  // Only a file no other process opens is mapped: nothing cuts it short under the map.
+  auto* temp = dynamic_cast<TTempStream*>(file);
+  if (temp && temp->Private()) file_.File = temp;
+}
+
+const uint8_t* TReadWindow::FromMap(TStream& stream, int64_t position, int64_t n) {
+  const int64_t end = position + n;
+  TkuvBufferedStream* front = file_.Front;
+  // Bytes the buffered stream has not written yet are newer than the file's.
+  bool dirty = front && front->Dirty() && front->Valid() > 0;
+  if (dirty && front->WindowStart() < end && position < front->WindowStart() + front->Valid()) {
+    front->Flush();
+    dirty = false;
+  }
+  // A small stream is not worth asking the file about (a buffered stream knows its size without a system call).
+  if (end > mapped_size_ && (stream.GetSize() < kMapLeastBytes || !MapThrough(end))) return nullptr;
+  // Later reads take the clean bytes around the span straight from the map.
+  int64_t from = 0;
+  int64_t to = mapped_size_;
+  if (dirty && front->WindowStart() < end) from = front->WindowStart() + front->Valid();
+  else if (dirty) to = std::min(to, front->WindowStart());
+  last_ = map_.Data() + from;
+  last_start_ = from;
+  last_length_ = std::max<int64_t>(0, to - from);
+  return map_.Data() + position;
+}
+
+bool TReadWindow::MapThrough(int64_t end) {
+  const int fd = file_.File->Handle();
+  const int64_t size = FileSize(fd);
+  if (size < end || size < kMapLeastBytes) return false;
+  if (size > map_.Reserved()) {
+    DropMap();
+    if (!map_.Map(fd, std::max(2 * size, kLeastMapReserve))) {
+      file_.File = nullptr;  // the blocks read this file from now on
+      return false;
+    }
+    DropBlocks();  // the map serves what they held
+  }
+  map_.Populate(mapped_size_, size);
+  mapped_size_ = size;
+  return true;
+}
+
+void TReadWindow::DropMap() {
+  if (map_.Mapped()) Forget();
+  map_.Unmap();
+  mapped_size_ = 0;
 }
 
 const uint8_t* TReadWindow::FromMemory(const TStream& source, TMemoryStream& memory, int64_t position, int64_t n) {
@@ -156,6 +220,8 @@ void TReadWindow::Drop(int64_t number) {
 }
 
 void TReadWindow::Written(int64_t position, const void* bytes, int64_t n) {
+  // The bytes may wait in the buffered stream, newer than the map's.
+  if (map_.Mapped()) Forget();
   if (n <= 0 || order_.empty()) return;
   for (int64_t number = position / kBlockBytes; number <= (position + n - 1) / kBlockBytes; ++number) {
     TBlock* held = Held(number);
@@ -171,6 +237,7 @@ void TReadWindow::Written(int64_t position, const void* bytes, int64_t n) {
 }
 
 void TReadWindow::Changed(int64_t from, int64_t to) {
+  if (map_.Mapped()) Forget();
   if (to <= from || order_.empty()) return;
   int64_t first = from / kBlockBytes;
   int64_t last = (to - 1) / kBlockBytes;
@@ -184,13 +251,19 @@ void TReadWindow::Changed(int64_t from, int64_t to) {
   }
 }
 
-void TReadWindow::Invalidate() {
-  memory_source_ = nullptr;
-  kind_of_ = nullptr;
+void TReadWindow::DropBlocks() {
   FreeBlocks();
   order_.clear();
   held_bytes_ = 0;
   Forget();
+}
+
+void TReadWindow::Invalidate() {
+  memory_source_ = nullptr;
+  kind_of_ = nullptr;
+  // The file may have been cut short: no page of the map is touched again.
+  DropMap();
+  DropBlocks();
 }
 
 }  // namespace kuv

@@ -6,7 +6,11 @@
 // (past it the oldest blocks go); scanned in order, only the last blocks stay.
 // Writes that the owner makes through other paths patch the blocks (Written)
 // or drop them (Changed, Invalidate). Bytes that already live in memory (a
-// memory stream, bare or typed) are read where they lie, without a copy.
+// memory stream, bare or typed) are read where they lie, without a copy;
+// so are those of a large private temporary file (bare, buffered, typed),
+// through a map of the file (file_map.h): passes over it copy nothing and,
+// once mapped, make no system call. Bytes the buffered stream holds unwritten
+// go to the file before the map serves them.
 // The blocks of a large stream live in huge-page slabs (block_arena.h).
 #include <cstdint>
 #include <deque>
@@ -14,14 +18,20 @@
 
 #include "platform/core/stream.h"
 #include "server/common/recordset/block_arena.h"
+#include "server/common/recordset/file_map.h"
 
 namespace kuv {
+
+class TkuvBufferedStream;
 
 class TReadWindow {
  public:
   static constexpr int64_t kBlockBytes = 64 << 10;
   // Largest span At gives in one piece; larger values are read from the stream.
   static constexpr int64_t kMaxSpanBytes = 512 << 10;
+  // A file smaller than this is read in blocks: a map would cost more
+  // system calls than the reads it saves.
+  static constexpr int64_t kMapLeastBytes = 1 << 20;
 
   // Bytes each window may keep (at least one span and a block), for windows
   // made later. By default a sixteenth of the machine's physical memory.
@@ -49,6 +59,7 @@ class TReadWindow {
   // which the caller does (a prefetch this member made, g++ 12 compiled away).
   const uint8_t* HeldAt(int64_t position) const {
     if (position < 0) return nullptr;
+    if (position >= last_start_ && position < last_start_ + last_length_) return last_ + (position - last_start_);
     auto number = static_cast<size_t>(position / kBlockBytes);
     if (number >= blocks_.size()) return nullptr;
     const TBlock& block = blocks_[number];
@@ -62,8 +73,10 @@ class TReadWindow {
   void Changed(int64_t from, int64_t to);
   void Invalidate();
 
-  // Bytes the window holds now.
+  // Bytes the window holds now in blocks (a map's pages are the page cache's).
   int64_t HeldBytes() const { return held_bytes_; }
+  // True when the stream last read is read through a map.
+  bool Mapped() const { return map_.Mapped(); }
 
  private:
   // Block bytes are read over at once: they are not zeroed first (on a
@@ -76,7 +89,22 @@ class TReadWindow {
   };
   static constexpr int64_t kArenaStreamBytes = 2 * TBlockArena::kSlabBytes;
 
+  // The file behind a stream whose bytes may be mapped, and the buffered
+  // stream in front of it, if any.
+  struct TFileSource {
+    THandleStream* File = nullptr;
+    TkuvBufferedStream* Front = nullptr;
+  };
+
   const uint8_t* Fill(TStream& stream, int64_t position, int64_t n);
+  // Learns how the stream's bytes are read.
+  void Settle(TStream& stream);
+  // The span from the map, or null when the blocks must read it.
+  const uint8_t* FromMap(TStream& stream, int64_t position, int64_t n);
+  // Maps the file through end at least; false when it is shorter or too
+  // small to map, or the map failed (the blocks read the file from then on).
+  bool MapThrough(int64_t end);
+  void DropMap();
   // The block holding position, read when missing or shorter than needed.
   const TBlock& Block(TStream& stream, int64_t number, int64_t needEnd);
   TBlock* Held(int64_t number) {
@@ -87,6 +115,7 @@ class TReadWindow {
   uint8_t* NewBlock(bool inArena, int64_t bytes);
   void FreeBlock(const TBlock& block);
   void FreeBlocks();
+  void DropBlocks();
   // Frees a block that is held; false when it is not.
   bool Release(int64_t number);
   void Drop(int64_t number);
@@ -109,6 +138,13 @@ class TReadWindow {
   // The stream last filled from, and its memory when its bytes live there.
   const TStream* kind_of_ = nullptr;
   TMemoryStream* kind_memory_ = nullptr;
+  // Its file when it may be mapped; unsettled while a buffered stream has
+  // no file yet (it gets one when its content outgrows its buffer).
+  TFileSource file_;
+  bool unsettled_ = false;
+  TFileMap map_;
+  // Bytes of the file known to exist: the map is read below this only.
+  int64_t mapped_size_ = 0;
 };
 
 }  // namespace kuv

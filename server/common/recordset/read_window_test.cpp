@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/exception.h"
 #include "server/common/recordset/block_arena.h"
 #include "server/common/recordset/recordset_test_util.h"
+#include "server/common/streams/buffered_stream.h"
+#include "server/common/streams/buffered_temp_stream.h"
 #include "server/common/streams/kuv_stream.h"
+#include "server/common/streams/temp_stream.h"
 
 namespace kuv {
 namespace {
@@ -200,6 +204,112 @@ TEST(ReadWindow, MemoryStreamsAreReadWhereTheyLie) {
   for (int i = 0; i < 1000; ++i) memory.Write("abcd", 4);
   EXPECT_EQ(window.At(typed, 10, 4), memory.Memory() + 10);
   EXPECT_EQ(std::memcmp(window.At(typed, 4096, 4), "abcd", 4), 0);
+  EXPECT_EQ(window.HeldBytes(), 0);
+}
+
+// ---- a large private temporary file, read through a map ----------------------
+
+// The recordsets' own stack: a typed stream over a buffered temporary file,
+// holding size bytes of the pattern, the last of them still in the buffer.
+std::unique_ptr<TkuvStream> TemporaryStream(int64_t size) {
+  auto stream = std::make_unique<TkuvStream>(std::make_unique<TkuvBufferedTempStream>(8192));
+  const std::string bytes = Pattern(size);
+  for (int64_t at = 0; at < size; at += 1000) {
+    stream->WriteBuffer(bytes.data() + at, std::min<int64_t>(1000, size - at));
+  }
+  return stream;
+}
+
+constexpr int64_t kMapped = TReadWindow::kMapLeastBytes;
+
+// Spans come from one map of the file, not from copies: any span, across
+// 64 KB boundaries or up to the largest, is the map's byte at its position,
+// and the bytes still in the buffered stream's buffer are read as well.
+TEST(ReadWindow, ALargeTemporaryFileIsReadWhereThePageCacheHoldsIt) {
+  const int64_t size = 3 * kMapped + 123;
+  auto stream = TemporaryStream(size);
+  TReadWindow window;
+  const uint8_t* base = window.At(*stream, 0, 1);
+  ASSERT_TRUE(window.Mapped());
+  for (auto [position, n] : {std::pair<int64_t, int64_t>{kBlock - 3, 8}, {5 * kBlock + 17, TReadWindow::kMaxSpanBytes},
+                             {size - 40, 40}, {size, 0}, {0, 4}}) {
+    const uint8_t* p = window.At(*stream, position, n);
+    EXPECT_EQ(p, base + position) << position;
+    ExpectBytes(p, position, n);
+    EXPECT_EQ(window.HeldAt(position), n > 0 ? p : window.HeldAt(position));
+  }
+  EXPECT_EQ(window.HeldBytes(), 0);
+  EXPECT_THROW(window.At(*stream, size - 3, 4), Exception);
+}
+
+// Writes made through the stream while the map lives are read back, whether
+// they still wait in the buffered stream's buffer or reached the file; a file
+// that grows past the map is mapped again; one cut short is read up to its
+// new end only (a page of the map past the end would raise SIGBUS).
+TEST(ReadWindow, AMappedFileFollowsWritesGrowthAndTruncation) {
+  int64_t size = kMapped + kBlock;
+  auto stream = TemporaryStream(size);
+  TReadWindow window;
+  ExpectBytes(window.At(*stream, 100, 8), 100, 8);
+  ASSERT_TRUE(window.Mapped());
+
+  const uint8_t patch[4] = {1, 2, 3, 4};
+  for (int64_t at : {int64_t{kBlock - 2}, size - 300}) {
+    stream->SetPosition(at);
+    stream->WriteBuffer(patch, 4);
+    window.Written(at, patch, 4);
+    EXPECT_EQ(std::memcmp(window.At(*stream, at, 4), patch, 4), 0) << at;
+    stream->SetPosition(at);
+    stream->WriteBuffer(Pattern(at + 4).data() + at, 4);
+    window.Changed(at, at + 4);
+    ExpectBytes(window.At(*stream, at - 10, 20), at - 10, 20);
+  }
+
+  // Grown to three times its size: past the address space the map reserved.
+  const std::string more = Pattern(3 * size);
+  stream->SetPosition(size);
+  stream->WriteBuffer(more.data() + size, 2 * size);
+  window.Changed(size, 3 * size);
+  size *= 3;
+  for (int64_t position : {size / 3 - 7, 2 * size / 3 - 7, size - 100}) ExpectBytes(window.At(*stream, position, 100), position, 100);
+
+  stream->SetSize(kMapped / 2);
+  window.Invalidate();
+  ExpectBytes(window.At(*stream, kMapped / 2 - 10, 10), kMapped / 2 - 10, 10);
+  EXPECT_THROW(window.At(*stream, kMapped / 2 - 2, 4), Exception);
+  EXPECT_THROW(window.At(*stream, size - 100, 4), Exception);
+}
+
+// Blocks read what a map cannot serve well or safely: a small file, and a
+// file opened by name (another process may open and cut it).
+TEST(ReadWindow, SmallAndNamedFilesAreReadInBlocks) {
+  auto small = TemporaryStream(kMapped - 1);
+  const std::string name = TTempStream(TTempStream::kModeReadWrite, false).FileName();
+  auto file = std::make_unique<TTempStream>(name, TTempStream::kModeReadWrite, true);
+  const std::string bytes = Pattern(2 * kMapped);
+  file->WriteBuffer(bytes.data(), 2 * kMapped);
+  TkuvStream named(std::make_unique<TkuvBufferedStream>(std::move(file), 8192));
+  for (TStream* stream : {static_cast<TStream*>(small.get()), static_cast<TStream*>(&named)}) {
+    TReadWindow window;
+    ExpectBytes(window.At(*stream, kMapped / 2, 40), kMapped / 2, 40);
+    EXPECT_FALSE(window.Mapped());
+    EXPECT_EQ(window.HeldBytes(), kBlock);
+  }
+}
+
+// A stream read while its bytes fit the buffered stream's buffer has no file
+// yet; once it outgrows a map's least size, its file is mapped.
+TEST(ReadWindow, AStreamWithoutAFileYetIsMappedOnceItsFileIsLarge) {
+  auto stream = TemporaryStream(100);
+  TReadWindow window;
+  ExpectBytes(window.At(*stream, 10, 80), 10, 80);
+  const std::string more = Pattern(2 * kMapped);
+  stream->SetPosition(100);
+  stream->WriteBuffer(more.data() + 100, 2 * kMapped - 100);
+  window.Changed(100, 2 * kMapped);
+  ExpectBytes(window.At(*stream, 10, 80), 10, 80);
+  ExpectBytes(window.At(*stream, kMapped + 5, 80), kMapped + 5, 80);
+  EXPECT_TRUE(window.Mapped());
   EXPECT_EQ(window.HeldBytes(), 0);
 }
 

@@ -643,6 +643,52 @@ TEST(Recordset, Delete) {
   EXPECT_EQ(Ids(*appendOnly), (std::vector<int32_t>{1, 3}));
 }
 
+// A recordset past a megabyte reads its file through a map: records read
+// back right after edits that move the records behind them, deletes that cut
+// the file, appends, a value written in place and a clear, each compared
+// with what was written.
+TEST(Recordset, LargeRecordsetsReadBackTheirRecordsAcrossEveryChange) {
+  auto recordset = MakeRecordset({{"ID", 'N'}, {"NAME", 'A', 0}});
+  std::vector<std::string> names;
+  const auto append = [&](int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      names.push_back("name " + std::to_string(names.size()) + std::string(40, 'x'));
+      recordset->AppendValues(Row({static_cast<int32_t>(names.size() - 1), names.back()}));
+    }
+  };
+  const auto expectAll = [&](const char* after) {
+    ASSERT_EQ(recordset->RecordCount(), static_cast<int32_t>(names.size())) << after;
+    int32_t row = 0;
+    for (recordset->First(); !recordset->Eof(); recordset->Next(), ++row) {
+      ASSERT_EQ(recordset->GetValue("NAME").ToString(), names[static_cast<size_t>(row)]) << after << ", row " << row;
+    }
+  };
+  append(30000);
+  ASSERT_GT(recordset->Data().GetSize(), TReadWindow::kMapLeastBytes);
+  expectAll("appends");
+  recordset->GoTo(15000);
+  names[15000] = "a longer name, so the records behind it move" + std::string(60, 'y');
+  recordset->SetValue("NAME", names[15000]);
+  recordset->Update();
+  expectAll("an edit that grows a record");
+  recordset->GoTo(15001);
+  recordset->SetValue("ID", 7);
+  recordset->Update();
+  expectAll("a value written in place");
+  for (int32_t row : {29999, 20000, 100}) {
+    recordset->GoTo(row);
+    recordset->Delete();
+    names.erase(names.begin() + row);
+  }
+  expectAll("deletes that cut the file");
+  append(20000);
+  expectAll("appends after the deletes");
+  recordset->Clear();
+  names.clear();
+  append(3);
+  expectAll("a clear");
+}
+
 TEST(Recordset, ClearAndReset) {
   auto recordset = ThreeRecords();
   recordset->Tags().SetTag("A", "1");

@@ -21,17 +21,17 @@ int TempStreamAccess(int32_t mode) {
 
 TTempStream::TOpened TTempStream::OpenNew(int32_t mode) {
   TNewTempFile file = CreateNewTempFile(TempStreamAccess(mode));
-  return {file.Handle, file.FileName};
+  return {file.Handle, file.FileName, true};
 }
 
 TTempStream::TOpened TTempStream::OpenNamed(const std::string& fileName, int32_t mode) {
   int fd = ::open(fileName.c_str(), TempStreamAccess(mode) | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) RaiseLastOSError("Cannot open file \"" + fileName + "\"");
-  return {fd, fileName};
+  return {fd, fileName, false};
 }
 
 TTempStream::TTempStream(TOpened opened, bool deleteOnClose)
-    : THandleStream(opened.Handle, true), file_name_(std::move(opened.FileName)), keep_(!deleteOnClose) {}
+    : THandleStream(opened.Handle, true), file_name_(std::move(opened.FileName)), keep_(!deleteOnClose), private_(opened.Private) {}
 
 TTempStream::TTempStream(int32_t mode, bool deleteOnClose) : TTempStream(OpenNew(mode), deleteOnClose) {}
 

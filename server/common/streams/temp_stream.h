@@ -26,12 +26,15 @@ class TTempStream : public THandleStream {
 
   const std::string& FileName() const { return file_name_; }
   bool Keep() const { return keep_; }
+  // A new file of the private folder: no other process opens it by name.
+  bool Private() const { return private_; }
   void SetKeep(bool keep) { keep_ = keep; }
 
  private:
   struct TOpened {
     int Handle;
     std::string FileName;
+    bool Private;
   };
   TTempStream(TOpened opened, bool deleteOnClose);
   static TOpened OpenNew(int32_t mode);
@@ -39,6 +42,7 @@ class TTempStream : public THandleStream {
 
   std::string file_name_;
   bool keep_;
+  bool private_;
 };
 
 }  // namespace kuv
