@@ -40,6 +40,10 @@ class TRecordWriter {
   // block). The room is valid until EndStored.
   char* StoredRoom(size_t bytes);
   void EndStored(size_t bytes);
+  // Room for records more records of bytes in all (their index entries and
+  // data), taken at once by the target's streams that live in memory: a
+  // caller that knows its output's size spares their growing step by step.
+  void Expect(size_t records, size_t bytes);
   // Writes the records not written yet. Records posted but not flushed are
   // not in the recordset.
   void Flush();
