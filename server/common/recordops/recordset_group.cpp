@@ -828,6 +828,7 @@ void TGrouping::NumberScan() {
   };
   std::vector<TBatchKey> keys(kBatch);
   std::vector<uint32_t> batchGroups(kBatch);
+  std::vector<uint8_t*> states(kBatch);
   std::vector<double> numbers(kBatch * aggregates);
   std::vector<uint8_t> nulls(kBatch * aggregates);
   // Once a sample of the records is grouped through the table, room is made
@@ -895,11 +896,10 @@ void TGrouping::NumberScan() {
     // holds the earlier ones' states elsewhere.
     for (int32_t r = 0; r < size; ++r) {
       const TBatchKey& key = keys[r];
-      uint8_t* state = ranged && !key.Null ? range->Find(static_cast<int32_t>(key.Stored)) : tableState(batchGroups[r]);
-      const size_t at = static_cast<size_t>(r) * aggregates;
-      for (size_t a = 0; a < aggregates; ++a) {
-        if (!nulls[at + a]) layout.Add(state, a, numbers[at + a]);
-      }
+      states[r] = ranged && !key.Null ? range->Find(static_cast<int32_t>(key.Stored)) : tableState(batchGroups[r]);
+    }
+    for (size_t a = 0; a < aggregates; ++a) {
+      layout.AddColumn(a, states.data(), numbers.data(), nulls.data(), aggregates, static_cast<size_t>(size));
     }
   }
   if (!range) {
