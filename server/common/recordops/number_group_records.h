@@ -1,8 +1,8 @@
 #pragma once
 // TNumberGroupRecords: the result records of the grouping by one numeric key,
-// laid out straight from each group's key and running state, in their stored
-// form, into the record writer's block. The plan of each field (where its
-// bytes come from and how they are encoded) is made once: a record then
+// laid out straight from each group's key and running state in their stored
+// form, and handed to the record writer whole. The plan of each field (where
+// its bytes come from and how they are encoded) is made once: a record then
 // costs a copy of its null bits and one store per value, where going through
 // the record buffer form costs a conversion and an append per field. Values
 // the plan cannot store as they are (a count into a text field, a fraction
@@ -65,8 +65,8 @@ class TNumberGroupRecords {
   TkuvRecordset& result_;
   const TNumberGroupState& layout_;
   std::vector<TStep> steps_;
-  // The null bits (after their byte count) of a record whose steps all
-  // have values: the fields no step writes are null.
+  // The null bits' byte count and bits of a record whose steps all have
+  // values: the fields no step writes are null.
   std::string null_bits_;
   size_t record_bytes_ = 0;
   std::string record_;
