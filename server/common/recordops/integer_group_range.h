@@ -51,6 +51,8 @@ class TIntegerGroupRange {
     return cell;
   }
   void PrefetchState(int32_t key) const { __builtin_prefetch(Cell(key)); }
+  // The keys found.
+  size_t Found() const { return found_; }
   // Calls visit(cell, key) for the keys found, in ascending order.
   template <class TVisit>
   void VisitInOrder(TVisit visit) const {

@@ -27,13 +27,30 @@ class TNumberGroupState {
   // are read and written by their bytes, whatever their alignment.
   void Add(uint8_t* state, size_t a, double value) const {
     const TPart& part = parts_[a];
-    if (part.Kind == gkCount) return Store(state + part.CountAt, Load<int32_t>(state + part.CountAt) + 1);
-    if (part.Kind == gkSum) return Store(state + part.ValueAt, Load<double>(state + part.ValueAt) + value);
+    if (part.Kind == gkCount) return AddCount(state, part);
+    if (part.Kind == gkSum) return AddSum(state, part, value);
     int32_t count = Load<int32_t>(state + part.CountAt);
     double held = Load<double>(state + part.ValueAt);
     if (part.Kind == gkNullDup && count > 0 && SameText(held, value)) return;
     Store(state + part.ValueAt, Combined(part.Kind, count, held, value));
     Store(state + part.CountAt, count + 1);
+  }
+
+  // Adds the values of aggregate a of count records, each to its record's
+  // state (states[i]), skipping nulls; record i's value and null flag are
+  // at i * stride + a. One pass per aggregate chooses its step once for a
+  // batch of records, and each state still takes its values in their order.
+  void AddColumn(size_t a, uint8_t* const* states, const double* numbers, const uint8_t* nulls, size_t stride,
+                 size_t count) const {
+    const TPart& part = parts_[a];
+    auto each = [&](auto add) {
+      for (size_t i = 0, at = a; i < count; ++i, at += stride) {
+        if (!nulls[at]) add(states[i], numbers[at]);
+      }
+    };
+    if (part.Kind == gkCount) each([&](uint8_t* state, double) { AddCount(state, part); });
+    else if (part.Kind == gkSum) each([&](uint8_t* state, double value) { AddSum(state, part, value); });
+    else each([&](uint8_t* state, double value) { Add(state, a, value); });
   }
 
   // The aggregate's running value (0 when the kind keeps none) and count of
@@ -60,6 +77,12 @@ class TNumberGroupState {
   template <class T>
   static void Store(uint8_t* bytes, T value) {
     std::memcpy(bytes, &value, sizeof value);
+  }
+  static void AddCount(uint8_t* state, const TPart& part) {
+    Store(state + part.CountAt, Load<int32_t>(state + part.CountAt) + 1);
+  }
+  static void AddSum(uint8_t* state, const TPart& part, double value) {
+    Store(state + part.ValueAt, Load<double>(state + part.ValueAt) + value);
   }
   // The running value of an aggregate other than SUM and COUNT after value,
   // with count values taken before it.

@@ -53,6 +53,37 @@ TEST(NumberGroupState, FirstValueStartsTheRunningValue) {
   EXPECT_EQ(layout.Count(state.data(), 2), 1);
 }
 
+// A batch added an aggregate at a time leaves every state as adding its
+// records one by one does: nulls skipped, and a state met twice in the batch
+// takes its values in their order (FIRST keeps the earlier, LAST the later).
+TEST(NumberGroupState, ColumnsOfABatchAddAsRecordsDo) {
+  const std::vector<TGroupKind> kinds = {gkSum, gkCount, gkFirst, gkLast, gkMin, gkNullDup};
+  TNumberGroupState layout(kinds, 4);
+  const size_t aggregates = kinds.size();
+  const std::vector<size_t> groupOf = {0, 1, 0, 2, 0, 1};
+  std::vector<double> numbers;
+  std::vector<uint8_t> nulls;
+  for (size_t r = 0; r < groupOf.size(); ++r) {
+    for (size_t a = 0; a < aggregates; ++a) {
+      numbers.push_back(static_cast<double>(r * 3 + a) - 7);
+      nulls.push_back((r + a) % 4 == 0);
+    }
+  }
+  std::vector<std::vector<uint8_t>> byRecord(3, std::vector<uint8_t>(layout.Bytes(), 0));
+  std::vector<std::vector<uint8_t>> byColumn = byRecord;
+  for (size_t r = 0; r < groupOf.size(); ++r) {
+    for (size_t a = 0; a < aggregates; ++a) {
+      if (!nulls[r * aggregates + a]) layout.Add(byRecord[groupOf[r]].data(), a, numbers[r * aggregates + a]);
+    }
+  }
+  std::vector<uint8_t*> states;
+  for (size_t group : groupOf) states.push_back(byColumn[group].data());
+  for (size_t a = 0; a < aggregates; ++a) {
+    layout.AddColumn(a, states.data(), numbers.data(), nulls.data(), aggregates, groupOf.size());
+  }
+  EXPECT_EQ(byColumn, byRecord);
+}
+
 // The states of a range of millions of groups: SUM and COUNT fit in 16
 // bytes with the range's 4-byte mark.
 TEST(NumberGroupState, SumAndCountTakeSixteenBytesWithAMark) {

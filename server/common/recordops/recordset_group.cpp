@@ -13,6 +13,7 @@
 #include "server/common/recordops/group_key_table.h"
 #include "server/common/recordops/integer_group_range.h"
 #include "server/common/recordops/list_items.h"
+#include "server/common/recordops/number_group_records.h"
 #include "server/common/recordops/number_group_state.h"
 #include "server/common/recordops/number_group_table.h"
 #include "server/common/recordops/number_order.h"
@@ -21,9 +22,7 @@
 #include "server/common/recordops/recordset_ops.h"
 #include "server/common/recordops/recordset_sort.h"
 #include "server/common/recordops/saved_data.h"
-#include "server/common/recordset/bits.h"
 #include "server/common/recordset/field_codec.h"
-#include "server/common/recordset/record_format.h"
 #include "server/common/recordset/record_writer.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/streams/buffered_temp_stream.h"
@@ -124,19 +123,9 @@ class TGrouping {
   // key's first, then those of the range in its order, or without a range
   // those of number_stored_ sorted; each record is laid out straight from
   // the group's key and its state (of layout).
-  void WriteNumberGroups(int32_t keyField, const TNumberGroupState& layout, int64_t nullGroup,
-                         const TIntegerGroupRange* range);
+  void WriteNumberGroups(const TNumberGroupState& layout, int64_t nullGroup, const TIntegerGroupRange* range);
   // What each result field of WriteNumberGroups takes.
-  struct TNumberCell {
-    enum TTakes { Nothing, KeyBytes, Running, Constant } Takes = Nothing;
-    size_t Aggregate = 0;  // Running: its place in aggregates_
-    std::string Bytes;     // Constant: the value in its buffer form
-  };
-  std::vector<TNumberCell> NumberCells();
-  // Appends the number in the buffer form of the result's field: a field of
-  // doubles takes its bytes as they are.
-  template <class TNumber>
-  void AppendNumberBytes(int32_t field, TNumber number, std::string& out);
+  std::vector<TNumberGroupRecords::TCell> NumberCells();
   // Appends the field's value in the record as the sort compares it
   // (AppendEqualityKey): so a key falls in one group whatever the path.
   void AppendKeyPart(TRecordReader& record, int32_t field, std::string& key) const {
@@ -495,7 +484,7 @@ void TGrouping::WriteColumn(TGroupFieldMap& map, bool write) {
   auto setNumber = [&](auto number) {
     if (!write || map.Output < 0) return;
     std::string bytes;
-    AppendNumberBytes(map.Output, number, bytes);
+    AppendNumberBytes(*result_, map.Output, number, bytes);
     writer.Set(map.Output, bytes);
   };
   auto setText = [&](const std::string& bytes) {
@@ -837,6 +826,7 @@ void TGrouping::NumberScan() {
   };
   std::vector<TBatchKey> keys(kBatch);
   std::vector<uint32_t> batchGroups(kBatch);
+  std::vector<uint8_t*> states(kBatch);
   std::vector<double> numbers(kBatch * aggregates);
   std::vector<uint8_t> nulls(kBatch * aggregates);
   // Once a sample of the records is grouped through the table, room is made
@@ -904,11 +894,10 @@ void TGrouping::NumberScan() {
     // holds the earlier ones' states elsewhere.
     for (int32_t r = 0; r < size; ++r) {
       const TBatchKey& key = keys[r];
-      uint8_t* state = ranged && !key.Null ? range->Find(static_cast<int32_t>(key.Stored)) : tableState(batchGroups[r]);
-      const size_t at = static_cast<size_t>(r) * aggregates;
-      for (size_t a = 0; a < aggregates; ++a) {
-        if (!nulls[at + a]) layout.Add(state, a, numbers[at + a]);
-      }
+      states[r] = ranged && !key.Null ? range->Find(static_cast<int32_t>(key.Stored)) : tableState(batchGroups[r]);
+    }
+    for (size_t a = 0; a < aggregates; ++a) {
+      layout.AddColumn(a, states.data(), numbers.data(), nulls.data(), aggregates, static_cast<size_t>(size));
     }
   }
   if (!range) {
@@ -918,88 +907,44 @@ void TGrouping::NumberScan() {
     }
     SortNumberKeys(number_keys_);
   }
-  WriteNumberGroups(keyField, layout, nullGroup, range ? &*range : nullptr);
+  WriteNumberGroups(layout, nullGroup, range ? &*range : nullptr);
 }
 
-template <class TNumber>
-void TGrouping::AppendNumberBytes(int32_t field, TNumber number, std::string& out) {
-  if (result_->FieldLayout(field).Kind != TValueKind::Float) {
-    return WriteFieldValue(result_->FieldDef(field), result_->FieldLayout(field), Variant(number), false, out);
-  }
-  auto value = static_cast<double>(number);
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-std::vector<TGrouping::TNumberCell> TGrouping::NumberCells() {
+std::vector<TNumberGroupRecords::TCell> TGrouping::NumberCells() {
+  using TCell = TNumberGroupRecords::TCell;
   // As FinishGroup writes them: a later column writing the same field wins.
-  std::vector<TNumberCell> cells(static_cast<size_t>(result_->FieldCount()));
+  std::vector<TCell> cells(static_cast<size_t>(result_->FieldCount()));
   for (size_t i = 0; i < columns_.Maps.size(); ++i) {
     const TGroupFieldMap& map = columns_.Maps[i];
     if (map.PivotColumn >= 0) cells[static_cast<size_t>(map.PivotColumn)] = {};
     if (map.Output < 0) continue;
-    TNumberCell& cell = cells[static_cast<size_t>(map.Output)];
+    TCell& cell = cells[static_cast<size_t>(map.Output)];
     cell = {};
-    if (map.IsKey()) cell.Takes = TNumberCell::KeyBytes;
+    if (map.IsKey()) cell.Takes = TCell::KeyBytes;
     if (!map.IsAggregate()) continue;
-    cell.Takes = TNumberCell::Running;
+    cell.Takes = TCell::Running;
+    cell.Kind = map.Kind;
     cell.Aggregate = static_cast<size_t>(std::find(aggregates_.begin(), aggregates_.end(), i) - aggregates_.begin());
   }
   if (level_field_ >= 0) {
-    TNumberCell& level = cells[static_cast<size_t>(level_field_)];
-    level.Takes = TNumberCell::Constant;
-    AppendNumberBytes(level_field_, static_cast<int32_t>(columns_.Maps.size()) - 1, level.Bytes);
+    TCell& level = cells[static_cast<size_t>(level_field_)];
+    level.Takes = TCell::Constant;
+    AppendNumberBytes(*result_, level_field_, static_cast<int32_t>(columns_.Maps.size()) - 1, level.Bytes);
   }
   return cells;
 }
 
-void TGrouping::WriteNumberGroups(int32_t keyField, const TNumberGroupState& layout, int64_t nullGroup,
-                                  const TIntegerGroupRange* range) {
-  std::vector<TNumberCell> cells = NumberCells();
-  auto keySize = static_cast<size_t>(source_.FieldLayout(keyField).FixedSize);
+void TGrouping::WriteNumberGroups(const TNumberGroupState& layout, int64_t nullGroup, const TIntegerGroupRange* range) {
+  TNumberGroupRecords records(*result_, NumberCells(), layout);
+  size_t groups = (nullGroup >= 0 ? 1 : 0) + (range ? range->Found() : number_keys_.size());
+  // Their final sizes: memory streams take their room at once.
+  writer_->Expect(groups, groups * records.RecordBytes());
   size_t cellWords = layout.Bytes() / sizeof(uint64_t);
-  TBits nulls;
-  nulls.SetSize(result_->FieldCount());
-  std::string record;
-  std::string bytes;
-  // stored: the key as its records store it.
-  auto write = [&](const uint8_t* state, uint64_t stored, bool nullKey) {
-    auto isNull = [&](const TNumberCell& cell) {
-      switch (cell.Takes) {
-        case TNumberCell::Nothing: return true;
-        case TNumberCell::KeyBytes: return nullKey;
-        case TNumberCell::Running:
-          return columns_.Maps[aggregates_[cell.Aggregate]].Kind == gkNullDup && layout.Count(state, cell.Aggregate) >= 2;
-        default: return false;
-      }
-    };
-    for (size_t f = 0; f < cells.size(); ++f) nulls.SetBit(static_cast<int64_t>(f), isNull(cells[f]));
-    record.clear();
-    AppendNullBits(nulls, record);
-    for (size_t f = 0; f < cells.size(); ++f) {
-      const TNumberCell& cell = cells[f];
-      if (nulls.GetBit(static_cast<int64_t>(f))) continue;
-      auto field = static_cast<int32_t>(f);
-      bytes.clear();
-      if (cell.Takes == TNumberCell::KeyBytes) {
-        bytes.append(reinterpret_cast<const char*>(&stored), keySize);
-      } else if (cell.Takes == TNumberCell::Constant) {
-        bytes = cell.Bytes;
-      } else {
-        TGroupKind kind = columns_.Maps[aggregates_[cell.Aggregate]].Kind;
-        double value = layout.Value(state, cell.Aggregate);
-        int32_t count = layout.Count(state, cell.Aggregate);
-        if (kind == gkCount) AppendNumberBytes(field, count, bytes);
-        else AppendNumberBytes(field, kind == gkAvg && count > 0 ? value / count : value, bytes);
-      }
-      AppendBufferedValue(result_->FieldLayout(field), bytes, record);
-    }
-    writer_->PostStored(record);
-  };
   auto tableState = [&](uint32_t group) { return reinterpret_cast<const uint8_t*>(number_states_.data() + group * cellWords); };
-  if (nullGroup >= 0) write(tableState(static_cast<uint32_t>(nullGroup)), 0, true);
+  if (nullGroup >= 0) records.Write(*writer_, tableState(static_cast<uint32_t>(nullGroup)), 0, true);
   if (range) {
     // The states lie in the order of their keys.
-    range->VisitInOrder([&](const uint8_t* cell, int32_t key) { write(cell, static_cast<uint32_t>(key), false); });
+    range->VisitInOrder([&](const uint8_t* cell, int32_t key) { records.Write(*writer_, cell, static_cast<uint32_t>(key), false); });
     return;
   }
   // The groups of the table are taken in key order, so their states lie
@@ -1012,7 +957,7 @@ void TGrouping::WriteNumberGroups(int32_t keyField, const TNumberGroupState& lay
       __builtin_prefetch(&number_stored_[ahead]);
     }
     uint32_t group = number_keys_[i].Id;
-    write(tableState(group), number_stored_[group], false);
+    records.Write(*writer_, tableState(group), number_stored_[group], false);
   }
 }
 

@@ -479,9 +479,9 @@ TEST(RecordsetGroup, IntegerKeysWriteTheRecordsTheGeneralPathWrites) {
     std::vector<std::string> Columns;
     bool KeepSchemaWithLevelAndNullDupColumns = false;
   } cases[] = {
-      {"dense keys, every aggregate", {3, -2, 3, 99, 0, 7, -2, 3},
+      {"dense keys, every aggregate", {3, -2, 3, 99, 0, 7, -2, 3, 3},
        {"K", "SUM(I) as SI", "SUM(V) as S", "AVG(V) as A", "MIN(V) as MI", "MAX(I) as MA", "COUNT(T) as C",
-        "FIRST(V) as F", "LAST(I) as L", "NULLDUP(V) as N"}},
+        "FIRST(V) as F", "LAST(I) as L", "NULLDUP(V) as N", "AVG(I) as AI"}},
       {"schema kept, level column, nulldup texts", {5, 1, 5, 1, 99}, {"K", "SUM(V)", "NULLDUP(I)"}, true},
       {"keys too far apart for a range", {1, 2, 2000000000, -2000000000, 1, 2000000000},
        {"K", "COUNT(V) as C", "SUM(V) as S"}},

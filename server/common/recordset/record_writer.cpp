@@ -70,6 +70,21 @@ void TRecordWriter::GrowRoom(size_t bytes) {
 
 void TRecordWriter::RefuseStored() { throw Exception("Stored record larger than its room"); }
 
+namespace {
+void ReserveMore(TkuvStream& stream, size_t bytes) {
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream.Inner())) {
+    memory->Reserve(memory->GetSize() + static_cast<int64_t>(bytes));
+  }
+}
+}  // namespace
+
+void TRecordWriter::Expect(size_t records, size_t bytes) {
+  if (direct_) return;
+  // An index entry: the record's offset and length, two int32.
+  ReserveMore(target_.Index(), records * 2 * sizeof(int32_t));
+  ReserveMore(target_.Data(), bytes);
+}
+
 void TRecordWriter::Flush() {
   if (direct_ || lengths_.empty()) return;
   target_.AppendEncoded({block_.data(), used_}, lengths_);

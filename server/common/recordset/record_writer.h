@@ -49,6 +49,10 @@ class TRecordWriter {
     used_ += bytes;
     EndRecord(start);
   }
+  // Room for that many more records of bytes in all (their index entries and
+  // data), taken at once by the target's streams that live in memory: a
+  // caller that knows its output's size spares their growing step by step.
+  void Expect(size_t records, size_t bytes);
   // Writes the records not written yet. Records posted but not flushed are
   // not in the recordset.
   void Flush();
