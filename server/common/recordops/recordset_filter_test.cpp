@@ -227,6 +227,35 @@ TEST(RecordsetFilter, ARepeatedFilterFollowsEveryChangeOfTheRecords) {
   EXPECT_EQ(Column(*items, "ID"), (Texts{"r0", "r2"}));
 }
 
+// Edits under a filter move the bytes of the records after them (a record
+// that grows or shrinks, one deleted): the index kept for ClearFilter follows,
+// so every record it brings back reads its own bytes.
+TEST(RecordsetFilter, ClearFilterAfterEditsUnderItShowsEveryRecordAsItIsNow) {
+  auto items = FilterItems();
+  SetFilter(*items, "G <> 3", true);  // r0 r1 r2 r4
+  items->GoTo(0);  // r0 grows
+  items->SetValue("T", "a much longer apple");
+  items->Update();
+  items->GoTo(2);  // r2 shrinks: its null T stays, its V goes
+  items->SetValue("V", Variant());
+  items->Update();
+  items->GoTo(1);  // r1 goes
+  items->Delete();
+  ClearFilter(*items);
+  EXPECT_EQ(Column(*items, "ID"), (Texts{"r0", "r2", "r3", "r4"}));
+  EXPECT_EQ(Column(*items, "T"), (Texts{"a much longer apple", "-", "cherry", "apple pie"}));
+  items->GoTo(1);
+  EXPECT_TRUE(items->IsNull(items->FieldIndex("V")));
+  // A stacked filter steps back to the first one's records as they are now.
+  SetFilter(*items, "G <> 3", true);
+  SetFilter(*items, "G = 1", false);
+  items->GoTo(0);
+  items->SetValue("T", "kiwi");
+  items->Update();
+  ClearFilter(*items);
+  EXPECT_EQ(Column(*items, "T"), (Texts{"kiwi", "-", "apple pie"}));
+}
+
 // The copy holds every record in the order the filter found them (here a
 // sort's), with no filter of its own; the source keeps its filter.
 TEST(RecordsetFilter, CopyUnfilteredTakesTheRecordsTheFilterHides) {

@@ -67,6 +67,10 @@ void TkuvRecordsetOps::Cleared() {
   Columns.reset();
 }
 
+void TkuvRecordsetOps::RecordMoved(const TRecordMove& move) {
+  if (UnfilteredIndex) TkuvRecordset::FollowMove(*UnfilteredIndex, move);
+}
+
 void TkuvRecordsetOps::BeforeReset() {
   Columns.reset();
   RestoreSavedData(recordset_);

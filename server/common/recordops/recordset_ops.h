@@ -31,6 +31,8 @@ class TkuvRecordsetOps final : public TkuvRecordsetExtension {
   // The sort fields and the filter go with the records.
   void Cleared() override;
   void BeforeReset() override;
+  // The index kept for ClearFilter follows the records' bytes.
+  void RecordMoved(const TRecordMove& move) override;
   // Over the running sort's fields, a null first.
   int32_t CompareKeys(const uint8_t* a, const uint8_t* b) override;
 

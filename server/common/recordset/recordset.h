@@ -49,6 +49,19 @@ class TSortRecord;
 // data saved by grouping in place. The recordset tells it of its changes and
 // reaches the operations through it (the operations library registers the
 // factory: see SetExtensionFactory).
+// How one edit or delete moved the records' stored bytes: the record that
+// lay at Old (offset, length) now lies at New, or is gone; the bytes from
+// ShiftFrom on moved by ShiftBy (0 when nothing else moved).
+struct TRecordMove {
+  int32_t OldOffset = 0;
+  int32_t OldLength = 0;
+  int32_t NewOffset = 0;
+  int32_t NewLength = 0;
+  bool Gone = false;
+  int64_t ShiftFrom = 0;
+  int64_t ShiftBy = 0;
+};
+
 class TkuvRecordsetExtension {
  public:
   virtual ~TkuvRecordsetExtension() = default;
@@ -66,6 +79,8 @@ class TkuvRecordsetExtension {
   virtual void Cleared() = 0;
   // Reset: data saved by grouping in place comes back first.
   virtual void BeforeReset() = 0;
+  // An edit or a delete moved stored bytes: indexes kept aside follow them.
+  virtual void RecordMoved(const TRecordMove& move) = 0;
   // The base of TkuvRecordset::CompareKeys over the running sort's fields.
   virtual int32_t CompareKeys(const uint8_t* a, const uint8_t* b) = 0;
 
@@ -393,6 +408,9 @@ class TkuvRecordset : public TkuvBlobSource {
   bool WaitAsync() const { return wait_async_; }
   void SetWaitAsync(bool value) { wait_async_ = value; }
   bool HasError() const { return has_error_; }
+  // Makes an index stream that is not the recordset's own follow a move of
+  // the records' bytes, so that its entries keep reading their own records.
+  static void FollowMove(TkuvStream& index, const TRecordMove& move);
   const std::string& ErrorText() const { return error_text_; }
 
  protected:
@@ -485,7 +503,7 @@ class TkuvRecordset : public TkuvBlobSource {
   void CheckDataLimit(int64_t end) const;
   std::vector<TIndexEntry> ReadWholeIndex();
   void WriteWholeIndex(const std::vector<TIndexEntry>& entries);
-  void ShiftEntriesFrom(std::vector<TIndexEntry>& entries, int64_t from, int64_t by);
+  static void ShiftEntriesFrom(std::vector<TIndexEntry>& entries, int64_t from, int64_t by);
   void WriteRecordAt(int64_t offset, const std::string& bytes);
 
   // Computes the calculated fields of every record and stores them in the

@@ -142,6 +142,25 @@ void TkuvRecordset::ShiftEntriesFrom(std::vector<TIndexEntry>& entries, int64_t 
   }
 }
 
+void TkuvRecordset::FollowMove(TkuvStream& index, const TRecordMove& move) {
+  std::vector<TIndexEntry> entries(static_cast<size_t>(index.GetSize() / sizeof(TIndexEntry)));
+  index.SetPosition(0);
+  index.ReadBuffer(entries.data(), static_cast<int64_t>(entries.size() * sizeof(TIndexEntry)));
+  // The moved record is found by its old place, before the shift; it is set to its new place after it.
+  std::vector<size_t> moved;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].Offset == move.OldOffset && entries[i].Length == move.OldLength) moved.push_back(i);
+  }
+  ShiftEntriesFrom(entries, move.ShiftFrom, move.ShiftBy);
+  for (auto i = moved.rbegin(); i != moved.rend(); ++i) {
+    if (move.Gone) entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*i));
+    else entries[*i] = {move.NewOffset, move.NewLength};
+  }
+  index.SetSize(0);
+  index.SetPosition(0);
+  index.WriteBuffer(entries.data(), static_cast<int64_t>(entries.size() * sizeof(TIndexEntry)));
+}
+
 void TkuvRecordset::PrepareChange() {
   if (extension_) extension_->BeforeChange();
   for (TkuvBlobStream* blob : std::vector<TkuvBlobStream*>(open_blobs_)) blob->Detach();
@@ -337,10 +356,17 @@ void TkuvRecordset::Update() {
   buffer_.ForgetBlobPositions();
   for (auto [field, at] : blobPositions) buffer_.BlobPositions[field] = offset + at;
   if (offset != old.Offset || length != old.Length) {
-    if (!append_only_) ShiftEntriesFrom(entries, int64_t{old.Offset} + old.Length, length - old.Length);
-    entries[current_] = {static_cast<int32_t>(offset), static_cast<int32_t>(length)};
+    TRecordMove move{entries[current_].Offset, entries[current_].Length, static_cast<int32_t>(offset),
+                     static_cast<int32_t>(length)};
+    if (!append_only_) {
+      move.ShiftFrom = int64_t{old.Offset} + old.Length;
+      move.ShiftBy = length - old.Length;
+      ShiftEntriesFrom(entries, move.ShiftFrom, move.ShiftBy);
+    }
+    entries[current_] = {move.NewOffset, move.NewLength};
     WriteWholeIndex(entries);
     RecomputeAppendPosition();
+    if (extension_) extension_->RecordMoved(move);
   }
   loaded_ = true;
   appending_ = false;
@@ -390,15 +416,20 @@ void TkuvRecordset::Delete() {
   TIndexEntry gone = entries[current_];
   entries.erase(entries.begin() + current_);
   int64_t size = data_->GetSize();
+  TRecordMove move{gone.Offset, gone.Length};
+  move.Gone = true;
   if (!append_only_ && gone.Offset >= 0 && gone.Length > 0 && int64_t{gone.Offset} + gone.Length <= size) {
     TkuvStream& data = WritableData();
     int64_t tail = int64_t{gone.Offset} + gone.Length;
     data_window_.Invalidate();
     MoveStreamBytes(data, tail, gone.Offset, size - tail);
     data.SetSize(size - gone.Length);
-    ShiftEntriesFrom(entries, tail, -int64_t{gone.Length});
+    move.ShiftFrom = tail;
+    move.ShiftBy = -int64_t{gone.Length};
+    ShiftEntriesFrom(entries, move.ShiftFrom, move.ShiftBy);
   }
   WriteWholeIndex(entries);
+  if (extension_) extension_->RecordMoved(move);
   --count_;
   loaded_ = false;
   appending_ = false;
