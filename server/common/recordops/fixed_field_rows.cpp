@@ -22,4 +22,26 @@ TFixedFieldRows::TFixedFieldRows(TkuvRecordset& recordset, std::span<const int32
   }
 }
 
+bool TFixedFieldRows::Values(int32_t position, int32_t n, const uint8_t** values) {
+  if (offsets_.empty() || n < 1) return false;
+  const uint8_t* entries = entries_.Entries(position, n);
+  auto entry = [&](int32_t i) { return EntryAt(entries + i * TIndexEntryReader::kEntryBytes); };
+  // Records stored one after the other lie from the first one's start to
+  // the last one's end; others are taken one by one.
+  const int64_t from = entry(0).Offset;
+  const int64_t to = entry(n - 1).Offset + entry(n - 1).Length;
+  if (from < 0 || to <= from || to - from > TReadWindow::kMaxSpanBytes) return false;
+  const uint8_t* run = Span(from, to - from);
+  if (!run) return false;
+  const TWantedPlaces::TCheck check = places_.Check();
+  bool served = true;
+  for (int32_t i = 0; i < n; ++i) {
+    TEntry at = entry(i);
+    bool inside = at.Offset >= from && at.Length >= 1 && at.Offset + at.Length <= to;
+    values[i] = inside ? check.Values(run + (at.Offset - from), at.Length) : nullptr;
+    served &= values[i] != nullptr;
+  }
+  return served;
+}
+
 }  // namespace kuv

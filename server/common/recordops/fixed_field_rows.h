@@ -6,6 +6,8 @@
 // the record: no step is spent on the fields it does not read, and nothing
 // is copied. Any other record is left to the caller's reader (Values gives
 // null), which walks it field by field and raises for a damaged one.
+// Records are taken a run at a time where they lie close together: one
+// look at the index block and the window serves the whole run.
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -26,26 +28,51 @@ class TFixedFieldRows {
 
   // Where field i (of those given) lies among a served record's values.
   int32_t Offset(size_t i) const { return offsets_[i]; }
+  // Every field's Offset, in order; empty when no record is served.
+  std::span<const int32_t> Offsets() const { return offsets_; }
 
   // The values of the record at position (below the record count) when its
   // fields up to the last one read lie at their offsets, else null; valid
   // until the next call. Positions must not go backwards.
   const uint8_t* Values(int32_t position) {
     if (offsets_.empty()) return nullptr;
-    const uint8_t* entry = entries_.Entry(position);
+    TEntry entry = EntryAt(entries_.Entry(position));
+    if (!entry.Whole()) return nullptr;
+    const uint8_t* record = Span(entry.Offset, entry.Length);
+    return record ? places_.Values(record, entry.Length) : nullptr;
+  }
+
+  // When each of the n records from position on (n at most kMostRows) is
+  // served and they lie in one span of the window: values[i] as
+  // Values(position + i) gives it, all valid until the next call, and true.
+  // Else false: the records are taken one by one.
+  bool Values(int32_t position, int32_t n, const uint8_t** values);
+  static constexpr int32_t kMostRows = TIndexEntryReader::kBlockEntries;
+
+ private:
+  struct TEntry {
+    int64_t Offset;
+    int64_t Length;
+    // A span the window gives in one piece.
+    bool Whole() const { return Offset >= 0 && Length >= 1 && Length <= TReadWindow::kMaxSpanBytes; }
+  };
+  static TEntry EntryAt(const uint8_t* entry) {
     int32_t offset;
     int32_t length;
     std::memcpy(&offset, entry, sizeof offset);
     std::memcpy(&length, entry + 4, sizeof length);
-    if (offset < 0 || length < 1 || length > TReadWindow::kMaxSpanBytes) return nullptr;
+    return {offset, length};
+  }
+  // The data's bytes [offset, offset + length), or null where the data ends
+  // before them: the reader raises the recordset's own error.
+  const uint8_t* Span(int64_t offset, int64_t length) {
     try {
-      return places_.Values(recordset_.DataWindow().At(recordset_.Data(), offset, length), length);
+      return recordset_.DataWindow().At(recordset_.Data(), offset, length);
     } catch (const std::exception&) {
-      return nullptr;  // the reader raises the recordset's own error
+      return nullptr;
     }
   }
 
- private:
   TkuvRecordset& recordset_;
   TIndexEntryReader entries_;
   TWantedPlaces places_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/common/recordops/recordops_test_util.h"
+#include "server/common/recordops/recordset_sort.h"
 
 namespace kuv {
 namespace {
@@ -45,6 +46,41 @@ TEST(FixedFieldRows, FindsTheFieldsReadAtTheirOffsetsUnlessOneBeforeIsNull) {
   }
   // The last record's C is null: it is the last field read.
   EXPECT_EQ(fixed.Values(4), nullptr);
+}
+
+// A run of records is served at once only when each of them would be, and
+// they lie one after the other in the data: what it gives for each record
+// is what Values gives for it alone.
+TEST(FixedFieldRows, ServesARunOfStoredRecordsAsOneByOne) {
+  auto rows = test::Table({{"A", 'N', 8}, {"B", 'N', 8, 2}},
+                          {{1, 0.5}, {2, 1.5}, {3, Variant()}, {4, 3.5}, {5, 4.5}, {6, 5.5}});
+  const std::vector<int32_t> read{1, 0};
+  struct TCase {
+    int32_t First;
+    int32_t Count;
+    bool Served;
+  } cases[] = {{0, 2, true}, {1, 2, false}, {3, 3, true}, {5, 1, true}};
+  for (const TCase& c : cases) {
+    TFixedFieldRows run(*rows, read);
+    TFixedFieldRows single(*rows, read);
+    std::vector<const uint8_t*> values(static_cast<size_t>(c.Count));
+    ASSERT_EQ(run.Values(c.First, c.Count, values.data()), c.Served) << c.First;
+    for (int32_t i = 0; i < c.Count && c.Served; ++i) {
+      const uint8_t* alone = single.Values(c.First + i);
+      ASSERT_NE(alone, nullptr);
+      EXPECT_EQ(At<double>(values[static_cast<size_t>(i)], run.Offset(0)), At<double>(alone, single.Offset(0)));
+      EXPECT_EQ(At<int32_t>(values[static_cast<size_t>(i)], run.Offset(1)), c.First + i + 1);
+    }
+  }
+  // In another order than stored (sorted descending), the run is not served
+  // whole, and its records still are one by one.
+  Sort(*rows, {"A desc"});
+  TFixedFieldRows sorted(*rows, read);
+  std::vector<const uint8_t*> values(2);
+  EXPECT_FALSE(sorted.Values(0, 2, values.data()));
+  const uint8_t* first = sorted.Values(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(At<int32_t>(first, sorted.Offset(1)), 6);
 }
 
 TEST(FixedFieldRows, ServesNoFieldAfterATextOrPastTheNullBitsWord) {

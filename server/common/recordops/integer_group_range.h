@@ -53,6 +53,9 @@ class TIntegerGroupRange {
   void PrefetchState(int32_t key) const { __builtin_prefetch(Cell(key)); }
   // The keys found.
   size_t Found() const { return found_; }
+  // The bytes of the cells from the least key included to the greatest:
+  // the memory a pass over their records touches.
+  size_t KeyBytes() const { return lowest_ > highest_ ? 0 : (Slot(highest_) - Slot(lowest_) + 1) * cell_bytes_; }
   // Calls visit(cell, key) for the keys found, in ascending order.
   template <class TVisit>
   void VisitInOrder(TVisit visit) const {

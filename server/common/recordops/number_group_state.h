@@ -38,12 +38,17 @@ class TNumberGroupState {
 
   // Adds the values of aggregate a of count records, each to its record's
   // state (states[i]), skipping nulls; record i's value and null flag are
-  // at i * stride + a. One pass per aggregate chooses its step once for a
-  // batch of records, and each state still takes its values in their order.
+  // at i * stride + a (no flags: none is null). One pass per aggregate
+  // chooses its step once for a batch of records, and each state still
+  // takes its values in their order.
   void AddColumn(size_t a, uint8_t* const* states, const double* numbers, const uint8_t* nulls, size_t stride,
                  size_t count) const {
     const TPart& part = parts_[a];
     auto each = [&](auto add) {
+      if (!nulls) {
+        for (size_t i = 0, at = a; i < count; ++i, at += stride) add(states[i], numbers[at]);
+        return;
+      }
       for (size_t i = 0, at = a; i < count; ++i, at += stride) {
         if (!nulls[at]) add(states[i], numbers[at]);
       }

@@ -819,6 +819,8 @@ void TGrouping::NumberScan() {
   // of its groups (or the table slots of its keys) are asked of the memory
   // before they are used, so that with many groups the waits overlap.
   constexpr int32_t kBatch = 64;
+  // The states of the groups found so far fit the cache below this size.
+  constexpr size_t kCachedStateBytes = 256 << 10;
   struct TBatchKey {
     uint64_t Bits;  // the stored bits, -0 as 0
     uint64_t Stored;
@@ -829,6 +831,8 @@ void TGrouping::NumberScan() {
   std::vector<uint8_t*> states(kBatch);
   std::vector<double> numbers(kBatch * aggregates);
   std::vector<uint8_t> nulls(kBatch * aggregates);
+  std::vector<const uint8_t*> rows(kBatch);
+  std::span<const int32_t> offsets = fixed.Offsets();
   // Once a sample of the records is grouped through the table, room is made
   // at once for the groups the whole pass finds at the sample's rate, when
   // they are many: the table and the arrays are then not grown (and copied)
@@ -848,12 +852,11 @@ void TGrouping::NumberScan() {
         ReserveAtMost(number_keys_, expected);
       }
     }
-    for (int32_t r = 0; r < size; ++r) {
-      // Where the record's key (0) and aggregated fields lie, null for a null.
-      const uint8_t* values = fixed.Values(first + r);
-      std::span<const TStoredField> fields = values ? std::span<const TStoredField>() : reader_->Locate(first + r);
-      auto at = [&](size_t i) { return values ? values + fixed.Offset(i) : fields[static_cast<size_t>(read[i])].Data; };
-      const uint8_t* key = at(0);
+    // The integer keys of the batch lie from lowest to highest.
+    int32_t lowest = INT32_MAX;
+    int32_t highest = INT32_MIN;
+    int32_t nullKeys = 0;
+    auto takeKey = [&](int32_t r, const uint8_t* key) {
       TBatchKey& batchKey = keys[r];
       batchKey.Null = key == nullptr;
       // A word of the key's own size: bytes of a size known only at run time,
@@ -862,22 +865,60 @@ void TGrouping::NumberScan() {
       // Zero of either sign is one key, as the sort compares them.
       bool zero = keyKind != TValueKind::Integer && !batchKey.Null && StoredNumber(keyKind, key) == 0;
       batchKey.Bits = batchKey.Null || zero ? 0 : batchKey.Stored;
+      nullKeys += batchKey.Null;
+      if (batchKey.Null) return;
       auto integer = static_cast<int32_t>(batchKey.Stored);
-      if (!batchKey.Null && ranged) {
-        if (!range) range.emplace(integer, static_cast<size_t>(count), layout.Bytes());
-        if (range->Include(integer)) range->PrefetchState(integer);
-        else leaveRange();
-      }
-      if (!batchKey.Null && !ranged) keyTable.PrefetchSlot(batchKey.Bits);
+      lowest = std::min(lowest, integer);
+      highest = std::max(highest, integer);
+    };
+    // No field read of the batch is null (no flags are kept).
+    const bool whole = fixed.Values(first, size, rows.data());
+    if (whole) {
+      // The numbers are taken a column at a time, each column's kind and
+      // place looked at once.
+      for (int32_t r = 0; r < size; ++r) takeKey(r, rows[r] + offsets[0]);
       for (size_t a = 0; a < aggregates; ++a) {
-        const uint8_t* value = at(1 + a);
-        size_t slot = static_cast<size_t>(r) * aggregates + a;
-        nulls[slot] = value == nullptr;
-        // A counted field of another kind needs no number.
-        numbers[slot] = value && IsNumberKind(kinds[a]) ? StoredNumber(kinds[a], value) : 0;
+        const TValueKind kind = kinds[a];
+        const int32_t offset = offsets[1 + a];
+        auto column = [&](auto number) {
+          for (size_t r = 0, slot = a; r < static_cast<size_t>(size); ++r, slot += aggregates) {
+            numbers[slot] = number(rows[r] + offset);
+          }
+        };
+        if (kind == TValueKind::Integer) column([](const uint8_t* value) { return StoredNumber(TValueKind::Integer, value); });
+        else if (IsNumberKind(kind)) column([](const uint8_t* value) { return StoredNumber(TValueKind::Float, value); });
+        else column([](const uint8_t*) { return 0.0; });  // a counted field of another kind needs no number
+      }
+    } else {
+      for (int32_t r = 0; r < size; ++r) {
+        // Where the record's key (0) and aggregated fields lie, null for a null.
+        const uint8_t* values = fixed.Values(first + r);
+        std::span<const TStoredField> fields = values ? std::span<const TStoredField>() : reader_->Locate(first + r);
+        auto at = [&](size_t i) { return values ? values + offsets[i] : fields[static_cast<size_t>(read[i])].Data; };
+        takeKey(r, at(0));
+        for (size_t a = 0; a < aggregates; ++a) {
+          const uint8_t* value = at(1 + a);
+          size_t slot = static_cast<size_t>(r) * aggregates + a;
+          nulls[slot] = value == nullptr;
+          numbers[slot] = value && IsNumberKind(kinds[a]) ? StoredNumber(kinds[a], value) : 0;
+        }
       }
     }
-    for (int32_t r = 0; r < size; ++r) {
+    // The range takes the batch's keys at once: holding the lowest and the
+    // highest, it holds those between.
+    if (ranged && lowest <= highest) {
+      if (!range) range.emplace(lowest, static_cast<size_t>(count), layout.Bytes());
+      if (!range->Include(lowest) || !range->Include(highest)) leaveRange();
+    }
+    // States that stay in the cache are not asked for early: that only adds steps.
+    size_t stateBytes = ranged ? range ? range->KeyBytes() : 0 : size_t{groups} * layout.Bytes();
+    for (int32_t r = 0; r < size && stateBytes > kCachedStateBytes; ++r) {
+      const TBatchKey& key = keys[r];
+      if (key.Null) continue;
+      if (ranged) range->PrefetchState(static_cast<int32_t>(key.Stored));
+      else keyTable.PrefetchSlot(key.Bits);
+    }
+    for (int32_t r = 0; r < size && (!ranged || nullKeys > 0); ++r) {
       const TBatchKey& key = keys[r];
       if (ranged && !key.Null) continue;
       uint32_t group = key.Null ? static_cast<uint32_t>(nullGroup < 0 ? groups : nullGroup) : keyTable.Find(key.Bits, groups);
@@ -897,7 +938,8 @@ void TGrouping::NumberScan() {
       states[r] = ranged && !key.Null ? range->Find(static_cast<int32_t>(key.Stored)) : tableState(batchGroups[r]);
     }
     for (size_t a = 0; a < aggregates; ++a) {
-      layout.AddColumn(a, states.data(), numbers.data(), nulls.data(), aggregates, static_cast<size_t>(size));
+      layout.AddColumn(a, states.data(), numbers.data(), whole ? nullptr : nulls.data(), aggregates,
+                       static_cast<size_t>(size));
     }
   }
   if (!range) {

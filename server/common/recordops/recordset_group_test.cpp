@@ -458,6 +458,19 @@ TEST(RecordsetGroup, ManyNumericGroupsFromALargeSource) {
   }
 }
 
+// Records read a run at a time (no field read is null in the run) and one
+// by one (a run holding a null key or value) group alike.
+TEST(RecordsetGroup, NumericKeysGroupAlikeReadInRunsOrOneByOne) {
+  auto rows = test::MakeRecordset({{"K", 'N', 8}, {"V", 'N', 8, 2}});
+  for (int i = 0; i < 300; ++i) {
+    rows->AppendValues(std::vector<Variant>{i == 130 ? Variant() : Variant(i * 37 % 11),
+                                            i == 70 || i == 250 ? Variant() : Variant(i * 0.25)});
+  }
+  auto [hashed, sorted] = BothPaths(*rows, {"K", "SUM(V) as S", "COUNT(V) as C", "MIN(V) as M"}, {"K", "S", "C", "M"});
+  EXPECT_EQ(hashed.size(), 12u);
+  EXPECT_EQ(hashed, sorted);
+}
+
 // The stored bytes of a recordset's data, records in index order.
 std::string StoredRecords(TkuvRecordset& recordset) {
   std::string bytes(static_cast<size_t>(recordset.Data().GetSize()), '\0');

@@ -16,8 +16,9 @@ TWantedPlaces::TWantedPlaces(std::span<const TFieldLayout> fields, std::span<con
     offset += fields[i].FixedSize;
   }
   places_ = std::move(places);
-  null_mask_ = fields.size() == kMostFields ? ~uint32_t{0} : (uint32_t{1} << fields.size()) - 1;
-  value_bytes_ = offset;
+  if (places_.empty()) return;
+  check_.NullMask = fields.size() == kMostFields ? ~uint32_t{0} : (uint32_t{1} << fields.size()) - 1;
+  check_.ValueBytes = offset;
 }
 
 }  // namespace kuv

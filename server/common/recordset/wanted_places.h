@@ -32,18 +32,28 @@ class TWantedPlaces {
     for (const TPlace& place : places_) out[place.Field] = {values + place.Offset, place.Size};
     return true;
   }
+  // What Values checks of a record, apart from the places: a pass over many
+  // records keeps a copy among its locals, where its own stores cannot
+  // change it (so it is not read again for every record).
+  struct TCheck {
+    uint32_t NullMask = 0;  // the bits of the fields up to the last read
+    // Their values' bytes; past any record's length when none is served.
+    int64_t ValueBytes = INT64_MAX / 2;
+    const uint8_t* Values(const uint8_t* record, int64_t length) const {
+      if (length < 1) return nullptr;
+      int64_t bitBytes = record[0];
+      if (bitBytes == 0 || bitBytes % 4 != 0 || 1 + bitBytes + ValueBytes > length) return nullptr;
+      uint32_t bits;
+      std::memcpy(&bits, record + 1, sizeof bits);
+      if (bits & NullMask) return nullptr;
+      return record + 1 + bitBytes;
+    }
+  };
+  TCheck Check() const { return check_; }
   // Where the record's values begin when Place serves it, else null; each
   // wanted field then lies at its Offset from there. For passes that take a
   // few numbers of every record without an entry per field.
-  const uint8_t* Values(const uint8_t* record, int64_t length) const {
-    if (places_.empty() || length < 1) return nullptr;
-    int64_t bitBytes = record[0];
-    if (bitBytes == 0 || bitBytes % 4 != 0 || 1 + bitBytes + value_bytes_ > length) return nullptr;
-    uint32_t bits;
-    std::memcpy(&bits, record + 1, sizeof bits);
-    if (bits & null_mask_) return nullptr;
-    return record + 1 + bitBytes;
-  }
+  const uint8_t* Values(const uint8_t* record, int64_t length) const { return check_.Values(record, length); }
   // A wanted field's offset from Values (-1 when the layout is not served).
   int32_t Offset(size_t field) const {
     for (const TPlace& place : places_) {
@@ -62,8 +72,7 @@ class TWantedPlaces {
   static constexpr size_t kMostFields = 32;
 
   std::vector<TPlace> places_;  // empty when the layout is not served
-  uint32_t null_mask_ = 0;      // the bits of the fields up to the last read
-  int64_t value_bytes_ = 0;     // their values' bytes
+  TCheck check_;
 };
 
 }  // namespace kuv
