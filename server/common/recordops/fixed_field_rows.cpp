@@ -29,19 +29,26 @@ bool TFixedFieldRows::Values(int32_t position, int32_t n, const uint8_t** values
   // Records stored one after the other lie from the first one's start to
   // the last one's end; others are taken one by one.
   const int64_t from = entry(0).Offset;
-  const int64_t to = entry(n - 1).Offset + entry(n - 1).Length;
-  if (from < 0 || to <= from || to - from > TReadWindow::kMaxSpanBytes) return false;
-  const uint8_t* run = Span(from, to - from);
-  if (!run) return false;
+  const int64_t span = entry(n - 1).Offset + entry(n - 1).Length - from;
+  if (from < 0 || span < 1 || span > TReadWindow::kMaxSpanBytes) return false;
+  const uint8_t* run = Span(from, span);
+  if (!run || !places_.Values(run, std::min(entry(0).Length, span))) return false;
+  // The first record passed every check: the others need only show as many
+  // bytes of null bits, be as long, and lie inside the run.
   const TWantedPlaces::TCheck check = places_.Check();
-  bool served = true;
+  const uint8_t bitBytes = run[0];
+  const int64_t least = 1 + bitBytes + check.ValueBytes;
   for (int32_t i = 0; i < n; ++i) {
     TEntry at = entry(i);
-    bool inside = at.Offset >= from && at.Length >= 1 && at.Offset + at.Length <= to;
-    values[i] = inside ? check.Values(run + (at.Offset - from), at.Length) : nullptr;
-    served &= values[i] != nullptr;
+    auto inRun = static_cast<uint64_t>(at.Offset - from);
+    if (at.Length < least || inRun > static_cast<uint64_t>(span - at.Length)) return false;
+    const uint8_t* record = run + inRun;
+    uint32_t bits;
+    std::memcpy(&bits, record + 1, sizeof bits);
+    if (record[0] != bitBytes || (bits & check.NullMask) != 0) return false;
+    values[i] = record + 1 + bitBytes;
   }
-  return served;
+  return true;
 }
 
 }  // namespace kuv

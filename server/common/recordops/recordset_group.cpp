@@ -856,17 +856,16 @@ void TGrouping::NumberScan() {
     int32_t lowest = INT32_MAX;
     int32_t highest = INT32_MIN;
     int32_t nullKeys = 0;
+    // Record r's key, which is not null.
     auto takeKey = [&](int32_t r, const uint8_t* key) {
       TBatchKey& batchKey = keys[r];
-      batchKey.Null = key == nullptr;
+      batchKey.Null = false;
       // A word of the key's own size: bytes of a size known only at run time,
       // copied into a zeroed word and read back whole, would wait on the store.
-      batchKey.Stored = batchKey.Null ? 0 : keySize == 4 ? StoredWord<uint32_t>(key) : StoredWord<uint64_t>(key);
+      batchKey.Stored = keySize == 4 ? StoredWord<uint32_t>(key) : StoredWord<uint64_t>(key);
       // Zero of either sign is one key, as the sort compares them.
-      bool zero = keyKind != TValueKind::Integer && !batchKey.Null && StoredNumber(keyKind, key) == 0;
-      batchKey.Bits = batchKey.Null || zero ? 0 : batchKey.Stored;
-      nullKeys += batchKey.Null;
-      if (batchKey.Null) return;
+      bool zero = keyKind != TValueKind::Integer && StoredNumber(keyKind, key) == 0;
+      batchKey.Bits = zero ? 0 : batchKey.Stored;
       auto integer = static_cast<int32_t>(batchKey.Stored);
       lowest = std::min(lowest, integer);
       highest = std::max(highest, integer);
@@ -895,7 +894,12 @@ void TGrouping::NumberScan() {
         const uint8_t* values = fixed.Values(first + r);
         std::span<const TStoredField> fields = values ? std::span<const TStoredField>() : reader_->Locate(first + r);
         auto at = [&](size_t i) { return values ? values + offsets[i] : fields[static_cast<size_t>(read[i])].Data; };
-        takeKey(r, at(0));
+        if (at(0)) {
+          takeKey(r, at(0));
+        } else {
+          keys[r] = {0, 0, true};
+          ++nullKeys;
+        }
         for (size_t a = 0; a < aggregates; ++a) {
           const uint8_t* value = at(1 + a);
           size_t slot = static_cast<size_t>(r) * aggregates + a;
