@@ -8,11 +8,11 @@
 #include "platform/values/number_format.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/recordops/fix_rec_sort.h"
-#include "server/common/recordops/fixed_field_rows.h"
 #include "server/common/recordops/group_columns.h"
 #include "server/common/recordops/group_key_table.h"
 #include "server/common/recordops/integer_group_range.h"
 #include "server/common/recordops/list_items.h"
+#include "server/common/recordops/number_batch.h"
 #include "server/common/recordops/number_group_records.h"
 #include "server/common/recordops/number_group_state.h"
 #include "server/common/recordops/number_group_table.h"
@@ -756,20 +756,10 @@ bool TGrouping::GroupsByNumber() {
   return NewReader(true)->Scans();
 }
 
-namespace {
-template <class TWord>
-uint64_t StoredWord(const uint8_t* bytes) {
-  TWord word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-}  // namespace
-
 void TGrouping::NumberScan() {
   CollectAggregates();
   int32_t keyField = source_.FieldIndex(columns_.SortNames[0]);
   TValueKind keyKind = source_.FieldLayout(keyField).Kind;
-  auto keySize = static_cast<uint32_t>(source_.FieldLayout(keyField).FixedSize);
   size_t aggregates = aggregates_.size();
   // The fields read: the key, then each aggregate's.
   std::vector<int32_t> read{keyField};
@@ -787,7 +777,7 @@ void TGrouping::NumberScan() {
   auto tableState = [&](uint32_t group) { return reinterpret_cast<uint8_t*>(number_states_.data() + group * cellWords); };
   int32_t count = source_.RecordCount();
   reader_ = NewReader(true);
-  TFixedFieldRows fixed(source_, read);
+  TNumberBatch batch(source_, read, kinds);
   // Integer keys keep their groups' states at their places in a range while
   // their values lie close together (ids, codes, years), else the groups are
   // found through the table and their states kept in number_states_, as the
@@ -818,21 +808,11 @@ void TGrouping::NumberScan() {
   // A batch of records is read first (its keys and numbers), then the states
   // of its groups (or the table slots of its keys) are asked of the memory
   // before they are used, so that with many groups the waits overlap.
-  constexpr int32_t kBatch = 64;
+  constexpr int32_t kBatch = TNumberBatch::kMostRecords;
   // The states of the groups found so far fit the cache below this size.
   constexpr size_t kCachedStateBytes = 256 << 10;
-  struct TBatchKey {
-    uint64_t Bits;  // the stored bits, -0 as 0
-    uint64_t Stored;
-    bool Null;
-  };
-  std::vector<TBatchKey> keys(kBatch);
   std::vector<uint32_t> batchGroups(kBatch);
   std::vector<uint8_t*> states(kBatch);
-  std::vector<double> numbers(kBatch * aggregates);
-  std::vector<uint8_t> nulls(kBatch * aggregates);
-  std::vector<const uint8_t*> rows(kBatch);
-  std::span<const int32_t> offsets = fixed.Offsets();
   // Once a sample of the records is grouped through the table, room is made
   // at once for the groups the whole pass finds at the sample's rate, when
   // they are many: the table and the arrays are then not grown (and copied)
@@ -852,78 +832,23 @@ void TGrouping::NumberScan() {
         ReserveAtMost(number_keys_, expected);
       }
     }
-    // The integer keys of the batch lie from lowest to highest.
-    int32_t lowest = INT32_MAX;
-    int32_t highest = INT32_MIN;
-    int32_t nullKeys = 0;
-    // Record r's key, which is not null.
-    auto takeKey = [&](int32_t r, const uint8_t* key) {
-      TBatchKey& batchKey = keys[r];
-      batchKey.Null = false;
-      // A word of the key's own size: bytes of a size known only at run time,
-      // copied into a zeroed word and read back whole, would wait on the store.
-      batchKey.Stored = keySize == 4 ? StoredWord<uint32_t>(key) : StoredWord<uint64_t>(key);
-      // Zero of either sign is one key, as the sort compares them.
-      bool zero = keyKind != TValueKind::Integer && StoredNumber(keyKind, key) == 0;
-      batchKey.Bits = zero ? 0 : batchKey.Stored;
-      auto integer = static_cast<int32_t>(batchKey.Stored);
-      lowest = std::min(lowest, integer);
-      highest = std::max(highest, integer);
-    };
-    // No field read of the batch is null (no flags are kept).
-    const bool whole = fixed.Values(first, size, rows.data());
-    if (whole) {
-      // The numbers are taken a column at a time, each column's kind and
-      // place looked at once.
-      for (int32_t r = 0; r < size; ++r) takeKey(r, rows[r] + offsets[0]);
-      for (size_t a = 0; a < aggregates; ++a) {
-        const TValueKind kind = kinds[a];
-        const int32_t offset = offsets[1 + a];
-        auto column = [&](auto number) {
-          for (size_t r = 0, slot = a; r < static_cast<size_t>(size); ++r, slot += aggregates) {
-            numbers[slot] = number(rows[r] + offset);
-          }
-        };
-        if (kind == TValueKind::Integer) column([](const uint8_t* value) { return StoredNumber(TValueKind::Integer, value); });
-        else if (IsNumberKind(kind)) column([](const uint8_t* value) { return StoredNumber(TValueKind::Float, value); });
-        else column([](const uint8_t*) { return 0.0; });  // a counted field of another kind needs no number
-      }
-    } else {
-      for (int32_t r = 0; r < size; ++r) {
-        // Where the record's key (0) and aggregated fields lie, null for a null.
-        const uint8_t* values = fixed.Values(first + r);
-        std::span<const TStoredField> fields = values ? std::span<const TStoredField>() : reader_->Locate(first + r);
-        auto at = [&](size_t i) { return values ? values + offsets[i] : fields[static_cast<size_t>(read[i])].Data; };
-        if (at(0)) {
-          takeKey(r, at(0));
-        } else {
-          keys[r] = {0, 0, true};
-          ++nullKeys;
-        }
-        for (size_t a = 0; a < aggregates; ++a) {
-          const uint8_t* value = at(1 + a);
-          size_t slot = static_cast<size_t>(r) * aggregates + a;
-          nulls[slot] = value == nullptr;
-          numbers[slot] = value && IsNumberKind(kinds[a]) ? StoredNumber(kinds[a], value) : 0;
-        }
-      }
-    }
+    batch.Read(*reader_, first, size);
     // The range takes the batch's keys at once: holding the lowest and the
     // highest, it holds those between.
-    if (ranged && lowest <= highest) {
-      if (!range) range.emplace(lowest, static_cast<size_t>(count), layout.Bytes());
-      if (!range->Include(lowest) || !range->Include(highest)) leaveRange();
+    if (ranged && batch.Lowest() <= batch.Highest()) {
+      if (!range) range.emplace(batch.Lowest(), static_cast<size_t>(count), layout.Bytes());
+      if (!range->Include(batch.Lowest()) || !range->Include(batch.Highest())) leaveRange();
     }
     // States that stay in the cache are not asked for early: that only adds steps.
-    size_t stateBytes = ranged ? range ? range->KeyBytes() : 0 : size_t{groups} * layout.Bytes();
+    size_t stateBytes = !ranged ? size_t{groups} * layout.Bytes() : range ? range->KeyBytes() : 0;
     for (int32_t r = 0; r < size && stateBytes > kCachedStateBytes; ++r) {
-      const TBatchKey& key = keys[r];
+      const TNumberBatch::TKey& key = batch.Key(r);
       if (key.Null) continue;
       if (ranged) range->PrefetchState(static_cast<int32_t>(key.Stored));
       else keyTable.PrefetchSlot(key.Bits);
     }
-    for (int32_t r = 0; r < size && (!ranged || nullKeys > 0); ++r) {
-      const TBatchKey& key = keys[r];
+    for (int32_t r = 0; r < size && (!ranged || batch.NullKeys() > 0); ++r) {
+      const TNumberBatch::TKey& key = batch.Key(r);
       if (ranged && !key.Null) continue;
       uint32_t group = key.Null ? static_cast<uint32_t>(nullGroup < 0 ? groups : nullGroup) : keyTable.Find(key.Bits, groups);
       if (group == groups) {
@@ -938,12 +863,11 @@ void TGrouping::NumberScan() {
     // added: a range that moved, or a table that grew, for a later record
     // holds the earlier ones' states elsewhere.
     for (int32_t r = 0; r < size; ++r) {
-      const TBatchKey& key = keys[r];
+      const TNumberBatch::TKey& key = batch.Key(r);
       states[r] = ranged && !key.Null ? range->Find(static_cast<int32_t>(key.Stored)) : tableState(batchGroups[r]);
     }
     for (size_t a = 0; a < aggregates; ++a) {
-      layout.AddColumn(a, states.data(), numbers.data(), whole ? nullptr : nulls.data(), aggregates,
-                       static_cast<size_t>(size));
+      layout.AddColumn(a, states.data(), batch.Numbers(), batch.Nulls(), aggregates, static_cast<size_t>(size));
     }
   }
   if (!range) {
