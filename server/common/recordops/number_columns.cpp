@@ -49,6 +49,9 @@ bool TNumberColumns::Matches(TkuvRecordset& recordset, std::span<const int32_t> 
       std::memcmp(first_entries_.data(), firstEntries, first_entries_.size()) != 0) {
     return false;
   }
+  // Columns still to fill are filled by a pass that reads exactly their
+  // fields: one of fewer would leave the others' columns empty.
+  if (!filled_) return std::ranges::equal(fields, fields_);
   return std::ranges::all_of(fields, [this](int32_t field) { return std::ranges::binary_search(fields_, field); });
 }
 

@@ -34,7 +34,7 @@ class TNumberColumns {
 
   // True when these columns are of the recordset's data as it is now, for
   // count records read through an index with these first entries, and hold
-  // every one of fields.
+  // every one of fields (once filled; before, exactly those fields).
   bool Matches(TkuvRecordset& recordset, std::span<const int32_t> fields, int64_t count, const uint8_t* firstEntries,
                size_t firstCount) const;
   // Takes the memory of the columns (once), for the caller to fill.

@@ -227,6 +227,20 @@ TEST(RecordsetFilter, ARepeatedFilterFollowsEveryChangeOfTheRecords) {
   EXPECT_EQ(Column(*items, "ID"), (Texts{"r0", "r2"}));
 }
 
+// A filter of fewer fields between two runs of one of more fields: the
+// numbers the later run takes from what the earlier ones kept are of every
+// field it compares.
+TEST(RecordsetFilter, AFilterOfFewerFieldsInBetweenKeepsEveryFieldsNumbers) {
+  auto items = FilterItems();
+  auto rerun = [&](const char* expression) {
+    SetFilter(*items, expression, true);
+    return Column(*items, "ID");
+  };
+  EXPECT_EQ(rerun("(G = 2) or (V > 8)"), (Texts{"r1", "r4"}));
+  EXPECT_EQ(rerun("G = 2"), (Texts{"r1", "r4"}));
+  for (int run = 0; run < 2; ++run) EXPECT_EQ(rerun("(G = 1) and (V > 5)"), (Texts{"r2"}));
+}
+
 // Edits under a filter move the bytes of the records after them (a record
 // that grows or shrinks, one deleted): the index kept for ClearFilter follows,
 // so every record it brings back reads its own bytes.
