@@ -1,11 +1,12 @@
 #include "server/common/recordops/number_columns.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "platform/core/large_block_allocator.h"
-#include "server/common/recordset/field_kind.h"
 #include "server/common/recordset/read_window.h"
 #include "server/common/recordset/recordset.h"
 
@@ -13,15 +14,12 @@ namespace kuv {
 
 namespace {
 // The most bytes one record takes in the columns: its length, and a number
-// and a null flag per field.
+// and a null flag per field, packed in the widest forms.
 int64_t MostRecordBytes(size_t fields) {
-  return static_cast<int64_t>(sizeof(uint16_t) + fields * (sizeof(double) + 1));
+  return static_cast<int64_t>(sizeof(uint32_t) + fields * (sizeof(double) + 1));
 }
 
-// Columns start on a cache line.
-size_t Aligned(size_t bytes) { return (bytes + 63) / 64 * 64; }
-
-// The null flags of a field that has none.
+// The null flags of a batch without a null.
 constexpr uint8_t kNoNulls[TNumberColumns::kBatch] = {};
 
 struct TEntry {
@@ -40,29 +38,23 @@ TNumberColumns::TNumberColumns(TkuvRecordset& recordset, std::vector<int32_t> fi
                                const uint8_t* firstEntries, size_t firstCount)
     : fields_(std::move(fields)), count_(count), data_(&recordset.Data()), data_bytes_(recordset.Data().GetSize()),
       first_entries_(firstEntries, firstEntries + firstCount * kEntryBytes),
-      batch_starts_(static_cast<size_t>((count + kBatch - 1) / kBatch), -1), has_nulls_(fields_.size(), 0) {
-  for (int32_t field : fields_) kinds_.push_back(recordset.FieldLayout(field).Kind);
-}
-
-bool TNumberColumns::Integral(size_t slot) const { return kinds_[slot] == TValueKind::Integer; }
+      batches_(static_cast<size_t>((count + kBatch - 1) / kBatch)), parts_(batches_.size() * fields_.size()) {}
 
 void TNumberColumns::Allocate() {
   if (block_) return;
-  const auto count = static_cast<size_t>(count_);
-  size_t bytes = Aligned(count * sizeof(uint16_t));
-  for (size_t slot = 0; slot < fields_.size(); ++slot) {
-    column_at_.push_back(bytes);
-    bytes += Aligned(count * (Integral(slot) ? sizeof(int32_t) : sizeof(double)));
-  }
-  for (size_t slot = 0; slot < fields_.size(); ++slot) {
-    nulls_at_.push_back(bytes);
-    bytes += Aligned(count);
-  }
-  block_ = {static_cast<uint8_t*>(AllocateZeroedBytes(bytes)), TFree{bytes}};
-  lengths_ = reinterpret_cast<uint16_t*>(block_.get());
+  // Room for every batch unpacked (and aligned); written only as far as the
+  // packed batches reach.
+  const auto bytes = static_cast<size_t>(count_ * MostRecordBytes(fields_.size())) +
+                     batches_.size() * (fields_.size() * 2 + 1) * alignof(double);
+  void* block = bytes >= kLargeBlockBytes ? AllocateLargeBlock(bytes, false) : std::malloc(bytes);
+  if (!block) throw std::bad_alloc();
+  block_ = {static_cast<uint8_t*>(block), TFree{bytes}};
 }
 
-void TNumberColumns::TFree::operator()(uint8_t* block) const { FreeZeroedBytes(block, Bytes); }
+void TNumberColumns::TFree::operator()(uint8_t* block) const {
+  if (Bytes >= kLargeBlockBytes) FreeLargeBlock(block, Bytes);
+  else std::free(block);
+}
 
 bool TNumberColumns::Fits(size_t fields, int64_t count) {
   // Fresh memory is slow to come in the first time it is written (on a
@@ -87,65 +79,78 @@ bool TNumberColumns::Matches(TkuvRecordset& recordset, std::span<const int32_t> 
   return std::ranges::all_of(fields, [this](int32_t field) { return std::ranges::binary_search(fields_, field); });
 }
 
+size_t TNumberColumns::Take(size_t bytes) {
+  const size_t at = used_;
+  used_ += (bytes + alignof(double) - 1) / alignof(double) * alignof(double);
+  return at;
+}
+
+size_t TNumberColumns::Packed(const double* numbers, size_t n, TPackedForm& form) {
+  form = PackedFormOf(numbers, n);
+  const size_t at = Take(form.Width * n);
+  Pack(form, numbers, n, block_.get() + at);
+  return at;
+}
+
 void TNumberColumns::Keep(int64_t first, const uint8_t* entries, size_t n, std::span<const double* const> numbers,
                           std::span<const uint8_t* const> nulls) {
-  uint16_t* lengths = lengths_ + first;
   const int64_t start = EntryAt(entries, 0).Offset;
   int64_t next = start;
   bool following = start >= 0;
+  double lengths[kBatch];
   for (size_t r = 0; r < n; ++r) {
     const TEntry entry = EntryAt(entries, r);
-    following &= entry.Offset == next && entry.Length >= 1 && entry.Length <= std::numeric_limits<uint16_t>::max();
-    lengths[r] = static_cast<uint16_t>(entry.Length);
+    following &= entry.Offset == next && entry.Length >= 1;
+    lengths[r] = entry.Length;
     next = int64_t{entry.Offset} + entry.Length;
   }
   if (!following) return;
-  batch_starts_[static_cast<size_t>(first / kBatch)] = start;
+  const auto batch = static_cast<size_t>(first / kBatch);
+  TBatchPlace& place = batches_[batch];
+  place.Lengths.At = Packed(lengths, n, place.Lengths.Form);
   for (size_t slot = 0; slot < fields_.size(); ++slot) {
-    if (Integral(slot)) {
-      // The numbers came from 4-byte integers: they go back exactly.
-      int32_t* column = reinterpret_cast<int32_t*>(Column(slot)) + first;
-      for (size_t r = 0; r < n; ++r) column[r] = static_cast<int32_t>(numbers[slot][r]);
-    } else {
-      std::memcpy(reinterpret_cast<double*>(Column(slot)) + first, numbers[slot], n * sizeof(double));
-    }
+    TPart& part = parts_[batch * fields_.size() + slot];
+    part.At = Packed(numbers[slot], n, part.Form);
     if (std::any_of(nulls[slot], nulls[slot] + n, [](uint8_t null) { return null != 0; })) {
-      has_nulls_[slot] = 1;
-      std::memcpy(block_.get() + nulls_at_[slot] + first, nulls[slot], n);
+      part.NullsAt = Take(n);
+      std::memcpy(block_.get() + part.NullsAt, nulls[slot], n);
     }
   }
+  place.Start = start;
 }
 
 bool TNumberColumns::Holds(int64_t first, const uint8_t* entries, size_t n) const {
-  const int64_t start = batch_starts_[static_cast<size_t>(first / kBatch)];
-  if (start < 0) return false;
-  const uint16_t* lengths = lengths_ + first;
+  const TBatchPlace& place = batches_[static_cast<size_t>(first / kBatch)];
+  if (place.Start < 0) return false;
+  double lengths[kBatch];
+  Unpack(place.Lengths.Form, block_.get() + place.Lengths.At, n, lengths);
   // Every entry is compared, without a branch: the batch is taken or left whole.
-  int64_t next = start;
-  uint64_t differ = 0;
+  int64_t next = place.Start;
+  bool same = true;
   for (size_t r = 0; r < n; ++r) {
     const TEntry entry = EntryAt(entries, r);
-    differ |= static_cast<uint64_t>(entry.Offset - next) | static_cast<uint32_t>(entry.Length - lengths[r]);
-    next += lengths[r];
+    same &= entry.Offset == next && entry.Length == lengths[r];
+    next = int64_t{entry.Offset} + entry.Length;
   }
-  return differ == 0;
+  return same;
+}
+
+const TNumberColumns::TPart& TNumberColumns::Part(int32_t field, int64_t first) const {
+  const auto slot = static_cast<size_t>(std::ranges::lower_bound(fields_, field) - fields_.begin());
+  return parts_[static_cast<size_t>(first / kBatch) * fields_.size() + slot];
 }
 
 const double* TNumberColumns::Numbers(int32_t field, int64_t first, size_t n, double* scratch) const {
-  const size_t slot = Slot(field);
-  if (!Integral(slot)) return reinterpret_cast<const double*>(Column(slot)) + first;
-  const int32_t* column = reinterpret_cast<const int32_t*>(Column(slot)) + first;
-  for (size_t r = 0; r < n; ++r) scratch[r] = column[r];
+  const TPart& part = Part(field, first);
+  const uint8_t* packed = block_.get() + part.At;
+  if (part.Form.Width == sizeof(double)) return reinterpret_cast<const double*>(packed);
+  Unpack(part.Form, packed, n, scratch);
   return scratch;
 }
 
 const uint8_t* TNumberColumns::Nulls(int32_t field, int64_t first) const {
-  const size_t slot = Slot(field);
-  return has_nulls_[slot] ? block_.get() + nulls_at_[slot] + first : kNoNulls;
-}
-
-size_t TNumberColumns::Slot(int32_t field) const {
-  return static_cast<size_t>(std::ranges::lower_bound(fields_, field) - fields_.begin());
+  const TPart& part = Part(field, first);
+  return part.NullsAt == kNone ? kNoNulls : block_.get() + part.NullsAt;
 }
 
 }  // namespace kuv

@@ -1,24 +1,25 @@
 #pragma once
 // TNumberColumns: the numbers of a few fields of every record of a
-// recordset, each field's in a column of its own (integers in 4 bytes, as
-// stored) with a null flag per number, in the order of the index they were
-// read through. Kept with the recordset between filters (dropped on any
+// recordset, each field's in a column of its own with a null flag per
+// number, in the order of the index they were read through. Kept with the recordset between filters (dropped on any
 // change of its data or fields) and filled when a filter runs again over the
 // same records, so that the filters after it read their numbers here instead
-// of reading the records. Batch by batch, the index entries tell whether the
-// index still lists the same records in the same order: a batch whose
-// records lay one after the other in the data is kept as its first offset
-// and its records' lengths, and compared with the entries of each later pass.
+// of reading the records. Each batch's numbers are packed (packed_numbers.h).
+// Batch by batch, the index entries tell whether the index still lists the
+// same records in the same order: a batch whose records lay one after the
+// other in the data is kept as its first offset and its records' lengths,
+// and compared with the entries of each later pass.
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "server/common/recordops/packed_numbers.h"
+
 namespace kuv {
 
 class TkuvRecordset;
 class TStream;
-enum class TValueKind : uint8_t;
 
 class TNumberColumns {
  public:
@@ -56,17 +57,29 @@ class TNumberColumns {
   // (the index's entries from first on); only once filled.
   bool Holds(int64_t first, const uint8_t* entries, size_t n) const;
   // The numbers of a field (one of the fields given) of the batch of n
-  // records from first on: in scratch (room for n) when the column keeps
-  // them in another form.
+  // records from first on, unpacked into scratch (room for n) unless kept
+  // as they are.
   const double* Numbers(int32_t field, int64_t first, size_t n, double* scratch) const;
   // Its null flags from first on.
   const uint8_t* Nulls(int32_t field, int64_t first) const;
 
  private:
-  size_t Slot(int32_t field) const;
-  // The column of the field at slot.
-  uint8_t* Column(size_t slot) const { return block_.get() + column_at_[slot]; }
-  bool Integral(size_t slot) const;
+  static constexpr size_t kNone = ~size_t{0};
+  // Where a batch's numbers of a field lie in the block, and how.
+  struct TPart {
+    size_t At = kNone;
+    size_t NullsAt = kNone;  // none when the batch has no null there
+    TPackedForm Form;
+  };
+  struct TBatchPlace {
+    int64_t Start = -1;  // the data offset of its first record; -1: not kept
+    TPart Lengths;       // its records' lengths
+  };
+
+  const TPart& Part(int32_t field, int64_t first) const;
+  // Room for bytes at the end of what the block holds.
+  size_t Take(size_t bytes);
+  size_t Packed(const double* numbers, size_t n, TPackedForm& form);
 
   struct TFree {
     size_t Bytes;
@@ -74,24 +87,19 @@ class TNumberColumns {
   };
 
   std::vector<int32_t> fields_;
-  std::vector<TValueKind> kinds_;
   int64_t count_;
   const TStream* data_;
   int64_t data_bytes_;
   std::vector<uint8_t> first_entries_;
-  // Per batch, the data offset of its first record, or -1 when not kept.
-  std::vector<int64_t> batch_starts_;
-  // Per field, whether a null was kept: a field without one reads a column
-  // of zero flags that the block never touches.
-  std::vector<uint8_t> has_nulls_;
-  // One block for the records' lengths, the fields' columns and their null
-  // flags: a large block comes in huge pages (a fault per 2 MB instead of
-  // one per 4 KB, which on a virtual machine costs more than filling the
-  // columns), and pages never written stay out of memory.
+  std::vector<TBatchPlace> batches_;
+  // Per batch, a part per field.
+  std::vector<TPart> parts_;
+  // One block for every batch's parts, written from its start: a large block
+  // comes in huge pages (a fault per 2 MB instead of one per 4 KB, which on a
+  // virtual machine costs more than filling the columns), and the room that
+  // packing spares is never touched.
   std::unique_ptr<uint8_t[], TFree> block_;
-  std::vector<size_t> column_at_;
-  std::vector<size_t> nulls_at_;
-  uint16_t* lengths_ = nullptr;
+  size_t used_ = 0;
   bool filled_ = false;
 };
 
