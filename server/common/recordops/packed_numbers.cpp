@@ -11,15 +11,21 @@ namespace {
 constexpr double kScales[] = {1, 10, 100, 1000, 10000};
 constexpr uint8_t kMostPlaces = 4;
 
-// The integer that number is of at the decimal places, when it is exactly
-// that integer divided by the scale (as Unpack divides) and fits 4 bytes.
-bool ScaledInteger(double number, uint8_t places, int32_t& integer) {
-  const double scaled = std::nearbyint(number * kScales[places]);
+// The integer nearest to number at the scale (halves may go either way:
+// callers check what it gives); false when that does not fit 4 bytes.
+bool NearestScaled(double number, double scale, int32_t& integer) {
+  const double scaled = number * scale;
   // A NaN or an infinity fails these comparisons.
   if (!(scaled >= std::numeric_limits<int32_t>::min() && scaled <= std::numeric_limits<int32_t>::max())) return false;
-  integer = static_cast<int32_t>(scaled);
-  const double back = static_cast<double>(integer) / kScales[places];
-  return back == number && std::signbit(back) == std::signbit(number);  // -0 stays a double
+  integer = static_cast<int32_t>(scaled + std::copysign(0.5, scaled));
+  return true;
+}
+
+// Whether the number is exactly the integer divided by the scale (as Unpack
+// divides), bit for bit: -0 is not (it would come back as +0).
+bool IsScaled(double number, int32_t integer, uint8_t places) {
+  const double back = places == 0 ? integer : integer / kScales[places];
+  return std::memcmp(&back, &number, sizeof back) == 0;
 }
 
 // The fewest places at which every number is an integer, with the least and
@@ -30,7 +36,7 @@ bool IntegerPlaces(const double* numbers, size_t n, uint8_t& places, int32_t& le
     most = std::numeric_limits<int32_t>::min();
     size_t r = 0;
     int32_t integer;
-    for (; r < n && ScaledInteger(numbers[r], places, integer); ++r) {
+    for (; r < n && NearestScaled(numbers[r], kScales[places], integer) && IsScaled(numbers[r], integer, places); ++r) {
       least = std::min(least, integer);
       most = std::max(most, integer);
     }
@@ -43,9 +49,11 @@ template <class TDistance>
 void PackDistances(const TPackedForm& form, const double* numbers, size_t n, uint8_t* to) {
   auto* distances = reinterpret_cast<TDistance*>(to);
   const double scale = kScales[form.Places];
+  const auto least = static_cast<uint32_t>(form.Least);
+  int32_t integer = 0;
   for (size_t r = 0; r < n; ++r) {
-    const auto integer = static_cast<int64_t>(std::nearbyint(numbers[r] * scale));
-    distances[r] = static_cast<TDistance>(integer - form.Least);
+    NearestScaled(numbers[r], scale, integer);  // as IntegerPlaces found it
+    distances[r] = static_cast<TDistance>(static_cast<uint32_t>(integer) - least);
   }
 }
 
