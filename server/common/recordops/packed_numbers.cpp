@@ -57,18 +57,34 @@ void PackDistances(const TPackedForm& form, const double* numbers, size_t n, uin
   }
 }
 
-template <class TDistance>
+// The count numbers of the distances from least, divided by the scale.
+template <class TDistance, bool kDivided>
+void UnpackPiece(const TDistance* distances, uint32_t least, double scale, size_t count, double* to) {
+  // In 4-byte integers: the sum of the least and a distance is one of the
+  // integers kept.
+  for (size_t r = 0; r < count; ++r) {
+    const double integer = static_cast<int32_t>(least + distances[r]);
+    to[r] = kDivided ? integer / scale : integer;
+  }
+}
+
+template <class TDistance, bool kDivided>
 void UnpackDistances(const TPackedForm& form, const uint8_t* from, size_t n, double* to) {
   const auto* distances = reinterpret_cast<const TDistance*>(from);
   const auto least = static_cast<uint32_t>(form.Least);
-  // In 4-byte integers: the sum of the least and a distance is one of the
-  // integers kept, and the conversion goes several numbers at a time.
-  if (form.Places == 0) {
-    for (size_t r = 0; r < n; ++r) to[r] = static_cast<int32_t>(least + distances[r]);
-    return;
-  }
   const double scale = kScales[form.Places];
-  for (size_t r = 0; r < n; ++r) to[r] = static_cast<int32_t>(least + distances[r]) / scale;
+  // Pieces of a fixed count: g++ at -O2 converts several numbers at a time
+  // only in a loop whose count it knows.
+  constexpr size_t kPiece = 256;
+  size_t r = 0;
+  for (; r + kPiece <= n; r += kPiece) UnpackPiece<TDistance, kDivided>(distances + r, least, scale, kPiece, to + r);
+  UnpackPiece<TDistance, kDivided>(distances + r, least, scale, n - r, to + r);
+}
+
+template <class TDistance>
+void UnpackDistances(const TPackedForm& form, const uint8_t* from, size_t n, double* to) {
+  if (form.Places == 0) UnpackDistances<TDistance, false>(form, from, n, to);
+  else UnpackDistances<TDistance, true>(form, from, n, to);
 }
 }  // namespace
 
