@@ -1,6 +1,7 @@
 #include "server/common/recordops/number_columns.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -121,18 +122,18 @@ void TNumberColumns::Keep(int64_t first, const uint8_t* entries, size_t n, std::
 
 bool TNumberColumns::Holds(int64_t first, const uint8_t* entries, size_t n) const {
   const TBatchPlace& place = batches_[static_cast<size_t>(first / kBatch)];
-  if (place.Start < 0) return false;
-  double lengths[kBatch];
-  Unpack(place.Lengths.Form, block_.get() + place.Lengths.At, n, lengths);
-  // Every entry is compared, without a branch: the batch is taken or left whole.
-  int64_t next = place.Start;
-  bool same = true;
-  for (size_t r = 0; r < n; ++r) {
+  if (place.Start < 0 || EntryAt(entries, 0).Offset != place.Start) return false;
+  // The same lengths, and each record where the one before it ends: the
+  // same entries as the kept batch, compared without a branch per entry.
+  uint32_t apart = 0;
+  for (size_t r = 1; r < n; ++r) {
+    const TEntry before = EntryAt(entries, r - 1);
     const TEntry entry = EntryAt(entries, r);
-    same &= entry.Offset == next && entry.Length == lengths[r];
-    next = int64_t{entry.Offset} + entry.Length;
+    apart |= static_cast<uint32_t>(entry.Offset) - static_cast<uint32_t>(before.Offset) -
+             static_cast<uint32_t>(before.Length);
   }
-  return same;
+  return apart == 0 && SameIntegers(place.Lengths.Form, block_.get() + place.Lengths.At,
+                                    entries + offsetof(TEntry, Length), kEntryBytes, n);
 }
 
 const TNumberColumns::TPart& TNumberColumns::Part(int32_t field, int64_t first) const {

@@ -86,6 +86,20 @@ void UnpackDistances(const TPackedForm& form, const uint8_t* from, size_t n, dou
   if (form.Places == 0) UnpackDistances<TDistance, false>(form, from, n, to);
   else UnpackDistances<TDistance, true>(form, from, n, to);
 }
+template <class TDistance>
+bool SameDistances(const TPackedForm& form, const uint8_t* packed, const uint8_t* bytes, size_t stride, size_t n) {
+  const auto* distances = reinterpret_cast<const TDistance*>(packed);
+  const auto least = static_cast<uint32_t>(form.Least);
+  // Every integer is compared, without a branch: a distance past the width
+  // leaves high bits set.
+  uint32_t differ = 0;
+  for (size_t r = 0; r < n; ++r) {
+    uint32_t integer;
+    std::memcpy(&integer, bytes + r * stride, sizeof integer);
+    differ |= (integer - least) ^ distances[r];
+  }
+  return differ == 0;
+}
 }  // namespace
 
 TPackedForm PackedFormOf(const double* numbers, size_t n) {
@@ -114,6 +128,16 @@ void Unpack(const TPackedForm& form, const uint8_t* from, size_t n, double* to) 
     case 2: return UnpackDistances<uint16_t>(form, from, n, to);
     case 4: return UnpackDistances<uint32_t>(form, from, n, to);
     default: std::memcpy(to, from, n * sizeof(double));
+  }
+}
+
+bool SameIntegers(const TPackedForm& form, const uint8_t* packed, const uint8_t* bytes, size_t stride, size_t n) {
+  if (form.Places != 0) return false;
+  switch (form.Width) {
+    case 1: return SameDistances<uint8_t>(form, packed, bytes, stride, n);
+    case 2: return SameDistances<uint16_t>(form, packed, bytes, stride, n);
+    case 4: return SameDistances<uint32_t>(form, packed, bytes, stride, n);
+    default: return false;
   }
 }
 

@@ -24,5 +24,9 @@ TPackedForm PackedFormOf(const double* numbers, size_t n);
 void Pack(const TPackedForm& form, const double* numbers, size_t n, uint8_t* to);
 // Reads n numbers packed in the form back into to.
 void Unpack(const TPackedForm& form, const uint8_t* from, size_t n, double* to);
+// Whether the n 4-byte integers at bytes, one every stride bytes, are the
+// numbers packed in the form as distances without decimal places (as the
+// form of integers is); false for any other form.
+bool SameIntegers(const TPackedForm& form, const uint8_t* packed, const uint8_t* bytes, size_t stride, size_t n);
 
 }  // namespace kuv

@@ -242,37 +242,43 @@ TEST(RecordsetFilter, AFilterOfFewerFieldsInBetweenKeepsEveryFieldsNumbers) {
 }
 
 // Kept numbers serve a batch only while the index lists its records in the
-// same order: a new order of the records past the first batch (whose
-// entries still agree) reads those records again.
+// same order: a new order of records within a later batch (the first
+// batch's entries, and that batch's first entry, still agree) reads those
+// records again.
 TEST(RecordsetFilter, ARepeatedFilterAfterANewOrderOfLaterRecordsReadsThem) {
-  auto rows = test::MakeRecordset({{"N", 'N', 8}, {"K", 'N', 8}, {"V", 'N', 8, 2}, {"T", 'A', 12}});
-  constexpr int kRows = 3000;
-  for (int i = 0; i < kRows; ++i) {
-    // Texts of several lengths: records of several lengths.
-    rows->AppendValues(std::vector<Variant>{i, i < 1024 ? i : 5000 - i, (i * 37 % 101) / 4.0,
-                                            std::string(static_cast<size_t>(i % 11), 'x')});
-  }
-  const char* expression = "(V > 12.5) and (N <> 2000)";
-  auto expected = [&] {
-    TExprParser parser;
-    parser.NullPropagation = true;
-    BindToRecordset(parser, *rows);
-    parser.SetExpression(expression);
-    Filter(*rows, true, [&](Variant& result) { result = parser.Evaluate(); });
-    return Column(*rows, "N");
-  };
-  Texts inOrder = expected();
-  for (int run = 0; run < 3; ++run) {
-    SetFilter(*rows, expression, true);
-    EXPECT_EQ(Column(*rows, "N"), inOrder) << run;
-  }
-  ClearFilter(*rows);
-  Sort(*rows, {"K"});
-  Texts sorted = expected();
-  ASSERT_NE(sorted, inOrder);
-  for (int run = 0; run < 3; ++run) {
-    SetFilter(*rows, expression, true);
-    EXPECT_EQ(Column(*rows, "N"), sorted) << run;
+  // Records of one length (only their places tell the orders apart) and of
+  // several lengths.
+  for (bool oneLength : {true, false}) {
+    auto rows = test::MakeRecordset({{"N", 'N', 8}, {"K", 'N', 8}, {"V", 'N', 8, 2}, {"T", 'A', 12}});
+    constexpr int kRows = 3000;
+    for (int i = 0; i < kRows; ++i) {
+      // The second batch keeps its first record and swaps pairs after it.
+      const int k = i >= 1026 && i <= 2045 ? i ^ 1 : i;
+      rows->AppendValues(std::vector<Variant>{i, k, (i * 37 % 101) / 4.0,
+                                              std::string(static_cast<size_t>(oneLength ? 5 : i % 11), 'x')});
+    }
+    const char* expression = "(V > 12.5) and (N <> 2000)";
+    auto expected = [&] {
+      TExprParser parser;
+      parser.NullPropagation = true;
+      BindToRecordset(parser, *rows);
+      parser.SetExpression(expression);
+      Filter(*rows, true, [&](Variant& result) { result = parser.Evaluate(); });
+      return Column(*rows, "N");
+    };
+    Texts inOrder = expected();
+    for (int run = 0; run < 3; ++run) {
+      SetFilter(*rows, expression, true);
+      EXPECT_EQ(Column(*rows, "N"), inOrder) << oneLength << run;
+    }
+    ClearFilter(*rows);
+    Sort(*rows, {"K"});
+    Texts sorted = expected();
+    ASSERT_NE(sorted, inOrder);
+    for (int run = 0; run < 3; ++run) {
+      SetFilter(*rows, expression, true);
+      EXPECT_EQ(Column(*rows, "N"), sorted) << oneLength << run;
+    }
   }
 }
 
