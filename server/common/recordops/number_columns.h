@@ -1,10 +1,10 @@
 #pragma once
 // TNumberColumns: the numbers of a few fields of every record of a
 // recordset, each field's in a column of its own with a null flag per
-// number, in the order of the index they were read through. Kept with the recordset between filters (dropped on any
-// change of its data or fields) and filled when a filter runs again over the
-// same records, so that the filters after it read their numbers here instead
-// of reading the records. Each batch's numbers are packed (packed_numbers.h).
+// number, in the order of the index they were read through. Kept with the
+// recordset between filters (dropped on any change of its data or fields)
+// and filled when a filter runs again over the same records, so that the
+// filters after it read their numbers here instead of reading the records. Each batch's numbers are packed (packed_numbers.h).
 // Batch by batch, the index entries tell whether the index still lists the
 // same records in the same order: a batch whose records lay one after the
 // other in the data is kept as its first offset and its records' lengths,
