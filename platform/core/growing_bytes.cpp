@@ -19,19 +19,24 @@ constexpr size_t kHugePagesFrom = size_t{32} << 20;
 TBlockPages PagesFor(size_t room) { return room >= kHugePagesFrom ? TBlockPages::Huge : TBlockPages::Ordinary; }
 }  // namespace
 
-void TGrowingBytes::Reserve(size_t size) {
+void TGrowingBytes::Reserve(size_t size) { Grow(size, false); }
+
+void TGrowingBytes::ReserveHuge(size_t size) { Grow(size, true); }
+
+void TGrowingBytes::Grow(size_t size, bool huge) {
   if (size <= capacity_) return;
   // Twice the room: a run that grows by small appends is moved a few times.
   size_t wanted = std::max(size, capacity_ * 2);
+  const TBlockPages pages = huge ? TBlockPages::Huge : PagesFor(wanted);
   if (wanted < kMappedBytes) {
     void* grown = std::realloc(data_, wanted);
     if (!grown) throw std::bad_alloc();
     data_ = static_cast<uint8_t*>(grown);
   } else if (capacity_ >= kMappedBytes) {
-    data_ = static_cast<uint8_t*>(GrowLargeBlock(data_, capacity_, wanted, PagesFor(wanted)));
+    data_ = static_cast<uint8_t*>(GrowLargeBlock(data_, capacity_, wanted, pages));
   } else {
     // From the heap into a block of its own: the one copy of a small run.
-    auto* block = static_cast<uint8_t*>(AllocateLargeBlock(wanted, false, PagesFor(wanted)));
+    auto* block = static_cast<uint8_t*>(AllocateLargeBlock(wanted, false, pages));
     if (size_ > 0) std::memcpy(block, data_, size_);
     std::free(data_);
     data_ = block;

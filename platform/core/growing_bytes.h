@@ -37,9 +37,15 @@ class TGrowingBytes {
   // given back comes back with its pages already touched, where a run grown
   // step by step touches fresh pages each time.
   void Reserve(size_t size);
+  // The same in huge pages whatever the size (the room of a block of its
+  // own), for a run known to be written far into its room: each 2 MB comes
+  // in with one fault instead of 512, and at most the last 2 MB written
+  // stand partly unused.
+  void ReserveHuge(size_t size);
 
  private:
   void Release();
+  void Grow(size_t size, bool huge);
 
   uint8_t* data_ = nullptr;
   size_t size_ = 0;

@@ -50,6 +50,8 @@ class TMemoryStream : public TStream {
   void Clear() { data_.Clear(); pos_ = 0; }
   // Room for bytes in all, so that writes up to them do not grow the memory.
   void Reserve(int64_t bytes) { data_.Reserve(static_cast<size_t>(std::max<int64_t>(bytes, 0))); }
+  // The same in huge pages (TGrowingBytes::ReserveHuge).
+  void ReserveHuge(int64_t bytes) { data_.ReserveHuge(static_cast<size_t>(std::max<int64_t>(bytes, 0))); }
 
  private:
   TGrowingBytes data_;

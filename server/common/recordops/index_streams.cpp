@@ -20,8 +20,10 @@ std::unique_ptr<TkuvStream> NewIndexStream(int64_t expected) {
   if (expected <= TReadWindow::Budget()) {
     // The room for every entry at once: a filter run again gets back the
     // pages of its last index instead of faulting in fresh ones as it grows.
+    // In huge pages: the entries are written from the start on, and the
+    // first filter's fresh pages come in a fault per 2 MB.
     auto memory = std::make_unique<TMemoryStream>();
-    memory->Reserve(expected);
+    memory->ReserveHuge(expected);
     return std::make_unique<TkuvStream>(std::move(memory));
   }
   return NewWorkStream(expected, expected * 100);

@@ -1,6 +1,11 @@
 #include "server/common/recordops/number_columns.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
 
 #include "platform/core/large_block_allocator.h"
 #include "server/common/recordset/read_window.h"
@@ -9,28 +14,48 @@
 namespace kuv {
 
 namespace {
-// Bytes of one record in the columns: its entry, and a number and a null
-// flag per field.
-int64_t RecordBytes(size_t fields) {
-  return TNumberColumns::kEntryBytes + static_cast<int64_t>(fields) * (sizeof(double) + 1);
+// The most bytes one record takes in the columns: its length, and a number
+// and a null flag per field, packed in the widest forms.
+int64_t MostRecordBytes(size_t fields) {
+  return static_cast<int64_t>(sizeof(uint32_t) + fields * (sizeof(double) + 1));
+}
+
+// The null flags of a batch without a null.
+constexpr uint8_t kNoNulls[TNumberColumns::kBatch] = {};
+
+struct TEntry {
+  int32_t Offset;
+  int32_t Length;
+};
+
+TEntry EntryAt(const uint8_t* entries, size_t r) {
+  TEntry entry;
+  std::memcpy(&entry, entries + r * TNumberColumns::kEntryBytes, sizeof entry);
+  return entry;
 }
 }  // namespace
 
 TNumberColumns::TNumberColumns(TkuvRecordset& recordset, std::vector<int32_t> fields, int64_t count,
                                const uint8_t* firstEntries, size_t firstCount)
     : fields_(std::move(fields)), count_(count), data_(&recordset.Data()), data_bytes_(recordset.Data().GetSize()),
-      first_entries_(firstEntries, firstEntries + firstCount * kEntryBytes) {}
+      first_entries_(firstEntries, firstEntries + firstCount * kEntryBytes),
+      batches_(static_cast<size_t>((count + kBatch - 1) / kBatch)), parts_(batches_.size() * fields_.size()) {}
 
 void TNumberColumns::Allocate() {
   if (block_) return;
-  const auto bytes = static_cast<size_t>(count_ * RecordBytes(fields_.size()));
-  block_ = {static_cast<uint8_t*>(AllocateZeroedBytes(bytes)), TFree{bytes}};
-  entries_ = block_.get();
-  numbers_ = reinterpret_cast<double*>(entries_ + count_ * kEntryBytes);
-  nulls_ = reinterpret_cast<uint8_t*>(numbers_ + static_cast<int64_t>(fields_.size()) * count_);
+  // Room for every batch unpacked (and aligned); written only as far as the
+  // packed batches reach.
+  const auto bytes = static_cast<size_t>(count_ * MostRecordBytes(fields_.size())) +
+                     batches_.size() * (fields_.size() * 2 + 1) * alignof(double);
+  void* block = bytes >= kLargeBlockBytes ? AllocateLargeBlock(bytes, false) : std::malloc(bytes);
+  if (!block) throw std::bad_alloc();
+  block_ = {static_cast<uint8_t*>(block), TFree{bytes}};
 }
 
-void TNumberColumns::TFree::operator()(uint8_t* block) const { FreeZeroedBytes(block, Bytes); }
+void TNumberColumns::TFree::operator()(uint8_t* block) const {
+  if (Bytes >= kLargeBlockBytes) FreeLargeBlock(block, Bytes);
+  else std::free(block);
+}
 
 bool TNumberColumns::Fits(size_t fields, int64_t count) {
   // Fresh memory is slow to come in the first time it is written (on a
@@ -39,7 +64,7 @@ bool TNumberColumns::Fits(size_t fields, int64_t count) {
   // filters. Within a quarter of what a read window keeps, as the records
   // come first.
   constexpr int64_t kMostBytes = int64_t{64} << 20;
-  return count * RecordBytes(fields) <= std::min(kMostBytes, TReadWindow::Budget() / 4);
+  return count * MostRecordBytes(fields) <= std::min(kMostBytes, TReadWindow::Budget() / 4);
 }
 
 bool TNumberColumns::Matches(TkuvRecordset& recordset, std::span<const int32_t> fields, int64_t count,
@@ -49,11 +74,84 @@ bool TNumberColumns::Matches(TkuvRecordset& recordset, std::span<const int32_t> 
       std::memcmp(first_entries_.data(), firstEntries, first_entries_.size()) != 0) {
     return false;
   }
+  // Columns still to fill are filled by a pass that reads exactly their
+  // fields: one of fewer would leave the others' columns empty.
+  if (!filled_) return std::ranges::equal(fields, fields_);
   return std::ranges::all_of(fields, [this](int32_t field) { return std::ranges::binary_search(fields_, field); });
 }
 
-size_t TNumberColumns::Slot(int32_t field) const {
-  return static_cast<size_t>(std::ranges::lower_bound(fields_, field) - fields_.begin());
+size_t TNumberColumns::Take(size_t bytes) {
+  const size_t at = used_;
+  used_ += (bytes + alignof(double) - 1) / alignof(double) * alignof(double);
+  return at;
+}
+
+size_t TNumberColumns::Packed(const double* numbers, size_t n, TPackedForm& form) {
+  form = PackedFormOf(numbers, n);
+  const size_t at = Take(form.Width * n);
+  Pack(form, numbers, n, block_.get() + at);
+  return at;
+}
+
+void TNumberColumns::Keep(int64_t first, const uint8_t* entries, size_t n, std::span<const double* const> numbers,
+                          std::span<const uint8_t* const> nulls) {
+  const int64_t start = EntryAt(entries, 0).Offset;
+  int64_t next = start;
+  bool following = start >= 0;
+  double lengths[kBatch];
+  for (size_t r = 0; r < n; ++r) {
+    const TEntry entry = EntryAt(entries, r);
+    following &= entry.Offset == next && entry.Length >= 1;
+    lengths[r] = entry.Length;
+    next = int64_t{entry.Offset} + entry.Length;
+  }
+  if (!following) return;
+  const auto batch = static_cast<size_t>(first / kBatch);
+  TBatchPlace& place = batches_[batch];
+  place.Lengths.At = Packed(lengths, n, place.Lengths.Form);
+  for (size_t slot = 0; slot < fields_.size(); ++slot) {
+    TPart& part = parts_[batch * fields_.size() + slot];
+    part.At = Packed(numbers[slot], n, part.Form);
+    if (std::any_of(nulls[slot], nulls[slot] + n, [](uint8_t null) { return null != 0; })) {
+      part.NullsAt = Take(n);
+      std::memcpy(block_.get() + part.NullsAt, nulls[slot], n);
+    }
+  }
+  place.Start = start;
+}
+
+bool TNumberColumns::Holds(int64_t first, const uint8_t* entries, size_t n) const {
+  const TBatchPlace& place = batches_[static_cast<size_t>(first / kBatch)];
+  if (place.Start < 0 || EntryAt(entries, 0).Offset != place.Start) return false;
+  // The same lengths, and each record where the one before it ends: the
+  // same entries as the kept batch, compared without a branch per entry.
+  uint32_t apart = 0;
+  for (size_t r = 1; r < n; ++r) {
+    const TEntry before = EntryAt(entries, r - 1);
+    const TEntry entry = EntryAt(entries, r);
+    apart |= static_cast<uint32_t>(entry.Offset) - static_cast<uint32_t>(before.Offset) -
+             static_cast<uint32_t>(before.Length);
+  }
+  return apart == 0 && SameIntegers(place.Lengths.Form, block_.get() + place.Lengths.At,
+                                    entries + offsetof(TEntry, Length), kEntryBytes, n);
+}
+
+const TNumberColumns::TPart& TNumberColumns::Part(int32_t field, int64_t first) const {
+  const auto slot = static_cast<size_t>(std::ranges::lower_bound(fields_, field) - fields_.begin());
+  return parts_[static_cast<size_t>(first / kBatch) * fields_.size() + slot];
+}
+
+const double* TNumberColumns::Numbers(int32_t field, int64_t first, size_t n, double* scratch) const {
+  const TPart& part = Part(field, first);
+  const uint8_t* packed = block_.get() + part.At;
+  if (part.Form.Width == sizeof(double)) return reinterpret_cast<const double*>(packed);
+  Unpack(part.Form, packed, n, scratch);
+  return scratch;
+}
+
+const uint8_t* TNumberColumns::Nulls(int32_t field, int64_t first) const {
+  const TPart& part = Part(field, first);
+  return part.NullsAt == kNone ? kNoNulls : block_.get() + part.NullsAt;
 }
 
 }  // namespace kuv

@@ -1,17 +1,20 @@
 #pragma once
 // TNumberColumns: the numbers of a few fields of every record of a
 // recordset, each field's in a column of its own with a null flag per
-// number, in the order of the index they were read through, beside that
-// index's entries. Kept with the recordset between filters (dropped on any
-// change of its data or fields) and filled when a filter runs again over the
-// same records, so that the filters after it read their numbers here instead
-// of reading the records: the entries say, batch by batch, whether the index
-// still lists the same records in the same order.
+// number, in the order of the index they were read through. Kept with the
+// recordset between filters (dropped on any change of its data or fields)
+// and filled when a filter runs again over the same records, so that the
+// filters after it read their numbers here instead of reading the records. Each batch's numbers are packed (packed_numbers.h).
+// Batch by batch, the index entries tell whether the index still lists the
+// same records in the same order: a batch whose records lay one after the
+// other in the data is kept as its first offset and its records' lengths,
+// and compared with the entries of each later pass.
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
+
+#include "server/common/recordops/packed_numbers.h"
 
 namespace kuv {
 
@@ -21,6 +24,8 @@ class TStream;
 class TNumberColumns {
  public:
   static constexpr int64_t kEntryBytes = 8;
+  // Records are kept and compared in batches of this many, from record 0 on.
+  static constexpr int64_t kBatch = 1024;
 
   // Columns of fields (ascending) of count records of the recordset's data
   // as it is now, read through an index whose first entries are these;
@@ -34,27 +39,47 @@ class TNumberColumns {
 
   // True when these columns are of the recordset's data as it is now, for
   // count records read through an index with these first entries, and hold
-  // every one of fields.
+  // every one of fields (once filled; before, exactly those fields).
   bool Matches(TkuvRecordset& recordset, std::span<const int32_t> fields, int64_t count, const uint8_t* firstEntries,
                size_t firstCount) const;
   // Takes the memory of the columns (once), for the caller to fill.
   void Allocate();
-  // Called once every record is in.
+  // Keeps the batch of n records from first on, read through these index
+  // entries: for each field, in the order of the fields, its numbers and
+  // null flags. A batch whose records do not lie one after the other in the
+  // data is not kept (Holds says false for it).
+  void Keep(int64_t first, const uint8_t* entries, size_t n, std::span<const double* const> numbers,
+            std::span<const uint8_t* const> nulls);
+  // Called once every batch is in.
   void MarkFilled() { filled_ = true; }
   bool Filled() const { return filled_; }
-  // Whether the n records from first are those of these entries (the index's
-  // entries from first on), in the same order; only once filled.
-  bool Holds(int64_t first, const uint8_t* entries, size_t n) const {
-    return std::memcmp(entries_ + first * kEntryBytes, entries, n * kEntryBytes) == 0;
-  }
-  // The column of a field (one of the fields given) and its null flags,
-  // from the record at first on.
-  double* Numbers(int32_t field, int64_t first) { return numbers_ + Slot(field) * count_ + first; }
-  uint8_t* Nulls(int32_t field, int64_t first) { return nulls_ + Slot(field) * count_ + first; }
-  uint8_t* Entries(int64_t first) { return entries_ + first * kEntryBytes; }
+  // Whether the batch of n records from first on was kept from these entries
+  // (the index's entries from first on); only once filled.
+  bool Holds(int64_t first, const uint8_t* entries, size_t n) const;
+  // The numbers of a field (one of the fields given) of the batch of n
+  // records from first on, unpacked into scratch (room for n) unless kept
+  // as they are.
+  const double* Numbers(int32_t field, int64_t first, size_t n, double* scratch) const;
+  // Its null flags from first on.
+  const uint8_t* Nulls(int32_t field, int64_t first) const;
 
  private:
-  size_t Slot(int32_t field) const;
+  static constexpr size_t kNone = ~size_t{0};
+  // Where a batch's numbers of a field lie in the block, and how.
+  struct TPart {
+    size_t At = kNone;
+    size_t NullsAt = kNone;  // none when the batch has no null there
+    TPackedForm Form;
+  };
+  struct TBatchPlace {
+    int64_t Start = -1;  // the data offset of its first record; -1: not kept
+    TPart Lengths;       // its records' lengths
+  };
+
+  const TPart& Part(int32_t field, int64_t first) const;
+  // Room for bytes at the end of what the block holds.
+  size_t Take(size_t bytes);
+  size_t Packed(const double* numbers, size_t n, TPackedForm& form);
 
   struct TFree {
     size_t Bytes;
@@ -66,14 +91,15 @@ class TNumberColumns {
   const TStream* data_;
   int64_t data_bytes_;
   std::vector<uint8_t> first_entries_;
-  // One block for the entries, then the numbers and then the null flags,
-  // column after column: a large block comes in huge pages (a fault per 2 MB
-  // instead of one per 4 KB, which on a virtual machine costs more than
-  // filling the columns).
+  std::vector<TBatchPlace> batches_;
+  // Per batch, a part per field.
+  std::vector<TPart> parts_;
+  // One block for every batch's parts, written from its start: a large block
+  // comes in huge pages (a fault per 2 MB instead of one per 4 KB, which on a
+  // virtual machine costs more than filling the columns), and the room that
+  // packing spares is never touched.
   std::unique_ptr<uint8_t[], TFree> block_;
-  uint8_t* entries_ = nullptr;
-  double* numbers_ = nullptr;
-  uint8_t* nulls_ = nullptr;
+  size_t used_ = 0;
   bool filled_ = false;
 };
 

@@ -39,7 +39,7 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFilt
 // they lie, a batch of records at a time, each field's into a column.
 class TRecordNumbers {
  public:
-  static constexpr size_t kBatch = 1024;
+  static constexpr auto kBatch = static_cast<size_t>(TNumberColumns::kBatch);
 
   TRecordNumbers(TkuvRecordset& recordset, const TFieldPredicate& predicate)
       : fields_(predicate.Fields()), scanner_(recordset, predicate.FieldCount(), Wanted(predicate)),
@@ -138,13 +138,14 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFiel
   std::vector<const uint8_t*> nulls(fields.size());
   std::vector<uint8_t> entries(static_cast<size_t>(kBatch * kEntryBytes));
   std::vector<uint8_t> passes(static_cast<size_t>(kBatch));
+  std::vector<double> scratch(fields.size() * static_cast<size_t>(kBatch));
   for (int64_t first = 0; first < count; first += kBatch) {
     const int64_t n = std::min(kBatch, count - first);
     const auto size = static_cast<size_t>(n);
     const uint8_t* read = records.Entries(first, n);
     if (columns && !filling && columns->Holds(first, read, size)) {
       for (size_t f = 0; f < fields.size(); ++f) {
-        numbers[f] = columns->Numbers(fields[f], first);
+        numbers[f] = columns->Numbers(fields[f], first, size, scratch.data() + f * static_cast<size_t>(kBatch));
         nulls[f] = columns->Nulls(fields[f], first);
       }
     } else {
@@ -152,12 +153,8 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFiel
       for (size_t f = 0; f < fields.size(); ++f) {
         numbers[f] = records.Numbers(f);
         nulls[f] = records.Nulls(f);
-        if (filling) {
-          std::memcpy(columns->Numbers(fields[f], first), numbers[f], size * sizeof(double));
-          std::memcpy(columns->Nulls(fields[f], first), nulls[f], size);
-        }
       }
-      if (filling) std::memcpy(columns->Entries(first), read, size * kEntryBytes);
+      if (filling) columns->Keep(first, read, size, numbers, nulls);
     }
     predicate.TestBatch(numbers, nulls, size, passes);
     // Every entry is moved and kept only when its record passes: a branch on

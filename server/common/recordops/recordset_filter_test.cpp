@@ -227,6 +227,61 @@ TEST(RecordsetFilter, ARepeatedFilterFollowsEveryChangeOfTheRecords) {
   EXPECT_EQ(Column(*items, "ID"), (Texts{"r0", "r2"}));
 }
 
+// A filter of fewer fields between two runs of one of more fields: the
+// numbers the later run takes from what the earlier ones kept are of every
+// field it compares.
+TEST(RecordsetFilter, AFilterOfFewerFieldsInBetweenKeepsEveryFieldsNumbers) {
+  auto items = FilterItems();
+  auto rerun = [&](const char* expression) {
+    SetFilter(*items, expression, true);
+    return Column(*items, "ID");
+  };
+  EXPECT_EQ(rerun("(G = 2) or (V > 8)"), (Texts{"r1", "r4"}));
+  EXPECT_EQ(rerun("G = 2"), (Texts{"r1", "r4"}));
+  for (int run = 0; run < 2; ++run) EXPECT_EQ(rerun("(G = 1) and (V > 5)"), (Texts{"r2"}));
+}
+
+// Kept numbers serve a batch only while the index lists its records in the
+// same order: a new order of records within a later batch (the first
+// batch's entries, and that batch's first entry, still agree) reads those
+// records again.
+TEST(RecordsetFilter, ARepeatedFilterAfterANewOrderOfLaterRecordsReadsThem) {
+  // Records of one length (only their places tell the orders apart) and of
+  // several lengths.
+  for (bool oneLength : {true, false}) {
+    auto rows = test::MakeRecordset({{"N", 'N', 8}, {"K", 'N', 8}, {"V", 'N', 8, 2}, {"T", 'A', 12}});
+    constexpr int kRows = 3000;
+    for (int i = 0; i < kRows; ++i) {
+      // The second batch keeps its first record and swaps pairs after it.
+      const int k = i >= 1026 && i <= 2045 ? i ^ 1 : i;
+      rows->AppendValues(std::vector<Variant>{i, k, (i * 37 % 101) / 4.0,
+                                              std::string(static_cast<size_t>(oneLength ? 5 : i % 11), 'x')});
+    }
+    const char* expression = "(V > 12.5) and (N <> 2000)";
+    auto expected = [&] {
+      TExprParser parser;
+      parser.NullPropagation = true;
+      BindToRecordset(parser, *rows);
+      parser.SetExpression(expression);
+      Filter(*rows, true, [&](Variant& result) { result = parser.Evaluate(); });
+      return Column(*rows, "N");
+    };
+    Texts inOrder = expected();
+    for (int run = 0; run < 3; ++run) {
+      SetFilter(*rows, expression, true);
+      EXPECT_EQ(Column(*rows, "N"), inOrder) << oneLength << run;
+    }
+    ClearFilter(*rows);
+    Sort(*rows, {"K"});
+    Texts sorted = expected();
+    ASSERT_NE(sorted, inOrder);
+    for (int run = 0; run < 3; ++run) {
+      SetFilter(*rows, expression, true);
+      EXPECT_EQ(Column(*rows, "N"), sorted) << oneLength << run;
+    }
+  }
+}
+
 // Edits under a filter move the bytes of the records after them (a record
 // that grows or shrinks, one deleted): the index kept for ClearFilter follows,
 // so every record it brings back reads its own bytes.

@@ -1,0 +1,144 @@
+#include "server/common/recordops/packed_numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace kuv {
+
+namespace {
+constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+constexpr uint8_t kMostPlaces = 4;
+
+// The integer nearest to number at the scale (halves may go either way:
+// callers check what it gives); false when that does not fit 4 bytes.
+bool NearestScaled(double number, double scale, int32_t& integer) {
+  const double scaled = number * scale;
+  // A NaN or an infinity fails these comparisons.
+  if (!(scaled >= std::numeric_limits<int32_t>::min() && scaled <= std::numeric_limits<int32_t>::max())) return false;
+  integer = static_cast<int32_t>(scaled + std::copysign(0.5, scaled));
+  return true;
+}
+
+// Whether the number is exactly the integer divided by the scale (as Unpack
+// divides), bit for bit: -0 is not (it would come back as +0).
+bool IsScaled(double number, int32_t integer, uint8_t places) {
+  const double back = places == 0 ? integer : integer / kScales[places];
+  return std::memcmp(&back, &number, sizeof back) == 0;
+}
+
+// The fewest places at which every number is an integer, with the least and
+// greatest of those integers; false when none up to kMostPlaces is.
+bool IntegerPlaces(const double* numbers, size_t n, uint8_t& places, int32_t& least, int32_t& most) {
+  for (places = 0; places <= kMostPlaces; ++places) {
+    least = std::numeric_limits<int32_t>::max();
+    most = std::numeric_limits<int32_t>::min();
+    size_t r = 0;
+    int32_t integer;
+    for (; r < n && NearestScaled(numbers[r], kScales[places], integer) && IsScaled(numbers[r], integer, places); ++r) {
+      least = std::min(least, integer);
+      most = std::max(most, integer);
+    }
+    if (r == n) return true;
+  }
+  return false;
+}
+
+template <class TDistance>
+void PackDistances(const TPackedForm& form, const double* numbers, size_t n, uint8_t* to) {
+  auto* distances = reinterpret_cast<TDistance*>(to);
+  const double scale = kScales[form.Places];
+  const auto least = static_cast<uint32_t>(form.Least);
+  int32_t integer = 0;
+  for (size_t r = 0; r < n; ++r) {
+    NearestScaled(numbers[r], scale, integer);  // as IntegerPlaces found it
+    distances[r] = static_cast<TDistance>(static_cast<uint32_t>(integer) - least);
+  }
+}
+
+// The count numbers of the distances from least, divided by the scale.
+template <class TDistance, bool kDivided>
+void UnpackPiece(const TDistance* distances, uint32_t least, double scale, size_t count, double* to) {
+  // In 4-byte integers: the sum of the least and a distance is one of the
+  // integers kept.
+  for (size_t r = 0; r < count; ++r) {
+    const double integer = static_cast<int32_t>(least + distances[r]);
+    to[r] = kDivided ? integer / scale : integer;
+  }
+}
+
+template <class TDistance, bool kDivided>
+void UnpackDistances(const TPackedForm& form, const uint8_t* from, size_t n, double* to) {
+  const auto* distances = reinterpret_cast<const TDistance*>(from);
+  const auto least = static_cast<uint32_t>(form.Least);
+  const double scale = kScales[form.Places];
+  // Pieces of a fixed count: g++ at -O2 converts several numbers at a time
+  // only in a loop whose count it knows.
+  constexpr size_t kPiece = 256;
+  size_t r = 0;
+  for (; r + kPiece <= n; r += kPiece) UnpackPiece<TDistance, kDivided>(distances + r, least, scale, kPiece, to + r);
+  UnpackPiece<TDistance, kDivided>(distances + r, least, scale, n - r, to + r);
+}
+
+template <class TDistance>
+void UnpackDistances(const TPackedForm& form, const uint8_t* from, size_t n, double* to) {
+  if (form.Places == 0) UnpackDistances<TDistance, false>(form, from, n, to);
+  else UnpackDistances<TDistance, true>(form, from, n, to);
+}
+template <class TDistance>
+bool SameDistances(const TPackedForm& form, const uint8_t* packed, const uint8_t* bytes, size_t stride, size_t n) {
+  const auto* distances = reinterpret_cast<const TDistance*>(packed);
+  const auto least = static_cast<uint32_t>(form.Least);
+  // Every integer is compared, without a branch: a distance past the width
+  // leaves high bits set.
+  uint32_t differ = 0;
+  for (size_t r = 0; r < n; ++r) {
+    uint32_t integer;
+    std::memcpy(&integer, bytes + r * stride, sizeof integer);
+    differ |= (integer - least) ^ distances[r];
+  }
+  return differ == 0;
+}
+}  // namespace
+
+TPackedForm PackedFormOf(const double* numbers, size_t n) {
+  TPackedForm form;
+  int32_t least;
+  int32_t most;
+  if (n == 0 || !IntegerPlaces(numbers, n, form.Places, least, most)) return {};
+  const auto span = static_cast<uint64_t>(int64_t{most} - least);
+  form.Width = span <= std::numeric_limits<uint8_t>::max() ? 1 : span <= std::numeric_limits<uint16_t>::max() ? 2 : 4;
+  form.Least = least;
+  return form;
+}
+
+void Pack(const TPackedForm& form, const double* numbers, size_t n, uint8_t* to) {
+  switch (form.Width) {
+    case 1: return PackDistances<uint8_t>(form, numbers, n, to);
+    case 2: return PackDistances<uint16_t>(form, numbers, n, to);
+    case 4: return PackDistances<uint32_t>(form, numbers, n, to);
+    default: std::memcpy(to, numbers, n * sizeof(double));
+  }
+}
+
+void Unpack(const TPackedForm& form, const uint8_t* from, size_t n, double* to) {
+  switch (form.Width) {
+    case 1: return UnpackDistances<uint8_t>(form, from, n, to);
+    case 2: return UnpackDistances<uint16_t>(form, from, n, to);
+    case 4: return UnpackDistances<uint32_t>(form, from, n, to);
+    default: std::memcpy(to, from, n * sizeof(double));
+  }
+}
+
+bool SameIntegers(const TPackedForm& form, const uint8_t* packed, const uint8_t* bytes, size_t stride, size_t n) {
+  if (form.Places != 0) return false;
+  switch (form.Width) {
+    case 1: return SameDistances<uint8_t>(form, packed, bytes, stride, n);
+    case 2: return SameDistances<uint16_t>(form, packed, bytes, stride, n);
+    case 4: return SameDistances<uint32_t>(form, packed, bytes, stride, n);
+    default: return false;
+  }
+}
+
+}  // namespace kuv

@@ -1,0 +1,54 @@
+#include "server/common/recordops/packed_numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace kuv {
+namespace {
+
+TEST(PackedNumbers, EachBatchTakesItsNarrowestFormAndComesBackBitForBit) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kMin = std::numeric_limits<int32_t>::min();
+  constexpr double kMax = std::numeric_limits<int32_t>::max();
+  struct TCase {
+    std::vector<double> Numbers;
+    uint8_t Width;
+    uint8_t Places;
+  } cases[] = {
+      {{7, 0, 255, 3}, 1, 0},
+      {{-100, 155}, 1, 0},
+      {{0, 256}, 2, 0},
+      {{-5, 70000}, 4, 0},
+      {{kMin, kMax, 0}, 4, 0},
+      {{1.25, 3.5, -0.75}, 2, 2},
+      {{0.1, 0.2, 0.3}, 1, 1},
+      {{999.99, 0.01, 500}, 4, 2},
+      {{1.0001, 2}, 2, 4},
+      {{0.00001, 1}, 8, 0},   // five places
+      {{kMax + 1, 0}, 8, 0},  // past 4 bytes
+      {{kNaN, 1}, 8, 0},
+      {{std::numeric_limits<double>::infinity()}, 8, 0},
+      {{-0.0, 1}, 8, 0},  // would come back as +0
+      {{1e300, -1e-300}, 8, 0},
+  };
+  for (const TCase& c : cases) {
+    const size_t n = c.Numbers.size();
+    const TPackedForm form = PackedFormOf(c.Numbers.data(), n);
+    EXPECT_EQ(form.Width, c.Width) << c.Numbers[0];
+    if (form.Width != 8) {
+      EXPECT_EQ(form.Places, c.Places) << c.Numbers[0];
+    }
+    std::vector<uint8_t> packed(form.Width * n);
+    Pack(form, c.Numbers.data(), n, packed.data());
+    std::vector<double> back(n);
+    Unpack(form, packed.data(), n, back.data());
+    EXPECT_EQ(std::memcmp(back.data(), c.Numbers.data(), n * sizeof(double)), 0) << c.Numbers[0];
+  }
+}
+
+}  // namespace
+}  // namespace kuv
