@@ -98,9 +98,29 @@ void WipeSecret(std::string& secret) {
   secret.clear();
 }
 
-// The call's parameters: the method's parameter definitions from the
-// interface libraries, unless the caller sent its own with the records.
-std::unique_ptr<TkuvRecordset> ReadParameters(const std::string& method, TStream* parameters) {
+// The records' flags byte (the second of a saved recordset), the stream left
+// where it was; 0 when the stream is shorter.
+uint8_t PeekRecordsetFlags(TStream& parameters) {
+  const int64_t start = parameters.Position();
+  uint8_t head[2] = {0, 0};
+  const int64_t read = parameters.Read(head, sizeof head);
+  parameters.SetPosition(start);
+  return read == sizeof head ? head[1] : 0;
+}
+
+// Whether records read with their own definitions would have taken anything
+// from the interface's: compact definitions of a named parameter set are
+// completed from those, and an empty definitions chunk leaves them in place.
+bool WantsInterfaceDefinitions(const TkuvRecordset& params) {
+  const TKUVSymbolDefs* schema = params.Schema();
+  if (schema == nullptr) return true;
+  return !(params.Flags() & TkuvRecordset::kFlagFullDefinitions) && schema->GetKind() == kParameterKind &&
+         !schema->GetName().empty();
+}
+
+// The records with the method's parameter definitions from the interface
+// libraries, unless the caller sent its own with them.
+std::unique_ptr<TkuvRecordset> ReadDescribedParameters(const std::string& method, TStream* parameters) {
   auto params = std::make_unique<TkuvRecordset>();
   // A library method may have no interface; the records are read all the same.
   if (HasInterface(method)) {
@@ -112,6 +132,21 @@ std::unique_ptr<TkuvRecordset> ReadParameters(const std::string& method, TStream
   }
   if (parameters) params->LoadFromStream(*parameters, true, TkuvRecordset::TStreamOrigin::Outside);
   return params;
+}
+
+// The call's parameters. Records that carry definitions of their own replace
+// the interface's with them: those are looked up and copied only when the
+// records' definitions take something from them.
+std::unique_ptr<TkuvRecordset> ReadParameters(const std::string& method, TStream* parameters) {
+  if (!parameters || method.find(':') != std::string::npos ||
+      !(PeekRecordsetFlags(*parameters) & TkuvRecordset::kFlagDefinitions))
+    return ReadDescribedParameters(method, parameters);
+  const int64_t start = parameters->Position();
+  auto params = std::make_unique<TkuvRecordset>();
+  params->LoadFromStream(*parameters, true, TkuvRecordset::TStreamOrigin::Outside);
+  if (!WantsInterfaceDefinitions(*params)) return params;
+  parameters->SetPosition(start);
+  return ReadDescribedParameters(method, parameters);
 }
 
 }  // namespace
