@@ -8,6 +8,7 @@
 #include <charconv>
 
 #include "host/host.h"
+#include "host/call_parameters.h"
 #include "host/host_services.h"
 #include "host/host_transactions.h"
 #include "host/recordset_call.h"
@@ -96,57 +97,6 @@ std::string NamedText(const THostValues& values, const char* name) {
 void WipeSecret(std::string& secret) {
   explicit_bzero(secret.data(), secret.size());
   secret.clear();
-}
-
-// The records' flags byte (the second of a saved recordset), the stream left
-// where it was; 0 when the stream is shorter.
-uint8_t PeekRecordsetFlags(TStream& parameters) {
-  const int64_t start = parameters.Position();
-  uint8_t head[2] = {0, 0};
-  const int64_t read = parameters.Read(head, sizeof head);
-  parameters.SetPosition(start);
-  return read == sizeof head ? head[1] : 0;
-}
-
-// Whether records read with their own definitions would have taken anything
-// from the interface's: compact definitions of a named parameter set are
-// completed from those, and an empty definitions chunk leaves them in place.
-bool WantsInterfaceDefinitions(const TkuvRecordset& params) {
-  const TKUVSymbolDefs* schema = params.Schema();
-  if (schema == nullptr) return true;
-  return !(params.Flags() & TkuvRecordset::kFlagFullDefinitions) && schema->GetKind() == kParameterKind &&
-         !schema->GetName().empty();
-}
-
-// The records with the method's parameter definitions from the interface
-// libraries, unless the caller sent its own with them.
-std::unique_ptr<TkuvRecordset> ReadDescribedParameters(const std::string& method, TStream* parameters) {
-  auto params = std::make_unique<TkuvRecordset>();
-  // A library method may have no interface; the records are read all the same.
-  if (HasInterface(method)) {
-    try {
-      params->SetDefinitionName(method);
-    } catch (const std::exception&) {
-      // As with no interface: the records are read with the definitions they carry.
-    }
-  }
-  if (parameters) params->LoadFromStream(*parameters, true, TkuvRecordset::TStreamOrigin::Outside);
-  return params;
-}
-
-// The call's parameters. Records that carry definitions of their own replace
-// the interface's with them: those are looked up and copied only when the
-// records' definitions take something from them.
-std::unique_ptr<TkuvRecordset> ReadParameters(const std::string& method, TStream* parameters) {
-  if (!parameters || method.find(':') != std::string::npos ||
-      !(PeekRecordsetFlags(*parameters) & TkuvRecordset::kFlagDefinitions))
-    return ReadDescribedParameters(method, parameters);
-  const int64_t start = parameters->Position();
-  auto params = std::make_unique<TkuvRecordset>();
-  params->LoadFromStream(*parameters, true, TkuvRecordset::TStreamOrigin::Outside);
-  if (!WantsInterfaceDefinitions(*params)) return params;
-  parameters->SetPosition(start);
-  return ReadDescribedParameters(method, parameters);
 }
 
 }  // namespace
@@ -424,14 +374,14 @@ std::unique_ptr<IkuvPackageCall> THostServer::PrepareCall(const TkuvCallHeader& 
                                                           TStream* parameters) {
   std::string method = header.MethodName();
   if (AnsiSameText(method, kLoginMethod))
-    return std::make_unique<TLoginCall>(*this, ValuesOfParams(*ReadParameters(method, parameters)));
+    return std::make_unique<TLoginCall>(*this, ValuesOfParams(*ReadCallParameters(method, parameters)));
   std::optional<THostSessions::TCall> session = host_.Sessions().Enter(TakeSessionKey(contextText));
   if (!session) {
     // Skipped unread: nothing a caller of no session sends is parsed.
     if (parameters) parameters->Seek(0, SeekOrigin::End);
     return std::make_unique<TRefusedCall>();
   }
-  std::unique_ptr<TkuvRecordset> params = ReadParameters(method, parameters);
+  std::unique_ptr<TkuvRecordset> params = ReadCallParameters(method, parameters);
   if (AnsiSameText(method, kChangePasswordMethod))
     return std::make_unique<TChangePasswordCall>(*this, std::move(*session), ValuesOfParams(*params));
   if (AnsiSameText(method, kCancelMethod))
