@@ -22,6 +22,7 @@
 #include "host/host_data_pool.h"
 #include "client/methodviews/method_view.h"
 #include "host/host_services.h"
+#include "host/host_transactions.h"
 #include "host/serve_process_for_tests.h"
 #include "host/long_transaction_for_tests.h"
 #include "host/test_logins_for_tests.h"
@@ -41,6 +42,8 @@
 #include "server/common/remote/package_call.h"
 #include "server/common/remote/kuv_call.h"
 #include "server/common/defs/field_type.h"
+#include "server/common/interfaces/interface.h"
+#include "server/common/interfaces/interfaces.h"
 #include "server/common/defs/symbol_defs.h"
 #include "platform/core/stream.h"
 #include "server/common/remote/package_reader.h"
@@ -1144,6 +1147,25 @@ TEST_F(HostServer, TransactionRowsTakeTheResultDefinitionsUnlessDynamic) {
   ASSERT_EQ(view.FieldCount(), 2);
   EXPECT_EQ(view.Fields(1).FieldName(), "EXTRA");
   EXPECT_EQ(view.Fields(0).AsInteger(), 1);
+}
+
+// A transaction's script is kept between calls, and an edit of it is what
+// the next call runs.
+TEST_F(HostServer, AnEditedTransactionScriptRunsFromTheNextCall) {
+  const std::string method = "hostserve.testes.Colunas";
+  auto setScript = [&](const std::string& script) {
+    TKUVInterfaces& registry = KuvInterfacesInstance();
+    registry.Lock();
+    registry.Find(method)->SetScript(script);
+    registry.Unlock();
+  };
+  const std::optional<std::string> original = TransactionScript(method);
+  ASSERT_TRUE(original);
+  EXPECT_EQ(CallRows(method, {}, {}, Address()), (TRows{{"cliente", "FALTA"}, {"1", "<null>"}}));
+  setScript("select CLIENTE from CLIENTE where CLIENTE = 2");
+  EXPECT_EQ(CallRows(method, {}, {}, Address()), (TRows{{"cliente", "FALTA"}, {"2", "<null>"}}));
+  setScript(*original);
+  EXPECT_EQ(CallRows(method, {}, {}, Address()), (TRows{{"cliente", "FALTA"}, {"1", "<null>"}}));
 }
 
 TEST_F(HostServer, EditsPostIntoTheResultAndADetailViewWritesThemToTheDatabase) {
