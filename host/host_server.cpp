@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <climits>
 #include <charconv>
+#include <optional>
 
 #include "host/host.h"
+#include "host/answer_rows.h"
 #include "host/call_parameters.h"
 #include "host/host_services.h"
 #include "host/host_transactions.h"
@@ -165,12 +167,13 @@ class THostServer::TMethodCall : public IkuvPackageCall {
     request.SetRequestId(entry_.RequestNumber);
     request.SetContextText(std::move(context_text_));  // a call runs once: its one copy moves on
     IntfPtr<THostOutput> output = server_.host_.Run(request);
-    if (IntfPtr<IkuvData> rows = output->ResultRows()) rows_ = RowsOfData(rows.get());
+    rows_.emplace(*output);
   }
 
   void WriteAnswer(TkuvPackageAnswer& answer) override {
-    if (!rows_) return answer.WriteNoData();
-    WriteRowsAnswer(answer, rows_->Recordset());
+    TkuvRecordset* rows = rows_ ? rows_->Recordset() : nullptr;
+    if (!rows) return answer.WriteNoData();
+    WriteRowsAnswer(answer, *rows);
   }
 
  private:
@@ -180,7 +183,7 @@ class THostServer::TMethodCall : public IkuvPackageCall {
   TCallEntry entry_;
   std::string context_text_;
   std::unique_ptr<TkuvRecordset> params_;
-  TScriptRows rows_;
+  std::optional<TAnswerRows> rows_;
 };
 
 class THostServer::TCancelCall : public IkuvPackageCall {
