@@ -99,8 +99,7 @@ void WidenColumnFor(TScriptColumn& column, const Variant& value) {
 
 // The rows are read where they are, and only stream values are read into
 // bytes: every copy of a large value (a report's pages) adds to the host's peak.
-IntfPtr<IkuvData> THostOutput::ResultRows() const {
-  if (result_) return result_;
+std::vector<TScriptColumn> THostOutput::ResultColumns() const {
   std::vector<TScriptColumn> columns;
   for (const auto& row : rows_)
     for (const auto& [name, value] : row) {
@@ -108,17 +107,27 @@ IntfPtr<IkuvData> THostOutput::ResultRows() const {
       if (it == columns.end()) it = columns.insert(columns.end(), TScriptColumn{name, kuvftString, 1});
       WidenColumnFor(*it, value);
     }
-  if (columns.empty()) return {};
-  TScriptRows rows = NewScriptRows(columns);
+  return columns;
+}
+
+void THostOutput::AppendResultRows(TkuvRecordsetData& rows) const {
   for (const auto& row : rows_) {
     if (row.empty()) continue;
-    rows->Append();
+    rows.Append();
     for (const auto& [name, value] : row) {
-      if (value.IsInterface()) rows->SetField(name, StoredValue(value));
-      else rows->SetField(name, value);
+      if (value.IsInterface()) rows.SetField(name, StoredValue(value));
+      else rows.SetField(name, value);
     }
-    rows->Post();
+    rows.Post();
   }
+}
+
+IntfPtr<IkuvData> THostOutput::ResultRows() const {
+  if (result_) return result_;
+  std::vector<TScriptColumn> columns = ResultColumns();
+  if (columns.empty()) return {};
+  TScriptRows rows = NewScriptRows(columns);
+  AppendResultRows(*rows);
   return IntfPtr<IkuvData>(rows.get());
 }
 

@@ -10,6 +10,9 @@
 
 namespace kuv {
 
+struct TScriptColumn;
+class TkuvRecordsetData;
+
 class THostOutput : public TInterfacedObject, public IkuvOutput {
  public:
   KUV_INTERFACED(THostOutput, IkuvOutput)
@@ -42,6 +45,10 @@ class THostOutput : public TInterfacedObject, public IkuvOutput {
   // named values of the result rows (fields in the order the names first
   // appear, typed by the first value that is not null); nil when there are none.
   IntfPtr<IkuvData> ResultRows() const;
+  // The parts of ResultRows for named values: the fields it gives them, and
+  // their rows appended to rows of those fields.
+  std::vector<TScriptColumn> ResultColumns() const;
+  void AppendResultRows(TkuvRecordsetData& rows) const;
   const std::vector<std::string>& Messages() const { return messages_; }
   bool NoResult() const { return no_result_; }
 

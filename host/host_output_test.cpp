@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "host/answer_rows.h"
 #include "host/script/script_rows.h"
+#include "platform/core/stream.h"
+#include "server/common/recordset/recordset.h"
 
 using namespace kuv;
 
@@ -66,3 +69,54 @@ TEST(HostOutput, ResultRowsCarryEveryValueWholeAndDropEmptyRows) {
 }
 
 }  // namespace
+
+namespace {
+
+IntfPtr<THostOutput> OutputOf(const std::vector<THostValues>& rows) {
+  IntfPtr<THostOutput> out(new THostOutput);
+  for (const THostValues& row : rows) {
+    out->NewRow();
+    for (const auto& [name, value] : row) out->SetValue(name, value);
+  }
+  return out;
+}
+
+std::string Saved(TkuvRecordset& rows, uint8_t flags) {
+  TMemoryStream saved;
+  rows.SaveToStream(saved, flags);
+  return saved.ToString();
+}
+
+}  // namespace
+
+// A served call's rows are written into its thread's spare recordset when the
+// last answer had the same fields: saved, they are byte for byte the rows the
+// output gives of its own, in one call after another.
+TEST(HostOutput, AnswerRowsInASpareSaveAsTheOutputsOwnRows) {
+  const std::vector<THostValues> rows1{{{"NOW", Variant(45000.5)}}};
+  const std::vector<THostValues> rows2{{{"NOW", Variant(45001.25)}}};
+  const std::vector<THostValues> twoRows{{{"NOW", Variant(1.5)}}, {{"NOW", Variant(2.5)}, {"NOTE", Variant("b")}}};
+  const std::vector<THostValues> text{{{"NOW", Variant("texto")}}};
+  const std::vector<std::vector<THostValues>> calls{rows1, rows2, twoRows, twoRows, text, rows1, {}};
+  constexpr uint8_t kAnswerFlags = TkuvRecordset::kFlagDefinitions | TkuvRecordset::kFlagNoLayoutEffect;
+  TkuvRecordset* previous = nullptr;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    SCOPED_TRACE(i);
+    IntfPtr<THostOutput> out = OutputOf(calls[i]);
+    TAnswerRows answer(*out);
+    IntfPtr<IkuvData> own = out->ResultRows();
+    if (!own) {
+      EXPECT_EQ(answer.Recordset(), nullptr);
+      continue;
+    }
+    ASSERT_NE(answer.Recordset(), nullptr);
+    TkuvRecordset& ownRows = RowsOfData(own.get())->Recordset();
+    EXPECT_EQ(Saved(*answer.Recordset(), kAnswerFlags), Saved(ownRows, kAnswerFlags));
+    EXPECT_EQ(answer.Recordset()->SaveToString(), ownRows.SaveToString());
+    // The second of two calls with the same fields takes the first's recordset.
+    if (i == 1 || i == 3) {
+      EXPECT_EQ(answer.Recordset(), previous);
+    }
+    previous = answer.Recordset();
+  }
+}

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <climits>
 #include <charconv>
+#include <optional>
 
 #include "host/host.h"
+#include "host/answer_rows.h"
+#include "host/call_parameters.h"
 #include "host/host_services.h"
 #include "host/host_transactions.h"
 #include "host/recordset_call.h"
@@ -98,22 +101,6 @@ void WipeSecret(std::string& secret) {
   secret.clear();
 }
 
-// The call's parameters: the method's parameter definitions from the
-// interface libraries, unless the caller sent its own with the records.
-std::unique_ptr<TkuvRecordset> ReadParameters(const std::string& method, TStream* parameters) {
-  auto params = std::make_unique<TkuvRecordset>();
-  // A library method may have no interface; the records are read all the same.
-  if (HasInterface(method)) {
-    try {
-      params->SetDefinitionName(method);
-    } catch (const std::exception&) {
-      // As with no interface: the records are read with the definitions they carry.
-    }
-  }
-  if (parameters) params->LoadFromStream(*parameters, true, TkuvRecordset::TStreamOrigin::Outside);
-  return params;
-}
-
 }  // namespace
 
 // --- settings ---------------------------------------------------------------
@@ -180,12 +167,13 @@ class THostServer::TMethodCall : public IkuvPackageCall {
     request.SetRequestId(entry_.RequestNumber);
     request.SetContextText(std::move(context_text_));  // a call runs once: its one copy moves on
     IntfPtr<THostOutput> output = server_.host_.Run(request);
-    if (IntfPtr<IkuvData> rows = output->ResultRows()) rows_ = RowsOfData(rows.get());
+    rows_.emplace(*output);
   }
 
   void WriteAnswer(TkuvPackageAnswer& answer) override {
-    if (!rows_) return answer.WriteNoData();
-    WriteRowsAnswer(answer, rows_->Recordset());
+    TkuvRecordset* rows = rows_ ? rows_->Recordset() : nullptr;
+    if (!rows) return answer.WriteNoData();
+    WriteRowsAnswer(answer, *rows);
   }
 
  private:
@@ -195,7 +183,7 @@ class THostServer::TMethodCall : public IkuvPackageCall {
   TCallEntry entry_;
   std::string context_text_;
   std::unique_ptr<TkuvRecordset> params_;
-  TScriptRows rows_;
+  std::optional<TAnswerRows> rows_;
 };
 
 class THostServer::TCancelCall : public IkuvPackageCall {
@@ -389,14 +377,14 @@ std::unique_ptr<IkuvPackageCall> THostServer::PrepareCall(const TkuvCallHeader& 
                                                           TStream* parameters) {
   std::string method = header.MethodName();
   if (AnsiSameText(method, kLoginMethod))
-    return std::make_unique<TLoginCall>(*this, ValuesOfParams(*ReadParameters(method, parameters)));
+    return std::make_unique<TLoginCall>(*this, ValuesOfParams(*ReadCallParameters(method, parameters)));
   std::optional<THostSessions::TCall> session = host_.Sessions().Enter(TakeSessionKey(contextText));
   if (!session) {
     // Skipped unread: nothing a caller of no session sends is parsed.
     if (parameters) parameters->Seek(0, SeekOrigin::End);
     return std::make_unique<TRefusedCall>();
   }
-  std::unique_ptr<TkuvRecordset> params = ReadParameters(method, parameters);
+  std::unique_ptr<TkuvRecordset> params = ReadCallParameters(method, parameters);
   if (AnsiSameText(method, kChangePasswordMethod))
     return std::make_unique<TChangePasswordCall>(*this, std::move(*session), ValuesOfParams(*params));
   if (AnsiSameText(method, kCancelMethod))

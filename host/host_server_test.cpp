@@ -16,11 +16,13 @@
 #include <optional>
 #include <thread>
 
+#include "host/call_parameters.h"
 #include "host/datasource/test_program_folder.h"
 #include "host/host.h"
 #include "host/host_data_pool.h"
 #include "client/methodviews/method_view.h"
 #include "host/host_services.h"
+#include "host/host_transactions.h"
 #include "host/serve_process_for_tests.h"
 #include "host/long_transaction_for_tests.h"
 #include "host/test_logins_for_tests.h"
@@ -39,6 +41,11 @@
 #include "server/common/remote/client_conn.h"
 #include "server/common/remote/package_call.h"
 #include "server/common/remote/kuv_call.h"
+#include "server/common/defs/field_type.h"
+#include "server/common/interfaces/interface.h"
+#include "server/common/interfaces/interfaces.h"
+#include "server/common/defs/symbol_defs.h"
+#include "platform/core/stream.h"
 #include "server/common/remote/package_reader.h"
 #include "server/common/remote/locator.h"
 #include "server/common/remote/locator_texts.h"
@@ -60,7 +67,12 @@ constexpr const char* kLongMethod = "hostserve.testes.Demorada";
 // Transactions besides the long one: one that fails in the database, one
 // whose columns differ from its fields; and the signature of the host's
 // cancel service, which the client needs to send its value.
-constexpr const char* kTestTransactions = R"(interface testes.Falha
+constexpr const char* kTestTransactions = R"(interface testes.Parametros
+  kind read
+  param NOME A 20 caption="Nome do cliente" default="ana"
+end
+
+interface testes.Falha
   kind list
   field NADA N 10
   script <<END
@@ -215,6 +227,65 @@ TEST_F(HostServer, ClientsGetTheRowsOfTheHost) {
     EXPECT_EQ(CallRows(c.Method, c.Names, c.Values, Address()), expected) << c.Method;
     EXPECT_EQ(expected.size() > 1, c.Rows) << c.Method;
   }
+}
+
+// Whatever form the caller saved them in, the server reads a call's
+// parameters as it would over the interface's definitions, which complete
+// compact ones (the caption and default here) and give way to full ones.
+TEST_F(HostServer, ParametersReadAsOverTheInterfacesDefinitions) {
+  const std::string method = "hostserve.testes.Parametros";
+  auto described = [&] {
+    auto params = std::make_unique<TkuvRecordset>();
+    params->SetDefinitionName(method);
+    return params;
+  };
+  auto withName = [](std::unique_ptr<TkuvRecordset> params) {
+    params->Append();
+    params->SetValue("NOME", Variant("bia"));
+    params->PostNew();
+    return params;
+  };
+  auto withField = [&] {
+    TKUVSymbolDefs extra;
+    extra.AddSymbol("EXTRA").SetDataType(kTypeText);
+    auto params = described();
+    params->AddFieldDefs(extra);
+    return withName(std::move(params));
+  };
+  const std::vector<std::string> names{"NOME", "EXTRA"};
+  const std::vector<Variant> values{Variant("bia"), Variant(7)};
+  constexpr uint8_t kCompact = TkuvRecordset::kFlagDefinitions;
+  constexpr uint8_t kFull = kCompact | TkuvRecordset::kFlagFullDefinitions;
+  struct Case {
+    const char* Name;
+    std::function<std::unique_ptr<TkuvRecordset>()> Make;
+    uint8_t Flags;
+  };
+  const Case cases[] = {
+      {"the interface's set, no definitions", [&] { return withName(described()); }, 0},
+      {"the interface's set, compact definitions", [&] { return withName(described()); }, kCompact},
+      {"a field added to it, compact definitions", withField, kCompact},
+      {"a field added to it, full definitions", withField, kFull},
+      {"named values of a caller without interfaces", [&] { return ValuesRecord(names, values); }, kCompact},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoryStream saved;
+    c.Make()->SaveToStream(saved, c.Flags);
+    saved.SetPosition(0);
+    std::unique_ptr<TkuvRecordset> read = ReadCallParameters(method, &saved);
+    EXPECT_EQ(saved.Position(), saved.GetSize());
+    saved.SetPosition(0);
+    std::unique_ptr<TkuvRecordset> expected = described();
+    expected->LoadFromStream(saved, true, TkuvRecordset::TStreamOrigin::Outside);
+    EXPECT_EQ(read->DefinitionName(), expected->DefinitionName());
+    EXPECT_EQ(read->SaveToString(), expected->SaveToString());
+  }
+  // Completed from the interface: what compact definitions leave out is there.
+  TMemoryStream saved;
+  withField()->SaveToStream(saved, kCompact);
+  saved.SetPosition(0);
+  EXPECT_EQ(ReadCallParameters(method, &saved)->FieldDef(0).GetCaption(), "Nome do cliente");
 }
 
 TEST_F(HostServer, TheCallerIsTheSessionsUserWhateverTheContextNames) {
@@ -1076,6 +1147,25 @@ TEST_F(HostServer, TransactionRowsTakeTheResultDefinitionsUnlessDynamic) {
   ASSERT_EQ(view.FieldCount(), 2);
   EXPECT_EQ(view.Fields(1).FieldName(), "EXTRA");
   EXPECT_EQ(view.Fields(0).AsInteger(), 1);
+}
+
+// A transaction's script is kept between calls, and an edit of it is what
+// the next call runs.
+TEST_F(HostServer, AnEditedTransactionScriptRunsFromTheNextCall) {
+  const std::string method = "hostserve.testes.Colunas";
+  auto setScript = [&](const std::string& script) {
+    TKUVInterfaces& registry = KuvInterfacesInstance();
+    registry.Lock();
+    registry.Find(method)->SetScript(script);
+    registry.Unlock();
+  };
+  const std::optional<std::string> original = TransactionScript(method);
+  ASSERT_TRUE(original);
+  EXPECT_EQ(CallRows(method, {}, {}, Address()), (TRows{{"cliente", "FALTA"}, {"1", "<null>"}}));
+  setScript("select CLIENTE from CLIENTE where CLIENTE = 2");
+  EXPECT_EQ(CallRows(method, {}, {}, Address()), (TRows{{"cliente", "FALTA"}, {"2", "<null>"}}));
+  setScript(*original);
+  EXPECT_EQ(CallRows(method, {}, {}, Address()), (TRows{{"cliente", "FALTA"}, {"1", "<null>"}}));
 }
 
 TEST_F(HostServer, EditsPostIntoTheResultAndADetailViewWritesThemToTheDatabase) {

@@ -31,17 +31,23 @@ TConnPool& Pool() {
   return pool;
 }
 
-// An idle kept connection for the key, dropping those the peer closed meanwhile.
-std::unique_ptr<TConnection> TakeIdle(const TPoolKey& key) {
+// The first kept connection for the key, taken out of the pool; none when none is kept.
+std::unique_ptr<TConnection> TakeKept(const TPoolKey& key) {
   TConnPool& pool = Pool();
   std::lock_guard guard(pool.lock);
   auto it = pool.idle.find(key);
-  if (it == pool.idle.end()) return nullptr;
-  while (!it->second.empty()) {
-    std::unique_ptr<TConnection> connection = std::move(it->second.front());
-    it->second.pop_front();
+  if (it == pool.idle.end() || it->second.empty()) return nullptr;
+  std::unique_ptr<TConnection> connection = std::move(it->second.front());
+  it->second.pop_front();
+  return connection;
+}
+
+// An idle kept connection for the key, dropping those the peer closed
+// meanwhile. Whether one is idle is a system call, asked outside the pool's
+// lock: every call of every thread takes that lock.
+std::unique_ptr<TConnection> TakeIdle(const TPoolKey& key) {
+  while (std::unique_ptr<TConnection> connection = TakeKept(key))
     if (connection->Idle()) return connection;
-  }
   return nullptr;
 }
 
