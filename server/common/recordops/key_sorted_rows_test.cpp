@@ -12,7 +12,8 @@ namespace {
 
 // Rows added in their order come out in the order of their codes, those of
 // one code in the order they were added, whatever the width of the codes:
-// few codes, each its own bucket (placed, not sorted); codes of up to 32
+// few codes, each its own bucket (placed, not sorted), up to 17 bits when
+// the rows are about as many as the codes; codes of up to 32
 // bits (4-byte keys) and of 64 bits, buckets sorted; rows of bytes that do
 // not fill a whole word. A row holds its id and then bytes of 0x5a.
 TEST(KeySortedRows, PutsRowsInTheOrderOfTheirCodesKeepingTheirOrder) {
@@ -20,7 +21,7 @@ TEST(KeySortedRows, PutsRowsInTheOrderOfTheirCodesKeepingTheirOrder) {
     int Width;
     size_t Count;
     size_t RowBytes;
-  } cases[] = {{2, 70000, 8}, {1, 50, 8}, {20, 70000, 5}, {32, 3000, 12}, {33, 3000, 12}, {64, 70000, 20}};
+  } cases[] = {{2, 70000, 8}, {1, 50, 8}, {17, 40000, 13}, {17, 3000, 13}, {20, 70000, 5}, {32, 3000, 12}, {33, 3000, 12}, {64, 70000, 20}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Width);
     std::mt19937_64 random(static_cast<uint64_t>(c.Width));
