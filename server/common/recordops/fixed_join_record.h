@@ -36,7 +36,10 @@ class TFixedJoinRecord {
   // Writes the record at at from the sides' rows (a side that gives no
   // column may have none); answers its length.
   size_t Write(char* at, const std::array<const char*, 2>& rows) const {
-    for (size_t w = 0; w < layout_.size(); w += sizeof(uint64_t)) std::memcpy(at + w, layout_.data() + w, sizeof(uint64_t));
+    // Read once: the bytes written through at may alias the string's own fields.
+    const char* layout = layout_.data();
+    const size_t room = layout_.size();
+    for (size_t w = 0; w < room; w += sizeof(uint64_t)) std::memcpy(at + w, layout + w, sizeof(uint64_t));
     runs_[0].Copy(rows[0], at);
     runs_[1].Copy(rows[1], at);
     return bytes_;

@@ -254,6 +254,10 @@ class TMergeJoin {
   // The same from rows kept as TFixedJoinRows, copied into the stored
   // record as they are.
   void WriteFixed(bool joined, int32_t side);
+  // The current left record joined with the right records at from to to,
+  // one after the other: rows without nulls skip WriteFixed's choice of how
+  // to lay out each record.
+  void WriteFixedPairs(size_t from, size_t to);
   // The same field by field, for a target that sees each field it is given.
   void WriteThroughFields(bool joined, int32_t side);
   // The value in value_bytes_ as the record buffer holds it; false when it
@@ -472,8 +476,9 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   }
   TKeySortedRows& rows = read.Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, rowBytes);
   if (held) {
+    const char* heldBytes = reinterpret_cast<const char*>(held->Bytes());
     for (uint32_t record = 0; record < count; ++record) {
-      rows.Add(codes[record], [&](char* at) { std::memcpy(at, held->Bytes() + record * rowBytes, rowBytes); });
+      rows.Add(codes[record], [&](char* at) { CopyFewBytes(at, heldBytes + record * rowBytes, rowBytes); });
     }
   } else {
     TSideReader reader(source, fields);
@@ -725,6 +730,21 @@ void TMergeJoin::WriteFixed(bool joined, int32_t side) {
   writer_->EndStored(static_cast<size_t>(at - record));
 }
 
+void TMergeJoin::WriteFixedPairs(size_t from, size_t to) {
+  TSide& right = read_[1];
+  const char* leftRow = read_[0].FixedRow();
+  bool leftWhole = !fixed_[0]->HasNulls(leftRow);
+  for (right.At = from; right.At < to; ++right.At) {
+    const char* rightRow = right.FixedRow();
+    if (!leftWhole || fixed_[1]->HasNulls(rightRow)) {
+      WriteFixed(true, 0);
+      continue;
+    }
+    char* room = writer_->StoredRoom(joined_record_->RoomBytes());
+    writer_->EndStored(joined_record_->Write(room, {leftRow, rightRow}));
+  }
+}
+
 void TMergeJoin::WriteThroughFields(bool joined, int32_t side) {
   for (size_t i = 0; i < columns_.size(); ++i) {
     TColumnValue value = ValueOf(i, joined, side);
@@ -790,7 +810,8 @@ void TMergeJoin::Merge(bool untilBothEnd) {
     size_t groupEnd = groupStart;
     while (groupEnd < right.Count() && CompareEntries(right, right.Entry(groupEnd), left, first) == 0) ++groupEnd;
     do {
-      for (right.At = groupStart; right.At < groupEnd; ++right.At) Write(true, 0);
+      if (Fixed()) WriteFixedPairs(groupStart, groupEnd);
+      else for (right.At = groupStart; right.At < groupEnd; ++right.At) Write(true, 0);
       ++left.At;
     } while (!left.AtEnd() && CompareAt(0, left, first) == 0);
   }
