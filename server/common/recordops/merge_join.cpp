@@ -165,8 +165,6 @@ class TMergeJoin {
       double number = ByDistance ? Least + static_cast<double>(code - 1) : NumberOfOrderBits(code);
       return {null ? 0.0 : number, static_cast<uint32_t>(at), static_cast<uint8_t>(null)};
     }
-    // Whether the records at places a and b have one code (then one key).
-    bool SameCode(size_t a, size_t b) const { return Sorted && Sorted->Code(a) == Sorted->Code(b); }
     // The current record's row, when the rows are fixed.
     const char* FixedRow() const { return Sorted ? Sorted->Row(At) : Rows.Row(At); }
     uint32_t Record() const { return Order[At].Record; }
@@ -232,13 +230,16 @@ class TMergeJoin {
   // Inlined: the merge asks it twice for every record written.
   [[gnu::always_inline]] int32_t CompareEntries(const TSide& a, const TEntry& x, const TSide& b, const TEntry& y) const;
   // Where the side's records of the left entry key end, from from on (the
-  // first not of its key). Records of one code are of one key, found
-  // without a comparison.
+  // first not of its key). The records after one of the key's with its
+  // code are of the key, found without a comparison.
   size_t EndOfKey(const TSide& read, size_t from, const TEntry& key) const {
+    const size_t count = read.Count();
     size_t end = from;
-    while (end < read.Count() &&
-           ((end > from && read.SameCode(end - 1, end)) || CompareEntries(read, read.Entry(end), read_[0], key) == 0)) {
+    while (end < count && CompareEntries(read, read.Entry(end), read_[0], key) == 0) {
       ++end;
+      if (!read.Sorted) continue;
+      const uint64_t code = read.Sorted->Code(end - 1);
+      while (end < count && read.Sorted->Code(end) == code) ++end;
     }
     return end;
   }
