@@ -24,9 +24,8 @@ TKeySortedRows::TKeySortedRows(std::span<const uint64_t> codes, int width, size_
       bucket_shift_(BucketShift(codes.size(), width, Stride(key_bytes_, rowBytes))),
       stride_(Stride(key_bytes_, rowBytes)),
       records_(std::make_unique<TRadixBuffer>(std::max<size_t>(count_, 1) * stride_)) {
-  uint64_t most = 0;
-  for (uint64_t code : codes) most = std::max(most, code >> bucket_shift_);
-  std::vector<uint64_t> counts(most + 1);
+  // Every code is below 2^width: at most 2^kBucketBits buckets.
+  std::vector<uint64_t> counts(uint64_t{1} << (width - bucket_shift_));
   for (uint64_t code : codes) ++counts[code >> bucket_shift_];
   ends_.resize(counts.size());
   uint64_t start = 0;
