@@ -11,7 +11,12 @@ int TKeySortedRows::BucketBits(size_t count, size_t stride) {
 int TKeySortedRows::BucketShift(size_t count, int width, size_t stride) {
   // Few codes, not many more than the records: a bucket per code puts each
   // row at its place at once (a counting sort), and no bucket is sorted.
-  if (width <= kBucketBits && (size_t{1} << width) <= kCodesPerRecord * count) return 0;
+  // Each row then goes anywhere among all of them: only while they span
+  // little enough memory (past that, writing to a few buckets at a time
+  // and sorting each in the cache costs less).
+  if (width <= kBucketBits && (size_t{1} << width) <= kCodesPerRecord * count && count * stride <= kCountingBytes) {
+    return 0;
+  }
   // Below 64: a shift by 64 is undefined, and two buckets are as good as one.
   return std::clamp(width - BucketBits(count, stride), 0, 63);
 }

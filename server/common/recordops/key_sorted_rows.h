@@ -7,8 +7,8 @@
 // placement). Buckets are about as large as the cache, so each is then
 // sorted where it lies by a stable radix sort of whole records, in the
 // cache; where codes are few (not many more than the rows, as a join's
-// integer keys often are) every bucket holds one code and the rows are in
-// key order already. A side of a join by one number key thus needs no second array of
+// integer keys often are) and the rows not too many, every bucket holds
+// one code and the rows are in key order already. A side of a join by one number key thus needs no second array of
 // its rows (nor fresh memory for one), and its rows are then read in key
 // order one after the other. Codes of at most 32 bits are kept in 4 bytes.
 #include <bit>
@@ -62,8 +62,10 @@ class TKeySortedRows {
   // about as large as the cache with rows spread evenly (few enough that
   // the rows written to each stay in the cache until a line is full).
   static int BucketBits(size_t count, size_t stride);
-  // Most codes per record for which each code has a bucket of its own.
+  // Most codes per record, and most bytes of records, for which each code
+  // has a bucket of its own.
   static constexpr size_t kCodesPerRecord = 4;
+  static constexpr size_t kCountingBytes = 64 << 20;
   // How far a code is moved down to give its bucket.
   static int BucketShift(size_t count, int width, size_t stride);
 
