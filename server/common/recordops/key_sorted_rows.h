@@ -38,8 +38,11 @@ class TKeySortedRows {
   void Add(uint64_t code, Write write) {
     uint8_t* at = records_->Bytes() + ends_[code >> bucket_shift_]++ * stride_;
     // The padding lies within the last word: zeroed first as a whole word,
-    // then the key and the row write over what is theirs.
-    std::memset(at + stride_ - sizeof(uint64_t), 0, sizeof(uint64_t));
+    // then the key and the row write over what is theirs. Only for buckets
+    // the sort moves whole: a row placed at once is never read past its
+    // end, and one store less per row keeps more of the scattered writes in
+    // flight.
+    if (bucket_shift_ != 0) std::memset(at + stride_ - sizeof(uint64_t), 0, sizeof(uint64_t));
     StoreKey(at, code << key_shift_);
     write(reinterpret_cast<char*>(at + key_bytes_));
   }
