@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kuv {
 
 // Copies size bytes; from 4 to 32 bytes (the usual values and rows) as two
@@ -27,6 +31,25 @@ inline void CopyFewBytes(char* to, const char* from, size_t size) {
   if (size - 4 < 4) return copyTwo.template operator()<4>();
   if (size - 16 <= 16) return copyTwo.template operator()<16>();
   std::memcpy(to, from, size);
+}
+
+// Writes word's 4 bytes (as they lie in memory), then size bytes from from
+// on: from 16 to 28 bytes in two stores of 16 bytes where the machine has
+// them (the word and the first bytes in one), else as CopyFewBytes does.
+inline void CopyBehindWord(void* to, uint32_t word, const char* from, size_t size) {
+  auto* out = static_cast<char*>(to);
+#if defined(__SSE2__)
+  if (size - 16 <= 12) {
+    __m128i head = _mm_or_si128(_mm_slli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), 4),
+                                _mm_cvtsi32_si128(static_cast<int>(word)));
+    __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + sizeof word + size - 16), tail);
+    return;
+  }
+#endif
+  std::memcpy(out, &word, sizeof word);
+  CopyFewBytes(out + sizeof word, from, size);
 }
 
 class TByteRuns {

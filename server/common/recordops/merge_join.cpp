@@ -492,7 +492,7 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   if (held) {
     const char* heldBytes = reinterpret_cast<const char*>(held->Bytes());
     for (uint32_t record = 0; record < count; ++record) {
-      rows.Add(codes[record], [&](char* at) { CopyFewBytes(at, heldBytes + record * rowBytes, rowBytes); });
+      rows.AddCopy(codes[record], heldBytes + record * rowBytes);
     }
   } else {
     TSideReader reader(source, fields);
