@@ -4,11 +4,53 @@
 // many bytes), a run that continues the last one on both sides merged into
 // it. A record whose values lie at known places is then rebuilt with a few
 // copies of known sizes instead of a walk over its fields.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kuv {
+
+// Copies size bytes; from 4 to 32 bytes (the usual values and rows) as two
+// copies of a fixed size that may overlap, inline, without a call.
+inline void CopyFewBytes(char* to, const char* from, size_t size) {
+  auto copyTwo = [&]<size_t kPart>() {
+    char head[kPart];
+    char tail[kPart];
+    std::memcpy(head, from, kPart);
+    std::memcpy(tail, from + size - kPart, kPart);
+    std::memcpy(to, head, kPart);
+    std::memcpy(to + size - kPart, tail, kPart);
+  };
+  // Unsigned: sizes below the least wrap round and fail each test.
+  if (size - 8 <= 8) return copyTwo.template operator()<8>();
+  if (size - 4 < 4) return copyTwo.template operator()<4>();
+  if (size - 16 <= 16) return copyTwo.template operator()<16>();
+  std::memcpy(to, from, size);
+}
+
+// Writes word's 4 bytes (as they lie in memory), then size bytes from from
+// on: from 16 to 28 bytes in two stores of 16 bytes where the machine has
+// them (the word and the first bytes in one), else as CopyFewBytes does.
+inline void CopyBehindWord(void* to, uint32_t word, const char* from, size_t size) {
+  auto* out = static_cast<char*>(to);
+#if defined(__SSE2__)
+  if (size - 16 <= 12) {
+    __m128i head = _mm_or_si128(_mm_slli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), 4),
+                                _mm_cvtsi32_si128(static_cast<int>(word)));
+    __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + sizeof word + size - 16), tail);
+    return;
+  }
+#endif
+  std::memcpy(out, &word, sizeof word);
+  CopyFewBytes(out + sizeof word, from, size);
+}
 
 class TByteRuns {
  public:
@@ -23,7 +65,7 @@ class TByteRuns {
     runs_.push_back({from, to, size});
   }
   void Copy(const char* from, char* to) const {
-    for (const TRun& run : runs_) CopyBytes(to + run.To, from + run.From, run.Size);
+    for (const TRun& run : runs_) CopyFewBytes(to + run.To, from + run.From, run.Size);
   }
 
  private:
@@ -32,25 +74,6 @@ class TByteRuns {
     uint32_t To;
     uint32_t Size;
   };
-  // The usual sizes copied inline, without a call.
-  static void CopyBytes(char* to, const char* from, uint32_t size) {
-    switch (size) {
-      case 4:
-        std::memcpy(to, from, 4);
-        return;
-      case 8:
-        std::memcpy(to, from, 8);
-        return;
-      case 12:
-        std::memcpy(to, from, 12);
-        return;
-      case 16:
-        std::memcpy(to, from, 16);
-        return;
-      default:
-        std::memcpy(to, from, size);
-    }
-  }
   std::vector<TRun> runs_;
 };
 

@@ -1,5 +1,7 @@
 #include "server/common/recordops/fixed_join_record.h"
 
+#include <algorithm>
+
 namespace kuv {
 
 TFixedJoinRecord::TFixedJoinRecord(std::string_view allNull, const std::vector<TSource>& sources,
@@ -18,8 +20,8 @@ TFixedJoinRecord::TFixedJoinRecord(std::string_view allNull, const std::vector<T
     }
   }
   bytes_ = layout_.size();
-  // Copied a word at a time.
-  layout_.resize((bytes_ + sizeof(uint64_t) - 1) / sizeof(uint64_t) * sizeof(uint64_t), '\0');
+  // Copied a word at a time, a short one whole.
+  layout_.resize(std::max(kShortRoom, (bytes_ + sizeof(uint64_t) - 1) / sizeof(uint64_t) * sizeof(uint64_t)), '\0');
 }
 
 }  // namespace kuv

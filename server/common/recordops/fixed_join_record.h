@@ -31,18 +31,25 @@ class TFixedJoinRecord {
   TFixedJoinRecord(std::string_view allNull, const std::vector<TSource>& sources,
                    const std::array<const TFixedJoinRows*, 2>& rows);
 
-  // The room Write needs: the record's length up to a whole number of words.
+  // The room Write needs: the record's length up to a whole number of
+  // words, and at least kShortRoom.
   size_t RoomBytes() const { return layout_.size(); }
   // Writes the record at at from the sides' rows (a side that gives no
   // column may have none); answers its length.
   size_t Write(char* at, const std::array<const char*, 2>& rows) const {
-    for (size_t w = 0; w < layout_.size(); w += sizeof(uint64_t)) std::memcpy(at + w, layout_.data() + w, sizeof(uint64_t));
+    // Read once: the bytes written through at may alias the string's own fields.
+    const char* layout = layout_.data();
+    const size_t room = layout_.size();
+    // The usual short record in one copy of a fixed size.
+    if (room == kShortRoom) std::memcpy(at, layout, kShortRoom);
+    else for (size_t w = 0; w < room; w += sizeof(uint64_t)) std::memcpy(at + w, layout + w, sizeof(uint64_t));
     runs_[0].Copy(rows[0], at);
     runs_[1].Copy(rows[1], at);
     return bytes_;
   }
 
  private:
+  static constexpr size_t kShortRoom = 32;
   std::string layout_;
   size_t bytes_ = 0;
   TByteRuns runs_[2];

@@ -51,7 +51,9 @@ class TFixedJoinRows {
   }
   // Writes a row without nulls whose kept columns are copied from values by runs (RunsFrom).
   char* WriteRow(char* at, const char* values, const TByteRuns& runs) const {
-    std::memset(at, 0, null_bytes_);
+    // One byte for up to 8 columns, the usual row, set without a call.
+    if (null_bytes_ == 1) at[0] = 0;
+    else std::memset(at, 0, null_bytes_);
     runs.Copy(values, at);
     return at + row_bytes_;
   }
@@ -70,6 +72,7 @@ class TFixedJoinRows {
   }
   // Whether some column of row is null.
   bool HasNulls(const char* row) const {
+    if (null_bytes_ == 1) return row[0] != 0;
     for (size_t b = 0; b < null_bytes_; ++b) {
       if (row[b] != 0) return true;
     }

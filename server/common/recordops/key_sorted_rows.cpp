@@ -8,18 +8,29 @@ int TKeySortedRows::BucketBits(size_t count, size_t stride) {
   return std::min(kBucketBits, static_cast<int>(std::bit_width(count * stride / kBucketBytes)));
 }
 
+int TKeySortedRows::BucketShift(size_t count, int width, size_t stride) {
+  // Few codes, not many more than the records: a bucket per code puts each
+  // row at its place at once (a counting sort), and no bucket is sorted.
+  // Each row then goes anywhere among all of them: only while they span
+  // little enough memory (past that, writing to a few buckets at a time
+  // and sorting each in the cache costs less).
+  if (width <= kBucketBits && (size_t{1} << width) <= kCodesPerRecord * count && count * stride <= kCountingBytes) {
+    return 0;
+  }
+  // Below 64: a shift by 64 is undefined, and two buckets are as good as one.
+  return std::clamp(width - BucketBits(count, stride), 0, 63);
+}
+
 TKeySortedRows::TKeySortedRows(std::span<const uint64_t> codes, int width, size_t rowBytes)
     : count_(codes.size()),
       row_bytes_(rowBytes),
       key_bytes_(width <= 32 ? kNarrowKeyBytes : kWideKeyBytes),
       key_shift_((static_cast<int>(8 * key_bytes_) - width) / 8 * 8),
-      // Below 64: a shift by 64 is undefined, and two buckets are as good as one.
-      bucket_shift_(std::clamp(width - BucketBits(codes.size(), Stride(key_bytes_, rowBytes)), 0, 63)),
+      bucket_shift_(BucketShift(codes.size(), width, Stride(key_bytes_, rowBytes))),
       stride_(Stride(key_bytes_, rowBytes)),
       records_(std::make_unique<TRadixBuffer>(std::max<size_t>(count_, 1) * stride_)) {
-  uint64_t most = 0;
-  for (uint64_t code : codes) most = std::max(most, code >> bucket_shift_);
-  std::vector<uint64_t> counts(most + 1);
+  // Every code is below 2^width: at most 2^kBucketBits buckets.
+  std::vector<uint64_t> counts(uint64_t{1} << (width - bucket_shift_));
   for (uint64_t code : codes) ++counts[code >> bucket_shift_];
   ends_.resize(counts.size());
   uint64_t start = 0;

@@ -6,8 +6,9 @@
 // once, straight into its bucket, in the order the records come (a stable
 // placement). Buckets are about as large as the cache, so each is then
 // sorted where it lies by a stable radix sort of whole records, in the
-// cache; where every bucket holds one code the rows are in key order
-// already. A side of a join by one number key thus needs no second array of
+// cache; where codes are few (not many more than the rows, as a join's
+// integer keys often are) and the rows not too many, every bucket holds
+// one code and the rows are in key order already. A side of a join by one number key thus needs no second array of
 // its rows (nor fresh memory for one), and its rows are then read in key
 // order one after the other. Codes of at most 32 bits are kept in 4 bytes.
 #include <bit>
@@ -18,6 +19,7 @@
 #include <span>
 #include <vector>
 
+#include "server/common/recordops/byte_runs.h"
 #include "server/common/recordops/radix_sort.h"
 
 namespace kuv {
@@ -35,12 +37,18 @@ class TKeySortedRows {
   // on (rowBytes bytes).
   template <class Write>
   void Add(uint64_t code, Write write) {
-    uint8_t* at = records_->Bytes() + ends_[code >> bucket_shift_]++ * stride_;
-    // The padding lies within the last word: zeroed first as a whole word,
-    // then the key and the row write over what is theirs.
-    std::memset(at + stride_ - sizeof(uint64_t), 0, sizeof(uint64_t));
+    uint8_t* at = Place(code);
     StoreKey(at, code << key_shift_);
     write(reinterpret_cast<char*>(at + key_bytes_));
+  }
+  // The same for a row copied from row: a narrow key goes out with the
+  // row's first bytes in one store (the rows are written to places at
+  // random, and fewer stores per row keep more of them in flight).
+  void AddCopy(uint64_t code, const char* row) {
+    uint8_t* at = Place(code);
+    if (key_bytes_ == kNarrowKeyBytes) return CopyBehindWord(at, NarrowKey(code << key_shift_), row, row_bytes_);
+    StoreKey(at, code << key_shift_);
+    CopyFewBytes(reinterpret_cast<char*>(at + key_bytes_), row, row_bytes_);
   }
   // After every record is added: sorts the buckets that hold several codes.
   void Sort();
@@ -61,14 +69,35 @@ class TKeySortedRows {
   // about as large as the cache with rows spread evenly (few enough that
   // the rows written to each stay in the cache until a line is full).
   static int BucketBits(size_t count, size_t stride);
+  // Most codes per record, and most bytes of records, for which each code
+  // has a bucket of its own.
+  static constexpr size_t kCodesPerRecord = 4;
+  static constexpr size_t kCountingBytes = 64 << 20;
+  // How far a code is moved down to give its bucket.
+  static int BucketShift(size_t count, int width, size_t stride);
 
+  // The room of the next record of code in its bucket.
+  uint8_t* Place(uint64_t code) {
+    uint8_t* at = records_->Bytes() + ends_[code >> bucket_shift_]++ * stride_;
+    // The padding lies within the last word: zeroed first as a whole word,
+    // then the key and the row write over what is theirs. Only for buckets
+    // the sort moves whole: a row placed at once is never read past its
+    // end, and one store less per row keeps more of the scattered writes in
+    // flight.
+    if (bucket_shift_ != 0) std::memset(at + stride_ - sizeof(uint64_t), 0, sizeof(uint64_t));
+    return at;
+  }
   // A record: the key, the row, zeros up to a whole number of words.
   static size_t Stride(size_t keyBytes, size_t rowBytes) { return (keyBytes + rowBytes + 7) / 8 * 8; }
+  // A narrow key as its bytes lie in memory.
+  static uint32_t NarrowKey(uint64_t key) {
+    return std::endian::native == std::endian::little ? __builtin_bswap32(static_cast<uint32_t>(key))
+                                                      : static_cast<uint32_t>(key);
+  }
   // Big-endian, so that the key's bytes compare as the codes do.
   void StoreKey(uint8_t* record, uint64_t key) const {
     if (key_bytes_ == kNarrowKeyBytes) {
-      uint32_t narrow = std::endian::native == std::endian::little ? __builtin_bswap32(static_cast<uint32_t>(key))
-                                                                   : static_cast<uint32_t>(key);
+      uint32_t narrow = NarrowKey(key);
       std::memcpy(record, &narrow, sizeof narrow);
       return;
     }

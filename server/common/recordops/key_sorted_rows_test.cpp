@@ -12,15 +12,18 @@ namespace {
 
 // Rows added in their order come out in the order of their codes, those of
 // one code in the order they were added, whatever the width of the codes:
-// few codes, each its own bucket (placed, not sorted); codes of up to 32
+// few codes, each its own bucket (placed, not sorted), up to 17 bits when
+// the rows are about as many as the codes; codes of up to 32
 // bits (4-byte keys) and of 64 bits, buckets sorted; rows of bytes that do
-// not fill a whole word. A row holds its id and then bytes of 0x5a.
+// not fill a whole word. A row holds its id and then bytes of 0x5a; every
+// other row is written in place, the others copied from a row made apart
+// (the key and the row's first bytes stored together).
 TEST(KeySortedRows, PutsRowsInTheOrderOfTheirCodesKeepingTheirOrder) {
   struct TCase {
     int Width;
     size_t Count;
     size_t RowBytes;
-  } cases[] = {{2, 70000, 8}, {1, 50, 8}, {20, 70000, 5}, {32, 3000, 12}, {33, 3000, 12}, {64, 70000, 20}};
+  } cases[] = {{2, 70000, 8}, {1, 50, 8}, {17, 40000, 13}, {17, 3000, 13}, {17, 40000, 17}, {20, 70000, 28}, {20, 70000, 29}, {20, 70000, 5}, {32, 3000, 12}, {33, 3000, 12}, {64, 70000, 20}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Width);
     std::mt19937_64 random(static_cast<uint64_t>(c.Width));
@@ -31,12 +34,19 @@ TEST(KeySortedRows, PutsRowsInTheOrderOfTheirCodesKeepingTheirOrder) {
       if (random() % 2 == 0) code >>= c.Width / 2;
     }
     TKeySortedRows rows(codes, c.Width, c.RowBytes);
+    std::vector<char> apart(c.RowBytes);
     for (size_t i = 0; i < c.Count; ++i) {
-      rows.Add(codes[i], [&](char* at) {
+      auto write = [&](char* at) {
         auto id = static_cast<uint32_t>(i);
         std::memset(at, 0x5a, c.RowBytes);
         std::memcpy(at, &id, sizeof id);
-      });
+      };
+      if (i % 2 == 0) {
+        rows.Add(codes[i], write);
+        continue;
+      }
+      write(apart.data());
+      rows.AddCopy(codes[i], apart.data());
     }
     rows.Sort();
     std::vector<size_t> order(c.Count);

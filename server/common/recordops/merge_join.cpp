@@ -229,6 +229,20 @@ class TMergeJoin {
   // By the entries' first keys when they are numbers, then by Compare.
   // Inlined: the merge asks it twice for every record written.
   [[gnu::always_inline]] int32_t CompareEntries(const TSide& a, const TEntry& x, const TSide& b, const TEntry& y) const;
+  // Where the side's records of the left entry key end, from from on (the
+  // first not of its key). The records after one of the key's with its
+  // code are of the key, found without a comparison.
+  size_t EndOfKey(const TSide& read, size_t from, const TEntry& key) const {
+    const size_t count = read.Count();
+    size_t end = from;
+    while (end < count && CompareEntries(read, read.Entry(end), read_[0], key) == 0) {
+      ++end;
+      if (!read.Sorted) continue;
+      const uint64_t code = read.Sorted->Code(end - 1);
+      while (end < count && read.Sorted->Code(end) == code) ++end;
+    }
+    return end;
+  }
   int32_t CompareAt(int32_t side, const TSide& other, const TEntry& entry) const {
     return CompareEntries(read_[side], read_[side].Entry(read_[side].At), other, entry);
   }
@@ -254,6 +268,10 @@ class TMergeJoin {
   // The same from rows kept as TFixedJoinRows, copied into the stored
   // record as they are.
   void WriteFixed(bool joined, int32_t side);
+  // Each left record from leftFrom to leftTo joined with each right record
+  // from rightFrom to rightTo: rows without nulls skip WriteFixed's choice
+  // of how to lay out each record.
+  void WriteFixedPairs(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo);
   // The same field by field, for a target that sees each field it is given.
   void WriteThroughFields(bool joined, int32_t side);
   // The value in value_bytes_ as the record buffer holds it; false when it
@@ -472,8 +490,9 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   }
   TKeySortedRows& rows = read.Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, rowBytes);
   if (held) {
+    const char* heldBytes = reinterpret_cast<const char*>(held->Bytes());
     for (uint32_t record = 0; record < count; ++record) {
-      rows.Add(codes[record], [&](char* at) { std::memcpy(at, held->Bytes() + record * rowBytes, rowBytes); });
+      rows.AddCopy(codes[record], heldBytes + record * rowBytes);
     }
   } else {
     TSideReader reader(source, fields);
@@ -725,6 +744,25 @@ void TMergeJoin::WriteFixed(bool joined, int32_t side) {
   writer_->EndStored(static_cast<size_t>(at - record));
 }
 
+void TMergeJoin::WriteFixedPairs(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo) {
+  TSide& left = read_[0];
+  TSide& right = read_[1];
+  const TFixedJoinRecord& plan = *joined_record_;
+  for (left.At = leftFrom; left.At < leftTo; ++left.At) {
+    const char* leftRow = left.FixedRow();
+    bool leftWhole = !fixed_[0]->HasNulls(leftRow);
+    for (right.At = rightFrom; right.At < rightTo; ++right.At) {
+      const char* rightRow = right.FixedRow();
+      if (!leftWhole || fixed_[1]->HasNulls(rightRow)) {
+        WriteFixed(true, 0);
+        continue;
+      }
+      char* room = writer_->StoredRoom(plan.RoomBytes());
+      writer_->EndStored(plan.Write(room, {leftRow, rightRow}));
+    }
+  }
+}
+
 void TMergeJoin::WriteThroughFields(bool joined, int32_t side) {
   for (size_t i = 0; i < columns_.size(); ++i) {
     TColumnValue value = ValueOf(i, joined, side);
@@ -783,16 +821,22 @@ void TMergeJoin::Merge(bool untilBothEnd) {
       ++read_[side].At;
       continue;
     }
-    // Every left record of the key meets every right record of it (found
-    // once, from groupStart to groupEnd).
+    // Every left record of the key meets every right record of it (each
+    // side's records of the key found once).
     TEntry first = left.Entry(left.At);
-    size_t groupStart = right.At;
-    size_t groupEnd = groupStart;
-    while (groupEnd < right.Count() && CompareEntries(right, right.Entry(groupEnd), left, first) == 0) ++groupEnd;
-    do {
-      for (right.At = groupStart; right.At < groupEnd; ++right.At) Write(true, 0);
-      ++left.At;
-    } while (!left.AtEnd() && CompareAt(0, left, first) == 0);
+    size_t rightStart = right.At;
+    size_t rightEnd = EndOfKey(right, rightStart, first);
+    size_t leftStart = left.At;
+    size_t leftEnd = EndOfKey(left, leftStart, first);
+    if (Fixed()) {
+      WriteFixedPairs(leftStart, leftEnd, rightStart, rightEnd);
+    } else {
+      for (left.At = leftStart; left.At < leftEnd; ++left.At) {
+        for (right.At = rightStart; right.At < rightEnd; ++right.At) Write(true, 0);
+      }
+    }
+    left.At = leftEnd;
+    right.At = rightEnd;
   }
 }
 }  // namespace
