@@ -6,7 +6,17 @@
 # at exit; one process per case spent a third of the test run's time there.
 #
 # cmake -D EXECUTABLE=... -D WORKING_DIR=... -D CTEST_FILE=... -D TARGET=...
-#       -D GROUP_SIZE=n -D ENVIRONMENT=... -P KuvTestGroups.cmake
+#       -D GROUP_SIZE=n -D CASE_COST=n -D ENVIRONMENT=... -P KuvTestGroups.cmake
+#
+# CASE_COST: a case's cost relative to other programs' (CTest's COST).
+
+# Listing runs no test: the sanitizer's leak check at exit would only cost
+# time (up to a CPU-second for a program that links the host).
+if(DEFINED ENV{ASAN_OPTIONS} AND NOT "$ENV{ASAN_OPTIONS}" STREQUAL "")
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
+else()
+  set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+endif()
 execute_process(COMMAND "${EXECUTABLE}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKING_DIR}" TIMEOUT 60
                 OUTPUT_VARIABLE listing RESULT_VARIABLE result)
@@ -23,6 +33,8 @@ set(part 0)
 macro(kuv_flush_group)
   if(cases)
     list(JOIN cases ":" filter)
+    list(LENGTH cases group_cases)
+    math(EXPR cost "${group_cases} * ${CASE_COST}")
     if(part EQUAL 0)
       set(name "${TARGET}:${suite}")
     else()
@@ -31,7 +43,7 @@ macro(kuv_flush_group)
     string(APPEND script
       "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==]"
-      " ENVIRONMENT [==[${ENVIRONMENT}]==] LABELS [==[${TARGET}]==])\n")
+      " ENVIRONMENT [==[${ENVIRONMENT}]==] LABELS [==[${TARGET}]==] COST ${cost})\n")
     math(EXPR part "${part} + 1")
     set(cases "")
   endif()
