@@ -8,9 +8,10 @@
 // sorted where it lies by a stable radix sort of whole records, in the
 // cache; where codes are few (not many more than the rows, as a join's
 // integer keys often are) and the rows not too many, every bucket holds
-// one code and the rows are in key order already. A side of a join by one number key thus needs no second array of
-// its rows (nor fresh memory for one), and its rows are then read in key
-// order one after the other. Codes of at most 32 bits are kept in 4 bytes.
+// one code and the rows are in key order already. A side of a join by one
+// number key thus needs no second array of its rows (nor fresh memory for
+// one), and its rows are then read in key order one after the other.
+// Codes of at most 32 bits are kept in 4 bytes.
 #include <bit>
 #include <cstddef>
 #include <cstdint>

@@ -44,11 +44,6 @@ namespace kuv {
 class TkuvRecordset;
 class TSortRecord;
 
-// What the operations on recordsets (server/common/recordops/) keep with one
-// recordset: indexes, the index before a filter, calculated-field engines,
-// data saved by grouping in place. The recordset tells it of its changes and
-// reaches the operations through it (the operations library registers the
-// factory: see SetExtensionFactory).
 // How one edit or delete moved the records' stored bytes: the record that
 // lay at Old (offset, length) now lies at New, or is gone; the bytes from
 // ShiftFrom on moved by ShiftBy (0 when nothing else moved).
@@ -62,6 +57,11 @@ struct TRecordMove {
   int64_t ShiftBy = 0;
 };
 
+// What the operations on recordsets (server/common/recordops/) keep with one
+// recordset: indexes, the index before a filter, calculated-field engines,
+// data saved by grouping in place. The recordset tells it of its changes and
+// reaches the operations through it (the operations library registers the
+// factory: see SetExtensionFactory).
 class TkuvRecordsetExtension {
  public:
   virtual ~TkuvRecordsetExtension() = default;
