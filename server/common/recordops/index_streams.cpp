@@ -30,7 +30,8 @@ std::unique_ptr<TkuvStream> NewIndexStream(int64_t expected) {
 }
 
 TIndexEntryReader::TIndexEntryReader(TkuvRecordset& recordset)
-    : index_(recordset.Index()), window_(recordset.IndexWindow()) {}
+    : index_(recordset.Index()), window_(recordset.IndexWindow()),
+      in_memory_(dynamic_cast<TMemoryStream*>(&recordset.Index().Inner()) != nullptr) {}
 
 void TIndexEntryReader::Load(int64_t position, int64_t wanted) {
   int64_t available = index_.GetSize() / kEntryBytes - position;
@@ -41,7 +42,10 @@ void TIndexEntryReader::Load(int64_t position, int64_t wanted) {
   // window (one across blocks would be put together in a buffer they reuse).
   const int64_t at = position * kEntryBytes;
   count_ = std::min(available, (TReadWindow::kBlockBytes - at % TReadWindow::kBlockBytes) / kEntryBytes);
-  if (count_ >= wanted) {
+  // Only memory or a map the window holds already is read in place: mapping
+  // the file for one pass (after a filter gave the index back) costs more
+  // than copying its entries.
+  if (count_ >= wanted && (in_memory_ || window_.Mapped())) {
     block_ = window_.At(index_, at, count_ * kEntryBytes);
     return;
   }

@@ -26,10 +26,10 @@ std::unique_ptr<TkuvStream> NewWorkStream(int64_t expected, int64_t bufferHint);
 // back on every pass); past that, as NewWorkStream.
 std::unique_ptr<TkuvStream> NewIndexStream(int64_t expected);
 
-// Reads a recordset's index entries (8 bytes each) one after the other where
-// its index window holds them (a map of the file, the memory of a memory
-// stream, or a block): a pass copies none of them and, once the window
-// holds the index, makes no system call.
+// Reads a recordset's index entries (8 bytes each) one after the other: where
+// its index window holds them when the index lives in memory or the window
+// maps its file already (a pass then copies none of them and makes no
+// system call), else copied a block at a time.
 class TIndexEntryReader {
  public:
   static constexpr int64_t kEntryBytes = 8;
@@ -53,8 +53,9 @@ class TIndexEntryReader {
   TStream& index_;
   TReadWindow& window_;
   const uint8_t* block_ = nullptr;
-  // Entries that lie across the window's blocks, copied.
+  // Entries not read in place, copied.
   std::vector<uint8_t> copied_;
+  const bool in_memory_;
   int64_t first_ = 0;
   int64_t count_ = 0;
 };

@@ -30,9 +30,9 @@ std::string StoredEntries(TkuvRecordset& recordset, int64_t position, int64_t n)
   return bytes;
 }
 
-// Entries are read where the index window holds them, whatever holds the
-// index: a small file read in blocks, a mapped file, or memory (the index a
-// sort leaves). Spans within a block and across blocks give the stored
+// Entries are read where the index window holds them or copied, whatever
+// holds the index: a small file read in blocks, a mapped file, or memory
+// (the index a sort leaves). Spans within a block and across blocks give the stored
 // bytes, and stay valid while the recordset reads its own entries elsewhere.
 TEST(IndexEntryReader, GivesTheStoredEntriesWhereverTheIndexLies) {
   constexpr int64_t kBlock = TIndexEntryReader::kBlockEntries;
@@ -47,6 +47,14 @@ TEST(IndexEntryReader, GivesTheStoredEntriesWhereverTheIndexLies) {
   for (const TCase& c : cases) {
     std::unique_ptr<TkuvRecordset> recordset = Numbered(c.Records);
     if (c.Sorted) Sort(*recordset, {"N DESC"}, false);
+    // The recordset reads its own entries through the window when a record is shown.
+    auto show = [&](int64_t position) {
+      recordset->GoTo(static_cast<int32_t>(position));
+      return recordset->GetValueByIndex(0).ToInt();
+    };
+    // Written to its file and shown once: a large index is mapped from then on.
+    recordset->Index().Flush();
+    show(0);
     struct TSpan {
       int64_t Position;
       int64_t Count;
@@ -55,7 +63,7 @@ TEST(IndexEntryReader, GivesTheStoredEntriesWhereverTheIndexLies) {
     for (const TSpan& span : spans) {
       const uint8_t* read = entries.Entries(span.Position, span.Count);
       std::string expected = StoredEntries(*recordset, span.Position, span.Count);
-      recordset->GoTo(c.Records - 1 - static_cast<int32_t>(span.Position));
+      show(c.Records - 1 - span.Position);
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(read), expected.size()), expected)
           << c.Name << ", " << span.Position << " + " << span.Count;
     }
