@@ -5,7 +5,7 @@
 namespace kuv {
 
 TFixedFieldRows::TFixedFieldRows(TkuvRecordset& recordset, std::span<const int32_t> fields)
-    : recordset_(recordset), entries_(recordset.Index()) {
+    : recordset_(recordset), entries_(recordset) {
   if (fields.empty() || *std::min_element(fields.begin(), fields.end()) < 0) return;
   int32_t last = *std::max_element(fields.begin(), fields.end());
   if (last >= recordset.FieldCount()) return;

@@ -4,7 +4,7 @@
 
 #include "platform/core/exception.h"
 
-#include "server/common/recordset/read_window.h"
+#include "server/common/recordset/recordset.h"
 #include "server/common/streams/buffered_temp_stream.h"
 
 namespace kuv {
@@ -29,14 +29,31 @@ std::unique_ptr<TkuvStream> NewIndexStream(int64_t expected) {
   return NewWorkStream(expected, expected * 100);
 }
 
+TIndexEntryReader::TIndexEntryReader(TkuvRecordset& recordset)
+    : index_(recordset.Index()), window_(recordset.IndexWindow()),
+      in_memory_(dynamic_cast<TMemoryStream*>(&recordset.Index().Inner()) != nullptr) {}
+
 void TIndexEntryReader::Load(int64_t position, int64_t wanted) {
   int64_t available = index_.GetSize() / kEntryBytes - position;
   if (available < std::max<int64_t>(wanted, 1)) throw Exception("Stream read error");
-  count_ = std::min(available, kBlockEntries);
   first_ = position;
-  block_.resize(static_cast<size_t>(count_ * kEntryBytes));
-  index_.SetPosition(position * kEntryBytes);
-  index_.ReadBuffer(block_.data(), count_ * kEntryBytes);
+  // Up to the end of the window's block: a span within one block stays where
+  // the window holds it while the recordset reads other entries through the
+  // window (one across blocks would be put together in a buffer they reuse).
+  const int64_t at = position * kEntryBytes;
+  count_ = std::min(available, (TReadWindow::kBlockBytes - at % TReadWindow::kBlockBytes) / kEntryBytes);
+  // Only memory or a map the window holds already is read in place: mapping
+  // the file for one pass (after a filter gave the index back) costs more
+  // than copying its entries.
+  if (count_ >= wanted && (in_memory_ || window_.Mapped())) {
+    block_ = window_.At(index_, at, count_ * kEntryBytes);
+    return;
+  }
+  count_ = std::min(available, kBlockEntries);
+  copied_.resize(static_cast<size_t>(count_ * kEntryBytes));
+  index_.SetPosition(at);
+  index_.ReadBuffer(copied_.data(), count_ * kEntryBytes);
+  block_ = copied_.data();
 }
 
 }  // namespace kuv

@@ -7,7 +7,7 @@
 namespace kuv {
 
 TRecordScanner::TRecordScanner(TkuvRecordset& recordset, int32_t fieldCount, std::vector<uint8_t> wanted)
-    : recordset_(recordset), field_count_(std::clamp(fieldCount, 0, recordset.FieldCount())), entries_(recordset.Index()),
+    : recordset_(recordset), field_count_(std::clamp(fieldCount, 0, recordset.FieldCount())), entries_(recordset),
       wanted_(std::move(wanted)) {
   if (field_count_ > 0) layouts_ = {&recordset.FieldLayout(0), static_cast<size_t>(field_count_)};
   if (!wanted_.empty()) wanted_.resize(static_cast<size_t>(field_count_), 0);

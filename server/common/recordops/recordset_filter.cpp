@@ -25,7 +25,7 @@ bool Passes(const Variant& value) { return !value.IsEmpty() && !value.IsNull() &
 std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFilterTest& test) {
   int64_t count = recordset.RecordCount();
   std::unique_ptr<TkuvStream> index = NewIndexStream(count * kEntryBytes);
-  TIndexEntryReader entries(recordset.Index());
+  TIndexEntryReader entries(recordset);
   Variant result;
   for (int32_t i = 0; i < count; ++i) {
     recordset.GoTo(i);

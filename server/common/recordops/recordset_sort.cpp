@@ -42,7 +42,7 @@ template <class Put>
 void VisitKeys(TkuvRecordset& recordset, const std::vector<TSortFieldDesc>& descs, Put put) {
   std::vector<uint8_t> key(static_cast<size_t>(SortKeySize(descs)));
   int32_t current = recordset.Current();
-  TIndexEntryReader entries(recordset.Index());
+  TIndexEntryReader entries(recordset);
   std::vector<int32_t> fields;
   for (const TSortFieldDesc& desc : descs) fields.push_back(desc.Field);
   TRecordReader record(recordset, fields);

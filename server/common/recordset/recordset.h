@@ -373,6 +373,9 @@ class TkuvRecordset : public TkuvBlobSource {
   TkuvStream& Data() { return *data_; }
   // The blocks of the data kept in memory; readers of records share them.
   TReadWindow& DataWindow() { return data_window_; }
+  // The blocks (or the map) of the index kept in memory: a pass over the
+  // index reads its entries there.
+  TReadWindow& IndexWindow() { return index_window_; }
   TkuvStream& Index() { return *index_; }
   bool ReadOnly() const { return read_only_; }
   bool Modified() const { return modified_; }
