@@ -236,10 +236,7 @@ class TMergeJoin {
     const size_t count = read.Count();
     size_t end = from;
     while (end < count && CompareEntries(read, read.Entry(end), read_[0], key) == 0) {
-      ++end;
-      if (!read.Sorted) continue;
-      const uint64_t code = read.Sorted->Code(end - 1);
-      while (end < count && read.Sorted->Code(end) == code) ++end;
+      end = read.Sorted ? read.Sorted->EndOfCode(end) : end + 1;
     }
     return end;
   }
