@@ -73,6 +73,8 @@ class TKeySortedRows {
     return at;
   }
   const char* Row(size_t at) const { return reinterpret_cast<const char*>(records_->Bytes() + at * stride_ + key_bytes_); }
+  // The bytes from one row to the next.
+  size_t Stride() const { return stride_; }
 
  private:
   static constexpr size_t kWideKeyBytes = sizeof(uint64_t);

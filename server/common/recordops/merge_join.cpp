@@ -165,8 +165,9 @@ class TMergeJoin {
       double number = ByDistance ? Least + static_cast<double>(code - 1) : NumberOfOrderBits(code);
       return {null ? 0.0 : number, static_cast<uint32_t>(at), static_cast<uint8_t>(null)};
     }
-    // The current record's row, when the rows are fixed.
-    const char* FixedRow() const { return Sorted ? Sorted->Row(At) : Rows.Row(At); }
+    // The row of the record at place at in key order, when the rows are fixed.
+    const char* FixedRow(size_t at) const { return Sorted ? Sorted->Row(at) : Rows.Row(at); }
+    const char* FixedRow() const { return FixedRow(At); }
     uint32_t Record() const { return Order[At].Record; }
     const Variant& Value(size_t column) const { return Values[Record() * ValueCount + column]; }
     // The current record's raw columns where its row holds them (no Data
@@ -231,12 +232,18 @@ class TMergeJoin {
   [[gnu::always_inline]] int32_t CompareEntries(const TSide& a, const TEntry& x, const TSide& b, const TEntry& y) const;
   // Where the side's records of the left entry key end, from from on (the
   // first not of its key). The records after one of the key's with its
-  // code are of the key, found without a comparison.
+  // code are of the key, found without a comparison; where codes are
+  // whole numbers' distances, the next code is another key.
   size_t EndOfKey(const TSide& read, size_t from, const TEntry& key) const {
     const size_t count = read.Count();
     size_t end = from;
     while (end < count && CompareEntries(read, read.Entry(end), read_[0], key) == 0) {
-      end = read.Sorted ? read.Sorted->EndOfCode(end) : end + 1;
+      if (!read.Sorted) {
+        ++end;
+        continue;
+      }
+      end = read.Sorted->EndOfCode(end);
+      if (read.ByDistance) break;
     }
     return end;
   }
@@ -266,9 +273,27 @@ class TMergeJoin {
   // record as they are.
   void WriteFixed(bool joined, int32_t side);
   // Each left record from leftFrom to leftTo joined with each right record
-  // from rightFrom to rightTo: rows without nulls skip WriteFixed's choice
-  // of how to lay out each record.
+  // from rightFrom to rightTo.
   void WriteFixedPairs(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo);
+  // Whether no row of the side's records from from to to has a null.
+  bool WholeRows(int32_t side, size_t from, size_t to) const;
+  // The same where no row has a null: the records are all of one length,
+  // laid out in rooms of at most kPairsPerRoom of them, each ended at once
+  // (WritePairsInRoom).
+  void WriteWholePairs(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo);
+  void WritePairsInRoom(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo);
+  // Calls use(rowOf), rowOf(i) the fixed row of the side's record at place
+  // from + i: found by a stride where the rows lie one after the other.
+  template <class Use>
+  static void WithRows(const TSide& side, size_t from, Use use) {
+    if (side.Sorted) {
+      const char* first = side.Sorted->Row(from);
+      const size_t stride = side.Sorted->Stride();
+      return use([first, stride](size_t i) { return first + i * stride; });
+    }
+    use([&side, from](size_t i) { return side.Rows.Row(from + i); });
+  }
+  static constexpr size_t kPairsPerRoom = 4096;
   // The same field by field, for a target that sees each field it is given.
   void WriteThroughFields(bool joined, int32_t side);
   // The value in value_bytes_ as the record buffer holds it; false when it
@@ -742,22 +767,47 @@ void TMergeJoin::WriteFixed(bool joined, int32_t side) {
 }
 
 void TMergeJoin::WriteFixedPairs(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo) {
+  if (WholeRows(0, leftFrom, leftTo) && WholeRows(1, rightFrom, rightTo)) {
+    return WriteWholePairs(leftFrom, leftTo, rightFrom, rightTo);
+  }
   TSide& left = read_[0];
   TSide& right = read_[1];
-  const TFixedJoinRecord& plan = *joined_record_;
   for (left.At = leftFrom; left.At < leftTo; ++left.At) {
-    const char* leftRow = left.FixedRow();
-    bool leftWhole = !fixed_[0]->HasNulls(leftRow);
-    for (right.At = rightFrom; right.At < rightTo; ++right.At) {
-      const char* rightRow = right.FixedRow();
-      if (!leftWhole || fixed_[1]->HasNulls(rightRow)) {
-        WriteFixed(true, 0);
-        continue;
-      }
-      char* room = writer_->StoredRoom(plan.RoomBytes());
-      writer_->EndStored(plan.Write(room, {leftRow, rightRow}));
+    for (right.At = rightFrom; right.At < rightTo; ++right.At) WriteFixed(true, 0);
+  }
+}
+
+bool TMergeJoin::WholeRows(int32_t side, size_t from, size_t to) const {
+  const TFixedJoinRows& rows = *fixed_[side];
+  bool whole = true;
+  WithRows(read_[side], from, [&](auto rowOf) {
+    for (size_t i = 0; whole && i < to - from; ++i) whole = !rows.HasNulls(rowOf(i));
+  });
+  return whole;
+}
+
+void TMergeJoin::WriteWholePairs(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo) {
+  // Several left records to a room when their pairs fit one, else each left
+  // record's pairs in as many rooms as they need; in order either way.
+  const size_t leftsPerRoom = std::max<size_t>(1, kPairsPerRoom / (rightTo - rightFrom));
+  for (size_t left = leftFrom; left < leftTo; left += leftsPerRoom) {
+    for (size_t right = rightFrom; right < rightTo; right += kPairsPerRoom) {
+      WritePairsInRoom(left, std::min(leftTo, left + leftsPerRoom), right, std::min(rightTo, right + kPairsPerRoom));
     }
   }
+}
+
+void TMergeJoin::WritePairsInRoom(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo) {
+  const TFixedJoinRecord& plan = *joined_record_;
+  const size_t count = (leftTo - leftFrom) * (rightTo - rightFrom);
+  const size_t bytes = plan.Bytes();
+  // Each record writes its whole room, over the start of the next one's.
+  char* at = writer_->StoredRoom((count - 1) * bytes + plan.RoomBytes());
+  WithRows(read_[0], leftFrom, [&](auto leftRow) {
+    WithRows(read_[1], rightFrom,
+             [&](auto rightRow) { plan.WritePairs(at, leftRow, leftTo - leftFrom, rightRow, rightTo - rightFrom); });
+  });
+  writer_->EndStoredRun(count, bytes);
 }
 
 void TMergeJoin::WriteThroughFields(bool joined, int32_t side) {
