@@ -38,6 +38,21 @@ double NumberOfOrderBits(uint64_t bits) {
   return std::bit_cast<double>((bits & kSign) != 0 ? bits & ~kSign : ~bits);
 }
 
+// The codes of an integer field's keys, exact without a double on the
+// way: an int32's distance above INT32_MIN plus 1 (0 is a null's), with the
+// least and greatest keys coded.
+struct TIntegerCodes {
+  int64_t Least = INT64_MAX;
+  int64_t Most = INT64_MIN;
+  uint64_t Code(int32_t key) {
+    Least = std::min<int64_t>(Least, key);
+    Most = std::max<int64_t>(Most, key);
+    return static_cast<uint64_t>(int64_t{key} - INT32_MIN) + 1;
+  }
+  // A key's code as its distance from Least plus 1.
+  uint64_t Distance(uint64_t code) const { return code - static_cast<uint64_t>(Least - INT32_MIN); }
+};
+
 // A pass over one side's records: each record's fields where they lie in the
 // data when the reader scans (nothing is copied), else through the reader.
 class TSideReader {
@@ -51,7 +66,7 @@ class TSideReader {
   }
   // Where the record's values lie when every field read is at its fixed
   // place and not null (TRecordReader::Values), else null.
-  const char* Values(uint32_t record) { return reinterpret_cast<const char*>(reader_.Values(static_cast<int32_t>(record))); }
+  [[gnu::always_inline]] const char* Values(uint32_t record) { return reinterpret_cast<const char*>(reader_.Values(static_cast<int32_t>(record))); }
   int32_t ValueOffset(int32_t field) const { return reader_.ValueOffset(field); }
   bool IsNull(int32_t field) { return reader_.Scans() ? !located_[field].Data : reader_.IsNull(field); }
   // The field's stored bytes (a text's characters, with a NUL after them
@@ -196,18 +211,28 @@ class TMergeJoin {
   // The side's keys and rows, its records put in key order.
   void ReadSide(int32_t side, const std::vector<std::string>& keys);
   // Keeps Least, Most and Whole of the side's first keys.
-  // whole: the key is known to be a whole number (an integer field's), and
-  // is not tested for it.
-  static void NoteKey(TSide& read, double key, bool whole = false) {
+  static void NoteKey(TSide& read, double key) {
     read.Least = std::min(read.Least, key);
     read.Most = std::max(read.Most, key);
-    read.Whole = read.Whole && (whole || std::floor(key) == key);
+    read.Whole = read.Whole && std::floor(key) == key;
   }
   // The same for one number key and fixed rows (TSide::Sorted): the keys,
   // then each row put in its place. The rows are read with the keys and held
   // in index order meanwhile when ReadsSortedRowsOnce, else read in a second
   // pass over the side (a large side is read twice rather than held twice).
   void ReadSortedRows(int32_t side, int32_t keyField);
+  // Its pass over the keys: their codes in codes (in index order), each
+  // record's row into held when there is one; answers the codes' width.
+  // Keys that are whole numbers are coded by their distance from the
+  // least (TSide::ByDistance).
+  int ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held, TLargeVector<uint64_t>& codes);
+  // The copies that make the side's row from where a record's values lie
+  // (none when some column's field is not at a place of its own).
+  std::optional<TByteRuns> RunsOf(int32_t side, const TSideReader& reader) const;
+  // Writes the side's row at at: copied by runs from where the record's
+  // values lie (values), else field by field through the reader.
+  void WriteSortedRow(int32_t side, TSideReader& reader, const std::optional<TByteRuns>& runs, const char* values,
+                      char* at) const;
   // Whether count rows of rowBytes are within SetMergeJoinOnePassBytes.
   static bool ReadsSortedRowsOnce(size_t count, size_t rowBytes);
   // A pass over the side's keys: Order (in index order) and what compares them.
@@ -454,75 +479,97 @@ bool TMergeJoin::ReadsSortedRowsOnce(size_t count, size_t rowBytes) {
          count <= one_pass_most.load(std::memory_order_relaxed) / (rowBytes + stride);
 }
 
-void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
+std::optional<TByteRuns> TMergeJoin::RunsOf(int32_t side, const TSideReader& reader) const {
+  const std::vector<int32_t>& fields = fields_[side];
+  return fixed_[side]->RunsFrom([&](size_t i) { return reader.ValueOffset(fields[i]); });
+}
+
+void TMergeJoin::WriteSortedRow(int32_t side, TSideReader& reader, const std::optional<TByteRuns>& runs, const char* values,
+                                char* at) const {
+  const TFixedJoinRows& layout = *fixed_[side];
+  if (values && runs) {
+    layout.WriteRow(at, values, *runs);
+    return;
+  }
+  const std::vector<int32_t>& fields = fields_[side];
+  layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
+}
+
+int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held, TLargeVector<uint64_t>& codes) {
   TkuvRecordset& source = *sides_[side];
   TSide& read = read_[side];
-  const TFixedJoinRows& layout = *fixed_[side];
   const std::vector<int32_t>& fields = fields_[side];
-  const size_t rowBytes = layout.RowBytes();
+  const size_t rowBytes = fixed_[side]->RowBytes();
   auto count = static_cast<uint32_t>(source.RecordCount());
-  // The copies that make a row from where a record's values lie (none
-  // when some column's field is not at a place of its own).
-  auto runsOf = [&](const TSideReader& reader) {
-    return layout.RunsFrom([&](size_t i) { return reader.ValueOffset(fields[i]); });
-  };
-  // A record whose values lie at their places (values) is copied from
-  // there by runs; any other, read by the reader, field by field.
-  auto writeRow = [&](TSideReader& reader, const std::optional<TByteRuns>& runs, const char* values, char* at) {
-    if (values && runs) return layout.WriteRow(at, values, *runs);
-    return layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
-  };
+  const TFieldLayout& key = source.FieldLayout(keyField);
+  // An integer field's keys are coded as integers (the others by their
+  // numbers' order bits).
+  const bool integer = key.Kind == TValueKind::Integer;
+  TIntegerCodes integers;
+  std::vector<int32_t> wanted{keyField};
+  if (held) wanted.insert(wanted.end(), fields.begin(), fields.end());
+  TSideReader reader(source, wanted);
+  // Where the key lies among a record's values, when it is a stored number.
+  int32_t keyAt = IsStoredNumber(key) ? reader.ValueOffset(keyField) : -1;
+  std::optional<TByteRuns> runs = RunsOf(side, reader);
+  for (uint32_t record = 0; record < count; ++record) {
+    const char* values = keyAt >= 0 && (runs || !held) ? reader.Values(record) : nullptr;
+    bool null = false;
+    double number;
+    if (values) {
+      number = StoredNumber(key.Kind, reinterpret_cast<const uint8_t*>(values + keyAt));
+    } else {
+      reader.Read(record);
+      null = reader.IsNull(keyField);
+      number = null ? 0.0 : reader.Number(keyField);
+    }
+    if (null) {
+      codes.push_back(kNullNumberBits);
+    } else if (integer) {
+      codes.push_back(integers.Code(static_cast<int32_t>(number)));
+    } else {
+      NoteKey(read, number);
+      codes.push_back(NumberOrderBits(number));
+    }
+    if (held) WriteSortedRow(side, reader, runs, values, reinterpret_cast<char*>(held->Bytes() + record * rowBytes));
+  }
+  if (integer && integers.Least <= integers.Most) {
+    read.Least = static_cast<double>(integers.Least);
+    read.Most = static_cast<double>(integers.Most);
+  }
+  read.ByDistance = read.WholeKeys();
+  if (!read.ByDistance) return 64;
+  for (uint64_t& code : codes) {
+    if (code == kNullNumberBits) continue;
+    code = integer ? integers.Distance(code) : static_cast<uint64_t>(NumberOfOrderBits(code) - read.Least) + 1;
+  }
+  return std::bit_width(static_cast<uint64_t>(read.Most - read.Least) + 1);
+}
+
+void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
+  TkuvRecordset& source = *sides_[side];
+  const size_t rowBytes = fixed_[side]->RowBytes();
+  auto count = static_cast<uint32_t>(source.RecordCount());
   // Filled as the records are read, not zeroed first.
   TLargeVector<uint64_t> codes;
   codes.reserve(count);
   // Rows read with their keys, in index order until their places are known.
   std::optional<TRadixBuffer> held;
   if (ReadsSortedRowsOnce(count, rowBytes)) held.emplace(count * rowBytes);
-  {
-    std::vector<int32_t> wanted{keyField};
-    if (held) wanted.insert(wanted.end(), fields.begin(), fields.end());
-    TSideReader reader(source, wanted);
-    const TFieldLayout& key = source.FieldLayout(keyField);
-    // Where the key lies among a record's values, when it is a stored number.
-    int32_t keyAt = IsStoredNumber(key) ? reader.ValueOffset(keyField) : -1;
-    std::optional<TByteRuns> runs = runsOf(reader);
-    for (uint32_t record = 0; record < count; ++record) {
-      const char* values = keyAt >= 0 && (runs || !held) ? reader.Values(record) : nullptr;
-      bool null = false;
-      double number;
-      if (values) {
-        number = StoredNumber(key.Kind, reinterpret_cast<const uint8_t*>(values + keyAt));
-      } else {
-        reader.Read(record);
-        null = reader.IsNull(keyField);
-        number = null ? 0.0 : reader.Number(keyField);
-      }
-      if (!null) NoteKey(read, number, key.Kind == TValueKind::Integer);
-      codes.push_back(null ? kNullNumberBits : NumberOrderBits(number));
-      if (held) writeRow(reader, runs, values, reinterpret_cast<char*>(held->Bytes() + record * rowBytes));
-    }
-  }
-  int width = 64;
-  read.ByDistance = read.WholeKeys();
-  if (read.ByDistance) {
-    width = std::bit_width(static_cast<uint64_t>(read.Most - read.Least) + 1);
-    for (uint64_t& code : codes) {
-      if (code != kNullNumberBits) code = static_cast<uint64_t>(NumberOfOrderBits(code) - read.Least) + 1;
-    }
-  }
-  TKeySortedRows& rows = read.Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, rowBytes);
+  int width = ReadKeyCodes(side, keyField, held ? &*held : nullptr, codes);
+  TKeySortedRows& rows = read_[side].Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, rowBytes);
   if (held) {
     const char* heldBytes = reinterpret_cast<const char*>(held->Bytes());
     for (uint32_t record = 0; record < count; ++record) {
       rows.AddCopy(codes[record], heldBytes + record * rowBytes);
     }
   } else {
-    TSideReader reader(source, fields);
-    std::optional<TByteRuns> runs = runsOf(reader);
+    TSideReader reader(source, fields_[side]);
+    std::optional<TByteRuns> runs = RunsOf(side, reader);
     for (uint32_t record = 0; record < count; ++record) {
       const char* values = runs ? reader.Values(record) : nullptr;
       if (!values) reader.Read(record);
-      rows.Add(codes[record], [&](char* at) { writeRow(reader, runs, values, at); });
+      rows.Add(codes[record], [&](char* at) { WriteSortedRow(side, reader, runs, values, at); });
     }
   }
   rows.Sort();
