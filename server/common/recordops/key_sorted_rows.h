@@ -55,6 +55,22 @@ class TKeySortedRows {
     if (key_bytes_ != 0) StoreKey(at, code << key_shift_);
     CopyFewBytes(reinterpret_cast<char*>(at + key_bytes_), row, row_bytes_);
   }
+  // AddCopy for the rows of every record, one after the other from rows,
+  // each of its code in codes. Where each bucket is one code, in a loop of
+  // its own that keeps the layout in registers (the rows' stores could
+  // alias the members).
+  void AddCopies(std::span<const uint64_t> codes, const char* rows) {
+    if (key_bytes_ != 0) {
+      for (size_t i = 0; i < codes.size(); ++i) AddCopy(codes[i], rows + i * row_bytes_);
+      return;
+    }
+    uint8_t* const records = records_->Bytes();
+    uint64_t* const ends = ends_.data();
+    const size_t bytes = row_bytes_;
+    for (size_t i = 0; i < codes.size(); ++i) {
+      CopyFewBytes(reinterpret_cast<char*>(records + ends[codes[i]]++ * bytes), rows + i * bytes, bytes);
+    }
+  }
   // After every record is added: sorts the buckets that hold several codes.
   void Sort();
 

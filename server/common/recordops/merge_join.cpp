@@ -559,10 +559,7 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   int width = ReadKeyCodes(side, keyField, held ? &*held : nullptr, codes);
   TKeySortedRows& rows = read_[side].Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, rowBytes);
   if (held) {
-    const char* heldBytes = reinterpret_cast<const char*>(held->Bytes());
-    for (uint32_t record = 0; record < count; ++record) {
-      rows.AddCopy(codes[record], heldBytes + record * rowBytes);
-    }
+    rows.AddCopies(std::span<const uint64_t>(codes.data(), codes.size()), reinterpret_cast<const char*>(held->Bytes()));
   } else {
     TSideReader reader(source, fields_[side]);
     std::optional<TByteRuns> runs = RunsOf(side, reader);
