@@ -61,6 +61,15 @@ TEST(KeySortedRows, PutsRowsInTheOrderOfTheirCodesKeepingTheirOrder) {
       ASSERT_EQ(id, order[at]) << "place " << at;
       ASSERT_EQ(rows.Row(at)[c.RowBytes - 1], '\x5a') << "place " << at;
     }
+    // The same rows copied all at once from where they lie one after the other.
+    std::vector<char> all(c.Count * c.RowBytes);
+    for (size_t at = 0; at < c.Count; ++at) std::memcpy(&all[order[at] * c.RowBytes], rows.Row(at), c.RowBytes);
+    TKeySortedRows copied(codes, c.Width, c.RowBytes);
+    copied.AddCopies(codes, all.data());
+    copied.Sort();
+    for (size_t at = 0; at < c.Count; ++at) {
+      ASSERT_EQ(std::memcmp(copied.Row(at), rows.Row(at), c.RowBytes), 0) << "place " << at;
+    }
     // Asked for backwards, each place's code and where its code ends.
     size_t end = c.Count;
     for (size_t at = c.Count; at-- > 0;) {
