@@ -169,6 +169,9 @@ class TMergeJoin {
     // null's): few bits, that place most rows straight into their place in
     // key order. Else they are the numbers' NumberOrderBits.
     bool ByDistance = false;
+    // Some fixed row may have a null (false once every row is known to be
+    // copied whole by runs).
+    bool NullRows = true;
     size_t Count() const { return Sorted ? Sorted->Count() : Order.size(); }
     bool AtEnd() const { return At >= Count(); }
     // The entry of the record at place at in key order (with Sorted, its
@@ -230,8 +233,9 @@ class TMergeJoin {
   // (none when some column's field is not at a place of its own).
   std::optional<TByteRuns> RunsOf(int32_t side, const TSideReader& reader) const;
   // Writes the side's row at at: copied by runs from where the record's
-  // values lie (values), else field by field through the reader.
-  void WriteSortedRow(int32_t side, TSideReader& reader, const std::optional<TByteRuns>& runs, const char* values,
+  // values lie (values), else field by field through the reader. Answers
+  // whether it was copied by runs (then none of its columns is null).
+  bool WriteSortedRow(int32_t side, TSideReader& reader, const std::optional<TByteRuns>& runs, const char* values,
                       char* at) const;
   // Whether count rows of rowBytes are within SetMergeJoinOnePassBytes.
   static bool ReadsSortedRowsOnce(size_t count, size_t rowBytes);
@@ -255,20 +259,20 @@ class TMergeJoin {
   // By the entries' first keys when they are numbers, then by Compare.
   // Inlined: the merge asks it twice for every record written.
   [[gnu::always_inline]] int32_t CompareEntries(const TSide& a, const TEntry& x, const TSide& b, const TEntry& y) const;
-  // Where the side's records of the left entry key end, from from on (the
-  // first not of its key). The records after one of the key's with its
-  // code are of the key, found without a comparison; where codes are
-  // whole numbers' distances, the next code is another key.
+  // Where the side's records of the left entry key end (the first not of
+  // its key), from from on, a record of the key. The records after one of
+  // the key's with its code are of the key, found without a comparison;
+  // where codes are whole numbers' distances, the next code is another key.
   size_t EndOfKey(const TSide& read, size_t from, const TEntry& key) const {
-    const size_t count = read.Count();
-    size_t end = from;
-    while (end < count && CompareEntries(read, read.Entry(end), read_[0], key) == 0) {
-      if (!read.Sorted) {
-        ++end;
-        continue;
-      }
+    if (!read.Sorted) {
+      size_t end = from + 1;
+      while (end < read.Count() && CompareEntries(read, read.Entry(end), read_[0], key) == 0) ++end;
+      return end;
+    }
+    size_t end = read.Sorted->EndOfCode(from);
+    if (read.ByDistance) return end;
+    while (end < read.Count() && CompareEntries(read, read.Entry(end), read_[0], key) == 0) {
       end = read.Sorted->EndOfCode(end);
-      if (read.ByDistance) break;
     }
     return end;
   }
@@ -484,15 +488,16 @@ std::optional<TByteRuns> TMergeJoin::RunsOf(int32_t side, const TSideReader& rea
   return fixed_[side]->RunsFrom([&](size_t i) { return reader.ValueOffset(fields[i]); });
 }
 
-void TMergeJoin::WriteSortedRow(int32_t side, TSideReader& reader, const std::optional<TByteRuns>& runs, const char* values,
+bool TMergeJoin::WriteSortedRow(int32_t side, TSideReader& reader, const std::optional<TByteRuns>& runs, const char* values,
                                 char* at) const {
   const TFixedJoinRows& layout = *fixed_[side];
   if (values && runs) {
     layout.WriteRow(at, values, *runs);
-    return;
+    return true;
   }
   const std::vector<int32_t>& fields = fields_[side];
   layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
+  return false;
 }
 
 int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held, TLargeVector<uint64_t>& codes) {
@@ -512,6 +517,7 @@ int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held,
   // Where the key lies among a record's values, when it is a stored number.
   int32_t keyAt = IsStoredNumber(key) ? reader.ValueOffset(keyField) : -1;
   std::optional<TByteRuns> runs = RunsOf(side, reader);
+  bool byRuns = true;
   for (uint32_t record = 0; record < count; ++record) {
     const char* values = keyAt >= 0 && (runs || !held) ? reader.Values(record) : nullptr;
     bool null = false;
@@ -531,8 +537,9 @@ int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held,
       NoteKey(read, number);
       codes.push_back(NumberOrderBits(number));
     }
-    if (held) WriteSortedRow(side, reader, runs, values, reinterpret_cast<char*>(held->Bytes() + record * rowBytes));
+    if (held) byRuns = WriteSortedRow(side, reader, runs, values, reinterpret_cast<char*>(held->Bytes() + record * rowBytes)) && byRuns;
   }
+  if (held) read.NullRows = !byRuns;
   if (integer && integers.Least <= integers.Most) {
     read.Least = static_cast<double>(integers.Least);
     read.Most = static_cast<double>(integers.Most);
@@ -563,11 +570,13 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   } else {
     TSideReader reader(source, fields_[side]);
     std::optional<TByteRuns> runs = RunsOf(side, reader);
+    bool byRuns = true;
     for (uint32_t record = 0; record < count; ++record) {
       const char* values = runs ? reader.Values(record) : nullptr;
       if (!values) reader.Read(record);
-      rows.Add(codes[record], [&](char* at) { WriteSortedRow(side, reader, runs, values, at); });
+      rows.Add(codes[record], [&](char* at) { byRuns = WriteSortedRow(side, reader, runs, values, at) && byRuns; });
     }
+    read_[side].NullRows = !byRuns;
   }
   rows.Sort();
 }
@@ -822,6 +831,7 @@ void TMergeJoin::WriteFixedPairs(size_t leftFrom, size_t leftTo, size_t rightFro
 }
 
 bool TMergeJoin::WholeRows(int32_t side, size_t from, size_t to) const {
+  if (!read_[side].NullRows) return true;
   const TFixedJoinRows& rows = *fixed_[side];
   bool whole = true;
   WithRows(read_[side], from, [&](auto rowOf) {
