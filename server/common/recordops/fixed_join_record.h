@@ -71,6 +71,16 @@ class TFixedJoinRecord {
     const TByteRuns::TRun left = *leftRun;
     const TByteRuns::TRun right = *rightRun;
     const size_t bytes = bytes_;
+    if (rights == 1) {
+      // One right row (a key unique on the right, the usual join): its
+      // columns go into the layout once.
+      right.Copy(rightRow(0), reinterpret_cast<char*>(layout));
+      for (size_t i = 0; i < lefts; ++i, at += bytes) {
+        std::memcpy(at, layout, kShortRoom);
+        left.Copy(leftRow(i), at);
+      }
+      return;
+    }
     for (size_t i = 0; i < lefts; ++i) {
       const char* row = leftRow(i);
       for (size_t j = 0; j < rights; ++j) {

@@ -358,9 +358,10 @@ TEST(RecordsetMergeJoin, TwoKeysAndRowsOfManyLengths) {
 }
 
 // Keys with many pairs of rows without nulls (written many records at a
-// time): 5000 left rows of one key meet 3 right rows, and 1 left row meets
-// 5000 right rows of another, in order; integer keys, negative and null,
-// and a right row alone. Read once and twice.
+// time): 5000 left rows of one key meet 3 right rows, 1 left row meets
+// 5000 right rows of another, and 20 left rows meet 1 right row (whose
+// columns are laid out once for all of them), in order; integer keys,
+// negative and null, and a right row alone. Read once and twice.
 TEST(RecordsetMergeJoin, KeysOfManyPairsKeepTheirOrder) {
   constexpr int kMany = 5000;
   for (size_t onePassBytes : {kRetainedBlockBytes, size_t{0}}) {
@@ -370,8 +371,10 @@ TEST(RecordsetMergeJoin, KeysOfManyPairsKeepTheirOrder) {
     for (int i = 0; i < kMany; ++i) left->AppendValues(std::vector<Variant>{1, i});
     left->AppendValues(std::vector<Variant>{-3, -1});
     left->AppendValues(std::vector<Variant>{Variant(), -2});
+    for (int i = 0; i < 20; ++i) left->AppendValues(std::vector<Variant>{4, 40 + i});
     for (int i = 0; i < kMany; ++i) right->AppendValues(std::vector<Variant>{-3, i});
     for (int i = 0; i < 3; ++i) right->AppendValues(std::vector<Variant>{1, 100 + i});
+    right->AppendValues(std::vector<Variant>{4, 5});
     right->AppendValues(std::vector<Variant>{7, 9});
     right->AppendValues(std::vector<Variant>{Variant(), 8});
     TkuvRecordset target;
@@ -381,6 +384,7 @@ TEST(RecordsetMergeJoin, KeysOfManyPairsKeepTheirOrder) {
     for (int i = 0; i < kMany; ++i) {
       for (int r = 0; r < 3; ++r) want.push_back("1 " + std::to_string(i) + " " + std::to_string(100 + r));
     }
+    for (int i = 0; i < 20; ++i) want.push_back("4 " + std::to_string(40 + i) + " 5");
     want.push_back("7 0 9");
     EXPECT_EQ(Rows(target, {"K", "L", "R"}), want) << "one pass up to " << onePassBytes;
   }
