@@ -84,8 +84,8 @@ class TKeySortedRows {
   size_t EndOfCode(size_t at) const {
     if (key_bytes_ == 0) return ends_[CodeBucket(at)];
     const uint64_t code = Code(at);
-    while (++at < count_ && Code(at) == code) {
-    }
+    do ++at;
+    while (at < count_ && Code(at) == code);
     return at;
   }
   const char* Row(size_t at) const { return reinterpret_cast<const char*>(records_->Bytes() + at * stride_ + key_bytes_); }

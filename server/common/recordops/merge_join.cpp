@@ -66,7 +66,10 @@ class TSideReader {
   }
   // Where the record's values lie when every field read is at its fixed
   // place and not null (TRecordReader::Values), else null.
-  [[gnu::always_inline]] const char* Values(uint32_t record) { return reinterpret_cast<const char*>(reader_.Values(static_cast<int32_t>(record))); }
+  // Inlined: a pass calls it for every record.
+  [[gnu::always_inline]] const char* Values(uint32_t record) {
+    return reinterpret_cast<const char*>(reader_.Values(static_cast<int32_t>(record)));
+  }
   int32_t ValueOffset(int32_t field) const { return reader_.ValueOffset(field); }
   bool IsNull(int32_t field) { return reader_.Scans() ? !located_[field].Data : reader_.IsNull(field); }
   // The field's stored bytes (a text's characters, with a NUL after them
@@ -537,7 +540,9 @@ int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held,
       NoteKey(read, number);
       codes.push_back(NumberOrderBits(number));
     }
-    if (held) byRuns = WriteSortedRow(side, reader, runs, values, reinterpret_cast<char*>(held->Bytes() + record * rowBytes)) && byRuns;
+    if (!held) continue;
+    char* row = reinterpret_cast<char*>(held->Bytes() + record * rowBytes);
+    byRuns = WriteSortedRow(side, reader, runs, values, row) && byRuns;
   }
   if (held) read.NullRows = !byRuns;
   if (integer && integers.Least <= integers.Most) {
