@@ -847,8 +847,11 @@ bool TMergeJoin::WholeRows(int32_t side, size_t from, size_t to) const {
 
 void TMergeJoin::WriteWholePairs(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo) {
   // Several left records to a room when their pairs fit one, else each left
-  // record's pairs in as many rooms as they need; in order either way.
-  const size_t leftsPerRoom = std::max<size_t>(1, kPairsPerRoom / (rightTo - rightFrom));
+  // record's pairs in as many rooms as they need; in order either way. No
+  // division for the usual single right record of a key: its latency is
+  // much of a short key's cost.
+  const size_t rights = rightTo - rightFrom;
+  const size_t leftsPerRoom = rights == 1 ? kPairsPerRoom : std::max<size_t>(1, kPairsPerRoom / rights);
   for (size_t left = leftFrom; left < leftTo; left += leftsPerRoom) {
     for (size_t right = rightFrom; right < rightTo; right += kPairsPerRoom) {
       WritePairsInRoom(left, std::min(leftTo, left + leftsPerRoom), right, std::min(rightTo, right + kPairsPerRoom));
