@@ -15,21 +15,27 @@
 
 namespace kuv {
 
+// Copies size bytes (from kPart to 2 * kPart) as two copies of kPart bytes
+// that may overlap.
+template <size_t kPart>
+[[gnu::always_inline]] inline void CopyTwoParts(char* to, const char* from, size_t size) {
+  char head[kPart];
+  char tail[kPart];
+  std::memcpy(head, from, kPart);
+  std::memcpy(tail, from + size - kPart, kPart);
+  std::memcpy(to, head, kPart);
+  std::memcpy(to + size - kPart, tail, kPart);
+}
+
 // Copies size bytes; from 4 to 32 bytes (the usual values and rows) as two
-// copies of a fixed size that may overlap, inline, without a call.
-inline void CopyFewBytes(char* to, const char* from, size_t size) {
-  auto copyTwo = [&]<size_t kPart>() {
-    char head[kPart];
-    char tail[kPart];
-    std::memcpy(head, from, kPart);
-    std::memcpy(tail, from + size - kPart, kPart);
-    std::memcpy(to, head, kPart);
-    std::memcpy(to + size - kPart, tail, kPart);
-  };
+// copies of a fixed size that may overlap, inline, without a call (forced:
+// the loops that copy rows are large, and a call per copy costs more than
+// the copy).
+[[gnu::always_inline]] inline void CopyFewBytes(char* to, const char* from, size_t size) {
   // Unsigned: sizes below the least wrap round and fail each test.
-  if (size - 8 <= 8) return copyTwo.template operator()<8>();
-  if (size - 4 < 4) return copyTwo.template operator()<4>();
-  if (size - 16 <= 16) return copyTwo.template operator()<16>();
+  if (size - 8 <= 8) return CopyTwoParts<8>(to, from, size);
+  if (size - 4 < 4) return CopyTwoParts<4>(to, from, size);
+  if (size - 16 <= 16) return CopyTwoParts<16>(to, from, size);
   std::memcpy(to, from, size);
 }
 
@@ -54,6 +60,13 @@ inline void CopyBehindWord(void* to, uint32_t word, const char* from, size_t siz
 
 class TByteRuns {
  public:
+  struct TRun {
+    uint32_t From;
+    uint32_t To;
+    uint32_t Size;
+    [[gnu::always_inline]] void Copy(const char* from, char* to) const { CopyFewBytes(to + To, from + From, Size); }
+  };
+
   void Add(uint32_t from, uint32_t to, uint32_t size) {
     if (!runs_.empty()) {
       TRun& last = runs_.back();
@@ -64,16 +77,14 @@ class TByteRuns {
     }
     runs_.push_back({from, to, size});
   }
-  void Copy(const char* from, char* to) const {
-    for (const TRun& run : runs_) CopyFewBytes(to + run.To, from + run.From, run.Size);
+  [[gnu::always_inline]] void Copy(const char* from, char* to) const {
+    for (const TRun& run : runs_) run.Copy(from, to);
   }
+  // The one run, when there is exactly one (a caller copying many records
+  // keeps it in registers).
+  const TRun* One() const { return runs_.size() == 1 ? runs_.data() : nullptr; }
 
  private:
-  struct TRun {
-    uint32_t From;
-    uint32_t To;
-    uint32_t Size;
-  };
   std::vector<TRun> runs_;
 };
 

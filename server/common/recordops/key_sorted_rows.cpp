@@ -24,9 +24,10 @@ int TKeySortedRows::BucketShift(size_t count, int width, size_t stride) {
 TKeySortedRows::TKeySortedRows(std::span<const uint64_t> codes, int width, size_t rowBytes)
     : count_(codes.size()),
       row_bytes_(rowBytes),
-      key_bytes_(width <= 32 ? kNarrowKeyBytes : kWideKeyBytes),
-      key_shift_((static_cast<int>(8 * key_bytes_) - width) / 8 * 8),
-      bucket_shift_(BucketShift(codes.size(), width, Stride(key_bytes_, rowBytes))),
+      // Sized for records with a key: dropping it only makes them fewer bytes.
+      bucket_shift_(BucketShift(codes.size(), width, Stride(KeptKeyBytes(width), rowBytes))),
+      key_bytes_(KeyBytes(width, bucket_shift_)),
+      key_shift_(key_bytes_ == 0 ? 0 : (static_cast<int>(8 * key_bytes_) - width) / 8 * 8),
       stride_(Stride(key_bytes_, rowBytes)),
       records_(std::make_unique<TRadixBuffer>(std::max<size_t>(count_, 1) * stride_)) {
   // Every code is below 2^width: at most 2^kBucketBits buckets.

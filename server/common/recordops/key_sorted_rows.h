@@ -11,7 +11,11 @@
 // one code and the rows are in key order already. A side of a join by one
 // number key thus needs no second array of its rows (nor fresh memory for
 // one), and its rows are then read in key order one after the other.
-// Codes of at most 32 bits are kept in 4 bytes.
+// Codes of at most 32 bits are kept in 4 bytes; where every bucket holds one
+// code, none is kept: a place's code is the bucket it lies in, and rows lie
+// one after the other with no padding (fewer bytes, and fewer lines, written
+// at random).
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +43,7 @@ class TKeySortedRows {
   template <class Write>
   void Add(uint64_t code, Write write) {
     uint8_t* at = Place(code);
-    StoreKey(at, code << key_shift_);
+    if (key_bytes_ != 0) StoreKey(at, code << key_shift_);
     write(reinterpret_cast<char*>(at + key_bytes_));
   }
   // The same for a row copied from row: a narrow key goes out with the
@@ -48,16 +52,45 @@ class TKeySortedRows {
   void AddCopy(uint64_t code, const char* row) {
     uint8_t* at = Place(code);
     if (key_bytes_ == kNarrowKeyBytes) return CopyBehindWord(at, NarrowKey(code << key_shift_), row, row_bytes_);
-    StoreKey(at, code << key_shift_);
+    if (key_bytes_ != 0) StoreKey(at, code << key_shift_);
     CopyFewBytes(reinterpret_cast<char*>(at + key_bytes_), row, row_bytes_);
+  }
+  // AddCopy for the rows of every record, one after the other from rows,
+  // each of its code in codes. Where each bucket is one code, in a loop of
+  // its own that keeps the layout in registers (the rows' stores could
+  // alias the members).
+  void AddCopies(std::span<const uint64_t> codes, const char* rows) {
+    if (key_bytes_ != 0) {
+      for (size_t i = 0; i < codes.size(); ++i) AddCopy(codes[i], rows + i * row_bytes_);
+      return;
+    }
+    uint8_t* const records = records_->Bytes();
+    uint64_t* const ends = ends_.data();
+    const size_t bytes = row_bytes_;
+    for (size_t i = 0; i < codes.size(); ++i) {
+      CopyFewBytes(reinterpret_cast<char*>(records + ends[codes[i]]++ * bytes), rows + i * bytes, bytes);
+    }
   }
   // After every record is added: sorts the buckets that hold several codes.
   void Sort();
 
   size_t Count() const { return count_; }
-  // The code of the record at place at in key order.
-  uint64_t Code(size_t at) const { return LoadKey(records_->Bytes() + at * stride_) >> key_shift_; }
+  // The code of the record at place at in key order. Quickest when the
+  // places asked for go forward (as a merge reads them).
+  uint64_t Code(size_t at) const {
+    return key_bytes_ != 0 ? LoadKey(records_->Bytes() + at * stride_) >> key_shift_ : CodeBucket(at);
+  }
+  // The place after the last record of the code of the record at place at.
+  size_t EndOfCode(size_t at) const {
+    if (key_bytes_ == 0) return ends_[CodeBucket(at)];
+    const uint64_t code = Code(at);
+    do ++at;
+    while (at < count_ && Code(at) == code);
+    return at;
+  }
   const char* Row(size_t at) const { return reinterpret_cast<const char*>(records_->Bytes() + at * stride_ + key_bytes_); }
+  // The bytes from one row to the next.
+  size_t Stride() const { return stride_; }
 
  private:
   static constexpr size_t kWideKeyBytes = sizeof(uint64_t);
@@ -76,20 +109,34 @@ class TKeySortedRows {
   static constexpr size_t kCountingBytes = 64 << 20;
   // How far a code is moved down to give its bucket.
   static int BucketShift(size_t count, int width, size_t stride);
+  // The bytes of a record's key: none where each bucket holds one code.
+  static size_t KeyBytes(int width, int bucketShift) { return bucketShift == 0 ? 0 : KeptKeyBytes(width); }
+  static size_t KeptKeyBytes(int width) { return width <= 32 ? kNarrowKeyBytes : kWideKeyBytes; }
+
+  // The bucket (with no key kept, the code) of the record at place at: the
+  // first whose end is past it, looked for from the last one found.
+  uint64_t CodeBucket(size_t at) const {
+    if (at < (last_bucket_ == 0 ? 0 : ends_[last_bucket_ - 1])) {
+      last_bucket_ = static_cast<size_t>(std::upper_bound(ends_.begin(), ends_.end(), at) - ends_.begin());
+    }
+    while (ends_[last_bucket_] <= at) ++last_bucket_;
+    return last_bucket_;
+  }
 
   // The room of the next record of code in its bucket.
   uint8_t* Place(uint64_t code) {
     uint8_t* at = records_->Bytes() + ends_[code >> bucket_shift_]++ * stride_;
     // The padding lies within the last word: zeroed first as a whole word,
-    // then the key and the row write over what is theirs. Only for buckets
-    // the sort moves whole: a row placed at once is never read past its
-    // end, and one store less per row keeps more of the scattered writes in
-    // flight.
-    if (bucket_shift_ != 0) std::memset(at + stride_ - sizeof(uint64_t), 0, sizeof(uint64_t));
+    // then the key and the row write over what is theirs, so that the sort
+    // compares and moves known bytes. Records without a key have none.
+    if (key_bytes_ != 0) std::memset(at + stride_ - sizeof(uint64_t), 0, sizeof(uint64_t));
     return at;
   }
-  // A record: the key, the row, zeros up to a whole number of words.
-  static size_t Stride(size_t keyBytes, size_t rowBytes) { return (keyBytes + rowBytes + 7) / 8 * 8; }
+  // A record: the key, the row, zeros up to a whole number of words (only
+  // a record with a key is sorted; one without is its row alone).
+  static size_t Stride(size_t keyBytes, size_t rowBytes) {
+    return keyBytes == 0 ? rowBytes : (keyBytes + rowBytes + 7) / 8 * 8;
+  }
   // A narrow key as its bytes lie in memory.
   static uint32_t NarrowKey(uint64_t key) {
     return std::endian::native == std::endian::little ? __builtin_bswap32(static_cast<uint32_t>(key))
@@ -118,16 +165,18 @@ class TKeySortedRows {
 
   size_t count_;
   size_t row_bytes_;
+  int bucket_shift_;
   size_t key_bytes_;
   // The code moved up by whole bytes, as far as the key has room: the bits
   // that vary within a bucket (its code's lowest) then start on a byte, so
   // that they span as few of the bytes the bucket's sort passes over as they can.
   int key_shift_;
-  int bucket_shift_;
   size_t stride_;
   // Per bucket, where its next record goes: its end once every record is added.
   std::vector<uint64_t> ends_;
   std::unique_ptr<TRadixBuffer> records_;
+  // CodeBucket's last answer.
+  mutable size_t last_bucket_ = 0;
 };
 
 }  // namespace kuv

@@ -17,7 +17,8 @@ namespace {
 // bits (4-byte keys) and of 64 bits, buckets sorted; rows of bytes that do
 // not fill a whole word. A row holds its id and then bytes of 0x5a; every
 // other row is written in place, the others copied from a row made apart
-// (the key and the row's first bytes stored together).
+// (the key and the row's first bytes stored together). Places are read
+// forwards, as a merge does, then backwards.
 TEST(KeySortedRows, PutsRowsInTheOrderOfTheirCodesKeepingTheirOrder) {
   struct TCase {
     int Width;
@@ -59,6 +60,22 @@ TEST(KeySortedRows, PutsRowsInTheOrderOfTheirCodesKeepingTheirOrder) {
       ASSERT_EQ(rows.Code(at), codes[order[at]]) << "place " << at;
       ASSERT_EQ(id, order[at]) << "place " << at;
       ASSERT_EQ(rows.Row(at)[c.RowBytes - 1], '\x5a') << "place " << at;
+    }
+    // The same rows copied all at once from where they lie one after the other.
+    std::vector<char> all(c.Count * c.RowBytes);
+    for (size_t at = 0; at < c.Count; ++at) std::memcpy(&all[order[at] * c.RowBytes], rows.Row(at), c.RowBytes);
+    TKeySortedRows copied(codes, c.Width, c.RowBytes);
+    copied.AddCopies(codes, all.data());
+    copied.Sort();
+    for (size_t at = 0; at < c.Count; ++at) {
+      ASSERT_EQ(std::memcmp(copied.Row(at), rows.Row(at), c.RowBytes), 0) << "place " << at;
+    }
+    // Asked for backwards, each place's code and where its code ends.
+    size_t end = c.Count;
+    for (size_t at = c.Count; at-- > 0;) {
+      if (at + 1 < c.Count && codes[order[at + 1]] != codes[order[at]]) end = at + 1;
+      ASSERT_EQ(rows.Code(at), codes[order[at]]) << "place " << at;
+      ASSERT_EQ(rows.EndOfCode(at), end) << "place " << at;
     }
   }
 }

@@ -38,6 +38,21 @@ double NumberOfOrderBits(uint64_t bits) {
   return std::bit_cast<double>((bits & kSign) != 0 ? bits & ~kSign : ~bits);
 }
 
+// The codes of an integer field's keys, exact without a double on the
+// way: an int32's distance above INT32_MIN plus 1 (0 is a null's), with the
+// least and greatest keys coded.
+struct TIntegerCodes {
+  int64_t Least = INT64_MAX;
+  int64_t Most = INT64_MIN;
+  uint64_t Code(int32_t key) {
+    Least = std::min<int64_t>(Least, key);
+    Most = std::max<int64_t>(Most, key);
+    return static_cast<uint64_t>(int64_t{key} - INT32_MIN) + 1;
+  }
+  // A key's code as its distance from Least plus 1.
+  uint64_t Distance(uint64_t code) const { return code - static_cast<uint64_t>(Least - INT32_MIN); }
+};
+
 // A pass over one side's records: each record's fields where they lie in the
 // data when the reader scans (nothing is copied), else through the reader.
 class TSideReader {
@@ -51,7 +66,10 @@ class TSideReader {
   }
   // Where the record's values lie when every field read is at its fixed
   // place and not null (TRecordReader::Values), else null.
-  const char* Values(uint32_t record) { return reinterpret_cast<const char*>(reader_.Values(static_cast<int32_t>(record))); }
+  // Inlined: a pass calls it for every record.
+  [[gnu::always_inline]] const char* Values(uint32_t record) {
+    return reinterpret_cast<const char*>(reader_.Values(static_cast<int32_t>(record)));
+  }
   int32_t ValueOffset(int32_t field) const { return reader_.ValueOffset(field); }
   bool IsNull(int32_t field) { return reader_.Scans() ? !located_[field].Data : reader_.IsNull(field); }
   // The field's stored bytes (a text's characters, with a NUL after them
@@ -154,6 +172,9 @@ class TMergeJoin {
     // null's): few bits, that place most rows straight into their place in
     // key order. Else they are the numbers' NumberOrderBits.
     bool ByDistance = false;
+    // Some fixed row may have a null (false once every row is known to be
+    // copied whole by runs).
+    bool NullRows = true;
     size_t Count() const { return Sorted ? Sorted->Count() : Order.size(); }
     bool AtEnd() const { return At >= Count(); }
     // The entry of the record at place at in key order (with Sorted, its
@@ -165,8 +186,9 @@ class TMergeJoin {
       double number = ByDistance ? Least + static_cast<double>(code - 1) : NumberOfOrderBits(code);
       return {null ? 0.0 : number, static_cast<uint32_t>(at), static_cast<uint8_t>(null)};
     }
-    // The current record's row, when the rows are fixed.
-    const char* FixedRow() const { return Sorted ? Sorted->Row(At) : Rows.Row(At); }
+    // The row of the record at place at in key order, when the rows are fixed.
+    const char* FixedRow(size_t at) const { return Sorted ? Sorted->Row(at) : Rows.Row(at); }
+    const char* FixedRow() const { return FixedRow(At); }
     uint32_t Record() const { return Order[At].Record; }
     const Variant& Value(size_t column) const { return Values[Record() * ValueCount + column]; }
     // The current record's raw columns where its row holds them (no Data
@@ -195,18 +217,29 @@ class TMergeJoin {
   // The side's keys and rows, its records put in key order.
   void ReadSide(int32_t side, const std::vector<std::string>& keys);
   // Keeps Least, Most and Whole of the side's first keys.
-  // whole: the key is known to be a whole number (an integer field's), and
-  // is not tested for it.
-  static void NoteKey(TSide& read, double key, bool whole = false) {
+  static void NoteKey(TSide& read, double key) {
     read.Least = std::min(read.Least, key);
     read.Most = std::max(read.Most, key);
-    read.Whole = read.Whole && (whole || std::floor(key) == key);
+    read.Whole = read.Whole && std::floor(key) == key;
   }
   // The same for one number key and fixed rows (TSide::Sorted): the keys,
   // then each row put in its place. The rows are read with the keys and held
   // in index order meanwhile when ReadsSortedRowsOnce, else read in a second
   // pass over the side (a large side is read twice rather than held twice).
   void ReadSortedRows(int32_t side, int32_t keyField);
+  // Its pass over the keys: their codes in codes (in index order), each
+  // record's row into held when there is one; answers the codes' width.
+  // Keys that are whole numbers are coded by their distance from the
+  // least (TSide::ByDistance).
+  int ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held, TLargeVector<uint64_t>& codes);
+  // The copies that make the side's row from where a record's values lie
+  // (none when some column's field is not at a place of its own).
+  std::optional<TByteRuns> RunsOf(int32_t side, const TSideReader& reader) const;
+  // Writes the side's row at at: copied by runs from where the record's
+  // values lie (values), else field by field through the reader. Answers
+  // whether it was copied by runs (then none of its columns is null).
+  bool WriteSortedRow(int32_t side, TSideReader& reader, const std::optional<TByteRuns>& runs, const char* values,
+                      char* at) const;
   // Whether count rows of rowBytes are within SetMergeJoinOnePassBytes.
   static bool ReadsSortedRowsOnce(size_t count, size_t rowBytes);
   // A pass over the side's keys: Order (in index order) and what compares them.
@@ -229,17 +262,20 @@ class TMergeJoin {
   // By the entries' first keys when they are numbers, then by Compare.
   // Inlined: the merge asks it twice for every record written.
   [[gnu::always_inline]] int32_t CompareEntries(const TSide& a, const TEntry& x, const TSide& b, const TEntry& y) const;
-  // Where the side's records of the left entry key end, from from on (the
-  // first not of its key). The records after one of the key's with its
-  // code are of the key, found without a comparison.
+  // Where the side's records of the left entry key end (the first not of
+  // its key), from from on, a record of the key. The records after one of
+  // the key's with its code are of the key, found without a comparison;
+  // where codes are whole numbers' distances, the next code is another key.
   size_t EndOfKey(const TSide& read, size_t from, const TEntry& key) const {
-    const size_t count = read.Count();
-    size_t end = from;
-    while (end < count && CompareEntries(read, read.Entry(end), read_[0], key) == 0) {
-      ++end;
-      if (!read.Sorted) continue;
-      const uint64_t code = read.Sorted->Code(end - 1);
-      while (end < count && read.Sorted->Code(end) == code) ++end;
+    if (!read.Sorted) {
+      size_t end = from + 1;
+      while (end < read.Count() && CompareEntries(read, read.Entry(end), read_[0], key) == 0) ++end;
+      return end;
+    }
+    size_t end = read.Sorted->EndOfCode(from);
+    if (read.ByDistance) return end;
+    while (end < read.Count() && CompareEntries(read, read.Entry(end), read_[0], key) == 0) {
+      end = read.Sorted->EndOfCode(end);
     }
     return end;
   }
@@ -269,9 +305,27 @@ class TMergeJoin {
   // record as they are.
   void WriteFixed(bool joined, int32_t side);
   // Each left record from leftFrom to leftTo joined with each right record
-  // from rightFrom to rightTo: rows without nulls skip WriteFixed's choice
-  // of how to lay out each record.
+  // from rightFrom to rightTo.
   void WriteFixedPairs(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo);
+  // Whether no row of the side's records from from to to has a null.
+  bool WholeRows(int32_t side, size_t from, size_t to) const;
+  // The same where no row has a null: the records are all of one length,
+  // laid out in rooms of at most kPairsPerRoom of them, each ended at once
+  // (WritePairsInRoom).
+  void WriteWholePairs(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo);
+  void WritePairsInRoom(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo);
+  // Calls use(rowOf), rowOf(i) the fixed row of the side's record at place
+  // from + i: found by a stride where the rows lie one after the other.
+  template <class Use>
+  static void WithRows(const TSide& side, size_t from, Use use) {
+    if (side.Sorted) {
+      const char* first = side.Sorted->Row(from);
+      const size_t stride = side.Sorted->Stride();
+      return use([first, stride](size_t i) { return first + i * stride; });
+    }
+    use([&side, from](size_t i) { return side.Rows.Row(from + i); });
+  }
+  static constexpr size_t kPairsPerRoom = 4096;
   // The same field by field, for a target that sees each field it is given.
   void WriteThroughFields(bool joined, int32_t side);
   // The value in value_bytes_ as the record buffer holds it; false when it
@@ -432,76 +486,102 @@ bool TMergeJoin::ReadsSortedRowsOnce(size_t count, size_t rowBytes) {
          count <= one_pass_most.load(std::memory_order_relaxed) / (rowBytes + stride);
 }
 
-void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
+std::optional<TByteRuns> TMergeJoin::RunsOf(int32_t side, const TSideReader& reader) const {
+  const std::vector<int32_t>& fields = fields_[side];
+  return fixed_[side]->RunsFrom([&](size_t i) { return reader.ValueOffset(fields[i]); });
+}
+
+bool TMergeJoin::WriteSortedRow(int32_t side, TSideReader& reader, const std::optional<TByteRuns>& runs, const char* values,
+                                char* at) const {
+  const TFixedJoinRows& layout = *fixed_[side];
+  if (values && runs) {
+    layout.WriteRow(at, values, *runs);
+    return true;
+  }
+  const std::vector<int32_t>& fields = fields_[side];
+  layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
+  return false;
+}
+
+int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held, TLargeVector<uint64_t>& codes) {
   TkuvRecordset& source = *sides_[side];
   TSide& read = read_[side];
-  const TFixedJoinRows& layout = *fixed_[side];
   const std::vector<int32_t>& fields = fields_[side];
-  const size_t rowBytes = layout.RowBytes();
+  const size_t rowBytes = fixed_[side]->RowBytes();
   auto count = static_cast<uint32_t>(source.RecordCount());
-  // The copies that make a row from where a record's values lie (none
-  // when some column's field is not at a place of its own).
-  auto runsOf = [&](const TSideReader& reader) {
-    return layout.RunsFrom([&](size_t i) { return reader.ValueOffset(fields[i]); });
-  };
-  // A record whose values lie at their places (values) is copied from
-  // there by runs; any other, read by the reader, field by field.
-  auto writeRow = [&](TSideReader& reader, const std::optional<TByteRuns>& runs, const char* values, char* at) {
-    if (values && runs) return layout.WriteRow(at, values, *runs);
-    return layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
-  };
+  const TFieldLayout& key = source.FieldLayout(keyField);
+  // An integer field's keys are coded as integers (the others by their
+  // numbers' order bits).
+  const bool integer = key.Kind == TValueKind::Integer;
+  TIntegerCodes integers;
+  std::vector<int32_t> wanted{keyField};
+  if (held) wanted.insert(wanted.end(), fields.begin(), fields.end());
+  TSideReader reader(source, wanted);
+  // Where the key lies among a record's values, when it is a stored number.
+  int32_t keyAt = IsStoredNumber(key) ? reader.ValueOffset(keyField) : -1;
+  std::optional<TByteRuns> runs = RunsOf(side, reader);
+  bool byRuns = true;
+  for (uint32_t record = 0; record < count; ++record) {
+    const char* values = keyAt >= 0 && (runs || !held) ? reader.Values(record) : nullptr;
+    bool null = false;
+    double number;
+    if (values) {
+      number = StoredNumber(key.Kind, reinterpret_cast<const uint8_t*>(values + keyAt));
+    } else {
+      reader.Read(record);
+      null = reader.IsNull(keyField);
+      number = null ? 0.0 : reader.Number(keyField);
+    }
+    if (null) {
+      codes.push_back(kNullNumberBits);
+    } else if (integer) {
+      codes.push_back(integers.Code(static_cast<int32_t>(number)));
+    } else {
+      NoteKey(read, number);
+      codes.push_back(NumberOrderBits(number));
+    }
+    if (!held) continue;
+    char* row = reinterpret_cast<char*>(held->Bytes() + record * rowBytes);
+    byRuns = WriteSortedRow(side, reader, runs, values, row) && byRuns;
+  }
+  if (held) read.NullRows = !byRuns;
+  if (integer && integers.Least <= integers.Most) {
+    read.Least = static_cast<double>(integers.Least);
+    read.Most = static_cast<double>(integers.Most);
+  }
+  read.ByDistance = read.WholeKeys();
+  if (!read.ByDistance) return 64;
+  for (uint64_t& code : codes) {
+    if (code == kNullNumberBits) continue;
+    code = integer ? integers.Distance(code) : static_cast<uint64_t>(NumberOfOrderBits(code) - read.Least) + 1;
+  }
+  return std::bit_width(static_cast<uint64_t>(read.Most - read.Least) + 1);
+}
+
+void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
+  TkuvRecordset& source = *sides_[side];
+  const size_t rowBytes = fixed_[side]->RowBytes();
+  auto count = static_cast<uint32_t>(source.RecordCount());
   // Filled as the records are read, not zeroed first.
   TLargeVector<uint64_t> codes;
   codes.reserve(count);
   // Rows read with their keys, in index order until their places are known.
   std::optional<TRadixBuffer> held;
   if (ReadsSortedRowsOnce(count, rowBytes)) held.emplace(count * rowBytes);
-  {
-    std::vector<int32_t> wanted{keyField};
-    if (held) wanted.insert(wanted.end(), fields.begin(), fields.end());
-    TSideReader reader(source, wanted);
-    const TFieldLayout& key = source.FieldLayout(keyField);
-    // Where the key lies among a record's values, when it is a stored number.
-    int32_t keyAt = IsStoredNumber(key) ? reader.ValueOffset(keyField) : -1;
-    std::optional<TByteRuns> runs = runsOf(reader);
-    for (uint32_t record = 0; record < count; ++record) {
-      const char* values = keyAt >= 0 && (runs || !held) ? reader.Values(record) : nullptr;
-      bool null = false;
-      double number;
-      if (values) {
-        number = StoredNumber(key.Kind, reinterpret_cast<const uint8_t*>(values + keyAt));
-      } else {
-        reader.Read(record);
-        null = reader.IsNull(keyField);
-        number = null ? 0.0 : reader.Number(keyField);
-      }
-      if (!null) NoteKey(read, number, key.Kind == TValueKind::Integer);
-      codes.push_back(null ? kNullNumberBits : NumberOrderBits(number));
-      if (held) writeRow(reader, runs, values, reinterpret_cast<char*>(held->Bytes() + record * rowBytes));
-    }
-  }
-  int width = 64;
-  read.ByDistance = read.WholeKeys();
-  if (read.ByDistance) {
-    width = std::bit_width(static_cast<uint64_t>(read.Most - read.Least) + 1);
-    for (uint64_t& code : codes) {
-      if (code != kNullNumberBits) code = static_cast<uint64_t>(NumberOfOrderBits(code) - read.Least) + 1;
-    }
-  }
-  TKeySortedRows& rows = read.Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, rowBytes);
+  int width = ReadKeyCodes(side, keyField, held ? &*held : nullptr, codes);
+  TKeySortedRows& rows = read_[side].Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, rowBytes);
   if (held) {
-    const char* heldBytes = reinterpret_cast<const char*>(held->Bytes());
-    for (uint32_t record = 0; record < count; ++record) {
-      rows.AddCopy(codes[record], heldBytes + record * rowBytes);
-    }
+    rows.AddCopies(std::span<const uint64_t>(codes.data(), codes.size()), reinterpret_cast<const char*>(held->Bytes()));
   } else {
-    TSideReader reader(source, fields);
-    std::optional<TByteRuns> runs = runsOf(reader);
+    TSideReader reader(source, fields_[side]);
+    std::optional<TByteRuns> runs = RunsOf(side, reader);
+    bool byRuns = true;
     for (uint32_t record = 0; record < count; ++record) {
       const char* values = runs ? reader.Values(record) : nullptr;
       if (!values) reader.Read(record);
-      rows.Add(codes[record], [&](char* at) { writeRow(reader, runs, values, at); });
+      rows.Add(codes[record], [&](char* at) { byRuns = WriteSortedRow(side, reader, runs, values, at) && byRuns; });
     }
+    read_[side].NullRows = !byRuns;
   }
   rows.Sort();
 }
@@ -745,22 +825,51 @@ void TMergeJoin::WriteFixed(bool joined, int32_t side) {
 }
 
 void TMergeJoin::WriteFixedPairs(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo) {
+  if (WholeRows(0, leftFrom, leftTo) && WholeRows(1, rightFrom, rightTo)) {
+    return WriteWholePairs(leftFrom, leftTo, rightFrom, rightTo);
+  }
   TSide& left = read_[0];
   TSide& right = read_[1];
-  const TFixedJoinRecord& plan = *joined_record_;
   for (left.At = leftFrom; left.At < leftTo; ++left.At) {
-    const char* leftRow = left.FixedRow();
-    bool leftWhole = !fixed_[0]->HasNulls(leftRow);
-    for (right.At = rightFrom; right.At < rightTo; ++right.At) {
-      const char* rightRow = right.FixedRow();
-      if (!leftWhole || fixed_[1]->HasNulls(rightRow)) {
-        WriteFixed(true, 0);
-        continue;
-      }
-      char* room = writer_->StoredRoom(plan.RoomBytes());
-      writer_->EndStored(plan.Write(room, {leftRow, rightRow}));
+    for (right.At = rightFrom; right.At < rightTo; ++right.At) WriteFixed(true, 0);
+  }
+}
+
+bool TMergeJoin::WholeRows(int32_t side, size_t from, size_t to) const {
+  if (!read_[side].NullRows) return true;
+  const TFixedJoinRows& rows = *fixed_[side];
+  bool whole = true;
+  WithRows(read_[side], from, [&](auto rowOf) {
+    for (size_t i = 0; whole && i < to - from; ++i) whole = !rows.HasNulls(rowOf(i));
+  });
+  return whole;
+}
+
+void TMergeJoin::WriteWholePairs(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo) {
+  // Several left records to a room when their pairs fit one, else each left
+  // record's pairs in as many rooms as they need; in order either way. No
+  // division for the usual single right record of a key: its latency is
+  // much of a short key's cost.
+  const size_t rights = rightTo - rightFrom;
+  const size_t leftsPerRoom = rights == 1 ? kPairsPerRoom : std::max<size_t>(1, kPairsPerRoom / rights);
+  for (size_t left = leftFrom; left < leftTo; left += leftsPerRoom) {
+    for (size_t right = rightFrom; right < rightTo; right += kPairsPerRoom) {
+      WritePairsInRoom(left, std::min(leftTo, left + leftsPerRoom), right, std::min(rightTo, right + kPairsPerRoom));
     }
   }
+}
+
+void TMergeJoin::WritePairsInRoom(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo) {
+  const TFixedJoinRecord& plan = *joined_record_;
+  const size_t count = (leftTo - leftFrom) * (rightTo - rightFrom);
+  const size_t bytes = plan.Bytes();
+  // Each record writes its whole room, over the start of the next one's.
+  char* at = writer_->StoredRoom((count - 1) * bytes + plan.RoomBytes());
+  WithRows(read_[0], leftFrom, [&](auto leftRow) {
+    WithRows(read_[1], rightFrom,
+             [&](auto rightRow) { plan.WritePairs(at, leftRow, leftTo - leftFrom, rightRow, rightTo - rightFrom); });
+  });
+  writer_->EndStoredRun(count, bytes);
 }
 
 void TMergeJoin::WriteThroughFields(bool joined, int32_t side) {

@@ -357,5 +357,39 @@ TEST(RecordsetMergeJoin, TwoKeysAndRowsOfManyLengths) {
   EXPECT_EQ(Rows(target, {"A", "B", "L", "R"}), want);
 }
 
+// Keys with many pairs of rows without nulls (written many records at a
+// time): 5000 left rows of one key meet 3 right rows, 1 left row meets
+// 5000 right rows of another, and 20 left rows meet 1 right row (whose
+// columns are laid out once for all of them), in order; integer keys,
+// negative and null, and a right row alone. Read once and twice.
+TEST(RecordsetMergeJoin, KeysOfManyPairsKeepTheirOrder) {
+  constexpr int kMany = 5000;
+  for (size_t onePassBytes : {kRetainedBlockBytes, size_t{0}}) {
+    SetMergeJoinOnePassBytes(0, onePassBytes);
+    auto left = test::MakeRecordset({{"K", 'N', 8}, {"L", 'N', 8}});
+    auto right = test::MakeRecordset({{"K", 'N', 8}, {"R", 'N', 8}});
+    for (int i = 0; i < kMany; ++i) left->AppendValues(std::vector<Variant>{1, i});
+    left->AppendValues(std::vector<Variant>{-3, -1});
+    left->AppendValues(std::vector<Variant>{Variant(), -2});
+    for (int i = 0; i < 20; ++i) left->AppendValues(std::vector<Variant>{4, 40 + i});
+    for (int i = 0; i < kMany; ++i) right->AppendValues(std::vector<Variant>{-3, i});
+    for (int i = 0; i < 3; ++i) right->AppendValues(std::vector<Variant>{1, 100 + i});
+    right->AppendValues(std::vector<Variant>{4, 5});
+    right->AppendValues(std::vector<Variant>{7, 9});
+    right->AppendValues(std::vector<Variant>{Variant(), 8});
+    TkuvRecordset target;
+    MergeJoin(target, *left, *right, {"L", "R"}, {"K"}, true);
+    Texts want{"- -2 8"};
+    for (int i = 0; i < kMany; ++i) want.push_back("-3 -1 " + std::to_string(i));
+    for (int i = 0; i < kMany; ++i) {
+      for (int r = 0; r < 3; ++r) want.push_back("1 " + std::to_string(i) + " " + std::to_string(100 + r));
+    }
+    for (int i = 0; i < 20; ++i) want.push_back("4 " + std::to_string(40 + i) + " 5");
+    want.push_back("7 0 9");
+    EXPECT_EQ(Rows(target, {"K", "L", "R"}), want) << "one pass up to " << onePassBytes;
+  }
+  SetMergeJoinOnePassBytes(kLargeBlockBytes, kRetainedBlockBytes);
+}
+
 }  // namespace
 }  // namespace kuv

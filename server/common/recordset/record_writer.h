@@ -49,6 +49,16 @@ class TRecordWriter {
     used_ += bytes;
     EndRecord(start);
   }
+  // Adds count records of bytes each, laid out one after the other from
+  // the start of the room StoredRoom gave (raises as EndStored does): a
+  // caller writing many records of one length ends them at once.
+  void EndStoredRun(size_t count, size_t bytes) {
+    if (count * bytes > block_.size() - used_) RefuseStored();
+    used_ += count * bytes;
+    // Pushed one by one: an insert of a few is a call that costs more.
+    for (size_t i = 0; i < count; ++i) lengths_.push_back(static_cast<int32_t>(bytes));
+    if (used_ >= kBlockBytes) Flush();
+  }
   // Room for that many more records of bytes in all (their index entries and
   // data), taken at once by the target's streams that live in memory: a
   // caller that knows its output's size spares their growing step by step.
