@@ -436,6 +436,7 @@ class TkuvRecordset : public TkuvBlobSource {
   // A batch whose records lie in ascending order within this many bytes is
   // not loaded ahead.
   static constexpr int64_t kCloseBatchBytes = 16 << 10;
+  static constexpr int64_t kCacheLineBytes = 64;
   TkuvRecordset(TOverStream, std::unique_ptr<TStream> data);
 
   // construction and schema
@@ -477,6 +478,11 @@ class TkuvRecordset : public TkuvBlobSource {
   // on that the data window holds, all together: their cache and TLB misses
   // overlap instead of coming one record at a time.
   void TouchAhead();
+  // True when the batch from first to last lies ascending within kCloseBatchBytes.
+  static bool Close(const TIndexEntry& first, const TIndexEntry& last);
+  // Asks for the cache lines of the batch of records from from on, when
+  // they lie close together and the data window holds them.
+  void PrefetchCloseBatch(int32_t from);
   bool LongFieldBytes(int32_t position, std::string& bytes);
   // Copies a value located in the record read into its buffer string.
   void UnlocateValue(int32_t position);

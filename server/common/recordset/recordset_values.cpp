@@ -24,13 +24,17 @@ void TkuvRecordset::TouchAhead() {
   touched_from_ = current_;
   touched_to_ = std::min(count_, current_ + kTouchBatch);
   // Records that follow one another closely in the data (the index in data
-  // order, or filtered from it) come in through the hardware's own prefetch:
-  // loading them here would only repeat the index reads.
+  // order, or filtered from it) need no loads: their bytes are asked for a
+  // batch ahead, a cache line at a time, so that they arrive while this
+  // batch is read (the hardware's own prefetch stops at each page).
   TIndexEntry first;
   TIndexEntry last;
   ReadIndexEntry(touched_from_, first);
   ReadIndexEntry(touched_to_ - 1, last);
-  if (last.Offset >= first.Offset && int64_t{last.Offset} - first.Offset <= kCloseBatchBytes) return;
+  if (Close(first, last)) {
+    PrefetchCloseBatch(touched_to_);
+    return;
+  }
   std::array<const uint8_t*, 2 * kTouchBatch> bytes;
   size_t n = 0;
   for (int32_t position = touched_from_; position < touched_to_; ++position) {
@@ -42,6 +46,27 @@ void TkuvRecordset::TouchAhead() {
   uint8_t sum = 0;
   for (size_t i = 0; i < n; ++i) sum ^= *bytes[i];
   touched_bytes_ = sum;
+}
+
+bool TkuvRecordset::Close(const TIndexEntry& first, const TIndexEntry& last) {
+  return last.Offset >= first.Offset && int64_t{last.Offset} - first.Offset <= kCloseBatchBytes;
+}
+
+void TkuvRecordset::PrefetchCloseBatch(int32_t from) {
+  const int32_t to = std::min(count_, from + kTouchBatch);
+  if (from >= to) return;
+  TIndexEntry first;
+  TIndexEntry last;
+  ReadIndexEntry(from, first);
+  ReadIndexEntry(to - 1, last);
+  if (!Close(first, last) || first.Offset < 0) return;
+  const int64_t endOffset = int64_t{last.Offset} + last.Length - 1;
+  const uint8_t* start = data_window_.HeldAt(first.Offset);
+  const uint8_t* end = data_window_.HeldAt(endOffset);
+  // Both ends in one piece of memory (not two blocks apart).
+  if (!start || !end || end - start != endOffset - first.Offset) return;
+  for (const uint8_t* line = start; line <= end; line += kCacheLineBytes) __builtin_prefetch(line);
+  __builtin_prefetch(end);
 }
 
 void TkuvRecordset::ReadCurrentEntry() {
