@@ -115,6 +115,17 @@ void TReadWindow::Settle(TStream& stream) {
   if (temp && temp->Private()) file_.File = temp;
 }
 
+void TReadWindow::Prefetch(int64_t from, int64_t to) const {
+  constexpr int64_t kLineBytes = 64;
+  if (to <= from || to - from > kPrefetchBytes) return;
+  const uint8_t* start = HeldAt(from);
+  const uint8_t* end = HeldAt(to - 1);
+  // Both ends in one piece (not in two blocks apart).
+  if (!start || !end || end - start != to - 1 - from) return;
+  for (const uint8_t* line = start; line < end; line += kLineBytes) __builtin_prefetch(line);
+  __builtin_prefetch(end);
+}
+
 const uint8_t* TReadWindow::FromMap(TStream& stream, int64_t position, int64_t n) {
   const int64_t end = position + n;
   TkuvBufferedStream* front = file_.Front;

@@ -13,10 +13,6 @@ namespace kuv {
 
 // ---- the current record ---------------------------------------------------------
 
-void TkuvRecordset::ReadIndexEntry(int32_t position, TIndexEntry& entry) {
-  std::memcpy(&entry, index_window_.At(*index_, int64_t{position} * 8, sizeof entry), sizeof entry);
-}
-
 void TkuvRecordset::TouchAhead() {
   // Loads, not prefetches: on a virtual machine a prefetch that misses the
   // TLB stalls or is dropped, while independent loads overlap. The addresses
@@ -31,7 +27,7 @@ void TkuvRecordset::TouchAhead() {
   TIndexEntry last;
   ReadIndexEntry(touched_from_, first);
   ReadIndexEntry(touched_to_ - 1, last);
-  if (Close(first, last)) {
+  if (last.Offset >= first.Offset && int64_t{last.Offset} - first.Offset <= kCloseBatchBytes) {
     PrefetchCloseBatch(touched_to_);
     return;
   }
@@ -48,10 +44,6 @@ void TkuvRecordset::TouchAhead() {
   touched_bytes_ = sum;
 }
 
-bool TkuvRecordset::Close(const TIndexEntry& first, const TIndexEntry& last) {
-  return last.Offset >= first.Offset && int64_t{last.Offset} - first.Offset <= kCloseBatchBytes;
-}
-
 void TkuvRecordset::PrefetchCloseBatch(int32_t from) {
   const int32_t to = std::min(count_, from + kTouchBatch);
   if (from >= to) return;
@@ -59,24 +51,7 @@ void TkuvRecordset::PrefetchCloseBatch(int32_t from) {
   TIndexEntry last;
   ReadIndexEntry(from, first);
   ReadIndexEntry(to - 1, last);
-  if (!Close(first, last) || first.Offset < 0) return;
-  const int64_t endOffset = int64_t{last.Offset} + last.Length - 1;
-  const uint8_t* start = data_window_.HeldAt(first.Offset);
-  const uint8_t* end = data_window_.HeldAt(endOffset);
-  // Both ends in one piece of memory (not two blocks apart).
-  if (!start || !end || end - start != endOffset - first.Offset) return;
-  for (const uint8_t* line = start; line <= end; line += kCacheLineBytes) __builtin_prefetch(line);
-  __builtin_prefetch(end);
-}
-
-void TkuvRecordset::ReadCurrentEntry() {
-  if (current_ < 0 || current_ >= count_) {
-    current_entry_ = {0, 0};
-    return;
-  }
-  ReadIndexEntry(current_, current_entry_);
-  // Records read in index order after a sort lie scattered over the data.
-  if (current_ < touched_from_ || current_ >= touched_to_) TouchAhead();
+  data_window_.Prefetch(first.Offset, int64_t{last.Offset} + last.Length);
 }
 
 void TkuvRecordset::ReadCurrentRecord() {
