@@ -435,7 +435,7 @@ class TkuvRecordset : public TkuvBlobSource {
   // Records from the current one on that a read loads together (TouchAhead).
   static constexpr int32_t kTouchBatch = 32;
   // A batch whose records lie in ascending order within this many bytes is
-  // not loaded ahead.
+  // not loaded ahead: the batch after it is prefetched instead.
   static constexpr int64_t kCloseBatchBytes = 16 << 10;
   TkuvRecordset(TOverStream, std::unique_ptr<TStream> data);
 
@@ -487,7 +487,8 @@ class TkuvRecordset : public TkuvBlobSource {
   TPrefixPlace PlaceUnloaded(int32_t position, TStoredField& placed);
   // Loads a byte at each end of the kTouchBatch records from the current one
   // on that the data window holds, all together: their cache and TLB misses
-  // overlap instead of coming one record at a time.
+  // overlap instead of coming one record at a time. Records that lie close
+  // together are not loaded: the next batch's are prefetched.
   void TouchAhead();
   // Asks for the cache lines of the batch of records from from on, when
   // they lie close together in ascending order and the data window holds them.
