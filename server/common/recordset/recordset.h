@@ -484,7 +484,8 @@ class TkuvRecordset : public TkuvBlobSource {
   }
   // Where a leading fixed-size field of the current record, not loaded, lies
   // in its bytes (read where they lie, valid until the next read of the data).
-  TPrefixPlace PlaceUnloaded(int32_t position, TStoredField& placed);
+  // Inline in ReadValueByIndex, which a pass calls for every record.
+  [[gnu::always_inline]] TPrefixPlace PlaceUnloaded(int32_t position, TStoredField& placed);
   // Loads a byte at each end of the kTouchBatch records from the current one
   // on that the data window holds, all together: their cache and TLB misses
   // overlap instead of coming one record at a time. Records that lie close

@@ -121,7 +121,7 @@ Variant TkuvRecordset::GetValue(std::string_view name) {
   return GetValueByIndex(position);
 }
 
-TPrefixPlace TkuvRecordset::PlaceUnloaded(int32_t position, TStoredField& placed) {
+inline TPrefixPlace TkuvRecordset::PlaceUnloaded(int32_t position, TStoredField& placed) {
   try {
     ReadCurrentEntry();
     if (current_entry_.Offset < 0 || current_entry_.Length < 1 || current_entry_.Length > kWholeRecordBytes) {
