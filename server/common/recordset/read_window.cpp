@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include <unistd.h>
@@ -120,9 +121,13 @@ void TReadWindow::Prefetch(int64_t from, int64_t to) const {
   if (to <= from || to - from > kPrefetchBytes) return;
   const uint8_t* start = HeldAt(from);
   const uint8_t* end = HeldAt(to - 1);
-  // Both ends in one piece (not in two blocks apart).
-  if (!start || !end || end - start != to - 1 - from) return;
-  for (const uint8_t* line = start; line < end; line += kLineBytes) __builtin_prefetch(line);
+  // Both ends in one piece (not in two blocks apart), compared as addresses:
+  // pointers into two blocks may not be subtracted.
+  if (!start || !end ||
+      reinterpret_cast<uintptr_t>(end) - reinterpret_cast<uintptr_t>(start) != static_cast<uintptr_t>(to - 1 - from)) {
+    return;
+  }
+  for (int64_t at = 0; at < to - 1 - from; at += kLineBytes) __builtin_prefetch(start + at);
   __builtin_prefetch(end);
 }
 
