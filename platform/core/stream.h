@@ -42,8 +42,10 @@ class TMemoryStream : public TStream {
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
   void SetSize(int64_t size) override;
-  int64_t GetSize() override { return static_cast<int64_t>(data_.Size()); }
+  int64_t GetSize() override { return Size(); }
 
+  // GetSize without a virtual call, for readers that check every read.
+  int64_t Size() const { return static_cast<int64_t>(data_.Size()); }
   const uint8_t* Memory() const { return data_.Data(); }
   uint8_t* Memory() { return data_.Data(); }
   std::string ToString() const { return std::string(reinterpret_cast<const char*>(data_.Data()), data_.Size()); }

@@ -28,6 +28,12 @@ struct TEntry {
   int32_t Length;
 };
 
+std::vector<uint8_t> IntegerFields(TkuvRecordset& recordset, const std::vector<int32_t>& fields) {
+  std::vector<uint8_t> integers;
+  for (int32_t field : fields) integers.push_back(recordset.FieldLayout(field).Kind == TValueKind::Integer);
+  return integers;
+}
+
 TEntry EntryAt(const uint8_t* entries, size_t r) {
   TEntry entry;
   std::memcpy(&entry, entries + r * TNumberColumns::kEntryBytes, sizeof entry);
@@ -37,7 +43,8 @@ TEntry EntryAt(const uint8_t* entries, size_t r) {
 
 TNumberColumns::TNumberColumns(TkuvRecordset& recordset, std::vector<int32_t> fields, int64_t count,
                                const uint8_t* firstEntries, size_t firstCount)
-    : fields_(std::move(fields)), count_(count), data_(&recordset.Data()), data_bytes_(recordset.Data().GetSize()),
+    : fields_(std::move(fields)), integers_(IntegerFields(recordset, fields_)), count_(count),
+      data_(&recordset.Data()), data_bytes_(recordset.Data().GetSize()),
       first_entries_(firstEntries, firstEntries + firstCount * kEntryBytes),
       batches_(static_cast<size_t>((count + kBatch - 1) / kBatch)), parts_(batches_.size() * fields_.size()) {}
 
@@ -86,8 +93,8 @@ size_t TNumberColumns::Take(size_t bytes) {
   return at;
 }
 
-size_t TNumberColumns::Packed(const double* numbers, size_t n, TPackedForm& form) {
-  form = PackedFormOf(numbers, n);
+size_t TNumberColumns::Packed(const double* numbers, size_t n, bool integers, TPackedForm& form) {
+  form = integers ? IntegerFormOf(numbers, n) : PackedFormOf(numbers, n);
   const size_t at = Take(form.Width * n);
   Pack(form, numbers, n, block_.get() + at);
   return at;
@@ -108,10 +115,10 @@ void TNumberColumns::Keep(int64_t first, const uint8_t* entries, size_t n, std::
   if (!following) return;
   const auto batch = static_cast<size_t>(first / kBatch);
   TBatchPlace& place = batches_[batch];
-  place.Lengths.At = Packed(lengths, n, place.Lengths.Form);
+  place.Lengths.At = Packed(lengths, n, true, place.Lengths.Form);
   for (size_t slot = 0; slot < fields_.size(); ++slot) {
     TPart& part = parts_[batch * fields_.size() + slot];
-    part.At = Packed(numbers[slot], n, part.Form);
+    part.At = Packed(numbers[slot], n, integers_[slot] != 0, part.Form);
     if (std::any_of(nulls[slot], nulls[slot] + n, [](uint8_t null) { return null != 0; })) {
       part.NullsAt = Take(n);
       std::memcpy(block_.get() + part.NullsAt, nulls[slot], n);

@@ -79,7 +79,8 @@ class TNumberColumns {
   const TPart& Part(int32_t field, int64_t first) const;
   // Room for bytes at the end of what the block holds.
   size_t Take(size_t bytes);
-  size_t Packed(const double* numbers, size_t n, TPackedForm& form);
+  // integers: the numbers are known to be 4-byte integers.
+  size_t Packed(const double* numbers, size_t n, bool integers, TPackedForm& form);
 
   struct TFree {
     size_t Bytes;
@@ -87,6 +88,8 @@ class TNumberColumns {
   };
 
   std::vector<int32_t> fields_;
+  // Per field: whether it holds integers (its numbers need no check to pack).
+  std::vector<uint8_t> integers_;
   int64_t count_;
   const TStream* data_;
   int64_t data_bytes_;

@@ -57,6 +57,32 @@ void PackDistances(const TPackedForm& form, const double* numbers, size_t n, uin
   }
 }
 
+// The count distances of numbers that are 4-byte integers each (a form
+// without places): each converts exactly, without rounding or a range check.
+template <class TDistance>
+void PackIntegerPiece(const double* numbers, uint32_t least, size_t count, TDistance* distances) {
+  for (size_t r = 0; r < count; ++r) {
+    distances[r] = static_cast<TDistance>(static_cast<uint32_t>(static_cast<int32_t>(numbers[r])) - least);
+  }
+}
+
+template <class TDistance>
+void PackIntegers(const TPackedForm& form, const double* numbers, size_t n, uint8_t* to) {
+  auto* distances = reinterpret_cast<TDistance*>(to);
+  const auto least = static_cast<uint32_t>(form.Least);
+  // Pieces of a fixed count, as in UnpackDistances.
+  constexpr size_t kPiece = 256;
+  size_t r = 0;
+  for (; r + kPiece <= n; r += kPiece) PackIntegerPiece(numbers + r, least, kPiece, distances + r);
+  PackIntegerPiece(numbers + r, least, n - r, distances + r);
+}
+
+template <class TDistance>
+void PackDistancesOf(const TPackedForm& form, const double* numbers, size_t n, uint8_t* to) {
+  if (form.Places == 0) PackIntegers<TDistance>(form, numbers, n, to);
+  else PackDistances<TDistance>(form, numbers, n, to);
+}
+
 // The count numbers of the distances from least, divided by the scale.
 template <class TDistance, bool kDivided>
 void UnpackPiece(const TDistance* distances, uint32_t least, double scale, size_t count, double* to) {
@@ -100,24 +126,40 @@ bool SameDistances(const TPackedForm& form, const uint8_t* packed, const uint8_t
   }
   return differ == 0;
 }
+
+// The narrowest form of integers from least to most at the places.
+TPackedForm FormOfRange(int32_t least, int32_t most, uint8_t places) {
+  const auto span = static_cast<uint64_t>(int64_t{most} - least);
+  const uint8_t width =
+      span <= std::numeric_limits<uint8_t>::max() ? 1 : span <= std::numeric_limits<uint16_t>::max() ? 2 : 4;
+  return {width, places, least};
+}
 }  // namespace
 
 TPackedForm PackedFormOf(const double* numbers, size_t n) {
-  TPackedForm form;
+  uint8_t places;
   int32_t least;
   int32_t most;
-  if (n == 0 || !IntegerPlaces(numbers, n, form.Places, least, most)) return {};
-  const auto span = static_cast<uint64_t>(int64_t{most} - least);
-  form.Width = span <= std::numeric_limits<uint8_t>::max() ? 1 : span <= std::numeric_limits<uint16_t>::max() ? 2 : 4;
-  form.Least = least;
-  return form;
+  if (n == 0 || !IntegerPlaces(numbers, n, places, least, most)) return {};
+  return FormOfRange(least, most, places);
+}
+
+TPackedForm IntegerFormOf(const double* numbers, size_t n) {
+  if (n == 0) return {};
+  double least = numbers[0];
+  double most = numbers[0];
+  for (size_t r = 1; r < n; ++r) {
+    least = std::min(least, numbers[r]);
+    most = std::max(most, numbers[r]);
+  }
+  return FormOfRange(static_cast<int32_t>(least), static_cast<int32_t>(most), 0);
 }
 
 void Pack(const TPackedForm& form, const double* numbers, size_t n, uint8_t* to) {
   switch (form.Width) {
-    case 1: return PackDistances<uint8_t>(form, numbers, n, to);
-    case 2: return PackDistances<uint16_t>(form, numbers, n, to);
-    case 4: return PackDistances<uint32_t>(form, numbers, n, to);
+    case 1: return PackDistancesOf<uint8_t>(form, numbers, n, to);
+    case 2: return PackDistancesOf<uint16_t>(form, numbers, n, to);
+    case 4: return PackDistancesOf<uint32_t>(form, numbers, n, to);
     default: std::memcpy(to, numbers, n * sizeof(double));
   }
 }

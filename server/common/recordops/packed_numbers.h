@@ -20,6 +20,9 @@ struct TPackedForm {
 
 // The form that keeps the n numbers in the fewest bytes.
 TPackedForm PackedFormOf(const double* numbers, size_t n);
+// The same for n numbers known to be 4-byte integers (a field of integers,
+// records' lengths), from their least and greatest alone: none is checked.
+TPackedForm IntegerFormOf(const double* numbers, size_t n);
 // Writes the n numbers (those the form was made for) in the form: Width x n bytes.
 void Pack(const TPackedForm& form, const double* numbers, size_t n, uint8_t* to);
 // Reads n numbers packed in the form back into to.

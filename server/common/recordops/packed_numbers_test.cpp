@@ -10,6 +10,14 @@
 namespace kuv {
 namespace {
 
+// n numbers: the integers from first on, a step apart (256 of them, over
+// and over), divided by the scale.
+std::vector<double> SteppedNumbers(size_t n, int32_t first, int32_t step, double scale) {
+  std::vector<double> numbers(n);
+  for (size_t i = 0; i < n; ++i) numbers[i] = (first + static_cast<int32_t>(i % 256) * step) / scale;
+  return numbers;
+}
+
 TEST(PackedNumbers, EachBatchTakesItsNarrowestFormAndComesBackBitForBit) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kMin = std::numeric_limits<int32_t>::min();
@@ -19,6 +27,10 @@ TEST(PackedNumbers, EachBatchTakesItsNarrowestFormAndComesBackBitForBit) {
     uint8_t Width;
     uint8_t Places;
   } cases[] = {
+      // Batches longer than the pieces that integers are packed in.
+      {SteppedNumbers(600, -100, 1, 100), 1, 2},
+      {SteppedNumbers(1000, -40, 2, 1), 2, 0},
+      {SteppedNumbers(513, std::numeric_limits<int32_t>::min(), 8000000, 1), 4, 0},
       {{7, 0, 255, 3}, 1, 0},
       {{-100, 155}, 1, 0},
       {{0, 256}, 2, 0},
@@ -41,6 +53,13 @@ TEST(PackedNumbers, EachBatchTakesItsNarrowestFormAndComesBackBitForBit) {
     EXPECT_EQ(form.Width, c.Width) << c.Numbers[0];
     if (form.Width != 8) {
       EXPECT_EQ(form.Places, c.Places) << c.Numbers[0];
+    }
+    // Integers known as such take the same form without a check of each.
+    if (form.Width != 8 && form.Places == 0) {
+      const TPackedForm integers = IntegerFormOf(c.Numbers.data(), n);
+      EXPECT_EQ(integers.Width, form.Width) << c.Numbers[0];
+      EXPECT_EQ(integers.Places, 0) << c.Numbers[0];
+      EXPECT_EQ(integers.Least, form.Least) << c.Numbers[0];
     }
     std::vector<uint8_t> packed(form.Width * n);
     Pack(form, c.Numbers.data(), n, packed.data());

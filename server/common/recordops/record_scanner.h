@@ -65,6 +65,17 @@ class TRecordScanner {
     }
   }
   int32_t ValueOffset(int32_t field) const { return places_.Offset(static_cast<size_t>(field)); }
+  // Asks the cache for the records of the n index entries at entries (from
+  // Entries), when they lie close together in ascending order: a pass reads
+  // them a little later.
+  void Prefetch(const uint8_t* entries, size_t n) const {
+    if (n == 0) return;
+    int32_t from;
+    int32_t last[2];
+    std::memcpy(&from, entries, sizeof from);
+    std::memcpy(last, entries + (n - 1) * TIndexEntryReader::kEntryBytes, sizeof last);
+    recordset_.DataWindow().Prefetch(from, int64_t{last[0]} + last[1]);
+  }
   // The record's index entry (8 bytes), after Read, Locate or Values.
   const uint8_t* Entry() const { return entry_; }
   // The index entries of the n records from first on (n at most

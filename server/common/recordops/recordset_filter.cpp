@@ -40,6 +40,8 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFilt
 class TRecordNumbers {
  public:
   static constexpr auto kBatch = static_cast<size_t>(TNumberColumns::kBatch);
+  // Records asked for ahead of their reading, at a time.
+  static constexpr size_t kAhead = 32;
 
   TRecordNumbers(TkuvRecordset& recordset, const TFieldPredicate& predicate)
       : fields_(predicate.Fields()), scanner_(recordset, predicate.FieldCount(), Wanted(predicate)),
@@ -61,7 +63,11 @@ class TRecordNumbers {
     const int32_t* offsets = offsets_.data();
     double* numbers = numbers_.data();
     uint8_t* nulls = nulls_.data();
+    const uint8_t* entries = scanner_.Entries(first, static_cast<int64_t>(n));
     for (size_t r = 0; r < n; ++r) {
+      if (r % kAhead == 0 && r + kAhead < n) {
+        scanner_.Prefetch(entries + (r + kAhead) * static_cast<size_t>(kEntryBytes), std::min(kAhead, n - r - kAhead));
+      }
       const auto position = static_cast<int32_t>(first + static_cast<int64_t>(r));
       // Most records have their numbers at fixed places: read them there.
       if (const uint8_t* values = scanner_.Values(position)) {

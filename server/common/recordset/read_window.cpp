@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include <unistd.h>
@@ -113,6 +114,21 @@ void TReadWindow::Settle(TStream& stream) {
   // Only a file no other process opens is mapped: nothing cuts it short under the map.
   auto* temp = dynamic_cast<TTempStream*>(file);
   if (temp && temp->Private()) file_.File = temp;
+}
+
+void TReadWindow::Prefetch(int64_t from, int64_t to) const {
+  constexpr int64_t kLineBytes = 64;
+  if (to <= from || to - from > kPrefetchBytes) return;
+  const uint8_t* start = HeldAt(from);
+  const uint8_t* end = HeldAt(to - 1);
+  // Both ends in one piece (not in two blocks apart), compared as addresses:
+  // pointers into two blocks may not be subtracted.
+  if (!start || !end ||
+      reinterpret_cast<uintptr_t>(end) - reinterpret_cast<uintptr_t>(start) != static_cast<uintptr_t>(to - 1 - from)) {
+    return;
+  }
+  for (int64_t at = 0; at < to - 1 - from; at += kLineBytes) __builtin_prefetch(start + at);
+  __builtin_prefetch(end);
 }
 
 const uint8_t* TReadWindow::FromMap(TStream& stream, int64_t position, int64_t n) {

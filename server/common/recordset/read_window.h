@@ -48,7 +48,7 @@ class TReadWindow {
   // before them.
   const uint8_t* At(TStream& stream, int64_t position, int64_t n) {
     if (position >= last_start_ && position + n <= last_start_ + last_length_) return last_ + (position - last_start_);
-    if (&stream == memory_source_ && position >= 0 && n >= 0 && position + n <= memory_->GetSize()) {
+    if (&stream == memory_source_ && position >= 0 && n >= 0 && position + n <= memory_->Size()) {
       return memory_->Memory() + position;
     }
     return Fill(stream, position, n);
@@ -66,6 +66,13 @@ class TReadWindow {
     int64_t at = position % kBlockBytes;
     return at < block.Size ? block.Data + at : nullptr;
   }
+
+  // Asks the cache for the bytes [from, to), a line at a time, when one held
+  // piece of memory has them all and they span at most kPrefetchBytes; else
+  // does nothing. Never reads the stream. For passes that read records in
+  // ascending order: the hardware's own prefetch stops at every page.
+  static constexpr int64_t kPrefetchBytes = 16 << 10;
+  void Prefetch(int64_t from, int64_t to) const;
 
   // The bytes [position, position + n) were written with these values.
   void Written(int64_t position, const void* bytes, int64_t n);

@@ -83,7 +83,8 @@ TEST(ReadWindow, SpansAcrossBlocksAndUpToTheLargestSpan) {
   }
 }
 
-// HeldAt answers only bytes of blocks held, and never reads the stream.
+// HeldAt answers only bytes of blocks held, and never reads the stream;
+// nor does a prefetch, of held bytes or not.
 TEST(ReadWindow, HeldAtAnswersHeldBytesOnly) {
   TCountingStream stream(Pattern(2 * kBlock + 10));
   TReadWindow window;
@@ -98,6 +99,12 @@ TEST(ReadWindow, HeldAtAnswersHeldBytesOnly) {
     EXPECT_EQ(*window.HeldAt(position), Expected(position));
   }
   EXPECT_EQ(stream.Reads, 1);
+  for (auto [from, to] : {std::pair<int64_t, int64_t>{2 * kBlock, 2 * kBlock + 10}, {0, 100}, {kBlock, 2 * kBlock + 5},
+                          {2 * kBlock + 9, 2 * kBlock}, {-5, 3}, {0, 9 * kBlock}}) {
+    window.Prefetch(from, to);
+  }
+  EXPECT_EQ(stream.Reads, 1);
+  EXPECT_EQ(window.HeldAt(kBlock + 1), nullptr);
 }
 
 TEST(ReadWindow, BytesPastTheStreamRaise) {

@@ -17,6 +17,7 @@
 // extension (TkuvRecordsetExtension), which the recordset tells of its
 // changes and asks to compute calculated fields when they are read.
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -437,7 +438,7 @@ class TkuvRecordset : public TkuvBlobSource {
   // Records from the current one on that a read loads together (TouchAhead).
   static constexpr int32_t kTouchBatch = 32;
   // A batch whose records lie in ascending order within this many bytes is
-  // not loaded ahead.
+  // not loaded ahead: the batch after it is prefetched instead.
   static constexpr int64_t kCloseBatchBytes = 16 << 10;
   TkuvRecordset(TOverStream, std::unique_ptr<TStream> data);
 
@@ -470,16 +471,32 @@ class TkuvRecordset : public TkuvBlobSource {
     ++record_reads_;
     if (!loaded_ && !appending_) ReadCurrentRecord();
   }
-  void ReadIndexEntry(int32_t position, TIndexEntry& entry);
+  // Inline, with ReadCurrentEntry: a pass calls them for every record.
+  void ReadIndexEntry(int32_t position, TIndexEntry& entry) {
+    std::memcpy(&entry, index_window_.At(*index_, int64_t{position} * 8, sizeof entry), sizeof entry);
+  }
   // Reads the current record's index entry into current_entry_.
-  void ReadCurrentEntry();
+  void ReadCurrentEntry() {
+    if (current_ < 0 || current_ >= count_) {
+      current_entry_ = {0, 0};
+      return;
+    }
+    ReadIndexEntry(current_, current_entry_);
+    // Records read in index order after a sort lie scattered over the data.
+    if (current_ < touched_from_ || current_ >= touched_to_) TouchAhead();
+  }
   // Where a leading fixed-size field of the current record, not loaded, lies
   // in its bytes (read where they lie, valid until the next read of the data).
-  TPrefixPlace PlaceUnloaded(int32_t position, TStoredField& placed);
+  // Inline in ReadValueByIndex, which a pass calls for every record.
+  [[gnu::always_inline]] TPrefixPlace PlaceUnloaded(int32_t position, TStoredField& placed);
   // Loads a byte at each end of the kTouchBatch records from the current one
   // on that the data window holds, all together: their cache and TLB misses
-  // overlap instead of coming one record at a time.
+  // overlap instead of coming one record at a time. Records that lie close
+  // together are not loaded: the next batch's are prefetched.
   void TouchAhead();
+  // Asks for the cache lines of the batch of records from from on, when
+  // they lie close together in ascending order and the data window holds them.
+  void PrefetchCloseBatch(int32_t from);
   bool LongFieldBytes(int32_t position, std::string& bytes);
   // Copies a value located in the record read into its buffer string.
   void UnlocateValue(int32_t position);

@@ -13,10 +13,6 @@ namespace kuv {
 
 // ---- the current record ---------------------------------------------------------
 
-void TkuvRecordset::ReadIndexEntry(int32_t position, TIndexEntry& entry) {
-  std::memcpy(&entry, index_window_.At(*index_, int64_t{position} * 8, sizeof entry), sizeof entry);
-}
-
 void TkuvRecordset::TouchAhead() {
   // Loads, not prefetches: on a virtual machine a prefetch that misses the
   // TLB stalls or is dropped, while independent loads overlap. The addresses
@@ -24,13 +20,17 @@ void TkuvRecordset::TouchAhead() {
   touched_from_ = current_;
   touched_to_ = std::min(count_, current_ + kTouchBatch);
   // Records that follow one another closely in the data (the index in data
-  // order, or filtered from it) come in through the hardware's own prefetch:
-  // loading them here would only repeat the index reads.
+  // order, or filtered from it) need no loads: their bytes are asked for a
+  // batch ahead, a cache line at a time, so that they arrive while this
+  // batch is read (the hardware's own prefetch stops at each page).
   TIndexEntry first;
   TIndexEntry last;
   ReadIndexEntry(touched_from_, first);
   ReadIndexEntry(touched_to_ - 1, last);
-  if (last.Offset >= first.Offset && int64_t{last.Offset} - first.Offset <= kCloseBatchBytes) return;
+  if (last.Offset >= first.Offset && int64_t{last.Offset} - first.Offset <= kCloseBatchBytes) {
+    PrefetchCloseBatch(touched_to_);
+    return;
+  }
   std::array<const uint8_t*, 2 * kTouchBatch> bytes;
   size_t n = 0;
   for (int32_t position = touched_from_; position < touched_to_; ++position) {
@@ -44,14 +44,14 @@ void TkuvRecordset::TouchAhead() {
   touched_bytes_ = sum;
 }
 
-void TkuvRecordset::ReadCurrentEntry() {
-  if (current_ < 0 || current_ >= count_) {
-    current_entry_ = {0, 0};
-    return;
-  }
-  ReadIndexEntry(current_, current_entry_);
-  // Records read in index order after a sort lie scattered over the data.
-  if (current_ < touched_from_ || current_ >= touched_to_) TouchAhead();
+void TkuvRecordset::PrefetchCloseBatch(int32_t from) {
+  const int32_t to = std::min(count_, from + kTouchBatch);
+  if (from >= to) return;
+  TIndexEntry first;
+  TIndexEntry last;
+  ReadIndexEntry(from, first);
+  ReadIndexEntry(to - 1, last);
+  data_window_.Prefetch(first.Offset, int64_t{last.Offset} + last.Length);
 }
 
 void TkuvRecordset::ReadCurrentRecord() {
@@ -121,7 +121,7 @@ Variant TkuvRecordset::GetValue(std::string_view name) {
   return GetValueByIndex(position);
 }
 
-TPrefixPlace TkuvRecordset::PlaceUnloaded(int32_t position, TStoredField& placed) {
+inline TPrefixPlace TkuvRecordset::PlaceUnloaded(int32_t position, TStoredField& placed) {
   try {
     ReadCurrentEntry();
     if (current_entry_.Offset < 0 || current_entry_.Length < 1 || current_entry_.Length > kWholeRecordBytes) {
