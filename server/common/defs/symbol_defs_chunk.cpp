@@ -211,9 +211,7 @@ void TSymbolDefsChunk::ReadChunk(TDefsStreamReader& in, TKUVCustomSymbolDefs& de
     total += def->StorageSize();
     defs.symbols_.push_back(std::move(def));
   }
-  // No name index yet (ClearSymbols dropped it): it is built at the first
-  // lookup by name. A small answer or parameter set is often read by
-  // position only, and an index costs a zeroed table of buckets.
+  defs.RebuildIndex();
 }
 
 uint16_t TSymbolDefsChunk::ReadRecordAt(TDefsStreamReader& in, TKUVSymbolDef& def, const TSymbolRecordLayout& layout,

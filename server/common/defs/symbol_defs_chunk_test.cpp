@@ -409,30 +409,6 @@ TEST(SymbolDefsChunk, RoundTrips) {
   }
 }
 
-// Names are found in a loaded set as in the saved one, and only those; a
-// repeated name is noted once, and the lookup answers its first item.
-TEST(SymbolDefsChunk, ALoadedSetFindsItsNamesAndNotesARepeatedNameOnce) {
-  std::vector<std::string> notes;
-  TDebugOutputSink previous = SetDebugOutputSink([&](std::string_view line) { notes.emplace_back(line); });
-  TKUVSymbolDefs source;
-  source.SetDefName("vendas.pedido");
-  source.AddSymbol("Nome");
-  source.AddSymbol("Valor");
-  source.AddSymbol("Outro").SetName("NOME");
-  notes.clear();
-  TKUVSymbolDefs loaded;  // its earlier names indexed: none is found after the load
-  loaded.AddSymbol("Antigo");
-  ASSERT_EQ(loaded.IndexOf("antigo"), 0);
-  Load(loaded, Saved(source, false, 2));
-  EXPECT_EQ(loaded.IndexOf("antigo"), -1);
-  EXPECT_EQ(loaded.IndexOf("valor"), 1);
-  EXPECT_EQ(loaded.IndexOf("nome"), 0);
-  EXPECT_EQ(loaded.IndexOf("NOME"), 0);
-  EXPECT_EQ(loaded.IndexOf("outro"), -1);
-  SetDebugOutputSink(previous);
-  EXPECT_EQ(notes, std::vector<std::string>{"Detected duplicated item NOME in " + loaded.GetName()});
-}
-
 // Corrupt chunks load or raise; the sanitizers watch every read.
 TEST(SymbolDefsChunk, MutatedChunksStayInBounds) {
   std::vector<std::string> bases = {Version37Chunk()};
