@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -29,10 +30,11 @@ std::atomic<int64_t> budget{
 constexpr size_t kScanBlocks = 16;
 
 // True when the last kScanBlocks blocks loaded were those just before number.
-bool ContinuesScan(const std::deque<int64_t>& order, int64_t number) {
+bool ContinuesScan(const std::list<int64_t>& order, int64_t number) {
   if (order.size() < kScanBlocks) return false;
-  for (size_t back = 1; back <= kScanBlocks; ++back) {
-    if (order[order.size() - back] != number - static_cast<int64_t>(back)) return false;
+  auto latest = order.rbegin();
+  for (size_t back = 1; back <= kScanBlocks; ++back, ++latest) {
+    if (*latest != number - static_cast<int64_t>(back)) return false;
   }
   return true;
 }
@@ -232,7 +234,7 @@ bool TReadWindow::Release(int64_t number) {
 
 void TReadWindow::Drop(int64_t number) {
   // Blocks dropped by changes are mostly the latest read.
-  if (Release(number)) order_.erase(std::find(order_.rbegin(), order_.rend(), number).base() - 1);
+  if (Release(number)) order_.erase(std::prev(std::find(order_.rbegin(), order_.rend(), number).base()));
 }
 
 void TReadWindow::Written(int64_t position, const void* bytes, int64_t n) {

@@ -13,7 +13,7 @@
 // go to the file before the map serves them.
 // The blocks of a large stream live in huge-page slabs (block_arena.h).
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <vector>
 
 #include "platform/core/stream.h"
@@ -133,7 +133,9 @@ class TReadWindow {
   // By block number; a block without Data is not held.
   std::vector<TBlock> blocks_;
   TBlockArena arena_{kBlockBytes};
-  std::deque<int64_t> order_;  // block numbers, oldest first
+  // Block numbers, oldest first. A list, not a deque: a window costs no
+  // allocation until it holds a block (every recordset has two windows).
+  std::list<int64_t> order_;
   int64_t held_bytes_ = 0;
   std::vector<uint8_t> span_;  // a span across blocks, put together
   const uint8_t* last_ = nullptr;

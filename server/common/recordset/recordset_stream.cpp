@@ -93,14 +93,15 @@ std::string ReadFileName(TkuvStream& in) { return in.ReadExact(in.ReadWord()); }
 // or more; others read as all-null records) lies inside dataSize bytes. The
 // index is read in blocks from its start; its position is kept.
 bool IndexEntriesInsideData(TStream& index, int64_t dataSize) {
-  constexpr int64_t kBlockEntries = 8192;
+  // Read through the stack: a small recordset's load allocates nothing here.
+  constexpr int64_t kBlockEntries = 512;
+  int32_t block[2 * kBlockEntries];
   const int64_t count = index.GetSize() / 8;
   const int64_t kept = index.Position();
-  std::vector<int32_t> block(static_cast<size_t>(2 * std::min(count, kBlockEntries)));
   index.SetPosition(0);
   for (int64_t done = 0; done < count;) {
     int64_t n = std::min(kBlockEntries, count - done);
-    index.ReadBuffer(block.data(), n * 8);
+    index.ReadBuffer(block, n * 8);
     for (int64_t i = 0; i < n; ++i) {
       int64_t offset = block[2 * i];
       int64_t length = block[2 * i + 1];

@@ -34,6 +34,12 @@ std::string Stream(const std::string& data, const std::string& index) {
 
 std::string Entry(int32_t offset, int32_t length) { return LE(offset) + LE(length); }
 
+std::string Repeated(const std::string& bytes, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += bytes;
+  return all;
+}
+
 // ---- canonical streams written from the layout -------------------------------------
 
 TEST(RecordsetStreamFormat, EmptyRecordsetWithAndWithoutSizePrefix) {
@@ -227,6 +233,9 @@ TEST(RecordsetStreamFormat, RefusedStreams) {
       {"index entry past the data", Stream(Bytes({4, 0, 0, 0, 0}) + LE<int32_t>(7), Entry(4, 100)),
        "EOF error trying to read a  recordset"},
       {"index entry at the end of 2 GB", Stream(Bytes({4, 0, 0, 0, 0}), Entry(INT32_MAX, 1)),
+       "EOF error trying to read a  recordset"},
+      {"the last of 5000 index entries past the data",
+       Stream(Bytes({4, 0, 0, 0, 0}) + LE<int32_t>(7), Repeated(Entry(0, 9), 4999) + Entry(4, 100)),
        "EOF error trying to read a  recordset"},
       {"record and field lengths beyond the data", test::OversizedRecordStream(),
        "EOF error trying to read a  recordset"},

@@ -34,9 +34,10 @@ void Send(TTcpLink& link, const std::string& bytes) {
   send(link.Handle(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
 }
 
-// Polls until the condition holds (at most 5 s).
+// Polls until the condition holds (at most 15 s: a loaded machine may hold
+// the poller's threads back for seconds).
 bool Eventually(const std::function<bool()>& condition) {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     if (condition()) return true;
     Sleep(10);
   }
@@ -186,7 +187,8 @@ TEST_F(ConnectionPollerTest, AHeldAnswerTheClientNeverTakesClosesItsConnectionAf
   TTcpLink link = ConnectRaw(listener_.Port());
   Send(link, CallBytes("teste.retido"));
   ASSERT_TRUE(Eventually([&] { return held.load(); }));
-  ASSERT_TRUE(Eventually([&] { return poller_->Open() == 0; }));
+  // The poller tells of the close after it has closed, so wait for both.
+  ASSERT_TRUE(Eventually([&] { return poller_->Open() == 0 && !Failures().empty(); }));
   EXPECT_FALSE(resumed);
   EXPECT_EQ(Failures(), std::vector<std::string>{std::string("resposta retida não aceita pelo cliente em 1 s"_w)});
 }

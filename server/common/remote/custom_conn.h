@@ -8,6 +8,7 @@
 //          tests the link
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/core/stream.h"
 
@@ -28,7 +29,8 @@ class TCustomConn : public TStream {
   virtual void Reconnect(int32_t value) = 0;
   // Sets the time-out of transfers; answers the one in force before.
   virtual int32_t SetConnTimeout(int32_t milliseconds) = 0;
-  virtual void Trace(const std::string&) {}
+  // A trace line; most links keep none (a view: the callers build no text).
+  virtual void Trace(std::string_view) {}
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
   virtual bool Connected();

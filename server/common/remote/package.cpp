@@ -1,7 +1,9 @@
 #include "server/common/remote/package.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <iterator>
 
 #include "platform/os/threads.h"
 #include "server/common/remote/transport_errors.h"
@@ -152,7 +154,9 @@ bool TkuvPackage::TryReceiveSignature(int32_t timeoutMs, TPackageSignature& sign
     return true;
   }
   signature = SignatureOf(std::string_view(bytes, 4));
-  Trace("recv signature OK - " + std::to_string(signature));
+  char line[32] = "recv signature OK - ";
+  const size_t lead = std::strlen(line);
+  Trace(std::string_view(line, std::to_chars(line + lead, std::end(line), static_cast<int>(signature)).ptr - line));
   return true;
 }
 
@@ -356,7 +360,7 @@ void TkuvPackage::Unlock() {
   if (conn_) conn_->Unlock();
 }
 
-void TkuvPackage::Trace(const std::string& text) {
+void TkuvPackage::Trace(std::string_view text) {
   if (conn_) conn_->Trace(text);
 }
 

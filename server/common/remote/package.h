@@ -134,7 +134,7 @@ class TkuvPackage {
   // The connection's lock and trace (nothing for a plain stream).
   void Lock();
   void Unlock();
-  void Trace(const std::string& text);
+  void Trace(std::string_view text);
 
  private:
   // The time-out asked (0: the transfer time-out), cut to what is left

@@ -28,15 +28,19 @@ void CheckFits(TStream& source, int64_t count) {
 }
 
 int64_t CopyPieces(TStream& source, TStream& destination, int64_t count, const TCopyProgressEvent& progress) {
-  // No larger than the copy, and not zeroed: a small copy costs no large block.
+  // No larger than the copy, and not zeroed; a small copy (a recordset's
+  // tags or definitions, many times a call) goes through the stack.
   const int64_t pieceSize = std::min(PieceSize(source, destination, count), count);
-  auto piece = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(pieceSize));
+  uint8_t small[kSmallCopy];
+  std::unique_ptr<uint8_t[]> large;
+  if (pieceSize > kSmallCopy) large = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(pieceSize));
+  uint8_t* const piece = large ? large.get() : small;
   int64_t copied = 0;
   int32_t reported = -1;
   while (copied < count) {
-    int64_t got = source.Read(piece.get(), std::min(pieceSize, count - copied));
+    int64_t got = source.Read(piece, std::min(pieceSize, count - copied));
     if (got <= 0 || got > pieceSize) break;
-    destination.WriteBuffer(piece.get(), got);
+    destination.WriteBuffer(piece, got);
     copied += got;
     if (!progress) continue;
     auto percent = static_cast<int32_t>(copied * 100 / count);

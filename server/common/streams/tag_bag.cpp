@@ -14,7 +14,7 @@
 namespace kuv {
 
 std::string TkuvTagBag::GetTag(std::string_view name) const {
-  auto it = tags_.find(std::string(name));
+  auto it = tags_.find(name);
   return it == tags_.end() ? std::string() : it->second.Value;
 }
 

@@ -41,8 +41,10 @@ class TkuvTagBag {
   }
 
  private:
+  // Transparent: a name is looked up as given, without a string built for it.
   struct TNameLess {
-    bool operator()(const std::string& a, const std::string& b) const { return AnsiCompareText(a, b) < 0; }
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return AnsiCompareText(a, b) < 0; }
   };
   std::map<std::string, TTag, TNameLess> tags_;
 };
