@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kuv {
 
 namespace {
@@ -28,19 +32,61 @@ bool IsScaled(double number, int32_t integer, uint8_t places) {
   return std::memcmp(&back, &number, sizeof back) == 0;
 }
 
+// Whether each of the n numbers is an integer at the places, widening least
+// and most to those integers.
+bool ScaledIntegersEach(const double* numbers, size_t n, uint8_t places, int32_t& least, int32_t& most) {
+  int32_t integer;
+  for (size_t r = 0; r < n; ++r) {
+    if (!NearestScaled(numbers[r], kScales[places], integer) || !IsScaled(numbers[r], integer, places)) return false;
+    least = std::min(least, integer);
+    most = std::max(most, integer);
+  }
+  return true;
+}
+
+#ifdef __SSE2__
+// The same, two numbers at a time with the very operations of NearestScaled
+// and IsScaled: g++ does not vectorize the checks, and the division is most
+// of their cost.
+bool ScaledIntegers(const double* numbers, size_t n, uint8_t places, int32_t& least, int32_t& most) {
+  const __m128d scale = _mm_set1_pd(kScales[places]);
+  const __m128d lowest = _mm_set1_pd(std::numeric_limits<int32_t>::min());
+  const __m128d highest = _mm_set1_pd(std::numeric_limits<int32_t>::max());
+  const __m128d half = _mm_set1_pd(0.5);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  __m128d least2 = _mm_set1_pd(least);
+  __m128d most2 = _mm_set1_pd(most);
+  size_t r = 0;
+  for (; r + 2 <= n; r += 2) {
+    const __m128d number = _mm_loadu_pd(numbers + r);
+    const __m128d scaled = _mm_mul_pd(number, scale);
+    // A NaN fails both comparisons.
+    const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(scaled, lowest), _mm_cmple_pd(scaled, highest));
+    const __m128d rounded = _mm_add_pd(scaled, _mm_or_pd(_mm_and_pd(scaled, sign), half));
+    const __m128d integer = _mm_cvtepi32_pd(_mm_cvttpd_epi32(rounded));
+    const __m128d back = places == 0 ? integer : _mm_div_pd(integer, scale);
+    const __m128i same = _mm_cmpeq_epi32(_mm_castpd_si128(back), _mm_castpd_si128(number));
+    if (_mm_movemask_pd(inRange) != 3 || _mm_movemask_epi8(same) != 0xFFFF) return false;
+    least2 = _mm_min_pd(least2, integer);
+    most2 = _mm_max_pd(most2, integer);
+  }
+  least = static_cast<int32_t>(std::min(_mm_cvtsd_f64(least2), _mm_cvtsd_f64(_mm_unpackhi_pd(least2, least2))));
+  most = static_cast<int32_t>(std::max(_mm_cvtsd_f64(most2), _mm_cvtsd_f64(_mm_unpackhi_pd(most2, most2))));
+  return ScaledIntegersEach(numbers + r, n - r, places, least, most);
+}
+#else
+bool ScaledIntegers(const double* numbers, size_t n, uint8_t places, int32_t& least, int32_t& most) {
+  return ScaledIntegersEach(numbers, n, places, least, most);
+}
+#endif
+
 // The fewest places at which every number is an integer, with the least and
 // greatest of those integers; false when none up to kMostPlaces is.
 bool IntegerPlaces(const double* numbers, size_t n, uint8_t& places, int32_t& least, int32_t& most) {
   for (places = 0; places <= kMostPlaces; ++places) {
     least = std::numeric_limits<int32_t>::max();
     most = std::numeric_limits<int32_t>::min();
-    size_t r = 0;
-    int32_t integer;
-    for (; r < n && NearestScaled(numbers[r], kScales[places], integer) && IsScaled(numbers[r], integer, places); ++r) {
-      least = std::min(least, integer);
-      most = std::max(most, integer);
-    }
-    if (r == n) return true;
+    if (ScaledIntegers(numbers, n, places, least, most)) return true;
   }
   return false;
 }

@@ -45,6 +45,11 @@ TEST(PackedNumbers, EachBatchTakesItsNarrowestFormAndComesBackBitForBit) {
       {{kNaN, 1}, 8, 0},
       {{std::numeric_limits<double>::infinity()}, 8, 0},
       {{-0.0, 1}, 8, 0},  // would come back as +0
+      // A number that fails second of a pair, or last of an odd count.
+      {{1, -0.0}, 8, 0},
+      {{3, 1, 2, kMax + 1.0}, 8, 0},
+      {{0.5, 1, 1.5, 2, kNaN}, 8, 0},
+      {{0.5, 1, -1.5}, 1, 1},
       {{1e300, -1e-300}, 8, 0},
   };
   for (const TCase& c : cases) {

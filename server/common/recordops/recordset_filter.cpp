@@ -106,10 +106,9 @@ class TRecordNumbers {
 };
 
 // The columns kept with the recordset for a pass over its index: filled ones
-// of the index's records, to read the fields' numbers from; ones the last
-// pass met the same records with, to fill now (a filter run once never pays
-// for them: fresh memory is slow to come in); else none, and this pass is
-// remembered for the next.
+// of the index's records, to read the fields' numbers from; else new ones,
+// filled by this pass when they fit (their fill costs less than a second
+// pass from the records would), or none.
 TNumberColumns* ColumnsFor(TkuvRecordset& recordset, const std::vector<int32_t>& fields, TRecordNumbers& records,
                            int64_t count, int64_t firstBatch, bool& filling) {
   std::unique_ptr<TNumberColumns>& kept = Ops(recordset).Columns;
@@ -118,14 +117,14 @@ TNumberColumns* ColumnsFor(TkuvRecordset& recordset, const std::vector<int32_t>&
   const auto firstCount = static_cast<size_t>(firstBatch);
   if (kept && kept->Matches(recordset, fields, count, first, firstCount)) {
     if (kept->Filled()) return kept.get();
-    if (!TNumberColumns::Fits(fields.size(), count)) return nullptr;
-    kept->Allocate();
-    filling = true;
-    return kept.get();
+  } else {
+    kept.reset();  // its memory can serve the next columns
+    kept = std::make_unique<TNumberColumns>(recordset, fields, count, first, firstCount);
   }
-  kept.reset();  // its memory can serve the next columns
-  kept = std::make_unique<TNumberColumns>(recordset, fields, count, first, firstCount);
-  return nullptr;
+  if (!TNumberColumns::Fits(fields.size(), count)) return nullptr;
+  kept->Allocate();
+  filling = true;
+  return kept.get();
 }
 
 // The same through a compiled predicate, a batch of records at a time: the
