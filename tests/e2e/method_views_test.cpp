@@ -4,10 +4,13 @@
 // configuration and the lookup resolver. The host runs in this process (its
 // journal shows each call and its parameter records); the views play the
 // desktop client, so they are told they do not run inside the server.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -588,9 +591,15 @@ TEST_F(ConfigurationOverHost, AStampWrittenByAChildProcessRefreshesExactlyOnce) 
   EXPECT_EQ(Refreshes(), first);
 
   const uint32_t next = ConfigurationStamp() + 7;
-  pid_t child = ForkChild([next, name = StampName()] {
-    TSharedMemory block(name, sizeof(uint32_t));
-    *static_cast<uint32_t*>(block.Map()) = next;
+  // The child allocates nothing: forked while a host thread holds the
+  // allocator's lock, its first allocation would wait forever.
+  const std::string object = TSharedMemory::ObjectName(StampName());
+  pid_t child = ForkChild([next, path = object.c_str()] {
+    const int fd = shm_open(path, O_RDWR, 0);
+    if (fd < 0) return 1;
+    void* stamp = mmap(nullptr, sizeof next, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (stamp == MAP_FAILED) return 2;
+    std::memcpy(stamp, &next, sizeof next);
     return 0;
   });
   ASSERT_EQ(WaitChild(child), 0);
