@@ -94,9 +94,10 @@ size_t TNumberColumns::Take(size_t bytes) {
 }
 
 size_t TNumberColumns::Packed(const double* numbers, size_t n, bool integers, TPackedForm& form) {
-  form = integers ? IntegerFormOf(numbers, n) : PackedFormOf(numbers, n);
+  int32_t scaled[kBatch];
+  form = integers ? IntegerFormOf(numbers, n, scaled) : PackedFormOf(numbers, n, scaled);
   const size_t at = Take(form.Width * n);
-  Pack(form, numbers, n, block_.get() + at);
+  Pack(form, numbers, scaled, n, block_.get() + at);
   return at;
 }
 

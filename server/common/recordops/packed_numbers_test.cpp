@@ -54,20 +54,23 @@ TEST(PackedNumbers, EachBatchTakesItsNarrowestFormAndComesBackBitForBit) {
   };
   for (const TCase& c : cases) {
     const size_t n = c.Numbers.size();
-    const TPackedForm form = PackedFormOf(c.Numbers.data(), n);
+    std::vector<int32_t> scaled(n);
+    const TPackedForm form = PackedFormOf(c.Numbers.data(), n, scaled.data());
     EXPECT_EQ(form.Width, c.Width) << c.Numbers[0];
     if (form.Width != 8) {
       EXPECT_EQ(form.Places, c.Places) << c.Numbers[0];
     }
     // Integers known as such take the same form without a check of each.
     if (form.Width != 8 && form.Places == 0) {
-      const TPackedForm integers = IntegerFormOf(c.Numbers.data(), n);
+      std::vector<int32_t> converted(n);
+      const TPackedForm integers = IntegerFormOf(c.Numbers.data(), n, converted.data());
       EXPECT_EQ(integers.Width, form.Width) << c.Numbers[0];
       EXPECT_EQ(integers.Places, 0) << c.Numbers[0];
       EXPECT_EQ(integers.Least, form.Least) << c.Numbers[0];
+      EXPECT_EQ(converted, scaled) << c.Numbers[0];
     }
     std::vector<uint8_t> packed(form.Width * n);
-    Pack(form, c.Numbers.data(), n, packed.data());
+    Pack(form, c.Numbers.data(), scaled.data(), n, packed.data());
     std::vector<double> back(n);
     Unpack(form, packed.data(), n, back.data());
     EXPECT_EQ(std::memcmp(back.data(), c.Numbers.data(), n * sizeof(double)), 0) << c.Numbers[0];
