@@ -98,21 +98,48 @@ bool IntegerPlaces(const double* numbers, size_t n, uint8_t& places, int32_t* in
   return false;
 }
 
-// The count distances of integers from least.
+// The n distances of integers from least.
 template <class TDistance>
-void PackPiece(const int32_t* integers, uint32_t least, size_t count, TDistance* distances) {
-  for (size_t r = 0; r < count; ++r) distances[r] = static_cast<TDistance>(static_cast<uint32_t>(integers[r]) - least);
+void PackEach(const int32_t* __restrict integers, uint32_t least, size_t n, TDistance* __restrict distances) {
+  for (size_t r = 0; r < n; ++r) distances[r] = static_cast<TDistance>(static_cast<uint32_t>(integers[r]) - least);
 }
+
+#ifdef __SSE2__
+// The same, eight at a time: g++ narrows 4-byte integers only one by one.
+// SSE2 packs with signed saturation, which every distance passes unchanged
+// once those of 2 bytes are moved down by 32768 (and back after).
+template <class TDistance>
+void PackDistances(const int32_t* integers, uint32_t least, size_t n, TDistance* distances) {
+  constexpr bool kShifted = sizeof(TDistance) == 2;
+  const __m128i start = _mm_set1_epi32(static_cast<int32_t>(least + (kShifted ? 32768u : 0u)));
+  const __m128i back = _mm_set1_epi16(kShifted ? -32768 : 0);
+  auto* to = reinterpret_cast<__m128i*>(distances);
+  size_t r = 0;
+  for (; r + 8 <= n; r += 8) {
+    const __m128i low = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(integers + r)), start);
+    const __m128i high = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(integers + r + 4)), start);
+    if constexpr (sizeof(TDistance) == 4) {
+      _mm_storeu_si128(to + r / 4, low);
+      _mm_storeu_si128(to + r / 4 + 1, high);
+    } else if constexpr (kShifted) {
+      _mm_storeu_si128(to + r / 8, _mm_xor_si128(_mm_packs_epi32(low, high), back));
+    } else {
+      const __m128i words = _mm_packs_epi32(low, high);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(distances + r), _mm_packus_epi16(words, words));
+    }
+  }
+  PackEach(integers + r, least, n - r, distances + r);
+}
+#else
+template <class TDistance>
+void PackDistances(const int32_t* integers, uint32_t least, size_t n, TDistance* distances) {
+  PackEach(integers, least, n, distances);
+}
+#endif
 
 template <class TDistance>
 void PackDistances(const TPackedForm& form, const int32_t* integers, size_t n, uint8_t* to) {
-  auto* distances = reinterpret_cast<TDistance*>(to);
-  const auto least = static_cast<uint32_t>(form.Least);
-  // Pieces of a fixed count, as in UnpackDistances.
-  constexpr size_t kPiece = 256;
-  size_t r = 0;
-  for (; r + kPiece <= n; r += kPiece) PackPiece(integers + r, least, kPiece, distances + r);
-  PackPiece(integers + r, least, n - r, distances + r);
+  PackDistances(integers, static_cast<uint32_t>(form.Least), n, reinterpret_cast<TDistance*>(to));
 }
 
 // The count numbers of the distances from least, divided by the scale.

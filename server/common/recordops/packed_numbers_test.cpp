@@ -30,6 +30,7 @@ TEST(PackedNumbers, EachBatchTakesItsNarrowestFormAndComesBackBitForBit) {
       // Batches longer than the pieces that integers are packed in.
       {SteppedNumbers(600, -100, 1, 100), 1, 2},
       {SteppedNumbers(1000, -40, 2, 1), 2, 0},
+      {SteppedNumbers(300, -30000, 257, 1), 2, 0},  // distances up to 65535
       {SteppedNumbers(513, std::numeric_limits<int32_t>::min(), 8000000, 1), 4, 0},
       {{7, 0, 255, 3}, 1, 0},
       {{-100, 155}, 1, 0},
