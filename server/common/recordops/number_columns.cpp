@@ -34,6 +34,20 @@ std::vector<uint8_t> IntegerFields(TkuvRecordset& recordset, const std::vector<i
   return integers;
 }
 
+// Whether any of the n flags is set: eight at a time, as most batches have
+// none.
+bool AnySet(const uint8_t* flags, size_t n) {
+  uint64_t any = 0;
+  size_t r = 0;
+  for (; r + sizeof any <= n; r += sizeof any) {
+    uint64_t eight;
+    std::memcpy(&eight, flags + r, sizeof eight);
+    any |= eight;
+  }
+  for (; r < n; ++r) any |= flags[r];
+  return any != 0;
+}
+
 TEntry EntryAt(const uint8_t* entries, size_t r) {
   TEntry entry;
   std::memcpy(&entry, entries + r * TNumberColumns::kEntryBytes, sizeof entry);
@@ -106,21 +120,27 @@ void TNumberColumns::Keep(int64_t first, const uint8_t* entries, size_t n, std::
   const int64_t start = EntryAt(entries, 0).Offset;
   int64_t next = start;
   bool following = start >= 0;
-  double lengths[kBatch];
+  int32_t lengths[kBatch];
+  int32_t least = std::numeric_limits<int32_t>::max();
+  int32_t most = 0;
   for (size_t r = 0; r < n; ++r) {
     const TEntry entry = EntryAt(entries, r);
     following &= entry.Offset == next && entry.Length >= 1;
     lengths[r] = entry.Length;
+    least = std::min(least, entry.Length);
+    most = std::max(most, entry.Length);
     next = int64_t{entry.Offset} + entry.Length;
   }
   if (!following) return;
   const auto batch = static_cast<size_t>(first / kBatch);
   TBatchPlace& place = batches_[batch];
-  place.Lengths.At = Packed(lengths, n, true, place.Lengths.Form);
+  place.Lengths.Form = IntegerRangeForm(least, most);
+  place.Lengths.At = Take(place.Lengths.Form.Width * n);
+  Pack(place.Lengths.Form, nullptr, lengths, n, block_.get() + place.Lengths.At);
   for (size_t slot = 0; slot < fields_.size(); ++slot) {
     TPart& part = parts_[batch * fields_.size() + slot];
     part.At = Packed(numbers[slot], n, integers_[slot] != 0, part.Form);
-    if (std::any_of(nulls[slot], nulls[slot] + n, [](uint8_t null) { return null != 0; })) {
+    if (AnySet(nulls[slot], n)) {
       part.NullsAt = Take(n);
       std::memcpy(block_.get() + part.NullsAt, nulls[slot], n);
     }

@@ -241,6 +241,8 @@ TPackedForm PackedFormOf(const double* numbers, size_t n, int32_t* integers) {
   return FormOfRange(least, most, places);
 }
 
+TPackedForm IntegerRangeForm(int32_t least, int32_t most) { return FormOfRange(least, most, 0); }
+
 TPackedForm IntegerFormOf(const double* numbers, size_t n, int32_t* integers) {
   if (n == 0) return {};
   int32_t least = std::numeric_limits<int32_t>::max();
