@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <optional>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "server/common/expr/constraint_nodes.h"
 #include "server/common/expr/constraint_parser.h"
 #include "server/common/recordset/recordset.h"
@@ -152,14 +156,62 @@ bool InOrder(double value, double constant) {
 // null passes "<>" only. One comparison per record and no branch on the
 // value, which would be mispredicted on data in no order.
 template <TOrder kOrder>
-void CompareColumn(const double* __restrict values, const uint8_t* __restrict isNull, size_t count, double constant,
-                   uint8_t* __restrict passes) {
+void CompareEach(const double* __restrict values, const uint8_t* __restrict isNull, size_t count, double constant,
+                 uint8_t* __restrict passes) {
   constexpr uint8_t kNullPasses = kOrder == TOrder::NotEqual;
   for (size_t r = 0; r < count; ++r) {
     const uint8_t ordered = InOrder<kOrder>(values[r], constant);
     passes[r] = static_cast<uint8_t>((ordered & (isNull[r] ^ 1)) | (isNull[r] & kNullPasses));
   }
 }
+
+#ifdef __SSE2__
+// InOrder for two numbers: each lane all ones when it holds. The same IEEE
+// predicates: only "<>" holds for a NaN.
+template <TOrder kOrder>
+__m128d InOrder2(__m128d values, __m128d constant) {
+  if constexpr (kOrder == TOrder::Equal) return _mm_cmpeq_pd(values, constant);
+  if constexpr (kOrder == TOrder::NotEqual) return _mm_cmpneq_pd(values, constant);
+  if constexpr (kOrder == TOrder::Less) return _mm_cmplt_pd(values, constant);
+  if constexpr (kOrder == TOrder::LessEqual) return _mm_cmple_pd(values, constant);
+  if constexpr (kOrder == TOrder::Greater) return _mm_cmpgt_pd(values, constant);
+  return _mm_cmpge_pd(values, constant);
+}
+
+// The outcomes of four numbers as four 4-byte masks.
+template <TOrder kOrder>
+__m128i InOrder4(const double* values, __m128d constant) {
+  const __m128d low = InOrder2<kOrder>(_mm_loadu_pd(values), constant);
+  const __m128d high = InOrder2<kOrder>(_mm_loadu_pd(values + 2), constant);
+  return _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+// The same, sixteen at a time: g++ does not vectorize a comparison of
+// doubles that gives bytes.
+template <TOrder kOrder>
+void CompareColumn(const double* __restrict values, const uint8_t* __restrict isNull, size_t count, double constant,
+                   uint8_t* __restrict passes) {
+  const __m128d bound = _mm_set1_pd(constant);
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i nullPasses = _mm_set1_epi8(kOrder == TOrder::NotEqual);
+  size_t r = 0;
+  for (; r + 16 <= count; r += 16) {
+    const __m128i low = _mm_packs_epi32(InOrder4<kOrder>(values + r, bound), InOrder4<kOrder>(values + r + 4, bound));
+    const __m128i high =
+        _mm_packs_epi32(InOrder4<kOrder>(values + r + 8, bound), InOrder4<kOrder>(values + r + 12, bound));
+    const __m128i ordered = _mm_and_si128(_mm_packs_epi16(low, high), one);
+    const __m128i nulls = _mm_loadu_si128(reinterpret_cast<const __m128i*>(isNull + r));
+    const __m128i outcome = _mm_or_si128(_mm_andnot_si128(nulls, ordered), _mm_and_si128(nulls, nullPasses));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(passes + r), outcome);
+  }
+  CompareEach<kOrder>(values + r, isNull + r, count - r, constant, passes + r);
+}
+#else
+template <TOrder kOrder>
+void CompareColumn(const double* values, const uint8_t* isNull, size_t count, double constant, uint8_t* passes) {
+  CompareEach<kOrder>(values, isNull, count, constant, passes);
+}
+#endif
 }  // namespace
 
 void TFieldPredicate::CompareBatch(const TNode& node, const double* values, const uint8_t* isNull, size_t count,

@@ -34,10 +34,37 @@ std::vector<uint8_t> IntegerFields(TkuvRecordset& recordset, const std::vector<i
   return integers;
 }
 
+// Whether any of the n flags is set: eight at a time, as most batches have
+// none.
+bool AnySet(const uint8_t* flags, size_t n) {
+  uint64_t any = 0;
+  size_t r = 0;
+  for (; r + sizeof any <= n; r += sizeof any) {
+    uint64_t eight;
+    std::memcpy(&eight, flags + r, sizeof eight);
+    any |= eight;
+  }
+  for (; r < n; ++r) any |= flags[r];
+  return any != 0;
+}
+
 TEntry EntryAt(const uint8_t* entries, size_t r) {
   TEntry entry;
   std::memcpy(&entry, entries + r * TNumberColumns::kEntryBytes, sizeof entry);
   return entry;
+}
+
+// Whether each of the n entries starts where the one before it ends, in
+// 4-byte integers (wrapping), compared without a branch per entry.
+bool Following(const uint8_t* entries, size_t n) {
+  uint32_t apart = 0;
+  for (size_t r = 1; r < n; ++r) {
+    const TEntry before = EntryAt(entries, r - 1);
+    const TEntry entry = EntryAt(entries, r);
+    apart |= static_cast<uint32_t>(entry.Offset) - static_cast<uint32_t>(before.Offset) -
+             static_cast<uint32_t>(before.Length);
+  }
+  return apart == 0;
 }
 }  // namespace
 
@@ -94,32 +121,38 @@ size_t TNumberColumns::Take(size_t bytes) {
 }
 
 size_t TNumberColumns::Packed(const double* numbers, size_t n, bool integers, TPackedForm& form) {
-  form = integers ? IntegerFormOf(numbers, n) : PackedFormOf(numbers, n);
+  int32_t scaled[kBatch];
+  form = integers ? IntegerFormOf(numbers, n, scaled) : PackedFormOf(numbers, n, scaled);
   const size_t at = Take(form.Width * n);
-  Pack(form, numbers, n, block_.get() + at);
+  Pack(form, numbers, scaled, n, block_.get() + at);
   return at;
 }
 
 void TNumberColumns::Keep(int64_t first, const uint8_t* entries, size_t n, std::span<const double* const> numbers,
                           std::span<const uint8_t* const> nulls) {
   const int64_t start = EntryAt(entries, 0).Offset;
-  int64_t next = start;
-  bool following = start >= 0;
-  double lengths[kBatch];
+  int32_t lengths[kBatch];
+  int32_t least = std::numeric_limits<int32_t>::max();
+  int32_t most = 0;
+  int64_t total = 0;
   for (size_t r = 0; r < n; ++r) {
-    const TEntry entry = EntryAt(entries, r);
-    following &= entry.Offset == next && entry.Length >= 1;
-    lengths[r] = entry.Length;
-    next = int64_t{entry.Offset} + entry.Length;
+    lengths[r] = EntryAt(entries, r).Length;
+    least = std::min(least, lengths[r]);
+    most = std::max(most, lengths[r]);
+    total += lengths[r];
   }
-  if (!following) return;
+  // Following compares ends in 4-byte integers: records of a batch that ends
+  // within them follow one another when those ends do.
+  if (start < 0 || least < 1 || start + total > std::numeric_limits<int32_t>::max() || !Following(entries, n)) return;
   const auto batch = static_cast<size_t>(first / kBatch);
   TBatchPlace& place = batches_[batch];
-  place.Lengths.At = Packed(lengths, n, true, place.Lengths.Form);
+  place.Lengths.Form = IntegerRangeForm(least, most);
+  place.Lengths.At = Take(place.Lengths.Form.Width * n);
+  Pack(place.Lengths.Form, nullptr, lengths, n, block_.get() + place.Lengths.At);
   for (size_t slot = 0; slot < fields_.size(); ++slot) {
     TPart& part = parts_[batch * fields_.size() + slot];
     part.At = Packed(numbers[slot], n, integers_[slot] != 0, part.Form);
-    if (std::any_of(nulls[slot], nulls[slot] + n, [](uint8_t null) { return null != 0; })) {
+    if (AnySet(nulls[slot], n)) {
       part.NullsAt = Take(n);
       std::memcpy(block_.get() + part.NullsAt, nulls[slot], n);
     }
@@ -131,16 +164,9 @@ bool TNumberColumns::Holds(int64_t first, const uint8_t* entries, size_t n) cons
   const TBatchPlace& place = batches_[static_cast<size_t>(first / kBatch)];
   if (place.Start < 0 || EntryAt(entries, 0).Offset != place.Start) return false;
   // The same lengths, and each record where the one before it ends: the
-  // same entries as the kept batch, compared without a branch per entry.
-  uint32_t apart = 0;
-  for (size_t r = 1; r < n; ++r) {
-    const TEntry before = EntryAt(entries, r - 1);
-    const TEntry entry = EntryAt(entries, r);
-    apart |= static_cast<uint32_t>(entry.Offset) - static_cast<uint32_t>(before.Offset) -
-             static_cast<uint32_t>(before.Length);
-  }
-  return apart == 0 && SameIntegers(place.Lengths.Form, block_.get() + place.Lengths.At,
-                                    entries + offsetof(TEntry, Length), kEntryBytes, n);
+  // same entries as the kept batch.
+  return Following(entries, n) && SameIntegers(place.Lengths.Form, block_.get() + place.Lengths.At,
+                                               entries + offsetof(TEntry, Length), kEntryBytes, n);
 }
 
 const TNumberColumns::TPart& TNumberColumns::Part(int32_t field, int64_t first) const {

@@ -33,11 +33,13 @@ bool IsScaled(double number, int32_t integer, uint8_t places) {
 }
 
 // Whether each of the n numbers is an integer at the places, widening least
-// and most to those integers.
-bool ScaledIntegersEach(const double* numbers, size_t n, uint8_t places, int32_t& least, int32_t& most) {
+// and most to those integers, which go to integers.
+bool ScaledIntegersEach(const double* numbers, size_t n, uint8_t places, int32_t* integers, int32_t& least,
+                        int32_t& most) {
   int32_t integer;
   for (size_t r = 0; r < n; ++r) {
     if (!NearestScaled(numbers[r], kScales[places], integer) || !IsScaled(numbers[r], integer, places)) return false;
+    integers[r] = integer;
     least = std::min(least, integer);
     most = std::max(most, integer);
   }
@@ -48,7 +50,8 @@ bool ScaledIntegersEach(const double* numbers, size_t n, uint8_t places, int32_t
 // The same, two numbers at a time with the very operations of NearestScaled
 // and IsScaled: g++ does not vectorize the checks, and the division is most
 // of their cost.
-bool ScaledIntegers(const double* numbers, size_t n, uint8_t places, int32_t& least, int32_t& most) {
+bool ScaledIntegers(const double* numbers, size_t n, uint8_t places, int32_t* integers, int32_t& least,
+                    int32_t& most) {
   const __m128d scale = _mm_set1_pd(kScales[places]);
   const __m128d lowest = _mm_set1_pd(std::numeric_limits<int32_t>::min());
   const __m128d highest = _mm_set1_pd(std::numeric_limits<int32_t>::max());
@@ -63,70 +66,80 @@ bool ScaledIntegers(const double* numbers, size_t n, uint8_t places, int32_t& le
     // A NaN fails both comparisons.
     const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(scaled, lowest), _mm_cmple_pd(scaled, highest));
     const __m128d rounded = _mm_add_pd(scaled, _mm_or_pd(_mm_and_pd(scaled, sign), half));
-    const __m128d integer = _mm_cvtepi32_pd(_mm_cvttpd_epi32(rounded));
+    const __m128i truncated = _mm_cvttpd_epi32(rounded);
+    const __m128d integer = _mm_cvtepi32_pd(truncated);
     const __m128d back = places == 0 ? integer : _mm_div_pd(integer, scale);
     const __m128i same = _mm_cmpeq_epi32(_mm_castpd_si128(back), _mm_castpd_si128(number));
     if (_mm_movemask_pd(inRange) != 3 || _mm_movemask_epi8(same) != 0xFFFF) return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(integers + r), truncated);
     least2 = _mm_min_pd(least2, integer);
     most2 = _mm_max_pd(most2, integer);
   }
   least = static_cast<int32_t>(std::min(_mm_cvtsd_f64(least2), _mm_cvtsd_f64(_mm_unpackhi_pd(least2, least2))));
   most = static_cast<int32_t>(std::max(_mm_cvtsd_f64(most2), _mm_cvtsd_f64(_mm_unpackhi_pd(most2, most2))));
-  return ScaledIntegersEach(numbers + r, n - r, places, least, most);
+  return ScaledIntegersEach(numbers + r, n - r, places, integers + r, least, most);
 }
 #else
-bool ScaledIntegers(const double* numbers, size_t n, uint8_t places, int32_t& least, int32_t& most) {
-  return ScaledIntegersEach(numbers, n, places, least, most);
+bool ScaledIntegers(const double* numbers, size_t n, uint8_t places, int32_t* integers, int32_t& least,
+                    int32_t& most) {
+  return ScaledIntegersEach(numbers, n, places, integers, least, most);
 }
 #endif
 
-// The fewest places at which every number is an integer, with the least and
-// greatest of those integers; false when none up to kMostPlaces is.
-bool IntegerPlaces(const double* numbers, size_t n, uint8_t& places, int32_t& least, int32_t& most) {
+// The fewest places at which every number is an integer, with those integers
+// and the least and greatest of them; false when none up to kMostPlaces is.
+bool IntegerPlaces(const double* numbers, size_t n, uint8_t& places, int32_t* integers, int32_t& least,
+                   int32_t& most) {
   for (places = 0; places <= kMostPlaces; ++places) {
     least = std::numeric_limits<int32_t>::max();
     most = std::numeric_limits<int32_t>::min();
-    if (ScaledIntegers(numbers, n, places, least, most)) return true;
+    if (ScaledIntegers(numbers, n, places, integers, least, most)) return true;
   }
   return false;
 }
 
+// The n distances of integers from least.
 template <class TDistance>
-void PackDistances(const TPackedForm& form, const double* numbers, size_t n, uint8_t* to) {
-  auto* distances = reinterpret_cast<TDistance*>(to);
-  const double scale = kScales[form.Places];
-  const auto least = static_cast<uint32_t>(form.Least);
-  int32_t integer = 0;
-  for (size_t r = 0; r < n; ++r) {
-    NearestScaled(numbers[r], scale, integer);  // as IntegerPlaces found it
-    distances[r] = static_cast<TDistance>(static_cast<uint32_t>(integer) - least);
-  }
+void PackEach(const int32_t* __restrict integers, uint32_t least, size_t n, TDistance* __restrict distances) {
+  for (size_t r = 0; r < n; ++r) distances[r] = static_cast<TDistance>(static_cast<uint32_t>(integers[r]) - least);
 }
 
-// The count distances of numbers that are 4-byte integers each (a form
-// without places): each converts exactly, without rounding or a range check.
+#ifdef __SSE2__
+// The same, eight at a time: g++ narrows 4-byte integers only one by one.
+// SSE2 packs with signed saturation, which every distance passes unchanged
+// once those of 2 bytes are moved down by 32768 (and back after).
 template <class TDistance>
-void PackIntegerPiece(const double* numbers, uint32_t least, size_t count, TDistance* distances) {
-  for (size_t r = 0; r < count; ++r) {
-    distances[r] = static_cast<TDistance>(static_cast<uint32_t>(static_cast<int32_t>(numbers[r])) - least);
-  }
-}
-
-template <class TDistance>
-void PackIntegers(const TPackedForm& form, const double* numbers, size_t n, uint8_t* to) {
-  auto* distances = reinterpret_cast<TDistance*>(to);
-  const auto least = static_cast<uint32_t>(form.Least);
-  // Pieces of a fixed count, as in UnpackDistances.
-  constexpr size_t kPiece = 256;
+void PackDistances(const int32_t* integers, uint32_t least, size_t n, TDistance* distances) {
+  constexpr bool kShifted = sizeof(TDistance) == 2;
+  const __m128i start = _mm_set1_epi32(static_cast<int32_t>(least + (kShifted ? 32768u : 0u)));
+  const __m128i back = _mm_set1_epi16(kShifted ? -32768 : 0);
+  auto* to = reinterpret_cast<__m128i*>(distances);
   size_t r = 0;
-  for (; r + kPiece <= n; r += kPiece) PackIntegerPiece(numbers + r, least, kPiece, distances + r);
-  PackIntegerPiece(numbers + r, least, n - r, distances + r);
+  for (; r + 8 <= n; r += 8) {
+    const __m128i low = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(integers + r)), start);
+    const __m128i high = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(integers + r + 4)), start);
+    if constexpr (sizeof(TDistance) == 4) {
+      _mm_storeu_si128(to + r / 4, low);
+      _mm_storeu_si128(to + r / 4 + 1, high);
+    } else if constexpr (kShifted) {
+      _mm_storeu_si128(to + r / 8, _mm_xor_si128(_mm_packs_epi32(low, high), back));
+    } else {
+      const __m128i words = _mm_packs_epi32(low, high);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(distances + r), _mm_packus_epi16(words, words));
+    }
+  }
+  PackEach(integers + r, least, n - r, distances + r);
 }
+#else
+template <class TDistance>
+void PackDistances(const int32_t* integers, uint32_t least, size_t n, TDistance* distances) {
+  PackEach(integers, least, n, distances);
+}
+#endif
 
 template <class TDistance>
-void PackDistancesOf(const TPackedForm& form, const double* numbers, size_t n, uint8_t* to) {
-  if (form.Places == 0) PackIntegers<TDistance>(form, numbers, n, to);
-  else PackDistances<TDistance>(form, numbers, n, to);
+void PackDistances(const TPackedForm& form, const int32_t* integers, size_t n, uint8_t* to) {
+  PackDistances(integers, static_cast<uint32_t>(form.Least), n, reinterpret_cast<TDistance*>(to));
 }
 
 // The count numbers of the distances from least, divided by the scale.
@@ -173,6 +186,44 @@ bool SameDistances(const TPackedForm& form, const uint8_t* packed, const uint8_t
   return differ == 0;
 }
 
+// The n numbers, each a 4-byte integer, as integers, widening least and most
+// to them.
+void IntegersOfEach(const double* numbers, size_t n, int32_t* integers, int32_t& least, int32_t& most) {
+  for (size_t r = 0; r < n; ++r) {
+    integers[r] = static_cast<int32_t>(numbers[r]);
+    least = std::min(least, integers[r]);
+    most = std::max(most, integers[r]);
+  }
+}
+
+#ifdef __SSE2__
+// The same, four numbers at a time: one minimum and maximum after another
+// would wait on each other's latency, and g++ keeps a reduction of doubles
+// scalar.
+void IntegersOf(const double* numbers, size_t n, int32_t* integers, int32_t& least, int32_t& most) {
+  __m128d least2[2] = {_mm_set1_pd(least), _mm_set1_pd(least)};
+  __m128d most2[2] = {_mm_set1_pd(most), _mm_set1_pd(most)};
+  size_t r = 0;
+  for (; r + 4 <= n; r += 4) {
+    for (size_t half = 0; half < 2; ++half) {
+      const __m128d number = _mm_loadu_pd(numbers + r + 2 * half);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(integers + r + 2 * half), _mm_cvttpd_epi32(number));
+      least2[half] = _mm_min_pd(least2[half], number);
+      most2[half] = _mm_max_pd(most2[half], number);
+    }
+  }
+  const __m128d lowest = _mm_min_pd(least2[0], least2[1]);
+  const __m128d highest = _mm_max_pd(most2[0], most2[1]);
+  least = static_cast<int32_t>(std::min(_mm_cvtsd_f64(lowest), _mm_cvtsd_f64(_mm_unpackhi_pd(lowest, lowest))));
+  most = static_cast<int32_t>(std::max(_mm_cvtsd_f64(highest), _mm_cvtsd_f64(_mm_unpackhi_pd(highest, highest))));
+  IntegersOfEach(numbers + r, n - r, integers + r, least, most);
+}
+#else
+void IntegersOf(const double* numbers, size_t n, int32_t* integers, int32_t& least, int32_t& most) {
+  IntegersOfEach(numbers, n, integers, least, most);
+}
+#endif
+
 // The narrowest form of integers from least to most at the places.
 TPackedForm FormOfRange(int32_t least, int32_t most, uint8_t places) {
   const auto span = static_cast<uint64_t>(int64_t{most} - least);
@@ -182,30 +233,29 @@ TPackedForm FormOfRange(int32_t least, int32_t most, uint8_t places) {
 }
 }  // namespace
 
-TPackedForm PackedFormOf(const double* numbers, size_t n) {
+TPackedForm PackedFormOf(const double* numbers, size_t n, int32_t* integers) {
   uint8_t places;
   int32_t least;
   int32_t most;
-  if (n == 0 || !IntegerPlaces(numbers, n, places, least, most)) return {};
+  if (n == 0 || !IntegerPlaces(numbers, n, places, integers, least, most)) return {};
   return FormOfRange(least, most, places);
 }
 
-TPackedForm IntegerFormOf(const double* numbers, size_t n) {
+TPackedForm IntegerRangeForm(int32_t least, int32_t most) { return FormOfRange(least, most, 0); }
+
+TPackedForm IntegerFormOf(const double* numbers, size_t n, int32_t* integers) {
   if (n == 0) return {};
-  double least = numbers[0];
-  double most = numbers[0];
-  for (size_t r = 1; r < n; ++r) {
-    least = std::min(least, numbers[r]);
-    most = std::max(most, numbers[r]);
-  }
-  return FormOfRange(static_cast<int32_t>(least), static_cast<int32_t>(most), 0);
+  int32_t least = std::numeric_limits<int32_t>::max();
+  int32_t most = std::numeric_limits<int32_t>::min();
+  IntegersOf(numbers, n, integers, least, most);
+  return FormOfRange(least, most, 0);
 }
 
-void Pack(const TPackedForm& form, const double* numbers, size_t n, uint8_t* to) {
+void Pack(const TPackedForm& form, const double* numbers, const int32_t* integers, size_t n, uint8_t* to) {
   switch (form.Width) {
-    case 1: return PackDistancesOf<uint8_t>(form, numbers, n, to);
-    case 2: return PackDistancesOf<uint16_t>(form, numbers, n, to);
-    case 4: return PackDistancesOf<uint32_t>(form, numbers, n, to);
+    case 1: return PackDistances<uint8_t>(form, integers, n, to);
+    case 2: return PackDistances<uint16_t>(form, integers, n, to);
+    case 4: return PackDistances<uint32_t>(form, integers, n, to);
     default: std::memcpy(to, numbers, n * sizeof(double));
   }
 }

@@ -18,13 +18,19 @@ struct TPackedForm {
   int32_t Least = 0;
 };
 
-// The form that keeps the n numbers in the fewest bytes.
-TPackedForm PackedFormOf(const double* numbers, size_t n);
-// The same for n numbers known to be 4-byte integers (a field of integers,
-// records' lengths), from their least and greatest alone: none is checked.
-TPackedForm IntegerFormOf(const double* numbers, size_t n);
-// Writes the n numbers (those the form was made for) in the form: Width x n bytes.
-void Pack(const TPackedForm& form, const double* numbers, size_t n, uint8_t* to);
+// The form that keeps the n numbers in the fewest bytes. Unless it keeps
+// doubles, integers (room for n) gets the numbers as integers at its places,
+// for Pack.
+TPackedForm PackedFormOf(const double* numbers, size_t n, int32_t* integers);
+// The same for n numbers known to be 4-byte integers (a field of integers),
+// from their least and greatest alone: none is checked.
+TPackedForm IntegerFormOf(const double* numbers, size_t n, int32_t* integers);
+// The form of integers from least to most (least <= most).
+TPackedForm IntegerRangeForm(int32_t least, int32_t most);
+// Writes the n numbers (those the form was made for, with the integers it
+// gave; numbers may be null unless it keeps doubles) in the form: Width x n
+// bytes.
+void Pack(const TPackedForm& form, const double* numbers, const int32_t* integers, size_t n, uint8_t* to);
 // Reads n numbers packed in the form back into to.
 void Unpack(const TPackedForm& form, const uint8_t* from, size_t n, double* to);
 // Whether the n 4-byte integers at bytes, one every stride bytes, are the

@@ -30,6 +30,7 @@ TEST(PackedNumbers, EachBatchTakesItsNarrowestFormAndComesBackBitForBit) {
       // Batches longer than the pieces that integers are packed in.
       {SteppedNumbers(600, -100, 1, 100), 1, 2},
       {SteppedNumbers(1000, -40, 2, 1), 2, 0},
+      {SteppedNumbers(300, -30000, 257, 1), 2, 0},  // distances up to 65535
       {SteppedNumbers(513, std::numeric_limits<int32_t>::min(), 8000000, 1), 4, 0},
       {{7, 0, 255, 3}, 1, 0},
       {{-100, 155}, 1, 0},
@@ -54,20 +55,23 @@ TEST(PackedNumbers, EachBatchTakesItsNarrowestFormAndComesBackBitForBit) {
   };
   for (const TCase& c : cases) {
     const size_t n = c.Numbers.size();
-    const TPackedForm form = PackedFormOf(c.Numbers.data(), n);
+    std::vector<int32_t> scaled(n);
+    const TPackedForm form = PackedFormOf(c.Numbers.data(), n, scaled.data());
     EXPECT_EQ(form.Width, c.Width) << c.Numbers[0];
     if (form.Width != 8) {
       EXPECT_EQ(form.Places, c.Places) << c.Numbers[0];
     }
     // Integers known as such take the same form without a check of each.
     if (form.Width != 8 && form.Places == 0) {
-      const TPackedForm integers = IntegerFormOf(c.Numbers.data(), n);
+      std::vector<int32_t> converted(n);
+      const TPackedForm integers = IntegerFormOf(c.Numbers.data(), n, converted.data());
       EXPECT_EQ(integers.Width, form.Width) << c.Numbers[0];
       EXPECT_EQ(integers.Places, 0) << c.Numbers[0];
       EXPECT_EQ(integers.Least, form.Least) << c.Numbers[0];
+      EXPECT_EQ(converted, scaled) << c.Numbers[0];
     }
     std::vector<uint8_t> packed(form.Width * n);
-    Pack(form, c.Numbers.data(), n, packed.data());
+    Pack(form, c.Numbers.data(), scaled.data(), n, packed.data());
     std::vector<double> back(n);
     Unpack(form, packed.data(), n, back.data());
     EXPECT_EQ(std::memcmp(back.data(), c.Numbers.data(), n * sizeof(double)), 0) << c.Numbers[0];
