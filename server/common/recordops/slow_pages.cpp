@@ -1,6 +1,7 @@
 #include "server/common/recordops/slow_pages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include "server/common/recordset/read_window.h"
@@ -14,6 +15,17 @@ namespace {
 // the pages are warm.
 constexpr int64_t kAhead = 16 << 20;
 constexpr int64_t kStride = 256 << 10;
+constexpr int64_t kPageBytes = 4096;
+
+// A page the timing touches is warm for any later timing of it, which would
+// find a cold stretch warm: each timing takes the pages at another place in
+// their strides (a step prime to the pages of a stride visits them all).
+int64_t NextPlace() {
+  static std::atomic<uint32_t> timings{0};
+  constexpr uint32_t kStep = 37;
+  const uint32_t timing = timings.fetch_add(1, std::memory_order_relaxed);
+  return static_cast<int64_t>(timing * kStep % (kStride / kPageBytes)) * kPageBytes;
+}
 }  // namespace
 
 bool TSlowPages::Ahead(TReadWindow& window, TStream& stream, int64_t from) {
@@ -25,11 +37,12 @@ bool TSlowPages::Ahead(TReadWindow& window, TStream& stream, int64_t from) {
 
 bool TSlowPages::Timed(TReadWindow& window, TStream& stream, int64_t from) {
   const int64_t end = std::min(from + kAhead, stream.GetSize());
+  const int64_t place = NextPlace();
   int64_t pages = 0;
   uint8_t touched = 0;
   const auto start = std::chrono::steady_clock::now();
   try {
-    for (int64_t at = from; at < end; at += kStride, ++pages) touched ^= *window.At(stream, at, 1);
+    for (int64_t at = from + place; at < end; at += kStride, ++pages) touched ^= *window.At(stream, at, 1);
   } catch (const std::exception&) {
     return false;  // the pass raises its own error where it reads
   }
