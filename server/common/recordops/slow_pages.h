@@ -6,8 +6,8 @@
 // with no page fault to show for it: a pass over hundreds of megabytes of
 // such pages takes ten times as long as over the same pages touched a
 // moment before. Bytes read from the file instead (the kernel copies them
-// from memory it reaches at full speed) never pay it. So a pass times a
-// page in every few of the megabytes ahead of it, now and then.
+// from memory it reaches at full speed) never pay it. So every 16 MB a pass
+// times a page in every 256 KB of the 16 MB ahead of it.
 #include <chrono>
 #include <cstdint>
 
