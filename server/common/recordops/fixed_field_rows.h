@@ -7,14 +7,15 @@
 // is copied. Any other record is left to the caller's reader (Values gives
 // null), which walks it field by field and raises for a damaged one.
 // Records are taken a run at a time where they lie close together: one
-// look at the index block and the window serves the whole run.
+// look at the index block and one span of the data (record_runs.h) serves
+// the whole run.
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <span>
 #include <vector>
 
 #include "server/common/recordops/index_streams.h"
+#include "server/common/recordops/record_runs.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/wanted_places.h"
 
@@ -38,7 +39,7 @@ class TFixedFieldRows {
     if (offsets_.empty()) return nullptr;
     TEntry entry = EntryAt(entries_.Entry(position));
     if (!entry.Whole()) return nullptr;
-    const uint8_t* record = Span(entry.Offset, entry.Length);
+    const uint8_t* record = runs_.FromWindow(entry.Offset, entry.Length);
     return record ? places_.Values(record, entry.Length) : nullptr;
   }
 
@@ -63,17 +64,7 @@ class TFixedFieldRows {
     std::memcpy(&length, entry + 4, sizeof length);
     return {offset, length};
   }
-  // The data's bytes [offset, offset + length), or null where the data ends
-  // before them: the reader raises the recordset's own error.
-  const uint8_t* Span(int64_t offset, int64_t length) {
-    try {
-      return recordset_.DataWindow().At(recordset_.Data(), offset, length);
-    } catch (const std::exception&) {
-      return nullptr;
-    }
-  }
-
-  TkuvRecordset& recordset_;
+  TRecordRuns runs_;
   TIndexEntryReader entries_;
   TWantedPlaces places_;
   std::vector<int32_t> offsets_;  // empty when the layout is not served

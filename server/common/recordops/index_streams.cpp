@@ -45,7 +45,7 @@ void TIndexEntryReader::Load(int64_t position, int64_t wanted) {
   // Only memory or a map the window holds already is read in place: mapping
   // the file for one pass (after a filter gave the index back) costs more
   // than copying its entries.
-  if (count_ >= wanted && (in_memory_ || window_.Mapped())) {
+  if (count_ >= wanted && (in_memory_ || (window_.Mapped() && !slow_pages_.Ahead(window_, index_, at)))) {
     block_ = window_.At(index_, at, count_ * kEntryBytes);
     return;
   }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "server/common/recordops/slow_pages.h"
 #include "server/common/recordset/read_window.h"
 #include "server/common/streams/kuv_stream.h"
 
@@ -29,7 +30,8 @@ std::unique_ptr<TkuvStream> NewIndexStream(int64_t expected);
 // Reads a recordset's index entries (8 bytes each) one after the other: where
 // its index window holds them when the index lives in memory or the window
 // maps its file already (a pass then copies none of them and makes no
-// system call), else copied a block at a time.
+// system call), else copied a block at a time, as they also are once the
+// mapped pages answer slowly (slow_pages.h).
 class TIndexEntryReader {
  public:
   static constexpr int64_t kEntryBytes = 8;
@@ -56,6 +58,7 @@ class TIndexEntryReader {
   // Entries not read in place, copied.
   std::vector<uint8_t> copied_;
   const bool in_memory_;
+  TSlowPages slow_pages_;
   int64_t first_ = 0;
   int64_t count_ = 0;
 };
