@@ -314,6 +314,35 @@ class TMergeJoin {
   // (WritePairsInRoom).
   void WriteWholePairs(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo);
   void WritePairsInRoom(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo);
+  // Lays out those pairs from at on, in room the writer gave.
+  void LayPairs(char* at, size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo) const;
+  // The pairs of several keys laid out in one room of the writer and ended
+  // at once: a key of a few pairs then costs no room of its own.
+  class TPairRoom {
+   public:
+    TPairRoom(TRecordWriter& writer, const TFixedJoinRecord& plan) : writer_(writer), plan_(plan) {}
+    // Where count more pairs go; null when they are more than a room holds
+    // (the room taken so far is ended first when they do not fit in it).
+    char* Take(size_t count) {
+      if (taken_ + count > kPairsPerRoom) End();
+      if (count > kPairsPerRoom) return nullptr;
+      if (taken_ == 0) room_ = writer_.StoredRoom((kPairsPerRoom - 1) * plan_.Bytes() + plan_.RoomBytes());
+      char* at = room_ + taken_ * plan_.Bytes();
+      taken_ += count;
+      return at;
+    }
+    // Ends the pairs taken; before anything else is written.
+    void End() {
+      if (taken_ != 0) writer_.EndStoredRun(taken_, plan_.Bytes());
+      taken_ = 0;
+    }
+
+   private:
+    TRecordWriter& writer_;
+    const TFixedJoinRecord& plan_;
+    char* room_ = nullptr;
+    size_t taken_ = 0;
+  };
   // Calls use(rowOf), rowOf(i) the fixed row of the side's record at place
   // from + i: found by a stride where the rows lie one after the other.
   template <class Use>
@@ -334,6 +363,13 @@ class TMergeJoin {
   void RunByPosition(bool untilBothEnd);
   // Both sides in key order, side by side.
   void Merge(bool untilBothEnd);
+  // Whether both sides hold each key's rows, none with a null, in a bucket
+  // of their own, coded by their distance from the least key: the merge
+  // then walks the codes (MergeByCodes).
+  bool MergesByCodes() const;
+  // Merge over the codes: a key's records on each side are its bucket, and
+  // keys compare as the codes moved by their side's least key.
+  void MergeByCodes(bool untilBothEnd);
 
   TkuvRecordset& target_;
   TkuvRecordset* sides_[2];
@@ -864,12 +900,16 @@ void TMergeJoin::WritePairsInRoom(size_t leftFrom, size_t leftTo, size_t rightFr
   const size_t count = (leftTo - leftFrom) * (rightTo - rightFrom);
   const size_t bytes = plan.Bytes();
   // Each record writes its whole room, over the start of the next one's.
-  char* at = writer_->StoredRoom((count - 1) * bytes + plan.RoomBytes());
-  WithRows(read_[0], leftFrom, [&](auto leftRow) {
-    WithRows(read_[1], rightFrom,
-             [&](auto rightRow) { plan.WritePairs(at, leftRow, leftTo - leftFrom, rightRow, rightTo - rightFrom); });
-  });
+  LayPairs(writer_->StoredRoom((count - 1) * bytes + plan.RoomBytes()), leftFrom, leftTo, rightFrom, rightTo);
   writer_->EndStoredRun(count, bytes);
+}
+
+void TMergeJoin::LayPairs(char* at, size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo) const {
+  WithRows(read_[0], leftFrom, [&](auto leftRow) {
+    WithRows(read_[1], rightFrom, [&](auto rightRow) {
+      joined_record_->WritePairs(at, leftRow, leftTo - leftFrom, rightRow, rightTo - rightFrom);
+    });
+  });
 }
 
 void TMergeJoin::WriteThroughFields(bool joined, int32_t side) {
@@ -919,6 +959,7 @@ void TMergeJoin::Run(const std::vector<std::string>& keys, bool untilBothEnd) {
 }
 
 void TMergeJoin::Merge(bool untilBothEnd) {
+  if (MergesByCodes()) return MergeByCodes(untilBothEnd);
   TSide& left = read_[0];
   TSide& right = read_[1];
   auto done = [&] { return untilBothEnd ? left.AtEnd() && right.AtEnd() : left.AtEnd() || right.AtEnd(); };
@@ -947,6 +988,47 @@ void TMergeJoin::Merge(bool untilBothEnd) {
     left.At = leftEnd;
     right.At = rightEnd;
   }
+}
+
+bool TMergeJoin::MergesByCodes() const {
+  for (const TSide& side : read_) {
+    if (!side.Sorted || !side.ByDistance || !side.Sorted->OneCodePerBucket() || side.NullRows) return false;
+  }
+  // The sides' least keys apart by a whole number that a code can be moved by.
+  return std::abs(read_[0].Least - read_[1].Least) < 0x1p53;
+}
+
+void TMergeJoin::MergeByCodes(bool untilBothEnd) {
+  TSide& left = read_[0];
+  TSide& right = read_[1];
+  // A code's key as its distance from the least of both sides plus 1 (0 a
+  // null's, first in key order and equal to another null).
+  const double least = std::min(left.Least, right.Least);
+  const uint64_t moves[2] = {static_cast<uint64_t>(left.Least - least), static_cast<uint64_t>(right.Least - least)};
+  uint64_t codes[2] = {0, 0};
+  auto key = [&](int32_t side) { return codes[side] == 0 ? 0 : codes[side] + moves[side]; };
+  TPairRoom room(*writer_, *joined_record_);
+  auto done = [&] { return untilBothEnd ? left.AtEnd() && right.AtEnd() : left.AtEnd() || right.AtEnd(); };
+  while (!done()) {
+    for (int32_t side = 0; side < 2; ++side) {
+      if (!read_[side].AtEnd()) codes[side] = read_[side].Sorted->Code(read_[side].At);
+    }
+    // The side whose key comes first writes its records of it alone.
+    int32_t alone = left.AtEnd() ? 1 : (right.AtEnd() ? 0 : (key(0) == key(1) ? -1 : (key(1) < key(0) ? 1 : 0)));
+    if (alone >= 0) {
+      room.End();
+      TSide& read = read_[alone];
+      for (const size_t end = read.Sorted->EndOf(codes[alone]); read.At < end; ++read.At) Write(false, alone);
+      continue;
+    }
+    const size_t leftEnd = left.Sorted->EndOf(codes[0]);
+    const size_t rightEnd = right.Sorted->EndOf(codes[1]);
+    if (char* at = room.Take((leftEnd - left.At) * (rightEnd - right.At))) LayPairs(at, left.At, leftEnd, right.At, rightEnd);
+    else WriteWholePairs(left.At, leftEnd, right.At, rightEnd);
+    left.At = leftEnd;
+    right.At = rightEnd;
+  }
+  room.End();
 }
 }  // namespace
 
