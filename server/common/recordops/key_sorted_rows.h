@@ -67,7 +67,12 @@ class TKeySortedRows {
     uint8_t* const records = records_->Bytes();
     uint64_t* const ends = ends_.data();
     const size_t bytes = row_bytes_;
+    // The rows land at random: each one's line is asked for a few rows
+    // ahead, so that its store does not wait for it.
+    constexpr size_t kAhead = 16;
+    const size_t ahead = codes.size() > kAhead ? codes.size() - kAhead : 0;
     for (size_t i = 0; i < codes.size(); ++i) {
+      if (i < ahead) __builtin_prefetch(records + ends[codes[i + kAhead]] * bytes, 1);
       CopyFewBytes(reinterpret_cast<char*>(records + ends[codes[i]]++ * bytes), rows + i * bytes, bytes);
     }
   }
