@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <span>
@@ -16,7 +15,6 @@
 #include "server/common/defs/distinct_column_names.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/recordops/fixed_join_record.h"
-#include "server/common/recordops/fixed_field_rows.h"
 #include "server/common/recordops/fixed_join_rows.h"
 #include "server/common/recordops/key_order_rows.h"
 #include "server/common/recordops/key_sorted_rows.h"
@@ -59,31 +57,8 @@ struct TIntegerCodes {
 // data when the reader scans (nothing is copied), else through the reader.
 class TSideReader {
  public:
-  TSideReader(TkuvRecordset& source, const std::vector<int32_t>& fields)
-      : source_(source), reader_(source, fields), fields_(fields) {
+  TSideReader(TkuvRecordset& source, const std::vector<int32_t>& fields) : source_(source), reader_(source, fields) {
     if (source.FieldCount() > 0) layouts_ = {&source.FieldLayout(0), static_cast<size_t>(source.FieldCount())};
-  }
-  // Calls take(record, values) for every record in index order, values as
-  // Values(record) gives them (null for every record when not asked for).
-  // Records that lie close together are taken a run at a time
-  // (TFixedFieldRows): one look at the index and the window serves the run.
-  template <class Take>
-  void EachRecord(bool values, Take take) {
-    auto count = static_cast<uint32_t>(source_.RecordCount());
-    std::vector<int32_t> read;
-    std::copy_if(fields_.begin(), fields_.end(), std::back_inserter(read), [](int32_t field) { return field >= 0; });
-    TFixedFieldRows runs(source_, read);
-    const uint8_t* run[kRunRecords];
-    for (uint32_t first = 0; first < count; first += kRunRecords) {
-      const uint32_t n = std::min<uint32_t>(kRunRecords, count - first);
-      // Records of a run not served are read one by one: the reader moves
-      // the window, which the run's values lie in.
-      if (values && runs.Values(static_cast<int32_t>(first), static_cast<int32_t>(n), run)) {
-        for (uint32_t i = 0; i < n; ++i) take(first + i, reinterpret_cast<const char*>(run[i]));
-        continue;
-      }
-      for (uint32_t record = first; record < first + n; ++record) take(record, values ? Values(record) : nullptr);
-    }
   }
   void Read(uint32_t record) {
     if (reader_.Scans()) located_ = reader_.Locate(static_cast<int32_t>(record));
@@ -121,9 +96,7 @@ class TSideReader {
 
  private:
   TkuvRecordset& source_;
-  static constexpr uint32_t kRunRecords = 512;
   TRecordReader reader_;
-  std::vector<int32_t> fields_;
   // The source's field layouts, looked at for every number read.
   std::span<const TFieldLayout> layouts_;
   std::span<const TStoredField> located_;
@@ -571,6 +544,7 @@ int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held,
   TSide& read = read_[side];
   const std::vector<int32_t>& fields = fields_[side];
   const size_t rowBytes = fixed_[side]->RowBytes();
+  auto count = static_cast<uint32_t>(source.RecordCount());
   const TFieldLayout& key = source.FieldLayout(keyField);
   // An integer field's keys are coded as integers (the others by their
   // numbers' order bits).
@@ -583,7 +557,8 @@ int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held,
   int32_t keyAt = IsStoredNumber(key) ? reader.ValueOffset(keyField) : -1;
   std::optional<TByteRuns> runs = RunsOf(side, reader);
   bool byRuns = true;
-  reader.EachRecord(keyAt >= 0 && (runs || !held), [&](uint32_t record, const char* values) {
+  for (uint32_t record = 0; record < count; ++record) {
+    const char* values = keyAt >= 0 && (runs || !held) ? reader.Values(record) : nullptr;
     bool null = false;
     double number;
     if (values) {
@@ -601,10 +576,10 @@ int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held,
       NoteKey(read, number);
       codes.push_back(NumberOrderBits(number));
     }
-    if (!held) return;
+    if (!held) continue;
     char* row = reinterpret_cast<char*>(held->Bytes() + record * rowBytes);
     byRuns = WriteSortedRow(side, reader, runs, values, row) && byRuns;
-  });
+  }
   if (held) read.NullRows = !byRuns;
   if (integer && integers.Least <= integers.Most) {
     read.Least = static_cast<double>(integers.Least);
@@ -637,10 +612,11 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
     TSideReader reader(source, fields_[side]);
     std::optional<TByteRuns> runs = RunsOf(side, reader);
     bool byRuns = true;
-    reader.EachRecord(runs.has_value(), [&](uint32_t record, const char* values) {
+    for (uint32_t record = 0; record < count; ++record) {
+      const char* values = runs ? reader.Values(record) : nullptr;
       if (!values) reader.Read(record);
       rows.Add(codes[record], [&](char* at) { byRuns = WriteSortedRow(side, reader, runs, values, at) && byRuns; });
-    });
+    }
     read_[side].NullRows = !byRuns;
   }
   rows.Sort();
