@@ -49,8 +49,8 @@ struct TIntegerCodes {
     Most = std::max<int64_t>(Most, key);
     return static_cast<uint64_t>(int64_t{key} - INT32_MIN) + 1;
   }
-  // A key's code as its distance from Least plus 1.
-  uint64_t Distance(uint64_t code) const { return code - static_cast<uint64_t>(Least - INT32_MIN); }
+  // What a key's code is less than its distance from Least plus 1.
+  uint64_t Less() const { return static_cast<uint64_t>(Least - INT32_MIN); }
 };
 
 // A pass over one side's records: each record's fields where they lie in the
@@ -230,8 +230,9 @@ class TMergeJoin {
   // Its pass over the keys: their codes in codes (in index order), each
   // record's row into held when there is one; answers the codes' width.
   // Keys that are whole numbers are coded by their distance from the
-  // least (TSide::ByDistance).
-  int ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held, TLargeVector<uint64_t>& codes);
+  // least (TSide::ByDistance): an integer field's codes are left as read,
+  // each that distance once less by less (TKeySortedRows takes them so).
+  int ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held, TLargeVector<uint64_t>& codes, uint64_t& less);
   // The copies that make the side's row from where a record's values lie
   // (none when some column's field is not at a place of its own).
   std::optional<TByteRuns> RunsOf(int32_t side, const TSideReader& reader) const;
@@ -539,7 +540,8 @@ bool TMergeJoin::WriteSortedRow(int32_t side, TSideReader& reader, const std::op
   return false;
 }
 
-int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held, TLargeVector<uint64_t>& codes) {
+int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held, TLargeVector<uint64_t>& codes,
+                             uint64_t& less) {
   TkuvRecordset& source = *sides_[side];
   TSide& read = read_[side];
   const std::vector<int32_t>& fields = fields_[side];
@@ -586,10 +588,14 @@ int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held,
     read.Most = static_cast<double>(integers.Most);
   }
   read.ByDistance = read.WholeKeys();
+  less = 0;
   if (!read.ByDistance) return 64;
-  for (uint64_t& code : codes) {
-    if (code == kNullNumberBits) continue;
-    code = integer ? integers.Distance(code) : static_cast<uint64_t>(NumberOfOrderBits(code) - read.Least) + 1;
+  if (integer) {
+    less = integers.Less();
+  } else {
+    for (uint64_t& code : codes) {
+      if (code != kNullNumberBits) code = static_cast<uint64_t>(NumberOfOrderBits(code) - read.Least) + 1;
+    }
   }
   return std::bit_width(static_cast<uint64_t>(read.Most - read.Least) + 1);
 }
@@ -604,8 +610,10 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   // Rows read with their keys, in index order until their places are known.
   std::optional<TRadixBuffer> held;
   if (ReadsSortedRowsOnce(count, rowBytes)) held.emplace(count * rowBytes);
-  int width = ReadKeyCodes(side, keyField, held ? &*held : nullptr, codes);
-  TKeySortedRows& rows = read_[side].Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, rowBytes);
+  uint64_t less;
+  int width = ReadKeyCodes(side, keyField, held ? &*held : nullptr, codes, less);
+  TKeySortedRows& rows =
+      read_[side].Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, rowBytes, less);
   if (held) {
     rows.AddCopies(std::span<const uint64_t>(codes.data(), codes.size()), reinterpret_cast<const char*>(held->Bytes()));
   } else {
