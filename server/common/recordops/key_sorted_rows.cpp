@@ -21,9 +21,10 @@ int TKeySortedRows::BucketShift(size_t count, int width, size_t stride) {
   return std::clamp(width - BucketBits(count, stride), 0, 63);
 }
 
-TKeySortedRows::TKeySortedRows(std::span<const uint64_t> codes, int width, size_t rowBytes)
+TKeySortedRows::TKeySortedRows(std::span<const uint64_t> codes, int width, size_t rowBytes, uint64_t less)
     : count_(codes.size()),
       row_bytes_(rowBytes),
+      less_(less),
       // Sized for records with a key: dropping it only makes them fewer bytes.
       bucket_shift_(BucketShift(codes.size(), width, Stride(KeptKeyBytes(width), rowBytes))),
       key_bytes_(KeyBytes(width, bucket_shift_)),
@@ -32,7 +33,7 @@ TKeySortedRows::TKeySortedRows(std::span<const uint64_t> codes, int width, size_
       records_(std::make_unique<TRadixBuffer>(std::max<size_t>(count_, 1) * stride_)) {
   // Every code is below 2^width: at most 2^kBucketBits buckets.
   std::vector<uint64_t> counts(uint64_t{1} << (width - bucket_shift_));
-  for (uint64_t code : codes) ++counts[code >> bucket_shift_];
+  for (uint64_t code : codes) ++counts[Less(code) >> bucket_shift_];
   ends_.resize(counts.size());
   uint64_t start = 0;
   for (size_t b = 0; b < counts.size(); ++b) {

@@ -36,12 +36,16 @@ class TKeySortedRows {
 
   // Room for a row of rowBytes for each of codes (every one below 2^width,
   // width at most 64), the records' codes in the order they will be added.
-  TKeySortedRows(std::span<const uint64_t> codes, int width, size_t rowBytes);
+  // Codes given here and to Add are each less by less, apart from 0 (a
+  // null's): a caller whose codes all lie above less spares a pass that
+  // rewrites them.
+  TKeySortedRows(std::span<const uint64_t> codes, int width, size_t rowBytes, uint64_t less = 0);
 
   // Adds the row of the next record, of code, written by write(at) from at
   // on (rowBytes bytes).
   template <class Write>
   void Add(uint64_t code, Write write) {
+    code = Less(code);
     uint8_t* at = Place(code);
     if (key_bytes_ != 0) StoreKey(at, code << key_shift_);
     write(reinterpret_cast<char*>(at + key_bytes_));
@@ -50,6 +54,7 @@ class TKeySortedRows {
   // row's first bytes in one store (the rows are written to places at
   // random, and fewer stores per row keep more of them in flight).
   void AddCopy(uint64_t code, const char* row) {
+    code = Less(code);
     uint8_t* at = Place(code);
     if (key_bytes_ == kNarrowKeyBytes) return CopyBehindWord(at, NarrowKey(code << key_shift_), row, row_bytes_);
     if (key_bytes_ != 0) StoreKey(at, code << key_shift_);
@@ -67,8 +72,14 @@ class TKeySortedRows {
     uint8_t* const records = records_->Bytes();
     uint64_t* const ends = ends_.data();
     const size_t bytes = row_bytes_;
+    const uint64_t less = less_;
+    // The rows land at random: each one's line is asked for a few rows
+    // ahead, so that its store does not wait for it.
+    constexpr size_t kAhead = 16;
+    const size_t ahead = codes.size() > kAhead ? codes.size() - kAhead : 0;
     for (size_t i = 0; i < codes.size(); ++i) {
-      CopyFewBytes(reinterpret_cast<char*>(records + ends[codes[i]]++ * bytes), rows + i * bytes, bytes);
+      if (i < ahead) __builtin_prefetch(records + ends[Less(codes[i + kAhead], less)] * bytes, 1);
+      CopyFewBytes(reinterpret_cast<char*>(records + ends[Less(codes[i], less)]++ * bytes), rows + i * bytes, bytes);
     }
   }
   // After every record is added: sorts the buckets that hold several codes.
@@ -82,12 +93,17 @@ class TKeySortedRows {
   }
   // The place after the last record of the code of the record at place at.
   size_t EndOfCode(size_t at) const {
-    if (key_bytes_ == 0) return ends_[CodeBucket(at)];
+    if (key_bytes_ == 0) return EndOf(CodeBucket(at));
     const uint64_t code = Code(at);
     do ++at;
     while (at < count_ && Code(at) == code);
     return at;
   }
+  // Whether each code's records lie in a bucket of their own (no key is
+  // kept): then EndOf gives where a code's records end.
+  bool OneCodePerBucket() const { return key_bytes_ == 0; }
+  // The place after the last record of code, where OneCodePerBucket.
+  size_t EndOf(uint64_t code) const { return ends_[code]; }
   const char* Row(size_t at) const { return reinterpret_cast<const char*>(records_->Bytes() + at * stride_ + key_bytes_); }
   // The bytes from one row to the next.
   size_t Stride() const { return stride_; }
@@ -123,6 +139,9 @@ class TKeySortedRows {
     return last_bucket_;
   }
 
+  // A code as given, less less (0 stays 0).
+  static uint64_t Less(uint64_t code, uint64_t less) { return code == 0 ? 0 : code - less; }
+  uint64_t Less(uint64_t code) const { return Less(code, less_); }
   // The room of the next record of code in its bucket.
   uint8_t* Place(uint64_t code) {
     uint8_t* at = records_->Bytes() + ends_[code >> bucket_shift_]++ * stride_;
@@ -165,6 +184,7 @@ class TKeySortedRows {
 
   size_t count_;
   size_t row_bytes_;
+  uint64_t less_;
   int bucket_shift_;
   size_t key_bytes_;
   // The code moved up by whole bytes, as far as the key has room: the bits

@@ -49,8 +49,8 @@ struct TIntegerCodes {
     Most = std::max<int64_t>(Most, key);
     return static_cast<uint64_t>(int64_t{key} - INT32_MIN) + 1;
   }
-  // A key's code as its distance from Least plus 1.
-  uint64_t Distance(uint64_t code) const { return code - static_cast<uint64_t>(Least - INT32_MIN); }
+  // What a key's code is less than its distance from Least plus 1.
+  uint64_t Less() const { return static_cast<uint64_t>(Least - INT32_MIN); }
 };
 
 // A pass over one side's records: each record's fields where they lie in the
@@ -230,8 +230,9 @@ class TMergeJoin {
   // Its pass over the keys: their codes in codes (in index order), each
   // record's row into held when there is one; answers the codes' width.
   // Keys that are whole numbers are coded by their distance from the
-  // least (TSide::ByDistance).
-  int ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held, TLargeVector<uint64_t>& codes);
+  // least (TSide::ByDistance): an integer field's codes are left as read,
+  // each that distance once less by less (TKeySortedRows takes them so).
+  int ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held, TLargeVector<uint64_t>& codes, uint64_t& less);
   // The copies that make the side's row from where a record's values lie
   // (none when some column's field is not at a place of its own).
   std::optional<TByteRuns> RunsOf(int32_t side, const TSideReader& reader) const;
@@ -314,6 +315,35 @@ class TMergeJoin {
   // (WritePairsInRoom).
   void WriteWholePairs(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo);
   void WritePairsInRoom(size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo);
+  // Lays out those pairs from at on, in room the writer gave.
+  void LayPairs(char* at, size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo) const;
+  // The pairs of several keys laid out in one room of the writer and ended
+  // at once: a key of a few pairs then costs no room of its own.
+  class TPairRoom {
+   public:
+    TPairRoom(TRecordWriter& writer, const TFixedJoinRecord& plan) : writer_(writer), plan_(plan) {}
+    // Where count more pairs go; null when they are more than a room holds
+    // (the room taken so far is ended first when they do not fit in it).
+    char* Take(size_t count) {
+      if (taken_ + count > kPairsPerRoom) End();
+      if (count > kPairsPerRoom) return nullptr;
+      if (taken_ == 0) room_ = writer_.StoredRoom((kPairsPerRoom - 1) * plan_.Bytes() + plan_.RoomBytes());
+      char* at = room_ + taken_ * plan_.Bytes();
+      taken_ += count;
+      return at;
+    }
+    // Ends the pairs taken; before anything else is written.
+    void End() {
+      if (taken_ != 0) writer_.EndStoredRun(taken_, plan_.Bytes());
+      taken_ = 0;
+    }
+
+   private:
+    TRecordWriter& writer_;
+    const TFixedJoinRecord& plan_;
+    char* room_ = nullptr;
+    size_t taken_ = 0;
+  };
   // Calls use(rowOf), rowOf(i) the fixed row of the side's record at place
   // from + i: found by a stride where the rows lie one after the other.
   template <class Use>
@@ -334,6 +364,13 @@ class TMergeJoin {
   void RunByPosition(bool untilBothEnd);
   // Both sides in key order, side by side.
   void Merge(bool untilBothEnd);
+  // Whether both sides hold each key's rows, none with a null, in a bucket
+  // of their own, coded by their distance from the least key: the merge
+  // then walks the codes (MergeByCodes).
+  bool MergesByCodes() const;
+  // Merge over the codes: a key's records on each side are its bucket, and
+  // keys compare as the codes moved by their side's least key.
+  void MergeByCodes(bool untilBothEnd);
 
   TkuvRecordset& target_;
   TkuvRecordset* sides_[2];
@@ -503,7 +540,8 @@ bool TMergeJoin::WriteSortedRow(int32_t side, TSideReader& reader, const std::op
   return false;
 }
 
-int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held, TLargeVector<uint64_t>& codes) {
+int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held, TLargeVector<uint64_t>& codes,
+                             uint64_t& less) {
   TkuvRecordset& source = *sides_[side];
   TSide& read = read_[side];
   const std::vector<int32_t>& fields = fields_[side];
@@ -550,10 +588,14 @@ int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held,
     read.Most = static_cast<double>(integers.Most);
   }
   read.ByDistance = read.WholeKeys();
+  less = 0;
   if (!read.ByDistance) return 64;
-  for (uint64_t& code : codes) {
-    if (code == kNullNumberBits) continue;
-    code = integer ? integers.Distance(code) : static_cast<uint64_t>(NumberOfOrderBits(code) - read.Least) + 1;
+  if (integer) {
+    less = integers.Less();
+  } else {
+    for (uint64_t& code : codes) {
+      if (code != kNullNumberBits) code = static_cast<uint64_t>(NumberOfOrderBits(code) - read.Least) + 1;
+    }
   }
   return std::bit_width(static_cast<uint64_t>(read.Most - read.Least) + 1);
 }
@@ -568,8 +610,10 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   // Rows read with their keys, in index order until their places are known.
   std::optional<TRadixBuffer> held;
   if (ReadsSortedRowsOnce(count, rowBytes)) held.emplace(count * rowBytes);
-  int width = ReadKeyCodes(side, keyField, held ? &*held : nullptr, codes);
-  TKeySortedRows& rows = read_[side].Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, rowBytes);
+  uint64_t less;
+  int width = ReadKeyCodes(side, keyField, held ? &*held : nullptr, codes, less);
+  TKeySortedRows& rows =
+      read_[side].Sorted.emplace(std::span<const uint64_t>(codes.data(), codes.size()), width, rowBytes, less);
   if (held) {
     rows.AddCopies(std::span<const uint64_t>(codes.data(), codes.size()), reinterpret_cast<const char*>(held->Bytes()));
   } else {
@@ -864,12 +908,16 @@ void TMergeJoin::WritePairsInRoom(size_t leftFrom, size_t leftTo, size_t rightFr
   const size_t count = (leftTo - leftFrom) * (rightTo - rightFrom);
   const size_t bytes = plan.Bytes();
   // Each record writes its whole room, over the start of the next one's.
-  char* at = writer_->StoredRoom((count - 1) * bytes + plan.RoomBytes());
-  WithRows(read_[0], leftFrom, [&](auto leftRow) {
-    WithRows(read_[1], rightFrom,
-             [&](auto rightRow) { plan.WritePairs(at, leftRow, leftTo - leftFrom, rightRow, rightTo - rightFrom); });
-  });
+  LayPairs(writer_->StoredRoom((count - 1) * bytes + plan.RoomBytes()), leftFrom, leftTo, rightFrom, rightTo);
   writer_->EndStoredRun(count, bytes);
+}
+
+void TMergeJoin::LayPairs(char* at, size_t leftFrom, size_t leftTo, size_t rightFrom, size_t rightTo) const {
+  WithRows(read_[0], leftFrom, [&](auto leftRow) {
+    WithRows(read_[1], rightFrom, [&](auto rightRow) {
+      joined_record_->WritePairs(at, leftRow, leftTo - leftFrom, rightRow, rightTo - rightFrom);
+    });
+  });
 }
 
 void TMergeJoin::WriteThroughFields(bool joined, int32_t side) {
@@ -919,6 +967,7 @@ void TMergeJoin::Run(const std::vector<std::string>& keys, bool untilBothEnd) {
 }
 
 void TMergeJoin::Merge(bool untilBothEnd) {
+  if (MergesByCodes()) return MergeByCodes(untilBothEnd);
   TSide& left = read_[0];
   TSide& right = read_[1];
   auto done = [&] { return untilBothEnd ? left.AtEnd() && right.AtEnd() : left.AtEnd() || right.AtEnd(); };
@@ -947,6 +996,47 @@ void TMergeJoin::Merge(bool untilBothEnd) {
     left.At = leftEnd;
     right.At = rightEnd;
   }
+}
+
+bool TMergeJoin::MergesByCodes() const {
+  for (const TSide& side : read_) {
+    if (!side.Sorted || !side.ByDistance || !side.Sorted->OneCodePerBucket() || side.NullRows) return false;
+  }
+  // The sides' least keys apart by a whole number that a code can be moved by.
+  return std::abs(read_[0].Least - read_[1].Least) < 0x1p53;
+}
+
+void TMergeJoin::MergeByCodes(bool untilBothEnd) {
+  TSide& left = read_[0];
+  TSide& right = read_[1];
+  // A code's key as its distance from the least of both sides plus 1 (0 a
+  // null's, first in key order and equal to another null).
+  const double least = std::min(left.Least, right.Least);
+  const uint64_t moves[2] = {static_cast<uint64_t>(left.Least - least), static_cast<uint64_t>(right.Least - least)};
+  uint64_t codes[2] = {0, 0};
+  auto key = [&](int32_t side) { return codes[side] == 0 ? 0 : codes[side] + moves[side]; };
+  TPairRoom room(*writer_, *joined_record_);
+  auto done = [&] { return untilBothEnd ? left.AtEnd() && right.AtEnd() : left.AtEnd() || right.AtEnd(); };
+  while (!done()) {
+    for (int32_t side = 0; side < 2; ++side) {
+      if (!read_[side].AtEnd()) codes[side] = read_[side].Sorted->Code(read_[side].At);
+    }
+    // The side whose key comes first writes its records of it alone.
+    int32_t alone = left.AtEnd() ? 1 : (right.AtEnd() ? 0 : (key(0) == key(1) ? -1 : (key(1) < key(0) ? 1 : 0)));
+    if (alone >= 0) {
+      room.End();
+      TSide& read = read_[alone];
+      for (const size_t end = read.Sorted->EndOf(codes[alone]); read.At < end; ++read.At) Write(false, alone);
+      continue;
+    }
+    const size_t leftEnd = left.Sorted->EndOf(codes[0]);
+    const size_t rightEnd = right.Sorted->EndOf(codes[1]);
+    if (char* at = room.Take((leftEnd - left.At) * (rightEnd - right.At))) LayPairs(at, left.At, leftEnd, right.At, rightEnd);
+    else WriteWholePairs(left.At, leftEnd, right.At, rightEnd);
+    left.At = leftEnd;
+    right.At = rightEnd;
+  }
+  room.End();
 }
 }  // namespace
 

@@ -391,5 +391,56 @@ TEST(RecordsetMergeJoin, KeysOfManyPairsKeepTheirOrder) {
   SetMergeJoinOnePassBytes(kLargeBlockBytes, kRetainedBlockBytes);
 }
 
+// Whole keys without nulls on either side, over ranges that start apart
+// (each side's codes are their keys' distances from its own least): keys on
+// one side alone before, among and after the others', keys of a few pairs
+// laid out many keys to a room, and one key of more pairs than a room holds.
+// Until both sides end or until either does; read once and twice.
+TEST(RecordsetMergeJoin, KeysWithoutNullsFromSidesOfOtherRanges) {
+  constexpr int kManyKey = 25;
+  for (bool untilBothEnd : {true, false}) {
+    for (size_t onePassBytes : {kRetainedBlockBytes, size_t{0}}) {
+      SetMergeJoinOnePassBytes(0, onePassBytes);
+      std::mt19937 random(5);
+      auto left = test::MakeRecordset({{"K", 'N', 8}, {"L", 'N', 8}});
+      auto right = test::MakeRecordset({{"K", 'N', 8}, {"R", 'N', 8}});
+      std::map<int, std::pair<Texts, Texts>> expected;
+      auto add = [&](TkuvRecordset& side, int k, int value, Texts& rows) {
+        side.AppendValues(std::vector<Variant>{k, value});
+        rows.push_back(std::to_string(value));
+      };
+      for (int i = 0; i < 3000; ++i) {
+        int k = static_cast<int>(random() % 40) - 30;
+        add(*left, k, i, expected[k].first);
+      }
+      for (int i = 0; i < 900; ++i) add(*left, kManyKey, 5000 + i, expected[kManyKey].first);
+      for (int i = 0; i < 200; ++i) {
+        int k = static_cast<int>(random() % 50) - 12;
+        add(*right, k, i, expected[k].second);
+      }
+      for (int i = 0; i < 6; ++i) add(*right, kManyKey, 900 + i, expected[kManyKey].second);
+      TkuvRecordset target;
+      MergeJoin(target, *left, *right, {"L", "R"}, {"K"}, untilBothEnd);
+      size_t leftLeft = 3900;
+      size_t rightLeft = 206;
+      Texts want;
+      for (auto& [k, sides] : expected) {
+        auto& [lefts, rights] = sides;
+        if (!untilBothEnd && (leftLeft == 0 || rightLeft == 0)) break;
+        leftLeft -= lefts.size();
+        rightLeft -= rights.size();
+        for (const std::string& l : lefts.empty() ? Texts{"0"} : lefts) {
+          for (const std::string& r : rights.empty() ? Texts{"0"} : rights) {
+            want.push_back(std::to_string(k) + " " + l + " " + r);
+          }
+        }
+      }
+      EXPECT_EQ(Rows(target, {"K", "L", "R"}), want)
+          << (untilBothEnd ? "until both end" : "until either ends") << ", one pass up to " << onePassBytes;
+    }
+  }
+  SetMergeJoinOnePassBytes(kLargeBlockBytes, kRetainedBlockBytes);
+}
+
 }  // namespace
 }  // namespace kuv
