@@ -5,6 +5,7 @@
 #include "platform/core/exception.h"
 #include "server/common/hash/crc32.h"
 #include "server/common/loader/diff_bytes.h"
+#include "server/common/streams/read_fully.h"
 #include "server/common/loader/stream_diff.h"
 
 namespace kuv {
@@ -29,11 +30,11 @@ class TDeltaReader {
   TDeltaReader(TStream& delta, const TDiffProgress& progress) : delta_(delta), progress_(progress) {}
 
   void Take(uint8_t* buffer, int64_t count) {
-    Require(diff::ReadFully(delta_, buffer, count) == count);
+    Require(ReadFully(delta_, buffer, count) == count);
     consumed_ += count;
   }
   // Bytes read ahead into a buffer and counted as they are used.
-  void TakeAhead(uint8_t* buffer, int64_t count) { Require(diff::ReadFully(delta_, buffer, count) == count); }
+  void TakeAhead(uint8_t* buffer, int64_t count) { Require(ReadFully(delta_, buffer, count) == count); }
   void Used(int64_t count) { consumed_ += count; }
 
   uint32_t UInt32() {
@@ -90,7 +91,7 @@ class TDiffApplier {
     for (;;) {
       int32_t oldLength = delta_.Int32();
       Require(oldLength >= 0 && oldLength <= kDiffBlockSize);
-      int64_t oldRead = diff::ReadFully(old_, oldBlock_.Room(oldLength), oldLength);
+      int64_t oldRead = ReadFully(old_, oldBlock_.Room(oldLength), oldLength);
       switch (delta_.Byte()) {
         case 0:
           if (!RawBlock()) return;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "server/common/loader/diff_bytes.h"
+#include "server/common/streams/read_fully.h"
 
 namespace kuv {
 
@@ -20,7 +21,7 @@ void WriteDeltaFileHeader(TStream& stream, uint32_t baseChecksum, uint32_t newCh
 
 bool ReadDeltaFileHeader(TStream& stream, uint32_t expectedChecksum) {
   uint8_t header[kDeltaFileHeaderSize];
-  if (diff::ReadFully(stream, header, sizeof header) != kDeltaFileHeaderSize) return false;
+  if (ReadFully(stream, header, sizeof header) != kDeltaFileHeaderSize) return false;
   std::string_view text(reinterpret_cast<const char*>(header), kSignatureScan);
   text = text.substr(0, text.find('\0'));
   return text == kSignature && diff::GetUInt32(header + 12) == expectedChecksum;

@@ -1,9 +1,9 @@
 #pragma once
-// Byte helpers of the file deltas: little-endian integers and whole reads of
-// streams that may hand out fewer bytes per call than asked.
+// Byte helpers of the file deltas: little-endian integers (and whole reads
+// of streams, read_fully.h).
 #include <cstdint>
 
-#include "platform/core/stream.h"
+#include "server/common/streams/read_fully.h"
 
 namespace kuv::diff {
 
@@ -20,12 +20,5 @@ inline uint32_t GetUInt32(const uint8_t* at) {
 }
 
 inline int32_t GetInt32(const uint8_t* at) { return static_cast<int32_t>(GetUInt32(at)); }
-
-// Reads until count bytes arrived or the stream ends; returns the bytes read.
-inline int64_t ReadFully(TStream& stream, uint8_t* buffer, int64_t count) {
-  int64_t done = 0;
-  for (int64_t n; done < count && (n = stream.Read(buffer + done, count - done)) > 0;) done += n;
-  return done;
-}
 
 }  // namespace kuv::diff

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "server/common/loader/diff_bytes.h"
+#include "server/common/streams/read_fully.h"
 
 namespace kuv {
 
@@ -14,7 +15,7 @@ void WriteDownloadHeader(TStream& stream, uint32_t checksum) {
 
 bool ReadDownloadHeader(TStream& stream, uint32_t checksum) {
   uint8_t header[kDownloadHeaderSize];
-  if (diff::ReadFully(stream, header, sizeof header) != kDownloadHeaderSize) return false;
+  if (ReadFully(stream, header, sizeof header) != kDownloadHeaderSize) return false;
   std::string_view text(reinterpret_cast<const char*>(header), 8);
   return text.substr(0, text.find('\0')) == "TMPD" && diff::GetUInt32(header + 8) == checksum;
 }

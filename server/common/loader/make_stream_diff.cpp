@@ -3,6 +3,7 @@
 #include "server/common/hash/crc32.h"
 #include "server/common/loader/block_diff.h"
 #include "server/common/loader/diff_bytes.h"
+#include "server/common/streams/read_fully.h"
 #include "server/common/loader/stream_diff.h"
 
 namespace kuv {
@@ -34,8 +35,8 @@ void MakeStreamDiff(TStream& NewStream, TStream& OldStream, TStream& DeltaStream
   auto oldBuffer = std::make_unique_for_overwrite<uint8_t[]>(kDiffBlockSize);
   TBlockDiff blockDiff;
   for (;;) {
-    int64_t n = diff::ReadFully(NewStream, newBuffer.get(), kDiffBlockSize);
-    int64_t o = diff::ReadFully(OldStream, oldBuffer.get(), kDiffBlockSize);
+    int64_t n = ReadFully(NewStream, newBuffer.get(), kDiffBlockSize);
+    int64_t o = ReadFully(OldStream, oldBuffer.get(), kDiffBlockSize);
     std::span<const uint8_t> newBlock(newBuffer.get(), static_cast<size_t>(n));
     std::span<const uint8_t> oldBlock(oldBuffer.get(), static_cast<size_t>(o));
     uint8_t oldLength[4];

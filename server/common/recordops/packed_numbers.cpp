@@ -248,7 +248,7 @@ TPackedForm IntegerFormOf(const double* numbers, size_t n, int32_t* integers) {
   int32_t least = std::numeric_limits<int32_t>::max();
   int32_t most = std::numeric_limits<int32_t>::min();
   IntegersOf(numbers, n, integers, least, most);
-  return FormOfRange(least, most, 0);
+  return IntegerRangeForm(least, most);
 }
 
 void Pack(const TPackedForm& form, const double* numbers, const int32_t* integers, size_t n, uint8_t* to) {

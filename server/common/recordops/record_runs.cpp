@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "server/common/recordset/recordset.h"
+#include "server/common/streams/read_fully.h"
 
 namespace kuv {
 
@@ -39,11 +40,7 @@ const uint8_t* TRecordRuns::FromBuffer(int64_t from, int64_t n) {
   buffer_length_ = 0;
   try {
     data.SetPosition(from);
-    while (buffer_length_ < want) {
-      const int64_t step = data.Read(buffer_.data() + buffer_length_, want - buffer_length_);
-      if (step <= 0) break;
-      buffer_length_ += step;
-    }
+    buffer_length_ = ReadFully(data, buffer_.data(), want);
   } catch (const std::exception&) {
     buffer_length_ = 0;
   }

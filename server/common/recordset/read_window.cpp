@@ -11,6 +11,7 @@
 #include "platform/core/exception.h"
 #include "server/common/streams/buffered_stream.h"
 #include "server/common/streams/kuv_stream.h"
+#include "server/common/streams/read_fully.h"
 #include "server/common/streams/temp_stream.h"
 
 namespace kuv {
@@ -206,11 +207,7 @@ const TReadWindow::TBlock& TReadWindow::Block(TStream& stream, int64_t number, i
   block.Data = NewBlock(block.InArena, want);
   try {
     stream.SetPosition(start);
-    while (block.Size < want) {
-      int64_t step = stream.Read(block.Data + block.Size, want - block.Size);
-      if (step <= 0) break;
-      block.Size += step;
-    }
+    block.Size = ReadFully(stream, block.Data, want);
     if (start + block.Size < needEnd) throw Exception("Stream read error");
   } catch (...) {
     FreeBlock(block);
