@@ -306,6 +306,25 @@ TEST(LargeBlockAllocator, TheRestOfAKeptBlockCutForASmallerRequestComesOutAgain)
   FreeLargeBlock(front, kBytes - kRest);
 }
 
+// A block written only in its middle keeps for reuse only the huge pages
+// that hold what was written: the rest is unmapped when it is given back,
+// and a block written nowhere goes back whole to the system.
+TEST(LargeBlockAllocator, OnlyTheWrittenPartOfABlockIsKept) {
+  constexpr size_t kMegabyte = size_t{1} << 20;
+  constexpr size_t kBytes = 30 * kMegabyte;
+  auto* block = static_cast<uint8_t*>(AllocateZeroedBytes(kBytes));
+  constexpr size_t kFrom = 8 * kMegabyte + 100, kTo = 19 * kMegabyte - 100;
+  std::memset(block + kFrom, 0xAB, kTo - kFrom);
+  FreeZeroedBytes(block, kBytes, kFrom, kTo);
+  EXPECT_EQ(VmFlagsAt(block), "");
+  EXPECT_EQ(VmFlagsAt(block + 20 * kMegabyte), "");
+  auto* kept = static_cast<uint8_t*>(AllocateZeroedBytes(12 * kMegabyte));
+  EXPECT_EQ(kept, block + 8 * kMegabyte);
+  EXPECT_EQ(*std::max_element(kept, kept + 12 * kMegabyte), 0);
+  FreeZeroedBytes(kept, 12 * kMegabyte, 0, 0);
+  EXPECT_EQ(VmFlagsAt(kept), "");
+}
+
 }  // namespace
 }  // namespace kuv
 

@@ -166,6 +166,22 @@ void FreeLargeBlock(void* block, size_t bytes) {
   if (!Retained().Keep(block, size)) munmap(block, size);
 }
 
+void FreeLargeBlock(void* block, size_t bytes, size_t writtenFrom, size_t writtenTo) {
+  // Every large block starts on a 2 MB boundary, so its written part, widened
+  // to whole huge pages, is one too.
+  size_t size = RoundedUp(bytes);
+  size_t from = std::min(writtenFrom / kHugePageBytes * kHugePageBytes, size);
+  size_t to = std::clamp(RoundedUp(writtenTo), from, size);
+  auto* start = static_cast<uint8_t*>(block);
+  if (from == to) {
+    munmap(start, size);
+    return;
+  }
+  if (from > 0) munmap(start, from);
+  if (to < size) munmap(start + to, size - to);
+  FreeLargeBlock(start + from, to - from);
+}
+
 void* AllocateZeroedBytes(size_t bytes) {
   if (bytes >= kLargeBlockBytes) return AllocateLargeBlock(bytes);
   void* block = std::calloc(bytes, 1);
@@ -175,6 +191,11 @@ void* AllocateZeroedBytes(size_t bytes) {
 
 void FreeZeroedBytes(void* block, size_t bytes) {
   if (bytes >= kLargeBlockBytes) FreeLargeBlock(block, bytes);
+  else std::free(block);
+}
+
+void FreeZeroedBytes(void* block, size_t bytes, size_t writtenFrom, size_t writtenTo) {
+  if (bytes >= kLargeBlockBytes) FreeLargeBlock(block, bytes, writtenFrom, writtenTo);
   else std::free(block);
 }
 

@@ -39,12 +39,20 @@ void* AllocateLargeBlock(size_t bytes, bool zeroed = true, TBlockPages pages = T
 void* GrowLargeBlock(void* block, size_t bytes, size_t newBytes, TBlockPages pages = TBlockPages::Huge);
 // bytes as the block was asked for.
 void FreeLargeBlock(void* block, size_t bytes);
+// The same for a block written only from writtenFrom to writtenTo (nothing
+// when writtenTo <= writtenFrom): its pages outside them, never touched, are
+// unmapped at once instead of counting against the memory kept for reuse
+// while they hold nothing (a range of group states is touched only where
+// its keys lie, amid room left to widen).
+void FreeLargeBlock(void* block, size_t bytes, size_t writtenFrom, size_t writtenTo);
 
 // Zero-filled memory of any size: from the heap below kLargeBlockBytes, else
 // a large block, whose fresh pages are touched only where they are written.
 // Raises std::bad_alloc.
 void* AllocateZeroedBytes(size_t bytes);
 void FreeZeroedBytes(void* block, size_t bytes);
+// The same for bytes written only from writtenFrom to writtenTo.
+void FreeZeroedBytes(void* block, size_t bytes, size_t writtenFrom, size_t writtenTo);
 
 template <class T>
 class TLargeBlockAllocator {

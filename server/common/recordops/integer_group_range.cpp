@@ -19,7 +19,13 @@ TIntegerGroupRange::TIntegerGroupRange(int32_t key, size_t records, size_t cellB
   Place(key, key, std::min(most_, kFirstWidth));
 }
 
-TIntegerGroupRange::~TIntegerGroupRange() { FreeZeroedBytes(cells_, width_ * cell_bytes_); }
+TIntegerGroupRange::~TIntegerGroupRange() { FreeCells(); }
+
+void TIntegerGroupRange::FreeCells() {
+  // Only the cells between the least and the greatest key were written.
+  size_t from = lowest_ > highest_ ? 0 : Slot(lowest_) * cell_bytes_;
+  FreeZeroedBytes(cells_, width_ * cell_bytes_, from, from + KeyBytes());
+}
 
 bool TIntegerGroupRange::Widen(int32_t key) {
   int64_t lowest = std::min<int64_t>(key, lowest_);
@@ -51,7 +57,7 @@ void TIntegerGroupRange::Place(int64_t lowest, int64_t highest, int64_t width) {
       }
     }
   }
-  FreeZeroedBytes(cells_, width_ * cell_bytes_);
+  FreeCells();
   cells_ = cells;
   low_ = low;
   width_ = static_cast<size_t>(width);

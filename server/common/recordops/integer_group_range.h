@@ -74,6 +74,8 @@ class TIntegerGroupRange {
   // Makes the range width values wide around the keys from lowest to
   // highest, keeping the cells of the keys held.
   void Place(int64_t lowest, int64_t highest, int64_t width);
+  // Gives the cells back, telling which of them were written.
+  void FreeCells();
 
   size_t cell_bytes_;
   int64_t most_;  // the widest range that fits
