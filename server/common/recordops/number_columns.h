@@ -7,8 +7,8 @@
 // filters after it read their numbers here instead of reading the records. Each batch's numbers are packed (packed_numbers.h).
 // Batch by batch, the index entries tell whether the index still lists the
 // same records in the same order: a batch whose records lay one after the
-// other in the data is kept as its first offset and its records' lengths,
-// and compared with the entries of each later pass.
+// other in the data is kept as the bytes they cover, and compared with the
+// entries of each later pass.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -71,9 +71,10 @@ class TNumberColumns {
     size_t NullsAt = kNone;  // none when the batch has no null there
     TPackedForm Form;
   };
+  // The bytes of the data a kept batch's records cover, one after another.
   struct TBatchPlace {
     int64_t Start = -1;  // the data offset of its first record; -1: not kept
-    TPart Lengths;       // its records' lengths
+    int64_t End = -1;    // where its last record ends
   };
 
   const TPart& Part(int32_t field, int64_t first) const;

@@ -14,6 +14,7 @@ namespace kuv {
 namespace {
 constexpr double kScales[] = {1, 10, 100, 1000, 10000};
 constexpr uint8_t kMostPlaces = 4;
+constexpr uint32_t kMost3Bytes = (1u << 24) - 1;
 
 // The integer nearest to number at the scale (halves may go either way:
 // callers check what it gives); false when that does not fit 4 bytes.
@@ -98,6 +99,19 @@ bool IntegerPlaces(const double* numbers, size_t n, uint8_t& places, int32_t* in
   return false;
 }
 
+// Distances of 3 bytes, least significant first: 4 bytes would take a third
+// more memory for distances up to 2^24 (prices in cents up to 167772.15).
+struct TDistance3 {
+  uint8_t Bytes[3];
+  TDistance3() = default;
+  TDistance3(uint32_t distance)  // NOLINT(google-explicit-constructor): as the integer types convert
+      : Bytes{static_cast<uint8_t>(distance), static_cast<uint8_t>(distance >> 8), static_cast<uint8_t>(distance >> 16)} {}
+  operator uint32_t() const {  // NOLINT(google-explicit-constructor)
+    return Bytes[0] | uint32_t{Bytes[1]} << 8 | uint32_t{Bytes[2]} << 16;
+  }
+};
+static_assert(sizeof(TDistance3) == 3);
+
 // The n distances of integers from least.
 template <class TDistance>
 void PackEach(const int32_t* __restrict integers, uint32_t least, size_t n, TDistance* __restrict distances) {
@@ -171,21 +185,6 @@ void UnpackDistances(const TPackedForm& form, const uint8_t* from, size_t n, dou
   if (form.Places == 0) UnpackDistances<TDistance, false>(form, from, n, to);
   else UnpackDistances<TDistance, true>(form, from, n, to);
 }
-template <class TDistance>
-bool SameDistances(const TPackedForm& form, const uint8_t* packed, const uint8_t* bytes, size_t stride, size_t n) {
-  const auto* distances = reinterpret_cast<const TDistance*>(packed);
-  const auto least = static_cast<uint32_t>(form.Least);
-  // Every integer is compared, without a branch: a distance past the width
-  // leaves high bits set.
-  uint32_t differ = 0;
-  for (size_t r = 0; r < n; ++r) {
-    uint32_t integer;
-    std::memcpy(&integer, bytes + r * stride, sizeof integer);
-    differ |= (integer - least) ^ distances[r];
-  }
-  return differ == 0;
-}
-
 // The n numbers, each a 4-byte integer, as integers, widening least and most
 // to them.
 void IntegersOfEach(const double* numbers, size_t n, int32_t* integers, int32_t& least, int32_t& most) {
@@ -227,8 +226,10 @@ void IntegersOf(const double* numbers, size_t n, int32_t* integers, int32_t& lea
 // The narrowest form of integers from least to most at the places.
 TPackedForm FormOfRange(int32_t least, int32_t most, uint8_t places) {
   const auto span = static_cast<uint64_t>(int64_t{most} - least);
-  const uint8_t width =
-      span <= std::numeric_limits<uint8_t>::max() ? 1 : span <= std::numeric_limits<uint16_t>::max() ? 2 : 4;
+  const uint8_t width = span <= std::numeric_limits<uint8_t>::max()    ? 1
+                        : span <= std::numeric_limits<uint16_t>::max() ? 2
+                        : span <= kMost3Bytes                          ? 3
+                                                                       : 4;
   return {width, places, least};
 }
 }  // namespace
@@ -241,20 +242,20 @@ TPackedForm PackedFormOf(const double* numbers, size_t n, int32_t* integers) {
   return FormOfRange(least, most, places);
 }
 
-TPackedForm IntegerRangeForm(int32_t least, int32_t most) { return FormOfRange(least, most, 0); }
-
 TPackedForm IntegerFormOf(const double* numbers, size_t n, int32_t* integers) {
   if (n == 0) return {};
   int32_t least = std::numeric_limits<int32_t>::max();
   int32_t most = std::numeric_limits<int32_t>::min();
   IntegersOf(numbers, n, integers, least, most);
-  return IntegerRangeForm(least, most);
+  return FormOfRange(least, most, 0);
 }
 
 void Pack(const TPackedForm& form, const double* numbers, const int32_t* integers, size_t n, uint8_t* to) {
   switch (form.Width) {
     case 1: return PackDistances<uint8_t>(form, integers, n, to);
     case 2: return PackDistances<uint16_t>(form, integers, n, to);
+    // SSE2 has no narrowing to 3 bytes.
+    case 3: return PackEach(integers, static_cast<uint32_t>(form.Least), n, reinterpret_cast<TDistance3*>(to));
     case 4: return PackDistances<uint32_t>(form, integers, n, to);
     default: std::memcpy(to, numbers, n * sizeof(double));
   }
@@ -264,18 +265,9 @@ void Unpack(const TPackedForm& form, const uint8_t* from, size_t n, double* to) 
   switch (form.Width) {
     case 1: return UnpackDistances<uint8_t>(form, from, n, to);
     case 2: return UnpackDistances<uint16_t>(form, from, n, to);
+    case 3: return UnpackDistances<TDistance3>(form, from, n, to);
     case 4: return UnpackDistances<uint32_t>(form, from, n, to);
     default: std::memcpy(to, from, n * sizeof(double));
-  }
-}
-
-bool SameIntegers(const TPackedForm& form, const uint8_t* packed, const uint8_t* bytes, size_t stride, size_t n) {
-  if (form.Places != 0) return false;
-  switch (form.Width) {
-    case 1: return SameDistances<uint8_t>(form, packed, bytes, stride, n);
-    case 2: return SameDistances<uint16_t>(form, packed, bytes, stride, n);
-    case 4: return SameDistances<uint32_t>(form, packed, bytes, stride, n);
-    default: return false;
   }
 }
 

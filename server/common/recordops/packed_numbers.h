@@ -2,7 +2,7 @@
 // Packed numbers: a batch of numbers kept in the fewest bytes that give every
 // one of them back exactly. Integers, and decimals of up to four places (as
 // integers of tenths, hundredths, ...), within the range of a 4-byte integer
-// are kept as 1, 2 or 4-byte distances from the batch's least one; any other
+// are kept as 1, 2, 3 or 4-byte distances from the batch's least one; any other
 // batch as doubles.
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 namespace kuv {
 
 struct TPackedForm {
-  // Bytes per number: 1, 2 or 4 for distances, 8 for doubles.
+  // Bytes per number: 1 to 4 for distances, 8 for doubles.
   uint8_t Width = 8;
   // Decimal places of the integers kept (0 to 4).
   uint8_t Places = 0;
@@ -25,17 +25,11 @@ TPackedForm PackedFormOf(const double* numbers, size_t n, int32_t* integers);
 // The same for n numbers known to be 4-byte integers (a field of integers),
 // from their least and greatest alone: none is checked.
 TPackedForm IntegerFormOf(const double* numbers, size_t n, int32_t* integers);
-// The form of integers from least to most (least <= most).
-TPackedForm IntegerRangeForm(int32_t least, int32_t most);
 // Writes the n numbers (those the form was made for, with the integers it
 // gave; numbers may be null unless it keeps doubles) in the form: Width x n
 // bytes.
 void Pack(const TPackedForm& form, const double* numbers, const int32_t* integers, size_t n, uint8_t* to);
 // Reads n numbers packed in the form back into to.
 void Unpack(const TPackedForm& form, const uint8_t* from, size_t n, double* to);
-// Whether the n 4-byte integers at bytes, one every stride bytes, are the
-// numbers packed in the form as distances without decimal places (as the
-// form of integers is); false for any other form.
-bool SameIntegers(const TPackedForm& form, const uint8_t* packed, const uint8_t* bytes, size_t stride, size_t n);
 
 }  // namespace kuv

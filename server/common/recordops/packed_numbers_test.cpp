@@ -35,11 +35,15 @@ TEST(PackedNumbers, EachBatchTakesItsNarrowestFormAndComesBackBitForBit) {
       {{7, 0, 255, 3}, 1, 0},
       {{-100, 155}, 1, 0},
       {{0, 256}, 2, 0},
-      {{-5, 70000}, 4, 0},
+      {{-5, 70000}, 3, 0},
+      {{-8388608, 8388607}, 3, 0},  // distances up to 2^24 - 1
+      {{-8388608, 8388608}, 4, 0},
+      {SteppedNumbers(700, -10001, 60000, 100), 3, 2},
       {{kMin, kMax, 0}, 4, 0},
       {{1.25, 3.5, -0.75}, 2, 2},
       {{0.1, 0.2, 0.3}, 1, 1},
-      {{999.99, 0.01, 500}, 4, 2},
+      {{999.99, 0.01, 500}, 3, 2},
+      {{21474836.47, 0}, 4, 2},
       {{1.0001, 2}, 2, 4},
       {{0.00001, 1}, 8, 0},   // five places
       {{kMax + 1, 0}, 8, 0},  // past 4 bytes
@@ -76,6 +80,24 @@ TEST(PackedNumbers, EachBatchTakesItsNarrowestFormAndComesBackBitForBit) {
     Unpack(form, packed.data(), n, back.data());
     EXPECT_EQ(std::memcmp(back.data(), c.Numbers.data(), n * sizeof(double)), 0) << c.Numbers[0];
   }
+}
+
+// Three bytes a distance, least significant first, from the least number.
+TEST(PackedNumbers, ThreeByteDistancesAreLaidOutLeastSignificantFirst) {
+  const double numbers[] = {-1, 1193045, 0};  // distances 0, 0x123456, 1
+  int32_t scaled[3];
+  const TPackedForm form = PackedFormOf(numbers, 3, scaled);
+  ASSERT_EQ(form.Width, 3);
+  EXPECT_EQ(form.Least, -1);
+  uint8_t packed[9];
+  Pack(form, numbers, scaled, 3, packed);
+  const uint8_t expected[] = {0, 0, 0, 0x56, 0x34, 0x12, 1, 0, 0};
+  EXPECT_EQ(std::memcmp(packed, expected, sizeof packed), 0);
+  const uint8_t fixture[] = {0xFF, 0xFF, 0xFF, 2, 0, 0};
+  double back[2];
+  Unpack({3, 2, -100}, fixture, 2, back);
+  EXPECT_EQ(back[0], 167771.15);
+  EXPECT_EQ(back[1], -0.98);
 }
 
 }  // namespace
