@@ -126,8 +126,7 @@ size_t TNumberColumns::Packed(const double* numbers, size_t n, bool integers, TP
   return at;
 }
 
-void TNumberColumns::Keep(int64_t first, const uint8_t* entries, size_t n, std::span<const double* const> numbers,
-                          std::span<const uint8_t* const> nulls) {
+void TNumberColumns::Keep(int64_t first, const uint8_t* entries, size_t n, std::span<const TFieldNumbers> batches) {
   const int64_t start = EntryAt(entries, 0).Offset;
   int32_t least = std::numeric_limits<int32_t>::max();
   int64_t total = 0;
@@ -142,10 +141,10 @@ void TNumberColumns::Keep(int64_t first, const uint8_t* entries, size_t n, std::
   const auto batch = static_cast<size_t>(first / kBatch);
   for (size_t slot = 0; slot < fields_.size(); ++slot) {
     TPart& part = parts_[batch * fields_.size() + slot];
-    part.At = Packed(numbers[slot], n, integers_[slot] != 0, part.Form);
-    if (AnySet(nulls[slot], n)) {
+    part.At = Packed(batches[slot].Numbers, n, integers_[slot] != 0, part.Form);
+    if (AnySet(batches[slot].Nulls, n)) {
       part.NullsAt = Take(n);
-      std::memcpy(block_.get() + part.NullsAt, nulls[slot], n);
+      std::memcpy(block_.get() + part.NullsAt, batches[slot].Nulls, n);
     }
   }
   batches_[batch] = {start, start + total};
@@ -166,17 +165,12 @@ const TNumberColumns::TPart& TNumberColumns::Part(int32_t field, int64_t first) 
   return parts_[static_cast<size_t>(first / kBatch) * fields_.size() + slot];
 }
 
-const double* TNumberColumns::Numbers(int32_t field, int64_t first, size_t n, double* scratch) const {
+TFieldNumbers TNumberColumns::Batch(int32_t field, int64_t first) const {
   const TPart& part = Part(field, first);
   const uint8_t* packed = block_.get() + part.At;
-  if (part.Form.Width == sizeof(double)) return reinterpret_cast<const double*>(packed);
-  Unpack(part.Form, packed, n, scratch);
-  return scratch;
-}
-
-const uint8_t* TNumberColumns::Nulls(int32_t field, int64_t first) const {
-  const TPart& part = Part(field, first);
-  return part.NullsAt == kNone ? kNoNulls : block_.get() + part.NullsAt;
+  const uint8_t* nulls = part.NullsAt == kNone ? kNoNulls : block_.get() + part.NullsAt;
+  if (part.Form.Width == sizeof(double)) return {reinterpret_cast<const double*>(packed), nullptr, {}, nulls};
+  return {nullptr, packed, part.Form, nulls};
 }
 
 }  // namespace kuv

@@ -99,19 +99,6 @@ bool IntegerPlaces(const double* numbers, size_t n, uint8_t& places, int32_t* in
   return false;
 }
 
-// Distances of 3 bytes, least significant first: 4 bytes would take a third
-// more memory for distances up to 2^24 (prices in cents up to 167772.15).
-struct TDistance3 {
-  uint8_t Bytes[3];
-  TDistance3() = default;
-  TDistance3(uint32_t distance)  // NOLINT(google-explicit-constructor): as the integer types convert
-      : Bytes{static_cast<uint8_t>(distance), static_cast<uint8_t>(distance >> 8), static_cast<uint8_t>(distance >> 16)} {}
-  operator uint32_t() const {  // NOLINT(google-explicit-constructor)
-    return Bytes[0] | uint32_t{Bytes[1]} << 8 | uint32_t{Bytes[2]} << 16;
-  }
-};
-static_assert(sizeof(TDistance3) == 3);
-
 // The n distances of integers from least.
 template <class TDistance>
 void PackEach(const int32_t* __restrict integers, uint32_t least, size_t n, TDistance* __restrict distances) {
@@ -156,15 +143,19 @@ void PackDistances(const TPackedForm& form, const int32_t* integers, size_t n, u
   PackDistances(integers, static_cast<uint32_t>(form.Least), n, reinterpret_cast<TDistance*>(to));
 }
 
+// The number of a distance from least, divided by the scale.
+template <bool kDivided>
+double NumberOf(uint32_t least, uint32_t distance, double scale) {
+  // In 4-byte integers: the sum of the least and a distance is one of the
+  // integers kept.
+  const double integer = static_cast<int32_t>(least + distance);
+  return kDivided ? integer / scale : integer;
+}
+
 // The count numbers of the distances from least, divided by the scale.
 template <class TDistance, bool kDivided>
 void UnpackPiece(const TDistance* distances, uint32_t least, double scale, size_t count, double* to) {
-  // In 4-byte integers: the sum of the least and a distance is one of the
-  // integers kept.
-  for (size_t r = 0; r < count; ++r) {
-    const double integer = static_cast<int32_t>(least + distances[r]);
-    to[r] = kDivided ? integer / scale : integer;
-  }
+  for (size_t r = 0; r < count; ++r) to[r] = NumberOf<kDivided>(least, distances[r], scale);
 }
 
 template <class TDistance, bool kDivided>
@@ -269,6 +260,29 @@ void Unpack(const TPackedForm& form, const uint8_t* from, size_t n, double* to) 
     case 4: return UnpackDistances<uint32_t>(form, from, n, to);
     default: std::memcpy(to, from, n * sizeof(double));
   }
+}
+
+uint64_t LeastDistanceFrom(const TPackedForm& form, double bound, bool strictly) {
+  const auto least = static_cast<uint32_t>(form.Least);
+  const double scale = kScales[form.Places];
+  // Past the greatest distance of the width, or of those whose integers fit
+  // 4 bytes.
+  const auto end = static_cast<int64_t>(std::min(
+      uint64_t{1} << (8 * form.Width),
+      static_cast<uint64_t>(int64_t{std::numeric_limits<int32_t>::max()} - form.Least + 1)));
+  auto passes = [&](int64_t distance) {
+    const auto at = static_cast<uint32_t>(distance);
+    const double number = form.Places == 0 ? NumberOf<false>(least, at, scale) : NumberOf<true>(least, at, scale);
+    return strictly ? number > bound : number >= bound;
+  };
+  // From the distance of the bound's integer, a step or two from the one
+  // sought (the product is off by less than one): a search from either end
+  // would wait on a division per step, for every batch.
+  const double near = std::ceil(bound * scale) - form.Least;
+  int64_t distance = near <= 0 ? 0 : near >= static_cast<double>(end) ? end : static_cast<int64_t>(near);
+  while (distance > 0 && passes(distance - 1)) --distance;
+  while (distance < end && !passes(distance)) ++distance;
+  return static_cast<uint64_t>(distance);
 }
 
 }  // namespace kuv

@@ -18,6 +18,20 @@ struct TPackedForm {
   int32_t Least = 0;
 };
 
+// A distance of 3 bytes, least significant first: 4 bytes would take a third
+// more memory for distances up to 2^24 (prices in cents up to 167772.15).
+struct TDistance3 {
+  uint8_t Bytes[3];
+  TDistance3() = default;
+  // Converts as the integer types do (NOLINTs: implicit on purpose).
+  TDistance3(uint32_t distance)  // NOLINT(google-explicit-constructor)
+      : Bytes{static_cast<uint8_t>(distance), static_cast<uint8_t>(distance >> 8), static_cast<uint8_t>(distance >> 16)} {}
+  operator uint32_t() const {  // NOLINT(google-explicit-constructor)
+    return Bytes[0] | uint32_t{Bytes[1]} << 8 | uint32_t{Bytes[2]} << 16;
+  }
+};
+static_assert(sizeof(TDistance3) == 3);
+
 // The form that keeps the n numbers in the fewest bytes. Unless it keeps
 // doubles, integers (room for n) gets the numbers as integers at its places,
 // for Pack.
@@ -31,5 +45,19 @@ TPackedForm IntegerFormOf(const double* numbers, size_t n, int32_t* integers);
 void Pack(const TPackedForm& form, const double* numbers, const int32_t* integers, size_t n, uint8_t* to);
 // Reads n numbers packed in the form back into to.
 void Unpack(const TPackedForm& form, const uint8_t* from, size_t n, double* to);
+// The least distance of the form (not one of doubles) whose number is at
+// least bound, or with strictly greater than it; one past the greatest
+// distance the form can hold when none is. The numbers of a form grow with
+// their distances, so this parts its distances by order to bound.
+uint64_t LeastDistanceFrom(const TPackedForm& form, double bound, bool strictly);
+
+// A batch of a field's numbers, with a null flag each: as doubles, or
+// packed in a form of distances when Numbers is null.
+struct TFieldNumbers {
+  const double* Numbers = nullptr;
+  const uint8_t* Packed = nullptr;
+  TPackedForm Form;
+  const uint8_t* Nulls = nullptr;
+};
 
 }  // namespace kuv

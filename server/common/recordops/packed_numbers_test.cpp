@@ -100,5 +100,41 @@ TEST(PackedNumbers, ThreeByteDistancesAreLaidOutLeastSignificantFirst) {
   EXPECT_EQ(back[1], -0.98);
 }
 
+// Distances split by order to a bound: below the first at least it, from
+// the first greater than it; every number of the form compared exactly as
+// it comes back.
+TEST(PackedNumbers, LeastDistanceFromPartsTheDistancesByOrderToABound) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  struct TCase {
+    TPackedForm Form;
+    double Bound;
+    uint64_t AtLeast;
+    uint64_t Above;
+  } cases[] = {
+      {{1, 2, -100}, -0.5, 50, 51},  // hundredths from -1
+      {{1, 2, -100}, 0.3, 130, 131},  // 30 / 100 is the double 0.3
+      {{1, 2, -100}, 0.305, 131, 131},
+      {{1, 2, -100}, -1, 0, 1},
+      {{1, 2, -100}, 1.55, 255, 256},
+      {{1, 2, -100}, 100, 256, 256},
+      {{1, 2, -100}, -kInf, 0, 0},
+      {{1, 2, -100}, kInf, 256, 256},
+      {{2, 4, 0}, 0.00005, 1, 1},
+      {{3, 0, -5}, 0, 5, 6},
+      {{3, 0, -5}, 1e9, 1u << 24, 1u << 24},
+      // Only the distances whose integers fit 4 bytes.
+      {{4, 0, kMax - 10}, kMax, 10, 11},
+      {{4, 0, kMax - 10}, 1e18, 11, 11},
+      {{4, 0, kMin}, 0, uint64_t{1} << 31, (uint64_t{1} << 31) + 1},
+      {{4, 0, kMin}, kInf, uint64_t{1} << 32, uint64_t{1} << 32},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(LeastDistanceFrom(c.Form, c.Bound, false), c.AtLeast) << c.Form.Least << " " << c.Bound;
+    EXPECT_EQ(LeastDistanceFrom(c.Form, c.Bound, true), c.Above) << c.Form.Least << " " << c.Bound;
+  }
+}
+
 }  // namespace
 }  // namespace kuv
