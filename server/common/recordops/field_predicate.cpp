@@ -1,6 +1,9 @@
 #include "server/common/recordops/field_predicate.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <optional>
 
 #ifdef __SSE2__
@@ -212,6 +215,114 @@ void CompareColumn(const double* values, const uint8_t* isNull, size_t count, do
   CompareEach<kOrder>(values, isNull, count, constant, passes);
 }
 #endif
+
+// The distances whose numbers pass: those from From on, Span of them, or
+// (Outside) every other one.
+struct TDistanceRange {
+  uint32_t From = 0;
+  uint32_t Span = 0;
+  uint8_t Outside = 0;
+};
+
+// The distances of the form that stand in the order of outcomes to a number
+// (not a NaN): those below the first whose number is at least it are less,
+// those from the first whose number is greater are greater.
+TDistanceRange PassingDistances(const TPackedForm& form, uint8_t outcomes, double constant) {
+  const uint64_t equal = LeastDistanceFrom(form, constant, false);
+  const uint64_t greater = LeastDistanceFrom(form, constant, true);
+  uint64_t from = 0;
+  uint64_t to = equal;
+  uint8_t outside = 0;
+  switch (outcomes & ~kNone) {
+    case kLess: break;
+    case kLess | kEqual: to = greater; break;
+    case kGreater: to = greater; outside = 1; break;
+    case kEqual | kGreater: outside = 1; break;
+    case kEqual: from = equal; to = greater; break;
+    default: from = equal; to = greater; outside = 1; break;
+  }
+  // Every distance of 4 bytes: none outside.
+  if (to - from > std::numeric_limits<uint32_t>::max()) return {0, 0, static_cast<uint8_t>(outside ^ 1)};
+  return {static_cast<uint32_t>(from), static_cast<uint32_t>(to - from), outside};
+}
+
+// passes[r] = whether the distance at r passes; a null passes when
+// nullPasses. No branch on the value, as in CompareEach.
+template <class TDistance>
+void CompareEachDistance(const TDistance* __restrict distances, const uint8_t* __restrict isNull, size_t count,
+                         TDistanceRange range, uint8_t nullPasses, uint8_t* __restrict passes) {
+  for (size_t r = 0; r < count; ++r) {
+    const uint8_t in = (static_cast<uint32_t>(distances[r]) - range.From < range.Span) ^ range.Outside;
+    passes[r] = static_cast<uint8_t>((in & (isNull[r] ^ 1)) | (isNull[r] & nullPasses));
+  }
+}
+
+#ifdef __SSE2__
+// The four distances from r on, each in a 4-byte lane. Those of 3 bytes are
+// read 16 bytes at once, each moved up into its lane: the caller leaves 16
+// bytes from r on.
+template <class TDistance>
+__m128i FourDistances(const TDistance* distances, size_t r) {
+  if constexpr (sizeof(TDistance) == 4) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(distances + r));
+  if constexpr (sizeof(TDistance) == 3) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(distances + r));
+    const __m128i low = _mm_and_si128(bytes, _mm_setr_epi32(0xFFFFFF, 0, 0, 0));
+    const __m128i second = _mm_and_si128(_mm_slli_si128(bytes, 1), _mm_setr_epi32(0, 0xFFFFFF, 0, 0));
+    const __m128i third = _mm_and_si128(_mm_slli_si128(bytes, 2), _mm_setr_epi32(0, 0, 0xFFFFFF, 0));
+    const __m128i fourth = _mm_and_si128(_mm_slli_si128(bytes, 3), _mm_setr_epi32(0, 0, 0, 0xFFFFFF));
+    return _mm_or_si128(_mm_or_si128(low, second), _mm_or_si128(third, fourth));
+  }
+  const __m128i zero = _mm_setzero_si128();
+  if constexpr (sizeof(TDistance) == 2) {
+    return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(distances + r)), zero);
+  }
+  int32_t bytes;
+  std::memcpy(&bytes, distances + r, sizeof bytes);
+  return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+}
+
+// The same, sixteen at a time: g++ does not vectorize it. The unsigned
+// comparison is a signed one of both sides moved down by 2^31.
+template <class TDistance>
+void CompareDistances(const TDistance* __restrict distances, const uint8_t* __restrict isNull, size_t count,
+                      TDistanceRange range, uint8_t nullPasses, uint8_t* __restrict passes) {
+  const __m128i from = _mm_set1_epi32(static_cast<int32_t>(range.From));
+  const __m128i sign = _mm_set1_epi32(std::numeric_limits<int32_t>::min());
+  const __m128i span = _mm_xor_si128(_mm_set1_epi32(static_cast<int32_t>(range.Span)), sign);
+  const __m128i outside = _mm_set1_epi8(static_cast<char>(range.Outside));
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i nullPass = _mm_set1_epi8(static_cast<char>(nullPasses));
+  auto within = [&](size_t r) {
+    const __m128i moved = _mm_xor_si128(_mm_sub_epi32(FourDistances(distances, r), from), sign);
+    return _mm_cmplt_epi32(moved, span);
+  };
+  // Distances of 3 bytes are read 4 bytes past the last four.
+  constexpr size_t kAfter = sizeof(TDistance) == 3 ? 2 : 0;
+  size_t r = 0;
+  for (; r + 16 + kAfter <= count; r += 16) {
+    const __m128i low = _mm_packs_epi32(within(r), within(r + 4));
+    const __m128i high = _mm_packs_epi32(within(r + 8), within(r + 12));
+    const __m128i in = _mm_xor_si128(_mm_and_si128(_mm_packs_epi16(low, high), one), outside);
+    const __m128i nulls = _mm_loadu_si128(reinterpret_cast<const __m128i*>(isNull + r));
+    const __m128i outcome = _mm_or_si128(_mm_andnot_si128(nulls, in), _mm_and_si128(nulls, nullPass));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(passes + r), outcome);
+  }
+  CompareEachDistance(distances + r, isNull + r, count - r, range, nullPasses, passes + r);
+}
+#else
+template <class TDistance>
+void CompareDistances(const TDistance* distances, const uint8_t* isNull, size_t count, TDistanceRange range,
+                      uint8_t nullPasses, uint8_t* passes) {
+  CompareEachDistance(distances, isNull, count, range, nullPasses, passes);
+}
+#endif
+
+template <class TDistance>
+void CompareDistances(const TFieldNumbers& column, size_t count, TDistanceRange range, uint8_t nullPasses,
+                      uint8_t* passes) {
+  CompareDistances(reinterpret_cast<const TDistance*>(column.Packed), column.Nulls, count, range, nullPasses, passes);
+}
+
 }  // namespace
 
 void TFieldPredicate::CompareBatch(const TNode& node, const double* values, const uint8_t* isNull, size_t count,
@@ -230,17 +341,37 @@ void TFieldPredicate::CompareBatch(const TNode& node, const double* values, cons
   }
 }
 
-void TFieldPredicate::TestBatch(size_t index, std::span<const double* const> numbers,
-                                std::span<const uint8_t* const> nulls, size_t count, std::span<uint8_t> passes) const {
+// Packed numbers are compared as their distances, with no division to
+// unpack them, unless the constant is a NaN (which no order holds for).
+void TFieldPredicate::CompareBatch(const TNode& node, const TFieldNumbers& column, size_t count,
+                                   std::span<uint8_t> passes) const {
+  if (column.Numbers) return CompareBatch(node, column.Numbers, column.Nulls, count, passes);
+  if (std::isnan(node.Constant)) {
+    std::vector<double> numbers(count);
+    Unpack(column.Form, column.Packed, count, numbers.data());
+    return CompareBatch(node, numbers.data(), column.Nulls, count, passes);
+  }
+  const TDistanceRange range = PassingDistances(column.Form, node.Outcomes, node.Constant);
+  const uint8_t nullPasses = (node.Outcomes & kNone) != 0;
+  switch (column.Form.Width) {
+    case 1: return CompareDistances<uint8_t>(column, count, range, nullPasses, passes.data());
+    case 2: return CompareDistances<uint16_t>(column, count, range, nullPasses, passes.data());
+    case 3: return CompareDistances<TDistance3>(column, count, range, nullPasses, passes.data());
+    default: return CompareDistances<uint32_t>(column, count, range, nullPasses, passes.data());
+  }
+}
+
+void TFieldPredicate::TestBatch(size_t index, std::span<const TFieldNumbers> columns, size_t count,
+                                std::span<uint8_t> passes) const {
   const TNode& node = Nodes[index];
-  if (node.Kind == TKind::Compare) return CompareBatch(node, numbers[node.Slot], nulls[node.Slot], count, passes);
+  if (node.Kind == TKind::Compare) return CompareBatch(node, columns[node.Slot], count, passes);
   // Every part is tested for every record: comparisons are cheaper than the
   // mispredicted branch of stopping early.
-  TestBatch(node.Children[0], numbers, nulls, count, passes);
+  TestBatch(node.Children[0], columns, count, passes);
   std::vector<uint8_t> part(count);
   bool all = node.Kind == TKind::And;
   for (size_t c = 1; c < node.Children.size(); ++c) {
-    TestBatch(node.Children[c], numbers, nulls, count, part);
+    TestBatch(node.Children[c], columns, count, part);
     if (all) {
       for (size_t r = 0; r < count; ++r) passes[r] &= part[r];
     } else {

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "server/common/recordops/packed_numbers.h"
 
 namespace kuv {
 
@@ -26,12 +27,11 @@ class TFieldPredicate {
   // The fields the predicate reads, each once, in ascending order.
   const std::vector<int32_t>& Fields() const { return fields_; }
   // Tests count records at once, a part of the expression over all of them
-  // before the next part. For each field of Fields(), numbers has a column
-  // of the records' numbers (count of them) and nulls a column of flags, 1
-  // for each that is null; passes gets 1 for each record that passes, else 0.
-  void TestBatch(std::span<const double* const> numbers, std::span<const uint8_t* const> nulls, size_t count,
-                 std::span<uint8_t> passes) const {
-    TestBatch(root_, numbers, nulls, count, passes);
+  // before the next part. For each field of Fields(), columns has a batch
+  // of the records' numbers (count of them) and null flags, 1 for each that
+  // is null; passes gets 1 for each record that passes, else 0.
+  void TestBatch(std::span<const TFieldNumbers> columns, size_t count, std::span<uint8_t> passes) const {
+    TestBatch(root_, columns, count, passes);
   }
   // The fields a record must be read up to.
   int32_t FieldCount() const { return field_count_; }
@@ -52,10 +52,10 @@ class TFieldPredicate {
   std::vector<TNode> Nodes;
 
  private:
-  void TestBatch(size_t node, std::span<const double* const> numbers, std::span<const uint8_t* const> nulls,
-                 size_t count, std::span<uint8_t> passes) const;
+  void TestBatch(size_t node, std::span<const TFieldNumbers> columns, size_t count, std::span<uint8_t> passes) const;
   void CompareBatch(const TNode& node, const double* numbers, const uint8_t* nulls, size_t count,
                     std::span<uint8_t> passes) const;
+  void CompareBatch(const TNode& node, const TFieldNumbers& column, size_t count, std::span<uint8_t> passes) const;
 
   std::vector<int32_t> fields_;
   int32_t field_count_ = 0;

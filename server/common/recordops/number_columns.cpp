@@ -14,11 +14,9 @@
 namespace kuv {
 
 namespace {
-// The most bytes one record takes in the columns: its length, and a number
-// and a null flag per field, packed in the widest forms.
-int64_t MostRecordBytes(size_t fields) {
-  return static_cast<int64_t>(sizeof(uint32_t) + fields * (sizeof(double) + 1));
-}
+// The most bytes one record takes in the columns: a number and a null flag
+// per field, packed in the widest forms.
+int64_t MostRecordBytes(size_t fields) { return static_cast<int64_t>(fields * (sizeof(double) + 1)); }
 
 // The null flags of a batch without a null.
 constexpr uint8_t kNoNulls[TNumberColumns::kBatch] = {};
@@ -80,7 +78,7 @@ void TNumberColumns::Allocate() {
   // Room for every batch unpacked (and aligned); written only as far as the
   // packed batches reach.
   const auto bytes = static_cast<size_t>(count_ * MostRecordBytes(fields_.size())) +
-                     batches_.size() * (fields_.size() * 2 + 1) * alignof(double);
+                     batches_.size() * fields_.size() * 2 * alignof(double);
   void* block = bytes >= kLargeBlockBytes ? AllocateLargeBlock(bytes, false) : std::malloc(bytes);
   if (!block) throw std::bad_alloc();
   block_ = {static_cast<uint8_t*>(block), TFree{bytes}};
@@ -128,45 +126,38 @@ size_t TNumberColumns::Packed(const double* numbers, size_t n, bool integers, TP
   return at;
 }
 
-void TNumberColumns::Keep(int64_t first, const uint8_t* entries, size_t n, std::span<const double* const> numbers,
-                          std::span<const uint8_t* const> nulls) {
+void TNumberColumns::Keep(int64_t first, const uint8_t* entries, size_t n, std::span<const TFieldNumbers> batches) {
   const int64_t start = EntryAt(entries, 0).Offset;
-  int32_t lengths[kBatch];
   int32_t least = std::numeric_limits<int32_t>::max();
-  int32_t most = 0;
   int64_t total = 0;
   for (size_t r = 0; r < n; ++r) {
-    lengths[r] = EntryAt(entries, r).Length;
-    least = std::min(least, lengths[r]);
-    most = std::max(most, lengths[r]);
-    total += lengths[r];
+    const int32_t length = EntryAt(entries, r).Length;
+    least = std::min(least, length);
+    total += length;
   }
   // Following compares ends in 4-byte integers: records of a batch that ends
   // within them follow one another when those ends do.
   if (start < 0 || least < 1 || start + total > std::numeric_limits<int32_t>::max() || !Following(entries, n)) return;
   const auto batch = static_cast<size_t>(first / kBatch);
-  TBatchPlace& place = batches_[batch];
-  place.Lengths.Form = IntegerRangeForm(least, most);
-  place.Lengths.At = Take(place.Lengths.Form.Width * n);
-  Pack(place.Lengths.Form, nullptr, lengths, n, block_.get() + place.Lengths.At);
   for (size_t slot = 0; slot < fields_.size(); ++slot) {
     TPart& part = parts_[batch * fields_.size() + slot];
-    part.At = Packed(numbers[slot], n, integers_[slot] != 0, part.Form);
-    if (AnySet(nulls[slot], n)) {
+    part.At = Packed(batches[slot].Numbers, n, integers_[slot] != 0, part.Form);
+    if (AnySet(batches[slot].Nulls, n)) {
       part.NullsAt = Take(n);
-      std::memcpy(block_.get() + part.NullsAt, nulls[slot], n);
+      std::memcpy(block_.get() + part.NullsAt, batches[slot].Nulls, n);
     }
   }
-  place.Start = start;
+  batches_[batch] = {start, start + total};
 }
 
 bool TNumberColumns::Holds(int64_t first, const uint8_t* entries, size_t n) const {
   const TBatchPlace& place = batches_[static_cast<size_t>(first / kBatch)];
-  if (place.Start < 0 || EntryAt(entries, 0).Offset != place.Start) return false;
-  // The same lengths, and each record where the one before it ends: the
-  // same entries as the kept batch.
-  return Following(entries, n) && SameIntegers(place.Lengths.Form, block_.get() + place.Lengths.At,
-                                               entries + offsetof(TEntry, Length), kEntryBytes, n);
+  const TEntry last = EntryAt(entries, n - 1);
+  // Records of unchanged data that follow one another from the same start to
+  // the same end are the very records kept: each one's end is where the next
+  // one starts.
+  return place.Start >= 0 && EntryAt(entries, 0).Offset == place.Start &&
+         int64_t{last.Offset} + last.Length == place.End && Following(entries, n);
 }
 
 const TNumberColumns::TPart& TNumberColumns::Part(int32_t field, int64_t first) const {
@@ -174,17 +165,12 @@ const TNumberColumns::TPart& TNumberColumns::Part(int32_t field, int64_t first) 
   return parts_[static_cast<size_t>(first / kBatch) * fields_.size() + slot];
 }
 
-const double* TNumberColumns::Numbers(int32_t field, int64_t first, size_t n, double* scratch) const {
+TFieldNumbers TNumberColumns::Batch(int32_t field, int64_t first) const {
   const TPart& part = Part(field, first);
   const uint8_t* packed = block_.get() + part.At;
-  if (part.Form.Width == sizeof(double)) return reinterpret_cast<const double*>(packed);
-  Unpack(part.Form, packed, n, scratch);
-  return scratch;
-}
-
-const uint8_t* TNumberColumns::Nulls(int32_t field, int64_t first) const {
-  const TPart& part = Part(field, first);
-  return part.NullsAt == kNone ? kNoNulls : block_.get() + part.NullsAt;
+  const uint8_t* nulls = part.NullsAt == kNone ? kNoNulls : block_.get() + part.NullsAt;
+  if (part.Form.Width == sizeof(double)) return {reinterpret_cast<const double*>(packed), nullptr, {}, nulls};
+  return {nullptr, packed, part.Form, nulls};
 }
 
 }  // namespace kuv

@@ -7,8 +7,8 @@
 // filters after it read their numbers here instead of reading the records. Each batch's numbers are packed (packed_numbers.h).
 // Batch by batch, the index entries tell whether the index still lists the
 // same records in the same order: a batch whose records lay one after the
-// other in the data is kept as its first offset and its records' lengths,
-// and compared with the entries of each later pass.
+// other in the data is kept as the bytes they cover, and compared with the
+// entries of each later pass.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -45,23 +45,19 @@ class TNumberColumns {
   // Takes the memory of the columns (once), for the caller to fill.
   void Allocate();
   // Keeps the batch of n records from first on, read through these index
-  // entries: for each field, in the order of the fields, its numbers and
-  // null flags. A batch whose records do not lie one after the other in the
-  // data is not kept (Holds says false for it).
-  void Keep(int64_t first, const uint8_t* entries, size_t n, std::span<const double* const> numbers,
-            std::span<const uint8_t* const> nulls);
+  // entries: for each field, in the order of the fields, its numbers (as
+  // doubles) and null flags. A batch whose records do not lie one after the
+  // other in the data is not kept (Holds says false for it).
+  void Keep(int64_t first, const uint8_t* entries, size_t n, std::span<const TFieldNumbers> batches);
   // Called once every batch is in.
   void MarkFilled() { filled_ = true; }
   bool Filled() const { return filled_; }
   // Whether the batch of n records from first on was kept from these entries
   // (the index's entries from first on); only once filled.
   bool Holds(int64_t first, const uint8_t* entries, size_t n) const;
-  // The numbers of a field (one of the fields given) of the batch of n
-  // records from first on, unpacked into scratch (room for n) unless kept
-  // as they are.
-  const double* Numbers(int32_t field, int64_t first, size_t n, double* scratch) const;
-  // Its null flags from first on.
-  const uint8_t* Nulls(int32_t field, int64_t first) const;
+  // The numbers and null flags of a field (one of the fields given) of the
+  // batch from first on, as kept.
+  TFieldNumbers Batch(int32_t field, int64_t first) const;
 
  private:
   static constexpr size_t kNone = ~size_t{0};
@@ -71,9 +67,10 @@ class TNumberColumns {
     size_t NullsAt = kNone;  // none when the batch has no null there
     TPackedForm Form;
   };
+  // The bytes of the data a kept batch's records cover, one after another.
   struct TBatchPlace {
     int64_t Start = -1;  // the data offset of its first record; -1: not kept
-    TPart Lengths;       // its records' lengths
+    int64_t End = -1;    // where its last record ends
   };
 
   const TPart& Part(int32_t field, int64_t first) const;

@@ -14,6 +14,7 @@ namespace kuv {
 namespace {
 constexpr double kScales[] = {1, 10, 100, 1000, 10000};
 constexpr uint8_t kMostPlaces = 4;
+constexpr uint32_t kMost3Bytes = (1u << 24) - 1;
 
 // The integer nearest to number at the scale (halves may go either way:
 // callers check what it gives); false when that does not fit 4 bytes.
@@ -142,15 +143,19 @@ void PackDistances(const TPackedForm& form, const int32_t* integers, size_t n, u
   PackDistances(integers, static_cast<uint32_t>(form.Least), n, reinterpret_cast<TDistance*>(to));
 }
 
+// The number of a distance from least, divided by the scale.
+template <bool kDivided>
+double NumberOf(uint32_t least, uint32_t distance, double scale) {
+  // In 4-byte integers: the sum of the least and a distance is one of the
+  // integers kept.
+  const double integer = static_cast<int32_t>(least + distance);
+  return kDivided ? integer / scale : integer;
+}
+
 // The count numbers of the distances from least, divided by the scale.
 template <class TDistance, bool kDivided>
 void UnpackPiece(const TDistance* distances, uint32_t least, double scale, size_t count, double* to) {
-  // In 4-byte integers: the sum of the least and a distance is one of the
-  // integers kept.
-  for (size_t r = 0; r < count; ++r) {
-    const double integer = static_cast<int32_t>(least + distances[r]);
-    to[r] = kDivided ? integer / scale : integer;
-  }
+  for (size_t r = 0; r < count; ++r) to[r] = NumberOf<kDivided>(least, distances[r], scale);
 }
 
 template <class TDistance, bool kDivided>
@@ -171,21 +176,6 @@ void UnpackDistances(const TPackedForm& form, const uint8_t* from, size_t n, dou
   if (form.Places == 0) UnpackDistances<TDistance, false>(form, from, n, to);
   else UnpackDistances<TDistance, true>(form, from, n, to);
 }
-template <class TDistance>
-bool SameDistances(const TPackedForm& form, const uint8_t* packed, const uint8_t* bytes, size_t stride, size_t n) {
-  const auto* distances = reinterpret_cast<const TDistance*>(packed);
-  const auto least = static_cast<uint32_t>(form.Least);
-  // Every integer is compared, without a branch: a distance past the width
-  // leaves high bits set.
-  uint32_t differ = 0;
-  for (size_t r = 0; r < n; ++r) {
-    uint32_t integer;
-    std::memcpy(&integer, bytes + r * stride, sizeof integer);
-    differ |= (integer - least) ^ distances[r];
-  }
-  return differ == 0;
-}
-
 // The n numbers, each a 4-byte integer, as integers, widening least and most
 // to them.
 void IntegersOfEach(const double* numbers, size_t n, int32_t* integers, int32_t& least, int32_t& most) {
@@ -227,8 +217,10 @@ void IntegersOf(const double* numbers, size_t n, int32_t* integers, int32_t& lea
 // The narrowest form of integers from least to most at the places.
 TPackedForm FormOfRange(int32_t least, int32_t most, uint8_t places) {
   const auto span = static_cast<uint64_t>(int64_t{most} - least);
-  const uint8_t width =
-      span <= std::numeric_limits<uint8_t>::max() ? 1 : span <= std::numeric_limits<uint16_t>::max() ? 2 : 4;
+  const uint8_t width = span <= std::numeric_limits<uint8_t>::max()    ? 1
+                        : span <= std::numeric_limits<uint16_t>::max() ? 2
+                        : span <= kMost3Bytes                          ? 3
+                                                                       : 4;
   return {width, places, least};
 }
 }  // namespace
@@ -241,20 +233,20 @@ TPackedForm PackedFormOf(const double* numbers, size_t n, int32_t* integers) {
   return FormOfRange(least, most, places);
 }
 
-TPackedForm IntegerRangeForm(int32_t least, int32_t most) { return FormOfRange(least, most, 0); }
-
 TPackedForm IntegerFormOf(const double* numbers, size_t n, int32_t* integers) {
   if (n == 0) return {};
   int32_t least = std::numeric_limits<int32_t>::max();
   int32_t most = std::numeric_limits<int32_t>::min();
   IntegersOf(numbers, n, integers, least, most);
-  return IntegerRangeForm(least, most);
+  return FormOfRange(least, most, 0);
 }
 
 void Pack(const TPackedForm& form, const double* numbers, const int32_t* integers, size_t n, uint8_t* to) {
   switch (form.Width) {
     case 1: return PackDistances<uint8_t>(form, integers, n, to);
     case 2: return PackDistances<uint16_t>(form, integers, n, to);
+    // SSE2 has no narrowing to 3 bytes.
+    case 3: return PackEach(integers, static_cast<uint32_t>(form.Least), n, reinterpret_cast<TDistance3*>(to));
     case 4: return PackDistances<uint32_t>(form, integers, n, to);
     default: std::memcpy(to, numbers, n * sizeof(double));
   }
@@ -264,19 +256,33 @@ void Unpack(const TPackedForm& form, const uint8_t* from, size_t n, double* to) 
   switch (form.Width) {
     case 1: return UnpackDistances<uint8_t>(form, from, n, to);
     case 2: return UnpackDistances<uint16_t>(form, from, n, to);
+    case 3: return UnpackDistances<TDistance3>(form, from, n, to);
     case 4: return UnpackDistances<uint32_t>(form, from, n, to);
     default: std::memcpy(to, from, n * sizeof(double));
   }
 }
 
-bool SameIntegers(const TPackedForm& form, const uint8_t* packed, const uint8_t* bytes, size_t stride, size_t n) {
-  if (form.Places != 0) return false;
-  switch (form.Width) {
-    case 1: return SameDistances<uint8_t>(form, packed, bytes, stride, n);
-    case 2: return SameDistances<uint16_t>(form, packed, bytes, stride, n);
-    case 4: return SameDistances<uint32_t>(form, packed, bytes, stride, n);
-    default: return false;
-  }
+uint64_t LeastDistanceFrom(const TPackedForm& form, double bound, bool strictly) {
+  const auto least = static_cast<uint32_t>(form.Least);
+  const double scale = kScales[form.Places];
+  // Past the greatest distance of the width, or of those whose integers fit
+  // 4 bytes.
+  const auto end = static_cast<int64_t>(std::min(
+      uint64_t{1} << (8 * form.Width),
+      static_cast<uint64_t>(int64_t{std::numeric_limits<int32_t>::max()} - form.Least + 1)));
+  auto passes = [&](int64_t distance) {
+    const auto at = static_cast<uint32_t>(distance);
+    const double number = form.Places == 0 ? NumberOf<false>(least, at, scale) : NumberOf<true>(least, at, scale);
+    return strictly ? number > bound : number >= bound;
+  };
+  // From the distance of the bound's integer, a step or two from the one
+  // sought (the product is off by less than one): a search from either end
+  // would wait on a division per step, for every batch.
+  const double near = std::ceil(bound * scale) - form.Least;
+  int64_t distance = near <= 0 ? 0 : near >= static_cast<double>(end) ? end : static_cast<int64_t>(near);
+  while (distance > 0 && passes(distance - 1)) --distance;
+  while (distance < end && !passes(distance)) ++distance;
+  return static_cast<uint64_t>(distance);
 }
 
 }  // namespace kuv

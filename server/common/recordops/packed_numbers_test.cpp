@@ -35,11 +35,15 @@ TEST(PackedNumbers, EachBatchTakesItsNarrowestFormAndComesBackBitForBit) {
       {{7, 0, 255, 3}, 1, 0},
       {{-100, 155}, 1, 0},
       {{0, 256}, 2, 0},
-      {{-5, 70000}, 4, 0},
+      {{-5, 70000}, 3, 0},
+      {{-8388608, 8388607}, 3, 0},  // distances up to 2^24 - 1
+      {{-8388608, 8388608}, 4, 0},
+      {SteppedNumbers(700, -10001, 60000, 100), 3, 2},
       {{kMin, kMax, 0}, 4, 0},
       {{1.25, 3.5, -0.75}, 2, 2},
       {{0.1, 0.2, 0.3}, 1, 1},
-      {{999.99, 0.01, 500}, 4, 2},
+      {{999.99, 0.01, 500}, 3, 2},
+      {{21474836.47, 0}, 4, 2},
       {{1.0001, 2}, 2, 4},
       {{0.00001, 1}, 8, 0},   // five places
       {{kMax + 1, 0}, 8, 0},  // past 4 bytes
@@ -75,6 +79,60 @@ TEST(PackedNumbers, EachBatchTakesItsNarrowestFormAndComesBackBitForBit) {
     std::vector<double> back(n);
     Unpack(form, packed.data(), n, back.data());
     EXPECT_EQ(std::memcmp(back.data(), c.Numbers.data(), n * sizeof(double)), 0) << c.Numbers[0];
+  }
+}
+
+// Three bytes a distance, least significant first, from the least number.
+TEST(PackedNumbers, ThreeByteDistancesAreLaidOutLeastSignificantFirst) {
+  const double numbers[] = {-1, 1193045, 0};  // distances 0, 0x123456, 1
+  int32_t scaled[3];
+  const TPackedForm form = PackedFormOf(numbers, 3, scaled);
+  ASSERT_EQ(form.Width, 3);
+  EXPECT_EQ(form.Least, -1);
+  uint8_t packed[9];
+  Pack(form, numbers, scaled, 3, packed);
+  const uint8_t expected[] = {0, 0, 0, 0x56, 0x34, 0x12, 1, 0, 0};
+  EXPECT_EQ(std::memcmp(packed, expected, sizeof packed), 0);
+  const uint8_t fixture[] = {0xFF, 0xFF, 0xFF, 2, 0, 0};
+  double back[2];
+  Unpack({3, 2, -100}, fixture, 2, back);
+  EXPECT_EQ(back[0], 167771.15);
+  EXPECT_EQ(back[1], -0.98);
+}
+
+// Distances split by order to a bound: below the first at least it, from
+// the first greater than it; every number of the form compared exactly as
+// it comes back.
+TEST(PackedNumbers, LeastDistanceFromPartsTheDistancesByOrderToABound) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  struct TCase {
+    TPackedForm Form;
+    double Bound;
+    uint64_t AtLeast;
+    uint64_t Above;
+  } cases[] = {
+      {{1, 2, -100}, -0.5, 50, 51},  // hundredths from -1
+      {{1, 2, -100}, 0.3, 130, 131},  // 30 / 100 is the double 0.3
+      {{1, 2, -100}, 0.305, 131, 131},
+      {{1, 2, -100}, -1, 0, 1},
+      {{1, 2, -100}, 1.55, 255, 256},
+      {{1, 2, -100}, 100, 256, 256},
+      {{1, 2, -100}, -kInf, 0, 0},
+      {{1, 2, -100}, kInf, 256, 256},
+      {{2, 4, 0}, 0.00005, 1, 1},
+      {{3, 0, -5}, 0, 5, 6},
+      {{3, 0, -5}, 1e9, 1u << 24, 1u << 24},
+      // Only the distances whose integers fit 4 bytes.
+      {{4, 0, kMax - 10}, kMax, 10, 11},
+      {{4, 0, kMax - 10}, 1e18, 11, 11},
+      {{4, 0, kMin}, 0, uint64_t{1} << 31, (uint64_t{1} << 31) + 1},
+      {{4, 0, kMin}, kInf, uint64_t{1} << 32, uint64_t{1} << 32},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(LeastDistanceFrom(c.Form, c.Bound, false), c.AtLeast) << c.Form.Least << " " << c.Bound;
+    EXPECT_EQ(LeastDistanceFrom(c.Form, c.Bound, true), c.Above) << c.Form.Least << " " << c.Bound;
   }
 }
 

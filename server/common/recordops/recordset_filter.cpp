@@ -139,29 +139,21 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFiel
   TRecordNumbers records(recordset, predicate);
   bool filling;
   TNumberColumns* columns = ColumnsFor(recordset, fields, records, count, std::min(kBatch, count), filling);
-  std::vector<const double*> numbers(fields.size());
-  std::vector<const uint8_t*> nulls(fields.size());
+  std::vector<TFieldNumbers> batches(fields.size());
   std::vector<uint8_t> entries(static_cast<size_t>(kBatch * kEntryBytes));
   std::vector<uint8_t> passes(static_cast<size_t>(kBatch));
-  std::vector<double> scratch(fields.size() * static_cast<size_t>(kBatch));
   for (int64_t first = 0; first < count; first += kBatch) {
     const int64_t n = std::min(kBatch, count - first);
     const auto size = static_cast<size_t>(n);
     const uint8_t* read = records.Entries(first, n);
     if (columns && !filling && columns->Holds(first, read, size)) {
-      for (size_t f = 0; f < fields.size(); ++f) {
-        numbers[f] = columns->Numbers(fields[f], first, size, scratch.data() + f * static_cast<size_t>(kBatch));
-        nulls[f] = columns->Nulls(fields[f], first);
-      }
+      for (size_t f = 0; f < fields.size(); ++f) batches[f] = columns->Batch(fields[f], first);
     } else {
       records.Read(first, size);
-      for (size_t f = 0; f < fields.size(); ++f) {
-        numbers[f] = records.Numbers(f);
-        nulls[f] = records.Nulls(f);
-      }
-      if (filling) columns->Keep(first, read, size, numbers, nulls);
+      for (size_t f = 0; f < fields.size(); ++f) batches[f] = {records.Numbers(f), nullptr, {}, records.Nulls(f)};
+      if (filling) columns->Keep(first, read, size, batches);
     }
-    predicate.TestBatch(numbers, nulls, size, passes);
+    predicate.TestBatch(batches, size, passes);
     // Every entry is moved and kept only when its record passes: a branch on
     // the outcome would be mispredicted on data in no order.
     size_t held = 0;

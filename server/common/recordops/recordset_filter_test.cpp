@@ -158,16 +158,22 @@ TEST(RecordsetFilter, AnIndexInMemoryOrInAFileKeepsTheSameRecords) {
 // Expressions the compiled predicate takes select what the expression
 // language selects, on random data with nulls.
 TEST(RecordsetFilter, CompiledPredicatesAgreeWithTheLanguage) {
-  auto rows = test::MakeRecordset({{"I", 'N', 8}, {"F", 'N', 8, 2}, {"T", 'A', 4}, {"N", 'N', 8}});
+  // Numbers kept in 1, 2, 3 and 4 bytes each once a filter ran over them.
+  auto rows = test::MakeRecordset(
+      {{"I", 'N', 8}, {"F", 'N', 8, 2}, {"T", 'A', 4}, {"N", 'N', 8}, {"W", 'N', 12, 2}, {"B", 'N', 11}});
   std::mt19937 random(23);
   for (int i = 0; i < 2000; ++i) {
     auto maybe = [&](Variant v) { return random() % 6 == 0 ? Variant() : v; };
+    const double wide = (static_cast<int32_t>(random() % 3000000) - 1000000) / 100.0;
+    const auto large = static_cast<int32_t>(random());
     rows->AppendValues(std::vector<Variant>{maybe(int32_t(random() % 20) - 10), maybe(double(random() % 400) / 8 - 25),
-                                            "t", i});
+                                            "t", i, maybe(wide), maybe(large)});
   }
   const char* expressions[] = {
       "I > 3", "I = 4", "I <> 4", "5 <= I", "F < -2.5", "F >= 0", "(I > 0) and (F < 10)",
       "(I = 1) or (F > 20) or (I < -8)", "((I > 0) and (F > 0)) or (I = -3)", "I < 2.5", "F <= 1.25",
+      "F > 24.875", "F >= -25", "I < -10", "W > 5000.5", "W <= 0.01", "(W >= -9999.99) and (W < 19999.99)",
+      "B >= 0", "B < -1000000000", "B <> 7", "(B > 2147483647.5) or (W < -99999999.5) or (I > 8)",
   };
   for (const char* expression : expressions) {
     TExprParser parser;
@@ -177,8 +183,11 @@ TEST(RecordsetFilter, CompiledPredicatesAgreeWithTheLanguage) {
     ASSERT_NE(TFieldPredicate::Compile(parser, *rows), nullptr) << expression;
     Filter(*rows, true, [&](Variant& result) { result = parser.Evaluate(); });
     Texts interpreted = Column(*rows, "N");
-    SetFilter(*rows, expression, true);
-    EXPECT_EQ(Column(*rows, "N"), interpreted) << expression;
+    // The first run reads the records, the second what the first kept.
+    for (int run = 0; run < 2; ++run) {
+      SetFilter(*rows, expression, true);
+      EXPECT_EQ(Column(*rows, "N"), interpreted) << expression << run;
+    }
   }
   // Forms it does not take go through the language.
   for (const char* other : {"F = 2.5", "T = 't'", "I > 3 and F > 0", "not (I > 3)", "I + 1 > 3"}) {
