@@ -93,17 +93,12 @@ class TKeySortedRows {
   }
   // The place after the last record of the code of the record at place at.
   size_t EndOfCode(size_t at) const {
-    if (key_bytes_ == 0) return EndOf(CodeBucket(at));
+    if (key_bytes_ == 0) return ends_[CodeBucket(at)];
     const uint64_t code = Code(at);
     do ++at;
     while (at < count_ && Code(at) == code);
     return at;
   }
-  // Whether each code's records lie in a bucket of their own (no key is
-  // kept): then EndOf gives where a code's records end.
-  bool OneCodePerBucket() const { return key_bytes_ == 0; }
-  // The place after the last record of code, where OneCodePerBucket.
-  size_t EndOf(uint64_t code) const { return ends_[code]; }
   const char* Row(size_t at) const { return reinterpret_cast<const char*>(records_->Bytes() + at * stride_ + key_bytes_); }
   // The bytes from one row to the next.
   size_t Stride() const { return stride_; }

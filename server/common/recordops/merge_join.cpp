@@ -364,12 +364,12 @@ class TMergeJoin {
   void RunByPosition(bool untilBothEnd);
   // Both sides in key order, side by side.
   void Merge(bool untilBothEnd);
-  // Whether both sides hold each key's rows, none with a null, in a bucket
-  // of their own, coded by their distance from the least key: the merge
-  // then walks the codes (MergeByCodes).
+  // Whether both sides hold their rows, none with a null, in the order of
+  // codes that are their keys' distances from the least key: the merge then
+  // walks the codes (MergeByCodes).
   bool MergesByCodes() const;
-  // Merge over the codes: a key's records on each side are its bucket, and
-  // keys compare as the codes moved by their side's least key.
+  // Merge over the codes: a key's records on each side are the run of its
+  // code, and keys compare as the codes moved by their side's least key.
   void MergeByCodes(bool untilBothEnd);
 
   TkuvRecordset& target_;
@@ -1000,7 +1000,7 @@ void TMergeJoin::Merge(bool untilBothEnd) {
 
 bool TMergeJoin::MergesByCodes() const {
   for (const TSide& side : read_) {
-    if (!side.Sorted || !side.ByDistance || !side.Sorted->OneCodePerBucket() || side.NullRows) return false;
+    if (!side.Sorted || !side.ByDistance || side.NullRows) return false;
   }
   // The sides' least keys apart by a whole number that a code can be moved by.
   return std::abs(read_[0].Least - read_[1].Least) < 0x1p53;
@@ -1026,11 +1026,11 @@ void TMergeJoin::MergeByCodes(bool untilBothEnd) {
     if (alone >= 0) {
       room.End();
       TSide& read = read_[alone];
-      for (const size_t end = read.Sorted->EndOf(codes[alone]); read.At < end; ++read.At) Write(false, alone);
+      for (const size_t end = read.Sorted->EndOfCode(read.At); read.At < end; ++read.At) Write(false, alone);
       continue;
     }
-    const size_t leftEnd = left.Sorted->EndOf(codes[0]);
-    const size_t rightEnd = right.Sorted->EndOf(codes[1]);
+    const size_t leftEnd = left.Sorted->EndOfCode(left.At);
+    const size_t rightEnd = right.Sorted->EndOfCode(right.At);
     if (char* at = room.Take((leftEnd - left.At) * (rightEnd - right.At))) LayPairs(at, left.At, leftEnd, right.At, rightEnd);
     else WriteWholePairs(left.At, leftEnd, right.At, rightEnd);
     left.At = leftEnd;
