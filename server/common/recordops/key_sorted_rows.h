@@ -188,7 +188,9 @@ class TKeySortedRows {
   int key_shift_;
   size_t stride_;
   // Per bucket, where its next record goes: its end once every record is added.
-  std::vector<uint64_t> ends_;
+  // A megabyte where every code has its bucket: from the blocks kept for
+  // reuse, whose pages are touched already, not from fresh heap pages.
+  TLargeVector<uint64_t> ends_;
   std::unique_ptr<TRadixBuffer> records_;
   // CodeBucket's last answer.
   mutable size_t last_bucket_ = 0;

@@ -604,9 +604,10 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   TkuvRecordset& source = *sides_[side];
   const size_t rowBytes = fixed_[side]->RowBytes();
   auto count = static_cast<uint32_t>(source.RecordCount());
-  // Filled as the records are read, not zeroed first.
+  // Filled as the records are read, not zeroed first; at least a large
+  // block's room, from the blocks kept for reuse rather than fresh heap pages.
   TLargeVector<uint64_t> codes;
-  codes.reserve(count);
+  codes.reserve(std::max<size_t>(count, kLargeBlockBytes / sizeof(uint64_t)));
   // Rows read with their keys, in index order until their places are known.
   std::optional<TRadixBuffer> held;
   if (ReadsSortedRowsOnce(count, rowBytes)) held.emplace(count * rowBytes);
