@@ -99,6 +99,9 @@ class TKeySortedRows {
     while (at < count_ && Code(at) == code);
     return at;
   }
+  // The records before place at are read no more: their memory goes back
+  // to the system as it fills large pieces.
+  void GiveBackBefore(size_t at) { records_->GiveBackBefore(at * stride_); }
   const char* Row(size_t at) const { return reinterpret_cast<const char*>(records_->Bytes() + at * stride_ + key_bytes_); }
   // The bytes from one row to the next.
   size_t Stride() const { return stride_; }

@@ -1020,7 +1020,10 @@ void TMergeJoin::MergeByCodes(bool untilBothEnd) {
   auto done = [&] { return untilBothEnd ? left.AtEnd() && right.AtEnd() : left.AtEnd() || right.AtEnd(); };
   while (!done()) {
     for (int32_t side = 0; side < 2; ++side) {
-      if (!read_[side].AtEnd()) codes[side] = read_[side].Sorted->Code(read_[side].At);
+      TKeySortedRows& rows = *read_[side].Sorted;
+      // The rows passed are freed while the output grows.
+      rows.GiveBackBefore(read_[side].At);
+      if (!read_[side].AtEnd()) codes[side] = rows.Code(read_[side].At);
     }
     // The side whose key comes first writes its records of it alone.
     int32_t alone = left.AtEnd() ? 1 : (right.AtEnd() ? 0 : (key(0) == key(1) ? -1 : (key(1) < key(0) ? 1 : 0)));

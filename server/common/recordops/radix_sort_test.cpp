@@ -1,6 +1,7 @@
 #include "server/common/recordops/radix_sort.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -65,6 +66,27 @@ TEST(RadixSort, RefusesRecordsItCannotMoveAsWords) {
   for (auto [size, key] : {std::pair{12, 4}, {72, 8}, {0, 0}, {8, 9}}) {
     EXPECT_THROW(RadixSortRecords(records.data(), 2, size, key), std::invalid_argument) << size << " " << key;
   }
+}
+
+// The start of a buffer read from its start goes back to the system in
+// whole huge pages once a large piece of it is passed; the rest keeps its
+// bytes. msync fails on memory no longer mapped.
+TEST(RadixBuffer, GivesBackItsStartInWholeHugePagesKeepingTheRest) {
+  constexpr size_t kMB = size_t{1} << 20;
+  constexpr size_t kPage = 4096;
+  TRadixBuffer buffer(40 * kMB);
+  uint8_t* bytes = buffer.Bytes();
+  for (size_t at = 0; at < 40 * kMB; at += kPage) bytes[at] = static_cast<uint8_t>(at / kPage);
+  auto mapped = [&](size_t at) { return msync(bytes + at / kPage * kPage, kPage, MS_ASYNC) == 0; };
+  buffer.GiveBackBefore(10 * kMB);  // too little to give back
+  EXPECT_TRUE(mapped(0));
+  buffer.GiveBackBefore(35 * kMB + 5);
+  EXPECT_FALSE(mapped(0));
+  EXPECT_FALSE(mapped(34 * kMB - 1));
+  EXPECT_TRUE(mapped(34 * kMB));
+  buffer.GiveBackBefore(36 * kMB);  // less than another piece
+  EXPECT_TRUE(mapped(34 * kMB));
+  for (size_t at = 34 * kMB; at < 40 * kMB; at += kPage) ASSERT_EQ(bytes[at], static_cast<uint8_t>(at / kPage)) << at;
 }
 
 }  // namespace
