@@ -22,7 +22,6 @@
 #include <cstring>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "server/common/recordops/byte_runs.h"
 #include "server/common/recordops/radix_sort.h"
