@@ -30,11 +30,13 @@ class TRadixBuffer {
   TRadixBuffer& operator=(const TRadixBuffer&) = delete;
   uint8_t* Bytes() const { return reinterpret_cast<uint8_t*>(data_); }
   // Gives the buffer's first bytes, read no more, back to the system in
-  // pieces of at least kGivenBytes (a large buffer's only): a buffer read
-  // once from its start frees its memory as it goes, while what is written
-  // meanwhile grows.
+  // pieces of at least kGivenBytes, where the buffer is over half the
+  // memory kept for reuse: such a buffer, kept whole at its end, would
+  // crowd out the other blocks of the operation run again, so it frees its
+  // memory as it goes, while what is written meanwhile grows. A smaller one
+  // stays whole, to be used again.
   void GiveBackBefore(size_t bytes) {
-    if (words_ * sizeof(uint64_t) < kLargeBlockBytes || bytes < given_ + kGivenBytes) return;
+    if (words_ * sizeof(uint64_t) <= kRetainedBlockBytes / 2 || bytes < given_ + kGivenBytes) return;
     given_ += UnmapLargeBlockStart(Bytes() + given_, bytes - given_);
   }
 

@@ -68,25 +68,32 @@ TEST(RadixSort, RefusesRecordsItCannotMoveAsWords) {
   }
 }
 
-// The start of a buffer read from its start goes back to the system in
-// whole huge pages once a large piece of it is passed; the rest keeps its
-// bytes. msync fails on memory no longer mapped.
+// The start of a buffer over half the memory kept for reuse, read from its
+// start, goes back to the system in whole huge pages once a large piece of
+// it is passed; the rest keeps its bytes. A smaller buffer stays whole.
+// msync fails on memory no longer mapped.
 TEST(RadixBuffer, GivesBackItsStartInWholeHugePagesKeepingTheRest) {
   constexpr size_t kMB = size_t{1} << 20;
   constexpr size_t kPage = 4096;
-  TRadixBuffer buffer(40 * kMB);
+  const size_t size = kRetainedBlockBytes / 2 + 40 * kMB;
+  TRadixBuffer buffer(size);
   uint8_t* bytes = buffer.Bytes();
-  for (size_t at = 0; at < 40 * kMB; at += kPage) bytes[at] = static_cast<uint8_t>(at / kPage);
-  auto mapped = [&](size_t at) { return msync(bytes + at / kPage * kPage, kPage, MS_ASYNC) == 0; };
+  auto mapped = [&](const uint8_t* at) { return msync(const_cast<uint8_t*>(at), kPage, MS_ASYNC) == 0; };
+  for (size_t at = 0; at < size; at += kPage) bytes[at] = static_cast<uint8_t>(at / kPage);
   buffer.GiveBackBefore(10 * kMB);  // too little to give back
-  EXPECT_TRUE(mapped(0));
+  EXPECT_TRUE(mapped(bytes));
   buffer.GiveBackBefore(35 * kMB + 5);
-  EXPECT_FALSE(mapped(0));
-  EXPECT_FALSE(mapped(34 * kMB - 1));
-  EXPECT_TRUE(mapped(34 * kMB));
+  EXPECT_FALSE(mapped(bytes));
+  EXPECT_FALSE(mapped(bytes + 34 * kMB - kPage));
+  EXPECT_TRUE(mapped(bytes + 34 * kMB));
   buffer.GiveBackBefore(36 * kMB);  // less than another piece
-  EXPECT_TRUE(mapped(34 * kMB));
-  for (size_t at = 34 * kMB; at < 40 * kMB; at += kPage) ASSERT_EQ(bytes[at], static_cast<uint8_t>(at / kPage)) << at;
+  EXPECT_TRUE(mapped(bytes + 34 * kMB));
+  for (size_t at = 34 * kMB; at < size; at += kPage) ASSERT_EQ(bytes[at], static_cast<uint8_t>(at / kPage)) << at;
+
+  TRadixBuffer small(kRetainedBlockBytes / 2);
+  small.Bytes()[0] = 1;
+  small.GiveBackBefore(kRetainedBlockBytes / 2);
+  EXPECT_TRUE(mapped(small.Bytes()));
 }
 
 }  // namespace
