@@ -166,6 +166,13 @@ void FreeLargeBlock(void* block, size_t bytes) {
   if (!Retained().Keep(block, size)) munmap(block, size);
 }
 
+size_t UnmapLargeBlockStart(void* block, size_t bytes) {
+  // Every large block starts on a 2 MB boundary.
+  size_t start = bytes / kHugePageBytes * kHugePageBytes;
+  if (start > 0) munmap(block, start);
+  return start;
+}
+
 void FreeLargeBlock(void* block, size_t bytes, size_t writtenFrom, size_t writtenTo) {
   // Every large block starts on a 2 MB boundary, so its written part, widened
   // to whole huge pages, is one too.

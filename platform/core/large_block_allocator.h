@@ -39,6 +39,12 @@ void* AllocateLargeBlock(size_t bytes, bool zeroed = true, TBlockPages pages = T
 void* GrowLargeBlock(void* block, size_t bytes, size_t newBytes, TBlockPages pages = TBlockPages::Huge);
 // bytes as the block was asked for.
 void FreeLargeBlock(void* block, size_t bytes);
+// Returns the block's first bytes, which its owner uses no more, to the
+// system as far as they fill whole huge pages: answers how many. The rest is
+// a block of its own from there on, of as many bytes fewer. They are not
+// kept for reuse: a block freed piece by piece as it is read would crowd
+// the blocks kept whole out of the memory kept.
+size_t UnmapLargeBlockStart(void* block, size_t bytes);
 // The same for a block written only from writtenFrom to writtenTo (nothing
 // when writtenTo <= writtenFrom): its pages outside them, never touched, are
 // unmapped at once instead of counting against the memory kept for reuse

@@ -1,6 +1,7 @@
 #include "server/common/recordops/key_sorted_rows.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kuv {
 
@@ -30,16 +31,16 @@ TKeySortedRows::TKeySortedRows(std::span<const uint64_t> codes, int width, size_
       key_bytes_(KeyBytes(width, bucket_shift_)),
       key_shift_(key_bytes_ == 0 ? 0 : (static_cast<int>(8 * key_bytes_) - width) / 8 * 8),
       stride_(Stride(key_bytes_, rowBytes)),
+      // Every code is below 2^width: at most 2^kBucketBits buckets.
+      ends_(uint64_t{1} << (width - bucket_shift_)),
       records_(std::make_unique<TRadixBuffer>(std::max<size_t>(count_, 1) * stride_)) {
-  // Every code is below 2^width: at most 2^kBucketBits buckets.
-  std::vector<uint64_t> counts(uint64_t{1} << (width - bucket_shift_));
-  for (uint64_t code : codes) ++counts[Less(code) >> bucket_shift_];
-  ends_.resize(counts.size());
+  // Each bucket's count, then in its place where its records start. The
+  // layout in locals: the counts' stores could alias the members.
+  uint64_t* const counts = ends_.data();
+  const int shift = bucket_shift_;
+  for (uint64_t code : codes) ++counts[Less(code, less) >> shift];
   uint64_t start = 0;
-  for (size_t b = 0; b < counts.size(); ++b) {
-    ends_[b] = start;
-    start += counts[b];
-  }
+  for (uint64_t& end : ends_) start += std::exchange(end, start);
 }
 
 void TKeySortedRows::Sort() {

@@ -22,7 +22,6 @@
 #include <cstring>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "server/common/recordops/byte_runs.h"
 #include "server/common/recordops/radix_sort.h"
@@ -93,17 +92,15 @@ class TKeySortedRows {
   }
   // The place after the last record of the code of the record at place at.
   size_t EndOfCode(size_t at) const {
-    if (key_bytes_ == 0) return EndOf(CodeBucket(at));
+    if (key_bytes_ == 0) return ends_[CodeBucket(at)];
     const uint64_t code = Code(at);
     do ++at;
     while (at < count_ && Code(at) == code);
     return at;
   }
-  // Whether each code's records lie in a bucket of their own (no key is
-  // kept): then EndOf gives where a code's records end.
-  bool OneCodePerBucket() const { return key_bytes_ == 0; }
-  // The place after the last record of code, where OneCodePerBucket.
-  size_t EndOf(uint64_t code) const { return ends_[code]; }
+  // The records before place at are read no more: their memory goes back
+  // to the system as it fills large pieces.
+  void GiveBackBefore(size_t at) { records_->GiveBackBefore(at * stride_); }
   const char* Row(size_t at) const { return reinterpret_cast<const char*>(records_->Bytes() + at * stride_ + key_bytes_); }
   // The bytes from one row to the next.
   size_t Stride() const { return stride_; }
@@ -193,7 +190,9 @@ class TKeySortedRows {
   int key_shift_;
   size_t stride_;
   // Per bucket, where its next record goes: its end once every record is added.
-  std::vector<uint64_t> ends_;
+  // A megabyte where every code has its bucket: from the blocks kept for
+  // reuse, whose pages are touched already, not from fresh heap pages.
+  TLargeVector<uint64_t> ends_;
   std::unique_ptr<TRadixBuffer> records_;
   // CodeBucket's last answer.
   mutable size_t last_bucket_ = 0;

@@ -364,12 +364,12 @@ class TMergeJoin {
   void RunByPosition(bool untilBothEnd);
   // Both sides in key order, side by side.
   void Merge(bool untilBothEnd);
-  // Whether both sides hold each key's rows, none with a null, in a bucket
-  // of their own, coded by their distance from the least key: the merge
-  // then walks the codes (MergeByCodes).
+  // Whether both sides hold their rows, none with a null, in the order of
+  // codes that are their keys' distances from the least key: the merge then
+  // walks the codes (MergeByCodes).
   bool MergesByCodes() const;
-  // Merge over the codes: a key's records on each side are its bucket, and
-  // keys compare as the codes moved by their side's least key.
+  // Merge over the codes: a key's records on each side are the run of its
+  // code, and keys compare as the codes moved by their side's least key.
   void MergeByCodes(bool untilBothEnd);
 
   TkuvRecordset& target_;
@@ -604,9 +604,10 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   TkuvRecordset& source = *sides_[side];
   const size_t rowBytes = fixed_[side]->RowBytes();
   auto count = static_cast<uint32_t>(source.RecordCount());
-  // Filled as the records are read, not zeroed first.
+  // Filled as the records are read, not zeroed first; at least a large
+  // block's room, from the blocks kept for reuse rather than fresh heap pages.
   TLargeVector<uint64_t> codes;
-  codes.reserve(count);
+  codes.reserve(std::max<size_t>(count, kLargeBlockBytes / sizeof(uint64_t)));
   // Rows read with their keys, in index order until their places are known.
   std::optional<TRadixBuffer> held;
   if (ReadsSortedRowsOnce(count, rowBytes)) held.emplace(count * rowBytes);
@@ -1000,7 +1001,7 @@ void TMergeJoin::Merge(bool untilBothEnd) {
 
 bool TMergeJoin::MergesByCodes() const {
   for (const TSide& side : read_) {
-    if (!side.Sorted || !side.ByDistance || !side.Sorted->OneCodePerBucket() || side.NullRows) return false;
+    if (!side.Sorted || !side.ByDistance || side.NullRows) return false;
   }
   // The sides' least keys apart by a whole number that a code can be moved by.
   return std::abs(read_[0].Least - read_[1].Least) < 0x1p53;
@@ -1019,18 +1020,21 @@ void TMergeJoin::MergeByCodes(bool untilBothEnd) {
   auto done = [&] { return untilBothEnd ? left.AtEnd() && right.AtEnd() : left.AtEnd() || right.AtEnd(); };
   while (!done()) {
     for (int32_t side = 0; side < 2; ++side) {
-      if (!read_[side].AtEnd()) codes[side] = read_[side].Sorted->Code(read_[side].At);
+      TKeySortedRows& rows = *read_[side].Sorted;
+      // The rows passed are freed while the output grows.
+      rows.GiveBackBefore(read_[side].At);
+      if (!read_[side].AtEnd()) codes[side] = rows.Code(read_[side].At);
     }
     // The side whose key comes first writes its records of it alone.
     int32_t alone = left.AtEnd() ? 1 : (right.AtEnd() ? 0 : (key(0) == key(1) ? -1 : (key(1) < key(0) ? 1 : 0)));
     if (alone >= 0) {
       room.End();
       TSide& read = read_[alone];
-      for (const size_t end = read.Sorted->EndOf(codes[alone]); read.At < end; ++read.At) Write(false, alone);
+      for (const size_t end = read.Sorted->EndOfCode(read.At); read.At < end; ++read.At) Write(false, alone);
       continue;
     }
-    const size_t leftEnd = left.Sorted->EndOf(codes[0]);
-    const size_t rightEnd = right.Sorted->EndOf(codes[1]);
+    const size_t leftEnd = left.Sorted->EndOfCode(left.At);
+    const size_t rightEnd = right.Sorted->EndOfCode(right.At);
     if (char* at = room.Take((leftEnd - left.At) * (rightEnd - right.At))) LayPairs(at, left.At, leftEnd, right.At, rightEnd);
     else WriteWholePairs(left.At, leftEnd, right.At, rightEnd);
     left.At = leftEnd;

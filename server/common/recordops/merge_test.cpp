@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <tuple>
 
 #include "platform/core/large_block_allocator.h"
 #include "platform/values/number_format.h"
@@ -398,46 +399,50 @@ TEST(RecordsetMergeJoin, KeysOfManyPairsKeepTheirOrder) {
 // Until both sides end or until either does; read once and twice.
 TEST(RecordsetMergeJoin, KeysWithoutNullsFromSidesOfOtherRanges) {
   constexpr int kManyKey = 25;
-  for (bool untilBothEnd : {true, false}) {
-    for (size_t onePassBytes : {kRetainedBlockBytes, size_t{0}}) {
-      SetMergeJoinOnePassBytes(0, onePassBytes);
-      std::mt19937 random(5);
-      auto left = test::MakeRecordset({{"K", 'N', 8}, {"L", 'N', 8}});
-      auto right = test::MakeRecordset({{"K", 'N', 8}, {"R", 'N', 8}});
-      std::map<int, std::pair<Texts, Texts>> expected;
-      auto add = [&](TkuvRecordset& side, int k, int value, Texts& rows) {
-        side.AppendValues(std::vector<Variant>{k, value});
-        rows.push_back(std::to_string(value));
-      };
-      for (int i = 0; i < 3000; ++i) {
-        int k = static_cast<int>(random() % 40) - 30;
-        add(*left, k, i, expected[k].first);
-      }
-      for (int i = 0; i < 900; ++i) add(*left, kManyKey, 5000 + i, expected[kManyKey].first);
-      for (int i = 0; i < 200; ++i) {
-        int k = static_cast<int>(random() % 50) - 12;
-        add(*right, k, i, expected[k].second);
-      }
-      for (int i = 0; i < 6; ++i) add(*right, kManyKey, 900 + i, expected[kManyKey].second);
-      TkuvRecordset target;
-      MergeJoin(target, *left, *right, {"L", "R"}, {"K"}, untilBothEnd);
-      size_t leftLeft = 3900;
-      size_t rightLeft = 206;
-      Texts want;
-      for (auto& [k, sides] : expected) {
-        auto& [lefts, rights] = sides;
-        if (!untilBothEnd && (leftLeft == 0 || rightLeft == 0)) break;
-        leftLeft -= lefts.size();
-        rightLeft -= rights.size();
-        for (const std::string& l : lefts.empty() ? Texts{"0"} : lefts) {
-          for (const std::string& r : rights.empty() ? Texts{"0"} : rights) {
-            want.push_back(std::to_string(k) + " " + l + " " + r);
-          }
+  // Keys 1000 apart are too sparse for a bucket per key: their rows are
+  // sorted behind their codes.
+  for (auto [untilBothEnd, onePassBytes, spread] : {std::tuple{true, kRetainedBlockBytes, 1}, {false, kRetainedBlockBytes, 1},
+                                                    {true, size_t{0}, 1}, {false, size_t{0}, 1},
+                                                    {true, kRetainedBlockBytes, 1000}, {false, size_t{0}, 1000}}) {
+    SetMergeJoinOnePassBytes(0, onePassBytes);
+    std::mt19937 random(5);
+    auto left = test::MakeRecordset({{"K", 'N', 8}, {"L", 'N', 8}});
+    auto right = test::MakeRecordset({{"K", 'N', 8}, {"R", 'N', 8}});
+    std::map<int, std::pair<Texts, Texts>> expected;
+    auto add = [&](TkuvRecordset& side, int k, int value, bool onLeft) {
+      side.AppendValues(std::vector<Variant>{k * spread, value});
+      auto& [lefts, rights] = expected[k * spread];
+      (onLeft ? lefts : rights).push_back(std::to_string(value));
+    };
+    for (int i = 0; i < 3000; ++i) {
+      int k = static_cast<int>(random() % 40) - 30;
+      add(*left, k, i, true);
+    }
+    for (int i = 0; i < 900; ++i) add(*left, kManyKey, 5000 + i, true);
+    for (int i = 0; i < 200; ++i) {
+      int k = static_cast<int>(random() % 50) - 12;
+      add(*right, k, i, false);
+    }
+    for (int i = 0; i < 6; ++i) add(*right, kManyKey, 900 + i, false);
+    TkuvRecordset target;
+    MergeJoin(target, *left, *right, {"L", "R"}, {"K"}, untilBothEnd);
+    size_t leftLeft = 3900;
+    size_t rightLeft = 206;
+    Texts want;
+    for (auto& [k, sides] : expected) {
+      auto& [lefts, rights] = sides;
+      if (!untilBothEnd && (leftLeft == 0 || rightLeft == 0)) break;
+      leftLeft -= lefts.size();
+      rightLeft -= rights.size();
+      for (const std::string& l : lefts.empty() ? Texts{"0"} : lefts) {
+        for (const std::string& r : rights.empty() ? Texts{"0"} : rights) {
+          want.push_back(std::to_string(k) + " " + l + " " + r);
         }
       }
-      EXPECT_EQ(Rows(target, {"K", "L", "R"}), want)
-          << (untilBothEnd ? "until both end" : "until either ends") << ", one pass up to " << onePassBytes;
     }
+    EXPECT_EQ(Rows(target, {"K", "L", "R"}), want)
+        << (untilBothEnd ? "until both end" : "until either ends") << ", one pass up to " << onePassBytes
+        << ", keys " << spread << " apart";
   }
   SetMergeJoinOnePassBytes(kLargeBlockBytes, kRetainedBlockBytes);
 }

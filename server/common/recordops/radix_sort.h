@@ -22,14 +22,31 @@ inline constexpr int32_t kRadixRecordMaxBytes = 64;
 class TRadixBuffer {
  public:
   explicit TRadixBuffer(size_t bytes) : words_((bytes + 7) / 8), data_(TLargeBlockAllocator<uint64_t>().allocate(words_)) {}
-  ~TRadixBuffer() { TLargeBlockAllocator<uint64_t>().deallocate(data_, words_); }
+  ~TRadixBuffer() {
+    if (given_ == 0) TLargeBlockAllocator<uint64_t>().deallocate(data_, words_);
+    else if (given_ < words_ * sizeof(uint64_t)) FreeLargeBlock(Bytes() + given_, words_ * sizeof(uint64_t) - given_);
+  }
   TRadixBuffer(const TRadixBuffer&) = delete;
   TRadixBuffer& operator=(const TRadixBuffer&) = delete;
   uint8_t* Bytes() const { return reinterpret_cast<uint8_t*>(data_); }
+  // Gives the buffer's first bytes, read no more, back to the system in
+  // pieces of at least kGivenBytes, where the buffer is over half the
+  // memory kept for reuse: such a buffer, kept whole at its end, would
+  // crowd out the other blocks of the operation run again, so it frees its
+  // memory as it goes, while what is written meanwhile grows. A smaller one
+  // stays whole, to be used again.
+  void GiveBackBefore(size_t bytes) {
+    if (words_ * sizeof(uint64_t) <= kRetainedBlockBytes / 2 || bytes < given_ + kGivenBytes) return;
+    given_ += UnmapLargeBlockStart(Bytes() + given_, bytes - given_);
+  }
 
  private:
+  // Few pieces: each is a call to the system.
+  static constexpr size_t kGivenBytes = size_t{16} << 20;
   size_t words_;
   uint64_t* data_;
+  // The first bytes given back; the rest is freed as a block of its own.
+  size_t given_ = 0;
 };
 
 // Sorts count records of recordSize bytes (a multiple of 8, at most

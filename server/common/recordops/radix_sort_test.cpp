@@ -1,6 +1,7 @@
 #include "server/common/recordops/radix_sort.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -65,6 +66,34 @@ TEST(RadixSort, RefusesRecordsItCannotMoveAsWords) {
   for (auto [size, key] : {std::pair{12, 4}, {72, 8}, {0, 0}, {8, 9}}) {
     EXPECT_THROW(RadixSortRecords(records.data(), 2, size, key), std::invalid_argument) << size << " " << key;
   }
+}
+
+// The start of a buffer over half the memory kept for reuse, read from its
+// start, goes back to the system in whole huge pages once a large piece of
+// it is passed; the rest keeps its bytes. A smaller buffer stays whole.
+// msync fails on memory no longer mapped.
+TEST(RadixBuffer, GivesBackItsStartInWholeHugePagesKeepingTheRest) {
+  constexpr size_t kMB = size_t{1} << 20;
+  constexpr size_t kPage = 4096;
+  const size_t size = kRetainedBlockBytes / 2 + 40 * kMB;
+  TRadixBuffer buffer(size);
+  uint8_t* bytes = buffer.Bytes();
+  auto mapped = [&](const uint8_t* at) { return msync(const_cast<uint8_t*>(at), kPage, MS_ASYNC) == 0; };
+  for (size_t at = 0; at < size; at += kPage) bytes[at] = static_cast<uint8_t>(at / kPage);
+  buffer.GiveBackBefore(10 * kMB);  // too little to give back
+  EXPECT_TRUE(mapped(bytes));
+  buffer.GiveBackBefore(35 * kMB + 5);
+  EXPECT_FALSE(mapped(bytes));
+  EXPECT_FALSE(mapped(bytes + 34 * kMB - kPage));
+  EXPECT_TRUE(mapped(bytes + 34 * kMB));
+  buffer.GiveBackBefore(36 * kMB);  // less than another piece
+  EXPECT_TRUE(mapped(bytes + 34 * kMB));
+  for (size_t at = 34 * kMB; at < size; at += kPage) ASSERT_EQ(bytes[at], static_cast<uint8_t>(at / kPage)) << at;
+
+  TRadixBuffer small(kRetainedBlockBytes / 2);
+  small.Bytes()[0] = 1;
+  small.GiveBackBefore(kRetainedBlockBytes / 2);
+  EXPECT_TRUE(mapped(small.Bytes()));
 }
 
 }  // namespace
