@@ -15,7 +15,8 @@ namespace kuv {
 namespace {
 constexpr size_t kHugePageBytes = size_t{2} << 20;
 
-size_t RoundedUp(size_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes; }
+size_t RoundedDown(size_t bytes) { return bytes / kHugePageBytes * kHugePageBytes; }
+size_t RoundedUp(size_t bytes) { return RoundedDown(bytes + kHugePageBytes - 1); }
 
 struct TBlock {
   void* Start;
@@ -100,7 +101,7 @@ void* MapBlock(size_t size) {
   void* area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (area == MAP_FAILED) throw std::bad_alloc();
   auto start = reinterpret_cast<uintptr_t>(area);
-  uintptr_t aligned = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  uintptr_t aligned = RoundedUp(start);
   if (aligned > start) munmap(area, aligned - start);
   size_t tail = start + mapped - (aligned + size);
   if (tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
@@ -168,7 +169,7 @@ void FreeLargeBlock(void* block, size_t bytes) {
 
 size_t UnmapLargeBlockStart(void* block, size_t bytes) {
   // Every large block starts on a 2 MB boundary.
-  size_t start = bytes / kHugePageBytes * kHugePageBytes;
+  size_t start = RoundedDown(bytes);
   if (start > 0) munmap(block, start);
   return start;
 }
@@ -177,7 +178,7 @@ void FreeLargeBlock(void* block, size_t bytes, size_t writtenFrom, size_t writte
   // Every large block starts on a 2 MB boundary, so its written part, widened
   // to whole huge pages, is one too.
   size_t size = RoundedUp(bytes);
-  size_t from = std::min(writtenFrom / kHugePageBytes * kHugePageBytes, size);
+  size_t from = std::min(RoundedDown(writtenFrom), size);
   size_t to = std::clamp(RoundedUp(writtenTo), from, size);
   auto* start = static_cast<uint8_t*>(block);
   if (from == to) {

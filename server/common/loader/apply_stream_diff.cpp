@@ -5,8 +5,8 @@
 #include "platform/core/exception.h"
 #include "server/common/hash/crc32.h"
 #include "server/common/loader/diff_bytes.h"
-#include "server/common/streams/read_fully.h"
 #include "server/common/loader/stream_diff.h"
+#include "server/common/streams/read_fully.h"
 
 namespace kuv {
 

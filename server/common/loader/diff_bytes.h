@@ -1,9 +1,6 @@
 #pragma once
-// Byte helpers of the file deltas: little-endian integers (and whole reads
-// of streams, read_fully.h).
+// Byte helpers of the file deltas: little-endian integers.
 #include <cstdint>
-
-#include "server/common/streams/read_fully.h"
 
 namespace kuv::diff {
 

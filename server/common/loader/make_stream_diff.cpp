@@ -3,8 +3,8 @@
 #include "server/common/hash/crc32.h"
 #include "server/common/loader/block_diff.h"
 #include "server/common/loader/diff_bytes.h"
-#include "server/common/streams/read_fully.h"
 #include "server/common/loader/stream_diff.h"
+#include "server/common/streams/read_fully.h"
 
 namespace kuv {
 
