@@ -110,6 +110,7 @@ class TRtfToHtml {
     start = at_;
     while (at_ < in_.size() && InParameter(in_[at_])) ++at_;
     std::string_view parameter = in_.substr(start, at_ - start);
+    wordEnd_ = at_;
     if (at_ < in_.size() && in_[at_] == ' ') ++at_;
     if (IsSkippedDestination(name)) return SkipGroup();
     char lastConsumed = at_ > 0 ? in_[at_ - 1] : '\0';
@@ -179,9 +180,10 @@ class TRtfToHtml {
   }
 
   // In the font table: the name after the next blank up to ";", less a
-  // group inside it (an alternative name or a font's panose numbers).
+  // group inside it (an alternative name or a font's panose numbers). The
+  // blank that ends "\f0" is that blank when no family word follows.
   void FontName() {
-    size_t blank = in_.find(' ', at_);
+    size_t blank = in_.find(' ', wordEnd_);
     if (blank == std::string_view::npos) return void(at_ = in_.size());
     size_t semicolon = in_.find(';', blank + 1);
     if (semicolon == std::string_view::npos) return void(at_ = in_.size());
@@ -287,6 +289,8 @@ class TRtfToHtml {
   std::string out_;
   int depth_ = 0;
   bool inFontTable_ = false;
+  // Where the last control word's parameter ended, before its blank.
+  size_t wordEnd_ = 0;
   std::vector<std::string> fonts_, colours_;
   std::string colourText_;
   // Until a "\fs", RTF's default size of 12 points: the renderers read

@@ -15,6 +15,9 @@ TEST(RtfToHtml, ConvertsTheCasesOfTheFormat) {
       {"", ""},
       {std::string(kFontTable) + "\\deflang1046\\pard\\f0\\fs16 a\\b b\\plain\\par}",
        "<P><FONT FACE=\"Sans\"  SIZE=\"8\">a<B>b</B><br>"},
+      // A font without a family word: the blank that ends "\f0" starts its name.
+      {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\deflang1046\\pard\\f0\\fs16 a\\b b\\plain\\par}",
+       "<P><FONT FACE=\"Tahoma\"  SIZE=\"8\">a<B>b</B><br>"},
       {"a < b > c & d \xE9", "<P>a &lt; b &gt; c &amp; d \xE9"},
       // A carriage return and line feed, "\par", a blank, then text.
       {"x\r\n\\par y", "<P>x<br><P>y"},
