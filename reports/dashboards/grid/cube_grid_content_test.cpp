@@ -15,6 +15,8 @@
 #include "reports/dashboards/grid/cube_grid_drag_source.h"
 #include "reports/dashboards/grid/cube_grid_drop_down.h"
 #include "reports/dashboards/grid/cube_grid_filter.h"
+#include "reports/dashboards/grid/graph_columns.h"
+#include "reports/dashboards/grid/graph_drawing.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/form.h"
 #include "reports/dashboards/grid/scale_strip.h"
@@ -223,6 +225,34 @@ TEST_F(GridContent, ModeOneBarsStandOnTheZeroOfTheirRange) {
   EXPECT_EQ(bar.Bottom, top + h);  // y(0): the row's bottom
   EXPECT_EQ(bar.Top, top + static_cast<int32_t>(std::lround((range.Max - 7) / range.Max * h)));
   EXPECT_EQ(bar.Left, 2);
+}
+
+// The series axis of a sparkline shows its points only: a total as an extra
+// last point would turn every falling trend up.
+TEST_F(GridContent, AFallingSparklineDrawsItsPointsOnlyAndADownArrow) {
+  Fill({"UF"}, {}, {});
+  auto column = std::make_unique<TCubeGridAxisSparklineColumn>(grid.ColumnAxis().MeasuresArea());
+  column->FieldName = "VENDAS";
+  column->GraphType = TCubeGridAxisGraphColumn::kLineWithArea;
+  column->Indicator = 1;
+  column->AddSeries("MES");
+  column->SetCube(test::LoadedCube({{"UF", 'A', 2}, {"MES", 'A', 7}, {"VALOR", 'N', 8}}, {{"VALOR", 1}},
+                                   {{"SP", "2026-01", 30.0}, {"SP", "2026-02", 20.0}, {"SP", "2026-03", 10.0}}));
+  grid.ColumnAxis().MeasuresArea().AppendColumn(std::move(column));
+  grid.SetActive(true);
+  TRecordingDC dc;
+  Content().PaintTo(dc);
+  std::vector<std::string> lines, arrows;
+  for (const std::string& call : dc.Calls()) {
+    if (call.rfind("StrokePath M ", 0) == 0 && call.find(" L ") != call.rfind(" L ")) lines.push_back(call);
+    if (call.rfind("FillPath", 0) == 0 && call.find("brush=" + std::to_string(TrendColour(-10))) != std::string::npos)
+      arrows.push_back(call);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  size_t segments = 0;
+  for (size_t at = lines[0].find(" L "); at != std::string::npos; at = lines[0].find(" L ", at + 1)) ++segments;
+  EXPECT_EQ(segments, 2u) << lines[0];  // three points, no total after them
+  EXPECT_EQ(arrows.size(), 1u) << "the colour of a slope of -10 a month";
 }
 
 TEST_F(GridContent, RangesPerRowLevelFromTheFirstLevelShown) {

@@ -31,7 +31,10 @@ TkuvView& TCubeGridAxisSparklineColumn::View(const std::vector<std::string>& row
   FreeView();
   view_ = &cube_->CreateView();
   view_->BeginUpdate();
-  view_->AddAxis();
+  // The series shows its points only: a total point would end every trend.
+  TkuvAxis& series_axis = view_->AddAxis();
+  series_axis.SetShowSubtotals(false);
+  series_axis.SetShowGrandTotal(false);
   view_->RowAxis().SetFieldNames(rowFields);
   view_->ColumnAxis().SetFieldNames(columnFields);
   view_->Axis(2).SetFieldNames(series);
