@@ -4,9 +4,12 @@
 // records, and the lookup of total records.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "client/ui/reference_picture_for_tests.h"
+#include "platform/os/files.h"
+#include "reports/model/md_xml_helpers.h"
 #include "reports/items/tables/md_table_layout.h"
 #include "reports/rendering/md_doc_body_fixture_for_tests.h"
 #include "reports/rendering/md_doc_table_cells.h"
@@ -393,6 +396,26 @@ TEST_F(CrossHeader, TotalColumnsAreHeadedTotPerMeasureAcrossOrTotalDown) {
     Make(c.Attributes, Dim("carteira.uf"), measures);
     Draw(R"("SP","RJ")", "");
     EXPECT_EQ(Only(Texts(), {"Tot. Valor", "Tot. Custo", "Total"}), c.Totals) << c.Attributes;
+  }
+}
+
+// Sample reports whose tables and charts store no sizes: what the first save
+// writes, a load gives back and the next save writes unchanged.
+TEST_F(TableRender, ItemsWithoutStoredSizesSaveTheSameFromTheFirstSave) {
+  const char* source = std::getenv("KUV_SOURCE_DIR");
+  for (const char* name : {"planilha_vendas", "planilha_grafico"}) {
+    SCOPED_TRACE(name);
+    const std::string sample = ReadFileBytes(std::string(source ? source : ".") + "/samples/reports/" + name + ".xml");
+    ASSERT_FALSE(sample.empty());
+    TMemoryStream stream(sample);
+    document.LoadFromStream(stream);
+    const std::string first = SaveToXMLText(document.MasterPage(), "page");
+    const std::string page = first.substr(first.find("<page"));
+    TMDPagesLayout again;
+    again.SetUniverse(&universe);
+    TMemoryStream saved("<definition><report universe=\"quillomar.mdu\">" + page + "</report></definition>");
+    again.LoadFromStream(saved);
+    EXPECT_EQ(SaveToXMLText(again.MasterPage(), "page"), first);
   }
 }
 

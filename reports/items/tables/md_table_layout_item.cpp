@@ -47,8 +47,18 @@ const int32_t* TMDTableLayoutItem::Size(TMDTableRegion region) const {
 
 int32_t TMDTableLayoutItem::RegionWidth(TMDTableRegion region) const { return Size(region)[0]; }
 int32_t TMDTableLayoutItem::RegionHeight(TMDTableRegion region) const { return Size(region)[1]; }
-void TMDTableLayoutItem::SetRegionWidth(TMDTableRegion region, int32_t width) { Size(region)[0] = width; }
-void TMDTableLayoutItem::SetRegionHeight(TMDTableRegion region, int32_t height) { Size(region)[1] = height; }
+void TMDTableLayoutItem::SetRegionWidth(TMDTableRegion region, int32_t width) { SetRegionSize(region, 0, width); }
+void TMDTableLayoutItem::SetRegionHeight(TMDTableRegion region, int32_t height) { SetRegionSize(region, 1, height); }
+
+// An item read before its cells had a size (none stored) holds 0 for its
+// other regions, which mean "as the cells": they take the cells' first
+// size, so that the first save writes what a load of it gives back.
+void TMDTableLayoutItem::SetRegionSize(TMDTableRegion region, int dimension, int32_t size) {
+  Size(region)[dimension] = size;
+  if (region != trCells) return;
+  for (auto& extra : extraSizes_)
+    if (extra[dimension] == 0) extra[dimension] = size;
+}
 
 void TMDTableLayoutItem::SetAllSizes(int32_t width, int32_t height) {
   for (int region = 0; region < kTableRegionCount; ++region) {

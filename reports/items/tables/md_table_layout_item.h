@@ -48,6 +48,7 @@ class TMDTableLayoutItem : public TMDLayoutItem {
   // The stored width and height of a region.
   int32_t* Size(TMDTableRegion region);
   const int32_t* Size(TMDTableRegion region) const;
+  void SetRegionSize(TMDTableRegion region, int dimension, int32_t size);
 
   std::unique_ptr<TMDTextStyle> totalStyle_;
   int32_t extraSizes_[4][2] = {};  // totals, row total, column total, corner
