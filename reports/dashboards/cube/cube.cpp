@@ -71,6 +71,7 @@ void TkuvCube::Load(TkuvRecordset& source) {
   next->AddRef();
   try {
     next->FactNames() = data_->FactNames();
+    next->BoundFacts() = data_->BoundFacts();
     data_->HandMapTo(*next);
     if (source.Schema()) next->Schema().Assign(*source.Schema());
     next->Records().SetFieldDefs(KeyedSchema(*this, next->Schema()));

@@ -3,6 +3,7 @@
 // its slices and counted by hand: AddRef adds a holder, Release drops one and
 // frees the data with the last.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,14 @@
 #include "server/common/recordset/recordset.h"
 
 namespace kuv {
+
+// A fact whose value stands only in the cells of a level that holds every
+// one of these dimensions (a running sum's stored values, a measure that
+// coarser cells must not add up); other levels show 0, or no value.
+struct TLevelBoundFact {
+  std::vector<std::string> Dimensions;
+  bool NullElsewhere = false;
+};
 
 class TkuvCubeData {
  public:
@@ -38,6 +47,8 @@ class TkuvCubeData {
   // The base records, each text dimension's text replaced by its key.
   TkuvRecordset& Records() { return *records_; }
   std::vector<std::string>& FactNames() { return fact_names_; }
+  // By fact name; carried to the next data like the fact names.
+  std::map<std::string, TLevelBoundFact>& BoundFacts() { return bound_facts_; }
 
  private:
   TkuvCubeData();
@@ -49,6 +60,7 @@ class TkuvCubeData {
   TKUVSymbolDefs schema_;
   std::unique_ptr<TkuvRecordset> records_;
   std::vector<std::string> fact_names_;
+  std::map<std::string, TLevelBoundFact> bound_facts_;
 };
 
 }  // namespace kuv

@@ -25,6 +25,9 @@ namespace kuv {
 
 class TKUVSymbolDef;
 
+// The aggregate code of an average.
+constexpr uint8_t kAvgMeasureKind = 8;
+
 enum class TFactRule : uint8_t { ExactSum, FloatSum, Avg, Min, Max, First, Last, NullDup, ByGroup };
 
 struct TFactPlan {

@@ -1,11 +1,25 @@
 #include "reports/dashboards/cube/slice.h"
 
+#include "reports/dashboards/cube/cube_data.h"
 #include "reports/dashboards/cube/fact_plan.h"
 #include "reports/dashboards/cube/level_kernel.h"
 #include "server/common/recordops/olap_fields.h"
 #include "server/common/recordops/recordset_index.h"
 
 namespace kuv {
+
+namespace {
+
+// A level-bound fact keeps its values only in a level that holds all its dimensions.
+void ApplyLevelBounds(TkuvLevel& level, const std::map<std::string, TLevelBoundFact>& bounds) {
+  for (const auto& [fact, bound] : bounds) {
+    const int32_t field = level.FieldIndex(fact);
+    if (field < 0 || level.HasFields(bound.Dimensions)) continue;
+    SetEveryRecord(level, field, bound.NullElsewhere ? Variant::Null() : Variant(0.0));
+  }
+}
+
+}  // namespace
 
 TkuvSlice::TkuvSlice(TkuvCube& cube) : parent_(&cube) { SetCubeData(&cube.Data()); }
 
@@ -50,6 +64,7 @@ TkuvLevel& TkuvSlice::Build(const std::vector<std::string>& fields) {
   auto level = std::make_unique<TkuvLevel>(*this);
   level->Get(*grouped);
   CalcOlapFields(*level);
+  ApplyLevelBounds(*level, Data().BoundFacts());
   level->SetFromFilteredSource(source->Filtered());
   levels_.push_back(std::move(level));
   return *levels_.back();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "reports/dashboards/cube/cube_test_util.h"
 #include "reports/dashboards/cube/discrete_selection.h"
 #include "server/common/recordops/recordset_locate.h"
@@ -25,6 +27,25 @@ std::unique_ptr<TkuvCubeFilter> FilterOn(const std::string& field, std::vector<s
   auto filter = std::make_unique<TkuvCubeFilter>();
   filter->Add(std::move(selection));
   return filter;
+}
+
+// A fact bound to dimensions A and B: their level and any finer one keep its
+// sums; a coarser level shows 0 (a running sum) or no value (a measure whose
+// totals the cube must not add up).
+TEST(Slice, ALevelBoundFactStandsOnlyWhereItsDimensionsAre) {
+  for (const bool nullElsewhere : {false, true}) {
+    auto cube = Sales();
+    cube->Data().BoundFacts()["V"] = {{"A", "B"}, nullElsewhere};
+    TkuvSlice slice(*cube);
+    EXPECT_EQ(Column(*slice.Level({"A", "B", "C"}, true), "V").size(), 4u);
+    Texts byAB = test::Rows(*slice.Level({"A", "B"}, true), {"B", "V"});
+    std::sort(byAB.begin(), byAB.end());
+    EXPECT_EQ(byAB, (Texts{"1 25", "1 60", "2 10"}));
+    const std::string elsewhere = nullElsewhere ? "-" : "0";
+    EXPECT_EQ(Column(*slice.Level({"A"}, true), "V"), (Texts{elsewhere, elsewhere}));
+    EXPECT_EQ(Column(*slice.Level({}, true), "V"), (Texts{elsewhere}));
+    EXPECT_EQ(Column(*slice.Level({"A"}, true), "F"), (Texts{"1", "3"})) << "unbound facts keep theirs";
+  }
 }
 
 TEST(Slice, NoFieldsGiveTheGrandTotal) {

@@ -55,6 +55,10 @@ std::vector<Variant> ValuesOf(TkuvRecordset& recordset, const std::vector<int32_
 }
 }  // namespace
 
+void SetEveryRecord(TkuvRecordset& recordset, int32_t field, const Variant& value) {
+  RewriteEach(recordset, field, [&] { return value; });
+}
+
 void CalcOlapFields(TkuvRecordset& recordset) {
   TkuvRecordsetOps& ops = Ops(recordset);
   // Copied: a sort may not change the schema, but the list is the extension's.

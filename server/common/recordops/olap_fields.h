@@ -14,6 +14,8 @@ namespace kuv {
 
 class TkuvRecordset;
 
+// The value into the field of every record, the records' order kept.
+void SetEveryRecord(TkuvRecordset& recordset, int32_t field, const Variant& value);
 // Every ranking column of the schema, in schema order.
 void CalcOlapFields(TkuvRecordset& recordset);
 // One column. A name's field part is the text before its first blank; when an
