@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "platform/core/stream.h"
 #include "platform/os/files.h"
@@ -22,6 +23,7 @@ namespace {
 
 const std::string kCuboVendas = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E61}";
 const std::string kCuboFora = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E62}";
+const std::string kCuboContagem = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E63}";
 const std::string kCuboLiteral = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E69}";
 
 // Sums by state and product of the sales not cancelled, as the cubes'
@@ -45,6 +47,38 @@ std::multiset<std::string> RowTexts(TkuvRecordset& rows, int32_t state, int32_t 
   for (rows.First(); !rows.Eof(); rows.Next())
     texts.insert(rows.GetValueByIndex(state).ToString() + "|" + rows.GetValueByIndex(product).ToString() + "|" +
                  Money(rows.GetValueByIndex(sum)));
+  return texts;
+}
+
+// The stored field of the dimension captioned so.
+std::string DimensionField(const Reports::TCubeDefinition& definition, const std::string& caption) {
+  for (const Reports::TCubeDimension& d : definition.Dimensions)
+    if (d.Caption == caption) return d.FieldName;
+  return "?";
+}
+
+// The engine's fact of the cube fact captioned so: a plain fact's field, a
+// calculated fact's own column, or for a level-bound one the field of the
+// plain fact it shows.
+std::string FactField(const Reports::TCubeDefinition& definition, const std::string& caption) {
+  for (const Reports::TCubeFact& f : definition.Facts)
+    if (f.Caption == caption) return f.FieldName;
+  for (const Reports::TCubeFact& f : definition.CalculatedFacts) {
+    if (f.Caption != caption) continue;
+    for (const Reports::TCubeFact& inner : definition.Facts)
+      if (f.Expression.find("," + inner.Name + ",") != std::string::npos) return inner.FieldName;
+    return f.Name;
+  }
+  return "?";
+}
+
+// "state|value" of every row of the level grouped by the states' field.
+std::set<std::string> ByState(TkuvCube& cube, const std::string& uf, const std::string& fact) {
+  TkuvSlice slice(cube);
+  TkuvLevel& level = *slice.Level({uf}, true);
+  std::set<std::string> texts;
+  for (level.First(); !level.Eof(); level.Next())
+    texts.insert(cube.DisplayText(uf, level.GetValue(uf)) + "|" + Money(level.GetValue(fact)));
   return texts;
 }
 
@@ -152,6 +186,61 @@ TEST_F(CubeRun, ACallerRefusedByTheQueryRouteNeverGetsAnotherCallersCube) {
   EXPECT_FALSE(FileExists(Saved()));
   EXPECT_FALSE(FileExists(CubeFile(kCuboLiteral, "ana", "USUARIOS")));
   EXPECT_EQ(ReadFileBytes(CubeFile(kCuboLiteral, "admin", "ADMIN")), admins);
+}
+
+// Each sample cube's file read into the engine: its facts, calculated ones
+// too, by state as the database gives them. A rank is the state's place by
+// its sales; a running sum stands in the cells of state and product only,
+// never added up into a state's; a cube of dimensions only counts its rows.
+TEST_F(CubeRun, EachSampleCubeFileReadsIntoTheEngineWithItsFactsAsTheSql) {
+  const auto sql = [&](const std::string& select) {
+    std::set<std::string> texts;
+    auto rows = Script(select);
+    for (rows->First(); !rows->Eof(); rows->Next())
+      texts.insert(rows->GetValueByIndex(0).ToString() + "|" + Money(rows->GetValueByIndex(1)));
+    return texts;
+  };
+  const std::string sales = " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE where v.SITUACAO <> 'Cancelada'";
+  {
+    SCOPED_TRACE("cubo_vendas");
+    const std::string data = Run("CATALOG_GUID=" + kCuboVendas, "DATA");
+    const Reports::TCubeData read = Reports::ReadCubeData(data);
+    TkuvCube cube;
+    Reports::LoadCubeData(data, cube);
+    const std::string uf = DimensionField(read.Definition, "UF");
+    EXPECT_EQ(ByState(cube, uf, FactField(read.Definition, "Valor")), sql("select c.UF, sum(v.VALOR)" + sales + " group by c.UF"));
+    EXPECT_EQ(ByState(cube, uf, FactField(read.Definition, "Posi\xE7\xE3o")),
+              sql("select c.UF, dense_rank() over (order by sum(v.VALOR) desc)" + sales + " group by c.UF"));
+    const std::string running = FactField(read.Definition, "Acumulado");
+    for (const std::string& state : ByState(cube, uf, running)) EXPECT_EQ(state.substr(state.find('|')), "|0.00");
+    // In the cells of state and product, the query's own running sums.
+    TkuvSlice slice(cube);
+    TkuvLevel& cells = *slice.Level({uf, DimensionField(read.Definition, "Produto")}, true);
+    double cellSum = 0, rowSum = 0;
+    for (cells.First(); !cells.Eof(); cells.Next()) cellSum += cells.GetValue(running).ToDouble();
+    for (read.Rows->First(); !read.Rows->Eof(); read.Rows->Next()) rowSum += read.Rows->GetValue(running).ToDouble();
+    EXPECT_NE(cellSum, 0);
+    EXPECT_EQ(Money(Variant(cellSum)), Money(Variant(rowSum)));
+  }
+  {
+    SCOPED_TRACE("cubo_fora");
+    const std::string data = Run("CATALOG_GUID=" + kCuboFora, "DATA");
+    const Reports::TCubeData read = Reports::ReadCubeData(data);
+    TkuvCube cube;
+    Reports::LoadCubeData(data, cube);
+    EXPECT_EQ(ByState(cube, DimensionField(read.Definition, "UF"), FactField(read.Definition, "Valor")),
+              sql("select c.UF, sum(v.VALOR)" + sales + " group by c.UF"));
+  }
+  {
+    SCOPED_TRACE("cubo_contagem");
+    const std::string data = Run("CATALOG_GUID=" + kCuboContagem, "DATA");
+    const Reports::TCubeData read = Reports::ReadCubeData(data);
+    TkuvCube cube;
+    Reports::LoadCubeData(data, cube);
+    ASSERT_EQ(cube.FactNames(), std::vector<std::string>{"_cnt"});
+    EXPECT_EQ(ByState(cube, DimensionField(read.Definition, "UF"), "_cnt"),
+              sql("select UF, count(*) from CLIENTE group by UF"));
+  }
 }
 
 }  // namespace

@@ -205,7 +205,9 @@ TEST(FactExpression, AcceptsTheRenderersLanguageOnly) {
       << "deep nesting is refused, not a stack overflow";
 }
 
-TEST(CubeDataFile, ReadIntoTheCubeEngineGivesTheSums) {
+// The plain measure is "if(IsLeaf(),_VALOR,abort(1))": its sums stand in
+// the cells of state and product, and a state alone shows no value.
+TEST(CubeDataFile, ReadIntoTheCubeEngineGivesTheSumsOfTheLeafCellsOnly) {
   auto sales = Sales();
   IntfPtr<TkuvRecordsetX> rowset(NewCOMObject<TkuvRecordsetX>(sales.get()));
   TkuvCubeControl control;
@@ -215,12 +217,32 @@ TEST(CubeDataFile, ReadIntoTheCubeEngineGivesTheSums) {
   LoadCubeData(control.SaveToBytes(), cube);
   EXPECT_EQ(cube.FactNames(), std::vector<std::string>{"VALOR"});
   TkuvSlice slice(cube);
-  TkuvLevel* byUf = slice.Level({"UF"}, true);
-  ASSERT_NE(byUf, nullptr);
-  std::map<std::string, std::string> totals;
-  const Texts ufs = Column(*byUf, "UF"), values = Column(*byUf, "VALOR");
-  for (size_t i = 0; i < ufs.size(); ++i) totals[cube.DisplayText("UF", Variant(std::stoi(ufs[i])))] = values[i];
-  EXPECT_EQ(totals, (std::map<std::string, std::string>{{"RJ", "4"}, {"SP", "13.75"}}));
+  const auto totals = [&](const std::vector<std::string>& fields) {
+    TkuvLevel& level = *slice.Level(fields, true);
+    std::map<std::string, std::string> byCell;
+    for (level.First(); !level.Eof(); level.Next()) {
+      std::string cell;
+      for (const std::string& field : fields) cell += cube.DisplayText(field, level.GetValue(field)) + "/";
+      const Variant value = level.GetValue("VALOR");
+      byCell[cell] = value.IsNull() || value.IsEmpty() ? "-" : value.ToString();
+    }
+    return byCell;
+  };
+  EXPECT_EQ(totals({"UF", "PRODUTO"}), (std::map<std::string, std::string>{
+                                           {"RJ/Caneta/", "4"}, {"SP/Caneta/", "12.5"}, {std::string("SP/Lápis/"_w), "1.25"}}));
+  EXPECT_EQ(totals({"UF"}), (std::map<std::string, std::string>{{"RJ/", "-"}, {"SP/", "-"}}));
+}
+
+TEST(CubeDataFile, CalculatedFactsTheEngineCannotComputeRefuseTheFile) {
+  auto sales = Sales();
+  IntfPtr<TkuvRecordsetX> rowset(NewCOMObject<TkuvRecordsetX>(sales.get()));
+  TkuvCubeControl control;
+  Define(control);
+  control.AddCalculatedFact("DOBRO", "VALOR * 2");
+  control.LoadFromRecordset(*rowset);
+  TkuvCube cube;
+  EXPECT_EQ(ErrorOf([&] { LoadCubeData(control.SaveToBytes(), cube); }),
+            std::string("Arquivo de cubo inválido: o fato calculado DOBRO não é calculável: VALOR * 2"_w));
 }
 
 }  // namespace
