@@ -5,6 +5,7 @@
 #include "dimmod/kuv_xml_dom.h"
 #include "dimmod/md_attribute.h"
 #include "dimmod/md_measure_list.h"
+#include "dimmod/md_names.h"
 #include "dimmod/md_object.h"
 #include "dimmod/md_object_list.h"
 #include "dimmod/md_viewpoints.h"
@@ -28,6 +29,13 @@ void AddNameOnce(TStringList& names, std::string_view name) {
 
 void RemoveName(TStringList& names, std::string_view name) {
   std::erase_if(names, [&](const std::string& n) { return AnsiCompareText(n, name) == 0; });
+}
+
+std::string TargetObjectName(std::string_view group) { return "kpigroup_" + std::string(group) + "_target"; }
+
+// A KPI's column of its group's target table.
+std::string TargetField(std::string_view group, std::string_view kpi) {
+  return TargetObjectName(group) + "." + NameToIdent(kpi) + "_target";
 }
 
 }  // namespace
@@ -71,8 +79,17 @@ void TMDKPIGroup::LoadFromElement(const TXmlElement& element, TxpObjModelEx& xml
   }
 }
 
+bool TMDKPI::IsAverageOrRatio() const {
+  const std::string folded = AnsiLowerCase(Expression);
+  return folded.find('/') != std::string::npos || folded.find("avg(") != std::string::npos;
+}
+
+std::string TMDKPIGroup::TargetPeriodsExpression(std::string_view kpi) const {
+  return "count(" + TargetField(Name, kpi) + ")";
+}
+
 void TMDKPIGroup::BuildTargetObject() {
-  const std::string target = "kpigroup_" + Name + "_target";
+  const std::string target = TargetObjectName(Name);
   auto object = std::make_unique<TMDO>(Universe, "", target, target);
   object->MDOType = mtFact;
   TTablesSchema& table = object->Tables->AddTable();
@@ -91,7 +108,7 @@ void TMDKPIGroup::BuildTargetObject() {
   }
   for (const std::string& kpi : KPINames) {
     TMDOAttribute& measure = Universe->Measures->AddAttribute("", NameToIdent(kpi) + ".target", true);
-    measure.Expression = "sum(" + target + "." + NameToIdent(kpi) + "_target)";
+    measure.Expression = "sum(" + TargetField(Name, kpi) + ")";
   }
 }
 

@@ -26,6 +26,9 @@ class TMDKPI {
   // those of the named one; raises when no group (perspective) has that name.
   void SetGroupName(std::string_view name);
   void SetPerspective(std::string_view name);
+  // An average or a ratio: its periods' targets do not add up to the
+  // target of their sum, which is their average instead.
+  bool IsAverageOrRatio() const;
 
   std::string LowLevelExpression;
   std::string Expression;
@@ -53,6 +56,9 @@ class TMDKPIGroup {
   // The fact object "kpigroup_" + Name + "_target", its relations to the
   // group's dimensions and a target measure per KPI.
   void BuildTargetObject();
+  // The count of the periods that hold a target for the KPI: the divisor
+  // that makes the KPI's summed target the average of its periods' targets.
+  std::string TargetPeriodsExpression(std::string_view kpi) const;
   // Adds a name once (the list is sorted, ignoring ASCII case).
   void AddKPIName(std::string_view name);
   void RemoveKPIName(std::string_view name);

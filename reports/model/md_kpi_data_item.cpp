@@ -17,6 +17,7 @@ void TMDKPIDataItem::SetKPIName(const std::string& name) {
   ValueExpression = name + ".value";
   TargetExpression = name + ".target";
   TimeDimension = group.TimeDimension;
+  PeriodsExpression = kpi.IsAverageOrRatio() ? group.TargetPeriodsExpression(kpi.Name) : std::string();
 }
 
 bool TMDKPIDataItem::IsDefined() const {

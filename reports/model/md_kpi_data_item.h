@@ -16,7 +16,7 @@ class TMDKPIDataItem {
   // raises "Universe is not defined."; else takes the name, looks the KPI
   // and its group up (their "not found" errors) and sets ValueExpression
   // name + ".value", TargetExpression name + ".target" and the group's
-  // time dimension.
+  // time dimension, and the periods' count of an average or a ratio.
   void SetKPIName(const std::string& name);
   const std::string& KPIName() const { return kpiName_; }
   // A KPI name, or both expressions.
@@ -26,10 +26,15 @@ class TMDKPIDataItem {
   std::string TargetExpression;
   std::string ValueExpression;
   std::string TimeDimension;
+  // For a KPI whose value is an average or a ratio, the number of periods
+  // with a target: its target is compared as the summed target divided by
+  // it. Empty for a KPI whose periods add up.
+  std::string PeriodsExpression;
   // The result columns of the target and the value, set by the item that
   // builds the query.
   std::string TargetColumn;
   std::string ValueColumn;
+  std::string PeriodsColumn;
 
  private:
   const TMDDataItemList* owner_;

@@ -11,6 +11,7 @@
 #include "dimmod/md_kpi.h"
 #include "dimmod/md_universe.h"
 #include "reports/dashboards/cube/cube.h"
+#include "reports/dashboards/cube/slice.h"
 #include "reports/dashboards/cube/view.h"
 #include "reports/dashboards/grid/graph_columns.h"
 #include "reports/dashboards/items/dash_kpi_table_view.h"
@@ -197,11 +198,67 @@ TEST_F(DashboardMatrix, TheKPITableShowsTheSampleKPIsValuesAndTargetsAsTheSalesS
   const auto number = [](const std::string& row) { return Money(Variant(std::stod(row.substr(0, row.find('|'))))); };
   const std::string revenue = number(AdminSql("select sum(v.VALOR)" + with_target, 1).at(0));
   const std::string ticket = number(AdminSql("select avg(v.VALOR)" + with_target, 1).at(0));
+  // A sum's target is the periods' sum; an average's is their average.
   const std::string revenue_target = number(AdminSql("select sum(FATURAMENTO_TARGET) from KPIGROUP_VENDAS_TARGET", 1).at(0));
-  const std::string ticket_target = number(AdminSql("select sum(TICKET_TARGET) from KPIGROUP_VENDAS_TARGET", 1).at(0));
+  const std::string ticket_target =
+      number(AdminSql("select sum(TICKET_TARGET) / count(TICKET_TARGET) from KPIGROUP_VENDAS_TARGET", 1).at(0));
   EXPECT_NE(revenue, Money(Variant(0.0)));
   EXPECT_EQ(shown, (std::vector<std::string>{"Faturamento|" + revenue + "|" + revenue_target,
                                              "Ticket medio|" + ticket + "|" + ticket_target}));
+
+  // The sparkline: one point per month of the group's time dimension, each
+  // the month's target as the table compares it.
+  auto& sparkline = dynamic_cast<TCubeGridAxisSparklineColumn&>(table->Grid().ColumnAxis().MeasuresArea().Columns(3));
+  TkuvCube& points = *sparkline.Cube();
+  std::set<std::string> plotted;
+  TkuvRecordset& pointRows = points.BaseLevel();
+  for (pointRows.First(); !pointRows.Eof(); pointRows.Next())
+    plotted.insert(points.DisplayText("KPI_NAME", pointRows.GetValue("KPI_NAME")) + "|" +
+                   std::to_string(std::stoi(points.DisplayText("SERIE", pointRows.GetValue("SERIE")))) + "|" +
+                   Money(pointRows.GetValue("VALUEX")));
+  std::set<std::string> monthly;
+  for (const auto& [kpi, target] : {std::pair{"Faturamento", "sum(FATURAMENTO_TARGET)"},
+                                     std::pair{"Ticket medio", "sum(TICKET_TARGET) / count(TICKET_TARGET)"}})
+    for (const std::string& row :
+         AdminSql(std::string("select DATA_MES, ") + target + " from KPIGROUP_VENDAS_TARGET group by DATA_MES", 2)) {
+      const size_t bar = row.find('|');
+      monthly.insert(std::string(kpi) + "|" + row.substr(0, bar) + "|" + Money(Variant(std::stod(row.substr(bar + 1)))));
+    }
+  EXPECT_EQ(monthly.size(), 24u);
+  EXPECT_EQ(plotted, monthly);
+}
+
+// A matrix of averages by state and category: each state's subtotal and the
+// grand total divide the sales' sum by their number, as SQL over the sales
+// does, where the average of the categories' averages would weigh each
+// category alike.
+TEST_F(DashboardMatrix, AveragesTotalFromTheSumsAndCountsBehindTheirGroups) {
+  TCountingMatrix& matrix = NewMatrix("A");
+  TMDCustomDataItem& state = AddTo(matrix, matrix.ColsItems(), "cliente.uf", MDModel::mtDim);
+  TMDCustomDataItem& average = AddTo(matrix, matrix.ColsItems(), "avg(venda.valor)", MDModel::mtFact);
+  AddTo(matrix, matrix.RowsItems(), "produto.categoria", MDModel::mtDim);
+  matrix.Prepare();
+  matrix.Open();
+  ASSERT_FALSE(matrix.QueryView().GetHasError()) << matrix.QueryView().GetErrorText();
+  TkuvCube& cube = *matrix.Grid()->Cube();
+  const std::string uf = state.ResultFieldName, value = average.ResultFieldName;
+  EXPECT_EQ(cube.FactNames(), std::vector<std::string>{value}) << "the sum and count stay hidden";
+  TkuvSlice slice(cube);
+  TkuvLevel& states = *slice.Level({uf}, true);
+  std::set<std::string> shown;
+  for (states.First(); !states.Eof(); states.Next())
+    shown.insert(cube.DisplayText(uf, states.GetValue(uf)) + "|" + Money(states.GetValue(value)));
+  shown.insert("|" + Money(slice.Level({}, true)->GetValue(value)));
+  const std::string mean = "cast(sum(v.VALOR) as double precision) / count(v.VALOR)";
+  const std::string sales = std::string(" from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE") + kNotCancelled;
+  std::set<std::string> expected;
+  for (const std::string& row : AdminSql("select c.UF, " + mean + sales + " group by 1", 2)) {
+    const size_t bar = row.find('|');
+    expected.insert(row.substr(0, bar + 1) + Money(Variant(std::stod(row.substr(bar + 1)))));
+  }
+  expected.insert("|" + Money(Variant(std::stod(AdminSql("select " + mean + sales, 1).at(0)))));
+  ASSERT_GT(expected.size(), 3u);
+  EXPECT_EQ(shown, expected);
 }
 
 // By month the outer query reads the calendar too; a KPI's value tests the

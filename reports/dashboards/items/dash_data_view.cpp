@@ -129,15 +129,7 @@ void TMDODashDataView::BuildQueryMembers(TMDDataItemList& items) {
   for (int i = 0; i < items.Count(); ++i) {
     TMDCustomDataItem& item = *items.Item(i);
     if (!item.Visible && !item.AutoQuery) continue;
-    TMDKPIDataItem& kpi = item.KPI();
-    if (kpi.IsDefined()) {
-      MDModel::TMDQueryMember& target = query_.AddFactMember();
-      target.SetExpression(kpi.TargetExpression);
-      kpi.TargetColumn = target.ColumnName;
-      MDModel::TMDQueryMember& value = query_.AddFactMember();
-      value.SetExpression(kpi.ValueExpression);
-      kpi.ValueColumn = value.ColumnName;
-    }
+    if (item.KPI().IsDefined()) AddKPIMembers(item.KPI());
     MDModel::TMDQueryMember& member = item.GetExprType() == MDModel::mtFact
                                           ? static_cast<MDModel::TMDQueryMember&>(query_.AddFactMember())
                                           : query_.AddDimMember();
@@ -341,6 +333,13 @@ std::string TMDODashDataView::AddKPIMembers(TMDKPIDataItem& kpi) {
   MDModel::TMDQueryMember& value = Query().AddFactMember();
   value.SetExpression(kpi.ValueExpression);
   kpi.ValueColumn = value.ColumnName;
+  kpi.PeriodsColumn.clear();
+  if (!kpi.PeriodsExpression.empty()) {
+    MDModel::TMDQueryMember& periods = Query().AddFactMember();
+    periods.SetExpression(kpi.PeriodsExpression);
+    periods.Visible = false;
+    kpi.PeriodsColumn = periods.ColumnName;
+  }
   return value.ColumnName;
 }
 

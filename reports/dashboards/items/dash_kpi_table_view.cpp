@@ -4,6 +4,7 @@
 #include "dimmod/md_query_member.h"
 #include "dimmod/md_universe.h"
 #include "platform/text/cp1252.h"
+#include "reports/dashboards/cube/averaged_facts.h"
 #include "reports/dashboards/cube/cube.h"
 #include "reports/dashboards/grid/graph_columns.h"
 #include "reports/dashboards/items/dash_matrix_grids.h"
@@ -87,6 +88,12 @@ const MDModel::TMDKPI& KPIOf(MDModel::TMDUniverse* universe, const TMDKPIDataIte
   return universe->KPIs->KPIByName(kpi.KPIName());
 }
 
+// The target the KPI's value is held against: the summed target, or for an
+// average or a ratio the average of its periods' targets.
+Variant ComparedTarget(const TMDKPIDataItem& kpi, const Variant& target, const Variant& periods) {
+  return kpi.PeriodsExpression.empty() ? target : AverageOf(target, periods);
+}
+
 }  // namespace
 
 TMDODashKPITableView::TMDODashKPITableView(TComponent* owner) : TMDODashDataView(owner) {
@@ -144,7 +151,8 @@ void TMDODashKPITableView::AppendKPIRows(TkuvRecordset& rows) {
     return field ? field->AsVariant() : Variant::Null();
   };
   ForEachKPI(Items(), [&](TMDTableLayoutKPITable&, TMDKPIDataItem& kpi) {
-    const Variant row[] = {Variant(KPIOf(GetUniverse(), kpi).Description), valueOf(kpi.TargetColumn),
+    const Variant row[] = {Variant(KPIOf(GetUniverse(), kpi).Description),
+                           ComparedTarget(kpi, valueOf(kpi.TargetColumn), valueOf(kpi.PeriodsColumn)),
                            valueOf(kpi.ValueColumn), Variant(0), Variant(0)};
     rows.AppendValues(row);
   });
@@ -158,6 +166,9 @@ void TMDODashKPITableView::AppendSparklineRows(TkuvRecordset& rows) {
   TkuvMDQueryView view;
   view.SetMDQuery(&query);
   view.SetAsyncMode(0);
+  // One point per period: the day's key under a month would split each
+  // period into days, and the sparkline's cube keeps no point of those.
+  view.OrdinaryAttributeKeys = false;
   ForEachKPI(Items(), [&](TMDTableLayoutKPITable&, TMDKPIDataItem& kpi) {
     const std::string description = KPIOf(GetUniverse(), kpi).Description;
     view.Close();
@@ -166,6 +177,11 @@ void TMDODashKPITableView::AppendSparklineRows(TkuvRecordset& rows) {
     time.SetExpression(kpi.TimeDimension);
     MDModel::TMDQueryMember& target = query.AddFactMember();
     target.SetExpression(kpi.TargetExpression);
+    MDModel::TMDQueryMember* periods = nullptr;
+    if (!kpi.PeriodsExpression.empty()) {
+      periods = &query.AddFactMember();
+      periods->SetExpression(kpi.PeriodsExpression);
+    }
     view.Prepare();
     view.ClearRows();
     view.Reopen();
@@ -173,8 +189,10 @@ void TMDODashKPITableView::AppendSparklineRows(TkuvRecordset& rows) {
     TkuvRecordset* result = view.GetResultRecordset();
     if (!result) return;
     for (result->First(); !result->Eof(); result->Next()) {
-      const Variant row[] = {Variant(description), Variant(SeriesText(result->GetValue(time.ColumnName))),
-                             result->GetValue(target.ColumnName)};
+      const Variant row[] = {
+          Variant(description), Variant(SeriesText(result->GetValue(time.ColumnName))),
+          ComparedTarget(kpi, result->GetValue(target.ColumnName),
+                         periods ? result->GetValue(periods->ColumnName) : Variant::Null())};
       rows.AppendValues(row);
     }
   });

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dimmod/md_query_member.h"
+#include "platform/text/ansi_case.h"
 #include "platform/values/date_time.h"
 #include "reports/dashboards/cube/cube.h"
 #include "reports/dashboards/grid/graph_columns.h"
@@ -46,6 +47,20 @@ void AddOnce(std::vector<std::string>& list, const std::string& name) {
 }
 
 bool IsFact(TMDCustomDataItem& item) { return item.GetExprType() == MDModel::mtFact; }
+
+// The argument of an expression that is one average, "avg(x)" → "x"; empty otherwise.
+std::string AverageArgument(std::string_view expression) {
+  const size_t first = expression.find_first_not_of(' '), last = expression.find_last_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  expression = expression.substr(first, last - first + 1);
+  if (expression.size() < 6 || !SameTextAscii(expression.substr(0, 4), "avg(") || expression.back() != ')') return {};
+  int depth = 0;
+  for (size_t i = 3; i < expression.size(); ++i) {
+    depth += expression[i] == '(' ? 1 : expression[i] == ')' ? -1 : 0;
+    if (depth == 0 && i + 1 < expression.size()) return {};  // "avg(a) / avg(b)"
+  }
+  return std::string(expression.substr(4, expression.size() - 5));
+}
 
 uint8_t SparkGraphType(int32_t sparkType) {
   if (sparkType == 1) return TCubeGridAxisGraphColumn::kColumns;
@@ -215,6 +230,41 @@ void TMDODashMatrixView::BuildQueryMembers(TMDDataItemList& items) {
     plain.Add(&item);
   });
   TMDODashDataView::BuildQueryMembers(plain);
+  AddAverageParts();
+}
+
+void TMDODashMatrixView::AddAverageParts() {
+  averagedFacts_.clear();
+  const auto hidden = [this](const std::string& expression) {
+    MDModel::TMDQueryMember& member = Query().AddFactMember();
+    member.SetExpression(expression);
+    member.Visible = false;
+    return member.ColumnName;
+  };
+  const int count = Query().GetMemberCount();
+  for (int m = 0; m < count; ++m) {
+    const auto* fact = dynamic_cast<const MDModel::TMDFactQueryMember*>(&Query().GetMember(m));
+    const std::string argument = fact ? AverageArgument(fact->RawExpression) : std::string();
+    if (argument.empty() || IsAveraged(fact->ColumnName)) continue;
+    const std::string column = fact->ColumnName;
+    averagedFacts_.push_back({column, hidden("sum(" + argument + ")"), hidden("count(" + argument + ")")});
+  }
+  for (int i = 0; i < Items().Count(); ++i) {
+    const TMDKPIDataItem& kpi = Items().Item(i)->KPI();
+    if (!kpi.PeriodsColumn.empty() && !IsAveraged(kpi.TargetColumn))
+      averagedFacts_.push_back({kpi.TargetColumn, kpi.TargetColumn, kpi.PeriodsColumn});
+  }
+}
+
+bool TMDODashMatrixView::IsAveraged(const std::string& column) const {
+  return std::any_of(averagedFacts_.begin(), averagedFacts_.end(),
+                     [&](const TAveragedFact& fact) { return fact.Fact == column; });
+}
+
+bool TMDODashMatrixView::IsAveragePart(const std::string& column) const {
+  return std::any_of(averagedFacts_.begin(), averagedFacts_.end(), [&](const TAveragedFact& fact) {
+    return column != fact.Fact && (column == fact.Sum || column == fact.Count);
+  });
 }
 
 void TMDODashMatrixView::AddSparklineMember(TMDTableLayoutSparklineItem& item) {
@@ -244,6 +294,12 @@ void TMDODashMatrixView::LoadResult(TkuvCube& cube, TkuvCustomMethodView& view) 
   if (TkuvRecordset* result = view.GetResultRecordset()) cube.Load(*result);
 }
 
+void TMDODashMatrixView::LoadMainResult(TkuvCube& cube) {
+  TkuvRecordset* result = QueryView().GetResultRecordset();
+  if (!result || averagedFacts_.empty()) return LoadResult(cube, QueryView());
+  cube.Load(*WithAverageParts(*result, averagedFacts_));
+}
+
 void TMDODashMatrixView::BuildGrid() {
   if (!grid_) return;
   BeforeBuildGrid();
@@ -258,7 +314,7 @@ void TMDODashMatrixView::BuildGrid() {
   ListCubeFacts(cube->FactNames());
   TGridUpdate update(*grid_, dimMap_);
   cube->SetDimMap(&dimMap_);
-  LoadResult(*cube, QueryView());
+  LoadMainResult(*cube);
   grid_->SetOwnedCube(nullptr);
   BuildAxes();
   AddRowsItems();
@@ -290,7 +346,7 @@ void TMDODashMatrixView::ListCubeFacts(std::vector<std::string>& list) {
       });
   for (int m = 0; m < Query().GetMemberCount(); ++m)
     if (const auto* fact = dynamic_cast<const MDModel::TMDFactQueryMember*>(&Query().GetMember(m)))
-      AddOnce(list, fact->ColumnName);
+      if (!IsAveragePart(fact->ColumnName)) AddOnce(list, fact->ColumnName);
 }
 
 void TMDODashMatrixView::AddMeasureItemColumn(TCubeGridAxisArea& measures, TMDCustomDataItem& item) {
@@ -467,7 +523,7 @@ void TMDODashMatrixView::ReloadData() {
   BeforeReloadData();
   grid_->SetActive(false);
   TGridUpdate update(*grid_, dimMap_);
-  if (TkuvCube* cube = grid_->Cube()) LoadResult(*cube, QueryView());
+  if (TkuvCube* cube = grid_->Cube()) LoadMainResult(*cube);
   size_t next = 0;
   for (TCubeGridAxisSparklineColumn* column : SparklineColumns()) {
     if (next >= areaQueries_.size()) break;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "dimmod/md_processor.h"
+#include "reports/dashboards/cube/averaged_facts.h"
 #include "reports/dashboards/cube/dim_map.h"
 #include "reports/dashboards/items/aggregator_list.h"
 #include "reports/dashboards/items/dash_data_view.h"
@@ -151,8 +152,16 @@ class TMDODashMatrixView : public TMDODashDataView {
  private:
   void AddSparklineMember(TMDTableLayoutSparklineItem& item);
   void AddBulletMembers(TMDCustomDataItem& item);
-  // Loads the main result into cube, when there is one.
+  // Loads the view's result into cube, when there is one.
   void LoadResult(TkuvCube& cube, TkuvCustomMethodView& view);
+  // The main query's result, its averages with the sums and counts behind them.
+  void LoadMainResult(TkuvCube& cube);
+  // Hidden members of the sum and count behind each average of the query
+  // and the periods behind each KPI target compared as an average.
+  void AddAverageParts();
+  bool IsAveraged(const std::string& column) const;
+  // A column that only serves an average (its sum or count).
+  bool IsAveragePart(const std::string& column) const;
   void RunAreaQueries();
   std::unique_ptr<TMDOAreaQuery> NewAreaQuery(TCubeGridAxisSparklineColumn& column, TkuvCube& cube);
   // Every sparkline column of the column axis's measures, in order.
@@ -170,6 +179,7 @@ class TMDODashMatrixView : public TMDODashDataView {
   TMDODashMatrix* grid_ = nullptr;
   TkuvDimMap dimMap_;
   std::vector<std::unique_ptr<TMDOAreaQuery>> areaQueries_;
+  std::vector<TAveragedFact> averagedFacts_;
 };
 #pragma GCC diagnostic pop
 

@@ -170,8 +170,9 @@ TEST_F(MatrixViewTest, TheQueriesBringTheKeysOfIdentifyingAttributesOnly) {
     for (const MDModel::TMDQueryMember* member : query.Members) names.insert(member->RawExpression);
     return names;
   };
-  EXPECT_EQ(expressions(view.Query()),
-            (std::set<std::string>{"cliente.nome", "avg(venda.valor)", "data.mes", "cliente.codigo"}));
+  // The average brings the sum and count behind it, hidden, for the cube's totals.
+  EXPECT_EQ(expressions(view.Query()), (std::set<std::string>{"cliente.nome", "avg(venda.valor)", "data.mes", "cliente.codigo",
+                                                              "sum(venda.valor)", "count(venda.valor)"}));
   ASSERT_EQ(view.AreaQueries().size(), 1u);
   EXPECT_EQ(expressions(view.AreaQueries()[0]->Query).count("data.data"), 0u);
 }
