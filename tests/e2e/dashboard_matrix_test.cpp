@@ -272,9 +272,11 @@ TEST_F(DashboardMatrix, ValuesByMonthEqualTheSqlOverEachMonthsSales) {
     const char* measure;
     const char* aggregate;
     std::string restriction;
-  } cases[] = {{"faturamento.value", "sum", with_target},
-               {"ticket.value", "avg", with_target},
-               {"avg(venda.valor)", "avg", ""}};
+  } cases[] = {{"faturamento.value", "sum(v.VALOR)", with_target},
+               {"ticket.value", "avg(v.VALOR)", with_target},
+               // An average the matrix keeps as the sum over the count behind
+               // it: exact, where the database's avg of a NUMERIC truncates.
+               {"avg(venda.valor)", "cast(sum(v.VALOR) as double precision) / count(v.VALOR)", ""}};
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.measure);
@@ -288,7 +290,7 @@ TEST_F(DashboardMatrix, ValuesByMonthEqualTheSqlOverEachMonthsSales) {
     std::set<std::string> expected;
     for (const std::string& row :
          AdminSql(std::string("select extract(year from v.DATA), extract(month from v.DATA), ") + c.aggregate +
-                      "(v.VALOR) from VENDA v" + kNotCancelled + c.restriction + " group by 1, 2",
+                      " from VENDA v" + kNotCancelled + c.restriction + " group by 1, 2",
                   3)) {
       const size_t second = row.find('|', row.find('|') + 1);
       expected.insert(row.substr(0, second + 1) + Money(Variant(std::stod(row.substr(second + 1)))));

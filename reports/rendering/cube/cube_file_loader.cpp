@@ -114,7 +114,7 @@ class TEngineFacts {
       return AddFact(fact.Name, fact.Name);
     }
     if (const std::vector<std::string> rank = CallArguments(expression, "RANKDOWN"); rank.size() == 1) {
-      added_.push_back({fact.Name, "RANK(" + FieldOf(fact, rank[0]) + ")", 0});
+      added_.push_back({fact.Name, "RANK(" + FieldOf(fact, rank[0]) + ", [])", 0});
       return AddFact(fact.Name, fact.Name);
     }
     const std::vector<std::string> choice = CallArguments(expression, "if");

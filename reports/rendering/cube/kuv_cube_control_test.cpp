@@ -233,6 +233,31 @@ TEST(CubeDataFile, ReadIntoTheCubeEngineGivesTheSumsOfTheLeafCellsOnly) {
   EXPECT_EQ(totals({"UF"}), (std::map<std::string, std::string>{{"RJ/", "-"}, {"SP/", "-"}}));
 }
 
+// A summed fact, its rank among each level's cells and a count of rows.
+TEST(CubeDataFile, RanksAndCountsAreComputedAtEveryLevel) {
+  auto sales = Sales();
+  IntfPtr<TkuvRecordsetX> rowset(NewCOMObject<TkuvRecordsetX>(sales.get()));
+  TkuvCubeControl control;
+  control.AddDimension("UF", "UF", 1, kPlaceRows).Options = kDimOptionMapped;
+  control.AddDimension("PRODUTO", "PRODUTO", 1, kPlaceColumns);
+  control.AddField("VALOR", "VALOR");
+  control.AddFact("VALOR", "VALOR", kAggregateSum);
+  control.AddCalculatedFact("POSICAO", "RANKDOWN(VALOR)");
+  control.AddCalculatedFact("_cnt", "1");
+  control.OnDimMapping = [](const TCubeDimension&, const std::string& key, std::string& value) { value = key.substr(11); };
+  control.LoadFromRecordset(*rowset);
+  TkuvCube cube;
+  LoadCubeData(control.SaveToBytes(), cube);
+  EXPECT_EQ(cube.FactNames(), (std::vector<std::string>{"VALOR", "POSICAO", "_cnt"}));
+  TkuvSlice slice(cube);
+  TkuvLevel& byUf = *slice.Level({"UF"}, true);
+  std::map<std::string, std::string> rows;
+  for (byUf.First(); !byUf.Eof(); byUf.Next())
+    rows[cube.DisplayText("UF", byUf.GetValue("UF"))] =
+        byUf.GetValue("VALOR").ToString() + " " + byUf.GetValue("POSICAO").ToString() + " " + byUf.GetValue("_cnt").ToString();
+  EXPECT_EQ(rows, (std::map<std::string, std::string>{{"RJ", "4 2 1"}, {"SP", "13.75 1 3"}}));
+}
+
 TEST(CubeDataFile, CalculatedFactsTheEngineCannotComputeRefuseTheFile) {
   auto sales = Sales();
   IntfPtr<TkuvRecordsetX> rowset(NewCOMObject<TkuvRecordsetX>(sales.get()));
