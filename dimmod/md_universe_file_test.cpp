@@ -130,6 +130,22 @@ TEST(UniverseFileTest, KpiGroupBuildsItsTargetObject) {
   EXPECT_EQ(u.Measures->MeasureByName("fat_mes.target").Expression, "sum(kpigroup_vendas_target.fat_mes_target)");
   EXPECT_NE(u.Measures->FindMeasure("margem.target"), nullptr);
   EXPECT_EQ(u.Measures->Count(), 2);
+  // The periods that hold a target: the divisor of an average KPI's target.
+  EXPECT_EQ(group.TargetPeriodsExpression("fat.mes"), "count(kpigroup_vendas_target.fat_mes_target)");
+}
+
+// Only an average or a ratio is compared with the average of its periods' targets.
+TEST(UniverseFileTest, AnAverageOrARatioKpiIsNoSumOfItsPeriods) {
+  const struct {
+    const char* Expression;
+    bool AverageOrRatio;
+  } cases[] = {{"sum(vendas.valor)", false}, {"count(vendas.id)", false}, {"AVG(vendas.valor)", true},
+               {"sum(vendas.lucro) / sum(vendas.valor)", true}, {"max(vendas.valor)", false}};
+  for (const auto& c : cases) {
+    TMDKPI kpi(nullptr, "k");
+    kpi.Expression = c.Expression;
+    EXPECT_EQ(kpi.IsAverageOrRatio(), c.AverageOrRatio) << c.Expression;
+  }
 }
 
 TEST(UniverseFileTest, KpisDocumentIsReadOnlyForTheMainUniverse) {
