@@ -75,12 +75,9 @@ void Process(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
 
 void Prepare(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
   context->SetCallOption(true);
+  std::unique_ptr<TReport> report = RequestedReport(*in);
   auto stream = std::make_unique<TkuvBufferedTempStream>(kOutputBuffer);
-  std::unique_ptr<TReport> report;
-  CallForCaller([&] {
-    report = RequestedReport(*in);
-    report->GetRenderer().GetParameterModel(*stream, true);
-  });
+  report->GetRenderer().GetParameterModel(*stream, true);
   stream->SetPosition(0);
   TMDPromptInfo info;
   info.LoadFromStream(*stream);

@@ -13,7 +13,7 @@
 // rewound. The report's queries run as the caller through the server's
 // query method; the document (the caller's, or the catalogue entry it
 // names) chooses the calls, so every call the run makes is checked as the
-// caller's own (caller_calls.h), in "reports.prepare" too.
+// caller's own (caller_calls.h).
 //
 // "reports.prepare" answers the document's REPORT_TYPE, SCHEMA_NAME,
 // UNIVERSE_NAME, PARAMETERS_MODEL and its prompt information as a stream at

@@ -60,6 +60,26 @@ void SetContext(const std::string& key, const std::vector<std::pair<std::string,
   WriteProcessContextText(block, WithSessionKey(saved.ToString(), key));
 }
 
+// The program path the process reads its interface libraries beside, for
+// the scope's life.
+class TProgramPathScope {
+ public:
+  explicit TProgramPathScope(const std::string& path) {
+    const char* before = std::getenv("KUV_PROGRAM_PATH");
+    before_ = before ? before : "";
+    setenv("KUV_PROGRAM_PATH", path.c_str(), 1);
+  }
+  ~TProgramPathScope() {
+    if (before_.empty()) unsetenv("KUV_PROGRAM_PATH");
+    else setenv("KUV_PROGRAM_PATH", before_.c_str(), 1);
+  }
+  TProgramPathScope(const TProgramPathScope&) = delete;
+  TProgramPathScope& operator=(const TProgramPathScope&) = delete;
+
+ private:
+  std::string before_;
+};
+
 class CallerRights : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -312,9 +332,7 @@ TEST_F(CallerRights, AUserListLoginLogsTheClientInAsThatUser) {
   const std::string client = folder_->Path() + "/cliente";
   ForceDirectories(client);
   WriteFileAtomic(client + "/quillomar.kuv", ReadFileBytes(Programs() + "quillomar.kuv"));
-  const char* programPath = std::getenv("KUV_PROGRAM_PATH");
-  const std::string previousPath = programPath ? programPath : "";
-  setenv("KUV_PROGRAM_PATH", (client + "/cliente").c_str(), 1);
+  const TProgramPathScope programPath(client + "/cliente");
   test::LogClientInAs(test::kTestUsers[0]);
   SetContext({});  // the client's own session
   TkuvStorage storage;
@@ -340,8 +358,6 @@ TEST_F(CallerRights, AUserListLoginLogsTheClientInAsThatUser) {
   EXPECT_EQ(asClient(), "");
   test::LogClientInAs(test::kTestUsers[0]);
   TkuvClientCfg::SetSettings(before);
-  if (previousPath.empty()) unsetenv("KUV_PROGRAM_PATH");
-  else setenv("KUV_PROGRAM_PATH", previousPath.c_str(), 1);
 }
 
 // An administrator's "FILES.UpdateLIb" reaches nothing outside "files/":
@@ -438,33 +454,32 @@ TEST_F(CallerRights, NoSecretReachesTheTraceFolderOrTheJournal) {
 // A transaction's parameter row of these values, saved as
 // "EXTENSIONS.EXECUTE" takes it: the definitions come from the interface
 // libraries beside kuvhost.
-std::string ParamsData(const std::string& transaction, const std::vector<std::pair<std::string, Variant>>& values) {
-  const char* programPath = std::getenv("KUV_PROGRAM_PATH");
-  const std::string previousPath = programPath ? programPath : "";
-  setenv("KUV_PROGRAM_PATH", KUVHOST_PATH, 1);
+std::string ParamsData(const std::string& transaction, const std::vector<std::string>& names,
+                       const std::vector<Variant>& values) {
   std::unique_ptr<TkuvRecordset> params = TkuvRecordset::CreateFromStream(std::unique_ptr<TStream>());
-  params->SetDefinitionName(transaction);
-  if (previousPath.empty()) unsetenv("KUV_PROGRAM_PATH");
-  else setenv("KUV_PROGRAM_PATH", previousPath.c_str(), 1);
+  {
+    TProgramPathScope programPath(KUVHOST_PATH);
+    params->SetDefinitionName(transaction);
+  }
   params->Append();
-  for (const auto& [name, value] : values) params->SetValue(name, value);
+  for (size_t i = 0; i < names.size(); ++i) params->SetValue(names[i], values[i]);
   params->PostNew();
   return params->GetAsString();
 }
 
 // Every door through which a method calls another on its caller's behalf:
 // ana is refused with the text of the call made directly, and nothing
-// changes; admin passes the door, and the call behind it gets what admin
-// would get calling it directly.
+// changes; admin passes the door and gets what the rules give admin (an
+// internal transaction is refused to every caller).
 TEST_F(CallerRights, CallsMadeOnTheCallersBehalfAreCheckedAsTheCallersOwn) {
   struct Call {
     std::string Method;
     std::vector<std::string> Names;
     std::vector<Variant> Values;
   };
-  const auto extension = [](const std::string& transaction, const std::vector<std::pair<std::string, Variant>>& values) {
+  const auto extension = [](const Call& call) {
     return Call{"kuvsystem.extensions.execute", {"TRANSACTION", "PARAMS_DATA"},
-                {Variant(transaction), Variant(ParamsData(transaction, values))}};
+                {Variant(call.Method), Variant(ParamsData(call.Method, call.Names, call.Values))}};
   };
   const auto passThrough = [](const std::string& script) {
     return Call{"kuvsystem.direct.passthrough", {"DATASOURCE", "SCRIPT"}, {Variant("QUILLOMAR"), Variant(script)}};
@@ -479,23 +494,20 @@ TEST_F(CallerRights, CallsMadeOnTheCallersBehalfAreCheckedAsTheCallersOwn) {
   const Call carregaGrupo{"quillomar.users.carregagrupo", {"NOME"}, {Variant("USER=admin%")}};
   const Call lerDados{"quillomar.relatorios_agenda.lerdados", {"RELATORIOS_PROC", "RELATORIOS_AGENDA"}, {Variant(1), Variant(1)}};
   const Call iniciar{"quillomar.relatorios_agenda.iniciar", {"RELATORIOS_AGENDA"}, {Variant(1)}};
-  const Call writeFile{"kuvsystem.FILES.WriteFile", {"FILENAME", "POSITION", "BUFFER", "NBYTES"},
-                       {Variant("apps\\probe.txt"), Variant(0), Variant("MZ"), Variant(2)}};
+  const Call writeFile{"kuvsystem.FILES.WriteFile", {"FILENAME", "POSITION", "BUFFER", "NBYTES", "COMPBYTES", "COMPRESS"},
+                       {Variant("apps\\probe.txt"), Variant(0), Variant("MZ"), Variant(2), Variant(0), Variant(0)}};
   const Call literalQuery{"kuvsystem.mdquery.execute", {"UNIVERSE", "QUERY", "CONDITIONS"},
                           {Variant("quillomar!amostra.mdu"), Variant("select cliente.uf, faturamento"), Variant(kLiteralCondition)}};
   const Call cube{"kuvreports.reports.process", {"CATALOG_GUID"}, {Variant(kLiteralCube)}};
   const Call schedules{"kuvreports.reports.processschedule", {}, {}};
   const std::string callingInternal = "#call quillomar.relatorios_agenda.lerdados(RELATORIOS_PROC=1, RELATORIOS_AGENDA=1)";
   const std::string lerDadosRefusal = "Acesso negado: " + lerDados.Method + internal;
+  const std::string iniciarRefusal = "Acesso negado: " + iniciar.Method + internal;
   const Door doors[] = {
-      {extension(carregaGrupo.Method, {{"NOME", Variant("USER=admin%")}}), carregaGrupo, Denied(carregaGrupo.Method), ""},
-      {extension(lerDados.Method, {{"RELATORIOS_PROC", Variant(1)}, {"RELATORIOS_AGENDA", Variant(1)}}), lerDados,
-       lerDadosRefusal, lerDadosRefusal},
-      {extension(iniciar.Method, {{"RELATORIOS_AGENDA", Variant(1)}}), iniciar, "Acesso negado: " + iniciar.Method + internal,
-       "Acesso negado: " + iniciar.Method + internal},
-      {extension(writeFile.Method, {{"FILENAME", Variant("apps\\probe.txt")}, {"POSITION", Variant(0)}, {"BUFFER", Variant("MZ")},
-                                    {"NBYTES", Variant(2)}, {"COMPBYTES", Variant(0)}, {"COMPRESS", Variant(0)}}),
-       writeFile, Denied("FILES.WriteFile"), std::nullopt},
+      {extension(carregaGrupo), carregaGrupo, Denied(carregaGrupo.Method), ""},
+      {extension(lerDados), lerDados, lerDadosRefusal, lerDadosRefusal},
+      {extension(iniciar), iniciar, iniciarRefusal, iniciarRefusal},
+      {extension(writeFile), writeFile, Denied("FILES.WriteFile"), std::nullopt},
       // The script's error names the statement that failed.
       {passThrough(callingInternal), passThrough(callingInternal), Denied("DIRECT.PassThrough"),
        lerDadosRefusal + " " + callingInternal},
