@@ -99,6 +99,12 @@ constexpr std::array<TClassName, 12> kClassNames = {{
 
 }  // namespace
 
+void SetExpressionScannerRules(TCustomScanner& scanner) {
+  scanner.SetDelimiters("()=><,;-+\\/*[]|");
+  scanner.SetCharSet("_.#$:");
+  scanner.IdentifierBreak.clear();
+}
+
 TCustomExprParser::TCustomExprParser() = default;
 
 TCustomExprParser::~TCustomExprParser() = default;
@@ -110,9 +116,7 @@ void TCustomExprParser::FireEvent(TExprNode& node) {
 void TCustomExprParser::Parse(std::string_view text) {
   root_.reset();
   source_.assign(text);
-  scanner_.SetDelimiters("()=><,;-+\\/*[]|");
-  scanner_.SetCharSet("_.#$:");
-  scanner_.IdentifierBreak.clear();
+  SetExpressionScannerRules(scanner_);
   scanner_.SetText(source_);
   const TTokenList& tokens = scanner_.Tokens();
   classes_.resize(tokens.Count());

@@ -34,6 +34,10 @@ inline constexpr int ecCommand = 14;      // select, serialize, delete, where
 
 constexpr uint16_t ClassBit(int cls) { return static_cast<uint16_t>(1u << cls); }
 
+// The expression language's scanner rules: its operator and identifier
+// characters, "{...}" block comments, texts in single or double quotes.
+void SetExpressionScannerRules(TCustomScanner& scanner);
+
 class TCustomExprParser;
 using TExprNodeEvent = std::function<void(TCustomExprParser& parser, TExprNode& node)>;
 

@@ -53,7 +53,7 @@ IntfPtr<IkuvHostServices> THostInput::HostServices() {
 std::string THostInput::ServerFolder() { return ProgramFolder(); }
 
 std::string THostInput::Property(const std::string& tag) {
-  if (AnsiSameText(tag, kNestedRequestTag)) return request_.Nested() ? "1" : "";
+  if (AnsiSameText(tag, kNestedRequestTag)) return request_.CheckedAsCaller() ? "" : "1";
   return request_.Tags().GetTag(tag);
 }
 

@@ -60,7 +60,7 @@ bool IsAdministratorRequest(const THostRequest& request) {
 }
 
 void CheckTopLevelAccess(const THostRequest& request) {
-  if (request.Nested()) return;
+  if (!request.CheckedAsCaller()) return;
   if (IsInternalTransaction(request.Method()))
     throw Exception("Acesso negado: " + request.Method() +
                     std::string(" só pode ser chamado por outro método"_w));
@@ -68,7 +68,7 @@ void CheckTopLevelAccess(const THostRequest& request) {
 }
 
 void HideFromTopLevel(const THostRequest& request, THostOutput& output) {
-  if (request.Nested()) return;
+  if (!request.CheckedAsCaller()) return;
   HideSecurityRecords(request.Method(), request.User(), IsAdministratorRequest(request), output);
 }
 

@@ -22,7 +22,8 @@ bool IsMethodNamed(std::string_view method, std::string_view name);
 // Whether the request's caller is an administrator (group ADMIN, ignoring case).
 bool IsAdministratorRequest(const THostRequest& request);
 // Raises "Acesso negado: METHOD só pode ser chamado por outro método" for a
-// request from outside (not nested) to an internal transaction, and refuses
+// request checked as its caller's (from outside, or made on a caller's
+// behalf: caller_calls.h) to an internal transaction, and refuses
 // the security storage's calls the caller may not make
 // (security_storage_access.h).
 void CheckTopLevelAccess(const THostRequest& request);

@@ -28,6 +28,7 @@ THostRequest::THostRequest(THostRequest& outer, std::string method, THostValues 
       task_(outer.task_),
       session_(outer.session_),
       nested_(true),
+      for_caller_(outer.calls_for_caller_),
       context_text_(outer.context_text_) {}
 
 TScriptEnvironment THostRequest::Environment() {

@@ -67,6 +67,12 @@ class THostRequest : public IScriptInput {
   void SetContextText(std::string text) { context_text_ = std::move(text); }
   // Made inside another request.
   bool Nested() const { return nested_; }
+  // Checked as a call from outside: made from outside, or made on its
+  // caller's behalf by a request whose calls are for the caller (caller_calls.h).
+  bool CheckedAsCaller() const { return !nested_ || for_caller_; }
+  // Whether the calls this request makes now are made on its caller's behalf.
+  bool CallsForCaller() const { return calls_for_caller_; }
+  void SetCallsForCaller(bool value) { calls_for_caller_ = value; }
   // The tags the caller sent with the request (a client recordset's tag bag).
   // The answer came from the request cache: the method did not run.
   bool AnsweredFromCache() const { return answered_from_cache_; }
@@ -99,6 +105,8 @@ class THostRequest : public IScriptInput {
   int32_t request_id_ = kNoRequestId;
   int32_t session_ = 1;
   bool nested_ = false;
+  bool for_caller_ = false;
+  bool calls_for_caller_ = false;
   TkuvTagBag tags_;
   bool answered_from_cache_ = false;
   TCallWork work_;  // last member: rolled back before anything else goes

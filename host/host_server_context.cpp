@@ -1,5 +1,6 @@
 #include "host/host_server_context.h"
 
+#include "host/host_request.h"
 #include "host/recordset_call.h"
 #include "platform/core/exception.h"
 #include "server/common/objects/stream_istream_adapter.h"
@@ -17,6 +18,18 @@ void THostServerContext::Execute(const std::string& method, const std::string&, 
   TRecordsetCallResult answer = CallWithRecordsets(request_, method, params);
   kind = answer.Kind;
   result = StreamToIStream(std::make_unique<TMemoryStream>(std::move(answer.Bytes)));
+}
+
+void THostServerContext::CallForCaller(const std::function<void()>& body) {
+  struct TForCaller {
+    explicit TForCaller(THostRequest& request) : request_(request), before_(request.CallsForCaller()) {
+      request_.SetCallsForCaller(true);
+    }
+    ~TForCaller() { request_.SetCallsForCaller(before_); }
+    THostRequest& request_;
+    bool before_;
+  } scope(request_);
+  body();
 }
 
 TServerContextScope::TServerContextScope(IkuvServerContext* context) : previous_(tCurrent) { tCurrent = context; }

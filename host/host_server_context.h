@@ -4,6 +4,7 @@
 // the libraries bind to by name among the host program's exports.
 #include <string>
 
+#include "server/common/entry/caller_calls.h"
 #include "server/common/entry/server_context.h"
 
 namespace kuv {
@@ -16,10 +17,10 @@ struct THostLogOptions {
   int32_t LogMode = 0;
 };
 
-class THostServerContext : public TInterfacedObject, public IkuvServerContext {
+class THostServerContext : public TInterfacedObject, public IkuvServerContext, public IkuvCallerCalls {
  public:
   THostServerContext(THostRequest& request, THostLogOptions log) : request_(request), log_(log) {}
-  KUV_INTERFACED(THostServerContext, IkuvServerContext)
+  KUV_INTERFACED(THostServerContext, IkuvServerContext, IkuvCallerCalls)
 
   std::string MethodName() override;
   std::string UserName() override;
@@ -29,6 +30,8 @@ class THostServerContext : public TInterfacedObject, public IkuvServerContext {
   // rows) or the error text (kind 2).
   void Execute(const std::string& method, const std::string& contextText, IStream* params, IntfPtr<IStream>& result,
                uint8_t& kind) override;
+  // The requests body makes on this thread are checked as the caller's own.
+  void CallForCaller(const std::function<void()>& body) override;
   int32_t LinePrefix() override { return log_.LinePrefix; }
   int32_t LogLevel() override { return log_.LogLevel; }
   int32_t LogMode() override { return log_.LogMode; }

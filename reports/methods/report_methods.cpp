@@ -6,6 +6,7 @@
 #include "reports/methods/report_format.h"
 #include "reports/methods/report_run.h"
 #include "reports/model/md_prompt_info.h"
+#include "server/common/entry/caller_calls.h"
 #include "server/common/entry/method_registry.h"
 #include "server/common/objects/stream_istream_adapter.h"
 #include "server/common/streams/buffered_temp_stream.h"
@@ -58,13 +59,14 @@ void EncodeParameters(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
 
 void Process(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
   context->SetCallOption(true);
-  std::unique_ptr<TReport> report = RequestedReport(*in);
   auto output = std::make_unique<TkuvBufferedTempStream>(kOutputBuffer);
-  {
+  std::unique_ptr<TReport> report;
+  CallForCaller([&] {
+    report = RequestedReport(*in);
     TMemoryStream parameters(ParametersOf(*in));
     report->GetRenderer().SetParameters(parameters);
-  }
-  report->GetRenderer().Render(*output);
+    report->GetRenderer().Render(*output);
+  });
   out->SetValue("PARAMETERS", in->Value("PARAMETERS"));
   out->SetValue("REPORT_FORMAT", report->GetRenderer().GetFormatName());
   const char* name = ReportFormatMatches(in->Text("REPORT_FORMAT"), "raw") ? "RAW_DATA" : "DATA";

@@ -11,7 +11,9 @@
 // the result as a stream in RAW_DATA when the format names "raw", else in
 // DATA. The result stream is handed out where the renderer left it, not
 // rewound. The report's queries run as the caller through the server's
-// query method.
+// query method; the document (the caller's, or the catalogue entry it
+// names) chooses the calls, so every call the run makes is checked as the
+// caller's own (caller_calls.h).
 //
 // "reports.prepare" answers the document's REPORT_TYPE, SCHEMA_NAME,
 // UNIVERSE_NAME, PARAMETERS_MODEL and its prompt information as a stream at

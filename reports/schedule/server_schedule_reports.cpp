@@ -9,6 +9,7 @@
 #include "reports/rendering/template/md_html_document.h"
 #include "reports/rendering/users/root_key.h"
 #include "reports/rendering/users/user_list.h"
+#include "server/common/entry/caller_calls.h"
 #include "server/common/security/kuv_storage.h"
 #include "server/common/security/security_group_root.h"
 #include "server/common/streams/buffered_temp_stream.h"
@@ -79,17 +80,22 @@ TServerScheduleReports::TIdentity& TServerScheduleReports::Identity() {
 TRendering TServerScheduleReports::Render(const TSchedule& schedule, const std::string& format) {
   MDModel::TMDSimpleFilterList filters;
   filters.ParseText(schedule.Filters);
-  // A template document's query also reads each record's receiver address.
-  TReport report(schedule.Guid, &filters, format, "", "", schedule.PerRecipientHtml ? schedule.Receiver : "");
-  TkuvBufferedTempStream output(kResultBuffer);
-  if (!schedule.Parameters.empty()) {
-    TMemoryStream parameters(schedule.Parameters);
-    report.GetRenderer().SetParameters(parameters);
-  }
-  report.GetRenderer().Render(output);
-  // The format asked for names what the bytes are; the page renderers all
-  // call themselves "gmprint".
-  return {format, report.Document, WholeStream(output)};
+  TRendering rendering;
+  // The schedule row names the report: its run is checked as the scheduler's own calls.
+  CallForCaller([&] {
+    // A template document's query also reads each record's receiver address.
+    TReport report(schedule.Guid, &filters, format, "", "", schedule.PerRecipientHtml ? schedule.Receiver : "");
+    TkuvBufferedTempStream output(kResultBuffer);
+    if (!schedule.Parameters.empty()) {
+      TMemoryStream parameters(schedule.Parameters);
+      report.GetRenderer().SetParameters(parameters);
+    }
+    report.GetRenderer().Render(output);
+    // The format asked for names what the bytes are; the page renderers all
+    // call themselves "gmprint".
+    rendering = {format, report.Document, WholeStream(output)};
+  });
+  return rendering;
 }
 
 std::string TServerScheduleReports::GroupFilter(const std::string& groupPath) {

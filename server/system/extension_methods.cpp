@@ -11,6 +11,7 @@
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/defs/symbol_def.h"
+#include "server/common/entry/caller_calls.h"
 #include "server/common/entry/method_registry.h"
 #include "server/common/interfaces/interface.h"
 #include "server/common/interfaces/interface_kinds.h"
@@ -197,17 +198,20 @@ void ExtensionsExecute(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
   std::unique_ptr<TkuvRecordset> params = MemoryRecordset(transaction);
   params->SetAsString(in->Text("PARAMS_DATA"));
   params->First();
-  switch (const uint8_t kind = TransactionKind(transaction)) {
-    case kIntfCreate:
-    case kIntfUpdate:
-      return ExecuteStoring(transaction, kind, *params, out, context);
-    case kIntfDelete:
-      return ExecuteDeleting(transaction, *params, out, context);
-    case kIntfRead:
-      return ExecuteReading(transaction, *params, out, context);
-    default:
-      return;
-  }
+  // The caller names the transaction: it and its extensions run as the caller's own calls.
+  CallForCaller([&] {
+    switch (const uint8_t kind = TransactionKind(transaction)) {
+      case kIntfCreate:
+      case kIntfUpdate:
+        return ExecuteStoring(transaction, kind, *params, out, context);
+      case kIntfDelete:
+        return ExecuteDeleting(transaction, *params, out, context);
+      case kIntfRead:
+        return ExecuteReading(transaction, *params, out, context);
+      default:
+        return;
+    }
+  });
 }
 
 void ExtensionsInstalled(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {

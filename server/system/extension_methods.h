@@ -5,6 +5,8 @@
 // runs a transaction together with the extensions present in its call,
 // handing each the class and object identifiers, and "EXTENSIONS.Installed"
 // tells whether an extension's interface library lies beside the host.
+// The caller names the transaction, so its call and the extensions' calls
+// are checked as the caller's own (caller_calls.h).
 #include <cstdint>
 #include <string>
 

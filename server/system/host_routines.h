@@ -35,11 +35,12 @@ inline constexpr const char* kAdministratorGroupName = "ADMIN";
 // Raises "Acesso negado: <method> exige o grupo <group>" unless the caller's
 // group is group (ignoring letter case).
 void RequireGroup(IkuvInput* in, const std::string& method, const std::string& group);
-// True for a call that another method made in process (the host says so in
-// the request's nested tag); an input without request information is a caller's.
+// True for a call that another method made in process of its own accord
+// (the host says so in the request's nested tag); an input without request
+// information, and a call made on a caller's behalf, are a caller's.
 bool IsNestedCall(IkuvInput* in);
-// RequireGroup for a call straight from a caller: methods that call this one
-// in process have been checked already.
+// RequireGroup for a call straight from a caller or made on its behalf:
+// methods that call this one of their own accord have been checked already.
 void RequireGroupAtTopLevel(IkuvInput* in, const std::string& method, const std::string& group);
 
 // The group that a key of section KUVSYSTEM of the server settings in

@@ -1,6 +1,9 @@
 #include "server/system/mdquery_execute.h"
 
+#include <cctype>
+
 #include "dimmod/kuv_md_compilation.h"
+#include "dimmod/md_expr_parser.h"
 #include "dimmod/md_simple_filter_stream.h"
 #include "platform/text/ansi_case.h"
 #include "server/system/host_routines.h"
@@ -15,6 +18,30 @@ using MDModel::TkuvMDQueryRequest;
 
 bool IsWordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+}
+
+// The text with the insides of its text constants blanked, found as the
+// expression scanner finds them: what the compiler reads as a text is never
+// a call, and everything else stays as it is.
+std::string WithoutTextConstants(std::string_view text) {
+  TScanner scanner;
+  MDExpr::SetExpressionScannerRules(scanner);
+  scanner.SetText(text);
+  std::string code(text);
+  const TTokenList& tokens = scanner.Tokens();
+  for (int i = 0; i < tokens.Count(); ++i) {
+    const TToken& token = *tokens.Items(i);
+    if (token.Kind == tkString) code.replace(static_cast<size_t>(token.Start), static_cast<size_t>(token.Length),
+                                             static_cast<size_t>(token.Length), ' ');
+  }
+  return code;
+}
+
+// Whether the arguments of a call open at `at`: blanks, then "(", or the
+// "{" of a comment the call may carry before them.
+bool OpensArguments(std::string_view code, size_t at) {
+  while (at < code.size() && std::isspace(static_cast<unsigned char>(code[at]))) ++at;
+  return at < code.size() && (code[at] == '(' || code[at] == '{');
 }
 
 TkuvMDQueryRequest RequestOf(IkuvInput* in) {
@@ -48,11 +75,11 @@ bool RequestCallsLiteral(const TkuvMDQueryRequest& request) {
 
 bool CallsLiteral(std::string_view text) {
   static constexpr std::string_view kWord = "literal";
-  for (size_t at = 0; at + kWord.size() <= text.size(); ++at) {
-    if (!SameTextAscii(text.substr(at, kWord.size()), kWord)) continue;
-    const bool startsWord = at == 0 || !IsWordChar(text[at - 1]);
-    const size_t end = at + kWord.size();
-    if (startsWord && (end == text.size() || !IsWordChar(text[end]))) return true;
+  const std::string code = WithoutTextConstants(text);
+  for (size_t at = 0; at + kWord.size() <= code.size(); ++at) {
+    if (!SameTextAscii(std::string_view(code).substr(at, kWord.size()), kWord)) continue;
+    if (at > 0 && IsWordChar(code[at - 1])) continue;
+    if (OpensArguments(code, at + kWord.size())) return true;
   }
   return false;
 }

@@ -16,8 +16,9 @@
 
 namespace kuv {
 
-// Whether the text names "literal" as a word (ASCII case ignored), wherever
-// it stands: inside quotes too, so that no quoting trick can hide a call.
+// Whether the text calls "literal" (ASCII case ignored): the word, then its
+// arguments or a comment before them, anywhere outside a text constant (a
+// quoted text as the expression scanner reads it: 'literal(x)' is a value).
 bool CallsLiteral(std::string_view text);
 
 void MdQueryExecute(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);

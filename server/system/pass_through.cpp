@@ -6,6 +6,7 @@
 #include "platform/core/exception.h"
 #include "platform/os/program_path.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/entry/caller_calls.h"
 #include "server/system/host_routines.h"
 #include "server/system/system_method_frame.h"
 
@@ -56,7 +57,8 @@ void PassThrough(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
   CheckMayRun(in, ParamText(in, "SCRIPT"));
   IntfPtr<IkuvCommand> command = context->Command(ParamText(in, "DATASOURCE"));
   context->PreparePassThrough(ParamText(in, "DATASOURCE"));
-  command->Run(ParamText(in, "SCRIPT"));
+  // The caller wrote the script: the methods its "#call"s name run as the caller's own calls.
+  CallForCaller([&] { command->Run(ParamText(in, "SCRIPT")); });
   if (RequestProperty(in, kRequestedResultTag).empty()) out->SetNoResult(true);
   out->SetResult(command.get());
 }

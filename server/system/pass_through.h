@@ -7,7 +7,8 @@
 // group ([KUVSYSTEM] PASSTHROUGH_GROUP of kuvserver.ini, ADMIN by default);
 // any caller may run the describe scripts and the probe that the server-bound
 // universe sends. Requests made inside another request (library code through
-// KuvCall, "#call") run as they come.
+// KuvCall, "#call") run as they come. The methods a script's "#call"s name
+// are checked as the caller's own calls (caller_calls.h).
 #include <string>
 
 #include "server/common/entry/host_interfaces.h"

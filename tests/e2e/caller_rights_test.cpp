@@ -1,8 +1,9 @@
 // Rights checked against the caller over `kuvhost serve`: each guarded call
 // as a session of ana (USUARIOS) is refused and changes nothing, as a
 // session of admin (ADMIN) it is granted; a forged context changes nothing;
-// and no secret a call or a login carries reaches the trace folder or the
-// journal.
+// a call made on the caller's behalf (a name, a script or a definition from
+// the caller) is checked as the caller's own; and no secret a call or a
+// login carries reaches the trace folder or the journal.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "host/long_transaction_for_tests.h"
@@ -18,10 +20,13 @@
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "reports/rendering/users/user_list.h"
 #include "server/common/process/process_context_text.h"
+#include "server/common/entry/caller_calls.h"
 #include "server/common/process/process_info.h"
+#include "server/common/recordset/recordset.h"
 #include "server/common/remote/kuv_call.h"
 #include "server/common/remote/session_context.h"
 #include "server/common/security/kuv_storage.h"
@@ -35,6 +40,10 @@ constexpr const char* kPrivateKeyText = "1011001110001111010101100111";
 
 // The transaction that runs until it is cancelled.
 constexpr const char* kLongMethod = "aceite.testes.Demorada";
+
+// A cube whose condition is raw SQL, over the sample universe.
+constexpr const char* kLiteralCube = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E6A}";
+constexpr const char* kLiteralCondition = "cliente.uf = literal(\"upper('sp')\")";
 
 std::string Programs() {
   std::string programs(KUVHOST_PATH);
@@ -51,6 +60,26 @@ void SetContext(const std::string& key, const std::vector<std::pair<std::string,
   WriteProcessContextText(block, WithSessionKey(saved.ToString(), key));
 }
 
+// The program path the process reads its interface libraries beside, for
+// the scope's life.
+class TProgramPathScope {
+ public:
+  explicit TProgramPathScope(const std::string& path) {
+    const char* before = std::getenv("KUV_PROGRAM_PATH");
+    before_ = before ? before : "";
+    setenv("KUV_PROGRAM_PATH", path.c_str(), 1);
+  }
+  ~TProgramPathScope() {
+    if (before_.empty()) unsetenv("KUV_PROGRAM_PATH");
+    else setenv("KUV_PROGRAM_PATH", before_.c_str(), 1);
+  }
+  TProgramPathScope(const TProgramPathScope&) = delete;
+  TProgramPathScope& operator=(const TProgramPathScope&) = delete;
+
+ private:
+  std::string before_;
+};
+
 class CallerRights : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -64,11 +93,26 @@ class CallerRights : public ::testing::Test {
       WriteFileAtomic(folder + "/schema/" + file, ReadFileBytes(Programs() + "schema/" + file));
     ForceDirectories(folder + "/mdmeta");
     WriteFileAtomic(folder + "/mdmeta/quillomar.mdu", "<root><cube/></root>");
+    // The sample universe under a name whose data source is cut at "!".
+    for (const std::string& file : ListFiles(Programs() + "mdmeta", "*")) {
+      const std::string target = file == "quillomar.mdu" ? "quillomar!amostra.mdu" : file;
+      WriteFileAtomic(folder + "/mdmeta/" + target, ReadFileBytes(Programs() + "mdmeta/" + file));
+    }
+    WriteFileAtomic(folder + "/kuvreports.kuv", ReadFileBytes(Programs() + "kuvreports.kuv"));
+    // The catalogue takes in the reports folder when the database is made.
+    ForceDirectories(folder + "/reports");
+    WriteFileAtomic(folder + "/reports/cubo_literal.xml",
+                    std::string("<definition><cube guid=\"") + kLiteralCube +
+                        "\" description=\"Literal\" universe=\"quillomar!amostra.mdu\">"
+                        "<rows><item caption=\"UF\" expression=\"cliente.uf\"/></rows>"
+                        "<data><item caption=\"Valor\" expression=\"faturamento\"/></data>"
+                        "<conditions><condition leftmember=\"cliente.uf\" compop=\"=\" "
+                        "rightmember=\"literal(&quot;upper('sp')&quot;)\"/></conditions></cube></definition>");
     ForceDirectories(folder + "/appmap");
     WriteFileAtomic(folder + "/aceite.txt", test::kLongTransactionSource);
     const std::string build = std::string(KUVINTF_PATH) + " build -o " + folder + "/aceite.kuv " + folder + "/aceite.txt";
     ASSERT_EQ(std::system(build.c_str()), 0) << build;
-    serve_ = new TServeProcess(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH, folder);
+    serve_ = new TServeProcess(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH + " --lib " + KUVREPORTS_PATH, folder);
     address_ = serve_->Address();
     ASSERT_NE(address_, "") << ReadFileBytes(folder + "/serve.err");
     ana_ = Login("ana", test::kTestUsers[0].Password);
@@ -119,9 +163,17 @@ class CallerRights : public ::testing::Test {
     std::string state = Script("select CLIENTE, NOME from CLIENTE order by CLIENTE") + Script("describe objects") +
                         Script("select NOME, CHECKSUM from KUVSYS_SEGURANCA order by NOME") +
                         Script("select NOME from KUVSYS_USERCONF order by NOME") + Script("select NAME from KUVSYS_TABLES order by NAME") +
+                        Script("select RELATORIOS_AGENDA, STATUS, INICIO from RELATORIOS_AGENDA order by 1") +
                         ReadFileBytes(folder_->Path() + "/mdmeta/quillomar.mdu");
-    for (const std::string& file : ListFiles(folder_->Path() + "/files/apps", "*")) state += file + ";";
+    for (const char* folder : {"/files/apps", "/mdreports"}) state += NamesUnder(folder_->Path() + folder);
     return state;
+  }
+  // The names of the files and folders under folder, all the way down.
+  static std::string NamesUnder(const std::string& folder) {
+    std::string names;
+    for (const std::string& name : ListFiles(folder, "*", ListKind::FilesAndDirectories))
+      names += name + ";" + (DirectoryExists(folder + "/" + name) ? NamesUnder(folder + "/" + name) : "");
+    return names;
   }
 
   // The long transaction, called in that session on a thread of its own.
@@ -280,9 +332,7 @@ TEST_F(CallerRights, AUserListLoginLogsTheClientInAsThatUser) {
   const std::string client = folder_->Path() + "/cliente";
   ForceDirectories(client);
   WriteFileAtomic(client + "/quillomar.kuv", ReadFileBytes(Programs() + "quillomar.kuv"));
-  const char* programPath = std::getenv("KUV_PROGRAM_PATH");
-  const std::string previousPath = programPath ? programPath : "";
-  setenv("KUV_PROGRAM_PATH", (client + "/cliente").c_str(), 1);
+  const TProgramPathScope programPath(client + "/cliente");
   test::LogClientInAs(test::kTestUsers[0]);
   SetContext({});  // the client's own session
   TkuvStorage storage;
@@ -308,8 +358,6 @@ TEST_F(CallerRights, AUserListLoginLogsTheClientInAsThatUser) {
   EXPECT_EQ(asClient(), "");
   test::LogClientInAs(test::kTestUsers[0]);
   TkuvClientCfg::SetSettings(before);
-  if (previousPath.empty()) unsetenv("KUV_PROGRAM_PATH");
-  else setenv("KUV_PROGRAM_PATH", previousPath.c_str(), 1);
 }
 
 // An administrator's "FILES.UpdateLIb" reaches nothing outside "files/":
@@ -355,11 +403,6 @@ std::string FilesUnder(const std::string& folder) {
 // for the pass-through group, however the caller names itself; a plain
 // query runs for anyone, over the data source its universe names.
 TEST_F(CallerRights, RawSqlInAServerQueryNeedsThePassThroughGroup) {
-  // The sample universe under a name whose data source is cut at "!".
-  for (const std::string& file : ListFiles(Programs() + "mdmeta", "*")) {
-    const std::string target = file == "quillomar.mdu" ? "quillomar!amostra.mdu" : file;
-    WriteFileAtomic(folder_->Path() + "/mdmeta/" + target, ReadFileBytes(Programs() + "mdmeta/" + file));
-  }
   const std::vector<std::string> names = {"UNIVERSE", "QUERY", "CONDITIONS"};
   const auto query = [](const std::string& text, const std::string& conditions = "") {
     return std::vector<Variant>{Variant("quillomar!amostra.mdu"), Variant(text), Variant(conditions)};
@@ -405,6 +448,95 @@ TEST_F(CallerRights, NoSecretReachesTheTraceFolderOrTheJournal) {
                                     test::kTestUsers[2].Password, ana_, admin_}) {
     EXPECT_EQ(journal.find(secret), std::string::npos) << secret;
     EXPECT_EQ(traces.find(secret), std::string::npos) << secret;
+  }
+}
+
+// A transaction's parameter row of these values, saved as
+// "EXTENSIONS.EXECUTE" takes it: the definitions come from the interface
+// libraries beside kuvhost.
+std::string ParamsData(const std::string& transaction, const std::vector<std::string>& names,
+                       const std::vector<Variant>& values) {
+  std::unique_ptr<TkuvRecordset> params = TkuvRecordset::CreateFromStream(std::unique_ptr<TStream>());
+  {
+    TProgramPathScope programPath(KUVHOST_PATH);
+    params->SetDefinitionName(transaction);
+  }
+  params->Append();
+  for (size_t i = 0; i < names.size(); ++i) params->SetValue(names[i], values[i]);
+  params->PostNew();
+  return params->GetAsString();
+}
+
+// Every door through which a method calls another on its caller's behalf:
+// ana is refused with the text of the call made directly, and nothing
+// changes; admin passes the door and gets what the rules give admin (an
+// internal transaction is refused to every caller).
+TEST_F(CallerRights, CallsMadeOnTheCallersBehalfAreCheckedAsTheCallersOwn) {
+  struct Call {
+    std::string Method;
+    std::vector<std::string> Names;
+    std::vector<Variant> Values;
+  };
+  const auto extension = [](const Call& call) {
+    return Call{"kuvsystem.extensions.execute", {"TRANSACTION", "PARAMS_DATA"},
+                {Variant(call.Method), Variant(ParamsData(call.Method, call.Names, call.Values))}};
+  };
+  const auto passThrough = [](const std::string& script) {
+    return Call{"kuvsystem.direct.passthrough", {"DATASOURCE", "SCRIPT"}, {Variant("QUILLOMAR"), Variant(script)}};
+  };
+  const std::string internal(" só pode ser chamado por outro método"_w);
+  struct Door {
+    Call Through;
+    Call Direct;  // the call behind the door, made directly; the door itself when it has its own rule
+    std::string Refusal;               // to ana, both ways
+    std::optional<std::string> Admin;  // admin's answer through the door; none: anything but a refusal
+  };
+  const Call carregaGrupo{"quillomar.users.carregagrupo", {"NOME"}, {Variant("USER=admin%")}};
+  const Call lerDados{"quillomar.relatorios_agenda.lerdados", {"RELATORIOS_PROC", "RELATORIOS_AGENDA"}, {Variant(1), Variant(1)}};
+  const Call iniciar{"quillomar.relatorios_agenda.iniciar", {"RELATORIOS_AGENDA"}, {Variant(1)}};
+  const Call writeFile{"kuvsystem.FILES.WriteFile", {"FILENAME", "POSITION", "BUFFER", "NBYTES", "COMPBYTES", "COMPRESS"},
+                       {Variant("apps\\probe.txt"), Variant(0), Variant("MZ"), Variant(2), Variant(0), Variant(0)}};
+  const Call literalQuery{"kuvsystem.mdquery.execute", {"UNIVERSE", "QUERY", "CONDITIONS"},
+                          {Variant("quillomar!amostra.mdu"), Variant("select cliente.uf, faturamento"), Variant(kLiteralCondition)}};
+  const Call cube{"kuvreports.reports.process", {"CATALOG_GUID"}, {Variant(kLiteralCube)}};
+  const Call schedules{"kuvreports.reports.processschedule", {}, {}};
+  const std::string callingInternal = "#call quillomar.relatorios_agenda.lerdados(RELATORIOS_PROC=1, RELATORIOS_AGENDA=1)";
+  const std::string lerDadosRefusal = "Acesso negado: " + lerDados.Method + internal;
+  const std::string iniciarRefusal = "Acesso negado: " + iniciar.Method + internal;
+  const Door doors[] = {
+      {extension(carregaGrupo), carregaGrupo, Denied(carregaGrupo.Method), ""},
+      {extension(lerDados), lerDados, lerDadosRefusal, lerDadosRefusal},
+      {extension(iniciar), iniciar, iniciarRefusal, iniciarRefusal},
+      {extension(writeFile), writeFile, Denied("FILES.WriteFile"), std::nullopt},
+      // The script's error names the statement that failed.
+      {passThrough(callingInternal), passThrough(callingInternal), Denied("DIRECT.PassThrough"),
+       lerDadosRefusal + " " + callingInternal},
+      {passThrough("#call quillomar.users.carregagrupo(NOME='USER=ana')"), passThrough("select 1 from RDB$DATABASE"),
+       Denied("DIRECT.PassThrough"), ""},
+      {cube, literalQuery, Denied("literal()"), ""},
+      {schedules, schedules, "Acesso negado: reports.processschedule", std::nullopt},
+  };
+  const std::vector<std::pair<std::string, std::string>> forged = {{"KUVCONTEXT/USER/1.0", "admin"}, {"KUVCONTEXT/GROUP/1.0", "ADMIN"}};
+  for (const Door& d : doors) {
+    const std::string& door = d.Through.Method;
+    const std::string before = State();
+    EXPECT_EQ(Error(ana_, d.Direct.Method, d.Direct.Names, d.Direct.Values), d.Refusal) << door << ": " << d.Direct.Method;
+    EXPECT_EQ(Error(ana_, door, d.Through.Names, d.Through.Values), d.Refusal) << door << " to " << d.Direct.Method;
+    EXPECT_EQ(Error(ana_, door, d.Through.Names, d.Through.Values, forged), d.Refusal) << door << " with a forged context";
+    EXPECT_EQ(State(), before) << door << " to " << d.Direct.Method;
+    const std::string granted = Error(admin_, door, d.Through.Names, d.Through.Values);
+    if (d.Admin) EXPECT_EQ(granted, *d.Admin) << door << " to " << d.Direct.Method;
+    else EXPECT_EQ(granted.rfind("Acesso negado", 0), std::string::npos) << door << ": " << granted;
+    EXPECT_EQ(granted.find(std::string("Implementação do método"_w)), std::string::npos) << granted;  // registered
+  }
+  // What admin's calls through the doors did, which ana's could not.
+  EXPECT_EQ(ReadFileBytes(folder_->Path() + "/files/apps/probe.txt"), "MZ");
+
+  // Every method that calls another by a name from its input has a door here.
+  for (const char* method : kCallerNamedCallMethods) {
+    bool found = false;
+    for (const Door& d : doors) found = found || AnsiSameText(d.Through.Method, method);
+    EXPECT_TRUE(found) << method << " calls on its caller's behalf and has no door in this table";
   }
 }
 

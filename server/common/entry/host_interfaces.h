@@ -124,7 +124,9 @@ struct IkuvInput : IInterface {
 };
 
 // Request tags read through IkuvRequestInfo: the caller's description of the
-// result it expects, and the host's mark ("1") on a request made inside another.
+// result it expects, and the host's mark ("1") on a request made inside another
+// by a name fixed in code (a call made on a caller's behalf is not marked:
+// it is checked as the caller's own, caller_calls.h).
 inline constexpr const char* kRequestedResultTag = "KUVRESULT/REQUESTED/1.0";
 inline constexpr const char* kNestedRequestTag = "KUVHOST/NESTED/1.0";
 
