@@ -125,6 +125,40 @@ TEST(HostTasks, TheJournalKeepsSecretsHiddenAndOtherUsersRowsForAdministrators) 
   }
 }
 
+// A name is secret by the words it holds, wherever they stand and in any
+// case, or by its KEY ending; the key pair only for the root's access list.
+TEST(HostTasks, SecretParametersAreKnownByTheWordsTheirNamesHold) {
+  struct Case {
+    const char* Method;
+    const char* Name;
+    bool Secret;
+  };
+  const Case cases[] = {
+      {"quillomar.contas.Grava", "NOVA_SENHA", true},
+      {"quillomar.contas.Grava", "senha_smtp", true},
+      {"quillomar.contas.Grava", "OldPassword", true},
+      {"quillomar.contas.Grava", "SMTP_PASSWD", true},
+      {"quillomar.contas.Grava", "dbpwd", true},
+      {"quillomar.contas.Grava", "ClientSecret", true},
+      {"quillomar.contas.Grava", "access_token", true},
+      {"quillomar.contas.Grava", "TOKENS_USADOS", true},
+      {"quillomar.contas.Grava", "ApiKey", true},
+      {"quillomar.contas.Grava", "key", true},
+      {"quillomar.contas.Grava", "KEYWORD", false},
+      {"quillomar.contas.Grava", "CHAVE", false},
+      {"quillomar.contas.Grava", "SENH", false},
+      {"quillomar.contas.Grava", "TOKE", false},
+      {"quillomar.contas.Grava", "PASS", false},
+      {"quillomar.contas.Grava", "", false},
+      {"quillomar.contas.Grava", "puk", false},
+      {"kuvsystem.users.BuildRootAccessList", "puk", true},
+      {"users.BuildRootAccessList", "PRK", true},
+      {"kuvsystem.users.BuildRootAccessList", "NOME", false},
+      {"kuvsystem.xusers.BuildRootAccessList", "prk", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSecretParameter(c.Method, c.Name), c.Secret) << c.Method << " " << c.Name;
+}
+
 // What a task did stays with its journal entry and shows where the journal
 // is listed: the steps it showed (not the clearing ones), the latest ones
 // when there were more than the journal keeps, and the methods it called.
