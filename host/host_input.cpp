@@ -4,6 +4,7 @@
 #include "host/host_services.h"
 #include "host/host_transactions.h"
 #include "host/workstation_log.h"
+#include "server/common/entry/caller_workstation_tag.h"
 #include "host/script/script_rows.h"
 #include "platform/values/stored_value.h"
 #include "platform/os/program_path.h"

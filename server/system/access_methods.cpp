@@ -6,6 +6,7 @@
 #include "platform/core/exception.h"
 #include "platform/os/file_names.h"
 #include "platform/os/files.h"
+#include "server/common/entry/caller_workstation_tag.h"
 #include "server/system/caller_rights.h"
 #include "server/system/kuvsystem_impl.h"
 #include "server/system/system_method_frame.h"

@@ -4,6 +4,7 @@
 
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
+#include "server/common/entry/caller_workstation_tag.h"
 #include "server/system/kuvsystem_impl.h"
 #include "server/system/method_test_support.h"
 

@@ -124,11 +124,9 @@ struct IkuvInput : IInterface {
 };
 
 // Request tags read through IkuvRequestInfo: the caller's description of the
-// result it expects, the host's mark ("1") on a request made inside another,
-// and the workstation whose access count the host keeps the caller's calls in.
+// result it expects, and the host's mark ("1") on a request made inside another.
 inline constexpr const char* kRequestedResultTag = "KUVRESULT/REQUESTED/1.0";
 inline constexpr const char* kNestedRequestTag = "KUVHOST/NESTED/1.0";
-inline constexpr const char* kCallerWorkstationTag = "KUVHOST/WORKSTATION/1.0";
 
 // Asked of an input by interface query.
 struct IkuvRequestInfo : IInterface {
