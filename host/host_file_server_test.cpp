@@ -148,7 +148,7 @@ TEST_F(HostFileServerTest, ListsAreRelativeWithBackslashesSortedIgnoringCase) {
             "Apps\\A!x.kuv\r\nApps\\b!y.kuv\r\n");
   EXPECT_EQ(One({fcListFiles, "\\APPS\\?!?.KUV", 0, kListRequestSecond}).Bytes,
             "Apps\\A!x.kuv\r\nApps\\b!y.kuv\r\n");
-  EXPECT_EQ(One({fcListFiles, "nothing\\*", 0, kListRequestSecond}).Bytes, "");
+  EXPECT_EQ(One({fcListFiles, "apps\\nothing\\*", 0, kListRequestSecond}).Bytes, "");
 }
 
 TEST_F(HostFileServerTest, BatchesAreReadWholeThenAnsweredInOrderUpToAThousandItems) {

@@ -12,10 +12,10 @@ namespace kuv {
 namespace {
 
 constexpr const char* kRevocationsFile = "revoked_sessions.inf";
-constexpr const char* kSection = "REVOKED";
+constexpr const char* kRevokedSection = "REVOKED";
 
 // What tells a rewritten file from the one last read.
-bool SameFile(const struct stat& a, const struct stat& b) {
+bool SameFileState(const struct stat& a, const struct stat& b) {
   return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
@@ -29,7 +29,7 @@ void EndSessions(THost& host, const std::function<bool(const THostSessionInfo&)>
 void RevokeUserSessions(const std::string& programFolder, const std::string& user) {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%.17g", Now());
-  TIniFile(programFolder + kRevocationsFile).WriteString(kSection, user, stamp);
+  TIniFile(programFolder + kRevocationsFile).WriteString(kRevokedSection, user, stamp);
 }
 
 TSessionRevocations::TSessionRevocations(const std::string& programFolder)
@@ -39,11 +39,11 @@ void TSessionRevocations::Apply(THost& host) {
   struct stat now {};
   if (stat(path_.c_str(), &now) != 0) return;  // none revoked
   std::lock_guard hold(lock_);
-  if (SameFile(now, seen_)) return;
+  if (SameFileState(now, seen_)) return;
   seen_ = now;
   TIniFile ini(path_);
-  for (const std::string& user : ini.ReadSection(kSection)) {
-    const double until = std::strtod(ini.ReadString(kSection, user, "0").c_str(), nullptr);
+  for (const std::string& user : ini.ReadSection(kRevokedSection)) {
+    const double until = std::strtod(ini.ReadString(kRevokedSection, user, "0").c_str(), nullptr);
     EndSessions(host, [&](const THostSessionInfo& s) { return AnsiSameText(s.Caller.User, user) && s.Started <= until; });
   }
 }

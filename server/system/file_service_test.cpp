@@ -238,18 +238,18 @@ TEST_F(FileService, AnUploadIsReadAndWrittenOnlyByItsMakerAndAdministrators) {
   const std::string refusal("Acesso negado: arquivo temporário de outro usuário exige o grupo ADMIN"_w);
   const TTestValues read = {{"FILENAME", name}, {"POSITION", 0}, {"NBYTES", 100}};
   const TTestValues write = {{"FILENAME", name}, {"POSITION", 7}, {"BUFFER", "!"}, {"NBYTES", 1}};
-  for (const std::string& other : {name, std::string("TEMP\") + AnsiUpperCase(name.substr(5))}) {
+  for (const std::string& other : {name, std::string("TEMP\\") + AnsiUpperCase(name.substr(5))}) {
     SCOPED_TRACE(other);
     EXPECT_EQ(RefusalOf([&] { as(&FilesReadFile, {{"FILENAME", other}, {"POSITION", 0}, {"NBYTES", 100}}, "bia", "USUARIOS"); }), refusal);
     EXPECT_EQ(RefusalOf([&] { as(&FilesFileInfo, {{"FILENAME", other}}, "bia", "USUARIOS"); }), refusal);
     EXPECT_EQ(RefusalOf([&] { as(&FilesWriteFile, {{"FILENAME", other}, {"POSITION", 0}, {"BUFFER", "x"}, {"NBYTES", 1}}, "bia", "USUARIOS"); }), refusal);
   }
-  EXPECT_EQ(RefusalOf([&] { as(&FilesReadFile, {{"FILENAME", "temp\antigo.tmp"}, {"POSITION", 0}, {"NBYTES", 9}}, "ana", "USUARIOS"); }), refusal);
+  EXPECT_EQ(RefusalOf([&] { as(&FilesReadFile, {{"FILENAME", "temp\\antigo.tmp"}, {"POSITION", 0}, {"NBYTES", 9}}, "ana", "USUARIOS"); }), refusal);
   EXPECT_EQ(ReadFileBytes(path), "segredo");
   as(&FilesWriteFile, write, "ANA", "USUARIOS");  // names ignore case
   EXPECT_EQ(as(&FilesReadFile, read, "ana", "USUARIOS").At(0, "BUFFER").ToString(), "segredo!");
   EXPECT_EQ(as(&FilesReadFile, read, "chefe", "ADMIN").At(0, "BUFFER").ToString(), "segredo!");
-  EXPECT_EQ(as(&FilesReadFile, {{"FILENAME", "temp\antigo.tmp"}, {"POSITION", 0}, {"NBYTES", 3}}, "chefe", "admin").At(0, "BUFFER").ToString(), "de ");
+  EXPECT_EQ(as(&FilesReadFile, {{"FILENAME", "temp\\antigo.tmp"}, {"POSITION", 0}, {"NBYTES", 3}}, "chefe", "admin").At(0, "BUFFER").ToString(), "de ");
 }
 
 TEST_F(FileService, FailuresNameTheirFilesUnderFilesNeverTheServersFolder) {

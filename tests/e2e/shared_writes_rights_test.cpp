@@ -73,13 +73,14 @@ class SharedWritesRights : public ::testing::Test {
     return RowsIn(address_, admin_, "kuvsystem.direct.passthrough", {"DATASOURCE", "SCRIPT"},
                   {Variant("QUILLOMAR"), Variant(script)});
   }
-  // What the KPI writes could change: the definitions, the sample group's
-  // target table (its columns and rows), and the files beside the host.
+  // What the guarded writes could change: the KPI definitions, the sample
+  // group's target table, the mail accounts, and the files beside the host.
   static std::string State() {
     return Script("select KUVMD_KPIGROUP, NAME, TIMEDIMENSIONNAME, DESCRIPTION from KUVMD_KPIGROUPS order by 1") +
            Script("select KUVMD_KPIGROUP, NAME, TYPE, FIELD_NAME from KUVMD_KPIGROUP_DIMS order by 1") +
            Script("select KUVMD_KPI, KUVMD_KPIGROUP, NAME, EXPRESSION, DESCRIPTION, PERSPECTIVE from KUVMD_KPIS order by 1") +
-           Script("select * from KPIGROUP_VENDAS_TARGET order by 1, 2") + FilesUnder(folder_->Path() + "/files") +
+           Script("select * from KPIGROUP_VENDAS_TARGET order by 1, 2") +
+           Script("select count(*) from KUVSYS_EMAILS_ACCOUNT") + FilesUnder(folder_->Path() + "/files") +
            FilesUnder(folder_->Path() + "/mdmeta");
   }
 
@@ -88,7 +89,7 @@ class SharedWritesRights : public ::testing::Test {
   static inline std::string address_, ana_, admin_;
 };
 
-TEST_F(SharedWritesRights, KpiWritesAreTheMetadataGroupsAndReadsStayOpen) {
+TEST_F(SharedWritesRights, SharedDefinitionWritesAreRefusedToUsersAndKpiReadsStayOpen) {
   const Variant universe("QUILLOMAR");
   struct Case {
     std::string Method;
@@ -121,6 +122,8 @@ TEST_F(SharedWritesRights, KpiWritesAreTheMetadataGroupsAndReadsStayOpen) {
       {"kuvreports.planning.kpi.update", {"KPIGROUP", "KPIGROUPNAME", "NAME", "MEASURE", "DESCRIPTION", "PERSPECTIVE"},
        {Variant(0), Variant("vendas"), Variant("lucro"), Variant("avg(venda.valor)"), Variant("Novo"), Variant("comercial")},
        Denied("PLANNING.KPI.Update"), true},
+      // The accounts every user sends with, and the branches' settings.
+      {"kuvsystem.messenger.accounts.migrationoldconfig", {}, {}, Denied("MESSENGER.ACCOUNTS.MigrationOldConfig"), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Method);
