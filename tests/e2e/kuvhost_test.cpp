@@ -710,14 +710,18 @@ TEST_F(KuvSystem, AccessQueryListsTheWorkstationsThatCalled) {
   char host[256] = {};
   gethostname(host, sizeof host - 1);
   ASSERT_EQ(System("call kuvsystem.system.now").code, 0);
-  HostRun all = System("call kuvsystem.users.accessquery");
+  HostRun all = System("--group ADMIN call kuvsystem.users.accessquery");
   ASSERT_EQ(all.code, 0) << all.err;
   EXPECT_NE(all.out.find("01/12/2026 08:00:00 | 4           | PC-OUTRA"), std::string::npos) << all.out;
   // The call that lists counts too: two calls from this machine.
   EXPECT_NE(all.out.find("| 2           | " + std::string(host)), std::string::npos) << all.out;
-  HostRun one = System("call kuvsystem.users.accessquery WORKSTATION=PC-OUTRA");
+  HostRun one = System("--group ADMIN call kuvsystem.users.accessquery WORKSTATION=PC-OUTRA");
   EXPECT_NE(one.out.find("PC-OUTRA"), std::string::npos) << one.out;
   EXPECT_EQ(one.out.find(host), std::string::npos) << one.out;
+  // Other users than administrators see their own workstation only.
+  HostRun own = System("call kuvsystem.users.accessquery");
+  EXPECT_EQ(own.out.find("PC-OUTRA"), std::string::npos) << own.out;
+  EXPECT_NE(own.out.find("| 4           | " + std::string(host)), std::string::npos) << own.out;
 }
 
 TEST_F(KuvSystem, LogAccessAnswersTheCallersContext) {

@@ -30,16 +30,10 @@ void CopyFolder(const std::string& from, const std::string& to, const char* patt
   for (const std::string& file : ListFiles(from, pattern)) WriteFileAtomic(to + "/" + file, ReadFileBytes(from + "/" + file));
 }
 
-// Each row's fields joined by "|", a line per row.
+// Each row's fields joined by "|", a line per row, called in the client's own session.
 std::string Rows(const std::string& method, const std::vector<std::string>& names, const std::vector<Variant>& values,
                  const std::string& address) {
-  std::unique_ptr<TkuvClientRecordset> rows = KuvCall(method, names, values, address);
-  std::string text;
-  for (rows->First(); !rows->Eof(); rows->Next()) {
-    for (int32_t f = 0; f < rows->FieldCount(); ++f) text += (rows->IsNull(f) ? "" : rows->GetValueByIndex(f).ToString()) + "|";
-    text += "\n";
-  }
-  return text;
+  return test::RowsIn(address, {}, method, names, values);
 }
 
 class ServerDatabase : public ::testing::Test {

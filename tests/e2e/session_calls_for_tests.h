@@ -38,7 +38,8 @@ inline std::string LoginAt(const std::string& address, const std::string& name, 
   return rows->GetValue("SESSIONKEY").ToString();
 }
 
-// The rows of a call made in that session: fields joined by "|", a line per row.
+// The rows of a call made in that session (an empty key: the client's own):
+// fields joined by "|", a line per row.
 inline std::string RowsIn(const std::string& address, const std::string& key, const std::string& method,
                           const std::vector<std::string>& names, const std::vector<Variant>& values,
                           const TContextTags& tags = {}) {
