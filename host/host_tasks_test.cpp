@@ -206,14 +206,18 @@ TEST(HostTasks, SessionsRevokedByAnotherProcessEndAtTheNextLook) {
   host.Tasks().Start(call);
   revocations.Apply(host);  // no file yet
   EXPECT_TRUE(sessions.Enter(before));
+  // Sessions keep their start to the millisecond: the change comes later, and a login later again.
+  const auto later = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+  later();
   RevokeUserSessions(ProgramFolder(), "ANA");
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a later login, whatever the clocks' grain
+  later();
   const std::string after = sessions.Open({"ana", "USUARIOS"}, "PC");
   revocations.Apply(host);
   EXPECT_FALSE(sessions.Enter(before));
   EXPECT_TRUE(call.Cancel().Cancelled()) << "the ended session's running call is cancelled";
   EXPECT_TRUE(sessions.Enter(other));
   EXPECT_TRUE(sessions.Enter(after)) << "a login after the change stays";
+  later();
   RevokeUserSessions(ProgramFolder(), "bia");
   revocations.Apply(host);
   EXPECT_FALSE(sessions.Enter(other));
