@@ -32,6 +32,7 @@ void AddSecurityGroup(THost& host, const std::string& path, const std::vector<TD
   const std::string groupPath = UserGroupPath(path);
   const TPublicKey key = ReadRootKey();
   InSecurityStore(host, [&](TkuvStorage& storage) {
+    CheckGroupIdentity(storage, groupPath);
     TSecurityGroupRoot root;
     root.SetStorage(&storage);
     root.SetKeys(TPrivateKey{}, key, false);

@@ -11,6 +11,7 @@
 #include "platform/os/file_listing.h"
 #include "platform/os/file_names.h"
 #include "platform/os/safe_join.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "server/common/log/log_files.h"
 #include "server/common/remote/transport_errors.h"
@@ -20,6 +21,8 @@ namespace kuv {
 namespace {
 
 constexpr const char* kFileLog = "KVFT";
+// The one folder served: the modules, their descriptors and version files.
+constexpr const char* kPublishedFolder = "apps";
 
 // A refusal that goes to the client as a text reply.
 class EFileRefusal : public Exception {
@@ -93,10 +96,17 @@ std::string THostFileServer::Resolve(const std::string& name) const {
   std::string_view relative = name;
   if (!relative.empty() && relative.front() == '\\') relative.remove_prefix(1);
   try {
-    return ResolveFileCase(folder_, relative);
+    // These requests carry no session: only the published modules go out,
+    // never the uploads and other files the file methods keep beside them.
+    const std::vector<std::string> parts = SplitRelativePath(relative);
+    if (!parts.empty() && SameTextAscii(parts.front(), kPublishedFolder)) {
+      std::string rest;
+      for (size_t i = 1; i < parts.size(); ++i) rest += (rest.empty() ? "" : "/") + parts[i];
+      return ResolveFileCase(ResolveFileCase(folder_, kPublishedFolder), rest);
+    }
   } catch (const Exception&) {
-    throw EFileRefusal(std::string("Caminho recusado: "_w) + name);
   }
+  throw EFileRefusal(std::string("Caminho recusado: "_w) + name);
 }
 
 int64_t THostFileServer::SendFile(const std::string& name, int32_t offset, TkuvPackageWriter& writer) const {

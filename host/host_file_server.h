@@ -1,10 +1,13 @@
 #pragma once
 // The host's side of the module update loader's file requests (the records
 // of file_request.h after "KVFT"), served from one folder, by default
-// "files/" beside the program ([SERVER] FILES):
+// "files/" beside the program ([SERVER] FILES). The requests carry no
+// session, so they reach only what the loader needs: the published modules
+// and their update files under "apps\" (any other name is refused, also
+// in lists):
 //   - a path loses one leading "\"; "\" means "/"; names resolve ignoring
-//     case and may not leave the folder (no "..", absolute paths or links
-//     out);
+//     case and may not leave the folder "apps" (no "..", absolute paths or
+//     links out);
 //   - command 2 answers the file's bytes from the offset on (value 0); a
 //     missing file, or an offset past its end, gets an empty reply: the
 //     loader takes empty as "not published", while a refusal fails it;

@@ -59,6 +59,12 @@ class HostFileServerTest : public ::testing::Test {
     WriteFileAtomic(files_ / "Apps/A!x.kuv", "x");
     WriteFileAtomic(files_ / "Apps/plain.kuv", "p");
     WriteFileAtomic(outside_ / "secret", "conteudo secreto");
+    // Beside the modules: an upload and a file of the folder's top.
+    ASSERT_TRUE(ForceDirectories(files_ / "temp"));
+    WriteFileAtomic(files_ / "temp/kuv1A2B.tmp", "conteudo secreto");
+    WriteFileAtomic(files_ / "relatorio.txt", "conteudo secreto");
+    ASSERT_TRUE(ForceDirectories(files_ / "Apps/dentro"));
+    ASSERT_EQ(symlink((files_ / "temp").c_str(), (files_ / "Apps/dentro/temp").c_str()), 0);
     ASSERT_EQ(symlink((outside_ / "secret").c_str(), (files_ / "Apps/leak").c_str()), 0);
     handler_ = std::make_unique<TFilesHandler>(files_.Path());
     server_ = std::make_unique<TkuvPackageServer>(*handler_);
@@ -125,6 +131,10 @@ TEST_F(HostFileServerTest, PathsOutOfTheFolderNegativeOffsetsAndUnknownCommandsA
       {fcGetFile, "..\\secret", 0, 0},      {fcGetFile, "apps\\..\\..\\x", 0, 0}, {fcGetFile, "/etc/passwd", 0, 0},
       {fcGetFile, "\\\\srv\\share\\x", 0, 0}, {fcGetFile, "C:\\x", 0, 0},         {fcGetFile, "apps\\leak", 0, 0},
       {fcGetFile, "apps\\mod.dll", -1, 0},  {9, "apps\\mod.dll", 0, 0},           {fcListFiles, "..\\*", 0, 0},
+      // Only the published modules go out: no upload, nothing beside "apps".
+      {fcGetFile, "temp\\kuv1A2B.tmp", 0, 0}, {fcGetFile, "\\TEMP\\KUV1A2B.TMP", 0, 0}, {fcGetFile, "relatorio.txt", 0, 0},
+      {fcGetFile, "apps\\..\\temp\\kuv1A2B.tmp", 0, 0}, {fcGetFile, "apps\\dentro\\temp\\kuv1A2B.tmp", 0, 0},
+      {fcListFiles, "temp\\*", 0, 0},         {fcListFiles, "*", 0, 0},            {fcListFiles, "apps\\dentro\\temp\\*", 0, 0},
   };
   for (const TFileRequest& c : cases) {
     TReply reply = One(c);
@@ -138,7 +148,7 @@ TEST_F(HostFileServerTest, ListsAreRelativeWithBackslashesSortedIgnoringCase) {
             "Apps\\A!x.kuv\r\nApps\\b!y.kuv\r\n");
   EXPECT_EQ(One({fcListFiles, "\\APPS\\?!?.KUV", 0, kListRequestSecond}).Bytes,
             "Apps\\A!x.kuv\r\nApps\\b!y.kuv\r\n");
-  EXPECT_EQ(One({fcListFiles, "nothing\\*", 0, kListRequestSecond}).Bytes, "");
+  EXPECT_EQ(One({fcListFiles, "apps\\nothing\\*", 0, kListRequestSecond}).Bytes, "");
 }
 
 TEST_F(HostFileServerTest, BatchesAreReadWholeThenAnsweredInOrderUpToAThousandItems) {

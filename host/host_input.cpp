@@ -3,6 +3,8 @@
 #include "host/host.h"
 #include "host/host_services.h"
 #include "host/host_transactions.h"
+#include "host/workstation_log.h"
+#include "server/common/entry/caller_workstation_tag.h"
 #include "host/script/script_rows.h"
 #include "platform/values/stored_value.h"
 #include "platform/os/program_path.h"
@@ -54,6 +56,7 @@ std::string THostInput::ServerFolder() { return ProgramFolder(); }
 
 std::string THostInput::Property(const std::string& tag) {
   if (AnsiSameText(tag, kNestedRequestTag)) return request_.CheckedAsCaller() ? "" : "1";
+  if (AnsiSameText(tag, kCallerWorkstationTag)) return ContextWorkstation(request_.ContextText());
   return request_.Tags().GetTag(tag);
 }
 

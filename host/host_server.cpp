@@ -279,6 +279,10 @@ class THostServer::TChangePasswordCall : public TLoginWork {
   void Execute() override {
     RunAsHost(server_.host_, std::string(kChangePasswordMethod),
               [&] { server_.login_.ChangePassword(server_.host_, session_.Caller().User, old_, new_); });
+    // A session opened with the old password ends; this one goes on.
+    EndSessions(server_.host_, [&](const THostSessionInfo& s) {
+      return AnsiSameText(s.Caller.User, session_.Caller().User) && s.Number != session_.Number();
+    });
   }
   void WriteAnswer(TkuvPackageAnswer& answer) override { answer.WriteNoData(); }
 
@@ -300,7 +304,8 @@ THostServer::THostServer(THost& host, THostServerSettings settings, THostLogin l
     : host_(host),
       settings_(std::move(settings)),
       files_(settings_.FilesFolder.empty() ? ProgramFolder() + "files" : settings_.FilesFolder),
-      login_(std::move(login)) {
+      login_(std::move(login)),
+      revocations_(ProgramFolder()) {
   RaiseOpenFileLimit();
   host_.Sessions().SetIdleMinutes(settings_.SessionIdle);
   // Locator servers' queries are answered with the address the client reached this server by.
@@ -378,6 +383,7 @@ std::unique_ptr<IkuvPackageCall> THostServer::PrepareCall(const TkuvCallHeader& 
   std::string method = header.MethodName();
   if (AnsiSameText(method, kLoginMethod))
     return std::make_unique<TLoginCall>(*this, ValuesOfParams(*ReadCallParameters(method, parameters)));
+  revocations_.Apply(host_);
   std::optional<THostSessions::TCall> session = host_.Sessions().Enter(TakeSessionKey(contextText));
   if (!session) {
     // Skipped unread: nothing a caller of no session sends is parsed.

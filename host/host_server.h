@@ -75,6 +75,7 @@
 #include "host/host_file_server.h"
 #include "host/host_sessions.h"
 #include "host/peer_log_limiter.h"
+#include "host/session_revocations.h"
 #include "server/common/remote/package_server.h"
 
 namespace kuv {
@@ -163,6 +164,7 @@ class THostServer : public IkuvPackageHandler {
   const THostServerSettings settings_;
   const THostFileServer files_;
   const THostLogin login_;
+  TSessionRevocations revocations_;  // by the user commands of other processes
   std::shared_ptr<TLocatorResponder> responder_;  // for locator servers' queries
   std::mutex lock_;
   std::vector<TCallEntry> running_;

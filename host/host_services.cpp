@@ -56,7 +56,7 @@ TScriptRows JournalRows(THost& host, const std::string& reader, bool administrat
   columns.push_back({"CALLS", kuvftMemo, 0});
   TScriptRows rows = NewScriptRows(columns);
   for (const auto& e : host.Tasks().Journal("")) {
-    if (!passes(e.Task) || !(administrator || AnsiSameText(e.Task.User, reader))) continue;
+    if (!passes(e.Task) || !IsOwnerOrAdministrator(e.Task.User, reader, administrator)) continue;
     AppendTask(*rows, e.Task);
     rows->SetField("MS", static_cast<int32_t>(e.Milliseconds));
     rows->SetField("RESULT", e.Result);
@@ -87,10 +87,15 @@ bool HasParamText(const std::string& params, const std::string& key) {
 IntfPtr<IkuvData> THostServices::TaskList() {
   TScriptRows rows = NewScriptRows(kTaskColumns);
   for (const auto& t : host_.Tasks().List()) {
+    if (!Sees(t.User)) continue;
     AppendTask(*rows, t);
     rows->Post();
   }
   return IntfPtr<IkuvData>(rows.get());
+}
+
+bool THostServices::Sees(const std::string& owner) const {
+  return IsOwnerOrAdministrator(owner, user_, IsAdministrator(group_));
 }
 
 void THostServices::SetStepText(const std::string& text) { host_.Tasks().SetStep(task_, text); }
@@ -113,6 +118,7 @@ IntfPtr<IkuvData> THostServices::SessionList() {
   std::vector<int32_t> seen;
   for (const THostSessionInfo& s : host_.Sessions().List()) {
     seen.push_back(s.Number);
+    if (!Sees(s.Caller.User)) continue;
     add(s.Number, s.Caller.User);
     rows->SetField("WORKSTATION", s.Workstation);
     rows->SetField("STARTED", Variant::FromDate(s.Started));
@@ -123,6 +129,7 @@ IntfPtr<IkuvData> THostServices::SessionList() {
   for (const auto& t : host_.Tasks().List()) {
     if (std::find(seen.begin(), seen.end(), t.Session) != seen.end()) continue;
     seen.push_back(t.Session);
+    if (!Sees(t.User)) continue;
     add(t.Session, t.User);
     rows->SetField("STARTED", Variant::FromDate(t.Started));
     rows->Post();

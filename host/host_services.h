@@ -22,12 +22,14 @@ class THostServices : public TInterfacedObject, public IkuvHostServices {
       : host_(host), user_(std::move(user)), group_(std::move(group)), session_(session), task_(task) {}
   KUV_INTERFACED(THostServices, IkuvHostServices)
 
-  // TASK, REQUESTID, SESSION, METHOD, USER, STARTED, STEP.
+  // TASK, REQUESTID, SESSION, METHOD, USER, STARTED, STEP; the caller's
+  // own tasks, or every one for an administrator.
   IntfPtr<IkuvData> TaskList() override;
   // By the request number of the task list's REQUESTID.
   void CancelTask(int32_t requestId) override;
   // SESSIONKEY, SESSION, USER, WORKSTATION, STARTED, LASTCALL: the live
-  // sessions, then those of running tasks of no login (the command line's).
+  // sessions, then those of running tasks of no login (the command line's);
+  // the caller's own, or every one for an administrator.
   IntfPtr<IkuvData> SessionList() override;
   // Raises "Sessão <key> não encontrada" for a key of no running session.
   void CancelSession(const std::string& sessionKey) override;
@@ -45,6 +47,9 @@ class THostServices : public TInterfacedObject, public IkuvHostServices {
   void SetStepText(const std::string& text) override;
 
  private:
+  // Whether the caller sees what owner started.
+  bool Sees(const std::string& owner) const;
+
   THost& host_;
   std::string user_, group_;
   int32_t session_, task_;

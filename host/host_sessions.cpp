@@ -150,14 +150,18 @@ void THostSessions::ForEachLive(const std::function<void(TSession&)>& visit) {
 }
 
 bool THostSessions::End(int32_t number) {
-  bool found = false;
+  return !EndWhere([number](const THostSessionInfo& info) { return info.Number == number; }).empty();
+}
+
+std::vector<int32_t> THostSessions::EndWhere(const std::function<bool(const THostSessionInfo&)>& ends) {
+  std::vector<int32_t> ended;
   ForEachLive([&](TSession& s) {
-    if (s.Info.Number != number) return;
+    if (!ends(s.Info)) return;
     std::lock_guard hold(s.Lock);
     s.Ended = true;
-    found = true;
+    ended.push_back(s.Info.Number);
   });
-  return found;
+  return ended;
 }
 
 std::vector<THostSessionInfo> THostSessions::List() {

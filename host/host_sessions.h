@@ -56,6 +56,8 @@ class THostSessions {
   std::optional<TCall> Enter(const std::string& key);
   // Ends the session with that number; false when none is live.
   bool End(int32_t number);
+  // Ends the live sessions that ends picks; answers their numbers.
+  std::vector<int32_t> EndWhere(const std::function<bool(const THostSessionInfo&)>& ends);
   // The live sessions, by number.
   std::vector<THostSessionInfo> List();
   // The live session with that number.

@@ -15,7 +15,9 @@ namespace kuv {
 
 namespace {
 
-constexpr std::array kSecretNames = {"PASSWORD", "SENHA", "PASSWD", "PWD"};
+// Words that make a parameter secret wherever they stand in its name
+// ("NOVA_SENHA", "SENHA_SMTP", "ApiToken").
+constexpr std::array kSecretWords = {"SENHA", "PASSWORD", "PASSWD", "PWD", "SECRET", "TOKEN"};
 // The key pair that the root's access list is built with.
 constexpr const char* kKeyPairMethod = "users.BuildRootAccessList";
 constexpr std::array kKeyPairNames = {"puk", "prk"};
@@ -38,10 +40,6 @@ std::string ParamsText(const std::string& method, const THostValues& params) {
   return text;
 }
 
-bool MayCancel(const std::string& owner, const std::string& user, bool administrator) {
-  return administrator || AnsiSameText(owner, user);
-}
-
 [[noreturn]] void RaiseMayNotCancel() {
   throw Exception(std::string("Somente o usuário da tarefa ou um administrador pode cancelá-la"_w));
 }
@@ -49,8 +47,11 @@ bool MayCancel(const std::string& owner, const std::string& user, bool administr
 }  // namespace
 
 bool IsSecretParameter(const std::string& method, const std::string& name) {
-  if (IsNamedIn(name, kSecretNames)) return true;
-  if (name.size() >= 3 && AnsiSameText(std::string_view(name).substr(name.size() - 3), "KEY")) return true;
+  const std::string upper = UpperCaseAscii(name);
+  if (std::any_of(kSecretWords.begin(), kSecretWords.end(),
+                  [&](const char* word) { return upper.find(word) != std::string::npos; }))
+    return true;
+  if (upper.ends_with("KEY")) return true;
   return IsMethodNamed(method, kKeyPairMethod) && IsNamedIn(name, kKeyPairNames);
 }
 
@@ -128,7 +129,7 @@ void THostTasks::Cancel(int32_t requestId, const std::string& user, bool adminis
   for (const auto& e : running_) {
     if (e.Task.RequestId != requestId) continue;
     found = true;
-    if (!MayCancel(e.Task.User, user, administrator)) continue;
+    if (!IsOwnerOrAdministrator(e.Task.User, user, administrator)) continue;
     e.Request->Cancel().Cancel();
     cancelled = true;
   }
@@ -149,8 +150,12 @@ void THostTasks::CancelSessionExcept(int32_t session, int32_t except) {
     if (e.Task.Session == session && e.Task.Number != except) e.Request->Cancel().Cancel();
 }
 
+bool IsOwnerOrAdministrator(const std::string& owner, const std::string& user, bool administrator) {
+  return administrator || AnsiSameText(owner, user);
+}
+
 void CheckMayCancel(const std::string& owner, const std::string& user, bool administrator) {
-  if (!MayCancel(owner, user, administrator)) RaiseMayNotCancel();
+  if (!IsOwnerOrAdministrator(owner, user, administrator)) RaiseMayNotCancel();
 }
 void THostTasks::CancelEntry(const TEntry& entry, const std::string& user, bool administrator) {
   CheckMayCancel(entry.Task.User, user, administrator);

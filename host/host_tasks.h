@@ -58,9 +58,9 @@ inline constexpr size_t kStepHistoryLimit = 64;
 inline constexpr size_t kCalledMethodsLimit = 64;
 inline constexpr const char* kHiddenValue = "***";
 
-// Parameters the journal never keeps: passwords (PASSWORD, SENHA, PASSWD,
-// PWD), names ending in KEY, and the key pair ("puk", "prk") of
-// users.BuildRootAccessList; names ignore case.
+// Parameters the journal never keeps: names holding SENHA, PASSWORD,
+// PASSWD, PWD, SECRET or TOKEN anywhere, names ending in KEY, and the key
+// pair ("puk", "prk") of users.BuildRootAccessList; names ignore case.
 bool IsSecretParameter(const std::string& method, const std::string& name);
 
 struct THostJournalEntry {
@@ -69,6 +69,9 @@ struct THostJournalEntry {
   std::string Result;  // "OK" or the error text
 };
 
+// Whether user sees and cancels what owner started: its own, or anyone's
+// for an administrator (names ignore case).
+bool IsOwnerOrAdministrator(const std::string& owner, const std::string& user, bool administrator);
 // Raises the refusal below unless user is the owner or an administrator.
 void CheckMayCancel(const std::string& owner, const std::string& user, bool administrator);
 

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 #include "host/host.h"
 #include "host/host_services.h"
+#include "host/session_revocations.h"
+#include "platform/os/program_path.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
 
@@ -123,6 +128,100 @@ TEST(HostTasks, TheJournalKeepsSecretsHiddenAndOtherUsersRowsForAdministrators) 
     EXPECT_EQ(users("MARIA", "USUARIOS", blame), "maria;") << blame;
     EXPECT_EQ(users("chefe", "admin", blame), blame ? "maria;" : "admin;maria;") << blame;
   }
+}
+
+// A name is secret by the words it holds, wherever they stand and in any
+// case, or by its KEY ending; the key pair only for the root's access list.
+TEST(HostTasks, SecretParametersAreKnownByTheWordsTheirNamesHold) {
+  struct Case {
+    const char* Method;
+    const char* Name;
+    bool Secret;
+  };
+  const Case cases[] = {
+      {"quillomar.contas.Grava", "NOVA_SENHA", true},
+      {"quillomar.contas.Grava", "senha_smtp", true},
+      {"quillomar.contas.Grava", "OldPassword", true},
+      {"quillomar.contas.Grava", "SMTP_PASSWD", true},
+      {"quillomar.contas.Grava", "dbpwd", true},
+      {"quillomar.contas.Grava", "ClientSecret", true},
+      {"quillomar.contas.Grava", "access_token", true},
+      {"quillomar.contas.Grava", "TOKENS_USADOS", true},
+      {"quillomar.contas.Grava", "ApiKey", true},
+      {"quillomar.contas.Grava", "key", true},
+      {"quillomar.contas.Grava", "KEYWORD", false},
+      {"quillomar.contas.Grava", "CHAVE", false},
+      {"quillomar.contas.Grava", "SENH", false},
+      {"quillomar.contas.Grava", "TOKE", false},
+      {"quillomar.contas.Grava", "PASS", false},
+      {"quillomar.contas.Grava", "", false},
+      {"quillomar.contas.Grava", "puk", false},
+      {"kuvsystem.users.BuildRootAccessList", "puk", true},
+      {"users.BuildRootAccessList", "PRK", true},
+      {"kuvsystem.users.BuildRootAccessList", "NOME", false},
+      {"kuvsystem.xusers.BuildRootAccessList", "prk", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSecretParameter(c.Method, c.Name), c.Secret) << c.Method << " " << c.Name;
+}
+
+// Who sees whom: a user lists its own running tasks and sessions (names
+// ignore case), an administrator every one.
+TEST(HostTasks, TheListsShowAUserItsOwnTasksAndSessionsAndAnAdministratorAll) {
+  THost host({});
+  std::vector<std::unique_ptr<THostRequest>> running;
+  for (const char* user : {"ana", "ADMIN", "bia"}) {
+    running.push_back(std::make_unique<THostRequest>(host, "quillomar.vendas.Todas", THostValues{}, user, ""));
+    running.back()->SetSession(static_cast<int32_t>(running.size()) + 100);  // sessions of no login
+    host.Tasks().Start(*running.back());
+    host.Sessions().Open({user, "USUARIOS"}, "PC");
+  }
+  auto users = [&](const std::string& reader, const std::string& group, bool sessions) {
+    IntfPtr<THostServices> services(new THostServices(host, reader, group));
+    IntfPtr<IkuvData> rows = sessions ? services->SessionList() : services->TaskList();
+    std::string seen;
+    for (rows->First(); !rows->Eof(); rows->Next()) seen += rows->FieldText("USER") + ";";
+    return seen;
+  };
+  for (bool sessions : {false, true}) {
+    SCOPED_TRACE(sessions ? "sessions" : "tasks");
+    const std::string anas = sessions ? "ana;ana;" : "ana;";  // a login's and a task's of no login
+    EXPECT_EQ(users("ANA", "USUARIOS", sessions), anas);
+    EXPECT_EQ(users("carla", "USUARIOS", sessions), "");
+    EXPECT_EQ(users("chefe", "ADMINS", sessions), "");
+    EXPECT_EQ(users("chefe", "admin", sessions), sessions ? "ana;ADMIN;bia;ana;ADMIN;bia;" : "ana;ADMIN;bia;");
+  }
+}
+
+// The user commands of another process end a user's sessions in the
+// serving one: those opened before the change, of that user only, at the
+// first look after the file changed.
+TEST(HostTasks, SessionsRevokedByAnotherProcessEndAtTheNextLook) {
+  THost host({});
+  THostSessions& sessions = host.Sessions();
+  TSessionRevocations revocations(ProgramFolder());
+  const std::string before = sessions.Open({"ana", "USUARIOS"}, "PC");
+  const std::string other = sessions.Open({"bia", "USUARIOS"}, "PC");
+  THostRequest call(host, "x", {}, "ana", "");
+  call.SetSession(sessions.Enter(before)->Number());
+  host.Tasks().Start(call);
+  revocations.Apply(host);  // no file yet
+  EXPECT_TRUE(sessions.Enter(before));
+  // Sessions keep their start to the millisecond: the change comes later, and a login later again.
+  const auto later = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+  later();
+  RevokeUserSessions(ProgramFolder(), "ANA");
+  later();
+  const std::string after = sessions.Open({"ana", "USUARIOS"}, "PC");
+  revocations.Apply(host);
+  EXPECT_FALSE(sessions.Enter(before));
+  EXPECT_TRUE(call.Cancel().Cancelled()) << "the ended session's running call is cancelled";
+  EXPECT_TRUE(sessions.Enter(other));
+  EXPECT_TRUE(sessions.Enter(after)) << "a login after the change stays";
+  later();
+  RevokeUserSessions(ProgramFolder(), "bia");
+  revocations.Apply(host);
+  EXPECT_FALSE(sessions.Enter(other));
+  EXPECT_TRUE(sessions.Enter(after));
 }
 
 // What a task did stays with its journal entry and shows where the journal

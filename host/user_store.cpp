@@ -122,6 +122,45 @@ std::vector<std::string> UserRecordKeys(TCustomStorage& storage, const std::stri
   return keys;
 }
 
+namespace {
+
+// A path and the paths of the groups above it ("root\A\B": "root\A\B", "root\A", "root").
+std::vector<std::string> PathWithAncestors(std::string path) {
+  std::vector<std::string> paths;
+  for (;;) {
+    paths.push_back(path);
+    const size_t cut = path.rfind('\\');
+    if (cut == std::string::npos) return paths;
+    path.resize(cut);
+  }
+}
+
+// Every group path the store knows, with their ancestors: those of the
+// group records and those the users' records are kept under.
+std::vector<std::string> KnownGroupPaths(TCustomStorage& storage) {
+  constexpr std::string_view kGroupPrefix = "GROUP=", kUserGroup = ";GROUP=";
+  std::vector<std::string> paths;
+  const auto add = [&](const std::string& path) {
+    for (std::string& p : PathWithAncestors(path)) paths.push_back(std::move(p));
+  };
+  for (const std::string& key : storage.List("GROUP=%")) add(key.substr(kGroupPrefix.size()));
+  for (const std::string& key : storage.List("USER=%")) {
+    const size_t at = key.find(kUserGroup);
+    if (at != std::string::npos) add(key.substr(at + kUserGroup.size()));
+  }
+  return paths;
+}
+
+}  // namespace
+
+void CheckGroupIdentity(TCustomStorage& storage, const std::string& path) {
+  const std::vector<std::string> known = KnownGroupPaths(storage);
+  for (const std::string& mine : PathWithAncestors(path))
+    for (const std::string& other : known)
+      if (AnsiSameText(GroupOfPath(mine), GroupOfPath(other)) && !AnsiSameText(mine, other))
+        Refuse("the group " + GroupOfPath(mine) + " is " + other + " already; a group is known by the last element of its path");
+}
+
 void AddUser(THost& host, const TNewUser& user, const std::string& password) {
   CheckUserName(user.Name);
   const std::string path = UserGroupPath(user.Group);
@@ -135,6 +174,7 @@ void AddUser(THost& host, const TNewUser& user, const std::string& password) {
   if (!FileExists(RootKeyFile())) GenerateKeyFile(RootKeyFile(), kRootKeyBits);
   WithSecurityStore(host, [&](TkuvStorage& storage, TUserList& list) {
     if (!UserRecordKeys(storage, user.Name).empty()) Refuse("the user exists: " + user.Name);
+    CheckGroupIdentity(storage, path);
     TUserData data;
     data.Texts[TUserData::kName] = user.Name;
     data.Texts[TUserData::kGroupPath] = path;

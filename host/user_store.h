@@ -33,6 +33,11 @@ void WithSecurityStore(THost& host, const std::function<void(TkuvStorage& storag
 std::string UserGroupPath(const std::string& group);
 // The last element of a group path.
 std::string GroupOfPath(const std::string& path);
+// Rights follow a group's last path element, so no two paths may share
+// one: raises for a path that is not known itself and one of whose
+// elements ends another known path ("root\OUTRO\VENDAS" beside
+// "root\VENDAS"); letter case ignored.
+void CheckGroupIdentity(TCustomStorage& storage, const std::string& path);
 // Raises for a name that is empty, over 50 bytes, or holds "%", ";", "=" or "\".
 void CheckUserName(const std::string& name);
 

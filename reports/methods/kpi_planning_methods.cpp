@@ -10,13 +10,13 @@
 #include "platform/text/cp1252.h"
 #include "reports/methods/universe_kpi_reader.h"
 #include "server/common/entry/method_registry.h"
+#include "server/system/caller_rights.h"
 #include "server/system/kpi_names.h"
 
 namespace kuv {
 namespace {
 
 constexpr const char* kDataSource = "quillomar";
-constexpr const char* kAdministratorGroup = "ADMIN";
 constexpr size_t kIdentifierLength = 31;
 
 std::unique_ptr<TMDOPerspectives>& Perspectives() {
@@ -92,7 +92,7 @@ void UpdateData(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
   }
   if (columns.empty()) throw Exception("FIELDS has no rows");
   IntfPtr<IkuvCommand> command = context->Command(kDataSource);
-  if (!SameTextAscii(in->GroupName(), kAdministratorGroup) && GroupOfTargetTable(*command, table).empty())
+  if (!CallerInGroup(in, kAdministratorGroupName) && GroupOfTargetTable(*command, table).empty())
     throw Exception(std::string("Tabela de metas inválida: "_w) + table);
   command->SetRowsetParam("DATA", data.get());
   command->Run("DELETE FROM " + table + "; #EACH() DATA; INSERT INTO " + table + " ( " + columns + " ) VALUES (" +
@@ -122,7 +122,10 @@ int32_t KpiGroupOf(IkuvInput* in) {
   return text.empty() ? 0 : in->Value("KPIGROUP").ToInt();
 }
 
+// Creating or changing a KPI changes the universe's shared definitions:
+// the metadata group's, as the KPI methods these call are.
 void CreateKpi(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
+  RequireMetadataGroupAtTopLevel(in, "PLANNING.KPI.Create");
   IntfPtr<IkuvCommand> command = context->Command(kDataSource);
   if (KpiGroupOf(in) < 0) {
     BindGroup(in, *command);
@@ -138,6 +141,7 @@ void CreateKpi(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
 
 // Only -1 makes the group here, and without a description.
 void UpdateKpi(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
+  RequireMetadataGroupAtTopLevel(in, "PLANNING.KPI.Update");
   IntfPtr<IkuvCommand> command = context->Command(kDataSource);
   if (KpiGroupOf(in) == -1) {
     BindGroup(in, *command);

@@ -1,9 +1,13 @@
 #include "server/system/access_methods.h"
 
+#include <optional>
+
 #include "platform/config/ini_file.h"
 #include "platform/core/exception.h"
 #include "platform/os/file_names.h"
 #include "platform/os/files.h"
+#include "server/common/entry/caller_workstation_tag.h"
+#include "server/system/caller_rights.h"
 #include "server/system/kuvsystem_impl.h"
 #include "server/system/system_method_frame.h"
 
@@ -16,6 +20,14 @@ IntfPtr<IkuvHostServices> Services(IkuvInput* in) {
   return services;
 }
 
+// The workstation whose counts the caller may read; none (every one) for an
+// administrator.
+std::optional<std::string> OwnWorkstation(IkuvInput* in) {
+  if (CallerInGroup(in, kAdministratorGroupName)) return std::nullopt;
+  IntfPtr<IkuvRequestInfo> info = Supports<IkuvRequestInfo>(in);
+  return info ? info->Property(kCallerWorkstationTag) : std::string();
+}
+
 }  // namespace
 
 void UsersAccessQuery(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
@@ -25,8 +37,9 @@ void UsersAccessQuery(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   if (!FileExists(path)) return;
   TIniFile ini(path);
   const std::string filter = in->ParamCount() > 0 ? in->ValueByIndex(0).ToString() : std::string();
+  const std::optional<std::string> own = OwnWorkstation(in);
   for (const std::string& key : ini.ReadSection("lastaccess")) {
-    if (!filter.empty() && filter != key) continue;
+    if ((!filter.empty() && filter != key) || (own && *own != key)) continue;
     out->NewRow();
     out->SetValueByIndex(0, ini.ReadString("lastaccess", key, ""));
     out->SetValueByIndex(1, ini.ReadInteger("accesscount", key, 0));

@@ -4,6 +4,7 @@
 
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
+#include "server/common/entry/caller_workstation_tag.h"
 #include "server/system/kuvsystem_impl.h"
 #include "server/system/method_test_support.h"
 
@@ -43,16 +44,24 @@ class AccessMethods : public ::testing::Test {
  protected:
   AccessMethods() { SystemLibStart(); }
 
-  TTestRows Call(TKuvMethodProc routine, TTestValues values, const std::string& context = {}) {
+  TTestRows Call(TKuvMethodProc routine, TTestValues values, const std::string& context = {},
+                 const std::function<void(TTestInput&)>& setUp = {}) {
     return CallMethod(routine, dir_.Path() + "/", std::move(values), [&](TTestInput& in) {
       in.services_ = IntfPtr<IkuvHostServices>(services_.get());
       in.context_ = context;
+      if (setUp) setUp(in);
     });
   }
-  // Each answer row as "last access|count|workstation".
-  std::vector<std::string> Workstations(TTestValues values) {
+  // Each answer row as "last access|count|workstation", asked by a caller
+  // of that group whose calls the host counts for the workstation own.
+  std::vector<std::string> Workstations(TTestValues values, const std::string& group = "ADMIN",
+                                        const std::string& own = "ZETA") {
     std::vector<std::string> rows;
-    for (const TTestValues& row : Call(&UsersAccessQuery, std::move(values)).rows_) {
+    const auto caller = [&](TTestInput& in) {
+      in.group_ = group;
+      in.properties_[kCallerWorkstationTag] = own;
+    };
+    for (const TTestValues& row : Call(&UsersAccessQuery, std::move(values), {}, caller).rows_) {
       std::string text;
       for (const auto& [position, value] : row) text += (text.empty() ? "" : "|") + position + "=" + value.ToString();
       rows.push_back(text);
@@ -77,6 +86,20 @@ TEST_F(AccessMethods, AccessQueryListsWorkstationsInFileOrderFilteredByTheFirstV
   EXPECT_TRUE(Workstations({{"X", "nenhuma"}}).empty());
   // Each query has the host write its pending counts first.
   EXPECT_EQ(services_->calls, std::vector<std::string>(6, "SaveAccessCounts"));
+}
+
+// Other callers than administrators read the counts of the workstation
+// their own calls are counted for, and no other.
+TEST_F(AccessMethods, AccessQueryAnswersOthersThanAdministratorsTheirOwnWorkstationOnly) {
+  WriteFileAtomic(dir_ / "workstations.inf",
+                  "[lastaccess]\r\nZETA=14/12/2026 10:00:00\r\nalfa=13/12/2026 09:00:00\r\n[accesscount]\r\nZETA=7\r\nalfa=3\r\n");
+  const std::vector<std::string> alfa = {"0=13/12/2026 09:00:00|1=3|2=alfa"};
+  EXPECT_EQ(Workstations({}, "USUARIOS", "alfa"), alfa);
+  EXPECT_EQ(Workstations({{"X", "alfa"}}, "usuarios", "alfa"), alfa);
+  EXPECT_TRUE(Workstations({{"X", "ZETA"}}, "USUARIOS", "alfa").empty());
+  EXPECT_TRUE(Workstations({}, "USUARIOS", "").empty());
+  EXPECT_TRUE(Workstations({}, "ADMINS", "nenhuma").empty());  // a group named like ADMIN is not ADMIN
+  EXPECT_EQ(Workstations({}, "admin", "alfa").size(), 2u);
 }
 
 TEST_F(AccessMethods, LogAccessAnswersTheContextAndLogsOutOnlyWhenAsked) {

@@ -224,6 +224,8 @@ class TAccountMigration {
 }  // namespace
 
 void MessengerMigrationOldConfig(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
+  // It writes the accounts every user sends with and the branches' settings (level 0).
+  RequireGroupAtTopLevel(in, "MESSENGER.ACCOUNTS.MigrationOldConfig", kAdministratorGroupName);
   TAccountMigration(in, context).Run();
 }
 

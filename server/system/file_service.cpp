@@ -16,6 +16,7 @@
 #include "server/system/host_routines.h"
 #include "server/system/kuvsystem_impl.h"
 #include "server/system/system_method_frame.h"
+#include "server/system/upload_owners.h"
 #include "server/common/streams/zlib_chunk.h"
 
 namespace kuv {
@@ -107,8 +108,12 @@ size_t WriteChunk(THandle handle, const std::string& path, int32_t position, con
   });
 }
 
+// The file's path, once the caller may use it.
 std::string FilePath(IkuvInput* in, const std::string& name) {
-  return ResolveFileCase(FileServiceFolder(in->ServerFolder()), name);
+  const std::string base = FileServiceFolder(in->ServerFolder());
+  std::string path = ResolveFileCase(base, name);
+  CheckUploadAccess(in, FileServiceName(base, path));
+  return path;
 }
 
 int32_t IntParam(IkuvInput* in, const char* name) { return ParamValue(in, name).ToInt(); }
@@ -117,11 +122,12 @@ int64_t ChunkLimit(IkuvInput* in) { return NumberSettingIn(in->ServerFolder(), "
 
 
 // Clients' module loader installs what "apps/" holds, so only
-// administrators write there.
+// administrators write there; an upload is its maker's.
 void CheckMayWrite(IkuvInput* in, const std::string& base, const std::string& target) {
   const std::string name = FileServiceName(base, target);
   if (AnsiSameText(name.substr(0, name.find('\\')), kAppsFolder))
     RequireGroupAtTopLevel(in, "FILES.WriteFile", kAdministratorGroupName);
+  CheckUploadAccess(in, name);
 }
 
 // The upload's target: the named file (its folder made), else a new
@@ -131,7 +137,9 @@ std::string WriteTarget(IkuvInput* in) {
   const Variant name = ParamValue(in, "FILENAME");
   if (name.IsEmpty() || name.IsNull()) {
     ForceDirectories(base + "temp");
-    return CreateTempFileIn(base + "temp", "kuv").FileName;
+    std::string upload = CreateTempFileIn(base + "temp", "kuv").FileName;
+    NoteUploadOwner(in, FileServiceName(base, upload));
+    return upload;
   }
   ForceDirectories(base);
   std::string target = ResolveFileCase(base, name.ToString());

@@ -27,7 +27,9 @@ void FilesFileInfo(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 void FilesReadFile(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 // "FILES.WriteFile": BUFFER into FILENAME at POSITION, or into a new
 // "temp\kuv….tmp" when the call has no FILENAME. Only administrators write
-// under "apps\", which clients install modules from.
+// under "apps\", which clients install modules from. A file under "temp\"
+// is read, examined and written only by its maker and administrators
+// (upload_owners.h).
 void FilesWriteFile(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 
 // The file-service folder of a server folder, with the trailing delimiter.

@@ -11,6 +11,8 @@
 
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
+#include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
 #include "server/common/caches/caches_test_support.h"
 #include "server/system/folder_names_in_errors.h"
@@ -217,6 +219,37 @@ TEST_F(FileService, OnlyAdministratorsWriteTheModulesFolderThatClientsInstallFro
   EXPECT_THROW(write("Apps/m.bpl", "USUARIOS"), Exception);
   write("appsx/m.bpl", "USUARIOS");
   EXPECT_EQ(ReadFileBytes(files_ + "appsx/m.bpl"), "MZ");
+}
+
+// An upload is its maker's: another user can neither read, examine nor
+// write it (nor any other file under "temp\"), an administrator can, and
+// the maker's upload goes on chunk after chunk.
+TEST_F(FileService, AnUploadIsReadAndWrittenOnlyByItsMakerAndAdministrators) {
+  auto as = [&](TKuvMethodProc routine, TTestValues values, const std::string& user, const std::string& group) {
+    return CallMethod(routine, dir_.Path() + "/", std::move(values), [&](TTestInput& in) {
+      in.user_ = user;
+      in.group_ = group;
+    });
+  };
+  const std::string name =
+      as(&FilesWriteFile, {{"POSITION", 0}, {"BUFFER", "segredo"}, {"NBYTES", 7}}, "ana", "USUARIOS").At(0, "FILENAME").ToString();
+  const std::string path = files_ + "temp/" + name.substr(5);
+  WriteFileAtomic(files_ + "temp/antigo.tmp", "de outra execucao");
+  const std::string refusal("Acesso negado: arquivo temporário de outro usuário exige o grupo ADMIN"_w);
+  const TTestValues read = {{"FILENAME", name}, {"POSITION", 0}, {"NBYTES", 100}};
+  const TTestValues write = {{"FILENAME", name}, {"POSITION", 7}, {"BUFFER", "!"}, {"NBYTES", 1}};
+  for (const std::string& other : {name, std::string("TEMP\\") + AnsiUpperCase(name.substr(5))}) {
+    SCOPED_TRACE(other);
+    EXPECT_EQ(RefusalOf([&] { as(&FilesReadFile, {{"FILENAME", other}, {"POSITION", 0}, {"NBYTES", 100}}, "bia", "USUARIOS"); }), refusal);
+    EXPECT_EQ(RefusalOf([&] { as(&FilesFileInfo, {{"FILENAME", other}}, "bia", "USUARIOS"); }), refusal);
+    EXPECT_EQ(RefusalOf([&] { as(&FilesWriteFile, {{"FILENAME", other}, {"POSITION", 0}, {"BUFFER", "x"}, {"NBYTES", 1}}, "bia", "USUARIOS"); }), refusal);
+  }
+  EXPECT_EQ(RefusalOf([&] { as(&FilesReadFile, {{"FILENAME", "temp\\antigo.tmp"}, {"POSITION", 0}, {"NBYTES", 9}}, "ana", "USUARIOS"); }), refusal);
+  EXPECT_EQ(ReadFileBytes(path), "segredo");
+  as(&FilesWriteFile, write, "ANA", "USUARIOS");  // names ignore case
+  EXPECT_EQ(as(&FilesReadFile, read, "ana", "USUARIOS").At(0, "BUFFER").ToString(), "segredo!");
+  EXPECT_EQ(as(&FilesReadFile, read, "chefe", "ADMIN").At(0, "BUFFER").ToString(), "segredo!");
+  EXPECT_EQ(as(&FilesReadFile, {{"FILENAME", "temp\\antigo.tmp"}, {"POSITION", 0}, {"NBYTES", 3}}, "chefe", "admin").At(0, "BUFFER").ToString(), "de ");
 }
 
 TEST_F(FileService, FailuresNameTheirFilesUnderFilesNeverTheServersFolder) {

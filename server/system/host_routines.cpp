@@ -116,24 +116,6 @@ int32_t IntegerOrDefault(const Variant& value, int32_t def) {
   return value.VarType() == varInteger ? static_cast<int32_t>(value.RawInt()) : def;
 }
 
-void RequireGroup(IkuvInput* in, const std::string& method, const std::string& group) {
-  if (!AnsiSameText(in->GroupName(), group)) throw Exception("Acesso negado: " + method + " exige o grupo " + group);
-}
-
-bool IsNestedCall(IkuvInput* in) {
-  IntfPtr<IkuvRequestInfo> info = Supports<IkuvRequestInfo>(in);
-  return info && info->Property(kNestedRequestTag) == "1";
-}
-
-void RequireGroupAtTopLevel(IkuvInput* in, const std::string& method, const std::string& group) {
-  if (!IsNestedCall(in)) RequireGroup(in, method, group);
-}
-
-std::string GroupSettingIn(const std::string& programFolder, const std::string& key) {
-  TIniFile ini(ServerSettingsFile(programFolder));
-  return ini.ReadString("KUVSYSTEM", key, kAdministratorGroupName);
-}
-
 int64_t PositiveSetting(TCustomIniFile& ini, const std::string& section, const std::string& key, int64_t defaultValue) {
   int64_t value = ini.ReadInteger(section, key, 0);
   return value > 0 ? value : defaultValue;

@@ -8,6 +8,7 @@
 #include "platform/core/istream.h"
 #include "platform/values/variant.h"
 #include "server/common/entry/host_interfaces.h"
+#include "server/system/caller_rights.h"
 
 namespace kuv {
 
@@ -29,23 +30,6 @@ bool HasValue(const Variant& value);
 // The value when it is a 32-bit integer variant, else def.
 int32_t IntegerOrDefault(const Variant& value, int32_t def);
 
-// The administrators' group.
-inline constexpr const char* kAdministratorGroupName = "ADMIN";
-
-// Raises "Acesso negado: <method> exige o grupo <group>" unless the caller's
-// group is group (ignoring letter case).
-void RequireGroup(IkuvInput* in, const std::string& method, const std::string& group);
-// True for a call that another method made in process of its own accord
-// (the host says so in the request's nested tag); an input without request
-// information, and a call made on a caller's behalf, are a caller's.
-bool IsNestedCall(IkuvInput* in);
-// RequireGroup for a call straight from a caller or made on its behalf:
-// methods that call this one of their own accord have been checked already.
-void RequireGroupAtTopLevel(IkuvInput* in, const std::string& method, const std::string& group);
-
-// The group that a key of section KUVSYSTEM of the server settings in
-// programFolder names; the administrators' group when the key is absent.
-std::string GroupSettingIn(const std::string& programFolder, const std::string& key);
 // A positive number of the settings; the default when it is absent, not a
 // number or not positive.
 class TCustomIniFile;

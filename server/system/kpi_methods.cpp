@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
+#include "server/system/caller_rights.h"
 #include "server/system/kpi_names.h"
 #include "server/system/system_method_frame.h"
 
@@ -70,6 +71,7 @@ void AppendField(IkuvWriteData& fields, const std::string& name, int32_t datatyp
 }  // namespace
 
 void KpiGroupCreate(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
+  RequireMetadataGroupAtTopLevel(in, "MDMETA.Universe.KPIGroup.Create");
   IntfPtr<IkuvCommand> command = UniverseCommand(in, context);
   const std::string name = ParamText(in, "name");
   if (RunHasRow(*command, "select kuvmd_kpigroup from kuvmd_kpigroups where name=:name"))
@@ -87,6 +89,7 @@ void KpiGroupCreate(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
 }
 
 void KpiGroupUpdate(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
+  RequireMetadataGroupAtTopLevel(in, "MDMETA.Universe.KPIGroup.Update");
   IntfPtr<IkuvCommand> command = UniverseCommand(in, context);
   const std::string name = ParamText(in, "name");
   if (!RunHasRow(*command, "select kuvmd_kpigroup from kuvmd_kpigroups where name=:name"))
@@ -96,6 +99,7 @@ void KpiGroupUpdate(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
 }
 
 void KpiGroupDelete(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
+  RequireMetadataGroupAtTopLevel(in, "MDMETA.Universe.KPIGroup.Delete");
   IntfPtr<IkuvCommand> command = UniverseCommand(in, context);
   command->SetParam("kuvmd_kpigroup", ParamText(in, "KUVMD_KPIGROUP"));
   command->Run("select count(*) as qdte from kuvmd_kpis where kuvmd_kpigroup =:kuvmd_kpigroup");
@@ -111,6 +115,7 @@ void KpiGroupDelete(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
 }
 
 void KpiGroupEvolve(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
+  RequireMetadataGroupAtTopLevel(in, "MDMETA.Universe.KPIGroup.Evolve");
   IntfPtr<IkuvCommand> command = UniverseCommand(in, context);
   command->Run(
       "select:main name,kuvmd_kpigroup,#rowset({select:dims #if(field_name is null, name, field_name) as field_name, "
@@ -140,6 +145,7 @@ void KpiGroupList(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
 }
 
 void KpiCreate(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
+  RequireMetadataGroupAtTopLevel(in, "MDMETA.Universe.KPI.Create");
   IntfPtr<IkuvCommand> command = UniverseCommand(in, context);
   if (RunHasRow(*command, "select kuvmd_kpi from kuvmd_kpis where name=:name"))
     Refuse(out, "O KPI " + ParamText(in, "name") + std::string(" já existe."_w));
@@ -151,6 +157,7 @@ void KpiCreate(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
 }
 
 void KpiUpdate(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
+  RequireMetadataGroupAtTopLevel(in, "MDMETA.Universe.KPI.Update");
   IntfPtr<IkuvCommand> command = UniverseCommand(in, context);
   BindGroupKey(in, out, *command, std::string(" não encontrado"_w));  // Update's notice has no full stop
   command->Run(
@@ -160,6 +167,7 @@ void KpiUpdate(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
 }
 
 void KpiDelete(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
+  RequireMetadataGroupAtTopLevel(in, "MDMETA.Universe.KPI.Delete");
   IntfPtr<IkuvCommand> command = UniverseCommand(in, context);
   if (!RunHasRow(*command,
                  "select g.kuvmd_kpigroup, g.name from kuvmd_kpis k inner join kuvmd_kpigroups g on "

@@ -5,6 +5,10 @@
 // column per dimension and a floating-point column per KPI, regenerated
 // ("evolved") through the table definitions whenever the group changes.
 //
+// Reads are open; the writes (create, update, delete, evolve) are the
+// metadata group's, as the universe's files are (caller_rights.h): the
+// group's target table goes with them.
+//
 // A duplicate KPI or a group that is not found ends the call with its
 // notice (sent as a message first), so that nothing is stored without a
 // group key or under a duplicate name. A group that still has KPIs cannot

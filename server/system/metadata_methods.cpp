@@ -138,7 +138,7 @@ void MdMetaReadHeader(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
 
 void MdMetaWrite(IkuvInput* in, IkuvOutput*, IkuvDataPool*) {
   // Object files steer what the universe describes and runs: written only by the metadata group.
-  RequireGroupAtTopLevel(in, "MDMETA.Write", GroupSettingIn(in->ServerFolder(), "METADATA_GROUP"));
+  RequireMetadataGroupAtTopLevel(in, "MDMETA.Write");
   const std::string path = MetadataFilePath(MetadataFolder(), ParamValue(in, "OBJNAME").ToStringStrict());
   {
     TFileStream existing(path, FileMode::OpenReadWrite);  // an absent or read-only file fails here

@@ -489,7 +489,7 @@ TEST_F(KuvSystem, KpiGroupsAndKpisKeepTheirTargetTableAndDocuments) {
   const std::string forty = "dimensao_com_um_nome_de_quarenta_letrass";
   ASSERT_EQ(forty.size(), 40u);
   std::string dims = RowsetFile("dims", {{"NAME", kuvftString, 60}, {"TYPE", kuvftInteger}}, {{"cli.cod", 3}, {forty, 9}});
-  const std::string create = "call kuvsystem.mdmeta.universe.kpigroup.create UNIVERSENAME=QUILLOMAR name=Metas "
+  const std::string create = "--group ADMIN call kuvsystem.mdmeta.universe.kpigroup.create UNIVERSENAME=QUILLOMAR name=Metas "
                              "timedimensionname=tempo --rowset DIMENSIONS=" + dims;
   HostRun group = System(create);
   ASSERT_EQ(group.code, 0) << group.err;
@@ -501,7 +501,7 @@ TEST_F(KuvSystem, KpiGroupsAndKpisKeepTheirTargetTableAndDocuments) {
   HostRun again = System(create);
   EXPECT_EQ(again.err, "Já existe um grupo de KPI com este nome.\n");
 
-  HostRun kpi = System("call kuvsystem.mdmeta.universe.kpi.create UNIVERSENAME=QUILLOMAR name=margem/bruta "
+  HostRun kpi = System("--group ADMIN call kuvsystem.mdmeta.universe.kpi.create UNIVERSENAME=QUILLOMAR name=margem/bruta "
                        "groupname=Metas expression=\"sum(v.valor)\" \"description=A&B <c>\"");
   ASSERT_EQ(kpi.code, 0) << kpi.err;
   table = Host("script QUILLOMAR \"describe table kpigroup_metas_target\"");
@@ -520,9 +520,9 @@ TEST_F(KuvSystem, KpiGroupsAndKpisKeepTheirTargetTableAndDocuments) {
 
 TEST_F(KuvSystem, NoticesStopTheirCallsAndTheLastKpiTakesItsGroupAlong) {
   std::string dims = RowsetFile("dims", {{"NAME", kuvftString, 60}, {"TYPE", kuvftInteger}}, {{"cli", 3}});
-  ASSERT_EQ(System("call kuvsystem.mdmeta.universe.kpigroup.create UNIVERSENAME=QUILLOMAR name=Metas "
+  ASSERT_EQ(System("--group ADMIN call kuvsystem.mdmeta.universe.kpigroup.create UNIVERSENAME=QUILLOMAR name=Metas "
                    "timedimensionname=tempo --rowset DIMENSIONS=" + dims).code, 0);
-  const std::string kpi = "call kuvsystem.mdmeta.universe.kpi.";
+  const std::string kpi = "--group ADMIN call kuvsystem.mdmeta.universe.kpi.";
   ASSERT_EQ(System(kpi + "create UNIVERSENAME=QUILLOMAR name=margem groupname=Metas expression=x").code, 0);
   struct Case {
     std::string call;
@@ -531,9 +531,9 @@ TEST_F(KuvSystem, NoticesStopTheirCallsAndTheLastKpiTakesItsGroupAlong) {
       {kpi + "create UNIVERSENAME=QUILLOMAR name=margem groupname=Metas", "O KPI margem já existe.\n"},
       {kpi + "create UNIVERSENAME=QUILLOMAR name=outro groupname=Nada", "Grupo Nada não encontrado.\n"},
       {kpi + "update UNIVERSENAME=QUILLOMAR name=margem groupname=Nada", "Grupo Nada não encontrado\n"},
-      {"call kuvsystem.mdmeta.universe.kpigroup.update UNIVERSENAME=QUILLOMAR name=Nada --rowset DIMENSIONS=" + dims,
+      {"--group ADMIN call kuvsystem.mdmeta.universe.kpigroup.update UNIVERSENAME=QUILLOMAR name=Nada --rowset DIMENSIONS=" + dims,
        "O grupo Nada não foi encontrado.\n"},
-      {"call kuvsystem.mdmeta.universe.kpigroup.delete UNIVERSENAME=QUILLOMAR KUVMD_KPIGROUP=2",
+      {"--group ADMIN call kuvsystem.mdmeta.universe.kpigroup.delete UNIVERSENAME=QUILLOMAR KUVMD_KPIGROUP=2",
        "Este grupo não pode ser excluído.\n"},
   };
   for (const Case& c : cases) {
@@ -710,14 +710,18 @@ TEST_F(KuvSystem, AccessQueryListsTheWorkstationsThatCalled) {
   char host[256] = {};
   gethostname(host, sizeof host - 1);
   ASSERT_EQ(System("call kuvsystem.system.now").code, 0);
-  HostRun all = System("call kuvsystem.users.accessquery");
+  HostRun all = System("--group ADMIN call kuvsystem.users.accessquery");
   ASSERT_EQ(all.code, 0) << all.err;
   EXPECT_NE(all.out.find("01/12/2026 08:00:00 | 4           | PC-OUTRA"), std::string::npos) << all.out;
   // The call that lists counts too: two calls from this machine.
   EXPECT_NE(all.out.find("| 2           | " + std::string(host)), std::string::npos) << all.out;
-  HostRun one = System("call kuvsystem.users.accessquery WORKSTATION=PC-OUTRA");
+  HostRun one = System("--group ADMIN call kuvsystem.users.accessquery WORKSTATION=PC-OUTRA");
   EXPECT_NE(one.out.find("PC-OUTRA"), std::string::npos) << one.out;
   EXPECT_EQ(one.out.find(host), std::string::npos) << one.out;
+  // Other users than administrators see their own workstation only.
+  HostRun own = System("call kuvsystem.users.accessquery");
+  EXPECT_EQ(own.out.find("PC-OUTRA"), std::string::npos) << own.out;
+  EXPECT_NE(own.out.find("| 4           | " + std::string(host)), std::string::npos) << own.out;
 }
 
 TEST_F(KuvSystem, LogAccessAnswersTheCallersContext) {

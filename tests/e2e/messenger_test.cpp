@@ -404,7 +404,7 @@ TEST_F(Messenger, TheOldSettingsMoveOnceIntoTheAccountTable) {
        "'CRM_TIPO_CHAMADO', 'Suporte')",
        "insert into CONFIGURACOES (OBJECT_NAME, PARAM_LEVEL, PARAM_NAME, PARAM_VALUE) values ('VRQ_EMAIL', 0, "
        "'IBX_TEMPLATE_SIGN', 'Atenciosamente')"});
-  HostRun first = System("call kuvsystem.messenger.accounts.migrationoldconfig");
+  HostRun first = System("--group ADMIN call kuvsystem.messenger.accounts.migrationoldconfig");
   ASSERT_EQ(first.code, 0) << first.err;
   const std::string accounts =
       "select NAME, EMAIL, PASSWORD, SERVER_OUTPUT, SERVER_OUTPUT_SSL, SERVER_OUTPUT_CRYPT, SERVER_OUTPUT_PORT, "
@@ -444,7 +444,7 @@ TEST_F(Messenger, TheOldSettingsMoveOnceIntoTheAccountTable) {
                           {"CRM_ANEXAR_RESPOSTAS", ""}}}));
   const std::string settings = Host("script QUILLOMAR \"select * from CONFIGURACOES order by 1\"").out;
 
-  HostRun second = System("call kuvsystem.messenger.accounts.migrationoldconfig");
+  HostRun second = System("--group ADMIN call kuvsystem.messenger.accounts.migrationoldconfig");
   ASSERT_EQ(second.code, 0) << second.err;
   EXPECT_EQ(Sql(accounts), rows);
   EXPECT_EQ(Host("script QUILLOMAR \"select * from CONFIGURACOES order by 1\"").out, settings);
@@ -456,7 +456,7 @@ TEST_F(Messenger, WithoutAnSslModeOnlyTheRowsThatTheOldSettingsHoldAreWritten) {
   Statements({"insert into MSG_CONFIG_SMTP values (false, 'Loja', 'loja@exemplo.com', 'segredo1', 'smtp.exemplo.com', '25')",
               "insert into CONFIGURACOES (OBJECT_NAME, PARAM_LEVEL, PARAM_NAME, PARAM_VALUE_DATA) values ('VRQ', 0, "
               "'IBX_ACCOUNTS', x'" + Hex(inbox) + "')"});
-  HostRun r = System("call kuvsystem.messenger.accounts.migrationoldconfig");
+  HostRun r = System("--group ADMIN call kuvsystem.messenger.accounts.migrationoldconfig");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Sql("select SERVER_OUTPUT_SSL, SERVER_OUTPUT_CRYPT, SERVER_OUTPUT_SSL_VERSION, DEFAULT_ACCOUNT "
                 "from KUVSYS_EMAILS_ACCOUNT"),

@@ -84,17 +84,17 @@ TEST_F(KuvReports, KpisAreCreatedWithTheirGroup) {
   const std::string kpi = " KPIGROUPNAME=margens KPIGROUPTIME=data.mes NAME=margem \"MEASURE=sum(venda.valor)\" "
                           "DESCRIPTION=Margem PERSPECTIVE=comercial --rowset DIMENSIONS=" + dims;
   // Update makes a group for -1 only: with -2 the group is missing.
-  HostRun update = Reports("call kuvreports.planning.kpi.update KPIGROUP=-2" + kpi);
+  HostRun update = Reports("--group ADMIN call kuvreports.planning.kpi.update KPIGROUP=-2" + kpi);
   EXPECT_EQ(update.code, 1);
   EXPECT_EQ(update.err.rfind("Grupo margens não encontrado", 0), 0u) << update.err;
-  HostRun create = Reports("call kuvreports.planning.kpi.create KPIGROUP=-2 KPIGROUPDESCRIPTION=Margens" + kpi);
+  HostRun create = Reports("--group ADMIN call kuvreports.planning.kpi.create KPIGROUP=-2 KPIGROUPDESCRIPTION=Margens" + kpi);
   ASSERT_EQ(create.code, 0) << create.err;
   const std::string kpis = Saved("call kuvsystem.mdmeta.read OBJNAME=kpis");
   EXPECT_NE(kpis.find("<kpi name=\"margem\" expression=\"sum(venda.valor)\" groupname=\"margens\" "
                       "description=\"Margem\" perspective=\"comercial\"/>"),
             std::string::npos)
       << kpis;
-  HostRun updated = Reports("call kuvreports.planning.kpi.update KPIGROUP=1 KPIGROUPNAME=margens NAME=margem "
+  HostRun updated = Reports("--group ADMIN call kuvreports.planning.kpi.update KPIGROUP=1 KPIGROUPNAME=margens NAME=margem "
                             "\"MEASURE=sum(venda.quantidade)\" DESCRIPTION=Nova PERSPECTIVE=produtos");
   ASSERT_EQ(updated.code, 0) << updated.err;
   EXPECT_NE(Saved("call kuvsystem.mdmeta.read OBJNAME=kpis").find("description=\"Nova\" perspective=\"produtos\""),

@@ -15,6 +15,7 @@
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
 #include "server/common/remote/kuv_call.h"
+#include "tests/e2e/session_calls_for_tests.h"
 
 namespace kuv {
 namespace {
@@ -29,16 +30,10 @@ void CopyFolder(const std::string& from, const std::string& to, const char* patt
   for (const std::string& file : ListFiles(from, pattern)) WriteFileAtomic(to + "/" + file, ReadFileBytes(from + "/" + file));
 }
 
-// Each row's fields joined by "|", a line per row.
+// Each row's fields joined by "|", a line per row, called in the client's own session.
 std::string Rows(const std::string& method, const std::vector<std::string>& names, const std::vector<Variant>& values,
                  const std::string& address) {
-  std::unique_ptr<TkuvClientRecordset> rows = KuvCall(method, names, values, address);
-  std::string text;
-  for (rows->First(); !rows->Eof(); rows->Next()) {
-    for (int32_t f = 0; f < rows->FieldCount(); ++f) text += (rows->IsNull(f) ? "" : rows->GetValueByIndex(f).ToString()) + "|";
-    text += "\n";
-  }
-  return text;
+  return test::RowsIn(address, {}, method, names, values);
 }
 
 class ServerDatabase : public ::testing::Test {
@@ -66,6 +61,16 @@ class ServerDatabase : public ::testing::Test {
     for (auto& host : hosts_) EXPECT_EQ(host->Stop(), 0);
     hosts_.clear();
     firebird_.reset();
+  }
+
+  // `kuvhost user ...` of the hosts' installation, the password (if any) on
+  // its input; answers its exit status.
+  int UserCommand(const std::string& args, const std::string& password = {}) {
+    const std::string host = folder_ / "host";
+    WriteFileAtomic(host + "/senha-nova", password + "\n", 0600);
+    const std::string command = "env KUV_PROGRAM_PATH=" + host + "/kuvhost " + KUVHOST_PATH + " --lib " + KUVSYSTEM_PATH +
+                                " user " + args + " <" + host + "/senha-nova >/dev/null 2>>" + host + "/user.err";
+    return TTestProcess(command).Wait();
   }
 
   ScratchFolder folder_;
@@ -114,6 +119,31 @@ TEST_F(ServerDatabase, TwoHostsShareTheSampleTheirWritesAndCompiledQueries) {
   const std::string states = Rows("mdq.run", {"QUERY"}, {Variant("select distinct cliente.uf")}, addresses_[1]);
   EXPECT_NE(states.find("PA|"), std::string::npos) << states;
   EXPECT_EQ(Rows("mdq.run", {"QUERY"}, {Variant("select distinct cliente.uf")}, addresses_[0]), states);
+}
+
+// A user's password changed or the user removed on the command line while
+// both hosts serve: the user's sessions opened before end in both hosts at
+// once; a new login and other users' sessions go on.
+TEST_F(ServerDatabase, SessionsOfAUserChangedOrRemovedOnTheCommandLineEndInEveryHost) {
+  const std::string invalid(kInvalidSessionText), password = test::kTestUsers[0].Password;
+  const auto now = [](const std::string& address, const std::string& key) {
+    return test::ErrorIn(address, key, "kuvsystem.system.now", {}, {});
+  };
+  const std::string anaA = test::LoginAt(addresses_[0], "ana", password);
+  const std::string anaB = test::LoginAt(addresses_[1], "ana", password);
+  const std::string admin = test::LoginAt(addresses_[0], "admin", test::kTestUsers[2].Password);
+  ASSERT_EQ(UserCommand("passwd ana", password), 0) << ReadFileBytes(folder_ / "host/user.err");
+  EXPECT_EQ(now(addresses_[0], anaA), invalid);
+  EXPECT_EQ(now(addresses_[1], anaB), invalid);
+  EXPECT_EQ(now(addresses_[0], admin), "");
+  EXPECT_EQ(now(addresses_[1], test::LoginAt(addresses_[1], "ana", password)), "");
+
+  ASSERT_EQ(UserCommand("add carla --group USUARIOS", "senha-da-carla"), 0) << ReadFileBytes(folder_ / "host/user.err");
+  const std::string carla = test::LoginAt(addresses_[1], "carla", "senha-da-carla");
+  ASSERT_EQ(now(addresses_[1], carla), "");
+  ASSERT_EQ(UserCommand("del carla"), 0) << ReadFileBytes(folder_ / "host/user.err");
+  EXPECT_EQ(now(addresses_[1], carla), invalid);
+  EXPECT_EQ(now(addresses_[0], admin), "");
 }
 
 }  // namespace

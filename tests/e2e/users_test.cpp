@@ -268,6 +268,33 @@ TEST_F(KuvHostUsers, RefusedNamesGroupsAndPasswordsStoreNothing) {
   EXPECT_EQ(Names(), before);
 }
 
+// Rights follow a group's last path element, so two paths may not end
+// alike: a user or group whose path (or a group above it) would share its
+// last element with another path is refused, and nothing is stored.
+TEST_F(KuvHostUsers, AGroupPathEndingLikeAnotherIsRefused) {
+  ASSERT_EQ(User("add ana --group USUARIOS").code, 0);
+  HostRun group = Host("group add 'root\\VENDAS'");
+  ASSERT_EQ(group.code, 0) << group.err;
+  const std::string before = Names();
+  const std::pair<std::string, std::string> refused[] = {
+      {"user add bia --group 'root\\OUTRO\\VENDAS'", "kuvhost: the group VENDAS is root\\VENDAS already"},
+      {"user add bia --group 'root\\OUTRO\\usuarios'", "kuvhost: the group usuarios is root\\USUARIOS already"},
+      {"user add bia --group 'root\\VENDAS\\root'", "kuvhost: the group root is root already"},
+      {"group add 'root\\OUTRO\\VENDAS'", "kuvhost: the group VENDAS is root\\VENDAS already"},
+      {"group add 'root\\USUARIOS\\VENDAS'", "kuvhost: the group VENDAS is root\\VENDAS already"},
+  };
+  for (const auto& [args, error] : refused) {
+    HostRun r = Host(args + " <" + folder_ + "/senha");
+    EXPECT_EQ(r.code, 1) << args;
+    EXPECT_NE(r.err.find(error), std::string::npos) << args << ": " << r.err;
+  }
+  EXPECT_EQ(Names(), before);
+  // A path under a known group, and the same path in another case, are that group's.
+  EXPECT_EQ(User("add bia --group 'root\\vendas\\NORTE'").code, 0);
+  EXPECT_EQ(Host("group add 'root\\VENDAS\\norte'").code, 0);
+  EXPECT_EQ(Host("group add 'root\\NORTE'").code, 1);
+}
+
 TEST_F(KuvHostUsers, AKeyFileOthersMayReadIsRefused) {
   ForceDirectories(folder_ + "/keys", 0700);
   WriteFileAtomic(folder_ + "/kuvserver.ini",

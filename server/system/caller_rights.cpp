@@ -1,0 +1,34 @@
+#include "server/system/caller_rights.h"
+
+#include "platform/config/ini_file.h"
+#include "platform/core/exception.h"
+#include "platform/text/ansi_case.h"
+#include "server/common/config/server_settings_file.h"
+
+namespace kuv {
+
+bool CallerInGroup(IkuvInput* in, const std::string& group) { return AnsiSameText(in->GroupName(), group); }
+
+void RequireGroup(IkuvInput* in, const std::string& method, const std::string& group) {
+  if (!CallerInGroup(in, group)) throw Exception("Acesso negado: " + method + " exige o grupo " + group);
+}
+
+bool IsNestedCall(IkuvInput* in) {
+  IntfPtr<IkuvRequestInfo> info = Supports<IkuvRequestInfo>(in);
+  return info && info->Property(kNestedRequestTag) == "1";
+}
+
+void RequireGroupAtTopLevel(IkuvInput* in, const std::string& method, const std::string& group) {
+  if (!IsNestedCall(in)) RequireGroup(in, method, group);
+}
+
+std::string GroupSettingIn(const std::string& programFolder, const std::string& key) {
+  TIniFile ini(ServerSettingsFile(programFolder));
+  return ini.ReadString("KUVSYSTEM", key, kAdministratorGroupName);
+}
+
+void RequireMetadataGroupAtTopLevel(IkuvInput* in, const std::string& method) {
+  if (!IsNestedCall(in)) RequireGroup(in, method, GroupSettingIn(in->ServerFolder(), "METADATA_GROUP"));
+}
+
+}  // namespace kuv
