@@ -17,6 +17,7 @@
 #include "host/long_transaction_for_tests.h"
 #include "host/serve_process_for_tests.h"
 #include "host/test_logins_for_tests.h"
+#include "tests/e2e/session_calls_for_tests.h"
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
@@ -48,16 +49,6 @@ constexpr const char* kLiteralCondition = "cliente.uf = literal(\"upper('sp')\")
 std::string Programs() {
   std::string programs(KUVHOST_PATH);
   return programs.substr(0, programs.rfind('/') + 1);
-}
-
-// The calling process's context: that session's key, after the given tags.
-void SetContext(const std::string& key, const std::vector<std::pair<std::string, std::string>>& tags = {}) {
-  TkuvTagBag bag;
-  for (const auto& [name, value] : tags) bag.SetTag(name, value);
-  TMemoryStream saved;
-  if (!tags.empty()) bag.SaveToStream(saved);
-  TProcessInfoStream block;
-  WriteProcessContextText(block, WithSessionKey(saved.ToString(), key));
 }
 
 // The program path the process reads its interface libraries beside, for
@@ -125,34 +116,17 @@ class CallerRights : public ::testing::Test {
 
   // A session key of the user; raises the login's failure.
   static std::string Login(const std::string& name, const std::string& password) {
-    SetContext({});
-    std::unique_ptr<TkuvClientRecordset> rows = KuvCall(std::string(kLoginMethod), std::vector<std::string>{"NAME", "PASSWORD", "WORKSTATION"},
-                                                        std::vector<Variant>{Variant(name), Variant(password), Variant("PC-1")}, address_);
-    rows->First();
-    return rows->GetValue("SESSIONKEY").ToString();
+    return test::LoginAt(address_, name, password);
   }
   // The call's error text in that session ("" when it succeeds).
   static std::string Error(const std::string& key, const std::string& method, const std::vector<std::string>& names,
-                           const std::vector<Variant>& values, const std::vector<std::pair<std::string, std::string>>& tags = {}) {
-    SetContext(key, tags);
-    try {
-      KuvCall(method, names, values, address_);
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "";
+                           const std::vector<Variant>& values, const test::TContextTags& tags = {}) {
+    return test::ErrorIn(address_, key, method, names, values, tags);
   }
-  // The first row of a call made in that session, one field after another.
+  // The rows of a call made in that session, fields joined by "|".
   static std::string Rows(const std::string& key, const std::string& method, const std::vector<std::string>& names,
                           const std::vector<Variant>& values) {
-    SetContext(key);
-    std::unique_ptr<TkuvClientRecordset> rows = KuvCall(method, names, values, address_);
-    std::string text;
-    for (rows->First(); !rows->Eof(); rows->Next()) {
-      for (int32_t f = 0; f < rows->FieldCount(); ++f) text += (rows->IsNull(f) ? "" : rows->GetValueByIndex(f).ToString()) + "|";
-      text += "\n";
-    }
-    return text;
+    return test::RowsIn(address_, key, method, names, values);
   }
   static std::string Script(const std::string& script) {
     return Rows(admin_, "kuvsystem.direct.passthrough", {"DATASOURCE", "SCRIPT"}, {Variant("QUILLOMAR"), Variant(script)});
@@ -181,7 +155,7 @@ class CallerRights : public ::testing::Test {
    public:
     // Returns once the call runs: its row of the task list is then Row.
     TRunningCall(const std::string& key, const std::string& user) {
-      SetContext(key);  // the process's context, read when the call goes out
+      test::SetSessionContext(key);  // the process's context, read when the call goes out
       thread_ = std::thread([this] {
         try {
           KuvCall(kLongMethod, {}, {}, address_);
@@ -212,7 +186,7 @@ class CallerRights : public ::testing::Test {
   // The user's running call of the long transaction in the task list read
   // in that session, field by field; empty when there is none.
   static std::map<std::string, std::string> TaskRow(const std::string& key, const std::string& user) {
-    SetContext(key);
+    test::SetSessionContext(key);
     std::unique_ptr<TkuvClientRecordset> rows = KuvCall("kuvsystem.tasks.list", {}, {}, address_);
     std::map<std::string, std::string> row;
     for (rows->First(); !rows->Eof() && row.empty(); rows->Next()) {
@@ -334,7 +308,7 @@ TEST_F(CallerRights, AUserListLoginLogsTheClientInAsThatUser) {
   WriteFileAtomic(client + "/quillomar.kuv", ReadFileBytes(Programs() + "quillomar.kuv"));
   const TProgramPathScope programPath(client + "/cliente");
   test::LogClientInAs(test::kTestUsers[0]);
-  SetContext({});  // the client's own session
+  test::SetSessionContext({});  // the client's own session
   TkuvStorage storage;
   TUserList list;
   list.SetStorage(&storage);
