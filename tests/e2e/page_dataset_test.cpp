@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -34,6 +35,7 @@ namespace {
 
 using Reports::TMDPageDataSet;
 using Reports::TMDPageSubDataSet;
+using Reports::TMDPageTotalDataSet;
 using TRows = std::multiset<std::string>;
 
 const test::TTestUser& Ana() { return test::kTestUsers[0]; }
@@ -448,6 +450,89 @@ TEST_F(PageDataSets, RawSqlInAReportConditionIsRefusedToUsers) {
   Open(ds);
   test::LogClientInAs(Ana());
   EXPECT_EQ(Rows(*ds.SubDataSets[0], {"cliente.uf"}).count("SP|"), ds.SubDataSets[0]->GetResultRecordset()->RecordCount());
+}
+
+// A report's own measure goes with the page's queries to the server, which
+// knows it for that call alone: the page equals SQL for an ordinary user and
+// for an administrator.
+TEST_F(PageDataSets, AReportsOwnMeasureReachesTheServersCompiler) {
+  const std::string perState = "select c.UF, sum(v.VALOR), sum(v.VALOR - v.QUANTIDADE) / cast(sum(v.VALOR) as double "
+                               "precision)" + kSold + " group by c.UF";
+  for (const test::TTestUser* user : {&Ana(), &Admin()}) {
+    test::LogClientInAs(*user);
+    TMDPageDataSet& ds = Planned("margem_por_uf");
+    Open(ds);
+    EXPECT_EQ(Rows(*ds.SubDataSets[0], {"cliente.uf", "faturamento", "margem"}), Sql(perState)) << user->Name;
+    ds.Close();
+  }
+}
+
+// A report measure that calls literal() hands raw SQL to the database: the
+// server refuses it to an ordinary user as it refuses such a query.
+TEST_F(PageDataSets, RawSqlInAReportMeasureIsRefusedToUsers) {
+  std::string text = ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/reports/margem_por_uf.xml");
+  const std::string measure = "sum(venda.liquido) / sum(venda.valor)";
+  text.replace(text.find(measure), measure.size(), "sum(venda.valor) / literal(&quot;2&quot;)");
+  TMDPageDataSet& ds = PlannedText(text);
+  std::string error;
+  try {
+    ds.Open();
+    error = ds.ErrorText;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "Acesso negado: literal() exige o grupo ADMIN");
+}
+
+// The rows of the sub-datasets (nested pages' too) and of their totals.
+void EachResult(TMDPageDataSet& ds, const std::function<void(TMDPageSubDataSet&, TkuvRecordset&)>& visit) {
+  for (TMDPageSubDataSet* sub : ds.SubDataSets) {
+    if (!sub) continue;
+    if (auto* nested = dynamic_cast<TMDPageDataSet*>(sub)) EachResult(*nested, visit);
+    if (TkuvRecordset* rows = sub->GetResultRecordset()) visit(*sub, *rows);
+    for (TMDPageTotalDataSet* total : sub->Totals) visit(*sub, *total->GetResultRecordset());
+  }
+}
+
+// A report's condition, fixed or asked by its prompt, holds for every query
+// of the page: the table, its sparkline list, its break totals and range,
+// and the root they merge into. No value outside it appears, and the merged
+// root holds only its query's, merged and rowset columns.
+TEST_F(PageDataSets, EveryQueryOfThePageKeepsTheReportsCondition) {
+  const std::set<std::string> states = {"SP"};
+  std::set<std::string> clients;
+  for (const std::string& line : Sql("select distinct c.NOME from CLIENTE c where c.UF = 'SP'"))
+    clients.insert(line.substr(0, line.size() - 1));
+  const std::vector<std::pair<std::string, const std::set<std::string>*>> allowed = {{"cliente.uf", &states},
+                                                                                     {"cliente.nome", &clients}};
+  const std::string sample = ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/reports/vendas_por_uf.xml");
+  for (const char* value : {"'SP'", "prompt(':uf')"}) {
+    std::string text = sample;
+    const size_t page = text.find("<page ");
+    text.insert(page, std::string("<conditions><condition leftmember=\"cliente.uf\" compop=\"=\" rightmember=\"") +
+                          value + "\"/></conditions>");
+    TMDPageDataSet& ds = PlannedText(text);
+    if (std::string(value) != "'SP'") ds.SetParam("uf", Variant("SP"));
+    Open(ds);
+    std::set<std::string> seen;
+    EachResult(ds, [&](TMDPageSubDataSet& sub, TkuvRecordset& rows) {
+      for (const auto& [expression, values] : allowed) {
+        const MDModel::TMDQueryMember* member = MDModel::FindQueryMember(*sub.MDQuery(), expression);
+        if (!member || rows.FieldIndex(member->ColumnName) < 0) continue;
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+          const std::string text = Text(rows.GetValue(member->ColumnName));
+          EXPECT_TRUE(values->count(text)) << value << ": " << sub.Name << " " << text;
+          seen.insert(sub.Name);
+        }
+      }
+    });
+    // The table's rows and its sparkline's points were both looked at.
+    EXPECT_EQ(seen.size(), 2u) << value;
+    TkuvRecordset& root = *ds.GetResultRecordset();
+    for (const char* parameter : {"UNIVERSE", "QUERY", "CONDITIONS", "FILTERS", "NOFILTER", "LEVELS", "MEASURES"})
+      EXPECT_LT(root.FieldIndex(parameter), 0) << parameter;
+    ds.Close();
+  }
 }
 
 // In mode 1 the queries run in the background and the page finishes from
