@@ -115,6 +115,15 @@ class PageDataSets : public ::testing::Test {
     dataSet.Open();
     ASSERT_FALSE(dataSet.GetHasError()) << dataSet.ErrorText;
   }
+  // What opening the page fails with, raised or kept.
+  static std::string OpenError(TMDPageDataSet& dataSet) {
+    try {
+      dataSet.Open();
+      return dataSet.ErrorText;
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  }
   TMDPageSubDataSet& Sub(const std::string& name) {
     TMDPageSubDataSet* sub = dataSet_.FindSubDataSet(name);
     EXPECT_NE(sub, nullptr) << name;
@@ -437,14 +446,7 @@ TEST_F(PageDataSets, RawSqlInAReportConditionIsRefusedToUsers) {
   const std::string raw = ClientsReport(
       "<condition leftmember=\"cliente.uf\" compop=\"=\" rightmember=\"literal(&quot;upper('sp')&quot;)\"/>");
   TMDPageDataSet& ds = PlannedText(raw);
-  std::string error;
-  try {
-    ds.Open();
-    error = ds.ErrorText;
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  EXPECT_EQ(error, "Acesso negado: literal() exige o grupo ADMIN");
+  EXPECT_EQ(OpenError(ds), "Acesso negado: literal() exige o grupo ADMIN");
   ds.Close();
   test::LogClientInAs(Admin());
   Open(ds);
@@ -456,8 +458,8 @@ TEST_F(PageDataSets, RawSqlInAReportConditionIsRefusedToUsers) {
 // knows it for that call alone: the page equals SQL for an ordinary user and
 // for an administrator.
 TEST_F(PageDataSets, AReportsOwnMeasureReachesTheServersCompiler) {
-  const std::string perState = "select c.UF, sum(v.VALOR), sum(v.VALOR - v.QUANTIDADE) / cast(sum(v.VALOR) as double "
-                               "precision)" + kSold + " group by c.UF";
+  const std::string perState = "select c.UF, sum(v.VALOR), 100 * sum(v.VALOR - v.QUANTIDADE) / cast(sum(v.VALOR) as "
+                               "double precision)" + kSold + " group by c.UF";
   for (const test::TTestUser* user : {&Ana(), &Admin()}) {
     test::LogClientInAs(*user);
     TMDPageDataSet& ds = Planned("margem_por_uf");
@@ -471,17 +473,10 @@ TEST_F(PageDataSets, AReportsOwnMeasureReachesTheServersCompiler) {
 // server refuses it to an ordinary user as it refuses such a query.
 TEST_F(PageDataSets, RawSqlInAReportMeasureIsRefusedToUsers) {
   std::string text = ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/reports/margem_por_uf.xml");
-  const std::string measure = "sum(venda.liquido) / sum(venda.valor)";
+  const std::string measure = "100 * sum(venda.liquido) / sum(venda.valor)";
   text.replace(text.find(measure), measure.size(), "sum(venda.valor) / literal(&quot;2&quot;)");
   TMDPageDataSet& ds = PlannedText(text);
-  std::string error;
-  try {
-    ds.Open();
-    error = ds.ErrorText;
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  EXPECT_EQ(error, "Acesso negado: literal() exige o grupo ADMIN");
+  EXPECT_EQ(OpenError(ds), "Acesso negado: literal() exige o grupo ADMIN");
 }
 
 // The rows of the sub-datasets (nested pages' too) and of their totals.
