@@ -490,9 +490,10 @@ void EachResult(TMDPageDataSet& ds, const std::function<void(TMDPageSubDataSet&,
 }
 
 // A report's condition, fixed or asked by its prompt, holds for every query
-// of the page: the table, its sparkline list, its break totals and range,
-// and the root they merge into. No value outside it appears, and the merged
-// root holds only its query's, merged and rowset columns.
+// of the page: tables, a sparkline list, break totals and ranges, a cross
+// table, a chart derived from another table's rows, and the root they merge
+// into. No value outside it appears, and the merged root holds only its
+// query's, merged and rowset columns.
 TEST_F(PageDataSets, EveryQueryOfThePageKeepsTheReportsCondition) {
   const std::set<std::string> states = {"SP"};
   std::set<std::string> clients;
@@ -500,34 +501,36 @@ TEST_F(PageDataSets, EveryQueryOfThePageKeepsTheReportsCondition) {
     clients.insert(line.substr(0, line.size() - 1));
   const std::vector<std::pair<std::string, const std::set<std::string>*>> allowed = {{"cliente.uf", &states},
                                                                                      {"cliente.nome", &clients}};
-  const std::string sample = ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/reports/vendas_por_uf.xml");
-  for (const char* value : {"'SP'", "prompt(':uf')"}) {
-    std::string text = sample;
-    const size_t page = text.find("<page ");
-    text.insert(page, std::string("<conditions><condition leftmember=\"cliente.uf\" compop=\"=\" rightmember=\"") +
-                          value + "\"/></conditions>");
-    TMDPageDataSet& ds = PlannedText(text);
-    if (std::string(value) != "'SP'") ds.SetParam("uf", Variant("SP"));
-    Open(ds);
-    std::set<std::string> seen;
-    EachResult(ds, [&](TMDPageSubDataSet& sub, TkuvRecordset& rows) {
-      for (const auto& [expression, values] : allowed) {
-        const MDModel::TMDQueryMember* member = MDModel::FindQueryMember(*sub.MDQuery(), expression);
-        if (!member || rows.FieldIndex(member->ColumnName) < 0) continue;
-        for (rows.First(); !rows.Eof(); rows.Next()) {
-          const std::string text = Text(rows.GetValue(member->ColumnName));
-          EXPECT_TRUE(values->count(text)) << value << ": " << sub.Name << " " << text;
-          seen.insert(sub.Name);
+  for (const char* sample : {"vendas_por_uf", "amostra_tabelas"})
+    for (const char* value : {"'SP'", "prompt(':uf')"}) {
+      std::string text = ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/reports/" + sample + ".xml");
+      const size_t page = text.find("<page ");
+      text.insert(page, std::string("<conditions><condition leftmember=\"cliente.uf\" compop=\"=\" rightmember=\"") +
+                            value + "\"/></conditions>");
+      TMDPageDataSet& ds = PlannedText(text);
+      if (std::string(value) != "'SP'") ds.SetParam("uf", Variant("SP"));
+      Open(ds);
+      std::set<std::string> seen;
+      EachResult(ds, [&](TMDPageSubDataSet& sub, TkuvRecordset& rows) {
+        for (const auto& [expression, values] : allowed) {
+          const MDModel::TMDQueryMember* member = MDModel::FindQueryMember(*sub.MDQuery(), expression);
+          if (!member || rows.FieldIndex(member->ColumnName) < 0) continue;
+          for (rows.First(); !rows.Eof(); rows.Next()) {
+            const std::string shown = Text(rows.GetValue(member->ColumnName));
+            // A condition's attribute that a cross table groups away reads empty.
+            EXPECT_TRUE(shown.empty() || values->count(shown))
+                << sample << " " << value << ": " << sub.Name << " " << shown;
+            seen.insert(sub.Name);
+          }
         }
-      }
-    });
-    // The table's rows and its sparkline's points were both looked at.
-    EXPECT_EQ(seen.size(), 2u) << value;
-    TkuvRecordset& root = *ds.GetResultRecordset();
-    for (const char* parameter : {"UNIVERSE", "QUERY", "CONDITIONS", "FILTERS", "NOFILTER", "LEVELS", "MEASURES"})
-      EXPECT_LT(root.FieldIndex(parameter), 0) << parameter;
-    ds.Close();
-  }
+      });
+      // Rows of two queries at least were looked at (a table and its sparkline's points).
+      EXPECT_GE(seen.size(), 2u) << sample << " " << value;
+      TkuvRecordset& root = *ds.GetResultRecordset();
+      for (const char* parameter : {"UNIVERSE", "QUERY", "CONDITIONS", "FILTERS", "NOFILTER", "LEVELS", "MEASURES"})
+        EXPECT_LT(root.FieldIndex(parameter), 0) << sample << " " << parameter;
+      ds.Close();
+    }
 }
 
 // In mode 1 the queries run in the background and the page finishes from
