@@ -51,6 +51,7 @@ TPromptValues PromptValuesOf(IkuvInput& in, std::initializer_list<const char*> o
 
 TkuvMDCompilation::TkuvMDCompilation(const TkuvMDQueryRequest& request) : prompts_(request.Prompts) {
   Universe.LoadFromFile(request.UniverseFile);
+  SetReportMeasures(*Universe.Measures, request.Measures);
   Query.SetUniverse(&Universe);
   Query.SetQueryText(request.QueryText);
   AddSpecialLevels(Query, request.SpecialLevels);

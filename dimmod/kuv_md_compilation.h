@@ -12,6 +12,7 @@
 #include "dimmod/kuv_md_universe.h"
 #include "dimmod/md_processor.h"
 #include "dimmod/md_prompt.h"
+#include "dimmod/md_report_measures.h"
 #include "server/common/entry/host_interfaces.h"
 
 namespace kuv::MDModel {
@@ -27,6 +28,8 @@ struct TkuvMDQueryRequest {
   // The special levels a page registers ("_break", "_line"), in the text
   // form of SpecialLevelsText.
   std::string SpecialLevels;
+  // The calling report's own measures, added to the universe for this query.
+  TReportMeasures Measures;
   TPromptValues Prompts;
 };
 

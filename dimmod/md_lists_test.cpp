@@ -5,7 +5,9 @@
 #include "dimmod/md_destroy_notifier.h"
 #include "dimmod/md_functions.h"
 #include "dimmod/md_measure_levels.h"
+#include "dimmod/md_measure_list.h"
 #include "dimmod/md_method_params.h"
+#include "dimmod/md_report_measures.h"
 #include "dimmod/md_model_test_util.h"
 #include "dimmod/md_viewpoints.h"
 #include "dimmod/md_tables_list.h"
@@ -292,6 +294,34 @@ TEST(MDSmallListsTest, PerspectivesTransformsAndMeasureLevels) {
   EXPECT_EQ(copy.Item(0).Direction, ">");
   EXPECT_TRUE(copy.HasExcluded("ano"));
   EXPECT_EQ(ErrorOf([&] { copy.Item(1); }), "List index out of bounds (1)");
+}
+
+// A report's measures as the text its queries carry to the server: read
+// from a hand-written element, added to a universe beside the metadata's
+// measures, replaced by the next report's, and written back to the same
+// measures; no text means no measures.
+TEST(MDSmallListsTest, ReportMeasuresTravelAsTheirElementsText) {
+  const TReportMeasures read = ParseReportMeasures(
+      "<measures><measure name=\"margem\" expression=\"sum(venda.liquido) / sum(venda.valor)\" caption=\"Margem "
+      "&amp; lucro\" displayformat=\"0.00%\"/><measure name=\"m2\" expression=\"count(venda.venda)\"/></measures>");
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].Expression, "sum(venda.liquido) / sum(venda.valor)");
+  EXPECT_EQ(read[0].Caption, "Margem & lucro");
+  EXPECT_EQ(read[0].DisplayFormat, "0.00%");
+  EXPECT_EQ(read[1].Name, "m2");
+  TMDUniverse universe;
+  TMDOMeasure& own = static_cast<TMDOMeasure&>(universe.Measures->AddAttribute("", "faturamento", true));
+  SetReportMeasures(*universe.Measures, read);
+  ASSERT_NE(universe.Measures->FindMeasure("margem"), nullptr);
+  SetReportMeasures(*universe.Measures, {read[1]});
+  EXPECT_EQ(universe.Measures->FindMeasure("margem"), nullptr);
+  EXPECT_EQ(universe.Measures->FindMeasure("faturamento"), &own);
+  const TReportMeasures again = ParseReportMeasures(ReportMeasuresText(ReportMeasuresOf(*universe.Measures)));
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].Name, "m2");
+  EXPECT_EQ(again[0].Expression, "count(venda.venda)");
+  EXPECT_TRUE(ParseReportMeasures("").empty());
+  EXPECT_EQ(ReportMeasuresText({}), "");
 }
 
 }  // namespace

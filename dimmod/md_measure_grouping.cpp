@@ -141,6 +141,53 @@ void InferCommonDimensions(TMDUniverse& universe, TMDQueryMember& member) {
   }
 }
 
+// The key of the level next finer than the attribute's own: the first level
+// whose path extends the attribute's level path by one step, else the
+// object's key; empty when that is the attribute itself.
+std::string FinerLevelKey(TMDOAttribute& attribute) {
+  TMDO& object = attribute.GetMDO();
+  const std::string prefix = attribute.GetLevel().Path + ".";
+  std::string key;
+  TMDOLevelList& levels = object.GetLevels();
+  for (int i = 0; i < levels.Count() && key.empty(); ++i) {
+    const TMDOLevel& level = levels.Item(i);
+    const bool child = !attribute.GetLevel().Path.empty() && level.Path.size() > prefix.size() &&
+                       level.Path.compare(0, prefix.size(), prefix) == 0 &&
+                       level.Path.find('.', prefix.size()) == std::string::npos;
+    if (child) key = level.KeyAttribute;
+  }
+  TMDOAttribute* finer = key.empty() ? object.GetKeyAttribute() : object.Attributes->Find(key);
+  if (!finer || finer == &attribute) return {};
+  return object.FullName + "." + finer->FullName;
+}
+
+// A measure level of the member names the object (or one of its attributes).
+bool NamesObject(const TMDQueryMember& member, const TMDO& object) {
+  for (int i = 0; i < member.MeasureLevels.Count(); ++i) {
+    const std::string& name = member.MeasureLevels.Item(i).LevelName;
+    const std::string head = name.substr(0, name.find('.'));
+    if (SameTextAscii(head, object.FullName) || SameTextAscii(head, object.Name)) return true;
+  }
+  return false;
+}
+
+// An outer aggregate over inner values grouped as the query groups would
+// only repeat them (the largest of one state total is that total): where a
+// query dimension is its level's key, an inner aggregate with no level of its
+// own on that dimension goes one level finer (the customer under the state).
+void RefineToFinerLevels(TMDProcessor& query, TMDQueryMember& member) {
+  for (TMDQueryMember* dimension : MembersOfKind(query, false)) {
+    if (!dimension->IsGroupingMember() || dimension->Literal) continue;
+    TMDOAttribute* attribute = query.Universe->FindAttribute(dimension->Expression, false);
+    if (!attribute || !attribute->IsLevelKey()) continue;
+    const std::string finer = FinerLevelKey(*attribute);
+    if (finer.empty()) continue;
+    for (TMDQueryMember* sub : member.SubMembers)
+      if (sub->IsFact() && sub->HasTildeLevel && !NamesObject(*sub, attribute->GetMDO()))
+        sub->MeasureLevels.AddLevel().LevelName = finer;
+  }
+}
+
 }  // namespace
 
 std::string QualifiedAttribute(TMDUniverse& universe, const TMDQueryMember& member) {
@@ -183,7 +230,10 @@ TStringList OwnGroupingOf(TMDProcessor& query, TMDQueryMember& member, bool reco
       if (!Listed(named_objects, object)) names.push_back(name);
     }
     const bool infers = !member.ParentMember && !member.SubMembers.empty() && member.NestedFunction && !member.RunningKind;
-    if (infers && record) InferCommonDimensions(universe, member);
+    if (infers && record) {
+      InferCommonDimensions(universe, member);
+      RefineToFinerLevels(query, member);
+    }
     if (!infers && !member.ObjectName.empty()) {
       TMDO* own = universe.Objects->FindByAlias(member.ObjectName);
       TStringList kept;

@@ -176,6 +176,8 @@ void TkuvCustomMethodView::InternalClose() {
   cursor_open_ = false;
   FreeNestedViews();
   if (DefaultFields()) DestroyFields();
+  // Reopened, the view may show rows of another schema (a grouping grew them).
+  scratch_.reset();
 }
 
 void TkuvCustomMethodView::CreateNestedViews() {

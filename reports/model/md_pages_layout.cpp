@@ -1,6 +1,7 @@
 #include "reports/model/md_pages_layout.h"
 
 #include "dimmod/md_measure_list.h"
+#include "dimmod/md_report_measures.h"
 #include "dimmod/md_universe.h"
 #include "platform/core/exception.h"
 #include "platform/core/stream_rest.h"
@@ -20,11 +21,6 @@ TXmlElement RequiredChild(TXmlElement parent, const char* name) {
     throw Exception(std::string("Definição de relatório inválida: elemento "_w) + name +
                     std::string(" não encontrado"_w));
   return child;
-}
-
-bool AddedByReport(const MDModel::TMDOAttribute& attribute) {
-  const auto* measure = dynamic_cast<const MDModel::TMDOMeasure*>(&attribute);
-  return measure && measure->AddedByReport;
 }
 
 }  // namespace
@@ -72,16 +68,7 @@ void TMDPagesLayout::LoadFromStream(TStream& stream) {
 }
 
 void TMDPagesLayout::ReadMeasures(TXmlElement measures) {
-  MDModel::TMDOMeasureList& list = *universe_->Measures;
-  list.RemoveIf(AddedByReport);
-  if (!measures) return;
-  for (TXmlElement item = measures.FirstChildElement(); item; item = item.NextSiblingElement()) {
-    auto& measure = static_cast<MDModel::TMDOMeasure&>(list.AddAttribute("", item.Attribute("name"), true));
-    measure.AddedByReport = true;
-    measure.Expression = item.Attribute("expression");
-    measure.SetCaption(item.Attribute("caption"));
-    measure.DisplayFormat = item.Attribute("displayformat");
-  }
+  MDModel::SetReportMeasures(*universe_->Measures, MDModel::ReportMeasuresOf(measures));
 }
 
 void TMDPagesLayout::ReadPrompts(TXmlElement prompts) {

@@ -162,15 +162,17 @@ class TMDPageDataSet::TFinisher {
       return;
     }
     ComputeRankings();
+    // The temporaries take no definition: a method's definition would bring
+    // its parameters in as (null) columns. The join writes the keys first,
+    // so only the other fields are listed.
     auto merged = std::make_unique<TkuvClientRecordset>();
-    merged->SetDefinitionName(target.GetTransaction());
     kuv::Merge(*merged, sources, keys, names);
     TNameList columns;
-    for (int32_t f = 0; f < rows.FieldCount(); ++f) columns.push_back("0." + rows.FieldDef(f).Name());
-    for (int32_t f = 0; f < merged->FieldCount(); ++f)
-      if (!HasName(keys, merged->FieldDef(f).Name())) columns.push_back("1." + merged->FieldDef(f).Name());
+    for (TkuvRecordset* side : {&rows, static_cast<TkuvRecordset*>(merged.get())})
+      for (int32_t f = 0; f < side->FieldCount(); ++f)
+        if (!HasName(keys, side->FieldDef(f).Name()))
+          columns.push_back((side == &rows ? "0." : "1.") + side->FieldDef(f).Name());
     auto joined = std::make_unique<TkuvClientRecordset>();
-    joined->SetDefinitionName(target.GetTransaction());
     MergeJoin(*joined, rows, *merged, columns, keys, true);
     rows.Get(*joined);
     target.Reopen();

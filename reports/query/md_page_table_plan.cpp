@@ -210,6 +210,9 @@ TMDPageSubDataSet& TMDPageDataSet::TPlanner::BuildListItemDataSet(TMDPageSubData
   TMDPageSubDataSet& d = NewSubDataSet(&parent);
   list.SetName(d.Name);
   TMDProcessor& query = *d.MDQuery();
+  // A list's points belong to the table's rows: they answer under the
+  // table's conditions (the page's among them), or rows outside them appear.
+  query.SetConditions(parent.MDQuery()->Conditions);
   for (TMergeKeys& key : keys) AddKeyMember(query, key, kAcrossRole);
   for (int32_t i = 0; i < list.GetCount(); ++i)
     if (auto* item = dynamic_cast<TMDCustomDataItem*>(list.GetItem(i).get()))

@@ -6,6 +6,7 @@
 #include "dimmod/md_processor.h"
 #include "dimmod/md_prompt.h"
 #include "dimmod/md_query_text.h"
+#include "dimmod/md_report_measures.h"
 #include "dimmod/md_simple_filter_stream.h"
 #include "dimmod/md_universe.h"
 #include "platform/core/exception.h"
@@ -177,6 +178,10 @@ void TkuvCustomMDQueryView::SetCallParams() {
   SetParam("FILTERS", Variant(MDModel::SimpleFiltersToBytes(query_->SimpleFilters)));
   SetParam("NOFILTER", Variant(NoFilter));
   SetParam("LEVELS", Variant(MDModel::SpecialLevelsText(*query_)));
+  // Only a report with measures of its own sends them: the call stays as
+  // peers that know no such parameter make it.
+  const std::string measures = MDModel::ReportMeasuresText(MDModel::ReportMeasuresOf(*query_->Universe->Measures));
+  if (!measures.empty()) SetParam("MEASURES", Variant(measures));
 }
 
 TkuvRecordset& TkuvCustomMDQueryView::CallParams(TkuvRecordset& params) {

@@ -55,13 +55,17 @@ TkuvMDQueryRequest RequestOf(IkuvInput* in) {
   if (!filters.empty()) MDModel::SimpleFiltersFromBytes(request.Filters, filters);
   request.NoFilter = HasValue(ParamValue(in, "NOFILTER")) && ParamValue(in, "NOFILTER").ToBool();
   request.SpecialLevels = ParamText(in, "LEVELS");
-  request.Prompts = MDModel::PromptValuesOf(*in, {"UNIVERSE", "QUERY", "CONDITIONS", "FILTERS", "NOFILTER", "LEVELS"});
+  request.Measures = MDModel::ParseReportMeasures(ParamText(in, "MEASURES"));
+  request.Prompts =
+      MDModel::PromptValuesOf(*in, {"UNIVERSE", "QUERY", "CONDITIONS", "FILTERS", "NOFILTER", "LEVELS", "MEASURES"});
   return request;
 }
 
 bool RequestCallsLiteral(const TkuvMDQueryRequest& request) {
   for (const std::string* text : {&request.QueryText, &request.ConditionText, &request.SpecialLevels})
     if (CallsLiteral(*text)) return true;
+  for (const MDModel::TReportMeasure& measure : request.Measures)
+    if (CallsLiteral(measure.Expression)) return true;
   for (int i = 0; i < request.Filters.Count(); ++i) {
     const MDModel::TMDSimpleFilter& filter = request.Filters.Item(i);
     if (CallsLiteral(filter.Variable)) return true;

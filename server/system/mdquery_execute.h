@@ -2,12 +2,13 @@
 // "MDQUERY.Execute": a multidimensional query compiled and run on the server,
 // in the call's transaction, as the caller. Input: UNIVERSE (the universe
 // file), QUERY (the query text), CONDITIONS (condition text joined to the
-// query's), FILTERS (a simple filter list in its byte form), NOFILTER, and
-// every other parameter a prompt value (a rowset for a list prompt). The
+// query's), FILTERS (a simple filter list in its byte form), NOFILTER, LEVELS,
+// MEASURES (optional: the calling report's own measures, as the text of its
+// "measures" element, known to this call only), and every other parameter a prompt value (a rowset for a list prompt). The
 // rows follow the definitions the caller requested (KUVRESULT/REQUESTED/1.0).
 //
 // Safe form: "literal(...)" hands raw SQL to the database, so a query,
-// condition or filter that calls it runs only for users of the pass-through
+// condition, filter or sent measure that calls it runs only for users of the pass-through
 // group; nested calls are checked too, since they carry the session's user
 // and group. The compiler's own literal rewrites are not in the sent text.
 #include <string_view>

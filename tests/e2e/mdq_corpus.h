@@ -76,6 +76,25 @@ inline std::vector<TCorpusCase> CorpusCases() {
       {"NestedAverage", "select cliente.cidade, max(avg(venda.valor))", "",
        "select t.CIDADE, max(t.MEDIA) from (select c.CLIENTE, c.CIDADE, avg(v.VALOR) as MEDIA" + sold +
            " group by c.CLIENTE, c.CIDADE) t group by t.CIDADE"},
+      // The state is its level's key: an inner sum grouped by the state would
+      // make every outer aggregate the state's total, so the inner one goes
+      // one level finer (per client) and the outer one groups by the state.
+      {"NestedAggregatesOverTheNextFinerLevel", "select cliente.uf, max(sum(venda.valor)), min(sum(venda.valor)), "
+       "avg(sum(venda.valor)), count(sum(venda.valor)), sum(sum(venda.valor))", "",
+       "select t.UF, max(t.TOTAL), min(t.TOTAL), avg(t.TOTAL), count(t.TOTAL), sum(t.TOTAL) from (select c.CLIENTE, "
+       "c.UF, sum(v.VALOR) as TOTAL" + sold + " group by c.CLIENTE, c.UF) t group by t.UF"},
+      {"NestedAggregateOfACategory", "select produto.categoria, avg(sum(venda.valor))", "",
+       "select t.CATEGORIA, avg(t.TOTAL) from (select p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as TOTAL" + sold +
+           " group by p.PRODUTO, p.CATEGORIA) t group by t.CATEGORIA"},
+      {"NestedAggregateByTwoLevelKeys", "select cliente.uf, produto.categoria, max(sum(venda.valor))", "",
+       "select t.UF, t.CATEGORIA, max(t.TOTAL) from (select c.CLIENTE, c.UF, p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as "
+       "TOTAL" + sold + " group by c.CLIENTE, c.UF, p.PRODUTO, p.CATEGORIA) t group by t.UF, t.CATEGORIA"},
+      // An explicit level on the inner aggregate keeps its meaning: the
+      // client's level over all clients, the state's own level per state.
+      {"NestedAggregateOverAnExplicitLevel", "select max(sum(venda.valor){l: cliente.codigo})", "",
+       "select max(t.TOTAL) from (select c.CLIENTE, sum(v.VALOR) as TOTAL" + sold + " group by c.CLIENTE) t"},
+      {"NestedAggregateAtTheQuerysOwnLevel", "select cliente.uf, max(sum(venda.valor){l: cliente.uf})", "",
+       "select c.UF, sum(v.VALOR)" + sold + " group by c.UF"},
       {"MeasureFilter", "select cliente.uf, sum(venda.valor){f: venda.situacao = 'Aberta'}", "",
        "select c.UF, sum(v.VALOR)" + sold + " and v.SITUACAO = 'Aberta' group by c.UF"},
       // The parts of a union keep their rows apart, each answered per state.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -34,6 +35,7 @@ namespace {
 
 using Reports::TMDPageDataSet;
 using Reports::TMDPageSubDataSet;
+using Reports::TMDPageTotalDataSet;
 using TRows = std::multiset<std::string>;
 
 const test::TTestUser& Ana() { return test::kTestUsers[0]; }
@@ -112,6 +114,15 @@ class PageDataSets : public ::testing::Test {
   static void Open(TMDPageDataSet& dataSet) {
     dataSet.Open();
     ASSERT_FALSE(dataSet.GetHasError()) << dataSet.ErrorText;
+  }
+  // What opening the page fails with, raised or kept.
+  static std::string OpenError(TMDPageDataSet& dataSet) {
+    try {
+      dataSet.Open();
+      return dataSet.ErrorText;
+    } catch (const std::exception& e) {
+      return e.what();
+    }
   }
   TMDPageSubDataSet& Sub(const std::string& name) {
     TMDPageSubDataSet* sub = dataSet_.FindSubDataSet(name);
@@ -435,19 +446,91 @@ TEST_F(PageDataSets, RawSqlInAReportConditionIsRefusedToUsers) {
   const std::string raw = ClientsReport(
       "<condition leftmember=\"cliente.uf\" compop=\"=\" rightmember=\"literal(&quot;upper('sp')&quot;)\"/>");
   TMDPageDataSet& ds = PlannedText(raw);
-  std::string error;
-  try {
-    ds.Open();
-    error = ds.ErrorText;
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  EXPECT_EQ(error, "Acesso negado: literal() exige o grupo ADMIN");
+  EXPECT_EQ(OpenError(ds), "Acesso negado: literal() exige o grupo ADMIN");
   ds.Close();
   test::LogClientInAs(Admin());
   Open(ds);
   test::LogClientInAs(Ana());
   EXPECT_EQ(Rows(*ds.SubDataSets[0], {"cliente.uf"}).count("SP|"), ds.SubDataSets[0]->GetResultRecordset()->RecordCount());
+}
+
+// A report's own measure goes with the page's queries to the server, which
+// knows it for that call alone: the page equals SQL for an ordinary user and
+// for an administrator.
+TEST_F(PageDataSets, AReportsOwnMeasureReachesTheServersCompiler) {
+  const std::string perState = "select c.UF, sum(v.VALOR), 100 * sum(v.VALOR - v.QUANTIDADE) / cast(sum(v.VALOR) as "
+                               "double precision)" + kSold + " group by c.UF";
+  for (const test::TTestUser* user : {&Ana(), &Admin()}) {
+    test::LogClientInAs(*user);
+    TMDPageDataSet& ds = Planned("margem_por_uf");
+    Open(ds);
+    EXPECT_EQ(Rows(*ds.SubDataSets[0], {"cliente.uf", "faturamento", "margem"}), Sql(perState)) << user->Name;
+    ds.Close();
+  }
+}
+
+// A report measure that calls literal() hands raw SQL to the database: the
+// server refuses it to an ordinary user as it refuses such a query.
+TEST_F(PageDataSets, RawSqlInAReportMeasureIsRefusedToUsers) {
+  std::string text = ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/reports/margem_por_uf.xml");
+  const std::string measure = "100 * sum(venda.liquido) / sum(venda.valor)";
+  text.replace(text.find(measure), measure.size(), "sum(venda.valor) / literal(&quot;2&quot;)");
+  TMDPageDataSet& ds = PlannedText(text);
+  EXPECT_EQ(OpenError(ds), "Acesso negado: literal() exige o grupo ADMIN");
+}
+
+// The rows of the sub-datasets (nested pages' too) and of their totals.
+void EachResult(TMDPageDataSet& ds, const std::function<void(TMDPageSubDataSet&, TkuvRecordset&)>& visit) {
+  for (TMDPageSubDataSet* sub : ds.SubDataSets) {
+    if (!sub) continue;
+    if (auto* nested = dynamic_cast<TMDPageDataSet*>(sub)) EachResult(*nested, visit);
+    if (TkuvRecordset* rows = sub->GetResultRecordset()) visit(*sub, *rows);
+    for (TMDPageTotalDataSet* total : sub->Totals) visit(*sub, *total->GetResultRecordset());
+  }
+}
+
+// A report's condition, fixed or asked by its prompt, holds for every query
+// of the page: tables, a sparkline list, break totals and ranges, a cross
+// table, a chart derived from another table's rows, and the root they merge
+// into. No value outside it appears, and the merged root holds only its
+// query's, merged and rowset columns.
+TEST_F(PageDataSets, EveryQueryOfThePageKeepsTheReportsCondition) {
+  const std::set<std::string> states = {"SP"};
+  std::set<std::string> clients;
+  for (const std::string& line : Sql("select distinct c.NOME from CLIENTE c where c.UF = 'SP'"))
+    clients.insert(line.substr(0, line.size() - 1));
+  const std::vector<std::pair<std::string, const std::set<std::string>*>> allowed = {{"cliente.uf", &states},
+                                                                                     {"cliente.nome", &clients}};
+  for (const char* sample : {"vendas_por_uf", "amostra_tabelas"})
+    for (const char* value : {"'SP'", "prompt(':uf')"}) {
+      std::string text = ReadFileBytes(std::string(PROGRAMS_FOLDER) + "/reports/" + sample + ".xml");
+      const size_t page = text.find("<page ");
+      text.insert(page, std::string("<conditions><condition leftmember=\"cliente.uf\" compop=\"=\" rightmember=\"") +
+                            value + "\"/></conditions>");
+      TMDPageDataSet& ds = PlannedText(text);
+      if (std::string(value) != "'SP'") ds.SetParam("uf", Variant("SP"));
+      Open(ds);
+      std::set<std::string> seen;
+      EachResult(ds, [&](TMDPageSubDataSet& sub, TkuvRecordset& rows) {
+        for (const auto& [expression, values] : allowed) {
+          const MDModel::TMDQueryMember* member = MDModel::FindQueryMember(*sub.MDQuery(), expression);
+          if (!member || rows.FieldIndex(member->ColumnName) < 0) continue;
+          for (rows.First(); !rows.Eof(); rows.Next()) {
+            const std::string shown = Text(rows.GetValue(member->ColumnName));
+            // A condition's attribute that a cross table groups away reads empty.
+            EXPECT_TRUE(shown.empty() || values->count(shown))
+                << sample << " " << value << ": " << sub.Name << " " << shown;
+            seen.insert(sub.Name);
+          }
+        }
+      });
+      // Rows of two queries at least were looked at (a table and its sparkline's points).
+      EXPECT_GE(seen.size(), 2u) << sample << " " << value;
+      TkuvRecordset& root = *ds.GetResultRecordset();
+      for (const char* parameter : {"UNIVERSE", "QUERY", "CONDITIONS", "FILTERS", "NOFILTER", "LEVELS", "MEASURES"})
+        EXPECT_LT(root.FieldIndex(parameter), 0) << sample << " " << parameter;
+      ds.Close();
+    }
 }
 
 // In mode 1 the queries run in the background and the page finishes from
