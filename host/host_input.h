@@ -28,7 +28,7 @@ class THostInput : public TInterfacedObject, public IkuvInput, public IkuvReques
   void SetTaskText(const std::string& text) override;
   std::string ServerFolder() override;
   std::string ContextText() override { return request_.ContextText(); }
-  // The tags the caller sent, plus kNestedRequestTag.
+  // The tags the caller sent, plus kNestedRequestTag and kTaskProgressTag.
   std::string Property(const std::string& tag) override;
 
  private:

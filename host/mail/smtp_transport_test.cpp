@@ -83,6 +83,26 @@ TEST(SmtpTransport, PlainToLoopbackDeliversAndAnAccountAskingForTlsGetsItOrNothi
   EXPECT_THROW(SendSmtp(account, "conta@exemplo.com", {}, kMime), Exception);
 }
 
+// A refused recipient is answered with the server's words and holds back no
+// other; when every one is refused nothing is sent, and that is no failure
+// of the transport.
+TEST(SmtpTransport, RefusedRecipientsAreAnsweredAndTheRestGetTheMessage) {
+  TSmtpSinkOptions options;
+  options.Refused = {"x@exemplo.com", "y@exemplo.com"};
+  TSmtpSink sink(options);
+  TSmtpAccount account{"127.0.0.1", sink.Port(), false, "conta@exemplo.com", "", ""};
+  std::map<std::string, std::string> refused =
+      SendSmtp(account, "conta@exemplo.com", {"a@exemplo.com", "x@exemplo.com", "b@exemplo.com"}, kMime);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused["x@exemplo.com"], "550 5.1.1 <x@exemplo.com>: Recipient address rejected: User unknown");
+  ASSERT_EQ(sink.Deliveries().size(), 1u);
+  EXPECT_EQ(sink.Deliveries()[0].To, (std::vector<std::string>{"a@exemplo.com", "b@exemplo.com"}));
+
+  refused = SendSmtp(account, "conta@exemplo.com", {"x@exemplo.com", "y@exemplo.com"}, kMime);
+  EXPECT_EQ(refused.size(), 2u);
+  EXPECT_EQ(sink.Deliveries().size(), 1u);
+}
+
 TEST(SmtpTransport, TlsDeliversOnlyWhenTheCertificateVerifies) {
   ScratchFolder folder;
   TTestCertificates certificates = MakeTestCertificates({"127.0.0.1", "localhost"});

@@ -40,9 +40,15 @@ class TFakeHost : public TScheduleHost {
   std::string FailingCall = "-";            // a waiting call that fails when it takes effect
   std::string Progress;
 
+  std::vector<Variant> Stale;  // the keys RetakeStale answers
+
   std::vector<TDueSchedule> ListDue() override {
     Calls.push_back("ListaParaProcessar");
     return Due;
+  }
+  std::vector<Variant> RetakeStale(int32_t minutes) override {
+    Calls.push_back("retomar " + std::to_string(minutes));
+    return Stale;
   }
   bool Start(const Variant& key) override {
     Calls.push_back("iniciar " + key.ToString());
@@ -97,7 +103,13 @@ class TFakeReports : public TScheduleReports {
  public:
   explicit TFakeReports(TFakeHost& host) : host_(host) {}
   std::string FailFilter = "-";
+  std::string LoginError;  // non-empty: LogIn raises it
   std::map<std::string, std::string> Filters;
+
+  void LogIn() override {
+    host_.Calls.push_back("login");
+    if (!LoginError.empty()) throw Exception(LoginError);
+  }
   std::vector<TTemplatePage> Pages;
 
   TRendering Render(const TSchedule&, const std::string& format) override {
@@ -132,12 +144,20 @@ class ScheduleRunTest : public ::testing::Test {
     reports_.Filters = {{"root\\A", "F=A"}, {"root\\B", "F=B"}, {"root\\C", "F=C"}};
   }
   void Add(TSchedule schedule) { host_.Due.push_back({schedule.Key, std::move(schedule), {}}); }
-  void Run() { ProcessSchedules(host_, reports_, scratch_ / "EReports", lock_name_); }
-  // The calls without the progress lines, and without the commits unless asked.
-  std::vector<std::string> StateCalls(bool commits = false) const {
+  void Run() {
+    TScheduleSettings settings;
+    settings.DeliveryRoot = scratch_ / "EReports";
+    ProcessSchedules(host_, reports_, settings, lock_name_);
+  }
+  // The state calls and deliveries: no progress lines, the retake and the
+  // login only when asked, the commits only when asked.
+  std::vector<std::string> StateCalls(bool commits = false, bool preamble = false) const {
     std::vector<std::string> calls;
-    for (const std::string& call : host_.Calls)
-      if (call.rfind("progress", 0) != 0 && (commits || call != "commit")) calls.push_back(call);
+    for (const std::string& call : host_.Calls) {
+      const bool isPreamble = call == "login" || call.rfind("retomar", 0) == 0;
+      if (call.rfind("progress", 0) != 0 && (commits || call != "commit") && (preamble || !isPreamble))
+        calls.push_back(call);
+    }
     return calls;
   }
 
@@ -309,6 +329,41 @@ TEST_F(ScheduleRunTest, TemplateMailingQueuesOneMailPerSingleAddress) {
   EXPECT_EQ(StateCalls(), (std::vector<std::string>{"ListaParaProcessar", "iniciar 1", "SalvarFilaEmail a@x msg <p>A</p>",
                                                     "SalvarFilaEmail f@x msg <p>F</p>",
                                                     "armazenar 1 html 2rui,1a@x,1f@x", "finalizar 1 pdf msg"}));
+}
+
+// The scheduler logs in once a schedule is due and before it starts any: a
+// failed login ends the run with its error and leaves every schedule due.
+TEST_F(ScheduleRunTest, LoginComesBeforeAnyStartAndAFailedOneStartsNothing) {
+  Run();
+  EXPECT_EQ(StateCalls(false, true), (std::vector<std::string>{"retomar 120", "ListaParaProcessar"}));
+  host_.Calls.clear();
+  Add(Schedule(1, 9, {{2, "a"}}));
+  Add(Schedule(2, 9, {{2, "a"}}));
+  Run();
+  EXPECT_EQ(StateCalls(false, true), (std::vector<std::string>{"retomar 120", "ListaParaProcessar", "login", "iniciar 1",
+                                                               "armazenar 1 gmprint 2a", "finalizar 1 gmprint msg",
+                                                               "iniciar 2", "armazenar 2 gmprint 2a",
+                                                               "finalizar 2 gmprint msg"}));
+  host_.Calls.clear();
+  reports_.LoginError = "Não é possível autenticar o usuário. Senha inválida.";
+  try {
+    Run();
+    ADD_FAILURE() << "the run went on without its login";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), reports_.LoginError);
+  }
+  EXPECT_EQ(StateCalls(false, true), (std::vector<std::string>{"retomar 120", "ListaParaProcessar", "login"}));
+}
+
+// Schedules a dead run left started come back due before the listing, each
+// retake logged; they are then run as any due schedule.
+TEST_F(ScheduleRunTest, StaleSchedulesAreRetakenBeforeTheListing) {
+  host_.Stale = {Variant(7)};
+  Add(Schedule(7, 9, {{2, "a"}}));
+  Run();
+  EXPECT_EQ(StateCalls(false, true),
+            (std::vector<std::string>{"retomar 120", "ListaParaProcessar", "login", "iniciar 7",
+                                      "armazenar 7 gmprint 2a", "finalizar 7 gmprint msg"}));
 }
 
 TEST_F(ScheduleRunTest, BusyLockMakesTheRunReturnWithoutAnyCall) {

@@ -1,8 +1,11 @@
 #include "server/system/mdquery_execute.h"
 
+#include <memory>
+
 #include "dimmod/kuv_md_compilation.h"
 #include "dimmod/md_simple_filter_stream.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/security/group_data_filter.h"
 #include "server/system/host_routines.h"
 #include "server/system/pass_through.h"
 #include "server/system/system_method_frame.h"
@@ -15,6 +18,12 @@ using MDModel::TkuvMDQueryRequest;
 
 bool IsWordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+}
+
+// The data filter the call's task carries, from the host alone.
+std::string TaskDataFilter(IkuvInput* in) {
+  IntfPtr<IkuvRequestInfo> info = Supports<IkuvRequestInfo>(in);
+  return info ? DataFilterOfProgress(info->Property(kTaskProgressTag)) : std::string();
 }
 
 TkuvMDQueryRequest RequestOf(IkuvInput* in) {
@@ -32,8 +41,8 @@ TkuvMDQueryRequest RequestOf(IkuvInput* in) {
   return request;
 }
 
-bool RequestCallsLiteral(const TkuvMDQueryRequest& request) {
-  for (const std::string* text : {&request.QueryText, &request.ConditionText, &request.SpecialLevels})
+bool RequestCallsLiteral(const TkuvMDQueryRequest& request, const std::string& dataFilter) {
+  for (const std::string* text : {&request.QueryText, &request.ConditionText, &dataFilter, &request.SpecialLevels})
     if (CallsLiteral(*text)) return true;
   for (int i = 0; i < request.Filters.Count(); ++i) {
     const MDModel::TMDSimpleFilter& filter = request.Filters.Item(i);
@@ -42,6 +51,18 @@ bool RequestCallsLiteral(const TkuvMDQueryRequest& request) {
       if (CallsLiteral(value)) return true;
   }
   return false;
+}
+
+// A failure that the data filter alone causes (the query compiles without
+// it) names the filter; any other is the query's own.
+std::unique_ptr<TkuvMDCompilation> Compile(const TkuvMDQueryRequest& request, const std::string& dataFilter) {
+  try {
+    return std::make_unique<TkuvMDCompilation>(request, dataFilter);
+  } catch (const Exception& e) {
+    if (dataFilter.empty()) throw;
+    TkuvMDCompilation unfiltered(request);
+    throw Exception(DataFilterErrorText(dataFilter, e.Message()));
+  }
 }
 
 }  // namespace
@@ -59,10 +80,11 @@ bool CallsLiteral(std::string_view text) {
 
 void MdQueryExecute(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
   const TkuvMDQueryRequest request = RequestOf(in);
-  if (RequestCallsLiteral(request)) RequireGroup(in, "literal()", PassThroughGroup());
-  TkuvMDCompilation compiled(request);
-  IntfPtr<IkuvCommand> command = context->Command(compiled.Universe.DataSourceName());
-  out->SetResult(compiled.Run(*command).get());
+  const std::string dataFilter = TaskDataFilter(in);
+  if (RequestCallsLiteral(request, dataFilter)) RequireGroup(in, "literal()", PassThroughGroup());
+  const std::unique_ptr<TkuvMDCompilation> compiled = Compile(request, dataFilter);
+  IntfPtr<IkuvCommand> command = context->Command(compiled->Universe.DataSourceName());
+  out->SetResult(compiled->Run(*command).get());
 }
 
 }  // namespace kuv

@@ -124,9 +124,12 @@ struct IkuvInput : IInterface {
 };
 
 // Request tags read through IkuvRequestInfo: the caller's description of the
-// result it expects, and the host's mark ("1") on a request made inside another.
+// result it expects, the host's mark ("1") on a request made inside another,
+// and the host's own answer of the progress text its task shows now (the
+// outer call's, for a nested request), whole; a caller cannot send either.
 inline constexpr const char* kRequestedResultTag = "KUVRESULT/REQUESTED/1.0";
 inline constexpr const char* kNestedRequestTag = "KUVHOST/NESTED/1.0";
+inline constexpr const char* kTaskProgressTag = "KUVHOST/PROGRESS/1.0";
 
 // Asked of an input by interface query.
 struct IkuvRequestInfo : IInterface {
