@@ -12,6 +12,7 @@
 #include "platform/os/named_mutex.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
+#include "server/common/security/group_data_filter.h"
 
 namespace kuv::Reports {
 namespace {
@@ -103,6 +104,7 @@ class TFakeReports : public TScheduleReports {
  public:
   explicit TFakeReports(TFakeHost& host) : host_(host) {}
   std::string FailFilter = "-";
+  std::string BadFilter = "-";  // a filter the model's query does not compile
   std::string LoginError;  // non-empty: LogIn raises it
   std::map<std::string, std::string> Filters;
 
@@ -114,6 +116,9 @@ class TFakeReports : public TScheduleReports {
 
   TRendering Render(const TSchedule&, const std::string& format) override {
     if (host_.Progress == "FILTER:" + FailFilter) throw Exception("sem dados");
+    // As a model query's error comes back through the report.
+    if (host_.Progress == "FILTER:" + BadFilter)
+      throw Exception("Página 1: " + DataFilterErrorText(BadFilter, "variável desconhecida"));
     return {format, "<doc/>", format + ":" + host_.Progress};
   }
   std::string GroupFilter(const std::string& path) override { return Filters[path]; }
@@ -329,6 +334,22 @@ TEST_F(ScheduleRunTest, TemplateMailingQueuesOneMailPerSingleAddress) {
   EXPECT_EQ(StateCalls(), (std::vector<std::string>{"ListaParaProcessar", "iniciar 1", "SalvarFilaEmail a@x msg <p>A</p>",
                                                     "SalvarFilaEmail f@x msg <p>F</p>",
                                                     "armazenar 1 html 2rui,1a@x,1f@x", "finalizar 1 pdf msg"}));
+}
+
+// A group whose filter does not compile fails its schedule naming the
+// groups that share it, the filter, and how to write it again.
+TEST_F(ScheduleRunTest, AFilterThatDoesNotCompileNamesItsGroupsAndTheCommandThatMendsIt) {
+  reports_.Filters["root\\D"] = "F=B";
+  reports_.BadFilter = "F=B";
+  Add(Schedule(1, 9, {{1, "root\\A"}, {1, "root\\B"}, {0, "root\\D\\ana"}}));
+  Run();
+  const std::vector<std::string> calls = StateCalls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[2], "armazenar 1 gmprint 1root\\A");
+  EXPECT_EQ(calls[3], "erro 1 " + DataFilterFailure({"F=B", {"1root\\B", "0root\\D\\ana"}},
+                                                     "Página 1: " + DataFilterErrorText("F=B", "variável desconhecida")));
+  EXPECT_EQ(calls[3].rfind("erro 1 O filtro de dados quillomar_std_filter \"F=B\" do grupo root\\B, root\\D ", 0), 0u);
+  EXPECT_NE(calls[3].find("kuvhost group add root\\B --filter \"quillomar_std_filter=<condi"), std::string::npos);
 }
 
 // The scheduler logs in once a schedule is due and before it starts any: a

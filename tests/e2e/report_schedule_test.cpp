@@ -317,11 +317,12 @@ class OwnSchedules : public ReportSchedule {
     ReportSchedule::SetUp();
     if (!HasFatalFailure()) Sql("update RELATORIOS_AGENDA set STATUS = 'F'");
   }
-  // Each customer's sales total in a state, as the report formats it.
+  // Each customer's sales total in a state (the fact's own condition leaves
+  // cancelled sales out), as the report formats it.
   std::set<std::string> CustomerTotals(const std::string& uf) {
     std::unique_ptr<TkuvRecordset> rows =
         HostRows("script QUILLOMAR \"select sum(v.VALOR) from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE "
-                 "where c.UF = '" + uf + "' group by v.CLIENTE\"");
+                 "where c.UF = '" + uf + "' and v.SITUACAO <> 'Cancelada' group by v.CLIENTE\"");
     std::set<std::string> totals;
     for (rows->First(); !rows->Eof(); rows->Next()) totals.insert(FormatFloat("#,##0.00", rows->GetValueByIndex(0).ToDouble()));
     return totals;
@@ -437,7 +438,7 @@ TEST_F(OwnSchedules, AStaleStartedScheduleIsTakenAgainOnce) {
   const std::string log = TraceOf("LOG");
   const size_t retake = log.find("Agendamento " + stored + " retomado");
   ASSERT_NE(retake, std::string::npos) << log;
-  EXPECT_EQ(log.find("retomado", retake + 1), std::string::npos) << log;
+  EXPECT_EQ(log.find("Agendamento " + stored + " retomado", retake + 1), std::string::npos) << log;
 }
 
 }  // namespace
