@@ -175,16 +175,18 @@ TMailOutcome SendOne(THost& host, const std::optional<TSmtpAccount>& account, in
   TMailOutcome outcome;
   outcome.Message = message;
   std::vector<TRecipientRow> rows = PendingRecipients(host, {{"ID", Variant(message)}}, addresses);
+  std::string nothingSent;
   try {
     if (!account) throw Exception(std::string("Nenhuma conta de e-mail padrão em KUVSYS_EMAILS_ACCOUNT"_w));
     SendToRows(host, *account, message, rows);
   } catch (const std::exception& e) {
-    // Nothing went: every row still waiting keeps the failure.
+    // Nothing went: every row still waiting keeps the failure, which is the message's.
+    nothingSent = e.what();
     for (TRecipientRow& row : rows)
-      if (row.Error.empty()) row.Error = e.what();
+      if (row.Error.empty()) row.Error = nothingSent;
   }
   RecordOutcome(host, message, rows);
-  outcome.Error = FailureText(rows);
+  outcome.Error = nothingSent.empty() ? FailureText(rows) : nothingSent;
   outcome.Sent = outcome.Error.empty();
   if (!outcome.Sent) LogWrite(0, "MSG_DADOS " + std::to_string(message) + " falhou: " + outcome.Error, kMailLog);
   return outcome;
