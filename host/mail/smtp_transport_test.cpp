@@ -103,6 +103,18 @@ TEST(SmtpTransport, RefusedRecipientsAreAnsweredAndTheRestGetTheMessage) {
   EXPECT_EQ(sink.Deliveries().size(), 1u);
 }
 
+// A server that is not there is a failure of the whole message (the sender
+// counts it and tries again), not a list of refusals.
+TEST(SmtpTransport, AnAbsentServerRaises) {
+  int port = 0;
+  {
+    TSmtpSink gone;
+    port = gone.Port();
+  }
+  TSmtpAccount account{"127.0.0.1", port, false, "conta@exemplo.com", "", ""};
+  EXPECT_THROW(SendSmtp(account, "conta@exemplo.com", {"a@exemplo.com"}, kMime), Exception);
+}
+
 TEST(SmtpTransport, TlsDeliversOnlyWhenTheCertificateVerifies) {
   ScratchFolder folder;
   TTestCertificates certificates = MakeTestCertificates({"127.0.0.1", "localhost"});
