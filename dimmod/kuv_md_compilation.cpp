@@ -49,13 +49,15 @@ TPromptValues PromptValuesOf(IkuvInput& in, std::initializer_list<const char*> o
   return values;
 }
 
-TkuvMDCompilation::TkuvMDCompilation(const TkuvMDQueryRequest& request) : prompts_(request.Prompts) {
+TkuvMDCompilation::TkuvMDCompilation(const TkuvMDQueryRequest& request, const std::string& dataFilter)
+    : prompts_(request.Prompts) {
   Universe.LoadFromFile(request.UniverseFile);
   SetReportMeasures(*Universe.Measures, request.Measures);
   Query.SetUniverse(&Universe);
   Query.SetQueryText(request.QueryText);
   AddSpecialLevels(Query, request.SpecialLevels);
   AddConditions(Query.Conditions, request.ConditionText);
+  AddConditions(Query.Conditions, dataFilter);
   Query.SimpleFilters.Assign(request.Filters);
   Query.NoFilter = request.NoFilter;
   // The call is the run: a prompt it gives no value asks nothing.

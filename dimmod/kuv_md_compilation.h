@@ -1,7 +1,8 @@
 #pragma once
 // A query compiled on the server from what its caller sent: the universe
 // file, the query text, further conditions, simple filters, the no-filter
-// flag and the prompt values (a rowset stands for a list prompt: the values
+// flag and the prompt values, and the data filter of the group the call
+// renders for (group_data_filter.h) (a rowset stands for a list prompt: the values
 // of its first field). The script it gives is run with the prompt values
 // bound as parameters, never pasted into it.
 #include <initializer_list>
@@ -39,9 +40,10 @@ TPromptValues PromptValuesOf(IkuvInput& in, std::initializer_list<const char*> o
 
 class TkuvMDCompilation {
  public:
-  // Loads the universe and prepares the query; the conditions join the
-  // query's own as one more group. Raises the compiler's errors.
-  explicit TkuvMDCompilation(const TkuvMDQueryRequest& request);
+  // Loads the universe and prepares the query; the conditions and the data
+  // filter each join the query's own as one more group. Raises the
+  // compiler's errors.
+  explicit TkuvMDCompilation(const TkuvMDQueryRequest& request, const std::string& dataFilter = "");
 
   // Runs the script through command with the prompt values bound.
   IntfPtr<IkuvData> Run(IkuvCommand& command) const;

@@ -57,6 +57,7 @@ std::string THostInput::ServerFolder() { return ProgramFolder(); }
 std::string THostInput::Property(const std::string& tag) {
   if (AnsiSameText(tag, kNestedRequestTag)) return request_.CheckedAsCaller() ? "" : "1";
   if (AnsiSameText(tag, kCallerWorkstationTag)) return ContextWorkstation(request_.ContextText());
+  if (AnsiSameText(tag, kTaskProgressTag)) return request_.Host().Tasks().Step(request_.Task());
   return request_.Tags().GetTag(tag);
 }
 

@@ -28,8 +28,8 @@ class THostInput : public TInterfacedObject, public IkuvInput, public IkuvReques
   void SetTaskText(const std::string& text) override;
   std::string ServerFolder() override;
   std::string ContextText() override { return request_.ContextText(); }
-  // The tags the caller sent, plus the host's own: kNestedRequestTag and
-  // kCallerWorkstationTag.
+  // The tags the caller sent, plus the host's own: kNestedRequestTag,
+  // kCallerWorkstationTag and kTaskProgressTag.
   std::string Property(const std::string& tag) override;
 
  private:

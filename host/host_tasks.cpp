@@ -69,7 +69,7 @@ int32_t THostTasks::Start(THostRequest& request) {
                  {}};
   std::lock_guard g(lock_);
   task.Number = next_++;
-  running_.push_back({std::move(task), &request});
+  running_.push_back({std::move(task), &request, {}});
   return running_.back().Task.Number;
 }
 
@@ -90,11 +90,18 @@ void THostTasks::SetStep(int32_t number, const std::string& step) {
   std::lock_guard g(lock_);
   auto it = RunningEntry(number);
   if (it == running_.end()) return;
+  it->Step = step;
   THostTask& task = it->Task;
   task.Step = step.substr(0, kStepTextLimit);
   if (task.Step.empty()) return;
   if (task.Steps.size() == kStepHistoryLimit) task.Steps.erase(task.Steps.begin());
   task.Steps.push_back({Now(), task.Step});
+}
+
+std::string THostTasks::Step(int32_t number) {
+  std::lock_guard g(lock_);
+  auto it = RunningEntry(number);
+  return it == running_.end() ? std::string() : it->Step;
 }
 
 void THostTasks::NoteCall(int32_t number, const std::string& method) {

@@ -82,6 +82,9 @@ class THostTasks {
   // The running task's step, added to its steps when not empty; nothing for
   // a task that is not running.
   void SetStep(int32_t number, const std::string& step);
+  // The running task's step as set, whole (the listing keeps only its start);
+  // empty for a task that is not running.
+  std::string Step(int32_t number);
   // Counts a call the running task made inside itself.
   void NoteCall(int32_t number, const std::string& method);
   std::vector<THostTask> List();
@@ -104,6 +107,7 @@ class THostTasks {
   struct TEntry {
     THostTask Task;
     THostRequest* Request;
+    std::string Step;  // whole: a data filter in it is read by the task's calls
   };
   std::mutex lock_;
   void CancelEntry(const TEntry& entry, const std::string& user, bool administrator);

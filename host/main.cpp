@@ -23,7 +23,9 @@
 // failure prints its error text and exits with 1. serve answers the package protocol (see
 // host_server.h) until SIGINT or SIGTERM, after printing where it listens.
 // send-mail runs one pass of the mail sender (mail/mail_sender.h) and prints
-// each message's outcome; it needs the system library (--lib).
+// each message's outcome, exiting with 1 when any failed; it needs the
+// system library (--lib). A --lib without a folder names a library beside
+// the program when one is there (method_library.h).
 #include <malloc.h>
 #include <signal.h>
 
@@ -191,13 +193,17 @@ void Serve(kuv::THost& host) {
   sigwait(&kStopSignals, &signal);
 }
 
-// One pass of the mail sender: a line per listed message.
+// One pass of the mail sender: a line per listed message. A pass in which
+// any message failed ends with an error, so that whoever runs it sees it.
 void SendMail(kuv::THost& host) {
+  int32_t failed = 0;
   for (const kuv::TMailOutcome& outcome : kuv::SendQueuedMail(host)) {
     std::cout << "MSG_DADOS " << outcome.Message << ": ";
     if (outcome.Sent) std::cout << "enviada\n";
     else std::cout << "falhou: " << kuv::Cp1252ToUtf8(outcome.Error) << "\n";
+    failed += outcome.Sent ? 0 : 1;
   }
+  if (failed > 0) throw kuv::Exception("kuvhost: send-mail: " + std::to_string(failed) + " mensagem(ns) falharam");
 }
 
 // The bytes of a field of the first result row: a stream's (blob or long

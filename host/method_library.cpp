@@ -2,6 +2,8 @@
 
 #include "platform/core/exception.h"
 #include "platform/os/file_names.h"
+#include "platform/os/files.h"
+#include "platform/os/program_path.h"
 
 namespace kuv {
 namespace {
@@ -15,8 +17,14 @@ std::string LibraryName(const std::string& path) {
 
 }  // namespace
 
+std::string MethodLibraryPath(const std::string& path) {
+  if (path.find('/') != std::string::npos) return path;
+  const std::string beside = ProgramFolder() + path;
+  return FileExists(beside) ? beside : path;
+}
+
 TMethodLibrary::TMethodLibrary(const std::string& path)
-    : path_(path), name_(LibraryName(path)), lib_(std::make_unique<TDynLib>(path)) {
+    : path_(MethodLibraryPath(path)), name_(LibraryName(path)), lib_(std::make_unique<TDynLib>(path_)) {
   entry_ = lib_->Proc<TKuvLibEntryProc>(kLibEntryExport);
   if (!entry_) throw Exception("The library " + path + " does not export " + kLibEntryExport);
   shutdown_ = lib_->Proc<TKuvLibShutdownProc>(kLibShutdownExport);

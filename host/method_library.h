@@ -1,5 +1,7 @@
 #pragma once
 // A method library loaded by path: its entry and, when exported, its shutdown.
+// A path without a folder ("libkuvsystem.so") names the library beside the
+// program when that file exists, else whatever the system's loader finds.
 #include <memory>
 #include <string>
 
@@ -7,6 +9,8 @@
 #include "server/common/entry/lib_exports.h"
 
 namespace kuv {
+
+std::string MethodLibraryPath(const std::string& path);
 
 class TMethodLibrary {
  public:

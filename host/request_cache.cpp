@@ -17,6 +17,7 @@
 #include "server/common/interfaces/interface_kinds.h"
 #include "server/common/remote/package_writer.h"
 #include "server/common/security/group_cipher.h"
+#include "server/common/security/group_data_filter.h"
 
 namespace kuv {
 
@@ -107,6 +108,8 @@ std::optional<std::string> THostRequestCache::Key(const THostRequest& request) {
   for (const THostValues& record : request.LaterRecords())
     if (!addValues(record)) return std::nullopt;
   for (const char* tag : kKeyTags) AddPart(key, request.Tags().GetTag(tag));
+  // The data filter the call's task carries narrows its model queries.
+  AddPart(key, DataFilterOfProgress(request.Host().Tasks().Step(request.Task())));
   return key;
 }
 

@@ -8,7 +8,8 @@
 // or read are cached; any other method runs and ignores the tags, so no
 // write is ever answered without running. The key holds the caller's user
 // and group (from the session), the method, every parameter value,
-// "SERVER_FILTER", "KUVRESULT/REQUESTED/1.0" and the cache tag: callers,
+// "SERVER_FILTER", "KUVRESULT/REQUESTED/1.0", the cache tag and the group
+// data filter the call's task carries (group_data_filter.h): callers,
 // queries, data filters and answer shapes never share an entry. An entry is
 // stored only from a call that succeeded, and the host's own checks run
 // before the cache is read. There is no age or size limit: type 1 refreshes

@@ -118,6 +118,19 @@ TEST_F(RequestCacheTest, CallersFiltersShapesParamsAndTagsNeverShareAnEntry) {
   EXPECT_NE(THostRequestCache::Key(*Request("admin", "VENDAS", 2)), base);
   EXPECT_EQ(keyWith(tagged(kCacheTypeTag, "1")), base);  // the type only says how to use the entry
   EXPECT_FALSE(keyWith([](THostRequest& r) { r.SetParams({{"ROWS", Variant::ArrayOf({Variant(1)})}}); }));
+
+  // A call rendering for a group's data filter keeps its own entries.
+  auto filtered = Request("ana", "VENDAS", 2);
+  THostTasks& tasks = filtered->Host().Tasks();
+  filtered->SetTask(tasks.Start(*filtered));
+  tasks.SetStep(filtered->Task(), "FILTER:cliente.uf = 'SP'");
+  const std::optional<std::string> sp = THostRequestCache::Key(*filtered);
+  tasks.SetStep(filtered->Task(), "FILTER:cliente.uf = 'RJ'");
+  EXPECT_NE(THostRequestCache::Key(*filtered), sp);
+  EXPECT_NE(sp, base);
+  tasks.SetStep(filtered->Task(), "");
+  EXPECT_EQ(THostRequestCache::Key(*filtered), base);
+  tasks.Finish(filtered->Task(), 0, "OK");
 }
 
 TEST_F(RequestCacheTest, EntryFileLayoutAndModes) {

@@ -1,22 +1,26 @@
 #include "host/mail/mail_sender.h"
 
+#include <map>
 #include <optional>
 
 #include "host/host.h"
 #include "host/mail/mail_settings.h"
 #include "host/mail/smtp_transport.h"
-#include "platform/values/stored_value.h"
+#include "host/user_store.h"
 #include "platform/core/exception.h"
 #include "platform/mail/email_list.h"
 #include "platform/mail/mime_message.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/number_format.h"
+#include "platform/values/stored_value.h"
+#include "server/common/log/log_files.h"
 
 namespace kuv {
 
 namespace {
 
 constexpr int kDefaultSmtpPort = 25;
+constexpr const char* kMailLog = "KUVHOST_MAIL";
 
 IntfPtr<IkuvData> ScriptRows(THost& host, const std::string& script, const THostValues& params) {
   IntfPtr<IkuvData> rows = host.CallScript({}, script, params)->ResultRows();
@@ -41,18 +45,151 @@ std::optional<TSmtpAccount> DefaultAccount(THost& host) {
   return account;
 }
 
-void SendOne(THost& host, const TSmtpAccount& account, int32_t message) {
+// The addresses of queued recipients: an address as it is, a user name as
+// the user's recipient address (kuvhost user add --recipient), read from the
+// security store once per pass.
+class TRecipientAddresses {
+ public:
+  explicit TRecipientAddresses(THost& host) : host_(host) {}
+
+  // The addresses a recipient stands for; raises why it has none.
+  std::vector<std::string> Of(const std::string& name) {
+    if (name.find('@') != std::string::npos) return SplitEmailList(name);
+    auto found = users_.find(name);
+    if (found == users_.end()) found = users_.emplace(name, UserAddress(name)).first;
+    if (!found->second.Address.empty()) return {found->second.Address};
+    throw Exception(found->second.Error);
+  }
+
+ private:
+  struct TUserAddress {
+    std::string Address;
+    std::string Error;
+  };
+
+  TUserAddress UserAddress(const std::string& name) {
+    const std::string unknown =
+        std::string("Destinatário "_w) + name + std::string(" não é um endereço nem um usuário"_w);
+    try {
+      CheckUserName(name);
+    } catch (const Exception&) {
+      return {"", unknown};
+    }
+    std::optional<std::string> recipient;
+    WithSecurityStore(host_, [&](TkuvStorage&, TUserList& list) {
+      try {
+        recipient = list.FindUser(name).Recipient();
+      } catch (const std::exception&) {
+        // no such user (or none whose record holds)
+      }
+    });
+    if (!recipient) return {"", unknown};
+    if (recipient->find('@') == std::string::npos)
+      return {"", std::string("Usuário "_w) + name +
+                      std::string(" não tem endereço de e-mail (kuvhost user add NOME --recipient ENDEREÇO)"_w)};
+    return {*recipient, ""};
+  }
+
+  THost& host_;
+  std::map<std::string, TUserAddress> users_;
+};
+
+// One pending recipient row of a message, and how its sending went.
+struct TRecipientRow {
+  int32_t Key = 0;  // MSG_USUARIO
+  std::string Name;
+  std::vector<std::string> Addresses;
+  std::string Error;  // empty: sent
+};
+
+std::vector<TRecipientRow> PendingRecipients(THost& host, const THostValues& key, TRecipientAddresses& addresses) {
+  std::vector<TRecipientRow> rows;
+  IntfPtr<IkuvData> users = ScriptRows(
+      host, "select MSG_USUARIO, NOME from MSG_USUARIOS where MSG_DADOS = :ID and STATUS = 'P' order by MSG_USUARIO",
+      key);
+  for (; users && !users->Eof(); users->Next()) {
+    TRecipientRow& row = rows.emplace_back();
+    row.Key = users->Value("MSG_USUARIO").ToInt();
+    row.Name = ValueText(users->Value("NOME"));
+    try {
+      row.Addresses = addresses.Of(row.Name);
+    } catch (const Exception& e) {
+      row.Error = e.Message();
+    }
+  }
+  return rows;
+}
+
+// Sends the message to the rows that have addresses; a row fails with the
+// server's answer to any of its addresses that the server refused.
+void SendToRows(THost& host, const TSmtpAccount& account, int32_t message, std::vector<TRecipientRow>& rows) {
   const THostValues key{{"ID", Variant(message)}};
   IntfPtr<IkuvData> data = ScriptRows(host, "select DADOS from MSG_DADOS where MSG_DADOS = :ID", key);
   if (!data || data->Eof()) throw Exception("Mensagem " + std::to_string(message) + std::string(" não encontrada"_w));
   std::vector<std::string> recipients;
-  IntfPtr<IkuvData> users =
-      ScriptRows(host, "select NOME from MSG_USUARIOS where MSG_DADOS = :ID and STATUS = 'P' order by MSG_USUARIO", key);
-  for (; users && !users->Eof(); users->Next())
-    for (std::string& address : SplitEmailList(ValueText(users->Value("NOME")))) recipients.push_back(std::move(address));
   std::vector<TMailAddress> to;
-  for (const std::string& address : recipients) to.push_back({"", address});
-  SendSmtp(account, account.User, recipients, MimeForSending(ValueText(data->Value("DADOS")), {"", account.User}, to));
+  for (const TRecipientRow& row : rows)
+    for (const std::string& address : row.Addresses) {
+      recipients.push_back(address);
+      to.push_back({"", address});
+    }
+  if (recipients.empty()) return;
+  const std::map<std::string, std::string> refused =
+      SendSmtp(account, account.User, recipients, MimeForSending(ValueText(data->Value("DADOS")), {"", account.User}, to));
+  for (TRecipientRow& row : rows)
+    for (const std::string& address : row.Addresses)
+      if (auto answer = refused.find(address); answer != refused.end())
+        row.Error += (row.Error.empty() ? "" : "; ") + address + ": " + answer->second;
+}
+
+// One script, so the message's outcome is committed whole: sent rows become
+// "S", failed ones keep their text in MSG, and a failure counts once.
+void RecordOutcome(THost& host, int32_t message, const std::vector<TRecipientRow>& rows) {
+  std::string script;
+  THostValues values{{"ID", Variant(message)}};
+  bool failed = false;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string n = std::to_string(i);
+    values.emplace_back("U" + n, Variant(rows[i].Key));
+    if (rows[i].Error.empty()) {
+      script += "update MSG_USUARIOS set STATUS = 'S', MSG = null where MSG_USUARIO = :U" + n + ";\r\n";
+    } else {
+      values.emplace_back("M" + n, Variant(rows[i].Error));
+      script += "update MSG_USUARIOS set MSG = :M" + n + " where MSG_USUARIO = :U" + n + ";\r\n";
+      failed = true;
+    }
+  }
+  if (failed) script += "update MSG_DADOS set N_ERROS = coalesce(N_ERROS, 0) + 1 where MSG_DADOS = :ID;\r\n";
+  if (!script.empty()) host.CallScript({}, script, values);
+}
+
+std::string FailureText(const std::vector<TRecipientRow>& rows) {
+  std::string text;
+  for (const TRecipientRow& row : rows)
+    if (!row.Error.empty()) text += (text.empty() ? "" : "; ") + row.Name + ": " + row.Error;
+  return text;
+}
+
+TMailOutcome SendOne(THost& host, const std::optional<TSmtpAccount>& account, int32_t message,
+                     TRecipientAddresses& addresses) {
+  TMailOutcome outcome;
+  outcome.Message = message;
+  std::vector<TRecipientRow> rows = PendingRecipients(host, {{"ID", Variant(message)}}, addresses);
+  std::string nothingSent;
+  try {
+    if (!account) throw Exception(std::string("Nenhuma conta de e-mail padrão em KUVSYS_EMAILS_ACCOUNT"_w));
+    SendToRows(host, *account, message, rows);
+  } catch (const std::exception& e) {
+    // Nothing went: every row still waiting keeps the failure, which is the message's.
+    nothingSent = e.what();
+    for (TRecipientRow& row : rows)
+      if (row.Error.empty()) row.Error = nothingSent;
+  }
+  RecordOutcome(host, message, rows);
+  outcome.Error = nothingSent.empty() ? FailureText(rows) : nothingSent;
+  outcome.Sent = outcome.Error.empty();
+  if (!outcome.Sent) LogWrite(0, "MSG_DADOS " + std::to_string(message) + " falhou: " + outcome.Error, kMailLog);
+  return outcome;
 }
 
 // Failed e-mails below the limit wait for the listing again.
@@ -70,26 +207,10 @@ std::vector<TMailOutcome> SendQueuedMail(THost& host) {
   RequeueFailedMail(host);
   IntfPtr<IkuvData> listed = host.Call("kuvsystem.MESSENGER.QUEUE.ListByType", THostValues{{"TYPE", Variant("email")}})->ResultRows();
   if (listed) listed->First();
-  std::optional<TSmtpAccount> account = DefaultAccount(host);
-  for (; listed && !listed->Eof(); listed->Next()) {
-    TMailOutcome outcome;
-    outcome.Message = listed->Value("ID").ToInt();
-    const THostValues key{{"ID", Variant(outcome.Message)}};
-    try {
-      if (!account) throw Exception(std::string("Nenhuma conta de e-mail padrão em KUVSYS_EMAILS_ACCOUNT"_w));
-      SendOne(host, *account, outcome.Message);
-      host.CallScript({}, "update MSG_USUARIOS set STATUS = 'S', MSG = null where MSG_DADOS = :ID and STATUS = 'P'",
-                      key);
-      outcome.Sent = true;
-    } catch (const std::exception& e) {
-      outcome.Error = e.what();
-      host.CallScript({},
-                      "update MSG_DADOS set N_ERROS = coalesce(N_ERROS, 0) + 1 where MSG_DADOS = :ID; "
-                      "update MSG_USUARIOS set MSG = :MSG where MSG_DADOS = :ID and STATUS = 'P'",
-                      {{"ID", Variant(outcome.Message)}, {"MSG", Variant(outcome.Error)}});
-    }
-    outcomes.push_back(std::move(outcome));
-  }
+  const std::optional<TSmtpAccount> account = DefaultAccount(host);
+  TRecipientAddresses addresses(host);
+  for (; listed && !listed->Eof(); listed->Next())
+    outcomes.push_back(SendOne(host, account, listed->Value("ID").ToInt(), addresses));
   return outcomes;
 }
 

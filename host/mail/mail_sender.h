@@ -4,9 +4,13 @@
 // with TYPE "email", which needs the system library loaded). Each listed
 // message's stored MIME text goes, without its Bcc header, to its pending
 // recipients through the default account of KUVSYS_EMAILS_ACCOUNT, the
-// server's certificate checked as mail_settings.h says. Success
-// marks the recipients "S"; a failure adds 1 to the message's N_ERROS and
-// stores its text in the recipients' MSG, leaving them "P".
+// server's certificate checked as mail_settings.h says. A recipient that is
+// a user name goes to that user's recipient address. Each recipient the
+// server accepts becomes "S"; one it refuses, one that is neither an address
+// nor a user with an address, and every one when the message could not be
+// sent at all keep the reason (the server's answer) in MSG and stay "P", so
+// a later pass sends to them alone; a message with any such recipient adds
+// 1 to its N_ERROS, and the failure is written to the log KUVHOST_MAIL.
 // Each pass first clears DATA_FILA of the e-mails that failed fewer than
 // [MAIL] MAX_ERRORS times (mail_settings.h), for the listing to take them
 // again: its window, "current_timestamp-(2*1/24)", was written for the older
@@ -25,8 +29,8 @@ class THost;
 
 struct TMailOutcome {
   int32_t Message = 0;  // MSG_DADOS
-  bool Sent = false;
-  std::string Error;
+  bool Sent = false;  // to every pending recipient
+  std::string Error;  // the failed recipients, each with its reason
 };
 
 std::vector<TMailOutcome> SendQueuedMail(THost& host);

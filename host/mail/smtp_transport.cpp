@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <netdb.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -39,6 +40,35 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* data) {
   return n;
 }
 
+// The server's answer to each recipient, from the conversation as libcurl
+// traces it: the last "RCPT TO:<x>" sent, then the final line of the answer
+// that follows (a line whose fourth character is a blank).
+struct TRecipientAnswers {
+  std::string Pending;
+  std::map<std::string, std::string> Refused;
+};
+
+std::string LineOf(const char* data, size_t size) {
+  std::string line(data, size);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+int TraceConversation(CURL*, curl_infotype type, char* data, size_t size, void* answers) {
+  auto& a = *static_cast<TRecipientAnswers*>(answers);
+  if (type == CURLINFO_HEADER_OUT) {
+    const std::string line = LineOf(data, size);
+    const bool rcpt = line.rfind("RCPT TO:<", 0) == 0 && line.find('>') != std::string::npos;
+    a.Pending = rcpt ? line.substr(9, line.find('>') - 9) : std::string();
+  } else if (type == CURLINFO_HEADER_IN && !a.Pending.empty()) {
+    const std::string line = LineOf(data, size);
+    if (line.size() >= 4 && line[3] == '-') return 0;  // the answer goes on
+    if (line.empty() || line[0] != '2') a.Refused[a.Pending] = line;
+    a.Pending.clear();
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool IsLoopbackHost(const std::string& host) {
@@ -57,8 +87,8 @@ TSmtpSecurity SmtpSecurity(const TSmtpAccount& account) {
   return account.Port == kSmtpsPort ? TSmtpSecurity::ImplicitTls : TSmtpSecurity::StartTls;
 }
 
-void SendSmtp(const TSmtpAccount& account, const std::string& from, const std::vector<std::string>& recipients,
-              const std::string& mime) {
+std::map<std::string, std::string> SendSmtp(const TSmtpAccount& account, const std::string& from,
+                                            const std::vector<std::string>& recipients, const std::string& mime) {
   if (recipients.empty()) throw Exception("Mensagem sem destinatários"_w.data());
   const TSmtpSecurity security = SmtpSecurity(account);
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -83,6 +113,16 @@ void SendSmtp(const TSmtpAccount& account, const std::string& from, const std::v
   }
   curl_easy_setopt(c, CURLOPT_MAIL_FROM, sender.c_str());
   curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+  // A refused recipient holds back no other: the message goes to the rest.
+#if LIBCURL_VERSION_NUM >= 0x080200
+  curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLOWFAILS, 1L);
+#else
+  curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+#endif
+  TRecipientAnswers answers;
+  curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &TraceConversation);
+  curl_easy_setopt(c, CURLOPT_DEBUGDATA, &answers);
+  curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
   curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadUpload);
   curl_easy_setopt(c, CURLOPT_READDATA, &upload);
@@ -91,8 +131,12 @@ void SendSmtp(const TSmtpAccount& account, const std::string& from, const std::v
   curl_easy_setopt(c, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-  if (CURLcode rc = curl_easy_perform(c); rc != CURLE_OK)
+  const CURLcode rc = curl_easy_perform(c);
+  const bool allRefused = std::all_of(recipients.begin(), recipients.end(),
+                                      [&](const std::string& to) { return answers.Refused.count(to) != 0; });
+  if (rc != CURLE_OK && !allRefused)
     throw Exception("SMTP " + account.Server + ": " + (error[0] ? std::string(error) : curl_easy_strerror(rc)));
+  return std::move(answers.Refused);
 }
 
 }  // namespace kuv

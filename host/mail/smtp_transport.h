@@ -7,6 +7,7 @@
 //
 // The server's certificate is checked against the certificates of the PEM
 // file CaFile, or the system's store when it is empty (mail_settings.h).
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,10 @@ TSmtpSecurity SmtpSecurity(const TSmtpAccount& account);
 bool IsLoopbackHost(const std::string& host);
 
 // Sends the MIME text (lines ending in CR LF) from the envelope sender to
-// the envelope recipients; raises the transport's error text.
-void SendSmtp(const TSmtpAccount& account, const std::string& from, const std::vector<std::string>& recipients,
-              const std::string& mime);
+// the envelope recipients the server accepts, and answers those it refused,
+// each with the server's answer to it. Raises the transport's error text
+// when nothing was sent for another reason than every recipient refused.
+std::map<std::string, std::string> SendSmtp(const TSmtpAccount& account, const std::string& from,
+                                            const std::vector<std::string>& recipients, const std::string& mime);
 
 }  // namespace kuv

@@ -83,13 +83,45 @@ TEST(SmtpTransport, PlainToLoopbackDeliversAndAnAccountAskingForTlsGetsItOrNothi
   EXPECT_THROW(SendSmtp(account, "conta@exemplo.com", {}, kMime), Exception);
 }
 
+// A refused recipient is answered with the server's words and holds back no
+// other; when every one is refused nothing is sent, and that is no failure
+// of the transport.
+TEST(SmtpTransport, RefusedRecipientsAreAnsweredAndTheRestGetTheMessage) {
+  TSmtpSinkOptions options;
+  options.Refused = {"x@exemplo.com", "y@exemplo.com"};
+  TSmtpSink sink(options);
+  TSmtpAccount account{"127.0.0.1", sink.Port(), false, "conta@exemplo.com", "", ""};
+  std::map<std::string, std::string> refused =
+      SendSmtp(account, "conta@exemplo.com", {"a@exemplo.com", "x@exemplo.com", "b@exemplo.com"}, kMime);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused["x@exemplo.com"], "550 5.1.1 <x@exemplo.com>: Recipient address rejected: User unknown");
+  ASSERT_EQ(sink.Deliveries().size(), 1u);
+  EXPECT_EQ(sink.Deliveries()[0].To, (std::vector<std::string>{"a@exemplo.com", "b@exemplo.com"}));
+
+  refused = SendSmtp(account, "conta@exemplo.com", {"x@exemplo.com", "y@exemplo.com"}, kMime);
+  EXPECT_EQ(refused.size(), 2u);
+  EXPECT_EQ(sink.Deliveries().size(), 1u);
+}
+
+// A server that is not there is a failure of the whole message (the sender
+// counts it and tries again), not a list of refusals.
+TEST(SmtpTransport, AnAbsentServerRaises) {
+  int port = 0;
+  {
+    TSmtpSink gone;
+    port = gone.Port();
+  }
+  TSmtpAccount account{"127.0.0.1", port, false, "conta@exemplo.com", "", ""};
+  EXPECT_THROW(SendSmtp(account, "conta@exemplo.com", {"a@exemplo.com"}, kMime), Exception);
+}
+
 TEST(SmtpTransport, TlsDeliversOnlyWhenTheCertificateVerifies) {
   ScratchFolder folder;
   TTestCertificates certificates = MakeTestCertificates({"127.0.0.1", "localhost"});
   TTestCertificates stranger = MakeTestCertificates({"127.0.0.1", "localhost"});
   folder.Put("ca.pem", certificates.CaCertificate);
   folder.Put("stranger.pem", stranger.CaCertificate);
-  TSmtpSink sink({"127.0.0.1", certificates.ServerCertificate, certificates.ServerKey});
+  TSmtpSink sink({"127.0.0.1", certificates.ServerCertificate, certificates.ServerKey, {}});
   TSmtpAccount account{"127.0.0.1", sink.Port(), true, "conta@exemplo.com", "segredo", ""};
 
   for (const std::string& caFile : {std::string(), folder / "stranger.pem"}) {

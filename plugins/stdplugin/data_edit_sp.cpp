@@ -224,7 +224,10 @@ void TDataEditSP::LoadKeyCache() {
 void TDataEditSP::SaveKeyCache() {
   if (!lists_loaded_ || !changed_) return;
   TKeyCache cache{.Stamp = stamp_, .Lists = {}};
-  for (const auto& [name, list] : lists_) cache.Lists.push_back(list);
+  // A list whose build failed stays fresh: kept, it would be read back as
+  // built and serve none of its object's items, silently.
+  for (const auto& [name, list] : lists_)
+    if (!list.Fresh) cache.Lists.push_back(list);
   WriteFileAtomic(CacheFile, WriteKeyCache(cache), 0600);
   changed_ = false;
 }

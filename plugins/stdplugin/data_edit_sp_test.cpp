@@ -212,6 +212,21 @@ TEST_F(DataEditSP, FuzzedCommandsFillOrRaise) {
   }
 }
 
+// A build that failed (an object its library does not hold) is not kept:
+// every later run, in this provider or the next, meets the same error
+// instead of the pointer item alone; the built lists are kept as before.
+TEST_F(DataEditSP, AFailedBuildIsNeverCached) {
+  const std::string missing = "f&POINTER=\"p\";Caption=\"c\",OBJECT=\"cadastros.nada.Cadastro\"";
+  Fill(Object("cadastros.clientes.Cadastro"));
+  for (int provider = 0; provider < 2; ++provider) {
+    for (int run = 0; run < 2; ++run) EXPECT_THROW(Fill(missing), Exception) << provider << "/" << run;
+    NewProvider();
+  }
+  const TKeyCache cache = ReadKeyCache(ReadFileBytes(Path(kKeyCacheFile)));
+  ASSERT_EQ(cache.Lists.size(), 1u);
+  EXPECT_EQ(cache.Lists[0].Name, "cadastros.clientes.Cadastro");
+}
+
 TEST_F(DataEditSP, ADamagedCacheCountsAsMissingAndIsRewritten) {
   WriteFileAtomic(Path(kKeyCacheFile), "\x01\x02");
   EXPECT_EQ(Shapes(Object("cadastros.clientes.Cadastro")).size(), 7u);

@@ -33,6 +33,10 @@ class TScheduleHost {
   virtual ~TScheduleHost() = default;
   // Rows without a key are left out (nothing can be said about them).
   virtual std::vector<TDueSchedule> ListDue() = 0;
+  // Makes the schedules started more than minutes ago due again, their
+  // stored results since that start removed, and answers their keys. Only a
+  // run holding the lock asks: no live run holds such a schedule.
+  virtual std::vector<Variant> RetakeStale(int32_t minutes) = 0;
   // True when the host moved the schedule from due to started. The calls
   // waiting for Commit take effect with the start, in one transaction; when
   // either fails it raises, nothing took effect and the calls still wait.
@@ -68,6 +72,8 @@ struct TTemplatePage {
 class TScheduleReports {
  public:
   virtual ~TScheduleReports() = default;
+  // The scheduler's login to the security store; raises the login's error.
+  virtual void LogIn() = 0;
   // The schedule's report in the format asked for, with its parameters and filters.
   virtual TRendering Render(const TSchedule& schedule, const std::string& format) = 0;
   // The data filter of a security group ("quillomar_std_filter"; empty when none).

@@ -24,9 +24,8 @@ void ProcessSchedule(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
   TScheduleSettings settings = LoadScheduleSettings();
   CheckScheduleCaller(CallerOf(*in), settings.User, "reports.processschedule");
   TServerScheduleHost host(*in, *context);
-  const std::string root = settings.DeliveryRoot;
-  TServerScheduleReports reports(std::move(settings));
-  ProcessSchedules(host, reports, root);
+  TServerScheduleReports reports(settings);
+  ProcessSchedules(host, reports, settings);
 }
 
 std::string FieldText(TkuvRecordset& rows, const char* field) {

@@ -1,6 +1,7 @@
 #include "reports/schedule/schedule_run.h"
 
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "platform/core/exception.h"
@@ -10,6 +11,7 @@
 #include "reports/schedule/delivery_file.h"
 #include "reports/schedule/report_mail_message.h"
 #include "server/common/log/log_files.h"
+#include "server/common/security/group_data_filter.h"
 
 namespace kuv::Reports {
 namespace {
@@ -30,19 +32,33 @@ class TLockHeld {
 
 class TScheduleRun {
  public:
-  TScheduleRun(TScheduleHost& host, TScheduleReports& reports, std::string deliveryRoot)
+  TScheduleRun(TScheduleHost& host, TScheduleReports& reports, const TScheduleSettings& settings)
       : host_(host),
         reports_(reports),
-        delivery_root_(std::move(deliveryRoot)),
+        settings_(settings),
         filters_([this](const std::string& path) { return reports_.GroupFilter(path); }) {}
 
+  // The login comes before any start: a start made before a login that
+  // fails would leave its schedule started, never to run again.
   void Run() {
-    for (const TDueSchedule& due : host_.ListDue())
-      if (Started(due.Key)) Process(due);
+    RetakeStale();
+    const std::vector<TDueSchedule> due = host_.ListDue();
+    if (due.empty()) return;
+    reports_.LogIn();
+    for (const TDueSchedule& schedule : due)
+      if (Started(schedule.Key)) Process(schedule);
     Settle();
   }
 
  private:
+  void RetakeStale() {
+    for (const Variant& key : host_.RetakeStale(settings_.StaleMinutes))
+      LogWrite(kScheduleLogLevel,
+               "Agendamento " + key.ToString() + std::string(" retomado: iniciado há mais de "_w) +
+                   std::to_string(settings_.StaleMinutes) + std::string(" minutos por uma execução que não terminou"_w),
+               "LOG");
+  }
+
   // The previous schedule's last calls take effect with this start. When
   // the two fail together, each is tried by itself: a failing finish gives
   // its own schedule the error, and a start that fails counts as refused.
@@ -109,6 +125,10 @@ class TScheduleRun {
       TRendering rendering = reports_.Render(schedule, DeliveryFormat(schedule.Delivery));
       host_.SetProgressText("");
       return rendering;
+    } catch (const Exception& e) {
+      host_.SetProgressText("");
+      if (IsDataFilterError(e.Message())) throw Exception(DataFilterFailure(group, e.Message()));
+      throw;
     } catch (...) {
       host_.SetProgressText("");
       throw;
@@ -121,7 +141,7 @@ class TScheduleRun {
       case kDeliverPdfMail: MailOut(group, PdfMail(schedule, rendering)); break;
       case kDeliverHtmlMail: MailOut(group, HtmlMail(schedule, rendering)); break;
       case kDeliverPdfFile:
-        WriteFileAtomic(DeliveryFilePath(delivery_root_, schedule.BodyText, schedule.Description), rendering.Bytes);
+        WriteFileAtomic(DeliveryFilePath(settings_.DeliveryRoot, schedule.BodyText, schedule.Description), rendering.Bytes);
         break;
       default: Store(schedule, rendering, CodesAsRecipients(group)); break;
     }
@@ -174,13 +194,29 @@ class TScheduleRun {
 
   TScheduleHost& host_;
   TScheduleReports& reports_;
-  const std::string delivery_root_;
+  const TScheduleSettings& settings_;
   TFilterCache filters_;
   std::string last_format_;
   std::optional<Variant> waiting_;  // the schedule whose last calls wait
 };
 
 }  // namespace
+
+std::string DataFilterFailure(const TRecipientGroup& group, const std::string& error) {
+  std::set<std::string> paths;
+  for (const std::string& code : group.Codes) {
+    std::string key = GroupKeyOf(RecipientOfCode(code));
+    if (key.ends_with('\\')) key.pop_back();
+    if (!key.empty()) paths.insert(key);
+  }
+  std::string names;
+  for (const std::string& path : paths) names += (names.empty() ? "" : ", ") + path;
+  const std::string path = paths.empty() ? std::string("PATH") : *paths.begin();
+  return "O filtro de dados " + std::string(kStandardDataFilter) + " \"" + group.Filter + std::string("\" do grupo "_w) +
+         names + std::string(" não compila na linguagem de condições do modelo; escreva-o de novo com: kuvhost group add "_w) +
+         path + " --filter \"" + kStandardDataFilter + std::string("=<condição>\" (por exemplo cliente.uf = 'SP'). "_w) +
+         error;
+}
 
 std::string DeliveryFormat(int32_t delivery) {
   switch (delivery) {
@@ -195,12 +231,12 @@ bool IsSingleAddress(const std::string& text) {
   return !text.empty() && text.find_first_of(",;\r\n") == std::string::npos;
 }
 
-void ProcessSchedules(TScheduleHost& host, TScheduleReports& reports, const std::string& deliveryRoot,
+void ProcessSchedules(TScheduleHost& host, TScheduleReports& reports, const TScheduleSettings& settings,
                       const std::string& lockName) {
   TMutex lock(lockName);
   if (!lock.TryAcquire(kScheduleLockWait)) return;
   TLockHeld held(lock);
-  TScheduleRun(host, reports, deliveryRoot).Run();
+  TScheduleRun(host, reports, settings).Run();
 }
 
 }  // namespace kuv::Reports

@@ -9,12 +9,16 @@
 // start fails) is left alone. A failing group (or a bad schedule row) calls
 // "erro" once and ends that schedule; the run goes on with the next.
 // Failures outside a schedule's groups (the scheduler's login, the security
-// store) end the run. A schedule's start takes effect before its reports
+// store) end the run; the scheduler logs in once some schedule is due and
+// before it starts any, so a failed login leaves every schedule due. A
+// schedule left started by a run that died is taken again once it is older
+// than the settings' stale minutes. A schedule's start takes effect before its reports
 // render; each group's deliveries take effect together with the state call
 // that follows them ("suspender", or "finalizar" after the last group).
 #include <string>
 
 #include "reports/schedule/schedule_host.h"
+#include "reports/schedule/schedule_settings.h"
 
 namespace kuv::Reports {
 
@@ -24,12 +28,17 @@ inline constexpr uint32_t kScheduleLockWait = 500;
 // The report format of a delivery kind: "pdf" (1, 2), "html" (3), "gmprint".
 std::string DeliveryFormat(int32_t delivery);
 
+// The failure of a group whose data filter does not compile: it names the
+// group paths and the filter, says how to write the filter again, and keeps
+// the query's error.
+std::string DataFilterFailure(const TRecipientGroup& group, const std::string& error);
+
 // True for a text that is one address: not empty, no ",", ";", CR or LF.
 bool IsSingleAddress(const std::string& text);
 
-// Runs the due schedules; deliveryRoot is the folder file deliveries stay
-// in. Tests name a lock of their own.
-void ProcessSchedules(TScheduleHost& host, TScheduleReports& reports, const std::string& deliveryRoot,
+// Runs the due schedules: file deliveries stay in the settings' delivery
+// root. Tests name a lock of their own.
+void ProcessSchedules(TScheduleHost& host, TScheduleReports& reports, const TScheduleSettings& settings,
                       const std::string& lockName = kScheduleLockName);
 
 }  // namespace kuv::Reports

@@ -12,6 +12,7 @@
 #include "platform/os/named_mutex.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
+#include "server/common/security/group_data_filter.h"
 
 namespace kuv::Reports {
 namespace {
@@ -40,9 +41,15 @@ class TFakeHost : public TScheduleHost {
   std::string FailingCall = "-";            // a waiting call that fails when it takes effect
   std::string Progress;
 
+  std::vector<Variant> Stale;  // the keys RetakeStale answers
+
   std::vector<TDueSchedule> ListDue() override {
     Calls.push_back("ListaParaProcessar");
     return Due;
+  }
+  std::vector<Variant> RetakeStale(int32_t minutes) override {
+    Calls.push_back("retomar " + std::to_string(minutes));
+    return Stale;
   }
   bool Start(const Variant& key) override {
     Calls.push_back("iniciar " + key.ToString());
@@ -97,11 +104,21 @@ class TFakeReports : public TScheduleReports {
  public:
   explicit TFakeReports(TFakeHost& host) : host_(host) {}
   std::string FailFilter = "-";
+  std::string BadFilter = "-";  // a filter the model's query does not compile
+  std::string LoginError;  // non-empty: LogIn raises it
   std::map<std::string, std::string> Filters;
+
+  void LogIn() override {
+    host_.Calls.push_back("login");
+    if (!LoginError.empty()) throw Exception(LoginError);
+  }
   std::vector<TTemplatePage> Pages;
 
   TRendering Render(const TSchedule&, const std::string& format) override {
     if (host_.Progress == "FILTER:" + FailFilter) throw Exception("sem dados");
+    // As a model query's error comes back through the report.
+    if (host_.Progress == "FILTER:" + BadFilter)
+      throw Exception("Página 1: " + DataFilterErrorText(BadFilter, "variável desconhecida"));
     return {format, "<doc/>", format + ":" + host_.Progress};
   }
   std::string GroupFilter(const std::string& path) override { return Filters[path]; }
@@ -132,12 +149,20 @@ class ScheduleRunTest : public ::testing::Test {
     reports_.Filters = {{"root\\A", "F=A"}, {"root\\B", "F=B"}, {"root\\C", "F=C"}};
   }
   void Add(TSchedule schedule) { host_.Due.push_back({schedule.Key, std::move(schedule), {}}); }
-  void Run() { ProcessSchedules(host_, reports_, scratch_ / "EReports", lock_name_); }
-  // The calls without the progress lines, and without the commits unless asked.
-  std::vector<std::string> StateCalls(bool commits = false) const {
+  void Run() {
+    TScheduleSettings settings;
+    settings.DeliveryRoot = scratch_ / "EReports";
+    ProcessSchedules(host_, reports_, settings, lock_name_);
+  }
+  // The state calls and deliveries: no progress lines, the retake and the
+  // login only when asked, the commits only when asked.
+  std::vector<std::string> StateCalls(bool commits = false, bool preamble = false) const {
     std::vector<std::string> calls;
-    for (const std::string& call : host_.Calls)
-      if (call.rfind("progress", 0) != 0 && (commits || call != "commit")) calls.push_back(call);
+    for (const std::string& call : host_.Calls) {
+      const bool isPreamble = call == "login" || call.rfind("retomar", 0) == 0;
+      if (call.rfind("progress", 0) != 0 && (commits || call != "commit") && (preamble || !isPreamble))
+        calls.push_back(call);
+    }
     return calls;
   }
 
@@ -309,6 +334,57 @@ TEST_F(ScheduleRunTest, TemplateMailingQueuesOneMailPerSingleAddress) {
   EXPECT_EQ(StateCalls(), (std::vector<std::string>{"ListaParaProcessar", "iniciar 1", "SalvarFilaEmail a@x msg <p>A</p>",
                                                     "SalvarFilaEmail f@x msg <p>F</p>",
                                                     "armazenar 1 html 2rui,1a@x,1f@x", "finalizar 1 pdf msg"}));
+}
+
+// A group whose filter does not compile fails its schedule naming the
+// groups that share it, the filter, and how to write it again.
+TEST_F(ScheduleRunTest, AFilterThatDoesNotCompileNamesItsGroupsAndTheCommandThatMendsIt) {
+  reports_.Filters["root\\D"] = "F=B";
+  reports_.BadFilter = "F=B";
+  Add(Schedule(1, 9, {{1, "root\\A"}, {1, "root\\B"}, {0, "root\\D\\ana"}}));
+  Run();
+  const std::vector<std::string> calls = StateCalls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[2], "armazenar 1 gmprint 1root\\A");
+  EXPECT_EQ(calls[3], "erro 1 " + DataFilterFailure({"F=B", {"1root\\B", "0root\\D\\ana"}},
+                                                     "Página 1: " + DataFilterErrorText("F=B", "variável desconhecida")));
+  EXPECT_EQ(calls[3].rfind("erro 1 O filtro de dados quillomar_std_filter \"F=B\" do grupo root\\B, root\\D ", 0), 0u);
+  EXPECT_NE(calls[3].find("kuvhost group add root\\B --filter \"quillomar_std_filter=<condi"), std::string::npos);
+}
+
+// The scheduler logs in once a schedule is due and before it starts any: a
+// failed login ends the run with its error and leaves every schedule due.
+TEST_F(ScheduleRunTest, LoginComesBeforeAnyStartAndAFailedOneStartsNothing) {
+  Run();
+  EXPECT_EQ(StateCalls(false, true), (std::vector<std::string>{"retomar 120", "ListaParaProcessar"}));
+  host_.Calls.clear();
+  Add(Schedule(1, 9, {{2, "a"}}));
+  Add(Schedule(2, 9, {{2, "a"}}));
+  Run();
+  EXPECT_EQ(StateCalls(false, true), (std::vector<std::string>{"retomar 120", "ListaParaProcessar", "login", "iniciar 1",
+                                                               "armazenar 1 gmprint 2a", "finalizar 1 gmprint msg",
+                                                               "iniciar 2", "armazenar 2 gmprint 2a",
+                                                               "finalizar 2 gmprint msg"}));
+  host_.Calls.clear();
+  reports_.LoginError = "Não é possível autenticar o usuário. Senha inválida.";
+  try {
+    Run();
+    ADD_FAILURE() << "the run went on without its login";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), reports_.LoginError);
+  }
+  EXPECT_EQ(StateCalls(false, true), (std::vector<std::string>{"retomar 120", "ListaParaProcessar", "login"}));
+}
+
+// Schedules a dead run left started come back due before the listing, each
+// retake logged; they are then run as any due schedule.
+TEST_F(ScheduleRunTest, StaleSchedulesAreRetakenBeforeTheListing) {
+  host_.Stale = {Variant(7)};
+  Add(Schedule(7, 9, {{2, "a"}}));
+  Run();
+  EXPECT_EQ(StateCalls(false, true),
+            (std::vector<std::string>{"retomar 120", "ListaParaProcessar", "login", "iniciar 7",
+                                      "armazenar 7 gmprint 2a", "finalizar 7 gmprint msg"}));
 }
 
 TEST_F(ScheduleRunTest, BusyLockMakesTheRunReturnWithoutAnyCall) {

@@ -1,5 +1,7 @@
 #include "reports/schedule/schedule_settings.h"
 
+#include <algorithm>
+
 #include "platform/config/ini_file.h"
 #include "platform/os/password_file.h"
 #include "platform/os/program_path.h"
@@ -23,6 +25,7 @@ TScheduleSettings ReadScheduleSettings(TCustomIniFile& ini) {
   settings.PasswordFile = BesideProgram(ini.ReadString(kSection, "SCHEDULE_PASSWORD_FILE", ""));
   std::string root = ini.ReadString(kSection, "DELIVERY_ROOT", "");
   settings.DeliveryRoot = BesideProgram(root.empty() ? std::string("EReports") : root);
+  settings.StaleMinutes = std::max<int32_t>(1, ini.ReadInteger(kSection, "SCHEDULE_STALE", settings.StaleMinutes));
   return settings;
 }
 

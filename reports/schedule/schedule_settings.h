@@ -6,6 +6,8 @@
 // | SCHEDULE_USER           | "SYSTEM"   | the user the scheduler logs in as           |
 // | SCHEDULE_PASSWORD_FILE  | (none)     | file holding that user's password (0600)    |
 // | DELIVERY_ROOT           | "EReports" | folder that file deliveries stay inside     |
+// | SCHEDULE_STALE          | 120        | minutes after which a started schedule that |
+// |                         |            | no run holds is taken again (at least 1)    |
 //
 // Relative files lie beside the program. Without a password file the
 // scheduler uses the password such installations were made with; operators
@@ -20,6 +22,7 @@ struct TScheduleSettings {
   std::string User = "SYSTEM";
   std::string PasswordFile;
   std::string DeliveryRoot;
+  int32_t StaleMinutes = 120;
 };
 
 TScheduleSettings ReadScheduleSettings(TCustomIniFile& ini);

@@ -27,13 +27,17 @@ TEST_F(ScheduleSettingsTest, DefaultsAndSettings) {
   EXPECT_EQ(SchedulePassword(defaults), "PLOVAR");
   ASSERT_FALSE(defaults.DeliveryRoot.empty());
   EXPECT_EQ(defaults.DeliveryRoot.substr(defaults.DeliveryRoot.size() - 9), "/EReports");
+  EXPECT_EQ(defaults.StaleMinutes, 120);
 
   const TScheduleSettings set =
       Read("[REPORTS]\r\nSCHEDULE_USER=agenda\r\nSCHEDULE_PASSWORD_FILE=" + (scratch_ / "senha") +
-           "\r\nDELIVERY_ROOT=/srv/entregas\r\n");
+           "\r\nDELIVERY_ROOT=/srv/entregas\r\nSCHEDULE_STALE=30\r\n");
   EXPECT_EQ(set.User, "agenda");
   EXPECT_EQ(set.PasswordFile, scratch_ / "senha");
   EXPECT_EQ(set.DeliveryRoot, "/srv/entregas");
+  EXPECT_EQ(set.StaleMinutes, 30);
+  // No minutes at all would take back a schedule a live run just started.
+  EXPECT_EQ(Read("[REPORTS]\r\nSCHEDULE_STALE=0\r\n").StaleMinutes, 1);
 }
 
 TEST_F(ScheduleSettingsTest, PasswordFileMustBeTheOwnersAlone) {

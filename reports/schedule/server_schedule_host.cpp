@@ -55,6 +55,17 @@ std::vector<TDueSchedule> TServerScheduleHost::ListDue() {
   return due;
 }
 
+// A call of its own, which takes effect at once: the schedules it makes due
+// again are listed next.
+std::vector<Variant> TServerScheduleHost::RetakeStale(int32_t minutes) {
+  std::unique_ptr<TkuvClientRecordset> rows =
+      KuvCall(kAgenda + "retomar", {}, std::vector<Variant>{Variant(minutes)});
+  CommitCallWork();
+  std::vector<Variant> keys;
+  for (rows->First(); !rows->Eof(); rows->Next()) keys.push_back(rows->GetValueByIndex(0));
+  return keys;
+}
+
 // The start goes last in the script of the waiting calls, so its answer is
 // the script's result. On failure the calls wait as before.
 bool TServerScheduleHost::Start(const Variant& key) {

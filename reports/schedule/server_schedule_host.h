@@ -31,6 +31,7 @@ class TServerScheduleHost : public TScheduleHost {
   TServerScheduleHost(IkuvInput& input, IkuvDataPool& context);
 
   std::vector<TDueSchedule> ListDue() override;
+  std::vector<Variant> RetakeStale(int32_t minutes) override;
   bool Start(const Variant& key) override;
   void Store(const Variant& key, const TStoredResult& result) override;
   void SaveMessage(const std::vector<std::string>& users, const std::string& mime) override;

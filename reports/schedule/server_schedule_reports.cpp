@@ -10,6 +10,7 @@
 #include "reports/rendering/users/root_key.h"
 #include "reports/rendering/users/user_list.h"
 #include "server/common/entry/caller_calls.h"
+#include "server/common/security/group_data_filter.h"
 #include "server/common/security/kuv_storage.h"
 #include "server/common/security/security_group_root.h"
 #include "server/common/streams/buffered_temp_stream.h"
@@ -18,7 +19,6 @@ namespace kuv::Reports {
 namespace {
 
 constexpr int32_t kResultBuffer = 8192;
-constexpr const char* kStandardFilter = "quillomar_std_filter";
 
 std::string WholeStream(TStream& stream) {
   std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
@@ -100,7 +100,7 @@ TRendering TServerScheduleReports::Render(const TSchedule& schedule, const std::
 
 std::string TServerScheduleReports::GroupFilter(const std::string& groupPath) {
   TSecurityGroup& group = Identity().Root.GroupByPath(groupPath);
-  const int index = group.IndexOfFilter(kStandardFilter);
+  const int index = group.IndexOfFilter(kStandardDataFilter);
   return index < 0 ? std::string() : group.Filter(index).Text1;
 }
 

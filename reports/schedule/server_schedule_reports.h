@@ -31,6 +31,7 @@ class TServerScheduleReports : public TScheduleReports {
   explicit TServerScheduleReports(TScheduleSettings settings);
   ~TServerScheduleReports() override;
 
+  void LogIn() override { Identity(); }
   TRendering Render(const TSchedule& schedule, const std::string& format) override;
   std::string GroupFilter(const std::string& groupPath) override;
   std::vector<std::string> ExpandUsers(const std::set<std::string>& codes) override;

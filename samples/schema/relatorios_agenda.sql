@@ -52,7 +52,11 @@ CREATE TABLE RELATORIOS_PROC (
 -- Sample schedules of the sample reports, due at the first run: one for
 -- each delivery. Their recipients name the groups VENDAS and COMPRAS
 -- (sharing a data filter) and GERENCIA (another), which the operator makes
--- with `kuvhost group add`; each row's children take the key just made.
+-- with `kuvhost group add`, their filters in the condition language of the model:
+--   kuvhost group add VENDAS --filter "quillomar_std_filter=cliente.uf = 'SP'"
+--   kuvhost group add COMPRAS --filter "quillomar_std_filter=cliente.uf = 'SP'"
+--   kuvhost group add GERENCIA --filter "quillomar_std_filter=cliente.uf = 'RJ'"
+-- Each row's children take the key just made.
 -- 1: stored for a group and a user of the other group sharing its filter
 --    (one rendering), and once more for the user who asked for it.
 INSERT INTO RELATORIOS_AGENDA (GUID, ENTREGA, USUARIO_INICIADOR) VALUES ('{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E01}', 9, 'caio');

@@ -1,11 +1,13 @@
 #include "server/system/mdquery_execute.h"
 
 #include <cctype>
+#include <memory>
 
 #include "dimmod/kuv_md_compilation.h"
 #include "dimmod/md_expr_parser.h"
 #include "dimmod/md_simple_filter_stream.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/security/group_data_filter.h"
 #include "server/system/host_routines.h"
 #include "server/system/pass_through.h"
 #include "server/system/system_method_frame.h"
@@ -44,6 +46,12 @@ bool OpensArguments(std::string_view code, size_t at) {
   return at < code.size() && (code[at] == '(' || code[at] == '{');
 }
 
+// The data filter the call's task carries, from the host alone.
+std::string TaskDataFilter(IkuvInput* in) {
+  IntfPtr<IkuvRequestInfo> info = Supports<IkuvRequestInfo>(in);
+  return info ? DataFilterOfProgress(info->Property(kTaskProgressTag)) : std::string();
+}
+
 TkuvMDQueryRequest RequestOf(IkuvInput* in) {
   TkuvMDQueryRequest request;
   const std::string universe = ParamText(in, "UNIVERSE");
@@ -61,8 +69,8 @@ TkuvMDQueryRequest RequestOf(IkuvInput* in) {
   return request;
 }
 
-bool RequestCallsLiteral(const TkuvMDQueryRequest& request) {
-  for (const std::string* text : {&request.QueryText, &request.ConditionText, &request.SpecialLevels})
+bool RequestCallsLiteral(const TkuvMDQueryRequest& request, const std::string& dataFilter) {
+  for (const std::string* text : {&request.QueryText, &request.ConditionText, &dataFilter, &request.SpecialLevels})
     if (CallsLiteral(*text)) return true;
   for (const MDModel::TReportMeasure& measure : request.Measures)
     if (CallsLiteral(measure.Expression)) return true;
@@ -73,6 +81,18 @@ bool RequestCallsLiteral(const TkuvMDQueryRequest& request) {
       if (CallsLiteral(value)) return true;
   }
   return false;
+}
+
+// A failure that the data filter alone causes (the query compiles without
+// it) names the filter; any other is the query's own.
+std::unique_ptr<TkuvMDCompilation> Compile(const TkuvMDQueryRequest& request, const std::string& dataFilter) {
+  try {
+    return std::make_unique<TkuvMDCompilation>(request, dataFilter);
+  } catch (const Exception& e) {
+    if (dataFilter.empty()) throw;
+    TkuvMDCompilation unfiltered(request);
+    throw Exception(DataFilterErrorText(dataFilter, e.Message()));
+  }
 }
 
 }  // namespace
@@ -90,10 +110,11 @@ bool CallsLiteral(std::string_view text) {
 
 void MdQueryExecute(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
   const TkuvMDQueryRequest request = RequestOf(in);
-  if (RequestCallsLiteral(request)) RequireGroup(in, "literal()", PassThroughGroup());
-  TkuvMDCompilation compiled(request);
-  IntfPtr<IkuvCommand> command = context->Command(compiled.Universe.DataSourceName());
-  out->SetResult(compiled.Run(*command).get());
+  const std::string dataFilter = TaskDataFilter(in);
+  if (RequestCallsLiteral(request, dataFilter)) RequireGroup(in, "literal()", PassThroughGroup());
+  const std::unique_ptr<TkuvMDCompilation> compiled = Compile(request, dataFilter);
+  IntfPtr<IkuvCommand> command = context->Command(compiled->Universe.DataSourceName());
+  out->SetResult(compiled->Run(*command).get());
 }
 
 }  // namespace kuv

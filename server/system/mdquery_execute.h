@@ -6,6 +6,9 @@
 // MEASURES (optional: the calling report's own measures, as the text of its
 // "measures" element, known to this call only), and every other parameter a prompt value (a rowset for a list prompt). The
 // rows follow the definitions the caller requested (KUVRESULT/REQUESTED/1.0).
+// While the call's task shows "FILTER:" + a security group's data filter
+// (group_data_filter.h), that filter is one more condition; one that does not
+// compile fails the query with DataFilterErrorText.
 //
 // Safe form: "literal(...)" hands raw SQL to the database, so a query,
 // condition, filter or sent measure that calls it runs only for users of the pass-through

@@ -9,6 +9,7 @@
 
 #include "platform/core/stream.h"
 #include "platform/mail/mime_message.h"
+#include "platform/os/file_listing.h"
 #include "server/common/recordset/recordset.h"
 #include "tests/e2e/kuvhost_fixture.h"
 #include "tests/e2e/smtp_sink.h"
@@ -175,7 +176,11 @@ TEST_F(Messenger, AFailedDeliveryCountsAnErrorAndKeepsTheRecipientsPending) {
   HostRun queued = System(SaveQueue(QueueArguments("ana@exemplo.com", "X-A: 1")));
   ASSERT_EQ(queued.code, 0) << queued.err;
   HostRun sent = System("send-mail");  // no default account
-  ASSERT_EQ(sent.code, 0) << sent.err;
+  ASSERT_EQ(sent.code, 1) << sent.err;
+  // And in the mail log.
+  const std::vector<std::string> logs = ListFiles(folder_ + "/trace", "brokerKUVHOST_MAIL_*.txt");
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(Trace(logs[0]).find("falhou: Nenhuma conta"), std::string::npos);
   EXPECT_NE(sent.out.find("falhou: Nenhuma conta de e-mail padrão"), std::string::npos) << sent.out;
   EXPECT_EQ(One("select N_ERROS from MSG_DADOS"), "1");
   EXPECT_EQ(Sql("select STATUS, cast(MSG as varchar(200)) from MSG_USUARIOS"),
@@ -199,7 +204,7 @@ TEST_F(Messenger, AFailedDeliveryCountsAnErrorAndKeepsTheRecipientsPending) {
 
 TEST_F(Messenger, TlsDeliveryWaitsForACertificateThatVerifies) {
   TTestCertificates certificates = MakeTestCertificates({"127.0.0.1"});
-  TSmtpSink sink({"127.0.0.1", certificates.ServerCertificate, certificates.ServerKey});
+  TSmtpSink sink({"127.0.0.1", certificates.ServerCertificate, certificates.ServerKey, {}});
   DefaultAccount(sink.Port(), true);
   HostRun queued = System(SaveQueue(QueueArguments("ana@exemplo.com", "X-A: 1")));
   ASSERT_EQ(queued.code, 0) << queued.err;
@@ -207,7 +212,7 @@ TEST_F(Messenger, TlsDeliveryWaitsForACertificateThatVerifies) {
 
   // The system's store does not know the test's authority.
   HostRun refused = System("send-mail");
-  ASSERT_EQ(refused.code, 0) << refused.err;
+  ASSERT_EQ(refused.code, 1) << refused.err;
   EXPECT_NE(refused.out.find("MSG_DADOS " + id + ": falhou: SMTP 127.0.0.1: SSL certificate problem"),
             std::string::npos)
       << refused.out;

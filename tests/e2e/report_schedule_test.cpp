@@ -1,10 +1,14 @@
-// The report scheduler through kuvhost: the due schedules the sample
-// database seeds (samples/schema/relatorios_agenda.sql) rendered per
-// recipient group and delivered as stored results,
-// files and e-mails (sent by `kuvhost send-mail` to a mail sink of the
-// test's own on 127.0.0.1), each schedule's state kept by the host's
+// The report scheduler through kuvhost, set up and run as README says (a
+// scheduler user in group AGENDADOR with a password file, the recipients'
+// groups with their data filters): the due schedules the sample database
+// seeds (samples/schema/relatorios_agenda.sql) rendered once per recipient
+// group, each with its group's data filter, and delivered as stored
+// results, files and e-mails (sent by `kuvhost send-mail` to a mail server
+// of the test's own on 127.0.0.1), each schedule's state kept by the host's
 // transactions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,13 +18,31 @@
 
 #include "host/host.h"
 #include "platform/mail/mime_message.h"
+#include "platform/os/file_listing.h"
 #include "platform/os/named_mutex.h"
 #include "platform/text/cp1252.h"
+#include "platform/values/number_format.h"
 #include "tests/e2e/kuvhost_fixture.h"
 #include "tests/e2e/smtp_sink.h"
 
 namespace kuv {
 namespace {
+
+// README's scheduler section, word for word: the set-up, the settings it
+// adds to kuvserver.ini, and the two command lines run regularly. They run
+// here in the program folder, with kuvhost on the PATH, as an operator runs
+// them there.
+const char* const kReadmeSetUp =
+    "umask 077; printf '%s\\n' \"$SCHEDULER_PASSWORD\" > scheduler.pw\n"
+    "kuvhost user add SYSTEM --group AGENDADOR < scheduler.pw\n"
+    "kuvhost group add VENDAS --filter \"quillomar_std_filter=cliente.uf = 'SP'\"\n"
+    "kuvhost group add COMPRAS --filter \"quillomar_std_filter=cliente.uf = 'SP'\"\n"
+    "kuvhost group add GERENCIA --filter \"quillomar_std_filter=cliente.uf = 'RJ'\"\n";
+const char* const kReadmeSettings = "[REPORTS]\nSCHEDULE_PASSWORD_FILE=scheduler.pw\n";
+const char* const kReadmeProcess =
+    "kuvhost --user SYSTEM --group AGENDADOR --lib libkuvsystem.so --lib libkuvreports.so call "
+    "kuvreports.reports.processschedule";
+const char* const kReadmeSendMail = "kuvhost --lib libkuvsystem.so send-mail";
 
 // The sample database's schedules, keyed in the order it seeds them.
 enum TSampleSchedule { kStored = 1, kOnce, kFile, kPdfMail, kHtmlMail, kBadAttachment, kTemplate, kSecondGroupFails };
@@ -31,16 +53,31 @@ class ReportSchedule : public KuvSystem {
     KuvSystem::SetUp();
     InstallMetadata(MDMETA_FOLDER);
     InstallReportSamples();
-    AddUser("SYSTEM", "ADMIN", "", "PLOVAR");
+    // The libraries beside the program, as installed.
+    for (const char* library : {KUVSYSTEM_PATH, KUVREPORTS_PATH}) {
+      const std::string path(library);
+      ASSERT_EQ(symlink(path.c_str(), (folder_ + path.substr(path.rfind('/'))).c_str()), 0);
+    }
+    WriteFileAtomic(folder_ + "/kuvserver.ini", ReadFileBytes(folder_ + "/kuvserver.ini") + kReadmeSettings);
+    HostRun setUp = Operator(kReadmeSetUp);
+    ASSERT_EQ(setUp.code, 0) << setUp.err;
     AddUser("ana", "VENDAS", "ana@exemplo.com", "senha-ana");
     AddUser("bia", "VENDAS", "bia@exemplo.com", "senha-bia");
     AddUser("caio", "COMPRAS", "caio@exemplo.com", "senha-caio");
-    for (const char* args : {"group add VENDAS --filter \"quillomar_std_filter=UF='SP'\"",
-                             "group add COMPRAS --filter \"quillomar_std_filter=UF='SP'\"",
-                             "group add GERENCIA --filter \"quillomar_std_filter=UF='RJ'\""}) {
-      HostRun r = Host(args);
-      ASSERT_EQ(r.code, 0) << args << "\n" << r.err;
-    }
+    AddUser("rui", "GERENCIA", "rui@exemplo.com", "senha-rui");
+    AddUser("ze", "GERENCIA", "", "senha-ze");
+  }
+  // Command lines run by a shell in the program folder, kuvhost on the PATH.
+  HostRun Operator(const std::string& lines) {
+    WriteFileAtomic(folder_ + "/lines.sh", "set -e\n" + lines);
+    std::string programs(KUVHOST_PATH);
+    programs.resize(programs.rfind('/'));
+    const std::string cmd = "cd " + folder_ + " && PATH=" + programs + ":$PATH SCHEDULER_PASSWORD=" + kPassword +
+                            " KUV_PROGRAM_PATH=" + folder_ +
+                            "/broker ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 bash lines.sh >" +
+                            folder_ + "/out 2>" + folder_ + "/err";
+    const int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder_ + "/out"), Slurp(folder_ + "/err")};
   }
   void AddUser(const std::string& name, const std::string& group, const std::string& recipient,
                const std::string& password) {
@@ -52,7 +89,7 @@ class ReportSchedule : public KuvSystem {
   HostRun Reports(const std::string& caller, const std::string& group, const std::string& args) {
     return System("--lib " + std::string(KUVREPORTS_PATH) + " --user " + caller + " --group " + group + " " + args);
   }
-  HostRun Process() { return Reports("SYSTEM", "ADMIN", "call kuvreports.reports.processschedule"); }
+  HostRun Process() { return Operator(kReadmeProcess); }
   void Sql(const std::string& sql) {
     HostRun r = Host("script QUILLOMAR \"" + sql + "\"");
     ASSERT_EQ(r.code, 0) << sql << "\n" << r.err;
@@ -73,15 +110,38 @@ class ReportSchedule : public KuvSystem {
         .at(0)
         .at(0);
   }
-  // The mails send-mail hands to a sink through the default account.
-  std::vector<TSmtpDelivery> SendMail() {
-    TSmtpSink sink;
+  // A schedule of its own (an HTML mail unless told), with its recipients
+  // (kind and text); answers its key.
+  int AddSchedule(const std::string& description, const std::vector<std::pair<int, std::string>>& recipients,
+                  int delivery = 3) {
+    Sql("insert into RELATORIOS_AGENDA (GUID, ENTREGA, DESCRICAO, BODYTEXT) values "
+        "('{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E01}', " + std::to_string(delivery) + ", '" + description + "', 'Oi')");
+    const int key = std::stoi(Rows("select max(RELATORIOS_AGENDA) from RELATORIOS_AGENDA").at(0).at(0));
+    for (const auto& [kind, text] : recipients)
+      Sql("insert into RELATORIOS_AGENDA_USUARIOS (RELATORIOS_AGENDA, TIPO_GU, GRUPO_USUARIO) values (" +
+          std::to_string(key) + ", " + std::to_string(kind) + ", '" + text + "')");
+    return key;
+  }
+  // The default account, sending to the sink.
+  void Account(const TSmtpSink& sink) {
+    Sql("delete from KUVSYS_EMAILS_ACCOUNT");
     Sql("insert into KUVSYS_EMAILS_ACCOUNT (NAME, EMAIL, PASSWORD, SERVER_OUTPUT, SERVER_OUTPUT_PORT, "
         "SERVER_OUTPUT_SSL, DEFAULT_ACCOUNT) values ('Loja', 'envio@exemplo.com.br', '', '127.0.0.1', '" +
         std::to_string(sink.Port()) + "', false, true)");
-    HostRun sent = System("send-mail");
-    EXPECT_EQ(sent.code, 0) << sent.err;
+  }
+  // The mails README's send-mail hands to a sink through the default account.
+  std::vector<TSmtpDelivery> SendMail(int expectedCode = 0, const TSmtpSinkOptions& options = {}) {
+    TSmtpSink sink(options);
+    Account(sink);
+    HostRun sent = Operator(kReadmeSendMail);
+    EXPECT_EQ(sent.code, expectedCode) << sent.out << sent.err;
     return sink.Deliveries();
+  }
+  // The lines of the trace files of a log.
+  std::string TraceOf(const std::string& log) {
+    std::string text;
+    for (const std::string& file : ListFiles(folder_ + "/trace", "broker" + log + "_*.txt")) text += Trace(file);
+    return text;
   }
   static std::vector<TMailMessage> WithSubject(const std::vector<TSmtpDelivery>& deliveries, const std::string& subject,
                                                std::vector<std::vector<std::string>>* to = nullptr) {
@@ -94,6 +154,8 @@ class ReportSchedule : public KuvSystem {
     }
     return found;
   }
+
+  static constexpr const char* kPassword = "agenda-S3creta";
 };
 
 TEST_F(ReportSchedule, BusyLockLeavesEveryScheduleUntouched) {
@@ -216,7 +278,7 @@ TEST_F(ReportSchedule, TheJournalShowsEachGroupsFilterAndCountsTheStateCalls) {
   // Kept to the end of the process: unloading the report library would
   // strand what the font libraries it brought in keep, which the leak check
   // would report.
-  static THost* const host = new THost(THostOptions{"SYSTEM", "ADMIN", {}});
+  static THost* const host = new THost(THostOptions{"SYSTEM", "AGENDADOR", {}});
   host->LoadLibrary(KUVSYSTEM_PATH);
   host->LoadLibrary(KUVREPORTS_PATH);
   host->Call("kuvreports.reports.processschedule", THostValues{});
@@ -229,7 +291,7 @@ TEST_F(ReportSchedule, TheJournalShowsEachGroupsFilterAndCountsTheStateCalls) {
   std::map<std::string, int32_t> calls;
   for (const THostStep& step : journal[0].Task.Steps) steps.push_back(step.Text);
   for (const THostCall& call : journal[0].Task.Calls) calls[call.Method] = call.Count;
-  const std::string sp = "FILTER:UF='SP'", rj = "FILTER:UF='RJ'", none = "FILTER:";
+  const std::string sp = "FILTER:cliente.uf = 'SP'", rj = "FILTER:cliente.uf = 'RJ'", none = "FILTER:";
   EXPECT_EQ(steps, (std::vector<std::string>{sp,                // kStored: VENDAS and caio of COMPRAS, one filter
                                              none, rj, sp,      // kOnce
                                              none,              // kFile
@@ -246,6 +308,137 @@ TEST_F(ReportSchedule, TheJournalShowsEachGroupsFilterAndCountsTheStateCalls) {
   EXPECT_EQ(State(kOnce), "S");
   EXPECT_EQ(State(kBadAttachment).substr(0, 2), "X:");
   EXPECT_EQ(State(kSecondGroupFails).substr(0, 2), "X:");
+}
+
+// Only the schedules a test adds run: the samples are finished.
+class OwnSchedules : public ReportSchedule {
+ protected:
+  void SetUp() override {
+    ReportSchedule::SetUp();
+    if (!HasFatalFailure()) Sql("update RELATORIOS_AGENDA set STATUS = 'F'");
+  }
+  // Each customer's sales total in a state (the fact's own condition leaves
+  // cancelled sales out), as the report formats it.
+  std::set<std::string> CustomerTotals(const std::string& uf) {
+    std::unique_ptr<TkuvRecordset> rows =
+        HostRows("script QUILLOMAR \"select sum(v.VALOR) from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE "
+                 "where c.UF = '" + uf + "' and v.SITUACAO <> 'Cancelada' group by v.CLIENTE\"");
+    std::set<std::string> totals;
+    for (rows->First(); !rows->Eof(); rows->Next()) totals.insert(FormatFloat("#,##0.00", rows->GetValueByIndex(0).ToDouble()));
+    return totals;
+  }
+};
+
+// Each recipient group's report holds its own state's customers, with the
+// totals SQL gives under the group's condition, and none of the other's.
+// In the same message a refused recipient holds back no other, a user name
+// goes to that user's address, and a user without one fails alone: those
+// two are tried again, alone, by the next pass, and each failing pass exits
+// non-zero with its failures in the log.
+TEST_F(OwnSchedules, FilteredGroupsAndEveryRecipientOnItsOwn) {
+  const int groups = AddSchedule("Por grupo", {{1, "root\\VENDAS"}, {1, "root\\GERENCIA"}});
+  const int names = AddSchedule("Destinos", {{2, "aceito@exemplo.com"}, {2, "recusado@exemplo.com"}, {2, "rui"}, {2, "ze"}});
+  HostRun run = Process();
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(State(groups), "F");
+  EXPECT_EQ(State(names), "F");
+
+  TSmtpSinkOptions refusing;
+  refusing.Refused = {"recusado@exemplo.com"};
+  const std::vector<TSmtpDelivery> deliveries = SendMail(1, refusing);
+  std::vector<std::vector<std::string>> to;
+  const std::vector<TMailMessage> reports = WithSubject(deliveries, "Por grupo", &to);
+  ASSERT_EQ(reports.size(), 2u);
+  const std::set<std::string> sp = CustomerTotals("SP"), rj = CustomerTotals("RJ");
+  ASSERT_FALSE(sp.empty());
+  ASSERT_FALSE(rj.empty());
+  for (size_t i = 0; i < reports.size(); ++i) {
+    const bool vendas = to[i] == std::vector<std::string>{"ana@exemplo.com", "bia@exemplo.com"};
+    EXPECT_TRUE(vendas || to[i] == std::vector<std::string>{"rui@exemplo.com"}) << i;
+    for (const std::string& total : vendas ? sp : rj) EXPECT_NE(reports[i].Html.find(">" + total + "<"), std::string::npos) << total;
+    for (const std::string& total : vendas ? rj : sp) EXPECT_EQ(reports[i].Html.find(">" + total + "<"), std::string::npos) << total;
+  }
+
+  to.clear();
+  ASSERT_EQ(WithSubject(deliveries, "Destinos", &to).size(), 1u);
+  EXPECT_EQ(to[0], (std::vector<std::string>{"aceito@exemplo.com", "rui@exemplo.com"}));
+  const std::string recipients =
+      "select NOME, STATUS, coalesce(MSG, '') from MSG_USUARIOS where NOME in "
+      "('aceito@exemplo.com', 'recusado@exemplo.com', 'rui', 'ze') order by MSG_USUARIO";
+  const std::string noAddress = std::string("Usuário ze não tem endereço de e-mail"_w);
+  std::vector<std::vector<std::string>> states = Rows(recipients);
+  ASSERT_EQ(states.size(), 4u);
+  EXPECT_EQ(states[0], (std::vector<std::string>{"aceito@exemplo.com", "S", ""}));
+  EXPECT_EQ(states[1], (std::vector<std::string>{"recusado@exemplo.com", "P",
+                                                 "recusado@exemplo.com: 550 5.1.1 <recusado@exemplo.com>: Recipient "
+                                                 "address rejected: User unknown"}));
+  EXPECT_EQ(states[2], (std::vector<std::string>{"rui", "S", ""}));
+  EXPECT_EQ(states[3][1], "P");
+  EXPECT_EQ(states[3][2].substr(0, noAddress.size()), noAddress);
+  EXPECT_EQ(Rows("select distinct d.N_ERROS from MSG_DADOS d join MSG_USUARIOS u on u.MSG_DADOS = d.MSG_DADOS "
+                 "where u.NOME = 'ze'"),
+            (std::vector<std::vector<std::string>>{{"1"}}));
+  EXPECT_NE(TraceOf("KUVHOST_MAIL").find("recusado@exemplo.com: 550"), std::string::npos);
+
+  // The next pass sends to the refused address alone; ze still has none.
+  to.clear();
+  EXPECT_EQ(WithSubject(SendMail(1), "Destinos", &to).size(), 1u);
+  EXPECT_EQ(to, (std::vector<std::vector<std::string>>{{"recusado@exemplo.com"}}));
+  states = Rows(recipients);
+  EXPECT_EQ(states[1][1], "S");
+  EXPECT_EQ(states[3][1], "P");
+}
+
+// A store set up before the model's condition language (UF='SP') fails the
+// groups of that filter, saying which group and how to write it again; it
+// never renders them unfiltered.
+TEST_F(OwnSchedules, AFilterThatDoesNotCompileFailsItsGroupWithWhatToDo) {
+  HostRun old = Host("group add VENDAS --filter \"quillomar_std_filter=UF='SP'\"");
+  ASSERT_EQ(old.code, 0) << old.err;
+  const int key = AddSchedule("Filtro antigo", {{1, "root\\VENDAS"}}, 9);
+  HostRun run = Process();
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string state = State(key);
+  EXPECT_EQ(state.substr(0, 2), "X:") << state;
+  for (const char* part : {"root\\VENDAS", "\"UF='SP'\"", "kuvhost group add root\\VENDAS --filter",
+                           "quillomar_std_filter=<condi"})
+    EXPECT_NE(state.find(part), std::string::npos) << part << " in " << state;
+  EXPECT_TRUE(Rows("select RELATORIOS_PROC from RELATORIOS_PROC where RELATORIOS_AGENDA = " + std::to_string(key)).empty());
+}
+
+// A scheduler login that fails (a wrong password in the file) ends the call
+// with its error and starts nothing: every schedule stays due.
+TEST_F(ReportSchedule, AFailedSchedulerLoginLeavesEveryScheduleDue) {
+  WriteFileAtomic(folder_ + "/scheduler.pw", "errada\n", 0600);
+  HostRun run = Process();
+  EXPECT_NE(run.code, 0);
+  EXPECT_NE(run.err.find("Senha inv"), std::string::npos) << run.err;
+  EXPECT_EQ(Rows("select distinct STATUS from RELATORIOS_AGENDA"), (std::vector<std::vector<std::string>>{{"P"}}));
+}
+
+// A schedule a killed run left started is taken again once it is older than
+// SCHEDULE_STALE minutes (120): what it stored since that start is replaced,
+// and the retake is logged. A younger start is left to its run.
+TEST_F(OwnSchedules, AStaleStartedScheduleIsTakenAgainOnce) {
+  const std::string stored = std::to_string(kStored);
+  Sql("update RELATORIOS_AGENDA set STATUS = 'E', INICIO = dateadd(-3 hour to current_timestamp) "
+      "where RELATORIOS_AGENDA = " + stored);
+  Sql("update RELATORIOS_AGENDA set STATUS = 'E', INICIO = dateadd(-5 minute to current_timestamp) "
+      "where RELATORIOS_AGENDA = " + std::to_string(kOnce));
+  for (const char* row : {"'anterior', dateadd(-4 hour to current_timestamp)", "'parcial', dateadd(-2 hour to current_timestamp)"})
+    Sql("insert into RELATORIOS_PROC (RELATORIOS_AGENDA, FORMATO, DATA) values (" + stored + ", " + row + ")");
+  for (int round = 0; round < 2; ++round) {
+    HostRun run = Process();
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(State(kStored), "F");
+    EXPECT_EQ(State(kOnce), "E");
+    EXPECT_EQ(Rows("select FORMATO from RELATORIOS_PROC where RELATORIOS_AGENDA = " + stored + " order by FORMATO"),
+              (std::vector<std::vector<std::string>>{{"anterior"}, {"gmprint"}, {"gmprint"}}));
+  }
+  const std::string log = TraceOf("LOG");
+  const size_t retake = log.find("Agendamento " + stored + " retomado");
+  ASSERT_NE(retake, std::string::npos) << log;
+  EXPECT_EQ(log.find("Agendamento " + stored + " retomado", retake + 1), std::string::npos) << log;
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ class TSmtpSink::TConnection {
   std::string buffer_;
 };
 
-TSmtpSink::TSmtpSink(const TSmtpSinkOptions& options) {
+TSmtpSink::TSmtpSink(const TSmtpSinkOptions& options) : refused_(options.Refused) {
   if (!options.Certificate.empty()) {
     signal(SIGPIPE, SIG_IGN);  // a TLS write to a client that went away
     tls_ = std::make_unique<TTlsContext>(options);
@@ -177,7 +177,12 @@ void TSmtpSink::Session(TConnection& connection) {
       delivery = {Address(line), {}, {}, connection.Tls()};
       connection.Say("250 OK");
     } else if (verb == "RCPT") {
-      delivery.To.push_back(Address(line));
+      const std::string to = Address(line);
+      if (refused_.count(to) != 0) {
+        connection.Say("550 5.1.1 <" + to + ">: Recipient address rejected: User unknown");
+        continue;
+      }
+      delivery.To.push_back(to);
       connection.Say("250 OK");
     } else if (verb == "DATA") {
       connection.Say("354 go on");

@@ -3,11 +3,14 @@
 // delivers: the envelope (MAIL FROM, RCPT TO), the message text
 // (dot-unstuffed, CR LF kept) and whether it came over TLS. With a
 // certificate the sink offers STARTTLS (OpenSSL); without one it refuses
-// STARTTLS. One connection at a time on a thread of its own; every other
-// command gets a positive answer. Stops with the object.
+// STARTTLS. The recipients named in Refused are answered 550, as a server
+// answers a mailbox it does not have. One connection at a time on a thread
+// of its own; every other command gets a positive answer. Stops with the
+// object.
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +27,7 @@ struct TSmtpDelivery {
 struct TSmtpSinkOptions {
   std::string Address = "127.0.0.1";  // an IPv4 address of this machine
   std::string Certificate, Key;       // PEM; empty: no STARTTLS
+  std::set<std::string> Refused;      // recipients answered 550
 };
 
 class TSmtpSink {
@@ -46,6 +50,7 @@ class TSmtpSink {
   void Session(TConnection& connection);
 
   std::unique_ptr<TTlsContext> tls_;
+  const std::set<std::string> refused_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};

@@ -124,11 +124,14 @@ struct IkuvInput : IInterface {
 };
 
 // Request tags read through IkuvRequestInfo: the caller's description of the
-// result it expects, and the host's mark ("1") on a request made inside another
+// result it expects, the host's mark ("1") on a request made inside another
 // by a name fixed in code (a call made on a caller's behalf is not marked:
-// it is checked as the caller's own, caller_calls.h).
+// it is checked as the caller's own, caller_calls.h), and the host's own
+// answer of the progress text its task shows now (the outer call's, for a
+// nested request), whole; a caller cannot send either.
 inline constexpr const char* kRequestedResultTag = "KUVRESULT/REQUESTED/1.0";
 inline constexpr const char* kNestedRequestTag = "KUVHOST/NESTED/1.0";
+inline constexpr const char* kTaskProgressTag = "KUVHOST/PROGRESS/1.0";
 
 // Asked of an input by interface query.
 struct IkuvRequestInfo : IInterface {
