@@ -7,11 +7,17 @@
 //   kuvhost [options] serve
 //   kuvhost [options] send-mail
 //   kuvhost [options] user add|passwd|del|list ... (user_command.h)
+//   kuvhost --server HOST:PORT --user NAME [--password-file FILE] call METHOD [name=value ...]
+//                              [--out FILE] [--save FIELD=FILE]
+//   kuvhost rows FILE
 //   options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]
 //            [-worker N]
 //
 // --user and --group name the caller of call and script; serve takes
 // neither: its callers log in, and each call is its session's (host_server.h).
+// With --server, call is made to a served kuvhost, logged in as --user
+// (remote_call.h); nothing of this machine's host is loaded. rows prints a
+// recordset stream file (as --out and --save write one) as a table.
 //
 // Values are typed by their look (see argument_values.h); --rowset passes a
 // recordset stream file as a rowset parameter, --stream a file's bytes as a
@@ -39,6 +45,7 @@
 #include "host/host_server.h"
 #include "host/log_settings.h"
 #include "host/mail/mail_sender.h"
+#include "host/remote_call.h"
 #include "host/result_printer.h"
 #include "host/store_logins.h"
 #include "host/group_command.h"
@@ -69,6 +76,9 @@ namespace {
                "                              [--valid-days N]\n"
                "       kuvhost [options] user passwd NAME | user del NAME | user list\n"
                "       kuvhost [options] group add PATH [--filter NAME=TEXT]...\n"
+               "       kuvhost --server HOST:PORT --user NAME [--password-file FILE] call METHOD [name=value ...]\n"
+               "                              [--out FILE] [--save FIELD=FILE]\n"
+               "       kuvhost rows FILE\n"
                "options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]\n"
                "         [-worker N]\n";
   std::exit(2);
@@ -77,11 +87,12 @@ namespace {
 struct CommandLine {
   kuv::THostOptions options;
   std::vector<std::string> libraries;
-  std::string command;  // "call", "script", "serve", "send-mail", "user" or "group"
+  std::string command;  // "call", "script", "serve", "send-mail", "user", "group" or "rows"
   std::string method, dataSource, script, outFile, context;
   std::string saveField, saveFile;
   kuv::THostValues params;
   std::vector<std::string> userArgs;
+  kuv::TRemoteLogin server;  // Address set: call goes to a served kuvhost
   bool callerGiven = false;  // --user or --group
 };
 
@@ -122,20 +133,30 @@ CommandLine Parse(int argc, char** argv) {
       cl.callerGiven = true;
     }
     else if (a == "--context") cl.context = kuv::Utf8ToCp1252(next());
+    else if (a == "--server") cl.server.Address = next();
+    else if (a == "--password-file") cl.server.PasswordFile = next();
     else if (a == "--log-level") cl.options.Log.LogLevel = NumberOption(a, next());
     else if (a == "--log-mode") cl.options.Log.LogMode = NumberOption(a, next());
     // The worker number the application server gives its processes; the
     // libraries read it from the command line (MODULE.Initialize).
     else if (kuv::AnsiSameText(a, "-worker")) next();
     else if (a == "call" || a == "script" || a == "serve" || a == "send-mail" || a == "user" ||
-             a == "group")
+             a == "group" || a == "rows")
       break;
     else Usage();
   }
   if (i >= argc) Usage();
   cl.command = argv[i];
+  if (!cl.server.Address.empty() && cl.command != "call")
+    throw kuv::Exception("kuvhost: --server serves call only");
+  cl.server.User = cl.options.User;
   if (cl.command == "user" || cl.command == "group") {
     cl.userArgs.assign(argv + i + 1, argv + argc);
+    return cl;
+  }
+  if (cl.command == "rows") {
+    if (i + 2 != argc) Usage();
+    cl.outFile = argv[i + 1];
     return cl;
   }
   if (cl.command == "serve" || cl.command == "send-mail") {
@@ -208,8 +229,7 @@ void SendMail(kuv::THost& host) {
 
 // The bytes of a field of the first result row: a stream's (blob or long
 // text), a nested rowset's recordset stream, or the value's text.
-std::string FirstRowField(const kuv::THostOutput& output, const std::string& field) {
-  kuv::IntfPtr<kuv::IkuvData> rows = output.ResultRows();
+std::string FirstRowField(const kuv::IntfPtr<kuv::IkuvData>& rows, const std::string& field) {
   if (rows) rows->First();
   if (!rows || rows->Eof()) throw kuv::Exception("kuvhost: --save: the result has no row");
   if (rows->FieldIndex(field) < 0) throw kuv::Exception("kuvhost: --save: the result has no field " + field);
@@ -236,7 +256,7 @@ void Execute(kuv::THost& host, const CommandLine& cl) {
   kuv::IntfPtr<kuv::THostOutput> output = cl.command == "script"
                                               ? host.CallScript(cl.dataSource, cl.script)
                                               : host.Call(cl.method, cl.params, {}, cl.context);
-  if (!cl.saveField.empty()) kuv::WriteFileAtomic(cl.saveFile, FirstRowField(*output, cl.saveField));
+  if (!cl.saveField.empty()) kuv::WriteFileAtomic(cl.saveFile, FirstRowField(output->ResultRows(), cl.saveField));
   if (cl.outFile.empty()) {
     kuv::PrintOutput(*output, std::cout);
     return;
@@ -245,6 +265,14 @@ void Execute(kuv::THost& host, const CommandLine& cl) {
   output.reset();  // its values are in rows now: a large answer is not held twice
   kuv::TScriptRows saved = rows ? kuv::RowsOfData(rows.get()) : kuv::NewScriptRows({});
   WriteRowsFile(cl.outFile, saved->Recordset());
+}
+
+// The command line's call made to a served kuvhost: its rows printed or written.
+void ExecuteRemote(const CommandLine& cl) {
+  kuv::TScriptRows rows = kuv::CallServedHost(cl.server, cl.method, cl.params);
+  if (!cl.saveField.empty()) kuv::WriteFileAtomic(cl.saveFile, FirstRowField(kuv::IntfPtr<kuv::IkuvData>(rows), cl.saveField));
+  if (cl.outFile.empty()) kuv::PrintRowset(*rows, std::cout);
+  else WriteRowsFile(cl.outFile, rows->Recordset());
 }
 
 }  // namespace
@@ -259,6 +287,14 @@ int main(int argc, char** argv) {
   int rc = 0;
   try {
     CommandLine cl = Parse(argc, argv);
+    if (!cl.server.Address.empty()) {
+      ExecuteRemote(cl);
+      return 0;
+    }
+    if (cl.command == "rows") {
+      kuv::PrintRowset(*kuv::RowsFromSavedText(kuv::ReadFileBytes(cl.outFile)), std::cout);
+      return 0;
+    }
     // Blocked before any thread starts, so that every thread inherits the mask.
     if (cl.command == "serve") pthread_sigmask(SIG_BLOCK, &kStopSignals, nullptr);
     kuv::LoadLogSettings();

@@ -1,5 +1,5 @@
 // The gallery's matrix items on a dashboard over the sample universe
-// (samples/mdmeta under the working folder), their queries answered with
+// (samples/mdmeta, found by sample_files.h), their queries answered with
 // sample sales rows: a matrix of states with their sales and a sparkline
 // column of the sales over the months, the KPI table of three KPIs, the matrix chart coloured by
 // category in chart modes 1 (columns) and 3 (lines), a matrix list of
@@ -11,7 +11,6 @@
 #include "client/ui/gallery_samples.h"
 #include "dimmod/md_kpi.h"
 #include "dimmod/md_measure_list.h"
-#include "dimmod/md_meta_storage.h"
 #include "dimmod/md_universe.h"
 #include "platform/controls/window_clock.h"
 #include "platform/graphics/recording_dc.h"
@@ -23,6 +22,7 @@
 #include "reports/dashboards/items/dash_matrix_list_view.h"
 #include "reports/dashboards/items/dashboard.h"
 #include "reports/dashboards/items/query_rows.h"
+#include "reports/dashboards/items/sample_files.h"
 #include "reports/items/tables/md_table_sparkline_item.h"
 #include "reports/model/md_xml_helpers.h"
 
@@ -96,8 +96,7 @@ class TKPISampleTable : public Reports::TMDODashKPITableView {
 // A dashboard on a form over the sample universe, its queries synchronous.
 struct TSampleBoard {
   explicit TSampleBoard(int width, int height) {
-    universe.MetaStorage = std::make_shared<MDModel::TMDOFolderStorage>("samples/mdmeta");
-    universe.LoadFromFile("quillomar.mdu");
+    LoadSampleUniverse(universe);
     Reports::AddSampleKPIs(universe);
     form.SetBounds(0, 0, width, height);
     dashboard.SetUniverse(&universe);

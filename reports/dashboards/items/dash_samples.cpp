@@ -1,5 +1,5 @@
 // The sample dashboards of the gallery, over the sample universe
-// (samples/mdmeta under the working folder). A stand-alone dashboard: its
+// (samples/mdmeta, found by sample_files.h). A stand-alone dashboard: its
 // header band with the caption, the prompt frame of its state condition
 // filled from a tag, and the header item's card flow showing one record of
 // customer values between its page buttons. A portal page
@@ -17,7 +17,6 @@
 #include "client/ui/gallery_samples.h"
 #include "client/ui/pager.h"
 #include "dimmod/kuv_xml_dom.h"
-#include "dimmod/md_meta_storage.h"
 #include "dimmod/md_universe.h"
 #include "platform/controls/message_queue.h"
 #include "platform/controls/window_clock.h"
@@ -38,18 +37,12 @@
 #include "reports/model/md_conditions_xml.h"
 #include "reports/model/md_rect.h"
 #include "reports/query/md_query_view.h"
+#include "reports/dashboards/items/sample_files.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv {
 
 namespace {
-
-// The sample universe read from the folder; a plain universe asks no
-// database to describe its tables.
-void LoadSampleUniverse(MDModel::TMDUniverse& universe) {
-  universe.MetaStorage = std::make_shared<MDModel::TMDOFolderStorage>("samples/mdmeta");
-  universe.LoadFromFile("quillomar.mdu");
-}
 
 // The flow's items over the sample universe, in one group.
 const struct {
@@ -205,7 +198,7 @@ void DrawPortalPage(TDeviceContext& dc, int width, int height) {
                        R"(caption="Faturamento" exprtype="1" displayformat="#,##0.00"/></items></dash.table></viewlet></viewlets>)");
     };
     MDModel::TxpObjModelEx xml;
-    xml.LoadMemory(ReadSample("samples/portal/portal_ana.xml"));
+    xml.LoadMemory(ReadSample(SamplePath("portal/portal_ana.xml")));
     page.LoadFromXML(xml.DocumentElement());
     page.ServerClock = [] { return kPortalServerNow; };
     form.HandleNeeded();
