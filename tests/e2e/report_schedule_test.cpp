@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -28,21 +29,22 @@
 namespace kuv {
 namespace {
 
-// README's scheduler section, word for word: the set-up, the settings it
-// adds to kuvserver.ini, and the two command lines run regularly. They run
-// here in the program folder, with kuvhost on the PATH, as an operator runs
-// them there.
-const char* const kReadmeSetUp =
+// The scheduler's page of the reference (docs/scheduler.md), word for word:
+// the set-up, the settings it adds to kuvserver.ini, and the two command
+// lines run regularly. They run here in the program folder, with kuvhost on
+// the PATH, as an operator runs them there; a test checks the page still
+// shows them so.
+const char* const kDocsSetUp =
     "umask 077; printf '%s\\n' \"$SCHEDULER_PASSWORD\" > scheduler.pw\n"
     "kuvhost user add SYSTEM --group AGENDADOR < scheduler.pw\n"
     "kuvhost group add VENDAS --filter \"quillomar_std_filter=cliente.uf = 'SP'\"\n"
     "kuvhost group add COMPRAS --filter \"quillomar_std_filter=cliente.uf = 'SP'\"\n"
     "kuvhost group add GERENCIA --filter \"quillomar_std_filter=cliente.uf = 'RJ'\"\n";
-const char* const kReadmeSettings = "[REPORTS]\nSCHEDULE_PASSWORD_FILE=scheduler.pw\n";
-const char* const kReadmeProcess =
+const char* const kDocsSettings = "[REPORTS]\nSCHEDULE_PASSWORD_FILE=scheduler.pw\n";
+const char* const kDocsProcess =
     "kuvhost --user SYSTEM --group AGENDADOR --lib libkuvsystem.so --lib libkuvreports.so call "
     "kuvreports.reports.processschedule";
-const char* const kReadmeSendMail = "kuvhost --lib libkuvsystem.so send-mail";
+const char* const kDocsSendMail = "kuvhost --lib libkuvsystem.so send-mail";
 
 // The sample database's schedules, keyed in the order it seeds them.
 enum TSampleSchedule { kStored = 1, kOnce, kFile, kPdfMail, kHtmlMail, kBadAttachment, kTemplate, kSecondGroupFails };
@@ -58,8 +60,8 @@ class ReportSchedule : public KuvSystem {
       const std::string path(library);
       ASSERT_EQ(symlink(path.c_str(), (folder_ + path.substr(path.rfind('/'))).c_str()), 0);
     }
-    WriteFileAtomic(folder_ + "/kuvserver.ini", ReadFileBytes(folder_ + "/kuvserver.ini") + kReadmeSettings);
-    HostRun setUp = Operator(kReadmeSetUp);
+    WriteFileAtomic(folder_ + "/kuvserver.ini", ReadFileBytes(folder_ + "/kuvserver.ini") + kDocsSettings);
+    HostRun setUp = Operator(kDocsSetUp);
     ASSERT_EQ(setUp.code, 0) << setUp.err;
     AddUser("ana", "VENDAS", "ana@exemplo.com", "senha-ana");
     AddUser("bia", "VENDAS", "bia@exemplo.com", "senha-bia");
@@ -89,7 +91,7 @@ class ReportSchedule : public KuvSystem {
   HostRun Reports(const std::string& caller, const std::string& group, const std::string& args) {
     return System("--lib " + std::string(KUVREPORTS_PATH) + " --user " + caller + " --group " + group + " " + args);
   }
-  HostRun Process() { return Operator(kReadmeProcess); }
+  HostRun Process() { return Operator(kDocsProcess); }
   void Sql(const std::string& sql) {
     HostRun r = Host("script QUILLOMAR \"" + sql + "\"");
     ASSERT_EQ(r.code, 0) << sql << "\n" << r.err;
@@ -133,7 +135,7 @@ class ReportSchedule : public KuvSystem {
   std::vector<TSmtpDelivery> SendMail(int expectedCode = 0, const TSmtpSinkOptions& options = {}) {
     TSmtpSink sink(options);
     Account(sink);
-    HostRun sent = Operator(kReadmeSendMail);
+    HostRun sent = Operator(kDocsSendMail);
     EXPECT_EQ(sent.code, expectedCode) << sent.out << sent.err;
     return sink.Deliveries();
   }
@@ -157,6 +159,16 @@ class ReportSchedule : public KuvSystem {
 
   static constexpr const char* kPassword = "agenda-S3creta";
 };
+
+TEST(SchedulerPage, ShowsTheCommandsTheseTestsRun) {
+  const char* source = std::getenv("KUV_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const std::string page = ReadFileBytes(std::string(source) + "/docs/scheduler.md");
+  for (const char* shown : {kDocsSetUp, kDocsSettings})
+    EXPECT_NE(page.find(shown), std::string::npos) << shown;
+  for (const char* line : {kDocsProcess, kDocsSendMail})
+    EXPECT_NE(page.find(std::string(line) + "\n"), std::string::npos) << line;
+}
 
 TEST_F(ReportSchedule, BusyLockLeavesEveryScheduleUntouched) {
   const std::vector<std::vector<std::string>> due{{"P"}};
