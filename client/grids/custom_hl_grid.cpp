@@ -456,7 +456,7 @@ void TCustomHLGrid::SelectShowingColumn() {
 
 void TCustomHLGrid::UpdateFieldText() {
   TField* field = SelectedField();
-  if (field && (!field->ReadOnly || field->OnGetText)) field->SetText(editText_);
+  if (field && (!field->ReadOnly || field->OnSetText)) field->SetText(editText_);
 }
 
 void TCustomHLGrid::FocusField(TField& field) {
@@ -502,7 +502,8 @@ bool TCustomHLGrid::CanEditModify() {
   if (readOnly_ || !link_.Active() || !dataSet || !dataSet->CanModify() || !column || column->ReadOnly() || !field)
     return false;
   bool plain = field->FieldKind() == TFieldKind::fkData && !field->ValueInStream();
-  if (!(plain || field->FieldKind() == TFieldKind::fkLookup)) return false;
+  // A calculated field takes typed text through its set-text handler (a filtered lookup's search).
+  if (!(plain || field->FieldKind() == TFieldKind::fkLookup || field->OnSetText)) return false;
   if (!link_.Edit()) return false;
   link_.SetModified();
   return true;
@@ -832,6 +833,10 @@ void TCustomHLGrid::KeyDown(uint16_t& key, TShiftState shift) {
       SetSelectedIndex(next);
       return done();
     }
+    case VK_RETURN:  // the cell's text into its field; the editor closes unless it always shows
+      link_.UpdateRecord();
+      if (!(options_ & dgAlwaysShowEditor)) HideEditor();
+      return done();
     case VK_ESCAPE:
       link_.Reset();
       ClearSelection();
@@ -935,15 +940,22 @@ void TCustomHLGrid::MouseUp(TMouseButton button, TShiftState shift, int32_t x, i
   else CellClick(column);
 }
 
-void TCustomHLGrid::DoExit() {
+void TCustomHLGrid::ExitGrid() {
   TDataSet* dataSet = link_.DataSet();
-  if (dataSet && link_.Active()) {
-    if ((options_ & dgCancelOnExit) && dataSet->State() == TDataSetState::dsInsert && !dataSet->Modified())
+  if (!dataSet || !link_.Active()) return;
+  try {
+    if ((options_ & dgCancelOnExit) && dataSet->State() == TDataSetState::dsInsert && !dataSet->Modified() &&
+        !link_.Modified())
       dataSet->Cancel();
     else
       link_.UpdateRecord();
+  } catch (...) {
+    if (CanFocus()) {
+      SetFocus();
+      if (EditorMode()) ShowEditor();  // back into the editor, its refused text kept
+    }
+    throw;
   }
-  TCustomGrid::DoExit();
 }
 
 void TCustomHLGrid::WndProc(TMessage& message) {
@@ -958,6 +970,11 @@ void TCustomHLGrid::WndProc(TMessage& message) {
     message.Result = 1;
     return;
   }
+  // The focus leaves the grid from its editor (CM_EXIT, also sent by a
+  // frame that wants the typed text) or from the grid itself, unless it
+  // goes into the editor.
+  if (message.Msg == CM_EXIT) ExitGrid();
+  if (message.Msg == WM_KILLFOCUS && (!InplaceEditor() || FocusedControl() != InplaceEditor())) ExitGrid();
   if (message.Msg == kMsgDeferredLayout) {
     if (!layoutQueued_) return;  // a layout ran since it was posted
     layoutQueued_ = false;

@@ -211,7 +211,6 @@ class TCustomHLGrid : public TCustomGrid {
   bool CanEditShow() const override;
   bool CanEditModify() override;
   void PlaceEditor(TInplaceEdit& editor, const TRect& cell) override;
-  void DoExit() override;
   void FocusLeft() override {
     if (OnExit) OnExit(*this);
   }
@@ -239,6 +238,10 @@ class TCustomHLGrid : public TCustomGrid {
 
  private:
   friend class THLGridInplaceEdit;
+  // Leaving the grid (CMExit): an inserted record left untouched is
+  // cancelled with dgCancelOnExit, else the editor's text goes into its
+  // field; a failure brings the focus back to the cell and passes on.
+  void ExitGrid();
   void InternalLayout();
   void SyncColumnsWithMap();
   void UpdateTitleHeights();

@@ -1,0 +1,327 @@
+// What a user types into the record editor reaches the host's database:
+// the quote form (a method frame over quillomar.orcamentos.Lista) with its
+// items' editor, driven by the mouse and keys alone; the quote is saved by
+// the frame's post and quillomar.orcamentos.Grava, and its items are read
+// back from ORCAMENTO with SQL. A picture of the form after each step goes
+// to the artifacts folder (record-editor-typing/).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+
+#include "client/grids/record_editor.h"
+#include "client/grids/record_editor_dialog.h"
+#include "client/methodframe/frame_control_factory.h"
+#include "client/methodframe/method_frame.h"
+#include "client/methodviews/method_view.h"
+#include "client/methodviews/record_view.h"
+#include "platform/controls/form.h"
+#include "platform/controls/inplace_edit.h"
+#include "platform/controls/input_events.h"
+#include "platform/controls/modal_form.h"
+#include "platform/data/data_source.h"
+#include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/screen.h"
+#include "server/common/remote/kuv_call.h"
+#include "tests/e2e/sales_host_for_tests.h"
+
+namespace kuv {
+namespace {
+
+class RecordEditorTyping : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    test::TSalesHost::Start(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
+    RegisterStandardFrameControls();
+  }
+  static void TearDownTestSuite() { test::TSalesHost::Stop(); }
+};
+
+// ---- a user's keys and mouse ----------------------------------------------------------------
+
+// Letters and digits as the keyboard types them, capitals with Shift.
+void Type(TWinControl& top, const std::string& text) {
+  for (char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      PressKey(top, uint16_t(std::toupper(static_cast<unsigned char>(c))), std::isupper(static_cast<unsigned char>(c)) ? ssShift : 0);
+    else
+      TypeChar(top, c);
+  }
+}
+
+// Enter and Escape as the system delivers them: the key, then its character.
+void PressWithChar(TWinControl& top, uint16_t key, char ch) {
+  KeyDown(top, key);
+  TypeChar(top, ch);
+  KeyUp(top, key);
+}
+void Enter(TWinControl& top) { PressWithChar(top, VK_RETURN, '\r'); }
+void Escape(TWinControl& top) { PressWithChar(top, VK_ESCAPE, char(VK_ESCAPE)); }
+
+// A click at a point of control, given in its own client coordinates.
+void ClickAt(TWinControl& top, TControl& control, TPoint at) {
+  MouseClick(top, top.ScreenToClient(control.ClientToScreen(at)));
+}
+void ClickCenter(TWinControl& top, TControl& control) { ClickAt(top, control, {control.Width() / 2, control.Height() / 2}); }
+
+// A click on the cell of a grid column (by field name) in the data row (1-based).
+void ClickCell(TWinControl& top, TDBGridEx& grid, const std::string& field, int32_t row) {
+  const int32_t col = grid.DataToRawColumn(grid.Columns().IndexOfField(field));
+  const TRect r = grid.CellRect(col, grid.TitleOffset() + row - 1);
+  ASSERT_FALSE(IsRectEmpty(r)) << field << " is not in view";
+  ClickAt(top, grid, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+}
+
+void Snap(TWinControl& shown, const std::string& name) {
+  const std::string folder = std::string(KUV_ARTIFACTS_FOLDER) + "/record-editor-typing";
+  std::filesystem::create_directories(folder);
+  shown.HandleNeeded();
+  TCairoDC dc(shown.Width(), shown.Height());
+  shown.PaintTo(dc, 0, 0);
+  dc.SavePng(folder + "/" + name + ".png");
+}
+
+// ---- the quote and the host --------------------------------------------------------------------
+
+// The values of one field of a quote's nested rows, as the host's database holds them.
+std::vector<std::string> Stored(int quote, const std::string& record, const std::string& type, const std::string& field) {
+  const std::vector<std::string> blobs = test::TSalesHost::Column("select " + record + " from ORCAMENTO where ORCAMENTO = " +
+                                                                  std::to_string(quote));
+  TkuvRecordset rows;
+  rows.SetDefinitionName(type);
+  rows.SetAsString(blobs.at(0));
+  std::vector<std::string> values;
+  for (rows.First(); !rows.Eof(); rows.Next()) values.push_back(rows.GetValue(field).ToString());
+  return values;
+}
+std::vector<std::string> StoredItems(int quote, const std::string& field) {
+  return Stored(quote, "ITENS", "quillomar.orcamentos.Item", field);
+}
+
+// The quote form: a frame over the quotes on one quote, the nested record
+// field shown as a grid of the record editor beside the quote's fields.
+struct TQuoteForm {
+  TkuvMethodView List;
+  TForm Form;
+  TkuvMethodFrame Frame;
+
+  explicit TQuoteForm(int quote, const std::string& record = "ITENS") {
+    List.Server = test::TSalesHost::Address();
+    List.SetTransaction("quillomar.orcamentos.Lista");
+    List.Open();
+    for (int q = 1; q < quote; ++q) List.Next();
+    Form.SetBounds(0, 0, 1100, 760);
+    Form.Show();
+    Frame.SetParent(&Form);
+    Frame.SetAlign(TAlign::alClient);
+    Frame.SetViewType(TViewType::vtFields);
+    Frame.OnGetFieldInfo = [record](TCustomMethodFrame&, TFieldInfo& info) {
+      if (info.Name == record) info.Kind = 3;  // a grid in the frame
+    };
+    Frame.SetMethodView(&List);
+    TRecordEditor& editor = Editor(record);
+    editor.SetBounds(editor.Left(), editor.Top(), editor.Width(), 400);  // room for every row
+    Form.HandleNeeded();  // the windows exist, as on a screen: the grids buffer their rows
+  }
+  ~TQuoteForm() { Frame.SetMethodView(nullptr); }
+  TControl& Control(const std::string& name) {
+    for (int i = 0; i < Frame.FieldInfoCount(); ++i)
+      if (Frame.FieldInfoAt(i).Name == name) return *Frame.FieldControl(i);
+    throw Exception("no control for " + name);
+  }
+  TRecordEditor& Editor(const std::string& record = "ITENS") { return dynamic_cast<TRecordEditor&>(Control(record)); }
+  TDBGridEx& Grid() { return Editor().Grid(); }
+  bool CellEditorFocused() { return Grid().InplaceEditor() && Grid().InplaceEditor()->Focused(); }
+  bool CellEditorShows(const std::string& text) {
+    TInplaceEdit* editor = Grid().InplaceEditor();
+    return Grid().EditorMode() && editor && editor->Visible() && editor->Text() == text;
+  }
+  // The parent's post, then the quote saved through Grava.
+  void Save() {
+    Frame.Post();
+    const std::string names[] = {"ORCAMENTO", "CLIENTE", "ITENS", "GRADE", "DISPONIVEL"};
+    const Variant values[] = {List.FieldByName("ORCAMENTO").AsVariant(), List.FieldByName("CLIENTE").AsVariant(),
+                              List.FieldByName("ITENS").AsVariant(), List.FieldByName("GRADE").AsVariant(),
+                              List.FieldByName("DISPONIVEL").AsVariant()};
+    KuvCall("quillomar.orcamentos.Grava", names, values, test::TSalesHost::Address());
+  }
+};
+
+// Typed into a cell, the quantity is in the row as soon as another window
+// is clicked while the cell's editor is open, and in the quote when the
+// focus leaves for another control of the quote.
+TEST_F(RecordEditorTyping, ATypedQuantityGoesInWhenAnotherWindowOrControlIsClicked) {
+  TQuoteForm q(1);
+  fprintf(stderr, "DBG rows %d buffer %d handle %d h %d vis %d recs %d topleft %d\n", q.Grid().RowCount(), q.Grid().DataLink().BufferCount(), q.Grid().HandleAllocated(), q.Grid().Height(), q.Grid().VisibleRowCount(), q.Editor().RecordView().RecordCount(), q.Grid().TopRow());
+  TForm other;
+  other.SetBounds(1120, 0, 200, 120);
+  other.Show();
+  ClickCell(q.Form, q.Grid(), "QUANTIDADE", 1);
+  ASSERT_TRUE(q.Form.Active());
+  Type(q.Form, "8");
+  ASSERT_TRUE(q.CellEditorShows("8"));
+  Snap(q.Form, "01-typed-8");
+  MouseClick(other, {20, 20});
+  ASSERT_TRUE(other.Active());
+  EXPECT_EQ(q.Editor().RecordView().FieldByName("QUANTIDADE").AsString(), "8");
+  ClickCenter(q.Form, q.Control("CLIENTE"));
+  EXPECT_FALSE(q.Grid().Focused() || q.CellEditorFocused());
+  EXPECT_EQ(q.Editor().RecordView().FieldByName("QUANTIDADE").AsString(), "8");
+  Snap(q.Form, "02-left-for-cliente");
+  q.Save();
+  EXPECT_EQ(StoredItems(1, "QUANTIDADE").at(0), "8");
+}
+
+// Enter writes the cell and closes its editor; Escape undoes a cell's text;
+// the parent's post takes what a still open cell holds, and so does a
+// frame's CM_EXIT to the control with the focus.
+TEST_F(RecordEditorTyping, EnterWritesEscapeUndoesAndThePostTakesAnOpenCell) {
+  TQuoteForm q(1);
+  TkuvRecordView& items = q.Editor().RecordView();
+  ClickCell(q.Form, q.Grid(), "QUANTIDADE", 2);
+  Type(q.Form, "12");
+  Enter(q.Form);
+  EXPECT_FALSE(q.Grid().EditorMode());
+  EXPECT_TRUE(q.Grid().Focused()) << "the grid keeps the focus";
+  EXPECT_EQ(items.FieldByName("QUANTIDADE").AsString(), "12");
+  Snap(q.Form, "03-enter-wrote-12");
+
+  Type(q.Form, "99");
+  ASSERT_TRUE(q.CellEditorShows("99"));
+  Escape(q.Form);
+  EXPECT_EQ(items.FieldByName("QUANTIDADE").AsString(), "12");
+  EXPECT_FALSE(q.Grid().EditorMode());
+  Snap(q.Form, "04-escape-undid-99");
+
+  ClickCell(q.Form, q.Grid(), "CATEGORIA", 2);
+  Type(q.Form, "Feira");
+  q.Form.ActiveControl()->Perform(CM_EXIT);  // what a frame's lookup button sends
+  EXPECT_EQ(items.FieldByName("CATEGORIA").AsString(), "Feira");
+  Type(q.Form, "Loja");
+  ASSERT_TRUE(q.CellEditorShows("Loja"));
+  Snap(q.Form, "05-open-cell-before-the-post");
+  q.Save();  // the cell's editor is still open
+  EXPECT_EQ(StoredItems(1, "QUANTIDADE").at(1), "12");
+  EXPECT_EQ(StoredItems(1, "CATEGORIA").at(1), "Loja");
+}
+
+// A value its field refuses keeps the cell's editor open with the field's
+// message, and nothing reaches the quote.
+TEST_F(RecordEditorTyping, ARefusedValueKeepsItsEditorAndWritesNothing) {
+  TQuoteForm q(1);
+  const std::vector<std::string> before = StoredItems(1, "QUANTIDADE");
+  const std::string quote = q.List.FieldByName("ITENS").AsString();
+  ClickCell(q.Form, q.Grid(), "QUANTIDADE", 3);
+  Type(q.Form, "5-");
+  try {
+    ClickCenter(q.Form, q.Control("CLIENTE"));
+    ADD_FAILURE() << "the field took 5-";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("5-"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(q.CellEditorShows("5-"));
+  EXPECT_TRUE(q.CellEditorFocused());
+  EXPECT_EQ(q.List.FieldByName("ITENS").AsString(), quote);
+  Snap(q.Form, "06-refused-5-");
+  Escape(q.Form);
+  ClickCenter(q.Form, q.Control("CLIENTE"));
+  q.Save();
+  EXPECT_EQ(StoredItems(1, "QUANTIDADE"), before);
+}
+
+// Typing the start of a product's name into the Substituto cell looks it
+// up when the cell is left: the row takes the product found.
+TEST_F(RecordEditorTyping, ALookupCellTakesTheProductItsTextFinds) {
+  TQuoteForm q(1);
+  ClickCell(q.Form, q.Grid(), "LookupSUBSTITUTO", 1);
+  Type(q.Form, "Bolo");
+  ASSERT_TRUE(q.CellEditorShows("Bolo"));
+  Snap(q.Form, "07-lookup-typed");
+  ClickCenter(q.Form, q.Control("CLIENTE"));
+  Snap(q.Form, "08-lookup-found");
+  q.Save();
+  EXPECT_EQ(StoredItems(1, "SUBSTITUTO").at(0), "6");  // Bolo de fubá
+}
+
+// The modal editor over quote 2's item: the first Enter writes the typed
+// quantity, a second one is OK; a quantity still open when OK is clicked
+// goes in as well.
+TEST_F(RecordEditorTyping, TheModalEditorKeepsWhatEnterAndOkFind) {
+  TkuvMethodView list;
+  list.Server = test::TSalesHost::Address();
+  list.SetTransaction("quillomar.orcamentos.Lista");
+  list.Open();
+  list.Next();  // quote 2
+  TDataSource source;
+  source.SetDataSet(&list);
+  struct TStep {
+    std::string Typed;
+    std::function<void(TRecordEditorDialog&)> Finish;
+  };
+  const TStep steps[] = {
+      {"7",
+       [](TRecordEditorDialog& dialog) {
+         Enter(dialog);
+         EXPECT_TRUE(dialog.Visible()) << "the first Enter writes the cell";
+         EXPECT_EQ(dialog.Editor().RecordView().FieldByName("QUANTIDADE").AsString(), "7");
+         Snap(dialog, "09-modal-enter-wrote-7");
+         Enter(dialog);
+       }},
+      {"11",
+       [](TRecordEditorDialog& dialog) {
+         const TRect ok = dialog.Links().Links().GetLink(0)->Rect;  // "OK"
+         ClickAt(dialog, dialog.Links(), {(ok.Left + ok.Right) / 2, (ok.Top + ok.Bottom) / 2});
+       }},
+  };
+  int shown = 0;
+  for (const TStep& step : steps) {
+    SetModalUser([&](TCustomForm& form) {
+      auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
+      TDBGridEx& grid = dialog.Editor().Grid();
+      ClickCell(dialog, grid, "QUANTIDADE", 1);
+      Type(dialog, step.Typed);
+      Snap(dialog, "modal-typed-" + step.Typed);
+      step.Finish(dialog);
+      ++shown;
+    });
+    TRecordEditorDialog dialog;
+    EXPECT_TRUE(dialog.EditModal(source, "ITENS")) << step.Typed;
+    SetModalUser(nullptr);
+    list.Post();
+    const std::string names[] = {"ORCAMENTO", "CLIENTE", "ITENS"};
+    const Variant values[] = {list.FieldByName("ORCAMENTO").AsVariant(), list.FieldByName("CLIENTE").AsVariant(),
+                              list.FieldByName("ITENS").AsVariant()};
+    KuvCall("quillomar.orcamentos.Grava", names, values, test::TSalesHost::Address());
+    EXPECT_EQ(StoredItems(2, "QUANTIDADE"), std::vector<std::string>{step.Typed});
+  }
+  EXPECT_EQ(shown, 2);
+}
+
+// A quantity typed into the grade's matrix goes into its nested row when
+// the focus leaves the matrix, and reaches the host with the quote.
+TEST_F(RecordEditorTyping, TheCrossTableKeepsATypedCell) {
+  auto nines = [] {
+    const std::vector<std::string> stored = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "QUANTIDADE");
+    return std::count(stored.begin(), stored.end(), "9");
+  };
+  const auto before = nines();
+  TQuoteForm q(1, "GRADE");
+  TRecordEditor& editor = q.Editor("GRADE");
+  TPalGrid& matrix = *editor.CrossTab().Grid();
+  ASSERT_TRUE(matrix.Visible());
+  const TRect cell = matrix.CellRect(3, 1);  // product 1, size P, colour 3: empty
+  ASSERT_FALSE(IsRectEmpty(cell));
+  ClickAt(q.Form, matrix, {(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+  Type(q.Form, "9");
+  EXPECT_TRUE(matrix.EditorMode());
+  Snap(q.Form, "10-matrix-typed-9");
+  ClickCenter(q.Form, q.Control("CLIENTE"));
+  Snap(q.Form, "11-matrix-left");
+  q.Save();
+  EXPECT_EQ(nines(), before + 1);
+}
+
+}  // namespace
+}  // namespace kuv
