@@ -581,7 +581,7 @@ void TCustomHLGrid::TitleClick(TColumn& column) {
 
 bool TCustomHLGrid::SelectCell(int32_t col, int32_t row) {
   // Rows move through the dataset, which moves the grid's row back to it.
-  if (row != Row() && link_.Active() && row >= titleOffset_) link_.DataSet()->MoveBy(row - Row());
+  if (row != Row() && link_.Active() && row >= titleOffset_) MoveToRow(row);
   if (col != Col()) {
     link_.UpdateRecord();
     ColExit();
@@ -589,6 +589,14 @@ bool TCustomHLGrid::SelectCell(int32_t col, int32_t row) {
     ColEnter();
   }
   return false;
+}
+
+void TCustomHLGrid::MoveToRow(int32_t row) {
+  TDataSet& dataSet = *link_.DataSet();
+  // A new record is posted or dropped first, which may shift the rows: the
+  // move counts from where the current row is shown afterwards.
+  if (dataSet.State() == TDataSetState::dsInsert) dataSet.CheckBrowseMode();
+  dataSet.MoveBy(row - Row());
 }
 
 // ---- painting ----------------------------------------------------------------------------------

@@ -257,6 +257,8 @@ class TCustomHLGrid : public TCustomGrid {
   void DrawDataCell(int32_t dataCol, int32_t dataRow, const TRect& rect, TGridDrawState state);
   void PaintFooter();
   void MoveBy(int32_t distance, TShiftState shift);
+  // The record shown in that grid row becomes the current one.
+  void MoveToRow(int32_t row);
   void ClearSelection();
   void DeleteSelected();
   void DeferLayout();
