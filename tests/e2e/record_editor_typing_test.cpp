@@ -257,25 +257,29 @@ TEST_F(RecordEditorTyping, TheModalEditorKeepsWhatEnterAndOkFind) {
   source.SetDataSet(&list);
   struct TStep {
     std::string Typed;
-    std::function<void(TRecordEditorDialog&)> Finish;
+    std::function<void(TRecordEditorDialog&, const std::string& typed)> Finish;
+    int ScreenWidth = 1280;
+  };
+  const auto enterTwice = [](TRecordEditorDialog& dialog, const std::string& typed) {
+    Enter(dialog);
+    EXPECT_TRUE(dialog.Visible()) << "the first Enter writes the cell";
+    EXPECT_EQ(dialog.Editor().RecordView().FieldByName("QUANTIDADE").AsString(), typed);
+    Snap(dialog, "modal-enter-wrote-" + typed);
+    Enter(dialog);
   };
   const TStep steps[] = {
-      {"7",
-       [](TRecordEditorDialog& dialog) {
-         Enter(dialog);
-         EXPECT_TRUE(dialog.Visible()) << "the first Enter writes the cell";
-         EXPECT_EQ(dialog.Editor().RecordView().FieldByName("QUANTIDADE").AsString(), "7");
-         Snap(dialog, "09-modal-enter-wrote-7");
-         Enter(dialog);
-       }},
+      {"7", enterTwice},
+      {"4", enterTwice, 600},  // a narrow screen: the dialog fills it
       {"11",
-       [](TRecordEditorDialog& dialog) {
+       [](TRecordEditorDialog& dialog, const std::string&) {
          const TRect ok = dialog.Links().Links().GetLink(0)->Rect;  // "OK"
          ClickAt(dialog, dialog.Links(), {(ok.Left + ok.Right) / 2, (ok.Top + ok.Bottom) / 2});
        }},
   };
   int shown = 0;
+  const TScreenInfo screen = Screen();
   for (const TStep& step : steps) {
+    Screen().Width = step.ScreenWidth;
     SetModalUser([&](TCustomForm& form) {
       auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
       TDBGridEx& grid = dialog.Editor().Grid();
@@ -283,12 +287,13 @@ TEST_F(RecordEditorTyping, TheModalEditorKeepsWhatEnterAndOkFind) {
       PressKey(dialog, VK_UP);                    // leaves it, untouched, for the item
       Type(dialog, step.Typed);
       Snap(dialog, "modal-typed-" + step.Typed);
-      step.Finish(dialog);
+      step.Finish(dialog, step.Typed);
       ++shown;
     });
     TRecordEditorDialog dialog;
     EXPECT_TRUE(dialog.EditModal(source, "ITENS")) << step.Typed;
     SetModalUser(nullptr);
+    Screen() = screen;
     list.Post();
     const std::string names[] = {"ORCAMENTO", "CLIENTE", "ITENS"};
     const Variant values[] = {list.FieldByName("ORCAMENTO").AsVariant(), list.FieldByName("CLIENTE").AsVariant(),
@@ -296,7 +301,7 @@ TEST_F(RecordEditorTyping, TheModalEditorKeepsWhatEnterAndOkFind) {
     KuvCall("quillomar.orcamentos.Grava", names, values, test::TSalesHost::Address());
     EXPECT_EQ(StoredItems(2, "QUANTIDADE"), std::vector<std::string>{step.Typed});
   }
-  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(shown, 3);
 }
 
 // A quantity typed into the grade's matrix goes into its nested row when
