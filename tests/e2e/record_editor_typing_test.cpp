@@ -304,8 +304,9 @@ TEST_F(RecordEditorTyping, TheModalEditorKeepsWhatEnterAndOkFind) {
   EXPECT_EQ(shown, 3);
 }
 
-// A quantity typed into the grade's matrix goes into its nested row when
-// the focus leaves the matrix, and reaches the host with the quote.
+// A quantity typed into the grade's matrix goes into its nested row with
+// the parent's post while the cell's editor is still open, and reaches the
+// host with the quote.
 TEST_F(RecordEditorTyping, TheCrossTableKeepsATypedCell) {
   TQuoteForm q(1, "GRADE");
   TPalGrid& matrix = *q.Editor("GRADE").CrossTab().Grid();
@@ -318,9 +319,9 @@ TEST_F(RecordEditorTyping, TheCrossTableKeepsATypedCell) {
   const std::string typed = matrix.InplaceEditor()->Text();  // after what the cell held
   EXPECT_EQ(typed.back(), '9');
   Snap(q.Form, "10-matrix-typed-9");
-  ClickCenter(q.Form, q.Control("CLIENTE"));
-  Snap(q.Form, "11-matrix-left");
   q.Save();
+  EXPECT_TRUE(matrix.EditorMode());
+  Snap(q.Form, "11-matrix-saved");
   const std::vector<std::string> keys = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "PRODUTO"),
                                   sizes = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "TAMANHO"),
                                   colours = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "COR"),
