@@ -320,7 +320,9 @@ TEST_F(RecordEditorTyping, TheCrossTableKeepsATypedCell) {
   EXPECT_EQ(typed.back(), '9');
   Snap(q.Form, "10-matrix-typed-9");
   q.Save();
-  EXPECT_TRUE(matrix.EditorMode());
+  // The matrix filled again: its editor shows the text of the cell it stands on.
+  ASSERT_TRUE(matrix.EditorMode());
+  EXPECT_EQ(matrix.InplaceEditor()->Text(), matrix.Cells(matrix.Col(), matrix.Row()));
   Snap(q.Form, "11-matrix-saved");
   const std::vector<std::string> keys = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "PRODUTO"),
                                   sizes = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "TAMANHO"),
