@@ -48,7 +48,8 @@ constexpr double kDetailShare = 2 * 0.3;
 
 bool HasField(TDataSet& dataSet, const std::string& name) { return dataSet.FindField(name) != nullptr; }
 
-// A link whose client's pending value is what update writes.
+// A data link whose client's pending value update writes when the dataset
+// asks for it (deUpdateRecord, as the dataset posts).
 class TPendingLink : public TDataLink {
  public:
   explicit TPendingLink(std::function<void()> update) : update_(std::move(update)) {}

@@ -102,7 +102,8 @@ class TRecordEditor : public TCustomControl,
   // field refuses raises and stays in the editor.
   void CommitEdits();
   // An embedded editor writes its rows back into the master record when the
-  // focus leaves its grid or its cross-table; the dialog's editor does on OK.
+  // focus leaves its grid or its cross-table, and when the master posts with
+  // a cell still open; the dialog's editor does on OK.
   bool Embedded = true;
 
   TDBGridEx& Grid() { return grid_; }

@@ -244,10 +244,10 @@ TEST_F(RecordEditorTyping, ALookupCellTakesTheProductItsTextFinds) {
   EXPECT_EQ(StoredItems(1, "SUBSTITUTO").at(0), "6");  // Bolo de fubá
 }
 
-// The modal editor over quote 2's item: the first Enter writes the typed
-// quantity, a second one is OK; a quantity still open when OK is clicked
-// goes in as well.
-TEST_F(RecordEditorTyping, TheModalEditorKeepsWhatEnterAndOkFind) {
+// The modal editor over quote 2's item: the first Escape undoes a typed
+// quantity, a second one is Cancelar; the first Enter writes it, a second
+// one is OK; a quantity still open when OK is clicked goes in as well.
+TEST_F(RecordEditorTyping, TheModalEditorGivesEnterAndEscapeToAnEditedCellFirst) {
   TkuvMethodView list;
   list.Server = test::TSalesHost::Address();
   list.SetTransaction("quillomar.orcamentos.Lista");
@@ -259,6 +259,14 @@ TEST_F(RecordEditorTyping, TheModalEditorKeepsWhatEnterAndOkFind) {
     std::string Typed;
     std::function<void(TRecordEditorDialog&, const std::string& typed)> Finish;
     int ScreenWidth = 1280;
+    bool Ok = true;
+  };
+  const auto escapeTwice = [](TRecordEditorDialog& dialog, const std::string&) {
+    Escape(dialog);
+    EXPECT_TRUE(dialog.Visible()) << "the first Escape undoes the cell";
+    EXPECT_EQ(dialog.Editor().RecordView().FieldByName("QUANTIDADE").AsString(), "6");
+    Snap(dialog, "modal-escape-undid");
+    Escape(dialog);
   };
   const auto enterTwice = [](TRecordEditorDialog& dialog, const std::string& typed) {
     Enter(dialog);
@@ -268,6 +276,7 @@ TEST_F(RecordEditorTyping, TheModalEditorKeepsWhatEnterAndOkFind) {
     Enter(dialog);
   };
   const TStep steps[] = {
+      {"99", escapeTwice, 1280, false},
       {"7", enterTwice},
       {"4", enterTwice, 600},  // a narrow screen: the dialog fills it
       {"11",
@@ -279,6 +288,7 @@ TEST_F(RecordEditorTyping, TheModalEditorKeepsWhatEnterAndOkFind) {
   int shown = 0;
   const TScreenInfo screen = Screen();
   for (const TStep& step : steps) {
+    const std::string before = list.FieldByName("ITENS").AsString();
     Screen().Width = step.ScreenWidth;
     SetModalUser([&](TCustomForm& form) {
       auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
@@ -291,9 +301,14 @@ TEST_F(RecordEditorTyping, TheModalEditorKeepsWhatEnterAndOkFind) {
       ++shown;
     });
     TRecordEditorDialog dialog;
-    EXPECT_TRUE(dialog.EditModal(source, "ITENS")) << step.Typed;
+    EXPECT_EQ(dialog.EditModal(source, "ITENS"), step.Ok) << step.Typed;
     SetModalUser(nullptr);
     Screen() = screen;
+    if (!step.Ok) {
+      EXPECT_EQ(list.FieldByName("ITENS").AsString(), before) << "the quote's items stay as they were";
+      list.Cancel();
+      continue;
+    }
     list.Post();
     const std::string names[] = {"ORCAMENTO", "CLIENTE", "ITENS"};
     const Variant values[] = {list.FieldByName("ORCAMENTO").AsVariant(), list.FieldByName("CLIENTE").AsVariant(),
@@ -301,7 +316,8 @@ TEST_F(RecordEditorTyping, TheModalEditorKeepsWhatEnterAndOkFind) {
     KuvCall("quillomar.orcamentos.Grava", names, values, test::TSalesHost::Address());
     EXPECT_EQ(StoredItems(2, "QUANTIDADE"), std::vector<std::string>{step.Typed});
   }
-  EXPECT_EQ(shown, 3);
+  EXPECT_EQ(shown, 4);
+  EXPECT_EQ(StoredItems(2, "QUANTIDADE"), std::vector<std::string>{"11"});
 }
 
 // A quantity typed into the grade's matrix goes into its nested row with
