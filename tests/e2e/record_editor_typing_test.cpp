@@ -350,5 +350,48 @@ TEST_F(RecordEditorTyping, TheCrossTableKeepsATypedCell) {
   EXPECT_EQ(cellRows, std::vector<std::string>{typed});
 }
 
+// The grade in the modal editor: the first Enter writes the matrix's typed
+// cell (and moves on to the next), a second one is OK.
+TEST_F(RecordEditorTyping, TheModalMatrixGivesEnterToAnEditedCellFirst) {
+  TkuvMethodView list;
+  list.Server = test::TSalesHost::Address();
+  list.SetTransaction("quillomar.orcamentos.Lista");
+  list.Open();
+  TDataSource source;
+  source.SetDataSet(&list);
+  std::string typed;
+  SetModalUser([&](TCustomForm& form) {
+    auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
+    TPalGrid& matrix = *dialog.Editor().CrossTab().Grid();
+    Snap(dialog, "12-modal-matrix");
+    // The dialog is as wide as the row grid: the matrix shows the start of its first colour.
+    const TRect cell = matrix.CellRect(1, 2);  // product 1, size M, colour 1 (Branco), shop 1
+    ASSERT_FALSE(IsRectEmpty(cell));
+    ClickAt(dialog, matrix, {cell.Left + 3, (cell.Top + cell.Bottom) / 2});
+    Type(dialog, "5");
+    typed = matrix.InplaceEditor()->Text();
+    Snap(dialog, "13-modal-matrix-typed");
+    Enter(dialog);
+    EXPECT_TRUE(dialog.Visible()) << "the first Enter writes the cell";
+    Snap(dialog, "14-modal-matrix-enter");
+    Enter(dialog);
+  });
+  TRecordEditorDialog dialog;
+  EXPECT_TRUE(dialog.EditModal(source, "GRADE"));
+  SetModalUser(nullptr);
+  list.Post();
+  const std::string names[] = {"ORCAMENTO", "CLIENTE", "ITENS", "GRADE"};
+  const Variant values[] = {list.FieldByName("ORCAMENTO").AsVariant(), list.FieldByName("CLIENTE").AsVariant(),
+                            list.FieldByName("ITENS").AsVariant(), list.FieldByName("GRADE").AsVariant()};
+  KuvCall("quillomar.orcamentos.Grava", names, values, test::TSalesHost::Address());
+  const std::vector<std::string> sizes = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "TAMANHO"),
+                                  colours = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "COR"),
+                                  quantities = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "QUANTIDADE");
+  std::vector<std::string> cellRows;
+  for (size_t r = 0; r < sizes.size(); ++r)
+    if (sizes[r] == "M" && colours[r] == "1") cellRows.push_back(quantities[r]);
+  EXPECT_NE(std::find(cellRows.begin(), cellRows.end(), typed), cellRows.end()) << typed;
+}
+
 }  // namespace
 }  // namespace kuv
