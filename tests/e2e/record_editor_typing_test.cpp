@@ -264,7 +264,7 @@ TEST_F(RecordEditorTyping, TheModalEditorGivesEnterAndEscapeToAnEditedCellFirst)
   const auto escapeTwice = [](TRecordEditorDialog& dialog, const std::string&) {
     Escape(dialog);
     EXPECT_TRUE(dialog.Visible()) << "the first Escape undoes the cell";
-    EXPECT_EQ(dialog.Editor().RecordView().FieldByName("QUANTIDADE").AsString(), "6");
+    EXPECT_EQ(dialog.Editor().RecordView().FieldByName("QUANTIDADE").AsString(), StoredItems(2, "QUANTIDADE").at(0));
     Snap(dialog, "modal-escape-undid");
     Escape(dialog);
   };
