@@ -14,6 +14,7 @@
 #include "client/methodframe/extensions/field_notifications.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
+#include "client/ui/button_inplace_edit.h"
 #include "client/ui/document_interfaces.h"
 #include "client/ui/enclosing_document.h"
 #include "client/ui/fit_rect.h"
@@ -216,8 +217,17 @@ void TRecordEditor::UpdateButtons() {
 
 bool TRecordEditor::Changed() const { return view_->Dirty(); }
 
+namespace {
+// A cell editor's drop-down list is open: Enter and Escape close it.
+bool ListOpen(TCustomGrid* grid) {
+  auto* cell = grid ? dynamic_cast<TButtonInplaceEdit*>(grid->InplaceEditor()) : nullptr;
+  return cell && cell->ListVisible();
+}
+}  // namespace
+
 bool TRecordEditor::EditPending() {
-  return (grid_.EditorMode() && grid_.DataLink().Modified()) || crossTab_->CellEdited();
+  return (grid_.EditorMode() && grid_.DataLink().Modified()) || crossTab_->CellEdited() || ListOpen(&grid_) ||
+         ListOpen(crossTab_->Grid());
 }
 
 void TRecordEditor::CommitEdits() {

@@ -96,7 +96,7 @@ class TRecordEditor : public TCustomControl,
   // Whether the record field was edited since it was shown.
   bool Changed() const;
   // A cell editor (of the row grid or of the cross-table) holds typed text
-  // not yet in its field.
+  // not yet in its field, or has its drop-down list open.
   bool EditPending();
   // That text goes into its field, as leaving the cell would; a value its
   // field refuses raises and stays in the editor.

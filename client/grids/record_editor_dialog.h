@@ -5,8 +5,8 @@
 // as wide as the tool bar, the columns and a scroll bar (at most the
 // screen); a screen narrower than 640 pixels shows it maximised, without a
 // border, its caption bar 12 high. Enter means OK and Escape Cancelar,
-// except in a cell whose editor holds typed text: Enter writes it into the
-// field, Escape undoes it. OK writes what a cell editor holds and posts a
+// except in a cell whose editor holds typed text (Enter writes it into the
+// field, Escape undoes it) or shows its drop-down list (they close it). OK writes what a cell editor holds and posts a
 // pending row edit first; when that fails the dialog stays open and the
 // failure passes on. On OK the rows are written back into the field; the
 // editor's Changed tells whether they changed while it is shown,

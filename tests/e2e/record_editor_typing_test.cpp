@@ -17,6 +17,7 @@
 #include "client/methodframe/method_frame.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
+#include "client/ui/button_inplace_edit.h"
 #include "platform/controls/form.h"
 #include "platform/controls/inplace_edit.h"
 #include "platform/controls/input_events.h"
@@ -318,6 +319,42 @@ TEST_F(RecordEditorTyping, TheModalEditorGivesEnterAndEscapeToAnEditedCellFirst)
   }
   EXPECT_EQ(shown, 4);
   EXPECT_EQ(StoredItems(2, "QUANTIDADE"), std::vector<std::string>{"11"});
+}
+
+// In the modal editor a lookup cell's open list takes Enter: it chooses
+// the unit, and only the next Enter is OK.
+TEST_F(RecordEditorTyping, TheModalEditorLetsALookupListTakeEnter) {
+  TkuvMethodView list;
+  list.Server = test::TSalesHost::Address();
+  list.SetTransaction("quillomar.orcamentos.Lista");
+  list.Open();
+  list.Next();  // quote 2: its item is sold by the unit (UN)
+  TDataSource source;
+  source.SetDataSet(&list);
+  SetModalUser([&](TCustomForm& form) {
+    auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
+    ClickCell(dialog, dialog.Editor().Grid(), "LookupUNIDADE", 1);
+    PressKey(dialog, VK_UP);    // from the offered empty row to the item
+    PressKey(dialog, VK_F2);    // the cell's editor
+    PressKey(dialog, VK_DOWN);  // opens its list
+    auto* cell = dynamic_cast<TButtonInplaceEdit*>(dialog.Editor().Grid().InplaceEditor());
+    ASSERT_TRUE(cell && cell->ListVisible());
+    PressKey(dialog, VK_DOWN);  // "Caixa"
+    Snap(dialog, "modal-lookup-list");
+    Enter(dialog);
+    EXPECT_TRUE(dialog.Visible()) << "the list took the Enter";
+    EXPECT_FALSE(cell->ListVisible());
+    Enter(dialog);
+  });
+  TRecordEditorDialog dialog;
+  EXPECT_TRUE(dialog.EditModal(source, "ITENS"));
+  SetModalUser(nullptr);
+  list.Post();
+  const std::string names[] = {"ORCAMENTO", "CLIENTE", "ITENS"};
+  const Variant values[] = {list.FieldByName("ORCAMENTO").AsVariant(), list.FieldByName("CLIENTE").AsVariant(),
+                            list.FieldByName("ITENS").AsVariant()};
+  KuvCall("quillomar.orcamentos.Grava", names, values, test::TSalesHost::Address());
+  EXPECT_EQ(StoredItems(2, "UNIDADE"), std::vector<std::string>{"CX"});
 }
 
 // A quantity typed into the grade's matrix goes into its nested row with
