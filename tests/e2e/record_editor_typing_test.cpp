@@ -101,18 +101,34 @@ std::vector<std::string> StoredItems(int quote, const std::string& field) {
   return Stored(quote, "ITENS", "quillomar.orcamentos.Item", field);
 }
 
-// The quote form: a frame over the quotes on one quote, the nested record
-// field shown as a grid of the record editor beside the quote's fields.
-struct TQuoteForm {
+// The quotes on one of them, and its saving through Grava.
+struct TQuoteList {
   TkuvMethodView List;
-  TForm Form;
-  TkuvMethodFrame Frame;
-
-  explicit TQuoteForm(int quote, const std::string& record = "ITENS") {
+  TDataSource Source;
+  explicit TQuoteList(int quote) {
     List.Server = test::TSalesHost::Address();
     List.SetTransaction("quillomar.orcamentos.Lista");
     List.Open();
     for (int q = 1; q < quote; ++q) List.Next();
+    Source.SetDataSet(&List);
+  }
+  void Grava() {
+    const std::string names[] = {"ORCAMENTO", "CLIENTE", "ITENS", "GRADE", "DISPONIVEL"};
+    std::vector<Variant> values;
+    for (const std::string& name : names) values.push_back(List.FieldByName(name).AsVariant());
+    KuvCall("quillomar.orcamentos.Grava", names, values, test::TSalesHost::Address());
+  }
+};
+
+// The quote form: a frame over the quotes on one quote, the nested record
+// field shown as a grid of the record editor beside the quote's fields.
+struct TQuoteForm {
+  TQuoteList Quote;
+  TkuvMethodView& List;
+  TForm Form;
+  TkuvMethodFrame Frame;
+
+  explicit TQuoteForm(int quote, const std::string& record = "ITENS") : Quote(quote), List(Quote.List) {
     Form.SetBounds(0, 0, 1100, 760);
     Form.Show();
     Frame.SetParent(&Form);
@@ -142,11 +158,7 @@ struct TQuoteForm {
   // The parent's post, then the quote saved through Grava.
   void Save() {
     Frame.Post();
-    const std::string names[] = {"ORCAMENTO", "CLIENTE", "ITENS", "GRADE", "DISPONIVEL"};
-    const Variant values[] = {List.FieldByName("ORCAMENTO").AsVariant(), List.FieldByName("CLIENTE").AsVariant(),
-                              List.FieldByName("ITENS").AsVariant(), List.FieldByName("GRADE").AsVariant(),
-                              List.FieldByName("DISPONIVEL").AsVariant()};
-    KuvCall("quillomar.orcamentos.Grava", names, values, test::TSalesHost::Address());
+    Quote.Grava();
   }
 };
 
@@ -249,13 +261,7 @@ TEST_F(RecordEditorTyping, ALookupCellTakesTheProductItsTextFinds) {
 // quantity, a second one is Cancelar; the first Enter writes it, a second
 // one is OK; a quantity still open when OK is clicked goes in as well.
 TEST_F(RecordEditorTyping, TheModalEditorGivesEnterAndEscapeToAnEditedCellFirst) {
-  TkuvMethodView list;
-  list.Server = test::TSalesHost::Address();
-  list.SetTransaction("quillomar.orcamentos.Lista");
-  list.Open();
-  list.Next();  // quote 2
-  TDataSource source;
-  source.SetDataSet(&list);
+  TQuoteList quotes(2);  // quote 2
   struct TStep {
     std::string Typed;
     std::function<void(TRecordEditorDialog&, const std::string& typed)> Finish;
@@ -289,7 +295,7 @@ TEST_F(RecordEditorTyping, TheModalEditorGivesEnterAndEscapeToAnEditedCellFirst)
   int shown = 0;
   const TScreenInfo screen = Screen();
   for (const TStep& step : steps) {
-    const std::string before = list.FieldByName("ITENS").AsString();
+    const std::string before = quotes.List.FieldByName("ITENS").AsString();
     Screen().Width = step.ScreenWidth;
     SetModalUser([&](TCustomForm& form) {
       auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
@@ -302,19 +308,16 @@ TEST_F(RecordEditorTyping, TheModalEditorGivesEnterAndEscapeToAnEditedCellFirst)
       ++shown;
     });
     TRecordEditorDialog dialog;
-    EXPECT_EQ(dialog.EditModal(source, "ITENS"), step.Ok) << step.Typed;
+    EXPECT_EQ(dialog.EditModal(quotes.Source, "ITENS"), step.Ok) << step.Typed;
     SetModalUser(nullptr);
     Screen() = screen;
     if (!step.Ok) {
-      EXPECT_EQ(list.FieldByName("ITENS").AsString(), before) << "the quote's items stay as they were";
-      list.Cancel();
+      EXPECT_EQ(quotes.List.FieldByName("ITENS").AsString(), before) << "the quote's items stay as they were";
+      quotes.List.Cancel();
       continue;
     }
-    list.Post();
-    const std::string names[] = {"ORCAMENTO", "CLIENTE", "ITENS"};
-    const Variant values[] = {list.FieldByName("ORCAMENTO").AsVariant(), list.FieldByName("CLIENTE").AsVariant(),
-                              list.FieldByName("ITENS").AsVariant()};
-    KuvCall("quillomar.orcamentos.Grava", names, values, test::TSalesHost::Address());
+    quotes.List.Post();
+    quotes.Grava();
     EXPECT_EQ(StoredItems(2, "QUANTIDADE"), std::vector<std::string>{step.Typed});
   }
   EXPECT_EQ(shown, 4);
@@ -324,13 +327,7 @@ TEST_F(RecordEditorTyping, TheModalEditorGivesEnterAndEscapeToAnEditedCellFirst)
 // In the modal editor a lookup cell's open list takes Enter: it chooses
 // the unit, and only the next Enter is OK.
 TEST_F(RecordEditorTyping, TheModalEditorLetsALookupListTakeEnter) {
-  TkuvMethodView list;
-  list.Server = test::TSalesHost::Address();
-  list.SetTransaction("quillomar.orcamentos.Lista");
-  list.Open();
-  list.Next();  // quote 2: its item is sold by the unit (UN)
-  TDataSource source;
-  source.SetDataSet(&list);
+  TQuoteList quotes(2);  // quote 2: its item is sold by the unit (UN)
   SetModalUser([&](TCustomForm& form) {
     auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
     ClickCell(dialog, dialog.Editor().Grid(), "LookupUNIDADE", 1);
@@ -347,13 +344,10 @@ TEST_F(RecordEditorTyping, TheModalEditorLetsALookupListTakeEnter) {
     Enter(dialog);
   });
   TRecordEditorDialog dialog;
-  EXPECT_TRUE(dialog.EditModal(source, "ITENS"));
+  EXPECT_TRUE(dialog.EditModal(quotes.Source, "ITENS"));
   SetModalUser(nullptr);
-  list.Post();
-  const std::string names[] = {"ORCAMENTO", "CLIENTE", "ITENS"};
-  const Variant values[] = {list.FieldByName("ORCAMENTO").AsVariant(), list.FieldByName("CLIENTE").AsVariant(),
-                            list.FieldByName("ITENS").AsVariant()};
-  KuvCall("quillomar.orcamentos.Grava", names, values, test::TSalesHost::Address());
+  quotes.List.Post();
+  quotes.Grava();
   EXPECT_EQ(StoredItems(2, "UNIDADE"), std::vector<std::string>{"CX"});
 }
 
@@ -390,12 +384,7 @@ TEST_F(RecordEditorTyping, TheCrossTableKeepsATypedCell) {
 // The grade in the modal editor: the first Enter writes the matrix's typed
 // cell (and moves on to the next), a second one is OK.
 TEST_F(RecordEditorTyping, TheModalMatrixGivesEnterToAnEditedCellFirst) {
-  TkuvMethodView list;
-  list.Server = test::TSalesHost::Address();
-  list.SetTransaction("quillomar.orcamentos.Lista");
-  list.Open();
-  TDataSource source;
-  source.SetDataSet(&list);
+  TQuoteList quotes(1);
   std::string typed;
   SetModalUser([&](TCustomForm& form) {
     auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
@@ -414,13 +403,10 @@ TEST_F(RecordEditorTyping, TheModalMatrixGivesEnterToAnEditedCellFirst) {
     Enter(dialog);
   });
   TRecordEditorDialog dialog;
-  EXPECT_TRUE(dialog.EditModal(source, "GRADE"));
+  EXPECT_TRUE(dialog.EditModal(quotes.Source, "GRADE"));
   SetModalUser(nullptr);
-  list.Post();
-  const std::string names[] = {"ORCAMENTO", "CLIENTE", "ITENS", "GRADE"};
-  const Variant values[] = {list.FieldByName("ORCAMENTO").AsVariant(), list.FieldByName("CLIENTE").AsVariant(),
-                            list.FieldByName("ITENS").AsVariant(), list.FieldByName("GRADE").AsVariant()};
-  KuvCall("quillomar.orcamentos.Grava", names, values, test::TSalesHost::Address());
+  quotes.List.Post();
+  quotes.Grava();
   const std::vector<std::string> sizes = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "TAMANHO"),
                                   colours = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "COR"),
                                   quantities = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "QUANTIDADE");
