@@ -366,6 +366,15 @@ bool TCrossTab::IsBooleanCell() {
   return cell && cell->DataType() == TFieldType::ftBoolean;
 }
 
+bool TCrossTab::CellEdited() const {
+  if (!grid_ || grid_->EnteredCell().X < 0) return false;
+  return grid_->Cells(grid_->EnteredCell().X, grid_->EnteredCell().Y) != grid_->EnteredText();
+}
+
+void TCrossTab::CommitCell() {
+  if (grid_) grid_->ChangeCheck();
+}
+
 void TCrossTab::PostView() {
   if (view_.Active() && Editing(view_) && view_.Modified()) view_.Post();
 }

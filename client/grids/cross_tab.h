@@ -105,6 +105,11 @@ class TCrossTab {
   // Building, or writing the nested rows itself.
   bool Busy() const { return building_ || applying_ || copying_; }
 
+  // The current cell's editor holds text not yet in its nested row.
+  bool CellEdited() const;
+  // That text goes into the nested row, as leaving the cell would.
+  void CommitCell();
+
   // The grid's events, public for the tool bar and tests.
   void CellEnter(int32_t col, int32_t row);
   void CellChanged(int32_t col, int32_t row);

@@ -456,7 +456,7 @@ void TCustomHLGrid::SelectShowingColumn() {
 
 void TCustomHLGrid::UpdateFieldText() {
   TField* field = SelectedField();
-  if (field && (!field->ReadOnly || field->OnGetText)) field->SetText(editText_);
+  if (field && (!field->ReadOnly || field->OnSetText)) field->SetText(editText_);
 }
 
 void TCustomHLGrid::FocusField(TField& field) {
@@ -502,7 +502,8 @@ bool TCustomHLGrid::CanEditModify() {
   if (readOnly_ || !link_.Active() || !dataSet || !dataSet->CanModify() || !column || column->ReadOnly() || !field)
     return false;
   bool plain = field->FieldKind() == TFieldKind::fkData && !field->ValueInStream();
-  if (!(plain || field->FieldKind() == TFieldKind::fkLookup)) return false;
+  // A calculated field takes typed text through its set-text handler (a filtered lookup's search).
+  if (!(plain || field->FieldKind() == TFieldKind::fkLookup || field->OnSetText)) return false;
   if (!link_.Edit()) return false;
   link_.SetModified();
   return true;
@@ -580,7 +581,7 @@ void TCustomHLGrid::TitleClick(TColumn& column) {
 
 bool TCustomHLGrid::SelectCell(int32_t col, int32_t row) {
   // Rows move through the dataset, which moves the grid's row back to it.
-  if (row != Row() && link_.Active() && row >= titleOffset_) link_.DataSet()->MoveBy(row - Row());
+  if (row != Row() && link_.Active() && row >= titleOffset_) MoveToRow(row);
   if (col != Col()) {
     link_.UpdateRecord();
     ColExit();
@@ -588,6 +589,14 @@ bool TCustomHLGrid::SelectCell(int32_t col, int32_t row) {
     ColEnter();
   }
   return false;
+}
+
+void TCustomHLGrid::MoveToRow(int32_t row) {
+  TDataSet& dataSet = *link_.DataSet();
+  // A new record is posted or dropped first, which may shift the rows: the
+  // move counts from where the current row is shown afterwards.
+  if (dataSet.State() == TDataSetState::dsInsert) dataSet.CheckBrowseMode();
+  dataSet.MoveBy(row - Row());
 }
 
 // ---- painting ----------------------------------------------------------------------------------
@@ -832,6 +841,10 @@ void TCustomHLGrid::KeyDown(uint16_t& key, TShiftState shift) {
       SetSelectedIndex(next);
       return done();
     }
+    case VK_RETURN:  // the cell's text into its field; the editor closes unless it always shows
+      link_.UpdateRecord();
+      if (!(options_ & dgAlwaysShowEditor)) HideEditor();
+      return done();
     case VK_ESCAPE:
       link_.Reset();
       ClearSelection();
@@ -935,15 +948,22 @@ void TCustomHLGrid::MouseUp(TMouseButton button, TShiftState shift, int32_t x, i
   else CellClick(column);
 }
 
-void TCustomHLGrid::DoExit() {
+void TCustomHLGrid::ExitGrid() {
   TDataSet* dataSet = link_.DataSet();
-  if (dataSet && link_.Active()) {
-    if ((options_ & dgCancelOnExit) && dataSet->State() == TDataSetState::dsInsert && !dataSet->Modified())
+  if (!dataSet || !link_.Active()) return;
+  try {
+    if ((options_ & dgCancelOnExit) && dataSet->State() == TDataSetState::dsInsert && !dataSet->Modified() &&
+        !link_.Modified())
       dataSet->Cancel();
     else
       link_.UpdateRecord();
+  } catch (...) {
+    if (CanFocus()) {
+      SetFocus();
+      if (EditorMode()) ShowEditor();  // back into the editor, its refused text kept
+    }
+    throw;
   }
-  TCustomGrid::DoExit();
 }
 
 void TCustomHLGrid::WndProc(TMessage& message) {
@@ -958,6 +978,11 @@ void TCustomHLGrid::WndProc(TMessage& message) {
     message.Result = 1;
     return;
   }
+  // The focus leaves the grid from its editor (CM_EXIT, also sent by a
+  // frame that wants the typed text) or from the grid itself, unless it
+  // goes into the editor.
+  if (message.Msg == CM_EXIT) ExitGrid();
+  if (message.Msg == WM_KILLFOCUS && (!InplaceEditor() || FocusedControl() != InplaceEditor())) ExitGrid();
   if (message.Msg == kMsgDeferredLayout) {
     if (!layoutQueued_) return;  // a layout ran since it was posted
     layoutQueued_ = false;

@@ -211,7 +211,6 @@ class TCustomHLGrid : public TCustomGrid {
   bool CanEditShow() const override;
   bool CanEditModify() override;
   void PlaceEditor(TInplaceEdit& editor, const TRect& cell) override;
-  void DoExit() override;
   void FocusLeft() override {
     if (OnExit) OnExit(*this);
   }
@@ -239,6 +238,10 @@ class TCustomHLGrid : public TCustomGrid {
 
  private:
   friend class THLGridInplaceEdit;
+  // Leaving the grid (CMExit): an inserted record left untouched is
+  // cancelled with dgCancelOnExit, else the editor's text goes into its
+  // field; a failure brings the focus back to the cell and passes on.
+  void ExitGrid();
   void InternalLayout();
   void SyncColumnsWithMap();
   void UpdateTitleHeights();
@@ -254,6 +257,8 @@ class TCustomHLGrid : public TCustomGrid {
   void DrawDataCell(int32_t dataCol, int32_t dataRow, const TRect& rect, TGridDrawState state);
   void PaintFooter();
   void MoveBy(int32_t distance, TShiftState shift);
+  // The record shown in that grid row becomes the current one.
+  void MoveToRow(int32_t row);
   void ClearSelection();
   void DeleteSelected();
   void DeferLayout();

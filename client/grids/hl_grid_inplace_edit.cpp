@@ -333,6 +333,9 @@ void THLGridInplaceEdit::WndProc(TMessage& message) {
     case WM_KILLFOCUS:
       CloseUp(false);
       break;
+    case CM_EXIT:  // sent by whoever wants the typed text in its field: the grid writes it
+      Grid().Perform(CM_EXIT);
+      return;
     default: break;
   }
   TInplaceEdit::WndProc(message);

@@ -14,6 +14,7 @@
 #include "client/methodframe/extensions/field_notifications.h"
 #include "client/methodviews/method_view.h"
 #include "client/methodviews/record_view.h"
+#include "client/ui/button_inplace_edit.h"
 #include "client/ui/document_interfaces.h"
 #include "client/ui/enclosing_document.h"
 #include "client/ui/fit_rect.h"
@@ -48,11 +49,29 @@ constexpr double kDetailShare = 2 * 0.3;
 
 bool HasField(TDataSet& dataSet, const std::string& name) { return dataSet.FindField(name) != nullptr; }
 
+// A data link whose client's pending value update writes when the dataset
+// asks for it (deUpdateRecord, as the dataset posts).
+class TPendingLink : public TDataLink {
+ public:
+  explicit TPendingLink(std::function<void()> update) : update_(std::move(update)) {}
+
+ protected:
+  void UpdateData() override { update_(); }
+
+ private:
+  std::function<void()> update_;
+};
+
 }  // namespace
 
 TRecordEditor::TRecordEditor()
     : view_(std::make_unique<TkuvRecordView>()),
       viewSource_(std::make_unique<TDataSource>()),
+      masterLink_(std::make_unique<TPendingLink>([this] {
+        if (!Embedded || exiting_ || !view_->Active()) return;
+        CommitEdits();
+        GridExit();
+      })),
       lookups_(std::make_unique<TRecordLookups>(*view_, *view_, [this] { return dataSource_ ? dataSource_->DataSet() : nullptr; })) {
   viewSource_->SetDataSet(view_.get());
   tabs_.SetParent(this);
@@ -92,6 +111,7 @@ TRecordEditor::TRecordEditor()
 }
 
 TRecordEditor::~TRecordEditor() {
+  masterLink_->SetDataSource(nullptr);
   panel2_.OnResize = nullptr;  // the panel outlives the controls it resizes
   grid_.OnExit = nullptr;      // and the record view goes before the grid
   detail_.reset();
@@ -165,6 +185,7 @@ TkuvCustomMethodView& TRecordEditor::Edited() const {
 
 void TRecordEditor::SetDataSource(TDataSource* source) {
   dataSource_ = source;
+  masterLink_->SetDataSource(source);
   Bind();
 }
 
@@ -195,6 +216,24 @@ void TRecordEditor::UpdateButtons() {
 }
 
 bool TRecordEditor::Changed() const { return view_->Dirty(); }
+
+namespace {
+// A cell editor's drop-down list is open: Enter and Escape close it.
+bool ListOpen(TCustomGrid* grid) {
+  auto* cell = grid ? dynamic_cast<TButtonInplaceEdit*>(grid->InplaceEditor()) : nullptr;
+  return cell && cell->ListVisible();
+}
+}  // namespace
+
+bool TRecordEditor::EditPending() {
+  return (grid_.EditorMode() && grid_.DataLink().Modified()) || crossTab_->CellEdited() || ListOpen(&grid_) ||
+         ListOpen(crossTab_->Grid());
+}
+
+void TRecordEditor::CommitEdits() {
+  if (grid_.DataLink().Active()) grid_.DataLink().UpdateRecord();
+  crossTab_->CommitCell();
+}
 
 // ---- binding ------------------------------------------------------------------------------
 

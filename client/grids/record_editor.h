@@ -95,8 +95,15 @@ class TRecordEditor : public TCustomControl,
   const std::vector<std::unique_ptr<TFillMethod>>& Fills() const { return fills_; }
   // Whether the record field was edited since it was shown.
   bool Changed() const;
+  // A cell editor (of the row grid or of the cross-table) holds typed text
+  // not yet in its field, or has its drop-down list open.
+  bool EditPending();
+  // That text goes into its field, as leaving the cell would; a value its
+  // field refuses raises and stays in the editor.
+  void CommitEdits();
   // An embedded editor writes its rows back into the master record when the
-  // focus leaves its grid or its cross-table; the dialog's editor does on OK.
+  // focus leaves its grid or its cross-table, and when the master posts with
+  // a cell still open; the dialog's editor does on OK.
   bool Embedded = true;
 
   TDBGridEx& Grid() { return grid_; }
@@ -229,6 +236,8 @@ class TRecordEditor : public TCustomControl,
   TDBGridEx grid_;
   std::unique_ptr<TkuvRecordView> view_;
   std::unique_ptr<TDataSource> viewSource_;
+  // On the master: a post of the master takes along what an embedded editor holds.
+  std::unique_ptr<TDataLink> masterLink_;
   std::unique_ptr<TkuvMethodFrame> detail_;
   std::unique_ptr<TSplitter> splitter_;
   std::vector<std::unique_ptr<TRecordEditor>> subEditors_;

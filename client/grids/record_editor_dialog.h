@@ -1,11 +1,17 @@
 #pragma once
 // The record editor as a dialog: the rows of one nested record field in a
-// modal form titled "Tabela de " + the field's caption, with the links "OK",
-// "Cancelar" and "Mudar Procura" (F3) below. Enter in the grid means OK and
-// Escape Cancelar. OK posts a pending row edit first; when that fails the
-// dialog stays open and the failure passes on. On OK the rows are written
-// back into the field; the editor's Changed tells whether they changed
-// while it is shown, FieldChanged after EditModal whether they were written.
+// modal form under a caption bar "Tabela de " + the field's caption, with
+// the links "OK", "Cancelar" and "Mudar Procura" (F3) below. The dialog is
+// as wide as the tool bar, the columns and a scroll bar (at most the
+// screen); a screen narrower than 640 pixels shows it maximised, without a
+// border, its caption bar 12 high. Enter means OK and Escape Cancelar,
+// except in a cell whose editor holds typed text (Enter writes it into the
+// field, Escape undoes it) or shows its drop-down list (they close it). OK writes what a cell editor holds and posts a
+// pending row edit first; when that fails the dialog stays open and the
+// failure passes on. On OK the rows are written back into the field; the
+// editor's Changed tells whether they changed while it is shown,
+// FieldChanged after EditModal whether they were written.
+#include <memory>
 #include <string>
 
 #include "client/grids/record_editor.h"
@@ -31,6 +37,8 @@ class TRecordEditorDialog : public TForm {
   IntfPtr<IDocument> Document;
   bool GetInterface(const TGUID& iid, void** obj) override;
   TLinkList& Links() { return links_; }
+  // Panel1, the caption bar.
+  TControl& CaptionBar() { return *captionBar_; }
   // What the links do.
   void Ok();
   void Cancel();
@@ -44,6 +52,8 @@ class TRecordEditorDialog : public TForm {
   void WndProc(TMessage& message) override;
 
  private:
+  std::unique_ptr<TCustomControl> captionBar_;
+  TCustomControl captionLine_;  // Panel3, the white line under the caption bar
   TRecordEditor editor_;
   TLinkList links_;
   bool fieldChanged_ = false;

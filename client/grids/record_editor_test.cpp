@@ -21,6 +21,7 @@
 #include "platform/controls/modal_form.h"
 #include "platform/data/data_source.h"
 #include "platform/data/database_error.h"
+#include "platform/graphics/screen.h"
 
 namespace kuv {
 namespace {
@@ -315,6 +316,41 @@ TEST(RecordEditor, LeavingTheGridWritesTheRowsBackWhenEmbedded) {
     PressKey(shown, VK_ESCAPE);
   }));
   EXPECT_EQ(dialog.Items(), kept);
+}
+
+// The dialog is as wide as its tool bar, its columns and a scroll bar; on a
+// screen narrower than 640 pixels it fills the screen without a border and
+// its caption bar is 12 high.
+TEST(RecordEditor, AsADialogItFitsItsColumnsOrFillsANarrowScreen) {
+  const TScreenInfo saved = Screen();
+  for (const int screenWidth : {1280, 600}) {
+    SCOPED_TRACE(screenWidth);
+    Screen().Width = screenWidth;
+    TRect bounds;
+    TFormBorderStyle border{};
+    int32_t captionBar = 0, wanted = 0;
+    TDialogBench b;
+    b.Run([&](TRecordEditorDialog& dialog) {
+      bounds = dialog.BoundsRect();
+      border = dialog.BorderStyle();
+      captionBar = dialog.CaptionBar().Height();
+      TDBGridEx& grid = dialog.Editor().Grid();
+      wanted = Screen().ScrollBarWidth + dialog.Editor().ToolBar().Width();
+      for (int32_t c = 0; c < grid.ColCount(); ++c) wanted += grid.ColWidths(c);
+      PressKey(dialog, VK_ESCAPE);
+    });
+    if (screenWidth < 640) {
+      EXPECT_EQ(bounds, (TRect{0, 0, screenWidth, Screen().Height}));
+      EXPECT_EQ(border, TFormBorderStyle::bsNone);
+      EXPECT_EQ(captionBar, 12);
+    } else {
+      EXPECT_EQ(bounds.Width(), wanted);
+      EXPECT_GT(wanted, Screen().ScrollBarWidth + 24) << "the tool bar and the columns count";
+      EXPECT_EQ(border, TFormBorderStyle::bsSingle);
+      EXPECT_EQ(captionBar, 19);
+    }
+  }
+  Screen() = saved;
 }
 
 TEST(RecordEditor, AsADialogAFailingPostOnOkKeepsItOpen) {

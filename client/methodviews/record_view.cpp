@@ -257,7 +257,11 @@ void TkuvRecordView::WriteField() {
 }
 
 void TkuvRecordView::WriteBack() {
-  if (RecordViewEditing(*this) && Modified() && !posting_) Post();
+  // What an editor still holds (a grid's open cell) goes into the row first.
+  if (RecordViewEditing(*this) && !posting_) {
+    UpdateRecord();
+    if (Modified()) Post();
+  }
   if (writing_back_ || !dirty_) return;
   TFlagScope writing(writing_back_);
   TDataSet* master = Master();

@@ -274,7 +274,9 @@ void TCustomGrid::MoveCurrent(int32_t col, int32_t row, bool moveAnchor) {
     InvalidateGridRect(Selection());
   }
   InvalidateCell(col, row);
-  if (moved) UpdateEditor();
+  if (!moved) return;
+  if (editorShown_) editor_->SetText(GetEditText(col, row));  // a shown editor takes the new cell's text
+  UpdateEditor();
 }
 
 TGridRect TCustomGrid::Selection() const {

@@ -105,13 +105,15 @@ void TCustomForm::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_ACTIVATE: {
       bool activating = message.WParam != WA_INACTIVE;
-      if (!activating) {
-        TWinControl* focused = FocusedControl();
-        if (focused != this && Contains(focused)) SetActiveControl(focused);
-      }
+      TWinControl* focused = FocusedControl();
+      bool leaving = !activating && focused != this && Contains(focused);
+      if (leaving) SetActiveControl(focused);
       active_ = activating;
       if (activating) Activated();
       else Deactivated();
+      // Another window takes the user: the control with the focus keeps what
+      // it holds, as it does when the focus leaves it (a cell's typed text).
+      if (leaving) focused->Perform(CM_EXIT);
       return;
     }
     case WM_NCACTIVATE:

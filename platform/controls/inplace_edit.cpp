@@ -37,6 +37,7 @@ void TInplaceEdit::KeyDown(uint16_t& key, TShiftState shift) {
     case VK_DOWN:
     case VK_TAB:
     case VK_RETURN:
+    case VK_ESCAPE:
       grid_.EditorKeyDown(key, shift);
       break;
     default:

@@ -1,8 +1,8 @@
 #pragma once
 // TInplaceEdit: the one-line editor a grid shows over its current cell. It
 // keeps a text with a selection; typed characters replace the selection,
-// Backspace removes it or the character before the caret. Up, Down, Page
-// keys, Tab and Enter go to the grid, as do keys that change cells.
+// Backspace removes it or the character before the caret. Up, Down, Tab,
+// Enter and Escape go to the grid.
 #include <cstdint>
 #include <string>
 

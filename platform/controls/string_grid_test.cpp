@@ -72,9 +72,11 @@ TEST_F(GridFixture, TypingShowsTheEditorWhichWritesTheCell) {
   TypeChar(form, VK_BACK);
   TypeChar(form, VK_BACK);
   EXPECT_EQ(grid.Cells(1, 1), "");
-  KeyDown(form, VK_DOWN);  // the editor hands it to the grid and follows
+  grid.SetCells(1, 2, "y");
+  KeyDown(form, VK_DOWN);  // the editor hands it to the grid and follows, with the new cell's text
   EXPECT_EQ(grid.Row(), 2);
   EXPECT_EQ(grid.InplaceEditor()->BoundsRect(), grid.CellRect(1, 2));
+  EXPECT_EQ(grid.InplaceEditor()->Text(), "y");
   grid.HideEditor();
   EXPECT_TRUE(grid.Focused());
 }

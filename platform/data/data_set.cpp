@@ -253,13 +253,10 @@ void TDataSet::SetBufferCount(int32_t value) {
     buffers_.pop_back();
   }
   buffer_count_ = value;
-  if (state_ != TDataSetState::dsInsert) {
-    GetNextRecords();
-    if (record_count_ < buffer_count_) {
-      int32_t added = GetPriorRecords();
-      (void)added;
-    }
-  }
+  // Also beside a record being inserted: a grid that grows while it shows
+  // an appended row fills up with the rows before it.
+  GetNextRecords();
+  if (record_count_ < buffer_count_) GetPriorRecords();
   for (TDataLink* link : AllLinks()) link->UpdateRange();
 }
 

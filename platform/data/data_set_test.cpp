@@ -56,6 +56,28 @@ TEST(DataSet, OpensWithOneBufferPerShownRowAndReadsOnlyThose) {
   EXPECT_THROW(data.FieldByName("NADA"), EDatabaseError);
 }
 
+// A link that grows while a row is appended shows the rows before it, the
+// new row still last and current.
+TEST(DataSet, ALinkGrowingBesideAnAppendedRowFillsWithTheRowsBeforeIt) {
+  TIdDataSet data(Rows(5));
+  TDataSource source;
+  source.SetDataSet(&data);
+  TRecordingLink grid;
+  grid.SetDataSource(&source);
+  data.Open();
+  data.Append();
+  grid.SetBufferCount(4);
+  EXPECT_EQ(data.BufferedRecords(), 4);
+  ASSERT_EQ(grid.ActiveRecord(), 3);
+  EXPECT_EQ(data.State(), TDataSetState::dsInsert);
+  EXPECT_TRUE(data.FieldByName("ID").IsNull());
+  grid.SetActiveRecord(0);
+  EXPECT_EQ(data.FieldByName("ID").AsInteger(), 20);
+  grid.SetActiveRecord(3);
+  data.Cancel();
+  EXPECT_EQ(data.FieldByName("ID").AsInteger(), 40);
+}
+
 TEST(DataSet, WalksEveryRowForwardAndBack) {
   TIdDataSet data(Rows(7));
   TDataSource source;

@@ -1,0 +1,420 @@
+// What a user types into the record editor reaches the host's database:
+// the quote form (a method frame over quillomar.orcamentos.Lista) with its
+// items' editor, driven by the mouse and keys alone; the quote is saved by
+// the frame's post and quillomar.orcamentos.Grava, and its items are read
+// back from ORCAMENTO with SQL. A picture of the form after each step goes
+// to the artifacts folder (record-editor-typing/).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+
+#include "client/grids/record_editor.h"
+#include "client/grids/record_editor_dialog.h"
+#include "client/methodframe/frame_control_factory.h"
+#include "client/methodframe/method_frame.h"
+#include "client/methodviews/method_view.h"
+#include "client/methodviews/record_view.h"
+#include "client/ui/button_inplace_edit.h"
+#include "platform/controls/form.h"
+#include "platform/controls/inplace_edit.h"
+#include "platform/controls/input_events.h"
+#include "platform/controls/modal_form.h"
+#include "platform/data/data_source.h"
+#include "platform/graphics/cairo_dc.h"
+#include "platform/graphics/screen.h"
+#include "server/common/remote/kuv_call.h"
+#include "tests/e2e/sales_host_for_tests.h"
+
+namespace kuv {
+namespace {
+
+class RecordEditorTyping : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    test::TSalesHost::Start(PROGRAMS_FOLDER, {"quillomar.kuv", "kuvsystem.kuv"});
+    RegisterStandardFrameControls();
+  }
+  static void TearDownTestSuite() { test::TSalesHost::Stop(); }
+};
+
+// ---- a user's keys and mouse ----------------------------------------------------------------
+
+// Letters and digits as the keyboard types them, capitals with Shift.
+void Type(TWinControl& top, const std::string& text) {
+  for (char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      PressKey(top, uint16_t(std::toupper(static_cast<unsigned char>(c))), std::isupper(static_cast<unsigned char>(c)) ? ssShift : 0);
+    else
+      TypeChar(top, c);
+  }
+}
+
+// Enter and Escape as the system delivers them: the key, then its character.
+void PressWithChar(TWinControl& top, uint16_t key, char ch) {
+  KeyDown(top, key);
+  TypeChar(top, ch);
+  KeyUp(top, key);
+}
+void Enter(TWinControl& top) { PressWithChar(top, VK_RETURN, '\r'); }
+void Escape(TWinControl& top) { PressWithChar(top, VK_ESCAPE, char(VK_ESCAPE)); }
+
+// A click at a point of control, given in its own client coordinates.
+void ClickAt(TWinControl& top, TControl& control, TPoint at) {
+  MouseClick(top, top.ScreenToClient(control.ClientToScreen(at)));
+}
+void ClickCenter(TWinControl& top, TControl& control) { ClickAt(top, control, {control.Width() / 2, control.Height() / 2}); }
+
+// A click on the cell of a grid column (by field name) in the data row (1-based).
+void ClickCell(TWinControl& top, TDBGridEx& grid, const std::string& field, int32_t row) {
+  const int32_t col = grid.DataToRawColumn(grid.Columns().IndexOfField(field));
+  const TRect r = grid.CellRect(col, grid.TitleOffset() + row - 1);
+  ASSERT_FALSE(IsRectEmpty(r)) << field << " is not in view";
+  ClickAt(top, grid, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+}
+
+void Snap(TWinControl& shown, const std::string& name) {
+  const std::string folder = std::string(KUV_ARTIFACTS_FOLDER) + "/record-editor-typing";
+  std::filesystem::create_directories(folder);
+  shown.HandleNeeded();
+  TCairoDC dc(shown.Width(), shown.Height());
+  shown.PaintTo(dc, 0, 0);
+  dc.SavePng(folder + "/" + name + ".png");
+}
+
+// ---- the quote and the host --------------------------------------------------------------------
+
+// The values of one field of a quote's nested rows, as the host's database holds them.
+std::vector<std::string> Stored(int quote, const std::string& record, const std::string& type, const std::string& field) {
+  const std::vector<std::string> blobs = test::TSalesHost::Column("select " + record + " from ORCAMENTO where ORCAMENTO = " +
+                                                                  std::to_string(quote));
+  TkuvRecordset rows;
+  rows.SetDefinitionName(type);
+  rows.SetAsString(blobs.at(0));
+  std::vector<std::string> values;
+  for (rows.First(); !rows.Eof(); rows.Next()) values.push_back(rows.GetValue(field).ToString());
+  return values;
+}
+std::vector<std::string> StoredItems(int quote, const std::string& field) {
+  return Stored(quote, "ITENS", "quillomar.orcamentos.Item", field);
+}
+
+// The quotes on one of them, and its saving through Grava.
+struct TQuoteList {
+  TkuvMethodView List;
+  TDataSource Source;
+  explicit TQuoteList(int quote) {
+    List.Server = test::TSalesHost::Address();
+    List.SetTransaction("quillomar.orcamentos.Lista");
+    List.Open();
+    for (int q = 1; q < quote; ++q) List.Next();
+    Source.SetDataSet(&List);
+  }
+  void Grava() {
+    const std::string names[] = {"ORCAMENTO", "CLIENTE", "ITENS", "GRADE", "DISPONIVEL"};
+    std::vector<Variant> values;
+    for (const std::string& name : names) values.push_back(List.FieldByName(name).AsVariant());
+    KuvCall("quillomar.orcamentos.Grava", names, values, test::TSalesHost::Address());
+  }
+};
+
+// The quote form: a frame over the quotes on one quote, the nested record
+// field shown as a grid of the record editor beside the quote's fields.
+struct TQuoteForm {
+  TQuoteList Quote;
+  TkuvMethodView& List;
+  TForm Form;
+  TkuvMethodFrame Frame;
+
+  explicit TQuoteForm(int quote, const std::string& record = "ITENS") : Quote(quote), List(Quote.List) {
+    Form.SetBounds(0, 0, 1100, 760);
+    Form.Show();
+    Frame.SetParent(&Form);
+    Frame.SetAlign(TAlign::alClient);
+    Frame.SetViewType(TViewType::vtFields);
+    Frame.OnGetFieldInfo = [record](TCustomMethodFrame&, TFieldInfo& info) {
+      if (info.Name == record) info.Kind = 3;  // a grid in the frame
+    };
+    Frame.SetMethodView(&List);
+    TRecordEditor& editor = Editor(record);
+    editor.SetBounds(editor.Left(), editor.Top(), editor.Width(), 400);  // room for every row
+    Form.HandleNeeded();  // the windows exist, as on a screen: the grids buffer their rows
+  }
+  ~TQuoteForm() { Frame.SetMethodView(nullptr); }
+  TControl& Control(const std::string& name) {
+    for (int i = 0; i < Frame.FieldInfoCount(); ++i)
+      if (Frame.FieldInfoAt(i).Name == name) return *Frame.FieldControl(i);
+    throw Exception("no control for " + name);
+  }
+  TRecordEditor& Editor(const std::string& record = "ITENS") { return dynamic_cast<TRecordEditor&>(Control(record)); }
+  TDBGridEx& Grid() { return Editor().Grid(); }
+  bool CellEditorFocused() { return Grid().InplaceEditor() && Grid().InplaceEditor()->Focused(); }
+  bool CellEditorShows(const std::string& text) {
+    TInplaceEdit* editor = Grid().InplaceEditor();
+    return Grid().EditorMode() && editor && editor->Visible() && editor->Text() == text;
+  }
+  // The parent's post, then the quote saved through Grava.
+  void Save() {
+    Frame.Post();
+    Quote.Grava();
+  }
+};
+
+// Typed into a cell, the quantity is in the row as soon as another window
+// is clicked while the cell's editor is open, and in the quote when the
+// focus leaves for another control of the quote.
+TEST_F(RecordEditorTyping, ATypedQuantityGoesInWhenAnotherWindowOrControlIsClicked) {
+  TQuoteForm q(1);
+  TForm other;
+  other.SetBounds(1120, 0, 200, 120);
+  other.Show();
+  ClickCell(q.Form, q.Grid(), "QUANTIDADE", 1);
+  ASSERT_TRUE(q.Form.Active());
+  Type(q.Form, "8");
+  ASSERT_TRUE(q.CellEditorShows("8"));
+  Snap(q.Form, "01-typed-8");
+  MouseClick(other, {20, 20});
+  ASSERT_TRUE(other.Active());
+  EXPECT_EQ(q.Editor().RecordView().FieldByName("QUANTIDADE").AsString(), "8");
+  ClickCenter(q.Form, q.Control("CLIENTE"));
+  EXPECT_FALSE(q.Grid().Focused() || q.CellEditorFocused());
+  EXPECT_EQ(q.Editor().RecordView().FieldByName("QUANTIDADE").AsString(), "8");
+  Snap(q.Form, "02-left-for-cliente");
+  q.Save();
+  EXPECT_EQ(StoredItems(1, "QUANTIDADE").at(0), "8");
+}
+
+// Enter writes the cell and closes its editor; Escape undoes a cell's text;
+// the parent's post takes what a still open cell holds, and so does a
+// frame's CM_EXIT to the control with the focus.
+TEST_F(RecordEditorTyping, EnterWritesEscapeUndoesAndThePostTakesAnOpenCell) {
+  TQuoteForm q(1);
+  TkuvRecordView& items = q.Editor().RecordView();
+  ClickCell(q.Form, q.Grid(), "QUANTIDADE", 2);
+  Type(q.Form, "12");
+  Enter(q.Form);
+  EXPECT_FALSE(q.Grid().EditorMode());
+  EXPECT_TRUE(q.Grid().Focused()) << "the grid keeps the focus";
+  EXPECT_EQ(items.FieldByName("QUANTIDADE").AsString(), "12");
+  Snap(q.Form, "03-enter-wrote-12");
+
+  Type(q.Form, "99");
+  ASSERT_TRUE(q.CellEditorShows("99"));
+  Escape(q.Form);
+  EXPECT_EQ(items.FieldByName("QUANTIDADE").AsString(), "12");
+  EXPECT_FALSE(q.Grid().EditorMode());
+  Snap(q.Form, "04-escape-undid-99");
+
+  ClickCell(q.Form, q.Grid(), "CATEGORIA", 2);
+  Type(q.Form, "Feira");
+  q.Form.ActiveControl()->Perform(CM_EXIT);  // what a frame's lookup button sends
+  EXPECT_EQ(items.FieldByName("CATEGORIA").AsString(), "Feira");
+  Type(q.Form, "Loja");  // after what the cell holds
+  ASSERT_TRUE(q.CellEditorShows("FeiraLoja"));
+  Snap(q.Form, "05-open-cell-before-the-post");
+  q.Save();  // the cell's editor is still open
+  EXPECT_EQ(StoredItems(1, "QUANTIDADE").at(1), "12");
+  EXPECT_EQ(StoredItems(1, "CATEGORIA").at(1), "FeiraLoja");
+}
+
+// A value its field refuses keeps the cell's editor open with the field's
+// message, and nothing reaches the quote.
+TEST_F(RecordEditorTyping, ARefusedValueKeepsItsEditorAndWritesNothing) {
+  TQuoteForm q(1);
+  const std::vector<std::string> before = StoredItems(1, "QUANTIDADE");
+  const std::string quote = q.List.FieldByName("ITENS").AsString();
+  ClickCell(q.Form, q.Grid(), "QUANTIDADE", 3);
+  Type(q.Form, "5-");
+  try {
+    ClickCenter(q.Form, q.Control("CLIENTE"));
+    ADD_FAILURE() << "the field took 5-";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Could not convert variant of type (String) into type (Integer)");
+  }
+  EXPECT_TRUE(q.CellEditorShows("5-"));
+  EXPECT_TRUE(q.CellEditorFocused());
+  EXPECT_EQ(q.List.FieldByName("ITENS").AsString(), quote);
+  Snap(q.Form, "06-refused-5-");
+  Escape(q.Form);
+  ClickCenter(q.Form, q.Control("CLIENTE"));
+  q.Save();
+  EXPECT_EQ(StoredItems(1, "QUANTIDADE"), before);
+}
+
+// Typing the start of a product's name into the Substituto cell looks it
+// up when the cell is left: the row takes the product found.
+TEST_F(RecordEditorTyping, ALookupCellTakesTheProductItsTextFinds) {
+  TQuoteForm q(1);
+  ClickCell(q.Form, q.Grid(), "LookupSUBSTITUTO", 1);
+  Type(q.Form, "Bolo");
+  ASSERT_TRUE(q.CellEditorShows("Bolo"));
+  Snap(q.Form, "07-lookup-typed");
+  ClickCenter(q.Form, q.Control("CLIENTE"));
+  Snap(q.Form, "08-lookup-found");
+  q.Save();
+  EXPECT_EQ(StoredItems(1, "SUBSTITUTO").at(0), "6");  // Bolo de fubá
+}
+
+// The modal editor over quote 2's item: the first Escape undoes a typed
+// quantity, a second one is Cancelar; the first Enter writes it, a second
+// one is OK; a quantity still open when OK is clicked goes in as well.
+TEST_F(RecordEditorTyping, TheModalEditorGivesEnterAndEscapeToAnEditedCellFirst) {
+  TQuoteList quotes(2);  // quote 2
+  struct TStep {
+    std::string Typed;
+    std::function<void(TRecordEditorDialog&, const std::string& typed)> Finish;
+    int ScreenWidth = 1280;
+    bool Ok = true;
+  };
+  const auto escapeTwice = [](TRecordEditorDialog& dialog, const std::string&) {
+    Escape(dialog);
+    EXPECT_TRUE(dialog.Visible()) << "the first Escape undoes the cell";
+    EXPECT_EQ(dialog.Editor().RecordView().FieldByName("QUANTIDADE").AsString(), StoredItems(2, "QUANTIDADE").at(0));
+    Snap(dialog, "modal-escape-undid");
+    Escape(dialog);
+  };
+  const auto enterTwice = [](TRecordEditorDialog& dialog, const std::string& typed) {
+    Enter(dialog);
+    EXPECT_TRUE(dialog.Visible()) << "the first Enter writes the cell";
+    EXPECT_EQ(dialog.Editor().RecordView().FieldByName("QUANTIDADE").AsString(), typed);
+    Snap(dialog, "modal-enter-wrote-" + typed);
+    Enter(dialog);
+  };
+  const TStep steps[] = {
+      {"99", escapeTwice, 1280, false},
+      {"7", enterTwice},
+      {"4", enterTwice, 600},  // a narrow screen: the dialog fills it
+      {"11",
+       [](TRecordEditorDialog& dialog, const std::string&) {
+         const TRect ok = dialog.Links().Links().GetLink(0)->Rect;  // "OK"
+         ClickAt(dialog, dialog.Links(), {(ok.Left + ok.Right) / 2, (ok.Top + ok.Bottom) / 2});
+       }},
+  };
+  int shown = 0;
+  const TScreenInfo screen = Screen();
+  for (const TStep& step : steps) {
+    const std::string before = quotes.List.FieldByName("ITENS").AsString();
+    Screen().Width = step.ScreenWidth;
+    SetModalUser([&](TCustomForm& form) {
+      auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
+      TDBGridEx& grid = dialog.Editor().Grid();
+      ClickCell(dialog, grid, "QUANTIDADE", 1);  // the empty row offered after the item
+      PressKey(dialog, VK_UP);                    // leaves it, untouched, for the item
+      Type(dialog, step.Typed);
+      Snap(dialog, "modal-typed-" + step.Typed);
+      step.Finish(dialog, step.Typed);
+      ++shown;
+    });
+    TRecordEditorDialog dialog;
+    EXPECT_EQ(dialog.EditModal(quotes.Source, "ITENS"), step.Ok) << step.Typed;
+    SetModalUser(nullptr);
+    Screen() = screen;
+    if (!step.Ok) {
+      EXPECT_EQ(quotes.List.FieldByName("ITENS").AsString(), before) << "the quote's items stay as they were";
+      quotes.List.Cancel();
+      continue;
+    }
+    quotes.List.Post();
+    quotes.Grava();
+    EXPECT_EQ(StoredItems(2, "QUANTIDADE"), std::vector<std::string>{step.Typed});
+  }
+  EXPECT_EQ(shown, 4);
+  EXPECT_EQ(StoredItems(2, "QUANTIDADE"), std::vector<std::string>{"11"});
+}
+
+// In the modal editor a lookup cell's open list takes Enter: it chooses
+// the unit, and only the next Enter is OK.
+TEST_F(RecordEditorTyping, TheModalEditorLetsALookupListTakeEnter) {
+  TQuoteList quotes(2);  // quote 2: its item is sold by the unit (UN)
+  SetModalUser([&](TCustomForm& form) {
+    auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
+    ClickCell(dialog, dialog.Editor().Grid(), "LookupUNIDADE", 1);
+    PressKey(dialog, VK_UP);    // from the offered empty row to the item
+    PressKey(dialog, VK_F2);    // the cell's editor
+    PressKey(dialog, VK_DOWN);  // opens its list
+    auto* cell = dynamic_cast<TButtonInplaceEdit*>(dialog.Editor().Grid().InplaceEditor());
+    ASSERT_TRUE(cell && cell->ListVisible());
+    PressKey(dialog, VK_DOWN);  // "Caixa"
+    Snap(dialog, "modal-lookup-list");
+    Enter(dialog);
+    EXPECT_TRUE(dialog.Visible()) << "the list took the Enter";
+    EXPECT_FALSE(cell->ListVisible());
+    Enter(dialog);
+  });
+  TRecordEditorDialog dialog;
+  EXPECT_TRUE(dialog.EditModal(quotes.Source, "ITENS"));
+  SetModalUser(nullptr);
+  quotes.List.Post();
+  quotes.Grava();
+  EXPECT_EQ(StoredItems(2, "UNIDADE"), std::vector<std::string>{"CX"});
+}
+
+// A quantity typed into the grade's matrix goes into its nested row with
+// the parent's post while the cell's editor is still open, and reaches the
+// host with the quote.
+TEST_F(RecordEditorTyping, TheCrossTableKeepsATypedCell) {
+  TQuoteForm q(1, "GRADE");
+  TPalGrid& matrix = *q.Editor("GRADE").CrossTab().Grid();
+  ASSERT_TRUE(matrix.Visible());
+  const TRect cell = matrix.CellRect(3, 1);  // product 1, size P, colour 3 (Azul), shop 1
+  ASSERT_FALSE(IsRectEmpty(cell));
+  ClickAt(q.Form, matrix, {(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+  Type(q.Form, "9");
+  ASSERT_TRUE(matrix.EditorMode());
+  const std::string typed = matrix.InplaceEditor()->Text();  // after what the cell held
+  EXPECT_EQ(typed.back(), '9');
+  Snap(q.Form, "10-matrix-typed-9");
+  q.Save();
+  // The matrix filled again: its editor shows the text of the cell it stands on.
+  ASSERT_TRUE(matrix.EditorMode());
+  EXPECT_EQ(matrix.InplaceEditor()->Text(), matrix.Cells(matrix.Col(), matrix.Row()));
+  Snap(q.Form, "11-matrix-saved");
+  const std::vector<std::string> keys = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "PRODUTO"),
+                                  sizes = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "TAMANHO"),
+                                  colours = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "COR"),
+                                  quantities = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "QUANTIDADE");
+  std::vector<std::string> cellRows;
+  for (size_t r = 0; r < keys.size(); ++r)
+    if (keys[r] == "1" && sizes[r] == "P" && colours[r] == "3") cellRows.push_back(quantities[r]);
+  EXPECT_EQ(cellRows, std::vector<std::string>{typed});
+}
+
+// The grade in the modal editor: the first Enter writes the matrix's typed
+// cell (and moves on to the next), a second one is OK.
+TEST_F(RecordEditorTyping, TheModalMatrixGivesEnterToAnEditedCellFirst) {
+  TQuoteList quotes(1);
+  std::string typed;
+  SetModalUser([&](TCustomForm& form) {
+    auto& dialog = dynamic_cast<TRecordEditorDialog&>(form);
+    TPalGrid& matrix = *dialog.Editor().CrossTab().Grid();
+    Snap(dialog, "12-modal-matrix");
+    // The dialog is as wide as the row grid: the matrix shows the start of its first colour.
+    const TRect cell = matrix.CellRect(1, 2);  // product 1, size M, colour 1 (Branco), shop 1
+    ASSERT_FALSE(IsRectEmpty(cell));
+    ClickAt(dialog, matrix, {cell.Left + 3, (cell.Top + cell.Bottom) / 2});
+    Type(dialog, "5");
+    typed = matrix.InplaceEditor()->Text();
+    Snap(dialog, "13-modal-matrix-typed");
+    Enter(dialog);
+    EXPECT_TRUE(dialog.Visible()) << "the first Enter writes the cell";
+    Snap(dialog, "14-modal-matrix-enter");
+    Enter(dialog);
+  });
+  TRecordEditorDialog dialog;
+  EXPECT_TRUE(dialog.EditModal(quotes.Source, "GRADE"));
+  SetModalUser(nullptr);
+  quotes.List.Post();
+  quotes.Grava();
+  const std::vector<std::string> sizes = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "TAMANHO"),
+                                  colours = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "COR"),
+                                  quantities = Stored(1, "GRADE", "quillomar.orcamentos.Grade", "QUANTIDADE");
+  std::vector<std::string> cellRows;
+  for (size_t r = 0; r < sizes.size(); ++r)
+    if (sizes[r] == "M" && colours[r] == "1") cellRows.push_back(quantities[r]);
+  EXPECT_NE(std::find(cellRows.begin(), cellRows.end(), typed), cellRows.end()) << typed;
+}
+
+}  // namespace
+}  // namespace kuv
