@@ -36,8 +36,8 @@ namespace {
 class TFilesHandler : public IkuvPackageHandler {
  public:
   explicit TFilesHandler(const std::string& folder) : files_(folder) {}
-  void FileTransfer(const std::string& requests, TkuvPackageWriter& writer) override {
-    files_.Serve(requests, writer);
+  std::unique_ptr<IkuvAnswerPieces> FileTransfer(const std::string& requests) override {
+    return files_.Serve(requests);
   }
 
  private:
@@ -235,10 +235,12 @@ TEST_F(LoaderOverLoopbackTest, FetchesReportsProgressAndListsFromTheCacheWhileTh
 // A server whose every answer is a list one byte over the loader's limit.
 class TOversizedListHandler : public IkuvPackageHandler {
  public:
-  void FileTransfer(const std::string&, TkuvPackageWriter& writer) override {
-    std::string names(static_cast<size_t>(TkuvLoader::kMaxFileList) + 1, 'a');
-    TMemoryStream list(names);
-    writer.WriteFileReply(0, list, static_cast<int32_t>(names.size()));
+  std::unique_ptr<IkuvAnswerPieces> FileTransfer(const std::string&) override {
+    return WrittenAnswer([](TkuvPackageWriter& writer) {
+      std::string names(static_cast<size_t>(TkuvLoader::kMaxFileList) + 1, 'a');
+      TMemoryStream list(names);
+      writer.WriteFileReply(0, list, static_cast<int32_t>(names.size()));
+    });
   }
 };
 
@@ -277,12 +279,22 @@ void SendFileReplyStart(TkuvPackage& package, int32_t size, const std::string& b
 class TForgedReplyHandler : public IkuvPackageHandler {
  public:
   explicit TForgedReplyHandler(int32_t size) : size_(size) {}
-  void FileTransfer(const std::string&, TkuvPackageWriter& writer) override {
-    SendFileReplyStart(writer.Package(), size_, "0123456789");
-    throw Exception("forjado");  // the connection closes with the reply cut short
+  std::unique_ptr<IkuvAnswerPieces> FileTransfer(const std::string&) override {
+    return std::make_unique<TCutShort>(size_);
   }
 
  private:
+  struct TCutShort : IkuvAnswerPieces {
+    explicit TCutShort(int32_t size) : Size(size) {}
+    bool WriteNext(TkuvPackageWriter& writer) override {
+      if (sent) throw Exception("forjado");  // the connection closes with the reply cut short
+      SendFileReplyStart(writer.Package(), Size, "0123456789");
+      sent = true;
+      return true;
+    }
+    int32_t Size;
+    bool sent = false;
+  };
   int32_t size_;
 };
 
@@ -303,19 +315,28 @@ TEST_F(LoaderOverLoopbackTest, AForgedServerFailsTheLoadWithoutHarm) {
 class TEndlessBatchHandler : public IkuvPackageHandler {
  public:
   explicit TEndlessBatchHandler(const std::string& folder) : files_(folder) {}
-  void FileTransfer(const std::string& requests, TkuvPackageWriter& writer) override {
+  std::unique_ptr<IkuvAnswerPieces> FileTransfer(const std::string& requests) override {
     const auto* first = reinterpret_cast<const uint8_t*>(requests.data());
     if (DecodeFileRequest(std::span<const uint8_t, kFileRequestSize>(first, kFileRequestSize)).Command != fcBatchItem)
-      return files_.Serve(requests, writer);
-    SendFileReplyStart(writer.Package(), INT32_MAX, "upd");
-    // Until the loader hangs up (the send then fails), or the test is long over.
-    for (const uint64_t end = GetTickCount64() + 30000; GetTickCount64() < end;) {
-      SendStoredPiece(writer.Package(), "[x]\r\n");
-      Sleep(20);
-    }
+      return files_.Serve(requests);
+    return std::make_unique<TEndless>();
   }
 
  private:
+  // Until the loader hangs up (the send then fails), or the test is long over.
+  struct TEndless : IkuvAnswerPieces {
+    bool WriteNext(TkuvPackageWriter& writer) override {
+      if (end == 0) {
+        end = GetTickCount64() + 30000;
+        SendFileReplyStart(writer.Package(), INT32_MAX, "upd");
+        return true;
+      }
+      Sleep(20);
+      SendStoredPiece(writer.Package(), "[x]\r\n");
+      return GetTickCount64() < end;
+    }
+    uint64_t end = 0;
+  };
   THostFileServer files_;
 };
 

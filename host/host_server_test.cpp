@@ -926,7 +926,7 @@ TEST_F(HostServer, TheContextIsReadFromWhereItsStreamStands) {
   context.SetPosition(10);
   TkuvCallHeader header;
   header.SetMethodName("test.echo");
-  std::unique_ptr<IkuvPackageCall> call = server_->ReadRequestFrom(header, context, nullptr);
+  std::unique_ptr<IkuvPackageCall> call = server_->ReadRequestFrom("127.0.0.1", header, context, nullptr);
   EXPECT_NO_THROW(call->Execute()) << "a call of the session, not refused";
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/core/exception.h"
 #include "platform/os/random_bytes.h"
+#include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
 
 namespace kuv {
@@ -93,9 +95,42 @@ bool THostSessions::EndIfExpired(TSession& session, int64_t now) const {
   return session.Ended;
 }
 
+std::string TooManySessionsText(int32_t limit) {
+  return std::string("Não é possível abrir outra sessão: o usuário já tem "_w) + std::to_string(limit) +
+         std::string(" sessões em uso ([SERVER] MAX_SESSIONS_PER_USER)"_w);
+}
+
+void THostSessions::MakeRoomFor(const std::string& user, int64_t now) {
+  const int32_t limit = max_per_user_;
+  if (limit <= 0) return;
+  int32_t live = 0;
+  std::shared_ptr<TSession> idlest;
+  int64_t idlestMs = 0;
+  for (TShard& shard : shards_) {
+    std::shared_lock hold(shard.Lock);
+    for (const auto& [key, session] : shard.Sessions) {
+      if (session->Info.Caller.User != user) continue;
+      std::lock_guard holdSession(session->Lock);
+      if (Expired(*session, now)) continue;
+      ++live;
+      if (session->Running == 0 && (!idlest || session->LastMs < idlestMs)) {
+        idlest = session;
+        idlestMs = session->LastMs;
+      }
+    }
+  }
+  if (live < limit) return;
+  if (!idlest) throw Exception(TooManySessionsText(limit));
+  std::lock_guard hold(idlest->Lock);
+  // A call that came meanwhile keeps it: the cap is passed by one for a moment rather than a running call ended.
+  if (idlest->Running == 0) idlest->Ended = true;
+}
+
 std::string THostSessions::Open(const THostCaller& caller, const std::string& workstation) {
   int64_t now = clock_();
   if (now - last_sweep_ms_.exchange(now) >= kSweepMs) ForEachLive([](TSession&) {});
+  std::lock_guard opening(open_lock_);
+  MakeRoomFor(caller.User, now);
   auto session = std::make_shared<TSession>();
   session->Info.Number = next_number_++;
   session->Info.Caller = caller;

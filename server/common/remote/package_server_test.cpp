@@ -100,11 +100,13 @@ class TTestHandler : public IkuvPackageHandler {
   }
   std::string LocatorQuery(const std::string& query) override { return "em:" + query; }
   // Each record's bytes after its command, as the file.
-  void FileTransfer(const std::string& requests, TkuvPackageWriter& writer) override {
-    for (size_t at = 0; at < requests.size(); at += kFileRequestSize) {
-      TMemoryStream file(requests.substr(at + 4, 8));
-      writer.WriteFileReply(0, file, 8);
-    }
+  std::unique_ptr<IkuvAnswerPieces> FileTransfer(const std::string& requests) override {
+    return WrittenAnswer([requests](TkuvPackageWriter& writer) {
+      for (size_t at = 0; at < requests.size(); at += kFileRequestSize) {
+        TMemoryStream file(requests.substr(at + 4, 8));
+        writer.WriteFileReply(0, file, 8);
+      }
+    });
   }
   void ConnectionFailed(const std::string&, const std::string& message) override {
     std::lock_guard<std::mutex> hold(lock);
@@ -214,7 +216,7 @@ TEST(PackageHandler, TheContextIsReadFromWhereItsStreamStands) {
   context.SetPosition(10);
   TkuvCallHeader header;
   header.SetMethodName("teste.eco");
-  handler.ReadRequestFrom(header, context, nullptr);
+  handler.ReadRequestFrom("127.0.0.1", header, context, nullptr);
   EXPECT_EQ(handler.last_context, "contexto");
 }
 
