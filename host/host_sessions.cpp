@@ -104,8 +104,7 @@ void THostSessions::MakeRoomFor(const std::string& user, int64_t now) {
   const int32_t limit = max_per_user_;
   if (limit <= 0) return;
   int32_t live = 0;
-  std::shared_ptr<TSession> idlest;
-  int64_t idlestMs = 0;
+  std::vector<std::pair<int64_t, std::shared_ptr<TSession>>> idle;  // by the end of their last call
   for (TShard& shard : shards_) {
     std::shared_lock hold(shard.Lock);
     for (const auto& [key, session] : shard.Sessions) {
@@ -113,17 +112,19 @@ void THostSessions::MakeRoomFor(const std::string& user, int64_t now) {
       std::lock_guard holdSession(session->Lock);
       if (Expired(*session, now)) continue;
       ++live;
-      if (session->Running == 0 && (!idlest || session->LastMs < idlestMs)) {
-        idlest = session;
-        idlestMs = session->LastMs;
-      }
+      if (session->Running == 0) idle.emplace_back(session->LastMs, session);
     }
   }
-  if (live < limit) return;
-  if (!idlest) throw Exception(TooManySessionsText(limit));
-  std::lock_guard hold(idlest->Lock);
-  // A call that came meanwhile keeps it: the cap is passed by one for a moment rather than a running call ended.
-  if (idlest->Running == 0) idlest->Ended = true;
+  // More than one when the cap was lowered meanwhile.
+  const size_t ending = live < limit ? 0 : static_cast<size_t>(live - limit + 1);
+  if (ending == 0) return;
+  if (idle.size() < ending) throw Exception(TooManySessionsText(limit));
+  std::sort(idle.begin(), idle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < ending; ++i) {
+    std::lock_guard hold(idle[i].second->Lock);
+    // A call that came meanwhile keeps it: the cap is passed for a moment rather than a running call ended.
+    if (idle[i].second->Running == 0) idle[i].second->Ended = true;
+  }
 }
 
 std::string THostSessions::Open(const THostCaller& caller, const std::string& workstation) {

@@ -89,8 +89,8 @@ class THostSessions {
   TShard& ShardOf(const TKey& key) { return shards_[key[0] % kShards]; }
   // Visits every live session; ended ones are removed on the way.
   void ForEachLive(const std::function<void(TSession&)>& visit);
-  // Ends the user's session idle the longest when the user is at the cap;
-  // raises when none is idle. With open_lock_.
+  // Ends the user's sessions idle the longest, so that one more fits under
+  // the cap; raises when too few are idle. With open_lock_.
   void MakeRoomFor(const std::string& user, int64_t now);
 
   TClock clock_;
