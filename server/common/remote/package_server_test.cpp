@@ -741,6 +741,50 @@ TEST_F(PackageServerTest, ANewCallerFindsRoomBesidesIdleConnectionsAndOneAddress
   for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(Closed(crowd[i].Handle())) << i;
 }
 
+// A crowd beyond one address's cap, all at once: each call is answered with
+// the reason, whether its request was read first or not, and the link is
+// closed only once the client has read it (a close with unread bytes would
+// reset the link and take the answer with it).
+TEST_F(PackageServerTest, ACrowdBeyondTheAddressCapReadsTheBusyTextNotAReset) {
+  TPackageServerSettings settings = Probing(10000);
+  settings.MaxConnectionsPerAddress = 2;
+  settings.Workers = 1;
+  Start(settings);
+  // The only worker busy: the refused connections pile up, more than are framed before their refusal.
+  std::thread slow([&] { Call(Request("teste.lento", "1500")); });
+  TTcpLink held = ConnectRaw(server->Port());
+  send(held.Handle(), "KUV1", 4, MSG_NOSIGNAL);  // a request under way holds its place
+  Sleep(200);
+  // Half of them raw, half through the client: all in while the worker is busy, all refused as they come.
+  constexpr int kCrowd = 100;
+  std::vector<std::string> answers(kCrowd);
+  std::vector<std::thread> threads;
+  const std::string call = RequestBytes(Request("teste.eco", "a mais"));
+  for (int i = 0; i < kCrowd; ++i)
+    threads.emplace_back([&, i] {
+      if (i % 2 == 0) {
+        TTcpLink link = ConnectRaw(server->Port());
+        send(link.Handle(), call.data(), call.size(), MSG_NOSIGNAL);
+        answers[i] = ReceiveRaw(link.Handle(), 4096);
+        return;
+      }
+      try {
+        answers[i] = Call(Request("teste.eco", "a mais")).ErrorText;
+      } catch (const std::exception& e) {
+        answers[i] = std::string("transport: ") + e.what();
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  slow.join();
+  const std::string busy = TooManyConnectionsFromAddressText(2);
+  for (int i = 0; i < kCrowd; i += 2) {
+    EXPECT_TRUE(answers[i].starts_with(std::string(kReceipt) + "KUV1")) << i;
+    EXPECT_NE(answers[i].find(busy), std::string::npos) << i;
+    EXPECT_EQ(answers[i + 1], busy) << i + 1;
+  }
+  EXPECT_EQ(server->Counts().Refused, kCrowd);
+}
+
 // A client keeps its connection for the next call; the server closes it
 // once idle too long, and the next call goes over a new one, not the dead one.
 TEST_F(PackageServerTest, AKeptConnectionTheServerClosedWhileIdleIsNotUsedAgain) {
