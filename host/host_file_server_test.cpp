@@ -8,6 +8,7 @@
 
 #include <array>
 #include <climits>
+#include <mutex>
 #include <random>
 
 #include "platform/config/ini_file.h"
@@ -28,6 +29,7 @@
 #include "server/common/remote/locator_texts.h"
 #include "server/common/remote/package_reader.h"
 #include "server/common/remote/package_server.h"
+#include "server/common/remote/raw_client_for_tests.h"
 #include "server/common/remote/transport_errors.h"
 
 namespace kuv {
@@ -39,6 +41,13 @@ class TFilesHandler : public IkuvPackageHandler {
   std::unique_ptr<IkuvAnswerPieces> FileTransfer(const std::string& requests) override {
     return files_.Serve(requests);
   }
+  void ConnectionFailed(const std::string&, const std::string& message) override {
+    std::lock_guard<std::mutex> hold(lock);
+    failures.push_back(message);
+  }
+
+  std::mutex lock;
+  std::vector<std::string> failures;
 
  private:
   THostFileServer files_;
@@ -118,6 +127,57 @@ TEST_F(HostFileServerTest, FilesAnswerFromTheirOffsetAndMissingOnesAnswerEmpty) 
     EXPECT_FALSE(reply.Refused) << c.name << " " << reply.Bytes;
     EXPECT_EQ(reply.Bytes, c.bytes) << c.name << "@" << c.offset;
   }
+}
+
+// Bytes that do not compress, so that a file of them fills the sockets.
+std::string NoiseBytes(size_t size) {
+  std::mt19937 random(7);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+// Readers that ask for a large file and take nothing of it hold no worker:
+// another client is answered at once, and they are closed once they have
+// taken nothing for the receipt time-out. The file goes out whole, in many
+// pieces, to a client that reads it.
+TEST_F(HostFileServerTest, StalledReadersOfALargeFileHoldNoWorker) {
+  const std::string big = NoiseBytes(24 << 20);
+  WriteFileAtomic(files_ / "Apps/big.bin", big);
+  TPackageServerSettings settings;
+  settings.Workers = 2;
+  settings.ReceiptTimeout = 1000;
+  server_ = std::make_unique<TkuvPackageServer>(*handler_, settings);
+  address_ = "127.0.0.1:" + std::to_string(server_->Port());
+  TMemoryStream requestBytes;
+  {
+    TkuvPackage package(requestBytes);
+    TkuvPackageWriter writer(package);
+    writer.WriteFileRequest(EncodeFileRequest({fcGetFile, "apps\\big.bin", 0, 0}));
+  }
+  const std::string request = requestBytes.ToString();
+  std::vector<TTcpLink> stalled;
+  for (int i = 0; i < 8; ++i) {
+    stalled.push_back(raw_client::ConnectRaw(server_->Port()));
+    send(stalled.back().Handle(), request.data(), request.size(), MSG_NOSIGNAL);
+  }
+  Sleep(300);  // their answers fill what the sockets take
+  const uint64_t start = GetTickCount64();
+  EXPECT_EQ(One({fcGetFile, "apps\\mod.dll", 0, 0}).Bytes, "0123456789");
+  EXPECT_LT(GetTickCount64() - start, 1000u);
+  for (int i = 0; i < 40; ++i) {
+    Sleep(100);
+    std::lock_guard<std::mutex> hold(handler_->lock);
+    if (handler_->failures.size() >= stalled.size()) break;
+  }
+  {
+    std::lock_guard<std::mutex> hold(handler_->lock);
+    EXPECT_EQ(handler_->failures,
+              std::vector<std::string>(stalled.size(), std::string("resposta não lida pelo cliente em 1 s"_w)));
+  }
+  const TReply whole = One({fcGetFile, "apps\\big.bin", 1000, 0});
+  EXPECT_EQ(whole.Bytes.size(), big.size() - 1000);
+  EXPECT_TRUE(whole.Bytes == big.substr(1000));
 }
 
 TEST_F(HostFileServerTest, PathsOutOfTheFolderNegativeOffsetsAndUnknownCommandsAreRefused) {

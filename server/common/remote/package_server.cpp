@@ -352,19 +352,26 @@ struct TkuvPackageServer::TPieceSending {
 
 TServed TkuvPackageServer::SendPieces(TServerConn& conn, const std::shared_ptr<TPieceSending>& sending) {
   TPieceSending& s = *sending;
+  auto later = [this, sending] {
+    return TServed::Send([this, sending](TServerConn& c) { return SendPieces(c, sending); });
+  };
   try {
     conn.SetConnTimeout(0);  // never waits for the client: the poller does
+    bool written = false;
     for (;;) {
       if (s.Sent == s.Bytes.size()) {
         if (s.Done || stopping_) break;
+        // One piece a turn: the other connections' requests come between.
+        if (written) return later();
         s.Done = !s.Pieces->WriteNext(s.Out.Writer());
         s.Bytes = s.Out.Take();
         s.Sent = 0;
+        written = true;
         continue;
       }
       int64_t n = conn.Write(s.Bytes.data() + s.Sent, static_cast<int64_t>(s.Bytes.size() - s.Sent));
       if (n < 0) throw ENoConnectionError(std::string(kNoConnectionText));
-      if (n == 0) return TServed::Send([this, sending](TServerConn& c) { return SendPieces(c, sending); });
+      if (n == 0) return later();
       s.Sent += static_cast<size_t>(n);
     }
     const std::string reason = s.Pieces->CloseReason();
