@@ -499,7 +499,15 @@ std::shared_ptr<TkuvPackageServer::TExecuted> TkuvPackageServer::ServeRequest(Tk
     case psRequest: {
       std::unique_ptr<IkuvPackageCall> call = ReadCallOrRefuse(package, conn.Peer(), request);
       TExecuted executed = RunCall(package, conn, std::move(call), request.Header);
-      if (executed.Call->AnswerDelay() > 0) return std::make_shared<TExecuted>(std::move(executed));
+      if (executed.Call->AnswerDelay() > 0) {
+        // The client waits 20 s for the receipt, and a held answer may come later.
+        if (!executed.ReceiptSent) {
+          package.WriteRaw(kReceipt.data(), static_cast<int64_t>(kReceipt.size()));
+          package.Flush();
+          executed.ReceiptSent = true;
+        }
+        return std::make_shared<TExecuted>(std::move(executed));
+      }
       Answer(package, executed);
       return nullptr;
     }

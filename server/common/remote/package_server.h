@@ -17,8 +17,8 @@
 // A client whose receipt, and next request, come at once is served by the
 // same worker (NextRequestWait); otherwise the connection waits, the receipt
 // awaited (ReceiptTimeout) before the next request. A call whose answer is
-// held back (IkuvPackageCall::AnswerDelay) waits without a worker, then a
-// worker writes the answer.
+// held back (IkuvPackageCall::AnswerDelay) gets its receipt at once, waits
+// without a worker, then a worker writes the answer.
 //
 // "KVLS" (a locator query) and "KVFT" (file requests, framed whole, a batch
 // included, before a worker takes them) go to the handler too. A file

@@ -427,6 +427,20 @@ size_t EchoAnswerSize(const std::string& bytes) {
   return kReceipt.size() + 4 + 4 + 4 + 132 + 4 + 4 + 4 + RowsStream(bytes).size() + 4;
 }
 
+// A client waits 20 s for a call's receipt, and a held answer may come
+// later: the receipt goes at once, the answer when it is due.
+TEST_F(PackageServerTest, AHeldAnswersReceiptComesAtOnce) {
+  Start(Probing(10000));
+  TTcpLink link = ConnectRaw(server->Port());
+  const std::string call = RequestBytes(Request("teste.retido", "1000"));
+  const uint64_t start = GetTickCount64();
+  send(link.Handle(), call.data(), call.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(ReceiveRaw(link.Handle(), kReceipt.size()), std::string(kReceipt));
+  EXPECT_LT(GetTickCount64() - start, 900u);
+  EXPECT_EQ(ReceiveRaw(link.Handle(), 4), "KUV1");
+  EXPECT_GE(GetTickCount64() - start, 1000u);
+}
+
 TEST_F(PackageServerTest, IdleAndTricklingConnectionsCostNoWorker) {
   TPackageServerSettings settings = Probing(10000);
   settings.Workers = 2;
