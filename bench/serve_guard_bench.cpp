@@ -6,10 +6,11 @@
 //                       (30); halfway, ana's right password is sent once.
 //                       Counters: wrong_logins_per_s (answers received),
 //                       right_login_s (how long the right one waited),
-//                       now_p50_ms, now_max_ms, now_failed.
+//                       now_calls, now_p50_ms, now_max_ms (a failed call's
+//                       wait included), now_failed.
 //   StalledFileReaders  8 links ask "KVFT" for a sparse file of 2 GiB - 1
 //                       and read nothing, for KUV_GUARD_SECONDS.
-//                       Counters: now_p50_ms, now_max_ms, now_failed.
+//                       Counters: as above, of the other user's calls.
 // The server has no per-address cap (MAX_CONNECTIONS_PER_ADDRESS=0, as
 // behind a terminal server), so that the other user's calls from the same
 // address are not refused as the flood's surplus. KUV_GUARD_KUVHOST names
@@ -85,20 +86,22 @@ std::string Login(const std::string& address, const test::TTestUser& user, const
   return answer->GetValue("SESSIONKEY").ToString();
 }
 
-// Admin's small calls until stop, one every 250 ms; their times (ms) and failures.
+// Admin's small calls until stop, one every 250 ms (the first logs in); how
+// long each took, answered or failed (ms), and how many failed.
 struct TOtherUser {
   std::vector<double> Times;
   int Failed = 0;
   void Run(const std::string& address, const std::atomic<bool>& stop) {
-    const std::string context = WithSessionKey({}, Login(address, test::kTestUsers[2], test::kAdminPassword));
+    std::string context;
     while (!stop) {
       const auto start = TClock::now();
       try {
+        if (context.empty()) context = WithSessionKey({}, Login(address, test::kTestUsers[2], test::kAdminPassword));
         CallServerAt(address, context, "kuvsystem.system.now", {}, {});
-        Times.push_back(MsSince(start));
       } catch (const std::exception&) {
         ++Failed;
       }
+      Times.push_back(MsSince(start));  // a failure's wait counts too
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
   }
@@ -107,6 +110,7 @@ struct TOtherUser {
     state.counters["now_p50_ms"] = Times.empty() ? 0 : Times[Times.size() / 2];
     state.counters["now_max_ms"] = Times.empty() ? 0 : Times.back();
     state.counters["now_failed"] = Failed;
+    state.counters["now_calls"] = static_cast<double>(Times.size());
   }
 };
 

@@ -79,7 +79,8 @@ class THostFileServer::TAnswer : public IkuvAnswerPieces {
   std::string CloseReason() const override { return refusal_; }
 
  private:
-  static constexpr int64_t kPiece = 256 << 10;
+  // What one turn reads of a file: a stalled reader holds about this much, once compressed.
+  static constexpr int64_t kPiece = 64 << 10;
 
   void Start(const TFileRequest& request, TkuvPackageWriter& writer) {
     try {

@@ -14,13 +14,15 @@
 //                       it is closed. Waiting for a request costs no worker:
 //                       one thread watches every open connection.
 //   RECEIPT_TIMEOUT=30  seconds a client has to send the receipt of an
-//                       answer (waited for without a worker); a connection
-//                       that misses it is closed
+//                       answer (waited for without a worker), and that a
+//                       client may take nothing of a file answer (sent as
+//                       the socket takes it, without a worker); a
+//                       connection that misses either is closed
 //   MAX_CONNECTIONS=1000  open connections; a new connection beyond them
 //                       closes the one that has waited longest without a
 //                       request under way, or, when none waits, its call is
 //                       answered "Servidor ocupado: ..." and the connection
-//                       closed. The soft limit of open files is raised to
+//                       closed once the client has read the answer. The soft limit of open files is raised to
 //                       the hard one at start.
 //   MAX_CONNECTIONS_PER_ADDRESS=100  connections of one client address
 //                       that their clients wait on: from the opening until
