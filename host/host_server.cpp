@@ -94,6 +94,15 @@ bool TellsTheRightPassword(const std::string& text) {
   return text == kAccessPeriodText || text == kPasswordExpiredText;
 }
 
+// A name from a client as the log shows it: a line of its own, of bounded length.
+std::string LoggedName(const std::string& name) {
+  constexpr size_t kMostShown = 64;
+  std::string shown = name.substr(0, kMostShown);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return name.size() > kMostShown ? shown + "..." : shown;
+}
+
 // A value of a call as text (a long text arrives as a stream); empty when absent or null.
 std::string NamedText(const THostValues& values, const char* name) {
   for (const auto& [n, v] : values)
@@ -279,7 +288,8 @@ class THostServer::TLoginCall : public TLoginWork {
       WipeSecret(password_);
       if (TellsTheRightPassword(e.what())) throw;
       server_.throttle_.Failed(name_, peer_);
-      LogWrite(0, std::string("Login recusado: usuário \""_w) + name_ + std::string("\", endereço "_w) + peer_,
+      LogWrite(0,
+               std::string("Login recusado: usuário \""_w) + LoggedName(name_) + std::string("\", endereço "_w) + peer_,
                kLoginLog);
       throw Exception(std::string(kInvalidPasswordText));
     }

@@ -901,6 +901,7 @@ TEST_F(HostServer, EveryFailedLoginGetsOneTextAndALogLineWithoutThePassword) {
   THostServer own(*host_, OwnServerSettings(2), login);
   const std::pair<std::string, std::string> cases[] = {{"ninguem", test::kFailedLoginText},
                                                        {"ana", test::kFailedLoginText},
+                                                       {"x\r\nforjada", test::kFailedLoginText},
                                                        {"violado", test::kFailedLoginText},
                                                        {"noturno", std::string(kAccessPeriodText)}};
   std::vector<std::string> errors(std::size(cases));
@@ -910,11 +911,12 @@ TEST_F(HostServer, EveryFailedLoginGetsOneTextAndALogLineWithoutThePassword) {
   for (std::thread& t : threads) t.join();
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(errors[i], cases[i].second) << cases[i].first;
   const std::string log = RefusedLoginLog();
-  for (const char* name : {"ninguem", "ana", "violado"})
+  for (const char* name : {"ninguem", "ana", "violado", "x??forjada"})
     EXPECT_NE(log.find(std::string("Login recusado: usuário \""_w) + name + std::string("\", endereço 127.0.0.1"_w)),
               std::string::npos)
         << name << "\n" << log;
   EXPECT_EQ(log.find("senha-secreta"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\nforjada"), std::string::npos) << "a name makes no line of its own";
 }
 
 // Past five failures in a row the answers of that name and address wait
