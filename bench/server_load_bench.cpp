@@ -47,7 +47,8 @@ class TNoDataCall : public IkuvPackageCall {
 // Reads the context as a tag bag from its stream, as the host finds the caller.
 class TContextHandler : public IkuvPackageHandler {
  public:
-  std::unique_ptr<IkuvPackageCall> ReadRequestFrom(const TkuvCallHeader&, TStream& context, TStream*) override {
+  std::unique_ptr<IkuvPackageCall> ReadRequestFrom(const std::string&, const TkuvCallHeader&, TStream& context,
+                                                   TStream*) override {
     try {
       TkuvTagBag tags;
       if (context.GetSize() > 0) tags.LoadFromStream(context);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <span>
@@ -15,6 +16,7 @@
 #include "platform/text/cp1252.h"
 #include "server/common/log/log_files.h"
 #include "server/common/remote/transport_errors.h"
+#include "server/common/streams/copy_streams.h"
 
 namespace kuv {
 
@@ -55,9 +57,75 @@ void SendEmpty(TkuvPackageWriter& writer) {
 
 }  // namespace
 
-void THostFileServer::Serve(const std::string& requests, TkuvPackageWriter& writer) const {
+// The replies to the requests, in order; a file's bytes go a piece at a time.
+class THostFileServer::TAnswer : public IkuvAnswerPieces {
+ public:
+  TAnswer(const THostFileServer& server, std::vector<TFileRequest> requests, std::string refusal)
+      : server_(server), requests_(std::move(requests)), refusal_(std::move(refusal)) {}
+
+  bool WriteNext(TkuvPackageWriter& writer) override {
+    if (file_) {
+      SendPiece(writer);
+      return true;
+    }
+    if (next_ == requests_.size()) {
+      if (refusal_.empty() || refused_) return false;
+      writer.WriteFileRefusal(refusal_);
+      refused_ = true;
+      return true;
+    }
+    Start(requests_[next_], writer);
+    if (!file_) ++next_;
+    return true;
+  }
+  // The rest of a refused batch stays unread: the connection closes.
+  std::string CloseReason() const override { return refusal_; }
+
+ private:
+  // What one turn reads of a file: a stalled reader holds about this much, once compressed.
+  static constexpr int64_t kPiece = 64 << 10;
+
+  void Start(const TFileRequest& request, TkuvPackageWriter& writer) {
+    try {
+      switch (request.Command) {
+        case fcGetFile:
+        case fcBatchItem: size_ = server_.StartFile(request.Name, request.First, writer, file_); break;
+        case fcListFiles: size_ = server_.SendList(request.Name, writer); break;
+        default: throw EFileRefusal("Comando de arquivo desconhecido: " + std::to_string(request.Command));
+      }
+    } catch (const EFileRefusal& e) {
+      LogRequest(request, 0, e.Message());
+      writer.WriteFileRefusal(e.Message());
+      return;
+    }
+    left_ = size_;
+    if (!file_) LogRequest(request, size_);
+  }
+
+  void SendPiece(TkuvPackageWriter& writer) {
+    const int64_t piece = std::min(left_, kPiece);
+    CopyStreams(*file_, writer, piece);
+    left_ -= piece;
+    if (left_ > 0) return;
+    writer.EndFileReply();
+    file_.reset();
+    LogRequest(requests_[next_++], size_);
+  }
+
+  const THostFileServer& server_;
+  std::vector<TFileRequest> requests_;
+  std::string refusal_;  // of the batch, answered after the items before it
+  bool refused_ = false;
+  size_t next_ = 0;
+  std::unique_ptr<TStream> file_;  // being sent
+  int64_t size_ = 0;
+  int64_t left_ = 0;
+};
+
+std::unique_ptr<IkuvAnswerPieces> THostFileServer::Serve(const std::string& requests) const {
   std::vector<TFileRequest> records = DecodeRequests(requests);
-  if (records.front().Command != fcBatchItem) return Answer(records.front(), writer);
+  if (records.front().Command != fcBatchItem)
+    return std::make_unique<TAnswer>(*this, std::vector<TFileRequest>{records.front()}, std::string());
   // The records end with the batch's end, or with the first one refused.
   const TFileRequest& last = records.back();
   std::string refusal;
@@ -67,29 +135,10 @@ void THostFileServer::Serve(const std::string& requests, TkuvPackageWriter& writ
     refusal = "Comando de arquivo desconhecido: " + std::to_string(last.Command);
   if (!refusal.empty()) {
     LogRequest(last, 0, refusal);
-    writer.WriteFileRefusal(refusal);
-    writer.Package().Flush();
-    throw Exception(refusal);  // the rest of the batch stays unread: the connection closes
+    return std::make_unique<TAnswer>(*this, std::vector<TFileRequest>{}, refusal);
   }
   records.pop_back();
-  for (const TFileRequest& item : records) Answer(item, writer);
-}
-
-void THostFileServer::Answer(const TFileRequest& request, TkuvPackageWriter& writer) const {
-  int64_t bytes = 0;
-  try {
-    switch (request.Command) {
-      case fcGetFile:
-      case fcBatchItem: bytes = SendFile(request.Name, request.First, writer); break;
-      case fcListFiles: bytes = SendList(request.Name, writer); break;
-      default: throw EFileRefusal("Comando de arquivo desconhecido: " + std::to_string(request.Command));
-    }
-  } catch (const EFileRefusal& e) {
-    LogRequest(request, 0, e.Message());
-    writer.WriteFileRefusal(e.Message());
-    return;
-  }
-  LogRequest(request, bytes);
+  return std::make_unique<TAnswer>(*this, std::move(records), std::string());
 }
 
 std::string THostFileServer::Resolve(const std::string& name) const {
@@ -109,7 +158,8 @@ std::string THostFileServer::Resolve(const std::string& name) const {
   throw EFileRefusal(std::string("Caminho recusado: "_w) + name);
 }
 
-int64_t THostFileServer::SendFile(const std::string& name, int32_t offset, TkuvPackageWriter& writer) const {
+int64_t THostFileServer::StartFile(const std::string& name, int32_t offset, TkuvPackageWriter& writer,
+                                   std::unique_ptr<TStream>& file) const {
   if (offset < 0) throw EFileRefusal("Deslocamento negativo: " + std::to_string(offset));
   std::string path = Resolve(name);
   struct stat st;
@@ -119,9 +169,10 @@ int64_t THostFileServer::SendFile(const std::string& name, int32_t offset, TkuvP
   }
   int64_t size = st.st_size - offset;
   if (size > INT32_MAX) throw EFileRefusal("Arquivo grande demais para uma resposta: " + name);
-  TFileStream file(path, FileMode::OpenRead);
-  file.SetPosition(offset);
-  writer.WriteFileReply(0, file, static_cast<int32_t>(size));
+  auto opened = std::make_unique<TFileStream>(path, FileMode::OpenRead);
+  opened->SetPosition(offset);
+  writer.BeginFileReply(0, static_cast<int32_t>(size));
+  file = std::move(opened);
   return size;
 }
 

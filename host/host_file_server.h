@@ -21,11 +21,15 @@
 //     then closed, as the rest of the batch is not read).
 // A file is opened without waiting (a FIFO or device planted in the folder
 // holds no worker) and only a regular file is answered.
-// Files are streamed; every request is written to the log "KVFT" with its
-// command, name, offset and the bytes answered.
+// Files are sent a piece at a time as the client takes them (no worker
+// waits on a client that reads slowly or not at all); every request is
+// written to the log "KVFT" with its command, name, offset and the bytes
+// answered.
+#include <memory>
 #include <string>
 
 #include "server/common/loader/file_request.h"
+#include "server/common/remote/package_server.h"
 #include "server/common/remote/package_writer.h"
 
 namespace kuv {
@@ -35,13 +39,14 @@ class THostFileServer {
   explicit THostFileServer(std::string folder) : folder_(std::move(folder)) {}
   const std::string& Folder() const { return folder_; }
 
-  // Answers the request records that followed "KVFT".
-  void Serve(const std::string& requests, TkuvPackageWriter& writer) const;
+  // The answer to the request records that followed "KVFT".
+  std::unique_ptr<IkuvAnswerPieces> Serve(const std::string& requests) const;
 
  private:
-  void Answer(const TFileRequest& request, TkuvPackageWriter& writer) const;
-  // The bytes answered.
-  int64_t SendFile(const std::string& name, int32_t offset, TkuvPackageWriter& writer) const;
+  class TAnswer;
+  // The bytes answered; a file's are left to TAnswer to send, its reply begun.
+  int64_t StartFile(const std::string& name, int32_t offset, TkuvPackageWriter& writer,
+                    std::unique_ptr<TStream>& file) const;
   int64_t SendList(const std::string& mask, TkuvPackageWriter& writer) const;
   // The local path of a requested name; raises with the refusal's text.
   std::string Resolve(const std::string& name) const;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <climits>
+#include <mutex>
 #include <random>
 
 #include "platform/config/ini_file.h"
@@ -28,6 +29,7 @@
 #include "server/common/remote/locator_texts.h"
 #include "server/common/remote/package_reader.h"
 #include "server/common/remote/package_server.h"
+#include "server/common/remote/raw_client_for_tests.h"
 #include "server/common/remote/transport_errors.h"
 
 namespace kuv {
@@ -36,9 +38,16 @@ namespace {
 class TFilesHandler : public IkuvPackageHandler {
  public:
   explicit TFilesHandler(const std::string& folder) : files_(folder) {}
-  void FileTransfer(const std::string& requests, TkuvPackageWriter& writer) override {
-    files_.Serve(requests, writer);
+  std::unique_ptr<IkuvAnswerPieces> FileTransfer(const std::string& requests) override {
+    return files_.Serve(requests);
   }
+  void ConnectionFailed(const std::string&, const std::string& message) override {
+    std::lock_guard<std::mutex> hold(lock);
+    failures.push_back(message);
+  }
+
+  std::mutex lock;
+  std::vector<std::string> failures;
 
  private:
   THostFileServer files_;
@@ -124,6 +133,57 @@ TEST_F(HostFileServerTest, FilesAnswerFromTheirOffsetAndMissingOnesAnswerEmpty) 
     EXPECT_FALSE(reply.Refused) << c.name << " " << reply.Bytes;
     EXPECT_EQ(reply.Bytes, c.bytes) << c.name << "@" << c.offset;
   }
+}
+
+// Bytes that do not compress, so that a file of them fills the sockets.
+std::string NoiseBytes(size_t size) {
+  std::mt19937 random(7);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+// Readers that ask for a large file and take nothing of it hold no worker:
+// another client is answered at once, and they are closed once they have
+// taken nothing for the receipt time-out. The file goes out whole, in many
+// pieces, to a client that reads it.
+TEST_F(HostFileServerTest, StalledReadersOfALargeFileHoldNoWorker) {
+  const std::string big = NoiseBytes(24 << 20);
+  WriteFileAtomic(files_ / "Apps/big.bin", big);
+  TPackageServerSettings settings;
+  settings.Workers = 2;
+  settings.ReceiptTimeout = 1000;
+  server_ = std::make_unique<TkuvPackageServer>(*handler_, settings);
+  address_ = "127.0.0.1:" + std::to_string(server_->Port());
+  TMemoryStream requestBytes;
+  {
+    TkuvPackage package(requestBytes);
+    TkuvPackageWriter writer(package);
+    writer.WriteFileRequest(EncodeFileRequest({fcGetFile, "apps\\big.bin", 0, 0}));
+  }
+  const std::string request = requestBytes.ToString();
+  std::vector<TTcpLink> stalled;
+  for (int i = 0; i < 8; ++i) {
+    stalled.push_back(raw_client::ConnectRaw(server_->Port()));
+    send(stalled.back().Handle(), request.data(), request.size(), MSG_NOSIGNAL);
+  }
+  Sleep(300);  // their answers fill what the sockets take
+  const uint64_t start = GetTickCount64();
+  EXPECT_EQ(One({fcGetFile, "apps\\mod.dll", 0, 0}).Bytes, "0123456789");
+  EXPECT_LT(GetTickCount64() - start, 1000u);
+  for (int i = 0; i < 40; ++i) {
+    Sleep(100);
+    std::lock_guard<std::mutex> hold(handler_->lock);
+    if (handler_->failures.size() >= stalled.size()) break;
+  }
+  {
+    std::lock_guard<std::mutex> hold(handler_->lock);
+    EXPECT_EQ(handler_->failures,
+              std::vector<std::string>(stalled.size(), std::string("resposta não lida pelo cliente em 1 s"_w)));
+  }
+  const TReply whole = One({fcGetFile, "apps\\big.bin", 1000, 0});
+  EXPECT_EQ(whole.Bytes.size(), big.size() - 1000);
+  EXPECT_TRUE(whole.Bytes == big.substr(1000));
 }
 
 TEST_F(HostFileServerTest, PathsOutOfTheFolderNegativeOffsetsAndUnknownCommandsAreRefused) {
@@ -245,10 +305,12 @@ TEST_F(LoaderOverLoopbackTest, FetchesReportsProgressAndListsFromTheCacheWhileTh
 // A server whose every answer is a list one byte over the loader's limit.
 class TOversizedListHandler : public IkuvPackageHandler {
  public:
-  void FileTransfer(const std::string&, TkuvPackageWriter& writer) override {
-    std::string names(static_cast<size_t>(TkuvLoader::kMaxFileList) + 1, 'a');
-    TMemoryStream list(names);
-    writer.WriteFileReply(0, list, static_cast<int32_t>(names.size()));
+  std::unique_ptr<IkuvAnswerPieces> FileTransfer(const std::string&) override {
+    return WrittenAnswer([](TkuvPackageWriter& writer) {
+      std::string names(static_cast<size_t>(TkuvLoader::kMaxFileList) + 1, 'a');
+      TMemoryStream list(names);
+      writer.WriteFileReply(0, list, static_cast<int32_t>(names.size()));
+    });
   }
 };
 
@@ -287,12 +349,22 @@ void SendFileReplyStart(TkuvPackage& package, int32_t size, const std::string& b
 class TForgedReplyHandler : public IkuvPackageHandler {
  public:
   explicit TForgedReplyHandler(int32_t size) : size_(size) {}
-  void FileTransfer(const std::string&, TkuvPackageWriter& writer) override {
-    SendFileReplyStart(writer.Package(), size_, "0123456789");
-    throw Exception("forjado");  // the connection closes with the reply cut short
+  std::unique_ptr<IkuvAnswerPieces> FileTransfer(const std::string&) override {
+    return std::make_unique<TCutShort>(size_);
   }
 
  private:
+  struct TCutShort : IkuvAnswerPieces {
+    explicit TCutShort(int32_t size) : Size(size) {}
+    bool WriteNext(TkuvPackageWriter& writer) override {
+      if (sent) throw Exception("forjado");  // the connection closes with the reply cut short
+      SendFileReplyStart(writer.Package(), Size, "0123456789");
+      sent = true;
+      return true;
+    }
+    int32_t Size;
+    bool sent = false;
+  };
   int32_t size_;
 };
 
@@ -313,19 +385,28 @@ TEST_F(LoaderOverLoopbackTest, AForgedServerFailsTheLoadWithoutHarm) {
 class TEndlessBatchHandler : public IkuvPackageHandler {
  public:
   explicit TEndlessBatchHandler(const std::string& folder) : files_(folder) {}
-  void FileTransfer(const std::string& requests, TkuvPackageWriter& writer) override {
+  std::unique_ptr<IkuvAnswerPieces> FileTransfer(const std::string& requests) override {
     const auto* first = reinterpret_cast<const uint8_t*>(requests.data());
     if (DecodeFileRequest(std::span<const uint8_t, kFileRequestSize>(first, kFileRequestSize)).Command != fcBatchItem)
-      return files_.Serve(requests, writer);
-    SendFileReplyStart(writer.Package(), INT32_MAX, "upd");
-    // Until the loader hangs up (the send then fails), or the test is long over.
-    for (const uint64_t end = GetTickCount64() + 30000; GetTickCount64() < end;) {
-      SendStoredPiece(writer.Package(), "[x]\r\n");
-      Sleep(20);
-    }
+      return files_.Serve(requests);
+    return std::make_unique<TEndless>();
   }
 
  private:
+  // Until the loader hangs up (the send then fails), or the test is long over.
+  struct TEndless : IkuvAnswerPieces {
+    bool WriteNext(TkuvPackageWriter& writer) override {
+      if (end == 0) {
+        end = GetTickCount64() + 30000;
+        SendFileReplyStart(writer.Package(), INT32_MAX, "upd");
+        return true;
+      }
+      Sleep(20);
+      SendStoredPiece(writer.Package(), "[x]\r\n");
+      return GetTickCount64() < end;
+    }
+    uint64_t end = 0;
+  };
   THostFileServer files_;
 };
 

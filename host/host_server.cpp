@@ -33,6 +33,7 @@
 #include "server/common/remote/server_address.h"
 #include "server/common/remote/session_context.h"
 #include "server/common/streams/tag_bag.h"
+#include "reports/rendering/users/user_messages.h"
 
 namespace kuv {
 
@@ -85,8 +86,22 @@ bool IsLoopback(const std::string& host) {
 }
 
 constexpr int32_t kMaxSessionIdle = 7 * 24 * 60;
-// A failed login (or password change) is answered this much later.
-constexpr int32_t kFailedLoginDelay = 1000;
+constexpr const char* kLoginLog = "KUVHOST_LOGIN";
+
+// Failures told only to whoever knows the password; any other failure of a
+// login gets the one text, so that user names cannot be listed.
+bool TellsTheRightPassword(const std::string& text) {
+  return text == kAccessPeriodText || text == kPasswordExpiredText;
+}
+
+// A name from a client as the log shows it: a line of its own, of bounded length.
+std::string LoggedName(const std::string& name) {
+  constexpr size_t kMostShown = 64;
+  std::string shown = name.substr(0, kMostShown);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return name.size() > kMostShown ? shown + "..." : shown;
+}
 
 // A value of a call as text (a long text arrives as a stream); empty when absent or null.
 std::string NamedText(const THostValues& values, const char* name) {
@@ -116,6 +131,7 @@ THostServerSettings ReadHostServerSettings(TCustomIniFile& ini) {
   s.Package.MaxConnectionsPerAddress = ReadBounded(ini, "MAX_CONNECTIONS_PER_ADDRESS", 100, 0, kMaxConnections);
   s.Package.MaxRequestBytes = ReadBounded(ini, "MAX_REQUEST_BYTES", 256 << 20, 1, INT32_MAX);
   s.SessionIdle = ReadBounded(ini, "SESSION_IDLE", 30, 1, kMaxSessionIdle);
+  s.MaxSessionsPerUser = ReadBounded(ini, "MAX_SESSIONS_PER_USER", 50, 0, kMaxConnections);
   s.Libraries = SplitList(ini.ReadString(kSection, "LIBRARIES", ""));
   std::string files = ini.ReadString(kSection, "FILES", "");
   if (!files.empty()) s.FilesFolder = ProgramRelativePath(files);
@@ -212,7 +228,7 @@ class THostServer::TCancelCall : public IkuvPackageCall {
 // request of the host itself; a failure is answered a second later.
 class TLoginWork : public IkuvPackageCall {
  public:
-  int32_t AnswerDelay() const override { return failed_ ? kFailedLoginDelay : 0; }
+  int32_t AnswerDelay() const override { return delay_; }
 
  protected:
   void RunAsHost(THost& host, const std::string& method, const std::function<void()>& body) {
@@ -220,28 +236,32 @@ class TLoginWork : public IkuvPackageCall {
       THostRequest request(host, method, {}, {}, {});
       host.RunUntracked(request, body);
     } catch (...) {
-      failed_ = true;
+      HoldAnswer(TLoginThrottle::kFailedDelay);
       throw;
     }
   }
+  // The answer waits at least this many milliseconds.
+  void HoldAnswer(int32_t ms) { delay_ = std::max(delay_, ms); }
 
  private:
-  bool failed_ = false;
+  int32_t delay_ = 0;
 };
 
 class THostServer::TLoginCall : public TLoginWork {
  public:
-  TLoginCall(THostServer& server, const THostValues& values)
+  TLoginCall(THostServer& server, std::string peer, const THostValues& values)
       : server_(server),
+        peer_(std::move(peer)),
         name_(NamedText(values, "NAME")),
         password_(NamedText(values, "PASSWORD")),
         workstation_(NamedText(values, "WORKSTATION")) {}
   ~TLoginCall() override { WipeSecret(password_); }
 
   void Execute() override {
+    // Held back by the failures so far, whatever this one's outcome.
+    HoldAnswer(server_.throttle_.Delay(name_, peer_));
     RunAsHost(server_.host_, std::string(kLoginMethod), [&] {
-      caller_ = server_.login_.Login(server_.host_, name_, password_);
-      WipeSecret(password_);
+      caller_ = CheckPassword();
       key_ = server_.host_.Sessions().Open(caller_, workstation_);
     });
   }
@@ -258,7 +278,25 @@ class THostServer::TLoginCall : public TLoginWork {
   }
 
  private:
+  THostCaller CheckPassword() {
+    try {
+      THostCaller caller = server_.login_.Login(server_.host_, name_, password_);
+      WipeSecret(password_);
+      server_.throttle_.Succeeded(name_);
+      return caller;
+    } catch (const std::exception& e) {
+      WipeSecret(password_);
+      if (TellsTheRightPassword(e.what())) throw;
+      server_.throttle_.Failed(name_, peer_);
+      LogWrite(0,
+               std::string("Login recusado: usuário \""_w) + LoggedName(name_) + std::string("\", endereço "_w) + peer_,
+               kLoginLog);
+      throw Exception(std::string(kInvalidPasswordText));
+    }
+  }
+
   THostServer& server_;
+  std::string peer_;
   std::string name_, password_, workstation_;
   THostCaller caller_;
   std::string key_;
@@ -308,6 +346,7 @@ THostServer::THostServer(THost& host, THostServerSettings settings, THostLogin l
       revocations_(ProgramFolder()) {
   RaiseOpenFileLimit();
   host_.Sessions().SetIdleMinutes(settings_.SessionIdle);
+  host_.Sessions().SetMaxPerUser(settings_.MaxSessionsPerUser);
   // Locator servers' queries are answered with the address the client reached this server by.
   responder_ = NewResponder({}, kDefaultServerPort);
   server_ = std::make_unique<TkuvPackageServer>(*this, settings_.Package);
@@ -369,20 +408,20 @@ void THostServer::Leave(const TCallEntry& entry) {
 
 std::unique_ptr<IkuvPackageCall> THostServer::ReadRequest(const TkuvCallHeader& header, const std::string& context,
                                                           TStream* parameters) {
-  return PrepareCall(header, context, parameters);
+  return PrepareCall({}, header, context, parameters);
 }
 
-std::unique_ptr<IkuvPackageCall> THostServer::ReadRequestFrom(const TkuvCallHeader& header, TStream& context,
-                                                              TStream* parameters) {
+std::unique_ptr<IkuvPackageCall> THostServer::ReadRequestFrom(const std::string& peer, const TkuvCallHeader& header,
+                                                              TStream& context, TStream* parameters) {
   // The context is read once, and that one copy goes on to the method.
-  return PrepareCall(header, ReadRestOfStream(context), parameters);
+  return PrepareCall(peer, header, ReadRestOfStream(context), parameters);
 }
 
-std::unique_ptr<IkuvPackageCall> THostServer::PrepareCall(const TkuvCallHeader& header, std::string contextText,
-                                                          TStream* parameters) {
+std::unique_ptr<IkuvPackageCall> THostServer::PrepareCall(const std::string& peer, const TkuvCallHeader& header,
+                                                          std::string contextText, TStream* parameters) {
   std::string method = header.MethodName();
   if (AnsiSameText(method, kLoginMethod))
-    return std::make_unique<TLoginCall>(*this, ValuesOfParams(*ReadCallParameters(method, parameters)));
+    return std::make_unique<TLoginCall>(*this, peer, ValuesOfParams(*ReadCallParameters(method, parameters)));
   revocations_.Apply(host_);
   std::optional<THostSessions::TCall> session = host_.Sessions().Enter(TakeSessionKey(contextText));
   if (!session) {
@@ -400,8 +439,8 @@ std::unique_ptr<IkuvPackageCall> THostServer::PrepareCall(const TkuvCallHeader& 
 
 std::string THostServer::LocatorQuery(const std::string& query) { return responder_->AnswerServerQuery(query); }
 
-void THostServer::FileTransfer(const std::string& requests, TkuvPackageWriter& writer) {
-  files_.Serve(requests, writer);
+std::unique_ptr<IkuvAnswerPieces> THostServer::FileTransfer(const std::string& requests) {
+  return files_.Serve(requests);
 }
 
 void THostServer::ConnectionFailed(const std::string& peer, const std::string& message) {

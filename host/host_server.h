@@ -14,13 +14,15 @@
 //                       it is closed. Waiting for a request costs no worker:
 //                       one thread watches every open connection.
 //   RECEIPT_TIMEOUT=30  seconds a client has to send the receipt of an
-//                       answer (waited for without a worker); a connection
-//                       that misses it is closed
+//                       answer (waited for without a worker), and that a
+//                       client may take nothing of a file answer (sent as
+//                       the socket takes it, without a worker); a
+//                       connection that misses either is closed
 //   MAX_CONNECTIONS=1000  open connections; a new connection beyond them
 //                       closes the one that has waited longest without a
 //                       request under way, or, when none waits, its call is
 //                       answered "Servidor ocupado: ..." and the connection
-//                       closed. The soft limit of open files is raised to
+//                       closed once the client has read the answer. The soft limit of open files is raised to
 //                       the hard one at start.
 //   MAX_CONNECTIONS_PER_ADDRESS=100  connections of one client address
 //                       that their clients wait on: from the opening until
@@ -34,6 +36,10 @@
 //                       excede o limite ..." before any of it is kept
 //                       (requests are kept in a temporary file, not memory)
 //   SESSION_IDLE=30     minutes a session may stay idle before it ends
+//   MAX_SESSIONS_PER_USER=50  live sessions of one user (0: no cap); a
+//                       login beyond them ends the user's session idle the
+//                       longest, or is refused with "Não é possível abrir
+//                       outra sessão: ..." when all of them run a call
 //   LIBRARIES=a;b       libraries answered for besides the interface library
 //                       files beside the program and "kuvsystem" (the
 //                       libraries of the loaded method libraries' names)
@@ -44,8 +50,15 @@
 //
 // The caller: "kuvsystem.session.login" (NAME, PASSWORD, WORKSTATION) is
 // answered here, as a request of the host itself (no task, no journal row),
-// with SESSIONKEY, USER and GROUP; a failed login is answered a second later,
-// the connection waiting without a worker. Every other call names the key
+// with SESSIONKEY, USER and GROUP. Every failed login gets the same text,
+// "Não é possível autenticar o usuário. Senha inválida.", whatever failed
+// (an unknown user, a wrong password, a damaged or foreign record); the
+// permitted hours and the expiry are told only once the password is right.
+// A failed login is answered a second later, and failures in a row of one
+// name or one client address hold the answers back longer (login_throttle.h),
+// the connection waiting without a worker. Each refused login is written to
+// the log "KUVHOST_LOGIN" with the user name and the client address (never
+// the password). Every other call names the key
 // in its context (session_context.h) and runs as the session's user and
 // group, whatever else its context says; the tag is taken out before the
 // method sees the context text. A call of no live session is refused with
@@ -74,6 +87,7 @@
 
 #include "host/host_file_server.h"
 #include "host/host_sessions.h"
+#include "host/login_throttle.h"
 #include "host/peer_log_limiter.h"
 #include "host/session_revocations.h"
 #include "server/common/remote/package_server.h"
@@ -97,6 +111,7 @@ struct THostLogin {
 struct THostServerSettings {
   TPackageServerSettings Package;  // Host, Port and Workers from the settings
   int32_t SessionIdle = 30;        // minutes
+  int32_t MaxSessionsPerUser = 50;  // 0: no cap
   std::vector<std::string> Libraries;
   std::string FilesFolder;  // empty: the program folder + "files"
   bool Locator = false;
@@ -132,11 +147,11 @@ class THostServer : public IkuvPackageHandler {
 
   std::unique_ptr<IkuvPackageCall> ReadRequest(const TkuvCallHeader& header, const std::string& context,
                                                TStream* parameters) override;
-  std::unique_ptr<IkuvPackageCall> ReadRequestFrom(const TkuvCallHeader& header, TStream& context,
-                                                   TStream* parameters) override;
+  std::unique_ptr<IkuvPackageCall> ReadRequestFrom(const std::string& peer, const TkuvCallHeader& header,
+                                                   TStream& context, TStream* parameters) override;
   std::string LocatorQuery(const std::string& query) override;
   // The module update loader's requests, from the files folder.
-  void FileTransfer(const std::string& requests, TkuvPackageWriter& writer) override;
+  std::unique_ptr<IkuvAnswerPieces> FileTransfer(const std::string& requests) override;
   void ConnectionFailed(const std::string& peer, const std::string& message) override;
 
  private:
@@ -151,8 +166,8 @@ class THostServer : public IkuvPackageHandler {
   };
 
   // The call of a request, its context taken over.
-  std::unique_ptr<IkuvPackageCall> PrepareCall(const TkuvCallHeader& header, std::string contextText,
-                                               TStream* parameters);
+  std::unique_ptr<IkuvPackageCall> PrepareCall(const std::string& peer, const TkuvCallHeader& header,
+                                               std::string contextText, TStream* parameters);
   // The list of running calls.
   void Enter(const TCallEntry& entry);
   void Leave(const TCallEntry& entry);
@@ -165,6 +180,7 @@ class THostServer : public IkuvPackageHandler {
   const THostFileServer files_;
   const THostLogin login_;
   TSessionRevocations revocations_;  // by the user commands of other processes
+  TLoginThrottle throttle_;
   std::shared_ptr<TLocatorResponder> responder_;  // for locator servers' queries
   std::mutex lock_;
   std::vector<TCallEntry> running_;

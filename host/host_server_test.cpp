@@ -27,6 +27,9 @@
 #include "host/long_transaction_for_tests.h"
 #include "host/test_logins_for_tests.h"
 #include "host/workstation_log.h"
+#include "platform/os/file_listing.h"
+#include "reports/rendering/users/user_messages.h"
+#include "server/common/log/log_files.h"
 #include "server/common/objects/main_thread.h"
 #include "platform/config/ini_file.h"
 #include "platform/os/files.h"
@@ -795,11 +798,24 @@ int64_t MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
-TEST_F(HostServer, FailedLoginsAreAnsweredASecondLaterWithoutHoldingAWorker) {
+// A server of the test's own: its counts of failed logins start from
+// nothing, and leave the suite's server alone (every test calls from 127.0.0.1).
+THostServerSettings OwnServerSettings(int32_t workers) {
   THostServerSettings settings = LoadHostServerSettings();
-  settings.Package.Workers = 1;
+  settings.Package.Workers = workers;
   settings.Locator = false;
-  THostServer one(*host_, settings, test::TestLogins());
+  return settings;
+}
+
+// The lines of the refused-login log written so far.
+std::string RefusedLoginLog() {
+  std::string text;
+  for (const std::string& name : ListFiles(TraceFolder(), "*KUVHOST_LOGIN_*")) text += ReadFileBytes(TraceFolder() + name);
+  return text;
+}
+
+TEST_F(HostServer, FailedLoginsAreAnsweredASecondLaterWithoutHoldingAWorker) {
+  THostServer one(*host_, OwnServerSettings(1), test::TestLogins());
   // The sample database is opened before any clock starts (the first test of a process opens it).
   std::string warmUp;
   RawCall(one.Address(), "quillomar.clientes.Le", WithSessionKey({}, Login(one.Address(), "ana", test::kAnaPassword, warmUp)),
@@ -850,12 +866,17 @@ TEST_F(HostServer, MalformedLoginsFailWithTheLoginMessageAndTheServerServesOn) {
       {{"NAME", "PASSWORD", "WORKSTATION"}, {Variant(binary), Variant(std::string(1 << 16, 'x')), Variant(binary)}},
       {{"name", "password"}, {Variant("ANA"), Variant("ana-senha-1x")}},
   };
+  // Fewer than five failures per server: none of them is held back longer than the second.
+  std::vector<std::unique_ptr<THostServer>> own;
+  for (size_t i = 0; i < std::size(cases); i += 4)
+    own.push_back(std::make_unique<THostServer>(*host_, OwnServerSettings(2), test::TestLogins()));
   std::vector<std::string> answers(std::size(cases));
   std::vector<std::thread> threads;
   for (size_t i = 0; i < std::size(cases); ++i)
     threads.emplace_back([&, i] {
       try {
-        answers[i] = RawCall(Address(), std::string(kLoginMethod), {}, cases[i].Names, cases[i].Values).ErrorText;
+        answers[i] =
+            RawCall(own[i / 4]->Address(), std::string(kLoginMethod), {}, cases[i].Names, cases[i].Values).ErrorText;
       } catch (const std::exception& e) {
         answers[i] = std::string("transport: ") + e.what();
       }
@@ -864,6 +885,94 @@ TEST_F(HostServer, MalformedLoginsFailWithTheLoginMessageAndTheServerServesOn) {
   for (size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(answers[i], test::kFailedLoginText) << i;
   SetCaller("ana");
   EXPECT_EQ(CallRows("test.echo", {}, {}, Address()), (TRows{{"USER", "GROUP"}, {"ana", "USUARIOS"}}));
+}
+
+// User names cannot be listed: whatever failed, one text; only the right
+// password learns of the permitted hours. Each refusal is logged, never its password.
+TEST_F(HostServer, EveryFailedLoginGetsOneTextAndALogLineWithoutThePassword) {
+  THostLogin login = test::TestLogins();
+  login.Login = [known = login.Login](THost& host, const std::string& name, const std::string& password) {
+    // As the user store raises them.
+    if (name == "ninguem") throw Exception(UserNotFoundText(name));
+    if (name == "violado") throw Exception(std::string(kSignatureFailedText));
+    if (name == "noturno") throw Exception(std::string(kAccessPeriodText));
+    return known(host, name, password);
+  };
+  THostServer own(*host_, OwnServerSettings(2), login);
+  const std::pair<std::string, std::string> cases[] = {{"ninguem", test::kFailedLoginText},
+                                                       {"ana", test::kFailedLoginText},
+                                                       {"x\r\nforjada", test::kFailedLoginText},
+                                                       {"violado", test::kFailedLoginText},
+                                                       {"noturno", std::string(kAccessPeriodText)}};
+  std::vector<std::string> errors(std::size(cases));
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    threads.emplace_back([&, i] { Login(own.Address(), cases[i].first, "senha-secreta-" + std::to_string(i), errors[i]); });
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(errors[i], cases[i].second) << cases[i].first;
+  const std::string log = RefusedLoginLog();
+  for (const char* name : {"ninguem", "ana", "violado", "x??forjada"})
+    EXPECT_NE(log.find(std::string("Login recusado: usuário \""_w) + name + std::string("\", endereço 127.0.0.1"_w)),
+              std::string::npos)
+        << name << "\n" << log;
+  EXPECT_EQ(log.find("senha-secreta"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\nforjada"), std::string::npos) << "a name makes no line of its own";
+}
+
+// Past five failures in a row the answers of that name and address wait
+// twice as long each time, the right password's too, while the calls of
+// other sessions go on at once.
+TEST_F(HostServer, FailuresInARowSlowTheirNameAndAddressButNoOtherCall) {
+  THostServer own(*host_, OwnServerSettings(2), test::TestLogins());
+  std::string error;
+  const std::string bia = Login(own.Address(), "bia", "bia-senha-1", error);
+  ASSERT_EQ(error, "");
+  auto timedLogin = [&](const std::string& password, std::string& failure, std::string& key, int64_t& ms) {
+    return std::thread([&, password] {
+      const auto start = std::chrono::steady_clock::now();
+      key = Login(own.Address(), "ana", password, failure);
+      ms = MsSince(start);
+    });
+  };
+  std::string failures[7], keys[7];
+  int64_t ms[7] = {};
+  std::vector<std::thread> first;
+  for (int i = 0; i < 5; ++i) first.push_back(timedLogin("errada", failures[i], keys[i], ms[i]));
+  for (std::thread& t : first) t.join();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(failures[i], test::kFailedLoginText) << i;
+    EXPECT_GE(ms[i], 1000) << i;
+    EXPECT_LT(ms[i], 2000) << i;
+  }
+  std::thread sixth = timedLogin("errada", failures[5], keys[5], ms[5]);
+  std::thread right = timedLogin(test::kAnaPassword, failures[6], keys[6], ms[6]);
+  for (int i = 0; i < 4; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RawCall(own.Address(), "test.echo", WithSessionKey({}, bia)).ErrorText, "");
+    EXPECT_LT(MsSince(start), 1000) << "another session's call during the failures";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  sixth.join();
+  right.join();
+  EXPECT_EQ(failures[5], test::kFailedLoginText);
+  EXPECT_GE(ms[5], 2000);
+  EXPECT_EQ(failures[6], "");
+  EXPECT_EQ(keys[6].size(), 32u) << "the right password is let in, after the same wait";
+  EXPECT_GE(ms[6], 2000);
+}
+
+// The oldest idle session of a user at the cap ends for the new login.
+TEST_F(HostServer, ALoginBeyondTheUsersSessionCapEndsItsSessionIdleTheLongest) {
+  THostServerSettings settings = OwnServerSettings(2);
+  settings.MaxSessionsPerUser = 2;
+  THostServer own(*host_, settings, test::TestLogins());
+  std::string error;
+  std::vector<std::string> keys;
+  for (int i = 0; i < 3; ++i) keys.push_back(Login(own.Address(), "admin", test::kAdminPassword, error));
+  ASSERT_EQ(error, "");
+  host_->Sessions().SetMaxPerUser(THostServerSettings{}.MaxSessionsPerUser);  // the suite's server's, again
+  EXPECT_EQ(RawCall(own.Address(), "test.echo", WithSessionKey({}, keys[0])).ErrorText, kInvalidSessionText);
+  for (int i : {1, 2}) EXPECT_EQ(RawCall(own.Address(), "test.echo", WithSessionKey({}, keys[i])).ErrorText, "") << i;
 }
 
 TEST_F(HostServer, ALoginAnswersTheUserAndGroupAndItsSessionIsListed) {
@@ -926,7 +1035,7 @@ TEST_F(HostServer, TheContextIsReadFromWhereItsStreamStands) {
   context.SetPosition(10);
   TkuvCallHeader header;
   header.SetMethodName("test.echo");
-  std::unique_ptr<IkuvPackageCall> call = server_->ReadRequestFrom(header, context, nullptr);
+  std::unique_ptr<IkuvPackageCall> call = server_->ReadRequestFrom("127.0.0.1", header, context, nullptr);
   EXPECT_NO_THROW(call->Execute()) << "a call of the session, not refused";
 }
 
@@ -1100,10 +1209,12 @@ TEST(HostServerSettings, DefaultsValuesAndRefusals) {
   EXPECT_EQ(set.Package.MaxRequestBytes, 4096);
   EXPECT_EQ(set.Package.ReceiptTimeout, 7000);
   EXPECT_EQ(set.Package.MaxConnectionsPerAddress, 0);
+  EXPECT_EQ(defaults.MaxSessionsPerUser, 50);
+  EXPECT_EQ(read("MAX_SESSIONS_PER_USER=0\r\n").MaxSessionsPerUser, 0);
 
   for (const char* bad : {"PORT=70000", "PORT=-1", "PORT=60x", "WORKERS=0", "LOCATOR=2", "LOCATOR_PORT=abc",
                           "REQUEST_TIMEOUT=0", "MAX_CONNECTIONS=0", "MAX_REQUEST_BYTES=3000000000", "SESSION_IDLE=0",
-                          "RECEIPT_TIMEOUT=0", "MAX_CONNECTIONS_PER_ADDRESS=-1"}) {
+                          "RECEIPT_TIMEOUT=0", "MAX_CONNECTIONS_PER_ADDRESS=-1", "MAX_SESSIONS_PER_USER=-1"}) {
     std::string key(bad, std::string_view(bad).find('='));
     EXPECT_EQ(MessageOf([&] { read(std::string(bad) + "\r\n"); }),
               std::string("Valor inválido em [SERVER] "_w) + key + ": " + (bad + key.size() + 1))

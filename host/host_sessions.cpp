@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/core/exception.h"
 #include "platform/os/random_bytes.h"
+#include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
 
 namespace kuv {
@@ -93,9 +95,43 @@ bool THostSessions::EndIfExpired(TSession& session, int64_t now) const {
   return session.Ended;
 }
 
+std::string TooManySessionsText(int32_t limit) {
+  return std::string("Não é possível abrir outra sessão: o usuário já tem "_w) + std::to_string(limit) +
+         std::string(" sessões em uso ([SERVER] MAX_SESSIONS_PER_USER)"_w);
+}
+
+void THostSessions::MakeRoomFor(const std::string& user, int64_t now) {
+  const int32_t limit = max_per_user_;
+  if (limit <= 0) return;
+  int32_t live = 0;
+  std::vector<std::pair<int64_t, std::shared_ptr<TSession>>> idle;  // by the end of their last call
+  for (TShard& shard : shards_) {
+    std::shared_lock hold(shard.Lock);
+    for (const auto& [key, session] : shard.Sessions) {
+      if (session->Info.Caller.User != user) continue;
+      std::lock_guard holdSession(session->Lock);
+      if (Expired(*session, now)) continue;
+      ++live;
+      if (session->Running == 0) idle.emplace_back(session->LastMs, session);
+    }
+  }
+  // More than one when the cap was lowered meanwhile.
+  const size_t ending = live < limit ? 0 : static_cast<size_t>(live - limit + 1);
+  if (ending == 0) return;
+  if (idle.size() < ending) throw Exception(TooManySessionsText(limit));
+  std::sort(idle.begin(), idle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < ending; ++i) {
+    std::lock_guard hold(idle[i].second->Lock);
+    // A call that came meanwhile keeps it: the cap is passed for a moment rather than a running call ended.
+    if (idle[i].second->Running == 0) idle[i].second->Ended = true;
+  }
+}
+
 std::string THostSessions::Open(const THostCaller& caller, const std::string& workstation) {
   int64_t now = clock_();
   if (now - last_sweep_ms_.exchange(now) >= kSweepMs) ForEachLive([](TSession&) {});
+  std::lock_guard opening(open_lock_);
+  MakeRoomFor(caller.User, now);
   auto session = std::make_shared<TSession>();
   session->Info.Number = next_number_++;
   session->Info.Caller = caller;

@@ -7,6 +7,10 @@
 // alive) and ends after the idle limit, on logout, when it is cancelled and
 // with the process. An ended session's key is never valid again.
 //
+// One user holds at most a set number of live sessions: a login beyond them
+// ends the user's session idle the longest, or, when every one of them is
+// running a call, is refused.
+//
 // The table is split in shards by the key's low bits, each with a lock of
 // its own that a call's check only shares, so that checks on many threads
 // do not wait on each other.
@@ -49,7 +53,10 @@ class THostSessions {
 
   // Minutes a session may stay idle (30 unless set).
   void SetIdleMinutes(int32_t minutes) { idle_ms_ = static_cast<int64_t>(minutes) * 60000; }
+  // Live sessions of one user (50 unless set; 0: no cap).
+  void SetMaxPerUser(int32_t count) { max_per_user_ = count; }
   // Opens a session; answers its key. Sessions already ended go first.
+  // Raises TooManySessionsText when the user's sessions are all running calls.
   std::string Open(const THostCaller& caller, const std::string& workstation);
   // A call of the session with that key, alive until the TCall goes; empty
   // for a key of no live session (malformed, unknown, ended or idle too long).
@@ -84,15 +91,23 @@ class THostSessions {
   TShard& ShardOf(const TKey& key) { return shards_[key[0] % kShards]; }
   // Visits every live session; ended ones are removed on the way.
   void ForEachLive(const std::function<void(TSession&)>& visit);
+  // Ends the user's sessions idle the longest, so that one more fits under
+  // the cap; raises when too few are idle. With open_lock_.
+  void MakeRoomFor(const std::string& user, int64_t now);
 
   TClock clock_;
   int64_t started_ms_ = 0;
   double started_date_ = 0;
   std::atomic<int64_t> last_sweep_ms_{0};
   std::atomic<int64_t> idle_ms_{30 * 60000};
+  std::atomic<int32_t> max_per_user_{50};
+  std::mutex open_lock_;  // two logins of one user do not both take its last place
   std::atomic<int32_t> next_number_{2};  // 1 is the command line's
   std::array<TShard, kShards> shards_;
 };
+
+// "Não é possível abrir outra sessão: o usuário já tem N sessões em uso ([SERVER] MAX_SESSIONS_PER_USER)".
+std::string TooManySessionsText(int32_t limit);
 
 // One call of a session: the session counts it as running until it goes.
 class THostSessions::TCall {

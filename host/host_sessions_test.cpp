@@ -17,6 +17,7 @@ class HostSessions : public ::testing::Test {
 };
 
 TEST_F(HostSessions, KeysAre128RandomBitsInHexAndNameTheirCaller) {
+  sessions_.SetMaxPerUser(0);
   std::set<std::string> keys;
   for (int i = 0; i < 200; ++i) {
     std::string key = sessions_.Open({"ana", "USUARIOS"}, "PC-1");
@@ -89,6 +90,35 @@ TEST_F(HostSessions, TheListHoldsEachLiveSessionWithItsStartAndLastCall) {
   EXPECT_DOUBLE_EQ(list[0].LastCall, list[0].Started);
   EXPECT_NEAR((list[1].LastCall - list[1].Started) * 24 * 60, 2.0, 1e-6);
   EXPECT_EQ(sessions_.Find(list[1].Number)->Workstation, "PC-2");
+}
+
+TEST_F(HostSessions, AUserAtTheCapLosesItsSessionIdleTheLongestOrIsRefusedWhenAllRun) {
+  sessions_.SetMaxPerUser(3);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 3; ++i) {
+    keys.push_back(sessions_.Open({"ana", "USUARIOS"}, "PC-" + std::to_string(i)));
+    now_ += kMinute;
+  }
+  const std::string bia = sessions_.Open({"bia", "USUARIOS"}, "PC-B");
+  sessions_.Enter(keys[0]);  // its last call is now the latest: keys[1] is idle the longest
+  const std::string fourth = sessions_.Open({"ana", "USUARIOS"}, "PC-3");
+  EXPECT_FALSE(sessions_.Enter(keys[1]));
+  for (const std::string& key : {keys[0], keys[2], fourth, bia}) EXPECT_TRUE(sessions_.Enter(key)) << key;
+  {
+    std::vector<THostSessions::TCall> running;
+    for (const std::string& key : {keys[0], keys[2], fourth}) running.push_back(*sessions_.Enter(key));
+    try {
+      sessions_.Open({"ana", "USUARIOS"}, "PC-4");
+      ADD_FAILURE() << "opened beyond the cap while every session runs a call";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(e.what(), TooManySessionsText(3));
+    }
+    EXPECT_TRUE(sessions_.Open({"bia", "USUARIOS"}, "PC-B2").size() == 32u) << "another user is not held back";
+  }
+  EXPECT_TRUE(sessions_.Enter(keys[0])) << "the refused login ended none";
+  sessions_.SetMaxPerUser(0);
+  for (int i = 0; i < 10; ++i) sessions_.Open({"ana", "USUARIOS"}, "PC-N");
+  EXPECT_EQ(sessions_.List().size(), 15u);
 }
 
 }  // namespace

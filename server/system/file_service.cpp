@@ -120,6 +120,15 @@ int32_t IntParam(IkuvInput* in, const char* name) { return ParamValue(in, name).
 
 int64_t ChunkLimit(IkuvInput* in) { return NumberSettingIn(in->ServerFolder(), "FILE_CHUNK_MAX", kDefaultFileChunkMax); }
 
+int64_t FileSizeLimit(IkuvInput* in) { return SizeSettingIn(in->ServerFolder(), "FILE_MAX_SIZE", kDefaultFileMaxSize); }
+
+// Refused before any byte is written; 0: no limit.
+void CheckFileSize(int64_t end, int64_t limit) {
+  if (limit > 0 && end > limit)
+    throw Exception(std::string("Escrita até o byte "_w) + std::to_string(end) + " excede o limite de " + std::to_string(limit) +
+                    std::string(" bytes por arquivo ([KUVSYSTEM] FILE_MAX_SIZE)"));
+}
+
 
 // Clients' module loader installs what "apps/" holds, so only
 // administrators write there; an upload is its maker's.
@@ -203,6 +212,7 @@ void FilesWriteFile(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   CheckChunk(static_cast<int64_t>(buffer.size()), limit);
   if (!buffer.empty() && ParamValue(in, "COMPRESS").ToBool())
     buffer = ZlibDecompress(buffer, hint, static_cast<size_t>(limit));
+  if (!buffer.empty()) CheckFileSize(position + static_cast<int64_t>(buffer.size()), FileSizeLimit(in));
   SystemState().FileReadCache->FreeIfIdle(target);
   size_t written = 0;
   {

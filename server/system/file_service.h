@@ -16,6 +16,9 @@ namespace kuv {
 // The largest chunk read or written ([KUVSYSTEM] FILE_CHUNK_MAX), a
 // compressed BUFFER once decompressed included.
 inline constexpr int64_t kDefaultFileChunkMax = 16 << 20;
+// The largest file written ([KUVSYSTEM] FILE_MAX_SIZE; 0: no limit but
+// POSITION's, about 2 GiB).
+inline constexpr int64_t kDefaultFileMaxSize = 1073741824;
 // Chunks up to this size are never compressed.
 inline constexpr size_t kPlainChunkBytes = 4096;
 
@@ -29,7 +32,9 @@ void FilesReadFile(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 // "temp\kuv….tmp" when the call has no FILENAME. Only administrators write
 // under "apps\", which clients install modules from. A file under "temp\"
 // is read, examined and written only by its maker and administrators
-// (upload_owners.h).
+// (upload_owners.h). A write that would end past FILE_MAX_SIZE is refused
+// ("Escrita até o byte N excede o limite de M bytes por arquivo
+// ([KUVSYSTEM] FILE_MAX_SIZE)") before any byte is written.
 void FilesWriteFile(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 
 // The file-service folder of a server folder, with the trailing delimiter.

@@ -293,6 +293,34 @@ TEST_F(FileService, ChunksBeyondTheLimitAreRefusedReadOrWritten) {
   EXPECT_FALSE(FileExists(files_ + "w.bin"));
 }
 
+// A write that would end past the file size limit is refused before a byte
+// is written; the limit is read as text, 0 lifting it.
+TEST_F(FileService, AWriteEndingPastTheFileSizeLimitIsRefused) {
+  auto write = [&](int32_t position, const std::string& bytes) {
+    return RefusalOf([&] {
+      Call(&FilesWriteFile, {{"FILENAME", "g.bin"}, {"POSITION", position}, {"BUFFER", bytes},
+                             {"NBYTES", static_cast<int32_t>(bytes.size())}});
+    });
+  };
+  auto refusal = [](int64_t end, int64_t limit) {
+    return std::string("Escrita até o byte "_w) + std::to_string(end) + " excede o limite de " +
+           std::to_string(limit) + std::string(" bytes por arquivo ([KUVSYSTEM] FILE_MAX_SIZE)");
+  };
+  EXPECT_EQ(write(2147483644, "abcd"), refusal(2147483648LL, kDefaultFileMaxSize)) << "the default, 1 GiB";
+  EXPECT_FALSE(FileExists(files_ + "g.bin"));
+  WriteFileAtomic(dir_ / "kuvserver.ini", "[KUVSYSTEM]\r\nFILE_MAX_SIZE=10\r\n");
+  EXPECT_EQ(write(8, "abc"), refusal(11, 10));
+  EXPECT_FALSE(FileExists(files_ + "g.bin"));
+  EXPECT_EQ(write(7, "abc"), "(no error)") << "ending at the limit";
+  EXPECT_EQ(ReadFileBytes(files_ + "g.bin").size(), 10u);
+  WriteFileAtomic(dir_ / "kuvserver.ini", "[KUVSYSTEM]\r\nFILE_MAX_SIZE=0\r\n");
+  EXPECT_EQ(write(100000, "abc"), "(no error)") << "0: no limit";
+  for (const char* bad : {"-1", "1GB", "x"}) {
+    WriteFileAtomic(dir_ / "kuvserver.ini", std::string("[KUVSYSTEM]\r\nFILE_MAX_SIZE=") + bad + "\r\n");
+    EXPECT_EQ(write(0, "a"), std::string("Valor inválido em [KUVSYSTEM] FILE_MAX_SIZE: "_w) + bad);
+  }
+}
+
 // A FIFO or other special file planted in the folder is neither read nor
 // written, and opening it never waits for a peer.
 TEST_F(FileService, SpecialFilesAreRefusedWithoutWaiting) {

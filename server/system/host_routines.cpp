@@ -1,6 +1,7 @@
 #include "server/system/host_routines.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "platform/config/ini_file.h"
@@ -124,6 +125,18 @@ int64_t PositiveSetting(TCustomIniFile& ini, const std::string& section, const s
 int64_t NumberSettingIn(const std::string& programFolder, const std::string& key, int64_t defaultValue) {
   TIniFile ini(ServerSettingsFile(programFolder));
   return PositiveSetting(ini, "KUVSYSTEM", key, defaultValue);
+}
+
+int64_t SizeSettingIn(const std::string& programFolder, const std::string& key, int64_t defaultValue) {
+  TIniFile ini(ServerSettingsFile(programFolder));
+  const std::string text = ini.ReadString("KUVSYSTEM", key, "");
+  if (text.empty()) return defaultValue;
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || value < 0)
+    throw Exception(std::string("Valor inválido em [KUVSYSTEM] "_w) + key + ": " + text);
+  return value;
 }
 
 bool FirstRow(IkuvData* rows) {

@@ -36,6 +36,10 @@ class TCustomIniFile;
 int64_t PositiveSetting(TCustomIniFile& ini, const std::string& section, const std::string& key, int64_t defaultValue);
 // The same of [KUVSYSTEM] in the settings file of the program folder.
 int64_t NumberSettingIn(const std::string& programFolder, const std::string& key, int64_t defaultValue);
+// A byte count of [KUVSYSTEM], read as text: 0 or more (0: none); the
+// default when absent or empty; raises "Valor inválido em [KUVSYSTEM] KEY:
+// text" for anything else.
+int64_t SizeSettingIn(const std::string& programFolder, const std::string& key, int64_t defaultValue);
 
 // Moves the rows to their first row; false when there is none (or no rows).
 struct IkuvData;

@@ -19,8 +19,13 @@ namespace kuv {
 namespace {
 // How often deadlines are looked at.
 constexpr int kSweepMs = 250;
-// Connections beyond the cap that are answered with the refusal; more are closed at once.
+// Connections beyond the cap whose request is framed and answered with the
+// refusal; more get the refusal at once, before their request is read.
 constexpr int32_t kMaxRefusing = 64;
+// Connections closing after a refusal, read until their client closes them,
+// at most this long; beyond kMaxLingering at a time, the others are closed at once.
+constexpr auto kLinger = std::chrono::milliseconds(1000);
+constexpr int32_t kMaxLingering = 1024;
 // What one read takes; a worker reads at most this many times per turn, so
 // that one fast sender does not keep the others waiting.
 constexpr size_t kReadPiece = 65536;
@@ -76,6 +81,8 @@ struct TConnectionPoller::TWatched {
   bool open = !refused;   // counted in open_
   bool counted = !refused;  // holds a place in its address's count
   TState state = wsBusy;
+  bool lingering = false;  // its sending side shut down, read until the client closes it
+  bool sending = false;    // wsDue: an answer goes out as the socket takes it
   TClock::time_point since = TClock::now();  // watched since, or the request's first byte
   int64_t received = 0;                      // bytes of the request so far
   TClock::time_point due{};                  // held: when its answer is due
@@ -171,8 +178,15 @@ void TConnectionPoller::AcceptAll() {
       const TConnRefusal refusal = Admit(conn->Peer(), closed, evicted);
       ++counts_.Accepted;
       if (refusal != crNone) ++counts_.Refused;
-      if (refusal != crNone && refusing_ >= kMaxRefusing) continue;  // closed as it goes
-      if (refusal != crNone) {
+      const bool answerAtOnce = refusal != crNone && refusing_ >= kMaxRefusing;
+      if (answerAtOnce && (lingering_ >= kMaxLingering || !settings_.RefusalAnswer)) continue;  // closed as it goes
+      if (answerAtOnce) {
+        // A few hundred bytes: the new socket's buffer takes them whole.
+        const std::string answer = settings_.RefusalAnswer(refusal);
+        conn->Write(answer.data(), static_cast<int64_t>(answer.size()));
+        shutdown(conn->Handle(), SHUT_WR);
+        ++lingering_;
+      } else if (refusal != crNone) {
         ++refusing_;
       } else {
         CountAddress(conn->Peer(), 1);
@@ -181,6 +195,10 @@ void TConnectionPoller::AcceptAll() {
       const uint64_t id = next_id_++;
       auto watched = std::make_unique<TWatched>(id, std::move(conn), settings_.Limits, refusal);
       watched->state = TWatched::wsArmed;
+      if (answerAtOnce) {
+        watched->refused = false;  // served already: only its close is left
+        watched->lingering = true;
+      }
       Control(work_epoll_, EPOLL_CTL_ADD, watched->fd, kReadable, id);
       watched_.emplace(id, std::move(watched));
     }
@@ -247,13 +265,31 @@ void TConnectionPoller::CountAddress(const std::string& peer, int32_t change) {
 }
 
 TConnectionPoller::TClock::time_point TConnectionPoller::Deadline(const TWatched& watched) const {
-  if (watched.state == TWatched::wsDue) return watched.due + std::chrono::milliseconds(settings_.RequestTimeout);
+  if (watched.lingering) return watched.since + kLinger;
+  if (watched.state == TWatched::wsDue)
+    return watched.due + std::chrono::milliseconds(watched.sending ? settings_.ReceiptTimeout : settings_.RequestTimeout);
   if (watched.framer.ReceiptDue()) return watched.since + std::chrono::milliseconds(settings_.ReceiptTimeout);
   if (watched.answered && !watched.framer.Started())
     return watched.since + std::chrono::milliseconds(settings_.IdleTimeout);
   auto allowance = std::chrono::milliseconds(settings_.RequestTimeout +
                                              watched.received * 1000 / std::max<int64_t>(settings_.MinRequestRate, 1));
   return watched.since + allowance;
+}
+
+std::string TConnectionPoller::ExpiryMessage(const TWatched& w, TClock::time_point now) const {
+  if (w.lingering) return {};  // closed as meant: its client was told why before
+  if (w.state == TWatched::wsDue && w.sending)
+    return std::string("resposta não lida pelo cliente em "_w) + Seconds(settings_.ReceiptTimeout);
+  if (w.state == TWatched::wsDue)
+    return std::string("resposta retida não aceita pelo cliente em "_w) + Seconds(settings_.RequestTimeout);
+  if (w.framer.ReceiptDue())
+    return std::string("recibo da resposta não recebido em "_w) + Seconds(settings_.ReceiptTimeout);
+  if (w.framer.Started())
+    return std::string("requisição incompleta após "_w) +
+           Seconds(static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - w.since).count())) +
+           " (" + std::to_string(w.received) + " bytes)";
+  if (!w.answered) return std::string("nenhuma requisição em "_w) + Seconds(settings_.RequestTimeout);
+  return {};  // idle too long after an answer: closed quietly
 }
 
 void TConnectionPoller::Sweep(TClock::time_point now) {
@@ -269,18 +305,7 @@ void TConnectionPoller::Sweep(TClock::time_point now) {
       if ((watched->state == TWatched::wsArmed || watched->state == TWatched::wsDue) && now >= Deadline(*watched))
         late.push_back(watched.get());
     for (TWatched* w : late) {
-      std::string message;
-      if (w->state == TWatched::wsDue)
-        message = std::string("resposta retida não aceita pelo cliente em "_w) + Seconds(settings_.RequestTimeout);
-      else if (w->framer.ReceiptDue())
-        message = std::string("recibo da resposta não recebido em "_w) + Seconds(settings_.ReceiptTimeout);
-      else if (w->framer.Started())
-        message = std::string("requisição incompleta após "_w) +
-                  Seconds(static_cast<int32_t>(
-                      std::chrono::duration_cast<std::chrono::milliseconds>(now - w->since).count())) +
-                  " (" + std::to_string(w->received) + " bytes)";
-      else if (!w->answered)
-        message = std::string("nenhuma requisição em "_w) + Seconds(settings_.RequestTimeout);
+      std::string message = ExpiryMessage(*w, now);
       expired.emplace_back(Unlist(*w), std::move(message));
     }
   }
@@ -332,9 +357,14 @@ TConnectionPoller::TWatched* TConnectionPoller::Take(uint64_t id, bool& resume) 
 }
 
 void TConnectionPoller::Handle(TWatched& watched, bool resume) {
+  if (watched.lingering) {
+    if (Drain(watched)) Arm(watched, kReadable);
+    return;
+  }
   if (resume) {
     TResume serve = std::move(watched.resume);
     watched.resume = nullptr;
+    watched.sending = false;
     if (!After(watched, serve(*watched.conn))) return;
   } else if (!ReadFrom(watched)) {
     return;
@@ -364,6 +394,19 @@ bool TConnectionPoller::ReadFrom(TWatched& watched) {
     }
     if (!Frame(watched, buffer, static_cast<size_t>(n))) return false;
     if (static_cast<size_t>(n) < kReadPiece) return true;  // the socket is drained as a rule; arming tells
+  }
+  return true;
+}
+
+bool TConnectionPoller::Drain(TWatched& watched) {
+  uint8_t buffer[kReadPiece];
+  for (int i = 0; i < kReadsPerTurn; ++i) {
+    int64_t n = watched.conn->Read(buffer, kReadPiece);
+    if (n == kConnTimedOut) return true;
+    if (n <= 0) {
+      Drop(watched);
+      return false;
+    }
   }
   return true;
 }
@@ -403,6 +446,20 @@ bool TConnectionPoller::Frame(TWatched& watched, const uint8_t* bytes, size_t co
 bool TConnectionPoller::After(TWatched& watched, TServed served) {
   if (served.Next == TServed::snClose || stopping_) {
     Drop(watched);
+    return false;
+  }
+  if (served.Next == TServed::snLinger) {
+    StartLinger(watched);
+    return false;
+  }
+  if (served.Next == TServed::snSend) {
+    // Due at once: a worker goes on with it when the socket takes more.
+    std::lock_guard<std::mutex> hold(lock_);
+    watched.state = TWatched::wsDue;
+    watched.sending = true;
+    watched.due = TClock::now();
+    watched.resume = std::move(served.Resume);
+    Control(work_epoll_, EPOLL_CTL_MOD, watched.fd, kWritable, watched.id);
     return false;
   }
   if (served.Next == TServed::snHold) {
@@ -450,11 +507,24 @@ void TConnectionPoller::Arm(TWatched& watched, uint32_t events) {
   Control(work_epoll_, EPOLL_CTL_MOD, watched.fd, events, watched.id);
 }
 
+void TConnectionPoller::StartLinger(TWatched& watched) {
+  shutdown(watched.fd, SHUT_WR);
+  watched.conn->SetConnTimeout(0);
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    watched.lingering = true;
+    ++lingering_;
+    watched.since = TClock::now();
+  }
+  Arm(watched, kReadable);
+}
+
 std::unique_ptr<TConnectionPoller::TWatched> TConnectionPoller::Unlist(TWatched& watched) {
   auto it = watched_.find(watched.id);
   std::unique_ptr<TWatched> taken = std::move(it->second);
   watched_.erase(it);
   if (taken->refused) --refusing_;
+  if (taken->lingering) --lingering_;
   if (taken->open) --open_;
   if (taken->counted) CountAddress(taken->conn->Peer(), -1);
   return taken;

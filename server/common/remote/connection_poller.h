@@ -34,7 +34,17 @@
 // with at most an answer's receipt before it) are closed: they hold no room.
 // A connection that finds no room is still taken and its request framed,
 // but it is served marked refused (the server answers it with an error and
-// closes it); beyond that, a few more at a time are closed at once.
+// closes it); beyond a few at a time, the others get the refusal's answer
+// (RefusalAnswer) at once, before their request is read, and close.
+//
+// A connection closed after a refusal first shuts down its sending side
+// and reads, for at most a second, what its client still sends: a socket
+// closed with unread bytes resets the link, and the client would lose the
+// answer that tells it why.
+//
+// An answer larger than the socket takes at once (a file's) goes out in
+// pieces: between them the connection waits for room to write, costing no
+// worker, and is dropped when its client takes nothing for ReceiptTimeout.
 //
 // A connection whose answer is held back (a failed login's) waits unarmed,
 // costing no worker, until its time comes; then a worker resumes it once the
@@ -56,6 +66,9 @@
 
 namespace kuv {
 
+// Why a connection was taken without room for it.
+enum TConnRefusal : uint8_t { crNone, crServerFull, crAddressFull };
+
 struct TPollerSettings {
   int32_t Workers = 8;
   int32_t MaxConnections = 1000;
@@ -65,6 +78,8 @@ struct TPollerSettings {
   int32_t ReceiptTimeout = 30000;  // ms
   int64_t MinRequestRate = 65536;  // bytes per second
   TRequestLimits Limits;
+  // The bytes that answer whatever a connection taken without room asks.
+  std::function<std::string(TConnRefusal refusal)> RefusalAnswer;
 };
 
 struct TPollerCounts {
@@ -73,22 +88,24 @@ struct TPollerCounts {
   int64_t Evicted = 0;  // closed to make room for a new one
 };
 
-// Why a connection was taken without room for it.
-enum TConnRefusal : uint8_t { crNone, crServerFull, crAddressFull };
-
 struct TServed;
 // Serves a held answer when its time has come, on a worker.
 using TResume = std::function<TServed(TServerConn& conn)>;
 
 // What becomes of a connection once its request is served.
 struct TServed {
-  enum TNext : uint8_t { snClose, snWatch, snHold };
+  // snLinger: closed once the client has read the answer (see above).
+  // snSend: an answer goes on (Resume) once the socket takes more; a client
+  // that takes nothing for ReceiptTimeout is dropped.
+  enum TNext : uint8_t { snClose, snWatch, snHold, snLinger, snSend };
   TNext Next = snClose;
   bool ReceiptDue = false;  // snWatch: the answer's receipt comes before the next request
   std::chrono::milliseconds Delay{0};  // snHold: until the answer is due
   TResume Resume;                      // snHold: then this serves it
 
   static TServed Close() { return {}; }
+  static TServed Linger() { return {snLinger, false, {}, {}}; }
+  static TServed Send(TResume resume) { return {snSend, false, {}, std::move(resume)}; }
   static TServed Watch(bool receiptDue) { return {snWatch, receiptDue, {}, {}}; }
   static TServed Hold(std::chrono::milliseconds delay, TResume resume) {
     return {snHold, false, delay, std::move(resume)};
@@ -165,12 +182,19 @@ class TConnectionPoller {
   bool After(TWatched& watched, TServed served);
   // Waits for the connection's next bytes (events: the epoll events to arm).
   void Arm(TWatched& watched, uint32_t events);
+  // Shuts down the sending side; the connection is read until its client
+  // closes it or its second is up. Without the lock.
+  void StartLinger(TWatched& watched);
+  // Reads and drops what came; false when the client has closed.
+  bool Drain(TWatched& watched);
 
   // Closes the connection; with a message it counts as failed. Without the lock.
   void Drop(TWatched& watched, const std::string& message = {});
   // Takes it out of the table and its counts; with the lock.
   std::unique_ptr<TWatched> Unlist(TWatched& watched);
   TClock::time_point Deadline(const TWatched& watched) const;
+  // Why a connection past its deadline is dropped (empty: a quiet close).
+  std::string ExpiryMessage(const TWatched& watched, TClock::time_point now) const;
 
   TTcpListener& listener_;
   const TPollerSettings settings_;
@@ -191,6 +215,7 @@ class TConnectionPoller {
   std::vector<TWatched*> held_;
   std::unordered_map<std::string, int32_t> per_address_;
   int32_t refusing_ = 0;
+  int32_t lingering_ = 0;
   TPollerCounts counts_;
 
   std::thread watcher_;

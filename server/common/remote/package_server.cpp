@@ -55,6 +55,51 @@ class TBodyWindow : public TStream {
 
 std::string FormatBytes(int64_t bytes) { return std::to_string(bytes) + " bytes"; }
 
+// A refused call's answer: the receipt, then the error item.
+void WriteRefusal(TkuvPackage& package, const TkuvCallHeader& header, const std::string& text) {
+  package.WriteRaw(kReceipt.data(), static_cast<int64_t>(kReceipt.size()));
+  package.WriteRaw(SignatureBytes(psRequest).data(), 4);
+  TkuvPackageWriter writer(package);
+  TkuvPackageAnswer answer(writer, header);
+  answer.WriteError(text);
+  writer.WriteEndAnswer();
+  package.Flush();
+}
+
+// The writer of a piecewise answer, into memory, kept from piece to piece
+// (a compressed frame spans pieces).
+class TMemoryPackage {
+ public:
+  TMemoryPackage() : package_(bytes_), writer_(package_) {}
+  TkuvPackageWriter& Writer() { return writer_; }
+  // What was written since the last time.
+  std::string Take() {
+    package_.Flush();
+    std::string taken = bytes_.ToString();
+    bytes_.Clear();
+    return taken;
+  }
+
+ private:
+  TMemoryStream bytes_;
+  TkuvPackage package_;
+  TkuvPackageWriter writer_;
+};
+
+class TWrittenAnswer : public IkuvAnswerPieces {
+ public:
+  explicit TWrittenAnswer(const std::function<void(TkuvPackageWriter&)>& write) : write_(write) {}
+  bool WriteNext(TkuvPackageWriter& writer) override {
+    if (!write_) return false;
+    write_(writer);
+    write_ = nullptr;
+    return true;
+  }
+
+ private:
+  std::function<void(TkuvPackageWriter&)> write_;
+};
+
 
 }  // namespace
 
@@ -71,6 +116,10 @@ std::string TooManyConnectionsText(int32_t limit) {
 std::string TooManyConnectionsFromAddressText(int32_t limit) {
   return std::string("Servidor ocupado: o limite de "_w) + std::to_string(limit) +
          std::string(" conexões por endereço está atingido ([SERVER] MAX_CONNECTIONS_PER_ADDRESS)"_w);
+}
+
+std::unique_ptr<IkuvAnswerPieces> WrittenAnswer(const std::function<void(TkuvPackageWriter& writer)>& write) {
+  return std::make_unique<TWrittenAnswer>(write);
 }
 
 // --- answer -----------------------------------------------------------------
@@ -116,8 +165,8 @@ std::unique_ptr<IkuvPackageCall> IkuvPackageHandler::ReadRequest(const TkuvCallH
   throw Exception("No call was made for " + header.MethodName());
 }
 
-std::unique_ptr<IkuvPackageCall> IkuvPackageHandler::ReadRequestFrom(const TkuvCallHeader& header, TStream& context,
-                                                                     TStream* parameters) {
+std::unique_ptr<IkuvPackageCall> IkuvPackageHandler::ReadRequestFrom(const std::string&, const TkuvCallHeader& header,
+                                                                     TStream& context, TStream* parameters) {
   return ReadRequest(header, ReadRestOfStream(context), parameters);
 }
 
@@ -125,7 +174,7 @@ std::string IkuvPackageHandler::LocatorQuery(const std::string&) {
   throw Exception("This server answers no locator queries");
 }
 
-void IkuvPackageHandler::FileTransfer(const std::string&, TkuvPackageWriter&) {
+std::unique_ptr<IkuvAnswerPieces> IkuvPackageHandler::FileTransfer(const std::string&) {
   throw Exception("This server serves no files");
 }
 
@@ -236,6 +285,13 @@ TkuvPackageServer::TkuvPackageServer(IkuvPackageHandler& handler, TPackageServer
   polling.IdleTimeout = settings_.IdleTimeout;
   polling.MinRequestRate = settings_.MinRequestRate;
   polling.Limits = Limits();
+  // Answered before the request is read: there is no header to echo.
+  polling.RefusalAnswer = [this](TConnRefusal refusal) {
+    TMemoryStream bytes;
+    TkuvPackage package(bytes);
+    WriteRefusal(package, TkuvCallHeader(), RefusalText(refusal, {}));
+    return bytes.ToString();
+  };
   poller_ = std::make_unique<TConnectionPoller>(
       listener_, polling,
       [this](TServerConn& conn, TFramedRequest request, TConnRefusal refusal) {
@@ -261,14 +317,18 @@ TPackageServerCounts TkuvPackageServer::Counts() const {
   return counts;
 }
 
+std::string TkuvPackageServer::RefusalText(TConnRefusal refusal, const TFramedRequest& request) const {
+  return refusal == crServerFull    ? TooManyConnectionsText(settings_.MaxConnections)
+         : refusal == crAddressFull ? TooManyConnectionsFromAddressText(settings_.MaxConnectionsPerAddress)
+                                    : RequestTooLargeText(request.Size, settings_.MaxRequestBytes);
+}
+
 TServed TkuvPackageServer::Serve(TServerConn& conn, TFramedRequest request, TConnRefusal refusal) {
   if (refusal == crNone && !request.TooLarge) return Converse(conn, std::move(request), nullptr);
-  std::string text = refusal == crServerFull    ? TooManyConnectionsText(settings_.MaxConnections)
-                     : refusal == crAddressFull ? TooManyConnectionsFromAddressText(settings_.MaxConnectionsPerAddress)
-                                                : RequestTooLargeText(request.Size, settings_.MaxRequestBytes);
+  std::string text = RefusalText(refusal, request);
   Refuse(conn, request, text);
   Failed(conn.Peer(), text);
-  return TServed::Close();
+  return TServed::Linger();
 }
 
 void TkuvPackageServer::Refuse(TServerConn& conn, const TFramedRequest& request, const std::string& text) {
@@ -276,16 +336,51 @@ void TkuvPackageServer::Refuse(TServerConn& conn, const TFramedRequest& request,
   try {
     TkuvPackage package(conn);
     package.SetTransferTimeout(kRefusalTimeout);
-    package.WriteRaw(kReceipt.data(), static_cast<int64_t>(kReceipt.size()));
-    package.WriteRaw(SignatureBytes(psRequest).data(), 4);
-    TkuvPackageWriter writer(package);
-    TkuvPackageAnswer answer(writer, request.Header);
-    answer.WriteError(text);
-    writer.WriteEndAnswer();
-    package.Flush();
+    WriteRefusal(package, request.Header, text);
   } catch (const std::exception&) {
     // A client that takes no answer is closed all the same.
   }
+}
+
+struct TkuvPackageServer::TPieceSending {
+  std::unique_ptr<IkuvAnswerPieces> Pieces;
+  TMemoryPackage Out;
+  std::string Bytes;  // written, and sent up to Sent
+  size_t Sent = 0;
+  bool Done = false;  // Bytes hold the last piece
+};
+
+TServed TkuvPackageServer::SendPieces(TServerConn& conn, const std::shared_ptr<TPieceSending>& sending) {
+  TPieceSending& s = *sending;
+  auto later = [this, sending] {
+    return TServed::Send([this, sending](TServerConn& c) { return SendPieces(c, sending); });
+  };
+  try {
+    conn.SetConnTimeout(0);  // never waits for the client: the poller does
+    bool written = false;
+    for (;;) {
+      if (s.Sent == s.Bytes.size()) {
+        if (s.Done || stopping_) break;
+        // One piece a turn: the other connections' requests come between.
+        if (written) return later();
+        s.Done = !s.Pieces->WriteNext(s.Out.Writer());
+        s.Bytes = s.Out.Take();
+        s.Sent = 0;
+        written = true;
+        continue;
+      }
+      int64_t n = conn.Write(s.Bytes.data() + s.Sent, static_cast<int64_t>(s.Bytes.size() - s.Sent));
+      if (n < 0) throw ENoConnectionError(std::string(kNoConnectionText));
+      if (n == 0) return later();
+      s.Sent += static_cast<size_t>(n);
+    }
+    const std::string reason = s.Pieces->CloseReason();
+    if (reason.empty()) return stopping_ ? TServed::Close() : TServed::Watch(false);
+    Failed(conn.Peer(), reason);
+  } catch (const std::exception& e) {
+    Failed(conn.Peer(), e.what());
+  }
+  return TServed::Close();
 }
 
 void TkuvPackageServer::Failed(const std::string& peer, const std::string& message) {
@@ -309,6 +404,12 @@ TServed TkuvPackageServer::Converse(TServerConn& conn, TFramedRequest request, s
   try {
     bool receiptDue = false;
     do {
+      if (!held && request.Signature == psFileTransfer) {
+        auto sending = std::make_shared<TPieceSending>();
+        sending->Pieces = handler_.FileTransfer(request.Text);
+        request = {};
+        return SendPieces(conn, sending);
+      }
       TkuvPackage package(conn);
       package.SetTransferTimeout(settings_.ReadTimeout);
       package.SetMaxTextLength(settings_.MaxTextLength);
@@ -379,13 +480,13 @@ bool TkuvPackageServer::TakeNextRequest(TServerConn& conn, TFramedRequest& reque
   return false;
 }
 
-std::unique_ptr<IkuvPackageCall> TkuvPackageServer::ReadCall(TFramedRequest& request) {
+std::unique_ptr<IkuvPackageCall> TkuvPackageServer::ReadCall(const std::string& peer, TFramedRequest& request) {
   TMemoryStream empty;
   TStream& body = request.Body ? *request.Body : empty;
   TBodyWindow context(body, 0, request.ContextSize);
-  if (!request.HasParameters) return handler_.ReadRequestFrom(request.Header, context, nullptr);
+  if (!request.HasParameters) return handler_.ReadRequestFrom(peer, request.Header, context, nullptr);
   TBodyWindow parameters(body, request.ContextSize, body.GetSize() - request.ContextSize);
-  std::unique_ptr<IkuvPackageCall> call = handler_.ReadRequestFrom(request.Header, context, &parameters);
+  std::unique_ptr<IkuvPackageCall> call = handler_.ReadRequestFrom(peer, request.Header, context, &parameters);
   // Parameters read short: the handler and the frame disagree on their end.
   if (!parameters.AtEnd()) RaiseProtocolError();
   return call;
@@ -396,9 +497,17 @@ std::shared_ptr<TkuvPackageServer::TExecuted> TkuvPackageServer::ServeRequest(Tk
                                                                              TFramedRequest& request) {
   switch (request.Signature) {
     case psRequest: {
-      std::unique_ptr<IkuvPackageCall> call = ReadCallOrRefuse(package, request);
+      std::unique_ptr<IkuvPackageCall> call = ReadCallOrRefuse(package, conn.Peer(), request);
       TExecuted executed = RunCall(package, conn, std::move(call), request.Header);
-      if (executed.Call->AnswerDelay() > 0) return std::make_shared<TExecuted>(std::move(executed));
+      if (executed.Call->AnswerDelay() > 0) {
+        // The client waits 20 s for the receipt, and a held answer may come later.
+        if (!executed.ReceiptSent) {
+          package.WriteRaw(kReceipt.data(), static_cast<int64_t>(kReceipt.size()));
+          package.Flush();
+          executed.ReceiptSent = true;
+        }
+        return std::make_shared<TExecuted>(std::move(executed));
+      }
       Answer(package, executed);
       return nullptr;
     }
@@ -406,12 +515,6 @@ std::shared_ptr<TkuvPackageServer::TExecuted> TkuvPackageServer::ServeRequest(Tk
       std::string reply = handler_.LocatorQuery(request.Text);
       TkuvPackageWriter writer(package);
       writer.WriteText(reply);
-      package.Flush();
-      return nullptr;
-    }
-    case psFileTransfer: {
-      TkuvPackageWriter writer(package);
-      handler_.FileTransfer(request.Text, writer);
       package.Flush();
       return nullptr;
     }
@@ -443,9 +546,10 @@ TkuvPackageServer::TExecuted TkuvPackageServer::RunCall(TkuvPackage& package, TS
   return executed;
 }
 
-std::unique_ptr<IkuvPackageCall> TkuvPackageServer::ReadCallOrRefuse(TkuvPackage& package, TFramedRequest& request) {
+std::unique_ptr<IkuvPackageCall> TkuvPackageServer::ReadCallOrRefuse(TkuvPackage& package, const std::string& peer,
+                                                                     TFramedRequest& request) {
   try {
-    std::unique_ptr<IkuvPackageCall> call = ReadCall(request);
+    std::unique_ptr<IkuvPackageCall> call = ReadCall(peer, request);
     if (!call) throw Exception("No call was made for " + request.Header.MethodName());
     return call;
   } catch (const std::exception& e) {

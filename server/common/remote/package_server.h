@@ -17,11 +17,14 @@
 // A client whose receipt, and next request, come at once is served by the
 // same worker (NextRequestWait); otherwise the connection waits, the receipt
 // awaited (ReceiptTimeout) before the next request. A call whose answer is
-// held back (IkuvPackageCall::AnswerDelay) waits without a worker, then a
-// worker writes the answer.
+// held back (IkuvPackageCall::AnswerDelay) gets its receipt at once, waits
+// without a worker, then a worker writes the answer.
 //
 // "KVLS" (a locator query) and "KVFT" (file requests, framed whole, a batch
-// included, before a worker takes them) go to the handler too. A frame that
+// included, before a worker takes them) go to the handler too. A file
+// answer is written in bounded pieces as the socket takes them: when it
+// takes no more, the connection waits for room without a worker, and a
+// client that takes nothing for ReceiptTimeout is dropped. A frame that
 // breaks the protocol, a link that breaks, a request that arrives too slowly
 // and a peer that stalls beyond the read time-out close that connection
 // only; the handler is told, and the other connections are served on. A
@@ -29,9 +32,10 @@
 // and every call of a connection that found no room (MaxConnections,
 // MaxConnectionsPerAddress) is answered with an error item
 // ("RECVOK" "KUV1" <header, result kind 2> 1000 <text> 1005) and its
-// connection closed.
+// connection closed once the client has read it (connection_poller.h).
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -115,6 +119,19 @@ class TkuvPackageAnswer {
   bool in_item_ = false;
 };
 
+// An answer written piece by piece as the client takes it (a file request's).
+class IkuvAnswerPieces {
+ public:
+  virtual ~IkuvAnswerPieces() = default;
+  // Writes the next piece, a few hundred KB at most; false when all was written.
+  virtual bool WriteNext(TkuvPackageWriter& writer) = 0;
+  // Not empty: the connection closes after the answer, as failed for this reason.
+  virtual std::string CloseReason() const { return {}; }
+};
+
+// An answer written whole into memory, for answers of a few KB.
+std::unique_ptr<IkuvAnswerPieces> WrittenAnswer(const std::function<void(TkuvPackageWriter& writer)>& write);
+
 // One call as the handler prepared it.
 class IkuvPackageCall {
  public:
@@ -139,15 +156,16 @@ class IkuvPackageHandler {
   virtual std::unique_ptr<IkuvPackageCall> ReadRequest(const TkuvCallHeader& header, const std::string& context,
                                                        TStream* parameters);
   // The same with the context as a stream (it may be large: it is read from
-  // a temporary file). The default reads it whole and calls ReadRequest.
-  virtual std::unique_ptr<IkuvPackageCall> ReadRequestFrom(const TkuvCallHeader& header, TStream& context,
-                                                           TStream* parameters);
+  // a temporary file), and the client's address (TServerConn::Peer). The
+  // default reads the context whole and calls ReadRequest.
+  virtual std::unique_ptr<IkuvPackageCall> ReadRequestFrom(const std::string& peer, const TkuvCallHeader& header,
+                                                           TStream& context, TStream* parameters);
   // The reply to a locator query; the default refuses (the connection closes).
   virtual std::string LocatorQuery(const std::string& query);
   // Serves file requests: the request records that followed "KVFT" (a
   // whole batch), each answered with its reply (WriteFileReply,
-  // WriteFileRefusal); the default refuses.
-  virtual void FileTransfer(const std::string& requests, TkuvPackageWriter& writer);
+  // WriteFileRefusal) by the pieces answered; the default refuses.
+  virtual std::unique_ptr<IkuvAnswerPieces> FileTransfer(const std::string& requests);
   // A connection closed for a failure, with the peer and the message.
   virtual void ConnectionFailed(const std::string& peer, const std::string& message);
 };
@@ -179,6 +197,7 @@ class TkuvPackageServer {
  private:
   struct TRunningCall;
   class TKeepAlive;
+  struct TPieceSending;
   // A call that has run, waiting for its answer to be written.
   struct TExecuted {
     std::unique_ptr<IkuvPackageCall> Call;
@@ -191,6 +210,9 @@ class TkuvPackageServer {
   // On a worker: a whole request, refused at once or served.
   TServed Serve(TServerConn& conn, TFramedRequest request, TConnRefusal refusal);
   void Refuse(TServerConn& conn, const TFramedRequest& request, const std::string& text);
+  std::string RefusalText(TConnRefusal refusal, const TFramedRequest& request) const;
+  // Sends what the socket takes of a piecewise answer; the rest waits for room.
+  TServed SendPieces(TServerConn& conn, const std::shared_ptr<TPieceSending>& sending);
   void Failed(const std::string& peer, const std::string& message);
   // Answers the request (or, with held set, that held answer) and the
   // requests that follow at once on the connection.
@@ -202,9 +224,10 @@ class TkuvPackageServer {
   TRequestLimits Limits() const { return {settings_.MaxRequestBytes, settings_.MaxTextLength}; }
   // Answers one whole request; a call whose answer is held back comes back unanswered.
   std::shared_ptr<TExecuted> ServeRequest(TkuvPackage& package, TServerConn& conn, TFramedRequest& request);
-  std::unique_ptr<IkuvPackageCall> ReadCall(TFramedRequest& request);
+  std::unique_ptr<IkuvPackageCall> ReadCall(const std::string& peer, TFramedRequest& request);
   // The call, or its refusal answered to the caller and raised.
-  std::unique_ptr<IkuvPackageCall> ReadCallOrRefuse(TkuvPackage& package, TFramedRequest& request);
+  std::unique_ptr<IkuvPackageCall> ReadCallOrRefuse(TkuvPackage& package, const std::string& peer,
+                                                    TFramedRequest& request);
   TExecuted RunCall(TkuvPackage& package, TServerConn& conn, std::unique_ptr<IkuvPackageCall> call,
                     const TkuvCallHeader& header);
   void Answer(TkuvPackage& package, TExecuted& executed);

@@ -100,11 +100,13 @@ class TTestHandler : public IkuvPackageHandler {
   }
   std::string LocatorQuery(const std::string& query) override { return "em:" + query; }
   // Each record's bytes after its command, as the file.
-  void FileTransfer(const std::string& requests, TkuvPackageWriter& writer) override {
-    for (size_t at = 0; at < requests.size(); at += kFileRequestSize) {
-      TMemoryStream file(requests.substr(at + 4, 8));
-      writer.WriteFileReply(0, file, 8);
-    }
+  std::unique_ptr<IkuvAnswerPieces> FileTransfer(const std::string& requests) override {
+    return WrittenAnswer([requests](TkuvPackageWriter& writer) {
+      for (size_t at = 0; at < requests.size(); at += kFileRequestSize) {
+        TMemoryStream file(requests.substr(at + 4, 8));
+        writer.WriteFileReply(0, file, 8);
+      }
+    });
   }
   void ConnectionFailed(const std::string&, const std::string& message) override {
     std::lock_guard<std::mutex> hold(lock);
@@ -214,7 +216,7 @@ TEST(PackageHandler, TheContextIsReadFromWhereItsStreamStands) {
   context.SetPosition(10);
   TkuvCallHeader header;
   header.SetMethodName("teste.eco");
-  handler.ReadRequestFrom(header, context, nullptr);
+  handler.ReadRequestFrom("127.0.0.1", header, context, nullptr);
   EXPECT_EQ(handler.last_context, "contexto");
 }
 
@@ -423,6 +425,20 @@ std::string RequestBytes(const TPackageCallRequest& request) {
 // (no probe comes when probes are 10 s apart).
 size_t EchoAnswerSize(const std::string& bytes) {
   return kReceipt.size() + 4 + 4 + 4 + 132 + 4 + 4 + 4 + RowsStream(bytes).size() + 4;
+}
+
+// A client waits 20 s for a call's receipt, and a held answer may come
+// later: the receipt goes at once, the answer when it is due.
+TEST_F(PackageServerTest, AHeldAnswersReceiptComesAtOnce) {
+  Start(Probing(10000));
+  TTcpLink link = ConnectRaw(server->Port());
+  const std::string call = RequestBytes(Request("teste.retido", "1000"));
+  const uint64_t start = GetTickCount64();
+  send(link.Handle(), call.data(), call.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(ReceiveRaw(link.Handle(), kReceipt.size()), std::string(kReceipt));
+  EXPECT_LT(GetTickCount64() - start, 900u);
+  EXPECT_EQ(ReceiveRaw(link.Handle(), 4), "KUV1");
+  EXPECT_GE(GetTickCount64() - start, 1000u);
 }
 
 TEST_F(PackageServerTest, IdleAndTricklingConnectionsCostNoWorker) {
@@ -737,6 +753,50 @@ TEST_F(PackageServerTest, ANewCallerFindsRoomBesidesIdleConnectionsAndOneAddress
   EXPECT_NE(answer.find(TooManyConnectionsFromAddressText(3)), std::string::npos) << answer;
   EXPECT_EQ(Call(Request("teste.eco", "outro")).Header.ResultKind(), crkRows);
   for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(Closed(crowd[i].Handle())) << i;
+}
+
+// A crowd beyond one address's cap, all at once: each call is answered with
+// the reason, whether its request was read first or not, and the link is
+// closed only once the client has read it (a close with unread bytes would
+// reset the link and take the answer with it).
+TEST_F(PackageServerTest, ACrowdBeyondTheAddressCapReadsTheBusyTextNotAReset) {
+  TPackageServerSettings settings = Probing(10000);
+  settings.MaxConnectionsPerAddress = 2;
+  settings.Workers = 1;
+  Start(settings);
+  // The only worker busy: the refused connections pile up, more than are framed before their refusal.
+  std::thread slow([&] { Call(Request("teste.lento", "1500")); });
+  TTcpLink held = ConnectRaw(server->Port());
+  send(held.Handle(), "KUV1", 4, MSG_NOSIGNAL);  // a request under way holds its place
+  Sleep(200);
+  // Half of them raw, half through the client: all in while the worker is busy, all refused as they come.
+  constexpr int kCrowd = 100;
+  std::vector<std::string> answers(kCrowd);
+  std::vector<std::thread> threads;
+  const std::string call = RequestBytes(Request("teste.eco", "a mais"));
+  for (int i = 0; i < kCrowd; ++i)
+    threads.emplace_back([&, i] {
+      if (i % 2 == 0) {
+        TTcpLink link = ConnectRaw(server->Port());
+        send(link.Handle(), call.data(), call.size(), MSG_NOSIGNAL);
+        answers[i] = ReceiveRaw(link.Handle(), 4096);
+        return;
+      }
+      try {
+        answers[i] = Call(Request("teste.eco", "a mais")).ErrorText;
+      } catch (const std::exception& e) {
+        answers[i] = std::string("transport: ") + e.what();
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  slow.join();
+  const std::string busy = TooManyConnectionsFromAddressText(2);
+  for (int i = 0; i < kCrowd; i += 2) {
+    EXPECT_TRUE(answers[i].starts_with(std::string(kReceipt) + "KUV1")) << i;
+    EXPECT_NE(answers[i].find(busy), std::string::npos) << i;
+    EXPECT_EQ(answers[i + 1], busy) << i + 1;
+  }
+  EXPECT_EQ(server->Counts().Refused, kCrowd);
 }
 
 // A client keeps its connection for the next call; the server closes it

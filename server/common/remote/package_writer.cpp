@@ -68,18 +68,26 @@ int32_t TkuvPackageWriter::TransferBlockSize() {
   return in_frame_ ? kCompressedTransferBlock : TkuvRemoteStream::TransferBlockSize();
 }
 
-void TkuvPackageWriter::InCompressedFrame(const std::function<void()>& body) {
+void TkuvPackageWriter::BeginCompressedFrame() {
   if (!compressor_) compressor_ = std::make_unique<TCompressor>();
   compressor_->fill = 0;
   in_frame_ = true;
+}
+
+void TkuvPackageWriter::EndCompressedFrame() {
+  in_frame_ = false;
+  SendPiece();  // the last piece, written to the package straight
+}
+
+void TkuvPackageWriter::InCompressedFrame(const std::function<void()>& body) {
+  BeginCompressedFrame();
   try {
     body();
-    SendPiece();
   } catch (...) {
     in_frame_ = false;
     throw;
   }
-  in_frame_ = false;
+  EndCompressedFrame();
 }
 
 void TkuvPackageWriter::WriteText(std::string_view text) {
@@ -163,15 +171,26 @@ void TkuvPackageWriter::WriteLocatorQuery(std::string_view text) {
 }
 
 void TkuvPackageWriter::WriteFileReply(int32_t value, TStream& source, int32_t size) {
+  BeginFileReply(value, size);
+  try {
+    if (size > 0) CopyStreams(source, *this, size);
+  } catch (...) {
+    in_frame_ = false;
+    throw;
+  }
+  EndFileReply();
+}
+
+void TkuvPackageWriter::BeginFileReply(int32_t value, int32_t size) {
   if (size < 0) throw Exception("Negative file size in a file reply");
   package_.WriteMarker(pmFileReply);
-  InCompressedFrame([&] {
-    uint8_t head[8];
-    PutInt32(head, value);
-    PutInt32(head + 4, size);
-    Write(head, sizeof head);
-    if (size > 0) CopyStreams(source, *this, size);
-  });
+  BeginCompressedFrame();
+  uint8_t head[8];
+  PutInt32(head, value);
+  PutInt32(head + 4, size);
+  Write(head, sizeof head);
 }
+
+void TkuvPackageWriter::EndFileReply() { EndCompressedFrame(); }
 
 }  // namespace kuv

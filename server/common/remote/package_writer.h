@@ -70,6 +70,10 @@ class TkuvPackageWriter : public TkuvRemoteStream {
   void WriteEndAnswer() { package_.WriteMarker(pmEndAnswer); }
   // Marker 1008 and, compressed: value, size, then size bytes of source.
   void WriteFileReply(int32_t value, TStream& source, int32_t size);
+  // The same in parts, for a reply sent as the client takes it: the head,
+  // then size bytes through Write, then EndFileReply.
+  void BeginFileReply(int32_t value, int32_t size);
+  void EndFileReply();
   // A refused file request: its reason as a text frame.
   void WriteFileRefusal(std::string_view text) { WriteText(text); }
 
@@ -78,6 +82,8 @@ class TkuvPackageWriter : public TkuvRemoteStream {
   void WriteHeaderFrames(const TkuvCallHeader& header, std::string_view text);
   // Runs body inside a compressed frame and sends the last piece.
   void InCompressedFrame(const std::function<void()>& body);
+  void BeginCompressedFrame();
+  void EndCompressedFrame();
   void SendPiece();
 
   TkuvPackage& package_;
