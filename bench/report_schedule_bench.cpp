@@ -12,9 +12,9 @@
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
-#include "reports/rendering/users/user_messages.h"
-#include "reports/rendering/users/user_record.h"
-#include "reports/rendering/users/user_store_for_tests.h"
+#include "server/common/security/users/user_messages.h"
+#include "server/common/security/users/user_record.h"
+#include "server/common/security/users/user_store_for_tests.h"
 #include "reports/schedule/server_schedule_reports.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "host/host.h"
 #include "host/user_login.h"
 #include "platform/os/scratch_folder_for_tests.h"
-#include "reports/rendering/users/user_list.h"
-#include "reports/rendering/users/user_messages.h"
-#include "reports/rendering/users/user_store_for_tests.h"
+#include "server/common/security/users/user_list.h"
+#include "server/common/security/users/user_messages.h"
+#include "server/common/security/users/user_store_for_tests.h"
 #include "tests/e2e/test_user_store.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "host/user_store.h"
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
-#include "reports/rendering/users/root_key.h"
+#include "server/common/security/users/root_key.h"
 #include "server/common/security/security_group_root.h"
 
 namespace kuv {

@@ -33,7 +33,7 @@
 #include "server/common/remote/server_address.h"
 #include "server/common/remote/session_context.h"
 #include "server/common/streams/tag_bag.h"
-#include "reports/rendering/users/user_messages.h"
+#include "server/common/security/users/user_messages.h"
 
 namespace kuv {
 

@@ -28,7 +28,7 @@
 #include "host/test_logins_for_tests.h"
 #include "host/workstation_log.h"
 #include "platform/os/file_listing.h"
-#include "reports/rendering/users/user_messages.h"
+#include "server/common/security/users/user_messages.h"
 #include "server/common/log/log_files.h"
 #include "server/common/objects/main_thread.h"
 #include "platform/config/ini_file.h"

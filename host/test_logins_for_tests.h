@@ -7,7 +7,7 @@
 
 #include "host/host_server.h"
 #include "platform/core/exception.h"
-#include "reports/rendering/users/user_messages.h"
+#include "server/common/security/users/user_messages.h"
 #include "server/common/remote/client_session.h"
 #include "server/common/remote/client_settings.h"
 #include "tests/e2e/test_user_store.h"

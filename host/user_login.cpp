@@ -4,7 +4,7 @@
 
 #include "host/user_store.h"
 #include "platform/core/exception.h"
-#include "reports/rendering/users/user_messages.h"
+#include "server/common/security/users/user_messages.h"
 
 namespace kuv {
 

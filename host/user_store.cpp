@@ -6,8 +6,8 @@
 #include "platform/core/exception.h"
 #include "platform/os/files.h"
 #include "platform/text/ansi_case.h"
-#include "reports/rendering/users/root_key.h"
-#include "reports/rendering/users/user_messages.h"
+#include "server/common/security/users/root_key.h"
+#include "server/common/security/users/user_messages.h"
 #include "server/common/security/key_file.h"
 
 namespace kuv {

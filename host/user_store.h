@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/rendering/users/user_list.h"
+#include "server/common/security/users/user_list.h"
 #include "server/common/security/kuv_storage.h"
 
 namespace kuv {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/core/exception.h"
-#include "reports/rendering/users/login_clock.h"
+#include "server/common/security/users/login_clock.h"
 #include "reports/schedule/recipient_rows.h"
 #include "server/common/log/log_files.h"
 #include "server/common/remote/kuv_call.h"

@@ -23,7 +23,7 @@
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
-#include "reports/rendering/users/user_list.h"
+#include "server/common/security/users/user_list.h"
 #include "server/common/process/process_context_text.h"
 #include "server/common/entry/caller_calls.h"
 #include "server/common/process/process_info.h"

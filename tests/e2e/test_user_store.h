@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "reports/rendering/users/root_key.h"
+#include "server/common/security/users/root_key.h"
 #include "host/user_store.h"
 #include "platform/os/files.h"
 #include "platform/os/program_path.h"

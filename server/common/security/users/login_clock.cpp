@@ -1,4 +1,4 @@
-#include "reports/rendering/users/login_clock.h"
+#include "server/common/security/users/login_clock.h"
 
 #include <mutex>
 

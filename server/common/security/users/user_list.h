@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "reports/rendering/users/login_clock.h"
-#include "reports/rendering/users/user.h"
+#include "server/common/security/users/login_clock.h"
+#include "server/common/security/users/user.h"
 #include "server/common/remote/client_session.h"
 #include "server/common/security/async_token.h"
 #include "server/common/security/custom_storage.h"

@@ -1,12 +1,12 @@
-#include "reports/rendering/users/user_list.h"
+#include "server/common/security/users/user_list.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "platform/core/exception.h"
-#include "reports/rendering/users/user_messages.h"
-#include "reports/rendering/users/user_store_for_tests.h"
+#include "server/common/security/users/user_messages.h"
+#include "server/common/security/users/user_store_for_tests.h"
 #include "server/common/remote/client_session.h"
 #include "server/common/remote/client_settings.h"
 #include "server/common/security/group_cipher.h"

@@ -1,9 +1,9 @@
-#include "reports/rendering/users/user_record.h"
+#include "server/common/security/users/user_record.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/core/exception.h"
-#include "reports/rendering/users/user_store_for_tests.h"
+#include "server/common/security/users/user_store_for_tests.h"
 #include "server/common/security/group_cipher.h"
 
 namespace kuv {

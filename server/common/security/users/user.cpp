@@ -1,12 +1,12 @@
-#include "reports/rendering/users/user.h"
+#include "server/common/security/users/user.h"
 
 #include <cryptopp/misc.h>
 
 #include <cmath>
 
 #include "platform/core/exception.h"
-#include "reports/rendering/users/user_list.h"
-#include "reports/rendering/users/user_messages.h"
+#include "server/common/security/users/user_list.h"
+#include "server/common/security/users/user_messages.h"
 #include "server/common/security/group_cipher.h"
 #include "server/common/security/security_bytes.h"
 

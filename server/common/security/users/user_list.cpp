@@ -1,10 +1,10 @@
-#include "reports/rendering/users/user_list.h"
+#include "server/common/security/users/user_list.h"
 
 #include <cryptopp/misc.h>
 
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
-#include "reports/rendering/users/user_messages.h"
+#include "server/common/security/users/user_messages.h"
 #include "server/common/entry/broker_bridge.h"
 
 namespace kuv {

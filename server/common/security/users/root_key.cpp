@@ -1,4 +1,4 @@
-#include "reports/rendering/users/root_key.h"
+#include "server/common/security/users/root_key.h"
 
 #include "server/common/config/server_settings_path.h"
 #include "server/common/security/key_file.h"

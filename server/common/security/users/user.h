@@ -6,7 +6,7 @@
 
 #include "platform/core/stream.h"
 #include "platform/values/date_time.h"
-#include "reports/rendering/users/user_record.h"
+#include "server/common/security/users/user_record.h"
 #include "server/common/security/elgamal.h"
 
 namespace kuv {

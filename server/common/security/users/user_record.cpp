@@ -1,9 +1,9 @@
-#include "reports/rendering/users/user_record.h"
+#include "server/common/security/users/user_record.h"
 
 #include <cryptopp/misc.h>
 
 #include "platform/core/exception.h"
-#include "reports/rendering/users/user_messages.h"
+#include "server/common/security/users/user_messages.h"
 #include "server/common/security/group_cipher.h"
 #include "server/common/security/security_bytes.h"
 

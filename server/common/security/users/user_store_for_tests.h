@@ -10,7 +10,7 @@
 
 #include "platform/core/stream.h"
 #include "platform/os/files.h"
-#include "reports/rendering/users/user_record.h"
+#include "server/common/security/users/user_record.h"
 #include "server/common/security/custom_storage.h"
 #include "server/common/security/elgamal.h"
 
