@@ -7,8 +7,6 @@
 // 48 pixels per inch) and compared with tolerance, tile by tile.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -71,7 +69,7 @@ inline std::vector<TShownBox> CheckPageTexts(TGmPage& page, TDeviceContext& dc, 
       text->GetBoundsCorners(info, corners);
       const TGmExtRect& c = text->ClipRect();
       const int32_t left = int32_t(std::floor(c.Left * kCheckPpi)), right = int32_t(std::ceil(c.Right * kCheckPpi));
-      EXPECT_TRUE(corners[0].x >= left - 1 && corners[1].x <= right + 1)
+      EXPECT_TRUE(corners[0].X >= left - 1 && corners[1].X <= right + 1)
           << where << ": \"" << Cp1252ToUtf8(text->Text()) << "\" clipped to " << left << ".." << right;
     }
   }
@@ -150,17 +148,17 @@ inline std::vector<uint8_t> GreyHalf(TCairoDC& drawn, int32_t& width, int32_t& h
   return grey;
 }
 
-// A grey picture as an 8-bit grey PNG (cairo writes an A8 surface so).
+// A grey picture as a PNG, its levels rounded to eighths of a step of 8 so
+// that the file stays small.
 inline void SaveGreyPng(const std::vector<uint8_t>& grey, int32_t width, int32_t height, const std::string& path) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-  cairo_surface_flush(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  for (int y = 0; y < height; ++y)
-    std::copy_n(grey.data() + size_t(y) * size_t(width), width, data + size_t(y) * size_t(stride));
-  cairo_surface_mark_dirty(surface);
-  cairo_surface_write_to_png(surface, path.c_str());
-  cairo_surface_destroy(surface);
+  TCairoDC picture(width, height);
+  uint32_t* pixels = picture.Pixels();
+  for (size_t i = 0; i < grey.size(); ++i) {
+    const uint32_t level = grey[i] & 0xF8u;
+    pixels[i] = 0xFF000000u | level << 16 | level << 8 | level;
+  }
+  picture.PixelsChanged();
+  picture.SavePng(path);
 }
 
 // The page against its reference: every 8 x 8 tile's mean difference
