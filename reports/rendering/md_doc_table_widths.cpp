@@ -1,6 +1,8 @@
 // The column widths of a rendered table: the grid's columns scaled to the
 // rectangle, and for a cross table the columns of the current horizontal
 // page, whose cross values share the room of the measure and total columns.
+#include <algorithm>
+
 #include "reports/items/tables/md_table_layout.h"
 #include "reports/model/md_round.h"
 #include "reports/rendering/md_doc_renderer.h"
@@ -35,11 +37,18 @@ void ShareInProportion(TTableWidths& widths, int32_t width, const TTableWidths& 
 }  // namespace
 
 TTableWidths TMDDocRenderer::TableFullWidths(TMDTableLayout& table, int32_t width) {
-  // A zero-width column is never what a definition means: a table whose
-  // columns have no width at all shares the width equally, as auto width
-  // lays out columns without a width of their own.
+  // A zero-width column is never what a definition means: one without a
+  // width takes the mean of the others', and a table whose columns have no
+  // width at all shares the width equally, as auto width lays them out.
   TTableWidths design, widths;
-  for (int32_t i = 0; i < table.ColCount(); ++i) design.push_back(table.ColWidths(i));
+  int32_t given = 0, sum = 0;
+  for (int32_t i = 0; i < table.ColCount(); ++i) {
+    design.push_back(std::max(0, int32_t(table.ColWidths(i))));
+    given += design.back() > 0;
+    sum += design.back();
+  }
+  for (int32_t& column : design)
+    if (column == 0 && given > 0) column = MDRound(double(sum) / given);
   ShareInProportion(widths, width, design);
   return widths;
 }

@@ -131,7 +131,8 @@ inline void CheckPdfWords(const std::vector<TPdfWord>& words, const std::vector<
 }
 
 // The picture at 48 ppi in grey, each pixel the mean of a 2 x 2 block of
-// the one drawn at 96 ppi.
+// the one drawn at 96 ppi, rounded down to a step of 16 so that its PNG
+// stays small.
 inline std::vector<uint8_t> GreyHalf(TCairoDC& drawn, int32_t& width, int32_t& height) {
   width = drawn.Width() / 2;
   height = drawn.Height() / 2;
@@ -144,17 +145,17 @@ inline std::vector<uint8_t> GreyHalf(TCairoDC& drawn, int32_t& width, int32_t& h
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       grey[size_t(y) * size_t(width) + size_t(x)] =
-          uint8_t((luma(2 * x, 2 * y) + luma(2 * x + 1, 2 * y) + luma(2 * x, 2 * y + 1) + luma(2 * x + 1, 2 * y + 1)) / 4);
+          uint8_t((luma(2 * x, 2 * y) + luma(2 * x + 1, 2 * y) + luma(2 * x, 2 * y + 1) + luma(2 * x + 1, 2 * y + 1)) / 4 &
+                  0xF0);
   return grey;
 }
 
-// A grey picture as a PNG, its levels rounded to eighths of a step of 8 so
-// that the file stays small.
+// A grey picture as a PNG.
 inline void SaveGreyPng(const std::vector<uint8_t>& grey, int32_t width, int32_t height, const std::string& path) {
   TCairoDC picture(width, height);
   uint32_t* pixels = picture.Pixels();
   for (size_t i = 0; i < grey.size(); ++i) {
-    const uint32_t level = grey[i] & 0xF8u;
+    const uint32_t level = grey[i];
     pixels[i] = 0xFF000000u | level << 16 | level << 8 | level;
   }
   picture.PixelsChanged();

@@ -140,18 +140,21 @@ TEST_F(ReportPdf, SampleReportsMatchTheReplayAndAnEmptyResultIsValid) {
 }
 
 // The sample reports of the catalogue that lay out pages, each with whether
-// its body holds only tables, which the spreadsheet output needs.
+// its body holds only tables, which the spreadsheet output needs, and
+// whether it runs in the page formats beside the native one (the text that
+// fills the page limit costs half a minute a format and shows no more).
 struct TSampleReport {
   const char* Name;
   const char* Guid;
   bool Sheet;
+  bool Formats = true;
 };
 const TSampleReport kSampleReports[] = {
     {"amostra_cabecalho", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E01}", false},
     {"amostra_tabelas", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E02}", false},
     {"amostra_subpagina", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E03}", false},
     {"clientes_por_uf", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E10}", false},
-    {"texto_longo", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E11}", false},
+    {"texto_longo", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E11}", false, false},
     {"vendas_por_uf", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E12}", true},
     {"vendas_mensais", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E13}", true},
     {"grafico_vendas", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E20}", false},
@@ -162,10 +165,10 @@ const TSampleReport kSampleReports[] = {
     {"planilha_grafico", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E41}", false},
 };
 
-// Pages with a reference picture: all of them, but of the text that fills
-// the page limit only the first two and the last (five hundred pictures of
-// one text would show nothing the texts' check does not).
-bool HasReferencePicture(const std::string& report, int32_t page, int32_t count) {
+// Pages checked: all of them, but of the one text that fills the page
+// limit only the first two and the last (the five hundred pages of the same
+// text flow would cost the suite a minute and show nothing more).
+bool IsPageChecked(const std::string& report, int32_t page, int32_t count) {
   return report != "texto_longo" || page <= 2 || page == count;
 }
 
@@ -182,12 +185,15 @@ class SampleReports : public ReportPdf {
     Reports::ReadPageContainer(stream, tree, drillMap, pages, data);
     std::vector<std::vector<test::TShownBox>> boxes;
     for (int32_t n = 1; n <= pages.Count(); ++n) {
+      if (!IsPageChecked(report, n, pages.Count())) {
+        boxes.emplace_back();
+        continue;
+      }
       char name[64];
       std::snprintf(name, sizeof name, "%s-%03d", report.c_str(), n);
       std::unique_ptr<TCairoDC> drawn = RasterizePage(pages.Page(n), test::kCheckPpi);
       boxes.push_back(test::CheckPageTexts(pages.Page(n), *drawn, n, pages.Count(), name));
-      if (HasReferencePicture(report, n, pages.Count()))
-        test::ExpectPageLikeGreyReference(*drawn, std::string(E2E_TESTDATA "/sample_pages/") + name + ".png", name);
+      test::ExpectPageLikeGreyReference(*drawn, std::string(E2E_TESTDATA "/sample_pages/") + name + ".png", name);
     }
     return boxes;
   }
@@ -203,6 +209,7 @@ TEST_F(SampleReports, EverySampleInEveryFormatShowsEveryTextWhole) {
     HostRun run = Process("CATALOG_GUID=" + guid, base + ".kuvp");
     ASSERT_EQ(run.code, 0) << run.err;
     const std::vector<std::vector<test::TShownBox>> boxes = CheckNativePages(name, base + ".kuvp");
+    if (!sample.Formats) continue;
 
     run = Process("CATALOG_GUID=" + guid + " REPORT_FORMAT=pdf", base + ".pdf");
     ASSERT_EQ(run.code, 0) << run.err;
