@@ -237,7 +237,7 @@ TEST_F(ReportRun, ErrorsSayWhatIsWrongInTheUsersWords) {
   EXPECT_FALSE(HasText(pages, "SP")) << "the prompt's value filters";
   HostRun tooLong = prompted("RJX");
   EXPECT_EQ(tooLong.code, 1);
-  EXPECT_EQ(tooLong.err, "O valor do parâmetro \"UF\" tem mais de 2 caracteres\n");
+  EXPECT_EQ(tooLong.err, "O valor do parâmetro \"cliente.uf\" tem mais de 2 caracteres\n");
 }
 
 // ---- over kuvhost serve ------------------------------------------------------------------------
