@@ -200,7 +200,10 @@ class SampleReports : public ReportPdf {
 };
 
 // One test, so that the host's folder is set up once; each report runs in
-// each format as its own host process.
+// each format as its own host process. The reference pictures are drawn
+// again (after a change of what pages look like, checked by eye) with
+//   KUV_WRITE_REFERENCES=1 build/test/tests/e2e/report_pdf_e2e_test --gtest_filter='SampleReports.*'
+// from the checkout's top folder.
 TEST_F(SampleReports, EverySampleInEveryFormatShowsEveryTextWhole) {
   StartPageUnits();
   for (const TSampleReport& sample : kSampleReports) {
