@@ -12,12 +12,21 @@
 namespace kuv::Reports {
 namespace {
 
+// "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"
+constexpr size_t kGuidLength = 38;
+
 // The document stream of the run: the catalogue's, read as the caller, or the inline text.
 std::unique_ptr<TStream> DocumentStream(const std::string& catalogGuid, const std::string& inlineSchema,
                                         TMDOCatalogItem& item) {
   if (catalogGuid.empty()) return std::make_unique<TMemoryStream>(inlineSchema);
+  const std::string notFound = std::string("Relatório não encontrado: "_w) + catalogGuid;
+  // A key longer than a braced GUID names no report; the database would
+  // answer it with its own text about the column's length.
+  if (catalogGuid.size() > kGuidLength) throw Exception(notFound);
   IntfPtr<TkuvMDOCatalog> catalog(new TkuvMDOCatalog);
   catalog->FindItem(catalogGuid, item);
+  // Unknown, or not in the caller's list.
+  if (item.Guid.empty()) throw Exception(notFound);
   return catalog->ReadDefinition(catalogGuid);
 }
 

@@ -14,12 +14,12 @@ namespace kuv::Reports {
 
 namespace {
 
+const std::string kInvalidDefinition(std::string_view("Definição de relatório inválida: "_w));
+
 // The definition's required child, looked for before anything changes.
 TXmlElement RequiredChild(TXmlElement parent, const char* name) {
   const TXmlElement child = FindChildElement(parent, name, true);
-  if (!child)
-    throw Exception(std::string("Definição de relatório inválida: elemento "_w) + name +
-                    std::string(" não encontrado"_w));
+  if (!child) throw Exception(kInvalidDefinition + "elemento " + name + std::string(" não encontrado"_w));
   return child;
 }
 
@@ -55,7 +55,13 @@ void TMDPagesLayout::Notification(TComponent* component, TOperation operation) {
 void TMDPagesLayout::LoadFromStream(TStream& stream) {
   if (!universe_) throw Exception("No universe object is assigned");
   MDModel::TxpObjModelEx xml;
-  xml.LoadMemory(ReadRestOfStream(stream));
+  try {
+    xml.LoadMemory(ReadRestOfStream(stream));
+  } catch (Exception& error) {
+    // The parser's own words (a text cut short, a DOCTYPE) say what is wrong, not with what.
+    error.PrefixMessage(kInvalidDefinition);
+    throw;
+  }
   const TXmlElement report = RequiredChild(xml.DocumentElement(), "report");
   const TXmlElement page = RequiredChild(report, "page");
   universe_->LoadFromFile(report.Attribute("universe"));

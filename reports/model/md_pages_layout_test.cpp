@@ -147,7 +147,8 @@ TEST_F(PagesLayoutTest, ReportMeasuresOfAnEarlierLoadLeaveTheUniverse) {
 }
 
 TEST_F(PagesLayoutTest, RefusedDefinitionsChangeNothing) {
-  const std::string missing(std::string_view("Definição de relatório inválida: elemento "_w));
+  const std::string invalid(std::string_view("Definição de relatório inválida: "_w));
+  const std::string missing = invalid + "elemento ";
   const std::string notFound(" não encontrado"_w);
   const struct {
     const char* Text;
@@ -159,8 +160,10 @@ TEST_F(PagesLayoutTest, RefusedDefinitionsChangeNothing) {
       {"<d><report universe=\"outro\"><page/></report><report><page/></report></d>",
        "Found more than one node with name:report"},
       {"<d><report universe=\"outro\"><page/></report>", "(parser)"},
-      {"<!DOCTYPE d [<!ENTITY e \"x\">]><d><report universe=\"&e;\"><page/></report></d>", "DOCTYPE is not allowed"},
-      {"", "Document is empty"},
+      {"<d><report universe=\"outro\"><pa", "(parser)"},
+      {"<!DOCTYPE d [<!ENTITY e \"x\">]><d><report universe=\"&e;\"><page/></report></d>",
+       invalid + "DOCTYPE is not allowed"},
+      {"", invalid + "Document is empty"},
   };
   for (const auto& c : cases) {
     TNamedUniverse used;
@@ -169,7 +172,7 @@ TEST_F(PagesLayoutTest, RefusedDefinitionsChangeNothing) {
     Load(document, kDefinition);
     const std::string error = ErrorOf([&] { Load(document, c.Text); });
     if (c.Error == "(parser)")
-      EXPECT_NE(error, "(no error)") << c.Text;
+      EXPECT_TRUE(error.starts_with(invalid)) << c.Text << ": " << error;
     else
       EXPECT_EQ(error, c.Error) << c.Text;
     EXPECT_EQ(used.Loaded, std::vector<std::string>{"vendas"}) << c.Text;

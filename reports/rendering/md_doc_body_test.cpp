@@ -285,11 +285,16 @@ TEST_F(DocBody, TheLastValueOfARowWidensToHoldItsTextUpToTheFlowsEdge) {
                                                          {{Variant(c.Value), Variant("Ana")}}));
     TRect rect{10, 100, c.FlowRight, 100};
     ASSERT_EQ(renderer->RenderColumnFlow(rect, true, rows.get(), flow), 1) << c.Value;
-    auto& box = dynamic_cast<TGmTextBoxObject&>(TextObject(c.Value));
-    const int32_t left = LeftOf(c.Value), right = LeftOf(c.Value, true);
+    const std::string expected = c.Expected;
+    // What the edge cannot hold ends with the cut mark where it stops fitting.
+    std::string shown = c.Value;
+    if (expected == "edge")
+      for (const std::string& text : Texts())
+        if (text.starts_with("WW")) shown = text;
+    auto& box = dynamic_cast<TGmTextBoxObject&>(TextObject(shown));
+    const int32_t left = LeftOf(shown), right = LeftOf(shown, true);
     const int32_t margins = int32_t(std::ceil(double(2 * box.TextPadding) * 96));
     const int32_t laidOut = (c.NextLeft ? c.NextLeft : item.Position[2]) - 40 + margins;
-    const std::string expected = c.Expected;
     if (expected == "laid out") {
       EXPECT_EQ(right - left, laidOut) << c.Value << " " << c.NextLeft;
     } else if (expected == "text") {
@@ -297,6 +302,7 @@ TEST_F(DocBody, TheLastValueOfARowWidensToHoldItsTextUpToTheFlowsEdge) {
       EXPECT_GE(right - left, measure.TextWidth(c.Value) + margins) << c.Value << ": the whole text inside the margins";
     } else {
       EXPECT_EQ(right, c.FlowRight) << "the flow's right edge";
+      EXPECT_TRUE(shown.size() < 11 && shown.ends_with(kCutTextMark)) << shown;
     }
     if (c.NextLeft) {
       EXPECT_EQ(LeftOf("NOME:"), right) << "the neighbour keeps its place";

@@ -3,20 +3,17 @@
 // HTML-subset renderer, both going on on the next page where they stopped.
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "reports/items/textflow/md_text_flow_layout.h"
 #include "reports/items/textflow/text_fields.h"
 #include "reports/model/md_column_flow_layout.h"
 #include "reports/model/md_master_page_layout.h"
-#include "reports/model/md_measure_dc.h"
 #include "reports/model/md_pages_layout.h"
 #include "reports/rendering/md_doc_renderer.h"
 #include "reports/rendering/md_doc_table_cells.h"
 #include "reports/rendering/md_html_renderer_canvas.h"
 #include "reports/rendering/md_render_context.h"
 #include "reports/rendering/md_script_adapter.h"
-#include "reports/rendering/md_text_width_bound.h"
 
 namespace kuv::Reports {
 
@@ -33,25 +30,6 @@ std::string EscapeHtml(const std::string& text) {
     }
   }
   return escaped;
-}
-
-// The width a one-line text cell needs for its widest line, when that is
-// wider than the cell: measured as the page is drawn on the screen, the
-// box's inner margins, and a pixel for rounding the box's sides to whole
-// pixels. A line whose quick bound fits the cell is not measured: the exact
-// measure costs a text shaping per record.
-int32_t OneLineWidth(const TMDDocTable& table, const TMDDocTableColumn& cell, TTextWidthBound& bound) {
-  TCanvas canvas(&SharedMeasureDC());
-  canvas.Font = cell.Font;
-  const int32_t extra = table.TextMargins() + 1;
-  int32_t widest = cell.Width;
-  std::stringstream lines(cell.RemainingText());
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (bound.Bound(canvas, line) + extra <= widest) continue;
-    widest = std::max(widest, canvas.TextWidth(line) + extra);
-  }
-  return widest;
 }
 
 uint8_t BorderSides(TMDBorderStyle& border, bool bottom) {
@@ -151,7 +129,7 @@ void TMDDocRenderer::AddItemCells(TMDColumnFlowLayout& flow, int32_t index, TDat
   // right, up to the flow's edge; a cell with room enough stays as laid out.
   const int32_t room = right - table.CellLeft(value);
   if (lastOnRow && room > valueCell.Width && !valueCell.WordWrap && !(valueCell.Picture && !valueCell.Picture->Empty()))
-    valueCell.Width = std::min(OneLineWidth(table, valueCell, widthBound_), room);
+    valueCell.Width = std::min(table.NeededWidth(value), room);
 
   // A row cut at the last page's bottom goes on with the rest of its texts.
   for (int32_t cell : {caption, value})

@@ -157,8 +157,7 @@ void TMDDocRenderer::RenderPages() {
     ResetRenderContexts();
     SaveRestartState();
     PageStartCount = Preview->CurrentPageObject().ObjectCount();
-    const int32_t lastBottom = LayOutPages();
-    DrawEndText(lastBottom);
+    if (const std::optional<int32_t> lastBottom = LayOutPages()) DrawEndText(*lastBottom);
     OutputDebugString("GENERATION TIME:" + std::to_string(Ticks() - StartTick));
   } catch (...) {
     FinishRun();
@@ -167,7 +166,7 @@ void TMDDocRenderer::RenderPages() {
   FinishRun();
 }
 
-int32_t TMDDocRenderer::LayOutPages() {
+std::optional<int32_t> TMDDocRenderer::LayOutPages() {
   TMDPageDataSet& dataSet = PageDataSet();
   // Its height starts at zero and grows as content is placed.
   auto emptyBody = [this] {
@@ -193,7 +192,7 @@ int32_t TMDDocRenderer::LayOutPages() {
     final = dataSet.Eof();
     if (Preview->PageCount() > MasterPage().MaxPages) {
       DrawPageLimitNotice();
-      break;
+      return std::nullopt;
     }
   }
   return body.Bottom;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,6 @@
 #include "reports/rendering/md_page_frame.h"
 #include "reports/rendering/md_record_view.h"
 #include "reports/rendering/md_render_context.h"
-#include "reports/rendering/md_text_width_bound.h"
 #include "reports/model/md_body_interfaces.h"
 #include "reports/model/md_item_conditional_styles.h"
 
@@ -311,8 +311,9 @@ class TMDDocRenderer : public TMDCustomRenderer {
   void CreatePreview();
   void ApplyPaper();
   // Renders the body until the data ends or the page limit; answers the
-  // last body bottom.
-  int32_t LayOutPages();
+  // last body bottom, or none when the limit stopped the run (its notice
+  // page holds nothing else).
+  std::optional<int32_t> LayOutPages();
   // RenderBody with "Error rendering:" before an item's error.
   int32_t RenderBodyChecked(TRect& rect, bool final);
   // The cleanup of every run, also after a failure.
@@ -340,7 +341,6 @@ class TMDDocRenderer : public TMDCustomRenderer {
 
   std::unique_ptr<TMDPageDataSet> pageDataSet_;
   // Spares the exact measure of flow values that surely fit their cells.
-  TTextWidthBound widthBound_;
   std::unique_ptr<TPreviewListener> previewListener_;
   std::unique_ptr<TPromptListener> promptListener_;
 };

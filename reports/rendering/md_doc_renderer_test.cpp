@@ -137,9 +137,9 @@ TEST_F(DocRenderer, RecordsFlowOverPagesAndEachPageIsFramed) {
 }
 
 TEST_F(DocRenderer, ThePageLimitEndsTheRunWithANoticePage) {
-  Load(Report({kNames}, "maxpages=\"1\""), 300);
+  Load(Report({kNames}, "maxpages=\"1\"", R"({\rtf1\ansi Fim do relat\'f3rio.\par})"), 300);
   renderer->BuildPages();
-  ASSERT_EQ(Preview().PageCount(), 2);
+  ASSERT_EQ(Preview().PageCount(), 2) << "the end text adds no page after the notice";
   EXPECT_TRUE(PageHas(1, NameOf(0)));
   std::vector<std::string> notice = Texts(2);
   ASSERT_TRUE(PageHas(2, "IMPORTANTE:"));
@@ -148,6 +148,7 @@ TEST_F(DocRenderer, ThePageLimitEndsTheRunWithANoticePage) {
   const std::string sentence = std::string("O número máximo de páginas (1) configurado pelo administrador"_w);
   EXPECT_EQ(std::count_if(notice.begin(), notice.end(), [&](const std::string& t) { return t.starts_with(sentence); }),
             1);
+  EXPECT_EQ(PagesWith("Fim"), 0) << "the notice page holds only the notice";
 }
 
 // A text flow of one paragraph of words "w0", "w1" ...

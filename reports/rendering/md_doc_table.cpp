@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 #include "platform/graphics/picture_kinds.h"
 #include "platform/text/ansi_case.h"
+#include "reports/model/md_measure_dc.h"
 #include "reports/rendering/md_cell_value.h"
 #include "reports/rendering/md_preview.h"
 #include "reports/rendering/md_record_view.h"
@@ -18,6 +21,38 @@ namespace {
 constexpr size_t kOrderingPrefix = 11;
 
 int32_t Round(double value) { return int32_t(std::nearbyint(value)); }
+
+bool HasPicture(const TMDDocTableColumn& cell) { return cell.Picture && !cell.Picture->Empty(); }
+
+bool IsEmptyCell(const TMDDocTableColumn& cell) { return cell.Text.empty() && !HasPicture(cell); }
+
+// A value rather than words: a digit and no letter ("1,090.56", "17/12/26").
+bool IsValueText(const std::string& text) {
+  bool digit = false;
+  for (unsigned char c : text) {
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return false;
+    if (c >= 0xC0) return false;  // the accented letters of Windows-1252
+    digit = digit || (c >= '0' && c <= '9');
+  }
+  return digit;
+}
+
+// The text with each of its parts (its words when words is set, else its
+// lines) passed through map, what separates them kept.
+std::string MapParts(const std::string& text, bool words, const std::function<std::string(const std::string&)>& map) {
+  const std::string_view separators = words ? " \r\n" : "\r\n";
+  std::string out, part;
+  for (char c : text) {
+    if (separators.find(c) == std::string_view::npos) {
+      part += c;
+      continue;
+    }
+    out += map(part);
+    part.clear();
+    out += c;
+  }
+  return out + map(part);
+}
 
 bool IsTrue(TMD3Bool value) { return value == vlTrue; }
 
@@ -143,6 +178,56 @@ int32_t TMDDocTable::TextMargins() const {
   return int32_t(std::ceil(2 * double(preview_.Canvas().TextBoxPadding.AsUnit(gmPixels))));
 }
 
+// Measured as the page is drawn on the screen, with the box's inner
+// margins and a pixel for rounding the box's sides to whole pixels. A part
+// whose quick bound fits is not measured: the exact measure costs a text
+// shaping per record.
+int32_t TMDDocTable::NeededWidth(int32_t index) const {
+  const TMDDocTableColumn& cell = Column(index);
+  TCanvas canvas(&SharedMeasureDC());
+  canvas.Font = cell.Font;
+  const int32_t extra = TextMargins() + 1;
+  int32_t widest = SpanWidth(index);
+  MapParts(cell.RemainingText(), cell.WordWrap, [&](const std::string& part) {
+    if (preview_.TextWidths.Bound(canvas, part) + extra > widest)
+      widest = std::max(widest, canvas.TextWidth(part) + extra);
+    return part;
+  });
+  return widest;
+}
+
+void TMDDocTable::FitTexts() {
+  for (int32_t i = 0; i < ColumnCount(); i = NextCell(i)) {
+    const TMDDocTableColumn& cell = Column(i);
+    if (cell.TextStart <= 1 && !cell.Text.empty() && !HasPicture(cell)) FitText(i);
+  }
+}
+
+// A text wider than its cell (a wrapping cell's word wider than the cell)
+// is never clipped into what stands beside it: it spreads into the empty
+// cells on its right; where it still does not fit, a value shows the
+// overflow mark, and each line or word too wide ends with the cut mark
+// where it stops fitting.
+void TMDDocTable::FitText(int32_t index) {
+  TMDDocTableColumn& cell = Column(index);
+  const int32_t needed = NeededWidth(index);
+  while (needed > SpanWidth(index) && NextCell(index) < ColumnCount() && IsEmptyCell(Column(NextCell(index))))
+    cell.Span += std::max(Column(NextCell(index)).Span, 1);
+  const int32_t room = SpanWidth(index) - TextMargins() - 1;
+  if (needed <= SpanWidth(index)) return;
+  if (IsValueText(cell.Text)) {
+    cell.Text = kCellOverflowText;
+    return;
+  }
+  TCanvas canvas(&SharedMeasureDC());
+  canvas.Font = cell.Font;
+  cell.Text = MapParts(cell.Text, cell.WordWrap, [&](std::string part) {
+    if (canvas.TextWidth(part) <= room) return part;
+    while (!part.empty() && canvas.TextWidth(part + kCutTextMark) > room) part.pop_back();
+    return part + kCutTextMark;
+  });
+}
+
 double TMDDocTable::RowHeight() {
   if (FixedHeight != 0) return FixedHeight;
   if (MeasuredHeight == 0) MeasuredHeight = MeasureRow();
@@ -175,6 +260,7 @@ void TMDDocTable::DrawRow() {
   if (d <= 0) return;
   const bool colLines = BorderStyle && IsTrue(BorderStyle->GetBorderCols());
   const bool rowLines = BorderStyle && IsTrue(BorderStyle->GetBorderRows()) && Y != Top;
+  FitTexts();
   int32_t x = Left;
   for (int32_t i = 0; i < ColumnCount(); i = NextCell(i)) {
     TMDDocTableColumn& cell = Column(i);

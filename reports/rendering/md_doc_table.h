@@ -37,6 +37,10 @@ std::string DropOrderingPrefix(const std::string& text, bool prefixed);
 
 // The text a failed cell value shows.
 inline constexpr const char* kCellErrorText = "!ERRO!";
+// What a value shows when its cell cannot hold it, as spreadsheets do.
+inline constexpr const char* kCellOverflowText = "###";
+// The end of a text shortened to its cell (Windows-1252 "…").
+inline constexpr char kCutTextMark = '\x85';
 
 // A picture of the same kind with the look of source.
 std::unique_ptr<TGraphic> CopyGraphic(TGraphic& source);
@@ -96,6 +100,9 @@ class TMDDocTable {
   // The pixels a text cell's box takes beyond its text: the canvas's
   // text-box inner margin on the left and on the right, rounded up.
   int32_t TextMargins() const;
+  // The width a text cell needs for its widest line (a wrapping cell: its
+  // widest word), or the width it spans when that is enough.
+  int32_t NeededWidth(int32_t index) const;
 
   // The fixed height when set, else the measured height (measured once).
   double RowHeight();
@@ -127,6 +134,9 @@ class TMDDocTable {
   // The widths of the cells this cell spans.
   int32_t SpanWidth(int32_t index) const;
   TMDDocTableColumn& ResetCell(int32_t cell);
+  // Makes every text of the row fit its box (md_doc_table.cpp).
+  void FitTexts();
+  void FitText(int32_t index);
   void DrawPicture(TMDDocTableColumn& cell, const TRect& box, uint8_t flags);
   void DrawText(TMDDocTableColumn& cell, const TRect& box, uint8_t flags);
   void AddDrillEntry(int32_t cell, TField& field, TDataSet& dataSet);

@@ -144,10 +144,12 @@ TEST_F(DocTable, KeepsLeadingBlanksAndDropsTrailingOnes) {
 TEST_F(DocTable, CutRowContinuesFromTheFirstUndrawnCharacter) {
   const std::string text = "um dois tres quatro cinco";
   TMDDocTable& table = preview.BeginTable(0, 0, nullptr, 1);
-  table.DefaultWidth = 40;  // one word a line
+  table.DefaultWidth = 40;
   table.StartRow(0);
   table.SetCellText(0, text);
   table.Column(0).WordWrap = true;
+  const int32_t width = table.NeededWidth(0);  // the widest word whole, about a word a line
+  table.DefaultWidth = width;
   TGmCanvas& canvas = preview.Canvas();
   canvas.WordBreak = true;
   const double padding = double(canvas.TextBoxPadding.AsUnit(gmPixels));
@@ -172,7 +174,7 @@ TEST_F(DocTable, CutRowContinuesFromTheFirstUndrawnCharacter) {
   preview.EndTable();
   preview.NewPage();
   TMDDocTable& next = preview.BeginTable(0, 0, nullptr, 1);
-  next.DefaultWidth = 40;
+  next.DefaultWidth = width;
   next.StartRow(0);
   next.SetCellText(0, text);
   next.Column(0).WordWrap = true;

@@ -1,6 +1,8 @@
 // The column widths of a rendered table: the grid's columns scaled to the
 // rectangle, and for a cross table the columns of the current horizontal
-// page, each measure's width shared by the cross values it shows.
+// page, whose cross values share the room of the measure and total columns.
+#include <algorithm>
+
 #include "reports/items/tables/md_table_layout.h"
 #include "reports/model/md_round.h"
 #include "reports/rendering/md_doc_renderer.h"
@@ -18,19 +20,36 @@ void AppendShares(TTableWidths& widths, int32_t width, int32_t count) {
   for (int32_t j = 0; j < count; ++j) widths.push_back(j + 1 < count ? share : width - share * (count - 1));
 }
 
+// The width split in the proportions of weights (equally when they are all
+// 0), rounded, the last taking the rest.
+void ShareInProportion(TTableWidths& widths, int32_t width, const TTableWidths& weights) {
+  double sum = 0;
+  for (int32_t weight : weights) sum += weight;
+  if (sum <= 0) return AppendShares(widths, width, int32_t(weights.size()));
+  int32_t used = 0;
+  for (size_t k = 0; k + 1 < weights.size(); ++k) {
+    widths.push_back(MDRound(weights[k] / sum * width));
+    used += widths.back();
+  }
+  if (!weights.empty()) widths.push_back(width - used);
+}
+
 }  // namespace
 
 TTableWidths TMDDocRenderer::TableFullWidths(TMDTableLayout& table, int32_t width) {
-  TTableWidths widths;
-  const int32_t count = table.ColCount();
-  double sum = 0;
-  for (int32_t i = 0; i < count; ++i) sum += table.ColWidths(i);
-  int32_t used = 0;
-  for (int32_t i = 0; i + 1 < count; ++i) {
-    widths.push_back(sum > 0 ? MDRound(table.ColWidths(i) / sum * width) : 0);
-    used += widths.back();
+  // A zero-width column is never what a definition means: one without a
+  // width takes the mean of the others', and a table whose columns have no
+  // width at all shares the width equally, as auto width lays them out.
+  TTableWidths design, widths;
+  int32_t given = 0, sum = 0;
+  for (int32_t i = 0; i < table.ColCount(); ++i) {
+    design.push_back(std::max(0, int32_t(table.ColWidths(i))));
+    given += design.back() > 0;
+    sum += design.back();
   }
-  if (count > 0) widths.push_back(width - used);
+  for (int32_t& column : design)
+    if (column == 0 && given > 0) column = MDRound(double(sum) / given);
+  ShareInProportion(widths, width, design);
   return widths;
 }
 
@@ -54,19 +73,27 @@ TTableColumns TMDDocRenderer::CrossColumnWidths(TMDTableLayout& table, TDataSet&
   const size_t fixed = size_t(table.GetAreaList(acCols).Count() + table.GetAreaList(acDataCols).Count());
   TTableWidths& widths = columns.Widths;
   for (size_t i = 0; i < fixed; ++i) widths.push_back(full(i));
-  const int32_t measures = table.GetAreaList(acData).Count();
+  const bool totals = ShowsTotalColumns(table);
+  // The cross values and their total share the room of the measure and
+  // total columns, each value as wide as the total: a measure's one column
+  // split over the page's values clips their numbers.
+  const int32_t groups = count + (totals ? 1 : 0);
   if (table.MeasuresAxe() == maCols) {
-    // Value after value, each with one column per measure.
-    std::vector<TTableWidths> perMeasure(static_cast<size_t>(measures));
-    for (int32_t k = 0; k < measures; ++k) AppendShares(perMeasure[size_t(k)], full(fixed + size_t(k)), count);
-    for (int32_t j = 0; j < count; ++j)
-      for (int32_t k = 0; k < measures; ++k) widths.push_back(perMeasure[size_t(k)][size_t(j)]);
-    if (ShowsTotalColumns(table))
-      for (int32_t k = 0; k < measures; ++k) widths.push_back(full(fixed + size_t(measures + k)));
+    // Value after value, each with one column per measure, in the
+    // proportions of the measures' own columns.
+    const int32_t measures = table.GetAreaList(acData).Count();
+    TTableWidths measureWidths;
+    int32_t room = 0;
+    for (int32_t k = 0; k < measures; ++k) {
+      measureWidths.push_back(full(fixed + size_t(k)));
+      room += measureWidths.back() + (totals ? full(fixed + size_t(measures + k)) : 0);
+    }
+    TTableWidths groupWidths;
+    AppendShares(groupWidths, room, groups);
+    for (int32_t group : groupWidths) ShareInProportion(widths, group, measureWidths);
   } else {
     widths.push_back(full(fixed));
-    AppendShares(widths, full(fixed + 1), count);
-    if (ShowsTotalColumns(table)) widths.push_back(full(fixed + 2));
+    AppendShares(widths, full(fixed + 1) + (totals ? full(fixed + 2) : 0), groups);
   }
   return columns;
 }

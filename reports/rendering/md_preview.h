@@ -10,6 +10,7 @@
 #include "platform/data/data_source.h"
 #include "reports/rendering/md_drill_map.h"
 #include "reports/rendering/md_navigation_tree.h"
+#include "reports/rendering/md_text_width_bound.h"
 #include "reports/rendering/pages/gm_preview.h"
 #include "server/common/streams/buffered_temp_stream.h"
 
@@ -27,6 +28,8 @@ class TMDPreview : public TGmPreview {
   TDataSource& DataSource() const { return *dataSource_; }
   // Objects that live as long as the pages.
   std::vector<std::unique_ptr<TComponent>> ExtraObjects;
+  // The widths of the characters of the cells' fonts, measured once a run.
+  TTextWidthBound TextWidths;
 
   // The data is lent: the caller keeps it, and the preview forgets it when
   // it is freed. A data set that GetData made from pending bytes is freed.

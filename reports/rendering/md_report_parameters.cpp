@@ -8,6 +8,8 @@
 #include "reports/model/md_pages_layout.h"
 #include "reports/query/md_page_dataset.h"
 #include "reports/rendering/md_apply_customizations.h"
+#include "platform/core/exception.h"
+#include "platform/text/cp1252.h"
 #include "server/common/recordset/recordset.h"
 
 namespace kuv::Reports {
@@ -54,6 +56,27 @@ void LoadParamsModel(TMDPageDataSet& dataSet, const std::string& model) {
   params->LoadFromStream(stream, true);
   params->First();
   dataSet.SetParamsRecordset(std::move(params));
+}
+
+// A text longer than its attribute would fail the whole query with the
+// database's words (and the SQL it ran): the parameter is named instead. The
+// lengths are the queries' own, whatever definitions the caller sent.
+void CheckValueLengths(TMDPageDataSet& dataSet) {
+  TkuvRecordset* params = dataSet.GetParamsRecordset();
+  if (!params || params->RecordCount() == 0) return;
+  params->First();
+  for (TMDPageSubDataSet* sub : dataSet.SubDataSets) {
+    TkuvRecordset* own = sub ? sub->GetParamsRecordset() : nullptr;
+    if (!own || !own->Schema()) continue;
+    for (int i = 0; i < own->Schema()->Count(); ++i) {
+      const TKUVSymbolDef& def = own->Schema()->GetItem(i);
+      const int32_t field = params->FieldIndex(def.Name());
+      if (def.DataType() != 'A' || def.Size() == 0 || field < 0 || params->IsNull(field)) continue;
+      if (params->GetValueByIndex(field).ToString().size() > def.Size())
+        throw Exception(std::string("O valor do parâmetro \""_w) + def.GetCaption() + "\" tem mais de " +
+                        std::to_string(def.Size()) + " caracteres");
+    }
+  }
 }
 
 }  // namespace
@@ -115,6 +138,7 @@ void ApplyReportBreakChoices(TMDPageLayout& page, TMDPageDataSet& dataSet, const
 void ApplyReportParameters(TMDPageDataSet& dataSet, const TMDPromptInfo& info,
                            const MDModel::TMDSimpleFilterList& filters) {
   LoadParamsModel(dataSet, info.ParamsModel);
+  CheckValueLengths(dataSet);
   dataSet.ApplyFilters(filters.Count() > 0 ? filters : info.Filters);
 }
 

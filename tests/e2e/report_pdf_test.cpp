@@ -2,7 +2,9 @@
 // by "reports.process" into our PDF writer, checked with poppler's and
 // qpdf's tools (a clean structure, the pages, sizes and title, fonts not
 // embedded, the texts) and drawn at 96 pixels per inch beside the
-// platform's own replay of the native pages of the same run.
+// platform's own replay of the native pages of the same run. Then every
+// sample report in every format it has, as a reader sees it: no text
+// drawn past its box, and every page like its reference picture.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,10 @@
 #include "platform/config/registry.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/text/cp1252.h"
+#include "reports/rendering/md_page_container.h"
+#include "reports/rendering/pages/page_fonts.h"
 #include "tests/e2e/kuvhost_fixture.h"
+#include "tests/e2e/page_checks_for_tests.h"
 #include "tests/e2e/pdf_checks_for_tests.h"
 
 namespace kuv {
@@ -132,6 +137,105 @@ TEST_F(ReportPdf, SampleReportsMatchTheReplayAndAnEmptyResultIsValid) {
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_NE(Tool("qpdf --check " + empty).find("No syntax or stream encoding errors"), std::string::npos);
   EXPECT_EQ(test::PdfPages(Tool("pdfinfo " + empty)), 1);
+}
+
+// The sample reports of the catalogue that lay out pages, each with whether
+// its body holds only tables, which the spreadsheet output needs, and
+// whether it runs in the page formats beside the native one (the text that
+// fills the page limit costs half a minute a format and shows no more).
+struct TSampleReport {
+  const char* Name;
+  const char* Guid;
+  bool Sheet;
+  bool Formats = true;
+};
+const TSampleReport kSampleReports[] = {
+    {"amostra_cabecalho", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E01}", false},
+    {"amostra_tabelas", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E02}", false},
+    {"amostra_subpagina", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E03}", false},
+    {"clientes_por_uf", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E10}", false},
+    {"texto_longo", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E11}", false, false},
+    {"vendas_por_uf", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E12}", true},
+    {"vendas_mensais", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E13}", true},
+    {"grafico_vendas", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E20}", false},
+    {"grafico_pizza", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E21}", false},
+    {"grafico_linha", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E22}", false},
+    {"regioes_paisagem", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E30}", false},
+    {"planilha_vendas", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E40}", true},
+    {"planilha_grafico", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E41}", false},
+};
+
+// Pages checked: all of them, but of the one text that fills the page
+// limit only the first two and the last (the five hundred pages of the same
+// text flow would cost the suite a minute and show nothing more).
+bool IsPageChecked(const std::string& report, int32_t page, int32_t count) {
+  return report != "texto_longo" || page <= 2 || page == count;
+}
+
+class SampleReports : public ReportPdf {
+ protected:
+  // The native pages: their texts checked and their pictures compared;
+  // answers each page's text boxes.
+  std::vector<std::vector<test::TShownBox>> CheckNativePages(const std::string& report, const std::string& file) {
+    TFileStream stream(file, FileMode::OpenRead);
+    Reports::TMDNavigationTree tree;
+    Reports::TMDDrillMap drillMap;
+    TGmPageList pages;
+    TMemoryStream data;
+    Reports::ReadPageContainer(stream, tree, drillMap, pages, data);
+    std::vector<std::vector<test::TShownBox>> boxes;
+    for (int32_t n = 1; n <= pages.Count(); ++n) {
+      if (!IsPageChecked(report, n, pages.Count())) {
+        boxes.emplace_back();
+        continue;
+      }
+      char name[64];
+      std::snprintf(name, sizeof name, "%s-%03d", report.c_str(), n);
+      std::unique_ptr<TCairoDC> drawn = RasterizePage(pages.Page(n), test::kCheckPpi);
+      boxes.push_back(test::CheckPageTexts(pages.Page(n), *drawn, n, pages.Count(), name));
+      test::ExpectPageLikeGreyReference(*drawn, std::string(E2E_TESTDATA "/sample_pages/") + name + ".png", name);
+    }
+    return boxes;
+  }
+};
+
+// One test, so that the host's folder is set up once; each report runs in
+// each format as its own host process. The reference pictures are drawn
+// again (after a change of what pages look like, checked by eye) with
+//   KUV_WRITE_REFERENCES=1 build/test/tests/e2e/report_pdf_e2e_test --gtest_filter='SampleReports.*'
+// from the checkout's top folder.
+TEST_F(SampleReports, EverySampleInEveryFormatShowsEveryTextWhole) {
+  StartPageUnits();
+  for (const TSampleReport& sample : kSampleReports) {
+    const std::string name = sample.Name, guid = sample.Guid, base = folder_ + "/" + name;
+    SCOPED_TRACE(name);
+    HostRun run = Process("CATALOG_GUID=" + guid, base + ".kuvp");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<std::vector<test::TShownBox>> boxes = CheckNativePages(name, base + ".kuvp");
+    if (!sample.Formats) continue;
+
+    run = Process("CATALOG_GUID=" + guid + " REPORT_FORMAT=pdf", base + ".pdf");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string words = Tool("pdftotext -bbox " + base + ".pdf -");
+    EXPECT_EQ(test::ReadPdfWords(words).empty(), false);
+    size_t pdfPages = 0;
+    for (size_t at = words.find("<page "); at != std::string::npos; at = words.find("<page ", at + 1)) ++pdfPages;
+    EXPECT_EQ(pdfPages, boxes.size());
+    test::CheckPdfWords(test::ReadPdfWords(words), boxes, name);
+
+    run = Process("CATALOG_GUID=" + guid + " REPORT_FORMAT=html", base + ".html");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string html = ReadFileBytes(base + ".html");
+    for (const char* macro : {"{PAGE}", "{NUMPAGES}", "{DATE}", "{TIME}"})
+      EXPECT_EQ(html.find(macro), std::string::npos) << macro << " left in the HTML";
+
+    run = Process("CATALOG_GUID=" + guid + " REPORT_FORMAT=xls", base + ".xls");
+    if (sample.Sheet) {
+      EXPECT_EQ(run.code, 0) << run.err;
+    } else {
+      EXPECT_NE(run.err.find("Error rendering:Invalid class typecast"), std::string::npos) << run.err;
+    }
+  }
 }
 
 }  // namespace

@@ -209,6 +209,37 @@ TEST_F(ReportRun, RawInlineEmptyAndPreparedRuns) {
   EXPECT_EQ(other.err, "Tipo de documento não suportado:mda.outro\n");
 }
 
+// What a user reads when the report cannot run: the report not found, a
+// definition cut short, a prompt value longer than its attribute (named,
+// without the database's words or its SQL).
+TEST_F(ReportRun, ErrorsSayWhatIsWrongInTheUsersWords) {
+  for (const std::string guid : {"{00000000-0000-0000-0000-000000000000}", "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E10}XY"}) {
+    HostRun run = Reports("process CATALOG_GUID=" + guid);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "Relatório não encontrado: " + guid + "\n");
+  }
+
+  const std::string whole = InlineReport("'SP'");
+  WriteFileAtomic(folder_ + "/cut.xml", whole.substr(0, whole.size() / 2));
+  HostRun cut = Reports("process REPORT_TYPE=mda.report --stream REPORT_SCHEMA=" + folder_ + "/cut.xml");
+  EXPECT_EQ(cut.code, 1);
+  EXPECT_TRUE(cut.err.starts_with("Definição de relatório inválida: ")) << cut.err;
+
+  auto prompted = [&](const std::string& uf) {
+    const std::string model = RowsetFile("model", {{"uf", kuvftString, 8}}, {{Variant(uf)}});
+    return Reports("process " + Inline("prompt(':uf')") + " --rowset PARAMETERS_MODEL=" + model, "DATA",
+                   folder_ + "/prompted.out");
+  };
+  HostRun fits = prompted("RJ");
+  ASSERT_EQ(fits.code, 0) << fits.err;
+  const auto pages = PageTexts(ReadFileBytes(folder_ + "/prompted.out"));
+  EXPECT_TRUE(HasText(pages, "RJ"));
+  EXPECT_FALSE(HasText(pages, "SP")) << "the prompt's value filters";
+  HostRun tooLong = prompted("RJX");
+  EXPECT_EQ(tooLong.code, 1);
+  EXPECT_EQ(tooLong.err, "O valor do parâmetro \"cliente.uf\" tem mais de 2 caracteres\n");
+}
+
 // ---- over kuvhost serve ------------------------------------------------------------------------
 
 class ServedReportRun : public ::testing::Test {

@@ -177,6 +177,25 @@ TEST_F(ReportXls, EachSheetHoldsTheRowsOfItsQueryAsLibreOfficeReadsThem) {
   ExpectSameRows(cells, reference);
 }
 
+// A sparkline has no number of its own: its column holds empty cells; a
+// progress bar shows its number.
+TEST_F(ReportXls, ASparklineColumnHoldsEmptyCellsAndAProgressBarItsNumber) {
+  const std::string data = folder_ + "/vendas.z", book = folder_ + "/vendas.xml";
+  HostRun run = Process("{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E12}", data);
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_EQ(std::system(("zlib-flate -uncompress <" + data + " >" + book).c_str()), 0);
+  Tool("xmllint --noout " + book);
+  const std::string xml = Utf8ToCp1252(ReadFileBytes(book));
+  const std::string header = std::string("<Cell><Data ss:Type=\"String\">Valor na UF</Data></Cell>") +
+                             "<Cell><Data ss:Type=\"String\">" + std::string("Valor por mês"_w) + "</Data></Cell></Row>";
+  EXPECT_NE(xml.find(header), std::string::npos) << "the sparkline's caption closes the header";
+  const size_t row = xml.find("<Row>", xml.find(header));
+  ASSERT_NE(row, std::string::npos);
+  const std::string first = xml.substr(row, xml.find("</Row>", row) - row);
+  EXPECT_TRUE(first.ends_with("<Cell></Cell>")) << first;
+  EXPECT_NE(first.find("ss:Type=\"Number\""), std::string::npos) << first;
+}
+
 TEST_F(ReportXls, AChartInTheBodyFailsTheRun) {
   HostRun run = Process(kPlanilhaGrafico, folder_ + "/grafico.z");
   EXPECT_NE(run.code, 0);

@@ -1,12 +1,15 @@
 #include "reports/rendering/html/html_preview.h"
 
-#include <optional>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "reports/rendering/pages/gm_page.h"
 #include "reports/rendering/pages/gm_poly_objects.h"
 #include "reports/rendering/pages/gm_preview.h"
 #include "reports/rendering/pages/gm_shape_objects.h"
 #include "reports/rendering/pages/gm_text_objects.h"
+#include "reports/rendering/pages/page_macros.h"
 
 namespace kuv::Reports {
 namespace {
@@ -76,10 +79,33 @@ TTag TextBoxTag(const TGmTextBoxObject& box) {
   return tag;
 }
 
-// A rectangle drawn as a polyline: its second point is the top left corner.
-std::optional<TTag> RectangleTag(const TGmPolylineObject& polyline) {
+// An open polyline of upright and level sides (the border lines of a
+// table's picture cells): a tag per side with that side's border only, so
+// that the cell's lines look as its text neighbours' do. Slanted sides are
+// left out.
+std::vector<TTag> SideTags(const TGmPolyPoints& points) {
+  std::vector<TTag> tags;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    const TGmExtPoint& a = points[i];
+    const TGmExtPoint& b = points[i + 1];
+    if (a.X != b.X && a.Y != b.Y) continue;
+    TTag& tag = tags.emplace_back();
+    tag.Style.Top = std::min(a.Y, b.Y);
+    tag.Style.Left = std::min(a.X, b.X);
+    tag.Style.Height = std::abs(b.Y - a.Y);
+    tag.Style.Width = std::abs(b.X - a.X);
+    tag.Style.Border.Width = TBorderWidth::bwLength;
+    (a.Y == b.Y ? tag.Style.Border.Top : tag.Style.Border.Left) = true;
+  }
+  return tags;
+}
+
+// A polyline: a closed one is a rectangle, its second point the top left
+// corner; an open one draws its sides.
+std::vector<TTag> PolylineTags(const TGmPolylineObject& polyline) {
   const TGmPolyPoints points = polyline.GetPoints(gmPixels);
-  if (points.size() < 3) return std::nullopt;
+  const bool closed = points.size() >= 4 && points.front().X == points.back().X && points.front().Y == points.back().Y;
+  if (!closed) return SideTags(points);
   TTag tag;
   tag.Style.Top = points[1].Y;
   tag.Style.Height = points[0].Y - points[1].Y;
@@ -88,22 +114,17 @@ std::optional<TTag> RectangleTag(const TGmPolylineObject& polyline) {
   SetAllSides(tag.Style.Border);
   tag.Style.Border.Width = TBorderWidth::bwLength;
   tag.Style.Background = BrushColor(polyline);
-  return tag;
+  return {tag};
 }
 
-std::optional<TTag> ObjectTag(const TGmBaseObject& object) {
+std::vector<TTag> ObjectTags(const TGmBaseObject& object) {
   switch (object.ObjectID()) {
-    case gmLine: return LineTag(static_cast<const TGmLineObject&>(object));
-    case gmText: return TextTag(static_cast<const TGmTextObject&>(object));
-    case gmTextBox: return TextBoxTag(static_cast<const TGmTextBoxObject&>(object));
-    case gmPolyline: return RectangleTag(static_cast<const TGmPolylineObject&>(object));
+    case gmLine: return {LineTag(static_cast<const TGmLineObject&>(object))};
+    case gmText: return {TextTag(static_cast<const TGmTextObject&>(object))};
+    case gmTextBox: return {TextBoxTag(static_cast<const TGmTextBoxObject&>(object))};
+    case gmPolyline: return PolylineTags(static_cast<const TGmPolylineObject&>(object));
   }
-  return std::nullopt;
-}
-
-void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
+  return {};
 }
 
 }  // namespace
@@ -117,12 +138,15 @@ void TPreviewHTML::ConvertPages() {
     Html::TPage& page = html_.Pages.emplace_back();
     page.Height = size.Y;
     page.Width = size.X;
-    for (int32_t i = 0; i < source.ObjectCount(); ++i) {
-      std::optional<TTag> tag = ObjectTag(source.Object(i));
-      if (!tag) continue;
-      ReplaceAll(tag->Caption, "{NUMPAGES}", std::to_string(count));
-      page.Tags.push_back(std::move(*tag));
-    }
+    // The page's own macros, as the PDF draws them: {PAGE} too, not only {NUMPAGES}.
+    TGmDrawInfo info;
+    info.Page = n;
+    info.NumPages = count;
+    for (int32_t i = 0; i < source.ObjectCount(); ++i)
+      for (TTag& tag : ObjectTags(source.Object(i))) {
+        tag.Caption = ExpandPageMacros(tag.Caption, info);
+        page.Tags.push_back(std::move(tag));
+      }
   }
 }
 

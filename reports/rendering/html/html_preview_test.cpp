@@ -18,7 +18,7 @@ std::string Html(TGmPreview& preview) {
 
 // A hand-built page list: a text, a line, a bordered text box, a rectangle
 // drawn as a polyline, a two-point polyline (left out),
-// and a second page that names the page count.
+// and a second page that names its number and the page count.
 class HtmlPreview : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,7 +39,7 @@ class HtmlPreview : public ::testing::Test {
     preview_.NewPage();
     canvas.Font.Bold = false;
     canvas.Font.Color = clBlack;
-    canvas.TextOut("P\xE1gina 2 de {NUMPAGES} ({NUMPAGES})", gmPixels, 48, 900);
+    canvas.TextOut("P\xE1gina {PAGE} de {NUMPAGES} ({NUMPAGES})", gmPixels, 48, 900);
   }
   TGmPreview preview_;
 };
@@ -75,6 +75,24 @@ TEST_F(HtmlPreview, TheHandBuiltPagesGiveTheDocumentByteForByte) {
       "<div style=\"position: relative; top: 965.000000000000000px; width: 768.000000000000000px;\">\r\n" +
       pageCount + "\r\n</Div>\r\n  </body>\r\n</Html>\r\n";
   EXPECT_EQ(Html(preview_), expected);
+}
+
+// The lines of a picture cell (left and top joined into one polyline) are
+// two sides, as a text box beside it draws them, not a closed rectangle.
+TEST_F(HtmlPreview, AnOpenPolylineDrawsEachSideAsABorderOfItsOwn) {
+  TGmPreview preview;
+  preview.SetCustomPageSize(gmInches, 8, 10);
+  preview.Canvas().Polyline({{48, 240}, {48, 144}, {336, 144}}, 2, gmPixels);
+  const std::string html = Html(preview);
+  const std::string left =
+      "<Div style=\"position: absolute; border-left:solid 1px #000000; z-index: 1;  left: 48.000000000000000px; "
+      " top: 144.000000000000000px;  height: 96.000000000000000px;  overflow:auto;";
+  const std::string top =
+      "<Div style=\"position: absolute; border-top:solid 1px #000000; z-index: 1;  left: 48.000000000000000px; "
+      " top: 144.000000000000000px;  width: 288.000000000000000px;  overflow:auto;";
+  EXPECT_NE(html.find(left), std::string::npos) << html;
+  EXPECT_NE(html.find(top), std::string::npos) << html;
+  EXPECT_EQ(html.find("border-right"), std::string::npos) << html;
 }
 
 TEST_F(HtmlPreview, ALandscapePageKeepsItsWidth) {

@@ -18,17 +18,19 @@ TMDRawTableSheet::TMDRawTableSheet(TDataSet& data, std::initializer_list<TMDTabl
     for (int32_t i = 0; i < list->Count(); ++i) {
       TMDTableLayoutItem* item = list->GetTableItem(i);
       items_.push_back(item);
-      fields_.push_back(&data.FieldByName(item->ResultFieldName));
+      if (list->Code() != acDataCols || !dynamic_cast<TMDTableLayoutSparklineItem*>(item)) captioned_.push_back(item);
+      // A sparkline has no field of its own: its values lie in a nested
+      // data set that a cell cannot hold.
+      fields_.push_back(item->ResultFieldName.empty() ? nullptr : &data.FieldByName(item->ResultFieldName));
     }
 }
 
 void TMDRawTableSheet::WriteCaptions(TMDRawSheetWriter& writer) const {
-  for (TMDTableLayoutItem* item : items_)
-    if (!dynamic_cast<TMDTableLayoutSparklineItem*>(item)) writer.StringCell(item->GetCaption());
+  for (TMDTableLayoutItem* item : captioned_) writer.StringCell(item->GetCaption());
 }
 
 void TMDRawTableSheet::WriteCells(TMDRawSheetWriter& writer) const {
-  for (TField* field : fields_) writer.FieldCell(*field);
+  for (TField* field : fields_) field ? writer.FieldCell(*field) : writer.EmptyCell();
 }
 
 TMDRawListSheet::TMDRawListSheet(TMDTableLayout& table, TDataSet& data)

@@ -37,17 +37,19 @@ class TMDRawTableSheet {
 
  protected:
   // The items of the lists, in order, each with the data set's field that
-  // its field name names (raises when there is none).
+  // its field name names (raises when there is none); an item without a
+  // field name (a sparkline) gets an empty cell.
   TMDRawTableSheet(TDataSet& data, std::initializer_list<TMDTableLayoutListEx*> lists);
 
-  // A text cell with each item's caption; sparkline items take a column
-  // but get no cell.
+  // A text cell with each item's caption; sparkline items of the datacols
+  // list take a column but get no cell.
   void WriteCaptions(TMDRawSheetWriter& writer) const;
   void WriteCells(TMDRawSheetWriter& writer) const;
   int64_t ItemCount() const { return int64_t(items_.size()); }
 
  private:
   std::vector<TMDTableLayoutItem*> items_;
+  std::vector<TMDTableLayoutItem*> captioned_;
   std::vector<TField*> fields_;
 };
 
