@@ -82,8 +82,9 @@ constexpr int32_t kTotalsRecordLimit = 1500;
 // Where a column dragged from source lands when dropped on target's left or
 // right half (data column indexes).
 int32_t DroppedColumnIndex(int32_t source, int32_t target, bool rightHalf);
-// The footer text of a sum of a numeric field of type letter "N" or "M".
-std::string TotalText(char type, double sum);
+// The footer text of a sum of a numeric field of type letter "N" or "M",
+// in the column's display format when it has one.
+std::string TotalText(char type, double sum, const std::string& displayFormat = {});
 
 class TDBGridEx : public TCustomHLGrid {
  public:

@@ -188,6 +188,16 @@ TEST(DBGridExTotals, CurrencyFieldsSumInTheCurrencyFormat) {
   EXPECT_EQ(Footers(t.grid), (std::vector<std::string>{"", "R$ 1,250.75"}));
 }
 
+TEST(DBGridExTotals, ANumericFooterFollowsItsColumnsDisplayFormat) {
+  auto rs = test::Table({{"CLIENTE", 'A', 10}, {"VALOR", 'N', 15}},
+                        {{Variant("a"), Variant(1000)}, {Variant("b"), Variant(250)}});
+  for (int32_t i = 0; i < 2; ++i) rs->FieldDef(i).Flags = 0x01;
+  rs->FieldDef(1).Mask = "#,##0.00";
+  test::TExGridOverSales<TDBGridEx> t(std::move(rs));
+  t.Bind();
+  EXPECT_EQ(Footers(t.grid), (std::vector<std::string>{"", "1,250.00"}));
+}
+
 TEST(DBGridExSort, TitleClicksCycleEachFieldAndAppendNewKeys) {
   ExBench t;
   t.Bind();

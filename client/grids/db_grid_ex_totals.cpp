@@ -18,8 +18,10 @@ bool IsSummed(char type) { return type == 'N' || type == 'M'; }
 
 }  // namespace
 
-std::string TotalText(char type, double sum) {
+std::string TotalText(char type, double sum, const std::string& displayFormat) {
   if (type == 'M') return FormatCurrency(sum);
+  // The footer reads as the column's cells do.
+  if (!displayFormat.empty()) return FormatFloat(displayFormat, sum);
   if (sum != std::trunc(sum)) return FormatFloat("0.####", sum);
   return FloatToStr(sum);
 }
@@ -66,7 +68,9 @@ void TDBGridEx::UpdateFooters() {
     for (int32_t c = 0; c < Columns().Count(); ++c) {
       TColumn& column = Columns().Items(c);
       if (!AnsiSameText(column.FieldName(), def.Name())) continue;
-      column.SetFooterText(TotalText(def.DataType(), Totals[static_cast<size_t>(i)]));
+      const TField* field = column.Field();
+      column.SetFooterText(
+          TotalText(def.DataType(), Totals[static_cast<size_t>(i)], field ? field->DisplayFormat : std::string()));
       break;
     }
   }

@@ -73,7 +73,18 @@ void TFlatEdit::PaintMessage(TMessage& message) {
   if (!message.WParam) return PaintBuffered();
   auto& dc = *reinterpret_cast<TDeviceContext*>(message.WParam);
   if (ControlState() & csPaintCopy) return PaintCopy(dc);
+  if (paintingBuffer_) return TEdit::WndProc(message);
+  // A picture of a window that holds the edit (PaintTo of a menu or a panel)
+  // shows the edit as the screen's buffered paint does; a borderless edit
+  // lies on its holder's background.
+  if (borderStyle_ == TFormBorderStyle::bsSingle) StdPainter::PaintEditBackground(this, &dc, ClientRect());
   TEdit::WndProc(message);
+  PaintOverText(dc, ClientRect());
+}
+
+void TFlatEdit::PaintOverText(TDeviceContext& dc, const TRect& client) {
+  if (borderStyle_ == TFormBorderStyle::bsSingle) StdPainter::PaintEditBorder(this, &dc, client);
+  PaintEmptyText(dc, client);
 }
 
 void TFlatEdit::PaintBuffered() {
@@ -83,10 +94,11 @@ void TFlatEdit::PaintBuffered() {
     TRect client = ClientRect();
     TCairoDC buffer(client.Width(), client.Height());
     StdPainter::PaintEditBackground(this, &buffer, client);
+    paintingBuffer_ = true;
     Perform(WM_PAINT, reinterpret_cast<uintptr_t>(&buffer));
+    paintingBuffer_ = false;
     dc->CopyRect(buffer, client, {0, 0});
-    if (borderStyle_ == TFormBorderStyle::bsSingle) StdPainter::PaintEditBorder(this, dc, client);
-    PaintEmptyText(*dc, client);
+    PaintOverText(*dc, client);
   }
   EndPaint(paint);
 }
@@ -106,8 +118,7 @@ void TFlatEdit::PaintCopy(TDeviceContext& dc) {
   TRect client = ClientRect();
   StdPainter::PaintEditBackground(this, &dc, client);
   StdPainter::DrawEditText(this, &dc, Text(), Canvas().Font, client);
-  if (borderStyle_ == TFormBorderStyle::bsSingle) StdPainter::PaintEditBorder(this, &dc, client);
-  PaintEmptyText(dc, client);
+  PaintOverText(dc, client);
 }
 
 }  // namespace kuv

@@ -44,11 +44,14 @@ class TFlatEdit : public TEdit {
   void PaintBuffered();
   // The picture a snapshot takes: background, text as an edit lays it out, border.
   void PaintCopy(TDeviceContext& dc);
+  // What lies over the edit's text: the painters' border and the hint.
+  void PaintOverText(TDeviceContext& dc, const TRect& client);
   // The grey hint while the edit is empty, on screen and in copies alike.
   void PaintEmptyText(TDeviceContext& dc, const TRect& client);
   void Redraw() { InvalidateRect(nullptr, false); }
 
   std::string emptyText_;
+  bool paintingBuffer_ = false;
   TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSingle;
 };
 

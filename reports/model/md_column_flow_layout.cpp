@@ -201,7 +201,7 @@ void TMDColumnFlowLayout::ArrangeItems(const TMDConditionEvaluator* evaluator, T
     group.Top = cursor.Y;
     group.Left = rect.Left;
     group.Width = rect.Width();
-    if (!group.Caption.empty()) cursor.Y += g == 0 ? kFirstGroupBand : kGroupBand;
+    if (!group.Caption.empty()) cursor.Y += GroupBandHeight(g);
     TMDDataItemList& members = group.DataItems();
     for (int i = 0; i < members.Count(); ++i) {
       auto* item = dynamic_cast<TMDColumnFlowLayoutItem*>(members.Item(i));

@@ -21,6 +21,8 @@ class TMDColumnFlowLayout : public TMDPageFlowLayout {
   static constexpr int kColumnWidth = 200;
   static constexpr int kGroupBand = 25;
   static constexpr int kFirstGroupBand = 17;
+  // The height of the caption band of the group at index: the first group's is lower.
+  static int GroupBandHeight(int index) { return index == 0 ? kFirstGroupBand : kGroupBand; }
 
   TMDColumnFlowLayout();
   ~TMDColumnFlowLayout() override;
@@ -92,7 +94,7 @@ class TMDColumnFlowLayout : public TMDPageFlowLayout {
   void PlaceItem(TMDColumnFlowLayoutItem& item, const TGrid& grid, TCursor& cursor);
   void AdvanceCursor(TMDColumnFlowLayoutItem& item, const TGrid& grid, TCursor& cursor);
   void NewLine(TCursor& cursor, bool spacing);
-  void PaintGroup(TCanvas& canvas, TMDLayoutGroupItem& group, const TRect& visible);
+  void PaintGroup(TCanvas& canvas, TMDLayoutGroupItem& group, int index, const TRect& visible);
   void PaintItem(TCanvas& canvas, TMDColumnFlowLayoutItem& item);
   void PaintValue(TCanvas& canvas, TMDColumnFlowLayoutItem& item, const TRect& area, bool captionLeft);
   void PaintEmpty(TCanvas& canvas);

@@ -81,12 +81,15 @@ void TMDColumnFlowLayout::PaintEmpty(TCanvas& canvas) {
 void TMDColumnFlowLayout::PaintItems(TCanvas* canvas, const TRect& rect) {
   if (!canvas) return;
   TMDGroupLayoutList& groups = Groups();
-  for (int g = 0; g < groups.Count(); ++g) PaintGroup(*canvas, static_cast<TMDLayoutGroupItem&>(*groups.Group(g)), rect);
+  for (int g = 0; g < groups.Count(); ++g)
+    PaintGroup(*canvas, static_cast<TMDLayoutGroupItem&>(*groups.Group(g)), g, rect);
 }
 
-void TMDColumnFlowLayout::PaintGroup(TCanvas& canvas, TMDLayoutGroupItem& group, const TRect& visible) {
+void TMDColumnFlowLayout::PaintGroup(TCanvas& canvas, TMDLayoutGroupItem& group, int index, const TRect& visible) {
   TdmMDOImages& images = GetMDOImages();
-  if (!group.Caption.empty()) PaintGroupCaption(group.Caption, canvas, group.GetHeaderRect());
+  // The band the arrangement gave the caption, so that its line runs above the first items.
+  const TRect band{group.Left, group.Top, group.Left + group.Width, group.Top + GroupBandHeight(index)};
+  if (!group.Caption.empty()) PaintGroupCaption(group.Caption, canvas, band);
   if (&group == DropTargetGroup()) {
     const int x = group.Left + group.Width / 2 - 8;
     if (DropBefore())

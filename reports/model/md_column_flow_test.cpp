@@ -121,6 +121,16 @@ TEST_F(ColumnFlowTest, BordersShiftTheGridAndGroupCaptionsTakeTheirBands) {
   EXPECT_EQ(g2.Top, 35);
   EXPECT_EQ(Box(b).Top, 35 + 25);
   EXPECT_EQ(rect.Bottom, Box(b).Bottom + 3 + 1);
+  // Each band's line runs on the band's last pixel row, just above the group's first item.
+  TRecordingDC dc;
+  flow->PaintTo(dc, 0, 0);
+  auto drawn = [&dc](const std::string& line) {
+    for (const std::string& call : dc.Calls())
+      if (call.rfind(line + " pen", 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(drawn("Line 0,17 650,17"));
+  EXPECT_TRUE(drawn("Line 0,59 650,59"));
 }
 
 TEST_F(ColumnFlowTest, CaptionsAboveStackTheCaptionOverTheValue) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/graphics/cairo_dc.h"
 #include "reports/model/md_page_fixture_for_tests.h"
 #include "reports/model/md_page_geometry.h"
 #include "reports/model/md_page_header.h"
@@ -262,6 +263,40 @@ TEST_F(PageDesignTest, AnItemMovesToAnEmptyCellByItsSelector) {
   EXPECT_FALSE(Body().GetRow(0)->GetCol(0)->GetItem());
   EXPECT_EQ(Body().GetRow(0)->GetCol(1)->GetItem()->GetObject(), &flow);
   EXPECT_EQ(flow.Left(), target.Left);
+}
+
+TEST_F(PageDesignTest, TheSelectorsTabStandsAboveWhenAnotherItemLiesUnderIt) {
+  Body().InsertRow(1);
+  TMDColumnFlowLayout& top = NewFlow(*Body().GetRow(0)->GetCol(0));
+  TMDColumnFlowLayout& bottom = NewFlow(*Body().GetRow(1)->GetCol(0));
+  page->RelayoutPageChain(*page);
+  ASSERT_LE(bottom.Top(), top.Top() + top.Height() + 3 + 11);
+  TMDPageSelector& selector = page->PageSelector();
+  page->SelectPageItemChain(*page, static_cast<IMDDataArea*>(&top), 0);
+  EXPECT_TRUE(selector.TabAbove());
+  // Beside the grip, in the strip above the band; the frame ends at the band.
+  EXPECT_EQ(selector.GetTabRect(), (TRect{14, 2, 13 + selector.TabWidth, 13}));
+  EXPECT_EQ(selector.Top() + selector.Height(), top.Top() + top.Height() + 3);
+  EXPECT_TRUE(selector.InRegion({20, 5}));
+  EXPECT_FALSE(selector.InRegion({20, selector.Height() + 2}));
+  // The last item has nothing under it: its tab hangs below.
+  page->SelectPageItemChain(*page, static_cast<IMDDataArea*>(&bottom), 0);
+  EXPECT_FALSE(selector.TabAbove());
+  EXPECT_EQ(selector.GetTabRect().Bottom, selector.Height());
+  EXPECT_EQ(selector.Top() + selector.Height(), bottom.Top() + bottom.Height() + 3 + 11);
+}
+
+TEST_F(PageDesignTest, TheSelectorsTabIsAsWideAsTheUpperCaseCaptionItDraws) {
+  TCairoDC screen(1, 1);
+  TMeasureDCOverride real(screen);
+  TMDColumnFlowLayout& flow = NewFlow(*Body().GetRow(0)->GetCol(0));
+  page->RelayoutPageChain(*page);
+  page->SelectPageItemChain(*page, static_cast<IMDDataArea*>(&flow), 0);
+  TCanvas canvas(&screen);
+  canvas.Font = SelectorTabFont();
+  const int32_t drawn = canvas.TextWidth("FICHA");
+  ASSERT_GT(drawn, canvas.TextWidth("ficha"));
+  EXPECT_EQ(page->PageSelector().TabWidth, drawn + 6);
 }
 
 TEST_F(PageDesignTest, AMouseDragOfTheSelectorMovesItsItem) {

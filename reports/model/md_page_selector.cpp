@@ -23,19 +23,57 @@ TMDPageSelector::~TMDPageSelector() {
 IntfPtr<IMDDataArea> TMDPageSelector::GetSelectedDataArea() { return Supports<IMDDataArea>(target_.get()); }
 
 std::vector<TRect> TMDPageSelector::GetRegion() {
-  const int32_t w = ClientRect().Width(), h = ClientRect().Height(), g = GripSize, t = TabHeight;
+  const int32_t w = ClientRect().Width(), g = GripSize;
+  const int32_t b = ClientRect().Height() - (tabAbove_ ? 0 : TabHeight);  // the band's bottom
   return {
-      {g, g, w, g + 3},                  // the band's top
-      {g, h - t - 3, w, h - t},          // bottom
-      {g, g + 3, g + 3, h - t - 3},      // left
-      {w - 3, g + 3, w, h - t - 3},      // right
-      {g + 1, h - t, g + TabWidth, h},   // the tab
-      GetGripRect(),                     // the grip
+      {g, g, w, g + 3},          // the band's top
+      {g, b - 3, w, b},          // bottom
+      {g, g + 3, g + 3, b - 3},  // left
+      {w - 3, g + 3, w, b - 3},  // right
+      GetTabRect(),
+      GetGripRect(),
   };
 }
 
 TRect TMDPageSelector::GetFrameRect(const TRect& itemRect) {
-  return {itemRect.Left - 3 - GripSize, itemRect.Top - 3 - GripSize, itemRect.Right + 3, itemRect.Bottom + 3 + TabHeight};
+  return {itemRect.Left - 3 - GripSize, itemRect.Top - 3 - GripSize, itemRect.Right + 3,
+          itemRect.Bottom + 3 + (tabAbove_ ? 0 : TabHeight)};
+}
+
+TRect TMDPageSelector::GetTabRect() const {
+  const int32_t g = GripSize, t = TabHeight, h = ClientRect().Height();
+  return tabAbove_ ? TRect{g + 1, g - t, g + TabWidth, g} : TRect{g + 1, h - t, g + TabWidth, h};
+}
+
+bool TMDPageSelector::TabBelowCovers(const TRect& itemRect, const TControl* item) const {
+  TWinControl* host = Parent();
+  if (!host) return false;
+  const TPoint origin = host->ClientToScreen({itemRect.Left - 3 + 1, itemRect.Bottom + 3});
+  const TRect tab{origin.X, origin.Y, origin.X + TabWidth - 1, origin.Y + TabHeight};
+  auto holdsItem = [item](const TControl& control) {
+    for (const TControl* c = item; c; c = c->Parent())
+      if (c == &control) return true;
+    return false;
+  };
+  std::vector<const TWinControl*> open{host};
+  while (!open.empty()) {
+    const TWinControl* parent = open.back();
+    open.pop_back();
+    for (int32_t i = 0; i < parent->ControlCount(); ++i) {
+      const TControl* control = parent->Controls(i);
+      if (control == this || control == item || !control->Visible() ||
+          dynamic_cast<const TMDDropSelector*>(control))
+        continue;
+      if (holdsItem(*control)) {
+        if (auto* holder = dynamic_cast<const TWinControl*>(control)) open.push_back(holder);
+        continue;
+      }
+      const TPoint at = parent->ClientToScreen({control->Left(), control->Top()});
+      const TRect box{at.X, at.Y, at.X + control->Width(), at.Y + control->Height()};
+      if (box.Left < tab.Right && tab.Left < box.Right && box.Top < tab.Bottom && tab.Top < box.Bottom) return true;
+    }
+  }
+  return false;
 }
 
 bool TMDPageSelector::InRegion(TPoint point) const {
@@ -53,7 +91,8 @@ void TMDPageSelector::ShowFor(const std::string& caption, IMDPageItem* item, con
   tabCaption_ = AnsiUpperCase(caption);
   TCanvas measure(&SharedMeasureDC());
   measure.Font = SelectorTabFont();
-  TabWidth = measure.TextWidth(caption) + 6;
+  TabWidth = measure.TextWidth(tabCaption_) + 6;  // what is drawn: the upper case is wider
+  tabAbove_ = TabBelowCovers(itemRect, dynamic_cast<TControl*>(item->GetObject()));
   const TRect frame = GetFrameRect(itemRect);
   TControl::SetBounds(frame.Left, frame.Top, frame.Width(), frame.Height());
   region_ = GetRegion();
@@ -88,7 +127,7 @@ void TMDPageSelector::EraseBackground(TMessage& message) {
 }
 
 void TMDPageSelector::PaintSelector(TDeviceContext& dc) {
-  const int32_t h = ClientRect().Height(), g = GripSize, t = TabHeight;
+  const int32_t g = GripSize;
   dc.SaveDC();
   // Each region part is painted clipped to itself: the band gets the hatch.
   for (size_t part = 0; part < 4; ++part) {
@@ -100,14 +139,18 @@ void TMDPageSelector::PaintSelector(TDeviceContext& dc) {
   const auto grip = MakeSelectorGrip();
   dc.CopyRect(*grip, {0, 0, g, g}, {0, 0});
   TCanvas canvas(&dc);
-  const TRect tab{g + 1, h - t, g + TabWidth, h};
+  const TRect tab = GetTabRect();
   canvas.Brush.Color = clBtnFace;
   canvas.FillRect(tab);
   canvas.Pen.Color = clBtnShadow;
-  canvas.Polyline({{tab.Left, tab.Top}, {tab.Left, tab.Bottom - 1}, {tab.Right - 1, tab.Bottom - 1}, {tab.Right - 1, tab.Top - 1}});
+  // Outlined on the three sides away from the band.
+  if (tabAbove_)
+    canvas.Polyline({{tab.Left, tab.Bottom - 1}, {tab.Left, tab.Top}, {tab.Right - 1, tab.Top}, {tab.Right - 1, tab.Bottom}});
+  else
+    canvas.Polyline({{tab.Left, tab.Top}, {tab.Left, tab.Bottom - 1}, {tab.Right - 1, tab.Bottom - 1}, {tab.Right - 1, tab.Top - 1}});
   canvas.Font = SelectorTabFont();
   canvas.Brush.Style = TBrushStyle::bsClear;
-  TRect text{tab.Left + 1, tab.Top, tab.Right - 1, tab.Bottom - 1};
+  TRect text{tab.Left + 1, tab.Top + (tabAbove_ ? 1 : 0), tab.Right - 1, tab.Bottom - (tabAbove_ ? 0 : 1)};
   canvas.DrawText(tabCaption_, text, DT_CENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
   dc.RestoreDC();
 }

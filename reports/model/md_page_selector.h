@@ -2,7 +2,9 @@
 // The two marks of the report designer. The page selector frames the
 // selected page item: a hatched band around it, a grip square at its
 // top-left corner and a tab under its bottom-left corner with the item's
-// caption. A press on the grip fires OnGripClick; a press elsewhere on the
+// caption; when another item lies under that corner, the tab stands above
+// the item's top-left corner beside the grip, so that it hides nothing the
+// grip does not. A press on the grip fires OnGripClick; a press elsewhere on the
 // frame becomes a drag of the item once the pointer moved 5 pixels. The
 // drop selector is the flat aqua marker of where a dragged item would
 // land; it lets the mouse through to the control beneath.
@@ -40,8 +42,10 @@ class TMDPageSelector : public TWinControl, public IMDSelectorSource {
   virtual std::vector<TRect> GetRegion();
   virtual TRect GetGripRect() { return {0, 0, GripSize, GripSize}; }
   // The item's rectangle grown by 3, its left and top by the grip size
-  // more and its bottom by the tab height.
+  // more and, with the tab below, its bottom by the tab height.
   virtual TRect GetFrameRect(const TRect& itemRect);
+  // In client coordinates, below the frame band or above it beside the grip.
+  TRect GetTabRect() const;
   // Called when the page realigns; nothing here.
   virtual void PageRealigned() {}
   // Frames the item (in the selector's parent's coordinates); no item hides it.
@@ -49,6 +53,7 @@ class TMDPageSelector : public TWinControl, public IMDSelectorSource {
 
   IMDPageItem* Target() const { return target_.get(); }
   const std::string& TabCaption() const { return tabCaption_; }
+  bool TabAbove() const { return tabAbove_; }
   const std::vector<TRect>& Region() const { return region_; }
   bool InRegion(TPoint point) const;
 
@@ -71,9 +76,13 @@ class TMDPageSelector : public TWinControl, public IMDSelectorSource {
 
  private:
   void PaintSelector(TDeviceContext& dc);
+  // Whether a tab under the item would lie on a control other than the item
+  // and those that hold it (item rectangle in the parent's coordinates).
+  bool TabBelowCovers(const TRect& itemRect, const TControl* item) const;
 
   IntfPtr<IMDPageItem> target_;
   std::string tabCaption_;
+  bool tabAbove_ = false;
   std::vector<TRect> region_;
   TMDDragStarter drag_;
 };

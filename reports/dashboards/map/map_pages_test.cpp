@@ -43,5 +43,17 @@ TEST_F(MapPageTest, EachPageDrawsOneShapePerPlaceOfflineWithoutScriptErrors) {
   }
 }
 
+TEST_F(MapPageTest, AGradientRegionWithoutANumberIsTitledByItsNameAlone) {
+  TMapBrowser browser;
+  browser.MapType = mtGradient;
+  AddCities(browser);
+  browser.Data().Places.Items(2).Infos.Clear();
+  const TChromiumRun run = DumpDom(SavePage(browser, "gradient.html"));
+  ASSERT_EQ(run.Status, 0);
+  EXPECT_NE(run.Dom.find("<title>Recife,PE: 12</title>"), std::string::npos) << run.Dom;
+  EXPECT_NE(run.Dom.find("<title>Pau d'Alho,PE</title>"), std::string::npos) << run.Dom;
+  EXPECT_EQ(run.Dom.find("null</title>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kuv::Reports::Testing
