@@ -145,14 +145,42 @@ bool OptionalPath(TMDProcessor& query, const std::string& objectName, const std:
   return HasZeroSide(tables);
 }
 
+namespace {
+
+// A fact joined to a dimension the query groups by through attributes other
+// than the dimension's key (monthly targets beside a daily calendar) is kept
+// above that key: grouped by the key, each of its rows would repeat once per
+// key value (a month's target once per day).
+bool KeptAboveGroupedKeys(const TMDQueryMember& member) {
+  TMDProcessor& query = member.Processor();
+  TMDUniverse& universe = *query.Universe;
+  TMDO* fact = universe.Objects->FindByAlias(member.ObjectName);
+  if (!fact || fact->Temporary || fact->GetMDOType() != mtFact) return false;
+  TMDORelationsList& relations = fact->GetRelations();
+  for (TMDQueryMember* dim : MembersOfKind(query, false)) {
+    if (!dim->IsGroupingMember()) continue;
+    TMDO* object = universe.Objects->FindByAlias(dim->ObjectName);
+    TMDOAttribute* key = object && object != fact ? object->GetKeyAttribute() : nullptr;
+    if (!key) continue;
+    for (int r = 0; r < relations.Count(); ++r) {
+      const auto [own, other] = SidesFrom(relations.Item(r), fact->Key);
+      if (SameTextAscii(other.ObjectKey, object->Key) && !SameTextAscii(other.AttributeName, key->Name)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool HasGroupingEntry(const TMDQueryMember& member) {
   for (int i = 0; i < member.MeasureLevels.Count(); ++i)
     if (!member.MeasureLevels.Item(i).Direction.empty()) return true;
   return false;
 }
 
-// Averages, distinct counts, lists and the parts of a union; and a measure
-// with grouping entries, which counts the facts at each group's extreme.
+// Averages, distinct counts, lists and the parts of a union; a measure with
+// grouping entries, which counts the facts at each group's extreme; and a
+// fact kept above the keys of the dimensions the query groups by.
 // An aggregate inside a nested expression keeps the level keys: the outer
 // aggregate combines its values per key.
 bool ReadsAtOwnGrain(const TMDQueryMember& member) {
@@ -165,7 +193,8 @@ bool ReadsAtOwnGrain(const TMDQueryMember& member) {
   // An operand of an expression over measures is combined again in the
   // level that computes the expression, unless it cannot be.
   if (member.ParentMember && !member.UnionPart) return !member.ParentMember->NestedFunction && uncombinable;
-  return !member.UnionParts.empty() || member.UnionPart || uncombinable || HasGroupingEntry(member);
+  return !member.UnionParts.empty() || member.UnionPart || uncombinable || HasGroupingEntry(member) ||
+         KeptAboveGroupedKeys(member);
 }
 
 void AddLevelDimensions(TMDProcessor& query, TMDProcessor& level, TMDQueryMember& member) {

@@ -11,6 +11,7 @@
 
 #include "dimmod/md_condition_text.h"
 #include "dimmod/md_kpi.h"
+#include "dimmod/md_plan.h"
 #include "dimmod/md_member_sql.h"
 #include "dimmod/md_prompt.h"
 #include "dimmod/md_sales_universe_test_util.h"
@@ -414,20 +415,27 @@ TEST_F(LevelSelectTest, ExistsSubQueries) {
 // A KPI's value counts only the sales of periods that have a target: its
 // target table is a fact kept by year and month of the calendar, the sales
 // are kept by day, so the sub-query reads the targets through the calendar.
-TEST_F(LevelSelectTest, ExistsOverAFactKeptByOtherLevelsOfASharedDimension) {
-  universe_.AddTableObject("data", mtDim, "DATA_CALENDARIO",
-                           {{"data", "DATA", 9, 0}, {"ano", "extract(year from $.DATA)", 3, 0},
-                            {"mes", "extract(month from $.DATA)", 3, 0}},
-                           "data");
-  universe_.Relate("Venda$Venda.Data", "data$data.data", "N-1");
-  universe_.Columns["kpigroup_vendas_target"] = {{"DATA_ANO", 3, 0}, {"DATA_MES", 3, 0}, {"FATURAMENTO_TARGET", 8, 0}};
-  TMDKPIGroup group(&universe_, "vendas");
+// The sample's calendar (a row per day) and the KPI group "vendas" whose
+// target table keeps the KPI "faturamento" by year and month.
+void AddCalendarAndMonthlyTargets(TSalesUniverse& universe) {
+  universe.AddTableObject("data", mtDim, "DATA_CALENDARIO",
+                          {{"data", "DATA", 9, 0}, {"ano", "extract(year from $.DATA)", 3, 0},
+                           {"mes", "extract(month from $.DATA)", 3, 0}},
+                          "data");
+  universe.Relate("Venda$Venda.Data", "data$data.data", "N-1");
+  universe.Columns["kpigroup_vendas_target"] = {{"DATA_ANO", 3, 0}, {"DATA_MES", 3, 0}, {"FATURAMENTO_TARGET", 8, 0}};
+  TMDKPIGroup group(&universe, "vendas");
   for (const char* level : {"data.ano", "data.mes"}) {
     TMDKpiDimension& dimension = group.Dimensions.AddItem();
     dimension.Name = level;
     dimension.FieldName = level;
   }
+  group.AddKPIName("faturamento");
   group.BuildTargetObject();
+}
+
+TEST_F(LevelSelectTest, ExistsOverAFactKeptByOtherLevelsOfASharedDimension) {
+  AddCalendarAndMonthlyTargets(universe_);
   const std::string text = Select("select sum(Venda.Valor){f: exists kpigroup_vendas_target}");
   const size_t start = text.find("#if(") + 4;
   EXPECT_EQ(text.substr(start, text.find(",VENDA_VENDA_VENDA.VALOR") - start),
@@ -436,6 +444,29 @@ TEST_F(LevelSelectTest, ExistsOverAFactKeptByOtherLevelsOfASharedDimension) {
             "F_1719833941.DATA_ANO=extract(year from DATA_DATA_DATA_CALENDARIO.DATA) AND "
             "F_1719833941.DATA_MES=extract(month from DATA_DATA_DATA_CALENDARIO.DATA)\r\n"
             " where \r\n((DATA_DATA_DATA_CALENDARIO.DATA = VENDA_VENDA_VENDA.DATA)))");
+}
+
+// Beside a measure with a condition of its own the other measures are
+// computed in a level of their own. Monthly targets are summed there by the
+// month itself, as their table keeps them, not by the calendar's day: by
+// the day each month's target would count once per day of the month.
+TEST_F(LevelSelectTest, TargetsKeptByMonthAreSummedByMonthBesideAConditionedMeasure) {
+  AddCalendarAndMonthlyTargets(universe_);
+  query_.SetQueryText("select data.mes, faturamento.target, count(kpigroup_vendas_target.faturamento_target), "
+                      "avg(Venda.Valor){f: exists kpigroup_vendas_target}");
+  std::string script;
+  BuildPlan(query_, script);
+  const size_t targets = script.find("sum(F_1719833941.FATURAMENTO_TARGET)");
+  ASSERT_NE(targets, std::string::npos) << script;
+  const size_t end = script.find(";", targets);
+  EXPECT_EQ(script.substr(targets, end - targets),
+            "sum(F_1719833941.FATURAMENTO_TARGET)) as F_2669429600,\r\n"
+            "#null_to_z(count(F_1719833941.FATURAMENTO_TARGET)) as F_1446291760\r\n"
+            " from kpigroup_vendas_target F_1719833941\r\n"
+            " group by F_1719833941.DATA_MES)})")
+      << script;
+  // The main level takes each month's one value once, however many days join it.
+  EXPECT_NE(script.find("#null_to_z(min(#viewname().F_2669429600)) as F_2669429600"), std::string::npos) << script;
 }
 
 TEST_F(LevelSelectTest, QueriesWithoutFacts) {

@@ -47,11 +47,17 @@ void Describe(TKUVSymbolDef& def, const TMDQueryMember& member, int index) {
   SetDefType(def, member.DataType, member.DataSize);
 }
 
+// A dimension member the compiler added hidden for a condition's attribute:
+// the condition reads it, the grouped select does not give it as a column.
+bool ConditionsOwn(const TMDQueryMember& member) {
+  return !member.IsFact() && member.Derived && member.AutoAdded && !member.Visible && !member.IsGroupingMember();
+}
+
 // Pass 1: a definition per member that the server answers.
 void AddMemberDefs(TMDProcessor& query, TKUVSymbolDefs& defs, bool calcFields, bool inPage) {
   for (int i = 0; i < query.GetMemberCount(); ++i) {
     TMDQueryMember& member = query.GetMember(i);
-    if (member.RunningKind != 0 || defs.IndexOf(member.ColumnName) >= 0) continue;
+    if (member.RunningKind != 0 || defs.IndexOf(member.ColumnName) >= 0 || ConditionsOwn(member)) continue;
     TKUVSymbolDef& def = defs.AddSymbol(member.ColumnName);
     Describe(def, member, i);
     def.MeasureKind = member.SummaryKind;

@@ -25,6 +25,7 @@ const std::string kCuboVendas = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E61}";
 const std::string kCuboFora = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E62}";
 const std::string kCuboContagem = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E63}";
 const std::string kCuboLiteral = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E69}";
+const std::string kCuboMedia = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E6A}";
 
 // Sums by state and product of the sales not cancelled, as the cubes'
 // measure adds them up.
@@ -241,6 +242,37 @@ TEST_F(CubeRun, EachSampleCubeFileReadsIntoTheEngineWithItsFactsAsTheSql) {
     EXPECT_EQ(ByState(cube, DimensionField(read.Definition, "UF"), "_cnt"),
               sql("select UF, count(*) from CLIENTE group by UF"));
   }
+}
+
+// A cube of the sales' average by state and category: each state's total
+// and the grand total divide the sales' sum by their number, as SQL over the
+// sales does, where adding up (or averaging) the categories' averages would
+// not.
+TEST_F(CubeRun, AnAveragesTotalsDivideTheSumsByTheCountsBehindThem) {
+  WriteFileAtomic(folder_ + "/reports/cubo_media.xml",
+                  "<definition><cube guid=\"" + kCuboMedia + "\" description=\"Media\" universe=\"quillomar.mdu\">"
+                  "<rows><item caption=\"UF\" expression=\"cliente.uf\"/>"
+                  "<item caption=\"Categoria\" expression=\"produto.categoria\"/></rows>"
+                  "<data><item caption=\"Media\" expression=\"avg(venda.valor)\"/></data></cube></definition>");
+  const std::string data = Run("CATALOG_GUID=" + kCuboMedia, "DATA");
+  ASSERT_FALSE(data.empty());
+  const Reports::TCubeData read = Reports::ReadCubeData(data);
+  TkuvCube cube;
+  Reports::LoadCubeData(data, cube);
+  const std::string average = FactField(read.Definition, "Media");
+  EXPECT_EQ(cube.FactNames(), std::vector<std::string>{average}) << "the sum and count stay hidden";
+  const std::string mean = "cast(sum(v.VALOR) as double precision) / count(v.VALOR)";
+  const std::string sales = " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE where v.SITUACAO <> 'Cancelada'";
+  std::set<std::string> expected;
+  auto rows = Script("select c.UF, " + mean + sales + " group by c.UF");
+  for (rows->First(); !rows->Eof(); rows->Next())
+    expected.insert(rows->GetValueByIndex(0).ToString() + "|" + Money(rows->GetValueByIndex(1)));
+  ASSERT_GT(expected.size(), 3u);
+  EXPECT_EQ(ByState(cube, DimensionField(read.Definition, "UF"), average), expected);
+  auto all = Script("select " + mean + sales);
+  all->First();
+  TkuvSlice slice(cube);
+  EXPECT_EQ(Money(slice.Level({}, true)->GetValue(average)), Money(all->GetValueByIndex(0)));
 }
 
 }  // namespace

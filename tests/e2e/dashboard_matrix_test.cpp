@@ -231,10 +231,8 @@ TEST_F(DashboardMatrix, TheKPITableShowsTheSampleKPIsValuesAndTargetsAsTheSalesS
 
 // A bullet of the average KPI "ticket" by month: each month's target is the
 // average of its periods' targets, as the target table gives them, not
-// their sum. February is left out: beside a sales measure the server sums a
-// month's target over the calendar's days (its sum and count alike), so a
-// month whose two years differ in days is weighed by them (164.21 where the
-// table's average is 164.00), a fault of the query, not of the average.
+// their sum. Beside the sales the targets keep their own grain: February,
+// whose two years differ in days, is not weighed by them.
 TEST_F(DashboardMatrix, AnAverageKPIsTargetIsItsPeriodsAverageInEveryMonth) {
   TCountingMatrix& matrix = NewMatrix("T");
   TMDCustomDataItem& month = AddTo(matrix, matrix.ColsItems(), "data.mes", MDModel::mtDim);
@@ -251,15 +249,16 @@ TEST_F(DashboardMatrix, AnAverageKPIsTargetIsItsPeriodsAverageInEveryMonth) {
   TkuvLevel& months = *slice.Level({month.ResultFieldName}, true);
   std::set<std::string> shown;
   for (months.First(); !months.Eof(); months.Next())
-    if (months.GetValue(month.ResultFieldName).ToString() != "2")
-      shown.insert(months.GetValue(month.ResultFieldName).ToString() + "|" + Money(months.GetValue(target)));
+    shown.insert(months.GetValue(month.ResultFieldName).ToString() + "|" + Money(months.GetValue(target)));
+  shown.insert("|" + Money(slice.Level({}, true)->GetValue(target)));
+  const std::string average = "cast(sum(TICKET_TARGET) as double precision) / count(TICKET_TARGET)";
   std::set<std::string> expected;
-  for (const std::string& row : AdminSql("select DATA_MES, sum(TICKET_TARGET) / count(TICKET_TARGET) from "
-                                         "KPIGROUP_VENDAS_TARGET where DATA_MES <> 2 group by DATA_MES", 2)) {
+  for (const std::string& row : AdminSql("select DATA_MES, " + average + " from KPIGROUP_VENDAS_TARGET group by DATA_MES", 2)) {
     const size_t bar = row.find('|');
     expected.insert(row.substr(0, bar + 1) + Money(Variant(std::stod(row.substr(bar + 1)))));
   }
-  EXPECT_EQ(expected.size(), 11u);
+  EXPECT_EQ(expected.size(), 12u);
+  expected.insert("|" + Money(Variant(std::stod(AdminSql("select " + average + " from KPIGROUP_VENDAS_TARGET", 1).at(0)))));
   EXPECT_EQ(shown, expected);
 }
 

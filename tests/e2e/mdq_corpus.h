@@ -291,6 +291,14 @@ inline std::vector<TCorpusCase> DefaultSampleCases() {
       {"NotExistsWithADimensionFilter", "select data.data where not exists venda and data.mes = 3", "",
        "select d.DATA from DATA_CALENDARIO d where extract(month from d.DATA) = 3 and not exists (select 1 from VENDA "
        "v where v.DATA = d.DATA and v.SITUACAO <> 'Cancelada')"},
+      // Monthly targets beside the KPI's sales, which count only in periods
+      // that have a target: each month's targets once, not once per day.
+      {"MonthlyTargetsBesideTheirKPIsSales", "select data.mes, faturamento.target, faturamento.value", "",
+       "select t.DATA_MES, t.META, coalesce(s.VALOR, 0) from (select DATA_MES, sum(FATURAMENTO_TARGET) as META from "
+       "KPIGROUP_VENDAS_TARGET group by DATA_MES) t left join (select extract(month from v.DATA) as MES, sum(v.VALOR) "
+       "as VALOR from VENDA v where v.SITUACAO <> 'Cancelada' and exists (select 1 from KPIGROUP_VENDAS_TARGET k "
+       "where k.DATA_ANO = extract(year from v.DATA) and k.DATA_MES = extract(month from v.DATA)) group by 1) s "
+       "on s.MES = t.DATA_MES"},
   };
   return cases;
 }

@@ -517,8 +517,7 @@ TEST_F(PageDataSets, EveryQueryOfThePageKeepsTheReportsCondition) {
           if (!member || rows.FieldIndex(member->ColumnName) < 0) continue;
           for (rows.First(); !rows.Eof(); rows.Next()) {
             const std::string shown = Text(rows.GetValue(member->ColumnName));
-            // A condition's attribute that a cross table groups away reads empty.
-            EXPECT_TRUE(shown.empty() || values->count(shown))
+            EXPECT_TRUE(values->count(shown))
                 << sample << " " << value << ": " << sub.Name << " " << shown;
             seen.insert(sub.Name);
           }
@@ -526,6 +525,13 @@ TEST_F(PageDataSets, EveryQueryOfThePageKeepsTheReportsCondition) {
       });
       // Rows of two queries at least were looked at (a table and its sparkline's points).
       EXPECT_GE(seen.size(), 2u) << sample << " " << value;
+      // A query's rows hold the columns it asks for: the condition's
+      // attribute is no column of the cross table by year and category.
+      if (std::string(sample) == "amostra_tabelas") {
+        TkuvRecordset& cross = *Sub("ROOTXSUBRS_1").GetResultRecordset();
+        EXPECT_GT(cross.RecordCount(), 0) << value;
+        EXPECT_LT(cross.FieldIndex("CLIENTE_UF"), 0) << value;
+      }
       TkuvRecordset& root = *ds.GetResultRecordset();
       for (const char* parameter : {"UNIVERSE", "QUERY", "CONDITIONS", "FILTERS", "NOFILTER", "LEVELS", "MEASURES"})
         EXPECT_LT(root.FieldIndex(parameter), 0) << sample << " " << parameter;

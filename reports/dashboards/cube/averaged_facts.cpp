@@ -1,6 +1,7 @@
 #include "reports/dashboards/cube/averaged_facts.h"
 
 #include "platform/core/exception.h"
+#include "platform/text/ansi_case.h"
 #include "reports/dashboards/cube/extended_rows.h"
 #include "reports/dashboards/cube/fact_plan.h"
 #include "server/common/defs/field_type.h"
@@ -33,6 +34,19 @@ int32_t AddHidden(TKUVSymbolDefs& defs, const std::string& name) {
 }
 
 }  // namespace
+
+std::string AverageArgument(std::string_view expression) {
+  const size_t first = expression.find_first_not_of(' '), last = expression.find_last_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  expression = expression.substr(first, last - first + 1);
+  if (expression.size() < 6 || !SameTextAscii(expression.substr(0, 4), "avg(") || expression.back() != ')') return {};
+  int depth = 0;
+  for (size_t i = 3; i < expression.size(); ++i) {
+    depth += expression[i] == '(' ? 1 : expression[i] == ')' ? -1 : 0;
+    if (depth == 0 && i + 1 < expression.size()) return {};  // "avg(a) / avg(b)"
+  }
+  return std::string(expression.substr(4, expression.size() - 5));
+}
 
 Variant AverageOf(const Variant& sum, const Variant& count) {
   if (sum.IsNull() || sum.IsEmpty() || count.IsNull() || count.IsEmpty() || count.ToDouble() == 0) return Variant::Null();

@@ -7,6 +7,7 @@
 // the fact as an average of them, which every level then keeps exact.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/values/variant.h"
@@ -22,6 +23,10 @@ struct TAveragedFact {
   std::string Sum;
   std::string Count;
 };
+
+// The argument of an expression that is one average, "avg(x)" -> "x";
+// empty otherwise.
+std::string AverageArgument(std::string_view expression);
 
 // The sum divided by the count; null where the count is 0 or either is null.
 Variant AverageOf(const Variant& sum, const Variant& count);

@@ -48,20 +48,6 @@ void AddOnce(std::vector<std::string>& list, const std::string& name) {
 
 bool IsFact(TMDCustomDataItem& item) { return item.GetExprType() == MDModel::mtFact; }
 
-// The argument of an expression that is one average, "avg(x)" → "x"; empty otherwise.
-std::string AverageArgument(std::string_view expression) {
-  const size_t first = expression.find_first_not_of(' '), last = expression.find_last_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  expression = expression.substr(first, last - first + 1);
-  if (expression.size() < 6 || !SameTextAscii(expression.substr(0, 4), "avg(") || expression.back() != ')') return {};
-  int depth = 0;
-  for (size_t i = 3; i < expression.size(); ++i) {
-    depth += expression[i] == '(' ? 1 : expression[i] == ')' ? -1 : 0;
-    if (depth == 0 && i + 1 < expression.size()) return {};  // "avg(a) / avg(b)"
-  }
-  return std::string(expression.substr(4, expression.size() - 5));
-}
-
 uint8_t SparkGraphType(int32_t sparkType) {
   if (sparkType == 1) return TCubeGridAxisGraphColumn::kColumns;
   if (sparkType == 2) return TCubeGridAxisGraphColumn::kLineWithArea;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text/ansi_case.h"
+#include "reports/dashboards/cube/fact_plan.h"
 #include "reports/rendering/cube/cube_expression_rewrite.h"
 #include "reports/rendering/cube/kuv_cube_control.h"
 #include "server/common/defs/debug_output.h"
@@ -76,7 +77,8 @@ std::string CalledFunction(const std::string& expression) {
 
 class TCubeDefiner {
  public:
-  TCubeDefiner(TkuvCubeControl& control, TkuvRecordset& result) : control_(control), result_(result) {}
+  TCubeDefiner(TkuvCubeControl& control, TkuvRecordset& result, const std::vector<TAveragedFact>& averages)
+      : control_(control), result_(result), averages_(averages) {}
 
   void Define() {
     control_.SetActive(false);
@@ -110,8 +112,10 @@ class TCubeDefiner {
       if (def.CubeRole != 4) onColumnsOrRows_ = true;
       return;
     }
-    if (type != 'N') return;
-    TCubeFact& fact = !def.Expression.empty() ? CalculatedMeasure(def, name)
+    if (type != 'N' || IsAveragePart(def.Name())) return;
+    const TAveragedFact* average = AverageOf(def.Name());
+    TCubeFact& fact = average                  ? AveragedMeasure(*average, name)
+                      : !def.Expression.empty() ? CalculatedMeasure(def, name)
                       : def.MeasureKind != 0   ? AggregatedMeasure(def, name)
                                                : PlainMeasure(name);
     Describe(fact, def, visible);
@@ -148,6 +152,32 @@ class TCubeDefiner {
     return control_.AddCalculatedFact(def.Name(), expression);
   }
 
+  const TAveragedFact* AverageOf(const std::string& column) const {
+    for (const TAveragedFact& average : averages_)
+      if (SameTextAscii(average.Fact, column)) return &average;
+    return nullptr;
+  }
+
+  bool IsAveragePart(const std::string& column) const {
+    return std::any_of(averages_.begin(), averages_.end(), [&](const TAveragedFact& average) {
+      return SameTextAscii(average.Sum, column) || SameTextAscii(average.Count, column);
+    });
+  }
+
+  // The sum over the count, each a hidden fact added up at every level.
+  TCubeFact& AveragedMeasure(const TAveragedFact& average, const std::string& name) {
+    const std::string sum = HiddenSumName(name), count = HiddenCountName(name);
+    for (const auto& [fact, column] : {std::pair(sum, average.Sum), std::pair(count, average.Count)}) {
+      const std::string field = UpperCaseAscii(column);
+      control_.AddField(field, field);
+      control_.AddFact(fact, field, kAggregateSum);
+      control_.FactView(fact).Visible = false;
+    }
+    // The file keeps the average's own column too: the rows' value.
+    control_.AddField(name, name);
+    return control_.AddCalculatedFact(name, sum + "/" + count);
+  }
+
   TCubeFact& AggregatedMeasure(const TKUVSymbolDef& def, const std::string& name) {
     control_.AddField(name, name);
     return control_.AddFact(name, name, CubeAggregation(def.MeasureKind));
@@ -173,11 +203,14 @@ class TCubeDefiner {
 
   TkuvCubeControl& control_;
   TkuvRecordset& result_;
+  const std::vector<TAveragedFact>& averages_;
   bool onColumnsOrRows_ = false;
 };
 
 }  // namespace
 
-void DefineCube(TkuvCubeControl& control, TkuvRecordset& result) { TCubeDefiner(control, result).Define(); }
+void DefineCube(TkuvCubeControl& control, TkuvRecordset& result, const std::vector<TAveragedFact>& averages) {
+  TCubeDefiner(control, result, averages).Define();
+}
 
 }  // namespace kuv::Reports

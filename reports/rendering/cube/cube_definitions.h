@@ -6,6 +6,9 @@
 // style, a count fact when there is no other, and the display texts of
 // ordering-prefixed members without their prefix.
 #include <cstdint>
+#include <vector>
+
+#include "reports/dashboards/cube/averaged_facts.h"
 
 namespace kuv {
 class TkuvRecordset;
@@ -20,7 +23,9 @@ class TkuvCubeControl;
 inline constexpr uint32_t kButtonFaceColor = 0x00F0F0F0;
 
 // Deactivates the control and replaces its definitions; the rows are
-// loaded afterwards.
-void DefineCube(TkuvCubeControl& control, TkuvRecordset& result);
+// loaded afterwards. Each average given is written as its sum over its
+// count, two hidden facts ("_SUM_" and "_CNT_" + its name) over the fields
+// of its parts, so that every level divides sums by counts.
+void DefineCube(TkuvCubeControl& control, TkuvRecordset& result, const std::vector<TAveragedFact>& averages = {});
 
 }  // namespace kuv::Reports

@@ -8,8 +8,10 @@
 #include "platform/os/files.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
+#include "reports/dashboards/cube/averaged_facts.h"
 #include "reports/dashboards/cube/cube.h"
 #include "reports/dashboards/cube/extended_rows.h"
+#include "reports/dashboards/cube/fact_plan.h"
 #include "reports/rendering/cube/cube_data_file.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/defs/symbol_defs.h"
@@ -74,7 +76,9 @@ bool IsNumber(const std::string& text) {
 // "if(c, f, abort(1))" where c is "IsLeaf()" or a conjunction of
 // "($level>=$level@d)": f's sums shown only in the levels that hold the
 // dimensions c asks for (those on columns or rows; "IsLeaf()" every one of
-// them), 0 or no value elsewhere. Any other expression refuses the file.
+// them), 0 or no value elsewhere; "s/c" over the hidden facts of an average
+// (fact_plan.h) is the average its rows hold, totalled from the sums and
+// counts behind it. Any other expression refuses the file.
 class TEngineFacts {
  public:
   explicit TEngineFacts(TCubeData& data) : data_(data) {
@@ -87,9 +91,11 @@ class TEngineFacts {
         added_.empty() ? nullptr
                        : ExtendedRows(*data_.Rows, [&](TKUVSymbolDefs& defs) { AddColumns(defs); },
                                       [&](TkuvRecordset&, std::vector<Variant>& values) { FillColumns(values); });
+    TkuvRecordset& stored = rows ? *rows : *data_.Rows;
+    std::unique_ptr<TkuvRecordset> averaged = averages_.empty() ? nullptr : WithAverageParts(stored, averages_);
     cube.FactNames() = facts_;
     cube.Data().BoundFacts() = bound_;
-    cube.Load(rows ? *rows : *data_.Rows);
+    cube.Load(averaged ? *averaged : stored);
   }
 
  private:
@@ -104,7 +110,22 @@ class TEngineFacts {
     const int32_t field = data_.Rows->FieldIndex(fact.FieldName);
     if (field < 0) return;  // a fact over no stored field has nothing to add up
     data_.Rows->FieldDef(field).MeasureKind = EngineAggregate(fact.Aggregation);
+    // An average's parts are read through it, no fact of their own.
+    if (IsHiddenColumn(fact.Name)) return void(fields_.emplace_back(fact.Name, data_.Rows->FieldDef(field).Name()));
     AddFact(fact.Name, data_.Rows->FieldDef(field).Name());
+  }
+
+  // "s/c" over the average's hidden facts: its own stored column, its value
+  // the sum over the count at every level.
+  bool AddAverage(const TCubeFact& fact, const std::string& expression) {
+    const size_t slash = expression.find('/');
+    if (slash == std::string::npos) return false;
+    const std::string sum = Trimmed(expression.substr(0, slash)), count = Trimmed(expression.substr(slash + 1));
+    if (!SameTextAscii(sum, HiddenSumName(fact.Name)) || !SameTextAscii(count, HiddenCountName(fact.Name))) return false;
+    if (data_.Rows->FieldIndex(fact.Name) < 0) Refuse(fact);
+    averages_.push_back({fact.Name, FieldOf(fact, sum), FieldOf(fact, count)});
+    AddFact(fact.Name, fact.Name);
+    return true;
   }
 
   void AddCalculated(const TCubeFact& fact) {
@@ -117,6 +138,7 @@ class TEngineFacts {
       added_.push_back({fact.Name, "RANK(" + FieldOf(fact, rank[0]) + ", [])", 0});
       return AddFact(fact.Name, fact.Name);
     }
+    if (AddAverage(fact, expression)) return;
     const std::vector<std::string> choice = CallArguments(expression, "if");
     if (choice.size() != 3 || (choice[2] != "0" && !SameTextAscii(choice[2], "abort(1)"))) Refuse(fact);
     const std::string field = FieldOf(fact, choice[1]);
@@ -192,6 +214,7 @@ class TEngineFacts {
   std::map<std::string, TLevelBoundFact> bound_;
   std::vector<TAddedColumn> added_;
   std::vector<int32_t> positions_;
+  std::vector<TAveragedFact> averages_;
 };
 
 }  // namespace

@@ -27,6 +27,26 @@ void AddMembers(TMDCubeLayout& layout, MDModel::TMDProcessor& query, int32_t lis
   }
 }
 
+// The hidden sum and count members behind each average of the data items.
+std::vector<TAveragedFact> AddAverageParts(MDModel::TMDProcessor& query) {
+  const auto hidden = [&](const std::string& expression) {
+    MDModel::TMDQueryMember& member = query.AddFactMember();
+    member.SetExpression(expression);
+    member.Visible = false;
+    return member.ColumnName;
+  };
+  std::vector<TAveragedFact> averages;
+  const int count = query.GetMemberCount();
+  for (int m = 0; m < count; ++m) {
+    const MDModel::TMDQueryMember& member = query.GetMember(m);
+    const std::string argument = member.IsFact() ? AverageArgument(member.RawExpression) : std::string();
+    if (argument.empty()) continue;
+    const std::string column = member.ColumnName;
+    averages.push_back({column, hidden("sum(" + argument + ")"), hidden("count(" + argument + ")")});
+  }
+  return averages;
+}
+
 }  // namespace
 
 TCubeQuery::~TCubeQuery() { View.SetMDQuery(nullptr); }
@@ -36,6 +56,7 @@ std::unique_ptr<TCubeQuery> PrepareCubeQuery(TMDCubeLayout& layout) {
   query->Processor.SetUniverse(layout.Universe());
   for (const TCubeAxis& axis : kDimensionAxes) AddMembers(layout, query->Processor, axis.List, false, axis.Axis);
   AddMembers(layout, query->Processor, caData, true, 0);
+  query->Averages = AddAverageParts(query->Processor);
   query->Processor.SetConditions(layout.Conditions());
   query->View.SetMDQuery(&query->Processor);
   query->View.Prepare();

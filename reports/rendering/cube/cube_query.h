@@ -4,10 +4,14 @@
 // (axis 2), a fact member for each data item, each item taking back the
 // result field name its member derives; the document's conditions; a query
 // view prepared over it. The view runs the query through the server's
-// query route as the caller, never as a raw script.
+// query route as the caller, never as a raw script. An average among the
+// data items brings the sum and count behind it as hidden members, so
+// that the cube totals it exactly.
 #include <memory>
+#include <vector>
 
 #include "dimmod/md_processor.h"
+#include "reports/dashboards/cube/averaged_facts.h"
 #include "reports/query/md_query_view.h"
 
 namespace kuv::Reports {
@@ -19,6 +23,7 @@ struct TCubeQuery {
   ~TCubeQuery();
   MDModel::TMDProcessor Processor;
   TkuvMDQueryView View;
+  std::vector<TAveragedFact> Averages;
 };
 
 // Built and prepared, not opened.

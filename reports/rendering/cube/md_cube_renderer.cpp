@@ -40,12 +40,13 @@ TMDOCubeRenderer::~TMDOCubeRenderer() {
 void TMDOCubeRenderer::WithQueryResult(const std::function<void(TkuvRecordset& result)>& use) {
   std::unique_ptr<TCubeQuery> query = PrepareCubeQuery(layout_);
   query->View.Open();
+  averages_ = query->Averages;
   use(*query->View.GetResultRecordset());
 }
 
 void TMDOCubeRenderer::BuildCube() {
   WithQueryResult([&](TkuvRecordset& result) {
-    DefineCube(*control_, result);
+    DefineCube(*control_, result, averages_);
     IntfPtr<TkuvRecordsetX> rowset(NewCOMObject<TkuvRecordsetX>(&result));
     control_->LoadFromRecordset(*rowset);
   });

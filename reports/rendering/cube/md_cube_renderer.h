@@ -6,9 +6,11 @@
 // to that caller's later runs without querying again; an unnamed one is
 // built and streamed, and keeps no file.
 #include <functional>
+#include <vector>
 #include <memory>
 #include <string>
 
+#include "reports/dashboards/cube/averaged_facts.h"
 #include "reports/model/md_renderer_interfaces.h"
 #include "reports/rendering/cube/cube_file_name.h"
 
@@ -46,7 +48,8 @@ class TMDOCubeRenderer : public IMDRenderer {
   TkuvCubeControl& Control() const { return *control_; }
 
  protected:
-  // Runs the cube's query and hands its result rows to use.
+  // Runs the cube's query and hands its result rows to use; keeps the
+  // averages among its facts with the parts behind them.
   virtual void WithQueryResult(const std::function<void(TkuvRecordset& result)>& use);
 
  private:
@@ -57,6 +60,7 @@ class TMDOCubeRenderer : public IMDRenderer {
   std::unique_ptr<TkuvCubeControl> ownControl_;
   TkuvCubeControl* control_;
   std::string cubeFile_;
+  std::vector<TAveragedFact> averages_;
 };
 
 }  // namespace kuv::Reports
