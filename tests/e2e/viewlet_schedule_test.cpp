@@ -119,7 +119,8 @@ class ViewletSchedule : public ::testing::Test {
         parts.push_back(key.substr(colon + 1, size));
         at = colon + 1 + size;
       }
-      items.push_back(parts.front() + "/" + parts.back());
+      // The user first; the cache tag (the item) last but the data filter.
+      items.push_back(parts.front() + "/" + parts.at(parts.size() - 2));
     }
     std::sort(items.begin(), items.end());
     return items;
