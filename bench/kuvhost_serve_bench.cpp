@@ -37,10 +37,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_program_folders.h"
 #include "host/firebird_server_for_tests.h"
 #include "host/serve_process_for_tests.h"
 #include "host/test_logins_for_tests.h"
-#include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "server/common/recordset/recordset.h"
@@ -157,12 +157,7 @@ struct THostFolder {
   ScratchFolder Scratch;
   const std::string Path = Scratch.Path();
   THostFolder(const std::string& programs, const std::string& settings) {
-    WriteFileAtomic(Path + "/kuvserver.ini", settings + "[SERVER]\r\nPORT=0\r\n");
-    for (const char* file : {"quillomar.kuv", "kuvsystem.kuv"})
-      if (FileExists(programs + file)) WriteFileAtomic(Path + "/" + file, ReadFileBytes(programs + file));
-    ForceDirectories(Path + "/schema");
-    for (const std::string& file : ListFiles(programs + "schema", "*.sql"))
-      WriteFileAtomic(Path + "/schema/" + file, ReadFileBytes(programs + "schema/" + file));
+    bench::WriteServeProgramFolder(programs, Path, settings);
   }
 };
 

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/bench_program_folders.h"
 #include "platform/core/stream.h"
 #include "platform/os/file_listing.h"
 #include "platform/os/file_names.h"
@@ -1213,6 +1214,32 @@ TEST_P(MdqCorpus, QueryGivesTheRowsOfHandWrittenSql) { ExpectSameRows(GetParam()
 
 INSTANTIATE_TEST_SUITE_P(Quillomar, MdqCorpus, ::testing::ValuesIn(CorpusCases()),
                          [](const ::testing::TestParamInfo<TCorpusCase>& info) { return std::string(info.param.Name); });
+
+// The program folders the benchmarks that run kuvhost build, built the same
+// way: kuvhost does each benchmark's first database work in its folder, so a
+// file a benchmark's folder misses fails here.
+class BenchProgramFolder : public KuvHost {
+ protected:
+  static std::string Programs() {
+    const std::string kuvhost(KUVHOST_PATH);
+    return kuvhost.substr(0, kuvhost.rfind('/') + 1);
+  }
+};
+
+TEST_F(BenchProgramFolder, ServeFolderAnswersTheSampleTransaction) {
+  bench::WriteServeProgramFolder(Programs(), folder_, "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n");
+  HostRun read = Host(SystemLib() + "call quillomar.clientes.Le CLIENTE=4");
+  EXPECT_EQ(read.code, 0) << read.err;
+}
+
+TEST_F(BenchProgramFolder, CorpusFolderRunsAQuery) {
+  bench::WriteCorpusProgramFolder(Programs(), folder_);
+  const std::vector<TCorpusCase> cases = CorpusCases();
+  const auto runnable = std::ranges::find_if(cases, [](const TCorpusCase& c) { return !c.Skip; });
+  ASSERT_NE(runnable, cases.end());
+  HostRun query = Host(bench::MdqRunArgs(KUVSYSTEM_PATH, TESTLIB_PATH, *runnable));
+  EXPECT_EQ(query.code, 0) << query.err;
+}
 
 // Questions that need the rows of the default sample (2,000 sales).
 class MdqCorpusDefaultSample : public MdqCorpus {
