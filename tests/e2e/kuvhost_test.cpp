@@ -201,6 +201,21 @@ TEST_F(KuvHost, TheCallOptionKeepsAMethodsScriptsThroughItsLaterFailure) {
   }
 }
 
+// A script that only reads runs in a read-only transaction; one that writes
+// still writes and commits.
+TEST_F(KuvHost, ReadingScriptsRunReadOnlyAndWritingOnesCommit) {
+  const std::string readOnly =  // \\$: a dollar the shell keeps
+      "select MON\\$READ_ONLY as RO from MON\\$TRANSACTIONS where MON\\$TRANSACTION_ID = CURRENT_TRANSACTION";
+  HostRun read = Host("script QUILLOMAR \"" + readOnly + "\"");
+  ASSERT_EQ(read.code, 0) << read.err;
+  EXPECT_NE(read.out.find("--\n1 "), std::string::npos) << read.out;
+  HostRun write = Host("script QUILLOMAR \"insert into CLIENTE (CLIENTE, NOME) values (9200, 'Y'); " + readOnly + "\"");
+  ASSERT_EQ(write.code, 0) << write.err;
+  EXPECT_NE(write.out.find("--\n0 "), std::string::npos) << write.out;
+  EXPECT_NE(Host("script QUILLOMAR \"select count(*) as N from CLIENTE where CLIENTE = 9200\"").out.find("\n1\n"),
+            std::string::npos);
+}
+
 TEST_F(KuvHost, ACommandLineScriptRunsAsARequestSoItsCallsWork) {
   HostRun r = Test("--user maria script QUILLOMAR \"#call test.echo(A=1)\"");
   ASSERT_EQ(r.code, 0) << r.err;
