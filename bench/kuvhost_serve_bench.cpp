@@ -418,7 +418,7 @@ class TPeerSelect {
   }
 
  private:
-  Firebird::IMaster* master_ = fb_get_master_interface();
+  Firebird::IMaster* master_ = Firebird::fb_get_master_interface();
   Firebird::IAttachment* attachment_ = nullptr;
   Firebird::ITransaction* transaction_ = nullptr;
   Firebird::IStatement* statement_ = nullptr;

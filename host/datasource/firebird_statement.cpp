@@ -5,7 +5,6 @@
 #include "host/datasource/firebird_client.h"
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
-#include "server/common/entry/host_interfaces.h"
 
 namespace kuv {
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "host/datasource/firebird_client.h"
+#include "server/common/entry/host_interfaces.h"
 
 namespace kuv {
 
