@@ -7,11 +7,16 @@
 //   TcpEcho          the peer: a plain TCP echo server (a thread per
 //                    client thread) driven the same way, pooled or a link
 //                    per call, a 64-byte message answered with itself
-//   ServerDatabase   the sample transaction "quillomar.clientes.Le" of a
-//                    database on a Firebird server the benchmark starts,
-//                    through one host and through two hosts sharing it
-//                    (threads alternate between them); "skipped" where the
-//                    server cannot start
+//   ServerDatabase   the sample transactions "quillomar.clientes.Le" (one
+//                    row; call 0) and "quillomar.vendas.PorCliente" (a
+//                    join; call 1) of a database on a Firebird server the
+//                    benchmark starts, through one host and (Le at 64
+//                    threads) through two hosts sharing it (threads
+//                    alternate between them); "skipped" where the server
+//                    cannot start
+//   ServerDatabasePeer  the peer: the same selects in a loop over
+//                    Firebird's own client API, an attachment per thread,
+//                    each prepared once
 //   EarlierBuild     with KUV_SERVE_EARLIER set to the release build folder
 //                    of an earlier main: its serve answering the small
 //                    method; without logins unless KUV_SERVE_EARLIER_LOGINS
@@ -19,6 +24,8 @@
 // Every host keeps its default cap of links from one address (the threads
 // all call from 127.0.0.1): a link per call stays within it, as a link back
 // from its answer holds no place. ServerDatabase uses pooled links.
+#include <firebird/Interface.h>
+#include <ibase.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -34,13 +41,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_program_folders.h"
 #include "host/firebird_server_for_tests.h"
 #include "host/serve_process_for_tests.h"
 #include "host/test_logins_for_tests.h"
-#include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "server/common/recordset/recordset.h"
@@ -157,12 +165,7 @@ struct THostFolder {
   ScratchFolder Scratch;
   const std::string Path = Scratch.Path();
   THostFolder(const std::string& programs, const std::string& settings) {
-    WriteFileAtomic(Path + "/kuvserver.ini", settings + "[SERVER]\r\nPORT=0\r\n");
-    for (const char* file : {"quillomar.kuv", "kuvsystem.kuv"})
-      if (FileExists(programs + file)) WriteFileAtomic(Path + "/" + file, ReadFileBytes(programs + file));
-    ForceDirectories(Path + "/schema");
-    for (const std::string& file : ListFiles(programs + "schema", "*.sql"))
-      WriteFileAtomic(Path + "/schema/" + file, ReadFileBytes(programs + "schema/" + file));
+    bench::WriteServeProgramFolder(programs, Path, settings);
   }
 };
 
@@ -305,11 +308,13 @@ BENCHMARK(BM_TcpEcho)->ArgNames({"pooled", "threads"})->ArgsProduct({{0, 1}, {1,
 struct TServerDatabase {
   THostFolder Folder{Programs(), ""};
   test::TFirebirdServerForTests Firebird{Folder.Path};
+  std::string Location;
   std::vector<std::unique_ptr<TServeProcess>> Hosts;
   std::vector<std::string> Addresses;
   TServerDatabase() {
     if (!Firebird.Started()) return;
-    WriteFileAtomic(Folder.Path + "/kuvserver.ini", "[DATASOURCES]\r\nQUILLOMAR=" + Firebird.CreateDatabase("quillomar") +
+    Location = Firebird.CreateDatabase("quillomar");
+    WriteFileAtomic(Folder.Path + "/kuvserver.ini", "[DATASOURCES]\r\nQUILLOMAR=" + Location +
                                                         "\r\n[DATASOURCE_OPTIONS]\r\n" + Firebird.AccountSettings() +
                                                         "SAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\n");
     for (const char* name : {"serve-a", "serve-b"}) {
@@ -321,18 +326,123 @@ struct TServerDatabase {
   }
 };
 
-void BM_ServerDatabase(benchmark::State& state) {
+// The server database, or null (the row skipped) where its server cannot start.
+TServerDatabase* ServerDatabase(benchmark::State& state) {
   static TServerDatabase database;
-  if (!database.Firebird.Started()) {
-    state.SkipWithError(("skipped: " + database.Firebird.Why()).c_str());
-    return;
-  }
-  std::vector<std::string> addresses(database.Addresses.begin(), database.Addresses.begin() + state.range(0));
-  auto callers = MethodCallers(addresses, true, "quillomar.clientes.Le", {"CLIENTE"}, {Variant(4)});
-  TPooledLinks links(true, static_cast<int>(state.range(1)));
-  for (auto _ : state) Report(state, Drive(static_cast<int>(state.range(1)), callers));
+  if (database.Firebird.Started()) return &database;
+  state.SkipWithError(("skipped: " + database.Firebird.Why()).c_str());
+  return nullptr;
 }
-BENCHMARK(BM_ServerDatabase)->ArgNames({"hosts", "threads"})->Args({1, 64})->Args({2, 64})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// The sample's transactions the rows call, with the select each runs.
+struct TDatabaseCall {
+  const char* Method;
+  const char* Select;
+};
+constexpr TDatabaseCall kDatabaseCalls[] = {
+    {"quillomar.clientes.Le", "select CLIENTE, NOME, CIDADE, UF from CLIENTE where CLIENTE = ?"},
+    {"quillomar.vendas.PorCliente",
+     "select v.VENDA, v.DATA, p.NOME as PRODUTO, v.QUANTIDADE, v.VALOR from VENDA v join PRODUTO p on p.PRODUTO = "
+     "v.PRODUTO where v.CLIENTE = ? order by v.VENDA"},
+};
+constexpr int32_t kCliente = 4;
+
+void BM_ServerDatabase(benchmark::State& state) {
+  TServerDatabase* database = ServerDatabase(state);
+  if (!database) return;
+  const TDatabaseCall& call = kDatabaseCalls[state.range(0)];
+  std::vector<std::string> addresses(database->Addresses.begin(), database->Addresses.begin() + state.range(1));
+  auto callers = MethodCallers(addresses, true, call.Method, {"CLIENTE"}, {Variant(kCliente)});
+  TPooledLinks links(true, static_cast<int>(state.range(2)));
+  for (auto _ : state) Report(state, Drive(static_cast<int>(state.range(2)), callers));
+  state.SetLabel(call.Method);
+}
+BENCHMARK(BM_ServerDatabase)
+    ->ArgNames({"call", "hosts", "threads"})
+    ->Args({0, 1, 1})->Args({0, 1, 8})->Args({0, 1, 64})->Args({0, 2, 64})
+    ->Args({1, 1, 1})->Args({1, 1, 8})->Args({1, 1, 64})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// The peer of ServerDatabase: the call's select in a loop over Firebird's own
+// client API, an attachment per thread with the select prepared once, run in
+// a read-only read-committed transaction of the thread's, every row fetched.
+class TPeerSelect {
+ public:
+  TPeerSelect(const TServerDatabase& database, const char* select) {
+    Firebird::ThrowStatusWrapper st(master_->getStatus());
+    try {
+      Firebird::IXpbBuilder* dpb = master_->getUtilInterface()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+      dpb->insertString(&st, isc_dpb_user_name, test::TFirebirdServerForTests::kUser);
+      dpb->insertString(&st, isc_dpb_password, database.Firebird.Password().c_str());
+      dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1252");
+      attachment_ = master_->getDispatcher()->attachDatabase(&st, database.Location.c_str(), dpb->getBufferLength(&st),
+                                                             dpb->getBuffer(&st));
+      dpb->dispose();
+      const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version};
+      transaction_ = attachment_->startTransaction(&st, sizeof tpb, tpb);
+      statement_ = attachment_->prepare(&st, transaction_, 0, select, 3, 0);
+      input_ = statement_->getInputMetadata(&st);
+      output_ = statement_->getOutputMetadata(&st);
+      in_.assign(input_->getMessageLength(&st), 0);
+      *reinterpret_cast<int32_t*>(&in_[input_->getOffset(&st, 0)]) = kCliente;
+      out_.resize(output_->getMessageLength(&st));
+    } catch (const Firebird::FbException& e) {
+      char text[512];
+      master_->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+      st.dispose();
+      throw std::runtime_error(text);
+    }
+    st.dispose();
+  }
+  ~TPeerSelect() {
+    Firebird::ThrowStatusWrapper st(master_->getStatus());
+    try {
+      output_->release();
+      input_->release();
+      statement_->free(&st);
+      transaction_->commit(&st);
+      attachment_->detach(&st);
+    } catch (const Firebird::FbException&) {
+    }
+    st.dispose();
+  }
+  TPeerSelect(const TPeerSelect&) = delete;
+  TPeerSelect& operator=(const TPeerSelect&) = delete;
+
+  void Run() {
+    Firebird::ThrowStatusWrapper st(master_->getStatus());
+    Firebird::IResultSet* cursor = statement_->openCursor(&st, transaction_, input_, in_.data(), output_, 0);
+    while (cursor->fetchNext(&st, out_.data()) == Firebird::IStatus::RESULT_OK) ++rows_;
+    cursor->close(&st);
+    st.dispose();
+  }
+
+ private:
+  Firebird::IMaster* master_ = Firebird::fb_get_master_interface();
+  Firebird::IAttachment* attachment_ = nullptr;
+  Firebird::ITransaction* transaction_ = nullptr;
+  Firebird::IStatement* statement_ = nullptr;
+  Firebird::IMessageMetadata* input_ = nullptr;
+  Firebird::IMessageMetadata* output_ = nullptr;
+  std::vector<unsigned char> in_, out_;
+  uint64_t rows_ = 0;
+};
+
+void BM_ServerDatabasePeer(benchmark::State& state) {
+  TServerDatabase* database = ServerDatabase(state);
+  if (!database) return;
+  const TDatabaseCall& call = kDatabaseCalls[state.range(0)];
+  auto callers = [&](int) -> TCaller {
+    auto peer = std::make_shared<TPeerSelect>(*database, call.Select);
+    return [peer] { peer->Run(); };
+  };
+  for (auto _ : state) Report(state, Drive(static_cast<int>(state.range(1)), callers));
+  state.SetLabel(call.Method);
+}
+BENCHMARK(BM_ServerDatabasePeer)
+    ->ArgNames({"call", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 8, 64}})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // --- an earlier build -----------------------------------------------------------
 

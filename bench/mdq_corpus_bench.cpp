@@ -8,30 +8,24 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/os/file_listing.h"
-#include "platform/os/files.h"
-#include "tests/e2e/mdq_corpus.h"
+#include "bench/bench_program_folders.h"
 
 namespace {
+
+std::string Programs() {
+  std::string programs(KUVHOST_PATH);
+  return programs.substr(0, programs.rfind('/') + 1);
+}
 
 struct CorpusFixture {
   std::string folder;
   CorpusFixture() {
     char tmpl[] = "/tmp/kuv-mdqbench-XXXXXX";
     folder = mkdtemp(tmpl);
-    kuv::WriteFileAtomic(folder + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n");
-    std::string programs(KUVHOST_PATH);
-    programs.resize(programs.rfind('/') + 1);
-    for (const char* library : {"quillomar.kuv", "kuvsystem.kuv"})
-      kuv::WriteFileAtomic(folder + "/" + library, kuv::ReadFileBytes(programs + library));
-    kuv::ForceDirectories(folder + "/mdmeta");
-    for (const std::string& file : kuv::ListFiles(MDMETA_FOLDER, "*.*"))
-      kuv::WriteFileAtomic(folder + "/mdmeta/" + file, kuv::ReadFileBytes(std::string(MDMETA_FOLDER) + "/" + file));
+    kuv::bench::WriteCorpusProgramFolder(Programs(), folder);
     Run(Host("script QUILLOMAR \"select count(*) from VENDA\""));  // creates the database
   }
-  std::string Host(const std::string& args) const {
-    return "KUV_PROGRAM_PATH=" + folder + "/broker " + KUVHOST_PATH + " " + args + " > /dev/null 2>&1";
-  }
+  std::string Host(const std::string& args) const { return kuv::bench::HostCommand(KUVHOST_PATH, folder, args); }
   static void Run(const std::string& command) {
     if (std::system(command.c_str()) != 0) std::abort();
   }
@@ -54,8 +48,7 @@ void BM_CorpusThroughMdqRun(benchmark::State& state) {
   CorpusFixture& f = TheCorpusFixture();
   std::vector<std::string> commands;
   for (const kuv::TCorpusCase& c : RunnableCases())
-    commands.push_back(f.Host(std::string("--lib ") + KUVSYSTEM_PATH + " --lib " + TESTLIB_PATH +
-                              " call mdq.run QUERY=" + kuv::ShellQuoted(c.Query) + " " + c.Prompts));
+    commands.push_back(f.Host(kuv::bench::MdqRunArgs(KUVSYSTEM_PATH, TESTLIB_PATH, c)));
   for (auto _ : state)
     for (const std::string& command : commands) CorpusFixture::Run(command);
   state.counters["queries"] = static_cast<double>(commands.size());

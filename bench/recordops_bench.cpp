@@ -97,30 +97,36 @@ std::unique_ptr<TKUVSymbolDefs> Schema(std::initializer_list<std::tuple<const ch
 
 // Reads the first field of every record in the recordset's order, as a caller
 // stepping through a result does.
-double ReadEveryRow(TkuvRecordset& recordset) {
+// Reads the first columns of every row, as the peers step through their
+// results reading each column.
+double ReadEveryRow(TkuvRecordset& recordset, int32_t columns = 1) {
   double sum = 0;
-  for (recordset.First(); !recordset.Eof(); recordset.Next()) sum += recordset.GetValueByIndex(0).ToDouble();
+  for (recordset.First(); !recordset.Eof(); recordset.Next())
+    for (int32_t c = 0; c < columns; ++c) sum += recordset.GetValueByIndex(c).ToDouble();
   return sum;
 }
 
+// A table of the rows, read once, as SQLite's pages were touched while it
+// inserted: every benchmark finds the data in the recordset's read window.
+std::unique_ptr<TkuvRecordset> NewTable(int32_t count) {
+  auto recordset = std::make_unique<TkuvRecordset>();
+  recordset->SetFieldDefs(Schema({{"ID", 'N', 8, 0}, {"K1", 'N', 8, 0}, {"K2", 'N', 8, 2}, {"G10", 'N', 8, 0},
+                                  {"G10K", 'N', 8, 0}, {"G1M", 'N', 8, 0}, {"J", 'N', 8, 0}, {"V", 'N', 8, 2},
+                                  {"T", 'A', 20, 0}}));
+  std::vector<Variant> values(9);
+  for (const TRow& r : Rows(count)) {
+    values = {r.Id, r.K1, r.K2, r.G10, r.G10K, r.G1M, r.J, r.V, r.T};
+    recordset->AppendValues(values);
+  }
+  ReadEveryRow(*recordset);
+  return recordset;
+}
+
+// The table of the count shared by the benchmarks.
 TkuvRecordset& Table(int32_t count = kRows) {
   static std::map<int32_t, std::unique_ptr<TkuvRecordset>> made;
   std::unique_ptr<TkuvRecordset>& table = made[count];
-  if (!table) {
-    auto recordset = std::make_unique<TkuvRecordset>();
-    recordset->SetFieldDefs(Schema({{"ID", 'N', 8, 0}, {"K1", 'N', 8, 0}, {"K2", 'N', 8, 2}, {"G10", 'N', 8, 0},
-                                    {"G10K", 'N', 8, 0}, {"G1M", 'N', 8, 0}, {"J", 'N', 8, 0}, {"V", 'N', 8, 2},
-                                    {"T", 'A', 20, 0}}));
-    std::vector<Variant> values(9);
-    for (const TRow& r : Rows(count)) {
-      values = {r.Id, r.K1, r.K2, r.G10, r.G10K, r.G1M, r.J, r.V, r.T};
-      recordset->AppendValues(values);
-    }
-    // Read once, as SQLite's pages were touched while it inserted: every
-    // benchmark finds the data in the recordset's read window.
-    ReadEveryRow(*recordset);
-    table = std::move(recordset);
-  }
+  if (!table) table = NewTable(count);
   return *table;
 }
 
@@ -373,10 +379,29 @@ void BM_RecordsetFilter(benchmark::State& state) {
   Report(state, kRows);
 }
 
-// Filters and reads every match: SQLite's work.
+// Filters and reads every match: SQLite's work. The first filter over a
+// fresh table, as the peers' first query: no columns kept by an earlier one.
 void BM_RecordsetFilterRead(benchmark::State& state) {
   auto count = static_cast<int32_t>(state.range(0));
+  StartPeak();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<TkuvRecordset> table = NewTable(count);
+    state.ResumeTiming();
+    SetFilter(*table, kFilterExpression, true);
+    benchmark::DoNotOptimize(ReadEveryRow(*table));
+    state.PauseTiming();
+    table.reset();
+    state.ResumeTiming();
+  }
+  Report(state, count);
+}
+
+// The same over the shared table, whose columns an earlier filter kept.
+void BM_RecordsetFilterReadKept(benchmark::State& state) {
+  auto count = static_cast<int32_t>(state.range(0));
   TkuvRecordset& table = Table(count);
+  SetFilter(table, kFilterExpression, true);
   StartPeak();
   for (auto _ : state) {
     SetFilter(table, kFilterExpression, true);
@@ -416,7 +441,8 @@ void BM_RecordsetGroup(benchmark::State& state) {
   std::string key = kGroupKeys[state.range(0)];
   options.Columns = {key, "SUM(V) as S", "COUNT(V) as C"};
   StartPeak();
-  for (auto _ : state) benchmark::DoNotOptimize(Group(table, options)->RecordCount());
+  // Every result row read, as the peers step through theirs.
+  for (auto _ : state) benchmark::DoNotOptimize(ReadEveryRow(*Group(table, options), 3));
   Report(state, count);
 }
 
@@ -446,7 +472,7 @@ void BM_RecordsetJoin(benchmark::State& state) {
     state.ResumeTiming();
     TkuvRecordset joined;
     MergeJoin(joined, table, JoinTable(), {"ID", "V", "W"}, {"J"}, false);
-    benchmark::DoNotOptimize(joined.RecordCount());
+    benchmark::DoNotOptimize(ReadEveryRow(joined, 3));  // every result row read, as the peers do
   }
   reset.Reset();
   Report(state, count);
@@ -542,6 +568,7 @@ BENCHMARK(BM_SqliteFilter)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kR
 BENCHMARK(BM_DuckDbFilter)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
 BENCHMARK(BM_RecordsetFilter)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RecordsetFilterRead)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
+BENCHMARK(BM_RecordsetFilterReadKept)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
 BENCHMARK(BM_SqliteGroup)->Unit(benchmark::kMillisecond)->Iterations(3)
     ->ArgsProduct({{0, 1, 2}, {kRows}, {1}})->ArgsProduct({{0, 1, 2}, {kRows, kRows10M}, {0}});
 BENCHMARK(BM_DuckDbGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgsProduct({{0, 1, 2}, {kRows, kRows10M}});

@@ -11,11 +11,14 @@ void TCallWork::Rollback() {
   while (!scopes_.empty()) scopes_.pop_back();
 }
 
-void TCallWork::Join(TFirebirdConnection& connection) {
+void TCallWork::Join(TFirebirdConnection& connection, TTransactionKind kind) {
   if (!begun_) return;
   auto joined = [&](const auto& scope) { return scope.first == &connection; };
-  if (std::any_of(scopes_.begin(), scopes_.end(), joined)) return;
-  scopes_.emplace_back(&connection, std::make_unique<TTransactionScope>(connection));
+  if (std::any_of(scopes_.begin(), scopes_.end(), joined)) {
+    if (kind == TTransactionKind::Write) connection.NeedWrite();
+    return;
+  }
+  scopes_.emplace_back(&connection, std::make_unique<TTransactionScope>(connection, kind));
 }
 
 void TCallWork::Commit() {

@@ -24,9 +24,10 @@ class TCallWork {
   // From now on they do not (those already joined stay until Commit): each
   // script commits by itself.
   void Stop() { begun_ = false; }
-  // Opens the work's transaction (or save point) on the connection the
-  // first time it is used; nothing before Begin.
-  void Join(TFirebirdConnection& connection);
+  // Opens the work's transaction (or save point) of the kind on the
+  // connection the first time it is used; nothing before Begin. Joining to
+  // write makes a read-only transaction one that writes.
+  void Join(TFirebirdConnection& connection, TTransactionKind kind = TTransactionKind::Write);
   // Commits on every connection, last joined first.
   void Commit();
   // Rolls back on every connection, last joined first.

@@ -6,6 +6,7 @@
 
 #include "host/datasource/firebird_client.h"
 #include "platform/core/exception.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 
 namespace kuv {
@@ -63,10 +64,11 @@ Firebird::IAttachment* Open(const TDatabaseAddress& address, TOpenMode mode) {
   });
 }
 
-Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment) {
+Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment,
+                                        TTransactionKind kind = TTransactionKind::Write) {
   TXpb tpb(Firebird::IXpbBuilder::TPB);
   return FbCall([&](auto* st) {
-    tpb.builder->insertTag(st, isc_tpb_write);
+    tpb.builder->insertTag(st, kind == TTransactionKind::Write ? isc_tpb_write : isc_tpb_read);
     tpb.builder->insertTag(st, isc_tpb_read_committed);
     tpb.builder->insertTag(st, isc_tpb_rec_version);
     tpb.builder->insertTag(st, isc_tpb_wait);
@@ -86,6 +88,18 @@ void EndQuietly(T* intf, End end) {
   }
 }
 
+std::string SavePointName(int level) { return "KUV_SAVEPOINT_" + std::to_string(level); }
+
+// Statements that change the database's definitions, by their first word.
+bool ChangesDefinitions(const std::string& sql) {
+  const size_t start = sql.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos) return false;
+  const std::string word = AnsiUpperCase(sql.substr(start, sql.find_first_of(" \t\r\n(", start) - start));
+  for (const char* ddl : {"CREATE", "ALTER", "DROP", "RECREATE", "DECLARE", "COMMENT", "GRANT", "REVOKE"})
+    if (word == ddl) return true;
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<TFirebirdConnection> TFirebirdConnection::Attach(const TDatabaseAddress& address) {
@@ -102,8 +116,10 @@ void TFirebirdConnection::EnableForcedWrites(const TDatabaseAddress& address) {
 
 TFirebirdConnection::~TFirebirdConnection() {
   for (const auto& [sql, statement] : kept_) statement->release();
-  if (transaction_ != nullptr)
+  prepared_.ForgetAll();
+  if (transaction_ != nullptr && transaction_ != reader_)
     EndQuietly(transaction_, &Firebird::ITransaction::rollback<Firebird::ThrowStatusWrapper>);
+  if (reader_ != nullptr) EndQuietly(reader_, &Firebird::ITransaction::rollback<Firebird::ThrowStatusWrapper>);
   EndQuietly(attachment_, &Firebird::IAttachment::detach<Firebird::ThrowStatusWrapper>);
 }
 
@@ -112,7 +128,20 @@ Firebird::ITransaction* TFirebirdConnection::Transaction() const {
   return transaction_;
 }
 
+std::shared_ptr<TPreparedStatement> TFirebirdConnection::Prepared(const std::string& sql) {
+  return prepared_.Get(attachment_, Transaction(), sql);
+}
+
+void TFirebirdConnection::NeedWrite() {
+  if (transaction_ == nullptr || transaction_ != reader_) return;
+  if (depth_ > 1) ExecuteKept("RELEASE SAVEPOINT " + SavePointName(2));  // and every later one
+  transaction_ = StartTransaction(attachment_);
+  for (int level = 2; level <= depth_; ++level) ExecuteKept("SAVEPOINT " + SavePointName(level));
+}
+
 void TFirebirdConnection::ExecuteImmediate(const std::string& sql) {
+  NeedWrite();
+  if (ChangesDefinitions(sql)) DefinitionsChange();
   FbCall([&](auto* st) {
     attachment_->execute(st, Transaction(), 0, sql.c_str(), kDialect, nullptr, nullptr, nullptr, nullptr);
   });
@@ -127,6 +156,7 @@ void TFirebirdConnection::ExecuteKept(const std::string& sql) {
 }
 
 void TFirebirdConnection::ExecuteApart(const std::string& sql) {
+  prepared_.ForgetAll();
   Firebird::ITransaction* apart = StartTransaction(attachment_);
   try {
     FbCall([&](auto* st) {
@@ -193,6 +223,7 @@ std::string TFirebirdConnection::ReadBlob(const ISC_QUAD& id) {
 }
 
 ISC_QUAD TFirebirdConnection::WriteBlob(std::string_view bytes) {
+  NeedWrite();
   return FbCall([&](auto* st) {
     ISC_QUAD id{};
     Firebird::IBlob* blob = attachment_->createBlob(st, Transaction(), &id, 0, nullptr);
@@ -210,24 +241,40 @@ ISC_QUAD TFirebirdConnection::WriteBlob(std::string_view bytes) {
   });
 }
 
-TTransactionScope::TTransactionScope(TFirebirdConnection& connection)
+// The outermost scope's end: the transaction's actions run, and the
+// attachment's statements go when definitions changed meanwhile.
+void TFirebirdConnection::EndTransaction() {
+  transaction_ = nullptr;
+  EndTransactionActions();
+  prepared_.TransactionEnds();
+}
+
+TTransactionScope::TTransactionScope(TFirebirdConnection& connection, TTransactionKind kind)
     : connection_(connection), level_(connection.depth_ + 1) {
-  if (level_ == 1)
-    connection_.transaction_ = StartTransaction(connection_.attachment_);
-  else
-    connection_.ExecuteKept("SAVEPOINT " + SavePointName());
+  if (level_ == 1) {
+    if (kind == TTransactionKind::Write) {
+      connection_.transaction_ = StartTransaction(connection_.attachment_);
+    } else {
+      if (connection_.reader_ == nullptr)
+        connection_.reader_ = StartTransaction(connection_.attachment_, TTransactionKind::ReadOnly);
+      connection_.transaction_ = connection_.reader_;
+    }
+    connection_.prepared_.TransactionStarts();
+  } else {
+    if (kind == TTransactionKind::Write) connection_.NeedWrite();
+    connection_.ExecuteKept("SAVEPOINT " + SavePointName(level_));
+  }
   connection_.depth_ = level_;
 }
 
-std::string TTransactionScope::SavePointName() const { return "KUV_SAVEPOINT_" + std::to_string(level_); }
-
 void TTransactionScope::Commit() {
   if (level_ == 1) {
-    FbCall([&](auto* st) { connection_.transaction_->commit(st); });
-    connection_.transaction_ = nullptr;
-    connection_.EndTransactionActions();
+    // The reader stays open: nothing was written in it.
+    if (connection_.transaction_ != connection_.reader_)
+      FbCall([&](auto* st) { connection_.transaction_->commit(st); });
+    connection_.EndTransaction();
   } else {
-    connection_.ExecuteKept("RELEASE SAVEPOINT " + SavePointName() + " ONLY");
+    connection_.ExecuteKept("RELEASE SAVEPOINT " + SavePointName(level_) + " ONLY");
   }
   open_ = false;
   connection_.depth_ = level_ - 1;
@@ -237,14 +284,14 @@ TTransactionScope::~TTransactionScope() {
   if (!open_) return;
   connection_.depth_ = level_ - 1;
   if (level_ == 1) {
-    EndQuietly(connection_.transaction_, &Firebird::ITransaction::rollback<Firebird::ThrowStatusWrapper>);
-    connection_.transaction_ = nullptr;
-    connection_.EndTransactionActions();
+    if (connection_.transaction_ != connection_.reader_)
+      EndQuietly(connection_.transaction_, &Firebird::ITransaction::rollback<Firebird::ThrowStatusWrapper>);
+    connection_.EndTransaction();
     return;
   }
   try {
-    connection_.ExecuteKept("ROLLBACK TO SAVEPOINT " + SavePointName());
-    connection_.ExecuteKept("RELEASE SAVEPOINT " + SavePointName() + " ONLY");
+    connection_.ExecuteKept("ROLLBACK TO SAVEPOINT " + SavePointName(level_));
+    connection_.ExecuteKept("RELEASE SAVEPOINT " + SavePointName(level_) + " ONLY");
   } catch (const Exception&) {
     // the caller's scope rolls the whole transaction back when it fails too
   }

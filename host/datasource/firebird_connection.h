@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/datasource/firebird_message.h"
+#include "host/datasource/prepared_statements.h"
 
 namespace kuv {
 
@@ -46,14 +47,29 @@ class TFirebirdConnection : public IFbBlobIo {
   Firebird::ITransaction* Transaction() const;
   bool InTransaction() const { return transaction_ != nullptr; }
 
-  // Runs a statement without parameters or result in the running transaction.
+  // The statement kept for the text, prepared in the running transaction
+  // when none is kept; ForgetStatement drops it.
+  std::shared_ptr<TPreparedStatement> Prepared(const std::string& sql);
+  void ForgetStatement(const std::string& sql) { prepared_.Forget(sql); }
+  // Before a statement that changes the database's definitions: the
+  // attachments of this process to the database forget their statements.
+  void DefinitionsChange() { prepared_.DefinitionsChange(); }
+  // Before a write: a read-only transaction becomes one that writes (nothing
+  // was written in it, so it ends and a new one starts, with the running
+  // save points made again in it).
+  void NeedWrite();
+
+  // Runs a statement without parameters or result in the running transaction
+  // (one that writes).
   void ExecuteImmediate(const std::string& sql);
   // The same for a statement run again and again (a save point of a nested
   // call): prepared the first time, kept until the attachment ends.
   void ExecuteKept(const std::string& sql);
   // Runs a statement without parameters or result in a short transaction of
   // its own, committed at once: Firebird applies DDL at commit, so a table
-  // the running transaction is to use is created apart.
+  // the running transaction is to use is created apart. The attachment's
+  // statements are forgotten first: the tables it makes and drops so are the
+  // run's own.
   void ExecuteApart(const std::string& sql);
   // The table is dropped (apart) once the outermost transaction ends,
   // committed or rolled back, after the call's statements are gone.
@@ -73,25 +89,35 @@ class TFirebirdConnection : public IFbBlobIo {
  private:
   friend class TTransactionScope;
   TFirebirdConnection(Firebird::IAttachment* attachment, std::string location)
-      : attachment_(attachment), location_(std::move(location)) {}
+      : attachment_(attachment), location_(std::move(location)), prepared_(location_) {}
+  void EndTransaction();
   void EndTransactionActions();
   Firebird::IAttachment* attachment_;
   std::string location_;
+  TPreparedStatements prepared_;
   Firebird::ITransaction* transaction_ = nullptr;
+  // The read-only transaction that calls which only read run in: kept open
+  // for the attachment's life, as read committed it sees every commit and
+  // holds nothing back, and a read starts no transaction of its own.
+  Firebird::ITransaction* reader_ = nullptr;
   int depth_ = 0;  // open transaction scopes
   std::vector<std::string> droppedAtEnd_;
   std::vector<std::function<void()>> endActions_;
   std::map<std::string, Firebird::IStatement*> kept_;  // ExecuteKept's statements by their text
 };
 
+enum class TTransactionKind { ReadOnly, Write };
+
 // The unit of work of one call: the outermost scope on a connection starts a
-// transaction (read committed, waiting at most 30 seconds for a lock); a scope
+// transaction (read committed, waiting at most 30 seconds for a lock), or for
+// work that only reads runs in the attachment's read-only one; a scope
 // inside it marks a save point, so a nested call shares the caller's
 // transaction and sees its changes. Whatever is not committed when the scope
 // ends is rolled back (to the save point for a nested scope).
 class TTransactionScope {
  public:
-  explicit TTransactionScope(TFirebirdConnection& connection);
+  // A scope that writes inside a read-only transaction makes it one that writes.
+  explicit TTransactionScope(TFirebirdConnection& connection, TTransactionKind kind = TTransactionKind::Write);
   ~TTransactionScope();
   TTransactionScope(const TTransactionScope&) = delete;
   TTransactionScope& operator=(const TTransactionScope&) = delete;
@@ -99,7 +125,6 @@ class TTransactionScope {
   void Commit();
 
  private:
-  std::string SavePointName() const;
   TFirebirdConnection& connection_;
   int level_;  // 1 for the transaction itself
   bool open_ = true;

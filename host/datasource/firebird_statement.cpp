@@ -5,7 +5,6 @@
 #include "host/datasource/firebird_client.h"
 #include "platform/core/exception.h"
 #include "platform/text/cp1252.h"
-#include "server/common/entry/host_interfaces.h"
 
 namespace kuv {
 
@@ -18,78 +17,51 @@ bool ControlsTransactions(unsigned type) {
 
 bool OpensCursor(unsigned type) { return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd; }
 
-// COUNT(...) answers BIGINT in dialect 3, INTEGER in the older dialect the
-// system's scripts were written for: they take counts as 32-bit integers.
-bool IsCount(Firebird::IMessageMetadata* meta, Firebird::ThrowStatusWrapper* st, unsigned i) {
-  return meta->getType(st, i) == SQL_INT64 && meta->getScale(st, i) == 0 && std::string(meta->getField(st, i)) == "COUNT" &&
-         std::string(meta->getRelation(st, i)).empty();
-}
-
-std::vector<TDbColumn> ColumnsOf(Firebird::IMessageMetadata* meta, Firebird::ThrowStatusWrapper* st) {
-  std::vector<TDbColumn> columns;
-  for (unsigned i = 0, n = meta->getCount(st); i < n; ++i) {
-    std::string name = meta->getAlias(st, i);
-    if (name.empty()) name = meta->getField(st, i);
-    TDbFieldType type = IsCount(meta, st, i) ? TDbFieldType{kuvftInteger, 0, 0}
-                                             : DbFieldTypeOfSql(meta->getType(st, i), meta->getSubType(st, i),
-                                                                meta->getScale(st, i), meta->getLength(st, i));
-    columns.push_back({std::move(name), type});
-  }
-  return columns;
-}
-
 }  // namespace
 
 TFirebirdStatement::TFirebirdStatement(TFirebirdConnection& connection, const std::string& sql)
-    : connection_(connection) {
+    : connection_(connection), sql_(sql), prepared_(connection.Prepared(sql)) {
+  if (ControlsTransactions(prepared_->Type)) {
+    connection_.ForgetStatement(sql_);
+    throw Exception(std::string("Comandos de controle de transação não são permitidos"_w));
+  }
+}
+
+void TFirebirdStatement::ReadRow(const unsigned char* buffer, std::vector<Variant>& row) {
+  row.resize(prepared_->Columns.size());
+  for (unsigned i = 0; i < row.size(); ++i) row[i] = ReadFbColumn(prepared_->Output, i, buffer, connection_);
+}
+
+void TFirebirdStatement::Run(const std::vector<Variant>& values, const TRowHandler& onRow) {
+  if (prepared_->Type != isc_info_sql_stmt_select) connection_.NeedWrite();
+  if (prepared_->Type == isc_info_sql_stmt_ddl) connection_.DefinitionsChange();
   try {
-    FbCall([&](auto* st) {
-      statement_ = connection_.Attachment()->prepare(st, connection_.Transaction(), 0, sql.c_str(), kDialect,
-                                                     Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-      type_ = statement_->getType(st);
-      input_ = statement_->getInputMetadata(st);
-      output_ = statement_->getOutputMetadata(st);
-      columns_ = ColumnsOf(output_, st);
-    });
-    if (ControlsTransactions(type_)) throw Exception(std::string("Comandos de controle de transação não são permitidos"_w));
-  } catch (...) {
-    Free();
+    Execute(values, onRow);
+  } catch (const EFirebirdError&) {
+    connection_.ForgetStatement(sql_);
     throw;
   }
 }
 
-TFirebirdStatement::~TFirebirdStatement() { Free(); }
-
-void TFirebirdStatement::Free() {
-  if (output_ != nullptr) output_->release();
-  if (input_ != nullptr) input_->release();
-  if (statement_ != nullptr) statement_->release();
-  output_ = input_ = nullptr;
-  statement_ = nullptr;
-}
-
-void TFirebirdStatement::ReadRow(const unsigned char* buffer, std::vector<Variant>& row) {
-  row.resize(columns_.size());
-  for (unsigned i = 0; i < columns_.size(); ++i) row[i] = ReadFbColumn(output_, i, buffer, connection_);
-}
-
-void TFirebirdStatement::Run(const std::vector<Variant>& values, const TRowHandler& onRow) {
-  TFbInputMessage input(input_, values, connection_);
-  std::vector<unsigned char> buffer(FbCall([&](auto* st) { return output_->getMessageLength(st); }));
+void TFirebirdStatement::Execute(const std::vector<Variant>& values, const TRowHandler& onRow) {
+  TFbInputMessage input(prepared_->Input, values, connection_);
+  Firebird::IMessageMetadata* output = prepared_->Output;
+  std::vector<unsigned char> buffer(FbCall([&](auto* st) { return output->getMessageLength(st); }));
   std::vector<Variant> row;
   Firebird::ITransaction* transaction = connection_.Transaction();
-  if (!OpensCursor(type_)) {
+  const bool hasRow = !prepared_->Columns.empty();
+  if (!OpensCursor(prepared_->Type)) {
     FbCall([&](auto* st) {
-      statement_->execute(st, transaction, input.Metadata(), input.Buffer(), columns_.empty() ? nullptr : output_,
-                          columns_.empty() ? nullptr : buffer.data());
+      prepared_->Statement->execute(st, transaction, input.Metadata(), input.Buffer(), hasRow ? output : nullptr,
+                                    hasRow ? buffer.data() : nullptr);
     });
-    if (columns_.empty()) return;
+    if (!hasRow) return;
     ReadRow(buffer.data(), row);
     onRow(row);
     return;
   }
   Firebird::IResultSet* cursor = FbCall([&](auto* st) {
-    return statement_->openCursor(st, transaction, input.Metadata(), input.Buffer(), output_, 0);
+    return prepared_->Statement->openCursor(st, transaction, input.Metadata(), input.Buffer(), output, 0);
   });
   try {
     while (FbCall([&](auto* st) { return cursor->fetchNext(st, buffer.data()); }) == Firebird::IStatus::RESULT_OK) {

@@ -36,6 +36,19 @@ class FirebirdStatementTest : public ::testing::Test {
     return rows;
   }
   int Count(const std::string& table) { return Rows("select count(*) from " + table)[0][0].ToInt(); }
+  // The first value of a select in the running transaction.
+  Variant Value(const std::string& sql) {
+    Variant value;
+    TFirebirdStatement(db_, sql).Run({}, [&](std::vector<Variant>& row) {
+      value = row[0];
+      return false;
+    });
+    return value;
+  }
+  int64_t TransactionId() { return Value("select current_transaction from rdb$database").ToInt64(); }
+  bool ReadOnly() {
+    return Value("select mon$read_only from mon$transactions where mon$transaction_id = current_transaction").ToInt() == 1;
+  }
 };
 
 TEST_F(FirebirdStatementTest, EveryValueTypeIsBoundAndReadBackUnchanged) {
@@ -129,6 +142,89 @@ TEST_F(FirebirdStatementTest, ScopesCommitRollBackAndNestAsSavePoints) {
   EXPECT_EQ(rows[0][0].ToInt(), 1);
   EXPECT_EQ(rows[1][0].ToInt(), 3);
   EXPECT_FALSE(db_.InTransaction());
+}
+
+// Reads run in the attachment's one read-only transaction, started once; the
+// first write makes it a transaction that writes, keeping the save points.
+TEST_F(FirebirdStatementTest, ReadOnlyScopesShareOneReaderAndAWriteUpgradesIt) {
+  Execute("create table T_READER (K integer)");
+  int64_t reader = 0;
+  {
+    TTransactionScope read(db_, TTransactionKind::ReadOnly);
+    EXPECT_TRUE(ReadOnly());
+    reader = TransactionId();
+    read.Commit();
+  }
+  {
+    TTransactionScope read(db_, TTransactionKind::ReadOnly);
+    EXPECT_EQ(TransactionId(), reader);  // no transaction started for a read
+  }
+  {
+    TTransactionScope outer(db_, TTransactionKind::ReadOnly);
+    {
+      TTransactionScope lost(db_, TTransactionKind::ReadOnly);
+      TFirebirdStatement(db_, "insert into T_READER values (1)").Run({}, {});
+      EXPECT_FALSE(ReadOnly());
+      EXPECT_NE(TransactionId(), reader);
+    }  // back to the save point made again in the writing transaction
+    TFirebirdStatement(db_, "insert into T_READER values (2)").Run({}, {});
+    {
+      TTransactionScope kept(db_, TTransactionKind::Write);
+      TFirebirdStatement(db_, "insert into T_READER values (3)").Run({}, {});
+      kept.Commit();
+    }
+    outer.Commit();
+  }
+  auto rows = Rows("select K from T_READER order by K");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0].ToInt(), 2);
+  EXPECT_EQ(rows[1][0].ToInt(), 3);
+  TTransactionScope read(db_, TTransactionKind::ReadOnly);
+  EXPECT_EQ(TransactionId(), reader);  // the reader stays for later reads
+  EXPECT_EQ(Value("select count(*) from T_READER").ToInt(), 2);  // and sees what others committed
+}
+
+// Statements are prepared once per attachment and text; they go when the
+// statement fails, and on every attachment of the process when one changes
+// a table's definition, so a table another thread's idle statements read
+// can still be dropped.
+TEST_F(FirebirdStatementTest, KeptStatementsGoOnFailureAndDefinitionChanges) {
+  Execute("create table T_KEPT (K integer)");
+  Execute("insert into T_KEPT values (7)");
+  const std::string select = "select * from T_KEPT";
+  auto prepared = [&] {
+    TTransactionScope read(db_, TTransactionKind::ReadOnly);
+    return db_.Prepared(select).get();
+  };
+  const TPreparedStatement* first = prepared();
+  EXPECT_EQ(prepared(), first);
+
+  std::thread other([&] {  // another attachment of the same process
+    TFirebirdConnection& mine = pool_.Connection("QUILLOMAR");
+    TTransactionScope work(mine);
+    EXPECT_NE(mine.Prepared(select).get(), first);
+    mine.ExecuteImmediate("alter table T_KEPT add V integer");
+    work.Commit();
+    pool_.ReleaseThread();
+  });
+  other.join();
+  EXPECT_EQ(Rows(select).at(0).size(), 2u);  // prepared again: the new column shows
+
+  std::thread dropper([&] {
+    TFirebirdConnection& mine = pool_.Connection("QUILLOMAR");
+    TTransactionScope work(mine);
+    TFirebirdStatement(mine, "drop table T_KEPT").Run({}, {});
+    work.Commit();
+    pool_.ReleaseThread();
+  });
+  dropper.join();
+  EXPECT_THROW(Rows(select), EFirebirdError);  // the table is gone, not a stale statement's rows
+
+  const std::string failing = "select 1 / cast(? as integer) from rdb$database";
+  TTransactionScope read(db_, TTransactionKind::ReadOnly);
+  const TPreparedStatement* before = db_.Prepared(failing).get();
+  EXPECT_THROW(TFirebirdStatement(db_, failing).Run({Variant(0)}, {}), EFirebirdError);
+  EXPECT_NE(db_.Prepared(failing).get(), before);
 }
 
 TEST_F(FirebirdStatementTest, ALongQueryStopsWhenCancelledFromAnotherThread) {

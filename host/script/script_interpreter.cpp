@@ -31,12 +31,19 @@ void CheckReplacedNames(const TScript& statements, const TScriptEnvironment& env
 
 }  // namespace
 
+TTransactionKind ScriptTransactionKind(const TScript& statements) {
+  return ScriptOnlyReads(statements) ? TTransactionKind::ReadOnly : TTransactionKind::Write;
+}
+
 TScriptRows RunScript(TFirebirdConnection& db, const std::string& script, TScriptEnvironment& environment) {
-  TScript statements = ParseScript(script);
+  return RunScript(db, ParseScript(script), environment);
+}
+
+TScriptRows RunScript(TFirebirdConnection& db, const TScript& statements, TScriptEnvironment& environment) {
   CheckReplacedNames(statements, environment);
   std::optional<TCancelToken::TBinding> cancelBinding;
   if (environment.Cancel != nullptr) cancelBinding.emplace(*environment.Cancel, db);
-  TTransactionScope work(db);
+  TTransactionScope work(db, ScriptTransactionKind(statements));
   TScriptRows result;
   {
     TScriptRun run(db, environment);

@@ -15,15 +15,24 @@
 // Errors: EScriptError with the failure's message, a line break and the
 // statement that failed; EScriptCancelled ("Execução cancelada") once the
 // environment's cancel token is set.
+//
+// A script whose statements only read (selects, and the scripts of their
+// nested rowsets) runs in a read-only transaction; any statement that writes
+// makes it one that writes first.
 #include <string>
 
 #include "host/datasource/firebird_connection.h"
 #include "host/script/script_environment.h"
 #include "host/script/script_rows.h"
+#include "host/script/script_statement.h"
 
 namespace kuv {
 
 TScriptRows RunScript(TFirebirdConnection& db, const std::string& script, TScriptEnvironment& environment);
+// The same for a parsed script (script_parser.h).
+TScriptRows RunScript(TFirebirdConnection& db, const TScript& statements, TScriptEnvironment& environment);
+// The transaction a parsed script needs: read-only when it only reads.
+TTransactionKind ScriptTransactionKind(const TScript& statements);
 
 // Whether an "#each()" of the script walks the set of that name (ignoring
 // case); raises EScriptError for a script that breaks the grammar.

@@ -1,5 +1,6 @@
 #include "host/script/script_statement.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "host/datasource/firebird_client.h"
@@ -21,6 +22,10 @@ TScriptRows TScriptStatement::Run(TScriptRun& run) const {
   } catch (const Exception& e) {
     throw EScriptError(e.Message() + "\r\n" + source_);
   }
+}
+
+bool ScriptOnlyReads(const TScript& statements) {
+  return std::ranges::all_of(statements, [](const auto& statement) { return statement->OnlyReads(); });
 }
 
 TScriptRows RunStatements(const TScript& statements, TScriptRun& run) {

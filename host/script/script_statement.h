@@ -28,6 +28,8 @@ class TScriptStatement {
   // The statement as the script wrote it.
   const std::string& Source() const { return source_; }
   virtual void CollectNames(TScriptNames&) const {}
+  // True for a statement that reads and writes nothing (a select).
+  virtual bool OnlyReads() const { return false; }
   // The name its rows are known by ("select:NAME", "#call:NAME"); empty without one.
   virtual std::string Label() const { return {}; }
 
@@ -45,6 +47,9 @@ class TScriptStatement {
 };
 
 using TScript = std::vector<std::unique_ptr<TScriptStatement>>;
+
+// Whether every statement only reads.
+bool ScriptOnlyReads(const TScript& statements);
 
 // Runs the statements in order; the rows of the last one that yielded rows.
 TScriptRows RunStatements(const TScript& statements, TScriptRun& run);

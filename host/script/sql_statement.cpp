@@ -1,6 +1,9 @@
 #include "host/script/sql_statement.h"
 
+#include <algorithm>
+
 #include "host/script/returned_key.h"
+#include "platform/text/ansi_case.h"
 #include "server/common/defs/field_type.h"
 
 namespace kuv {
@@ -54,6 +57,16 @@ TScriptRows QueryRows(TScriptRun& run, const std::string& sql, const std::vector
     return true;
   });
   return rows;
+}
+
+bool TSqlStatement::OnlyReads() const {
+  if (sql_.Parts.empty() || sql_.Parts.front().Kind != TSqlPart::TKind::Text) return false;
+  const std::string& text = sql_.Parts.front().Text;
+  const size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos || !AnsiSameText(text.substr(start, 6), "select")) return false;
+  return std::ranges::all_of(sql_.Parts, [](const TSqlPart& part) {
+    return part.Kind != TSqlPart::TKind::Rowset || ScriptOnlyReads(*part.Script);
+  });
 }
 
 TScriptRows TSqlStatement::Execute(TScriptRun& run) const {

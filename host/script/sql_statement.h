@@ -18,6 +18,8 @@ class TSqlStatement : public TScriptStatement {
       : TScriptStatement(std::move(source)), label_(std::move(label)), sql_(std::move(sql)) {}
   void CollectNames(TScriptNames& names) const override { CollectReplacedNames(sql_, names); }
   std::string Label() const override { return label_; }
+  // A select whose nested rowsets' scripts only read.
+  bool OnlyReads() const override;
 
  protected:
   TScriptRows Execute(TScriptRun& run) const override;

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/bench_program_folders.h"
 #include "platform/core/stream.h"
 #include "platform/os/file_listing.h"
 #include "platform/os/file_names.h"
@@ -198,6 +199,21 @@ TEST_F(KuvHost, TheCallOptionKeepsAMethodsScriptsThroughItsLaterFailure) {
     HostRun count = Host("script QUILLOMAR \"select count(*) as N from CLIENTE where CLIENTE = " + cliente + "\"");
     EXPECT_NE(count.out.find(option == "1" ? "\n1\n" : "\n0\n"), std::string::npos) << option << count.out;
   }
+}
+
+// A script that only reads runs in a read-only transaction; one that writes
+// still writes and commits.
+TEST_F(KuvHost, ReadingScriptsRunReadOnlyAndWritingOnesCommit) {
+  const std::string readOnly =  // \\$: a dollar the shell keeps
+      "select MON\\$READ_ONLY as RO from MON\\$TRANSACTIONS where MON\\$TRANSACTION_ID = CURRENT_TRANSACTION";
+  HostRun read = Host("script QUILLOMAR \"" + readOnly + "\"");
+  ASSERT_EQ(read.code, 0) << read.err;
+  EXPECT_NE(read.out.find("--\n1 "), std::string::npos) << read.out;
+  HostRun write = Host("script QUILLOMAR \"insert into CLIENTE (CLIENTE, NOME) values (9200, 'Y'); " + readOnly + "\"");
+  ASSERT_EQ(write.code, 0) << write.err;
+  EXPECT_NE(write.out.find("--\n0 "), std::string::npos) << write.out;
+  EXPECT_NE(Host("script QUILLOMAR \"select count(*) as N from CLIENTE where CLIENTE = 9200\"").out.find("\n1\n"),
+            std::string::npos);
 }
 
 TEST_F(KuvHost, ACommandLineScriptRunsAsARequestSoItsCallsWork) {
@@ -1217,6 +1233,32 @@ TEST_P(MdqCorpus, QueryGivesTheRowsOfHandWrittenSql) { ExpectSameRows(GetParam()
 
 INSTANTIATE_TEST_SUITE_P(Quillomar, MdqCorpus, ::testing::ValuesIn(CorpusCases()),
                          [](const ::testing::TestParamInfo<TCorpusCase>& info) { return std::string(info.param.Name); });
+
+// The program folders the benchmarks that run kuvhost build, built the same
+// way: kuvhost does each benchmark's first database work in its folder, so a
+// file a benchmark's folder misses fails here.
+class BenchProgramFolder : public KuvHost {
+ protected:
+  static std::string Programs() {
+    const std::string kuvhost(KUVHOST_PATH);
+    return kuvhost.substr(0, kuvhost.rfind('/') + 1);
+  }
+};
+
+TEST_F(BenchProgramFolder, ServeFolderAnswersTheSampleTransaction) {
+  bench::WriteServeProgramFolder(Programs(), folder_, "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n");
+  HostRun read = Host(SystemLib() + "call quillomar.clientes.Le CLIENTE=4");
+  EXPECT_EQ(read.code, 0) << read.err;
+}
+
+TEST_F(BenchProgramFolder, CorpusFolderRunsAQuery) {
+  bench::WriteCorpusProgramFolder(Programs(), folder_);
+  const std::vector<TCorpusCase> cases = CorpusCases();
+  const auto runnable = std::ranges::find_if(cases, [](const TCorpusCase& c) { return !c.Skip; });
+  ASSERT_NE(runnable, cases.end());
+  HostRun query = Host(bench::MdqRunArgs(KUVSYSTEM_PATH, TESTLIB_PATH, *runnable));
+  EXPECT_EQ(query.code, 0) << query.err;
+}
 
 // Questions that need the rows of the default sample (2,000 sales).
 class MdqCorpusDefaultSample : public MdqCorpus {
