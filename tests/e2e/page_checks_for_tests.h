@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,16 @@ inline std::vector<int32_t> LineWidths(TDeviceContext& dc, const TGmBaseTextObje
   std::vector<int32_t> widths;
   for (const std::string& line : SplitLines(text)) widths.push_back(canvas.TextWidth(line));
   return widths;
+}
+
+// The run's stamp in a page's header ("dd/mm/yy hh:nn - 0.00 min") written
+// as one fixed stamp of the same form, so that the page's picture does not
+// depend on the minute of the run or on the time its query took.
+inline void SteadyRunStamp(TGmPage& page) {
+  static const std::regex stamp(R"(\d\d/\d\d/\d\d \d\d:\d\d - \d+\.\d\d min)");
+  for (int32_t i = 0; i < page.ObjectCount(); ++i)
+    if (auto* text = dynamic_cast<TGmBaseTextObject*>(&page.Object(i)); text && std::regex_match(text->Text(), stamp))
+      text->SetText("17/12/26 09:30 - 0.00 min");
 }
 
 // Checks the texts of a page drawn at kCheckPpi on dc (drawing lays out

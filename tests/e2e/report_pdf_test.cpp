@@ -191,6 +191,7 @@ class SampleReports : public ReportPdf {
       }
       char name[64];
       std::snprintf(name, sizeof name, "%s-%03d", report.c_str(), n);
+      test::SteadyRunStamp(pages.Page(n));
       std::unique_ptr<TCairoDC> drawn = RasterizePage(pages.Page(n), test::kCheckPpi);
       boxes.push_back(test::CheckPageTexts(pages.Page(n), *drawn, n, pages.Count(), name));
       test::ExpectPageLikeGreyReference(*drawn, std::string(E2E_TESTDATA "/sample_pages/") + name + ".png", name);
