@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "host/host.h"
 #include "host/host_request.h"
 #include "host/host_transactions.h"
 #include "host/script/script_rows.h"

@@ -12,6 +12,7 @@
 #include "platform/os/safe_join.h"
 #include "platform/os/temp_files.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
 #include "server/system/host_routines.h"
 #include "server/system/kuvsystem_impl.h"

@@ -9,6 +9,7 @@
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
 #include "server/common/config/server_settings_file.h"
 #include "server/common/entry/host_interfaces.h"
 
