@@ -25,4 +25,7 @@ delivered=$(find "$demo/server/EReports" -type f -name '*.pdf' | head -1)
 [ -n "$delivered" ] || fail "the scheduler delivered no PDF file"
 qpdf --check "$delivered" > /dev/null || fail "$delivered fails qpdf --check"
 grep -q 'refused\|Acesso negado\|negado' "$build/demo-test.out" || fail "no refused call shown"
+# The server stopped: the embedded database opens again in another process.
+KUV_PROGRAM_PATH="$demo/server/kuvhost" "$build/host/kuvhost" script QUILLOMAR "select count(*) from CLIENTE" > /dev/null \
+  || fail "the demo's server still holds its database"
 echo "demo: every file checked"
