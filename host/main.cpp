@@ -40,7 +40,7 @@
 
 #include "host/argument_values.h"
 #include "host/datasource/firebird_client.h"
-#include "host/display_locale_settings.h"
+#include "server/common/entry/display_locale_settings.h"
 #include "host/host.h"
 #include "host/host_main_loop.h"
 #include "host/host_server.h"

@@ -1,4 +1,4 @@
-#include "host/display_locale_settings.h"
+#include "server/common/entry/display_locale_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/display_locale_settings.h"
+#include "server/common/entry/display_locale_settings.h"
 
 #include "platform/config/ini_file.h"
 #include "platform/core/exception.h"
