@@ -40,6 +40,7 @@
 
 #include "host/argument_values.h"
 #include "host/datasource/firebird_client.h"
+#include "server/common/entry/display_locale_settings.h"
 #include "host/host.h"
 #include "host/host_main_loop.h"
 #include "host/host_server.h"
@@ -298,6 +299,7 @@ int main(int argc, char** argv) {
     // Blocked before any thread starts, so that every thread inherits the mask.
     if (cl.command == "serve") pthread_sigmask(SIG_BLOCK, &kStopSignals, nullptr);
     kuv::LoadLogSettings();
+    kuv::LoadDisplayLocale();
     kuv::THost host(cl.options);
     for (const auto& lib : cl.libraries) host.LoadLibrary(lib);
     kuv::RunWithMainLoop([&] {

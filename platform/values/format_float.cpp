@@ -1,9 +1,11 @@
-// FormatFloat: the platform's number format masks.
+// FormatFloat: the platform's number format masks, under the module-wide or a
+// display locale's separators.
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
 
+#include "platform/values/display_locale.h"
 #include "platform/values/float_decimal.h"
 #include "platform/values/number_format.h"
 
@@ -146,8 +148,8 @@ Rendered RenderScientific(double magnitude, const MaskShape& m) {
 // Walks the section, putting the rendered digits where its placeholders stand.
 class SectionWriter {
  public:
-  SectionWriter(std::string_view section, const MaskShape& m, const Rendered& r)
-      : s_(section), m_(m), r_(r) {}
+  SectionWriter(std::string_view section, const MaskShape& m, const Rendered& r, TNumberSeparators separators)
+      : s_(section), m_(m), r_(r), separators_(separators) {}
 
   std::string Write() {
     for (size_t i = 0; i < s_.size();) i = Step(i);
@@ -198,7 +200,7 @@ class SectionWriter {
   void DecimalPoint() {
     point_seen_ = true;
     EmitIntegerOnce();
-    if (!r_.Decimals.empty()) out_ += DecimalSeparator();
+    if (!r_.Decimals.empty()) out_ += separators_.Decimal;
   }
 
   // A mask without integer placeholders still shows the integer digits.
@@ -211,7 +213,7 @@ class SectionWriter {
   void IntegerDigit(int j) {
     out_ += r_.Integer[j];
     int right = static_cast<int>(r_.Integer.size()) - 1 - j;
-    if (m_.Thousands && right > 0 && right % 3 == 0) out_ += ThousandSeparator();
+    if (m_.Thousands && right > 0 && right % 3 == 0) out_ += separators_.Thousand;
   }
 
   size_t Exponent(size_t i) {
@@ -233,6 +235,7 @@ class SectionWriter {
   std::string_view s_;
   const MaskShape& m_;
   const Rendered& r_;
+  TNumberSeparators separators_;
   std::string out_;
   int placeholder_ = 0;
   bool integer_started_ = false;
@@ -247,6 +250,10 @@ Rendered Render(std::string_view section, double magnitude, MaskShape& shape) {
 }  // namespace
 
 std::string FormatFloat(std::string_view mask, double value) {
+  return FormatFloat(mask, value, TNumberSeparators{DecimalSeparator(), ThousandSeparator()});
+}
+
+std::string FormatFloat(std::string_view mask, double value, TNumberSeparators separators) {
   if (mask.empty() || !std::isfinite(value)) return FloatToStr(value);
   auto sections = SplitSections(mask);
   auto present = [&](size_t k) { return sections.size() > k && !sections[k].empty(); };
@@ -267,7 +274,7 @@ std::string FormatFloat(std::string_view mask, double value) {
       r = Render(section, 0.0, shape);
     }
   }
-  std::string out = SectionWriter(section, shape, r).Write();
+  std::string out = SectionWriter(section, shape, r, separators).Write();
   return sign ? "-" + out : out;
 }
 

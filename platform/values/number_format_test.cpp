@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/values/display_locale.h"
 #include "platform/values/separators_fixture.h"
 #include "platform/values/value_errors.h"
 
@@ -192,6 +193,25 @@ TEST_F(NumberFormatTest, FormatFloatUsesTheSeparators) {
   SetThousandSeparator('.');
   EXPECT_EQ(FormatFloat("#,##0.00", -1234567.5), "-1.234.567,50");
   EXPECT_EQ(FormatFloat("0.00E+00", 1234.5), "1,23E+03");
+}
+
+TEST_F(NumberFormatTest, FormatFloatWithALocalesSeparatorsLeavesTheModuleWideOnes) {
+  const TNumberSeparators brazil = *LocaleSeparators("pt_BR");
+  EXPECT_EQ(FormatFloat("#,##0.00", -1234567.5, brazil), "-1.234.567,50");
+  EXPECT_EQ(FormatFloat("#,##0.00;(#,##0.00)", -1090.56, brazil), "(1.090,56)");
+  EXPECT_EQ(FormatFloat("0.##", 7, brazil), "7") << "no decimals, no separator";
+  EXPECT_EQ(FormatFloat("'R$ '#,##0.00", 1090.5, brazil), "R$ 1.090,50") << "quoted text stands";
+  EXPECT_EQ(FormatFloat("#,##0.00", 1090.56, *LocaleSeparators("C")), "1,090.56");
+  EXPECT_EQ(FormatFloat("#,##0.00", 1090.56), "1,090.56") << "the module-wide separators are not the display's";
+}
+
+TEST(DisplayLocale, NamesFromTheTableOnly) {
+  EXPECT_EQ(LocaleSeparators("pt_BR"), (TNumberSeparators{',', '.'}));
+  EXPECT_EQ(LocaleSeparators("PT_br.UTF-8"), (TNumberSeparators{',', '.'})) << "case and encoding do not count";
+  EXPECT_EQ(LocaleSeparators("C"), (TNumberSeparators{'.', ','}));
+  EXPECT_EQ(LocaleSeparators("xx_YY"), std::nullopt);
+  EXPECT_EQ(LocaleSeparators(""), std::nullopt);
+  EXPECT_EQ(DisplaySeparators(), (TNumberSeparators{'.', ','})) << "a library outside a host shows the C form";
 }
 
 }  // namespace

@@ -6,8 +6,7 @@
 #include "client/methodviews/custom_method_view.h"
 #include "client/ui/image_manager.h"
 #include "platform/graphics/metafile.h"
-#include "platform/values/number_format.h"
-#include "reports/rendering/md_localize_decimal.h"
+#include "platform/values/display_locale.h"
 #include "server/common/objects/stream_istream_adapter.h"
 
 namespace kuv::Reports {
@@ -37,13 +36,16 @@ std::unique_ptr<TGraphic> FieldPicture(TField& field, int32_t width, int32_t hei
   return picture;
 }
 
+std::string ShownNumber(std::string_view format, double value) {
+  return FormatFloat(format, value, DisplaySeparators());
+}
+
 std::string FieldText(TField& field, const std::string& itemFormat) {
   if (field.IsBlob()) return field.AsString();
   const std::string& format = itemFormat.empty() ? field.DisplayFormat : itemFormat;
   if (!field.IsNumeric() || format.empty()) return field.DisplayText();
   if (field.IsNull()) return {};
-  double value = field.AsFloat();
-  return LocalizeDecimal(FormatFloat(format, value), format, value);
+  return ShownNumber(format, field.AsFloat());
 }
 
 TMDDrillPosition DrillPosition(TDataSet& dataSet) {

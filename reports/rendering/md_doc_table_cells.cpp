@@ -4,7 +4,6 @@
 #include "reports/items/tables/md_table_layout.h"
 #include "reports/rendering/md_cell_value.h"
 #include "reports/rendering/md_doc_renderer.h"
-#include "reports/rendering/md_localize_decimal.h"
 #include "reports/rendering/md_quoted_list.h"
 
 namespace kuv::Reports {
@@ -26,7 +25,7 @@ std::string TotalText(TField& field, TField* list, const TCrossRange& range, con
     double number = 0;
     if (TryStrToFloat(value, number)) sum += number;
   }
-  return format.empty() ? FloatToStr(sum) : LocalizeDecimal(FormatFloat(format, sum), format, sum);
+  return format.empty() ? FloatToStr(sum) : ShownNumber(format, sum);
 }
 
 }  // namespace
@@ -79,7 +78,7 @@ std::vector<std::string> CrossValues(TField* listField, const TCrossRange& range
 std::string CrossValueText(const std::string& value, const std::string& format) {
   double number = 0;
   if (format.empty() || !TryStrToFloat(value, number)) return value;
-  return LocalizeDecimal(FormatFloat(format, number), format, number);
+  return ShownNumber(format, number);
 }
 
 void AddCrossCells(TMDDocTable& doc, TMDTableLayout& table, int32_t item, TDataSet& dataSet,

@@ -215,7 +215,7 @@ class DocTableValues : public DocTable {
     return out.ToString();
   }
 
-  Testing::TCommaLocale locale_;
+  Testing::TDisplayLocaleScope locale_{"pt_BR"};
   TMDLayoutList items_;
 };
 

@@ -5,7 +5,7 @@
 #include "client/ui/image_file.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
-#include "platform/values/number_format.h"
+#include "platform/values/display_locale.h"
 #include "reports/rendering/md_preview_ex.h"
 
 namespace kuv::Reports {
@@ -191,9 +191,8 @@ void TMDPageFrame::DrawHeader(TGmValueRect& area, TGmCanvas& canvas) {
   canvas.SetFont(FrameFont("tahoma", 8));
   DrawText(canvas, std::string("pág. "_w) + std::to_string(preview_.CurrentPage()) + "/{NUMPAGES}", w - kRightColumn, 0);
   canvas.SetFont(FrameFont("tahoma", 7));
-  DrawText(canvas,
-           FormatDateTime("dd/mm/yy hh:nn", Now()) + " - " + FormatFloat("0.00", QueryTime / 1000.0 / 60) + " min",
-           w - kRightColumn, kDateTop);
+  const std::string minutes = FormatFloat("0.00", QueryTime / 1000.0 / 60, DisplaySeparators());
+  DrawText(canvas, FormatDateTime("dd/mm/yy hh:nn", Now()) + " - " + minutes + " min", w - kRightColumn, kDateTop);
 }
 
 void TMDPageFrame::DrawFooter(TGmValueRect& area, TGmCanvas& canvas) {

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "reports/rendering/md_doc_table.h"
-#include "reports/rendering/md_localize_decimal.h"
+#include "reports/rendering/md_cell_value.h"
 #include "reports/rendering/md_render_fixture_for_tests.h"
 #include "server/common/defs/debug_output.h"
 
@@ -76,29 +76,26 @@ TEST(QuotedList, AcceptsAnyText) {
   }
 }
 
-TEST(LocalizedDecimal, ChangesOnlyNumbersWithDecimals) {
-  Testing::TCommaLocale locale;
+TEST(ShownNumber, BothSeparatorsFollowTheDisplayLocale) {
   const struct {
-    const char* Text;
+    const char* Locale;
     const char* Format;
     double Value;
     const char* Expected;
   } cases[] = {
-      {"1234.50", "0.00", 1234.5, "1234,50"},
-      {"7", "0.##", 7, "7"},
-      {"-2.5", "0.##", -2.5, "-2.5"},  // a negative value's fraction does not count
-      {"2.5", "0.##", 2.5, "2,5"},
-      {"1.234.5", "#.0", 1234.5, "1.234,5"},  // only the last separator
-      {"12", "0", 12.25, "12"},               // a format without "."
+      {"pt_BR", "#,##0.00", 1090.56, "1.090,56"},
+      {"pt_BR", "#,##0.00", -1234567.5, "-1.234.567,50"},
+      {"pt_BR", "0.##", 7, "7"},
+      {"pt_BR", "0.##", -2.5, "-2,5"},
+      {"pt_BR", "#,##0", 1234, "1.234"},  // the thousands separator too
+      {"pt_BR", "0", 12.25, "12"},
+      {"C", "#,##0.00", 1090.56, "1,090.56"},
   };
-  for (const auto& c : cases) EXPECT_EQ(LocalizeDecimal(c.Text, c.Format, c.Value), c.Expected) << c.Text;
-  SetLocaleDecimalChar('.');
-  EXPECT_EQ(LocalizeDecimal("1234.50", "0.00", 1234.5), "1234.50") << "the same character changes nothing";
-}
-
-TEST(LocaleDecimal, ReadsTheNumericLocaleWhenNotSet) {
-  SetLocaleDecimalChar(0);
-  EXPECT_EQ(LocaleDecimalChar(), '.') << "the C locale's radix";
+  for (const auto& c : cases) {
+    Testing::TDisplayLocaleScope locale(c.Locale);
+    EXPECT_EQ(ShownNumber(c.Format, c.Value), c.Expected) << c.Locale << " " << c.Format;
+  }
+  EXPECT_EQ(FloatToStr(1090.56), "1090.56") << "text for a call keeps its point";
 }
 
 TEST(CellAlignment, MapsResolvedAlignments) {

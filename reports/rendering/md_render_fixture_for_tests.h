@@ -9,7 +9,7 @@
 
 #include "client/methodviews/method_view.h"
 #include "platform/values/number_format.h"
-#include "reports/rendering/md_localize_decimal.h"
+#include "platform/values/display_locale.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/streams/zlib_streams.h"
 
@@ -61,23 +61,16 @@ inline std::string Deflated(const std::string& bytes) {
   return out.ToString();
 }
 
-// While it lives, numbers are formatted with "." and the locale's decimal
-// character is ",".
-class TCommaLocale {
+// While it lives, numbers are shown to a reader in the named locale.
+class TDisplayLocaleScope {
  public:
-  TCommaLocale() {
-    SetDecimalSeparator('.');
-    SetLocaleDecimalChar(',');
-  }
-  ~TCommaLocale() {
-    SetLocaleDecimalChar(0);
-    SetDecimalSeparator(saved_);
-  }
-  TCommaLocale(const TCommaLocale&) = delete;
-  TCommaLocale& operator=(const TCommaLocale&) = delete;
+  explicit TDisplayLocaleScope(std::string_view name) { SetDisplaySeparators(*LocaleSeparators(name)); }
+  ~TDisplayLocaleScope() { SetDisplaySeparators(saved_); }
+  TDisplayLocaleScope(const TDisplayLocaleScope&) = delete;
+  TDisplayLocaleScope& operator=(const TDisplayLocaleScope&) = delete;
 
  private:
-  char saved_ = DecimalSeparator();
+  TNumberSeparators saved_ = DisplaySeparators();
 };
 
 // An open method view that owns the recordset.

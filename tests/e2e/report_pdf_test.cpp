@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <regex>
 
 #include "platform/config/registry.h"
 #include "platform/graphics/cairo_dc.h"
@@ -172,6 +173,28 @@ bool IsPageChecked(const std::string& report, int32_t page, int32_t count) {
   return report != "texto_longo" || page <= 2 || page == count;
 }
 
+// The sample whose numbers are checked in the reader's form in every
+// output: its sums run into the thousands.
+constexpr const char* kLocaleSample = "vendas_por_uf";
+
+// A number in the thousands with two decimals as a reader in Brazil reads
+// it ("1.090,56"), else as the C locale writes it ("1,090.56").
+std::regex GroupedNumber(bool brazilian) {
+  return std::regex(brazilian ? R"(\b\d{1,3}(\.\d{3})+,\d{2}\b)" : R"(\b\d{1,3}(,\d{3})+\.\d{2}\b)");
+}
+
+void ExpectNumbersInForm(const std::string& shown, bool brazilian, const std::string& where) {
+  EXPECT_TRUE(std::regex_search(shown, GroupedNumber(brazilian))) << where << ": no number in the locale's form";
+  EXPECT_FALSE(std::regex_search(shown, GroupedNumber(!brazilian))) << where << ": a number in the other form";
+}
+
+std::string BoxTexts(const std::vector<std::vector<test::TShownBox>>& pages) {
+  std::string texts;
+  for (const auto& page : pages)
+    for (const test::TShownBox& box : page) texts += box.Text + "\n";
+  return texts;
+}
+
 class SampleReports : public ReportPdf {
  protected:
   // The native pages: their texts checked and their pictures compared;
@@ -223,12 +246,17 @@ TEST_F(SampleReports, EverySampleInEveryFormatShowsEveryTextWhole) {
     for (size_t at = words.find("<page "); at != std::string::npos; at = words.find("<page ", at + 1)) ++pdfPages;
     EXPECT_EQ(pdfPages, boxes.size());
     test::CheckPdfWords(test::ReadPdfWords(words), boxes, name);
+    if (name == kLocaleSample) {
+      ExpectNumbersInForm(BoxTexts(boxes), true, "native pages");
+      ExpectNumbersInForm(words, true, "PDF");
+    }
 
     run = Process("CATALOG_GUID=" + guid + " REPORT_FORMAT=html", base + ".html");
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string html = ReadFileBytes(base + ".html");
     for (const char* macro : {"{PAGE}", "{NUMPAGES}", "{DATE}", "{TIME}"})
       EXPECT_EQ(html.find(macro), std::string::npos) << macro << " left in the HTML";
+    if (name == kLocaleSample) ExpectNumbersInForm(html, true, "HTML");
 
     run = Process("CATALOG_GUID=" + guid + " REPORT_FORMAT=xls", base + ".xls");
     if (sample.Sheet) {
@@ -237,6 +265,13 @@ TEST_F(SampleReports, EverySampleInEveryFormatShowsEveryTextWhole) {
       EXPECT_NE(run.err.find("Error rendering:Invalid class typecast"), std::string::npos) << run.err;
     }
   }
+
+  // The C locale, set in the host's settings, gives the numbers back their point.
+  WriteFileAtomic(folder_ + "/kuvserver.ini", ReadFileBytes(folder_ + "/kuvserver.ini") + "[SERVER]\r\nLOCALE=C\r\n");
+  const std::string c = folder_ + "/c_locale.pdf";
+  HostRun run = Process("CATALOG_GUID=" + std::string(kVendasPorUf) + " REPORT_FORMAT=pdf", c);
+  ASSERT_EQ(run.code, 0) << run.err;
+  ExpectNumbersInForm(Tool("pdftotext " + c + " -"), false, "PDF under LOCALE=C");
 }
 
 }  // namespace

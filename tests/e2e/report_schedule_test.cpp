@@ -326,7 +326,10 @@ class OwnSchedules : public ReportSchedule {
  protected:
   void SetUp() override {
     ReportSchedule::SetUp();
-    if (!HasFatalFailure()) Sql("update RELATORIOS_AGENDA set STATUS = 'F'");
+    if (HasFatalFailure()) return;
+    Sql("update RELATORIOS_AGENDA set STATUS = 'F'");
+    // The totals below are written with the C locale's separators.
+    WriteFileAtomic(folder_ + "/kuvserver.ini", ReadFileBytes(folder_ + "/kuvserver.ini") + "[SERVER]\nLOCALE=C\n");
   }
   // Each customer's sales total in a state (the fact's own condition leaves
   // cancelled sales out), as the report formats it.

@@ -3,11 +3,13 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/os/threads.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/number_format.h"
+#include "server/common/entry/display_locale_settings.h"
 #include "server/common/entry/method_registry.h"
 #include "server/common/log/log_files.h"
 
@@ -97,6 +99,9 @@ void RunMethod(EntryCall& call, const char* name, IkuvInput* input, IkuvOutput* 
     if (NamesLogDue()) LogWrite(0, method_registry::Text(), "METHOD_NOT_FOUND");
   }
   SetDecimalSeparator('.');
+  // What a method shows to a reader follows the host's settings file, read at the first call.
+  static std::once_flag displayLocaleRead;
+  std::call_once(displayLocaleRead, LoadDisplayLocale);
   if (routine) {
     SlotScope slots(input, output, context);
     routine(tInput, tOutput, tContext);
