@@ -49,10 +49,12 @@ inline std::vector<int32_t> LineWidths(TDeviceContext& dc, const TGmBaseTextObje
 // as one fixed stamp of the same form, so that the page's picture does not
 // depend on the minute of the run or on the time its query took.
 inline void SteadyRunStamp(TGmPage& page) {
-  static const std::regex stamp(R"(\d\d/\d\d/\d\d \d\d:\d\d - \d+\.\d\d min)");
+  static const std::regex stamp(R"(\d\d/\d\d/\d\d \d\d:\d\d - \d+[.,]\d\d min)");
   for (int32_t i = 0; i < page.ObjectCount(); ++i)
-    if (auto* text = dynamic_cast<TGmBaseTextObject*>(&page.Object(i)); text && std::regex_match(text->Text(), stamp))
-      text->SetText("17/12/26 09:30 - 0.00 min");
+    if (auto* text = dynamic_cast<TGmBaseTextObject*>(&page.Object(i)); text && std::regex_match(text->Text(), stamp)) {
+      const char decimal = text->Text()[text->Text().size() - 7];  // the display locale's, kept
+      text->SetText(std::string("17/12/26 09:30 - 0") + decimal + "00 min");
+    }
 }
 
 // Checks the texts of a page drawn at kCheckPpi on dc (drawing lays out
