@@ -25,7 +25,7 @@ void ProcessSchedule(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
   CheckScheduleCaller(CallerOf(*in), settings.User, "reports.processschedule");
   TServerScheduleHost host(*in, *context);
   TServerScheduleReports reports(settings);
-  ProcessSchedules(host, reports, settings);
+  ProcessSchedules(host, reports, settings, ScheduleLockName(in->ServerFolder()));
 }
 
 std::string FieldText(TkuvRecordset& rows, const char* field) {

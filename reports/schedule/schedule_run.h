@@ -3,8 +3,9 @@
 // each rendered once per recipient group (one data filter per group) and
 // delivered by e-mail, into a file, or stored for its recipients.
 //
-// Runs exclude each other across processes through the named mutex
-// "KUV_REPORT_SCHEDULE_LOCK": a run that does not get it within 500 ms
+// Runs of one installation exclude each other across processes through the
+// named mutex "KUV_REPORT_SCHEDULE_LOCK:" + its program folder
+// (ScheduleLockName): a run that does not get it within 500 ms
 // returns having done nothing. A schedule the host does not start (or whose
 // start fails) is left alone. A failing group (or a bad schedule row) calls
 // "erro" once and ends that schedule; the run goes on with the next.
@@ -24,6 +25,12 @@ namespace kuv::Reports {
 
 inline constexpr const char* kScheduleLockName = "KUV_REPORT_SCHEDULE_LOCK";
 inline constexpr uint32_t kScheduleLockWait = 500;
+
+// The lock of one installation's runs, named after its program folder, so
+// that hosts of other folders on the machine go on meanwhile.
+inline std::string ScheduleLockName(const std::string& programFolder) {
+  return std::string(kScheduleLockName) + ":" + programFolder;
+}
 
 // The report format of a delivery kind: "pdf" (1, 2), "html" (3), "gmprint".
 std::string DeliveryFormat(int32_t delivery);

@@ -22,6 +22,7 @@
 #include "platform/os/named_mutex.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/number_format.h"
+#include "reports/schedule/schedule_run.h"
 #include "tests/e2e/kuvhost_fixture.h"
 #include "tests/e2e/smtp_sink.h"
 
@@ -173,7 +174,7 @@ TEST_F(ReportSchedule, BusyLockLeavesEveryScheduleUntouched) {
   const std::vector<std::vector<std::string>> due{{"P"}};
   ASSERT_EQ(Rows("select distinct STATUS from RELATORIOS_AGENDA"), due);
   {
-    TMutex lock("KUV_REPORT_SCHEDULE_LOCK");
+    TMutex lock(Reports::ScheduleLockName(folder_ + "/"));
     lock.Acquire();
     const auto start = std::chrono::steady_clock::now();
     HostRun r = Process();

@@ -17,6 +17,7 @@
 #include "reports/items/tables/md_table_sparkline_item.h"
 #include "reports/model/md_kpi_data_item.h"
 #include "reports/model/md_layout_item.h"
+#include "reports/query/md_average_parts.h"
 #include "reports/query/md_query_view.h"
 
 namespace kuv::Reports {
@@ -216,25 +217,11 @@ void TMDODashMatrixView::BuildQueryMembers(TMDDataItemList& items) {
     plain.Add(&item);
   });
   TMDODashDataView::BuildQueryMembers(plain);
-  AddAverageParts();
+  PlanAveragedFacts();
 }
 
-void TMDODashMatrixView::AddAverageParts() {
-  averagedFacts_.clear();
-  const auto hidden = [this](const std::string& expression) {
-    MDModel::TMDQueryMember& member = Query().AddFactMember();
-    member.SetExpression(expression);
-    member.Visible = false;
-    return member.ColumnName;
-  };
-  const int count = Query().GetMemberCount();
-  for (int m = 0; m < count; ++m) {
-    const auto* fact = dynamic_cast<const MDModel::TMDFactQueryMember*>(&Query().GetMember(m));
-    const std::string argument = fact ? AverageArgument(fact->RawExpression) : std::string();
-    if (argument.empty() || IsAveraged(fact->ColumnName)) continue;
-    const std::string column = fact->ColumnName;
-    averagedFacts_.push_back({column, hidden("sum(" + argument + ")"), hidden("count(" + argument + ")")});
-  }
+void TMDODashMatrixView::PlanAveragedFacts() {
+  averagedFacts_ = Reports::AddAverageParts(Query());
   for (int i = 0; i < Items().Count(); ++i) {
     const TMDKPIDataItem& kpi = Items().Item(i)->KPI();
     if (!kpi.PeriodsColumn.empty() && !IsAveraged(kpi.TargetColumn))

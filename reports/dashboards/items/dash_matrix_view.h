@@ -158,7 +158,7 @@ class TMDODashMatrixView : public TMDODashDataView {
   void LoadMainResult(TkuvCube& cube);
   // Hidden members of the sum and count behind each average of the query
   // and the periods behind each KPI target compared as an average.
-  void AddAverageParts();
+  void PlanAveragedFacts();
   bool IsAveraged(const std::string& column) const;
   // A column that only serves an average (its sum or count).
   bool IsAveragePart(const std::string& column) const;

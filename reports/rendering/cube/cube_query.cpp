@@ -2,6 +2,7 @@
 
 #include "dimmod/md_query_member.h"
 #include "reports/model/md_cube_layout.h"
+#include "reports/query/md_average_parts.h"
 
 namespace kuv::Reports {
 namespace {
@@ -25,26 +26,6 @@ void AddMembers(TMDCubeLayout& layout, MDModel::TMDProcessor& query, int32_t lis
     member.SetCaption(item.GetCaption());
     member.Visible = true;
   }
-}
-
-// The hidden sum and count members behind each average of the data items.
-std::vector<TAveragedFact> AddAverageParts(MDModel::TMDProcessor& query) {
-  const auto hidden = [&](const std::string& expression) {
-    MDModel::TMDQueryMember& member = query.AddFactMember();
-    member.SetExpression(expression);
-    member.Visible = false;
-    return member.ColumnName;
-  };
-  std::vector<TAveragedFact> averages;
-  const int count = query.GetMemberCount();
-  for (int m = 0; m < count; ++m) {
-    const MDModel::TMDQueryMember& member = query.GetMember(m);
-    const std::string argument = member.IsFact() ? AverageArgument(member.RawExpression) : std::string();
-    if (argument.empty()) continue;
-    const std::string column = member.ColumnName;
-    averages.push_back({column, hidden("sum(" + argument + ")"), hidden("count(" + argument + ")")});
-  }
-  return averages;
 }
 
 }  // namespace
