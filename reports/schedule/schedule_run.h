@@ -35,9 +35,9 @@ inline std::string ScheduleLockName(const std::string& programFolder) {
 // The report format of a delivery kind: "pdf" (1, 2), "html" (3), "gmprint".
 std::string DeliveryFormat(int32_t delivery);
 
-// The failure of a group whose data filter does not compile: it names the
-// group paths and the filter, says how to write the filter again, and keeps
-// the query's error.
+// The failure of a group whose data filter does not compile or fails in the
+// database: it names the group paths and the filter, says how to write the
+// filter again, and keeps the query's error.
 std::string DataFilterFailure(const TRecipientGroup& group, const std::string& error);
 
 // True for a text that is one address: not empty, no ",", ";", CR or LF.
