@@ -354,7 +354,7 @@ TEST_F(ScheduleRunTest, AFilterThatDoesNotCompileNamesItsGroupsAndTheCommandThat
   ASSERT_EQ(calls.size(), 6u);
   EXPECT_EQ(calls[5], "erro 2 O filtro de dados quillomar_std_filter \"F=C\" do grupo root\\C falha no banco de dados; "
                       "escreva-o de novo com: kuvhost group add root\\C --filter \"quillomar_std_filter=" +
-                          std::string("<condição>\" (por exemplo cliente.uf = 'SP'). Página 1: "_w) +
+                          std::string("<condição>\" (por exemplo cliente.uf = 'SP'). "_w) + "Página 1: " +
                           DataFilterDatabaseErrorText("F=C", "conversion error"));
   EXPECT_EQ(calls[2], "armazenar 1 gmprint 1root\\A");
   EXPECT_EQ(calls[3], "erro 1 " + DataFilterFailure({"F=B", {"1root\\B", "0root\\D\\ana"}},

@@ -510,8 +510,9 @@ TEST_F(OwnSchedules, ARetakenRunsUnsentMailsAreWithdrawnNotDoubled) {
     for (const auto& addresses : to) mailed.insert(addresses.begin(), addresses.end());
     EXPECT_FALSE(mailed.empty()) << subject;
     for (const std::string& address : mailed) EXPECT_EQ(mailed.count(address), 1u) << subject << " " << address;
-    if (std::string(subject) != "Aviso")
+    if (std::string(subject) != "Aviso") {
       EXPECT_EQ(mailed, (std::multiset<std::string>{"aceito@exemplo.com", "ana@exemplo.com", "bia@exemplo.com"}));
+    }
   }
 }
 
