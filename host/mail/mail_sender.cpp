@@ -1,7 +1,9 @@
 #include "host/mail/mail_sender.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "host/host.h"
 #include "host/mail/mail_settings.h"
@@ -100,7 +102,7 @@ struct TRecipientRow {
   std::string Name;
   std::vector<std::string> Addresses;
   std::string Error;  // why nothing went to the row: no address, or nothing sent at all
-  std::map<std::string, std::string> Refused;  // the server's answer to each address it refused
+  std::vector<std::pair<std::string, std::string>> Refused;  // each address refused, in row order, and the answer
 
   bool Failed() const { return !Error.empty() || !Refused.empty(); }
   // Some addresses went and some were refused: the row is split.
@@ -108,7 +110,8 @@ struct TRecipientRow {
   std::vector<std::string> Accepted() const {
     std::vector<std::string> accepted;
     for (const std::string& address : Addresses)
-      if (!Refused.contains(address)) accepted.push_back(address);
+      if (std::none_of(Refused.begin(), Refused.end(), [&](const auto& r) { return r.first == address; }))
+        accepted.push_back(address);
     return accepted;
   }
   std::string FailureText() const {
@@ -154,7 +157,7 @@ void SendToRows(THost& host, const TSmtpAccount& account, int32_t message, std::
       SendSmtp(account, account.User, recipients, MimeForSending(ValueText(data->Value("DADOS")), {"", account.User}, to));
   for (TRecipientRow& row : rows)
     for (const std::string& address : row.Addresses)
-      if (auto answer = refused.find(address); answer != refused.end()) row.Refused[address] = answer->second;
+      if (auto answer = refused.find(address); answer != refused.end()) row.Refused.emplace_back(address, answer->second);
 }
 
 std::string JoinedAddresses(const std::vector<std::string>& addresses) {
