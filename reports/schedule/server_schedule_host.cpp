@@ -135,10 +135,12 @@ void TServerScheduleHost::Store(const Variant& key, const TStoredResult& result)
 void TServerScheduleHost::SaveMessage(const Variant& key, const std::vector<std::string>& users,
                                       const std::string& mime) {
   std::vector<Variant> answer;
-  KuvCallValues("quillomar.users.SalvaMsgMulti", {},
-                std::vector<Variant>{Variant(UserRowsText(users)), Variant(mime), Variant("email"), Variant("")},
-                answer);
-  KuvCallValues(kAgenda + "vincular_mensagem", {}, std::vector<Variant>{key, answer.at(0)}, answer);
+  if (!KuvCallValues("quillomar.users.SalvaMsgMulti", {},
+                     std::vector<Variant>{Variant(UserRowsText(users)), Variant(mime), Variant("email"), Variant("")},
+                     answer) ||
+      answer.empty() || answer[0].IsNull())
+    throw Exception("quillomar.users.SalvaMsgMulti: sem a chave (MSG_DADOS) da mensagem enfileirada");
+  KuvCallValues(kAgenda + "vincular_mensagem", {}, std::vector<Variant>{key, answer[0]}, answer);
   CommitCallWork();
 }
 
