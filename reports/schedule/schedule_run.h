@@ -13,7 +13,9 @@
 // store) end the run; the scheduler logs in once some schedule is due and
 // before it starts any, so a failed login leaves every schedule due. A
 // schedule left started by a run that died is taken again once it is older
-// than the settings' stale minutes. A schedule's start takes effect before its reports
+// than the settings' stale minutes, the mails that run queued and had not
+// sent withdrawn (each queued mail carries its schedule and the run's start),
+// and the retake logged. A schedule's start takes effect before its reports
 // render; each group's deliveries take effect together with the state call
 // that follows them ("suspender", or "finalizar" after the last group).
 #include <string>
