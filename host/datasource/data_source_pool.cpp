@@ -40,7 +40,9 @@ void TDataSourcePool::PrepareSystemTables(const TDataSourceConfig& config, TFire
 }
 
 void TDataSourcePool::FillSystemTables(TFirebirdConnection& connection) {
-  const std::vector<std::string> created = CreateMissingTables(connection, ReadSchemaFolder(schema_folder_));
+  const std::vector<TSystemTable> tables = ReadSchemaFolder(schema_folder_);
+  const std::vector<std::string> created = CreateMissingTables(connection, tables);
+  AddMissingColumns(connection, tables);
   InsertSampleReports(connection, samples_folder_);
   // The sample pages go in with the schedule table that names them.
   if (std::find(created.begin(), created.end(), "VIEWLETS_AGENDA") != created.end())
