@@ -25,11 +25,16 @@ inline void CopyProgramFiles(const std::string& programs, const std::string& fol
   }
 }
 
+// The serve benchmark's server settings: any free port; every thread of a
+// row logs in as the one test user, 64 of them beyond the default cap of
+// sessions per user, so no cap.
+inline constexpr const char* kServeBenchServer = "[SERVER]\r\nPORT=0\r\nMAX_SESSIONS_PER_USER=0\r\n";
+
 // The serve benchmark's host: the sample and system libraries and the
 // schema its system tables are made from; settings go before the server's.
 inline void WriteServeProgramFolder(const std::string& programs, const std::string& folder,
                                     const std::string& settings) {
-  WriteFileAtomic(folder + "/kuvserver.ini", settings + "[SERVER]\r\nPORT=0\r\n");
+  WriteFileAtomic(folder + "/kuvserver.ini", settings + kServeBenchServer);
   CopyProgramFiles(programs, folder, {"quillomar.kuv", "kuvsystem.kuv"}, {"schema"});
 }
 

@@ -10,7 +10,6 @@
 #include "host/host_transactions.h"
 #include "host/result_definitions.h"
 #include "host/script/script_interpreter.h"
-#include "host/script/script_parser.h"
 #include "platform/os/program_path.h"
 #include "platform/os/threads.h"
 #include "platform/text/ansi_case.h"
@@ -209,9 +208,9 @@ TScriptRows THost::RunScript(THostRequest& request, const std::string& dataSourc
   env.Params = params;
   const std::string& ds = dataSource.empty() ? request.DataSource() : dataSource;
   TFirebirdConnection& connection = data_sources_.Connection(ds);
-  const TScript statements = ParseScript(script);
-  request.Work().Join(connection, ScriptTransactionKind(statements));
-  return kuv::RunScript(connection, statements, env);
+  std::shared_ptr<const TParsedScript> parsed = ParsedScript(script);
+  request.Work().Join(connection, parsed->Kind);
+  return kuv::RunScript(connection, *parsed, env);
 }
 
 IntfPtr<IkuvData> THost::Call(const std::string& method, const std::vector<TScriptCallArgument>& arguments) {

@@ -1,5 +1,6 @@
 #include "server/common/hash/hash_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -17,7 +18,6 @@ namespace kuv {
 namespace {
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-constexpr int kMinWanted = 50;
 constexpr size_t kCacheLine = 64;
 // Fewer items than buckets / this: dropped along the occupation chain.
 constexpr uint64_t kSparseDrop = 8;
@@ -77,8 +77,8 @@ uint32_t HashBucketsFor(int64_t wanted) {
   return p;
 }
 
-THashList::THashList(int wanted)
-    : bucket_count_(HashBucketsFor(wanted < kMinWanted ? kMinWanted : wanted)),
+THashList::THashList(int wanted, int fewest)
+    : bucket_count_(HashBucketsFor(std::max(wanted, fewest))),
       first_occupied_(kNone),
       last_occupied_(kNone) {
   AllocateBuckets();

@@ -70,8 +70,11 @@ TEST(HashList, BucketCountIsThePrimeAboveTheWantedCount) {
   struct Case {
     int wanted;
     uint32_t buckets;
-  } cases[] = {{-5, 61}, {0, 61}, {10, 61}, {50, 61}, {100, 127}, {255, 307}, {1000, 1201}, {10000, 12007}};
-  for (const Case& c : cases) EXPECT_EQ(THashList(c.wanted).BucketCount(), c.buckets) << c.wanted;
+    int fewest = 50;
+  } cases[] = {{-5, 61},   {0, 61},      {10, 61},      {50, 61},  {100, 127}, {255, 307},
+               {1000, 1201}, {10000, 12007}, {0, 11, 8}, {4, 11, 8}, {20, 29, 8}, {0, 2, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(THashList(c.wanted, c.fewest).BucketCount(), c.buckets) << c.wanted << " " << c.fewest;
 }
 
 TEST(HashList, SetCapacityOnlyGrowsAndDiscardsTheItems) {
