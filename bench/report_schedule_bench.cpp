@@ -8,9 +8,8 @@
 
 #include <optional>
 
+#include "bench/bench_program_folders.h"
 #include "host/host.h"
-#include "platform/os/file_listing.h"
-#include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "server/common/security/users/user_messages.h"
 #include "server/common/security/users/user_record.h"
@@ -24,21 +23,12 @@ using namespace kuv;
 constexpr int kSchedules = 100;
 constexpr const char* kReport = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E01}";
 
-void CopyFolder(const std::string& from, const std::string& to) {
-  ForceDirectories(to);
-  for (const std::string& file : ListFiles(from, "*.*")) WriteFileAtomic(to + "/" + file, ReadFileBytes(from + "/" + file));
-}
-
 struct TScheduleBenchHost {
   ScratchProgramFolder program{"kuvhost"};
   std::optional<THost> host;
 
   TScheduleBenchHost() {
-    const std::string folder = program.Path(), programs = PROGRAMS_FOLDER;
-    WriteFileAtomic(folder + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n");
-    for (const char* library : {"quillomar.kuv", "kuvsystem.kuv"})
-      WriteFileAtomic(folder + "/" + library, ReadFileBytes(programs + "/" + library));
-    for (const char* sub : {"schema", "mdmeta", "reports", "logos"}) CopyFolder(programs + "/" + sub, folder + "/" + sub);
+    bench::WriteScheduleProgramFolder(std::string(PROGRAMS_FOLDER) + "/", program.Path());
     host.emplace(THostOptions{"SYSTEM", "ADMIN", {}});
     host->LoadLibrary(KUVSYSTEM_PATH);
     host->LoadLibrary(KUVREPORTS_PATH);
