@@ -102,8 +102,15 @@ class TLevelKernel {
   // accumulators take each record's facts.
   void Scan();
   // The record's value's code in the dimension, a new one for a new value.
-  uint32_t CodeOf(TKernelDimension& dimension);
+  uint32_t CodeOf(TKernelDimension& dimension, bool isNull, std::string_view stored);
   TFactInput ReadFact(const TKernelFact& fact);
+  // Where each field read lies among a record's values when every one lies
+  // at its fixed place, each dimension is found by its bits and each fact
+  // read is a stored number; else empty.
+  std::vector<int32_t> ValuePlaces(const std::vector<int32_t>& fields) const;
+  // Record r's codes and facts, from where its values lie (places) when they
+  // all lie there, else through the reader.
+  void ReadRecord(int32_t r, const std::vector<int32_t>& places, uint32_t* codes, TFactInput* inputs);
   static void Accumulate(const TKernelFact& fact, const TFactInput& input, TAccumulator& a);
   // The groups in the order of their dimensions' values.
   std::vector<uint32_t> GroupOrder();
@@ -237,9 +244,7 @@ void TLevelKernel::Accumulate(const TKernelFact& fact, const TFactInput& input, 
   ++a.Count;
 }
 
-uint32_t TLevelKernel::CodeOf(TKernelDimension& dimension) {
-  bool isNull = reader_->IsNull(dimension.Field);
-  const std::string& stored = reader_->Stored(dimension.Field);
+uint32_t TLevelKernel::CodeOf(TKernelDimension& dimension, bool isNull, std::string_view stored) {
   auto next = static_cast<uint32_t>(dimension.Stored.size());
   uint32_t code = next;
   if (isNull && dimension.ByBits) {
@@ -255,8 +260,55 @@ uint32_t TLevelKernel::CodeOf(TKernelDimension& dimension) {
     AppendEqualityKey(source_.FieldLayout(dimension.Field), stored, isNull, equality_);
     code = dimension.Codes.try_emplace(equality_, next).first->second;
   }
-  if (code == next) dimension.Stored.push_back(isNull ? std::string() : stored);
+  if (code == next) dimension.Stored.push_back(isNull ? std::string() : std::string(stored));
   return code;
+}
+
+std::vector<int32_t> TLevelKernel::ValuePlaces(const std::vector<int32_t>& fields) const {
+  std::vector<int32_t> places(static_cast<size_t>(source_.FieldCount()), -1);
+  for (int32_t field : fields) {
+    if (field < 0) continue;
+    places[static_cast<size_t>(field)] = reader_->ValueOffset(field);
+    if (places[static_cast<size_t>(field)] < 0) return {};
+  }
+  for (const TKernelDimension& dimension : dimensions_) {
+    if (!dimension.ByBits) return {};
+  }
+  for (const TKernelFact& fact : facts_) {
+    if (fact.Plan.Rule == TFactRule::ByGroup) continue;
+    for (int32_t field : {fact.Value, fact.Sum, fact.Count}) {
+      if (field >= 0 && !IsStoredNumber(source_.FieldLayout(field))) return {};
+    }
+  }
+  return places;
+}
+
+void TLevelKernel::ReadRecord(int32_t r, const std::vector<int32_t>& places, uint32_t* codes, TFactInput* inputs) {
+  const uint8_t* values = places.empty() ? nullptr : reader_->Values(r);
+  if (!values) reader_->Read(r);
+  auto bytesOf = [&](int32_t field) {
+    return std::string_view(reinterpret_cast<const char*>(values) + places[static_cast<size_t>(field)],
+                            static_cast<size_t>(source_.FieldLayout(field).FixedSize));
+  };
+  for (size_t d = 0; d < dimensions_.size(); ++d) {
+    TKernelDimension& dimension = dimensions_[d];
+    codes[d] = values ? CodeOf(dimension, false, bytesOf(dimension.Field))
+                      : CodeOf(dimension, reader_->IsNull(dimension.Field), reader_->Stored(dimension.Field));
+  }
+  for (size_t f = 0; f < facts_.size(); ++f) {
+    const TKernelFact& fact = facts_[f];
+    if (!values || fact.Plan.Rule == TFactRule::ByGroup) {
+      inputs[f] = ReadFact(fact);
+      continue;
+    }
+    // Every field read lies at its place: none is null.
+    auto number = [&](int32_t field) {
+      return StoredNumber(source_.FieldLayout(field).Kind, values + places[static_cast<size_t>(field)]);
+    };
+    inputs[f].Null = false;
+    inputs[f].Value = number(fact.Sum >= 0 ? fact.Sum : fact.Value);
+    inputs[f].Count = fact.Count >= 0 ? number(fact.Count) : 1;
+  }
 }
 
 void TLevelKernel::Scan() {
@@ -266,6 +318,7 @@ void TLevelKernel::Scan() {
     for (int32_t field : {fact.Value, fact.Sum, fact.Count}) fields.push_back(field);
   }
   reader_ = std::make_unique<TRecordReader>(source_, fields, true);
+  const std::vector<int32_t> places = ValuePlaces(fields);
   const size_t width = dimensions_.size();
   const size_t factCount = facts_.size();
   // Combinations of codes by their codes packed in 64 bits while each code
@@ -290,11 +343,10 @@ void TLevelKernel::Scan() {
   for (int32_t first = 0; first < count; first += kScanBatch) {
     const int32_t batch = std::min(kScanBatch, count - first);
     for (int32_t i = 0; i < batch; ++i) {
-      reader_->Read(first + i);
       uint32_t* recordCodes = &codes[static_cast<size_t>(i) * width];
+      ReadRecord(first + i, places, recordCodes, &inputs[static_cast<size_t>(i) * factCount]);
       uint64_t number = 0;
       for (size_t d = 0; d < width; ++d) {
-        recordCodes[d] = CodeOf(dimensions_[d]);
         if (share < 32 && recordCodes[d] >> share != 0 && packed) {
           // Too many values for a share: every group by its bytes from now on.
           packed = false;
@@ -303,7 +355,6 @@ void TLevelKernel::Scan() {
         number = share >= 64 ? recordCodes[d] : (number << share) | recordCodes[d];
       }
       numbers[static_cast<size_t>(i)] = number;
-      for (size_t f = 0; f < factCount; ++f) inputs[static_cast<size_t>(i) * factCount + f] = ReadFact(facts_[f]);
       if (packed) byNumber.PrefetchSlot(number);
     }
     for (int32_t i = 0; i < batch; ++i) {
