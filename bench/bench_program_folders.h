@@ -33,11 +33,15 @@ inline std::string SampleSalesSettings(int sales) {
   return "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=" + std::to_string(sales) + "\r\n";
 }
 
+// The serving hosts' server settings: a free port, and no cap on a user's
+// sessions, as each of up to 64 client threads logs in as the same user.
+inline constexpr const char* kServeServerSettings = "[SERVER]\r\nPORT=0\r\nMAX_SESSIONS_PER_USER=0\r\n";
+
 // The serve benchmark's host: the sample and system libraries and the
 // schema its system tables are made from; settings go before the server's.
 inline void WriteServeProgramFolder(const std::string& programs, const std::string& folder,
                                     const std::string& settings) {
-  WriteFileAtomic(folder + "/kuvserver.ini", settings + "[SERVER]\r\nPORT=0\r\n");
+  WriteFileAtomic(folder + "/kuvserver.ini", settings + kServeServerSettings);
   CopyProgramFiles(programs, folder, {"quillomar.kuv", "kuvsystem.kuv"}, {"schema"});
 }
 

@@ -327,7 +327,7 @@ struct TServerDatabase {
     Location = Firebird.CreateDatabase("quillomar");
     WriteFileAtomic(Folder.Path + "/kuvserver.ini", "[DATASOURCES]\r\nQUILLOMAR=" + Location +
                                                         "\r\n[DATASOURCE_OPTIONS]\r\n" + Firebird.AccountSettings() +
-                                                        "SAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\n");
+                                                        "SAMPLE_SALES=200\r\n" + bench::kServeServerSettings);
     for (const char* name : {"serve-a", "serve-b"}) {
       Hosts.push_back(std::make_unique<TServeProcess>(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH,
                                                       Folder.Path, name));
