@@ -117,6 +117,13 @@ class TLevelKernel {
   // The columns grouping answers itself (ByGroup), in the same group order.
   std::unique_ptr<TkuvRecordset> GroupedColumns();
   void Write(TkuvRecordset& result);
+  // Asks the memory for the group's accumulators, a little before they are used.
+  void PrefetchAccumulators(uint32_t group) const {
+    if (facts_.empty()) return;
+    const TAccumulator* row = accumulators_.data() + size_t{group} * facts_.size();
+    __builtin_prefetch(row, 1);
+    __builtin_prefetch(row + facts_.size() - 1, 1);
+  }
   Variant Result(const TKernelFact& fact, const TAccumulator& a) const;
 
   TkuvRecordset& source_;
@@ -367,10 +374,7 @@ void TLevelKernel::Scan() {
         accumulators_.resize(accumulators_.size() + factCount);
       }
       groups[static_cast<size_t>(i)] = group;
-      if (factCount == 0) continue;
-      const TAccumulator* row = accumulators_.data() + size_t{group} * factCount;
-      __builtin_prefetch(row, 1);
-      __builtin_prefetch(row + factCount - 1, 1);
+      PrefetchAccumulators(group);
     }
     for (int32_t i = 0; i < batch; ++i) {
       TAccumulator* row = accumulators_.data() + size_t{groups[static_cast<size_t>(i)]} * factCount;
@@ -469,7 +473,16 @@ void TLevelKernel::Write(TkuvRecordset& result) {
   TRecordWriter writer(result);
   size_t width = dimensions_.size();
   if (grouped) grouped->First();
-  for (uint32_t group : order) {
+  // The groups are written in their values' order, not the order they were
+  // met in: each group's codes and accumulators are asked for a few groups ahead.
+  constexpr size_t kAhead = 8;
+  for (size_t at = 0; at < order.size(); ++at) {
+    if (at + kAhead < order.size()) {
+      const uint32_t ahead = order[at + kAhead];
+      PrefetchAccumulators(ahead);
+      if (width > 0) __builtin_prefetch(&group_codes_[ahead * width]);
+    }
+    const uint32_t group = order[at];
     for (size_t d = 0; d < width; ++d) {
       writer.Set(static_cast<int32_t>(d), dimensions_[d].Stored[group_codes_[group * width + d]]);
     }
