@@ -22,10 +22,10 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_program_folders.h"
 #include "bench/reportlab_peer.h"
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
-#include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "server/common/recordset/recordset.h"
@@ -59,16 +59,7 @@ struct TRenderRun {
 class TSalesHost {
  public:
   explicit TSalesHost(int32_t sales) {
-    WriteFileAtomic(path_ + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=" + std::to_string(sales) + "\r\n");
-    for (const char* file : {"quillomar.kuv", "kuvsystem.kuv"})
-      WriteFileAtomic(path_ + "/" + file, ReadFileBytes(Programs() + file));
-    for (const char* folder : {"schema", "mdmeta"}) {
-      ForceDirectories(path_ + "/" + folder);
-      for (const std::string& file : ListFiles(Programs() + folder, "*.*"))
-        WriteFileAtomic(path_ + "/" + folder + "/" + file, ReadFileBytes(Programs() + folder + "/" + file));
-    }
-    ForceDirectories(path_ + "/reports");
-    WriteFileAtomic(path_ + "/reports/vendas_por_uf.xml", ReadFileBytes(Programs() + "reports/vendas_por_uf.xml"));
+    bench::WriteSalesReportProgramFolder(Programs(), path_, sales);
     // Creates the database, so that no run below pays for it.
     Rows = ScriptRows("select count(*) from (select c.UF" + kSold + ")")->GetValueByIndex(0).ToInt();
   }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <string>
 
+#include "bench/bench_program_folders.h"
 #include "host/serve_process_for_tests.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
@@ -66,11 +67,8 @@ void StopServer(const std::string& folder) {
 // A server of its own for one call with a context of that size; its peak (KB).
 int64_t ServePeak(int64_t contextSize) {
   ScratchFolder folder;
-  const std::string programs = std::string(KUVHOST_PATH).substr(0, std::string(KUVHOST_PATH).rfind('/'));
-  ForceDirectories(folder / "schema");
-  WriteFileAtomic(folder / "schema/kuvsys_seguranca.sql", ReadFileBytes(programs + "/schema/kuvsys_seguranca.sql"));
-  WriteFileAtomic(folder / "quillomar.kuv", ReadFileBytes(programs + "/quillomar.kuv"));
-  WriteFileAtomic(folder / "kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\n");
+  const std::string kuvhost = KUVHOST_PATH;
+  bench::WriteServeMemoryProgramFolder(kuvhost.substr(0, kuvhost.rfind('/') + 1), folder.Path());
   const std::string report = folder / "time.txt";
   int64_t peak = 0;
   {

@@ -315,6 +315,36 @@ TEST_F(HashListOrder, AssignCopiesItemsInBucketOrderWithoutOwnership) {
   EXPECT_TRUE(std::is_sorted(buckets.begin(), buckets.end()));
 }
 
+// Keys on either side of the room a record keeps for a key, at roots and in
+// chains, through removals (a chain's first item moves up to its root),
+// copies and walks.
+TEST(HashList, KeysOfEveryLengthAcrossTheRecordsOwnRoom) {
+  for (size_t length : {0, 27, 28, 29, 64, 300}) {
+    SCOPED_TRACE(length);
+    THashList list(10);  // 13 buckets for 40 keys: long chains
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40; ++i) {
+      std::string key = std::to_string(i);
+      key.resize(std::max(length, key.size()), 'k');
+      keys.push_back(key);
+    }
+    for (const std::string& key : keys) list.AddKey(key);
+    for (size_t i = 0; i < keys.size(); i += 2) EXPECT_TRUE(list.Remove(keys[i]));
+    THashList copy;
+    copy.Assign(list);
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(list.Contains(keys[i]), i % 2 == 1) << keys[i];
+      EXPECT_EQ(copy.Contains(keys[i]), i % 2 == 1) << keys[i];
+      if (i % 2 == 1) kept.push_back(keys[i]);
+    }
+    std::vector<std::string> walked = Keys(list);
+    std::sort(walked.begin(), walked.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(walked, kept);
+  }
+}
+
 TEST(HashList, ForEachStopsWhenAsked) {
   THashList list;
   for (const char* key : {"one", "two", "three"}) list.AddKey(key);
