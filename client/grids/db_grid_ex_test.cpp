@@ -166,17 +166,32 @@ TEST(DBGridExTotals, TheHandlerLeavesRecordsOutOfTheSums) {
   EXPECT_EQ(Footers(t.grid), (std::vector<std::string>{"12", "", "18"}));
 }
 
-TEST(DBGridExTotals, SumTexts) {
+TEST(DBGridExTotals, SumTextsInTheReadersSeparators) {
   struct TCase {
+    const char* Locale;
     char Type;
     double Sum;
+    std::string Format;
     std::string Text;
   };
   const TCase cases[] = {
-      {'N', 55, "55"},           {'N', 82.5, "82.5"},         {'N', 1.0 / 3, "0.3333"}, {'N', -2.25, "-2.25"},
-      {'M', 1234.5, "R$ 1,234.50"}, {'M', -2, "-R$ 2.00"}, {'M', 0, "R$ 0.00"},
+      {"C", 'N', 55, "", "55"},
+      {"C", 'N', 82.5, "", "82.5"},
+      {"C", 'N', 1.0 / 3, "", "0.3333"},
+      {"C", 'N', -2.25, "", "-2.25"},
+      {"C", 'N', 1090.56, "#,##0.00", "1,090.56"},
+      {"C", 'M', 1234.5, "", "R$ 1,234.50"},
+      {"C", 'M', -2, "", "-R$ 2.00"},
+      {"C", 'M', 0, "", "R$ 0.00"},
+      {"pt_BR", 'N', 55, "", "55"},
+      {"pt_BR", 'N', 1.0 / 3, "", "0,3333"},
+      {"pt_BR", 'N', -2.25, "", "-2,25"},
+      {"pt_BR", 'N', 1090.56, "#,##0.00", "1.090,56"},
+      {"pt_BR", 'M', 1234.5, "", "R$ 1.234,50"},
+      {"pt_BR", 'M', -1234567.5, "", "-R$ 1.234.567,50"},
   };
-  for (const TCase& c : cases) EXPECT_EQ(TotalText(c.Type, c.Sum), c.Text) << c.Type << " " << c.Sum;
+  for (const TCase& c : cases)
+    EXPECT_EQ(TotalText(c.Type, c.Sum, *LocaleSeparators(c.Locale), c.Format), c.Text) << c.Locale << " " << c.Sum;
 }
 
 TEST(DBGridExTotals, CurrencyFieldsSumInTheCurrencyFormat) {

@@ -36,14 +36,10 @@ std::unique_ptr<TGraphic> FieldPicture(TField& field, int32_t width, int32_t hei
   return picture;
 }
 
-std::string ShownNumber(std::string_view format, double value) {
-  return FormatFloat(format, value, DisplaySeparators());
-}
-
 std::string FieldText(TField& field, const std::string& itemFormat) {
   if (field.IsBlob()) return field.AsString();
   const std::string& format = itemFormat.empty() ? field.DisplayFormat : itemFormat;
-  if (!field.IsNumeric() || format.empty()) return field.DisplayText();
+  if (!field.IsNumeric() || field.OnGetText) return field.DisplayText();
   if (field.IsNull()) return {};
   return ShownNumber(format, field.AsFloat());
 }

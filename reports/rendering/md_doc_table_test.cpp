@@ -215,7 +215,7 @@ class DocTableValues : public DocTable {
     return out.ToString();
   }
 
-  Testing::TDisplayLocaleScope locale_{"pt_BR"};
+  TDisplayLocaleScope locale_{"pt_BR"};
   TMDLayoutList items_;
 };
 
