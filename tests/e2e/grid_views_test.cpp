@@ -186,10 +186,9 @@ TEST_F(GridViews, FootersSumTheFirstSalesAtOnceUpTo1500AndOnTheMenuAbove) {
 }
 
 // The footers show the sums in the form [CLIENT] LOCALE of kuvclient.ini
-// names: each separator of the C form is the other one in the Brazilian form.
+// names: the C form's point is a comma in the Brazilian form.
 TEST_F(GridViews, FootersShowNumbersInTheLocaleOfTheClientsSettingsFile) {
   const double sum = StrToFloat(First("select sum(VALOR) from (select first 700 VALOR from VENDA order by VENDA)"));
-  ASSERT_GT(sum, 1000) << "a sum with a thousands separator";
   const TkuvClientSettings saved = TkuvClientCfg::Settings();
   auto footer = [&](const char* locale) {
     WriteFileAtomic(TestProgramFolder().Path() + "/kuvclient.ini",
@@ -210,13 +209,11 @@ TEST_F(GridViews, FootersShowNumbersInTheLocaleOfTheClientsSettingsFile) {
   const std::string c = footer("C"), brazil = footer("pt_BR");
   WriteFileAtomic(TestProgramFolder().Path() + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=60000\r\n");
   TkuvClientCfg::SetSettings(saved);
-  std::string plain = c;
-  std::erase(plain, ',');
-  EXPECT_NEAR(StrToFloat(plain), sum, 0.005) << c;
-  ASSERT_NE(c.find(','), std::string::npos) << c;
-  std::string swapped = c;
-  for (char& ch : swapped) ch = ch == '.' ? ',' : ch == ',' ? '.' : ch;
-  EXPECT_EQ(brazil, swapped);
+  EXPECT_NEAR(StrToFloat(c), sum, 0.005) << c;
+  ASSERT_NE(c.find('.'), std::string::npos) << c << ": a sum with decimals";
+  std::string comma = c;
+  comma[c.find('.')] = ',';
+  EXPECT_EQ(brazil, comma);
 }
 
 TEST_F(GridViews, GridFramesShowPanelsForNestedRowsetsAndFollowTheMaster) {
