@@ -6,7 +6,7 @@
 #include "client/methodviews/custom_method_view.h"
 #include "client/ui/image_manager.h"
 #include "platform/graphics/metafile.h"
-#include "platform/values/display_locale.h"
+#include "platform/data/shown_field_text.h"
 #include "server/common/objects/stream_istream_adapter.h"
 
 namespace kuv::Reports {
@@ -39,9 +39,7 @@ std::unique_ptr<TGraphic> FieldPicture(TField& field, int32_t width, int32_t hei
 std::string FieldText(TField& field, const std::string& itemFormat) {
   if (field.IsBlob()) return field.AsString();
   const std::string& format = itemFormat.empty() ? field.DisplayFormat : itemFormat;
-  if (!field.IsNumeric() || field.OnGetText) return field.DisplayText();
-  if (field.IsNull()) return {};
-  return ShownNumber(format, field.AsFloat());
+  return ShownFieldText(field, format);
 }
 
 TMDDrillPosition DrillPosition(TDataSet& dataSet) {
