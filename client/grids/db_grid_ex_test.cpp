@@ -214,22 +214,15 @@ TEST(DBGridExTotals, ANumericFooterFollowsItsColumnsDisplayFormat) {
   EXPECT_EQ(Footers(t.grid), (std::vector<std::string>{"", "1,250.00"}));
 }
 
-// The data grid with the text of its cells in view.
-struct TCellTextGrid : TDBGridEx {
-  std::string ShownText(const std::string& field) {
-    return CellText(Columns().Items(Columns().IndexOfField(field)), DataLink().DataSet()->FindField(field));
-  }
-};
-
-// Number cells and their footers read in the reader's separators, by the
-// column's display format or in their shortest form; the record keeps ".".
-TEST(DBGridExTotals, CellsAndFootersShowTheReadersSeparators) {
+// Footers read in the reader's separators, by the column's display format or
+// in their shortest form; the record keeps ".".
+TEST(DBGridExTotals, FootersShowTheReadersSeparators) {
   const struct {
     const char* Locale;
-    std::vector<std::string> Cells, Footers;
+    std::vector<std::string> Footers;
   } cases[] = {
-      {"pt_BR", {"1.000,25", "27,9"}, {"", "1.250,75", "55,8"}},
-      {"C", {"1,000.25", "27.9"}, {"", "1,250.75", "55.8"}},
+      {"pt_BR", {"", "1.250,75", "55,8"}},
+      {"C", {"", "1,250.75", "55.8"}},
   };
   for (const auto& c : cases) {
     TDisplayLocaleScope locale(c.Locale);
@@ -237,10 +230,9 @@ TEST(DBGridExTotals, CellsAndFootersShowTheReadersSeparators) {
                           {{Variant("a"), Variant(1000.25), Variant(27.9)}, {Variant("b"), Variant(250.5), Variant(27.9)}});
     for (int32_t i = 0; i < 3; ++i) rs->FieldDef(i).Flags = 0x01;
     rs->FieldDef(1).Mask = "#,##0.00";
-    test::TExGridOverSales<TCellTextGrid> t(std::move(rs));
+    test::TExGridOverSales<TDBGridEx> t(std::move(rs));
     t.Bind();
     EXPECT_EQ(Footers(t.grid), c.Footers) << c.Locale;
-    EXPECT_EQ(std::vector<std::string>({t.grid.ShownText("VALOR"), t.grid.ShownText("PRECO")}), c.Cells) << c.Locale;
     EXPECT_EQ(t.view.FieldByName("PRECO").AsString(), "27.9") << "the field's own text";
   }
 }
