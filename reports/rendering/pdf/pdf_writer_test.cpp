@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
+
 #include "platform/core/exception.h"
 
 namespace kuv {
@@ -86,7 +88,9 @@ TEST(PdfWriter, EscapesNamesStringsAndWritesPlainNumbers) {
     double In;
     const char* Out;
   } numbers[] = {{0, "0"}, {-0.0, "0"}, {12, "12"}, {-3.5, "-3.5"}, {0.1, "0.1"}, {1.0 / 3, "0.3333"},
-                 {841.68, "841.68"}, {1e20, "10000000"}, {-1e20, "-10000000"}, {-0.00001, "0"}};
+                 {841.68, "841.68"}, {1e20, "10000000"}, {-1e20, "-10000000"}, {-0.00001, "0"},
+                 {0.00005, "0.0001"}, {-2.00049, "-2.0005"}, {7.0102, "7.0102"}, {-0.25, "-0.25"},
+                 {9999999.99996, "10000000"}, {1e305, "0"}, {std::nan(""), "0"}};
   for (const auto& c : numbers) EXPECT_EQ(PdfNumber(c.In), c.Out) << c.In;
 }
 
