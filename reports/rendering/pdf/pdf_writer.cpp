@@ -125,7 +125,7 @@ std::string PdfNumber(double value) {
 }
 
 TDeflater::TDeflater() : stream_(std::make_unique<z_stream_s>()) {
-  if (deflateInit(stream_.get(), Z_DEFAULT_COMPRESSION) != Z_OK) throw Exception("Cannot set up zlib");
+  if (deflateInit(stream_.get(), kPdfDeflateLevel) != Z_OK) throw Exception("Cannot set up zlib");
 }
 
 TDeflater::~TDeflater() { deflateEnd(stream_.get()); }

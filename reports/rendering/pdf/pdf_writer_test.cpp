@@ -32,7 +32,7 @@ TEST(PdfWriter, WritesObjectsXrefAndTrailerAsTheLayoutSays) {
   EXPECT_EQ(out.ToString(), expected);
 }
 
-TEST(PdfWriter, DeflatesAStreamAtTheDefaultLevel) {
+TEST(PdfWriter, DeflatesAStream) {
   TMemoryStream out;
   TPdfWriter writer(out);
   const int32_t object = writer.NewObject();
@@ -49,7 +49,7 @@ TEST(PdfWriter, DeflatesAStreamAtTheDefaultLevel) {
                        reinterpret_cast<const Bytef*>(bytes.data() + start), uLong(end - start)),
             Z_OK);
   EXPECT_EQ(inflated, content);
-  EXPECT_EQ(static_cast<unsigned char>(Deflate(content)[1]), 0x9C) << "zlib header of the default level";
+  EXPECT_EQ(static_cast<unsigned char>(Deflate(content)[1]), 0x5E) << "zlib header of levels 2 to 5";
 }
 
 TEST(PdfWriter, RefusesObjectsNotHandedOutWrittenTwiceOrNeverWritten) {
