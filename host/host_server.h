@@ -89,7 +89,7 @@
 #include <vector>
 
 #include "host/host_file_server.h"
-#include "host/idle_trim.h"
+#include "server/common/entry/idle_trim.h"
 #include "host/host_sessions.h"
 #include "host/login_throttle.h"
 #include "host/peer_log_limiter.h"

@@ -1,9 +1,11 @@
 #pragma once
-// TIdleTrim: gives memory back once the server has gone idle. A large run
-// (a report over tens of thousands of rows) leaves the heap's arenas and
-// the large blocks kept for reuse holding what it needed at its peak; the
-// next run reuses them, but an idle server should shrink back towards its
-// start size. The trim runs once, on a thread of its own, when no call has
+// TIdleTrim: gives memory back once the server, or a method library of it,
+// has gone idle. A large run (a report over tens of thousands of rows)
+// leaves the heap's arenas and the large blocks kept for reuse holding what
+// it needed at its peak; the next run reuses them, but an idle server
+// should shrink back towards its start size. Each library keeps its own
+// kept blocks (its framework is its own), so each library's entry trims
+// its own, and the host its own. The trim runs once, on a thread of its own, when no call has
 // run for the delay after the last one ended; a call that starts meanwhile
 // puts it off again. Trimming on every call instead would hand the pages
 // back only for the next call to fault them in again.
@@ -16,8 +18,9 @@
 
 namespace kuv {
 
-// The memory the process holds without use: the kept large blocks
-// unmapped, the free pages of every heap arena returned to the system.
+// The memory held without use: the large blocks this library (or the
+// host) kept unmapped, the free pages of every heap arena returned to the
+// system.
 void GiveMemoryBack();
 
 class TIdleTrim {

@@ -1,4 +1,4 @@
-#include "host/idle_trim.h"
+#include "server/common/entry/idle_trim.h"
 
 #include <gtest/gtest.h>
 
