@@ -6,6 +6,7 @@
 
 #include "platform/values/date_time.h"
 #include "platform/values/display_locale.h"
+#include "platform/values/number_format.h"
 #include "reports/model/md_layout_item.h"
 
 namespace kuv::Reports {
