@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/bench_host_once.h"
 #include "bench/serving_host_for_bench.h"
 #include "client/methodviews/method_view.h"
 #include "server/common/remote/kuv_call.h"
@@ -18,10 +19,11 @@ using namespace kuv;
 constexpr int kSales = 100000;
 constexpr const char* kMethod = "quillomar.vendas.Todas";
 
-bench::TServingHost& TheHost() {
-  static bench::TServingHost host("viewbench", kSales);
-  return host;
-}
+struct TViewBenchHost : bench::TServingHost {
+  TViewBenchHost() : TServingHost("viewbench", kSales) {}
+};
+bench::THostOnce<TViewBenchHost> gHost;
+TViewBenchHost& TheHost() { return gHost.Get(); }
 
 void OpenView(TkuvMethodView& view) {
   view.Server = TheHost().Address();
@@ -76,4 +78,4 @@ BENCHMARK(BM_JumpToLastRow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KUV_BENCHMARK_MAIN_ENDING(gHost)

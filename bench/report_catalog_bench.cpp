@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/bench_host_once.h"
 #include "bench/bench_program_folders.h"
 #include "bench/serving_host_for_bench.h"
 #include "platform/os/files.h"
@@ -36,10 +37,8 @@ struct TCatalogBenchHost : bench::TServingHost {
   }
 };
 
-TCatalogBenchHost& TheHost() {
-  static TCatalogBenchHost host;
-  return host;
-}
+bench::THostOnce<TCatalogBenchHost> gHost;
+TCatalogBenchHost& TheHost() { return gHost.Get(); }
 
 void BM_BareKuvCallOfTheListing(benchmark::State& state) {
   const std::string address = TheHost().Address();
@@ -63,4 +62,4 @@ BENCHMARK(BM_CatalogRefresh)->Unit(benchmark::kMillisecond)->UseRealTime()->MinT
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KUV_BENCHMARK_MAIN_ENDING(gHost)

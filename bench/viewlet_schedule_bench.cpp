@@ -18,6 +18,7 @@
 
 #include <optional>
 
+#include "bench/bench_host_once.h"
 #include "bench/bench_program_folders.h"
 #include "host/host.h"
 #include "platform/os/scratch_folder_for_tests.h"
@@ -84,10 +85,8 @@ struct TViewletBenchHost {
   }
 };
 
-TViewletBenchHost& BenchHost() {
-  static TViewletBenchHost bench;
-  return bench;
-}
+bench::THostOnce<TViewletBenchHost> gHost;
+TViewletBenchHost& BenchHost() { return gHost.Get(); }
 
 void BM_ViewletSchedule20x5(benchmark::State& state) {
   TViewletBenchHost& bench = BenchHost();
@@ -112,4 +111,4 @@ BENCHMARK(BM_MdqRun100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+KUV_BENCHMARK_MAIN_ENDING(gHost)
