@@ -571,7 +571,7 @@ TEST_F(KuvSystem, NoticesStopTheirCallsAndTheLastKpiTakesItsGroupAlong) {
   HostRun left = Host("script QUILLOMAR \"select count(*) as N from kuvmd_kpigroups\"");
   EXPECT_NE(left.out.find("\n1\n"), std::string::npos) << left.out;  // the sample's group stays
   EXPECT_EQ(Host("script QUILLOMAR \"describe table kpigroup_metas_target\"").err,
-            "Tabela não encontrada: kpigroup_metas_target\r\ndescribe table kpigroup_metas_target\n");
+            "Tabela não encontrada: kpigroup_metas_target\r\n(comando de script)\n");
   EXPECT_EQ(System(kpi + "delete UNIVERSENAME=QUILLOMAR kuvmd_kpi=3").code, 0);  // no such KPI: nothing
 }
 
