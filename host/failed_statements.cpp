@@ -58,7 +58,8 @@ void TFailedStatements::Add(const std::string& statement, const std::string& met
 
 std::string TFailedStatements::Hidden(std::string text) const {
   std::lock_guard g(lock_);
-  for (const auto& [statement, method] : statements_) text = Replaced(std::move(text), statement, "(comando de " + method + ")");
+  for (const auto& [statement, method] : statements_)
+    text = Replaced(std::move(text), statement, "(comando de " + method + ")");
   return text;
 }
 

@@ -58,16 +58,16 @@ class TRequestScope {
   std::string result_ = "OK";
 };
 
-// A caller outside the pass-through group reads a failure without the
-// statements that failed in the request's scripts; the server's log keeps
-// the whole text. A request made inside another hands its caller's library
-// the same text, as the library may show it in a page or a cell.
-void RaiseAsTheCallerReads(const THostRequest& request, const std::string& text) {
-  if (AnsiSameText(request.Group(), PassThroughGroup())) return;
+// A caller outside the pass-through group reads a failure (in its answer and
+// in its tasks' journal) without the statements that failed in the
+// request's scripts; the server's log keeps the whole text. A request made
+// inside another hands its caller's library the same text, as the library
+// may show it in a page or a cell.
+std::string TextTheCallerReads(const THostRequest& request, const std::string& text) {
+  if (AnsiSameText(request.Group(), PassThroughGroup())) return text;
   std::string shown = request.FailedStatements().Hidden(text);
-  if (shown == text) return;
-  LogWrite(0, request.Method() + ": " + text, kHostLog);
-  throw Exception(shown);
+  if (shown != text) LogWrite(0, request.Method() + ": " + text, kHostLog);
+  return shown;
 }
 
 bool IsNotFoundHere(const std::string& text, const std::string& method) {
@@ -153,8 +153,9 @@ IntfPtr<THostOutput> THost::InRequest(THostRequest& request, const std::function
   try {
     return body();
   } catch (const std::exception& e) {
-    scope.SetResult(e.what());
-    RaiseAsTheCallerReads(request, e.what());
+    std::string shown = TextTheCallerReads(request, e.what());
+    scope.SetResult(shown);
+    if (shown != e.what()) throw Exception(shown);
     throw;
   }
 }

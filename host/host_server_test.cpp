@@ -422,6 +422,11 @@ TEST_F(HostServer, FailuresComeBackAsErrorTexts) {
   SetCaller("admin");
   EXPECT_NE(database().find("select NADA from NAOEXISTE"), std::string::npos);
   SetCaller("ana");
+  // The tasks' journal, which a user reads of her own calls, says what the answer said.
+  const std::vector<THostJournalEntry> journal = host_->Tasks().Journal("hostserve.testes.Falha");
+  EXPECT_GE(journal.size(), 2u) << "ana's call and admin's";
+  for (const THostJournalEntry& entry : journal)
+    EXPECT_EQ(entry.Result.find("select NADA") != std::string::npos, entry.Task.User == "admin") << entry.Result;
 }
 
 // Sends every row as one call's parameter records.
