@@ -6,6 +6,12 @@
 // repetition, five repetitions; each reports its grand total of VALOR (the
 // same for both, and for pandas in scripts/bench-cube-peers, which makes the
 // same rows from the same generator) and the peak resident memory.
+//   CubeLevels        the six levels alone, over a cube loaded beforehand
+//                     (a new slice per run), every row of every level read
+//   DuckDbGroupingSets  the peer of CubeLevels: DuckDB, one thread, over a
+//                     table filled beforehand, GROUP BY GROUPING SETS of the
+//                     same six, every result row read (skipped where make
+//                     bench installed no DuckDB)
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,8 +19,10 @@
 #include <string>
 
 #include "bench/bench_memory.h"
+#include "bench/duckdb_peer.h"
 #include "bench/cube_rows_for_bench.h"
 #include "reports/dashboards/cube/slice.h"
+#include "server/common/recordops/record_reader.h"
 #include "server/common/recordset/record_writer.h"
 
 namespace kuv {
@@ -38,6 +46,74 @@ void BM_Cube(benchmark::State& state) {
     total = slice.Level({}, false)->GetValue("VALOR").ToDouble();
   }
   state.counters["grand_total"] = total;
+  state.counters["peak_rss_MB"] = bench::PeakResidentMB();
+}
+
+// Reads both facts of every record of the level, as the peer reads its sums.
+double ReadFacts(TkuvLevel& level) {
+  const std::vector<int32_t> facts{level.FieldIndex("VALOR"), level.FieldIndex("QTD")};
+  TRecordReader reader(level, facts, true);
+  double sum = 0;
+  for (int32_t r = 0; r < level.RecordCount(); ++r) {
+    reader.Read(r);
+    for (int32_t fact : facts) sum += reader.Number(fact);
+  }
+  return sum;
+}
+
+void BM_CubeLevels(benchmark::State& state) {
+  static std::unique_ptr<TkuvCube> cube = [] {
+    auto loaded = std::make_unique<TkuvCube>();
+    loaded->FactNames() = {"VALOR", "QTD"};
+    loaded->Load(*bench::CubeSource(kRows));
+    return loaded;
+  }();
+  bench::ResetPeakResident();
+  double total = 0;
+  int64_t rows = 0;
+  for (auto _ : state) {
+    TkuvSlice slice(*cube);
+    rows = 0;
+    for (const auto& fields : kLevels) {
+      TkuvLevel* level = slice.Level(fields, true);
+      benchmark::DoNotOptimize(ReadFacts(*level));
+      rows += level->RecordCount();
+    }
+    total = slice.Level({}, false)->GetValue("VALOR").ToDouble();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["grand_total"] = total;
+  state.counters["peak_rss_MB"] = bench::PeakResidentMB();
+}
+
+void BM_DuckDbGroupingSets(benchmark::State& state) {
+  bench::TDuckDb& duck = bench::TDuckDb::Get();
+  if (!duck.Available()) {
+    state.SkipWithError(duck.Missing().c_str());
+    return;
+  }
+  static const bool filled = [&] {
+    duck.Exec("CREATE TABLE v (uf VARCHAR, cidade VARCHAR, mes INTEGER, valor DECIMAL(15, 2), qtd INTEGER)");
+    bench::TDuckDb::TAppender append(duck, "v");
+    bench::ForEachCubeRow(kRows, [&](const bench::TCubeRow& row) {
+      append.Text(row.Uf);
+      append.Text(row.Cidade);
+      append.Int(row.Mes);
+      append.Double(static_cast<double>(row.Cents) / 100.0);
+      append.Int(row.Qtd);
+      append.EndRow();
+    });
+    return true;
+  }();
+  benchmark::DoNotOptimize(filled);
+  // The sums first: the peer reads the numeric columns it is given.
+  const char* query =
+      "SELECT SUM(valor), SUM(qtd), mes, uf, cidade FROM v "
+      "GROUP BY GROUPING SETS ((uf, cidade, mes), (uf, cidade), (uf, mes), (uf), (mes), ())";
+  bench::ResetPeakResident();
+  int64_t rows = 0;
+  for (auto _ : state) rows = duck.Query(query, 3);
+  state.counters["rows"] = static_cast<double>(rows);
   state.counters["peak_rss_MB"] = bench::PeakResidentMB();
 }
 
@@ -103,6 +179,8 @@ void Statistics(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Cube)->Apply(Statistics);
 BENCHMARK(BM_Sqlite)->Apply(Statistics);
+BENCHMARK(BM_CubeLevels)->Apply(Statistics);
+BENCHMARK(BM_DuckDbGroupingSets)->Apply(Statistics);
 
 }  // namespace
 }  // namespace kuv

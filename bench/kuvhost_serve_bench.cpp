@@ -4,9 +4,13 @@
 // p50_us, p99_us of the calls' latencies. "pooled": 0 a new link per call,
 // as the client does by default; 1 the client's pool of links keeps them.
 //   KuvhostServe     the small method "kuvsystem.system.now"
-//   TcpEcho          the peer: a plain TCP echo server (a thread per
-//                    client thread) driven the same way, pooled or a link
-//                    per call, a 64-byte message answered with itself
+//   TcpEcho          the peer: a plain TCP server (a thread per client
+//                    thread) that answers each message of the small
+//                    method's request size with bytes of its answer's size
+//                    and takes the client's receipt, driven the same way:
+//                    through the client's links (pooled or a link per call)
+//                    and package transfers, the same bytes each way as the
+//                    small method's call
 //   ServerDatabase   the sample transactions "quillomar.clientes.Le" (one
 //                    row; call 0) and "quillomar.vendas.PorCliente" (a
 //                    join; call 1) of a database on a Firebird server the
@@ -38,9 +42,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -52,8 +56,10 @@
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "server/common/recordset/recordset.h"
+#include "server/common/remote/client_conn.h"
 #include "server/common/remote/client_session.h"
 #include "server/common/remote/connection_pool.h"
+#include "server/common/remote/package.h"
 #include "server/common/remote/session_context.h"
 
 namespace {
@@ -61,8 +67,11 @@ namespace {
 using namespace kuv;
 using TClock = std::chrono::steady_clock;
 
-constexpr size_t kEchoBytes = 64;
 const std::string kSmallMethod = "kuvsystem.system.now";
+// The small method's call on the wire, in one write each: the request, the
+// host's receipt of it with the answer, and the client's receipt.
+constexpr size_t kRequestBytes = 275;
+constexpr size_t kAnswerBytes = 244;
 
 std::chrono::seconds RowLength() {
   const char* seconds = std::getenv("KUV_SERVE_SECONDS");
@@ -199,17 +208,6 @@ BENCHMARK(BM_KuvhostServe)->ArgNames({"pooled", "threads"})->ArgsProduct({{0, 1}
 
 // --- the peer -----------------------------------------------------------------
 
-bool Exactly(ssize_t (*io)(int, void*, size_t, int), int socket, char* bytes, size_t size) {
-  for (size_t done = 0; done < size;) {
-    ssize_t n = io(socket, bytes + done, size - done, 0);
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-ssize_t Send(int s, void* b, size_t n, int f) { return send(s, b, n, f | MSG_NOSIGNAL); }
-ssize_t Receive(int s, void* b, size_t n, int f) { return recv(s, b, n, f); }
-
 void NoDelay(int socket) {
   int on = 1;
   setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -223,9 +221,41 @@ sockaddr_in Loopback(uint16_t port) {
   return address;
 }
 
-// Echoes each connection's messages of kEchoBytes: as many threads as
-// clients, each taking the next connection when its last one closes (a kept
-// link holds its thread, a link per call starts none).
+// A connection's bytes taken as the host takes them: what one read brings,
+// however many messages it holds.
+class TReadAhead {
+ public:
+  explicit TReadAhead(int socket) : socket_(socket) {}
+  // False when the connection ends first.
+  bool Take(size_t count) {
+    while (have_ < count) {
+      ssize_t got = recv(socket_, bytes_ + have_, sizeof bytes_ - have_, 0);
+      if (got <= 0) return false;
+      have_ += static_cast<size_t>(got);
+    }
+    std::memmove(bytes_, bytes_ + count, have_ - count);
+    have_ -= count;
+    return true;
+  }
+
+ private:
+  int socket_;
+  char bytes_[4096];
+  size_t have_ = 0;
+};
+
+bool SendAll(int socket, const char* bytes, size_t size) {
+  for (size_t done = 0; done < size;) {
+    ssize_t n = send(socket, bytes + done, size - done, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Answers each connection's requests: as many threads as clients, each
+// taking the next connection when its last one closes (a kept link holds
+// its thread, a link per call starts none).
 class TEchoServer {
  public:
   explicit TEchoServer(int threads) {
@@ -234,7 +264,7 @@ class TEchoServer {
     socklen_t size = sizeof address;
     if (bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(listener_, 128) != 0) std::abort();
     getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    address_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
     for (int t = 0; t < threads; ++t) servers_.emplace_back([this] { Serve(); });
   }
   ~TEchoServer() {
@@ -242,64 +272,45 @@ class TEchoServer {
     for (std::thread& s : servers_) s.join();
     close(listener_);
   }
-  uint16_t Port() const { return port_; }
+  const std::string& Address() const { return address_; }
 
  private:
   void Serve() {
+    const std::string answer(kAnswerBytes, 'a');
     for (int c; (c = accept(listener_, nullptr, nullptr)) >= 0;) {
       NoDelay(c);
-      char message[kEchoBytes];
-      while (Exactly(Receive, c, message, sizeof message) && Exactly(Send, c, message, sizeof message)) {
+      TReadAhead in(c);
+      while (in.Take(kRequestBytes) && SendAll(c, answer.data(), answer.size()) && in.Take(kReceipt.size())) {
       }
       close(c);
     }
   }
 
   int listener_ = -1;
-  uint16_t port_ = 0;
+  std::string address_;
   std::vector<std::thread> servers_;
 };
 
-int ConnectEcho(uint16_t port) {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = Loopback(port);
-  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::abort();
-  NoDelay(s);
-  return s;
-}
-
-void EchoOnce(int socket) {
-  char message[kEchoBytes] = "a call of sixty-four bytes";
-  if (!Exactly(Send, socket, message, sizeof message) || !Exactly(Receive, socket, message, sizeof message))
-    std::abort();
+// One exchange as the client's call makes it: a link from the client's
+// pool (or a new one), the request through the package's buffer, the answer
+// through its read-ahead, the receipt.
+void EchoOnce(const std::string& address) {
+  static const std::string request(kRequestBytes, 'r');
+  TClientConn conn(address, TClientConn::kModeCall);
+  TkuvPackage package(conn);
+  package.WriteRaw(request.data(), static_cast<int64_t>(request.size()));
+  char answer[kAnswerBytes];
+  if (!package.ReceiveAll(answer, sizeof answer, 0)) std::abort();
+  package.SendReceipt();
 }
 
 // As the serve rows: "pooled" 1 a link per thread kept, 0 a link per call.
 void BM_TcpEcho(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(1));
   TEchoServer server(threads);
-  std::vector<std::shared_ptr<int>> sockets;  // closed when the drive ends
-  std::mutex lock;
-  auto kept = [&](int) -> TCaller {
-    auto s = std::shared_ptr<int>(new int(ConnectEcho(server.Port())), [](int* s) {
-      close(*s);
-      delete s;
-    });
-    {
-      std::lock_guard<std::mutex> hold(lock);
-      sockets.push_back(s);
-    }
-    return [fd = *s] { EchoOnce(fd); };
-  };
-  auto perCall = [&](int) -> TCaller {
-    return [port = server.Port()] {
-      int s = ConnectEcho(port);
-      EchoOnce(s);
-      close(s);
-    };
-  };
-  for (auto _ : state) Report(state, state.range(0) != 0 ? Drive(threads, kept) : Drive(threads, perCall));
-  sockets.clear();
+  TPooledLinks links(state.range(0) != 0, threads);
+  auto callers = [&](int) -> TCaller { return [&address = server.Address()] { EchoOnce(address); }; };
+  for (auto _ : state) Report(state, Drive(threads, callers));
 }
 BENCHMARK(BM_TcpEcho)->ArgNames({"pooled", "threads"})->ArgsProduct({{0, 1}, {1, 8, 64}})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
@@ -316,7 +327,7 @@ struct TServerDatabase {
     Location = Firebird.CreateDatabase("quillomar");
     WriteFileAtomic(Folder.Path + "/kuvserver.ini", "[DATASOURCES]\r\nQUILLOMAR=" + Location +
                                                         "\r\n[DATASOURCE_OPTIONS]\r\n" + Firebird.AccountSettings() +
-                                                        "SAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\n");
+                                                        "SAMPLE_SALES=200\r\n" + bench::kServeServerSettings);
     for (const char* name : {"serve-a", "serve-b"}) {
       Hosts.push_back(std::make_unique<TServeProcess>(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH,
                                                       Folder.Path, name));

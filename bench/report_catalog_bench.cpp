@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/bench_program_folders.h"
 #include "bench/serving_host_for_bench.h"
 #include "platform/os/files.h"
 #include "reports/catalog/kuv_md_catalog.h"
@@ -19,8 +20,8 @@ constexpr int kEntries = 1000;
 constexpr const char* kListMethod = "quillomar.catalogo_relatorios.listar";
 
 void WriteCatalogSchema(const std::string& folder) {
-  ForceDirectories(folder + "/schema");
-  WriteFileAtomic(folder + "/schema/catalogo_relatorios.sql", ReadFileBytes(CATALOG_SCHEMA));
+  const std::string library = SAMPLE_LIBRARY_PATH;
+  bench::WriteCatalogProgramFiles(library.substr(0, library.rfind('/') + 1), folder);
 }
 
 // The catalogue's table made at the first attachment, then one entry per

@@ -8,14 +8,15 @@
 
 #include <optional>
 
+#include "bench/bench_program_folders.h"
 #include "host/host.h"
-#include "platform/os/file_listing.h"
-#include "platform/os/files.h"
+#include "host/user_store.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "server/common/security/users/user_messages.h"
 #include "server/common/security/users/user_record.h"
 #include "server/common/security/users/user_store_for_tests.h"
 #include "reports/schedule/server_schedule_reports.h"
+#include "tests/e2e/test_user_store.h"
 
 namespace {
 
@@ -23,23 +24,25 @@ using namespace kuv;
 
 constexpr int kSchedules = 100;
 constexpr const char* kReport = "{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E01}";
-
-void CopyFolder(const std::string& from, const std::string& to) {
-  ForceDirectories(to);
-  for (const std::string& file : ListFiles(from, "*.*")) WriteFileAtomic(to + "/" + file, ReadFileBytes(from + "/" + file));
-}
+constexpr const char* kSchedulerPassword = "agenda-senha-1";
 
 struct TScheduleBenchHost {
   ScratchProgramFolder program{"kuvhost"};
   std::optional<THost> host;
 
   TScheduleBenchHost() {
-    const std::string folder = program.Path(), programs = PROGRAMS_FOLDER;
-    WriteFileAtomic(folder + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n");
-    for (const char* library : {"quillomar.kuv", "kuvsystem.kuv"})
-      WriteFileAtomic(folder + "/" + library, ReadFileBytes(programs + "/" + library));
-    for (const char* sub : {"schema", "mdmeta", "reports", "logos"}) CopyFolder(programs + "/" + sub, folder + "/" + sub);
-    host.emplace(THostOptions{"SYSTEM", "ADMIN", {}});
+    const std::string programs = std::string(PROGRAMS_FOLDER) + "/";
+    bench::WriteScheduleProgramFolder(programs, program.Path());
+    // The scheduler runs as its own user, with its password in a file, and
+    // the schedules' recipient is a user: a store over the root key kept for tests.
+    test::InstallUserStoreFiles(programs);
+    const std::string folder = program.Path();
+    WriteFileAtomic(folder + "/scheduler.pw", std::string(kSchedulerPassword) + "\n", 0600);
+    WriteFileAtomic(folder + "/kuvserver.ini",
+                    ReadFileBytes(folder + "/kuvserver.ini") + "[REPORTS]\r\nSCHEDULE_PASSWORD_FILE=scheduler.pw\r\n");
+    host.emplace(THostOptions{"SYSTEM", "AGENDADOR", {}});
+    AddUser(*host, TNewUser{.Name = "SYSTEM", .Group = "AGENDADOR"}, kSchedulerPassword);
+    AddUser(*host, TNewUser{.Name = "rui", .Group = "GERENCIA", .Recipient = "rui@exemplo.com"}, "senha-rui");
     host->LoadLibrary(KUVSYSTEM_PATH);
     host->LoadLibrary(KUVREPORTS_PATH);
     // Only the benchmark's own schedules: not the sample database's.

@@ -1,6 +1,7 @@
 #pragma once
 // The ReportLab peers of the layout benchmarks: a python3 child process
-// that times only its layout loop and prints "pages seconds count".
+// that times only its layout loop and prints "pages seconds count", and
+// may add its peak resident memory in KB.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,8 +13,9 @@
 namespace kuv::bench {
 
 // Runs "python3 SCRIPT ARGUMENTS" once per iteration, its own seconds as
-// the iteration's time; sets the counters pages, pages_per_s and, named
-// by count, the last figure it printed. A skip with a note without the module.
+// the iteration's time; sets the counters pages, pages_per_s, named by
+// count the third figure it printed, and peak_MB from a fourth. A skip
+// with a note without the module.
 inline void RunReportLabPeer(benchmark::State& state, const std::string& script, const std::string& arguments,
                              const char* count) {
   const std::string python = PeerPython("reportlab");
@@ -22,12 +24,12 @@ inline void RunReportLabPeer(benchmark::State& state, const std::string& script,
     return;
   }
   const std::string command = python + " " + script + " " + arguments;
-  int pages = 0;
-  double figure = 0;
+  int pages = 0, read = 0;
+  double figure = 0, peakKb = 0;
   for (auto _ : state) {
     FILE* peer = popen(command.c_str(), "r");
     double seconds = 0;
-    if (!peer || std::fscanf(peer, "%d %lf %lf", &pages, &seconds, &figure) != 3) {
+    if (!peer || (read = std::fscanf(peer, "%d %lf %lf %lf", &pages, &seconds, &figure, &peakKb)) < 3) {
       if (peer) pclose(peer);
       state.SkipWithError("the peer failed");
       return;
@@ -37,6 +39,7 @@ inline void RunReportLabPeer(benchmark::State& state, const std::string& script,
   }
   state.counters["pages"] = pages;
   state.counters[count] = figure;
+  if (read == 4) state.counters["peak_MB"] = peakKb / 1024;
   state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
 }
 

@@ -12,6 +12,13 @@
 //                          only its layout loop: one Table per customer with
 //                          its header, data and total rows (skipped with a
 //                          note without python3-reportlab)
+//   BM_VendasPdf/N         the report without its progress bar and sparkline
+//                          columns written as PDF over N sales: pages/s over
+//                          TOTAL_MS - QUERY_MS (layout and PDF), 3 runs;
+//                          peak_MB the host's peak resident memory
+//   BM_ReportLabPdf/N      ReportLab's SimpleDocTemplate building the same
+//                          tables into a PDF in memory (A4, 10 mm margins);
+//                          peak_MB the python3 child's peak
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,11 +28,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "bench/bench_program_folders.h"
 #include "bench/reportlab_peer.h"
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
-#include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "server/common/recordset/recordset.h"
@@ -36,12 +45,26 @@ using namespace kuv;
 
 constexpr int32_t kSales = 20000;
 constexpr int32_t kFewerSales = 2000;
+constexpr int32_t kMoreSales = 45000;
 // Per data row: date, product, quantity, value, progress bar, sparkline.
 constexpr int32_t kCellsPerRow = 6;
 
 const std::string kSold =
     " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE join PRODUTO p on p.PRODUTO = v.PRODUTO"
     " where v.SITUACAO <> 'Cancelada' group by c.UF, c.NOME, v.DATA, p.NOME";
+
+// The report without its progress bar and sparkline columns: a plain table
+// with its breaks and totals, the table the PDF peer builds.
+std::string TableOnly(std::string definition) {
+  for (const char* kind : {"classname=\"progress\"", "classname=\"sparkline\""}) {
+    const size_t mark = definition.find(kind);
+    if (mark == std::string::npos) throw Exception(std::string("no column ") + kind);
+    const size_t start = definition.rfind("<item", mark);
+    const size_t end = definition.find("</item>", mark) + std::string_view("</item>").size();
+    definition.erase(start, end - start);
+  }
+  return definition;
+}
 
 std::string Programs() {
   std::string programs(KUVHOST_PATH);
@@ -50,7 +73,7 @@ std::string Programs() {
 
 struct TRenderRun {
   int32_t Pages = 0;
-  int32_t LayoutMs = 0;
+  int32_t LayoutMs = 0;  // TOTAL_MS - QUERY_MS: the layout, and for PDF the writing
   int64_t PeakKb = 0;
 };
 
@@ -59,25 +82,18 @@ struct TRenderRun {
 class TSalesHost {
  public:
   explicit TSalesHost(int32_t sales) {
-    WriteFileAtomic(path_ + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=" + std::to_string(sales) + "\r\n");
-    for (const char* file : {"quillomar.kuv", "kuvsystem.kuv"})
-      WriteFileAtomic(path_ + "/" + file, ReadFileBytes(Programs() + file));
-    for (const char* folder : {"schema", "mdmeta"}) {
-      ForceDirectories(path_ + "/" + folder);
-      for (const std::string& file : ListFiles(Programs() + folder, "*.*"))
-        WriteFileAtomic(path_ + "/" + folder + "/" + file, ReadFileBytes(Programs() + folder + "/" + file));
-    }
-    ForceDirectories(path_ + "/reports");
-    WriteFileAtomic(path_ + "/reports/vendas_por_uf.xml", ReadFileBytes(Programs() + "reports/vendas_por_uf.xml"));
+    bench::WriteSalesReportProgramFolder(Programs(), path_, sales);
+    // The PDF rows' table alone: the report without its picture columns.
+    WriteFileAtomic(path_ + "/reports/vendas_tabela.xml", TableOnly(ReadFileBytes(path_ + "/reports/vendas_por_uf.xml")));
     // Creates the database, so that no run below pays for it.
     Rows = ScriptRows("select count(*) from (select c.UF" + kSold + ")")->GetValueByIndex(0).ToInt();
   }
 
-  // One run of the report under /usr/bin/time -v.
-  TRenderRun Render() {
+  // One run of a report by a rendertest method under /usr/bin/time -v.
+  TRenderRun Render(const std::string& method = "gmprint", const std::string& name = "vendas_por_uf") {
     const std::string rows = path_ + "/run.rs", report = path_ + "/time.txt";
     Run("/usr/bin/time -v -o " + report + " " + KUVHOST_PATH + " --lib " + KUVSYSTEM_PATH + " --lib " +
-        RENDERTEST_PATH + " call rendertest.gmprint REPORT=vendas_por_uf --out " + rows);
+        RENDERTEST_PATH + " call rendertest." + method + " REPORT=" + name + " --out " + rows);
     std::unique_ptr<TkuvRecordset> result = Load(rows);
     return {result->GetValue("PAGES").ToInt(),
             result->GetValue("TOTAL_MS").ToInt() - result->GetValue("QUERY_MS").ToInt(), PeakKb(report)};
@@ -166,15 +182,38 @@ void BM_ReportLabPeer(benchmark::State& state) {
       benchmark::Counter(state.counters["rows"], benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void Runs(benchmark::internal::Benchmark* b) {
-  b->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics(
+void BM_VendasPdf(benchmark::State& state) {
+  TSalesHost& host = Host(int32_t(state.range(0)));
+  TRenderRun run;
+  for (auto _ : state) {
+    run = host.Render("pdf", "vendas_tabela");
+    state.SetIterationTime(std::max(run.LayoutMs, 1) / 1000.0);
+  }
+  state.counters["pages"] = run.Pages;
+  state.counters["rows"] = double(host.Rows);
+  state.counters["pages_per_s"] = benchmark::Counter(run.Pages, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peak_MB"] = run.PeakKb / 1024.0;
+}
+
+void BM_ReportLabPdf(benchmark::State& state) {
+  bench::RunReportLabPeer(state, PDF_PEER_SCRIPT, Host(int32_t(state.range(0))).ExportRows(), "rows");
+}
+
+void Runs(benchmark::internal::Benchmark* b, int repetitions) {
+  b->UseManualTime()->Iterations(1)->Repetitions(repetitions)->ReportAggregatesOnly(true)->ComputeStatistics(
       "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
   b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_VendasPorUfLayout)->Apply(Runs);
+void FiveRuns(benchmark::internal::Benchmark* b) { Runs(b, 5); }
+// The PDF rows take seconds a run.
+void PdfRuns(benchmark::internal::Benchmark* b) { Runs(b->Arg(kSales)->Arg(kMoreSales), 3); }
+
+BENCHMARK(BM_VendasPorUfLayout)->Apply(FiveRuns);
 BENCHMARK(BM_VendasPorUfMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReportLabPeer)->Apply(Runs);
+BENCHMARK(BM_ReportLabPeer)->Apply(FiveRuns);
+BENCHMARK(BM_VendasPdf)->Apply(PdfRuns);
+BENCHMARK(BM_ReportLabPdf)->Apply(PdfRuns);
 
 }  // namespace
 

@@ -64,4 +64,5 @@ def main():
     print(pages, seconds, sum(len(rows) for rows in groups.values()))
 
 
-main()
+if __name__ == "__main__":
+    main()

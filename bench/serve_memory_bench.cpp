@@ -4,17 +4,25 @@
 //   counter peak_over_context: (peak with the large call - peak with the
 //   small one) / the context's size; the server keeps one copy of a context.
 //   counters peak_small_mb, peak_large_mb: the two peaks (MB).
+// BM_ServeAfterReports: one `kuvhost serve` over 5,000 sample sales runs
+// the sales-by-state report as PDF 50 times, one call after the other; its
+// resident memory before them (started, one call answered), at its peak
+// (VmHWM) and 10 s after the last (the server gives memory back once idle).
+//   counters rss_before_mb, rss_peak_mb, rss_idle_mb; idle_over_before
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
 #include <string>
 
+#include "bench/bench_program_folders.h"
 #include "host/serve_process_for_tests.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
@@ -30,6 +38,10 @@ namespace {
 using namespace kuv;
 
 constexpr int64_t kLargeContext = 64 << 20;
+constexpr int kReportRuns = 50;
+constexpr int kReportSales = 5000;
+
+std::string Programs() { return std::string(KUVHOST_PATH).substr(0, std::string(KUVHOST_PATH).rfind('/')); }
 
 std::string ContextOf(int64_t size) {
   TkuvTagBag tags;
@@ -48,9 +60,9 @@ int64_t PeakKb(const std::string& report) {
   return 0;
 }
 
-// Sends SIGTERM to the kuvhost serving from that program folder (found by
-// its environment), not to the time that runs it.
-void StopServer(const std::string& folder) {
+// The kuvhost serving from that program folder (found by its environment,
+// not the time that runs it); 0 when none.
+pid_t ServerPid(const std::string& folder) {
   const std::string mark = "KUV_PROGRAM_PATH=" + folder + "/kuvhost";
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
@@ -59,18 +71,28 @@ void StopServer(const std::string& folder) {
     if (std::filesystem::read_symlink(entry.path() / "exe", error) != std::filesystem::path(KUVHOST_PATH)) continue;
     std::ifstream environ(entry.path() / "environ", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
-    if (bytes.find(mark + '\0') != std::string::npos) kill(std::stoi(name), SIGTERM);
+    if (bytes.find(mark + '\0') != std::string::npos) return std::stoi(name);
   }
+  return 0;
+}
+
+void StopServer(const std::string& folder) {
+  if (pid_t pid = ServerPid(folder)) kill(pid, SIGTERM);
+}
+
+// A line of /proc/PID/status in KB ("VmRSS", "VmHWM").
+int64_t StatusKb(pid_t pid, const std::string& key) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key + ":", 0) == 0) return std::stoll(line.substr(key.size() + 1));
+  return 0;
 }
 
 // A server of its own for one call with a context of that size; its peak (KB).
 int64_t ServePeak(int64_t contextSize) {
   ScratchFolder folder;
-  const std::string programs = std::string(KUVHOST_PATH).substr(0, std::string(KUVHOST_PATH).rfind('/'));
-  ForceDirectories(folder / "schema");
-  WriteFileAtomic(folder / "schema/kuvsys_seguranca.sql", ReadFileBytes(programs + "/schema/kuvsys_seguranca.sql"));
-  WriteFileAtomic(folder / "quillomar.kuv", ReadFileBytes(programs + "/quillomar.kuv"));
-  WriteFileAtomic(folder / "kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n[SERVER]\r\nPORT=0\r\n");
+  const std::string kuvhost = KUVHOST_PATH;
+  bench::WriteServeMemoryProgramFolder(kuvhost.substr(0, kuvhost.rfind('/') + 1), folder.Path());
   const std::string report = folder / "time.txt";
   int64_t peak = 0;
   {
@@ -105,6 +127,39 @@ void BM_ServeLargeContext(benchmark::State& state) {
   state.counters["peak_over_context"] = static_cast<double>(large - small) * 1024 / static_cast<double>(kLargeContext);
 }
 BENCHMARK(BM_ServeLargeContext)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The sales report's program folder, served on any free port.
+void PrepareReportFolder(const std::string& folder) {
+  bench::WriteSalesReportProgramFolder(Programs() + "/", folder, kReportSales);
+  WriteFileAtomic(folder + "/kuvserver.ini", bench::SampleSalesSettings(kReportSales) + "[SERVER]\r\nPORT=0\r\n");
+}
+
+void BM_ServeAfterReports(benchmark::State& state) {
+  ScratchFolder folder;
+  PrepareReportFolder(folder.Path());
+  setenv("FONTCONFIG_FILE", KUV_FONTS_CONF, 1);  // the server's fonts, as the tests lay text out
+  TServeProcess serve(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH + " --lib " + RENDERTEST_PATH,
+                      folder.Path());
+  const std::string address = serve.Address();
+  const pid_t pid = ServerPid(folder.Path());
+  if (address.empty() || pid == 0) return state.SkipWithError("kuvhost serve did not start");
+  CallServerAt(address, {}, "quillomar.clientes.Le", {}, {});
+  int64_t before = 0, peak = 0, idle = 0;
+  for (auto _ : state) {
+    before = StatusKb(pid, "VmRSS");
+    for (int run = 0; run < kReportRuns; ++run)
+      CallServerAt(address, {}, "rendertest.pdf", {"REPORT"}, {Variant(std::string("vendas_por_uf"))});
+    peak = StatusKb(pid, "VmHWM");
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    idle = StatusKb(pid, "VmRSS");
+  }
+  serve.Stop();
+  state.counters["rss_before_mb"] = double(before) / 1024;
+  state.counters["rss_peak_mb"] = double(peak) / 1024;
+  state.counters["rss_idle_mb"] = double(idle) / 1024;
+  state.counters["idle_over_before"] = double(idle) / double(std::max<int64_t>(before, 1));
+}
+BENCHMARK(BM_ServeAfterReports)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

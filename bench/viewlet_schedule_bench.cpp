@@ -18,9 +18,8 @@
 
 #include <optional>
 
+#include "bench/bench_program_folders.h"
 #include "host/host.h"
-#include "platform/os/file_listing.h"
-#include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "tests/e2e/test_user_store.h"
 
@@ -33,11 +32,6 @@ constexpr const char* kQueries[] = {
     "select carteira.uf, sum(venda.valor) as VALOR", "select produto.categoria, sum(venda.valor) as VALOR",
     "select carteira.cidade, count(venda.venda) as VENDAS", "select carteira.nome, sum(venda.valor) as VALOR",
     "select carteira.uf, produto.categoria, count(venda.venda) as VENDAS"};
-
-void CopyFolder(const std::string& from, const std::string& to) {
-  ForceDirectories(to);
-  for (const std::string& file : ListFiles(from, "*.*")) WriteFileAtomic(to + "/" + file, ReadFileBytes(from + "/" + file));
-}
 
 // A page of one row of five cells, one table item per query.
 std::string PageXml(int page) {
@@ -54,11 +48,8 @@ struct TViewletBenchHost {
   std::optional<THost> host;
 
   TViewletBenchHost() {
-    const std::string folder = program.Path(), programs = PROGRAMS_FOLDER;
-    WriteFileAtomic(folder + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=200\r\n");
-    for (const char* library : {"quillomar.kuv", "kuvsystem.kuv", "kuvreports.kuv"})
-      WriteFileAtomic(folder + "/" + library, ReadFileBytes(programs + "/" + library));
-    for (const char* sub : {"schema", "mdmeta", "reports"}) CopyFolder(programs + "/" + sub, folder + "/" + sub);
+    const std::string programs = PROGRAMS_FOLDER;
+    bench::WriteViewletProgramFolder(programs + "/", program.Path());
     test::BuildTestUserStore(programs);
     host.emplace(THostOptions{"admin", "ADMIN", {}});
     host->LoadLibrary(KUVSYSTEM_PATH);

@@ -12,7 +12,6 @@
 #include "host/result_definitions.h"
 #include "host/script/script_errors.h"
 #include "host/script/script_interpreter.h"
-#include "host/script/script_parser.h"
 #include "platform/os/program_path.h"
 #include "platform/os/threads.h"
 #include "platform/text/ansi_case.h"
@@ -226,10 +225,10 @@ TScriptRows THost::RunScript(THostRequest& request, const std::string& dataSourc
   env.Params = params;
   const std::string& ds = dataSource.empty() ? request.DataSource() : dataSource;
   TFirebirdConnection& connection = data_sources_.Connection(ds);
-  const TScript statements = ParseScript(script);
-  request.Work().Join(connection, ScriptTransactionKind(statements));
+  std::shared_ptr<const TParsedScript> parsed = ParsedScript(script);
+  request.Work().Join(connection, parsed->Kind);
   try {
-    return kuv::RunScript(connection, statements, env);
+    return kuv::RunScript(connection, *parsed, env);
   } catch (const EStatementError& e) {
     request.FailedStatements().Add(e.Statement(), request.Method());
     throw;

@@ -137,6 +137,7 @@ THostServerSettings ReadHostServerSettings(TCustomIniFile& ini) {
   if (!files.empty()) s.FilesFolder = ProgramRelativePath(files);
   s.Locator = ReadBounded(ini, "LOCATOR", 0, 0, 1) == 1;
   s.LocatorPort = static_cast<uint16_t>(ReadBounded(ini, "LOCATOR_PORT", TLocatorNetwork{}.Port, 0, 65535));
+  s.IdleTrim = ReadBounded(ini, "IDLE_TRIM", s.IdleTrim, 0, kMaxRequestTimeout);
   return s;
 }
 
@@ -343,7 +344,8 @@ THostServer::THostServer(THost& host, THostServerSettings settings, THostLogin l
       settings_(std::move(settings)),
       files_(settings_.FilesFolder.empty() ? ProgramFolder() + "files" : settings_.FilesFolder),
       login_(std::move(login)),
-      revocations_(ProgramFolder()) {
+      revocations_(ProgramFolder()),
+      idle_trim_(std::chrono::seconds(settings_.IdleTrim)) {
   RaiseOpenFileLimit();
   host_.Sessions().SetIdleMinutes(settings_.SessionIdle);
   host_.Sessions().SetMaxPerUser(settings_.MaxSessionsPerUser);
@@ -394,6 +396,7 @@ bool THostServer::Serves(const std::string& library) const {
 }
 
 void THostServer::Enter(const TCallEntry& entry) {
+  idle_trim_.CallStarted();
   std::lock_guard<std::mutex> hold(lock_);
   running_.push_back(entry);
 }
@@ -404,6 +407,7 @@ void THostServer::Leave(const TCallEntry& entry) {
     return e.RequestNumber == entry.RequestNumber && e.Session == entry.Session;
   });
   if (it != running_.end()) running_.erase(it);
+  idle_trim_.CallEnded();
 }
 
 std::unique_ptr<IkuvPackageCall> THostServer::ReadRequest(const TkuvCallHeader& header, const std::string& context,

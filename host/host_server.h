@@ -47,6 +47,9 @@
 //                       fetches (host_file_server.h); relative to the program
 //   LOCATOR=0           1: also answer the locator's broadcasts
 //   LOCATOR_PORT=6015   the UDP port of those broadcasts (0: one the system picks)
+//   IDLE_TRIM=5         seconds without a call, after the last one ended,
+//                       before the server gives back the memory its calls
+//                       left free (idle_trim.h; 0: never)
 //
 // The caller: "kuvsystem.session.login" (NAME, PASSWORD, WORKSTATION) is
 // answered here, as a request of the host itself (no task, no journal row),
@@ -86,6 +89,7 @@
 #include <vector>
 
 #include "host/host_file_server.h"
+#include "server/common/entry/idle_trim.h"
 #include "host/host_sessions.h"
 #include "host/login_throttle.h"
 #include "host/peer_log_limiter.h"
@@ -116,6 +120,7 @@ struct THostServerSettings {
   std::string FilesFolder;  // empty: the program folder + "files"
   bool Locator = false;
   uint16_t LocatorPort = 0;
+  int32_t IdleTrim = 5;  // seconds; 0: never
 };
 
 // Raises "Valor inválido em [SERVER] <KEY>: <text>" for a number that is
@@ -184,6 +189,7 @@ class THostServer : public IkuvPackageHandler {
   std::shared_ptr<TLocatorResponder> responder_;  // for locator servers' queries
   std::mutex lock_;
   std::vector<TCallEntry> running_;
+  TIdleTrim idle_trim_;
   std::unique_ptr<TkuvPackageServer> server_;
   std::unique_ptr<TLocatorBroadcastListener> listener_;
   TPeerLogLimiter failure_log_;

@@ -1223,10 +1223,13 @@ TEST(HostServerSettings, DefaultsValuesAndRefusals) {
   EXPECT_EQ(set.Package.MaxConnectionsPerAddress, 0);
   EXPECT_EQ(defaults.MaxSessionsPerUser, 50);
   EXPECT_EQ(read("MAX_SESSIONS_PER_USER=0\r\n").MaxSessionsPerUser, 0);
+  EXPECT_EQ(defaults.IdleTrim, 5);
+  EXPECT_EQ(read("IDLE_TRIM=0\r\n").IdleTrim, 0);
 
   for (const char* bad : {"PORT=70000", "PORT=-1", "PORT=60x", "WORKERS=0", "LOCATOR=2", "LOCATOR_PORT=abc",
                           "REQUEST_TIMEOUT=0", "MAX_CONNECTIONS=0", "MAX_REQUEST_BYTES=3000000000", "SESSION_IDLE=0",
-                          "RECEIPT_TIMEOUT=0", "MAX_CONNECTIONS_PER_ADDRESS=-1", "MAX_SESSIONS_PER_USER=-1"}) {
+                          "RECEIPT_TIMEOUT=0", "MAX_CONNECTIONS_PER_ADDRESS=-1", "MAX_SESSIONS_PER_USER=-1",
+                          "IDLE_TRIM=-1"}) {
     std::string key(bad, std::string_view(bad).find('='));
     EXPECT_EQ(MessageOf([&] { read(std::string(bad) + "\r\n"); }),
               std::string("Valor inválido em [SERVER] "_w) + key + ": " + (bad + key.size() + 1))

@@ -278,6 +278,9 @@ void ExecuteRemote(const CommandLine& cl) {
 
 }  // namespace
 
+// Free heap memory kept at a heap's top until the process goes idle.
+constexpr int kIdleHeapBytes = 64 << 20;
+
 int main(int argc, char** argv) {
   // Heap blocks from a megabyte on get mappings of their own, given back when
   // freed. The C library's own threshold rises once such a block is freed,
@@ -285,6 +288,11 @@ int main(int argc, char** argv) {
   // sales) then lands past the top of a heap whose freed middle it does not
   // fit, so that the process holds both.
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(kuv::kLargeBlockBytes));
+  // Free memory at the top of a heap stays there while calls run: trimming
+  // it on every free (a page's buffers, page after page) hands pages back
+  // with madvise and a TLB shootdown on every core, only for the next page
+  // to fault them in again. A server gives it back once idle (idle_trim.h).
+  mallopt(M_TRIM_THRESHOLD, kIdleHeapBytes);
   int rc = 0;
   try {
     CommandLine cl = Parse(argc, argv);

@@ -9,6 +9,7 @@
 #include "client/ui/draw_helpers.h"
 #include "platform/controls/message_queue.h"
 #include "platform/data/data_source.h"
+#include "platform/data/shown_field_text.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/screen.h"
 #include "server/common/objects/message_boxes.h"
@@ -700,7 +701,8 @@ std::string TCustomHLGrid::CellText(TColumn&, TField* field) {
   // Nested rows and binary values have no text of their own: their kind shows.
   if (field->DataType() == TFieldType::ftDataSet) return "(DATASET)";
   if (field->IsBlob() && field->DataType() != TFieldType::ftMemo) return "(BLOB)";
-  return field->DisplayText();
+  // A number reads as its footer does; the in-place editor keeps the field's text.
+  return ShownFieldText(*field, field->DisplayFormat);
 }
 
 bool TCustomHLGrid::HighlightCell(int32_t, int32_t, TGridDrawState state, const std::string&) {

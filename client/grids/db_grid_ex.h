@@ -22,6 +22,7 @@
 #include "client/grids/filter_item.h"
 #include "client/grids/group_item.h"
 #include "client/ui/drag_manager.h"
+#include "platform/values/display_locale.h"
 #include "client/ui/pal_grid.h"
 
 namespace kuv {
@@ -83,8 +84,8 @@ constexpr int32_t kTotalsRecordLimit = 1500;
 // right half (data column indexes).
 int32_t DroppedColumnIndex(int32_t source, int32_t target, bool rightHalf);
 // The footer text of a sum of a numeric field of type letter "N" or "M",
-// in the column's display format when it has one.
-std::string TotalText(char type, double sum, const std::string& displayFormat = {});
+// in the column's display format when it has one, in the reader's separators.
+std::string TotalText(char type, double sum, TNumberSeparators separators, const std::string& displayFormat = {});
 
 class TDBGridEx : public TCustomHLGrid {
  public:

@@ -15,6 +15,7 @@
 #include "client/methodviews/custom_method_view.h"
 #include "client/ui/image_manager.h"
 #include "platform/controls/message_queue.h"
+#include "platform/data/shown_field_text.h"
 #include "platform/values/stored_value.h"
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/objects/object_runtime.h"
@@ -44,13 +45,13 @@ std::string TDBGridEx::LookupTransaction(TField& field) {
 
 std::string TDBGridEx::LookupText(TField& field) {
   const std::string transaction = LookupTransaction(field);
-  if (transaction.empty()) return field.DisplayText();
+  if (transaction.empty()) return ShownFieldText(field, field.DisplayFormat);
   const std::vector<Variant> key{field.AsVariant()};
   Variant value;
   if (!resolver_.TryGetValue(transaction, key, value)) {
     resolver_.RequestValue(transaction, key);
     namesPending_ = true;
-    return field.DisplayText();
+    return ShownFieldText(field, field.DisplayFormat);
   }
   const std::string text = ValueText(value);     // the display field's stored bytes
   return text.substr(0, text.find('\0'));  // a text's end with its terminator

@@ -14,6 +14,7 @@
 #include "platform/controls/message_queue.h"
 #include "platform/controls/window_clock.h"
 #include "platform/graphics/cairo_dc.h"
+#include "platform/values/display_locale_scope_for_tests.h"
 #include "server/common/objects/com_object.h"
 
 namespace kuv {
@@ -63,7 +64,8 @@ class TPaintedForm : public TWinControl {
 
 struct TPaintBench : test::TExGridOverSales<TNotedGrid> {
   TPaintedForm painted;
-  explicit TPaintBench(int32_t rows = 10) : TExGridOverSales(rows) {
+  explicit TPaintBench(int32_t rows = 10) : TPaintBench(test::Sales(rows)) {}
+  explicit TPaintBench(std::unique_ptr<TkuvRecordset> rs) : TExGridOverSales(std::move(rs)) {
     painted.SetBounds(0, 0, 500, 300);
     form.SetParent(&painted);
     painted.HandleNeeded();
@@ -82,6 +84,29 @@ struct TPaintBench : test::TExGridOverSales<TNotedGrid> {
     return nullptr;
   }
 };
+
+// A number cell reads in the reader's separators, by its column's display
+// format or in its shortest form; the record keeps its ".".
+TEST(DBGridExPaint, NumberCellsReadInTheReadersSeparators) {
+  const struct {
+    const char* Locale;
+    const char *Valor, *Preco;
+  } cases[] = {{"pt_BR", "1.000,25", "27,9"}, {"C", "1,000.25", "27.9"}};
+  for (const auto& c : cases) {
+    TDisplayLocaleScope locale(c.Locale);
+    auto rs = test::Table({{"VALOR", 'N', 15, 2}, {"PRECO", 'N', 15, 1}}, {{Variant(1000.25), Variant(27.9)}});
+    for (int32_t i = 0; i < 2; ++i) rs->FieldDef(i).Flags = 0x01;
+    rs->FieldDef(0).Mask = "#,##0.00";
+    TPaintBench t(std::move(rs));
+    auto seen = t.Parts();
+    const auto* valor = TPaintBench::Find(seen, "cell", 0, kCellFirstVisibleRow);
+    const auto* preco = TPaintBench::Find(seen, "cell", 1, kCellFirstVisibleRow);
+    ASSERT_TRUE(valor && preco) << c.Locale;
+    EXPECT_EQ(valor->Text, c.Valor) << c.Locale;
+    EXPECT_EQ(preco->Text, c.Preco) << c.Locale;
+    EXPECT_EQ(t.view.FieldByName("PRECO").AsString(), "27.9") << "the field's own text";
+  }
+}
 
 TEST(DBGridExPaint, TitlesCarryTheirSortMarksAndDropButtons) {
   TPaintBench t;

@@ -15,6 +15,7 @@
 #include "platform/graphics/cairo_dc.h"
 #include "platform/graphics/clipboard.h"
 #include "platform/text/cp1252.h"
+#include "platform/values/display_locale_scope_for_tests.h"
 #include "server/common/defs/interface_defs_source.h"
 
 namespace kuv {
@@ -166,17 +167,32 @@ TEST(DBGridExTotals, TheHandlerLeavesRecordsOutOfTheSums) {
   EXPECT_EQ(Footers(t.grid), (std::vector<std::string>{"12", "", "18"}));
 }
 
-TEST(DBGridExTotals, SumTexts) {
+TEST(DBGridExTotals, SumTextsInTheReadersSeparators) {
   struct TCase {
+    const char* Locale;
     char Type;
     double Sum;
+    std::string Format;
     std::string Text;
   };
   const TCase cases[] = {
-      {'N', 55, "55"},           {'N', 82.5, "82.5"},         {'N', 1.0 / 3, "0.3333"}, {'N', -2.25, "-2.25"},
-      {'M', 1234.5, "R$ 1,234.50"}, {'M', -2, "-R$ 2.00"}, {'M', 0, "R$ 0.00"},
+      {"C", 'N', 55, "", "55"},
+      {"C", 'N', 82.5, "", "82.5"},
+      {"C", 'N', 1.0 / 3, "", "0.3333"},
+      {"C", 'N', -2.25, "", "-2.25"},
+      {"C", 'N', 1090.56, "#,##0.00", "1,090.56"},
+      {"C", 'M', 1234.5, "", "R$ 1,234.50"},
+      {"C", 'M', -2, "", "-R$ 2.00"},
+      {"C", 'M', 0, "", "R$ 0.00"},
+      {"pt_BR", 'N', 55, "", "55"},
+      {"pt_BR", 'N', 1.0 / 3, "", "0,3333"},
+      {"pt_BR", 'N', -2.25, "", "-2,25"},
+      {"pt_BR", 'N', 1090.56, "#,##0.00", "1.090,56"},
+      {"pt_BR", 'M', 1234.5, "", "R$ 1.234,50"},
+      {"pt_BR", 'M', -1234567.5, "", "-R$ 1.234.567,50"},
   };
-  for (const TCase& c : cases) EXPECT_EQ(TotalText(c.Type, c.Sum), c.Text) << c.Type << " " << c.Sum;
+  for (const TCase& c : cases)
+    EXPECT_EQ(TotalText(c.Type, c.Sum, *LocaleSeparators(c.Locale), c.Format), c.Text) << c.Locale << " " << c.Sum;
 }
 
 TEST(DBGridExTotals, CurrencyFieldsSumInTheCurrencyFormat) {
@@ -196,6 +212,29 @@ TEST(DBGridExTotals, ANumericFooterFollowsItsColumnsDisplayFormat) {
   test::TExGridOverSales<TDBGridEx> t(std::move(rs));
   t.Bind();
   EXPECT_EQ(Footers(t.grid), (std::vector<std::string>{"", "1,250.00"}));
+}
+
+// Footers read in the reader's separators, by the column's display format or
+// in their shortest form; the record keeps ".".
+TEST(DBGridExTotals, FootersShowTheReadersSeparators) {
+  const struct {
+    const char* Locale;
+    std::vector<std::string> Footers;
+  } cases[] = {
+      {"pt_BR", {"", "1.250,75", "55,8"}},
+      {"C", {"", "1,250.75", "55.8"}},
+  };
+  for (const auto& c : cases) {
+    TDisplayLocaleScope locale(c.Locale);
+    auto rs = test::Table({{"CLIENTE", 'A', 10}, {"VALOR", 'N', 15, 2}, {"PRECO", 'N', 15, 1}},
+                          {{Variant("a"), Variant(1000.25), Variant(27.9)}, {Variant("b"), Variant(250.5), Variant(27.9)}});
+    for (int32_t i = 0; i < 3; ++i) rs->FieldDef(i).Flags = 0x01;
+    rs->FieldDef(1).Mask = "#,##0.00";
+    test::TExGridOverSales<TDBGridEx> t(std::move(rs));
+    t.Bind();
+    EXPECT_EQ(Footers(t.grid), c.Footers) << c.Locale;
+    EXPECT_EQ(t.view.FieldByName("PRECO").AsString(), "27.9") << "the field's own text";
+  }
 }
 
 TEST(DBGridExSort, TitleClicksCycleEachFieldAndAppendNewKeys) {

@@ -8,7 +8,7 @@
 #include "client/methodviews/custom_method_view.h"
 #include "platform/text/ansi_case.h"
 #include "platform/values/currency_format.h"
-#include "platform/values/number_format.h"
+#include "platform/values/display_locale.h"
 
 namespace kuv {
 
@@ -18,12 +18,12 @@ bool IsSummed(char type) { return type == 'N' || type == 'M'; }
 
 }  // namespace
 
-std::string TotalText(char type, double sum, const std::string& displayFormat) {
-  if (type == 'M') return FormatCurrency(sum);
+std::string TotalText(char type, double sum, TNumberSeparators separators, const std::string& displayFormat) {
+  if (type == 'M') return FormatCurrency(sum, separators);
   // The footer reads as the column's cells do.
-  if (!displayFormat.empty()) return FormatFloat(displayFormat, sum);
-  if (sum != std::trunc(sum)) return FormatFloat("0.####", sum);
-  return FloatToStr(sum);
+  if (!displayFormat.empty()) return FormatFloat(displayFormat, sum, separators);
+  if (sum != std::trunc(sum)) return FormatFloat("0.####", sum, separators);
+  return FloatToStr(sum, separators);
 }
 
 void TDBGridEx::CalcTotals(bool force) {
@@ -70,7 +70,8 @@ void TDBGridEx::UpdateFooters() {
       if (!AnsiSameText(column.FieldName(), def.Name())) continue;
       const TField* field = column.Field();
       column.SetFooterText(
-          TotalText(def.DataType(), Totals[static_cast<size_t>(i)], field ? field->DisplayFormat : std::string()));
+          TotalText(def.DataType(), Totals[static_cast<size_t>(i)], DisplaySeparators(),
+                    field ? field->DisplayFormat : std::string()));
       break;
     }
   }

@@ -154,7 +154,7 @@ bool TPalGrid::IsCheckCell(int32_t col, int32_t row) {
 
 std::string TPalGrid::DisplayText(int32_t col, int32_t row) {
   if (row < FixedRows()) return Cells(col, row);
-  return CellDisplayText(Cells(col, row), DrawStyle(col, row), TruncateDecimals);
+  return CellDisplayText(Cells(col, row), DrawStyle(col, row), TruncateDecimals, DisplaySeparators());
 }
 
 bool TPalGrid::CanSelectCell(int32_t col, int32_t row) {

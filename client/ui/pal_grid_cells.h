@@ -5,15 +5,18 @@
 #include <string>
 
 #include "platform/controls/rect.h"
+#include "platform/values/display_locale.h"
 
 namespace kuv {
 
 enum class TDrawStyle : uint8_t { dsNone, dsInteger, dsFloat, dsCurrency, dsClear, dsFloat2, dsCurrency2, dsTextCenter };
 enum class TEditStyle : uint8_t { esSimple, esEllipsis, esPickList, esCheck };
 
-// The text a data cell shows; text that is not a number stays as stored.
-// Currency formats group thousands (the platform keeps no currency symbol).
-std::string CellDisplayText(const std::string& text, TDrawStyle style, bool truncateDecimals);
+// The text a data cell shows, in the reader's separators; text that is not a
+// number (with the module-wide ones, as stored) stays as stored. Currency
+// formats group thousands (the platform keeps no currency symbol).
+std::string CellDisplayText(const std::string& text, TDrawStyle style, bool truncateDecimals,
+                            TNumberSeparators separators);
 // 1 right for the number styles, 2 centre for dsTextCenter, else 0 left.
 int32_t DrawStyleAlignment(TDrawStyle style);
 // (the cell's integer value, 0 when it is none, and 127) xor 1, in decimal.

@@ -23,8 +23,12 @@ TEST(PalGridCells, DisplayTextsByDrawStyle) {
       {"1.239", TDrawStyle::dsInteger, false, "1.239"},
       {"1.239", TDrawStyle::dsNone, true, "1.239"},
   };
+  const TNumberSeparators c_form = *LocaleSeparators("C");
   for (const auto& c : cases)
-    EXPECT_EQ(CellDisplayText(c.text, c.style, c.truncate), c.shown) << c.text << " " << int(c.style);
+    EXPECT_EQ(CellDisplayText(c.text, c.style, c.truncate, c_form), c.shown) << c.text << " " << int(c.style);
+  const TNumberSeparators brazil = *LocaleSeparators("pt_BR");
+  EXPECT_EQ(CellDisplayText("1234.5", TDrawStyle::dsCurrency, false, brazil), "1.234,50") << "stored with a point";
+  EXPECT_EQ(CellDisplayText("-1.239", TDrawStyle::dsFloat2, true, brazil), "-1,23");
   EXPECT_EQ(DrawStyleAlignment(TDrawStyle::dsCurrency2), 1);
   EXPECT_EQ(DrawStyleAlignment(TDrawStyle::dsTextCenter), 2);
   EXPECT_EQ(DrawStyleAlignment(TDrawStyle::dsClear), 0);

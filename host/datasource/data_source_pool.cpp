@@ -22,7 +22,7 @@ TFirebirdConnection& TDataSourcePool::Connection(const std::string& dataSource) 
   }
   // Opened outside the lock: other threads go on while a database is created;
   // only this thread adds this key.
-  auto connection = OpenDataSource(config);
+  auto connection = OpenDataSource(config, [this](TFirebirdConnection& building) { FillSystemTables(building); });
   PrepareSystemTables(config, *connection);
   std::lock_guard guard(lock_);
   return *(connections_[key] = std::move(connection));
@@ -35,12 +35,18 @@ void TDataSourcePool::PrepareSystemTables(const TDataSourceConfig& config, TFire
   TMutex mutex("KUVHOST_SCHEMA_" + config.Address.Location);
   TMutexLock lock(mutex);
   CompleteServerDatabase(config, connection);
-  const std::vector<std::string> created = CreateMissingTables(connection, ReadSchemaFolder(schema_folder_));
+  FillSystemTables(connection);
+  prepared_.insert(config.Name);
+}
+
+void TDataSourcePool::FillSystemTables(TFirebirdConnection& connection) {
+  const std::vector<TSystemTable> tables = ReadSchemaFolder(schema_folder_);
+  const std::vector<std::string> created = CreateMissingTables(connection, tables);
+  AddMissingColumns(connection, tables);
   InsertSampleReports(connection, samples_folder_);
   // The sample pages go in with the schedule table that names them.
   if (std::find(created.begin(), created.end(), "VIEWLETS_AGENDA") != created.end())
     InsertSamplePortalPages(connection, portal_folder_);
-  prepared_.insert(config.Name);
 }
 
 void TDataSourcePool::ReleaseThread() {

@@ -48,6 +48,9 @@ class TDataSourcePool {
  private:
   using TKey = std::pair<std::thread::id, std::string>;
   void PrepareSystemTables(const TDataSourceConfig& config, TFirebirdConnection& connection);
+  // The system tables the database lacks (and the columns its tables lack),
+  // the samples it never had.
+  void FillSystemTables(TFirebirdConnection& connection);
 
   TDataSourceSettings settings_;
   std::string schema_folder_;

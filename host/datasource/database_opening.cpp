@@ -22,7 +22,7 @@ void CreateStandardObjects(TFirebirdConnection& connection) {
   fill.Commit();
 }
 
-void BuildDatabase(const TDataSourceConfig& config) {
+void BuildDatabase(const TDataSourceConfig& config, const TDatabaseFilling& fill) {
   const std::string& path = config.Address.Location;
   if (!ForceDirectories(ExtractFilePath(path))) RaiseLastOSError("Cannot create the folder of " + path);
   TDatabaseAddress building = config.Address;
@@ -32,6 +32,7 @@ void BuildDatabase(const TDataSourceConfig& config) {
     auto connection = TFirebirdConnection::Create(building);
     CreateStandardObjects(*connection);
     if (config.SampleSales > 0) CreateSalesSample(*connection, config.SampleSales);
+    fill(*connection);
   }
   TFirebirdConnection::EnableForcedWrites(building);
   if (!RenameFile(building.Location, path)) RaiseLastOSError("Cannot rename " + building.Location);
@@ -45,11 +46,11 @@ void CompleteServerDatabase(const TDataSourceConfig& config, TFirebirdConnection
   if (config.SampleSales > 0 && !TableExists(connection, "VENDA")) CreateSalesSample(connection, config.SampleSales);
 }
 
-std::unique_ptr<TFirebirdConnection> OpenDataSource(const TDataSourceConfig& config) {
+std::unique_ptr<TFirebirdConnection> OpenDataSource(const TDataSourceConfig& config, const TDatabaseFilling& fill) {
   if (config.Address.Embedded && !FileExists(config.Address.Location)) {
     TMutex mutex("KUVHOST_DATABASE_" + config.Address.Location);
     TMutexLock lock(mutex);
-    if (!FileExists(config.Address.Location)) BuildDatabase(config);
+    if (!FileExists(config.Address.Location)) BuildDatabase(config, fill);
   }
   // The file holds the mail accounts' passwords: its owner's only.
   if (config.Address.Embedded && ::chmod(config.Address.Location.c_str(), S_IRUSR | S_IWUSR) != 0)

@@ -6,7 +6,10 @@
 // renamed into place when complete with forced writes on, under a named mutex for its path, so that no
 // process ever opens a half-built database: it holds the DUAL table (one
 // column DUAL, one row) that the host's scripts and probes read, and, for the
-// sample data source, the sales sample.
+// sample data source, the sales sample, and whatever the opener's filling adds
+// (the system tables and samples), all written before forced writes go on:
+// with them on, each of those thousands of pages would be a synchronous write.
+#include <functional>
 #include <memory>
 
 #include "host/datasource/data_source_settings.h"
@@ -14,7 +17,9 @@
 
 namespace kuv {
 
-std::unique_ptr<TFirebirdConnection> OpenDataSource(const TDataSourceConfig& config);
+using TDatabaseFilling = std::function<void(TFirebirdConnection&)>;
+// The filling runs on a new embedded database only, with no transaction running.
+std::unique_ptr<TFirebirdConnection> OpenDataSource(const TDataSourceConfig& config, const TDatabaseFilling& fill);
 // A database on a server, made by its administrator, gets at its first
 // attachment what a new embedded one is built with: the DUAL table, and the
 // sales sample for the sample data source, each when it lacks its table.

@@ -1,6 +1,8 @@
 #include "host/datasource/system_tables.h"
 
+#include <optional>
 #include <regex>
+#include <utility>
 
 #include "host/datasource/firebird_statement.h"
 #include "platform/core/exception.h"
@@ -58,16 +60,44 @@ std::vector<std::string> SplitStatements(const std::string& text, const std::str
   return statements;
 }
 
+// A name as the database keeps it: upper case unless quoted.
+constexpr const char* kNamePattern = R"re((?:"((?:[^"]|"")+)"|([A-Za-z][A-Za-z0-9_$]*)))re";
+
+std::string StoredName(const std::ssub_match& quoted, const std::ssub_match& plain) {
+  if (!quoted.matched) return AnsiUpperCase(plain.str());
+  const std::string text = quoted.str();
+  std::string name;  // a doubled quote is one quote of the name
+  for (size_t i = 0; i < text.size(); i += text[i] == '"' ? 2 : 1) name += text[i];
+  return name;
+}
+
 // The table a statement creates; empty when it creates none.
 std::string CreatedTable(const std::string& statement) {
-  static const std::regex create(R"re(^CREATE\s+TABLE\s+(?:"((?:[^"]|"")+)"|([A-Za-z][A-Za-z0-9_$]*)))re",
-                                 std::regex::icase);
+  static const std::regex create(std::string(R"re(^CREATE\s+TABLE\s+)re") + kNamePattern, std::regex::icase);
   std::smatch m;
   if (!std::regex_search(statement, m, create)) return {};
-  if (!m[1].matched) return AnsiUpperCase(m[2].str());
-  std::string quoted = m[1].str(), name;  // a doubled quote is one quote of the name
-  for (size_t i = 0; i < quoted.size(); i += quoted[i] == '"' ? 2 : 1) name += quoted[i];
-  return name;
+  return StoredName(m[1], m[2]);
+}
+
+// The table and column a statement adds; none when it adds no column.
+std::optional<std::pair<std::string, std::string>> AddedColumn(const std::string& statement) {
+  static const std::regex add(
+      std::string(R"re(^ALTER\s+TABLE\s+)re") + kNamePattern + R"re(\s+ADD\s+)re" + kNamePattern, std::regex::icase);
+  std::smatch m;
+  if (!std::regex_search(statement, m, add)) return std::nullopt;
+  return std::make_pair(StoredName(m[1], m[2]), StoredName(m[3], m[4]));
+}
+
+bool ColumnExists(TFirebirdConnection& connection, const std::string& table, const std::string& column) {
+  bool found = false;
+  TTransactionScope work(connection);
+  TFirebirdStatement(connection,
+                     "select 1 from rdb$relation_fields where rdb$relation_name = ? and rdb$field_name = ?")
+      .Run({Variant(table), Variant(column)}, [&](std::vector<Variant>&) {
+        found = true;
+        return false;
+      });
+  return found;
 }
 
 void ExecuteCommitted(TFirebirdConnection& connection, const std::string& statement) {
@@ -137,6 +167,18 @@ std::vector<std::string> CreateMissingTables(TFirebirdConnection& connection,
     created.push_back(table.Name);
   }
   return created;
+}
+
+std::vector<std::string> AddMissingColumns(TFirebirdConnection& connection, const std::vector<TSystemTable>& tables) {
+  std::vector<std::string> added;
+  for (const TSystemTable& table : tables)
+    for (const std::string& statement : table.Statements) {
+      const auto column = AddedColumn(statement);
+      if (!column || ColumnExists(connection, column->first, column->second)) continue;
+      ExecuteCommitted(connection, statement);
+      added.push_back(column->first + "." + column->second);
+    }
+  return added;
 }
 
 }  // namespace kuv

@@ -126,5 +126,27 @@ TEST_F(SystemTablesInDatabase, AFailingTableIsNotMadeAndTheNextAttachmentTriesAg
             1);
 }
 
+// A column added later reaches a database made before it, its rows kept, and
+// a new database alike; each is added once.
+TEST_F(SystemTablesInDatabase, AnAddedColumnUpgradesAnExistingTableInPlace) {
+  WriteFileAtomic(schema_ / "a.sql", "create table kuvsys_fila (A integer); insert into kuvsys_fila values (1)");
+  TDataSourceSettings settings = Settings();
+  { TDataSourcePool(settings, schema_.Path()).Connection("SISTEMA"); }
+  const std::string later =
+      "create table kuvsys_fila (A integer); insert into kuvsys_fila values (1);\n"
+      "alter table kuvsys_fila add AGENDA integer; ALTER TABLE KUVSYS_FILA ADD \"Inicio\" timestamp";
+  WriteFileAtomic(schema_ / "a.sql", later);
+  TDataSourcePool pool(settings, schema_.Path());
+  TFirebirdConnection& db = pool.Connection("SISTEMA");
+  EXPECT_EQ(Count(db, "select count(*) from KUVSYS_FILA where A = 1 and AGENDA is null and \"Inicio\" is null"), 1);
+  const std::vector<TSystemTable> tables = ParseSchemaText(later, "a.sql");
+  EXPECT_TRUE(AddMissingColumns(db, tables).empty());
+  Execute(db, "alter table KUVSYS_FILA drop AGENDA");
+  EXPECT_EQ(AddMissingColumns(db, tables), std::vector<std::string>{"KUVSYS_FILA.AGENDA"});
+
+  TDataSourcePool fresh(Settings(), schema_.Path());
+  EXPECT_EQ(Count(fresh.Connection("SISTEMA"), "select count(*) from KUVSYS_FILA where AGENDA is null"), 1);
+}
+
 }  // namespace
 }  // namespace kuv

@@ -1,7 +1,9 @@
 #include "host/mail/mail_sender.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "host/host.h"
 #include "host/mail/mail_settings.h"
@@ -99,7 +101,24 @@ struct TRecipientRow {
   int32_t Key = 0;  // MSG_USUARIO
   std::string Name;
   std::vector<std::string> Addresses;
-  std::string Error;  // empty: sent
+  std::string Error;  // why nothing went to the row: no address, or nothing sent at all
+  std::vector<std::pair<std::string, std::string>> Refused;  // each address refused, in row order, and the answer
+
+  bool Failed() const { return !Error.empty() || !Refused.empty(); }
+  // Some addresses went and some were refused: the row is split.
+  bool PartlySent() const { return Error.empty() && !Refused.empty() && !Accepted().empty(); }
+  std::vector<std::string> Accepted() const {
+    std::vector<std::string> accepted;
+    for (const std::string& address : Addresses)
+      if (std::none_of(Refused.begin(), Refused.end(), [&](const auto& r) { return r.first == address; }))
+        accepted.push_back(address);
+    return accepted;
+  }
+  std::string FailureText() const {
+    std::string text = Error;
+    for (const auto& [address, answer] : Refused) text += (text.empty() ? "" : "; ") + address + ": " + answer;
+    return text;
+  }
 };
 
 std::vector<TRecipientRow> PendingRecipients(THost& host, const THostValues& key, TRecipientAddresses& addresses) {
@@ -120,8 +139,8 @@ std::vector<TRecipientRow> PendingRecipients(THost& host, const THostValues& key
   return rows;
 }
 
-// Sends the message to the rows that have addresses; a row fails with the
-// server's answer to any of its addresses that the server refused.
+// Sends the message to the rows that have addresses; each row keeps the
+// server's answer to each of its addresses that the server refused.
 void SendToRows(THost& host, const TSmtpAccount& account, int32_t message, std::vector<TRecipientRow>& rows) {
   const THostValues key{{"ID", Variant(message)}};
   IntfPtr<IkuvData> data = ScriptRows(host, "select DADOS from MSG_DADOS where MSG_DADOS = :ID", key);
@@ -138,25 +157,46 @@ void SendToRows(THost& host, const TSmtpAccount& account, int32_t message, std::
       SendSmtp(account, account.User, recipients, MimeForSending(ValueText(data->Value("DADOS")), {"", account.User}, to));
   for (TRecipientRow& row : rows)
     for (const std::string& address : row.Addresses)
-      if (auto answer = refused.find(address); answer != refused.end())
-        row.Error += (row.Error.empty() ? "" : "; ") + address + ": " + answer->second;
+      if (auto answer = refused.find(address); answer != refused.end()) row.Refused.emplace_back(address, answer->second);
+}
+
+std::string JoinedAddresses(const std::vector<std::string>& addresses) {
+  std::string text;
+  for (const std::string& address : addresses) text += (text.empty() ? "" : ", ") + address;
+  return text;
 }
 
 // One script, so the message's outcome is committed whole: sent rows become
-// "S", failed ones keep their text in MSG, and a failure counts once.
+// "S", failed ones keep their text in MSG, and a failure counts once. A row
+// of several addresses that went to some of them is split: it keeps the
+// addresses that went and becomes "S", and each refused address becomes a
+// pending row of its own with the server's answer, so that a later pass
+// sends to that address alone.
 void RecordOutcome(THost& host, int32_t message, const std::vector<TRecipientRow>& rows) {
   std::string script;
   THostValues values{{"ID", Variant(message)}};
   bool failed = false;
   for (size_t i = 0; i < rows.size(); ++i) {
+    const TRecipientRow& row = rows[i];
     const std::string n = std::to_string(i);
-    values.emplace_back("U" + n, Variant(rows[i].Key));
-    if (rows[i].Error.empty()) {
-      script += "update MSG_USUARIOS set STATUS = 'S', MSG = null where MSG_USUARIO = :U" + n + ";\r\n";
-    } else {
-      values.emplace_back("M" + n, Variant(rows[i].Error));
+    values.emplace_back("U" + n, Variant(row.Key));
+    failed = failed || row.Failed();
+    if (row.PartlySent()) {
+      values.emplace_back("N" + n, Variant(JoinedAddresses(row.Accepted())));
+      script += "update MSG_USUARIOS set STATUS = 'S', MSG = null, NOME = :N" + n + " where MSG_USUARIO = :U" + n + ";\r\n";
+      size_t k = 0;
+      for (const auto& [address, answer] : row.Refused) {
+        const std::string nk = n + "_" + std::to_string(k++);
+        values.emplace_back("A" + nk, Variant(address));
+        values.emplace_back("M" + nk, Variant(address + ": " + answer));
+        script += "insert into MSG_USUARIOS (NOME, MSG_DADOS, STATUS, DATA_REC, MSG) values (:A" + nk +
+                  ", :ID, 'P', current_timestamp, :M" + nk + ");\r\n";
+      }
+    } else if (row.Failed()) {
+      values.emplace_back("M" + n, Variant(row.FailureText()));
       script += "update MSG_USUARIOS set MSG = :M" + n + " where MSG_USUARIO = :U" + n + ";\r\n";
-      failed = true;
+    } else {
+      script += "update MSG_USUARIOS set STATUS = 'S', MSG = null where MSG_USUARIO = :U" + n + ";\r\n";
     }
   }
   if (failed) script += "update MSG_DADOS set N_ERROS = coalesce(N_ERROS, 0) + 1 where MSG_DADOS = :ID;\r\n";
@@ -166,7 +206,7 @@ void RecordOutcome(THost& host, int32_t message, const std::vector<TRecipientRow
 std::string FailureText(const std::vector<TRecipientRow>& rows) {
   std::string text;
   for (const TRecipientRow& row : rows)
-    if (!row.Error.empty()) text += (text.empty() ? "" : "; ") + row.Name + ": " + row.Error;
+    if (row.Failed()) text += (text.empty() ? "" : "; ") + row.Name + ": " + row.FailureText();
   return text;
 }
 

@@ -9,7 +9,10 @@
 // server accepts becomes "S"; one it refuses, one that is neither an address
 // nor a user with an address, and every one when the message could not be
 // sent at all keep the reason (the server's answer) in MSG and stay "P", so
-// a later pass sends to them alone; a message with any such recipient adds
+// a later pass sends to them alone. A recipient row that lists several
+// addresses, some accepted and some refused, keeps the accepted ones and
+// becomes "S", each refused address a "P" row of its own with the server's
+// answer: only those are sent again. A message with any failed recipient adds
 // 1 to its N_ERROS, and the failure is written to the log KUVHOST_MAIL.
 // Each pass first clears DATA_FILA of the e-mails that failed fewer than
 // [MAIL] MAX_ERRORS times (mail_settings.h), for the listing to take them

@@ -4,7 +4,6 @@
 #include <optional>
 #include <set>
 
-#include "host/script/script_parser.h"
 #include "host/script/script_errors.h"
 #include "host/script/script_run.h"
 #include "platform/text/ansi_case.h"
@@ -13,15 +12,8 @@ namespace kuv {
 
 namespace {
 
-TScriptNames CollectScriptNames(const TScript& statements) {
-  TScriptNames names;
-  for (const auto& statement : statements) statement->CollectNames(names);
-  return names;
-}
-
 // Before anything runs: every name a directive reads is the script's own or a parameter of the call.
-void CheckReplacedNames(const TScript& statements, const TScriptEnvironment& environment) {
-  const TScriptNames names = CollectScriptNames(statements);
+void CheckReplacedNames(const TScriptNames& names, const TScriptEnvironment& environment) {
   std::set<std::string> defined;
   for (const std::string& name : names.Defined) defined.insert(AnsiUpperCase(name));
   for (const std::string& name : names.Used)
@@ -31,23 +23,19 @@ void CheckReplacedNames(const TScript& statements, const TScriptEnvironment& env
 
 }  // namespace
 
-TTransactionKind ScriptTransactionKind(const TScript& statements) {
-  return ScriptOnlyReads(statements) ? TTransactionKind::ReadOnly : TTransactionKind::Write;
-}
-
 TScriptRows RunScript(TFirebirdConnection& db, const std::string& script, TScriptEnvironment& environment) {
-  return RunScript(db, ParseScript(script), environment);
+  return RunScript(db, *ParsedScript(script), environment);
 }
 
-TScriptRows RunScript(TFirebirdConnection& db, const TScript& statements, TScriptEnvironment& environment) {
-  CheckReplacedNames(statements, environment);
+TScriptRows RunScript(TFirebirdConnection& db, const TParsedScript& script, TScriptEnvironment& environment) {
+  CheckReplacedNames(script.Names, environment);
   std::optional<TCancelToken::TBinding> cancelBinding;
   if (environment.Cancel != nullptr) cancelBinding.emplace(*environment.Cancel, db);
-  TTransactionScope work(db, ScriptTransactionKind(statements));
+  TTransactionScope work(db, script.Kind);
   TScriptRows result;
   {
     TScriptRun run(db, environment);
-    result = RunStatements(statements, run);
+    result = RunStatements(script.Statements, run);
     if (run.MainRows()) result = run.MainRows();
   }
   work.Commit();
@@ -55,8 +43,8 @@ TScriptRows RunScript(TFirebirdConnection& db, const TScript& statements, TScrip
 }
 
 bool ScriptWalksSet(const std::string& script, const std::string& set) {
-  const TScriptNames names = CollectScriptNames(ParseScript(script));
-  return std::any_of(names.Walked.begin(), names.Walked.end(), [&](const std::string& name) { return AnsiSameText(name, set); });
+  const std::vector<std::string>& walked = ParsedScript(script)->Names.Walked;
+  return std::any_of(walked.begin(), walked.end(), [&](const std::string& name) { return AnsiSameText(name, set); });
 }
 
 }  // namespace kuv

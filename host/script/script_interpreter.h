@@ -22,6 +22,7 @@
 #include <string>
 
 #include "host/datasource/firebird_connection.h"
+#include "host/script/parsed_scripts.h"
 #include "host/script/script_environment.h"
 #include "host/script/script_rows.h"
 #include "host/script/script_statement.h"
@@ -29,10 +30,8 @@
 namespace kuv {
 
 TScriptRows RunScript(TFirebirdConnection& db, const std::string& script, TScriptEnvironment& environment);
-// The same for a parsed script (script_parser.h).
-TScriptRows RunScript(TFirebirdConnection& db, const TScript& statements, TScriptEnvironment& environment);
-// The transaction a parsed script needs: read-only when it only reads.
-TTransactionKind ScriptTransactionKind(const TScript& statements);
+// The same for a parsed script (parsed_scripts.h).
+TScriptRows RunScript(TFirebirdConnection& db, const TParsedScript& script, TScriptEnvironment& environment);
 
 // Whether an "#each()" of the script walks the set of that name (ignoring
 // case); raises EScriptError for a script that breaks the grammar.

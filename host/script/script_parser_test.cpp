@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/script/parsed_scripts.h"
 #include "host/script/script_errors.h"
 #include "platform/text/cp1252.h"
 
@@ -12,6 +13,29 @@ std::vector<std::string> Sources(const std::string& script) {
   std::vector<std::string> sources;
   for (const auto& statement : ParseScript(script)) sources.push_back(statement->Source());
   return sources;
+}
+
+// A script is parsed once per text while kept; its transaction kind and the
+// sets its loops walk come with the parse; a script that fails to parse is
+// not kept (it fails every time); past the cap the kept ones are parsed again.
+TEST(ScriptParserTest, ParsedScriptsAreKeptByTheirText) {
+  const std::string reading = "select A from T where B = :B";
+  std::shared_ptr<const TParsedScript> first = ParsedScript(reading);
+  EXPECT_EQ(ParsedScript(reading), first);
+  EXPECT_EQ(first->Kind, TTransactionKind::ReadOnly);
+  ASSERT_EQ(first->Statements.size(), 1u);
+
+  std::shared_ptr<const TParsedScript> writing = ParsedScript("#each() ITENS\r\ninsert into T values (:ITENS.A)");
+  EXPECT_NE(writing, first);
+  EXPECT_EQ(writing->Kind, TTransactionKind::Write);
+  EXPECT_EQ(writing->Names.Walked, std::vector<std::string>{"ITENS"});
+
+  for (int attempt = 0; attempt < 2; ++attempt) EXPECT_THROW(ParsedScript("select #naoexiste(1) from T"), EScriptError);
+
+  for (size_t i = 0; i <= kKeptScripts; ++i) ParsedScript("select " + std::to_string(i) + " from T");
+  std::shared_ptr<const TParsedScript> again = ParsedScript(reading);
+  EXPECT_NE(again, first);
+  EXPECT_EQ(ParsedScript(reading), again);
 }
 
 TEST(ScriptParserTest, SplitsStatementsAtSemicolonsOutsideTextsCommentsAndParentheses) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/values/number_format.h"
 
 namespace kuv::Charts {
 
@@ -46,6 +45,6 @@ TChartScale NiceChartScale(double low, double high, int pixels, int minPixels) {
   }
 }
 
-std::string ChartValueText(double value) { return FloatToStr(value); }
+std::string ChartValueText(double value, TNumberSeparators separators) { return FloatToStr(value, separators); }
 
 }  // namespace kuv::Charts

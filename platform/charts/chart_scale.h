@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/values/display_locale.h"
+
 namespace kuv::Charts {
 
 struct TChartScale {
@@ -19,7 +21,8 @@ struct TChartScale {
 // least distance between two labels.
 TChartScale NiceChartScale(double low, double high, int pixels, int minPixels);
 
-// A label's text: the value with up to 15 significant digits.
-std::string ChartValueText(double value);
+// A label's text: the value with up to 15 significant digits, in the
+// separators of the form the reader sees numbers in.
+std::string ChartValueText(double value, TNumberSeparators separators = DisplaySeparators());
 
 }  // namespace kuv::Charts

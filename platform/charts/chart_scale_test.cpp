@@ -41,6 +41,8 @@ TEST(ChartScale, TicksRunFromMinToMaxAndReadPlainly) {
   std::vector<std::string> texts;
   for (double tick : scale.Ticks()) texts.push_back(ChartValueText(tick));
   EXPECT_EQ(texts, (std::vector<std::string>{"-0.3", "-0.2", "-0.1", "0", "0.1", "0.2", "0.3"}));
+  EXPECT_EQ(ChartValueText(-1090.5, *LocaleSeparators("pt_BR")), "-1090,5") << "a Brazilian reader's comma";
+  EXPECT_EQ(ChartValueText(1090.5, *LocaleSeparators("C")), "1090.5");
 }
 
 }  // namespace

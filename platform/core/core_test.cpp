@@ -325,6 +325,22 @@ TEST(LargeBlockAllocator, OnlyTheWrittenPartOfABlockIsKept) {
   EXPECT_EQ(VmFlagsAt(kept), "");
 }
 
+// Blocks kept for reuse are unmapped when released: the next request of
+// their size maps fresh zeroed pages.
+TEST(LargeBlockAllocator, ReleasedKeptBlocksLeaveTheProcess) {
+  constexpr size_t kBytes = size_t{6} << 20;
+  auto* block = static_cast<uint8_t*>(AllocateLargeBlock(kBytes, false));
+  std::memset(block, 0xAB, kBytes);
+  FreeLargeBlock(block, kBytes);
+  ASSERT_NE(VmFlagsAt(block), "");
+  ReleaseRetainedBlocks();
+  EXPECT_EQ(VmFlagsAt(block), "");
+  EXPECT_EQ(VmFlagsAt(block + kBytes - 1), "");
+  auto* fresh = static_cast<uint8_t*>(AllocateLargeBlock(kBytes, false));
+  EXPECT_EQ(*std::max_element(fresh, fresh + kBytes), 0);
+  FreeLargeBlock(fresh, kBytes);
+}
+
 }  // namespace
 }  // namespace kuv
 

@@ -190,6 +190,10 @@ void FreeLargeBlock(void* block, size_t bytes, size_t writtenFrom, size_t writte
   FreeLargeBlock(start + from, to - from);
 }
 
+void ReleaseRetainedBlocks() {
+  for (const TBlock& block : Retained().TakeFitting(SIZE_MAX)) munmap(block.Start, block.Size);
+}
+
 void* AllocateZeroedBytes(size_t bytes) {
   if (bytes >= kLargeBlockBytes) return AllocateLargeBlock(bytes);
   void* block = std::calloc(bytes, 1);

@@ -52,6 +52,10 @@ size_t UnmapLargeBlockStart(void* block, size_t bytes);
 // its keys lie, amid room left to widen).
 void FreeLargeBlock(void* block, size_t bytes, size_t writtenFrom, size_t writtenTo);
 
+// Unmaps every block kept for reuse: a process gone idle gives their
+// memory back; its next operation maps fresh pages.
+void ReleaseRetainedBlocks();
+
 // Zero-filled memory of any size: from the heap below kLargeBlockBytes, else
 // a large block, whose fresh pages are touched only where they are written.
 // Raises std::bad_alloc.

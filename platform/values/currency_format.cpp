@@ -1,6 +1,6 @@
 #include "platform/values/currency_format.h"
 
-#include "platform/values/number_format.h"
+#include "platform/values/display_locale.h"
 
 namespace kuv {
 
@@ -11,11 +11,11 @@ const std::string& CurrencyString() {
 
 int CurrencyDecimals() { return 2; }
 
-std::string FormatCurrency(double value) {
+std::string FormatCurrency(double value, TNumberSeparators separators) {
   std::string digits = "#,##0";
   if (CurrencyDecimals() > 0) digits += "." + std::string(static_cast<size_t>(CurrencyDecimals()), '0');
   const std::string symbol = "\"" + CurrencyString() + " \"";
-  return FormatFloat(symbol + digits + ";-" + symbol + digits, value);
+  return FormatFloat(symbol + digits + ";-" + symbol + digits, value, separators);
 }
 
 }  // namespace kuv

@@ -250,7 +250,7 @@ Rendered Render(std::string_view section, double magnitude, MaskShape& shape) {
 }  // namespace
 
 std::string FormatFloat(std::string_view mask, double value) {
-  return FormatFloat(mask, value, TNumberSeparators{DecimalSeparator(), ThousandSeparator()});
+  return FormatFloat(mask, value, ModuleSeparators());
 }
 
 std::string FormatFloat(std::string_view mask, double value, TNumberSeparators separators) {

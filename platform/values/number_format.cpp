@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/text/ansi_case.h"
+#include "platform/values/display_locale.h"
 #include "platform/values/float_decimal.h"
 #include "platform/values/value_errors.h"
 
@@ -60,13 +61,15 @@ void SetDecimalSeparator(char c) { g_decimal_separator.store(c, std::memory_orde
 char ThousandSeparator() { return g_thousand_separator.load(std::memory_order_relaxed); }
 void SetThousandSeparator(char c) { g_thousand_separator.store(c, std::memory_order_relaxed); }
 
-std::string FloatToStr(double value) {
+std::string FloatToStr(double value) { return FloatToStr(value, ModuleSeparators()); }
+
+std::string FloatToStr(double value, TNumberSeparators separators) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   TFloatDecimal dec = FloatToDecimal(value, kGeneralPrecision);
   if (dec.Digits.empty()) return "0";
   std::string out = dec.Negative ? "-" : "";
-  char sep = DecimalSeparator();
+  const char sep = separators.Decimal;
   // Fixed while it needs no more than 15 integer digits and 3 leading zeros after the point.
   if (dec.Exponent > kGeneralPrecision || dec.Exponent < -3) return out + ScientificText(dec, sep);
   return out + FixedText(dec, sep);

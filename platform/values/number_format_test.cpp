@@ -214,5 +214,21 @@ TEST(DisplayLocale, NamesFromTheTableOnly) {
   EXPECT_EQ(DisplaySeparators(), (TNumberSeparators{'.', ','})) << "a library outside a host shows the C form";
 }
 
+// A method that calls another server loads the client's settings inside its
+// host: what the host shows must not change with them.
+TEST(DisplayLocale, AClientsSeparatorsGiveWayToAHosts) {
+  const TNumberSeparators brazil{',', '.'}, c{'.', ','};
+  SetClientDisplaySeparators(brazil);
+  EXPECT_EQ(DisplaySeparators(), brazil) << "a client program's own";
+  SetHostDisplaySeparators(c);
+  SetClientDisplaySeparators(brazil);
+  EXPECT_EQ(DisplaySeparators(), c);
+  EXPECT_EQ(ShownNumber("", 1090.5), "1090.5");
+  EXPECT_EQ(ShownNumber("", 1090.5, brazil), "1090,5");
+  EXPECT_EQ(ShownNumber("#,##0.00", 1090.5, brazil), "1.090,50");
+  EXPECT_EQ(FloatToStr(1.5E20, brazil), "1,5E20");
+  EXPECT_EQ(FloatToStr(1090.5), "1090.5") << "the module-wide separator stays";
+}
+
 }  // namespace
 }  // namespace kuv

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "platform/values/date_time.h"
-#include "platform/values/number_format.h"
+#include "platform/values/display_locale.h"
 #include "reports/model/md_layout_item.h"
 
 namespace kuv::Reports {
@@ -51,11 +51,6 @@ Variant MakeSampleValue(int32_t dataType, const std::string& expression) {
   }
 }
 
-std::string NumberText(const Variant& value, const std::string& format) {
-  if (!format.empty()) return FormatFloat(format, value.ToDouble());
-  return value.ToString();
-}
-
 }  // namespace
 
 std::string SampleDataItemText(TMDLayoutItem& item) {
@@ -67,7 +62,7 @@ std::string SampleDataItemText(TMDLayoutItem& item) {
   switch (info.DataType) {
     case ftInteger:
     case ftFloat:
-      return NumberText(value, format);
+      return ShownNumber(format, value.ToDouble());
     case ftDate:
       return format.empty() ? DateToStr(value.ToDouble()) : FormatDateTime(format, value.ToDouble());
     case ftDateTime:

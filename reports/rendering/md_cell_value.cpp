@@ -6,7 +6,7 @@
 #include "client/methodviews/custom_method_view.h"
 #include "client/ui/image_manager.h"
 #include "platform/graphics/metafile.h"
-#include "platform/values/display_locale.h"
+#include "platform/data/shown_field_text.h"
 #include "server/common/objects/stream_istream_adapter.h"
 
 namespace kuv::Reports {
@@ -36,16 +36,10 @@ std::unique_ptr<TGraphic> FieldPicture(TField& field, int32_t width, int32_t hei
   return picture;
 }
 
-std::string ShownNumber(std::string_view format, double value) {
-  return FormatFloat(format, value, DisplaySeparators());
-}
-
 std::string FieldText(TField& field, const std::string& itemFormat) {
   if (field.IsBlob()) return field.AsString();
   const std::string& format = itemFormat.empty() ? field.DisplayFormat : itemFormat;
-  if (!field.IsNumeric() || format.empty()) return field.DisplayText();
-  if (field.IsNull()) return {};
-  return ShownNumber(format, field.AsFloat());
+  return ShownFieldText(field, format);
 }
 
 TMDDrillPosition DrillPosition(TDataSet& dataSet) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "platform/data/data_set.h"
 #include "platform/graphics/graphic.h"
@@ -18,12 +17,9 @@ namespace kuv::Reports {
 // Content that is no picture raises.
 std::unique_ptr<TGraphic> FieldPicture(TField& field, int32_t width, int32_t height);
 
-// A number formatted by a display format in the reader's locale (the
-// process's display separators, both the decimal and the thousands one).
-std::string ShownNumber(std::string_view format, double value);
-
-// A blob's text; a numeric value formatted with the item's display format
-// (else the field's) as ShownNumber; otherwise the display text.
+// A blob's text; a numeric value as the reader sees it (ShownNumber), by the
+// item's display format, else the field's, else in its shortest form;
+// otherwise the display text.
 std::string FieldText(TField& field, const std::string& itemFormat);
 
 // The record numbers of the data-set chain, outermost master first, at

@@ -1,5 +1,6 @@
 #include "reports/rendering/md_doc_table_cells.h"
 
+#include "platform/values/display_locale.h"
 #include "platform/values/number_format.h"
 #include "reports/items/tables/md_table_layout.h"
 #include "reports/rendering/md_cell_value.h"
@@ -25,7 +26,7 @@ std::string TotalText(TField& field, TField* list, const TCrossRange& range, con
     double number = 0;
     if (TryStrToFloat(value, number)) sum += number;
   }
-  return format.empty() ? FloatToStr(sum) : ShownNumber(format, sum);
+  return ShownNumber(format, sum);
 }
 
 }  // namespace
@@ -77,7 +78,7 @@ std::vector<std::string> CrossValues(TField* listField, const TCrossRange& range
 
 std::string CrossValueText(const std::string& value, const std::string& format) {
   double number = 0;
-  if (format.empty() || !TryStrToFloat(value, number)) return value;
+  if (!TryStrToFloat(value, number)) return value;
   return ShownNumber(format, number);
 }
 

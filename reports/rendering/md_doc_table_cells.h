@@ -58,8 +58,8 @@ void ApplyCellStyle(TMDDocTableColumn& cell, TMDTextStyle& style);
 // The items of a quoted list within the range.
 std::vector<std::string> CrossValues(TField* listField, const TCrossRange& range);
 
-// The text of a cross value or of its total: with a format, the value as a
-// number in that format with the locale's decimal character; else as is.
+// The text of a cross value or of its total: a number as the reader sees it
+// (ShownNumber), by the format or in its shortest form; other text as is.
 std::string CrossValueText(const std::string& value, const std::string& format);
 
 // Where and how one measure's cross cells go in the row.

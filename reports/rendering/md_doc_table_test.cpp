@@ -215,7 +215,7 @@ class DocTableValues : public DocTable {
     return out.ToString();
   }
 
-  Testing::TDisplayLocaleScope locale_{"pt_BR"};
+  TDisplayLocaleScope locale_{"pt_BR"};
   TMDLayoutList items_;
 };
 
@@ -261,6 +261,11 @@ TEST_F(DocTableValues, FormatsValuesAndRecordsTheirDrillEntry) {
   EXPECT_EQ(table.Column(1).Text, "7");
   EXPECT_EQ(table.Column(2).Text, kCellErrorText) << "content that is no picture";
   EXPECT_EQ(preview.DrillMap().Entry(3).Position[0], 2);
+
+  view->First();
+  table.StartRow(20);
+  table.SetCellValue(1, Item("VALOR"), *view);
+  EXPECT_EQ(table.Column(1).Text, "1234,5") << "without a format: the shortest form, with the reader's comma";
 }
 
 // Borders, spans, alignments, colours and fonts, rasterised.

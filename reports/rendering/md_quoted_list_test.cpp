@@ -90,9 +90,11 @@ TEST(ShownNumber, BothSeparatorsFollowTheDisplayLocale) {
       {"pt_BR", "#,##0", 1234, "1.234"},  // the thousands separator too
       {"pt_BR", "0", 12.25, "12"},
       {"C", "#,##0.00", 1090.56, "1,090.56"},
+      {"pt_BR", "", 1090.56, "1090,56"},  // without a format: the shortest form
+      {"C", "", -0.25, "-0.25"},
   };
   for (const auto& c : cases) {
-    Testing::TDisplayLocaleScope locale(c.Locale);
+    TDisplayLocaleScope locale(c.Locale);
     EXPECT_EQ(ShownNumber(c.Format, c.Value), c.Expected) << c.Locale << " " << c.Format;
   }
   EXPECT_EQ(FloatToStr(1090.56), "1090.56") << "text for a call keeps its point";

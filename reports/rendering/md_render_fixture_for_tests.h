@@ -9,7 +9,7 @@
 
 #include "client/methodviews/method_view.h"
 #include "platform/values/number_format.h"
-#include "platform/values/display_locale.h"
+#include "platform/values/display_locale_scope_for_tests.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/streams/zlib_streams.h"
 
@@ -60,18 +60,6 @@ inline std::string Deflated(const std::string& bytes) {
   zlib.Finish();
   return out.ToString();
 }
-
-// While it lives, numbers are shown to a reader in the named locale.
-class TDisplayLocaleScope {
- public:
-  explicit TDisplayLocaleScope(std::string_view name) { SetDisplaySeparators(*LocaleSeparators(name)); }
-  ~TDisplayLocaleScope() { SetDisplaySeparators(saved_); }
-  TDisplayLocaleScope(const TDisplayLocaleScope&) = delete;
-  TDisplayLocaleScope& operator=(const TDisplayLocaleScope&) = delete;
-
- private:
-  TNumberSeparators saved_ = DisplaySeparators();
-};
 
 // An open method view that owns the recordset.
 inline std::unique_ptr<TkuvMethodView> MakeView(std::unique_ptr<TkuvRecordset> recordset) {

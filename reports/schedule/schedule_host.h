@@ -28,24 +28,35 @@ struct TStoredResult {
   std::vector<TRecipient> Recipients;
 };
 
+// A stale schedule taken again, with what its dead run had queued and not
+// sent: the messages withdrawn and their pending recipients.
+struct TRetakenSchedule {
+  Variant Key;
+  int32_t Messages = 0;
+  int32_t Recipients = 0;
+};
+
 class TScheduleHost {
  public:
   virtual ~TScheduleHost() = default;
   // Rows without a key are left out (nothing can be said about them).
   virtual std::vector<TDueSchedule> ListDue() = 0;
   // Makes the schedules started more than minutes ago due again, their
-  // stored results since that start removed, and answers their keys. Only a
-  // run holding the lock asks: no live run holds such a schedule.
-  virtual std::vector<Variant> RetakeStale(int32_t minutes) = 0;
+  // stored results since that start removed and the messages queued since
+  // that start withdrawn where not yet sent. Only a run holding the lock
+  // asks: no live run holds such a schedule.
+  virtual std::vector<TRetakenSchedule> RetakeStale(int32_t minutes) = 0;
   // True when the host moved the schedule from due to started. The calls
   // waiting for Commit take effect with the start, in one transaction; when
   // either fails it raises, nothing took effect and the calls still wait.
   virtual bool Start(const Variant& key) = 0;
   virtual void Store(const Variant& key, const TStoredResult& result) = 0;
-  // One message (MIME text) saved for each user.
-  virtual void SaveMessage(const std::vector<std::string>& users, const std::string& mime) = 0;
+  // One message (MIME text) saved for each user. Queued messages carry the
+  // schedule and its start, for a retake to withdraw them.
+  virtual void SaveMessage(const Variant& key, const std::vector<std::string>& users, const std::string& mime) = 0;
   // One e-mail to one address.
-  virtual void QueueMail(const std::string& address, const std::string& subject, const std::string& html) = 0;
+  virtual void QueueMail(const Variant& key, const std::string& address, const std::string& subject,
+                         const std::string& html) = 0;
   virtual void Suspend(const Variant& key) = 0;
   virtual void Fail(const Variant& key, const std::string& message) = 0;
   virtual void Finish(const Variant& key, const std::string& format, const std::string& message) = 0;

@@ -52,10 +52,13 @@ class TScheduleRun {
 
  private:
   void RetakeStale() {
-    for (const Variant& key : host_.RetakeStale(settings_.StaleMinutes))
+    for (const TRetakenSchedule& retaken : host_.RetakeStale(settings_.StaleMinutes))
       LogWrite(kScheduleLogLevel,
-               "Agendamento " + key.ToString() + std::string(" retomado: iniciado há mais de "_w) +
-                   std::to_string(settings_.StaleMinutes) + std::string(" minutos por uma execução que não terminou"_w),
+               "Agendamento " + retaken.Key.ToString() + std::string(" retomado: iniciado há mais de "_w) +
+                   std::to_string(settings_.StaleMinutes) +
+                   std::string(" minutos por uma execução que não terminou; mensagens não enviadas retiradas da fila: "_w) +
+                   std::to_string(retaken.Messages) + " (" + std::to_string(retaken.Recipients) +
+                   std::string(" destinatários pendentes)"_w),
                "LOG");
   }
 
@@ -127,7 +130,7 @@ class TScheduleRun {
       return rendering;
     } catch (const Exception& e) {
       host_.SetProgressText("");
-      if (IsDataFilterError(e.Message())) throw Exception(DataFilterFailure(group, e.Message()));
+      if (DataFilterErrorOf(e.Message()) != TDataFilterError::None) throw Exception(DataFilterFailure(group, e.Message()));
       throw;
     } catch (...) {
       host_.SetProgressText("");
@@ -138,8 +141,8 @@ class TScheduleRun {
   void Deliver(const TSchedule& schedule, const TRecipientGroup& group, const TRendering& rendering) {
     if (schedule.PerRecipientHtml) return MailTemplatePages(schedule, rendering);
     switch (schedule.Delivery) {
-      case kDeliverPdfMail: MailOut(group, PdfMail(schedule, rendering)); break;
-      case kDeliverHtmlMail: MailOut(group, HtmlMail(schedule, rendering)); break;
+      case kDeliverPdfMail: MailOut(schedule, group, PdfMail(schedule, rendering)); break;
+      case kDeliverHtmlMail: MailOut(schedule, group, HtmlMail(schedule, rendering)); break;
       case kDeliverPdfFile:
         WriteFileAtomic(DeliveryFilePath(settings_.DeliveryRoot, schedule.BodyText, schedule.Description), rendering.Bytes);
         break;
@@ -159,8 +162,8 @@ class TScheduleRun {
                                   {});
   }
 
-  void MailOut(const TRecipientGroup& group, const std::string& mime) {
-    host_.SaveMessage(reports_.ExpandUsers(group.Codes), mime);
+  void MailOut(const TSchedule& schedule, const TRecipientGroup& group, const std::string& mime) {
+    host_.SaveMessage(schedule.Key, reports_.ExpandUsers(group.Codes), mime);
   }
 
   static std::vector<TRecipient> CodesAsRecipients(const TRecipientGroup& group) {
@@ -186,7 +189,7 @@ class TScheduleRun {
                  "LOG");
         continue;
       }
-      host_.QueueMail(page.Address, schedule.Message, page.Html);
+      host_.QueueMail(schedule.Key, page.Address, schedule.Message, page.Html);
       recipients.push_back({1, page.Address});
     }
     host_.Store(schedule.Key, {"html", rendering.Bytes, schedule.Parameters, rendering.Document, recipients});
@@ -212,10 +215,12 @@ std::string DataFilterFailure(const TRecipientGroup& group, const std::string& e
   std::string names;
   for (const std::string& path : paths) names += (names.empty() ? "" : ", ") + path;
   const std::string path = paths.empty() ? std::string("PATH") : *paths.begin();
+  const std::string fault = DataFilterErrorOf(error) == TDataFilterError::Database
+                                ? std::string(" falha no banco de dados"_w)
+                                : std::string(" não compila na linguagem de condições do modelo"_w);
   return "O filtro de dados " + std::string(kStandardDataFilter) + " \"" + group.Filter + std::string("\" do grupo "_w) +
-         names + std::string(" não compila na linguagem de condições do modelo; escreva-o de novo com: kuvhost group add "_w) +
-         path + " --filter \"" + kStandardDataFilter + std::string("=<condição>\" (por exemplo cliente.uf = 'SP'). "_w) +
-         error;
+         names + fault + std::string("; escreva-o de novo com: kuvhost group add "_w) + path + " --filter \"" +
+         kStandardDataFilter + std::string("=<condição>\" (por exemplo cliente.uf = 'SP'). "_w) + error;
 }
 
 std::string DeliveryFormat(int32_t delivery) {

@@ -13,7 +13,9 @@
 // store) end the run; the scheduler logs in once some schedule is due and
 // before it starts any, so a failed login leaves every schedule due. A
 // schedule left started by a run that died is taken again once it is older
-// than the settings' stale minutes. A schedule's start takes effect before its reports
+// than the settings' stale minutes, the mails that run queued and had not
+// sent withdrawn (each queued mail carries its schedule and the run's start),
+// and the retake logged. A schedule's start takes effect before its reports
 // render; each group's deliveries take effect together with the state call
 // that follows them ("suspender", or "finalizar" after the last group).
 #include <string>
@@ -35,9 +37,9 @@ inline std::string ScheduleLockName(const std::string& programFolder) {
 // The report format of a delivery kind: "pdf" (1, 2), "html" (3), "gmprint".
 std::string DeliveryFormat(int32_t delivery);
 
-// The failure of a group whose data filter does not compile: it names the
-// group paths and the filter, says how to write the filter again, and keeps
-// the query's error.
+// The failure of a group whose data filter does not compile or fails in the
+// database: it names the group paths and the filter, says how to write the
+// filter again, and keeps the query's error.
 std::string DataFilterFailure(const TRecipientGroup& group, const std::string& error);
 
 // True for a text that is one address: not empty, no ",", ";", CR or LF.

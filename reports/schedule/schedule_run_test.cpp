@@ -41,13 +41,13 @@ class TFakeHost : public TScheduleHost {
   std::string FailingCall = "-";            // a waiting call that fails when it takes effect
   std::string Progress;
 
-  std::vector<Variant> Stale;  // the keys RetakeStale answers
+  std::vector<TRetakenSchedule> Stale;  // what RetakeStale answers
 
   std::vector<TDueSchedule> ListDue() override {
     Calls.push_back("ListaParaProcessar");
     return Due;
   }
-  std::vector<Variant> RetakeStale(int32_t minutes) override {
+  std::vector<TRetakenSchedule> RetakeStale(int32_t minutes) override {
     Calls.push_back("retomar " + std::to_string(minutes));
     return Stale;
   }
@@ -62,12 +62,13 @@ class TFakeHost : public TScheduleHost {
     Wait("armazenar " + key.ToString() + " " + result.Format + " " + Codes(result.Recipients));
     Stored.push_back(result);
   }
-  void SaveMessage(const std::vector<std::string>& users, const std::string& mime) override {
-    Calls.push_back("SalvaMsgMulti " + Joined(users));
+  void SaveMessage(const Variant& key, const std::vector<std::string>& users, const std::string& mime) override {
+    Calls.push_back("SalvaMsgMulti " + key.ToString() + " " + Joined(users));
     Mails.push_back(mime);
   }
-  void QueueMail(const std::string& address, const std::string& subject, const std::string& html) override {
-    Wait("SalvarFilaEmail " + address + " " + subject + " " + html);
+  void QueueMail(const Variant& key, const std::string& address, const std::string& subject,
+                 const std::string& html) override {
+    Wait("SalvarFilaEmail " + key.ToString() + " " + address + " " + subject + " " + html);
   }
   void Suspend(const Variant& key) override { Wait("suspender " + key.ToString()); }
   void Fail(const Variant& key, const std::string& message) override {
@@ -105,6 +106,7 @@ class TFakeReports : public TScheduleReports {
   explicit TFakeReports(TFakeHost& host) : host_(host) {}
   std::string FailFilter = "-";
   std::string BadFilter = "-";  // a filter the model's query does not compile
+  std::string FailingFilter = "-";  // a filter that compiles and fails in the database
   std::string LoginError;  // non-empty: LogIn raises it
   std::map<std::string, std::string> Filters;
 
@@ -119,6 +121,8 @@ class TFakeReports : public TScheduleReports {
     // As a model query's error comes back through the report.
     if (host_.Progress == "FILTER:" + BadFilter)
       throw Exception("Página 1: " + DataFilterErrorText(BadFilter, "variável desconhecida"));
+    if (host_.Progress == "FILTER:" + FailingFilter)
+      throw Exception("Página 1: " + DataFilterDatabaseErrorText(FailingFilter, "conversion error"));
     return {format, "<doc/>", format + ":" + host_.Progress};
   }
   std::string GroupFilter(const std::string& path) override { return Filters[path]; }
@@ -291,7 +295,7 @@ TEST_F(ScheduleRunTest, PdfMailCarriesReportAndAttachmentsToExpandedUsers) {
   s.Attachments = {{"tabela.csv", "a;b"}};
   Add(s);
   Run();
-  EXPECT_EQ(StateCalls()[2], "SalvaMsgMulti u(0root\\A\\ana),u(1root\\A)");
+  EXPECT_EQ(StateCalls()[2], "SalvaMsgMulti 1 u(0root\\A\\ana),u(1root\\A)");
   ASSERT_EQ(host_.Mails.size(), 1u);
   const TMailMessage mail = ReadMimeMessage(host_.Mails[0]);
   EXPECT_EQ(mail.Subject, "Relatorio Vendas Aao");
@@ -331,20 +335,27 @@ TEST_F(ScheduleRunTest, TemplateMailingQueuesOneMailPerSingleAddress) {
                     {"f@x", "<p>F</p>"}};
   Add(s);
   Run();
-  EXPECT_EQ(StateCalls(), (std::vector<std::string>{"ListaParaProcessar", "iniciar 1", "SalvarFilaEmail a@x msg <p>A</p>",
-                                                    "SalvarFilaEmail f@x msg <p>F</p>",
+  EXPECT_EQ(StateCalls(), (std::vector<std::string>{"ListaParaProcessar", "iniciar 1", "SalvarFilaEmail 1 a@x msg <p>A</p>",
+                                                    "SalvarFilaEmail 1 f@x msg <p>F</p>",
                                                     "armazenar 1 html 2rui,1a@x,1f@x", "finalizar 1 pdf msg"}));
 }
 
-// A group whose filter does not compile fails its schedule naming the
-// groups that share it, the filter, and how to write it again.
+// A group whose filter does not compile, or fails in the database, fails its
+// schedule naming the groups that share it, the filter, what went wrong and
+// how to write it again.
 TEST_F(ScheduleRunTest, AFilterThatDoesNotCompileNamesItsGroupsAndTheCommandThatMendsIt) {
   reports_.Filters["root\\D"] = "F=B";
   reports_.BadFilter = "F=B";
+  reports_.FailingFilter = "F=C";
   Add(Schedule(1, 9, {{1, "root\\A"}, {1, "root\\B"}, {0, "root\\D\\ana"}}));
+  Add(Schedule(2, 9, {{1, "root\\C"}}));
   Run();
   const std::vector<std::string> calls = StateCalls();
-  ASSERT_EQ(calls.size(), 4u);
+  ASSERT_EQ(calls.size(), 6u);
+  EXPECT_EQ(calls[5], "erro 2 O filtro de dados quillomar_std_filter \"F=C\" do grupo root\\C falha no banco de dados; "
+                      "escreva-o de novo com: kuvhost group add root\\C --filter \"quillomar_std_filter=" +
+                          std::string("<condição>\" (por exemplo cliente.uf = 'SP'). "_w) + "Página 1: " +
+                          DataFilterDatabaseErrorText("F=C", "conversion error"));
   EXPECT_EQ(calls[2], "armazenar 1 gmprint 1root\\A");
   EXPECT_EQ(calls[3], "erro 1 " + DataFilterFailure({"F=B", {"1root\\B", "0root\\D\\ana"}},
                                                      "Página 1: " + DataFilterErrorText("F=B", "variável desconhecida")));
@@ -379,7 +390,7 @@ TEST_F(ScheduleRunTest, LoginComesBeforeAnyStartAndAFailedOneStartsNothing) {
 // Schedules a dead run left started come back due before the listing, each
 // retake logged; they are then run as any due schedule.
 TEST_F(ScheduleRunTest, StaleSchedulesAreRetakenBeforeTheListing) {
-  host_.Stale = {Variant(7)};
+  host_.Stale = {{Variant(7), 1, 2}};
   Add(Schedule(7, 9, {{2, "a"}}));
   Run();
   EXPECT_EQ(StateCalls(false, true),

@@ -57,13 +57,14 @@ std::vector<TDueSchedule> TServerScheduleHost::ListDue() {
 
 // A call of its own, which takes effect at once: the schedules it makes due
 // again are listed next.
-std::vector<Variant> TServerScheduleHost::RetakeStale(int32_t minutes) {
+std::vector<TRetakenSchedule> TServerScheduleHost::RetakeStale(int32_t minutes) {
   std::unique_ptr<TkuvClientRecordset> rows =
       KuvCall(kAgenda + "retomar", {}, std::vector<Variant>{Variant(minutes)});
   CommitCallWork();
-  std::vector<Variant> keys;
-  for (rows->First(); !rows->Eof(); rows->Next()) keys.push_back(rows->GetValueByIndex(0));
-  return keys;
+  std::vector<TRetakenSchedule> retaken;
+  for (rows->First(); !rows->Eof(); rows->Next())
+    retaken.push_back({rows->GetValueByIndex(0), rows->GetValueByIndex(1).ToInt(), rows->GetValueByIndex(2).ToInt()});
+  return retaken;
 }
 
 // The start goes last in the script of the waiting calls, so its answer is
@@ -87,14 +88,19 @@ bool TServerScheduleHost::Start(const Variant& key) {
 }
 
 void TServerScheduleHost::Defer(const std::string& method, const std::vector<std::string>& names,
-                                const std::vector<Variant>& values) {
-  std::string arguments;
-  for (size_t i = 0; i < values.size(); ++i) {
+                                const std::vector<Variant>& values, const std::string& label,
+                                const std::vector<std::string>& references) {
+  std::vector<std::string> sources;
+  for (const Variant& value : values) {
     const std::string name = "V" + std::to_string(values_.size());
-    values_.emplace_back(name, values[i]);
-    arguments += (i == 0 ? "" : ",") + (names.empty() ? std::string() : names[i] + "=") + ":" + name;
+    values_.emplace_back(name, value);
+    sources.push_back(":" + name);
   }
-  script_ += "#CALL " + method + "(" + arguments + ");\r\n";
+  sources.insert(sources.end(), references.begin(), references.end());
+  std::string arguments;
+  for (size_t i = 0; i < sources.size(); ++i)
+    arguments += (i == 0 ? "" : ",") + (names.empty() ? std::string() : names[i] + "=") + sources[i];
+  script_ += "#CALL" + (label.empty() ? std::string() : ":" + label) + " " + method + "(" + arguments + ");\r\n";
 }
 
 IntfPtr<IkuvData> TServerScheduleHost::RunWaiting() {
@@ -124,21 +130,31 @@ void TServerScheduleHost::Store(const Variant& key, const TStoredResult& result)
 // A call of its own, which takes effect at once: the transaction reads its
 // recipients as rows and its empty sender as none, as the remote call hands
 // them over (a "#CALL" would hand over the texts as they are).
-void TServerScheduleHost::SaveMessage(const std::vector<std::string>& users, const std::string& mime) {
+// The message takes its schedule and start in the same transaction when the
+// host commits the call's transaction on demand.
+void TServerScheduleHost::SaveMessage(const Variant& key, const std::vector<std::string>& users,
+                                      const std::string& mime) {
   std::vector<Variant> answer;
-  KuvCallValues("quillomar.users.SalvaMsgMulti", {},
-                std::vector<Variant>{Variant(UserRowsText(users)), Variant(mime), Variant("email"), Variant("")},
-                answer);
+  if (!KuvCallValues("quillomar.users.SalvaMsgMulti", {},
+                     std::vector<Variant>{Variant(UserRowsText(users)), Variant(mime), Variant("email"), Variant("")},
+                     answer) ||
+      answer.empty() || answer[0].IsNull())
+    throw Exception("quillomar.users.SalvaMsgMulti: sem a chave (MSG_DADOS) da mensagem enfileirada");
+  KuvCallValues(kAgenda + "vincular_mensagem", {}, std::vector<Variant>{key, answer[0]}, answer);
   CommitCallWork();
 }
 
-void TServerScheduleHost::QueueMail(const std::string& address, const std::string& subject, const std::string& html) {
+void TServerScheduleHost::QueueMail(const Variant& key, const std::string& address, const std::string& subject,
+                                    const std::string& html) {
   IntfPtr<IkuvWriteData> to = context_.NewRowset("KUVSYSTEM.MESSENGER.EMAIL.ADDRESS", nullptr);
   to->Append();
   to->SetField("NAME", Variant(address));
   to->SetField("EMAIL", Variant(address));
   to->Post();
-  Defer("QUILLOMAR.UTILS.SalvarFilaEmail", {"TO", "SUBJECT", "TEXT"}, {Variant(to), Variant(subject), Variant(html)});
+  const std::string queued = "FILA" + std::to_string(values_.size());
+  Defer("QUILLOMAR.UTILS.SalvarFilaEmail", {"TO", "SUBJECT", "TEXT"}, {Variant(to), Variant(subject), Variant(html)},
+        queued);
+  Defer(kAgenda + "vincular_mensagem", {"RELATORIOS_AGENDA", "MSG_DADOS"}, {key}, "", {":" + queued + ".MSG_DADOS"});
 }
 
 void TServerScheduleHost::Suspend(const Variant& key) { Defer(kAgenda + "suspender", {}, {key}); }

@@ -31,11 +31,12 @@ class TServerScheduleHost : public TScheduleHost {
   TServerScheduleHost(IkuvInput& input, IkuvDataPool& context);
 
   std::vector<TDueSchedule> ListDue() override;
-  std::vector<Variant> RetakeStale(int32_t minutes) override;
+  std::vector<TRetakenSchedule> RetakeStale(int32_t minutes) override;
   bool Start(const Variant& key) override;
   void Store(const Variant& key, const TStoredResult& result) override;
-  void SaveMessage(const std::vector<std::string>& users, const std::string& mime) override;
-  void QueueMail(const std::string& address, const std::string& subject, const std::string& html) override;
+  void SaveMessage(const Variant& key, const std::vector<std::string>& users, const std::string& mime) override;
+  void QueueMail(const Variant& key, const std::string& address, const std::string& subject,
+                 const std::string& html) override;
   void Suspend(const Variant& key) override;
   void Fail(const Variant& key, const std::string& message) override;
   void Finish(const Variant& key, const std::string& format, const std::string& message) override;
@@ -43,9 +44,11 @@ class TServerScheduleHost : public TScheduleHost {
   void Commit() override;
 
  private:
-  // A "#CALL" of the method waiting for Commit: its values named, or by
-  // position when names is empty.
-  void Defer(const std::string& method, const std::vector<std::string>& names, const std::vector<Variant>& values);
+  // A "#CALL" of the method waiting for Commit, its rows named label when
+  // one is given: its values, then references to earlier calls' rows
+  // (":LABEL.FIELD"), named, or by position when names is empty.
+  void Defer(const std::string& method, const std::vector<std::string>& names, const std::vector<Variant>& values,
+             const std::string& label = "", const std::vector<std::string>& references = {});
   // Runs the waiting calls as one script and forgets them; raises, keeping
   // them, when it fails. The script's result is its last call's.
   IntfPtr<IkuvData> RunWaiting();

@@ -95,6 +95,19 @@ std::unique_ptr<TkuvMDCompilation> Compile(const TkuvMDQueryRequest& request, co
   }
 }
 
+// A database failure of the filtered query that the query without the
+// filter does not have is the filter's; any other is the query's own.
+IntfPtr<IkuvData> Run(const TkuvMDQueryRequest& request, const std::string& dataFilter,
+                      const TkuvMDCompilation& compiled, IkuvCommand& command) {
+  try {
+    return compiled.Run(command);
+  } catch (const Exception& e) {
+    if (dataFilter.empty()) throw;
+    TkuvMDCompilation(request).Run(command);
+    throw Exception(DataFilterDatabaseErrorText(dataFilter, e.Message()));
+  }
+}
+
 }  // namespace
 
 bool CallsLiteral(std::string_view text) {
@@ -114,7 +127,7 @@ void MdQueryExecute(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
   if (RequestCallsLiteral(request, dataFilter)) RequireGroup(in, "literal()", PassThroughGroup());
   const std::unique_ptr<TkuvMDCompilation> compiled = Compile(request, dataFilter);
   IntfPtr<IkuvCommand> command = context->Command(compiled->Universe.DataSourceName());
-  out->SetResult(compiled->Run(*command).get());
+  out->SetResult(Run(request, dataFilter, *compiled, *command).get());
 }
 
 }  // namespace kuv

@@ -8,7 +8,8 @@
 // rows follow the definitions the caller requested (KUVRESULT/REQUESTED/1.0).
 // While the call's task shows "FILTER:" + a security group's data filter
 // (group_data_filter.h), that filter is one more condition; one that does not
-// compile fails the query with DataFilterErrorText.
+// compile fails the query with DataFilterErrorText, one that fails in the
+// database (the query without it runs) with DataFilterDatabaseErrorText.
 //
 // Safe form: "literal(...)" hands raw SQL to the database, so a query,
 // condition, filter or sent measure that calls it runs only for users of the pass-through

@@ -23,7 +23,11 @@
 #include "host/host_server.h"
 #include "tests/e2e/in_process_host_for_tests.h"
 #include "platform/controls/popup_menu.h"
+#include "host/datasource/test_program_folder.h"
+#include "platform/os/files.h"
+#include "platform/values/display_locale.h"
 #include "platform/values/number_format.h"
+#include "server/common/remote/client_settings.h"
 #include "platform/values/stored_value.h"
 #include "platform/data/data_source.h"
 #include "platform/graphics/cairo_dc.h"
@@ -168,7 +172,7 @@ TEST_F(GridViews, FootersSumTheFirstSalesAtOnceUpTo1500AndOnTheMenuAbove) {
     auto sum = [&](const std::string& field) {
       const std::string total = First("select sum(" + field + ") from (select first " + std::to_string(count) + " " +
                                       field + " from VENDA order by VENDA)");
-      return TotalText('N', StrToFloat(total));
+      return TotalText('N', StrToFloat(total), DisplaySeparators());
     };
     if (count > kTotalsRecordLimit) {
       EXPECT_EQ(footer("QUANTIDADE"), "");
@@ -179,6 +183,37 @@ TEST_F(GridViews, FootersSumTheFirstSalesAtOnceUpTo1500AndOnTheMenuAbove) {
     EXPECT_EQ(footer("QUANTIDADE"), sum("QUANTIDADE")) << count;
     EXPECT_EQ(footer("VALOR"), sum("VALOR")) << count;
   }
+}
+
+// The footers show the sums in the form [CLIENT] LOCALE of kuvclient.ini
+// names: the C form's point is a comma in the Brazilian form.
+TEST_F(GridViews, FootersShowNumbersInTheLocaleOfTheClientsSettingsFile) {
+  const double sum = StrToFloat(First("select sum(VALOR) from (select first 700 VALOR from VENDA order by VENDA)"));
+  const TkuvClientSettings saved = TkuvClientCfg::Settings();
+  auto footer = [&](const char* locale) {
+    WriteFileAtomic(TestProgramFolder().Path() + "/kuvclient.ini",
+                    std::string("[CLIENT]\r\nTIMEOUT=60000\r\nLOCALE=") + locale + "\r\n");
+    TkuvClientSettings settings = saved;
+    settings.Locale = LoadClientSettings().Locale;
+    TkuvClientCfg::SetSettings(settings);
+    TkuvMethodView first;
+    first.Server = server_->Address();
+    first.SetTransaction("quillomar.vendas.Primeiras");
+    first.SetParam("N", Variant(700));
+    first.Open();
+    for (int32_t i = 0; i < first.FieldCount(); ++i) first.Fields(i).Visible = true;
+    TGridForm t;
+    t.Show(first);
+    return t.grid.Columns().Items(t.grid.Columns().IndexOfField("VALOR")).FooterText();
+  };
+  const std::string c = footer("C"), brazil = footer("pt_BR");
+  WriteFileAtomic(TestProgramFolder().Path() + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=60000\r\n");
+  TkuvClientCfg::SetSettings(saved);
+  EXPECT_NEAR(StrToFloat(c), sum, 0.005) << c;
+  ASSERT_NE(c.find('.'), std::string::npos) << c << ": a sum with decimals";
+  std::string comma = c;
+  comma[c.find('.')] = ',';
+  EXPECT_EQ(brazil, comma);
 }
 
 TEST_F(GridViews, GridFramesShowPanelsForNestedRowsetsAndFollowTheMaster) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -1264,6 +1265,51 @@ TEST_F(BenchProgramFolder, CorpusFolderRunsAQuery) {
   HostRun query = Host(bench::MdqRunArgs(KUVSYSTEM_PATH, TESTLIB_PATH, *runnable));
   EXPECT_EQ(query.code, 0) << query.err;
 }
+
+// The other benchmarks' folders, each with the first work its benchmark
+// does there (kuvhost's arguments, each run in turn).
+struct TBenchFolderCase {
+  const char* Name;
+  std::function<void(const std::string& programs, const std::string& folder)> Write;
+  std::vector<std::string> Runs;
+};
+
+void PrintTo(const TBenchFolderCase& c, std::ostream* out) { *out << c.Name; }
+
+const std::vector<TBenchFolderCase>& BenchFolderCases() {
+  static const std::string system = SystemLib(), reports = std::string("--lib ") + KUVREPORTS_PATH + " ";
+  static const std::vector<TBenchFolderCase> cases = {
+      {"ReportSchedule", bench::WriteScheduleProgramFolder,
+       {system + reports + "call kuvreports.reports.process CATALOG_GUID={6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E01} "
+                           "REPORT_FORMAT=gmprint"}},
+      {"ViewletSchedule", bench::WriteViewletProgramFolder,
+       {system + "--lib " + TESTLIB_PATH + " call mdq.run QUERY=" +
+        ShellQuoted("select carteira.uf, sum(venda.valor) as VALOR")}},
+      {"SalesReport",
+       [](const std::string& programs, const std::string& folder) {
+         bench::WriteSalesReportProgramFolder(programs, folder, 200);
+       },
+       {system + "--lib " + RENDERTEST_PATH + " call rendertest.gmprint REPORT=vendas_por_uf"}},
+      {"ServeMemory", bench::WriteServeMemoryProgramFolder,
+       {"call quillomar.clientes.Le CLIENTE=4", "script QUILLOMAR 'select count(*) from KUVSYS_SEGURANCA'"}},
+      {"ReportCatalog", bench::WriteCatalogProgramFiles,
+       {"script QUILLOMAR 'select count(*) from CATALOGO_RELATORIOS'"}},
+  };
+  return cases;
+}
+
+class BenchFolder : public BenchProgramFolder, public ::testing::WithParamInterface<TBenchFolderCase> {};
+
+TEST_P(BenchFolder, TheBenchmarksFirstWorkRuns) {
+  GetParam().Write(Programs(), folder_);
+  for (const std::string& args : GetParam().Runs) {
+    HostRun run = Host(args);
+    EXPECT_EQ(run.code, 0) << args << "\n" << run.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BenchProgramFolder, BenchFolder, ::testing::ValuesIn(BenchFolderCases()),
+                         [](const ::testing::TestParamInfo<TBenchFolderCase>& info) { return std::string(info.param.Name); });
 
 // Questions that need the rows of the default sample (2,000 sales).
 class MdqCorpusDefaultSample : public MdqCorpus {

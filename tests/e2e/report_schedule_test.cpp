@@ -349,17 +349,19 @@ class OwnSchedules : public ReportSchedule {
 // In the same message a refused recipient holds back no other, a user name
 // goes to that user's address, and a user without one fails alone: those
 // two are tried again, alone, by the next pass, and each failing pass exits
-// non-zero with its failures in the log.
+// non-zero with its failures in the log. A recipient row of two addresses,
+// one refused, is split: the next pass sends to the refused address alone.
 TEST_F(OwnSchedules, FilteredGroupsAndEveryRecipientOnItsOwn) {
   const int groups = AddSchedule("Por grupo", {{1, "root\\VENDAS"}, {1, "root\\GERENCIA"}});
-  const int names = AddSchedule("Destinos", {{2, "aceito@exemplo.com"}, {2, "recusado@exemplo.com"}, {2, "rui"}, {2, "ze"}});
+  const int names = AddSchedule("Destinos", {{2, "aceito@exemplo.com"}, {2, "lista@exemplo.com, recusado2@exemplo.com"},
+                                             {2, "recusado@exemplo.com"}, {2, "rui"}, {2, "ze"}});
   HostRun run = Process();
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(State(groups), "F");
   EXPECT_EQ(State(names), "F");
 
   TSmtpSinkOptions refusing;
-  refusing.Refused = {"recusado@exemplo.com"};
+  refusing.Refused = {"recusado@exemplo.com", "recusado2@exemplo.com"};
   const std::vector<TSmtpDelivery> deliveries = SendMail(1, refusing);
   std::vector<std::vector<std::string>> to;
   const std::vector<TMailMessage> reports = WithSubject(deliveries, "Por grupo", &to);
@@ -376,49 +378,66 @@ TEST_F(OwnSchedules, FilteredGroupsAndEveryRecipientOnItsOwn) {
 
   to.clear();
   ASSERT_EQ(WithSubject(deliveries, "Destinos", &to).size(), 1u);
-  EXPECT_EQ(to[0], (std::vector<std::string>{"aceito@exemplo.com", "rui@exemplo.com"}));
-  const std::string recipients =
-      "select NOME, STATUS, coalesce(MSG, '') from MSG_USUARIOS where NOME in "
-      "('aceito@exemplo.com', 'recusado@exemplo.com', 'rui', 'ze') order by MSG_USUARIO";
+  EXPECT_EQ(to[0], (std::vector<std::string>{"aceito@exemplo.com", "lista@exemplo.com", "rui@exemplo.com"}));
+  const std::string recipients = "select u.NOME, u.STATUS, coalesce(u.MSG, '') from MSG_USUARIOS u join MSG_DADOS d "
+                                 "on d.MSG_DADOS = u.MSG_DADOS where d.RELATORIOS_AGENDA = " + std::to_string(names) +
+                                 " order by u.MSG_USUARIO";
   const std::string noAddress = std::string("Usuário ze não tem endereço de e-mail"_w);
+  const auto refusal = [](const std::string& address) {
+    return address + ": 550 5.1.1 <" + address + ">: Recipient address rejected: User unknown";
+  };
   std::vector<std::vector<std::string>> states = Rows(recipients);
-  ASSERT_EQ(states.size(), 4u);
+  ASSERT_EQ(states.size(), 6u);
   EXPECT_EQ(states[0], (std::vector<std::string>{"aceito@exemplo.com", "S", ""}));
-  EXPECT_EQ(states[1], (std::vector<std::string>{"recusado@exemplo.com", "P",
-                                                 "recusado@exemplo.com: 550 5.1.1 <recusado@exemplo.com>: Recipient "
-                                                 "address rejected: User unknown"}));
-  EXPECT_EQ(states[2], (std::vector<std::string>{"rui", "S", ""}));
-  EXPECT_EQ(states[3][1], "P");
-  EXPECT_EQ(states[3][2].substr(0, noAddress.size()), noAddress);
+  EXPECT_EQ(states[1], (std::vector<std::string>{"lista@exemplo.com", "S", ""}));
+  EXPECT_EQ(states[2], (std::vector<std::string>{"recusado@exemplo.com", "P", refusal("recusado@exemplo.com")}));
+  EXPECT_EQ(states[3], (std::vector<std::string>{"rui", "S", ""}));
+  EXPECT_EQ(states[4][1], "P");
+  EXPECT_EQ(states[4][2].substr(0, noAddress.size()), noAddress);
+  EXPECT_EQ(states[5], (std::vector<std::string>{"recusado2@exemplo.com", "P", refusal("recusado2@exemplo.com")}));
   EXPECT_EQ(Rows("select distinct d.N_ERROS from MSG_DADOS d join MSG_USUARIOS u on u.MSG_DADOS = d.MSG_DADOS "
                  "where u.NOME = 'ze'"),
             (std::vector<std::vector<std::string>>{{"1"}}));
   EXPECT_NE(TraceOf("KUVHOST_MAIL").find("recusado@exemplo.com: 550"), std::string::npos);
 
-  // The next pass sends to the refused address alone; ze still has none.
+  // The next pass sends to the refused addresses alone; ze still has none.
   to.clear();
   EXPECT_EQ(WithSubject(SendMail(1), "Destinos", &to).size(), 1u);
-  EXPECT_EQ(to, (std::vector<std::vector<std::string>>{{"recusado@exemplo.com"}}));
+  EXPECT_EQ(to, (std::vector<std::vector<std::string>>{{"recusado@exemplo.com", "recusado2@exemplo.com"}}));
   states = Rows(recipients);
-  EXPECT_EQ(states[1][1], "S");
-  EXPECT_EQ(states[3][1], "P");
+  EXPECT_EQ(states[2][1], "S");
+  EXPECT_EQ(states[4][1], "P");
+  EXPECT_EQ(states[5][1], "S");
 }
 
 // A store set up before the model's condition language (UF='SP') fails the
 // groups of that filter, saying which group and how to write it again; it
-// never renders them unfiltered.
+// never renders them unfiltered. A filter that compiles and fails in the
+// database is told the same way, not as the database's bare text.
 TEST_F(OwnSchedules, AFilterThatDoesNotCompileFailsItsGroupWithWhatToDo) {
-  HostRun old = Host("group add VENDAS --filter \"quillomar_std_filter=UF='SP'\"");
-  ASSERT_EQ(old.code, 0) << old.err;
-  const int key = AddSchedule("Filtro antigo", {{1, "root\\VENDAS"}}, 9);
+  const struct {
+    const char* group;
+    const char* filter;
+    const char* fault;
+  } cases[] = {{"VENDAS", "UF='SP'", "compila"}, {"GERENCIA", "cliente.uf = 1", "falha no banco de dados"}};
+  std::vector<int> keys;
+  for (const auto& c : cases) {
+    HostRun old = Host("group add " + std::string(c.group) + " --filter \"quillomar_std_filter=" + c.filter + "\"");
+    ASSERT_EQ(old.code, 0) << old.err;
+    keys.push_back(AddSchedule("Filtro antigo", {{1, "root\\" + std::string(c.group)}}, 9));
+  }
   HostRun run = Process();
   ASSERT_EQ(run.code, 0) << run.err;
-  const std::string state = State(key);
-  EXPECT_EQ(state.substr(0, 2), "X:") << state;
-  for (const char* part : {"root\\VENDAS", "\"UF='SP'\"", "kuvhost group add root\\VENDAS --filter",
-                           "quillomar_std_filter=<condi"})
-    EXPECT_NE(state.find(part), std::string::npos) << part << " in " << state;
-  EXPECT_TRUE(Rows("select RELATORIOS_PROC from RELATORIOS_PROC where RELATORIOS_AGENDA = " + std::to_string(key)).empty());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string group = "root\\" + std::string(cases[i].group);
+    const std::string state = State(keys[i]);
+    EXPECT_EQ(state.substr(0, 2), "X:") << state;
+    for (const std::string& part : {group, "\"" + std::string(cases[i].filter) + "\"", std::string(cases[i].fault),
+                                    "kuvhost group add " + group + " --filter", std::string("quillomar_std_filter=<condi")})
+      EXPECT_NE(state.find(part), std::string::npos) << part << " in " << state;
+    EXPECT_TRUE(Rows("select RELATORIOS_PROC from RELATORIOS_PROC where RELATORIOS_AGENDA = " + std::to_string(keys[i]))
+                    .empty());
+  }
 }
 
 // A scheduler login that fails (a wrong password in the file) ends the call
@@ -454,6 +473,47 @@ TEST_F(OwnSchedules, AStaleStartedScheduleIsTakenAgainOnce) {
   const size_t retake = log.find("Agendamento " + stored + " retomado");
   ASSERT_NE(retake, std::string::npos) << log;
   EXPECT_EQ(log.find("Agendamento " + stored + " retomado", retake + 1), std::string::npos) << log;
+}
+
+// A run killed after it queued its mails (the run's own queueing, then its
+// schedules put back as a dead run leaves them: started, three hours ago) is
+// replaced, not doubled: the retake withdraws what that run queued and had
+// not sent, logs it, and the new run's mails go to each recipient once. What
+// an earlier run of the same schedule queued stays queued.
+TEST_F(OwnSchedules, ARetakenRunsUnsentMailsAreWithdrawnNotDoubled) {
+  const int key = AddSchedule("Retomada antiga", {{2, "aceito@exemplo.com"}, {1, "root\\VENDAS"}});
+  ASSERT_EQ(Process().code, 0);
+  Sql("update RELATORIOS_AGENDA set DESCRICAO = 'Retomada', STATUS = 'P' where RELATORIOS_AGENDA = " +
+      std::to_string(key));
+  Sql("update RELATORIOS_AGENDA set STATUS = 'P' where RELATORIOS_AGENDA = " + std::to_string(kTemplate));
+  HostRun killed = Process();
+  ASSERT_EQ(killed.code, 0) << killed.err;
+  const std::string both = " in (" + std::to_string(key) + ", " + std::to_string(kTemplate) + ")";
+  Sql("update MSG_DADOS d set AGENDA_INICIO = dateadd(-3 hour to AGENDA_INICIO) where exists (select 1 from "
+      "RELATORIOS_AGENDA a where a.RELATORIOS_AGENDA = d.RELATORIOS_AGENDA and a.INICIO = d.AGENDA_INICIO and "
+      "a.RELATORIOS_AGENDA" + both + ")");
+  Sql("update RELATORIOS_AGENDA set STATUS = 'E', INICIO = dateadd(-3 hour to INICIO) where RELATORIOS_AGENDA" + both);
+
+  HostRun retaken = Process();
+  ASSERT_EQ(retaken.code, 0) << retaken.err;
+  EXPECT_EQ(State(key), "F");
+  EXPECT_EQ(State(kTemplate), "F");
+  const std::string log = TraceOf("LOG");
+  EXPECT_NE(log.find("Agendamento " + std::to_string(key) + " retomado"), std::string::npos) << log;
+  EXPECT_NE(log.find(std::string("retiradas da fila: 2 (3 destinatários pendentes)"_w)), std::string::npos) << log;
+
+  const std::vector<TSmtpDelivery> deliveries = SendMail();
+  for (const char* subject : {"Retomada antiga", "Retomada", "Aviso"}) {
+    std::vector<std::vector<std::string>> to;
+    WithSubject(deliveries, subject, &to);
+    std::multiset<std::string> mailed;
+    for (const auto& addresses : to) mailed.insert(addresses.begin(), addresses.end());
+    EXPECT_FALSE(mailed.empty()) << subject;
+    for (const std::string& address : mailed) EXPECT_EQ(mailed.count(address), 1u) << subject << " " << address;
+    if (std::string(subject) != "Aviso") {
+      EXPECT_EQ(mailed, (std::multiset<std::string>{"aceito@exemplo.com", "ana@exemplo.com", "bia@exemplo.com"}));
+    }
+  }
 }
 
 }  // namespace

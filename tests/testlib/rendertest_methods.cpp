@@ -4,12 +4,13 @@
 // Inputs: REPORT, the base name of a definition in "reports" beside the
 // program (any folder part is dropped), or KEY, the GUID of a catalogue
 // entry; every other input sets the parameter of that name (a table's
-// "<item>_breaks" among them). Answers one row: DATA the page stream,
-// FORMAT its format name, PAGES the page count, QUERY_MS and TOTAL_MS the
-// run's query and total times. A cancelled call stops between pages with
-// "Relatório cancelado". The parameters block of the header lists the
-// inputs set, "name=value" each. KUV_TEST_NOW (days since 1899-12-30), when
-// set, fixes the date and time the header shows.
+// "<item>_breaks" among them). Answers one row: DATA the page stream (the
+// PDF file), FORMAT its format name (gmprint only), PAGES the page count,
+// QUERY_MS and TOTAL_MS the run's query and total times. A cancelled call
+// stops between pages with "Relatório cancelado". The parameters block of
+// the header lists the inputs set, "name=value" each. KUV_TEST_NOW (days
+// since 1899-12-30), when set, fixes the date and time the header shows.
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -143,15 +144,19 @@ void Gmprint(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   out->SetValue("TOTAL_MS", answer.TotalMs);
 }
 
-// DATA the PDF file, PAGES its page count.
+// The total time runs until the PDF is written.
 void Pdf(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
   TReportRun run(*in);
   Reports::TMDPDFRenderer& renderer = NewRenderer<Reports::TMDPDFRenderer>(in, run);
   TMemoryStream data;
+  const auto start = std::chrono::steady_clock::now();
   renderer.Render(data);
+  const auto total = std::chrono::steady_clock::now() - start;
   out->NewRow();
   out->SetValue("DATA", data.ToString());
   out->SetValue("PAGES", renderer.GetPreview()->PageCount());
+  out->SetValue("QUERY_MS", static_cast<int32_t>(renderer.QueryTime));
+  out->SetValue("TOTAL_MS", static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(total).count()));
 }
 
 const bool kRegistered = [] {

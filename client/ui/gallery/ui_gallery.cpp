@@ -7,6 +7,7 @@
 #include "client/ui/gallery_samples.h"
 #include "platform/core/exception.h"
 #include "platform/graphics/cairo_dc.h"
+#include "server/common/remote/client_settings.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ std::vector<kuv::TGallerySample> AllSamples() {
   // The frames read the sample transactions from the interface library
   // beside kuvhost, as kuvhost itself does.
   setenv("KUV_PROGRAM_PATH", KUVHOST_PATH, 0);
+  // A client program: its settings there say how it shows numbers ([CLIENT] LOCALE).
+  kuv::TkuvClientCfg::Settings();
   std::vector<kuv::TGallerySample> frames = kuv::FrameSamples("");
   all.insert(all.end(), frames.begin(), frames.end());
   for (auto family : {kuv::DashboardSamples, kuv::MatrixItemSamples}) {

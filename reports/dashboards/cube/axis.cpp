@@ -5,7 +5,7 @@
 
 #include "platform/text/ansi_case.h"
 #include "platform/text/ascii_fold.h"
-#include "platform/values/number_format.h"
+#include "platform/values/display_locale.h"
 #include "reports/dashboards/cube/view.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/log/log_files.h"
@@ -92,7 +92,8 @@ std::string TkuvSection::DisplayValue(int32_t field) {
   bool formatted = !def.Mask.empty() && def.Mask != "*" && (def.DataType() == kTypeMoney || def.DataType() == kTypeNumber);
   if (!formatted) return cube.DisplayText(name, value);
   std::string text = TextOf(value);
-  return FormatFloat(def.Mask, text.find_first_not_of(' ') == std::string::npos ? 0.0 : value.ToDouble());
+  return FormatFloat(def.Mask, text.find_first_not_of(' ') == std::string::npos ? 0.0 : value.ToDouble(),
+                     DisplaySeparators());
 }
 
 void TkuvSection::SetExpandState(int32_t field, int32_t state) {

@@ -65,6 +65,20 @@ struct TAccumulator {
   int64_t Count = 0;
 };
 
+// A record's fact as the scan read it: its value (or an average's hidden
+// sum) and the count behind it.
+struct TFactInput {
+  bool Null = true;
+  double Value = 0;
+  double Count = 1;
+};
+
+// Records are grouped a batch at a time: the batch's slots in the group table,
+// then its groups' accumulators, are asked of the memory before they are
+// used, so that the misses of a large level overlap instead of coming one
+// after another.
+constexpr int32_t kScanBatch = 32;
+
 double PowerOfTen(int32_t scale) { return std::pow(10.0, scale); }
 
 // Neumaier's summation: the compensation keeps what each addition lost.
@@ -88,13 +102,28 @@ class TLevelKernel {
   // accumulators take each record's facts.
   void Scan();
   // The record's value's code in the dimension, a new one for a new value.
-  uint32_t CodeOf(TKernelDimension& dimension);
-  void Accumulate(const TKernelFact& fact, TAccumulator& a);
+  uint32_t CodeOf(TKernelDimension& dimension, bool isNull, std::string_view stored);
+  TFactInput ReadFact(const TKernelFact& fact);
+  // Where each field read lies among a record's values when every one lies
+  // at its fixed place, each dimension is found by its bits and each fact
+  // read is a stored number; else empty.
+  std::vector<int32_t> ValuePlaces(const std::vector<int32_t>& fields) const;
+  // Record r's codes and facts, from where its values lie (places) when they
+  // all lie there, else through the reader.
+  void ReadRecord(int32_t r, const std::vector<int32_t>& places, uint32_t* codes, TFactInput* inputs);
+  static void Accumulate(const TKernelFact& fact, const TFactInput& input, TAccumulator& a);
   // The groups in the order of their dimensions' values.
   std::vector<uint32_t> GroupOrder();
   // The columns grouping answers itself (ByGroup), in the same group order.
   std::unique_ptr<TkuvRecordset> GroupedColumns();
   void Write(TkuvRecordset& result);
+  // Asks the memory for the group's accumulators, a little before they are used.
+  void PrefetchAccumulators(uint32_t group) const {
+    if (facts_.empty()) return;
+    const TAccumulator* row = accumulators_.data() + size_t{group} * facts_.size();
+    __builtin_prefetch(row, 1);
+    __builtin_prefetch(row + facts_.size() - 1, 1);
+  }
   Variant Result(const TKernelFact& fact, const TAccumulator& a) const;
 
   TkuvRecordset& source_;
@@ -175,18 +204,28 @@ std::unique_ptr<TKUVSymbolDefs> TLevelKernel::Schema() {
   return defs;
 }
 
-void TLevelKernel::Accumulate(const TKernelFact& fact, TAccumulator& a) {
-  TFactRule rule = fact.Plan.Rule;
-  if (rule == TFactRule::ByGroup) return;
+TFactInput TLevelKernel::ReadFact(const TKernelFact& fact) {
+  TFactInput input;
+  // Grouping answers these itself (GroupedColumns).
+  if (fact.Plan.Rule == TFactRule::ByGroup) return input;
   int32_t field = fact.Sum >= 0 ? fact.Sum : fact.Value;
-  if (reader_->IsNull(field)) return;
-  double value = reader_->Number(field);
+  input.Null = reader_->IsNull(field);
+  if (input.Null) return input;
+  input.Value = reader_->Number(field);
+  if (fact.Count >= 0) input.Count = reader_->Number(fact.Count);
+  return input;
+}
+
+void TLevelKernel::Accumulate(const TKernelFact& fact, const TFactInput& input, TAccumulator& a) {
+  TFactRule rule = fact.Plan.Rule;
+  if (rule == TFactRule::ByGroup || input.Null) return;
+  double value = input.Value;
   switch (rule) {
     case TFactRule::ExactSum:
     case TFactRule::Avg:
       if (fact.Plan.Scale >= 0) a.Exact += std::llround(value * fact.ScaleFactor);
       else AddCompensated(a, value);
-      a.Count += fact.Count >= 0 ? std::llround(reader_->Number(fact.Count)) : 1;
+      a.Count += std::llround(input.Count);
       return;
     case TFactRule::FloatSum: AddCompensated(a, value); break;
     case TFactRule::Min:
@@ -212,9 +251,7 @@ void TLevelKernel::Accumulate(const TKernelFact& fact, TAccumulator& a) {
   ++a.Count;
 }
 
-uint32_t TLevelKernel::CodeOf(TKernelDimension& dimension) {
-  bool isNull = reader_->IsNull(dimension.Field);
-  const std::string& stored = reader_->Stored(dimension.Field);
+uint32_t TLevelKernel::CodeOf(TKernelDimension& dimension, bool isNull, std::string_view stored) {
   auto next = static_cast<uint32_t>(dimension.Stored.size());
   uint32_t code = next;
   if (isNull && dimension.ByBits) {
@@ -230,8 +267,55 @@ uint32_t TLevelKernel::CodeOf(TKernelDimension& dimension) {
     AppendEqualityKey(source_.FieldLayout(dimension.Field), stored, isNull, equality_);
     code = dimension.Codes.try_emplace(equality_, next).first->second;
   }
-  if (code == next) dimension.Stored.push_back(isNull ? std::string() : stored);
+  if (code == next) dimension.Stored.push_back(isNull ? std::string() : std::string(stored));
   return code;
+}
+
+std::vector<int32_t> TLevelKernel::ValuePlaces(const std::vector<int32_t>& fields) const {
+  std::vector<int32_t> places(static_cast<size_t>(source_.FieldCount()), -1);
+  for (int32_t field : fields) {
+    if (field < 0) continue;
+    places[static_cast<size_t>(field)] = reader_->ValueOffset(field);
+    if (places[static_cast<size_t>(field)] < 0) return {};
+  }
+  for (const TKernelDimension& dimension : dimensions_) {
+    if (!dimension.ByBits) return {};
+  }
+  for (const TKernelFact& fact : facts_) {
+    if (fact.Plan.Rule == TFactRule::ByGroup) continue;
+    for (int32_t field : {fact.Value, fact.Sum, fact.Count}) {
+      if (field >= 0 && !IsStoredNumber(source_.FieldLayout(field))) return {};
+    }
+  }
+  return places;
+}
+
+void TLevelKernel::ReadRecord(int32_t r, const std::vector<int32_t>& places, uint32_t* codes, TFactInput* inputs) {
+  const uint8_t* values = places.empty() ? nullptr : reader_->Values(r);
+  if (!values) reader_->Read(r);
+  auto bytesOf = [&](int32_t field) {
+    return std::string_view(reinterpret_cast<const char*>(values) + places[static_cast<size_t>(field)],
+                            static_cast<size_t>(source_.FieldLayout(field).FixedSize));
+  };
+  for (size_t d = 0; d < dimensions_.size(); ++d) {
+    TKernelDimension& dimension = dimensions_[d];
+    codes[d] = values ? CodeOf(dimension, false, bytesOf(dimension.Field))
+                      : CodeOf(dimension, reader_->IsNull(dimension.Field), reader_->Stored(dimension.Field));
+  }
+  for (size_t f = 0; f < facts_.size(); ++f) {
+    const TKernelFact& fact = facts_[f];
+    if (!values || fact.Plan.Rule == TFactRule::ByGroup) {
+      inputs[f] = ReadFact(fact);
+      continue;
+    }
+    // Every field read lies at its place: none is null.
+    auto number = [&](int32_t field) {
+      return StoredNumber(source_.FieldLayout(field).Kind, values + places[static_cast<size_t>(field)]);
+    };
+    inputs[f].Null = false;
+    inputs[f].Value = number(fact.Sum >= 0 ? fact.Sum : fact.Value);
+    inputs[f].Count = fact.Count >= 0 ? number(fact.Count) : 1;
+  }
 }
 
 void TLevelKernel::Scan() {
@@ -241,8 +325,9 @@ void TLevelKernel::Scan() {
     for (int32_t field : {fact.Value, fact.Sum, fact.Count}) fields.push_back(field);
   }
   reader_ = std::make_unique<TRecordReader>(source_, fields, true);
-  size_t width = dimensions_.size();
-  std::vector<uint32_t> codes(width);
+  const std::vector<int32_t> places = ValuePlaces(fields);
+  const size_t width = dimensions_.size();
+  const size_t factCount = facts_.size();
   // Combinations of codes by their codes packed in 64 bits while each code
   // fits its share, else by their bytes.
   unsigned share = width == 0 ? 64 : static_cast<unsigned>(64 / width);
@@ -254,29 +339,48 @@ void TLevelKernel::Scan() {
     comboKey.assign(reinterpret_cast<const char*>(group), width * sizeof(uint32_t));
     return comboKey;
   };
+  // The batch's records: their codes, packed codes, facts and groups.
+  std::vector<uint32_t> codes(kScanBatch * width);
+  std::vector<uint64_t> numbers(kScanBatch);
+  std::vector<TFactInput> inputs(kScanBatch * factCount);
+  std::vector<uint32_t> groups(kScanBatch);
   int32_t count = source_.RecordCount();
   ReserveAtMost(group_codes_, static_cast<size_t>(count) * width);
-  ReserveAtMost(accumulators_, static_cast<size_t>(count) * facts_.size());
-  for (int32_t r = 0; r < count; ++r) {
-    reader_->Read(r);
-    uint64_t number = 0;
-    for (size_t d = 0; d < width; ++d) {
-      codes[d] = CodeOf(dimensions_[d]);
-      if (share < 32 && codes[d] >> share != 0 && packed) {
-        // Too many values for a share: every group by its bytes from now on.
-        packed = false;
-        for (uint32_t g = 0; g < groups_; ++g) byBytes.emplace(bytesOf(&group_codes_[g * width]), g);
+  ReserveAtMost(accumulators_, static_cast<size_t>(count) * factCount);
+  for (int32_t first = 0; first < count; first += kScanBatch) {
+    const int32_t batch = std::min(kScanBatch, count - first);
+    for (int32_t i = 0; i < batch; ++i) {
+      uint32_t* recordCodes = &codes[static_cast<size_t>(i) * width];
+      ReadRecord(first + i, places, recordCodes, &inputs[static_cast<size_t>(i) * factCount]);
+      uint64_t number = 0;
+      for (size_t d = 0; d < width; ++d) {
+        if (share < 32 && recordCodes[d] >> share != 0 && packed) {
+          // Too many values for a share: every group by its bytes from now on.
+          packed = false;
+          for (uint32_t g = 0; g < groups_; ++g) byBytes.emplace(bytesOf(&group_codes_[g * width]), g);
+        }
+        number = share >= 64 ? recordCodes[d] : (number << share) | recordCodes[d];
       }
-      number = share >= 64 ? codes[d] : (number << share) | codes[d];
+      numbers[static_cast<size_t>(i)] = number;
+      if (packed) byNumber.PrefetchSlot(number);
     }
-    uint32_t group = packed ? byNumber.Find(number, groups_) : byBytes.try_emplace(bytesOf(codes.data()), groups_).first->second;
-    if (group == groups_) {
-      ++groups_;
-      group_codes_.insert(group_codes_.end(), codes.begin(), codes.end());
-      accumulators_.resize(accumulators_.size() + facts_.size());
+    for (int32_t i = 0; i < batch; ++i) {
+      const uint32_t* recordCodes = &codes[static_cast<size_t>(i) * width];
+      uint32_t group = packed ? byNumber.Find(numbers[static_cast<size_t>(i)], groups_)
+                              : byBytes.try_emplace(bytesOf(recordCodes), groups_).first->second;
+      if (group == groups_) {
+        ++groups_;
+        group_codes_.insert(group_codes_.end(), recordCodes, recordCodes + width);
+        accumulators_.resize(accumulators_.size() + factCount);
+      }
+      groups[static_cast<size_t>(i)] = group;
+      PrefetchAccumulators(group);
     }
-    TAccumulator* row = accumulators_.data() + size_t{group} * facts_.size();
-    for (size_t f = 0; f < facts_.size(); ++f) Accumulate(facts_[f], row[f]);
+    for (int32_t i = 0; i < batch; ++i) {
+      TAccumulator* row = accumulators_.data() + size_t{groups[static_cast<size_t>(i)]} * factCount;
+      const TFactInput* input = &inputs[static_cast<size_t>(i) * factCount];
+      for (size_t f = 0; f < factCount; ++f) Accumulate(facts_[f], input[f], row[f]);
+    }
   }
 }
 
@@ -369,7 +473,16 @@ void TLevelKernel::Write(TkuvRecordset& result) {
   TRecordWriter writer(result);
   size_t width = dimensions_.size();
   if (grouped) grouped->First();
-  for (uint32_t group : order) {
+  // The groups are written in their values' order, not the order they were
+  // met in: each group's codes and accumulators are asked for a few groups ahead.
+  constexpr size_t kAhead = 8;
+  for (size_t at = 0; at < order.size(); ++at) {
+    if (at + kAhead < order.size()) {
+      const uint32_t ahead = order[at + kAhead];
+      PrefetchAccumulators(ahead);
+      if (width > 0) __builtin_prefetch(&group_codes_[ahead * width]);
+    }
+    const uint32_t group = order[at];
     for (size_t d = 0; d < width; ++d) {
       writer.Set(static_cast<int32_t>(d), dimensions_[d].Stored[group_codes_[group * width + d]]);
     }

@@ -7,7 +7,7 @@
 
 namespace kuv {
 
-std::string FormatCompact(double x) {
+std::string FormatCompact(double x, TNumberSeparators separators) {
   const char* suffix = "";
   double shown = x;
   if (std::fabs(x) >= 1000000) {
@@ -21,7 +21,7 @@ std::string FormatCompact(double x) {
   std::snprintf(buffer, sizeof buffer, "%.1f", shown);
   std::string text(buffer);
   for (char& c : text)
-    if (c == '.') c = DecimalSeparator();
+    if (c == '.') c = separators.Decimal;
   return text + suffix;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/values/number_format.h"
+#include "platform/values/display_locale.h"
 #include "reports/dashboards/cube/cube.h"
 #include "reports/dashboards/cube/view.h"
 #include "reports/dashboards/grid/cell_cache.h"
@@ -33,10 +33,6 @@ bool IsBlankValue(const Variant& v) { return v.IsNull() || v.IsEmpty(); }
 // Digits, commas and points only: a number the table sums.
 bool IsPlainNumber(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789,.") == std::string::npos;
-}
-
-std::string FormatValue(const std::string& format, double value) {
-  return format.empty() ? FloatToStr(value) : FormatFloat(format, value);
 }
 
 std::vector<Variant> KeyValues(TkuvAxis& axis, int32_t member) {
@@ -289,7 +285,7 @@ void TContentPainter::PaintMeasures(const TCubeGridAxisFactColumn& column, const
           summing = true;
           if (!lastOfRun) continue;
         }
-        PaintTableItem(*measures[m], band, slot, summing ? FormatValue(measures[m]->DisplayFormat(), sum) : text,
+        PaintTableItem(*measures[m], band, slot, summing ? ShownNumber(measures[m]->DisplayFormat(), sum) : text,
                        grid_.FactIndex(measures[m]->FieldName));
         summing = false;
         continue;
@@ -359,7 +355,7 @@ void TContentPainter::PaintChartItem(const TCubeGridAxisColumn& measure, const T
   }
   FillGPRect(dc_, colour, drawn);
   Register(drawn, values, item, measure, v, colour);
-  if (labels_) PaintLabel(drawn, colour, FormatValue(measure.DisplayFormat(), v));
+  if (labels_) PaintLabel(drawn, colour, ShownNumber(measure.DisplayFormat(), v));
 }
 
 void TContentPainter::Register(const TRect& rect, const TBlockValues& values, int item,

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/graphics/recording_dc.h"
-#include "platform/values/separators_fixture.h"
+#include "platform/values/display_locale_scope_for_tests.h"
 #include "reports/dashboards/grid/axis_labels.h"
 #include "reports/dashboards/grid/cell_cache.h"
 #include "reports/dashboards/grid/chart_palette.h"
@@ -33,17 +33,15 @@ TEST(GridDrawing, PaletteAlternatesBetweenItsEnds) {
   for (const Case& c : cases) EXPECT_EQ(PaletteColor(c.n), c.colour) << c.n;
 }
 
-using GridNumberTexts = SeparatorsTest;
-
-TEST_F(GridNumberTexts, FormatCompactDecidesTheStepOnTheUnroundedValue) {
+TEST(GridNumberTexts, FormatCompactDecidesTheStepOnTheUnroundedValue) {
   struct Case {
     double x;
     const char* text;
   } cases[] = {{1240000, "1.2M"}, {-1500, "-1.5k"}, {12.34, "12.3"}, {999.96, "1000.0"}, {0, "0.0"},
                {-2500000, "-2.5M"}, {999999, "1000.0k"}};
-  for (const Case& c : cases) EXPECT_EQ(FormatCompact(c.x), c.text) << c.x;
-  SetDecimalSeparator(',');
-  EXPECT_EQ(FormatCompact(-1500), "-1,5k");
+  for (const Case& c : cases) EXPECT_EQ(FormatCompact(c.x, *LocaleSeparators("C")), c.text) << c.x;
+  EXPECT_EQ(FormatCompact(-1500, *LocaleSeparators("pt_BR")), "-1,5k");
+  EXPECT_EQ(FormatCompact(1234567, *LocaleSeparators("pt_BR")), "1,2M") << "the reader's comma, never a thousands mark";
 }
 
 TEST(GridDrawing, NiceValueRoundsUpToTwoDigitsAndAHalfStep) {
@@ -214,7 +212,7 @@ std::vector<std::string> ScaleCalls(const TRect& rect, const TAxisRange& range, 
   return calls;
 }
 
-TEST_F(GridNumberTexts, RowValueScaleLabelsTicksTwoLinesApart) {
+TEST(GridNumberTexts, RowValueScaleLabelsTicksTwoLinesApart) {
   // 80 pixels and lines of 13 (t = 16): 80 div 32 gives 2 ticks 40 apart,
   // one inner tick at y 40 worth 500. Texts end 10 pixels in from the right
   // (6 pixels a character): "1.0k" at 50 - 10 - 24, "0.0" at the bottom
@@ -238,6 +236,12 @@ TEST_F(GridNumberTexts, RowValueScaleLabelsTicksTwoLinesApart) {
   const std::vector<std::string> low = ScaleCalls({0, 0, 50, 21}, {0, 305, ""}, false);
   ASSERT_EQ(low.size(), 4u) << ::testing::PrintToString(low);
   EXPECT_EQ(low[3], "TextOut 10,1 \"305.0\"");
+  // A Brazilian reader's scale: the same places, a comma.
+  TDisplayLocaleScope brazil("pt_BR");
+  const std::vector<std::string> shown = ScaleCalls({0, 0, 50, 80}, {0, 1000, ""}, false);
+  ASSERT_EQ(shown.size(), 7u);
+  EXPECT_EQ(shown[3], "TextOut 16,1 \"1,0k\"");
+  EXPECT_EQ(shown[5], "TextOut 10,32 \"500,0\"");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "platform/core/exception.h"
 #include "platform/graphics/screen.h"
 #include "platform/values/date_time.h"
-#include "platform/values/number_format.h"
+#include "platform/values/display_locale.h"
 #include "reports/dashboards/grid/graphic_scroll_bar.h"
 #include "reports/dashboards/items/dash_walks.h"
 #include "reports/dashboards/items/dashboard.h"
@@ -31,11 +31,6 @@ TPath RectanglePath(const TRect& rect) {
   TPath path;
   path.MoveTo(rect.Left, rect.Top).LineTo(rect.Right, rect.Top).LineTo(rect.Right, rect.Bottom).LineTo(rect.Left, rect.Bottom).Close();
   return path;
-}
-
-// A number with the item's format, else in its shortest form.
-std::string FormatNumber(const Variant& value, const std::string& format) {
-  return format.empty() ? FloatToStr(value.ToDouble()) : FormatFloat(format, value.ToDouble());
 }
 
 std::string FormatDate(const Variant& value, const std::string& format, bool withTime) {
@@ -94,7 +89,7 @@ std::string TMDODashFlow::GetDisplayText(TMDColumnFlowLayoutItem& item) {
   const std::string format = item.GetDisplayFormat();
   switch (type) {
     case ftInteger:
-    case ftFloat: return FormatNumber(value, format);
+    case ftFloat: return ShownNumber(format, value.ToDouble());
     case ftDate: return FormatDate(value, format, false);
     case ftDateTime: return FormatDate(value, format, true);
     default: return value.ToString();

@@ -11,7 +11,7 @@
 #include "platform/core/exception.h"
 #include "platform/graphics/screen.h"
 #include "platform/values/date_time.h"
-#include "platform/values/number_format.h"
+#include "platform/values/display_locale_scope_for_tests.h"
 #include "reports/dashboards/grid/graphic_scroll_bar.h"
 #include "reports/items/report_items_fixture_for_tests.h"
 #include "reports/model/md_sample_flows.h"
@@ -42,6 +42,7 @@ class DashFlowTest : public ::testing::Test {
 };
 
 TEST_F(DashFlowTest, ValuesAreFormattedByTheItemsDataType) {
+  TDisplayLocaleScope brazil("pt_BR");  // numbers as a Brazilian reader reads them; the record's keep "."
   auto records = test::MakeRecordset({{"N", 'N'}, {"F", 'N', 15, 3}, {"D", 'D'}, {"T", 'H'}, {"S", 'A', 20}, {"M", 'A', 0}});
   const TDateTime day = EncodeDate(2024, 3, 15);
   const TDateTime moment = day + EncodeTime(14, 30, 5, 0);
@@ -57,9 +58,9 @@ TEST_F(DashFlowTest, ValuesAreFormattedByTheItemsDataType) {
   };
   const TCase cases[] = {
       {"N", ftInteger, "", "1234"},
-      {"N", ftInteger, "#,##0.00", FormatFloat("#,##0.00", 1234)},
-      {"F", ftFloat, "#,##0.00", FormatFloat("#,##0.00", 1234.5)},
-      {"F", ftFloat, "", FloatToStr(1234.5)},
+      {"N", ftInteger, "#,##0.00", "1.234,00"},
+      {"F", ftFloat, "#,##0.00", "1.234,50"},
+      {"F", ftFloat, "", "1234,5"},
       {"D", ftDate, "", DateToStr(day)},
       {"D", ftDate, "yyyy-mm-dd", "2024-03-15"},
       {"T", ftDateTime, "", DateTimeToStr(moment)},

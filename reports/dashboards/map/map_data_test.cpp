@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/values/display_locale_scope_for_tests.h"
 #include "platform/values/separators_fixture.h"
 #include "platform/values/value_errors.h"
 #include "platform/text/cp1252.h"
@@ -98,10 +99,13 @@ TEST_F(MapDataTest, DataTextsCannotLeaveTheirLiteral) {
 
 TEST_F(MapDataTest, DisplayFormatFormatsTheShownValue) {
   TMapPlace place;
-  AddInfo(place, "Total", "1234,5", "#,##0.00");
-  SetDecimalSeparator(',');
-  SetThousandSeparator('.');
-  EXPECT_EQ(place.Tooltip(), "<b></b><br><br>Total&nbsp; : &nbsp;1.234,50");
+  AddInfo(place, "Total", "1234.5", "#,##0.00");
+  {
+    TDisplayLocaleScope brazil("pt_BR");
+    EXPECT_EQ(place.Tooltip(), "<b></b><br><br>Total&nbsp; : &nbsp;1.234,50") << "the value's text keeps its point";
+  }
+  TDisplayLocaleScope c("C");
+  EXPECT_EQ(place.Tooltip(), "<b></b><br><br>Total&nbsp; : &nbsp;1,234.50");
   place.Infos.Items(0).Value = "muito";
   try {
     place.Tooltip();

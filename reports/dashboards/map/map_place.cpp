@@ -1,6 +1,7 @@
 #include "reports/dashboards/map/map_place.h"
 
 #include "platform/text/xml_escape.h"
+#include "platform/values/display_locale.h"
 #include "platform/values/number_format.h"
 #include "reports/dashboards/map/map_literals.h"
 
@@ -8,7 +9,7 @@ namespace kuv::Reports {
 
 std::string TMapPlaceInfo::ShownValue() const {
   if (DisplayFormat.empty()) return Value;
-  return FormatFloat(DisplayFormat, StrToFloat(Value));
+  return FormatFloat(DisplayFormat, StrToFloat(Value), DisplaySeparators());
 }
 
 void TMapPlace::SetLatitude(std::string text) { latitude_ = FirstCommaToPoint(std::move(text)); }

@@ -174,6 +174,12 @@ void TGmPage::Store(TStream& store) {
   loaded_ = false;
 }
 
+void TGmPage::Unload() {
+  if (!Stored() || !loaded_) return;
+  std::vector<std::unique_ptr<TGmBaseObject>>().swap(objects_);
+  loaded_ = false;
+}
+
 void TGmPage::Reload(TStream& store) {
   store.SetPosition(StoredPosition);
   objects_.clear();

@@ -77,6 +77,10 @@ class TGmPage {
   void Store(TStream& store);
   // Reads the stored record back (the store's position is left at its end).
   void Reload(TStream& store);
+  // Frees the objects of a stored page brought back, which its record
+  // keeps: an export going through a long report holds one page at a time.
+  // A page never stored keeps its objects.
+  void Unload();
   bool Stored() const { return StoredSize != 0; }
   bool Loaded() const { return loaded_; }
 

@@ -141,6 +141,14 @@ TEST(GmPageList, StoredPageRefusesChangesAndDrawsAsBefore) {
             std::vector<std::string>(before.begin(), before.begin() + 2));
   EXPECT_TRUE(list.Page(1).Loaded());
   EXPECT_EQ(list.PageStore().Position(), list.PageStore().GetSize()) << "later pages append after all records";
+  // Unloaded, a stored page lets its objects go and draws the same again;
+  // the page being written, never stored, keeps its objects.
+  list.Page(1).Unload();
+  EXPECT_FALSE(list.Page(1).Loaded());
+  EXPECT_EQ(list.Page(1).ObjectCount(), 0);
+  EXPECT_EQ(draw(), after);
+  list.Page(2).Unload();
+  EXPECT_EQ(list.Page(2).ObjectCount(), 1);
   list.SetCurrentPage(1);
   EXPECT_THROW(list.Canvas().TextOut("x", gmInches, 0, 0), Exception);
   EXPECT_THROW(list.Page(1).SetPageSize(1, 1), Exception);

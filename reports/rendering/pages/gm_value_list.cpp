@@ -146,6 +146,10 @@ void TGmValueList::Replace(size_t entry, std::string_view typedValue) {
 
 void TGmValueList::Put(std::string_view name, std::string_view typedValue) {
   if (const TEntry* present = Find(name)) return Replace(size_t(present - entries_.data()), typedValue);
+  Append(name, typedValue);
+}
+
+void TGmValueList::Append(std::string_view name, std::string_view typedValue) {
   const int32_t nameSize = TextSize(name);
   bytes_.append(reinterpret_cast<const char*>(&nameSize), sizeof nameSize);
   const size_t at = bytes_.size();
@@ -236,7 +240,7 @@ bool TGmValueList::LoadFromStream(TStream& stream) {
     std::string name = in.ReadExact(in.ReadInteger());
     std::string typed = ReadTypedValue(in);
     if (Find(name)) throw Exception("Duplicated item: " + name);
-    Put(name, typed);
+    Append(name, typed);
   }
   return true;
 }

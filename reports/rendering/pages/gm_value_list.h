@@ -80,6 +80,8 @@ class TGmValueList {
   const TEntry* Find(std::string_view name) const;
   // Puts the encoded type and value under name: in place of its old value, else at the end.
   void Put(std::string_view name, std::string_view typedValue);
+  // Adds an entry of a name not present.
+  void Append(std::string_view name, std::string_view typedValue);
   void Index(size_t entry);
   void Replace(size_t entry, std::string_view typedValue);
 

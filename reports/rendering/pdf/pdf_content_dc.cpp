@@ -236,12 +236,9 @@ void TPdfContentDC::SetPixel(int x, int y, TColor color) {
   Put("f\n");
 }
 
-TCairoDC& TPdfContentDC::Measure() {
-  measure_.State().Font = State().Font;
-  return measure_;
+TPoint TPdfContentDC::TextExtent(const std::string& text) {
+  return resources_.TextMeasures().Extent(State().Font, text);
 }
-
-TPoint TPdfContentDC::TextExtent(const std::string& text) { return Measure().TextExtent(text); }
 
 int TPdfContentDC::TextAscent() { return TextFont().Ascent; }
 
@@ -249,7 +246,7 @@ const TPdfContentDC::TTextFont& TPdfContentDC::TextFont() {
   if (!textFont_.Pdf || !(textFont_.Font == State().Font)) {
     textFont_.Font = State().Font;
     textFont_.Pdf = &resources_.Fonts().Use(State().Font);
-    textFont_.Ascent = Measure().TextAscent();
+    textFont_.Ascent = resources_.TextMeasures().Ascent(State().Font);
   }
   return textFont_;
 }
@@ -450,7 +447,7 @@ void TPdfContentDC::ExtTextOut(int x, int y, const TRect* clip, const std::strin
     width += steps[i];
   }
   if (State().BkMode == TBkMode::bmOpaque) {
-    const TPoint extent = Measure().TextExtent(text);
+    const TPoint extent = TextExtent(text);
     SetFill(State().BkColor);
     FillTurned(x0, y0, c, s, extent.X * scale, 0, extent.Y * scale);
   }

@@ -8,7 +8,8 @@
 // style; texts use the fonts of the resources, each character placed by
 // the advance it is given or else where the platform's replay puts it.
 // Text is measured as the cairo context measures it, so that baselines and
-// backgrounds land where the replay puts them.
+// backgrounds land where the replay puts them; the measures are the file's
+// (TPdfTextMeasures), kept from page to page.
 #include <functional>
 #include <memory>
 #include <string>
@@ -88,8 +89,6 @@ class TPdfContentDC : public TDeviceContext {
   // A filled rectangle turned with the text: from (x, y) along the base
   // line (cos c, sin s) for width, between top and bottom below the line.
   void FillTurned(double x, double y, double c, double s, double width, double top, double bottom);
-  // The work context that measures text, with the current font.
-  TCairoDC& Measure();
   // The PDF font and the ascent of the current font, kept for the last
   // font asked: a page draws text after text in one font.
   struct TTextFont {
@@ -105,7 +104,6 @@ class TPdfContentDC : public TDeviceContext {
   std::string content_;
   TApplied applied_;
   uint8_t hatch_ = 0;
-  TCairoDC measure_{1, 1};
   TTextFont textFont_;
 };
 

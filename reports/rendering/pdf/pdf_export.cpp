@@ -46,6 +46,7 @@ void ExportPdf(TGmPageList& pages, const std::string& title, TStream& output, co
     TGmPage& page = pages.Page(n);
     kids += std::to_string(WritePage(writer, resources, tree, &page, MediaBox(page.Width, page.Height),
                                      double(page.Height * 72))) + " 0 R ";
+    page.Unload();
     if (onPage) onPage();
   }
   if (pages.Count() == 0)

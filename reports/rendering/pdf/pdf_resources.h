@@ -5,7 +5,8 @@
 //   << /Font << /F1 n 0 R ... >> /XObject << /Im1 n 0 R /Fm1 n 0 R ... >>
 //      /Pattern << /P1 n 0 R ... >> /Shading << /Sh1 n 0 R ... >> >>
 // A picture whose bytes were written before is shared, not written again.
-// The advances of the texts' characters are measured once for the file.
+// The advances of the texts' characters, the texts' extents and the fonts'
+// ascents are measured once for the file.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/graphics/color.h"
 #include "reports/rendering/pdf/pdf_fonts.h"
 #include "reports/rendering/pdf/pdf_text_advances.h"
+#include "reports/rendering/pdf/pdf_text_measures.h"
 #include "reports/rendering/pdf/pdf_writer.h"
 
 namespace kuv {
@@ -28,6 +30,7 @@ class TPdfResources {
   TPdfWriter& Writer() { return writer_; }
   TPdfFonts& Fonts() { return fonts_; }
   TPdfTextAdvances& TextAdvances() { return textAdvances_; }
+  TPdfTextMeasures& TextMeasures() { return textMeasures_; }
   int32_t DictionaryObject() const { return dictionary_; }
 
   // An image XObject of width x height RGB bytes (deflated), with an
@@ -56,6 +59,7 @@ class TPdfResources {
   TPdfWriter& writer_;
   TPdfFonts fonts_;
   TPdfTextAdvances textAdvances_;
+  TPdfTextMeasures textMeasures_;
   int32_t dictionary_ = 0;
   std::map<std::string, std::string> xobjectsByBytes_;  // key -> name
   std::map<std::string, int32_t> xobjects_;             // name -> object

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 
 #include "platform/core/exception.h"
@@ -96,19 +97,25 @@ std::string PdfString(std::string_view bytes) {
 }
 
 void AppendPdfNumber(std::string& out, double value) {
-  char buffer[48];
-  double rounded = std::round(value * 10000) / 10000;
+  // In ten-thousandths, printed as whole digits: a page writes numbers by
+  // the hundred thousand, and the decimal digits of a whole number of
+  // ten-thousandths are those of the shortest form of its quotient.
+  double units = std::round(value * 10000);
   // Far beyond any page; readers refuse what does not fit their reals.
-  if (!std::isfinite(rounded)) rounded = 0;
-  rounded = std::clamp(rounded, -1e7, 1e7);
-  if (rounded == 0) rounded = 0;  // no "-0"
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed);
-  char* end = result.ptr;
-  if (std::find(buffer, end, '.') != end) {
-    while (end[-1] == '0') --end;
-    if (end[-1] == '.') --end;
-  }
-  out.append(buffer, end);
+  if (!std::isfinite(units)) units = 0;
+  units = std::clamp(units, -1e11, 1e11);
+  const auto whole = static_cast<int64_t>(units);
+  if (whole < 0) out += '-';
+  const uint64_t magnitude = whole < 0 ? uint64_t(-whole) : uint64_t(whole);
+  char buffer[24];
+  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, magnitude / 10000).ptr);
+  uint32_t fraction = uint32_t(magnitude % 10000);
+  if (fraction == 0) return;
+  int digits = 4;
+  for (; fraction % 10 == 0; fraction /= 10) --digits;
+  out += '.';
+  for (int i = digits - 1; i >= 0; --i, fraction /= 10) buffer[i] = char('0' + fraction % 10);
+  out.append(buffer, size_t(digits));
 }
 
 std::string PdfNumber(double value) {
@@ -118,7 +125,7 @@ std::string PdfNumber(double value) {
 }
 
 TDeflater::TDeflater() : stream_(std::make_unique<z_stream_s>()) {
-  if (deflateInit(stream_.get(), Z_DEFAULT_COMPRESSION) != Z_OK) throw Exception("Cannot set up zlib");
+  if (deflateInit(stream_.get(), kPdfDeflateLevel) != Z_OK) throw Exception("Cannot set up zlib");
 }
 
 TDeflater::~TDeflater() { deflateEnd(stream_.get()); }

@@ -23,8 +23,13 @@ struct z_stream_s;
 
 namespace kuv {
 
-// Deflates at zlib's default level (zlib streams), one state kept for
-// every stream: setting zlib up costs more than deflating a page.
+// Deflates at kPdfDeflateLevel (zlib streams), one state kept for every
+// stream: setting zlib up costs more than deflating a page.
+// A page's content stream, mostly numbers and operators, comes out a fifth
+// larger at level 2 than at zlib's default (6), deflated in a third of the
+// time: deflating was a fifth of writing a report's pages.
+inline constexpr int kPdfDeflateLevel = 2;
+
 class TDeflater {
  public:
   TDeflater();
@@ -47,7 +52,7 @@ class TPdfWriter {
   int32_t NewObject();
   void WriteObject(int32_t number, std::string_view body);
   // dictionary holds the entries without "<<" and ">>" nor /Length; the
-  // bytes are deflated at zlib's default level when deflate is set.
+  // bytes are deflated at kPdfDeflateLevel when deflate is set.
   void WriteStream(int32_t number, std::string_view dictionary, std::string_view bytes, bool deflate);
   // The cross-reference table and the trailer; raises when an object
   // handed out was not written.
@@ -73,7 +78,7 @@ std::string PdfString(std::string_view bytes);
 // most four decimals, never an exponent.
 void AppendPdfNumber(std::string& out, double value);
 std::string PdfNumber(double value);
-// The bytes deflated at zlib's default level (a zlib stream), once.
+// The bytes deflated at kPdfDeflateLevel (a zlib stream), once.
 std::string Deflate(std::string_view bytes);
 
 }  // namespace kuv

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
+
 #include "platform/core/exception.h"
 
 namespace kuv {
@@ -30,7 +32,7 @@ TEST(PdfWriter, WritesObjectsXrefAndTrailerAsTheLayoutSays) {
   EXPECT_EQ(out.ToString(), expected);
 }
 
-TEST(PdfWriter, DeflatesAStreamAtTheDefaultLevel) {
+TEST(PdfWriter, DeflatesAStream) {
   TMemoryStream out;
   TPdfWriter writer(out);
   const int32_t object = writer.NewObject();
@@ -47,7 +49,7 @@ TEST(PdfWriter, DeflatesAStreamAtTheDefaultLevel) {
                        reinterpret_cast<const Bytef*>(bytes.data() + start), uLong(end - start)),
             Z_OK);
   EXPECT_EQ(inflated, content);
-  EXPECT_EQ(static_cast<unsigned char>(Deflate(content)[1]), 0x9C) << "zlib header of the default level";
+  EXPECT_EQ(static_cast<unsigned char>(Deflate(content)[1]), 0x5E) << "zlib header of levels 2 to 5";
 }
 
 TEST(PdfWriter, RefusesObjectsNotHandedOutWrittenTwiceOrNeverWritten) {
@@ -86,7 +88,9 @@ TEST(PdfWriter, EscapesNamesStringsAndWritesPlainNumbers) {
     double In;
     const char* Out;
   } numbers[] = {{0, "0"}, {-0.0, "0"}, {12, "12"}, {-3.5, "-3.5"}, {0.1, "0.1"}, {1.0 / 3, "0.3333"},
-                 {841.68, "841.68"}, {1e20, "10000000"}, {-1e20, "-10000000"}, {-0.00001, "0"}};
+                 {841.68, "841.68"}, {1e20, "10000000"}, {-1e20, "-10000000"}, {-0.00001, "0"},
+                 {0.00005, "0.0001"}, {-2.00049, "-2.0005"}, {7.0102, "7.0102"}, {-0.25, "-0.25"},
+                 {9999999.99996, "10000000"}, {1e305, "0"}, {std::nan(""), "0"}};
   for (const auto& c : numbers) EXPECT_EQ(PdfNumber(c.In), c.Out) << c.In;
 }
 

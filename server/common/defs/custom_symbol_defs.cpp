@@ -16,7 +16,10 @@ namespace kuv {
 
 namespace {
 
-constexpr int kDefaultIndexBuckets = 50;
+// A set's name index starts small (most sets hold a few definitions, and
+// calls make several) and is built again, twice as large, once it holds
+// more names than buckets.
+constexpr int kFewestIndexed = 8;
 
 std::string IndexKey(std::string_view name) { return AnsiUpperCase(name); }
 
@@ -62,6 +65,8 @@ TKUVSymbolDef& TKUVCustomSymbolDefs::AddDef(std::unique_ptr<TKUVSymbolDef> def) 
   // An index dropped after a rename must cover the earlier definitions
   // before the new name is checked against it.
   if (!name_index_) RebuildIndex();
+  else if (static_cast<uint32_t>(name_index_->Count()) >= name_index_->BucketCount())
+    IndexAll(2 * Count(), name_index_->Duplicates());
   name_index_->Add(IndexKey(def->name_), PositionData(Count()));  // raises before anything changes
   symbols_.push_back(std::move(def));
   custom_ = true;
@@ -166,7 +171,7 @@ void TKUVCustomSymbolDefs::RecomputeOffsets() {
 }
 
 void TKUVCustomSymbolDefs::BuildIndex(int buckets, THashDuplicates duplicates) const {
-  name_index_ = std::make_unique<THashList>(buckets);
+  name_index_ = std::make_unique<THashList>(buckets, kFewestIndexed);
   name_index_->SetCompareMode(THashCompare::IgnoreCase);
   name_index_->SetDuplicates(duplicates);
 }
@@ -178,8 +183,10 @@ bool TKUVCustomSymbolDefs::IndexName(const TKUVSymbolDef& def, int position) con
   return true;
 }
 
-void TKUVCustomSymbolDefs::RebuildIndex() const {
-  BuildIndex(symbols_.empty() ? kDefaultIndexBuckets : Count(), THashDuplicates::Error);
+void TKUVCustomSymbolDefs::RebuildIndex() const { IndexAll(Count(), THashDuplicates::Error); }
+
+void TKUVCustomSymbolDefs::IndexAll(int buckets, THashDuplicates duplicates) const {
+  BuildIndex(buckets, duplicates);
   for (int i = 0; i < Count(); ++i)
     if (!IndexName(*symbols_[static_cast<size_t>(i)], i))
       OutputDebugString("Detected duplicated item " + symbols_[static_cast<size_t>(i)]->name_ + " in " + def_name_);

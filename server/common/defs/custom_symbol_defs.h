@@ -118,6 +118,8 @@ class TKUVCustomSymbolDefs : public TObject {
   void ClearGroups();
   void DropIndex() const { name_index_.reset(); }
   void BuildIndex(int buckets, THashDuplicates duplicates) const;
+  // A new index of every definition (the first of a repeated name).
+  void IndexAll(int buckets, THashDuplicates duplicates) const;
   // Enters the definition at position in the index; false for a name
   // already there.
   bool IndexName(const TKUVSymbolDef& def, int position) const;

@@ -135,6 +135,30 @@ TEST(SymbolDefs, RenamedDefinitionsStayFindableAfterLaterAdds) {
   EXPECT_THROW(defs.AddSymbol("c"), Exception);
 }
 
+// The name index starts small and is built again as names are added: every
+// name stays findable, a repeated one still raises, and a copy's index keeps
+// taking the first of repeated names after it grew.
+TEST(SymbolDefs, NamesStayFoundAsTheIndexGrows) {
+  TKUVSymbolDefs defs;
+  for (int i = 0; i < 200; ++i) defs.AddSymbol("F" + std::to_string(i));
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(defs.IndexOf("f" + std::to_string(i)), i);
+  EXPECT_EQ(MessageOf([&] { defs.AddSymbol("F150"); }), "Duplicated item: F150");
+  EXPECT_EQ(defs.Count(), 200);
+
+  CaptureDebugOutput debug;
+  TKUVSymbolDefs source;
+  source.AddSymbol("NUMERO");
+  source.AddSymbol("numero2").SetName("NUMERO");
+  TKUVSymbolDefs copy;
+  copy.Assign(source);
+  for (int i = 0; i < 40; ++i) copy.AddSymbol("G" + std::to_string(i));
+  EXPECT_EQ(copy.IndexOf("numero"), 0);
+  EXPECT_EQ(copy.IndexOf("G39"), 41);
+  copy.AddSymbol("numero");  // a copy takes repeated names as its source had them
+  EXPECT_EQ(copy.Count(), 43);
+  EXPECT_EQ(copy.IndexOf("numero"), 0);
+}
+
 TEST(SymbolDefs, OffsetsFollowStorageSizes) {
   TKUVSymbolDefs defs;
   AddField(defs, "A", 'N', 8);         // 4

@@ -17,7 +17,7 @@ TNumberSeparators ReadDisplayLocale(TCustomIniFile& ini) {
 
 void LoadDisplayLocale() {
   TMemIniFile ini(ServerSettingsFile(ProgramFolder()));
-  SetDisplaySeparators(ReadDisplayLocale(ini));
+  SetHostDisplaySeparators(ReadDisplayLocale(ini));
 }
 
 }  // namespace kuv

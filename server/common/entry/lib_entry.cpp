@@ -10,6 +10,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/values/number_format.h"
 #include "server/common/entry/display_locale_settings.h"
+#include "server/common/entry/idle_trim.h"
 #include "server/common/entry/method_registry.h"
 #include "server/common/log/log_files.h"
 
@@ -23,6 +24,26 @@ thread_local IkuvDataPool* tContext = nullptr;
 thread_local std::unique_ptr<std::vector<std::function<void()>>> tExitProcs;
 
 std::atomic<TLibShutdownProc> gShutdownProc{nullptr};
+
+// Seconds without a call of this library, after the last one ended, before
+// it gives back the memory its calls left free.
+constexpr std::chrono::seconds kLibraryIdleTrim{5};
+
+// Counts the library's calls for its idle trim while one runs.
+class IdleTrimScope {
+ public:
+  IdleTrimScope() { Trim().CallStarted(); }
+  ~IdleTrimScope() { Trim().CallEnded(); }
+  IdleTrimScope(const IdleTrimScope&) = delete;
+  IdleTrimScope& operator=(const IdleTrimScope&) = delete;
+
+ private:
+  // Destroyed (its thread joined) when the library is unloaded.
+  static TIdleTrim& Trim() {
+    static TIdleTrim trim(kLibraryIdleTrim);
+    return trim;
+  }
+};
 
 // The names list of an unknown method's log goes out at most once a minute:
 // a caller trying names cannot make the log grow with each try.
@@ -120,6 +141,7 @@ int32_t KuvLibEntry(const char* name, IkuvInput* input, IkuvOutput* output, Ikuv
   IntfPtr<IkuvOutput> holdOut(output);
   IntfPtr<IkuvDataPool> holdCtx(context);
   EntryCall call(name, errorBuf);
+  IdleTrimScope idle;
   if (!method_registry::Exists()) {
     call.Fail(MethodNotFoundText(name ? name : "", 1));
     return call.Result();

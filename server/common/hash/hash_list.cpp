@@ -1,9 +1,10 @@
 #include "server/common/hash/hash_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,6 @@ namespace kuv {
 namespace {
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-constexpr int kMinWanted = 50;
 constexpr size_t kCacheLine = 64;
 // Fewer items than buckets / this: dropped along the occupation chain.
 constexpr uint64_t kSparseDrop = 8;
@@ -42,15 +42,46 @@ uint32_t FoldedHash(std::string_view key) {
 
 // Room for a key that exists only while its record is in use, so that a
 // record, and an array of free ones, is plain memory (all zero when free).
+// A key of up to kInlineBytes lies in the slot itself: the keys of most
+// tables (names, an index's few numeric fields) cost no allocation of their
+// own, nor a free when the table goes. A longer one lies in a block whose
+// address the slot holds.
 class KeySlot {
  public:
-  void Construct(std::string_view key) { new (bytes_) std::string(key); }
-  void Destroy() { Get().~basic_string(); }
-  std::string& Get() { return *std::launder(reinterpret_cast<std::string*>(bytes_)); }
-  const std::string& Get() const { return *std::launder(reinterpret_cast<const std::string*>(bytes_)); }
+  static constexpr size_t kInlineBytes = 28;
+
+  void Construct(std::string_view key) {
+    if (key.size() > std::numeric_limits<uint32_t>::max()) throw Exception("Hash key too long");
+    size_ = static_cast<uint32_t>(key.size());
+    char* to = bytes_;
+    if (!Inline()) {
+      to = new char[key.size()];
+      std::memcpy(bytes_, &to, sizeof to);
+    }
+    std::memcpy(to, key.data(), key.size());
+  }
+  void Destroy() {
+    if (!Inline()) delete[] Block();
+    size_ = 0;
+  }
+  std::string_view Get() const { return {Inline() ? bytes_ : Block(), size_}; }
+  // Takes the other's key in place of its own; the other is left empty.
+  void TakeFrom(KeySlot& other) {
+    Destroy();
+    *this = other;
+    other.size_ = 0;
+  }
 
  private:
-  alignas(std::string) unsigned char bytes_[sizeof(std::string)];
+  bool Inline() const { return size_ <= kInlineBytes; }
+  char* Block() const {
+    char* block;
+    std::memcpy(&block, bytes_, sizeof block);
+    return block;
+  }
+
+  uint32_t size_;
+  char bytes_[kInlineBytes];
 };
 
 }  // namespace
@@ -77,8 +108,8 @@ uint32_t HashBucketsFor(int64_t wanted) {
   return p;
 }
 
-THashList::THashList(int wanted)
-    : bucket_count_(HashBucketsFor(wanted < kMinWanted ? kMinWanted : wanted)),
+THashList::THashList(int wanted, int fewest)
+    : bucket_count_(HashBucketsFor(std::max(wanted, fewest))),
       first_occupied_(kNone),
       last_occupied_(kNone) {
   AllocateBuckets();
@@ -203,7 +234,7 @@ bool THashList::Remove(std::string_view key) {
       prev->next = it->next;
       DeleteRec(it);
     } else if (THashRec* first = root.next) {
-      root.key.Get() = std::move(first->key.Get());
+      root.key.TakeFrom(first->key);
       root.data = first->data;
       root.next = first->next;
       DeleteRec(first);
@@ -317,7 +348,7 @@ void THashList::ForEach(const THashForEachProc& proc) {
   if (!buckets_) return;
   bool cont = true;
   for (uint32_t bucket = first_occupied_; bucket != kNone && cont; bucket = buckets_[bucket].next_occupied)
-    for (THashRec* it = &buckets_[bucket]; it && cont; it = it->next) proc(*this, it->key.Get(), cont, it->data);
+    for (THashRec* it = &buckets_[bucket]; it && cont; it = it->next) proc(*this, std::string(it->key.Get()), cont, it->data);
 }
 
 }  // namespace kuv

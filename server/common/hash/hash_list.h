@@ -42,8 +42,10 @@ using THashForEachProc = std::function<void(THashList& list, const std::string& 
 
 class THashList {
  public:
-  // Buckets: the smallest prime not below 1.2 x max(wanted, 50), rounded.
-  explicit THashList(int wanted = 50);
+  // Buckets: the smallest prime not below 1.2 x max(wanted, fewest),
+  // rounded. An owner that grows its table by building it again asks for
+  // fewer than 50 (each bucket is a cache line, zeroed when it is made).
+  explicit THashList(int wanted = 50, int fewest = 50);
   virtual ~THashList();
   THashList(const THashList&) = delete;
   THashList& operator=(const THashList&) = delete;

@@ -70,8 +70,11 @@ TEST(HashList, BucketCountIsThePrimeAboveTheWantedCount) {
   struct Case {
     int wanted;
     uint32_t buckets;
-  } cases[] = {{-5, 61}, {0, 61}, {10, 61}, {50, 61}, {100, 127}, {255, 307}, {1000, 1201}, {10000, 12007}};
-  for (const Case& c : cases) EXPECT_EQ(THashList(c.wanted).BucketCount(), c.buckets) << c.wanted;
+    int fewest = 50;
+  } cases[] = {{-5, 61},   {0, 61},      {10, 61},      {50, 61},  {100, 127}, {255, 307},
+               {1000, 1201}, {10000, 12007}, {0, 11, 8}, {4, 11, 8}, {20, 29, 8}, {0, 2, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(THashList(c.wanted, c.fewest).BucketCount(), c.buckets) << c.wanted << " " << c.fewest;
 }
 
 TEST(HashList, SetCapacityOnlyGrowsAndDiscardsTheItems) {
@@ -310,6 +313,36 @@ TEST_F(HashListOrder, AssignCopiesItemsInBucketOrderWithoutOwnership) {
   std::vector<uint32_t> buckets;
   for (const auto& key : keys) buckets.push_back(ExactBucket(key, 61));
   EXPECT_TRUE(std::is_sorted(buckets.begin(), buckets.end()));
+}
+
+// Keys on either side of the room a record keeps for a key, at roots and in
+// chains, through removals (a chain's first item moves up to its root),
+// copies and walks.
+TEST(HashList, KeysOfEveryLengthAcrossTheRecordsOwnRoom) {
+  for (size_t length : {0, 27, 28, 29, 64, 300}) {
+    SCOPED_TRACE(length);
+    THashList list(10);  // 13 buckets for 40 keys: long chains
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40; ++i) {
+      std::string key = std::to_string(i);
+      key.resize(std::max(length, key.size()), 'k');
+      keys.push_back(key);
+    }
+    for (const std::string& key : keys) list.AddKey(key);
+    for (size_t i = 0; i < keys.size(); i += 2) EXPECT_TRUE(list.Remove(keys[i]));
+    THashList copy;
+    copy.Assign(list);
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(list.Contains(keys[i]), i % 2 == 1) << keys[i];
+      EXPECT_EQ(copy.Contains(keys[i]), i % 2 == 1) << keys[i];
+      if (i % 2 == 1) kept.push_back(keys[i]);
+    }
+    std::vector<std::string> walked = Keys(list);
+    std::sort(walked.begin(), walked.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(walked, kept);
+  }
 }
 
 TEST(HashList, ForEachStopsWhenAsked) {

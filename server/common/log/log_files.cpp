@@ -1,5 +1,6 @@
 #include "server/common/log/log_files.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/core/guarded_value.h"
@@ -14,6 +15,12 @@
 namespace kuv {
 namespace {
 
+// Set when the registry is destroyed at exit: a host that ends a library from
+// its own static objects runs the library's shutdown after this library's
+// statics are gone, and entries written then are dropped instead of going to
+// a file named from freed memory.
+std::atomic<bool> gRegistryEnded{false};
+
 struct LogRegistry {
   std::mutex lock;
   TGuardedValue<TLogSettings> settings;
@@ -25,6 +32,7 @@ struct LogRegistry {
     ForceDirectories(folder);
     trace_folder = DirectoryExists(folder) ? folder + "/" : ProgramFolder();
   }
+  ~LogRegistry() { gRegistryEnded = true; }
 };
 
 LogRegistry& Registry() {
@@ -60,6 +68,7 @@ void SetLogSettings(const TLogSettings& settings) { Registry().settings.Set(sett
 std::string TraceFolder() { return Registry().trace_folder; }
 
 void LogWrite(int32_t level, const std::string& text, const std::string& logName) {
+  if (gRegistryEnded) return;
   try {
     IntfPtr<IkuvServerContext> ctx = CurrentServerContext();
     if (level > GetLogSettings().LogLevel && !(ctx && ctx->LogLevel() >= level)) return;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <set>
 
@@ -25,6 +26,20 @@ namespace {
 // The program lives in a folder of its own, so the trace folder is the test's.
 const ScratchProgramFolder kProgram("broker.exe");
 const std::string kProgramFolder = kProgram.Path() + "/";
+
+// Run again as a child with KUV_LOG_AFTER_EXIT set, the program makes an
+// object before its first log entry and ends: the object's destructor then
+// writes after the log's own statics are gone, as a library's shutdown does
+// when its host ends the library from a static object.
+struct TWritesAfterTheLog {
+  ~TWritesAfterTheLog() { LogWrite(0, "depois", "EXIT"); }
+};
+const bool kLogsAfterExit = [] {
+  if (!std::getenv("KUV_LOG_AFTER_EXIT")) return false;
+  static TWritesAfterTheLog writer;
+  LogWrite(0, "antes", "EXIT");
+  std::exit(0);
+}();
 
 class FakeContext : public TInterfacedObject, public IkuvServerContext {
  public:
@@ -244,4 +259,20 @@ TEST(LogFiles, PruningTakesOnlyTheLogsOwnFiles) {
   EXPECT_FALSE(FileExists(folder + "@U_dono_200101.txt"));
   EXPECT_TRUE(FileExists(folder + "@U_dono_200102.txt"));
   EXPECT_NE(ReadLog("@U_dono_" + day + ".txt").find("do dono"), std::string::npos);
+}
+
+TEST(LogFiles, AnEntryAfterTheLogEndedAtExitIsDroppedNotWrittenAnywhere) {
+  ScratchFolder here;
+  pid_t kid = fork();
+  if (kid == 0) {
+    if (chdir(here.Path().c_str()) != 0) _exit(3);
+    setenv("KUV_LOG_AFTER_EXIT", "1", 1);
+    execl("/proc/self/exe", "log_files_test", static_cast<char*>(nullptr));
+    _exit(4);
+  }
+  int status = 0;
+  waitpid(kid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(here.Path()));
 }

@@ -8,6 +8,7 @@
 #include "platform/os/files.h"
 #include "platform/os/password_file.h"
 #include "platform/os/program_path.h"
+#include "platform/values/display_locale.h"
 
 namespace kuv {
 
@@ -15,6 +16,12 @@ namespace {
 constexpr const char* kSection = "CLIENT";
 constexpr int32_t kDefaultUserTimeout = 1800000;
 constexpr int32_t kDefaultLoaderTimeout = 60000;
+
+TNumberSeparators LocaleOf(const TkuvClientSettings& settings) {
+  std::optional<TNumberSeparators> separators = LocaleSeparators(settings.Locale);
+  if (!separators) throw Exception(std::string("Valor inválido em [CLIENT] LOCALE: "_w) + settings.Locale);
+  return *separators;
+}
 }  // namespace
 
 TkuvClientSettings ReadClientSettings(TCustomIniFile& source, const TkuvClientSettings& defaults) {
@@ -29,6 +36,8 @@ TkuvClientSettings ReadClientSettings(TCustomIniFile& source, const TkuvClientSe
   if (settings.LoaderTimeout <= 0) settings.LoaderTimeout = kDefaultLoaderTimeout;
   settings.User = source.ReadString(kSection, "USER", defaults.User);
   settings.PasswordFile = source.ReadString(kSection, "PASSWORD_FILE", defaults.PasswordFile);
+  settings.Locale = source.ReadString(kSection, "LOCALE", defaults.Locale);
+  LocaleOf(settings);
   return settings;
 }
 
@@ -42,9 +51,17 @@ TkuvClientSettings LoadClientSettings() {
 }
 
 namespace {
+
+// Settings in force show a client program's numbers in their locale.
+void Apply(TGuardedValue<TkuvClientSettings>& current, const TkuvClientSettings& settings) {
+  const TNumberSeparators separators = LocaleOf(settings);
+  current.Set(settings);
+  SetClientDisplaySeparators(separators);
+}
+
 struct TLoadedSettings {
   TGuardedValue<TkuvClientSettings> value;
-  TLoadedSettings() { value.Set(LoadClientSettings()); }
+  TLoadedSettings() { Apply(value, LoadClientSettings()); }
 };
 
 TGuardedValue<TkuvClientSettings>& CurrentSettings() {
@@ -70,6 +87,6 @@ std::string TkuvClientCfg::Password() {
   return ReadPasswordFile(path);
 }
 
-void TkuvClientCfg::SetSettings(const TkuvClientSettings& settings) { CurrentSettings().Set(settings); }
+void TkuvClientCfg::SetSettings(const TkuvClientSettings& settings) { Apply(CurrentSettings(), settings); }
 
 }  // namespace kuv

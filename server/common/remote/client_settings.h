@@ -3,7 +3,9 @@
 // current user's registry key "SOFTWARE\HOLTRAN\PRAN" (read, never created),
 // then "kuvclient.ini" in the program's folder, whose values win where it
 // has them. TkuvClientCfg reads them once, on first use, and keeps them for
-// the life of the process unless they are replaced.
+// the life of the process unless they are replaced. Loaded or replaced,
+// they set the form in which the program shows numbers to its reader
+// (grid footers, dashboards, charts): LOCALE, "pt_BR" by default.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,9 +23,11 @@ struct TkuvClientSettings {
   int32_t LoaderTimeout = 60000;    // "LOADER_TIMEOUT": ms one exchange of the module loader may take in all; 0 or less also means 60000
   std::string User;                 // "USER": the user the client logs in to servers as
   std::string PasswordFile;         // "PASSWORD_FILE": the user's password, when no routine gives it
+  std::string Locale = "pt_BR";     // "LOCALE": the display locale's name (platform/values/display_locale.h)
 };
 
 // The settings of section "CLIENT" of source, with defaults as the fallbacks.
+// An unknown LOCALE raises "Valor inválido em [CLIENT] LOCALE: <name>".
 TkuvClientSettings ReadClientSettings(TCustomIniFile& source, const TkuvClientSettings& defaults);
 // The registry's values, then the ini file's when it exists.
 TkuvClientSettings LoadClientSettings();

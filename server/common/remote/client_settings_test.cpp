@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/config/registry.h"
+#include "platform/core/exception.h"
+#include "platform/values/display_locale.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
 
@@ -66,6 +68,38 @@ TEST_F(ClientSettingsTest, IniWinsWhereItHasAValue) {
   EXPECT_EQ(settings.LoaderTimeout, 2500);
   WriteIni("[CLIENT]\r\nLOADER_TIMEOUT=-1\r\n");
   EXPECT_EQ(LoadClientSettings().LoaderTimeout, 60000);  // no limit is not on offer
+}
+
+TEST_F(ClientSettingsTest, LocaleIsBrazilianByDefaultAndMustBeKnown) {
+  EXPECT_EQ(LoadClientSettings().Locale, "pt_BR");
+  WriteIni("[CLIENT]\r\nLOCALE=C\r\n");
+  EXPECT_EQ(LoadClientSettings().Locale, "C");
+  WriteIni("[CLIENT]\r\nLOCALE=pt_BRR\r\n");
+  try {
+    LoadClientSettings();
+    ADD_FAILURE() << "an unknown locale was taken";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), std::string("Valor inválido em [CLIENT] LOCALE: pt_BRR"_w));
+  }
+}
+
+// The settings in force set how the client program shows numbers, unless a
+// host in the same process set them from its own settings first.
+TEST_F(ClientSettingsTest, SettingsInForceSetTheDisplayLocale) {
+  const TkuvClientSettings saved = TkuvClientCfg::Settings();
+  const TNumberSeparators shown = DisplaySeparators();
+  TkuvClientSettings settings = saved;
+  settings.Locale = "pt_BR";
+  TkuvClientCfg::SetSettings(settings);
+  EXPECT_EQ(DisplaySeparators(), (TNumberSeparators{',', '.'}));
+  settings.Locale = "C";
+  TkuvClientCfg::SetSettings(settings);
+  EXPECT_EQ(DisplaySeparators(), (TNumberSeparators{'.', ','}));
+  settings.Locale = "xx";
+  EXPECT_THROW(TkuvClientCfg::SetSettings(settings), Exception);
+  EXPECT_EQ(TkuvClientCfg::Settings().Locale, "C") << "a bad locale leaves the settings in force";
+  TkuvClientCfg::SetSettings(saved);
+  SetDisplaySeparators(shown);
 }
 
 TEST_F(ClientSettingsTest, RegistryAloneAndIniBooleans) {

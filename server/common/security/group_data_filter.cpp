@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::string_view kProgressPrefix = "FILTER:";
 constexpr std::string_view kErrorPrefix = "Filtro de dados do grupo não compila: "_w;
+constexpr std::string_view kDatabaseErrorPrefix = "Filtro de dados do grupo falha no banco de dados: "_w;
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
@@ -22,6 +23,14 @@ std::string DataFilterErrorText(const std::string& filter, const std::string& re
   return std::string(kErrorPrefix) + filter + " (" + reason + ")";
 }
 
-bool IsDataFilterError(const std::string& message) { return message.find(kErrorPrefix) != std::string::npos; }
+std::string DataFilterDatabaseErrorText(const std::string& filter, const std::string& reason) {
+  return std::string(kDatabaseErrorPrefix) + filter + " (" + reason + ")";
+}
+
+TDataFilterError DataFilterErrorOf(const std::string& message) {
+  if (message.find(kErrorPrefix) != std::string::npos) return TDataFilterError::Compile;
+  if (message.find(kDatabaseErrorPrefix) != std::string::npos) return TDataFilterError::Database;
+  return TDataFilterError::None;
+}
 
 }  // namespace kuv

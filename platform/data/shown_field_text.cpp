@@ -1,0 +1,13 @@
+#include "platform/data/shown_field_text.h"
+
+#include "platform/values/display_locale.h"
+
+namespace kuv {
+
+std::string ShownFieldText(TField& field, const std::string& format) {
+  // A text handler of the field's own has the last word.
+  if (!field.IsNumeric() || field.OnGetText) return field.DisplayText();
+  return field.IsNull() ? std::string() : ShownNumber(format, field.AsFloat());
+}
+
+}  // namespace kuv
