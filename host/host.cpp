@@ -8,7 +8,9 @@
 #include "host/host_input.h"
 #include "host/host_methods.h"
 #include "host/host_transactions.h"
+#include "host/log_settings.h"
 #include "host/result_definitions.h"
+#include "host/script/script_errors.h"
 #include "host/script/script_interpreter.h"
 #include "platform/os/program_path.h"
 #include "platform/os/threads.h"
@@ -16,6 +18,7 @@
 #include "platform/text/cp1252.h"
 #include "server/common/entry/lib_entry.h"
 #include "server/common/process/process_info.h"
+#include "server/system/caller_rights.h"
 
 namespace kuv {
 namespace {
@@ -53,6 +56,18 @@ class TRequestScope {
   uint64_t started_ = GetTickCount64();
   std::string result_ = "OK";
 };
+
+// A caller outside the pass-through group reads a failure (in its answer and
+// in its tasks' journal) without the statements that failed in the
+// request's scripts; the server's log keeps the whole text. A request made
+// inside another hands its caller's library the same text, as the library
+// may show it in a page or a cell.
+std::string TextTheCallerReads(const THostRequest& request, const std::string& text) {
+  if (AnsiSameText(request.Group(), PassThroughGroup())) return text;
+  std::string shown = request.FailedStatements().Hidden(text);
+  if (shown != text) LogWrite(0, request.Method() + ": " + text, kHostLog);
+  return shown;
+}
 
 bool IsNotFoundHere(const std::string& text, const std::string& method) {
   return text == MethodNotFoundText(method, 1) || text == MethodNotFoundText(method, 2);
@@ -137,7 +152,9 @@ IntfPtr<THostOutput> THost::InRequest(THostRequest& request, const std::function
   try {
     return body();
   } catch (const std::exception& e) {
-    scope.SetResult(e.what());
+    std::string shown = TextTheCallerReads(request, e.what());
+    scope.SetResult(shown);
+    if (shown != e.what()) throw Exception(shown);
     throw;
   }
 }
@@ -210,7 +227,12 @@ TScriptRows THost::RunScript(THostRequest& request, const std::string& dataSourc
   TFirebirdConnection& connection = data_sources_.Connection(ds);
   std::shared_ptr<const TParsedScript> parsed = ParsedScript(script);
   request.Work().Join(connection, parsed->Kind);
-  return kuv::RunScript(connection, *parsed, env);
+  try {
+    return kuv::RunScript(connection, *parsed, env);
+  } catch (const EStatementError& e) {
+    request.FailedStatements().Add(e.Statement(), request.Method());
+    throw;
+  }
 }
 
 IntfPtr<IkuvData> THost::Call(const std::string& method, const std::vector<TScriptCallArgument>& arguments) {

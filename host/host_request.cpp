@@ -15,7 +15,8 @@ THostRequest::THostRequest(THost& host, std::string method, THostValues params, 
       params_(std::move(params)),
       user_(std::move(user)),
       data_source_(std::move(dataSource)),
-      cancel_(&own_cancel_) {}
+      cancel_(&own_cancel_),
+      failed_statements_(&own_failed_statements_) {}
 
 THostRequest::THostRequest(THostRequest& outer, std::string method, THostValues params)
     : host_(outer.host_),
@@ -25,6 +26,7 @@ THostRequest::THostRequest(THostRequest& outer, std::string method, THostValues 
       group_(outer.group_),
       data_source_(outer.data_source_),
       cancel_(outer.cancel_),
+      failed_statements_(outer.failed_statements_),
       task_(outer.task_),
       session_(outer.session_),
       nested_(true),

@@ -10,6 +10,7 @@
 
 #include "host/host_calls.h"
 #include "host/call_work.h"
+#include "host/failed_statements.h"
 #include "host/script/cancel_token.h"
 #include "host/script/script_environment.h"
 #include "server/common/streams/tag_bag.h"
@@ -52,6 +53,9 @@ class THostRequest : public IScriptInput {
   const std::string& DataSource() const { return data_source_; }
   void SetDataSource(std::string dataSource) { data_source_ = std::move(dataSource); }
   TCancelToken& Cancel() { return *cancel_; }
+  // The failed statements of the outermost request's scripts and of the
+  // requests made inside it.
+  TFailedStatements& FailedStatements() const { return *failed_statements_; }
   int32_t Task() const { return task_; }
   // The connection (or command line) the request came from; 1 for the command line.
   int32_t Session() const { return session_; }
@@ -101,6 +105,8 @@ class THostRequest : public IScriptInput {
   std::string data_source_;
   TCancelToken own_cancel_;
   TCancelToken* cancel_;
+  TFailedStatements own_failed_statements_;
+  TFailedStatements* failed_statements_;
   int32_t task_ = 0;
   int32_t request_id_ = kNoRequestId;
   int32_t session_ = 1;

@@ -413,8 +413,20 @@ TEST_F(HostServer, FailuresComeBackAsErrorTexts) {
     }
     EXPECT_EQ(text, c.Text) << c.Method;
   }
-  std::string database = MessageOf([] { KuvCall("hostserve.testes.Falha", {}, {}, Address()); });
-  EXPECT_NE(database.find("select NADA from NAOEXISTE"), std::string::npos) << database;
+  // A statement the database refused: its text only for the pass-through group.
+  const auto database = [] { return MessageOf([] { KuvCall("hostserve.testes.Falha", {}, {}, Address()); }); };
+  const std::string ana = database();
+  EXPECT_NE(ana.find("-NAOEXISTE"), std::string::npos) << "the database's message: " << ana;
+  EXPECT_NE(ana.find("(comando de hostserve.testes.Falha)"), std::string::npos) << ana;
+  EXPECT_EQ(ana.find("select NADA"), std::string::npos) << ana;
+  SetCaller("admin");
+  EXPECT_NE(database().find("select NADA from NAOEXISTE"), std::string::npos);
+  SetCaller("ana");
+  // The tasks' journal, which a user reads of her own calls, says what the answer said.
+  const std::vector<THostJournalEntry> journal = host_->Tasks().Journal("hostserve.testes.Falha");
+  EXPECT_GE(journal.size(), 2u) << "ana's call and admin's";
+  for (const THostJournalEntry& entry : journal)
+    EXPECT_EQ(entry.Result.find("select NADA") != std::string::npos, entry.Task.User == "admin") << entry.Result;
 }
 
 // Sends every row as one call's parameter records.

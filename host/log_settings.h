@@ -13,6 +13,9 @@ namespace kuv {
 
 class TCustomIniFile;
 
+// The host's own log.
+inline constexpr const char* kHostLog = "KUVHOST";
+
 inline constexpr int64_t kDefaultLogMaxSize = int64_t{64} << 20;
 
 // settings with what ini holds.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "host/log_settings.h"
 #include "platform/config/ini_file.h"
 #include "platform/core/exception.h"
 #include "platform/os/named_mutex.h"
@@ -29,8 +30,6 @@ void CheckWorkstationName(const std::string& name) {
 }
 
 namespace {
-
-constexpr const char* kHostLog = "KUVHOST";
 
 const std::string& MachineName() {
   static const std::string name = [] {

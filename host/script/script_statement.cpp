@@ -18,9 +18,9 @@ TScriptRows TScriptStatement::Run(TScriptRun& run) const {
     throw;  // raised by an inner statement, which named itself
   } catch (const EFirebirdError& e) {
     if (e.Cancelled()) throw EScriptCancelled();
-    throw EScriptError(e.Message() + "\r\n" + source_);
+    throw EStatementError(e.Message(), source_);
   } catch (const Exception& e) {
-    throw EScriptError(e.Message() + "\r\n" + source_);
+    throw EStatementError(e.Message(), source_);
   }
 }
 

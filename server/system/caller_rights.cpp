@@ -2,6 +2,7 @@
 
 #include "platform/config/ini_file.h"
 #include "platform/core/exception.h"
+#include "platform/os/program_path.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/config/server_settings_file.h"
 
@@ -29,6 +30,15 @@ std::string GroupSettingIn(const std::string& programFolder, const std::string& 
 
 void RequireMetadataGroupAtTopLevel(IkuvInput* in, const std::string& method) {
   if (!IsNestedCall(in)) RequireGroup(in, method, GroupSettingIn(in->ServerFolder(), "METADATA_GROUP"));
+}
+
+std::string PassThroughGroupIn(const std::string& programFolder) {
+  return GroupSettingIn(programFolder, "PASSTHROUGH_GROUP");
+}
+
+const std::string& PassThroughGroup() {
+  static const std::string group = PassThroughGroupIn(ProgramFolder());
+  return group;
 }
 
 }  // namespace kuv

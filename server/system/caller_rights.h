@@ -34,4 +34,12 @@ std::string GroupSettingIn(const std::string& programFolder, const std::string& 
 // RequireGroupAtTopLevel.
 void RequireMetadataGroupAtTopLevel(IkuvInput* in, const std::string& method);
 
+// The group whose users hand raw SQL to the databases and read the
+// statements of failed scripts in error texts ([KUVSYSTEM] PASSTHROUGH_GROUP
+// of kuvserver.ini, ADMIN by default), read from the settings file in
+// programFolder.
+std::string PassThroughGroupIn(const std::string& programFolder);
+// The group of the settings file beside the program, read once.
+const std::string& PassThroughGroup();
+
 }  // namespace kuv

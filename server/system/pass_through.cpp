@@ -4,7 +4,6 @@
 #include <regex>
 
 #include "platform/core/exception.h"
-#include "platform/os/program_path.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/entry/caller_calls.h"
 #include "server/system/host_routines.h"
@@ -37,20 +36,11 @@ void CheckMayRun(IkuvInput* in, const std::string& script) {
 
 }  // namespace
 
-const std::string& PassThroughGroup() {
-  static const std::string group = PassThroughGroupIn(ProgramFolder());
-  return group;
-}
-
 bool IsDescribeOrProbe(const std::string& script) {
   static const std::regex describeTable("describe table [a-z_][a-z0-9_$]*");
   std::string text = Normalized(script);
   return text == "describe objects" || text == "select min((select dual from dual)) from dual" ||
          std::regex_match(text, describeTable);
-}
-
-std::string PassThroughGroupIn(const std::string& programFolder) {
-  return GroupSettingIn(programFolder, "PASSTHROUGH_GROUP");
 }
 
 void PassThrough(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {

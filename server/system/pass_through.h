@@ -12,6 +12,7 @@
 #include <string>
 
 #include "server/common/entry/host_interfaces.h"
+#include "server/system/caller_rights.h"
 
 namespace kuv {
 
@@ -19,11 +20,6 @@ namespace kuv {
 // "select min((select dual from dual)) from dual", ignoring case, blanks
 // around the words and one trailing ";".
 bool IsDescribeOrProbe(const std::string& script);
-
-// The group read from the settings file in ProgramFolder.
-std::string PassThroughGroupIn(const std::string& programFolder);
-// The group of the settings file beside the program, read once.
-const std::string& PassThroughGroup();
 
 void PassThrough(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context);
 

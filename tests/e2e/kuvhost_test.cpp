@@ -175,7 +175,8 @@ TEST_F(KuvHost, FailuresGiveClearTextsAndLeaveTheDatabaseUnchanged) {
   HostRun script = Host("script QUILLOMAR \"insert into CLIENTE (CLIENTE, NOME) values (9100, 'X'); "
                         "select NADA from NAOEXISTE\"");
   EXPECT_EQ(script.code, 1);
-  EXPECT_NE(script.err.find("select NADA from NAOEXISTE"), std::string::npos) << script.err;
+  EXPECT_NE(script.err.find("-NAOEXISTE"), std::string::npos) << script.err;
+  EXPECT_EQ(script.err.find("select NADA"), std::string::npos) << "a statement only for the pass-through group";
   EXPECT_NE(Host("script QUILLOMAR \"select count(*) as N from CLIENTE where CLIENTE = 9100\"").out.find("\n0\n"),
             std::string::npos);
   HostRun unknownSource = Host("script NADA \"select 1 from DUAL\"");
@@ -185,7 +186,11 @@ TEST_F(KuvHost, FailuresGiveClearTextsAndLeaveTheDatabaseUnchanged) {
   EXPECT_EQ(unknownTransaction.err, "Implementação do método quillomar.clientes.Nada não encontrada (2)\n");
   HostRun wrongType = Host("call quillomar.clientes.Le CLIENTE=abc");
   EXPECT_EQ(wrongType.code, 1);
-  EXPECT_NE(wrongType.err.find("CLIENTE = :CLIENTE"), std::string::npos) << wrongType.err;
+  EXPECT_NE(wrongType.err.find("conversion error from string \"abc\""), std::string::npos) << wrongType.err;
+  EXPECT_NE(wrongType.err.find("(comando de quillomar.clientes.Le)"), std::string::npos) << wrongType.err;
+  EXPECT_EQ(wrongType.err.find("CLIENTE = :CLIENTE"), std::string::npos) << wrongType.err;
+  HostRun wrongTypeAsAdmin = Host("--group ADMIN call quillomar.clientes.Le CLIENTE=abc");
+  EXPECT_NE(wrongTypeAsAdmin.err.find("CLIENTE = :CLIENTE"), std::string::npos) << wrongTypeAsAdmin.err;
 }
 
 // A method's own scripts join one transaction that its failure rolls back,
@@ -567,7 +572,7 @@ TEST_F(KuvSystem, NoticesStopTheirCallsAndTheLastKpiTakesItsGroupAlong) {
   HostRun left = Host("script QUILLOMAR \"select count(*) as N from kuvmd_kpigroups\"");
   EXPECT_NE(left.out.find("\n1\n"), std::string::npos) << left.out;  // the sample's group stays
   EXPECT_EQ(Host("script QUILLOMAR \"describe table kpigroup_metas_target\"").err,
-            "Tabela não encontrada: kpigroup_metas_target\r\ndescribe table kpigroup_metas_target\n");
+            "Tabela não encontrada: kpigroup_metas_target\r\n(comando de script)\n");
   EXPECT_EQ(System(kpi + "delete UNIVERSENAME=QUILLOMAR kuvmd_kpi=3").code, 0);  // no such KPI: nothing
 }
 

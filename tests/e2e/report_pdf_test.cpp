@@ -14,11 +14,13 @@
 #include <iostream>
 #include <regex>
 
+#include "host/serve_process_for_tests.h"
 #include "platform/config/registry.h"
 #include "platform/graphics/cairo_dc.h"
 #include "platform/text/cp1252.h"
 #include "reports/rendering/md_page_container.h"
 #include "reports/rendering/pages/page_fonts.h"
+#include "server/common/remote/kuv_call.h"
 #include "tests/e2e/kuvhost_fixture.h"
 #include "tests/e2e/page_checks_for_tests.h"
 #include "tests/e2e/pdf_checks_for_tests.h"
@@ -197,6 +199,50 @@ std::string BoxTexts(const std::vector<std::vector<test::TShownBox>>& pages) {
 
 class SampleReports : public ReportPdf {
  protected:
+  void TearDown() override {
+    serve_.reset();
+    ReportPdf::TearDown();
+  }
+  // The samples' runs go to one served host of the test's folder, so that
+  // each run pays for its report and not for a host's start. As the host
+  // processes of the command line here, it runs without the leak check at
+  // its exit (the served suites check that).
+  void Serve() {
+    settings_ = ReadFileBytes(folder_ + "/kuvserver.ini");
+    WriteFileAtomic(folder_ + "/kuvserver.ini", settings_ + "[SERVER]\r\nPORT=0\r\n");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = asan ? asan : "";
+    setenv("ASAN_OPTIONS", ((options.empty() ? "" : options + ":") + "detect_leaks=0").c_str(), 1);
+    serve_ = std::make_unique<TServeProcess>(std::string(KUVHOST_PATH) + " " + SystemLib() + "--lib " + KUVREPORTS_PATH,
+                                             folder_);
+    asan ? setenv("ASAN_OPTIONS", options.c_str(), 1) : unsetenv("ASAN_OPTIONS");
+    address_ = serve_->Address();
+    ASSERT_NE(address_, "") << ReadFileBytes(folder_ + "/serve.err");
+  }
+  // Stopped, not killed, and the settings are the test's own again.
+  void StopServing() {
+    EXPECT_EQ(serve_->Stop(), 0) << ReadFileBytes(folder_ + "/serve.err");
+    serve_.reset();
+    WriteFileAtomic(folder_ + "/kuvserver.ini", settings_);
+  }
+  // A served run of "reports.process" in the format ("" the native pages),
+  // its DATA written to the file; a failure's text in err.
+  HostRun Served(const std::string& guid, const std::string& format, const std::string& file) {
+    std::vector<std::string> names = {"CATALOG_GUID"};
+    std::vector<Variant> values = {Variant(guid)};
+    if (!format.empty()) {
+      names.push_back("REPORT_FORMAT");
+      values.emplace_back(format);
+    }
+    try {
+      std::unique_ptr<TkuvClientRecordset> rows = KuvCall("kuvreports.reports.process", names, values, address_);
+      rows->First();
+      WriteFileAtomic(file, rows->GetValue("DATA").ToString());
+      return {0, "", ""};
+    } catch (const std::exception& e) {
+      return {1, "", e.what()};
+    }
+  }
   // The native pages: their texts checked and their pictures compared;
   // answers each page's text boxes.
   std::vector<std::vector<test::TShownBox>> CheckNativePages(const std::string& report, const std::string& file) {
@@ -221,24 +267,31 @@ class SampleReports : public ReportPdf {
     }
     return boxes;
   }
+
+ private:
+  std::unique_ptr<TServeProcess> serve_;
+  std::string address_;
+  std::string settings_;  // the test's own server settings
 };
 
-// One test, so that the host's folder is set up once; each report runs in
-// each format as its own host process. The reference pictures are drawn
+// One test, so that the host's folder is set up and the host started once;
+// the LOCALE=C run is a host process of its own (the display locale is read
+// once a process). The reference pictures are drawn
 // again (after a change of what pages look like, checked by eye) with
 //   KUV_WRITE_REFERENCES=1 build/test/tests/e2e/report_pdf_e2e_test --gtest_filter='SampleReports.*'
 // from the checkout's top folder.
 TEST_F(SampleReports, EverySampleInEveryFormatShowsEveryTextWhole) {
   StartPageUnits();
+  ASSERT_NO_FATAL_FAILURE(Serve());
   for (const TSampleReport& sample : kSampleReports) {
     const std::string name = sample.Name, guid = sample.Guid, base = folder_ + "/" + name;
     SCOPED_TRACE(name);
-    HostRun run = Process("CATALOG_GUID=" + guid, base + ".kuvp");
+    HostRun run = Served(guid, "", base + ".kuvp");
     ASSERT_EQ(run.code, 0) << run.err;
     const std::vector<std::vector<test::TShownBox>> boxes = CheckNativePages(name, base + ".kuvp");
     if (!sample.Formats) continue;
 
-    run = Process("CATALOG_GUID=" + guid + " REPORT_FORMAT=pdf", base + ".pdf");
+    run = Served(guid, "pdf", base + ".pdf");
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string words = Tool("pdftotext -bbox " + base + ".pdf -");
     EXPECT_EQ(test::ReadPdfWords(words).empty(), false);
@@ -251,20 +304,22 @@ TEST_F(SampleReports, EverySampleInEveryFormatShowsEveryTextWhole) {
       ExpectNumbersInForm(words, true, "PDF");
     }
 
-    run = Process("CATALOG_GUID=" + guid + " REPORT_FORMAT=html", base + ".html");
+    run = Served(guid, "html", base + ".html");
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string html = ReadFileBytes(base + ".html");
     for (const char* macro : {"{PAGE}", "{NUMPAGES}", "{DATE}", "{TIME}"})
       EXPECT_EQ(html.find(macro), std::string::npos) << macro << " left in the HTML";
     if (name == kLocaleSample) ExpectNumbersInForm(html, true, "HTML");
 
-    run = Process("CATALOG_GUID=" + guid + " REPORT_FORMAT=xls", base + ".xls");
+    run = Served(guid, "xls", base + ".xls");
     if (sample.Sheet) {
       EXPECT_EQ(run.code, 0) << run.err;
     } else {
       EXPECT_NE(run.err.find("Error rendering:Invalid class typecast"), std::string::npos) << run.err;
     }
   }
+
+  StopServing();
 
   // The C locale, set in the host's settings, gives the numbers back their point.
   WriteFileAtomic(folder_ + "/kuvserver.ini", ReadFileBytes(folder_ + "/kuvserver.ini") + "[SERVER]\r\nLOCALE=C\r\n");

@@ -4,8 +4,9 @@
 // data; an inline document, an empty result, "reports.prepare" and a
 // refused document type. Over `kuvhost serve`: ana (USUARIOS) runs a
 // catalogue report and gets the samples as PDF, an inline document with
-// literal() is refused to her and runs for admin, and a run cancelled
-// through the task list stops.
+// literal() is refused to her and runs for admin, a statement the database
+// refuses is shown whole to admin only, and a run cancelled through the task
+// list stops.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,10 +44,10 @@ void CopyFolder(const std::string& from, const std::string& to) {
 }
 
 // An inline report of the customers per state under the condition (an
-// attribute of the report's "condition" element).
-std::string InlineReport(const std::string& rightMember) {
+// attribute of the report's "condition" element) on the left member.
+std::string InlineReport(const std::string& rightMember, const std::string& leftMember = "cliente.uf") {
   return "<definition><report guid=\"{T}\" description=\"Clientes\" universe=\"quillomar.mdu\"><conditions>"
-         "<condition leftmember=\"cliente.uf\" compop=\"=\" rightmember=\"" + rightMember + "\"/></conditions>"
+         "<condition leftmember=\"" + leftMember + "\" compop=\"=\" rightmember=\"" + rightMember + "\"/></conditions>"
          "<page><headers/><bodytable><tr height=\"40\"><td width=\"100\"><flow><items>"
          "<item expression=\"cliente.uf\" exprtype=\"0\" caption=\"UF\"><pos left=\"3\" top=\"0\" width=\"80\" height=\"17\"/></item>"
          "<item expression=\"cliente.nome\" exprtype=\"0\" caption=\"Cliente\"><pos left=\"90\" top=\"0\" width=\"200\" height=\"17\"/></item>"
@@ -311,8 +312,58 @@ TEST_F(ServedReportRun, RawSqlInAnInlineReportNeedsThePassThroughGroup) {
   EXPECT_TRUE(HasText(PageTexts(granted), "Cliente:")) << "admin's run finds the customers of SP";
 }
 
+// A statement the database refuses, whichever door it came through (a
+// transaction's script, a model query's generated SQL, a report's query):
+// a user outside the pass-through group reads the database's message and
+// the method whose statement failed, never the statement; the pass-through
+// group reads it whole; the server's log keeps it.
+TEST_F(ServedReportRun, AFailedStatementIsShownOnlyToThePassThroughGroup) {
+  const struct {
+    const char* Door;
+    std::string Method;
+    std::vector<std::string> Names;
+    std::vector<Variant> Values;
+    std::string Statement, RanBy;  // a piece of the failed statement; the method whose script it was
+  } doors[] = {
+      {"transaction", "quillomar.clientes.Le", {"CLIENTE"}, {Variant("abc")}, "CLIENTE = :CLIENTE", "quillomar.clientes.Le"},
+      {"model query", "kuvsystem.mdquery.execute", {"UNIVERSE", "QUERY", "q"},
+       {Variant("quillomar.mdu"), Variant("select cliente.nome, sum(venda.quantidade) where venda.quantidade = prompt(':q')"),
+        Variant("abc")},
+       "VENDA_VENDA_VENDA.QUANTIDADE = cast(:q as int)", "kuvsystem.mdquery.execute"},
+      {"report", "kuvreports.reports.process", {"REPORT_TYPE", "REPORT_SCHEMA"},
+       {Variant("mda.report"), Variant(InlineReport("'abc'", "venda.quantidade"))}, "VENDA_VENDA_VENDA.QUANTIDADE = 'abc'",
+       "kuvsystem.mdquery.execute"},
+  };
+  const std::string reason = "conversion error from string \"abc\"";
+  const auto error = [](const test::TTestUser& user, const auto& door) {
+    test::LogClientInAs(user);
+    try {
+      Call(door.Method, door.Names, door.Values);
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  for (const auto& door : doors) {
+    SCOPED_TRACE(door.Door);
+    const std::string ana = error(ana_, door);
+    EXPECT_NE(ana.find(reason), std::string::npos) << ana;
+    EXPECT_NE(ana.find("(comando de " + door.RanBy + ")"), std::string::npos) << ana;
+    for (const char* sql : {"select", "SELECT", "_CLIENTE_", "VENDA_VENDA", ":q", ":CLIENTE"})
+      EXPECT_EQ(ana.find(sql), std::string::npos) << sql << " in " << ana;
+    const std::string admin = error(admin_, door);
+    EXPECT_NE(admin.find(reason), std::string::npos) << admin;
+    EXPECT_NE(admin.find(door.Statement), std::string::npos) << admin;
+  }
+  std::string log;
+  for (const std::string& file : ListFiles(folder_->Path() + "/trace", "*KUVHOST*"))
+    log += ReadFileBytes(folder_->Path() + "/trace/" + file);
+  for (const auto& door : doors) EXPECT_NE(log.find(door.Statement), std::string::npos) << door.Door << " not in the log";
+  test::LogClientInAs(ana_);
+}
+
 // The portrait and the landscape sample; the long sales table goes to PDF
-// through the process runs of the PDF suite (served, it costs minutes).
+// in the sample run of the PDF suite.
 TEST_F(ServedReportRun, AUserGetsTheSampleReportsAsPdf) {
   const struct {
     std::string Name, Guid, Text;
