@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "platform/values/value_errors.h"
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/expr/constraint_set.h"
 #include "server/common/recordset/recordset.h"
@@ -67,6 +70,22 @@ TEST_F(FrameConditionsTest, WithoutADataSetEveryVariableIsNull) {
   TFrameConditions empty;
   EXPECT_TRUE(empty.Value("ATIVOS").IsNull());
   EXPECT_THROW(conditions_.Evaluate("UF = "), std::exception);
+}
+
+// A wizard step or an enabled condition that comes out null cannot be read
+// as true or false: the caller hears of it. A comparison with an empty field
+// is an answer, so it does not raise.
+TEST_F(FrameConditionsTest, AConditionThatComesOutNullRaisesAComparisonWithAnEmptyFieldDoesNot) {
+  for (const char* raising : {"VAZIO", "VAZIO and ATIVOS", "ATIVOS or VAZIO", "not VAZIO", "VAZIO + 1"})
+    EXPECT_THROW(conditions_.Evaluate(raising), EVariantTypeCastError) << raising;
+  try {
+    conditions_.Evaluate("VAZIO");
+  } catch (const EVariantTypeCastError& e) {
+    EXPECT_EQ("Could not convert variant of type (Null) into type (Boolean)", e.Message());
+  }
+  const std::pair<const char*, bool> answered[] = {
+      {"VAZIO = 'SP'", false}, {"VAZIO = ''", true}, {"VAZIO <> 'SP'", true}, {"VAZIO > 0", false}, {"VAZIO < 0", false}};
+  for (const auto& [expression, truth] : answered) EXPECT_EQ(truth, conditions_.Evaluate(expression)) << expression;
 }
 
 }  // namespace
