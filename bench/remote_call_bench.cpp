@@ -3,8 +3,9 @@
 //   InProcessCall   through a server context of the calling thread;
 //                   calls per second
 //   LoopbackKuvCall KuvCall over loopback against the package server in the
-//                   same process, with a new link per call and with pooled
-//                   links; counters p50_us and p99_us over 10 000 calls
+//                   same process (after one login), with a new link per call
+//                   and with pooled links; counters p50_us and p99_us over
+//                   10 000 calls
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,9 +19,12 @@
 #include "server/common/entry/server_context.h"
 #include "server/common/recordset/interface_stream.h"
 #include "server/common/remote/client_recordset.h"
+#include "server/common/remote/client_session.h"
 #include "server/common/remote/connection_pool.h"
 #include "server/common/remote/kuv_call.h"
 #include "server/common/remote/package_server.h"
+#include "server/common/remote/package_writer.h"
+#include "server/common/remote/session_context.h"
 
 namespace {
 
@@ -80,6 +84,21 @@ class TEchoCall : public IkuvPackageCall {
   std::unique_ptr<TkuvRecordset> params_;
 };
 
+// The login the client makes before its first call: a session key, the
+// same for every login.
+class TLoginCall : public IkuvPackageCall {
+ public:
+  void Execute() override {}
+  void WriteAnswer(TkuvPackageAnswer& answer) override {
+    const std::string names[] = {"SESSIONKEY"};
+    const Variant values[] = {Variant("bench")};
+    std::unique_ptr<TkuvRecordset> rows = ValuesRecord(names, values);
+    answer.WriteRows(1, [&rows](TStream& stream) {
+      rows->SaveToStream(stream, static_cast<uint8_t>(PackageSaveFlags(true, false, false)));
+    });
+  }
+};
+
 class TEchoHandler : public IkuvPackageHandler {
  public:
   std::unique_ptr<IkuvPackageCall> ReadRequest(const TkuvCallHeader& header, const std::string&,
@@ -87,6 +106,7 @@ class TEchoHandler : public IkuvPackageHandler {
     auto params = std::make_unique<TkuvRecordset>();
     params->SetDefinitionName(header.MethodName());
     if (parameters) params->LoadFromStream(*parameters, true);
+    if (header.MethodName() == kLoginMethod) return std::make_unique<TLoginCall>();
     return std::make_unique<TEchoCall>(std::move(params));
   }
 };
@@ -112,6 +132,8 @@ void BM_LoopbackKuvCall(benchmark::State& state) {
   ConnSetPoolSize(static_cast<int32_t>(state.range(0)));
   TEchoHandler handler;
   TkuvPackageServer server(handler);
+  // Calls over the network go in a session: the first one logs in.
+  TClientLoginSwitch login("ana", "senha-de-bench");
   const std::string address = "127.0.0.1:" + std::to_string(server.Port());
   const std::vector<Variant> values{Variant("ana"), Variant(5)};
   std::vector<double> us;
