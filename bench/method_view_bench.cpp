@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "bench/bench_host_once.h"
+#include "bench/bench_fixture_once.h"
 #include "bench/serving_host_for_bench.h"
 #include "client/methodviews/method_view.h"
 #include "server/common/remote/kuv_call.h"
@@ -22,7 +22,7 @@ constexpr const char* kMethod = "quillomar.vendas.Todas";
 struct TViewBenchHost : bench::TServingHost {
   TViewBenchHost() : TServingHost("viewbench", kSales) {}
 };
-bench::THostOnce<TViewBenchHost> gHost;
+bench::TFixtureOnce<TViewBenchHost> gHost;
 TViewBenchHost& TheHost() { return gHost.Get(); }
 
 void OpenView(TkuvMethodView& view) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_fixture_once.h"
 #include "platform/data/data_set.h"
 #include "platform/values/date_time.h"
 #include "reports/items/report_items_fixture_for_tests.h"
@@ -75,10 +76,8 @@ struct TSheetInput {
   std::unique_ptr<TkuvMethodView> view;
 };
 
-TSheetInput& Input() {
-  static TSheetInput input;
-  return input;
-}
+kuv::bench::TFixtureOnce<TSheetInput> gInput;
+TSheetInput& Input() { return gInput.Get(); }
 
 void BM_RawSheet100000x10(benchmark::State& state) {
   TSheetInput& input = Input();
@@ -125,5 +124,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  gInput.End();  // before the statics its window uses
   return 0;
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "bench/bench_host_once.h"
+#include "bench/bench_fixture_once.h"
 #include "bench/bench_program_folders.h"
 #include "bench/serving_host_for_bench.h"
 #include "platform/os/files.h"
@@ -37,7 +37,7 @@ struct TCatalogBenchHost : bench::TServingHost {
   }
 };
 
-bench::THostOnce<TCatalogBenchHost> gHost;
+bench::TFixtureOnce<TCatalogBenchHost> gHost;
 TCatalogBenchHost& TheHost() { return gHost.Get(); }
 
 void BM_BareKuvCallOfTheListing(benchmark::State& state) {

@@ -18,7 +18,7 @@
 
 #include <optional>
 
-#include "bench/bench_host_once.h"
+#include "bench/bench_fixture_once.h"
 #include "bench/bench_program_folders.h"
 #include "host/host.h"
 #include "platform/os/scratch_folder_for_tests.h"
@@ -85,7 +85,7 @@ struct TViewletBenchHost {
   }
 };
 
-bench::THostOnce<TViewletBenchHost> gHost;
+bench::TFixtureOnce<TViewletBenchHost> gHost;
 TViewletBenchHost& BenchHost() { return gHost.Get(); }
 
 void BM_ViewletSchedule20x5(benchmark::State& state) {
