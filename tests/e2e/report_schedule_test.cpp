@@ -170,7 +170,7 @@ TEST(SchedulerPage, ShowsTheCommandsTheseTestsRun) {
     EXPECT_NE(page.find(std::string(line) + "\n"), std::string::npos) << line;
 }
 
-TEST_F(ReportSchedule, BusyLockLeavesEveryScheduleUntouched) {
+TEST_F(ReportSchedule, OnlyItsOwnBusyLockLeavesEveryScheduleUntouched) {
   const std::vector<std::vector<std::string>> due{{"P"}};
   ASSERT_EQ(Rows("select distinct STATUS from RELATORIOS_AGENDA"), due);
   {
@@ -189,6 +189,19 @@ TEST_F(ReportSchedule, BusyLockLeavesEveryScheduleUntouched) {
   EXPECT_NE(refused.code, 0);
   EXPECT_NE(refused.err.find("Acesso negado: reports.processschedule"), std::string::npos) << refused.err;
   EXPECT_EQ(Rows("select distinct STATUS from RELATORIOS_AGENDA"), due);
+
+  // Runs of other installations (another program folder's lock, and the
+  // lock's bare name) do not hold this installation's run back: it goes on
+  // meanwhile, as each test's run in its own folder goes on beside others.
+  TMutex otherFolder(Reports::ScheduleLockName(folder_ + "-outra/"));
+  TMutex bareName(Reports::kScheduleLockName);
+  otherFolder.Acquire();
+  bareName.Acquire();
+  HostRun beside = Process();
+  bareName.Release();
+  otherFolder.Release();
+  ASSERT_EQ(beside.code, 0) << beside.err;
+  EXPECT_EQ(State(kStored), "F");
 }
 
 TEST_F(ReportSchedule, DeliversStoredResultsFilesAndMail) {
