@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -84,8 +85,14 @@ class TRetainedBlocks {
   size_t bytes_ = 0;
 };
 
+// The store, once a block was first kept: an idle trim asks every library's
+// copy to give back its blocks, and one that never kept a block must not
+// make a store for it (a library unloaded later leaves it behind, unfreed).
+std::atomic<TRetainedBlocks*> gRetained{nullptr};
+
 TRetainedBlocks& Retained() {
-  static TRetainedBlocks* retained = new TRetainedBlocks;  // outlives every static that frees a block
+  // Outlives every static that frees a block.
+  static TRetainedBlocks* retained = gRetained = new TRetainedBlocks;
   return *retained;
 }
 
@@ -191,7 +198,9 @@ void FreeLargeBlock(void* block, size_t bytes, size_t writtenFrom, size_t writte
 }
 
 void ReleaseRetainedBlocks() {
-  for (const TBlock& block : Retained().TakeFitting(SIZE_MAX)) munmap(block.Start, block.Size);
+  TRetainedBlocks* retained = gRetained.load();
+  if (!retained) return;
+  for (const TBlock& block : retained->TakeFitting(SIZE_MAX)) munmap(block.Start, block.Size);
 }
 
 void* AllocateZeroedBytes(size_t bytes) {
