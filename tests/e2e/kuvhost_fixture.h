@@ -75,6 +75,13 @@ class KuvHost : public ::testing::Test {
   }
   HostRun Test(const std::string& args) { return Host(std::string("--lib ") + TESTLIB_PATH + " " + args); }
   std::string Trace(const std::string& name) { return Slurp(folder_ + "/trace/" + name); }
+  // Every file of a log whose names start so (one per hour or day), so that
+  // a run crossing the hour reads what it wrote before and after.
+  std::string TraceOf(const std::string& prefix) {
+    std::string text;
+    for (const std::string& file : ListFiles(folder_ + "/trace", prefix + "*.txt")) text += Trace(file);
+    return text;
+  }
 
   // A recordset stream file for --rowset, written here as `script ... --out`
   // writes a select's rows (fields of the host's type codes; a text's size in

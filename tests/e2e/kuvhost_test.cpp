@@ -24,7 +24,6 @@
 #include "platform/os/fork_for_tests.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/os/shared_memory.h"
-#include "platform/values/date_time.h"
 #include "server/common/recordset/recordset_data.h"
 #include "server/common/recordset/recordset_test_util.h"
 #include "server/system/module_pack_for_tests.h"
@@ -40,7 +39,7 @@ TEST_F(KuvHost, CallsARegisteredMethodWithTypedValues) {
   EXPECT_NE(r.out.find("CLIENTE | QTD | PRECO | DIA        | CODIGO | USER"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Açaí    | 12  | 12.5  | 13/12/2026 | 0042   | kuvhost"), std::string::npos) << r.out;
   // The host ran the library's shutdown routine, which logs.
-  EXPECT_NE(Trace("brokerTESTLIB_" + FormatDateTime("yymmdd_hh", Now()) + ".txt").find(" shutdown\r\n"),
+  EXPECT_NE(TraceOf("brokerTESTLIB_").find(" shutdown\r\n"),
             std::string::npos);
 }
 
@@ -54,7 +53,7 @@ TEST_F(KuvHost, UnregisteredNameFailsWithTextTwoAndIsLogged) {
   HostRun r = Test("call nada.aqui");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "Implementação do método nada.aqui não encontrada (2)\n");
-  std::string log = Trace("brokerMETHOD_NOT_FOUND_" + FormatDateTime("yymmdd_hh", Now()) + ".txt");
+  std::string log = TraceOf("brokerMETHOD_NOT_FOUND_");
   for (const char* name : {"test.command", "test.echo", "test.log", "test.nested", "test.raise", "test.whoami"})
     EXPECT_NE(log.find(std::string(name) + "\r\n"), std::string::npos) << name;
 }
@@ -259,7 +258,7 @@ TEST_F(KuvHost, ResultsGoToAndComeFromRecordsetStreamFiles) {
 TEST_F(KuvHost, PerUserLogsStayInTheTraceFolder) {
   HostRun r = Test("--user ../x --log-mode 2 call test.log TEXT=oi");
   ASSERT_EQ(r.code, 0) << r.err;
-  std::string log = Trace("@U_x_" + FormatDateTime("yymmdd", Now()) + ".txt");
+  std::string log = TraceOf("@U_x_");
   EXPECT_NE(log.find(" oi\r\n"), std::string::npos);
   EXPECT_EQ(ListFiles(folder_, "@U_*").size(), 0u);
 }
@@ -320,7 +319,7 @@ TEST_F(KuvHost, SystemLibraryIsReachedByItsNameInAnyCase) {
   HostRun bad = Host(SystemLib() + "call kuvsystem.nada.x");
   EXPECT_EQ(bad.code, 1);
   EXPECT_NE(bad.err.find("não encontrada (2)"), std::string::npos) << bad.err;
-  std::string log = Trace("brokerMETHOD_NOT_FOUND_" + FormatDateTime("yymmdd_hh", Now()) + ".txt");
+  std::string log = TraceOf("brokerMETHOD_NOT_FOUND_");
   EXPECT_NE(log.find("DIRECT.PassThrough\r\n"), std::string::npos) << log;
   HostRun text = Host(SystemLib() + "call kuvsystem.system.now DIFF_UTC=abc");
   EXPECT_EQ(text.code, 1);
