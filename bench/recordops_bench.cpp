@@ -95,8 +95,6 @@ std::unique_ptr<TKUVSymbolDefs> Schema(std::initializer_list<std::tuple<const ch
   return defs;
 }
 
-// Reads the first field of every record in the recordset's order, as a caller
-// stepping through a result does.
 // Reads the first columns of every row, as the peers step through their
 // results reading each column.
 double ReadEveryRow(TkuvRecordset& recordset, int32_t columns = 1) {

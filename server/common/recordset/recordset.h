@@ -233,11 +233,14 @@ class TkuvRecordset : public TkuvBlobSource {
   Variant GetValue(std::string_view name);
   Variant GetValueByIndex(int32_t position) {
     // A scan reads every value of a record loaded once: a value found in the
-    // record is made here, inline; any other read takes the general way.
-    if (loaded_ && !calculated_ && static_cast<uint32_t>(position) < layouts_.size() &&
-        !buffer_.NullBits.GetBit(position)) {
+    // record is made here, inline; any other read takes the general way. A
+    // pass that reads several values of each record loads it here too, so
+    // that its first value costs no more than the others; a pass reading one
+    // value of each record where it lies leaves at the first test.
+    if ((loaded_ || !in_place_) && !calculated_ && static_cast<uint32_t>(position) < layouts_.size()) {
+      if (!loaded_ && !appending_) ReadCurrentRecord();
       const TStoredField& located = buffer_.Located[static_cast<size_t>(position)];
-      if (located.Data) {
+      if (loaded_ && located.Data && !buffer_.NullBits.GetBit(position)) {
         ++record_reads_;
         return StoredBytesToVariant(layouts_[static_cast<size_t>(position)],
                                     {reinterpret_cast<const char*>(located.Data), static_cast<size_t>(located.Size)});

@@ -377,6 +377,24 @@ TEST(Recordset, ValuesReadInPlaceFollowTheCurrentRecord) {
   EXPECT_EQ(recordset->GetValue("DOC").ToString(), "doc one");
 }
 
+// A pass reads one value of each record where it lies and a pass reading
+// several loads each record on its first read: a null first value, and a
+// pass of the other kind before, never show another record's values.
+TEST(Recordset, PassesOfOneOrSeveralValuesReadEachRecordsOwn) {
+  auto recordset = MakeRecordset({{"ID", 'N'}, {"NAME", 'A', 20}, {"F", 'N', 15, 2}});
+  const std::vector<std::vector<Variant>> rows = {
+      {1, "alpha", 1.5}, {Variant(), "beta", 2.5}, {3, Variant(), Variant()}, {4, "delta", 4.5}};
+  for (const auto& row : rows) recordset->AppendValues(row);
+  auto pass = [&](int32_t fields) {
+    SCOPED_TRACE(fields);
+    size_t r = 0;
+    for (recordset->First(); !recordset->Eof(); recordset->Next(), ++r)
+      for (int32_t field = 0; field < fields; ++field) EXPECT_EQ(recordset->GetValueByIndex(field), rows[r][field]) << r;
+    EXPECT_EQ(r, rows.size());
+  };
+  for (int32_t fields : {1, 3, 1, 2, 3}) pass(fields);
+}
+
 // A loaded record's values change in its buffer, not where they were read:
 // a field made null reads as unassigned, and Cancel reads the stored values.
 TEST(Recordset, NullsSetOnALoadedRecordHideItsStoredValues) {
