@@ -14,6 +14,7 @@
 #include "platform/text/cp1252.h"
 #include "reports/dashboards/cube/cube.h"
 #include "reports/rendering/cube/cube_file_loader.h"
+#include "server/common/hash/delimited_text.h"
 #include "tools/kuvcube/cube_table.h"
 
 using namespace kuv;
@@ -31,15 +32,6 @@ struct TArguments {
   std::string Locale = "pt_BR";
 };
 
-std::vector<std::string> Split(const std::string& list) {
-  std::vector<std::string> items;
-  size_t start = 0;
-  for (size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1)
-    items.push_back(list.substr(start, comma - start));
-  items.push_back(list.substr(start));
-  return items;
-}
-
 TArguments Parse(int argc, char** argv) {
   TArguments args;
   bool tableOptions = false;
@@ -51,7 +43,7 @@ TArguments Parse(int argc, char** argv) {
       const std::string value = argv[++i];
       if (arg == "--rows") args.Table.Rows = value;
       if (arg == "--columns") args.Table.Columns = value;
-      if (arg == "--facts") args.Table.Facts = Split(value);
+      if (arg == "--facts") args.Table.Facts = SplitCommaText(value);
       if (arg == "--locale") args.Locale = value;
       tableOptions = tableOptions || arg != "--locale";
     } else if (arg.empty() || arg[0] == '-' || !args.File.empty()) {
