@@ -8,7 +8,13 @@
 // the sales-by-state report as PDF 50 times, one call after the other; its
 // resident memory before them (started, one call answered), at its peak
 // (VmHWM) and 10 s after the last (the server gives memory back once idle).
-//   counters rss_before_mb, rss_peak_mb, rss_idle_mb; idle_over_before
+// The first report maps the code, fonts and caches every later one uses
+// (the libraries' pages, fontconfig's and the database's caches), so the
+// server's size idle after one report run is measured too: what 50 runs
+// leave beyond that is what they failed to give back.
+//   counters rss_before_mb, rss_after_one_mb, rss_peak_mb, rss_idle_mb;
+//   idle_over_before, idle_over_one; anon_*_mb: the same without the pages
+//   of mapped files.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -21,6 +27,7 @@
 #include <iterator>
 #include <thread>
 #include <string>
+#include <utility>
 
 #include "bench/bench_program_folders.h"
 #include "host/serve_process_for_tests.h"
@@ -144,20 +151,33 @@ void BM_ServeAfterReports(benchmark::State& state) {
   const pid_t pid = ServerPid(folder.Path());
   if (address.empty() || pid == 0) return state.SkipWithError("kuvhost serve did not start");
   CallServerAt(address, {}, "quillomar.clientes.Le", {}, {});
-  int64_t before = 0, peak = 0, idle = 0;
-  for (auto _ : state) {
-    before = StatusKb(pid, "VmRSS");
-    for (int run = 0; run < kReportRuns; ++run)
-      CallServerAt(address, {}, "rendertest.pdf", {"REPORT"}, {Variant(std::string("vendas_por_uf"))});
-    peak = StatusKb(pid, "VmHWM");
+  auto runReport = [&] { CallServerAt(address, {}, "rendertest.pdf", {"REPORT"}, {Variant(std::string("vendas_por_uf"))}); };
+  auto residentKb = [&] { return std::pair{StatusKb(pid, "VmRSS"), StatusKb(pid, "RssAnon")}; };
+  auto idleKb = [&] {
     std::this_thread::sleep_for(std::chrono::seconds(10));
-    idle = StatusKb(pid, "VmRSS");
+    return residentKb();
+  };
+  std::pair<int64_t, int64_t> before, afterOne, idle;
+  int64_t peak = 0;
+  for (auto _ : state) {
+    before = residentKb();
+    runReport();
+    afterOne = idleKb();
+    for (int run = 1; run < kReportRuns; ++run) runReport();
+    peak = StatusKb(pid, "VmHWM");
+    idle = idleKb();
   }
   serve.Stop();
-  state.counters["rss_before_mb"] = double(before) / 1024;
-  state.counters["rss_peak_mb"] = double(peak) / 1024;
-  state.counters["rss_idle_mb"] = double(idle) / 1024;
-  state.counters["idle_over_before"] = double(idle) / double(std::max<int64_t>(before, 1));
+  auto mb = [](int64_t kb) { return double(kb) / 1024; };
+  state.counters["rss_before_mb"] = mb(before.first);
+  state.counters["rss_after_one_mb"] = mb(afterOne.first);
+  state.counters["rss_peak_mb"] = mb(peak);
+  state.counters["rss_idle_mb"] = mb(idle.first);
+  state.counters["anon_before_mb"] = mb(before.second);
+  state.counters["anon_after_one_mb"] = mb(afterOne.second);
+  state.counters["anon_idle_mb"] = mb(idle.second);
+  state.counters["idle_over_before"] = double(idle.first) / double(std::max<int64_t>(before.first, 1));
+  state.counters["idle_over_one"] = double(idle.first) / double(std::max<int64_t>(afterOne.first, 1));
 }
 BENCHMARK(BM_ServeAfterReports)->Unit(benchmark::kSecond)->Iterations(1);
 
