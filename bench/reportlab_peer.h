@@ -14,7 +14,9 @@ namespace kuv::bench {
 
 // Runs "python3 SCRIPT ARGUMENTS" once per iteration, its own seconds as
 // the iteration's time; sets the counters pages, pages_per_s, named by
-// count the third figure it printed, and peak_MB from a fourth. A skip
+// count the third figure it printed and its rate (count + "_per_s": the
+// same rows or words on both sides, where pages may differ), and peak_MB
+// from a fourth. A skip
 // with a note without the module.
 inline void RunReportLabPeer(benchmark::State& state, const std::string& script, const std::string& arguments,
                              const char* count) {
@@ -39,6 +41,8 @@ inline void RunReportLabPeer(benchmark::State& state, const std::string& script,
   }
   state.counters["pages"] = pages;
   state.counters[count] = figure;
+  state.counters[std::string(count) + "_per_s"] =
+      benchmark::Counter(figure, benchmark::Counter::kIsIterationInvariantRate);
   if (read == 4) state.counters["peak_MB"] = peakKb / 1024;
   state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
 }

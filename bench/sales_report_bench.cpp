@@ -178,8 +178,6 @@ void BM_VendasPorUfMemory(benchmark::State& state) {
 
 void BM_ReportLabPeer(benchmark::State& state) {
   bench::RunReportLabPeer(state, PEER_SCRIPT, Host(kSales).ExportRows(), "rows");
-  state.counters["rows_per_s"] =
-      benchmark::Counter(state.counters["rows"], benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_VendasPdf(benchmark::State& state) {
@@ -192,6 +190,9 @@ void BM_VendasPdf(benchmark::State& state) {
   state.counters["pages"] = run.Pages;
   state.counters["rows"] = double(host.Rows);
   state.counters["pages_per_s"] = benchmark::Counter(run.Pages, benchmark::Counter::kIsIterationInvariantRate);
+  // The peer lays the same rows on fewer, denser pages: rows/s is the
+  // figure of equal work.
+  state.counters["rows_per_s"] = benchmark::Counter(double(host.Rows), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_MB"] = run.PeakKb / 1024.0;
 }
 
