@@ -6,8 +6,8 @@
 // host, and the serving process looks at that file before a call and ends
 // the user's sessions opened before the time noted. It looks at most once
 // every kRevocationLookInterval: a look is a system call, which every call
-// would pay; a call that comes that long after the file was written is
-// refused.
+// would pay; every call that comes at least that long after the file was
+// written is refused.
 //
 // File layout (an ini file, written under its named mutex):
 //   [REVOKED]
