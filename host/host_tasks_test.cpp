@@ -194,11 +194,13 @@ TEST(HostTasks, TheListsShowAUserItsOwnTasksAndSessionsAndAnAdministratorAll) {
 
 // The user commands of another process end a user's sessions in the
 // serving one: those opened before the change, of that user only, at the
-// first look after the file changed.
+// first look after the file changed, which comes with the first call once
+// the interval since the last look has passed.
 TEST(HostTasks, SessionsRevokedByAnotherProcessEndAtTheNextLook) {
   THost host({});
   THostSessions& sessions = host.Sessions();
-  TSessionRevocations revocations(ProgramFolder());
+  uint64_t clock = 5000;
+  TSessionRevocations revocations(ProgramFolder(), [&clock] { return clock; });
   const std::string before = sessions.Open({"ana", "USUARIOS"}, "PC");
   const std::string other = sessions.Open({"bia", "USUARIOS"}, "PC");
   THostRequest call(host, "x", {}, "ana", "");
@@ -213,12 +215,18 @@ TEST(HostTasks, SessionsRevokedByAnotherProcessEndAtTheNextLook) {
   later();
   const std::string after = sessions.Open({"ana", "USUARIOS"}, "PC");
   revocations.Apply(host);
+  clock += kRevocationLookInterval - 1;
+  revocations.Apply(host);
+  EXPECT_TRUE(sessions.Enter(before)) << "looked at again within the interval";
+  clock += 1;
+  revocations.Apply(host);
   EXPECT_FALSE(sessions.Enter(before));
   EXPECT_TRUE(call.Cancel().Cancelled()) << "the ended session's running call is cancelled";
   EXPECT_TRUE(sessions.Enter(other));
   EXPECT_TRUE(sessions.Enter(after)) << "a login after the change stays";
   later();
   RevokeUserSessions(ProgramFolder(), "bia");
+  clock += kRevocationLookInterval;
   revocations.Apply(host);
   EXPECT_FALSE(sessions.Enter(other));
   EXPECT_TRUE(sessions.Enter(after));

@@ -5,6 +5,7 @@
 
 #include "host/host.h"
 #include "platform/config/ini_file.h"
+#include "platform/os/threads.h"
 #include "platform/text/ansi_case.h"
 #include "platform/values/date_time.h"
 
@@ -32,13 +33,21 @@ void RevokeUserSessions(const std::string& programFolder, const std::string& use
   TIniFile(programFolder + kRevocationsFile).WriteString(kRevokedSection, user, stamp);
 }
 
-TSessionRevocations::TSessionRevocations(const std::string& programFolder)
-    : path_(programFolder + kRevocationsFile) {}
+TSessionRevocations::TSessionRevocations(const std::string& programFolder, TClock clock)
+    : path_(programFolder + kRevocationsFile), clock_(clock ? std::move(clock) : TClock(GetTickCount64)) {}
 
 void TSessionRevocations::Apply(THost& host) {
+  if (clock_() < next_look_.load(std::memory_order_acquire)) return;
+  std::lock_guard hold(lock_);
+  const uint64_t start = clock_();
+  if (start < next_look_.load(std::memory_order_relaxed)) return;  // looked at while this call waited
+  Look(host);
+  next_look_.store(start + kRevocationLookInterval, std::memory_order_release);
+}
+
+void TSessionRevocations::Look(THost& host) {
   struct stat now {};
   if (stat(path_.c_str(), &now) != 0) return;  // none revoked
-  std::lock_guard hold(lock_);
   if (SameFileState(now, seen_)) return;
   seen_ = now;
   TIniFile ini(path_);

@@ -150,15 +150,40 @@ void SetNowForTests(std::optional<TDateTime> fixed) {
   nowFixed = fixed.has_value();
 }
 
+namespace {
+
+// A second of the clock in local time: its date, and its time of day to the
+// second. localtime_r and the encoding cost more than the rest of Now, and a
+// server's call asks for the time several times within one second; so each
+// thread keeps the last second converted. A time zone set since (tzset)
+// changes the zone's name or offset, and the second is converted again.
+struct TLocalSecond {
+  time_t Second = -1;
+  const char* Zone = nullptr;
+  long Offset = 0;
+  TDateTime Date = 0;
+  int Hour = 0, Minute = 0, Sec = 0;
+};
+
+const TLocalSecond& LocalSecond(time_t second) {
+  thread_local TLocalSecond kept;
+  if (kept.Second == second && kept.Zone == tzname[0] && kept.Offset == timezone) return kept;
+  tm local{};
+  localtime_r(&second, &local);
+  kept = {second, tzname[0], timezone, EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+          local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)};
+  return kept;
+}
+
+}  // namespace
+
 TDateTime Now() {
   if (nowFixed) return fixedNow;
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  return ComposeDateTime(EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                         EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                                    static_cast<int>(ts.tv_nsec / 1000000)));
+  const TLocalSecond& local = LocalSecond(ts.tv_sec);
+  return ComposeDateTime(local.Date,
+                         EncodeTime(local.Hour, local.Minute, local.Sec, static_cast<int>(ts.tv_nsec / 1000000)));
 }
 
 TDateTime Date() { return std::trunc(Now()); }

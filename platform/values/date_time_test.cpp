@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "platform/text/cp1252.h"
 #include "platform/values/separators_fixture.h"
@@ -239,6 +241,26 @@ TEST_F(DateTimeTest, NowIsLocalTime) {
   EXPECT_LT(Time(), 1.0);
   EXPECT_EQ(DayOfWeek(Sample()), 3);
   EXPECT_EQ(DayOfWeek(0), 7);
+}
+
+// Now keeps the second it last converted; a time zone set within that
+// second is seen all the same.
+TEST_F(DateTimeTest, NowFollowsATimeZoneSetWithinTheSecond) {
+  const char* had = std::getenv("TZ");
+  const std::string saved = had ? had : "";
+  const auto zone = [](const char* tz) {
+    setenv("TZ", tz, 1);
+    tzset();
+    return Now();
+  };
+  for (int i = 0; i < 3; ++i) {
+    const TDateTime utc = zone("UTC0"), west = zone("XYZ3"), utcAgain = zone("UTC0");
+    EXPECT_NEAR(utc - west, 3.0 / 24, 2.0 / 86400);
+    EXPECT_NEAR(utcAgain - west, 3.0 / 24, 2.0 / 86400);
+  }
+  if (had) setenv("TZ", saved.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace

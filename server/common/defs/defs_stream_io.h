@@ -66,7 +66,11 @@ class TDefsStreamWriter {
   void Write(T value) {
     static_assert(std::is_integral_v<T>);
     auto v = static_cast<std::make_unsigned_t<T>>(value);
-    for (size_t i = 0; i < sizeof(T); ++i, v = static_cast<decltype(v)>(v >> 8)) bytes_ += static_cast<char>(v);
+    // Least significant first, appended at once: a call's definitions are
+    // written every call, one append per byte showed in its profile.
+    char little[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i, v = static_cast<decltype(v)>(v >> 8)) little[i] = static_cast<char>(v);
+    bytes_.append(little, sizeof(T));
   }
   void WriteChars(std::string_view s) { bytes_ += s; }
   // Texts with an 8-bit or 16-bit length in front, cut to what the length

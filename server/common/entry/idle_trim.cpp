@@ -31,26 +31,34 @@ void TIdleTrim::CallStarted() {
 }
 
 void TIdleTrim::CallEnded() {
+  bool wake;
   {
     std::lock_guard hold(lock_);
     if (--running_ > 0) return;
     due_ = true;
     last_end_ = std::chrono::steady_clock::now();
+    wake = asleep_;
   }
-  wake_.notify_all();
+  if (wake) wake_.notify_all();
 }
 
 void TIdleTrim::Execute() {
   std::unique_lock hold(lock_);
   while (!stopping_) {
     if (!due_ || running_ > 0) {
+      asleep_ = true;
       wake_.wait(hold);
+      asleep_ = false;
       continue;
     }
-    // Idle since last_end_: wait out the delay unless a call comes or ends.
-    const auto end = last_end_;
-    if (wake_.wait_until(hold, end + delay_, [&] { return stopping_ || running_ > 0 || last_end_ != end; }))
+    // Calls ending meanwhile move the deadline without waking this thread
+    // (a wake-up per call costs every call a switch): it looks again when
+    // the deadline it waits for has passed.
+    const auto deadline = last_end_ + delay_;
+    if (std::chrono::steady_clock::now() < deadline) {
+      wake_.wait_until(hold, deadline);
       continue;
+    }
     due_ = false;
     hold.unlock();
     trim_();

@@ -44,6 +44,7 @@ class TIdleTrim {
   int32_t running_ = 0;
   bool due_ = false;  // a call ended since the last trim
   bool stopping_ = false;
+  bool asleep_ = false;  // waiting for a call to end, with no deadline
   std::chrono::steady_clock::time_point last_end_;
   std::thread thread_;  // last: starts once the fields above exist
 };

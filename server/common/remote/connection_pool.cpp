@@ -11,11 +11,14 @@ namespace kuv {
 
 namespace {
 
+// Addresses are case-insensitive (host names): the key holds one folded
+// once per call, so that the map's comparisons are plain ones.
 struct TPoolKey {
+  TPoolKey(const std::string& address, uint8_t mode) : Address(UpperCaseAscii(address)), Mode(mode) {}
   std::string Address;
   uint8_t Mode;
   bool operator<(const TPoolKey& other) const {
-    int order = CompareTextAscii(Address, other.Address);
+    int order = Address.compare(other.Address);
     return order != 0 ? order < 0 : Mode < other.Mode;
   }
 };

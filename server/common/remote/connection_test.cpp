@@ -193,6 +193,17 @@ TEST(ConnectionTest, PoolKeepsIdleConnectionsUpToItsSize) {
   server = listener.Accept(1000);
   ASSERT_TRUE(server);
   EXPECT_EQ(ReadSome(*server, 1), "c");
+
+  // Host names are case-insensitive: the link kept for one spelling serves another.
+  const std::string named = "localhost" + address.substr(address.find(':'));
+  for (const std::string& spelling : {named, std::string("LocalHost") + address.substr(address.find(':'))}) {
+    TClientConn conn(spelling, TClientConn::kModeCall);
+    EXPECT_EQ(conn.Write("d", 1), 1);
+  }
+  std::unique_ptr<TServerConn> byName = listener.Accept(1000);
+  ASSERT_TRUE(byName);
+  EXPECT_EQ(ReadSome(*byName, 2), "dd");
+  EXPECT_FALSE(listener.Accept(50));
   ConnSetPoolSize(0);
 }
 

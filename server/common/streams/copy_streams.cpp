@@ -1,7 +1,9 @@
 #include "server/common/streams/copy_streams.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <typeinfo>
 
 #include "platform/core/exception.h"
 #include "server/common/streams/remote_stream.h"
@@ -14,10 +16,27 @@ constexpr int64_t kUncheckedCount = 65535;
 
 [[noreturn]] void RaiseCopyError() { throw Exception("Stream copy error at kuvStreams.CopyStreams"); }
 
+// The stream as a remote one, or null. A dynamic_cast that fails walks the
+// type's bases and compares their names: several times per small copy, and
+// a call's recordsets make a few small copies each. So the types found not
+// to be remote last on this thread are kept; one of them is known at once
+// (the same type_info object is the same type; another object of the same
+// type is only cast once more).
+TkuvRemoteStream* AsRemote(TStream& stream) {
+  constexpr size_t kKept = 4;
+  thread_local const std::type_info* local[kKept] = {};
+  thread_local size_t next = 0;
+  const std::type_info* type = &typeid(stream);
+  if (std::find(std::begin(local), std::end(local), type) != std::end(local)) return nullptr;
+  auto* remote = dynamic_cast<TkuvRemoteStream*>(&stream);
+  if (!remote) local[next++ % kKept] = type;
+  return remote;
+}
+
 int64_t PieceSize(TStream& source, TStream& destination, int64_t count) {
   if (count > kSmallCopy) return kCopyPieceSize;
-  if (auto* remote = dynamic_cast<TkuvRemoteStream*>(&source)) return std::max(1, remote->TransferBlockSize());
-  if (auto* remote = dynamic_cast<TkuvRemoteStream*>(&destination)) return std::max(1, remote->TransferBlockSize());
+  if (auto* remote = AsRemote(source)) return std::max(1, remote->TransferBlockSize());
+  if (auto* remote = AsRemote(destination)) return std::max(1, remote->TransferBlockSize());
   return kCopyPieceSize;
 }
 
@@ -60,7 +79,7 @@ int64_t CopyStreams(TStream& source, TStream& destination, int64_t count, const 
     source.SetPosition(0);
     count = source.GetSize();
   }
-  auto* remote = dynamic_cast<TkuvRemoteStream*>(&destination);
+  auto* remote = AsRemote(destination);
   if (remote) remote->BeginTransfer();
   try {
     CheckFits(source, count);

@@ -73,6 +73,46 @@ TEST(CopyStreamsTest, RemoteEndsSizeSmallCopiesAndHearOfTheTransfer) {
   EXPECT_EQ(remote.ends, 2);
 }
 
+// Local streams of a type of their own each, more of them than the copy
+// keeps as known to be local.
+template <int N>
+class TLocalStream : public TMemoryStream {
+ public:
+  using TMemoryStream::TMemoryStream;
+};
+
+// Copies on one thread between local streams of many types and remote ones,
+// in turn: each remote end is still sized and told of its transfer however
+// many local types came before it.
+TEST(CopyStreamsTest, RemoteEndsAreKnownAmongLocalStreamsOfManyTypes) {
+  TMemoryStream plain(std::string(3000, 'a'));
+  TLocalStream<1> one(std::string(3000, 'b'));
+  TLocalStream<2> two(std::string(3000, 'c'));
+  TLocalStream<3> three(std::string(3000, 'd'));
+  TLocalStream<4> four(std::string(3000, 'e'));
+  TLocalStream<5> five(std::string(3000, 'f'));
+  std::vector<TStream*> locals{&plain, &one, &two, &three, &four, &five};
+  for (int round = 0; round < 3; ++round) {
+    for (TStream* local : locals) {
+      SCOPED_TRACE(round);
+      TRecordingRemote source(std::string(3000, 'r'));
+      TLocalStream<6> target;
+      CopyStreams(source, target, 3000);
+      EXPECT_EQ(source.reads, (std::vector<int64_t>{1000, 1000, 1000}));
+      TRecordingRemote destination;
+      local->SetPosition(0);
+      CopyStreams(*local, destination, 3000);
+      EXPECT_EQ(destination.begins, 1);
+      EXPECT_EQ(destination.ends, 1);
+      EXPECT_EQ(destination.memory.GetSize(), 3000);
+      TMemoryStream copy;
+      local->SetPosition(0);
+      CopyStreams(*local, copy, 3000);
+      EXPECT_EQ(copy.ToString(), static_cast<TMemoryStream*>(local)->ToString());
+    }
+  }
+}
+
 TEST(StreamChecksumTest, CoversTheWholeStreamAndKeepsThePosition) {
   TMemoryStream empty;
   EXPECT_EQ(StreamChecksum(empty), 0xFFFFFFFFu);
