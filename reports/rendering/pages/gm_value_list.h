@@ -72,6 +72,7 @@ class TGmValueList {
     uint32_t NameSize;
     size_t Value;  // at the 16-bit type
     size_t ValueSize;  // type included
+    uint64_t Key;  // the name's first 8 characters folded (NameKey)
   };
   // Past this many entries names are found through an index.
   static constexpr size_t kUnindexedEntries = 16;
@@ -84,6 +85,9 @@ class TGmValueList {
   void Append(std::string_view name, std::string_view typedValue);
   void Index(size_t entry);
   void Replace(size_t entry, std::string_view typedValue);
+  // A record in memory already in the list's own form taken as it lies;
+  // false, with nothing read, for one the general reading converts or refuses.
+  bool LoadInPlace(TMemoryStream& stream);
 
   // The record as written, its count first (filled in when saved).
   mutable std::string bytes_;
