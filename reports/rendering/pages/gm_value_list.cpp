@@ -99,6 +99,10 @@ uint64_t NameKey(std::string_view name) {
   return key;
 }
 
+// One of 64 bits per name key: a list whose names' bits lack a name's
+// bit has no such name, and a list being built looks up only new names.
+uint64_t NameBit(uint64_t key) { return uint64_t(1) << ((key * 0x9E3779B97F4A7C15ull) >> 58); }
+
 // The size of a value after its type when it lies in the list's own form:
 // a boolean 0 or -1, a text of a length that fits; npos otherwise.
 size_t OwnFormValueSize(uint16_t type, std::string_view rest) {
@@ -141,14 +145,16 @@ void TGmValueList::Clear() {
   bytes_.resize(sizeof(int32_t));
   entries_.clear();
   index_.reset();
+  names_ = 0;
 }
 
 const TGmValueList::TEntry* TGmValueList::Find(std::string_view name) const {
+  const uint64_t key = NameKey(name);
+  if (!(names_ & NameBit(key))) return nullptr;
   if (index_) {
     auto found = index_->find(Folded(name));
     return found == index_->end() ? nullptr : &entries_[found->second];
   }
-  const uint64_t key = NameKey(name);
   for (const TEntry& entry : entries_)
     if (entry.NameSize == name.size() && entry.Key == key &&
         (name.size() <= sizeof key || SameName(NameOf(entry), name)))
@@ -190,6 +196,7 @@ void TGmValueList::Append(std::string_view name, std::string_view typedValue) {
   bytes_.append(name);
   bytes_.append(typedValue);
   entries_.push_back({at, uint32_t(nameSize), at + name.size(), typedValue.size(), NameKey(name)});
+  names_ |= NameBit(entries_.back().Key);
   Index(entries_.size() - 1);
 }
 
@@ -241,19 +248,38 @@ Extended TGmValueList::GetExtended(std::string_view name, Extended def) const {
   return value.IsEmpty() ? def : Extended(value.ToDouble());
 }
 
+std::string_view TGmValueList::TextOf(const TEntry* entry) const {
+  if (!entry || Load<uint16_t>(bytes_.data() + entry->Value) != kString) return {};
+  const size_t head = sizeof(uint16_t) + sizeof(int32_t);
+  return {bytes_.data() + entry->Value + head, entry->ValueSize - head};
+}
+
 std::string TGmValueList::GetString(std::string_view name, std::string_view def) const {
+  const TEntry* entry = Find(name);
+  if (entry && Load<uint16_t>(bytes_.data() + entry->Value) == kString) return std::string(TextOf(entry));
   Variant value = GetValue(name);
   return value.IsEmpty() ? std::string(def) : value.ToString();
 }
 
+std::string_view TGmValueList::RawBytes(std::string_view name, size_t size, std::string& held) const {
+  const TEntry* entry = Find(name);
+  std::string_view bytes = TextOf(entry);
+  // Points and rectangles are texts: other forms read through their variant.
+  if (entry && Load<uint16_t>(bytes_.data() + entry->Value) != kString) bytes = held = Raw(GetValue(name), name, size);
+  if (!bytes.empty() && bytes.size() < size) throw Exception("Invalid point value: " + std::string(name));
+  return bytes;
+}
+
 TGmExtPoint TGmValueList::GetExtPoint(std::string_view name, TGmExtPoint def) const {
-  std::string bytes = Raw(GetValue(name), name, 2 * kExtendedBytes);
+  std::string held;
+  const std::string_view bytes = RawBytes(name, 2 * kExtendedBytes, held);
   if (bytes.empty()) return def;
   return {DecodeExtended(&bytes[0]), DecodeExtended(&bytes[kExtendedBytes])};
 }
 
 TGmExtRect TGmValueList::GetExtRect(std::string_view name, const TGmExtRect& def) const {
-  std::string bytes = Raw(GetValue(name), name, 4 * kExtendedBytes);
+  std::string held;
+  const std::string_view bytes = RawBytes(name, 4 * kExtendedBytes, held);
   if (bytes.empty()) return def;
   return {DecodeExtended(&bytes[0]), DecodeExtended(&bytes[kExtendedBytes]), DecodeExtended(&bytes[2 * kExtendedBytes]),
           DecodeExtended(&bytes[3 * kExtendedBytes])};
@@ -292,6 +318,7 @@ bool TGmValueList::LoadInPlace(TMemoryStream& stream) {
   for (const TEntry& entry : found) {
     if (Find(NameOf(entry))) throw Exception("Duplicated item: " + std::string(NameOf(entry)));
     entries_.push_back(entry);
+    names_ |= NameBit(entry.Key);
     Index(entries_.size() - 1);
   }
   return true;

@@ -79,6 +79,11 @@ class TGmValueList {
 
   std::string_view NameOf(const TEntry& entry) const { return {bytes_.data() + entry.Name, entry.NameSize}; }
   const TEntry* Find(std::string_view name) const;
+  // The text of a text entry; empty for another form or no entry.
+  std::string_view TextOf(const TEntry* entry) const;
+  // The raw bytes of a point or rectangle value: empty when absent or
+  // empty; a value of another form is converted into held.
+  std::string_view RawBytes(std::string_view name, size_t size, std::string& held) const;
   // Puts the encoded type and value under name: in place of its old value, else at the end.
   void Put(std::string_view name, std::string_view typedValue);
   // Adds an entry of a name not present.
@@ -93,6 +98,7 @@ class TGmValueList {
   mutable std::string bytes_;
   std::vector<TEntry> entries_;
   std::unique_ptr<std::unordered_map<std::string, size_t>> index_;
+  uint64_t names_ = 0;  // the bits of the names' keys (NameBit)
 };
 
 }  // namespace kuv

@@ -88,6 +88,10 @@ TEST(GmValueList, AnswersDefaultsForAbsentOrEmptyNamesAndRefusesShortPoints) {
   EXPECT_TRUE(list.GetBoolean("B", true));
   EXPECT_EQ(list.GetString("T", "Arial"), "Arial");
   EXPECT_THROW(list.GetExtPoint("S", {}), Exception);
+  // A point read from a value of another form reads its text.
+  list.SetInteger("I", 5);
+  EXPECT_THROW(list.GetExtRect("I", {}), Exception);
+  EXPECT_EQ(list.GetString("I", ""), "5");
 }
 
 // A name set again keeps its place; a value of another size moves the
