@@ -132,32 +132,34 @@ TPagesAnswer RenderPages(IkuvInput* in) {
 
 // The pages reach the answer once the layout is freed and their stream is
 // dropped, so that the host's peak holds neither beside the answer's copy.
-void Gmprint(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
-  TPagesAnswer answer = RenderPages(in);
+void Answer(IkuvOutput* out, TPagesAnswer answer) {
   Variant data(answer.Data->ToString());
   answer.Data.reset();
   out->NewRow();
   out->SetValue("DATA", data);
-  out->SetValue("FORMAT", answer.Format);
+  if (!answer.Format.empty()) out->SetValue("FORMAT", answer.Format);
   out->SetValue("PAGES", answer.Pages);
   out->SetValue("QUERY_MS", answer.QueryMs);
   out->SetValue("TOTAL_MS", answer.TotalMs);
 }
 
+void Gmprint(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) { Answer(out, RenderPages(in)); }
+
 // The total time runs until the PDF is written.
-void Pdf(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
+TPagesAnswer RenderPdf(IkuvInput* in) {
   TReportRun run(*in);
   Reports::TMDPDFRenderer& renderer = NewRenderer<Reports::TMDPDFRenderer>(in, run);
-  TMemoryStream data;
+  TPagesAnswer answer;
   const auto start = std::chrono::steady_clock::now();
-  renderer.Render(data);
+  renderer.Render(*answer.Data);
   const auto total = std::chrono::steady_clock::now() - start;
-  out->NewRow();
-  out->SetValue("DATA", data.ToString());
-  out->SetValue("PAGES", renderer.GetPreview()->PageCount());
-  out->SetValue("QUERY_MS", static_cast<int32_t>(renderer.QueryTime));
-  out->SetValue("TOTAL_MS", static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(total).count()));
+  answer.Pages = renderer.GetPreview()->PageCount();
+  answer.QueryMs = static_cast<int32_t>(renderer.QueryTime);
+  answer.TotalMs = static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(total).count());
+  return answer;
 }
+
+void Pdf(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) { Answer(out, RenderPdf(in)); }
 
 const bool kRegistered = [] {
   if (const char* now = std::getenv("KUV_TEST_NOW")) SetNowForTests(std::strtod(now, nullptr));

@@ -181,15 +181,20 @@ void TGmPage::Unload() {
 }
 
 void TGmPage::Reload(TStream& store) {
+  // The page's record is read in one piece: its many small records are
+  // then read from memory, not through the store's stream.
+  TMemoryStream record;
+  record.SetSize(StoredSize);
   store.SetPosition(StoredPosition);
-  objects_.clear();
   try {
-    LoadFromStream(store);
+    store.ReadBuffer(record.Memory(), StoredSize);
   } catch (...) {
     store.Seek(0, SeekOrigin::End);
     throw;
   }
   store.Seek(0, SeekOrigin::End);
+  objects_.clear();
+  LoadFromStream(record);
   loaded_ = true;
 }
 

@@ -91,6 +91,41 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A name's first 8 characters folded, packed: most names are shorter, so
+// that one comparison finds them.
+uint64_t NameKey(std::string_view name) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < name.size() && i < sizeof key; ++i) key |= uint64_t(uint8_t(Fold(name[i]))) << (8 * i);
+  return key;
+}
+
+// One of 64 bits per name key: a list whose names' bits lack a name's
+// bit has no such name, and a list being built looks up only new names.
+uint64_t NameBit(uint64_t key) { return uint64_t(1) << ((key * 0x9E3779B97F4A7C15ull) >> 58); }
+
+// The size of a value after its type when it lies in the list's own form:
+// a boolean 0 or -1, a text of a length that fits; npos otherwise.
+size_t OwnFormValueSize(uint16_t type, std::string_view rest) {
+  auto fixed = [&](size_t size) { return rest.size() >= size ? size : std::string_view::npos; };
+  switch (type) {
+    case varNull: return 0;
+    case kInteger: return fixed(sizeof(int32_t));
+    case kDouble: return fixed(sizeof(double));
+    case kBoolean: {
+      if (rest.size() < sizeof(int16_t)) return std::string_view::npos;
+      const int16_t flag = Load<int16_t>(rest.data());
+      return flag == 0 || flag == -1 ? sizeof flag : std::string_view::npos;
+    }
+    case kString: {
+      if (rest.size() < sizeof(int32_t)) return std::string_view::npos;
+      const int32_t length = Load<int32_t>(rest.data());
+      return length >= 0 && rest.size() - sizeof length >= size_t(length) ? sizeof length + size_t(length)
+                                                                          : std::string_view::npos;
+    }
+    default: return std::string_view::npos;
+  }
+}
+
 std::string Folded(std::string_view name) {
   std::string folded(name);
   for (char& c : folded) c = Fold(c);
@@ -110,15 +145,20 @@ void TGmValueList::Clear() {
   bytes_.resize(sizeof(int32_t));
   entries_.clear();
   index_.reset();
+  names_ = 0;
 }
 
 const TGmValueList::TEntry* TGmValueList::Find(std::string_view name) const {
+  const uint64_t key = NameKey(name);
+  if (!(names_ & NameBit(key))) return nullptr;
   if (index_) {
     auto found = index_->find(Folded(name));
     return found == index_->end() ? nullptr : &entries_[found->second];
   }
   for (const TEntry& entry : entries_)
-    if (SameName(NameOf(entry), name)) return &entry;
+    if (entry.NameSize == name.size() && entry.Key == key &&
+        (name.size() <= sizeof key || SameName(NameOf(entry), name)))
+      return &entry;
   return nullptr;
 }
 
@@ -155,7 +195,8 @@ void TGmValueList::Append(std::string_view name, std::string_view typedValue) {
   const size_t at = bytes_.size();
   bytes_.append(name);
   bytes_.append(typedValue);
-  entries_.push_back({at, uint32_t(nameSize), at + name.size(), typedValue.size()});
+  entries_.push_back({at, uint32_t(nameSize), at + name.size(), typedValue.size(), NameKey(name)});
+  names_ |= NameBit(entries_.back().Key);
   Index(entries_.size() - 1);
 }
 
@@ -207,19 +248,38 @@ Extended TGmValueList::GetExtended(std::string_view name, Extended def) const {
   return value.IsEmpty() ? def : Extended(value.ToDouble());
 }
 
+std::string_view TGmValueList::TextOf(const TEntry* entry) const {
+  if (!entry || Load<uint16_t>(bytes_.data() + entry->Value) != kString) return {};
+  const size_t head = sizeof(uint16_t) + sizeof(int32_t);
+  return {bytes_.data() + entry->Value + head, entry->ValueSize - head};
+}
+
 std::string TGmValueList::GetString(std::string_view name, std::string_view def) const {
+  const TEntry* entry = Find(name);
+  if (entry && Load<uint16_t>(bytes_.data() + entry->Value) == kString) return std::string(TextOf(entry));
   Variant value = GetValue(name);
   return value.IsEmpty() ? std::string(def) : value.ToString();
 }
 
+std::string_view TGmValueList::RawBytes(std::string_view name, size_t size, std::string& held) const {
+  const TEntry* entry = Find(name);
+  std::string_view bytes = TextOf(entry);
+  // Points and rectangles are texts: other forms read through their variant.
+  if (entry && Load<uint16_t>(bytes_.data() + entry->Value) != kString) bytes = held = Raw(GetValue(name), name, size);
+  if (!bytes.empty() && bytes.size() < size) throw Exception("Invalid point value: " + std::string(name));
+  return bytes;
+}
+
 TGmExtPoint TGmValueList::GetExtPoint(std::string_view name, TGmExtPoint def) const {
-  std::string bytes = Raw(GetValue(name), name, 2 * kExtendedBytes);
+  std::string held;
+  const std::string_view bytes = RawBytes(name, 2 * kExtendedBytes, held);
   if (bytes.empty()) return def;
   return {DecodeExtended(&bytes[0]), DecodeExtended(&bytes[kExtendedBytes])};
 }
 
 TGmExtRect TGmValueList::GetExtRect(std::string_view name, const TGmExtRect& def) const {
-  std::string bytes = Raw(GetValue(name), name, 4 * kExtendedBytes);
+  std::string held;
+  const std::string_view bytes = RawBytes(name, 4 * kExtendedBytes, held);
   if (bytes.empty()) return def;
   return {DecodeExtended(&bytes[0]), DecodeExtended(&bytes[kExtendedBytes]), DecodeExtended(&bytes[2 * kExtendedBytes]),
           DecodeExtended(&bytes[3 * kExtendedBytes])};
@@ -231,8 +291,43 @@ void TGmValueList::SaveToStream(TStream& stream) const {
   stream.WriteBuffer(bytes_.data(), int64_t(bytes_.size()));
 }
 
+bool TGmValueList::LoadInPlace(TMemoryStream& stream) {
+  const int64_t position = stream.Position();
+  if (position < 0 || position > stream.Size()) return false;
+  const std::string_view record(reinterpret_cast<const char*>(stream.Memory()) + position,
+                                size_t(stream.Size() - position));
+  if (record.size() < sizeof(int32_t)) return false;
+  const int32_t count = Load<int32_t>(record.data());
+  std::vector<TEntry> found;
+  size_t at = sizeof count;
+  for (int32_t i = 0; i < count; ++i) {
+    if (record.size() - at < sizeof(int32_t)) return false;
+    const int32_t nameSize = Load<int32_t>(record.data() + at);
+    const size_t name = at + sizeof nameSize;
+    if (nameSize < 0 || record.size() - name < size_t(nameSize) + sizeof(uint16_t)) return false;
+    const size_t value = name + size_t(nameSize);
+    const size_t valueSize = OwnFormValueSize(Load<uint16_t>(record.data() + value),
+                                              record.substr(value + sizeof(uint16_t)));
+    if (valueSize == std::string_view::npos) return false;
+    found.push_back({name, uint32_t(nameSize), value, sizeof(uint16_t) + valueSize,
+                     NameKey(record.substr(name, size_t(nameSize)))});
+    at = value + sizeof(uint16_t) + valueSize;
+  }
+  bytes_.assign(record.data(), at);
+  stream.SetPosition(position + int64_t(at));
+  for (const TEntry& entry : found) {
+    if (Find(NameOf(entry))) throw Exception("Duplicated item: " + std::string(NameOf(entry)));
+    entries_.push_back(entry);
+    names_ |= NameBit(entry.Key);
+    Index(entries_.size() - 1);
+  }
+  return true;
+}
+
 bool TGmValueList::LoadFromStream(TStream& stream) {
   Clear();
+  // The page store hands each page's record over in memory.
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream); memory && LoadInPlace(*memory)) return true;
   TkuvStream in(stream);
   int32_t count;
   if (in.Read(&count, sizeof count) != sizeof count) return false;

@@ -72,23 +72,33 @@ class TGmValueList {
     uint32_t NameSize;
     size_t Value;  // at the 16-bit type
     size_t ValueSize;  // type included
+    uint64_t Key;  // the name's first 8 characters folded (NameKey)
   };
   // Past this many entries names are found through an index.
   static constexpr size_t kUnindexedEntries = 16;
 
   std::string_view NameOf(const TEntry& entry) const { return {bytes_.data() + entry.Name, entry.NameSize}; }
   const TEntry* Find(std::string_view name) const;
+  // The text of a text entry; empty for another form or no entry.
+  std::string_view TextOf(const TEntry* entry) const;
+  // The raw bytes of a point or rectangle value: empty when absent or
+  // empty; a value of another form is converted into held.
+  std::string_view RawBytes(std::string_view name, size_t size, std::string& held) const;
   // Puts the encoded type and value under name: in place of its old value, else at the end.
   void Put(std::string_view name, std::string_view typedValue);
   // Adds an entry of a name not present.
   void Append(std::string_view name, std::string_view typedValue);
   void Index(size_t entry);
   void Replace(size_t entry, std::string_view typedValue);
+  // A record in memory already in the list's own form taken as it lies;
+  // false, with nothing read, for one the general reading converts or refuses.
+  bool LoadInPlace(TMemoryStream& stream);
 
   // The record as written, its count first (filled in when saved).
   mutable std::string bytes_;
   std::vector<TEntry> entries_;
   std::unique_ptr<std::unordered_map<std::string, size_t>> index_;
+  uint64_t names_ = 0;  // the bits of the names' keys (NameBit)
 };
 
 }  // namespace kuv

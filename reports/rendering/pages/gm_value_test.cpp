@@ -88,6 +88,10 @@ TEST(GmValueList, AnswersDefaultsForAbsentOrEmptyNamesAndRefusesShortPoints) {
   EXPECT_TRUE(list.GetBoolean("B", true));
   EXPECT_EQ(list.GetString("T", "Arial"), "Arial");
   EXPECT_THROW(list.GetExtPoint("S", {}), Exception);
+  // A point read from a value of another form reads its text.
+  list.SetInteger("I", 5);
+  EXPECT_THROW(list.GetExtRect("I", {}), Exception);
+  EXPECT_EQ(list.GetString("I", ""), "5");
 }
 
 // A name set again keeps its place; a value of another size moves the
@@ -146,6 +150,76 @@ TEST(GmValueList, ReadsEveryStoredTypeInTheFormItWrites) {
   read.SaveToStream(out);
   EXPECT_EQ(out.ToString(), I32(4) + test::IntEntry("S", -3) + test::DoubleEntry("C", 0.5) + test::TextEntry("O", "ok") +
                                 test::Name("V") + test::U16(0));
+}
+
+// The same bytes through a stream that does not lie in memory.
+class TElsewhereStream : public TStream {
+ public:
+  explicit TElsewhereStream(const std::string& bytes) : bytes_(bytes) {}
+  int64_t Read(void* buffer, int64_t count) override { return bytes_.Read(buffer, count); }
+  int64_t Write(const void* buffer, int64_t count) override { return bytes_.Write(buffer, count); }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override { return bytes_.Seek(offset, origin); }
+  void SetSize(int64_t size) override { bytes_.SetSize(size); }
+
+ private:
+  TMemoryStream bytes_;
+};
+
+// What reading a record and then the next one from a stream gives: the
+// lists saved again, or the error.
+std::string ReadTwice(TStream& in) {
+  std::string out;
+  try {
+    for (int i = 0; i < 2; ++i) {
+      TGmValueList read;
+      out += read.LoadFromStream(in) ? "read " : "none ";
+      TMemoryStream saved;
+      read.SaveToStream(saved);
+      out += std::to_string(read.Count()) + " " + saved.ToString() + " ";
+      out += read.GetValue("SomeLongName").ToString() + "|" + read.GetValue("somelongnamf").ToString() + "|";
+    }
+  } catch (const Exception& e) {
+    out += std::string("raised ") + e.what();
+  }
+  return out;
+}
+
+// A record lying in memory in the list's own form is taken as it lies; any
+// other goes the general way. Both ways must agree on every record.
+TEST(GmValueList, RecordsInMemoryReadAsFromAnyStream) {
+  std::string many = I32(20);
+  for (int i = 0; i < 20; ++i) many += test::IntEntry("Name" + std::to_string(i), i);
+  const std::string next = I32(1) + test::IntEntry("N", 5);
+  const struct {
+    const char* Why;
+    std::string Bytes;
+  } cases[] = {
+      {"every own form",
+       I32(7) + test::BoolEntry("B", true) + test::BoolEntry("b0", false) + test::IntEntry("I", -9) +
+           test::DoubleEntry("D", 0.25) + test::TextEntry("T", "text") + test::TextEntry("E", "") + test::Name("Z") +
+           test::U16(1) + next},
+      {"names past eight characters", I32(2) + test::TextEntry("SomeLongName", "a") + test::TextEntry("SOMELONGNAMF", "b")},
+      {"indexed names", many + next},
+      {"a boolean stored as 1", I32(1) + test::Name("B") + test::U16(11) + test::U16(1) + next},
+      {"a small integer", I32(1) + test::Name("S") + test::U16(2) + I32(-3) + next},
+      {"an unknown type", I32(1) + test::Name("V") + test::U16(12) + next},
+      {"no entries", I32(0) + next},
+      {"a negative count", I32(-2) + next},
+      {"repeated short names", I32(2) + test::IntEntry("A", 1) + test::IntEntry("a", 2)},
+      {"repeated long names", I32(2) + test::IntEntry("somelongname", 1) + test::IntEntry("SomeLongName", 2)},
+      {"repeated indexed names", many.substr(0, many.size() - 12) + test::IntEntry("name3", 1)},
+      {"a cut integer", I32(1) + test::Name("A") + test::U16(3) + "\x01"},
+      {"a cut text", I32(1) + test::Name("A") + test::U16(256) + I32(9) + "abc"},
+      {"a negative text length", I32(1) + test::Name("A") + test::U16(256) + I32(-1) + "abc"},
+      {"a cut name", I32(1) + I32(50) + "A"},
+      {"a negative name length", I32(1) + I32(-1) + "A"},
+      {"a cut count", std::string("\x01\x00", 2)},
+  };
+  for (const auto& c : cases) {
+    TMemoryStream inMemory(c.Bytes);
+    TElsewhereStream elsewhere(c.Bytes);
+    EXPECT_EQ(ReadTwice(inMemory), ReadTwice(elsewhere)) << c.Why;
+  }
 }
 
 TEST(GmValueList, RefusesRepeatedNamesAndTruncatedRecords) {

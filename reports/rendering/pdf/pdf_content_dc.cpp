@@ -435,12 +435,14 @@ void TPdfContentDC::ExtTextOut(int x, int y, const TRect* clip, const std::strin
   }
   // Where each character goes: its given advance, else where the
   // platform's replay puts it.
-  std::string shown(text.size(), ' ');
+  std::string& shown = shown_;
+  shown.resize(text.size());
   for (size_t i = 0; i < text.size(); ++i) shown[i] = char(Printable(text[i]));
   const size_t given = advances ? std::min(advances->size(), text.size()) : 0;
   const std::vector<int>* replayed =
       given < text.size() ? &resources_.TextAdvances().Advances(f, shown) : nullptr;
-  std::vector<double> steps(text.size());
+  std::vector<double>& steps = steps_;
+  steps.resize(text.size());
   double width = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     steps[i] = (i < given ? (*advances)[i] : (*replayed)[i]) * scale;
@@ -455,7 +457,9 @@ void TPdfContentDC::ExtTextOut(int x, int y, const TRect* clip, const std::strin
   std::string fontOp = "/" + font.Resource + " ";
   AppendPdfNumber(fontOp, size);
   fontOp += " Tf ";
-  std::string op = "BT ";
+  // Straight into the content: a text is the most frequent drawing.
+  std::string& op = content_;
+  op += "BT ";
   if (fontOp != applied_.Font) {
     applied_.Font = fontOp;
     op += fontOp;
@@ -479,7 +483,6 @@ void TPdfContentDC::ExtTextOut(int x, int y, const TRect* clip, const std::strin
     }
   }
   op += ")] TJ ET\n";
-  Put(op);
   const double em = size / 1000;
   if (f.Underline) {
     const double down = ascent - font.Metrics.UnderlinePosition * em;

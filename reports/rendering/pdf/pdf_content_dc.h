@@ -105,6 +105,9 @@ class TPdfContentDC : public TDeviceContext {
   TApplied applied_;
   uint8_t hatch_ = 0;
   TTextFont textFont_;
+  // A text's characters as shown and their steps, kept from text to text.
+  std::string shown_;
+  std::vector<double> steps_;
 };
 
 }  // namespace kuv

@@ -14,8 +14,14 @@ namespace kuv {
 TPdfWriter::TPdfWriter(TStream& output) : output_(output) { Put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"); }
 
 int32_t TPdfWriter::NewObject() {
-  offsets_.push_back(-1);
-  return int32_t(offsets_.size());
+  given_.push_back(false);
+  return int32_t(given_.size());
+}
+
+void TPdfWriter::Take(int32_t number) {
+  if (number < 1 || size_t(number) > given_.size() || given_[number - 1])
+    throw Exception("PDF object " + std::to_string(number) + " was not handed out or is written twice");
+  given_[number - 1] = true;
 }
 
 void TPdfWriter::Put(std::string_view bytes) {
@@ -24,19 +30,28 @@ void TPdfWriter::Put(std::string_view bytes) {
 }
 
 void TPdfWriter::Begin(int32_t number) {
-  if (number < 1 || size_t(number) > offsets_.size() || offsets_[number - 1] >= 0)
-    throw Exception("PDF object " + std::to_string(number) + " was not handed out or is written twice");
+  if (offsets_.size() < size_t(number)) offsets_.resize(size_t(number), -1);
   offsets_[number - 1] = position_;
   Put(std::to_string(number) + " 0 obj\n");
 }
 
-void TPdfWriter::WriteObject(int32_t number, std::string_view body) {
-  Begin(number);
-  Put(body);
-  Put("\nendobj\n");
+void TPdfWriter::WriteObject(int32_t number, std::string body) {
+  Take(number);
+  behind_.Add([this, number, body = std::move(body)] {
+    Begin(number);
+    Put(body);
+    Put("\nendobj\n");
+  });
 }
 
-void TPdfWriter::WriteStream(int32_t number, std::string_view dictionary, std::string_view bytes, bool deflate) {
+void TPdfWriter::WriteStream(int32_t number, std::string dictionary, std::string bytes, bool deflate) {
+  Take(number);
+  behind_.Add([this, number, dictionary = std::move(dictionary), bytes = std::move(bytes), deflate] {
+    PutStream(number, dictionary, bytes, deflate);
+  });
+}
+
+void TPdfWriter::PutStream(int32_t number, const std::string& dictionary, std::string_view bytes, bool deflate) {
   std::string deflated;
   if (deflate) {
     deflated = deflater_.Deflate(bytes);
@@ -54,14 +69,16 @@ void TPdfWriter::WriteStream(int32_t number, std::string_view dictionary, std::s
 }
 
 void TPdfWriter::Finish(int32_t root, int32_t info) {
+  for (size_t i = 0; i < given_.size(); ++i)
+    if (!given_[i]) throw Exception("PDF object " + std::to_string(i + 1) + " was never written");
+  behind_.Wait();
   const int64_t xref = position_;
-  std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f\r\n";
-  for (size_t i = 0; i < offsets_.size(); ++i) {
-    if (offsets_[i] < 0) throw Exception("PDF object " + std::to_string(i + 1) + " was never written");
-    std::string offset = std::to_string(offsets_[i]);
+  std::string table = "xref\n0 " + std::to_string(given_.size() + 1) + "\n0000000000 65535 f\r\n";
+  for (int64_t at : offsets_) {
+    std::string offset = std::to_string(at);
     table += std::string(offset.size() < 10 ? 10 - offset.size() : 0, '0') + offset + " 00000 n\r\n";
   }
-  table += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " + std::to_string(root) +
+  table += "trailer\n<< /Size " + std::to_string(given_.size() + 1) + " /Root " + std::to_string(root) +
            " 0 R /Info " + std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   Put(table);
 }
@@ -105,17 +122,22 @@ void AppendPdfNumber(std::string& out, double value) {
   if (!std::isfinite(units)) units = 0;
   units = std::clamp(units, -1e11, 1e11);
   const auto whole = static_cast<int64_t>(units);
-  if (whole < 0) out += '-';
+  // Laid out here and appended once: appending piece by piece cost more
+  // than the digits.
+  char buffer[32];
+  char* at = buffer;
+  if (whole < 0) *at++ = '-';
   const uint64_t magnitude = whole < 0 ? uint64_t(-whole) : uint64_t(whole);
-  char buffer[24];
-  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, magnitude / 10000).ptr);
+  at = std::to_chars(at, buffer + sizeof buffer, magnitude / 10000).ptr;
   uint32_t fraction = uint32_t(magnitude % 10000);
-  if (fraction == 0) return;
-  int digits = 4;
-  for (; fraction % 10 == 0; fraction /= 10) --digits;
-  out += '.';
-  for (int i = digits - 1; i >= 0; --i, fraction /= 10) buffer[i] = char('0' + fraction % 10);
-  out.append(buffer, size_t(digits));
+  if (fraction != 0) {
+    int digits = 4;
+    for (; fraction % 10 == 0; fraction /= 10) --digits;
+    *at++ = '.';
+    for (int i = digits - 1; i >= 0; --i, fraction /= 10) at[i] = char('0' + fraction % 10);
+    at += digits;
+  }
+  out.append(buffer, size_t(at - buffer));
 }
 
 std::string PdfNumber(double value) {

@@ -11,6 +11,8 @@
 // Numbers are handed out by NewObject before their objects are written, so
 // that objects refer forward; every number handed out is written once.
 // No dates and no file identifier: equal pages give equal bytes.
+// Objects are deflated and written behind the caller (TWriteBehind), in
+// the order they were given: the bytes are those of writing them at once.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/stream.h"
+#include "reports/rendering/pdf/pdf_write_behind.h"
 
 struct z_stream_s;
 
@@ -50,22 +53,30 @@ class TPdfWriter {
   TPdfWriter& operator=(const TPdfWriter&) = delete;
 
   int32_t NewObject();
-  void WriteObject(int32_t number, std::string_view body);
+  void WriteObject(int32_t number, std::string body);
   // dictionary holds the entries without "<<" and ">>" nor /Length; the
   // bytes are deflated at kPdfDeflateLevel when deflate is set.
-  void WriteStream(int32_t number, std::string_view dictionary, std::string_view bytes, bool deflate);
-  // The cross-reference table and the trailer; raises when an object
-  // handed out was not written.
+  void WriteStream(int32_t number, std::string dictionary, std::string bytes, bool deflate);
+  // The cross-reference table and the trailer, once everything given is
+  // written; raises when an object handed out was not given.
   void Finish(int32_t root, int32_t info);
 
  private:
+  // Marks the object given: raises when it was not handed out or was given before.
+  void Take(int32_t number);
+  // On the writing thread.
   void Put(std::string_view bytes);
   void Begin(int32_t number);
+  void PutStream(int32_t number, const std::string& dictionary, std::string_view bytes, bool deflate);
 
   TStream& output_;
+  std::vector<bool> given_;  // by number - 1
+  // The writing thread's: where each object starts, by number - 1.
   TDeflater deflater_;
   int64_t position_ = 0;
-  std::vector<int64_t> offsets_;  // by number - 1; -1 while unwritten
+  std::vector<int64_t> offsets_;
+  // Last, so that it stops before what its tasks use goes.
+  TWriteBehind behind_;
 };
 
 // A name object: "/" and the name, with "#" and two hexadecimal digits for

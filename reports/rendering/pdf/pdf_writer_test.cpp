@@ -6,6 +6,8 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/core/exception.h"
 
@@ -60,6 +62,52 @@ TEST(PdfWriter, RefusesObjectsNotHandedOutWrittenTwiceOrNeverWritten) {
   writer.WriteObject(a, "null");
   EXPECT_THROW(writer.WriteObject(a, "null"), Exception);
   EXPECT_THROW(writer.Finish(a, a), Exception) << "object " << b << " never written";
+}
+
+// Objects are written behind the caller: many more than wait at once, in
+// the order given (not by number), each where the cross-reference says.
+TEST(PdfWriter, ObjectsComeOutInTheOrderGivenWhereTheTableSays) {
+  TMemoryStream out;
+  TPdfWriter writer(out);
+  std::vector<int32_t> numbers;
+  for (int i = 0; i < 60; ++i) numbers.push_back(writer.NewObject());
+  std::vector<int32_t> order;
+  for (int i = 0; i < 60; ++i) order.push_back(numbers[(i * 7) % 60]);  // 7 and 60 share no factor
+  for (int32_t number : order) {
+    if (number % 2) writer.WriteStream(number, "", std::string(size_t(number) * 50, char('a' + number % 26)), true);
+    else writer.WriteObject(number, "(" + std::to_string(number) + ")");
+  }
+  writer.Finish(order[0], order[1]);
+  const std::string bytes = out.ToString();
+  const size_t table = bytes.find("xref\n0 61\n");
+  ASSERT_NE(table, std::string::npos);
+  size_t previous = 0;
+  for (int32_t number : order) {
+    const size_t line = bytes.find("\n" + std::to_string(number) + " 0 obj\n");
+    ASSERT_NE(line, std::string::npos) << number;
+    const size_t at = line + 1;
+    EXPECT_GT(at, previous) << number;
+    previous = at;
+    const std::string entry = bytes.substr(table + 11 + 20 * size_t(number), 20);
+    EXPECT_EQ(std::stoll(entry.substr(0, 10)), int64_t(at)) << number;
+  }
+}
+
+// An output that refuses bytes: its error reaches the caller, no later
+// than Finish, and the writer can still be let go.
+TEST(PdfWriter, AnOutputErrorReachesTheCaller) {
+  class TFullStream : public TMemoryStream {
+   public:
+    int64_t Write(const void* buffer, int64_t count) override {
+      return GetSize() + count > 4000 ? 0 : TMemoryStream::Write(buffer, count);
+    }
+  } out;
+  TPdfWriter writer(out);
+  auto writeMany = [&] {
+    for (int i = 0; i < 100; ++i) writer.WriteObject(writer.NewObject(), std::string(100, 'x'));
+    writer.Finish(1, 1);
+  };
+  EXPECT_THROW(writeMany(), Exception);
 }
 
 TEST(PdfWriter, EscapesNamesStringsAndWritesPlainNumbers) {
