@@ -54,16 +54,39 @@ struct TKernelFact {
   int32_t OutputCount = -1;
 };
 
+// A fact's running state in a group. A rule keeps an exact sum, a floating
+// sum with its compensation, or a value, never two of them: they share their
+// bytes, so that an accumulator takes 24 bytes and a large level's groups
+// meet fewer cache misses. All zero to begin with.
 struct TAccumulator {
-  __int128 Exact = 0;
   // A floating sum and its running compensation.
-  double Sum = 0;
-  double Compensation = 0;
-  // Minimum, maximum, first, last or NULLDUP value; 0 when none came, as grouping writes it.
-  double Value = 0;
+  struct TFloating {
+    double Sum;
+    double Compensation;
+  };
+  union {
+    // The exact sum's bytes: a member of 128 bits would align the
+    // accumulator to 16 bytes and widen it to 32.
+    uint64_t ExactBytes[2] = {0, 0};
+    TFloating Floating;
+    // Minimum, maximum, first, last or NULLDUP value; 0 when none came, as grouping writes it.
+    double Value;
+  };
   // Values taken; for NULLDUP, changes of value.
   int64_t Count = 0;
+
+  __int128 Exact() const {
+    __int128 exact;
+    std::memcpy(&exact, ExactBytes, sizeof exact);
+    return exact;
+  }
+  void AddExact(int64_t amount) {
+    const __int128 exact = Exact() + amount;
+    std::memcpy(ExactBytes, &exact, sizeof exact);
+  }
+  double FloatingSum() const { return Floating.Sum + Floating.Compensation; }
 };
+static_assert(sizeof(TAccumulator) == 24);
 
 // A record's fact as the scan read it: its value (or an average's hidden
 // sum) and the count behind it.
@@ -71,6 +94,26 @@ struct TFactInput {
   bool Null = true;
   double Value = 0;
   double Count = 1;
+};
+
+// Where a field read lies among a record's values, and how it is stored.
+struct TFixedPlace {
+  int32_t Offset = -1;
+  size_t Size = 0;
+  TValueKind Kind = TValueKind::Raw;
+};
+
+// The places of the fields a scan reads when every one lies at its fixed
+// place (Fixed), each dimension is found by its bits and each fact read is a
+// stored number: the scan reads records where they lie, without a layout
+// look-up per value.
+struct TValuePlaces {
+  bool Fixed = false;
+  std::vector<TFixedPlace> Dimensions;
+  // Per fact: its value (an average's hidden sum when the source has it),
+  // and its count (Offset -1 when the source has none).
+  std::vector<TFixedPlace> Values;
+  std::vector<TFixedPlace> Counts;
 };
 
 // Records are grouped a batch at a time: the batch's slots in the group table,
@@ -83,9 +126,10 @@ double PowerOfTen(int32_t scale) { return std::pow(10.0, scale); }
 
 // Neumaier's summation: the compensation keeps what each addition lost.
 void AddCompensated(TAccumulator& a, double value) {
-  double total = a.Sum + value;
-  a.Compensation += std::fabs(a.Sum) >= std::fabs(value) ? (a.Sum - total) + value : (value - total) + a.Sum;
-  a.Sum = total;
+  TAccumulator::TFloating& f = a.Floating;
+  double total = f.Sum + value;
+  f.Compensation += std::fabs(f.Sum) >= std::fabs(value) ? (f.Sum - total) + value : (value - total) + f.Sum;
+  f.Sum = total;
 }
 
 class TLevelKernel {
@@ -104,13 +148,10 @@ class TLevelKernel {
   // The record's value's code in the dimension, a new one for a new value.
   uint32_t CodeOf(TKernelDimension& dimension, bool isNull, std::string_view stored);
   TFactInput ReadFact(const TKernelFact& fact);
-  // Where each field read lies among a record's values when every one lies
-  // at its fixed place, each dimension is found by its bits and each fact
-  // read is a stored number; else empty.
-  std::vector<int32_t> ValuePlaces(const std::vector<int32_t>& fields) const;
+  TValuePlaces ValuePlaces(const std::vector<int32_t>& fields) const;
   // Record r's codes and facts, from where its values lie (places) when they
   // all lie there, else through the reader.
-  void ReadRecord(int32_t r, const std::vector<int32_t>& places, uint32_t* codes, TFactInput* inputs);
+  void ReadRecord(int32_t r, const TValuePlaces& places, uint32_t* codes, TFactInput* inputs);
   static void Accumulate(const TKernelFact& fact, const TFactInput& input, TAccumulator& a);
   // The groups in the order of their dimensions' values.
   std::vector<uint32_t> GroupOrder();
@@ -223,9 +264,10 @@ void TLevelKernel::Accumulate(const TKernelFact& fact, const TFactInput& input, 
   switch (rule) {
     case TFactRule::ExactSum:
     case TFactRule::Avg:
-      if (fact.Plan.Scale >= 0) a.Exact += std::llround(value * fact.ScaleFactor);
+      if (fact.Plan.Scale >= 0) a.AddExact(std::llround(value * fact.ScaleFactor));
       else AddCompensated(a, value);
-      a.Count += std::llround(input.Count);
+      // A record without a count counts once: no rounding for it.
+      a.Count += input.Count == 1 ? 1 : std::llround(input.Count);
       return;
     case TFactRule::FloatSum: AddCompensated(a, value); break;
     case TFactRule::Min:
@@ -271,36 +313,46 @@ uint32_t TLevelKernel::CodeOf(TKernelDimension& dimension, bool isNull, std::str
   return code;
 }
 
-std::vector<int32_t> TLevelKernel::ValuePlaces(const std::vector<int32_t>& fields) const {
-  std::vector<int32_t> places(static_cast<size_t>(source_.FieldCount()), -1);
+TValuePlaces TLevelKernel::ValuePlaces(const std::vector<int32_t>& fields) const {
+  TValuePlaces places;
   for (int32_t field : fields) {
-    if (field < 0) continue;
-    places[static_cast<size_t>(field)] = reader_->ValueOffset(field);
-    if (places[static_cast<size_t>(field)] < 0) return {};
+    if (field >= 0 && reader_->ValueOffset(field) < 0) return places;
   }
   for (const TKernelDimension& dimension : dimensions_) {
-    if (!dimension.ByBits) return {};
+    if (!dimension.ByBits) return places;
   }
   for (const TKernelFact& fact : facts_) {
     if (fact.Plan.Rule == TFactRule::ByGroup) continue;
     for (int32_t field : {fact.Value, fact.Sum, fact.Count}) {
-      if (field >= 0 && !IsStoredNumber(source_.FieldLayout(field))) return {};
+      if (field >= 0 && !IsStoredNumber(source_.FieldLayout(field))) return places;
     }
   }
+  auto place = [&](int32_t field) {
+    if (field < 0) return TFixedPlace();
+    const TFieldLayout& layout = source_.FieldLayout(field);
+    return TFixedPlace{reader_->ValueOffset(field), static_cast<size_t>(layout.FixedSize), layout.Kind};
+  };
+  for (const TKernelDimension& dimension : dimensions_) places.Dimensions.push_back(place(dimension.Field));
+  for (const TKernelFact& fact : facts_) {
+    places.Values.push_back(place(fact.Sum >= 0 ? fact.Sum : fact.Value));
+    places.Counts.push_back(place(fact.Count));
+  }
+  places.Fixed = true;
   return places;
 }
 
-void TLevelKernel::ReadRecord(int32_t r, const std::vector<int32_t>& places, uint32_t* codes, TFactInput* inputs) {
-  const uint8_t* values = places.empty() ? nullptr : reader_->Values(r);
+void TLevelKernel::ReadRecord(int32_t r, const TValuePlaces& places, uint32_t* codes, TFactInput* inputs) {
+  const uint8_t* values = places.Fixed ? reader_->Values(r) : nullptr;
   if (!values) reader_->Read(r);
-  auto bytesOf = [&](int32_t field) {
-    return std::string_view(reinterpret_cast<const char*>(values) + places[static_cast<size_t>(field)],
-                            static_cast<size_t>(source_.FieldLayout(field).FixedSize));
-  };
   for (size_t d = 0; d < dimensions_.size(); ++d) {
     TKernelDimension& dimension = dimensions_[d];
-    codes[d] = values ? CodeOf(dimension, false, bytesOf(dimension.Field))
-                      : CodeOf(dimension, reader_->IsNull(dimension.Field), reader_->Stored(dimension.Field));
+    if (!values) {
+      codes[d] = CodeOf(dimension, reader_->IsNull(dimension.Field), reader_->Stored(dimension.Field));
+      continue;
+    }
+    const TFixedPlace& place = places.Dimensions[d];
+    const char* bytes = reinterpret_cast<const char*>(values) + place.Offset;
+    codes[d] = CodeOf(dimension, false, std::string_view(bytes, place.Size));
   }
   for (size_t f = 0; f < facts_.size(); ++f) {
     const TKernelFact& fact = facts_[f];
@@ -309,12 +361,10 @@ void TLevelKernel::ReadRecord(int32_t r, const std::vector<int32_t>& places, uin
       continue;
     }
     // Every field read lies at its place: none is null.
-    auto number = [&](int32_t field) {
-      return StoredNumber(source_.FieldLayout(field).Kind, values + places[static_cast<size_t>(field)]);
-    };
+    auto number = [&](const TFixedPlace& place) { return StoredNumber(place.Kind, values + place.Offset); };
     inputs[f].Null = false;
-    inputs[f].Value = number(fact.Sum >= 0 ? fact.Sum : fact.Value);
-    inputs[f].Count = fact.Count >= 0 ? number(fact.Count) : 1;
+    inputs[f].Value = number(places.Values[f]);
+    inputs[f].Count = places.Counts[f].Offset >= 0 ? number(places.Counts[f]) : 1;
   }
 }
 
@@ -325,7 +375,7 @@ void TLevelKernel::Scan() {
     for (int32_t field : {fact.Value, fact.Sum, fact.Count}) fields.push_back(field);
   }
   reader_ = std::make_unique<TRecordReader>(source_, fields, true);
-  const std::vector<int32_t> places = ValuePlaces(fields);
+  const TValuePlaces places = ValuePlaces(fields);
   const size_t width = dimensions_.size();
   const size_t factCount = facts_.size();
   // Combinations of codes by their codes packed in 64 bits while each code
@@ -456,12 +506,12 @@ Variant TLevelKernel::Result(const TKernelFact& fact, const TAccumulator& a) con
   switch (fact.Plan.Rule) {
     case TFactRule::ExactSum:
       // The double nearest the exact total: one rounding.
-      return Variant(static_cast<double>(a.Exact) / scale);
-    case TFactRule::FloatSum: return Variant(a.Sum + a.Compensation);
+      return Variant(static_cast<double>(a.Exact()) / scale);
+    case TFactRule::FloatSum: return Variant(a.FloatingSum());
     case TFactRule::Avg:
       if (a.Count == 0) return Variant(0.0);
-      if (fact.Plan.Scale < 0) return Variant((a.Sum + a.Compensation) / static_cast<double>(a.Count));
-      return Variant(static_cast<double>(a.Exact) / (scale * static_cast<double>(a.Count)));
+      if (fact.Plan.Scale < 0) return Variant(a.FloatingSum() / static_cast<double>(a.Count));
+      return Variant(static_cast<double>(a.Exact()) / (scale * static_cast<double>(a.Count)));
     case TFactRule::NullDup: return a.Count >= 2 ? Variant::Null() : Variant(a.Value);
     default: return Variant(a.Value);
   }
@@ -497,7 +547,7 @@ void TLevelKernel::Write(TkuvRecordset& result) {
       writer.SetValue(fact.Output, Result(fact, row[f]));
       if (fact.OutputSum < 0) continue;
       bool exact = fact.Plan.Scale >= 0;
-      double sum = exact ? static_cast<double>(row[f].Exact) / PowerOfTen(fact.Plan.Scale) : row[f].Sum + row[f].Compensation;
+      double sum = exact ? static_cast<double>(row[f].Exact()) / PowerOfTen(fact.Plan.Scale) : row[f].FloatingSum();
       writer.SetValue(fact.OutputSum, Variant(sum));
       writer.SetValue(fact.OutputCount, Variant(static_cast<double>(row[f].Count)));
     }

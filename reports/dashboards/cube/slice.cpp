@@ -1,5 +1,7 @@
 #include "reports/dashboards/cube/slice.h"
 
+#include <utility>
+
 #include "reports/dashboards/cube/cube_data.h"
 #include "reports/dashboards/cube/fact_plan.h"
 #include "reports/dashboards/cube/level_kernel.h"
@@ -54,10 +56,13 @@ TkuvLevel& TkuvSlice::Build(const std::vector<std::string>& fields) {
     int32_t loaded = Schema().IndexOf(def.Name());
     composes = composes && PlanFact(loaded < 0 ? def : Schema().GetItem(loaded)).Composes;
   }
+  // The fewest records to read, then the fewest fields: the finest level
+  // holds as many fields as the base, but rows of the base share its groups.
+  auto size = [](const TkuvLevel& level) { return std::pair(level.RecordCount(), level.FieldCount()); };
   TkuvLevel* source = &base;
   for (size_t i = 1; i < levels_.size() && composes; ++i) {
     TkuvLevel& level = *levels_[i];
-    if (level.HasFields(fields) && level.FieldCount() < source->FieldCount()) source = &level;
+    if (level.HasFields(fields) && size(level) < size(*source)) source = &level;
   }
   FilterWhenDue(*source);
   std::unique_ptr<TkuvRecordset> grouped = GroupLevel(*source, fields, facts);

@@ -86,6 +86,19 @@ TEST(Slice, CoarserLevelsGroupFromTheSmallestCachedLevel) {
   EXPECT_EQ(Column(*slice.Level({"A"}, true), "V"), (Texts{"104"}));
 }
 
+// The finest level holds as many fields as the base, but fewer records when
+// base rows share a group: the levels under it group from it.
+TEST(Slice, CoarserLevelsGroupFromTheFinestLevelBeforeTheBase) {
+  auto cube = LoadedCube({{"A", 'A', 5}, {"B", 'N', 8}, {"C", 'N', 8}, {"V", 'N', 8, 2}}, {{"V", 1}},
+                         {{"x", 1, 1, 1.0}, {"x", 1, 1, 2.0}, {"x", 2, 1, 4.0}});
+  TkuvSlice slice(*cube);
+  TkuvLevel* abc = slice.Level({"A", "B", "C"}, true);
+  abc->GoTo(0);
+  abc->SetValue("V", Variant(100.0));
+  abc->Update();
+  EXPECT_EQ(Column(*slice.Level({"A", "B"}, true), "V"), (Texts{"100", "4"}));
+}
+
 // FIRST does not compose: a level holding it groups from the base rows.
 TEST(Slice, NonComposingFactsGroupFromTheBase) {
   auto cube = Sales();

@@ -212,6 +212,10 @@ bool THashList::Find(std::string_view key, void*& data) const {
   return slot != nullptr;
 }
 
+void THashList::PrefetchBucket(std::string_view key) const {
+  if (buckets_) __builtin_prefetch(&buckets_[BucketOf(key)]);
+}
+
 bool THashList::Contains(std::string_view key) const { return FindSlot(key) != nullptr; }
 
 void THashList::Release(void* data) {

@@ -57,6 +57,9 @@ class THashList {
   void Add(std::string_view key, void* data);
   void AddKey(std::string_view key) { Add(key, nullptr); }
   bool Find(std::string_view key, void*& data) const;
+  // Asks the memory for the key's bucket, a little before it is added or
+  // found: a caller with many keys at hand overlaps their misses.
+  void PrefetchBucket(std::string_view key) const;
   bool Contains(std::string_view key) const;
   // Notifies, releases the data by the ownership mode and unlinks the item;
   // false when the key is absent.

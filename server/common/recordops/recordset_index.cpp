@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text/ansi_case.h"
+#include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/recordset_ops.h"
 #include "server/common/recordset/recordset.h"
 
@@ -26,15 +27,30 @@ void TkuvRecordsetIndex::Build(TkuvRecordset& recordset) {
   Clear();
   SetCapacity(recordset.RecordCount());
   layout_ = SearchKeyLayout(recordset, names_);
-  std::string key;
+  std::vector<int32_t> fields;
+  for (const TKeyPart& part : layout_.Parts) fields.push_back(part.Field);
+  // Read by a scanner of its own where it can: only the key's fields, and
+  // the current record stays where it is.
   int32_t current = recordset.Current();
-  for (int32_t i = 0; i < recordset.RecordCount(); ++i) {
-    recordset.GoTo(i);
-    RecordSearchKey(recordset, layout_, key);
+  TRecordReader reader(recordset, fields, true);
+  // A batch of keys at a time: their buckets are asked of the memory before
+  // they are used, so that the misses of a large index overlap.
+  constexpr int32_t kBatch = 16;
+  std::vector<std::string> keys(kBatch);
+  const int32_t count = recordset.RecordCount();
+  for (int32_t first = 0; first < count; first += kBatch) {
+    const int32_t batch = std::min(kBatch, count - first);
+    for (int32_t i = 0; i < batch; ++i) {
+      reader.Read(first + i);
+      ReaderSearchKey(reader, layout_, keys[static_cast<size_t>(i)]);
+      PrefetchBucket(keys[static_cast<size_t>(i)]);
+    }
     // The first record with a key wins (duplicates are ignored).
-    Add(key, reinterpret_cast<void*>(static_cast<intptr_t>(i)));
+    for (int32_t i = 0; i < batch; ++i) {
+      Add(keys[static_cast<size_t>(i)], reinterpret_cast<void*>(static_cast<intptr_t>(first + i)));
+    }
   }
-  recordset.GoTo(current);
+  if (!reader.Scans()) recordset.GoTo(current);
 }
 
 int32_t TkuvRecordsetIndex::Lookup(const std::string& key) const {

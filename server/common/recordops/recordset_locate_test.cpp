@@ -5,6 +5,7 @@
 #include <random>
 
 #include "server/common/recordops/recordops_test_util.h"
+#include "server/common/recordops/recordset_filter.h"
 #include "server/common/recordops/recordset_index.h"
 #include "server/common/recordops/recordset_ops.h"
 
@@ -115,6 +116,30 @@ TEST(RecordsetIndex, TemporaryIndexesGoWithAChangeOthersStay) {
   RebuildIndexes(*items);
   EXPECT_EQ(kept.Count(), 5);
   EXPECT_EQ(&AddIndex(*items, {"ID", "T"}, true, false), &kept);
+}
+
+// An index enters the records a filter keeps, by their positions after it,
+// and a calculated field by its computed values; it leaves the current
+// record where it was.
+TEST(RecordsetIndex, EntersFilteredRecordsAndCalculatedValues) {
+  auto defs = test::MakeSchema({{"A", 'N', 8}, {"C", 'N', 8}});
+  defs->GetItem(1).Expression = "A * 2";
+  auto rows = std::make_unique<TkuvRecordset>();
+  rows->SetFieldDefs(std::move(defs));
+  for (int32_t a : {5, 1, 3, 1, 4}) rows->AppendValues(std::vector<Variant>{a});
+  TkuvRecordset& filtered = *rows;
+  Filter(filtered, true, [&](Variant& result) { result = Variant(filtered.GetValue("A").ToInt() != 3); });
+  for (const char* field : {"A", "C"}) {
+    const int32_t factor = std::string(field) == "C" ? 2 : 1;
+    filtered.GoTo(2);
+    TkuvRecordsetIndex& index = AddIndex(filtered, {field}, true, true);
+    EXPECT_EQ(filtered.Current(), 2) << field;
+    for (auto [a, at] : std::vector<std::pair<int32_t, int32_t>>{{5, 0}, {1, 1}, {4, 3}, {3, -1}}) {
+      std::string key;
+      ValuesSearchKey(filtered, index.Layout().Parts, {Variant(a * factor)}, key);
+      EXPECT_EQ(index.Lookup(key), at) << field << a;
+    }
+  }
 }
 
 // Index lookups and scans agree on random data.
