@@ -137,25 +137,27 @@ inline TPrefixPlace TkuvRecordset::PlaceUnloaded(int32_t position, TStoredField&
   }
 }
 
-Variant TkuvRecordset::ReadValueByIndex(int32_t position) {
-  CheckedPosition(position);
+Variant TkuvRecordset::ReadValueInPlace(int32_t position) {
   // A pass that reads one number of each record reads it where it lies: it
   // neither copies the records nor locates their other fields. A second read
   // of the record loads it.
-  if (in_place_ && !loaded_ && !appending_ && !calculated_) {
-    in_place_ = false;
-    ++record_reads_;
-    TStoredField placed;
-    switch (PlaceUnloaded(position, placed)) {
-      case TPrefixPlace::Null:
-        return Variant();
-      case TPrefixPlace::Placed:
-        return StoredBytesToVariant(layouts_[position], {reinterpret_cast<const char*>(placed.Data),
-                                                         static_cast<size_t>(placed.Size)});
-      case TPrefixPlace::Walk:
-        break;
-    }
+  in_place_ = false;
+  ++record_reads_;
+  TStoredField placed;
+  switch (PlaceUnloaded(position, placed)) {
+    case TPrefixPlace::Null:
+      return Variant();
+    case TPrefixPlace::Placed:
+      return StoredBytesToVariant(layouts_[static_cast<size_t>(position)],
+                                  {reinterpret_cast<const char*>(placed.Data), static_cast<size_t>(placed.Size)});
+    case TPrefixPlace::Walk:
+      break;
   }
+  return ReadValueByIndex(position);
+}
+
+Variant TkuvRecordset::ReadValueByIndex(int32_t position) {
+  CheckedPosition(position);
   LoadRecord();
   if (calculated_) extension_->ComputeField(position);
   if (buffer_.NullBits.GetBit(position)) return Variant();
