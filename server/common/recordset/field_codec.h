@@ -32,8 +32,10 @@ Variant AnyStoredBytesToVariant(const TFieldLayout& field, std::string_view byte
 // NUL; a long field gives its bytes as text; other letters give an
 // unassigned variant. Missing bytes of a fixed-size value count as zeros.
 // A scan makes one value per field and record: whole integers, doubles,
-// valid days and texts are made here, inline; the rest by the general form.
-inline Variant StoredBytesToVariant(const TFieldLayout& field, std::string_view bytes) {
+// valid days and texts are made here, inline wherever it is called (the
+// compiler would leave it a call in a larger reader); the rest by the
+// general form.
+[[gnu::always_inline]] inline Variant StoredBytesToVariant(const TFieldLayout& field, std::string_view bytes) {
   switch (field.Kind) {
     case TValueKind::Integer:
       if (bytes.size() >= sizeof(int32_t)) {

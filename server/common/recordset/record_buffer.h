@@ -54,6 +54,11 @@ struct TRecordBuffer {
   // Long fields are never located.
   std::string Record;
   std::vector<TStoredField> Located;
+  // Located holds every field of the layout at its fixed place in Record and
+  // none is null: a next record of the same length and null bits lies the
+  // same way, so that its bytes are only copied over Record. Whatever changes
+  // Located, NullBits or Record otherwise clears it (Unfix).
+  bool FixedLayout = false;
 
   // A value's bytes wherever they are (a text's NUL, when in Values, included).
   std::string_view Value(size_t field) const {
@@ -61,6 +66,8 @@ struct TRecordBuffer {
     if (located.Data) return {reinterpret_cast<const char*>(located.Data), static_cast<size_t>(located.Size)};
     return Values[field];
   }
+
+  void Unfix() { FixedLayout = false; }
 
   void ForgetBlobPositions() {
     if (HasLongFields) BlobPositions.assign(BlobPositions.size(), kNoPosition);

@@ -181,10 +181,11 @@ void ReadRecord(TStream& data, TReadWindow& window, int64_t offset, int64_t leng
   }
 }
 
-void ReadRecordLocated(TStream& data, TReadWindow& window, int64_t offset, int64_t length,
-                       std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer,
-                       const TFixedPrefix& prefix) {
+void LocateRecord(TStream& data, TReadWindow& window, int64_t offset, int64_t length,
+                  std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer,
+                  const TFixedPrefix& prefix) {
   if (length > kWholeRecordBytes) {
+    buffer.Unfix();
     std::fill(buffer.Located.begin(), buffer.Located.end(), TStoredField{});
     ReadRecord(data, window, offset, length, fields, eagerBlobs, buffer);
     return;
@@ -194,6 +195,7 @@ void ReadRecordLocated(TStream& data, TReadWindow& window, int64_t offset, int64
   // overwritten.
   const uint8_t* bytes = window.At(data, offset, length);
   auto size = static_cast<size_t>(length);
+  buffer.Unfix();
   if (buffer.Record.size() != size) buffer.Record.resize(size);
   std::memcpy(buffer.Record.data(), bytes, size);
   const auto* record = reinterpret_cast<const uint8_t*>(buffer.Record.data());
@@ -205,6 +207,7 @@ void ReadRecordLocated(TStream& data, TReadWindow& window, int64_t offset, int64
     throw;
   }
   buffer.NullBits.LoadFromBytes(record + 1, record[0]);
+  buffer.FixedLayout = prefix.Offsets.size() == fields.size() + 1 && NoneNullBefore(record + 1, fields.size());
   if (!buffer.HasLongFields) return;
   for (size_t i = 0; i < fields.size(); ++i) {
     TStoredField& located = buffer.Located[i];

@@ -3,6 +3,7 @@
 // writing the buffer's values in the record form. The layout is at the top of
 // record_format.cpp.
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,9 +49,41 @@ void ReadRecord(TStream& data, TReadWindow& window, int64_t offset, int64_t leng
 // kWholeRecordBytes is copied once into buffer.Record and its values other
 // than long fields are located there (buffer.Located) instead of copied into
 // Values one by one. Fields of a larger record all go to Values.
-void ReadRecordLocated(TStream& data, TReadWindow& window, int64_t offset, int64_t length,
-                       std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer,
-                       const TFixedPrefix& prefix = {});
+void LocateRecord(TStream& data, TReadWindow& window, int64_t offset, int64_t length,
+                  std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer,
+                  const TFixedPrefix& prefix = {});
+
+// Whether two records have the same null-bit count and bits; held's count
+// lies within both (a multiple of 4, checked when held was located).
+inline bool SameNullBits(const uint8_t* held, const uint8_t* bytes) {
+  if (bytes[0] != held[0]) return false;
+  // The usual record has one word of bits.
+  for (size_t at = 1; at < size_t{held[0]} + 1; at += 4) {
+    uint32_t a;
+    uint32_t b;
+    std::memcpy(&a, held + at, 4);
+    std::memcpy(&b, bytes + at, 4);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// LocateRecord, where a record that lies as the one the buffer holds in its
+// fixed layout (TRecordBuffer::FixedLayout: the same length, null-bit count
+// and bits) is only copied: every located entry already points where its
+// value will be. Inline: a pass reads every record through it.
+inline void ReadRecordLocated(TStream& data, TReadWindow& window, int64_t offset, int64_t length,
+                              std::span<const TFieldLayout> fields, bool eagerBlobs, TRecordBuffer& buffer,
+                              const TFixedPrefix& prefix = {}) {
+  if (buffer.FixedLayout && static_cast<int64_t>(buffer.Record.size()) == length) {
+    const uint8_t* bytes = window.At(data, offset, length);
+    if (SameNullBits(reinterpret_cast<const uint8_t*>(buffer.Record.data()), bytes)) {
+      std::memcpy(buffer.Record.data(), bytes, static_cast<size_t>(length));
+      return;
+    }
+  }
+  LocateRecord(data, window, offset, length, fields, eagerBlobs, buffer, prefix);
+}
 
 // Whether none of the first count fields is null in the null bits.
 inline bool NoneNullBefore(const uint8_t* bits, size_t count) {

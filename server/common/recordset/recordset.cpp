@@ -321,6 +321,7 @@ void TkuvRecordset::PrepareFields() {
   buffer_.Values.resize(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) buffer_.Values[i].assign(static_cast<size_t>(layouts_[i].StorageSize), '\0');
   buffer_.BlobPositions.assign(static_cast<size_t>(count), TRecordBuffer::kNoPosition);
+  buffer_.Unfix();
   buffer_.Located.assign(static_cast<size_t>(count), TStoredField{});
   buffer_.HasLongFields = std::any_of(layouts_.begin(), layouts_.end(), [](const TFieldLayout& f) { return IsLongKind(f.Kind); });
   buffer_.NullBits.SetSize(count);

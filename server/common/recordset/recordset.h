@@ -236,11 +236,15 @@ class TkuvRecordset : public TkuvBlobSource {
     // record is made here, inline; any other read takes the general way. A
     // pass that reads several values of each record loads it here too, so
     // that its first value costs no more than the others; a pass reading one
-    // value of each record where it lies leaves at the first test.
-    if ((loaded_ || !in_place_) && !calculated_ && static_cast<uint32_t>(position) < layouts_.size()) {
-      if (!loaded_ && !appending_) ReadCurrentRecord();
+    // value of each record reads it where it lies.
+    if (!calculated_ && static_cast<uint32_t>(position) < layouts_.size()) {
+      if (!loaded_ && !appending_) {
+        if (in_place_) return ReadValueInPlace(position);
+        ReadCurrentRecord();
+      }
       const TStoredField& located = buffer_.Located[static_cast<size_t>(position)];
-      if (loaded_ && located.Data && !buffer_.NullBits.GetBit(position)) {
+      // A record of the fixed layout has no null field.
+      if (loaded_ && located.Data && (buffer_.FixedLayout || !buffer_.NullBits.GetBit(position))) {
         ++record_reads_;
         return StoredBytesToVariant(layouts_[static_cast<size_t>(position)],
                                     {reinterpret_cast<const char*>(located.Data), static_cast<size_t>(located.Size)});
@@ -470,6 +474,10 @@ class TkuvRecordset : public TkuvBlobSource {
   // the current record
   // GetValueByIndex for a value not found in a loaded record.
   Variant ReadValueByIndex(int32_t position);
+  // GetValueByIndex of a field that is not calculated, in a record not
+  // loaded, by a pass that reads one value of each record: read where it
+  // lies when it lies in the fixed prefix, else by loading the record.
+  Variant ReadValueInPlace(int32_t position);
   void LoadRecord() {
     ++record_reads_;
     if (!loaded_ && !appending_) ReadCurrentRecord();
@@ -490,7 +498,7 @@ class TkuvRecordset : public TkuvBlobSource {
   }
   // Where a leading fixed-size field of the current record, not loaded, lies
   // in its bytes (read where they lie, valid until the next read of the data).
-  // Inline in ReadValueByIndex, which a pass calls for every record.
+  // Inline in ReadValueInPlace, which a pass calls for every record.
   [[gnu::always_inline]] TPrefixPlace PlaceUnloaded(int32_t position, TStoredField& placed);
   // Loads a byte at each end of the kTouchBatch records from the current one
   // on that the data window holds, all together: their cache and TLB misses

@@ -565,6 +565,76 @@ TEST(Recordset, PassesOfOneValueAndOfManyReadTheSameValues) {
   EXPECT_EQ(recordset->FieldText(2), "a");
 }
 
+// Records of a layout of fixed-size fields only: one with no null field is
+// copied over the one read before when both have the same length, null-bit
+// count and bits, its fields not located again. Records written by hand
+// make every way of differing (a null, more null-bit bytes, trailing bytes
+// of the same length); a change to the loaded record before the next one is
+// read (a value taken out of the record, a null or a value set) must never
+// leave the next record reading the buffer's.
+TEST(Recordset, RecordsOfOneFixedLayoutReadEachRecordsOwn) {
+  using test::LE;
+  auto recordset = MakeRecordset({{"I", 'N'}, {"F", 'N', 15, 2}, {"B", 'B'}});
+  // Null-bit count and bits, then the values that are not null.
+  auto record = [](int count, int bits, const std::string& values) {
+    return std::string(1, static_cast<char>(count)) + static_cast<char>(bits) + std::string(count - 1, '\0') + values;
+  };
+  const std::string full1 = LE<int32_t>(1) + LE<double>(1.5) + LE<int16_t>(-1);
+  const std::string full2 = LE<int32_t>(2) + LE<double>(2.5) + LE<int16_t>(0);
+  const std::vector<std::string> records = {
+      record(4, 0, full1),
+      record(4, 0, full2),
+      record(4, 0x02, LE<int32_t>(3) + LE<int16_t>(-1)),  // F null
+      record(4, 0, full1),
+      record(8, 0, full2),                      // two words of bits: 4 bytes longer
+      record(4, 0, full1 + std::string(4, 'x')),  // as long, one word and 4 trailing bytes
+      record(8, 0, full2),
+      record(4, 0x05, LE<double>(8.5)),  // I and B null
+      record(4, 0, full1),
+  };
+  const std::vector<std::string> expected = {"1,1.5,True", "2,2.5,False", "3,-,True", "1,1.5,True", "2,2.5,False",
+                                             "1,1.5,True", "2,2.5,False", "-,8.5,-",  "1,1.5,True"};
+  std::string bytes;
+  std::vector<int32_t> lengths;
+  for (const std::string& r : records) {
+    bytes += r;
+    lengths.push_back(static_cast<int32_t>(r.size()));
+  }
+  recordset->AppendEncoded(bytes, lengths);
+  auto text = [](const Variant& value) { return value.IsEmpty() ? std::string("-") : value.ToString(); };
+  using TAction = void (*)(TkuvRecordset&);
+  const std::vector<std::pair<const char*, TAction>> actions = {
+      {"none", [](TkuvRecordset&) {}},
+      {"field data", [](TkuvRecordset& r) { r.FieldData(1); }},
+      {"null set", [](TkuvRecordset& r) { r.SetNull(0); }},
+      {"value set", [](TkuvRecordset& r) { r.SetValueByIndex(1, 9.5); }},
+      {"value set, cancelled", [](TkuvRecordset& r) {
+         r.SetValueByIndex(0, 9);
+         r.Cancel();
+       }},
+  };
+  for (const auto& [name, action] : actions) {
+    SCOPED_TRACE(name);
+    for (int32_t fields : {3, 1}) {
+      size_t r = 0;
+      for (recordset->First(); !recordset->Eof(); recordset->Next(), ++r) {
+        std::string read;
+        for (int32_t field = 0; field < fields; ++field) {
+          Variant value = recordset->GetValueByIndex(field);
+          // Not in the pass of one value: a second read of a record loads the next one.
+          if (fields > 1) {
+            EXPECT_EQ(recordset->IsNull(field), value.IsEmpty()) << r << ", field " << field;
+          }
+          read += (field ? "," : "") + text(value);
+        }
+        EXPECT_EQ(read, expected[r].substr(0, read.size())) << r << " of " << fields;
+        action(*recordset);
+      }
+      EXPECT_EQ(r, records.size());
+    }
+  }
+}
+
 // A number read alone leaves the record's other fields unlocated: an edit
 // or an update that follows must still write this record's values, not the
 // record read before it.

@@ -59,6 +59,7 @@ void TkuvRecordset::ReadCurrentRecord() {
     buffer_.ForgetBlobPositions();
     ReadCurrentEntry();
     if (current_entry_.Offset < 0 || current_entry_.Length < 1) {
+      buffer_.Unfix();
       buffer_.NullBits.SetAll(true);
     } else {
       // The window refuses bytes past the data.
@@ -77,6 +78,7 @@ void TkuvRecordset::RaiseReadError() const {
 }
 
 void TkuvRecordset::ClearRecordBuffer() {
+  buffer_.Unfix();
   buffer_.NullBits.SetAll(true);
   buffer_.ForgetBlobPositions();
   loaded_ = false;
@@ -135,25 +137,27 @@ inline TPrefixPlace TkuvRecordset::PlaceUnloaded(int32_t position, TStoredField&
   }
 }
 
-Variant TkuvRecordset::ReadValueByIndex(int32_t position) {
-  CheckedPosition(position);
+Variant TkuvRecordset::ReadValueInPlace(int32_t position) {
   // A pass that reads one number of each record reads it where it lies: it
   // neither copies the records nor locates their other fields. A second read
   // of the record loads it.
-  if (in_place_ && !loaded_ && !appending_ && !calculated_) {
-    in_place_ = false;
-    ++record_reads_;
-    TStoredField placed;
-    switch (PlaceUnloaded(position, placed)) {
-      case TPrefixPlace::Null:
-        return Variant();
-      case TPrefixPlace::Placed:
-        return StoredBytesToVariant(layouts_[position], {reinterpret_cast<const char*>(placed.Data),
-                                                         static_cast<size_t>(placed.Size)});
-      case TPrefixPlace::Walk:
-        break;
-    }
+  in_place_ = false;
+  ++record_reads_;
+  TStoredField placed;
+  switch (PlaceUnloaded(position, placed)) {
+    case TPrefixPlace::Null:
+      return Variant();
+    case TPrefixPlace::Placed:
+      return StoredBytesToVariant(layouts_[static_cast<size_t>(position)],
+                                  {reinterpret_cast<const char*>(placed.Data), static_cast<size_t>(placed.Size)});
+    case TPrefixPlace::Walk:
+      break;
   }
+  return ReadValueByIndex(position);
+}
+
+Variant TkuvRecordset::ReadValueByIndex(int32_t position) {
+  CheckedPosition(position);
   LoadRecord();
   if (calculated_) extension_->ComputeField(position);
   if (buffer_.NullBits.GetBit(position)) return Variant();
@@ -174,6 +178,7 @@ std::string_view TkuvRecordset::FieldText(int32_t position) {
 
 void TkuvRecordset::UnlocateValue(int32_t position) {
   TStoredField& located = buffer_.Located[position];
+  buffer_.Unfix();
   StoreBufferBytes(buffer_.Values[position], located.Data, located.Size, layouts_[position].Kind == TValueKind::Text);
   located = {};
 }
@@ -207,6 +212,7 @@ void TkuvRecordset::SetValueByIndex(int32_t position, const Variant& value) {
 void TkuvRecordset::SetFieldFromVariant(int32_t position, const Variant& value) {
   CheckedPosition(position);
   if (value.IsEmpty() || value.IsNull() || (value.IsText() && value.RawText().empty())) {
+    buffer_.Unfix();
     buffer_.NullBits.SetBit(position, true);
     return;
   }
@@ -219,12 +225,14 @@ void TkuvRecordset::SetFieldFromVariant(int32_t position, const Variant& value) 
 void TkuvRecordset::SetNull(int32_t position) {
   CheckedPosition(position);
   LoadRecord();
+  buffer_.Unfix();
   buffer_.NullBits.SetBit(position, true);
 }
 
 void TkuvRecordset::SetFieldRaw(int32_t position, std::string_view bytes) {
   CheckedPosition(position);
   LoadRecord();
+  buffer_.Unfix();
   buffer_.Values[position].assign(bytes);
   buffer_.Located[position] = {};
   buffer_.NullBits.SetBit(position, bytes.empty());
