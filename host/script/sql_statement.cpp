@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "host/script/conformed_rows.h"
 #include "host/script/returned_key.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/defs/distinct_column_names.h"
 #include "server/common/defs/field_type.h"
+#include "server/common/defs/symbol_defs.h"
+#include "server/common/recordset/field_codec.h"
+#include "server/common/recordset/field_kind.h"
 
 namespace kuv {
 
@@ -39,9 +44,56 @@ TScriptRows WithNestedRowsets(TScriptRun& run, const std::string& label, const T
   return filled;
 }
 
+// The values of a statement's columns as fields of the script's rows hold
+// them (a timestamp to the millisecond, a 64-bit integer as a double): what
+// the answer's fields would take from those rows.
+class TColumnForms {
+ public:
+  explicit TColumnForms(const std::vector<TScriptColumn>& columns) {
+    for (const TScriptColumn& column : columns) {
+      TKUVSymbolDef& def = defs_.AddSymbol(column.Name);
+      SetColumnType(def, column);
+      layouts_.push_back(FieldLayoutOf(def));
+    }
+  }
+  void Apply(size_t column, Variant& value) {
+    if (value.IsEmpty() || value.IsNull()) return;
+    bytes_.clear();
+    WriteFieldValue(defs_.GetItem(static_cast<int>(column)), layouts_[column], value, false, bytes_);
+    value = StoredBytesToVariant(layouts_[column], bytes_);
+  }
+
+ private:
+  TKUVSymbolDefs defs_;
+  std::vector<TFieldLayout> layouts_;
+  std::string bytes_;
+};
+
+std::vector<std::string> ColumnNames(const std::vector<TScriptColumn>& columns) {
+  std::vector<std::string> names;
+  for (const TScriptColumn& c : columns) names.push_back(c.Name);
+  return DistinctColumnNames(names);  // as NewScriptRows names the fields
+}
+
+// The answer's rows made straight in its definitions, not made as the
+// script's rows first and then copied into them.
+TScriptRows AnswerRows(TScriptRun& run, TFirebirdStatement& statement, const std::vector<Variant>& values,
+                       const std::vector<TScriptColumn>& columns, TConformedRows& answer) {
+  TColumnForms forms(columns);
+  statement.Run(values, [&](std::vector<Variant>& row) {
+    run.CheckCancelled();
+    for (int32_t column : answer.Columns())
+      if (column >= 0) forms.Apply(static_cast<size_t>(column), row[static_cast<size_t>(column)]);
+    answer.Append(row);
+    return true;
+  });
+  return TScriptRows(new TkuvRecordsetData(answer.Take()));
+}
+
 }  // namespace
 
-TScriptRows QueryRows(TScriptRun& run, const std::string& sql, const std::vector<Variant>& values) {
+TScriptRows QueryRows(TScriptRun& run, const std::string& sql, const std::vector<Variant>& values,
+                      const std::string& answerDefinition) {
   TFirebirdStatement& statement = run.Statement(sql);
   if (statement.Columns().empty()) {
     statement.Run(values, {});
@@ -49,6 +101,10 @@ TScriptRows QueryRows(TScriptRun& run, const std::string& sql, const std::vector
   }
   std::vector<TScriptColumn> columns;
   for (const TDbColumn& c : statement.Columns()) columns.push_back({c.Name, c.Type.Type, c.Type.Size, c.Type.Decimals});
+  if (!answerDefinition.empty()) {
+    TConformedRows answer(answerDefinition, ColumnNames(columns));
+    if (answer.Defined()) return AnswerRows(run, statement, values, columns, answer);
+  }
   TScriptRows rows = NewScriptRows(columns);
   TkuvRecordset& recordset = rows->Recordset();
   statement.Run(values, [&](std::vector<Variant>& row) {
@@ -72,7 +128,11 @@ bool TSqlStatement::OnlyReads() const {
 TScriptRows TSqlStatement::Execute(TScriptRun& run) const {
   TSqlRender render(run);
   render.Render(sql_);
-  TScriptRows rows = QueryRows(run, render.Sql, render.Values);
+  const bool answers = run.AnswerStatement() == this && std::ranges::none_of(sql_.Parts, [](const TSqlPart& part) {
+    return part.Kind == TSqlPart::TKind::Rowset;
+  });
+  TScriptRows rows =
+      QueryRows(run, render.Sql, render.Values, answers ? run.Environment().AnswerDefinition : std::string());
   ForgetChangedKeyColumns(run.Db(), render.Sql);
   if (rows) rows = WithNestedRowsets(run, label_, rows, sql_);
   if (rows) run.Publish(label_, rows);
