@@ -36,4 +36,20 @@ std::unique_ptr<TkuvRecordset> TConformedRows::Take() {
   return std::move(rows_);
 }
 
+std::unique_ptr<TkuvRecordset> ConformToResultDefinitions(TkuvRecordset& rows, const std::string& method) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < rows.FieldCount(); ++i) names.push_back(rows.FieldDef(i).Name());
+  TConformedRows result(method, names);
+  // An interface that defines no result field leaves the script's columns.
+  if (!result.Defined()) return nullptr;
+  std::vector<Variant> row(names.size());
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    for (int32_t column : result.Columns())
+      if (column >= 0)
+        row[static_cast<size_t>(column)] = rows.IsNull(column) ? Variant::Null() : rows.GetValueByIndex(column);
+    result.Append(row);
+  }
+  return result.Take();
+}
+
 }  // namespace kuv

@@ -37,4 +37,8 @@ class TConformedRows {
   std::vector<int32_t> columns_;
 };
 
+// The rows in the definitions of method's result fields; nullptr when the
+// interface defines no result field (the rows stay as they are).
+std::unique_ptr<TkuvRecordset> ConformToResultDefinitions(TkuvRecordset& rows, const std::string& method);
+
 }  // namespace kuv
