@@ -1,6 +1,7 @@
 #include "host/script/sql_statement.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "host/script/conformed_rows.h"
 #include "host/script/returned_key.h"
@@ -49,12 +50,17 @@ TScriptRows WithNestedRowsets(TScriptRun& run, const std::string& label, const T
 // the answer's fields would take from those rows.
 class TColumnForms {
  public:
-  explicit TColumnForms(const std::vector<TScriptColumn>& columns) {
-    for (const TScriptColumn& column : columns) {
+  explicit TColumnForms(std::vector<TScriptColumn> columns) : columns_(std::move(columns)) {
+    for (const TScriptColumn& column : columns_) {
       TKUVSymbolDef& def = defs_.AddSymbol(column.Name);
       SetColumnType(def, column);
       layouts_.push_back(FieldLayoutOf(def));
     }
+  }
+  bool Of(const std::vector<TScriptColumn>& columns) const {
+    return std::ranges::equal(columns_, columns, [](const TScriptColumn& a, const TScriptColumn& b) {
+      return a.Type == b.Type && a.Size == b.Size && a.Decimals == b.Decimals && a.Name == b.Name;
+    });
   }
   void Apply(size_t column, Variant& value) {
     if (value.IsEmpty() || value.IsNull()) return;
@@ -64,10 +70,24 @@ class TColumnForms {
   }
 
  private:
+  std::vector<TScriptColumn> columns_;
   TKUVSymbolDefs defs_;
   std::vector<TFieldLayout> layouts_;
   std::string bytes_;
 };
+
+// The forms of columns this thread's answers had lately, the latest last: a
+// transaction answers again and again with the same columns.
+std::shared_ptr<TColumnForms> FormsOf(const std::vector<TScriptColumn>& columns) {
+  constexpr size_t kKept = 16;
+  thread_local std::vector<std::shared_ptr<TColumnForms>> kept;
+  auto it = std::ranges::find_if(kept, [&](const auto& forms) { return forms->Of(columns); });
+  std::shared_ptr<TColumnForms> forms = it != kept.end() ? *it : std::make_shared<TColumnForms>(columns);
+  if (it != kept.end()) kept.erase(it);
+  else if (kept.size() == kKept) kept.erase(kept.begin());
+  kept.push_back(forms);
+  return forms;
+}
 
 std::vector<std::string> ColumnNames(const std::vector<TScriptColumn>& columns) {
   std::vector<std::string> names;
@@ -79,11 +99,11 @@ std::vector<std::string> ColumnNames(const std::vector<TScriptColumn>& columns) 
 // script's rows first and then copied into them.
 TScriptRows AnswerRows(TScriptRun& run, TFirebirdStatement& statement, const std::vector<Variant>& values,
                        const std::vector<TScriptColumn>& columns, TConformedRows& answer) {
-  TColumnForms forms(columns);
+  std::shared_ptr<TColumnForms> forms = FormsOf(columns);
   statement.Run(values, [&](std::vector<Variant>& row) {
     run.CheckCancelled();
     for (int32_t column : answer.Columns())
-      if (column >= 0) forms.Apply(static_cast<size_t>(column), row[static_cast<size_t>(column)]);
+      if (column >= 0) forms->Apply(static_cast<size_t>(column), row[static_cast<size_t>(column)]);
     answer.Append(row);
     return true;
   });
