@@ -264,8 +264,7 @@ std::vector<TFbColumn> FbColumnsOf(Firebird::IMessageMetadata* metadata) {
   std::vector<TFbColumn> columns;
   FbCall([&](auto* st) {
     for (unsigned i = 0, n = metadata->getCount(st); i < n; ++i)
-      columns.push_back({metadata->getType(st, i), metadata->getScale(st, i), metadata->getLength(st, i),
-                         metadata->getCharSet(st, i), metadata->getOffset(st, i), metadata->getNullOffset(st, i)});
+      columns.push_back({DescribedForm(metadata, st, i), metadata->getOffset(st, i), metadata->getNullOffset(st, i)});
   });
   return columns;
 }

@@ -82,11 +82,7 @@ class TFbInputMessage {
 
 // Where and how a column of fetched rows lies in their buffer, read from the
 // metadata once for all the rows.
-struct TFbColumn {
-  unsigned Type = 0;
-  int Scale = 0;
-  unsigned Length = 0;
-  unsigned CharSet = 0;
+struct TFbColumn : TFbParamType {
   unsigned Offset = 0;
   unsigned NullOffset = 0;
 };
