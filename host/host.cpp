@@ -119,9 +119,10 @@ IntfPtr<THostOutput> THost::RunChecked(THostRequest& request) {
   if (THostMethod own = FindHostMethod(request.Method())) return own(request);
   if (auto script = TransactionScript(request.Method())) {
     // A script that walks the set of parameter records runs once for all of them.
+    const std::string answerDefinition = WantsDynamicResult(request.Tags()) ? std::string() : request.Method();
     IntfPtr<THostOutput> output = ScriptWalksSet(*script, kParameterRecordsSet)
-                                      ? RunTransaction(request, *script)
-                                      : RunTransactionPerRecord(request, *script);
+                                      ? RunTransaction(request, *script, answerDefinition)
+                                      : RunTransactionPerRecord(request, *script, answerDefinition);
     ConformTransactionOutput(request, *output);
     DescribeDynamicOutput(request, *output);
     HideFromTopLevel(request, *output);
@@ -159,21 +160,23 @@ IntfPtr<THostOutput> THost::InRequest(THostRequest& request, const std::function
   }
 }
 
-IntfPtr<THostOutput> THost::RunTransaction(THostRequest& request, const std::string& script) {
+IntfPtr<THostOutput> THost::RunTransaction(THostRequest& request, const std::string& script,
+                                          const std::string& answerDefinition) {
   TScriptParams params;
   for (const auto& [name, value] : request.Params()) params.Set(name, value);
   IntfPtr<THostOutput> output(new THostOutput);
-  if (TScriptRows rows = RunScript(request, {}, script, params)) output->SetResult(rows.get());
+  if (TScriptRows rows = RunScript(request, {}, script, params, answerDefinition)) output->SetResult(rows.get());
   return output;
 }
 
-IntfPtr<THostOutput> THost::RunTransactionPerRecord(THostRequest& request, const std::string& script) {
-  if (request.LaterRecords().empty()) return RunTransaction(request, script);
+IntfPtr<THostOutput> THost::RunTransactionPerRecord(THostRequest& request, const std::string& script,
+                                                   const std::string& answerDefinition) {
+  if (request.LaterRecords().empty()) return RunTransaction(request, script, answerDefinition);
   request.Work().Begin();  // one database transaction for all the records
-  IntfPtr<THostOutput> output = RunTransaction(request, script);
+  IntfPtr<THostOutput> output = RunTransaction(request, script, answerDefinition);
   for (const THostValues& record : request.LaterRecords()) {
     request.SetParams(record);
-    output = RunTransaction(request, script);
+    output = RunTransaction(request, script, answerDefinition);
   }
   request.Work().Commit();
   return output;
@@ -220,9 +223,10 @@ IntfPtr<THostOutput> THost::RunLibraryMethod(THostRequest& request) {
 }
 
 TScriptRows THost::RunScript(THostRequest& request, const std::string& dataSource, const std::string& script,
-                             const TScriptParams& params) {
+                             const TScriptParams& params, const std::string& answerDefinition) {
   TScriptEnvironment env = request.Environment();
   env.Params = params;
+  env.AnswerDefinition = answerDefinition;
   const std::string& ds = dataSource.empty() ? request.DataSource() : dataSource;
   TFirebirdConnection& connection = data_sources_.Connection(ds);
   std::shared_ptr<const TParsedScript> parsed = ParsedScript(script);

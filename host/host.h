@@ -61,9 +61,10 @@ class THost : public IScriptCallHandler {
   // A call of a read-only method may be answered from the request cache
   // (request_cache.h), after the host's own checks.
   IntfPtr<THostOutput> Run(THostRequest& request);
-  // Runs a script for a request on a data source (empty: the request's).
+  // Runs a script for a request on a data source (empty: the request's);
+  // answerDefinition as TScriptEnvironment's.
   TScriptRows RunScript(THostRequest& request, const std::string& dataSource, const std::string& script,
-                        const TScriptParams& params);
+                        const TScriptParams& params, const std::string& answerDefinition = {});
 
   // "#call" of a script and nested calls: a request made by the current one.
   IntfPtr<IkuvData> Call(const std::string& method, const std::vector<TScriptCallArgument>& arguments) override;
@@ -83,9 +84,13 @@ class THost : public IScriptCallHandler {
   // Runs body as the request: the thread's current request, a task of its
   // own unless it is nested, and its server context.
   IntfPtr<THostOutput> InRequest(THostRequest& request, const std::function<IntfPtr<THostOutput>()>& body);
-  IntfPtr<THostOutput> RunTransaction(THostRequest& request, const std::string& script);
+  // The script's answer in answerDefinition's result definitions where it
+  // can be made in them at once (empty: in its own columns).
+  IntfPtr<THostOutput> RunTransaction(THostRequest& request, const std::string& script,
+                                      const std::string& answerDefinition = {});
   // Once per parameter record, all in one database transaction.
-  IntfPtr<THostOutput> RunTransactionPerRecord(THostRequest& request, const std::string& script);
+  IntfPtr<THostOutput> RunTransactionPerRecord(THostRequest& request, const std::string& script,
+                                               const std::string& answerDefinition);
   // A library method: "kuvsystem.system.now" goes to the library named
   // kuvsystem as "system.now" when two or more parts remain; other names go
   // to the libraries in the order they were loaded.

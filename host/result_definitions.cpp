@@ -4,8 +4,10 @@
 
 #include "host/host_output.h"
 #include "host/host_request.h"
+#include "host/script/conformed_rows.h"
 #include "host/script/script_rows.h"
 #include "platform/core/stream.h"
+#include "platform/text/ansi_case.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/entry/host_interfaces.h"
@@ -28,19 +30,13 @@ void CopyRows(TkuvRecordset& rows, const std::vector<int32_t>& columns, TkuvReco
 }
 
 bool IsFloatingNumber(const TKUVSymbolDef& def) { return def.DataType() == kTypeNumber && def.Decimals() > 0; }
-}  // namespace
 
-std::unique_ptr<TkuvRecordset> ConformToResultDefinitions(TkuvRecordset& rows, const std::string& method) {
-  auto result = std::make_unique<TkuvRecordset>();
-  result->SetResultDefinitions(true);
-  result->SetDefinitionName(method);
-  // An interface that defines no result field leaves the script's columns.
-  if (result->FieldCount() == 0) return nullptr;
-  std::vector<int32_t> columns;
-  for (int32_t i = 0; i < result->FieldCount(); ++i) columns.push_back(rows.FieldIndex(result->FieldDef(i).Name()));
-  CopyRows(rows, columns, *result);
-  return result;
+// Rows a lone select made in the definitions already (no field added to them).
+bool InResultDefinitions(TkuvRecordset& rows, const std::string& method) {
+  return rows.ResultDefinitions() && rows.Schema() != nullptr && rows.Schema()->Count() == rows.FieldCount() &&
+         AnsiSameText(rows.DefinitionName(), method);
 }
+}  // namespace
 
 std::unique_ptr<TkuvRecordset> ConformToRequestedDefinitions(TkuvRecordset& rows, const std::string& requested) {
   TKUVSymbolDefs wanted;
@@ -85,7 +81,9 @@ void ConformTransactionOutput(const THostRequest& request, THostOutput& output) 
   if (WantsDynamicResult(request.Tags())) return;
   IntfPtr<IkuvData> rows = output.ResultRows();
   if (!rows) return;
-  if (std::unique_ptr<TkuvRecordset> conformed = ConformToResultDefinitions(RowsOfData(rows.get())->Recordset(), request.Method()))
+  TkuvRecordset& recordset = RowsOfData(rows.get())->Recordset();
+  if (InResultDefinitions(recordset, request.Method())) return;
+  if (std::unique_ptr<TkuvRecordset> conformed = ConformToResultDefinitions(recordset, request.Method()))
     output.SetResult(IntfPtr<IkuvData>(new TkuvRecordsetData(std::move(conformed))).get());
 }
 

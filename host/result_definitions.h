@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "host/script/conformed_rows.h"
+
 namespace kuv {
 
 class TkuvRecordset;
@@ -23,9 +25,6 @@ class THostRequest;
 
 inline constexpr const char* kDynamicResultTag = "KUVRESULT/DYNAMIC/1.0";
 
-// The rows in the definitions of method's result fields; nullptr when the
-// interface defines no result field (the rows stay as they are).
-std::unique_ptr<TkuvRecordset> ConformToResultDefinitions(TkuvRecordset& rows, const std::string& method);
 // Whether the request asks for the script's own columns.
 bool WantsDynamicResult(const TkuvTagBag& tags);
 // Gives the output of the request's transaction its conformed rows.

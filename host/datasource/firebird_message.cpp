@@ -21,6 +21,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -44,12 +45,7 @@ constexpr int32_t kDateTimeZeroAsFbDate = 15018;
 constexpr double kFbTimeUnitsPerDay = 86400.0 * ISC_TIME_SECONDS_PRECISION;
 
 // How one parameter travels: the SQL type, its attributes, and the bytes it carries.
-struct TParamForm {
-  unsigned Type = 0;
-  int SubType = 0;
-  int Scale = 0;
-  unsigned Length = 0;
-  unsigned CharSet = 0;
+struct TParamForm : TFbParamType {
   bool Null = false;
   std::string Bytes;  // texts and blob contents
   int64_t Int = 0;
@@ -67,8 +63,9 @@ std::string StreamBytes(const Variant& value) {
 }
 
 // Texts (and stream contents): a blob for a blob parameter, else a VARCHAR.
-TParamForm TextForm(std::string bytes, const TParamForm& described) {
-  TParamForm form = described;
+TParamForm TextForm(std::string bytes, const TFbParamType& described) {
+  TParamForm form;
+  static_cast<TFbParamType&>(form) = described;
   if (described.Type != SQL_BLOB) {
     if (bytes.size() > kMaxVarcharBytes)
       throw Exception("Texto de " + std::to_string(bytes.size()) + std::string(" bytes longo demais para um parâmetro"_w));
@@ -82,9 +79,10 @@ TParamForm TextForm(std::string bytes, const TParamForm& described) {
   return form;
 }
 
-TParamForm IntegerForm(int64_t value, int scale, const TParamForm& described) {
+TParamForm IntegerForm(int64_t value, int scale, const TFbParamType& described) {
   if (described.Type == SQL_BOOLEAN) {
-    TParamForm form = described;
+    TParamForm form;
+    static_cast<TFbParamType&>(form) = described;
     form.Int = value != 0;
     return form;
   }
@@ -105,8 +103,9 @@ TParamForm FloatForm(unsigned type, unsigned length, double value) {
   return form;
 }
 
-TParamForm FormOf(const Variant& value, const TParamForm& described) {
-  TParamForm form = described;
+TParamForm FormOf(const Variant& value, const TFbParamType& described) {
+  TParamForm form;
+  static_cast<TFbParamType&>(form) = described;
   if (value.IsEmpty() || value.IsNull()) {
     form.Null = true;
     return form;
@@ -127,8 +126,8 @@ TParamForm FormOf(const Variant& value, const TParamForm& described) {
   }
 }
 
-TParamForm DescribedForm(Firebird::IMessageMetadata* meta, Firebird::ThrowStatusWrapper* st, unsigned i) {
-  TParamForm form;
+TFbParamType DescribedForm(Firebird::IMessageMetadata* meta, Firebird::ThrowStatusWrapper* st, unsigned i) {
+  TFbParamType form;
   form.Type = meta->getType(st, i);
   form.SubType = meta->getSubType(st, i);
   form.Scale = meta->getScale(st, i);
@@ -197,72 +196,107 @@ std::string TextWithoutPadding(const unsigned char* at, unsigned length, unsigne
 
 }  // namespace
 
-TFbInputMessage::TFbInputMessage(Firebird::IMessageMetadata* described, const std::vector<Variant>& values,
-                                 IFbBlobIo& blobs) {
-  FbCall([&](auto* st) {
-    unsigned count = described->getCount(st);
-    if (values.size() != count)
-      throw Exception("O comando espera " + std::to_string(count) + std::string(" parâmetros e recebeu "_w) +
-                      std::to_string(values.size()));
-    std::vector<TParamForm> forms;
-    forms.reserve(count);
-    Firebird::IMetadataBuilder* builder = described->getBuilder(st);
-    for (unsigned i = 0; i < count; ++i) {
-      forms.push_back(FormOf(values[i], DescribedForm(described, st, i)));
-      const TParamForm& f = forms.back();
-      builder->setType(st, i, f.Type | 1);  // the low bit makes the field nullable
-      builder->setSubType(st, i, f.SubType);
-      builder->setLength(st, i, f.Length);
-      builder->setScale(st, i, f.Scale);
-      builder->setCharSet(st, i, f.CharSet);
-    }
-    metadata_ = builder->getMetadata(st);
-    builder->release();
-    buffer_.assign(metadata_->getMessageLength(st), 0);
-    for (unsigned i = 0; i < count; ++i) {
-      auto* nullFlag = buffer_.data() + metadata_->getNullOffset(st, i);
-      int16_t flag = forms[i].Null ? -1 : 0;
-      std::memcpy(nullFlag, &flag, sizeof flag);
-      if (!forms[i].Null) WriteField(forms[i], buffer_.data() + metadata_->getOffset(st, i), blobs);
-    }
-  });
-}
-
-TFbInputMessage::~TFbInputMessage() {
+TFbInputLayout::~TFbInputLayout() {
   if (metadata_ != nullptr) metadata_->release();
 }
 
-Variant ReadFbColumn(Firebird::IMessageMetadata* metadata, unsigned index, const unsigned char* buffer,
-                     IFbBlobIo& blobs) {
-  return FbCall([&](auto* st) -> Variant {
-    if (Load<int16_t>(buffer + metadata->getNullOffset(st, index)) != 0) return Variant::Null();
-    const unsigned char* at = buffer + metadata->getOffset(st, index);
-    unsigned length = metadata->getLength(st, index);
-    int scale = metadata->getScale(st, index);
-    switch (metadata->getType(st, index)) {
-      case SQL_TEXT: return Variant(TextWithoutPadding(at, length, metadata->getCharSet(st, index)));
-      case SQL_VARYING: {
-        auto count = Load<uint16_t>(at);
-        if (count > length) throw Exception(std::string("Texto com tamanho inválido no resultado"_w));
-        return Variant(std::string(reinterpret_cast<const char*>(at + sizeof count), count));
+void TFbInputLayout::Lay(Firebird::IMessageMetadata* described, std::vector<TFbParamType> types) {
+  FbCall([&](auto* st) {
+    Firebird::IMetadataBuilder* builder = described->getBuilder(st);
+    Firebird::IMessageMetadata* made = nullptr;
+    try {
+      for (unsigned i = 0; i < types.size(); ++i) {
+        const TFbParamType& t = types[i];
+        builder->setType(st, i, t.Type | 1);  // the low bit makes the field nullable
+        builder->setSubType(st, i, t.SubType);
+        builder->setLength(st, i, t.Length);
+        builder->setScale(st, i, t.Scale);
+        builder->setCharSet(st, i, t.CharSet);
       }
-      case SQL_SHORT: return ScaledInteger(Load<int16_t>(at), scale, false);
-      case SQL_LONG: return ScaledInteger(Load<int32_t>(at), scale, false);
-      case SQL_INT64: return ScaledInteger(Load<int64_t>(at), scale, true);
-      case SQL_FLOAT: return Variant(static_cast<double>(Load<float>(at)));
-      case SQL_DOUBLE:
-      case SQL_D_FLOAT: return Variant(Load<double>(at));
-      case SQL_BOOLEAN: return Variant(*at != 0);
-      case SQL_TYPE_DATE: return Variant::FromDate(DateOf(Load<ISC_DATE>(at)));
-      case SQL_TYPE_TIME: return Variant::FromDate(TimeOf(Load<ISC_TIME>(at)));
-      case SQL_TIMESTAMP: {
-        auto ts = Load<ISC_TIMESTAMP>(at);
-        return Variant::FromDate(ComposeDateTime(DateOf(ts.timestamp_date), TimeOf(ts.timestamp_time)));
-      }
-      case SQL_BLOB: return Variant(blobs.ReadBlob(Load<ISC_QUAD>(at)));
-      default: return Variant::Null();
+      made = builder->getMetadata(st);
+    } catch (...) {
+      builder->release();
+      throw;
     }
+    builder->release();
+    if (metadata_ != nullptr) metadata_->release();
+    metadata_ = made;
+    sent_ = std::move(types);
+    offsets_.clear();
+    null_offsets_.clear();
+    for (unsigned i = 0; i < sent_.size(); ++i) {
+      offsets_.push_back(made->getOffset(st, i));
+      null_offsets_.push_back(made->getNullOffset(st, i));
+    }
+    length_ = made->getMessageLength(st);
   });
+}
+
+TFbInputMessage::TFbInputMessage(Firebird::IMessageMetadata* described, TFbInputLayout& layout,
+                                 const std::vector<Variant>& values, IFbBlobIo& blobs) {
+  if (!layout.described_) {
+    FbCall([&](auto* st) {
+      for (unsigned i = 0, n = described->getCount(st); i < n; ++i)
+        layout.parameters_.push_back(DescribedForm(described, st, i));
+    });
+    layout.described_ = true;
+  }
+  const size_t count = layout.parameters_.size();
+  if (values.size() != count)
+    throw Exception("O comando espera " + std::to_string(count) + std::string(" parâmetros e recebeu "_w) +
+                    std::to_string(values.size()));
+  std::vector<TParamForm> forms;
+  forms.reserve(count);
+  for (size_t i = 0; i < count; ++i) forms.push_back(FormOf(values[i], layout.parameters_[i]));
+  if (layout.metadata_ == nullptr || !std::equal(forms.begin(), forms.end(), layout.sent_.begin(), layout.sent_.end(),
+                                                 [](const TFbParamType& a, const TFbParamType& b) { return a == b; }))
+    layout.Lay(described, std::vector<TFbParamType>(forms.begin(), forms.end()));
+  metadata_ = layout.metadata_;
+  buffer_.assign(layout.length_, 0);
+  for (size_t i = 0; i < count; ++i) {
+    int16_t flag = forms[i].Null ? -1 : 0;
+    std::memcpy(buffer_.data() + layout.null_offsets_[i], &flag, sizeof flag);
+    if (!forms[i].Null) WriteField(forms[i], buffer_.data() + layout.offsets_[i], blobs);
+  }
+}
+
+std::vector<TFbColumn> FbColumnsOf(Firebird::IMessageMetadata* metadata) {
+  std::vector<TFbColumn> columns;
+  FbCall([&](auto* st) {
+    for (unsigned i = 0, n = metadata->getCount(st); i < n; ++i)
+      columns.push_back({DescribedForm(metadata, st, i), metadata->getOffset(st, i), metadata->getNullOffset(st, i)});
+  });
+  return columns;
+}
+
+Variant ReadFbColumn(const TFbColumn& column, const unsigned char* buffer, IFbBlobIo& blobs) {
+  if (Load<int16_t>(buffer + column.NullOffset) != 0) return Variant::Null();
+  const unsigned char* at = buffer + column.Offset;
+  const unsigned length = column.Length;
+  const int scale = column.Scale;
+  switch (column.Type) {
+    case SQL_TEXT: return Variant(TextWithoutPadding(at, length, column.CharSet));
+    case SQL_VARYING: {
+      auto count = Load<uint16_t>(at);
+      if (count > length) throw Exception(std::string("Texto com tamanho inválido no resultado"_w));
+      return Variant(std::string(reinterpret_cast<const char*>(at + sizeof count), count));
+    }
+    case SQL_SHORT: return ScaledInteger(Load<int16_t>(at), scale, false);
+    case SQL_LONG: return ScaledInteger(Load<int32_t>(at), scale, false);
+    case SQL_INT64: return ScaledInteger(Load<int64_t>(at), scale, true);
+    case SQL_FLOAT: return Variant(static_cast<double>(Load<float>(at)));
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return Variant(Load<double>(at));
+    case SQL_BOOLEAN: return Variant(*at != 0);
+    case SQL_TYPE_DATE: return Variant::FromDate(DateOf(Load<ISC_DATE>(at)));
+    case SQL_TYPE_TIME: return Variant::FromDate(TimeOf(Load<ISC_TIME>(at)));
+    case SQL_TIMESTAMP: {
+      auto ts = Load<ISC_TIMESTAMP>(at);
+      return Variant::FromDate(ComposeDateTime(DateOf(ts.timestamp_date), TimeOf(ts.timestamp_time)));
+    }
+    case SQL_BLOB: return Variant(blobs.ReadBlob(Load<ISC_QUAD>(at)));
+    default: return Variant::Null();
+  }
 }
 
 }  // namespace kuv

@@ -22,6 +22,38 @@ class IFbBlobIo {
   ~IFbBlobIo() = default;
 };
 
+// How a parameter travels, or how a statement describes it.
+struct TFbParamType {
+  unsigned Type = 0;
+  int SubType = 0;
+  int Scale = 0;
+  unsigned Length = 0;
+  unsigned CharSet = 0;
+  bool operator==(const TFbParamType&) const = default;
+};
+
+// The layout of a statement's input messages, kept between its runs: a run
+// whose values travel in the same types as the last one's takes the same
+// layout instead of building it again.
+class TFbInputLayout {
+ public:
+  TFbInputLayout() = default;
+  ~TFbInputLayout();
+  TFbInputLayout(const TFbInputLayout&) = delete;
+  TFbInputLayout& operator=(const TFbInputLayout&) = delete;
+
+ private:
+  friend class TFbInputMessage;
+  // Made for values of these types, the old layout released.
+  void Lay(Firebird::IMessageMetadata* described, std::vector<TFbParamType> types);
+  bool described_ = false;
+  std::vector<TFbParamType> parameters_;  // as the statement describes them
+  std::vector<TFbParamType> sent_;        // the types metadata_ lays out
+  Firebird::IMessageMetadata* metadata_ = nullptr;
+  std::vector<unsigned> offsets_, null_offsets_;
+  unsigned length_ = 0;
+};
+
 // The input message for values bound in order to a statement's parameters.
 // Each parameter is sent in the type of its value (texts as VARCHAR WIN1252,
 // integers as BIGINT, floats as DOUBLE PRECISION, currencies as NUMERIC(18,4),
@@ -33,8 +65,10 @@ class TFbInputMessage {
  public:
   // Raises when the number of values differs from the number of parameters,
   // or a value has no database form (arrays, interfaces other than streams).
-  TFbInputMessage(Firebird::IMessageMetadata* described, const std::vector<Variant>& values, IFbBlobIo& blobs);
-  ~TFbInputMessage();
+  // The layout is the statement's (described), kept for its later runs; the
+  // message lives no longer than the layout's next message.
+  TFbInputMessage(Firebird::IMessageMetadata* described, TFbInputLayout& layout, const std::vector<Variant>& values,
+                  IFbBlobIo& blobs);
   TFbInputMessage(const TFbInputMessage&) = delete;
   TFbInputMessage& operator=(const TFbInputMessage&) = delete;
 
@@ -46,10 +80,17 @@ class TFbInputMessage {
   std::vector<unsigned char> buffer_;
 };
 
-// The value of column `index` of a row fetched into `buffer` under `metadata`:
-// Null for a null value; texts as WIN1252 bytes (CHAR without its padding
-// blanks); blobs as their bytes; dates and times as the platform's date-time.
-Variant ReadFbColumn(Firebird::IMessageMetadata* metadata, unsigned index, const unsigned char* buffer,
-                     IFbBlobIo& blobs);
+// Where and how a column of fetched rows lies in their buffer, read from the
+// metadata once for all the rows.
+struct TFbColumn : TFbParamType {
+  unsigned Offset = 0;
+  unsigned NullOffset = 0;
+};
+std::vector<TFbColumn> FbColumnsOf(Firebird::IMessageMetadata* metadata);
+
+// The value of a column of a row fetched into `buffer`: Null for a null
+// value; texts as WIN1252 bytes (CHAR without its padding blanks); blobs as
+// their bytes; dates and times as the platform's date-time.
+Variant ReadFbColumn(const TFbColumn& column, const unsigned char* buffer, IFbBlobIo& blobs);
 
 }  // namespace kuv

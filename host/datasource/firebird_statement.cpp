@@ -29,7 +29,7 @@ TFirebirdStatement::TFirebirdStatement(TFirebirdConnection& connection, const st
 
 void TFirebirdStatement::ReadRow(const unsigned char* buffer, std::vector<Variant>& row) {
   row.resize(prepared_->Columns.size());
-  for (unsigned i = 0; i < row.size(); ++i) row[i] = ReadFbColumn(prepared_->Output, i, buffer, connection_);
+  for (unsigned i = 0; i < row.size(); ++i) row[i] = ReadFbColumn(prepared_->OutputColumns[i], buffer, connection_);
 }
 
 void TFirebirdStatement::Run(const std::vector<Variant>& values, const TRowHandler& onRow) {
@@ -44,9 +44,9 @@ void TFirebirdStatement::Run(const std::vector<Variant>& values, const TRowHandl
 }
 
 void TFirebirdStatement::Execute(const std::vector<Variant>& values, const TRowHandler& onRow) {
-  TFbInputMessage input(prepared_->Input, values, connection_);
+  TFbInputMessage input(prepared_->Input, prepared_->InputLayout, values, connection_);
   Firebird::IMessageMetadata* output = prepared_->Output;
-  std::vector<unsigned char> buffer(FbCall([&](auto* st) { return output->getMessageLength(st); }));
+  std::vector<unsigned char> buffer(prepared_->OutputLength);
   std::vector<Variant> row;
   Firebird::ITransaction* transaction = connection_.Transaction();
   const bool hasRow = !prepared_->Columns.empty();

@@ -43,7 +43,9 @@ TPreparedStatement::TPreparedStatement(Firebird::IAttachment* attachment, Firebi
       Input = Statement->getInputMetadata(st);
       Output = Statement->getOutputMetadata(st);
       Columns = ColumnsOf(Output, st);
+      OutputLength = Output->getMessageLength(st);
     });
+    OutputColumns = FbColumnsOf(Output);
   } catch (...) {
     Release();
     throw;

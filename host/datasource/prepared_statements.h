@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/datasource/firebird_message.h"
 #include "host/datasource/firebird_types.h"
 
 namespace kuv {
@@ -38,6 +39,11 @@ struct TPreparedStatement {
   Firebird::IMessageMetadata* Output = nullptr;
   unsigned Type = 0;
   std::vector<TDbColumn> Columns;
+  // Read once, for every run: where the columns of a fetched row lie, the
+  // row's length, and the layout the values were last sent in.
+  std::vector<TFbColumn> OutputColumns;
+  unsigned OutputLength = 0;
+  TFbInputLayout InputLayout;
 
  private:
   void Release();

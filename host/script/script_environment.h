@@ -58,6 +58,9 @@ struct TScriptEnvironment {
   TCancelToken* Cancel = nullptr;
   std::string UserName;   // what "#user()" gives
   std::string GroupName;  // what "#group()" gives: the last element of the group path
+  // The interface whose result definitions the script's answer takes (empty:
+  // its own columns): a script of one select makes its rows in them at once.
+  std::string AnswerDefinition;
 };
 
 // The parameter bound on the command, else the call's input of that name;

@@ -35,6 +35,8 @@ TScriptRows RunScript(TFirebirdConnection& db, const TParsedScript& script, TScr
   TScriptRows result;
   {
     TScriptRun run(db, environment);
+    if (!environment.AnswerDefinition.empty() && script.Statements.size() == 1)
+      run.SetAnswerStatement(script.Statements.front().get());
     result = RunStatements(script.Statements, run);
     if (run.MainRows()) result = run.MainRows();
   }

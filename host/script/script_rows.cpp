@@ -9,23 +9,23 @@
 
 namespace kuv {
 
+void SetColumnType(TKUVSymbolDef& def, const TScriptColumn& column) {
+  // A field of nested rows: the rowset interfaces add none of those.
+  if (column.Type == kNestedRowsType) {
+    def.SetDataType(kTypeRecord);
+    return;
+  }
+  SetAddedFieldType(def, column.Size, column.Type);
+  // A floating number keeps the scale of the exact number it reads.
+  if (column.Type == kuvftFloat && column.Decimals > 0) def.SetDecimals(static_cast<uint8_t>(column.Decimals));
+}
+
 TScriptRows NewScriptRows(const std::vector<TScriptColumn>& columns) {
   std::vector<std::string> names;
   for (const TScriptColumn& c : columns) names.push_back(c.Name);
   names = DistinctColumnNames(names);  // a select may name two columns alike
   TKUVSymbolDefs added;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    TKUVSymbolDef& def = added.AddSymbol(names[i]);
-    // A field of nested rows: the rowset interfaces add none of those.
-    if (columns[i].Type == kNestedRowsType) {
-      def.SetDataType(kTypeRecord);
-      continue;
-    }
-    SetAddedFieldType(def, columns[i].Size, columns[i].Type);
-    // A floating number keeps the scale of the exact number it reads.
-    if (columns[i].Type == kuvftFloat && columns[i].Decimals > 0)
-      def.SetDecimals(static_cast<uint8_t>(columns[i].Decimals));
-  }
+  for (size_t i = 0; i < columns.size(); ++i) SetColumnType(added.AddSymbol(names[i]), columns[i]);
   // All the columns at once: the fields are prepared once, not per column.
   auto recordset = std::make_unique<TkuvRecordset>();
   recordset->AddFieldDefs(added);

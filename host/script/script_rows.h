@@ -28,6 +28,8 @@ struct TScriptColumn {
   int32_t Decimals = 0;        // of a floating number: its exact scale; 0 the default
 };
 
+// The definition's type as a field of the column.
+void SetColumnType(TKUVSymbolDef& def, const TScriptColumn& column);
 // A recordset without rows with these fields; a repeated name is numbered
 // as DistinctColumnNames does.
 TScriptRows NewScriptRows(const std::vector<TScriptColumn>& columns);

@@ -15,6 +15,8 @@
 
 namespace kuv {
 
+class TScriptStatement;
+
 // Rows and the current one, as ":NAME.FIELD" reads it.
 struct TScriptCursor {
   TScriptRows Rows;
@@ -57,6 +59,11 @@ class TScriptRun {
   // The rows last published as "MAIN" (null when none were): the script's answer.
   const TScriptRows& MainRows() const { return main_; }
 
+  // The statement whose rows are the script's answer in the environment's
+  // AnswerDefinition (a script's only statement); null when there is none.
+  const TScriptStatement* AnswerStatement() const { return answer_statement_; }
+  void SetAnswerStatement(const TScriptStatement* statement) { answer_statement_ = statement; }
+
   // The work tables and views the script defined so far.
   TScriptWorkTables& WorkTables() { return workTables_; }
 
@@ -70,6 +77,7 @@ class TScriptRun {
   TScriptWorkTables workTables_;
   std::map<std::string, std::unique_ptr<TFirebirdStatement>> statements_;
   TScriptRows main_;
+  const TScriptStatement* answer_statement_ = nullptr;
 };
 
 }  // namespace kuv

@@ -1,10 +1,16 @@
 #include "host/script/sql_statement.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "host/script/conformed_rows.h"
 #include "host/script/returned_key.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/defs/distinct_column_names.h"
 #include "server/common/defs/field_type.h"
+#include "server/common/defs/symbol_defs.h"
+#include "server/common/recordset/field_codec.h"
+#include "server/common/recordset/field_kind.h"
 
 namespace kuv {
 
@@ -39,9 +45,75 @@ TScriptRows WithNestedRowsets(TScriptRun& run, const std::string& label, const T
   return filled;
 }
 
+// The values of a statement's columns as fields of the script's rows hold
+// them (a timestamp to the millisecond, a 64-bit integer as a double): what
+// the answer's fields would take from those rows.
+class TColumnForms {
+ public:
+  explicit TColumnForms(std::vector<TScriptColumn> columns) : columns_(std::move(columns)) {
+    for (const TScriptColumn& column : columns_) {
+      TKUVSymbolDef& def = defs_.AddSymbol(column.Name);
+      SetColumnType(def, column);
+      layouts_.push_back(FieldLayoutOf(def));
+    }
+  }
+  bool Of(const std::vector<TScriptColumn>& columns) const {
+    return std::ranges::equal(columns_, columns, [](const TScriptColumn& a, const TScriptColumn& b) {
+      return a.Type == b.Type && a.Size == b.Size && a.Decimals == b.Decimals && a.Name == b.Name;
+    });
+  }
+  void Apply(size_t column, Variant& value) {
+    if (value.IsEmpty() || value.IsNull()) return;
+    bytes_.clear();
+    WriteFieldValue(defs_.GetItem(static_cast<int>(column)), layouts_[column], value, false, bytes_);
+    value = StoredBytesToVariant(layouts_[column], bytes_);
+  }
+
+ private:
+  std::vector<TScriptColumn> columns_;
+  TKUVSymbolDefs defs_;
+  std::vector<TFieldLayout> layouts_;
+  std::string bytes_;
+};
+
+// The forms of columns this thread's answers had lately, the latest last: a
+// transaction answers again and again with the same columns.
+std::shared_ptr<TColumnForms> FormsOf(const std::vector<TScriptColumn>& columns) {
+  constexpr size_t kKept = 16;
+  thread_local std::vector<std::shared_ptr<TColumnForms>> kept;
+  auto it = std::ranges::find_if(kept, [&](const auto& forms) { return forms->Of(columns); });
+  std::shared_ptr<TColumnForms> forms = it != kept.end() ? *it : std::make_shared<TColumnForms>(columns);
+  if (it != kept.end()) kept.erase(it);
+  else if (kept.size() == kKept) kept.erase(kept.begin());
+  kept.push_back(forms);
+  return forms;
+}
+
+std::vector<std::string> ColumnNames(const std::vector<TScriptColumn>& columns) {
+  std::vector<std::string> names;
+  for (const TScriptColumn& c : columns) names.push_back(c.Name);
+  return DistinctColumnNames(names);  // as NewScriptRows names the fields
+}
+
+// The answer's rows made straight in its definitions, not made as the
+// script's rows first and then copied into them.
+TScriptRows AnswerRows(TScriptRun& run, TFirebirdStatement& statement, const std::vector<Variant>& values,
+                       const std::vector<TScriptColumn>& columns, TConformedRows& answer) {
+  std::shared_ptr<TColumnForms> forms = FormsOf(columns);
+  statement.Run(values, [&](std::vector<Variant>& row) {
+    run.CheckCancelled();
+    for (int32_t column : answer.Columns())
+      if (column >= 0) forms->Apply(static_cast<size_t>(column), row[static_cast<size_t>(column)]);
+    answer.Append(row);
+    return true;
+  });
+  return TScriptRows(new TkuvRecordsetData(answer.Take()));
+}
+
 }  // namespace
 
-TScriptRows QueryRows(TScriptRun& run, const std::string& sql, const std::vector<Variant>& values) {
+TScriptRows QueryRows(TScriptRun& run, const std::string& sql, const std::vector<Variant>& values,
+                      const std::string& answerDefinition) {
   TFirebirdStatement& statement = run.Statement(sql);
   if (statement.Columns().empty()) {
     statement.Run(values, {});
@@ -49,6 +121,10 @@ TScriptRows QueryRows(TScriptRun& run, const std::string& sql, const std::vector
   }
   std::vector<TScriptColumn> columns;
   for (const TDbColumn& c : statement.Columns()) columns.push_back({c.Name, c.Type.Type, c.Type.Size, c.Type.Decimals});
+  if (!answerDefinition.empty()) {
+    TConformedRows answer(answerDefinition, ColumnNames(columns));
+    if (answer.Defined()) return AnswerRows(run, statement, values, columns, answer);
+  }
   TScriptRows rows = NewScriptRows(columns);
   TkuvRecordset& recordset = rows->Recordset();
   statement.Run(values, [&](std::vector<Variant>& row) {
@@ -72,7 +148,11 @@ bool TSqlStatement::OnlyReads() const {
 TScriptRows TSqlStatement::Execute(TScriptRun& run) const {
   TSqlRender render(run);
   render.Render(sql_);
-  TScriptRows rows = QueryRows(run, render.Sql, render.Values);
+  const bool answers = run.AnswerStatement() == this && std::ranges::none_of(sql_.Parts, [](const TSqlPart& part) {
+    return part.Kind == TSqlPart::TKind::Rowset;
+  });
+  TScriptRows rows =
+      QueryRows(run, render.Sql, render.Values, answers ? run.Environment().AnswerDefinition : std::string());
   ForgetChangedKeyColumns(run.Db(), render.Sql);
   if (rows) rows = WithNestedRowsets(run, label_, rows, sql_);
   if (rows) run.Publish(label_, rows);

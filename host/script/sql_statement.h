@@ -31,7 +31,10 @@ class TSqlStatement : public TScriptStatement {
 
 // Runs a statement of the run with its values bound; its rows as a recordset
 // (null for a statement that yields no rows), checking for cancellation
-// between rows.
-TScriptRows QueryRows(TScriptRun& run, const std::string& sql, const std::vector<Variant>& values);
+// between rows. With an answer definition that defines result fields the
+// rows are made in those definitions (as conforming the script's rows to
+// them would make them).
+TScriptRows QueryRows(TScriptRun& run, const std::string& sql, const std::vector<Variant>& values,
+                      const std::string& answerDefinition = {});
 
 }  // namespace kuv
