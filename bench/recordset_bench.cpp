@@ -7,6 +7,8 @@
 // stream (bytes_per_second), the recordset's data and index bytes against the
 // raw size of the values (4 bytes an integer, 8 a float or a date, the bytes
 // of each text) as storage_ratio, and the process's peak resident memory.
+// SmallRecordsetRoundTrip: a call's recordset of one record built, saved,
+// loaded, read and freed (recordsets_per_s).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -249,6 +251,37 @@ void BM_RecordsetLoad(benchmark::State& state) {
   ReportCommon(state, state.iterations() * int64_t{kRecords});
 }
 
+// ---- a call's small recordset ---------------------------------------------------
+
+// What each side of a server call does with its parameters or its answer
+// row: a recordset of one record of three fields built, saved with its
+// definitions, loaded into a new recordset, its values read, both freed.
+void BM_SmallRecordsetRoundTrip(benchmark::State& state) {
+  const std::string saved = [] {
+    auto defs = std::make_unique<TKUVSymbolDefs>();
+    defs->AddSymbol("ID").SetDataType('N');
+    defs->AddSymbol("NAME").SetDataType('A');
+    defs->AddSymbol("WHEN").SetDataType('T');
+    TkuvRecordset prototype;
+    prototype.SetFieldDefs(std::move(defs));
+    return prototype.SaveToString();
+  }();
+  const std::vector<Variant> values{Variant(7), Variant("sete"), Variant(46000.5)};
+  for (auto _ : state) {
+    auto built = TkuvRecordset::CreateFromStream(std::unique_ptr<TStream>());
+    built->SetAsString(saved);
+    built->AppendValues(values);
+    TMemoryStream stream;
+    built->SaveToStream(stream, TkuvRecordset::kFlagDefinitions);
+    stream.SetPosition(0);
+    TkuvRecordset loaded;
+    loaded.LoadFromStream(stream, true);
+    loaded.First();
+    for (int32_t f = 0; f < loaded.FieldCount(); ++f) benchmark::DoNotOptimize(loaded.GetValueByIndex(f));
+  }
+  state.counters["recordsets_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // ---- SQLite ------------------------------------------------------------------------
 
 void Check(int rc, sqlite3* db) {
@@ -343,6 +376,7 @@ BENCHMARK(BM_RecordsetScanStored)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RecordsetScanOtherOrder)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
 BENCHMARK(BM_RecordsetSave)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(kNewMemory)->Arg(kReusedMemory)->Arg(kTempFile);
 BENCHMARK(BM_RecordsetLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SmallRecordsetRoundTrip)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

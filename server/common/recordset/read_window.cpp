@@ -58,11 +58,11 @@ TReadWindow::TReadWindow() : budget_(budget) {}
 TReadWindow::~TReadWindow() { FreeBlocks(); }
 
 uint8_t* TReadWindow::NewBlock(bool inArena, int64_t bytes) {
-  return inArena ? arena_.Allocate() : new uint8_t[static_cast<size_t>(bytes)];
+  return inArena ? Store().Arena.Allocate() : new uint8_t[static_cast<size_t>(bytes)];
 }
 
 void TReadWindow::FreeBlock(const TBlock& block) {
-  if (block.InArena) arena_.Free(block.Data);
+  if (block.InArena) store_->Arena.Free(block.Data);
   else delete[] block.Data;
 }
 
@@ -71,7 +71,7 @@ void TReadWindow::FreeBlocks() {
     if (block.Data && !block.InArena) delete[] block.Data;
   }
   blocks_.clear();
-  arena_.Clear();
+  if (store_) store_->Arena.Clear();
 }
 
 const uint8_t* TReadWindow::Fill(TStream& stream, int64_t position, int64_t n) {
@@ -93,16 +93,17 @@ const uint8_t* TReadWindow::Fill(TStream& stream, int64_t position, int64_t n) {
     return last_ + (position - last_start_);
   }
   // Rare (a span across a block boundary): put the pieces together.
-  span_.resize(static_cast<size_t>(n));
+  std::vector<uint8_t>& span = Store().Span;
+  span.resize(static_cast<size_t>(n));
   for (int64_t number = first; number <= last; ++number) {
     int64_t blockStart = number * kBlockBytes;
     int64_t from = std::max(position, blockStart);
     int64_t to = std::min(position + n, blockStart + kBlockBytes);
     const TBlock& block = Block(stream, number, to);
-    std::memcpy(span_.data() + (from - position), block.Data + (from - blockStart), static_cast<size_t>(to - from));
+    std::memcpy(span.data() + (from - position), block.Data + (from - blockStart), static_cast<size_t>(to - from));
   }
   Forget();  // the span is not a block
-  return span_.data();
+  return span.data();
 }
 
 void TReadWindow::Settle(TStream& stream) {
@@ -144,39 +145,42 @@ const uint8_t* TReadWindow::FromMap(TStream& stream, int64_t position, int64_t n
     dirty = false;
   }
   // A small stream is not worth asking the file about (a buffered stream knows its size without a system call).
-  if (end > mapped_size_ && (stream.GetSize() < kMapLeastBytes || !MapThrough(end))) return nullptr;
+  TStore& store = Store();
+  if (end > store.MappedSize && (stream.GetSize() < kMapLeastBytes || !MapThrough(end))) return nullptr;
   // Later reads take the clean bytes around the span straight from the map.
   int64_t from = 0;
-  int64_t to = mapped_size_;
+  int64_t to = store.MappedSize;
   if (dirty && front->WindowStart() < end) from = front->WindowStart() + front->Valid();
   else if (dirty) to = std::min(to, front->WindowStart());
-  last_ = map_.Data() + from;
+  last_ = store.Map.Data() + from;
   last_start_ = from;
   last_length_ = std::max<int64_t>(0, to - from);
-  return map_.Data() + position;
+  return store.Map.Data() + position;
 }
 
 bool TReadWindow::MapThrough(int64_t end) {
   const int fd = file_.File->Handle();
   const int64_t size = FileSize(fd);
   if (size < end || size < kMapLeastBytes) return false;
-  if (size > map_.Reserved()) {
+  TStore& store = Store();
+  if (size > store.Map.Reserved()) {
     DropMap();
-    if (!map_.Map(fd, std::max(2 * size, kLeastMapReserve))) {
+    if (!store.Map.Map(fd, std::max(2 * size, kLeastMapReserve))) {
       file_.File = nullptr;  // the blocks read this file from now on
       return false;
     }
     DropBlocks();  // the map serves what they held
   }
-  map_.Populate(mapped_size_, size);
-  mapped_size_ = size;
+  store.Map.Populate(store.MappedSize, size);
+  store.MappedSize = size;
   return true;
 }
 
 void TReadWindow::DropMap() {
-  if (map_.Mapped()) Forget();
-  map_.Unmap();
-  mapped_size_ = 0;
+  if (!store_) return;
+  if (store_->Map.Mapped()) Forget();
+  store_->Map.Unmap();
+  store_->MappedSize = 0;
 }
 
 const uint8_t* TReadWindow::FromMemory(const TStream& source, TMemoryStream& memory, int64_t position, int64_t n) {
@@ -198,10 +202,11 @@ const TReadWindow::TBlock& TReadWindow::Block(TStream& stream, int64_t number, i
   if (start + want < needEnd) throw Exception("Stream read error");
   static const TBlock kNone;
   if (want <= 0) return kNone;  // nothing asked at the very end
-  const size_t kept = ContinuesScan(order_, number) ? kScanBlocks - 1 : order_.size();
-  while ((held_bytes_ + want > budget_ || order_.size() > kept) && !order_.empty()) {
-    Release(order_.front());
-    order_.pop_front();
+  std::list<int64_t>& order = Store().Order;
+  const size_t kept = ContinuesScan(order, number) ? kScanBlocks - 1 : order.size();
+  while ((held_bytes_ + want > budget_ || order.size() > kept) && !order.empty()) {
+    Release(order.front());
+    order.pop_front();
   }
   TBlock block{nullptr, 0, size >= kArenaStreamBytes};
   block.Data = NewBlock(block.InArena, want);
@@ -214,7 +219,7 @@ const TReadWindow::TBlock& TReadWindow::Block(TStream& stream, int64_t number, i
     throw;
   }
   held_bytes_ += block.Size;
-  order_.push_back(number);
+  order.push_back(number);
   if (number >= static_cast<int64_t>(blocks_.size())) blocks_.resize(static_cast<size_t>(number) + 1);
   return blocks_[static_cast<size_t>(number)] = block;
 }
@@ -231,13 +236,16 @@ bool TReadWindow::Release(int64_t number) {
 
 void TReadWindow::Drop(int64_t number) {
   // Blocks dropped by changes are mostly the latest read.
-  if (Release(number)) order_.erase(std::prev(std::find(order_.rbegin(), order_.rend(), number).base()));
+  if (!Release(number)) return;
+  std::list<int64_t>& order = store_->Order;
+  order.erase(std::prev(std::find(order.rbegin(), order.rend(), number).base()));
 }
 
 void TReadWindow::Written(int64_t position, const void* bytes, int64_t n) {
   // The bytes may wait in the buffered stream, newer than the map's.
-  if (map_.Mapped()) Forget();
-  if (n <= 0 || order_.empty()) return;
+  if (!store_) return;
+  if (store_->Map.Mapped()) Forget();
+  if (n <= 0 || store_->Order.empty()) return;
   for (int64_t number = position / kBlockBytes; number <= (position + n - 1) / kBlockBytes; ++number) {
     TBlock* held = Held(number);
     if (!held) continue;
@@ -252,15 +260,17 @@ void TReadWindow::Written(int64_t position, const void* bytes, int64_t n) {
 }
 
 void TReadWindow::Changed(int64_t from, int64_t to) {
-  if (map_.Mapped()) Forget();
-  if (to <= from || order_.empty()) return;
+  if (!store_) return;
+  if (store_->Map.Mapped()) Forget();
+  const std::list<int64_t>& order = store_->Order;
+  if (to <= from || order.empty()) return;
   int64_t first = from / kBlockBytes;
   int64_t last = (to - 1) / kBlockBytes;
-  if (last - first < static_cast<int64_t>(order_.size())) {
+  if (last - first < static_cast<int64_t>(order.size())) {
     for (int64_t number = first; number <= last; ++number) Drop(number);
     return;
   }
-  std::vector<int64_t> held(order_.begin(), order_.end());
+  std::vector<int64_t> held(order.begin(), order.end());
   for (int64_t number : held) {
     if (number >= first && number <= last) Drop(number);
   }
@@ -268,7 +278,7 @@ void TReadWindow::Changed(int64_t from, int64_t to) {
 
 void TReadWindow::DropBlocks() {
   FreeBlocks();
-  order_.clear();
+  if (store_) store_->Order.clear();
   held_bytes_ = 0;
   Forget();
 }

@@ -14,6 +14,7 @@
 // The blocks of a large stream live in huge-page slabs (block_arena.h).
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "platform/core/stream.h"
@@ -83,7 +84,7 @@ class TReadWindow {
   // Bytes the window holds now in blocks (a map's pages are the page cache's).
   int64_t HeldBytes() const { return held_bytes_; }
   // True when the stream last read is read through a map.
-  bool Mapped() const { return map_.Mapped(); }
+  bool Mapped() const { return store_ && store_->Map.Mapped(); }
 
  private:
   // Block bytes are read over at once: they are not zeroed first (on a
@@ -129,15 +130,28 @@ class TReadWindow {
   void Forget() { last_length_ = 0; }
   const uint8_t* FromMemory(const TStream& source, TMemoryStream& memory, int64_t position, int64_t n);
 
+  // What only a window that holds blocks or maps a file needs, made with
+  // the first block or map: a recordset has two windows, and most of them
+  // read memory streams and never hold a block.
+  struct TStore {
+    TBlockArena Arena{kBlockBytes};
+    // Block numbers, oldest first. A list, not a deque: no allocation until
+    // a block is held.
+    std::list<int64_t> Order;
+    std::vector<uint8_t> Span;  // a span across blocks, put together
+    TFileMap Map;
+    // Bytes of the file known to exist: the map is read below this only.
+    int64_t MappedSize = 0;
+  };
+  TStore& Store() {
+    if (!store_) store_ = std::make_unique<TStore>();
+    return *store_;
+  }
+
   const int64_t budget_;
   // By block number; a block without Data is not held.
   std::vector<TBlock> blocks_;
-  TBlockArena arena_{kBlockBytes};
-  // Block numbers, oldest first. A list, not a deque: a window costs no
-  // allocation until it holds a block (every recordset has two windows).
-  std::list<int64_t> order_;
   int64_t held_bytes_ = 0;
-  std::vector<uint8_t> span_;  // a span across blocks, put together
   const uint8_t* last_ = nullptr;
   int64_t last_start_ = 0;
   int64_t last_length_ = 0;
@@ -151,9 +165,7 @@ class TReadWindow {
   // no file yet (it gets one when its content outgrows its buffer).
   TFileSource file_;
   bool unsettled_ = false;
-  TFileMap map_;
-  // Bytes of the file known to exist: the map is read below this only.
-  int64_t mapped_size_ = 0;
+  std::unique_ptr<TStore> store_;
 };
 
 }  // namespace kuv

@@ -151,12 +151,20 @@ void ReadFields(Cursor& cursor, int64_t offset, std::span<const TFieldLayout> fi
 }
 }  // namespace
 
-TFixedPrefix::TFixedPrefix(std::span<const TFieldLayout> fields) {
-  for (const TFieldLayout& field : fields) {
-    if (field.Kind == TValueKind::Text || field.Kind == TValueKind::Long) break;
-    Offsets.push_back(Offsets.back() + field.FixedSize);
-  }
+namespace {
+// The offsets of the leading fixed-size fields, in one allocation: a
+// recordset prepares its fields whenever its schema is set or loaded.
+std::vector<int32_t> PrefixOffsets(std::span<const TFieldLayout> fields) {
+  size_t fixed = 0;
+  while (fixed < fields.size() && fields[fixed].Kind != TValueKind::Text && fields[fixed].Kind != TValueKind::Long)
+    ++fixed;
+  std::vector<int32_t> offsets(fixed + 1);
+  for (size_t k = 0; k < fixed; ++k) offsets[k + 1] = offsets[k] + fields[k].FixedSize;
+  return offsets;
 }
+}  // namespace
+
+TFixedPrefix::TFixedPrefix(std::span<const TFieldLayout> fields) : Offsets(PrefixOffsets(fields)) {}
 
 namespace {
 // How many of the first `count` fields the prefix places: all its fields up

@@ -224,8 +224,8 @@ std::string TkuvRecordset::GetFieldDefsName() const { return schema_ ? schema_->
 
 int64_t TkuvRecordset::MergedFieldCount(const TKUVCustomSymbolDefs& defs) const {
   int64_t count = defs.Count();
-  for (int i = 0; i < added_defs_.Count(); ++i) {
-    if (defs.IndexOf(added_defs_.GetItem(i).Name()) < 0) ++count;
+  for (int i = 0; i < AddedCount(); ++i) {
+    if (defs.IndexOf(added_defs_->GetItem(i).Name()) < 0) ++count;
   }
   return count;
 }
@@ -245,7 +245,7 @@ void TkuvRecordset::InstallSchema(std::unique_ptr<TKUVSymbolDefs> schema) {
 void TkuvRecordset::SetFieldDefs(std::unique_ptr<TKUVSymbolDefs> defs) {
   CheckFieldCount(defs->Count());
   Clear();
-  added_defs_.Clear();
+  added_defs_.reset();
   InstallSchema(std::move(defs));
   PrepareFields();
   for (int i = 0; i < schema_->Count(); ++i) {
@@ -273,8 +273,9 @@ void TkuvRecordset::NoteAddedDef(const TKUVSymbolDef& def) {
   if (!schema_) SetFieldDefs(std::make_unique<TKUVSymbolDefs>());
   CheckFieldCount(MergedFieldCount(*schema_) + (schema_->IndexOf(def.Name()) < 0 ? 1 : 0));
   // The new name is indexed as added: only the offsets follow the copied type.
-  added_defs_.AddSymbol(def.Name()).Assign(def, true);
-  added_defs_.RecomputeOffsets();
+  if (!added_defs_) added_defs_ = std::make_unique<TKUVSymbolDefs>();
+  added_defs_->AddSymbol(def.Name()).Assign(def, true);
+  added_defs_->RecomputeOffsets();
 }
 
 void TkuvRecordset::FieldsAdded() {
@@ -284,12 +285,12 @@ void TkuvRecordset::FieldsAdded() {
 }
 
 void TkuvRecordset::ClearAddedFields() {
-  for (int i = added_defs_.Count() - 1; i >= 0 && schema_; --i) {
-    const std::string& name = added_defs_.GetItem(i).Name();
+  for (int i = AddedCount() - 1; i >= 0 && schema_; --i) {
+    const std::string& name = added_defs_->GetItem(i).Name();
     int position = schema_->IndexOf(name);
     if (position >= 0 && (schema_->GetItem(position).Flags & kSymbolMergedExtra)) schema_->RemoveSymbol(name);
   }
-  added_defs_.Clear();
+  added_defs_.reset();
   PrepareFields();
   RecountRecords();
   SchemaChanged();
@@ -297,8 +298,8 @@ void TkuvRecordset::ClearAddedFields() {
 
 void TkuvRecordset::MergeAddedDefs() {
   bool merged = false;
-  for (int i = 0; i < added_defs_.Count(); ++i) {
-    const TKUVSymbolDef& added = added_defs_.GetItem(i);
+  for (int i = 0; i < AddedCount(); ++i) {
+    const TKUVSymbolDef& added = added_defs_->GetItem(i);
     int position = schema_->IndexOf(added.Name());
     TKUVSymbolDef& field = position >= 0 ? schema_->GetItem(position) : schema_->AddSymbol(added.Name());
     if (position < 0) field.Assign(added, true);

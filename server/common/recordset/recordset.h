@@ -459,6 +459,7 @@ class TkuvRecordset : public TkuvBlobSource {
   void NoteAddedDef(const TKUVSymbolDef& def);
   // Prepares the fields after definitions were added.
   void FieldsAdded();
+  int32_t AddedCount() const { return added_defs_ ? added_defs_->Count() : 0; }
   // Fields of defs once the added definitions are merged in.
   int64_t MergedFieldCount(const TKUVCustomSymbolDefs& defs) const;
   // Raises when a record's null bits cannot describe count fields.
@@ -552,65 +553,68 @@ class TkuvRecordset : public TkuvBlobSource {
   void OpenInPlace(TStream& stream, std::unique_ptr<TStream> owned);
   void ClearAfterFailedLoad();
 
-  // state (see the class comment)
-  bool data_changed_ = false;
-  bool modified_ = false;
-  uint8_t async_switch_ = 0;
-  bool raise_errors_ = false;
+  // state (see the class comment). Members are grouped by size, so that a
+  // recordset stays small enough for the allocator's per-thread cache: a
+  // call makes and frees a few.
   TRecordBuffer buffer_;
-  bool loaded_ = false;
-  // Reads of the current record's values (loads included), and whether its
-  // first value is read where it lies, which is so when the record before
-  // had at most one: a reader of many fields gains by loading each record.
-  uint32_t record_reads_ = 0;
-  bool in_place_ = false;
-  bool result_definitions_ = false;
   std::unique_ptr<TKUVSymbolDefs> schema_;
   std::string definition_name_;
-  int32_t current_ = -1;
-  int32_t count_ = 0;
-  TIndexEntry current_entry_{0, 0};
-  // The index positions whose records TouchAhead loaded last, and what it read.
-  int32_t touched_from_ = 0;
-  int32_t touched_to_ = 0;
-  uint8_t touched_bytes_ = 0;
-  int64_t append_position_ = 0;
-  bool appending_ = false;
   // The caller's stream opened in place, and the one the recordset owns.
   TStream* source_stream_ = nullptr;
   std::unique_ptr<TStream> owned_source_;
   std::unique_ptr<TkuvStream> data_;
   std::unique_ptr<TkuvStream> index_;
-  // The stream is not the recordset's own: copied before the first write.
-  bool data_foreign_ = false;
-  bool index_foreign_ = false;
-  bool large_buffers_ = false;
   TkuvTagBag tags_;
   std::vector<TFieldLayout> layouts_;
   TFixedPrefix fixed_prefix_;
-  bool eager_blobs_ = false;
   TkuvRecordset* data_owner_ = nullptr;
-  bool read_only_ = false;
-  uint32_t checksum_ = 0;
   TProgressEvent on_progress_;
-  int32_t progress_base_ = 0;
-  int32_t progress_span_ = 0;
   std::string async_key_;
-  bool append_only_ = false;
-  int32_t page_size_ = 0;
-  bool wait_async_ = false;
-  TKUVSymbolDefs added_defs_;
-  uint8_t flags_ = 0;
-  bool has_error_ = false;
+  // Fields added after the schema was set; made with the first of them.
+  std::unique_ptr<TKUVSymbolDefs> added_defs_;
   std::string error_text_;
   std::vector<TkuvBlobStream*> open_blobs_;
   std::vector<TkuvRecordset*> dependants_;
   TNotifyEvent on_schema_changed_;
-  uint8_t apply_interface_extensions_ = 1;
-  int32_t definition_level_ = 2;
   std::string alias_prefix_;
-  bool move_to_last_on_delete_ = true;
   std::vector<std::pair<TFreeRoutine, void*>> free_listeners_;
+  int64_t append_position_ = 0;
+  TIndexEntry current_entry_{0, 0};
+  int32_t current_ = -1;
+  int32_t count_ = 0;
+  // The index positions whose records TouchAhead loaded last, and what it read.
+  int32_t touched_from_ = 0;
+  int32_t touched_to_ = 0;
+  // Reads of the current record's values (loads included), and whether its
+  // first value is read where it lies, which is so when the record before
+  // had at most one: a reader of many fields gains by loading each record.
+  uint32_t record_reads_ = 0;
+  uint32_t checksum_ = 0;
+  int32_t progress_base_ = 0;
+  int32_t progress_span_ = 0;
+  int32_t page_size_ = 0;
+  int32_t definition_level_ = 2;
+  bool in_place_ = false;
+  uint8_t touched_bytes_ = 0;
+  bool data_changed_ = false;
+  bool modified_ = false;
+  uint8_t async_switch_ = 0;
+  bool raise_errors_ = false;
+  bool loaded_ = false;
+  bool result_definitions_ = false;
+  bool appending_ = false;
+  // The stream is not the recordset's own: copied before the first write.
+  bool data_foreign_ = false;
+  bool index_foreign_ = false;
+  bool large_buffers_ = false;
+  bool eager_blobs_ = false;
+  bool read_only_ = false;
+  bool append_only_ = false;
+  bool wait_async_ = false;
+  uint8_t flags_ = 0;
+  bool has_error_ = false;
+  uint8_t apply_interface_extensions_ = 1;
+  bool move_to_last_on_delete_ = true;
   bool destroying_ = false;
   // Some field has an Expression and an extension computes it when read.
   bool calculated_ = false;

@@ -32,6 +32,7 @@
 // (shared_file_name.h).
 #include <algorithm>
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/text/ansi_case.h"
@@ -114,10 +115,12 @@ bool IndexEntriesInsideData(TStream& index, int64_t dataSize) {
 }
 
 // A memory stream written at its end grows once to take the whole recordset
-// instead of doubling its block while the chunks arrive.
+// instead of doubling its block while the chunks arrive. Only a plain one
+// (a type test, where a cast would walk the stream's bases on every save):
+// one of a type of its own may watch or cap what it is given.
 void SizeMemoryStream(TStream& stream, int64_t bytes) {
-  auto* memory = dynamic_cast<TMemoryStream*>(&stream);
-  if (!memory) return;
+  if (typeid(stream) != typeid(TMemoryStream)) return;
+  auto* memory = static_cast<TMemoryStream*>(&stream);
   int64_t position = memory->Position();
   if (position != memory->GetSize()) return;
   memory->SetSize(position + bytes);

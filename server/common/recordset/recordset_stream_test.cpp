@@ -73,6 +73,36 @@ TEST(RecordsetStreamFormat, OneFieldRecordLoadsAndSavesTheSameBytes) {
   EXPECT_EQ(Saved(*built, 0), stream);
 }
 
+// A plain memory stream written at its end is sized for the whole save at
+// once; any other place or kind of stream is written as it comes. Every
+// way gives the same bytes in the same place, and nothing beyond them.
+TEST(RecordsetStreamFormat, SavesTheSameBytesWhereverTheStreamStands) {
+  class TOwnMemoryStream : public TMemoryStream {};
+  auto recordset = MakeRecordset({{"ID", 'N', 8}, {"NAME", 'A', 0}});
+  recordset->AppendValues(std::vector<Variant>{7, Variant("sete")});
+  recordset->AppendValues(std::vector<Variant>{8, Variant()});
+  const std::string saved = Saved(*recordset, TkuvRecordset::kFlagSizePrefix);
+  const std::string before = "before";
+  struct TCase {
+    const char* Name;
+    bool OwnType;
+    int64_t Position;  // where the save starts in "before" + 20 bytes of 'x'
+  };
+  for (const TCase& c : {TCase{"plain, at the end", false, 26}, TCase{"plain, inside", false, 3},
+                         TCase{"own type, at the end", true, 26}, TCase{"own type, inside", true, 3}}) {
+    SCOPED_TRACE(c.Name);
+    TOwnMemoryStream own;
+    TMemoryStream plain;
+    TMemoryStream& stream = c.OwnType ? own : plain;
+    stream.WriteBuffer((before + std::string(20, 'x')).data(), 26);
+    stream.SetPosition(c.Position);
+    recordset->SaveToStream(stream, TkuvRecordset::kFlagSizePrefix);
+    const std::string expected = (before + std::string(20, 'x')).substr(0, static_cast<size_t>(c.Position)) + saved;
+    EXPECT_EQ(stream.ToString(), expected);
+    EXPECT_EQ(stream.Position(), static_cast<int64_t>(expected.size()));
+  }
+}
+
 TEST(RecordsetStreamFormat, DateTimeDateTimeAndTruthValues) {
   TDateTime moment = EncodeDate(2000, 1, 2) + EncodeTime(3, 4, 5, 6);
   double msecs = (693594.0 + 36527.0) * 86400000.0 + 11045006.0;

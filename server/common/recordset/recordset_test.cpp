@@ -224,7 +224,20 @@ TEST(Recordset, AddedFieldsKeepTheRecords) {
   EXPECT_EQ(recordset->FieldCount(), 2);
   EXPECT_EQ(Ids(*recordset), (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(changes, 2);
+  // Added again after they were cleared, and cleared with none added.
+  recordset->AddFieldDef(extra);
+  EXPECT_EQ(recordset->FieldCount(), 3);
+  recordset->ClearAddedFields();
+  recordset->ClearAddedFields();
+  EXPECT_EQ(recordset->FieldCount(), 2);
+  EXPECT_EQ(Ids(*recordset), (std::vector<int32_t>{1, 2, 3}));
 }
+
+// A server call makes and frees a few recordsets: one that fits the
+// allocator's per-thread cache (glibc serves up to 1032 bytes from it) is
+// made and freed without the large-block path, which also gathers the
+// freed small blocks every time.
+TEST(Recordset, FitsTheAllocatorsPerThreadCache) { EXPECT_LE(sizeof(TkuvRecordset), 1032u); }
 
 TEST(Recordset, AddedFieldsOfAnySizeTakeTheirOwnPlaces) {
   auto recordset = ThreeRecords();

@@ -30,8 +30,8 @@ TBufferManager& PackageBufferManager() {
   return *holder.manager;
 }
 
-TkuvPackage::TkuvPackage(TStream& connection)
-    : conn_(dynamic_cast<TCustomConn*>(&connection)), connection_(connection), buffer_(PackageBufferManager().Acquire()) {
+TkuvPackage::TkuvPackage(TStream& connection, TCustomConn* conn)
+    : conn_(conn), connection_(connection), buffer_(PackageBufferManager().Acquire()) {
   if (conn_) conn_->SetConnTimeout(timeout_);
 }
 

@@ -49,8 +49,10 @@ class TkuvPackage {
   static constexpr int32_t kInputBufferSize = 16384;
 
   // The connection stays the caller's; its time-out becomes Timeout. The
-  // output buffer comes from the package buffer pool.
-  explicit TkuvPackage(TStream& connection);
+  // output buffer comes from the package buffer pool. A link known as one
+  // (every call's) is taken without a cast; any other stream is looked at.
+  explicit TkuvPackage(TCustomConn& connection) : TkuvPackage(connection, &connection) {}
+  explicit TkuvPackage(TStream& connection) : TkuvPackage(connection, dynamic_cast<TCustomConn*>(&connection)) {}
   ~TkuvPackage();
   TkuvPackage(const TkuvPackage&) = delete;
   TkuvPackage& operator=(const TkuvPackage&) = delete;
@@ -137,6 +139,7 @@ class TkuvPackage {
   void Trace(std::string_view text);
 
  private:
+  TkuvPackage(TStream& connection, TCustomConn* conn);
   // The time-out asked (0: the transfer time-out), cut to what is left
   // before the deadline.
   int32_t OrDefault(int32_t timeoutMs) const;

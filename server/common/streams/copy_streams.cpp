@@ -1,7 +1,6 @@
 #include "server/common/streams/copy_streams.h"
 
 #include <algorithm>
-#include <iterator>
 #include <memory>
 #include <typeinfo>
 
@@ -16,20 +15,25 @@ constexpr int64_t kUncheckedCount = 65535;
 
 [[noreturn]] void RaiseCopyError() { throw Exception("Stream copy error at kuvStreams.CopyStreams"); }
 
-// The stream as a remote one, or null. A dynamic_cast that fails walks the
-// type's bases and compares their names: several times per small copy, and
-// a call's recordsets make a few small copies each. So the types found not
-// to be remote last on this thread are kept; one of them is known at once
-// (the same type_info object is the same type; another object of the same
-// type is only cast once more).
+// The stream as a remote one, or null. A dynamic_cast walks the type's
+// bases and compares their names, and a call copies a few small chunks
+// through several kinds of stream each way. So what the cast said of the
+// types met last on this thread is kept: a type seen is answered at once.
+// TkuvRemoteStream has TStream as its one base, so a stream of a type known
+// to derive from it is one by a static_cast.
 TkuvRemoteStream* AsRemote(TStream& stream) {
-  constexpr size_t kKept = 4;
-  thread_local const std::type_info* local[kKept] = {};
+  struct TKnown {
+    const std::type_info* Type = nullptr;
+    bool Remote = false;
+  };
+  constexpr size_t kKept = 8;
+  thread_local TKnown known[kKept];
   thread_local size_t next = 0;
   const std::type_info* type = &typeid(stream);
-  if (std::find(std::begin(local), std::end(local), type) != std::end(local)) return nullptr;
+  for (const TKnown& k : known)
+    if (k.Type == type) return k.Remote ? static_cast<TkuvRemoteStream*>(&stream) : nullptr;
   auto* remote = dynamic_cast<TkuvRemoteStream*>(&stream);
-  if (!remote) local[next++ % kKept] = type;
+  known[next++ % kKept] = {type, remote != nullptr};
   return remote;
 }
 
