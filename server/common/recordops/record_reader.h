@@ -62,6 +62,15 @@ class TRecordReader {
     if (position >= recordset_.RecordCount()) return null_fields_;
     return scanner_->Locate(position);
   }
+  // Where the record's values begin when every field the reader reads lies
+  // at its fixed place and is not null (TRecordScanner::Values), else null
+  // (and the record is read with Read or Locate). A field lies at
+  // ValueOffset from there.
+  const uint8_t* Values(int32_t position) {
+    return scanner_ && position < recordset_.RecordCount() ? scanner_->Values(position) : nullptr;
+  }
+  // -1 when no record's fields lie at fixed places.
+  int32_t ValueOffset(int32_t field) const { return scanner_ ? scanner_->ValueOffset(field) : -1; }
   // An `N`, `+` or `M` value from its bytes, any other through its variant.
   double Number(int32_t field);
   // Unassigned when null.
