@@ -565,7 +565,8 @@ int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held,
   std::optional<TByteRuns> runs = held ? RunsOf(side, placed, wanted) : std::nullopt;
   const int32_t keyAt = placed.Offsets().empty() ? -1 : placed.Offset(0);
   bool byRuns = true;
-  placed.ForEach(static_cast<int32_t>(count), [&](int32_t position, const uint8_t* at) {
+  // Inlined: it runs for every record.
+  placed.ForEach(static_cast<int32_t>(count), [&](int32_t position, const uint8_t* at) __attribute__((always_inline)) {
     auto record = static_cast<uint32_t>(position);
     // Where placed serves the record, the runs copy its row from there.
     const auto* values = reinterpret_cast<const char*>(at);
@@ -631,7 +632,7 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
     TFixedFieldRows placed(source, kept);
     std::optional<TByteRuns> runs = RunsOf(side, placed, kept);
     bool byRuns = true;
-    placed.ForEach(static_cast<int32_t>(count), [&](int32_t position, const uint8_t* at) {
+    placed.ForEach(static_cast<int32_t>(count), [&](int32_t position, const uint8_t* at) __attribute__((always_inline)) {
       auto record = static_cast<uint32_t>(position);
       const auto* values = reinterpret_cast<const char*>(at);
       if (!values) reader.Read(record);
