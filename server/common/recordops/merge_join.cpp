@@ -234,8 +234,15 @@ class TMergeJoin {
   // Writes the side's row at at: copied by runs from where the record's
   // values lie (values), else field by field through the reader. Answers
   // whether it was copied by runs (then none of its columns is null).
-  bool WriteSortedRow(int32_t side, TSideReader& reader, const std::optional<TByteRuns>& runs, const char* values,
-                      char* at) const;
+  // Inlined: a pass calls it for every record, and most are copied by runs.
+  [[gnu::always_inline]] bool WriteSortedRow(int32_t side, TSideReader& reader, const std::optional<TByteRuns>& runs,
+                                             const char* values, char* at) const {
+    if (!values || !runs) return WriteRowByFields(side, reader, at);
+    fixed_[side]->WriteRow(at, values, *runs);
+    return true;
+  }
+  // The same field by field; answers false.
+  bool WriteRowByFields(int32_t side, TSideReader& reader, char* at) const;
   // The side's fields its columns take (those it has), in column order.
   std::vector<int32_t> KeptFields(int32_t side) const {
     std::vector<int32_t> kept;
@@ -533,15 +540,9 @@ std::optional<TByteRuns> TMergeJoin::RunsOf(int32_t side, const TFixedFieldRows&
   });
 }
 
-bool TMergeJoin::WriteSortedRow(int32_t side, TSideReader& reader, const std::optional<TByteRuns>& runs, const char* values,
-                                char* at) const {
-  const TFixedJoinRows& layout = *fixed_[side];
-  if (values && runs) {
-    layout.WriteRow(at, values, *runs);
-    return true;
-  }
+bool TMergeJoin::WriteRowByFields(int32_t side, TSideReader& reader, char* at) const {
   const std::vector<int32_t>& fields = fields_[side];
-  layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
+  fixed_[side]->WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
   return false;
 }
 
