@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <span>
@@ -14,8 +15,8 @@
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/distinct_column_names.h"
 #include "server/common/defs/field_type.h"
-#include "server/common/recordops/fixed_join_record.h"
 #include "server/common/recordops/fixed_field_rows.h"
+#include "server/common/recordops/fixed_join_record.h"
 #include "server/common/recordops/fixed_join_rows.h"
 #include "server/common/recordops/key_order_rows.h"
 #include "server/common/recordops/key_sorted_rows.h"
