@@ -9,6 +9,8 @@
 // Records are taken a run at a time where they lie close together: one
 // look at the index block and one span of the data (record_runs.h) serves
 // the whole run.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -50,6 +52,24 @@ class TFixedFieldRows {
   bool Values(int32_t position, int32_t n, const uint8_t** values);
   static constexpr int32_t kMostRows = TIndexEntryReader::kBlockEntries;
 
+  // Calls use(position, values) for each record from 0 to count - 1 in
+  // order, values as Values(position) gives them (null: the caller reads
+  // that record itself); a run of records at a time where every one of
+  // them is served, so that the index and the window are looked at once
+  // per run rather than per record.
+  template <class Use>
+  void ForEach(int32_t count, Use use) {
+    std::array<const uint8_t*, kRunRows> values;
+    for (int32_t first = 0; first < count; first += kRunRows) {
+      const int32_t n = std::min(kRunRows, count - first);
+      if (Values(first, n, values.data())) {
+        for (int32_t i = 0; i < n; ++i) use(first + i, values[static_cast<size_t>(i)]);
+        continue;
+      }
+      for (int32_t i = 0; i < n; ++i) use(first + i, Values(first + i));
+    }
+  }
+
  private:
   struct TEntry {
     int64_t Offset;
@@ -64,6 +84,9 @@ class TFixedFieldRows {
     std::memcpy(&length, entry + 4, sizeof length);
     return {offset, length};
   }
+  // ForEach's runs: few enough that a record not served costs its run
+  // little, many enough that a run's checks cost each record little.
+  static constexpr int32_t kRunRows = 64;
   TRecordRuns runs_;
   TIndexEntryReader entries_;
   TWantedPlaces places_;

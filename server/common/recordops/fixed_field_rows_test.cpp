@@ -83,6 +83,31 @@ TEST(FixedFieldRows, ServesARunOfStoredRecordsAsOneByOne) {
   EXPECT_EQ(At<int32_t>(first, sorted.Offset(1)), 6);
 }
 
+// ForEach gives every record, in order, what Values gives it alone: runs
+// with a null somewhere are given record by record (null for that one),
+// and a count that is not a whole number of runs ends where it should.
+TEST(FixedFieldRows, ForEachGivesEachRecordWhatValuesGivesIt) {
+  std::vector<std::vector<Variant>> records;
+  for (int i = 0; i < 150; ++i) records.push_back({i, i % 61 == 7 ? Variant() : Variant(i * 0.5)});
+  auto rows = test::Table({{"A", 'N', 8}, {"B", 'N', 8, 2}}, records);
+  const std::vector<int32_t> read{1, 0};
+  for (int32_t count : {0, 1, 64, 150}) {
+    TFixedFieldRows each(*rows, read);
+    TFixedFieldRows single(*rows, read);
+    int32_t next = 0;
+    each.ForEach(count, [&](int32_t position, const uint8_t* values) {
+      ASSERT_EQ(position, next++);
+      const uint8_t* alone = single.Values(position);
+      ASSERT_EQ(values != nullptr, alone != nullptr) << position;
+      ASSERT_EQ(values != nullptr, position % 61 != 7) << position;
+      if (values) {
+        EXPECT_EQ(At<int32_t>(values, each.Offset(1)), position);
+      }
+    });
+    EXPECT_EQ(next, count);
+  }
+}
+
 TEST(FixedFieldRows, ServesNoFieldAfterATextOrPastTheNullBitsWord) {
   auto rows = test::Table({{"A", 'N', 8}, {"T", 'A', 4}, {"D", 'N', 8}}, {{1, "x", 2}});
   const std::vector<int32_t> afterText{2};

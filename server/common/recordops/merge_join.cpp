@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <span>
@@ -14,6 +15,7 @@
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/distinct_column_names.h"
 #include "server/common/defs/field_type.h"
+#include "server/common/recordops/fixed_field_rows.h"
 #include "server/common/recordops/fixed_join_record.h"
 #include "server/common/recordops/fixed_join_rows.h"
 #include "server/common/recordops/key_order_rows.h"
@@ -64,13 +66,6 @@ class TSideReader {
     if (reader_.Scans()) located_ = reader_.Locate(static_cast<int32_t>(record));
     else reader_.Read(static_cast<int32_t>(record));
   }
-  // Where the record's values lie when every field read is at its fixed
-  // place and not null (TRecordReader::Values), else null.
-  // Inlined: a pass calls it for every record.
-  [[gnu::always_inline]] const char* Values(uint32_t record) {
-    return reinterpret_cast<const char*>(reader_.Values(static_cast<int32_t>(record)));
-  }
-  int32_t ValueOffset(int32_t field) const { return reader_.ValueOffset(field); }
   bool IsNull(int32_t field) { return reader_.Scans() ? !located_[field].Data : reader_.IsNull(field); }
   // The field's stored bytes (a text's characters, with a NUL after them
   // when read through the reader); empty when null.
@@ -234,13 +229,27 @@ class TMergeJoin {
   // each that distance once less by less (TKeySortedRows takes them so).
   int ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held, TLargeVector<uint64_t>& codes, uint64_t& less);
   // The copies that make the side's row from where a record's values lie
-  // (none when some column's field is not at a place of its own).
-  std::optional<TByteRuns> RunsOf(int32_t side, const TSideReader& reader) const;
+  // (placed, of the fields read, in their order; none when they are not
+  // served).
+  std::optional<TByteRuns> RunsOf(int32_t side, const TFixedFieldRows& placed, const std::vector<int32_t>& read) const;
   // Writes the side's row at at: copied by runs from where the record's
   // values lie (values), else field by field through the reader. Answers
   // whether it was copied by runs (then none of its columns is null).
-  bool WriteSortedRow(int32_t side, TSideReader& reader, const std::optional<TByteRuns>& runs, const char* values,
-                      char* at) const;
+  // Inlined: a pass calls it for every record, and most are copied by runs.
+  [[gnu::always_inline]] bool WriteSortedRow(int32_t side, TSideReader& reader, const std::optional<TByteRuns>& runs,
+                                             const char* values, char* at) const {
+    if (!values || !runs) return WriteRowByFields(side, reader, at);
+    fixed_[side]->WriteRow(at, values, *runs);
+    return true;
+  }
+  // The same field by field; answers false.
+  bool WriteRowByFields(int32_t side, TSideReader& reader, char* at) const;
+  // The side's fields its columns take (those it has), in column order.
+  std::vector<int32_t> KeptFields(int32_t side) const {
+    std::vector<int32_t> kept;
+    std::copy_if(fields_[side].begin(), fields_[side].end(), std::back_inserter(kept), [](int32_t f) { return f >= 0; });
+    return kept;
+  }
   // Whether count rows of rowBytes are within SetMergeJoinOnePassBytes.
   static bool ReadsSortedRowsOnce(size_t count, size_t rowBytes);
   // A pass over the side's keys: Order (in index order) and what compares them.
@@ -523,20 +532,18 @@ bool TMergeJoin::ReadsSortedRowsOnce(size_t count, size_t rowBytes) {
          count <= one_pass_most.load(std::memory_order_relaxed) / (rowBytes + stride);
 }
 
-std::optional<TByteRuns> TMergeJoin::RunsOf(int32_t side, const TSideReader& reader) const {
+std::optional<TByteRuns> TMergeJoin::RunsOf(int32_t side, const TFixedFieldRows& placed,
+                                            const std::vector<int32_t>& read) const {
+  if (placed.Offsets().empty()) return std::nullopt;
   const std::vector<int32_t>& fields = fields_[side];
-  return fixed_[side]->RunsFrom([&](size_t i) { return reader.ValueOffset(fields[i]); });
+  return fixed_[side]->RunsFrom([&](size_t i) {
+    return placed.Offset(static_cast<size_t>(std::find(read.begin(), read.end(), fields[i]) - read.begin()));
+  });
 }
 
-bool TMergeJoin::WriteSortedRow(int32_t side, TSideReader& reader, const std::optional<TByteRuns>& runs, const char* values,
-                                char* at) const {
-  const TFixedJoinRows& layout = *fixed_[side];
-  if (values && runs) {
-    layout.WriteRow(at, values, *runs);
-    return true;
-  }
+bool TMergeJoin::WriteRowByFields(int32_t side, TSideReader& reader, char* at) const {
   const std::vector<int32_t>& fields = fields_[side];
-  layout.WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
+  fixed_[side]->WriteRow(at, [&](size_t i) { return FieldBytes(reader, fields[i]); });
   return false;
 }
 
@@ -544,7 +551,6 @@ int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held,
                              uint64_t& less) {
   TkuvRecordset& source = *sides_[side];
   TSide& read = read_[side];
-  const std::vector<int32_t>& fields = fields_[side];
   const size_t rowBytes = fixed_[side]->RowBytes();
   auto count = static_cast<uint32_t>(source.RecordCount());
   const TFieldLayout& key = source.FieldLayout(keyField);
@@ -552,15 +558,20 @@ int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held,
   // numbers' order bits).
   const bool integer = key.Kind == TValueKind::Integer;
   TIntegerCodes integers;
-  std::vector<int32_t> wanted{keyField};
-  if (held) wanted.insert(wanted.end(), fields.begin(), fields.end());
+  std::vector<int32_t> wanted = KeptFields(side);
+  if (!held) wanted.clear();
+  wanted.insert(wanted.begin(), keyField);
   TSideReader reader(source, wanted);
-  // Where the key lies among a record's values, when it is a stored number.
-  int32_t keyAt = IsStoredNumber(key) ? reader.ValueOffset(keyField) : -1;
-  std::optional<TByteRuns> runs = RunsOf(side, reader);
+  // The key first, where the records' values lie, when it is a stored number.
+  TFixedFieldRows placed(source, IsStoredNumber(key) ? wanted : std::vector<int32_t>{});
+  std::optional<TByteRuns> runs = held ? RunsOf(side, placed, wanted) : std::nullopt;
+  const int32_t keyAt = placed.Offsets().empty() ? -1 : placed.Offset(0);
   bool byRuns = true;
-  for (uint32_t record = 0; record < count; ++record) {
-    const char* values = keyAt >= 0 && (runs || !held) ? reader.Values(record) : nullptr;
+  // Inlined: it runs for every record.
+  placed.ForEach(static_cast<int32_t>(count), [&](int32_t position, const uint8_t* at) __attribute__((always_inline)) {
+    auto record = static_cast<uint32_t>(position);
+    // Where placed serves the record, the runs copy its row from there.
+    const auto* values = reinterpret_cast<const char*>(at);
     bool null = false;
     double number;
     if (values) {
@@ -578,10 +589,10 @@ int TMergeJoin::ReadKeyCodes(int32_t side, int32_t keyField, TRadixBuffer* held,
       NoteKey(read, number);
       codes.push_back(NumberOrderBits(number));
     }
-    if (!held) continue;
-    char* row = reinterpret_cast<char*>(held->Bytes() + record * rowBytes);
+    if (!held) return;
+    char* row = reinterpret_cast<char*>(held->Bytes() + size_t{record} * rowBytes);
     byRuns = WriteSortedRow(side, reader, runs, values, row) && byRuns;
-  }
+  });
   if (held) read.NullRows = !byRuns;
   if (integer && integers.Least <= integers.Most) {
     read.Least = static_cast<double>(integers.Least);
@@ -618,14 +629,17 @@ void TMergeJoin::ReadSortedRows(int32_t side, int32_t keyField) {
   if (held) {
     rows.AddCopies(std::span<const uint64_t>(codes.data(), codes.size()), reinterpret_cast<const char*>(held->Bytes()));
   } else {
-    TSideReader reader(source, fields_[side]);
-    std::optional<TByteRuns> runs = RunsOf(side, reader);
+    const std::vector<int32_t> kept = KeptFields(side);
+    TSideReader reader(source, kept);
+    TFixedFieldRows placed(source, kept);
+    std::optional<TByteRuns> runs = RunsOf(side, placed, kept);
     bool byRuns = true;
-    for (uint32_t record = 0; record < count; ++record) {
-      const char* values = runs ? reader.Values(record) : nullptr;
+    placed.ForEach(static_cast<int32_t>(count), [&](int32_t position, const uint8_t* at) __attribute__((always_inline)) {
+      auto record = static_cast<uint32_t>(position);
+      const auto* values = reinterpret_cast<const char*>(at);
       if (!values) reader.Read(record);
-      rows.Add(codes[record], [&](char* at) { byRuns = WriteSortedRow(side, reader, runs, values, at) && byRuns; });
-    }
+      rows.Add(codes[record], [&](char* row) { byRuns = WriteSortedRow(side, reader, runs, values, row) && byRuns; });
+    });
     read_[side].NullRows = !byRuns;
   }
   rows.Sort();

@@ -246,6 +246,60 @@ TEST(RecordsetMergeJoin, InterleavedColumnsFromRecordsReadInPlaceOrFieldByField)
   SetMergeJoinOnePassBytes(kLargeBlockBytes, kRetainedBlockBytes);
 }
 
+// A side's records are read a run at a time where each one's key and
+// columns lie at their places, else one by one (a null key or column in the
+// run, a text before the fields, a side too short for a run): every case
+// gives each pair of its key, by integer or fractional keys, read once or
+// twice.
+TEST(RecordsetMergeJoin, RecordsReadInRunsOrOneByOneGiveEveryPair) {
+  struct TCase {
+    const char* What;
+    int LeftRows;
+    uint8_t Decimals;
+    bool TextFirst;
+    // Each record whose place modulo this is 5 has a null key, 9 a null column.
+    int NullEvery;
+  } cases[] = {{"integer keys", 300, 0, false, 1000},         {"integer keys, some null", 300, 0, false, 97},
+               {"fractional keys, some null", 300, 2, false, 97}, {"after a text", 300, 0, true, 97},
+               {"a null in every run", 300, 0, false, 40},     {"shorter than a run", 9, 0, false, 1000},
+               {"an empty left side", 0, 0, false, 1000}};
+  for (const TCase& c : cases) {
+    for (size_t onePassBytes : {kRetainedBlockBytes, size_t{0}}) {
+      SetMergeJoinOnePassBytes(0, onePassBytes);
+      auto left = c.TextFirst ? test::MakeRecordset({{"T", 'A', 6}, {"K", 'N', 8, c.Decimals}, {"L", 'N', 8}})
+                              : test::MakeRecordset({{"K", 'N', 8, c.Decimals}, {"L", 'N', 8}});
+      auto right = test::MakeRecordset({{"K", 'N', 8, c.Decimals}, {"R", 'N', 8}});
+      std::map<std::optional<int>, std::pair<Texts, Texts>> expected;
+      for (int i = 0; i < c.LeftRows; ++i) {
+        std::optional<int> k;
+        if (i % c.NullEvery != 5) k = (i * 7) % 23;
+        bool null = i % c.NullEvery == 9;
+        std::vector<Variant> values{k ? Variant(*k) : Variant(), null ? Variant() : Variant(i + 1)};
+        if (c.TextFirst) values.insert(values.begin(), Variant("t" + std::to_string(i % 3)));
+        left->AppendValues(values);
+        expected[k].first.push_back(null ? "-" : std::to_string(i + 1));
+      }
+      for (int k = 20; k >= 0; k -= 2) {
+        right->AppendValues(std::vector<Variant>{k, k * 10 + 1});
+        expected[k].second.push_back(std::to_string(k * 10 + 1));
+      }
+      TkuvRecordset target;
+      MergeJoin(target, *left, *right, {"L", "R"}, {"K"}, true);
+      Texts want;
+      for (auto& [k, sides] : expected) {
+        auto& [lefts, rights] = sides;
+        for (const std::string& l : lefts.empty() ? Texts{"0"} : lefts) {
+          for (const std::string& r : rights.empty() ? Texts{"0"} : rights) {
+            want.push_back((k ? std::to_string(*k) : "-") + " " + l + " " + r);
+          }
+        }
+      }
+      EXPECT_EQ(Rows(target, {"K", "L", "R"}), want) << c.What << ", one pass up to " << onePassBytes;
+    }
+  }
+  SetMergeJoinOnePassBytes(kLargeBlockBytes, kRetainedBlockBytes);
+}
+
 // The stored records of a join of number columns, byte for byte: a count of
 // null-bit bytes, the null bits (set for a null field and beyond the last
 // field), then each field that is not null as an int32. A left row alone
