@@ -147,11 +147,15 @@ TSalesHost& Host(int32_t sales) {
   return *host;
 }
 
-void BM_VendasPorUfLayout(benchmark::State& state) {
-  TSalesHost& host = Host(kSales);
+// Renders the report by that method over that many sales, each run's
+// layout (and writing) time as the iteration's. Pages and rows per second
+// both: a peer may lay the same rows on fewer, denser pages, and rows/s is
+// then the figure of equal work.
+void RenderRuns(benchmark::State& state, int32_t sales, const std::string& method, const std::string& report) {
+  TSalesHost& host = Host(sales);
   TRenderRun run;
   for (auto _ : state) {
-    run = host.Render();
+    run = host.Render(method, report);
     state.SetIterationTime(std::max(run.LayoutMs, 1) / 1000.0);
   }
   state.counters["pages"] = run.Pages;
@@ -160,6 +164,8 @@ void BM_VendasPorUfLayout(benchmark::State& state) {
   state.counters["rows_per_s"] = benchmark::Counter(double(host.Rows), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_MB"] = run.PeakKb / 1024.0;
 }
+
+void BM_VendasPorUfLayout(benchmark::State& state) { RenderRuns(state, kSales, "gmprint", "vendas_por_uf"); }
 
 void BM_VendasPorUfMemory(benchmark::State& state) {
   TRenderRun fewer, more;
@@ -180,21 +186,7 @@ void BM_ReportLabPeer(benchmark::State& state) {
   bench::RunReportLabPeer(state, PEER_SCRIPT, Host(kSales).ExportRows(), "rows");
 }
 
-void BM_VendasPdf(benchmark::State& state) {
-  TSalesHost& host = Host(int32_t(state.range(0)));
-  TRenderRun run;
-  for (auto _ : state) {
-    run = host.Render("pdf", "vendas_tabela");
-    state.SetIterationTime(std::max(run.LayoutMs, 1) / 1000.0);
-  }
-  state.counters["pages"] = run.Pages;
-  state.counters["rows"] = double(host.Rows);
-  state.counters["pages_per_s"] = benchmark::Counter(run.Pages, benchmark::Counter::kIsIterationInvariantRate);
-  // The peer lays the same rows on fewer, denser pages: rows/s is the
-  // figure of equal work.
-  state.counters["rows_per_s"] = benchmark::Counter(double(host.Rows), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["peak_MB"] = run.PeakKb / 1024.0;
-}
+void BM_VendasPdf(benchmark::State& state) { RenderRuns(state, int32_t(state.range(0)), "pdf", "vendas_tabela"); }
 
 void BM_ReportLabPdf(benchmark::State& state) {
   bench::RunReportLabPeer(state, PDF_PEER_SCRIPT, Host(int32_t(state.range(0))).ExportRows(), "rows");
