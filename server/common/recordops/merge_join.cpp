@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -18,9 +19,11 @@
 #include "server/common/recordops/fixed_field_rows.h"
 #include "server/common/recordops/fixed_join_record.h"
 #include "server/common/recordops/fixed_join_rows.h"
+#include "server/common/recordops/hash_mix.h"
 #include "server/common/recordops/key_order_rows.h"
 #include "server/common/recordops/key_sorted_rows.h"
 #include "server/common/recordops/number_order.h"
+#include "server/common/recordops/rank_placement.h"
 #include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/variant_comparers.h"
 #include "server/common/recordset/field_codec.h"
@@ -33,6 +36,7 @@ namespace kuv {
 namespace {
 std::atomic<size_t> one_pass_least{kLargeBlockBytes};
 std::atomic<size_t> one_pass_most{kRetainedBlockBytes};
+std::atomic<bool> places_by_ranks{true};
 
 // The number whose NumberOrderBits are bits (not a null's).
 double NumberOfOrderBits(uint64_t bits) {
@@ -209,8 +213,17 @@ class TMergeJoin {
   // Every column raw on both sides and of a fixed size in the target, which
   // takes stored records: the rows are kept as TFixedJoinRows.
   void PlanFixedRows();
+  // The comparers of the keys (by the right's fields) and what settles them.
+  void PlanKeys(const std::vector<std::string>& keys);
   // The side's keys and rows, its records put in key order.
   void ReadSide(int32_t side, const std::vector<std::string>& keys);
+  // Whether the side's records are put in key order by the other side's
+  // ranks (PlaceByRanks) rather than sorted: with keys compared as values
+  // (not settled by one number), a side with more records than the other,
+  // which is read first, and no key a NaN (which compares as no order).
+  bool PlacesByRanks(int32_t side) const;
+  // A hash of the record's keys, equal for keys that compare equal.
+  uint64_t KeyHash(const TSide& side, uint32_t record) const;
   // Keeps Least, Most and Whole of the side's first keys.
   static void NoteKey(TSide& read, double key) {
     read.Least = std::min(read.Least, key);
@@ -295,6 +308,8 @@ class TMergeJoin {
   bool by_number_ = false;
   // One numeric key: the entries' first keys settle every comparison.
   bool first_decides_ = false;
+  // The side read first, whose ranks may place the other's records.
+  int32_t read_first_ = 1;
   // The column's value from a side's current record (its own field with
   // alone, else the column's field when the column is that side's).
   // What column i takes for a record: nothing (null), a value to encode, or
@@ -490,18 +505,53 @@ int32_t TMergeJoin::Compare(const TSide& a, uint32_t recordA, const TSide& b, ui
   return 0;
 }
 
+void TMergeJoin::PlanKeys(const std::vector<std::string>& keys) {
+  TkuvRecordset& right = *sides_[1];
+  for (const std::string& key : keys) {
+    comparers_.push_back(VariantComparerOf(right.FieldDef(right.FieldIndex(key)).DataType()));
+    numeric_.push_back(comparers_.back() == VariantComparerOf(kTypeNumber));
+  }
+  by_number_ = !comparers_.empty() && numeric_[0];
+  first_decides_ = by_number_ && comparers_.size() == 1;
+  // The smaller side first when the larger may be placed by its ranks.
+  const bool smallerLeft = sides_[0]->RecordCount() < sides_[1]->RecordCount();
+  read_first_ = !keys.empty() && !first_decides_ && places_by_ranks.load(std::memory_order_relaxed) && smallerLeft ? 0 : 1;
+}
+
+bool TMergeJoin::PlacesByRanks(int32_t side) const {
+  const TSide& read = read_[side];
+  const TSide& other = read_[1 - side];
+  auto noNaN = [](const TSide& s) { return std::none_of(s.Numbers.begin(), s.Numbers.end(), [](double d) { return std::isnan(d); }); };
+  return side != read_first_ && read.KeyCount > 0 && !first_decides_ && places_by_ranks.load(std::memory_order_relaxed) &&
+         read.Order.size() > other.Order.size() && noNaN(read) && noNaN(other);
+}
+
+uint64_t TMergeJoin::KeyHash(const TSide& side, uint32_t record) const {
+  static const TVariantComparer booleans = VariantComparerOf(kTypeBoolean);
+  uint64_t h = 0;
+  for (size_t k = 0; k < comparers_.size(); ++k) {
+    const Variant& value = side.Keys[record * side.KeyCount + k];
+    uint64_t part = 1;
+    if (value.IsEmpty() || value.IsNull()) {
+      part = 0;
+    } else if (numeric_[k]) {
+      // 0 and -0 compare equal.
+      double number = side.Numbers[record * side.KeyCount + k];
+      part = number == 0 ? 1 : std::bit_cast<uint64_t>(number);
+    } else if (comparers_[k] == booleans) {
+      part = value.ToBool() ? 2 : 1;
+    } else {
+      part = std::hash<std::string>{}(value.ToString());
+    }
+    h = MixedBits(h + part);
+  }
+  return h;
+}
+
 void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   TkuvRecordset& source = *sides_[side];
   std::vector<int32_t> keyFields;
   for (const std::string& key : keys) keyFields.push_back(source.FieldIndex(key));
-  if (side == 1) {
-    for (int32_t field : keyFields) {
-      comparers_.push_back(VariantComparerOf(source.FieldDef(field).DataType()));
-      numeric_.push_back(comparers_.back() == VariantComparerOf(kTypeNumber));
-    }
-    by_number_ = !comparers_.empty() && numeric_[0];
-    first_decides_ = by_number_ && comparers_.size() == 1;
-  }
   const std::vector<int32_t>& fields = fields_[side];
   TSide& read = read_[side];
   read.KeyCount = keyFields.size();
@@ -511,7 +561,17 @@ void TMergeJoin::ReadSide(int32_t side, const std::vector<std::string>& keys) {
   TLargeVector<uint32_t> lengths = ReadKeys(side, keyFields);
   // Sorted before the rows are read: the sort's second array of entries is
   // given back before the rows take their room.
-  SortSide(read);
+  if (PlacesByRanks(side)) {
+    const TSide& other = read_[1 - side];
+    PlaceByRanks(
+        std::span<const TEntry>(other.Order.data(), other.Order.size()), read.Order,
+        [&](const TEntry& a, bool aPlaced, const TEntry& b, bool bPlaced) {
+          return CompareEntries(aPlaced ? read : other, a, bPlaced ? read : other, b);
+        },
+        [&](const TEntry& e, bool placed) { return KeyHash(placed ? read : other, e.Record); });
+  } else {
+    SortSide(read);
+  }
   TLargeVector<uint32_t> places = PlaceRows(read, std::move(lengths));
   if (read.AnyValue) read.Values.reserve(size_t{count} * read.ValueCount);
   TSideReader reader(source, fields);
@@ -974,8 +1034,9 @@ void TMergeJoin::Run(const std::vector<std::string>& keys, bool untilBothEnd) {
   PlanSide(0);
   PlanSide(1);
   PlanFixedRows();
-  ReadSide(1, keys);
-  ReadSide(0, keys);
+  PlanKeys(keys);
+  ReadSide(read_first_, keys);
+  ReadSide(1 - read_first_, keys);
   if (keys.empty()) RunByPosition(untilBothEnd);
   else Merge(untilBothEnd);
   writer_->Flush();
@@ -1057,6 +1118,8 @@ void TMergeJoin::MergeByCodes(bool untilBothEnd) {
   room.End();
 }
 }  // namespace
+
+void SetMergeJoinPlacesByRanks(bool on) { places_by_ranks.store(on, std::memory_order_relaxed); }
 
 void SetMergeJoinOnePassBytes(size_t least, size_t most) {
   one_pass_least.store(least, std::memory_order_relaxed);

@@ -36,6 +36,12 @@ void MergeJoin(TkuvRecordset& target, TkuvRecordset& left, TkuvRecordset& right,
 // touched).
 void SetMergeJoinOnePassBytes(size_t least, size_t most);
 
+// Whether a join whose keys compare as values (several keys, or a key that
+// is not a number) puts the larger side's records in key order by the
+// smaller side's ranks, through a hash of its keys, instead of sorting them
+// (by default it does; the order is the same either way).
+void SetMergeJoinPlacesByRanks(bool on);
+
 // A new recordset joining left and right on key lists of the same length
 // (the right's keys may have other names): the keys, the left's other fields,
 // then the right's other fields. With keepUnmatched, the unmatched records of

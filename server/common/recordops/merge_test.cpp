@@ -501,5 +501,73 @@ TEST(RecordsetMergeJoin, KeysWithoutNullsFromSidesOfOtherRanges) {
   SetMergeJoinOnePassBytes(kLargeBlockBytes, kRetainedBlockBytes);
 }
 
+// A larger left side put in key order by the right's ranks: keys the right
+// lacks (before, between and after its keys) are written alone in their
+// places, equal keys keep the left's order, and without until-both-end the
+// left's rows after the right's end are not written.
+TEST(RecordsetMergeJoin, RowsPlacedByTheSmallerSidesRanks) {
+  auto left = Table({{"K", 'A', 4}, {"L", 'A', 4}},
+                    {{"b", "l1"}, {"a", "l2"}, {"d", "l3"}, {"b", "l4"}, {"c", "l5"}, {"e", "l6"}, {"D", "l7"}});
+  auto right = Table({{"K", 'A', 4}, {"R", 'A', 4}}, {{"d", "r1"}, {"b", "r2"}});
+  TkuvRecordset target;
+  MergeJoin(target, *left, *right, {"L", "R"}, {"K"}, false);
+  EXPECT_EQ(Rows(target, {"K", "L", "R"}), (Texts{"D l7 -", "a l2 -", "b l1 r2", "b l4 r2", "c l5 -", "d l3 r1"}));
+}
+
+// Records placed by the smaller side's ranks give the rows, in the order,
+// that sorting them gives: random sides with duplicate keys on either,
+// nulls in keys and columns, keys the smaller side lacks, texts differing
+// only in case, -0 beside 0, either side the larger, an empty side, and
+// with and without until-both-end.
+TEST(RecordsetMergeJoin, PlacedByRanksAsBySorting) {
+  struct TCase {
+    char FirstLetter;
+    bool SecondKey;
+    int LeftRows;
+    int RightRows;
+    // Distinct values of the first key.
+    int Keys;
+  } cases[] = {{'A', false, 300, 40, 12}, {'A', true, 40, 300, 6}, {'N', true, 500, 30, 8},
+               {'B', false, 50, 7, 2},    {'A', true, 80, 0, 5},   {'N', true, 1, 90, 4}};
+  const char* texts[] = {"a", "A", "b", "bb", "B", "c", "d", "dd", "e", "f", "g", "h"};
+  for (const TCase& c : cases) {
+    for (bool untilBothEnd : {false, true}) {
+      std::mt19937 random(static_cast<unsigned>(c.LeftRows * 7 + c.RightRows));
+      auto first = [&]() -> Variant {
+        int k = static_cast<int>(random() % static_cast<unsigned>(c.Keys + 1));
+        if (k == c.Keys) return Variant();
+        if (c.FirstLetter == 'A') return Variant(texts[k]);
+        if (c.FirstLetter == 'B') return Variant(k == 1);
+        return Variant(k == 0 && random() % 2 == 0 ? -0.0 : (k - c.Keys / 2) * 0.5);
+      };
+      auto second = [&]() -> Variant {
+        int k = static_cast<int>(random() % 4);
+        return k == 3 ? Variant() : Variant(k == 0 ? -0.0 : static_cast<double>(k));
+      };
+      auto left = test::MakeRecordset({{"A", c.FirstLetter, 4}, {"B", 'N', 8}, {"L", 'N', 8}});
+      auto right = test::MakeRecordset({{"A", c.FirstLetter, 4}, {"B", 'N', 8}, {"R", 'A', 6}});
+      for (int i = 0; i < c.LeftRows; ++i) {
+        left->AppendValues(std::vector<Variant>{first(), second(), i % 5 == 2 ? Variant() : Variant(i + 1)});
+      }
+      for (int i = 0; i < c.RightRows; ++i) {
+        right->AppendValues(std::vector<Variant>{first(), second(), i % 6 == 4 ? Variant() : Variant("r" + std::to_string(i))});
+      }
+      const Texts keys = c.SecondKey ? Texts{"A", "B"} : Texts{"A"};
+      std::optional<Texts> sorted;
+      for (bool ranks : {false, true}) {
+        SetMergeJoinPlacesByRanks(ranks);
+        TkuvRecordset target;
+        MergeJoin(target, *left, *right, {"B", "L", "R"}, keys, untilBothEnd);
+        Texts rows = Rows(target, {"A", "B", "L", "R"});
+        if (!sorted) sorted = rows;
+        else EXPECT_EQ(rows, *sorted) << c.FirstLetter << (c.SecondKey ? " and a number" : "") << ", " << c.LeftRows
+                                      << " left rows, " << c.RightRows << " right rows"
+                                      << (untilBothEnd ? ", until both end" : "");
+      }
+    }
+  }
+  SetMergeJoinPlacesByRanks(true);
+}
+
 }  // namespace
 }  // namespace kuv
