@@ -95,12 +95,12 @@ std::unique_ptr<TKUVSymbolDefs> Schema(std::initializer_list<std::tuple<const ch
   return defs;
 }
 
-// Reads the first columns of every row, as the peers step through their
-// results reading each column.
-double ReadEveryRow(TkuvRecordset& recordset, int32_t columns = 1) {
+// Reads the first columns of every row (from column from on), as the peers
+// step through their results reading each column.
+double ReadEveryRow(TkuvRecordset& recordset, int32_t columns = 1, int32_t from = 0) {
   double sum = 0;
   for (recordset.First(); !recordset.Eof(); recordset.Next())
-    for (int32_t c = 0; c < columns; ++c) sum += recordset.GetValueByIndex(c).ToDouble();
+    for (int32_t c = from; c < from + columns; ++c) sum += recordset.GetValueByIndex(c).ToDouble();
   return sum;
 }
 
@@ -476,6 +476,34 @@ void BM_RecordsetJoin(benchmark::State& state) {
   Report(state, count);
 }
 
+// A join by a text key, whose values the variant comparers compare: the
+// table's "cliente N" texts against 5 000 customers. The argument says
+// whether the table's records are placed by the customers' key ranks (1, as
+// a join does) or sorted (0), side by side in one run.
+void BM_RecordsetJoinByText(benchmark::State& state) {
+  TkuvRecordset& table = Table();
+  TIndexReset reset(table);
+  static std::unique_ptr<TkuvRecordset> customers = [] {
+    auto recordset = std::make_unique<TkuvRecordset>();
+    recordset->SetFieldDefs(Schema({{"T", 'A', 20, 0}, {"W", 'N', 8, 0}}));
+    for (int32_t i = 4999; i >= 0; --i) recordset->AppendValues(std::vector<Variant>{"cliente " + std::to_string(i), i * 3});
+    return recordset;
+  }();
+  SetMergeJoinPlacesByRanks(state.range(0) != 0);
+  StartPeak();
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset.Reset();
+    state.ResumeTiming();
+    TkuvRecordset joined;
+    MergeJoin(joined, table, *customers, {"ID", "V", "W"}, {"T"}, false);
+    benchmark::DoNotOptimize(ReadEveryRow(joined, 3, 1));  // the number columns after the key
+  }
+  SetMergeJoinPlacesByRanks(true);
+  reset.Reset();
+  Report(state, kRows);
+}
+
 // ---- hash lookups --------------------------------------------------------------
 
 std::vector<int32_t> LookupKeys() {
@@ -574,6 +602,7 @@ BENCHMARK(BM_RecordsetGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->Args
 BENCHMARK(BM_SqliteJoin)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
 BENCHMARK(BM_DuckDbJoin)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
 BENCHMARK(BM_RecordsetJoin)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
+BENCHMARK(BM_RecordsetJoinByText)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
 BENCHMARK(BM_SqliteLookup)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RecordsetLookup)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExternalSort10M)->Unit(benchmark::kMillisecond)->Iterations(1);
