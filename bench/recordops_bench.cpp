@@ -458,31 +458,34 @@ void BM_SqliteJoin(benchmark::State& state) {
 
 void BM_DuckDbJoin(benchmark::State& state) { RunDuckDb(state, kJoinSql, 3, static_cast<int32_t>(state.range(0))); }
 
-void BM_RecordsetJoin(benchmark::State& state) {
-  auto count = static_cast<int32_t>(state.range(0));
-  TkuvRecordset& table = Table(count);
+// Joins the table with right by key, every result row read (three columns
+// from column from on), as the peers do; reports the table's rows.
+void RunJoins(benchmark::State& state, TkuvRecordset& table, TkuvRecordset& right, const char* key, int32_t from) {
   TIndexReset reset(table);
-  JoinTable();
   StartPeak();
   for (auto _ : state) {
     state.PauseTiming();
     reset.Reset();
     state.ResumeTiming();
     TkuvRecordset joined;
-    MergeJoin(joined, table, JoinTable(), {"ID", "V", "W"}, {"J"}, false);
-    benchmark::DoNotOptimize(ReadEveryRow(joined, 3));  // every result row read, as the peers do
+    MergeJoin(joined, table, right, {"ID", "V", "W"}, {key}, false);
+    benchmark::DoNotOptimize(ReadEveryRow(joined, 3, from));
   }
   reset.Reset();
-  Report(state, count);
+  Report(state, table.RecordCount());
+}
+
+void BM_RecordsetJoin(benchmark::State& state) {
+  TkuvRecordset& table = Table(static_cast<int32_t>(state.range(0)));
+  RunJoins(state, table, JoinTable(), "J", 0);
 }
 
 // A join by a text key, whose values the variant comparers compare: the
-// table's "cliente N" texts against 5 000 customers. The argument says
-// whether the table's records are placed by the customers' key ranks (1, as
-// a join does) or sorted (0), side by side in one run.
+// table's "cliente N" texts against 5 000 customers, the number columns
+// after the key read. The argument says whether the table's records are
+// placed by the customers' key ranks (1, as a join does) or sorted (0),
+// side by side in one run.
 void BM_RecordsetJoinByText(benchmark::State& state) {
-  TkuvRecordset& table = Table();
-  TIndexReset reset(table);
   static std::unique_ptr<TkuvRecordset> customers = [] {
     auto recordset = std::make_unique<TkuvRecordset>();
     recordset->SetFieldDefs(Schema({{"T", 'A', 20, 0}, {"W", 'N', 8, 0}}));
@@ -490,18 +493,8 @@ void BM_RecordsetJoinByText(benchmark::State& state) {
     return recordset;
   }();
   SetMergeJoinPlacesByRanks(state.range(0) != 0);
-  StartPeak();
-  for (auto _ : state) {
-    state.PauseTiming();
-    reset.Reset();
-    state.ResumeTiming();
-    TkuvRecordset joined;
-    MergeJoin(joined, table, *customers, {"ID", "V", "W"}, {"T"}, false);
-    benchmark::DoNotOptimize(ReadEveryRow(joined, 3, 1));  // the number columns after the key
-  }
+  RunJoins(state, Table(), *customers, "T", 1);
   SetMergeJoinPlacesByRanks(true);
-  reset.Reset();
-  Report(state, kRows);
 }
 
 // ---- hash lookups --------------------------------------------------------------
