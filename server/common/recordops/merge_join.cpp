@@ -515,15 +515,19 @@ void TMergeJoin::PlanKeys(const std::vector<std::string>& keys) {
   first_decides_ = by_number_ && comparers_.size() == 1;
   // The smaller side first when the larger may be placed by its ranks.
   const bool smallerLeft = sides_[0]->RecordCount() < sides_[1]->RecordCount();
-  read_first_ = !keys.empty() && !first_decides_ && places_by_ranks.load(std::memory_order_relaxed) && smallerLeft ? 0 : 1;
+  const bool ranks = !keys.empty() && !first_decides_ && places_by_ranks.load(std::memory_order_relaxed);
+  read_first_ = ranks && smallerLeft ? 0 : 1;
 }
 
 bool TMergeJoin::PlacesByRanks(int32_t side) const {
   const TSide& read = read_[side];
   const TSide& other = read_[1 - side];
-  auto noNaN = [](const TSide& s) { return std::none_of(s.Numbers.begin(), s.Numbers.end(), [](double d) { return std::isnan(d); }); };
-  return side != read_first_ && read.KeyCount > 0 && !first_decides_ && places_by_ranks.load(std::memory_order_relaxed) &&
-         read.Order.size() > other.Order.size() && noNaN(read) && noNaN(other);
+  auto noNaN = [](const TSide& s) {
+    return std::none_of(s.Numbers.begin(), s.Numbers.end(), [](double d) { return std::isnan(d); });
+  };
+  return side != read_first_ && read.KeyCount > 0 && !first_decides_ &&
+         places_by_ranks.load(std::memory_order_relaxed) && read.Order.size() > other.Order.size() && noNaN(read) &&
+         noNaN(other);
 }
 
 uint64_t TMergeJoin::KeyHash(const TSide& side, uint32_t record) const {
@@ -531,7 +535,7 @@ uint64_t TMergeJoin::KeyHash(const TSide& side, uint32_t record) const {
   uint64_t h = 0;
   for (size_t k = 0; k < comparers_.size(); ++k) {
     const Variant& value = side.Keys[record * side.KeyCount + k];
-    uint64_t part = 1;
+    uint64_t part;
     if (value.IsEmpty() || value.IsNull()) {
       part = 0;
     } else if (numeric_[k]) {
