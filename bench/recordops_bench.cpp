@@ -21,7 +21,8 @@
 //
 // DuckDB (one thread, an in-memory database of the same generated rows) runs
 // the same queries beside them, reading every result row as the SQLite side
-// does; only the query is timed. Its rows say "skipped" where the library is
+// does; only the query is timed. Its join is also run ordered by the key, as
+// the recordset's merge join gives its rows. Its rows say "skipped" where the library is
 // not installed (make bench installs it).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -458,6 +459,11 @@ void BM_SqliteJoin(benchmark::State& state) {
 
 void BM_DuckDbJoin(benchmark::State& state) { RunDuckDb(state, kJoinSql, 3, static_cast<int32_t>(state.range(0))); }
 
+// The join's rows in key order: what a merge join gives, so equal work.
+void BM_DuckDbJoinInKeyOrder(benchmark::State& state) {
+  RunDuckDb(state, std::string(kJoinSql) + " ORDER BY t.j", 3, static_cast<int32_t>(state.range(0)));
+}
+
 // Joins the table with right by key, every result row read (three columns
 // from column from on), as the peers do; reports the table's rows.
 void RunJoins(benchmark::State& state, TkuvRecordset& table, TkuvRecordset& right, const char* key, int32_t from) {
@@ -594,6 +600,7 @@ BENCHMARK(BM_DuckDbGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgsPro
 BENCHMARK(BM_RecordsetGroup)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgsProduct({{0, 1, 2}, {kRows, kRows10M}});
 BENCHMARK(BM_SqliteJoin)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
 BENCHMARK(BM_DuckDbJoin)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
+BENCHMARK(BM_DuckDbJoinInKeyOrder)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
 BENCHMARK(BM_RecordsetJoin)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kRows)->Arg(kRows10M);
 BENCHMARK(BM_RecordsetJoinByText)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
 BENCHMARK(BM_SqliteLookup)->Unit(benchmark::kMillisecond)->Iterations(3);
