@@ -461,7 +461,7 @@ TEST(Recordset, ValuesSetOverOneAnotherLeaveTheLast) {
     recordset->SetFieldFromVariant(0, Variant(7));
     recordset->SetFieldFromVariant(1, Variant(last));
     EXPECT_THROW(recordset->SetFieldFromVariant(0, Variant("not a number")), Exception);
-    recordset->Post();
+    recordset->PostNew();
     recordset->First();
     EXPECT_EQ(recordset->GetValueByIndex(0), 7);
     EXPECT_EQ(recordset->IsNull(1), last.empty()) << first.size() << " then " << last.size();
