@@ -59,4 +59,10 @@ bool PaintThroughBackBuffer(TWinControl& window, TCairoDC& buffer, bool doubleBu
   return true;
 }
 
+bool PaintThroughBackBuffer(TWinControl& window, TCairoDC*& buffer, bool doubleBuffered, const TMessage& message,
+                            const std::function<void(TDeviceContext&)>& paint) {
+  if (message.Msg == WM_PAINT && !message.WParam && !buffer) buffer = AcquireBackBuffer();
+  return buffer && PaintThroughBackBuffer(window, *buffer, doubleBuffered, message, paint);
+}
+
 }  // namespace kuv

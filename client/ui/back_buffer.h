@@ -29,5 +29,10 @@ TCairoDC& GrowBackBuffer(int width, int height);
 // a full one. Answers false when the window must paint as usual.
 bool PaintThroughBackBuffer(TWinControl& window, TCairoDC& buffer, bool doubleBuffered, const TMessage& message,
                             const std::function<void(TDeviceContext&)>& paint);
+// The same for a control's own reference to the shared buffer, taken at its
+// first paint: controls that are only laid out (a report document written
+// to a file, as in the server) never fill a screen-sized bitmap.
+bool PaintThroughBackBuffer(TWinControl& window, TCairoDC*& buffer, bool doubleBuffered, const TMessage& message,
+                            const std::function<void(TDeviceContext&)>& paint);
 
 }  // namespace kuv

@@ -25,11 +25,7 @@ void TBufferedWinControl::WndProc(TMessage& message) {
     message.Result = 1;
     return;
   }
-  // The screen-sized buffer is taken at the first paint: controls that are
-  // only laid out (as in the server) never need it.
-  if (message.Msg == WM_PAINT && !message.WParam && !buffer_) buffer_ = AcquireBackBuffer();
-  if (buffer_ &&
-      PaintThroughBackBuffer(*this, *buffer_, doubleBuffered_, message, [this](TDeviceContext& dc) { PaintHandler(dc); }))
+  if (PaintThroughBackBuffer(*this, buffer_, doubleBuffered_, message, [this](TDeviceContext& dc) { PaintHandler(dc); }))
     return;
   TCustomControl::WndProc(message);
 }

@@ -4,7 +4,7 @@
 
 namespace kuv {
 
-TdmScrollBox::TdmScrollBox() : buffer_(AcquireBackBuffer()) {
+TdmScrollBox::TdmScrollBox() {
   SetControlStyle(ControlStyle() | csAcceptsControls | csOpaque);
   SetControlState(ControlState() | csCustomPaint);
   BorderStyle = TBorderStyle::bsNone;
@@ -32,7 +32,7 @@ void TdmScrollBox::WndProc(TMessage& message) {
     case WM_HSCROLL:
     case WM_VSCROLL: return ScrollStep(message);
     case WM_PAINT:
-      if (PaintThroughBackBuffer(*this, *buffer_, doubleBuffered_, message, [this](TDeviceContext& dc) { PaintHandler(dc); }))
+      if (PaintThroughBackBuffer(*this, buffer_, doubleBuffered_, message, [this](TDeviceContext& dc) { PaintHandler(dc); }))
         return;
       [[fallthrough]];
     default: TScrollBox::WndProc(message);

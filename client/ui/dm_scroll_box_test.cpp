@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/ui/back_buffer.h"
 #include "client/ui/dm_panel.h"
 #include "client/ui/dm_splitter.h"
 #include "platform/graphics/screen.h"
@@ -31,6 +32,24 @@ class ScrollBoxTest : public ::testing::Test {
   void SetUp() override { Screen().Width = Screen().Height = 300; }
   void TearDown() override { Screen() = TScreenInfo(); }
 };
+
+// A report document laid out and written to a file is never painted: the
+// screen-sized buffer is taken at the first paint, and given back with the box.
+TEST_F(ScrollBoxTest, TakesTheSharedBufferAtItsFirstPaint) {
+  {
+    TdmScrollBox box;
+    box.SetBounds(0, 0, 100, 100);
+    EXPECT_EQ(BackBufferUseCount(), 0) << "a box only laid out needs no buffer";
+    TCairoDC surface(100, 100);
+    box.SetSurface(&surface);
+    box.HandleNeeded();
+    box.Update();
+    EXPECT_EQ(BackBufferUseCount(), 1);
+    box.Repaint();
+    EXPECT_EQ(BackBufferUseCount(), 1) << "taken once";
+  }
+  EXPECT_EQ(BackBufferUseCount(), 0);
+}
 
 TEST_F(ScrollBoxTest, ThumbDragScrollsEveryStepWithUpdatesLocked) {
   TScrollBox plain;

@@ -149,7 +149,7 @@ void TMDDocRenderer::RenderPages() {
     // without its data is an error, not an empty report.
     if (PageDataSet().GetHasError()) throw Exception(PageDataSet().GetErrorText());
     if (!PageDataSet().IsEmpty()) OpenRecordViews();
-    Preview->DrillMap().BeginWrite();
+    Preview->DrillMap().BeginWrite(KeepDrillMap);
     Preview->BeginUpdate();
     // The first page starts a section: under EndOnBreak it is framed too.
     if (Preview->PageCount() == 0) NewPage(false, true, true);

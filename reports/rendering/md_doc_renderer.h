@@ -189,6 +189,9 @@ class TMDDocRenderer : public TMDCustomRenderer {
   bool Rendering = false;
   TRendererEvent OnPreviewAction;
   bool StorePages = false;
+  // The preview's drill map keeps its entries (links from cells back to
+  // their rows); a run exported to PDF, which has none, numbers them only.
+  bool KeepDrillMap = true;
 
   // === Called by the run, defined with the page frame and the body ===
   // Reads the frame settings ("Software\Quillomar\Ferlund", "Settings").

@@ -5,13 +5,15 @@
 
 namespace kuv::Reports {
 
-void TMDDrillMap::BeginWrite() {
+void TMDDrillMap::BeginWrite(bool keep) {
   Clear();
+  keep_ = keep;
   writeMode_ = wmWriting;
 }
 
 int32_t TMDDrillMap::AddEntry(const std::string& key, const TMDDrillPosition& position, int32_t fieldNumber) {
   if (writeMode_ != wmWriting) throw Exception("Can not add a item. The DrillMap is not in write mode.");
+  if (!keep_) return int32_t(unkept_++);
   Append() = {KeyIndex(key), fieldNumber, position};
   return int32_t(count_) - 1;
 }
@@ -35,6 +37,8 @@ void TMDDrillMap::Clear() {
   keyByIndex_.clear();
   blocks_.clear();
   count_ = 0;
+  unkept_ = 0;
+  keep_ = true;
 }
 
 void TMDDrillMap::SaveToStream(TStream& stream) const {

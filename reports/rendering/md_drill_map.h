@@ -46,8 +46,11 @@ class TMDDrillMap : public TComponent {
   static constexpr uint8_t wmIdle = 0;
   static constexpr uint8_t wmWriting = 2;
 
-  // Frees all entries and keys and enters write mode.
-  void BeginWrite();
+  // Frees all entries and keys and enters write mode. Without keep, entries
+  // are numbered as ever but none is kept (Count stays 0): a run whose
+  // pages go straight to PDF draws the same cells, and nothing reads its
+  // entries (75,000 of 88 bytes over 20,000 sales).
+  void BeginWrite(bool keep = true);
   void EndWrite() { writeMode_ = wmIdle; }
   uint8_t WriteMode() const { return writeMode_; }
   // Outside write mode raises "Can not add a item. The DrillMap is not in
@@ -99,6 +102,9 @@ class TMDDrillMap : public TComponent {
   static constexpr size_t kBlockEntries = 1024;
   std::vector<std::unique_ptr<TMDDrillEntry[]>> blocks_;
   size_t count_ = 0;
+  // Entries numbered and not kept (BeginWrite without keep).
+  size_t unkept_ = 0;
+  bool keep_ = true;
   uint8_t writeMode_ = wmIdle;
 };
 

@@ -35,6 +35,25 @@ TEST(DrillMap, AddsOnlyInWriteMode) {
   EXPECT_EQ(map.KeyCount(), 0);
 }
 
+// A write that keeps no entries numbers them as one that keeps them: the
+// cells drawn carry the same numbers. The next write keeps them again.
+TEST(DrillMap, AWriteWithoutKeepNumbersTheSameEntriesAndKeepsNone) {
+  for (bool keep : {true, false}) {
+    TMDDrillMap map;
+    map.BeginWrite(keep);
+    EXPECT_EQ(map.AddEntry("B", {1, 4}, 3), 0);
+    EXPECT_EQ(map.AddEntry("A", {2}, 0), 1);
+    EXPECT_EQ(map.AddEntry("B", {1, 5}, 3), 2);
+    EXPECT_EQ(map.Count(), keep ? 3 : 0);
+    EXPECT_EQ(map.KeyCount(), keep ? 2 : 0);
+    map.EndWrite();
+    map.BeginWrite();
+    EXPECT_EQ(map.AddEntry("C", {}, 1), 0) << "numbering starts again";
+    EXPECT_EQ(map.Count(), 1);
+    EXPECT_EQ(map.EntryKey(0), "C");
+  }
+}
+
 // Keys first used as B, A: in memory 0 and 1; written sorted as A, B with
 // each entry naming its key's sorted place.
 TEST(DrillMap, WritesKeysSortedAndEntriesByTheirSortedPlace) {

@@ -8,6 +8,7 @@
 namespace kuv::Reports {
 
 void TMDPDFRenderer::Render(TStream& output) {
+  KeepDrillMap = false;
   BuildPages();
   const std::string title = GetDocument() ? GetDocument()->CatalogItem.Name : std::string();
   ExportPdf(Preview->Pages(), title, output, [this] {

@@ -11,7 +11,8 @@ namespace kuv::Reports {
 class TMDPDFRenderer : public TMDDocRenderer {
  public:
   using TMDDocRenderer::TMDDocRenderer;
-  // One complete PDF document into output; the preview keeps its pages.
+  // One complete PDF document into output; the preview keeps its pages
+  // (its drill map numbers their cells but keeps no entries).
   void Render(TStream& output) override;
   // A rowset owning a full copy of the report's root rows: it stays valid
   // after the renderer is freed.

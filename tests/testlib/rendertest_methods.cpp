@@ -28,6 +28,7 @@
 #include "reports/reports_start.h"
 #include "reports/rendering/md_doc_renderer.h"
 #include "reports/rendering/md_pdf_renderer.h"
+#include "server/common/entry/idle_trim.h"
 #include "server/common/entry/method_registry.h"
 #include "server/common/recordset/recordset.h"
 
@@ -132,9 +133,13 @@ TPagesAnswer RenderPages(IkuvInput* in) {
 
 // The pages reach the answer once the layout is freed and their stream is
 // dropped, so that the host's peak holds neither beside the answer's copy.
+// Their memory goes back to the system first: this library keeps freed
+// large blocks for its own reuse and the heap keeps freed pages, which the
+// host's copies of the answer cannot use (about 12 MB after 20,000 sales).
 void Answer(IkuvOutput* out, TPagesAnswer answer) {
   Variant data(answer.Data->ToString());
   answer.Data.reset();
+  GiveMemoryBack();
   out->NewRow();
   out->SetValue("DATA", data);
   if (!answer.Format.empty()) out->SetValue("FORMAT", answer.Format);

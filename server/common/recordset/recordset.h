@@ -479,6 +479,10 @@ class TkuvRecordset : public TkuvBlobSource {
   // loaded, by a pass that reads one value of each record: read where it
   // lies when it lies in the fixed prefix, else by loading the record.
   Variant ReadValueInPlace(int32_t position);
+  // A field's bytes in the record being edited, to be replaced; then
+  // ValueStored marks them as the field's value (null when empty).
+  std::string& EditedValue(int32_t position);
+  void ValueStored(int32_t position);
   void LoadRecord() {
     ++record_reads_;
     if (!loaded_ && !appending_) ReadCurrentRecord();

@@ -447,6 +447,28 @@ TEST(Recordset, AppendValuesFillsMissingFieldsWithNullsAndReportsBadValues) {
   EXPECT_EQ(Ids(*recordset), (std::vector<int32_t>{1, 2, 3}));
 }
 
+// A value set over another in the same record replaces it whole, whatever
+// the sizes (a value past the scratch room is handed over, not copied); a
+// value the field refuses leaves the one set before.
+TEST(Recordset, ValuesSetOverOneAnotherLeaveTheLast) {
+  const std::string small = "small", large(kKeptScratchBytes + 5, 'L'), larger(2 * kKeptScratchBytes, 'M');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {small, large}, {large, small}, {large, larger}, {larger, large}, {large, ""}, {"", large}};
+  for (const auto& [first, last] : cases) {
+    auto recordset = MakeRecordset({{"ID", 'N'}, {"DOC", 'I'}});
+    recordset->Append();
+    recordset->SetFieldFromVariant(1, Variant(first));
+    recordset->SetFieldFromVariant(0, Variant(7));
+    recordset->SetFieldFromVariant(1, Variant(last));
+    EXPECT_THROW(recordset->SetFieldFromVariant(0, Variant("not a number")), Exception);
+    recordset->PostNew();
+    recordset->First();
+    EXPECT_EQ(recordset->GetValueByIndex(0), 7);
+    EXPECT_EQ(recordset->IsNull(1), last.empty()) << first.size() << " then " << last.size();
+    EXPECT_TRUE(recordset->GetValueByIndex(1).ToString() == last) << first.size() << " then " << last.size();
+  }
+}
+
 TEST(Recordset, LongFieldsAreReadOnDemandOrWithTheRecord) {
   for (bool eager : {false, true}) {
     auto recordset = MakeRecordset({{"ID", 'N'}, {"DOC", 'I'}, {"NOTE", 'A', 0}});

@@ -218,7 +218,10 @@ void TkuvRecordset::SetFieldFromVariant(int32_t position, const Variant& value) 
   }
   value_bytes_.clear();
   WriteFieldValue(FieldDef(position), layouts_[position], value, false, value_bytes_);
-  SetFieldRaw(position, value_bytes_);
+  // The written bytes become the field's by a swap: a value of megabytes (a
+  // report's pages) is not copied once more beside the caller's own.
+  EditedValue(position).swap(value_bytes_);
+  ValueStored(position);
   ReleaseLargeScratch(value_bytes_);
 }
 
@@ -230,12 +233,20 @@ void TkuvRecordset::SetNull(int32_t position) {
 }
 
 void TkuvRecordset::SetFieldRaw(int32_t position, std::string_view bytes) {
+  EditedValue(position).assign(bytes);
+  ValueStored(position);
+}
+
+std::string& TkuvRecordset::EditedValue(int32_t position) {
   CheckedPosition(position);
   LoadRecord();
   buffer_.Unfix();
-  buffer_.Values[position].assign(bytes);
+  return buffer_.Values[position];
+}
+
+void TkuvRecordset::ValueStored(int32_t position) {
   buffer_.Located[position] = {};
-  buffer_.NullBits.SetBit(position, bytes.empty());
+  buffer_.NullBits.SetBit(position, buffer_.Values[position].empty());
   buffer_.BlobPositions[position] = TRecordBuffer::kNoPosition;
   modified_ = true;
   loaded_ = true;
