@@ -7,6 +7,7 @@
 #include "reports/methods/report_run.h"
 #include "reports/model/md_prompt_info.h"
 #include "server/common/entry/caller_calls.h"
+#include "server/common/entry/idle_trim.h"
 #include "server/common/entry/method_registry.h"
 #include "server/common/objects/stream_istream_adapter.h"
 #include "server/common/streams/buffered_temp_stream.h"
@@ -60,15 +61,19 @@ void EncodeParameters(IkuvInput* in, IkuvOutput* out, IkuvDataPool*) {
 void Process(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
   context->SetCallOption(true);
   auto output = std::make_unique<TkuvBufferedTempStream>(kOutputBuffer);
-  std::unique_ptr<TReport> report;
+  std::string format;
   CallForCaller([&] {
-    report = RequestedReport(*in);
+    std::unique_ptr<TReport> report = RequestedReport(*in);
     TMemoryStream parameters(ParametersOf(*in));
     report->GetRenderer().SetParameters(parameters);
     report->GetRenderer().Render(*output);
+    format = report->GetRenderer().GetFormatName();
   });
+  // The laid-out pages are freed by now; their memory goes back before the
+  // host copies the answer, so that its peak does not hold both.
+  GiveMemoryBack();
   out->SetValue("PARAMETERS", in->Value("PARAMETERS"));
-  out->SetValue("REPORT_FORMAT", report->GetRenderer().GetFormatName());
+  out->SetValue("REPORT_FORMAT", format);
   const char* name = ReportFormatMatches(in->Text("REPORT_FORMAT"), "raw") ? "RAW_DATA" : "DATA";
   out->SetValue(name, Variant(IntfPtr<IInterface>(StreamToIStream(std::move(output)))));
 }
