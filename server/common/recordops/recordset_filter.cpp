@@ -48,7 +48,7 @@ class TRecordNumbers {
 
   TRecordNumbers(TkuvRecordset& recordset, const TFieldPredicate& predicate)
       : fields_(predicate.Fields()), scanner_(recordset, predicate.FieldCount(), Wanted(predicate)),
-        rows_(recordset, fields_), numbers_(kBatch * fields_.size()), nulls_(numbers_.size()) {
+        rows_(recordset, fields_, TFixedFieldRows::TReach::Window), numbers_(kBatch * fields_.size()), nulls_(numbers_.size()) {
     for (int32_t field : fields_) {
       kinds_.push_back(recordset.FieldLayout(field).Kind);
       offsets_.push_back(scanner_.ValueOffset(field));
@@ -67,7 +67,9 @@ class TRecordNumbers {
       }
       const auto position = static_cast<int32_t>(first + static_cast<int64_t>(r));
       // Most runs are records of numbers at fixed places, one after the
-      // other: read them there, with one look at the run.
+      // other: read them there, with one look at the run. From the window,
+      // as a single record is: a filter that read the file instead would
+      // leave a cold map colder for the passes after it.
       if (rows_.Values(position, static_cast<int32_t>(run), values.data())) {
         ReadPlaced(values.data(), r, run);
       } else {
