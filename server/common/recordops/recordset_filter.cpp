@@ -48,7 +48,8 @@ class TRecordNumbers {
 
   TRecordNumbers(TkuvRecordset& recordset, const TFieldPredicate& predicate)
       : fields_(predicate.Fields()), scanner_(recordset, predicate.FieldCount(), Wanted(predicate)),
-        rows_(recordset, fields_, TFixedFieldRows::TReach::Window), numbers_(kBatch * fields_.size()), nulls_(numbers_.size()) {
+        rows_(recordset, fields_, TFixedFieldRows::TReach::Window), numbers_(kBatch * fields_.size()),
+        nulls_(numbers_.size()) {
     for (int32_t field : fields_) {
       kinds_.push_back(recordset.FieldLayout(field).Kind);
       offsets_.push_back(scanner_.ValueOffset(field));

@@ -210,10 +210,10 @@ TEST(RecordsetFilter, RunsOfRecordsAndSingleRecordsAgreeWithTheLanguage) {
   for (int i = 0; i < 3000; ++i) {
     // Nulls in few records, so that most runs have none.
     auto rarely = [&](Variant v) { return random() % 97 == 0 ? Variant() : v; };
-    rows->AppendValues(std::vector<Variant>{Variant::FromDate(40000 + i % 400), i % 3 == 0, (i % 1000) / 4.0,
-                                            rarely(int32_t(random() % 20) - 10), rarely(double(random() % 400) / 8 - 25),
-                                            std::string(static_cast<size_t>(i % 7), 'x'), int32_t(random() % 200),
-                                            int32_t(random())});
+    rows->AppendValues(std::vector<Variant>{
+        Variant::FromDate(40000 + i % 400), i % 3 == 0, (i % 1000) / 4.0, rarely(int32_t(random() % 20) - 10),
+        rarely(double(random() % 400) / 8 - 25), std::string(static_cast<size_t>(i % 7), 'x'),
+        int32_t(random() % 200), int32_t(random())});
   }
   const char* expressions[] = {"I > 3", "(I <> 2) and (F < 10.5)", "(F >= 0) or (I = -4)", "J > 100",
                                "(I > 0) and (J < 50)"};
