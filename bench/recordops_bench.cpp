@@ -396,11 +396,12 @@ void BM_RecordsetFilterRead(benchmark::State& state) {
   Report(state, count);
 }
 
-// The same over the shared table, whose columns an earlier filter kept.
+// The same over the shared table, whose columns earlier filters kept: the
+// second filter over the same records keeps them.
 void BM_RecordsetFilterReadKept(benchmark::State& state) {
   auto count = static_cast<int32_t>(state.range(0));
   TkuvRecordset& table = Table(count);
-  SetFilter(table, kFilterExpression, true);
+  for (int pass = 0; pass < 2; ++pass) SetFilter(table, kFilterExpression, true);
   StartPeak();
   for (auto _ : state) {
     SetFilter(table, kFilterExpression, true);

@@ -4,8 +4,8 @@
 
 namespace kuv {
 
-TFixedFieldRows::TFixedFieldRows(TkuvRecordset& recordset, std::span<const int32_t> fields)
-    : runs_(recordset), entries_(recordset) {
+TFixedFieldRows::TFixedFieldRows(TkuvRecordset& recordset, std::span<const int32_t> fields, TReach reach)
+    : runs_(recordset), reach_(reach), entries_(recordset) {
   if (fields.empty() || *std::min_element(fields.begin(), fields.end()) < 0) return;
   int32_t last = *std::max_element(fields.begin(), fields.end());
   if (last >= recordset.FieldCount()) return;
@@ -31,7 +31,7 @@ bool TFixedFieldRows::Values(int32_t position, int32_t n, const uint8_t** values
   const int64_t from = entry(0).Offset;
   const int64_t span = entry(n - 1).Offset + entry(n - 1).Length - from;
   if (from < 0 || span < 1 || span > TReadWindow::kMaxSpanBytes) return false;
-  const uint8_t* run = runs_.At(from, span);
+  const uint8_t* run = reach_ == TReach::Window ? runs_.FromWindow(from, span) : runs_.At(from, span);
   if (!run || !places_.Values(run, std::min(entry(0).Length, span))) return false;
   // The first record passed every check: the others need only show as many
   // bytes of null bits, be as long, and lie inside the run.

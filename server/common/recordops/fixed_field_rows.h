@@ -25,9 +25,13 @@ namespace kuv {
 
 class TFixedFieldRows {
  public:
+  // How runs reach the data: past the cold-page check (record_runs.h), or
+  // always through the read window, whose map a pass then keeps warm for the
+  // operations after it however slowly its pages answer.
+  enum class TReach : uint8_t { Checked, Window };
   // fields: the positions read, in the order Offset takes them. None is
   // served when one lies after a text or long field, or past the 32nd field.
-  TFixedFieldRows(TkuvRecordset& recordset, std::span<const int32_t> fields);
+  TFixedFieldRows(TkuvRecordset& recordset, std::span<const int32_t> fields, TReach reach = TReach::Checked);
 
   // Where field i (of those given) lies among a served record's values.
   int32_t Offset(size_t i) const { return offsets_[i]; }
@@ -88,6 +92,7 @@ class TFixedFieldRows {
   // little, many enough that a run's checks cost each record little.
   static constexpr int32_t kRunRows = 64;
   TRecordRuns runs_;
+  TReach reach_;
   TIndexEntryReader entries_;
   TWantedPlaces places_;
   std::vector<int32_t> offsets_;  // empty when the layout is not served

@@ -1,12 +1,14 @@
 #include "server/common/recordops/recordset_filter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 #include <vector>
 
 #include "server/common/recordops/calc_engine.h"
 #include "server/common/recordops/field_predicate.h"
+#include "server/common/recordops/fixed_field_rows.h"
 #include "server/common/recordops/record_reader.h"
 #include "server/common/recordops/record_scanner.h"
 #include "server/common/recordops/index_streams.h"
@@ -40,12 +42,14 @@ std::unique_ptr<TkuvStream> PassingEntries(TkuvRecordset& recordset, const TFilt
 class TRecordNumbers {
  public:
   static constexpr auto kBatch = static_cast<size_t>(TNumberColumns::kBatch);
-  // Records asked for ahead of their reading, at a time.
+  // Records asked for ahead of their reading, and taken as one run where
+  // they lie one after the other, at a time.
   static constexpr size_t kAhead = 32;
 
   TRecordNumbers(TkuvRecordset& recordset, const TFieldPredicate& predicate)
       : fields_(predicate.Fields()), scanner_(recordset, predicate.FieldCount(), Wanted(predicate)),
-        numbers_(kBatch * fields_.size()), nulls_(numbers_.size()) {
+        rows_(recordset, fields_, TFixedFieldRows::TReach::Window), numbers_(kBatch * fields_.size()),
+        nulls_(numbers_.size()) {
     for (int32_t field : fields_) {
       kinds_.push_back(recordset.FieldLayout(field).Kind);
       offsets_.push_back(scanner_.ValueOffset(field));
@@ -55,33 +59,22 @@ class TRecordNumbers {
   const uint8_t* Entries(int64_t first, int64_t n) { return scanner_.Entries(first, n); }
   // Reads the numbers of the n records (at most kBatch) from first on.
   void Read(int64_t first, size_t n) {
-    // Locals, not members, in the loop: a byte stored may alias any member,
-    // which would be read again after every store.
-    const size_t count = fields_.size();
-    const int32_t* fields = fields_.data();
-    const TValueKind* kinds = kinds_.data();
-    const int32_t* offsets = offsets_.data();
-    double* numbers = numbers_.data();
-    uint8_t* nulls = nulls_.data();
     const uint8_t* entries = scanner_.Entries(first, static_cast<int64_t>(n));
-    for (size_t r = 0; r < n; ++r) {
-      if (r % kAhead == 0 && r + kAhead < n) {
+    std::array<const uint8_t*, kAhead> values;
+    for (size_t r = 0; r < n; r += kAhead) {
+      const size_t run = std::min(kAhead, n - r);
+      if (r + kAhead < n) {
         scanner_.Prefetch(entries + (r + kAhead) * static_cast<size_t>(kEntryBytes), std::min(kAhead, n - r - kAhead));
       }
       const auto position = static_cast<int32_t>(first + static_cast<int64_t>(r));
-      // Most records have their numbers at fixed places: read them there.
-      if (const uint8_t* values = scanner_.Values(position)) {
-        for (size_t f = 0; f < count; ++f) {
-          nulls[f * kBatch + r] = 0;
-          numbers[f * kBatch + r] = StoredNumber(kinds[f], values + offsets[f]);
-        }
+      // Most runs are records of numbers at fixed places, one after the
+      // other: read them there, with one look at the run. From the window,
+      // as a single record is: a filter that read the file instead would
+      // leave a cold map colder for the passes after it.
+      if (rows_.Values(position, static_cast<int32_t>(run), values.data())) {
+        ReadPlaced(values.data(), r, run);
       } else {
-        std::span<const TStoredField> located = scanner_.Locate(position);
-        for (size_t f = 0; f < count; ++f) {
-          const uint8_t* data = located[static_cast<size_t>(fields[f])].Data;
-          nulls[f * kBatch + r] = data == nullptr;
-          numbers[f * kBatch + r] = data ? StoredNumber(kinds[f], data) : 0;
-        }
+        for (size_t i = 0; i < run; ++i) ReadRecord(position + static_cast<int32_t>(i), r + i);
       }
     }
   }
@@ -96,9 +89,39 @@ class TRecordNumbers {
     for (int32_t field : predicate.Fields()) wanted[static_cast<size_t>(field)] = 1;
     return wanted;
   }
+  // The numbers of n records from row on of the batch, whose values lie at
+  // values (none of the fields null).
+  void ReadPlaced(const uint8_t* const* values, size_t row, size_t n) {
+    for (size_t f = 0; f < fields_.size(); ++f) {
+      // Locals, not members, in the loop: a byte stored may alias any
+      // member, which would be read again after every store.
+      const TValueKind kind = kinds_[f];
+      const int32_t offset = rows_.Offset(f);
+      double* numbers = Numbers(f) + row;
+      for (size_t i = 0; i < n; ++i) numbers[i] = StoredNumber(kind, values[i] + offset);
+      std::memset(Nulls(f) + row, 0, n);
+    }
+  }
+  // The numbers of the record at position into row of the batch.
+  void ReadRecord(int32_t position, size_t row) {
+    if (const uint8_t* values = scanner_.Values(position)) {
+      for (size_t f = 0; f < fields_.size(); ++f) {
+        Nulls(f)[row] = 0;
+        Numbers(f)[row] = StoredNumber(kinds_[f], values + offsets_[f]);
+      }
+      return;
+    }
+    std::span<const TStoredField> located = scanner_.Locate(position);
+    for (size_t f = 0; f < fields_.size(); ++f) {
+      const uint8_t* data = located[static_cast<size_t>(fields_[f])].Data;
+      Nulls(f)[row] = data == nullptr;
+      Numbers(f)[row] = data ? StoredNumber(kinds_[f], data) : 0;
+    }
+  }
 
   const std::vector<int32_t>& fields_;
   TRecordScanner scanner_;
+  TFixedFieldRows rows_;
   std::vector<TValueKind> kinds_;
   std::vector<int32_t> offsets_;
   std::vector<double> numbers_;
@@ -106,21 +129,24 @@ class TRecordNumbers {
 };
 
 // The columns kept with the recordset for a pass over its index: filled ones
-// of the index's records, to read the fields' numbers from; else new ones,
-// filled by this pass when they fit (their fill costs less than a second
-// pass from the records would), or none.
+// of the index's records, to read the fields' numbers from; else, when an
+// earlier pass over the same records noted these fields, new ones filled by
+// this pass when they fit (a second pass shows the records are filtered
+// again, and their fill costs less than the next pass from the records
+// would); else none, the records and fields noted for the next pass. A
+// first filter, often the only one, thus reads the records alone.
 TNumberColumns* ColumnsFor(TkuvRecordset& recordset, const std::vector<int32_t>& fields, TRecordNumbers& records,
                            int64_t count, int64_t firstBatch, bool& filling) {
   std::unique_ptr<TNumberColumns>& kept = Ops(recordset).Columns;
   filling = false;
   const uint8_t* first = records.Entries(0, firstBatch);
   const auto firstCount = static_cast<size_t>(firstBatch);
-  if (kept && kept->Matches(recordset, fields, count, first, firstCount)) {
-    if (kept->Filled()) return kept.get();
-  } else {
+  if (!kept || !kept->Matches(recordset, fields, count, first, firstCount)) {
     kept.reset();  // its memory can serve the next columns
     kept = std::make_unique<TNumberColumns>(recordset, fields, count, first, firstCount);
+    return nullptr;
   }
+  if (kept->Filled()) return kept.get();
   if (!TNumberColumns::Fits(fields.size(), count)) return nullptr;
   kept->Allocate();
   filling = true;

@@ -183,8 +183,9 @@ TEST(RecordsetFilter, CompiledPredicatesAgreeWithTheLanguage) {
     ASSERT_NE(TFieldPredicate::Compile(parser, *rows), nullptr) << expression;
     Filter(*rows, true, [&](Variant& result) { result = parser.Evaluate(); });
     Texts interpreted = Column(*rows, "N");
-    // The first run reads the records, the second what the first kept.
-    for (int run = 0; run < 2; ++run) {
+    // The first run reads the records, the second reads them and keeps
+    // their numbers, the third reads what the second kept.
+    for (int run = 0; run < 3; ++run) {
       SetFilter(*rows, expression, true);
       EXPECT_EQ(Column(*rows, "N"), interpreted) << expression << run;
     }
@@ -197,16 +198,63 @@ TEST(RecordsetFilter, CompiledPredicatesAgreeWithTheLanguage) {
   }
 }
 
+// Records whose compared numbers lie at fixed places, one after the other,
+// are read a run at a time; a run with a null, records out of data order
+// and fields after a text are read one record at a time. Both ways, and the
+// numbers kept from them, select what the expression language selects, with
+// fixed-size fields of other kinds before the numbers.
+TEST(RecordsetFilter, RunsOfRecordsAndSingleRecordsAgreeWithTheLanguage) {
+  auto rows = test::MakeRecordset({{"D", 'D', 10}, {"B", 'B'}, {"M", 'M', 8}, {"I", 'N', 8}, {"F", 'N', 8, 2},
+                                   {"T", 'A', 6}, {"J", 'N', 8}, {"K", 'N', 8}});
+  std::mt19937 random(31);
+  for (int i = 0; i < 3000; ++i) {
+    // Nulls in few records, so that most runs have none.
+    auto rarely = [&](Variant v) { return random() % 97 == 0 ? Variant() : v; };
+    rows->AppendValues(std::vector<Variant>{
+        Variant::FromDate(40000 + i % 400), i % 3 == 0, (i % 1000) / 4.0, rarely(int32_t(random() % 20) - 10),
+        rarely(double(random() % 400) / 8 - 25), std::string(static_cast<size_t>(i % 7), 'x'),
+        int32_t(random() % 200), int32_t(random())});
+  }
+  const char* expressions[] = {"I > 3", "(I <> 2) and (F < 10.5)", "(F >= 0) or (I = -4)", "J > 100",
+                               "(I > 0) and (J < 50)"};
+  auto agree = [&](const char* order) {
+    for (const char* expression : expressions) {
+      TExprParser parser;
+      parser.NullPropagation = true;
+      BindToRecordset(parser, *rows);
+      parser.SetExpression(expression);
+      Filter(*rows, true, [&](Variant& result) { result = parser.Evaluate(); });
+      const Texts interpreted = Column(*rows, "K");
+      ASSERT_GT(interpreted.size(), 100u) << expression;
+      for (int run = 0; run < 3; ++run) {
+        SetFilter(*rows, expression, true);
+        EXPECT_EQ(Column(*rows, "K"), interpreted) << order << ": " << expression << " " << run;
+      }
+    }
+  };
+  agree("data order");
+  ClearFilter(*rows);
+  Sort(*rows, {"K"});
+  agree("sorted");
+}
+
 // Filters run again over the same records take the numbers from where the
 // earlier ones kept them, unless the records, their order or their fields
-// changed since.
+// changed since: a record changed between two filters is decided on its
+// new value, whether the earlier filters kept numbers or not.
 TEST(RecordsetFilter, ARepeatedFilterFollowsEveryChangeOfTheRecords) {
   auto items = FilterItems();
+  // Each change is checked by a first, a second and a third filter after it.
   auto rerun = [&](const char* expression) {
-    SetFilter(*items, expression, true);
-    return Column(*items, "ID");
+    Texts first;
+    for (int run = 0; run < 3; ++run) {
+      SetFilter(*items, expression, true);
+      if (run == 0) first = Column(*items, "ID");
+      EXPECT_EQ(Column(*items, "ID"), first) << expression << run;
+    }
+    return first;
   };
-  for (int run = 0; run < 3; ++run) EXPECT_EQ(rerun("(G = 2) or (V > 8)"), (Texts{"r1", "r4"}));
+  EXPECT_EQ(rerun("(G = 2) or (V > 8)"), (Texts{"r1", "r4"}));
   // An edit in place: the record keeps its place in the data.
   ClearFilter(*items);
   items->GoTo(0);
