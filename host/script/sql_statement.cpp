@@ -107,7 +107,7 @@ TScriptRows AnswerRows(TScriptRun& run, TFirebirdStatement& statement, const std
     answer.Append(row);
     return true;
   });
-  return TScriptRows(new TkuvRecordsetData(answer.Take()));
+  return answer.Take();
 }
 
 }  // namespace

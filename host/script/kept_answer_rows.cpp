@@ -1,0 +1,88 @@
+#include "host/script/kept_answer_rows.h"
+
+#include <algorithm>
+
+#include "platform/text/ansi_case.h"
+#include "server/common/defs/symbol_defs.h"
+#include "server/common/interfaces/interface_defs_generation.h"
+
+namespace kuv {
+
+namespace {
+
+// Definitions a thread keeps rows of; a larger answer's bytes are not held
+// between calls.
+constexpr size_t kKeptDefinitions = 8;
+constexpr int64_t kMostKeptBytes = 65536;
+
+std::unique_ptr<TkuvRecordset> NewAnswerRecordset(const std::string& definition) {
+  auto rows = std::make_unique<TkuvRecordset>();
+  rows->SetResultDefinitions(true);
+  rows->SetDefinitionName(definition);
+  return rows;
+}
+
+// The latest kept last.
+thread_local std::vector<IntfPtr<TKeptAnswerRows>> tKept;
+
+}  // namespace
+
+TKeptAnswerRows::TKeptAnswerRows(uint64_t generation, const std::string& definition,
+                                 const std::vector<std::string>& columnNames)
+    : TkuvRecordsetData(NewAnswerRecordset(definition)),
+      definition_(definition),
+      generation_(generation),
+      schema_(Recordset().Schema()) {
+  TakeColumns(columnNames);
+}
+
+void TKeptAnswerRows::TakeColumns(const std::vector<std::string>& columnNames) {
+  columns_.clear();
+  TkuvRecordset& rows = Recordset();
+  for (int32_t i = 0; i < rows.FieldCount(); ++i) {
+    const std::string& name = rows.FieldDef(i).Name();
+    auto column = std::ranges::find_if(columnNames, [&](const std::string& c) { return AnsiSameText(c, name); });
+    columns_.push_back(column == columnNames.end() ? -1 : static_cast<int32_t>(column - columnNames.begin()));
+  }
+  column_names_ = columnNames;
+}
+
+void TKeptAnswerRows::Reuse(const std::vector<std::string>& columnNames) {
+  Recordset().Clear();
+  if (columnNames != column_names_) TakeColumns(columnNames);
+}
+
+bool TKeptAnswerRows::Reusable() const {
+  TkuvRecordset& rows = Recordset();
+  return generation_ == InterfaceDefsGeneration() && rows.Schema() == schema_ && schema_ != nullptr &&
+         schema_->Count() == rows.FieldCount() && rows.DefinitionName() == definition_ && rows.AliasPrefix().empty() &&
+         rows.ResultDefinitions() && !rows.ReadOnly() && !rows.HasError() && rows.DataOwner() == nullptr &&
+         rows.DependantCount() == 0 && rows.Data().GetSize() <= kMostKeptBytes;
+}
+
+IntfPtr<TKeptAnswerRows> AnswerRowsFor(const std::string& definition, const std::vector<std::string>& columnNames) {
+  const uint64_t generation = InterfaceDefsGeneration();
+  auto kept = std::ranges::find_if(tKept, [&](const auto& rows) { return rows->Definition() == definition; });
+  IntfPtr<TKeptAnswerRows> rows;
+  if (kept != tKept.end()) {
+    rows = std::move(*kept);
+    tKept.erase(kept);
+  }
+  // None kept, or kept before the definitions changed: made anew.
+  if (!rows || !rows->Reusable())
+    return IntfPtr<TKeptAnswerRows>(new TKeptAnswerRows(generation, definition, columnNames));
+  rows->Reuse(columnNames);
+  return rows;
+}
+
+void KeepAnswerRows(TScriptRows& rows) {
+  IntfPtr<TKeptAnswerRows> kept(dynamic_cast<TKeptAnswerRows*>(rows.get()));
+  rows = {};
+  // Another reference: something else still holds them.
+  if (!kept || kept->RefCount() != 1 || !kept->Reusable()) return;
+  std::erase_if(tKept, [&](const auto& other) { return other->Definition() == kept->Definition(); });
+  if (tKept.size() == kKeptDefinitions) tKept.erase(tKept.begin());
+  tKept.push_back(std::move(kept));
+}
+
+}  // namespace kuv
