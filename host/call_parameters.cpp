@@ -10,6 +10,7 @@
 #include "server/common/recordset/field_kind.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/saved_definitions.h"
+#include "server/common/recordset/stream_buffers.h"
 
 namespace kuv {
 
@@ -53,7 +54,7 @@ std::unique_ptr<TkuvRecordset> ReadDescribedParameters(const std::string& method
 
 // Records of calls this thread ran, by the definitions they were read with,
 // the latest last: a caller sends the same definitions call after call.
-constexpr size_t kKeptParameters = 8;
+constexpr size_t kKeptParameters = 4;
 thread_local std::vector<TCallParameters> tKept;
 
 // Records kept with these definitions (their own, read once), else new ones.
@@ -94,7 +95,9 @@ TCallParameters ReadCallParameters(const std::string& method, TStream* parameter
 }
 
 void KeepCallParameters(TCallParameters parameters) {
-  if (parameters.Definitions.empty() || !parameters.Records || !OnlyPlainValues(*parameters.Records)) return;
+  if (parameters.Definitions.empty() || !parameters.Records || !OnlyPlainValues(*parameters.Records) ||
+      !WithinStreamBuffers(*parameters.Records))
+    return;
   std::erase_if(tKept, [&](const TCallParameters& p) { return p.Definitions == parameters.Definitions; });
   if (tKept.size() == kKeptParameters) tKept.erase(tKept.begin());
   tKept.push_back(std::move(parameters));

@@ -294,7 +294,8 @@ TEST_F(HostServer, ParametersReadAsOverTheInterfacesDefinitions) {
 // Parameters read into records kept from an earlier call with the same
 // definitions (read once) are what records read anew give, whatever the
 // calls before sent (texts without a size among them); records of other
-// definitions, of the interface's, or with a blob are never read into.
+// definitions, of the interface's, with a blob or beyond their streams'
+// buffers are never read into.
 TEST_F(HostServer, ParametersReadIntoKeptRecordsAsIntoNewOnes) {
   const std::string method = "hostserve.testes.Parametros";
   auto values = [](std::vector<std::string> names, std::vector<Variant> values, uint8_t flags) {
@@ -314,11 +315,13 @@ TEST_F(HostServer, ParametersReadIntoKeptRecordsAsIntoNewOnes) {
     records.SaveToStream(saved, TkuvRecordset::kFlagDefinitions | TkuvRecordset::kFlagFullDefinitions);
     return saved.ToString();
   };
-  auto twoRecords = [&] {
+  auto records = [&](int32_t count) {
     auto records = ValuesRecord(std::vector<std::string>{"NOME", "EXTRA"}, std::vector<Variant>{Variant("a"), Variant(1)});
-    records->Append();
-    records->SetValue("EXTRA", Variant(2));
-    records->PostNew();
+    for (int32_t i = 1; i < count; ++i) {
+      records->Append();
+      records->SetValue("EXTRA", Variant(i));
+      records->PostNew();
+    }
     TMemoryStream saved;
     records->SaveToStream(saved, TkuvRecordset::kFlagDefinitions | TkuvRecordset::kFlagFullDefinitions);
     return saved.ToString();
@@ -343,7 +346,9 @@ TEST_F(HostServer, ParametersReadIntoKeptRecordsAsIntoNewOnes) {
       {"values", values({"NOME", "EXTRA"}, {Variant("bia"), Variant(7)}, kFull), false},
       {"other values", values({"NOME", "EXTRA"}, {Variant("ana"), Variant(8)}, kFull), true},
       {"a null", values({"NOME", "EXTRA"}, {Variant::Null(), Variant(9)}, kFull), true},
-      {"two records", twoRecords(), true},
+      {"two records", records(2), true},
+      {"more records than the streams' buffers hold", records(2000), true},
+      {"values after them", values({"NOME", "EXTRA"}, {Variant("bia"), Variant(7)}, kFull), false},
       {"other definitions", values({"NOME"}, {Variant("bia")}, kFull), false},
       {"compact definitions of the interface's set", interfaceSet(), false},
       {"them again", interfaceSet(), false},

@@ -162,7 +162,8 @@ TEST_F(ConformedRowsTest, KeptAnswerRowsAnswerAsNewOnes) {
 }
 
 // Rows are not taken again once the definitions changed, nor while
-// anything else holds them, nor after a failure left them half filled.
+// anything else holds them, nor when large, nor after a failure left them
+// half filled.
 TEST_F(ConformedRowsTest, KeptAnswerRowsAreNeverStaleNorShared) {
   env_.AnswerDefinition = "teste.Resposta";
   const std::string script = AnswerSelect();
@@ -181,6 +182,14 @@ TEST_F(ConformedRowsTest, KeptAnswerRowsAreNeverStaleNorShared) {
   TScriptRows edited = Run(script);
   EXPECT_GE(edited->Recordset().FieldIndex("NOVO"), 0);
   EXPECT_EQ(edited->Recordset().SaveToString(), fresh);
+
+  // Rows beyond their streams' buffers (a temporary file) are let go.
+  TConformedRows large("teste.Resposta", {"CURTO"});
+  for (int32_t i = 0; i < 2000; ++i) large.Append(std::vector<Variant>{Variant("abcde")});
+  TScriptRows largeRows = large.Take();
+  largeRows->Recordset().SetPageSize(77);  // a mark no emptying changes
+  KeepAnswerRows(largeRows);
+  EXPECT_NE(TConformedRows("teste.Resposta", {"CURTO"}).Take()->Recordset().PageSize(), 77);
 
   KeepAnswerRows(edited);
   {

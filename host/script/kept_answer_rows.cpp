@@ -5,15 +5,14 @@
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/interfaces/interface_defs_generation.h"
+#include "server/common/recordset/stream_buffers.h"
 
 namespace kuv {
 
 namespace {
 
-// Definitions a thread keeps rows of; a larger answer's bytes are not held
-// between calls.
-constexpr size_t kKeptDefinitions = 8;
-constexpr int64_t kMostKeptBytes = 65536;
+// Definitions a thread keeps rows of.
+constexpr size_t kKeptDefinitions = 4;
 
 std::unique_ptr<TkuvRecordset> NewAnswerRecordset(const std::string& definition) {
   auto rows = std::make_unique<TkuvRecordset>();
@@ -57,7 +56,7 @@ bool TKeptAnswerRows::Reusable() const {
   return generation_ == InterfaceDefsGeneration() && rows.Schema() == schema_ && schema_ != nullptr &&
          schema_->Count() == rows.FieldCount() && rows.DefinitionName() == definition_ && rows.AliasPrefix().empty() &&
          rows.ResultDefinitions() && !rows.ReadOnly() && !rows.HasError() && rows.DataOwner() == nullptr &&
-         rows.DependantCount() == 0 && rows.Data().GetSize() <= kMostKeptBytes;
+         rows.DependantCount() == 0 && WithinStreamBuffers(rows);
 }
 
 IntfPtr<TKeptAnswerRows> AnswerRowsFor(const std::string& definition, const std::vector<std::string>& columnNames) {
