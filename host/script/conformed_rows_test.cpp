@@ -183,13 +183,21 @@ TEST_F(ConformedRowsTest, KeptAnswerRowsAreNeverStaleNorShared) {
   EXPECT_GE(edited->Recordset().FieldIndex("NOVO"), 0);
   EXPECT_EQ(edited->Recordset().SaveToString(), fresh);
 
-  // Rows beyond their streams' buffers (a temporary file) are let go.
+  // Rows beyond their streams' buffers (a temporary file), or that records
+  // were loaded into, are let go; others are kept.
+  auto letGo = [](TScriptRows rows) {
+    rows->Recordset().SetPageSize(77);  // a mark no emptying changes
+    KeepAnswerRows(rows);
+    return TConformedRows("teste.Resposta", {"CURTO"}).Take()->Recordset().PageSize() != 77;
+  };
+  EXPECT_FALSE(letGo(TConformedRows("teste.Resposta", {"CURTO"}).Take()));
   TConformedRows large("teste.Resposta", {"CURTO"});
   for (int32_t i = 0; i < 2000; ++i) large.Append(std::vector<Variant>{Variant("abcde")});
-  TScriptRows largeRows = large.Take();
-  largeRows->Recordset().SetPageSize(77);  // a mark no emptying changes
-  KeepAnswerRows(largeRows);
-  EXPECT_NE(TConformedRows("teste.Resposta", {"CURTO"}).Take()->Recordset().PageSize(), 77);
+  EXPECT_TRUE(letGo(large.Take()));
+  TScriptRows loaded = TConformedRows("teste.Resposta", {"CURTO"}).Take();
+  TMemoryStream loadedBytes(loaded->Recordset().SaveToString());
+  loaded->Recordset().LoadFromStream(loadedBytes, false);
+  EXPECT_TRUE(letGo(std::move(loaded)));
 
   KeepAnswerRows(edited);
   {

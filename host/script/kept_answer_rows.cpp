@@ -55,7 +55,7 @@ bool TKeptAnswerRows::Reusable() const {
   TkuvRecordset& rows = Recordset();
   return generation_ == InterfaceDefsGeneration() && rows.Schema() == schema_ && schema_ != nullptr &&
          schema_->Count() == rows.FieldCount() && rows.DefinitionName() == definition_ && rows.AliasPrefix().empty() &&
-         rows.ResultDefinitions() && !rows.ReadOnly() && !rows.HasError() && rows.DataOwner() == nullptr &&
+         rows.ResultDefinitions() && rows.Flags() == 0 && !rows.ReadOnly() && !rows.HasError() && rows.DataOwner() == nullptr &&
          rows.DependantCount() == 0 && WithinStreamBuffers(rows);
 }
 
