@@ -183,8 +183,8 @@ TEST_F(ConformedRowsTest, KeptAnswerRowsAreNeverStaleNorShared) {
   EXPECT_GE(edited->Recordset().FieldIndex("NOVO"), 0);
   EXPECT_EQ(edited->Recordset().SaveToString(), fresh);
 
-  // Rows beyond their streams' buffers (a temporary file), or that records
-  // were loaded into, are let go; others are kept.
+  // Rows beyond their streams' buffers (a temporary file), that records
+  // were loaded into, or whose fields changed, are let go; others are kept.
   auto letGo = [](TScriptRows rows) {
     rows->Recordset().SetPageSize(77);  // a mark no emptying changes
     KeepAnswerRows(rows);
@@ -198,6 +198,11 @@ TEST_F(ConformedRowsTest, KeptAnswerRowsAreNeverStaleNorShared) {
   TMemoryStream loadedBytes(loaded->Recordset().SaveToString());
   loaded->Recordset().LoadFromStream(loadedBytes, false);
   EXPECT_TRUE(letGo(std::move(loaded)));
+  for (const char* added : {"OUTRO", "CURTO"}) {  // a field more, or merged into one of the rows'
+    TScriptRows widened = TConformedRows("teste.Resposta", {"CURTO"}).Take();
+    widened->AddField(added, "", 3, 1);
+    EXPECT_TRUE(letGo(std::move(widened))) << added;
+  }
 
   KeepAnswerRows(edited);
   {

@@ -31,8 +31,16 @@ TKeptAnswerRows::TKeptAnswerRows(uint64_t generation, const std::string& definit
     : TkuvRecordsetData(NewAnswerRecordset(definition)),
       definition_(definition),
       generation_(generation),
-      schema_(Recordset().Schema()) {
+      schema_(Recordset().Schema()),
+      fields_(FieldShapes(Recordset())) {
   TakeColumns(columnNames);
+}
+
+std::vector<TKeptAnswerRows::TFieldShape> TKeptAnswerRows::FieldShapes(const TkuvRecordset& rows) {
+  std::vector<TFieldShape> shapes;
+  shapes.reserve(static_cast<size_t>(rows.FieldCount()));
+  for (int32_t i = 0; i < rows.FieldCount(); ++i) shapes.push_back({rows.FieldDef(i).Flags, rows.FieldLayout(i)});
+  return shapes;
 }
 
 void TKeptAnswerRows::TakeColumns(const std::vector<std::string>& columnNames) {
@@ -54,7 +62,8 @@ void TKeptAnswerRows::Reuse(const std::vector<std::string>& columnNames) {
 bool TKeptAnswerRows::Reusable() const {
   TkuvRecordset& rows = Recordset();
   return generation_ == InterfaceDefsGeneration() && rows.Schema() == schema_ && schema_ != nullptr &&
-         schema_->Count() == rows.FieldCount() && rows.DefinitionName() == definition_ && rows.AliasPrefix().empty() &&
+         schema_->Count() == rows.FieldCount() && FieldShapes(rows) == fields_ && rows.DefinitionName() == definition_ &&
+         rows.AliasPrefix().empty() &&
          rows.ResultDefinitions() && rows.Flags() == 0 && !rows.ReadOnly() && !rows.HasError() && rows.DataOwner() == nullptr &&
          rows.DependantCount() == 0 && WithinStreamBuffers(rows);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/script/script_rows.h"
+#include "server/common/recordset/field_kind.h"
 
 namespace kuv {
 
@@ -32,11 +33,23 @@ class TKeptAnswerRows : public TkuvRecordsetData {
   bool Reusable() const;
 
  private:
+  // What of a field's definition a change to the rows' fields (a field
+  // added, or merged into one of the same name) shows in.
+  struct TFieldShape {
+    uint16_t Flags;
+    TFieldLayout Layout;
+    bool operator==(const TFieldShape& other) const {
+      return Flags == other.Flags && Layout.Kind == other.Layout.Kind && Layout.Letter == other.Layout.Letter &&
+             Layout.StorageSize == other.Layout.StorageSize;
+    }
+  };
+  static std::vector<TFieldShape> FieldShapes(const TkuvRecordset& rows);
   void TakeColumns(const std::vector<std::string>& columnNames);
 
   std::string definition_;
   uint64_t generation_;  // of the interfaces' definitions the rows were made in
   const TKUVSymbolDefs* schema_;
+  std::vector<TFieldShape> fields_;  // as made
   std::vector<std::string> column_names_;
   std::vector<int32_t> columns_;
 };
