@@ -59,13 +59,21 @@ void TKeptAnswerRows::Reuse(const std::vector<std::string>& columnNames) {
   if (columnNames != column_names_) TakeColumns(columnNames);
 }
 
+bool TKeptAnswerRows::FieldsAsMade() const {
+  TkuvRecordset& rows = Recordset();
+  if (rows.Schema() != schema_ || schema_ == nullptr || schema_->Count() != rows.FieldCount() ||
+      fields_.size() != static_cast<size_t>(rows.FieldCount()))
+    return false;
+  for (int32_t i = 0; i < rows.FieldCount(); ++i)
+    if (!(fields_[static_cast<size_t>(i)] == TFieldShape{rows.FieldDef(i).Flags, rows.FieldLayout(i)})) return false;
+  return true;
+}
+
 bool TKeptAnswerRows::Reusable() const {
   TkuvRecordset& rows = Recordset();
-  return generation_ == InterfaceDefsGeneration() && rows.Schema() == schema_ && schema_ != nullptr &&
-         schema_->Count() == rows.FieldCount() && FieldShapes(rows) == fields_ && rows.DefinitionName() == definition_ &&
-         rows.AliasPrefix().empty() &&
-         rows.ResultDefinitions() && rows.Flags() == 0 && !rows.ReadOnly() && !rows.HasError() && rows.DataOwner() == nullptr &&
-         rows.DependantCount() == 0 && WithinStreamBuffers(rows);
+  return generation_ == InterfaceDefsGeneration() && FieldsAsMade() && rows.DefinitionName() == definition_ &&
+         rows.AliasPrefix().empty() && rows.ResultDefinitions() && rows.Flags() == 0 && !rows.ReadOnly() &&
+         !rows.HasError() && rows.DataOwner() == nullptr && rows.DependantCount() == 0 && WithinStreamBuffers(rows);
 }
 
 IntfPtr<TKeptAnswerRows> AnswerRowsFor(const std::string& definition, const std::vector<std::string>& columnNames) {

@@ -44,6 +44,8 @@ class TKeptAnswerRows : public TkuvRecordsetData {
     }
   };
   static std::vector<TFieldShape> FieldShapes(const TkuvRecordset& rows);
+  // The same schema, its fields of the same shapes as when made.
+  bool FieldsAsMade() const;
   void TakeColumns(const std::vector<std::string>& columnNames);
 
   std::string definition_;
