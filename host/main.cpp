@@ -48,6 +48,7 @@
 #include "host/mail/mail_sender.h"
 #include "host/remote_call.h"
 #include "host/result_printer.h"
+#include "host/server_folder_check.h"
 #include "host/store_logins.h"
 #include "host/group_command.h"
 #include "host/user_command.h"
@@ -57,6 +58,7 @@
 #include "host/script/script_environment.h"
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
+#include "platform/os/command_help.h"
 #include "platform/os/files.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
@@ -67,21 +69,24 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: kuvhost [options] call METHOD [name=value ...] [--rowset NAME=FILE] [--stream NAME=FILE]\n"
+    "                            [--out FILE] [--save FIELD=FILE]\n"
+    "       kuvhost [options] script DATASOURCE TEXT [--out FILE] [--save FIELD=FILE]\n"
+    "       kuvhost [options] serve\n"
+    "       kuvhost [options] send-mail\n"
+    "       kuvhost [options] user add NAME --group G [--recipient TEXT] [--hours FIRST-LAST]\n"
+    "                              [--valid-days N]\n"
+    "       kuvhost [options] user passwd NAME | user del NAME | user list\n"
+    "       kuvhost [options] group add PATH [--filter NAME=TEXT]...\n"
+    "       kuvhost --server HOST:PORT --user NAME [--password-file FILE] call METHOD [name=value ...]\n"
+    "                              [--out FILE] [--save FIELD=FILE]\n"
+    "       kuvhost rows FILE\n"
+    "options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]\n"
+    "         [-worker N]\n";
+
 [[noreturn]] void Usage() {
-  std::cerr << "usage: kuvhost [options] call METHOD [name=value ...] [--rowset NAME=FILE] [--stream NAME=FILE]\n"
-               "                            [--out FILE] [--save FIELD=FILE]\n"
-               "       kuvhost [options] script DATASOURCE TEXT [--out FILE] [--save FIELD=FILE]\n"
-               "       kuvhost [options] serve\n"
-               "       kuvhost [options] send-mail\n"
-               "       kuvhost [options] user add NAME --group G [--recipient TEXT] [--hours FIRST-LAST]\n"
-               "                              [--valid-days N]\n"
-               "       kuvhost [options] user passwd NAME | user del NAME | user list\n"
-               "       kuvhost [options] group add PATH [--filter NAME=TEXT]...\n"
-               "       kuvhost --server HOST:PORT --user NAME [--password-file FILE] call METHOD [name=value ...]\n"
-               "                              [--out FILE] [--save FIELD=FILE]\n"
-               "       kuvhost rows FILE\n"
-               "options: [--lib PATH]... [--user NAME] [--group NAME] [--context TEXT] [--log-level N] [--log-mode N]\n"
-               "         [-worker N]\n";
+  std::cerr << kUsage;
   std::exit(2);
 }
 
@@ -248,12 +253,23 @@ void WriteRowsFile(const std::string& path, kuv::TkuvRecordset& rows) {
   kuv::WriteFileAtomic(path, {reinterpret_cast<const char*>(saved.Memory()), static_cast<size_t>(saved.GetSize())});
 }
 
+// The operator's own commands: their failures say they are kuvhost's.
+void ExecuteOperatorCommand(kuv::THost& host, const CommandLine& cl) {
+  try {
+    kuv::CheckServerFolder();
+    if (cl.command == "serve") return Serve(host);
+    if (cl.command == "user") return kuv::RunUserCommand(host, cl.userArgs, std::cin, std::cout);
+    return kuv::RunGroupCommand(host, cl.userArgs);
+  } catch (kuv::Exception& e) {
+    if (!e.Message().starts_with("kuvhost:")) e.PrefixMessage("kuvhost: ");
+    throw;
+  }
+}
+
 // Runs the command line's request and prints or writes its result.
 void Execute(kuv::THost& host, const CommandLine& cl) {
-  if (cl.command == "serve") return Serve(host);
+  if (cl.command == "serve" || cl.command == "user" || cl.command == "group") return ExecuteOperatorCommand(host, cl);
   if (cl.command == "send-mail") return SendMail(host);
-  if (cl.command == "user") return kuv::RunUserCommand(host, cl.userArgs, std::cin, std::cout);
-  if (cl.command == "group") return kuv::RunGroupCommand(host, cl.userArgs);
   kuv::IntfPtr<kuv::THostOutput> output = cl.command == "script"
                                               ? host.CallScript(cl.dataSource, cl.script)
                                               : host.Call(cl.method, cl.params, {}, cl.context);
@@ -293,6 +309,7 @@ int main(int argc, char** argv) {
   // with madvise and a TLB shootdown on every core, only for the next page
   // to fault them in again. A server gives it back once idle (idle_trim.h).
   mallopt(M_TRIM_THRESHOLD, kIdleHeapBytes);
+  kuv::AnswerHelp(argc, argv, kUsage);
   int rc = 0;
   try {
     CommandLine cl = Parse(argc, argv);

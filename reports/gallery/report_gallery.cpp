@@ -9,6 +9,7 @@
 #include "platform/controls/form.h"
 #include "platform/core/exception.h"
 #include "platform/graphics/cairo_dc.h"
+#include "platform/os/command_help.h"
 #include "reports/items/graphs/md_chart_samples.h"
 #include "reports/model/md_column_flow_layout.h"
 #include "reports/model/md_master_page_layout.h"
@@ -78,9 +79,12 @@ void Draw(TMDMasterPageLayout& page, const std::filesystem::path& file) {
 
 }  // namespace
 
+constexpr const char* kUsage = "usage: report_gallery FOLDER\n";
+
 int main(int argc, char** argv) {
+  AnswerHelp(argc, argv, kUsage);
   if (argc != 2) {
-    std::cerr << "usage: report_gallery FOLDER\n";
+    std::cerr << kUsage;
     return 2;
   }
   try {

@@ -344,15 +344,22 @@ void TMKUPD::GetPaths(std::string& programPath, std::string& sourceArg, std::str
   workers_ = parsed.Workers;
 }
 
-void TMKUPD::ReportError(const std::string& text) { std::cerr << text << '\n'; }
+// The run's own failures go to its log as well as to the person running it.
+void TMKUPD::ReportError(const std::string& text) {
+  LogWrite(1, text, "KUVUPD");
+  std::cerr << text << '\n';
+}
 
-void TMKUPD::Run() {
+bool TMKUPD::Run() {
+  failed_ = false;
   try {
     std::lock_guard guard(RunLock());
     RunLocked();
   } catch (const std::exception& error) {
     ReportError(std::string("Erro: ") + error.what() + " em " + ExtractFileName(program_path_));
+    failed_ = true;
   }
+  return !failed_;
 }
 
 void TMKUPD::RunLocked() {
@@ -427,7 +434,8 @@ void TMKUPD::MetadataPass() {
     system = LoadSystemModules(target_folder_ + "sysmodules.txt");
   } catch (const std::exception&) {
     pending.clear();
-    LogWrite(1, "Erro carregando sysmodules.txt", "KUVUPD");
+    ReportError("Erro carregando sysmodules.txt");
+    failed_ = true;
     return;
   }
   TImageImportCache images;

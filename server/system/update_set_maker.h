@@ -37,7 +37,8 @@ class TMKUPD {
  public:
   virtual ~TMKUPD() = default;
   // The whole run; failures are reported through ReportError, never raised.
-  void Run();
+  // False when any was.
+  bool Run();
 
   const std::string& SourceFolder() const { return source_folder_; }
   const std::string& TargetFolder() const { return target_folder_; }
@@ -62,6 +63,7 @@ class TMKUPD {
   std::string program_path_, source_arg_, target_arg_;
   std::string source_folder_, target_folder_;
   std::vector<std::string> files_;
+  bool failed_ = false;
 };
 
 // The maker over a module's installed application files, in the server's

@@ -61,7 +61,7 @@ class UpdateSetMakerTest : public ::testing::Test {
     }
     return bytes;
   }
-  void RunOneFolder(const std::string& sub) { TTestMaker(folder_ / (sub + "/kuvupd")).Run(); }
+  bool RunOneFolder(const std::string& sub) { return TTestMaker(folder_ / (sub + "/kuvupd")).Run(); }
   // The descriptor's hard dependencies are exactly set/a.dll and set/b.dll,
   // each with its checksum.
   void ExpectDependsOnAAndB(const std::string& upd) {
@@ -94,7 +94,7 @@ TEST_F(UpdateSetMakerTest, MetadataPassWritesChecksumAgeVersionAndPackFlag) {
   Put("set/kept.txt", "kept");
   const int64_t keptAge = FileDosDateTime(folder_ / "set/kept.txt");
   Put("set/kept.txt.upd", "[Attributes]\r\nCheckSum=123\r\nAge=" + std::to_string(keptAge) + "\r\n");
-  RunOneFolder("set");
+  EXPECT_TRUE(RunOneFolder("set"));
 
   // CRC-32 register of "123456789" without the final complement: ~0xCBF43926.
   EXPECT_EQ(Value("set/plain.dll.upd", "Attributes", "CheckSum"), std::to_string(static_cast<int32_t>(~0xCBF43926u)));
@@ -113,7 +113,7 @@ TEST_F(UpdateSetMakerTest, WithoutSystemModulesNoDescriptorIsTouched) {
   Put("set/plain.dll", "x");
   Put("set/old.dll", "y");
   Put("set/old.dll.upd", "[Attributes]\r\nCheckSum=5\r\n");
-  RunOneFolder("set");
+  EXPECT_FALSE(RunOneFolder("set"));  // the run fails, so that whoever runs it sees it
   EXPECT_FALSE(std::filesystem::exists(folder_ / "set/plain.dll.upd"));
   EXPECT_EQ(Get("set/old.dll.upd"), "[Attributes]\r\nCheckSum=5\r\n");
 }

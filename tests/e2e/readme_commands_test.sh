@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every shell block of README.md and docs/*.md marked "<!-- run in tests -->"
 # runs as written, in a folder of its own whose build/release is this build
-# (the commands name build/release). Servers a block leaves running are
-# stopped at the end of the block.
+# (the commands name build/release), but for the port it serves on. Servers a
+# block leaves running are stopped at the end of the block.
 set -euo pipefail
 source_dir=$1
 build=$(cd "$2" && pwd)
@@ -20,8 +20,12 @@ for page in "$source_dir/README.md" "$source_dir"/docs/*.md; do
     { if (!/^[[:space:]]*$/) marked = 0 }
   ' "$page"
 done
+# A block that names the documented port gets a free one instead, so that two
+# runs on one machine, or a server of the reader's, never meet on it.
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 for block in "$work"/*.sh; do
   [ -e "$block" ] || continue
+  sed -i "s/^port=6015\b/port=$(free_port)/" "$block"
   folder="${block%.sh}.d"
   mkdir -p "$folder/build"
   ln -s "$build" "$folder/build/release"

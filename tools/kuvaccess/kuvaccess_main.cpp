@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/core/exception.h"
+#include "platform/os/command_help.h"
 #include "platform/os/dyn_lib.h"
 #include "platform/os/file_names.h"
 #include "platform/os/program_path.h"
@@ -153,7 +154,12 @@ int Run(const TOptions& o) {
 }  // namespace
 }  // namespace kuv
 
+constexpr const char* kUsage =
+    "usage: kuvaccess [--plugin PATH] [--password-file PATH] [--menu-path TEXT] [--key-prefix TEXT]\n"
+    "                 [--parameters TEXT] [--text3 TEXT] [--parent-key TEXT] [--counter N] COMMAND...\n";
+
 int main(int argc, char** argv) {
+  kuv::AnswerHelp(argc, argv, kUsage);
   try {
     return kuv::Run(kuv::ParseOptions(argc, argv));
   } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/exception.h"
+#include "platform/os/command_help.h"
 #include "platform/text/cp1252.h"
 #include "reports/dashboards/cube/cube.h"
 #include "reports/rendering/cube/cube_file_loader.h"
@@ -62,6 +63,7 @@ TArguments Parse(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  AnswerHelp(argc, argv, kUsage);
   try {
     const TArguments args = Parse(argc, argv);
     TkuvCube cube;

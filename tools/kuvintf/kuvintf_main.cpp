@@ -10,6 +10,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/os/file_names.h"
+#include "platform/os/command_help.h"
 #include "platform/os/files.h"
 #include "platform/text/cp1252.h"
 #include "server/common/interfaces/interface_lib.h"
@@ -79,6 +80,7 @@ void Dump(const TArguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  AnswerHelp(argc, argv, kUsage);
   try {
     // Deleted interfaces are kept and the library can be saved, as in the system library.
     SetFilterDeleted(false);

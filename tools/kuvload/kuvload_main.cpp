@@ -13,6 +13,7 @@
 #include "server/common/interfaces/interfaces.h"
 #include "server/common/loader/kuv_loader.h"
 #include "server/common/loader/loader_unit.h"
+#include "platform/os/command_help.h"
 
 namespace {
 
@@ -22,11 +23,14 @@ void PrintFields(const std::string& method) {
   for (int i = 0; i < fields.Count(); ++i) std::printf("%s\n", fields.GetItem(i).Name().c_str());
 }
 
+constexpr const char* kUsage = "usage: kuvload NAME...\n       kuvload --interface METHOD\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  kuv::AnswerHelp(argc, argv, kUsage);
   if (argc < 2 || (std::string(argv[1]) == "--interface" && argc != 3)) {
-    std::fprintf(stderr, "usage: kuvload NAME...\n       kuvload --interface METHOD\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   if (std::string(argv[1]) == "--interface") {

@@ -12,6 +12,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
+#include "platform/os/command_help.h"
 #include "platform/text/cp1252.h"
 #include "reports/rendering/md_page_container.h"
 #include "reports/rendering/pages/gm_page_raster.h"
@@ -88,6 +89,7 @@ void WritePngs(TGmPageList& list, const TArguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  AnswerHelp(argc, argv, kUsage);
   try {
     TArguments args = Parse(argc, argv);
     StartPageUnits();

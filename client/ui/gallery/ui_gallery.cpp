@@ -7,6 +7,7 @@
 #include "client/ui/gallery_samples.h"
 #include "platform/core/exception.h"
 #include "platform/graphics/cairo_dc.h"
+#include "platform/os/command_help.h"
 #include "server/common/remote/client_settings.h"
 
 namespace {
@@ -35,9 +36,12 @@ std::vector<kuv::TGallerySample> AllSamples() {
 
 }  // namespace
 
+constexpr const char* kUsage = "usage: ui_gallery FOLDER\n";
+
 int main(int argc, char** argv) {
+  kuv::AnswerHelp(argc, argv, kUsage);
   if (argc != 2) {
-    std::cerr << "usage: ui_gallery FOLDER\n";
+    std::cerr << kUsage;
     return 2;
   }
   try {

@@ -25,13 +25,11 @@ struct LogRegistry {
   std::mutex lock;
   TGuardedValue<TLogSettings> settings;
   THashList logs{255};
+  // Made when the first log file is written: a program that logs nothing
+  // (kuvupd in a folder it publishes) leaves no empty folder behind.
+  std::once_flag trace_folder_made;
   std::string trace_folder;
-  LogRegistry() {
-    logs.SetOwnership(THashOwnership::Object);
-    std::string folder = ProgramFolder() + "trace";
-    ForceDirectories(folder);
-    trace_folder = DirectoryExists(folder) ? folder + "/" : ProgramFolder();
-  }
+  LogRegistry() { logs.SetOwnership(THashOwnership::Object); }
   ~LogRegistry() { gRegistryEnded = true; }
 };
 
@@ -65,7 +63,15 @@ TLogSettings GetLogSettings() { return Registry().settings.Get(); }
 
 void SetLogSettings(const TLogSettings& settings) { Registry().settings.Set(settings); }
 
-std::string TraceFolder() { return Registry().trace_folder; }
+std::string TraceFolder() {
+  LogRegistry& r = Registry();
+  std::call_once(r.trace_folder_made, [&r] {
+    const std::string folder = ProgramFolder() + "trace";
+    ForceDirectories(folder);
+    r.trace_folder = DirectoryExists(folder) ? folder + "/" : ProgramFolder();
+  });
+  return r.trace_folder;
+}
 
 void LogWrite(int32_t level, const std::string& text, const std::string& logName) {
   if (gRegistryEnded) return;

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Each program answers --help with its usage on standard output and exit 0,
+# writing nothing (a program that takes a folder never takes "--help" for
+# one); kuvupd fails visibly without sysmodules.txt and leaves no empty log
+# folder in the folder it publishes; kuvhost's operator commands name a
+# server folder's missing schema/ or quillomar.kuv.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+
+for program in host/kuvhost client/ui/ui_gallery reports/gallery/report_gallery tools/kuvaccess/kuvaccess \
+               tools/kuvcube/kuvcube tools/kuvintf/kuvintf tools/kuvload/kuvload tools/kuvpages/kuvpages \
+               tools/kuvupd/kuvupd; do
+  name=$(basename "$program")
+  out=$(KUV_PROGRAM_PATH="$work/$name.d/$name" "$build/$program" --help 2> "$work/err")
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "$name --help exited $rc"
+  [[ "$out" == usage:* ]] || fail "$name --help printed '$out' on standard output"
+  [ -s "$work/err" ] && fail "$name --help wrote to standard error: $(cat "$work/err")"
+  [ -e "$work/--help" ] && fail "$name --help made a folder named --help"
+  [ -e "$work/$name.d" ] && fail "$name --help wrote into its program folder"
+done
+
+# kuvupd over a published folder.
+mkdir -p apps && printf 'x' > apps/a.dll
+KUV_PROGRAM_PATH="$work/apps/kuvupd" "$build/tools/kuvupd/kuvupd" > /dev/null 2> err
+rc=$?
+[ "$rc" -ne 0 ] || fail "kuvupd without sysmodules.txt exited 0"
+grep -q 'Erro carregando sysmodules.txt' err || fail "kuvupd without sysmodules.txt printed: $(cat err)"
+rm -rf apps/trace
+touch apps/sysmodules.txt
+KUV_PROGRAM_PATH="$work/apps/kuvupd" "$build/tools/kuvupd/kuvupd" > /dev/null 2> err || fail "kuvupd: $(cat err)"
+[ -e apps/a.dll.upd ] || fail "kuvupd wrote no descriptor"
+[ -e apps/trace ] && fail "kuvupd left a trace folder in the folder it publishes"
+
+# kuvhost's operator commands in a folder without what they need.
+mkdir -p server
+for command in "serve" "user list" "group add VENDAS"; do
+  KUV_PROGRAM_PATH="$work/server/kuvhost" "$build/host/kuvhost" $command > /dev/null 2> err < /dev/null
+  grep -q "^kuvhost: .* has no schema/ folder" err || fail "kuvhost $command without schema/: $(cat err)"
+done
+cp -r "$build/host/schema" server/
+KUV_PROGRAM_PATH="$work/server/kuvhost" "$build/host/kuvhost" serve > /dev/null 2> err
+grep -q "^kuvhost: .* has no quillomar.kuv" err || fail "kuvhost serve without quillomar.kuv: $(cat err)"
+
+exit $failed
