@@ -38,6 +38,11 @@ void BuildDatabase(const TDataSourceConfig& config, const TDatabaseFilling& fill
   if (!RenameFile(building.Location, path)) RaiseLastOSError("Cannot rename " + building.Location);
 }
 
+// The engine's answer when another process has the embedded database open.
+bool HeldByAnotherProcess(const EFirebirdError& error) {
+  return error.Message().find("Database already opened with engine instance") != std::string::npos;
+}
+
 }  // namespace
 
 void CompleteServerDatabase(const TDataSourceConfig& config, TFirebirdConnection& connection) {
@@ -55,7 +60,15 @@ std::unique_ptr<TFirebirdConnection> OpenDataSource(const TDataSourceConfig& con
   // The file holds the mail accounts' passwords: its owner's only.
   if (config.Address.Embedded && ::chmod(config.Address.Location.c_str(), S_IRUSR | S_IWUSR) != 0)
     RaiseLastOSError("Cannot restrict the access to " + config.Address.Location);
-  return TFirebirdConnection::Attach(config.Address);
+  try {
+    return TFirebirdConnection::Attach(config.Address);
+  } catch (const EFirebirdError& e) {
+    if (config.Address.Embedded && HeldByAnotherProcess(e))
+      throw Exception("kuvhost: " + config.Address.Location + " is in use by another process, as a rule a serving "
+                      "kuvhost (an embedded database serves one process at a time): stop it, or make the call through "
+                      "it with --server HOST:PORT");
+    throw;
+  }
 }
 
 }  // namespace kuv

@@ -3,7 +3,8 @@
 # writing nothing (a program that takes a folder never takes "--help" for
 # one); kuvupd fails visibly without sysmodules.txt and leaves no empty log
 # folder in the folder it publishes; kuvhost's operator commands name a
-# server folder's missing schema/ or quillomar.kuv.
+# server folder's missing schema/ or quillomar.kuv, and a local command says
+# that a serving kuvhost holds the embedded database.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -46,5 +47,28 @@ done
 cp -r "$build/host/schema" server/
 KUV_PROGRAM_PATH="$work/server/kuvhost" "$build/host/kuvhost" serve > /dev/null 2> err
 grep -q "^kuvhost: .* has no quillomar.kuv" err || fail "kuvhost serve without quillomar.kuv: $(cat err)"
+
+# A local command while kuvhost serve holds the embedded database.
+cp "$build/host/quillomar.kuv" server/
+printf '[SERVER]\nHOST=127.0.0.1\nPORT=0\n' > server/kuvserver.ini
+export KUV_PROGRAM_PATH="$work/server/kuvhost"
+printf '%s\n' 'uma-senha-forte' | "$build/host/kuvhost" user add admin --group ADMIN > /dev/null || fail "user add"
+"$build/host/kuvhost" serve > server/serve.log 2>&1 &
+serve_pid=$!
+for _ in $(seq 600); do
+  grep -qs 'serving on' server/serve.log && break
+  kill -0 $serve_pid 2>/dev/null || break
+  sleep 0.1
+done
+if grep -qs 'serving on' server/serve.log; then
+  "$build/host/kuvhost" user list > /dev/null 2> err
+  grep -q "is in use by another process, as a rule a serving kuvhost" err || fail "user list while serving: $(cat err)"
+  grep -q -- "--server HOST:PORT" err || fail "user list while serving names no road: $(cat err)"
+else
+  fail "serve did not start: $(cat server/serve.log)"
+fi
+kill $serve_pid 2>/dev/null
+wait $serve_pid 2>/dev/null
+unset KUV_PROGRAM_PATH
 
 exit $failed
