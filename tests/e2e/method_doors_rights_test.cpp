@@ -131,12 +131,13 @@ TEST_F(MethodDoorsRights, ReceivedMailIsReadOnlyByItsUser) {
     Script("insert into MSG_USUARIOS (NOME, MSG_DADOS, STATUS) values ('" + std::string(user) + "', " + id + ", 'P')");
   }
   const std::vector<std::string> names = {"USER", "STATUS"};
-  // The IDs of the listed mails, one per line.
+  // The IDs of the listed mails.
   const auto list = [&](const std::string& key, const std::string& user) {
+    test::SetSessionContext(key);
+    std::unique_ptr<TkuvClientRecordset> rows =
+        KuvCall("kuvsystem.messenger.email.receivedlist", names, std::vector<Variant>{Variant(user), Variant(0)}, address_);
     std::string ids;
-    const std::string rows =
-        RowsIn(address_, key, "kuvsystem.messenger.email.receivedlist", names, {Variant(user), Variant(0)});
-    for (size_t at = 0; at < rows.size(); at = rows.find('\n', at) + 1) ids += rows.substr(at, rows.find('|', at) - at) + ";";
+    for (rows->First(); !rows->Eof(); rows->Next()) ids += rows->GetValue("ID").ToString() + ";";
     return ids;
   };
   ExpectRefusedToAna("kuvsystem.messenger.email.receivedlist", names, {Variant("admin"), Variant(0)},
