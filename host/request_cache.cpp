@@ -14,7 +14,6 @@
 #include "platform/text/ansi_case.h"
 #include "platform/values/date_time.h"
 #include "platform/values/number_format.h"
-#include "server/common/entry/definition_writers.h"
 #include "server/common/hash/crc32.h"
 #include "server/common/interfaces/interface_kinds.h"
 #include "server/common/remote/package_writer.h"
@@ -112,8 +111,6 @@ std::optional<std::string> THostRequestCache::Key(const THostRequest& request) {
   for (const char* tag : kKeyTags) AddPart(key, request.Tags().GetTag(tag));
   // The data filter the call's task carries narrows its model queries.
   AddPart(key, DataFilterOfProgress(request.Host().Tasks().Step(request.Task())));
-  // A stored definition's calls are checked against its writers too: an answer another's call cached is not theirs.
-  AddPart(key, DefinitionWritersTag(request.DefinitionWriters()));
   return key;
 }
 
