@@ -11,15 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "host/serve_process_for_tests.h"
-#include "host/test_logins_for_tests.h"
-#include "platform/os/file_listing.h"
 #include "platform/os/files.h"
-#include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
-#include "tests/e2e/session_calls_for_tests.h"
+#include "tests/e2e/served_rights_fixture_for_tests.h"
 
 namespace kuv {
 namespace {
@@ -29,16 +25,6 @@ using test::RowsIn;
 
 constexpr const char* kBobPassword = "bob-senha-1";
 constexpr const char* kBobAddress = "bob@quillomar.test";
-
-std::string Programs() {
-  std::string programs(KUVHOST_PATH);
-  return programs.substr(0, programs.rfind('/') + 1);
-}
-
-void CopyFiles(const std::string& from, const std::string& to, const char* mask) {
-  ForceDirectories(to);
-  for (const std::string& file : ListFiles(from, mask)) WriteFileAtomic(to + "/" + file, ReadFileBytes(from + "/" + file));
-}
 
 std::string Denied(const std::string& what) { return "Acesso negado: " + what + " exige o grupo ADMIN"; }
 
@@ -63,39 +49,21 @@ std::string Cube(const std::string& guid, const std::string& condition) {
          "</cube></definition>";
 }
 
-class MethodDoorsRights : public ::testing::Test {
+class MethodDoorsRights : public test::TServedRightsTest {
  protected:
+  // ana and admin as every served test has them, and bob with an address of his own.
   static void SetUpTestSuite() {
-    folder_ = new ScratchFolder;
-    const std::string folder = folder_->Path();
-    WriteFileAtomic(folder + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=20\r\n[SERVER]\r\nPORT=0\r\n");
-    WriteFileAtomic(folder + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=60000\r\n");
-    CopyFiles(Programs(), folder, "*.kuv");
-    CopyFiles(Programs() + "schema", folder + "/schema", "*.sql");
-    CopyFiles(Programs() + "mdmeta", folder + "/mdmeta", "*");
-    // ana and admin as every served test has them, and bob with an address of his own.
-    const std::string kuvhost = std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH + " --lib " + KUVREPORTS_PATH;
-    AddTestUsersByCommand(kuvhost, folder);
-    WriteFileAtomic(folder + "/senha", std::string(kBobPassword) + "\n", 0600);
-    const std::string bob = "env KUV_PROGRAM_PATH=" + folder + "/kuvhost " + kuvhost + " user add bob --group USUARIOS " +
-                            "--recipient " + kBobAddress + " <" + folder + "/senha >/dev/null";
-    ASSERT_EQ(std::system(bob.c_str()), 0) << bob;
-    serve_ = new TServeProcess(kuvhost, folder);
-    address_ = serve_->Address();
-    ASSERT_NE(address_, "") << ReadFileBytes(folder + "/serve.err");
-    ana_ = test::LoginAt(address_, "ana", test::kTestUsers[0].Password);
+    Serve([](const std::string& folder) {
+      AddTestUsersByCommand(Kuvhost(), folder);
+      WriteFileAtomic(folder + "/senha", std::string(kBobPassword) + "\n", 0600);
+      const std::string bob = "env KUV_PROGRAM_PATH=" + folder + "/kuvhost " + Kuvhost() +
+                              " user add bob --group USUARIOS --recipient " + kBobAddress + " <" + folder +
+                              "/senha >/dev/null";
+      ASSERT_EQ(std::system(bob.c_str()), 0) << bob;
+    });
     bob_ = test::LoginAt(address_, "bob", kBobPassword);
-    admin_ = test::LoginAt(address_, "admin", test::kTestUsers[2].Password);
-  }
-  static void TearDownTestSuite() {
-    delete serve_;
-    delete folder_;
   }
 
-  static std::string Script(const std::string& script) {
-    return RowsIn(address_, admin_, "kuvsystem.direct.passthrough", {"DATASOURCE", "SCRIPT"},
-                  {Variant("QUILLOMAR"), Variant(script)});
-  }
   // What the guarded calls could change: the queue, the document models,
   // the business rows a query could write, and the catalogue.
   static std::string State() {
@@ -117,9 +85,7 @@ class MethodDoorsRights : public ::testing::Test {
     EXPECT_EQ(State(), before);
   }
 
-  static inline ScratchFolder* folder_ = nullptr;
-  static inline TServeProcess* serve_ = nullptr;
-  static inline std::string address_, ana_, bob_, admin_;
+  static inline std::string bob_;
 };
 
 // Received mail is the session user's: only admin names another user.
