@@ -5,6 +5,7 @@
 #include "host/host_transactions.h"
 #include "host/workstation_log.h"
 #include "server/common/entry/caller_workstation_tag.h"
+#include "server/common/entry/definition_writers.h"
 #include "host/script/script_rows.h"
 #include "platform/values/stored_value.h"
 #include "platform/os/program_path.h"
@@ -58,6 +59,7 @@ std::string THostInput::Property(const std::string& tag) {
   if (AnsiSameText(tag, kNestedRequestTag)) return request_.CheckedAsCaller() ? "" : "1";
   if (AnsiSameText(tag, kCallerWorkstationTag)) return ContextWorkstation(request_.ContextText());
   if (AnsiSameText(tag, kTaskProgressTag)) return request_.Host().Tasks().Step(request_.Task());
+  if (AnsiSameText(tag, kDefinitionWritersTag)) return DefinitionWritersTag(request_.DefinitionWriters());
   return request_.Tags().GetTag(tag);
 }
 

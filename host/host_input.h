@@ -29,7 +29,7 @@ class THostInput : public TInterfacedObject, public IkuvInput, public IkuvReques
   std::string ServerFolder() override;
   std::string ContextText() override { return request_.ContextText(); }
   // The tags the caller sent, plus the host's own: kNestedRequestTag,
-  // kCallerWorkstationTag and kTaskProgressTag.
+  // kCallerWorkstationTag, kTaskProgressTag and kDefinitionWritersTag.
   std::string Property(const std::string& tag) override;
 
  private:

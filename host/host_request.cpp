@@ -1,5 +1,7 @@
 #include "host/host_request.h"
 
+#include <algorithm>
+
 #include "host/host.h"
 #include "host/host_output.h"
 #include "host/script/script_rows.h"
@@ -31,7 +33,13 @@ THostRequest::THostRequest(THostRequest& outer, std::string method, THostValues 
       session_(outer.session_),
       nested_(true),
       for_caller_(outer.calls_for_caller_),
+      definition_writers_(outer.definition_writers_),
       context_text_(outer.context_text_) {}
+
+void THostRequest::LeaveDefinition(const std::string& writerGroup) {
+  const auto entered = std::find(definition_writers_.rbegin(), definition_writers_.rend(), writerGroup);
+  if (entered != definition_writers_.rend()) definition_writers_.erase(std::next(entered).base());
+}
 
 TScriptEnvironment THostRequest::Environment() {
   TScriptEnvironment env;

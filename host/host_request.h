@@ -77,6 +77,12 @@ class THostRequest : public IScriptInput {
   // Whether the calls this request makes now are made on its caller's behalf.
   bool CallsForCaller() const { return calls_for_caller_; }
   void SetCallsForCaller(bool value) { calls_for_caller_ = value; }
+  // The groups of the writers of the stored definitions the request runs
+  // (definition_writers.h), in the order entered; a nested request starts
+  // with its outer one's.
+  const std::vector<std::string>& DefinitionWriters() const { return definition_writers_; }
+  void EnterDefinition(const std::string& writerGroup) { definition_writers_.push_back(writerGroup); }
+  void LeaveDefinition(const std::string& writerGroup);
   // The tags the caller sent with the request (a client recordset's tag bag).
   // The answer came from the request cache: the method did not run.
   bool AnsweredFromCache() const { return answered_from_cache_; }
@@ -113,6 +119,7 @@ class THostRequest : public IScriptInput {
   bool nested_ = false;
   bool for_caller_ = false;
   bool calls_for_caller_ = false;
+  std::vector<std::string> definition_writers_;
   TkuvTagBag tags_;
   bool answered_from_cache_ = false;
   TCallWork work_;  // last member: rolled back before anything else goes

@@ -32,6 +32,10 @@ void THostServerContext::CallForCaller(const std::function<void()>& body) {
   body();
 }
 
+void THostServerContext::EnterDefinition(const std::string& writerGroup) { request_.EnterDefinition(writerGroup); }
+
+void THostServerContext::LeaveDefinition(const std::string& writerGroup) { request_.LeaveDefinition(writerGroup); }
+
 TServerContextScope::TServerContextScope(IkuvServerContext* context) : previous_(tCurrent) { tCurrent = context; }
 TServerContextScope::~TServerContextScope() { tCurrent = previous_; }
 

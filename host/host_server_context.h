@@ -5,6 +5,7 @@
 #include <string>
 
 #include "server/common/entry/caller_calls.h"
+#include "server/common/entry/definition_writers.h"
 #include "server/common/entry/server_context.h"
 
 namespace kuv {
@@ -17,10 +18,13 @@ struct THostLogOptions {
   int32_t LogMode = 0;
 };
 
-class THostServerContext : public TInterfacedObject, public IkuvServerContext, public IkuvCallerCalls {
+class THostServerContext : public TInterfacedObject,
+                           public IkuvServerContext,
+                           public IkuvCallerCalls,
+                           public IkuvDefinitionWriters {
  public:
   THostServerContext(THostRequest& request, THostLogOptions log) : request_(request), log_(log) {}
-  KUV_INTERFACED(THostServerContext, IkuvServerContext, IkuvCallerCalls)
+  KUV_INTERFACED(THostServerContext, IkuvServerContext, IkuvCallerCalls, IkuvDefinitionWriters)
 
   std::string MethodName() override;
   std::string UserName() override;
@@ -32,6 +36,9 @@ class THostServerContext : public TInterfacedObject, public IkuvServerContext, p
                uint8_t& kind) override;
   // The requests body makes on this thread are checked as the caller's own.
   void CallForCaller(const std::function<void()>& body) override;
+  // The requests made from now on carry the definition's writer (definition_writers.h).
+  void EnterDefinition(const std::string& writerGroup) override;
+  void LeaveDefinition(const std::string& writerGroup) override;
   int32_t LinePrefix() override { return log_.LinePrefix; }
   int32_t LogLevel() override { return log_.LogLevel; }
   int32_t LogMode() override { return log_.LogMode; }

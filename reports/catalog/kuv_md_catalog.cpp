@@ -8,6 +8,7 @@
 #include "platform/core/guid.h"
 #include "platform/core/stream.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/entry/definition_writers.h"
 #include "server/common/entry/lib_entry.h"
 #include "server/common/remote/kuv_call.h"
 
@@ -142,8 +143,16 @@ void TkuvMDOCatalog::SaveItem(TMDOCatalogItem& item, TStream& definition, bool n
 }
 
 std::unique_ptr<TStream> TkuvMDOCatalog::ReadDefinition(const std::string& guid) {
+  std::string writerGroup;
+  return ReadDefinition(guid, writerGroup);
+}
+
+std::unique_ptr<TStream> TkuvMDOCatalog::ReadDefinition(const std::string& guid, std::string& writerGroup) {
   std::unique_ptr<TkuvClientRecordset> rows = KuvCall(kReadMethod, {}, std::vector<Variant>{Variant(guid)}, TargetServer);
   rows->First();
+  // A server whose read answers no writer runs the definition as one of an unknown writer.
+  const bool named = !rows->Eof() && rows->FieldIndex("grupo_usuario") >= 0;
+  writerGroup = named ? WriterGroupOf(FieldText(*rows, "grupo_usuario")) : std::string();
   return std::make_unique<MDModel::TMetaStream>(std::move(rows), "DADOS");
 }
 

@@ -25,6 +25,9 @@ class TkuvMDOCatalog : public TInterfacedObject, public IMDOCatalog {
 
   void SaveItem(TMDOCatalogItem& item, TStream& definition, bool newIdentity) override;
   std::unique_ptr<TStream> ReadDefinition(const std::string& guid) override;
+  // ReadDefinition, and the group of whoever last wrote the entry
+  // (WriterGroupOf its GRUPO_USUARIO), read together.
+  std::unique_ptr<TStream> ReadDefinition(const std::string& guid, std::string& writerGroup);
   void DeleteItem(const std::string& guid) override;
   void Refresh(const std::string& category, const std::string& key, const std::string& docType, uint8_t level,
                bool allLevels, bool categoriesOnly) override;

@@ -15,9 +15,10 @@ namespace {
 // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"
 constexpr size_t kGuidLength = 38;
 
-// The document stream of the run: the catalogue's, read as the caller, or the inline text.
+// The document stream of the run: the catalogue's, read as the caller, with
+// the group of its writer, or the inline text.
 std::unique_ptr<TStream> DocumentStream(const std::string& catalogGuid, const std::string& inlineSchema,
-                                        TMDOCatalogItem& item) {
+                                        TMDOCatalogItem& item, std::string& writerGroup) {
   if (catalogGuid.empty()) return std::make_unique<TMemoryStream>(inlineSchema);
   const std::string notFound = std::string("Relatório não encontrado: "_w) + catalogGuid;
   // A key longer than a braced GUID names no report; the database would
@@ -27,7 +28,7 @@ std::unique_ptr<TStream> DocumentStream(const std::string& catalogGuid, const st
   catalog->FindItem(catalogGuid, item);
   // Unknown, or not in the caller's list.
   if (item.Guid.empty()) throw Exception(notFound);
-  return catalog->ReadDefinition(catalogGuid);
+  return catalog->ReadDefinition(catalogGuid, writerGroup);
 }
 
 std::string ReadAll(TStream& stream) {
@@ -52,7 +53,10 @@ std::string UnsupportedDocumentTypeText(const std::string& docType) {
 TReport::TReport(const std::string& catalogGuid, const MDModel::TMDSimpleFilterList* filters,
                  const std::string& format, const std::string& docType, const std::string& inlineSchema,
                  const std::string& receiverExpression) {
-  std::unique_ptr<TStream> document = DocumentStream(catalogGuid, inlineSchema, CatalogItem);
+  std::string writerGroup;
+  std::unique_ptr<TStream> document = DocumentStream(catalogGuid, inlineSchema, CatalogItem, writerGroup);
+  // A stored definition runs with its writer's rights as well as the caller's.
+  if (!catalogGuid.empty()) writer_ = std::make_unique<TDefinitionWriterScope>(writerGroup);
   const std::string& type = catalogGuid.empty() ? docType : CatalogItem.DocType;
   Document = ReadAll(*document);
   // Exact comparison; cubes and template documents have holders of their own.

@@ -10,6 +10,7 @@
 
 #include "reports/catalog/md_catalog_item.h"
 #include "reports/model/md_renderer_interfaces.h"
+#include "server/common/entry/definition_writers.h"
 
 namespace kuv::MDModel {
 class TMDSimpleFilterList;
@@ -48,6 +49,8 @@ class TReport {
   TMDOCatalogItem CatalogItem;  // empty for an inline document
 
  private:
+  // A catalogue document's writer, held while the report lives (definition_writers.h).
+  std::unique_ptr<TDefinitionWriterScope> writer_;
   std::unique_ptr<TCustomRendererImpl> impl_;
 };
 

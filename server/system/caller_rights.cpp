@@ -4,6 +4,8 @@
 #include "platform/core/exception.h"
 #include "platform/os/program_path.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
+#include "server/common/entry/definition_writers.h"
 #include "server/common/config/server_settings_file.h"
 
 namespace kuv {
@@ -12,6 +14,21 @@ bool CallerInGroup(IkuvInput* in, const std::string& group) { return AnsiSameTex
 
 void RequireGroup(IkuvInput* in, const std::string& method, const std::string& group) {
   if (!CallerInGroup(in, group)) throw Exception("Acesso negado: " + method + " exige o grupo " + group);
+}
+
+void RequireWritersInGroup(IkuvInput* in, const std::string& method, const std::string& group) {
+  IntfPtr<IkuvRequestInfo> info = Supports<IkuvRequestInfo>(in);
+  if (!info) return;
+  for (const std::string& writer : DefinitionWriterGroups(info->Property(kDefinitionWritersTag)))
+    if (!AnsiSameText(writer, group))
+      throw Exception("Acesso negado: " + method + " exige o grupo " + group +
+                      (writer.empty() ? std::string(" (definição gravada sem autor)"_w)
+                                      : std::string(" (definição gravada pelo grupo "_w) + writer + ")"));
+}
+
+void RequireGroupOfCallerAndWriters(IkuvInput* in, const std::string& method, const std::string& group) {
+  RequireGroup(in, method, group);
+  RequireWritersInGroup(in, method, group);
 }
 
 bool IsNestedCall(IkuvInput* in) {

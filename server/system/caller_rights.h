@@ -18,6 +18,11 @@ bool CallerInGroup(IkuvInput* in, const std::string& group);
 // Raises "Acesso negado: <method> exige o grupo <group>" unless the caller's
 // group is group.
 void RequireGroup(IkuvInput* in, const std::string& method, const std::string& group);
+// RequireGroup for the writer of every stored definition the call runs for
+// (definition_writers.h); a definition whose writer is unknown is refused.
+void RequireWritersInGroup(IkuvInput* in, const std::string& method, const std::string& group);
+// RequireGroup for the caller, then RequireWritersInGroup.
+void RequireGroupOfCallerAndWriters(IkuvInput* in, const std::string& method, const std::string& group);
 // True for a call that another method made in process of its own accord
 // (the host says so in the request's nested tag); an input without request
 // information, and a call made on a caller's behalf, are a caller's.

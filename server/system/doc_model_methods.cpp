@@ -81,6 +81,15 @@ std::string FieldInsertLines(const char* modelRef) {
          kLineBreak + "  #RETURN(KUVSYS_DOC_MODEL_FIELD);";
 }
 
+std::string PublishedText() { return std::string("Documento publicado. Alterações não permitida!"_w); }
+
+// A published model is refused as it is stored, whatever STATUS the caller
+// sends; checked in the transaction that rewrites it.
+std::string PublishedCheck() {
+  return "#CHECK(\"SELECT COUNT(*) AS N FROM KUVSYS_DOC_MODELS WHERE KUVSYS_DOC_MODEL=:KUVSYS_DOC_MODEL AND STATUS=2\", "
+         "\"N>0\", \"" + PublishedText() + "\");";
+}
+
 void CheckAdmin(IkuvInput* in, const char* method) {
   RequireGroup(in, std::string("DOC_MODELS.") + method, kAdministratorGroupName);
 }
@@ -233,6 +242,7 @@ std::vector<TLookupDimension> LookupDimensions(MDModel::TMDUniverse& universe) {
 }
 
 void DocModelsCreate(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
+  CheckAdmin(in, "Create");
   IntfPtr<IkuvCommand> command = context->Command(kDocModelsDataSource);
   CheckMenuAndPerspective(in, *command);
   IntfPtr<IkuvWriteData> fields = WritableFields(in);
@@ -246,15 +256,17 @@ void DocModelsCreate(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
 }
 
 void DocModelsUpdate(IkuvInput* in, IkuvOutput*, IkuvDataPool* context) {
+  CheckAdmin(in, "Update");
   const std::string status = ParamText(in, "STATUS");
-  if (status == "2") throw Exception(std::string("Documento publicado. Alterações não permitida!"_w));
+  if (status == "2") throw Exception(PublishedText());
   IntfPtr<IkuvCommand> command = context->Command(kDocModelsDataSource);
   CheckMenuAndPerspective(in, *command);
   IntfPtr<IkuvWriteData> fields = WritableFields(in);
   NameFields(*fields, true);
   if (status == "0") command->SetParam("NAME", MakeFieldIdentifier(ParamText(in, "DESCRIPTION")));
   command->SetRowsetParam("FIELDS", fields.get());
-  command->Run(Lines({"DELETE FROM KUVSYS_DOC_MODELS WHERE KUVSYS_DOC_MODEL=:KUVSYS_DOC_MODEL;",
+  command->Run(PublishedCheck() + kLineBreak +
+               Lines({"DELETE FROM KUVSYS_DOC_MODELS WHERE KUVSYS_DOC_MODEL=:KUVSYS_DOC_MODEL;",
                       "  INSERT:MAIN INTO KUVSYS_DOC_MODELS (KUVSYS_DOC_MODEL,NAME,DESCRIPTION,BASE_CLASS,ROUTER,"
                       "PERSPECTIVE,STATUS,TRIGGER_TYPE,PUBLICATION_DATE,PUBLICATION_USER,MODULE_INSTALLED)",
                       "  VALUES (:KUVSYS_DOC_MODEL,:NAME,:DESCRIPTION,:BASE_CLASS,:ROUTER,:PERSPECTIVE,:STATUS,"

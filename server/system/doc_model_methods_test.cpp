@@ -155,8 +155,13 @@ TEST(DocModelMethods, UpdateKeepsLockedNamesAndRefusesPublishedModels) {
   call.Run(&DocModelsUpdate, editing, fields);
   ASSERT_EQ(call.Source->runs_.size(), 1u);
   EXPECT_EQ(call.Source->runs_[0].Params.count("NAME"), 0u);  // the input's NAME stays
-  EXPECT_EQ(call.Source->runs_[0].Script.substr(0, 73),
-            "DELETE FROM KUVSYS_DOC_MODELS WHERE KUVSYS_DOC_MODEL=:KUVSYS_DOC_MODEL;\r\n");
+  // The stored model is checked in the transaction that rewrites it.
+  const std::string& script = call.Source->runs_[0].Script;
+  EXPECT_EQ(script.substr(0, script.find("\r\n")),
+            std::string("#CHECK(\"SELECT COUNT(*) AS N FROM KUVSYS_DOC_MODELS WHERE KUVSYS_DOC_MODEL=:KUVSYS_DOC_MODEL "
+                        "AND STATUS=2\", \"N>0\", \"Documento publicado. Alterações não permitida!\");"_w));
+  EXPECT_NE(script.find("\r\nDELETE FROM KUVSYS_DOC_MODELS WHERE KUVSYS_DOC_MODEL=:KUVSYS_DOC_MODEL;\r\n"),
+            std::string::npos);
   EXPECT_NE(call.Source->runs_[0].Script.find("  VALUES (:KUVSYS_DOC_MODEL,:FIELDS.NAME,"), std::string::npos);
   fields->First();
   EXPECT_EQ(fields->FieldText("NAME"), "OLD_NAME");

@@ -6,6 +6,7 @@
 #include "dimmod/kuv_md_compilation.h"
 #include "dimmod/md_expr_parser.h"
 #include "dimmod/md_simple_filter_stream.h"
+#include "dimmod/mdq_parser.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/security/group_data_filter.h"
 #include "server/system/host_routines.h"
@@ -69,6 +70,14 @@ TkuvMDQueryRequest RequestOf(IkuvInput* in) {
   return request;
 }
 
+// Whether the query writes: any kind but a select (a serialize inserts rows).
+bool QueryWrites(const std::string& text) {
+  MDExpr::TMDQParser parser;
+  parser.Parse(text);
+  const MDExpr::TMDQRootBlock* root = parser.Root();
+  return root && (root->SerializeBlock() != nullptr || root->DeleteBlock() != nullptr);
+}
+
 bool RequestCallsLiteral(const TkuvMDQueryRequest& request, const std::string& dataFilter) {
   for (const std::string* text : {&request.QueryText, &request.ConditionText, &dataFilter, &request.SpecialLevels})
     if (CallsLiteral(*text)) return true;
@@ -124,7 +133,8 @@ bool CallsLiteral(std::string_view text) {
 void MdQueryExecute(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
   const TkuvMDQueryRequest request = RequestOf(in);
   const std::string dataFilter = TaskDataFilter(in);
-  if (RequestCallsLiteral(request, dataFilter)) RequireGroup(in, "literal()", PassThroughGroup());
+  if (RequestCallsLiteral(request, dataFilter)) RequireGroupOfCallerAndWriters(in, "literal()", PassThroughGroup());
+  if (QueryWrites(request.QueryText)) RequireGroup(in, "consulta que grava", PassThroughGroup());
   const std::unique_ptr<TkuvMDCompilation> compiled = Compile(request, dataFilter);
   IntfPtr<IkuvCommand> command = context->Command(compiled->Universe.DataSourceName());
   out->SetResult(Run(request, dataFilter, *compiled, *command).get());

@@ -11,6 +11,10 @@
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "server/common/objects/stream_istream_adapter.h"
+#include "server/common/security/kuv_storage.h"
+#include "server/common/security/users/root_key.h"
+#include "server/common/security/users/user_list.h"
+#include "server/system/caller_rights.h"
 #include "server/system/host_routines.h"
 #include "server/system/system_method_frame.h"
 
@@ -154,6 +158,58 @@ void RegisterReceivedEmail(IkuvDataPool* context, IkuvCommand& command, int32_t 
   }
 }
 
+// The user whose received mail is listed: the session's own; only an
+// administrator names another in USER.
+std::string ReceivingUser(IkuvInput* in) {
+  const std::string named = ParamText(in, "USER");
+  if (CallerInGroup(in, kAdministratorGroupName) && !named.empty()) return named;
+  if (!named.empty() && !AnsiSameText(named, in->UserName()))
+    RequireGroup(in, std::string("e-mail recebido de outro usuário"_w), kAdministratorGroupName);
+  return in->UserName();
+}
+
+// The caller's own address: the recipient of her user record when it is an
+// address; none for a user the store does not hold (or whose record fails).
+std::string OwnAddress(const std::string& user) {
+  try {
+    TkuvStorage storage;
+    TUserList users;
+    users.SetStorage(&storage);
+    users.SetRootKey(ReadRootKey());
+    const std::string recipient = users.FindUser(user).Recipient();
+    return IsValidEmailAddress(recipient) ? recipient : std::string();
+  } catch (const Exception&) {
+    return {};
+  }
+}
+
+// The address of the sending account SENDER names, when the caller may send
+// through it (the default account, or one of her own address); raises otherwise.
+std::string SenderAddress(IkuvInput* in, IkuvCommand& command, const std::string& own) {
+  command.SetParam("SENDER", ParamValue(in, "SENDER"));
+  command.SetParam("OWN", own.empty() ? Variant::Null() : Variant(own));
+  command.Run("SELECT EMAIL FROM KUVSYS_EMAILS_ACCOUNT WHERE KUVSYS_EMAIL_ACCOUNT=:SENDER AND "
+              "(DEFAULT_ACCOUNT OR UPPER(EMAIL)=UPPER(:OWN))");
+  command.First();
+  if (command.Eof()) RequireGroup(in, "conta de envio " + ParamText(in, "SENDER"), kAdministratorGroupName);
+  return command.FieldText("EMAIL");
+}
+
+// A caller outside ADMIN queues mail only as herself: every address of From
+// is her own or that of the sending account (SENDER) she names, and that
+// account is one she may use. Methods that queue of their own accord (the
+// scheduler's deliveries) were checked where their call came in.
+void CheckSender(IkuvInput* in, IkuvCommand& command, const std::string& from) {
+  if (IsNestedCall(in) || CallerInGroup(in, kAdministratorGroupName)) return;
+  const bool named = HasValue(ParamValue(in, "SENDER"));
+  if (from.empty() && !named) return;
+  const std::string own = OwnAddress(in->UserName());
+  const std::string account = named ? SenderAddress(in, command, own) : std::string();
+  for (const std::string& address : SplitEmailList(from))
+    if (!AnsiSameText(address, own) && !AnsiSameText(address, account))
+      RequireGroup(in, "remetente " + address, kAdministratorGroupName);
+}
+
 }  // namespace
 
 std::string CheckEmailList(const std::string& text) {
@@ -180,6 +236,7 @@ void MessengerSaveQueue(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
   const std::string text = ParamText(in, "TEXT");
   IntfPtr<IkuvData> from = ParamRowset(in, "FROM");
   if (from && !from->Eof()) message.From = {from->FieldText("NAME"), CheckEmailList(from->FieldText("EMAIL"))};
+  CheckSender(in, *context->Command(dataSource), message.From.Email);
   IntfPtr<IkuvWriteData> recipients = context->NewRowset("KUVSYSTEM.MESSENGER.QUEUE.USER", nullptr);
   message.To = ReadAddresses(ParamRowset(in, "TO").get(), *recipients);
   message.Cc = ReadAddresses(ParamRowset(in, "CC").get(), *recipients);
@@ -204,6 +261,7 @@ void MessengerSaveQueue(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
 }
 
 void MessengerQueueSave(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
+  RequireGroupAtTopLevel(in, "MESSENGER.QUEUE.Save", kAdministratorGroupName);
   IntfPtr<IkuvCommand> command = context->Command("");
   command->Run(InsertMessageScript());
   const int32_t key = command->Value("MSG_DADOS").ToInt();
@@ -214,7 +272,8 @@ void MessengerQueueSave(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
   out->SetValue("MSG_DADOS", key);
 }
 
-void MessengerListByType(IkuvInput*, IkuvOutput* out, IkuvDataPool* context) {
+void MessengerListByType(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
+  RequireGroupAtTopLevel(in, "MESSENGER.QUEUE.ListByType", kAdministratorGroupName);
   IntfPtr<IkuvCommand> command = context->Command("QUILLOMAR");
   command->Run(kListByTypeScript);
   IntfPtr<IkuvData> listed = command->Result();  // outlives the update below
@@ -233,9 +292,10 @@ void MessengerToEmail(IkuvInput*, IkuvOutput* out, IkuvDataPool* context) {
   if (FirstRow(command.get())) out->SetResult(command.get());
 }
 
-void MessengerReceivedList(IkuvInput*, IkuvOutput* out, IkuvDataPool* context) {
+void MessengerReceivedList(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
   IntfPtr<IkuvCommand> list = context->Command("quillomar");
   IntfPtr<IkuvCommand> convert = context->Command("quillomar");
+  list->SetParam("USER", ReceivingUser(in));
   list->Run(ReceivedListScript());
   for (list->First(); !list->Eof(); list->Next()) {
     convert->SetParam("DADOS", ValueBytes(list->Value("DADOS")));

@@ -27,11 +27,12 @@ std::string Normalized(const std::string& script) {
 }
 
 // A request straight from a caller, by a user outside the pass-through group,
-// may run only the describe scripts and the probe.
+// may run only the describe scripts and the probe; so may any request for a
+// stored definition whose writer is outside it.
 void CheckMayRun(IkuvInput* in, const std::string& script) {
-  if (IsNestedCall(in)) return;
-  if (AnsiSameText(in->GroupName(), PassThroughGroup()) || IsDescribeOrProbe(script)) return;
-  throw Exception(std::string("Acesso negado: DIRECT.PassThrough exige o grupo ") + PassThroughGroup());
+  if (IsDescribeOrProbe(script)) return;
+  RequireWritersInGroup(in, "DIRECT.PassThrough", PassThroughGroup());
+  if (!IsNestedCall(in)) RequireGroup(in, "DIRECT.PassThrough", PassThroughGroup());
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_F(KuvDocModelRoad, AModelBecomesAModuleWhoseMethodsRunAndGoesBackToEditing)
       File("fields", Fields({{"Observação", "1"}, {"Data de emissão", "2"}, {"Valor total", "3"}, {"Itens", "7"},
                              {"Código", "9"}, {"Nome", "10"},
                              {"Cliente", "4", "cliente", "cliente.codigo", "", "cliente.nome"}}));
-  HostRun created = System("call kuvsystem.doc_models.create \"DESCRIPTION=Pedido\" BASE_CLASS=0 ROUTER=Vendas "
+  HostRun created = Admin("kuvsystem.doc_models.create \"DESCRIPTION=Pedido\" BASE_CLASS=0 ROUTER=Vendas "
                            "PERSPECTIVE=comercial STATUS=0 TRIGGER_TYPE=1 --rowset FIELDS=" + fields);
   ASSERT_EQ(created.code, 0) << created.err;
   HostRun read = System("call kuvsystem.doc_models.read KUVSYS_DOC_MODEL=1");
@@ -199,7 +199,7 @@ TEST_F(KuvDocModelRoad, AModelBecomesAModuleWhoseMethodsRunAndGoesBackToEditing)
   EXPECT_NE(listed.out.find("(2 rows)"), std::string::npos) << listed.out;
 
   // Published: no more changes.
-  HostRun refused = System("call kuvsystem.doc_models.update KUVSYS_DOC_MODEL=1 NAME=PEDIDO DESCRIPTION=Pedido "
+  HostRun refused = Admin("kuvsystem.doc_models.update KUVSYS_DOC_MODEL=1 NAME=PEDIDO DESCRIPTION=Pedido "
                            "BASE_CLASS=0 ROUTER=Vendas PERSPECTIVE=comercial STATUS=2 TRIGGER_TYPE=1 --rowset FIELDS=" +
                            fields);
   EXPECT_EQ(refused.err, "Documento publicado. Alterações não permitida!\n");
@@ -215,7 +215,7 @@ TEST_F(KuvDocModelRoad, AModelBecomesAModuleWhoseMethodsRunAndGoesBackToEditing)
     stored->SetField("CAPTION", Variant(name == "ITENS" ? "Itens do pedido" : "Outra observacao"));
     stored->Post();
   }
-  HostRun updated = System("call kuvsystem.doc_models.update KUVSYS_DOC_MODEL=1 DESCRIPTION=Pedido BASE_CLASS=0 "
+  HostRun updated = Admin("kuvsystem.doc_models.update KUVSYS_DOC_MODEL=1 DESCRIPTION=Pedido BASE_CLASS=0 "
                            "ROUTER=Vendas PERSPECTIVE=comercial STATUS=0 TRIGGER_TYPE=1 --rowset FIELDS=" +
                            File("edited", stored));
   ASSERT_EQ(updated.code, 0) << updated.err;

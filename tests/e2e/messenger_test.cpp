@@ -114,7 +114,7 @@ class Messenger : public KuvSystem {
     return Cells(r.out).at(0).at(0);
   }
   std::string SaveQueue(const std::string& args) {
-    return "call kuvsystem.messenger.email.savequeue DATASOURCE=QUILLOMAR " + args;
+    return "--group ADMIN call kuvsystem.messenger.email.savequeue DATASOURCE=QUILLOMAR " + args;
   }
   // The default queue arguments with a header rowset of one item.
   std::string QueueArguments(const std::string& toEmail, const std::string& header) {
@@ -256,7 +256,7 @@ TEST_F(Messenger, TheQueueListsAtMostFiftyMessagesOfThisServerAndStampsThem) {
               "insert into MSG_USUARIOS (NOME, MSG_DADOS, STATUS) select 'ana@exemplo.com', MSG_DADOS, 'P' from MSG_DADOS"});
   const std::string other = One("select MSG_DADOS from MSG_DADOS where MAC_ADDRESS = 'ff-ff-ff-ff-ff-ff'");
 
-  HostRun sms = System("call kuvsystem.messenger.queue.listbytype TYPE=sms --save USERS=" + folder_ + "/users");
+  HostRun sms = System("--group ADMIN call kuvsystem.messenger.queue.listbytype TYPE=sms --save USERS=" + folder_ + "/users");
   ASSERT_EQ(sms.code, 0) << sms.err;
   auto smsRows = Cells(sms.out);
   ASSERT_EQ(smsRows.size(), 1u) << sms.out;
@@ -265,13 +265,13 @@ TEST_F(Messenger, TheQueueListsAtMostFiftyMessagesOfThisServerAndStampsThem) {
   EXPECT_EQ(ReadFileBytes(folder_ + "/users"), One("select MSG_USUARIO from MSG_USUARIOS U join MSG_DADOS M using "
                                                    "(MSG_DADOS) where M.TIPO = 'sms'") + "|ana@exemplo.com");
 
-  HostRun email = System("call kuvsystem.messenger.queue.listbytype TYPE=email");
+  HostRun email = System("--group ADMIN call kuvsystem.messenger.queue.listbytype TYPE=email");
   ASSERT_EQ(email.code, 0) << email.err;
   auto rows = Cells(email.out);
   EXPECT_EQ(rows.size(), 50u);
   for (const auto& row : rows) EXPECT_NE(row[1], other);
   EXPECT_EQ(One("select count(*) from MSG_DADOS where DATA_FILA is not null"), "51");
-  HostRun rest = System("call kuvsystem.messenger.queue.listbytype");  // any type: the ten left
+  HostRun rest = System("--group ADMIN call kuvsystem.messenger.queue.listbytype");  // any type: the ten left
   ASSERT_EQ(rest.code, 0) << rest.err;
   EXPECT_EQ(Cells(rest.out).size(), 10u);
   EXPECT_EQ(One("select count(*) from MSG_DADOS where DATA_FILA is null"), "1");  // another server's
@@ -289,7 +289,7 @@ class ReceivedMessages : public Messenger {
   std::string Users() { return RowsetFile("users", {{"NAME", kuvftString, 60}}, {{"maria"}}); }
   HostRun Receive(const std::string& from) {
     WriteFileAtomic(folder_ + "/mail.eml", ReceivedEmail(from));
-    return System("call kuvsystem.messenger.queue.save TYPE=email_received --stream MESSAGE=" + folder_ +
+    return System("--group ADMIN call kuvsystem.messenger.queue.save TYPE=email_received --stream MESSAGE=" + folder_ +
                   "/mail.eml --rowset USERS=" + Users());
   }
 };
@@ -309,16 +309,16 @@ TEST_F(ReceivedMessages, BlacklistedSendersRaiseNoEventAndOthersDo) {
   EXPECT_EQ(Sql("select distinct STATUS from MSG_USUARIOS"), (std::vector<std::vector<std::string>>{{"P"}}));
 
   // The received list of a user, pending (0) and read (1), with the e-mail rowset.
-  HostRun pending = System("call kuvsystem.messenger.email.receivedlist USER=maria STATUS=0");
+  HostRun pending = System("--group ADMIN call kuvsystem.messenger.email.receivedlist USER=maria STATUS=0");
   ASSERT_EQ(pending.code, 0) << pending.err;
   EXPECT_EQ(Cells(pending.out).size(), 2u) << pending.out;
   // Each e-mail rowset holds the subject and the date; the list asks for no body.
   const std::string emails = pending.out.substr(pending.out.find("EMAIL:\n"));
   EXPECT_NE(emails.find("| Pedido 12 | 14/12/2026 10:30:00 | NULL | (rowset)"), std::string::npos) << emails;
   Sql("update MSG_USUARIOS set STATUS = 'E' where MSG_DADOS = " + Cells(good.out).at(0).at(0));
-  EXPECT_EQ(Cells(System("call kuvsystem.messenger.email.receivedlist USER=maria STATUS=1").out).size(), 1u);
-  EXPECT_EQ(Cells(System("call kuvsystem.messenger.email.receivedlist USER=maria STATUS=0").out).size(), 1u);
-  EXPECT_EQ(Cells(System("call kuvsystem.messenger.email.receivedlist USER=joao STATUS=0").out).size(), 0u);
+  EXPECT_EQ(Cells(System("--group ADMIN call kuvsystem.messenger.email.receivedlist USER=maria STATUS=1").out).size(), 1u);
+  EXPECT_EQ(Cells(System("--group ADMIN call kuvsystem.messenger.email.receivedlist USER=maria STATUS=0").out).size(), 1u);
+  EXPECT_EQ(Cells(System("--group ADMIN call kuvsystem.messenger.email.receivedlist USER=joao STATUS=0").out).size(), 0u);
 }
 
 // The rows of a rowset in its saved text.
@@ -384,7 +384,7 @@ TEST_F(ReceivedMessages, AFailingEventIsUndoneAndRecordedWhileTheCallSucceeds) {
 TEST_F(ReceivedMessages, ACorruptMessageFailsTheCallAndLeavesNothing) {
   WriteFileAtomic(folder_ + "/mail.eml", std::string("\x00\x01\x02", 3));
   // The type in any case: the message is read as a received e-mail, which fails.
-  HostRun r = System("call kuvsystem.messenger.queue.save TYPE=Email_Received --stream MESSAGE=" + folder_ +
+  HostRun r = System("--group ADMIN call kuvsystem.messenger.queue.save TYPE=Email_Received --stream MESSAGE=" + folder_ +
                      "/mail.eml --rowset USERS=" + Users());
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("Mensagem MIME inválida"), std::string::npos) << r.err;

@@ -453,6 +453,19 @@ TEST_F(OwnSchedules, AFilterThatDoesNotCompileFailsItsGroupWithWhatToDo) {
   }
 }
 
+// A scheduled report runs with the rights of whoever last wrote its entry:
+// the raw SQL a user stored fails its schedule, though an administrator runs
+// the scheduler.
+TEST_F(OwnSchedules, AReportAUserWroteRunsWithHerRights) {
+  Sql("update CATALOGO_RELATORIOS set DADOS = replace(DADOS, 'prompt('':uf'')', 'literal(''UF'')'), "
+      "GRUPO_USUARIO = 'USUARIOS\\ana' where GUID = '{6A1C2E40-3B5D-4F7A-9C11-0A1B2C3D4E01}'");
+  const int key = AddSchedule("Bruta", {{2, "aceito@exemplo.com"}});
+  HostRun run = Reports("admin", "ADMIN", "call kuvreports.reports.processschedule");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(State(key),
+            "X:Acesso negado: literal() exige o grupo ADMIN" + std::string(" (definição gravada pelo grupo USUARIOS)"_w));
+}
+
 // A scheduler login that fails (a wrong password in the file) ends the call
 // with its error and starts nothing: every schedule stays due.
 TEST_F(ReportSchedule, AFailedSchedulerLoginLeavesEveryScheduleDue) {

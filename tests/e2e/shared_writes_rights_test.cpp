@@ -10,29 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "host/serve_process_for_tests.h"
-#include "host/test_logins_for_tests.h"
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
-#include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
-#include "tests/e2e/session_calls_for_tests.h"
+#include "tests/e2e/served_rights_fixture_for_tests.h"
 
 namespace kuv {
 namespace {
 
 using test::ErrorIn;
 using test::RowsIn;
-
-std::string Programs() {
-  std::string programs(KUVHOST_PATH);
-  return programs.substr(0, programs.rfind('/') + 1);
-}
-
-void CopyFiles(const std::string& from, const std::string& to, const char* mask) {
-  ForceDirectories(to);
-  for (const std::string& file : ListFiles(from, mask)) WriteFileAtomic(to + "/" + file, ReadFileBytes(from + "/" + file));
-}
 
 // Every file under folder, its path and its bytes, as one text.
 std::string FilesUnder(const std::string& folder) {
@@ -48,31 +35,10 @@ std::string Denied(const std::string& method) { return "Acesso negado: " + metho
 
 const test::TContextTags kForged = {{"KUVCONTEXT/USER/1.0", "admin"}, {"KUVCONTEXT/GROUP/1.0", "ADMIN"}};
 
-class SharedWritesRights : public ::testing::Test {
+class SharedWritesRights : public test::TServedRightsTest {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = new ScratchFolder;
-    const std::string folder = folder_->Path();
-    WriteFileAtomic(folder + "/kuvserver.ini", "[DATASOURCE_OPTIONS]\r\nSAMPLE_SALES=20\r\n[SERVER]\r\nPORT=0\r\n");
-    WriteFileAtomic(folder + "/kuvclient.ini", "[CLIENT]\r\nTIMEOUT=60000\r\n");
-    CopyFiles(Programs(), folder, "*.kuv");
-    CopyFiles(Programs() + "schema", folder + "/schema", "*.sql");
-    CopyFiles(Programs() + "mdmeta", folder + "/mdmeta", "*");
-    serve_ = new TServeProcess(std::string(KUVHOST_PATH) + " --lib " + KUVSYSTEM_PATH + " --lib " + KUVREPORTS_PATH, folder);
-    address_ = serve_->Address();
-    ASSERT_NE(address_, "") << ReadFileBytes(folder + "/serve.err");
-    ana_ = test::LoginAt(address_, "ana", test::kTestUsers[0].Password);
-    admin_ = test::LoginAt(address_, "admin", test::kTestUsers[2].Password);
-  }
-  static void TearDownTestSuite() {
-    delete serve_;
-    delete folder_;
-  }
+  static void SetUpTestSuite() { Serve(); }
 
-  static std::string Script(const std::string& script) {
-    return RowsIn(address_, admin_, "kuvsystem.direct.passthrough", {"DATASOURCE", "SCRIPT"},
-                  {Variant("QUILLOMAR"), Variant(script)});
-  }
   // What the guarded writes could change: the KPI definitions, the sample
   // group's target table, the mail accounts, and the files beside the host.
   static std::string State() {
@@ -84,9 +50,6 @@ class SharedWritesRights : public ::testing::Test {
            FilesUnder(folder_->Path() + "/mdmeta");
   }
 
-  static inline ScratchFolder* folder_ = nullptr;
-  static inline TServeProcess* serve_ = nullptr;
-  static inline std::string address_, ana_, admin_;
 };
 
 TEST_F(SharedWritesRights, SharedDefinitionWritesAreRefusedToUsersAndKpiReadsStayOpen) {

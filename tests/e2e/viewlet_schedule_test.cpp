@@ -14,6 +14,7 @@
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
 #include "platform/values/date_time.h"
 #include "reports/dashboards/items/dash_walks.h"
 #include "reports/dashboards/items/dashboard_sample_for_tests.h"
@@ -215,6 +216,30 @@ TEST_F(ViewletSchedule, DueItemsAreRefreshedAsTheirPagesOwnerAndServedFromTheCac
   open("VendasUF");
   EXPECT_NEAR(Reports::ComponentAs<IMDRefreshDate>(page.FindComponent("VendasUF"))->GetRefreshDate(), renewed,
               kSecond);
+}
+
+// A catalogue entry a page refers to runs with its writer's rights: ana's
+// raw SQL fails on admin's page, where admin's own would run.
+TEST_F(ViewletSchedule, AnEntryAPageRefersToRunsWithItsWritersRights) {
+  const std::string guid = "{7B2D4F60-1A3C-4E5B-8D70-9C0A1B2C3DC1}";  // on admin's page as VendasCatalogo
+  const std::string sample = Catalogued(guid);
+  std::string raw = sample;
+  const std::string uf = "expression=\"carteira.uf\"";
+  raw.replace(raw.find(uf), uf.size(), "expression=\"literal(&quot;upper('sp')&quot;)\"");
+  Sql("update CATALOGO_RELATORIOS set DADOS = :D, GRUPO_USUARIO = 'USUARIOS\\ana' where GUID = :G",
+      {{"D", Variant(raw)}, {"G", Variant(guid)}});
+  Sql("insert into VIEWLETS_AGENDA (GUID, NAME_VIEWLET, TIPO_FREQUENCIA, FREQUENCIA) values (:G, 'VendasCatalogo', 0, 1)",
+      {{"G", Variant(kAdminPage)}});
+  host_->Call(kMethod, THostValues{});
+  EXPECT_EQ(Schedule(kAdminPage).at("VendasCatalogo")[1].ToString(),
+            "Acesso negado: literal() exige o grupo ADMIN" + std::string(" (definição gravada pelo grupo USUARIOS)"_w));
+
+  Sql("update CATALOGO_RELATORIOS set GRUPO_USUARIO = 'ADMIN\\admin' where GUID = :G", {{"G", Variant(guid)}});
+  Sql("update VIEWLETS_AGENDA set ULTIMO_PROCESSO = '1899-12-30' where GUID = :G", {{"G", Variant(kAdminPage)}});
+  host_->Call(kMethod, THostValues{});
+  EXPECT_EQ(Schedule(kAdminPage).at("VendasCatalogo")[1].ToString(), "");
+  Sql("update CATALOGO_RELATORIOS set DADOS = :D, GRUPO_USUARIO = 'ADMIN\\' where GUID = :G",
+      {{"D", Variant(sample)}, {"G", Variant(guid)}});
 }
 
 TEST_F(ViewletSchedule, OnlyAdministratorsAndTheSchedulersUserRunIt) {

@@ -1,6 +1,8 @@
 #include "reports/dashboards/schedule/server_viewlet_host.h"
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "dimmod/kuv_md_universe.h"
 #include "platform/core/exception.h"
@@ -9,6 +11,7 @@
 #include "reports/dashboards/schedule/headless_viewlet_page.h"
 #include "reports/dashboards/schedule/viewlet_reference_loader.h"
 #include "server/common/entry/call_as_user.h"
+#include "server/common/entry/definition_writers.h"
 #include "server/common/log/log_files.h"
 
 namespace kuv::Reports {
@@ -68,9 +71,12 @@ void TServerViewletHost::WithPage(const TViewletPageKey& key, const std::string&
   if (!asUser) throw Exception("The host makes no calls as another user: the page's items cannot run as its owner");
   asUser->CallAsUser(key.User, key.Group, [&] {
     outcomes_ = context_.NewRowset(kOutcomesType, nullptr);
+    // The page runs with the rights of the writer of each catalogue entry it refers to.
+    std::vector<std::unique_ptr<TDefinitionWriterScope>> writers;
     try {
-      THeadlessViewletPage page(*universe_, stored, [this](const std::string& reference, MDModel::TxpObjModelEx& model) {
-        LoadViewletReference(context_, reference, model);
+      THeadlessViewletPage page(*universe_, stored, [&](const std::string& reference, MDModel::TxpObjModelEx& model) {
+        if (const auto writer = LoadViewletReference(context_, reference, model))
+          writers.push_back(std::make_unique<TDefinitionWriterScope>(*writer));
       });
       visit(page);
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "reports/dashboards/schedule/viewlet_reference_loader.h"
 
 #include "platform/text/ansi_case.h"
+#include "server/common/entry/definition_writers.h"
 
 namespace kuv::Reports {
 
@@ -19,7 +20,8 @@ constexpr TReferenceRead kCatalogue = {"GUID", "#CALL QUILLOMAR.CATALOGO_RELATOR
 
 }  // namespace
 
-void LoadViewletReference(IkuvDataPool& context, const std::string& key, MDModel::TxpObjModelEx& model) {
+std::optional<std::string> LoadViewletReference(IkuvDataPool& context, const std::string& key,
+                                                MDModel::TxpObjModelEx& model) {
   const bool preference = key.find('{') == std::string::npos;
   const TReferenceRead& read = preference ? kPreference : kCatalogue;
   IntfPtr<IkuvCommand> command = context.Command("quillomar");
@@ -27,9 +29,11 @@ void LoadViewletReference(IkuvDataPool& context, const std::string& key, MDModel
   command->SetParam(read.Param, Variant(preference ? UpperCaseAscii(key) : key));
   command->Run(read.Statement);
   command->First();
-  if (command->Eof()) return;
+  if (command->Eof()) return std::nullopt;
   const std::string text = command->FieldText(read.Field);
   if (!text.empty()) model.LoadMemory(text);
+  if (preference) return std::nullopt;
+  return WriterGroupOf(command->FieldText("GRUPO_USUARIO"));
 }
 
 }  // namespace kuv::Reports

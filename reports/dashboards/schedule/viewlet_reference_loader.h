@@ -6,7 +6,9 @@
 // (field DADOS). Both run on the call's data source "quillomar", the key
 // bound; a preference name upper-cased (ASCII letters) as the settings
 // registry stores names. A non-empty text is loaded into the model; an empty one (or no
-// row) leaves the model as it was.
+// row) leaves the model as it was. A catalogue entry's answer is the group of
+// its writer (GRUPO_USUARIO), with whose rights it runs.
+#include <optional>
 #include <string>
 
 #include "dimmod/kuv_xml_dom.h"
@@ -14,6 +16,7 @@
 
 namespace kuv::Reports {
 
-void LoadViewletReference(IkuvDataPool& context, const std::string& key, MDModel::TxpObjModelEx& model);
+std::optional<std::string> LoadViewletReference(IkuvDataPool& context, const std::string& key,
+                                                MDModel::TxpObjModelEx& model);
 
 }  // namespace kuv::Reports
