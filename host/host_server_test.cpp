@@ -83,6 +83,15 @@ select NADA from NAOEXISTE
 END
 end
 
+interface testes.Grava
+  kind read
+  field CIDADE A 40
+  script <<END
+update CLIENTE set CIDADE = 'Gravada' where CLIENTE = 3;
+select CIDADE from CLIENTE where CLIENTE = 3
+END
+end
+
 interface testes.Colunas
   kind list
   field cliente A 10
@@ -1292,6 +1301,28 @@ TEST_F(HostServer, AnEditedTransactionScriptRunsFromTheNextCall) {
   EXPECT_EQ(CallRows(method, {}, {}, Address()), (TRows{{"cliente", "FALTA"}, {"2", "<null>"}}));
   setScript(*original);
   EXPECT_EQ(CallRows(method, {}, {}, Address()), (TRows{{"cliente", "FALTA"}, {"1", "<null>"}}));
+}
+
+// A read whose script writes runs in a transaction that writes, and so is
+// never answered from the request cache: a view that asks for the cache
+// still has its update run on every call.
+TEST_F(HostServer, AReadWhoseScriptWritesIsNeverAnsweredFromTheRequestCache) {
+  const auto city = [] {
+    return RowsOf(RowsOfData(host_->CallScript("", "select CIDADE from CLIENTE where CLIENTE = 3")->ResultRows().get())
+                      ->Recordset())[1][0];
+  };
+  const std::string before = city();
+  for (int call = 0; call < 2; ++call) {
+    TkuvMethodView view;
+    view.Server = Address();
+    view.CacheType = TCacheType::ctUseCache;
+    view.SetTransaction("hostserve.testes.Grava");
+    view.Open();
+    EXPECT_EQ(view.FieldByName("CIDADE").AsString(), "Gravada");
+    EXPECT_EQ(city(), "Gravada") << "call " << call;
+    host_->CallScript("", "update CLIENTE set CIDADE = 'Mudada' where CLIENTE = 3");
+  }
+  host_->CallScript("", "update CLIENTE set CIDADE = :C where CLIENTE = 3", {{"C", Variant(before)}});
 }
 
 TEST_F(HostServer, EditsPostIntoTheResultAndADetailViewWritesThemToTheDatabase) {

@@ -45,6 +45,7 @@
 #include "host/host_main_loop.h"
 #include "host/host_server.h"
 #include "host/log_settings.h"
+#include "server/common/log/log_files.h"
 #include "host/mail/mail_sender.h"
 #include "host/remote_call.h"
 #include "host/result_printer.h"
@@ -276,6 +277,14 @@ void ExecuteRemote(const CommandLine& cl) {
   else WriteRowsFile(cl.outFile, rows->Recordset());
 }
 
+// A failure on standard error; a server that cannot start also says why in
+// its log, as its operator may look only there.
+int Failed(const std::string& command, const std::exception& e) {
+  std::cerr << kuv::Cp1252ToUtf8(e.what()) << "\n";
+  if (command == "serve") kuv::LogWrite(0, std::string("kuvhost serve não iniciou: "_w) + e.what(), kuv::kHostLog);
+  return 1;
+}
+
 }  // namespace
 
 // Free heap memory kept at a heap's top until the process goes idle.
@@ -294,8 +303,10 @@ int main(int argc, char** argv) {
   // to fault them in again. A server gives it back once idle (idle_trim.h).
   mallopt(M_TRIM_THRESHOLD, kIdleHeapBytes);
   int rc = 0;
+  std::string command;
   try {
     CommandLine cl = Parse(argc, argv);
+    command = cl.command;
     if (!cl.server.Address.empty()) {
       ExecuteRemote(cl);
       return 0;
@@ -314,14 +325,12 @@ int main(int argc, char** argv) {
       try {
         Execute(host, cl);
       } catch (const std::exception& e) {
-        std::cerr << kuv::Cp1252ToUtf8(e.what()) << "\n";
-        rc = 1;
+        rc = Failed(command, e);
       }
       host.DataSources().ReleaseThread();
     });
   } catch (const std::exception& e) {
-    std::cerr << kuv::Cp1252ToUtf8(e.what()) << "\n";
-    rc = 1;
+    rc = Failed(command, e);
   }
   kuv::TFirebirdClient::Instance().Shutdown();
   return rc;

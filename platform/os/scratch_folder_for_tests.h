@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/os/runtime_folder.h"
 #include "platform/os/temp_files.h"
 
 namespace kuv {
@@ -41,14 +42,17 @@ class ScratchFolder {
 };
 
 // Tests only: a scratch folder that stands as the program's folder (through
-// KUV_PROGRAM_PATH) while it lives; the temporary folder the program's code
-// makes for that installation goes with it.
+// KUV_PROGRAM_PATH) while it lives; the temporary and runtime folders the
+// program's code makes for that installation go with it.
 class ScratchProgramFolder : public ScratchFolder {
  public:
   explicit ScratchProgramFolder(const std::string& program) {
     setenv("KUV_PROGRAM_PATH", (*this / program).c_str(), 1);
   }
-  ~ScratchProgramFolder() { std::filesystem::remove_all(TempFolderOf(Path())); }
+  ~ScratchProgramFolder() {
+    std::filesystem::remove_all(TempFolderOf(Path()));
+    std::filesystem::remove_all(RuntimeFolderOf(Path()));
+  }
 };
 
 }  // namespace kuv

@@ -16,6 +16,7 @@
 #include "platform/core/stream.h"
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
+#include "platform/os/runtime_folder.h"
 #include "platform/os/temp_files.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
@@ -45,9 +46,11 @@ class KuvHost : public ::testing::Test {
   }
 
   // The test's folders go with it unless it failed (then they are kept to
-  // look at); the host's temporary folder for the installation always goes.
+  // look at); the host's temporary and runtime folders for the installation
+  // always go.
   void TearDown() override {
     std::filesystem::remove_all(TempFolderOf(folder_));
+    std::filesystem::remove_all(RuntimeFolderOf(folder_));
     if (!HasFailure()) std::filesystem::remove_all(scratch_);
   }
 
