@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "host/call_parameters.h"
+#include "host/datasource/disk_room.h"
 #include "host/datasource/test_program_folder.h"
 #include "host/host.h"
 #include "host/host_data_pool.h"
@@ -980,6 +981,32 @@ TEST_F(HostServer, FailuresInARowSlowTheirNameAndAddressButNoOtherCall) {
   EXPECT_EQ(failures[6], "");
   EXPECT_EQ(keys[6].size(), 32u) << "the right password is let in, after the same wait";
   EXPECT_GE(ms[6], 2000);
+}
+
+// A login that the user store cannot answer (a full disk) says so, and
+// counts no failed password: the right password right after is let in at
+// once, where six failures would hold it back.
+TEST_F(HostServer, ALoginTheStoreCannotAnswerSaysSoAndCountsNoFailure) {
+  std::atomic<bool> storeFails = true;
+  THostLogin login = test::TestLogins();
+  login.Login = [&storeFails, tested = login.Login](THost& host, const std::string& name, const std::string& password) {
+    if (storeFails) throw Exception(std::string(kDiskFullText));
+    return tested(host, name, password);
+  };
+  THostServer own(*host_, OwnServerSettings(2), login);
+  std::string failures[6];
+  std::vector<std::thread> logins;
+  for (std::string& failure : failures)
+    logins.emplace_back([&] { Login(own.Address(), "ana", test::kAnaPassword, failure); });
+  for (std::thread& t : logins) t.join();
+  for (const std::string& failure : failures)
+    EXPECT_EQ(failure, "Não é possível autenticar o usuário. Cadastro de usuários indisponível: disco cheio"_w);
+  EXPECT_NE(RefusedLoginLog().find(std::string(kDiskFullText)), std::string::npos);
+  storeFails = false;
+  std::string error;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Login(own.Address(), "ana", test::kAnaPassword, error).size(), 32u) << error;
+  EXPECT_LT(MsSince(start), 2000) << "no back-off";
 }
 
 // The oldest idle session of a user at the cap ends for the new login.

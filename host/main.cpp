@@ -332,6 +332,10 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     rc = Failed(command, e);
   }
-  kuv::TFirebirdClient::Instance().Shutdown();
+  try {
+    kuv::TFirebirdClient::Instance().Shutdown();
+  } catch (const std::exception& e) {
+    if (rc == 0) rc = Failed(command, e);  // else told above: the client could not be made
+  }
   return rc;
 }
