@@ -281,7 +281,7 @@ void ExecuteRemote(const CommandLine& cl) {
 // its log, as its operator may look only there.
 int Failed(const std::string& command, const std::exception& e) {
   std::cerr << kuv::Cp1252ToUtf8(e.what()) << "\n";
-  if (command == "serve") kuv::LogWrite(0, std::string("kuvhost serve não iniciou: "_w) + e.what(), kuv::kHostLog);
+  if (command == "serve") kuv::LogWrite(0, "kuvhost serve: " + std::string(e.what()), kuv::kHostLog);
   return 1;
 }
 

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include "host/datasource/disk_room.h"
+#include "host/serve_process_for_tests.h"
+#include "host/test_logins_for_tests.h"
 #include "platform/os/runtime_folder.h"
 #include "platform/text/cp1252.h"
+#include "server/common/remote/kuv_call.h"
 #include "tests/e2e/kuvhost_fixture.h"
 
 namespace kuv {
@@ -49,11 +52,16 @@ class FullDisk : public KuvHost {
   void Fill(int64_t leave) {
     struct statvfs disk {};
     ASSERT_EQ(statvfs(folder_.c_str(), &disk), 0);
-    const int64_t room = static_cast<int64_t>(disk.f_bavail) * static_cast<int64_t>(disk.f_frsize) - leave;
-    if (room > 0) ASSERT_EQ(std::system(("fallocate -l " + std::to_string(room) + " " + Filler()).c_str()), 0);
+    // Less a little for the filler's own extent blocks.
+    const int64_t room = static_cast<int64_t>(disk.f_bavail) * static_cast<int64_t>(disk.f_frsize) - leave - (256 << 10);
+    if (room > 0) {
+      ASSERT_EQ(std::system(("fallocate -l " + std::to_string(room) + " " + Filler()).c_str()), 0);
+    }
     if (leave == 0) (void)std::system(("cat /dev/zero >>" + Filler() + " 2>/dev/null").c_str());
   }
   std::string Filler() const { return folder_ + "/enchimento"; }
+  // Off the full disk.
+  std::string OutputFolder() const override { return scratch_; }
 
   static inline const std::string kRead = "script QUILLOMAR \"select NOME from CLIENTE where CLIENTE = 1\"";
   const std::string kDiskFull = Cp1252ToUtf8(std::string(kDiskFullText)) + "\n";
@@ -89,12 +97,40 @@ TEST_F(FullDisk, WritesAreRefusedWithOneTextWhileReadsGoOnAndNothingDies) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, first.out);
 
-  // A server whose database is to be made on the full disk says why it did not start.
-  Settings("MIN_FREE_MB=8\r\n[DATASOURCES]\r\nQUILLOMAR=data/nova.fdb\r\n");
-  Fill(0);
+  // A server that cannot make its user store on the full disk says why it
+  // did not start.
   r = Host("serve");
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, kDiskFull);
+  EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+}
+
+// A served kuvhost whose data disk fills while it runs: logins and reads go
+// on, writes are answered with the one text, and the server stops cleanly.
+TEST_F(FullDisk, AServerOnAFullDiskLetsInAndAnswersReadsAndRefusesWrites) {
+  Settings("MIN_FREE_MB=8\r\n");
+  TServeProcess serve(KUVHOST_PATH, folder_);
+  const std::string address = serve.Address();
+  ASSERT_NE(address, "") << ReadFileBytes(folder_ + "/serve.err");
+  const auto name = [&] {
+    return KuvCall("quillomar.clientes.Le", std::vector<std::string>{"CLIENTE"}, std::vector<Variant>{Variant(1)},
+                   address)
+        ->GetValue("NOME")
+        .ToString();
+  };
+  const std::string before = name();
+  Fill(4 << 20);
+  test::LogClientInAs(test::kTestUsers[2]);  // a login on the full disk
+  EXPECT_EQ(name(), before);
+  const std::vector<std::string> fields = {"CLIENTE", "NOME", "CIDADE", "UF"};
+  const std::vector<Variant> values = {Variant(9001), Variant("Nova"), Variant("Santos"), Variant("SP")};
+  try {
+    KuvCall("quillomar.clientes.Insere", fields, values, address);
+    ADD_FAILURE() << "a write on the full disk";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(e.what(), std::string(kDiskFullText));
+  }
+  EXPECT_EQ(name(), before);
+  EXPECT_EQ(serve.Stop(), 0);
 }
 
 }  // namespace

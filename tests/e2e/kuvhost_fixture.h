@@ -71,11 +71,14 @@ class KuvHost : public ::testing::Test {
 
   // Runs kuvhost with its program folder (and so its trace folder) in the test's own folder.
   HostRun Host(const std::string& args) {
+    const std::string outputs = OutputFolder();
     std::string cmd = "KUV_PROGRAM_PATH=" + folder_ + "/broker " + (leak_check_ ? "" : kNoLeakCheck) +
-                      KUVHOST_PATH + " " + args + " >" + folder_ + "/out 2>" + folder_ + "/err";
+                      KUVHOST_PATH + " " + args + " >" + outputs + "/out 2>" + outputs + "/err";
     int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder_ + "/out"), Slurp(folder_ + "/err")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(outputs + "/out"), Slurp(outputs + "/err")};
   }
+  // Where a run's standard output and error are kept.
+  virtual std::string OutputFolder() const { return folder_; }
   HostRun Test(const std::string& args) { return Host(std::string("--lib ") + TESTLIB_PATH + " " + args); }
   std::string Trace(const std::string& name) { return Slurp(folder_ + "/trace/" + name); }
   // Every file of a log whose names start so (one per hour or day), so that
