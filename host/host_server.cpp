@@ -10,8 +10,8 @@
 
 #include "host/host.h"
 #include "host/answer_rows.h"
-#include "host/datasource/disk_room.h"
 #include "host/call_parameters.h"
+#include "host/datasource/disk_room.h"
 #include "host/host_services.h"
 #include "host/host_transactions.h"
 #include "host/recordset_call.h"
@@ -307,7 +307,7 @@ class THostServer::TLoginCall : public TLoginWork {
       WipeSecret(password_);
       if (TellsTheRightPassword(e.what())) throw;
       if (!IsLoginVerdict(e.what())) {
-        LogWrite(0, std::string("Login de \""_w) + LoggedName(name_) + "\": " + e.what(), kLoginLog);
+        LogWrite(0, std::string("Login de \"") + LoggedName(name_) + "\": " + e.what(), kLoginLog);
         throw Exception(StoreFaultText(e.what()));
       }
       server_.throttle_.Failed(name_, peer_);

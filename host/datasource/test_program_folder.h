@@ -1,11 +1,14 @@
 #pragma once
 // Tests only: the program folder of the test process, a scratch folder that
-// KUV_PROGRAM_PATH points into, so databases, lock files and settings of the
-// test stay there. One per process, because the Firebird engine keeps the lock
-// folder it first used; the engine is shut down after the last test.
+// KUV_PROGRAM_PATH points into, so databases and settings of the test stay
+// there (and the engine's lock files in that installation's runtime folder).
+// One per process, because the Firebird engine keeps the lock folder it first
+// used; the engine is shut down after the last test, and its runtime folder
+// goes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 
 #include "host/datasource/firebird_client.h"
@@ -21,7 +24,10 @@ inline ScratchFolder& TestProgramFolder() {
 class TFirebirdTestEnvironment : public ::testing::Environment {
  public:
   void SetUp() override { setenv("KUV_PROGRAM_PATH", (TestProgramFolder() / "kuvhost").c_str(), 1); }
-  void TearDown() override { TFirebirdClient::Instance().Shutdown(); }
+  void TearDown() override {
+    TFirebirdClient::Instance().Shutdown();
+    std::filesystem::remove_all(RuntimeFolderOf(TestProgramFolder().Path()));
+  }
 };
 
 inline ::testing::Environment* const kFirebirdTestEnvironment =
