@@ -7,7 +7,9 @@
 // Only the server-side query route and business transactions of kind list
 // or read whose script only reads (as the read-only transaction is chosen,
 // parsed_scripts.h) are cached; any other method runs and ignores the tags,
-// so no write is ever answered without running. The key holds the caller's user
+// so no transaction that writes is answered without running (the query
+// route's text is not told apart here: a query that writes, sent there with
+// type 2, is answered from an entry its first run stored). The key holds the caller's user
 // and group (from the session), the method, every parameter value,
 // "SERVER_FILTER", "KUVRESULT/REQUESTED/1.0", the cache tag and the group
 // data filter the call's task carries (group_data_filter.h): callers,
