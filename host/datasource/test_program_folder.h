@@ -3,12 +3,10 @@
 // KUV_PROGRAM_PATH points into, so databases and settings of the test stay
 // there (and the engine's lock files in that installation's runtime folder).
 // One per process, because the Firebird engine keeps the lock folder it first
-// used; the engine is shut down after the last test, and its runtime folder
-// goes.
+// used; the engine is shut down after the last test.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
 #include "host/datasource/firebird_client.h"
@@ -24,10 +22,7 @@ inline ScratchFolder& TestProgramFolder() {
 class TFirebirdTestEnvironment : public ::testing::Environment {
  public:
   void SetUp() override { setenv("KUV_PROGRAM_PATH", (TestProgramFolder() / "kuvhost").c_str(), 1); }
-  void TearDown() override {
-    TFirebirdClient::Instance().Shutdown();
-    std::filesystem::remove_all(RuntimeFolderOf(TestProgramFolder().Path()));
-  }
+  void TearDown() override { TFirebirdClient::Instance().Shutdown(); }
 };
 
 inline ::testing::Environment* const kFirebirdTestEnvironment =

@@ -18,7 +18,12 @@ class ScratchFolder {
     char pattern[] = "/tmp/kuvtest-XXXXXX";
     path_ = mkdtemp(pattern);
   }
-  ~ScratchFolder() { std::filesystem::remove_all(path_); }
+  // A folder that served as a program folder takes that installation's
+  // runtime folder (the engine's lock files) with it.
+  ~ScratchFolder() {
+    std::filesystem::remove_all(path_);
+    std::filesystem::remove_all(RuntimeFolderOf(path_));
+  }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
@@ -42,17 +47,14 @@ class ScratchFolder {
 };
 
 // Tests only: a scratch folder that stands as the program's folder (through
-// KUV_PROGRAM_PATH) while it lives; the temporary and runtime folders the
-// program's code makes for that installation go with it.
+// KUV_PROGRAM_PATH) while it lives; the temporary folder the program's code
+// makes for that installation goes with it.
 class ScratchProgramFolder : public ScratchFolder {
  public:
   explicit ScratchProgramFolder(const std::string& program) {
     setenv("KUV_PROGRAM_PATH", (*this / program).c_str(), 1);
   }
-  ~ScratchProgramFolder() {
-    std::filesystem::remove_all(TempFolderOf(Path()));
-    std::filesystem::remove_all(RuntimeFolderOf(Path()));
-  }
+  ~ScratchProgramFolder() { std::filesystem::remove_all(TempFolderOf(Path())); }
 };
 
 }  // namespace kuv
