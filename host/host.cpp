@@ -8,6 +8,7 @@
 #include "host/host_input.h"
 #include "host/host_methods.h"
 #include "host/host_transactions.h"
+#include "host/datasource/disk_room.h"
 #include "host/log_settings.h"
 #include "host/result_definitions.h"
 #include "host/script/script_errors.h"
@@ -59,12 +60,14 @@ class TRequestScope {
 
 // A caller outside the pass-through group reads a failure (in its answer and
 // in its tasks' journal) without the statements that failed in the
-// request's scripts; the server's log keeps the whole text. A request made
+// request's scripts, and a full disk as the one text of a full disk; the
+// server's log keeps the whole text. A request made
 // inside another hands its caller's library the same text, as the library
 // may show it in a page or a cell.
 std::string TextTheCallerReads(const THostRequest& request, const std::string& text) {
   if (AnsiSameText(request.Group(), PassThroughGroup())) return text;
-  std::string shown = request.FailedStatements().Hidden(text);
+  // The engine's text of a full disk names the database file's absolute path.
+  std::string shown = TellsADiskFull(text) ? std::string(kDiskFullText) : request.FailedStatements().Hidden(text);
   if (shown != text) LogWrite(0, request.Method() + ": " + text, kHostLog);
   return shown;
 }

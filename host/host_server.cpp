@@ -11,6 +11,7 @@
 #include "host/host.h"
 #include "host/answer_rows.h"
 #include "host/call_parameters.h"
+#include "host/datasource/disk_room.h"
 #include "host/host_services.h"
 #include "host/host_transactions.h"
 #include "host/recordset_call.h"
@@ -92,6 +93,23 @@ constexpr const char* kLoginLog = "KUVHOST_LOGIN";
 // login gets the one text, so that user names cannot be listed.
 bool TellsTheRightPassword(const std::string& text) {
   return text == kAccessPeriodText || text == kPasswordExpiredText;
+}
+
+// The user list's verdicts on a login; any other failure is the store's (a
+// database that cannot be read or written), which says nothing of the
+// password and so counts no failure.
+bool IsLoginVerdict(const std::string& text) {
+  for (std::string_view verdict : {kInvalidPasswordText, kBlankLoginText, kReservedNameText, kSignatureFailedText,
+                                   kLoginRunningText})
+    if (text == verdict) return true;
+  const std::string notFound = UserNotFoundText("");
+  const size_t name = notFound.find('"') + 1;
+  return text.starts_with(notFound.substr(0, name)) && text.ends_with(notFound.substr(name));
+}
+
+std::string StoreFaultText(const std::string& text) {
+  return std::string("Não é possível autenticar o usuário. Cadastro de usuários indisponível"_w) +
+         (TellsADiskFull(text) ? ": disco cheio" : "");
 }
 
 // A name from a client as the log shows it: a line of its own, of bounded length.
@@ -288,6 +306,10 @@ class THostServer::TLoginCall : public TLoginWork {
     } catch (const std::exception& e) {
       WipeSecret(password_);
       if (TellsTheRightPassword(e.what())) throw;
+      if (!IsLoginVerdict(e.what())) {
+        LogWrite(0, std::string("Login de \"") + LoggedName(name_) + "\": " + e.what(), kLoginLog);
+        throw Exception(StoreFaultText(e.what()));
+      }
       server_.throttle_.Failed(name_, peer_);
       LogWrite(0,
                std::string("Login recusado: usuário \""_w) + LoggedName(name_) + std::string("\", endereço "_w) + peer_,

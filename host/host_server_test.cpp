@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "host/call_parameters.h"
+#include "host/datasource/disk_room.h"
 #include "host/datasource/test_program_folder.h"
 #include "host/host.h"
 #include "host/host_data_pool.h"
@@ -80,6 +81,15 @@ interface testes.Falha
   field NADA N 10
   script <<END
 select NADA from NAOEXISTE
+END
+end
+
+interface testes.Grava
+  kind read
+  field CIDADE A 40
+  script <<END
+update CLIENTE set CIDADE = 'Gravada' where CLIENTE = 3;
+select CIDADE from CLIENTE where CLIENTE = 3
 END
 end
 
@@ -973,6 +983,32 @@ TEST_F(HostServer, FailuresInARowSlowTheirNameAndAddressButNoOtherCall) {
   EXPECT_GE(ms[6], 2000);
 }
 
+// A login that the user store cannot answer (a full disk) says so, and
+// counts no failed password: the right password right after is let in at
+// once, where six failures would hold it back.
+TEST_F(HostServer, ALoginTheStoreCannotAnswerSaysSoAndCountsNoFailure) {
+  std::atomic<bool> storeFails = true;
+  THostLogin login = test::TestLogins();
+  login.Login = [&storeFails, tested = login.Login](THost& host, const std::string& name, const std::string& password) {
+    if (storeFails) throw Exception(std::string(kDiskFullText));
+    return tested(host, name, password);
+  };
+  THostServer own(*host_, OwnServerSettings(2), login);
+  std::string failures[6];
+  std::vector<std::thread> logins;
+  for (std::string& failure : failures)
+    logins.emplace_back([&] { Login(own.Address(), "ana", test::kAnaPassword, failure); });
+  for (std::thread& t : logins) t.join();
+  for (const std::string& failure : failures)
+    EXPECT_EQ(failure, "Não é possível autenticar o usuário. Cadastro de usuários indisponível: disco cheio"_w);
+  EXPECT_NE(RefusedLoginLog().find(std::string(kDiskFullText)), std::string::npos);
+  storeFails = false;
+  std::string error;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Login(own.Address(), "ana", test::kAnaPassword, error).size(), 32u) << error;
+  EXPECT_LT(MsSince(start), 2000) << "no back-off";
+}
+
 // The oldest idle session of a user at the cap ends for the new login.
 TEST_F(HostServer, ALoginBeyondTheUsersSessionCapEndsItsSessionIdleTheLongest) {
   THostServerSettings settings = OwnServerSettings(2);
@@ -1292,6 +1328,28 @@ TEST_F(HostServer, AnEditedTransactionScriptRunsFromTheNextCall) {
   EXPECT_EQ(CallRows(method, {}, {}, Address()), (TRows{{"cliente", "FALTA"}, {"2", "<null>"}}));
   setScript(*original);
   EXPECT_EQ(CallRows(method, {}, {}, Address()), (TRows{{"cliente", "FALTA"}, {"1", "<null>"}}));
+}
+
+// A read whose script writes runs in a transaction that writes, and so is
+// never answered from the request cache: a view that asks for the cache
+// still has its update run on every call.
+TEST_F(HostServer, AReadWhoseScriptWritesIsNeverAnsweredFromTheRequestCache) {
+  const auto city = [] {
+    return RowsOf(RowsOfData(host_->CallScript("", "select CIDADE from CLIENTE where CLIENTE = 3")->ResultRows().get())
+                      ->Recordset())[1][0];
+  };
+  const std::string before = city();
+  for (int call = 0; call < 2; ++call) {
+    TkuvMethodView view;
+    view.Server = Address();
+    view.CacheType = TCacheType::ctUseCache;
+    view.SetTransaction("hostserve.testes.Grava");
+    view.Open();
+    EXPECT_EQ(view.FieldByName("CIDADE").AsString(), "Gravada");
+    EXPECT_EQ(city(), "Gravada") << "call " << call;
+    host_->CallScript("", "update CLIENTE set CIDADE = 'Mudada' where CLIENTE = 3");
+  }
+  host_->CallScript("", "update CLIENTE set CIDADE = :C where CLIENTE = 3", {{"C", Variant(before)}});
 }
 
 TEST_F(HostServer, EditsPostIntoTheResultAndADetailViewWritesThemToTheDatabase) {

@@ -62,6 +62,7 @@
 #include "platform/os/files.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
+#include "server/common/log/log_files.h"
 #include "server/common/objects/stream_istream_adapter.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
@@ -292,6 +293,14 @@ void ExecuteRemote(const CommandLine& cl) {
   else WriteRowsFile(cl.outFile, rows->Recordset());
 }
 
+// A failure on standard error; a server that cannot start also says why in
+// its log, as its operator may look only there.
+int Failed(const std::string& command, const std::exception& e) {
+  std::cerr << kuv::Cp1252ToUtf8(e.what()) << "\n";
+  if (command == "serve") kuv::LogWrite(0, "kuvhost serve: " + std::string(e.what()), kuv::kHostLog);
+  return 1;
+}
+
 }  // namespace
 
 // Free heap memory kept at a heap's top until the process goes idle.
@@ -311,8 +320,10 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, kIdleHeapBytes);
   kuv::AnswerHelp(argc, argv, kUsage);
   int rc = 0;
+  std::string command;
   try {
     CommandLine cl = Parse(argc, argv);
+    command = cl.command;
     if (!cl.server.Address.empty()) {
       ExecuteRemote(cl);
       return 0;
@@ -331,15 +342,17 @@ int main(int argc, char** argv) {
       try {
         Execute(host, cl);
       } catch (const std::exception& e) {
-        std::cerr << kuv::Cp1252ToUtf8(e.what()) << "\n";
-        rc = 1;
+        rc = Failed(command, e);
       }
       host.DataSources().ReleaseThread();
     });
   } catch (const std::exception& e) {
-    std::cerr << kuv::Cp1252ToUtf8(e.what()) << "\n";
-    rc = 1;
+    rc = Failed(command, e);
   }
-  kuv::TFirebirdClient::Instance().Shutdown();
+  try {
+    kuv::TFirebirdClient::Instance().Shutdown();
+  } catch (const std::exception& e) {
+    if (rc == 0) rc = Failed(command, e);  // else told above: the client could not be made
+  }
   return rc;
 }

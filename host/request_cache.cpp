@@ -1,14 +1,21 @@
 #include "host/request_cache.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <tuple>
+#include <vector>
 
 #include "host/host.h"
 #include "host/host_request.h"
 #include "host/host_transactions.h"
+#include "host/log_settings.h"
+#include "host/script/parsed_scripts.h"
+#include "host/script/script_errors.h"
 #include "host/script/script_rows.h"
 #include "platform/core/istream.h"
 #include "platform/core/stream.h"
 #include "platform/core/stream_rest.h"
+#include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/os/overwrite_file.h"
 #include "platform/text/ansi_case.h"
@@ -16,6 +23,7 @@
 #include "platform/values/number_format.h"
 #include "server/common/hash/crc32.h"
 #include "server/common/interfaces/interface_kinds.h"
+#include "server/common/log/log_files.h"
 #include "server/common/remote/package_writer.h"
 #include "server/common/security/group_cipher.h"
 #include "server/common/security/group_data_filter.h"
@@ -72,11 +80,19 @@ IntfPtr<THostOutput> OutputOfAnswer(const std::string& bytes) {
 bool IsCacheableMethod(const std::string& method) {
   if (AnsiSameText(method, kQueryRoute)) return true;
   const uint8_t kind = InterfaceKind(method);
-  return kind == kIntfList || kind == kIntfRead;
+  if (kind != kIntfList && kind != kIntfRead) return false;
+  // A read's script may still write: only one that runs in a read-only
+  // transaction is answered without running.
+  const std::optional<std::string> script = TransactionScript(method);
+  try {
+    return script && ParsedScript(*script)->Kind == TTransactionKind::ReadOnly;
+  } catch (const EScriptError&) {
+    return false;  // the call itself reports the script's fault
+  }
 }
 
-THostRequestCache::THostRequestCache(std::string folder, TServes serves)
-    : folder_(std::move(folder)), serves_(std::move(serves)) {}
+THostRequestCache::THostRequestCache(std::string folder, TServes serves, TCacheBound bound)
+    : folder_(std::move(folder)), serves_(std::move(serves)), bound_(bound) {}
 
 std::optional<std::string> THostRequestCache::Key(const THostRequest& request) {
   std::string key;
@@ -139,6 +155,30 @@ void THostRequestCache::Write(const std::string& key, std::string_view answer) c
   PutUInt32(bytes, StreamCRC32(answer.data(), answer.size()));
   bytes += answer;
   OverwriteFile(PathOf(key), bytes, kFileMode);
+  DropOldest();
+}
+
+void THostRequestCache::DropOldest() const {
+  struct TEntry {
+    int64_t Written;
+    int64_t Size;
+    std::string Name;
+  };
+  std::vector<TEntry> entries;
+  int64_t bytes = 0;
+  for (std::string& name : ListFiles(folder_, "*")) {
+    const std::optional<TFileInfo> info = GetFileInfo(folder_ + name);
+    if (!info) continue;  // dropped meanwhile by another writer
+    bytes += info->Size;
+    entries.push_back({info->ModifiedNs, info->Size, std::move(name)});
+  }
+  std::ranges::sort(entries, [](const TEntry& a, const TEntry& b) {
+    return std::tie(a.Written, a.Name) < std::tie(b.Written, b.Name);
+  });
+  for (size_t i = 0; i < entries.size() && (entries.size() - i > bound_.Entries || bytes > bound_.Bytes); ++i) {
+    DeleteFile(folder_ + entries[i].Name);
+    bytes -= entries[i].Size;
+  }
 }
 
 IntfPtr<THostOutput> THostRequestCache::Answer(THostRequest& request, const TRun& run) {
@@ -154,7 +194,12 @@ IntfPtr<THostOutput> THostRequestCache::Answer(THostRequest& request, const TRun
   IntfPtr<THostOutput> output = run();
   if (TScriptRows rows = RowsOfData(output->ResultRows().get())) {
     const std::string answer = AnswerBytes(rows->Recordset());
-    Write(*key, answer);
+    try {
+      Write(*key, answer);
+    } catch (const std::exception& e) {
+      // An entry not stored (a full disk) is only a later miss: the answer stands.
+      LogWrite(0, request.Method() + ": " + e.what(), kHostLog);
+    }
   }
   return output;
 }

@@ -4,6 +4,7 @@
 #include "host/request_cache.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "host/host.h"
 #include "host/host_request.h"
 #include "host/script/script_rows.h"
+#include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/values/date_time.h"
 #include "server/common/security/group_cipher.h"
@@ -173,6 +175,41 @@ TEST_F(RequestCacheTest, EntryFileLayoutAndModes) {
   (void)std::system(("rm -rf " + sub).c_str());
   fresh.Write("k", "v");
   EXPECT_EQ(fresh.Read("k"), "v");
+}
+
+// Past its bound of entries or bytes, the cache drops the entries written
+// longest ago (an entry rewritten counts as new); a caller varying a dummy
+// parameter cannot grow the folder past it.
+TEST_F(RequestCacheTest, PastItsBoundTheEntriesWrittenLongestAgoAreDropped) {
+  const auto writtenAt = [&](const std::string& key, int64_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder_ + Sha1Text(key)).c_str(), times, 0), 0);
+  };
+  const auto kept = [&](THostRequestCache& cache, std::initializer_list<const char*> keys) {
+    std::string present;
+    for (const char* key : keys) present += cache.Read(key) ? key : "-";
+    return present;
+  };
+  THostRequestCache byEntries(folder_, [](const std::string&) { return true; }, {.Entries = 3, .Bytes = 1 << 20});
+  for (const char* key : {"a", "b", "c"}) byEntries.Write(key, "resposta");
+  writtenAt("a", 1000), writtenAt("b", 3000), writtenAt("c", 2000);
+  byEntries.Write("d", "resposta");
+  EXPECT_EQ(kept(byEntries, {"a", "b", "c", "d"}), "-bcd");
+  writtenAt("b", 1000), writtenAt("c", 2000), writtenAt("d", 3000);
+  byEntries.Write("b", "resposta");  // rewritten: now the newest
+  byEntries.Write("e", "resposta");
+  EXPECT_EQ(kept(byEntries, {"b", "c", "d", "e"}), "b-de");
+
+  // Each entry here takes 4 + 1 + 4 + 1000 bytes: two fit in 2,500.
+  (void)std::system(("rm -f " + folder_ + "*").c_str());
+  THostRequestCache byBytes(folder_, [](const std::string&) { return true; }, {.Entries = 100, .Bytes = 2500});
+  const std::string answer(1000, 'x');
+  for (int i = 0; i < 50; ++i) {
+    byBytes.Write(std::to_string(i % 10), answer);
+    writtenAt(std::to_string(i % 10), 1000 + i);
+  }
+  EXPECT_EQ(kept(byBytes, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}), "--------89");
+  EXPECT_EQ(ListFiles(folder_, "*").size(), 2u);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "host/datasource/data_source_settings.h"
 
+#include <algorithm>
+
+#include "host/datasource/disk_room.h"
 #include "platform/config/ini_file.h"
 #include "platform/core/exception.h"
 #include "platform/os/file_names.h"
@@ -35,6 +38,7 @@ TDataSourceSettings TDataSourceSettings::Load() {
 TDataSourceSettings::TDataSourceSettings(TCustomIniFile& ini, const std::string& programFolder) {
   serverUser_ = ini.ReadString(kOptionsSection, "SERVER_USER", "");
   serverPassword_ = ini.ReadString(kOptionsSection, "SERVER_PASSWORD", "");
+  reserveBytes_ = std::max<int64_t>(0, ini.ReadInteger(kOptionsSection, "MIN_FREE_MB", kDefaultReserveMB)) << 20;
   Add(kBusinessDatabase, "data/quillomar.fdb", programFolder);
   for (const std::string& name : ini.ReadSection(kSourcesSection))
     Add(name, ini.ReadString(kSourcesSection, name, ""), programFolder);
@@ -53,6 +57,7 @@ void TDataSourceSettings::Add(const std::string& name, const std::string& locati
   }
   config.Address.Embedded = !IsServerLocation(location);
   config.Address.Location = config.Address.Embedded ? FileLocation(location, programFolder) : location;
+  if (config.Address.Embedded) config.Address.ReserveBytes = reserveBytes_;
   if (!config.Address.Embedded) {
     config.Address.User = serverUser_;
     config.Address.Password = serverPassword_;

@@ -13,6 +13,8 @@
 //   SAMPLE=QUILLOMAR               the data source that gets the sales sample when it is created
 //                                  (on a server: at the first attachment that finds no VENDA table)
 //   SAMPLE_SALES=2000              how many sales the sample holds
+//   MIN_FREE_MB=64                 writes to an embedded database are refused ("disco cheio")
+//                                  while its disk has less free (disk_room.h); 0: never
 //
 // Without the file or its keys: QUILLOMAR, the business database and the
 // default, is "data/quillomar.fdb", created with the sales sample of 2,000
@@ -49,6 +51,7 @@ class TDataSourceSettings {
   std::string defaultName_;
   std::string serverUser_;
   std::string serverPassword_;
+  int64_t reserveBytes_ = 0;
 };
 
 }  // namespace kuv

@@ -25,6 +25,23 @@ TEST(DataSourceSettingsTest, DefaultsNameTheBusinessDatabaseAndTheSample) {
   EXPECT_EQ(business.SampleSales, 2000);
   EXPECT_EQ(&settings.Get(""), &business);
   EXPECT_EQ(settings.Find("VENDAS"), nullptr);
+  EXPECT_EQ(business.Address.ReserveBytes, 64 << 20);
+}
+
+// The free-space reserve of embedded databases: a database on a server has none.
+TEST(DataSourceSettingsTest, EmbeddedDatabasesKeepTheReserveOfMinFree) {
+  ScratchFolder folder;
+  const struct {
+    const char* Value;
+    int64_t Bytes;
+  } cases[] = {{"8", 8 << 20}, {"0", 0}, {"-5", 0}, {"abc", 64 << 20}};
+  for (const auto& c : cases) {
+    TDataSourceSettings settings = SettingsOf(folder, std::string("[DATASOURCES]\r\nRemota=dbhost:/srv/r.fdb\r\n"
+                                                                  "[DATASOURCE_OPTIONS]\r\nMIN_FREE_MB=") +
+                                                          c.Value + "\r\n");
+    EXPECT_EQ(settings.Get("").Address.ReserveBytes, c.Bytes) << c.Value;
+    EXPECT_EQ(settings.Get("Remota").Address.ReserveBytes, 0) << c.Value;
+  }
 }
 
 TEST(DataSourceSettingsTest, TheHostSectionAddsOverridesAndRemovesDataSources) {

@@ -8,6 +8,7 @@
 
 #include "platform/os/files.h"
 #include "platform/os/program_path.h"
+#include "platform/os/runtime_folder.h"
 
 namespace kuv {
 
@@ -26,9 +27,8 @@ std::string PreparedFolder(const std::string& path) {
 }  // namespace
 
 TFirebirdClient::TFirebirdClient() {
-  std::string base = ProgramFolder() + "firebird/";
-  lockFolder_ = PreparedFolder(base + "lock/");
-  std::string tmp = PreparedFolder(base + "tmp/");
+  lockFolder_ = PreparedFolder(RuntimeFolder() + "firebird/");
+  std::string tmp = PreparedFolder(ProgramFolder() + "firebird/tmp/");
   setenv("FIREBIRD_LOCK", lockFolder_.c_str(), 1);
   setenv("FIREBIRD_TMP", tmp.c_str(), 1);
   master_ = Firebird::fb_get_master_interface();

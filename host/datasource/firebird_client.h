@@ -7,15 +7,17 @@
 // plugin (Engine12) inside this process, with no server. The engine runs in
 // its SuperServer mode there, so one process at a time opens a database file
 // (another gets "Database already opened with engine instance, incompatible
-// with current"); installations whose processes share a database name a
-// Firebird server instead. The engine keeps its
-// lock files and sort files in the folders that FIREBIRD_LOCK and FIREBIRD_TMP
-// name; they are set, before the client library is first used, to "firebird/lock/"
-// and "firebird/tmp/" under the program folder, so that every process of one
-// installation shares its lock files (which keeps a database consistent across
-// processes) and parallel installations (tests) do not collide. The engine
-// reads them once: later changes of the program folder in the same process
-// keep the first ones.
+// with current": the engine locks the file itself, whatever its lock
+// folder); installations whose processes share a database name a Firebird
+// server instead. The engine keeps its lock files and sort files in the
+// folders that FIREBIRD_LOCK and FIREBIRD_TMP name; they are set, before the
+// client library is first used, to "firebird/" in the installation's runtime
+// folder (runtime_folder.h: in memory, so that a full data disk never backs
+// the pages the engine maps from them) and to "firebird/tmp/" under the
+// program folder. So every process of one installation shares its lock files
+// and parallel installations (tests) do not collide. The engine reads them
+// once: later changes of the program folder in the same process keep the
+// first ones.
 #include <firebird/Interface.h>
 
 #include <string>

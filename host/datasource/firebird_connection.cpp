@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/datasource/disk_room.h"
 #include "host/datasource/firebird_client.h"
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
@@ -64,8 +65,7 @@ Firebird::IAttachment* Open(const TDatabaseAddress& address, TOpenMode mode) {
   });
 }
 
-Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment,
-                                        TTransactionKind kind = TTransactionKind::Write) {
+Firebird::ITransaction* StartTransaction(Firebird::IAttachment* attachment, TTransactionKind kind = TTransactionKind::Write) {
   TXpb tpb(Firebird::IXpbBuilder::TPB);
   return FbCall([&](auto* st) {
     tpb.builder->insertTag(st, kind == TTransactionKind::Write ? isc_tpb_write : isc_tpb_read);
@@ -103,15 +103,16 @@ bool ChangesDefinitions(const std::string& sql) {
 }  // namespace
 
 std::unique_ptr<TFirebirdConnection> TFirebirdConnection::Attach(const TDatabaseAddress& address) {
-  return std::unique_ptr<TFirebirdConnection>(new TFirebirdConnection(Open(address, TOpenMode::Attach), address.Location));
+  return std::unique_ptr<TFirebirdConnection>(new TFirebirdConnection(Open(address, TOpenMode::Attach), address));
 }
 
 std::unique_ptr<TFirebirdConnection> TFirebirdConnection::Create(const TDatabaseAddress& address) {
-  return std::unique_ptr<TFirebirdConnection>(new TFirebirdConnection(Open(address, TOpenMode::Create), address.Location));
+  CheckRoomToWrite(address.Location, address.ReserveBytes);
+  return std::unique_ptr<TFirebirdConnection>(new TFirebirdConnection(Open(address, TOpenMode::Create), address));
 }
 
 void TFirebirdConnection::EnableForcedWrites(const TDatabaseAddress& address) {
-  TFirebirdConnection(Open(address, TOpenMode::ForceWrites), address.Location);
+  TFirebirdConnection(Open(address, TOpenMode::ForceWrites), address);
 }
 
 TFirebirdConnection::~TFirebirdConnection() {
@@ -135,8 +136,13 @@ std::shared_ptr<TPreparedStatement> TFirebirdConnection::Prepared(const std::str
 void TFirebirdConnection::NeedWrite() {
   if (transaction_ == nullptr || transaction_ != reader_) return;
   if (depth_ > 1) ExecuteKept("RELEASE SAVEPOINT " + SavePointName(2));  // and every later one
-  transaction_ = StartTransaction(attachment_);
+  transaction_ = StartWriting();
   for (int level = 2; level <= depth_; ++level) ExecuteKept("SAVEPOINT " + SavePointName(level));
+}
+
+Firebird::ITransaction* TFirebirdConnection::StartWriting() {
+  CheckRoomToWrite(location_, reserve_);
+  return StartTransaction(attachment_);
 }
 
 void TFirebirdConnection::ExecuteImmediate(const std::string& sql) {
@@ -157,7 +163,7 @@ void TFirebirdConnection::ExecuteKept(const std::string& sql) {
 
 void TFirebirdConnection::ExecuteApart(const std::string& sql) {
   prepared_.ForgetAll();
-  Firebird::ITransaction* apart = StartTransaction(attachment_);
+  Firebird::ITransaction* apart = StartWriting();
   try {
     FbCall([&](auto* st) {
       attachment_->execute(st, apart, 0, sql.c_str(), kDialect, nullptr, nullptr, nullptr, nullptr);
@@ -253,7 +259,7 @@ TTransactionScope::TTransactionScope(TFirebirdConnection& connection, TTransacti
     : connection_(connection), level_(connection.depth_ + 1) {
   if (level_ == 1) {
     if (kind == TTransactionKind::Write) {
-      connection_.transaction_ = StartTransaction(connection_.attachment_);
+      connection_.transaction_ = connection_.StartWriting();
     } else {
       if (connection_.reader_ == nullptr)
         connection_.reader_ = StartTransaction(connection_.attachment_, TTransactionKind::ReadOnly);

@@ -4,6 +4,7 @@
 // contents, and the cancellation of a running operation from another thread.
 #include <firebird/Interface.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +25,9 @@ struct TDatabaseAddress {
   bool Embedded = true;
   std::string User;      // servers only; embedded access is always as SYSDBA
   std::string Password;  // servers only
+  // Embedded only: writes are refused while the disk holding the file has
+  // fewer bytes free (disk_room.h); 0 checks nothing.
+  int64_t ReserveBytes = 0;
 };
 
 class TFirebirdConnection : public IFbBlobIo {
@@ -88,12 +92,18 @@ class TFirebirdConnection : public IFbBlobIo {
 
  private:
   friend class TTransactionScope;
-  TFirebirdConnection(Firebird::IAttachment* attachment, std::string location)
-      : attachment_(attachment), location_(std::move(location)), prepared_(location_) {}
+  TFirebirdConnection(Firebird::IAttachment* attachment, const TDatabaseAddress& address)
+      : attachment_(attachment),
+        location_(address.Location),
+        reserve_(address.Embedded ? address.ReserveBytes : 0),
+        prepared_(location_) {}
+  // A transaction that writes, once the disk has room for it.
+  Firebird::ITransaction* StartWriting();
   void EndTransaction();
   void EndTransactionActions();
   Firebird::IAttachment* attachment_;
   std::string location_;
+  int64_t reserve_;
   TPreparedStatements prepared_;
   Firebird::ITransaction* transaction_ = nullptr;
   // The read-only transaction that calls which only read run in: kept open

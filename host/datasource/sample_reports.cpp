@@ -62,7 +62,9 @@ std::vector<std::string> InsertSampleReports(TFirebirdConnection& connection, co
   if (!TableExists(connection, "CATALOGO_RELATORIOS") || !TableExists(connection, "CATALOGO_AMOSTRAS")) return inserted;
   for (const std::string& file : ListFiles(folder, "*.xml")) {
     const std::string path = folder + "/" + file;
-    TTransactionScope work(connection);
+    // Read-only until a new sample is inserted: a start on a full disk, whose
+    // samples are all recorded, writes nothing.
+    TTransactionScope work(connection, TTransactionKind::ReadOnly);
     // Every start walks the samples and most are recorded already: a report's
     // GUID is read from the file's head, and only a new sample is loaded whole.
     const std::optional<std::string> known = MDModel::ReadChildAttribute(path, "report", "guid");

@@ -90,7 +90,7 @@ std::optional<std::pair<std::string, std::string>> AddedColumn(const std::string
 
 bool ColumnExists(TFirebirdConnection& connection, const std::string& table, const std::string& column) {
   bool found = false;
-  TTransactionScope work(connection);
+  TTransactionScope work(connection, TTransactionKind::ReadOnly);
   TFirebirdStatement(connection,
                      "select 1 from rdb$relation_fields where rdb$relation_name = ? and rdb$field_name = ?")
       .Run({Variant(table), Variant(column)}, [&](std::vector<Variant>&) {
@@ -137,7 +137,7 @@ std::vector<TSystemTable> ReadSchemaFolder(const std::string& folder) {
 
 bool TableExists(TFirebirdConnection& connection, const std::string& name) {
   bool found = false;
-  TTransactionScope work(connection);
+  TTransactionScope work(connection, TTransactionKind::ReadOnly);
   TFirebirdStatement(connection, "select 1 from rdb$relations where rdb$relation_name = ?")
       .Run({Variant(name)}, [&](std::vector<Variant>&) {
         found = true;

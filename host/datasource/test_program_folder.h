@@ -1,8 +1,9 @@
 #pragma once
 // Tests only: the program folder of the test process, a scratch folder that
-// KUV_PROGRAM_PATH points into, so databases, lock files and settings of the
-// test stay there. One per process, because the Firebird engine keeps the lock
-// folder it first used; the engine is shut down after the last test.
+// KUV_PROGRAM_PATH points into, so databases and settings of the test stay
+// there (and the engine's lock files in that installation's runtime folder).
+// One per process, because the Firebird engine keeps the lock folder it first
+// used; the engine is shut down after the last test.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 

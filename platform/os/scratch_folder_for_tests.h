@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/os/runtime_folder.h"
 #include "platform/os/temp_files.h"
 
 namespace kuv {
@@ -17,7 +18,12 @@ class ScratchFolder {
     char pattern[] = "/tmp/kuvtest-XXXXXX";
     path_ = mkdtemp(pattern);
   }
-  ~ScratchFolder() { std::filesystem::remove_all(path_); }
+  // A folder that served as a program folder takes that installation's
+  // runtime folder (the engine's lock files) with it.
+  ~ScratchFolder() {
+    std::filesystem::remove_all(path_);
+    std::filesystem::remove_all(RuntimeFolderOf(path_));
+  }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 

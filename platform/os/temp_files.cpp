@@ -11,6 +11,7 @@
 #include "platform/os/file_names.h"
 #include "platform/os/object_names.h"
 #include "platform/os/program_path.h"
+#include "platform/os/runtime_folder.h"
 
 namespace kuv {
 
@@ -27,8 +28,7 @@ void EnsurePrivateFolder(const std::string& folder) {
 std::string TempFolderOf(const std::string& program_folder) {
   const char* tmp = std::getenv("TMPDIR");
   std::string root = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-  return IncludeTrailingPathDelimiter(root) + "kuv-" + std::to_string(geteuid()) + "-" +
-         NameHashHex(IncludeTrailingPathDelimiter(program_folder)) + "/";
+  return IncludeTrailingPathDelimiter(root) + InstallationFolderName(program_folder) + "/";
 }
 
 std::string TempFolder() {

@@ -16,6 +16,7 @@
 #include "platform/core/stream.h"
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
+#include "platform/os/runtime_folder.h"
 #include "platform/os/temp_files.h"
 #include "server/common/recordset/recordset.h"
 #include "server/common/recordset/recordset_data.h"
@@ -45,9 +46,11 @@ class KuvHost : public ::testing::Test {
   }
 
   // The test's folders go with it unless it failed (then they are kept to
-  // look at); the host's temporary folder for the installation always goes.
+  // look at); the host's temporary and runtime folders for the installation
+  // always go.
   void TearDown() override {
     std::filesystem::remove_all(TempFolderOf(folder_));
+    std::filesystem::remove_all(RuntimeFolderOf(folder_));
     if (!HasFailure()) std::filesystem::remove_all(scratch_);
   }
 
@@ -68,11 +71,14 @@ class KuvHost : public ::testing::Test {
 
   // Runs kuvhost with its program folder (and so its trace folder) in the test's own folder.
   HostRun Host(const std::string& args) {
+    const std::string outputs = OutputFolder();
     std::string cmd = "KUV_PROGRAM_PATH=" + folder_ + "/broker " + (leak_check_ ? "" : kNoLeakCheck) +
-                      KUVHOST_PATH + " " + args + " >" + folder_ + "/out 2>" + folder_ + "/err";
+                      KUVHOST_PATH + " " + args + " >" + outputs + "/out 2>" + outputs + "/err";
     int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder_ + "/out"), Slurp(folder_ + "/err")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(outputs + "/out"), Slurp(outputs + "/err")};
   }
+  // Where a run's standard output and error are kept.
+  virtual std::string OutputFolder() const { return folder_; }
   HostRun Test(const std::string& args) { return Host(std::string("--lib ") + TESTLIB_PATH + " " + args); }
   std::string Trace(const std::string& name) { return Slurp(folder_ + "/trace/" + name); }
   // Every file of a log whose names start so (one per hour or day), so that

@@ -27,7 +27,8 @@ TkuvRegistry::TkuvRegistry(const std::string& fileName)
     try {
       CreateNewFile(indexName_, WriteRegHeader(TkuvRegHeader()));
     } catch (const Exception&) {
-      DeleteFile(indexName_);  // not reported: opening it below fails
+      DeleteFile(indexName_);
+      throw;  // its own text tells why (a full disk), where opening it would tell only that it is missing
     }
   }
   OpenFiles();
