@@ -42,9 +42,6 @@ std::string DeliveryFormat(int32_t delivery);
 // filter again, and keeps the query's error.
 std::string DataFilterFailure(const TRecipientGroup& group, const std::string& error);
 
-// True for a text that is one address: not empty, no ",", ";", CR or LF.
-bool IsSingleAddress(const std::string& text);
-
 // Runs the due schedules: file deliveries stay in the settings' delivery
 // root. Tests name a lock of their own.
 void ProcessSchedules(TScheduleHost& host, TScheduleReports& reports, const TScheduleSettings& settings,

@@ -126,6 +126,11 @@ class TFakeReports : public TScheduleReports {
     return {format, "<doc/>", format + ":" + host_.Progress};
   }
   std::string GroupFilter(const std::string& path) override { return Filters[path]; }
+  std::map<std::string, std::string> UserGroups;  // user name: group path
+  std::optional<std::string> UserGroup(const std::string& name) override {
+    auto found = UserGroups.find(name);
+    return found == UserGroups.end() ? std::nullopt : std::optional<std::string>(found->second);
+  }
   std::vector<std::string> ExpandUsers(const std::set<std::string>& codes) override {
     std::vector<std::string> users;
     for (const std::string& code : codes) users.push_back("u(" + code + ")");
@@ -328,16 +333,20 @@ TEST_F(ScheduleRunTest, PdfFileLandsUnderTheDeliveryRoot) {
   EXPECT_EQ(StateCalls().back(), "finalizar 1 pdf msg");
 }
 
-TEST_F(ScheduleRunTest, TemplateMailingQueuesOneMailPerSingleAddress) {
+// A display name with its address goes to the address; a list, a header
+// smuggled in, a bare name or a bad address is skipped and the rest go.
+TEST_F(ScheduleRunTest, TemplateMailingQueuesOneMailPerMailbox) {
   TSchedule s = Schedule(1, 1, {{2, "rui"}});
   s.PerRecipientHtml = true;
-  reports_.Pages = {{"a@x", "<p>A</p>"}, {"", "<p>-</p>"}, {"b@x, c@x", "<p>B</p>"}, {"d@x\r\nBcc: e@x", "<p>D</p>"},
-                    {"f@x", "<p>F</p>"}};
+  reports_.Pages = {{"a@x.com", "<p>A</p>"}, {"", "<p>-</p>"}, {"b@x.com, c@x.com", "<p>B</p>"},
+                    {"d@x.com\r\nBcc: e@x.com", "<p>D</p>"}, {"Fulano <f@x.com>", "<p>F</p>"}, {"Fulano", "<p>G</p>"},
+                    {"g@x", "<p>G</p>"}, {"<h@x.com> i@x.com", "<p>H</p>"}};
   Add(s);
   Run();
-  EXPECT_EQ(StateCalls(), (std::vector<std::string>{"ListaParaProcessar", "iniciar 1", "SalvarFilaEmail 1 a@x msg <p>A</p>",
-                                                    "SalvarFilaEmail 1 f@x msg <p>F</p>",
-                                                    "armazenar 1 html 2rui,1a@x,1f@x", "finalizar 1 pdf msg"}));
+  EXPECT_EQ(StateCalls(), (std::vector<std::string>{"ListaParaProcessar", "iniciar 1",
+                                                    "SalvarFilaEmail 1 a@x.com msg <p>A</p>",
+                                                    "SalvarFilaEmail 1 f@x.com msg <p>F</p>",
+                                                    "armazenar 1 html 2rui,1a@x.com,1f@x.com", "finalizar 1 pdf msg"}));
 }
 
 // A group whose filter does not compile, or fails in the database, fails its
