@@ -200,6 +200,22 @@ TEST_F(ScheduleRunTest, OneOffScheduleIsSuspendedAfterEachGroupAndNeverFinished)
   EXPECT_EQ(host_.Progress, "");
 }
 
+// A user is rendered with her own group's filter, named by path or by name;
+// a path naming a group she is not in is refused for that row (and only
+// that row); an address and a name of no user keep no filter.
+TEST_F(ScheduleRunTest, AUserRecipientIsRenderedWithHerOwnGroupsFilterOnly) {
+  reports_.UserGroups = {{"gil", "root\\B"}};
+  Add(Schedule(1, 9, {{0, "root\\A\\gil"}, {0, "root\\B\\gil"}, {2, "gil"}, {1, "root\\A"}, {2, "x@y.com"}}));
+  Run();
+  EXPECT_EQ(StateCalls(), (std::vector<std::string>{"ListaParaProcessar", "iniciar 1", "armazenar 1 gmprint 2x@y.com",
+                                                    "armazenar 1 gmprint 1root\\A",
+                                                    "armazenar 1 gmprint 0root\\B\\gil,2gil", "finalizar 1 gmprint msg"}));
+  ASSERT_EQ(host_.Stored.size(), 3u);
+  EXPECT_EQ(host_.Stored[0].Data, "gmprint:FILTER:");
+  EXPECT_EQ(host_.Stored[1].Data, "gmprint:FILTER:F=A");
+  EXPECT_EQ(host_.Stored[2].Data, "gmprint:FILTER:F=B");
+}
+
 TEST_F(ScheduleRunTest, FailingGroupCallsErroOnceAndStopsThatScheduleOnly) {
   reports_.FailFilter = "F=B";
   Add(Schedule(1, 9, three_groups_));

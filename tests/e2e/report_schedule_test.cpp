@@ -830,7 +830,9 @@ TEST_F(OwnSchedules, BesideARunningServerItsRunsAndItsQueueGoOnThroughAStop) {
     Sql("update RELATORIOS_AGENDA set BODYTEXT = '\\rj' where RELATORIOS_AGENDA = " + std::to_string(first));
     for (int i = 0; i < 8; ++i)
       AddSchedule("Servidor " + round + std::to_string(i), {{0, i % 2 ? "root\\GERENCIA\\rui" : "root\\VENDAS\\ana"}});
-    const std::string mine = " from RELATORIOS_AGENDA where RELATORIOS_AGENDA >= " + std::to_string(first);
+    const std::string where = " where RELATORIOS_AGENDA >= " + std::to_string(first), mine = " from RELATORIOS_AGENDA" + where;
+    // As a previous run of them left them: a FIM a start must clear.
+    Sql("update RELATORIOS_AGENDA set FIM = '2020-01-01 00:00'" + where);
     {
       std::string address;
       std::unique_ptr<TTestProcess> server = serve("serve" + round, address);
