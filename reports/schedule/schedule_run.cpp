@@ -135,7 +135,8 @@ class TScheduleRun {
       if (recipient.Kind == 0) {
         const std::string name = RecipientUserName(recipient);
         const std::optional<std::string>& group = UserGroup(name);
-        if (group && !AnsiSameText(UserGroupKey(*group), GroupKeyOf(recipient))) {
+        const std::string named = GroupKeyOf(recipient);
+        if (group && !named.empty() && !AnsiSameText(UserGroupKey(*group), named)) {
           LogWrite(kScheduleLogLevel,
                    "Agendamento " + schedule.Key.ToString() + std::string(": destinatário "_w) + recipient.Text +
                        std::string(" recusado: o usuário "_w) + name + std::string(" é do grupo "_w) + *group,

@@ -354,15 +354,15 @@ TEST_F(ScheduleRunTest, PdfFileLandsUnderTheDeliveryRoot) {
 TEST_F(ScheduleRunTest, TemplateMailingQueuesOneMailPerMailbox) {
   TSchedule s = Schedule(1, 1, {{2, "rui"}});
   s.PerRecipientHtml = true;
-  reports_.Pages = {{"a@x.com", "<p>A</p>"}, {"", "<p>-</p>"}, {"b@x.com, c@x.com", "<p>B</p>"},
-                    {"d@x.com\r\nBcc: e@x.com", "<p>D</p>"}, {"Fulano <f@x.com>", "<p>F</p>"}, {"Fulano", "<p>G</p>"},
-                    {"g@x", "<p>G</p>"}, {"<h@x.com> i@x.com", "<p>H</p>"}};
+  reports_.Pages = {{"ana@exemplo.com", "<p>A</p>"}, {"", "<p>-</p>"}, {"bia@exemplo.com, caio@exemplo.com", "<p>B</p>"},
+                    {"davi@exemplo.com\r\nBcc: eva@exemplo.com", "<p>D</p>"}, {"Fulano <fabio@exemplo.com>", "<p>F</p>"}, {"Fulano", "<p>G</p>"},
+                    {"gil@x", "<p>G</p>"}, {"<hugo@exemplo.com> ivo@exemplo.com", "<p>H</p>"}};
   Add(s);
   Run();
   EXPECT_EQ(StateCalls(), (std::vector<std::string>{"ListaParaProcessar", "iniciar 1",
-                                                    "SalvarFilaEmail 1 a@x.com msg <p>A</p>",
-                                                    "SalvarFilaEmail 1 f@x.com msg <p>F</p>",
-                                                    "armazenar 1 html 2rui,1a@x.com,1f@x.com", "finalizar 1 pdf msg"}));
+                                                    "SalvarFilaEmail 1 ana@exemplo.com msg <p>A</p>",
+                                                    "SalvarFilaEmail 1 fabio@exemplo.com msg <p>F</p>",
+                                                    "armazenar 1 html 2rui,1ana@exemplo.com,1fabio@exemplo.com", "finalizar 1 pdf msg"}));
 }
 
 // A group whose filter does not compile, or fails in the database, fails its
