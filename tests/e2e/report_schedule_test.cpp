@@ -94,10 +94,12 @@ class ReportSchedule : public KuvSystem {
     const int status = std::system(OperatorCommand(lines, "lines").c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder_ + "/lines.out"), Slurp(folder_ + "/lines.err")};
   }
-  // The same, left running: its shell becomes the last command's process
+  // The same, left running: its shell becomes the last line's command
   // (exec), for a test to signal it; output in name.out and name.err.
   std::unique_ptr<TTestProcess> Started(const std::string& lines, const std::string& name) {
-    return std::make_unique<TTestProcess>(OperatorCommand("exec " + lines, name));
+    const size_t last = lines.rfind('\n', lines.size() - 2);
+    const size_t at = last == std::string::npos ? 0 : last + 1;
+    return std::make_unique<TTestProcess>(OperatorCommand(lines.substr(0, at) + "exec " + lines.substr(at), name));
   }
   std::string OperatorCommand(const std::string& lines, const std::string& name) {
     WriteFileAtomic(folder_ + "/" + name + ".sh", "set -e\ncd " + folder_ + "\n" + lines);
@@ -452,9 +454,13 @@ TEST_F(OwnSchedules, FilteredGroupsAndEveryRecipientOnItsOwn) {
     ExpectOnlyState(reports[i].Html, vendas ? "SP" : "RJ", "Por grupo");
   }
 
+  // The addresses' report, and the users' (rui and ze of GERENCIA) with their group's rows.
   to.clear();
-  ASSERT_EQ(WithSubject(deliveries, "Destinos", &to).size(), 1u);
-  EXPECT_EQ(to[0], (std::vector<std::string>{"aceito@exemplo.com", "lista@exemplo.com", "rui@exemplo.com"}));
+  const std::vector<TMailMessage> named = WithSubject(deliveries, "Destinos", &to);
+  ASSERT_EQ(named.size(), 2u);
+  EXPECT_EQ(to[0], (std::vector<std::string>{"aceito@exemplo.com", "lista@exemplo.com"}));
+  EXPECT_EQ(to[1], std::vector<std::string>{"rui@exemplo.com"});
+  ExpectOnlyState(named[1].Html, "RJ", "Destinos");
   const std::string recipients = "select u.NOME, u.STATUS, coalesce(u.MSG, '') from MSG_USUARIOS u join MSG_DADOS d "
                                  "on d.MSG_DADOS = u.MSG_DADOS where d.RELATORIOS_AGENDA = " + std::to_string(names) +
                                  " order by u.MSG_USUARIO";
@@ -732,7 +738,7 @@ TEST_F(OwnSchedules, AFolderWithALeadingBackslashIsUnderTheDeliveryRoot) {
 TEST_F(ReportSchedule, ATemplateMailingSendsANamedAddressAndSkipsOtherValues) {
   const auto buyers = Rows("select distinct c.CLIENTE from CLIENTE c join VENDA v on v.CLIENTE = c.CLIENTE "
                            "where c.UF = 'RJ' order by 1");
-  ASSERT_GE(buyers.size(), 3u);
+  ASSERT_GE(buyers.size(), 2u);
   Sql("update CLIENTE set EMAIL = 'Fulano de Tal <fulano@exemplo.com.br>' where CLIENTE = " + buyers[0][0]);
   Sql("update CLIENTE set EMAIL = 'sem endereco' where CLIENTE = " + buyers[1][0]);
   ASSERT_EQ(Process().code, 0);
@@ -837,7 +843,7 @@ TEST_F(OwnSchedules, BesideARunningServerItsRunsAndItsQueueGoOnThroughAStop) {
       std::string address;
       std::unique_ptr<TTestProcess> server = serve("serve" + round, address);
       ASSERT_NE(address, "") << Slurp(folder_ + "/serve" + round + ".err");
-      std::unique_ptr<TTestProcess> run = Started("SERVER=" + address + "\n" + kDocsServedProcess, "run" + round);
+      std::unique_ptr<TTestProcess> run = Started("SERVER=" + address + "\n" + kDocsServedProcess + "\n", "run" + round);
       for (int i = 0; i < 6000 && !FileExists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       ASSERT_TRUE(FileExists(file)) << Slurp(folder_ + "/run" + round + ".err");
       server->Stop(signal);
