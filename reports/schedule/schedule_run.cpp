@@ -84,7 +84,7 @@ class TScheduleRun {
     try {
       host_.Commit();
     } catch (const Exception& e) {
-      host_.Fail(key, e.Message());
+      host_.Fail(key, ScheduleErrorText(e.Message()));
     }
   }
 
@@ -107,7 +107,7 @@ class TScheduleRun {
       if (!schedule.Immediate) host_.Finish(schedule.Key, last_format_, schedule.Message);
       waiting_ = schedule.Key;
     } catch (const Exception& e) {
-      return host_.Fail(schedule.Key, e.Message());
+      return host_.Fail(schedule.Key, ScheduleErrorText(e.Message()));
     }
   }
 
@@ -259,6 +259,13 @@ std::string DataFilterFailure(const TRecipientGroup& group, const std::string& e
   return "O filtro de dados " + std::string(kStandardDataFilter) + " \"" + group.Filter + std::string("\" do grupo "_w) +
          names + fault + std::string("; escreva-o de novo com: kuvhost group add "_w) + path + " --filter \"" +
          kStandardDataFilter + std::string("=<condição>\" (por exemplo cliente.uf = 'SP'). "_w) + error;
+}
+
+std::string ScheduleErrorText(std::string message) {
+  for (const char* mark : {"\n(comando de ", "\n#CALL"})
+    if (const size_t at = message.find(mark); at != std::string::npos) message.erase(at);
+  while (!message.empty() && (message.back() == '\r' || message.back() == ' ')) message.pop_back();
+  return message;
 }
 
 std::string DeliveryFormat(int32_t delivery) {

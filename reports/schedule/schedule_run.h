@@ -38,6 +38,12 @@ inline std::string ScheduleLockName(const std::string& programFolder) {
   return std::string(kScheduleLockName) + ":" + programFolder;
 }
 
+// A failure's text as the schedule's error keeps it: the host's failure
+// adds, after a line break, the statement that failed ("(comando de M)", or
+// the "#CALL" of the waiting calls): a text of this code, not the
+// operator's, which is left out.
+std::string ScheduleErrorText(std::string message);
+
 // The report format of a delivery kind: "pdf" (1, 2), "html" (3), "gmprint".
 std::string DeliveryFormat(int32_t delivery);
 

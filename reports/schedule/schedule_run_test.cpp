@@ -216,6 +216,21 @@ TEST_F(ScheduleRunTest, AUserRecipientIsRenderedWithHerOwnGroupsFilterOnly) {
   EXPECT_EQ(host_.Stored[2].Data, "gmprint:FILTER:F=B");
 }
 
+// The schedule's error is the failure's text, without the statement the
+// host names after it.
+TEST(ScheduleErrorText, LeavesOutTheFailedStatement) {
+  const struct {
+    const char* Failure;
+    const char* Error;
+  } kCases[] = {
+      {"x não é um endereço!\r\n(comando de QUILLOMAR.UTILS.SalvarFilaEmail)", "x não é um endereço!"},
+      {"falhou\n#CALL:FILA8 QUILLOMAR.UTILS.SalvarFilaEmail(TO=:V8);\r\n", "falhou"},
+      {"falhou\r\n(comando de M)\n#CALL M(:V0);", "falhou"},
+      {"Página 1: sem dados", "Página 1: sem dados"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(ScheduleErrorText(c.Failure), c.Error) << c.Failure;
+}
+
 TEST_F(ScheduleRunTest, FailingGroupCallsErroOnceAndStopsThatScheduleOnly) {
   reports_.FailFilter = "F=B";
   Add(Schedule(1, 9, three_groups_));

@@ -43,16 +43,6 @@ std::optional<TDueSchedule> DueRow(TkuvRecordset& rows) {
   return due;
 }
 
-// The script's error names the failed "#CALL" after a line break: a text
-// of this code, not the operator's, which the schedule's error leaves out.
-std::string WithoutWaitingCall(std::string text) {
-  const size_t call = text.find("\n#CALL");
-  if (call == std::string::npos) return text;
-  text.erase(call);
-  while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
 // This machine and program folder: the runs that exclude each other.
 std::string Installation(IkuvInput& input) {
   char name[256] = {};
@@ -126,12 +116,7 @@ void TServerScheduleHost::Defer(const std::string& method, const std::vector<std
 IntfPtr<IkuvData> TServerScheduleHost::RunWaiting() {
   IntfPtr<IkuvCommand> command = context_.Command(kDataSource);
   for (const auto& [name, value] : values_) Bind(*command, name, value);
-  IntfPtr<IkuvData> result;
-  try {
-    result = command->Run(script_);
-  } catch (const Exception& e) {
-    throw Exception(WithoutWaitingCall(e.Message()));
-  }
+  IntfPtr<IkuvData> result = command->Run(script_);
   CommitCallWork();
   script_.clear();
   values_.clear();
