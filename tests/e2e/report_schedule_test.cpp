@@ -198,8 +198,8 @@ TEST(SchedulerPage, ShowsTheCommandsTheseTestsRun) {
   const std::string page = ReadFileBytes(std::string(source) + "/docs/scheduler.md");
   for (const char* shown : {kDocsSetUp, kDocsSettings})
     EXPECT_NE(page.find(shown), std::string::npos) << shown;
-  for (const char* line : {kDocsProcess, kDocsSendMail, kDocsCron, kDocsServed, kDocsRecur})
-    EXPECT_NE(page.find(std::string(line) + "\n"), std::string::npos) << line;
+  for (const std::string lines : {kDocsProcess, kDocsSendMail, kDocsCron, kDocsServed, kDocsRecur})
+    EXPECT_NE(page.find(lines.ends_with('\n') ? lines : lines + "\n"), std::string::npos) << lines;
 }
 
 TEST_F(ReportSchedule, OnlyItsOwnBusyLockLeavesEveryScheduleUntouched) {
