@@ -62,6 +62,14 @@ const char* const kDocsServed =
     "kuvhost --server \"$SERVER\" --user SYSTEM --password-file scheduler.pw call kuvreports.reports.processschedule\n"
     "kuvhost --server \"$SERVER\" --user SYSTEM --password-file scheduler.pw call kuvreports.viewlets.processschedule\n"
     "kuvhost --server \"$SERVER\" --user SYSTEM --password-file scheduler.pw call kuvsystem.mail.send\n";
+// The status line and the recurrence beside a server: an administrator's
+// pass-through scripts.
+const char* const kDocsServedAdmin =
+    "kuvhost --server \"$SERVER\" --user admin --password-file admin.pw call kuvsystem.direct.passthrough "
+    "DATASOURCE=QUILLOMAR SCRIPT=\"select RELATORIOS_AGENDA, ENTREGA, STATUS, ERRO from RELATORIOS_AGENDA\"\n"
+    "kuvhost --server \"$SERVER\" --user admin --password-file admin.pw call kuvsystem.direct.passthrough "
+    "DATASOURCE=QUILLOMAR SCRIPT=\"update RELATORIOS_AGENDA set STATUS = 'P', PROXIMA = dateadd(7 day to current_date) "
+    "where RELATORIOS_AGENDA = 4 and STATUS = 'F'\"\n";
 const char* const kDocsRecur =
     "kuvhost script QUILLOMAR \"update RELATORIOS_AGENDA set STATUS = 'P', PROXIMA = dateadd(7 day to current_date) "
     "where RELATORIOS_AGENDA = 4 and STATUS = 'F'\"";
@@ -198,7 +206,7 @@ TEST(SchedulerPage, ShowsTheCommandsTheseTestsRun) {
   const std::string page = ReadFileBytes(std::string(source) + "/docs/scheduler.md");
   for (const char* shown : {kDocsSetUp, kDocsSettings})
     EXPECT_NE(page.find(shown), std::string::npos) << shown;
-  for (const std::string lines : {kDocsProcess, kDocsSendMail, kDocsCron, kDocsServed, kDocsRecur})
+  for (const std::string lines : {kDocsProcess, kDocsSendMail, kDocsCron, kDocsServed, kDocsServedAdmin, kDocsRecur})
     EXPECT_NE(page.find(lines.ends_with('\n') ? lines : lines + "\n"), std::string::npos) << lines;
 }
 
@@ -816,6 +824,8 @@ TEST_F(OwnSchedules, BesideARunningServerItsRunsAndItsQueueGoOnThroughAStop) {
   WriteFileAtomic(folder_ + "/kuvserver.ini", ReadFileBytes(folder_ + "/kuvserver.ini") + "PORT=0\n");
   ASSERT_TRUE(ForceDirectories(folder_ + "/EReports/rj"));
   WriteFileAtomic(folder_ + "/ana.pw", "senha-ana\n", 0600);
+  AddUser("admin", "ADMIN", "", "senha-admin");
+  WriteFileAtomic(folder_ + "/admin.pw", "senha-admin\n", 0600);
   const auto serve = [&](const std::string& name, std::string& address) {
     std::unique_ptr<TTestProcess> server =
         Started("kuvhost --lib libkuvsystem.so --lib libkuvreports.so serve", name);
@@ -867,10 +877,18 @@ TEST_F(OwnSchedules, BesideARunningServerItsRunsAndItsQueueGoOnThroughAStop) {
       }
       HostRun lines = Operator("SERVER=" + address + "\n" + kDocsServed);
       EXPECT_EQ(lines.code, 0) << lines.out << lines.err;
+      if (signal == SIGTERM) {
+        HostRun admin = Operator("SERVER=" + address + "\n" + kDocsServedAdmin);
+        EXPECT_EQ(admin.code, 0) << admin.out << admin.err;
+        EXPECT_NE(admin.out.find("ERRO"), std::string::npos) << admin.out;
+      }
       EXPECT_EQ(server->Stop(SIGTERM), 0);
     }
     EXPECT_EQ(Rows("select distinct STATUS" + mine), (std::vector<std::vector<std::string>>{{"F"}}));
     EXPECT_NE(TraceOf("LOG").find(std::string("retomado: iniciado nesta instalação"_w)), std::string::npos);
+    // The administrator's recurrence line made schedule 4 due a week on.
+    EXPECT_EQ(Rows("select STATUS, PROXIMA - current_date from RELATORIOS_AGENDA where RELATORIOS_AGENDA = 4"),
+              (std::vector<std::vector<std::string>>{{"P", "7"}}));
     ExpectOnlyState(PdfText(ReadFileBytes(file)), "RJ", file);
     const auto mails = BySubject(sink.Deliveries());
     for (int i = 0; i < 8; ++i) {
