@@ -109,7 +109,7 @@ void BM_ExpandGroup1000(benchmark::State& state) {
           MakeUserRecord(data, credentials, "segredo", root);
     }
   for (auto _ : state) {
-    std::vector<std::string> recipients = Reports::GroupRecipientIdentities(storage, root, "root\\GRANDE");
+    std::vector<Reports::TUserRecipient> recipients = Reports::GroupUserRecipients(storage, root, "root\\GRANDE");
     if (recipients.size() != 1000) state.SkipWithError("not every user expanded");
     benchmark::DoNotOptimize(recipients);
   }

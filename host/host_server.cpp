@@ -14,6 +14,7 @@
 #include "host/datasource/disk_room.h"
 #include "host/host_services.h"
 #include "host/host_transactions.h"
+#include "host/mail/mail_sender.h"
 #include "host/recordset_call.h"
 #include "host/script/script_rows.h"
 #include "platform/config/ini_file.h"
@@ -23,6 +24,8 @@
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/stored_value.h"
+#include "reports/schedule/schedule_caller.h"
+#include "reports/schedule/schedule_settings.h"
 #include "server/common/config/server_settings_file.h"
 #include "server/common/interfaces/library_file_name.h"
 #include "server/common/log/log_files.h"
@@ -44,6 +47,7 @@ constexpr const char* kSection = "SERVER";
 // The library of the host's own services ("kuvsystem.tasks.cancel").
 constexpr const char* kSystemLibrary = "kuvsystem";
 constexpr const char* kServerLog = "KUVHOST_SERVER";
+constexpr std::string_view kSendMailMethod = "kuvsystem.mail.send";
 constexpr int32_t kMaxWorkers = 1024;
 constexpr int32_t kMaxRequestTimeout = 3600;
 constexpr int32_t kMaxConnections = 1000000;
@@ -241,6 +245,25 @@ class THostServer::TCancelCall : public IkuvPackageCall {
   THostServer& server_;
   THostSessions::TCall session_;
   std::unique_ptr<TkuvRecordset> params_;
+};
+
+// One pass of the mail sender over this host's queue, for the scheduler's
+// user or an administrator, as `kuvhost send-mail` runs it beside no server.
+class THostServer::TSendMailCall : public IkuvPackageCall {
+ public:
+  TSendMailCall(THostServer& server, THostSessions::TCall session) : server_(server), session_(std::move(session)) {}
+
+  void Execute() override {
+    const THostCaller& caller = session_.Caller();
+    Reports::CheckScheduleCaller({caller.User, caller.Group}, Reports::LoadScheduleSettings().User,
+                                 std::string(kSendMailMethod));
+    CheckMailSent(SendQueuedMail(server_.host_));
+  }
+  void WriteAnswer(TkuvPackageAnswer& answer) override { answer.WriteNoData(); }
+
+ private:
+  THostServer& server_;
+  THostSessions::TCall session_;
 };
 
 // A login or a password change: the work of the login routines, as a
@@ -460,6 +483,7 @@ std::unique_ptr<IkuvPackageCall> THostServer::PrepareCall(const std::string& pee
     return std::make_unique<TChangePasswordCall>(*this, std::move(*session), ValuesOfParams(*params));
   if (AnsiSameText(method, kCancelMethod))
     return std::make_unique<TCancelCall>(*this, std::move(*session), std::move(params));
+  if (AnsiSameText(method, kSendMailMethod)) return std::make_unique<TSendMailCall>(*this, std::move(*session));
   return std::make_unique<TMethodCall>(*this, header, std::move(*session), std::move(contextText), std::move(params));
 }
 

@@ -81,6 +81,12 @@
 // running here, the task list's REQUESTID) is answered here, as the method
 // "TASKS.Cancel" would be: only the call's user or an administrator may
 // cancel it; the call then ends with "Execução cancelada".
+//
+// "kuvsystem.mail.send" (no values) runs one pass of the mail sender over
+// this host's queue (mail/mail_sender.h), as `kuvhost send-mail` does where
+// no server holds the database: only the scheduler's user ([REPORTS]
+// SCHEDULE_USER) and administrators may ("Acesso negado:
+// kuvsystem.mail.send"); it fails, naming how many, when any message failed.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -162,6 +168,7 @@ class THostServer : public IkuvPackageHandler {
  private:
   class TMethodCall;          // a method or transaction of the host
   class TCancelCall;          // "kuvsystem.tasks.cancel"
+  class TSendMailCall;        // "kuvsystem.mail.send"
   class TLoginCall;           // "kuvsystem.session.login"
   class TChangePasswordCall;  // "kuvsystem.session.changepassword"
   class TRefusedCall;         // a call of no live session

@@ -224,14 +224,13 @@ void Serve(kuv::THost& host) {
 // One pass of the mail sender: a line per listed message. A pass in which
 // any message failed ends with an error, so that whoever runs it sees it.
 void SendMail(kuv::THost& host) {
-  int32_t failed = 0;
-  for (const kuv::TMailOutcome& outcome : kuv::SendQueuedMail(host)) {
+  const std::vector<kuv::TMailOutcome> outcomes = kuv::SendQueuedMail(host);
+  for (const kuv::TMailOutcome& outcome : outcomes) {
     std::cout << "MSG_DADOS " << outcome.Message << ": ";
     if (outcome.Sent) std::cout << "enviada\n";
     else std::cout << "falhou: " << kuv::Cp1252ToUtf8(outcome.Error) << "\n";
-    failed += outcome.Sent ? 0 : 1;
   }
-  if (failed > 0) throw kuv::Exception("kuvhost: send-mail: " + std::to_string(failed) + " mensagem(ns) falharam");
+  kuv::CheckMailSent(outcomes);
 }
 
 // The bytes of a field of the first result row: a stream's (blob or long

@@ -12,6 +12,8 @@
 #include "platform/core/exception.h"
 #include "platform/mail/email_list.h"
 #include "platform/mail/mime_message.h"
+#include "platform/os/named_mutex.h"
+#include "platform/os/program_path.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/number_format.h"
 #include "platform/values/stored_value.h"
@@ -23,6 +25,9 @@ namespace {
 
 constexpr int kDefaultSmtpPort = 25;
 constexpr const char* kMailLog = "KUVHOST_MAIL";
+// The lock of one installation's sending passes, named after its program folder.
+constexpr const char* kSendLockName = "KUV_MAIL_SEND_LOCK";
+constexpr uint32_t kSendLockWait = 500;
 
 IntfPtr<IkuvData> ScriptRows(THost& host, const std::string& script, const THostValues& params) {
   IntfPtr<IkuvData> rows = host.CallScript({}, script, params)->ResultRows();
@@ -232,10 +237,12 @@ TMailOutcome SendOne(THost& host, const std::optional<TSmtpAccount>& account, in
   return outcome;
 }
 
-// Failed e-mails below the limit wait for the listing again.
+// The e-mails listed by an earlier pass, which ended (passes exclude each
+// other), wait for the listing again: those it failed below the limit, and
+// those it never finished (no error counted yet, N_ERROS null).
 void RequeueFailedMail(THost& host) {
   host.CallScript({},
-                  "update MSG_DADOS set DATA_FILA = null where TIPO = 'email' and N_ERROS < :MAX_ERRORS "
+                  "update MSG_DADOS set DATA_FILA = null where TIPO = 'email' and coalesce(N_ERROS, 0) < :MAX_ERRORS "
                   "and DATA_FILA is not null",
                   {{"MAX_ERRORS", Variant(LoadMailSettings().MaxErrors)}});
 }
@@ -243,6 +250,12 @@ void RequeueFailedMail(THost& host) {
 }  // namespace
 
 std::vector<TMailOutcome> SendQueuedMail(THost& host) {
+  TMutex lock(std::string(kSendLockName) + ":" + ProgramFolder());
+  if (!lock.TryAcquire(kSendLockWait)) {
+    LogWrite(0, std::string("Outra passagem de envio de e-mails em andamento: nada enviado"_w), kMailLog);
+    return {};
+  }
+  TMutexLock held(lock, std::adopt_lock);
   std::vector<TMailOutcome> outcomes;
   RequeueFailedMail(host);
   // The host lists its own queue by a call of its own accord: the listing is refused to callers outside ADMIN.
@@ -253,6 +266,11 @@ std::vector<TMailOutcome> SendQueuedMail(THost& host) {
   for (; listed && !listed->Eof(); listed->Next())
     outcomes.push_back(SendOne(host, account, listed->Value("ID").ToInt(), addresses));
   return outcomes;
+}
+
+void CheckMailSent(const std::vector<TMailOutcome>& outcomes) {
+  const auto failed = std::count_if(outcomes.begin(), outcomes.end(), [](const TMailOutcome& o) { return !o.Sent; });
+  if (failed > 0) throw Exception("Envio de e-mails: " + std::to_string(failed) + " mensagem(ns) falharam");
 }
 
 }  // namespace kuv

@@ -14,14 +14,21 @@
 // becomes "S", each refused address a "P" row of its own with the server's
 // answer: only those are sent again. A message with any failed recipient adds
 // 1 to its N_ERROS, and the failure is written to the log KUVHOST_MAIL.
-// Each pass first clears DATA_FILA of the e-mails that failed fewer than
-// [MAIL] MAX_ERRORS times (mail_settings.h), for the listing to take them
-// again: its window, "current_timestamp-(2*1/24)", was written for the older
-// dialect's division and is no window at all in dialect 3 (2*1/24 is the
-// integer 0), so a message once listed would never be listed again. A
-// message that failed MAX_ERRORS passes stays in the queue, listed no more,
-// its last error in MSG, until its N_ERROS is set back below MAX_ERRORS.
-// Each message's outcome is committed on its own.
+// The passes of one installation (program folder) exclude each other: a
+// pass that does not get the lock "KUV_MAIL_SEND_LOCK:" + program folder
+// within 500 ms sends nothing and logs so. So every message an earlier pass
+// listed (DATA_FILA set) was listed by a pass that ended, whether it failed
+// the message or died before it got to it (a kill, a SIGTERM): each pass
+// first clears DATA_FILA of those below [MAIL] MAX_ERRORS failures
+// (mail_settings.h; none counted yet is 0), for the listing to take them
+// again. The listing's window, "current_timestamp-(2*1/24)", was written for
+// the older dialect's division and is no window at all in dialect 3 (2*1/24
+// is the integer 0): it lists only what no pass holds, and relisting is this
+// release's alone. A message that failed MAX_ERRORS passes stays in the
+// queue, listed no more, its last error in MSG, until its N_ERROS is set
+// back below MAX_ERRORS. Each message's outcome is committed on its own, so
+// a pass that dies resends at most the message it was sending. A pass lists
+// at most 50 messages; the rest wait for the next.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,5 +44,7 @@ struct TMailOutcome {
 };
 
 std::vector<TMailOutcome> SendQueuedMail(THost& host);
+// Raises "Envio de e-mails: N mensagem(ns) falharam" when any did.
+void CheckMailSent(const std::vector<TMailOutcome>& outcomes);
 
 }  // namespace kuv

@@ -46,6 +46,7 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* data) {
 struct TRecipientAnswers {
   std::string Pending;
   std::map<std::string, std::string> Refused;
+  std::string LastRefusal;  // the last answer of 4xx or 5xx, whatever it answered
 };
 
 std::string LineOf(const char* data, size_t size) {
@@ -60,9 +61,11 @@ int TraceConversation(CURL*, curl_infotype type, char* data, size_t size, void* 
     const std::string line = LineOf(data, size);
     const bool rcpt = line.rfind("RCPT TO:<", 0) == 0 && line.find('>') != std::string::npos;
     a.Pending = rcpt ? line.substr(9, line.find('>') - 9) : std::string();
-  } else if (type == CURLINFO_HEADER_IN && !a.Pending.empty()) {
+  } else if (type == CURLINFO_HEADER_IN) {
     const std::string line = LineOf(data, size);
     if (line.size() >= 4 && line[3] == '-') return 0;  // the answer goes on
+    if (!line.empty() && (line[0] == '4' || line[0] == '5')) a.LastRefusal = line;
+    if (a.Pending.empty()) return 0;
     if (line.empty() || line[0] != '2') a.Refused[a.Pending] = line;
     a.Pending.clear();
   }
@@ -134,8 +137,10 @@ std::map<std::string, std::string> SendSmtp(const TSmtpAccount& account, const s
   const CURLcode rc = curl_easy_perform(c);
   const bool allRefused = std::all_of(recipients.begin(), recipients.end(),
                                       [&](const std::string& to) { return answers.Refused.count(to) != 0; });
+  // libcurl's text does not hold the server's answer (a 451 after the data): it is kept beside it.
   if (rc != CURLE_OK && !allRefused)
-    throw Exception("SMTP " + account.Server + ": " + (error[0] ? std::string(error) : curl_easy_strerror(rc)));
+    throw Exception("SMTP " + account.Server + ": " + (error[0] ? std::string(error) : curl_easy_strerror(rc)) +
+                    (answers.LastRefusal.empty() ? std::string() : " (" + answers.LastRefusal + ")"));
   return std::move(answers.Refused);
 }
 

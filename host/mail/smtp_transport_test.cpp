@@ -121,7 +121,7 @@ TEST(SmtpTransport, TlsDeliversOnlyWhenTheCertificateVerifies) {
   TTestCertificates stranger = MakeTestCertificates({"127.0.0.1", "localhost"});
   folder.Put("ca.pem", certificates.CaCertificate);
   folder.Put("stranger.pem", stranger.CaCertificate);
-  TSmtpSink sink({"127.0.0.1", certificates.ServerCertificate, certificates.ServerKey, {}});
+  TSmtpSink sink({"127.0.0.1", certificates.ServerCertificate, certificates.ServerKey, {}, {}, {}});
   TSmtpAccount account{"127.0.0.1", sink.Port(), true, "conta@exemplo.com", "segredo", ""};
 
   for (const std::string& caFile : {std::string(), folder / "stranger.pem"}) {

@@ -219,6 +219,14 @@ std::string MimeForSending(std::string_view mime, const TMailAddress& from, cons
   g_mime_object_remove_header(GMIME_OBJECT(parsed.get()), "Bcc");
   if (!from.Email.empty()) FillAddressesWhenEmpty(parsed.get(), GMIME_ADDRESS_TYPE_FROM, {from});
   FillAddressesWhenEmpty(parsed.get(), GMIME_ADDRESS_TYPE_TO, to);
+  // Queued messages carry none; servers and clients thread and spot duplicates by it.
+  if (g_mime_message_get_message_id(parsed.get()) == nullptr) {
+    const size_t at = from.Email.rfind('@');
+    const std::string domain = at == std::string::npos ? std::string("localhost") : from.Email.substr(at + 1);
+    char* id = g_mime_utils_generate_message_id(domain.c_str());
+    g_mime_message_set_message_id(parsed.get(), id);
+    g_free(id);
+  }
   return ObjectText(GMIME_OBJECT(parsed.get()));
 }
 

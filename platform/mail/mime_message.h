@@ -61,7 +61,8 @@ TMailMessage ReadMimeMessage(std::string_view mime);
 // its Bcc header, whose addresses go only in the envelope. A From or To
 // header that is missing or holds no address becomes from or to (messages
 // queued without them, such as scheduled reports, get the sender's account
-// and their recipients); empty ones add nothing.
+// and their recipients); empty ones add nothing. A message without a
+// Message-ID gets one, at the sender's domain.
 std::string MimeForSending(std::string_view mime, const TMailAddress& from = {},
                            const std::vector<TMailAddress>& to = {});
 

@@ -134,5 +134,16 @@ TEST(MimeMessage, SendingFillsMissingOrEmptySenderAndRecipientsOnly) {
   EXPECT_EQ(kept.To[0].Email, "c@x.com");
 }
 
+// A queued message gets a Message-ID at the account's domain; one it has stays.
+TEST(MimeMessage, SendingGivesAMessageIdOnlyWhenThereIsNone) {
+  TMailMessage queued;
+  queued.Subject = "Relatorio";
+  const std::string sent = MimeForSending(WriteMimeMessage(queued), {"", "conta@exemplo.com"}, {{"", "a@x.com"}});
+  const size_t id = sent.find("Message-Id: <");
+  ASSERT_NE(id, std::string::npos) << sent;
+  EXPECT_NE(sent.substr(id, sent.find('\n', id) - id).find("@exemplo.com>"), std::string::npos);
+  EXPECT_EQ(MimeForSending(sent, {"", "conta@exemplo.com"}), sent);
+}
+
 }  // namespace
 }  // namespace kuv

@@ -17,6 +17,7 @@
 // the child makes its own.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace kuv {
@@ -51,6 +52,8 @@ class TMutex {
 class TMutexLock {
  public:
   explicit TMutexLock(TMutex& mutex) : mutex_(mutex) { mutex_.Acquire(); }
+  // Takes over a mutex the thread already acquired (TryAcquire).
+  TMutexLock(TMutex& mutex, std::adopt_lock_t) : mutex_(mutex) {}
   ~TMutexLock() { mutex_.Release(); }
   TMutexLock(const TMutexLock&) = delete;
   TMutexLock& operator=(const TMutexLock&) = delete;

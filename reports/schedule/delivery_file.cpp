@@ -29,6 +29,12 @@ std::string FolderInsideRoot(const std::string& root, const std::string& folder)
   return {};
 }
 
+// The schedules write "\vendas" for the folder vendas of the delivery root:
+// one leading backslash stands for the root. "\\server" and "/x" stay absolute.
+std::string FolderUnderRoot(const std::string& folder) {
+  return folder.starts_with('\\') && !folder.starts_with("\\\\") ? folder.substr(1) : folder;
+}
+
 // The last element of a stored name ("\" or "/" separated); "." and ".." name nothing.
 std::string BaseName(const std::string& name) {
   const size_t slash = name.find_last_of("\\/");
@@ -40,7 +46,7 @@ std::string BaseName(const std::string& name) {
 
 std::string DeliveryFilePath(const std::string& deliveryRoot, const std::string& folder,
                              const std::string& description) {
-  std::string target = FolderInsideRoot(deliveryRoot, Trimmed(folder));
+  std::string target = FolderInsideRoot(deliveryRoot, FolderUnderRoot(Trimmed(folder)));
   if (target.empty()) {
     if (!ForceDirectories(deliveryRoot)) throw Exception(std::string("Não foi possível criar a pasta "_w) + deliveryRoot);
     target = deliveryRoot;

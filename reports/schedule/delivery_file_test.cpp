@@ -25,10 +25,13 @@ class DeliveryFileTest : public ::testing::Test {
 TEST_F(DeliveryFileTest, FolderInsideTheRootIsUsedInAnyLetterCase) {
   EXPECT_EQ(DeliveryFilePath(Root(), "  vendas\\SUL\\ ", "Mensal"), Root() + "/Vendas/Sul/Mensal.pdf");
   EXPECT_EQ(DeliveryFilePath(Root(), "", "Mensal"), Root() + "/Mensal.pdf");
+  // A leading backslash stands for the root, as the schedules write folders.
+  EXPECT_EQ(DeliveryFilePath(Root(), " \\Vendas\\sul", "Mensal"), Root() + "/Vendas/Sul/Mensal.pdf");
+  EXPECT_EQ(DeliveryFilePath(Root(), "\\", "Mensal"), Root() + "/Mensal.pdf");
 }
 
 TEST_F(DeliveryFileTest, FoldersThatMayNotBeUsedFallBackToTheRoot) {
-  for (const char* folder : {"Compras", "..\\fora", "/tmp", "C:\\Relatorios", "saida", "Vendas\\..\\..\\fora"})
+  for (const char* folder : {"Compras", "..\\fora", "/tmp", "\\\\servidor\\Vendas", "\\..\\fora", "C:\\Relatorios", "saida", "Vendas\\..\\..\\fora"})
     EXPECT_EQ(DeliveryFilePath(Root(), folder, "x"), Root() + "/x.pdf") << folder;
 }
 

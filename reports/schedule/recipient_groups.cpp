@@ -23,6 +23,14 @@ std::string GroupKeyOf(const TRecipient& recipient) {
   }
 }
 
+std::string RecipientUserName(const TRecipient& recipient) {
+  switch (recipient.Kind) {
+    case 0: return recipient.Text.substr(recipient.Text.rfind('\\') + 1);
+    case 2: return recipient.Text;
+    default: return {};
+  }
+}
+
 const std::string& TFilterCache::FilterOf(const std::string& groupKey) {
   // A user recipient's key ends in ""; the group's path does not.
   const std::string path =
@@ -32,9 +40,10 @@ const std::string& TFilterCache::FilterOf(const std::string& groupKey) {
   return found->second;
 }
 
-std::vector<TRecipientGroup> BuildRecipientGroups(const std::vector<TRecipient>& recipients, TFilterCache& cache) {
+std::vector<TRecipientGroup> BuildRecipientGroups(const std::vector<TRecipient>& recipients, TFilterCache& cache,
+                                                  const TGroupKeyOf& keyOf) {
   std::map<std::string, std::set<std::string>> byKey;
-  for (const TRecipient& recipient : recipients) byKey[GroupKeyOf(recipient)].insert(RecipientCode(recipient));
+  for (const TRecipient& recipient : recipients) byKey[keyOf(recipient)].insert(RecipientCode(recipient));
   std::vector<TRecipientGroup> groups;
   for (const auto& [key, codes] : byKey) {
     const std::string& filter = cache.FilterOf(key);

@@ -10,9 +10,14 @@
 // | 0     | group path + "\" + user name | the text through last "\"  | that user      |
 // | 1     | group path                   | the whole text             | its users      |
 // | other | user name                    | none (no data filter)      | the name as is |
+//
+// The scheduler itself gives a user recipient (kind 0, or a kind 2 name that
+// is a user of the store) her own group's key, whatever the row says: the
+// row's path never chooses whose data she gets.
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -31,6 +36,14 @@ std::string RecipientCode(const TRecipient& recipient);
 TRecipient RecipientOfCode(const std::string& code);
 // The group key of the table above (empty: no data filter).
 std::string GroupKeyOf(const TRecipient& recipient);
+// The user a recipient names: the text after the last "\" of a user path
+// (kind 0), the text of kind 2; empty for the other kinds.
+std::string RecipientUserName(const TRecipient& recipient);
+// The group key of a user's group path.
+inline std::string UserGroupKey(const std::string& groupPath) { return groupPath + "\\"; }
+
+// The key a recipient's rendering is grouped by (the table's, or a user's own group's).
+using TGroupKeyOf = std::function<std::string(const TRecipient&)>;
 
 // The filter text of a group key, asked once per group path for the whole run.
 class TFilterCache {
@@ -55,6 +68,7 @@ struct TRecipientGroup {
 // The groups in order of first appearance of their filter text, group keys
 // taken in sorted order; recipients of keys with the same filter share one
 // group.
-std::vector<TRecipientGroup> BuildRecipientGroups(const std::vector<TRecipient>& recipients, TFilterCache& cache);
+std::vector<TRecipientGroup> BuildRecipientGroups(const std::vector<TRecipient>& recipients, TFilterCache& cache,
+                                                  const TGroupKeyOf& keyOf = GroupKeyOf);
 
 }  // namespace kuv::Reports

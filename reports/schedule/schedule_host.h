@@ -3,6 +3,7 @@
 // deliveries (TScheduleHost), and the reports with the security store
 // (TScheduleReports). The server's versions call the host's transactions
 // and the report run; tests give their own.
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,12 +29,13 @@ struct TStoredResult {
   std::vector<TRecipient> Recipients;
 };
 
-// A stale schedule taken again, with what its dead run had queued and not
-// sent: the messages withdrawn and their pending recipients.
+// A schedule taken again, with what its dead run had queued and not sent:
+// the messages withdrawn and their pending recipients.
 struct TRetakenSchedule {
   Variant Key;
   int32_t Messages = 0;
   int32_t Recipients = 0;
+  bool ThisInstallation = false;  // started here (else: stale)
 };
 
 class TScheduleHost {
@@ -41,12 +43,15 @@ class TScheduleHost {
   virtual ~TScheduleHost() = default;
   // Rows without a key are left out (nothing can be said about them).
   virtual std::vector<TDueSchedule> ListDue() = 0;
-  // Makes the schedules started more than minutes ago due again, their
-  // stored results since that start removed and the messages queued since
-  // that start withdrawn where not yet sent. Only a run holding the lock
-  // asks: no live run holds such a schedule.
+  // Makes the schedules started more than minutes ago, and those a run of
+  // this installation started, due again, their stored results since that
+  // start removed and the messages queued since that start withdrawn where
+  // not yet sent; the retake's run takes over those sent, and queues no
+  // second copy for their recipients. Only a run holding the lock asks: no
+  // live run holds such a schedule.
   virtual std::vector<TRetakenSchedule> RetakeStale(int32_t minutes) = 0;
-  // True when the host moved the schedule from due to started. The calls
+  // True when the host moved the schedule from due to started, recording
+  // this installation as its starter. The calls
   // waiting for Commit take effect with the start, in one transaction; when
   // either fails it raises, nothing took effect and the calls still wait.
   virtual bool Start(const Variant& key) = 0;
@@ -89,7 +94,12 @@ class TScheduleReports {
   virtual TRendering Render(const TSchedule& schedule, const std::string& format) = 0;
   // The data filter of a security group ("quillomar_std_filter"; empty when none).
   virtual std::string GroupFilter(const std::string& groupPath) = 0;
-  // The recipient identities of the codes' users, in code order.
+  // The security group path of a user of the store ("root\VENDAS"); none
+  // for a name that is no user's.
+  virtual std::optional<std::string> UserGroup(const std::string& userName) = 0;
+  // The recipients of the codes' users, in code order, each user once: her
+  // recipient identity, or her name when she has none (the sender then
+  // fails that recipient and says why).
   virtual std::vector<std::string> ExpandUsers(const std::set<std::string>& codes) = 0;
   // The records of a rendered template document, each with the receiver
   // expression's value and its finished page.

@@ -1,13 +1,16 @@
 #include "reports/schedule/schedule_run.h"
 
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
 
 #include "platform/core/exception.h"
+#include "platform/mail/email_address.h"
 #include "platform/os/files.h"
 #include "platform/os/named_mutex.h"
 #include "platform/text/cp1252.h"
+#include "platform/text/ansi_case.h"
 #include "reports/schedule/delivery_file.h"
 #include "reports/schedule/report_mail_message.h"
 #include "server/common/log/log_files.h"
@@ -17,18 +20,6 @@ namespace kuv::Reports {
 namespace {
 
 constexpr int32_t kScheduleLogLevel = 0;
-
-// Releases the run's lock on every path.
-class TLockHeld {
- public:
-  explicit TLockHeld(TMutex& mutex) : mutex_(mutex) {}
-  ~TLockHeld() { mutex_.Release(); }
-  TLockHeld(const TLockHeld&) = delete;
-  TLockHeld& operator=(const TLockHeld&) = delete;
-
- private:
-  TMutex& mutex_;
-};
 
 class TScheduleRun {
  public:
@@ -54,9 +45,13 @@ class TScheduleRun {
   void RetakeStale() {
     for (const TRetakenSchedule& retaken : host_.RetakeStale(settings_.StaleMinutes))
       LogWrite(kScheduleLogLevel,
-               "Agendamento " + retaken.Key.ToString() + std::string(" retomado: iniciado há mais de "_w) +
-                   std::to_string(settings_.StaleMinutes) +
-                   std::string(" minutos por uma execução que não terminou; mensagens não enviadas retiradas da fila: "_w) +
+               "Agendamento " + retaken.Key.ToString() +
+                   (retaken.ThisInstallation
+                        ? std::string(" retomado: iniciado nesta instalação por uma execução que não terminou "
+                                      "(parada do servidor, processo encerrado)"_w)
+                        : std::string(" retomado: iniciado há mais de "_w) + std::to_string(settings_.StaleMinutes) +
+                              std::string(" minutos por uma execução que não terminou"_w)) +
+                   std::string("; mensagens não enviadas retiradas da fila: "_w) +
                    std::to_string(retaken.Messages) + " (" + std::to_string(retaken.Recipients) +
                    std::string(" destinatários pendentes)"_w),
                "LOG");
@@ -89,14 +84,16 @@ class TScheduleRun {
     try {
       host_.Commit();
     } catch (const Exception& e) {
-      host_.Fail(key, e.Message());
+      host_.Fail(key, ScheduleErrorText(e.Message()));
     }
   }
 
   void Process(const TDueSchedule& due) {
     if (!due.Error.empty()) return host_.Fail(due.Key, due.Error);
-    const TSchedule& schedule = due.Schedule;
-    const std::vector<TRecipientGroup> groups = BuildRecipientGroups(schedule.Recipients, filters_);
+    TSchedule schedule = due.Schedule;
+    schedule.Recipients = AcceptedRecipients(schedule);
+    const std::vector<TRecipientGroup> groups =
+        BuildRecipientGroups(schedule.Recipients, filters_, [this](const TRecipient& r) { return FilterKeyOf(r); });
     // The start took effect before anything rendered, so a run that dies
     // leaves the schedule started. Each group's deliveries take effect with
     // the state call after them (the last group's with the finish, which
@@ -110,8 +107,46 @@ class TScheduleRun {
       if (!schedule.Immediate) host_.Finish(schedule.Key, last_format_, schedule.Message);
       waiting_ = schedule.Key;
     } catch (const Exception& e) {
-      return host_.Fail(schedule.Key, e.Message());
+      return host_.Fail(schedule.Key, ScheduleErrorText(e.Message()));
     }
+  }
+
+  // The group of a user of the store, asked once per run.
+  const std::optional<std::string>& UserGroup(const std::string& name) {
+    auto found = user_groups_.find(name);
+    if (found == user_groups_.end()) found = user_groups_.emplace(name, reports_.UserGroup(name)).first;
+    return found->second;
+  }
+
+  // A user is rendered with her own group's filter, whatever the row's path
+  // or kind; groups and addresses keep the row's key.
+  std::string FilterKeyOf(const TRecipient& recipient) {
+    const std::string name = RecipientUserName(recipient);
+    if (name.empty()) return GroupKeyOf(recipient);
+    const std::optional<std::string>& group = UserGroup(name);
+    return group ? UserGroupKey(*group) : GroupKeyOf(recipient);
+  }
+
+  // A user path naming a group the user is not in is refused (logged): she
+  // would otherwise get that group's data.
+  std::vector<TRecipient> AcceptedRecipients(const TSchedule& schedule) {
+    std::vector<TRecipient> accepted;
+    for (const TRecipient& recipient : schedule.Recipients) {
+      if (recipient.Kind == 0) {
+        const std::string name = RecipientUserName(recipient);
+        const std::optional<std::string>& group = UserGroup(name);
+        const std::string named = GroupKeyOf(recipient);
+        if (group && !named.empty() && !AnsiSameText(UserGroupKey(*group), named)) {
+          LogWrite(kScheduleLogLevel,
+                   "Agendamento " + schedule.Key.ToString() + std::string(": destinatário "_w) + recipient.Text +
+                       std::string(" recusado: o usuário "_w) + name + std::string(" é do grupo "_w) + *group,
+                   "LOG");
+          continue;
+        }
+      }
+      accepted.push_back(recipient);
+    }
+    return accepted;
   }
 
   void ProcessGroup(const TSchedule& schedule, const TRecipientGroup& group) {
@@ -183,14 +218,16 @@ class TScheduleRun {
     std::vector<TRecipient> recipients = schedule.Recipients;
     for (const TTemplatePage& page : reports_.TemplatePages(rendering, schedule.Receiver)) {
       if (page.Address.empty()) continue;
-      if (!IsSingleAddress(page.Address)) {
+      // One record that names no mailbox fails no other: it is skipped.
+      const std::optional<std::string> address = MailboxAddress(page.Address);
+      if (!address) {
         LogWrite(kScheduleLogLevel,
                  "Agendamento " + schedule.Key.ToString() + std::string(": destinatário não é um endereço: "_w) + page.Address,
                  "LOG");
         continue;
       }
-      host_.QueueMail(schedule.Key, page.Address, schedule.Message, page.Html);
-      recipients.push_back({1, page.Address});
+      host_.QueueMail(schedule.Key, *address, schedule.Message, page.Html);
+      recipients.push_back({1, *address});
     }
     host_.Store(schedule.Key, {"html", rendering.Bytes, schedule.Parameters, rendering.Document, recipients});
   }
@@ -201,6 +238,7 @@ class TScheduleRun {
   TFilterCache filters_;
   std::string last_format_;
   std::optional<Variant> waiting_;  // the schedule whose last calls wait
+  std::map<std::string, std::optional<std::string>> user_groups_;
 };
 
 }  // namespace
@@ -223,6 +261,13 @@ std::string DataFilterFailure(const TRecipientGroup& group, const std::string& e
          kStandardDataFilter + std::string("=<condição>\" (por exemplo cliente.uf = 'SP'). "_w) + error;
 }
 
+std::string ScheduleErrorText(std::string message) {
+  for (const char* mark : {"\n(comando de ", "\n#CALL"})
+    if (const size_t at = message.find(mark); at != std::string::npos) message.erase(at);
+  while (!message.empty() && (message.back() == '\r' || message.back() == ' ')) message.pop_back();
+  return message;
+}
+
 std::string DeliveryFormat(int32_t delivery) {
   switch (delivery) {
     case kDeliverPdfMail:
@@ -232,15 +277,11 @@ std::string DeliveryFormat(int32_t delivery) {
   }
 }
 
-bool IsSingleAddress(const std::string& text) {
-  return !text.empty() && text.find_first_of(",;\r\n") == std::string::npos;
-}
-
 void ProcessSchedules(TScheduleHost& host, TScheduleReports& reports, const TScheduleSettings& settings,
                       const std::string& lockName) {
   TMutex lock(lockName);
   if (!lock.TryAcquire(kScheduleLockWait)) return;
-  TLockHeld held(lock);
+  TMutexLock held(lock, std::adopt_lock);
   TScheduleRun(host, reports, settings).Run();
 }
 

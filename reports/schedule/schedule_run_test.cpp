@@ -126,6 +126,11 @@ class TFakeReports : public TScheduleReports {
     return {format, "<doc/>", format + ":" + host_.Progress};
   }
   std::string GroupFilter(const std::string& path) override { return Filters[path]; }
+  std::map<std::string, std::string> UserGroups;  // user name: group path
+  std::optional<std::string> UserGroup(const std::string& name) override {
+    auto found = UserGroups.find(name);
+    return found == UserGroups.end() ? std::nullopt : std::optional<std::string>(found->second);
+  }
   std::vector<std::string> ExpandUsers(const std::set<std::string>& codes) override {
     std::vector<std::string> users;
     for (const std::string& code : codes) users.push_back("u(" + code + ")");
@@ -193,6 +198,37 @@ TEST_F(ScheduleRunTest, OneOffScheduleIsSuspendedAfterEachGroupAndNeverFinished)
   EXPECT_EQ(host_.Stored[1].Data, "gmprint:FILTER:F=B");
   EXPECT_EQ(host_.Stored[1].Schema, "<doc/>");
   EXPECT_EQ(host_.Progress, "");
+}
+
+// A user is rendered with her own group's filter, named by path or by name;
+// a path naming a group she is not in is refused for that row (and only
+// that row); an address and a name of no user keep no filter.
+TEST_F(ScheduleRunTest, AUserRecipientIsRenderedWithHerOwnGroupsFilterOnly) {
+  reports_.UserGroups = {{"gil", "root\\B"}};
+  Add(Schedule(1, 9, {{0, "root\\A\\gil"}, {0, "root\\B\\gil"}, {2, "gil"}, {1, "root\\A"}, {2, "x@y.com"}}));
+  Run();
+  EXPECT_EQ(StateCalls(), (std::vector<std::string>{"ListaParaProcessar", "iniciar 1", "armazenar 1 gmprint 2x@y.com",
+                                                    "armazenar 1 gmprint 1root\\A",
+                                                    "armazenar 1 gmprint 0root\\B\\gil,2gil", "finalizar 1 gmprint msg"}));
+  ASSERT_EQ(host_.Stored.size(), 3u);
+  EXPECT_EQ(host_.Stored[0].Data, "gmprint:FILTER:");
+  EXPECT_EQ(host_.Stored[1].Data, "gmprint:FILTER:F=A");
+  EXPECT_EQ(host_.Stored[2].Data, "gmprint:FILTER:F=B");
+}
+
+// The schedule's error is the failure's text, without the statement the
+// host names after it.
+TEST(ScheduleErrorText, LeavesOutTheFailedStatement) {
+  const struct {
+    const char* Failure;
+    const char* Error;
+  } kCases[] = {
+      {"x não é um endereço!\r\n(comando de QUILLOMAR.UTILS.SalvarFilaEmail)", "x não é um endereço!"},
+      {"falhou\n#CALL:FILA8 QUILLOMAR.UTILS.SalvarFilaEmail(TO=:V8);\r\n", "falhou"},
+      {"falhou\r\n(comando de M)\n#CALL M(:V0);", "falhou"},
+      {"Página 1: sem dados", "Página 1: sem dados"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(ScheduleErrorText(c.Failure), c.Error) << c.Failure;
 }
 
 TEST_F(ScheduleRunTest, FailingGroupCallsErroOnceAndStopsThatScheduleOnly) {
@@ -328,16 +364,20 @@ TEST_F(ScheduleRunTest, PdfFileLandsUnderTheDeliveryRoot) {
   EXPECT_EQ(StateCalls().back(), "finalizar 1 pdf msg");
 }
 
-TEST_F(ScheduleRunTest, TemplateMailingQueuesOneMailPerSingleAddress) {
+// A display name with its address goes to the address; a list, a header
+// smuggled in, a bare name or a bad address is skipped and the rest go.
+TEST_F(ScheduleRunTest, TemplateMailingQueuesOneMailPerMailbox) {
   TSchedule s = Schedule(1, 1, {{2, "rui"}});
   s.PerRecipientHtml = true;
-  reports_.Pages = {{"a@x", "<p>A</p>"}, {"", "<p>-</p>"}, {"b@x, c@x", "<p>B</p>"}, {"d@x\r\nBcc: e@x", "<p>D</p>"},
-                    {"f@x", "<p>F</p>"}};
+  reports_.Pages = {{"ana@exemplo.com", "<p>A</p>"}, {"", "<p>-</p>"}, {"bia@exemplo.com, caio@exemplo.com", "<p>B</p>"},
+                    {"davi@exemplo.com\r\nBcc: eva@exemplo.com", "<p>D</p>"}, {"Fulano <fabio@exemplo.com>", "<p>F</p>"}, {"Fulano", "<p>G</p>"},
+                    {"gil@x", "<p>G</p>"}, {"<hugo@exemplo.com> ivo@exemplo.com", "<p>H</p>"}};
   Add(s);
   Run();
-  EXPECT_EQ(StateCalls(), (std::vector<std::string>{"ListaParaProcessar", "iniciar 1", "SalvarFilaEmail 1 a@x msg <p>A</p>",
-                                                    "SalvarFilaEmail 1 f@x msg <p>F</p>",
-                                                    "armazenar 1 html 2rui,1a@x,1f@x", "finalizar 1 pdf msg"}));
+  EXPECT_EQ(StateCalls(), (std::vector<std::string>{"ListaParaProcessar", "iniciar 1",
+                                                    "SalvarFilaEmail 1 ana@exemplo.com msg <p>A</p>",
+                                                    "SalvarFilaEmail 1 fabio@exemplo.com msg <p>F</p>",
+                                                    "armazenar 1 html 2rui,1ana@exemplo.com,1fabio@exemplo.com", "finalizar 1 pdf msg"}));
 }
 
 // A group whose filter does not compile, or fails in the database, fails its

@@ -1,5 +1,7 @@
 #include "reports/schedule/server_schedule_host.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <optional>
 
@@ -41,10 +43,17 @@ std::optional<TDueSchedule> DueRow(TkuvRecordset& rows) {
   return due;
 }
 
+// This machine and program folder: the runs that exclude each other.
+std::string Installation(IkuvInput& input) {
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  return std::string(name) + ":" + input.ServerFolder();
+}
+
 }  // namespace
 
 TServerScheduleHost::TServerScheduleHost(IkuvInput& input, IkuvDataPool& context)
-    : input_(input), context_(context), call_work_(Supports<IkuvCallWork>(&context)) {}
+    : input_(input), context_(context), call_work_(Supports<IkuvCallWork>(&context)), installation_(Installation(input)) {}
 
 std::vector<TDueSchedule> TServerScheduleHost::ListDue() {
   const Variant today = Variant::FromDate(std::floor(ServerMethodNow()));
@@ -59,11 +68,12 @@ std::vector<TDueSchedule> TServerScheduleHost::ListDue() {
 // again are listed next.
 std::vector<TRetakenSchedule> TServerScheduleHost::RetakeStale(int32_t minutes) {
   std::unique_ptr<TkuvClientRecordset> rows =
-      KuvCall(kAgenda + "retomar", {}, std::vector<Variant>{Variant(minutes)});
+      KuvCall(kAgenda + "retomar", {}, std::vector<Variant>{Variant(minutes), Variant(installation_)});
   CommitCallWork();
   std::vector<TRetakenSchedule> retaken;
   for (rows->First(); !rows->Eof(); rows->Next())
-    retaken.push_back({rows->GetValueByIndex(0), rows->GetValueByIndex(1).ToInt(), rows->GetValueByIndex(2).ToInt()});
+    retaken.push_back({rows->GetValueByIndex(0), rows->GetValueByIndex(1).ToInt(), rows->GetValueByIndex(2).ToInt(),
+                       rows->GetValueByIndex(3).ToInt() != 0});
   return retaken;
 }
 
@@ -71,7 +81,7 @@ std::vector<TRetakenSchedule> TServerScheduleHost::RetakeStale(int32_t minutes) 
 // the script's result. On failure the calls wait as before.
 bool TServerScheduleHost::Start(const Variant& key) {
   const size_t waitingScript = script_.size(), waitingValues = values_.size();
-  Defer(kAgenda + "iniciar", {}, {key});
+  Defer(kAgenda + "iniciar", {}, {key, Variant(installation_)});
   IntfPtr<IkuvData> answer;
   try {
     answer = RunWaiting();

@@ -61,6 +61,7 @@ class TServerScheduleHost : public TScheduleHost {
   const IntfPtr<IkuvCallWork> call_work_;  // null: the host commits each script by itself
   std::string script_;                                 // the waiting "#CALL"s
   std::vector<std::pair<std::string, Variant>> values_;  // their values, "V0", "V1", ...
+  const std::string installation_;  // host name and program folder, which a start records
 };
 
 }  // namespace kuv::Reports

@@ -5,6 +5,7 @@
 #include "dimmod/md_prompt.h"
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
+#include "platform/text/ansi_case.h"
 #include "reports/methods/report_run.h"
 #include "reports/rendering/template/md_html_document.h"
 #include "server/common/security/users/root_key.h"
@@ -27,22 +28,20 @@ std::string WholeStream(TStream& stream) {
   return bytes;
 }
 
-std::string UserNameOfPath(const std::string& path) {
-  const size_t slash = path.rfind('\\');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
-std::vector<std::string> GroupRecipientIdentities(TCustomStorage& storage, const TPublicKey& rootKey,
-                                                  const std::string& groupPath) {
+TUserRecipient RecipientOfUser(const TUser& user) {
+  return {user.Name(), user.Recipient().empty() ? user.Name() : user.Recipient()};
+}
+
+std::vector<TUserRecipient> GroupUserRecipients(TCustomStorage& storage, const TPublicKey& rootKey,
+                                                const std::string& groupPath) {
   TUserList users;
   users.SetStorage(&storage);
   users.SetRootKey(rootKey);
   users.LoadGroup(groupPath);
-  std::vector<std::string> recipients;
-  for (int32_t i = 0; i < users.Count(); ++i)
-    if (!users.Items(i).Recipient().empty()) recipients.push_back(users.Items(i).Recipient());
+  std::vector<TUserRecipient> recipients;
+  for (int32_t i = 0; i < users.Count(); ++i) recipients.push_back(RecipientOfUser(users.Items(i)));
   return recipients;
 }
 
@@ -104,27 +103,40 @@ std::string TServerScheduleReports::GroupFilter(const std::string& groupPath) {
   return index < 0 ? std::string() : group.Filter(index).Text1;
 }
 
-const std::vector<std::string>& TServerScheduleReports::GroupRecipients(const std::string& groupPath) {
+std::optional<std::string> TServerScheduleReports::UserGroup(const std::string& userName) {
+  try {
+    return Identity().Users.FindUser(userName).GroupPath();
+  } catch (const Exception&) {
+    return std::nullopt;  // no such user (an address, or a name of nobody)
+  }
+}
+
+const std::vector<TUserRecipient>& TServerScheduleReports::GroupRecipients(const std::string& groupPath) {
   auto found = group_recipients_.find(groupPath);
   if (found != group_recipients_.end()) return found->second;
   TIdentity& identity = Identity();
   return group_recipients_
-      .emplace(groupPath, GroupRecipientIdentities(identity.Storage, identity.Users.RootKey(), groupPath))
+      .emplace(groupPath, GroupUserRecipients(identity.Storage, identity.Users.RootKey(), groupPath))
       .first->second;
 }
 
+// A user reached twice (by path, by name, through a group) gets one copy.
 std::vector<std::string> TServerScheduleReports::ExpandUsers(const std::set<std::string>& codes) {
   std::vector<std::string> users;
+  std::set<std::string> names, recipients;
+  const auto add = [&](const TUserRecipient& user) {
+    const bool newUser = user.Name.empty() || names.insert(AnsiUpperCase(user.Name)).second;
+    if (newUser && recipients.insert(user.Recipient).second) users.push_back(user.Recipient);
+  };
   for (const std::string& code : codes) {
     const TRecipient recipient = RecipientOfCode(code);
     if (recipient.Kind == 0) {
-      const std::string& identity = Identity().Users.FindUser(UserNameOfPath(recipient.Text)).Recipient();
-      if (!identity.empty()) users.push_back(identity);
+      add(RecipientOfUser(Identity().Users.FindUser(RecipientUserName(recipient))));
     } else if (recipient.Kind == 1) {
-      const std::vector<std::string>& group = GroupRecipients(recipient.Text);
-      users.insert(users.end(), group.begin(), group.end());
+      for (const TUserRecipient& user : GroupRecipients(recipient.Text)) add(user);
     } else if (recipient.Kind == 2) {
-      users.push_back(recipient.Text);
+      // A name that is a user's counts as that user; an address as itself.
+      add(UserGroup(recipient.Text) ? TUserRecipient{recipient.Text, recipient.Text} : TUserRecipient{"", recipient.Text});
     }
   }
   return users;

@@ -14,6 +14,7 @@
 namespace kuv {
 class TCustomStorage;
 class TkuvStorage;
+class TUser;
 class TUserList;
 class TSecurityGroupRoot;
 struct TPublicKey;
@@ -21,10 +22,18 @@ struct TPublicKey;
 
 namespace kuv::Reports {
 
-// The recipient identities (non-empty) of the users stored in exactly that
-// group path, each record checked against the root key.
-std::vector<std::string> GroupRecipientIdentities(TCustomStorage& storage, const TPublicKey& rootKey,
-                                                  const std::string& groupPath);
+// A user as a mail recipient: her recipient identity, or her name when she
+// has none.
+struct TUserRecipient {
+  std::string Name;
+  std::string Recipient;
+};
+TUserRecipient RecipientOfUser(const TUser& user);
+
+// The users stored in exactly that group path as recipients, each record
+// checked against the root key.
+std::vector<TUserRecipient> GroupUserRecipients(TCustomStorage& storage, const TPublicKey& rootKey,
+                                                const std::string& groupPath);
 
 class TServerScheduleReports : public TScheduleReports {
  public:
@@ -34,6 +43,7 @@ class TServerScheduleReports : public TScheduleReports {
   void LogIn() override { Identity(); }
   TRendering Render(const TSchedule& schedule, const std::string& format) override;
   std::string GroupFilter(const std::string& groupPath) override;
+  std::optional<std::string> UserGroup(const std::string& userName) override;
   std::vector<std::string> ExpandUsers(const std::set<std::string>& codes) override;
   std::vector<TTemplatePage> TemplatePages(const TRendering& rendering, const std::string& receiver) override;
 
@@ -41,11 +51,11 @@ class TServerScheduleReports : public TScheduleReports {
   struct TIdentity;
   TIdentity& Identity();
   // The recipient identities of a group's users, read once per run.
-  const std::vector<std::string>& GroupRecipients(const std::string& groupPath);
+  const std::vector<TUserRecipient>& GroupRecipients(const std::string& groupPath);
 
   TScheduleSettings settings_;
   std::unique_ptr<TIdentity> identity_;
-  std::map<std::string, std::vector<std::string>> group_recipients_;
+  std::map<std::string, std::vector<TUserRecipient>> group_recipients_;
 };
 
 }  // namespace kuv::Reports

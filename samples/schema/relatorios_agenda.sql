@@ -20,7 +20,13 @@ CREATE TABLE RELATORIOS_AGENDA (
   ERRO VARCHAR(4000),
   FORMATO VARCHAR(20),
   INICIO TIMESTAMP,
-  FIM TIMESTAMP
+  FIM TIMESTAMP,
+  -- The installation (machine and program folder) whose run started it, so
+  -- that the next run there takes back what a run that ended left started.
+  EXECUTOR VARCHAR(1000),
+  -- A retaken schedule: the start of the run it replaces, whose mail the
+  -- new run takes over (a recipient that run reached gets no second copy).
+  RETOMADA TIMESTAMP
 );
 -- Recipients: TIPO_GU 0 a user path (group path + '\' + user), 1 a group
 -- path, 2 a user name or address.

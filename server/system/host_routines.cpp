@@ -35,23 +35,6 @@ bool ParseMac(const std::string& text, uint8_t (&address)[6]) {
   return std::any_of(std::begin(address), std::end(address), [](uint8_t x) { return x != 0; });
 }
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-// A part is bad when shorter than 2, when a first letter is required and
-// missing, when it holds a byte outside the allowed set, or a dot where
-// dots are not allowed.
-bool IsBadPart(const std::string& part, bool dotsAllowed, bool firstLetter) {
-  static const std::string allowed = "&'*+,-./0123456789=?^_abcdefghijklmnopqrstuvwxyz{}~";
-  if (part.size() < 2) return true;
-  if (firstLetter && !(part[0] >= 'a' && part[0] <= 'z')) return true;
-  if (part.find_first_not_of(allowed) != std::string::npos) return true;
-  return !dotsAllowed && part.find('.') != std::string::npos;
-}
-
 }  // namespace
 
 std::string FormatMacAddress(const uint8_t (&a)[6]) {
@@ -77,35 +60,6 @@ int GetMacAddressesIn(const std::string& netFolder, const std::string& name, std
 
 int GetMacAddresses(const std::string& name, std::vector<std::string>& list) {
   return GetMacAddressesIn("/sys/class/net", name, list);
-}
-
-bool IsValidEmailAddress(const std::string& address) {
-  if (address.empty()) return true;
-  const std::string lower = LowerAscii(address);
-  const size_t at = lower.find('@');
-  const std::string user = at == std::string::npos ? std::string() : lower.substr(0, at);
-  const std::string domain = at == std::string::npos ? lower : lower.substr(at + 1);
-  // More than two dots: the leading labels stay in the name part.
-  size_t start = 0;
-  for (auto dots = std::count(domain.begin(), domain.end(), '.'); dots > 2; --dots)
-    start = domain.find('.', start) + 1;
-  std::string name, top, country = "aa";
-  const size_t dot = domain.find('.', start);
-  if (dot != std::string::npos) {
-    name = domain.substr(0, dot);
-    const std::string rest = domain.substr(dot + 1);
-    const size_t next = rest.find('.');
-    top = rest.substr(0, next);
-    if (next != std::string::npos) country = rest.substr(next + 1);
-  }
-  if (name.size() == 2 && top.size() > 3 && country.size() == 3) {
-    std::string formerName = name;
-    name = top;
-    top = country;
-    country = formerName;
-  }
-  return !(IsBadPart(user, true, false) || IsBadPart(name, true, false) || IsBadPart(top, false, true) ||
-           IsBadPart(country, false, true) || top.size() > 15 || country.size() > 3);
 }
 
 bool IsEmptyOrNull(const Variant& value) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/istream.h"
+#include "platform/mail/email_address.h"
 #include "platform/values/variant.h"
 #include "server/common/entry/host_interfaces.h"
 #include "server/system/caller_rights.h"
@@ -22,8 +23,6 @@ int GetMacAddressesIn(const std::string& netFolder, const std::string& name, std
 // "%2.2x-%2.2x-%2.2x-%2.2x-%2.2x-%2.2x" of six bytes.
 std::string FormatMacAddress(const uint8_t (&address)[6]);
 
-// The server's check of an address: user, name, top and country parts.
-bool IsValidEmailAddress(const std::string& address);
 
 bool IsEmptyOrNull(const Variant& value);
 bool HasValue(const Variant& value);

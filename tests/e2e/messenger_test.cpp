@@ -204,7 +204,7 @@ TEST_F(Messenger, AFailedDeliveryCountsAnErrorAndKeepsTheRecipientsPending) {
 
 TEST_F(Messenger, TlsDeliveryWaitsForACertificateThatVerifies) {
   TTestCertificates certificates = MakeTestCertificates({"127.0.0.1"});
-  TSmtpSink sink({"127.0.0.1", certificates.ServerCertificate, certificates.ServerKey, {}});
+  TSmtpSink sink({"127.0.0.1", certificates.ServerCertificate, certificates.ServerKey, {}, {}, {}});
   DefaultAccount(sink.Port(), true);
   HostRun queued = System(SaveQueue(QueueArguments("ana@exemplo.com", "X-A: 1")));
   ASSERT_EQ(queued.code, 0) << queued.err;

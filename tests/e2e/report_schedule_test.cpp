@@ -8,21 +8,26 @@
 // transactions.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "host/host.h"
 #include "platform/mail/mime_message.h"
 #include "platform/os/file_listing.h"
 #include "platform/os/named_mutex.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "platform/values/number_format.h"
 #include "reports/schedule/schedule_run.h"
+#include "host/serve_process_for_tests.h"
 #include "tests/e2e/kuvhost_fixture.h"
 #include "tests/e2e/smtp_sink.h"
 
@@ -45,6 +50,29 @@ const char* const kDocsProcess =
     "kuvhost --user SYSTEM --group AGENDADOR --lib libkuvsystem.so --lib libkuvreports.so call "
     "kuvreports.reports.processschedule";
 const char* const kDocsSendMail = "kuvhost --lib libkuvsystem.so send-mail";
+// What cron runs without a server, and beside one (its address in SERVER),
+// and the line that makes schedule 4 recur weekly.
+const char* const kDocsCron =
+    "flock -n kuvhost.cron -c 'kuvhost --user SYSTEM --group AGENDADOR --lib libkuvsystem.so --lib libkuvreports.so "
+    "call kuvreports.reports.processschedule; kuvhost --user SYSTEM --group AGENDADOR --lib libkuvsystem.so --lib "
+    "libkuvreports.so call kuvreports.viewlets.processschedule; kuvhost --lib libkuvsystem.so send-mail'";
+const char* const kDocsServedProcess =
+    "kuvhost --server \"$SERVER\" --user SYSTEM --password-file scheduler.pw call kuvreports.reports.processschedule";
+const char* const kDocsServed =
+    "kuvhost --server \"$SERVER\" --user SYSTEM --password-file scheduler.pw call kuvreports.reports.processschedule\n"
+    "kuvhost --server \"$SERVER\" --user SYSTEM --password-file scheduler.pw call kuvreports.viewlets.processschedule\n"
+    "kuvhost --server \"$SERVER\" --user SYSTEM --password-file scheduler.pw call kuvsystem.mail.send\n";
+// The status line and the recurrence beside a server: an administrator's
+// pass-through scripts.
+const char* const kDocsServedAdmin =
+    "kuvhost --server \"$SERVER\" --user admin --password-file admin.pw call kuvsystem.direct.passthrough "
+    "DATASOURCE=QUILLOMAR SCRIPT=\"select RELATORIOS_AGENDA, ENTREGA, STATUS, ERRO from RELATORIOS_AGENDA\"\n"
+    "kuvhost --server \"$SERVER\" --user admin --password-file admin.pw call kuvsystem.direct.passthrough "
+    "DATASOURCE=QUILLOMAR SCRIPT=\"update RELATORIOS_AGENDA set STATUS = 'P', PROXIMA = dateadd(7 day to current_date) "
+    "where RELATORIOS_AGENDA = 4 and STATUS = 'F'\"\n";
+const char* const kDocsRecur =
+    "kuvhost script QUILLOMAR \"update RELATORIOS_AGENDA set STATUS = 'P', PROXIMA = dateadd(7 day to current_date) "
+    "where RELATORIOS_AGENDA = 4 and STATUS = 'F'\"";
 
 // The sample database's schedules, keyed in the order it seeds them.
 enum TSampleSchedule { kStored = 1, kOnce, kFile, kPdfMail, kHtmlMail, kBadAttachment, kTemplate, kSecondGroupFails };
@@ -71,15 +99,23 @@ class ReportSchedule : public KuvSystem {
   }
   // Command lines run by a shell in the program folder, kuvhost on the PATH.
   HostRun Operator(const std::string& lines) {
-    WriteFileAtomic(folder_ + "/lines.sh", "set -e\n" + lines);
+    const int status = std::system(OperatorCommand(lines, "lines").c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder_ + "/lines.out"), Slurp(folder_ + "/lines.err")};
+  }
+  // The same, left running: its shell becomes the last line's command
+  // (exec), for a test to signal it; output in name.out and name.err.
+  std::unique_ptr<TTestProcess> Started(const std::string& lines, const std::string& name) {
+    const size_t last = lines.rfind('\n', lines.size() - 2);
+    const size_t at = last == std::string::npos ? 0 : last + 1;
+    return std::make_unique<TTestProcess>(OperatorCommand(lines.substr(0, at) + "exec " + lines.substr(at), name));
+  }
+  std::string OperatorCommand(const std::string& lines, const std::string& name) {
+    WriteFileAtomic(folder_ + "/" + name + ".sh", "set -e\ncd " + folder_ + "\n" + lines);
     std::string programs(KUVHOST_PATH);
     programs.resize(programs.rfind('/'));
-    const std::string cmd = "cd " + folder_ + " && PATH=" + programs + ":$PATH SCHEDULER_PASSWORD=" + kPassword +
-                            " KUV_PROGRAM_PATH=" + folder_ +
-                            "/broker ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 bash lines.sh >" +
-                            folder_ + "/out 2>" + folder_ + "/err";
-    const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder_ + "/out"), Slurp(folder_ + "/err")};
+    return "env PATH=" + programs + ":$PATH SCHEDULER_PASSWORD=" + kPassword + " KUV_PROGRAM_PATH=" + folder_ +
+           "/broker ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 bash " + folder_ + "/" + name + ".sh >" +
+           folder_ + "/" + name + ".out 2>" + folder_ + "/" + name + ".err";
   }
   void AddUser(const std::string& name, const std::string& group, const std::string& recipient,
                const std::string& password) {
@@ -158,6 +194,10 @@ class ReportSchedule : public KuvSystem {
   }
 
   static constexpr const char* kPassword = "agenda-S3creta";
+  // The addresses the sample template mailing reaches: its recipient rui's
+  // group's customers who bought.
+  static constexpr const char* kRjBuyersEmails =
+      "select distinct c.EMAIL from CLIENTE c join VENDA v on v.CLIENTE = c.CLIENTE where c.UF = 'RJ'";
 };
 
 TEST(SchedulerPage, ShowsTheCommandsTheseTestsRun) {
@@ -166,8 +206,8 @@ TEST(SchedulerPage, ShowsTheCommandsTheseTestsRun) {
   const std::string page = ReadFileBytes(std::string(source) + "/docs/scheduler.md");
   for (const char* shown : {kDocsSetUp, kDocsSettings})
     EXPECT_NE(page.find(shown), std::string::npos) << shown;
-  for (const char* line : {kDocsProcess, kDocsSendMail})
-    EXPECT_NE(page.find(std::string(line) + "\n"), std::string::npos) << line;
+  for (const std::string lines : {kDocsProcess, kDocsSendMail, kDocsCron, kDocsServed, kDocsServedAdmin, kDocsRecur})
+    EXPECT_NE(page.find(lines.ends_with('\n') ? lines : lines + "\n"), std::string::npos) << lines;
 }
 
 TEST_F(ReportSchedule, OnlyItsOwnBusyLockLeavesEveryScheduleUntouched) {
@@ -220,13 +260,14 @@ TEST_F(ReportSchedule, DeliversStoredResultsFilesAndMail) {
   EXPECT_EQ(State(kSecondGroupFails).substr(0, 2), "X:") << State(kSecondGroupFails);
 
   // The stored results: one per rendering, the copy for the starter, the
-  // three one-off groups, the template document's.
+  // one-off schedule's two filters (rui renders with his group GERENCIA),
+  // the template document's.
   const auto results = Rows("select RELATORIOS_PROC, RELATORIOS_AGENDA, FORMATO from RELATORIOS_PROC order by 1");
-  ASSERT_EQ(results.size(), 6u);
+  ASSERT_EQ(results.size(), 5u);
   EXPECT_EQ(results[0], (std::vector<std::string>{"1", std::to_string(kStored), "gmprint"}));
   EXPECT_EQ(results[1][1], std::to_string(kStored));
-  for (size_t i = 2; i < 5; ++i) EXPECT_EQ(results[i][1], std::to_string(kOnce));
-  EXPECT_EQ(results[5][1], std::to_string(kTemplate));
+  for (size_t i = 2; i < 4; ++i) EXPECT_EQ(results[i][1], std::to_string(kOnce));
+  EXPECT_EQ(results[4][1], std::to_string(kTemplate));
   // Readable by a recipient, the starter and ADMIN only; the bytes as stored.
   const std::string get = "call kuvreports.reports.getscheduled ID=1 SCHEDULE_ID=" + std::to_string(kStored);
   HostRun asAna = Reports("ana", "VENDAS", get + " --save data=" + folder_ + "/got");
@@ -269,7 +310,8 @@ TEST_F(ReportSchedule, DeliversStoredResultsFilesAndMail) {
 }
 
 // A template document mailed per record: each customer who bought gets their
-// own page at the address the receiver expression reads from their record.
+// own page at the address the receiver expression reads from their record,
+// within the data filter of the schedule's recipient (rui of GERENCIA: RJ).
 TEST_F(ReportSchedule, ATemplateDocumentMailsEachRecordItsOwnPage) {
   HostRun r = Process();
   ASSERT_EQ(r.code, 0) << r.err;
@@ -278,8 +320,7 @@ TEST_F(ReportSchedule, ATemplateDocumentMailsEachRecordItsOwnPage) {
             (std::vector<std::vector<std::string>>{{"html"}}));
 
   std::set<std::string> expected;
-  for (const auto& row : Rows("select distinct c.EMAIL from CLIENTE c join VENDA v on v.CLIENTE = c.CLIENTE"))
-    expected.insert(row.at(0));
+  for (const auto& row : Rows(kRjBuyersEmails)) expected.insert(row.at(0));
   ASSERT_FALSE(expected.empty());
   std::vector<std::vector<std::string>> to;
   const std::vector<TMailMessage> notices = WithSubject(SendMail(), "Aviso", &to);
@@ -318,16 +359,16 @@ TEST_F(ReportSchedule, TheJournalShowsEachGroupsFilterAndCountsTheStateCalls) {
   for (const THostCall& call : journal[0].Task.Calls) calls[call.Method] = call.Count;
   const std::string sp = "FILTER:cliente.uf = 'SP'", rj = "FILTER:cliente.uf = 'RJ'", none = "FILTER:";
   EXPECT_EQ(steps, (std::vector<std::string>{sp,                // kStored: VENDAS and caio of COMPRAS, one filter
-                                             none, rj, sp,      // kOnce
-                                             none,              // kFile
+                                             rj, sp,            // kOnce: rui with his group GERENCIA, VENDAS
+                                             rj,                // kFile: rui's group
                                              sp,                // kPdfMail
                                              none,              // kHtmlMail (kBadAttachment renders nothing)
-                                             none,              // kTemplate
+                                             rj,                // kTemplate: rui's group
                                              none, rj}));       // kSecondGroupFails
   const std::string agenda = "quillomar.relatorios_agenda.";
   EXPECT_EQ(calls[agenda + "ListaParaProcessar"], 1);
   EXPECT_EQ(calls[agenda + "iniciar"], 8);
-  EXPECT_EQ(calls[agenda + "suspender"], 3);
+  EXPECT_EQ(calls[agenda + "suspender"], 2);
   EXPECT_EQ(calls[agenda + "erro"], 2);  // kBadAttachment and kSecondGroupFails, once each (their states say X)
   EXPECT_EQ(calls[agenda + "finalizar"], 5);
   EXPECT_EQ(State(kOnce), "S");
@@ -355,6 +396,42 @@ class OwnSchedules : public ReportSchedule {
     for (rows->First(); !rows->Eof(); rows->Next()) totals.insert(FormatFloat("#,##0.00", rows->GetValueByIndex(0).ToDouble()));
     return totals;
   }
+  // A delivered report (an HTML body, or a PDF's text) holds every customer
+  // total of its state and none of the other state's.
+  void ExpectOnlyState(const std::string& report, const std::string& uf, const std::string& what) {
+    std::set<std::string> words;
+    std::string word;
+    for (char c : report + " ") {
+      if (std::isspace(static_cast<unsigned char>(c)) || c == '<' || c == '>') {
+        if (!word.empty()) words.insert(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    if (totals_.empty()) totals_ = {{"SP", CustomerTotals("SP")}, {"RJ", CustomerTotals("RJ")}};
+    ASSERT_FALSE(totals_[uf].empty());
+    for (const auto& [state, totals] : totals_)
+      for (const std::string& total : totals)
+        EXPECT_EQ(words.count(total), state == uf ? 1u : 0u) << what << ": " << state << " " << total;
+  }
+  std::string PdfText(const std::string& pdf) {
+    WriteFileAtomic(folder_ + "/texto.pdf", pdf);
+    EXPECT_EQ(std::system(("pdftotext " + folder_ + "/texto.pdf " + folder_ + "/texto.txt").c_str()), 0);
+    return Slurp(folder_ + "/texto.txt");
+  }
+  // Each mail of the deliveries by subject and the one address it went to.
+  static std::multimap<std::string, std::pair<std::string, TMailMessage>> BySubject(
+      const std::vector<TSmtpDelivery>& deliveries) {
+    std::multimap<std::string, std::pair<std::string, TMailMessage>> mails;
+    for (const TSmtpDelivery& delivery : deliveries) {
+      TMailMessage mail = ReadMimeMessage(delivery.Message);
+      for (const std::string& to : delivery.To) mails.emplace(mail.Subject, std::make_pair(to, mail));
+    }
+    return mails;
+  }
+
+  std::map<std::string, std::set<std::string>> totals_;
 };
 
 // Each recipient group's report holds its own state's customers, with the
@@ -379,19 +456,19 @@ TEST_F(OwnSchedules, FilteredGroupsAndEveryRecipientOnItsOwn) {
   std::vector<std::vector<std::string>> to;
   const std::vector<TMailMessage> reports = WithSubject(deliveries, "Por grupo", &to);
   ASSERT_EQ(reports.size(), 2u);
-  const std::set<std::string> sp = CustomerTotals("SP"), rj = CustomerTotals("RJ");
-  ASSERT_FALSE(sp.empty());
-  ASSERT_FALSE(rj.empty());
   for (size_t i = 0; i < reports.size(); ++i) {
     const bool vendas = to[i] == std::vector<std::string>{"ana@exemplo.com", "bia@exemplo.com"};
     EXPECT_TRUE(vendas || to[i] == std::vector<std::string>{"rui@exemplo.com"}) << i;
-    for (const std::string& total : vendas ? sp : rj) EXPECT_NE(reports[i].Html.find(">" + total + "<"), std::string::npos) << total;
-    for (const std::string& total : vendas ? rj : sp) EXPECT_EQ(reports[i].Html.find(">" + total + "<"), std::string::npos) << total;
+    ExpectOnlyState(reports[i].Html, vendas ? "SP" : "RJ", "Por grupo");
   }
 
+  // The addresses' report, and the users' (rui and ze of GERENCIA) with their group's rows.
   to.clear();
-  ASSERT_EQ(WithSubject(deliveries, "Destinos", &to).size(), 1u);
-  EXPECT_EQ(to[0], (std::vector<std::string>{"aceito@exemplo.com", "lista@exemplo.com", "rui@exemplo.com"}));
+  const std::vector<TMailMessage> named = WithSubject(deliveries, "Destinos", &to);
+  ASSERT_EQ(named.size(), 2u);
+  EXPECT_EQ(to[0], (std::vector<std::string>{"aceito@exemplo.com", "lista@exemplo.com"}));
+  EXPECT_EQ(to[1], std::vector<std::string>{"rui@exemplo.com"});
+  ExpectOnlyState(named[1].Html, "RJ", "Destinos");
   const std::string recipients = "select u.NOME, u.STATUS, coalesce(u.MSG, '') from MSG_USUARIOS u join MSG_DADOS d "
                                  "on d.MSG_DADOS = u.MSG_DADOS where d.RELATORIOS_AGENDA = " + std::to_string(names) +
                                  " order by u.MSG_USUARIO";
@@ -538,6 +615,301 @@ TEST_F(OwnSchedules, ARetakenRunsUnsentMailsAreWithdrawnNotDoubled) {
     for (const std::string& address : mailed) EXPECT_EQ(mailed.count(address), 1u) << subject << " " << address;
     if (std::string(subject) != "Aviso") {
       EXPECT_EQ(mailed, (std::multiset<std::string>{"aceito@exemplo.com", "ana@exemplo.com", "bia@exemplo.com"}));
+    }
+  }
+}
+
+// A user recipient gets her own group's data whatever the row says: gil
+// (GERENCIA, RJ) named by the path of a group she is not in is refused for
+// that row, with a log line; by her own group's path or by her name she gets
+// RJ's rows only.
+TEST_F(OwnSchedules, AUserRecipientGetsHerOwnGroupsDataWhateverTheRow) {
+  AddUser("gil", "GERENCIA", "gil@exemplo.com", "senha-gil");
+  const int otherGroup = AddSchedule("Gil em VENDAS", {{0, "root\\VENDAS\\gil"}});
+  const int noGroup = AddSchedule("Gil em USUARIOS", {{0, "root\\USUARIOS\\gil"}});
+  AddSchedule("Gil em GERENCIA", {{0, "root\\GERENCIA\\gil"}});
+  AddSchedule("Gil pelo nome", {{2, "gil"}});
+  ASSERT_EQ(Process().code, 0);
+  EXPECT_EQ(State(otherGroup), "F");
+  EXPECT_EQ(State(noGroup), "F");
+  const std::string log = TraceOf("LOG");
+  for (int key : {otherGroup, noGroup})
+    EXPECT_NE(log.find("Agendamento " + std::to_string(key) + std::string(": destinatário root\\"_w)), std::string::npos)
+        << log;
+  EXPECT_NE(log.find(std::string("recusado: o usuário gil é do grupo root\\GERENCIA"_w)), std::string::npos) << log;
+
+  const auto mails = BySubject(SendMail());
+  EXPECT_EQ(mails.count("Gil em VENDAS") + mails.count("Gil em USUARIOS"), 0u);
+  for (const char* subject : {"Gil em GERENCIA", "Gil pelo nome"}) {
+    ASSERT_EQ(mails.count(subject), 1u) << subject;
+    const auto& [to, mail] = mails.find(subject)->second;
+    EXPECT_EQ(to, "gil@exemplo.com");
+    ExpectOnlyState(mail.Html, "RJ", subject);
+  }
+}
+
+// A user without an address, reached by path or through her group, is a
+// failed recipient the pass logs and counts (as a user named so is); a user
+// reached through her group, by path and by name gets one copy.
+TEST_F(OwnSchedules, AUserWithoutAddressFailsAndAUserReachedThriceGetsOneCopy) {
+  const int key = AddSchedule("Tres vezes", {{1, "root\\GERENCIA"}, {0, "root\\GERENCIA\\rui"}, {2, "rui"},
+                                             {0, "root\\GERENCIA\\ze"}});
+  ASSERT_EQ(Process().code, 0);
+  EXPECT_EQ(State(key), "F");
+  std::vector<std::vector<std::string>> to;
+  const std::vector<TMailMessage> mails = WithSubject(SendMail(1), "Tres vezes", &to);
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(to[0], std::vector<std::string>{"rui@exemplo.com"});
+  ExpectOnlyState(mails[0].Html, "RJ", "Tres vezes");
+  const auto recipients = Rows("select u.NOME, u.STATUS, u.MSG from MSG_USUARIOS u join MSG_DADOS d on d.MSG_DADOS = "
+                               "u.MSG_DADOS where d.RELATORIOS_AGENDA = " + std::to_string(key) + " order by u.NOME");
+  ASSERT_EQ(recipients.size(), 2u);
+  EXPECT_EQ(recipients[0], (std::vector<std::string>{"rui@exemplo.com", "S", ""}));
+  EXPECT_EQ(recipients[1][0], "ze");
+  EXPECT_EQ(recipients[1][1], "P");
+  EXPECT_NE(recipients[1][2].find(std::string("não tem endereço de e-mail"_w)), std::string::npos) << recipients[1][2];
+  EXPECT_NE(TraceOf("KUVHOST_MAIL").find(std::string("ze: Usuário ze não tem endereço"_w)), std::string::npos);
+}
+
+// A run killed after its mail was queued, and a send-mail pass that reached
+// some recipients before the retake (the refused one stays pending): the
+// retake withdraws what was pending and queues the run's mail anew for that
+// recipient alone, never a second copy for the others.
+TEST_F(OwnSchedules, ARetakeSendsNoRecipientASecondCopy) {
+  const int key = AddSchedule("Uma vez", {{2, "aceito@exemplo.com"}, {1, "root\\VENDAS"}});
+  ASSERT_EQ(Process().code, 0);
+  TSmtpSinkOptions refusing;
+  refusing.Refused = {"bia@exemplo.com"};
+  std::vector<std::vector<std::string>> to;
+  WithSubject(SendMail(1, refusing), "Uma vez", &to);
+  EXPECT_EQ(to.size(), 2u);  // the report of each filter
+  // The run as a kill leaves it: started three hours ago, its mail with it.
+  Sql("update MSG_DADOS set AGENDA_INICIO = dateadd(-3 hour to AGENDA_INICIO) where RELATORIOS_AGENDA = " +
+      std::to_string(key));
+  Sql("update RELATORIOS_AGENDA set STATUS = 'E', INICIO = dateadd(-3 hour to INICIO) where RELATORIOS_AGENDA = " +
+      std::to_string(key));
+  ASSERT_EQ(Process().code, 0);
+  EXPECT_EQ(State(key), "F");
+  EXPECT_NE(TraceOf("LOG").find(std::string("retiradas da fila: 1 (1 destinatários pendentes)"_w)), std::string::npos);
+  to.clear();
+  const std::vector<TMailMessage> again = WithSubject(SendMail(), "Uma vez", &to);
+  EXPECT_EQ(to, (std::vector<std::vector<std::string>>{{"bia@exemplo.com"}}));
+  if (!again.empty()) ExpectOnlyState(again[0].Html, "SP", "Uma vez");
+}
+
+// A send-mail pass killed (kill -9, or the SIGTERM of cron's `timeout`)
+// while it talks to the mail server leaves the rest of its mail to the next
+// pass, which sends each message it had listed and not sent exactly once.
+TEST_F(OwnSchedules, ASendMailPassThatDiesLeavesNoMailBehind) {
+  for (const int signal : {SIGKILL, SIGTERM}) {
+    const std::string round = signal == SIGKILL ? "K" : "T";
+    const char* const recipients[] = {"root\\VENDAS\\ana", "root\\GERENCIA\\rui", "root\\VENDAS\\ana",
+                                      "root\\GERENCIA\\rui", "root\\VENDAS\\ana"};
+    for (int i = 0; i < 5; ++i) AddSchedule("Passagem " + round + std::to_string(i), {{0, recipients[i]}});
+    ASSERT_EQ(Process().code, 0);
+    std::vector<TSmtpDelivery> deliveries;
+    {
+      TSmtpSinkOptions holding;
+      holding.Held = {"rui@exemplo.com"};  // the second message: the pass hangs there
+      TSmtpSink sink(holding);
+      Account(sink);
+      std::unique_ptr<TTestProcess> pass = Started(kDocsSendMail, "pass" + round);
+      ASSERT_TRUE(sink.WaitHeld(std::chrono::minutes(2))) << Slurp(folder_ + "/pass" + round + ".err");
+      EXPECT_NE(pass->Stop(signal), 0);
+      deliveries = sink.Deliveries();
+    }
+    ASSERT_EQ(deliveries.size(), 1u);
+    const std::vector<TSmtpDelivery> next = SendMail();
+    deliveries.insert(deliveries.end(), next.begin(), next.end());
+    const auto mails = BySubject(deliveries);
+    for (int i = 0; i < 5; ++i) {
+      const std::string subject = "Passagem " + round + std::to_string(i);
+      ASSERT_EQ(mails.count(subject), 1u) << subject;
+      const auto& [address, mail] = mails.find(subject)->second;
+      EXPECT_EQ(address, i % 2 == 0 ? "ana@exemplo.com" : "rui@exemplo.com") << subject;
+      ExpectOnlyState(mail.Html, i % 2 == 0 ? "SP" : "RJ", subject);
+    }
+  }
+}
+
+// The samples' form of a folder ("\sp") is a folder of the delivery root:
+// two schedules of one name for two folders keep their own files, each with
+// its recipient's group's rows. A missing folder still falls back to the
+// root, with its log line.
+TEST_F(OwnSchedules, AFolderWithALeadingBackslashIsUnderTheDeliveryRoot) {
+  for (const char* folder : {"/EReports/sp", "/EReports/rj"}) ASSERT_TRUE(ForceDirectories(folder_ + folder));
+  AddSchedule("relatorio", {{0, "root\\VENDAS\\ana"}}, 2);
+  AddSchedule("relatorio", {{0, "root\\GERENCIA\\rui"}}, 2);
+  const std::string last = Rows("select max(RELATORIOS_AGENDA) from RELATORIOS_AGENDA").at(0).at(0);
+  Sql("update RELATORIOS_AGENDA set BODYTEXT = iif(RELATORIOS_AGENDA = " + last +
+      ", '\\rj', '\\sp') where RELATORIOS_AGENDA >= " + last + " - 1");
+  const int missing = AddSchedule("perdido", {{0, "root\\GERENCIA\\rui"}}, 2);
+  Sql("update RELATORIOS_AGENDA set BODYTEXT = '\\nao\\existe' where RELATORIOS_AGENDA = " + std::to_string(missing));
+  ASSERT_EQ(Process().code, 0);
+  ExpectOnlyState(PdfText(ReadFileBytes(folder_ + "/EReports/sp/relatorio.pdf")), "SP", "sp");
+  ExpectOnlyState(PdfText(ReadFileBytes(folder_ + "/EReports/rj/relatorio.pdf")), "RJ", "rj");
+  EXPECT_FALSE(FileExists(folder_ + "/EReports/relatorio.pdf"));
+  EXPECT_TRUE(FileExists(folder_ + "/EReports/perdido.pdf"));
+  EXPECT_NE(TraceOf("LOG").find("Pasta de entrega \"nao\\existe\" inexistente"), std::string::npos) << TraceOf("LOG");
+}
+
+// A template mailing whose customer address carries a display name sends it
+// to the address; a value that names no mailbox is skipped with its log
+// line; neither fails the mailing.
+TEST_F(ReportSchedule, ATemplateMailingSendsANamedAddressAndSkipsOtherValues) {
+  const auto buyers = Rows("select distinct c.CLIENTE from CLIENTE c join VENDA v on v.CLIENTE = c.CLIENTE "
+                           "where c.UF = 'RJ' order by 1");
+  ASSERT_GE(buyers.size(), 2u);
+  Sql("update CLIENTE set EMAIL = 'Fulano de Tal <fulano@exemplo.com.br>' where CLIENTE = " + buyers[0][0]);
+  Sql("update CLIENTE set EMAIL = 'sem endereco' where CLIENTE = " + buyers[1][0]);
+  ASSERT_EQ(Process().code, 0);
+  EXPECT_EQ(State(kTemplate), "F");
+  EXPECT_NE(TraceOf("LOG").find(std::string("não é um endereço: sem endereco"_w)), std::string::npos);
+  std::set<std::string> expected;
+  for (const auto& row : Rows(kRjBuyersEmails))
+    if (row.at(0) != "sem endereco") expected.insert(row.at(0).starts_with("Fulano") ? "fulano@exemplo.com.br" : row.at(0));
+  std::vector<std::vector<std::string>> to;
+  WithSubject(SendMail(), "Aviso", &to);
+  std::multiset<std::string> mailed;
+  for (const auto& addresses : to) mailed.insert(addresses.begin(), addresses.end());
+  EXPECT_EQ(std::set<std::string>(mailed.begin(), mailed.end()), expected);
+  EXPECT_EQ(mailed.count("fulano@exemplo.com.br"), 1u);
+}
+
+// The server's answer to the end of the data (451) is kept in the failure
+// text, and the message goes at the next pass, with a Message-ID.
+TEST_F(OwnSchedules, AnAnswerAfterTheDataIsKeptAndMessagesCarryAnId) {
+  AddSchedule("Depois dos dados", {{0, "root\\GERENCIA\\rui"}});
+  ASSERT_EQ(Process().code, 0);
+  TSmtpSinkOptions later;
+  later.RefusedAfterData = {"rui@exemplo.com"};
+  EXPECT_TRUE(SendMail(1, later).empty());
+  const auto failed = Rows("select MSG from MSG_USUARIOS where NOME = 'rui@exemplo.com'");
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_NE(failed[0][0].find("451 4.3.0"), std::string::npos) << failed[0][0];
+  const std::vector<TSmtpDelivery> sent = SendMail();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(AnsiLowerCase(sent[0].Message).find("\r\nmessage-id: <"), std::string::npos) << sent[0].Message.substr(0, 600);
+}
+
+// Without a server, the docs' cron line runs the scheduler and the mail pass
+// in turn; the docs' line that makes a delivery recur sets it due again a
+// week on: not due before, run again once its day comes.
+TEST_F(OwnSchedules, TheCronLineRunsTheSchedulerAndTheMailAndARecurringDeliveryComesBack) {
+  Sql("update RELATORIOS_AGENDA set STATUS = 'P' where RELATORIOS_AGENDA = " + std::to_string(kPdfMail));
+  const auto cron = [&] {
+    TSmtpSink sink;
+    Account(sink);
+    HostRun run = Operator(kDocsCron);
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    return BySubject(sink.Deliveries());
+  };
+  const std::string subject = "Relatorio Vendas do mes";
+  const auto expectDelivered = [&](const std::multimap<std::string, std::pair<std::string, TMailMessage>>& mails) {
+    ASSERT_EQ(mails.count(subject), 2u);
+    for (auto [at, end] = mails.equal_range(subject); at != end; ++at) {
+      EXPECT_TRUE(at->second.first == "ana@exemplo.com" || at->second.first == "bia@exemplo.com") << at->second.first;
+      ASSERT_FALSE(at->second.second.Attachments.empty());
+      ExpectOnlyState(PdfText(at->second.second.Attachments[0].Bytes), "SP", subject);
+    }
+  };
+  expectDelivered(cron());
+  EXPECT_EQ(State(kPdfMail), "F");
+
+  HostRun recur = Operator(kDocsRecur);
+  ASSERT_EQ(recur.code, 0) << recur.err;
+  EXPECT_EQ(Rows("select STATUS, PROXIMA - current_date from RELATORIOS_AGENDA where RELATORIOS_AGENDA = " +
+                 std::to_string(kPdfMail)),
+            (std::vector<std::vector<std::string>>{{"P", "7"}}));
+  EXPECT_EQ(cron().count(subject), 0u);
+  EXPECT_EQ(State(kPdfMail), "P");
+  Sql("update RELATORIOS_AGENDA set PROXIMA = current_date where RELATORIOS_AGENDA = " + std::to_string(kPdfMail));
+  expectDelivered(cron());
+  EXPECT_EQ(State(kPdfMail), "F");
+}
+
+// Beside a running server, which holds the database, the docs' lines run
+// the schedules and send the queue through it. A server stopped (SIGTERM)
+// or killed (kill -9) in the middle of a run leaves the schedule it was on
+// started: the next run there takes it back at once, with its log line, and
+// every recipient gets each schedule's mail once, with her group's rows.
+TEST_F(OwnSchedules, BesideARunningServerItsRunsAndItsQueueGoOnThroughAStop) {
+  WriteFileAtomic(folder_ + "/kuvserver.ini", ReadFileBytes(folder_ + "/kuvserver.ini") + "PORT=0\n");
+  ASSERT_TRUE(ForceDirectories(folder_ + "/EReports/rj"));
+  WriteFileAtomic(folder_ + "/ana.pw", "senha-ana\n", 0600);
+  AddUser("admin", "ADMIN", "", "senha-admin");
+  WriteFileAtomic(folder_ + "/admin.pw", "senha-admin\n", 0600);
+  const auto serve = [&](const std::string& name, std::string& address) {
+    std::unique_ptr<TTestProcess> server =
+        Started("kuvhost --lib libkuvsystem.so --lib libkuvreports.so serve", name);
+    const std::string prefix = "kuvhost: serving on ";
+    for (int i = 0; i < 2400 && address.empty(); ++i) {
+      const std::string out = Slurp(folder_ + "/" + name + ".out");
+      if (size_t at = out.find(prefix), end = out.find('\n', at); at != std::string::npos && end != std::string::npos)
+        address = out.substr(at + prefix.size(), end - at - prefix.size());
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return server;
+  };
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    const std::string round = signal == SIGTERM ? "T" : "K";
+    const std::string file = folder_ + "/EReports/rj/arquivo" + round + ".pdf";
+    const int first = AddSchedule("arquivo" + round, {{0, "root\\GERENCIA\\rui"}}, 2);
+    Sql("update RELATORIOS_AGENDA set BODYTEXT = '\\rj' where RELATORIOS_AGENDA = " + std::to_string(first));
+    for (int i = 0; i < 8; ++i)
+      AddSchedule("Servidor " + round + std::to_string(i), {{0, i % 2 ? "root\\GERENCIA\\rui" : "root\\VENDAS\\ana"}});
+    const std::string where = " where RELATORIOS_AGENDA >= " + std::to_string(first), mine = " from RELATORIOS_AGENDA" + where;
+    // As a previous run of them left them: a FIM a start must clear.
+    Sql("update RELATORIOS_AGENDA set FIM = '2020-01-01 00:00'" + where);
+    {
+      std::string address;
+      std::unique_ptr<TTestProcess> server = serve("serve" + round, address);
+      ASSERT_NE(address, "") << Slurp(folder_ + "/serve" + round + ".err");
+      std::unique_ptr<TTestProcess> run = Started("SERVER=" + address + "\n" + kDocsServedProcess + "\n", "run" + round);
+      for (int i = 0; i < 6000 && !FileExists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_TRUE(FileExists(file)) << Slurp(folder_ + "/run" + round + ".err");
+      server->Stop(signal);
+      run->Wait();
+    }
+    // The run was cut short: the schedule it was on is started, its FIM empty.
+    EXPECT_EQ(Rows("select count(*)" + mine + " and STATUS = 'E' and FIM is null"),
+              (std::vector<std::vector<std::string>>{{"1"}}));
+    EXPECT_FALSE(Rows("select 1" + mine + " and STATUS = 'P'").empty());
+
+    TSmtpSink sink;
+    Account(sink);
+    {
+      std::string address;
+      std::unique_ptr<TTestProcess> server = serve("serve2" + round, address);
+      ASSERT_NE(address, "") << Slurp(folder_ + "/serve2" + round + ".err");
+      if (signal == SIGTERM) {
+        HostRun refused = Operator("kuvhost --server " + address + " --user ana --password-file ana.pw call kuvsystem.mail.send");
+        EXPECT_NE(refused.code, 0);
+        EXPECT_NE(refused.err.find("Acesso negado: kuvsystem.mail.send"), std::string::npos) << refused.err;
+      }
+      HostRun lines = Operator("SERVER=" + address + "\n" + kDocsServed);
+      EXPECT_EQ(lines.code, 0) << lines.out << lines.err;
+      if (signal == SIGTERM) {
+        HostRun admin = Operator("SERVER=" + address + "\n" + kDocsServedAdmin);
+        EXPECT_EQ(admin.code, 0) << admin.out << admin.err;
+        EXPECT_NE(admin.out.find("ERRO"), std::string::npos) << admin.out;
+      }
+      EXPECT_EQ(server->Stop(SIGTERM), 0);
+    }
+    EXPECT_EQ(Rows("select distinct STATUS" + mine), (std::vector<std::vector<std::string>>{{"F"}}));
+    EXPECT_NE(TraceOf("LOG").find(std::string("retomado: iniciado nesta instalação"_w)), std::string::npos);
+    // The administrator's recurrence line made schedule 4 due a week on.
+    EXPECT_EQ(Rows("select STATUS, PROXIMA - current_date from RELATORIOS_AGENDA where RELATORIOS_AGENDA = 4"),
+              (std::vector<std::vector<std::string>>{{"P", "7"}}));
+    ExpectOnlyState(PdfText(ReadFileBytes(file)), "RJ", file);
+    const auto mails = BySubject(sink.Deliveries());
+    for (int i = 0; i < 8; ++i) {
+      const std::string subject = "Servidor " + round + std::to_string(i);
+      ASSERT_EQ(mails.count(subject), 1u) << subject;
+      const auto& [to, mail] = mails.find(subject)->second;
+      EXPECT_EQ(to, i % 2 ? "rui@exemplo.com" : "ana@exemplo.com");
+      ExpectOnlyState(mail.Html, i % 2 ? "RJ" : "SP", subject);
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "tests/e2e/smtp_sink.h"
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/pem.h>
@@ -105,7 +107,7 @@ class TSmtpSink::TConnection {
   std::string buffer_;
 };
 
-TSmtpSink::TSmtpSink(const TSmtpSinkOptions& options) : refused_(options.Refused) {
+TSmtpSink::TSmtpSink(const TSmtpSinkOptions& options) : options_(options) {
   if (!options.Certificate.empty()) {
     signal(SIGPIPE, SIG_IGN);  // a TLS write to a client that went away
     tls_ = std::make_unique<TTlsContext>(options);
@@ -133,6 +135,11 @@ TSmtpSink::~TSmtpSink() {
 std::vector<TSmtpDelivery> TSmtpSink::Deliveries() {
   std::lock_guard<std::mutex> hold(lock_);
   return deliveries_;
+}
+
+bool TSmtpSink::WaitHeld(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> hold(lock_);
+  return held_changed_.wait_for(hold, limit, [this] { return held_; });
 }
 
 std::vector<std::string> TSmtpSink::Commands() {
@@ -178,7 +185,16 @@ void TSmtpSink::Session(TConnection& connection) {
       connection.Say("250 OK");
     } else if (verb == "RCPT") {
       const std::string to = Address(line);
-      if (refused_.count(to) != 0) {
+      if (options_.Held.count(to) != 0) {
+        {
+          std::lock_guard<std::mutex> hold(lock_);
+          held_ = true;
+        }
+        held_changed_.notify_all();
+        while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return;
+      }
+      if (options_.Refused.count(to) != 0) {
         connection.Say("550 5.1.1 <" + to + ">: Recipient address rejected: User unknown");
         continue;
       }
@@ -188,6 +204,11 @@ void TSmtpSink::Session(TConnection& connection) {
       connection.Say("354 go on");
       while (connection.ReadLine(line) && line != ".")
         delivery.Message += (line.rfind("..", 0) == 0 ? line.substr(1) : line) + "\r\n";
+      if (std::any_of(delivery.To.begin(), delivery.To.end(),
+                      [&](const std::string& to) { return options_.RefusedAfterData.count(to) != 0; })) {
+        connection.Say("451 4.3.0 <" + delivery.To.front() + ">: Temporary lookup failure");
+        continue;
+      }
       {
         std::lock_guard<std::mutex> hold(lock_);
         deliveries_.push_back(delivery);
