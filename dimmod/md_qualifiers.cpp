@@ -2,7 +2,9 @@
 
 #include "dimmod/md_measure_levels.h"
 #include "dimmod/md_method_params.h"
+#include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
 #include "server/common/expr/expr_text.h"
 
 namespace kuv::MDModel {
@@ -106,8 +108,14 @@ void ParseMeasureLevels(std::string_view text, TMDMeasureLevelList& list) {
     }
     if (option.size() == 7 && (option[0] == '+' || option[0] == '-') && option.substr(1) == "filter")
       ignore_filter = option[0] == '-';
+    const std::string name(TrimBlanks(rest));
+    // Each level is one column of the level's table: a second one would
+    // only reach the database as a column written twice.
+    for (int i = 0; i < list.Count(); ++i)
+      if (SameTextAscii(list.Item(i).LevelName, name))
+        throw Exception(std::string("Nível repetido na medida: "_w) + name);
     TMDMeasureLevel& level = list.AddLevel();
-    level.LevelName = std::string(TrimBlanks(rest));
+    level.LevelName = name;
     level.Direction = direction;
     level.Exclude = exclude;
     level.IgnoreFilter = ignore_filter;

@@ -122,7 +122,7 @@ TEST_F(FlowLayoutTest, ANonIntegerDistinctValuesRaisesTheXmlLayersMessageAndEnds
   TMDColumnFlowLayout& flow = Flow();
   MDModel::TxpObjModelEx xml;
   const TXmlElement element = Testing::ParseElement(xml, "<flow DistinctValues=\"sim\"/>");
-  EXPECT_EQ(ErrorOf([&] { flow.LoadFromXML(element); }), "Attribute %s of element %s does not have an integer value.");
+  EXPECT_EQ(ErrorOf([&] { flow.LoadFromXML(element); }), std::string("O atributo DistinctValues do elemento flow não tem um valor inteiro válido: sim"_w));
   EXPECT_FALSE(flow.Loading());
 }
 
