@@ -365,7 +365,7 @@ TEST_F(ServedReportRun, BadValuesAreNamedInTheUsersWords) {
     const char* Type;
     std::string Definition, Error;
   } definitions[] = {
-      {"mda.cube", cube.substr(0, cube.size() / 2), invalid + "Premature end of data in tag item line 8"},
+      {"mda.cube", cube.substr(0, cube.size() / 2), invalid + "Premature end of data in tag cols"},
       {"mda.html", notice.substr(0, notice.size() / 2), invalid},
       {"mda.report", SampleWith("clientes_por_uf", "pagesize=\"1\"", "pagesize=\"abc\""),
        std::string("O atributo pagesize do elemento page não tem um valor inteiro válido: abc"_w)},

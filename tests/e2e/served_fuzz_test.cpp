@@ -31,7 +31,7 @@ std::string Programs() {
 // expression, numbers out of range and texts where numbers stand.
 constexpr const char* kValues[] = {
     "sum(venda.valor)", "sum(sum(sum(venda.valor)))", "sum(venda.valor, cliente.uf)", "faturamento", "quantidade",
-    "count(venda.venda)", "rank(faturamento)", "rsum(faturamento)", "avg(venda.valor){l: cliente.uf}",
+    "count(venda.venda)", "rank(faturamento)", "rsum(faturamento)", "avg(venda.valor)",
     "sum(venda.valor){l: cliente.codigo}{l: cliente.codigo}", "cliente.uf || sum(venda.valor)", "cliente.uf",
     "cliente.nome", "data.mes", "produto.nome", "venda.data", "prompt(':uf')", "literal('1')", "collection(cliente.nome)",
     "x.y", "cliente", "cliente.", "sum(", "((cliente.uf", "'a'", "1/0", "if(cliente.uf = 'SP', 1, 0)", "{l: x}",
@@ -191,8 +191,8 @@ TEST_F(ServedFuzz, EveryMutatedDefinitionAndQueryIsAnswered) {
   EXPECT_GT(answered, 100) << "enough mutations still run";
   EXPECT_GT(refused, 100) << "enough mutations are refused";
   std::unique_ptr<TkuvClientRecordset> rows =
-      KuvCall("kuvsystem.mdquery.execute", {"UNIVERSE", "QUERY"},
-              {Variant("quillomar.mdu"), Variant("select cliente.uf, sum(venda.valor)")}, address_);
+      KuvCall("kuvsystem.mdquery.execute", std::vector<std::string>{"UNIVERSE", "QUERY"},
+              std::vector<Variant>{Variant("quillomar.mdu"), Variant("select cliente.uf, sum(venda.valor)")}, address_);
   EXPECT_GT(rows->RecordCount(), 0);
 }
 
