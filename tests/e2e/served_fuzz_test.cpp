@@ -186,7 +186,8 @@ TEST_F(ServedFuzz, EveryMutatedDefinitionAndQueryIsAnswered) {
   std::vector<std::thread> clients;
   for (int i = 0; i < 3; ++i) clients.emplace_back(client);
   for (std::thread& thread : clients) thread.join();
-  ASSERT_EQ(failure, "") << "the server ended:\n" << ReadFileBytes(folder_->Path() + "/serve.err").substr(0, 4000);
+  ASSERT_TRUE(failure.empty()) << "the server ended after " << failure << "\n"
+                               << ReadFileBytes(folder_->Path() + "/serve.err").substr(0, 4000);
   EXPECT_EQ(answered + refused, static_cast<int>(calls.size()));
   EXPECT_GT(answered, 100) << "enough mutations still run";
   EXPECT_GT(refused, 100) << "enough mutations are refused";
