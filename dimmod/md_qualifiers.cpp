@@ -130,7 +130,7 @@ void ParseMeasureLevels(std::string_view text, TMDMeasureLevelList& list) {
     // would only reach the database as a column written twice. Two blocks
     // join their last and first items, so a level named again in the next
     // block stands where an option would.
-    bool repeated = !option.empty() && !IsFilterOption(option) && 
+    bool repeated = !option.empty() && !IsFilterOption(option) &&
                     SameTextAscii(ReadLevelWord(option.substr(0, option.find(' '))).Name, word.Name);
     for (int i = 0; i < list.Count() && !repeated; ++i) repeated = SameTextAscii(list.Item(i).LevelName, word.Name);
     if (repeated) throw Exception(std::string("Nível repetido na medida: "_w) + word.Name);
