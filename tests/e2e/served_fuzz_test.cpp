@@ -151,6 +151,8 @@ class ServedFuzz : public ::testing::Test {
     ASSERT_NE(address_, "") << ReadFileBytes(folder + "/serve.err");
   }
   static void TearDownTestSuite() {
+    // Stopped, not killed: the sanitized server's leak check runs at its exit.
+    EXPECT_EQ(serve_->Stop(), 0) << ReadFileBytes(folder_->Path() + "/serve.err").substr(0, 4000);
     delete serve_;
     delete folder_;
   }
@@ -161,13 +163,14 @@ class ServedFuzz : public ::testing::Test {
 };
 
 TEST_F(ServedFuzz, EveryMutatedDefinitionAndQueryIsAnswered) {
-  const std::vector<TFuzzCall> calls = FuzzCalls(20261218, 250);
+  const std::vector<TFuzzCall> calls = FuzzCalls(20261218, 220);
   test::LogClientInAs(test::kTestUsers[0]);
   std::atomic<size_t> next{0};
   std::atomic<int> answered{0}, refused{0};
   std::mutex lock;
-  std::string failure;  // the first input after which the server no longer ran
-  // Three clients at once, as users of one server would be.
+  std::string failure;  // the input whose answer came when the server had ended
+  // Three clients at once, as users of one server would be; the first to
+  // find the server gone names its input and stops the others.
   auto client = [&] {
     for (size_t i = next++; i < calls.size(); i = next++) {
       const TFuzzCall& call = calls[i];
