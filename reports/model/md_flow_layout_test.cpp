@@ -118,7 +118,7 @@ TEST_F(FlowLayoutTest, DistinctValuesAndTheFlagsAsRead) {
   }
 }
 
-TEST_F(FlowLayoutTest, ANonIntegerDistinctValuesRaisesTheXmlLayersMessageAndEndsLoading) {
+TEST_F(FlowLayoutTest, ANonIntegerDistinctValuesIsNamedAndEndsLoading) {
   TMDColumnFlowLayout& flow = Flow();
   MDModel::TxpObjModelEx xml;
   const TXmlElement element = Testing::ParseElement(xml, "<flow DistinctValues=\"sim\"/>");
