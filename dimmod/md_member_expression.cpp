@@ -110,6 +110,15 @@ void SplitName(TMDUniverse& universe, const std::string& name, std::string& obje
   if (attributeName.empty()) objectName = name;
 }
 
+// A dimension groups the rows: an aggregate (or a measure) cannot be one.
+void RefuseAggregates(TMDUniverse& universe, const std::string& expanded, const std::string& text) {
+  TStringList aggregates;
+  universe.CollectAggregates(expanded, aggregates, 0, false);
+  if (!aggregates.empty())
+    throw Exception(std::string("A expressão \""_w) + text +
+                    std::string("\" é uma agregação e não pode ser usada como dimensão"_w));
+}
+
 }  // namespace
 
 void TMDQueryMember::ReadQualifiers(const std::string& qualifierText) {
@@ -185,6 +194,7 @@ void TMDDimQueryMember::SetExpression(const std::string& text) {
   }
   RawExpression = text;
   universe.ExpandMeasures(text, DefaultCaption, Expression, false);
+  RefuseAggregates(universe, Expression, text);
   AggregateKind = 0;
   TMDExprParser parser(&universe, "");
   parser.Validate = processor.ValidateExpressions;
@@ -224,7 +234,7 @@ void TMDDimQueryMember::SetExpression(const std::string& text) {
           added.Visible = false;
           member = &added;
         }
-        SubMembers.push_back(member);
+        AddSubMember(*member);
       } catch (const Exception& e) {
         throw Exception(std::string("Erro materializando ") + text + ":" + e.Message());
       }

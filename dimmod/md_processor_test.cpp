@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dimmod/md_model_test_util.h"
 #include "dimmod/md_query_text.h"
 #include "dimmod/md_sales_universe_test_util.h"
 #include "platform/text/cp1252.h"
@@ -208,6 +209,39 @@ TEST_F(ProcessorTest, SameAsNeedsBothTests) {
   other.NoLevelConditions = true;
   other.SetQueryText("select Cliente.UF");
   EXPECT_FALSE(query_.SameAs(other));
+}
+
+// An aggregate where a dimension is expected (as a report item of
+// dimension type) is refused by name; whatever members were made before the
+// refusal, no member reaches itself through its sub-members, and comparing
+// the query with another one ends.
+TEST_F(ProcessorTest, AnAggregateIsRefusedAsADimension) {
+  for (const std::string text : {"sum(Venda.Valor)", "sum(sum(sum(Venda.Valor)))", "sum(Venda.Valor, Cliente.UF)",
+                                 "Cliente.UF || sum(Venda.Valor)", "count(Venda.Id) * 2"}) {
+    SCOPED_TRACE(text);
+    TMDProcessor query;
+    query.SetUniverse(&universe_);
+    query.SetQueryText("select Cliente.Nome, sum(Venda.Valor)");
+    EXPECT_EQ(ErrorOf([&] { query.AddDimMember().SetExpression(text); }),
+              std::string("A expressão \""_w) + text + std::string("\" é uma agregação e não pode ser usada como dimensão"_w));
+    EXPECT_TRUE(query.SameAs(query));
+  }
+}
+
+// A member that would reach itself through sub-members is not linked, so
+// the walks over sub-members (comparing two queries among them) end.
+TEST_F(ProcessorTest, SubMembersNeverFormACycle) {
+  TMDQueryMember& nome = query_.AddDimMember();
+  nome.SetExpression("Cliente.Nome");
+  TMDQueryMember& uf = query_.AddDimMember();
+  uf.SetExpression("Cliente.UF");
+  uf.AddSubMember(nome);
+  const std::string circular("Referência circular entre as expressões "_w);
+  EXPECT_EQ(ErrorOf([&] { nome.AddSubMember(uf); }), circular + "Cliente.Nome e Cliente.UF");
+  EXPECT_EQ(ErrorOf([&] { uf.AddSubMember(uf); }), circular + "Cliente.UF e Cliente.UF");
+  EXPECT_EQ(uf.SubMembers, std::vector<TMDQueryMember*>{&nome});
+  EXPECT_TRUE(nome.SubMembers.empty());
+  EXPECT_TRUE(query_.SameAs(query_));
 }
 
 TEST(PeriodBoundsTest, Kinds) {

@@ -2,7 +2,9 @@
 
 #include "dimmod/md_measure_levels.h"
 #include "dimmod/md_method_params.h"
+#include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
 #include "server/common/expr/expr_text.h"
 
 namespace kuv::MDModel {
@@ -81,6 +83,36 @@ std::string RemoveFilterQualifier(std::string_view text, bool enabled) {
   return out;
 }
 
+namespace {
+
+// A level word: an optional sign ("-" excludes the level and ignores the
+// filter), an optional direction and the level's name.
+struct TLevelWord {
+  bool Exclude = false;
+  std::string Direction;
+  std::string Name;
+};
+
+TLevelWord ReadLevelWord(std::string_view word) {
+  TLevelWord level;
+  if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
+    level.Exclude = word[0] == '-';
+    word.remove_prefix(1);
+  }
+  if (!word.empty() && (word[0] == '<' || word[0] == '>')) {
+    level.Direction = word.substr(0, 1);
+    word.remove_prefix(1);
+  }
+  level.Name = TrimBlanks(word);
+  return level;
+}
+
+bool IsFilterOption(std::string_view option) {
+  return option.size() == 7 && (option[0] == '+' || option[0] == '-') && option.substr(1) == "filter";
+}
+
+}  // namespace
+
 void ParseMeasureLevels(std::string_view text, TMDMeasureLevelList& list) {
   TStringList items;
   ExtractQualifierItems('l', text, items);
@@ -93,24 +125,20 @@ void ParseMeasureLevels(std::string_view text, TMDMeasureLevelList& list) {
       option = TrimBlanks(rest.substr(blank + 1));
       rest = rest.substr(0, blank);
     }
-    bool exclude = false;
-    bool ignore_filter = false;
-    if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
-      exclude = ignore_filter = rest[0] == '-';
-      rest.remove_prefix(1);
-    }
-    std::string direction;
-    if (!rest.empty() && (rest[0] == '<' || rest[0] == '>')) {
-      direction = rest.substr(0, 1);
-      rest.remove_prefix(1);
-    }
-    if (option.size() == 7 && (option[0] == '+' || option[0] == '-') && option.substr(1) == "filter")
-      ignore_filter = option[0] == '-';
+    const TLevelWord word = ReadLevelWord(rest);
+    // Each level is one column of the level's table: a level named twice
+    // would only reach the database as a column written twice. Two blocks
+    // join their last and first items, so a level named again in the next
+    // block stands where an option would.
+    bool repeated = !option.empty() && !IsFilterOption(option) &&
+                    SameTextAscii(ReadLevelWord(option.substr(0, option.find(' '))).Name, word.Name);
+    for (int i = 0; i < list.Count() && !repeated; ++i) repeated = SameTextAscii(list.Item(i).LevelName, word.Name);
+    if (repeated) throw Exception(std::string("Nível repetido na medida: "_w) + word.Name);
     TMDMeasureLevel& level = list.AddLevel();
-    level.LevelName = std::string(TrimBlanks(rest));
-    level.Direction = direction;
-    level.Exclude = exclude;
-    level.IgnoreFilter = ignore_filter;
+    level.LevelName = word.Name;
+    level.Direction = word.Direction;
+    level.Exclude = word.Exclude;
+    level.IgnoreFilter = IsFilterOption(option) ? option[0] == '-' : word.Exclude;
   }
 }
 

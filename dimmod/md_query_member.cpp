@@ -12,6 +12,7 @@
 #include "dimmod/md_universe.h"
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
 
 namespace kuv::MDModel {
 
@@ -34,6 +35,21 @@ void TMDQueryMember::Reset() {
   PlannedInto = nullptr;
   PlannedBaseLevels.Clear();
   PlannedLevels.Clear();
+}
+
+void TMDQueryMember::AddSubMember(TMDQueryMember& member) {
+  std::vector<const TMDQueryMember*> pending{&member}, seen;
+  while (!pending.empty()) {
+    const TMDQueryMember* next = pending.back();
+    pending.pop_back();
+    if (next == this)
+      throw Exception(std::string("Referência circular entre as expressões "_w) + RawExpression + " e " +
+                      member.RawExpression);
+    if (std::find(seen.begin(), seen.end(), next) != seen.end()) continue;
+    seen.push_back(next);
+    pending.insert(pending.end(), next->SubMembers.begin(), next->SubMembers.end());
+  }
+  SubMembers.push_back(&member);
 }
 
 void TMDQueryMember::Unbind() {

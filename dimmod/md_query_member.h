@@ -40,6 +40,10 @@ class TMDQueryMember {
   std::string GetCaption() const { return Caption.empty() ? Name() : Caption; }
   void SetCaption(const std::string& text);
   void Reset();
+  // Links a query member this one's expression needs. A member that is this
+  // one or reaches it through its own sub-members is refused ("Referência
+  // circular entre as expressões ..."): no walk over sub-members can loop.
+  void AddSubMember(TMDQueryMember& member);
   void Unbind();
   const TMDMeasureLevelList& EffectiveLevels() const {
     return LevelOverrides.Count() > 0 ? LevelOverrides : MeasureLevels;
@@ -86,7 +90,8 @@ class TMDQueryMember {
   TMDQueryDef* Query;
   TMDQueryMember* ParentMember;
   // Members made for the names of an expression, in order; a fact member
-  // owns its own (OwnedSubMembers), a dimension member's are query members.
+  // owns its own (OwnedSubMembers), a dimension member's are query members,
+  // linked by AddSubMember.
   std::vector<TMDQueryMember*> SubMembers;
   std::vector<std::unique_ptr<TMDQueryMember>> OwnedSubMembers;
   std::vector<std::unique_ptr<TMDQueryMember>> UnionParts;

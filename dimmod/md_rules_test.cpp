@@ -214,6 +214,21 @@ TEST(MDRulesTest, MeasureLevelsFromTheLevelBlock) {
   EXPECT_FALSE(levels.HasExcluded("month"));
 }
 
+// A level named twice, in one block or again at the start of the next one
+// (where the blocks join their items), is refused before any SQL is written.
+TEST(MDRulesTest, ARepeatedMeasureLevelIsRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"sum(x){l: a, b, A}", "A"}, {"sum(x){l: a} {l: a}", "a"}, {"sum(x){l: -<a} {l: >A -filter}", "a"}};
+  for (const auto& [text, name] : cases) {
+    TMDMeasureLevelList levels;
+    EXPECT_EQ(ErrorOf([&] { ParseMeasureLevels(text, levels); }), std::string("Nível repetido na medida: "_w) + name)
+        << text;
+  }
+  TMDMeasureLevelList levels;
+  ParseMeasureLevels("sum(x){l: a +filter, b} {l: c}", levels);
+  EXPECT_EQ(levels.Count(), 2);
+}
+
 TEST(MDRulesTest, MethodParamsKeepTheFirstOfAName) {
   TMDMethodParamList params;
   ParseMethodParams("m{p: a = 1, b=x=y, A=2, c}", params);

@@ -37,6 +37,11 @@ class TTestProcess {
   TTestProcess& operator=(const TTestProcess&) = delete;
 
   bool Running() const { return pid_ > 0; }
+  // Whether the process has ended (then it is reaped); one thread at a time.
+  bool Ended() {
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = 0;
+    return pid_ <= 0;
+  }
   // Sends the signal and answers the exit status (-1 when it did not exit).
   // A process still running after the grace time is killed, so a server that
   // ignores the signal cannot hold the test until its time-out.
@@ -112,6 +117,7 @@ class TServeProcess {
     return {};
   }
   int Stop() { return process_.Stop(SIGTERM); }
+  bool Ended() { return process_.Ended(); }
 
  private:
   static std::string Command(const std::string& kuvhost, const std::string& folder, const std::string& name,

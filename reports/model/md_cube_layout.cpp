@@ -79,7 +79,7 @@ TMDCubeDropArea& TMDCubeLayout::DropArea(int32_t index) const {
 void TMDCubeLayout::LoadFromStream(TStream& stream) {
   if (!universe_) throw Exception("No universe object is assigned");
   MDModel::TxpObjModelEx xml;
-  xml.LoadMemory(ReadRestOfStream(stream));
+  LoadDefinition(xml, ReadRestOfStream(stream));
   const TXmlElement cube = FindChildElement(xml.DocumentElement(), "cube");
   if (!cube) throw Exception(std::string("Definição de cubo inválida: elemento cube não encontrado"_w));
   universe_->LoadFromFile(cube.Attribute("universe"));

@@ -118,11 +118,11 @@ TEST_F(FlowLayoutTest, DistinctValuesAndTheFlagsAsRead) {
   }
 }
 
-TEST_F(FlowLayoutTest, ANonIntegerDistinctValuesRaisesTheXmlLayersMessageAndEndsLoading) {
+TEST_F(FlowLayoutTest, ANonIntegerDistinctValuesIsNamedAndEndsLoading) {
   TMDColumnFlowLayout& flow = Flow();
   MDModel::TxpObjModelEx xml;
   const TXmlElement element = Testing::ParseElement(xml, "<flow DistinctValues=\"sim\"/>");
-  EXPECT_EQ(ErrorOf([&] { flow.LoadFromXML(element); }), "Attribute %s of element %s does not have an integer value.");
+  EXPECT_EQ(ErrorOf([&] { flow.LoadFromXML(element); }), std::string("O atributo DistinctValues do elemento flow não tem um valor inteiro válido: sim"_w));
   EXPECT_FALSE(flow.Loading());
 }
 

@@ -20,7 +20,7 @@ template <class E>
 E EnumAttribute(TXmlElement element, const char* name, E last) {
   const int32_t value = XmlIntegerAttribute(element, name);
   if (value < 0 || value > static_cast<int32_t>(last))
-    throw Exception("Attribute %s of element %s does not have an integer value.");
+    throw Exception(BadIntegerAttributeText(element, name));
   return static_cast<E>(value);
 }
 

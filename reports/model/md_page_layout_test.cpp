@@ -415,14 +415,14 @@ TEST(MasterPageTest, AttributesAsWrittenAndRead) {
 TEST(MasterPageTest, MaxPagesDefaultsAndBadNumbers) {
   struct TCase {
     const char* Element;
-    const char* Error;
+    std::string Error;
     int32_t MaxPages;
   } cases[] = {
       {"<page/>", "(no error)", 500},
       {"<page maxpages=\"abc\"/>", "(no error)", 500},
       {"<page maxpages=\"7\"/>", "(no error)", 7},
-      {"<page showfooter=\"x\"/>", "Attribute %s of element %s does not have an integer value.", 500},
-      {"<page pagesize=\"99\"/>", "Attribute %s of element %s does not have an integer value.", 500},
+      {"<page showfooter=\"x\"/>", std::string("O atributo showfooter do elemento page não tem um valor inteiro válido: x"_w), 500},
+      {"<page pagesize=\"99\"/>", std::string("O atributo pagesize do elemento page não tem um valor inteiro válido: 99"_w), 500},
       {"<page><margins/><margins/></page>", "Found more than one node with name:margins", 500},
   };
   Testing::RegisterPageTestFactories();

@@ -14,8 +14,6 @@ namespace kuv::Reports {
 
 namespace {
 
-const std::string kInvalidDefinition(std::string_view("Definição de relatório inválida: "_w));
-
 // The definition's required child, looked for before anything changes.
 TXmlElement RequiredChild(TXmlElement parent, const char* name) {
   const TXmlElement child = FindChildElement(parent, name, true);
@@ -55,13 +53,7 @@ void TMDPagesLayout::Notification(TComponent* component, TOperation operation) {
 void TMDPagesLayout::LoadFromStream(TStream& stream) {
   if (!universe_) throw Exception("No universe object is assigned");
   MDModel::TxpObjModelEx xml;
-  try {
-    xml.LoadMemory(ReadRestOfStream(stream));
-  } catch (Exception& error) {
-    // The parser's own words (a text cut short, a DOCTYPE) say what is wrong, not with what.
-    error.PrefixMessage(kInvalidDefinition);
-    throw;
-  }
+  LoadDefinition(xml, ReadRestOfStream(stream));
   const TXmlElement report = RequiredChild(xml.DocumentElement(), "report");
   const TXmlElement page = RequiredChild(report, "page");
   universe_->LoadFromFile(report.Attribute("universe"));

@@ -2,6 +2,7 @@
 
 #include "dimmod/kuv_xml_writer.h"
 #include "platform/core/exception.h"
+#include "platform/text/cp1252.h"
 #include "platform/values/number_format.h"
 
 namespace kuv::Reports {
@@ -20,9 +21,24 @@ TXmlElement FindChildElement(TXmlElement parent, std::string_view name, bool /*e
 int32_t XmlIntegerAttribute(TXmlElement element, std::string_view name) {
   if (!element.HasAttribute(name)) return 0;
   int32_t value = 0;
-  if (!TryStrToInt(element.Attribute(name), value))
-    throw Exception("Attribute %s of element %s does not have an integer value.");
+  if (!TryStrToInt(element.Attribute(name), value)) throw Exception(BadIntegerAttributeText(element, name));
   return value;
+}
+
+std::string BadIntegerAttributeText(TXmlElement element, std::string_view name) {
+  return std::string("O atributo "_w) + std::string(name) + " do elemento " + element.Name() +
+         std::string(" não tem um valor inteiro válido: "_w) + element.Attribute(name);
+}
+
+const std::string kInvalidDefinition(std::string_view("Definição de relatório inválida: "_w));
+
+void LoadDefinition(MDModel::TxpObjModelEx& xml, std::string_view bytes) {
+  try {
+    xml.LoadMemory(bytes);
+  } catch (Exception& error) {
+    error.PrefixMessage(kInvalidDefinition);
+    throw;
+  }
 }
 
 std::string SaveToXMLText(IMDSerializable& object, std::string_view rootName) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "dimmod/kuv_xml_dom.h"
 #include "platform/values/variant.h"
 #include "reports/model/md_interfaces.h"
 
@@ -17,9 +18,15 @@ namespace kuv::Reports {
 TXmlElement FindChildElement(TXmlElement parent, std::string_view name, bool expected = false);
 
 // The integer value of an attribute that must hold one: 0 when absent;
-// other text raises the XML layer's "Attribute %s of element %s does not
-// have an integer value." (its placeholders stay as they are).
+// other text raises BadIntegerAttributeText.
 int32_t XmlIntegerAttribute(TXmlElement element, std::string_view name);
+// "O atributo <name> do elemento <element> não tem um valor inteiro válido: <text>".
+std::string BadIntegerAttributeText(TXmlElement element, std::string_view name);
+
+// Parses a definition sent or stored as text; the parser's own words (a
+// text cut short, a DOCTYPE) follow "Definição de relatório inválida: ".
+void LoadDefinition(MDModel::TxpObjModelEx& xml, std::string_view bytes);
+extern const std::string kInvalidDefinition;
 
 // The XML document of an object saved under a root element of that name,
 // streamed as it is written (no tree is built).

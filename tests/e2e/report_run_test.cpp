@@ -312,6 +312,82 @@ TEST_F(ServedReportRun, RawSqlInAnInlineReportNeedsThePassThroughGroup) {
   EXPECT_TRUE(HasText(PageTexts(granted), "Cliente:")) << "admin's run finds the customers of SP";
 }
 
+// The sample's definition with the first occurrence of a text replaced.
+std::string SampleWith(const std::string& sample, const std::string& text, const std::string& replacement) {
+  std::string definition = ReadFileBytes(Programs() + "reports/" + sample + ".xml");
+  const size_t at = definition.find(text);
+  EXPECT_NE(at, std::string::npos) << sample << ": " << text;
+  return at == std::string::npos ? definition : definition.replace(at, text.size(), replacement);
+}
+
+// An item of dimension type (a header's, a flow's, a table column's, a
+// sparkline's category) whose expression is an aggregate: the run is refused
+// naming the expression, and the server serves on.
+TEST_F(ServedReportRun, AnAggregateWhereADimensionIsExpectedIsRefusedByName) {
+  const struct {
+    const char* Sample;
+    const char* Item;
+    const char* Aggregate;
+  } cases[] = {
+      {"clientes_por_uf", "cliente.uf", "sum(venda.valor)"},
+      {"clientes_por_uf", "cliente.uf", "sum(sum(sum(venda.valor)))"},
+      {"clientes_por_uf", "cliente.uf", "sum(venda.valor, cliente.uf)"},
+      {"clientes_por_uf", "cliente.nome", "faturamento"},
+      {"vendas_por_uf", "data.mes", "sum(venda.valor)"},
+      {"vendas_por_uf", "data.data", "count(venda.venda)"},
+      {"vendas_por_uf", "produto.nome", "sum(venda.valor, cliente.uf)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Sample) + ": " + c.Item + " as " + c.Aggregate);
+    const std::string item = "<item expression=\"";
+    std::string error;
+    Process(ana_, {"REPORT_TYPE", "REPORT_SCHEMA"},
+            {Variant("mda.report"), Variant(SampleWith(c.Sample, item + c.Item + "\"", item + c.Aggregate + "\""))},
+            error);
+    EXPECT_NE(error.find(std::string("A expressão \""_w) + c.Aggregate +
+                         std::string("\" é uma agregação e não pode ser usada como dimensão"_w)),
+              std::string::npos)
+        << error;
+  }
+  std::string error;
+  EXPECT_FALSE(PageTexts(Process(ana_, {"CATALOG_GUID"}, {Variant(kClientes)}, error)).empty()) << error;
+}
+
+// Values the definitions' readers and the query compiler cannot take are
+// named in the user's words: a cube or template definition that does not
+// parse (the parser's own words follow), an integer attribute that holds no
+// integer, a measure level given twice.
+TEST_F(ServedReportRun, BadValuesAreNamedInTheUsersWords) {
+  const std::string cube = ReadFileBytes(Programs() + "reports/cubo_vendas.xml");
+  const std::string notice = ReadFileBytes(Programs() + "reports/aviso_clientes.xml");
+  const std::string invalid("Definição de relatório inválida: "_w);
+  const struct {
+    const char* Type;
+    std::string Definition, Error;
+  } definitions[] = {
+      {"mda.cube", cube.substr(0, cube.size() / 2), invalid + "Premature end of data in tag cols"},
+      {"mda.html", notice.substr(0, notice.size() / 2), invalid},
+      {"mda.report", SampleWith("clientes_por_uf", "pagesize=\"1\"", "pagesize=\"abc\""),
+       std::string("O atributo pagesize do elemento page não tem um valor inteiro válido: abc"_w)},
+  };
+  for (const auto& d : definitions) {
+    SCOPED_TRACE(d.Type);
+    std::string error;
+    Process(ana_, {"REPORT_TYPE", "REPORT_SCHEMA"}, {Variant(d.Type), Variant(d.Definition)}, error);
+    EXPECT_TRUE(error.starts_with(d.Error)) << error;
+    EXPECT_GT(error.size(), invalid.size()) << error;
+  }
+  test::LogClientInAs(ana_);
+  std::string error;
+  try {
+    Call("kuvsystem.mdquery.execute", {"UNIVERSE", "QUERY"},
+         {Variant("quillomar.mdu"), Variant("select sum(venda.valor) {l: cliente.codigo} {l: cliente.codigo}")});
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_TRUE(error.starts_with(std::string("Nível repetido na medida: cliente.codigo"_w))) << error;
+}
+
 // A statement the database refuses, whichever door it came through (a
 // transaction's script, a model query's generated SQL, a report's query):
 // a user outside the pass-through group reads the database's message and

@@ -185,7 +185,7 @@ TEST(MatrixTemplateViewTest, AnEmptyTemplateWritesParametersWithPeriodZeroAndBot
   xml.LoadMemory(R"(<template><parameters><period value="tres"/></parameters></template>)");
   TMDOMatrixTemplateView bad;
   EXPECT_EQ(Testing::ErrorOf([&] { bad.LoadFromXML(xml.DocumentElement()); }),
-            "Attribute %s of element %s does not have an integer value.");
+            std::string("O atributo value do elemento period não tem um valor inteiro válido: tres"_w));
 }
 
 using Testing::DataViewTest;

@@ -122,9 +122,9 @@ TEST_F(GraphXmlTest, BadAttributesAndRepeatedChildren) {
   const struct {
     const char* from;
     const char* to;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {"DistinctValues=\"0\"", "DistinctValues=\"x\"", "Attribute %s of element %s does not have an integer value."},
+      {"DistinctValues=\"0\"", "DistinctValues=\"x\"", std::string("O atributo DistinctValues do elemento graph não tem um valor inteiro válido: x"_w)},
       {"<styles>", "<styles/><styles>", "Found more than one node with name:styles"},
       {"<XAxis ", "<XAxis/><XAxis ", "Found more than one node with name:XAxis"},
       {"<areas>", "<areas/><areas>", "Found more than one node with name:areas"},

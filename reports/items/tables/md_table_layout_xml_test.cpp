@@ -4,6 +4,7 @@
 
 #include "dimmod/kuv_xml_dom.h"
 #include "platform/core/byte_mutations_for_tests.h"
+#include "platform/text/cp1252.h"
 #include "reports/items/tables/md_table_break.h"
 #include "reports/items/tables/md_table_indicator_items.h"
 #include "reports/items/tables/md_table_layout.h"
@@ -141,7 +142,7 @@ TEST(TableXml, TheTitleIsItsFirstTextNode) {
 }
 
 TEST(TableXml, OnlyThreeIndicatorClassesAreMadeAgain) {
-  const std::pair<const char*, const char*> cases[] = {{"sparkline", "TMDTableLayoutSparklineItem"},
+  const std::pair<const char*, std::string> cases[] = {{"sparkline", "TMDTableLayoutSparklineItem"},
                                                        {"bulletgraph", "TMDTableLayoutBulletItem"},
                                                        {"progress", "TMDTableLayoutProgressItem"},
                                                        {"kpi", "TMDTableLayoutItem"},
@@ -210,12 +211,12 @@ TEST(TableXml, TheKPITableWritesItsKPIName) {
 }
 
 TEST(TableXml, BadContentRaisesTheReadersMessages) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::pair<const char*, std::string> cases[] = {
       {"<table><title/><title/></table>", "Found more than one node with name:title"},
-      {"<table autowidth=\"sim\"/>", "Attribute %s of element %s does not have an integer value."},
+      {"<table autowidth=\"sim\"/>", std::string("O atributo autowidth do elemento table não tem um valor inteiro válido: sim"_w)},
       {"<table><cols/><cols/></table>", "Found more than one node with name:cols"},
       {"<table><cols><item><pos-total width=\"w\"/></item></cols></table>",
-       "Attribute %s of element %s does not have an integer value."},
+       std::string("O atributo width do elemento pos-total não tem um valor inteiro válido: w"_w)},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);
@@ -224,7 +225,7 @@ TEST(TableXml, BadContentRaisesTheReadersMessages) {
       Read(*table, text);
       ADD_FAILURE();
     } catch (const Exception& e) {
-      EXPECT_STREQ(e.what(), message);
+      EXPECT_EQ(e.what(), message);
     }
     Written(*table);  // what was read stays usable
   }

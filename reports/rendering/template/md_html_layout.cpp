@@ -68,7 +68,7 @@ void TMDHtmlLayout::LoadFromStream(TStream& stream) {
 
 void TMDHtmlLayout::LoadFromBytes(const std::string& bytes) {
   MDModel::TxpObjModelEx xml;
-  xml.LoadMemory(AsWindows1252(bytes));
+  LoadDefinition(xml, AsWindows1252(bytes));
   const TXmlElement root = xml.DocumentElement();
   if (const TXmlElement element = ChildOf(root, "template")) {
     if (!universe_) {
