@@ -233,7 +233,7 @@ TEST_F(KuvHostUsers, TheFirstUserMakesThePrivateKeyFileAndTheRootRecord) {
   ASSERT_EQ(User("passwd ana").code, 0);
   ASSERT_EQ(User("del ana").code, 0);
   EXPECT_EQ(User("list").out.find("ana\t"), std::string::npos);
-  EXPECT_EQ(User("del ana").err, "Usuário \"ana\" não encontrado.\n");
+  EXPECT_EQ(User("del ana").err, "kuvhost: Usuário \"ana\" não encontrado.\n");
 }
 
 TEST_F(KuvHostUsers, RefusedNamesGroupsAndPasswordsStoreNothing) {
