@@ -207,6 +207,7 @@ TEST_F(HostFileServerTest, StalledReadersGiveWayToANewClientAtTheConnectionCap) 
   WriteFileAtomic(files_ / "Apps/big.bin", NoiseBytes(24 << 20));
   TPackageServerSettings settings;
   settings.MaxConnections = 8;
+  settings.Workers = 1;  // the readers wait for room to write, not for a worker, whatever the load
   server_ = std::make_unique<TkuvPackageServer>(*handler_, settings);
   address_ = "127.0.0.1:" + std::to_string(server_->Port());
   std::vector<TTcpLink> stalled = StalledReaders(server_->Port());

@@ -995,20 +995,23 @@ TEST_F(HostServer, ALoginBeyondTheUsersSessionCapEndsItsSessionIdleTheLongest) {
 // again: that login would end another session of the user in turn.
 TEST_F(HostServer, TheClientWhoseSessionTheCapEndedDoesNotLogInAgain) {
   THostServerSettings settings = OwnServerSettings(2);
-  settings.MaxSessionsPerUser = 2;
+  settings.MaxSessionsPerUser = 1;
   THostServer own(*host_, settings, test::TestLogins());
   host_->Sessions().EndWhere([](const THostSessionInfo& s) { return s.Caller.User == "bia"; });
   SetCaller("bia");
   const TRows bia{{"USER", "GROUP"}, {"bia", "USUARIOS"}};
-  ASSERT_EQ(CallRows("test.echo", {}, {}, own.Address()), bia);  // the client's session, idle the longest
-  std::string error;
-  std::vector<std::string> keys;
-  for (int i = 0; i < 2; ++i) keys.push_back(Login(own.Address(), "bia", "bia-senha-1", error));
+  ASSERT_EQ(CallRows("test.echo", {}, {}, own.Address()), bia);  // the client's session
+  // The login ends the client's session once its call has left it (until
+  // then the login is refused, every session of the user running a call).
+  std::string error, key;
+  const uint64_t until = GetTickCount64() + 60000;
+  do key = Login(own.Address(), "bia", "bia-senha-1", error);
+  while (error == TooManySessionsText(1) && GetTickCount64() < until);
   ASSERT_EQ(error, "");
   const std::string refused = MessageOf([&] { CallRows("test.echo", {}, {}, own.Address()); });
   host_->Sessions().SetMaxPerUser(THostServerSettings{}.MaxSessionsPerUser);  // the suite's server's, again
   EXPECT_EQ(refused, kSessionCappedText);
-  for (int i : {0, 1}) EXPECT_EQ(RawCall(own.Address(), "test.echo", WithSessionKey({}, keys[i])).ErrorText, "") << i;
+  EXPECT_EQ(RawCall(own.Address(), "test.echo", WithSessionKey({}, key)).ErrorText, "");
 }
 
 // Wrong logins from this address hold every login's answer back longer than
