@@ -4,6 +4,8 @@
 #include "host/host_file_server.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <unistd.h>
 
 #include <array>
@@ -195,7 +197,13 @@ TEST_F(HostFileServerTest, StalledReadersOfALargeFileHoldNoWorker) {
     EXPECT_EQ(handler_->failures,
               std::vector<std::string>(stalled.size(), std::string("resposta não lida pelo cliente em 3 s"_w)));
   }
-  for (const TTcpLink& link : stalled) EXPECT_TRUE(raw_client::Closed(link.Handle()));
+  // The link is over on the client's side too, whatever it left unread.
+  for (const TTcpLink& link : stalled) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    ASSERT_EQ(getsockopt(link.Handle(), IPPROTO_TCP, TCP_INFO, &info, &size), 0);
+    EXPECT_NE(info.tcpi_state, TCP_ESTABLISHED);
+  }
   const TReply whole = One({fcGetFile, "apps\\big.bin", 1000, 0});
   EXPECT_EQ(whole.Bytes.size(), big.size() - 1000);
   EXPECT_TRUE(whole.Bytes == big.substr(1000));

@@ -1087,10 +1087,15 @@ TEST_F(HostServer, CallsWhoseClientsHungUpAreCancelledAndHoldNoPlaceOfTheirAddre
     ASSERT_EQ(RunningCallsOf(*host_, "PC-DESLIGA"), running.size());
     for (int i = 0; i < 20; ++i) sendCall();
   }
+  // Let in at once; answered once a worker is free.
+  std::string echoed;
+  std::thread echo([&] { echoed = RawCall(own.Address(), "test.echo", WithSessionKey({}, key)).ErrorText; });
   const uint64_t until = GetTickCount64() + 60000;
   while (RunningCallsOf(*host_, "PC-DESLIGA") > 0 && GetTickCount64() < until) Sleep(20);
-  ASSERT_EQ(RunningCallsOf(*host_, "PC-DESLIGA"), 0u) << "the calls of clients gone still run";
-  EXPECT_EQ(RawCall(own.Address(), "test.echo", WithSessionKey({}, key)).ErrorText, "");
+  EXPECT_EQ(RunningCallsOf(*host_, "PC-DESLIGA"), 0u) << "the calls of clients gone still run";
+  if (RunningCallsOf(*host_, "PC-DESLIGA") > 0) own.Stop();  // so that the echo ends
+  echo.join();
+  EXPECT_EQ(echoed, "");
 }
 
 // A user's record rewritten (her password or group) or removed through the
