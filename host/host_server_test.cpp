@@ -1111,6 +1111,10 @@ TEST_F(HostServer, AUserChangedOrRemovedThroughTheServerIsRefusedAtHerNextCall) 
         << method;
     EXPECT_EQ(RawCall(Address(), "test.echo", WithSessionKey({}, bia)).ErrorText, kInvalidSessionText) << method;
     EXPECT_EQ(RawCall(Address(), "test.echo", WithSessionKey({}, admin)).ErrorText, "") << method;
+    // Noted for the other hosts of the installation.
+    IntfPtr<THostOutput> noted =
+        host_->CallScript({}, "select USUARIO from KUVSYS_SESSOES_REVOGADAS where USUARIO = 'BIA'");
+    EXPECT_EQ(RowsOf(RowsOfData(noted->ResultRows().get())->Recordset()), (TRows{{"USUARIO"}, {"BIA"}})) << method;
   }
 }
 

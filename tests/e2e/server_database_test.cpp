@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "host/firebird_server_for_tests.h"
 #include "host/serve_process_for_tests.h"
+#include "host/session_revocations.h"
 #include "platform/os/file_listing.h"
 #include "platform/os/files.h"
 #include "platform/os/scratch_folder_for_tests.h"
@@ -160,6 +162,9 @@ TEST_F(ServerDatabase, SessionsOfAUserChangedOrRemovedOnTheCommandLineEndInEvery
   ASSERT_EQ(test::ErrorIn(addresses_[0], admin, "quillomar.users.excluirnome", {"NOME"},
                           {Variant("USER=dora;GROUP=root\\USUARIOS")}),
             "");
+  // A host looks at the revocations once per interval: a call that interval
+  // after the change finds it, whatever the load.
+  std::this_thread::sleep_for(std::chrono::milliseconds(kRevocationLookInterval + 5));
   EXPECT_EQ(now(addresses_[1], dora), invalid);
   EXPECT_EQ(now(addresses_[0], admin), "");
 }
