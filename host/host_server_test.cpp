@@ -1015,8 +1015,10 @@ TEST_F(HostServer, TheClientWhoseSessionTheCapEndedDoesNotLogInAgain) {
 }
 
 // Wrong logins from this address hold every login's answer back longer than
-// the server waits for a new link's request: the client logs in before it
-// opens the call's link, which would otherwise be closed while it waits.
+// the server waits for a new link's request, and longer than the client
+// waits for an answer: the client logs in before it opens the call's link,
+// which would otherwise be closed while it waits, and waits for the login's
+// answer longer than the server's longest hold.
 TEST_F(HostServer, TheClientGetsInThroughLoginsHeldBackLongerThanALinkWaitsForItsRequest) {
   THostServerSettings settings = OwnServerSettings(2);
   settings.Package.RequestTimeout = 1000;
@@ -1030,6 +1032,16 @@ TEST_F(HostServer, TheClientGetsInThroughLoginsHeldBackLongerThanALinkWaitsForIt
   for (std::thread& t : wrong) t.join();
   ASSERT_GE(BackOffDelay(TLoginThrottle::kFreeFailures + 1), 4 * settings.Package.RequestTimeout);
   SetCaller("bia");
+  // A client that waits less for its answers than the login is held still waits for the login's.
+  struct TAnswerTimeout {
+    const TkuvClientSettings saved = TkuvClientCfg::Settings();
+    TAnswerTimeout() {
+      TkuvClientSettings shorter = saved;
+      shorter.Timeout = 3000;
+      TkuvClientCfg::SetSettings(shorter);
+    }
+    ~TAnswerTimeout() { TkuvClientCfg::SetSettings(saved); }
+  } timeout;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(CallRows("test.echo", {}, {}, own.Address()), (TRows{{"USER", "GROUP"}, {"bia", "USUARIOS"}}));
   EXPECT_GE(MsSince(start), BackOffDelay(TLoginThrottle::kFreeFailures + 1)) << "the login was held back";

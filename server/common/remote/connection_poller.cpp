@@ -68,7 +68,9 @@ struct TConnectionPoller::TWatched {
   TConnRefusal refusal;   // why its calls are refused
   bool refused;           // taken without room (counted in refusing_)
   bool open = !refused;   // counted in open_
-  bool counted = !refused;  // holds a place in its address's count
+  // Holds a place in its address's count; changed with the lock, read
+  // without it by the worker that owns it (the watching thread may release it).
+  std::atomic<bool> counted = !refused;
   bool gone = false;        // its client has hung up: it holds no place any more
   TState state = wsBusy;
   bool lingering = false;  // its sending side shut down, read until the client closes it
@@ -254,7 +256,8 @@ void TConnectionPoller::TakeClosed(const std::string* peer, std::vector<std::uni
 void TConnectionPoller::Release(TWatched& watched) {
   if (watched.open) --open_;
   if (watched.counted) CountAddress(watched.conn->Peer(), -1);
-  watched.open = watched.counted = false;
+  watched.open = false;
+  watched.counted = false;
   watched.gone = true;
 }
 

@@ -205,9 +205,9 @@ struct TkuvPackageServer::TRunningCall {
 //
 // Between probes it watches the running calls' links for a client that has
 // hung up (a client of this protocol answers probes and takes its answer,
-// so one that has ended its side is gone): that call is abandoned. A call
-// that came since the last look is looked at within kHangUpLook, so a
-// short call costs no wake-up.
+// so one that has ended its side is gone): that call is abandoned. The
+// thread wakes every kHangUpLook, so that a call is looked at that soon
+// after it starts without a wake-up of its own.
 class TkuvPackageServer::TKeepAlive {
  public:
   explicit TKeepAlive(int32_t intervalMs)
@@ -265,7 +265,7 @@ class TkuvPackageServer::TKeepAlive {
         watched.push_back(listed);
         links.push_back({call.Conn.Handle(), POLLRDHUP, 0});
       }
-      if (!watched.empty()) wake_at_ = std::min(wake_at_, now + kHangUpLook);
+      wake_at_ = std::min(wake_at_, now + kHangUpLook);
       links.push_back({wake_, POLLIN, 0});
       hold.unlock();
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake_at_ - now).count();
