@@ -5,6 +5,7 @@
 #include "host/email_rowset.h"
 #include "host/host.h"
 #include "host/security_storage_access.h"
+#include "host/session_revocations.h"
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
@@ -70,6 +71,17 @@ void CheckTopLevelAccess(const THostRequest& request) {
 void HideFromTopLevel(const THostRequest& request, THostOutput& output) {
   if (!request.CheckedAsCaller()) return;
   HideSecurityRecords(request.Method(), request.User(), IsAdministratorRequest(request), output);
+}
+
+void EndSessionsOfChangedUsers(const THostRequest& request) {
+  if (!request.CheckedAsCaller()) return;
+  for (const std::string& user : UsersChangedBy(request.Method(), request.ParameterRecords())) {
+    EndSessions(request.Host(), [&](const THostSessionInfo& s) {
+      return AnsiSameText(s.Caller.User, user) && s.Number != request.Session();
+    });
+    // The note would end the caller's own session too, here: not for her own record.
+    if (!AnsiSameText(user, request.User())) RevokeUserSessions(request.Host(), user);
+  }
 }
 
 }  // namespace kuv

@@ -29,5 +29,10 @@ bool IsAdministratorRequest(const THostRequest& request);
 void CheckTopLevelAccess(const THostRequest& request);
 // Leaves out of a request's answer what its caller may not see.
 void HideFromTopLevel(const THostRequest& request, THostOutput& output);
+// After a request checked as its caller's that removed a user's record or
+// rewrote it (her password or group): her sessions end at once, here and,
+// through the revocations table, in the other hosts of the installation.
+// The caller's own session goes on.
+void EndSessionsOfChangedUsers(const THostRequest& request);
 
 }  // namespace kuv

@@ -205,8 +205,16 @@ class THostServer::TMethodCall : public IkuvPackageCall {
     request.SetSession(entry_.Session);
     request.SetRequestId(entry_.RequestNumber);
     request.SetContextText(std::move(context_text_));  // a call runs once: its one copy moves on
+    TRunning running(*this, request);
     IntfPtr<THostOutput> output = server_.host_.Run(request);
     rows_.emplace(*output);
+  }
+
+  // Its client has hung up: the request is cancelled, now or as it starts.
+  void Abandon() override {
+    std::lock_guard<std::mutex> hold(lock_);
+    abandoned_ = true;
+    if (request_) request_->Cancel().Cancel();
   }
 
   void WriteAnswer(TkuvPackageAnswer& answer) override {
@@ -216,6 +224,20 @@ class THostServer::TMethodCall : public IkuvPackageCall {
   }
 
  private:
+  // The request as it runs, for Abandon.
+  struct TRunning {
+    TMethodCall& call;
+    TRunning(TMethodCall& c, THostRequest& request) : call(c) {
+      std::lock_guard<std::mutex> hold(call.lock_);
+      call.request_ = &request;
+      if (call.abandoned_) request.Cancel().Cancel();
+    }
+    ~TRunning() {
+      std::lock_guard<std::mutex> hold(call.lock_);
+      call.request_ = nullptr;
+    }
+  };
+
   THostServer& server_;
   std::string method_;
   THostSessions::TCall session_;  // the session's call until the answer is given
@@ -223,6 +245,9 @@ class THostServer::TMethodCall : public IkuvPackageCall {
   std::string context_text_;
   std::unique_ptr<TkuvRecordset> params_;
   std::optional<TAnswerRows> rows_;
+  std::mutex lock_;  // request_, abandoned_
+  THostRequest* request_ = nullptr;
+  bool abandoned_ = false;
 };
 
 class THostServer::TCancelCall : public IkuvPackageCall {
@@ -378,8 +403,12 @@ class THostServer::TChangePasswordCall : public TLoginWork {
 
 class THostServer::TRefusedCall : public IkuvPackageCall {
  public:
-  void Execute() override { throw Exception(std::string(kInvalidSessionText)); }
+  explicit TRefusedCall(std::string_view text) : text_(text) {}
+  void Execute() override { throw Exception(text_); }
   void WriteAnswer(TkuvPackageAnswer& answer) override { answer.WriteNoData(); }
+
+ private:
+  std::string text_;
 };
 
 // --- server -----------------------------------------------------------------
@@ -389,7 +418,6 @@ THostServer::THostServer(THost& host, THostServerSettings settings, THostLogin l
       settings_(std::move(settings)),
       files_(settings_.FilesFolder.empty() ? ProgramFolder() + "files" : settings_.FilesFolder),
       login_(std::move(login)),
-      revocations_(ProgramFolder()),
       idle_trim_(std::chrono::seconds(settings_.IdleTrim)) {
   RaiseOpenFileLimit();
   host_.Sessions().SetIdleMinutes(settings_.SessionIdle);
@@ -472,11 +500,12 @@ std::unique_ptr<IkuvPackageCall> THostServer::PrepareCall(const std::string& pee
   if (AnsiSameText(method, kLoginMethod))
     return std::make_unique<TLoginCall>(*this, peer, ValuesOfParams(*ReadCallParameters(method, parameters)));
   revocations_.Apply(host_);
-  std::optional<THostSessions::TCall> session = host_.Sessions().Enter(TakeSessionKey(contextText));
+  const std::string key = TakeSessionKey(contextText);
+  std::optional<THostSessions::TCall> session = host_.Sessions().Enter(key);
   if (!session) {
     // Skipped unread: nothing a caller of no session sends is parsed.
     if (parameters) parameters->Seek(0, SeekOrigin::End);
-    return std::make_unique<TRefusedCall>();
+    return std::make_unique<TRefusedCall>(host_.Sessions().EndedByCap(key) ? kSessionCappedText : kInvalidSessionText);
   }
   std::unique_ptr<TkuvRecordset> params = ReadCallParameters(method, parameters);
   if (AnsiSameText(method, kChangePasswordMethod))

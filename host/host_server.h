@@ -38,8 +38,10 @@
 //   SESSION_IDLE=30     minutes a session may stay idle before it ends
 //   MAX_SESSIONS_PER_USER=50  live sessions of one user (0: no cap); a
 //                       login beyond them ends the user's session idle the
-//                       longest, or is refused with "Não é possível abrir
-//                       outra sessão: ..." when all of them run a call
+//                       longest (whose calls are then refused with "sessão
+//                       encerrada: limite de sessões do usuário"), or is
+//                       refused with "Não é possível abrir outra sessão:
+//                       ..." when all of them run a call
 //   LIBRARIES=a;b       libraries answered for besides the interface library
 //                       files beside the program and "kuvsystem" (the
 //                       libraries of the loaded method libraries' names)
@@ -191,7 +193,7 @@ class THostServer : public IkuvPackageHandler {
   const THostServerSettings settings_;
   const THostFileServer files_;
   const THostLogin login_;
-  TSessionRevocations revocations_;  // by the user commands of other processes
+  TSessionRevocations revocations_;  // by the user commands and the other hosts of the installation
   TLoginThrottle throttle_;
   std::shared_ptr<TLocatorResponder> responder_;  // for locator servers' queries
   std::mutex lock_;

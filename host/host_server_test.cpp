@@ -24,6 +24,7 @@
 #include "client/methodviews/method_view.h"
 #include "host/host_services.h"
 #include "host/host_transactions.h"
+#include "host/session_revocations.h"
 #include "host/serve_process_for_tests.h"
 #include "host/long_transaction_for_tests.h"
 #include "host/test_logins_for_tests.h"
@@ -44,6 +45,9 @@
 #include "server/common/recordset/shared_file_name.h"
 #include "server/common/remote/client_conn.h"
 #include "server/common/remote/package_call.h"
+#include "server/common/remote/package_writer.h"
+#include "platform/os/threads.h"
+#include "server/common/remote/raw_client_for_tests.h"
 #include "server/common/remote/kuv_call.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/interfaces/interface.h"
@@ -196,7 +200,7 @@ class HostServer : public ::testing::Test {
     BuildLibrary(folder, "hostserve", std::string(test::kLongTransactionSource) + kTestTransactions);
     BuildLibrary(folder, "kuvsystem", kSystemInterfaces);
     ASSERT_TRUE(ForceDirectories(folder + "/schema"));
-    for (const std::string table : {"/kuvsys_seguranca.sql", "/kuvsys_userconf.sql"})
+    for (const std::string table : {"/kuvsys_seguranca.sql", "/kuvsys_userconf.sql", "/kuvsys_sessoes_revogadas.sql"})
       WriteFileAtomic(folder + "/schema" + table, ReadFileBytes(std::string(SCHEMA_FOLDER) + table));
     host_.emplace(THostOptions{});
     host_->LoadLibrary(TESTLIB_PATH);
@@ -1019,8 +1023,187 @@ TEST_F(HostServer, ALoginBeyondTheUsersSessionCapEndsItsSessionIdleTheLongest) {
   for (int i = 0; i < 3; ++i) keys.push_back(Login(own.Address(), "admin", test::kAdminPassword, error));
   ASSERT_EQ(error, "");
   host_->Sessions().SetMaxPerUser(THostServerSettings{}.MaxSessionsPerUser);  // the suite's server's, again
-  EXPECT_EQ(RawCall(own.Address(), "test.echo", WithSessionKey({}, keys[0])).ErrorText, kInvalidSessionText);
+  EXPECT_EQ(RawCall(own.Address(), "test.echo", WithSessionKey({}, keys[0])).ErrorText, kSessionCappedText);
   for (int i : {1, 2}) EXPECT_EQ(RawCall(own.Address(), "test.echo", WithSessionKey({}, keys[i])).ErrorText, "") << i;
+}
+
+// A client whose session the cap ended is told so and does not log in
+// again: that login would end another session of the user in turn.
+TEST_F(HostServer, TheClientWhoseSessionTheCapEndedDoesNotLogInAgain) {
+  THostServerSettings settings = OwnServerSettings(2);
+  settings.MaxSessionsPerUser = 1;
+  THostServer own(*host_, settings, test::TestLogins());
+  host_->Sessions().EndWhere([](const THostSessionInfo& s) { return s.Caller.User == "bia"; });
+  SetCaller("bia");
+  const TRows bia{{"USER", "GROUP"}, {"bia", "USUARIOS"}};
+  ASSERT_EQ(CallRows("test.echo", {}, {}, own.Address()), bia);  // the client's session
+  // The login ends the client's session once its call has left it (until
+  // then the login is refused, every session of the user running a call).
+  std::string error, key;
+  const uint64_t until = GetTickCount64() + 60000;
+  do key = Login(own.Address(), "bia", "bia-senha-1", error);
+  while (error == TooManySessionsText(1) && GetTickCount64() < until);
+  ASSERT_EQ(error, "");
+  const std::string refused = MessageOf([&] { CallRows("test.echo", {}, {}, own.Address()); });
+  host_->Sessions().SetMaxPerUser(THostServerSettings{}.MaxSessionsPerUser);  // the suite's server's, again
+  EXPECT_EQ(refused, kSessionCappedText);
+  EXPECT_EQ(RawCall(own.Address(), "test.echo", WithSessionKey({}, key)).ErrorText, "");
+}
+
+// Wrong logins from this address hold every login's answer back longer than
+// the server waits for a new link's request, and longer than the client
+// waits for an answer: the client logs in before it opens the call's link,
+// which would otherwise be closed while it waits, and waits for the login's
+// answer longer than the server's longest hold.
+TEST_F(HostServer, TheClientGetsInThroughLoginsHeldBackLongerThanALinkWaitsForItsRequest) {
+  THostServerSettings settings = OwnServerSettings(2);
+  settings.Package.RequestTimeout = 1000;
+  THostServer own(*host_, settings, test::TestLogins());
+  std::vector<std::thread> wrong;
+  for (int i = 0; i < TLoginThrottle::kFreeFailures + 1; ++i)
+    wrong.emplace_back([&] {
+      std::string error;
+      Login(own.Address(), "ninguem", "errada", error);
+    });
+  for (std::thread& t : wrong) t.join();
+  ASSERT_GE(BackOffDelay(TLoginThrottle::kFreeFailures + 1), 4 * settings.Package.RequestTimeout);
+  SetCaller("bia");
+  // A client that waits less for its answers than the login is held still waits for the login's.
+  struct TAnswerTimeout {
+    const TkuvClientSettings saved = TkuvClientCfg::Settings();
+    TAnswerTimeout() {
+      TkuvClientSettings shorter = saved;
+      shorter.Timeout = 3000;
+      TkuvClientCfg::SetSettings(shorter);
+    }
+    ~TAnswerTimeout() { TkuvClientCfg::SetSettings(saved); }
+  } timeout;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(CallRows("test.echo", {}, {}, own.Address()), (TRows{{"USER", "GROUP"}, {"bia", "USUARIOS"}}));
+  EXPECT_GE(MsSince(start), BackOffDelay(TLoginThrottle::kFreeFailures + 1)) << "the login was held back";
+}
+
+// A whole call as its client writes it, without the receipt of its answer.
+std::string CallBytes(const std::string& method, const std::string& context) {
+  TMemoryStream bytes;
+  TkuvPackage package(bytes);
+  TkuvPackageWriter writer(package);
+  TkuvCallHeader header;
+  header.SetMethodName(method);
+  writer.WriteCommand(header, context);
+  std::unique_ptr<TkuvRecordset> params = ValuesRecord({}, {});
+  writer.WriteRecordset([&params](TStream& stream) {
+    params->SaveToStream(stream, static_cast<uint8_t>(PackageSaveFlags(false, true, false)));
+  });
+  writer.EndCommand();
+  package.WriteMarker(pmEndRequest);
+  package.Flush();
+  return bytes.ToString();
+}
+
+// The running calls of the session opened from that workstation.
+size_t RunningCallsOf(THost& host, const std::string& workstation) {
+  size_t count = 0;
+  for (const THostSessionInfo& s : host.Sessions().List())
+    if (s.Workstation == workstation)
+      for (const THostTask& t : host.Tasks().List()) count += t.Session == s.Number ? 1 : 0;
+  return count;
+}
+
+// Clients that send a whole call and hang up: the calls running are
+// cancelled, those waiting for a worker never run, and none holds a place
+// in the address's count: the next call from that address is served.
+TEST_F(HostServer, CallsWhoseClientsHungUpAreCancelledAndHoldNoPlaceOfTheirAddress) {
+  THostServerSettings settings = OwnServerSettings(2);
+  settings.Package.MaxConnectionsPerAddress = 6;
+  THostServer own(*host_, settings, test::TestLogins());
+  std::string error;
+  const std::string key = Login(own.Address(), "ana", test::kAnaPassword, error, "PC-DESLIGA");
+  ASSERT_EQ(error, "");
+  const std::string call = CallBytes(kLongMethod, WithSessionKey({}, key));
+  auto sendCall = [&] {
+    TTcpLink link = raw_client::ConnectRaw(own.Port());
+    send(link.Handle(), call.data(), call.size(), MSG_NOSIGNAL);
+    return link;
+  };
+  {
+    // Hung up while running, then while waiting for a worker.
+    std::vector<TTcpLink> running;
+    for (int i = 0; i < settings.Package.Workers; ++i) running.push_back(sendCall());
+    const uint64_t until = GetTickCount64() + 60000;
+    while (RunningCallsOf(*host_, "PC-DESLIGA") < running.size() && GetTickCount64() < until) Sleep(20);
+    ASSERT_EQ(RunningCallsOf(*host_, "PC-DESLIGA"), running.size());
+    for (int i = 0; i < 20; ++i) sendCall();
+  }
+  // Let in at once; answered once a worker is free.
+  std::string echoed;
+  std::thread echo([&] { echoed = RawCall(own.Address(), "test.echo", WithSessionKey({}, key)).ErrorText; });
+  const uint64_t until = GetTickCount64() + 60000;
+  while (RunningCallsOf(*host_, "PC-DESLIGA") > 0 && GetTickCount64() < until) Sleep(20);
+  EXPECT_EQ(RunningCallsOf(*host_, "PC-DESLIGA"), 0u) << "the calls of clients gone still run";
+  if (RunningCallsOf(*host_, "PC-DESLIGA") > 0) own.Stop();  // so that the echo ends
+  echo.join();
+  EXPECT_EQ(echoed, "");
+}
+
+// A user's record rewritten (her password or group) or removed through the
+// server ends her sessions at once; the administrator's own goes on.
+TEST_F(HostServer, AUserChangedOrRemovedThroughTheServerIsRefusedAtHerNextCall) {
+  const std::string record = "USER=bia;GROUP=root\\USUARIOS";
+  for (const char* method : {"quillomar.users.salvagrupo", "quillomar.users.excluirnome"}) {
+    std::string error;
+    const std::string bia = Login(Address(), "bia", "bia-senha-1", error);
+    const std::string admin = Login(Address(), "admin", test::kAdminPassword, error);
+    ASSERT_EQ(RawCall(Address(), "test.echo", WithSessionKey({}, bia)).ErrorText, "") << method;
+    ASSERT_EQ(RawCall(Address(), method, WithSessionKey({}, admin), {"NOME"}, {Variant(record)}).ErrorText, "")
+        << method;
+    EXPECT_EQ(RawCall(Address(), "test.echo", WithSessionKey({}, bia)).ErrorText, kInvalidSessionText) << method;
+    EXPECT_EQ(RawCall(Address(), "test.echo", WithSessionKey({}, admin)).ErrorText, "") << method;
+    // Noted for the other hosts of the installation.
+    IntfPtr<THostOutput> noted =
+        host_->CallScript({}, "select USUARIO from KUVSYS_SESSOES_REVOGADAS where USUARIO = 'BIA'");
+    EXPECT_EQ(RowsOf(RowsOfData(noted->ResultRows().get())->Recordset()), (TRows{{"USUARIO"}, {"BIA"}})) << method;
+  }
+}
+
+// A user's change noted by another process (the user commands, a host of the
+// installation in another program folder) ends her sessions here: those
+// opened before the change, of that user only, at the first look after it,
+// which comes with the first call once the interval since the last look has
+// passed.
+TEST_F(HostServer, SessionsRevokedInTheDatabaseEndAtTheNextLook) {
+  THostSessions& sessions = host_->Sessions();
+  uint64_t clock = 5000;
+  TSessionRevocations revocations([&clock] { return clock; });
+  const std::string before = sessions.Open({"rita", "USUARIOS"}, "PC");
+  const std::string other = sessions.Open({"rosa", "USUARIOS"}, "PC");
+  THostRequest call(*host_, "x", {}, "rita", "");
+  call.SetSession(sessions.Enter(before)->Number());
+  const int32_t task = host_->Tasks().Start(call);
+  revocations.Apply(*host_);  // rita's change not noted yet
+  EXPECT_TRUE(sessions.Enter(before));
+  // Sessions keep their start to the millisecond: the change comes later, and a login later again.
+  const auto later = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+  later();
+  RevokeUserSessions(*host_, "RITA");
+  later();
+  const std::string after = sessions.Open({"rita", "USUARIOS"}, "PC");
+  clock += kRevocationLookInterval - 1;
+  revocations.Apply(*host_);
+  EXPECT_TRUE(sessions.Enter(before)) << "looked at again within the interval";
+  clock += 1;
+  revocations.Apply(*host_);
+  EXPECT_FALSE(sessions.Enter(before));
+  EXPECT_TRUE(call.Cancel().Cancelled()) << "the ended session's running call is cancelled";
+  EXPECT_TRUE(sessions.Enter(other));
+  EXPECT_TRUE(sessions.Enter(after)) << "a login after the change stays";
+  later();
+  RevokeUserSessions(*host_, "rosa");
+  clock += kRevocationLookInterval;
+  revocations.Apply(*host_);
+  EXPECT_FALSE(sessions.Enter(other));
+  EXPECT_TRUE(sessions.Enter(after));
+  host_->Tasks().Finish(task, 0, "");
 }
 
 TEST_F(HostServer, ALoginAnswersTheUserAndGroupAndItsSessionIsListed) {

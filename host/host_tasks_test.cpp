@@ -2,15 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include "host/host.h"
 #include "host/host_services.h"
-#include "host/session_revocations.h"
-#include "platform/os/program_path.h"
 #include "platform/os/scratch_folder_for_tests.h"
 #include "platform/text/cp1252.h"
 
@@ -190,46 +186,6 @@ TEST(HostTasks, TheListsShowAUserItsOwnTasksAndSessionsAndAnAdministratorAll) {
     EXPECT_EQ(users("chefe", "ADMINS", sessions), "");
     EXPECT_EQ(users("chefe", "admin", sessions), sessions ? "ana;ADMIN;bia;ana;ADMIN;bia;" : "ana;ADMIN;bia;");
   }
-}
-
-// The user commands of another process end a user's sessions in the
-// serving one: those opened before the change, of that user only, at the
-// first look after the file changed, which comes with the first call once
-// the interval since the last look has passed.
-TEST(HostTasks, SessionsRevokedByAnotherProcessEndAtTheNextLook) {
-  THost host({});
-  THostSessions& sessions = host.Sessions();
-  uint64_t clock = 5000;
-  TSessionRevocations revocations(ProgramFolder(), [&clock] { return clock; });
-  const std::string before = sessions.Open({"ana", "USUARIOS"}, "PC");
-  const std::string other = sessions.Open({"bia", "USUARIOS"}, "PC");
-  THostRequest call(host, "x", {}, "ana", "");
-  call.SetSession(sessions.Enter(before)->Number());
-  host.Tasks().Start(call);
-  revocations.Apply(host);  // no file yet
-  EXPECT_TRUE(sessions.Enter(before));
-  // Sessions keep their start to the millisecond: the change comes later, and a login later again.
-  const auto later = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
-  later();
-  RevokeUserSessions(ProgramFolder(), "ANA");
-  later();
-  const std::string after = sessions.Open({"ana", "USUARIOS"}, "PC");
-  revocations.Apply(host);
-  clock += kRevocationLookInterval - 1;
-  revocations.Apply(host);
-  EXPECT_TRUE(sessions.Enter(before)) << "looked at again within the interval";
-  clock += 1;
-  revocations.Apply(host);
-  EXPECT_FALSE(sessions.Enter(before));
-  EXPECT_TRUE(call.Cancel().Cancelled()) << "the ended session's running call is cancelled";
-  EXPECT_TRUE(sessions.Enter(other));
-  EXPECT_TRUE(sessions.Enter(after)) << "a login after the change stays";
-  later();
-  RevokeUserSessions(ProgramFolder(), "bia");
-  clock += kRevocationLookInterval;
-  revocations.Apply(host);
-  EXPECT_FALSE(sessions.Enter(other));
-  EXPECT_TRUE(sessions.Enter(after));
 }
 
 // What a task did stays with its journal entry and shows where the journal

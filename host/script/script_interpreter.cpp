@@ -45,7 +45,9 @@ TScriptRows RunScript(TFirebirdConnection& db, const TParsedScript& script, TScr
 }
 
 bool ScriptWalksSet(const std::string& script, const std::string& set) {
-  const std::vector<std::string>& walked = ParsedScript(script)->Names.Walked;
+  // Held while read: the kept copy may be dropped meanwhile.
+  const std::shared_ptr<const TParsedScript> parsed = ParsedScript(script);
+  const std::vector<std::string>& walked = parsed->Names.Walked;
   return std::any_of(walked.begin(), walked.end(), [&](const std::string& name) { return AnsiSameText(name, set); });
 }
 
