@@ -27,6 +27,10 @@ struct TCorpusCase {
 // Test reports name a case by its query.
 inline void PrintTo(const TCorpusCase& c, std::ostream* out) { *out << c.Query; }
 
+// An average as the compiler computes it: over doubles, never cut to the
+// argument's integer or scale.
+inline std::string Mean(const std::string& argument) { return "avg(cast(" + argument + " as double precision))"; }
+
 inline const char* const kSold = " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE join PRODUTO p on p.PRODUTO = v.PRODUTO"
                           " where v.SITUACAO <> 'Cancelada'";
 
@@ -74,17 +78,17 @@ inline std::vector<TCorpusCase> CorpusCases() {
       {"AttributeOfAttributes", "select cliente.uf, sum(venda.liquido)", "",
        "select c.UF, sum(v.VALOR - v.QUANTIDADE)" + sold + " group by c.UF"},
       {"NestedAverage", "select cliente.cidade, max(avg(venda.valor))", "",
-       "select t.CIDADE, max(t.MEDIA) from (select c.CLIENTE, c.CIDADE, avg(v.VALOR) as MEDIA" + sold +
+       "select t.CIDADE, max(t.MEDIA) from (select c.CLIENTE, c.CIDADE, " + Mean("v.VALOR") + " as MEDIA" + sold +
            " group by c.CLIENTE, c.CIDADE) t group by t.CIDADE"},
       // The state is its level's key: an inner sum grouped by the state would
       // make every outer aggregate the state's total, so the inner one goes
       // one level finer (per client) and the outer one groups by the state.
       {"NestedAggregatesOverTheNextFinerLevel", "select cliente.uf, max(sum(venda.valor)), min(sum(venda.valor)), "
        "avg(sum(venda.valor)), count(sum(venda.valor)), sum(sum(venda.valor))", "",
-       "select t.UF, max(t.TOTAL), min(t.TOTAL), avg(t.TOTAL), count(t.TOTAL), sum(t.TOTAL) from (select c.CLIENTE, "
+       "select t.UF, max(t.TOTAL), min(t.TOTAL), " + Mean("t.TOTAL") + ", count(t.TOTAL), sum(t.TOTAL) from (select c.CLIENTE, "
        "c.UF, sum(v.VALOR) as TOTAL" + sold + " group by c.CLIENTE, c.UF) t group by t.UF"},
       {"NestedAggregateOfACategory", "select produto.categoria, avg(sum(venda.valor))", "",
-       "select t.CATEGORIA, avg(t.TOTAL) from (select p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as TOTAL" + sold +
+       "select t.CATEGORIA, " + Mean("t.TOTAL") + " from (select p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as TOTAL" + sold +
            " group by p.PRODUTO, p.CATEGORIA) t group by t.CATEGORIA"},
       {"NestedAggregateByTwoLevelKeys", "select cliente.uf, produto.categoria, max(sum(venda.valor))", "",
        "select t.UF, t.CATEGORIA, max(t.TOTAL) from (select c.CLIENTE, c.UF, p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as "
@@ -104,7 +108,7 @@ inline std::vector<TCorpusCase> CorpusCases() {
       // Averages, distinct counts and lists beside a grand total: a level
       // computing them below the query cannot combine partial results again.
       {"AverageBesideTopTotal", "select produto.categoria, avg(venda.valor), avg(venda.valor){l: _top}", "",
-       "select p.CATEGORIA, avg(v.VALOR) as MEDIA, (select avg(VALOR) from VENDA where SITUACAO <> 'Cancelada') as TOPO" +
+       "select p.CATEGORIA, " + Mean("v.VALOR") + " as MEDIA, (select " + Mean("VALOR") + " from VENDA where SITUACAO <> 'Cancelada') as TOPO" +
            sold + " group by p.CATEGORIA"},
       {"DistinctCountBesideTopTotal",
        "select cliente.uf, countd(venda.produto), countd(venda.produto){l: _top}, sum(venda.valor)", "",
@@ -177,7 +181,7 @@ inline std::vector<TCorpusCase> CorpusCases() {
       // The group is the row's: both dimensions.
       {"GroupingFilterOfAnAverageByTwoDimensions",
        "select cliente.uf, produto.categoria, avg(venda.quantidade){l: >venda.valor}", "",
-       "select c.UF, p.CATEGORIA, avg(v.QUANTIDADE)" + sold + " and v.VALOR = (select max(v2.VALOR) from VENDA v2 join "
+       "select c.UF, p.CATEGORIA, " + Mean("v.QUANTIDADE") + sold + " and v.VALOR = (select max(v2.VALOR) from VENDA v2 join "
        "CLIENTE c2 on c2.CLIENTE = v2.CLIENTE join PRODUTO p2 on p2.PRODUTO = v2.PRODUTO where v2.SITUACAO <> 'Cancelada' "
        "and c2.UF = c.UF and p2.CATEGORIA = p.CATEGORIA) group by c.UF, p.CATEGORIA"},
       {"Lookup", "select cliente.nome, sum(venda.valor) where cliente.codigo in collection(cliente.uf = 'SP')", "",
@@ -239,11 +243,10 @@ inline std::vector<TCorpusCase> DefaultSampleCases() {
       // The category is a level of its own in Produto: the catalogue's
       // category lies in the product's level, so the inner sum is per product.
       {"AverageOfSums", "select catalogo.categoria, avg(sum(venda.valor))", "",
-       "select t.CATEGORIA, avg(t.TOTAL) from (select p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as TOTAL" +
+       "select t.CATEGORIA, " + Mean("t.TOTAL") + " from (select p.PRODUTO, p.CATEGORIA, sum(v.VALOR) as TOTAL" +
            sold + " group by p.PRODUTO, p.CATEGORIA) t group by t.CATEGORIA"},
       {"SumOverAnAverage", "select produto.categoria, sum(venda.valor) / avg(venda.valor)", "",
-       "select p.CATEGORIA, sum(v.VALOR) as VALOR, avg(v.VALOR) as MEDIA, sum(v.VALOR) / cast(avg(v.VALOR) as double "
-       "precision) as RAZAO" + sold +
+       "select p.CATEGORIA, sum(v.VALOR) as VALOR, " + Mean("v.VALOR") + " as MEDIA, sum(v.VALOR) / " + Mean("v.VALOR") + " as RAZAO" + sold +
            " group by p.CATEGORIA"},
       {"DistinctCountInAnExpression", "select produto.categoria, count(venda.venda) / countd(venda.cliente)", "",
        "select p.CATEGORIA, count(v.VENDA) as VENDAS, count(distinct v.CLIENTE) as CLIENTES, count(v.VENDA) / "
