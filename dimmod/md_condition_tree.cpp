@@ -489,8 +489,9 @@ void ConditionTexts(TMDProcessor& level, TMDConditionList& list, std::string& wh
     }
     // A condition on a fact the level does not read was applied by the levels
     // that read it; one the level's own fact cannot reach would be lost, so
-    // writing it refuses the attribute.
-    if (target && (context.Force || SidesApply(level, condition) || ReadsOwnFact(level)))
+    // writing it refuses the attribute. A condition on the query's measures
+    // belongs to the query's grouped rows, never to a level below them.
+    if (target && (context.Force || SidesApply(level, condition) || (cls != 3 && ReadsOwnFact(level))))
       *target += Connector(condition, *target) + ConditionSQL(level, condition, context);
   }
 }
