@@ -294,6 +294,45 @@ inline std::vector<TCorpusCase> DefaultSampleCases() {
       {"NotExistsWithADimensionFilter", "select data.data where not exists venda and data.mes = 3", "",
        "select d.DATA from DATA_CALENDARIO d where extract(month from d.DATA) = 3 and not exists (select 1 from VENDA "
        "v where v.DATA = d.DATA and v.SITUACAO <> 'Cancelada')"},
+      // Averages are taken over doubles, whatever they average.
+      {"AverageOfWholeNumbers", "select cliente.uf, avg(venda.quantidade)", "",
+       "select c.UF, " + Mean("v.QUANTIDADE") + sold + " group by c.UF"},
+      {"AverageOfCounts", "select cliente.uf, avg(count(venda.venda))", "",
+       "select t.UF, " + Mean("t.VENDAS") + " from (select c.CLIENTE, c.UF, count(v.VENDA) as VENDAS" + sold +
+           " group by c.CLIENTE, c.UF) t group by t.UF"},
+      {"AverageOfSumsOfWholeNumbers", "select produto.categoria, avg(sum(venda.quantidade))", "",
+       "select t.CATEGORIA, " + Mean("t.TOTAL") + " from (select p.PRODUTO, p.CATEGORIA, sum(v.QUANTIDADE) as TOTAL" +
+           sold + " group by p.PRODUTO, p.CATEGORIA) t group by t.CATEGORIA"},
+      // A nested aggregate inside an expression goes one level finer too: the
+      // largest client's share of its state.
+      {"NestedAggregateInsideAnExpression", "select cliente.uf, max(sum(venda.valor)) / sum(venda.valor)", "",
+       "select t.UF, max(t.TOTAL), sum(t.TOTAL), max(t.TOTAL) / cast(sum(t.TOTAL) as double precision) from (select "
+       "c.CLIENTE, c.UF, sum(v.VALOR) as TOTAL" + sold + " group by c.CLIENTE, c.UF) t group by t.UF"},
+      // The inner aggregate groups by state and product of its own: the
+      // outer one takes the largest of those, not of client and product.
+      {"NestedAggregateWithAFinerGroupingOfItsOwn", "select cliente.uf, max(sum(venda.valor){l: ~, produto.codigo})", "",
+       "select t.UF, max(t.TOTAL) from (select c.UF, v.PRODUTO, sum(v.VALOR) as TOTAL" + sold +
+           " group by c.UF, v.PRODUTO) t group by t.UF"},
+      // Under a filter that leaves a state without sales, every outer
+      // aggregate answers the states the inner one has.
+      {"NestedAggregatesUnderAFilter",
+       "select cliente.uf, sum(sum(venda.valor)), count(sum(venda.valor)), max(sum(venda.valor)), "
+       "avg(sum(venda.valor)) where venda.data between '2024-02-01' and '2024-02-29'", "",
+       "select t.UF, sum(t.TOTAL), count(t.TOTAL), max(t.TOTAL), " + Mean("t.TOTAL") + " from (select c.CLIENTE, c.UF, "
+       "sum(v.VALOR) as TOTAL" + sold + " and v.DATA between '2024-02-01' and '2024-02-29' group by c.CLIENTE, c.UF) t "
+       "group by t.UF"},
+      // A measure's name stands for its expression in a condition.
+      {"NamedMeasureInACondition", "select cliente.uf, sum(venda.valor) where faturamento > 8000", "",
+       "select c.UF, sum(v.VALOR)" + sold + " group by c.UF having sum(v.VALOR) > 8000"},
+      {"NamedMeasuresInAConditionsExpression",
+       "select cliente.uf, sum(venda.valor) where faturamento / vendas > 60", "",
+       "select c.UF, sum(v.VALOR) as VALOR, count(v.VENDA) as VENDAS" + sold + " group by c.UF having " + ratio + " > 60"},
+      // A condition on a measure beside an expression computed over levels
+      // of their own filters the grouped rows, not a level below them.
+      {"ConditionOnAMeasureBesideAnExpressionOfLevels",
+       "select cliente.uf, faturamento, 100 * sum(venda.liquido) / sum(venda.valor) where sum(venda.valor) > 8000", "",
+       "select c.UF, sum(v.VALOR - v.QUANTIDADE), sum(v.VALOR), 100 * sum(v.VALOR - v.QUANTIDADE) / cast(sum(v.VALOR) "
+       "as double precision)" + sold + " group by c.UF having sum(v.VALOR) > 8000"},
       // Monthly targets beside the KPI's sales, which count only in periods
       // that have a target: each month's targets once, not once per day.
       {"MonthlyTargetsBesideTheirKPIsSales", "select data.mes, faturamento.target, faturamento.value", "",
