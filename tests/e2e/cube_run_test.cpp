@@ -6,6 +6,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "platform/core/stream.h"
 #include "platform/os/files.h"
@@ -26,6 +27,8 @@ const std::string kCuboFora = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E62}";
 const std::string kCuboContagem = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E63}";
 const std::string kCuboLiteral = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E69}";
 const std::string kCuboMedia = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E6A}";
+const std::string kCuboAno = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E6B}";
+const std::string kCuboMes = "{8E2F4A10-5C3B-4D6E-9F70-1A2B3C4D5E6C}";
 
 // Sums by state and product of the sales not cancelled, as the cubes'
 // measure adds them up.
@@ -73,13 +76,17 @@ std::string FactField(const Reports::TCubeDefinition& definition, const std::str
   return "?";
 }
 
-// "state|value" of every row of the level grouped by the states' field.
+// "member|value" of every row of the level grouped by the dimension's field
+// (a state, a year).
 std::set<std::string> ByState(TkuvCube& cube, const std::string& uf, const std::string& fact) {
   TkuvSlice slice(cube);
   TkuvLevel& level = *slice.Level({uf}, true);
   std::set<std::string> texts;
-  for (level.First(); !level.Eof(); level.Next())
-    texts.insert(cube.DisplayText(uf, level.GetValue(uf)) + "|" + Money(level.GetValue(fact)));
+  for (level.First(); !level.Eof(); level.Next()) {
+    const Variant key = level.GetValue(uf);
+    texts.insert((cube.IsTextDimension(uf) ? cube.DisplayText(uf, key) : key.ToString()) + "|" +
+                 Money(level.GetValue(fact)));
+  }
   return texts;
 }
 
@@ -273,6 +280,51 @@ TEST_F(CubeRun, AnAveragesTotalsDivideTheSumsByTheCountsBehindThem) {
   all->First();
   TkuvSlice slice(cube);
   EXPECT_EQ(Money(slice.Level({}, true)->GetValue(average)), Money(all->GetValueByIndex(0)));
+}
+
+// Cubes whose rows are a date attribute, the year or the month: each row is
+// the sales of that year or month as SQL groups them (not one row per day),
+// for a sum beside an average of the same value (both kept as facts), a
+// distinct count and, at the rows, a running sum; the total of the running
+// sum shows no value.
+TEST_F(CubeRun, ACubeByADateAttributeHasTheRowsOfSqlGroupedByIt) {
+  const std::string sales = " from VENDA v where v.SITUACAO <> 'Cancelada'";
+  for (const auto& [attribute, part, guid] :
+       {std::tuple("data.ano", "year", kCuboAno), std::tuple("data.mes", "month", kCuboMes)}) {
+    SCOPED_TRACE(attribute);
+    WriteFileAtomic(folder_ + "/reports/cubo_" + part + ".xml",
+                    "<definition><cube guid=\"" + guid + "\" description=\"Data\" universe=\"quillomar.mdu\">"
+                    "<rows><item caption=\"Periodo\" expression=\"" + std::string(attribute) + "\"/></rows><data>"
+                    "<item caption=\"Valor\" expression=\"faturamento\"/>"
+                    "<item caption=\"Clientes\" expression=\"countd(venda.cliente)\"/>"
+                    "<item caption=\"Media\" expression=\"avg(venda.valor)\"/>"
+                    "<item caption=\"Acumulado\" expression=\"rsum(sum(venda.valor))\"/></data></cube></definition>");
+    const std::string data = Run("CATALOG_GUID=" + guid, "DATA");
+    ASSERT_FALSE(data.empty());
+    const Reports::TCubeData read = Reports::ReadCubeData(data);
+    ASSERT_EQ(read.Definition.Dimensions.size(), 1u) << "the hidden parts of the average are no dimensions";
+    TkuvCube cube;
+    Reports::LoadCubeData(data, cube);
+    const std::string period = DimensionField(read.Definition, "Periodo");
+    const std::string by = "extract(" + std::string(part) + " from v.DATA)";
+    const auto sql = [&](const std::string& value) {
+      std::set<std::string> texts;
+      auto rows = Script("select " + by + ", " + value + sales + " group by 1");
+      for (rows->First(); !rows->Eof(); rows->Next())
+        texts.insert(rows->GetValueByIndex(0).ToString() + "|" + Money(rows->GetValueByIndex(1)));
+      return texts;
+    };
+    const std::set<std::string> sums = sql("sum(v.VALOR)");
+    ASSERT_GE(sums.size(), 2u);
+    EXPECT_EQ(ByState(cube, period, FactField(read.Definition, "Valor")), sums);
+    EXPECT_EQ(ByState(cube, period, FactField(read.Definition, "Clientes")), sql("count(distinct v.CLIENTE)"));
+    EXPECT_EQ(ByState(cube, period, FactField(read.Definition, "Media")),
+              sql("avg(cast(v.VALOR as double precision))"));
+    const std::string running = FactField(read.Definition, "Acumulado");
+    EXPECT_EQ(ByState(cube, period, running), sql("sum(sum(v.VALOR)) over (order by " + by + ")"));
+    TkuvSlice slice(cube);
+    EXPECT_EQ(Money(slice.Level({}, true)->GetValue(running)), "0.00");
+  }
 }
 
 }  // namespace
