@@ -321,6 +321,11 @@ inline std::vector<TCorpusCase> DefaultSampleCases() {
        "select t.UF, sum(t.TOTAL), count(t.TOTAL), max(t.TOTAL), " + Mean("t.TOTAL") + " from (select c.CLIENTE, c.UF, "
        "sum(v.VALOR) as TOTAL" + sold + " and v.DATA between '2024-02-01' and '2024-02-29' group by c.CLIENTE, c.UF) t "
        "group by t.UF"},
+      // The date object has one level, the day: under the year, an inner
+      // aggregate is per day.
+      {"NestedAggregateByYearIsPerDay", "select data.ano, max(sum(venda.valor))", "",
+       "select extract(year from t.DATA), max(t.TOTAL) from (select v.DATA, sum(v.VALOR) as TOTAL from VENDA v where "
+       "v.SITUACAO <> 'Cancelada' group by v.DATA) t group by 1"},
       // A measure's name stands for its expression in a condition.
       {"NamedMeasureInACondition", "select cliente.uf, sum(venda.valor) where faturamento > 8000", "",
        "select c.UF, sum(v.VALOR)" + sold + " group by c.UF having sum(v.VALOR) > 8000"},
