@@ -253,8 +253,8 @@ std::string ConditionSide(TMDUniverse& universe, const std::string& text) {
   if (NestsAggregates(universe, text))
     throw Exception(std::string("A condição "_w) + text +
                     std::string(" agrega outra agregação. Uma condição compara atributos, constantes, prompts, "
-                                "medidas (sum(venda.valor) ou o nome de uma medida), expressões de medidas e "
-                                "rank/rsum de uma medida."_w));
+                                "medidas (uma agregação como sum(x) ou o nome de uma medida), expressões de "
+                                "medidas e rank ou rsum de uma medida."_w));
   TStringList names;
   universe.CollectNames(text, names, false, false, true);
   if (std::none_of(names.begin(), names.end(), [&](const std::string& name) { return universe.Measures->FindMeasure(name); }))

@@ -90,20 +90,23 @@ std::set<std::string> ByState(TkuvCube& cube, const std::string& uf, const std::
   return texts;
 }
 
-class CubeRun : public KuvSystem {
+class CubeRun : public KuvReports {
  protected:
   void SetUp() override {
-    KuvSystem::SetUp();
-    InstallMetadata(MDMETA_FOLDER);
-    InstallLibrary("kuvreports.kuv");
-    InstallReportSamples();
+    KuvReports::SetUp();
     // A cube whose condition is raw SQL: only the pass-through group may run it.
-    WriteFileAtomic(folder_ + "/reports/cubo_literal.xml",
-                    "<definition><cube guid=\"" + kCuboLiteral + "\" description=\"Literal\" universe=\"quillomar.mdu\">"
-                    "<rows><item caption=\"UF\" expression=\"cliente.uf\"/></rows>"
-                    "<data><item caption=\"Valor\" expression=\"faturamento\"/></data>"
-                    "<conditions><condition leftmember=\"cliente.uf\" compop=\"=\" "
-                    "rightmember=\"literal(&quot;upper('sp')&quot;)\"/></conditions></cube></definition>");
+    WriteCube("cubo_literal", kCuboLiteral, "<item caption=\"UF\" expression=\"cliente.uf\"/>",
+              "<item caption=\"Valor\" expression=\"faturamento\"/>",
+              "<conditions><condition leftmember=\"cliente.uf\" compop=\"=\" "
+              "rightmember=\"literal(&quot;upper('sp')&quot;)\"/></conditions>");
+  }
+  // A cube document of the sample universe among the reports: its row items,
+  // data items and conditions.
+  void WriteCube(const std::string& name, const std::string& guid, const std::string& rows, const std::string& data,
+                 const std::string& conditions = "") {
+    WriteFileAtomic(folder_ + "/reports/" + name + ".xml",
+                    "<definition><cube guid=\"" + guid + "\" description=\"" + name + "\" universe=\"quillomar.mdu\">"
+                    "<rows>" + rows + "</rows><data>" + data + "</data>" + conditions + "</cube></definition>");
   }
   // A "reports.process" run as the caller; the output goes to the file.
   HostRun Process(const std::string& inputs, const std::string& output, const std::string& user = "admin",
@@ -256,11 +259,9 @@ TEST_F(CubeRun, EachSampleCubeFileReadsIntoTheEngineWithItsFactsAsTheSql) {
 // sales does, where adding up (or averaging) the categories' averages would
 // not.
 TEST_F(CubeRun, AnAveragesTotalsDivideTheSumsByTheCountsBehindThem) {
-  WriteFileAtomic(folder_ + "/reports/cubo_media.xml",
-                  "<definition><cube guid=\"" + kCuboMedia + "\" description=\"Media\" universe=\"quillomar.mdu\">"
-                  "<rows><item caption=\"UF\" expression=\"cliente.uf\"/>"
-                  "<item caption=\"Categoria\" expression=\"produto.categoria\"/></rows>"
-                  "<data><item caption=\"Media\" expression=\"avg(venda.valor)\"/></data></cube></definition>");
+  WriteCube("cubo_media", kCuboMedia,
+            "<item caption=\"UF\" expression=\"cliente.uf\"/><item caption=\"Categoria\" expression=\"produto.categoria\"/>",
+            "<item caption=\"Media\" expression=\"avg(venda.valor)\"/>");
   const std::string data = Run("CATALOG_GUID=" + kCuboMedia, "DATA");
   ASSERT_FALSE(data.empty());
   const Reports::TCubeData read = Reports::ReadCubeData(data);
@@ -292,13 +293,12 @@ TEST_F(CubeRun, ACubeByADateAttributeHasTheRowsOfSqlGroupedByIt) {
   for (const auto& [attribute, part, guid] :
        {std::tuple("data.ano", "year", kCuboAno), std::tuple("data.mes", "month", kCuboMes)}) {
     SCOPED_TRACE(attribute);
-    WriteFileAtomic(folder_ + "/reports/cubo_" + part + ".xml",
-                    "<definition><cube guid=\"" + guid + "\" description=\"Data\" universe=\"quillomar.mdu\">"
-                    "<rows><item caption=\"Periodo\" expression=\"" + std::string(attribute) + "\"/></rows><data>"
-                    "<item caption=\"Valor\" expression=\"faturamento\"/>"
-                    "<item caption=\"Clientes\" expression=\"countd(venda.cliente)\"/>"
-                    "<item caption=\"Media\" expression=\"avg(venda.valor)\"/>"
-                    "<item caption=\"Acumulado\" expression=\"rsum(sum(venda.valor))\"/></data></cube></definition>");
+    WriteCube(std::string("cubo_") + part, guid,
+              "<item caption=\"Periodo\" expression=\"" + std::string(attribute) + "\"/>",
+              "<item caption=\"Valor\" expression=\"faturamento\"/>"
+              "<item caption=\"Clientes\" expression=\"countd(venda.cliente)\"/>"
+              "<item caption=\"Media\" expression=\"avg(venda.valor)\"/>"
+              "<item caption=\"Acumulado\" expression=\"rsum(sum(venda.valor))\"/>");
     const std::string data = Run("CATALOG_GUID=" + guid, "DATA");
     ASSERT_FALSE(data.empty());
     const Reports::TCubeData read = Reports::ReadCubeData(data);

@@ -198,7 +198,7 @@ TEST_F(DashboardMatrix, TheKPITableShowsTheSampleKPIsValuesAndTargetsAsTheSalesS
       " where t.DATA_ANO = extract(year from v.DATA) and t.DATA_MES = extract(month from v.DATA))";
   const auto number = [](const std::string& row) { return Money(Variant(std::stod(row.substr(0, row.find('|'))))); };
   const std::string revenue = number(AdminSql("select sum(v.VALOR)" + with_target, 1).at(0));
-  const std::string ticket = number(AdminSql("select avg(v.VALOR)" + with_target, 1).at(0));
+  const std::string ticket = number(AdminSql("select avg(cast(v.VALOR as double precision))" + with_target, 1).at(0));
   // A sum's target is the periods' sum; an average's is their average.
   const std::string revenue_target = number(AdminSql("select sum(FATURAMENTO_TARGET) from KPIGROUP_VENDAS_TARGET", 1).at(0));
   const std::string ticket_target =
@@ -307,7 +307,7 @@ TEST_F(DashboardMatrix, ValuesByMonthEqualTheSqlOverEachMonthsSales) {
     const char* aggregate;
     std::string restriction;
   } cases[] = {{"faturamento.value", "sum(v.VALOR)", with_target},
-               {"ticket.value", "avg(v.VALOR)", with_target},
+               {"ticket.value", "avg(cast(v.VALOR as double precision))", with_target},
                // An average the matrix keeps as the sum over the count behind
                // it: exact, where the database's avg of a NUMERIC truncates.
                {"avg(venda.valor)", "cast(sum(v.VALOR) as double precision) / count(v.VALOR)", ""}};

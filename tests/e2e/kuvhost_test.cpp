@@ -1357,7 +1357,8 @@ TEST_F(MdqCorpusDefaultSample, AConditionOnANestedAggregateSaysWhichFormsACondit
   HostRun query = Run("select cliente.uf, sum(venda.valor) where max(sum(venda.valor)) > 1500", "");
   EXPECT_NE(query.code, 0);
   EXPECT_NE(query.err.find("max(sum(venda.valor)) agrega outra agrega"), std::string::npos) << query.err;
-  EXPECT_NE(query.err.find("medidas (sum(venda.valor) ou o nome de uma medida), express"), std::string::npos) << query.err;
+  EXPECT_NE(query.err.find("medidas (uma agrega"), std::string::npos) << query.err;
+  EXPECT_NE(query.err.find("rank ou rsum de uma medida."), std::string::npos) << query.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Quillomar, MdqCorpusDefaultSample, ::testing::ValuesIn(DefaultSampleCases()),

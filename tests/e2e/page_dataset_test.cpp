@@ -276,7 +276,7 @@ TEST_F(PageDataSets, ATableByMonthHasOneRowPerMonthWithTheMonthsOwnAverage) {
   const std::string year = "extract(year from v.DATA)", month = "extract(month from v.DATA)";
   const std::vector<std::string> fields = Fields(table, {"data.ano", "data.mes", "avg(venda.valor)", "sum(venda.valor)"});
   EXPECT_EQ(RowsOf(*table.GetResultRecordset(), fields),
-            Sql("select " + year + ", " + month + ", avg(v.VALOR), sum(v.VALOR)" + kSold + " group by " + year + ", " +
+            Sql("select " + year + ", " + month + ", avg(cast(v.VALOR as double precision)), sum(v.VALOR)" + kSold + " group by " + year + ", " +
                 month))
       << table.CommandText;
   ASSERT_EQ(table.GetTotalCount(), 2);
@@ -302,7 +302,7 @@ TEST_F(PageDataSets, AHeaderByMonthHoldsTheMonthsOwnRows) {
   const std::vector<std::string> months = Fields(header, {"data.ano", "data.mes"});
   TkuvRecordset& root = *ds.GetResultRecordset();
   EXPECT_EQ(RowsOf(root, {months[0], months[1], Fields(header, {"avg(venda.valor)"})[0]}),
-            Sql("select " + year + ", " + month + ", avg(v.VALOR)" + kSold + " group by " + year + ", " + month))
+            Sql("select " + year + ", " + month + ", avg(cast(v.VALOR as double precision))" + kSold + " group by " + year + ", " + month))
       << header.CommandText;
   // Each header's rows, after its year and month.
   const std::vector<std::string> categories = Fields(table, {"produto.categoria", "sum(venda.valor)"});

@@ -80,20 +80,17 @@ bool HasText(const std::vector<std::vector<std::string>>& pages, const std::stri
   return false;
 }
 
-class ReportRun : public KuvSystem {
+class ReportRun : public KuvReports {
  protected:
   void SetUp() override {
-    KuvSystem::SetUp();
-    InstallMetadata(MDMETA_FOLDER);
-    InstallLibrary("kuvreports.kuv");
-    InstallReportSamples();
+    KuvReports::SetUp();
     setenv("KUV_REGISTRY_FILE", (folder_ + "/registry").c_str(), 1);
     setenv("FONTCONFIG_FILE", KUV_UI_TESTDATA "/fonts.conf", 1);
   }
   void TearDown() override {
     unsetenv("KUV_REGISTRY_FILE");
     unsetenv("FONTCONFIG_FILE");
-    KuvSystem::TearDown();
+    KuvReports::TearDown();
   }
   // A call of a report method; the output named saved goes to the file.
   HostRun Reports(const std::string& call, const std::string& saved = "", const std::string& file = "") {
@@ -249,14 +246,8 @@ TEST_F(ReportRun, ErrorsSayWhatIsWrongInTheUsersWords) {
 // A report table with a rank and a running sum of its measure, run as an
 // operator installs the programs: every output shows both columns, in the
 // rank's order, as SQL's window functions give them.
-class ReportTableOutputs : public KuvSystem {
+class ReportTableOutputs : public KuvReports {
  protected:
-  void SetUp() override {
-    KuvSystem::SetUp();
-    InstallMetadata(MDMETA_FOLDER);
-    InstallLibrary("kuvreports.kuv");
-    InstallReportSamples();
-  }
   std::string Run(const std::string& format) {
     std::string text = ReadFileBytes(folder_ + "/reports/margem_por_uf.xml");
     const std::string measure = "<item expression=\"faturamento\"";
