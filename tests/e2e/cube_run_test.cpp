@@ -17,7 +17,7 @@
 #include "reports/rendering/cube/cube_file_name.h"
 #include "server/common/defs/symbol_def.h"
 #include "server/common/recordops/recordops_test_util.h"
-#include "tests/e2e/kuvhost_fixture.h"
+#include "tests/e2e/kuvhost_reports_fixture.h"
 
 namespace kuv {
 namespace {

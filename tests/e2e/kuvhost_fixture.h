@@ -175,16 +175,4 @@ class KuvSystem : public KuvHost {
   std::string mdmeta_;
 };
 
-// The system library with the sample universe, the reports library and the
-// sample reports installed, as an operator installs them.
-class KuvReports : public KuvSystem {
- protected:
-  void SetUp() override {
-    KuvSystem::SetUp();
-    InstallMetadata(MDMETA_FOLDER);
-    InstallLibrary("kuvreports.kuv");
-    InstallReportSamples();
-  }
-};
-
 }  // namespace kuv

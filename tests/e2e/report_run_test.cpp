@@ -25,7 +25,7 @@
 #include "reports/rendering/pages/gm_page.h"
 #include "reports/rendering/pages/gm_text_objects.h"
 #include "server/common/remote/kuv_call.h"
-#include "tests/e2e/kuvhost_fixture.h"
+#include "tests/e2e/kuvhost_reports_fixture.h"
 #include "tests/e2e/pdf_checks_for_tests.h"
 
 namespace kuv {
