@@ -111,7 +111,7 @@ TEST(MDRulesTest, ValueFormAndForcedKinds) {
 
 TEST(MDRulesTest, AggregationTableRows) {
   const char* formats[] = {"x",       "x",        "sum(x)", "count(x)", "count(distinct x)", "max(x)",
-                           "min(x)",  "avg(x)",   "",       "none(x)",  "none(x)",           "",
+                           "min(x)",  "avg(cast(x as double precision))",   "",       "none(x)",  "none(x)",           "",
                            "",        "list(distinct x)",   "",         ""};
   for (uint8_t code = 0; code < kAggregationCount; ++code) EXPECT_EQ(AggregateFormat("x", code), formats[code]) << +code;
   const char* running[] = {"", "rank(x)", "rsum(x)", "drank(x)", "x", "drsum(x)", ""};
