@@ -183,6 +183,9 @@ bool IsPageChecked(const std::string& report, int32_t page, int32_t count) {
 // output: its sums run into the thousands.
 constexpr const char* kLocaleSample = "vendas_por_uf";
 
+// The sample whose text flow shows a sum in the thousands beside its tables.
+constexpr const char* kFlowSample = "amostra_subpagina";
+
 // A number in the thousands with two decimals as a reader in Brazil reads
 // it ("1.090,56"), else as the C locale writes it ("1,090.56").
 std::regex GroupedNumber(bool brazilian) {
@@ -312,6 +315,12 @@ TEST_F(SampleReports, EverySampleInEveryFormatShowsEveryTextWhole) {
     if (name == kLocaleSample) {
       ExpectNumbersInForm(BoxTexts(boxes), true, "native pages");
       ExpectNumbersInForm(words, true, "PDF");
+    }
+    if (name == kFlowSample) {
+      // A text flow's field reads as the tables beside it do.
+      const std::string text = Tool("pdftotext " + base + ".pdf -");
+      EXPECT_TRUE(std::regex_search(text, std::regex(R"(Vendas da categoria [^:\n]+: \d{1,3}(\.\d{3})*,\d{2}\n)")))
+          << text;
     }
     if (!sample.Formats) continue;
 
