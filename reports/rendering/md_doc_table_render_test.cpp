@@ -293,7 +293,11 @@ TEST_F(TableRender, TwelveCrossValuesGoOnHorizontalPagesOfFiveFiveAndTwo) {
   for (size_t p = 0; p < pages.size(); ++p) {
     EXPECT_EQ(Only(pages[p], states), shown[p]) << "page " << p + 1;
     EXPECT_EQ(Only(pages[p], {"Ana", "Bia", "Total Geral"}), (std::vector<std::string>{"Ana", "Bia", "Total Geral"}));
+    // The total column adds up the page's values and does not read as the
+    // total of all of them: it names them (cut to its cell where narrow).
+    EXPECT_EQ(Only(pages[p], {"Total"}), std::vector<std::string>{}) << "page " << p + 1;
   }
+  EXPECT_EQ(Only(pages[2], {"Total MG\x96MS"}), std::vector<std::string>{"Total MG\x96MS"});
   // The total column adds the values of its own page: 11 + 12 for Ana.
   const std::vector<std::string> lastPage = {"11.00",    "12.00",    "23.00",    "1,100.00", "1,200.00",
                                              "2,300.00", "1,111.00", "1,212.00", "2,323.00"};

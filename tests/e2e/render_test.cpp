@@ -5,7 +5,8 @@
 // per state; the data kept in the container equals hand-written SQL as
 // sets. The sales tables print the totals that SQL sums, and the monthly
 // cross table pages its twelve months five at a time. Pictures equal their
-// references within a tolerance (fixed clock, pinned fonts).
+// references within a tolerance (fixed clock; the font rules installed
+// beside the programs, as an operator runs them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,12 +76,10 @@ class RenderReport : public KuvSystem {
     registry_ = folder_ + "/registry";
     setenv("KUV_REGISTRY_FILE", registry_.c_str(), 1);
     setenv("KUV_TEST_NOW", kFixedNow, 1);
-    setenv("FONTCONFIG_FILE", KUV_UI_TESTDATA "/fonts.conf", 1);
   }
   void TearDown() override {
     unsetenv("KUV_REGISTRY_FILE");
     unsetenv("KUV_TEST_NOW");
-    unsetenv("FONTCONFIG_FILE");
     KuvSystem::TearDown();
   }
   void Setting(const std::string& name, const std::string& value) {

@@ -85,11 +85,9 @@ class ReportRun : public KuvReports {
   void SetUp() override {
     KuvReports::SetUp();
     setenv("KUV_REGISTRY_FILE", (folder_ + "/registry").c_str(), 1);
-    setenv("FONTCONFIG_FILE", KUV_UI_TESTDATA "/fonts.conf", 1);
   }
   void TearDown() override {
     unsetenv("KUV_REGISTRY_FILE");
-    unsetenv("FONTCONFIG_FILE");
     KuvReports::TearDown();
   }
   // A call of a report method; the output named saved goes to the file.
