@@ -215,10 +215,13 @@ class MethodRules : public ::testing::Test {
   }
 
   // The value of a parameter that names admin's things where it can: his
-  // name, group, session, upload and report; else a plain value of its type.
+  // name, group, session, upload (all of it) and report; else a plain value
+  // of its type.
   static Variant AdminsValue(const std::string& name, char type) {
     const std::string upper = AnsiUpperCase(name);
     if (upper == "FILENAME") return Variant(upload_);
+    if (upper == "POSITION") return Variant(0);  // the whole upload
+    if (upper == "NBYTES") return Variant(1000);
     if (upper.find("GUID") != std::string::npos) return Variant(kAdminReport);
     if (upper.find("SESSION") != std::string::npos) return Variant(adminSession_);
     if (upper == "NOME" || upper == "PADRAO") return Variant("USER=admin;GROUP=root\\ADMIN");
