@@ -24,10 +24,12 @@ constexpr std::array kHostMethods = {
 };
 
 // Transactions that only other methods may call: the messenger's settings
-// (passwords), the report scheduler's state calls and its mail queue, and
-// the users' stored portal pages and preferences the viewlet refresh reads.
-// A name ending in ".*" stands for every transaction under it.
-constexpr std::array kInternalTransactions = {"KUVSYSTEM.MESSENGER.GetConfig", "quillomar.relatorios_agenda.*",
+// (passwords) and its notice of a received e-mail, the report scheduler's
+// state calls and its mail queue, and the users' stored portal pages and
+// preferences the viewlet refresh reads. A name ending in ".*" stands for
+// every transaction under it.
+constexpr std::array kInternalTransactions = {"KUVSYSTEM.MESSENGER.GetConfig", "KUVSYSTEM.MESSENGER.EV_RECEIVERMESSAGE",
+                                              "quillomar.relatorios_agenda.*",
                                               "quillomar.users.SalvaMsgMulti", "QUILLOMAR.UTILS.SalvarFilaEmail",
                                               "quillomar.pref_usuarios.*"};
 

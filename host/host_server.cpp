@@ -116,6 +116,9 @@ std::string StoreFaultText(const std::string& text) {
          (TellsADiskFull(text) ? ": disco cheio" : "");
 }
 
+// A password's failure that tells nothing of it: the new one refused by its rule.
+bool RefusesOnlyTheNewPassword(const std::string& text) { return text == kWeakPasswordText || text == kBlankLoginText; }
+
 // A name from a client as the log shows it: a line of its own, of bounded length.
 std::string LoggedName(const std::string& name) {
   constexpr size_t kMostShown = 64;
@@ -358,10 +361,7 @@ class THostServer::TLoginCall : public TLoginWork {
         LogWrite(0, std::string("Login de \"") + LoggedName(name_) + "\": " + e.what(), kLoginLog);
         throw Exception(StoreFaultText(e.what()));
       }
-      server_.throttle_.Failed(name_, peer_);
-      LogWrite(0,
-               std::string("Login recusado: usuário \""_w) + LoggedName(name_) + std::string("\", endereço "_w) + peer_,
-               kLoginLog);
+      server_.GuessFailed("Login recusado", name_, peer_);
       throw Exception(std::string(kInvalidPasswordText));
     }
   }
@@ -375,8 +375,9 @@ class THostServer::TLoginCall : public TLoginWork {
 
 class THostServer::TChangePasswordCall : public TLoginWork {
  public:
-  TChangePasswordCall(THostServer& server, THostSessions::TCall session, const THostValues& values)
+  TChangePasswordCall(THostServer& server, std::string peer, THostSessions::TCall session, const THostValues& values)
       : server_(server),
+        peer_(std::move(peer)),
         session_(std::move(session)),
         old_(NamedText(values, "OLD")),
         new_(NamedText(values, "NEW")) {}
@@ -385,9 +386,21 @@ class THostServer::TChangePasswordCall : public TLoginWork {
     WipeSecret(new_);
   }
 
+  // A wrong old password is a guess like a failed login: counted for the
+  // user's name and the address, held back as logins are, and logged.
   void Execute() override {
-    RunAsHost(server_.host_, std::string(kChangePasswordMethod),
-              [&] { server_.login_.ChangePassword(server_.host_, session_.Caller().User, old_, new_); });
+    const std::string& user = session_.Caller().User;
+    HoldAnswer(server_.throttle_.Delay(user, peer_));
+    RunAsHost(server_.host_, std::string(kChangePasswordMethod), [&] {
+      try {
+        server_.login_.ChangePassword(server_.host_, user, old_, new_);
+      } catch (const std::exception& e) {
+        if (IsLoginVerdict(e.what()) && !RefusesOnlyTheNewPassword(e.what()))
+          server_.GuessFailed("Troca de senha recusada", user, peer_);
+        throw;
+      }
+    });
+    server_.throttle_.Succeeded(user);
     // A session opened with the old password ends; this one goes on.
     EndSessions(server_.host_, [&](const THostSessionInfo& s) {
       return AnsiSameText(s.Caller.User, session_.Caller().User) && s.Number != session_.Number();
@@ -397,6 +410,7 @@ class THostServer::TChangePasswordCall : public TLoginWork {
 
  private:
   THostServer& server_;
+  std::string peer_;
   THostSessions::TCall session_;
   std::string old_, new_;
 };
@@ -509,7 +523,7 @@ std::unique_ptr<IkuvPackageCall> THostServer::PrepareCall(const std::string& pee
   }
   std::unique_ptr<TkuvRecordset> params = ReadCallParameters(method, parameters);
   if (AnsiSameText(method, kChangePasswordMethod))
-    return std::make_unique<TChangePasswordCall>(*this, std::move(*session), ValuesOfParams(*params));
+    return std::make_unique<TChangePasswordCall>(*this, peer, std::move(*session), ValuesOfParams(*params));
   if (AnsiSameText(method, kCancelMethod))
     return std::make_unique<TCancelCall>(*this, std::move(*session), std::move(params));
   if (AnsiSameText(method, kSendMailMethod)) return std::make_unique<TSendMailCall>(*this, std::move(*session));
@@ -520,6 +534,12 @@ std::string THostServer::LocatorQuery(const std::string& query) { return respond
 
 std::unique_ptr<IkuvAnswerPieces> THostServer::FileTransfer(const std::string& requests) {
   return files_.Serve(requests);
+}
+
+void THostServer::GuessFailed(const char* what, const std::string& name, const std::string& peer) {
+  throttle_.Failed(name, peer);
+  LogWrite(0, std::string(what) + std::string(": usuário \""_w) + LoggedName(name) + std::string("\", endereço "_w) + peer,
+           kLoginLog);
 }
 
 void THostServer::ConnectionFailed(const std::string& peer, const std::string& message) {

@@ -69,7 +69,9 @@
 // method sees the context text. A call of no live session is refused with
 // "Sessão inválida ou expirada" before any method runs. File requests and
 // locator queries need no session. "kuvsystem.session.changepassword" (OLD,
-// NEW) changes the session's user's own password. host_sessions.h tells
+// NEW) changes the session's user's own password: a wrong OLD counts as a
+// failed login of the user's name from the client's address (held back
+// alike, logged to "KUVHOST_LOGIN" as "Troca de senha recusada"). host_sessions.h tells
 // when sessions end; each session's calls are its own, listed and
 // cancelled by its number. The protocol is not encrypted: passwords and
 // session keys travel in the clear, hence HOST stays on loopback unless a
@@ -182,6 +184,9 @@ class THostServer : public IkuvPackageHandler {
   // The call of a request, its context taken over.
   std::unique_ptr<IkuvPackageCall> PrepareCall(const std::string& peer, const TkuvCallHeader& header,
                                                std::string contextText, TStream* parameters);
+  // A wrong password (what: the log's words for it) of name from peer:
+  // counted by the throttle and written to the login log.
+  void GuessFailed(const char* what, const std::string& name, const std::string& peer);
   // The list of running calls.
   void Enter(const TCallEntry& entry);
   void Leave(const TCallEntry& entry);

@@ -479,6 +479,15 @@ TEST_F(HostServer, SecurityValuesKeepEveryByteAndSaveEveryRecordInOneTransaction
   };
   EXPECT_EQ(checksum("GROUP=_x"), (TRows{{"CHECKSUM"}, {"-12"}}));
 
+  // A user's name in other case is another user's: refused.
+  for (const char* twin : {"USER=ANA;GROUP=root\\X", "User=Ana"})
+    EXPECT_EQ(MessageOf([&] { CallWithRecords(Address(), save, {{Variant(twin), Variant("t"), Variant(1), null, null, null}}); }),
+              std::string("Já existe um usuário deste nome com outras maiúsculas e minúsculas"_w))
+        << twin;
+  EXPECT_EQ(dataOf("User=Ana"), "<none>");
+  CallWithRecords(Address(), save, {{Variant("user=ana"), Variant("u2"), Variant(13), Variant("ana"), Variant("G1"), null}});
+  EXPECT_EQ(dataOf("user=ana"), "u2") << "the same name saves again";
+
   // A second save of a name updates its row; a failing record undoes the whole call.
   CallWithRecords(Address(), save, {{Variant("GROUP=a"), Variant("novo"), Variant(21), null, null, null}});
   EXPECT_EQ(dataOf("GROUP=a"), "novo");
@@ -1011,6 +1020,37 @@ TEST_F(HostServer, ALoginTheStoreCannotAnswerSaysSoAndCountsNoFailure) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Login(own.Address(), "ana", test::kAnaPassword, error).size(), 32u) << error;
   EXPECT_LT(MsSince(start), 2000) << "no back-off";
+}
+
+// A wrong old password of a password change is a guess like a failed
+// login: logged, and counted for the session's user and address, so that
+// the next login of that user waits as after failed logins.
+TEST_F(HostServer, WrongOldPasswordsOfAPasswordChangeCountAsFailedLogins) {
+  THostServer own(*host_, OwnServerSettings(2), test::TestLogins());
+  std::string error;
+  const std::string ana = Login(own.Address(), "ana", test::kAnaPassword, error);
+  ASSERT_EQ(error, "");
+  std::vector<std::string> failures(5);
+  std::vector<std::thread> guesses;
+  for (size_t i = 0; i < failures.size(); ++i)
+    guesses.emplace_back([&, i] {
+      failures[i] = RawCall(own.Address(), std::string(kChangePasswordMethod), WithSessionKey({}, ana), {"OLD", "NEW"},
+                            {Variant("palpite-" + std::to_string(i)), Variant("nova-senha-1")})
+                        .ErrorText;
+    });
+  for (std::thread& t : guesses) t.join();
+  for (const std::string& failure : failures) EXPECT_EQ(failure, test::kFailedLoginText);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Login(own.Address(), "ana", test::kAnaPassword, error).size(), 32u) << error;
+  EXPECT_GE(MsSince(start), 2000) << "the guesses were not counted";
+  const std::string log = RefusedLoginLog();
+  size_t logged = 0;
+  for (size_t at = 0; (at = log.find(std::string("Troca de senha recusada: usuário \"ana\", endereço 127.0.0.1"_w), at)) !=
+                      std::string::npos;
+       ++at)
+    ++logged;
+  EXPECT_GE(logged, 5u) << log;
+  EXPECT_EQ(log.find("palpite-"), std::string::npos) << log;
 }
 
 // The oldest idle session of a user at the cap ends for the new login.

@@ -126,6 +126,27 @@ TEST(HostTasks, TheJournalKeepsSecretsHiddenAndOtherUsersRowsForAdministrators) 
   }
 }
 
+// One user's flood of calls leaves the other users' rows in the journal:
+// each keeps its own last kJournalSize (names ignoring case).
+TEST(HostTasks, TheJournalKeepsTheLastRowsOfEachUserApart) {
+  THost host({});
+  THostTasks& tasks = host.Tasks();
+  auto finished = [&](const std::string& user, int n) {
+    THostRequest request(host, "kuvsystem.system.now", {{"N", Variant(n)}}, user, "");
+    tasks.Finish(tasks.Start(request), 1, "OK");
+  };
+  finished("admin", -1);
+  finished("bob", -2);
+  for (int n = 0; n < static_cast<int>(THostTasks::kJournalSize) + 5; ++n) finished(n % 2 ? "ana" : "ANA", n);
+  finished("admin", -3);
+  const std::vector<THostJournalEntry> journal = tasks.Journal("");
+  ASSERT_EQ(journal.size(), THostTasks::kJournalSize + 3);
+  EXPECT_EQ(journal.front().Task.Params, "N=-1\r\n");
+  EXPECT_EQ(journal[1].Task.Params, "N=-2\r\n");
+  EXPECT_EQ(journal[2].Task.Params, "N=5\r\n") << "ana's oldest five left";
+  EXPECT_EQ(journal.back().Task.Params, "N=-3\r\n");
+}
+
 // A name is secret by the words it holds, wherever they stand and in any
 // case, or by its KEY ending; the key pair only for the root's access list.
 TEST(HostTasks, SecretParametersAreKnownByTheWordsTheirNamesHold) {
@@ -145,6 +166,9 @@ TEST(HostTasks, SecretParametersAreKnownByTheWordsTheirNamesHold) {
       {"quillomar.contas.Grava", "TOKENS_USADOS", true},
       {"quillomar.contas.Grava", "ApiKey", true},
       {"quillomar.contas.Grava", "key", true},
+      {"kuvsystem.INTFCUST.ReadKey", "key", false},  // a setting's path
+      {"intfcust.writekey", "KEY", false},
+      {"kuvsystem.INTFCUST.WriteKey", "APIKEY", true},
       {"quillomar.contas.Grava", "KEYWORD", false},
       {"quillomar.contas.Grava", "CHAVE", false},
       {"quillomar.contas.Grava", "SENH", false},

@@ -73,11 +73,13 @@ TUser& LoadUserNamed(TkuvStorage& storage, TUserList& list, const std::string& n
   return list.Items(0);
 }
 
-void CheckNewPassword(const std::string& password) {
-  if (password.empty()) throw Exception(std::string(kBlankLoginText));
-}
-
 }  // namespace
+
+void CheckNewPassword(const std::string& name, const std::string& password) {
+  if (password.empty()) throw Exception(std::string(kBlankLoginText));
+  if (password.size() < kMinPasswordLength || AnsiSameText(password, name))
+    throw Exception(std::string(kWeakPasswordText));
+}
 
 void InSecurityStore(THost& host, const std::function<void(TkuvStorage& storage)>& body) {
   THostRequest request(host, "kuvhost.users", {}, host.Options().User, {});
@@ -120,6 +122,15 @@ std::vector<std::string> UserRecordKeys(TCustomStorage& storage, const std::stri
   for (std::string& key : storage.List(UserRecordPattern(name)))
     if (key.starts_with(prefix)) keys.push_back(std::move(key));
   return keys;
+}
+
+std::string StoredUserNameLike(TCustomStorage& storage, const std::string& name) {
+  constexpr std::string_view kUserPrefix = "USER=";
+  for (const std::string& key : storage.List("USER=%")) {
+    const std::string stored = key.substr(kUserPrefix.size(), key.find(';') - kUserPrefix.size());
+    if (AnsiSameText(stored, name)) return stored;
+  }
+  return {};
 }
 
 namespace {
@@ -170,10 +181,11 @@ void AddUser(THost& host, const TNewUser& user, const std::string& password) {
     CheckNumberText(user.LastHour, 0, 23, "an hour");
   }
   if (!user.ValidityDays.empty()) CheckNumberText(user.ValidityDays, 1, kMaxValidityDays, "the validity in days");
-  CheckNewPassword(password);
+  CheckNewPassword(user.Name, password);
   if (!FileExists(RootKeyFile())) GenerateKeyFile(RootKeyFile(), kRootKeyBits);
   WithSecurityStore(host, [&](TkuvStorage& storage, TUserList& list) {
-    if (!UserRecordKeys(storage, user.Name).empty()) Refuse("the user exists: " + user.Name);
+    const std::string twin = StoredUserNameLike(storage, user.Name);
+    if (!twin.empty()) Refuse("the user exists: " + twin);
     CheckGroupIdentity(storage, path);
     TUserData data;
     data.Texts[TUserData::kName] = user.Name;
@@ -191,7 +203,7 @@ void AddUser(THost& host, const TNewUser& user, const std::string& password) {
 }
 
 void RewriteUserPassword(TkuvStorage& storage, TUserList& list, const TUser& user, const std::string& password) {
-  CheckNewPassword(password);
+  CheckNewPassword(user.Name(), password);
   // The record's key names the group its signed data names.
   if (user.StorageKey() != UserRecordKey(user.Name(), user.GroupPath()))
     throw Exception(std::string(kSignatureFailedText));
