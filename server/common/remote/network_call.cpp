@@ -22,6 +22,13 @@ namespace {
 
 std::mutex g_limits_lock;
 TNetworkCallLimits g_limits;
+TConnectWaitNotice g_wait_notice;
+constexpr uint64_t kWaitNoticeAfterMs = 1000;
+
+TConnectWaitNotice ConnectWaitNotice() {
+  std::lock_guard<std::mutex> guard(g_limits_lock);
+  return g_wait_notice;
+}
 
 // Modes whose request carries the parameters.
 bool SendsParameters(uint8_t mode) { return mode == 0 || mode == 1 || mode == 3; }
@@ -50,12 +57,17 @@ class TCallLink {
   void Retry(int32_t limit, const TCallProgressEvent& progress, Attempt attempt) {
     const uint64_t start = GetTickCount64();
     const int32_t pause = NetworkCallLimits().RetryPause;
+    TConnectWaitNotice notice = ConnectWaitNotice();
     for (;;) {
       bool stop = false;
       if (progress) progress(nullptr, 0, stop);  // where a cancelled queued call stops
       if (attempt()) return;
       uint64_t elapsed = GetTickCount64() - start;
       if (elapsed >= static_cast<uint64_t>(limit)) break;
+      if (notice && elapsed >= kWaitNoticeAfterMs) {
+        notice(address_.empty() ? service_ : address_);
+        notice = nullptr;
+      }
       Sleep(static_cast<uint32_t>(std::min<uint64_t>(pause, limit - elapsed)));
     }
     throw ENoConnectionError(last_error_.empty() ? std::string(kNoConnectionText) : last_error_);
@@ -154,6 +166,11 @@ TNetworkCallLimits NetworkCallLimits() {
 void SetNetworkCallLimits(const TNetworkCallLimits& limits) {
   std::lock_guard<std::mutex> guard(g_limits_lock);
   g_limits = limits;
+}
+
+void SetConnectWaitNotice(TConnectWaitNotice notice) {
+  std::lock_guard<std::mutex> guard(g_limits_lock);
+  g_wait_notice = std::move(notice);
 }
 
 int32_t ConnectLimitFor(const std::string& methodName) {
