@@ -195,6 +195,11 @@ TEST(MDRulesTest, RemovingQualifiers) {
   EXPECT_EQ(RemoveFilterQualifier("x{f:a = 1}{l:b}", true), "x{l:b}");
   EXPECT_EQ(RemoveFilterQualifier("x{F:{nested}}y", true), "xy");
   EXPECT_EQ(RemoveFilterQualifier("x{f:a}", false), "x{f:a}");
+  // The blanks before a block go with it; those after it stay.
+  EXPECT_EQ(RemoveLevelQualifier("sum(x) {l: a}"), "sum(x)");
+  EXPECT_EQ(RemoveLevelQualifier("sum(x) {l: a} + 1"), "sum(x) + 1");
+  EXPECT_EQ(RemoveQualifiers("x \t{l:a} {f:b}"), "x");
+  EXPECT_EQ(RemoveFilterQualifier("x {f:a = 1}", true), "x");
 }
 
 TEST(MDRulesTest, MeasureLevelsFromTheLevelBlock) {

@@ -99,6 +99,14 @@ inline std::vector<TCorpusCase> CorpusCases() {
        "select max(t.TOTAL) from (select c.CLIENTE, sum(v.VALOR) as TOTAL" + sold + " group by c.CLIENTE) t"},
       {"NestedAggregateAtTheQuerysOwnLevel", "select cliente.uf, max(sum(venda.valor){l: cliente.uf})", "",
        "select c.UF, sum(v.VALOR)" + sold + " group by c.UF"},
+      // A blank before a measure's level block changes nothing: the measure
+      // is the client's total, added up over all clients or per state.
+      {"FinerLevelAfterABlank", "select sum(venda.valor) {l: cliente.codigo}", "",
+       "select sum(t.TOTAL) from (select v.CLIENTE, sum(v.VALOR) as TOTAL from VENDA v where v.SITUACAO <> 'Cancelada' "
+       "group by v.CLIENTE) t"},
+      {"FinerLevelAfterABlankByState", "select cliente.uf, sum(venda.valor) {l: cliente.codigo}", "",
+       "select t.UF, sum(t.TOTAL) from (select c.CLIENTE, c.UF, sum(v.VALOR) as TOTAL" + sold +
+           " group by c.CLIENTE, c.UF) t group by t.UF"},
       {"MeasureFilter", "select cliente.uf, sum(venda.valor){f: venda.situacao = 'Aberta'}", "",
        "select c.UF, sum(v.VALOR)" + sold + " and v.SITUACAO = 'Aberta' group by c.UF"},
       // The parts of a union keep their rows apart, each answered per state.
