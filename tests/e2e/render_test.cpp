@@ -239,9 +239,10 @@ double FormattedNumber(const std::string& text, int32_t decimals) {
 }
 
 TEST_F(RenderReport, SalesTablesThroughTheHost) {
-  // "vendas_por_uf": the two numbers after each total caption (quantity,
-  // value) are the sums SQL makes per customer and per state (break
-  // totals) and over all sales (the grand total).
+  // "vendas_por_uf": each break total names the customer or the state it
+  // closes, and the two numbers after it (quantity, value) are the sums SQL
+  // makes for that customer or state; those after "Total Geral" are the
+  // sums over all sales.
   const std::string file = folder_ + "/vendas.gmprint";
   HostRun run = Render(file, "REPORT=vendas_por_uf");
   ASSERT_EQ(run.code, 0) << run.err;
@@ -250,15 +251,17 @@ TEST_F(RenderReport, SalesTablesThroughTheHost) {
   for (int32_t page = 1; page <= preview->PageCount(); ++page) {
     const std::vector<std::string> texts = PageTexts(*preview, page);
     for (size_t i = 0; i + 2 < texts.size(); ++i) {
-      if (texts[i] != "Total da Quebra" && texts[i] != "Total Geral") continue;
+      if (!texts[i].starts_with("Total ")) continue;
       const std::string sums = Text(Variant(FormattedNumber(texts[i + 1], 0))) + "|" +
                                Text(Variant(FormattedNumber(texts[i + 2], 2))) + "|";
-      (texts[i] == "Total Geral" ? grandTotals : breakTotals).insert(sums);
+      if (texts[i] == "Total Geral") grandTotals.insert(sums);
+      else breakTotals.insert(texts[i] + "|" + sums);
     }
   }
   const std::string sold = " from VENDA v join CLIENTE c on c.CLIENTE = v.CLIENTE where v.SITUACAO <> 'Cancelada'";
-  TRows expected = Select("select sum(v.QUANTIDADE), sum(v.VALOR)" + sold + " group by c.UF, c.NOME");
-  expected.merge(Select("select sum(v.QUANTIDADE), sum(v.VALOR)" + sold + " group by c.UF"));
+  TRows expected =
+      Select("select 'Total de ' || c.NOME, sum(v.QUANTIDADE), sum(v.VALOR)" + sold + " group by c.UF, c.NOME");
+  expected.merge(Select("select 'Total de ' || c.UF, sum(v.QUANTIDADE), sum(v.VALOR)" + sold + " group by c.UF"));
   EXPECT_EQ(breakTotals, expected);
   EXPECT_EQ(grandTotals, Select("select sum(v.QUANTIDADE), sum(v.VALOR)" + sold));
   // Breaks, totals, progress bars and sparklines on the first page.
