@@ -66,10 +66,12 @@ class KuvHost : public ::testing::Test {
       WriteFileAtomic(folder_ + "/schema/" + file, ReadFileBytes(std::string(SCHEMA_FOLDER) + "/" + file));
   }
 
-  // Runs kuvhost with its program folder (and so its trace folder) in the test's own folder.
+  // Runs kuvhost with its program folder (and so its trace folder) in the
+  // test's own folder, as an operator runs it: without the font rules a
+  // test that draws pictures pins for itself.
   HostRun Host(const std::string& args) {
-    std::string cmd = "KUV_PROGRAM_PATH=" + folder_ + "/broker " + (leak_check_ ? "" : kNoLeakCheck) +
-                      KUVHOST_PATH + " " + args + " >" + folder_ + "/out 2>" + folder_ + "/err";
+    std::string cmd = "env -u FONTCONFIG_FILE KUV_PROGRAM_PATH=" + folder_ + "/broker " +
+                      (leak_check_ ? "" : kNoLeakCheck) + KUVHOST_PATH + " " + args + " >" + folder_ + "/out 2>" + folder_ + "/err";
     int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder_ + "/out"), Slurp(folder_ + "/err")};
   }
