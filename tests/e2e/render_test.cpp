@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -50,6 +51,29 @@ void AddNestedRows(TkuvRecordset& rows, const std::string& nested, const std::st
 
 // The rows of the recordset, or of its nested queries, that hold a state and
 // a situation: state, situation, then the last field's value.
+// The captions among wanted of each column of each page of a `kuvpages
+// --dump`, top to bottom; a column is keyed by its page and its boxes' left.
+std::map<std::string, std::vector<std::string>> ColumnCaptions(const std::string& dump,
+                                                               const std::set<std::string>& wanted) {
+  std::map<std::string, std::vector<std::pair<double, std::string>>> placed;
+  std::istringstream lines(dump);
+  std::string line, page;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("page ")) page = line.substr(0, line.find(':'));
+    double left = 0, top = 0;
+    char caption[64] = {};
+    if (std::sscanf(line.c_str(), "  textbox at %lf,%lf to %*f,%*f \"%63[^\"]\"", &left, &top, caption) == 3 &&
+        wanted.count(caption))
+      placed[page + " x " + std::to_string(std::lround(left))].emplace_back(top, caption);
+  }
+  std::map<std::string, std::vector<std::string>> columns;
+  for (auto& [column, boxes] : placed) {
+    std::sort(boxes.begin(), boxes.end());
+    for (const auto& box : boxes) columns[column].push_back(box.second);
+  }
+  return columns;
+}
+
 void ChartRows(TkuvRecordset& rows, TRows& into) {
   const int32_t uf = rows.FieldIndex("CLIENTE_UF"), situation = rows.FieldIndex("VENDA_SITUACAO");
   for (rows.First(); !rows.Eof(); rows.Next()) {
@@ -165,6 +189,8 @@ class RenderReport : public KuvSystem {
 };
 
 TEST_F(RenderReport, ClientesPorUfThroughTheHost) {
+  // The operator's sample (2,000 sales), whose records fill columns over pages.
+  WriteFileAtomic(folder_ + "/kuvserver.ini", "");
   Setting("Cabecalho", "1");
   Setting("txtCabecalho", std::string("Quillomar Comércio Ltda"_w));
   Setting("ImprimeLogo", "SIM");
@@ -182,6 +208,16 @@ TEST_F(RenderReport, ClientesPorUfThroughTheHost) {
   EXPECT_NE(dump.find("\"Fim do relatório de clientes."), std::string::npos) << "the end text, a line one text";
   EXPECT_NE(dump.find("\"SP\" page 1 y "), std::string::npos) << "the state's group node";
   EXPECT_NE(dump.find(" kind 2\n"), std::string::npos) << "a group node";
+  // No record is split across columns or pages: each column holds whole
+  // records of its flow, "Nome:" over "Total:", "Produto:" over "Quantidade:".
+  const auto columns = ColumnCaptions(dump, {"Nome:", "Total:", "Produto:", "Quantidade:"});
+  EXPECT_GE(columns.size(), 2u) << "records in columns over pages";
+  for (const auto& [column, captions] : columns)
+    for (size_t i = 0; i < captions.size(); i += 2)
+      EXPECT_TRUE(i + 1 < captions.size() &&
+                  (captions[i] == "Nome:" ? captions[i + 1] == "Total:"
+                                          : captions[i] == "Produto:" && captions[i + 1] == "Quantidade:"))
+          << column << ": a record split at " << captions[i];
 
   // The data the container keeps: the state groups, and below each its
   // customers with their sales and the products sold there with their
