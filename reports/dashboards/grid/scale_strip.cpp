@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "reports/dashboards/grid/axis_labels.h"
 #include "reports/dashboards/grid/cube_grid.h"
@@ -61,16 +62,16 @@ void ValueScaleLabels(TkuvCubeGrid& grid, TCanvas& canvas, TkuvAxis& axis, int32
       const TAxisRange& range = ranges[i];
       if (range.Max == 0) continue;
       const int32_t partLeft = left + static_cast<int32_t>(std::lround(cell / n * double(i)));
-      const double w = std::lround(cell / n);
-      DrawScaleLabel(canvas, grid.VerticalFont(), partLeft, 7, FormatCompact(range.Min), TScaleAlign::Centre, room);
-      const double t = 3.0 * lineHeight;
-      if (w < 1 || std::trunc(w / t) < 1) continue;
-      const double g = w / std::trunc(w / t);
-      for (int32_t j = 1; j <= static_cast<int32_t>(std::lround(w / g)) - 1; ++j) {
-        const int32_t x = static_cast<int32_t>(std::lround(partLeft + j * g));
-        DrawScaleLabel(canvas, grid.VerticalFont(), x, 7,
-                       FormatCompact(NiceValue(range.Min + (range.Max - range.Min) * (x - partLeft) / w)),
-                       TScaleAlign::Centre, room);
+      const int32_t w = static_cast<int32_t>(std::lround(cell / n));
+      // Marks at round steps three text lines apart, short of the part's
+      // right end where the next part's first mark stands; a part too
+      // narrow for a step names its minimum alone.
+      std::vector<double> ticks = ScaleTicks(range.Min, range.Max, w, 3 * lineHeight);
+      if (ticks.empty()) ticks = {range.Min};
+      for (double value : ticks) {
+        const int32_t x = partLeft + static_cast<int32_t>(std::lround((value - range.Min) * w / (range.Max - range.Min)));
+        if (x >= partLeft + w && value != range.Min) continue;
+        DrawScaleLabel(canvas, grid.VerticalFont(), x, 7, FormatCompact(value), TScaleAlign::Centre, room);
       }
     }
   }
