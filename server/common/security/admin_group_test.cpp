@@ -18,7 +18,7 @@ TEST(AdminGroup, OnlyTheGroupNameInAnyCaseIsTheAdministrators) {
       {"ADMIN", true},           {"admin", true},          {"Admin", true},         {"aDmIn", true},
       {"root\\ADMIN", false},    {"ADMIN\\", false},       {"", false},             {"ADMINS", false},
       {"ADM", false},            {" ADMIN", false},        {"ADMIN ", false},       {std::string("ADMIN\0", 6), false},
-      {"ÁDMIN"_w, false},        {"ADMÍN"_w, false},       {"USUARIOS", false},     {"ADMIN;GRUPO", false},
+      {std::string("ÁDMIN"_w), false}, {std::string("ADMÍN"_w), false}, {"USUARIOS", false}, {"ADMIN;GRUPO", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsAdminGroup(c.group), c.admin) << c.group;
 }

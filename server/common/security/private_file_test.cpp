@@ -44,7 +44,8 @@ TEST_F(PrivateFile, AFileReadableOnlyByItsOwnerReads) {
 }
 
 TEST_F(PrivateFile, EveryFileThatIsNotPrivateIsRefused) {
-  const std::string refused = " deve ser um arquivo comum do usuário que roda o programa, privado ao dono: use o modo 0600"_w;
+  const std::string refused(
+      " deve ser um arquivo comum do usuário que roda o programa, privado ao dono: use o modo 0600"_w);
   struct Case {
     const char* what;
     std::function<std::string()> make;
@@ -76,7 +77,7 @@ TEST_F(PrivateFile, EveryFileThatIsNotPrivateIsRefused) {
          return fifo;
        },
        refused},
-      {"missing", [&] { return folder_ / "nada"; }, " não encontrado"_w},
+      {"missing", [&] { return folder_ / "nada"; }, std::string(" não encontrado"_w)},
   };
   for (const Case& c : cases) {
     const std::string path = c.make();
