@@ -25,6 +25,11 @@ class PrivateFile : public ::testing::Test {
     EXPECT_EQ(chmod((folder_ / name).c_str(), mode), 0);
     return folder_ / name;
   }
+  // The path of name, which a call answering result made.
+  std::string Made(const std::string& name, int result) {
+    EXPECT_EQ(result, 0) << name;
+    return folder_ / name;
+  }
   // The message ReadPrivateFile raises for path; "" when it reads.
   static std::string Refusal(const std::string& path) {
     try {
@@ -57,26 +62,9 @@ TEST_F(PrivateFile, EveryFileThatIsNotPrivateIsRefused) {
       {"others-readable", [&] { return Secret("o", 0604); }, refused},
       {"others-executable", [&] { return Secret("ox", 0601); }, refused},
       {"symbolic link to a private file",
-       [&] {
-         const std::string link = folder_ / "link";
-         EXPECT_EQ(symlink(Secret("alvo", 0600).c_str(), link.c_str()), 0);
-         return link;
-       },
-       refused},
-      {"directory",
-       [&] {
-         const std::string dir = folder_ / "pasta";
-         EXPECT_EQ(mkdir(dir.c_str(), 0700), 0);
-         return dir;
-       },
-       refused},
-      {"FIFO",
-       [&] {
-         const std::string fifo = folder_ / "fila";
-         EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-         return fifo;
-       },
-       refused},
+       [&] { return Made("link", symlink(Secret("alvo", 0600).c_str(), (folder_ / "link").c_str())); }, refused},
+      {"directory", [&] { return Made("pasta", mkdir((folder_ / "pasta").c_str(), 0700)); }, refused},
+      {"FIFO", [&] { return Made("fila", mkfifo((folder_ / "fila").c_str(), 0600)); }, refused},
       {"missing", [&] { return folder_ / "nada"; }, std::string(" não encontrado"_w)},
   };
   for (const Case& c : cases) {
