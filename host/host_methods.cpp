@@ -9,6 +9,7 @@
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
+#include "server/common/security/admin_group.h"
 
 namespace kuv {
 
@@ -58,21 +59,17 @@ bool IsMethodNamed(std::string_view method, std::string_view name) {
   return method.size() == name.size() || method[method.size() - name.size() - 1] == '.';
 }
 
-bool IsAdministratorRequest(const THostRequest& request) {
-  return AnsiSameText(request.Group(), kAdministratorGroup);
-}
-
 void CheckTopLevelAccess(const THostRequest& request) {
   if (!request.CheckedAsCaller()) return;
   if (IsInternalTransaction(request.Method()))
     throw Exception("Acesso negado: " + request.Method() +
                     std::string(" só pode ser chamado por outro método"_w));
-  CheckSecurityStorageCall(request.Method(), request.ParameterRecords(), request.User(), IsAdministratorRequest(request));
+  CheckSecurityStorageCall(request.Method(), request.ParameterRecords(), request.User(), IsAdminGroup(request.Group()));
 }
 
 void HideFromTopLevel(const THostRequest& request, THostOutput& output) {
   if (!request.CheckedAsCaller()) return;
-  HideSecurityRecords(request.Method(), request.User(), IsAdministratorRequest(request), output);
+  HideSecurityRecords(request.Method(), request.User(), IsAdminGroup(request.Group()), output);
 }
 
 void EndSessionsOfChangedUsers(const THostRequest& request) {

@@ -19,8 +19,6 @@ THostMethod FindHostMethod(const std::string& method);
 // True when method is name, or name behind a library's ("quillomar.name"),
 // ignoring case.
 bool IsMethodNamed(std::string_view method, std::string_view name);
-// Whether the request's caller is an administrator (group ADMIN, ignoring case).
-bool IsAdministratorRequest(const THostRequest& request);
 // Raises "Acesso negado: METHOD só pode ser chamado por outro método" for a
 // request checked as its caller's (from outside, or made on a caller's
 // behalf: caller_calls.h) to an internal transaction, and refuses

@@ -9,6 +9,7 @@
 #include "host/script/script_rows.h"
 #include "platform/core/exception.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/security/admin_group.h"
 
 namespace kuv {
 namespace {
@@ -33,7 +34,7 @@ bool IsOneOf(const std::string& method, const Names& names) {
 }
 
 [[noreturn]] void RefuseCall(const std::string& method) {
-  throw Exception("Acesso negado: " + method + " exige o grupo " + kAdministratorGroup);
+  throw Exception("Acesso negado: " + method + " exige o grupo " + kAdminGroup);
 }
 
 

@@ -6,6 +6,7 @@
 #include "platform/core/exception.h"
 #include "platform/os/files.h"
 #include "platform/text/ansi_case.h"
+#include "server/common/security/admin_group.h"
 #include "server/common/security/users/root_key.h"
 #include "server/common/security/users/user_messages.h"
 #include "server/common/security/key_file.h"
@@ -31,12 +32,10 @@ std::string ChangeDateText(const std::string& number) {
   return ParseStoredNumber(number, value) ? FormatDateTime("yyyy-mm-dd hh:nn", value) : number;
 }
 
-bool IsAdministratorPath(const std::string& path) { return SameTextAscii(GroupOfPath(path), kAdministratorGroup); }
-
 // The root's public key in the credential block; x only for administrators.
 TUserCredentials CredentialsOf(const std::string& name, const std::string& path, const TPublicKey& root) {
   TUserCredentials credentials{name, root, {}, {}};
-  if (!IsAdministratorPath(path)) credentials.PublicKey.X.reset();
+  if (!IsAdminGroup(GroupOfPath(path))) credentials.PublicKey.X.reset();
   return credentials;
 }
 
@@ -168,7 +167,7 @@ void CheckGroupIdentity(TCustomStorage& storage, const std::string& path) {
   const std::vector<std::string> known = KnownGroupPaths(storage);
   for (const std::string& mine : PathWithAncestors(path))
     for (const std::string& other : known)
-      if (AnsiSameText(GroupOfPath(mine), GroupOfPath(other)) && !AnsiSameText(mine, other))
+      if (SameGroupName(GroupOfPath(mine), GroupOfPath(other)) && !AnsiSameText(mine, other))
         Refuse("the group " + GroupOfPath(mine) + " is " + other + " already; a group is known by the last element of its path");
 }
 

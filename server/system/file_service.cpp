@@ -136,7 +136,7 @@ void CheckFileSize(int64_t end, int64_t limit) {
 void CheckMayWrite(IkuvInput* in, const std::string& base, const std::string& target) {
   const std::string name = FileServiceName(base, target);
   if (AnsiSameText(name.substr(0, name.find('\\')), kAppsFolder))
-    RequireGroupAtTopLevel(in, "FILES.WriteFile", kAdministratorGroupName);
+    RequireGroupAtTopLevel(in, "FILES.WriteFile", kAdminGroup);
   CheckUploadAccess(in, name);
 }
 

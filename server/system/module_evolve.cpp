@@ -350,7 +350,7 @@ constexpr std::array kEvolveMethods = {TEvolveMethod{"MODULE.EVOLVE.RUN", &Evolv
 // installs that call them are too); the routines themselves check nothing.
 template <size_t Index>
 void ForAdministrators(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
-  RequireGroup(in, kEvolveMethods[Index].Name, kAdministratorGroupName);
+  RequireGroup(in, kEvolveMethods[Index].Name, kAdminGroup);
   kEvolveMethods[Index].Routine(in, out, context);
 }
 

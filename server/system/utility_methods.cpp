@@ -103,7 +103,7 @@ void ClassGetClassID(IkuvInput* in, IkuvOutput* out, IkuvDataPool* context) {
     } else {
       // A caller's own new names are counted; administrators and the
       // methods that ask of their own accord are not.
-      const bool counted = !IsNestedCall(in) && !CallerInGroup(in, kAdministratorGroupName);
+      const bool counted = !IsNestedCall(in) && !CallerIsAdmin(in);
       oid = ClassOidOn(*context->Command(""), name, [&] {
         if (counted) state.ClassNameQuota->Take(in->UserName());
       });

@@ -318,7 +318,7 @@ TEST_F(KuvHostUsers, AKeyFileOthersMayReadIsRefused) {
   chmod((folder_ + "/keys/root.key").c_str(), 0640);
   HostRun refused = User("add bia --group USUARIOS");
   EXPECT_EQ(refused.code, 1);
-  EXPECT_NE(refused.err.find("must be a regular file private to its owner"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("privado ao dono: use o modo 0600"), std::string::npos) << refused.err;
 }
 
 }  // namespace
