@@ -48,11 +48,9 @@ std::string LockFolder() {
 
 std::shared_ptr<TMutex::State> OpenState(const std::string& name) {
   // Process-wide registry of the states by name; a state inherited through
-  // fork() belongs to the parent and is replaced. Never destroyed: threads
-  // that still log while the process exits (a workstation log written
-  // later) open their mutexes after the statics' destructors have run.
-  static std::mutex& registryLock = *new std::mutex;
-  static auto& registry = *new std::map<std::string, std::weak_ptr<TMutex::State>>;
+  // fork() belongs to the parent and is replaced.
+  static std::mutex registryLock;
+  static std::map<std::string, std::weak_ptr<TMutex::State>> registry;
   std::lock_guard<std::mutex> guard(registryLock);
   std::shared_ptr<TMutex::State> state = registry[name].lock();
   if (state && state->pid == getpid()) return state;
