@@ -49,7 +49,7 @@ void Setup() {
 
 void BM_BareQueryViewOpen(benchmark::State& state) {
   Setup();
-  kuv::MDModel::TSampleUniverse universe(kuv::bench::SampleUniverseFolder());
+  kuv::MDModel::TSampleUniverse universe{kuv::bench::SampleUniverseFolder()};
   kuv::MDModel::TMDProcessor query;
   kuv::TkuvMDQueryView view;
   view.SetMDQuery(&query);
@@ -67,7 +67,7 @@ BENCHMARK(BM_BareQueryViewOpen)->Unit(benchmark::kMicrosecond);
 
 void BM_DataViewOpen(benchmark::State& state) {
   Setup();
-  kuv::MDModel::TSampleUniverse universe(kuv::bench::SampleUniverseFolder());
+  kuv::MDModel::TSampleUniverse universe{kuv::bench::SampleUniverseFolder()};
   TMDODashboard dashboard;
   dashboard.SetUniverse(&universe);
   dashboard.AsyncQueries = false;

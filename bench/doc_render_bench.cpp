@@ -59,7 +59,7 @@ const std::string kFlowReport =
 
 // One run: pages and the layout's milliseconds.
 std::pair<int32_t, uint32_t> RenderOnce(const std::string& definition) {
-  MDModel::TSampleUniverse universe(bench::SampleUniverseFolder());
+  MDModel::TSampleUniverse universe{bench::SampleUniverseFolder()};
   TMDPagesLayout document;
   document.SetUniverse(&universe);
   TMemoryStream stream(definition);

@@ -71,7 +71,7 @@ struct TSheetInput {
     writer.Finish();
   }
 
-  MDModel::TSampleUniverse universe(bench::SampleUniverseFolder());
+  MDModel::TSampleUniverse universe{bench::SampleUniverseFolder()};
   TMDPagesLayout document;
   TMDTableLayout* table = nullptr;
   std::unique_ptr<TkuvMethodView> view;
