@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/core/recent_by_key.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/interfaces/interface_defs_generation.h"
@@ -22,7 +21,8 @@ std::unique_ptr<TkuvRecordset> NewAnswerRecordset(const std::string& definition)
   return rows;
 }
 
-thread_local TRecentByKey<IntfPtr<TKeptAnswerRows>, kKeptDefinitions> tKept;
+// The latest kept last.
+thread_local std::vector<IntfPtr<TKeptAnswerRows>> tKept;
 
 }  // namespace
 
@@ -78,7 +78,12 @@ bool TKeptAnswerRows::Reusable() const {
 
 IntfPtr<TKeptAnswerRows> AnswerRowsFor(const std::string& definition, const std::vector<std::string>& columnNames) {
   const uint64_t generation = InterfaceDefsGeneration();
-  IntfPtr<TKeptAnswerRows> rows = tKept.Take(definition).value_or(nullptr);
+  auto kept = std::ranges::find_if(tKept, [&](const auto& rows) { return rows->Definition() == definition; });
+  IntfPtr<TKeptAnswerRows> rows;
+  if (kept != tKept.end()) {
+    rows = std::move(*kept);
+    tKept.erase(kept);
+  }
   // None kept, or kept before the definitions changed: made anew.
   if (!rows || !rows->Reusable())
     return IntfPtr<TKeptAnswerRows>(new TKeptAnswerRows(generation, definition, columnNames));
@@ -91,8 +96,9 @@ void KeepAnswerRows(TScriptRows& rows) {
   rows = {};
   // Another reference: something else still holds them.
   if (!kept || kept->RefCount() != 1 || !kept->Reusable()) return;
-  const std::string definition = kept->Definition();
-  tKept.Keep(definition, std::move(kept));
+  std::erase_if(tKept, [&](const auto& other) { return other->Definition() == kept->Definition(); });
+  if (tKept.size() == kKeptDefinitions) tKept.erase(tKept.begin());
+  tKept.push_back(std::move(kept));
 }
 
 }  // namespace kuv
