@@ -15,8 +15,7 @@ class TAnswerRows {
  public:
   // The output's whole result, or rows of its named values (as ResultRows).
   explicit TAnswerRows(const THostOutput& output);
-  // Rows of named values become the thread's spare; rows made in a
-  // transaction's definitions are kept for its next answer.
+  // Rows of named values become the thread's spare.
   ~TAnswerRows();
   TAnswerRows(const TAnswerRows&) = delete;
   TAnswerRows& operator=(const TAnswerRows&) = delete;

@@ -83,7 +83,8 @@ void ConformTransactionOutput(const THostRequest& request, THostOutput& output) 
   if (!rows) return;
   TkuvRecordset& recordset = RowsOfData(rows.get())->Recordset();
   if (InResultDefinitions(recordset, request.Method())) return;
-  if (TScriptRows conformed = ConformToResultDefinitions(recordset, request.Method())) output.SetResult(conformed.get());
+  if (std::unique_ptr<TkuvRecordset> conformed = ConformToResultDefinitions(recordset, request.Method()))
+    output.SetResult(IntfPtr<IkuvData>(new TkuvRecordsetData(std::move(conformed))).get());
 }
 
 void ConformRequestedOutput(const THostRequest& request, THostOutput& output) {
