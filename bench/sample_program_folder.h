@@ -20,7 +20,7 @@ inline const std::string& SampleProgramFolder() {
     const std::string programs = std::string(PROGRAMS_FOLDER) + "/";
     for (const std::string& library : ListFiles(programs, "*.kuv"))
       WriteFileAtomic(folder / library, ReadFileBytes(programs + library));
-    CopyProgramFiles(programs, folder.Path(), {}, {"mdmeta", "reports", "portal", "logos"});
+    CopyProgramFiles(programs, folder.Path(), {}, {"mdmeta", "reports", "portal", "logos", "appmap"});
     return folder.Path() + "/";
   }();
   return path;
