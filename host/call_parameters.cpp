@@ -1,9 +1,9 @@
 #include "host/call_parameters.h"
 
-#include <algorithm>
-#include <vector>
+#include <optional>
 
 #include "host/host_transactions.h"
+#include "platform/core/recent_by_key.h"
 #include "platform/core/stream.h"
 #include "server/common/defs/field_type.h"
 #include "server/common/defs/symbol_defs.h"
@@ -55,15 +55,12 @@ std::unique_ptr<TkuvRecordset> ReadDescribedParameters(const std::string& method
 // Records of calls this thread ran, by the definitions they were read with,
 // the latest last: a caller sends the same definitions call after call.
 constexpr size_t kKeptParameters = 4;
-thread_local std::vector<TCallParameters> tKept;
+thread_local TRecentByKey<std::unique_ptr<TkuvRecordset>, kKeptParameters> tKept;
 
 // Records kept with these definitions (their own, read once), else new ones.
 std::unique_ptr<TkuvRecordset> KeptParameters(const std::string& definitions) {
-  auto kept = std::ranges::find_if(tKept, [&](const TCallParameters& p) { return p.Definitions == definitions; });
-  if (kept == tKept.end()) return std::make_unique<TkuvRecordset>();
-  std::unique_ptr<TkuvRecordset> records = std::move(kept->Records);
-  tKept.erase(kept);
-  return records;
+  std::optional<std::unique_ptr<TkuvRecordset>> kept = tKept.Take(definitions);
+  return kept ? std::move(*kept) : std::make_unique<TkuvRecordset>();
 }
 
 // A long text is read as text; a blob's value is a stream over the records
@@ -98,9 +95,7 @@ void KeepCallParameters(TCallParameters parameters) {
   if (parameters.Definitions.empty() || !parameters.Records || !OnlyPlainValues(*parameters.Records) ||
       !WithinStreamBuffers(*parameters.Records))
     return;
-  std::erase_if(tKept, [&](const TCallParameters& p) { return p.Definitions == parameters.Definitions; });
-  if (tKept.size() == kKeptParameters) tKept.erase(tKept.begin());
-  tKept.push_back(std::move(parameters));
+  tKept.Keep(std::move(parameters.Definitions), std::move(parameters.Records));
 }
 
 }  // namespace kuv

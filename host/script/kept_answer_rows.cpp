@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/recent_by_key.h"
 #include "platform/text/ansi_case.h"
 #include "server/common/defs/symbol_defs.h"
 #include "server/common/interfaces/interface_defs_generation.h"
@@ -21,8 +22,7 @@ std::unique_ptr<TkuvRecordset> NewAnswerRecordset(const std::string& definition)
   return rows;
 }
 
-// The latest kept last.
-thread_local std::vector<IntfPtr<TKeptAnswerRows>> tKept;
+thread_local TRecentByKey<IntfPtr<TKeptAnswerRows>, kKeptDefinitions> tKept;
 
 }  // namespace
 
@@ -78,12 +78,7 @@ bool TKeptAnswerRows::Reusable() const {
 
 IntfPtr<TKeptAnswerRows> AnswerRowsFor(const std::string& definition, const std::vector<std::string>& columnNames) {
   const uint64_t generation = InterfaceDefsGeneration();
-  auto kept = std::ranges::find_if(tKept, [&](const auto& rows) { return rows->Definition() == definition; });
-  IntfPtr<TKeptAnswerRows> rows;
-  if (kept != tKept.end()) {
-    rows = std::move(*kept);
-    tKept.erase(kept);
-  }
+  IntfPtr<TKeptAnswerRows> rows = tKept.Take(definition).value_or(nullptr);
   // None kept, or kept before the definitions changed: made anew.
   if (!rows || !rows->Reusable())
     return IntfPtr<TKeptAnswerRows>(new TKeptAnswerRows(generation, definition, columnNames));
@@ -96,9 +91,8 @@ void KeepAnswerRows(TScriptRows& rows) {
   rows = {};
   // Another reference: something else still holds them.
   if (!kept || kept->RefCount() != 1 || !kept->Reusable()) return;
-  std::erase_if(tKept, [&](const auto& other) { return other->Definition() == kept->Definition(); });
-  if (tKept.size() == kKeptDefinitions) tKept.erase(tKept.begin());
-  tKept.push_back(std::move(kept));
+  const std::string definition = kept->Definition();
+  tKept.Keep(definition, std::move(kept));
 }
 
 }  // namespace kuv
